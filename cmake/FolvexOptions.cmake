@@ -1,0 +1,65 @@
+# Compiler flags shared by every target of the project.
+add_compile_options(-Wall -Wextra)
+
+find_program(FOLVEX_CCACHE ccache)
+if(FOLVEX_CCACHE AND NOT FOLVEX_FUZZ)
+  set(CMAKE_C_COMPILER_LAUNCHER ${FOLVEX_CCACHE})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${FOLVEX_CCACHE})
+endif()
+
+if(FOLVEX_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+if(FOLVEX_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
+if(FOLVEX_TESTS AND NOT FOLVEX_FUZZ)
+  enable_testing()
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+endif()
+
+# The folder of real PDF files the tests read (never copied into the project).
+get_filename_component(FOLVEX_CORPUS "${CMAKE_SOURCE_DIR}/../shared/corpus" ABSOLUTE)
+get_filename_component(FOLVEX_SHARED "${CMAKE_SOURCE_DIR}/../shared" ABSOLUTE)
+
+# folvex_add_library(name SOURCES ... DEPS ...): one library per area, public headers in include/.
+function(folvex_add_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
+                                     PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+endfunction()
+
+# folvex_add_test(name SOURCES ... DEPS ... [LABELS ...]): one GoogleTest program, run by ctest.
+function(folvex_add_test name)
+  if(NOT FOLVEX_TESTS OR FOLVEX_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} folvex_testing GTest::gtest GTest::gtest_main)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+                       PROPERTIES LABELS "${ARG_LABELS}"
+                       ENVIRONMENT "FOLVEX_CORPUS=${FOLVEX_CORPUS};FOLVEX_SHARED=${FOLVEX_SHARED}")
+endfunction()
+
+# folvex_area_tests(area DEPS ...): tests/*_test.cpp of an area become one program
+# folvex_<area>_tests; tests/tsan/*_test.cpp become folvex_<area>_tsan_tests, labelled tsan (they
+# run in every build, and alone under ThreadSanitizer with scripts/test --tsan).
+function(folvex_area_tests area)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  if(sources)
+    folvex_add_test(folvex_${area}_tests SOURCES ${sources} DEPS ${ARG_DEPS} LABELS ${area})
+  endif()
+  file(GLOB tsan_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tsan/*_test.cpp)
+  if(tsan_sources)
+    folvex_add_test(folvex_${area}_tsan_tests SOURCES ${tsan_sources} DEPS ${ARG_DEPS}
+                    LABELS "${area};tsan")
+  endif()
+endfunction()

@@ -1,0 +1,69 @@
+#pragma once
+// The tolerant lexer and object parser. It never reads outside its buffer, bounds its
+// recursion, and reports failures as CosError::Syntax with the byte position where it stopped.
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "folvex/cos/bytes.h"
+#include "folvex/cos/error.h"
+#include "folvex/cos/object.h"
+
+namespace folvex_cos::parser {
+
+constexpr int max_nesting = 128;  // deeper objects are hostile or broken: "nesting too deep"
+
+bool is_white(std::uint8_t c);      // NUL TAB LF FF CR space
+bool is_delimiter(std::uint8_t c);  // ( ) < > [ ] { } / %
+bool is_regular(std::uint8_t c);
+
+struct IndirectObject {
+  std::uint32_t num = 0;
+  std::uint16_t gen = 0;
+  object::Object object;
+};
+
+// Answers the value of an indirect /Length (context, number, generation), or none.
+using LengthResolver = std::optional<std::int64_t> (*)(void* context, std::uint32_t num,
+                                                       std::uint16_t gen);
+// A resolver that never answers.
+std::optional<std::int64_t> no_lengths(void*, std::uint32_t, std::uint16_t);
+
+// A cursor over bytes it does not own. pos never passes the end.
+class Lexer {
+ public:
+  explicit Lexer(std::span<const std::uint8_t> data, std::size_t pos = 0);
+
+  std::span<const std::uint8_t> data;
+  std::size_t pos = 0;
+
+  bool at_end() const { return pos >= data.size(); }
+  // Skips white space and comments.
+  void skip_space();
+  // The regular token starting at pos (possibly empty); does not skip space first.
+  std::string_view token();
+  // Skips space (kept even on failure); then consumes the keyword when it stands at pos followed
+  // by the end, white space or a delimiter.
+  bool eat_keyword(std::string_view keyword);
+  // One object at pos; depth 0 is a top-level object.
+  std::expected<object::Object, CosError> object_depth(int depth);
+  std::expected<object::Object, CosError> object() { return object_depth(0); }
+  // After "<<": the entries up to and including ">>".
+  std::expected<object::Dict, CosError> dict_body(int depth);
+  // After "/": the name's bytes with #xx escapes resolved.
+  std::string name_body();
+};
+
+// Reads "num gen obj <object> [stream ... endstream]" at offset in data. When file is given,
+// data must view (part of) *file and stream data becomes a view into it; otherwise stream data is
+// copied into a buffer of its own.
+std::expected<IndirectObject, CosError> parse_indirect_in(std::span<const std::uint8_t> data,
+                                                          const bytes::SharedBuffer* file,
+                                                          std::size_t offset, void* context,
+                                                          LengthResolver lengths);
+
+}  // namespace folvex_cos::parser

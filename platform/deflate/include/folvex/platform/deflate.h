@@ -1,0 +1,44 @@
+#pragma once
+// The deflate engine (zlib): raw inflate with incremental output, and zlib-format compression.
+// The only place the project includes <zlib.h>.
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace folvex_platform::deflate {
+
+// Incremental raw-deflate decompression (no zlib header or trailer).
+class RawInflater {
+ public:
+  enum class Status {
+    Progress,     // output was produced or input consumed; call again
+    StreamEnd,    // the end of the deflate data was reached
+    NeedsInput,   // input is exhausted before the end of the deflate data
+    Stuck,        // no further progress is possible
+    DataError,    // the engine reports corrupt data
+  };
+  struct Step {
+    Status status;
+    std::size_t consumed;  // input bytes taken
+    std::size_t produced;  // output bytes written
+  };
+
+  RawInflater();
+  ~RawInflater();
+  RawInflater(const RawInflater&) = delete;
+  RawInflater& operator=(const RawInflater&) = delete;
+
+  // Feeds input and writes into out; input not consumed must be passed again.
+  Step step(std::span<const std::uint8_t> input, std::span<std::uint8_t> out);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// Compresses into a zlib stream (header, deflate data, Adler-32) at the given level.
+std::vector<std::uint8_t> compress_zlib(std::span<const std::uint8_t> data, int level,
+                                        std::size_t reserve);
+
+}  // namespace folvex_platform::deflate

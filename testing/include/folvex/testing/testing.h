@@ -1,0 +1,49 @@
+#pragma once
+// Shared helpers for tests: where the real-file corpus is, running outside tools, temporary files.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace folvex_testing {
+
+// ../shared/corpus (from FOLVEX_CORPUS, set by ctest), and ../shared.
+std::filesystem::path corpus_dir();
+std::filesystem::path shared_dir();
+// Every *.pdf below the corpus, sorted.
+std::vector<std::filesystem::path> corpus_pdfs();
+
+std::vector<std::uint8_t> read_file(const std::filesystem::path& path);
+void write_file(const std::filesystem::path& path, std::string_view bytes);
+void write_file(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
+
+// A fresh folder under the system temporary folder, removed when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+struct ToolResult {
+  int exit_code = -1;
+  std::string output;  // standard output (binary-safe)
+};
+
+// Runs an outside tool with arguments (no shell); standard error goes to /dev/null unless
+// keep_stderr. A missing tool is reported by require_tool.
+ToolResult run_tool(const std::vector<std::string>& argv, bool keep_stderr = false);
+// Fails the test (GTest FAIL) when the tool is not on PATH; answers whether it is.
+bool require_tool(std::string_view name);
+
+// Quotes a path or argument for messages.
+std::string shell_quote(std::string_view s);
+
+}  // namespace folvex_testing
