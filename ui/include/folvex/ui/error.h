@@ -1,0 +1,32 @@
+#pragma once
+// The interface library's one error type. Its message() is the text users (or the log) see.
+#include <string>
+
+#include <fmt/format.h>
+
+namespace folvex_ui {
+
+struct UiError {
+  enum class Kind {
+    UnknownEscape,      // "unknown escape \{text}; use \n, \t or \\"
+    TrailingBackslash,  // "trailing backslash; use \\ for a literal backslash"
+  };
+
+  Kind kind = Kind::UnknownEscape;
+  std::string text;  // UnknownEscape: the character after the backslash
+
+  static UiError unknown_escape(std::string c) { return {Kind::UnknownEscape, std::move(c)}; }
+  static UiError trailing_backslash() { return {Kind::TrailingBackslash, {}}; }
+
+  std::string message() const;
+  bool operator==(const UiError&) const = default;
+};
+
+}  // namespace folvex_ui
+
+template <>
+struct fmt::formatter<folvex_ui::UiError> : fmt::formatter<std::string> {
+  auto format(const folvex_ui::UiError& e, fmt::format_context& ctx) const {
+    return fmt::formatter<std::string>::format(e.message(), ctx);
+  }
+};

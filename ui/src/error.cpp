@@ -1,0 +1,15 @@
+#include "folvex/ui/error.h"
+
+namespace folvex_ui {
+
+std::string UiError::message() const {
+  switch (kind) {
+    case Kind::UnknownEscape:
+      return fmt::format("unknown escape \\{}; use \\n, \\t or \\\\", text);
+    case Kind::TrailingBackslash:
+      return "trailing backslash; use \\\\ for a literal backslash";
+  }
+  return "interface error";
+}
+
+}  // namespace folvex_ui

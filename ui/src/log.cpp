@@ -1,0 +1,24 @@
+#include "folvex/ui/log.h"
+
+#include <atomic>
+#include <cstdio>
+
+namespace folvex_ui::log {
+namespace {
+
+void to_stderr(std::string_view target, std::string_view message) {
+  std::fprintf(stderr, "WARN %.*s: %.*s\n", static_cast<int>(target.size()), target.data(),
+               static_cast<int>(message.size()), message.data());
+}
+
+std::atomic<Sink> current_sink{&to_stderr};
+
+}  // namespace
+
+Sink set_warning_sink(Sink sink) { return current_sink.exchange(sink ? sink : &to_stderr); }
+
+void warn(std::string_view target, std::string_view message) {
+  current_sink.load()(target, message);
+}
+
+}  // namespace folvex_ui::log
