@@ -27,22 +27,22 @@ struct CosError {
   std::uint32_t num = 0;     // Missing, NotDictionary
   std::uint16_t gen = 0;     // NotDictionary
 
-  static CosError not_pdf() { return {Kind::NotPdf}; }
+  static CosError not_pdf() { return {Kind::NotPdf, {}, 0, 0, 0}; }
   static CosError syntax(std::string message, std::uint64_t at) {
-    return {Kind::Syntax, std::move(message), at};
+    return {Kind::Syntax, std::move(message), at, 0, 0};
   }
-  static CosError missing(std::uint32_t n) { return {Kind::Missing, {}, 0, n}; }
+  static CosError missing(std::uint32_t n) { return {Kind::Missing, {}, 0, n, 0}; }
   static CosError not_dictionary(std::uint32_t n, std::uint16_t g) {
     return {Kind::NotDictionary, {}, 0, n, g};
   }
-  static CosError decode(std::string filter_text) { return {Kind::Decode, std::move(filter_text)}; }
-  static CosError password_required() { return {Kind::PasswordRequired}; }
-  static CosError wrong_password() { return {Kind::WrongPassword}; }
+  static CosError decode(std::string filter_text) { return {Kind::Decode, std::move(filter_text), 0, 0, 0}; }
+  static CosError password_required() { return {Kind::PasswordRequired, {}, 0, 0, 0}; }
+  static CosError wrong_password() { return {Kind::WrongPassword, {}, 0, 0, 0}; }
   static CosError unsupported_security(std::string why) {
-    return {Kind::UnsupportedSecurity, std::move(why)};
+    return {Kind::UnsupportedSecurity, std::move(why), 0, 0, 0};
   }
-  static CosError poisoned() { return {Kind::Poisoned}; }
-  static CosError read_only() { return {Kind::ReadOnly}; }
+  static CosError poisoned() { return {Kind::Poisoned, {}, 0, 0, 0}; }
+  static CosError read_only() { return {Kind::ReadOnly, {}, 0, 0, 0}; }
 
   std::string message() const;
   bool operator==(const CosError&) const = default;

@@ -58,8 +58,8 @@ class Lexer {
   std::string name_body();
 };
 
-// Reads "num gen obj <object> [stream ... endstream]" at offset in data. When file is given,
-// data must view (part of) *file and stream data becomes a view into it; otherwise stream data is
+// Reads "num gen obj <object> [stream ... endstream]" at offset in data. When file is given and
+// data views (part of) *file, stream data becomes a view into *file; otherwise stream data is
 // copied into a buffer of its own.
 std::expected<IndirectObject, CosError> parse_indirect_in(std::span<const std::uint8_t> data,
                                                           const bytes::SharedBuffer* file,
