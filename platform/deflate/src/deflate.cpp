@@ -1,8 +1,9 @@
 #include "folvex/platform/deflate.h"
 
-#include <climits>
-
 #include <zlib.h>
+
+#include <algorithm>
+#include <climits>
 
 namespace folvex_platform::deflate {
 

@@ -1,0 +1,91 @@
+// FlateDecode: zlib header handling around raw deflate, and zlib compression.
+#include "folvex/filters/filters.h"
+#include "folvex/platform/deflate.h"
+#include "output.h"
+
+namespace folvex_filters::flate {
+namespace {
+
+namespace deflate = folvex_platform::deflate;
+
+constexpr std::string_view name = "FlateDecode";
+constexpr std::size_t min_growth = 4096;  // smallest step of output growth
+constexpr int level = 6;                  // zlib's default trade of speed for size
+
+bool zlib_header(std::span<const std::uint8_t> input) {
+  if (input.size() < 2) return false;
+  const unsigned cmf = input[0], flg = input[1];
+  return (cmf & 0x0F) == 8 && (cmf & 0x80) == 0 && ((cmf << 8) | flg) % 31 == 0;
+}
+
+}  // namespace
+
+StepResult inflate_raw(std::span<const std::uint8_t> input, std::uint64_t limit) {
+  limit = detail::effective_limit(limit);
+  // One byte of room beyond the limit tells output that is too large from output that fits.
+  const std::uint64_t cap = limit + 1;
+  deflate::RawInflater inflater;
+  Buffer out;
+  std::size_t produced = 0;
+  std::size_t consumed = 0;
+  for (;;) {
+    if (produced == out.size()) {
+      if (out.size() >= cap) return detail::too_large(limit);
+      const std::uint64_t growth =
+          std::max<std::uint64_t>({min_growth, 2ull * input.size(), out.size()});
+      const std::uint64_t size = std::min<std::uint64_t>(cap, out.size() + growth);
+      // Reserve exactly first: resize alone may round the capacity up past the cap.
+      out.reserve(static_cast<std::size_t>(size));
+      out.resize(static_cast<std::size_t>(size));
+    }
+    const auto step = inflater.step(input.subspan(consumed), std::span(out).subspan(produced));
+    consumed += step.consumed;
+    produced += step.produced;
+    if (produced > limit) return detail::too_large(limit);
+    auto status = step.status;
+    if (status == deflate::RawInflater::Status::Progress && step.consumed == 0 &&
+        step.produced == 0) {
+      status = deflate::RawInflater::Status::Stuck;  // never spin on an engine that stalls
+    }
+    switch (status) {
+      case deflate::RawInflater::Status::Progress:
+        continue;
+      case deflate::RawInflater::Status::StreamEnd:
+        out.resize(produced);
+        return out;
+      case deflate::RawInflater::Status::DataError:
+        out.resize(produced);
+        return detail::corrupt(std::move(out), name, "deflate decompression error");
+      case deflate::RawInflater::Status::NeedsInput:
+      case deflate::RawInflater::Status::Stuck:
+        out.resize(produced);
+        return detail::corrupt(std::move(out), name, "unexpected end of deflate data");
+    }
+  }
+}
+
+StepResult decode(std::span<const std::uint8_t> input, const Params& params, std::uint64_t limit) {
+  StepResult result;
+  if (zlib_header(input)) {
+    if (input[1] & 0x20) {
+      result = detail::corrupt({}, name, "zlib preset dictionary is not allowed in PDF");
+    } else {
+      result = inflate_raw(input.subspan(2), limit);
+      // Some writers emit raw deflate whose first two bytes happen to read as a zlib header.
+      if (!result && result.error().error.kind == FilterError::Kind::Corrupt &&
+          result.error().partial.empty()) {
+        StepResult whole = inflate_raw(input, limit);
+        if (whole) result = std::move(whole);
+      }
+    }
+  } else {
+    result = inflate_raw(input, limit);
+  }
+  return with_predictor(std::move(result), params, name);
+}
+
+Buffer encode(std::span<const std::uint8_t> data) {
+  return deflate::compress_zlib(data, level, data.size() / 2 + 64);
+}
+
+}  // namespace folvex_filters::flate
