@@ -1,0 +1,111 @@
+#pragma once
+// The page interpreter and rasteriser: parsing display bytes, page geometry, recording a page's
+// drawing once and replaying it into RGBA buffers or a glyph receiver on any thread.
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace folvex_platform::mupdf {
+
+using Bytes = std::shared_ptr<const std::vector<std::uint8_t>>;
+
+struct Matrix {
+  double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
+};
+
+// left, bottom, right, top with left <= right and bottom <= top.
+struct Box {
+  double left = 0, bottom = 0, right = 0, top = 0;
+};
+
+struct PageGeometry {
+  Box media_box;
+  Box crop_box;
+  float user_unit = 1.0f;
+  int rotation = 0;  // 0, 90, 180 or 270
+};
+
+// An optional-content group forced on or off.
+struct LayerOverride {
+  std::int32_t object = 0;
+  std::int32_t generation = 0;
+  bool visible = true;
+};
+
+struct ParseOptions {
+  std::string password;
+  std::vector<LayerOverride> layers;
+  bool hide_comments = false;  // only links and widgets are drawn
+};
+
+// What a run of the interpreter reports back and how it is stopped.
+struct RunControl {
+  const std::atomic<bool>* cancel = nullptr;  // set: the run stops as soon as it can
+  bool truncated = false;                     // the content limit stopped the run early
+};
+
+// Drawing operations a page may issue per stage (content, each annotation) before it is cut off.
+constexpr std::uint64_t default_operation_limit = 4'000'000;
+// Lets tests make the content limit small; 0 restores the default.
+void set_operation_limit(std::uint64_t limit);
+
+// One glyph as painted, with the font facts that its advance needs.
+struct PaintedGlyph {
+  std::optional<std::u32string> text;  // absent: the font has no Unicode mapping for it
+  bool type3 = false;
+  bool vertical = false;  // a Type 0 font writing vertically
+  double advance = 0;     // font advance for the glyph in thousandths of an em; <= 0 when none
+  double outline_width = 0;  // width of the glyph outline's bounding box, thousandths of an em
+  Matrix transform;          // current transform into view coordinates
+  Matrix glyph_transform;    // glyph space (thousandths of an em) into current user space
+};
+
+// A page's drawing recorded once; replayed by many threads at once.
+class DisplayList;
+
+// The Japanese built-in face for non-embedded fonts: the rule answers from the font's name
+// (lower-cased) and its Serif flag whether the face is used; otherwise the default face answers.
+using FaceRule = bool (*)(std::string_view lower_name, bool serif);
+void set_japanese_fallback(std::span<const std::uint8_t> face, FaceRule rule);
+
+// A parsed document. Its calls take its own lock: one thread at a time works inside it.
+class Document {
+ public:
+  // Nothing when the bytes hold no usable document or the password does not open them.
+  static std::shared_ptr<Document> parse(Bytes bytes, const ParseOptions& options);
+  ~Document();
+  Document(const Document&) = delete;
+  Document& operator=(const Document&) = delete;
+
+  std::size_t page_count() const { return page_count_; }
+  std::optional<PageGeometry> geometry(std::size_t page);
+  // The page's content, then its annotations' appearances, in view coordinates at scale 1.
+  // Nothing when the page cannot be loaded or the run was cancelled.
+  std::shared_ptr<const DisplayList> record(std::size_t page, RunControl& control);
+
+  struct Impl;
+
+ private:
+  explicit Document(std::unique_ptr<Impl> impl, std::size_t pages);
+  std::unique_ptr<Impl> impl_;
+  std::size_t page_count_ = 0;
+};
+
+// Draws the list at `scale` into an RGBA buffer of width × height whose top-left pixel is
+// (x, y) of the whole page at that scale, over opaque white. False when cancelled or failed.
+bool rasterise(const DisplayList& list, float scale, std::uint32_t x, std::uint32_t y,
+               std::uint32_t width, std::uint32_t height, std::span<std::uint32_t> pixels,
+               RunControl& control);
+
+// Replays the list's text into `sink`, one call per glyph in painting order (fill-and-stroke
+// text twice, clip-only text never).
+void run_glyphs(const DisplayList& list, const std::function<void(const PaintedGlyph&)>& sink);
+
+}  // namespace folvex_platform::mupdf

@@ -1,0 +1,640 @@
+// The only file that includes MuPDF. MuPDF reports errors by longjmp: no object with a destructor
+// lives across an fz_try here, and no C++ exception is let into a MuPDF frame.
+#include "folvex/platform/mupdf.h"
+
+#include <mupdf/fitz.h>
+#include <mupdf/pdf.h>
+
+#include <array>
+#include <cmath>
+#include <mutex>
+
+namespace folvex_platform::mupdf {
+
+namespace {
+
+std::atomic<std::uint64_t> g_operation_limit{default_operation_limit};
+
+void silent(void*, const char*) {}
+
+// The base context lives for the whole process: contexts cloned from it on threads that outlive
+// any pool (a given-up worker still inside the interpreter) keep using its store and locks.
+struct Base {
+  std::array<std::mutex, FZ_LOCK_MAX> locks;
+  fz_locks_context lock_funcs{};
+  fz_context* ctx = nullptr;
+};
+
+void lock_fn(void* user, int lock) { static_cast<Base*>(user)->locks[lock].lock(); }
+void unlock_fn(void* user, int lock) { static_cast<Base*>(user)->locks[lock].unlock(); }
+
+std::span<const std::uint8_t> g_japanese_face;
+FaceRule g_face_rule = nullptr;
+
+fz_font* load_cjk(fz_context* ctx, const char* name, int ordering, int serif) {
+  if (ordering != FZ_ADOBE_JAPAN || g_face_rule == nullptr || g_japanese_face.empty()) {
+    return nullptr;  // the interpreter's own faces answer
+  }
+  char lower[256];
+  std::size_t n = 0;
+  for (const char* p = name ? name : ""; *p && n + 1 < sizeof lower; ++p) {
+    char c = *p;
+    lower[n++] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  lower[n] = 0;
+  if (!g_face_rule(std::string_view(lower, n), serif != 0)) return nullptr;
+  return fz_new_font_from_memory(ctx, nullptr, g_japanese_face.data(),
+                                 static_cast<int>(g_japanese_face.size()), 0, 0);
+}
+
+Base& base() {
+  static Base* b = [] {
+    static Base storage;
+    storage.lock_funcs.user = &storage;
+    storage.lock_funcs.lock = lock_fn;
+    storage.lock_funcs.unlock = unlock_fn;
+    storage.ctx = fz_new_context(nullptr, &storage.lock_funcs, FZ_STORE_DEFAULT);
+    if (storage.ctx) {
+      fz_set_error_callback(storage.ctx, silent, nullptr);
+      fz_set_warning_callback(storage.ctx, silent, nullptr);
+      fz_register_document_handlers(storage.ctx);
+      fz_install_load_system_font_funcs(storage.ctx, nullptr, load_cjk, nullptr);
+    }
+    return &storage;
+  }();
+  return *b;
+}
+
+struct ContextDrop {
+  void operator()(fz_context* ctx) const { fz_drop_context(ctx); }
+};
+
+// One context per thread, cloned from the base.
+fz_context* thread_ctx() {
+  thread_local std::unique_ptr<fz_context, ContextDrop> ctx = [] {
+    fz_context* c = base().ctx ? fz_clone_context(base().ctx) : nullptr;
+    if (c) {
+      fz_set_error_callback(c, silent, nullptr);
+      fz_set_warning_callback(c, silent, nullptr);
+    }
+    return std::unique_ptr<fz_context, ContextDrop>(c);
+  }();
+  return ctx.get();
+}
+
+// A device that forwards to another, counting operations: past the limit, or once the cancel
+// flag is set, it asks the interpreter through the cookie to stop.
+struct TickDevice {
+  fz_device super;
+  fz_device* target;
+  fz_cookie* cookie;
+  RunControl* control;
+  std::uint64_t count;
+  std::uint64_t limit;  // 0: no limit
+};
+
+void tick(fz_device* dev) {
+  auto* t = reinterpret_cast<TickDevice*>(dev);
+  ++t->count;
+  if (t->limit != 0 && t->count > t->limit) {
+    t->control->truncated = true;
+    t->cookie->abort = 1;
+  }
+  if (t->control->cancel && t->control->cancel->load(std::memory_order_relaxed)) {
+    t->cookie->abort = 1;
+  }
+}
+
+fz_device* target(fz_device* dev) { return reinterpret_cast<TickDevice*>(dev)->target; }
+
+void t_fill_path(fz_context* ctx, fz_device* dev, const fz_path* path, int eo, fz_matrix ctm,
+                 fz_colorspace* cs, const float* color, float alpha, fz_color_params cp) {
+  tick(dev);
+  fz_fill_path(ctx, target(dev), path, eo, ctm, cs, color, alpha, cp);
+}
+void t_stroke_path(fz_context* ctx, fz_device* dev, const fz_path* path,
+                   const fz_stroke_state* st, fz_matrix ctm, fz_colorspace* cs, const float* color,
+                   float alpha, fz_color_params cp) {
+  tick(dev);
+  fz_stroke_path(ctx, target(dev), path, st, ctm, cs, color, alpha, cp);
+}
+void t_clip_path(fz_context* ctx, fz_device* dev, const fz_path* path, int eo, fz_matrix ctm,
+                 fz_rect sc) {
+  tick(dev);
+  fz_clip_path(ctx, target(dev), path, eo, ctm, sc);
+}
+void t_clip_stroke_path(fz_context* ctx, fz_device* dev, const fz_path* path,
+                        const fz_stroke_state* st, fz_matrix ctm, fz_rect sc) {
+  tick(dev);
+  fz_clip_stroke_path(ctx, target(dev), path, st, ctm, sc);
+}
+void t_fill_text(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm,
+                 fz_colorspace* cs, const float* color, float alpha, fz_color_params cp) {
+  tick(dev);
+  fz_fill_text(ctx, target(dev), text, ctm, cs, color, alpha, cp);
+}
+void t_stroke_text(fz_context* ctx, fz_device* dev, const fz_text* text,
+                   const fz_stroke_state* st, fz_matrix ctm, fz_colorspace* cs, const float* color,
+                   float alpha, fz_color_params cp) {
+  tick(dev);
+  fz_stroke_text(ctx, target(dev), text, st, ctm, cs, color, alpha, cp);
+}
+void t_clip_text(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm,
+                 fz_rect sc) {
+  tick(dev);
+  fz_clip_text(ctx, target(dev), text, ctm, sc);
+}
+void t_clip_stroke_text(fz_context* ctx, fz_device* dev, const fz_text* text,
+                        const fz_stroke_state* st, fz_matrix ctm, fz_rect sc) {
+  tick(dev);
+  fz_clip_stroke_text(ctx, target(dev), text, st, ctm, sc);
+}
+void t_ignore_text(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm) {
+  tick(dev);
+  fz_ignore_text(ctx, target(dev), text, ctm);
+}
+void t_fill_shade(fz_context* ctx, fz_device* dev, fz_shade* shd, fz_matrix ctm, float alpha,
+                  fz_color_params cp) {
+  tick(dev);
+  fz_fill_shade(ctx, target(dev), shd, ctm, alpha, cp);
+}
+void t_fill_image(fz_context* ctx, fz_device* dev, fz_image* img, fz_matrix ctm, float alpha,
+                  fz_color_params cp) {
+  tick(dev);
+  fz_fill_image(ctx, target(dev), img, ctm, alpha, cp);
+}
+void t_fill_image_mask(fz_context* ctx, fz_device* dev, fz_image* img, fz_matrix ctm,
+                       fz_colorspace* cs, const float* color, float alpha, fz_color_params cp) {
+  tick(dev);
+  fz_fill_image_mask(ctx, target(dev), img, ctm, cs, color, alpha, cp);
+}
+void t_clip_image_mask(fz_context* ctx, fz_device* dev, fz_image* img, fz_matrix ctm,
+                       fz_rect sc) {
+  tick(dev);
+  fz_clip_image_mask(ctx, target(dev), img, ctm, sc);
+}
+void t_pop_clip(fz_context* ctx, fz_device* dev) { fz_pop_clip(ctx, target(dev)); }
+void t_begin_mask(fz_context* ctx, fz_device* dev, fz_rect area, int lum, fz_colorspace* cs,
+                  const float* bc, fz_color_params cp) {
+  tick(dev);
+  fz_begin_mask(ctx, target(dev), area, lum, cs, bc, cp);
+}
+void t_end_mask(fz_context* ctx, fz_device* dev) { fz_end_mask(ctx, target(dev)); }
+void t_begin_group(fz_context* ctx, fz_device* dev, fz_rect area, fz_colorspace* cs, int iso,
+                   int ko, int blend, float alpha) {
+  tick(dev);
+  fz_begin_group(ctx, target(dev), area, cs, iso, ko, blend, alpha);
+}
+void t_end_group(fz_context* ctx, fz_device* dev) { fz_end_group(ctx, target(dev)); }
+int t_begin_tile(fz_context* ctx, fz_device* dev, fz_rect area, fz_rect view, float xs, float ys,
+                 fz_matrix ctm, int id) {
+  tick(dev);
+  return fz_begin_tile_id(ctx, target(dev), area, view, xs, ys, ctm, id);
+}
+void t_end_tile(fz_context* ctx, fz_device* dev) { fz_end_tile(ctx, target(dev)); }
+void t_render_flags(fz_context* ctx, fz_device* dev, int set, int clear) {
+  fz_render_flags(ctx, target(dev), set, clear);
+}
+void t_set_default_colorspaces(fz_context* ctx, fz_device* dev, fz_default_colorspaces* dcs) {
+  fz_set_default_colorspaces(ctx, target(dev), dcs);
+}
+void t_begin_layer(fz_context* ctx, fz_device* dev, const char* name) {
+  fz_begin_layer(ctx, target(dev), name);
+}
+void t_end_layer(fz_context* ctx, fz_device* dev) { fz_end_layer(ctx, target(dev)); }
+
+fz_device* new_tick_device(fz_context* ctx, fz_device* to, fz_cookie* cookie, RunControl* control,
+                           std::uint64_t limit) {
+  auto* t = static_cast<TickDevice*>(
+      static_cast<void*>(fz_new_device_of_size(ctx, sizeof(TickDevice))));
+  t->target = to;
+  t->cookie = cookie;
+  t->control = control;
+  t->count = 0;
+  t->limit = limit;
+  fz_device* d = &t->super;
+  d->fill_path = t_fill_path;
+  d->stroke_path = t_stroke_path;
+  d->clip_path = t_clip_path;
+  d->clip_stroke_path = t_clip_stroke_path;
+  d->fill_text = t_fill_text;
+  d->stroke_text = t_stroke_text;
+  d->clip_text = t_clip_text;
+  d->clip_stroke_text = t_clip_stroke_text;
+  d->ignore_text = t_ignore_text;
+  d->fill_shade = t_fill_shade;
+  d->fill_image = t_fill_image;
+  d->fill_image_mask = t_fill_image_mask;
+  d->clip_image_mask = t_clip_image_mask;
+  d->pop_clip = t_pop_clip;
+  d->begin_mask = t_begin_mask;
+  d->end_mask = t_end_mask;
+  d->begin_group = t_begin_group;
+  d->end_group = t_end_group;
+  d->begin_tile = t_begin_tile;
+  d->end_tile = t_end_tile;
+  d->render_flags = t_render_flags;
+  d->set_default_colorspaces = t_set_default_colorspaces;
+  d->begin_layer = t_begin_layer;
+  d->end_layer = t_end_layer;
+  return d;
+}
+
+Box normalised(fz_rect r) {
+  return Box{std::fmin(r.x0, r.x1), std::fmin(r.y0, r.y1), std::fmax(r.x0, r.x1),
+             std::fmax(r.y0, r.y1)};
+}
+
+// Removes every occurrence of `obj` from the array `arr` (may be null).
+void array_remove(fz_context* ctx, pdf_obj* arr, pdf_obj* obj) {
+  if (!pdf_is_array(ctx, arr)) return;
+  for (int i = pdf_array_len(ctx, arr) - 1; i >= 0; --i) {
+    if (!pdf_objcmp_resolve(ctx, pdf_array_get(ctx, arr, i), obj)) pdf_array_delete(ctx, arr, i);
+  }
+}
+
+// The default configuration /D is what a viewer shows; the interpreter would open with
+// /Configs[0]. Drop /Configs, write the overrides into /D and reload the states.
+void apply_layers(fz_context* ctx, pdf_document* pdf, const LayerOverride* layers, std::size_t n) {
+  pdf_obj* ocp = pdf_dict_getp(ctx, pdf_trailer(ctx, pdf), "Root/OCProperties");
+  if (!pdf_is_dict(ctx, ocp)) return;
+  pdf_obj* d = pdf_dict_get(ctx, ocp, PDF_NAME(D));
+  if (!pdf_is_dict(ctx, d)) return;
+  bool had_configs = pdf_dict_get(ctx, ocp, PDF_NAME(Configs)) != nullptr;
+  if (!had_configs && n == 0) return;
+  pdf_dict_del(ctx, ocp, PDF_NAME(Configs));
+  for (std::size_t i = 0; i < n; ++i) {
+    pdf_obj* ref = pdf_new_indirect(ctx, pdf, layers[i].object, layers[i].generation);
+    fz_try(ctx) {
+      pdf_obj* on = pdf_dict_get(ctx, d, PDF_NAME(ON));
+      pdf_obj* off = pdf_dict_get(ctx, d, PDF_NAME(OFF));
+      array_remove(ctx, on, ref);
+      array_remove(ctx, off, ref);
+      pdf_obj* name = layers[i].visible ? PDF_NAME(ON) : PDF_NAME(OFF);
+      pdf_obj* into = pdf_dict_get(ctx, d, name);
+      if (!pdf_is_array(ctx, into)) into = pdf_dict_put_array(ctx, d, name, 4);
+      pdf_array_push(ctx, into, ref);
+    }
+    fz_always(ctx) pdf_drop_obj(ctx, ref);
+    fz_catch(ctx) fz_rethrow(ctx);
+  }
+  pdf_drop_ocg(ctx, pdf);
+  pdf_read_ocg(ctx, pdf);
+}
+
+}  // namespace
+
+void set_operation_limit(std::uint64_t limit) {
+  g_operation_limit.store(limit == 0 ? default_operation_limit : limit);
+}
+
+void set_japanese_fallback(std::span<const std::uint8_t> face, FaceRule rule) {
+  g_japanese_face = face;
+  g_face_rule = rule;
+}
+
+class DisplayList {
+ public:
+  explicit DisplayList(fz_display_list* list) : list_(list) {}
+  ~DisplayList() {
+    if (fz_context* ctx = thread_ctx()) fz_drop_display_list(ctx, list_);
+  }
+  DisplayList(const DisplayList&) = delete;
+  DisplayList& operator=(const DisplayList&) = delete;
+  fz_display_list* get() const { return list_; }
+
+ private:
+  fz_display_list* list_;
+};
+
+struct Document::Impl {
+  std::mutex lock;
+  Bytes bytes;
+  fz_document* doc = nullptr;
+  pdf_document* pdf = nullptr;
+  bool hide_comments = false;
+  ~Impl() {
+    if (doc)
+      if (fz_context* ctx = thread_ctx()) fz_drop_document(ctx, doc);
+  }
+};
+
+Document::Document(std::unique_ptr<Impl> impl, std::size_t pages)
+    : impl_(std::move(impl)), page_count_(pages) {}
+Document::~Document() = default;
+
+namespace {
+
+// Opens and authenticates; null on any failure. Plain C state only.
+fz_document* open_document(fz_context* ctx, const std::uint8_t* data, std::size_t size,
+                           const char* password, const LayerOverride* layers, std::size_t nlayers,
+                           int* pages) {
+  fz_document* volatile doc = nullptr;
+  fz_stream* volatile stm = nullptr;
+  fz_try(ctx) {
+    stm = fz_open_memory(ctx, data, size);
+    doc = fz_open_document_with_stream(ctx, "application/pdf", stm);
+    if (fz_needs_password(ctx, doc) && !fz_authenticate_password(ctx, doc, password)) {
+      fz_throw(ctx, FZ_ERROR_GENERIC, "password");
+    }
+    if (pdf_document* pdf = pdf_specifics(ctx, doc)) {
+      fz_try(ctx) apply_layers(ctx, pdf, layers, nlayers);
+      fz_catch(ctx) {}  // a damaged layer tree leaves the document's own states
+    }
+    *pages = fz_count_pages(ctx, doc);
+  }
+  fz_always(ctx) fz_drop_stream(ctx, stm);
+  fz_catch(ctx) {
+    fz_drop_document(ctx, doc);
+    return nullptr;
+  }
+  return doc;
+}
+
+}  // namespace
+
+std::shared_ptr<Document> Document::parse(Bytes bytes, const ParseOptions& options) {
+  fz_context* ctx = thread_ctx();
+  if (!ctx || !bytes) return nullptr;
+  int pages = 0;
+  fz_document* doc =
+      open_document(ctx, bytes->data(), bytes->size(), options.password.c_str(),
+                    options.layers.data(), options.layers.size(), &pages);
+  if (!doc) return nullptr;
+  auto impl = std::make_unique<Impl>();
+  impl->bytes = std::move(bytes);
+  impl->doc = doc;
+  impl->pdf = pdf_specifics(ctx, doc);
+  impl->hide_comments = options.hide_comments;
+  std::size_t count = pages > 0 ? static_cast<std::size_t>(pages) : 0;
+  return std::shared_ptr<Document>(new Document(std::move(impl), count));  // private constructor
+}
+
+namespace {
+
+bool read_geometry(fz_context* ctx, pdf_document* pdf, int page, PageGeometry* out) {
+  volatile bool ok = false;
+  fz_try(ctx) {
+    pdf_obj* obj = pdf_lookup_page_obj(ctx, pdf, page);
+    fz_rect media = pdf_to_rect(ctx, pdf_dict_get_inheritable(ctx, obj, PDF_NAME(MediaBox)));
+    pdf_obj* crop_obj = pdf_dict_get_inheritable(ctx, obj, PDF_NAME(CropBox));
+    fz_rect crop = pdf_is_array(ctx, crop_obj) ? pdf_to_rect(ctx, crop_obj) : media;
+    int rotate = pdf_to_int(ctx, pdf_dict_get_inheritable(ctx, obj, PDF_NAME(Rotate)));
+    rotate %= 360;
+    if (rotate < 0) rotate += 360;
+    rotate = (rotate / 90) * 90;
+    if (rotate % 90 != 0) rotate = 0;
+    pdf_obj* uu = pdf_dict_get(ctx, obj, PDF_NAME(UserUnit));
+    float unit = pdf_is_number(ctx, uu) ? pdf_to_real(ctx, uu) : 1.0f;
+    if (!(unit > 0.0f) || !std::isfinite(unit)) unit = 1.0f;
+    out->media_box = normalised(media);
+    out->crop_box = normalised(crop);
+    out->user_unit = unit;
+    out->rotation = rotate;
+    ok = true;
+  }
+  fz_catch(ctx) ok = false;
+  return ok;
+}
+
+// Runs the page into `list_dev` through a counting device; false on failure.
+bool record_page(fz_context* ctx, fz_document* doc, int number, bool hide_comments,
+                 RunControl* control, fz_display_list** out) {
+  fz_page* volatile page = nullptr;
+  fz_display_list* volatile list = nullptr;
+  fz_device* volatile dev = nullptr;
+  fz_device* volatile tick = nullptr;
+  fz_cookie cookie = {};
+  volatile bool ok = false;
+  fz_try(ctx) {
+    page = fz_load_page(ctx, doc, number);
+    list = fz_new_display_list(ctx, fz_bound_page(ctx, page));
+    dev = fz_new_list_device(ctx, list);
+    std::uint64_t limit = g_operation_limit.load(std::memory_order_relaxed);
+    tick = new_tick_device(ctx, dev, &cookie, control, limit);
+    pdf_page* ppage = pdf_page_from_fz_page(ctx, page);
+    if (ppage) {
+      pdf_run_page_contents(ctx, ppage, tick, fz_identity, &cookie);
+      if (!(control->cancel && control->cancel->load())) {
+        cookie.abort = 0;
+        for (pdf_annot* a = pdf_first_annot(ctx, ppage); a; a = pdf_next_annot(ctx, a)) {
+          if (hide_comments) {
+            int type = pdf_annot_type(ctx, a);
+            if (type != PDF_ANNOT_LINK && type != PDF_ANNOT_WIDGET) continue;
+          }
+          reinterpret_cast<TickDevice*>(tick)->count = 0;
+          cookie.abort = 0;
+          pdf_run_annot(ctx, a, tick, fz_identity, &cookie);
+        }
+        for (pdf_annot* w = pdf_first_widget(ctx, ppage); w; w = pdf_next_widget(ctx, w)) {
+          reinterpret_cast<TickDevice*>(tick)->count = 0;
+          cookie.abort = 0;
+          pdf_run_annot(ctx, w, tick, fz_identity, &cookie);
+        }
+      }
+    } else {
+      fz_run_page(ctx, page, tick, fz_identity, &cookie);
+    }
+    fz_close_device(ctx, tick);
+    fz_close_device(ctx, dev);
+    ok = !(control->cancel && control->cancel->load());
+  }
+  fz_always(ctx) {
+    fz_drop_device(ctx, tick);
+    fz_drop_device(ctx, dev);
+    fz_drop_page(ctx, page);
+  }
+  fz_catch(ctx) ok = false;
+  if (!ok) {
+    fz_drop_display_list(ctx, list);
+    return false;
+  }
+  *out = list;
+  return true;
+}
+
+bool draw_list(fz_context* ctx, fz_display_list* list, float scale, int x, int y, int w, int h,
+               unsigned char* samples, RunControl* control) {
+  fz_pixmap* volatile pix = nullptr;
+  fz_device* volatile dev = nullptr;
+  fz_device* volatile tick = nullptr;
+  fz_cookie cookie = {};
+  volatile bool ok = false;
+  fz_try(ctx) {
+    pix = fz_new_pixmap_with_data(ctx, fz_device_rgb(ctx), w, h, nullptr, 1, w * 4, samples);
+    pix->x = x;
+    pix->y = y;
+    fz_clear_pixmap_with_value(ctx, pix, 255);
+    dev = fz_new_draw_device(ctx, fz_identity, pix);
+    tick = new_tick_device(ctx, dev, &cookie, control, 0);
+    fz_run_display_list(ctx, list, tick, fz_scale(scale, scale), fz_infinite_rect, &cookie);
+    fz_close_device(ctx, tick);
+    fz_close_device(ctx, dev);
+    ok = !(control->cancel && control->cancel->load());
+  }
+  fz_always(ctx) {
+    fz_drop_device(ctx, tick);
+    fz_drop_device(ctx, dev);
+    fz_drop_pixmap(ctx, pix);
+  }
+  fz_catch(ctx) ok = false;
+  return ok;
+}
+
+// Glyph capture: each painted glyph of fill, stroke and invisible text goes to the sink.
+struct GlyphDevice {
+  fz_device super;
+  const std::function<void(const PaintedGlyph&)>* sink;
+};
+
+struct ItemFacts {
+  int ucs;
+  bool type3;
+  bool vertical;
+  double advance;
+  double outline_width;
+  Matrix glyph;
+};
+
+void deliver(const std::function<void(const PaintedGlyph&)>* sink, const ItemFacts& f,
+             const std::u32string* more, fz_matrix ctm) noexcept {
+  try {
+    PaintedGlyph g;
+    if (f.ucs >= 0 && f.ucs != FZ_REPLACEMENT_CHARACTER) {
+      g.text = std::u32string(1, static_cast<char32_t>(f.ucs));
+      if (more) *g.text += *more;
+    } else if (more && !more->empty()) {
+      g.text = *more;
+    }
+    g.type3 = f.type3;
+    g.vertical = f.vertical;
+    g.advance = f.advance;
+    g.outline_width = f.outline_width;
+    g.transform = Matrix{ctm.a, ctm.b, ctm.c, ctm.d, ctm.e, ctm.f};
+    g.glyph_transform = f.glyph;
+    (*sink)(g);
+  } catch (...) {
+    // a failing receiver loses the glyph, never the interpreter's frames
+  }
+}
+
+void measure(fz_context* ctx, fz_font* font, int gid, int wmode, double* advance,
+             double* width) {
+  fz_try(ctx) {
+    *advance = fz_advance_glyph(ctx, font, gid, wmode) * 1000.0;
+    fz_rect bb = fz_bound_glyph(ctx, font, gid, fz_identity);
+    if (!fz_is_empty_rect(bb)) *width = (bb.x1 - bb.x0) * 1000.0;
+  }
+  fz_catch(ctx) {}
+}
+
+void capture(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm) {
+  auto* gd = reinterpret_cast<GlyphDevice*>(dev);
+  for (const fz_text_span* span = text->head; span; span = span->next) {
+    bool type3 = fz_font_t3_procs(ctx, span->font) != nullptr;
+    bool vertical = span->wmode != 0;
+    for (int i = 0; i < span->len; ++i) {
+      const fz_text_item& it = span->items[i];
+      if (it.gid < 0) continue;  // joined onto the glyph before it below
+      ItemFacts f{};
+      f.ucs = it.ucs;
+      f.type3 = type3;
+      f.vertical = vertical;
+      f.advance = -1;
+      f.outline_width = 0;
+      measure(ctx, span->font, it.gid, span->wmode, &f.advance, &f.outline_width);
+      const fz_matrix& m = span->trm;
+      f.glyph = Matrix{m.a / 1000.0, m.b / 1000.0, m.c / 1000.0, m.d / 1000.0, it.x, it.y};
+      int j = i + 1;
+      while (j < span->len && span->items[j].gid < 0) ++j;
+      if (j == i + 1) {
+        deliver(gd->sink, f, nullptr, ctm);
+      } else {
+        std::u32string more;  // no MuPDF call follows while it lives
+        try {
+          for (int k = i + 1; k < j; ++k)
+            if (span->items[k].ucs >= 0) more.push_back(static_cast<char32_t>(span->items[k].ucs));
+        } catch (...) {
+        }
+        deliver(gd->sink, f, &more, ctm);
+      }
+    }
+  }
+}
+
+void g_fill_text(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm,
+                 fz_colorspace*, const float*, float, fz_color_params) {
+  capture(ctx, dev, text, ctm);
+}
+void g_stroke_text(fz_context* ctx, fz_device* dev, const fz_text* text, const fz_stroke_state*,
+                   fz_matrix ctm, fz_colorspace*, const float*, float, fz_color_params) {
+  capture(ctx, dev, text, ctm);
+}
+void g_ignore_text(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm) {
+  capture(ctx, dev, text, ctm);
+}
+
+void glyphs_of(fz_context* ctx, fz_display_list* list,
+               const std::function<void(const PaintedGlyph&)>* sink) {
+  fz_device* volatile dev = nullptr;
+  fz_try(ctx) {
+    auto* gd = static_cast<GlyphDevice*>(
+        static_cast<void*>(fz_new_device_of_size(ctx, sizeof(GlyphDevice))));
+    gd->sink = sink;
+    gd->super.fill_text = g_fill_text;
+    gd->super.stroke_text = g_stroke_text;
+    gd->super.ignore_text = g_ignore_text;
+    dev = &gd->super;
+    fz_run_display_list(ctx, list, dev, fz_identity, fz_infinite_rect, nullptr);
+    fz_close_device(ctx, dev);
+  }
+  fz_always(ctx) fz_drop_device(ctx, dev);
+  fz_catch(ctx) {}
+}
+
+}  // namespace
+
+std::optional<PageGeometry> Document::geometry(std::size_t page) {
+  fz_context* ctx = thread_ctx();
+  if (!ctx || page >= page_count_ || !impl_->pdf) return std::nullopt;
+  std::lock_guard guard(impl_->lock);
+  PageGeometry g;
+  if (!read_geometry(ctx, impl_->pdf, static_cast<int>(page), &g)) return std::nullopt;
+  return g;
+}
+
+std::shared_ptr<const DisplayList> Document::record(std::size_t page, RunControl& control) {
+  fz_context* ctx = thread_ctx();
+  if (!ctx || page >= page_count_) return nullptr;
+  fz_display_list* list = nullptr;
+  {
+    std::lock_guard guard(impl_->lock);
+    if (!record_page(ctx, impl_->doc, static_cast<int>(page), impl_->hide_comments, &control,
+                     &list)) {
+      return nullptr;
+    }
+  }
+  return std::make_shared<const DisplayList>(list);
+}
+
+bool rasterise(const DisplayList& list, float scale, std::uint32_t x, std::uint32_t y,
+               std::uint32_t width, std::uint32_t height, std::span<std::uint32_t> pixels,
+               RunControl& control) {
+  fz_context* ctx = thread_ctx();
+  constexpr std::uint32_t max_int = 0x7fffffff;
+  if (!ctx || width == 0 || height == 0 || x > max_int || y > max_int || width > 65536 ||
+      height > 65536 || pixels.size() < std::size_t{width} * height) {
+    return false;
+  }
+  return draw_list(ctx, list.get(), scale, static_cast<int>(x), static_cast<int>(y),
+                   static_cast<int>(width), static_cast<int>(height),
+                   reinterpret_cast<unsigned char*>(pixels.data()), &control);
+}
+
+void run_glyphs(const DisplayList& list, const std::function<void(const PaintedGlyph&)>& sink) {
+  fz_context* ctx = thread_ctx();
+  if (!ctx) return;
+  glyphs_of(ctx, list.get(), &sink);
+}
+
+}  // namespace folvex_platform::mupdf

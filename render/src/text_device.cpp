@@ -1,0 +1,185 @@
+// Glyph capture: one record per painted glyph, boxed from the font's advance and a fixed em.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include <fmt/format.h>
+
+#include "folvex/render/raster.h"
+#include "folvex/render/text.h"
+
+namespace folvex_render::text {
+
+namespace {
+
+using folvex_platform::mupdf::Matrix;
+using folvex_platform::mupdf::PaintedGlyph;
+
+constexpr double em_descent = -200.0, em_ascent = 800.0;  // glyph space, thousandths of an em
+constexpr double min_outline_advance = 500.0;
+constexpr double type3_default_advance = 600.0;
+
+Matrix concat(const Matrix& g, const Matrix& t) {  // g applied first
+  return Matrix{g.a * t.a + g.b * t.c,       g.a * t.b + g.b * t.d,
+                g.c * t.a + g.d * t.c,       g.c * t.b + g.d * t.d,
+                g.e * t.a + g.f * t.c + t.e, g.e * t.b + g.f * t.d + t.f};
+}
+
+bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7f && c <= 0x9f); }
+
+void append_utf8(std::string& out, char32_t c) {
+  if (c > 0x10ffff || (c >= 0xd800 && c <= 0xdfff)) c = 0xfffd;
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xc0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3f)));
+  } else if (c < 0x10000) {
+    out.push_back(static_cast<char>(0xe0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3f)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3f)));
+  } else {
+    out.push_back(static_cast<char>(0xf0 | (c >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3f)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3f)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3f)));
+  }
+}
+
+std::string number(double v) {
+  std::string s = fmt::format("{}", v);
+  if (std::isfinite(v) && s.find_first_of(".e") == std::string::npos) s += ".0";
+  return s;
+}
+
+std::string matrix_text(const Matrix& m) {
+  return fmt::format("[{}, {}, {}, {}, {}, {}]", number(m.a), number(m.b), number(m.c),
+                     number(m.d), number(m.e), number(m.f));
+}
+
+std::string quoted(const std::u32string& text) {
+  std::string out = "\"";
+  for (char32_t c : text) {
+    if (c == '"' || c == '\\') {
+      out.push_back('\\');
+      out.push_back(static_cast<char>(c));
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (is_control(c)) {
+      out += fmt::format("\\u{{{:x}}}", static_cast<std::uint32_t>(c));
+    } else {
+      append_utf8(out, c);
+    }
+  }
+  out.push_back('"');
+  return out;
+}
+
+bool debugging() { return std::getenv("FOLVEX_TEXT_DEBUG") != nullptr; }
+
+}  // namespace
+
+void TextDevice::draw_glyph(const PaintedGlyph& glyph) {
+  const char* kind = glyph.type3 ? "t3" : "ol";
+  const Matrix& t = glyph.transform;
+  const Matrix& g = glyph.glyph_transform;
+  Matrix m = concat(g, t);
+  if (!glyph.text) {
+    if (debugging()) fmt::print(stderr, "NOUNICODE {} {}\n", kind, matrix_text(m));
+    return;
+  }
+  const std::u32string& text = *glyph.text;
+  bool visible = false;
+  for (char32_t c : text) visible = visible || !is_control(c);
+  if (!visible) return;
+  if (debugging()) {
+    fmt::print(stderr, "{} {} transform={} glyph_transform={}\n", kind, quoted(text),
+               matrix_text(t), matrix_text(g));
+  }
+
+  double w = 0;
+  if (glyph.type3) {
+    float f = static_cast<float>(glyph.advance);
+    w = (std::isfinite(f) && f > 0.0f) ? f : type3_default_advance;
+  } else if (std::isfinite(glyph.advance) && glyph.advance > 0) {
+    w = glyph.advance;
+  } else {
+    w = std::isfinite(glyph.outline_width) ? std::fmax(glyph.outline_width, min_outline_advance)
+                                           : min_outline_advance;
+  }
+
+  double xx = m.a, xy = m.b, yx = m.c, yy = m.d;
+  double dx = glyph.vertical ? -yx : xx, dy = glyph.vertical ? -yy : xy;
+  double corners[4][2];
+  if (glyph.vertical) {
+    double c[4][2] = {{0, em_ascent}, {0, em_descent}, {w, em_descent}, {w, em_ascent}};
+    std::copy(&c[0][0], &c[0][0] + 8, &corners[0][0]);
+  } else {
+    double c[4][2] = {{0, em_descent}, {w, em_descent}, {w, em_ascent}, {0, em_ascent}};
+    std::copy(&c[0][0], &c[0][0] + 8, &corners[0][0]);
+  }
+  CapturedGlyph out;
+  double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+  for (int i = 0; i < 4; ++i) {
+    double px = m.e + xx * corners[i][0] + yx * corners[i][1];
+    double py = m.f + xy * corners[i][0] + yy * corners[i][1];
+    out.glyph.quad[i] = Point{static_cast<float>(px), static_cast<float>(py)};
+    x0 = std::fmin(x0, px);
+    y0 = std::fmin(y0, py);
+    x1 = std::fmax(x1, px);
+    y1 = std::fmax(y1, py);
+  }
+  if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1) ||
+      x1 - x0 > max_glyph_extent || y1 - y0 > max_glyph_extent) {
+    return;
+  }
+  out.glyph.rect = Rect{static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1),
+                        static_cast<float>(y1)};
+  if (std::fabs(dx) >= std::fabs(dy)) {
+    out.direction_class = dx >= 0 ? 0 : 2;
+  } else {
+    out.direction_class = dy > 0 ? 1 : 3;
+  }
+  double len = std::hypot(dx, dy);
+  if (std::isfinite(len) && len > 0) {
+    out.dir_x = dx / len;
+    out.dir_y = dy / len;
+  }
+  out.glyph.dir = Point{static_cast<float>(out.dir_x), static_cast<float>(out.dir_y)};
+  for (char32_t c : text) append_utf8(out.glyph.text, c);
+  glyphs_.push_back(std::move(out));
+}
+
+std::optional<PageText> extract_page(folvex_platform::mupdf::Document& pages, std::size_t page,
+                                     const raster::Settings& settings,
+                                     raster::RenderCache* cache) {
+  if (page >= pages.page_count()) return std::nullopt;
+  auto geometry = pages.geometry(page);
+  auto [width, height] = geometry ? raster::displayed_size(*geometry)
+                                  : std::pair{raster::a4_width, raster::a4_height};
+  std::shared_ptr<const folvex_platform::mupdf::DisplayList> list;
+  const raster::RenderCache::Entry* hit = cache ? cache->find(page) : nullptr;
+  bool truncated = false;
+  if (hit) {
+    list = hit->list;
+    truncated = hit->truncated;
+  } else {
+    folvex_platform::mupdf::RunControl control{settings.cancel, false};
+    list = pages.record(page, control);
+    truncated = control.truncated;
+    if (list && cache) cache->put({page, list, truncated});
+  }
+  if (truncated && settings.warnings) settings.warnings->record(raster::RenderWarning::ContentTruncated);
+  TextDevice device;
+  if (list) {
+    folvex_platform::mupdf::run_glyphs(
+        *list, [&](const folvex_platform::mupdf::PaintedGlyph& g) { device.draw_glyph(g); });
+  }
+  return arrange(device.take(), width, height);
+}
+
+}  // namespace folvex_render::text

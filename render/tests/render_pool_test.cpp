@@ -1,0 +1,205 @@
+#include "folvex/render/render_pool.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "pdf_maker.h"
+
+namespace folvex_render::raster {
+namespace {
+
+using namespace std::chrono_literals;
+using folvex_render_tests::make_pdf;
+
+// Pages listed here hang in drawing until their request is cancelled (or 5 s pass).
+std::atomic<std::int64_t> g_hang_page{-1};
+std::atomic<int> g_hangs{0};
+
+void hang(const RenderRequest& r, const std::atomic<bool>* cancel) {
+  if (static_cast<std::int64_t>(r.page) != g_hang_page.load()) return;
+  ++g_hangs;
+  auto until = std::chrono::steady_clock::now() + 5s;
+  while (std::chrono::steady_clock::now() < until && !(cancel && cancel->load()))
+    std::this_thread::sleep_for(2ms);
+}
+
+class RenderPoolTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_hang_page = -1;
+    g_hangs = 0;
+    set_stall_hook_for_testing(hang);
+  }
+  void TearDown() override {
+    g_hang_page = -1;
+    set_stall_hook_for_testing(nullptr);
+  }
+  static Bytes doc(int pages) { return make_pdf(std::vector<folvex_render_tests::PageSpec>(pages)); }
+};
+
+RenderRequest image(std::uint64_t page, float scale = 0.25f) {
+  RenderRequest r;
+  r.page = page;
+  r.scale = scale;
+  return r;
+}
+
+// Collects results until `n` arrived or the time runs out.
+std::vector<RenderedPage> collect(RenderPool& pool, std::size_t n, std::chrono::milliseconds max = 10s) {
+  std::vector<RenderedPage> out;
+  auto until = std::chrono::steady_clock::now() + max;
+  while (out.size() < n && std::chrono::steady_clock::now() < until) {
+    if (auto r = pool.try_recv()) out.push_back(std::move(*r));
+    else std::this_thread::sleep_for(2ms);
+  }
+  return out;
+}
+
+TEST_F(RenderPoolTest, RendersWantedPagesOnWorkersAndDropsUnwanted) {
+  auto pool = RenderPool::with_mode(doc(4), 3, {}, false);
+  EXPECT_EQ(pool.threads(), 3u);
+  std::vector<RenderRequest> want = {image(2), image(0), image(0), image(3)};
+  RenderRequest text = image(1);
+  text.kind = RenderKind::Text;
+  want.push_back(text);
+  pool.set_queue(want);
+  auto got = collect(pool, 4);
+  ASSERT_EQ(got.size(), 4u);
+  for (auto& r : got) {
+    EXPECT_FALSE(r.error) << *r.error;
+    if (r.request.kind == RenderKind::Text) {
+      ASSERT_TRUE(r.text);
+      EXPECT_EQ(r.text->glyphs.size(), 5u);  // Hello
+    } else {
+      EXPECT_EQ(r.width, 153u);
+    }
+  }
+  std::this_thread::sleep_for(50ms);
+  EXPECT_FALSE(pool.try_recv());  // the duplicate was one request
+}
+
+TEST_F(RenderPoolTest, DeliversMostWantedFirst) {
+  auto pool = RenderPool::with_mode(doc(4), 1, {}, false);
+  std::vector<RenderRequest> want = {image(0), image(1), image(2), image(3)};
+  pool.set_queue(want);
+  // let all four finish without collecting
+  std::this_thread::sleep_for(1500ms);
+  std::vector<RenderRequest> order = {image(3), image(0), image(1), image(2)};
+  pool.set_queue(order);
+  auto got = collect(pool, 4);
+  ASSERT_EQ(got.size(), 4u);
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(got[i].request, order[i]);
+  pool.set_queue({});
+  EXPECT_FALSE(pool.try_recv());
+}
+
+TEST_F(RenderPoolTest, SingleThreadModeRendersOnePerCall) {
+  auto pool = RenderPool::with_mode(doc(2), 0, {}, true);
+  EXPECT_EQ(pool.threads(), 0u);
+  pool.set_queue({image(0), image(1)});
+  auto a = pool.try_recv();
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->request, image(0));
+  auto b = pool.try_recv();
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->request, image(1));
+  EXPECT_FALSE(pool.try_recv());
+}
+
+TEST_F(RenderPoolTest, ZeroWorkersStartsOne) {
+  auto pool = RenderPool::with_mode(doc(1), 0, {}, false);
+  EXPECT_EQ(pool.threads(), 1u);
+}
+
+TEST_F(RenderPoolTest, OverrunsRequeueThenFailThenSkip) {
+  g_hang_page = 1;
+  // two workers: each overrun spends one replacement and one is left to answer afterwards
+  auto pool = RenderPool::with_mode(doc(3), 2, {}, false);
+  pool.set_time_limit_for_testing(150ms);
+  pool.set_queue({image(1)});
+  auto got = collect(pool, 1, 5s);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].error,
+            "page 2 took longer than 1 s and was skipped; the page may be damaged or extremely "
+            "complex");
+  EXPECT_EQ(g_hangs.load(), 2);  // once with the shared parse, once with a private one
+  RenderRequest other = image(1, 0.5f);
+  pool.set_queue({other});
+  got = collect(pool, 1, 5s);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].error, "page 2 was skipped earlier because rendering failed or took too long");
+  // text of the page is not marked
+  RenderRequest text = image(1);
+  text.kind = RenderKind::Text;
+  g_hang_page = -1;
+  pool.set_queue({text});
+  got = collect(pool, 1, 5s);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_FALSE(got[0].error);
+}
+
+TEST_F(RenderPoolTest, EveryWorkerGivenUpAnswersPendingRequests) {
+  g_hang_page = 0;
+  auto pool = RenderPool::with_mode(doc(3), 1, {}, false).without_replacements();
+  pool.set_time_limit_for_testing(100ms);
+  pool.set_queue({image(0), image(1), image(2)});
+  auto got = collect(pool, 2, 5s);
+  ASSERT_EQ(got.size(), 2u);
+  for (auto& r : got) {
+    EXPECT_EQ(r.error, "all render workers exceeded their time limits; close and reopen the "
+                       "document to try again");
+  }
+}
+
+TEST_F(RenderPoolTest, AbandonedRequestAskedAgainIsRendered) {
+  // The worker waits in the shared parse while the request is withdrawn; asking for it again
+  // must render it, not leave it marked as taken.
+  auto pool = RenderPool::with_mode(doc(2), 1, {}, false);
+  for (int i = 0; i < 20; ++i) {
+    pool.set_queue({image(0)});
+    pool.set_queue({});
+  }
+  pool.set_queue({image(0)});
+  auto got = collect(pool, 1, 5s);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_FALSE(got[0].error);
+}
+
+TEST_F(RenderPoolTest, DroppingWhileBusyReturnsAtOnce) {
+  g_hang_page = 0;
+  auto pool = std::make_unique<RenderPool>(RenderPool::with_mode(doc(1), 2, {}, false));
+  pool->set_queue({image(0)});
+  auto until = std::chrono::steady_clock::now() + 2s;
+  while (g_hangs.load() == 0 && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(1ms);
+  ASSERT_EQ(g_hangs.load(), 1);
+  auto start = std::chrono::steady_clock::now();
+  Retiring retiring = std::move(*pool).retire();
+  pool.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 50ms);
+  until = std::chrono::steady_clock::now() + 5s;
+  while (retiring.running() > 0 && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(5ms);
+  EXPECT_EQ(retiring.running(), 0u);
+}
+
+TEST_F(RenderPoolTest, FullResultBudgetStopsWorkers) {
+  auto pool = RenderPool::with_mode(doc(1), 2, {}, false);
+  std::vector<RenderRequest> want;
+  for (int i = 0; i < 40; ++i) {
+    RenderRequest r = image(0, 0.05f);
+    r.tag = static_cast<std::uint64_t>(i);
+    want.push_back(r);
+  }
+  pool.set_queue(want);
+  std::this_thread::sleep_for(1500ms);
+  // only the budget's worth was made; the rest are still pending and come after collecting
+  auto got = collect(pool, 40, 10s);
+  EXPECT_EQ(got.size(), 40u);
+  for (std::size_t i = 0; i + 1 < 32 && i + 1 < got.size(); ++i)
+    EXPECT_LT(got[i].request.tag, got[i + 1].request.tag);
+}
+
+}  // namespace
+}  // namespace folvex_render::raster
