@@ -1,0 +1,257 @@
+#include "folvex/cos/serialize.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <span>
+#include <string>
+#include <system_error>
+#include <type_traits>
+#include <variant>
+
+namespace folvex_cos::writer {
+namespace {
+
+using object::Object;
+
+// Whole reals below this magnitude are written through a 64-bit integer.
+constexpr double integral_real_limit = 1e15;
+
+void append(bytes::Buffer& out, std::string_view text) {
+  out.insert(out.end(), text.begin(), text.end());
+}
+
+void append_int(bytes::Buffer& out, std::int64_t value) {
+  std::array<char, 24> text{};
+  auto [end, ec] = std::to_chars(text.data(), text.data() + text.size(), value);
+  append(out, std::string_view(text.data(), static_cast<std::size_t>(end - text.data())));
+}
+
+void append_uint(bytes::Buffer& out, std::uint64_t value) {
+  std::array<char, 24> text{};
+  auto [end, ec] = std::to_chars(text.data(), text.data() + text.size(), value);
+  append(out, std::string_view(text.data(), static_cast<std::size_t>(end - text.data())));
+}
+
+void append_real(bytes::Buffer& out, double value) {
+  if (!std::isfinite(value)) {
+    out.push_back('0');
+    return;
+  }
+  if (std::trunc(value) == value && std::fabs(value) < integral_real_limit) {
+    // -0.0 becomes 0 here as well.
+    append_int(out, static_cast<std::int64_t>(value));
+    return;
+  }
+  // The shortest significant digits that round-trip come from the scientific form ("d.ddde±x");
+  // they are then placed in positional notation. (Fixed notation would give the fewest
+  // characters instead, which for large values means every exact digit.)
+  std::array<char, 32> sci{};
+  auto [sci_end, ec] =
+      std::to_chars(sci.data(), sci.data() + sci.size(), value, std::chars_format::scientific);
+  if (ec != std::errc()) {
+    out.push_back('0');  // cannot happen: 32 bytes hold any shortest scientific double
+    return;
+  }
+  std::string_view text(sci.data(), static_cast<std::size_t>(sci_end - sci.data()));
+  std::size_t e_at = text.find('e');
+  std::string_view mantissa = text.substr(0, e_at);
+  int exponent = 0;
+  std::from_chars(text.data() + e_at + 1 + (text[e_at + 1] == '+' ? 1 : 0),
+                  text.data() + text.size(), exponent);
+  if (!mantissa.empty() && mantissa.front() == '-') {
+    out.push_back('-');
+    mantissa.remove_prefix(1);
+  }
+  std::string digits;
+  for (char c : mantissa) {
+    if (c != '.') digits.push_back(c);
+  }
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  // The point stands after this many digits (it may lie before the first or after the last).
+  long point = 1L + exponent;
+  long count = static_cast<long>(digits.size());
+  if (point >= count) {
+    append(out, digits);
+    out.insert(out.end(), static_cast<std::size_t>(point - count), '0');
+  } else if (point <= 0) {
+    append(out, "0.");
+    out.insert(out.end(), static_cast<std::size_t>(-point), '0');
+    append(out, digits);
+  } else {
+    append(out, std::string_view(digits).substr(0, static_cast<std::size_t>(point)));
+    out.push_back('.');
+    append(out, std::string_view(digits).substr(static_cast<std::size_t>(point)));
+  }
+}
+
+constexpr char upper_hex[] = "0123456789ABCDEF";
+
+void append_hex_byte(bytes::Buffer& out, std::uint8_t byte) {
+  out.push_back(static_cast<std::uint8_t>(upper_hex[byte >> 4]));
+  out.push_back(static_cast<std::uint8_t>(upper_hex[byte & 0x0F]));
+}
+
+bool printable(std::uint8_t byte) {
+  return (byte >= 0x20 && byte <= 0x7E) || byte == '\t' || byte == '\n' || byte == '\r';
+}
+
+void append_string(bytes::Buffer& out, const object::PdfString& string) {
+  const auto* data = reinterpret_cast<const std::uint8_t*>(string.bytes.data());
+  std::span<const std::uint8_t> bytes(data, string.bytes.size());
+  std::size_t unprintable = 0;
+  for (std::uint8_t byte : bytes) unprintable += printable(byte) ? 0 : 1;
+  // Division-free form of "more than a quarter unprintable"; 4u cannot overflow for a string
+  // that fits in memory.
+  bool hex = string.hex || 4 * unprintable > std::max<std::size_t>(bytes.size(), 1);
+  if (hex) {
+    out.push_back('<');
+    for (std::uint8_t byte : bytes) append_hex_byte(out, byte);
+    out.push_back('>');
+    return;
+  }
+  out.push_back('(');
+  for (std::uint8_t byte : bytes) {
+    switch (byte) {
+      case '\n':
+        append(out, "\\n");
+        break;
+      case '\r':
+        append(out, "\\r");
+        break;
+      case '\t':
+        append(out, "\\t");
+        break;
+      case '\b':
+        append(out, "\\b");
+        break;
+      case '\f':
+        append(out, "\\f");
+        break;
+      case '(':
+      case ')':
+      case '\\':
+        out.push_back('\\');
+        out.push_back(byte);
+        break;
+      default:
+        if (byte >= 0x20 && byte <= 0x7E) {
+          out.push_back(byte);
+        } else {
+          out.push_back('\\');
+          out.push_back(static_cast<std::uint8_t>('0' + ((byte >> 6) & 7)));
+          out.push_back(static_cast<std::uint8_t>('0' + ((byte >> 3) & 7)));
+          out.push_back(static_cast<std::uint8_t>('0' + (byte & 7)));
+        }
+    }
+  }
+  out.push_back(')');
+}
+
+bool name_byte_needs_escape(std::uint8_t byte) {
+  if (byte < 0x21 || byte > 0x7E) return true;
+  switch (byte) {
+    case '#':
+    case '%':
+    case '(':
+    case ')':
+    case '/':
+    case '<':
+    case '>':
+    case '[':
+    case ']':
+    case '{':
+    case '}':
+      return true;
+    default:
+      return false;
+  }
+}
+
+void append_stream(bytes::Buffer& out, const object::Stream& stream) {
+  // An inverted or overlong range views as empty, so it is written with Length 0 and no data.
+  std::span<const std::uint8_t> data = stream.data.view();
+  object::Dict dict = stream.dict;
+  dict.set("Length", Object(static_cast<std::int64_t>(data.size())));
+  write_dict(dict, out);
+  append(out, "\nstream\n");
+  out.insert(out.end(), data.begin(), data.end());
+  append(out, "\nendstream");
+}
+
+}  // namespace
+
+void serialize(const Object& object, bytes::Buffer& out) {
+  std::visit(
+      [&out](const auto& value) {
+        using T = std::decay_t<decltype(value)>;
+        if constexpr (std::is_same_v<T, object::Null>) {
+          append(out, "null");
+        } else if constexpr (std::is_same_v<T, bool>) {
+          append(out, value ? "true" : "false");
+        } else if constexpr (std::is_same_v<T, std::int64_t>) {
+          append_int(out, value);
+        } else if constexpr (std::is_same_v<T, double>) {
+          append_real(out, value);
+        } else if constexpr (std::is_same_v<T, object::PdfString>) {
+          append_string(out, value);
+        } else if constexpr (std::is_same_v<T, object::Name>) {
+          write_name(value.bytes, out);
+        } else if constexpr (std::is_same_v<T, object::Array>) {
+          out.push_back('[');
+          bool first = true;
+          for (const Object& element : value) {
+            if (!first) out.push_back(' ');
+            first = false;
+            serialize(element, out);
+          }
+          out.push_back(']');
+        } else if constexpr (std::is_same_v<T, object::Dict>) {
+          write_dict(value, out);
+        } else if constexpr (std::is_same_v<T, object::Stream>) {
+          append_stream(out, value);
+        } else if constexpr (std::is_same_v<T, object::ObjRef>) {
+          append_uint(out, value.num);
+          out.push_back(' ');
+          append_uint(out, value.gen);
+          append(out, " R");
+        }
+      },
+      object.value());
+}
+
+void write_name(std::string_view name, bytes::Buffer& out) {
+  out.push_back('/');
+  for (char c : name) {
+    auto byte = static_cast<std::uint8_t>(c);
+    if (name_byte_needs_escape(byte)) {
+      out.push_back('#');
+      append_hex_byte(out, byte);
+    } else {
+      out.push_back(byte);
+    }
+  }
+}
+
+void write_dict(const object::Dict& dict, bytes::Buffer& out) {
+  append(out, "<<");
+  for (const object::DictEntry& entry : dict.iter()) {
+    write_name(entry.key, out);
+    out.push_back(' ');
+    serialize(entry.value, out);
+  }
+  append(out, ">>");
+}
+
+void write_indirect(std::uint32_t num, std::uint16_t gen, const Object& object,
+                    bytes::Buffer& out) {
+  append_uint(out, num);
+  out.push_back(' ');
+  append_uint(out, gen);
+  append(out, " obj\n");
+  serialize(object, out);
+  append(out, "\nendobj\n");
+}
+
+}  // namespace folvex_cos::writer
