@@ -60,6 +60,6 @@ function(folvex_area_tests area)
   file(GLOB tsan_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tsan/*_test.cpp)
   if(tsan_sources)
     folvex_add_test(folvex_${area}_tsan_tests SOURCES ${tsan_sources} DEPS ${ARG_DEPS}
-                    LABELS "${area};tsan")
+                    LABELS tsan)
   endif()
 endfunction()

@@ -1,0 +1,340 @@
+// Opening a file: the header, startxref, the chain of cross-reference sections (loops, hybrid
+// files, offsets counted from the header), the catalog check and the repair notes.
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <unordered_set>
+
+#include <fmt/format.h>
+
+#include "document_cache.h"
+#include "folvex/cos/parser.h"
+
+namespace folvex_cos::document {
+
+using object::Object;
+
+namespace {
+
+constexpr std::size_t header_window = 1024;     // "%PDF-" must start this early
+constexpr std::size_t obj_window = 4096;        // a headerless file must show " obj" this early
+constexpr std::size_t startxref_window = 4096;  // "startxref" must stand this close to the end
+constexpr std::size_t version_bytes = 3;
+
+constexpr std::string_view trailer_keys_dropped[] = {"Prev",  "XRefStm", "Type",        "W",
+                                                     "Index", "Filter",  "DecodeParms", "Length"};
+
+bool matches(std::span<const std::uint8_t> bytes, std::size_t at, std::string_view text) {
+  return at <= bytes.size() && bytes.size() - at >= text.size() &&
+         std::memcmp(bytes.data() + at, text.data(), text.size()) == 0;
+}
+
+std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
+  std::uint64_t sum = 0;
+  return __builtin_add_overflow(a, b, &sum) ? std::numeric_limits<std::uint64_t>::max() : sum;
+}
+
+// A non-negative integer, or a finite real with no fraction.
+std::optional<std::uint64_t> offset_value(const Object* value) {
+  if (!value) return std::nullopt;
+  auto number = value->as_int();
+  if (!number || *number < 0) return std::nullopt;
+  return static_cast<std::uint64_t>(*number);
+}
+
+// UTF-8 decoding that replaces each maximal invalid part with U+FFFD.
+std::vector<char32_t> decode_lossy(std::span<const std::uint8_t> bytes) {
+  std::vector<char32_t> out;
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    const std::uint8_t b = bytes[i];
+    std::size_t need = 0;
+    char32_t cp = 0;
+    std::uint8_t lo = 0x80, hi = 0xBF;
+    if (b < 0x80) {
+      out.push_back(b);
+      ++i;
+      continue;
+    } else if (b >= 0xC2 && b <= 0xDF) {
+      need = 1, cp = b & 0x1F;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      need = 2, cp = b & 0x0F;
+      if (b == 0xE0) lo = 0xA0;
+      if (b == 0xED) hi = 0x9F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      need = 3, cp = b & 0x07;
+      if (b == 0xF0) lo = 0x90;
+      if (b == 0xF4) hi = 0x8F;
+    } else {
+      out.push_back(0xFFFD);
+      ++i;
+      continue;
+    }
+    std::size_t j = i + 1;
+    std::size_t got = 0;
+    for (; got < need && j < bytes.size(); ++got, ++j) {
+      const std::uint8_t c = bytes[j];
+      if (c < lo || c > hi) break;
+      cp = (cp << 6) | (c & 0x3F);
+      lo = 0x80, hi = 0xBF;
+    }
+    out.push_back(got == need ? cp : char32_t{0xFFFD});
+    i = j;
+  }
+  return out;
+}
+
+bool is_unicode_space(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+         c == 0x3000;
+}
+
+std::string encode_utf8(std::span<const char32_t> text) {
+  std::string out;
+  for (char32_t c : text) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+// The version after "%PDF-": up to three bytes as text, white space trimmed.
+std::string version_text(std::span<const std::uint8_t> bytes) {
+  const auto text = decode_lossy(bytes);
+  auto first = std::find_if_not(text.begin(), text.end(), is_unicode_space);
+  auto last = std::find_if_not(text.rbegin(), std::make_reverse_iterator(first), is_unicode_space);
+  return encode_utf8(
+      std::span<const char32_t>(&*first, static_cast<std::size_t>(last.base() - first)));
+}
+
+// The value after the last "startxref" near the end of the file.
+std::expected<std::uint64_t, CosError> find_startxref(std::span<const std::uint8_t> bytes) {
+  constexpr std::string_view keyword = "startxref";
+  const std::size_t low = bytes.size() > startxref_window ? bytes.size() - startxref_window : 0;
+  if (bytes.size() >= keyword.size()) {
+    for (std::size_t p = bytes.size() - keyword.size() + 1; p-- > low;) {
+      if (!matches(bytes, p, keyword)) continue;
+      parser::Lexer lex(bytes, p + keyword.size());
+      auto value = lex.object_depth(0);
+      if (value && value->kind() == Object::Kind::Integer &&
+          std::get<std::int64_t>(value->value()) >= 0) {
+        return static_cast<std::uint64_t>(std::get<std::int64_t>(value->value()));
+      }
+      return std::unexpected(CosError::syntax("bad startxref value", p));
+    }
+  }
+  return std::unexpected(CosError::syntax("no startxref", bytes.size()));
+}
+
+// Follows the sections from start; fills the index, the trailer and the sections (newest
+// first). An error means the chain failed and the index has to be rebuilt.
+std::expected<void, CosError> read_chain(Document& doc, std::uint64_t start, XrefMap& index,
+                                         std::vector<XrefSection>& sections) {
+  const std::span<const std::uint8_t> file(*doc.bytes);
+  std::unordered_set<std::uint64_t> seen;
+  std::optional<std::uint64_t> next = start;
+  bool first = true;
+  while (next) {
+    const std::uint64_t offset = *next;
+    next.reset();
+    if (seen.contains(offset) || seen.size() >= max_sections) {
+      doc.note_repair(fmt::format("cross-reference chain loops at offset {}; stopped", offset));
+      break;
+    }
+    seen.insert(offset);
+
+    XrefMap entries;
+    auto read = Document::read_section(file, doc.stream_limit, offset, entries);
+    if (!read) {
+      if (doc.header_offset == 0) {
+        if (first) return std::unexpected(read.error());
+        doc.note_repair(fmt::format("older cross-reference section at {} is unreadable: {}", offset,
+                                    read.error().message()));
+        break;
+      }
+      doc.note_repair(fmt::format("xref at {} unreadable ({}); retrying relative to the header",
+                                  offset, read.error().message()));
+      entries.clear();
+      read = Document::read_section(file, doc.stream_limit,
+                                    saturating_add(offset, doc.header_offset), entries);
+      if (!read) return std::unexpected(read.error());
+    }
+    sections.push_back({offset, read->is_stream});
+
+    if (auto stream_offset = offset_value(read->trailer.get("XRefStm"))) {
+      XrefMap stream_entries;
+      auto hybrid = Document::read_section(file, doc.stream_limit, *stream_offset, stream_entries);
+      if (!hybrid && doc.header_offset != 0) {
+        // Offsets that count from the header hold for the stream as much as for the table.
+        stream_entries.clear();
+        hybrid = Document::read_section(file, doc.stream_limit,
+                                        saturating_add(*stream_offset, doc.header_offset),
+                                        stream_entries);
+      }
+      if (!hybrid) {
+        doc.note_repair(fmt::format("hybrid /XRefStm at {} unreadable: {}", *stream_offset,
+                                    hybrid.error().message()));
+      } else {
+        for (auto& [num, entry] : stream_entries) {
+          auto [it, inserted] = entries.try_emplace(num, entry);
+          if (!inserted && it->second.kind == XrefEntry::Kind::Free) it->second = entry;
+        }
+      }
+    }
+
+    // Numbers already present, from newer sections, stay as they are.
+    if (index.empty()) {
+      index.swap(entries);
+    } else {
+      index.merge(entries);
+    }
+    if (first) doc.trailer = read->trailer;
+    first = false;
+    next = offset_value(read->trailer.get("Prev"));
+  }
+  return {};
+}
+
+bool catalog_found(const Document& doc) {
+  const auto root = doc.trailer.reference("Root");
+  if (!root) return false;
+  auto loaded = doc.try_get(root->num);
+  if (!loaded) return false;
+  const object::Dict* dict = (*loaded)->as_dict();
+  if (!dict || dict->empty()) return false;
+  return dict->name("Type") == std::optional<std::string_view>("Catalog") ||
+         dict->contains("Pages");
+}
+
+std::expected<void, CosError> authenticate_trailer(Document& doc,
+                                                   const std::optional<std::string>& password) {
+  const Object* encrypt = doc.trailer.get("Encrypt");
+  if (!encrypt) return {};
+  const Object entry = *encrypt;
+  return doc.authenticate(entry, password);
+}
+
+void finish(Document& doc) {
+  constexpr std::uint64_t max32 = std::numeric_limits<std::uint32_t>::max();
+  const std::int64_t size = std::max<std::int64_t>(doc.trailer.int_value("Size").value_or(0), 0);
+  const std::uint64_t size32 = static_cast<std::uint64_t>(size) & max32;
+  const std::uint64_t top =
+      std::max<std::uint64_t>(doc.xref->highest(), size32 > 0 ? size32 - 1 : 0);
+  if (top < max32) {
+    doc.next_number = static_cast<std::uint32_t>(top + 1);
+  } else {
+    // The highest number is in use: new objects take numbers the file leaves unused.
+    doc.next_number = unused_number_after(doc, static_cast<std::uint32_t>(max32));
+  }
+}
+
+}  // namespace
+
+std::expected<Document, CosError> Document::open_with_stream_limit(
+    bytes::SharedBuffer bytes, std::optional<std::string> password, std::uint64_t limit) {
+  Document doc;
+  if (bytes) doc.bytes = std::move(bytes);
+  doc.stream_limit = std::min(limit, max_stream_limit);
+  doc.version.clear();
+  const std::span<const std::uint8_t> file(*doc.bytes);
+
+  // Header.
+  bool header = false;
+  const std::size_t window = std::min(file.size(), header_window);
+  for (std::size_t p = 0; p + 5 <= window; ++p) {
+    if (!matches(file, p, "%PDF-")) continue;
+    doc.header_offset = p;
+    const std::size_t from = p + 5;
+    doc.version = version_text(file.subspan(from, std::min(version_bytes, file.size() - from)));
+    header = true;
+    break;
+  }
+  if (!header) {
+    const auto early = file.first(std::min(file.size(), obj_window));
+    if (std::search(early.begin(), early.end(), std::begin(" obj"), std::begin(" obj") + 4) ==
+        early.end()) {
+      return std::unexpected(CosError::not_pdf());
+    }
+    doc.header_offset = 0;
+    doc.version = "1.4";
+    doc.note_repair("the %PDF- header is missing; reading the file as PDF 1.4");
+  }
+
+  // The chain of sections.
+  XrefMap index;
+  std::vector<XrefSection> sections;
+  std::expected<void, CosError> chain;
+  if (auto start = find_startxref(file)) {
+    chain = read_chain(doc, *start, index, sections);
+  } else {
+    chain = std::unexpected(start.error());
+  }
+
+  if (chain) {
+    std::reverse(sections.begin(), sections.end());
+    for (std::string_view key : trailer_keys_dropped) doc.trailer.remove(key);
+    doc.sections = std::make_shared<const std::vector<XrefSection>>(std::move(sections));
+    doc.xref = std::make_shared<const XrefIndex>(index);
+    index.clear();
+
+    if (auto authenticated = authenticate_trailer(doc, password); !authenticated) {
+      return std::unexpected(authenticated.error());
+    }
+    if (catalog_found(doc)) {
+      finish(doc);
+      return doc;
+    }
+    if (!doc.xref->empty()) {
+      doc.note_repair(
+          "cross-reference data does not lead to a valid catalog; rebuilding from object headers");
+    }
+  } else {
+    doc.note_repair(
+        fmt::format("cross-reference data unreadable ({}); rebuilding from object headers",
+                    chain.error().message()));
+  }
+
+  if (auto rebuilt = rebuild_from_headers(doc); !rebuilt) return std::unexpected(rebuilt.error());
+  if (auto authenticated = authenticate_trailer(doc, password); !authenticated) {
+    return std::unexpected(authenticated.error());
+  }
+  finish(doc);
+  return doc;
+}
+
+std::vector<std::uint64_t> Document::revision_ends() const {
+  const std::span<const std::uint8_t> file(*bytes);
+  constexpr std::string_view eof = "%%EOF";
+  std::vector<std::uint64_t> ends;
+  for (const XrefSection& section : *sections) {
+    const std::uint64_t start =
+        std::min<std::uint64_t>(saturating_add(header_offset, section.offset), file.size());
+    if (file.size() - start < eof.size()) continue;
+    auto it = std::search(file.begin() + static_cast<std::ptrdiff_t>(start), file.end(),
+                          eof.begin(), eof.end());
+    if (it == file.end()) continue;
+    std::size_t end = static_cast<std::size_t>(it - file.begin()) + eof.size();
+    for (int i = 0; i < 2 && end < file.size() && (file[end] == '\r' || file[end] == '\n'); ++i) {
+      ++end;
+    }
+    if (!ends.empty() && end <= ends.back()) continue;
+    ends.push_back(end);
+  }
+  return ends;
+}
+
+}  // namespace folvex_cos::document

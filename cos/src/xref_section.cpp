@@ -1,0 +1,200 @@
+// Reading one cross-reference section: a classic table with its trailer, or a cross-reference
+// stream of fixed-width rows.
+#include <algorithm>
+#include <array>
+#include <limits>
+
+#include "folvex/cos/document.h"
+#include "folvex/cos/parser.h"
+
+namespace folvex_cos::document {
+
+using object::Object;
+
+namespace {
+
+constexpr std::int64_t max_subsection_rows = 10000000;  // larger tables are hostile
+constexpr std::int64_t object_number_end = 4294967296;  // 2^32: one past the last number
+constexpr std::uint64_t max_stream_rows = 8388607;      // bounds decoded xref stream data
+constexpr std::int64_t max_field_width = 8;             // fields wider than 64 bits are cut
+
+std::size_t clamp_offset(std::uint64_t offset, std::size_t size) {
+  return offset > size ? size : static_cast<std::size_t>(offset);
+}
+
+CosError syntax(const char* message, std::uint64_t at) { return CosError::syntax(message, at); }
+
+// Digits (after an optional plus when allowed) that fit 64 bits.
+std::optional<std::uint64_t> unsigned_value(std::string_view token, bool plus) {
+  if (plus && !token.empty() && token.front() == '+') token.remove_prefix(1);
+  if (token.empty()) return std::nullopt;
+  std::uint64_t value = 0;
+  for (char c : token) {
+    if (c < '0' || c > '9') return std::nullopt;
+    if (__builtin_mul_overflow(value, 10, &value) ||
+        __builtin_add_overflow(value, static_cast<std::uint64_t>(c - '0'), &value)) {
+      return std::nullopt;
+    }
+  }
+  return value;
+}
+
+std::uint16_t capped_gen(std::uint64_t value) {
+  return static_cast<std::uint16_t>(std::min<std::uint64_t>(value, 65535));
+}
+
+bool valid_range(std::int64_t first, std::int64_t count, std::int64_t max_count) {
+  return first >= 0 && first < object_number_end && count >= 0 && count <= max_count &&
+         count <= object_number_end - first;
+}
+
+std::expected<SectionRead, CosError> read_table(parser::Lexer& lex, XrefMap& entries) {
+  while (!lex.eat_keyword("trailer")) {
+    std::array<std::int64_t, 2> header{};
+    for (auto& value : header) {
+      auto read = lex.object_depth(0);
+      if (!read || read->kind() != Object::Kind::Integer) {
+        return std::unexpected(syntax("bad xref subsection header", lex.pos));
+      }
+      value = std::get<std::int64_t>(read->value());
+    }
+    const auto [first, count] = header;
+    if (!valid_range(first, count, max_subsection_rows)) {
+      return std::unexpected(syntax("invalid xref object range", lex.pos));
+    }
+    for (std::int64_t row = 0; row < count; ++row) {
+      lex.skip_space();
+      const auto offset = unsigned_value(lex.token(), true);
+      lex.skip_space();
+      const auto gen_value = unsigned_value(lex.token(), false);
+      lex.skip_space();
+      const std::string_view type = lex.token();
+      const std::uint16_t gen = gen_value && *gen_value <= std::numeric_limits<std::uint32_t>::max()
+                                    ? capped_gen(*gen_value)
+                                    : 0;
+      const auto num = static_cast<std::uint32_t>(first + row);
+      if (type == "n" && offset) {
+        if (*offset != 0)
+          entries.emplace_hint(entries.end(), num, XrefEntry::in_file(gen, *offset));
+      } else if (type == "f") {
+        entries.emplace_hint(entries.end(), num, XrefEntry::free(gen));
+      } else {
+        return std::unexpected(syntax("bad xref entry", lex.pos));
+      }
+    }
+  }
+  auto trailer = lex.object_depth(0);
+  if (!trailer) return std::unexpected(trailer.error());
+  if (const object::Dict* dict = trailer->dict_or_stream_dict()) return SectionRead{*dict, false};
+  return std::unexpected(syntax("trailer is not a dictionary", lex.pos));
+}
+
+std::uint64_t field(std::span<const std::uint8_t> row, std::size_t& at, std::int64_t width) {
+  std::uint64_t value = 0;
+  for (std::int64_t i = 0; i < width; ++i) value = (value << 8) | row[at++];
+  return value;
+}
+
+std::expected<SectionRead, CosError> read_stream(std::span<const std::uint8_t> bytes,
+                                                 std::uint64_t limit, std::size_t at,
+                                                 XrefMap& entries) {
+  auto parsed = parser::parse_indirect_in(bytes, nullptr, at, nullptr, parser::no_lengths);
+  if (!parsed) return std::unexpected(parsed.error());
+  const object::Stream* stream = parsed->object.as_stream();
+  if (!stream) return std::unexpected(syntax("expected xref table or stream", at));
+  const object::Dict& dict = stream->dict;
+  if (dict.name("Type") != std::optional<std::string_view>("XRef")) {
+    return std::unexpected(syntax("stream at startxref is not /Type /XRef", at));
+  }
+
+  const Object* w = dict.get("W");
+  const object::Array* widths_array = w ? w->as_array() : nullptr;
+  if (!widths_array || widths_array->size() < 3) {
+    return std::unexpected(syntax("xref stream /W invalid", at));
+  }
+  std::array<std::int64_t, 3> widths{};
+  for (std::size_t i = 0; i < 3; ++i) {
+    widths[i] =
+        std::clamp<std::int64_t>((*widths_array)[i].as_int().value_or(0), 0, max_field_width);
+  }
+
+  std::vector<std::int64_t> index;
+  const Object* index_value = dict.get("Index");
+  if (const object::Array* array = index_value ? index_value->as_array() : nullptr) {
+    for (const Object& element : *array) {
+      if (auto number = element.as_int()) index.push_back(*number);
+    }
+  } else {
+    index = {0, std::max<std::int64_t>(dict.int_value("Size").value_or(0), 0)};
+  }
+
+  const std::int64_t row_width = widths[0] + widths[1] + widths[2];
+  if (row_width == 0) return std::unexpected(syntax("xref stream row width 0", at));
+
+  std::uint64_t cap = 0;
+  if (__builtin_mul_overflow(static_cast<std::uint64_t>(row_width), max_stream_rows, &cap)) {
+    cap = std::numeric_limits<std::uint64_t>::max();
+  }
+  auto decoded = stream->decoded_within(std::min(limit, cap));
+  if (!decoded) return std::unexpected(decoded.error());
+  const std::span<const std::uint8_t> data(*decoded);
+  const std::size_t rows = data.size() / static_cast<std::size_t>(row_width);
+
+  std::size_t row = 0;
+  for (std::size_t k = 0; k + 1 < index.size(); k += 2) {
+    const std::int64_t first = index[k];
+    const std::int64_t count = index[k + 1];
+    if (!valid_range(first, count, object_number_end)) {
+      return std::unexpected(syntax("invalid xref object range", at));
+    }
+    for (std::int64_t i = 0; i < count && row < rows; ++i, ++row) {
+      std::size_t pos = row * static_cast<std::size_t>(row_width);
+      const std::uint64_t type = widths[0] == 0 ? 1 : field(data, pos, widths[0]);
+      const std::uint64_t second = field(data, pos, widths[1]);
+      const std::uint64_t third = field(data, pos, widths[2]);
+      const auto num = static_cast<std::uint32_t>(first + i);
+      constexpr std::uint64_t max32 = std::numeric_limits<std::uint32_t>::max();
+      if (type == 0) {
+        entries.emplace_hint(entries.end(), num, XrefEntry::free(capped_gen(third)));
+      } else if (type == 1) {
+        if (second != 0) {
+          entries.emplace_hint(entries.end(), num, XrefEntry::in_file(capped_gen(third), second));
+        }
+      } else if (type == 2) {
+        entries.emplace_hint(
+            entries.end(), num,
+            XrefEntry::compressed(static_cast<std::uint32_t>(std::min(second, max32)),
+                                  static_cast<std::uint32_t>(std::min(third, max32))));
+      }
+    }
+  }
+  return SectionRead{dict, true};
+}
+
+}  // namespace
+
+XrefIndex::XrefIndex(const XrefMap& entries) : items_(entries.begin(), entries.end()) {}
+
+XrefIndex XrefIndex::from_sorted(std::vector<Item> items) {
+  XrefIndex index;
+  index.items_ = std::move(items);
+  return index;
+}
+
+const XrefEntry* XrefIndex::find(std::uint32_t num) const {
+  auto it = std::lower_bound(items_.begin(), items_.end(), num,
+                             [](const Item& item, std::uint32_t n) { return item.first < n; });
+  return it != items_.end() && it->first == num ? &it->second : nullptr;
+}
+
+std::expected<SectionRead, CosError> Document::read_section(std::span<const std::uint8_t> bytes,
+                                                            std::uint64_t limit,
+                                                            std::uint64_t offset,
+                                                            XrefMap& entries) {
+  const std::size_t at = clamp_offset(offset, bytes.size());
+  parser::Lexer lex(bytes, at);
+  if (lex.eat_keyword("xref")) return read_table(lex, entries);
+  return read_stream(bytes, limit, at, entries);
+}
+
+}  // namespace folvex_cos::document
