@@ -5,6 +5,8 @@
 #include <unicode/ubidi.h>
 #include <unicode/ucasemap.h>
 #include <unicode/uchar.h>
+#include <unicode/usprep.h>
+#include <unicode/ustring.h>
 #include <unicode/utypes.h>
 
 namespace folvex_platform::icu {
@@ -19,6 +21,11 @@ struct CaseMapCloser {
   void operator()(UCaseMap* m) const { ucasemap_close(m); }
 };
 using CaseMapPtr = std::unique_ptr<UCaseMap, CaseMapCloser>;
+
+struct StringPrepCloser {
+  void operator()(UStringPrepProfile* p) const { usprep_close(p); }
+};
+using StringPrepPtr = std::unique_ptr<UStringPrepProfile, StringPrepCloser>;
 
 IcuError error_of(UErrorCode code) { return IcuError{u_errorName(code)}; }
 
@@ -135,6 +142,49 @@ std::expected<std::string, IcuError> to_lower(std::string_view utf8) {
 
 bool is_white_space(char32_t c) {
   return c <= 0x10FFFF && u_isUWhiteSpace(static_cast<UChar32>(c));
+}
+
+std::expected<std::string, IcuError> saslprep(std::string_view utf8) {
+  if (utf8.empty()) return std::string();
+  // UTF-16 never needs more units than UTF-8 has bytes; SASLprep's mappings can grow a text,
+  // which the second pass below sizes exactly.
+  if (utf8.size() > max_text_units / 4) return std::unexpected(IcuError{"text too long"});
+  UErrorCode err = U_ZERO_ERROR;
+  std::u16string source(utf8.size(), u'\0');
+  int32_t source_len = 0;
+  u_strFromUTF8(reinterpret_cast<UChar*>(source.data()), static_cast<int32_t>(source.size()),
+                &source_len, utf8.data(), static_cast<int32_t>(utf8.size()), &err);
+  if (U_FAILURE(err)) return std::unexpected(error_of(err));
+  source.resize(static_cast<std::size_t>(source_len));
+
+  StringPrepPtr profile(usprep_openByType(USPREP_RFC4013_SASLPREP, &err));
+  if (U_FAILURE(err) || !profile) return std::unexpected(error_of(err));
+  std::u16string prepared(source.size() * 2 + 16, u'\0');
+  auto prepare = [&] {
+    return usprep_prepare(profile.get(), reinterpret_cast<const UChar*>(source.data()),
+                          source_len, reinterpret_cast<UChar*>(prepared.data()),
+                          static_cast<int32_t>(prepared.size()), USPREP_DEFAULT, nullptr, &err);
+  };
+  int32_t n = prepare();
+  if (err == U_BUFFER_OVERFLOW_ERROR) {
+    err = U_ZERO_ERROR;
+    prepared.assign(static_cast<std::size_t>(n), u'\0');
+    n = prepare();
+  }
+  if (err == U_STRING_NOT_TERMINATED_WARNING) err = U_ZERO_ERROR;
+  if (U_FAILURE(err) || n < 0) return std::unexpected(error_of(err));
+  prepared.resize(static_cast<std::size_t>(n));
+  if (prepared.empty()) return std::string();
+
+  std::string out(prepared.size() * 3, '\0');
+  int32_t out_len = 0;
+  u_strToUTF8(out.data(), static_cast<int32_t>(out.size()), &out_len,
+              reinterpret_cast<const UChar*>(prepared.data()), static_cast<int32_t>(prepared.size()),
+              &err);
+  if (err == U_STRING_NOT_TERMINATED_WARNING) err = U_ZERO_ERROR;
+  if (U_FAILURE(err)) return std::unexpected(error_of(err));
+  out.resize(static_cast<std::size_t>(out_len));
+  return out;
 }
 
 }  // namespace folvex_platform::icu

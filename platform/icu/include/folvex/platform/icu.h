@@ -1,5 +1,6 @@
 #pragma once
-// Unicode services of ICU: the bidirectional algorithm, case mapping and character properties.
+// Unicode services of ICU: the bidirectional algorithm, case mapping, character properties and
+// the SASLprep string preparation.
 // The only place the project includes ICU's headers.
 #include <cstddef>
 #include <cstdint>
@@ -42,5 +43,10 @@ std::expected<std::string, IcuError> to_lower(std::string_view utf8);
 
 // Whether the code point has the Unicode White_Space property.
 bool is_white_space(char32_t c);
+
+// The UTF-8 text prepared with SASLprep (RFC 4013: mapping, NFKC, prohibited output and
+// bidirectional checks, Unicode 3.2 tables, unassigned code points refused), as UTF-8. Fails
+// when the text is not well-formed UTF-8 or the profile rejects it.
+std::expected<std::string, IcuError> saslprep(std::string_view utf8);
 
 }  // namespace folvex_platform::icu
