@@ -4,7 +4,8 @@
 # BENCH_BINARY is folvex_bench_crypt of a Release build (default build/release/bench/...).
 # Times (best of RUNS, default 5; qpdf's times include its start and reading the file):
 #   opening the revision 6 corpus file: `qpdf --password=view --show-npages`;
-#   decrypting every stream of the large inputs: `qpdf --password=u --decrypt` to a new file;
+#   decrypting every stream of the large inputs: `qpdf --password=u --decrypt --stream-data=preserve` to a new file
+#   (no recompression, so that the time is decryption, parsing and writing);
 # then runs folvex_bench_crypt.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -34,7 +35,7 @@ best_of() {
 t=$(best_of qpdf --password=view --show-npages "$r6")
 awk -v t="$t" 'BEGIN { printf "qpdf    open R6 file              %8.1f ms\n", t / 1e6 }'
 for name in aes256 rc4; do
-  t=$(best_of qpdf --password=u --decrypt "$work/large-$name.pdf" "$work/out.pdf")
+  t=$(best_of qpdf --password=u --decrypt --stream-data=preserve "$work/large-$name.pdf" "$work/out.pdf")
   awk -v n="$name" -v t="$t" 'BEGIN { printf "qpdf    decrypt large %-7s      %8.1f ms (64 MiB of streams, written out)\n", n, t / 1e6 }'
 done
 

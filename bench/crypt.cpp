@@ -29,10 +29,10 @@ using folvex_cos::object::Dict;
 using folvex_cos::object::Object;
 
 constexpr int stream_count = 256;
-constexpr std::size_t stream_bytes = 256u << 10;  // 256 streams of 256 KiB: 64 MiB of data
-const char* const r6_file = FOLVEX_SHARED_DIR "/corpus/qpdf/enc-XI-R6,V5,U=view,O=master.pdf";
+constexpr std::size_t stream_bytes = 256u << 10; // 256 streams of 256 KiB: 64 MiB of data
+const char *const r6_file = FOLVEX_SHARED_DIR "/corpus/qpdf/enc-XI-R6,V5,U=view,O=master.pdf";
 
-Buffer read_all(const std::string& path) {
+Buffer read_all(const std::string &path) {
   std::ifstream in(path, std::ios::binary);
   return Buffer(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
@@ -55,33 +55,36 @@ Buffer large_file(folvex_crypt::Algorithm algorithm) {
   Document doc = Document::new_empty();
   Array refs;
   for (int i = 0; i < stream_count; ++i) {
-    refs.push_back(Object(doc.add(Object(folvex_cos::object::Stream::from_raw(Dict(), stream_data(i))))));
+    refs.push_back(
+        Object(doc.add(Object(folvex_cos::object::Stream::from_raw(Dict(), stream_data(i))))));
   }
   const auto root = doc.root();
-  (void)doc.update_dict(*root, [&](Dict& catalog) { catalog.set("BenchStreams", Object(refs)); });
+  (void)doc.update_dict(*root, [&](Dict &catalog) { catalog.set("BenchStreams", Object(refs)); });
   folvex_crypt::EncryptOptions options;
   options.user_password = "u";
   options.owner_password = "o";
   options.algorithm = algorithm;
-  if (!doc.set_encryption(options)) return {};
+  if (!doc.set_encryption(options))
+    return {};
   folvex_cos::writer::WriteOptions write;
   write.object_streams = false;
   auto bytes = folvex_cos::writer::write_full(doc, write);
   return bytes ? std::move(*bytes) : Buffer();
 }
 
-void OpenR6(benchmark::State& state) {
+void OpenR6(benchmark::State &state) {
   const auto bytes = std::make_shared<const Buffer>(read_all(r6_file));
   for (auto _ : state) {
     auto doc = Document::open_with_stream_limit(bytes, std::string("view"),
                                                 folvex_cos::document::max_stream_limit);
-    if (!doc) state.SkipWithError("the R6 file did not open");
+    if (!doc)
+      state.SkipWithError("the R6 file did not open");
     benchmark::DoNotOptimize(doc);
   }
 }
 BENCHMARK(OpenR6)->Unit(benchmark::kMillisecond);
 
-void DecryptStreams(benchmark::State& state, folvex_crypt::Algorithm algorithm) {
+void DecryptStreams(benchmark::State &state, folvex_crypt::Algorithm algorithm) {
   const auto bytes = std::make_shared<const Buffer>(large_file(algorithm));
   std::uint64_t total = 0;
   for (auto _ : state) {
@@ -94,7 +97,8 @@ void DecryptStreams(benchmark::State& state, folvex_crypt::Algorithm algorithm) 
     total = 0;
     for (const std::uint32_t num : doc->object_numbers()) {
       const auto object = doc->get(num);
-      if (const auto* stream = object->as_stream()) total += stream->data.size();
+      if (const auto *stream = object->as_stream())
+        total += stream->data.size();
     }
     benchmark::DoNotOptimize(total);
   }
@@ -106,24 +110,27 @@ BENCHMARK_CAPTURE(DecryptStreams, Rc4, folvex_crypt::Algorithm::Rc4Key128)
     ->Unit(benchmark::kMillisecond);
 
 bool write_inputs(std::string_view dir) {
-  for (const auto& [name, algorithm] :
+  for (const auto &[name, algorithm] :
        {std::pair{"large-aes256.pdf", folvex_crypt::Algorithm::Aes256},
         std::pair{"large-rc4.pdf", folvex_crypt::Algorithm::Rc4Key128}}) {
     const Buffer bytes = large_file(algorithm);
     std::ofstream out(std::filesystem::path(dir) / name, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) return false;
+    out.write(reinterpret_cast<const char *>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    if (!out)
+      return false;
   }
   return true;
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char **argv) {
   constexpr std::string_view flag = "--write-pdf=";
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    if (arg.starts_with(flag)) return write_inputs(arg.substr(flag.size())) ? 0 : 1;
+    if (arg.starts_with(flag))
+      return write_inputs(arg.substr(flag.size())) ? 0 : 1;
   }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

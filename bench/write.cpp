@@ -27,22 +27,25 @@ using folvex_cos::bytes::Buffer;
 using folvex_cos::document::Document;
 
 std::string input_path() {
-  if (const char* dir = std::getenv("FOLVEX_BENCH_INPUTS")) return std::string(dir) + "/big200k.pdf";
+  if (const char *dir = std::getenv("FOLVEX_BENCH_INPUTS"))
+    return std::string(dir) + "/big200k.pdf";
   return "/tmp/bench-inputs/big200k.pdf";
 }
 
 std::shared_ptr<const Buffer> read_input() {
   std::ifstream in(input_path(), std::ios::binary);
-  if (!in) return nullptr;
+  if (!in)
+    return nullptr;
   return std::make_shared<const Buffer>(std::istreambuf_iterator<char>(in),
                                         std::istreambuf_iterator<char>());
 }
 
 // Opens and writes; the output size, or -1 on failure.
-long long open_and_write(const std::shared_ptr<const Buffer>& file, bool object_streams) {
-  auto doc = Document::open_with_stream_limit(file, std::nullopt,
-                                              folvex_cos::document::max_stream_limit);
-  if (!doc) return -1;
+long long open_and_write(const std::shared_ptr<const Buffer> &file, bool object_streams) {
+  auto doc =
+      Document::open_with_stream_limit(file, std::nullopt, folvex_cos::document::max_stream_limit);
+  if (!doc)
+    return -1;
   folvex_cos::writer::WriteOptions options;
   options.object_streams = object_streams;
   auto out = folvex_cos::writer::write_full(*doc, options);
@@ -56,11 +59,12 @@ long long open_and_write(const std::shared_ptr<const Buffer>& file, bool object_
 // Peak resident memory, in bytes, of this program run once with --measure-once.
 long long measured_peak(bool object_streams) {
   const pid_t child = fork();
-  if (child < 0) return -1;
+  if (child < 0)
+    return -1;
   if (child == 0) {
-    const char* mode = object_streams ? "objstm" : "table";
+    const char *mode = object_streams ? "objstm" : "table";
     execl("/proc/self/exe", "folvex_bench_write", "--measure-once", mode,
-          static_cast<char*>(nullptr));
+          static_cast<char *>(nullptr));
     _exit(127);
   }
   int status = 0;
@@ -71,7 +75,7 @@ long long measured_peak(bool object_streams) {
   return static_cast<long long>(usage.ru_maxrss) * 1024;
 }
 
-void WholeFileWrite(benchmark::State& state) {
+void WholeFileWrite(benchmark::State &state) {
   const bool object_streams = state.range(0) != 0;
   const auto file = read_input();
   if (!file) {
@@ -97,16 +101,18 @@ void WholeFileWrite(benchmark::State& state) {
 
 BENCHMARK(WholeFileWrite)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char **argv) {
   if (argc == 3 && std::strcmp(argv[1], "--measure-once") == 0) {
     const auto file = read_input();
-    if (!file) return 2;
+    if (!file)
+      return 2;
     return open_and_write(file, std::strcmp(argv[2], "objstm") == 0) < 0 ? 1 : 0;
   }
   benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

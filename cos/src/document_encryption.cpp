@@ -21,15 +21,16 @@ Object hex_string(std::span<const std::uint8_t> bytes) {
 }
 
 // The old /Encrypt object is deleted, its generation raised by one.
-void delete_old_dictionary(Document& doc) {
+void delete_old_dictionary(Document &doc) {
   const auto ref = doc.trailer.reference("Encrypt");
-  if (!ref) return;
+  if (!ref)
+    return;
   const std::uint16_t gen = doc.generation(ref->num);
   doc.edits[ref->num] = Slot::free(gen < max_generation ? gen + 1 : max_generation);
 }
 
-Dict encrypt_dictionary(const folvex_crypt::SecurityHandler& handler) {
-  const folvex_crypt::EncryptDict& e = handler.encrypt_dict;
+Dict encrypt_dictionary(const folvex_crypt::SecurityHandler &handler) {
+  const folvex_crypt::EncryptDict &e = handler.encrypt_dict;
   Dict dict;
   dict.set("Filter", Object::name("Standard"));
   dict.set("V", Object(e.v));
@@ -49,7 +50,8 @@ Dict encrypt_dictionary(const folvex_crypt::SecurityHandler& handler) {
     dict.set("CF", Object(std::move(filters)));
     dict.set("StmF", Object::name("StdCF"));
     dict.set("StrF", Object::name("StdCF"));
-    if (!e.encrypt_metadata) dict.set("EncryptMetadata", Object(false));
+    if (!e.encrypt_metadata)
+      dict.set("EncryptMetadata", Object(false));
   }
   if (e.v == 5) {
     dict.set("OE", hex_string(e.oe));
@@ -59,25 +61,28 @@ Dict encrypt_dictionary(const folvex_crypt::SecurityHandler& handler) {
   return dict;
 }
 
-}  // namespace
+} // namespace
 
-std::expected<void, CosError> Document::set_encryption(const folvex_crypt::EncryptOptions& options) {
+std::expected<void, CosError>
+Document::set_encryption(const folvex_crypt::EncryptOptions &options) {
   // The first /ID string goes into the keys of the older revisions; a document without a
   // two-element /ID gets a new random identifier.
   folvex_crypt::Bytes first_id;
-  const Object* id = trailer.get("ID");
-  const Array* ids = id ? id->as_array() : nullptr;
+  const Object *id = trailer.get("ID");
+  const Array *ids = id ? id->as_array() : nullptr;
   if (ids && ids->size() == 2) {
     first_id = security::first_id(trailer);
   } else {
     auto made = folvex_crypt::new_file_id();
-    if (!made) return std::unexpected(CosError::unsupported_security(made.error().message()));
+    if (!made)
+      return std::unexpected(CosError::unsupported_security(made.error().message()));
     first_id = std::move(*made);
     trailer.set("ID", Object(Array{hex_string(first_id), hex_string(first_id)}));
   }
 
   auto handler = folvex_crypt::create(options, first_id);
-  if (!handler) return std::unexpected(CosError::unsupported_security(handler.error().message()));
+  if (!handler)
+    return std::unexpected(CosError::unsupported_security(handler.error().message()));
 
   Dict dict = encrypt_dictionary(*handler);
   delete_old_dictionary(*this);
@@ -97,4 +102,4 @@ void Document::remove_encryption() {
   security_changed = true;
 }
 
-}  // namespace folvex_cos::document
+} // namespace folvex_cos::document

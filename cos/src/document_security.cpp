@@ -14,10 +14,10 @@ using object::Object;
 
 namespace {
 
-constexpr std::int64_t legacy_fallback_bits = 128;  // the key length of /V 2 files without /Length
+constexpr std::int64_t legacy_fallback_bits = 128; // the key length of /V 2 files without /Length
 
 // The numbers reached from the /Encrypt entry, read as the file stores them.
-std::vector<std::uint32_t> encryption_closure(const Document& doc, const Object& entry) {
+std::vector<std::uint32_t> encryption_closure(const Document &doc, const Object &entry) {
   std::unordered_set<std::uint32_t> seen;
   std::vector<object::ObjRef> stack;
   writer::collect_refs(entry, stack);
@@ -25,11 +25,13 @@ std::vector<std::uint32_t> encryption_closure(const Document& doc, const Object&
   while (!stack.empty()) {
     const object::ObjRef ref = stack.back();
     stack.pop_back();
-    if (!seen.insert(ref.num).second) continue;
+    if (!seen.insert(ref.num).second)
+      continue;
     found.clear();
     writer::collect_refs(*doc.get(ref.num), found);
-    for (const object::ObjRef& next : found) {
-      if (!seen.contains(next.num)) stack.push_back(next);
+    for (const object::ObjRef &next : found) {
+      if (!seen.contains(next.num))
+        stack.push_back(next);
     }
   }
   std::vector<std::uint32_t> out(seen.begin(), seen.end());
@@ -37,10 +39,10 @@ std::vector<std::uint32_t> encryption_closure(const Document& doc, const Object&
   return out;
 }
 
-}  // namespace
+} // namespace
 
-std::expected<void, CosError> Document::authenticate(const Object& encrypt_entry,
-                                                     const std::optional<std::string>& password) {
+std::expected<void, CosError> Document::authenticate(const Object &encrypt_entry,
+                                                     const std::optional<std::string> &password) {
   // A second authentication (after a rebuild) reads the dictionary undecrypted again.
   if (security) {
     security.reset();
@@ -52,17 +54,17 @@ std::expected<void, CosError> Document::authenticate(const Object& encrypt_entry
 
   std::optional<std::uint32_t> number;
   SharedObject holder;
-  const object::Dict* dict = encrypt_entry.as_dict();
+  const object::Dict *dict = encrypt_entry.as_dict();
   if (auto ref = encrypt_entry.as_ref()) {
     number = ref->num;
     auto loaded = try_get(ref->num);
-    if (loaded) holder = std::move(*loaded);
+    if (loaded)
+      holder = std::move(*loaded);
     dict = holder ? holder->dict_or_stream_dict() : nullptr;
   }
   if (!dict) {
-    note_repair(
-        "the trailer names an /Encrypt dictionary that does not exist; reading the file as "
-        "unencrypted");
+    note_repair("the trailer names an /Encrypt dictionary that does not exist; reading the file as "
+                "unencrypted");
     trailer.remove("Encrypt");
     return {};
   }
@@ -80,7 +82,8 @@ std::expected<void, CosError> Document::authenticate(const Object& encrypt_entry
       handler = std::move(retried);
     }
   }
-  if (!handler) return std::unexpected(security::open_error(handler.error(), password.has_value()));
+  if (!handler)
+    return std::unexpected(security::open_error(handler.error(), password.has_value()));
 
   auto plain = encryption_closure(*this, encrypt_entry);
   security = std::make_shared<const folvex_crypt::SecurityHandler>(std::move(*handler));
@@ -92,4 +95,4 @@ std::expected<void, CosError> Document::authenticate(const Object& encrypt_entry
   return {};
 }
 
-}  // namespace folvex_cos::document
+} // namespace folvex_cos::document

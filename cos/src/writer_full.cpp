@@ -24,10 +24,10 @@ using object::ObjRef;
 
 namespace {
 
-constexpr std::string_view binary_comment = "%\xE2\xE3\xCF\xD3\n";  // marks the file as binary
-constexpr std::string_view objstm_version = "1.5";  // object streams need at least this
+constexpr std::string_view binary_comment = "%\xE2\xE3\xCF\xD3\n"; // marks the file as binary
+constexpr std::string_view objstm_version = "1.5"; // object streams need at least this
 constexpr std::size_t version_chars = 3;
-constexpr std::size_t small_dict = 16;  // larger dictionaries find repeated keys through a map
+constexpr std::size_t small_dict = 16; // larger dictionaries find repeated keys through a map
 
 using Numbering = std::unordered_map<ObjRef, std::uint32_t>;
 
@@ -36,7 +36,7 @@ struct Numbered {
   bool is_stream = false;
 };
 
-void append(bytes::Buffer& out, std::string_view text) {
+void append(bytes::Buffer &out, std::string_view text) {
   out.insert(out.end(), text.begin(), text.end());
 }
 
@@ -49,35 +49,38 @@ CosError read_differently(std::uint32_t num) {
 
 // The header's version: the first three characters of the version read, raised to 1.5 when
 // object streams are written.
-std::string header_version(const std::string& version, bool object_streams) {
+std::string header_version(const std::string &version, bool object_streams) {
   std::size_t end = 0;
   std::size_t chars = 0;
   while (end < version.size()) {
     const auto lead = static_cast<unsigned char>(version[end]);
     if ((lead & 0xC0) != 0x80) {
-      if (chars == version_chars) break;
+      if (chars == version_chars)
+        break;
       ++chars;
     }
     ++end;
   }
   std::string cut = version.substr(0, end);
-  if (object_streams && std::string_view(cut) < objstm_version) cut = objstm_version;
+  if (object_streams && std::string_view(cut) < objstm_version)
+    cut = objstm_version;
   return cut;
 }
 
-Object renumber(const Object& object, const Numbering& numbers);
+Object renumber(const Object &object, const Numbering &numbers);
 
-Dict renumber_dict(const Dict& dict, const Numbering& numbers) {
+Dict renumber_dict(const Dict &dict, const Numbering &numbers) {
   Dict out;
   if (dict.size() <= small_dict) {
-    for (const auto& entry : dict.iter()) out.set(entry.key, renumber(entry.value, numbers));
+    for (const auto &entry : dict.iter())
+      out.set(entry.key, renumber(entry.value, numbers));
     return out;
   }
   // A repeated key keeps its first place and takes its last value, as Dict::set would give.
   std::unordered_map<std::string_view, std::size_t> where;
-  auto& entries = out.entries();
+  auto &entries = out.entries();
   entries.reserve(dict.size());
-  for (const auto& entry : dict.iter()) {
+  for (const auto &entry : dict.iter()) {
     Object value = renumber(entry.value, numbers);
     auto [it, fresh] = where.emplace(entry.key, entries.size());
     if (fresh) {
@@ -91,36 +94,39 @@ Dict renumber_dict(const Dict& dict, const Numbering& numbers) {
 
 // A copy whose references point at the new numbers; a reference to an object that is not written
 // becomes null. Stream data is shared, never re-encoded.
-Object renumber(const Object& object, const Numbering& numbers) {
+Object renumber(const Object &object, const Numbering &numbers) {
   switch (object.kind()) {
-    case Object::Kind::Reference: {
-      const auto found = numbers.find(*object.as_ref());
-      if (found == numbers.end()) return Object();
-      return Object(ObjRef{found->second, 0});
-    }
-    case Object::Kind::Array: {
-      Array items;
-      items.reserve(object.as_array()->size());
-      for (const Object& item : *object.as_array()) items.push_back(renumber(item, numbers));
-      return Object(std::move(items));
-    }
-    case Object::Kind::Dictionary:
-      return Object(renumber_dict(*object.as_dict(), numbers));
-    case Object::Kind::Stream: {
-      const object::Stream& stream = *object.as_stream();
-      return Object(object::Stream{renumber_dict(stream.dict, numbers), stream.data});
-    }
-    default:
-      return object;
+  case Object::Kind::Reference: {
+    const auto found = numbers.find(*object.as_ref());
+    if (found == numbers.end())
+      return Object();
+    return Object(ObjRef{found->second, 0});
+  }
+  case Object::Kind::Array: {
+    Array items;
+    items.reserve(object.as_array()->size());
+    for (const Object &item : *object.as_array())
+      items.push_back(renumber(item, numbers));
+    return Object(std::move(items));
+  }
+  case Object::Kind::Dictionary:
+    return Object(renumber_dict(*object.as_dict(), numbers));
+  case Object::Kind::Stream: {
+    const object::Stream &stream = *object.as_stream();
+    return Object(object::Stream{renumber_dict(stream.dict, numbers), stream.data});
+  }
+  default:
+    return object;
   }
 }
 
 // The second reading of an object numbered in the walk; it must still be there and still be the
 // same kind (stream or not).
-std::expected<SharedObject, CosError> reread(ObjectReader& reader, const Numbered& entry) {
+std::expected<SharedObject, CosError> reread(ObjectReader &reader, const Numbered &entry) {
   auto object = reader.try_get(entry.ref.num);
-  if (!object) return std::unexpected(std::move(object.error()));
-  const SharedObject& value = *object;
+  if (!object)
+    return std::unexpected(std::move(object.error()));
+  const SharedObject &value = *object;
   if (value->is_null() || (value->kind() == Object::Kind::Stream) != entry.is_stream) {
     return std::unexpected(read_differently(entry.ref.num));
   }
@@ -136,9 +142,10 @@ struct ObjectStreamBatch {
   bool empty() const { return count == 0; }
 
   // Writes the batch as object next_free and starts an empty one.
-  std::expected<void, CosError> flush(std::uint32_t& next_free, Rows& rows,
-                                      const OutputSecurity& security, bytes::Buffer& out) {
-    if (empty()) return {};
+  std::expected<void, CosError> flush(std::uint32_t &next_free, Rows &rows,
+                                      const OutputSecurity &security, bytes::Buffer &out) {
+    if (empty())
+      return {};
     if (next_free == std::numeric_limits<std::uint32_t>::max()) {
       return std::unexpected(too_many_objects());
     }
@@ -166,20 +173,23 @@ struct ObjectStreamBatch {
 
 // References reachable from the trailer's /Encrypt: the encryption dictionary and what it uses
 // stay out of object streams.
-std::unordered_set<ObjRef> encryption_closure(ObjectReader& reader, const Dict& trailer) {
+std::unordered_set<ObjRef> encryption_closure(ObjectReader &reader, const Dict &trailer) {
   std::unordered_set<ObjRef> closure;
   const auto start = trailer.reference("Encrypt");
-  if (!start) return closure;
+  if (!start)
+    return closure;
   std::vector<ObjRef> stack{*start};
   std::vector<ObjRef> found;
   while (!stack.empty()) {
     const ObjRef ref = stack.back();
     stack.pop_back();
-    if (!closure.insert(ref).second) continue;
+    if (!closure.insert(ref).second)
+      continue;
     found.clear();
     collect_refs(*reader.get(ref.num), found);
     for (auto it = found.rbegin(); it != found.rend(); ++it) {
-      if (!closure.contains(*it)) stack.push_back(*it);
+      if (!closure.contains(*it))
+        stack.push_back(*it);
     }
   }
   return closure;
@@ -187,23 +197,25 @@ std::unordered_set<ObjRef> encryption_closure(ObjectReader& reader, const Dict& 
 
 // The whole-file writer only follows references from the trailer, so a direct information
 // dictionary would be lost; it becomes an object of its own.
-void lift_direct_info(Document& work) {
-  const Object* info = work.trailer.get("Info");
-  if (!info || info->kind() != Object::Kind::Dictionary) return;
+void lift_direct_info(Document &work) {
+  const Object *info = work.trailer.get("Info");
+  if (!info || info->kind() != Object::Kind::Dictionary)
+    return;
   Object lifted = *info;
   const ObjRef ref = work.add(std::move(lifted));
   work.trailer.set("Info", Object(ref));
 }
 
-}  // namespace
+} // namespace
 
-std::expected<bytes::Buffer, CosError> write_full(const Document& document,
-                                                  const WriteOptions& options) {
+std::expected<bytes::Buffer, CosError> write_full(const Document &document,
+                                                  const WriteOptions &options) {
   if (document.stream_limit < document::max_stream_limit) {
     return std::unexpected(CosError::read_only());
   }
   auto security = whole_file_security(document);
-  if (!security) return std::unexpected(std::move(security.error()));
+  if (!security)
+    return std::unexpected(std::move(security.error()));
 
   Document work = document.clone();
   lift_direct_info(work);
@@ -214,29 +226,33 @@ std::expected<bytes::Buffer, CosError> write_full(const Document& document,
   // Walk: number everything reachable, breadth first.
   Numbering numbers;
   numbers.reserve(work.xref->size() + work.edits.size() + 1);
-  std::unordered_set<ObjRef> nulls;  // read as null once; they read the same every time
+  std::unordered_set<ObjRef> nulls; // read as null once; they read the same every time
   std::vector<Numbered> order;
   std::deque<ObjRef> queue;
   for (const std::string_view key : {"Root", "Info", "Encrypt"}) {
-    if (const auto ref = trailer.reference(key)) queue.push_back(*ref);
+    if (const auto ref = trailer.reference(key))
+      queue.push_back(*ref);
   }
   std::vector<ObjRef> found;
   while (!queue.empty()) {
     const ObjRef ref = queue.front();
     queue.pop_front();
-    if (numbers.contains(ref) || nulls.contains(ref)) continue;
+    if (numbers.contains(ref) || nulls.contains(ref))
+      continue;
     const SharedObject object = reader.get(ref.num);
     if (object->is_null()) {
       nulls.insert(ref);
       continue;
     }
-    if (order.size() >= max_saved_objects) return std::unexpected(too_many_objects());
+    if (order.size() >= max_saved_objects)
+      return std::unexpected(too_many_objects());
     numbers.emplace(ref, static_cast<std::uint32_t>(order.size() + 1));
     order.push_back({ref, object->kind() == Object::Kind::Stream});
     found.clear();
     collect_refs(*object, found);
-    for (const ObjRef& next : found) {
-      if (!numbers.contains(next)) queue.push_back(next);
+    for (const ObjRef &next : found) {
+      if (!numbers.contains(next))
+        queue.push_back(next);
     }
   }
   nulls.clear();
@@ -254,20 +270,22 @@ std::expected<bytes::Buffer, CosError> write_full(const Document& document,
   append(out, binary_comment);
 
   const std::unordered_set<ObjRef> closure = encryption_closure(reader, trailer);
-  const std::optional<ObjRef> catalog = security->encrypted() ? root : std::nullopt;
+  // An encrypted output writes its catalog directly.
+  const bool catalog_direct = security->encrypted();
 
   // Direct objects.
   Rows rows;
   std::vector<std::uint32_t> packed;
   for (std::uint32_t k = 1; k <= order.size(); ++k) {
-    const Numbered& entry = order[k - 1];
+    const Numbered &entry = order[k - 1];
     if (options.object_streams && !entry.is_stream && !closure.contains(entry.ref) &&
-        entry.ref != catalog) {
+        !(catalog_direct && entry.ref == *root)) {
       packed.push_back(k);
       continue;
     }
     auto object = reread(reader, entry);
-    if (!object) return std::unexpected(std::move(object.error()));
+    if (!object)
+      return std::unexpected(std::move(object.error()));
     Object written = renumber(**object, numbers);
     object->reset();
     // The encryption dictionary and what it refers to are read before any key is known.
@@ -285,9 +303,10 @@ std::expected<bytes::Buffer, CosError> write_full(const Document& document,
   ObjectStreamBatch batch;
   bytes::Buffer scratch;
   for (const std::uint32_t k : packed) {
-    const Numbered& entry = order[k - 1];
+    const Numbered &entry = order[k - 1];
     auto object = reread(reader, entry);
-    if (!object) return std::unexpected(std::move(object.error()));
+    if (!object)
+      return std::unexpected(std::move(object.error()));
     scratch.clear();
     serialize(renumber(**object, numbers), scratch);
     object->reset();
@@ -315,21 +334,25 @@ std::expected<bytes::Buffer, CosError> write_full(const Document& document,
   Dict fresh;
   auto carry_ref = [&](std::string_view key) {
     const auto ref = trailer.reference(key);
-    if (!ref) return;
+    if (!ref)
+      return;
     const auto found_number = numbers.find(*ref);
-    if (found_number != numbers.end()) fresh.set(key, Object(ObjRef{found_number->second, 0}));
+    if (found_number != numbers.end())
+      fresh.set(key, Object(ObjRef{found_number->second, 0}));
   };
   carry_ref("Root");
   carry_ref("Info");
-  if (const Object* encrypt = trailer.get("Encrypt")) {
+  if (const Object *encrypt = trailer.get("Encrypt")) {
     if (encrypt->kind() == Object::Kind::Dictionary) {
       fresh.set("Encrypt", *encrypt);
     } else {
       carry_ref("Encrypt");
     }
   }
-  if (const Object* id = trailer.get("ID")) fresh.set("ID", *id);
-  if (!security->encrypted()) ensure_id(fresh, options.id_seed, *work.bytes);
+  if (const Object *id = trailer.get("ID"))
+    fresh.set("ID", *id);
+  if (!security->encrypted())
+    ensure_id(fresh, options.id_seed, *work.bytes);
 
   if (options.object_streams) {
     write_xref_stream(out, 0, fresh, std::move(rows), next_free);
@@ -344,4 +367,4 @@ std::expected<bytes::Buffer, CosError> write_full(const Document& document,
   return out;
 }
 
-}  // namespace folvex_cos::writer
+} // namespace folvex_cos::writer

@@ -19,24 +19,26 @@ using object::Object;
 
 namespace {
 
-void append(bytes::Buffer& out, std::string_view text) {
+void append(bytes::Buffer &out, std::string_view text) {
   out.insert(out.end(), text.begin(), text.end());
 }
 
 // The old /Size as an unsigned 32-bit number (negative as 0, larger values as the largest).
-std::uint32_t old_size(const Dict& trailer) {
-  const Object* size = trailer.get("Size");
-  if (!size) return 0;
+std::uint32_t old_size(const Dict &trailer) {
+  const Object *size = trailer.get("Size");
+  if (!size)
+    return 0;
   const auto value = size->as_int();
-  if (!value || *value < 0) return 0;
+  if (!value || *value < 0)
+    return 0;
   return static_cast<std::uint32_t>(
       std::min<std::int64_t>(*value, std::numeric_limits<std::uint32_t>::max()));
 }
 
-}  // namespace
+} // namespace
 
-std::expected<bytes::Buffer, CosError> write_incremental(const Document& document,
-                                                         const WriteOptions& options) {
+std::expected<bytes::Buffer, CosError> write_incremental(const Document &document,
+                                                         const WriteOptions &options) {
   if (document.stream_limit < document::max_stream_limit) {
     return std::unexpected(CosError::read_only());
   }
@@ -47,19 +49,21 @@ std::expected<bytes::Buffer, CosError> write_incremental(const Document& documen
   Document work = document.clone();
   stamp_mod_date(work, options);
   auto security = update_security(work);
-  if (!security) return std::unexpected(std::move(security.error()));
+  if (!security)
+    return std::unexpected(std::move(security.error()));
   const bool encrypted = security->encrypted() || work.encrypt_object.has_value();
 
-  const bytes::Buffer& source = *work.bytes;
+  const bytes::Buffer &source = *work.bytes;
   const bool needs_break = source.empty() || (source.back() != '\n' && source.back() != '\r');
   bytes::Buffer out;
   out.reserve(source.size() + 4096);
   out.insert(out.end(), source.begin(), source.end());
-  if (needs_break) out.push_back('\n');
+  if (needs_break)
+    out.push_back('\n');
 
   // Offsets are positions in the whole new file, which is the base offset plus the body length.
   Rows rows;
-  for (const auto& [num, slot] : work.edits) {
+  for (const auto &[num, slot] : work.edits) {
     if (slot.kind == Slot::Kind::Free) {
       rows.emplace_hint(rows.end(), num, Row::free(slot.gen));
       continue;
@@ -79,10 +83,11 @@ std::expected<bytes::Buffer, CosError> write_incremental(const Document& documen
   }
 
   Dict trailer = work.trailer;
-  if (!encrypted) ensure_id(trailer, options.id_seed, source);
-  const document::XrefSection& newest = work.sections->back();
-  trailer.set("Prev", Object(static_cast<std::int64_t>(
-                          std::min<std::uint64_t>(newest.offset, std::numeric_limits<std::int64_t>::max()))));
+  if (!encrypted)
+    ensure_id(trailer, options.id_seed, source);
+  const document::XrefSection &newest = work.sections->back();
+  trailer.set("Prev", Object(static_cast<std::int64_t>(std::min<std::uint64_t>(
+                          newest.offset, std::numeric_limits<std::int64_t>::max()))));
   const std::uint32_t size = std::max(work.next_number, old_size(work.trailer));
 
   if (newest.is_stream) {
@@ -100,4 +105,4 @@ std::expected<bytes::Buffer, CosError> write_incremental(const Document& documen
   return out;
 }
 
-}  // namespace folvex_cos::writer
+} // namespace folvex_cos::writer

@@ -27,15 +27,15 @@ namespace {
 constexpr std::uint64_t fnv_offset = 0xcbf29ce484222325;
 constexpr std::uint64_t fnv_prime = 0x100000001b3;
 constexpr std::uint64_t id_mix = 0x9e3779b97f4a7c15;
-constexpr std::size_t id_samples = 4096;  // a large file is sampled, not hashed whole
-constexpr std::size_t id_tail = 64;       // the last bytes always count
+constexpr std::size_t id_samples = 4096; // a large file is sampled, not hashed whole
+constexpr std::size_t id_tail = 64;      // the last bytes always count
 
-void append(bytes::Buffer& out, std::string_view text) {
+void append(bytes::Buffer &out, std::string_view text) {
   out.insert(out.end(), text.begin(), text.end());
 }
 
 // Writes value as exactly `width` decimal digits (the caller keeps it in range).
-void append_digits(bytes::Buffer& out, std::uint64_t value, int width) {
+void append_digits(bytes::Buffer &out, std::uint64_t value, int width) {
   std::array<char, 20> digits{};
   for (int i = width - 1; i >= 0; --i) {
     digits[static_cast<std::size_t>(i)] = static_cast<char>('0' + value % 10);
@@ -47,7 +47,8 @@ void append_digits(bytes::Buffer& out, std::uint64_t value, int width) {
 std::uint64_t fnv(std::uint64_t h, std::uint8_t byte) { return (h ^ byte) * fnv_prime; }
 
 std::uint64_t fnv_word(std::uint64_t h, std::uint64_t word) {
-  for (int i = 0; i < 8; ++i) h = fnv(h, static_cast<std::uint8_t>(word >> (8 * i)));
+  for (int i = 0; i < 8; ++i)
+    h = fnv(h, static_cast<std::uint8_t>(word >> (8 * i)));
   return h;
 }
 
@@ -68,8 +69,9 @@ std::uint64_t mix_fresh_nonce(std::uint64_t h) {
   return h;
 }
 
-void append_be64(std::string& out, std::uint64_t value) {
-  for (int i = 7; i >= 0; --i) out.push_back(static_cast<char>(value >> (8 * i)));
+void append_be64(std::string &out, std::uint64_t value) {
+  for (int i = 7; i >= 0; --i)
+    out.push_back(static_cast<char>(value >> (8 * i)));
 }
 
 // Bytes needed for a value in a cross-reference stream field; zero needs none.
@@ -81,23 +83,23 @@ struct StreamRow {
   std::uint64_t third = 0;
 };
 
-StreamRow stream_row(const Row& row) {
+StreamRow stream_row(const Row &row) {
   switch (row.kind) {
-    case Row::Kind::Free:
-      return {0, 0, row.gen};
-    case Row::Kind::InUse:
-      return {1, row.offset, row.gen};
-    case Row::Kind::Compressed:
-      return {2, row.stream, row.index};
+  case Row::Kind::Free:
+    return {0, 0, row.gen};
+  case Row::Kind::InUse:
+    return {1, row.offset, row.gen};
+  case Row::Kind::Compressed:
+    return {2, row.stream, row.index};
   }
   return {};
 }
 
 // Runs of consecutive numbers: (first, count) pairs, ascending.
 template <typename Map>
-std::vector<std::pair<std::uint32_t, std::uint64_t>> runs_of(const Map& rows) {
+std::vector<std::pair<std::uint32_t, std::uint64_t>> runs_of(const Map &rows) {
   std::vector<std::pair<std::uint32_t, std::uint64_t>> runs;
-  for (const auto& [num, row] : rows) {
+  for (const auto &[num, row] : rows) {
     if (!runs.empty() &&
         static_cast<std::uint64_t>(runs.back().first) + runs.back().second == num) {
       ++runs.back().second;
@@ -128,12 +130,13 @@ CivilDate civil_from_days(std::int64_t z) {
   return {y + (m <= 2 ? 1 : 0), m, d};
 }
 
-}  // namespace
+} // namespace
 
-void stamp_mod_date(document::Document& document, const WriteOptions& options) {
-  if (!options.mod_date) return;
+void stamp_mod_date(document::Document &document, const WriteOptions &options) {
+  if (!options.mod_date)
+    return;
   const Object date = Object::string(*options.mod_date);
-  Object* info = document.trailer.get_mut("Info");
+  Object *info = document.trailer.get_mut("Info");
   if (!info) {
     Dict fresh;
     fresh.set("ModDate", date);
@@ -143,9 +146,9 @@ void stamp_mod_date(document::Document& document, const WriteOptions& options) {
   }
   if (const auto ref = info->as_ref()) {
     Object copy = *document.get(ref->num);
-    if (Dict* dict = copy.as_dict_mut()) {
+    if (Dict *dict = copy.as_dict_mut()) {
       dict->set("ModDate", date);
-    } else if (object::Stream* stream = copy.as_stream_mut()) {
+    } else if (object::Stream *stream = copy.as_stream_mut()) {
       stream->dict.set("ModDate", date);
     } else {
       return;
@@ -154,24 +157,30 @@ void stamp_mod_date(document::Document& document, const WriteOptions& options) {
     return;
   }
   // A direct dictionary keeps its entries and gets the date where it stands.
-  if (Dict* dict = info->as_dict_mut()) dict->set("ModDate", date);
+  if (Dict *dict = info->as_dict_mut())
+    dict->set("ModDate", date);
 }
 
-void ensure_id(Dict& trailer, std::uint64_t seed, std::span<const std::uint8_t> source) {
-  if (const Object* id = trailer.get("ID")) {
-    if (const Array* pair = id->as_array(); pair && pair->size() == 2) return;
+void ensure_id(Dict &trailer, std::uint64_t seed, std::span<const std::uint8_t> source) {
+  if (const Object *id = trailer.get("ID")) {
+    if (const Array *pair = id->as_array(); pair && pair->size() == 2)
+      return;
   }
   std::uint64_t h = seed ^ fnv_offset;
   const std::size_t n = source.size();
   if (n < id_samples) {
-    for (const std::uint8_t byte : source) h = fnv(h, byte);
+    for (const std::uint8_t byte : source)
+      h = fnv(h, byte);
   } else {
     const std::size_t step = n / id_samples;
-    for (std::size_t at = 0; at < n; at += step) h = fnv(h, source[at]);
+    for (std::size_t at = 0; at < n; at += step)
+      h = fnv(h, source[at]);
   }
   const std::size_t tail = std::min(id_tail, n);
-  for (std::size_t i = 0; i < tail; ++i) h = fnv(h, source[n - 1 - i]);
-  if (n == 0) h = mix_fresh_nonce(h);
+  for (std::size_t i = 0; i < tail; ++i)
+    h = fnv(h, source[n - 1 - i]);
+  if (n == 0)
+    h = mix_fresh_nonce(h);
 
   std::string id;
   append_be64(id, h);
@@ -180,19 +189,21 @@ void ensure_id(Dict& trailer, std::uint64_t seed, std::span<const std::uint8_t> 
   trailer.set("ID", Object(std::move(pair)));
 }
 
-void write_xref_table(bytes::Buffer& out, const Rows& rows, bool with_object0) {
+void write_xref_table(bytes::Buffer &out, const Rows &rows, bool with_object0) {
   Rows table;
-  if (with_object0) table.emplace(0, Row::free(65535));
-  for (const auto& [num, row] : rows) {
-    if (row.kind == Row::Kind::Compressed) continue;
-    table.emplace(num, row);  // keeps the free row of object 0 when it was asked for
+  if (with_object0)
+    table.emplace(0, Row::free(65535));
+  for (const auto &[num, row] : rows) {
+    if (row.kind == Row::Kind::Compressed)
+      continue;
+    table.emplace(num, row); // keeps the free row of object 0 when it was asked for
   }
   append(out, "xref\n");
   auto it = table.begin();
-  for (const auto& [first, count] : runs_of(table)) {
+  for (const auto &[first, count] : runs_of(table)) {
     append(out, fmt::format("{} {}\n", first, count));
     for (std::uint64_t i = 0; i < count; ++i, ++it) {
-      const Row& row = it->second;
+      const Row &row = it->second;
       const std::uint64_t offset = row.kind == Row::Kind::InUse ? row.offset : 0;
       // Offsets past ten digits cannot be written in a table; they never occur below 10 GB.
       append_digits(out, std::min<std::uint64_t>(offset, 9999999999), 10);
@@ -203,15 +214,16 @@ void write_xref_table(bytes::Buffer& out, const Rows& rows, bool with_object0) {
   }
 }
 
-void write_xref_stream(bytes::Buffer& out, std::uint64_t base, const Dict& trailer, Rows rows,
+void write_xref_stream(bytes::Buffer &out, std::uint64_t base, const Dict &trailer, Rows rows,
                        std::uint32_t own_number) {
   const std::uint64_t own_offset = base + out.size();
   rows.insert_or_assign(own_number, Row::in_use(0, own_offset));
-  if (!trailer.contains("Prev") && !rows.contains(0)) rows.emplace(0, Row::free(65535));
+  if (!trailer.contains("Prev") && !rows.contains(0))
+    rows.emplace(0, Row::free(65535));
 
   int w2 = 1;
   int w3 = 1;
-  for (const auto& [num, row] : rows) {
+  for (const auto &[num, row] : rows) {
     const StreamRow fields = stream_row(row);
     w2 = std::max(w2, bytes_needed(fields.second));
     w3 = std::max(w3, bytes_needed(fields.third));
@@ -222,7 +234,7 @@ void write_xref_stream(bytes::Buffer& out, std::uint64_t base, const Dict& trail
   data.reserve(rows.size() * (width + 1));
   std::vector<std::uint8_t> previous(width, 0);
   std::vector<std::uint8_t> current(width, 0);
-  for (const auto& [num, row] : rows) {
+  for (const auto &[num, row] : rows) {
     const StreamRow fields = stream_row(row);
     current[0] = fields.type;
     for (int i = 0; i < w2; ++i) {
@@ -233,7 +245,7 @@ void write_xref_stream(bytes::Buffer& out, std::uint64_t base, const Dict& trail
       current[static_cast<std::size_t>(1 + w2 + i)] =
           static_cast<std::uint8_t>(fields.third >> (8 * (w3 - 1 - i)));
     }
-    data.push_back(2);  // PNG "Up"
+    data.push_back(2); // PNG "Up"
     for (std::size_t i = 0; i < width; ++i) {
       data.push_back(static_cast<std::uint8_t>(current[i] - previous[i]));
     }
@@ -245,7 +257,7 @@ void write_xref_stream(bytes::Buffer& out, std::uint64_t base, const Dict& trail
   dict.set("Size", Object(static_cast<std::int64_t>(own_number) + 1));
   dict.set("W", Object(Array{Object(1), Object(w2), Object(w3)}));
   Array index;
-  for (const auto& [first, count] : runs_of(rows)) {
+  for (const auto &[first, count] : runs_of(rows)) {
     index.emplace_back(static_cast<std::int64_t>(first));
     index.emplace_back(static_cast<std::int64_t>(count));
   }
@@ -259,29 +271,31 @@ void write_xref_stream(bytes::Buffer& out, std::uint64_t base, const Dict& trail
   append(out, fmt::format("\nstartxref\n{}\n%%EOF\n", own_offset));
 }
 
-void collect_refs(const Object& object, std::vector<ObjRef>& out) {
+void collect_refs(const Object &object, std::vector<ObjRef> &out) {
   // An explicit stack: objects built in memory are not bound by the parser's nesting limit.
-  std::vector<const Object*> pending{&object};
+  std::vector<const Object *> pending{&object};
   while (!pending.empty()) {
-    const Object* current = pending.back();
+    const Object *current = pending.back();
     pending.pop_back();
     switch (current->kind()) {
-      case Object::Kind::Reference:
-        out.push_back(*current->as_ref());
-        break;
-      case Object::Kind::Array: {
-        const Array& items = *current->as_array();
-        for (auto it = items.rbegin(); it != items.rend(); ++it) pending.push_back(&*it);
-        break;
-      }
-      case Object::Kind::Dictionary:
-      case Object::Kind::Stream: {
-        const auto& entries = current->dict_or_stream_dict()->iter();
-        for (auto it = entries.rbegin(); it != entries.rend(); ++it) pending.push_back(&it->value);
-        break;
-      }
-      default:
-        break;
+    case Object::Kind::Reference:
+      out.push_back(*current->as_ref());
+      break;
+    case Object::Kind::Array: {
+      const Array &items = *current->as_array();
+      for (auto it = items.rbegin(); it != items.rend(); ++it)
+        pending.push_back(&*it);
+      break;
+    }
+    case Object::Kind::Dictionary:
+    case Object::Kind::Stream: {
+      const auto &entries = current->dict_or_stream_dict()->iter();
+      for (auto it = entries.rbegin(); it != entries.rend(); ++it)
+        pending.push_back(&it->value);
+      break;
+    }
+    default:
+      break;
     }
   }
 }
@@ -295,10 +309,10 @@ std::string pdf_date(std::int64_t seconds) {
     --days;
   }
   const CivilDate date = civil_from_days(days);
-  const std::string year = date.year < 0 ? fmt::format("-{:04}", -date.year)
-                                         : fmt::format("{:04}", date.year);
+  const std::string year =
+      date.year < 0 ? fmt::format("-{:04}", -date.year) : fmt::format("{:04}", date.year);
   return fmt::format("D:{}{:02}{:02}{:02}{:02}{:02}Z", year, date.month, date.day, rest / 3600,
                      rest / 60 % 60, rest % 60);
 }
 
-}  // namespace folvex_cos::writer
+} // namespace folvex_cos::writer

@@ -23,10 +23,10 @@ using folvex_testing::run_tool;
 struct CorpusFile {
   std::string path;
   std::string user;
-  std::optional<std::string> owner;  // none when the corpus does not say
+  std::optional<std::string> owner; // none when the corpus does not say
 };
 
-const std::vector<CorpusFile>& corpus_files() {
+const std::vector<CorpusFile> &corpus_files() {
   static const std::vector<CorpusFile> files = {
       {"qpdf/enc-R2,V1.pdf", "", std::nullopt},
       {"qpdf/enc-R3,V2.pdf", "", std::nullopt},
@@ -42,7 +42,7 @@ const std::vector<CorpusFile>& corpus_files() {
       {"qpdf/enc-XI-R6,V5,U=attachment,encrypted-attachments.pdf", "attachment", std::nullopt},
       {"qpdf/enc-XI-R6,V5,U=view,attachments,cleartext-metadata.pdf", "view", "view"},
       {"qpdf/enc-long-password.pdf", "asdf asdf asdf asdf asdf asdf qwer", std::nullopt},
-      {"qpdf/enc-XI-long-password.pdf", std::string(), std::nullopt},  // password set below
+      {"qpdf/enc-XI-long-password.pdf", std::string(), std::nullopt}, // password set below
       {"qpdf/c-r2.pdf", "user1", "owner1"},
       {"qpdf/c-r3.pdf", "user2", "owner2"},
       {"qpdf/c-r4.pdf", "user2", "owner2"},
@@ -62,24 +62,27 @@ const std::vector<CorpusFile>& corpus_files() {
 
 std::string long_aes_password() {
   std::string p;
-  for (int i = 0; i < 5; ++i) p += "qwertyuiopasdfghjklzxcvbnm";
+  for (int i = 0; i < 5; ++i)
+    p += "qwertyuiopasdfghjklzxcvbnm";
   return p;
 }
 
-std::string user_of(const CorpusFile& f) {
+std::string user_of(const CorpusFile &f) {
   return f.path == "qpdf/enc-XI-long-password.pdf" ? long_aes_password() : f.user;
 }
 
 // What opening with a password gives: "user", "owner" or the error text.
-std::string outcome(const std::filesystem::path& file, std::optional<std::string> password) {
+std::string outcome(const std::filesystem::path &file, std::optional<std::string> password) {
   auto doc = open_file(file, std::move(password));
-  if (!doc) return doc.error().message();
-  if (!doc->security) return "not encrypted";
+  if (!doc)
+    return doc.error().message();
+  if (!doc->security)
+    return "not encrypted";
   return doc->security->restricted ? "user" : "owner";
 }
 
 TEST(OpenEncrypted, CorpusFilesOpenWithUserAndOwnerPasswordAndRefuseOthers) {
-  for (const CorpusFile& f : corpus_files()) {
+  for (const CorpusFile &f : corpus_files()) {
     SCOPED_TRACE(f.path);
     const auto file = corpus_dir() / f.path;
     const std::string user = user_of(f);
@@ -104,7 +107,7 @@ TEST(OpenEncrypted, CorpusFilesOpenWithUserAndOwnerPasswordAndRefuseOthers) {
 
 TEST(OpenEncrypted, FileKeyMatchesQpdfs) {
   ASSERT_TRUE(folvex_testing::require_tool("qpdf"));
-  for (const CorpusFile& f : corpus_files()) {
+  for (const CorpusFile &f : corpus_files()) {
     SCOPED_TRACE(f.path);
     const auto file = corpus_dir() / f.path;
     const std::string user = user_of(f);
@@ -117,8 +120,9 @@ TEST(OpenEncrypted, FileKeyMatchesQpdfs) {
     ASSERT_NE(at, std::string::npos);
     const std::string hex = shown.output.substr(at + 17, shown.output.find('\n', at) - at - 17);
     std::string ours;
-    for (std::uint8_t b : doc->security->file_key) ours += fmt::format("{:02x}", b);
-    EXPECT_TRUE(ours == hex) << "file key differs from qpdf's";  // keys are never printed
+    for (std::uint8_t b : doc->security->file_key)
+      ours += fmt::format("{:02x}", b);
+    EXPECT_TRUE(ours == hex) << "file key differs from qpdf's"; // keys are never printed
   }
 }
 
@@ -126,8 +130,7 @@ TEST(OpenEncrypted, OwnerOpeningRecoversTheUserPasswordWithoutPadding) {
   auto doc = open_file(corpus_dir() / "qpdf/enc-R3,V2,U=view,O=master.pdf", "master");
   ASSERT_TRUE(doc);
   ASSERT_TRUE(doc->security && doc->security->user_password);
-  EXPECT_EQ(std::string(doc->security->user_password->begin(),
-                        doc->security->user_password->end()),
+  EXPECT_EQ(std::string(doc->security->user_password->begin(), doc->security->user_password->end()),
             "view");
   EXPECT_FALSE(doc->security->restricted);
 }
@@ -170,7 +173,7 @@ TEST(OpenEncrypted, UnicodePasswordsArePreparedWithSaslprep) {
       {"corrigendum5/unicode-corrigendum5-unicode32-twice.pdf", "\xEA\xB0\x80\xCC\xA3\xCC\x80",
        true},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     SCOPED_TRACE(c.file + " with password #" + std::to_string(&c - cases));
     const std::string got = outcome(corpus_dir() / dir / c.file, c.password);
     if (c.opens) {
@@ -183,7 +186,7 @@ TEST(OpenEncrypted, UnicodePasswordsArePreparedWithSaslprep) {
 
 TEST(OpenEncrypted, StreamsDecryptLikeQpdf) {
   ASSERT_TRUE(folvex_testing::require_tool("qpdf"));
-  for (const CorpusFile& f : corpus_files()) {
+  for (const CorpusFile &f : corpus_files()) {
     SCOPED_TRACE(f.path);
     const auto file = corpus_dir() / f.path;
     const std::string user = user_of(f);
@@ -204,7 +207,7 @@ TEST(OpenEncrypted, FilesQpdfEncryptsWithEveryMethodOpen) {
   const auto base = corpus_dir() / "qpdf/enc-XI-base.pdf";
   struct Method {
     std::string name;
-    std::vector<std::string> args;  // between the passwords and "--"
+    std::vector<std::string> args; // between the passwords and "--"
   };
   const std::vector<Method> methods = {
       {"RC4 40", {"40"}},
@@ -215,18 +218,20 @@ TEST(OpenEncrypted, FilesQpdfEncryptsWithEveryMethodOpen) {
       {"AES 256", {"256"}},
   };
   folvex_testing::TempDir dir;
-  for (const Method& m : methods) {
+  for (const Method &m : methods) {
     for (const bool cleartext : {false, true}) {
       // The 40-bit and V2 forms have no clear-text metadata.
-      if (cleartext && (m.name == "RC4 40" || m.name == "RC4 128")) continue;
+      if (cleartext && (m.name == "RC4 40" || m.name == "RC4 128"))
+        continue;
       for (const std::string user : {"u", ""}) {
         SCOPED_TRACE(fmt::format("{}{}, user password '{}'", m.name,
                                  cleartext ? " with clear-text metadata" : "", user));
         const auto out = dir / "made.pdf";
-        std::vector<std::string> argv = {"qpdf", "--allow-weak-crypto", base.string(),
-                                         "--encrypt", user, "o"};
+        std::vector<std::string> argv = {
+            "qpdf", "--allow-weak-crypto", base.string(), "--encrypt", user, "o"};
         argv.insert(argv.end(), m.args.begin(), m.args.end());
-        if (cleartext) argv.push_back("--cleartext-metadata");
+        if (cleartext)
+          argv.push_back("--cleartext-metadata");
         argv.push_back("--");
         argv.push_back(out.string());
         const auto made = run_tool(argv, true);
@@ -252,8 +257,8 @@ TEST(OpenEncrypted, FilesQpdfEncryptsWithEveryMethodOpen) {
 TEST(OpenEncrypted, MalformedAndUnsupportedDictionaries) {
   struct Case {
     std::string name;
-    std::string encrypt_object;  // object 3; empty: /Encrypt names a missing object
-    std::string error;           // empty: opens
+    std::string encrypt_object; // object 3; empty: /Encrypt names a missing object
+    std::string error;          // empty: opens
   };
   const std::string o32 = "<" + std::string(64, 'A') + ">";
   const std::string u48 = "<" + std::string(96, 'B') + ">";
@@ -268,10 +273,11 @@ TEST(OpenEncrypted, MalformedAndUnsupportedDictionaries) {
        "R5/R6"},
       {"missing dictionary", "", ""},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<PdfObject> objects = catalog_objects();
-    if (!c.encrypt_object.empty()) objects.push_back({3, c.encrypt_object});
+    if (!c.encrypt_object.empty())
+      objects.push_back({3, c.encrypt_object});
     const MadePdf pdf =
         make_pdf(objects, c.encrypt_object.empty() ? "/Root 1 0 R /Encrypt 9 0 R /ID [<00> <00>]"
                                                    : "/Root 1 0 R /Encrypt 3 0 R /ID [<00> <00>]");
@@ -306,14 +312,14 @@ TEST(OpenEncrypted, KeyLengthFollowsVersionAndCryptFilter) {
       {"<< /Filter /Standard /V 4 /R 4 >>", 128},
       {"<< /Filter /Standard /V 5 /R 6 /Length 40 >>", 256},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     SCOPED_TRACE(c.dict);
     std::vector<PdfObject> objects = catalog_objects();
     const MadePdf pdf = make_pdf(objects);
     auto doc = open_text(pdf.bytes);
     ASSERT_TRUE(doc);
     folvex_cos::parser::Lexer lex(
-        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(c.dict.data()),
+        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t *>(c.dict.data()),
                                       c.dict.size()),
         0);
     auto parsed = lex.object_depth(0);
@@ -322,5 +328,5 @@ TEST(OpenEncrypted, KeyLengthFollowsVersionAndCryptFilter) {
   }
 }
 
-}  // namespace
-}  // namespace folvex_cos_tests
+} // namespace
+} // namespace folvex_cos_tests

@@ -26,7 +26,7 @@ using folvex_testing::run_tool;
 
 struct Expected {
   Algorithm algorithm;
-  const char* name;
+  const char *name;
   int v, r;
 };
 constexpr Expected algorithms[] = {
@@ -37,8 +37,8 @@ constexpr Expected algorithms[] = {
 };
 
 // Every page drawn by mutool at 36 dpi, as PNG bytes.
-std::vector<std::string> render(const fs::path& pdf, const std::string& password,
-                                const fs::path& folder) {
+std::vector<std::string> render(const fs::path &pdf, const std::string &password,
+                                const fs::path &folder) {
   fs::create_directories(folder);
   const auto pattern = folder / "page%d.png";
   std::vector<std::string> argv = {"mutool", "draw", "-r", "36", "-o", pattern.string()};
@@ -57,24 +57,24 @@ std::vector<std::string> render(const fs::path& pdf, const std::string& password
 }
 
 // qpdf --check: exit 0 and no warnings.
-void expect_clean(const fs::path& pdf, const std::string& password) {
-  const auto result =
-      run_tool({"qpdf", "--password=" + password, "--check", pdf.string()}, true);
+void expect_clean(const fs::path &pdf, const std::string &password) {
+  const auto result = run_tool({"qpdf", "--password=" + password, "--check", pdf.string()}, true);
   EXPECT_EQ(result.exit_code, 0) << result.output;
   EXPECT_EQ(result.output.find("WARNING"), std::string::npos) << result.output;
 }
 
-std::string qpdf_encryption_json(const fs::path& pdf, const std::string& password) {
+std::string qpdf_encryption_json(const fs::path &pdf, const std::string &password) {
   return run_tool({"qpdf", "--json", "--json-key=encrypt", "--password=" + password, pdf.string()})
       .output;
 }
 
 // The streams of the document as an unencrypted whole-file save keeps them (objects no
 // reference reaches are not written).
-std::map<std::string, int> saved_streams(const Document& doc) {
+std::map<std::string, int> saved_streams(const Document &doc) {
   auto written = folvex_cos::writer::write_full(doc, WriteOptions{});
   EXPECT_TRUE(written);
-  if (!written) return {};
+  if (!written)
+    return {};
   auto reopened = open_buffer(*written, std::nullopt);
   EXPECT_TRUE(reopened);
   return reopened ? stream_contents(*reopened) : std::map<std::string, int>();
@@ -86,18 +86,18 @@ struct Base {
 };
 const Base bases[] = {
     {"qpdf/enc-base.pdf", ""},
-    {"qpdf/encrypted-with-images.pdf", ""},  // re-encrypted after decryption
+    {"qpdf/encrypted-with-images.pdf", ""}, // re-encrypted after decryption
 };
 
 TEST(SaveEncrypted, EveryAlgorithmPassesQpdfAndRendersLikeTheOriginal) {
   ASSERT_TRUE(folvex_testing::require_tool("qpdf"));
   ASSERT_TRUE(folvex_testing::require_tool("mutool"));
   folvex_testing::TempDir dir;
-  for (const Base& base : bases) {
+  for (const Base &base : bases) {
     const fs::path source = corpus_dir() / base.path;
     const auto original = render(source, base.password, dir / "original");
     ASSERT_FALSE(original.empty());
-    for (const Expected& e : algorithms) {
+    for (const Expected &e : algorithms) {
       for (const bool object_streams : {true, false}) {
         SCOPED_TRACE(fmt::format("{} as {}{}", base.path, e.name,
                                  object_streams ? " with object streams" : ""));
@@ -122,8 +122,7 @@ TEST(SaveEncrypted, EveryAlgorithmPassesQpdfAndRendersLikeTheOriginal) {
         EXPECT_NE(run_tool({"qpdf", "--show-npages", out.string()}).exit_code, 0)
             << "opens without a password";
         expect_clean(out, "u");
-        EXPECT_TRUE(render(out, "u", dir / fmt::format("{}{}", e.name, object_streams)) ==
-                    original)
+        EXPECT_TRUE(render(out, "u", dir / fmt::format("{}{}", e.name, object_streams)) == original)
             << "renders differently";
 
         auto reopened = open_file(out, "u");
@@ -138,7 +137,7 @@ TEST(SaveEncrypted, EveryAlgorithmPassesQpdfAndRendersLikeTheOriginal) {
 TEST(SaveEncrypted, MetadataLeftInClearOnlyWhereTheAlgorithmAllowsIt) {
   folvex_testing::TempDir dir;
   const fs::path source = corpus_dir() / "qpdf/enc-XI-base.pdf";
-  for (const Expected& e : algorithms) {
+  for (const Expected &e : algorithms) {
     SCOPED_TRACE(e.name);
     auto doc = open_file(source, std::nullopt);
     ASSERT_TRUE(doc);
@@ -168,13 +167,13 @@ TEST(SaveEncrypted, RemovingProtectionGivesAnUnencryptedCleanFile) {
   ASSERT_TRUE(folvex_testing::require_tool("pdfinfo"));
   folvex_testing::TempDir dir;
   const struct {
-    const char* path;
-    const char* password;
+    const char *path;
+    const char *password;
   } files[] = {{"qpdf/enc-R3,V2,U=view,O=master.pdf", "master"},
                {"qpdf/enc-XI-R6,V5,U=view,O=master.pdf", "view"},
                {"qpdf/V4-aes-clearmeta.pdf", ""},
                {"qpdf/encrypted-with-images.pdf", ""}};
-  for (const auto& f : files) {
+  for (const auto &f : files) {
     SCOPED_TRACE(f.path);
     auto doc = open_file(corpus_dir() / f.path, f.password);
     ASSERT_TRUE(doc);
@@ -208,7 +207,7 @@ TEST(SaveEncrypted, RemovingProtectionGivesAnUnencryptedCleanFile) {
 
 TEST(SaveEncrypted, IncrementalUpdateOfAnEncryptedFileEncryptsTheEdits) {
   folvex_testing::TempDir dir;
-  for (const char* path : {"qpdf/enc-R3,V2,U=view,O=master.pdf", "qpdf/V4-aes.pdf",
+  for (const char *path : {"qpdf/enc-R3,V2,U=view,O=master.pdf", "qpdf/V4-aes.pdf",
                            "qpdf/enc-XI-R6,V5,U=view,O=master.pdf"}) {
     SCOPED_TRACE(path);
     const std::string password = std::string(path).find("view") != std::string::npos ? "view" : "";
@@ -237,7 +236,7 @@ TEST(SaveEncrypted, SignatureContentsStayAsTheyAreAndOtherStringsAreEncrypted) {
   const MadePdf pdf = make_pdf(objects);
   auto doc = open_text(pdf.bytes);
   ASSERT_TRUE(doc);
-  for (const Expected& e : algorithms) {
+  for (const Expected &e : algorithms) {
     SCOPED_TRACE(e.name);
     Document copy = doc->clone();
     ASSERT_TRUE(copy.set_encryption(EncryptOptions{"", "o", 0, e.algorithm, true}));
@@ -255,7 +254,8 @@ TEST(SaveEncrypted, SignatureContentsStayAsTheyAreAndOtherStringsAreEncrypted) {
     const auto sig = reopened->resolve(*root->as_dict()->get("Sig"));
     ASSERT_TRUE(sig->as_dict());
     EXPECT_EQ(sig->as_dict()->get("Name")->as_string()->bytes, "Signer Name");
-    EXPECT_EQ(sig->as_dict()->get("Contents")->as_string()->bytes, "\x0b\xad\xc0\xde\x0b\xad\xc0\xde");
+    EXPECT_EQ(sig->as_dict()->get("Contents")->as_string()->bytes,
+              "\x0b\xad\xc0\xde\x0b\xad\xc0\xde");
   }
 }
 
@@ -266,7 +266,7 @@ TEST(SaveEncrypted, IdentifierIsKeptOrMadeAndKeysAreFreshEachTime) {
   ASSERT_FALSE(plain->trailer.contains("ID"));
   Document a = plain->clone();
   ASSERT_TRUE(a.set_encryption(EncryptOptions{"u", "o", 0, Algorithm::Aes128, true}));
-  const auto* ids = a.trailer.get("ID")->as_array();
+  const auto *ids = a.trailer.get("ID")->as_array();
   ASSERT_TRUE(ids && ids->size() == 2);
   EXPECT_EQ((*ids)[0].as_string()->bytes.size(), 16u);
   EXPECT_EQ((*ids)[0], (*ids)[1]);
@@ -275,11 +275,10 @@ TEST(SaveEncrypted, IdentifierIsKeptOrMadeAndKeysAreFreshEachTime) {
   EXPECT_NE(b.trailer.get("ID")->as_array()->at(0), (*ids)[0]);
 
   // With /ID [<A> <B>]: kept, and <A> goes into the keys.
-  auto with_id =
-      open_text(make_pdf(catalog_objects(), "/Root 1 0 R /ID [<0A0A> <0B0B>]").bytes);
+  auto with_id = open_text(make_pdf(catalog_objects(), "/Root 1 0 R /ID [<0A0A> <0B0B>]").bytes);
   ASSERT_TRUE(with_id);
   ASSERT_TRUE(with_id->set_encryption(EncryptOptions{"u", "o", 0, Algorithm::Rc4Key128, true}));
-  const auto* kept = with_id->trailer.get("ID")->as_array();
+  const auto *kept = with_id->trailer.get("ID")->as_array();
   EXPECT_EQ(kept->at(0).as_string()->bytes, "\x0a\x0a");
   EXPECT_EQ(kept->at(1).as_string()->bytes, "\x0b\x0b");
   auto reopened = folvex_crypt::SecurityHandler::open(with_id->new_security->encrypt_dict,
@@ -299,7 +298,7 @@ TEST(SaveEncrypted, IdentifierIsKeptOrMadeAndKeysAreFreshEachTime) {
 TEST(SaveEncrypted, EmptyOwnerPasswordDoesNotOpenTheFile) {
   ASSERT_TRUE(folvex_testing::require_tool("qpdf"));
   folvex_testing::TempDir dir;
-  for (const Expected& e : algorithms) {
+  for (const Expected &e : algorithms) {
     SCOPED_TRACE(e.name);
     auto doc = open_file(corpus_dir() / "qpdf/enc-base.pdf", std::nullopt);
     ASSERT_TRUE(doc);
@@ -322,7 +321,7 @@ TEST(SaveEncrypted, EmptyOwnerPasswordDoesNotOpenTheFile) {
 // the writer must leave them unencrypted, and the loader must not decrypt them.
 TEST(SaveEncrypted, ObjectsReachedFromTheEncryptionDictionaryStayUnencrypted) {
   folvex_testing::TempDir dir;
-  for (const Expected& e : algorithms) {
+  for (const Expected &e : algorithms) {
     SCOPED_TRACE(e.name);
     auto doc = open_file(corpus_dir() / "qpdf/enc-base.pdf", std::nullopt);
     ASSERT_TRUE(doc);
@@ -331,7 +330,7 @@ TEST(SaveEncrypted, ObjectsReachedFromTheEncryptionDictionaryStayUnencrypted) {
     // /O and /U become indirect strings.
     const std::uint32_t encrypt = *doc->new_encrypt_object;
     Dict dict = *doc->get(encrypt)->as_dict();
-    for (const char* key : {"O", "U"}) {
+    for (const char *key : {"O", "U"}) {
       const auto ref = doc->add(*dict.get(key));
       dict.set(key, Object(ref));
     }
@@ -355,5 +354,5 @@ TEST(SaveEncrypted, ObjectsReachedFromTheEncryptionDictionaryStayUnencrypted) {
   }
 }
 
-}  // namespace
-}  // namespace folvex_cos_tests
+} // namespace
+} // namespace folvex_cos_tests

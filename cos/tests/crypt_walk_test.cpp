@@ -17,7 +17,8 @@ using folvex_crypt::SecurityHandler;
 
 Object parse(std::string_view text) {
   folvex_cos::parser::Lexer lex(
-      std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
+      std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t *>(text.data()),
+                                    text.size()),
       0);
   auto parsed = lex.object_depth(0);
   EXPECT_TRUE(parsed) << text;
@@ -28,10 +29,10 @@ Object stream(std::string_view dict, std::string_view data) {
   Object d = parse(dict);
   return Object(folvex_cos::object::Stream::from_raw(
       *d.as_dict(), std::span<const std::uint8_t>(
-                        reinterpret_cast<const std::uint8_t*>(data.data()), data.size())));
+                        reinterpret_cast<const std::uint8_t *>(data.data()), data.size())));
 }
 
-std::string data_of(const Object& o) {
+std::string data_of(const Object &o) {
   const auto view = o.as_stream()->data.view();
   return std::string(view.begin(), view.end());
 }
@@ -66,7 +67,7 @@ TEST(EncryptionWalk, StreamsLeftAloneKeepTheirBytes) {
        "<< /Filter /Crypt /DecodeParms << /Name /StdCF >> >>", true, true},
       {"ordinary stream", "<< /Length 5 >>", true, true},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     const SecurityHandler h = aes_handler(c.encrypt_metadata);
     const Object original = stream(c.dict, "some stream data");
@@ -92,7 +93,7 @@ TEST(EncryptionWalk, StringsTurnHexWhenEncryptedAndKeepTheirFormWhenDecrypted) {
   const Object original = parse("<< /A (literal) /B [<414243> 5 /N] /C << /D (deep) >> >>");
   auto sealed = folvex_cos::security::walk(original, h, 9, 2, false);
   ASSERT_TRUE(sealed);
-  const Dict& d = *sealed->as_dict();
+  const Dict &d = *sealed->as_dict();
   EXPECT_TRUE(d.get("A")->as_string()->hex);
   EXPECT_NE(d.get("A")->as_string()->bytes, "literal");
   EXPECT_EQ(d.get("B")->as_array()->at(1), Object(5));
@@ -128,8 +129,8 @@ TEST(EncryptionWalk, VersionTwoIgnoresCryptFilterNames) {
   auto sealed = folvex_cos::security::walk(original, h, 3, 0, false);
   ASSERT_TRUE(sealed);
   EXPECT_NE(data_of(*sealed), "content bytes");
-  EXPECT_EQ(data_of(*sealed).size(), std::string("content bytes").size());  // RC4
+  EXPECT_EQ(data_of(*sealed).size(), std::string("content bytes").size()); // RC4
 }
 
-}  // namespace
-}  // namespace folvex_cos_tests
+} // namespace
+} // namespace folvex_cos_tests

@@ -5,10 +5,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <initializer_list>
-#include <ostream>
 #include <filesystem>
+#include <initializer_list>
 #include <map>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,13 +31,13 @@ struct CorpusCase {
   bool object_streams = false;
 };
 
-std::expected<Document, folvex_cos::CosError> open_file(const fs::path& path) {
+std::expected<Document, folvex_cos::CosError> open_file(const fs::path &path) {
   const auto bytes = folvex_testing::read_file(path);
   return Document::open_with_stream_limit(std::make_shared<const folvex_cos::bytes::Buffer>(bytes),
                                           std::nullopt, folvex_cos::document::max_stream_limit);
 }
 
-bool encrypted(const Document& doc) {
+bool encrypted(const Document &doc) {
   return doc.encrypt_object.has_value() || doc.trailer.contains("Encrypt");
 }
 
@@ -45,44 +45,44 @@ bool encrypted(const Document& doc) {
 // the test, so that listing the cases stays cheap.
 std::vector<CorpusCase> corpus_cases() {
   std::vector<CorpusCase> cases;
-  for (const auto& path : folvex_testing::corpus_pdfs()) {
+  for (const auto &path : folvex_testing::corpus_pdfs()) {
     cases.push_back({path, false});
     cases.push_back({path, true});
   }
   return cases;
 }
 
-std::string case_name(const testing::TestParamInfo<CorpusCase>& info) {
+std::string case_name(const testing::TestParamInfo<CorpusCase> &info) {
   std::string name = fs::relative(info.param.path, folvex_testing::corpus_dir()).string();
-  for (char& c : name) {
-    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  for (char &c : name) {
+    if (!std::isalnum(static_cast<unsigned char>(c)))
+      c = '_';
   }
   return fmt::format("{}_{}", name, info.param.object_streams ? "objstm" : "table");
 }
 
-void PrintTo(const CorpusCase& c, std::ostream* os) {
+void PrintTo(const CorpusCase &c, std::ostream *os) {
   *os << c.path.filename() << (c.object_streams ? " with object streams" : " with a table");
 }
 
 // Rendering is given this long; a file that takes longer is treated as unreadable for mutool.
-constexpr const char* render_timeout_seconds = "60";
+constexpr const char *render_timeout_seconds = "60";
 
-bool contains_any(const std::string& text, std::initializer_list<std::string_view> markers) {
-  return std::ranges::any_of(markers, [&](std::string_view m) {
-    return text.find(m) != std::string::npos;
-  });
+bool contains_any(const std::string &text, std::initializer_list<std::string_view> markers) {
+  return std::ranges::any_of(markers,
+                             [&](std::string_view m) { return text.find(m) != std::string::npos; });
 }
 
 // What qpdf says about the cross-reference data and the objects' framing: on a file we wrote,
 // any of these is our fault.
-bool qpdf_structure_complaint(const std::string& report) {
+bool qpdf_structure_complaint(const std::string &report) {
   return contains_any(report, {"file is damaged", "reconstruct", "xref", "startxref", "recover",
                                "expected endstream", "expected endobj", "expected n n obj",
                                "loop detected resolving", "loop detected following",
                                "supposed object stream", "can't find PDF header"});
 }
 
-bool mutool_structure_complaint(const std::string& report) {
+bool mutool_structure_complaint(const std::string &report) {
   return contains_any(report, {"repair", "xref", "cannot find object", "cannot load object",
                                "Length incorrect", "expected 'endobj'", "object out of range"});
 }
@@ -94,66 +94,69 @@ struct QpdfCheck {
   int severity() const { return exit_code == 0 ? 0 : exit_code == 3 ? 1 : 2; }
 };
 
-QpdfCheck qpdf_check(const fs::path& pdf) {
-  const auto result = run_tool({"sh", "-c", fmt::format("qpdf --check {} 2>&1",
-                                                        folvex_testing::shell_quote(pdf.string()))});
+QpdfCheck qpdf_check(const fs::path &pdf) {
+  const auto result = run_tool(
+      {"sh", "-c", fmt::format("qpdf --check {} 2>&1", folvex_testing::shell_quote(pdf.string()))});
   return {result.exit_code, result.output};
 }
 
-std::string page_count(const fs::path& pdf) {
+std::string page_count(const fs::path &pdf) {
   return run_tool({"qpdf", "--show-npages", pdf.string()}).output;
 }
 
 struct Render {
-  bool clean = false;  // finished in time, no errors, no warnings but the missing ICC support
+  bool clean = false; // finished in time, no errors, no warnings but the missing ICC support
   std::string report;
-  std::vector<std::string> pages;  // rasters in page order
+  std::vector<std::string> pages; // rasters in page order
 };
 
 // Every page at 36 dpi, as mutool draws it.
-Render render(const fs::path& pdf, const fs::path& folder) {
+Render render(const fs::path &pdf, const fs::path &folder) {
   fs::create_directories(folder);
-  const auto result = run_tool(
-      {"sh", "-c",
-       fmt::format("timeout {} mutool draw -r 36 -o {} {} 2>&1", render_timeout_seconds,
-                   folvex_testing::shell_quote((folder / "page%d.pnm").string()),
-                   folvex_testing::shell_quote(pdf.string()))});
+  const auto result =
+      run_tool({"sh", "-c",
+                fmt::format("timeout {} mutool draw -r 36 -o {} {} 2>&1", render_timeout_seconds,
+                            folvex_testing::shell_quote((folder / "page%d.pnm").string()),
+                            folvex_testing::shell_quote(pdf.string()))});
   Render out;
   out.report = result.output;
   std::istringstream lines(result.output);
   std::string line;
   bool complaints = false;
   while (std::getline(lines, line)) {
-    if (line.starts_with("page ")) continue;
-    if (line == "warning: ICC support is not available") continue;
+    if (line.starts_with("page "))
+      continue;
+    if (line == "warning: ICC support is not available")
+      continue;
     complaints = true;
   }
   out.clean = result.exit_code == 0 && !complaints;
   std::map<int, std::string> pages;
-  for (const auto& entry : fs::directory_iterator(folder)) {
+  for (const auto &entry : fs::directory_iterator(folder)) {
     int number = 0;
     if (std::sscanf(entry.path().filename().c_str(), "page%d.pnm", &number) == 1) {
       const auto bytes = folvex_testing::read_file(entry.path());
       pages[number] = std::string(bytes.begin(), bytes.end());
     }
   }
-  for (auto& [number, raster] : pages) out.pages.push_back(std::move(raster));
+  for (auto &[number, raster] : pages)
+    out.pages.push_back(std::move(raster));
   return out;
 }
 
 struct XrefListing {
-  std::map<std::uint32_t, int> per_stream;  // compressed entries per object stream
+  std::map<std::uint32_t, int> per_stream; // compressed entries per object stream
   bool any_compressed = false;
 };
 
-XrefListing show_xref(const fs::path& pdf) {
+XrefListing show_xref(const fs::path &pdf) {
   XrefListing listing;
   std::istringstream lines(run_tool({"qpdf", "--show-xref", pdf.string()}).output);
   std::string line;
   while (std::getline(lines, line)) {
     unsigned num = 0, gen = 0, stream = 0, index = 0;
-    if (std::sscanf(line.c_str(), "%u/%u: compressed; stream = %u, index = %u", &num, &gen,
-                    &stream, &index) == 4) {
+    if (std::sscanf(line.c_str(), "%u/%u: compressed; stream = %u, index = %u", &num, &gen, &stream,
+                    &index) == 4) {
       ++listing.per_stream[stream];
       listing.any_compressed = true;
     }
@@ -171,9 +174,10 @@ TEST_P(WholeFileCorpusTest, OutputPassesQpdfAndRendersLikeTheInput) {
   folvex_testing::require_tool("qpdf");
   folvex_testing::require_tool("mutool");
   folvex_testing::require_tool("timeout");
-  const CorpusCase& param = GetParam();
+  const CorpusCase &param = GetParam();
   auto doc = open_file(param.path);
-  if (!doc) GTEST_SKIP() << "does not open: " << doc.error().message();
+  if (!doc)
+    GTEST_SKIP() << "does not open: " << doc.error().message();
 
   writer::WriteOptions options;
   options.object_streams = param.object_streams;
@@ -191,7 +195,9 @@ TEST_P(WholeFileCorpusTest, OutputPassesQpdfAndRendersLikeTheInput) {
   EXPECT_FALSE(qpdf_structure_complaint(output_check.report)) << output_check.report;
   if (qpdf_intact) {
     EXPECT_LE(output_check.severity(), input_check.severity()) << output_check.report;
-    if (input_check.severity() == 0) EXPECT_EQ(output_check.exit_code, 0) << output_check.report;
+    if (input_check.severity() == 0) {
+      EXPECT_EQ(output_check.exit_code, 0) << output_check.report;
+    }
     EXPECT_EQ(page_count(output), page_count(param.path));
   }
 
@@ -204,8 +210,9 @@ TEST_P(WholeFileCorpusTest, OutputPassesQpdfAndRendersLikeTheInput) {
       EXPECT_TRUE(after.pages[i] == before.pages[i]) << "page " << i + 1 << " renders differently";
     }
   } else {
-    const auto shown = run_tool({"sh", "-c", fmt::format("mutool show {} trailer 2>&1",
-                                                         folvex_testing::shell_quote(output.string()))});
+    const auto shown = run_tool(
+        {"sh", "-c",
+         fmt::format("mutool show {} trailer 2>&1", folvex_testing::shell_quote(output.string()))});
     EXPECT_EQ(shown.exit_code, 0) << shown.output;
     EXPECT_FALSE(mutool_structure_complaint(shown.output)) << shown.output;
   }
@@ -217,15 +224,17 @@ TEST_P(WholeFileCorpusTest, OutputPassesQpdfAndRendersLikeTheInput) {
         folvex_cos::document::max_stream_limit);
     ASSERT_TRUE(reread.has_value()) << reread.error().message();
     EXPECT_TRUE(reread->trailer.contains("Encrypt"));
-    const auto* id = doc->trailer.get("ID");
-    if (id) EXPECT_EQ(*reread->trailer.get("ID"), *id);
+    const auto *id = doc->trailer.get("ID");
+    if (id) {
+      EXPECT_EQ(*reread->trailer.get("ID"), *id);
+    }
   }
 
   const std::string text(written->begin(), written->end());
   if (param.object_streams) {
     const XrefListing listing = show_xref(output);
     EXPECT_TRUE(listing.any_compressed);
-    for (const auto& [stream, count] : listing.per_stream) {
+    for (const auto &[stream, count] : listing.per_stream) {
       EXPECT_LE(count, 100) << "object stream " << stream;
     }
   } else {
@@ -239,7 +248,6 @@ TEST_P(WholeFileCorpusTest, OutputPassesQpdfAndRendersLikeTheInput) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Corpus, WholeFileCorpusTest, testing::ValuesIn(corpus_cases()),
-                         case_name);
+INSTANTIATE_TEST_SUITE_P(Corpus, WholeFileCorpusTest, testing::ValuesIn(corpus_cases()), case_name);
 
-}  // namespace
+} // namespace

@@ -56,7 +56,7 @@ TEST(WholeFileWriterTest, NumbersBreadthFirstAndLeavesOutWhatNothingReaches) {
       "7 0 obj\n<</Type /Annot/Subtype /Square/Rect [0 0 9 9]/P 5 0 R/Popup null>>\nendobj\n",
   };
   std::size_t at = 0;
-  for (const auto& object : expected) {
+  for (const auto &object : expected) {
     SCOPED_TRACE(object);
     const auto found = out.find(object, at);
     ASSERT_NE(found, std::string::npos);
@@ -99,7 +99,7 @@ TEST(WholeFileWriterTest, HeaderVersionFollowsTheSourceAndObjectStreams) {
       {"%PDF-1.3", false, "%PDF-1.3\n"}, {"%PDF-1.6", true, "%PDF-1.6\n"},
   };
   std::string base = make_pdf(folvex_cos_tests::catalog_objects()).bytes;
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     SCOPED_TRACE(fmt::format("{} {}", c.header, c.object_streams));
     std::string source = base;
     source.replace(0, 8, c.header);
@@ -151,7 +151,8 @@ TEST(WholeFileWriterTest, ClosesAnObjectStreamBeforeEightMebibytes) {
   const std::string big(3 * 1024 * 1024, 'x');
   Dict catalog = *doc.get(2)->as_dict();
   Array refs;
-  for (int i = 0; i < 3; ++i) refs.emplace_back(doc.add(Object::string(big)));
+  for (int i = 0; i < 3; ++i)
+    refs.emplace_back(doc.add(Object::string(big)));
   catalog.set("Big", Object(std::move(refs)));
   doc.set(2, 0, Object(std::move(catalog)));
   const std::string out = written(writer::write_full(doc, options(true)));
@@ -163,13 +164,14 @@ TEST(WholeFileWriterTest, ClosesAnObjectStreamBeforeEightMebibytes) {
 }
 
 TEST(WholeFileWriterTest, StreamLengthsAreWrittenDirectlyAndDataIsCopiedAsStored) {
-  const std::string raw = "x\x9c\x01\x02\x00\xfd\xff" "ab\x01\x26\x00\xc4";
+  const std::string raw = "x\x9c\x01\x02\x00\xfd\xff"
+                          "ab\x01\x26\x00\xc4";
   const Document doc = open_or_fail(
-      make_pdf({{1, "<< /Type /Catalog /Pages 2 0 R /Data 3 0 R >>"},
-                {2, "<< /Type /Pages /Kids [] /Count 0 >>"},
-                {3, fmt::format("<< /Filter /FlateDecode /Length 4 0 R >>\nstream\n{}\nendstream",
-                                raw)},
-                {4, fmt::format("{}", raw.size())}})
+      make_pdf(
+          {{1, "<< /Type /Catalog /Pages 2 0 R /Data 3 0 R >>"},
+           {2, "<< /Type /Pages /Kids [] /Count 0 >>"},
+           {3, fmt::format("<< /Filter /FlateDecode /Length 4 0 R >>\nstream\n{}\nendstream", raw)},
+           {4, fmt::format("{}", raw.size())}})
           .bytes);
   for (const bool streams : {false, true}) {
     SCOPED_TRACE(streams);
@@ -188,9 +190,11 @@ std::string derived_id(std::string_view source) {
   auto take = [&](unsigned char byte) { h = (h ^ byte) * 0x100000001b3; };
   const std::size_t n = source.size();
   if (n < 4096) {
-    for (unsigned char c : source) take(c);
+    for (unsigned char c : source)
+      take(c);
   } else {
-    for (std::size_t at = 0; at < n; at += n / 4096) take(static_cast<unsigned char>(source[at]));
+    for (std::size_t at = 0; at < n; at += n / 4096)
+      take(static_cast<unsigned char>(source[at]));
   }
   for (std::size_t i = 0; i < std::min<std::size_t>(64, n); ++i) {
     take(static_cast<unsigned char>(source[n - 1 - i]));
@@ -202,8 +206,8 @@ std::string derived_id(std::string_view source) {
 TEST(WholeFileWriterTest, KeepsAPairedIdAndDerivesAMissingOne) {
   struct Case {
     std::string name;
-    std::string id_entry;  // as it stands in the source trailer
-    std::string expected;  // "" for the derived identifier
+    std::string id_entry; // as it stands in the source trailer
+    std::string expected; // "" for the derived identifier
   };
   const std::vector<Case> cases = {
       {"two strings", "/ID [<0A0B0C> (plain)]", "/ID [<0A0B0C> (plain)]"},
@@ -211,7 +215,7 @@ TEST(WholeFileWriterTest, KeepsAPairedIdAndDerivesAMissingOne) {
       {"one element", "/ID [<0A0B0C>]", ""},
       {"not an array", "/ID (x)", ""},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     // Long enough that the hash samples the file rather than taking every byte.
     std::vector<PdfObject> objects = folvex_cos_tests::catalog_objects();
@@ -237,13 +241,13 @@ TEST(WholeFileWriterTest, NewDocumentsGetIdentifiersOfTheirOwn) {
     const std::string b = written(writer::write_full(second, options(streams)));
     const Document reread_a = open_or_fail(a);
     const Document reread_b = open_or_fail(b);
-    const Object* id_a = reread_a.trailer.get("ID");
-    const Object* id_b = reread_b.trailer.get("ID");
+    const Object *id_a = reread_a.trailer.get("ID");
+    const Object *id_b = reread_b.trailer.get("ID");
     ASSERT_TRUE(id_a && id_b);
     ASSERT_EQ(id_a->as_array()->size(), 2u);
     EXPECT_EQ(id_a->as_array()->at(0).as_string()->bytes.size(), 16u);
     EXPECT_NE(*id_a, *id_b);
-    for (const std::string* out : {&a, &b}) {
+    for (const std::string *out : {&a, &b}) {
       const Checked check = qpdf_check(*out);
       EXPECT_EQ(check.exit_code, 0) << check.report;
     }
@@ -255,15 +259,15 @@ TEST(WholeFileWriterTest, RefusesToWriteAFileWithoutItsCatalog) {
       "syntax error at byte 0: the document catalog could not be read; nothing was written";
   struct Case {
     std::string name;
-    void (*change)(Document&);
+    void (*change)(Document &);
   };
   const std::vector<Case> cases = {
-      {"catalog deleted", [](Document& d) { d.edits[1] = Slot::free(1); }},
-      {"catalog replaced by null", [](Document& d) { d.set(1, 0, Object()); }},
-      {"no /Root", [](Document& d) { d.trailer.remove("Root"); }},
-      {"direct /Root", [](Document& d) { d.trailer.set("Root", Object(Dict{})); }},
+      {"catalog deleted", [](Document &d) { d.edits[1] = Slot::free(1); }},
+      {"catalog replaced by null", [](Document &d) { d.set(1, 0, Object()); }},
+      {"no /Root", [](Document &d) { d.trailer.remove("Root"); }},
+      {"direct /Root", [](Document &d) { d.trailer.set("Root", Object(Dict{})); }},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     Document doc = open_or_fail(small_document());
     c.change(doc);
@@ -280,27 +284,28 @@ TEST(WholeFileWriterTest, StampsTheModificationDate) {
   struct Case {
     std::string name;
     std::string trailer;
-    std::vector<std::pair<std::string, std::string>> expected;  // information entries
+    std::vector<std::pair<std::string, std::string>> expected; // information entries
   };
   const std::vector<Case> cases = {
-      {"information dictionary", "/Root 1 0 R /Info 3 0 R",
-       {{"Title", "kept"}, {"ModDate", date}}},
+      {"information dictionary", "/Root 1 0 R /Info 3 0 R", {{"Title", "kept"}, {"ModDate", date}}},
       {"no information", "/Root 1 0 R", {{"ModDate", date}}},
-      {"direct information", "/Root 1 0 R /Info << /Author (me) >>",
+      {"direct information",
+       "/Root 1 0 R /Info << /Author (me) >>",
        {{"Author", "me"}, {"ModDate", date}}},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<PdfObject> objects = folvex_cos_tests::catalog_objects();
     objects.push_back({3, "<< /Title (kept) /ModDate (D:19990101000000Z) >>"});
     const Document doc = open_or_fail(make_pdf(objects, c.trailer).bytes);
     for (const bool streams : {false, true}) {
-      const Document reread = open_or_fail(written(writer::write_full(doc, options(streams, date))));
+      const Document reread =
+          open_or_fail(written(writer::write_full(doc, options(streams, date))));
       const Object info = trailer_target(reread, "Info");
       ASSERT_NE(info.as_dict(), nullptr);
       ASSERT_EQ(info.as_dict()->size(), c.expected.size());
-      for (const auto& [key, value] : c.expected) {
-        const Object* found = info.as_dict()->get(key);
+      for (const auto &[key, value] : c.expected) {
+        const Object *found = info.as_dict()->get(key);
         ASSERT_NE(found, nullptr) << key;
         EXPECT_EQ(found->as_string()->bytes, value);
       }
@@ -319,16 +324,16 @@ TEST(WholeFileWriterTest, DirectInformationSurvivesAWriteWithoutADate) {
 }
 
 TEST(WholeFileWriterTest, ReferencesWithAnotherGenerationAreOtherObjects) {
-  const Document doc = open_or_fail(
-      make_pdf({{1, "<< /Type /Catalog /Pages 2 0 R /A 3 0 R /B 3 1 R /C 3 0 R >>"},
-                {2, "<< /Type /Pages /Kids [] /Count 0 >>"},
-                {3, "(shared)"}})
-          .bytes);
+  const Document doc =
+      open_or_fail(make_pdf({{1, "<< /Type /Catalog /Pages 2 0 R /A 3 0 R /B 3 1 R /C 3 0 R >>"},
+                             {2, "<< /Type /Pages /Kids [] /Count 0 >>"},
+                             {3, "(shared)"}})
+                       .bytes);
   const std::string out = written(writer::write_full(doc, options(false)));
   EXPECT_NE(out.find("/A 3 0 R/B 4 0 R/C 3 0 R"), std::string::npos);
   EXPECT_NE(out.find("3 0 obj\n(shared)"), std::string::npos);
   EXPECT_NE(out.find("4 0 obj\n(shared)"), std::string::npos);
 }
 
-}  // namespace
-}  // namespace folvex_cos_writer_tests
+} // namespace
+} // namespace folvex_cos_writer_tests

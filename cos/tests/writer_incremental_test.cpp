@@ -37,7 +37,8 @@ TEST(IncrementalWriterTest, WithoutEditsAppendsASectionPointingBack) {
   const std::string out = written(writer::write_incremental(doc, options(true)));
   ASSERT_EQ(out.substr(0, pdf.bytes.size()), pdf.bytes);
   EXPECT_EQ(out.substr(pdf.bytes.size()),
-            fmt::format("xref\n0 1\n0000000000 65535 f \ntrailer\n<</Size 4/Root 1 0 R/Info 3 0 R/ID [<01> <02>]/Prev {}>>"
+            fmt::format("xref\n0 1\n0000000000 65535 f \ntrailer\n<</Size 4/Root 1 0 R/Info 3 0 "
+                        "R/ID [<01> <02>]/Prev {}>>"
                         "\nstartxref\n{}\n%%EOF\n",
                         pdf.xref, pdf.bytes.size()));
   const Checked check = qpdf_check(out);
@@ -49,17 +50,19 @@ TEST(IncrementalWriterTest, AppendsEditsAndDeletionsWithTheirGenerations) {
     std::string name;
     bool trailing_break;
   };
-  for (const Case& c : {Case{"source ends with a line feed", true},
+  for (const Case &c : {Case{"source ends with a line feed", true},
                         Case{"source ends without a line break", false}}) {
     SCOPED_TRACE(c.name);
     std::vector<PdfObject> objects = three_objects();
     objects.push_back({4, "(to be deleted)"});
     std::string source = make_pdf(objects, "/Root 1 0 R /Info 3 0 R").bytes;
-    if (!c.trailing_break) source.pop_back();
+    if (!c.trailing_break)
+      source.pop_back();
     Document doc = open_or_fail(source);
-    ASSERT_TRUE(doc.update_dict({3, 0}, [](Dict& info) {
-                     info.set("Title", Object(PdfString::text("new")));
-                   }).has_value());
+    ASSERT_TRUE(
+        doc.update_dict({3, 0},
+                        [](Dict &info) { info.set("Title", Object(PdfString::text("new"))); })
+            .has_value());
     doc.edits[4] = Slot::free(3);
     const auto added = doc.add(Object::name("Fresh"));
     EXPECT_EQ(added.num, 5u);
@@ -67,7 +70,9 @@ TEST(IncrementalWriterTest, AppendsEditsAndDeletionsWithTheirGenerations) {
     const std::string out = written(writer::write_incremental(doc, options(false)));
     ASSERT_EQ(out.substr(0, source.size()), source);
     const std::size_t base = source.size() + (c.trailing_break ? 0 : 1);
-    if (!c.trailing_break) EXPECT_EQ(out[source.size()], '\n');
+    if (!c.trailing_break) {
+      EXPECT_EQ(out[source.size()], '\n');
+    }
     const std::string body = out.substr(base);
     ASSERT_TRUE(body.starts_with("3 0 obj\n<</Title (new)>>\nendobj\n5 0 obj\n/Fresh\nendobj\n"))
         << body;
@@ -99,7 +104,7 @@ TEST(IncrementalWriterTest, SizeIsTheLargerOfTheOldSizeAndTheNextNumber) {
       {"raised to the next number", 2, 40, 40},
       {"equal", 4, 4, 4},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     Document doc = open_or_fail(make_pdf(three_objects()).bytes);
     doc.trailer.set("Size", Object(c.old_size));
@@ -110,7 +115,7 @@ TEST(IncrementalWriterTest, SizeIsTheLargerOfTheOldSizeAndTheNextNumber) {
 }
 
 // A file whose last section is a cross-reference stream, made by qpdf.
-std::string qpdf_with_xref_stream(const fs::path& corpus_file) {
+std::string qpdf_with_xref_stream(const fs::path &corpus_file) {
   folvex_testing::require_tool("qpdf");
   folvex_testing::TempDir dir;
   run_tool({"qpdf", "--object-streams=generate", corpus_file.string(), (dir / "os.pdf").string()});
@@ -124,12 +129,13 @@ TEST(IncrementalWriterTest, AFileEndingInAStreamSectionGetsAStreamSection) {
   Document doc = open_or_fail(source);
   ASSERT_TRUE(doc.sections->back().is_stream);
   const auto old_start = source.rfind("startxref\n");
-  const std::string old_offset = source.substr(old_start + 10, source.find('\n', old_start + 10) - old_start - 10);
+  const std::string old_offset =
+      source.substr(old_start + 10, source.find('\n', old_start + 10) - old_start - 10);
   const auto info = doc.add(Object(Dict{}));
   doc.trailer.set("Info", Object(info));
   const std::uint32_t size = doc.next_number;
 
-  for (const bool streams : {true, false}) {  // the file decides, not the option
+  for (const bool streams : {true, false}) { // the file decides, not the option
     SCOPED_TRACE(streams);
     const std::string out =
         written(writer::write_incremental(doc, options(streams, "D:20240101000000Z")));
@@ -154,16 +160,16 @@ TEST(IncrementalWriterTest, WritesWholeWhenAnUpdateIsNotPossible) {
   struct Case {
     std::string name;
     std::string bytes;
-    void (*change)(Document&);
+    void (*change)(Document &);
   };
   std::string broken = source;
-  broken.replace(broken.rfind("startxref\n") + 10, 1, "9");  // startxref now points nowhere
+  broken.replace(broken.rfind("startxref\n") + 10, 1, "9"); // startxref now points nowhere
   const std::vector<Case> cases = {
-      {"cross-references rebuilt", broken, [](Document&) {}},
-      {"security changed", source, [](Document& d) { d.security_changed = true; }},
-      {"marked for a full rewrite", source, [](Document& d) { d.full_rewrite = true; }},
+      {"cross-references rebuilt", broken, [](Document &) {}},
+      {"security changed", source, [](Document &d) { d.security_changed = true; }},
+      {"marked for a full rewrite", source, [](Document &d) { d.full_rewrite = true; }},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     Document doc = open_or_fail(c.bytes);
     c.change(doc);
@@ -200,7 +206,7 @@ TEST(IncrementalWriterTest, RefusesReadOnlyAndStillEncryptedDocuments) {
 
   struct Case {
     std::string name;
-    const Document* doc;
+    const Document *doc;
     std::optional<std::string> date;
     bool incremental;
     std::string message;
@@ -212,12 +218,12 @@ TEST(IncrementalWriterTest, RefusesReadOnlyAndStillEncryptedDocuments) {
       {"still encrypted, update with a date", &undecrypted, "D:20240101000000Z", true, encrypted},
       {"still encrypted, update with an edit", &undecrypted_edited, std::nullopt, true, encrypted},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     for (const bool streams : {false, true}) {
       const auto o = options(streams, c.date);
-      const auto result = c.incremental ? writer::write_incremental(*c.doc, o)
-                                        : writer::write_full(*c.doc, o);
+      const auto result =
+          c.incremental ? writer::write_incremental(*c.doc, o) : writer::write_full(*c.doc, o);
       ASSERT_FALSE(result.has_value());
       EXPECT_EQ(result.error().message(), c.message);
     }
@@ -244,7 +250,7 @@ TEST(PdfDateTest, FormsUniversalTimeDates) {
       {253402300799, "D:99991231235959Z"},
       {253402300800, "D:100000101000000Z"},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     SCOPED_TRACE(c.seconds);
     EXPECT_EQ(writer::pdf_date(c.seconds), c.expected);
   }
@@ -274,20 +280,21 @@ TEST_P(IncrementalCorpusTest, ChangedTitleIsAppended) {
   folvex_testing::require_tool("qpdf");
   folvex_testing::require_tool("pdfinfo");
   folvex_testing::require_tool("cmp");
-  const fs::path& path = GetParam();
+  const fs::path &path = GetParam();
   const auto bytes = folvex_testing::read_file(path);
-  auto opened = Document::open_with_stream_limit(std::make_shared<const Buffer>(bytes),
-                                                 std::nullopt,
-                                                 folvex_cos::document::max_stream_limit);
-  if (!opened) GTEST_SKIP() << "does not open: " << opened.error().message();
+  auto opened = Document::open_with_stream_limit(
+      std::make_shared<const Buffer>(bytes), std::nullopt, folvex_cos::document::max_stream_limit);
+  if (!opened)
+    GTEST_SKIP() << "does not open: " << opened.error().message();
   Document doc = std::move(*opened);
-  if (doc.sections->empty()) GTEST_SKIP() << "cross-references rebuilt: written whole";
+  if (doc.sections->empty())
+    GTEST_SKIP() << "cross-references rebuilt: written whole";
 
   const std::string title = "Saved by Folvex — änderung";
   const Object title_value(PdfString::text(title));
   if (const auto info = doc.trailer.reference("Info");
       info && doc.get(info->num)->kind() == Object::Kind::Dictionary) {
-    ASSERT_TRUE(doc.update_dict(*info, [&](Dict& d) { d.set("Title", title_value); }));
+    ASSERT_TRUE(doc.update_dict(*info, [&](Dict &d) { d.set("Title", title_value); }));
   } else {
     Dict fresh;
     fresh.set("Title", title_value);
@@ -299,8 +306,8 @@ TEST_P(IncrementalCorpusTest, ChangedTitleIsAppended) {
   folvex_testing::TempDir dir;
   folvex_testing::write_file(dir / "out.pdf", *out);
 
-  const auto same = run_tool({"cmp", "-n", std::to_string(bytes.size()), path.string(),
-                              (dir / "out.pdf").string()});
+  const auto same = run_tool(
+      {"cmp", "-n", std::to_string(bytes.size()), path.string(), (dir / "out.pdf").string()});
   EXPECT_EQ(same.exit_code, 0) << "the source bytes changed";
 
   const std::string text = text_of(*out);
@@ -317,7 +324,9 @@ TEST_P(IncrementalCorpusTest, ChangedTitleIsAppended) {
   // Damaged sources keep their damage; qpdf must then find nothing worse than before.
   const auto input_check = qpdf_check(std::string(bytes.begin(), bytes.end()));
   const auto output_check = qpdf_check(text);
-  if (input_check.exit_code == 0) EXPECT_EQ(output_check.exit_code, 0) << output_check.report;
+  if (input_check.exit_code == 0) {
+    EXPECT_EQ(output_check.exit_code, 0) << output_check.report;
+  }
 
   const Document reread = open_or_fail(text);
   const Object info = trailer_target(reread, "Info");
@@ -337,10 +346,11 @@ TEST_P(IncrementalCorpusTest, ChangedTitleIsAppended) {
   }
 }
 
-std::string corpus_name(const testing::TestParamInfo<fs::path>& info) {
+std::string corpus_name(const testing::TestParamInfo<fs::path> &info) {
   std::string name = fs::relative(info.param, folvex_testing::corpus_dir()).string();
-  for (char& c : name) {
-    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  for (char &c : name) {
+    if (!std::isalnum(static_cast<unsigned char>(c)))
+      c = '_';
   }
   return name;
 }
@@ -348,5 +358,5 @@ std::string corpus_name(const testing::TestParamInfo<fs::path>& info) {
 INSTANTIATE_TEST_SUITE_P(Corpus, IncrementalCorpusTest,
                          testing::ValuesIn(folvex_testing::corpus_pdfs()), corpus_name);
 
-}  // namespace
-}  // namespace folvex_cos_writer_tests
+} // namespace
+} // namespace folvex_cos_writer_tests

@@ -21,7 +21,7 @@ using folvex_cos::bytes::Buffer;
 using folvex_cos::document::Document;
 namespace writer = folvex_cos::writer;
 
-inline std::string text_of(const Buffer& bytes) { return {bytes.begin(), bytes.end()}; }
+inline std::string text_of(const Buffer &bytes) { return {bytes.begin(), bytes.end()}; }
 
 inline Document open_or_fail(std::string_view text) {
   auto doc = folvex_cos_tests::open_text(text);
@@ -38,7 +38,7 @@ inline writer::WriteOptions options(bool object_streams,
 }
 
 // The bytes of a successful write; a failed write fails the test.
-inline std::string written(const std::expected<Buffer, folvex_cos::CosError>& result) {
+inline std::string written(const std::expected<Buffer, folvex_cos::CosError> &result) {
   EXPECT_TRUE(result.has_value()) << result.error().message();
   return result ? text_of(*result) : std::string();
 }
@@ -55,7 +55,8 @@ inline Checked qpdf_check(std::string_view bytes) {
   folvex_testing::write_file(dir / "file.pdf", bytes);
   const auto result = folvex_testing::run_tool(
       {"sh", "-c",
-       fmt::format("qpdf --check {} 2>&1", folvex_testing::shell_quote((dir / "file.pdf").string()))});
+       fmt::format("qpdf --check {} 2>&1",
+                   folvex_testing::shell_quote((dir / "file.pdf").string()))});
   return {result.exit_code, result.output};
 }
 
@@ -64,14 +65,15 @@ inline std::map<unsigned, int> qpdf_object_streams(std::string_view bytes) {
   folvex_testing::require_tool("qpdf");
   folvex_testing::TempDir dir;
   folvex_testing::write_file(dir / "file.pdf", bytes);
-  const auto result = folvex_testing::run_tool({"qpdf", "--show-xref", (dir / "file.pdf").string()});
+  const auto result =
+      folvex_testing::run_tool({"qpdf", "--show-xref", (dir / "file.pdf").string()});
   std::map<unsigned, int> streams;
   std::istringstream lines(result.output);
   std::string line;
   while (std::getline(lines, line)) {
     unsigned num = 0, gen = 0, stream = 0, index = 0;
-    if (std::sscanf(line.c_str(), "%u/%u: compressed; stream = %u, index = %u", &num, &gen,
-                    &stream, &index) == 4) {
+    if (std::sscanf(line.c_str(), "%u/%u: compressed; stream = %u, index = %u", &num, &gen, &stream,
+                    &index) == 4) {
       ++streams[stream];
     }
   }
@@ -79,10 +81,11 @@ inline std::map<unsigned, int> qpdf_object_streams(std::string_view bytes) {
 }
 
 // The object a trailer key names in a document, or null.
-inline folvex_cos::object::Object trailer_target(const Document& doc, std::string_view key) {
+inline folvex_cos::object::Object trailer_target(const Document &doc, std::string_view key) {
   const auto ref = doc.trailer.reference(key);
-  if (!ref) return {};
+  if (!ref)
+    return {};
   return *doc.get(ref->num);
 }
 
-}  // namespace folvex_cos_writer_tests
+} // namespace folvex_cos_writer_tests

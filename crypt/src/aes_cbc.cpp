@@ -25,7 +25,8 @@ std::expected<Bytes, CryptError> aes_cbc_encrypt(std::span<const std::uint8_t> k
                                                  std::span<const std::uint8_t> data, bool pad) {
   const Cipher cipher = Cipher::create(key);
   auto blocks = crypto::AesBlocks::create(cipher.key, crypto::AesBlocks::Direction::Encrypt);
-  if (!blocks) return std::unexpected(service_error(blocks.error()));
+  if (!blocks)
+    return std::unexpected(service_error(blocks.error()));
 
   const std::size_t tail = data.size() % block_size;
   std::size_t total = data.size() - tail;
@@ -44,8 +45,9 @@ std::expected<Bytes, CryptError> aes_cbc_encrypt(std::span<const std::uint8_t> k
   std::uint8_t chain[block_size];
   std::memcpy(chain, iv.data(), block_size);
   for (std::size_t at = 0; at < total; at += block_size) {
-    std::uint8_t* block = out.data() + at;
-    for (std::size_t i = 0; i < block_size; ++i) block[i] ^= chain[i];
+    std::uint8_t *block = out.data() + at;
+    for (std::size_t i = 0; i < block_size; ++i)
+      block[i] ^= chain[i];
     if (auto done = blocks->run(block, block, 1); !done) {
       return std::unexpected(service_error(done.error()));
     }
@@ -58,10 +60,12 @@ std::expected<Bytes, CryptError> aes_cbc_decrypt(std::span<const std::uint8_t> k
                                                  std::span<const std::uint8_t, block_size> iv,
                                                  std::span<const std::uint8_t> data, bool unpad) {
   const std::size_t count = data.size() / block_size;
-  if (count == 0) return Bytes();
+  if (count == 0)
+    return Bytes();
   const Cipher cipher = Cipher::create(key);
   auto blocks = crypto::AesBlocks::create(cipher.key, crypto::AesBlocks::Direction::Decrypt);
-  if (!blocks) return std::unexpected(service_error(blocks.error()));
+  if (!blocks)
+    return std::unexpected(service_error(blocks.error()));
 
   // Decryption has no chain to wait for: every block is deciphered at once, then XORed with the
   // ciphertext block before it (the IV for the first).
@@ -69,9 +73,11 @@ std::expected<Bytes, CryptError> aes_cbc_decrypt(std::span<const std::uint8_t> k
   if (auto done = blocks->run(data.data(), out.data(), count); !done) {
     return std::unexpected(service_error(done.error()));
   }
-  for (std::size_t i = 0; i < block_size; ++i) out[i] ^= iv[i];
+  for (std::size_t i = 0; i < block_size; ++i)
+    out[i] ^= iv[i];
   const std::size_t total = out.size();
-  for (std::size_t i = block_size; i < total; ++i) out[i] ^= data[i - block_size];
+  for (std::size_t i = block_size; i < total; ++i)
+    out[i] ^= data[i - block_size];
 
   if (unpad) {
     const std::uint8_t n = out.back();
@@ -83,4 +89,4 @@ std::expected<Bytes, CryptError> aes_cbc_decrypt(std::span<const std::uint8_t> k
   return out;
 }
 
-}  // namespace folvex_crypt::aes_cbc
+} // namespace folvex_crypt::aes_cbc

@@ -8,47 +8,50 @@ namespace folvex_crypt {
 
 namespace {
 
-constexpr std::uint32_t forced_permission_bits = 0xFFFFF0C0;  // bits 7, 8 and 13 to 32
-constexpr std::uint32_t reserved_low_bits = 0x3;               // bits 1 and 2 must be 0
+constexpr std::uint32_t forced_permission_bits = 0xFFFFF0C0; // bits 7, 8 and 13 to 32
+constexpr std::uint32_t reserved_low_bits = 0x3;             // bits 1 and 2 must be 0
 constexpr std::size_t salt_bytes = 8;
 
-EncryptDict new_dict(const EncryptOptions& options) {
+EncryptDict new_dict(const EncryptOptions &options) {
   EncryptDict dict;
   dict.filter = "Standard";
   dict.p = permissions_value(options.permissions);
   dict.stmf.clear();
   dict.strf.clear();
   switch (options.algorithm) {
-    case Algorithm::Rc4Key40:
-      dict.v = 1, dict.r = 2, dict.length = 40;
-      break;
-    case Algorithm::Rc4Key128:
-      dict.v = 2, dict.r = 3, dict.length = 128;
-      break;
-    case Algorithm::Aes128:
-      dict.v = 4, dict.r = 4, dict.length = 128;
-      dict.crypt_filters = {{"StdCF", Method::AesV2}};
-      dict.stmf = dict.strf = "StdCF";
-      dict.encrypt_metadata = options.encrypt_metadata;
-      break;
-    case Algorithm::Aes256:
-      dict.v = 5, dict.r = 6, dict.length = 256;
-      dict.crypt_filters = {{"StdCF", Method::AesV3}};
-      dict.stmf = dict.strf = "StdCF";
-      dict.encrypt_metadata = options.encrypt_metadata;
-      break;
+  case Algorithm::Rc4Key40:
+    dict.v = 1, dict.r = 2, dict.length = 40;
+    break;
+  case Algorithm::Rc4Key128:
+    dict.v = 2, dict.r = 3, dict.length = 128;
+    break;
+  case Algorithm::Aes128:
+    dict.v = 4, dict.r = 4, dict.length = 128;
+    dict.crypt_filters = {{"StdCF", Method::AesV2}};
+    dict.stmf = dict.strf = "StdCF";
+    dict.encrypt_metadata = options.encrypt_metadata;
+    break;
+  case Algorithm::Aes256:
+    dict.v = 5, dict.r = 6, dict.length = 256;
+    dict.crypt_filters = {{"StdCF", Method::AesV3}};
+    dict.stmf = dict.strf = "StdCF";
+    dict.encrypt_metadata = options.encrypt_metadata;
+    break;
   }
   return dict;
 }
 
-std::expected<SecurityHandler, CryptError> create_aes256(const EncryptOptions& options,
+std::expected<SecurityHandler, CryptError> create_aes256(const EncryptOptions &options,
                                                          EncryptDict dict) {
   auto file_key = random(32);
-  if (!file_key) return std::unexpected(std::move(file_key.error()));
+  if (!file_key)
+    return std::unexpected(std::move(file_key.error()));
   auto salts = random(4 * salt_bytes);
-  if (!salts) return std::unexpected(std::move(salts.error()));
+  if (!salts)
+    return std::unexpected(std::move(salts.error()));
   auto filler = random(4);
-  if (!filler) return std::unexpected(std::move(filler.error()));
+  if (!filler)
+    return std::unexpected(std::move(filler.error()));
   const std::span<const std::uint8_t> all(*salts);
   const auto user_validation = all.subspan(0, salt_bytes);
   const auto user_key_salt = all.subspan(salt_bytes, salt_bytes);
@@ -58,26 +61,31 @@ std::expected<SecurityHandler, CryptError> create_aes256(const EncryptOptions& o
   const Bytes user = sasl_password(options.user_password);
   // An empty owner password would let anyone open the file as owner: the user password stands
   // in for it, as with the older revisions.
-  const Bytes owner =
-      options.owner_password.empty() ? user : sasl_password(options.owner_password);
+  const Bytes owner = options.owner_password.empty() ? user : sasl_password(options.owner_password);
 
   auto u = hash_r6(6, user, user_validation, {});
-  if (!u) return std::unexpected(std::move(u.error()));
+  if (!u)
+    return std::unexpected(std::move(u.error()));
   u->insert(u->end(), user_validation.begin(), user_validation.end());
   u->insert(u->end(), user_key_salt.begin(), user_key_salt.end());
   auto ue_key = hash_r6(6, user, user_key_salt, {});
-  if (!ue_key) return std::unexpected(std::move(ue_key.error()));
+  if (!ue_key)
+    return std::unexpected(std::move(ue_key.error()));
   auto ue = aes256_zero_iv(*ue_key, *file_key, true);
-  if (!ue) return std::unexpected(std::move(ue.error()));
+  if (!ue)
+    return std::unexpected(std::move(ue.error()));
 
   auto o = hash_r6(6, owner, owner_validation, *u);
-  if (!o) return std::unexpected(std::move(o.error()));
+  if (!o)
+    return std::unexpected(std::move(o.error()));
   o->insert(o->end(), owner_validation.begin(), owner_validation.end());
   o->insert(o->end(), owner_key_salt.begin(), owner_key_salt.end());
   auto oe_key = hash_r6(6, owner, owner_key_salt, *u);
-  if (!oe_key) return std::unexpected(std::move(oe_key.error()));
+  if (!oe_key)
+    return std::unexpected(std::move(oe_key.error()));
   auto oe = aes256_zero_iv(*oe_key, *file_key, true);
-  if (!oe) return std::unexpected(std::move(oe.error()));
+  if (!oe)
+    return std::unexpected(std::move(oe.error()));
 
   const auto p = static_cast<std::uint32_t>(dict.p);
   const std::uint8_t block[16] = {static_cast<std::uint8_t>(p),
@@ -97,7 +105,8 @@ std::expected<SecurityHandler, CryptError> create_aes256(const EncryptOptions& o
                                   (*filler)[2],
                                   (*filler)[3]};
   auto perms = aes256_zero_iv(*file_key, block, true);
-  if (!perms) return std::unexpected(std::move(perms.error()));
+  if (!perms)
+    return std::unexpected(std::move(perms.error()));
 
   dict.o = std::move(*o);
   dict.u = std::move(*u);
@@ -107,24 +116,27 @@ std::expected<SecurityHandler, CryptError> create_aes256(const EncryptOptions& o
   return SecurityHandler{std::move(dict), std::move(*file_key), std::nullopt, false};
 }
 
-std::expected<SecurityHandler, CryptError> create_legacy(const EncryptOptions& options,
+std::expected<SecurityHandler, CryptError> create_legacy(const EncryptOptions &options,
                                                          std::span<const std::uint8_t> first_id,
                                                          EncryptDict dict) {
   const Bytes user = legacy_password(options.user_password);
   const Bytes owner =
       options.owner_password.empty() ? user : legacy_password(options.owner_password);
   auto o = owner_encrypt_o(dict.r, dict.length, owner, user);
-  if (!o) return std::unexpected(std::move(o.error()));
+  if (!o)
+    return std::unexpected(std::move(o.error()));
   dict.o = std::move(*o);
   auto file_key = file_key_r4(dict, first_id, user);
-  if (!file_key) return std::unexpected(std::move(file_key.error()));
+  if (!file_key)
+    return std::unexpected(std::move(file_key.error()));
   auto u = u_value_r4(dict.r, first_id, *file_key);
-  if (!u) return std::unexpected(std::move(u.error()));
+  if (!u)
+    return std::unexpected(std::move(u.error()));
   dict.u = std::move(*u);
   return SecurityHandler{std::move(dict), std::move(*file_key), user, false};
 }
 
-}  // namespace
+} // namespace
 
 std::expected<Bytes, CryptError> new_file_id() { return random(16); }
 
@@ -134,11 +146,12 @@ std::int32_t permissions_value(std::int32_t permissions) {
   return static_cast<std::int32_t>(bits);
 }
 
-std::expected<SecurityHandler, CryptError> create(const EncryptOptions& options,
+std::expected<SecurityHandler, CryptError> create(const EncryptOptions &options,
                                                   std::span<const std::uint8_t> first_id) {
   EncryptDict dict = new_dict(options);
-  if (options.algorithm == Algorithm::Aes256) return create_aes256(options, std::move(dict));
+  if (options.algorithm == Algorithm::Aes256)
+    return create_aes256(options, std::move(dict));
   return create_legacy(options, first_id, std::move(dict));
 }
 
-}  // namespace folvex_crypt
+} // namespace folvex_crypt

@@ -6,16 +6,16 @@ namespace folvex_crypt {
 
 std::string CryptError::message() const {
   switch (kind) {
-    case Kind::BadPassword:
-      return "the password is incorrect";
-    case Kind::UnsupportedHandler:
-      return fmt::format("unsupported security handler: {}", text);
-    case Kind::MalformedDictionary:
-      return fmt::format("malformed encryption dictionary: {}", text);
-    case Kind::ServiceFailed:
-      return fmt::format("cryptographic service failed: {}", text);
+  case Kind::BadPassword:
+    return "the password is incorrect";
+  case Kind::UnsupportedHandler:
+    return fmt::format("unsupported security handler: {}", text);
+  case Kind::MalformedDictionary:
+    return fmt::format("malformed encryption dictionary: {}", text);
+  case Kind::ServiceFailed:
+    return fmt::format("cryptographic service failed: {}", text);
   }
   return {};
 }
 
-}  // namespace folvex_crypt
+} // namespace folvex_crypt

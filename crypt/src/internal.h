@@ -12,7 +12,7 @@ namespace folvex_crypt {
 
 // Revisions 2 to 4: /O decrypted with an owner password (the user password, padded, when the
 // owner password is right).
-std::expected<Bytes, CryptError> owner_decrypt_o(const EncryptDict& dict,
+std::expected<Bytes, CryptError> owner_decrypt_o(const EncryptDict &dict,
                                                  std::span<const std::uint8_t> owner_password);
 // Revisions 2 to 4: /O made from the owner and user passwords.
 std::expected<Bytes, CryptError> owner_encrypt_o(std::int64_t revision, std::int64_t length_bits,
@@ -23,4 +23,4 @@ std::expected<Bytes, CryptError> owner_encrypt_o(std::int64_t revision, std::int
 std::expected<Bytes, CryptError> aes256_zero_iv(std::span<const std::uint8_t> key,
                                                 std::span<const std::uint8_t> data, bool encrypt);
 
-}  // namespace folvex_crypt
+} // namespace folvex_crypt

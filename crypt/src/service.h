@@ -10,20 +10,21 @@
 
 namespace folvex_crypt {
 
-inline CryptError service_error(const folvex_platform::crypto::CryptoError& e) {
+inline CryptError service_error(const folvex_platform::crypto::CryptoError &e) {
   return CryptError::service_failed(e.text);
 }
 
-inline std::expected<Bytes, CryptError> hash(
-    folvex_platform::crypto::HashKind kind,
-    std::initializer_list<std::span<const std::uint8_t>> parts) {
+inline std::expected<Bytes, CryptError>
+hash(folvex_platform::crypto::HashKind kind,
+     std::initializer_list<std::span<const std::uint8_t>> parts) {
   auto digest = folvex_platform::crypto::digest(kind, parts);
-  if (!digest) return std::unexpected(service_error(digest.error()));
+  if (!digest)
+    return std::unexpected(service_error(digest.error()));
   return std::move(*digest);
 }
 
-inline std::expected<Bytes, CryptError> md5(
-    std::initializer_list<std::span<const std::uint8_t>> parts) {
+inline std::expected<Bytes, CryptError>
+md5(std::initializer_list<std::span<const std::uint8_t>> parts) {
   return hash(folvex_platform::crypto::HashKind::Md5, parts);
 }
 
@@ -36,4 +37,4 @@ inline std::expected<Bytes, CryptError> random(std::size_t n) {
   return out;
 }
 
-}  // namespace folvex_crypt
+} // namespace folvex_crypt

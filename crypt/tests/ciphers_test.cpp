@@ -24,7 +24,8 @@ Bytes from_hex(std::string_view hex) {
 
 std::string to_hex(std::span<const std::uint8_t> bytes) {
   std::string out;
-  for (std::uint8_t b : bytes) out += fmt::format("{:02x}", b);
+  for (std::uint8_t b : bytes)
+    out += fmt::format("{:02x}", b);
   return out;
 }
 
@@ -37,7 +38,7 @@ TEST(Rc4, MatchesPublishedVectorsAndIsItsOwnInverse) {
       {"Wiki", "pedia", "1021bf0420"},
       {"Secret", "Attack at dawn", "45a01f645fc35b383552544b9bf5"},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     SCOPED_TRACE(c.key);
     const Bytes sealed = rc4::rc4(bytes_of(c.key), bytes_of(c.plain));
     EXPECT_EQ(to_hex(sealed), c.cipher_hex);
@@ -45,9 +46,7 @@ TEST(Rc4, MatchesPublishedVectorsAndIsItsOwnInverse) {
   }
 }
 
-TEST(Rc4, EmptyKeyLeavesDataAlone) {
-  EXPECT_EQ(rc4::rc4({}, bytes_of("abc")), bytes_of("abc"));
-}
+TEST(Rc4, EmptyKeyLeavesDataAlone) { EXPECT_EQ(rc4::rc4({}, bytes_of("abc")), bytes_of("abc")); }
 
 TEST(AesCbc, CipherChoosesKeySizeFromTheKeyLength) {
   EXPECT_EQ(aes_cbc::Cipher::create(Bytes(40, 7)).key, Bytes(32, 7));
@@ -67,22 +66,24 @@ TEST(AesCbc, EncryptionMatchesOpensslForBothKeySizesAndPaddings) {
     std::size_t key_size;
     std::size_t length;
   };
-  const Case cases[] = {{16, 0}, {16, 1}, {16, 15}, {16, 16}, {16, 33}, {32, 0}, {32, 17},
-                        {32, 48}, {32, 1000}};
-  for (const Case& c : cases) {
+  const Case cases[] = {{16, 0}, {16, 1},  {16, 15}, {16, 16},  {16, 33},
+                        {32, 0}, {32, 17}, {32, 48}, {32, 1000}};
+  for (const Case &c : cases) {
     SCOPED_TRACE(fmt::format("key {} bytes, data {} bytes", c.key_size, c.length));
     Bytes key(c.key_size);
-    for (std::size_t i = 0; i < key.size(); ++i) key[i] = static_cast<std::uint8_t>(i * 7 + 1);
+    for (std::size_t i = 0; i < key.size(); ++i)
+      key[i] = static_cast<std::uint8_t>(i * 7 + 1);
     Bytes data(c.length);
-    for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i * 31 + 5);
+    for (std::size_t i = 0; i < data.size(); ++i)
+      data[i] = static_cast<std::uint8_t>(i * 31 + 5);
     const auto in = dir / "in.bin";
     folvex_testing::write_file(in, data);
     const std::string cipher = c.key_size == 16 ? "-aes-128-cbc" : "-aes-256-cbc";
     auto oracle = folvex_testing::run_tool(
         {"openssl", "enc", cipher, "-K", to_hex(key), "-iv", to_hex(iv), "-in", in.string()});
     ASSERT_EQ(oracle.exit_code, 0);
-    auto ours = aes_cbc::aes_cbc_encrypt(key, std::span<const std::uint8_t, 16>(iv.data(), 16),
-                                         data, true);
+    auto ours =
+        aes_cbc::aes_cbc_encrypt(key, std::span<const std::uint8_t, 16>(iv.data(), 16), data, true);
     ASSERT_TRUE(ours);
     EXPECT_EQ(to_hex(*ours), to_hex(bytes_of(oracle.output)));
 
@@ -93,8 +94,8 @@ TEST(AesCbc, EncryptionMatchesOpensslForBothKeySizesAndPaddings) {
     auto nopad = folvex_testing::run_tool({"openssl", "enc", cipher, "-nopad", "-K", to_hex(key),
                                            "-iv", to_hex(iv), "-in", in.string()});
     ASSERT_EQ(nopad.exit_code, 0);
-    auto unpadded = aes_cbc::aes_cbc_encrypt(
-        key, std::span<const std::uint8_t, 16>(iv.data(), 16), data, false);
+    auto unpadded = aes_cbc::aes_cbc_encrypt(key, std::span<const std::uint8_t, 16>(iv.data(), 16),
+                                             data, false);
     ASSERT_TRUE(unpadded);
     EXPECT_EQ(to_hex(*unpadded), to_hex(bytes_of(nopad.output)));
 
@@ -136,5 +137,5 @@ TEST(AesCbc, DecryptionIsLenientAboutLengthAndPadding) {
   EXPECT_TRUE(nothing->empty());
 }
 
-}  // namespace
-}  // namespace folvex_crypt
+} // namespace
+} // namespace folvex_crypt

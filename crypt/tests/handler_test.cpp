@@ -15,16 +15,16 @@ Bytes bytes_of(std::string_view text) { return Bytes(text.begin(), text.end()); 
 
 const Bytes first_id = bytes_of("0123456789abcdef");
 
-const char* name_of(Algorithm a) {
+const char *name_of(Algorithm a) {
   switch (a) {
-    case Algorithm::Rc4Key40:
-      return "Rc4Key40";
-    case Algorithm::Rc4Key128:
-      return "Rc4Key128";
-    case Algorithm::Aes128:
-      return "Aes128";
-    case Algorithm::Aes256:
-      return "Aes256";
+  case Algorithm::Rc4Key40:
+    return "Rc4Key40";
+  case Algorithm::Rc4Key128:
+    return "Rc4Key128";
+  case Algorithm::Aes128:
+    return "Aes128";
+  case Algorithm::Aes256:
+    return "Aes256";
   }
   return "?";
 }
@@ -36,7 +36,7 @@ TEST(CreateAndOpen, EveryAlgorithmOpensWithOwnerAndUserPasswordAndRefusesOthers)
   for (const Algorithm algorithm : all_algorithms) {
     SCOPED_TRACE(name_of(algorithm));
     EncryptOptions options;
-    options.user_password = "us\xC3\xA9r";  // é is in PDFDocEncoding and survives SASLprep
+    options.user_password = "us\xC3\xA9r"; // é is in PDFDocEncoding and survives SASLprep
     options.owner_password = "owner";
     options.permissions = -1;
     options.algorithm = algorithm;
@@ -55,7 +55,7 @@ TEST(CreateAndOpen, EveryAlgorithmOpensWithOwnerAndUserPasswordAndRefusesOthers)
     EXPECT_TRUE(as_user->file_key == made->file_key);
     EXPECT_FALSE(as_user->user_password);
 
-    for (const std::optional<std::string>& wrong :
+    for (const std::optional<std::string> &wrong :
          {std::optional<std::string>(), std::optional<std::string>(""),
           std::optional<std::string>("owner2"), std::optional<std::string>("us")}) {
       auto refused = SecurityHandler::open(made->encrypt_dict, first_id, wrong);
@@ -66,8 +66,7 @@ TEST(CreateAndOpen, EveryAlgorithmOpensWithOwnerAndUserPasswordAndRefusesOthers)
 }
 
 TEST(CreateAndOpen, OwnerOpeningRecoversTheLegacyUserPassword) {
-  for (const Algorithm algorithm :
-       {Algorithm::Rc4Key40, Algorithm::Rc4Key128, Algorithm::Aes128}) {
+  for (const Algorithm algorithm : {Algorithm::Rc4Key40, Algorithm::Rc4Key128, Algorithm::Aes128}) {
     SCOPED_TRACE(name_of(algorithm));
     EncryptOptions options{"view", "master", -4, algorithm, true};
     auto made = create(options, first_id);
@@ -94,7 +93,7 @@ TEST(CreateAndOpen, EmptyOwnerPasswordTakesTheUserPassword) {
     EXPECT_EQ(empty.error().kind, CryptError::Kind::BadPassword);
     auto opened = SecurityHandler::open(made->encrypt_dict, first_id, "secret");
     ASSERT_TRUE(opened);
-    EXPECT_FALSE(opened->restricted);  // the owner test matches first
+    EXPECT_FALSE(opened->restricted); // the owner test matches first
   }
 }
 
@@ -168,11 +167,11 @@ TEST(CreateAndOpen, CreatedDictionaryFollowsTheAlgorithmTable) {
       {Algorithm::Aes128, 4, 4, 128, 16, Method::AesV2},
       {Algorithm::Aes256, 5, 6, 256, 32, Method::AesV3},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     SCOPED_TRACE(name_of(c.algorithm));
     auto made = create({"a", "b", 0, c.algorithm, false}, first_id);
     ASSERT_TRUE(made);
-    const EncryptDict& d = made->encrypt_dict;
+    const EncryptDict &d = made->encrypt_dict;
     EXPECT_EQ(d.filter, "Standard");
     EXPECT_EQ(d.v, c.v);
     EXPECT_EQ(d.r, c.r);
@@ -204,7 +203,7 @@ TEST(Open, RefusesOtherHandlersAndRevisions) {
   ASSERT_FALSE(other);
   EXPECT_EQ(other.error().text, "/Filter /Bad\xEF\xBF\xBDName");
 
-  dict.filter.clear();  // an empty filter counts as Standard
+  dict.filter.clear(); // an empty filter counts as Standard
   dict.r = 7;
   auto seven = SecurityHandler::open(dict, first_id, std::nullopt);
   ASSERT_FALSE(seven);
@@ -223,30 +222,30 @@ TEST(Method, FollowsVersionCryptFiltersAndTargets) {
   SecurityHandler h;
   h.encrypt_dict.v = 2;
   h.encrypt_dict.stmf = "Identity";
-  EXPECT_EQ(h.method(CryptTarget::stream()), Method::Rc4);  // below 4 filters are ignored
+  EXPECT_EQ(h.method(CryptTarget::stream()), Method::Rc4); // below 4 filters are ignored
 
   h.encrypt_dict.v = 4;
   h.encrypt_dict.stmf = "StdCF";
   h.encrypt_dict.strf = "StdCF";
-  EXPECT_EQ(h.method(CryptTarget::stream()), Method::Identity);  // no /CF
+  EXPECT_EQ(h.method(CryptTarget::stream()), Method::Identity); // no /CF
 
-  h.encrypt_dict.crypt_filters = {{"StdCF", Method::AesV2}, {"Other", Method::Rc4},
-                                  {"StdCF", Method::Rc4}};
+  h.encrypt_dict.crypt_filters = {
+      {"StdCF", Method::AesV2}, {"Other", Method::Rc4}, {"StdCF", Method::Rc4}};
   h.encrypt_dict.strf = "Other";
   struct Case {
     CryptTarget target;
     Method method;
   };
   const Case cases[] = {
-      {CryptTarget::stream(), Method::AesV2},  // the first entry of a name wins
+      {CryptTarget::stream(), Method::AesV2}, // the first entry of a name wins
       {CryptTarget::string(), Method::Rc4},
-      {CryptTarget::embedded_file(), Method::AesV2},  // no /EFF: the stream filter
+      {CryptTarget::embedded_file(), Method::AesV2}, // no /EFF: the stream filter
       {CryptTarget::named("Other"), Method::Rc4},
       {CryptTarget::named("Identity"), Method::Identity},
       {CryptTarget::named("Missing"), Method::Identity},
       {CryptTarget::named(""), Method::Identity},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     SCOPED_TRACE(c.target.name);
     EXPECT_EQ(h.method(c.target), c.method);
   }
@@ -265,13 +264,13 @@ TEST(ObjectKey, LengthAndSaltDependOnTheMethod) {
   EXPECT_EQ(rc4_short->size(), 10u);
   EXPECT_EQ(rc4_long->size(), 16u);
   EXPECT_EQ(aes->size(), 16u);
-  EXPECT_NE(*aes, *rc4_long);  // "sAlT" makes the difference
+  EXPECT_NE(*aes, *rc4_long); // "sAlT" makes the difference
   EXPECT_EQ(*aes256, Bytes(32, 3));
   auto other_gen = SecurityHandler::object_key(sixteen, Method::Rc4, 7, 1);
   auto other_num = SecurityHandler::object_key(sixteen, Method::Rc4, 7 + (1u << 24), 0);
   ASSERT_TRUE(other_gen && other_num);
   EXPECT_NE(*other_gen, *rc4_long);
-  EXPECT_EQ(*other_num, *rc4_long);  // only the three low bytes of the number count
+  EXPECT_EQ(*other_num, *rc4_long); // only the three low bytes of the number count
 }
 
 TEST(Apply, RoundTripsEveryMethodAndAesUsesAFreshVector) {
@@ -280,11 +279,13 @@ TEST(Apply, RoundTripsEveryMethodAndAesUsesAFreshVector) {
   const Bytes data = bytes_of("BT /F1 12 Tf (Hello) Tj ET");
   struct Case {
     Method method;
-    const Bytes* key;
+    const Bytes *key;
   };
-  const Case cases[] = {{Method::Identity, &key16}, {Method::Rc4, &key16},
-                        {Method::AesV2, &key16}, {Method::AesV3, &key32}};
-  for (const Case& c : cases) {
+  const Case cases[] = {{Method::Identity, &key16},
+                        {Method::Rc4, &key16},
+                        {Method::AesV2, &key16},
+                        {Method::AesV3, &key32}};
+  for (const Case &c : cases) {
     SCOPED_TRACE(static_cast<int>(c.method));
     auto sealed = SecurityHandler::apply(*c.key, c.method, 12, 0, data, true);
     ASSERT_TRUE(sealed);
@@ -310,5 +311,5 @@ TEST(Apply, RoundTripsEveryMethodAndAesUsesAFreshVector) {
   }
 }
 
-}  // namespace
-}  // namespace folvex_crypt
+} // namespace
+} // namespace folvex_crypt

@@ -26,36 +26,41 @@ constexpr std::array<std::string_view, 4> inheritable = {"Resources", "MediaBox"
 // stacking them all) keeps memory to one frame per level even when many nodes share a large
 // /Kids array.
 struct Frame {
-  SharedObject owner;  // keeps kids alive
-  const Array* kids = nullptr;
+  SharedObject owner; // keeps kids alive
+  const Array *kids = nullptr;
   std::size_t next = 0;
   std::shared_ptr<const Dict> inherited;
 };
 
-bool is_name(const Object* value, std::string_view name) {
-  if (!value) return false;
+bool is_name(const Object *value, std::string_view name) {
+  if (!value)
+    return false;
   const auto found = value->as_name();
   return found && *found == name;
 }
 
 // The first entry of key, references resolved; null when absent.
-SharedObject entry(const Document& document, const Dict& dict, std::string_view key) {
-  const Object* value = dict.get(key);
-  if (!value) return std::make_shared<const Object>();
+SharedObject entry(const Document &document, const Dict &dict, std::string_view key) {
+  const Object *value = dict.get(key);
+  if (!value)
+    return std::make_shared<const Object>();
   return document.resolve(*value);
 }
 
-}  // namespace
+} // namespace
 
-std::vector<Page> pages(const Document& document) {
+std::vector<Page> pages(const Document &document) {
   std::vector<Page> result;
   const auto root = document.trailer.reference("Root");
-  if (!root) return result;
+  if (!root)
+    return result;
   const SharedObject catalog = document.get(root->num);
-  const Dict* catalog_dict = catalog->dict_or_stream_dict();
-  if (!catalog_dict) return result;
+  const Dict *catalog_dict = catalog->dict_or_stream_dict();
+  if (!catalog_dict)
+    return result;
   const auto tree = catalog_dict->reference("Pages");
-  if (!tree) return result;
+  if (!tree)
+    return result;
 
   std::unordered_set<ObjRef> visited;
   std::vector<Frame> stack;
@@ -63,79 +68,94 @@ std::vector<Page> pages(const Document& document) {
 
   // Handles one node; intermediate nodes open a frame for their kids. False once the node limit
   // is passed.
-  auto visit = [&](const ObjRef& ref, const std::shared_ptr<const Dict>& inherited) {
-    if (visited.contains(ref)) return true;
+  auto visit = [&](const ObjRef &ref, const std::shared_ptr<const Dict> &inherited) {
+    if (visited.contains(ref))
+      return true;
     visited.insert(ref);
-    if (visited.size() > max_tree_nodes) return false;
+    if (visited.size() > max_tree_nodes)
+      return false;
     SharedObject node = document.get(ref.num);
-    const Dict* dict = node->dict_or_stream_dict();
-    if (!dict) return true;
+    const Dict *dict = node->dict_or_stream_dict();
+    if (!dict)
+      return true;
 
     std::shared_ptr<const Dict> passed = inherited;
     if (std::ranges::any_of(inheritable, [&](auto key) { return dict->contains(key); })) {
       auto own = std::make_shared<Dict>(*inherited);
       for (const std::string_view key : inheritable) {
-        if (const Object* value = dict->get(key)) own->set(key, *value);
+        if (const Object *value = dict->get(key))
+          own->set(key, *value);
       }
       passed = std::move(own);
     }
 
-    const Object* type = dict->get("Type");
+    const Object *type = dict->get("Type");
     const bool intermediate =
         is_name(type, "Pages") || (dict->contains("Kids") && !is_name(type, "Page"));
     if (intermediate) {
-      const Object* kids = dict->get("Kids");
-      if (!kids) return true;
+      const Object *kids = dict->get("Kids");
+      if (!kids)
+        return true;
       SharedObject owner = node;
-      const Array* items = kids->as_array();
+      const Array *items = kids->as_array();
       if (kids->as_ref()) {
         owner = document.resolve(*kids);
         items = owner->as_array();
       }
-      if (items && !items->empty()) stack.push_back(Frame{std::move(owner), items, 0, passed});
+      if (items && !items->empty())
+        stack.push_back(Frame{std::move(owner), items, 0, passed});
       return true;
     }
 
     Page page{*dict, ref};
     for (const std::string_view key : inheritable) {
-      if (page.dict.contains(key)) continue;
-      if (const Object* value = inherited->get(key)) page.dict.set(key, *value);
+      if (page.dict.contains(key))
+        continue;
+      if (const Object *value = inherited->get(key))
+        page.dict.set(key, *value);
     }
     result.push_back(std::move(page));
     return true;
   };
 
-  if (!visit(*tree, inherited_root)) return result;
+  if (!visit(*tree, inherited_root))
+    return result;
   while (!stack.empty()) {
-    Frame& frame = stack.back();
+    Frame &frame = stack.back();
     if (frame.next >= frame.kids->size()) {
       stack.pop_back();
       continue;
     }
-    const Object& kid = (*frame.kids)[frame.next++];
+    const Object &kid = (*frame.kids)[frame.next++];
     const auto ref = kid.as_ref();
-    if (!ref) continue;
+    if (!ref)
+      continue;
     // visit may grow the stack, so the frame's inherited dictionary is held here.
     const std::shared_ptr<const Dict> inherited = frame.inherited;
-    if (!visit(*ref, inherited)) break;
+    if (!visit(*ref, inherited))
+      break;
   }
   return result;
 }
 
-std::optional<Rect> rect(const Document& document, const Object* object) {
-  if (!object) return std::nullopt;
+std::optional<Rect> rect(const Document &document, const Object *object) {
+  if (!object)
+    return std::nullopt;
   const SharedObject resolved = document.resolve(*object);
-  const Array* items = resolved->as_array();
-  if (!items) return std::nullopt;
+  const Array *items = resolved->as_array();
+  if (!items)
+    return std::nullopt;
   std::vector<double> numbers;
-  for (const Object& item : *items) {
+  for (const Object &item : *items) {
     const SharedObject value = document.resolve(item);
     if (value->kind() == Object::Kind::Integer || value->kind() == Object::Kind::Real) {
       numbers.push_back(*value->as_f64());
-      if (numbers.size() > 4) return std::nullopt;
+      if (numbers.size() > 4)
+        return std::nullopt;
     }
   }
-  if (numbers.size() != 4) return std::nullopt;
+  if (numbers.size() != 4)
+    return std::nullopt;
   if (!std::ranges::all_of(numbers, [](double v) { return std::isfinite(v); })) {
     return std::nullopt;
   }
@@ -143,50 +163,57 @@ std::optional<Rect> rect(const Document& document, const Object* object) {
               std::max(numbers[0], numbers[2]), std::max(numbers[1], numbers[3])};
 }
 
-Rect Page::crop(const Document& document) const {
+Rect Page::crop(const Document &document) const {
   const Rect media = rect(document, dict.get("MediaBox")).value_or(default_media_box);
   const auto cropped = rect(document, dict.get("CropBox"));
-  if (!cropped) return media;
+  if (!cropped)
+    return media;
   const Rect shown{std::max(cropped->x0, media.x0), std::max(cropped->y0, media.y0),
                    std::min(cropped->x1, media.x1), std::min(cropped->y1, media.y1)};
-  if (shown.x1 - shown.x0 > 0 && shown.y1 - shown.y0 > 0) return shown;
+  if (shown.x1 - shown.x0 > 0 && shown.y1 - shown.y0 > 0)
+    return shown;
   return media;
 }
 
-int Page::rotation(const Document& document) const {
+int Page::rotation(const Document &document) const {
   const SharedObject value = entry(document, dict, "Rotate");
-  if (value->kind() != Object::Kind::Integer && value->kind() != Object::Kind::Real) return 0;
+  if (value->kind() != Object::Kind::Integer && value->kind() != Object::Kind::Real)
+    return 0;
   const auto degrees = value->as_int();
-  if (!degrees) return 0;
+  if (!degrees)
+    return 0;
   std::int64_t turned = *degrees % 360;
-  if (turned < 0) turned += 360;
+  if (turned < 0)
+    turned += 360;
   return static_cast<int>(turned - turned % 90);
 }
 
-double Page::user_unit(const Document& document) const {
+double Page::user_unit(const Document &document) const {
   const SharedObject value = entry(document, dict, "UserUnit");
-  if (value->kind() != Object::Kind::Integer && value->kind() != Object::Kind::Real) return 1;
+  if (value->kind() != Object::Kind::Integer && value->kind() != Object::Kind::Real)
+    return 1;
   const double unit = *value->as_f64();
-  if (!(unit >= 1)) return 1;  // NaN too
+  if (!(unit >= 1))
+    return 1; // NaN too
   return std::min(unit, max_user_unit);
 }
 
-Matrix Page::view_matrix(const Document& document) const {
+Matrix Page::view_matrix(const Document &document) const {
   const Rect box = crop(document);
   Matrix m;
   switch (rotation(document)) {
-    case 90:
-      m = {0, 1, -1, 0, box.x1, box.y0};
-      break;
-    case 180:
-      m = {-1, 0, 0, -1, box.x1, box.y1};
-      break;
-    case 270:
-      m = {0, -1, 1, 0, box.x0, box.y1};
-      break;
-    default:
-      m = {1, 0, 0, 1, box.x0, box.y0};
-      break;
+  case 90:
+    m = {0, 1, -1, 0, box.x1, box.y0};
+    break;
+  case 180:
+    m = {-1, 0, 0, -1, box.x1, box.y1};
+    break;
+  case 270:
+    m = {0, -1, 1, 0, box.x0, box.y1};
+    break;
+  default:
+    m = {1, 0, 0, 1, box.x0, box.y0};
+    break;
   }
   const double unit = user_unit(document);
   if (unit != 1) {
@@ -198,14 +225,15 @@ Matrix Page::view_matrix(const Document& document) const {
   return m;
 }
 
-std::pair<double, double> Page::display_size(const Document& document) const {
+std::pair<double, double> Page::display_size(const Document &document) const {
   const Rect box = crop(document);
   const double unit = user_unit(document);
   const double width = (box.x1 - box.x0) * unit;
   const double height = (box.y1 - box.y0) * unit;
   const int turn = rotation(document);
-  if (turn == 90 || turn == 270) return {height, width};
+  if (turn == 90 || turn == 270)
+    return {height, width};
   return {width, height};
 }
 
-}  // namespace folvex_model::pages
+} // namespace folvex_model::pages

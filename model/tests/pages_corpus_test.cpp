@@ -27,11 +27,11 @@ struct InfoPage {
 struct Info {
   int exit_code = -1;
   std::optional<std::size_t> count;
-  bool complaints = false;  // poppler reported damage it worked around
+  bool complaints = false; // poppler reported damage it worked around
   std::map<int, InfoPage> pages;
 };
 
-Info pdfinfo(const fs::path& pdf, std::size_t last_page) {
+Info pdfinfo(const fs::path &pdf, std::size_t last_page) {
   const auto result = folvex_testing::run_tool(
       {"sh", "-c",
        fmt::format("pdfinfo -box -f 1 -l {} {} 2>&1", std::max<std::size_t>(last_page, 1),
@@ -56,47 +56,51 @@ Info pdfinfo(const fs::path& pdf, std::size_t last_page) {
     } else if (std::sscanf(line.c_str(), "Page %d %15[A-Za-z]: %lf %lf %lf %lf", &page, box, &x0,
                            &y0, &x1, &y1) == 6) {
       const pages::Rect rect{x0, y0, x1, y1};
-      if (std::string_view(box) == "MediaBox") info.pages[page].media = rect;
-      if (std::string_view(box) == "CropBox") info.pages[page].crop = rect;
+      if (std::string_view(box) == "MediaBox")
+        info.pages[page].media = rect;
+      if (std::string_view(box) == "CropBox")
+        info.pages[page].crop = rect;
     }
   }
   return info;
 }
 
 // pdfinfo prints two decimals.
-bool near(const pages::Rect& a, const pages::Rect& b) {
+bool near(const pages::Rect &a, const pages::Rect &b) {
   return std::abs(a.x0 - b.x0) < 0.006 && std::abs(a.y0 - b.y0) < 0.006 &&
          std::abs(a.x1 - b.x1) < 0.006 && std::abs(a.y1 - b.y1) < 0.006;
 }
 
-std::string text(const pages::Rect& r) {
+std::string text(const pages::Rect &r) {
   return fmt::format("[{} {} {} {}]", r.x0, r.y0, r.x1, r.y1);
 }
 
 TEST(PageCorpusTest, BoxesAndRotationMatchPdfinfo) {
   folvex_testing::require_tool("pdfinfo");
   std::size_t compared_pages = 0;
-  for (const auto& path : folvex_testing::corpus_pdfs()) {
+  for (const auto &path : folvex_testing::corpus_pdfs()) {
     SCOPED_TRACE(path.string());
     const auto bytes = folvex_testing::read_file(path);
-    auto doc = Document::open_with_stream_limit(
-        std::make_shared<const folvex_cos::bytes::Buffer>(bytes), std::nullopt,
-        folvex_cos::document::max_stream_limit);
-    if (!doc) continue;
+    auto doc =
+        Document::open_with_stream_limit(std::make_shared<const folvex_cos::bytes::Buffer>(bytes),
+                                         std::nullopt, folvex_cos::document::max_stream_limit);
+    if (!doc)
+      continue;
     const auto list = pages::pages(*doc);
     const Info info = pdfinfo(path, list.size());
     // Damaged files are repaired differently by each reader; only files poppler reads cleanly,
     // to the same pages, are compared.
-    if (info.exit_code != 0 || info.complaints || info.count != list.size()) continue;
+    if (info.exit_code != 0 || info.complaints || info.count != list.size())
+      continue;
     for (std::size_t i = 0; i < list.size(); ++i) {
       SCOPED_TRACE(fmt::format("page {}", i + 1));
       const auto found = info.pages.find(static_cast<int>(i + 1));
       ASSERT_NE(found, info.pages.end());
-      const InfoPage& expected = found->second;
+      const InfoPage &expected = found->second;
       EXPECT_EQ(list[i].rotation(*doc), expected.rotation);
       ASSERT_TRUE(expected.media && expected.crop);
-      const pages::Rect media = pages::rect(*doc, list[i].dict.get("MediaBox"))
-                                    .value_or(pages::default_media_box);
+      const pages::Rect media =
+          pages::rect(*doc, list[i].dict.get("MediaBox")).value_or(pages::default_media_box);
       EXPECT_TRUE(near(media, *expected.media)) << text(media) << " vs " << text(*expected.media);
       const pages::Rect crop = list[i].crop(*doc);
       EXPECT_TRUE(near(crop, *expected.crop)) << text(crop) << " vs " << text(*expected.crop);
@@ -107,5 +111,5 @@ TEST(PageCorpusTest, BoxesAndRotationMatchPdfinfo) {
   EXPECT_GT(compared_pages, 100u);
 }
 
-}  // namespace
-}  // namespace folvex_model_tests
+} // namespace
+} // namespace folvex_model_tests

@@ -20,7 +20,7 @@ using folvex_cos::object::Object;
 
 Object parse(std::string_view text) {
   folvex_cos::parser::Lexer lexer(
-      std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+      std::span(reinterpret_cast<const std::uint8_t *>(text.data()), text.size()));
   auto object = lexer.object();
   EXPECT_TRUE(object.has_value()) << text;
   return object ? std::move(*object) : Object();
@@ -60,7 +60,7 @@ TEST(PageGeometryTest, ReadsRectangles) {
       {"/MediaBox", std::nullopt},
       {"99 0 R", std::nullopt},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     SCOPED_TRACE(c.text);
     const Object value = parse(c.text);
     EXPECT_EQ(pages::rect(doc, &value), c.expected);
@@ -88,7 +88,7 @@ TEST(PageGeometryTest, ShowsTheCropBoxWithinTheMediaBox) {
       {"<< /MediaBox [0 0 612 792] /CropBox [10 20 30] >>", {0, 0, 612, 792}},
       {"<< /MediaBox 7 0 R /CropBox [50 50 60 60] >>", {50, 50, 60, 60}},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     SCOPED_TRACE(c.dict);
     EXPECT_EQ(page_of(c.dict).crop(doc), c.expected);
   }
@@ -101,11 +101,22 @@ TEST(PageGeometryTest, RotationIsAQuarterTurnMultiple) {
     int expected;
   };
   const std::vector<Case> cases = {
-      {"", 0},        {"0", 0},      {"90", 90},        {"-90", 270},  {"45", 0},
-      {"450", 90},    {"135.0", 90}, {"90.5", 0},       {"-1", 270},   {"720", 0},
-      {"/R90", 0},    {"6 0 R", 180}, {"3600000000090", 90}, {"(90)", 0},
+      {"", 0},
+      {"0", 0},
+      {"90", 90},
+      {"-90", 270},
+      {"45", 0},
+      {"450", 90},
+      {"135.0", 90},
+      {"90.5", 0},
+      {"-1", 270},
+      {"720", 0},
+      {"/R90", 0},
+      {"6 0 R", 180},
+      {"3600000000090", 90},
+      {"(90)", 0},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     SCOPED_TRACE(c.rotate);
     const std::string dict = c.rotate.empty() ? "<< >>" : "<< /Rotate " + c.rotate + " >>";
     EXPECT_EQ(page_of(dict).rotation(doc), c.expected);
@@ -119,10 +130,10 @@ TEST(PageGeometryTest, UserUnitIsBetweenOneAndTheLimit) {
     double expected;
   };
   const std::vector<Case> cases = {
-      {"", 1}, {"2", 2}, {"2.5", 2.5}, {"0.5", 1}, {"1", 1}, {"100000", 75000}, {"/Two", 1},
-      {"5 0 R", 612},
+      {"", 1},  {"2", 2},          {"2.5", 2.5}, {"0.5", 1},
+      {"1", 1}, {"100000", 75000}, {"/Two", 1},  {"5 0 R", 612},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     SCOPED_TRACE(c.unit);
     const std::string dict = c.unit.empty() ? "<< >>" : "<< /UserUnit " + c.unit + " >>";
     EXPECT_EQ(page_of(dict).user_unit(doc), c.expected);
@@ -135,10 +146,10 @@ TEST(PageGeometryTest, UserUnitIsBetweenOneAndTheLimit) {
 struct Point {
   double x;
   double y;
-  friend bool operator==(const Point&, const Point&) = default;
+  friend bool operator==(const Point &, const Point &) = default;
 };
 
-Point apply(const pages::Matrix& m, Point p) {
+Point apply(const pages::Matrix &m, Point p) {
   return {m.a * p.x + m.c * p.y + m.e, m.b * p.x + m.d * p.y + m.f};
 }
 
@@ -149,9 +160,9 @@ TEST(PageGeometryTest, ViewMatrixMapsTheDisplayedPageOntoUserSpace) {
   const Document doc = numbers_document();
   struct Case {
     int rotate;
-    Point displayed_origin;    // user space of the displayed lower-left corner
-    Point displayed_far;       // user space of the displayed upper-right corner
-    Point displayed_right;     // user space of the displayed lower-right corner
+    Point displayed_origin; // user space of the displayed lower-left corner
+    Point displayed_far;    // user space of the displayed upper-right corner
+    Point displayed_right;  // user space of the displayed lower-right corner
     std::pair<double, double> size;
   };
   // Box (10, 20) to (110, 220): 100 wide, 200 high.
@@ -161,7 +172,7 @@ TEST(PageGeometryTest, ViewMatrixMapsTheDisplayedPageOntoUserSpace) {
       {180, {110, 220}, {10, 20}, {10, 220}, {100, 200}},
       {270, {10, 220}, {110, 20}, {10, 20}, {200, 100}},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     SCOPED_TRACE(c.rotate);
     const pages::Page page =
         page_of("<< /MediaBox [10 20 110 220] /Rotate " + std::to_string(c.rotate) + " >>");
@@ -187,5 +198,5 @@ TEST(PageGeometryTest, UserUnitScalesTheShownSizeAndTheMatrix) {
   EXPECT_EQ(apply(page.view_matrix(doc), {400, 200}), (Point{10, 220}));
 }
 
-}  // namespace
-}  // namespace folvex_model_tests
+} // namespace
+} // namespace folvex_model_tests

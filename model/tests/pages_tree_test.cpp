@@ -40,7 +40,7 @@ TEST(PageTreeTest, ListsPagesInOrderAndFillsInheritedAttributes) {
   const std::vector<Expected> expected = {
       {0, {0, 0, 300, 400}},
       {90, {10, 10, 200, 200}},
-      {90, {10, 10, 100, 100}},  // its own media box, the inherited crop box clipped to it
+      {90, {10, 10, 100, 100}}, // its own media box, the inherited crop box clipped to it
       {90, {0, 0, 300, 400}},
   };
   for (std::size_t i = 0; i < list.size(); ++i) {
@@ -51,7 +51,8 @@ TEST(PageTreeTest, ListsPagesInOrderAndFillsInheritedAttributes) {
   }
   // Inherited values follow the page's own entries, in the fixed order.
   std::vector<std::string> keys;
-  for (const auto& entry : list[1].dict.iter()) keys.push_back(entry.key);
+  for (const auto &entry : list[1].dict.iter())
+    keys.push_back(entry.key);
   EXPECT_EQ(keys, (std::vector<std::string>{"Type", "Parent", "Resources", "MediaBox", "CropBox",
                                             "Rotate"}));
 }
@@ -59,7 +60,7 @@ TEST(PageTreeTest, ListsPagesInOrderAndFillsInheritedAttributes) {
 TEST(PageTreeTest, CopesWithTheShapesTreesTakeInRealFiles) {
   struct Case {
     std::string name;
-    std::vector<std::pair<std::uint32_t, std::string>> tree;  // objects 2 and up
+    std::vector<std::pair<std::uint32_t, std::string>> tree; // objects 2 and up
     std::vector<std::uint32_t> expected;
   };
   const std::vector<Case> cases = {
@@ -69,12 +70,16 @@ TEST(PageTreeTest, CopesWithTheShapesTreesTakeInRealFiles) {
         {4, "<< /Type /Pages /Kids [2 0 R 5 0 R] >>"},
         {5, "<< /Type /Page >>"}},
        {3, 5}},
-      {"a page listed twice", {{2, "<< /Type /Pages /Kids [3 0 R 3 0 R] >>"}, {3, "<< /Type /Page >>"}}, {3}},
+      {"a page listed twice",
+       {{2, "<< /Type /Pages /Kids [3 0 R 3 0 R] >>"}, {3, "<< /Type /Page >>"}},
+       {3}},
       {"a node that is its own kid",
        {{2, "<< /Type /Pages /Kids [2 0 R 3 0 R] >>"}, {3, "<< /Type /Page >>"}},
        {3}},
       {"/Kids given by reference",
-       {{2, "<< /Type /Pages /Kids 5 0 R >>"}, {3, "<< /Type /Page >>"}, {4, "<< /Type /Page >>"},
+       {{2, "<< /Type /Pages /Kids 5 0 R >>"},
+        {3, "<< /Type /Page >>"},
+        {4, "<< /Type /Page >>"},
         {5, "[4 0 R 3 0 R]"}},
        {4, 3}},
       {"a direct dictionary among the kids is ignored",
@@ -84,17 +89,20 @@ TEST(PageTreeTest, CopesWithTheShapesTreesTakeInRealFiles) {
        {{2, "<< /Kids [3 0 R] >>"}, {3, "<< /Type /Page >>"}},
        {3}},
       {"/Type /Page with /Kids: a page",
-       {{2, "<< /Type /Pages /Kids [3 0 R] >>"}, {3, "<< /Type /Page /Kids [4 0 R] >>"},
+       {{2, "<< /Type /Pages /Kids [3 0 R] >>"},
+        {3, "<< /Type /Page /Kids [4 0 R] >>"},
         {4, "<< /Type /Page >>"}},
        {3}},
-      {"an empty dictionary is a page", {{2, "<< /Type /Pages /Kids [3 0 R] >>"}, {3, "<< >>"}}, {3}},
+      {"an empty dictionary is a page",
+       {{2, "<< /Type /Pages /Kids [3 0 R] >>"}, {3, "<< >>"}},
+       {3}},
       {"kids that are not dictionaries are skipped",
        {{2, "<< /Type /Pages /Kids [3 0 R 4 0 R 9 0 R] >>"}, {3, "42"}, {4, "<< /Type /Page >>"}},
        {4}},
       {"/Kids that is not an array", {{2, "<< /Type /Pages /Kids 12 >>"}}, {}},
       {"the tree root is a page", {{2, "<< /Type /Page >>"}}, {2}},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     auto objects = c.tree;
     objects.insert(objects.begin(), {1, "<< /Type /Catalog /Pages 2 0 R >>"});
@@ -106,24 +114,24 @@ TEST(PageTreeTest, CopesWithTheShapesTreesTakeInRealFiles) {
 TEST(PageTreeTest, WithoutAUsableTreeThereAreNoPages) {
   struct Case {
     std::string name;
-    void (*change)(Document&);
+    void (*change)(Document &);
   };
   const std::vector<Case> cases = {
-      {"/Root is not a reference", [](Document& d) { d.trailer.set("Root", Object(Dict{})); }},
-      {"no /Root", [](Document& d) { d.trailer.remove("Root"); }},
+      {"/Root is not a reference", [](Document &d) { d.trailer.set("Root", Object(Dict{})); }},
+      {"no /Root", [](Document &d) { d.trailer.remove("Root"); }},
       {"/Pages is not a reference",
-       [](Document& d) {
+       [](Document &d) {
          Dict catalog;
          catalog.set("Pages", Object(Dict{}));
          d.set(1, 0, Object(std::move(catalog)));
        }},
-      {"the catalog is gone", [](Document& d) { d.set(1, 0, Object()); }},
+      {"the catalog is gone", [](Document &d) { d.set(1, 0, Object()); }},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    Document doc = open_objects(
-        {{1, "<< /Type /Catalog /Pages 2 0 R >>"}, {2, "<< /Type /Pages /Kids [3 0 R] >>"},
-         {3, "<< /Type /Page >>"}});
+    Document doc = open_objects({{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+                                 {2, "<< /Type /Pages /Kids [3 0 R] >>"},
+                                 {3, "<< /Type /Page >>"}});
     ASSERT_EQ(pages::pages(doc).size(), 1u);
     c.change(doc);
     EXPECT_TRUE(pages::pages(doc).empty());
@@ -133,9 +141,11 @@ TEST(PageTreeTest, WithoutAUsableTreeThereAreNoPages) {
 // A chain of a hundred intermediate nodes whose last one is its own kid; the file's only page
 // dictionary hangs off no node.
 TEST(PageTreeTest, DeepLoopingCorpusTreeEndsWithoutPages) {
-  const auto bytes = folvex_testing::read_file(folvex_testing::corpus_dir() / "qpdf" / "deep-pages.pdf");
-  auto doc = Document::open_with_stream_limit(std::make_shared<const folvex_cos::bytes::Buffer>(bytes),
-                                              std::nullopt, folvex_cos::document::max_stream_limit);
+  const auto bytes =
+      folvex_testing::read_file(folvex_testing::corpus_dir() / "qpdf" / "deep-pages.pdf");
+  auto doc =
+      Document::open_with_stream_limit(std::make_shared<const folvex_cos::bytes::Buffer>(bytes),
+                                       std::nullopt, folvex_cos::document::max_stream_limit);
   ASSERT_TRUE(doc.has_value());
   EXPECT_TRUE(pages::pages(*doc).empty());
 }
@@ -143,13 +153,14 @@ TEST(PageTreeTest, DeepLoopingCorpusTreeEndsWithoutPages) {
 // A root whose /Kids holds `intermediates` distinct references to empty intermediate nodes (the
 // same sixteen objects under every generation) and, last, one page.
 Document wide_tree(std::size_t intermediates) {
-  Document doc = Document::new_empty();  // 1: page tree root, 2: catalog
+  Document doc = Document::new_empty(); // 1: page tree root, 2: catalog
   constexpr std::uint32_t first_node = 3;
   constexpr std::uint32_t nodes = 16;
   Dict empty_node;
   empty_node.set("Type", Object::name("Pages"));
   empty_node.set("Kids", Object(Array{}));
-  for (std::uint32_t n = 0; n < nodes; ++n) doc.set(first_node + n, 0, Object(empty_node));
+  for (std::uint32_t n = 0; n < nodes; ++n)
+    doc.set(first_node + n, 0, Object(empty_node));
   Dict page;
   page.set("Type", Object::name("Page"));
   const ObjRef page_ref = doc.add(Object(std::move(page)));
@@ -175,5 +186,5 @@ TEST(PageTreeTest, StopsAfterAMillionNodes) {
   EXPECT_TRUE(pages::pages(wide_tree(pages::max_tree_nodes - 1)).empty());
 }
 
-}  // namespace
-}  // namespace folvex_model_tests
+} // namespace
+} // namespace folvex_model_tests

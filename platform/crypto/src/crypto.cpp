@@ -15,13 +15,13 @@ namespace {
 constexpr std::size_t max_piece = std::size_t{1} << 30;
 
 struct MdCtxFree {
-  void operator()(EVP_MD_CTX* ctx) const { EVP_MD_CTX_free(ctx); }
+  void operator()(EVP_MD_CTX *ctx) const { EVP_MD_CTX_free(ctx); }
 };
 struct CipherCtxFree {
-  void operator()(EVP_CIPHER_CTX* ctx) const { EVP_CIPHER_CTX_free(ctx); }
+  void operator()(EVP_CIPHER_CTX *ctx) const { EVP_CIPHER_CTX_free(ctx); }
 };
 
-CryptoError failure(const char* what) {
+CryptoError failure(const char *what) {
   const unsigned long code = ERR_get_error();
   ERR_clear_error();
   std::string text = what;
@@ -36,63 +36,66 @@ CryptoError failure(const char* what) {
 }
 
 // Fetched once per process: an explicit fetch spares libcrypto a lookup on every use.
-const EVP_MD* md_of(HashKind kind) {
-  static const EVP_MD* const md5 = EVP_MD_fetch(nullptr, "MD5", nullptr);
-  static const EVP_MD* const sha256 = EVP_MD_fetch(nullptr, "SHA2-256", nullptr);
-  static const EVP_MD* const sha384 = EVP_MD_fetch(nullptr, "SHA2-384", nullptr);
-  static const EVP_MD* const sha512 = EVP_MD_fetch(nullptr, "SHA2-512", nullptr);
+const EVP_MD *md_of(HashKind kind) {
+  static const EVP_MD *const md5 = EVP_MD_fetch(nullptr, "MD5", nullptr);
+  static const EVP_MD *const sha256 = EVP_MD_fetch(nullptr, "SHA2-256", nullptr);
+  static const EVP_MD *const sha384 = EVP_MD_fetch(nullptr, "SHA2-384", nullptr);
+  static const EVP_MD *const sha512 = EVP_MD_fetch(nullptr, "SHA2-512", nullptr);
   switch (kind) {
-    case HashKind::Md5:
-      return md5;
-    case HashKind::Sha256:
-      return sha256;
-    case HashKind::Sha384:
-      return sha384;
-    case HashKind::Sha512:
-      return sha512;
+  case HashKind::Md5:
+    return md5;
+  case HashKind::Sha256:
+    return sha256;
+  case HashKind::Sha384:
+    return sha384;
+  case HashKind::Sha512:
+    return sha512;
   }
   return nullptr;
 }
 
-const EVP_CIPHER* ecb_of(std::size_t key_size) {
-  static const EVP_CIPHER* const aes128 = EVP_CIPHER_fetch(nullptr, "AES-128-ECB", nullptr);
-  static const EVP_CIPHER* const aes256 = EVP_CIPHER_fetch(nullptr, "AES-256-ECB", nullptr);
-  if (key_size == 16) return aes128;
-  if (key_size == 32) return aes256;
+const EVP_CIPHER *ecb_of(std::size_t key_size) {
+  static const EVP_CIPHER *const aes128 = EVP_CIPHER_fetch(nullptr, "AES-128-ECB", nullptr);
+  static const EVP_CIPHER *const aes256 = EVP_CIPHER_fetch(nullptr, "AES-256-ECB", nullptr);
+  if (key_size == 16)
+    return aes128;
+  if (key_size == 32)
+    return aes256;
   return nullptr;
 }
 
-}  // namespace
+} // namespace
 
 std::size_t digest_size(HashKind kind) {
   switch (kind) {
-    case HashKind::Md5:
-      return 16;
-    case HashKind::Sha256:
-      return 32;
-    case HashKind::Sha384:
-      return 48;
-    case HashKind::Sha512:
-      return 64;
+  case HashKind::Md5:
+    return 16;
+  case HashKind::Sha256:
+    return 32;
+  case HashKind::Sha384:
+    return 48;
+  case HashKind::Sha512:
+    return 64;
   }
   return 0;
 }
 
 struct Hasher::State {
   std::unique_ptr<EVP_MD_CTX, MdCtxFree> ctx;
-  const EVP_MD* md = nullptr;
+  const EVP_MD *md = nullptr;
   bool failed = false;
 };
 
 Hasher::Hasher(std::unique_ptr<State> state) : state_(std::move(state)) {}
 Hasher::~Hasher() = default;
-Hasher::Hasher(Hasher&&) noexcept = default;
-Hasher& Hasher::operator=(Hasher&&) noexcept = default;
+Hasher::Hasher(Hasher &&) noexcept = default;
+Hasher &Hasher::operator=(Hasher &&) noexcept = default;
 
 std::expected<Hasher, CryptoError> Hasher::create(HashKind kind) {
   auto state = std::make_unique<State>();
   state->md = md_of(kind);
-  if (state->md == nullptr) return std::unexpected(failure("digest not available"));
+  if (state->md == nullptr)
+    return std::unexpected(failure("digest not available"));
   state->ctx.reset(EVP_MD_CTX_new());
   if (!state->ctx || EVP_DigestInit_ex2(state->ctx.get(), state->md, nullptr) != 1) {
     return std::unexpected(failure("digest set-up"));
@@ -103,7 +106,8 @@ std::expected<Hasher, CryptoError> Hasher::create(HashKind kind) {
 void Hasher::update(std::span<const std::uint8_t> data) {
   while (!data.empty() && !state_->failed) {
     const std::size_t piece = std::min(data.size(), max_piece);
-    if (EVP_DigestUpdate(state_->ctx.get(), data.data(), piece) != 1) state_->failed = true;
+    if (EVP_DigestUpdate(state_->ctx.get(), data.data(), piece) != 1)
+      state_->failed = true;
     data = data.subspan(piece);
   }
 }
@@ -114,16 +118,19 @@ std::expected<std::vector<std::uint8_t>, CryptoError> Hasher::finish() {
   const bool ok =
       !state_->failed && EVP_DigestFinal_ex(state_->ctx.get(), out.data(), &written) == 1;
   state_->failed = EVP_DigestInit_ex2(state_->ctx.get(), state_->md, nullptr) != 1;
-  if (!ok) return std::unexpected(failure("digest"));
+  if (!ok)
+    return std::unexpected(failure("digest"));
   out.resize(written);
   return out;
 }
 
-std::expected<std::vector<std::uint8_t>, CryptoError> digest(
-    HashKind kind, std::initializer_list<std::span<const std::uint8_t>> parts) {
+std::expected<std::vector<std::uint8_t>, CryptoError>
+digest(HashKind kind, std::initializer_list<std::span<const std::uint8_t>> parts) {
   auto hasher = Hasher::create(kind);
-  if (!hasher) return std::unexpected(std::move(hasher.error()));
-  for (const auto& part : parts) hasher->update(part);
+  if (!hasher)
+    return std::unexpected(std::move(hasher.error()));
+  for (const auto &part : parts)
+    hasher->update(part);
   return hasher->finish();
 }
 
@@ -133,13 +140,14 @@ struct AesBlocks::State {
 
 AesBlocks::AesBlocks(std::unique_ptr<State> state) : state_(std::move(state)) {}
 AesBlocks::~AesBlocks() = default;
-AesBlocks::AesBlocks(AesBlocks&&) noexcept = default;
-AesBlocks& AesBlocks::operator=(AesBlocks&&) noexcept = default;
+AesBlocks::AesBlocks(AesBlocks &&) noexcept = default;
+AesBlocks &AesBlocks::operator=(AesBlocks &&) noexcept = default;
 
 std::expected<AesBlocks, CryptoError> AesBlocks::create(std::span<const std::uint8_t> key,
                                                         Direction direction) {
-  const EVP_CIPHER* cipher = ecb_of(key.size());
-  if (cipher == nullptr) return std::unexpected(CryptoError{"AES key must be 16 or 32 bytes"});
+  const EVP_CIPHER *cipher = ecb_of(key.size());
+  if (cipher == nullptr)
+    return std::unexpected(CryptoError{"AES key must be 16 or 32 bytes"});
   auto state = std::make_unique<State>();
   state->ctx.reset(EVP_CIPHER_CTX_new());
   const int enc = direction == Direction::Encrypt ? 1 : 0;
@@ -151,7 +159,7 @@ std::expected<AesBlocks, CryptoError> AesBlocks::create(std::span<const std::uin
   return AesBlocks(std::move(state));
 }
 
-std::expected<void, CryptoError> AesBlocks::run(const std::uint8_t* in, std::uint8_t* out,
+std::expected<void, CryptoError> AesBlocks::run(const std::uint8_t *in, std::uint8_t *out,
                                                 std::size_t blocks) {
   constexpr std::size_t blocks_per_piece = max_piece / block_size;
   while (blocks > 0) {
@@ -173,7 +181,8 @@ std::expected<void, CryptoError> random_bytes(std::span<std::uint8_t> out) {
   while (!out.empty()) {
     const ssize_t got = getrandom(out.data(), out.size(), 0);
     if (got < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR)
+        continue;
       return std::unexpected(CryptoError{std::string("random source: ") + std::strerror(errno)});
     }
     out = out.subspan(static_cast<std::size_t>(got));
@@ -181,4 +190,4 @@ std::expected<void, CryptoError> random_bytes(std::span<std::uint8_t> out) {
   return {};
 }
 
-}  // namespace folvex_platform::crypto
+} // namespace folvex_platform::crypto

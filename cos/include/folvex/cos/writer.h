@@ -21,9 +21,9 @@ namespace folvex_cos::writer {
 // The seed every caller passes: the letters TAMBERLY read as a big-endian number.
 constexpr std::uint64_t standard_id_seed = 0x54414d4245524c59;
 
-constexpr std::size_t max_objstm_objects = 100;        // objects per object stream
-constexpr std::size_t max_objstm_data = 8388608;       // an object stream closes before 8 MiB
-constexpr std::uint32_t max_saved_objects = 4294967294;  // numbers left once 0 is reserved
+constexpr std::size_t max_objstm_objects = 100;         // objects per object stream
+constexpr std::size_t max_objstm_data = 8388608;        // an object stream closes before 8 MiB
+constexpr std::uint32_t max_saved_objects = 4294967294; // numbers left once 0 is reserved
 
 struct WriteOptions {
   // Stored as the document information's /ModDate when present (made with pdf_date).
@@ -39,10 +39,10 @@ struct WriteOptions {
 struct Row {
   enum class Kind : std::uint8_t { Free, InUse, Compressed };
   Kind kind = Kind::Free;
-  std::uint16_t gen = 0;      // Free, InUse
-  std::uint64_t offset = 0;   // InUse
-  std::uint32_t stream = 0;   // Compressed: the object stream's number
-  std::uint32_t index = 0;    // Compressed: the position within it
+  std::uint16_t gen = 0;    // Free, InUse
+  std::uint64_t offset = 0; // InUse
+  std::uint32_t stream = 0; // Compressed: the object stream's number
+  std::uint32_t index = 0;  // Compressed: the position within it
 
   static Row free(std::uint16_t gen) { return {Kind::Free, gen, 0, 0, 0}; }
   static Row in_use(std::uint16_t gen, std::uint64_t offset) {
@@ -51,7 +51,7 @@ struct Row {
   static Row compressed(std::uint32_t stream, std::uint32_t index) {
     return {Kind::Compressed, 0, 0, stream, index};
   }
-  friend bool operator==(const Row&, const Row&) = default;
+  friend bool operator==(const Row &, const Row &) = default;
 };
 
 // Rows by object number, ascending.
@@ -59,14 +59,14 @@ using Rows = std::map<std::uint32_t, Row>;
 
 // A complete new file of everything reachable from /Root, /Info and /Encrypt, renumbered densely
 // from 1 in breadth-first order. Nothing is returned unless every object read the same twice.
-std::expected<bytes::Buffer, CosError> write_full(const document::Document& document,
-                                                  const WriteOptions& options);
+std::expected<bytes::Buffer, CosError> write_full(const document::Document &document,
+                                                  const WriteOptions &options);
 
 // The document's bytes unchanged, followed by its local edits and a cross-reference section of
 // the kind the file ends with. New, repaired, re-secured and fully rewritten documents are
 // written whole instead.
-std::expected<bytes::Buffer, CosError> write_incremental(const document::Document& document,
-                                                         const WriteOptions& options);
+std::expected<bytes::Buffer, CosError> write_incremental(const document::Document &document,
+                                                         const WriteOptions &options);
 
 // "D:YYYYMMDDHHmmSSZ" for seconds since 1970-01-01 00:00:00 UTC; never local time.
 std::string pdf_date(std::int64_t seconds);
@@ -74,19 +74,19 @@ std::string pdf_date(std::int64_t seconds);
 // --- Shared by both writers ---------------------------------------------------------------
 // Sets /ModDate in the document information of the copy a writer works on (when a date is
 // given), adding an information dictionary when the trailer has none.
-void stamp_mod_date(document::Document& document, const WriteOptions& options);
+void stamp_mod_date(document::Document &document, const WriteOptions &options);
 // Leaves a two-element /ID alone; otherwise derives one from the seed and the source bytes.
 // Documents made from no bytes get an identifier of their own on every call.
-void ensure_id(object::Dict& trailer, std::uint64_t seed, std::span<const std::uint8_t> source);
+void ensure_id(object::Dict &trailer, std::uint64_t seed, std::span<const std::uint8_t> source);
 // "xref", subsections of consecutive numbers and 20-byte rows; with_object0 puts the free row of
 // object 0 first. Compressed rows have no table form and are left out.
-void write_xref_table(bytes::Buffer& out, const Rows& rows, bool with_object0);
+void write_xref_table(bytes::Buffer &out, const Rows &rows, bool with_object0);
 // A cross-reference stream numbered own_number (its own row is added at base + the current
 // length), then startxref and %%EOF.
-void write_xref_stream(bytes::Buffer& out, std::uint64_t base, const object::Dict& trailer,
+void write_xref_stream(bytes::Buffer &out, std::uint64_t base, const object::Dict &trailer,
                        Rows rows, std::uint32_t own_number);
 // Every reference inside an object, depth first: dictionary values in entry order, array
 // elements in order.
-void collect_refs(const object::Object& object, std::vector<object::ObjRef>& out);
+void collect_refs(const object::Object &object, std::vector<object::ObjRef> &out);
 
-}  // namespace folvex_cos::writer
+} // namespace folvex_cos::writer

@@ -18,7 +18,7 @@ namespace rc4 {
 // empty key gives the data unchanged.
 Bytes rc4(std::span<const std::uint8_t> key, std::span<const std::uint8_t> data);
 
-}  // namespace rc4
+} // namespace rc4
 
 namespace aes_cbc {
 
@@ -27,7 +27,7 @@ constexpr std::size_t block_size = 16;
 // The AES key a handler key selects: 32 bytes or more give AES-256 with the first 32; shorter
 // keys give AES-128 with the first 16, completed with zero bytes.
 struct Cipher {
-  Bytes key;  // 16 or 32 bytes
+  Bytes key; // 16 or 32 bytes
 
   static Cipher create(std::span<const std::uint8_t> key);
 };
@@ -44,5 +44,5 @@ std::expected<Bytes, CryptError> aes_cbc_decrypt(std::span<const std::uint8_t> k
                                                  std::span<const std::uint8_t, block_size> iv,
                                                  std::span<const std::uint8_t> data, bool unpad);
 
-}  // namespace aes_cbc
-}  // namespace folvex_crypt
+} // namespace aes_cbc
+} // namespace folvex_crypt

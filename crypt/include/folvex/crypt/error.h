@@ -9,10 +9,10 @@ namespace folvex_crypt {
 
 struct CryptError {
   enum class Kind {
-    BadPassword,          // no password matched
-    UnsupportedHandler,   // "unsupported security handler: {text}"
-    MalformedDictionary,  // "malformed encryption dictionary: {text}"
-    ServiceFailed,        // "cryptographic service failed: {text}" (libcrypto, random source)
+    BadPassword,         // no password matched
+    UnsupportedHandler,  // "unsupported security handler: {text}"
+    MalformedDictionary, // "malformed encryption dictionary: {text}"
+    ServiceFailed,       // "cryptographic service failed: {text}" (libcrypto, random source)
   };
 
   Kind kind = Kind::BadPassword;
@@ -25,17 +25,18 @@ struct CryptError {
   static CryptError malformed_dictionary(std::string why) {
     return {Kind::MalformedDictionary, std::move(why)};
   }
-  static CryptError service_failed(std::string why) { return {Kind::ServiceFailed, std::move(why)}; }
+  static CryptError service_failed(std::string why) {
+    return {Kind::ServiceFailed, std::move(why)};
+  }
 
   std::string message() const;
-  bool operator==(const CryptError&) const = default;
+  bool operator==(const CryptError &) const = default;
 };
 
-}  // namespace folvex_crypt
+} // namespace folvex_crypt
 
-template <>
-struct fmt::formatter<folvex_crypt::CryptError> : fmt::formatter<std::string> {
-  auto format(const folvex_crypt::CryptError& e, fmt::format_context& ctx) const {
+template <> struct fmt::formatter<folvex_crypt::CryptError> : fmt::formatter<std::string> {
+  auto format(const folvex_crypt::CryptError &e, fmt::format_context &ctx) const {
     return fmt::formatter<std::string>::format(e.message(), ctx);
   }
 };

@@ -20,15 +20,15 @@ enum class Method : std::uint8_t { Identity, Rc4, AesV2, AesV3 };
 
 // The /Encrypt dictionary as read (names as their bytes, strings as their bytes).
 struct EncryptDict {
-  std::string filter;  // /Filter; empty counts as Standard
+  std::string filter; // /Filter; empty counts as Standard
   Bytes o, u, oe, ue, perms;
-  std::vector<std::pair<std::string, Method>> crypt_filters;  // /CF in its order
+  std::vector<std::pair<std::string, Method>> crypt_filters; // /CF in its order
   std::string stmf = "Identity";
   std::string strf = "Identity";
   std::optional<std::string> eff;
   std::int64_t v = 0;
   std::int64_t r = 0;
-  std::int64_t length = 0;  // key length in bits
+  std::int64_t length = 0; // key length in bits
   std::int32_t p = -1;
   bool encrypt_metadata = true;
 };
@@ -37,7 +37,7 @@ struct EncryptDict {
 struct CryptTarget {
   enum class Kind : std::uint8_t { TargetString, TargetStream, TargetEmbeddedFile, TargetNamed };
   Kind kind = Kind::TargetString;
-  std::string name;  // TargetNamed: the crypt filter named in the stream's own /Filter chain
+  std::string name; // TargetNamed: the crypt filter named in the stream's own /Filter chain
 
   static CryptTarget string() { return {Kind::TargetString, {}}; }
   static CryptTarget stream() { return {Kind::TargetStream, {}}; }
@@ -48,7 +48,7 @@ struct CryptTarget {
 // A document's handler: immutable once made, shared by a document and all its copies.
 struct SecurityHandler {
   EncryptDict encrypt_dict;
-  Bytes file_key;  // 5 to 16 bytes for revisions 2 to 4, 32 for 5 and 6
+  Bytes file_key; // 5 to 16 bytes for revisions 2 to 4, 32 for 5 and 6
   // Revisions 2 to 4 opened with the owner password: the user password recovered from /O.
   // Handlers made for saving with revisions 2 to 4 carry theirs.
   std::optional<Bytes> user_password;
@@ -56,12 +56,12 @@ struct SecurityHandler {
   bool restricted = false;
 
   // Authenticates with the password (none means the empty one): the owner password first.
-  static std::expected<SecurityHandler, CryptError> open(
-      const EncryptDict& dict, std::span<const std::uint8_t> first_id,
-      const std::optional<std::string>& password);
+  static std::expected<SecurityHandler, CryptError>
+  open(const EncryptDict &dict, std::span<const std::uint8_t> first_id,
+       const std::optional<std::string> &password);
 
   // The cipher for a target: RC4 below version 4, else the crypt filter the dictionary names.
-  Method method(const CryptTarget& target) const;
+  Method method(const CryptTarget &target) const;
 
   // The key for one object's strings and streams.
   static std::expected<Bytes, CryptError> object_key(std::span<const std::uint8_t> file_key,
@@ -72,8 +72,7 @@ struct SecurityHandler {
   // initialisation vector from the system's random source; decryption never fails on bad data
   // (too short gives empty bytes, bad padding stays).
   static std::expected<Bytes, CryptError> apply(std::span<const std::uint8_t> file_key,
-                                                Method method, std::uint32_t num,
-                                                std::uint16_t gen,
+                                                Method method, std::uint32_t num, std::uint16_t gen,
                                                 std::span<const std::uint8_t> data, bool encrypt);
 };
 
@@ -83,16 +82,16 @@ enum class Algorithm : std::uint8_t { Rc4Key40, Rc4Key128, Aes128, Aes256 };
 // What a new handler is made from. Keys, salts and filler bytes come from the system's random
 // source, never from the caller.
 struct EncryptOptions {
-  std::string user_password;   // the open password (may be empty)
-  std::string owner_password;  // the permissions password; empty means the user password
-  std::int32_t permissions = -1;  // permission bits in /P layout
+  std::string user_password;     // the open password (may be empty)
+  std::string owner_password;    // the permissions password; empty means the user password
+  std::int32_t permissions = -1; // permission bits in /P layout
   Algorithm algorithm = Algorithm::Aes256;
-  bool encrypt_metadata = true;  // honoured by Aes128 and Aes256 only
+  bool encrypt_metadata = true; // honoured by Aes128 and Aes256 only
 };
 
 // A new handler for saving, with restricted false. Fails only when the random source or the
 // platform primitives fail.
-std::expected<SecurityHandler, CryptError> create(const EncryptOptions& options,
+std::expected<SecurityHandler, CryptError> create(const EncryptOptions &options,
                                                   std::span<const std::uint8_t> first_id);
 
 // A new 16-byte file identifier from the system's random source, for documents that have none.
@@ -102,4 +101,4 @@ std::expected<Bytes, CryptError> new_file_id();
 // set.
 std::int32_t permissions_value(std::int32_t permissions);
 
-}  // namespace folvex_crypt
+} // namespace folvex_crypt

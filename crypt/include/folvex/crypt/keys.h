@@ -14,8 +14,8 @@
 
 namespace folvex_crypt {
 
-constexpr std::size_t legacy_password_max = 32;  // revisions 2 to 4 use at most this many bytes
-constexpr std::size_t sasl_password_max = 127;   // revisions 5 and 6 use at most this many bytes
+constexpr std::size_t legacy_password_max = 32; // revisions 2 to 4 use at most this many bytes
+constexpr std::size_t sasl_password_max = 127;  // revisions 5 and 6 use at most this many bytes
 
 // The 32-byte padding string of the standard security handler.
 extern const std::array<std::uint8_t, 32> password_padding;
@@ -37,7 +37,7 @@ Bytes sasl_password(std::string_view utf8);
 std::expected<Bytes, CryptError> owner_rc4_key(std::int64_t revision, std::int64_t length_bits,
                                                std::span<const std::uint8_t> owner_password);
 // Revisions 2 to 4: the file key from a user password.
-std::expected<Bytes, CryptError> file_key_r4(const EncryptDict& dict,
+std::expected<Bytes, CryptError> file_key_r4(const EncryptDict &dict,
                                              std::span<const std::uint8_t> first_id,
                                              std::span<const std::uint8_t> password);
 // Revisions 2 to 4: the /U value of a file key (32 bytes).
@@ -45,15 +45,14 @@ std::expected<Bytes, CryptError> u_value_r4(std::int64_t revision,
                                             std::span<const std::uint8_t> first_id,
                                             std::span<const std::uint8_t> file_key);
 // Revisions 2 to 4: the file key when the password is the user password.
-std::expected<std::optional<Bytes>, CryptError> user_key_r4(const EncryptDict& dict,
+std::expected<std::optional<Bytes>, CryptError> user_key_r4(const EncryptDict &dict,
                                                             std::span<const std::uint8_t> first_id,
                                                             std::span<const std::uint8_t> password);
 
 // Revisions 5 and 6: the file key when the password is the owner (as_owner) or the user
 // password. Fails when /O, /U, /OE or /UE are too short.
-std::expected<std::optional<Bytes>, CryptError> key_r6(const EncryptDict& dict,
-                                                       std::span<const std::uint8_t> password,
-                                                       bool as_owner);
+std::expected<std::optional<Bytes>, CryptError>
+key_r6(const EncryptDict &dict, std::span<const std::uint8_t> password, bool as_owner);
 // Revisions 5 and 6: the password hash over an 8-byte salt and 0 or 48 bytes of user key data
 // (revision 5: one SHA-256; revision 6: at least 64 rounds of AES and SHA-2). 32 bytes.
 std::expected<Bytes, CryptError> hash_r6(std::int64_t revision,
@@ -61,4 +60,4 @@ std::expected<Bytes, CryptError> hash_r6(std::int64_t revision,
                                          std::span<const std::uint8_t> salt,
                                          std::span<const std::uint8_t> user_key_data);
 
-}  // namespace folvex_crypt
+} // namespace folvex_crypt

@@ -12,8 +12,8 @@
 
 namespace folvex_model::pages {
 
-constexpr std::size_t max_tree_nodes = 1000000;  // bigger page trees are hostile; listing stops
-constexpr double max_user_unit = 75000;          // larger units are clamped to this
+constexpr std::size_t max_tree_nodes = 1000000; // bigger page trees are hostile; listing stops
+constexpr double max_user_unit = 75000;         // larger units are clamped to this
 
 // A rectangle with x0 <= x1 and y0 <= y1.
 struct Rect {
@@ -21,7 +21,7 @@ struct Rect {
   double y0 = 0;
   double x1 = 0;
   double y1 = 0;
-  friend bool operator==(const Rect&, const Rect&) = default;
+  friend bool operator==(const Rect &, const Rect &) = default;
 };
 
 // Maps (x, y) to (a·x + c·y + e, b·x + d·y + f).
@@ -32,7 +32,7 @@ struct Matrix {
   double d = 1;
   double e = 0;
   double f = 0;
-  friend bool operator==(const Matrix&, const Matrix&) = default;
+  friend bool operator==(const Matrix &, const Matrix &) = default;
 };
 
 // The media box of a page that has none usable: US Letter.
@@ -44,24 +44,24 @@ struct Page {
   folvex_cos::object::ObjRef id;
 
   // The shown box: the crop box within the media box, else the media box.
-  Rect crop(const folvex_cos::document::Document& document) const;
+  Rect crop(const folvex_cos::document::Document &document) const;
   // 0, 90, 180 or 270.
-  int rotation(const folvex_cos::document::Document& document) const;
+  int rotation(const folvex_cos::document::Document &document) const;
   // Between 1 and max_user_unit.
-  double user_unit(const folvex_cos::document::Document& document) const;
+  double user_unit(const folvex_cos::document::Document &document) const;
   // From a point of the shown page (origin at the displayed lower-left corner, y up, points) to
   // the page's user space.
-  Matrix view_matrix(const folvex_cos::document::Document& document) const;
+  Matrix view_matrix(const folvex_cos::document::Document &document) const;
   // The shown (width, height) in points, exchanged for a quarter turn.
-  std::pair<double, double> display_size(const folvex_cos::document::Document& document) const;
+  std::pair<double, double> display_size(const folvex_cos::document::Document &document) const;
 };
 
 // The pages in document order; empty when the document has no usable page tree.
-std::vector<Page> pages(const folvex_cos::document::Document& document);
+std::vector<Page> pages(const folvex_cos::document::Document &document);
 
 // A rectangle from a PDF rectangle array (references resolved); none unless exactly four finite
 // numbers are found.
-std::optional<Rect> rect(const folvex_cos::document::Document& document,
-                         const folvex_cos::object::Object* object);
+std::optional<Rect> rect(const folvex_cos::document::Document &document,
+                         const folvex_cos::object::Object *object);
 
-}  // namespace folvex_model::pages
+} // namespace folvex_model::pages

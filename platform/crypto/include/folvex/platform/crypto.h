@@ -14,7 +14,7 @@ namespace folvex_platform::crypto {
 
 // A failure of libcrypto or of the random source.
 struct CryptoError {
-  std::string text;  // what failed
+  std::string text; // what failed
   std::string message() const { return "cryptographic service failed: " + text; }
 };
 
@@ -25,32 +25,32 @@ std::size_t digest_size(HashKind kind);
 
 // An incremental message digest.
 class Hasher {
- public:
+public:
   static std::expected<Hasher, CryptoError> create(HashKind kind);
   ~Hasher();
-  Hasher(Hasher&&) noexcept;
-  Hasher& operator=(Hasher&&) noexcept;
-  Hasher(const Hasher&) = delete;
-  Hasher& operator=(const Hasher&) = delete;
+  Hasher(Hasher &&) noexcept;
+  Hasher &operator=(Hasher &&) noexcept;
+  Hasher(const Hasher &) = delete;
+  Hasher &operator=(const Hasher &) = delete;
 
   void update(std::span<const std::uint8_t> data);
   // The digest of everything given so far; the hasher starts over afterwards.
   std::expected<std::vector<std::uint8_t>, CryptoError> finish();
 
- private:
+private:
   struct State;
   explicit Hasher(std::unique_ptr<State> state);
   std::unique_ptr<State> state_;
 };
 
 // The digest of the concatenation of the parts.
-std::expected<std::vector<std::uint8_t>, CryptoError> digest(
-    HashKind kind, std::initializer_list<std::span<const std::uint8_t>> parts);
+std::expected<std::vector<std::uint8_t>, CryptoError>
+digest(HashKind kind, std::initializer_list<std::span<const std::uint8_t>> parts);
 
 // The AES block cipher under one key of 16 or 32 bytes, in one direction, on whole 16-byte
 // blocks without chaining (chaining modes are the caller's).
 class AesBlocks {
- public:
+public:
   static constexpr std::size_t block_size = 16;
   enum class Direction : std::uint8_t { Encrypt, Decrypt };
 
@@ -58,16 +58,16 @@ class AesBlocks {
   static std::expected<AesBlocks, CryptoError> create(std::span<const std::uint8_t> key,
                                                       Direction direction);
   ~AesBlocks();
-  AesBlocks(AesBlocks&&) noexcept;
-  AesBlocks& operator=(AesBlocks&&) noexcept;
-  AesBlocks(const AesBlocks&) = delete;
-  AesBlocks& operator=(const AesBlocks&) = delete;
+  AesBlocks(AesBlocks &&) noexcept;
+  AesBlocks &operator=(AesBlocks &&) noexcept;
+  AesBlocks(const AesBlocks &) = delete;
+  AesBlocks &operator=(const AesBlocks &) = delete;
 
   // Transforms blocks * 16 bytes from in to out (they may be the same memory).
-  std::expected<void, CryptoError> run(const std::uint8_t* in, std::uint8_t* out,
+  std::expected<void, CryptoError> run(const std::uint8_t *in, std::uint8_t *out,
                                        std::size_t blocks);
 
- private:
+private:
   struct State;
   explicit AesBlocks(std::unique_ptr<State> state);
   std::unique_ptr<State> state_;
@@ -76,4 +76,4 @@ class AesBlocks {
 // Fills out with bytes from the kernel's random source (getrandom).
 std::expected<void, CryptoError> random_bytes(std::span<std::uint8_t> out);
 
-}  // namespace folvex_platform::crypto
+} // namespace folvex_platform::crypto
