@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "utf8.h"
+#include "folvex/cos/utf8.h"
 
 namespace folvex_cos::object {
 

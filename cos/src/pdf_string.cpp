@@ -1,7 +1,7 @@
 #include <array>
 
 #include "folvex/cos/object.h"
-#include "utf8.h"
+#include "folvex/cos/utf8.h"
 
 namespace folvex_cos::object {
 namespace {

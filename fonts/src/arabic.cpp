@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "face_functions.h"
-#include "utf8.h"
+#include "text_utf8.h"
 
 namespace folvex_fonts::detail {
 

@@ -334,7 +334,7 @@ Metrics Metrics::from_dict(const Document& doc, const Dict& font) {
     const Object* fn = type3_descriptor ? (*type3_descriptor)->get("FontName") : nullptr;
     if (fn && fn->as_name()) name = *fn->as_name();
   }
-  m.base_font = utf8::sanitize(name);
+  m.base_font = utf8::lossy(name);
   const std::string& n = m.base_font;
   m.subset = n.size() >= 8 && n[6] == '+' &&
              std::all_of(n.begin(), n.begin() + 6, [](char c) { return c >= 'A' && c <= 'Z'; });

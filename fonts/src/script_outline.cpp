@@ -5,7 +5,7 @@
 
 #include "face_functions.h"
 #include "folvex/fonts/script.h"
-#include "utf8.h"
+#include "text_utf8.h"
 
 namespace folvex_fonts::detail {
 

@@ -1,36 +1,29 @@
 #pragma once
-// UTF-8 reading and writing shared by the fonts code.
+// UTF-8 helpers of the fonts code: the shared decoder and two small additions.
 #include <cstddef>
-#include <string>
 #include <string_view>
 
-namespace folvex_fonts::utf8 {
+#include "folvex/cos/utf8.h"
 
-constexpr char32_t replacement = 0xFFFD;
+namespace folvex_fonts {
 
-struct Decoded {
-  char32_t c = replacement;
-  std::size_t length = 1;  // bytes used, at least 1
-};
+namespace utf8 = folvex_cos::utf8;
 
-// The character at pos (pos < text.size()); a malformed sequence gives U+FFFD for one byte.
-Decoded decode_at(std::string_view text, std::size_t pos);
-// Whether the bytes are valid UTF-8 throughout.
-bool valid(std::string_view text);
-// Appends the UTF-8 form of a Unicode scalar value (anything else appends U+FFFD).
-void append(std::string& out, char32_t c);
-// Invalid sequences replaced by U+FFFD.
-std::string sanitize(std::string_view bytes);
+namespace detail {
 
-// Calls f(c, start, length) for each character.
-template <typename F>
-void for_each(std::string_view text, F&& f) {
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    Decoded d = decode_at(text, pos);
-    f(d.c, pos, d.length);
-    pos += d.length;
-  }
+// Decodes the character at pos and moves pos past it (U+FFFD for an ill-formed sequence).
+inline char32_t next_char(std::string_view s, std::size_t& pos) {
+  const utf8::Decoded d = utf8::decode_at(s, pos);
+  pos += d.length;
+  return d.c;
 }
 
-}  // namespace folvex_fonts::utf8
+// Whether a byte offset is the start of a character (or the end of the text).
+inline bool on_char_boundary(std::string_view s, std::size_t pos) {
+  if (pos > s.size()) return false;
+  if (pos == s.size()) return true;
+  return (static_cast<unsigned char>(s[pos]) & 0xC0) != 0x80;
+}
+
+}  // namespace detail
+}  // namespace folvex_fonts

@@ -68,8 +68,8 @@ bool has_trigger(std::string_view s) {
       ++i;
       continue;
     }
-    const utf8::Decoded d = utf8::next(s, i);
-    if (in_trigger_set(d.code_point)) return true;
+    const utf8::Decoded d = utf8::decode_at(s, i);
+    if (in_trigger_set(d.c)) return true;
     i += d.length;
   }
   return false;

@@ -34,8 +34,8 @@ std::vector<std::string_view> split(std::string_view s, char sep) {
 std::string quoted(std::string_view s) {
   std::string out = "\"";
   for (std::size_t i = 0; i < s.size();) {
-    const utf8::Decoded d = utf8::next(s, i);
-    const char32_t c = d.code_point;
+    const utf8::Decoded d = utf8::decode_at(s, i);
+    const char32_t c = d.c;
     if (!d.well_formed) {
       for (std::size_t k = 0; k < d.length; ++k)
         out += fmt::format("\\x{:02x}", static_cast<unsigned char>(s[i + k]));
@@ -181,7 +181,7 @@ std::expected<std::string, UiError> unescape(std::string_view column) {
         break;
       default:
         return std::unexpected(UiError::unknown_escape(
-            std::string(column.substr(i + 1, utf8::next(column, i + 1).length))));
+            std::string(column.substr(i + 1, utf8::decode_at(column, i + 1).length))));
     }
     ++i;
   }

@@ -86,7 +86,7 @@ std::optional<Lang> lang_from_env(std::optional<std::string_view> lc_all,
                                   std::optional<std::string_view> lc_messages,
                                   std::optional<std::string_view> lang) {
   for (const auto& value : {lc_all, lc_messages, lang}) {
-    if (!value || !utf8::is_valid(*value)) continue;
+    if (!value || !utf8::valid(*value)) continue;
     if (auto found = lang_from_tag(text::trim_white_space(*value))) return found;
   }
   return std::nullopt;

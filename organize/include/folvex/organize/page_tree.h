@@ -1,0 +1,50 @@
+#pragma once
+// The page tree: finding its root, listing the pages in order with what they inherit, writing a
+// page order back as a flat tree, and telling whether a destination points at given pages.
+// Pages are addressed by their zero-based position in the list that walk gives.
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <span>
+#include <vector>
+
+#include "folvex/cos/document.h"
+#include "folvex/cos/object.h"
+#include "folvex/organize/error.h"
+
+namespace folvex_organize {
+
+constexpr std::size_t max_walk_nodes = 1000000;   // distinct tree nodes visited; hostile beyond
+constexpr std::uint64_t max_walk_kids = 16777216; // Kids entries examined: trees that share huge
+                                                  // Kids arrays between many nodes are hostile
+
+// One page of the list: its reference and the inheritable entries ("Resources", "MediaBox",
+// "CropBox", "Rotate") of the nearest node on its path, the page itself included, unresolved.
+struct PageEntry {
+  folvex_cos::object::ObjRef reference;
+  folvex_cos::object::Dict inherited;
+  friend bool operator==(const PageEntry &, const PageEntry &) = default;
+};
+
+using PageList = std::vector<PageEntry>;
+
+// The catalog's "Pages" reference.
+std::expected<folvex_cos::object::ObjRef, OrganizeError>
+pages_root(const folvex_cos::document::Document &document);
+// Every page in document order; nodes reached twice count at their first place only.
+std::expected<PageList, OrganizeError> walk(const folvex_cos::document::Document &document);
+std::expected<std::size_t, OrganizeError>
+page_count(const folvex_cos::document::Document &document);
+// The effective rotation of a page, 0 to 359.
+std::expected<std::int64_t, OrganizeError>
+page_rotation(const folvex_cos::document::Document &document, std::size_t index);
+// Makes the list the document's pages, each a direct kid of the root, pushing down inherited
+// entries that a page lacks.
+std::expected<void, OrganizeError> rebuild(folvex_cos::document::Document &document,
+                                           std::span<const PageEntry> pages);
+// Whether an explicit destination (array, or dictionary with "D") targets one of the pages.
+bool goes_to(const folvex_cos::document::Document &document,
+             const folvex_cos::object::Object &destination,
+             std::span<const folvex_cos::object::ObjRef> pages);
+
+} // namespace folvex_organize

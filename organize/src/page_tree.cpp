@@ -1,0 +1,239 @@
+#include "folvex/organize/page_tree.h"
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <string_view>
+#include <unordered_set>
+#include <utility>
+
+namespace folvex_organize {
+namespace {
+
+using folvex_cos::CosError;
+using folvex_cos::document::Document;
+using folvex_cos::document::SharedObject;
+using folvex_cos::object::Array;
+using folvex_cos::object::Dict;
+using folvex_cos::object::Object;
+using folvex_cos::object::ObjRef;
+
+constexpr std::array<std::string_view, 4> inheritable = {"Resources", "MediaBox", "CropBox",
+                                                         "Rotate"};
+
+// An inner node whose kids are being visited: the resolved "Kids" array (kept alive through its
+// shared object), the next kid to look at and what the kids inherit.
+struct Frame {
+  SharedObject kids_holder;
+  const Array *kids = nullptr;
+  std::size_t next = 0;
+  std::shared_ptr<const Dict> inherited;
+};
+
+bool is_page(const Dict &node) {
+  if (node.name("Type") == "Pages")
+    return false;
+  if (!node.contains("Kids"))
+    return true;
+  return node.name("Type") == "Page";
+}
+
+std::int64_t normalised_degrees(std::int64_t value) {
+  std::int64_t r = value % 360;
+  return r < 0 ? r + 360 : r;
+}
+
+// Moves a root that is itself a page under a new root node, so that the page can become a kid;
+// the catalog then names the new root.
+std::expected<ObjRef, OrganizeError> separate_root_from_page(Document &document) {
+  const auto catalog = document.root();
+  if (!catalog)
+    return std::unexpected(OrganizeError::no_page_tree());
+  Dict node;
+  node.set("Type", Object::name("Pages"));
+  node.set("Kids", Object(Array{}));
+  node.set("Count", Object(0));
+  const ObjRef fresh = document.add(Object(std::move(node)));
+  auto changed = document.update_dict(*catalog, [&](Dict &dict) { dict.set("Pages", fresh); });
+  if (!changed)
+    return std::unexpected(OrganizeError::from_cos(changed.error()));
+  return fresh;
+}
+
+} // namespace
+
+std::expected<ObjRef, OrganizeError> pages_root(const Document &document) {
+  const Object *root_entry = document.trailer.get("Root");
+  const auto catalog_ref = root_entry ? root_entry->as_ref() : std::nullopt;
+  if (!catalog_ref)
+    return std::unexpected(OrganizeError::no_page_tree());
+  const SharedObject catalog = document.get(catalog_ref->num);
+  const Dict *dict = catalog ? catalog->dict_or_stream_dict() : nullptr;
+  if (!dict)
+    return std::unexpected(OrganizeError::no_page_tree());
+  const Object *pages = dict->get("Pages");
+  const auto pages_ref = pages ? pages->as_ref() : std::nullopt;
+  if (!pages_ref)
+    return std::unexpected(OrganizeError::no_page_tree());
+  return *pages_ref;
+}
+
+// Depth first with an explicit stack of frames, one per inner node being visited. Visiting the
+// kids of a frame in order gives the same pre-order, with the same visited test at the same
+// moments, as pushing every kid in reverse; but the stack holds one frame per visited node
+// rather than one entry per kid, so nodes sharing a long "Kids" array cannot swell it.
+std::expected<PageList, OrganizeError> walk(const Document &document) {
+  const auto root = pages_root(document);
+  if (!root)
+    return std::unexpected(root.error());
+
+  PageList pages;
+  std::unordered_set<ObjRef> visited;
+  std::vector<Frame> stack;
+  std::uint64_t kids_examined = 0;
+
+  // Visits one node; an inner node gets a frame for its kids.
+  auto visit = [&](ObjRef reference, const Dict &inherited) {
+    if (!visited.insert(reference).second || visited.size() > max_walk_nodes)
+      return;
+    const SharedObject object = document.get(reference.num);
+    const Dict *node = object ? object->dict_or_stream_dict() : nullptr;
+    if (!node)
+      return;
+    Dict attributes = inherited;
+    for (const std::string_view key : inheritable) {
+      if (const Object *value = node->get(key))
+        attributes.set(key, *value);
+    }
+    if (is_page(*node)) {
+      pages.push_back({reference, std::move(attributes)});
+      return;
+    }
+    const Object *kids_entry = node->get("Kids");
+    if (!kids_entry)
+      return;
+    SharedObject kids = document.resolve(*kids_entry);
+    const Array *array = kids ? kids->as_array() : nullptr;
+    if (!array || array->empty())
+      return;
+    stack.push_back(
+        {std::move(kids), array, 0, std::make_shared<const Dict>(std::move(attributes))});
+  };
+
+  visit(*root, Dict{});
+  while (!stack.empty()) {
+    // Once the cap is passed no further node can be visited, so the walk is over.
+    if (visited.size() > max_walk_nodes || kids_examined >= max_walk_kids)
+      break;
+    Frame &frame = stack.back();
+    if (frame.next >= frame.kids->size()) {
+      stack.pop_back();
+      continue;
+    }
+    const Object &kid = (*frame.kids)[frame.next++];
+    ++kids_examined;
+    const auto reference = kid.as_ref();
+    if (!reference)
+      continue;
+    // visit may grow the stack, so the frame's attributes are held apart from it.
+    const std::shared_ptr<const Dict> inherited = frame.inherited;
+    visit(*reference, *inherited);
+  }
+  return pages;
+}
+
+std::expected<std::size_t, OrganizeError> page_count(const Document &document) {
+  const auto pages = walk(document);
+  if (!pages)
+    return std::unexpected(pages.error());
+  return pages->size();
+}
+
+std::expected<std::int64_t, OrganizeError> page_rotation(const Document &document,
+                                                         std::size_t index) {
+  const auto pages = walk(document);
+  if (!pages)
+    return std::unexpected(pages.error());
+  if (index >= pages->size())
+    return std::unexpected(OrganizeError::no_such_page(index));
+  const Object *rotate = (*pages)[index].inherited.get("Rotate");
+  const auto value = rotate ? rotate->as_int() : std::nullopt;
+  return value ? normalised_degrees(*value) : 0;
+}
+
+std::expected<void, OrganizeError> rebuild(Document &document, std::span<const PageEntry> pages) {
+  auto root = pages_root(document);
+  if (!root)
+    return std::unexpected(root.error());
+  // A root that is itself a listed page would become its own kid and the page would be lost.
+  if (std::any_of(pages.begin(), pages.end(),
+                  [&](const PageEntry &page) { return page.reference == *root; })) {
+    root = separate_root_from_page(document);
+    if (!root)
+      return std::unexpected(root.error());
+  }
+
+  Array kids;
+  kids.reserve(pages.size());
+  for (const PageEntry &page : pages) {
+    const SharedObject stored = document.get(page.reference.num);
+    Object copy = stored ? *stored : Object();
+    Dict *dict = copy.as_dict_mut();
+    if (!dict) {
+      if (auto *stream = copy.as_stream_mut())
+        dict = &stream->dict;
+    }
+    if (!dict)
+      return std::unexpected(OrganizeError::from_cos(
+          CosError::not_dictionary(page.reference.num, page.reference.gen)));
+    for (const std::string_view key : inheritable) {
+      if (dict->contains(key))
+        continue;
+      if (const Object *value = page.inherited.get(key))
+        dict->set(key, *value);
+    }
+    dict->set("Parent", *root);
+    document.set(page.reference.num, page.reference.gen, std::move(copy));
+    kids.push_back(Object(page.reference));
+  }
+
+  const SharedObject stored_root = document.get(root->num);
+  Object root_copy = stored_root ? *stored_root : Object();
+  Dict *root_dict = root_copy.as_dict_mut();
+  if (!root_dict) {
+    if (auto *stream = root_copy.as_stream_mut())
+      root_dict = &stream->dict;
+  }
+  if (!root_dict)
+    return std::unexpected(OrganizeError::from_cos(CosError::not_dictionary(root->num, root->gen)));
+  root_dict->set("Type", Object::name("Pages"));
+  root_dict->set("Kids", Object(std::move(kids)));
+  root_dict->set("Count", Object(static_cast<std::int64_t>(pages.size())));
+  for (const std::string_view key : {"Resources", "MediaBox", "CropBox", "Rotate", "Parent"})
+    root_dict->remove(key);
+  document.set(root->num, root->gen, std::move(root_copy));
+  return {};
+}
+
+bool goes_to(const Document &document, const Object &destination, std::span<const ObjRef> pages) {
+  SharedObject resolved = document.resolve(destination);
+  if (!resolved)
+    return false;
+  if (const Dict *dict = resolved->dict_or_stream_dict()) {
+    const Object *d = dict->get("D");
+    if (!d)
+      return false;
+    resolved = document.resolve(*d);
+    if (!resolved || !resolved->as_array())
+      return false;
+  }
+  const Array *array = resolved->as_array();
+  if (!array || array->empty())
+    return false;
+  const auto target = array->front().as_ref();
+  if (!target)
+    return false;
+  return std::find(pages.begin(), pages.end(), *target) != pages.end();
+}
+
+} // namespace folvex_organize
