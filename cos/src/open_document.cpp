@@ -9,6 +9,7 @@
 
 #include "document_cache.h"
 #include "folvex/cos/parser.h"
+#include "folvex/cos/utf8.h"
 
 namespace folvex_cos::document {
 
@@ -42,83 +43,11 @@ std::optional<std::uint64_t> offset_value(const Object* value) {
   return static_cast<std::uint64_t>(*number);
 }
 
-// UTF-8 decoding that replaces each maximal invalid part with U+FFFD.
-std::vector<char32_t> decode_lossy(std::span<const std::uint8_t> bytes) {
-  std::vector<char32_t> out;
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    const std::uint8_t b = bytes[i];
-    std::size_t need = 0;
-    char32_t cp = 0;
-    std::uint8_t lo = 0x80, hi = 0xBF;
-    if (b < 0x80) {
-      out.push_back(b);
-      ++i;
-      continue;
-    } else if (b >= 0xC2 && b <= 0xDF) {
-      need = 1, cp = b & 0x1F;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      need = 2, cp = b & 0x0F;
-      if (b == 0xE0) lo = 0xA0;
-      if (b == 0xED) hi = 0x9F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      need = 3, cp = b & 0x07;
-      if (b == 0xF0) lo = 0x90;
-      if (b == 0xF4) hi = 0x8F;
-    } else {
-      out.push_back(0xFFFD);
-      ++i;
-      continue;
-    }
-    std::size_t j = i + 1;
-    std::size_t got = 0;
-    for (; got < need && j < bytes.size(); ++got, ++j) {
-      const std::uint8_t c = bytes[j];
-      if (c < lo || c > hi) break;
-      cp = (cp << 6) | (c & 0x3F);
-      lo = 0x80, hi = 0xBF;
-    }
-    out.push_back(got == need ? cp : char32_t{0xFFFD});
-    i = j;
-  }
-  return out;
-}
-
-bool is_unicode_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-         c == 0x3000;
-}
-
-std::string encode_utf8(std::span<const char32_t> text) {
-  std::string out;
-  for (char32_t c : text) {
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
-
 // The version after "%PDF-": up to three bytes as text, white space trimmed.
 std::string version_text(std::span<const std::uint8_t> bytes) {
-  const auto text = decode_lossy(bytes);
-  auto first = std::find_if_not(text.begin(), text.end(), is_unicode_space);
-  auto last = std::find_if_not(text.rbegin(), std::make_reverse_iterator(first), is_unicode_space);
-  return encode_utf8(
-      std::span<const char32_t>(&*first, static_cast<std::size_t>(last.base() - first)));
+  const std::string text =
+      utf8::lossy(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  return std::string(utf8::trim_white_space(text));
 }
 
 // The value after the last "startxref" near the end of the file.

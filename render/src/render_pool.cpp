@@ -652,6 +652,7 @@ std::optional<RenderedPage> RenderPool::try_recv() {
 
   // Delivery: the most wanted valid result.
   std::optional<RenderedPage> answer;
+  bool work_waiting = false;
   {
     std::lock_guard guard(q.lock);
     auto& s = q.state;
@@ -676,9 +677,12 @@ std::optional<RenderedPage> RenderPool::try_recv() {
       }
       if (wanted) s.retry(e.completed.page.request);
     }
+    work_waiting = !s.pending.empty();
   }
   q.changed.notify_all();
-  wake_workers();
+  // A worker woken with nothing pending only goes back to sleep; the owner polls every frame,
+  // and waking idle workers each time costs them the processor the busy ones need.
+  if (work_waiting) wake_workers();
   if (answer) return answer;
 
   std::size_t started, retired;

@@ -34,6 +34,10 @@ TEST(PageRendererTest, RasterSizesFollowBoxesRotationAndLimits) {
   std::vector<Case> cases = {
       {"letter at scale 1", {}, 1.0f, {}, 612, 792},
       {"rotated 90 at scale 2", {.rotate = 90}, 2.0f, {}, 1584, 1224},
+      // odd turns are drawn at the nearest quarter turn (as mutool draws them)
+      {"rotated 45", {.rotate = 45}, 1.0f, {}, 792, 612},
+      {"rotated 135", {.rotate = 135}, 1.0f, {}, 612, 792},
+      {"rotated -100", {.rotate = -100}, 1.0f, {}, 792, 612},
       {"area limit", {.media = "0 0 100 100"}, 100.0f, {}, 8000, 8000},
       {"area limit above", {.media = "0 0 100 100"}, 200.0f, {}, 8000, 8000},
       {"side limit", {.media = "0 0 20000 100"}, 1.0f, {}, 8192, 41},

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <random>
 #include <stdexcept>
 
@@ -120,6 +121,28 @@ std::string shell_quote(std::string_view s) {
     else out += c;
   }
   return out + "'";
+}
+
+std::string pdf_with_objects(const std::vector<std::pair<std::uint32_t, std::string>>& objects,
+                             std::string_view trailer) {
+  std::string file = "%PDF-1.7\n%\xe2\xe3\xcf\xd3\n";
+  std::map<std::uint32_t, std::size_t> offsets;
+  std::uint32_t highest = 0;
+  for (const auto& [num, body] : objects) {
+    offsets[num] = file.size();
+    file += fmt::format("{} 0 obj\n{}\nendobj\n", num, body);
+    highest = std::max(highest, num);
+  }
+  const std::size_t xref = file.size();
+  file += fmt::format("xref\n0 {}\n0000000000 65535 f \n", highest + 1);
+  for (std::uint32_t n = 1; n <= highest; ++n) {
+    const auto it = offsets.find(n);
+    file += it == offsets.end() ? std::string("0000000000 00000 f \n")
+                                : fmt::format("{:010} 00000 n \n", it->second);
+  }
+  file += fmt::format("trailer\n<< /Size {} {} >>\nstartxref\n{}\n%%EOF\n", highest + 1, trailer,
+                      xref);
+  return file;
 }
 
 }  // namespace folvex_testing

@@ -5,8 +5,10 @@
 #include <mupdf/fitz.h>
 #include <mupdf/pdf.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 
 namespace folvex_platform::mupdf {
@@ -35,9 +37,14 @@ fz_font* load_cjk(fz_context* ctx, const char* name, int ordering, int serif) {
   if (ordering != FZ_ADOBE_JAPAN || g_face_rule == nullptr || g_japanese_face.empty()) {
     return nullptr;  // the interpreter's own faces answer
   }
+  const char* p = name ? name : "";
+  // A subset tag (six capitals and a plus) is no part of the name: "MINGOT+KozGo" is a gothic.
+  bool tagged = std::strlen(p) > 7 && p[6] == '+' &&
+                std::all_of(p, p + 6, [](char c) { return c >= 'A' && c <= 'Z'; });
+  if (tagged) p += 7;
   char lower[256];
   std::size_t n = 0;
-  for (const char* p = name ? name : ""; *p && n + 1 < sizeof lower; ++p) {
+  for (; *p && n + 1 < sizeof lower; ++p) {
     char c = *p;
     lower[n++] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
   }
@@ -379,11 +386,12 @@ bool read_geometry(fz_context* ctx, pdf_document* pdf, int page, PageGeometry* o
     fz_rect media = pdf_to_rect(ctx, pdf_dict_get_inheritable(ctx, obj, PDF_NAME(MediaBox)));
     pdf_obj* crop_obj = pdf_dict_get_inheritable(ctx, obj, PDF_NAME(CropBox));
     fz_rect crop = pdf_is_array(ctx, crop_obj) ? pdf_to_rect(ctx, crop_obj) : media;
-    int rotate = pdf_to_int(ctx, pdf_dict_get_inheritable(ctx, obj, PDF_NAME(Rotate)));
-    rotate %= 360;
-    if (rotate < 0) rotate += 360;
-    rotate = (rotate / 90) * 90;
-    if (rotate % 90 != 0) rotate = 0;
+    // Snapped to the nearest quarter turn, as the interpreter does when it draws the page, so
+    // that the raster has the size of the drawing (/Rotate 135 is drawn upside down).
+    long long turn = pdf_to_int(ctx, pdf_dict_get_inheritable(ctx, obj, PDF_NAME(Rotate)));
+    turn %= 360;
+    if (turn < 0) turn += 360;
+    int rotate = static_cast<int>(90 * ((turn + 45) / 90) % 360);
     pdf_obj* uu = pdf_dict_get(ctx, obj, PDF_NAME(UserUnit));
     float unit = pdf_is_number(ctx, uu) ? pdf_to_real(ctx, uu) : 1.0f;
     if (!(unit > 0.0f) || !std::isfinite(unit)) unit = 1.0f;
@@ -397,7 +405,116 @@ bool read_geometry(fz_context* ctx, pdf_document* pdf, int page, PageGeometry* o
   return ok;
 }
 
-// Runs the page into `list_dev` through a counting device; false on failure.
+bool cancelled(const RunControl* control) {
+  return control->cancel && control->cancel->load(std::memory_order_relaxed);
+}
+
+// One annotation object, whether named by reference or given inline.
+bool same_object(fz_context* ctx, pdf_obj* a, pdf_obj* b) {
+  if (a == b) return true;
+  if (pdf_is_indirect(ctx, a) && pdf_is_indirect(ctx, b)) {
+    return pdf_to_num(ctx, a) == pdf_to_num(ctx, b) && pdf_to_gen(ctx, a) == pdf_to_gen(ctx, b);
+  }
+  pdf_obj* ra = pdf_resolve_indirect(ctx, a);
+  return ra != nullptr && ra == pdf_resolve_indirect(ctx, b);
+}
+
+// Maps the appearance's box, as its /Matrix places it, onto the annotation's /Rect (the PDF
+// rule for drawing an appearance stream); a flat box keeps scale 1 on that axis.
+fz_matrix appearance_to_rect(fz_rect bbox, fz_matrix form, fz_rect rect) {
+  fz_rect box = fz_transform_rect(bbox, form);
+  float w = box.x1 - box.x0, h = box.y1 - box.y0;
+  float sx = w > 0 ? (rect.x1 - rect.x0) / w : 1.0f;
+  float sy = h > 0 ? (rect.y1 - rect.y0) / h : 1.0f;
+  return fz_concat(fz_concat(fz_translate(-box.x0, -box.y0), fz_scale(sx, sy)),
+                   fz_translate(rect.x0, rect.y0));
+}
+
+// The interpreter keeps link annotations out of its annotation list, so their normal appearance
+// is drawn here: /AP /N (or its /AS state) as a form XObject fitted to /Rect, unless the
+// annotation is hidden, not for viewing, or in a layer that is off.
+void run_link(fz_context* ctx, pdf_page* page, pdf_obj* annot, fz_device* dev,
+              fz_matrix page_ctm, fz_cookie* cookie) {
+  int flags = pdf_dict_get_int(ctx, annot, PDF_NAME(F));
+  if (flags & (PDF_ANNOT_IS_HIDDEN | PDF_ANNOT_IS_NO_VIEW)) return;
+  pdf_obj* oc = pdf_dict_get(ctx, annot, PDF_NAME(OC));
+  if (oc && pdf_is_ocg_hidden(ctx, page->doc, nullptr, "View", oc)) return;
+  pdf_obj* ap = pdf_dict_getp(ctx, annot, "AP/N");
+  if (!pdf_is_stream(ctx, ap)) {
+    pdf_obj* state = pdf_dict_get(ctx, annot, PDF_NAME(AS));
+    if (!pdf_is_dict(ctx, ap) || !pdf_is_name(ctx, state)) return;
+    ap = pdf_dict_get(ctx, ap, state);
+    if (!pdf_is_stream(ctx, ap)) return;
+  }
+  pdf_obj* rect_obj = pdf_dict_get(ctx, annot, PDF_NAME(Rect));
+  if (!pdf_is_array(ctx, rect_obj)) return;
+  fz_rect rect = pdf_to_rect(ctx, rect_obj);
+  rect = fz_make_rect(fz_min(rect.x0, rect.x1), fz_min(rect.y0, rect.y1), fz_max(rect.x0, rect.x1),
+                      fz_max(rect.y0, rect.y1));
+  fz_matrix m = appearance_to_rect(pdf_xobject_bbox(ctx, ap), pdf_xobject_matrix(ctx, ap), rect);
+  pdf_processor* volatile proc =
+      pdf_new_run_processor(ctx, dev, page_ctm, "View", nullptr, nullptr, cookie);
+  fz_try(ctx) {
+    proc->op_q(ctx, proc);
+    proc->op_cm(ctx, proc, m.a, m.b, m.c, m.d, m.e, m.f);
+    proc->op_Do_form(ctx, proc, "N", ap, pdf_page_resources(ctx, page));
+    proc->op_Q(ctx, proc);
+    pdf_close_processor(ctx, proc);
+  }
+  fz_always(ctx) pdf_drop_processor(ctx, proc);
+  fz_catch(ctx) fz_rethrow(ctx);
+}
+
+// A fresh operation count and stop request for the next annotation.
+void next_stage(fz_device* tick, fz_cookie* cookie) {
+  reinterpret_cast<TickDevice*>(tick)->count = 0;
+  cookie->abort = 0;
+}
+
+// Runs one annotation; a damaged one is left out, never the page.
+void run_one(fz_context* ctx, pdf_annot* annot, fz_device* tick, fz_cookie* cookie) {
+  next_stage(tick, cookie);
+  fz_try(ctx) pdf_run_annot(ctx, annot, tick, fz_identity, cookie);
+  fz_catch(ctx) {}
+}
+
+// The page's annotations in /Annots order. The interpreter lists annotations and widgets apart
+// and leaves links out; the walk merges its two lists back into page order and draws each link
+// where it stands. With comment hiding only links and widgets are drawn.
+void run_annotations(fz_context* ctx, pdf_page* page, fz_device* tick, fz_cookie* cookie,
+                     bool hide_comments, RunControl* control) {
+  pdf_annot* annot = pdf_first_annot(ctx, page);
+  pdf_annot* widget = pdf_first_widget(ctx, page);
+  auto shown = [&](pdf_annot* a) {
+    return !hide_comments || pdf_annot_type(ctx, a) == PDF_ANNOT_LINK ||
+           pdf_annot_type(ctx, a) == PDF_ANNOT_WIDGET;
+  };
+  fz_matrix page_ctm = fz_identity;
+  pdf_page_transform(ctx, page, nullptr, &page_ctm);
+  pdf_obj* list = pdf_dict_get(ctx, page->obj, PDF_NAME(Annots));
+  int n = pdf_array_len(ctx, list);
+  for (int i = 0; i < n && !cancelled(control); ++i) {
+    pdf_obj* entry = pdf_array_get(ctx, list, i);
+    if (annot && same_object(ctx, pdf_annot_obj(ctx, annot), entry)) {
+      if (shown(annot)) run_one(ctx, annot, tick, cookie);
+      annot = pdf_next_annot(ctx, annot);
+    } else if (widget && same_object(ctx, pdf_annot_obj(ctx, widget), entry)) {
+      run_one(ctx, widget, tick, cookie);
+      widget = pdf_next_widget(ctx, widget);
+    } else if (pdf_name_eq(ctx, pdf_dict_get(ctx, entry, PDF_NAME(Subtype)), PDF_NAME(Link))) {
+      next_stage(tick, cookie);
+      fz_try(ctx) run_link(ctx, page, entry, tick, page_ctm, cookie);
+      fz_catch(ctx) {}
+    }
+  }
+  // whatever the walk did not meet still draws, after the rest
+  for (; annot && !cancelled(control); annot = pdf_next_annot(ctx, annot))
+    if (shown(annot)) run_one(ctx, annot, tick, cookie);
+  for (; widget && !cancelled(control); widget = pdf_next_widget(ctx, widget))
+    run_one(ctx, widget, tick, cookie);
+}
+
+// Runs the page into a display list through a counting device; false on failure.
 bool record_page(fz_context* ctx, fz_document* doc, int number, bool hide_comments,
                  RunControl* control, fz_display_list** out) {
   fz_page* volatile page = nullptr;
@@ -415,29 +532,13 @@ bool record_page(fz_context* ctx, fz_document* doc, int number, bool hide_commen
     pdf_page* ppage = pdf_page_from_fz_page(ctx, page);
     if (ppage) {
       pdf_run_page_contents(ctx, ppage, tick, fz_identity, &cookie);
-      if (!(control->cancel && control->cancel->load())) {
-        cookie.abort = 0;
-        for (pdf_annot* a = pdf_first_annot(ctx, ppage); a; a = pdf_next_annot(ctx, a)) {
-          if (hide_comments) {
-            int type = pdf_annot_type(ctx, a);
-            if (type != PDF_ANNOT_LINK && type != PDF_ANNOT_WIDGET) continue;
-          }
-          reinterpret_cast<TickDevice*>(tick)->count = 0;
-          cookie.abort = 0;
-          pdf_run_annot(ctx, a, tick, fz_identity, &cookie);
-        }
-        for (pdf_annot* w = pdf_first_widget(ctx, ppage); w; w = pdf_next_widget(ctx, w)) {
-          reinterpret_cast<TickDevice*>(tick)->count = 0;
-          cookie.abort = 0;
-          pdf_run_annot(ctx, w, tick, fz_identity, &cookie);
-        }
-      }
+      if (!cancelled(control)) run_annotations(ctx, ppage, tick, &cookie, hide_comments, control);
     } else {
       fz_run_page(ctx, page, tick, fz_identity, &cookie);
     }
     fz_close_device(ctx, tick);
     fz_close_device(ctx, dev);
-    ok = !(control->cancel && control->cancel->load());
+    ok = !cancelled(control);
   }
   fz_always(ctx) {
     fz_drop_device(ctx, tick);

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace folvex_testing {
@@ -42,6 +43,11 @@ struct ToolResult {
 ToolResult run_tool(const std::vector<std::string>& argv, bool keep_stderr = false);
 // Fails the test (GTest FAIL) when the tool is not on PATH; answers whether it is.
 bool require_tool(std::string_view name);
+
+// A whole PDF file from numbered objects (number, text between "obj" and "endobj") with a
+// classic cross-reference table; `trailer` holds the trailer's entries besides /Size.
+std::string pdf_with_objects(const std::vector<std::pair<std::uint32_t, std::string>>& objects,
+                             std::string_view trailer = "/Root 1 0 R");
 
 // Quotes a path or argument for messages.
 std::string shell_quote(std::string_view s);

@@ -86,8 +86,8 @@ class Document {
 
   std::size_t page_count() const { return page_count_; }
   std::optional<PageGeometry> geometry(std::size_t page);
-  // The page's content, then its annotations' appearances, in view coordinates at scale 1.
-  // Nothing when the page cannot be loaded or the run was cancelled.
+  // The page's content, then its annotations' appearances (links included) in page order, in
+  // view coordinates at scale 1. Nothing when the page cannot be loaded or the run was cancelled.
   std::shared_ptr<const DisplayList> record(std::size_t page, RunControl& control);
 
   struct Impl;

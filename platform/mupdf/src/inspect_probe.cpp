@@ -1,0 +1,249 @@
+// Opening a file with the interpreter for its password answer, version and page geometry. MuPDF
+// reports errors by longjmp: no object with a destructor lives across an fz_try here.
+#include "folvex/platform/mupdf_probe.h"
+
+#include <mupdf/fitz.h>
+#include <mupdf/pdf.h>
+
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <unordered_set>
+
+namespace folvex_platform::mupdf {
+
+namespace {
+
+constexpr float max_user_unit = 75000.0f; // larger units make page sizes meaningless
+constexpr float letter_width = 612.0f;    // the interpreter's size for a page without a
+constexpr float letter_height = 792.0f;   // usable media box
+
+void silent(void *, const char *) {}
+
+struct ContextDrop {
+  void operator()(fz_context *ctx) const { fz_drop_context(ctx); }
+};
+
+// A context of this thread's own for probing; nothing is shared with the render contexts.
+fz_context *probe_ctx() {
+  thread_local std::unique_ptr<fz_context, ContextDrop> ctx = [] {
+    fz_context *c = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
+    if (c) {
+      fz_set_error_callback(c, silent, nullptr);
+      fz_set_warning_callback(c, silent, nullptr);
+    }
+    return std::unique_ptr<fz_context, ContextDrop>(c);
+  }();
+  return ctx.get();
+}
+
+Box normalised(fz_rect r) {
+  Box b;
+  b.left = std::fmin(r.x0, r.x1);
+  b.right = std::fmax(r.x0, r.x1);
+  b.bottom = std::fmin(r.y0, r.y1);
+  b.top = std::fmax(r.y0, r.y1);
+  return b;
+}
+
+// The interpreter's own snapping of /Rotate to a quarter turn.
+int snapped_rotation(int rotate) {
+  if (rotate < 0)
+    rotate = 360 - ((-rotate) % 360);
+  if (rotate >= 360)
+    rotate %= 360;
+  rotate = 90 * ((rotate + 45) / 90);
+  return rotate >= 360 ? 0 : rotate;
+}
+
+enum class Opened { Ok, Invalid, Password };
+
+// Opens and authenticates; the document is returned through `out`. Plain C state only.
+Opened open_pdf(fz_context *ctx, const std::uint8_t *data, std::size_t size, const char *password,
+                pdf_document **out, int *version, int *pages) {
+  pdf_document *volatile doc = nullptr;
+  fz_stream *volatile stm = nullptr;
+  volatile Opened result = Opened::Ok;
+  fz_try(ctx) {
+    stm = fz_open_memory(ctx, data, size);
+    doc = pdf_open_document_with_stream(ctx, stm);
+    if (pdf_needs_password(ctx, doc) && !pdf_authenticate_password(ctx, doc, password)) {
+      result = Opened::Password;
+    } else {
+      *version = doc->version;
+      *pages = pdf_count_pages(ctx, doc);
+    }
+  }
+  fz_always(ctx) fz_drop_stream(ctx, stm);
+  fz_catch(ctx) {
+    pdf_drop_document(ctx, doc);
+    return Opened::Invalid;
+  }
+  if (result != Opened::Ok) {
+    pdf_drop_document(ctx, doc);
+    return result;
+  }
+  *out = doc;
+  return Opened::Ok;
+}
+
+// What a page-tree node is: a page, a node with kids (their object numbers written to `kids`),
+// or unreadable (also when a kid is not an indirect object or there are more than max_kids).
+enum class NodeKind { Page, Pages, Broken };
+
+NodeKind read_node(fz_context *ctx, pdf_document *doc, int num, int *kids, int max_kids,
+                   int *count) {
+  pdf_obj *volatile node = nullptr;
+  volatile NodeKind kind = NodeKind::Broken;
+  fz_try(ctx) {
+    node = pdf_load_object(ctx, doc, num);
+    pdf_obj *list = pdf_dict_get(ctx, node, PDF_NAME(Kids));
+    if (!pdf_is_dict(ctx, node)) {
+      kind = NodeKind::Broken;
+    } else if (!pdf_is_array(ctx, list)) {
+      kind = NodeKind::Page;
+    } else {
+      int n = pdf_array_len(ctx, list);
+      if (n > max_kids)
+        fz_throw(ctx, FZ_ERROR_GENERIC, "too many kids");
+      for (int i = 0; i < n; ++i) {
+        pdf_obj *kid = pdf_array_get(ctx, list, i);
+        if (!pdf_is_indirect(ctx, kid))
+          fz_throw(ctx, FZ_ERROR_GENERIC, "direct kid");
+        kids[i] = pdf_to_num(ctx, kid);
+      }
+      *count = n;
+      kind = NodeKind::Pages;
+    }
+  }
+  fz_always(ctx) pdf_drop_obj(ctx, node);
+  fz_catch(ctx) return NodeKind::Broken;
+  return kind;
+}
+
+int pages_root(fz_context *ctx, pdf_document *doc) {
+  volatile int num = 0;
+  fz_try(ctx) {
+    pdf_obj *pages = pdf_dict_getp(ctx, pdf_trailer(ctx, doc), "Root/Pages");
+    num = pdf_is_indirect(ctx, pages) ? pdf_to_num(ctx, pages) : 0;
+  }
+  fz_catch(ctx) num = 0;
+  return num;
+}
+
+// The page objects' numbers in document order, or nothing when the tree is not a plain tree of
+// indirect nodes holding exactly the pages the interpreter counts.
+std::optional<std::vector<int>> page_numbers(fz_context *ctx, pdf_document *doc, int expected) {
+  const int root = pages_root(ctx, doc);
+  if (root <= 0 || expected <= 0)
+    return std::nullopt;
+  std::vector<int> pages;
+  std::vector<int> stack{root};
+  std::unordered_set<int> seen;
+  std::vector<int> kids(1024);
+  while (!stack.empty()) {
+    const int num = stack.back();
+    stack.pop_back();
+    if (!seen.insert(num).second)
+      return std::nullopt;
+    int count = 0;
+    NodeKind kind = NodeKind::Broken;
+    for (;;) {
+      kind = read_node(ctx, doc, num, kids.data(), static_cast<int>(kids.size()), &count);
+      if (kind != NodeKind::Broken || kids.size() > static_cast<std::size_t>(expected))
+        break;
+      kids.resize(kids.size() * 4); // retried with room for a larger "Kids"
+    }
+    if (kind == NodeKind::Broken)
+      return std::nullopt;
+    if (kind == NodeKind::Page) {
+      pages.push_back(num);
+      if (pages.size() > static_cast<std::size_t>(expected))
+        return std::nullopt;
+      continue;
+    }
+    for (int i = count; i-- > 0;)
+      stack.push_back(kids[i]);
+  }
+  if (pages.size() != static_cast<std::size_t>(expected))
+    return std::nullopt;
+  return pages;
+}
+
+void read_geometry(fz_context *ctx, pdf_obj *obj, PageGeometry *out) {
+  fz_rect media = pdf_to_rect(ctx, pdf_dict_get_inheritable(ctx, obj, PDF_NAME(MediaBox)));
+  if (fz_is_empty_rect(media))
+    media = fz_make_rect(0, 0, letter_width, letter_height);
+  pdf_obj *crop_obj = pdf_dict_get_inheritable(ctx, obj, PDF_NAME(CropBox));
+  fz_rect crop = pdf_is_array(ctx, crop_obj) ? pdf_to_rect(ctx, crop_obj) : media;
+  int rotate = pdf_to_int(ctx, pdf_dict_get_inheritable(ctx, obj, PDF_NAME(Rotate)));
+  pdf_obj *uu = pdf_dict_get(ctx, obj, PDF_NAME(UserUnit));
+  float unit = pdf_is_number(ctx, uu) ? pdf_to_real(ctx, uu) : 1.0f;
+  if (!std::isfinite(unit) || unit < 1.0f)
+    unit = 1.0f;
+  if (unit > max_user_unit)
+    unit = max_user_unit;
+  out->media_box = normalised(media);
+  out->crop_box = normalised(crop);
+  out->user_unit = unit;
+  out->rotation = snapped_rotation(rotate);
+}
+
+// One page's boxes, rotation and user unit, by the page object's number or (num 0) by the
+// interpreter's own lookup of the index. False when the page cannot be found; a page found but
+// unreadable gets a zero box.
+bool read_page(fz_context *ctx, pdf_document *doc, int num, int index, PageGeometry *out) {
+  pdf_obj *volatile obj = nullptr;
+  volatile bool found = false;
+  fz_try(ctx) {
+    obj = num > 0 ? pdf_load_object(ctx, doc, num)
+                  : pdf_keep_obj(ctx, pdf_lookup_page_obj(ctx, doc, index));
+    found = true;
+    read_geometry(ctx, obj, out);
+  }
+  fz_always(ctx) pdf_drop_obj(ctx, obj);
+  fz_catch(ctx) { *out = PageGeometry{}; }
+  return found;
+}
+
+} // namespace
+
+std::expected<ProbeResult, ProbeFailure> probe(std::span<const std::uint8_t> bytes,
+                                               const std::string &password) {
+  fz_context *ctx = probe_ctx();
+  if (!ctx)
+    return std::unexpected(ProbeFailure::Invalid);
+  pdf_document *doc = nullptr;
+  int version = 17, pages = 0;
+  switch (open_pdf(ctx, bytes.data(), bytes.size(), password.c_str(), &doc, &version, &pages)) {
+  case Opened::Invalid:
+    return std::unexpected(ProbeFailure::Invalid);
+  case Opened::Password:
+    return std::unexpected(ProbeFailure::PasswordProtected);
+  case Opened::Ok:
+    break;
+  }
+  struct Close {
+    fz_context *ctx;
+    void operator()(pdf_document *d) const { pdf_drop_document(ctx, d); }
+  };
+  const std::unique_ptr<pdf_document, Close> open(doc, Close{ctx});
+  ProbeResult result;
+  result.major = version / 10;
+  result.minor = version % 10;
+  // The interpreter's lookup of a page by index walks the tree each time: a plain tree is
+  // walked once instead, and only a damaged one is left to the interpreter page by page.
+  const auto numbers = page_numbers(ctx, doc, pages);
+  // The page count is the tree root's /Count, which the file may inflate: pages are taken while
+  // the interpreter finds them, so memory and time follow the pages that exist.
+  for (int i = 0; i < pages; ++i) {
+    PageGeometry geometry;
+    const int num = numbers ? (*numbers)[static_cast<std::size_t>(i)] : 0;
+    if (!read_page(ctx, doc, num, i, &geometry))
+      break;
+    result.pages.push_back(geometry);
+  }
+  return result;
+}
+
+} // namespace folvex_platform::mupdf

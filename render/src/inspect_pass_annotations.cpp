@@ -1,0 +1,272 @@
+// Every page's "Annots" read once: comments (sorted from the top of each page down), links with
+// their targets, and the embedded files of file-attachment annotations. Actions are only
+// recorded here, never run.
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <charconv>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "inspect_passes.h"
+
+namespace folvex_render::inspect {
+
+namespace st = folvex_render::structure;
+
+namespace {
+
+constexpr std::int64_t locked_flag = 128; // "F" bit 8: the annotation may not be changed
+
+// Subtypes that are neither comments nor links: drawn or handled elsewhere, never listed.
+constexpr std::array<std::string_view, 9> unlisted_subtypes{
+    "Popup", "Movie", "Widget", "Screen", "3D", "TrapNet", "RichMedia", "Watermark", "PrinterMark"};
+
+// Stamp names the fill-and-sign tools write; the picture-based two count only with their image.
+constexpr std::array<std::string_view, 5> fill_sign_stamps{"QvDot", "QvLine", "QvCheck", "QvCross",
+                                                           "QvTypedSignature"};
+constexpr std::array<std::string_view, 2> fill_sign_picture_stamps{"QvCustomSignature",
+                                                                   "QvCustomInitials"};
+
+template <std::size_t N>
+bool one_of(const std::array<std::string_view, N> &list, std::string_view s) {
+  return std::ranges::find(list, s) != list.end();
+}
+
+float number_or_zero(const st::Object &object) {
+  if (auto i = object.as_integer())
+    return static_cast<float>(*i);
+  if (auto r = object.as_real())
+    return *r;
+  return 0.0f;
+}
+
+bool is_true(const Inspector &inspector, const st::Dictionary &d, std::string_view key) {
+  const st::Object *entry = d.find(key);
+  return entry && inspector.resolve(*entry).as_bool() == std::optional<bool>(true);
+}
+
+// A decimal number token as the "DA" string writes it; anything unreadable counts as 0.
+float parse_float(std::string_view token) {
+  if (token.starts_with('+'))
+    token.remove_prefix(1);
+  float value = 0.0f;
+  const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), value);
+  if (error != std::errc() || end != token.data() + token.size())
+    return 0.0f;
+  return value;
+}
+
+bool is_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+std::vector<std::string_view> split_at_space(std::string_view text) {
+  std::vector<std::string_view> tokens;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    while (at < text.size() && is_space(text[at]))
+      ++at;
+    const std::size_t start = at;
+    while (at < text.size() && !is_space(text[at]))
+      ++at;
+    if (at > start)
+      tokens.push_back(text.substr(start, at - start));
+  }
+  return tokens;
+}
+
+// The fill colour a "DA" string sets with "rg", when it gives three operands before it.
+std::optional<std::array<float, 3>> text_colour(std::string_view da) {
+  const auto tokens = split_at_space(da);
+  const auto rg = std::ranges::find(tokens, std::string_view("rg"));
+  if (rg == tokens.end())
+    return std::nullopt;
+  const auto at = static_cast<std::size_t>(rg - tokens.begin());
+  if (at < 3)
+    return std::nullopt;
+  return std::array<float, 3>{parse_float(tokens[at - 3]), parse_float(tokens[at - 2]),
+                              parse_float(tokens[at - 1])};
+}
+
+bool made_by_fill_sign(const Inspector &inspector, const st::Dictionary &d,
+                       std::string_view subtype) {
+  if (is_true(inspector, d, "QvFillSign"))
+    return true;
+  if (subtype == "Ink")
+    return inspector.text(d, "Subj") == std::optional<std::string>("Signature");
+  if (subtype == "FreeText")
+    return inspector.name(d, "IT") == std::optional<std::string>("FreeTextTypeWriter");
+  if (subtype == "Stamp") {
+    const auto name = inspector.name(d, "Name");
+    if (!name)
+      return false;
+    if (one_of(fill_sign_stamps, *name))
+      return true;
+    if (one_of(fill_sign_picture_stamps, *name))
+      return is_true(inspector, d, "QvPictureImage");
+  }
+  return false;
+}
+
+Annotation comment(const Inspector &inspector, const st::Dictionary &d, std::string subtype,
+                   std::uint64_t page, std::uint64_t index) {
+  Annotation a;
+  if (const st::Object *rect = d.find("Rect"))
+    a.rect = rect4(inspector.resolve(*rect));
+  if (const st::Object *c = d.find("C")) {
+    const st::Array *items = inspector.resolve(*c).as_array();
+    if (items && items->size() == 3)
+      a.color = {number_or_zero((*items)[0]), number_or_zero((*items)[1]),
+                 number_or_zero((*items)[2])};
+  }
+  if (subtype == "FreeText") {
+    if (auto da = inspector.text(d, "DA")) {
+      if (auto colour = text_colour(*da))
+        a.color = colour;
+    }
+  }
+  if (const st::Object *points = d.find("QuadPoints")) {
+    if (const st::Array *items = inspector.resolve(*points).as_array()) {
+      for (std::size_t i = 0; i + 8 <= items->size(); i += 8) {
+        Quad q{};
+        for (std::size_t k = 0; k < 8; ++k)
+          q[k] = number_or_zero((*items)[i + k]);
+        a.quads.push_back(q);
+      }
+    }
+  }
+  if (const st::Object *irt = d.find("IRT")) {
+    if (const st::Dictionary *parent = inspector.resolve(*irt).as_dictionary())
+      a.in_reply_to = inspector.text(*parent, "NM");
+  }
+  a.fill_sign = made_by_fill_sign(inspector, d, subtype);
+  a.author = inspector.text(d, "T");
+  a.contents = inspector.text(d, "Contents");
+  if (auto m = inspector.text(d, "M"))
+    a.modified = pretty_date(*m);
+  a.name = inspector.text(d, "NM");
+  a.state = inspector.text(d, "State");
+  if (const st::Object *flags = d.find("F")) {
+    auto f = inspector.resolve(*flags).as_integer();
+    a.locked = f && (*f & locked_flag) != 0;
+  }
+  a.intent = inspector.name(d, "IT");
+  a.subtype = std::move(subtype);
+  a.page = page;
+  a.index = index;
+  return a;
+}
+
+std::optional<LinkTarget> action_target(const Inspector &inspector, const st::Dictionary &action,
+                                        DocInfo &summary) {
+  const auto type = inspector.name(action, "S");
+  if (!type)
+    return std::nullopt;
+  if (*type == "GoTo") {
+    const st::Object *d = action.find("D");
+    if (!d)
+      return std::nullopt;
+    auto found = dest(inspector, *d, 0);
+    if (!found)
+      return std::nullopt;
+    return LinkTarget{*found};
+  }
+  if (*type == "URI") {
+    const st::Object *uri = action.find("URI");
+    if (!uri)
+      return std::nullopt;
+    const st::String *s = inspector.resolve(*uri).as_string();
+    if (!s)
+      return std::nullopt;
+    return LinkTarget{LinkTarget::Uri{lossy_utf8(s->bytes)}};
+  }
+  if (*type == "SetOCGState")
+    return LinkTarget{layer_state(inspector, action)};
+  if (*type == "JavaScript")
+    summary.has_scripts = true;
+  return LinkTarget{LinkTarget::Action{*type}};
+}
+
+std::optional<Link> link(const Inspector &inspector, const st::Dictionary &d, std::uint64_t page,
+                         DocInfo &summary) {
+  const st::Object *rect = d.find("Rect");
+  if (!rect)
+    return std::nullopt;
+  std::optional<LinkTarget> target;
+  if (const st::Object *destination = d.find("Dest")) {
+    auto found = dest(inspector, *destination, 0);
+    if (!found)
+      return std::nullopt;
+    target = LinkTarget{*found};
+  } else {
+    const st::Object *a = d.find("A");
+    const st::Dictionary *action = a ? inspector.dict(*a) : nullptr;
+    if (!action)
+      return std::nullopt;
+    target = action_target(inspector, *action, summary);
+    if (!target)
+      return std::nullopt;
+  }
+  return Link{std::move(*target), page, rect4(inspector.resolve(*rect))};
+}
+
+// IEEE 754 totalOrder as a signed integer key: -0 below +0, NaNs at the two ends.
+std::int32_t total_order_key(float f) {
+  const auto bits = std::bit_cast<std::int32_t>(f);
+  return bits < 0 ? bits ^ 0x7FFFFFFF : bits;
+}
+
+void read_page(const Inspector &inspector, std::uint64_t page, const st::Array &annots,
+               DocInfo &summary) {
+  for (std::size_t p = 0; p < annots.size(); ++p) {
+    const st::Dictionary *d = inspector.resolve(annots[p]).dict_or_stream_dict();
+    if (!d)
+      continue;
+    auto subtype = inspector.name(*d, "Subtype");
+    if (!subtype || one_of(unlisted_subtypes, *subtype))
+      continue;
+    if (*subtype == "Link") {
+      if (auto l = link(inspector, *d, page, summary))
+        summary.links.push_back(std::move(*l));
+      continue;
+    }
+    if (*subtype == "FileAttachment") {
+      if (const st::Object *fs = d->find("FS")) {
+        std::string fallback = inspector.text(*d, "Contents").value_or("attachment");
+        summary.attachments.push_back(attachment(inspector, std::move(fallback), *fs,
+                                                 {AttachmentOrigin::Annotation{page, p}}));
+      }
+    }
+    summary.annotations.push_back(comment(inspector, *d, std::move(*subtype), page, p));
+  }
+}
+
+} // namespace
+
+void read_annotations(const Inspector &inspector, DocInfo &summary) {
+  // Pages in ascending index, so that links and attachments come in page order.
+  std::vector<std::pair<std::uint64_t, st::ObjectId>> pages;
+  pages.reserve(inspector.page_index.size());
+  for (const auto &[id, index] : inspector.page_index)
+    pages.emplace_back(index, id);
+  std::ranges::sort(pages);
+  for (const auto &[index, id] : pages) {
+    auto page = inspector.structure.get_dictionary(id);
+    if (!page)
+      continue;
+    const st::Object *annots = (*page)->find("Annots");
+    if (!annots)
+      continue;
+    if (const st::Array *items = inspector.resolve(*annots).as_array())
+      read_page(inspector, index, *items, summary);
+  }
+  std::ranges::stable_sort(summary.annotations, [](const Annotation &a, const Annotation &b) {
+    if (a.page != b.page)
+      return a.page < b.page;
+    return total_order_key(a.rect[3]) > total_order_key(b.rect[3]);
+  });
+}
+
+} // namespace folvex_render::inspect
