@@ -16,30 +16,15 @@
 
 #include "folvex/render/inspect.h"
 
+#include "bench_inputs.h"
+
 namespace {
 
 using folvex_cos::bytes::Buffer;
 using folvex_cos::bytes::SharedBuffer;
 
-std::filesystem::path inputs_dir() {
-  if (const char *env = std::getenv("FOLVEX_BENCH_INPUTS"))
-    return env;
-  return "/tmp/bench-inputs";
-}
-
-// Each input is read from disk once per run.
-SharedBuffer input(const std::string &name) {
-  static std::map<std::string, SharedBuffer> cache;
-  auto &slot = cache[name];
-  if (!slot) {
-    std::ifstream in(inputs_dir() / name, std::ios::binary);
-    if (!in)
-      return nullptr;
-    slot = std::make_shared<const Buffer>(std::istreambuf_iterator<char>(in),
-                                          std::istreambuf_iterator<char>());
-  }
-  return slot;
-}
+using folvex_bench::input;
+using folvex_bench::inputs_dir;
 
 void BM_Inspect(benchmark::State &state, const std::string &name) {
   const SharedBuffer bytes = input(name);

@@ -12,19 +12,7 @@ runs=${RUNS:-5}
 
 bash "$here/../../shared/bench/make-inputs.sh" "$inputs" >/dev/null
 
-# The best of $runs wall-clock times of a command, in seconds.
-best() {
-  python3 - "$runs" "$@" <<'PY'
-import subprocess, sys, time
-runs, cmd = int(sys.argv[1]), sys.argv[2:]
-times = []
-for _ in range(runs):
-    start = time.perf_counter()
-    subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    times.append(time.perf_counter() - start)
-print("%.3f" % min(times))
-PY
-}
+source "$here/best-time.sh"
 
 printf '%-18s %12s %18s %14s\n' file "pdfinfo s" "qpdf --show-npages" "qpdf --check"
 for f in big200k.pdf text1500.pdf text1500-os.pdf; do

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Times pdfinfo on text1500.pdf and big200k.pdf (made by ../shared/bench/make-inputs.sh under
+# FOLVEX_BENCH_INPUTS, default /tmp/bench-inputs, when missing), then runs
+# folvex_bench_engine_open on the same files, so both sets of figures come from one run.
+#   bench/engine-open-vs-pdfinfo.sh [path/to/folvex_bench_engine_open]
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+inputs=${FOLVEX_BENCH_INPUTS:-/tmp/bench-inputs}
+export FOLVEX_BENCH_INPUTS="$inputs"
+bench=${1:-$here/../build/devI-rel/bench/folvex_bench_engine_open}
+runs=${RUNS:-5}
+
+bash "$here/../../shared/bench/make-inputs.sh" "$inputs" >/dev/null
+
+source "$here/best-time.sh"
+
+printf '%-14s %10s\n' file "pdfinfo s"
+for f in text1500.pdf big200k.pdf; do
+  printf '%-14s %10s\n' "$f" "$(best pdfinfo "$inputs/$f")"
+done
+
+if [ -x "$bench" ]; then
+  echo
+  "$bench" --benchmark_repetitions=1
+else
+  echo "(no $bench: build it with -DCMAKE_BUILD_TYPE=Release and pass its path)"
+fi

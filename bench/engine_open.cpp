@@ -1,0 +1,90 @@
+// Opening a document into an engine session until its first page is on screen: the session
+// parses, summarises and starts the render pool, and the first page's image is received from
+// the pool. Inputs come from ../shared/bench/make-inputs.sh; bench/engine-open-vs-pdfinfo.sh
+// times pdfinfo on the same files in the same run. Target: the first image within 0.3 s.
+//
+//   FOLVEX_BENCH_INPUTS=DIR folvex_bench_engine_open    (default DIR: /tmp/bench-inputs)
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "folvex/engine/session.h"
+#include "folvex/render/render_pool.h"
+
+#include "bench_inputs.h"
+
+namespace {
+
+using folvex_cos::bytes::Buffer;
+using folvex_cos::bytes::SharedBuffer;
+
+using folvex_bench::input;
+using folvex_bench::inputs_dir;
+
+constexpr auto give_up = std::chrono::seconds(30); // a first page this late is a failure
+
+void BM_OpenUntilFirstPage(benchmark::State &state, const std::string &name) {
+  const SharedBuffer bytes = input(name);
+  if (!bytes) {
+    state.SkipWithError(fmt::format("{} missing: run ../shared/bench/make-inputs.sh {}", name,
+                                    inputs_dir().string())
+                            .c_str());
+    return;
+  }
+  std::size_t pages = 0;
+  double open_seconds = 0;
+  for (auto _ : state) {
+    folvex_engine::Session session;
+    const auto start = std::chrono::steady_clock::now();
+    const auto id = session.open(name, std::nullopt, bytes, std::nullopt);
+    if (!id) {
+      state.SkipWithError(id.error().message().c_str());
+      return;
+    }
+    auto &record = session.documents.front();
+    open_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    record.pool.set_queue({folvex_render::raster::RenderRequest{.page = 0, .scale = 1.0f}});
+    bool received = false;
+    while (!received) {
+      if (auto page = record.pool.try_recv()) {
+        if (page->error) {
+          state.SkipWithError(page->error->c_str());
+          return;
+        }
+        received = page->width > 0;
+      } else if (std::chrono::steady_clock::now() - start > give_up) {
+        state.SkipWithError("the first page never arrived");
+        return;
+      } else {
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      }
+    }
+    // Closing the session afterwards is not part of opening.
+    state.SetIterationTime(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    pages = record.info.pages.size();
+    benchmark::DoNotOptimize(pages);
+  }
+  state.counters["pages"] = static_cast<double>(pages);
+  state.counters["open_s"] = benchmark::Counter(open_seconds, benchmark::Counter::kAvgIterations);
+}
+
+BENCHMARK_CAPTURE(BM_OpenUntilFirstPage, text1500, std::string("text1500.pdf"))
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+BENCHMARK_CAPTURE(BM_OpenUntilFirstPage, big200k, std::string("big200k.pdf"))
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+
+} // namespace
+
+BENCHMARK_MAIN();

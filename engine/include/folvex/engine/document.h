@@ -1,0 +1,122 @@
+#pragma once
+// One open document of the session: its identity, the file and display bytes, the summary the
+// panels read, the render pool, the editable state with its undo and redo lists, and the lists
+// derived from the parsed document.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "folvex/cos/bytes.h"
+#include "folvex/cos/document.h"
+#include "folvex/engine/mark_kind.h"
+#include "folvex/engine/neighbours.h"
+#include "folvex/engine/scope.h"
+#include "folvex/render/inspect.h"
+#include "folvex/render/render_pool.h"
+
+namespace folvex_engine {
+
+// A document's identity within its session: 1, 2, 3 … in opening order, never reused.
+struct DocId {
+  std::uint64_t value = 0;
+  // "DocId(3)".
+  std::string debug_text() const;
+  friend auto operator<=>(const DocId &, const DocId &) = default;
+};
+
+// The passwords that go with one state of a document.
+struct Keys {
+  std::optional<std::string> open_password;
+  std::optional<std::string> permissions_password;
+  bool operator==(const Keys &) const = default;
+};
+
+// One step back (or forward): the document as it was, its passwords and the change's scope.
+struct UndoEntry {
+  std::string label;
+  folvex_cos::document::Document doc;
+  Keys keys;
+  Scope scope = Scope::All;
+};
+
+// The editable state of a document the object layer could parse.
+struct Editor {
+  folvex_cos::document::Document doc;
+  std::vector<UndoEntry> undo; // oldest first
+  std::vector<UndoEntry> redo;
+  Keys keys;
+};
+
+// How a document is protected, for the document properties.
+struct SecuritySummary {
+  std::string
+      method; // "RC4, 40-bit", "RC4, 128-bit", "AES, 128-bit", "AES, 256-bit", "Attachments only"
+  std::int32_t permissions = -1; // the P value
+  // Full rights: the settings are unchanged in this session and the owner password opened it.
+  bool full_rights = false;
+  bool owner = false;           // the same value as full_rights
+  bool changed_unsaved = false; // security settings changed in this session, not yet saved
+  bool operator==(const SecuritySummary &) const = default;
+};
+
+constexpr std::size_t max_warnings = 50; // the user reads them; more is noise
+
+struct Document {
+  std::string name;
+  std::optional<std::string> path; // absent for documents never saved
+  folvex_cos::bytes::SharedBuffer bytes;
+  folvex_cos::bytes::SharedBuffer display_bytes; // what the render pool draws
+  folvex_render::inspect::DocInfo info;
+  folvex_render::raster::RenderPool pool;
+  std::optional<std::string> password;
+  std::optional<std::string> read_only_reason; // present exactly when editor is absent
+  std::shared_ptr<const std::vector<FormField>> fields =
+      std::make_shared<const std::vector<FormField>>();
+  std::vector<folvex_edit::MarkKind> marks;
+  std::vector<AddedItem> added;
+  std::vector<LinkItem> links;
+  std::shared_ptr<const std::vector<SignatureInfo>> signatures =
+      std::make_shared<const std::vector<SignatureInfo>>();
+  std::optional<Editor> editor;
+  folvex_render::raster::RenderConfig render;
+  std::optional<XfaReport> xfa_report;
+  std::vector<std::string> warnings; // at most max_warnings, no repeats
+
+  DocId id;
+  std::uint64_t changes = 0; // grows with every change of what the document shows
+  std::uint64_t autosaved_changes = 0;
+  bool unsaved = false;
+
+  // The object layer's repair notes, in order; empty for a read-only document.
+  std::vector<std::string> repair_log() const;
+  // Absent for a read-only or unencrypted document.
+  std::optional<SecuritySummary> security_summary() const;
+};
+
+// Appends each new note that is not in the list yet while the list holds fewer than
+// max_warnings.
+void note_warnings(std::vector<std::string> &list, std::span<const std::string> notes);
+
+// The bytes to render: a parsed document's copy with generated appearance streams, written as
+// an incremental update, or else the file bytes themselves (shared).
+folvex_cos::bytes::SharedBuffer display_bytes(const Neighbours &neighbours,
+                                              const folvex_cos::document::Document *doc,
+                                              const folvex_cos::bytes::SharedBuffer &bytes);
+
+// Render workers of every pool: the processors online clamped to 2 … 8, minus one; 3 when the
+// count cannot be read (online <= 0).
+std::size_t worker_count_for(long online);
+std::size_t render_worker_count();
+
+// A new pool over the display bytes with the record's render settings, always on workers.
+folvex_render::raster::RenderPool make_pool(const folvex_cos::bytes::SharedBuffer &display,
+                                            const folvex_render::raster::RenderConfig &render);
+
+// Takes the summary's layer states into the render settings and replaces the render pool.
+void use_layer_choices(Document &record);
+
+} // namespace folvex_engine

@@ -1,0 +1,115 @@
+#pragma once
+// What the engine asks of the libraries that read and change annotations, page content, form
+// fields, XFA forms and signatures. Each of those libraries wires its own answers in through
+// `Neighbours`; until it does, the unavailable answers below say plainly that nothing could be
+// done (no generated appearances, no fields, no XFA layout, no signature results) and never
+// pretend that something succeeded. The records here carry only what the engine itself reads.
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "folvex/cos/bytes.h"
+#include "folvex/cos/document.h"
+#include "folvex/engine/mark_kind.h"
+#include "folvex/render/inspect.h"
+
+namespace folvex_engine {
+
+// One form field as the engine reads it: its full name, kind and value texts.
+struct FormField {
+  std::string full_name;
+  folvex_render::inspect::FieldKind kind = folvex_render::inspect::FieldKind::Unknown;
+  std::vector<std::string> values;
+  bool operator==(const FormField &) const = default;
+};
+
+// The fields in tab order and how many widgets were adopted from page annotations because the
+// form's field list left them out.
+struct FieldList {
+  std::vector<FormField> fields;
+  std::size_t adopted = 0;
+};
+
+// One re-editable text box or picture that the user added.
+struct AddedItem {
+  std::uint64_t page = 0;
+  bool operator==(const AddedItem &) const = default;
+};
+
+// One link annotation.
+struct LinkItem {
+  std::uint64_t page = 0;
+  std::uint64_t index = 0; // among the page's annotations
+  bool operator==(const LinkItem &) const = default;
+};
+
+// The validation result of one signature field; the engine reads only whether it is signed.
+struct SignatureInfo {
+  std::string field;
+  bool is_signed = false;
+  bool operator==(const SignatureInfo &) const = default;
+};
+
+// The notes of an XFA layout.
+struct XfaReport {
+  std::vector<std::string> notes;
+  bool operator==(const XfaReport &) const = default;
+};
+
+// Values of an XFA form's datasets taken into its AcroForm fields: the changed copy and the full
+// names of the fields that were set, in the order of the values.
+struct XfaAdoption {
+  folvex_cos::document::Document copy;
+  std::vector<std::string> names;
+};
+
+class Neighbours {
+public:
+  virtual ~Neighbours() = default;
+
+  // Annotations. A copy in which annotations without appearance streams got generated ones;
+  // none when no annotation lacked one or when appearances cannot be generated.
+  virtual std::optional<folvex_cos::document::Document>
+  with_missing_appearances(const folvex_cos::document::Document &doc) const;
+  // Every comment as a summary record in document order, its date in PDF form; none when the
+  // comments cannot be listed here.
+  virtual std::optional<std::vector<folvex_render::inspect::Annotation>>
+  comment_summaries(const folvex_cos::document::Document &doc) const;
+  virtual std::vector<LinkItem> links(const folvex_cos::document::Document &doc) const;
+
+  // Content editing.
+  virtual std::vector<folvex_edit::MarkKind>
+  marks_present(const folvex_cos::document::Document &doc) const;
+  virtual std::vector<AddedItem> list_added(const folvex_cos::document::Document &doc) const;
+
+  // Form fields in tab order (push buttons of an XFA form already marked); none when the
+  // fields cannot be read here.
+  virtual std::optional<FieldList>
+  fields_with_adopted(const folvex_cos::document::Document &doc) const;
+
+  // XFA forms. The report of a layout written into the document earlier.
+  virtual std::optional<XfaReport> existing_layout(const folvex_cos::document::Document &doc) const;
+  // Lays a dynamic form out into the document's pages and widgets, field appearances included.
+  virtual std::expected<XfaReport, std::string>
+  render_into(folvex_cos::document::Document &doc) const;
+  // Takes the datasets' values into the fields of a copy; none when nothing was taken.
+  virtual std::optional<XfaAdoption>
+  adopt_xfa_values(const folvex_cos::document::Document &doc) const;
+
+  // Signatures: one result per signature field; none when signatures cannot be validated here.
+  virtual std::optional<std::vector<SignatureInfo>>
+  validate_signatures(const folvex_cos::document::Document &doc,
+                      const folvex_cos::bytes::SharedBuffer &bytes) const;
+};
+
+// The answers while none of those libraries is wired in.
+std::shared_ptr<const Neighbours> unavailable_neighbours();
+
+// The failure text of laying out an XFA form without the XFA engine.
+inline constexpr const char *no_xfa_engine = "XFA forms can't be laid out in this version";
+
+} // namespace folvex_engine

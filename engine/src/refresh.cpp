@@ -1,0 +1,214 @@
+// Refreshing a record after its parsed document changed: new file bytes, the summary (all of it
+// or only the part a change can have altered), the derived lists, the display bytes and the
+// render pool.
+#include <algorithm>
+#include <fmt/format.h>
+#include <string_view>
+
+#include "crash_guard.h"
+#include "folvex/cos/writer.h"
+#include "folvex/engine/session.h"
+#include "folvex/organize/info.h"
+
+namespace folvex_engine {
+
+namespace {
+
+using folvex_cos::bytes::SharedBuffer;
+using folvex_render::inspect::DocInfo;
+using folvex_render::inspect::FieldKind;
+
+// The parsed document as file bytes: an update appended to the bytes it came from, or those
+// bytes themselves when nothing changed.
+std::expected<SharedBuffer, EditError> write_bytes(const folvex_cos::document::Document &doc) {
+  if (doc.edits.empty() && !doc.security_changed && !doc.full_rewrite)
+    return doc.bytes;
+  folvex_cos::writer::WriteOptions options;
+  options.mod_date = std::nullopt; // only saving stamps the modification date
+  options.id_seed = folvex_cos::writer::standard_id_seed;
+  options.object_streams = true;
+  auto written = folvex_cos::writer::write_incremental(doc, options);
+  if (!written)
+    return std::unexpected(EditError::write_failed(written.error().message()));
+  return std::make_shared<const folvex_cos::bytes::Buffer>(std::move(*written));
+}
+
+// NUL characters and then white space trimmed from both ends; empty counts as absent.
+std::optional<std::string> trimmed_info(std::optional<std::string> text) {
+  if (!text)
+    return std::nullopt;
+  std::string_view view = *text;
+  const auto strip = [&view](auto &&drop) {
+    while (!view.empty() && drop(view.front()))
+      view.remove_prefix(1);
+    while (!view.empty() && drop(view.back()))
+      view.remove_suffix(1);
+  };
+  strip([](char c) { return c == '\0'; });
+  strip([](char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+  });
+  if (view.empty())
+    return std::nullopt;
+  return std::string(view);
+}
+
+// A summary field record's value text from the field's values.
+std::optional<std::string> value_text(const FormField &field) {
+  if (field.kind == FieldKind::CheckBox || field.kind == FieldKind::Radio)
+    return field.values.empty() ? std::string("Off") : field.values.front();
+  if (field.values.empty())
+    return std::nullopt;
+  std::string joined;
+  for (std::size_t i = 0; i < field.values.size(); ++i) {
+    if (i)
+      joined += ", ";
+    joined += field.values[i];
+  }
+  return joined;
+}
+
+bool has_security(const folvex_cos::document::Document &doc) {
+  return static_cast<bool>(doc.security_changed ? doc.new_security : doc.security);
+}
+
+} // namespace
+
+std::expected<void, EditError> Session::refresh(Document &record) {
+  if (!record.editor)
+    return {};
+  const Neighbours &seams = neighbours ? *neighbours : *unavailable_neighbours();
+  const auto &doc = record.editor->doc;
+
+  if (record.xfa_report)
+    if (auto layout = seams.existing_layout(doc))
+      record.xfa_report = std::move(*layout);
+
+  auto bytes = write_bytes(doc);
+  if (!bytes)
+    return std::unexpected(bytes.error());
+  // The new bytes may be as hostile as any file: a crash reading them is a failed reopening.
+  auto guarded = crash_guard([&] {
+    run_hook(OpenStep::Summarise);
+    return folvex_render::inspect::inspect(*bytes, record.password);
+  });
+  if (!guarded)
+    return std::unexpected(EditError::reopen_failed(
+        folvex_render::OpenError::unreadable(
+            fmt::format("reading it failed unexpectedly ({})", guarded.error()))
+            .message()));
+  auto &summary = *guarded;
+  if (!summary)
+    return std::unexpected(EditError::reopen_failed(summary.error().message()));
+  DocInfo info = std::move(*summary);
+
+  // The user's layer choices survive for the layers that are still there.
+  for (auto &layer : info.layers) {
+    const auto old = std::find_if(record.info.layers.begin(), record.info.layers.end(),
+                                  [&](const auto &l) { return l.id == layer.id; });
+    if (old != record.info.layers.end())
+      layer.visible = old->visible;
+  }
+  note_warnings(info.notes, record.warnings);
+
+  auto fields = std::make_shared<const std::vector<FormField>>();
+  if (auto list = seams.fields_with_adopted(doc))
+    fields = std::make_shared<const std::vector<FormField>>(std::move(list->fields));
+  auto marks = seams.marks_present(doc);
+  auto added = seams.list_added(doc);
+  auto links = seams.links(doc);
+  auto signatures = std::make_shared<const std::vector<SignatureInfo>>();
+  if (auto validated = seams.validate_signatures(doc, *bytes))
+    signatures = std::make_shared<const std::vector<SignatureInfo>>(std::move(*validated));
+  SharedBuffer display = display_bytes(seams, &doc, *bytes);
+  auto pool = make_pool(display, record.render);
+
+  record.info = std::move(info);
+  record.fields = std::move(fields);
+  record.marks = std::move(marks);
+  record.added = std::move(added);
+  record.links = std::move(links);
+  record.signatures = std::move(signatures);
+  record.display_bytes = std::move(display);
+  // The old pool withdraws its requests and lets its workers stop on their own.
+  record.pool = std::move(pool);
+  record.bytes = std::move(*bytes);
+  return {};
+}
+
+std::expected<void, EditError> Session::refresh_scoped(Document &record, Scope scope) {
+  if (scope == Scope::All)
+    return refresh(record);
+  if (!record.editor)
+    return {};
+  const Neighbours &seams = neighbours ? *neighbours : *unavailable_neighbours();
+  const auto &doc = record.editor->doc;
+  // A change of the encryption alters everything the summary says.
+  if (record.info.encrypted != has_security(doc))
+    return refresh(record);
+
+  // Without the library that lists them, comments and fields are read by a full refresh.
+  std::optional<FieldList> list;
+  std::optional<std::vector<folvex_render::inspect::Annotation>> comments;
+  if (scope == Scope::Comments || scope == Scope::Fields) {
+    list = seams.fields_with_adopted(doc);
+    if (!list)
+      return refresh(record);
+    if (scope == Scope::Comments) {
+      comments = seams.comment_summaries(doc);
+      if (!comments)
+        return refresh(record);
+    }
+  }
+
+  auto bytes = write_bytes(doc);
+  if (!bytes)
+    return std::unexpected(bytes.error());
+
+  const auto revalidate = [&]() -> std::shared_ptr<const std::vector<SignatureInfo>> {
+    if (record.signatures->empty())
+      return record.signatures;
+    if (auto validated = seams.validate_signatures(doc, *bytes))
+      return std::make_shared<const std::vector<SignatureInfo>>(std::move(*validated));
+    return record.signatures;
+  };
+
+  if (scope == Scope::Info) {
+    auto &info = record.info;
+    info.title = trimmed_info(folvex_organize::info(doc, "Title"));
+    info.author = trimmed_info(folvex_organize::info(doc, "Author"));
+    info.subject = trimmed_info(folvex_organize::info(doc, "Subject"));
+    info.keywords = trimmed_info(folvex_organize::info(doc, "Keywords"));
+    info.creator = trimmed_info(folvex_organize::info(doc, "Creator"));
+    info.producer = trimmed_info(folvex_organize::info(doc, "Producer"));
+    info.file_size = (*bytes)->size();
+    record.signatures = revalidate();
+    // Document information does not change what the pages show: display bytes and pool stay.
+    record.bytes = std::move(*bytes);
+    return {};
+  }
+
+  if (scope == Scope::Fields) {
+    for (auto &summary_field : record.info.fields) {
+      const auto field = std::find_if(list->fields.begin(), list->fields.end(), [&](const auto &f) {
+        return f.full_name == summary_field.name;
+      });
+      if (field != list->fields.end())
+        summary_field.value = value_text(*field);
+    }
+  } else {
+    for (auto &comment : *comments)
+      if (comment.modified)
+        comment.modified = folvex_render::inspect::pretty_date(*comment.modified);
+    record.info.annotations = std::move(*comments);
+  }
+  record.info.file_size = (*bytes)->size();
+  record.fields = std::make_shared<const std::vector<FormField>>(std::move(list->fields));
+  record.signatures = revalidate();
+  record.display_bytes = display_bytes(seams, &doc, *bytes);
+  record.pool = make_pool(record.display_bytes, record.render);
+  record.bytes = std::move(*bytes);
+  return {};
+}
+
+} // namespace folvex_engine

@@ -1,0 +1,49 @@
+// The answers of the neighbouring libraries while none of them is wired in.
+#include "folvex/engine/neighbours.h"
+
+namespace folvex_engine {
+
+using folvex_cos::document::Document;
+
+std::optional<Document> Neighbours::with_missing_appearances(const Document &) const {
+  return std::nullopt;
+}
+
+std::optional<std::vector<folvex_render::inspect::Annotation>>
+Neighbours::comment_summaries(const Document &) const {
+  return std::nullopt;
+}
+
+std::vector<LinkItem> Neighbours::links(const Document &) const { return {}; }
+
+std::vector<folvex_edit::MarkKind> Neighbours::marks_present(const Document &) const { return {}; }
+
+std::vector<AddedItem> Neighbours::list_added(const Document &) const { return {}; }
+
+std::optional<FieldList> Neighbours::fields_with_adopted(const Document &) const {
+  return std::nullopt;
+}
+
+std::optional<XfaReport> Neighbours::existing_layout(const Document &) const {
+  return std::nullopt;
+}
+
+std::expected<XfaReport, std::string> Neighbours::render_into(Document &) const {
+  return std::unexpected(std::string(no_xfa_engine));
+}
+
+std::optional<XfaAdoption> Neighbours::adopt_xfa_values(const Document &) const {
+  return std::nullopt;
+}
+
+std::optional<std::vector<SignatureInfo>>
+Neighbours::validate_signatures(const Document &, const folvex_cos::bytes::SharedBuffer &) const {
+  return std::nullopt;
+}
+
+std::shared_ptr<const Neighbours> unavailable_neighbours() {
+  static const auto none = std::make_shared<const Neighbours>();
+  return none;
+}
+
+} // namespace folvex_engine

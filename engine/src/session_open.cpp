@@ -1,0 +1,304 @@
+// Opening file bytes into a session record. The file is read twice, independently: by the
+// object layer for editing and by the inspection for the summary; a file that only the
+// inspection can read opens read-only.
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <fmt/format.h>
+
+#include "crash_guard.h"
+#include "folvex/cos/object.h"
+#include "folvex/cos/writer.h"
+#include "folvex/crypt/handler.h"
+#include "folvex/engine/session.h"
+
+namespace folvex_engine {
+
+namespace {
+
+using folvex_cos::bytes::SharedBuffer;
+using folvex_render::OpenError;
+using folvex_render::inspect::DocInfo;
+using CosDocument = folvex_cos::document::Document;
+
+bool valid_utf8(const std::string &s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    std::size_t extra = 0;
+    std::uint32_t cp = 0;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    } else if ((c & 0xE0) == 0xC0) {
+      extra = 1;
+      cp = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+      extra = 2;
+      cp = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+      extra = 3;
+      cp = c & 0x07;
+    } else {
+      return false;
+    }
+    if (extra >= s.size() - i)
+      return false;
+    for (std::size_t k = 1; k <= extra; ++k) {
+      const auto d = static_cast<unsigned char>(s[i + k]);
+      if ((d & 0xC0) != 0x80)
+        return false;
+      cp = (cp << 6) | (d & 0x3F);
+    }
+    constexpr std::uint32_t least[] = {0, 0x80, 0x800, 0x10000};
+    if (cp < least[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+      return false;
+    i += extra + 1;
+  }
+  return true;
+}
+
+// The password bytes the object layer accepted, as text: UTF-8 when they are, else
+// PDFDocEncoding.
+std::string password_text(const std::vector<std::uint8_t> &bytes) {
+  std::string raw(bytes.begin(), bytes.end());
+  if (valid_utf8(raw))
+    return raw;
+  return folvex_cos::object::PdfString{raw, false}.to_text();
+}
+
+// The writer options of every reopening: the opening's date, the standard seed, object streams.
+folvex_cos::writer::WriteOptions opening_options() {
+  folvex_cos::writer::WriteOptions options;
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now).count();
+  if (now.count() >= 0)
+    options.mod_date = folvex_cos::writer::pdf_date(seconds);
+  options.id_seed = folvex_cos::writer::standard_id_seed;
+  options.object_streams = true;
+  return options;
+}
+
+struct Reopened {
+  SharedBuffer bytes;
+  DocInfo info;
+  CosDocument doc;
+};
+
+// Writes a changed copy as an update and reads the result both ways again.
+std::expected<Reopened, std::string> reopen(const CosDocument &copy,
+                                            const std::optional<std::string> &password,
+                                            const folvex_cos::writer::WriteOptions &options) {
+  auto written = folvex_cos::writer::write_incremental(copy, options);
+  if (!written)
+    return std::unexpected(written.error().message());
+  auto bytes = std::make_shared<const folvex_cos::bytes::Buffer>(std::move(*written));
+  auto info = folvex_render::inspect::inspect(bytes, password);
+  if (!info)
+    return std::unexpected(info.error().message());
+  auto doc = CosDocument::open_with_stream_limit(bytes, password, open_stream_limit);
+  if (!doc)
+    return std::unexpected(doc.error().message());
+  return Reopened{std::move(bytes), std::move(*info), std::move(*doc)};
+}
+
+std::string adopted_values_note(const std::vector<std::string> &names) {
+  constexpr std::size_t shown = 5; // the rest are counted, not named
+  std::string listed;
+  for (std::size_t i = 0; i < names.size() && i < shown; ++i) {
+    if (i)
+      listed += ", ";
+    listed += names[i];
+  }
+  const std::string more =
+      names.size() > shown ? fmt::format(" and {} more", names.size() - shown) : std::string();
+  return fmt::format(
+      "{} form field value{} were taken from this form's XFA data (filled in by another viewer): "
+      "{}{}",
+      names.size(), names.size() == 1 ? "" : "s", listed, more);
+}
+
+constexpr const char *structure_unreadable = "the document structure could not be read for editing";
+
+} // namespace
+
+std::expected<DocId, OpenError> Session::open(std::string name, std::optional<std::string> path,
+                                              SharedBuffer bytes,
+                                              std::optional<std::string> password) {
+  auto outcome = crash_guard([&] {
+    return open_unguarded(std::move(name), std::move(path), std::move(bytes), std::move(password));
+  });
+  if (!outcome)
+    return std::unexpected(
+        OpenError::unreadable(fmt::format("reading it failed unexpectedly ({})", outcome.error())));
+  return std::move(*outcome);
+}
+
+std::expected<DocId, OpenError> Session::open_unguarded(std::string name,
+                                                        std::optional<std::string> path,
+                                                        SharedBuffer bytes,
+                                                        std::optional<std::string> password) {
+  if (!bytes)
+    bytes = std::make_shared<const folvex_cos::bytes::Buffer>();
+  const Neighbours &seams = neighbours ? *neighbours : *unavailable_neighbours();
+
+  // 1. Parse for editing; a crash here only makes the document read-only.
+  auto parsed = crash_guard([&] {
+    run_hook(OpenStep::Parse);
+    return CosDocument::open_with_stream_limit(bytes, password, open_stream_limit);
+  });
+  std::optional<CosDocument> doc;
+  std::optional<std::string> read_only_reason;
+  if (!parsed) {
+    read_only_reason = structure_unreadable;
+  } else if (!*parsed) {
+    read_only_reason = parsed->error().message();
+  } else {
+    doc = std::move(**parsed);
+  }
+
+  // 2. Summarise.
+  run_hook(OpenStep::Summarise);
+  std::optional<std::string> remembered = password;
+  auto summary = folvex_render::inspect::inspect(bytes, password);
+  if (!summary) {
+    if (summary.error().kind != OpenError::Kind::WrongPassword)
+      return std::unexpected(summary.error());
+    const bool accepted = doc && doc->security && doc->security->user_password;
+    if (!accepted)
+      return std::unexpected(summary.error());
+    std::string text = password_text(*doc->security->user_password);
+    summary = folvex_render::inspect::inspect(bytes, text);
+    if (!summary)
+      return std::unexpected(summary.error());
+    remembered = std::move(text);
+  }
+  DocInfo info = std::move(*summary);
+
+  // 3. The date and writer options of every reopening below.
+  const auto options = opening_options();
+
+  std::optional<XfaReport> xfa_report;
+  // The engine's own notes; a reopened summary replaces the one they would otherwise be lost in.
+  std::vector<std::string> notes;
+  // 4. A dynamic XFA form without an earlier layout is laid out now.
+  bool laid_out = false;
+  if (info.xfa == true && doc && !seams.existing_layout(*doc)) {
+    std::expected<Reopened, std::string> result = std::unexpected(std::string());
+    CosDocument copy = doc->clone();
+    auto layout = crash_guard([&] { return seams.render_into(copy); });
+    std::optional<XfaReport> report;
+    if (!layout) {
+      result =
+          std::unexpected(fmt::format("laying it out failed unexpectedly ({})", layout.error()));
+    } else if (!*layout) {
+      result = std::unexpected(layout->error());
+    } else {
+      report = std::move(**layout);
+      result = reopen(copy, remembered, options);
+    }
+    if (result) {
+      bytes = std::move(result->bytes);
+      info = std::move(result->info);
+      doc = std::move(result->doc);
+      xfa_report = std::move(report);
+      laid_out = true;
+    } else {
+      notes.push_back(
+          fmt::format("This dynamic XFA form could not be laid out: {}", result.error()));
+    }
+  }
+
+  // 5. Values that another viewer left in the datasets are taken into the fields.
+  if (info.xfa.has_value() && doc && !laid_out) {
+    if (auto earlier = seams.existing_layout(*doc))
+      xfa_report = std::move(*earlier);
+    if (auto adoption = seams.adopt_xfa_values(*doc); adoption && !adoption->names.empty()) {
+      auto result = reopen(adoption->copy, remembered, options);
+      if (result) {
+        bytes = std::move(result->bytes);
+        info = std::move(result->info);
+        doc = std::move(result->doc);
+        notes.push_back(adopted_values_note(adoption->names));
+      } else {
+        notes.push_back(fmt::format("The values in this form's XFA data could not be applied: {}",
+                                    result.error()));
+      }
+    }
+  }
+
+  info.notes.insert(info.notes.end(), notes.begin(), notes.end());
+
+  // 7. Editable state.
+  std::optional<Editor> editor;
+  if (doc) {
+    Keys keys{remembered, password};
+    editor = Editor{std::move(*doc), {}, {}, std::move(keys)};
+    read_only_reason.reset();
+  }
+  const CosDocument *parsed_doc = editor ? &editor->doc : nullptr;
+
+  // 8. Rendering.
+  folvex_render::raster::RenderConfig render;
+  if (remembered)
+    render.password = std::make_shared<const std::string>(*remembered);
+  render.layers = std::make_shared<const std::vector<folvex_render::raster::LayerState>>();
+  render.hide_comments = false;
+  SharedBuffer display = display_bytes(seams, parsed_doc, bytes);
+  auto pool = make_pool(display, render);
+
+  // 9. Content lists of a parsed document.
+  auto fields = std::make_shared<const std::vector<FormField>>();
+  std::vector<folvex_edit::MarkKind> marks;
+  std::vector<AddedItem> added;
+  std::vector<LinkItem> links;
+  auto signatures = std::make_shared<const std::vector<SignatureInfo>>();
+  if (editor) {
+    if (auto list = seams.fields_with_adopted(editor->doc)) {
+      if (list->adopted == 1)
+        editor->doc.note_repair(
+            "the form's /Fields list omits 1 field; it was read from the page annotations");
+      else if (list->adopted > 1)
+        editor->doc.note_repair(fmt::format(
+            "the form's /Fields list omits {} fields; they were read from the page annotations",
+            list->adopted));
+      fields = std::make_shared<const std::vector<FormField>>(std::move(list->fields));
+    }
+    marks = seams.marks_present(editor->doc);
+    added = seams.list_added(editor->doc);
+    links = seams.links(editor->doc);
+    if (auto validated = seams.validate_signatures(editor->doc, bytes))
+      signatures = std::make_shared<const std::vector<SignatureInfo>>(std::move(*validated));
+  }
+
+  // 10. Identity.
+  const DocId id{last_id + 1};
+  std::vector<std::string> warnings;
+  // 11. An XFA form's notes are shown to the user as well.
+  if (info.xfa.has_value())
+    note_warnings(warnings, info.notes);
+  documents.push_back(Document{
+      .name = std::move(name),
+      .path = std::move(path),
+      .bytes = std::move(bytes),
+      .display_bytes = std::move(display),
+      .info = std::move(info),
+      .pool = std::move(pool),
+      .password = std::move(remembered),
+      .read_only_reason = std::move(read_only_reason),
+      .fields = std::move(fields),
+      .marks = std::move(marks),
+      .added = std::move(added),
+      .links = std::move(links),
+      .signatures = std::move(signatures),
+      .editor = std::move(editor),
+      .render = std::move(render),
+      .xfa_report = std::move(xfa_report),
+      .warnings = std::move(warnings),
+      .id = id,
+  });
+  last_id = id.value;
+  return id;
+}
+
+} // namespace folvex_engine

@@ -1,0 +1,496 @@
+// Opening documents into a session: the record against the inspection and the object layer of
+// the same bytes, passwords, read-only files, the crash guard and the neighbouring libraries'
+// contributions.
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <new>
+#include <stdexcept>
+
+#include "folvex/cos/document.h"
+#include "folvex/cos/writer.h"
+#include "folvex/engine/session.h"
+#include "folvex/organize/info.h"
+#include "folvex/render/inspect.h"
+#include "session_test_support.h"
+
+namespace folvex_engine_tests {
+namespace {
+
+using folvex_engine::DocId;
+using folvex_engine::Session;
+using folvex_render::OpenError;
+
+std::optional<std::size_t> qpdf_page_count(const std::filesystem::path &file) {
+  const auto result = folvex_testing::run_tool({"qpdf", "--show-npages", file.string()});
+  if (result.exit_code != 0)
+    return std::nullopt; // damaged: qpdf repaired it its own way
+  std::size_t count = 0;
+  const auto *end = result.output.data() + result.output.size();
+  if (std::from_chars(result.output.data(), end, count).ec != std::errc())
+    return std::nullopt;
+  return count;
+}
+
+TEST(Open, EveryCorpusFileMatchesTheInspectionAndTheObjectLayer) {
+  ASSERT_TRUE(folvex_testing::require_tool("qpdf"));
+  Session session;
+  std::uint64_t next = 1;
+  std::size_t opened = 0, read_only = 0, compared_pages = 0;
+  for (const auto &file : folvex_testing::corpus_pdfs()) {
+    SCOPED_TRACE(file.string());
+    const auto bytes =
+        std::make_shared<const folvex_cos::bytes::Buffer>(folvex_testing::read_file(file));
+    const auto expected = folvex_render::inspect::inspect(bytes, std::nullopt);
+    const auto cos = folvex_cos::document::Document::open_with_stream_limit(
+        bytes, std::nullopt, folvex_engine::open_stream_limit);
+    const auto id = session.open(file.filename().string(), file.string(), bytes, std::nullopt);
+    if (!expected) {
+      ASSERT_FALSE(id);
+      EXPECT_EQ(id.error(), expected.error());
+      EXPECT_EQ(session.last_id, next - 1);
+      EXPECT_TRUE(session.documents.empty());
+      continue;
+    }
+    ASSERT_TRUE(id) << id.error().message();
+    EXPECT_EQ(id->value, next);
+    ++next;
+    ++opened;
+    ASSERT_EQ(session.documents.size(), 1u);
+    const auto &record = session.documents.front();
+    EXPECT_EQ(record.id, *id);
+    EXPECT_EQ(record.info, *expected);
+    EXPECT_EQ(record.bytes, bytes);
+    EXPECT_EQ(record.path, file.string());
+    EXPECT_EQ(record.changes, 0u);
+    EXPECT_FALSE(record.unsaved);
+    if (cos) {
+      ASSERT_TRUE(record.editor.has_value());
+      EXPECT_FALSE(record.read_only_reason.has_value());
+      EXPECT_EQ(record.repair_log(), *cos->notes);
+    } else {
+      ++read_only;
+      EXPECT_FALSE(record.editor.has_value());
+      EXPECT_EQ(record.read_only_reason, cos.error().message());
+      EXPECT_TRUE(record.repair_log().empty());
+    }
+    // Without generated appearances the pool draws the file bytes themselves.
+    EXPECT_EQ(record.display_bytes, bytes);
+    if (const auto pages = qpdf_page_count(file)) {
+      EXPECT_EQ(record.info.pages.size(), *pages);
+      ++compared_pages;
+    }
+    session.documents.clear(); // the tab is closed; its pool stops without being waited for
+  }
+  EXPECT_GT(opened, 100u);
+  EXPECT_GT(compared_pages, 50u);
+  RecordProperty("read_only", static_cast<int>(read_only));
+}
+
+TEST(Open, SameBytesTwiceGetConsecutiveIds) {
+  Session session;
+  const auto bytes = buffer_of(one_page_pdf());
+  const auto first = session.open("a.pdf", std::nullopt, bytes, std::nullopt);
+  const auto second = session.open("a.pdf", std::nullopt, bytes, std::nullopt);
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(first->value, 1u);
+  EXPECT_EQ(second->value, 2u);
+  EXPECT_EQ(second->debug_text(), "DocId(2)");
+  // The first record with an id counts, and a closed id is not handed out again.
+  EXPECT_EQ(session.find(*second), &session.documents[1]);
+  session.documents.erase(session.documents.begin() + 1);
+  const auto third = session.open("a.pdf", std::nullopt, bytes, std::nullopt);
+  ASSERT_TRUE(third);
+  EXPECT_EQ(third->value, 3u);
+  EXPECT_EQ(session.find(*second), nullptr);
+}
+
+// Passwords, permissions and methods against what qpdf reports for the same file and password.
+TEST(Open, PasswordsAndSecuritySummaryAgreeWithQpdf) {
+  ASSERT_TRUE(folvex_testing::require_tool("qpdf"));
+  struct Case {
+    const char *file;
+    std::optional<std::string> password;
+    std::optional<std::string> error; // the open error's text, if it fails
+    const char *method;
+  };
+  const Case cases[] = {
+      {"qpdf/enc-R3,V2,U=view,O=master.pdf", std::nullopt,
+       "the document is protected by a password", ""},
+      {"qpdf/enc-R3,V2,U=view,O=master.pdf", "wrong", "the password is incorrect", ""},
+      {"qpdf/enc-XI-R6,V5,U=view,O=master.pdf", std::nullopt,
+       "the document is protected by a password", ""},
+      {"qpdf/enc-XI-R6,V5,U=view,O=master.pdf", "vie", "the password is incorrect", ""},
+      {"qpdf/enc-R2,V1,U=view,O=master.pdf", "view", std::nullopt, "RC4, 40-bit"},
+      {"qpdf/enc-R2,V1,U=view,O=master.pdf", "master", std::nullopt, "RC4, 40-bit"},
+      {"qpdf/enc-R3,V2,U=view,O=master.pdf", "view", std::nullopt, "RC4, 128-bit"},
+      {"qpdf/enc-R3,V2,U=view,O=master.pdf", "master", std::nullopt, "RC4, 128-bit"},
+      {"qpdf/enc-XI-R6,V5,U=view,O=master.pdf", "view", std::nullopt, "AES, 256-bit"},
+      {"qpdf/enc-XI-R6,V5,U=view,O=master.pdf", "master", std::nullopt, "AES, 256-bit"},
+      {"qpdf/V4-aes.pdf", std::nullopt, std::nullopt, "AES, 128-bit"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(fmt::format("{} with {}", c.file, c.password.value_or("no password")));
+    Session session;
+    session.last_id = 7;
+    const auto id = session.open("f.pdf", std::nullopt, corpus_file(c.file), c.password);
+    if (c.error) {
+      ASSERT_FALSE(id);
+      EXPECT_EQ(id.error().message(), *c.error);
+      EXPECT_TRUE(session.documents.empty());
+      EXPECT_EQ(session.last_id, 7u);
+      continue;
+    }
+    ASSERT_TRUE(id) << id.error().message();
+    EXPECT_EQ(id->value, 8u);
+    const auto &record = session.documents.front();
+    ASSERT_TRUE(record.editor.has_value());
+    EXPECT_EQ(record.password, c.password);
+    EXPECT_EQ(record.editor->keys.open_password, c.password);
+    EXPECT_EQ(record.editor->keys.permissions_password, c.password);
+    ASSERT_TRUE(record.render.password || !c.password);
+    if (c.password)
+      EXPECT_EQ(*record.render.password, *c.password);
+
+    std::vector<std::string> argv = {"qpdf", "--show-encryption"};
+    if (c.password)
+      argv.push_back("--password=" + *c.password);
+    argv.push_back((folvex_testing::corpus_dir() / c.file).string());
+    const auto shown = folvex_testing::run_tool(argv).output;
+    const auto p_at = shown.find("P = ");
+    ASSERT_NE(p_at, std::string::npos) << shown;
+    const std::int32_t p = std::stoi(shown.substr(p_at + 4));
+    const bool owner = shown.find("Supplied password is owner password") != std::string::npos;
+
+    const auto summary = record.security_summary();
+    ASSERT_TRUE(summary.has_value());
+    EXPECT_EQ(summary->method, c.method);
+    EXPECT_EQ(summary->permissions, p);
+    if (c.password) {
+      EXPECT_EQ(summary->full_rights, owner);
+      EXPECT_EQ(summary->owner, owner);
+    }
+    EXPECT_FALSE(summary->changed_unsaved);
+  }
+}
+
+TEST(Open, UnencryptedDocumentHasNoSecuritySummary) {
+  Session session;
+  ASSERT_TRUE(session.open("a.pdf", std::nullopt, buffer_of(one_page_pdf()), std::nullopt));
+  EXPECT_FALSE(session.documents.front().security_summary().has_value());
+}
+
+// A file whose header gave way to blank lines: the object layer finds no sign of a PDF early
+// enough and refuses it; the inspection rebuilds it from its object headers.
+TEST(Open, FileTheObjectLayerRefusesOpensReadOnly) {
+  std::string text = one_page_pdf();
+  text.replace(0, text.find('\n'), std::string(5000, '\n'));
+  const auto bytes = buffer_of(text);
+  const auto cos = folvex_cos::document::Document::open_with_stream_limit(
+      bytes, std::nullopt, folvex_engine::open_stream_limit);
+  ASSERT_FALSE(cos);
+  ASSERT_TRUE(folvex_render::inspect::inspect(bytes, std::nullopt));
+
+  Session session;
+  const auto id = session.open("broken.pdf", std::nullopt, bytes, std::nullopt);
+  ASSERT_TRUE(id) << id.error().message();
+  const auto &record = session.documents.front();
+  EXPECT_FALSE(record.editor.has_value());
+  EXPECT_EQ(record.read_only_reason, "not a PDF file (no %PDF- header)");
+  EXPECT_EQ(record.info.pages.size(), 1u);
+  EXPECT_TRUE(record.fields->empty());
+  EXPECT_TRUE(record.marks.empty());
+  EXPECT_TRUE(record.added.empty());
+  EXPECT_TRUE(record.links.empty());
+  EXPECT_TRUE(record.signatures->empty());
+  EXPECT_EQ(record.display_bytes, bytes);
+  EXPECT_FALSE(record.security_summary().has_value());
+}
+
+// The crash seam: the hook throws what a real crash would raise, at the step the test names.
+folvex_engine::OpenStep crash_step = folvex_engine::OpenStep::Parse;
+int crash_kind = 0;
+
+void crash_at(folvex_engine::OpenStep step) {
+  if (step != crash_step)
+    return;
+  switch (crash_kind) {
+  case 0:
+    throw std::runtime_error("index 9 out of range");
+  case 1:
+    throw std::bad_alloc();
+  default:
+    throw 42; // not a text
+  }
+}
+
+struct HookGuard {
+  HookGuard() { folvex_engine::set_open_hook_for_testing(&crash_at); }
+  ~HookGuard() { folvex_engine::set_open_hook_for_testing(nullptr); }
+};
+
+TEST(Open, CrashWhileOpeningGivesTheCrashMessageAndStoresNothing) {
+  struct Case {
+    int kind;
+    const char *message;
+  };
+  const Case cases[] = {
+      {0, "the file is not a readable PDF: reading it failed unexpectedly (index 9 out of range)"},
+      {1, "the file is not a readable PDF: reading it failed unexpectedly (std::bad_alloc)"},
+      {2, "the file is not a readable PDF: reading it failed unexpectedly (unknown error)"},
+  };
+  HookGuard hook;
+  crash_step = folvex_engine::OpenStep::Summarise;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.message);
+    crash_kind = c.kind;
+    Session session;
+    const auto id = session.open("a.pdf", std::nullopt, buffer_of(one_page_pdf()), std::nullopt);
+    ASSERT_FALSE(id);
+    EXPECT_EQ(id.error().kind, OpenError::Kind::Unreadable);
+    EXPECT_EQ(id.error().message(), c.message);
+    EXPECT_TRUE(session.documents.empty());
+    EXPECT_EQ(session.last_id, 0u);
+  }
+}
+
+TEST(Open, CrashInTheObjectLayerParseOpensReadOnly) {
+  HookGuard hook;
+  crash_step = folvex_engine::OpenStep::Parse;
+  crash_kind = 0;
+  Session session;
+  const auto bytes = buffer_of(one_page_pdf());
+  const auto id = session.open("a.pdf", std::nullopt, bytes, std::nullopt);
+  ASSERT_TRUE(id) << id.error().message();
+  const auto &record = session.documents.front();
+  EXPECT_FALSE(record.editor.has_value());
+  EXPECT_EQ(record.read_only_reason, "the document structure could not be read for editing");
+  EXPECT_EQ(record.info.pages.size(), 1u);
+  EXPECT_EQ(record.display_bytes, bytes);
+}
+
+TEST(Open, RenderWorkerCountFollowsTheProcessorsOnline) {
+  struct Case {
+    long online;
+    std::size_t workers;
+  };
+  const Case cases[] = {{-1, 3}, {0, 3}, {1, 1}, {2, 1}, {4, 3}, {8, 7}, {9, 7}, {16, 7}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.online);
+    EXPECT_EQ(folvex_engine::worker_count_for(c.online), c.workers);
+  }
+}
+
+TEST(Open, NoteWarningsSkipsRepeatsAndStopsAtFifty) {
+  std::vector<std::string> list = {"a"};
+  const std::vector<std::string> more = {"a", "b", "b", "c"};
+  folvex_engine::note_warnings(list, more);
+  EXPECT_EQ(list, (std::vector<std::string>{"a", "b", "c"}));
+
+  std::vector<std::string> full;
+  for (int i = 0; i < 50; ++i)
+    full.push_back(fmt::format("note {}", i));
+  const std::vector<std::string> one = {"new"};
+  folvex_engine::note_warnings(full, one);
+  EXPECT_EQ(full.size(), 50u);
+  EXPECT_EQ(full.back(), "note 49");
+}
+
+// Neighbouring libraries faked: each answer is what the real library would give for the file.
+struct FakeNeighbours : folvex_engine::Neighbours {
+  std::size_t adopted = 0;
+  std::optional<std::vector<std::string>> xfa_names; // values taken from the datasets
+  std::optional<std::string> layout_error;           // the layout fails with this
+  bool layout_crashes = false;
+  bool appearances = false;
+
+  std::optional<folvex_cos::document::Document>
+  with_missing_appearances(const folvex_cos::document::Document &doc) const override {
+    if (!appearances)
+      return std::nullopt;
+    auto copy = doc.clone();
+    copy.add(folvex_cos::object::Object(1));
+    return copy;
+  }
+  std::optional<folvex_engine::FieldList>
+  fields_with_adopted(const folvex_cos::document::Document &) const override {
+    return folvex_engine::FieldList{{{"name", folvex_render::inspect::FieldKind::Text, {"x"}}},
+                                    adopted};
+  }
+  std::expected<folvex_engine::XfaReport, std::string>
+  render_into(folvex_cos::document::Document &doc) const override {
+    if (layout_crashes)
+      throw std::runtime_error("template loop");
+    if (layout_error)
+      return std::unexpected(*layout_error);
+    if (!folvex_organize::set_info(doc, "Title", "Laid out"))
+      return std::unexpected("no info");
+    return folvex_engine::XfaReport{{"2 pages laid out"}};
+  }
+  std::optional<folvex_engine::XfaAdoption>
+  adopt_xfa_values(const folvex_cos::document::Document &doc) const override {
+    if (!xfa_names)
+      return std::nullopt;
+    auto copy = doc.clone();
+    if (!folvex_organize::set_info(copy, "Title", "Adopted"))
+      return std::nullopt;
+    return folvex_engine::XfaAdoption{std::move(copy), *xfa_names};
+  }
+};
+
+// An XFA form with one text field; dynamic when the catalog asks for rendering.
+std::string xfa_pdf(bool dynamic) {
+  const std::string xdp =
+      "<xdp:xdp xmlns:xdp=\"http://ns.adobe.com/xdp/\"><template "
+      "xmlns=\"http://www.xfa.org/schema/xfa-template/3.3/\"><subform/></template></xdp:xdp>";
+  return one_page_pdf(fmt::format("/AcroForm << /Fields [6 0 R] /XFA 5 0 R >> {}",
+                                  dynamic ? "/NeedsRendering true" : ""),
+                      "/Annots [6 0 R]",
+                      {fmt::format("<< /Length {} >>\nstream\n{}\nendstream", xdp.size(), xdp),
+                       "<< /Type /Annot /Subtype /Widget /FT /Tx /T (name) /V (x) /Rect [72 600 "
+                       "272 620] /P 3 0 R >>"});
+}
+
+TEST(Open, XfaValuesTakenFromTheDatasetsAreNoted) {
+  struct Case {
+    std::vector<std::string> names;
+    const char *note;
+  };
+  const Case cases[] = {
+      {{"a", "b", "c", "d", "e", "f"},
+       "6 form field values were taken from this form's XFA data (filled in by another viewer): "
+       "a, b, c, d, e and 1 more"},
+      {{"only"},
+       "1 form field value were taken from this form's XFA data (filled in by another viewer): "
+       "only"},
+  };
+  const auto bytes = buffer_of(xfa_pdf(false));
+  const auto plain = folvex_render::inspect::inspect(bytes, std::nullopt);
+  ASSERT_TRUE(plain);
+  ASSERT_EQ(plain->xfa, false) << "the fixture must read as a static XFA form";
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.note);
+    auto fake = std::make_shared<FakeNeighbours>();
+    fake->xfa_names = c.names;
+    Session session;
+    session.neighbours = fake;
+    ASSERT_TRUE(session.open("x.pdf", std::nullopt, bytes, std::nullopt));
+    const auto &record = session.documents.front();
+    // The adopted copy was written as an update and read again.
+    EXPECT_GT(record.bytes->size(), bytes->size());
+    EXPECT_TRUE(std::equal(bytes->begin(), bytes->end(), record.bytes->begin()));
+    EXPECT_EQ(record.info.title, "Adopted");
+    ASSERT_FALSE(record.info.notes.empty());
+    EXPECT_EQ(record.info.notes.back(), c.note);
+    // An XFA form's notes are shown to the user too.
+    EXPECT_EQ(record.warnings, record.info.notes);
+    ASSERT_TRUE(record.editor.has_value());
+    EXPECT_EQ(folvex_organize::info(record.editor->doc, "Title"), "Adopted");
+  }
+}
+
+TEST(Open, DynamicXfaLayout) {
+  const auto bytes = buffer_of(xfa_pdf(true));
+  const auto plain = folvex_render::inspect::inspect(bytes, std::nullopt);
+  ASSERT_TRUE(plain);
+  ASSERT_EQ(plain->xfa, true) << "the fixture must read as a dynamic XFA form";
+
+  struct Case {
+    const char *name;
+    bool wired; // a fake XFA engine answers; otherwise none is available
+    std::optional<std::string> error;
+    bool crashes;
+    std::optional<std::string> note; // the last summary note
+    std::optional<std::string> title;
+  };
+  const Case cases[] = {
+      {"laid out", true, std::nullopt, false, std::nullopt, "Laid out"},
+      {"refused", true, "too many pages", false,
+       "This dynamic XFA form could not be laid out: too many pages", std::nullopt},
+      {"crashed", true, std::nullopt, true,
+       "This dynamic XFA form could not be laid out: laying it out failed unexpectedly (template "
+       "loop)",
+       std::nullopt},
+      {"no XFA engine", false, std::nullopt, false,
+       std::string("This dynamic XFA form could not be laid out: ") + folvex_engine::no_xfa_engine,
+       std::nullopt},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    auto fake = std::make_shared<FakeNeighbours>();
+    fake->layout_error = c.error;
+    fake->layout_crashes = c.crashes;
+    // A laid-out form skips taking values from the datasets in the same opening.
+    fake->xfa_names = std::vector<std::string>{"a"};
+    Session session;
+    if (c.wired)
+      session.neighbours = fake;
+    const auto id = session.open("x.pdf", std::nullopt, bytes, std::nullopt);
+    ASSERT_TRUE(id) << id.error().message();
+    const auto &record = session.documents.front();
+    if (c.title)
+      EXPECT_EQ(record.info.title, c.title);
+    if (c.note) {
+      ASSERT_FALSE(record.info.notes.empty());
+      EXPECT_EQ(std::count(record.info.notes.begin(), record.info.notes.end(), *c.note), 1);
+      EXPECT_FALSE(record.xfa_report.has_value());
+    } else {
+      ASSERT_TRUE(record.xfa_report.has_value());
+      EXPECT_EQ(record.xfa_report->notes, std::vector<std::string>{"2 pages laid out"});
+      for (const auto &note : record.info.notes)
+        EXPECT_EQ(note.find("XFA data"), std::string::npos) << note;
+    }
+  }
+}
+
+TEST(Open, AdoptedWidgetsLeaveARepairNote) {
+  struct Case {
+    std::size_t adopted;
+    std::optional<std::string> note;
+  };
+  const Case cases[] = {
+      {0, std::nullopt},
+      {1, "the form's /Fields list omits 1 field; it was read from the page annotations"},
+      {3, "the form's /Fields list omits 3 fields; they were read from the page annotations"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.adopted);
+    auto fake = std::make_shared<FakeNeighbours>();
+    fake->adopted = c.adopted;
+    Session session;
+    session.neighbours = fake;
+    ASSERT_TRUE(session.open("a.pdf", std::nullopt, buffer_of(one_page_pdf()), std::nullopt));
+    const auto &record = session.documents.front();
+    const auto log = record.repair_log();
+    if (c.note) {
+      ASSERT_FALSE(log.empty());
+      EXPECT_EQ(log.back(), *c.note);
+    } else {
+      EXPECT_TRUE(log.empty());
+    }
+    ASSERT_EQ(record.fields->size(), 1u);
+    EXPECT_EQ(record.fields->front().full_name, "name");
+  }
+}
+
+TEST(Open, GeneratedAppearancesGoIntoDisplayBytesOnly) {
+  ASSERT_TRUE(folvex_testing::require_tool("qpdf"));
+  auto fake = std::make_shared<FakeNeighbours>();
+  fake->appearances = true;
+  Session session;
+  session.neighbours = fake;
+  const auto bytes = buffer_of(one_page_pdf());
+  ASSERT_TRUE(session.open("a.pdf", std::nullopt, bytes, std::nullopt));
+  const auto &record = session.documents.front();
+  EXPECT_EQ(record.bytes, bytes);
+  ASSERT_NE(record.display_bytes, bytes);
+  ASSERT_GT(record.display_bytes->size(), bytes->size());
+  EXPECT_TRUE(std::equal(bytes->begin(), bytes->end(), record.display_bytes->begin()));
+  folvex_testing::TempDir dir;
+  folvex_testing::write_file(dir / "display.pdf", *record.display_bytes);
+  EXPECT_EQ(folvex_testing::run_tool({"qpdf", "--check", (dir / "display.pdf").string()}).exit_code,
+            0);
+}
+
+} // namespace
+} // namespace folvex_engine_tests
