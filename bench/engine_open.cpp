@@ -52,7 +52,8 @@ void BM_OpenUntilFirstPage(benchmark::State &state, const std::string &name) {
     }
     auto &record = session.documents.front();
     open_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    record.pool.set_queue({folvex_render::raster::RenderRequest{.page = 0, .scale = 1.0f}});
+    record.pool.set_queue(
+        {folvex_render::raster::RenderRequest{.page = 0, .tile = {}, .scale = 1.0f}});
     bool received = false;
     while (!received) {
       if (auto page = record.pool.try_recv()) {

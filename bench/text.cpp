@@ -1,4 +1,5 @@
-// Page text of every page of text1500.pdf on one thread (as pdftotext works), and the merging of
+// Page text of every page of text1500.pdf on one thread (as pdftotext works) and through the
+// render pool with its default worker count (as the application asks for it), and the merging of
 // line pieces on an adversarial page of 20,000 pieces: 200 lines whose glyphs are painted
 // interleaved, one glyph of each line in turn, so that every glyph starts a piece of its own.
 // Inputs: ../shared/bench/make-inputs.sh; folder from FOLVEX_BENCH_INPUTS (default
@@ -9,8 +10,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "folvex/render/raster.h"
+#include "folvex/render/render_pool.h"
 #include "folvex/render/text.h"
 
 namespace {
@@ -64,6 +67,46 @@ void BM_TextOfEveryPage(benchmark::State &state) {
       static_cast<double>(glyphs) / static_cast<double>(text1500_pages * state.iterations());
 }
 BENCHMARK(BM_TextOfEveryPage)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same text requests through the render pool, as the application makes them.
+void BM_TextOfEveryPagePool(benchmark::State &state) {
+  auto bytes = load("text1500.pdf");
+  if (bytes->empty()) {
+    state.SkipWithError("run ../shared/bench/make-inputs.sh first");
+    return;
+  }
+  const unsigned cores = std::thread::hardware_concurrency();
+  const std::size_t workers = cores == 0 ? 3 : std::clamp<std::size_t>(cores, 2, 8) - 1;
+  std::vector<RenderRequest> want;
+  for (std::size_t p = 0; p < text1500_pages; ++p) {
+    RenderRequest r;
+    r.page = p;
+    r.kind = RenderKind::Text;
+    want.push_back(r);
+  }
+  for (auto _ : state) {
+    auto pool = folvex_render::raster::RenderPool::with_mode(bytes, workers, {}, false);
+    pool.set_queue(want);
+    std::size_t got = 0;
+    while (got < text1500_pages) {
+      if (auto r = pool.try_recv()) {
+        if (r->error || !r->text) {
+          state.SkipWithError("text extraction failed");
+          return;
+        }
+        benchmark::DoNotOptimize(r->text->glyphs.data());
+        ++got;
+      } else {
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      }
+    }
+  }
+  state.counters["pages/s"] = benchmark::Counter(static_cast<double>(text1500_pages) *
+                                                     static_cast<double>(state.iterations()),
+                                                 benchmark::Counter::kIsRate);
+  state.counters["workers"] = static_cast<double>(workers);
+}
+BENCHMARK(BM_TextOfEveryPagePool)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // The same pages captured but not arranged: the share of the interpreter and glyph capture.
 void BM_CaptureOnlyEveryPage(benchmark::State &state) {

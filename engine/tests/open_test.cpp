@@ -149,8 +149,9 @@ TEST(Open, PasswordsAndSecuritySummaryAgreeWithQpdf) {
     EXPECT_EQ(record.editor->keys.open_password, c.password);
     EXPECT_EQ(record.editor->keys.permissions_password, c.password);
     ASSERT_TRUE(record.render.password || !c.password);
-    if (c.password)
+    if (c.password) {
       EXPECT_EQ(*record.render.password, *c.password);
+    }
 
     std::vector<std::string> argv = {"qpdf", "--show-encryption"};
     if (c.password)
@@ -428,8 +429,9 @@ TEST(Open, DynamicXfaLayout) {
     const auto id = session.open("x.pdf", std::nullopt, bytes, std::nullopt);
     ASSERT_TRUE(id) << id.error().message();
     const auto &record = session.documents.front();
-    if (c.title)
+    if (c.title) {
       EXPECT_EQ(record.info.title, c.title);
+    }
     if (c.note) {
       ASSERT_FALSE(record.info.notes.empty());
       EXPECT_EQ(std::count(record.info.notes.begin(), record.info.notes.end(), *c.note), 1);

@@ -76,7 +76,7 @@ PoolFate pool_fate(Document &record, const std::function<void()> &change) {
   stall_left = false;
   stall_cancel = nullptr;
   stall_armed = true;
-  record.pool.set_queue({RenderRequest{.page = 0, .scale = 0.5f}});
+  record.pool.set_queue({RenderRequest{.page = 0, .tile = {}, .scale = 0.5f}});
   EXPECT_TRUE(wait_for([] { return stall_entered.load(); })) << "no worker started the page";
   change();
   EXPECT_FALSE(stall_left.load()) << "the change waited for a worker";
@@ -171,7 +171,7 @@ TEST(Refresh, FullRefreshReplacesThePoolWithoutWaiting) {
       std::find(record.info.notes.begin(), record.info.notes.end(), "a warning the user has seen"),
       record.info.notes.end());
   // The new pool serves the next frame's requests.
-  record.pool.set_queue({RenderRequest{.page = 0, .scale = 0.5f}});
+  record.pool.set_queue({RenderRequest{.page = 0, .tile = {}, .scale = 0.5f}});
   EXPECT_TRUE(first_page_arrives(record.pool, 20s));
   EXPECT_EQ(record.changes, 0u);
   EXPECT_FALSE(record.unsaved);
@@ -442,8 +442,9 @@ TEST(Layers, SetLayerStateFollowsRadioGroups) {
     const auto before = record.render.layers;
     EXPECT_EQ(session.set_layer_state(record.id, c.actions, c.keep_radio), c.changed);
     EXPECT_EQ(shown(record), c.after);
-    if (!c.changed)
+    if (!c.changed) {
       EXPECT_EQ(record.render.layers, before);
+    }
   }
   EXPECT_FALSE(session.set_layer_state(folvex_engine::DocId{99}, toggle_b, true));
 }
@@ -503,7 +504,7 @@ std::string drawn_layer_pdf() {
 
 // The first page at one pixel per point, from the record's current pool.
 folvex_render::raster::RenderedPage first_page(Document &record) {
-  record.pool.set_queue({RenderRequest{.page = 0, .scale = 1.0f}});
+  record.pool.set_queue({RenderRequest{.page = 0, .tile = {}, .scale = 1.0f}});
   folvex_render::raster::RenderedPage out;
   EXPECT_TRUE(wait_for(
       [&] {

@@ -262,11 +262,26 @@ void read_annotations(const Inspector &inspector, DocInfo &summary) {
     if (const st::Array *items = inspector.resolve(*annots).as_array())
       read_page(inspector, index, *items, summary);
   }
-  std::ranges::stable_sort(summary.annotations, [](const Annotation &a, const Annotation &b) {
-    if (a.page != b.page)
-      return a.page < b.page;
-    return total_order_key(a.rect[3]) > total_order_key(b.rect[3]);
+  // Sorted through a permutation: the records are large, and a stable sort moves each of them
+  // many times.
+  std::vector<Annotation> &list = summary.annotations;
+  std::vector<std::size_t> order(list.size());
+  for (std::size_t i = 0; i < order.size(); ++i)
+    order[i] = i;
+  std::ranges::sort(order, [&list](std::size_t a, std::size_t b) {
+    if (list[a].page != list[b].page)
+      return list[a].page < list[b].page;
+    const auto top_a = total_order_key(list[a].rect[3]);
+    const auto top_b = total_order_key(list[b].rect[3]);
+    if (top_a != top_b)
+      return top_a > top_b;
+    return a < b;
   });
+  std::vector<Annotation> sorted;
+  sorted.reserve(list.size());
+  for (const std::size_t i : order)
+    sorted.push_back(std::move(list[i]));
+  list = std::move(sorted);
 }
 
 } // namespace folvex_render::inspect

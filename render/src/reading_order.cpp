@@ -1,63 +1,616 @@
-// Assembling captured glyphs into page text: duplicates of fill-and-stroke painting removed,
-// lines split where the baseline moves or the direction changes, word breaks at spaces and gaps.
+// Reading order: captured glyphs, in painting order, become lines, blocks and columns in the
+// order a person reads them, with word breaks from the spacing and right-to-left runs reversed.
+// Horizontal, turned and upside-down text is laid into a frame where it reads rightwards; text
+// at other angles and text set along a curve form flows of their own, placed among the lines by
+// where their first glyph would fall as ordinary text.
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <unordered_map>
 
 #include "folvex/render/text.h"
+#include "reading_chars.h"
 
 namespace folvex_render::text {
 
 namespace {
 
-constexpr std::size_t duplicate_window = 8;  // a re-painted glyph follows its first painting
-constexpr double gap_as_break = 0.25;        // of the glyph's height
+// Directions whose cross product stays within this agree; glyphs this close to an axis are
+// axis-aligned. The single-precision value, compared in double.
+constexpr double tilt = static_cast<double>(0.15f);
+constexpr double min_extent = 0.1; // glyph heights below this count as this
+constexpr float min_height = 0.1f;
+constexpr float duplicate_share = 0.2f;    // of the height: a re-painting lies this close
+constexpr std::int64_t max_grid_span = 64; // cells per axis searched before scanning all
+constexpr float piece_gap = 3.0f, piece_centre = 0.5f, piece_back = 2.0f; // of the height
+constexpr float block_overlap = 0.5f, block_gap = 1.1f, block_share = 0.3f, block_ratio = 0.6f;
+constexpr float column_slack = 1.0f; // points a left column may reach past a right one's edge
+constexpr float break_share = 0.15f; // of the line height above the typical gap
+constexpr float cjk_break = 0.5f, complex_break = 0.6f;
+// A gap this wide (of the line height) is a word break even when every gap of the line is as
+// wide: without it a row of numbers set far apart, or a line of two glyphs, never broke.
+constexpr float wide_break = 0.5f;
+constexpr std::uint64_t no_rank = std::numeric_limits<std::uint64_t>::max();
 
-bool same_glyph(const TextGlyph& a, const TextGlyph& b) {
-  if (a.text != b.text) return false;
+struct Dir {
+  double x = 1, y = 0;
+};
+
+Dir dir_of(const CapturedGlyph &g) { return Dir{g.dir_x, g.dir_y}; }
+
+// A glyph's extent along and across a direction.
+struct Extent {
+  double lo = 0, hi = 0, across_min = 0, across_max = 0;
+  double across_length() const { return across_max - across_min; }
+  double across_centre() const { return (across_min + across_max) / 2; }
+};
+
+Extent extent_in(const TextGlyph &g, Dir d) {
+  double along[4], across[4];
   for (int i = 0; i < 4; ++i) {
-    if (std::fabs(a.quad[i].x - b.quad[i].x) > 0.01f ||
-        std::fabs(a.quad[i].y - b.quad[i].y) > 0.01f) {
+    const double x = g.quad[i].x, y = g.quad[i].y;
+    along[i] = x * d.x + y * d.y;
+    across[i] = y * d.x - x * d.y;
+  }
+  const double start = (along[0] + along[3]) / 2, end = (along[1] + along[2]) / 2;
+  Extent e;
+  e.lo = std::min(start, end);
+  e.hi = std::max(start, end);
+  e.across_min = std::min({across[0], across[1], across[2], across[3]});
+  e.across_max = std::max({across[0], across[1], across[2], across[3]});
+  return e;
+}
+
+double cross(Dir a, Dir b) { return a.x * b.y - a.y * b.x; }
+double dot(Dir a, Dir b) { return a.x * b.x + a.y * b.y; }
+bool agree(Dir a, Dir b) { return dot(a, b) > 0 && std::fabs(cross(a, b)) <= tilt; }
+bool rotated(Dir d) { return std::min(std::fabs(d.x), std::fabs(d.y)) > tilt; }
+
+// Whether glyph c carries on the painting run of glyph p, the glyph painted just before it.
+bool continues(const CapturedGlyph &p, const CapturedGlyph &c) {
+  const Dir dp = dir_of(p), dc = dir_of(c);
+  if (!(std::fabs(cross(dp, dc)) < dot(dp, dc)))
+    return false;
+  const Extent ep = extent_in(p.glyph, dp), ec = extent_in(c.glyph, dp);
+  const double hc = extent_in(c.glyph, dc).across_length();
+  const double h = std::max(std::min(ep.across_length(), hc), min_extent);
+  if (!(std::fabs(ec.across_centre() - ep.across_centre()) < 0.5 * h))
+    return false;
+  return ec.lo - ep.hi < 3 * h && ec.lo > ep.lo - 2 * h;
+}
+
+Rect class_box(const Rect &r, std::uint32_t cls, float w, float h) {
+  switch (cls) {
+  case 1:
+    return Rect{r.y0, w - r.x1, r.y1, w - r.x0};
+  case 2:
+    return Rect{w - r.x1, h - r.y1, w - r.x0, h - r.y0};
+  case 3:
+    return Rect{h - r.y1, r.x0, h - r.y0, r.x1};
+  default:
+    return r;
+  }
+}
+
+// Single-precision values in their total order, as unsigned keys.
+std::uint32_t order_key(float f) {
+  const auto bits = std::bit_cast<std::uint32_t>(f);
+  return (bits & 0x80000000u) ? ~bits : (bits | 0x80000000u);
+}
+
+float height_of(const Rect &r) { return r.y1 - r.y0; }
+float centre_of(const Rect &r) { return (r.y0 + r.y1) / 2; }
+Rect unite(const Rect &a, const Rect &b) {
+  return Rect{std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1),
+              std::max(a.y1, b.y1)};
+}
+
+// Kept glyphs of one flow by the grid cell of their frame x0, y0, in an open-addressing table
+// of 32-bit heads small enough to stay in cache. A cell is two fifths of the flow's median glyph
+// height, so the duplicates of an ordinary glyph lie in the 2 × 2 cells around it.
+class DuplicateGrid {
+public:
+  explicit DuplicateGrid(const std::vector<Rect> &frame) : frame_(frame) {
+    if (frame.size() >= none)
+      return; // no page holds that many; every glyph is scanned for
+    std::vector<float> heights;
+    heights.reserve(frame.size());
+    for (const Rect &r : frame)
+      heights.push_back(std::max(height_of(r), min_height));
+    if (!heights.empty()) {
+      std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
+      cell_ = static_cast<double>(heights[heights.size() / 2]) * duplicate_share * 2;
+    }
+    if (!(cell_ > 0) || !std::isfinite(cell_))
+      cell_ = 1.0;
+    std::size_t size = 16;
+    while (size < frame.size() * 2)
+      size *= 2;
+    heads_.assign(size, none);
+    next_.assign(frame.size(), none);
+    cells_.resize(frame.size());
+    in_grid_.assign(frame.size(), false);
+  }
+
+  void add(std::size_t i) {
+    const auto c = heads_.empty() ? std::nullopt : cell_of(frame_[i].x0, frame_[i].y0);
+    if (!c) {
+      all_.push_back(i);
+      return;
+    }
+    cells_[i] = *c;
+    in_grid_[i] = true;
+    std::uint32_t &head = find(*c);
+    next_[i] = head;
+    head = static_cast<std::uint32_t>(i);
+  }
+
+  template <typename Same> bool any_near(const Rect &r, float near, Same same) {
+    if (std::any_of(all_.begin(), all_.end(), same))
+      return true;
+    const auto lo = cell_of(r.x0 - near, r.y0 - near), hi = cell_of(r.x0 + near, r.y0 + near);
+    if (heads_.empty())
+      return false;
+    if (!lo || !hi || hi->first - lo->first > max_grid_span ||
+        hi->second - lo->second > max_grid_span) {
+      for (std::size_t k = 0; k < in_grid_.size(); ++k)
+        if (in_grid_[k] && same(k))
+          return true;
       return false;
     }
-  }
-  return true;
-}
-
-}  // namespace
-
-PageText arrange(std::vector<CapturedGlyph> captured, double, double) {
-  std::vector<CapturedGlyph> kept;
-  kept.reserve(captured.size());
-  for (auto& c : captured) {
-    bool duplicate = false;
-    std::size_t from = kept.size() > duplicate_window ? kept.size() - duplicate_window : 0;
-    for (std::size_t i = from; i < kept.size() && !duplicate; ++i)
-      duplicate = same_glyph(kept[i].glyph, c.glyph);
-    if (!duplicate) kept.push_back(std::move(c));
-  }
-  PageText out;
-  out.glyphs.reserve(kept.size());
-  std::uint32_t line = 0;
-  for (std::size_t i = 0; i < kept.size(); ++i) {
-    const CapturedGlyph& g = kept[i];
-    bool new_line = false, brk = false;
-    if (i > 0) {
-      const CapturedGlyph& p = kept[i - 1];
-      double hx = p.glyph.quad[3].x - p.glyph.quad[0].x, hy = p.glyph.quad[3].y - p.glyph.quad[0].y;
-      double height = std::hypot(hx, hy);
-      double ox = g.glyph.quad[0].x - p.glyph.quad[0].x, oy = g.glyph.quad[0].y - p.glyph.quad[0].y;
-      double across = std::fabs(-p.dir_y * ox + p.dir_x * oy);
-      double ex = g.glyph.quad[0].x - p.glyph.quad[1].x, ey = g.glyph.quad[0].y - p.glyph.quad[1].y;
-      double along = p.dir_x * ex + p.dir_y * ey;
-      new_line = g.direction_class != p.direction_class || across > height * 0.5 ||
-                 along < -height;
-      brk = !new_line && (p.glyph.text == " " || along > height * gap_as_break);
+    for (std::int64_t x = lo->first; x <= hi->first; ++x) {
+      for (std::int64_t y = lo->second; y <= hi->second; ++y) {
+        for (std::uint32_t k = find({x, y}); k != none; k = next_[k])
+          if (same(k))
+            return true;
+      }
     }
-    if (new_line) ++line;
-    out.glyphs.push_back(g.glyph);
-    out.lines.push_back(line);
-    out.breaks.push_back(brk);
+    return false;
   }
-  return out;
+
+private:
+  using Cell = std::pair<std::int64_t, std::int64_t>;
+  static constexpr std::uint32_t none = std::numeric_limits<std::uint32_t>::max();
+
+  // The head of a cell's chain: its own slot, or the empty one where it would go.
+  std::uint32_t &find(const Cell &c) {
+    std::uint64_t h = static_cast<std::uint64_t>(c.first) * 0x9E3779B97F4A7C15ull +
+                      static_cast<std::uint64_t>(c.second);
+    h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9ull;
+    h = (h ^ (h >> 27)) * 0x94D049BB133111EBull;
+    const std::size_t mask = heads_.size() - 1;
+    for (std::size_t at = static_cast<std::size_t>(h ^ (h >> 31));; ++at) {
+      std::uint32_t &head = heads_[at & mask];
+      if (head == none || cells_[head] == c)
+        return head;
+    }
+  }
+  // Nothing for coordinates too far out for a cell number; such glyphs are scanned for.
+  std::optional<Cell> cell_of(double x, double y) const {
+    const double cx = std::floor(x / cell_), cy = std::floor(y / cell_);
+    if (!(std::fabs(cx) < 1e15) || !(std::fabs(cy) < 1e15))
+      return std::nullopt;
+    return Cell{static_cast<std::int64_t>(cx), static_cast<std::int64_t>(cy)};
+  }
+
+  const std::vector<Rect> &frame_;
+  double cell_ = 1.0;
+  std::vector<std::uint32_t> heads_; // at least twice as many as glyphs: probing stays short
+  std::vector<std::uint32_t> next_;
+  std::vector<Cell> cells_;
+  std::vector<bool> in_grid_;
+  std::vector<std::size_t> all_; // glyphs too far out for a cell
+};
+
+struct Block {
+  std::vector<std::size_t> lines; // indices into the merged lines, in joining order
+  Rect box;
+};
+
+// The special groups' lists with their frame boxes.
+struct Group {
+  std::vector<std::size_t> glyphs;
+  std::vector<Rect> boxes;
+};
+
+Flow arrange_class(std::span<const CapturedGlyph> captured, const std::vector<std::size_t> &list,
+                   std::uint32_t cls, float w, float h) {
+  std::vector<Rect> boxes;
+  boxes.reserve(list.size());
+  for (std::size_t i : list)
+    boxes.push_back(class_box(captured[i].glyph.rect, cls, w, h));
+  return arrange_flow(captured, list, boxes);
 }
 
-}  // namespace folvex_render::text
+// Plain flows: one per non-empty direction class, ordered by their top.
+std::vector<Flow> plain_flows(std::span<const CapturedGlyph> captured,
+                              const std::vector<std::size_t> (&classes)[4], float w, float h) {
+  std::vector<Flow> flows;
+  for (std::uint32_t cls = 0; cls < 4; ++cls)
+    if (!classes[cls].empty())
+      flows.push_back(arrange_class(captured, classes[cls], cls, w, h));
+  std::stable_sort(flows.begin(), flows.end(),
+                   [](const Flow &a, const Flow &b) { return a.top < b.top; });
+  return flows;
+}
+
+// Moves the glyphs out of the captured list into the page text, each at most once.
+class Emitter {
+public:
+  explicit Emitter(std::span<CapturedGlyph> captured)
+      : captured_(captured), emitted_(captured.size(), false) {}
+
+  // Appends glyphs [from, to) of the flow; a plain line is one line, a special flow keeps its
+  // own line numbers on top of the base.
+  void emit(const Flow &f, std::size_t from, std::size_t to) {
+    std::uint32_t base = 0;
+    if (!out_.lines.empty()) {
+      base = out_.lines.back();
+      if (base != std::numeric_limits<std::uint32_t>::max())
+        ++base;
+    }
+    const std::uint32_t first_line = f.lines[from];
+    for (std::size_t k = from; k < to; ++k) {
+      const std::size_t g = f.glyphs[k];
+      if (emitted_[g])
+        continue;
+      emitted_[g] = true;
+      std::uint32_t line = base;
+      if (__builtin_add_overflow(base, f.lines[k] - first_line, &line))
+        line = std::numeric_limits<std::uint32_t>::max();
+      out_.glyphs.push_back(std::move(captured_[g].glyph));
+      out_.lines.push_back(line);
+      out_.breaks.push_back(f.breaks[k]);
+    }
+  }
+  PageText take() { return std::move(out_); }
+
+private:
+  std::span<CapturedGlyph> captured_;
+  std::vector<bool> emitted_;
+  PageText out_;
+};
+
+// The first glyph after a line ends: lines are maximal runs of one line number.
+std::size_t line_end(const Flow &f, std::size_t from) {
+  std::size_t to = from + 1;
+  while (to < f.glyphs.size() && f.lines[to] == f.lines[from])
+    ++to;
+  return to;
+}
+
+} // namespace
+
+Flow arrange_flow(std::span<const CapturedGlyph> captured, std::span<const std::size_t> indices,
+                  std::span<const Rect> boxes) {
+  Flow flow;
+  flow.top = std::numeric_limits<float>::infinity();
+  std::vector<std::size_t> ids;
+  std::vector<Rect> frame;
+  const std::size_t listed = std::min(indices.size(), boxes.size());
+  ids.reserve(listed);
+  frame.reserve(listed);
+  for (std::size_t k = 0; k < listed; ++k) {
+    if (indices[k] >= captured.size())
+      continue;
+    ids.push_back(indices[k]);
+    frame.push_back(boxes[k]);
+    flow.top = std::min(flow.top, captured[indices[k]].glyph.rect.y0);
+  }
+
+  // Re-paintings (fill then stroke, fake bold) lie where the first painting lies. The
+  // interpreter repeats a whole run of text, not glyph by glyph, so every earlier glyph is
+  // looked at, through a grid of their frame corners.
+  std::vector<std::size_t> kept;
+  kept.reserve(ids.size());
+  {
+    DuplicateGrid grid(frame);
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+      const float near = duplicate_share * std::max(height_of(frame[i]), min_height);
+      const std::string &text = captured[ids[i]].glyph.text;
+      const bool duplicate = grid.any_near(frame[i], near, [&](std::size_t j) {
+        return captured[ids[j]].glyph.text == text && std::fabs(frame[j].x0 - frame[i].x0) < near &&
+               std::fabs(frame[j].y0 - frame[i].y0) < near;
+      });
+      if (duplicate)
+        continue;
+      grid.add(i);
+      kept.push_back(i);
+    }
+  }
+
+  // Pieces: glyphs painted one after the other along one baseline.
+  std::vector<Seg> pieces;
+  for (std::size_t i : kept) {
+    const Rect &c = frame[i];
+    const float hc = std::max(height_of(c), min_height);
+    if (!pieces.empty()) {
+      Seg &s = pieces.back();
+      const Rect &p = frame[s.positions.back()];
+      const float h = std::min(std::max(height_of(p), min_height), hc);
+      if (c.x0 - p.x1 < piece_gap * h &&
+          std::fabs(centre_of(c) - centre_of(p)) < piece_centre * h &&
+          c.x0 > p.x0 - piece_back * h) {
+        s.positions.push_back(i);
+        s.box = unite(s.box, c);
+        s.height = std::max(s.height, hc);
+        continue;
+      }
+    }
+    pieces.push_back(Seg{{i}, c, hc});
+  }
+
+  std::vector<Seg> lines = merge_pieces(std::move(pieces));
+  for (Seg &line : lines) {
+    std::stable_sort(line.positions.begin(), line.positions.end(),
+                     [&](std::size_t a, std::size_t b) {
+                       return order_key(frame[a].x0) < order_key(frame[b].x0);
+                     });
+  }
+
+  // Blocks: lines close below one another that overlap sideways and have similar heights.
+  std::vector<std::size_t> by_top(lines.size());
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    by_top[i] = i;
+  std::stable_sort(by_top.begin(), by_top.end(), [&](std::size_t a, std::size_t b) {
+    return order_key(lines[a].box.y0) < order_key(lines[b].box.y0);
+  });
+  std::vector<Block> blocks;
+  for (std::size_t si : by_top) {
+    const Seg &s = lines[si];
+    const float ws = s.box.x1 - s.box.x0;
+    Block *home = nullptr;
+    for (Block &b : blocks) {
+      const Seg &last = lines[b.lines.back()];
+      const float hl = last.height, hs = s.height;
+      const float wb = b.box.x1 - b.box.x0;
+      const float below = s.box.y0 - last.box.y1;
+      if (below > -block_overlap * hl && below < block_gap * std::max(hl, hs) &&
+          std::min(s.box.x1, b.box.x1) - std::max(s.box.x0, b.box.x0) >
+              block_share * std::max(std::min(ws, wb), 1.0f) &&
+          std::fabs(hl / hs - 1) < block_ratio) {
+        home = &b;
+        break;
+      }
+    }
+    if (home) {
+      home->lines.push_back(si);
+      home->box = unite(home->box, s.box);
+    } else {
+      blocks.push_back(Block{{si}, s.box});
+    }
+  }
+
+  // Columns: the topmost block, unless a block to its left runs level with it.
+  std::vector<std::size_t> remaining(blocks.size());
+  for (std::size_t i = 0; i < blocks.size(); ++i)
+    remaining[i] = i;
+  std::vector<std::size_t> order;
+  order.reserve(blocks.size());
+  while (!remaining.empty()) {
+    std::size_t t = 0;
+    for (std::size_t k = 1; k < remaining.size(); ++k)
+      if (blocks[remaining[k]].box.y0 < blocks[remaining[t]].box.y0)
+        t = k;
+    const Rect &top = blocks[remaining[t]].box;
+    std::size_t taken = t;
+    bool found = false;
+    for (std::size_t k = 0; k < remaining.size(); ++k) {
+      const Rect &c = blocks[remaining[k]].box;
+      if (!(c.x1 <= top.x0 + column_slack))
+        continue;
+      const float overlap = std::min(c.y1, top.y1) - std::max(c.y0, top.y0);
+      if (!(overlap > 0.5f * std::min(height_of(c), height_of(top))))
+        continue;
+      if (!found || c.x0 < blocks[remaining[taken]].box.x0) {
+        taken = k;
+        found = true;
+      }
+    }
+    order.push_back(remaining[taken]);
+    remaining.erase(remaining.begin() + static_cast<std::ptrdiff_t>(taken));
+  }
+
+  std::uint32_t line_number = 0;
+  std::vector<chars::Classes> kinds;
+  std::vector<float> gaps, sorted;
+  std::vector<bool> brk;
+  for (std::size_t bi : order) {
+    for (std::size_t li : blocks[bi].lines) {
+      std::vector<std::size_t> g = lines[li].positions;
+      const float lh = lines[li].height;
+      const std::size_t n = g.size();
+      kinds.clear();
+      for (std::size_t pos : g)
+        kinds.push_back(chars::classify(captured[ids[pos]].glyph.text));
+      brk.assign(n, false);
+      if (n > 1) {
+        gaps.clear();
+        for (std::size_t k = 0; k + 1 < n; ++k)
+          gaps.push_back(frame[g[k + 1]].x0 - frame[g[k]].x1);
+        sorted = gaps;
+        std::sort(sorted.begin(), sorted.end(),
+                  [](float a, float b) { return order_key(a) < order_key(b); });
+        const float typical = std::max(sorted[(n - 1) / 3], 0.0f);
+        const float threshold = typical + break_share * lh;
+        for (std::size_t k = 0; k + 1 < n; ++k) {
+          const float s = gaps[k];
+          const chars::Classes &a = kinds[k], &b = kinds[k + 1];
+          bool is_break = s > threshold || s >= wide_break * lh;
+          if (a.cjk && b.cjk && s < cjk_break * lh)
+            is_break = false;
+          if ((a.complex || b.complex) && !(s >= complex_break * lh))
+            is_break = false;
+          if (a.whitespace_only || b.whitespace_only)
+            is_break = false;
+          brk[k + 1] = is_break;
+        }
+      }
+      // Right-to-left runs read from their right end; each break stays between its glyphs.
+      for (std::size_t i = 0; i < n;) {
+        if (!kinds[i].rtl) {
+          ++i;
+          continue;
+        }
+        std::size_t j = i + 1;
+        while (j < n &&
+               (kinds[j].rtl || (kinds[j].whitespace_only && j + 1 < n && kinds[j + 1].rtl)))
+          ++j;
+        std::reverse(g.begin() + static_cast<std::ptrdiff_t>(i),
+                     g.begin() + static_cast<std::ptrdiff_t>(j));
+        for (std::size_t a = i + 1, b = j - 1; a < b; ++a, --b) {
+          const bool t = brk[a];
+          brk[a] = brk[b];
+          brk[b] = t;
+        }
+        i = j;
+      }
+      for (std::size_t k = 0; k < n; ++k) {
+        flow.glyphs.push_back(ids[g[k]]);
+        flow.lines.push_back(line_number);
+        flow.breaks.push_back(k > 0 && brk[k]);
+      }
+      if (line_number != std::numeric_limits<std::uint32_t>::max())
+        ++line_number;
+    }
+  }
+  return flow;
+}
+
+PageText arrange(std::vector<CapturedGlyph> captured, double width, double height) {
+  const float w = static_cast<float>(width), h = static_cast<float>(height);
+  const std::size_t n = captured.size();
+  const std::span<const CapturedGlyph> all(captured);
+
+  // Runs in painting order; a run that turns while it goes is text along a curve.
+  std::vector<bool> in_mixed(n, false);
+  std::vector<std::vector<std::size_t>> mixed;
+  for (std::size_t start = 0; start < n;) {
+    std::size_t end = start + 1;
+    while (end < n && continues(captured[end - 1], captured[end]))
+      ++end;
+    bool any_rotated = false, any_other = false;
+    const Dir first = dir_of(captured[start]);
+    for (std::size_t i = start; i < end; ++i) {
+      any_rotated = any_rotated || rotated(dir_of(captured[i]));
+      any_other = any_other || !agree(dir_of(captured[i]), first);
+    }
+    if (any_rotated && any_other) {
+      mixed.emplace_back();
+      for (std::size_t i = start; i < end; ++i) {
+        mixed.back().push_back(i);
+        in_mixed[i] = true;
+      }
+    }
+    start = end;
+  }
+
+  std::vector<std::size_t> classes[4];
+  struct Rotated {
+    Dir dir;
+    std::vector<std::size_t> glyphs;
+  };
+  std::vector<Rotated> turned;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (in_mixed[i])
+      continue;
+    const Dir d = dir_of(captured[i]);
+    if (!rotated(d)) {
+      classes[captured[i].direction_class % 4].push_back(i);
+      continue;
+    }
+    auto home = std::find_if(turned.begin(), turned.end(),
+                             [&](const Rotated &r) { return agree(d, r.dir); });
+    if (home == turned.end()) {
+      turned.push_back(Rotated{d, {}});
+      home = turned.end() - 1;
+    }
+    home->glyphs.push_back(i);
+  }
+
+  const std::vector<Flow> plain = plain_flows(all, classes, w, h);
+  std::vector<Flow> special;
+  for (const auto &run : mixed) {
+    std::vector<Rect> boxes;
+    double m = 0, s = 0;
+    for (std::size_t j = 0; j < run.size(); ++j) {
+      const TextGlyph &g = captured[run[j]].glyph;
+      const Extent own = extent_in(g, dir_of(captured[run[j]]));
+      if (j > 0) {
+        const Dir prev_dir = dir_of(captured[run[j - 1]]);
+        const Extent here = extent_in(g, prev_dir);
+        const Extent prev = extent_in(captured[run[j - 1]].glyph, prev_dir);
+        m += here.lo - prev.lo;
+        s += ((here.across_min + here.across_max) - (prev.across_min + prev.across_max)) / 2;
+      }
+      const double half = own.across_length() / 2;
+      boxes.push_back(Rect{static_cast<float>(m), static_cast<float>(s - half),
+                           static_cast<float>(m + own.hi - own.lo), static_cast<float>(s + half)});
+    }
+    special.push_back(arrange_flow(all, run, boxes));
+  }
+  for (const Rotated &r : turned) {
+    std::vector<Rect> boxes;
+    for (std::size_t i : r.glyphs) {
+      const Extent e = extent_in(captured[i].glyph, r.dir);
+      boxes.push_back(Rect{static_cast<float>(e.lo), static_cast<float>(e.across_min),
+                           static_cast<float>(e.hi), static_cast<float>(e.across_max)});
+    }
+    special.push_back(arrange_flow(all, r.glyphs, boxes));
+  }
+
+  Emitter out(captured);
+  if (special.empty()) {
+    for (const Flow &f : plain)
+      for (std::size_t k = 0; k < f.glyphs.size(); k = line_end(f, k))
+        out.emit(f, k, line_end(f, k));
+    return out.take();
+  }
+
+  // Ranks: where each glyph would be read if every glyph were ordinary text of its class.
+  std::vector<std::uint64_t> rank(n, no_rank);
+  {
+    std::vector<std::size_t> every[4];
+    for (std::size_t i = 0; i < n; ++i)
+      every[captured[i].direction_class % 4].push_back(i);
+    std::uint64_t next = 0;
+    for (const Flow &f : plain_flows(all, every, w, h))
+      for (std::size_t g : f.glyphs)
+        rank[g] = next++;
+  }
+  auto key_of = [&](const Flow &f, std::size_t from, std::size_t to) {
+    std::uint64_t key = no_rank;
+    for (std::size_t k = from; k < to; ++k)
+      key = std::min(key, rank[f.glyphs[k]]);
+    return key;
+  };
+  std::vector<std::pair<std::uint64_t, const Flow *>> keyed;
+  for (const Flow &f : special)
+    keyed.push_back({key_of(f, 0, f.glyphs.size()), &f});
+  std::stable_sort(keyed.begin(), keyed.end(),
+                   [](const auto &a, const auto &b) { return a.first < b.first; });
+  std::size_t next_special = 0;
+  for (const Flow &f : plain) {
+    for (std::size_t k = 0; k < f.glyphs.size(); k = line_end(f, k)) {
+      const std::size_t to = line_end(f, k);
+      const std::uint64_t key = key_of(f, k, to);
+      while (next_special < keyed.size() && keyed[next_special].first < key) {
+        const Flow &s = *keyed[next_special++].second;
+        if (!s.glyphs.empty())
+          out.emit(s, 0, s.glyphs.size());
+      }
+      out.emit(f, k, to);
+    }
+  }
+  for (; next_special < keyed.size(); ++next_special) {
+    const Flow &s = *keyed[next_special].second;
+    if (!s.glyphs.empty())
+      out.emit(s, 0, s.glyphs.size());
+  }
+  return out.take();
+}
+
+} // namespace folvex_render::text

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "folvex/cos/utf8.h"
 #include "folvex/render/raster.h"
 #include "folvex/render/text.h"
 
@@ -27,24 +28,7 @@ Matrix concat(const Matrix& g, const Matrix& t) {  // g applied first
 
 bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7f && c <= 0x9f); }
 
-void append_utf8(std::string& out, char32_t c) {
-  if (c > 0x10ffff || (c >= 0xd800 && c <= 0xdfff)) c = 0xfffd;
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xc0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3f)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xe0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3f)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3f)));
-  } else {
-    out.push_back(static_cast<char>(0xf0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3f)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3f)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3f)));
-  }
-}
+using folvex_cos::utf8::append;
 
 std::string number(double v) {
   std::string s = fmt::format("{}", v);
@@ -72,7 +56,7 @@ std::string quoted(const std::u32string& text) {
     } else if (is_control(c)) {
       out += fmt::format("\\u{{{:x}}}", static_cast<std::uint32_t>(c));
     } else {
-      append_utf8(out, c);
+      append(out, c);
     }
   }
   out.push_back('"');
@@ -150,7 +134,7 @@ void TextDevice::draw_glyph(const PaintedGlyph& glyph) {
     out.dir_y = dy / len;
   }
   out.glyph.dir = Point{static_cast<float>(out.dir_x), static_cast<float>(out.dir_y)};
-  for (char32_t c : text) append_utf8(out.glyph.text, c);
+  for (char32_t c : text) append(out.glyph.text, c);
   glyphs_.push_back(std::move(out));
 }
 

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "folvex/platform/mupdf.h"
@@ -59,12 +61,44 @@ struct PageText {
 };
 
 // Puts captured glyphs in reading order and numbers lines and word breaks; width and height
-// are the page's displayed size.
+// are the page's displayed size. Removes duplicates (fake bold, fill and stroke), builds lines
+// and blocks, reads columns one after the other and reverses right-to-left runs.
 PageText arrange(std::vector<CapturedGlyph> captured, double width, double height);
+
+// One group of glyphs arranged in its own frame (reading direction +x, lines following in +y).
+struct Flow {
+  std::vector<std::size_t> glyphs;   // indices into the captured list, reading order
+  std::vector<std::uint32_t> lines;  // line number within the flow, from 0
+  std::vector<bool> breaks;          // word break before the glyph; false at a line start
+  float top = 0;                     // smallest view y0 of the glyphs handed in
+};
+
+// Arranges the listed captured glyphs, whose boxes in the flow frame are given in the same
+// order, into lines and blocks; indices past the captured list are skipped with their boxes.
+Flow arrange_flow(std::span<const CapturedGlyph> captured, std::span<const std::size_t> indices,
+                  std::span<const Rect> boxes);
+
+// A line piece, and after merging a line: positions of its glyphs, its box in the flow frame and
+// its height (largest glyph height, each at least 0.1).
+struct Seg {
+  std::vector<std::size_t> positions;
+  Rect box;
+  float height = 0.1f;
+};
+
+// Merges line pieces into lines: repeatedly the first pair, in list order, whose centres,
+// heights and horizontal gap fit is joined into the earlier-scanned piece until no pair fits.
+// Near-linear through an index of the pieces by centre and position. Pieces whose box or height
+// is not finite never merge.
+std::vector<Seg> merge_pieces(std::vector<Seg> pieces);
 
 // The text of a page; nothing when the index is not below the page count.
 std::optional<PageText> extract_page(folvex_platform::mupdf::Document& pages, std::size_t page,
                                      const raster::Settings& settings,
                                      raster::RenderCache* cache = nullptr);
+
+// Case folding of page search and of the list filters: I, i, dotted capital I and dotless small
+// i all become i; other characters their full lower-case mapping taken alone.
+std::string fold_case(std::string_view text);
 
 }  // namespace folvex_render::text

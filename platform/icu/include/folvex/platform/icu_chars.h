@@ -1,0 +1,16 @@
+#pragma once
+// Per-character Unicode properties of ICU used by page-text search: letters and numbers, and
+// the lower-case mapping of one character taken alone.
+#include <string>
+
+namespace folvex_platform::icu {
+
+// Whether the code point has the Alphabetic property or a Number general category (Nd, Nl, No).
+bool is_alphanumeric(char32_t c);
+
+// The full, unconditional lower-case mapping of the code point alone (no context such as final
+// sigma, no language rules); may be several code points. Code points that are not Unicode scalar
+// values map to themselves.
+std::u32string lower_mapping(char32_t c);
+
+} // namespace folvex_platform::icu

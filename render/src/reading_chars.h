@@ -1,0 +1,24 @@
+#pragma once
+// Character sets of page text: the scripts that change word breaks and reading direction, and
+// white space, over the UTF-8 text of one glyph.
+#include <string>
+#include <string_view>
+
+namespace folvex_render::text::chars {
+
+struct Classes {
+  bool cjk = false;             // Han, Hangul, kana and full-width forms: no spaces between words
+  bool complex = false;         // combining marks, Indic, Thai, Lao, Myanmar, Khmer
+  bool rtl = false;             // Hebrew, Arabic and the other right-to-left scripts
+  bool whitespace_only = false; // nothing left after trimming white space
+};
+
+// Decodes UTF-8; ill-formed bytes become U+FFFD.
+std::u32string decode(std::string_view utf8);
+void append_utf8(std::string &out, char32_t c);
+
+bool is_white_space(char32_t c);
+bool is_rtl(char32_t c);
+Classes classify(std::string_view utf8);
+
+} // namespace folvex_render::text::chars
