@@ -263,7 +263,7 @@ void read_annotations(const Inspector &inspector, DocInfo &summary) {
       read_page(inspector, index, *items, summary);
   }
   // Sorted through a permutation: the records are large, and a stable sort moves each of them
-  // many times.
+  // many times. Equal keys keep their reading order through the index.
   std::vector<Annotation> &list = summary.annotations;
   std::vector<std::size_t> order(list.size());
   for (std::size_t i = 0; i < order.size(); ++i)
@@ -277,11 +277,25 @@ void read_annotations(const Inspector &inspector, DocInfo &summary) {
       return top_a > top_b;
     return a < b;
   });
-  std::vector<Annotation> sorted;
-  sorted.reserve(list.size());
-  for (const std::size_t i : order)
-    sorted.push_back(std::move(list[i]));
-  list = std::move(sorted);
+  // Applied in place, cycle by cycle: position j takes the record at order[j]. A second list of
+  // this size would only be fresh memory to fault in.
+  std::vector<bool> placed(list.size(), false);
+  for (std::size_t start = 0; start < list.size(); ++start) {
+    if (placed[start])
+      continue;
+    Annotation held = std::move(list[start]);
+    std::size_t j = start;
+    for (;;) {
+      placed[j] = true;
+      const std::size_t from = order[j];
+      if (from == start) {
+        list[j] = std::move(held);
+        break;
+      }
+      list[j] = std::move(list[from]);
+      j = from;
+    }
+  }
 }
 
 } // namespace folvex_render::inspect
