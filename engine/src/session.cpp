@@ -24,16 +24,6 @@ Scope common_scope(std::span<const Scope> scopes) {
   return first;
 }
 
-std::string EditError::message() const {
-  switch (kind) {
-  case Kind::WriteFailed:
-    return fmt::format("the edited document could not be written: {}", text);
-  case Kind::ReopenFailed:
-    return fmt::format("the edited document could not be reopened: {}", text);
-  }
-  return text;
-}
-
 void note_warnings(std::vector<std::string> &list, std::span<const std::string> notes) {
   for (const auto &note : notes) {
     if (std::find(list.begin(), list.end(), note) != list.end())
@@ -78,6 +68,13 @@ folvex_render::raster::RenderPool make_pool(const folvex_cos::bytes::SharedBuffe
 
 Document *Session::find(DocId id) {
   for (auto &record : documents)
+    if (record.id == id)
+      return &record;
+  return nullptr;
+}
+
+const Document *Session::find(DocId id) const {
+  for (const auto &record : documents)
     if (record.id == id)
       return &record;
   return nullptr;

@@ -46,6 +46,7 @@ struct Session {
 
   // The first record with this id, or null.
   Document *find(DocId id);
+  const Document *find(DocId id) const;
 
   // Rebuilds everything derived from the parsed document; nothing changes on failure.
   std::expected<void, EditError> refresh(Document &record);
