@@ -10,6 +10,8 @@
 #include <optional>
 #include <unordered_set>
 
+#include "contexts.h"
+
 namespace folvex_platform::mupdf {
 
 namespace {
@@ -18,21 +20,12 @@ constexpr float max_user_unit = 75000.0f; // larger units make page sizes meanin
 constexpr float letter_width = 612.0f;    // the interpreter's size for a page without a
 constexpr float letter_height = 792.0f;   // usable media box
 
-void silent(void *, const char *) {}
-
-struct ContextDrop {
-  void operator()(fz_context *ctx) const { fz_drop_context(ctx); }
-};
-
 // A context of this thread's own for probing; nothing is shared with the render contexts.
 fz_context *probe_ctx() {
-  thread_local std::unique_ptr<fz_context, ContextDrop> ctx = [] {
+  thread_local detail::ContextPtr ctx = [] {
     fz_context *c = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
-    if (c) {
-      fz_set_error_callback(c, silent, nullptr);
-      fz_set_warning_callback(c, silent, nullptr);
-    }
-    return std::unique_ptr<fz_context, ContextDrop>(c);
+    detail::silence(c);
+    return detail::ContextPtr(c);
   }();
   return ctx.get();
 }

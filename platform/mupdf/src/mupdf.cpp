@@ -1,4 +1,4 @@
-// The only file that includes MuPDF. MuPDF reports errors by longjmp: no object with a destructor
+// The page interpreter over MuPDF. MuPDF reports errors by longjmp: no object with a destructor
 // lives across an fz_try here, and no C++ exception is let into a MuPDF frame.
 #include "folvex/platform/mupdf.h"
 
@@ -11,24 +11,15 @@
 #include <cstring>
 #include <mutex>
 
+#include "contexts.h"
+
 namespace folvex_platform::mupdf {
 
 namespace {
 
 std::atomic<std::uint64_t> g_operation_limit{default_operation_limit};
 
-void silent(void*, const char*) {}
-
-// The base context lives for the whole process: contexts cloned from it on threads that outlive
-// any pool (a given-up worker still inside the interpreter) keep using its store and locks.
-struct Base {
-  std::array<std::mutex, FZ_LOCK_MAX> locks;
-  fz_locks_context lock_funcs{};
-  fz_context* ctx = nullptr;
-};
-
-void lock_fn(void* user, int lock) { static_cast<Base*>(user)->locks[lock].lock(); }
-void unlock_fn(void* user, int lock) { static_cast<Base*>(user)->locks[lock].unlock(); }
+using detail::BaseContext;
 
 std::span<const std::uint8_t> g_japanese_face;
 FaceRule g_face_rule = nullptr;
@@ -54,16 +45,12 @@ fz_font* load_cjk(fz_context* ctx, const char* name, int ordering, int serif) {
                                  static_cast<int>(g_japanese_face.size()), 0, 0);
 }
 
-Base& base() {
-  static Base* b = [] {
-    static Base storage;
-    storage.lock_funcs.user = &storage;
-    storage.lock_funcs.lock = lock_fn;
-    storage.lock_funcs.unlock = unlock_fn;
-    storage.ctx = fz_new_context(nullptr, &storage.lock_funcs, FZ_STORE_DEFAULT);
+// The process-wide base context of the renderer.
+BaseContext& base() {
+  static BaseContext* b = [] {
+    static BaseContext storage;
+    detail::start_base(storage, nullptr);
     if (storage.ctx) {
-      fz_set_error_callback(storage.ctx, silent, nullptr);
-      fz_set_warning_callback(storage.ctx, silent, nullptr);
       fz_register_document_handlers(storage.ctx);
       fz_install_load_system_font_funcs(storage.ctx, nullptr, load_cjk, nullptr);
     }
@@ -72,20 +59,9 @@ Base& base() {
   return *b;
 }
 
-struct ContextDrop {
-  void operator()(fz_context* ctx) const { fz_drop_context(ctx); }
-};
-
 // One context per thread, cloned from the base.
 fz_context* thread_ctx() {
-  thread_local std::unique_ptr<fz_context, ContextDrop> ctx = [] {
-    fz_context* c = base().ctx ? fz_clone_context(base().ctx) : nullptr;
-    if (c) {
-      fz_set_error_callback(c, silent, nullptr);
-      fz_set_warning_callback(c, silent, nullptr);
-    }
-    return std::unique_ptr<fz_context, ContextDrop>(c);
-  }();
+  thread_local detail::ContextPtr ctx = detail::clone_for_thread(base().ctx);
   return ctx.get();
 }
 

@@ -11,13 +11,12 @@
 #include <mutex>
 #include <string_view>
 
+#include "contexts.h"
 #include "folvex/platform/mupdf_objects.h"
 
 namespace folvex_platform::mupdf {
 
 namespace {
-
-void silent(void*, const char*) {}
 
 // The cap of the ModelDocument call running on this thread (0: none). The interpreter grows a
 // buffer by reallocation while it decompresses, so refusing any single block above the cap bounds
@@ -38,49 +37,21 @@ void capped_free(void*, void* p) { std::free(p); }
 
 // A base context of the object model's own (its allocator carries the cap); contexts cloned from
 // it serve each thread. It lives for the whole process.
-struct Base {
-  std::array<std::mutex, FZ_LOCK_MAX> locks;
-  fz_locks_context lock_funcs{};
-  fz_alloc_context alloc{};
-  fz_context* ctx = nullptr;
-};
-
-void lock_fn(void* user, int lock) { static_cast<Base*>(user)->locks[lock].lock(); }
-void unlock_fn(void* user, int lock) { static_cast<Base*>(user)->locks[lock].unlock(); }
-
-Base& base() {
-  static Base* b = [] {
-    static Base storage;
-    storage.lock_funcs.user = &storage;
-    storage.lock_funcs.lock = lock_fn;
-    storage.lock_funcs.unlock = unlock_fn;
-    storage.alloc.user = &storage;
-    storage.alloc.malloc = capped_malloc;
-    storage.alloc.realloc = capped_realloc;
-    storage.alloc.free = capped_free;
-    storage.ctx = fz_new_context(&storage.alloc, &storage.lock_funcs, FZ_STORE_DEFAULT);
-    if (storage.ctx) {
-      fz_set_error_callback(storage.ctx, silent, nullptr);
-      fz_set_warning_callback(storage.ctx, silent, nullptr);
-    }
+detail::BaseContext& base() {
+  static detail::BaseContext* b = [] {
+    static detail::BaseContext storage;
+    fz_alloc_context alloc{};
+    alloc.malloc = capped_malloc;
+    alloc.realloc = capped_realloc;
+    alloc.free = capped_free;
+    detail::start_base(storage, &alloc);
     return &storage;
   }();
   return *b;
 }
 
-struct ContextDrop {
-  void operator()(fz_context* ctx) const { fz_drop_context(ctx); }
-};
-
 fz_context* thread_ctx() {
-  thread_local std::unique_ptr<fz_context, ContextDrop> ctx = [] {
-    fz_context* c = base().ctx ? fz_clone_context(base().ctx) : nullptr;
-    if (c) {
-      fz_set_error_callback(c, silent, nullptr);
-      fz_set_warning_callback(c, silent, nullptr);
-    }
-    return std::unique_ptr<fz_context, ContextDrop>(c);
-  }();
+  thread_local detail::ContextPtr ctx = detail::clone_for_thread(base().ctx);
   return ctx.get();
 }
 

@@ -1,0 +1,57 @@
+#pragma once
+// MuPDF contexts shared by the adapter's sources: silenced output, process-wide base contexts
+// with their locks, and per-thread clones.
+#include <mupdf/fitz.h>
+
+#include <array>
+#include <memory>
+#include <mutex>
+
+namespace folvex_platform::mupdf::detail {
+
+inline void silent(void*, const char*) {}
+
+// Nothing MuPDF would print reaches standard error.
+inline void silence(fz_context* ctx) {
+  if (!ctx) return;
+  fz_set_error_callback(ctx, silent, nullptr);
+  fz_set_warning_callback(ctx, silent, nullptr);
+}
+
+struct ContextDrop {
+  void operator()(fz_context* ctx) const { fz_drop_context(ctx); }
+};
+using ContextPtr = std::unique_ptr<fz_context, ContextDrop>;
+
+// A base context that lives for the whole process: contexts cloned from it on threads that
+// outlive their users keep using its store and locks.
+struct BaseContext {
+  std::array<std::mutex, FZ_LOCK_MAX> locks;
+  fz_locks_context lock_funcs{};
+  fz_alloc_context alloc{};
+  fz_context* ctx = nullptr;
+};
+
+inline void lock_base(void* user, int lock) { static_cast<BaseContext*>(user)->locks[lock].lock(); }
+inline void unlock_base(void* user, int lock) {
+  static_cast<BaseContext*>(user)->locks[lock].unlock();
+}
+
+// Makes base.ctx with base's locks and, when given, an allocator of its own.
+inline void start_base(BaseContext& base, const fz_alloc_context* alloc) {
+  base.lock_funcs.user = &base;
+  base.lock_funcs.lock = lock_base;
+  base.lock_funcs.unlock = unlock_base;
+  if (alloc) base.alloc = *alloc;
+  base.ctx = fz_new_context(alloc ? &base.alloc : nullptr, &base.lock_funcs, FZ_STORE_DEFAULT);
+  silence(base.ctx);
+}
+
+// A silenced clone of a base context for the calling thread (null when there is no base).
+inline ContextPtr clone_for_thread(fz_context* base) {
+  fz_context* ctx = base ? fz_clone_context(base) : nullptr;
+  silence(ctx);
+  return ContextPtr(ctx);
+}
+
+}  // namespace folvex_platform::mupdf::detail
