@@ -16,6 +16,11 @@ namespace folvex_crypt {
 struct SecurityHandler;
 }
 
+namespace folvex_engine {
+struct DocId;
+struct Session;
+} // namespace folvex_engine
+
 namespace folvex_engine::commands {
 
 // A keyboard shortcut. The key is named as the GUI toolkit names keys ("O", "S", "3", ",").
@@ -182,5 +187,14 @@ History label_history(const CommandSpec &spec);
 // list (none when there is no document, no editable state or an empty list): "Undo {}" or
 // "Redo {}" with that label, otherwise a copy of the entry's label.
 std::string current_label(const CommandSpec &spec, std::optional<std::string_view> newest);
+
+// Whether the entry may run now, for the session's document with the active id (the first
+// record with that id; none when the id is absent or unknown). Takes no locks and, except for
+// the Unsecure rule, allocates nothing.
+bool is_enabled(const CommandSpec &spec, const Session &session, std::optional<DocId> active);
+// The English text to show for the entry: "Undo {}" and "Redo {}" with the label of the newest
+// entry of the active document's undo or redo list, otherwise a copy of the entry's label.
+std::string current_label(const CommandSpec &spec, const Session &session,
+                          std::optional<DocId> active);
 
 } // namespace folvex_engine::commands

@@ -1,6 +1,7 @@
 #pragma once
-// The session of open documents: opening file bytes into records, refreshing a record after its
-// parsed document changed, and the render-only settings (layers shown, comments hidden).
+// The session of open documents: opening file bytes into records, applying edits with undo and
+// redo, refreshing a record after its parsed document changed, saving, crash-recovery snapshots,
+// and the render-only settings (layers shown, comments hidden).
 // Everything here runs on the thread that owns the session.
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include "folvex/cos/bytes.h"
 #include "folvex/engine/dates.h"
 #include "folvex/engine/document.h"
+#include "folvex/engine/edit.h"
 #include "folvex/engine/neighbours.h"
 #include "folvex/engine/scope.h"
 #include "folvex/render/inspect.h"
@@ -23,6 +25,20 @@ namespace folvex_engine {
 
 // Every stream the engine decodes while opening stops at 1 GiB.
 constexpr std::uint64_t open_stream_limit = 1073741824;
+// Undo steps kept per document; older ones are dropped, so that memory stays bounded.
+constexpr std::size_t max_undo = 100;
+
+// One document for crash recovery to store.
+struct RecoverySnapshot {
+  std::string name;
+  std::optional<std::string> path;
+  folvex_cos::bytes::SharedBuffer bytes; // the file with every change so far appended
+  DocId id;
+  bool encrypted = false;
+  // The record's change counter when the snapshot was made; the caller hands it back to
+  // autosave_stored once the snapshot is safely stored.
+  std::uint64_t changes = 0;
+};
 
 struct Session {
   std::vector<Document> documents;          // in opening order
@@ -52,6 +68,46 @@ struct Session {
   std::expected<void, EditError> refresh(Document &record);
   // Rebuilds what a change of that scope can have altered.
   std::expected<void, EditError> refresh_scoped(Document &record, Scope scope);
+
+  // --- Changing a document ------------------------------------------------------------------
+  // Checks that the document may be changed so, runs the edit on a copy and makes the copy the
+  // document with an undo entry. A refused, failed or crashed edit changes nothing.
+  std::expected<void, EditError> apply(DocId id, Edit edit);
+
+  // --- Undo, redo, revert -------------------------------------------------------------------
+  // Each returns the label of the change undone or redone.
+  std::expected<std::string, EditError> undo(DocId id);
+  std::expected<std::string, EditError> redo(DocId id);
+  // Goes back to the file as opened or last saved; the undo and redo lists are emptied.
+  std::expected<void, EditError> revert(DocId id);
+  // Takes the open password of the editor's keys into the record and its render settings.
+  void adopt_keys(Document &record);
+
+  // --- Saving --------------------------------------------------------------------------------
+  // The bytes to save: an update appended to the file (or the whole file when the object layer
+  // needs it); the very bytes the document came from when nothing changed.
+  std::expected<folvex_cos::bytes::SharedBuffer, EditError> save_bytes(DocId id);
+  // A rewrite of the whole file; refused for signed documents.
+  std::expected<folvex_cos::bytes::SharedBuffer, EditError> save_full_bytes(DocId id);
+  // The whole-file bytes of a new document.
+  static std::expected<folvex_cos::bytes::SharedBuffer, EditError>
+  write_new(const folvex_cos::document::Document &doc);
+  // The saved bytes become the document's new base; on failure nothing of the record changes.
+  std::expected<void, EditError> mark_saved(DocId id, folvex_cos::bytes::SharedBuffer saved,
+                                            std::optional<std::string> new_path = std::nullopt);
+  // The unsaved documents changed since their last stored snapshot. Nothing is marked: the
+  // caller confirms each stored one with autosave_stored, and the others are offered again.
+  std::vector<RecoverySnapshot> autosave_snapshots() const;
+  void autosave_stored(DocId id, std::uint64_t changes);
+  // Opens the file as it was at the end of the given revision (counted from 1) as a new
+  // document; failures are the text to show.
+  std::expected<DocId, std::string> open_revision(DocId id, std::size_t revision);
+  // The pages of a file about to be inserted.
+  static std::expected<std::size_t, EditError>
+  page_count_of(std::string_view name, const folvex_cos::bytes::SharedBuffer &bytes);
+  // The file as PDF bytes.
+  static std::expected<folvex_cos::bytes::SharedBuffer, EditError>
+  as_pdf(std::string_view name, const folvex_cos::bytes::SharedBuffer &bytes);
 
   // Each answers whether anything changed.
   bool set_layer_visible(DocId id, std::size_t layer, bool on);
@@ -85,5 +141,10 @@ enum class OpenStep : std::uint8_t {
 };
 using OpenHook = void (*)(OpenStep step);
 void set_open_hook_for_testing(OpenHook hook);
+
+// Test seam: called inside the crash guard of every edit just before the edit runs; a test lets
+// it throw to stand for a crash of the edit.
+using EditHook = void (*)();
+void set_edit_hook_for_testing(EditHook hook);
 
 } // namespace folvex_engine

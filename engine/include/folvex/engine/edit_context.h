@@ -1,0 +1,63 @@
+#pragma once
+// What one application of an edit carries besides the edit: the output of the scripts it ran,
+// its date, today's date, the page count, the XFA datasets state and a source of fresh comment
+// identifiers and random bytes.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "folvex/cos/object.h"
+#include "folvex/engine/dates.h"
+#include "folvex/engine/neighbour_types.h"
+
+namespace folvex_engine {
+
+namespace js {
+
+// What scripts said, kept until the user interface takes it.
+struct JsOutput {
+  std::vector<std::string> alerts;
+  std::vector<std::string> console;
+  std::vector<folvex_js::Request> requests;
+  std::vector<std::string> errors;
+
+  // Appends the other output's four lists to these, in order.
+  void append(JsOutput other);
+  bool empty() const;
+  bool operator==(const JsOutput &) const = default;
+};
+
+} // namespace js
+
+struct EditCtx {
+  js::JsOutput output;             // what the edit's own scripts said
+  std::optional<std::string> date; // the edit's date in PDF date form; none before 1970
+  dates::Day today;
+  std::uint64_t page_count = 0;
+  // Mixed from the document's change counter, its id and the clock by the session; only used
+  // when the system's random source fails.
+  std::uint64_t seed = 0;
+  std::uint64_t counter = 0; // draws so far: two per meta, four per entropy; only grows
+  // The datasets stream written earlier in this edit, if any.
+  std::optional<folvex_cos::object::ObjRef> datasets;
+  bool too_long = false; // a form script ran too long
+
+  // Fresh metadata for a new or changed comment: a random version-4 UUID and the edit's date.
+  folvex_annot::Meta meta();
+  // 32 fresh random bytes.
+  std::array<std::uint8_t, 32> entropy();
+};
+
+// Test seam: the random source behind meta and entropy, answering whether it filled the bytes;
+// null restores the kernel's. A test lets it fail to reach the seeded fallback.
+using RandomSource = bool (*)(std::span<std::uint8_t> out);
+void set_random_source_for_testing(RandomSource source);
+
+// "xxxxxxxx-xxxx-4xxx-Yxxx-xxxxxxxxxxxx" of 16 bytes, lower case, with the version (4) and the
+// variant (Y one of 8, 9, a, b) set over the bytes' own bits.
+std::string uuid_v4_text(const std::array<std::uint8_t, 16> &bytes);
+
+} // namespace folvex_engine

@@ -1,0 +1,328 @@
+#pragma once
+// Records of the annotation, measurement, form, page-organisation, recognition, content-editing,
+// redaction and scripting libraries that edits carry as parameters. Only what the engine itself
+// reads or passes on is here, as plain values; each of those libraries takes its types over when
+// it is built, as mark_kind.h is for page marks. No operation of those libraries is declared
+// here.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "folvex/cos/object.h"
+
+namespace folvex_annot {
+
+// How a line or polyline ends.
+enum class LineEnding : std::uint8_t {
+  None = 0,
+  Square = 1,
+  Circle = 2,
+  Diamond = 3,
+  OpenArrow = 4,
+  ClosedArrow = 5,
+  Butt = 6,
+  ROpenArrow = 7,
+  RClosedArrow = 8,
+  Slash = 9,
+};
+
+// A sticky note's icon, one byte as the annotation library numbers the icons.
+enum class NoteIcon : std::uint8_t {};
+
+// What every new or changed comment is stamped with: its unique name (NM) and the modification
+// and creation dates in PDF date form.
+struct Meta {
+  std::string id;
+  std::optional<std::string> date;
+  bool operator==(const Meta &) const = default;
+};
+
+// The shapes a comment request can have, numbered as the annotation library numbers them.
+enum class ShapeKind : std::uint8_t {
+  Note = 0,
+  TextMarkup = 1, // first option byte: 0 highlight, 1 underline, 2 strikethrough, 3 squiggly
+  Square = 2,
+  Circle = 3,
+  Line = 4, // option bytes: the start and the end LineEnding
+  Ink = 5,
+  FreeText = 6,
+  TypedText = 7,
+  FormMark = 8, // first option byte: 0 checkmark, 1 cross, 2 dot, 3 line
+  Signature = 9,
+  Stamp = 10,
+  ImageSignature = 11,
+  ImageStamp = 12,
+  Redaction = 13,
+  Polygon = 14, // first option byte: the cloud flag
+  PolyLine = 15,
+  Callout = 16,
+  Caret = 17,
+  FileAttachment = 18,
+};
+
+// The picture of an image stamp: whether it is an image (else a page of a PDF), the placed
+// rectangle, the embedded object, its natural size in points and the stamp's name.
+struct ImageStamp {
+  bool is_image = true;
+  std::array<double, 4> rect{};
+  folvex_cos::object::ObjRef object;
+  double width = 0;
+  double height = 0;
+  std::string name;
+  bool operator==(const ImageStamp &) const = default;
+};
+
+// A request to create one comment.
+struct NewAnnotation {
+  std::optional<std::array<double, 3>> color; // red, green, blue from 0 to 1
+  double opacity = 1.0;                       // clamped to 0 … 1; written as CA below 1
+  double border_width = 1.0;
+  std::string text;   // Contents
+  std::string author; // T, when not empty
+  std::uint8_t shape = 0;
+  std::uint8_t option1 = 0; // the two option bytes that follow the shape number
+  std::uint8_t option2 = 0;
+  // The shape's own fields that the engine fills.
+  std::vector<std::array<double, 8>> quads;   // text markup
+  std::optional<std::array<double, 2>> point; // a note placed at a point
+  std::optional<ImageStamp> image;            // image stamp
+  std::uint64_t page = 0;
+  bool operator==(const NewAnnotation &) const = default;
+};
+
+// The look of a text mark that the engine passes through unchanged.
+struct MarkAppearance {
+  bool operator==(const MarkAppearance &) const = default;
+};
+
+namespace links {
+
+// Where a link goes.
+struct GoToPage {
+  std::uint64_t page = 0;
+  bool operator==(const GoToPage &) const = default;
+};
+struct OpenWeb {
+  std::string address;
+  bool operator==(const OpenWeb &) const = default;
+};
+struct LinkAction {
+  std::variant<GoToPage, OpenWeb> value;
+  bool operator==(const LinkAction &) const = default;
+};
+
+// The look of a link, passed through unchanged.
+struct LinkStyle {
+  bool operator==(const LinkStyle &) const = default;
+};
+
+} // namespace links
+} // namespace folvex_annot
+
+namespace folvex_measure {
+
+// A measurement request; its kind names it: 0 distance, 1 perimeter, 2 area.
+struct NewMeasurement {
+  std::uint8_t kind = 0;
+  bool operator==(const NewMeasurement &) const = default;
+};
+
+// A page viewport's measurement scale, passed through unchanged.
+struct Scale {
+  bool operator==(const Scale &) const = default;
+};
+
+} // namespace folvex_measure
+
+namespace folvex_forms {
+
+// A value to set into a field.
+struct FieldValue {
+  struct Text {
+    std::string text;
+    bool operator==(const Text &) const = default;
+  };
+  struct Check {
+    bool on = false;
+    bool operator==(const Check &) const = default;
+  };
+  struct Radio {
+    std::optional<std::string> choice;
+    bool operator==(const Radio &) const = default;
+  };
+  struct Choice {
+    std::vector<std::string> values;
+    bool operator==(const Choice &) const = default;
+  };
+  std::variant<Text, Check, Radio, Choice> value;
+  bool operator==(const FieldValue &) const = default;
+};
+
+namespace author {
+
+// A field to add: a text field (single or multi-line) or a check box.
+struct NewField {
+  enum class Kind : std::uint8_t { Text, CheckBox };
+  Kind kind = Kind::Text;
+  bool multiline = false;
+  bool operator==(const NewField &) const = default;
+};
+
+// The properties of a field, passed through unchanged.
+struct FieldProps {
+  bool operator==(const FieldProps &) const = default;
+};
+
+} // namespace author
+
+namespace scripting {
+
+// What a script changed of one field; each item present only when it changed.
+struct FieldChange {
+  std::string name; // full name
+  std::optional<std::vector<std::string>> values;
+  std::optional<std::uint32_t> display; // 0 visible, 1 hidden, 2 visible but not printed, 3 no view
+  std::optional<bool> read_only;
+  std::optional<bool> required;
+  bool operator==(const FieldChange &) const = default;
+};
+
+} // namespace scripting
+} // namespace folvex_forms
+
+namespace folvex_js {
+
+// What a document script asks of the program.
+struct Request {
+  struct ResetForm {
+    std::vector<std::string> names;
+    bool operator==(const ResetForm &) const = default;
+  };
+  struct Print {
+    bool operator==(const Print &) const = default;
+  };
+  struct GoToPage {
+    std::uint64_t page = 0;
+    bool operator==(const GoToPage &) const = default;
+  };
+  struct OpenWeb {
+    std::string address;
+    bool operator==(const OpenWeb &) const = default;
+  };
+  struct SubmitForm {
+    std::string address;
+    bool operator==(const SubmitForm &) const = default;
+  };
+  struct FocusField {
+    std::string name;
+    bool operator==(const FocusField &) const = default;
+  };
+  struct Beep {
+    bool operator==(const Beep &) const = default;
+  };
+  struct SaveCopy {
+    bool operator==(const SaveCopy &) const = default;
+  };
+  std::variant<ResetForm, Print, GoToPage, OpenWeb, SubmitForm, FocusField, Beep, SaveCopy> value;
+  bool operator==(const Request &) const = default;
+};
+
+} // namespace folvex_js
+
+namespace folvex_organize::view {
+
+// How the document asks to be shown when opened.
+struct InitialView {
+  std::optional<std::string> language;
+  bool display_doc_title = false;
+  bool operator==(const InitialView &) const = default;
+};
+
+} // namespace folvex_organize::view
+
+namespace folvex_ocr {
+
+// A recognised word placed on the page: its text, origin, and the vectors along and across it.
+struct PlacedWord {
+  std::string text;
+  double x = 0;
+  double y = 0;
+  double along_x = 0;
+  double along_y = 0;
+  double across_x = 0;
+  double across_y = 0;
+  bool operator==(const PlacedWord &) const = default;
+};
+
+} // namespace folvex_ocr
+
+namespace folvex_edit {
+
+namespace objects {
+// A movable page object, passed through unchanged.
+struct ObjectTarget {
+  bool operator==(const ObjectTarget &) const = default;
+};
+} // namespace objects
+
+namespace text {
+// Changes of a paragraph's look, every one optional; passed through unchanged.
+struct BlockStyle {
+  bool operator==(const BlockStyle &) const = default;
+};
+} // namespace text
+
+namespace added {
+// A re-editable text box: its text, rectangle, font size, colour, font and alignment.
+struct Content {
+  std::string text;
+  std::array<double, 4> rect{};
+  double font_size = 12;
+  std::array<double, 3> color{};
+  std::uint8_t font = 0;
+  std::uint8_t alignment = 0;
+  bool operator==(const Content &) const = default;
+};
+} // namespace added
+
+// A header and footer: left, centre and right texts of the header, then of the footer.
+struct HeaderFooter {
+  std::array<std::string, 6> texts;
+  double font_size = 10;
+  std::array<double, 4> margins{}; // left, bottom, right, top
+  std::uint32_t first_page_number = 1;
+  bool operator==(const HeaderFooter &) const = default;
+};
+
+// A mark's source already embedded in the document: the object, its size and whether it is a
+// picture (else a page of a PDF).
+struct EmbeddedSource {
+  folvex_cos::object::ObjRef object;
+  double width = 0;
+  double height = 0;
+  bool is_image = true;
+  bool operator==(const EmbeddedSource &) const = default;
+};
+
+struct WatermarkSettings {
+  std::string text;
+  std::optional<EmbeddedSource> source;
+  bool operator==(const WatermarkSettings &) const = default;
+};
+
+struct BackgroundSettings {
+  std::optional<EmbeddedSource> source;
+  bool operator==(const BackgroundSettings &) const = default;
+};
+
+} // namespace folvex_edit
+
+namespace folvex_redact::sanitize {
+
+// A kind of hidden information, nine kinds numbered 0 to 8 by the redaction library.
+enum class Hidden : std::uint8_t {};
+
+} // namespace folvex_redact::sanitize

@@ -1,0 +1,140 @@
+// The frame of carrying out an edit: batches, and which library group each edit goes to.
+#include <fmt/format.h>
+
+#include "folvex/engine/run_edit.h"
+#include "run_edit_internal.h"
+
+namespace folvex_engine {
+
+namespace dispatch {
+
+EditError unavailable(const Edit &edit) {
+  return EditError::message_of(fmt::format("{} isn't available in this version", edit.label()));
+}
+
+} // namespace dispatch
+
+std::expected<void, EditError> run_edit(folvex_cos::document::Document &doc, const Edit &edit,
+                                        EditCtx &ctx) {
+  switch (edit.kind()) {
+  case EditKind::Batch:
+    for (const Edit &inner : std::get<edits::Batch>(edit.value).edits)
+      if (auto done = run_edit(doc, inner, ctx); !done)
+        return done;
+    return {};
+
+  // Page organisation: folvex_organize.
+  case EditKind::RotatePages:
+  case EditKind::DeletePages:
+  case EditKind::MovePages:
+  case EditKind::InsertBlankPage:
+  case EditKind::DuplicatePages:
+  case EditKind::ReplacePages:
+  case EditKind::SetPageBox:
+  case EditKind::SetDocumentInfo:
+  case EditKind::InsertPagesFrom:
+  case EditKind::NumberPages:
+  case EditKind::SetInitialView:
+    return dispatch::pages(doc, edit, ctx);
+
+  // Bookmarks: folvex_organize::outline (and folvex_a11y::headings for the structure).
+  case EditKind::AddBookmark:
+  case EditKind::RenameBookmark:
+  case EditKind::DeleteBookmark:
+  case EditKind::MoveBookmark:
+  case EditKind::SetBookmarkDestination:
+  case EditKind::BookmarksFromStructure:
+    return std::unexpected(dispatch::unavailable(edit));
+
+  // Comments: folvex_annot.
+  case EditKind::AddComment:
+  case EditKind::AddStamp:
+  case EditKind::DeleteComment:
+  case EditKind::EditComment:
+  case EditKind::ReplyToComment:
+  case EditKind::SetCommentStatus:
+  case EditKind::EraseInk:
+  case EditKind::ReplaceText:
+  case EditKind::SetCheckmark:
+  case EditKind::SetCommentLocked:
+  case EditKind::MoveComment:
+  case EditKind::ResizeComment:
+  case EditKind::SetCommentStyle:
+  case EditKind::SetCommentFill:
+  case EditKind::SetCommentInfo:
+    return std::unexpected(dispatch::unavailable(edit));
+
+  // Links: folvex_annot::links.
+  case EditKind::AddLink:
+  case EditKind::ChangeLinkProperties:
+  case EditKind::DeleteLink:
+  case EditKind::RemoveAllLinks:
+  case EditKind::CreateLinks:
+    return std::unexpected(dispatch::unavailable(edit));
+
+  // Measurement: folvex_measure.
+  case EditKind::AddMeasurement:
+  case EditKind::SetMeasurementScale:
+    return std::unexpected(dispatch::unavailable(edit));
+
+  // Page content, page marks and images: folvex_edit.
+  case EditKind::EditTextLine:
+  case EditKind::EditImage:
+  case EditKind::MoveObjects:
+  case EditKind::EditTextBlock:
+  case EditKind::HeaderFooter:
+  case EditKind::Watermark:
+  case EditKind::Background:
+  case EditKind::RemovePageMarks:
+  case EditKind::AddText:
+  case EditKind::AddImage:
+  case EditKind::EditContent:
+  case EditKind::DeleteContent:
+  case EditKind::ReplaceContentImage:
+  case EditKind::Flatten:
+  case EditKind::FlattenFillSign:
+    return std::unexpected(dispatch::unavailable(edit));
+
+  // Text recognition: folvex_ocr.
+  case EditKind::RecognizeText:
+    return std::unexpected(dispatch::unavailable(edit));
+
+  // Redaction and cleanup: folvex_redact.
+  case EditKind::ApplyRedactions:
+  case EditKind::RemoveRedactionMarks:
+  case EditKind::RemoveHiddenInformation:
+  case EditKind::SanitizeDocument:
+    return std::unexpected(dispatch::unavailable(edit));
+
+  // Accessibility and PDF/A: folvex_a11y, folvex_preflight.
+  case EditKind::SetAlternateText:
+  case EditKind::MarkFigureDecorative:
+  case EditKind::SaveAsPdfA:
+    return std::unexpected(dispatch::unavailable(edit));
+
+  // Security: the object layer's encryption.
+  case EditKind::ProtectWithPassword:
+  case EditKind::RemoveSecurity:
+    return std::unexpected(dispatch::unavailable(edit));
+
+  // Form fields, scripts and form data: folvex_forms, folvex_js, folvex_xfa, folvex_xfdf.
+  case EditKind::FillField:
+  case EditKind::ClearForm:
+  case EditKind::AddField:
+  case EditKind::ChangeFieldProperties:
+  case EditKind::SetButtonImage:
+  case EditKind::DuplicateField:
+  case EditKind::DeleteField:
+  case EditKind::SetTabOrder:
+  case EditKind::MoveInTabOrder:
+  case EditKind::SetDocumentJavaScript:
+  case EditKind::SetFieldScript:
+  case EditKind::RunJavaScript:
+  case EditKind::RunFormScript:
+  case EditKind::ImportData:
+    return std::unexpected(dispatch::unavailable(edit));
+  }
+  return std::unexpected(dispatch::unavailable(edit));
+}
+
+} // namespace folvex_engine

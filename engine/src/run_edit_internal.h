@@ -1,0 +1,19 @@
+#pragma once
+// The dispatch of each library group of edits.
+#include <expected>
+
+#include "folvex/cos/document.h"
+#include "folvex/engine/edit.h"
+#include "folvex/engine/edit_context.h"
+#include "folvex/engine/edit_error.h"
+
+namespace folvex_engine::dispatch {
+
+// The refusal of an edit whose library this version does not have.
+EditError unavailable(const Edit &edit);
+
+// Page organisation and document information.
+std::expected<void, EditError> pages(folvex_cos::document::Document &doc, const Edit &edit,
+                                     EditCtx &ctx);
+
+} // namespace folvex_engine::dispatch

@@ -1,0 +1,53 @@
+// Which part of the summary each edit can change.
+#include <utility>
+#include <vector>
+
+#include "folvex/engine/edit.h"
+
+namespace folvex_engine {
+
+Scope scope_of(const Edit &edit) {
+  switch (edit.kind()) {
+  case EditKind::SetDocumentInfo:
+    return Scope::Info;
+  case EditKind::AddComment:
+    // A file attachment also changes the attachment list.
+    return std::get<edits::AddComment>(edit.value).request.shape ==
+                   std::to_underlying(folvex_annot::ShapeKind::FileAttachment)
+               ? Scope::All
+               : Scope::Comments;
+  case EditKind::AddMeasurement:
+  case EditKind::AddStamp:
+  case EditKind::DeleteComment:
+  case EditKind::EditComment:
+  case EditKind::ReplyToComment:
+  case EditKind::SetCommentStatus:
+  case EditKind::EraseInk:
+  case EditKind::ReplaceText:
+  case EditKind::SetCheckmark:
+  case EditKind::SetCommentLocked:
+  case EditKind::MoveComment:
+  case EditKind::ResizeComment:
+  case EditKind::SetCommentStyle:
+  case EditKind::SetCommentFill:
+  case EditKind::SetCommentInfo:
+    return Scope::Comments;
+  case EditKind::FillField:
+  case EditKind::ClearForm:
+  case EditKind::SetButtonImage:
+  case EditKind::RunJavaScript:
+    return Scope::Fields;
+  case EditKind::Batch: {
+    const auto &batch = std::get<edits::Batch>(edit.value);
+    std::vector<Scope> scopes;
+    scopes.reserve(batch.edits.size());
+    for (const Edit &inner : batch.edits)
+      scopes.push_back(scope_of(inner));
+    return common_scope(scopes);
+  }
+  default:
+    return Scope::All;
+  }
+}
+
+} // namespace folvex_engine

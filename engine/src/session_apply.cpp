@@ -1,0 +1,129 @@
+// Applying an edit to an open document: the checks, the edit on a copy, the undo entry, the
+// refresh, and the rollback when the refresh fails.
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <chrono>
+#include <fmt/format.h>
+
+#include "crash_guard.h"
+#include "folvex/cos/writer.h"
+#include "folvex/crypt/handler.h"
+#include "folvex/engine/permission.h"
+#include "folvex/engine/run_edit.h"
+#include "folvex/engine/session.h"
+
+namespace folvex_engine {
+
+namespace {
+
+constexpr std::uint64_t splitmix_increment = 0x9E3779B97F4A7C15;
+
+std::atomic<EditHook> edit_hook{nullptr};
+
+bool is_signed(const Document &record) {
+  return std::any_of(record.signatures->begin(), record.signatures->end(),
+                     [](const SignatureInfo &s) { return s.is_signed; });
+}
+
+bool needs_whole_file(const folvex_cos::document::Document &doc) {
+  return doc.security_changed || doc.full_rewrite;
+}
+
+// The context of one edit: its date, today, the page count, and the seed that stands in for
+// the system's random source should that fail.
+EditCtx edit_context(const Session &session, const Document &record) {
+  EditCtx ctx;
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  const bool after_1970 = now.count() >= 0;
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now).count();
+  if (after_1970)
+    ctx.date = folvex_cos::writer::pdf_date(seconds);
+  ctx.today = session.today();
+  ctx.page_count = record.info.pages.size();
+  std::uint64_t seed = record.changes ^ (record.id.value << 48) ^ splitmix_increment;
+  if (after_1970) {
+    seed ^= std::rotl(static_cast<std::uint64_t>(seconds), 17);
+    const auto again = std::chrono::system_clock::now().time_since_epoch();
+    if (again.count() >= 0) {
+      const auto nanos =
+          std::chrono::duration_cast<std::chrono::nanoseconds>(again % std::chrono::seconds(1));
+      seed ^= static_cast<std::uint64_t>(nanos.count()) << 32;
+    }
+  }
+  ctx.seed = seed;
+  ctx.counter = 0;
+  return ctx;
+}
+
+} // namespace
+
+void set_edit_hook_for_testing(EditHook hook) { edit_hook.store(hook); }
+
+std::expected<void, EditError> Session::apply(DocId id, Edit edit) {
+  Document *record = find(id);
+  if (!record)
+    return std::unexpected(EditError::no_such_document());
+  EditCtx ctx = edit_context(*this, *record);
+  const bool signed_document = is_signed(*record);
+  if (!record->editor)
+    return std::unexpected(EditError::not_editable(record->read_only_reason.value_or("")));
+  Editor &editor = *record->editor;
+
+  if (const auto &handler = editor.doc.security) {
+    const PermissionRecord permissions{handler->encrypt_dict.p, !handler->restricted};
+    if (auto allowed = check_permission(edit, permissions); !allowed)
+      return std::unexpected(allowed.error());
+  }
+
+  // Whether a document holds visible Fill & Sign content cannot be told here yet: flattening it
+  // goes to the edit itself, which says what it can do.
+  const std::string label = edit.label();
+  folvex_cos::document::Document copy = editor.doc.clone();
+  // No document-script runner exists in this version, so edits that would run scripts get none.
+  auto ran = crash_guard([&] {
+    if (const EditHook hook = edit_hook.load())
+      hook();
+    return run_edit(copy, edit, ctx);
+  });
+  if (!ran)
+    return std::unexpected(EditError::message_of(fmt::format(
+        "{} failed unexpectedly ({}); the document was not changed", label, ran.error())));
+  if (!*ran)
+    return std::unexpected(ran->error());
+  // Without the XFA engine there is no template and no datasets write-back: the form's XFA data
+  // is left as the file has it.
+
+  if (signed_document && needs_whole_file(copy) && !needs_whole_file(editor.doc))
+    return std::unexpected(EditError::of(EditError::Kind::SignedDocument, label));
+
+  const Scope scope = scope_of(edit);
+  std::swap(editor.doc, copy);
+  Keys keys = keys_after(edit).value_or(editor.keys);
+  std::swap(editor.keys, keys);
+  // The oldest entry is dropped only once the edit stands, so that a rollback loses nothing.
+  editor.undo.push_back(UndoEntry{label, std::move(copy), std::move(keys), scope});
+  editor.redo.clear(); // stays cleared even when the edit is rolled back
+
+  adopt_keys(*record);
+  if (auto refreshed = refresh_scoped(*record, scope); !refreshed) {
+    UndoEntry entry = std::move(editor.undo.back());
+    editor.undo.pop_back();
+    editor.doc = std::move(entry.doc);
+    editor.keys = std::move(entry.keys);
+    adopt_keys(*record);
+    (void)refresh(*record);
+    return std::unexpected(refreshed.error());
+  }
+  if (editor.undo.size() > max_undo)
+    editor.undo.erase(editor.undo.begin(),
+                      editor.undo.begin() +
+                          static_cast<std::ptrdiff_t>(editor.undo.size() - max_undo));
+  record->unsaved = true;
+  ++record->changes;
+  note_warnings(record->info.notes, record->warnings);
+  // The record has no script output list yet; none of the edits carried out so far writes any.
+  return {};
+}
+
+} // namespace folvex_engine

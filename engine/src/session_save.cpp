@@ -1,0 +1,211 @@
+// Producing the bytes of a save (an incremental update, a whole-file rewrite, a new document),
+// taking saved bytes as the new base, crash-recovery snapshots, earlier revisions, and the files
+// about to be inserted. The engine never writes files itself.
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fmt/format.h>
+
+#include "folvex/cos/utf8.h"
+#include "folvex/cos/writer.h"
+#include "folvex/engine/session.h"
+#include "folvex/organize/page_tree.h"
+
+namespace folvex_engine {
+
+namespace {
+
+using folvex_cos::bytes::SharedBuffer;
+using CosDocument = folvex_cos::document::Document;
+
+constexpr std::size_t pdf_header_window = 1024; // where a PDF's "%PDF-" may start
+
+// The writer options of every save: dated now (no date before 1970), the standard identifier
+// seed, object streams.
+folvex_cos::writer::WriteOptions save_options() {
+  folvex_cos::writer::WriteOptions options;
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  if (now.count() >= 0)
+    options.mod_date =
+        folvex_cos::writer::pdf_date(std::chrono::duration_cast<std::chrono::seconds>(now).count());
+  options.id_seed = folvex_cos::writer::standard_id_seed;
+  options.object_streams = true;
+  return options;
+}
+
+// Changed security or a pending rewrite needs a write even when no object changed.
+bool has_local_changes(const CosDocument &doc) {
+  return !doc.edits.empty() || doc.security_changed || doc.full_rewrite;
+}
+
+bool is_signed(const Document &record) {
+  return std::any_of(record.signatures->begin(), record.signatures->end(),
+                     [](const SignatureInfo &s) { return s.is_signed; });
+}
+
+SharedBuffer share(folvex_cos::bytes::Buffer bytes) {
+  return std::make_shared<const folvex_cos::bytes::Buffer>(std::move(bytes));
+}
+
+// The file name shown for a saved path: its last component when that is an ordinary name,
+// else the whole path text.
+std::string name_of_path(const std::string &path) {
+  const std::filesystem::path p(path);
+  const std::filesystem::path last = p.filename();
+  if (last.empty() || last == "." || last == "..")
+    return path;
+  return folvex_cos::utf8::lossy(last.string());
+}
+
+bool ends_with_pdf_any_case(std::string_view name) {
+  constexpr std::string_view ext = ".pdf";
+  if (name.size() < ext.size())
+    return false;
+  const auto tail = name.substr(name.size() - ext.size());
+  return std::equal(tail.begin(), tail.end(), ext.begin(), [](char a, char b) {
+    return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
+  });
+}
+
+bool has_pdf_header(const folvex_cos::bytes::Buffer &bytes) {
+  const std::size_t window = std::min(bytes.size(), pdf_header_window);
+  constexpr std::string_view magic = "%PDF-";
+  const auto begin = bytes.begin();
+  return std::search(begin, begin + static_cast<std::ptrdiff_t>(window), magic.begin(),
+                     magic.end()) != begin + static_cast<std::ptrdiff_t>(window);
+}
+
+} // namespace
+
+std::expected<SharedBuffer, EditError> Session::save_bytes(DocId id) {
+  const Document *record = find(id);
+  if (!record)
+    return std::unexpected(EditError::no_such_document());
+  if (!record->editor)
+    return record->bytes;
+  const CosDocument &doc = record->editor->doc;
+  if (!has_local_changes(doc))
+    return doc.bytes;
+  auto written = folvex_cos::writer::write_incremental(doc, save_options());
+  if (!written)
+    return std::unexpected(EditError::write_failed(written.error().message()));
+  return share(std::move(*written));
+}
+
+std::expected<SharedBuffer, EditError> Session::save_full_bytes(DocId id) {
+  const Document *record = find(id);
+  if (!record)
+    return std::unexpected(EditError::no_such_document());
+  if (is_signed(*record))
+    return std::unexpected(EditError::of(EditError::Kind::SignedRewrite));
+  if (!record->editor)
+    return std::unexpected(EditError::not_editable(record->read_only_reason.value_or("")));
+  auto written = folvex_cos::writer::write_full(record->editor->doc, save_options());
+  if (!written)
+    return std::unexpected(EditError::write_failed(written.error().message()));
+  return share(std::move(*written));
+}
+
+std::expected<SharedBuffer, EditError> Session::write_new(const CosDocument &doc) {
+  auto written = folvex_cos::writer::write_full(doc, save_options());
+  if (!written)
+    return std::unexpected(EditError::write_failed(written.error().message()));
+  return share(std::move(*written));
+}
+
+std::expected<void, EditError> Session::mark_saved(DocId id, SharedBuffer saved,
+                                                   std::optional<std::string> new_path) {
+  Document *record = find(id);
+  if (!record)
+    return std::unexpected(EditError::no_such_document());
+  if (record->editor) {
+    auto reopened = CosDocument::open_with_stream_limit(
+        saved, record->editor->keys.permissions_password, open_stream_limit);
+    if (!reopened)
+      return std::unexpected(EditError::reopen_failed(reopened.error().message()));
+    // The refresh reads the new base; when it fails the old one goes back, so that the record
+    // never pairs a saved state with a summary, name or path it does not have.
+    std::swap(record->editor->doc, *reopened);
+    auto refreshed = refresh(*record);
+    if (!refreshed) {
+      std::swap(record->editor->doc, *reopened);
+      return std::unexpected(refreshed.error());
+    }
+  }
+  if (new_path) {
+    record->name = name_of_path(*new_path);
+    record->path = std::move(new_path);
+  }
+  record->unsaved = false;
+  ++record->changes;
+  return {};
+}
+
+std::vector<RecoverySnapshot> Session::autosave_snapshots() const {
+  std::vector<RecoverySnapshot> out;
+  for (const auto &record : documents) {
+    if (!record.unsaved || record.changes == record.autosaved_changes)
+      continue;
+    const bool encrypted =
+        record.info.encrypted || (record.editor && record.editor->doc.security != nullptr);
+    out.push_back(RecoverySnapshot{record.name, record.path, record.bytes, record.id, encrypted,
+                                   record.changes});
+  }
+  return out;
+}
+
+void Session::autosave_stored(DocId id, std::uint64_t changes) {
+  if (Document *record = find(id))
+    record->autosaved_changes = changes;
+}
+
+std::expected<DocId, std::string> Session::open_revision(DocId id, std::size_t revision) {
+  const Document *record = find(id);
+  if (!record)
+    return std::unexpected(std::string("no such document"));
+  const std::vector<std::uint64_t> ends =
+      record->editor ? record->editor->doc.revision_ends() : std::vector<std::uint64_t>{};
+  if (revision == 0 || revision > ends.size())
+    return std::unexpected(fmt::format("the document has {} revision(s)", ends.size()));
+  const auto &all = *record->bytes;
+  const std::uint64_t end = std::min<std::uint64_t>(ends[revision - 1], all.size());
+  auto bytes =
+      share(folvex_cos::bytes::Buffer(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(end)));
+
+  std::string_view stem = record->name;
+  constexpr std::string_view ext = ".pdf";
+  while (stem.ends_with(ext))
+    stem.remove_suffix(ext.size());
+  std::string name = fmt::format("{} (revision {}).pdf", stem, revision);
+  // Opening appends a record: nothing of this one may be used afterwards.
+  std::optional<std::string> password = record->password;
+  auto opened = open(std::move(name), std::nullopt, std::move(bytes), std::move(password));
+  if (!opened)
+    return std::unexpected(opened.error().message());
+  return *opened;
+}
+
+std::expected<std::size_t, EditError> Session::page_count_of(std::string_view name,
+                                                             const SharedBuffer &bytes) {
+  auto source = CosDocument::open_with_stream_limit(bytes, std::nullopt, open_stream_limit);
+  if (!source)
+    return std::unexpected(EditError::of(EditError::Kind::SourceUnusable,
+                                         fmt::format("{}: {}", name, source.error().message())));
+  auto count = folvex_organize::page_count(*source);
+  if (!count)
+    return std::unexpected(EditError::of(EditError::Kind::Organize, count.error().message()));
+  return *count;
+}
+
+std::expected<SharedBuffer, EditError> Session::as_pdf(std::string_view name,
+                                                       const SharedBuffer &bytes) {
+  if ((bytes && has_pdf_header(*bytes)) || ends_with_pdf_any_case(name))
+    return bytes;
+  // Pictures and text files are not converted yet.
+  return std::unexpected(
+      EditError::of(EditError::Kind::Create,
+                    fmt::format("converting {} to PDF isn't available in this version", name)));
+}
+
+} // namespace folvex_engine

@@ -1,0 +1,351 @@
+// Saving: the bytes of an incremental or whole-file save, taking saved bytes as the new base,
+// crash-recovery snapshots, earlier revisions, and the files about to be inserted.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "edit_test_support.h"
+#include "folvex/cos/document.h"
+
+namespace folvex_engine_tests {
+namespace {
+
+using folvex_engine::DocId;
+using folvex_engine::EditError;
+using folvex_engine::Session;
+
+// The saved bytes of the open document after each save's mark_saved; a helper that saves the
+// way the user interface does.
+folvex_cos::bytes::SharedBuffer save_and_mark(Session &session, DocId id,
+                                              std::optional<std::string> path = std::nullopt) {
+  auto saved = session.save_bytes(id);
+  EXPECT_TRUE(saved) << saved.error().message();
+  auto marked = session.mark_saved(id, *saved, std::move(path));
+  EXPECT_TRUE(marked) << marked.error().message();
+  return *saved;
+}
+
+TEST(SaveBytes, TitleChangeIsAppendedToTheOpenedFile) {
+  ASSERT_TRUE(folvex_testing::require_tool("qpdf"));
+  ASSERT_TRUE(folvex_testing::require_tool("pdfinfo"));
+  Session session;
+  const auto input = buffer_of(one_page_pdf());
+  const DocId id = open_bytes(session, input);
+  ASSERT_TRUE(session.apply(id, set_title("Quarterly Report")));
+
+  const auto saved = session.save_bytes(id);
+  ASSERT_TRUE(saved) << saved.error().message();
+  ASSERT_GT((*saved)->size(), input->size());
+  EXPECT_TRUE(std::equal(input->begin(), input->end(), (*saved)->begin()))
+      << "an incremental save starts with the file as opened";
+  const auto check = qpdf_check(**saved);
+  EXPECT_EQ(check.exit_code, 0) << check.output;
+  EXPECT_EQ(pdfinfo_field(**saved, "Title"), "Quarterly Report");
+  EXPECT_FALSE(pdfinfo_field(**saved, "ModDate").empty()) << "a save stamps its date";
+  // Producing the bytes changes nothing of the record.
+  EXPECT_TRUE(session.find(id)->unsaved);
+}
+
+TEST(SaveBytes, UnchangedDocumentGivesTheVeryBytesItCameFrom) {
+  Session session;
+  const auto input = buffer_of(one_page_pdf());
+  const DocId id = open_bytes(session, input);
+  const auto saved = session.save_bytes(id);
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->get(), input.get()) << "no copy, no date stamped";
+
+  // After a save, saving again without an edit gives the bytes of the first save.
+  ASSERT_TRUE(session.apply(id, set_title("Once")));
+  const auto first = save_and_mark(session, id);
+  const auto second = session.save_bytes(id);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->get(), first.get());
+}
+
+TEST(SaveBytes, UnknownDocument) {
+  Session session;
+  const auto saved = session.save_bytes(DocId{7});
+  ASSERT_FALSE(saved);
+  EXPECT_EQ(saved.error().message(), "no such document");
+}
+
+TEST(MarkSaved, SavedBytesBecomeTheBaseAndThePathNamesTheDocument) {
+  Session session;
+  const DocId id = open_bytes(session, buffer_of(one_page_pdf()));
+  ASSERT_TRUE(session.apply(id, set_title("Saved")));
+  const auto changes = session.find(id)->changes;
+  const auto saved = save_and_mark(session, id, "/home/ann/Reports/q3 report.pdf");
+
+  const auto &record = *session.find(id);
+  EXPECT_EQ(record.name, "q3 report.pdf");
+  EXPECT_EQ(record.path, "/home/ann/Reports/q3 report.pdf");
+  EXPECT_FALSE(record.unsaved);
+  EXPECT_EQ(record.changes, changes + 1);
+  EXPECT_EQ(record.editor->doc.bytes.get(), saved.get());
+  EXPECT_TRUE(record.editor->doc.edits.empty());
+  EXPECT_EQ(record.editor->undo.size(), 1u) << "saving keeps the undo list";
+  EXPECT_EQ(record.info.title, "Saved");
+
+  // Undoing after the save goes back before it: the document differs from the file again.
+  ASSERT_TRUE(session.undo(id));
+  EXPECT_TRUE(session.find(id)->unsaved);
+  const auto after_undo = session.save_bytes(id);
+  ASSERT_TRUE(after_undo);
+  EXPECT_NE(after_undo->get(), saved.get());
+  EXPECT_NE(text_of(**after_undo), text_of(*saved));
+}
+
+TEST(MarkSaved, NameComesFromThePath) {
+  struct Case {
+    const char *path;
+    const char *name;
+  };
+  const Case cases[] = {
+      {"/tmp/..", "/tmp/.."},                   // no ordinary file name: the whole text
+      {"/data/b\xff.pdf", "b\xef\xbf\xbd.pdf"}, // ill-formed UTF-8 is replaced
+      {"relative.pdf", "relative.pdf"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.path);
+    Session session;
+    const DocId id = open_bytes(session, buffer_of(one_page_pdf()));
+    const auto saved = session.save_bytes(id);
+    ASSERT_TRUE(session.mark_saved(id, *saved, c.path));
+    EXPECT_EQ(session.find(id)->name, c.name);
+    EXPECT_EQ(session.find(id)->path, c.path);
+  }
+}
+
+// A failed mark_saved leaves everything as it was, the name and path included, whether the
+// bytes cannot be parsed or the refresh over them fails.
+TEST(MarkSaved, FailureChangesNothing) {
+  struct Case {
+    const char *name;
+    bool garbage;
+    bool summary_fails;
+    const char *prefix;
+  };
+  const Case cases[] = {
+      {"unreadable bytes", true, false, "the edited document could not be reopened: "},
+      {"refresh fails", false, true,
+       "the edited document could not be reopened: the file is not a readable PDF: reading it "
+       "failed unexpectedly (summary broke)"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    Session session;
+    const DocId id = open_bytes(session, buffer_of(one_page_pdf()));
+    ASSERT_TRUE(session.apply(id, set_title("Unsaved")));
+    auto &record = *session.find(id);
+    const auto doc_bytes = record.editor->doc.bytes;
+    const auto bytes = record.bytes;
+    const auto changes = record.changes;
+    const auto saved = session.save_bytes(id);
+    ASSERT_TRUE(saved);
+    const auto given = c.garbage ? buffer_of("this is not a PDF") : *saved;
+
+    std::optional<OpenHookGuard> hook;
+    if (c.summary_fails)
+      hook.emplace(&fail_summary);
+    const auto marked = session.mark_saved(id, given, "/elsewhere/renamed.pdf");
+    hook.reset();
+    ASSERT_FALSE(marked);
+    EXPECT_EQ(marked.error().kind, EditError::Kind::ReopenFailed);
+    EXPECT_EQ(marked.error().message().rfind(c.prefix, 0), 0u) << marked.error().message();
+    EXPECT_EQ(record.name, "f.pdf");
+    EXPECT_EQ(record.path, std::nullopt);
+    EXPECT_TRUE(record.unsaved);
+    EXPECT_EQ(record.changes, changes);
+    EXPECT_EQ(record.editor->doc.bytes.get(), doc_bytes.get());
+    EXPECT_FALSE(record.editor->doc.edits.empty());
+    EXPECT_EQ(record.bytes.get(), bytes.get());
+  }
+}
+
+TEST(SaveFullBytes, RewritesTheWholeFile) {
+  ASSERT_TRUE(folvex_testing::require_tool("qpdf"));
+  Session session;
+  const auto input = buffer_of(one_page_pdf());
+  const DocId id = open_bytes(session, input);
+  ASSERT_TRUE(session.apply(id, set_title("Whole")));
+  const auto full = session.save_full_bytes(id);
+  ASSERT_TRUE(full) << full.error().message();
+  EXPECT_FALSE(std::equal(input->begin(), input->end(), (*full)->begin()));
+  const auto check = qpdf_check(**full);
+  EXPECT_EQ(check.exit_code, 0) << check.output;
+  EXPECT_EQ(pdfinfo_field(**full, "Title"), "Whole");
+}
+
+// Signature fields as the signature library would report them.
+class SignatureFake : public folvex_engine::Neighbours {
+public:
+  explicit SignatureFake(bool is_signed) : signed_(is_signed) {}
+  std::optional<std::vector<folvex_engine::SignatureInfo>>
+  validate_signatures(const folvex_cos::document::Document &,
+                      const folvex_cos::bytes::SharedBuffer &) const override {
+    return std::vector<folvex_engine::SignatureInfo>{{"Approval", false}, {"Author", signed_}};
+  }
+
+private:
+  bool signed_;
+};
+
+TEST(SaveFullBytes, RefusedOnlyWhenASignatureFieldIsSigned) {
+  for (const bool is_signed : {true, false}) {
+    SCOPED_TRACE(is_signed ? "signed" : "empty signature fields");
+    Session session;
+    session.neighbours = std::make_shared<SignatureFake>(is_signed);
+    const DocId id = open_bytes(session, buffer_of(one_page_pdf()));
+    const auto full = session.save_full_bytes(id);
+    if (is_signed) {
+      ASSERT_FALSE(full);
+      EXPECT_EQ(full.error().message(),
+                "this document is signed: rewriting it would invalidate its signatures (save it "
+                "incrementally instead)");
+    } else {
+      EXPECT_TRUE(full) << full.error().message();
+    }
+  }
+}
+
+TEST(WriteNew, WholeFileOfANewDocument) {
+  ASSERT_TRUE(folvex_testing::require_tool("qpdf"));
+  Session session;
+  const DocId source = open_bytes(session, buffer_of(one_page_pdf()));
+  const auto bytes = Session::write_new(session.find(source)->editor->doc);
+  ASSERT_TRUE(bytes) << bytes.error().message();
+  const auto check = qpdf_check(**bytes);
+  EXPECT_EQ(check.exit_code, 0) << check.output;
+  EXPECT_EQ(pdfinfo_field(**bytes, "Pages"), "1");
+}
+
+TEST(AutosaveSnapshots, OfferedUntilTheCallerConfirmsTheStore) {
+  Session session;
+  const DocId edited = open_bytes(session, buffer_of(one_page_pdf()), std::nullopt, "a.pdf");
+  const DocId untouched = open_bytes(session, buffer_of(one_page_pdf()), std::nullopt, "b.pdf");
+  EXPECT_TRUE(session.autosave_snapshots().empty());
+
+  ASSERT_TRUE(session.apply(edited, set_title("Draft")));
+  auto snapshots = session.autosave_snapshots();
+  ASSERT_EQ(snapshots.size(), 1u);
+  EXPECT_EQ(snapshots[0].id, edited);
+  EXPECT_EQ(snapshots[0].name, "a.pdf");
+  EXPECT_EQ(snapshots[0].bytes.get(), session.find(edited)->bytes.get());
+  EXPECT_FALSE(snapshots[0].encrypted);
+  EXPECT_EQ(snapshots[0].changes, session.find(edited)->changes);
+
+  // The store failed (never confirmed): offered again.
+  ASSERT_EQ(session.autosave_snapshots().size(), 1u);
+  session.autosave_stored(edited, snapshots[0].changes);
+  EXPECT_TRUE(session.autosave_snapshots().empty());
+
+  // A snapshot confirmed late, after a further change, does not hide that change.
+  ASSERT_TRUE(session.apply(edited, set_title("Draft 2")));
+  snapshots = session.autosave_snapshots();
+  ASSERT_EQ(snapshots.size(), 1u);
+  ASSERT_TRUE(session.apply(edited, set_title("Draft 3")));
+  session.autosave_stored(edited, snapshots[0].changes);
+  ASSERT_EQ(session.autosave_snapshots().size(), 1u);
+
+  // A saved document is not offered.
+  save_and_mark(session, edited);
+  EXPECT_TRUE(session.autosave_snapshots().empty());
+  (void)untouched;
+}
+
+TEST(AutosaveSnapshots, EncryptedDocumentsAreMarked) {
+  ASSERT_TRUE(folvex_testing::require_tool("qpdf"));
+  Session session;
+  const DocId id = open_bytes(session, qpdf_encrypted(one_page_pdf(), ""), "o");
+  ASSERT_TRUE(session.apply(id, set_title("Secret")));
+  const auto snapshots = session.autosave_snapshots();
+  ASSERT_EQ(snapshots.size(), 1u);
+  EXPECT_TRUE(snapshots[0].encrypted);
+}
+
+TEST(OpenRevision, OpensTheFileAsItEndedThen) {
+  ASSERT_TRUE(folvex_testing::require_tool("pdfinfo"));
+  Session session;
+  const auto input = buffer_of(one_page_pdf());
+  const DocId id = open_bytes(session, input, std::nullopt, "report.pdf.pdf");
+  ASSERT_TRUE(session.apply(id, set_title("Second")));
+  const auto second = save_and_mark(session, id);
+  ASSERT_TRUE(session.apply(id, set_title("Third")));
+  save_and_mark(session, id);
+  ASSERT_EQ(session.find(id)->editor->doc.revision_ends().size(), 3u);
+
+  const auto first = session.open_revision(id, 1);
+  ASSERT_TRUE(first) << first.error();
+  const auto &one = *session.find(*first);
+  EXPECT_EQ(one.name, "report (revision 1).pdf");
+  EXPECT_EQ(one.path, std::nullopt);
+  EXPECT_EQ(text_of(*one.bytes), text_of(*input));
+
+  const auto middle = session.open_revision(id, 2);
+  ASSERT_TRUE(middle) << middle.error();
+  EXPECT_EQ(text_of(*session.find(*middle)->bytes), text_of(*second));
+  EXPECT_EQ(pdfinfo_field(*session.find(*middle)->bytes, "Title"), "Second");
+
+  for (const std::size_t number : {std::size_t{0}, std::size_t{4}}) {
+    const auto out_of_range = session.open_revision(id, number);
+    ASSERT_FALSE(out_of_range);
+    EXPECT_EQ(out_of_range.error(), "the document has 3 revision(s)");
+  }
+  EXPECT_EQ(session.open_revision(DocId{99}, 1).error(), "no such document");
+}
+
+TEST(OpenRevision, ExtensionIsRemovedOnlyInLowerCase) {
+  Session session;
+  const DocId id = open_bytes(session, buffer_of(one_page_pdf()), std::nullopt, "SCAN.PDF");
+  const auto first = session.open_revision(id, 1);
+  ASSERT_TRUE(first) << first.error();
+  EXPECT_EQ(session.find(*first)->name, "SCAN.PDF (revision 1).pdf");
+}
+
+TEST(PageCountOf, CountsOrSaysWhyTheFileIsUnusable) {
+  const auto count = Session::page_count_of("in.pdf", buffer_of(one_page_pdf()));
+  ASSERT_TRUE(count) << count.error().message();
+  EXPECT_EQ(*count, 1u);
+
+  const auto unusable = Session::page_count_of("notes.pdf", buffer_of("hello"));
+  ASSERT_FALSE(unusable);
+  EXPECT_EQ(unusable.error().kind, EditError::Kind::SourceUnusable);
+  EXPECT_EQ(unusable.error().message().rfind("couldn't use notes.pdf: ", 0), 0u)
+      << unusable.error().message();
+}
+
+TEST(AsPdf, PdfBytesPassConvertiblesAreRefused) {
+  struct Case {
+    const char *name;
+    std::string file;
+    std::string bytes;
+    bool passes;
+  };
+  const std::string junk_then_pdf = std::string(1000, 'x') + "%PDF-1.7\n";
+  const std::string far_pdf = std::string(1100, 'x') + "%PDF-1.7\n";
+  const Case cases[] = {
+      {"header at the start", "a.bin", "%PDF-1.4\n...", true},
+      {"header within the first KiB", "a.bin", junk_then_pdf, true},
+      {"header too far in", "a.bin", far_pdf, false},
+      {"upper-case extension", "SCAN.PDF", "????", true},
+      {"mixed-case extension", "scan.Pdf", "????", true},
+      {"picture", "photo.png", "\x89PNG\r\n", false},
+      {"empty file", "empty.txt", "", false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto input = buffer_of(c.bytes);
+    const auto result = Session::as_pdf(c.file, input);
+    if (c.passes) {
+      ASSERT_TRUE(result) << result.error().message();
+      EXPECT_EQ(result->get(), input.get());
+    } else {
+      ASSERT_FALSE(result);
+      EXPECT_EQ(result.error().message(),
+                "converting " + c.file + " to PDF isn't available in this version");
+    }
+  }
+}
+
+} // namespace
+} // namespace folvex_engine_tests
