@@ -1,6 +1,8 @@
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -13,6 +15,44 @@ namespace {
 using object::Object;
 
 bool is_digit(std::uint8_t c) { return c >= '0' && c <= '9'; }
+
+// The items of one array or dictionary while it is read: the first few stay on the stack, so
+// the finished list is allocated once, at its final size, instead of growing step by step.
+template <class T>
+class Gathered {
+ public:
+  void push(T item) {
+    if (count_ < room) {
+      local_[count_++] = std::move(item);
+    } else {
+      spill_.push_back(std::move(item));
+    }
+  }
+  // The first item for which pred holds, or null.
+  template <class Pred>
+  T* find(Pred pred) {
+    for (std::size_t i = 0; i < count_; ++i) {
+      if (pred(local_[i])) return &local_[i];
+    }
+    for (T& item : spill_) {
+      if (pred(item)) return &item;
+    }
+    return nullptr;
+  }
+  std::vector<T> take() {
+    std::vector<T> out;
+    out.reserve(count_ + spill_.size());
+    for (std::size_t i = 0; i < count_; ++i) out.push_back(std::move(local_[i]));
+    for (T& item : spill_) out.push_back(std::move(item));
+    return out;
+  }
+
+ private:
+  static constexpr std::size_t room = 8;
+  std::array<T, room> local_{};
+  std::size_t count_ = 0;
+  std::vector<T> spill_;
+};
 
 int hex_value(std::uint8_t c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -212,13 +252,24 @@ std::string Lexer::name_body() {
 }
 
 std::expected<object::Dict, CosError> Lexer::dict_body(int depth) {
-  object::Dict dict;
+  // As Dict::set would: a repeated key replaces the value where the key first stands.
+  Gathered<object::DictEntry> entries;
+  const auto set = [&entries](std::string key, Object value) {
+    if (object::DictEntry* existing =
+            entries.find([&key](const object::DictEntry& e) { return e.key == key; })) {
+      existing->value = std::move(value);
+    } else {
+      entries.push(object::DictEntry{std::move(key), std::move(value)});
+    }
+  };
   for (;;) {
     skip_space();
     if (at_end()) return std::unexpected(CosError::syntax("unterminated dictionary", data.size()));
     const std::uint8_t c = data[pos];
     if (c == '>' && pos + 1 < data.size() && data[pos + 1] == '>') {
       pos += 2;
+      object::Dict dict;
+      dict.entries() = entries.take();
       return dict;
     }
     if (c == '/') {
@@ -226,12 +277,12 @@ std::expected<object::Dict, CosError> Lexer::dict_body(int depth) {
       std::string key = name_body();
       skip_space();
       if (pos + 1 < data.size() && data[pos] == '>' && data[pos + 1] == '>') {
-        dict.set(key, Object());
+        set(std::move(key), Object());
         continue;
       }
       auto value = object_depth(depth + 1);
       if (!value) return std::unexpected(std::move(value.error()));
-      dict.set(key, std::move(*value));
+      set(std::move(key), std::move(*value));
       continue;
     }
     // A stray value where a key belongs is dropped.
@@ -303,7 +354,7 @@ std::expected<Object, CosError> Lexer::object_depth(int depth) {
         out.push_back(static_cast<char>(c));
       }
     }
-    return Object::string(out, false);
+    return Object(object::PdfString{std::move(out), false});
   }
 
   if (first == '+' || first == '-' || first == '.' || is_digit(first)) {
@@ -389,23 +440,23 @@ std::expected<Object, CosError> Lexer::object_depth(int depth) {
       }
     }
     if (high >= 0) out.push_back(static_cast<char>(high * 16));
-    return Object::string(out, true);
+    return Object(object::PdfString{std::move(out), true});
   }
 
   if (first == '[') {
     ++pos;
-    object::Array items;
+    Gathered<Object> items;
     for (;;) {
       skip_space();
       if (at_end()) return std::unexpected(CosError::syntax("unterminated array", data.size()));
       if (data[pos] == ']') {
         ++pos;
-        return Object(std::move(items));
+        return Object(items.take());
       }
       const std::size_t start = pos;
       auto item = object_depth(depth + 1);
       if (item) {
-        items.push_back(std::move(*item));
+        items.push(std::move(*item));
       } else if (pos == start) {
         ++pos;  // a byte that cannot start anything
       } else {

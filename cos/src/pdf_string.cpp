@@ -85,8 +85,9 @@ PdfString PdfString::text(std::string_view text) {
   return PdfString{std::move(bytes), false};
 }
 
-std::string PdfString::to_text() const {
-  const std::string_view s = bytes;
+std::string PdfString::to_text() const { return text_of(bytes); }
+
+std::string PdfString::text_of(std::string_view s) {
   std::string out;
   if (s.size() >= 2 && s[0] == '\xFE' && s[1] == '\xFF') {
     out = from_utf16be(s.substr(2));

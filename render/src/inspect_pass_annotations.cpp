@@ -252,6 +252,11 @@ void read_annotations(const Inspector &inspector, DocInfo &summary) {
   for (const auto &[id, index] : inspector.page_index)
     pages.emplace_back(index, id);
   std::ranges::sort(pages);
+  // Each page's "Annots" found first, so that the records are allocated once: growing a list of
+  // this many large records would move them all and fault in fresh memory at every doubling.
+  std::vector<std::pair<std::uint64_t, const st::Array *>> lists;
+  lists.reserve(pages.size());
+  std::size_t entries = 0;
   for (const auto &[index, id] : pages) {
     auto page = inspector.structure.get_dictionary(id);
     if (!page)
@@ -259,9 +264,14 @@ void read_annotations(const Inspector &inspector, DocInfo &summary) {
     const st::Object *annots = (*page)->find("Annots");
     if (!annots)
       continue;
-    if (const st::Array *items = inspector.resolve(*annots).as_array())
-      read_page(inspector, index, *items, summary);
+    if (const st::Array *items = inspector.resolve(*annots).as_array()) {
+      lists.emplace_back(index, items);
+      entries += items->size();
+    }
   }
+  summary.annotations.reserve(summary.annotations.size() + entries);
+  for (const auto &[index, items] : lists)
+    read_page(inspector, index, *items, summary);
   // Sorted through a permutation: the records are large, and a stable sort moves each of them
   // many times. Equal keys keep their reading order through the index.
   std::vector<Annotation> &list = summary.annotations;

@@ -120,14 +120,18 @@ std::optional<std::string> Inspector::text(const st::Dictionary &d, std::string_
   if (auto name = value.as_name()) {
     decoded = lossy_utf8(*name);
   } else if (const st::String *s = value.as_string()) {
-    decoded = folvex_cos::object::PdfString{s->bytes, s->hex}.to_text();
+    decoded = folvex_cos::object::PdfString::text_of(s->bytes);
   } else {
     return std::nullopt;
   }
-  std::string_view trimmed = trim_text(decoded);
+  const std::string_view trimmed = trim_text(decoded);
   if (trimmed.empty())
     return std::nullopt;
-  return std::string(trimmed);
+  // Trimmed in place: the decoded text is ours to keep.
+  const auto from = static_cast<std::size_t>(trimmed.data() - decoded.data());
+  decoded.resize(from + trimmed.size());
+  decoded.erase(0, from);
+  return decoded;
 }
 
 std::optional<std::uint64_t> Inspector::page_of(const st::Object &object) const {

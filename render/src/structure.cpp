@@ -95,6 +95,8 @@ void Dictionary::set(std::string_view key, Object value) {
   entries_.push_back(DictionaryEntry{std::string(key), std::move(value)});
 }
 
+void Dictionary::reserve(std::size_t n) { entries_.reserve(n); }
+
 bool operator==(const Dictionary& a, const Dictionary& b) { return a.entries_ == b.entries_; }
 
 // --- Object -----------------------------------------------------------------------------
@@ -196,6 +198,7 @@ std::expected<Object, StructureError> convert(const cos::Object& object, std::ui
 std::expected<Dictionary, StructureError> convert_dict(const cos::Dict& dict, std::uint32_t depth) {
   if (depth > max_conversion_depth) return std::unexpected(StructureError::nesting_limit());
   Dictionary out;
+  out.reserve(dict.size());
   for (const cos::DictEntry& e : dict.iter()) {
     auto value = convert(e.value, depth + 1);
     if (!value) return std::unexpected(value.error());

@@ -9,7 +9,7 @@
 namespace folvex_render::structure {
 
 LazyStructure::LazyStructure(folvex_cos::document::Document doc, Dictionary trailer)
-    : document_(std::move(doc)), trailer_(std::move(trailer)) {}
+    : document_(std::move(doc)), reader_(document_.object_reader()), trailer_(std::move(trailer)) {}
 
 LazyStructure::~LazyStructure() = default;
 
@@ -44,15 +44,15 @@ std::expected<const Object*, StructureError> LazyStructure::lookup(ObjectId id) 
   ObjectCell& cell = it->second;
   if (!cell.filled) {
     cell.filled = true;
-    auto loaded = document_.try_get(id.number);
+    auto loaded = reader_.try_get(id.number);
     if (loaded && *loaded) {
       auto converted = convert(**loaded, 0);
-      if (converted) cell.object = std::make_unique<const Object>(std::move(*converted));
+      if (converted) cell.object.emplace(std::move(*converted));
     }
     if (!cell.object) conversion_failed_ = true;
   }
   if (!cell.object) return std::unexpected(StructureError::not_found(id));
-  return cell.object.get();
+  return &*cell.object;
 }
 
 std::expected<const Object*, StructureError> LazyStructure::get_object(ObjectId id) const {

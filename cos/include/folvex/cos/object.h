@@ -38,6 +38,8 @@ struct PdfString {
   static PdfString text(std::string_view utf8);
   // The Unicode text (UTF-8) of a PDF text string: UTF-16BE, UTF-8 or PDFDocEncoding.
   std::string to_text() const;
+  // to_text of these bytes, without making a string of them first.
+  static std::string text_of(std::string_view bytes);
 
   friend bool operator==(const PdfString&, const PdfString&) = default;
 };

@@ -147,6 +147,8 @@ class Dictionary {
   std::expected<std::string_view, StructureError> type_name() const;
   // Replaces the value where the key stands, else appends the entry.
   void set(std::string_view key, Object value);
+  // Room for n entries in all, so that filling it allocates once.
+  void reserve(std::size_t n);
 
   const std::vector<DictionaryEntry>& entries() const { return entries_; }
   std::size_t size() const { return entries_.size(); }
@@ -308,16 +310,20 @@ class LazyStructure final : public Structure {
   const folvex_cos::document::Document& document() const { return document_; }
 
  private:
-  // Filled at the first lookup; then holds the converted object, or nothing for good.
+  // Filled at the first lookup; then holds the converted object, or nothing for good. Cells
+  // live in a list that never grows after building, so the objects keep their addresses.
   struct ObjectCell {
     bool filled = false;
-    std::unique_ptr<const Object> object;
+    std::optional<Object> object;
   };
 
   LazyStructure(folvex_cos::document::Document doc, Dictionary trailer);
   std::expected<const Object*, StructureError> lookup(ObjectId id) const;
 
   folvex_cos::document::Document document_;
+  // Loads objects through small private caches: each object is converted once and kept here,
+  // so the object layer's parsed copy is not needed after that.
+  mutable folvex_cos::document::ObjectReader reader_;
   Dictionary trailer_;
   mutable std::vector<std::pair<std::uint32_t, ObjectCell>> objects_;
   mutable bool conversion_failed_ = false;
