@@ -135,6 +135,39 @@ void BM_CaptureOnlyEveryPage(benchmark::State &state) {
 }
 BENCHMARK(BM_CaptureOnlyEveryPage)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// Reading order alone: the captured glyphs of the first pages of text1500.pdf, arranged again
+// and again (each pass copies them first, as arrange consumes its list).
+void BM_ArrangeTextPages(benchmark::State &state) {
+  auto bytes = load("text1500.pdf");
+  auto doc = bytes->empty() ? nullptr : folvex_platform::mupdf::Document::parse(bytes, {});
+  if (!doc) {
+    state.SkipWithError("run ../shared/bench/make-inputs.sh first");
+    return;
+  }
+  constexpr std::size_t pages = 10;
+  std::vector<std::vector<CapturedGlyph>> captured;
+  for (std::size_t p = 0; p < pages; ++p) {
+    folvex_platform::mupdf::RunControl control{nullptr, false};
+    auto list = doc->record(p, control);
+    folvex_render::text::TextDevice device;
+    if (list) {
+      folvex_platform::mupdf::run_glyphs(
+          *list, [&](const folvex_platform::mupdf::PaintedGlyph &g) { device.draw_glyph(g); });
+    }
+    captured.push_back(device.take());
+  }
+  for (auto _ : state) {
+    for (const auto &page : captured) {
+      auto text = folvex_render::text::arrange(page, 612, 792);
+      benchmark::DoNotOptimize(text.glyphs.data());
+    }
+  }
+  state.counters["pages/s"] = benchmark::Counter(
+      static_cast<double>(pages) * static_cast<double>(state.iterations()),
+      benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ArrangeTextPages)->Unit(benchmark::kMillisecond);
+
 CapturedGlyph glyph(float x, float y, float w, float h, const char *text) {
   CapturedGlyph g;
   g.glyph.text = text;

@@ -69,13 +69,18 @@ double dot(Dir a, Dir b) { return a.x * b.x + a.y * b.y; }
 bool agree(Dir a, Dir b) { return dot(a, b) > 0 && std::fabs(cross(a, b)) <= tilt; }
 bool rotated(Dir d) { return std::min(std::fabs(d.x), std::fabs(d.y)) > tilt; }
 
-// Whether glyph c carries on the painting run of glyph p, the glyph painted just before it.
-bool continues(const CapturedGlyph &p, const CapturedGlyph &c) {
+// Whether glyph c carries on the painting run of glyph p, the glyph painted just before it;
+// own_p and own_c are the glyphs' extents in their own directions.
+bool continues(const CapturedGlyph &p, const CapturedGlyph &c, const Extent &own_p,
+               const Extent &own_c) {
   const Dir dp = dir_of(p), dc = dir_of(c);
   if (!(std::fabs(cross(dp, dc)) < dot(dp, dc)))
     return false;
-  const Extent ep = extent_in(p.glyph, dp), ec = extent_in(c.glyph, dp);
-  const double hc = extent_in(c.glyph, dc).across_length();
+  const bool same_dir = dp.x == dc.x && dp.y == dc.y && std::signbit(dp.x) == std::signbit(dc.x) &&
+                        std::signbit(dp.y) == std::signbit(dc.y);
+  const Extent &ep = own_p;
+  const Extent ec = same_dir ? own_c : extent_in(c.glyph, dp);
+  const double hc = own_c.across_length();
   const double h = std::max(std::min(ep.across_length(), hc), min_extent);
   if (!(std::fabs(ec.across_centre() - ep.across_centre()) < 0.5 * h))
     return false;
@@ -126,24 +131,55 @@ public:
     }
     if (!(cell_ > 0) || !std::isfinite(cell_))
       cell_ = 1.0;
+    next_.assign(frame.size(), none);
+    cells_.resize(frame.size());
+    has_cell_.assign(frame.size(), 0);
+    in_grid_.assign(frame.size(), false);
+    // Where every glyph has a cell and the cells span a moderate rectangle, the heads are a plain
+    // array over that rectangle; otherwise a hash table.
+    bool bounded = !frame.empty();
+    Cell lo{0, 0}, hi{0, 0};
+    for (std::size_t i = 0; i < frame.size(); ++i) {
+      const auto c = cell_of(frame[i].x0, frame[i].y0);
+      if (!c) {
+        bounded = false;
+        continue;
+      }
+      cells_[i] = *c;
+      has_cell_[i] = 1;
+      if (i == 0)
+        lo = hi = *c;
+      lo = {std::min(lo.first, c->first), std::min(lo.second, c->second)};
+      hi = {std::max(hi.first, c->first), std::max(hi.second, c->second)};
+    }
+    const std::uint64_t dense_limit =
+        std::min<std::uint64_t>(std::max<std::uint64_t>(16 * frame.size(), 1 << 16), 1 << 20);
+    if (bounded && static_cast<std::uint64_t>(hi.first - lo.first) < dense_limit &&
+        static_cast<std::uint64_t>(hi.second - lo.second) < dense_limit) {
+      const auto width = static_cast<std::uint64_t>(hi.first - lo.first) + 1;
+      const auto height = static_cast<std::uint64_t>(hi.second - lo.second) + 1;
+      if (width * height <= dense_limit) {
+        dense_ = true;
+        origin_ = lo;
+        last_ = hi;
+        width_ = static_cast<std::int64_t>(width);
+        heads_.assign(static_cast<std::size_t>(width * height), none);
+        return;
+      }
+    }
     std::size_t size = 16;
     while (size < frame.size() * 2)
       size *= 2;
     heads_.assign(size, none);
-    next_.assign(frame.size(), none);
-    cells_.resize(frame.size());
-    in_grid_.assign(frame.size(), false);
   }
 
   void add(std::size_t i) {
-    const auto c = heads_.empty() ? std::nullopt : cell_of(frame_[i].x0, frame_[i].y0);
-    if (!c) {
+    if (heads_.empty() || !has_cell_[i]) {
       all_.push_back(i);
       return;
     }
-    cells_[i] = *c;
     in_grid_[i] = true;
-    std::uint32_t &head = find(*c);
+    std::uint32_t &head = dense_ ? *slot(cells_[i]) : find(cells_[i]);
     next_[i] = head;
     head = static_cast<std::uint32_t>(i);
   }
@@ -161,6 +197,21 @@ public:
           return true;
       return false;
     }
+    if (dense_) {
+      // Only cells inside the rectangle hold glyphs.
+      const std::int64_t x_from = std::max(lo->first, origin_.first);
+      const std::int64_t x_to = std::min(hi->first, last_.first);
+      const std::int64_t y_from = std::max(lo->second, origin_.second);
+      const std::int64_t y_to = std::min(hi->second, last_.second);
+      for (std::int64_t x = x_from; x <= x_to; ++x) {
+        for (std::int64_t y = y_from; y <= y_to; ++y) {
+          for (std::uint32_t k = *slot({x, y}); k != none; k = next_[k])
+            if (same(k))
+              return true;
+        }
+      }
+      return false;
+    }
     for (std::int64_t x = lo->first; x <= hi->first; ++x) {
       for (std::int64_t y = lo->second; y <= hi->second; ++y) {
         for (std::uint32_t k = find({x, y}); k != none; k = next_[k])
@@ -174,6 +225,12 @@ public:
 private:
   using Cell = std::pair<std::int64_t, std::int64_t>;
   static constexpr std::uint32_t none = std::numeric_limits<std::uint32_t>::max();
+
+  // The head of a cell's chain in the plain array; the cell lies inside the rectangle.
+  std::uint32_t *slot(const Cell &c) {
+    const std::int64_t at = (c.second - origin_.second) * width_ + (c.first - origin_.first);
+    return &heads_[static_cast<std::size_t>(at)];
+  }
 
   // The head of a cell's chain: its own slot, or the empty one where it would go.
   std::uint32_t &find(const Cell &c) {
@@ -190,17 +247,34 @@ private:
   }
   // Nothing for coordinates too far out for a cell number; such glyphs are scanned for.
   std::optional<Cell> cell_of(double x, double y) const {
-    const double cx = std::floor(x / cell_), cy = std::floor(y / cell_);
-    if (!(std::fabs(cx) < 1e15) || !(std::fabs(cy) < 1e15))
+    const auto cx = cell_number(x / cell_), cy = cell_number(y / cell_);
+    if (!cx || !cy)
       return std::nullopt;
-    return Cell{static_cast<std::int64_t>(cx), static_cast<std::int64_t>(cy)};
+    return Cell{*cx, *cy};
+  }
+  // floor(q) when its magnitude is below 1e15, through integers (floor itself is a call here).
+  static std::optional<std::int64_t> cell_number(double q) {
+    if (!(std::fabs(q) < 4e15)) // its floor is 1e15 or more away from 0 too
+      return std::nullopt;
+    auto t = static_cast<std::int64_t>(q); // toward zero, exact at this size
+    if (static_cast<double>(t) > q)
+      --t;
+    if (!(std::fabs(static_cast<double>(t)) < 1e15))
+      return std::nullopt;
+    return t;
   }
 
   const std::vector<Rect> &frame_;
   double cell_ = 1.0;
-  std::vector<std::uint32_t> heads_; // at least twice as many as glyphs: probing stays short
+  // Hash table: at least twice as many heads as glyphs, so probing stays short. Plain array:
+  // one head per cell of the rectangle from origin_ to last_, rows width_ cells long.
+  std::vector<std::uint32_t> heads_;
+  bool dense_ = false;
+  Cell origin_{0, 0}, last_{0, 0};
+  std::int64_t width_ = 0;
   std::vector<std::uint32_t> next_;
   std::vector<Cell> cells_;
+  std::vector<std::uint8_t> has_cell_; // whether cells_ holds the glyph's cell
   std::vector<bool> in_grid_;
   std::vector<std::size_t> all_; // glyphs too far out for a cell
 };
@@ -241,7 +315,11 @@ std::vector<Flow> plain_flows(std::span<const CapturedGlyph> captured,
 class Emitter {
 public:
   explicit Emitter(std::span<CapturedGlyph> captured)
-      : captured_(captured), emitted_(captured.size(), false) {}
+      : captured_(captured), emitted_(captured.size(), false) {
+    out_.glyphs.reserve(captured.size());
+    out_.lines.reserve(captured.size());
+    out_.breaks.reserve(captured.size());
+  }
 
   // Appends glyphs [from, to) of the flow; a plain line is one line, a special flow keeps its
   // own line numbers on top of the base.
@@ -312,8 +390,8 @@ Flow arrange_flow(std::span<const CapturedGlyph> captured, std::span<const std::
       const float near = duplicate_share * std::max(height_of(frame[i]), min_height);
       const std::string &text = captured[ids[i]].glyph.text;
       const bool duplicate = grid.any_near(frame[i], near, [&](std::size_t j) {
-        return captured[ids[j]].glyph.text == text && std::fabs(frame[j].x0 - frame[i].x0) < near &&
-               std::fabs(frame[j].y0 - frame[i].y0) < near;
+        return std::fabs(frame[j].x0 - frame[i].x0) < near &&
+               std::fabs(frame[j].y0 - frame[i].y0) < near && captured[ids[j]].glyph.text == text;
       });
       if (duplicate)
         continue;
@@ -344,11 +422,12 @@ Flow arrange_flow(std::span<const CapturedGlyph> captured, std::span<const std::
   }
 
   std::vector<Seg> lines = merge_pieces(std::move(pieces));
+  const auto by_x0 = [&](std::size_t a, std::size_t b) {
+    return order_key(frame[a].x0) < order_key(frame[b].x0);
+  };
   for (Seg &line : lines) {
-    std::stable_sort(line.positions.begin(), line.positions.end(),
-                     [&](std::size_t a, std::size_t b) {
-                       return order_key(frame[a].x0) < order_key(frame[b].x0);
-                     });
+    if (!std::is_sorted(line.positions.begin(), line.positions.end(), by_x0))
+      std::stable_sort(line.positions.begin(), line.positions.end(), by_x0);
   }
 
   // Blocks: lines close below one another that overlap sideways and have similar heights.
@@ -418,9 +497,13 @@ Flow arrange_flow(std::span<const CapturedGlyph> captured, std::span<const std::
   std::vector<chars::Classes> kinds;
   std::vector<float> gaps, sorted;
   std::vector<bool> brk;
+  std::vector<std::size_t> g;
+  flow.glyphs.reserve(kept.size());
+  flow.lines.reserve(kept.size());
+  flow.breaks.reserve(kept.size());
   for (std::size_t bi : order) {
     for (std::size_t li : blocks[bi].lines) {
-      std::vector<std::size_t> g = lines[li].positions;
+      g.assign(lines[li].positions.begin(), lines[li].positions.end());
       const float lh = lines[li].height;
       const std::size_t n = g.size();
       kinds.clear();
@@ -431,10 +514,12 @@ Flow arrange_flow(std::span<const CapturedGlyph> captured, std::span<const std::
         gaps.clear();
         for (std::size_t k = 0; k + 1 < n; ++k)
           gaps.push_back(frame[g[k + 1]].x0 - frame[g[k]].x1);
+        // The gap at the lower third of the sorted gaps; only that one place needs sorting.
         sorted = gaps;
-        std::sort(sorted.begin(), sorted.end(),
-                  [](float a, float b) { return order_key(a) < order_key(b); });
-        const float typical = std::max(sorted[(n - 1) / 3], 0.0f);
+        const auto third = sorted.begin() + static_cast<std::ptrdiff_t>((n - 1) / 3);
+        std::nth_element(sorted.begin(), third, sorted.end(),
+                         [](float a, float b) { return order_key(a) < order_key(b); });
+        const float typical = std::max(*third, 0.0f);
         const float threshold = typical + break_share * lh;
         for (std::size_t k = 0; k + 1 < n; ++k) {
           const float s = gaps[k];
@@ -486,11 +571,14 @@ PageText arrange(std::vector<CapturedGlyph> captured, double width, double heigh
   const std::span<const CapturedGlyph> all(captured);
 
   // Runs in painting order; a run that turns while it goes is text along a curve.
+  std::vector<Extent> own(n);
+  for (std::size_t i = 0; i < n; ++i)
+    own[i] = extent_in(captured[i].glyph, dir_of(captured[i]));
   std::vector<bool> in_mixed(n, false);
   std::vector<std::vector<std::size_t>> mixed;
   for (std::size_t start = 0; start < n;) {
     std::size_t end = start + 1;
-    while (end < n && continues(captured[end - 1], captured[end]))
+    while (end < n && continues(captured[end - 1], captured[end], own[end - 1], own[end]))
       ++end;
     bool any_rotated = false, any_other = false;
     const Dir first = dir_of(captured[start]);
@@ -509,6 +597,7 @@ PageText arrange(std::vector<CapturedGlyph> captured, double width, double heigh
   }
 
   std::vector<std::size_t> classes[4];
+  classes[0].reserve(n); // nearly all text of most pages reads rightwards
   struct Rotated {
     Dir dir;
     std::vector<std::size_t> glyphs;

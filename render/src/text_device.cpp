@@ -63,9 +63,21 @@ std::string quoted(const std::u32string& text) {
   return out;
 }
 
-bool debugging() { return std::getenv("FOLVEX_TEXT_DEBUG") != nullptr; }
+// The smaller and the larger of an accumulated extreme and a new value, as fmin and fmax give
+// them when the extreme is never NaN (a NaN value leaves it; of two equal zeros it stays).
+double lower(double extreme, double v) { return v < extreme ? v : extreme; }
+double upper(double extreme, double v) { return v > extreme ? v : extreme; }
+
+// Length of a direction; hypot itself unless one component is zero, where it is exact anyway.
+double length(double dx, double dy) {
+  if (dy == 0) return std::fabs(dx);
+  if (dx == 0) return std::fabs(dy);
+  return std::hypot(dx, dy);
+}
 
 }  // namespace
+
+TextDevice::TextDevice() : debug_(std::getenv("FOLVEX_TEXT_DEBUG") != nullptr) {}
 
 void TextDevice::draw_glyph(const PaintedGlyph& glyph) {
   const char* kind = glyph.type3 ? "t3" : "ol";
@@ -73,14 +85,14 @@ void TextDevice::draw_glyph(const PaintedGlyph& glyph) {
   const Matrix& g = glyph.glyph_transform;
   Matrix m = concat(g, t);
   if (!glyph.text) {
-    if (debugging()) fmt::print(stderr, "NOUNICODE {} {}\n", kind, matrix_text(m));
+    if (debug_) fmt::print(stderr, "NOUNICODE {} {}\n", kind, matrix_text(m));
     return;
   }
   const std::u32string& text = *glyph.text;
   bool visible = false;
   for (char32_t c : text) visible = visible || !is_control(c);
   if (!visible) return;
-  if (debugging()) {
+  if (debug_) {
     fmt::print(stderr, "{} {} transform={} glyph_transform={}\n", kind, quoted(text),
                matrix_text(t), matrix_text(g));
   }
@@ -98,27 +110,27 @@ void TextDevice::draw_glyph(const PaintedGlyph& glyph) {
 
   double xx = m.a, xy = m.b, yx = m.c, yy = m.d;
   double dx = glyph.vertical ? -yx : xx, dy = glyph.vertical ? -yy : xy;
-  double corners[4][2];
-  if (glyph.vertical) {
-    double c[4][2] = {{0, em_ascent}, {0, em_descent}, {w, em_descent}, {w, em_ascent}};
-    std::copy(&c[0][0], &c[0][0] + 8, &corners[0][0]);
-  } else {
-    double c[4][2] = {{0, em_descent}, {w, em_descent}, {w, em_ascent}, {0, em_ascent}};
-    std::copy(&c[0][0], &c[0][0] + 8, &corners[0][0]);
-  }
-  CapturedGlyph out;
+  // Glyph-space corners; the edge from the first to the second runs along the writing direction.
+  static constexpr double horizontal[4][2] = {
+      {0, em_descent}, {1, em_descent}, {1, em_ascent}, {0, em_ascent}};
+  static constexpr double vertical[4][2] = {
+      {0, em_ascent}, {0, em_descent}, {1, em_descent}, {1, em_ascent}};
+  const auto& corners = glyph.vertical ? vertical : horizontal;
+  CapturedGlyph& out = glyphs_.emplace_back();
   double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
   for (int i = 0; i < 4; ++i) {
-    double px = m.e + xx * corners[i][0] + yx * corners[i][1];
-    double py = m.f + xy * corners[i][0] + yy * corners[i][1];
+    const double cx = corners[i][0] * w, cy = corners[i][1];  // 0 or w along, exactly
+    double px = m.e + xx * cx + yx * cy;
+    double py = m.f + xy * cx + yy * cy;
     out.glyph.quad[i] = Point{static_cast<float>(px), static_cast<float>(py)};
-    x0 = std::fmin(x0, px);
-    y0 = std::fmin(y0, py);
-    x1 = std::fmax(x1, px);
-    y1 = std::fmax(y1, py);
+    x0 = lower(x0, px);
+    y0 = lower(y0, py);
+    x1 = upper(x1, px);
+    y1 = upper(y1, py);
   }
   if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1) ||
       x1 - x0 > max_glyph_extent || y1 - y0 > max_glyph_extent) {
+    glyphs_.pop_back();
     return;
   }
   out.glyph.rect = Rect{static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1),
@@ -128,35 +140,36 @@ void TextDevice::draw_glyph(const PaintedGlyph& glyph) {
   } else {
     out.direction_class = dy > 0 ? 1 : 3;
   }
-  double len = std::hypot(dx, dy);
+  double len = length(dx, dy);
   if (std::isfinite(len) && len > 0) {
     out.dir_x = dx / len;
     out.dir_y = dy / len;
   }
   out.glyph.dir = Point{static_cast<float>(out.dir_x), static_cast<float>(out.dir_y)};
   for (char32_t c : text) append(out.glyph.text, c);
-  glyphs_.push_back(std::move(out));
 }
 
 std::optional<PageText> extract_page(folvex_platform::mupdf::Document& pages, std::size_t page,
                                      const raster::Settings& settings,
                                      raster::RenderCache* cache) {
   if (page >= pages.page_count()) return std::nullopt;
-  auto geometry = pages.geometry(page);
-  auto [width, height] = geometry ? raster::displayed_size(*geometry)
-                                  : std::pair{raster::a4_width, raster::a4_height};
+  std::optional<folvex_platform::mupdf::PageGeometry> geometry;
   std::shared_ptr<const folvex_platform::mupdf::DisplayList> list;
   const raster::RenderCache::Entry* hit = cache ? cache->find(page) : nullptr;
   bool truncated = false;
   if (hit) {
     list = hit->list;
     truncated = hit->truncated;
+    geometry = pages.geometry(page);
   } else {
     folvex_platform::mupdf::RunControl control{settings.cancel, false};
-    list = pages.record(page, control);
+    list = pages.record(page, control, &geometry);  // the geometry too, when the page loads
+    if (!geometry) geometry = pages.geometry(page);
     truncated = control.truncated;
     if (list && cache) cache->put({page, list, truncated});
   }
+  auto [width, height] = geometry ? raster::displayed_size(*geometry)
+                                  : std::pair{raster::a4_width, raster::a4_height};
   if (truncated && settings.warnings) settings.warnings->record(raster::RenderWarning::ContentTruncated);
   TextDevice device;
   if (list) {

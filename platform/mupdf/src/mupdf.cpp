@@ -9,6 +9,8 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <memory>
 #include <mutex>
 
 #include "contexts.h"
@@ -355,10 +357,12 @@ std::shared_ptr<Document> Document::parse(Bytes bytes, const ParseOptions& optio
 
 namespace {
 
-bool read_geometry(fz_context* ctx, pdf_document* pdf, int page, PageGeometry* out) {
+// The boxes, rotation and user unit of a page object; `page_obj` null: looked up by number.
+bool read_geometry(fz_context* ctx, pdf_document* pdf, int page, pdf_obj* page_obj,
+                   PageGeometry* out) {
   volatile bool ok = false;
   fz_try(ctx) {
-    pdf_obj* obj = pdf_lookup_page_obj(ctx, pdf, page);
+    pdf_obj* obj = page_obj ? page_obj : pdf_lookup_page_obj(ctx, pdf, page);
     fz_rect media = pdf_to_rect(ctx, pdf_dict_get_inheritable(ctx, obj, PDF_NAME(MediaBox)));
     pdf_obj* crop_obj = pdf_dict_get_inheritable(ctx, obj, PDF_NAME(CropBox));
     fz_rect crop = pdf_is_array(ctx, crop_obj) ? pdf_to_rect(ctx, crop_obj) : media;
@@ -492,7 +496,8 @@ void run_annotations(fz_context* ctx, pdf_page* page, fz_device* tick, fz_cookie
 
 // Runs the page into a display list through a counting device; false on failure.
 bool record_page(fz_context* ctx, fz_document* doc, int number, bool hide_comments,
-                 RunControl* control, fz_display_list** out) {
+                 RunControl* control, fz_display_list** out, PageGeometry* geometry,
+                 bool* geometry_read) {
   fz_page* volatile page = nullptr;
   fz_display_list* volatile list = nullptr;
   fz_device* volatile dev = nullptr;
@@ -506,6 +511,10 @@ bool record_page(fz_context* ctx, fz_document* doc, int number, bool hide_commen
     std::uint64_t limit = g_operation_limit.load(std::memory_order_relaxed);
     tick = new_tick_device(ctx, dev, &cookie, control, limit);
     pdf_page* ppage = pdf_page_from_fz_page(ctx, page);
+    // The loaded page is the object a look-up by number finds; reading it here saves a second
+    // walk of the page tree.
+    if (ppage && geometry)
+      *geometry_read = read_geometry(ctx, ppage->doc, number, ppage->obj, geometry);
     if (ppage) {
       pdf_run_page_contents(ctx, ppage, tick, fz_identity, &cookie);
       if (!cancelled(control)) run_annotations(ctx, ppage, tick, &cookie, hide_comments, control);
@@ -558,10 +567,31 @@ bool draw_list(fz_context* ctx, fz_display_list* list, float scale, int x, int y
   return ok;
 }
 
+// Facts of one glyph of one font, remembered for the rest of a run: a page shows few distinct
+// glyphs many times, and each look-up of the interpreter takes a process-wide lock.
+struct Measured {
+  fz_font* font;
+  int gid;
+  int wmode;
+  bool advance_known;  // false: looking the advance up failed
+  bool width_known;    // the outline box was looked up (only when the advance is no use)
+  double advance;
+  double outline_width;
+};
+
+// A direct-mapped table of Measured; plain data, so it may live across fz_try.
+struct MeasureCache {
+  static constexpr std::size_t size = 1024;
+  Measured slots[size];
+  bool used[size];
+};
+
 // Glyph capture: each painted glyph of fill, stroke and invisible text goes to the sink.
 struct GlyphDevice {
   fz_device super;
   const std::function<void(const PaintedGlyph&)>* sink;
+  MeasureCache* cache;
+  PaintedGlyph* glyph;  // reused for every glyph of the run
 };
 
 struct ItemFacts {
@@ -573,15 +603,18 @@ struct ItemFacts {
   Matrix glyph;
 };
 
-void deliver(const std::function<void(const PaintedGlyph&)>* sink, const ItemFacts& f,
-             const std::u32string* more, fz_matrix ctm) noexcept {
+void deliver(GlyphDevice* gd, const ItemFacts& f, const std::u32string* more,
+             fz_matrix ctm) noexcept {
   try {
-    PaintedGlyph g;
+    PaintedGlyph& g = *gd->glyph;
     if (f.ucs >= 0 && f.ucs != FZ_REPLACEMENT_CHARACTER) {
-      g.text = std::u32string(1, static_cast<char32_t>(f.ucs));
+      if (!g.text) g.text.emplace();
+      g.text->assign(1, static_cast<char32_t>(f.ucs));
       if (more) *g.text += *more;
     } else if (more && !more->empty()) {
       g.text = *more;
+    } else {
+      g.text.reset();
     }
     g.type3 = f.type3;
     g.vertical = f.vertical;
@@ -589,20 +622,57 @@ void deliver(const std::function<void(const PaintedGlyph&)>* sink, const ItemFac
     g.outline_width = f.outline_width;
     g.transform = Matrix{ctm.a, ctm.b, ctm.c, ctm.d, ctm.e, ctm.f};
     g.glyph_transform = f.glyph;
-    (*sink)(g);
+    (*gd->sink)(g);
   } catch (...) {
     // a failing receiver loses the glyph, never the interpreter's frames
   }
 }
 
-void measure(fz_context* ctx, fz_font* font, int gid, int wmode, double* advance,
-             double* width) {
+bool look_up_advance(fz_context* ctx, fz_font* font, int gid, int wmode, double* advance) {
+  volatile bool ok = false;
   fz_try(ctx) {
     *advance = fz_advance_glyph(ctx, font, gid, wmode) * 1000.0;
+    ok = true;
+  }
+  fz_catch(ctx) {}
+  return ok;
+}
+
+void look_up_width(fz_context* ctx, fz_font* font, int gid, double* width) {
+  fz_try(ctx) {
     fz_rect bb = fz_bound_glyph(ctx, font, gid, fz_identity);
     if (!fz_is_empty_rect(bb)) *width = (bb.x1 - bb.x0) * 1000.0;
   }
   fz_catch(ctx) {}
+}
+
+// The advance (-1 when the look-up fails) and, only where the advance cannot serve (an outline
+// glyph whose advance is not a positive number), the width of the outline's box (0 when none).
+void measure(fz_context* ctx, MeasureCache* cache, fz_font* font, int gid, int wmode, bool type3,
+             double* advance, double* width) {
+  std::uintptr_t h = reinterpret_cast<std::uintptr_t>(font) >> 4;
+  h = (h * 0x9E3779B97F4A7C15ull) ^ static_cast<std::uintptr_t>(gid) ^
+      (static_cast<std::uintptr_t>(wmode) << 20);
+  Measured& m = cache->slots[(h ^ (h >> 29)) & (MeasureCache::size - 1)];
+  bool& used = cache->used[(h ^ (h >> 29)) & (MeasureCache::size - 1)];
+  if (!used || m.font != font || m.gid != gid || m.wmode != wmode) {
+    used = true;
+    m.font = font;
+    m.gid = gid;
+    m.wmode = wmode;
+    m.advance = -1;
+    m.outline_width = 0;
+    m.width_known = false;
+    m.advance_known = look_up_advance(ctx, font, gid, wmode, &m.advance);
+  }
+  *advance = m.advance;
+  *width = 0;
+  if (!m.advance_known || type3 || (std::isfinite(m.advance) && m.advance > 0)) return;
+  if (!m.width_known) {
+    look_up_width(ctx, font, gid, &m.outline_width);
+    m.width_known = true;
+  }
+  *width = m.outline_width;
 }
 
 void capture(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm) {
@@ -617,15 +687,14 @@ void capture(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm
       f.ucs = it.ucs;
       f.type3 = type3;
       f.vertical = vertical;
-      f.advance = -1;
-      f.outline_width = 0;
-      measure(ctx, span->font, it.gid, span->wmode, &f.advance, &f.outline_width);
+      measure(ctx, gd->cache, span->font, it.gid, span->wmode, type3, &f.advance,
+              &f.outline_width);
       const fz_matrix& m = span->trm;
       f.glyph = Matrix{m.a / 1000.0, m.b / 1000.0, m.c / 1000.0, m.d / 1000.0, it.x, it.y};
       int j = i + 1;
       while (j < span->len && span->items[j].gid < 0) ++j;
       if (j == i + 1) {
-        deliver(gd->sink, f, nullptr, ctm);
+        deliver(gd, f, nullptr, ctm);
       } else {
         std::u32string more;  // no MuPDF call follows while it lives
         try {
@@ -633,7 +702,7 @@ void capture(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm
             if (span->items[k].ucs >= 0) more.push_back(static_cast<char32_t>(span->items[k].ucs));
         } catch (...) {
         }
-        deliver(gd->sink, f, &more, ctm);
+        deliver(gd, f, &more, ctm);
       }
     }
   }
@@ -651,13 +720,15 @@ void g_ignore_text(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matr
   capture(ctx, dev, text, ctm);
 }
 
-void glyphs_of(fz_context* ctx, fz_display_list* list,
+void glyphs_of(fz_context* ctx, fz_display_list* list, MeasureCache* cache, PaintedGlyph* glyph,
                const std::function<void(const PaintedGlyph&)>* sink) {
   fz_device* volatile dev = nullptr;
   fz_try(ctx) {
     auto* gd = static_cast<GlyphDevice*>(
         static_cast<void*>(fz_new_device_of_size(ctx, sizeof(GlyphDevice))));
     gd->sink = sink;
+    gd->cache = cache;
+    gd->glyph = glyph;
     gd->super.fill_text = g_fill_text;
     gd->super.stroke_text = g_stroke_text;
     gd->super.ignore_text = g_ignore_text;
@@ -676,20 +747,23 @@ std::optional<PageGeometry> Document::geometry(std::size_t page) {
   if (!ctx || page >= page_count_ || !impl_->pdf) return std::nullopt;
   std::lock_guard guard(impl_->lock);
   PageGeometry g;
-  if (!read_geometry(ctx, impl_->pdf, static_cast<int>(page), &g)) return std::nullopt;
+  if (!read_geometry(ctx, impl_->pdf, static_cast<int>(page), nullptr, &g)) return std::nullopt;
   return g;
 }
 
-std::shared_ptr<const DisplayList> Document::record(std::size_t page, RunControl& control) {
+std::shared_ptr<const DisplayList> Document::record(std::size_t page, RunControl& control,
+                                                    std::optional<PageGeometry>* geometry) {
   fz_context* ctx = thread_ctx();
   if (!ctx || page >= page_count_) return nullptr;
   fz_display_list* list = nullptr;
   {
     std::lock_guard guard(impl_->lock);
-    if (!record_page(ctx, impl_->doc, static_cast<int>(page), impl_->hide_comments, &control,
-                     &list)) {
-      return nullptr;
-    }
+    PageGeometry g;
+    bool read = false;
+    bool recorded = record_page(ctx, impl_->doc, static_cast<int>(page), impl_->hide_comments,
+                                &control, &list, geometry && impl_->pdf ? &g : nullptr, &read);
+    if (geometry && read) *geometry = g;
+    if (!recorded) return nullptr;
   }
   return std::make_shared<const DisplayList>(list);
 }
@@ -711,7 +785,11 @@ bool rasterise(const DisplayList& list, float scale, std::uint32_t x, std::uint3
 void run_glyphs(const DisplayList& list, const std::function<void(const PaintedGlyph&)>& sink) {
   fz_context* ctx = thread_ctx();
   if (!ctx) return;
-  glyphs_of(ctx, list.get(), &sink);
+  // The fonts the cache names stay alive while the list holds them, so it serves one run only.
+  auto cache = std::make_unique<MeasureCache>();
+  std::fill(std::begin(cache->used), std::end(cache->used), false);
+  PaintedGlyph glyph;
+  glyphs_of(ctx, list.get(), cache.get(), &glyph, &sink);
 }
 
 }  // namespace folvex_platform::mupdf

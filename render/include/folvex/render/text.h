@@ -46,12 +46,16 @@ constexpr double max_glyph_extent = 10000.0;
 // Receives the glyphs the interpreter paints, in painting order.
 class TextDevice {
  public:
+  // Reads FOLVEX_TEXT_DEBUG once: while it is set, every glyph is also described on standard
+  // error.
+  TextDevice();
   void draw_glyph(const folvex_platform::mupdf::PaintedGlyph& glyph);
   const std::vector<CapturedGlyph>& glyphs() const { return glyphs_; }
   std::vector<CapturedGlyph> take() { return std::move(glyphs_); }
 
  private:
   std::vector<CapturedGlyph> glyphs_;
+  bool debug_ = false;
 };
 
 struct PageText {

@@ -62,7 +62,9 @@ struct PaintedGlyph {
   bool type3 = false;
   bool vertical = false;  // a Type 0 font writing vertically
   double advance = 0;     // font advance for the glyph in thousandths of an em; <= 0 when none
-  double outline_width = 0;  // width of the glyph outline's bounding box, thousandths of an em
+  // Width of the glyph outline's bounding box in thousandths of an em, looked up only for an
+  // outline glyph whose advance is not a positive number; 0 otherwise and when there is none.
+  double outline_width = 0;
   Matrix transform;          // current transform into view coordinates
   Matrix glyph_transform;    // glyph space (thousandths of an em) into current user space
 };
@@ -88,7 +90,10 @@ class Document {
   std::optional<PageGeometry> geometry(std::size_t page);
   // The page's content, then its annotations' appearances (links included) in page order, in
   // view coordinates at scale 1. Nothing when the page cannot be loaded or the run was cancelled.
-  std::shared_ptr<const DisplayList> record(std::size_t page, RunControl& control);
+  // When `geometry` is given, it also receives what geometry(page) reports, when the page loads
+  // (left as it is otherwise).
+  std::shared_ptr<const DisplayList> record(std::size_t page, RunControl& control,
+                                            std::optional<PageGeometry>* geometry = nullptr);
 
   struct Impl;
 
