@@ -70,9 +70,10 @@ std::expected<std::uint64_t, CosError> find_startxref(std::span<const std::uint8
 }
 
 // Follows the sections from start; fills the index, the trailer and the sections (newest
-// first). An error means the chain failed and the index has to be rebuilt.
+// first). An error means the chain failed and the index has to be rebuilt; looped is set when
+// the chain stopped at an offset it had already read, so that older sections may be missing.
 std::expected<void, CosError> read_chain(Document& doc, std::uint64_t start, XrefMap& index,
-                                         std::vector<XrefSection>& sections) {
+                                         std::vector<XrefSection>& sections, bool& looped) {
   const std::span<const std::uint8_t> file(*doc.bytes);
   std::unordered_set<std::uint64_t> seen;
   std::optional<std::uint64_t> next = start;
@@ -82,6 +83,7 @@ std::expected<void, CosError> read_chain(Document& doc, std::uint64_t start, Xre
     next.reset();
     if (seen.contains(offset) || seen.size() >= max_sections) {
       doc.note_repair(fmt::format("cross-reference chain loops at offset {}; stopped", offset));
+      looped = true;
       break;
     }
     seen.insert(offset);
@@ -149,6 +151,20 @@ bool catalog_found(const Document& doc) {
          dict->contains("Pages");
 }
 
+// After a loop the sections that were read may not reach the revision holding the page tree:
+// the catalog is only usable when its /Pages loads as a dictionary from what was read.
+bool page_tree_found(const Document& doc) {
+  const auto root = doc.trailer.reference("Root");
+  if (!root) return false;
+  auto catalog = doc.try_get(root->num);
+  if (!catalog) return false;
+  const object::Dict* dict = (*catalog)->as_dict();
+  const Object* pages = dict ? dict->get("Pages") : nullptr;
+  if (!pages) return false;
+  const SharedObject tree = doc.resolve(*pages);
+  return tree && tree->as_dict() != nullptr;
+}
+
 std::expected<void, CosError> authenticate_trailer(Document& doc,
                                                    const std::optional<std::string>& password) {
   const Object* encrypt = doc.trailer.get("Encrypt");
@@ -207,8 +223,9 @@ std::expected<Document, CosError> Document::open_with_stream_limit(
   XrefMap index;
   std::vector<XrefSection> sections;
   std::expected<void, CosError> chain;
+  bool looped = false;
   if (auto start = find_startxref(file)) {
-    chain = read_chain(doc, *start, index, sections);
+    chain = read_chain(doc, *start, index, sections, looped);
   } else {
     chain = std::unexpected(start.error());
   }
@@ -223,7 +240,7 @@ std::expected<Document, CosError> Document::open_with_stream_limit(
     if (auto authenticated = authenticate_trailer(doc, password); !authenticated) {
       return std::unexpected(authenticated.error());
     }
-    if (catalog_found(doc)) {
+    if (catalog_found(doc) && (!looped || page_tree_found(doc))) {
       finish(doc);
       return doc;
     }
