@@ -140,26 +140,19 @@ std::expected<void, CosError> read_chain(Document& doc, std::uint64_t start, Xre
   return {};
 }
 
-bool catalog_found(const Document& doc) {
+// The trailer's /Root loads as a catalog. After a loop the sections that were read may not reach
+// the revision holding the page tree, so then its /Pages must also load as a dictionary.
+bool catalog_found(const Document& doc, bool need_page_tree) {
   const auto root = doc.trailer.reference("Root");
   if (!root) return false;
   auto loaded = doc.try_get(root->num);
   if (!loaded) return false;
   const object::Dict* dict = (*loaded)->as_dict();
   if (!dict || dict->empty()) return false;
-  return dict->name("Type") == std::optional<std::string_view>("Catalog") ||
-         dict->contains("Pages");
-}
-
-// After a loop the sections that were read may not reach the revision holding the page tree:
-// the catalog is only usable when its /Pages loads as a dictionary from what was read.
-bool page_tree_found(const Document& doc) {
-  const auto root = doc.trailer.reference("Root");
-  if (!root) return false;
-  auto catalog = doc.try_get(root->num);
-  if (!catalog) return false;
-  const object::Dict* dict = (*catalog)->as_dict();
-  const Object* pages = dict ? dict->get("Pages") : nullptr;
+  if (dict->name("Type") != std::optional<std::string_view>("Catalog") && !dict->contains("Pages"))
+    return false;
+  if (!need_page_tree) return true;
+  const Object* pages = dict->get("Pages");
   if (!pages) return false;
   const SharedObject tree = doc.resolve(*pages);
   return tree && tree->as_dict() != nullptr;
@@ -240,7 +233,7 @@ std::expected<Document, CosError> Document::open_with_stream_limit(
     if (auto authenticated = authenticate_trailer(doc, password); !authenticated) {
       return std::unexpected(authenticated.error());
     }
-    if (catalog_found(doc) && (!looped || page_tree_found(doc))) {
+    if (catalog_found(doc, looped)) {
       finish(doc);
       return doc;
     }
