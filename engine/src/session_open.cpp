@@ -4,6 +4,10 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <optional>
+#include <system_error>
+#include <thread>
+#include <type_traits>
 #include <fmt/format.h>
 
 #include "crash_guard.h"
@@ -142,25 +146,45 @@ std::expected<DocId, OpenError> Session::open_unguarded(std::string name,
     bytes = std::make_shared<const folvex_cos::bytes::Buffer>();
   const Neighbours &seams = neighbours ? *neighbours : *unavailable_neighbours();
 
-  // 1. Parse for editing; a crash here only makes the document read-only.
-  auto parsed = crash_guard([&] {
-    run_hook(OpenStep::Parse);
-    return CosDocument::open_with_stream_limit(bytes, password, open_stream_limit);
-  });
+  // 1. Parse for editing; a crash here only makes the document read-only. The parse runs beside
+  // the summary of step 2: the two read the file independently.
+  auto parse = [&] {
+    return crash_guard([&] {
+      run_hook(OpenStep::Parse);
+      return CosDocument::open_with_stream_limit(bytes, password, open_stream_limit);
+    });
+  };
+  std::optional<std::invoke_result_t<decltype(parse)>> parsed;
+  std::expected<DocInfo, OpenError> summary = std::unexpected(OpenError::unreadable({}));
+  {
+    std::jthread parser; // joined however the summary ends
+    try {
+      parser = std::jthread([&] {
+        try {
+          parsed.emplace(parse());
+        } catch (...) {
+          parsed.reset(); // counts as a crash of the parse
+        }
+      });
+    } catch (const std::system_error &) {
+      parsed.emplace(parse()); // no thread to be had: one step after the other
+    }
+
+    // 2. Summarise.
+    run_hook(OpenStep::Summarise);
+    summary = folvex_render::inspect::inspect(bytes, password);
+  }
   std::optional<CosDocument> doc;
   std::optional<std::string> read_only_reason;
-  if (!parsed) {
+  if (!parsed || !*parsed) {
     read_only_reason = structure_unreadable;
-  } else if (!*parsed) {
-    read_only_reason = parsed->error().message();
+  } else if (!**parsed) {
+    read_only_reason = (*parsed)->error().message();
   } else {
-    doc = std::move(**parsed);
+    doc = std::move(***parsed);
   }
 
-  // 2. Summarise.
-  run_hook(OpenStep::Summarise);
   std::optional<std::string> remembered = password;
-  auto summary = folvex_render::inspect::inspect(bytes, password);
   if (!summary) {
     if (summary.error().kind != OpenError::Kind::WrongPassword)
       return std::unexpected(summary.error());

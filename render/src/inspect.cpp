@@ -7,7 +7,10 @@
 #include <cmath>
 #include <exception>
 #include <functional>
+#include <system_error>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -15,6 +18,7 @@
 #include "folvex/platform/mupdf_probe.h"
 #include "folvex/render/structure.h"
 #include "inspector.h"
+#include "summary_threads.h"
 
 namespace folvex_render::inspect {
 
@@ -99,21 +103,24 @@ PageInfo page_info(const mupdf::PageGeometry &g, std::size_t index) {
   return page;
 }
 
-// Builds an inspector over the structure and fills a fresh summary with the first one's pages.
-// `usable` may refuse the inspector before filling. Exceptions never leave: they are a crash.
+// Builds an inspector over the structure and fills a fresh summary with the pages `pages_for`
+// gives for it; `pages_for` may refuse the inspector before filling. Exceptions never leave:
+// they are a crash.
 struct Attempt {
   std::optional<DocInfo> summary; // set when the fill completed
   std::optional<FillOutcome> failed;
 };
 
-Attempt summarise(const st::Structure &structure, const DocInfo &first,
-                  const std::function<bool(const Inspector &)> &usable) {
+using PagesFor = std::function<std::optional<std::vector<PageInfo>>(const Inspector &)>;
+
+Attempt summarise(const st::Structure &structure, const PagesFor &pages_for) {
   try {
     Inspector inspector(structure);
-    if (!usable(inspector))
+    auto pages = pages_for(inspector);
+    if (!pages)
       return {std::nullopt, FillOutcome{FillOutcome::Kind::Error, {}}};
     DocInfo second;
-    second.pages = first.pages;
+    second.pages = std::move(*pages);
     FillOutcome outcome = inspector.fill(second);
     if (outcome.kind != FillOutcome::Kind::Completed)
       return {std::nullopt, std::move(outcome)};
@@ -127,22 +134,39 @@ Attempt summarise(const st::Structure &structure, const DocInfo &first,
   }
 }
 
-// The summary through the object layer's document, when it serves cleanly.
+// The summary through the object layer's document, when it serves cleanly. It runs beside the
+// interpreter's probe, so its pages are placeholders for as many pages as its own page walk
+// found, carrying only their labels; the caller joins them to the probe's pages, or drops the
+// summary when the counts differ.
 std::optional<DocInfo> through_object_layer(const folvex_cos::bytes::SharedBuffer &bytes,
-                                            const std::optional<std::string> &password,
-                                            const DocInfo &first) {
+                                            const std::optional<std::string> &password) {
   auto opened = folvex_cos::document::Document::open_with_stream_limit(bytes, password, stream_cap);
   if (!opened || !opened->notes->empty())
     return std::nullopt; // repaired files go the other way
   auto lazy = st::LazyStructure::build(std::move(*opened));
   if (!lazy)
     return std::nullopt;
-  Attempt attempt = summarise(*lazy, first, [&](const Inspector &inspector) {
-    return inspector.page_index.size() == first.pages.size();
+  Attempt attempt = summarise(*lazy, [](const Inspector &inspector) {
+    std::vector<PageInfo> pages(inspector.page_index.size());
+    for (std::size_t i = 0; i < pages.size(); ++i)
+      pages[i].label = fmt::format("{}", i + 1); // the probe's default label
+    return std::optional(std::move(pages));
   });
   if (!attempt.summary || lazy->conversion_failed())
     return std::nullopt;
   return std::move(attempt.summary);
+}
+
+// The object layer's summary joined to the probe's pages: their geometry, its labels.
+std::optional<DocInfo> joined(std::optional<DocInfo> read, const DocInfo &first) {
+  if (!read || read->pages.size() != first.pages.size())
+    return std::nullopt;
+  for (std::size_t i = 0; i < first.pages.size(); ++i) {
+    std::string label = std::move(read->pages[i].label);
+    read->pages[i] = first.pages[i];
+    read->pages[i].label = std::move(label);
+  }
+  return read;
 }
 
 // The summary through the platform's object model; a failure becomes one note on `first`.
@@ -153,7 +177,8 @@ std::optional<DocInfo> through_model(const folvex_cos::bytes::SharedBuffer &byte
     first.notes.push_back(fmt::format(fmt::runtime(structure_note), model.error().message()));
     return std::nullopt;
   }
-  Attempt attempt = summarise(*model, first, [](const Inspector &) { return true; });
+  Attempt attempt =
+      summarise(*model, [&first](const Inspector &) { return std::optional(first.pages); });
   if (attempt.summary)
     return std::move(attempt.summary);
   if (attempt.failed->kind == FillOutcome::Kind::Crash) {
@@ -171,7 +196,33 @@ std::expected<DocInfo, OpenError> inspect(folvex_cos::bytes::SharedBuffer bytes,
                                           const std::optional<std::string> &password) {
   if (!bytes)
     bytes = std::make_shared<const folvex_cos::bytes::Buffer>();
+  // The object layer's reading of the structure runs beside the interpreter's probe; it is
+  // dropped when the probe refuses the file. Nothing thrown there may leave the library: it
+  // means the model reads again.
+  std::optional<DocInfo> read;
+  std::jthread structure_read; // joined however this call ends
+  try {
+    structure_read = std::jthread([&read, &bytes, &password] {
+      detail::name_summary_thread();
+      try {
+        read = through_object_layer(bytes, password);
+      } catch (...) {
+        read.reset();
+      }
+    });
+  } catch (const std::system_error &) {
+    // no thread to be had: the structure is read after the probe on this one
+  }
   auto probed = mupdf::probe(*bytes, password.value_or(std::string()));
+  if (structure_read.joinable()) {
+    structure_read.join();
+  } else if (probed) {
+    try {
+      read = through_object_layer(bytes, password);
+    } catch (...) {
+      read.reset();
+    }
+  }
   if (!probed)
     return std::unexpected(open_failure(probed.error(), bytes, password));
 
@@ -184,14 +235,8 @@ std::expected<DocInfo, OpenError> inspect(folvex_cos::bytes::SharedBuffer bytes,
   }
   probed->pages.clear();
 
-  // Nothing thrown below may leave the library: in the object layer's read it means the model
-  // reads again; in the model's read it is a crash of the structure read.
-  std::optional<DocInfo> completed;
-  try {
-    completed = through_object_layer(bytes, password, first);
-  } catch (...) {
-    completed.reset();
-  }
+  // In the model's read, anything thrown is a crash of the structure read.
+  std::optional<DocInfo> completed = joined(std::move(read), first);
   if (!completed) {
     try {
       completed = through_model(bytes, password, first);

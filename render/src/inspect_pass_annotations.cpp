@@ -5,11 +5,14 @@
 #include <array>
 #include <bit>
 #include <charconv>
+#include <iterator>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "inspect_passes.h"
+#include "huge_pages.h"
+#include "summary_threads.h"
 
 namespace folvex_render::inspect {
 
@@ -18,6 +21,7 @@ namespace st = folvex_render::structure;
 namespace {
 
 constexpr std::int64_t locked_flag = 128; // "F" bit 8: the annotation may not be changed
+constexpr std::size_t parallel_entries = 2048; // fewer annotations are read on one thread
 
 // Subtypes that are neither comments nor links: drawn or handled elsewhere, never listed.
 constexpr std::array<std::string_view, 9> unlisted_subtypes{
@@ -218,43 +222,90 @@ std::int32_t total_order_key(float f) {
   return bits < 0 ? bits ^ 0x7FFFFFFF : bits;
 }
 
+// Whether an Annots entry can name an annotation at all, and so needs a record's room.
+bool may_be_annotation(const st::Object &entry) {
+  return entry.as_reference() || entry.as_dictionary();
+}
+
+// What a run of pages adds to the summary besides its comments.
+struct PagesRead {
+  DocInfo extra; // links, attachments, has_scripts
+  std::vector<st::ObjectId> widgets;
+};
+
+// The dictionary of an Annots entry. A referenced annotation is read once and not kept: only
+// this pass reads it, and a large file's comments would otherwise stay in memory twice.
+const st::Dictionary *entry_dict(const Inspector &inspector, const st::Object &entry,
+                                 st::Structure::Once &once) {
+  if (auto ref = entry.as_reference()) {
+    if (auto read = inspector.structure.read_once(*ref); read && !read->object->as_reference()) {
+      once = std::move(*read);
+      return once.object->dict_or_stream_dict();
+    }
+  }
+  return inspector.resolve(entry).dict_or_stream_dict();
+}
+
+// One page's annotations: comments into consecutive slots (marking those used), the rest into
+// `out`.
 void read_page(const Inspector &inspector, std::uint64_t page, const st::Array &annots,
-               DocInfo &summary) {
+               Annotation *slots, char *used, PagesRead &out) {
+  std::size_t slot = 0;
   for (std::size_t p = 0; p < annots.size(); ++p) {
-    const st::Dictionary *d = inspector.resolve(annots[p]).dict_or_stream_dict();
+    if (!may_be_annotation(annots[p]))
+      continue;
+    const std::size_t at = slot++;
+    st::Structure::Once once;
+    const st::Dictionary *d = entry_dict(inspector, annots[p], once);
     if (!d)
       continue;
     auto subtype = inspector.name(*d, "Subtype");
-    if (!subtype || one_of(unlisted_subtypes, *subtype))
+    if (!subtype)
+      continue;
+    if (*subtype == "Widget") {
+      // Kept for the field pass: a widget that may belong to a field the form does not list.
+      const auto id = annots[p].as_reference();
+      if (id && (d->contains("FT") || d->contains("T") || d->contains("Parent")))
+        out.widgets.push_back(*id);
+      continue;
+    }
+    if (one_of(unlisted_subtypes, *subtype))
       continue;
     if (*subtype == "Link") {
-      if (auto l = link(inspector, *d, page, summary))
-        summary.links.push_back(std::move(*l));
+      if (auto l = link(inspector, *d, page, out.extra))
+        out.extra.links.push_back(std::move(*l));
       continue;
     }
     if (*subtype == "FileAttachment") {
       if (const st::Object *fs = d->find("FS")) {
         std::string fallback = inspector.text(*d, "Contents").value_or("attachment");
-        summary.attachments.push_back(attachment(inspector, std::move(fallback), *fs,
-                                                 {AttachmentOrigin::Annotation{page, p}}));
+        out.extra.attachments.push_back(attachment(inspector, std::move(fallback), *fs,
+                                                   {AttachmentOrigin::Annotation{page, p}}));
       }
     }
-    summary.annotations.push_back(comment(inspector, *d, std::move(*subtype), page, p));
+    slots[at] = comment(inspector, *d, std::move(*subtype), page, p);
+    used[at] = 1;
   }
 }
 
 } // namespace
 
-void read_annotations(const Inspector &inspector, DocInfo &summary) {
+std::vector<st::ObjectId> read_annotations(const Inspector &inspector, DocInfo &summary) {
   // Pages in ascending index, so that links and attachments come in page order.
   std::vector<std::pair<std::uint64_t, st::ObjectId>> pages;
   pages.reserve(inspector.page_index.size());
   for (const auto &[id, index] : inspector.page_index)
     pages.emplace_back(index, id);
   std::ranges::sort(pages);
-  // Each page's "Annots" found first, so that the records are allocated once: growing a list of
-  // this many large records would move them all and fault in fresh memory at every doubling.
-  std::vector<std::pair<std::uint64_t, const st::Array *>> lists;
+  // Each page's "Annots" found first, so that the records are allocated once, each page's at its
+  // own place: growing a list of this many large records would move them all and fault in
+  // fresh memory at every doubling.
+  struct PageList {
+    std::uint64_t index;
+    const st::Array *items;
+    std::size_t first_slot;
+  };
+  std::vector<PageList> lists;
   lists.reserve(pages.size());
   std::size_t entries = 0;
   for (const auto &[index, id] : pages) {
@@ -265,16 +316,52 @@ void read_annotations(const Inspector &inspector, DocInfo &summary) {
     if (!annots)
       continue;
     if (const st::Array *items = inspector.resolve(*annots).as_array()) {
-      lists.emplace_back(index, items);
-      entries += items->size();
+      lists.push_back({index, items, entries});
+      entries += static_cast<std::size_t>(std::ranges::count_if(*items, may_be_annotation));
     }
   }
-  summary.annotations.reserve(summary.annotations.size() + entries);
-  for (const auto &[index, items] : lists)
-    read_page(inspector, index, *items, summary);
+  std::vector<Annotation> &list = summary.annotations;
+  const std::size_t base = list.size();
+  // Fresh memory of this size is most of the pass's time when faulted in page by page.
+  list.reserve(base + entries);
+  detail::prefer_huge_pages(list.data(), list.capacity() * sizeof(Annotation));
+  list.resize(base + entries);
+  std::vector<char> used(entries, 0);
+
+  // Runs of pages are read side by side when the structure allows it, and joined in page order:
+  // the result is the one reading page after page gives.
+  const unsigned threads = inspector.structure.concurrent_lookups() && entries >= parallel_entries
+                               ? detail::summary_threads()
+                               : 1;
+  const std::size_t chunks = threads < 2 ? 1 : std::min<std::size_t>(lists.size(), threads * 8);
+  std::vector<PagesRead> parts(std::max<std::size_t>(chunks, 1));
+  detail::for_chunks(lists.size(), chunks, threads,
+                     [&](std::size_t chunk, std::size_t begin, std::size_t end) {
+                       for (std::size_t i = begin; i < end; ++i) {
+                         const PageList &l = lists[i];
+                         read_page(inspector, l.index, *l.items, list.data() + base + l.first_slot,
+                                   used.data() + l.first_slot, parts[chunk]);
+                       }
+                     });
+  std::size_t kept = base;
+  for (std::size_t i = 0; i < entries; ++i) {
+    if (!used[i])
+      continue;
+    if (kept != base + i)
+      list[kept] = std::move(list[base + i]);
+    ++kept;
+  }
+  list.erase(list.begin() + static_cast<std::ptrdiff_t>(kept), list.end());
+  std::vector<st::ObjectId> widgets;
+  for (PagesRead &part : parts) {
+    std::ranges::move(part.extra.links, std::back_inserter(summary.links));
+    std::ranges::move(part.extra.attachments, std::back_inserter(summary.attachments));
+    std::ranges::move(part.widgets, std::back_inserter(widgets));
+    summary.has_scripts = summary.has_scripts || part.extra.has_scripts;
+  }
+
   // Sorted through a permutation: the records are large, and a stable sort moves each of them
   // many times. Equal keys keep their reading order through the index.
-  std::vector<Annotation> &list = summary.annotations;
   std::vector<std::size_t> order(list.size());
   for (std::size_t i = 0; i < order.size(); ++i)
     order[i] = i;
@@ -306,6 +393,7 @@ void read_annotations(const Inspector &inspector, DocInfo &summary) {
       j = from;
     }
   }
+  return widgets;
 }
 
 } // namespace folvex_render::inspect

@@ -247,7 +247,8 @@ std::optional<st::ObjectId> FieldWalk::unlisted_field(st::ObjectId widget) const
 
 } // namespace
 
-void read_fields(const Inspector &inspector, const st::Dictionary &catalog, DocInfo &summary) {
+void read_fields(const Inspector &inspector, const st::Dictionary &catalog,
+                 std::span<const st::ObjectId> widgets, DocInfo &summary) {
   FieldWalk walk(inspector, summary);
   if (const st::Object *form = catalog.find("AcroForm")) {
     if (const st::Dictionary *f = inspector.dict(*form)) {
@@ -259,31 +260,9 @@ void read_fields(const Inspector &inspector, const st::Dictionary &catalog, DocI
       }
     }
   }
-
-  std::vector<std::pair<std::uint64_t, st::ObjectId>> pages;
-  for (const auto &[id, index] : inspector.page_index)
-    pages.emplace_back(index, id);
-  std::ranges::sort(pages);
-  for (const auto &[index, id] : pages) {
-    auto page = inspector.structure.get_dictionary(id);
-    if (!page)
-      continue;
-    const st::Object *annots = (*page)->find("Annots");
-    const st::Array *items = annots ? inspector.resolve(*annots).as_array() : nullptr;
-    if (!items)
-      continue;
-    for (const st::Object &item : *items) {
-      const auto widget_id = item.as_reference();
-      if (!widget_id)
-        continue;
-      const st::Dictionary *d = inspector.dict(item);
-      if (!d || inspector.name(*d, "Subtype") != std::optional<std::string>("Widget"))
-        continue;
-      if (!d->contains("FT") && !d->contains("T") && !d->contains("Parent"))
-        continue;
-      if (auto root = walk.unlisted_field(*widget_id))
-        walk.field(st::Object(*root), nullptr, 0);
-    }
+  for (const st::ObjectId &widget : widgets) {
+    if (auto root = walk.unlisted_field(widget))
+      walk.field(st::Object(*root), nullptr, 0);
   }
 }
 

@@ -3,6 +3,7 @@
 // the readers they share (destinations, name trees, file specifications, layer-state actions).
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,10 +20,12 @@ namespace folvex_render::inspect {
 void read_outline(const Inspector &inspector, const structure::Dictionary &catalog,
                   DocInfo &summary);
 // Every page's "Annots": annotations (sorted), links, annotation-held attachments, has_scripts.
-void read_annotations(const Inspector &inspector, DocInfo &summary);
-// The interactive form's field tree, then widgets the tree does not reach: fields.
+// Returns the widget annotations that carry field entries, in page order, for read_fields.
+std::vector<structure::ObjectId> read_annotations(const Inspector &inspector, DocInfo &summary);
+// The interactive form's field tree, then those of the widgets (from read_annotations) that the
+// tree does not reach: fields.
 void read_fields(const Inspector &inspector, const structure::Dictionary &catalog,
-                 DocInfo &summary);
+                 std::span<const structure::ObjectId> widgets, DocInfo &summary);
 // The catalog's "OCProperties": layers, layer_groups.
 void read_layers(const Inspector &inspector, const structure::Dictionary &catalog,
                  DocInfo &summary);

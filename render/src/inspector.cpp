@@ -189,8 +189,8 @@ void Inspector::fill_steps(DocInfo &summary) const {
 
   page_labels(catalog, summary);
   read_outline(*this, catalog, summary);
-  read_annotations(*this, summary);
-  read_fields(*this, catalog, summary);
+  const auto widgets = read_annotations(*this, summary);
+  read_fields(*this, catalog, widgets, summary);
   if (std::ranges::any_of(summary.fields, &Field::has_actions))
     summary.has_scripts = true;
 

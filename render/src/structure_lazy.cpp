@@ -1,16 +1,53 @@
 // LazyStructure: the object layer's document seen through the structure interface, each object
 // converted at its first lookup and kept.
 #include <algorithm>
+#include <atomic>
+#include <iterator>
+#include <mutex>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include "folvex/render/structure.h"
+#include "summary_threads.h"
 
 namespace folvex_render::structure {
 
-LazyStructure::LazyStructure(folvex_cos::document::Document doc, Dictionary trailer)
-    : document_(std::move(doc)), reader_(document_.object_reader()), trailer_(std::move(trailer)) {}
+struct LazyStructure::ObjectCell {
+  enum State : std::uint8_t { empty, filling, filled };
+  std::atomic<std::uint8_t> state{empty};
+  std::optional<Object> object;
+};
 
+struct LazyStructure::Loading {
+  // Each thread loads through a reader of its own: a reader's private caches are then allocated
+  // and freed by one thread, which keeps the threads off each other's allocator locks.
+  std::uint64_t serial = next_serial.fetch_add(1) + 1;
+  std::mutex lock;
+  std::vector<std::pair<std::thread::id, std::unique_ptr<folvex_cos::document::ObjectReader>>>
+      readers;
+  std::atomic<bool> failed{false};
+
+  static inline std::atomic<std::uint64_t> next_serial{0};
+};
+
+namespace {
+
+// The calling thread's reader of the structure it used last, by that structure's serial number
+// (never reused, unlike addresses).
+struct LastReader {
+  std::uint64_t serial = 0;
+  folvex_cos::document::ObjectReader* reader = nullptr;
+};
+thread_local LastReader last_reader;
+
+}  // namespace
+
+LazyStructure::LazyStructure(folvex_cos::document::Document doc, Dictionary trailer)
+    : document_(std::move(doc)), trailer_(std::move(trailer)), loading_(std::make_unique<Loading>()) {}
+
+LazyStructure::LazyStructure(LazyStructure&&) noexcept = default;
+LazyStructure& LazyStructure::operator=(LazyStructure&&) noexcept = default;
 LazyStructure::~LazyStructure() = default;
 
 std::expected<LazyStructure, StructureError> LazyStructure::build(
@@ -19,18 +56,73 @@ std::expected<LazyStructure, StructureError> LazyStructure::build(
   if (!trailer) return std::unexpected(trailer.error());
   std::vector<std::uint32_t> numbers = doc.object_numbers();  // ascending
   LazyStructure out(std::move(doc), std::move(*trailer));
-  out.objects_.reserve(numbers.size());
-  for (std::uint32_t n : numbers) out.objects_.emplace_back(n, ObjectCell{});
+  out.cells_ = std::make_unique<ObjectCell[]>(numbers.size());
+  out.numbers_ = std::move(numbers);
   return out;
 }
 
-std::expected<const Object*, StructureError> LazyStructure::lookup(ObjectId id) const {
-  auto it = std::lower_bound(objects_.begin(), objects_.end(), id.number,
-                             [](const auto& cell, std::uint32_t n) { return cell.first < n; });
-  if (it == objects_.end() || it->first != id.number) {
-    return std::unexpected(StructureError::not_found(id));
-  }
+bool LazyStructure::conversion_failed() const { return loading_->failed.load(); }
 
+LazyStructure::ObjectCell* LazyStructure::cell_of(std::uint32_t number) const {
+  auto it = std::lower_bound(numbers_.begin(), numbers_.end(), number);
+  if (it == numbers_.end() || *it != number) return nullptr;
+  return &cells_[static_cast<std::size_t>(it - numbers_.begin())];
+}
+
+folvex_cos::document::ObjectReader& LazyStructure::reader() const {
+  if (last_reader.serial == loading_->serial) return *last_reader.reader;
+  const std::thread::id me = std::this_thread::get_id();
+  std::lock_guard guard(loading_->lock);
+  auto it = std::find_if(loading_->readers.begin(), loading_->readers.end(),
+                         [&](const auto& entry) { return entry.first == me; });
+  if (it == loading_->readers.end()) {
+    loading_->readers.emplace_back(
+        me, std::make_unique<folvex_cos::document::ObjectReader>(document_.object_reader()));
+    it = std::prev(loading_->readers.end());
+  }
+  last_reader = {loading_->serial, it->second.get()};
+  return *it->second;
+}
+
+std::optional<Object> LazyStructure::load(std::uint32_t number) const {
+  std::optional<Object> out;
+  auto loaded = reader().try_get(number);
+  if (loaded && *loaded) {
+    auto converted = convert(**loaded, 0);
+    if (converted) out.emplace(std::move(*converted));
+  }
+  if (!out) loading_->failed.store(true);
+  return out;
+}
+
+void LazyStructure::fill(ObjectCell& cell, std::uint32_t number) const {
+  // Whoever moves the cell out of empty fills it; the others wait for it. Filling looks up no
+  // other cell, so a waiter never waits on itself.
+  std::uint8_t seen = cell.state.load(std::memory_order_acquire);
+  if (seen == ObjectCell::filled) return;
+  std::uint8_t expected = ObjectCell::empty;
+  if (!cell.state.compare_exchange_strong(expected, ObjectCell::filling,
+                                          std::memory_order_acq_rel)) {
+    while ((seen = cell.state.load(std::memory_order_acquire)) != ObjectCell::filled) {
+      cell.state.wait(seen, std::memory_order_acquire);
+    }
+    return;
+  }
+  auto finish = [&] {
+    cell.state.store(ObjectCell::filled, std::memory_order_release);
+    cell.state.notify_all();
+  };
+  try {
+    cell.object = load(number);
+  } catch (...) {
+    loading_->failed.store(true);
+    finish();
+    throw;
+  }
+  finish();
+}
+
+bool LazyStructure::generation_matches(ObjectId id) const {
   // The generation the id must carry: a local edit's, else the cross-reference entry's (0 for an
   // object inside an object stream), else 0.
   std::uint16_t wanted = 0;
@@ -39,20 +131,49 @@ std::expected<const Object*, StructureError> LazyStructure::lookup(ObjectId id) 
   } else if (const auto* entry = document_.xref->find(id.number)) {
     wanted = entry->kind == folvex_cos::document::XrefEntry::Kind::Compressed ? 0 : entry->gen;
   }
-  if (wanted != id.generation) return std::unexpected(StructureError::not_found(id));
+  return wanted == id.generation;
+}
 
-  ObjectCell& cell = it->second;
-  if (!cell.filled) {
-    cell.filled = true;
-    auto loaded = reader_.try_get(id.number);
-    if (loaded && *loaded) {
-      auto converted = convert(**loaded, 0);
-      if (converted) cell.object.emplace(std::move(*converted));
-    }
-    if (!cell.object) conversion_failed_ = true;
+std::expected<const Object*, StructureError> LazyStructure::lookup(ObjectId id) const {
+  ObjectCell* cell = cell_of(id.number);
+  if (!cell || !generation_matches(id)) return std::unexpected(StructureError::not_found(id));
+  fill(*cell, id.number);
+  if (!cell->object) return std::unexpected(StructureError::not_found(id));
+  return &*cell->object;
+}
+
+std::expected<Structure::Once, StructureError> LazyStructure::read_once(ObjectId id) const {
+  ObjectCell* cell = cell_of(id.number);
+  if (!cell || !generation_matches(id)) return std::unexpected(StructureError::not_found(id));
+  if (cell->state.load(std::memory_order_acquire) != ObjectCell::empty) {
+    fill(*cell, id.number);  // kept already, or being kept by another thread
+    if (!cell->object) return std::unexpected(StructureError::not_found(id));
+    return Once{&*cell->object, nullptr};
   }
-  if (!cell.object) return std::unexpected(StructureError::not_found(id));
-  return &*cell.object;
+  std::optional<Object> converted;
+  try {
+    converted = load(id.number);
+  } catch (...) {
+    loading_->failed.store(true);
+    throw;
+  }
+  if (!converted) return std::unexpected(StructureError::not_found(id));
+  auto held = std::make_unique<const Object>(std::move(*converted));
+  const Object* object = held.get();
+  return Once{object, std::move(held)};
+}
+
+void LazyStructure::prefetch(std::span<const ObjectId> ids, unsigned threads) const {
+  // Chunks of consecutive ids: neighbours in a list usually sit close together in the file.
+  constexpr std::size_t per_chunk = 256;
+  if (ids.size() < 2 * per_chunk || threads < 2) return;  // not worth a thread
+  detail::for_chunks(ids.size(), (ids.size() + per_chunk - 1) / per_chunk, threads,
+                     [&](std::size_t, std::size_t begin, std::size_t end) {
+                       for (std::size_t i = begin; i < end; ++i) {
+                         ObjectCell* cell = cell_of(ids[i].number);
+                         if (cell && generation_matches(ids[i])) fill(*cell, ids[i].number);
+                       }
+                     });
 }
 
 std::expected<const Object*, StructureError> LazyStructure::get_object(ObjectId id) const {
@@ -133,9 +254,15 @@ PageMap LazyStructure::get_pages() const {
       if (!followed) continue;
       const Array* array = followed->object->as_array();
       if (!array) continue;
+      std::vector<ObjectId> kids_read;
       for (auto it = array->rbegin(); it != array->rend(); ++it) {
-        if (auto kid = it->as_reference()) stack.push_back({*kid, node.depth + 1});
+        if (auto kid = it->as_reference()) {
+          stack.push_back({*kid, node.depth + 1});
+          kids_read.push_back(*kid);
+        }
       }
+      std::reverse(kids_read.begin(), kids_read.end());
+      prefetch(kids_read, detail::summary_threads());
     } else if (*type == "Page") {
       if (count > max_page_count) return pages;
       ++count;

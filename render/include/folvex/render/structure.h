@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -275,6 +276,26 @@ class Structure {
   virtual PageMap get_pages() const = 0;
   // The page's font resources by name, the page's own names first.
   virtual std::expected<FontMap, StructureError> get_page_fonts(ObjectId page) const = 0;
+  // The object stored under id for one reading: the kept object when there is one, otherwise
+  // possibly a conversion of its own that `held` owns and nothing keeps. Objects met through
+  // its references are looked up and kept as usual.
+  struct Once {
+    const Object* object = nullptr;
+    std::unique_ptr<const Object> held;
+  };
+  virtual std::expected<Once, StructureError> read_once(ObjectId id) const {
+    auto kept = get_object(id);
+    if (!kept) return std::unexpected(kept.error());
+    return Once{*kept, nullptr};
+  }
+  // Whether several threads may look objects up at the same time.
+  virtual bool concurrent_lookups() const { return false; }
+  // Loads and keeps the given objects ahead of their lookups, spread over up to `threads`
+  // threads; a hint only (unknown ids are skipped).
+  virtual void prefetch(std::span<const ObjectId> ids, unsigned threads) const {
+    (void)ids;
+    (void)threads;
+  }
 
  protected:
   Structure() = default;
@@ -284,14 +305,15 @@ class Structure {
   Structure& operator=(Structure&&) = default;
 };
 
-// The objects of an object layer document, each converted on its first lookup.
+// The objects of an object layer document, each converted on its first lookup. Lookups may come
+// from several threads at once: each object is still loaded and converted only once.
 class LazyStructure final : public Structure {
  public:
   // Converts the trailer at depth 0; a failure there means no structure can be built.
   static std::expected<LazyStructure, StructureError> build(folvex_cos::document::Document doc);
 
-  LazyStructure(LazyStructure&&) noexcept = default;
-  LazyStructure& operator=(LazyStructure&&) noexcept = default;
+  LazyStructure(LazyStructure&&) noexcept;
+  LazyStructure& operator=(LazyStructure&&) noexcept;
   LazyStructure(const LazyStructure&) = delete;
   LazyStructure& operator=(const LazyStructure&) = delete;
   ~LazyStructure() override;
@@ -304,29 +326,39 @@ class LazyStructure final : public Structure {
   std::expected<const Dictionary*, StructureError> catalog() const override;
   PageMap get_pages() const override;
   std::expected<FontMap, StructureError> get_page_fonts(ObjectId page) const override;
+  bool concurrent_lookups() const override { return true; }
+  std::expected<Once, StructureError> read_once(ObjectId id) const override;
+  void prefetch(std::span<const ObjectId> ids, unsigned threads) const override;
 
   // Set once any object failed to load or convert; the structure is then incomplete.
-  bool conversion_failed() const { return conversion_failed_; }
+  bool conversion_failed() const;
   const folvex_cos::document::Document& document() const { return document_; }
 
  private:
   // Filled at the first lookup; then holds the converted object, or nothing for good. Cells
-  // live in a list that never grows after building, so the objects keep their addresses.
-  struct ObjectCell {
-    bool filled = false;
-    std::optional<Object> object;
-  };
+  // live in an array that never grows after building, so the objects keep their addresses.
+  struct ObjectCell;
+  // The object readers lent to lookups and whether any object failed.
+  struct Loading;
 
   LazyStructure(folvex_cos::document::Document doc, Dictionary trailer);
   std::expected<const Object*, StructureError> lookup(ObjectId id) const;
+  // The cell of an object number the file has, or null.
+  ObjectCell* cell_of(std::uint32_t number) const;
+  bool generation_matches(ObjectId id) const;
+  void fill(ObjectCell& cell, std::uint32_t number) const;
+  // Loads and converts one object; nothing (and the failure noted) when either fails.
+  std::optional<Object> load(std::uint32_t number) const;
+  // The calling thread's object reader.
+  folvex_cos::document::ObjectReader& reader() const;
 
   folvex_cos::document::Document document_;
-  // Loads objects through small private caches: each object is converted once and kept here,
-  // so the object layer's parsed copy is not needed after that.
-  mutable folvex_cos::document::ObjectReader reader_;
   Dictionary trailer_;
-  mutable std::vector<std::pair<std::uint32_t, ObjectCell>> objects_;
-  mutable bool conversion_failed_ = false;
+  std::vector<std::uint32_t> numbers_;  // ascending; numbers_[i] is cells_[i]'s object
+  std::unique_ptr<ObjectCell[]> cells_;
+  // Loads objects through small private caches: each object is converted once and kept in its
+  // cell, so the object layer's parsed copy is not needed after that.
+  std::unique_ptr<Loading> loading_;
 };
 
 // A document read by the platform's PDF object model from the file bytes: the fallback when the

@@ -1,0 +1,12 @@
+#pragma once
+// Large blocks that are filled at once right after allocation.
+#include <cstddef>
+
+namespace folvex_render::detail {
+
+// Asks the system to back the whole 2 MiB pages inside a block with huge pages, so that filling
+// it takes a few page faults instead of one per 4 KiB. A hint: blocks under 4 MiB, or systems
+// without huge pages, are left as they are.
+void prefer_huge_pages(const void *data, std::size_t bytes);
+
+} // namespace folvex_render::detail
