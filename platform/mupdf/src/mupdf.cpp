@@ -14,6 +14,7 @@
 #include <mutex>
 
 #include "contexts.h"
+#include "deferred_list.h"
 
 namespace folvex_platform::mupdf {
 
@@ -298,9 +299,66 @@ struct Document::Impl {
   fz_document* doc = nullptr;
   pdf_document* pdf = nullptr;
   bool hide_comments = false;
+  bool page_map = false;  // the interpreter's page map is loaded
+  bool map_tried = false;
+  std::uint64_t recorded = 0;  // pages run so far
   ~Impl() {
-    if (doc)
-      if (fz_context* ctx = thread_ctx()) fz_drop_document(ctx, doc);
+    if (!doc) return;
+    if (fz_context* ctx = thread_ctx()) {
+      drop_page_map(ctx);
+      fz_drop_document(ctx, doc);
+    }
+  }
+  // Page look-ups then find a page at once instead of walking the page tree under the lock. Only
+  // for a file read without repair (a repair rebuilds what the map was made from) whose map
+  // holds as many pages as the document counts.
+  void load_page_map(fz_context* ctx, int pages) {
+    if (!pdf || pdf->repair_attempted) return;
+    fz_try(ctx) {
+      pdf_load_page_tree(ctx, pdf);
+      page_map = true;
+    }
+    fz_catch(ctx) {}
+    if (page_map && (pdf->map_page_count != pages || pdf->repair_attempted || !counts_hold(ctx)))
+      drop_page_map(ctx);
+  }
+  // Whether every /Count in the page tree gives the number of pages below it: a look-up without
+  // the map steps over subtrees by their counts, the map numbers the pages in order, and the two
+  // agree only then.
+  bool counts_hold(fz_context* ctx) {
+    volatile bool holds = false;
+    fz_try(ctx) {
+      pdf_obj* root = pdf_dict_getl(ctx, pdf_trailer(ctx, pdf), PDF_NAME(Root), PDF_NAME(Pages),
+                                    nullptr);
+      holds = pages_below(ctx, root, 0) == pdf->map_page_count;
+    }
+    fz_catch(ctx) holds = false;
+    return holds;
+  }
+  // The pages below a page tree node, or -1 when a /Count below it is wrong or it is too deep.
+  static int pages_below(fz_context* ctx, pdf_obj* node, int depth) {
+    if (depth > 64) return -1;
+    pdf_obj* kids = pdf_dict_get(ctx, node, PDF_NAME(Kids));
+    const int n = pdf_array_len(ctx, kids);
+    long long total = 0;
+    for (int i = 0; i < n; ++i) {
+      pdf_obj* kid = pdf_array_get(ctx, kids, i);
+      if (pdf_name_eq(ctx, pdf_dict_get(ctx, kid, PDF_NAME(Type)), PDF_NAME(Pages))) {
+        const int under = pages_below(ctx, kid, depth + 1);
+        if (under < 0 || pdf_dict_get_int(ctx, kid, PDF_NAME(Count)) != under) return -1;
+        total += under;
+      } else {
+        total += 1;
+      }
+      if (total > 0x7fffffff) return -1;
+    }
+    return static_cast<int>(total);
+  }
+  void drop_page_map(fz_context* ctx) {
+    if (!page_map) return;
+    page_map = false;
+    fz_try(ctx) pdf_drop_page_tree(ctx, pdf);
+    fz_catch(ctx) {}
   }
 };
 
@@ -357,12 +415,24 @@ std::shared_ptr<Document> Document::parse(Bytes bytes, const ParseOptions& optio
 
 namespace {
 
+// The object number the interpreter's page map holds for a page; 0 without a map entry.
+int mapped_page(pdf_document* pdf, int number) {
+  if (!pdf || !pdf->fwd_page_map || number < 0 || number >= pdf->map_page_count) return 0;
+  return pdf->fwd_page_map[number];
+}
+
 // The boxes, rotation and user unit of a page object; `page_obj` null: looked up by number.
 bool read_geometry(fz_context* ctx, pdf_document* pdf, int page, pdf_obj* page_obj,
                    PageGeometry* out) {
   volatile bool ok = false;
+  // A look-up through the interpreter's page map hands back a reference of its own.
+  pdf_obj* volatile held = nullptr;
   fz_try(ctx) {
-    pdf_obj* obj = page_obj ? page_obj : pdf_lookup_page_obj(ctx, pdf, page);
+    pdf_obj* obj = page_obj;
+    if (!obj) {
+      obj = pdf_lookup_page_obj(ctx, pdf, page);
+      if (mapped_page(pdf, page)) held = obj;
+    }
     fz_rect media = pdf_to_rect(ctx, pdf_dict_get_inheritable(ctx, obj, PDF_NAME(MediaBox)));
     pdf_obj* crop_obj = pdf_dict_get_inheritable(ctx, obj, PDF_NAME(CropBox));
     fz_rect crop = pdf_is_array(ctx, crop_obj) ? pdf_to_rect(ctx, crop_obj) : media;
@@ -381,6 +451,7 @@ bool read_geometry(fz_context* ctx, pdf_document* pdf, int page, pdf_obj* page_o
     out->rotation = rotate;
     ok = true;
   }
+  fz_always(ctx) pdf_drop_obj(ctx, held);
   fz_catch(ctx) ok = false;
   return ok;
 }
@@ -494,20 +565,41 @@ void run_annotations(fz_context* ctx, pdf_page* page, fz_device* tick, fz_cookie
     run_one(ctx, widget, tick, cookie);
 }
 
-// Runs the page into a display list through a counting device; false on failure.
-bool record_page(fz_context* ctx, fz_document* doc, int number, bool hide_comments,
-                 RunControl* control, fz_display_list** out, PageGeometry* geometry,
-                 bool* geometry_read) {
+// fz_load_page. A look-up through the interpreter's page map hands back one reference to the
+// page object more than it takes back; that reference is returned here, or the page object
+// would outlive its document. The count is read before and after, so a page that was open
+// already (found without a look-up) is left alone.
+fz_page* load_page(fz_context* ctx, fz_document* doc, int number) {
+  pdf_document* pdf = pdf_specifics(ctx, doc);
+  const int mapped = mapped_page(pdf, number);
+  if (!mapped) return fz_load_page(ctx, doc, number);
+  pdf_obj* object = pdf_load_object(ctx, pdf, mapped);
+  const int before = pdf_obj_refs(ctx, object);
   fz_page* volatile page = nullptr;
-  fz_display_list* volatile list = nullptr;
+  fz_try(ctx) page = fz_load_page(ctx, doc, number);
+  fz_always(ctx) {
+    if (page && pdf_obj_refs(ctx, object) == before + 2) pdf_drop_obj(ctx, object);
+    pdf_drop_obj(ctx, object);
+  }
+  fz_catch(ctx) fz_rethrow(ctx);
+  return page;
+}
+
+// Runs the page through a counting device into a device that keeps the calls; false on failure.
+// Needs the document (the caller holds its lock); the display list is made from the kept calls
+// afterwards, without it.
+bool interpret_page(fz_context* ctx, fz_document* doc, int number, bool hide_comments,
+                    RunControl* control, fz_device** out, fz_rect* bounds, PageGeometry* geometry,
+                    bool* geometry_read) {
+  fz_page* volatile page = nullptr;
   fz_device* volatile dev = nullptr;
   fz_device* volatile tick = nullptr;
   fz_cookie cookie = {};
   volatile bool ok = false;
   fz_try(ctx) {
-    page = fz_load_page(ctx, doc, number);
-    list = fz_new_display_list(ctx, fz_bound_page(ctx, page));
-    dev = fz_new_list_device(ctx, list);
+    page = load_page(ctx, doc, number);
+    *bounds = fz_bound_page(ctx, page);
+    dev = detail::new_deferred_device(ctx);
     std::uint64_t limit = g_operation_limit.load(std::memory_order_relaxed);
     tick = new_tick_device(ctx, dev, &cookie, control, limit);
     pdf_page* ppage = pdf_page_from_fz_page(ctx, page);
@@ -527,16 +619,24 @@ bool record_page(fz_context* ctx, fz_document* doc, int number, bool hide_commen
   }
   fz_always(ctx) {
     fz_drop_device(ctx, tick);
-    fz_drop_device(ctx, dev);
     fz_drop_page(ctx, page);
   }
   fz_catch(ctx) ok = false;
   if (!ok) {
-    fz_drop_display_list(ctx, list);
+    fz_drop_device(ctx, dev);
     return false;
   }
-  *out = list;
+  *out = dev;
   return true;
+}
+
+// The display list of a page's kept calls; null on failure. The kept calls are dropped.
+fz_display_list* list_of(fz_context* ctx, fz_device* kept, fz_rect bounds) {
+  fz_display_list* volatile list = nullptr;
+  fz_try(ctx) list = detail::play_into_list(ctx, kept, bounds);
+  fz_always(ctx) fz_drop_device(ctx, kept);
+  fz_catch(ctx) list = nullptr;
+  return list;
 }
 
 bool draw_list(fz_context* ctx, fz_display_list* list, float scale, int x, int y, int w, int h,
@@ -755,16 +855,27 @@ std::shared_ptr<const DisplayList> Document::record(std::size_t page, RunControl
                                                     std::optional<PageGeometry>* geometry) {
   fz_context* ctx = thread_ctx();
   if (!ctx || page >= page_count_) return nullptr;
-  fz_display_list* list = nullptr;
+  fz_device* kept = nullptr;
+  fz_rect bounds{};
   {
     std::lock_guard guard(impl_->lock);
+    if (impl_->page_map && impl_->pdf->repair_attempted) impl_->drop_page_map(ctx);
+    // The map is made at the second page, so that the first one is not kept waiting for it.
+    if (!impl_->map_tried && impl_->recorded > 0) {
+      impl_->map_tried = true;
+      impl_->load_page_map(ctx, static_cast<int>(page_count_));
+    }
+    ++impl_->recorded;
     PageGeometry g;
     bool read = false;
-    bool recorded = record_page(ctx, impl_->doc, static_cast<int>(page), impl_->hide_comments,
-                                &control, &list, geometry && impl_->pdf ? &g : nullptr, &read);
+    bool recorded = interpret_page(ctx, impl_->doc, static_cast<int>(page), impl_->hide_comments,
+                                   &control, &kept, &bounds, geometry && impl_->pdf ? &g : nullptr,
+                                   &read);
     if (geometry && read) *geometry = g;
     if (!recorded) return nullptr;
   }
+  fz_display_list* list = list_of(ctx, kept, bounds);
+  if (!list) return nullptr;
   return std::make_shared<const DisplayList>(list);
 }
 
