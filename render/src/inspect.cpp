@@ -200,29 +200,27 @@ std::expected<DocInfo, OpenError> inspect(folvex_cos::bytes::SharedBuffer bytes,
   // dropped when the probe refuses the file. Nothing thrown there may leave the library: it
   // means the model reads again.
   std::optional<DocInfo> read;
-  std::jthread structure_read; // joined however this call ends
-  try {
-    structure_read = std::jthread([&read, &bytes, &password] {
-      detail::name_summary_thread();
-      try {
-        read = through_object_layer(bytes, password);
-      } catch (...) {
-        read.reset();
-      }
-    });
-  } catch (const std::system_error &) {
-    // no thread to be had: the structure is read after the probe on this one
-  }
-  auto probed = mupdf::probe(*bytes, password.value_or(std::string()));
-  if (structure_read.joinable()) {
-    structure_read.join();
-  } else if (probed) {
+  auto read_structure = [&read, &bytes, &password] {
     try {
       read = through_object_layer(bytes, password);
     } catch (...) {
       read.reset();
     }
+  };
+  std::jthread structure_read; // joined however this call ends
+  try {
+    structure_read = std::jthread([&read_structure] {
+      detail::name_summary_thread();
+      read_structure();
+    });
+  } catch (const std::system_error &) {
+    // no thread to be had: the structure is read after the probe on this one
   }
+  auto probed = mupdf::probe(*bytes, password.value_or(std::string()));
+  if (structure_read.joinable())
+    structure_read.join();
+  else if (probed)
+    read_structure();
   if (!probed)
     return std::unexpected(open_failure(probed.error(), bytes, password));
 

@@ -255,14 +255,13 @@ PageMap LazyStructure::get_pages() const {
       const Array* array = followed->object->as_array();
       if (!array) continue;
       std::vector<ObjectId> kids_read;
-      for (auto it = array->rbegin(); it != array->rend(); ++it) {
-        if (auto kid = it->as_reference()) {
-          stack.push_back({*kid, node.depth + 1});
-          kids_read.push_back(*kid);
-        }
+      for (const Object& item : *array) {
+        if (auto kid = item.as_reference()) kids_read.push_back(*kid);
       }
-      std::reverse(kids_read.begin(), kids_read.end());
       prefetch(kids_read, detail::summary_threads());
+      for (auto it = kids_read.rbegin(); it != kids_read.rend(); ++it) {
+        stack.push_back({*it, node.depth + 1});
+      }
     } else if (*type == "Page") {
       if (count > max_page_count) return pages;
       ++count;
