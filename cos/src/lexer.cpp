@@ -175,29 +175,6 @@ std::string_view as_text(std::span<const std::uint8_t> bytes) {
 
 }  // namespace
 
-bool is_white(std::uint8_t c) {
-  return c == 0x00 || c == 0x09 || c == 0x0A || c == 0x0C || c == 0x0D || c == 0x20;
-}
-
-bool is_delimiter(std::uint8_t c) {
-  switch (c) {
-    case '(':
-    case ')':
-    case '<':
-    case '>':
-    case '[':
-    case ']':
-    case '{':
-    case '}':
-    case '/':
-    case '%':
-      return true;
-    default:
-      return false;
-  }
-}
-
-bool is_regular(std::uint8_t c) { return !is_white(c) && !is_delimiter(c); }
 
 std::optional<std::int64_t> no_lengths(void*, std::uint32_t, std::uint16_t) {
   return std::nullopt;

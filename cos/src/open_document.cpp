@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "document_cache.h"
+#include "section_entries.h"
 #include "folvex/cos/parser.h"
 #include "folvex/cos/utf8.h"
 
@@ -72,7 +73,7 @@ std::expected<std::uint64_t, CosError> find_startxref(std::span<const std::uint8
 // Follows the sections from start; fills the index, the trailer and the sections (newest
 // first). An error means the chain failed and the index has to be rebuilt; looped is set when
 // the chain stopped at an offset it had already read, so that older sections may be missing.
-std::expected<void, CosError> read_chain(Document& doc, std::uint64_t start, XrefMap& index,
+std::expected<void, CosError> read_chain(Document& doc, std::uint64_t start, SortedEntries& index,
                                          std::vector<XrefSection>& sections, bool& looped) {
   const std::span<const std::uint8_t> file(*doc.bytes);
   std::unordered_set<std::uint64_t> seen;
@@ -88,8 +89,8 @@ std::expected<void, CosError> read_chain(Document& doc, std::uint64_t start, Xre
     }
     seen.insert(offset);
 
-    XrefMap entries;
-    auto read = Document::read_section(file, doc.stream_limit, offset, entries);
+    SectionEntries entries;
+    auto read = read_section_entries(file, doc.stream_limit, offset, entries);
     if (!read) {
       if (doc.header_offset == 0) {
         if (first) return std::unexpected(read.error());
@@ -100,39 +101,33 @@ std::expected<void, CosError> read_chain(Document& doc, std::uint64_t start, Xre
       doc.note_repair(fmt::format("xref at {} unreadable ({}); retrying relative to the header",
                                   offset, read.error().message()));
       entries.clear();
-      read = Document::read_section(file, doc.stream_limit,
-                                    saturating_add(offset, doc.header_offset), entries);
+      read = read_section_entries(file, doc.stream_limit,
+                                  saturating_add(offset, doc.header_offset), entries);
       if (!read) return std::unexpected(read.error());
     }
     sections.push_back({offset, read->is_stream});
+    SortedEntries section = entries.take_sorted();
 
     if (auto stream_offset = offset_value(read->trailer.get("XRefStm"))) {
-      XrefMap stream_entries;
-      auto hybrid = Document::read_section(file, doc.stream_limit, *stream_offset, stream_entries);
+      SectionEntries stream_entries;
+      auto hybrid = read_section_entries(file, doc.stream_limit, *stream_offset, stream_entries);
       if (!hybrid && doc.header_offset != 0) {
         // Offsets that count from the header hold for the stream as much as for the table.
         stream_entries.clear();
-        hybrid = Document::read_section(file, doc.stream_limit,
-                                        saturating_add(*stream_offset, doc.header_offset),
-                                        stream_entries);
+        hybrid = read_section_entries(file, doc.stream_limit,
+                                      saturating_add(*stream_offset, doc.header_offset),
+                                      stream_entries);
       }
       if (!hybrid) {
         doc.note_repair(fmt::format("hybrid /XRefStm at {} unreadable: {}", *stream_offset,
                                     hybrid.error().message()));
       } else {
-        for (auto& [num, entry] : stream_entries) {
-          auto [it, inserted] = entries.try_emplace(num, entry);
-          if (!inserted && it->second.kind == XrefEntry::Kind::Free) it->second = entry;
-        }
+        section = with_hybrid(std::move(section), stream_entries.take_sorted());
       }
     }
 
     // Numbers already present, from newer sections, stay as they are.
-    if (index.empty()) {
-      index.swap(entries);
-    } else {
-      index.merge(entries);
-    }
+    index = with_older(std::move(index), std::move(section));
     if (first) doc.trailer = read->trailer;
     first = false;
     next = offset_value(read->trailer.get("Prev"));
@@ -213,7 +208,7 @@ std::expected<Document, CosError> Document::open_with_stream_limit(
   }
 
   // The chain of sections.
-  XrefMap index;
+  SortedEntries index;
   std::vector<XrefSection> sections;
   std::expected<void, CosError> chain;
   bool looped = false;
@@ -227,8 +222,7 @@ std::expected<Document, CosError> Document::open_with_stream_limit(
     std::reverse(sections.begin(), sections.end());
     for (std::string_view key : trailer_keys_dropped) doc.trailer.remove(key);
     doc.sections = std::make_shared<const std::vector<XrefSection>>(std::move(sections));
-    doc.xref = std::make_shared<const XrefIndex>(index);
-    index.clear();
+    doc.xref = std::make_shared<const XrefIndex>(XrefIndex::from_sorted(std::move(index)));
 
     if (auto authenticated = authenticate_trailer(doc, password); !authenticated) {
       return std::unexpected(authenticated.error());

@@ -6,6 +6,7 @@
 
 #include "folvex/cos/document.h"
 #include "folvex/cos/parser.h"
+#include "section_entries.h"
 
 namespace folvex_cos::document {
 
@@ -48,7 +49,38 @@ bool valid_range(std::int64_t first, std::int64_t count, std::int64_t max_count)
          count <= object_number_end - first;
 }
 
-std::expected<SectionRead, CosError> read_table(parser::Lexer& lex, XrefMap& entries) {
+// A row as writers lay it out, "oooooooooo ggggg n" before its end of line, read without the
+// lexer; it gives what reading it token by token gives. Anything else is left to the lexer.
+constexpr std::size_t standard_row_width = 18;
+
+struct StandardRow {
+  std::uint64_t offset = 0;
+  std::uint16_t gen = 0;
+  bool in_use = false;
+};
+
+std::optional<StandardRow> standard_row(std::span<const std::uint8_t> data, std::size_t at) {
+  if (at > data.size() || data.size() - at <= standard_row_width) return std::nullopt;
+  const std::uint8_t* row = data.data() + at;
+  auto digits = [row](std::size_t from, std::size_t n, std::uint64_t& value) {
+    for (std::size_t i = from; i < from + n; ++i) {
+      if (row[i] < '0' || row[i] > '9') return false;
+      value = value * 10 + (row[i] - '0');
+    }
+    return true;
+  };
+  StandardRow out;
+  std::uint64_t gen = 0;
+  if (!digits(0, 10, out.offset) || row[10] != ' ' || !digits(11, 5, gen) || row[16] != ' ')
+    return std::nullopt;
+  if ((row[17] != 'n' && row[17] != 'f') || parser::is_regular(row[standard_row_width]))
+    return std::nullopt;
+  out.gen = capped_gen(gen);
+  out.in_use = row[17] == 'n';
+  return out;
+}
+
+std::expected<SectionRead, CosError> read_table(parser::Lexer& lex, SectionEntries& entries) {
   while (!lex.eat_keyword("trailer")) {
     std::array<std::int64_t, 2> header{};
     for (auto& value : header) {
@@ -62,8 +94,22 @@ std::expected<SectionRead, CosError> read_table(parser::Lexer& lex, XrefMap& ent
     if (!valid_range(first, count, max_subsection_rows)) {
       return std::unexpected(syntax("invalid xref object range", lex.pos));
     }
+    // Room for the rows the remaining bytes can hold, not for what a header claims.
+    entries.reserve(std::min<std::size_t>(static_cast<std::size_t>(count),
+                                          (lex.data.size() - std::min(lex.pos, lex.data.size())) /
+                                              standard_row_width));
     for (std::int64_t row = 0; row < count; ++row) {
       lex.skip_space();
+      const auto num = static_cast<std::uint32_t>(first + row);
+      if (const auto fixed = standard_row(lex.data, lex.pos)) {
+        lex.pos += standard_row_width;
+        if (fixed->in_use) {
+          if (fixed->offset != 0) entries.add(num, XrefEntry::in_file(fixed->gen, fixed->offset));
+        } else {
+          entries.add(num, XrefEntry::free(fixed->gen));
+        }
+        continue;
+      }
       const auto offset = unsigned_value(lex.token(), true);
       lex.skip_space();
       const auto gen_value = unsigned_value(lex.token(), false);
@@ -72,12 +118,10 @@ std::expected<SectionRead, CosError> read_table(parser::Lexer& lex, XrefMap& ent
       const std::uint16_t gen = gen_value && *gen_value <= std::numeric_limits<std::uint32_t>::max()
                                     ? capped_gen(*gen_value)
                                     : 0;
-      const auto num = static_cast<std::uint32_t>(first + row);
       if (type == "n" && offset) {
-        if (*offset != 0)
-          entries.emplace_hint(entries.end(), num, XrefEntry::in_file(gen, *offset));
+        if (*offset != 0) entries.add(num, XrefEntry::in_file(gen, *offset));
       } else if (type == "f") {
-        entries.emplace_hint(entries.end(), num, XrefEntry::free(gen));
+        entries.add(num, XrefEntry::free(gen));
       } else {
         return std::unexpected(syntax("bad xref entry", lex.pos));
       }
@@ -97,7 +141,7 @@ std::uint64_t field(std::span<const std::uint8_t> row, std::size_t& at, std::int
 
 std::expected<SectionRead, CosError> read_stream(std::span<const std::uint8_t> bytes,
                                                  std::uint64_t limit, std::size_t at,
-                                                 XrefMap& entries) {
+                                                 SectionEntries& entries) {
   auto parsed = parser::parse_indirect_in(bytes, nullptr, at, nullptr, parser::no_lengths);
   if (!parsed) return std::unexpected(parsed.error());
   const object::Stream* stream = parsed->object.as_stream();
@@ -147,6 +191,7 @@ std::expected<SectionRead, CosError> read_stream(std::span<const std::uint8_t> b
     if (!valid_range(first, count, object_number_end)) {
       return std::unexpected(syntax("invalid xref object range", at));
     }
+    entries.reserve(std::min<std::size_t>(static_cast<std::size_t>(count), rows - row));
     for (std::int64_t i = 0; i < count && row < rows; ++i, ++row) {
       std::size_t pos = row * static_cast<std::size_t>(row_width);
       const std::uint64_t type = widths[0] == 0 ? 1 : field(data, pos, widths[0]);
@@ -155,14 +200,12 @@ std::expected<SectionRead, CosError> read_stream(std::span<const std::uint8_t> b
       const auto num = static_cast<std::uint32_t>(first + i);
       constexpr std::uint64_t max32 = std::numeric_limits<std::uint32_t>::max();
       if (type == 0) {
-        entries.emplace_hint(entries.end(), num, XrefEntry::free(capped_gen(third)));
+        entries.add(num, XrefEntry::free(capped_gen(third)));
       } else if (type == 1) {
-        if (second != 0) {
-          entries.emplace_hint(entries.end(), num, XrefEntry::in_file(capped_gen(third), second));
-        }
+        if (second != 0) entries.add(num, XrefEntry::in_file(capped_gen(third), second));
       } else if (type == 2) {
-        entries.emplace_hint(
-            entries.end(), num,
+        entries.add(
+            num,
             XrefEntry::compressed(static_cast<std::uint32_t>(std::min(second, max32)),
                                   static_cast<std::uint32_t>(std::min(third, max32))));
       }
@@ -182,19 +225,32 @@ XrefIndex XrefIndex::from_sorted(std::vector<Item> items) {
 }
 
 const XrefEntry* XrefIndex::find(std::uint32_t num) const {
+  // Most files number their objects from 0 without gaps: the entry then stands at its number.
+  if (num < items_.size() && items_[num].first == num) return &items_[num].second;
   auto it = std::lower_bound(items_.begin(), items_.end(), num,
                              [](const Item& item, std::uint32_t n) { return item.first < n; });
   return it != items_.end() && it->first == num ? &it->second : nullptr;
+}
+
+std::expected<SectionRead, CosError> read_section_entries(std::span<const std::uint8_t> bytes,
+                                                          std::uint64_t limit,
+                                                          std::uint64_t offset,
+                                                          SectionEntries& entries) {
+  const std::size_t at = clamp_offset(offset, bytes.size());
+  parser::Lexer lex(bytes, at);
+  if (lex.eat_keyword("xref")) return read_table(lex, entries);
+  return read_stream(bytes, limit, at, entries);
 }
 
 std::expected<SectionRead, CosError> Document::read_section(std::span<const std::uint8_t> bytes,
                                                             std::uint64_t limit,
                                                             std::uint64_t offset,
                                                             XrefMap& entries) {
-  const std::size_t at = clamp_offset(offset, bytes.size());
-  parser::Lexer lex(bytes, at);
-  if (lex.eat_keyword("xref")) return read_table(lex, entries);
-  return read_stream(bytes, limit, at, entries);
+  SectionEntries read;
+  auto result = read_section_entries(bytes, limit, offset, read);
+  // Whatever was read reaches the map, also before an error; numbers present stay.
+  for (const auto& [num, entry] : read.take_sorted()) entries.emplace(num, entry);
+  return result;
 }
 
 }  // namespace folvex_cos::document

@@ -9,4 +9,9 @@ namespace folvex_render::detail {
 // without huge pages, are left as they are.
 void prefer_huge_pages(const void *data, std::size_t bytes);
 
+// Has the system back a fresh block with memory on up to `threads` threads at once before it is
+// filled, so that the clearing of its pages is shared out instead of following the fill. The
+// contents are left as they are. A hint: small blocks, or systems without it, are left alone.
+void fault_in(const void *data, std::size_t bytes, unsigned threads);
+
 } // namespace folvex_render::detail

@@ -28,6 +28,7 @@ namespace mupdf = folvex_platform::mupdf;
 namespace {
 
 constexpr std::uint64_t stream_cap = 268435456; // 2^28 decoded bytes for the read-only copies
+constexpr std::size_t freed_later = 65536;      // objects from which a structure is freed aside
 constexpr float empty_side = 0.000244140625f;   // 2^-12: a box this thin has no usable size
 constexpr float a4_width = 595.2756f;
 constexpr float a4_height = 841.8898f;
@@ -143,6 +144,7 @@ std::optional<DocInfo> through_object_layer(const folvex_cos::bytes::SharedBuffe
   auto opened = folvex_cos::document::Document::open_with_stream_limit(bytes, password, stream_cap);
   if (!opened || !opened->notes->empty())
     return std::nullopt; // repaired files go the other way
+  const std::size_t objects = opened->xref->size();
   auto lazy = st::LazyStructure::build(std::move(*opened));
   if (!lazy)
     return std::nullopt;
@@ -154,6 +156,9 @@ std::optional<DocInfo> through_object_layer(const folvex_cos::bytes::SharedBuffe
   });
   if (!attempt.summary || lazy->conversion_failed())
     return std::nullopt;
+  // Freeing the objects of a large file takes a while that the caller need not wait for.
+  if (objects >= freed_later)
+    detail::release_later(std::move(*lazy));
   return std::move(attempt.summary);
 }
 

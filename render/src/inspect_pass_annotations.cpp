@@ -22,6 +22,7 @@ namespace {
 
 constexpr std::int64_t locked_flag = 128; // "F" bit 8: the annotation may not be changed
 constexpr std::size_t parallel_entries = 2048; // fewer annotations are read on one thread
+constexpr std::size_t parallel_pages = 1024;   // fewer pages are looked up on one thread
 
 // Subtypes that are neither comments nor links: drawn or handled elsewhere, never listed.
 constexpr std::array<std::string_view, 9> unlisted_subtypes{
@@ -246,6 +247,39 @@ const st::Dictionary *entry_dict(const Inspector &inspector, const st::Object &e
   return inspector.resolve(entry).dict_or_stream_dict();
 }
 
+// A page's comments from the top down; equal tops keep their reading order. The used slots
+// are put in that order in place; the records are large, so they move only when out of order.
+void sort_from_top(Annotation *slots, char *used, std::size_t count) {
+  const auto higher = [slots](std::size_t a, std::size_t b) {
+    const auto top_a = total_order_key(slots[a].rect[3]);
+    const auto top_b = total_order_key(slots[b].rect[3]);
+    if (top_a != top_b)
+      return top_a > top_b;
+    return a < b;
+  };
+  bool in_order = true;
+  for (std::size_t i = 0, last = count; i < count && in_order; ++i) {
+    if (!used[i])
+      continue;
+    in_order = last == count || higher(last, i);
+    last = i;
+  }
+  if (in_order)
+    return;
+  std::vector<std::size_t> order;
+  for (std::size_t i = 0; i < count; ++i)
+    if (used[i])
+      order.push_back(i);
+  std::ranges::sort(order, higher);
+  std::vector<Annotation> sorted;
+  sorted.reserve(order.size());
+  for (std::size_t i : order)
+    sorted.push_back(std::move(slots[i]));
+  for (std::size_t i = 0; i < count; ++i)
+    used[i] = i < sorted.size();
+  std::ranges::move(sorted, slots);
+}
+
 // One page's annotations: comments into consecutive slots (marking those used), the rest into
 // `out`.
 void read_page(const Inspector &inspector, std::uint64_t page, const st::Array &annots,
@@ -286,6 +320,7 @@ void read_page(const Inspector &inspector, std::uint64_t page, const st::Array &
     slots[at] = comment(inspector, *d, std::move(*subtype), page, p);
     used[at] = 1;
   }
+  sort_from_top(slots, used, slot);
 }
 
 } // namespace
@@ -305,34 +340,51 @@ std::vector<st::ObjectId> read_annotations(const Inspector &inspector, DocInfo &
     const st::Array *items;
     std::size_t first_slot;
   };
+  // The lookups run side by side when the structure allows it; the slots are then given out
+  // in page order.
+  const bool concurrent = inspector.structure.concurrent_lookups();
+  std::vector<const st::Array *> found(pages.size(), nullptr);
+  std::vector<std::size_t> counts(pages.size(), 0);
+  const unsigned list_threads =
+      concurrent && pages.size() >= parallel_pages ? detail::summary_threads() : 1;
+  detail::for_chunks(pages.size(), list_threads < 2 ? 1 : list_threads * 4, list_threads,
+                     [&](std::size_t, std::size_t begin, std::size_t end) {
+                       for (std::size_t i = begin; i < end; ++i) {
+                         auto page = inspector.structure.get_dictionary(pages[i].second);
+                         if (!page)
+                           continue;
+                         const st::Object *annots = (*page)->find("Annots");
+                         if (!annots)
+                           continue;
+                         found[i] = inspector.resolve(*annots).as_array();
+                         if (found[i])
+                           counts[i] = static_cast<std::size_t>(
+                               std::ranges::count_if(*found[i], may_be_annotation));
+                       }
+                     });
   std::vector<PageList> lists;
   lists.reserve(pages.size());
   std::size_t entries = 0;
-  for (const auto &[index, id] : pages) {
-    auto page = inspector.structure.get_dictionary(id);
-    if (!page)
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    if (!found[i])
       continue;
-    const st::Object *annots = (*page)->find("Annots");
-    if (!annots)
-      continue;
-    if (const st::Array *items = inspector.resolve(*annots).as_array()) {
-      lists.push_back({index, items, entries});
-      entries += static_cast<std::size_t>(std::ranges::count_if(*items, may_be_annotation));
-    }
+    lists.push_back({pages[i].first, found[i], entries});
+    entries += counts[i];
   }
   std::vector<Annotation> &list = summary.annotations;
   const std::size_t base = list.size();
   // Fresh memory of this size is most of the pass's time when faulted in page by page.
   list.reserve(base + entries);
   detail::prefer_huge_pages(list.data(), list.capacity() * sizeof(Annotation));
+  if (concurrent)
+    detail::fault_in(list.data(), list.capacity() * sizeof(Annotation), detail::summary_threads());
   list.resize(base + entries);
   std::vector<char> used(entries, 0);
 
   // Runs of pages are read side by side when the structure allows it, and joined in page order:
   // the result is the one reading page after page gives.
-  const unsigned threads = inspector.structure.concurrent_lookups() && entries >= parallel_entries
-                               ? detail::summary_threads()
-                               : 1;
+  const unsigned threads =
+      concurrent && entries >= parallel_entries ? detail::summary_threads() : 1;
   const std::size_t chunks = threads < 2 ? 1 : std::min<std::size_t>(lists.size(), threads * 8);
   std::vector<PagesRead> parts(std::max<std::size_t>(chunks, 1));
   detail::for_chunks(lists.size(), chunks, threads,
@@ -360,39 +412,6 @@ std::vector<st::ObjectId> read_annotations(const Inspector &inspector, DocInfo &
     summary.has_scripts = summary.has_scripts || part.extra.has_scripts;
   }
 
-  // Sorted through a permutation: the records are large, and a stable sort moves each of them
-  // many times. Equal keys keep their reading order through the index.
-  std::vector<std::size_t> order(list.size());
-  for (std::size_t i = 0; i < order.size(); ++i)
-    order[i] = i;
-  std::ranges::sort(order, [&list](std::size_t a, std::size_t b) {
-    if (list[a].page != list[b].page)
-      return list[a].page < list[b].page;
-    const auto top_a = total_order_key(list[a].rect[3]);
-    const auto top_b = total_order_key(list[b].rect[3]);
-    if (top_a != top_b)
-      return top_a > top_b;
-    return a < b;
-  });
-  // Applied in place, cycle by cycle: position j takes the record at order[j]. A second list of
-  // this size would only be fresh memory to fault in.
-  std::vector<bool> placed(list.size(), false);
-  for (std::size_t start = 0; start < list.size(); ++start) {
-    if (placed[start])
-      continue;
-    Annotation held = std::move(list[start]);
-    std::size_t j = start;
-    for (;;) {
-      placed[j] = true;
-      const std::size_t from = order[j];
-      if (from == start) {
-        list[j] = std::move(held);
-        break;
-      }
-      list[j] = std::move(list[from]);
-      j = from;
-    }
-  }
   return widgets;
 }
 

@@ -4,12 +4,17 @@
 #include <tuple>
 
 #include "inspect_passes.h"
+#include "summary_threads.h"
 
 namespace folvex_render::inspect {
 
 namespace st = folvex_render::structure;
 
 namespace {
+
+constexpr std::size_t parallel_pages = 1024; // fewer pages are read on one thread
+
+using Key = std::tuple<std::string, std::string, bool>; // name, subtype, embedded
 
 // "ABCDEF+": six capital letters and a plus sign mark a subset font program.
 constexpr std::size_t subset_prefix = 7;
@@ -77,16 +82,33 @@ void read_fonts(const Inspector &inspector, DocInfo &summary) {
   for (const auto &[id, index] : inspector.page_index)
     pages.emplace_back(index, id);
   std::ranges::sort(pages);
-  std::set<std::tuple<std::string, std::string, bool>> seen;
-  for (const auto &[index, id] : pages) {
-    auto fonts = inspector.structure.get_page_fonts(id);
-    if (!fonts)
-      continue;
-    for (const auto &[resource, font] : *fonts) {
-      FontInfo info = font_info(inspector, *font);
-      if (!seen.emplace(info.name, info.subtype, info.embedded).second)
-        continue;
-      summary.fonts.push_back(std::move(info));
+  // Runs of pages are read side by side when the structure allows it, each keeping the first
+  // record of every font it meets; joined in page order, the first records are the ones reading
+  // page after page keeps.
+  const bool concurrent = inspector.structure.concurrent_lookups();
+  const unsigned threads =
+      concurrent && pages.size() >= parallel_pages ? detail::summary_threads() : 1;
+  const std::size_t chunks = threads < 2 ? 1 : threads * 4;
+  std::vector<std::vector<FontInfo>> parts(chunks);
+  detail::for_chunks(pages.size(), chunks, threads,
+                     [&](std::size_t chunk, std::size_t begin, std::size_t end) {
+                       std::set<Key> seen;
+                       for (std::size_t i = begin; i < end; ++i) {
+                         auto fonts = inspector.structure.get_page_fonts(pages[i].second);
+                         if (!fonts)
+                           continue;
+                         for (const auto &[resource, font] : *fonts) {
+                           FontInfo info = font_info(inspector, *font);
+                           if (seen.emplace(info.name, info.subtype, info.embedded).second)
+                             parts[chunk].push_back(std::move(info));
+                         }
+                       }
+                     });
+  std::set<Key> seen;
+  for (auto &part : parts) {
+    for (FontInfo &info : part) {
+      if (seen.emplace(info.name, info.subtype, info.embedded).second)
+        summary.fonts.push_back(std::move(info));
     }
   }
   std::ranges::stable_sort(summary.fonts, {}, &FontInfo::name);

@@ -13,10 +13,11 @@
 
 namespace folvex_render::structure {
 
+// Small, since a large file has hundreds of thousands of cells and few of them are ever filled.
 struct LazyStructure::ObjectCell {
   enum State : std::uint8_t { empty, filling, filled };
   std::atomic<std::uint8_t> state{empty};
-  std::optional<Object> object;
+  std::unique_ptr<const Object> object;  // null when filled but unreadable
 };
 
 struct LazyStructure::Loading {
@@ -64,6 +65,8 @@ std::expected<LazyStructure, StructureError> LazyStructure::build(
 bool LazyStructure::conversion_failed() const { return loading_->failed.load(); }
 
 LazyStructure::ObjectCell* LazyStructure::cell_of(std::uint32_t number) const {
+  // Numbered from 0 without gaps, as most files are: the cell stands at its number.
+  if (number < numbers_.size() && numbers_[number] == number) return &cells_[number];
   auto it = std::lower_bound(numbers_.begin(), numbers_.end(), number);
   if (it == numbers_.end() || *it != number) return nullptr;
   return &cells_[static_cast<std::size_t>(it - numbers_.begin())];
@@ -113,7 +116,9 @@ void LazyStructure::fill(ObjectCell& cell, std::uint32_t number) const {
     cell.state.notify_all();
   };
   try {
-    cell.object = load(number);
+    if (auto loaded = load(number)) {
+      cell.object = std::make_unique<const Object>(std::move(*loaded));
+    }
   } catch (...) {
     loading_->failed.store(true);
     finish();
@@ -139,7 +144,7 @@ std::expected<const Object*, StructureError> LazyStructure::lookup(ObjectId id) 
   if (!cell || !generation_matches(id)) return std::unexpected(StructureError::not_found(id));
   fill(*cell, id.number);
   if (!cell->object) return std::unexpected(StructureError::not_found(id));
-  return &*cell->object;
+  return cell->object.get();
 }
 
 std::expected<Structure::Once, StructureError> LazyStructure::read_once(ObjectId id) const {
@@ -148,7 +153,7 @@ std::expected<Structure::Once, StructureError> LazyStructure::read_once(ObjectId
   if (cell->state.load(std::memory_order_acquire) != ObjectCell::empty) {
     fill(*cell, id.number);  // kept already, or being kept by another thread
     if (!cell->object) return std::unexpected(StructureError::not_found(id));
-    return Once{&*cell->object, nullptr};
+    return Once{cell->object.get(), nullptr};
   }
   std::optional<Object> converted;
   try {

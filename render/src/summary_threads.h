@@ -67,4 +67,22 @@ void for_chunks(std::size_t count, std::size_t chunks, unsigned threads, Work &&
     std::rethrow_exception(failure);
 }
 
+// Destroys `value` on a short-lived thread of its own, so that freeing a large structure does not
+// hold up the caller; on the calling thread when no thread can be had.
+template <class T>
+void release_later(T value) {
+  try {
+    std::thread([held = std::move(value)]() mutable {
+      try {
+        name_summary_thread();
+        [[maybe_unused]] auto dropped = std::move(held);
+      } catch (...) {
+        // nothing to report: the memory is gone either way
+      }
+    }).detach();
+  } catch (const std::system_error &) {
+    // the lambda, and with it the value, has already been destroyed here
+  }
+}
+
 } // namespace folvex_render::detail

@@ -11,11 +11,12 @@
 namespace folvex_render_tests {
 namespace {
 
-constexpr std::size_t page_count = 420;
+constexpr std::size_t page_count = 1100; // enough for every pass to share out its pages
 
 // Every page holds a comment (its top varying, so the sort matters), a link (a page destination
 // or a URI, now and then a script), a file attachment, a widget of a field no form lists, a
-// popup, a comment written in place, a null and a reference to nothing.
+// popup, a comment written in place, a null and a reference to nothing. Its font shares its name
+// with fonts of other pages that differ in type or embedding, so which one comes first counts.
 std::string many_annotations() {
   Doc doc;
   doc.page_extra.clear();
@@ -23,10 +24,15 @@ std::string many_annotations() {
   for (std::size_t p = 0; p < page_count; ++p) {
     const std::uint32_t square = next++, link = next++, file = next++, widget = next++,
                         popup = next++;
+    const char *types[] = {"Type1", "TrueType", "Type3"};
+    const std::string font = fmt::format(
+        "<< /Type /Font /Subtype /{} /BaseFont /Face{} {} >>", types[(p / 7) % 3], p % 5,
+        p % 11 == 0 ? "/FontDescriptor << /FontFile2 1 0 R >>" : "");
     doc.page_extra.push_back(fmt::format(
+        "/Resources << /Font << /F{8} {9} >> >> "
         "/Annots [{0} 0 R {1} 0 R null {2} 0 R {3} 0 R {4} 0 R 99999 0 R "
         "<< /Type /Annot /Subtype /Text /Rect [10 {5} 30 {6}] /Contents (inline {7}) >>]",
-        square, link, file, widget, popup, 700 - p % 13, 720 - p % 13, p));
+        square, link, file, widget, popup, 700 - p % 13, 720 - p % 13, p, p % 3, font));
     doc.objects.emplace_back(
         square, fmt::format("<< /Type /Annot /Subtype /Square /Rect [50 {0} 90 {1}] /C [1 0 0] "
                             "/NM (s{2}) /T (Reviewer {3}) /Contents (note on page {2}) "
@@ -83,6 +89,8 @@ TEST(SummaryInParallel, EqualsTheObjectModelsReading) {
   EXPECT_TRUE(read->fields == oracle->fields);
   EXPECT_EQ(read->has_scripts, oracle->has_scripts);
   EXPECT_TRUE(read->pages == oracle->pages);
+  EXPECT_GT(read->fonts.size(), 15u);
+  EXPECT_TRUE(read->fonts == oracle->fonts);
   // The comments come page by page, from the top of each page down.
   for (std::size_t i = 1; i < read->annotations.size(); ++i) {
     const auto &a = read->annotations[i - 1], &b = read->annotations[i];

@@ -1,6 +1,7 @@
 #pragma once
 // The tolerant lexer and object parser. It never reads outside its buffer, bounds its
 // recursion, and reports failures as CosError::Syntax with the byte position where it stopped.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <expected>
@@ -17,9 +18,26 @@ namespace folvex_cos::parser {
 
 constexpr int max_nesting = 128;  // deeper objects are hostile or broken: "nesting too deep"
 
-bool is_white(std::uint8_t c);      // NUL TAB LF FF CR space
-bool is_delimiter(std::uint8_t c);  // ( ) < > [ ] { } / %
-bool is_regular(std::uint8_t c);
+namespace detail {
+// Every byte's class, looked up once per byte by the lexer's loops.
+enum : std::uint8_t { white_class = 1, delimiter_class = 2 };
+constexpr std::array<std::uint8_t, 256> byte_classes = [] {
+  std::array<std::uint8_t, 256> classes{};
+  for (unsigned char c : {0x00, 0x09, 0x0A, 0x0C, 0x0D, 0x20}) classes[c] = white_class;
+  for (unsigned char c : {'(', ')', '<', '>', '[', ']', '{', '}', '/', '%'}) {
+    classes[c] = delimiter_class;
+  }
+  return classes;
+}();
+}  // namespace detail
+
+// NUL TAB LF FF CR space
+inline bool is_white(std::uint8_t c) { return detail::byte_classes[c] == detail::white_class; }
+// ( ) < > [ ] { } / %
+inline bool is_delimiter(std::uint8_t c) {
+  return detail::byte_classes[c] == detail::delimiter_class;
+}
+inline bool is_regular(std::uint8_t c) { return detail::byte_classes[c] == 0; }
 
 struct IndirectObject {
   std::uint32_t num = 0;

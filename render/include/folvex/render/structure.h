@@ -335,8 +335,8 @@ class LazyStructure final : public Structure {
   const folvex_cos::document::Document& document() const { return document_; }
 
  private:
-  // Filled at the first lookup; then holds the converted object, or nothing for good. Cells
-  // live in an array that never grows after building, so the objects keep their addresses.
+  // Filled at the first lookup; then holds the converted object, or nothing for good. Each
+  // object is allocated on its own, so its address holds for the structure's life.
   struct ObjectCell;
   // The object readers lent to lookups and whether any object failed.
   struct Loading;
