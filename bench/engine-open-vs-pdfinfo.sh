@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Times pdfinfo on text1500.pdf and big200k.pdf (made by ../shared/bench/make-inputs.sh under
 # FOLVEX_BENCH_INPUTS, default /tmp/bench-inputs, when missing), then runs
-# folvex_bench_engine_open on the same files, so both sets of figures come from one run.
+# folvex_bench_engine_open on the same files, so both sets of figures come from one run: repeated
+# openings in one process, and the first opening in fresh processes.
 #   bench/engine-open-vs-pdfinfo.sh [path/to/folvex_bench_engine_open]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -21,7 +22,14 @@ done
 
 if [ -x "$bench" ]; then
   echo
-  "$bench" --benchmark_repetitions=1
+  "$bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+  # The first opening in a fresh process also pays for memory the process has never touched.
+  echo
+  echo "first opening of big200k.pdf in a fresh process, $runs processes:"
+  for _ in $(seq "$runs"); do
+    "$bench" --benchmark_filter=big200k --benchmark_min_time=0.001 2>/dev/null |
+      awk '/^BM_/ {print "  " $2 " " $3}'
+  done
 else
   echo "(no $bench: build it with -DCMAKE_BUILD_TYPE=Release and pass its path)"
 fi

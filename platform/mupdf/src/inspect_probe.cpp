@@ -80,12 +80,32 @@ Opened open_pdf(fz_context *ctx, const std::uint8_t *data, std::size_t size, con
   return Opened::Ok;
 }
 
-// What a page-tree node is: a page, a node with kids (their object numbers written to `kids`),
-// or unreadable (also when a kid is not an indirect object or there are more than max_kids).
+void read_geometry(fz_context *ctx, pdf_obj *obj, PageGeometry *out) {
+  fz_rect media = pdf_to_rect(ctx, pdf_dict_get_inheritable(ctx, obj, PDF_NAME(MediaBox)));
+  if (fz_is_empty_rect(media))
+    media = fz_make_rect(0, 0, letter_width, letter_height);
+  pdf_obj *crop_obj = pdf_dict_get_inheritable(ctx, obj, PDF_NAME(CropBox));
+  fz_rect crop = pdf_is_array(ctx, crop_obj) ? pdf_to_rect(ctx, crop_obj) : media;
+  int rotate = pdf_to_int(ctx, pdf_dict_get_inheritable(ctx, obj, PDF_NAME(Rotate)));
+  pdf_obj *uu = pdf_dict_get(ctx, obj, PDF_NAME(UserUnit));
+  float unit = pdf_is_number(ctx, uu) ? pdf_to_real(ctx, uu) : 1.0f;
+  if (!std::isfinite(unit) || unit < 1.0f)
+    unit = 1.0f;
+  if (unit > max_user_unit)
+    unit = max_user_unit;
+  out->media_box = normalised(media);
+  out->crop_box = normalised(crop);
+  out->user_unit = unit;
+  out->rotation = snapped_rotation(rotate);
+}
+
+// What a page-tree node is: a page (its geometry written to `geometry`), a node with kids (their
+// object numbers written to `kids`, the node itself kept in `held`), or unreadable (also when a
+// kid is not an indirect object or there are more than max_kids).
 enum class NodeKind { Page, Pages, Broken };
 
 NodeKind read_node(fz_context *ctx, pdf_document *doc, int num, int *kids, int max_kids,
-                   int *count) {
+                   int *count, PageGeometry *geometry, pdf_obj **held) {
   pdf_obj *volatile node = nullptr;
   volatile NodeKind kind = NodeKind::Broken;
   fz_try(ctx) {
@@ -107,10 +127,20 @@ NodeKind read_node(fz_context *ctx, pdf_document *doc, int num, int *kids, int m
       }
       *count = n;
       kind = NodeKind::Pages;
+      *held = pdf_keep_obj(ctx, node);
     }
   }
-  fz_always(ctx) pdf_drop_obj(ctx, node);
+  fz_always(ctx) {
+    if (kind != NodeKind::Page)
+      pdf_drop_obj(ctx, node);
+  }
   fz_catch(ctx) return NodeKind::Broken;
+  if (kind == NodeKind::Page) {
+    // A page found but unreadable gets a zero box.
+    fz_try(ctx) read_geometry(ctx, node, geometry);
+    fz_always(ctx) pdf_drop_obj(ctx, node);
+    fz_catch(ctx) *geometry = PageGeometry{};
+  }
   return kind;
 }
 
@@ -124,13 +154,26 @@ int pages_root(fz_context *ctx, pdf_document *doc) {
   return num;
 }
 
-// The page objects' numbers in document order, or nothing when the tree is not a plain tree of
-// indirect nodes holding exactly the pages the interpreter counts.
-std::optional<std::vector<int>> page_numbers(fz_context *ctx, pdf_document *doc, int expected) {
+// Every page's geometry in document order, or nothing when the tree is not a plain tree of
+// indirect nodes holding exactly the pages the interpreter counts. Page objects are let go every
+// so many pages, so that a large file's pages do not all stay parsed at once (fresh memory is
+// most of such a walk's time); the inner nodes stay, since each page looks its inherited entries
+// up through them.
+std::optional<std::vector<PageGeometry>> walk_pages(fz_context *ctx, pdf_document *doc,
+                                                    int expected) {
+  constexpr std::size_t release_every = 1024; // pages
   const int root = pages_root(ctx, doc);
   if (root <= 0 || expected <= 0)
     return std::nullopt;
-  std::vector<int> pages;
+  struct Held {
+    fz_context *ctx;
+    std::vector<pdf_obj *> nodes;
+    ~Held() {
+      for (pdf_obj *node : nodes)
+        pdf_drop_obj(ctx, node);
+    }
+  } held{ctx, {}};
+  std::vector<PageGeometry> pages;
   std::vector<int> stack{root};
   std::unordered_set<int> seen;
   std::vector<int> kids(1024);
@@ -140,19 +183,26 @@ std::optional<std::vector<int>> page_numbers(fz_context *ctx, pdf_document *doc,
     if (!seen.insert(num).second)
       return std::nullopt;
     int count = 0;
+    PageGeometry geometry;
+    pdf_obj *node = nullptr;
     NodeKind kind = NodeKind::Broken;
     for (;;) {
-      kind = read_node(ctx, doc, num, kids.data(), static_cast<int>(kids.size()), &count);
+      kind = read_node(ctx, doc, num, kids.data(), static_cast<int>(kids.size()), &count,
+                       &geometry, &node);
       if (kind != NodeKind::Broken || kids.size() > static_cast<std::size_t>(expected))
         break;
       kids.resize(kids.size() * 4); // retried with room for a larger "Kids"
     }
+    if (node)
+      held.nodes.push_back(node);
     if (kind == NodeKind::Broken)
       return std::nullopt;
     if (kind == NodeKind::Page) {
-      pages.push_back(num);
+      pages.push_back(geometry);
       if (pages.size() > static_cast<std::size_t>(expected))
         return std::nullopt;
+      if (pages.size() % release_every == 0)
+        pdf_clear_xref(ctx, doc); // drops only what nothing else holds
       continue;
     }
     for (int i = count; i-- > 0;)
@@ -163,34 +213,13 @@ std::optional<std::vector<int>> page_numbers(fz_context *ctx, pdf_document *doc,
   return pages;
 }
 
-void read_geometry(fz_context *ctx, pdf_obj *obj, PageGeometry *out) {
-  fz_rect media = pdf_to_rect(ctx, pdf_dict_get_inheritable(ctx, obj, PDF_NAME(MediaBox)));
-  if (fz_is_empty_rect(media))
-    media = fz_make_rect(0, 0, letter_width, letter_height);
-  pdf_obj *crop_obj = pdf_dict_get_inheritable(ctx, obj, PDF_NAME(CropBox));
-  fz_rect crop = pdf_is_array(ctx, crop_obj) ? pdf_to_rect(ctx, crop_obj) : media;
-  int rotate = pdf_to_int(ctx, pdf_dict_get_inheritable(ctx, obj, PDF_NAME(Rotate)));
-  pdf_obj *uu = pdf_dict_get(ctx, obj, PDF_NAME(UserUnit));
-  float unit = pdf_is_number(ctx, uu) ? pdf_to_real(ctx, uu) : 1.0f;
-  if (!std::isfinite(unit) || unit < 1.0f)
-    unit = 1.0f;
-  if (unit > max_user_unit)
-    unit = max_user_unit;
-  out->media_box = normalised(media);
-  out->crop_box = normalised(crop);
-  out->user_unit = unit;
-  out->rotation = snapped_rotation(rotate);
-}
-
-// One page's boxes, rotation and user unit, by the page object's number or (num 0) by the
-// interpreter's own lookup of the index. False when the page cannot be found; a page found but
-// unreadable gets a zero box.
-bool read_page(fz_context *ctx, pdf_document *doc, int num, int index, PageGeometry *out) {
+// One page's boxes, rotation and user unit by the interpreter's own lookup of the index. False
+// when the page cannot be found; a page found but unreadable gets a zero box.
+bool read_page(fz_context *ctx, pdf_document *doc, int index, PageGeometry *out) {
   pdf_obj *volatile obj = nullptr;
   volatile bool found = false;
   fz_try(ctx) {
-    obj = num > 0 ? pdf_load_object(ctx, doc, num)
-                  : pdf_keep_obj(ctx, pdf_lookup_page_obj(ctx, doc, index));
+    obj = pdf_keep_obj(ctx, pdf_lookup_page_obj(ctx, doc, index));
     found = true;
     read_geometry(ctx, obj, out);
   }
@@ -226,13 +255,15 @@ std::expected<ProbeResult, ProbeFailure> probe(std::span<const std::uint8_t> byt
   result.minor = version % 10;
   // The interpreter's lookup of a page by index walks the tree each time: a plain tree is
   // walked once instead, and only a damaged one is left to the interpreter page by page.
-  const auto numbers = page_numbers(ctx, doc, pages);
+  if (auto walked = walk_pages(ctx, doc, pages)) {
+    result.pages = std::move(*walked);
+    return result;
+  }
   // The page count is the tree root's /Count, which the file may inflate: pages are taken while
   // the interpreter finds them, so memory and time follow the pages that exist.
   for (int i = 0; i < pages; ++i) {
     PageGeometry geometry;
-    const int num = numbers ? (*numbers)[static_cast<std::size_t>(i)] : 0;
-    if (!read_page(ctx, doc, num, i, &geometry))
+    if (!read_page(ctx, doc, i, &geometry))
       break;
     result.pages.push_back(geometry);
   }
