@@ -22,7 +22,6 @@ namespace {
 
 constexpr std::int64_t locked_flag = 128; // "F" bit 8: the annotation may not be changed
 constexpr std::size_t parallel_entries = 2048; // fewer annotations are read on one thread
-constexpr std::size_t parallel_pages = 1024;   // fewer pages are looked up on one thread
 
 // Subtypes that are neither comments nor links: drawn or handled elsewhere, never listed.
 constexpr std::array<std::string_view, 9> unlisted_subtypes{
@@ -346,7 +345,7 @@ std::vector<st::ObjectId> read_annotations(const Inspector &inspector, DocInfo &
   std::vector<const st::Array *> found(pages.size(), nullptr);
   std::vector<std::size_t> counts(pages.size(), 0);
   const unsigned list_threads =
-      concurrent && pages.size() >= parallel_pages ? detail::summary_threads() : 1;
+      concurrent && pages.size() >= detail::parallel_pages ? detail::summary_threads() : 1;
   detail::for_chunks(pages.size(), list_threads < 2 ? 1 : list_threads * 4, list_threads,
                      [&](std::size_t, std::size_t begin, std::size_t end) {
                        for (std::size_t i = begin; i < end; ++i) {

@@ -12,8 +12,6 @@ namespace st = folvex_render::structure;
 
 namespace {
 
-constexpr std::size_t parallel_pages = 1024; // fewer pages are read on one thread
-
 using Key = std::tuple<std::string, std::string, bool>; // name, subtype, embedded
 
 // "ABCDEF+": six capital letters and a plus sign mark a subset font program.
@@ -87,7 +85,7 @@ void read_fonts(const Inspector &inspector, DocInfo &summary) {
   // page after page keeps.
   const bool concurrent = inspector.structure.concurrent_lookups();
   const unsigned threads =
-      concurrent && pages.size() >= parallel_pages ? detail::summary_threads() : 1;
+      concurrent && pages.size() >= detail::parallel_pages ? detail::summary_threads() : 1;
   const std::size_t chunks = threads < 2 ? 1 : threads * 4;
   std::vector<std::vector<FontInfo>> parts(chunks);
   detail::for_chunks(pages.size(), chunks, threads,

@@ -13,6 +13,9 @@ namespace folvex_render::detail {
 // The threads the summary may use: the processors online, 1 to 8.
 unsigned summary_threads();
 
+// A pass over fewer pages than this runs on one thread: threads would cost more than they save.
+constexpr std::size_t parallel_pages = 1024;
+
 // Names the calling thread for the system's tools.
 void name_summary_thread();
 
