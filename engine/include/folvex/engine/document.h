@@ -20,6 +20,10 @@
 
 namespace folvex_engine {
 
+namespace export_ {
+struct ExportSource;
+} // namespace export_
+
 // A document's identity within its session: 1, 2, 3 … in opening order, never reused.
 struct DocId {
   std::uint64_t value = 0;
@@ -95,6 +99,8 @@ struct Document {
   std::vector<std::string> repair_log() const;
   // Absent for a read-only or unencrypted document.
   std::optional<SecuritySummary> security_summary() const;
+  // What an export job needs to render the pages on its own thread (export.h).
+  export_::ExportSource export_source() const;
 };
 
 // Appends each new note that is not in the list yet while the list holds fewer than

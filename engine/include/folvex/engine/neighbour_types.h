@@ -98,6 +98,20 @@ struct MarkAppearance {
   bool operator==(const MarkAppearance &) const = default;
 };
 
+// A drawn signature: its rectangle (x0, y0, x1, y1 in user space) and its strokes, each a
+// polyline of points in unit coordinates of the rectangle (0 … 1, y upwards).
+struct SignatureShape {
+  std::array<double, 4> rect{};
+  std::vector<std::vector<std::array<double, 2>>> strokes;
+  bool operator==(const SignatureShape &) const = default;
+};
+
+// The shape of a comment request, as far as the engine builds one itself.
+struct Shape {
+  std::variant<SignatureShape> value;
+  bool operator==(const Shape &) const = default;
+};
+
 namespace links {
 
 // Where a link goes.

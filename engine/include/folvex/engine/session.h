@@ -3,6 +3,7 @@
 // redo, refreshing a record after its parsed document changed, saving, crash-recovery snapshots,
 // and the render-only settings (layers shown, comments hidden).
 // Everything here runs on the thread that owns the session.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <expected>
@@ -114,6 +115,12 @@ struct Session {
   bool set_layer_state(DocId id, std::span<const folvex_render::inspect::LayerStateChange> actions,
                        bool keep_radio_groups);
   bool set_hide_comments(DocId id, bool hide);
+
+  // The corners of a photographed sheet on the page, in user space (top-left, top-right,
+  // bottom-right, bottom-left as the page shows), proposed for straightening; none when none
+  // are found.
+  std::optional<std::array<std::array<double, 2>, 4>> detect_camera_corners(DocId id,
+                                                                            std::size_t page);
 
   // Dates, in the session's format and language unless overridden; failures are the message.
   std::expected<void, std::string> set_date_format(std::string_view text);

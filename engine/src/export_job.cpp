@@ -1,0 +1,100 @@
+// The export job: pages rendered on the job's own renderer into text or image files.
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "folvex/cos/utf8.h"
+#include "folvex/engine/document.h"
+#include "folvex/engine/export.h"
+#include "folvex/render/text_query.h"
+
+namespace folvex_engine::export_ {
+namespace {
+
+// Trailing Unicode white space removed.
+void trim_end(std::string &s) {
+  std::size_t end = 0;
+  for (std::size_t pos = 0; pos < s.size();) {
+    const auto d = folvex_cos::utf8::decode_at(s, pos);
+    if (!folvex_cos::utf8::is_white_space(d.c)) end = pos + d.length;
+    pos += d.length;
+  }
+  s.resize(end);
+}
+
+} // namespace
+
+Exporter::Exporter(ExportSource source)
+    : page_sizes_(std::move(source.page_sizes)),
+      renderer_(std::move(source.bytes), std::move(source.render)),
+      page_count_(source.page_count) {}
+
+std::expected<void, std::string> Exporter::check_page(std::uint64_t page) const {
+  if (page >= page_count_) return std::unexpected(fmt::format("page {} does not exist", page + 1));
+  return {};
+}
+
+std::expected<std::string, std::string> Exporter::text(std::uint64_t page) {
+  if (auto ok = check_page(page); !ok) return std::unexpected(ok.error());
+  folvex_render::raster::RenderRequest request;
+  request.page = page;
+  request.scale = 1.0f;
+  request.kind = folvex_render::raster::RenderKind::Text;
+  auto rendered = renderer_.render(request);
+  if (rendered.text)
+    return folvex_render::text::text_of(*rendered.text, 0, rendered.text->glyphs.size());
+  return std::unexpected(
+      fmt::format("page {}: {}", page + 1, rendered.error.value_or("no text layer")));
+}
+
+std::expected<std::string, std::string> Exporter::text_of(std::span<const std::uint64_t> pages) {
+  std::string out;
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    if (i > 0) out += '\f';
+    auto page = text(pages[i]);
+    if (!page) return page;
+    trim_end(*page);
+    out += *page;
+    out += '\n';
+  }
+  return out;
+}
+
+std::expected<Bytes, std::string> Exporter::image(std::uint64_t page, std::uint8_t kind,
+                                                  std::uint8_t quality, double dpi) {
+  if (auto ok = check_page(page); !ok) return std::unexpected(ok.error());
+  dpi = std::clamp(std::isnan(dpi) ? min_export_dpi : dpi, min_export_dpi, max_export_dpi);
+  folvex_render::raster::RenderRequest request;
+  request.page = page;
+  request.scale = static_cast<float>(dpi / 72.0);
+  auto rendered = renderer_.render(request);
+  if (rendered.error)
+    return std::unexpected(fmt::format("page {}: {}", page + 1, *rendered.error));
+  const std::span<const std::uint8_t> rgba(
+      reinterpret_cast<const std::uint8_t *>(rendered.pixels.data()), rendered.pixels.size() * 4);
+  switch (kind) {
+  case Png:
+    return encode_png(rendered.width, rendered.height, rgba);
+  case Jpeg:
+    return encode_jpeg(rendered.width, rendered.height, rgba, quality);
+  default:
+    return encode_tiff(rendered.width, rendered.height, rgba);
+  }
+}
+
+} // namespace folvex_engine::export_
+
+namespace folvex_engine {
+
+export_::ExportSource Document::export_source() const {
+  export_::ExportSource source;
+  source.page_sizes.reserve(info.pages.size());
+  for (const auto &page : info.pages) source.page_sizes.emplace_back(page.view_width, page.view_height);
+  source.render = render;
+  source.bytes = display_bytes;
+  source.page_count = info.pages.size();
+  return source;
+}
+
+} // namespace folvex_engine

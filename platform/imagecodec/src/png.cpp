@@ -1,0 +1,137 @@
+// PNG through libpng. libpng reports errors by longjmp; every call that can fail runs inside
+// one setjmp frame, and only trivially destructible state lives between the two.
+#include <png.h>
+
+#include <csetjmp>
+#include <cstring>
+#include <memory>
+
+#include "codecs.h"
+
+namespace folvex_platform::imagecodec {
+namespace {
+
+struct Reader {
+  std::span<const std::uint8_t> file;
+  std::size_t at = 0;
+};
+
+struct Failure {
+  std::jmp_buf jump;
+  char message[256] = {};
+};
+
+void on_error(png_structp png, png_const_charp text) {
+  auto *failure = static_cast<Failure *>(png_get_error_ptr(png));
+  std::snprintf(failure->message, sizeof failure->message, "%s", text ? text : "PNG error");
+  std::longjmp(failure->jump, 1);
+}
+
+void on_warning(png_structp, png_const_charp) {}
+
+void read_bytes(png_structp png, png_bytep out, png_size_t length) {
+  auto *reader = static_cast<Reader *>(png_get_io_ptr(png));
+  if (reader->file.size() - reader->at < length) png_error(png, "Read Error: file truncated");
+  std::memcpy(out, reader->file.data() + reader->at, length);
+  reader->at += length;
+}
+
+void write_bytes(png_structp png, png_bytep data, png_size_t length) {
+  auto *out = static_cast<Bytes *>(png_get_io_ptr(png));
+  out->insert(out->end(), data, data + length);
+}
+
+void flush(png_structp) {}
+
+struct ReadHandle {
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  ~ReadHandle() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
+};
+
+struct WriteHandle {
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  ~WriteHandle() { png_destroy_write_struct(&png, info ? &info : nullptr); }
+};
+
+// Reads the header (and, with pixels, the whole picture as RGBA) under the limits.
+std::expected<Picture, std::string> read(std::span<const std::uint8_t> file,
+                                         const Limits &limits, bool pixels) {
+  Failure failure;
+  Reader reader{file, 0};
+  ReadHandle h;
+  h.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &failure, on_error, on_warning);
+  if (!h.png) return std::unexpected(std::string("PNG decoder could not be created"));
+  h.info = png_create_info_struct(h.png);
+  if (!h.info) return std::unexpected(std::string("PNG decoder could not be created"));
+  Picture picture;
+  std::vector<png_bytep> rows;
+  if (setjmp(failure.jump)) return std::unexpected(std::string(failure.message));
+  png_set_read_fn(h.png, &reader, read_bytes);
+  png_set_user_limits(h.png, limits.max_side, limits.max_side);
+  png_set_chunk_malloc_max(h.png, static_cast<png_alloc_size_t>(limits.max_bytes));
+  png_read_info(h.png, h.info);
+  picture.width = png_get_image_width(h.png, h.info);
+  picture.height = png_get_image_height(h.png, h.info);
+  if (!pixels) return picture;
+  if (auto ok = check_limits(picture.width, picture.height, limits); !ok)
+    return std::unexpected(ok.error());
+  png_set_expand(h.png);
+  png_set_strip_16(h.png);
+  png_set_gray_to_rgb(h.png);
+  png_set_add_alpha(h.png, 0xff, PNG_FILLER_AFTER);
+  png_set_interlace_handling(h.png);
+  png_read_update_info(h.png, h.info);
+  if (png_get_rowbytes(h.png, h.info) != std::size_t{picture.width} * 4)
+    png_error(h.png, "unexpected PNG row layout");
+  picture.rgba.resize(std::size_t{picture.width} * picture.height * 4);
+  rows.resize(picture.height);
+  for (std::uint32_t y = 0; y < picture.height; ++y)
+    rows[y] = picture.rgba.data() + std::size_t{y} * picture.width * 4;
+  png_read_image(h.png, rows.data());
+  png_read_end(h.png, nullptr);
+  return picture;
+}
+
+} // namespace
+
+std::expected<Size, std::string> png_probe(std::span<const std::uint8_t> file,
+                                           const Limits &limits) {
+  auto header = read(file, limits, false);
+  if (!header) return std::unexpected(header.error());
+  return Size{header->width, header->height};
+}
+
+std::expected<Picture, std::string> png_decode(std::span<const std::uint8_t> file,
+                                               const Limits &limits) {
+  return read(file, limits, true);
+}
+
+std::expected<Bytes, std::string> encode_png(std::uint32_t width, std::uint32_t height,
+                                             std::span<const std::uint8_t> rgba) {
+  std::uint64_t need = 0;
+  if (width == 0 || height == 0 ||
+      __builtin_mul_overflow(std::uint64_t{width} * height, std::uint64_t{4}, &need) ||
+      rgba.size() != need)
+    return std::unexpected(fmt::format("Invalid PNG picture: {} × {} pixels with {} bytes",
+                                       width, height, rgba.size()));
+  Failure failure;
+  Bytes out;
+  WriteHandle h;
+  h.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, on_error, on_warning);
+  if (!h.png) return std::unexpected(std::string("PNG encoder could not be created"));
+  h.info = png_create_info_struct(h.png);
+  if (!h.info) return std::unexpected(std::string("PNG encoder could not be created"));
+  if (setjmp(failure.jump)) return std::unexpected(std::string(failure.message));
+  png_set_write_fn(h.png, &out, write_bytes, flush);
+  png_set_IHDR(h.png, h.info, width, height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(h.png, h.info);
+  for (std::uint32_t y = 0; y < height; ++y)
+    png_write_row(h.png, rgba.data() + std::size_t{y} * width * 4);
+  png_write_end(h.png, nullptr);
+  return out;
+}
+
+} // namespace folvex_platform::imagecodec
