@@ -2,6 +2,8 @@
 // cancellation flag, and the render is reported as failed.
 #include "timed_render.h"
 
+#include "folvex/engine/camera.h"
+
 #include <pthread.h>
 
 #include <atomic>
@@ -14,11 +16,13 @@
 #include "folvex/render/render_pool.h"
 
 namespace folvex_engine::detail {
+
+std::atomic<std::int64_t> g_limit_ns{
+    std::chrono::nanoseconds(folvex_render::raster::default_time_limit).count()};
+
 namespace {
 
 namespace raster = folvex_render::raster;
-
-std::atomic<std::int64_t> g_limit_ns{std::chrono::nanoseconds(raster::default_time_limit).count()};
 
 // Raises the flag when the limit passes before the render ends.
 class Watchdog {
@@ -54,8 +58,6 @@ private:
 };
 
 } // namespace
-
-void set_render_limit_for_testing(std::chrono::nanoseconds limit) { g_limit_ns = limit.count(); }
 
 std::expected<TimedPicture, std::string>
 render_with_limit(const folvex_cos::bytes::SharedBuffer &bytes,
@@ -94,3 +96,11 @@ render_with_limit(const folvex_cos::bytes::SharedBuffer &bytes,
 }
 
 } // namespace folvex_engine::detail
+
+namespace folvex_engine::camera {
+
+void set_render_limit_for_testing(std::chrono::nanoseconds limit) {
+  detail::g_limit_ns = limit.count();
+}
+
+} // namespace folvex_engine::camera

@@ -25,7 +25,4 @@ std::expected<TimedPicture, std::string>
 render_with_limit(const folvex_cos::bytes::SharedBuffer &bytes,
                   const std::optional<std::string> &password, std::uint64_t page, float scale);
 
-// Test seam: the limit (20 s unless set).
-void set_render_limit_for_testing(std::chrono::nanoseconds limit);
-
 } // namespace folvex_engine::detail

@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include "folvex/engine/export.h"
+#include "folvex/engine/session.h"
+#include "folvex/render/text_query.h"
+#include "picture_tools.h"
+#include "session_test_support.h"
+
+namespace {
+
+using folvex_engine::Session;
+using folvex_engine::export_::Exporter;
+using folvex_engine_tests::buffer_of;
+using folvex_engine_tests::corpus_file;
+using folvex_engine_tests::make_pdf;
+
+// Pages of the given size in points, each drawing its content string.
+std::string pages_pdf(const std::vector<std::string> &contents, double w = 612, double h = 792) {
+  std::string kids;
+  for (std::size_t i = 0; i < contents.size(); ++i) kids += fmt::format("{} 0 R ", 4 + 2 * i);
+  std::vector<std::string> bodies = {
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      fmt::format("<< /Type /Pages /Kids [{}] /Count {} >>", kids, contents.size()),
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
+  for (std::size_t i = 0; i < contents.size(); ++i) {
+    bodies.push_back(fmt::format("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 {} {}] /Contents {} "
+                                 "0 R /Resources << /Font << /F1 3 0 R >> >> >>",
+                                 w, h, 5 + 2 * i));
+    bodies.push_back(fmt::format("<< /Length {} >>\nstream\n{}\nendstream", contents[i].size(),
+                                 contents[i]));
+  }
+  return make_pdf(bodies);
+}
+
+struct Opened {
+  Session session;
+  folvex_engine::DocId id;
+};
+
+void open(Opened &o, folvex_cos::bytes::SharedBuffer bytes) {
+  auto id = o.session.open("t.pdf", std::nullopt, std::move(bytes), std::nullopt);
+  ASSERT_TRUE(id);
+  o.id = *id;
+}
+
+TEST(Exporter, PageTextIsTheRenderersTextExtractionAndReadsAsPdftotext) {
+  const char *name = "qpdf/enc-XI-base.pdf";
+  const auto bytes = corpus_file(name);
+  Opened o;
+  open(o, bytes);
+  Exporter exporter(o.session.find(o.id)->export_source());
+  folvex_render::raster::PageRenderer direct(bytes, {});
+  folvex_render::raster::RenderRequest request;
+  request.kind = folvex_render::raster::RenderKind::Text;
+  auto page = direct.render(request);
+  ASSERT_TRUE(page.text);
+  auto text = exporter.text(0);
+  ASSERT_TRUE(text) << text.error();
+  EXPECT_EQ(*text, folvex_render::text::text_of(*page.text, 0, page.text->glyphs.size()));
+
+  // All pages, against pdftotext page by page, white space aside.
+  ASSERT_TRUE(folvex_testing::require_tool("pdftotext"));
+  auto tool = folvex_testing::run_tool(
+      {"pdftotext", (folvex_testing::corpus_dir() / name).string(), "-"});
+  ASSERT_EQ(tool.exit_code, 0);
+  std::vector<std::uint64_t> pages(o.session.find(o.id)->info.pages.size());
+  ASSERT_EQ(pages.size(), 30u);
+  for (std::size_t i = 0; i < pages.size(); ++i) pages[i] = i;
+  auto all = exporter.text_of(pages);
+  ASSERT_TRUE(all) << all.error();
+  auto squeeze = [](std::string s) {
+    std::erase_if(s, [](char c) { return c != '\f' && std::isspace(static_cast<unsigned char>(c)); });
+    return s;
+  };
+  std::string theirs = squeeze(tool.output);
+  while (!theirs.empty() && theirs.back() == '\f') theirs.pop_back(); // pdftotext ends each page
+  EXPECT_EQ(squeeze(*all), theirs);
+  EXPECT_NE(theirs.find("Potato29"), std::string::npos);
+}
+
+TEST(Exporter, TextOfSeveralPagesSeparatesThemWithFormFeeds) {
+  Opened o;
+  open(o, buffer_of(pages_pdf({"BT /F1 12 Tf 72 700 Td (   ) Tj ET", "BT /F1 12 Tf 72 700 Td ( ) Tj ET",
+                               ""})));
+  Exporter exporter(o.session.find(o.id)->export_source());
+  const std::vector<std::uint64_t> all = {0, 1, 2};
+  EXPECT_EQ(exporter.text_of(all), "\n\f\n\f\n");
+
+  Opened words;
+  open(words, buffer_of(pages_pdf({"BT /F1 12 Tf 72 700 Td (one) Tj ET",
+                                   "BT /F1 12 Tf 72 700 Td (two) Tj ET"})));
+  Exporter second(words.session.find(words.id)->export_source());
+  const std::vector<std::uint64_t> reversed = {1, 0};
+  EXPECT_EQ(second.text_of(reversed), "two\n\fone\n");
+  const std::vector<std::uint64_t> past = {0, 2, 1};
+  EXPECT_EQ(second.text_of(past), std::unexpected(std::string("page 3 does not exist")));
+}
+
+TEST(Exporter, PagePastTheEndDoesNotExist) {
+  Opened o;
+  open(o, buffer_of(pages_pdf({"", ""})));
+  Exporter exporter(o.session.find(o.id)->export_source());
+  EXPECT_EQ(exporter.text(2), std::unexpected(std::string("page 3 does not exist")));
+  EXPECT_EQ(exporter.image(2, 0, 90, 72), std::unexpected(std::string("page 3 does not exist")));
+}
+
+TEST(Exporter, ResolutionIsClampedToEighteenThrough1200Dpi) {
+  folvex_testing::TempDir dir;
+  Opened o;
+  open(o, buffer_of(pages_pdf({"0 0 1 rg 0 0 36 72 re f"}, 72, 144)));
+  Exporter exporter(o.session.find(o.id)->export_source());
+  struct Case {
+    double dpi;
+    std::uint32_t width, height;
+  } cases[] = {{10, 18, 36}, {18, 18, 36}, {150, 150, 300}, {5000, 1200, 2400}, {NAN, 18, 36}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.dpi);
+    auto png = exporter.image(0, folvex_engine::export_::Png, 0, c.dpi);
+    ASSERT_TRUE(png) << png.error();
+    folvex_testing::write_file(dir / "p.png", *png);
+    auto decoded = folvex_engine_tests::decode_with_imagemagick(dir / "p.png", "rgba");
+    EXPECT_EQ(decoded.width, c.width);
+    EXPECT_EQ(decoded.height, c.height);
+  }
+}
+
+// Our PNG, JPEG and TIFF of a corpus page against mutool's drawing at the same resolution.
+TEST(Exporter, PageImagesMatchMutoolDrawAtTheSameResolution) {
+  ASSERT_TRUE(folvex_testing::require_tool("mutool"));
+  folvex_testing::TempDir dir;
+  const auto path = folvex_testing::corpus_dir() / "safedocs/CompactedSyntax/CompactedPDFSyntaxTest.pdf";
+  Opened o;
+  open(o, corpus_file("safedocs/CompactedSyntax/CompactedPDFSyntaxTest.pdf"));
+  Exporter exporter(o.session.find(o.id)->export_source());
+  auto run = folvex_testing::run_tool(
+      {"mutool", "draw", "-q", "-r", "100", "-o", (dir / "ref.png").string(), path.string(), "1"});
+  ASSERT_EQ(run.exit_code, 0);
+  auto ref = folvex_engine_tests::decode_with_imagemagick(dir / "ref.png", "rgb");
+  struct Case {
+    std::uint8_t kind;
+    const char *file;
+    int tolerance;
+    std::size_t allowed_per_mille;
+  } cases[] = {{0, "ours.png", 8, 1}, {2, "ours.tif", 8, 1}, {1, "ours.jpg", 48, 20}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.file);
+    auto file = exporter.image(0, c.kind, 95, 100);
+    ASSERT_TRUE(file) << file.error();
+    folvex_testing::write_file(dir / c.file, *file);
+    auto ours = folvex_engine_tests::decode_with_imagemagick(dir / c.file, "rgb");
+    ASSERT_EQ(ours.width, ref.width);
+    ASSERT_EQ(ours.height, ref.height);
+    ASSERT_EQ(ours.pixels.size(), ref.pixels.size());
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < ours.pixels.size(); i += 3)
+      for (int k = 0; k < 3; ++k)
+        if (std::abs(int{ours.pixels[i + k]} - int{ref.pixels[i + k]}) > c.tolerance) {
+          ++differing;
+          break;
+        }
+    EXPECT_LE(differing, ours.pixels.size() / 3 * c.allowed_per_mille / 1000);
+  }
+}
+
+} // namespace
