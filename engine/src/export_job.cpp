@@ -68,7 +68,13 @@ std::expected<Bytes, std::string> Exporter::image(std::uint64_t page, std::uint8
   folvex_render::raster::RenderRequest request;
   request.page = page;
   request.scale = static_cast<float>(dpi / 72.0);
-  auto rendered = renderer_.render(request);
+  folvex_render::raster::RenderedPage rendered;
+  try {
+    rendered = renderer_.render(request);
+  } catch (...) { // the renderer hands crashes of image renders to its caller
+    return std::unexpected(fmt::format("page {}: drawing failed unexpectedly ({})", page + 1,
+                                       folvex_render::raster::panic_message(std::current_exception())));
+  }
   if (rendered.error)
     return std::unexpected(fmt::format("page {}: {}", page + 1, *rendered.error));
   const std::span<const std::uint8_t> rgba(
