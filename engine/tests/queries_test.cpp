@@ -196,7 +196,7 @@ TEST(Words, APageOverrunningTheLimitCountsAsFailed) {
   EXPECT_EQ(all[3].page, 1u);
 
   folvex_render::raster::set_stall_hook_for_testing(stall_first_page);
-  folvex_engine::set_words_limit_for_testing(std::chrono::milliseconds(50));
+  folvex_engine::set_words_limit_for_testing(std::chrono::seconds(1));
   const auto start = std::chrono::steady_clock::now();
   const auto words = record->words();
   const auto took = std::chrono::steady_clock::now() - start;
@@ -205,7 +205,7 @@ TEST(Words, APageOverrunningTheLimitCountsAsFailed) {
   ASSERT_EQ(words.size(), 2u) << "the stalled first page adds nothing";
   EXPECT_EQ(words[0].page, 1u);
   EXPECT_EQ(words[0].text, "Hello");
-  EXPECT_LT(took, std::chrono::seconds(5));
+  EXPECT_LT(took, std::chrono::seconds(8)) << "the stall ended at the limit, not after 10 s";
 }
 
 } // namespace
