@@ -115,7 +115,7 @@ std::expected<void, EditError> run_edit(folvex_cos::document::Document &doc, con
   // Security: the object layer's encryption.
   case EditKind::ProtectWithPassword:
   case EditKind::RemoveSecurity:
-    return std::unexpected(dispatch::unavailable(edit));
+    return dispatch::security(doc, edit, ctx);
 
   // Form fields, scripts and form data: folvex_forms, folvex_js, folvex_xfa, folvex_xfdf.
   case EditKind::FillField:

@@ -16,4 +16,8 @@ EditError unavailable(const Edit &edit);
 std::expected<void, EditError> pages(folvex_cos::document::Document &doc, const Edit &edit,
                                      EditCtx &ctx);
 
+// Password protection and its removal.
+std::expected<void, EditError> security(folvex_cos::document::Document &doc, const Edit &edit,
+                                        EditCtx &ctx);
+
 } // namespace folvex_engine::dispatch

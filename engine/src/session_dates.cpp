@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "folvex/engine/session.h"
+#include "folvex/engine/sources.h"
 
 namespace folvex_engine {
 
@@ -59,6 +60,11 @@ Session::today_text_for_pdf(std::optional<std::string_view> format,
 std::string Session::signing_date() const {
   const auto secs = dates::clock_secs();
   return dates::signing_date_from(secs, utc_offset_at(secs));
+}
+
+std::string Session::stamp_by_line(std::string_view author) const {
+  const auto secs = dates::clock_secs();
+  return stamp_by_line_at(author, secs, utc_offset_at(secs));
 }
 
 std::uint64_t Session::now_secs() { return dates::now_secs_from(dates::clock_secs()); }

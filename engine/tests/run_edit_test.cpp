@@ -202,7 +202,6 @@ TEST(RunEdit, EditsWithoutTheirLibraryAreRefusedNotReportedDone) {
       {FillField{"name", {}}, "Fill in name isn't available in this version"},
       {Watermark{}, "Add watermark isn't available in this version"},
       {ApplyRedactions{}, "Apply redactions isn't available in this version"},
-      {ProtectWithPassword{}, "Protect with password isn't available in this version"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.message);
@@ -223,7 +222,7 @@ TEST(RunEdit, EditsWithoutTheirLibraryAreRefusedNotReportedDone) {
   list.emplace_back(RemoveSecurity{});
   const auto done = run_edit(doc, Batch{"Both", std::move(list)}, ctx);
   ASSERT_FALSE(done);
-  EXPECT_EQ(done.error().message(), "Remove security isn't available in this version");
+  EXPECT_EQ(done.error().message(), "the document isn't protected");
 }
 
 } // namespace

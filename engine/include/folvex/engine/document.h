@@ -2,8 +2,11 @@
 // One open document of the session: its identity, the file and display bytes, the summary the
 // panels read, the render pool, the editable state with its undo and redo lists, and the lists
 // derived from the parsed document.
+#include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <expected>
 #include <memory>
 #include <optional>
 #include <span>
@@ -17,6 +20,10 @@
 #include "folvex/engine/scope.h"
 #include "folvex/render/inspect.h"
 #include "folvex/render/render_pool.h"
+
+namespace folvex_compare {
+struct Word;
+} // namespace folvex_compare
 
 namespace folvex_engine {
 
@@ -101,7 +108,22 @@ struct Document {
   std::optional<SecuritySummary> security_summary() const;
   // What an export job needs to render the pages on its own thread (export.h).
   export_::ExportSource export_source() const;
+
+  // --- Queries (queries.cpp) -------------------------------------------------------------------
+  // Comments of the summary whose subtype is exactly "Redact".
+  std::size_t redaction_marks() const;
+  // The user-space offset of a selection dragged by (dx, dy) view units on the page.
+  std::expected<std::array<float, 2>, std::string> object_move_offset(std::size_t page, float dx,
+                                                                      float dy) const;
+  // Every word of the document in page order (page_words.h); a page whose text cannot be read
+  // within words_page_limit adds none.
+  std::vector<folvex_compare::Word> words() const;
 };
+
+// How long words() waits for the text of one page.
+constexpr std::chrono::seconds words_page_limit{20};
+// Test seam: the limit of words(); zero restores words_page_limit.
+void set_words_limit_for_testing(std::chrono::nanoseconds limit);
 
 // Appends each new note that is not in the list yet while the list holds fewer than
 // max_warnings.

@@ -136,6 +136,8 @@ struct Session {
                      std::optional<std::string_view> language = std::nullopt) const;
   // The local time as a PDF date with its UTC offset.
   std::string signing_date() const;
+  // The by-line of a stamp at the local time now (stamp_by_line_at, sources.h).
+  std::string stamp_by_line(std::string_view author) const;
   // Seconds since 1970; 0 when the clock reads earlier.
   static std::uint64_t now_secs();
 };

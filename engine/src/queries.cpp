@@ -1,0 +1,174 @@
+// Read-only questions about one open document: its redaction marks, the offset of a dragged
+// selection, and its words.
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include <pthread.h>
+
+#include "folvex/engine/document.h"
+#include "folvex/engine/page_words.h"
+#include "folvex/render/raster.h"
+
+namespace folvex_engine {
+
+namespace {
+
+namespace raster = folvex_render::raster;
+
+std::atomic<std::int64_t> words_limit_ns{0};
+
+std::chrono::nanoseconds words_limit() {
+  const std::int64_t set = words_limit_ns.load();
+  return set > 0 ? std::chrono::nanoseconds(set) : std::chrono::nanoseconds(words_page_limit);
+}
+
+// Cancels the page being read once it has taken longer than the limit. One thread serves a
+// whole words() call; the page's reader arms it before each page and disarms it after.
+class PageWatch {
+ public:
+  explicit PageWatch(std::chrono::nanoseconds limit)
+      : limit_(limit), thread_([this](std::stop_token stop) { watch(stop); }) {}
+  ~PageWatch() {
+    {
+      std::lock_guard hold(lock_);
+      closed_ = true;
+    }
+    changed_.notify_all();
+  }
+  PageWatch(const PageWatch &) = delete;
+  PageWatch &operator=(const PageWatch &) = delete;
+
+  void arm(std::atomic<bool> *cancel) {
+    {
+      std::lock_guard hold(lock_);
+      cancel_ = cancel;
+      deadline_ = std::chrono::steady_clock::now() + limit_;
+    }
+    changed_.notify_all();
+  }
+  void disarm() {
+    std::lock_guard hold(lock_);
+    cancel_ = nullptr;
+  }
+
+ private:
+  void watch(const std::stop_token &) noexcept {
+    pthread_setname_np(pthread_self(), "folvex-words");
+    try {
+      std::unique_lock hold(lock_);
+      while (!closed_) {
+        if (!cancel_) {
+          changed_.wait(hold, [&] { return closed_ || cancel_ != nullptr; });
+          continue;
+        }
+        if (std::chrono::steady_clock::now() >= deadline_) {
+          cancel_->store(true);
+          cancel_ = nullptr;
+          continue;
+        }
+        changed_.wait_until(hold, deadline_);
+      }
+    } catch (...) {
+      // Nothing to report to: the page then simply runs without a limit.
+    }
+  }
+
+  std::chrono::nanoseconds limit_;
+  std::mutex lock_;
+  std::condition_variable changed_;
+  std::atomic<bool> *cancel_ = nullptr;
+  std::chrono::steady_clock::time_point deadline_{};
+  bool closed_ = false;
+  std::jthread thread_; // last: starts once the fields above exist, joins before they go
+};
+
+} // namespace
+
+void set_words_limit_for_testing(std::chrono::nanoseconds limit) {
+  words_limit_ns.store(limit.count());
+}
+
+std::size_t Document::redaction_marks() const {
+  return static_cast<std::size_t>(
+      std::count_if(info.annotations.begin(), info.annotations.end(),
+                    [](const folvex_render::inspect::Annotation &a) { return a.subtype == "Redact"; }));
+}
+
+std::expected<std::array<float, 2>, std::string>
+Document::object_move_offset(std::size_t page, float dx, float dy) const {
+  if (page >= info.pages.size())
+    return std::unexpected(std::string("the page no longer exists"));
+  const auto &summary = info.pages[page];
+  const auto &box = summary.bounds;
+  const float u = dx / std::max(summary.view_width, 0.001f);
+  const float v = dy / std::max(summary.view_height, 0.001f);
+  float pu = u, pv = v;
+  switch (summary.rotation) {
+  case 90:
+    pu = v;
+    pv = -u;
+    break;
+  case 180:
+    pu = -u;
+    pv = -v;
+    break;
+  case 270:
+    pu = -v;
+    pv = u;
+    break;
+  default:
+    break;
+  }
+  const std::array<float, 2> offset{(box[2] - box[0]) * pu, -(box[3] - box[1]) * pv};
+  if (!std::isfinite(offset[0]) || !std::isfinite(offset[1]))
+    return std::unexpected(std::string("the move must be finite and non-zero"));
+  return offset;
+}
+
+std::vector<folvex_compare::Word> Document::words() const {
+  std::vector<folvex_compare::Word> out;
+  if (!display_bytes || info.pages.empty())
+    return out;
+  raster::Settings settings = raster::RenderConfig::settings(nullptr, false);
+  settings.parse.password = password.value_or("");
+  std::shared_ptr<raster::Document> parsed = raster::parse(display_bytes, settings);
+  PageWatch watch(words_limit());
+  for (std::size_t page = 0; page < info.pages.size(); ++page) {
+    if (!parsed)
+      break;
+    std::atomic<bool> cancel{false};
+    raster::Settings run = settings;
+    run.cancel = &cancel;
+    raster::RenderCache cache;
+    raster::RenderRequest request;
+    request.page = page;
+    request.scale = 1.0f;
+    request.kind = raster::RenderKind::Text;
+    watch.arm(&cancel);
+    raster::RenderOutcome outcome;
+    bool crashed = false;
+    try {
+      outcome = raster::render_page(*parsed, cache, run, false, request);
+    } catch (...) {
+      crashed = true;
+    }
+    watch.disarm();
+    if (crashed) {
+      // The parse may be left half-changed by the crash: start from the bytes again.
+      parsed = raster::parse(display_bytes, settings);
+      continue;
+    }
+    // A page cut short by the limit has only part of its text: it counts as failed.
+    if (cancel.load() || !outcome || !outcome->text)
+      continue;
+    for (auto &word : js::page_words(*outcome->text, info.pages[page]))
+      out.push_back(folvex_compare::Word{std::move(word.text), page, word.rect});
+  }
+  return out;
+}
+
+} // namespace folvex_engine
