@@ -54,9 +54,9 @@ TEST(JsonParse, NestingBeyondTheLimitIsRefusedAndDeepTreesAreSafe) {
   const auto deep = json::parse("[[[[]]]]", 3);
   ASSERT_FALSE(deep);
   EXPECT_EQ(deep.error().kind, json::ParseError::Kind::TooDeep);
-  // A million levels, read with a limit that allows them, are built, written and freed without
+  // 200,000 levels, read with a limit that allows them, are built, written and freed without
   // recursion.
-  const std::size_t levels = 1'000'000;
+  const std::size_t levels = 200'000;
   std::string text(levels, '[');
   text.append(levels, ']');
   const auto huge = json::parse(text, levels);

@@ -79,10 +79,13 @@ SizeLimits panel_limits(Panel panel) {
   return {{160, 160}, {none, none}};
 }
 
-UiResult Workspace::validate() const {
-  if (auto r = layout.validate(); !r) return std::unexpected(dock_error(r.error()));
-  const auto present = layout.panels();
-  auto is_present = [&](Panel p) { return std::ranges::find(present, p) != present.end(); };
+UiResult Workspace::validate() const { return check(false); }
+
+UiResult Workspace::check(bool layout_checked) const {
+  if (!layout_checked) {
+    if (auto r = layout.validate(); !r) return std::unexpected(dock_error(r.error()));
+  }
+  auto is_present = [&](Panel p) { return layout.contains(p); };
   if (!is_present(Panel::canvas) || hidden.size() > max_hidden)
     return refuse("The panel layout must contain its document view and bounded hidden panels");
   if (in_floating_window(layout, Panel::canvas)) return refuse("The document view cannot float");
@@ -112,8 +115,8 @@ UiResult Workspace::validate() const {
       return refuse("A hidden panel has an invalid or duplicate identity");
     if (loc.anchor == Panel::canvas && loc.placement.joins_group())
       return refuse("A hidden panel cannot restore over the document view");
-    Layout trial = layout;
-    if (auto r = trial.restore(panel, loc); !r && r.error().kind != DockError::MissingTarget)
+    // The layout was validated above.
+    if (auto r = layout.restored(panel, loc, true); !r && r.error().kind != DockError::MissingTarget)
       return std::unexpected(dock_error(r.error()));
   }
   return {};
@@ -122,8 +125,8 @@ UiResult Workspace::validate() const {
 UiResult Workspace::apply(Action action) {
   if (auto r = validate(); !r) return r;
   Workspace candidate = *this;
+  // The candidate's layout is the one validated above, so it is not validated again.
   if (const auto* close = std::get_if<Action::Close>(&action.v)) {
-    if (auto r = candidate.layout.validate(); !r) return std::unexpected(dock_error(r.error()));
     auto loc = current_location(candidate.layout, close->panel);
     if (!loc) return std::unexpected(std::move(loc.error()));
     forget_hidden(candidate, close->panel);
@@ -133,9 +136,10 @@ UiResult Workspace::apply(Action action) {
   } else if (const auto* open_at = std::get_if<Action::OpenAt>(&action.v)) {
     forget_hidden(candidate, open_at->panel);
   }
-  if (auto r = candidate.layout.apply_with_permissions(std::move(action), permissions); !r)
+  // The candidate is already a copy: the layout's checks and change are made on it in place.
+  if (auto r = candidate.layout.apply_checked(std::move(action), permissions, true); !r)
     return std::unexpected(dock_error(r.error()));
-  if (auto r = candidate.validate(); !r) return r;
+  if (auto r = candidate.check(true); !r) return r;  // the layout was validated by the change
   *this = std::move(candidate);
   return {};
 }
@@ -160,7 +164,7 @@ UiResult Workspace::set_visible(Panel panel, bool visible) {
         Action::OpenAt{panel, Panel::canvas, Placement::split(zone)}, permissions);
     if (!r) return std::unexpected(dock_error(r.error()));
   }
-  if (auto r = candidate.validate(); !r) return r;
+  if (auto r = candidate.check(true); !r) return r;  // restore and the change validated it
   *this = std::move(candidate);
   return {};
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <unordered_set>
 
+#include "folvex/quarn-ui/docking/small_stack.h"
 #include "folvex/quarn-ui/docking/types.h"
 
 namespace quarn_ui::docking::model {
@@ -101,6 +102,11 @@ struct Layout {
   DockResult apply_with_permissions(Action<P> action,
                                                         const PermissionFn<P>& permissions);
   DockResult apply(Action<P> action);
+  // The checks and the change of apply_with_permissions, made in place: for callers that
+  // already work on a copy they drop on refusal. already_valid: the caller has just validated
+  // this very layout, so the first check is skipped.
+  DockResult apply_checked(Action<P> action, const PermissionFn<P>& permissions,
+                           bool already_valid = false);
   // In place, without validation or permissions; may leave a partial change on failure.
   DockResult apply_inner(Action<P> action);
 
@@ -111,6 +117,9 @@ struct Layout {
 
   // Puts an absent panel back at a location; transactional.
   DockResult restore(const P& panel, const Location<P>& location);
+  // The layout restore would make, leaving this one as it is.
+  std::expected<Layout, DockError> restored(const P& panel, const Location<P>& location,
+                                            bool already_valid = false) const;
 };
 
 }  // namespace quarn_ui::docking::model

@@ -308,6 +308,17 @@ DockResult Layout<P>::apply_with_permissions(Action<P> action,
 }
 
 template <class P>
+DockResult Layout<P>::apply_checked(Action<P> action, const PermissionFn<P>& permissions,
+                                    bool already_valid) {
+  if (!already_valid) {
+    if (auto r = validate(); !r) return r;
+  }
+  if (permissions && !permitted(action, permissions)) return refuse(DockError::NotPermitted);
+  if (auto r = apply_inner(std::move(action)); !r) return r;
+  return validate();
+}
+
+template <class P>
 DockResult Layout<P>::apply(Action<P> action) {
   return apply_with_permissions(std::move(action), nullptr);
 }

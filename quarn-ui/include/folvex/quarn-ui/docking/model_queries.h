@@ -8,7 +8,7 @@ namespace quarn_ui::docking::model {
 // Appends every panel of a subtree in pre-order.
 template <class P>
 void node_members(const Node<P>& node, std::vector<P>& out) {
-  std::vector<const Node<P>*> pending{&node};
+  detail::SmallStack<const Node<P>*> pending(&node);
   while (!pending.empty()) {
     const Node<P>* n = pending.back();
     pending.pop_back();
@@ -25,7 +25,7 @@ void node_members(const Node<P>& node, std::vector<P>& out) {
 
 template <class P>
 std::optional<P> first_panel(const Node<P>& node) {
-  std::vector<const Node<P>*> pending{&node};
+  detail::SmallStack<const Node<P>*> pending(&node);
   while (!pending.empty()) {
     const Node<P>* n = pending.back();
     pending.pop_back();
@@ -44,7 +44,7 @@ std::optional<P> first_panel(const Node<P>& node) {
 // The tab group or stack holding the panel, first in pre-order.
 template <class P, class N>
 N* find_group(N& node, const P& panel) {
-  std::vector<N*> pending{&node};
+  detail::SmallStack<N*> pending(&node);
   while (!pending.empty()) {
     N* n = pending.back();
     pending.pop_back();
@@ -64,7 +64,7 @@ N* find_group(N& node, const P& panel) {
 // The panel's stack entry; a panel in a tab group gives none.
 template <class P>
 StackEntry<P>* stack_entry_mut(Node<P>& node, const P& panel) {
-  std::vector<Node<P>*> pending{&node};
+  detail::SmallStack<Node<P>*> pending(&node);
   while (!pending.empty()) {
     Node<P>* n = pending.back();
     pending.pop_back();
@@ -84,7 +84,7 @@ namespace same_group {
 // a and b sit in the same tab group or stack of this subtree.
 template <class P>
 bool in_node(const Node<P>& node, const P& a, const P& b) {
-  std::vector<const Node<P>*> pending{&node};
+  detail::SmallStack<const Node<P>*> pending(&node);
   while (!pending.empty()) {
     const Node<P>* n = pending.back();
     pending.pop_back();
@@ -109,16 +109,16 @@ bool in_node(const Node<P>& node, const P& a, const P& b) {
 
 }  // namespace same_group
 
-template <class P>
-std::vector<P> Layout<P>::panels() const {
-  std::vector<P> out;
-  auto append = [&](const P& p) {
-    if (out.size() < max_panels) out.push_back(p);
-  };
-  if (root) {
-    std::vector<const Node<P>*> pending{&*root};
+// Visits the panels Layout::panels lists, in its order and within its limits, until visit
+// returns true; returns whether it did.
+template <class P, class F>
+bool visit_panels(const Layout<P>& layout, F&& visit) {
+  std::size_t collected = 0;
+  auto take = [&](const P& p) { return collected < max_panels && (++collected, visit(p)); };
+  if (layout.root) {
+    detail::SmallStack<const Node<P>*> pending(&*layout.root);
     std::size_t taken = 0;
-    while (!pending.empty() && taken < max_nodes && out.size() < max_panels) {
+    while (!pending.empty() && taken < max_nodes && collected < max_panels) {
       const Node<P>* n = pending.back();
       pending.pop_back();
       ++taken;
@@ -126,22 +126,34 @@ std::vector<P> Layout<P>::panels() const {
         pending.push_back(&*s->second);
         pending.push_back(&*s->first);
       } else if (const auto* t = n->tabs()) {
-        for (const auto& p : t->panels) append(p);
+        for (const auto& p : t->panels)
+          if (take(p)) return true;
       } else {
-        for (const auto& e : n->stack()->entries) append(e.panel);
+        for (const auto& e : n->stack()->entries)
+          if (take(e.panel)) return true;
       }
     }
   }
-  const std::size_t windows = std::min(floating.size(), max_floating);
-  for (std::size_t i = 0; i < windows && out.size() < max_panels; ++i)
-    for (const auto& p : floating[i].panels) append(p);
+  const std::size_t windows = std::min(layout.floating.size(), max_floating);
+  for (std::size_t i = 0; i < windows && collected < max_panels; ++i)
+    for (const auto& p : layout.floating[i].panels)
+      if (take(p)) return true;
+  return false;
+}
+
+template <class P>
+std::vector<P> Layout<P>::panels() const {
+  std::vector<P> out;
+  visit_panels(*this, [&](const P& p) {
+    out.push_back(p);
+    return false;
+  });
   return out;
 }
 
 template <class P>
 bool Layout<P>::contains(const P& panel) const {
-  const auto all = panels();
-  return std::ranges::find(all, panel) != all.end();
+  return visit_panels(*this, [&](const P& p) { return p == panel; });
 }
 
 template <class P>
@@ -158,14 +170,18 @@ bool Layout<P>::same_group(const P& a, const P& b) const {
 template <class P>
 DockResult Layout<P>::validate() const {
   if (floating.size() > max_floating) return refuse(DockError::TooLarge);
-  std::unordered_set<P> seen;
+  detail::PanelSet<P> seen;
   auto add = [&](const P& p) -> DockResult {
     if (seen.size() >= max_panels) return refuse(DockError::TooLarge);
-    if (!seen.insert(p).second) return refuse(DockError::DuplicatePanel);
+    if (!seen.insert(p)) return refuse(DockError::DuplicatePanel);
     return {};
   };
   if (root) {
-    std::vector<std::pair<const Node<P>*, std::size_t>> pending{{&*root, 1}};
+    struct Pending {  // no initialisers: the inline stack stays unset until pushed
+      const Node<P>* node;
+      std::size_t depth;
+    };
+    detail::SmallStack<Pending> pending(Pending{&*root, 1});
     std::size_t visits = 0;
     while (!pending.empty()) {
       const auto [n, depth] = pending.back();
@@ -174,8 +190,8 @@ DockResult Layout<P>::validate() const {
       if (depth > max_depth || visits > max_nodes) return refuse(DockError::TooLarge);
       if (const auto* s = n->split()) {
         if (!s->size.valid()) return refuse(DockError::InvalidGeometry);
-        pending.push_back({&*s->second, depth + 1});
-        pending.push_back({&*s->first, depth + 1});
+        pending.push_back(Pending{&*s->second, depth + 1});
+        pending.push_back(Pending{&*s->first, depth + 1});
       } else if (const auto* t = n->tabs()) {
         if (t->panels.size() > max_group_panels) return refuse(DockError::TooLarge);
         if (t->active >= t->panels.size() && !(t->active == 0 && t->panels.empty()))

@@ -58,7 +58,7 @@ std::optional<Location<P>> node_location(const Node<P>& node, const P& panel) {
 template <class P>
 bool restore_around_subtree(Node<P>& node, const P& panel, const std::unordered_set<P>& set,
                             Zone zone, SplitSize size) {
-  std::vector<Node<P>*> pending{&node};
+  detail::SmallStack<Node<P>*> pending(&node);
   while (!pending.empty()) {
     Node<P>* n = pending.back();
     pending.pop_back();
@@ -91,7 +91,7 @@ bool restore_parent_size(Node<P>& node, const P& panel, SplitSize size) {
     const auto* t = n.tabs();
     return t && t->panels.size() == 1 && t->panels.front() == panel;
   };
-  std::vector<Node<P>*> pending{&node};
+  detail::SmallStack<Node<P>*> pending(&node);
   while (!pending.empty()) {
     Node<P>* n = pending.back();
     pending.pop_back();
@@ -110,7 +110,7 @@ bool restore_parent_size(Node<P>& node, const P& panel, SplitSize size) {
 // Every tab group holding exactly the panel becomes a stack of it.
 template <class P>
 void restore_stack_kind(Node<P>& node, const P& panel) {
-  std::vector<Node<P>*> pending{&node};
+  detail::SmallStack<Node<P>*> pending(&node);
   while (!pending.empty()) {
     Node<P>* n = pending.back();
     pending.pop_back();
@@ -125,7 +125,19 @@ void restore_stack_kind(Node<P>& node, const P& panel) {
 
 template <class P>
 DockResult Layout<P>::restore(const P& panel, const Location<P>& location) {
-  if (auto r = validate(); !r) return r;
+  auto r = restored(panel, location);
+  if (!r) return std::unexpected(r.error());
+  *this = std::move(*r);
+  return {};
+}
+
+template <class P>
+std::expected<Layout<P>, DockError> Layout<P>::restored(const P& panel,
+                                                        const Location<P>& location,
+                                                        bool already_valid) const {
+  if (!already_valid) {
+    if (auto r = validate(); !r) return std::unexpected(r.error());
+  }
   if (contains(panel)) return refuse(DockError::DuplicatePanel);
   if (location.size && !location.size->valid()) return refuse(DockError::InvalidGeometry);
   if (location.stack && location.stack->second && !height_ok(*location.stack->second))
@@ -145,7 +157,7 @@ DockResult Layout<P>::restore(const P& panel, const Location<P>& location) {
         return std::ranges::find(w.panels, *location.anchor) != w.panels.end();
       });
       if (!anchor_floats) return refuse(DockError::MissingTarget);
-      if (auto r = open_at(); !r) return r;
+      if (auto r = open_at(); !r) return std::unexpected(r.error());
     }
   } else if (!location.anchor) {
     if (copy.root) return refuse(DockError::MissingTarget);
@@ -162,7 +174,7 @@ DockResult Layout<P>::restore(const P& panel, const Location<P>& location) {
                                 location.size.value_or(SplitSize::ratio(0.5f))))
       return refuse(DockError::MissingTarget);
   } else {
-    if (auto r = open_at(); !r) return r;
+    if (auto r = open_at(); !r) return std::unexpected(r.error());
     if (location.size && copy.root) restore_parent_size(*copy.root, panel, *location.size);
   }
   if (location.stack && copy.root) {
@@ -172,9 +184,8 @@ DockResult Layout<P>::restore(const P& panel, const Location<P>& location) {
       e->height = location.stack->second;
     }
   }
-  if (auto r = copy.validate(); !r) return r;
-  *this = std::move(copy);
-  return {};
+  if (auto r = copy.validate(); !r) return std::unexpected(r.error());
+  return copy;
 }
 
 }  // namespace quarn_ui::docking::model

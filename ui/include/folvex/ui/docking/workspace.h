@@ -52,6 +52,10 @@ struct Workspace {
   UiResult command(const folvex_platform::json::Value& args);
 
   bool operator==(const Workspace&) const = default;
+
+ private:
+  // validate, with the layout's own check skipped when the caller has just made it.
+  UiResult check(bool layout_checked) const;
 };
 
 // A side-by-side split of two nodes.
