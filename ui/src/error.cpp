@@ -8,6 +8,8 @@ std::string UiError::message() const {
       return fmt::format("unknown escape \\{}; use \\n, \\t or \\\\", text);
     case Kind::TrailingBackslash:
       return "trailing backslash; use \\\\ for a literal backslash";
+    case Kind::Docking:
+      return text;
   }
   return "interface error";
 }

@@ -10,13 +10,15 @@ struct UiError {
   enum class Kind {
     UnknownEscape,      // "unknown escape \{text}; use \n, \t or \\"
     TrailingBackslash,  // "trailing backslash; use \\ for a literal backslash"
+    Docking,            // a refused change of the panel arrangement; text is the whole message
   };
 
   Kind kind = Kind::UnknownEscape;
-  std::string text;  // UnknownEscape: the character after the backslash
+  std::string text;  // UnknownEscape: the character after the backslash; Docking: the message
 
   static UiError unknown_escape(std::string c) { return {Kind::UnknownEscape, std::move(c)}; }
   static UiError trailing_backslash() { return {Kind::TrailingBackslash, {}}; }
+  static UiError docking(std::string message) { return {Kind::Docking, std::move(message)}; }
 
   std::string message() const;
   bool operator==(const UiError&) const = default;

@@ -1,0 +1,191 @@
+#pragma once
+// Hidden panels: where a docked panel sits, as a location relative to its neighbours, and
+// putting a panel back at such a location.
+#include "folvex/quarn-ui/docking/model.h"
+
+namespace quarn_ui::docking::model {
+
+// The place of a docked panel within a subtree; none when the subtree does not hold it.
+template <class P>
+std::optional<Location<P>> node_location(const Node<P>& node, const P& panel) {
+  auto in_group = [&](const std::vector<P>& panels) -> std::optional<Location<P>> {
+    const auto i = detail::index_of(panels, panel);
+    if (!i) return std::nullopt;
+    Location<P> loc;
+    for (const auto& p : panels) {
+      if (p != panel) {
+        loc.anchor = p;
+        break;
+      }
+    }
+    std::optional<P> before;
+    if (*i + 1 < panels.size()) before = panels[*i + 1];
+    loc.placement = Placement<P>::tab(before);
+    return loc;
+  };
+  if (const auto* t = node.tabs()) return in_group(t->panels);
+  if (const auto* st = node.stack()) {
+    auto loc = in_group(detail::entry_panels(st->entries));
+    if (loc) {
+      const auto& e = *std::ranges::find_if(st->entries,
+                                            [&](const auto& x) { return x.panel == panel; });
+      loc->stack = std::pair{e.open, e.height};
+    }
+    return loc;
+  }
+  const auto& s = *node.split();
+  auto loc = node_location(*s.first, panel);
+  const bool in_first = loc.has_value();
+  if (!loc) loc = node_location(*s.second, panel);
+  if (!loc || loc->anchor) return loc;
+  // Alone in its group: the other side of this split is its reference.
+  const Node<P>& other = in_first ? *s.second : *s.first;
+  const auto other_first = first_panel(other);
+  if (!other_first) return loc;
+  const bool horizontal = s.axis == SplitAxis::Horizontal;
+  const Zone zone = in_first ? (horizontal ? Zone::Left : Zone::Top)
+                             : (horizontal ? Zone::Right : Zone::Bottom);
+  loc->anchor = other_first;
+  loc->placement = Placement<P>::split(zone);
+  loc->size = s.size;
+  loc->sibling.clear();
+  node_members(other, loc->sibling);
+  return loc;
+}
+
+// Replaces the first subtree holding exactly the given panels by a split of it and a new group
+// of the panel on the zone's side.
+template <class P>
+bool restore_around_subtree(Node<P>& node, const P& panel, const std::unordered_set<P>& set,
+                            Zone zone, SplitSize size) {
+  detail::SmallStack<Node<P>*> pending(&node);
+  while (!pending.empty()) {
+    Node<P>* n = pending.back();
+    pending.pop_back();
+    std::vector<P> members;
+    node_members(*n, members);
+    const bool match = members.size() == set.size() &&
+                       std::ranges::all_of(members, [&](const P& p) { return set.contains(p); });
+    if (match) {
+      const auto axis = zone == Zone::Top || zone == Zone::Bottom ? SplitAxis::Vertical
+                                                                  : SplitAxis::Horizontal;
+      auto fresh = Node<P>::group({panel}, 0);
+      Node<P> old = std::move(*n);
+      *n = zone == Zone::Left || zone == Zone::Top
+               ? Node<P>::make_split(axis, size, std::move(fresh), std::move(old))
+               : Node<P>::make_split(axis, size, std::move(old), std::move(fresh));
+      return true;
+    }
+    if (auto* s = n->split()) {
+      pending.push_back(&*s->second);
+      pending.push_back(&*s->first);
+    }
+  }
+  return false;
+}
+
+// Gives the size to the split whose child is the panel alone in a tab group.
+template <class P>
+bool restore_parent_size(Node<P>& node, const P& panel, SplitSize size) {
+  auto alone = [&](const Node<P>& n) {
+    const auto* t = n.tabs();
+    return t && t->panels.size() == 1 && t->panels.front() == panel;
+  };
+  detail::SmallStack<Node<P>*> pending(&node);
+  while (!pending.empty()) {
+    Node<P>* n = pending.back();
+    pending.pop_back();
+    auto* s = n->split();
+    if (!s) continue;
+    if (alone(*s->first) || alone(*s->second)) {
+      s->size = size;
+      return true;
+    }
+    pending.push_back(&*s->second);
+    pending.push_back(&*s->first);
+  }
+  return false;
+}
+
+// Every tab group holding exactly the panel becomes a stack of it.
+template <class P>
+void restore_stack_kind(Node<P>& node, const P& panel) {
+  detail::SmallStack<Node<P>*> pending(&node);
+  while (!pending.empty()) {
+    Node<P>* n = pending.back();
+    pending.pop_back();
+    if (auto* s = n->split()) {
+      pending.push_back(&*s->second);
+      pending.push_back(&*s->first);
+    } else if (auto* t = n->tabs(); t && t->panels.size() == 1 && t->panels.front() == panel) {
+      *n = Node<P>(typename Node<P>::Stack{{StackEntry<P>{panel, true, std::nullopt}}});
+    }
+  }
+}
+
+template <class P>
+DockResult Layout<P>::restore(const P& panel, const Location<P>& location) {
+  auto r = restored(panel, location);
+  if (!r) return std::unexpected(r.error());
+  *this = std::move(*r);
+  return {};
+}
+
+template <class P>
+std::expected<Layout<P>, DockError> Layout<P>::restored(const P& panel,
+                                                        const Location<P>& location,
+                                                        bool already_valid) const {
+  if (!already_valid) {
+    if (auto r = validate(); !r) return std::unexpected(r.error());
+  }
+  if (contains(panel)) return refuse(DockError::DuplicatePanel);
+  if (location.size && !location.size->valid()) return refuse(DockError::InvalidGeometry);
+  if (location.stack && location.stack->second && !height_ok(*location.stack->second))
+    return refuse(DockError::InvalidGeometry);
+
+  Layout copy = *this;
+  const auto open_at = [&]() {
+    return copy.apply_inner(typename Action<P>::OpenAt{panel, *location.anchor,
+                                                       location.placement});
+  };
+  if (location.floating) {
+    if (!rect_ok(*location.floating)) return refuse(DockError::InvalidGeometry);
+    if (!location.anchor) {
+      copy.floating.push_back(Floating<P>{{panel}, 0, *location.floating});
+    } else {
+      const bool anchor_floats = std::ranges::any_of(copy.floating, [&](const auto& w) {
+        return std::ranges::find(w.panels, *location.anchor) != w.panels.end();
+      });
+      if (!anchor_floats) return refuse(DockError::MissingTarget);
+      if (auto r = open_at(); !r) return std::unexpected(r.error());
+    }
+  } else if (!location.anchor) {
+    if (copy.root) return refuse(DockError::MissingTarget);
+    copy.root = Node<P>::group({panel}, 0);
+  } else if (!copy.contains(*location.anchor)) {
+    return refuse(DockError::MissingTarget);
+  } else if (!location.placement.joins_group() && !location.sibling.empty()) {
+    if (location.sibling.size() > max_panels) return refuse(DockError::TooLarge);
+    const std::unordered_set<P> set(location.sibling.begin(), location.sibling.end());
+    if (set.size() != location.sibling.size() || !set.contains(*location.anchor))
+      return refuse(DockError::UnsupportedPlacement);
+    if (!copy.root ||
+        !restore_around_subtree(*copy.root, panel, set, location.placement.split_placement()->zone,
+                                location.size.value_or(SplitSize::ratio(0.5f))))
+      return refuse(DockError::MissingTarget);
+  } else {
+    if (auto r = open_at(); !r) return std::unexpected(r.error());
+    if (location.size && copy.root) restore_parent_size(*copy.root, panel, *location.size);
+  }
+  if (location.stack && copy.root) {
+    restore_stack_kind(*copy.root, panel);
+    if (auto* e = stack_entry_mut(*copy.root, panel)) {
+      e->open = location.stack->first;
+      e->height = location.stack->second;
+    }
+  }
+  if (auto r = copy.validate(); !r) return std::unexpected(r.error());
+  return copy;
+}
+
+}  // namespace quarn_ui::docking::model

@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include "layouts.h"
+
+namespace {
+
+using namespace quarn_ui::docking::testing;
+
+constexpr std::string_view ok = "ok";
+constexpr std::string_view duplicate = "panel occurs in more than one docking location";
+constexpr std::string_view missing_target = "docking destination is no longer present";
+constexpr std::string_view geometry = "docking geometry is not finite and bounded";
+constexpr std::string_view unsupported = "docking destination does not support this placement";
+
+// Hides the panel by closing it, then puts it back at the location taken before.
+struct HideResult {
+  Location<int> location;
+  L hidden;
+};
+HideResult hide(const L& layout, int panel) {
+  HideResult r{*node_location(*layout.root, panel), layout};
+  EXPECT_TRUE(r.hidden.apply(A::Close{panel}));
+  return r;
+}
+
+TEST(HiddenPanels, ComeBackWhereTheyWere) {
+  struct Case {
+    const char* name;
+    L layout;
+    int panel;
+  };
+  const Case cases[] = {
+      {"middle of a tab group", docked(tabs({1, 7, 2}, 1)), 7},
+      {"end of a tab group", docked(tabs({1, 7}, 1)), 7},
+      {"start of a tab group", docked(tabs({7, 1}, 0)), 7},
+      {"alone on the left of a split", docked(hsplit(tabs({7}), tabs({1}), SplitSize::fixed_first(272))), 7},
+      {"alone on the right", docked(hsplit(tabs({1}), tabs({7}), SplitSize::fixed_second(330))), 7},
+      {"alone above", docked(vsplit(tabs({7}), tabs({1}), SplitSize::ratio(0.25f))), 7},
+      {"alone below", docked(vsplit(tabs({1}), tabs({7}), SplitSize::ratio(0.75f))), 7},
+      {"beside a subtree of two",
+       docked(hsplit(tabs({7}), vsplit(tabs({1}), tabs({2})), SplitSize::fixed_first(100))), 7},
+      {"inside a nested split",
+       docked(hsplit(tabs({3}), vsplit(tabs({1}), tabs({7}), SplitSize::ratio(0.3f)))), 7},
+      {"a stack entry", docked(stack({{1, true, {}}, {7, false, 80.0f}})), 7},
+      {"a stack alone beside a group",
+       docked(hsplit(stack({{7, false, 80.0f}}), tabs({1}), SplitSize::ratio(0.4f))), 7},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto [loc, layout] = hide(c.layout, c.panel);
+    EXPECT_EQ(outcome(layout.restore(c.panel, loc)), ok);
+    // Stacks come back with their entry state; tab groups and splits exactly.
+    EXPECT_EQ(layout, c.layout);
+  }
+}
+
+TEST(HiddenPanels, LocationOfAPanelAloneRecordsItsSplit) {
+  const L l = docked(hsplit(tabs({7}), vsplit(tabs({1}), tabs({2})), SplitSize::fixed_first(100)));
+  const auto loc = node_location(*l.root, 7);
+  ASSERT_TRUE(loc);
+  EXPECT_EQ(loc->anchor, 1);
+  EXPECT_EQ(loc->placement, Pl::split(Zone::Left));
+  EXPECT_EQ(loc->size, SplitSize::fixed_first(100));
+  EXPECT_EQ(loc->sibling, (std::vector<int>{1, 2}));
+  EXPECT_FALSE(node_location(*l.root, 9));
+}
+
+TEST(HiddenPanels, RestoreRefusals) {
+  const L beside = docked(hsplit(tabs({7}), vsplit(tabs({1}), tabs({2})), SplitSize::fixed_first(100)));
+  auto [loc, hidden] = hide(beside, 7);
+
+  struct Case {
+    const char* name;
+    L layout;
+    int panel;
+    Location<int> location;
+    std::string_view want;
+  };
+  auto with = [&](auto change) {
+    Location<int> l = loc;
+    change(l);
+    return l;
+  };
+  L sibling_left = hidden;
+  ASSERT_TRUE(sibling_left.apply(A::Move{2, 1, Pl::tab()}));
+  sibling_left.root = hsplit(tabs({1}), tabs({2}));  // same panels, another shape
+  L a_left = hidden;
+  ASSERT_TRUE(a_left.apply(A::Close{2}));
+  const Case cases[] = {
+      {"after a sibling left", a_left, 7, loc, missing_target},
+      {"present panel", hidden, 1, loc, duplicate},
+      {"sibling named twice", hidden, 7, with([](auto& l) { l.sibling = {1, 1}; }), unsupported},
+      {"sibling list without the anchor", hidden, 7, with([](auto& l) { l.sibling = {2, 3}; }),
+       unsupported},
+      {"ratio 1.5", hidden, 7, with([](auto& l) { l.size = SplitSize::ratio(1.5f); }), geometry},
+      {"stack height out of range", hidden, 7,
+       with([](auto& l) { l.stack = std::pair{true, std::optional<float>(2e6f)}; }), geometry},
+      {"floating width 0", hidden, 7,
+       with([](auto& l) { l.floating = WindowRect{0, 0, 0, 10}; l.anchor.reset(); }), geometry},
+      {"floating anchor no longer floating", hidden, 7,
+       with([](auto& l) { l.floating = WindowRect{0, 0, 10, 10}; }), missing_target},
+      {"no anchor while a tree is docked", hidden, 7, with([](auto& l) { l.anchor.reset(); }),
+       missing_target},
+      {"anchor gone", hidden, 7, with([](auto& l) { l.anchor = 9; }), missing_target},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    L layout = c.layout;
+    EXPECT_EQ(outcome(layout.restore(c.panel, c.location)), c.want);
+    EXPECT_EQ(layout, c.layout);
+  }
+  // The same panels in another shape are still found: the split is made around their subtree.
+  L reshaped = sibling_left;
+  EXPECT_EQ(outcome(reshaped.restore(7, loc)), ok);
+  EXPECT_EQ(reshaped, docked(hsplit(tabs({7}), hsplit(tabs({1}), tabs({2})), SplitSize::fixed_first(100))));
+}
+
+TEST(HiddenPanels, FloatingAndEmptyLayouts) {
+  const WindowRect rect{5, 6, 200, 100};
+  Location<int> floating_alone;
+  floating_alone.floating = rect;
+  L l = docked(tabs({1}));
+  l.floating.push_back(window({2}));
+  EXPECT_EQ(outcome(l.restore(7, floating_alone)), ok);
+  ASSERT_EQ(l.floating.size(), 2u);
+  EXPECT_EQ(l.floating[1], window({7}, 0, rect));  // appended after the existing windows
+
+  Location<int> beside_floating = floating_alone;
+  beside_floating.anchor = 2;
+  beside_floating.placement = Pl::tab();
+  L m = docked(tabs({1}));
+  m.floating.push_back(window({2}));
+  EXPECT_EQ(outcome(m.restore(7, beside_floating)), ok);
+  EXPECT_EQ(m.floating[0].panels, (std::vector<int>{2, 7}));
+
+  L empty;
+  EXPECT_EQ(outcome(empty.restore(7, Location<int>{})), ok);
+  EXPECT_EQ(empty, docked(tabs({7})));
+}
+
+TEST(HiddenPanels, StackEntryReturningAloneTurnsItsGroupIntoAStack) {
+  Location<int> loc;
+  loc.anchor = 1;
+  loc.placement = Pl::split(Zone::Right);
+  loc.stack = std::pair{false, std::optional<float>(64.0f)};
+  L l = docked(tabs({1}));
+  EXPECT_EQ(outcome(l.restore(7, loc)), ok);
+  EXPECT_EQ(l, docked(hsplit(tabs({1}), stack({{7, false, 64.0f}}))));
+}
+
+TEST(HiddenPanels, EdgeRestoreWithoutSiblingsTakesTheSavedSize) {
+  Location<int> loc;
+  loc.anchor = 1;
+  loc.placement = Pl::split(Zone::Left);
+  loc.size = SplitSize::fixed_first(272);
+  L l = docked(tabs({1, 2}));
+  EXPECT_EQ(outcome(l.restore(7, loc)), ok);
+  EXPECT_EQ(l, docked(hsplit(tabs({7}), tabs({1, 2}), SplitSize::fixed_first(272))));
+}
+
+}  // namespace
