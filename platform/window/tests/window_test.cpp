@@ -1,0 +1,355 @@
+// The real window under a private Xvfb: input injected through the binding, the widget tree
+// read, screenshots checked, viewport commands, idling and the renderer start-up error.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include "folvex/platform/window.h"
+#include "folvex/platform/window_png.h"
+#include "folvex/platform/window_widgets.h"
+#include "folvex/testing/testing.h"
+#include "xvfb.h"
+
+namespace w = folvex_platform::window;
+using namespace std::chrono_literals;
+using w::InputEvent;
+
+namespace {
+
+constexpr std::uint64_t frame_limit = 3000; // a broken test ends instead of hanging
+
+// An application whose drawing is a script run every frame.
+class ScriptApp : public w::App {
+public:
+  using Script = std::function<void(w::Frame &)>;
+  explicit ScriptApp(Script script) : script_(std::move(script)) {}
+  void ui(w::Frame &frame) override {
+    script_(frame);
+    if (frame.input().pass > frame_limit) {
+      ADD_FAILURE() << "the test script did not finish";
+      frame.send(w::ViewportCommand::close());
+      frame.send(w::ViewportCommand::close());
+    }
+  }
+  std::array<float, 4> clear_color() const override { return {0, 0, 1, 1}; }
+
+private:
+  Script script_;
+};
+
+w::Creator script(ScriptApp::Script s) {
+  return [s](w::CreationContext &) -> std::expected<std::unique_ptr<w::App>, std::string> {
+    return std::make_unique<ScriptApp>(s);
+  };
+}
+
+w::Options small_options(std::string title) {
+  w::Options o;
+  o.title = std::move(title);
+  o.window_class = "folvex-test";
+  o.inner_size = {640, 480};
+  o.min_inner_size = {320, 240};
+  o.vsync = false;
+  return o;
+}
+
+class Window : public ::testing::Test {
+protected:
+  void SetUp() override { ASSERT_TRUE(xvfb_.ok()) << xvfb_.error(); }
+  folvex_platform::window::testing::Xvfb xvfb_;
+};
+
+void red_button_window() {
+  ImGui::SetNextWindowPos(ImVec2(0, 0));
+  ImGui::SetNextWindowSize(ImVec2(400, 300));
+  ImGui::Begin("Main", nullptr, ImGuiWindowFlags_NoTitleBar);
+  for (ImGuiCol c : {ImGuiCol_Button, ImGuiCol_ButtonHovered, ImGuiCol_ButtonActive}) {
+    ImGui::PushStyleColor(c, ImVec4(1, 0, 0, 1));
+  }
+}
+
+} // namespace
+
+TEST_F(Window, ButtonIsListedClickedOnceAndSeenInTheScreenshot) {
+  int clicks = 0;
+  int stage = 0;
+  std::uint64_t click_pass = 0;
+  w::Rect rect;
+  std::shared_ptr<const w::Image> shot;
+  w::Vec2 framebuffer;
+  std::string xprop;
+  auto run = w::run(
+      "folvex-test", small_options("Folvex test window"), script([&](w::Frame &f) {
+        f.request_redraw();
+        red_button_window();
+        if (w::widgets::button(f, "Press me", {120, 40})) {
+          ++clicks;
+          click_pass = f.input().pass;
+        }
+        ImGui::PopStyleColor(3);
+        ImGui::End();
+        const w::WidgetNode *node = f.tree().find_label("Press me");
+        if (!node)
+          return;
+        if (stage == 0 && f.input().pass >= 4) {
+          rect = node->rect;
+          const w::Vec2 c = rect.center();
+          f.waker().inject(InputEvent::pointer_moved(c));
+          f.waker().inject(InputEvent::pointer_button(c, w::PointerButton::Primary, true));
+          f.waker().inject(InputEvent::pointer_button(c, w::PointerButton::Primary, false));
+          stage = 1;
+        } else if (stage == 1 && clicks > 0 && f.input().pass > click_pass + 2) {
+          // Move away so that the fill is the plain one, then shoot.
+          f.waker().inject(InputEvent::pointer_moved({600, 450}));
+          stage = 2;
+        } else if (stage == 2) {
+          f.send(w::ViewportCommand::screenshot(42));
+          framebuffer = f.input().framebuffer_size;
+          stage = 3;
+        } else if (stage == 3) {
+          for (const auto &e : f.input().events) {
+            if (e.kind == InputEvent::Kind::Image && e.user_data == 42)
+              shot = e.image;
+          }
+          if (shot) {
+            xprop = folvex_testing::run_tool({"xprop", "-name", "Folvex test window"}).output;
+            stage = 4;
+            f.send(w::ViewportCommand::close());
+          }
+        }
+      }));
+  ASSERT_TRUE(run.has_value()) << run.error().message();
+  EXPECT_EQ(clicks, 1);
+  EXPECT_NEAR(rect.width(), 120, 1);
+  EXPECT_NEAR(rect.height(), 40, 1);
+  ASSERT_TRUE(shot);
+  EXPECT_EQ(shot->width, static_cast<int>(framebuffer.x));
+  EXPECT_EQ(shot->height, static_cast<int>(framebuffer.y));
+  EXPECT_EQ(shot->width, 640);
+  auto pixel = [&](w::Vec2 p) {
+    const std::size_t i = (static_cast<std::size_t>(p.y) * static_cast<std::size_t>(shot->width) +
+                           static_cast<std::size_t>(p.x)) *
+                          4;
+    return std::array<int, 3>{shot->rgba[i], shot->rgba[i + 1], shot->rgba[i + 2]};
+  };
+  const w::Vec2 c = rect.center();
+  EXPECT_EQ(pixel({c.x, c.y + 12}), (std::array<int, 3>{255, 0, 0}));
+  EXPECT_EQ(pixel({600, 450}), (std::array<int, 3>{0, 0, 255})); // the clear colour
+  // Kept for looking at: the test's working folder is the build folder.
+  folvex_testing::write_file(std::filesystem::current_path() / "window-button.png",
+                             w::encode_png(*shot));
+  EXPECT_NE(xprop.find("WM_CLASS(STRING) = \"folvex-test\", \"folvex-test\""), std::string::npos)
+      << xprop;
+  EXPECT_NE(xprop.find("minimum size: 320 by 240"), std::string::npos) << xprop;
+  EXPECT_NE(xprop.find("\"Folvex test window\""), std::string::npos) << xprop;
+}
+
+TEST_F(Window, TitleCommandRenamesTheWindow) {
+  std::string before, after;
+  auto run = w::run(
+      "folvex-test", small_options("First title"), script([&](w::Frame &f) {
+        const auto pass = f.input().pass;
+        if (pass == 2)
+          f.send(w::ViewportCommand::title("Second title"));
+        if (pass == 4) {
+          after = folvex_testing::run_tool({"xprop", "-name", "Second title", "WM_NAME"}).output;
+          before = folvex_testing::run_tool({"xprop", "-name", "First title", "WM_NAME"}).output;
+          f.send(w::ViewportCommand::close());
+        }
+        if (pass < 6)
+          f.request_redraw();
+      }));
+  ASSERT_TRUE(run.has_value()) << run.error().message();
+  EXPECT_NE(after.find("\"Second title\""), std::string::npos) << after;
+  EXPECT_EQ(before.find("\"First title\""), std::string::npos) << before;
+}
+
+TEST_F(Window, CloseRequestShowsNextFrameAndCanBeCancelled) {
+  std::vector<std::uint64_t> requested;
+  std::uint64_t last = 0;
+  auto run = w::run("folvex-test", small_options("Close test"), script([&](w::Frame &f) {
+                      const auto pass = f.input().pass;
+                      last = pass;
+                      if (f.input().close_requested) {
+                        requested.push_back(pass);
+                        if (requested.size() == 1)
+                          f.send(w::ViewportCommand::cancel_close());
+                      }
+                      if (pass == 5 || pass == 10)
+                        f.send(w::ViewportCommand::close());
+                      f.request_redraw();
+                    }));
+  ASSERT_TRUE(run.has_value()) << run.error().message();
+  EXPECT_EQ(requested, (std::vector<std::uint64_t>{6, 11}));
+  EXPECT_EQ(last, 11u);
+}
+
+TEST_F(Window, GpuStartErrorComesBeforeTheCreatorAndTheNextRunWorks) {
+  bool created = false;
+  auto options = small_options("Seam test");
+  options.fail_gpu_start_for_tests = true;
+  auto creator = [&](w::CreationContext &) -> std::expected<std::unique_ptr<w::App>, std::string> {
+    created = true;
+    return std::make_unique<ScriptApp>([](w::Frame &f) {
+      if (f.input().pass == 3)
+        f.send(w::ViewportCommand::close());
+    });
+  };
+  auto failed = w::run("folvex-test", options, creator);
+  ASSERT_FALSE(failed.has_value());
+  EXPECT_EQ(failed.error().kind, w::WindowError::Kind::GpuStart);
+  EXPECT_NE(failed.error().message().find("renderer did not start"), std::string::npos);
+  EXPECT_FALSE(created);
+
+  w::RendererInfo info;
+  options.fail_gpu_start_for_tests = false;
+  auto second = w::run("folvex-test", options, [&](w::CreationContext &ctx) {
+    info = ctx.renderer();
+    return creator(ctx);
+  });
+  ASSERT_TRUE(second.has_value()) << second.error().message();
+  EXPECT_TRUE(created);
+  EXPECT_NE(info.renderer.find("llvmpipe"), std::string::npos) << info.renderer;
+  EXPECT_GE(info.max_texture_size, 4096);
+  EXPECT_FALSE(info.version.empty());
+}
+
+TEST_F(Window, CreatorRefusalIsItsOwnError) {
+  auto run =
+      w::run("folvex-test", small_options("Refusal"),
+             [](w::CreationContext &) -> std::expected<std::unique_ptr<w::App>, std::string> {
+               return std::unexpected(std::string("no control file"));
+             });
+  ASSERT_FALSE(run.has_value());
+  EXPECT_EQ(run.error().kind, w::WindowError::Kind::Creator);
+  EXPECT_EQ(run.error().message(), "no control file");
+}
+
+TEST_F(Window, IdleRunsNoFramesAndDelayedRedrawFromAnotherThreadRunsOne) {
+  std::mutex mutex;
+  std::vector<std::chrono::steady_clock::time_point> frames;
+  std::atomic<bool> done{false};
+  std::optional<w::Waker> waker;
+  std::chrono::steady_clock::time_point asked;
+  std::size_t frames_in_idle_second = 99, frames_after_request = 0;
+  std::chrono::milliseconds delay{0};
+  std::thread driver;
+  std::string why; // what each frame saw, for the failure message
+  auto app = [&](w::Frame &f) {
+    std::lock_guard lock(mutex);
+    frames.push_back(std::chrono::steady_clock::now());
+    why += fmt::format("pass {}:", f.input().pass);
+    for (const auto &e : f.input().events)
+      why += fmt::format(" {}", static_cast<int>(e.kind));
+    why += "\n";
+    if (done)
+      f.send(w::ViewportCommand::close());
+  };
+  auto run =
+      w::run("folvex-test", small_options("Idle test"),
+             [&](w::CreationContext &ctx) -> std::expected<std::unique_ptr<w::App>, std::string> {
+               waker.emplace(ctx.waker());
+               driver = std::thread([&] {
+                 auto count = [&] {
+                   std::lock_guard lock(mutex);
+                   return frames.size();
+                 };
+                 // Let the first frames and the window system's first redraws settle.
+                 while (count() == 0)
+                   std::this_thread::sleep_for(50ms);
+                 for (std::size_t n = SIZE_MAX; n != count();) {
+                   n = count();
+                   std::this_thread::sleep_for(700ms);
+                 }
+                 const std::size_t before = count();
+                 std::this_thread::sleep_for(1s);
+                 frames_in_idle_second = count() - before;
+                 asked = std::chrono::steady_clock::now();
+                 waker->request_redraw_after(200ms);
+                 std::this_thread::sleep_for(600ms);
+                 {
+                   std::lock_guard lock(mutex);
+                   frames_after_request = frames.size() - before - frames_in_idle_second;
+                   if (frames.size() > before) {
+                     delay = std::chrono::duration_cast<std::chrono::milliseconds>(
+                         frames[before + frames_in_idle_second] - asked);
+                   }
+                 }
+                 done = true;
+                 waker->request_redraw();
+               });
+               return std::make_unique<ScriptApp>(app);
+             });
+  driver.join();
+  ASSERT_TRUE(run.has_value()) << run.error().message();
+  EXPECT_EQ(frames_in_idle_second, 0u) << why;
+  EXPECT_EQ(frames_after_request, 1u);
+  EXPECT_GE(delay.count(), 200);
+  EXPECT_LE(delay.count(), 300);
+  // A waker kept past the run does nothing harmful.
+  waker->request_redraw();
+  waker->inject(InputEvent::focus(true));
+}
+
+TEST_F(Window, StoreIsGivenToTheCreatorAndSavedAtExit) {
+  folvex_testing::TempDir dir;
+  const auto folder = dir.path() / "settings";
+  class SavingApp : public ScriptApp {
+  public:
+    using ScriptApp::ScriptApp;
+    void save(w::Store &store) override { store.set("folvex", "{\"theme\":\"dark\"}"); }
+  };
+  auto options = small_options("Store test");
+  options.settings_folder = folder;
+  bool had_store = false;
+  auto first =
+      w::run("folvex-test", options,
+             [&](w::CreationContext &ctx) -> std::expected<std::unique_ptr<w::App>, std::string> {
+               had_store = ctx.store() != nullptr && !ctx.store()->read_only();
+               return std::make_unique<SavingApp>([](w::Frame &f) {
+                 ImGui::Begin("Remembered");
+                 ImGui::End();
+                 if (f.input().pass == 3)
+                   f.send(w::ViewportCommand::close());
+               });
+             });
+  ASSERT_TRUE(first.has_value()) << first.error().message();
+  EXPECT_TRUE(had_store);
+  struct stat st {};
+  ASSERT_EQ(::stat((folder / "store.json").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  std::optional<std::string> restored, memory;
+  auto second =
+      w::run("folvex-test", options,
+             [&](w::CreationContext &ctx) -> std::expected<std::unique_ptr<w::App>, std::string> {
+               restored = ctx.store()->get("folvex");
+               memory = ctx.store()->get(w::gui_memory_key);
+               return std::make_unique<ScriptApp>([](w::Frame &f) {
+                 if (f.input().pass == 2)
+                   f.send(w::ViewportCommand::close());
+               });
+             });
+  ASSERT_TRUE(second.has_value()) << second.error().message();
+  EXPECT_EQ(restored, "{\"theme\":\"dark\"}");
+  ASSERT_TRUE(memory.has_value());
+  EXPECT_NE(memory->find("[Window][Remembered]"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists("imgui.ini"));
+}
+
+TEST_F(Window, ProgramLinksNoGlfwBackEndOfTheToolkit) {
+  ASSERT_TRUE(folvex_testing::require_tool("nm"));
+  auto nm = folvex_testing::run_tool(
+      {"nm", "-C", std::filesystem::read_symlink("/proc/self/exe").string()});
+  EXPECT_NE(nm.output.find("ImGui_ImplOpenGL3_Init"), std::string::npos);
+  EXPECT_EQ(nm.output.find("ImGui_ImplGlfw_"), std::string::npos);
+}
