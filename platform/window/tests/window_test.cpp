@@ -353,3 +353,46 @@ TEST_F(Window, ProgramLinksNoGlfwBackEndOfTheToolkit) {
   EXPECT_NE(nm.output.find("ImGui_ImplOpenGL3_Init"), std::string::npos);
   EXPECT_EQ(nm.output.find("ImGui_ImplGlfw_"), std::string::npos);
 }
+
+TEST_F(Window, ZoomScalesTheContentAndTheTreeSpeaksPoints) {
+  w::Rect rect;
+  std::shared_ptr<const w::Image> shot;
+  int stage = 0;
+  auto run = w::run("folvex-test", small_options("Zoom test"), script([&](w::Frame &f) {
+                      f.request_redraw();
+                      if (f.input().pass == 1)
+                        f.set_zoom(2);
+                      red_button_window();
+                      w::widgets::button(f, "Big", {100, 30});
+                      ImGui::PopStyleColor(3);
+                      ImGui::End();
+                      if (stage == 0 && f.input().pass >= 5) {
+                        EXPECT_EQ(f.input().zoom, 2);
+                        rect = f.tree().find_label("Big")->rect;
+                        f.send(w::ViewportCommand::screenshot(7));
+                        stage = 1;
+                      } else if (stage == 1) {
+                        for (const auto &e : f.input().events) {
+                          if (e.kind == InputEvent::Kind::Image && e.user_data == 7)
+                            shot = e.image;
+                        }
+                        if (shot)
+                          f.send(w::ViewportCommand::close());
+                      }
+                    }));
+  ASSERT_TRUE(run.has_value()) << run.error().message();
+  EXPECT_NEAR(rect.width(), 200, 1);
+  EXPECT_NEAR(rect.height(), 60, 1);
+  ASSERT_TRUE(shot);
+  const auto px = [&](float x, float y) {
+    const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(shot->width) +
+                           static_cast<std::size_t>(x)) *
+                          4;
+    return std::array<int, 3>{shot->rgba[i], shot->rgba[i + 1], shot->rgba[i + 2]};
+  };
+  // Near the button's right and bottom edges, inside: red only when drawn at twice the size.
+  EXPECT_EQ(px(rect.max.x - 4, rect.max.y - 4), (std::array<int, 3>{255, 0, 0}));
+  EXPECT_EQ(px(rect.max.x + 4, rect.max.y - 4) == (std::array<int, 3>{255, 0, 0}), false);
+  folvex_testing::write_file(std::filesystem::current_path() / "window-zoom.png",
+                             w::encode_png(*shot));
+}
