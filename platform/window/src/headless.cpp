@@ -43,6 +43,7 @@ Frame &HeadlessGui::begin_frame() {
   take_queued(fs);
   fs.redraw = false;
   fs.input.zoom = 1;
+  fs.input.points_per_wheel_line = fs.next_points_per_line;
   fs.input.pixels_per_point = 1;
   fs.input.framebuffer_size = state_->size;
   fs.input.inner_rect = {{0, 0}, state_->size};

@@ -193,3 +193,29 @@ TEST(WidgetTree, AccessibilityClickReachesTheButtonAsAPrimaryClick) {
   EXPECT_EQ(clicks, 1);
   EXPECT_FLOAT_EQ(value, 0.75f);
 }
+
+// The toolkit scrolls five font heights a wheel unit; the binding scales a line to the chosen
+// points per line.
+TEST(Binding, WheelLineScrollsTheChosenPoints) {
+  for (float points : {20.0f, 40.0f, 80.0f}) {
+    SCOPED_TRACE(points);
+    w::HeadlessGui gui;
+    float scroll = -1;
+    for (int i = 0; i < 4; ++i) {
+      w::Frame &f = gui.begin_frame();
+      f.set_points_per_wheel_line(points);
+      ImGui::SetNextWindowPos(ImVec2(0, 0));
+      ImGui::SetNextWindowSize(ImVec2(400, 300));
+      ImGui::Begin("Scroll");
+      ImGui::Dummy(ImVec2(10, 5000));
+      scroll = ImGui::GetScrollY();
+      ImGui::End();
+      if (i == 1) {
+        gui.inject(InputEvent::pointer_moved({100, 100}));
+        gui.inject(InputEvent::wheel({0, -1}, w::WheelUnit::Line));
+      }
+      gui.end_frame();
+    }
+    EXPECT_NEAR(scroll, points, 0.5f);
+  }
+}

@@ -396,3 +396,66 @@ TEST_F(Window, ZoomScalesTheContentAndTheTreeSpeaksPoints) {
   folvex_testing::write_file(std::filesystem::current_path() / "window-zoom.png",
                              w::encode_png(*shot));
 }
+
+TEST_F(Window, PluginsAndTheRawInputHookSeeEveryFrame) {
+  struct Recorder : w::Plugin {
+    void input_hook(std::vector<InputEvent> &events) override {
+      // Drops every Q, as a plug-in that takes keys for itself would.
+      std::erase_if(events, [](const InputEvent &e) {
+        return e.kind == InputEvent::Kind::Key && e.key == w::Key::Q;
+      });
+    }
+    void output_hook(const w::FrameOutput &out) override {
+      if (out.tree.find_label("Seen"))
+        last_pass_with_button = out.pass;
+    }
+    void end_pass() override { ++passes; }
+    std::uint64_t last_pass_with_button = 0;
+    int passes = 0;
+  };
+  class HookApp : public ScriptApp {
+  public:
+    using ScriptApp::ScriptApp;
+    void raw_input_hook(w::Frame &f) override {
+      for (auto &e : f.raw_events()) {
+        if (e.kind == InputEvent::Kind::Key && e.key == w::Key::W)
+          e.key = w::Key::E;
+      }
+    }
+  };
+  auto recorder = std::make_shared<Recorder>();
+  bool saw_q = false, saw_w = false, saw_e = false;
+  std::vector<std::filesystem::path> dropped;
+  std::uint64_t last_pass = 0;
+  auto run =
+      w::run("folvex-test", small_options("Plug-in test"),
+             [&](w::CreationContext &ctx) -> std::expected<std::unique_ptr<w::App>, std::string> {
+               ctx.add_plugin(recorder);
+               return std::make_unique<HookApp>([&](w::Frame &f) {
+                 f.request_redraw();
+                 ImGui::Begin("Main");
+                 w::widgets::button(f, "Seen");
+                 ImGui::End();
+                 saw_q = saw_q || f.key_pressed(w::Key::Q);
+                 saw_w = saw_w || f.key_pressed(w::Key::W);
+                 saw_e = saw_e || f.key_pressed(w::Key::E);
+                 for (const auto &p : f.input().dropped_files)
+                   dropped.push_back(p);
+                 last_pass = f.input().pass;
+                 if (f.input().pass == 3) {
+                   f.waker().inject(InputEvent::key_event(w::Key::Q, true));
+                   f.waker().inject(InputEvent::key_event(w::Key::W, true));
+                   f.waker().inject(InputEvent::dropped_files({"/tmp/a.pdf", "/tmp/b.pdf"}));
+                 }
+                 if (f.input().pass == 8)
+                   f.send(w::ViewportCommand::close());
+               });
+             });
+  ASSERT_TRUE(run.has_value()) << run.error().message();
+  EXPECT_FALSE(saw_q);
+  EXPECT_FALSE(saw_w);
+  EXPECT_TRUE(saw_e);
+  EXPECT_EQ(dropped, (std::vector<std::filesystem::path>{"/tmp/a.pdf", "/tmp/b.pdf"}));
+  EXPECT_EQ(recorder->passes, static_cast<int>(last_pass));
+  EXPECT_EQ(recorder->last_pass_with_button, last_pass);
+}
