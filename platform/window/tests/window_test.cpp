@@ -459,3 +459,59 @@ TEST_F(Window, PluginsAndTheRawInputHookSeeEveryFrame) {
   EXPECT_EQ(recorder->passes, static_cast<int>(last_pass));
   EXPECT_EQ(recorder->last_pass_with_button, last_pass);
 }
+
+TEST_F(Window, UserTextureIsDrawnAndCanBeReplaced) {
+  w::Textures *textures = nullptr;
+  std::uint64_t id = 0;
+  int stage = 0;
+  std::vector<std::shared_ptr<const w::Image>> shots;
+  auto solid = [](std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    w::Image image{4, 4, {}};
+    for (int i = 0; i < 16; ++i)
+      image.rgba.insert(image.rgba.end(), {r, g, b, 255});
+    return image;
+  };
+  auto run =
+      w::run("folvex-test", small_options("Texture test"),
+             [&](w::CreationContext &ctx) -> std::expected<std::unique_ptr<w::App>, std::string> {
+               textures = &ctx.textures();
+               id = textures->create(solid(0, 255, 0));
+               return std::make_unique<ScriptApp>([&](w::Frame &f) {
+                 f.request_redraw();
+                 ImGui::SetNextWindowPos(ImVec2(0, 0));
+                 ImGui::Begin("Main", nullptr, ImGuiWindowFlags_NoTitleBar);
+                 ImGui::Image(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(id)),
+                              ImVec2(100, 100));
+                 ImGui::End();
+                 for (const auto &e : f.input().events) {
+                   if (e.kind == InputEvent::Kind::Image)
+                     shots.push_back(e.image);
+                 }
+                 if (stage == 0 && f.input().pass >= 4) {
+                   f.send(w::ViewportCommand::screenshot(1));
+                   stage = 1;
+                 } else if (stage == 1 && shots.size() == 1) {
+                   EXPECT_TRUE(textures->update(id, solid(255, 0, 255)));
+                   EXPECT_EQ(textures->create(w::Image{0, 0, {}}), 0u); // refused, not a crash
+                   stage = 2;
+                 } else if (stage == 2) {
+                   f.send(w::ViewportCommand::screenshot(2));
+                   stage = 3;
+                 } else if (stage == 3 && shots.size() == 2) {
+                   textures->remove(id);
+                   f.send(w::ViewportCommand::close());
+                   stage = 4;
+                 }
+               });
+             });
+  ASSERT_TRUE(run.has_value()) << run.error().message();
+  ASSERT_EQ(shots.size(), 2u);
+  ASSERT_NE(id, 0u);
+  auto centre = [](const w::Image &image) {
+    // The image sits at the window's padding (8, 8); its centre is near (58, 58).
+    const std::size_t i = (58u * static_cast<std::size_t>(image.width) + 58u) * 4;
+    return std::array<int, 3>{image.rgba[i], image.rgba[i + 1], image.rgba[i + 2]};
+  };
+  EXPECT_EQ(centre(*shots[0]), (std::array<int, 3>{0, 255, 0}));
+  EXPECT_EQ(centre(*shots[1]), (std::array<int, 3>{255, 0, 255}));
+}

@@ -29,7 +29,7 @@ Xvfb::Xvfb() {
     ::dup2(null, 2);
     std::string fd = std::to_string(fds[1]);
     ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1200x24", "-nolisten",
-             "tcp", static_cast<char *>(nullptr));
+             "tcp", "-noreset", static_cast<char *>(nullptr));
     ::_exit(127);
   }
   ::close(fds[1]);
