@@ -11,6 +11,19 @@
 #include <cstdlib>
 #include <string>
 
+// Leaks reported inside the OpenGL driver, its compiler and the X libraries, by library name;
+// never our own code. Built in, so that every way of running the tests uses them.
+extern "C" const char *__lsan_default_suppressions() {
+  return "leak:libGLX_mesa.so\n"
+         "leak:libgallium\n"
+         "leak:swrast_dri.so\n"
+         "leak:libLLVM\n"
+         "leak:libX11.so\n"
+         "leak:libxcb.so\n"
+         "leak:libglapi.so\n"
+         "leak:libdrm.so\n";
+}
+
 namespace folvex_platform::window::testing {
 
 Xvfb::Xvfb() {
@@ -56,6 +69,10 @@ Xvfb::Xvfb() {
   display_ = ":" + number;
   ::setenv("DISPLAY", display_.c_str(), 1);
   ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+  // The software driver draws on the calling thread: its worker threads made the leak
+  // checker's stop-the-world pass crash now and then at exit. No shader cache thread either.
+  ::setenv("LP_NUM_THREADS", "0", 1);
+  ::setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
   // The driver is unloaded when the window system shuts down; its leaks could then not be
   // traced to it and the leak report's suppressions (by library name) would not match.
   for (const char *lib : {"libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"}) {
