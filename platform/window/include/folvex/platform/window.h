@@ -1,0 +1,127 @@
+#pragma once
+// The window shell: one window with an OpenGL 3.3 renderer and the immediate-mode GUI toolkit.
+// `run` opens it, runs the creator once, then every frame the raw-input hook, the logic and the
+// drawing, until the window closes. Only this library includes GLFW, OpenGL and the toolkit's
+// back-ends; interface code may include the toolkit's core header `imgui.h`.
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "folvex/platform/window_frame.h"
+#include "folvex/platform/window_store.h"
+
+struct ImGuiContext;
+
+namespace folvex_platform::window {
+
+struct WindowError {
+  enum class Kind : std::uint8_t {
+    GpuStart,     // the renderer could not start; another run may try again
+    WindowSystem, // no display or the window system failed
+    Creator,      // the application's creator refused
+  };
+  Kind kind;
+  std::string detail;
+  std::string message() const;
+};
+
+struct RendererInfo {
+  std::string name = "OpenGL 3.3 core";
+  std::string vendor;
+  std::string renderer;
+  std::string version;
+  int max_texture_size = 0;
+};
+
+struct Options {
+  std::string title;
+  std::string window_class; // the X11 class; the run's name when empty
+  Vec2 inner_size{1440, 920};
+  Vec2 min_inner_size{820, 520};
+  std::optional<Image> icon;
+  std::filesystem::path settings_folder; // empty: no key-value store
+  std::chrono::milliseconds save_interval{30000};
+  bool vsync = true;
+  bool fail_gpu_start_for_tests = false; // test seam: the renderer "fails" to start
+  WarningSink warn;                      // standard error when empty
+};
+
+// Textures the interface draws (page images); the id goes to ImGui::Image as ImTextureID.
+class Textures {
+public:
+  virtual ~Textures() = default;
+  virtual std::uint64_t create(const Image &image) = 0;
+  virtual bool update(std::uint64_t id, const Image &image) = 0;
+  virtual void remove(std::uint64_t id) = 0;
+};
+
+// What a plug-in sees after a frame was drawn.
+struct FrameOutput {
+  const WidgetTree &tree;
+  std::uint64_t pass;
+};
+
+class CreationContext;
+
+// Sees every frame's raw input and output (the automation channel is one).
+class Plugin {
+public:
+  virtual ~Plugin() = default;
+  virtual void setup(CreationContext &) {}
+  virtual void input_hook(std::vector<InputEvent> &) {}
+  virtual void output_hook(const FrameOutput &) {}
+  virtual void end_pass() {}
+};
+
+class CreationContext {
+public:
+  CreationContext(ImGuiContext *gui, Store *store, RendererInfo renderer, Waker waker,
+                  Textures &textures, std::vector<std::shared_ptr<Plugin>> &plugins)
+      : gui_(gui), store_(store), renderer_(std::move(renderer)), waker_(std::move(waker)),
+        textures_(textures), plugins_(plugins) {}
+  ImGuiContext *gui() const { return gui_; }
+  Store *store() const { return store_; } // absent without a settings folder
+  const RendererInfo &renderer() const { return renderer_; }
+  const Waker &waker() const { return waker_; }
+  Textures &textures() const { return textures_; }
+  void add_plugin(std::shared_ptr<Plugin> plugin);
+
+private:
+  ImGuiContext *gui_;
+  Store *store_;
+  RendererInfo renderer_;
+  Waker waker_;
+  Textures &textures_;
+  std::vector<std::shared_ptr<Plugin>> &plugins_;
+};
+
+class App {
+public:
+  virtual ~App() = default;
+  virtual void raw_input_hook(Frame &) {}
+  virtual void logic(Frame &) {}
+  virtual void ui(Frame &frame) = 0;
+  // RGBA in 0..1.
+  virtual std::array<float, 4> clear_color() const { return {0.1f, 0.1f, 0.1f, 1.0f}; }
+  // Called every save interval and at exit, before the store is written.
+  virtual void save(Store &) {}
+  // Whether the toolkit's own memory (window and area state) goes into the store.
+  virtual bool persist_gui_memory() const { return true; }
+  virtual void on_exit() {}
+};
+
+using Creator = std::function<std::expected<std::unique_ptr<App>, std::string>(CreationContext &)>;
+
+// Key under which the toolkit's own memory is stored.
+constexpr std::string_view gui_memory_key = "gui";
+
+std::expected<void, WindowError> run(std::string_view name, Options options, Creator creator);
+
+} // namespace folvex_platform::window

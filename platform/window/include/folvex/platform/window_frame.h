@@ -1,0 +1,118 @@
+#pragma once
+// What the application's hooks see each frame: the applied input, key tests, viewport commands,
+// redraw requests and the widget tree being recorded.
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "folvex/platform/window_input.h"
+#include "folvex/platform/window_tree.h"
+
+namespace folvex_platform::window {
+
+struct FrameState;
+struct WakerState;
+
+enum class Theme : std::uint8_t { Light, Dark };
+
+struct FrameInput {
+  std::vector<InputEvent> events; // applied this frame, in order
+  std::vector<std::filesystem::path> dropped_files;
+  std::vector<std::filesystem::path> hovered_files; // the window system reports no hovering
+  float pixels_per_point = 1;
+  Rect inner_rect; // the window's content area, in points
+  Vec2 framebuffer_size;
+  bool focused = false;
+  bool close_requested = false;
+  std::optional<Theme> system_theme; // none on Linux
+  double time = 0;                   // seconds since the run started
+  float points_per_wheel_line = 40;
+  float zoom = 1;
+  std::uint64_t pass = 0; // frames applied so far
+};
+
+// What a frame asks of its window; applied after the frame.
+struct ViewportCommand {
+  enum class Kind : std::uint8_t { Close, CancelClose, Title, Fullscreen, Screenshot, OpenAddress };
+  Kind kind;
+  std::string text;
+  bool on = false;
+  std::uint64_t user_data = 0;
+
+  static ViewportCommand close() { return {Kind::Close, {}, false, 0}; }
+  static ViewportCommand cancel_close() { return {Kind::CancelClose, {}, false, 0}; }
+  static ViewportCommand title(std::string t) { return {Kind::Title, std::move(t), false, 0}; }
+  static ViewportCommand fullscreen(bool on) { return {Kind::Fullscreen, {}, on, 0}; }
+  static ViewportCommand screenshot(std::uint64_t data) {
+    return {Kind::Screenshot, {}, false, data};
+  }
+  static ViewportCommand open_address(std::string a) {
+    return {Kind::OpenAddress, std::move(a), false, 0};
+  }
+};
+
+// A font face for the atlas: the file's bytes and its size in points; `merge` adds its glyphs
+// to the face before it.
+struct FontFace {
+  std::shared_ptr<const std::vector<std::uint8_t>> bytes;
+  float size_points = 13;
+  bool merge = false;
+};
+
+// Wakes the loop from any thread: a redraw now or after a delay, or an injected event.
+class Waker {
+public:
+  explicit Waker(std::shared_ptr<WakerState> state) : state_(std::move(state)) {}
+  void request_redraw() const;
+  void request_redraw_after(std::chrono::milliseconds delay) const;
+  // Queues an event behind those already waiting, as if the window system had sent it.
+  void inject(InputEvent event) const;
+
+private:
+  std::shared_ptr<WakerState> state_;
+};
+
+class Frame {
+public:
+  explicit Frame(FrameState &state) : state_(state) {}
+
+  const FrameInput &input() const;
+  // The events waiting to be applied; the raw-input hook may edit them.
+  std::vector<InputEvent> &raw_events();
+
+  // A press of `key` this frame with the listed modifiers held (an extra Shift or Alt is
+  // tolerated).
+  bool key_pressed(Key key, Modifiers modifiers = {}) const;
+  // As key_pressed, and removes the press so later widgets of this frame do not see it.
+  bool consume_key(Key key, Modifiers modifiers = {});
+
+  void send(ViewportCommand command);
+  void request_redraw();
+  void request_redraw_after(std::chrono::milliseconds delay);
+  Waker waker() const;
+
+  WidgetTree &tree();
+  // An accessibility request to `id` applied this frame, taken once.
+  std::optional<InputEvent> take_access_request(WidgetId id);
+
+  // Our zoom factor (content scale above the display's) and the wheel's points per line
+  // (20, 40 or 80); both apply from the next frame.
+  void set_zoom(float zoom);
+  void set_points_per_wheel_line(float points);
+  // Installs fonts; the atlas is rebuilt before the next frame.
+  void install_fonts(std::vector<FontFace> faces);
+
+  // A small record kept per widget id between frames (drag state and the like).
+  std::string *temp_memory(WidgetId id);
+  void set_temp_memory(WidgetId id, std::string value);
+  void clear_temp_memory(WidgetId id);
+
+private:
+  FrameState &state_;
+};
+
+} // namespace folvex_platform::window

@@ -1,0 +1,236 @@
+// Our input binding: events in one ordered list reach the toolkit's state at most one change
+// per key or button a frame, so a press and release queued together are both seen.
+#include <imgui.h>
+
+#include <algorithm>
+#include <array>
+#include <cfloat>
+#include <cstdint>
+
+#include "frame_state.h"
+
+namespace folvex_platform::window {
+namespace {
+
+// The toolkit scrolls five font heights for one wheel unit.
+constexpr float toolkit_lines_per_wheel_unit = 5;
+
+int key_index(Key key) { return static_cast<int>(key); }
+
+// Decodes UTF-8 and hands each character to the toolkit. Its characters are 16 bits wide, so
+// characters above U+FFFF (and broken sequences) are dropped.
+void add_text(ImGuiIO &io, const std::string &text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    auto b = static_cast<unsigned char>(text[i]);
+    std::uint32_t cp = 0;
+    int extra = 0;
+    if (b < 0x80) {
+      cp = b;
+    } else if ((b & 0xE0) == 0xC0) {
+      cp = b & 0x1F;
+      extra = 1;
+    } else if ((b & 0xF0) == 0xE0) {
+      cp = b & 0x0F;
+      extra = 2;
+    } else if ((b & 0xF8) == 0xF0) {
+      cp = b & 0x07;
+      extra = 3;
+    } else {
+      ++i;
+      continue;
+    }
+    bool ok = i + static_cast<std::size_t>(extra) < text.size();
+    for (int k = 1; ok && k <= extra; ++k) {
+      auto c = static_cast<unsigned char>(text[i + k]);
+      if ((c & 0xC0) != 0x80)
+        ok = false;
+      cp = (cp << 6) | (c & 0x3F);
+    }
+    if (!ok) {
+      ++i;
+      continue;
+    }
+    i += 1 + extra;
+    if (cp == 0 || cp > 0xFFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+      continue;
+    io.AddInputCharacter(cp);
+  }
+}
+
+void set_modifiers(ImGuiIO &io, const Modifiers &m) {
+  io.KeyCtrl = m.ctrl || m.command;
+  io.KeyShift = m.shift;
+  io.KeyAlt = m.alt;
+  io.KeySuper = m.super;
+}
+
+} // namespace
+
+void take_queued(FrameState &state) {
+  std::lock_guard lock(state.waker->mutex);
+  auto &queue = state.waker->queue;
+  std::move(queue.begin(), queue.end(), std::back_inserter(state.waiting));
+  queue.clear();
+  if (state.waker->redraw) {
+    state.redraw = true;
+    state.waker->redraw = false;
+  }
+  if (state.waker->deadline) {
+    state.ask_redraw_at(*state.waker->deadline);
+    state.waker->deadline.reset();
+  }
+}
+
+void begin_frame_state(FrameState &state) {
+  state.input.events.clear();
+  state.input.dropped_files.clear();
+  state.input.close_requested = false;
+  state.commands.clear();
+  state.tree.clear();
+  state.access.clear();
+}
+
+void apply_input(ImGuiIO &io, FrameState &state, float font_size) {
+  std::array<bool, static_cast<std::size_t>(Key::Count)> key_changed{};
+  std::array<bool, pointer_button_count> button_changed{};
+  const float zoom = state.input.zoom;
+  std::size_t used = 0;
+  for (; used < state.waiting.size(); ++used) {
+    InputEvent &e = state.waiting[used];
+    bool stop = false;
+    switch (e.kind) {
+    case InputEvent::Kind::PointerMoved:
+      io.MousePos = ImVec2(e.pos.x / zoom, e.pos.y / zoom);
+      break;
+    case InputEvent::Kind::PointerButton: {
+      auto b = static_cast<std::size_t>(e.button);
+      if (b >= button_changed.size())
+        break;
+      if (button_changed[b]) {
+        stop = true;
+        break;
+      }
+      button_changed[b] = true;
+      io.MousePos = ImVec2(e.pos.x / zoom, e.pos.y / zoom);
+      io.MouseDown[b] = e.pressed;
+      set_modifiers(io, e.modifiers);
+      break;
+    }
+    case InputEvent::Kind::PointerGone:
+      io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
+      break;
+    case InputEvent::Kind::Key: {
+      auto k = static_cast<std::size_t>(e.key);
+      if (e.key == Key::None || k >= key_changed.size())
+        break;
+      set_modifiers(io, e.modifiers);
+      if (e.repeat)
+        break; // the toolkit repeats held keys itself
+      if (key_changed[k]) {
+        stop = true;
+        break;
+      }
+      key_changed[k] = true;
+      io.KeysDown[key_index(e.key)] = e.pressed;
+      break;
+    }
+    case InputEvent::Kind::Wheel: {
+      float points_per_unit = 1;
+      if (e.unit == WheelUnit::Line)
+        points_per_unit = state.input.points_per_wheel_line;
+      if (e.unit == WheelUnit::Page)
+        points_per_unit = state.input.inner_rect.height();
+      const float step = toolkit_lines_per_wheel_unit * std::max(font_size, 1.0f);
+      io.MouseWheel += e.delta.y * points_per_unit / zoom / step;
+      io.MouseWheelH += e.delta.x * points_per_unit / zoom / step;
+      set_modifiers(io, e.modifiers);
+      break;
+    }
+    case InputEvent::Kind::Text:
+      add_text(io, e.text);
+      break;
+    case InputEvent::Kind::Focus:
+      state.input.focused = e.pressed;
+      io.AddFocusEvent(e.pressed);
+      break;
+    case InputEvent::Kind::DroppedFiles:
+      state.input.dropped_files.insert(state.input.dropped_files.end(), e.files.begin(),
+                                       e.files.end());
+      break;
+    case InputEvent::Kind::Access:
+      state.access.push_back(e);
+      break;
+    case InputEvent::Kind::Image:
+      break;
+    }
+    if (stop)
+      break;
+    state.input.events.push_back(std::move(e));
+  }
+  state.waiting.erase(state.waiting.begin(), state.waiting.begin() + static_cast<long>(used));
+  if (!state.waiting.empty())
+    state.redraw = true;
+}
+
+void configure_gui(ImGuiIO &io) {
+  // The toolkit's memory lives in our store, never in a file of the working folder.
+  io.IniFilename = nullptr;
+  io.LogFilename = nullptr;
+  io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+  io.BackendPlatformName = "folvex_platform_window";
+  const std::pair<ImGuiKey_, Key> map[] = {
+      {ImGuiKey_Tab, Key::Tab},
+      {ImGuiKey_LeftArrow, Key::Left},
+      {ImGuiKey_RightArrow, Key::Right},
+      {ImGuiKey_UpArrow, Key::Up},
+      {ImGuiKey_DownArrow, Key::Down},
+      {ImGuiKey_PageUp, Key::PageUp},
+      {ImGuiKey_PageDown, Key::PageDown},
+      {ImGuiKey_Home, Key::Home},
+      {ImGuiKey_End, Key::End},
+      {ImGuiKey_Insert, Key::Insert},
+      {ImGuiKey_Delete, Key::Delete},
+      {ImGuiKey_Backspace, Key::Backspace},
+      {ImGuiKey_Space, Key::Space},
+      {ImGuiKey_Enter, Key::Enter},
+      {ImGuiKey_Escape, Key::Escape},
+      {ImGuiKey_KeyPadEnter, Key::Enter},
+      {ImGuiKey_A, Key::A},
+      {ImGuiKey_C, Key::C},
+      {ImGuiKey_V, Key::V},
+      {ImGuiKey_X, Key::X},
+      {ImGuiKey_Y, Key::Y},
+      {ImGuiKey_Z, Key::Z},
+  };
+  for (auto [imgui_key, key] : map)
+    io.KeyMap[imgui_key] = key_index(key);
+}
+
+void build_fonts(ImGuiIO &io, const std::vector<FontFace> &faces, float pixels_per_unit) {
+  io.Fonts->Clear();
+  const float scale = std::max(pixels_per_unit, 0.25f);
+  bool any = false;
+  for (const FontFace &face : faces) {
+    if (!face.bytes || face.bytes->empty())
+      continue;
+    ImFontConfig config;
+    config.FontDataOwnedByAtlas = false; // the bytes stay ours, shared with the caller
+    config.MergeMode = face.merge && any;
+    config.OversampleH = 1;
+    void *data = const_cast<std::uint8_t *>(face.bytes->data());
+    if (io.Fonts->AddFontFromMemoryTTF(data, static_cast<int>(face.bytes->size()),
+                                       face.size_points * scale, &config) != nullptr) {
+      any = true;
+    }
+  }
+  if (!any) {
+    ImFontConfig config;
+    config.SizePixels = 13 * scale;
+    io.Fonts->AddFontDefault(&config);
+  }
+  io.FontGlobalScale = 1 / scale;
+  io.Fonts->Build();
+}
+
+} // namespace folvex_platform::window

@@ -1,0 +1,71 @@
+#pragma once
+// The state behind Frame and Waker, shared by the window loop and the windowless context.
+#include <chrono>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "folvex/platform/window_frame.h"
+
+struct ImGuiIO;
+
+namespace folvex_platform::window {
+
+using Clock = std::chrono::steady_clock;
+
+// The queue shared with other threads and the window system's callbacks.
+struct WakerState {
+  std::mutex mutex; // guards every field
+  std::vector<InputEvent> queue;
+  bool redraw = false;
+  std::optional<Clock::time_point> deadline;
+  // The loop's wake-up call, set only while the loop runs, so that a late waker never calls
+  // into a window system that has shut down; called with the lock held for that reason.
+  void (*post)() = nullptr;
+
+  void wake_locked() {
+    if (post)
+      post();
+  }
+};
+
+struct FrameState {
+  FrameInput input;
+  std::vector<InputEvent> waiting; // taken from the queue, not yet applied
+  std::vector<ViewportCommand> commands;
+  bool redraw = false;
+  std::optional<Clock::time_point> redraw_at;
+  WidgetTree tree;
+  std::vector<InputEvent> access; // accessibility requests applied this frame
+  std::optional<std::vector<FontFace>> new_fonts;
+  float next_zoom = 1;
+  float next_points_per_line = 40;
+  std::shared_ptr<WakerState> waker;
+  std::unordered_map<WidgetId, std::string> temp_memory;
+  bool has_imgui_frame = false; // key presses can be consumed only inside a toolkit frame
+
+  void ask_redraw_at(Clock::time_point t) {
+    if (!redraw_at || t < *redraw_at)
+      redraw_at = t;
+  }
+};
+
+// Moves what other threads queued into `waiting` and takes their redraw requests.
+void take_queued(FrameState &state);
+
+// Applies waiting events to the toolkit in order, stopping before a second change of one key or
+// button (it waits for the next frame, with a redraw). Fills input.events, dropped files, focus
+// and accessibility requests.
+void apply_input(ImGuiIO &io, FrameState &state, float font_size);
+
+// The toolkit configuration shared by the window and the windowless context.
+void configure_gui(ImGuiIO &io);
+// Rebuilds the font atlas for `pixels_per_unit` from `faces` (the built-in face when empty).
+void build_fonts(ImGuiIO &io, const std::vector<FontFace> &faces, float pixels_per_unit);
+
+// Starts a frame's bookkeeping: clears what belongs to one frame.
+void begin_frame_state(FrameState &state);
+
+} // namespace folvex_platform::window

@@ -1,0 +1,115 @@
+#include "gl_renderer.h"
+
+#define GLFW_INCLUDE_NONE
+#include <GL/gl.h>
+#include <imgui.h>
+#include <imgui_impl_opengl3.h>
+
+namespace folvex_platform::window {
+namespace {
+
+std::string gl_text(GLenum name) {
+  const auto *s = reinterpret_cast<const char *>(glGetString(name));
+  return s ? s : "";
+}
+
+bool fits(const Image &image, int max_size) {
+  return image.width > 0 && image.height > 0 && image.width <= max_size &&
+         image.height <= max_size &&
+         image.rgba.size() ==
+             static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4;
+}
+
+} // namespace
+
+std::expected<std::unique_ptr<GlRenderer>, std::string> GlRenderer::start() {
+  auto renderer = std::make_unique<GlRenderer>();
+  if (!ImGui_ImplOpenGL3_Init("#version 330 core")) {
+    return std::unexpected(std::string("the OpenGL 3 functions could not be loaded"));
+  }
+  renderer->started_ = true;
+  renderer->info_.vendor = gl_text(GL_VENDOR);
+  renderer->info_.renderer = gl_text(GL_RENDERER);
+  renderer->info_.version = gl_text(GL_VERSION);
+  GLint max_size = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_size);
+  renderer->info_.max_texture_size = max_size;
+  return renderer;
+}
+
+GlRenderer::~GlRenderer() {
+  for (std::uint64_t id : textures_) {
+    auto name = static_cast<GLuint>(id);
+    glDeleteTextures(1, &name);
+  }
+  if (started_)
+    ImGui_ImplOpenGL3_Shutdown();
+}
+
+void GlRenderer::new_frame() { ImGui_ImplOpenGL3_NewFrame(); }
+
+void GlRenderer::draw(ImDrawData *data, int width, int height, const std::array<float, 4> &clear) {
+  glViewport(0, 0, width, height);
+  glClearColor(clear[0], clear[1], clear[2], clear[3]);
+  glClear(GL_COLOR_BUFFER_BIT);
+  ImGui_ImplOpenGL3_RenderDrawData(data);
+}
+
+Image GlRenderer::read_back(int width, int height) {
+  Image image;
+  if (width <= 0 || height <= 0)
+    return image;
+  image.width = width;
+  image.height = height;
+  const std::size_t row = static_cast<std::size_t>(width) * 4;
+  std::vector<std::uint8_t> bottom_up(row * static_cast<std::size_t>(height));
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadBuffer(GL_BACK);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottom_up.data());
+  image.rgba.resize(bottom_up.size());
+  for (int y = 0; y < height; ++y) {
+    std::copy_n(bottom_up.begin() +
+                    static_cast<long>(row * static_cast<std::size_t>(height - 1 - y)),
+                row, image.rgba.begin() + static_cast<long>(row * static_cast<std::size_t>(y)));
+  }
+  return image;
+}
+
+void GlRenderer::rebuild_fonts_texture() {
+  ImGui_ImplOpenGL3_DestroyFontsTexture();
+  ImGui_ImplOpenGL3_CreateFontsTexture();
+}
+
+std::uint64_t GlRenderer::create(const Image &image) {
+  if (!fits(image, info_.max_texture_size))
+    return 0;
+  GLuint name = 0;
+  glGenTextures(1, &name);
+  glBindTexture(GL_TEXTURE_2D, name);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+               image.rgba.data());
+  textures_.insert(name);
+  return name;
+}
+
+bool GlRenderer::update(std::uint64_t id, const Image &image) {
+  if (!textures_.contains(id) || !fits(image, info_.max_texture_size))
+    return false;
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(id));
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+               image.rgba.data());
+  return true;
+}
+
+void GlRenderer::remove(std::uint64_t id) {
+  if (textures_.erase(id) == 0)
+    return;
+  auto name = static_cast<GLuint>(id);
+  glDeleteTextures(1, &name);
+}
+
+} // namespace folvex_platform::window

@@ -1,0 +1,42 @@
+#pragma once
+// The OpenGL 3.3 core renderer: the toolkit's OpenGL 3 back-end plus our texture registry and
+// framebuffer read-back.
+#include <array>
+#include <expected>
+#include <memory>
+#include <string>
+#include <unordered_set>
+
+#include "folvex/platform/window.h"
+
+struct ImDrawData;
+
+namespace folvex_platform::window {
+
+class GlRenderer final : public Textures {
+public:
+  // With the window's context current.
+  static std::expected<std::unique_ptr<GlRenderer>, std::string> start();
+  GlRenderer() = default;
+  ~GlRenderer() override;
+  GlRenderer(const GlRenderer &) = delete;
+  GlRenderer &operator=(const GlRenderer &) = delete;
+
+  const RendererInfo &info() const { return info_; }
+  void new_frame();
+  void draw(ImDrawData *data, int width, int height, const std::array<float, 4> &clear);
+  // The back buffer as drawn, rows top to bottom.
+  Image read_back(int width, int height);
+  void rebuild_fonts_texture();
+
+  std::uint64_t create(const Image &image) override;
+  bool update(std::uint64_t id, const Image &image) override;
+  void remove(std::uint64_t id) override;
+
+private:
+  RendererInfo info_;
+  bool started_ = false;
+  std::unordered_set<std::uint64_t> textures_;
+};
+
+} // namespace folvex_platform::window

@@ -1,0 +1,119 @@
+// Widget wrappers that record the widget tree as they draw.
+#include "folvex/platform/window_widgets.h"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+#include <imgui_stdlib.h>
+
+#include <algorithm>
+
+#include "frame_state.h"
+
+namespace folvex_platform::window::widgets {
+namespace {
+
+// The visible part of a label: the toolkit hides everything from "##" on.
+std::string_view visible(std::string_view label) {
+  auto cut = label.find("##");
+  return cut == std::string_view::npos ? label : label.substr(0, cut);
+}
+
+bool clicked_by_request(Frame &frame, WidgetId id) {
+  auto request = frame.take_access_request(id);
+  return request && (request->action == AccessAction::Click);
+}
+
+} // namespace
+
+WidgetNode &record_last_item(Frame &frame, Role role, std::string_view label) {
+  ImGuiContext &g = *ImGui::GetCurrentContext();
+  const float zoom = frame.input().zoom;
+  WidgetNode node;
+  ImGuiWindow *window = g.CurrentWindow;
+  node.parent = window ? window->ID : 0;
+  node.id = g.LastItemData.ID;
+  if (node.id == 0) {
+    std::string text(label);
+    node.id = window ? window->GetID(text.c_str()) : ImHashStr(text.c_str());
+  }
+  node.role = role;
+  node.label = std::string(visible(label));
+  ImVec2 min = ImGui::GetItemRectMin();
+  ImVec2 max = ImGui::GetItemRectMax();
+  node.rect = {{min.x * zoom, min.y * zoom}, {max.x * zoom, max.y * zoom}};
+  node.states.hovered = ImGui::IsItemHovered();
+  node.states.focused = ImGui::IsItemFocused();
+  node.states.active = ImGui::IsItemActive();
+  node.states.disabled = (g.LastItemData.InFlags & ImGuiItemFlags_Disabled) != 0;
+  return frame.tree().add(std::move(node));
+}
+
+bool button(Frame &frame, const char *label, Vec2 size) {
+  bool clicked = ImGui::Button(label, ImVec2(size.x, size.y));
+  WidgetNode &node = record_last_item(frame, Role::Button, label);
+  clicked = clicked_by_request(frame, node.id) || clicked;
+  node.states.clicked = clicked;
+  node.actions = action_bit(AccessAction::Click) | action_bit(AccessAction::Focus);
+  return clicked;
+}
+
+bool checkbox(Frame &frame, const char *label, bool &value) {
+  bool changed = ImGui::Checkbox(label, &value);
+  WidgetNode &node = record_last_item(frame, Role::CheckBox, label);
+  if (clicked_by_request(frame, node.id)) {
+    value = !value;
+    changed = true;
+  }
+  node.states.toggled = value;
+  node.states.clicked = changed;
+  node.actions = action_bit(AccessAction::Click) | action_bit(AccessAction::Focus);
+  return changed;
+}
+
+bool text_input(Frame &frame, const char *label, std::string &text, bool password) {
+  ImGuiInputTextFlags flags = password ? ImGuiInputTextFlags_Password : 0;
+  bool changed = ImGui::InputText(label, &text, flags);
+  WidgetNode &node =
+      record_last_item(frame, password ? Role::PasswordInput : Role::TextInput, label);
+  if (auto request = frame.take_access_request(node.id);
+      request && request->action == AccessAction::SetValue) {
+    // Accessibility requests set text through the event's text.
+    text = request->text;
+    changed = true;
+  }
+  // The tree is read by other processes: a password never goes into it.
+  if (!password)
+    node.text = text;
+  node.actions = action_bit(AccessAction::Focus) | action_bit(AccessAction::SetValue);
+  return changed;
+}
+
+void label(Frame &frame, std::string_view text) {
+  ImGui::TextUnformatted(text.data(), text.data() + text.size());
+  record_last_item(frame, Role::Label, text);
+}
+
+bool slider(Frame &frame, const char *label, float &value, float minimum, float maximum,
+            float step) {
+  bool changed = ImGui::SliderFloat(label, &value, minimum, maximum);
+  WidgetNode &node = record_last_item(frame, Role::Slider, label);
+  if (auto request = frame.take_access_request(node.id)) {
+    float v = value;
+    if (request->action == AccessAction::Increment)
+      v += step;
+    if (request->action == AccessAction::Decrement)
+      v -= step;
+    if (request->action == AccessAction::SetValue)
+      v = static_cast<float>(request->value);
+    v = std::clamp(v, minimum, maximum);
+    changed = changed || v != value;
+    value = v;
+  }
+  node.orientation = Orientation::Horizontal;
+  node.value = WidgetValue{value, minimum, maximum, step};
+  node.actions = action_bit(AccessAction::Increment) | action_bit(AccessAction::Decrement) |
+                 action_bit(AccessAction::SetValue) | action_bit(AccessAction::Focus);
+  return changed;
+}
+
+} // namespace folvex_platform::window::widgets

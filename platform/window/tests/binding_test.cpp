@@ -1,0 +1,221 @@
+// The input binding and widget tree through the windowless context (same configuration and
+// binding as the window).
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <set>
+#include <string>
+
+#include "folvex/platform/window_headless.h"
+#include "folvex/platform/window_widgets.h"
+
+namespace w = folvex_platform::window;
+using w::InputEvent;
+using w::Key;
+
+namespace {
+
+bool has_key_event(const w::Frame &f, Key key, bool pressed) {
+  for (const auto &e : f.input().events) {
+    if (e.kind == InputEvent::Kind::Key && e.key == key && e.pressed == pressed)
+      return true;
+  }
+  return false;
+}
+
+} // namespace
+
+TEST(Binding, PressAndReleaseInOneBatchReachTheToolkitInTwoFrames) {
+  w::HeadlessGui gui;
+  gui.inject(InputEvent::key_event(Key::A, true));
+  gui.inject(InputEvent::key_event(Key::A, false));
+  gui.inject(InputEvent::key_event(Key::B, true));
+
+  w::Frame &first = gui.begin_frame();
+  EXPECT_TRUE(first.key_pressed(Key::A));
+  EXPECT_FALSE(has_key_event(first, Key::A, false));
+  EXPECT_TRUE(ImGui::IsKeyPressed(static_cast<int>(Key::A)));
+  EXPECT_FALSE(has_key_event(first, Key::B, true)); // waits behind the release, in order
+  const auto first_pass = first.input().pass;
+  gui.end_frame();
+  EXPECT_EQ(gui.waiting(), 2u);
+
+  w::Frame &second = gui.begin_frame();
+  EXPECT_TRUE(has_key_event(second, Key::A, false));
+  EXPECT_FALSE(ImGui::IsKeyDown(static_cast<int>(Key::A)));
+  EXPECT_TRUE(second.key_pressed(Key::B));
+  EXPECT_EQ(second.input().pass, first_pass + 1);
+  gui.end_frame();
+  EXPECT_EQ(gui.waiting(), 0u);
+}
+
+TEST(Binding, ModifiersMustBeHeldAndExtraShiftOrAltIsTolerated) {
+  struct Case {
+    w::Modifiers wanted;
+    w::Modifiers held;
+    bool matches;
+  };
+  const Case cases[] = {
+      {{.ctrl = true}, {.ctrl = true}, true},
+      {{.command = true}, {.ctrl = true, .command = true}, true},
+      {{.ctrl = true}, {.ctrl = true, .shift = true}, true},
+      {{.ctrl = true}, {.alt = true, .ctrl = true}, true},
+      {{.ctrl = true}, {}, false},
+      {{}, {.ctrl = true}, false},
+      {{.shift = true}, {}, false},
+      {{}, {.super = true}, false},
+  };
+  for (const Case &c : cases) {
+    w::HeadlessGui gui;
+    gui.inject(InputEvent::key_event(Key::S, true, c.held));
+    w::Frame &f = gui.begin_frame();
+    EXPECT_EQ(f.key_pressed(Key::S, c.wanted), c.matches);
+    gui.end_frame();
+  }
+}
+
+// A consumed key is hidden from a text field drawn later in the frame; a tested one is not.
+TEST(Binding, ConsumedKeyIsNotSeenByALaterTextField) {
+  for (bool consume : {false, true}) {
+    SCOPED_TRACE(consume ? "consumed" : "tested");
+    w::HeadlessGui gui;
+    std::string text = "hello";
+    auto draw = [&](w::Frame &f, bool focus) {
+      ImGui::SetNextWindowPos(ImVec2(0, 0));
+      ImGui::Begin("Main");
+      if (focus)
+        ImGui::SetKeyboardFocusHere();
+      w::widgets::text_input(f, "Name", text);
+      ImGui::End();
+    };
+    for (int i = 0; i < 3; ++i) {
+      w::Frame &f = gui.begin_frame();
+      draw(f, i == 0);
+      gui.end_frame();
+    }
+    gui.inject(InputEvent::key_event(Key::Backspace, true));
+    w::Frame &f = gui.begin_frame();
+    if (consume) {
+      EXPECT_TRUE(f.consume_key(Key::Backspace));
+      EXPECT_FALSE(f.key_pressed(Key::Backspace));
+    } else {
+      EXPECT_TRUE(f.key_pressed(Key::Backspace));
+    }
+    draw(f, false);
+    gui.end_frame();
+    if (consume) {
+      EXPECT_EQ(text, "hello");
+    } else {
+      EXPECT_NE(text, "hello");
+    }
+  }
+}
+
+TEST(Binding, TextAboveTheBasicPlaneIsDropped) {
+  w::HeadlessGui gui;
+  std::string text;
+  for (int i = 0; i < 3; ++i) {
+    w::Frame &f = gui.begin_frame();
+    ImGui::Begin("Main");
+    if (i == 0)
+      ImGui::SetKeyboardFocusHere();
+    w::widgets::text_input(f, "Name", text);
+    ImGui::End();
+    gui.end_frame();
+  }
+  gui.inject(InputEvent::text_input("a\xF0\x9F\x98\x80\xC3\xA9\xFF"));
+  w::Frame &f = gui.begin_frame();
+  ImGui::Begin("Main");
+  w::widgets::text_input(f, "Name", text);
+  ImGui::End();
+  gui.end_frame();
+  EXPECT_EQ(text, "a\xC3\xA9");
+}
+
+TEST(WidgetTree, RecordsRolesLabelsRectanglesAndNeverAPassword) {
+  w::HeadlessGui gui;
+  std::string name = "Ada";
+  std::string password = "hunter2";
+  bool check = true;
+  float value = 0.5f;
+  w::Frame &f = gui.begin_frame();
+  ImGui::SetNextWindowPos(ImVec2(10, 20));
+  ImGui::Begin("Main");
+  w::widgets::label(f, "Hello");
+  w::widgets::button(f, "OK##ok");
+  w::widgets::checkbox(f, "Remember", check);
+  w::widgets::text_input(f, "Name", name);
+  w::widgets::text_input(f, "Password", password, true);
+  w::widgets::slider(f, "Zoom", value, 0, 1, 0.1f);
+  ImGui::End();
+  const auto nodes = f.tree().nodes();
+  gui.end_frame();
+  ASSERT_EQ(nodes.size(), 6u);
+  EXPECT_EQ(nodes[0].role, w::Role::Label);
+  EXPECT_NE(nodes[0].id, 0u);
+  EXPECT_EQ(nodes[1].label, "OK");
+  EXPECT_EQ(nodes[1].role, w::Role::Button);
+  EXPECT_GE(nodes[1].rect.min.x, 10);
+  EXPECT_GT(nodes[1].rect.width(), 0);
+  EXPECT_GT(nodes[1].rect.min.y, nodes[0].rect.min.y);
+  EXPECT_TRUE(nodes[2].states.toggled);
+  EXPECT_EQ(nodes[3].text, "Ada");
+  EXPECT_EQ(nodes[4].role, w::Role::PasswordInput);
+  EXPECT_TRUE(nodes[4].text.empty());
+  ASSERT_TRUE(nodes[5].value.has_value());
+  EXPECT_DOUBLE_EQ(nodes[5].value->maximum, 1);
+  EXPECT_EQ(nodes[5].orientation, w::Orientation::Horizontal);
+  std::set<w::WidgetId> ids;
+  for (const auto &n : nodes)
+    ids.insert(n.id);
+  EXPECT_EQ(ids.size(), nodes.size());
+}
+
+TEST(WidgetTree, AccessibilityClickReachesTheButtonAsAPrimaryClick) {
+  w::HeadlessGui gui;
+  int clicks = 0;
+  w::WidgetId id = 0;
+  float value = 0.5f;
+  for (int i = 0; i < 3; ++i) {
+    w::Frame &f = gui.begin_frame();
+    ImGui::Begin("Main");
+    if (w::widgets::button(f, "Go"))
+      ++clicks;
+    w::widgets::slider(f, "Zoom", value, 0, 1, 0.25f);
+    ImGui::End();
+    id = f.tree().find_label("Go")->id;
+    if (i == 0) {
+      gui.inject(InputEvent::access(id, w::AccessAction::Click));
+      gui.inject(InputEvent::access(f.tree().find_label("Zoom")->id, w::AccessAction::Increment));
+    }
+    gui.end_frame();
+  }
+  EXPECT_EQ(clicks, 1);
+  EXPECT_FLOAT_EQ(value, 0.75f);
+}
+
+// The toolkit scrolls five font heights a wheel unit; the binding scales a line to the chosen
+// points per line.
+TEST(Binding, WheelLineScrollsTheChosenPoints) {
+  for (float points : {20.0f, 40.0f, 80.0f}) {
+    SCOPED_TRACE(points);
+    w::HeadlessGui gui;
+    float scroll = -1;
+    for (int i = 0; i < 4; ++i) {
+      w::Frame &f = gui.begin_frame();
+      f.set_points_per_wheel_line(points);
+      ImGui::SetNextWindowPos(ImVec2(0, 0));
+      ImGui::SetNextWindowSize(ImVec2(400, 300));
+      ImGui::Begin("Scroll");
+      ImGui::Dummy(ImVec2(10, 5000));
+      scroll = ImGui::GetScrollY();
+      ImGui::End();
+      if (i == 1) {
+        gui.inject(InputEvent::pointer_moved({100, 100}));
+        gui.inject(InputEvent::wheel({0, -1}, w::WheelUnit::Line));
+      }
+      gui.end_frame();
+    }
+    EXPECT_NEAR(scroll, points, 0.5f);
+  }
+}

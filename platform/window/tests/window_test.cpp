@@ -1,0 +1,517 @@
+// The real window under a private Xvfb: input injected through the binding, the widget tree
+// read, screenshots checked, viewport commands, idling and the renderer start-up error.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include "folvex/platform/window.h"
+#include "folvex/platform/window_png.h"
+#include "folvex/platform/window_widgets.h"
+#include "folvex/testing/testing.h"
+#include "xvfb.h"
+
+namespace w = folvex_platform::window;
+using namespace std::chrono_literals;
+using w::InputEvent;
+
+namespace {
+
+constexpr std::uint64_t frame_limit = 3000; // a broken test ends instead of hanging
+
+// An application whose drawing is a script run every frame.
+class ScriptApp : public w::App {
+public:
+  using Script = std::function<void(w::Frame &)>;
+  explicit ScriptApp(Script script) : script_(std::move(script)) {}
+  void ui(w::Frame &frame) override {
+    script_(frame);
+    if (frame.input().pass > frame_limit) {
+      ADD_FAILURE() << "the test script did not finish";
+      frame.send(w::ViewportCommand::close());
+      frame.send(w::ViewportCommand::close());
+    }
+  }
+  std::array<float, 4> clear_color() const override { return {0, 0, 1, 1}; }
+
+private:
+  Script script_;
+};
+
+w::Creator script(ScriptApp::Script s) {
+  return [s](w::CreationContext &) -> std::expected<std::unique_ptr<w::App>, std::string> {
+    return std::make_unique<ScriptApp>(s);
+  };
+}
+
+w::Options small_options(std::string title) {
+  w::Options o;
+  o.title = std::move(title);
+  o.window_class = "folvex-test";
+  o.inner_size = {640, 480};
+  o.min_inner_size = {320, 240};
+  o.vsync = false;
+  return o;
+}
+
+class Window : public ::testing::Test {
+protected:
+  void SetUp() override { ASSERT_TRUE(xvfb_.ok()) << xvfb_.error(); }
+  folvex_platform::window::testing::Xvfb xvfb_;
+};
+
+void red_button_window() {
+  ImGui::SetNextWindowPos(ImVec2(0, 0));
+  ImGui::SetNextWindowSize(ImVec2(400, 300));
+  ImGui::Begin("Main", nullptr, ImGuiWindowFlags_NoTitleBar);
+  for (ImGuiCol c : {ImGuiCol_Button, ImGuiCol_ButtonHovered, ImGuiCol_ButtonActive}) {
+    ImGui::PushStyleColor(c, ImVec4(1, 0, 0, 1));
+  }
+}
+
+} // namespace
+
+TEST_F(Window, ButtonIsListedClickedOnceAndSeenInTheScreenshot) {
+  int clicks = 0;
+  int stage = 0;
+  std::uint64_t click_pass = 0;
+  w::Rect rect;
+  std::shared_ptr<const w::Image> shot;
+  w::Vec2 framebuffer;
+  std::string xprop;
+  auto run = w::run(
+      "folvex-test", small_options("Folvex test window"), script([&](w::Frame &f) {
+        f.request_redraw();
+        red_button_window();
+        if (w::widgets::button(f, "Press me", {120, 40})) {
+          ++clicks;
+          click_pass = f.input().pass;
+        }
+        ImGui::PopStyleColor(3);
+        ImGui::End();
+        const w::WidgetNode *node = f.tree().find_label("Press me");
+        if (!node)
+          return;
+        if (stage == 0 && f.input().pass >= 4) {
+          rect = node->rect;
+          const w::Vec2 c = rect.center();
+          f.waker().inject(InputEvent::pointer_moved(c));
+          f.waker().inject(InputEvent::pointer_button(c, w::PointerButton::Primary, true));
+          f.waker().inject(InputEvent::pointer_button(c, w::PointerButton::Primary, false));
+          stage = 1;
+        } else if (stage == 1 && clicks > 0 && f.input().pass > click_pass + 2) {
+          // Move away so that the fill is the plain one, then shoot.
+          f.waker().inject(InputEvent::pointer_moved({600, 450}));
+          stage = 2;
+        } else if (stage == 2) {
+          f.send(w::ViewportCommand::screenshot(42));
+          framebuffer = f.input().framebuffer_size;
+          stage = 3;
+        } else if (stage == 3) {
+          for (const auto &e : f.input().events) {
+            if (e.kind == InputEvent::Kind::Image && e.user_data == 42)
+              shot = e.image;
+          }
+          if (shot) {
+            xprop = folvex_testing::run_tool({"xprop", "-name", "Folvex test window"}).output;
+            stage = 4;
+            f.send(w::ViewportCommand::close());
+          }
+        }
+      }));
+  ASSERT_TRUE(run.has_value()) << run.error().message();
+  EXPECT_EQ(clicks, 1);
+  EXPECT_NEAR(rect.width(), 120, 1);
+  EXPECT_NEAR(rect.height(), 40, 1);
+  ASSERT_TRUE(shot);
+  EXPECT_EQ(shot->width, static_cast<int>(framebuffer.x));
+  EXPECT_EQ(shot->height, static_cast<int>(framebuffer.y));
+  EXPECT_EQ(shot->width, 640);
+  auto pixel = [&](w::Vec2 p) {
+    const std::size_t i = (static_cast<std::size_t>(p.y) * static_cast<std::size_t>(shot->width) +
+                           static_cast<std::size_t>(p.x)) *
+                          4;
+    return std::array<int, 3>{shot->rgba[i], shot->rgba[i + 1], shot->rgba[i + 2]};
+  };
+  const w::Vec2 c = rect.center();
+  EXPECT_EQ(pixel({c.x, c.y + 12}), (std::array<int, 3>{255, 0, 0}));
+  EXPECT_EQ(pixel({600, 450}), (std::array<int, 3>{0, 0, 255})); // the clear colour
+  // Kept for looking at: the test's working folder is the build folder.
+  folvex_testing::write_file(std::filesystem::current_path() / "window-button.png",
+                             w::encode_png(*shot));
+  EXPECT_NE(xprop.find("WM_CLASS(STRING) = \"folvex-test\", \"folvex-test\""), std::string::npos)
+      << xprop;
+  EXPECT_NE(xprop.find("minimum size: 320 by 240"), std::string::npos) << xprop;
+  EXPECT_NE(xprop.find("\"Folvex test window\""), std::string::npos) << xprop;
+}
+
+TEST_F(Window, TitleCommandRenamesTheWindow) {
+  std::string before, after;
+  auto run = w::run(
+      "folvex-test", small_options("First title"), script([&](w::Frame &f) {
+        const auto pass = f.input().pass;
+        if (pass == 2)
+          f.send(w::ViewportCommand::title("Second title"));
+        if (pass == 4) {
+          after = folvex_testing::run_tool({"xprop", "-name", "Second title", "WM_NAME"}).output;
+          before = folvex_testing::run_tool({"xprop", "-name", "First title", "WM_NAME"}).output;
+          f.send(w::ViewportCommand::close());
+        }
+        if (pass < 6)
+          f.request_redraw();
+      }));
+  ASSERT_TRUE(run.has_value()) << run.error().message();
+  EXPECT_NE(after.find("\"Second title\""), std::string::npos) << after;
+  EXPECT_EQ(before.find("\"First title\""), std::string::npos) << before;
+}
+
+TEST_F(Window, CloseRequestShowsNextFrameAndCanBeCancelled) {
+  std::vector<std::uint64_t> requested;
+  std::uint64_t last = 0;
+  auto run = w::run("folvex-test", small_options("Close test"), script([&](w::Frame &f) {
+                      const auto pass = f.input().pass;
+                      last = pass;
+                      if (f.input().close_requested) {
+                        requested.push_back(pass);
+                        if (requested.size() == 1)
+                          f.send(w::ViewportCommand::cancel_close());
+                      }
+                      if (pass == 5 || pass == 10)
+                        f.send(w::ViewportCommand::close());
+                      f.request_redraw();
+                    }));
+  ASSERT_TRUE(run.has_value()) << run.error().message();
+  EXPECT_EQ(requested, (std::vector<std::uint64_t>{6, 11}));
+  EXPECT_EQ(last, 11u);
+}
+
+TEST_F(Window, GpuStartErrorComesBeforeTheCreatorAndTheNextRunWorks) {
+  bool created = false;
+  auto options = small_options("Seam test");
+  options.fail_gpu_start_for_tests = true;
+  auto creator = [&](w::CreationContext &) -> std::expected<std::unique_ptr<w::App>, std::string> {
+    created = true;
+    return std::make_unique<ScriptApp>([](w::Frame &f) {
+      if (f.input().pass == 3)
+        f.send(w::ViewportCommand::close());
+    });
+  };
+  auto failed = w::run("folvex-test", options, creator);
+  ASSERT_FALSE(failed.has_value());
+  EXPECT_EQ(failed.error().kind, w::WindowError::Kind::GpuStart);
+  EXPECT_NE(failed.error().message().find("renderer did not start"), std::string::npos);
+  EXPECT_FALSE(created);
+
+  w::RendererInfo info;
+  options.fail_gpu_start_for_tests = false;
+  auto second = w::run("folvex-test", options, [&](w::CreationContext &ctx) {
+    info = ctx.renderer();
+    return creator(ctx);
+  });
+  ASSERT_TRUE(second.has_value()) << second.error().message();
+  EXPECT_TRUE(created);
+  EXPECT_NE(info.renderer.find("llvmpipe"), std::string::npos) << info.renderer;
+  EXPECT_GE(info.max_texture_size, 4096);
+  EXPECT_FALSE(info.version.empty());
+}
+
+TEST_F(Window, CreatorRefusalIsItsOwnError) {
+  auto run =
+      w::run("folvex-test", small_options("Refusal"),
+             [](w::CreationContext &) -> std::expected<std::unique_ptr<w::App>, std::string> {
+               return std::unexpected(std::string("no control file"));
+             });
+  ASSERT_FALSE(run.has_value());
+  EXPECT_EQ(run.error().kind, w::WindowError::Kind::Creator);
+  EXPECT_EQ(run.error().message(), "no control file");
+}
+
+TEST_F(Window, IdleRunsNoFramesAndDelayedRedrawFromAnotherThreadRunsOne) {
+  std::mutex mutex;
+  std::vector<std::chrono::steady_clock::time_point> frames;
+  std::atomic<bool> done{false};
+  std::optional<w::Waker> waker;
+  std::chrono::steady_clock::time_point asked;
+  std::size_t frames_in_idle_second = 99, frames_after_request = 0;
+  std::chrono::milliseconds delay{0};
+  std::thread driver;
+  std::string why; // what each frame saw, for the failure message
+  auto app = [&](w::Frame &f) {
+    std::lock_guard lock(mutex);
+    frames.push_back(std::chrono::steady_clock::now());
+    why += fmt::format("pass {}:", f.input().pass);
+    for (const auto &e : f.input().events)
+      why += fmt::format(" {}", static_cast<int>(e.kind));
+    why += "\n";
+    if (done)
+      f.send(w::ViewportCommand::close());
+  };
+  auto run =
+      w::run("folvex-test", small_options("Idle test"),
+             [&](w::CreationContext &ctx) -> std::expected<std::unique_ptr<w::App>, std::string> {
+               waker.emplace(ctx.waker());
+               driver = std::thread([&] {
+                 auto count = [&] {
+                   std::lock_guard lock(mutex);
+                   return frames.size();
+                 };
+                 // Let the first frames and the window system's first redraws settle.
+                 while (count() == 0)
+                   std::this_thread::sleep_for(50ms);
+                 for (std::size_t n = SIZE_MAX; n != count();) {
+                   n = count();
+                   std::this_thread::sleep_for(700ms);
+                 }
+                 const std::size_t before = count();
+                 std::this_thread::sleep_for(1s);
+                 frames_in_idle_second = count() - before;
+                 asked = std::chrono::steady_clock::now();
+                 waker->request_redraw_after(200ms);
+                 std::this_thread::sleep_for(600ms);
+                 {
+                   std::lock_guard lock(mutex);
+                   frames_after_request = frames.size() - before - frames_in_idle_second;
+                   if (frames.size() > before) {
+                     delay = std::chrono::duration_cast<std::chrono::milliseconds>(
+                         frames[before + frames_in_idle_second] - asked);
+                   }
+                 }
+                 done = true;
+                 waker->request_redraw();
+               });
+               return std::make_unique<ScriptApp>(app);
+             });
+  driver.join();
+  ASSERT_TRUE(run.has_value()) << run.error().message();
+  EXPECT_EQ(frames_in_idle_second, 0u) << why;
+  EXPECT_EQ(frames_after_request, 1u);
+  EXPECT_GE(delay.count(), 200);
+  EXPECT_LE(delay.count(), 300);
+  // A waker kept past the run does nothing harmful.
+  waker->request_redraw();
+  waker->inject(InputEvent::focus(true));
+}
+
+TEST_F(Window, StoreIsGivenToTheCreatorAndSavedAtExit) {
+  folvex_testing::TempDir dir;
+  const auto folder = dir.path() / "settings";
+  class SavingApp : public ScriptApp {
+  public:
+    using ScriptApp::ScriptApp;
+    void save(w::Store &store) override { store.set("folvex", "{\"theme\":\"dark\"}"); }
+  };
+  auto options = small_options("Store test");
+  options.settings_folder = folder;
+  bool had_store = false;
+  auto first =
+      w::run("folvex-test", options,
+             [&](w::CreationContext &ctx) -> std::expected<std::unique_ptr<w::App>, std::string> {
+               had_store = ctx.store() != nullptr && !ctx.store()->read_only();
+               return std::make_unique<SavingApp>([](w::Frame &f) {
+                 ImGui::Begin("Remembered");
+                 ImGui::End();
+                 if (f.input().pass == 3)
+                   f.send(w::ViewportCommand::close());
+               });
+             });
+  ASSERT_TRUE(first.has_value()) << first.error().message();
+  EXPECT_TRUE(had_store);
+  struct stat st {};
+  ASSERT_EQ(::stat((folder / "store.json").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  std::optional<std::string> restored, memory;
+  auto second =
+      w::run("folvex-test", options,
+             [&](w::CreationContext &ctx) -> std::expected<std::unique_ptr<w::App>, std::string> {
+               restored = ctx.store()->get("folvex");
+               memory = ctx.store()->get(w::gui_memory_key);
+               return std::make_unique<ScriptApp>([](w::Frame &f) {
+                 if (f.input().pass == 2)
+                   f.send(w::ViewportCommand::close());
+               });
+             });
+  ASSERT_TRUE(second.has_value()) << second.error().message();
+  EXPECT_EQ(restored, "{\"theme\":\"dark\"}");
+  ASSERT_TRUE(memory.has_value());
+  EXPECT_NE(memory->find("[Window][Remembered]"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists("imgui.ini"));
+}
+
+TEST_F(Window, ProgramLinksNoGlfwBackEndOfTheToolkit) {
+  ASSERT_TRUE(folvex_testing::require_tool("nm"));
+  auto nm = folvex_testing::run_tool(
+      {"nm", "-C", std::filesystem::read_symlink("/proc/self/exe").string()});
+  EXPECT_NE(nm.output.find("ImGui_ImplOpenGL3_Init"), std::string::npos);
+  EXPECT_EQ(nm.output.find("ImGui_ImplGlfw_"), std::string::npos);
+}
+
+TEST_F(Window, ZoomScalesTheContentAndTheTreeSpeaksPoints) {
+  w::Rect rect;
+  std::shared_ptr<const w::Image> shot;
+  int stage = 0;
+  auto run = w::run("folvex-test", small_options("Zoom test"), script([&](w::Frame &f) {
+                      f.request_redraw();
+                      if (f.input().pass == 1)
+                        f.set_zoom(2);
+                      red_button_window();
+                      w::widgets::button(f, "Big", {100, 30});
+                      ImGui::PopStyleColor(3);
+                      ImGui::End();
+                      if (stage == 0 && f.input().pass >= 5) {
+                        EXPECT_EQ(f.input().zoom, 2);
+                        rect = f.tree().find_label("Big")->rect;
+                        f.send(w::ViewportCommand::screenshot(7));
+                        stage = 1;
+                      } else if (stage == 1) {
+                        for (const auto &e : f.input().events) {
+                          if (e.kind == InputEvent::Kind::Image && e.user_data == 7)
+                            shot = e.image;
+                        }
+                        if (shot)
+                          f.send(w::ViewportCommand::close());
+                      }
+                    }));
+  ASSERT_TRUE(run.has_value()) << run.error().message();
+  EXPECT_NEAR(rect.width(), 200, 1);
+  EXPECT_NEAR(rect.height(), 60, 1);
+  ASSERT_TRUE(shot);
+  const auto px = [&](float x, float y) {
+    const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(shot->width) +
+                           static_cast<std::size_t>(x)) *
+                          4;
+    return std::array<int, 3>{shot->rgba[i], shot->rgba[i + 1], shot->rgba[i + 2]};
+  };
+  // Near the button's right and bottom edges, inside: red only when drawn at twice the size.
+  EXPECT_EQ(px(rect.max.x - 4, rect.max.y - 4), (std::array<int, 3>{255, 0, 0}));
+  EXPECT_EQ(px(rect.max.x + 4, rect.max.y - 4) == (std::array<int, 3>{255, 0, 0}), false);
+  folvex_testing::write_file(std::filesystem::current_path() / "window-zoom.png",
+                             w::encode_png(*shot));
+}
+
+TEST_F(Window, PluginsAndTheRawInputHookSeeEveryFrame) {
+  struct Recorder : w::Plugin {
+    void input_hook(std::vector<InputEvent> &events) override {
+      // Drops every Q, as a plug-in that takes keys for itself would.
+      std::erase_if(events, [](const InputEvent &e) {
+        return e.kind == InputEvent::Kind::Key && e.key == w::Key::Q;
+      });
+    }
+    void output_hook(const w::FrameOutput &out) override {
+      if (out.tree.find_label("Seen"))
+        last_pass_with_button = out.pass;
+    }
+    void end_pass() override { ++passes; }
+    std::uint64_t last_pass_with_button = 0;
+    int passes = 0;
+  };
+  class HookApp : public ScriptApp {
+  public:
+    using ScriptApp::ScriptApp;
+    void raw_input_hook(w::Frame &f) override {
+      for (auto &e : f.raw_events()) {
+        if (e.kind == InputEvent::Kind::Key && e.key == w::Key::W)
+          e.key = w::Key::E;
+      }
+    }
+  };
+  auto recorder = std::make_shared<Recorder>();
+  bool saw_q = false, saw_w = false, saw_e = false;
+  std::vector<std::filesystem::path> dropped;
+  std::uint64_t last_pass = 0;
+  auto run =
+      w::run("folvex-test", small_options("Plug-in test"),
+             [&](w::CreationContext &ctx) -> std::expected<std::unique_ptr<w::App>, std::string> {
+               ctx.add_plugin(recorder);
+               return std::make_unique<HookApp>([&](w::Frame &f) {
+                 f.request_redraw();
+                 ImGui::Begin("Main");
+                 w::widgets::button(f, "Seen");
+                 ImGui::End();
+                 saw_q = saw_q || f.key_pressed(w::Key::Q);
+                 saw_w = saw_w || f.key_pressed(w::Key::W);
+                 saw_e = saw_e || f.key_pressed(w::Key::E);
+                 for (const auto &p : f.input().dropped_files)
+                   dropped.push_back(p);
+                 last_pass = f.input().pass;
+                 if (f.input().pass == 3) {
+                   f.waker().inject(InputEvent::key_event(w::Key::Q, true));
+                   f.waker().inject(InputEvent::key_event(w::Key::W, true));
+                   f.waker().inject(InputEvent::dropped_files({"/tmp/a.pdf", "/tmp/b.pdf"}));
+                 }
+                 if (f.input().pass == 8)
+                   f.send(w::ViewportCommand::close());
+               });
+             });
+  ASSERT_TRUE(run.has_value()) << run.error().message();
+  EXPECT_FALSE(saw_q);
+  EXPECT_FALSE(saw_w);
+  EXPECT_TRUE(saw_e);
+  EXPECT_EQ(dropped, (std::vector<std::filesystem::path>{"/tmp/a.pdf", "/tmp/b.pdf"}));
+  EXPECT_EQ(recorder->passes, static_cast<int>(last_pass));
+  EXPECT_EQ(recorder->last_pass_with_button, last_pass);
+}
+
+TEST_F(Window, UserTextureIsDrawnAndCanBeReplaced) {
+  w::Textures *textures = nullptr;
+  std::uint64_t id = 0;
+  int stage = 0;
+  std::vector<std::shared_ptr<const w::Image>> shots;
+  auto solid = [](std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    w::Image image{4, 4, {}};
+    for (int i = 0; i < 16; ++i)
+      image.rgba.insert(image.rgba.end(), {r, g, b, 255});
+    return image;
+  };
+  auto run =
+      w::run("folvex-test", small_options("Texture test"),
+             [&](w::CreationContext &ctx) -> std::expected<std::unique_ptr<w::App>, std::string> {
+               textures = &ctx.textures();
+               id = textures->create(solid(0, 255, 0));
+               return std::make_unique<ScriptApp>([&](w::Frame &f) {
+                 f.request_redraw();
+                 ImGui::SetNextWindowPos(ImVec2(0, 0));
+                 ImGui::Begin("Main", nullptr, ImGuiWindowFlags_NoTitleBar);
+                 ImGui::Image(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(id)),
+                              ImVec2(100, 100));
+                 ImGui::End();
+                 for (const auto &e : f.input().events) {
+                   if (e.kind == InputEvent::Kind::Image)
+                     shots.push_back(e.image);
+                 }
+                 if (stage == 0 && f.input().pass >= 4) {
+                   f.send(w::ViewportCommand::screenshot(1));
+                   stage = 1;
+                 } else if (stage == 1 && shots.size() == 1) {
+                   EXPECT_TRUE(textures->update(id, solid(255, 0, 255)));
+                   EXPECT_EQ(textures->create(w::Image{0, 0, {}}), 0u); // refused, not a crash
+                   stage = 2;
+                 } else if (stage == 2) {
+                   f.send(w::ViewportCommand::screenshot(2));
+                   stage = 3;
+                 } else if (stage == 3 && shots.size() == 2) {
+                   textures->remove(id);
+                   f.send(w::ViewportCommand::close());
+                   stage = 4;
+                 }
+               });
+             });
+  ASSERT_TRUE(run.has_value()) << run.error().message();
+  ASSERT_EQ(shots.size(), 2u);
+  ASSERT_NE(id, 0u);
+  auto centre = [](const w::Image &image) {
+    // The image sits at the window's padding (8, 8); its centre is near (58, 58).
+    const std::size_t i = (58u * static_cast<std::size_t>(image.width) + 58u) * 4;
+    return std::array<int, 3>{image.rgba[i], image.rgba[i + 1], image.rgba[i + 2]};
+  };
+  EXPECT_EQ(centre(*shots[0]), (std::array<int, 3>{0, 255, 0}));
+  EXPECT_EQ(centre(*shots[1]), (std::array<int, 3>{255, 0, 255}));
+}

@@ -1,0 +1,25 @@
+#pragma once
+// A private X display for one test process: Xvfb on a free display number, killed when the
+// object goes or the test process dies.
+#include <string>
+#include <sys/types.h>
+
+namespace folvex_platform::window::testing {
+
+class Xvfb {
+public:
+  Xvfb();
+  ~Xvfb();
+  Xvfb(const Xvfb &) = delete;
+  Xvfb &operator=(const Xvfb &) = delete;
+  bool ok() const { return !display_.empty(); }
+  const std::string &display() const { return display_; }
+  const std::string &error() const { return error_; }
+
+private:
+  pid_t pid_ = -1;
+  std::string display_;
+  std::string error_;
+};
+
+} // namespace folvex_platform::window::testing
