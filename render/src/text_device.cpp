@@ -154,23 +154,9 @@ std::optional<PageText> extract_page(folvex_platform::mupdf::Document& pages, st
                                      raster::RenderCache* cache) {
   if (page >= pages.page_count()) return std::nullopt;
   std::optional<folvex_platform::mupdf::PageGeometry> geometry;
-  std::shared_ptr<const folvex_platform::mupdf::DisplayList> list;
-  const raster::RenderCache::Entry* hit = cache ? cache->find(page) : nullptr;
-  bool truncated = false;
-  if (hit) {
-    list = hit->list;
-    truncated = hit->truncated;
-    geometry = pages.geometry(page);
-  } else {
-    folvex_platform::mupdf::RunControl control{settings.cancel, false};
-    list = pages.record(page, control, &geometry);  // the geometry too, when the page loads
-    if (!geometry) geometry = pages.geometry(page);
-    truncated = control.truncated;
-    if (list && cache) cache->put({page, list, truncated});
-  }
+  auto list = raster::page_drawing(pages, cache, settings, page, &geometry);
   auto [width, height] = geometry ? raster::displayed_size(*geometry)
                                   : std::pair{raster::a4_width, raster::a4_height};
-  if (truncated && settings.warnings) settings.warnings->record(raster::RenderWarning::ContentTruncated);
   TextDevice device;
   if (list) {
     folvex_platform::mupdf::run_glyphs(
