@@ -835,6 +835,16 @@ void g_stroke_text(fz_context* ctx, fz_device* dev, const fz_text* text, const f
 void g_ignore_text(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm) {
   capture(ctx, dev, text, ctm);
 }
+// Clip-only text (mode 7), and text filled or stroked with a pattern, which the interpreter sends
+// as a text clip followed by the fill: a reader sees it, so it is text. Text that both paints and
+// clips (modes 4 to 6) arrives twice and is kept once, as fill-and-stroke text is.
+void g_clip_text(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm, fz_rect) {
+  capture(ctx, dev, text, ctm);
+}
+void g_clip_stroke_text(fz_context* ctx, fz_device* dev, const fz_text* text,
+                        const fz_stroke_state*, fz_matrix ctm, fz_rect) {
+  capture(ctx, dev, text, ctm);
+}
 
 void glyphs_of(fz_context* ctx, fz_display_list* list, MeasureCache* cache, PaintedGlyph* glyph,
                const std::function<void(const PaintedGlyph&)>* sink) {
@@ -848,6 +858,8 @@ void glyphs_of(fz_context* ctx, fz_display_list* list, MeasureCache* cache, Pain
     gd->super.fill_text = g_fill_text;
     gd->super.stroke_text = g_stroke_text;
     gd->super.ignore_text = g_ignore_text;
+    gd->super.clip_text = g_clip_text;
+    gd->super.clip_stroke_text = g_clip_stroke_text;
     dev = &gd->super;
     fz_run_display_list(ctx, list, dev, fz_identity, fz_infinite_rect, nullptr);
     fz_close_device(ctx, dev);

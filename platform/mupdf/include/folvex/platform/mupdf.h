@@ -119,7 +119,7 @@ bool rasterise(const DisplayList& list, float scale, std::uint32_t x, std::uint3
                RunControl& control);
 
 // Replays the list's text into `sink`, one call per glyph in painting order (fill-and-stroke
-// text twice, clip-only text never).
+// text twice, clip-only and pattern-filled text once, as the clip it is sent as).
 void run_glyphs(const DisplayList& list, const std::function<void(const PaintedGlyph&)>& sink);
 
 }  // namespace folvex_platform::mupdf
