@@ -153,7 +153,10 @@ bool has_sfnt_signature(std::span<const std::uint8_t> bytes) {
     return std::equal(tag.begin(), tag.end(), bytes.begin(),
                       [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
   };
-  return starts(std::string_view("\0\1\0\0", 4)) || starts("true") || starts("OTTO");
+  // A collection ("ttcf") serves with its first face: the built-in CJK collection's first face
+  // is its Japanese one.
+  return starts(std::string_view("\0\1\0\0", 4)) || starts("true") || starts("OTTO") ||
+         starts("ttcf");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // One request into one result: size limits, drawing through the interpreter, the renderer of
 // background jobs.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <mutex>
@@ -29,8 +30,19 @@ bool japanese_rule(std::string_view name, bool serif) {
 void install_font_fallback() {
   static std::once_flag once;
   std::call_once(once, [] {
-    auto faces = folvex_fonts::quarn::document_faces();
-    if (!faces.empty()) folvex_platform::mupdf::set_japanese_fallback(faces[0].bytes(), japanese_rule);
+    // The face with the Japanese role, not merely the first built-in one (by file name that is
+    // the Arabic face, which has no CJK glyph at all).
+    const auto* face = folvex_fonts::quarn::face_with_role(folvex_fonts::quarn::FaceRole::Japanese);
+    if (!face) return;
+    folvex_platform::mupdf::CjkFaces faces;
+    faces.file = face->bytes();
+    if (face->data.starts_with("ttcf")) {
+      // The CJK collection's faces: Japanese, Korean, Simplified and Traditional Chinese.
+      faces.korea1 = 1;
+      faces.gb1 = 2;
+      faces.cns1 = 3;
+    }
+    folvex_platform::mupdf::set_cjk_fallback(faces, japanese_rule);
   });
 }
 
@@ -50,9 +62,11 @@ std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
 
 RenderFailure fail(std::string message) { return RenderFailure{std::move(message), false}; }
 
-// Raster edge from a displayed size and scale, computed in floats.
+// Raster edge from a displayed size and scale, computed in floats. The device box is rounded
+// outward as the rasteriser rounds it (its origin is 0): a 442.008-point page is 443 pixels wide
+// at scale 1, so its last column of drawing is not cut off.
 std::uint32_t raster_edge(float displayed, float scale) {
-  float v = std::ceil(displayed * scale - 0.01f);
+  float v = std::ceil(displayed * scale - 0.001f);
   if (!std::isfinite(v)) return 1;
   if (v < 1.0f) return 1;
   if (v > max_side) return static_cast<std::uint32_t>(max_side);
@@ -76,7 +90,8 @@ std::size_t RequestHash::operator()(const RenderRequest& r) const {
 
 void WarningCollector::record(RenderWarning w) {
   std::lock_guard guard(lock_);
-  if (list_.empty()) list_.push_back(w);  // one entry however often it is raised
+  // one entry of each kind however often it is raised
+  if (std::find(list_.begin(), list_.end(), w) == list_.end()) list_.push_back(w);
 }
 
 std::vector<RenderWarning> WarningCollector::take() {
@@ -133,6 +148,29 @@ std::pair<float, float> displayed_size(const folvex_platform::mupdf::PageGeometr
   return {fw, fh};
 }
 
+std::shared_ptr<const folvex_platform::mupdf::DisplayList> page_drawing(
+    Document& pages, RenderCache* cache, const Settings& settings, std::size_t page,
+    std::optional<folvex_platform::mupdf::PageGeometry>* geometry) {
+  std::shared_ptr<const folvex_platform::mupdf::DisplayList> list;
+  std::vector<RenderWarning> warnings;
+  if (const RenderCache::Entry* hit = cache ? cache->find(page) : nullptr) {
+    list = hit->list;
+    warnings = hit->warnings;
+    if (geometry) *geometry = pages.geometry(page);
+  } else {
+    folvex_platform::mupdf::RunControl control{settings.cancel};
+    list = pages.record(page, control, geometry);  // the geometry too, when the page loads
+    if (geometry && !*geometry) *geometry = pages.geometry(page);
+    if (control.truncated) warnings.push_back(RenderWarning::ContentTruncated);
+    if (control.tree_loop) warnings.push_back(RenderWarning::PageTreeLoop);
+    if (control.refused_content) warnings.push_back(RenderWarning::ContentRefused);
+    if (list && cache) cache->put({page, list, warnings});
+  }
+  if (settings.warnings)
+    for (RenderWarning w : warnings) settings.warnings->record(w);
+  return list;
+}
+
 RenderOutcome render_page(Document& pages, RenderCache& cache, const Settings& settings,
                           bool strict_scale, const RenderRequest& request) {
   if (StallHook hook = g_stall.load()) hook(request, settings.cancel);
@@ -180,18 +218,7 @@ RenderOutcome render_page(Document& pages, RenderCache& cache, const Settings& s
   }
   std::vector<std::uint32_t> pixels(std::size_t{width} * height, 0);
 
-  std::shared_ptr<const folvex_platform::mupdf::DisplayList> list;
-  bool truncated = false;
-  if (const RenderCache::Entry* hit = cache.find(request.page)) {
-    list = hit->list;
-    truncated = hit->truncated;
-  } else {
-    folvex_platform::mupdf::RunControl control{settings.cancel, false};
-    list = pages.record(request.page, control);
-    truncated = control.truncated;
-    if (list) cache.put({request.page, list, truncated});
-  }
-  if (truncated && settings.warnings) settings.warnings->record(RenderWarning::ContentTruncated);
+  auto list = page_drawing(pages, &cache, settings, request.page);
   bool drawn = false;
   if (list) {
     folvex_platform::mupdf::RunControl control{settings.cancel, false};

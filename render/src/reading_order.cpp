@@ -279,6 +279,128 @@ private:
   std::vector<std::size_t> all_; // glyphs too far out for a cell
 };
 
+// Two pieces of one line are painted over each other when most glyphs of the smaller one
+// overlap, by more than half their width, a glyph of the other.
+constexpr float overprint_share = 0.5f;
+
+bool overprinted(std::span<const std::size_t> a, std::span<const std::size_t> b,
+                 const std::vector<Rect> &frame) {
+  const std::span<const std::size_t> small = a.size() <= b.size() ? a : b;
+  const std::span<const std::size_t> large = a.size() <= b.size() ? b : a;
+  std::size_t covered = 0;
+  for (std::size_t i : small) {
+    const Rect &g = frame[i];
+    for (std::size_t j : large) {
+      const Rect &o = frame[j];
+      const float overlap = std::min(g.x1, o.x1) - std::max(g.x0, o.x0);
+      if (overlap > overprint_share * std::min(g.x1 - g.x0, o.x1 - o.x0)) {
+        ++covered;
+        break;
+      }
+    }
+  }
+  return covered * 2 > small.size();
+}
+
+// Orders a line whose strings were painted over each other (two strings set on one baseline at
+// one place): each group of such runs keeps its runs whole, in painting order, where a plain sort
+// by x would interleave their letters. Other glyphs are sorted by x among the groups. False when
+// no runs overprint (the line is left to the plain sort).
+bool order_overprints(Seg &line, const std::vector<Rect> &frame) {
+  constexpr std::size_t max_pieces = 64; // pairs are compared glyph by glyph
+  if (line.positions.size() < 2 || line.positions.size() > 4096)
+    return false;
+  // Runs in painting order (positions rise with it) that go on rightwards; a glyph that steps
+  // back by more than half the width of the glyph before it starts a new run.
+  std::vector<std::size_t> painted_order = line.positions;
+  if (!std::is_sorted(painted_order.begin(), painted_order.end()))
+    std::sort(painted_order.begin(), painted_order.end());
+  std::vector<std::size_t> ends;
+  for (std::size_t k = 1; k < painted_order.size(); ++k) {
+    const Rect &p = frame[painted_order[k - 1]], &c = frame[painted_order[k]];
+    if (c.x0 < p.x0 + 0.5f * (p.x1 - p.x0) && c.x0 < p.x1 - 0.5f * (c.x1 - c.x0))
+      ends.push_back(k);
+  }
+  ends.push_back(painted_order.size());
+  const std::size_t m = ends.size();
+  if (m < 2 || m > max_pieces)
+    return false;
+  std::vector<std::span<const std::size_t>> piece(m);
+  std::vector<Rect> extent(m);
+  for (std::size_t k = 0, from = 0; k < m; from = ends[k++]) {
+    piece[k] = std::span<const std::size_t>(painted_order).subspan(from, ends[k] - from);
+    extent[k] = frame[piece[k][0]];
+    for (std::size_t i : piece[k])
+      extent[k] = unite(extent[k], frame[i]);
+  }
+  std::vector<std::size_t> group(m);
+  for (std::size_t k = 0; k < m; ++k)
+    group[k] = k;
+  const auto root = [&](std::size_t k) {
+    while (group[k] != k)
+      k = group[k] = group[group[k]];
+    return k;
+  };
+  bool any = false;
+  for (std::size_t a = 0; a < m; ++a)
+    for (std::size_t b = a + 1; b < m; ++b)
+      if (std::min(extent[a].x1, extent[b].x1) > std::max(extent[a].x0, extent[b].x0) &&
+          overprinted(piece[a], piece[b], frame)) {
+        group[root(b)] = root(a);
+        any = true;
+      }
+  if (!any)
+    return false;
+  // Units: a group of overprinting pieces, or one glyph of a piece that overprints nothing.
+  struct Unit {
+    float x0;
+    std::vector<std::size_t> glyphs;
+    std::vector<std::size_t> starts; // where its later pieces start within glyphs
+  };
+  const auto by_x0 = [&](std::size_t a, std::size_t b) {
+    return order_key(frame[a].x0) < order_key(frame[b].x0);
+  };
+  std::vector<std::size_t> size(m, 0);
+  for (std::size_t k = 0; k < m; ++k)
+    ++size[root(k)];
+  std::vector<Unit> units;
+  std::vector<std::size_t> unit_of(m, std::numeric_limits<std::size_t>::max());
+  // Pieces by painting order: positions rise with it.
+  std::vector<std::size_t> painted(m);
+  for (std::size_t k = 0; k < m; ++k)
+    painted[k] = k;
+  std::stable_sort(painted.begin(), painted.end(),
+                   [&](std::size_t a, std::size_t b) { return piece[a][0] < piece[b][0]; });
+  for (std::size_t k : painted) {
+    std::vector<std::size_t> glyphs(piece[k].begin(), piece[k].end());
+    std::stable_sort(glyphs.begin(), glyphs.end(), by_x0);
+    if (size[root(k)] == 1) {
+      for (std::size_t g : glyphs)
+        units.push_back(Unit{frame[g].x0, {g}, {}});
+      continue;
+    }
+    std::size_t &u = unit_of[root(k)];
+    if (u == std::numeric_limits<std::size_t>::max()) {
+      u = units.size();
+      units.push_back(Unit{frame[glyphs[0]].x0, {}, {}});
+    }
+    units[u].x0 = std::min(units[u].x0, frame[glyphs[0]].x0);
+    if (!units[u].glyphs.empty())
+      units[u].starts.push_back(units[u].glyphs.size());
+    units[u].glyphs.insert(units[u].glyphs.end(), glyphs.begin(), glyphs.end());
+  }
+  std::stable_sort(units.begin(), units.end(), [](const Unit &a, const Unit &b) {
+    return order_key(a.x0) < order_key(b.x0);
+  });
+  line.positions.clear();
+  for (const Unit &u : units) {
+    for (std::size_t at : u.starts)
+      line.forced_breaks.push_back(line.positions.size() + at);
+    line.positions.insert(line.positions.end(), u.glyphs.begin(), u.glyphs.end());
+  }
+  return true;
+}
+
 struct Block {
   std::vector<std::size_t> lines; // indices into the merged lines, in joining order
   Rect box;
@@ -426,6 +548,8 @@ Flow arrange_flow(std::span<const CapturedGlyph> captured, std::span<const std::
     return order_key(frame[a].x0) < order_key(frame[b].x0);
   };
   for (Seg &line : lines) {
+    if (order_overprints(line, frame))
+      continue;
     if (!std::is_sorted(line.positions.begin(), line.positions.end(), by_x0))
       std::stable_sort(line.positions.begin(), line.positions.end(), by_x0);
   }
@@ -534,6 +658,9 @@ Flow arrange_flow(std::span<const CapturedGlyph> captured, std::span<const std::
           brk[k + 1] = is_break;
         }
       }
+      for (std::size_t at : lines[li].forced_breaks)
+        if (at > 0 && at < n && !kinds[at - 1].whitespace_only && !kinds[at].whitespace_only)
+          brk[at] = true;
       // Right-to-left runs read from their right end; each break stays between its glyphs.
       for (std::size_t i = 0; i < n;) {
         if (!kinds[i].rtl) {

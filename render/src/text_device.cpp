@@ -28,6 +28,12 @@ Matrix concat(const Matrix& g, const Matrix& t) {  // g applied first
 
 bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7f && c <= 0x9f); }
 
+// No-break, typographic and ideographic spaces separate words like a space and are copied and
+// searched as one.
+bool is_space_like(char32_t c) {
+  return c == 0xA0 || (c >= 0x2000 && c <= 0x200A) || c == 0x202F || c == 0x3000;
+}
+
 using folvex_cos::utf8::append;
 
 std::string number(double v) {
@@ -146,7 +152,7 @@ void TextDevice::draw_glyph(const PaintedGlyph& glyph) {
     out.dir_y = dy / len;
   }
   out.glyph.dir = Point{static_cast<float>(out.dir_x), static_cast<float>(out.dir_y)};
-  for (char32_t c : text) append(out.glyph.text, c);
+  for (char32_t c : text) append(out.glyph.text, is_space_like(c) ? U' ' : c);
 }
 
 std::optional<PageText> extract_page(folvex_platform::mupdf::Document& pages, std::size_t page,
@@ -154,29 +160,22 @@ std::optional<PageText> extract_page(folvex_platform::mupdf::Document& pages, st
                                      raster::RenderCache* cache) {
   if (page >= pages.page_count()) return std::nullopt;
   std::optional<folvex_platform::mupdf::PageGeometry> geometry;
-  std::shared_ptr<const folvex_platform::mupdf::DisplayList> list;
-  const raster::RenderCache::Entry* hit = cache ? cache->find(page) : nullptr;
-  bool truncated = false;
-  if (hit) {
-    list = hit->list;
-    truncated = hit->truncated;
-    geometry = pages.geometry(page);
-  } else {
-    folvex_platform::mupdf::RunControl control{settings.cancel, false};
-    list = pages.record(page, control, &geometry);  // the geometry too, when the page loads
-    if (!geometry) geometry = pages.geometry(page);
-    truncated = control.truncated;
-    if (list && cache) cache->put({page, list, truncated});
-  }
+  auto list = raster::page_drawing(pages, cache, settings, page, &geometry);
   auto [width, height] = geometry ? raster::displayed_size(*geometry)
                                   : std::pair{raster::a4_width, raster::a4_height};
-  if (truncated && settings.warnings) settings.warnings->record(raster::RenderWarning::ContentTruncated);
   TextDevice device;
   if (list) {
     folvex_platform::mupdf::run_glyphs(
         *list, [&](const folvex_platform::mupdf::PaintedGlyph& g) { device.draw_glyph(g); });
   }
-  return arrange(device.take(), width, height);
+  // Glyphs whose box does not meet the displayed page are not seen: a page that shows a corner
+  // of a larger drawing holds only the words of that corner.
+  std::vector<CapturedGlyph> glyphs = device.take();
+  std::erase_if(glyphs, [&](const CapturedGlyph& g) {
+    const Rect& r = g.glyph.rect;
+    return r.x1 < 0 || r.y1 < 0 || r.x0 > width || r.y0 > height;
+  });
+  return arrange(std::move(glyphs), width, height);
 }
 
 }  // namespace folvex_render::text

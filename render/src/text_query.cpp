@@ -47,6 +47,32 @@ std::u32string fold(std::u32string_view text) {
   return out;
 }
 
+// The letters of the Latin ligatures U+FB00 to U+FB06, so that searching the letters finds them
+// ("flavor" finds the word set with the fl ligature); nothing for other characters.
+std::u32string_view ligature_letters(char32_t c) {
+  static constexpr std::u32string_view letters[] = {U"ff", U"fi", U"fl", U"ffi",
+                                                    U"ffl", U"st", U"st"};
+  if (c < 0xFB00 || c > 0xFB06)
+    return {};
+  return letters[c - 0xFB00];
+}
+
+// The text with its ligatures written out as their letters.
+std::u32string without_ligatures(std::u32string text) {
+  if (std::none_of(text.begin(), text.end(),
+                   [](char32_t c) { return !ligature_letters(c).empty(); }))
+    return text;
+  std::u32string out;
+  for (char32_t c : text) {
+    const std::u32string_view letters = ligature_letters(c);
+    if (letters.empty())
+      out.push_back(c);
+    else
+      out += letters;
+  }
+  return out;
+}
+
 bool alphanumeric(char32_t c) {
   if (c < 0x80)
     return (c >= U'0' && c <= U'9') || ((c | 0x20) >= U'a' && (c | 0x20) <= U'z');
@@ -231,7 +257,7 @@ std::vector<GlyphRange> find_opts(const PageText &page, std::string_view needle,
   std::vector<GlyphRange> found;
   std::u32string wanted;
   {
-    std::u32string raw = chars::decode(needle);
+    std::u32string raw = without_ligatures(chars::decode(needle));
     if (!match_case)
       raw = fold(raw);
     for (char32_t c : raw) {
@@ -256,7 +282,7 @@ std::vector<GlyphRange> find_opts(const PageText &page, std::string_view needle,
       text.push_back(space);
       glyph_of.push_back(k);
     }
-    std::u32string glyph_chars = chars::decode(page.glyphs[k].text);
+    std::u32string glyph_chars = without_ligatures(chars::decode(page.glyphs[k].text));
     if (!match_case)
       glyph_chars = fold(glyph_chars);
     for (char32_t c : glyph_chars) {

@@ -8,6 +8,7 @@
 
 #include "folvex/render/raster.h"
 #include "folvex/testing/testing.h"
+#include "mutool_draw.h"
 
 namespace folvex_render::raster {
 namespace {
@@ -143,7 +144,7 @@ TEST(RasterFontFallbackTest, JapaneseFontsChooseTheBuiltInFaceByNameAndSerifFlag
       {"PlainJapanese", FontKind::Japan1, 4, false}, // symbolic, not serif
       {"ABCDEF+RyuminPro-Light", FontKind::Japan1, 32, true},
       {"MINGOT+KozGoPr6N-Medium", FontKind::Japan1, 32, false}, // the subset tag is no name
-      {"SongMin", FontKind::GB1, 2, false},                     // another collection
+      {"SongMin", FontKind::GB1, 2, true}, // other collections: the collection's own face
       {"MS-Mincho", FontKind::SimpleTrueType, 2, false},        // no collection at all
       {"Helvetica", FontKind::SimpleTrueType, 32, false},       // a standard font
   };
@@ -166,6 +167,126 @@ TEST(RasterFontFallbackTest, JapaneseFontsChooseTheBuiltInFaceByNameAndSerifFlag
     } else {
       EXPECT_LE(row_difference(mine, i, mine, first_builtin), 10u) << "not the same face";
     }
+  }
+}
+
+// The built-in CJK faces: the collection the build embeds (scripts/install-deps installs it).
+const char *const cjk_collection = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+
+// A page with one line of text in a non-embedded Type 0 font; `embedded` (the collection's first
+// face, as FontFile3) replaces the font by one that shows glyph ids through Identity-H.
+std::string cjk_page(const std::string &name, const std::string &encoding,
+                     const std::string &ordering, const std::string &codes_hex,
+                     const std::string *embedded = nullptr) {
+  const std::string content = fmt::format("BT /F0 40 Tf 20 30 Td <{}> Tj ET", codes_hex);
+  std::vector<std::pair<std::uint32_t, std::string>> objects = {
+      {1, "<< /Type /Catalog /Pages 2 0 R >>"},
+      {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+      {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 100] /Resources << /Font << /F0 4 0 "
+          "R >> >> /Contents 8 0 R >>"},
+      {4, fmt::format("<< /Type /Font /Subtype /Type0 /BaseFont /{} /Encoding /{} "
+                      "/DescendantFonts [5 0 R] >>",
+                      name, embedded ? "Identity-H" : encoding)},
+      {5, fmt::format("<< /Type /Font /Subtype /CIDFontType0 /BaseFont /{} /CIDSystemInfo << "
+                      "/Registry (Adobe) /Ordering ({}) /Supplement 2 >> /FontDescriptor 6 0 R "
+                      "/DW 1000 >>",
+                      name, embedded ? "Identity" : ordering)},
+      {6, fmt::format("<< /Type /FontDescriptor /FontName /{} /Flags 4 /FontBBox [0 -200 1000 "
+                      "900] /ItalicAngle 0 /Ascent 880 /Descent -120 /CapHeight 700 /StemV 80 {} "
+                      ">>",
+                      name, embedded ? "/FontFile3 7 0 R" : "")},
+      {8, fmt::format("<< /Length {} >>\nstream\n{}\nendstream", content.size(), content)}};
+  if (embedded)
+    objects.push_back({7, fmt::format("<< /Subtype /OpenType /Length {} >>\nstream\n{}\nendstream",
+                                      embedded->size(), *embedded)});
+  return folvex_testing::pdf_with_objects(objects);
+}
+
+// Glyph ids of the text in the collection's Japanese face, as hex codes for Identity-H.
+std::string glyph_codes(const std::string &text) {
+  auto run = folvex_testing::run_tool({"hb-shape", "--face-index=0", "--no-glyph-names",
+                                       "--no-positions", "--no-clusters", cjk_collection, text});
+  std::string hex;
+  std::string digits;
+  for (char c : run.output) {
+    if (c >= '0' && c <= '9') {
+      digits += c;
+    } else if (!digits.empty()) {
+      hex += fmt::format("{:04x}", std::stoul(digits));
+      digits.clear();
+    }
+  }
+  return hex;
+}
+
+std::string page_text(const std::string &pdf) {
+  PageRenderer renderer(folvex_render_tests::bytes_of(pdf), {});
+  RenderRequest r;
+  r.kind = RenderKind::Text;
+  std::string s;
+  const RenderedPage out = renderer.render(r);
+  if (out.text)
+    for (const auto &g : out.text->glyphs)
+      s += g.text;
+  return s;
+}
+
+TEST(RasterFontFallbackTest, NonEmbeddedCjkFontsDrawTheirGlyphs) {
+  ASSERT_TRUE(folvex_testing::require_tool("mutool"));
+  ASSERT_TRUE(folvex_testing::require_tool("hb-shape"));
+  ASSERT_TRUE(std::filesystem::exists(cjk_collection)) << "run scripts/install-deps";
+  const auto face_bytes = folvex_testing::read_file(cjk_collection);
+  const std::string face(face_bytes.begin(), face_bytes.end());
+  const std::string nihongo = glyph_codes("日本語");
+  ASSERT_EQ(nihongo.size(), 12u);
+  struct Case {
+    const char *name, *encoding, *codes;
+    bool builtin; // the rule's choice: the built-in face, else the interpreter's own
+  };
+  // 日本語 in Shift-JIS and in UCS-2
+  const Case japanese[] = {
+      {"Ryumin-Light", "90ms-RKSJ-H", "93fa967b8cea", true},
+      {"HeiseiMin-W3", "UniJIS-UCS2-H", "65e5672c8a9e", true},
+      {"MS-Mincho", "90ms-RKSJ-H", "93fa967b8cea", true},
+      {"GothicBBB-Medium", "90ms-RKSJ-H", "93fa967b8cea", false},
+      {"HeiseiKakuGo-W5", "UniJIS-UCS2-H", "65e5672c8a9e", false},
+      {"MS-Gothic", "90ms-RKSJ-H", "93fa967b8cea", false},
+  };
+  for (const Case &c : japanese) {
+    SCOPED_TRACE(c.name);
+    const std::string pdf = cjk_page(c.name, c.encoding, "Japan1", c.codes);
+    PageRenderer renderer(folvex_render_tests::bytes_of(pdf), {});
+    RenderRequest r;
+    const RenderedPage out = renderer.render(r);
+    ASSERT_FALSE(out.error);
+    EXPECT_GT(folvex_render_tests::dark_pixels(out), 600u) << "no glyphs drawn";
+    // The built-in face draws what mutool draws with that face embedded; the interpreter's own
+    // face what mutool draws of the same file.
+    const std::string reference =
+        c.builtin ? cjk_page(c.name, c.encoding, "Japan1", nihongo, &face) : pdf;
+    EXPECT_LE(folvex_render_tests::differing_pixels(out, folvex_render_tests::mutool_draw(reference)),
+              30u);
+    EXPECT_EQ(page_text(pdf), "日本語");
+  }
+  // Chinese and Korean fonts are drawn with the collection's face for their ordering: about as
+  // much ink as mutool's own faces give, never empty boxes.
+  const Case others[] = {{"STSong-Light", "UniGB-UCS2-H", "4e2d6587", true},
+                         {"MSung-Light", "UniCNS-UCS2-H", "4e2d6587", true},
+                         {"HYSMyeongJo-Medium", "UniKS-UCS2-H", "d55cad6d", true}};
+  const char *const orderings[] = {"GB1", "CNS1", "Korea1"};
+  for (std::size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(others[i].name);
+    const std::string pdf =
+        cjk_page(others[i].name, others[i].encoding, orderings[i], others[i].codes);
+    PageRenderer renderer(folvex_render_tests::bytes_of(pdf), {});
+    const RenderedPage out = renderer.render(RenderRequest{});
+    const auto theirs = folvex_render_tests::mutool_draw(pdf);
+    std::size_t their_ink = 0;
+    for (std::size_t k = 0; k < theirs.rgb.size(); k += 3)
+      their_ink += theirs.rgb[k] < 128;
+    const std::size_t ink = folvex_render_tests::dark_pixels(out);
+    EXPECT_GT(ink, their_ink / 2);
+    EXPECT_LT(ink, their_ink * 2);
   }
 }
 

@@ -221,7 +221,7 @@ TEST(ReadingOrderPdftotextTest, GeneratedPagesWordsEqualPdftotext) {
       {"prose", {}, postscript(text), true, {}},
       {"columns", {}, postscript(two_columns()), true, {}},
       {"bold", {{bold}}, "", false, {}},
-      {"modes", {{modes}}, "", true, {"clipping", "only"}}, // text rendering mode 7
+      {"modes", {{modes}}, "", true, {}}, // mode 7 (clip only) is read as pdftotext reads it
       {"rotated", {{lines, 90}, {lines, 180}, {lines, 270}, {turned}}, "", true, {}},
       {"scripts", {{scripts}}, "", true, {}},
   };

@@ -43,6 +43,21 @@ TEST(BuiltInFaces, ScriptFallbackAndArabicFacesOpen) {
   EXPECT_NE(built_in(FaceRole::Script)->glyph_index(U'A'), 0u);
 }
 
+// The Japanese face is the CJK collection, whose first face is its Japanese one: kanji and kana
+// have outlines one em wide, as hb-shape measures them in that face.
+TEST(BuiltInFaces, JapaneseFaceGivesKanjiAndKana) {
+  const auto* font = folvex_fonts::quarn::face_with_role(FaceRole::Japanese);
+  ASSERT_NE(font, nullptr) << "no built-in CJK face; run scripts/install-deps";
+  for (const char32_t c : {U'\u65e5', U'\u3042', U'\u30a2'}) {
+    SCOPED_TRACE(static_cast<std::uint32_t>(c));
+    const auto glyph = folvex_fonts::script::japanese_glyph_from(*font, c);
+    ASSERT_TRUE(glyph.has_value());
+    EXPECT_DOUBLE_EQ(glyph->advance, 1.0);
+    EXPECT_GT(glyph->contours.size(), 1u);
+    EXPECT_GT(glyph->max_y, 0.5);
+  }
+}
+
 // Debian's faces are CFF: their glyphs are made of cubic curves.
 TEST(BuiltInFaces, CubicOutlinesReachThePen) {
   struct Counter final : folvex_platform::fontfile::Pen {

@@ -383,7 +383,18 @@ fz_display_list* play_into_list(fz_context* ctx, fz_device* dev, fz_rect bounds)
   fz_try(ctx) {
     list = fz_new_display_list(ctx, bounds);
     to = fz_new_list_device(ctx, list);
-    for (int i = 0; i < d->count; ++i) play(ctx, d->calls[i], to);
+    for (int i = 0; i < d->count; ++i) {
+      const Kept& k = d->calls[i];
+      // A text clip that clips nothing (clip-only text with no drawing under it) would be
+      // dropped by the list with its pop; kept as invisible text it still reads as text.
+      if ((k.call == Call::ClipText || k.call == Call::ClipStrokeText) && i + 1 < d->count &&
+          d->calls[i + 1].call == Call::PopClip) {
+        fz_ignore_text(ctx, to, k.text, k.ctm);
+        ++i;
+        continue;
+      }
+      play(ctx, k, to);
+    }
     fz_close_device(ctx, to);
   }
   fz_always(ctx) fz_drop_device(ctx, to);

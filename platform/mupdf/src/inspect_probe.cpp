@@ -11,14 +11,13 @@
 #include <unordered_set>
 
 #include "contexts.h"
+#include "page_box.h"
 
 namespace folvex_platform::mupdf {
 
 namespace {
 
 constexpr float max_user_unit = 75000.0f; // larger units make page sizes meaningless
-constexpr float letter_width = 612.0f;    // the interpreter's size for a page without a
-constexpr float letter_height = 792.0f;   // usable media box
 
 // A context of this thread's own for probing; nothing is shared with the render contexts.
 fz_context *probe_ctx() {
@@ -81,11 +80,9 @@ Opened open_pdf(fz_context *ctx, const std::uint8_t *data, std::size_t size, con
 }
 
 void read_geometry(fz_context *ctx, pdf_obj *obj, PageGeometry *out) {
-  fz_rect media = pdf_to_rect(ctx, pdf_dict_get_inheritable(ctx, obj, PDF_NAME(MediaBox)));
-  if (fz_is_empty_rect(media))
-    media = fz_make_rect(0, 0, letter_width, letter_height);
+  fz_rect media = detail::media_box_of(ctx, obj);
   pdf_obj *crop_obj = pdf_dict_get_inheritable(ctx, obj, PDF_NAME(CropBox));
-  fz_rect crop = pdf_is_array(ctx, crop_obj) ? pdf_to_rect(ctx, crop_obj) : media;
+  fz_rect crop = detail::usable_box(ctx, crop_obj) ? pdf_to_rect(ctx, crop_obj) : media;
   int rotate = pdf_to_int(ctx, pdf_dict_get_inheritable(ctx, obj, PDF_NAME(Rotate)));
   pdf_obj *uu = pdf_dict_get(ctx, obj, PDF_NAME(UserUnit));
   float unit = pdf_is_number(ctx, uu) ? pdf_to_real(ctx, uu) : 1.0f;

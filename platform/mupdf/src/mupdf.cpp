@@ -15,6 +15,8 @@
 
 #include "contexts.h"
 #include "deferred_list.h"
+#include "hooks.h"
+#include "page_box.h"
 
 namespace folvex_platform::mupdf {
 
@@ -24,28 +26,37 @@ std::atomic<std::uint64_t> g_operation_limit{default_operation_limit};
 
 using detail::BaseContext;
 
-std::span<const std::uint8_t> g_japanese_face;
+CjkFaces g_cjk_faces;
 FaceRule g_face_rule = nullptr;
 
 fz_font* load_cjk(fz_context* ctx, const char* name, int ordering, int serif) {
-  if (ordering != FZ_ADOBE_JAPAN || g_face_rule == nullptr || g_japanese_face.empty()) {
-    return nullptr;  // the interpreter's own faces answer
+  if (g_face_rule == nullptr || g_cjk_faces.file.empty()) return nullptr;
+  int index = -1;
+  switch (ordering) {
+    case FZ_ADOBE_JAPAN: index = g_cjk_faces.japan1; break;
+    case FZ_ADOBE_GB: index = g_cjk_faces.gb1; break;
+    case FZ_ADOBE_CNS: index = g_cjk_faces.cns1; break;
+    case FZ_ADOBE_KOREA: index = g_cjk_faces.korea1; break;
+    default: break;
   }
-  const char* p = name ? name : "";
-  // A subset tag (six capitals and a plus) is no part of the name: "MINGOT+KozGo" is a gothic.
-  bool tagged = std::strlen(p) > 7 && p[6] == '+' &&
-                std::all_of(p, p + 6, [](char c) { return c >= 'A' && c <= 'Z'; });
-  if (tagged) p += 7;
-  char lower[256];
-  std::size_t n = 0;
-  for (; *p && n + 1 < sizeof lower; ++p) {
-    char c = *p;
-    lower[n++] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  if (index < 0) return nullptr;  // the interpreter's own faces answer
+  if (ordering == FZ_ADOBE_JAPAN) {
+    const char* p = name ? name : "";
+    // A subset tag (six capitals and a plus) is no part of the name: "MINGOT+KozGo" is a gothic.
+    bool tagged = std::strlen(p) > 7 && p[6] == '+' &&
+                  std::all_of(p, p + 6, [](char c) { return c >= 'A' && c <= 'Z'; });
+    if (tagged) p += 7;
+    char lower[256];
+    std::size_t n = 0;
+    for (; *p && n + 1 < sizeof lower; ++p) {
+      char c = *p;
+      lower[n++] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    lower[n] = 0;
+    if (!g_face_rule(std::string_view(lower, n), serif != 0)) return nullptr;
   }
-  lower[n] = 0;
-  if (!g_face_rule(std::string_view(lower, n), serif != 0)) return nullptr;
-  return fz_new_font_from_memory(ctx, nullptr, g_japanese_face.data(),
-                                 static_cast<int>(g_japanese_face.size()), 0, 0);
+  return fz_new_font_from_memory(ctx, nullptr, g_cjk_faces.file.data(),
+                                 static_cast<int>(g_cjk_faces.file.size()), index, 0);
 }
 
 // The process-wide base context of the renderer.
@@ -274,8 +285,8 @@ void set_operation_limit(std::uint64_t limit) {
   g_operation_limit.store(limit == 0 ? default_operation_limit : limit);
 }
 
-void set_japanese_fallback(std::span<const std::uint8_t> face, FaceRule rule) {
-  g_japanese_face = face;
+void set_cjk_fallback(const CjkFaces& faces, FaceRule rule) {
+  g_cjk_faces = faces;
   g_face_rule = rule;
 }
 
@@ -433,9 +444,9 @@ bool read_geometry(fz_context* ctx, pdf_document* pdf, int page, pdf_obj* page_o
       obj = pdf_lookup_page_obj(ctx, pdf, page);
       if (mapped_page(pdf, page)) held = obj;
     }
-    fz_rect media = pdf_to_rect(ctx, pdf_dict_get_inheritable(ctx, obj, PDF_NAME(MediaBox)));
+    fz_rect media = detail::media_box_of(ctx, obj);
     pdf_obj* crop_obj = pdf_dict_get_inheritable(ctx, obj, PDF_NAME(CropBox));
-    fz_rect crop = pdf_is_array(ctx, crop_obj) ? pdf_to_rect(ctx, crop_obj) : media;
+    fz_rect crop = detail::usable_box(ctx, crop_obj) ? pdf_to_rect(ctx, crop_obj) : media;
     // Snapped to the nearest quarter turn, as the interpreter does when it draws the page, so
     // that the raster has the size of the drawing (/Rotate 135 is drawn upside down).
     long long turn = pdf_to_int(ctx, pdf_dict_get_inheritable(ctx, obj, PDF_NAME(Rotate)));
@@ -596,6 +607,8 @@ bool interpret_page(fz_context* ctx, fz_document* doc, int number, bool hide_com
   fz_device* volatile tick = nullptr;
   fz_cookie cookie = {};
   volatile bool ok = false;
+  detail::HookReport report;
+  detail::HookReport* const outer = detail::report_hooks_to(&report);
   fz_try(ctx) {
     page = load_page(ctx, doc, number);
     *bounds = fz_bound_page(ctx, page);
@@ -622,6 +635,9 @@ bool interpret_page(fz_context* ctx, fz_document* doc, int number, bool hide_com
     fz_drop_page(ctx, page);
   }
   fz_catch(ctx) ok = false;
+  detail::report_hooks_to(outer);
+  control->tree_loop = control->tree_loop || report.tree_loop;
+  control->refused_content = control->refused_content || report.refused_content;
   if (!ok) {
     fz_drop_device(ctx, dev);
     return false;
@@ -819,6 +835,16 @@ void g_stroke_text(fz_context* ctx, fz_device* dev, const fz_text* text, const f
 void g_ignore_text(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm) {
   capture(ctx, dev, text, ctm);
 }
+// Clip-only text (mode 7), and text filled or stroked with a pattern, which the interpreter sends
+// as a text clip followed by the fill: a reader sees it, so it is text. Text that both paints and
+// clips (modes 4 to 6) arrives twice and is kept once, as fill-and-stroke text is.
+void g_clip_text(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm, fz_rect) {
+  capture(ctx, dev, text, ctm);
+}
+void g_clip_stroke_text(fz_context* ctx, fz_device* dev, const fz_text* text,
+                        const fz_stroke_state*, fz_matrix ctm, fz_rect) {
+  capture(ctx, dev, text, ctm);
+}
 
 void glyphs_of(fz_context* ctx, fz_display_list* list, MeasureCache* cache, PaintedGlyph* glyph,
                const std::function<void(const PaintedGlyph&)>* sink) {
@@ -832,6 +858,8 @@ void glyphs_of(fz_context* ctx, fz_display_list* list, MeasureCache* cache, Pain
     gd->super.fill_text = g_fill_text;
     gd->super.stroke_text = g_stroke_text;
     gd->super.ignore_text = g_ignore_text;
+    gd->super.clip_text = g_clip_text;
+    gd->super.clip_stroke_text = g_clip_stroke_text;
     dev = &gd->super;
     fz_run_display_list(ctx, list, dev, fz_identity, fz_infinite_rect, nullptr);
     fz_close_device(ctx, dev);

@@ -47,7 +47,11 @@ struct RequestHash {
   std::size_t operator()(const RenderRequest& r) const;
 };
 
-enum class RenderWarning : std::uint8_t { ContentTruncated };
+enum class RenderWarning : std::uint8_t {
+  ContentTruncated,  // the content limit stopped the drawing early: the image is incomplete
+  PageTreeLoop,      // the page's /Parent chain loops: inherited attributes stop at the repeat
+  ContentRefused,    // a content stream behind an image-only filter (JBIG2, JPEG, …) was skipped
+};
 
 struct RenderedPage {
   std::vector<std::uint32_t> pixels;  // RGBA bytes in memory order, row-major
@@ -99,7 +103,7 @@ class RenderCache {
   struct Entry {
     std::size_t page = 0;
     std::shared_ptr<const folvex_platform::mupdf::DisplayList> list;
-    bool truncated = false;
+    std::vector<RenderWarning> warnings;  // raised while the drawing was recorded
   };
   const Entry* find(std::size_t page) const;
   void put(Entry e);
@@ -132,6 +136,13 @@ using RenderOutcome = std::expected<RenderSuccess, RenderFailure>;
 // The page's displayed width and height in view units (visible box, A4 fallback, user unit,
 // rotation).
 std::pair<float, float> displayed_size(const folvex_platform::mupdf::PageGeometry& g);
+
+// The page's recorded drawing: from the cache when it holds the page, else recorded now and
+// kept there (when a cache is given). Its warnings go to the settings' collector either way.
+// `geometry`, when given, receives the page's geometry.
+std::shared_ptr<const folvex_platform::mupdf::DisplayList> page_drawing(
+    Document& pages, RenderCache* cache, const Settings& settings, std::size_t page,
+    std::optional<folvex_platform::mupdf::PageGeometry>* geometry = nullptr);
 
 // The work of one request against one parsed document.
 RenderOutcome render_page(Document& pages, RenderCache& cache, const Settings& settings,

@@ -88,6 +88,9 @@ struct Seg {
   std::vector<std::size_t> positions;
   Rect box;
   float height = 0.1f;
+  // After ordering: positions in the line that start a string painted over another, which a word
+  // break always precedes.
+  std::vector<std::size_t> forced_breaks;
 };
 
 // Merges line pieces into lines: repeatedly the first pair, in list order, whose centres,

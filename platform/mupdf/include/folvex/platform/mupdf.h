@@ -49,6 +49,8 @@ struct ParseOptions {
 struct RunControl {
   const std::atomic<bool>* cancel = nullptr;  // set: the run stops as soon as it can
   bool truncated = false;                     // the content limit stopped the run early
+  bool tree_loop = false;        // the page's /Parent chain loops; inherited look-ups stopped
+  bool refused_content = false;  // a content stream behind an image-only filter was skipped
 };
 
 // Drawing operations a page may issue per stage (content, each annotation) before it is cut off.
@@ -72,10 +74,17 @@ struct PaintedGlyph {
 // A page's drawing recorded once; replayed by many threads at once.
 class DisplayList;
 
-// The Japanese built-in face for non-embedded fonts: the rule answers from the font's name
-// (lower-cased) and its Serif flag whether the face is used; otherwise the default face answers.
+// The built-in faces for non-embedded CID fonts, one font file whose faces are chosen by the
+// font's character collection. For Adobe-Japan1 the rule answers from the font's name
+// (lower-cased) and its Serif flag whether the face is used; the other collections use theirs
+// whenever the file has one. Otherwise the default face answers.
 using FaceRule = bool (*)(std::string_view lower_name, bool serif);
-void set_japanese_fallback(std::span<const std::uint8_t> face, FaceRule rule);
+struct CjkFaces {
+  std::span<const std::uint8_t> file;
+  // Face index in the file per collection; -1: the file has no face for it.
+  int japan1 = 0, gb1 = -1, cns1 = -1, korea1 = -1;
+};
+void set_cjk_fallback(const CjkFaces& faces, FaceRule rule);
 
 // A parsed document. Its calls take its own lock: one thread at a time works inside it.
 class Document {
@@ -110,7 +119,7 @@ bool rasterise(const DisplayList& list, float scale, std::uint32_t x, std::uint3
                RunControl& control);
 
 // Replays the list's text into `sink`, one call per glyph in painting order (fill-and-stroke
-// text twice, clip-only text never).
+// text twice, clip-only and pattern-filled text once, as the clip it is sent as).
 void run_glyphs(const DisplayList& list, const std::function<void(const PaintedGlyph&)>& sink);
 
 }  // namespace folvex_platform::mupdf

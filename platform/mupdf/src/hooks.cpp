@@ -1,0 +1,114 @@
+// Wrapped interpreter functions (linked with --wrap). The interpreter's own inherited-attribute
+// look-up throws on a /Parent chain that loops, which loses the whole page; this one stops at
+// the first node met twice. Content streams behind filters meant for images (a JBIG2 or JPEG
+// decoder given page content) are refused: nothing in them can be content, and a decoder told
+// of a giant region would hold the thread far past any time limit, deaf to cancellation.
+// MuPDF reports errors by longjmp: nothing here has a destructor.
+#include <mupdf/fitz.h>
+#include <mupdf/pdf.h>
+
+#include <cstring>
+
+#include "hooks.h"
+
+extern "C" {
+pdf_obj* __real_pdf_dict_get_inheritable(fz_context* ctx, pdf_obj* node, pdf_obj* key);
+fz_stream* __real_pdf_open_contents_stream(fz_context* ctx, pdf_document* doc, pdf_obj* obj);
+pdf_obj* __wrap_pdf_dict_get_inheritable(fz_context* ctx, pdf_obj* node, pdf_obj* key);
+fz_stream* __wrap_pdf_open_contents_stream(fz_context* ctx, pdf_document* doc, pdf_obj* obj);
+}
+
+namespace folvex_platform::mupdf::detail {
+
+namespace {
+
+thread_local HookReport* t_report = nullptr;
+
+// Deeper chains are not page trees; the look-up gives up as the interpreter's does.
+constexpr int max_chain = 256;
+
+bool image_only(fz_context* ctx, pdf_obj* name) {
+  static const char* const names[] = {"DCTDecode", "DCT",        "JPXDecode",
+                                      "CCITTFaxDecode", "CCF",   "JBIG2Decode"};
+  if (!pdf_is_name(ctx, name)) return false;
+  const char* n = pdf_to_name(ctx, name);
+  for (const char* f : names)
+    if (std::strcmp(n, f) == 0) return true;
+  return false;
+}
+
+bool refused(fz_context* ctx, pdf_obj* stream) {
+  pdf_obj* filter = pdf_dict_get(ctx, stream, PDF_NAME(Filter));
+  if (image_only(ctx, filter)) return true;
+  const int n = pdf_is_array(ctx, filter) ? pdf_array_len(ctx, filter) : 0;
+  for (int i = 0; i < n; ++i)
+    if (image_only(ctx, pdf_array_get(ctx, filter, i))) return true;
+  return false;
+}
+
+void note_refused() {
+  if (t_report) t_report->refused_content = true;
+}
+
+}  // namespace
+
+HookReport* report_hooks_to(HookReport* report) {
+  HookReport* old = t_report;
+  t_report = report;
+  return old;
+}
+
+}  // namespace folvex_platform::mupdf::detail
+
+using folvex_platform::mupdf::detail::max_chain;
+using folvex_platform::mupdf::detail::note_refused;
+using folvex_platform::mupdf::detail::refused;
+using folvex_platform::mupdf::detail::t_report;
+
+pdf_obj* __wrap_pdf_dict_get_inheritable(fz_context* ctx, pdf_obj* node, pdf_obj* key) {
+  pdf_obj* seen[max_chain];
+  int depth = 0;
+  while (node) {
+    pdf_obj* val = pdf_dict_get(ctx, node, key);
+    if (val) return val;
+    pdf_obj* self = pdf_resolve_indirect(ctx, node);
+    for (int i = 0; i < depth; ++i) {
+      if (seen[i] == self) {
+        if (t_report) t_report->tree_loop = true;
+        return nullptr;
+      }
+    }
+    if (depth == max_chain) fz_throw(ctx, FZ_ERROR_GENERIC, "too much recursion in tree (parents)");
+    seen[depth++] = self;
+    node = pdf_dict_get(ctx, node, PDF_NAME(Parent));
+  }
+  return nullptr;
+}
+
+fz_stream* __wrap_pdf_open_contents_stream(fz_context* ctx, pdf_document* doc, pdf_obj* obj) {
+  if (pdf_is_array(ctx, obj)) {
+    const int n = pdf_array_len(ctx, obj);
+    int bad = 0;
+    for (int i = 0; i < n; ++i) bad += refused(ctx, pdf_array_get(ctx, obj, i)) ? 1 : 0;
+    if (bad == 0) return __real_pdf_open_contents_stream(ctx, doc, obj);
+    note_refused();
+    // The same list without the refused streams; it lives only while the streams are opened.
+    pdf_obj* volatile kept = pdf_new_array(ctx, doc, n - bad);
+    fz_stream* volatile stm = nullptr;
+    fz_try(ctx) {
+      for (int i = 0; i < n; ++i) {
+        pdf_obj* item = pdf_array_get(ctx, obj, i);
+        if (!refused(ctx, item)) pdf_array_push(ctx, kept, item);
+      }
+      stm = __real_pdf_open_contents_stream(ctx, doc, kept);
+    }
+    fz_always(ctx) pdf_drop_obj(ctx, kept);
+    fz_catch(ctx) fz_rethrow(ctx);
+    return stm;
+  }
+  if (pdf_is_stream(ctx, obj) && refused(ctx, obj)) {
+    note_refused();
+    return fz_open_memory(ctx, reinterpret_cast<const unsigned char*>(""), 0);
+  }
+  return __real_pdf_open_contents_stream(ctx, doc, obj);
+}
