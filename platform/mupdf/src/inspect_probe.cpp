@@ -39,16 +39,6 @@ Box normalised(fz_rect r) {
   return b;
 }
 
-// The interpreter's own snapping of /Rotate to a quarter turn.
-int snapped_rotation(int rotate) {
-  if (rotate < 0)
-    rotate = 360 - ((-rotate) % 360);
-  if (rotate >= 360)
-    rotate %= 360;
-  rotate = 90 * ((rotate + 45) / 90);
-  return rotate >= 360 ? 0 : rotate;
-}
-
 enum class Opened { Ok, Invalid, Password };
 
 // Opens and authenticates; the document is returned through `out`. Plain C state only.
@@ -88,15 +78,11 @@ void read_geometry(fz_context *ctx, pdf_obj *obj, PageGeometry *out) {
   fz_rect crop = pdf_is_array(ctx, crop_obj) ? pdf_to_rect(ctx, crop_obj) : media;
   int rotate = pdf_to_int(ctx, pdf_dict_get_inheritable(ctx, obj, PDF_NAME(Rotate)));
   pdf_obj *uu = pdf_dict_get(ctx, obj, PDF_NAME(UserUnit));
-  float unit = pdf_is_number(ctx, uu) ? pdf_to_real(ctx, uu) : 1.0f;
-  if (!std::isfinite(unit) || unit < 1.0f)
-    unit = 1.0f;
-  if (unit > max_user_unit)
-    unit = max_user_unit;
   out->media_box = normalised(media);
   out->crop_box = normalised(crop);
-  out->user_unit = unit;
-  out->rotation = snapped_rotation(rotate);
+  out->user_unit =
+      probe_user_unit(pdf_is_number(ctx, uu) ? std::optional(pdf_to_real(ctx, uu)) : std::nullopt);
+  out->rotation = probe_rotation(rotate);
 }
 
 // What a page-tree node is: a page (its geometry written to `geometry`), a node with kids (their
@@ -229,6 +215,22 @@ bool read_page(fz_context *ctx, pdf_document *doc, int index, PageGeometry *out)
 }
 
 } // namespace
+
+// The interpreter's own snapping of /Rotate to a quarter turn.
+int probe_rotation(long long rotate) {
+  if (rotate < 0)
+    rotate = 360 - ((-rotate) % 360);
+  if (rotate >= 360)
+    rotate %= 360;
+  rotate = 90 * ((rotate + 45) / 90);
+  return rotate >= 360 ? 0 : static_cast<int>(rotate);
+}
+
+float probe_user_unit(std::optional<float> unit) {
+  if (!unit || !std::isfinite(*unit) || *unit < 1.0f)
+    return 1.0f;
+  return std::fmin(*unit, max_user_unit);
+}
 
 std::expected<ProbeResult, ProbeFailure> probe(std::span<const std::uint8_t> bytes,
                                                const std::string &password) {
