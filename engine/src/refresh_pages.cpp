@@ -82,10 +82,10 @@ turned_pages(const Document &before, const Document &after, const std::vector<Pa
   const std::vector<std::uint32_t> changed = changed_numbers(before, after);
   if (changed.empty())
     return out;
+  // Only page objects may have changed (checked below): the tree's nodes, and so the order of
+  // the pages and what they inherit, are the same before and after.
   const auto walked_after = folvex_organize::walk(after);
-  const auto walked_before = folvex_organize::walk(before);
-  if (!walked_after || !walked_before || walked_after->size() != pages.size() ||
-      walked_before->size() != pages.size())
+  if (!walked_after || walked_after->size() != pages.size())
     return std::nullopt;
 
   std::unordered_map<std::uint32_t, std::size_t> index_of;
@@ -93,9 +93,6 @@ turned_pages(const Document &before, const Document &after, const std::vector<Pa
   for (const std::uint32_t num : changed)
     index_of.emplace(num, SIZE_MAX);
   for (std::size_t i = 0; i < pages.size(); ++i) {
-    // The order stays: the same page at every place, before and after.
-    if ((*walked_after)[i].reference != (*walked_before)[i].reference)
-      return std::nullopt;
     const auto found = index_of.find((*walked_after)[i].reference.num);
     if (found != index_of.end()) {
       if (found->second != SIZE_MAX)
@@ -107,20 +104,18 @@ turned_pages(const Document &before, const Document &after, const std::vector<Pa
   for (const auto &[num, index] : index_of) {
     if (index == SIZE_MAX)
       return std::nullopt; // something other than a page changed
-    const auto &entry_after = (*walked_after)[index];
-    const auto &entry_before = (*walked_before)[index];
+    const auto &inherited = (*walked_after)[index].inherited;
     const Dict *own_after = page_dict(after, num);
     const Dict *own_before = page_dict(before, num);
     if (!own_after || !own_before)
       return std::nullopt;
     for (const std::string_view key : {"MediaBox", "CropBox"}) {
-      if (!same_entry(effective(*own_after, entry_after.inherited, key),
-                      effective(*own_before, entry_before.inherited, key)))
+      if (!same_entry(effective(*own_after, inherited, key), effective(*own_before, inherited, key)))
         return std::nullopt;
     }
     if (!same_entry(own_after->get("UserUnit"), own_before->get("UserUnit")))
       return std::nullopt;
-    const Object *rotate = effective(*own_after, entry_after.inherited, "Rotate");
+    const Object *rotate = effective(*own_after, inherited, "Rotate");
     long long turn = 0;
     if (rotate) {
       // The summary reads an integer as it is; other forms are left to it.

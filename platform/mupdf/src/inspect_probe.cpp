@@ -1,6 +1,7 @@
 // Opening a file with the interpreter for its password answer, version and page geometry. MuPDF
 // reports errors by longjmp: no object with a destructor lives across an fz_try here.
 #include "folvex/platform/mupdf_probe.h"
+#include "passwords.h"
 
 #include <mupdf/fitz.h>
 #include <mupdf/pdf.h>
@@ -43,14 +44,14 @@ enum class Opened { Ok, Invalid, Password };
 
 // Opens and authenticates; the document is returned through `out`. Plain C state only.
 Opened open_pdf(fz_context *ctx, const std::uint8_t *data, std::size_t size, const char *password,
-                pdf_document **out, int *version, int *pages) {
+                const char *prepared, pdf_document **out, int *version, int *pages) {
   pdf_document *volatile doc = nullptr;
   fz_stream *volatile stm = nullptr;
   volatile Opened result = Opened::Ok;
   fz_try(ctx) {
     stm = fz_open_memory(ctx, data, size);
     doc = pdf_open_document_with_stream(ctx, stm);
-    if (pdf_needs_password(ctx, doc) && !pdf_authenticate_password(ctx, doc, password)) {
+    if (pdf_needs_password(ctx, doc) && !detail::authenticate(ctx, doc, password, prepared)) {
       result = Opened::Password;
     } else {
       *version = doc->version;
@@ -239,7 +240,9 @@ std::expected<ProbeResult, ProbeFailure> probe(std::span<const std::uint8_t> byt
     return std::unexpected(ProbeFailure::Invalid);
   pdf_document *doc = nullptr;
   int version = 17, pages = 0;
-  switch (open_pdf(ctx, bytes.data(), bytes.size(), password.c_str(), &doc, &version, &pages)) {
+  const std::string prepared = detail::prepared_password(password.c_str());
+  switch (open_pdf(ctx, bytes.data(), bytes.size(), password.c_str(),
+                   prepared.empty() ? nullptr : prepared.c_str(), &doc, &version, &pages)) {
   case Opened::Invalid:
     return std::unexpected(ProbeFailure::Invalid);
   case Opened::Password:
