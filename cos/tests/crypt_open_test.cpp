@@ -253,6 +253,90 @@ TEST(OpenEncrypted, FilesQpdfEncryptsWithEveryMethodOpen) {
   }
 }
 
+// An empty owner password: without a password the empty one is tried as the owner password,
+// as qpdf does. Under revisions 2 to 4 qpdf writes the user password as the owner password
+// then, so those files still ask for one; qpdf's --requires-password says which.
+TEST(OpenEncrypted, EmptyOwnerPasswordOpensWithoutAPasswordAsQpdfDoes) {
+  ASSERT_TRUE(folvex_testing::require_tool("qpdf"));
+  const auto base = corpus_dir() / "qpdf/enc-XI-base.pdf";
+  const std::vector<std::pair<std::string, std::vector<std::string>>> methods = {
+      {"R2", {"40"}},
+      {"R3", {"128", "--use-aes=n"}},
+      {"R4", {"128", "--use-aes=y"}},
+      {"R5", {"256", "--force-R5", "--allow-insecure"}},
+      {"R6", {"256", "--allow-insecure"}},
+  };
+  folvex_testing::TempDir dir;
+  for (const auto &[name, args] : methods) {
+    SCOPED_TRACE(name);
+    const auto out = dir / (name + ".pdf");
+    std::vector<std::string> argv = {"qpdf", "--allow-weak-crypto", base.string(), "--encrypt",
+                                     "user", ""};
+    argv.insert(argv.end(), args.begin(), args.end());
+    argv.push_back("--");
+    argv.push_back(out.string());
+    const auto made = run_tool(argv, true);
+    ASSERT_EQ(made.exit_code, 0) << made.output;
+    // 0: a password is needed; 3: encrypted, opens without one.
+    const auto needs = run_tool({"qpdf", "--requires-password", out.string()});
+    ASSERT_TRUE(needs.exit_code == 0 || needs.exit_code == 3) << needs.exit_code;
+    const bool r6 = name == "R5" || name == "R6";
+    EXPECT_EQ(needs.exit_code, r6 ? 3 : 0) << "qpdf's own reading of the fixture";
+    EXPECT_EQ(outcome(out, std::nullopt),
+              needs.exit_code == 3 ? "owner" : "the document is protected by a password");
+    EXPECT_EQ(outcome(out, "user"), r6 ? "user" : "owner");
+    EXPECT_EQ(outcome(out, "x"), "the password is incorrect");
+    const auto check = run_tool({"qpdf", "--check", out.string()}, true);
+    if (needs.exit_code == 3) {
+      EXPECT_EQ(check.exit_code, 0) << check.output;
+      auto doc = open_file(out, std::nullopt);
+      ASSERT_TRUE(doc);
+      expect_same_streams(stream_contents(*doc), qpdf_stream_contents(out, ""));
+    }
+  }
+}
+
+// Revision 5 and 6 files encrypted with a prepared password open with the text as typed:
+// SASLprep maps the soft hyphen away and the feminine ordinal to "a".
+TEST(OpenEncrypted, TypedPasswordsOpenFilesEncryptedWithTheirPreparedForm) {
+  ASSERT_TRUE(folvex_testing::require_tool("qpdf"));
+  const auto base = corpus_dir() / "qpdf/enc-XI-base.pdf";
+  struct Case {
+    std::string typed;
+    std::string prepared;
+  };
+  const Case cases[] = {
+      {"I\xC2\xAD"
+       "X",
+       "IX"},
+      {"\xC2\xAA"
+       "b",
+       "ab"},
+      {"pass\xC2\xA0word", "pass word"},
+  };
+  folvex_testing::TempDir dir;
+  for (const char *revision : {"R5", "R6"}) {
+    for (const Case &c : cases) {
+      SCOPED_TRACE(fmt::format("{} password #{}", revision, &c - cases));
+      const auto out = dir / "prepared.pdf";
+      std::vector<std::string> argv = {"qpdf", base.string(), "--encrypt", c.prepared, "owner",
+                                       "256"};
+      if (std::string_view(revision) == "R5")
+        argv.push_back("--force-R5");
+      argv.push_back("--");
+      argv.push_back(out.string());
+      const auto made = run_tool(argv, true);
+      ASSERT_EQ(made.exit_code, 0) << made.output;
+      // qpdf takes the bytes as given: its own check opens with the prepared form.
+      const auto check = run_tool({"qpdf", "--password=" + c.prepared, "--check", out.string()});
+      EXPECT_EQ(check.exit_code, 0);
+      EXPECT_EQ(outcome(out, c.prepared), "user");
+      EXPECT_EQ(outcome(out, c.typed), "user");
+      EXPECT_EQ(outcome(out, std::nullopt), "the document is protected by a password");
+    }
+  }
+}
+
 // Hand-made /Encrypt dictionaries: the failures and repairs opening reports.
 TEST(OpenEncrypted, MalformedAndUnsupportedDictionaries) {
   struct Case {

@@ -9,6 +9,7 @@
 #include "folvex/cos/writer.h"
 #include "folvex/engine/session.h"
 #include "folvex/organize/info.h"
+#include "refresh_pages.h"
 
 namespace folvex_engine {
 
@@ -136,7 +137,8 @@ std::expected<void, EditError> Session::refresh(Document &record) {
   return {};
 }
 
-std::expected<void, EditError> Session::refresh_scoped(Document &record, Scope scope) {
+std::expected<void, EditError> Session::refresh_scoped(Document &record, Scope scope,
+                                                      const folvex_cos::document::Document *previous) {
   if (scope == Scope::All)
     return refresh(record);
   if (!record.editor)
@@ -146,6 +148,18 @@ std::expected<void, EditError> Session::refresh_scoped(Document &record, Scope s
   // A change of the encryption alters everything the summary says.
   if (record.info.encrypted != has_security(doc))
     return refresh(record);
+
+  // Turned pages: their records are made again from the new rotation, when nothing else of the
+  // pages changed; otherwise the whole document is summarised again.
+  std::optional<std::vector<std::pair<std::size_t, folvex_render::inspect::PageInfo>>> turned;
+  if (scope == Scope::Pages) {
+    // A document written whole (its index rebuilt, say) may read differently in every part.
+    const bool appended = !doc.sections->empty() && !doc.full_rewrite && !doc.security_changed;
+    if (previous && appended)
+      turned = detail::turned_pages(*previous, doc, record.info.pages);
+    if (!turned)
+      return refresh(record);
+  }
 
   // Without the library that lists them, comments and fields are read by a full refresh.
   std::optional<FieldList> list;
@@ -184,6 +198,18 @@ std::expected<void, EditError> Session::refresh_scoped(Document &record, Scope s
     info.file_size = (*bytes)->size();
     record.signatures = revalidate();
     // Document information does not change what the pages show: display bytes and pool stay.
+    record.bytes = std::move(*bytes);
+    return {};
+  }
+
+  if (scope == Scope::Pages) {
+    for (auto &[index, page] : *turned)
+      record.info.pages[index] = std::move(page);
+    // What the pages show changed; nothing else the summary or the lists hold did.
+    record.info.file_size = (*bytes)->size();
+    record.signatures = revalidate();
+    record.display_bytes = display_bytes(seams, &doc, *bytes);
+    record.pool = make_pool(record.display_bytes, record.render);
     record.bytes = std::move(*bytes);
     return {};
   }

@@ -10,6 +10,9 @@ Scope scope_of(const Edit &edit) {
   switch (edit.kind()) {
   case EditKind::SetDocumentInfo:
     return Scope::Info;
+  case EditKind::RotatePages:
+  case EditKind::MovePages:
+    return Scope::Pages;
   case EditKind::AddComment:
     // A file attachment also changes the attachment list.
     return std::get<edits::AddComment>(edit.value).request.shape ==

@@ -4,6 +4,8 @@
 #include <atomic>
 #include <bit>
 #include <chrono>
+#include <utility>
+#include <vector>
 #include <fmt/format.h>
 
 #include "crash_guard.h"
@@ -28,6 +30,12 @@ bool is_signed(const Document &record) {
 
 bool needs_whole_file(const folvex_cos::document::Document &doc) {
   return doc.security_changed || doc.full_rewrite;
+}
+
+// A document whose cross-reference index was rebuilt has no section to append an update to:
+// any change of it is saved as the whole file.
+bool has_no_sections(const folvex_cos::document::Document &doc) {
+  return !doc.sections || doc.sections->empty();
 }
 
 // The context of one edit: its date, today, the page count, and the seed that stands in for
@@ -94,7 +102,8 @@ std::expected<void, EditError> Session::apply(DocId id, Edit edit) {
   // Without the XFA engine there is no template and no datasets write-back: the form's XFA data
   // is left as the file has it.
 
-  if (signed_document && needs_whole_file(copy) && !needs_whole_file(editor.doc))
+  if (signed_document && (has_no_sections(copy) ||
+                           (needs_whole_file(copy) && !needs_whole_file(editor.doc))))
     return std::unexpected(EditError::of(EditError::Kind::SignedDocument, label));
 
   const Scope scope = scope_of(edit);
@@ -102,15 +111,19 @@ std::expected<void, EditError> Session::apply(DocId id, Edit edit) {
   Keys keys = keys_after(edit).value_or(editor.keys);
   std::swap(editor.keys, keys);
   // The oldest entry is dropped only once the edit stands, so that a rollback loses nothing.
-  editor.undo.push_back(UndoEntry{label, std::move(copy), std::move(keys), scope});
-  editor.redo.clear(); // stays cleared even when the edit is rolled back
+  editor.undo.push_back(UndoEntry{label, std::move(copy), std::move(keys), scope, editor.state});
+  editor.state = ++editor.last_state;
+  // Kept aside so that a rolled-back edit leaves both lists as they were.
+  std::vector<UndoEntry> redo = std::exchange(editor.redo, {});
 
   adopt_keys(*record);
-  if (auto refreshed = refresh_scoped(*record, scope); !refreshed) {
+  if (auto refreshed = refresh_scoped(*record, scope, &editor.undo.back().doc); !refreshed) {
     UndoEntry entry = std::move(editor.undo.back());
     editor.undo.pop_back();
     editor.doc = std::move(entry.doc);
     editor.keys = std::move(entry.keys);
+    editor.state = entry.state;
+    editor.redo = std::move(redo);
     adopt_keys(*record);
     (void)refresh(*record);
     return std::unexpected(refreshed.error());
@@ -119,7 +132,7 @@ std::expected<void, EditError> Session::apply(DocId id, Edit edit) {
     editor.undo.erase(editor.undo.begin(),
                       editor.undo.begin() +
                           static_cast<std::ptrdiff_t>(editor.undo.size() - max_undo));
-  record->unsaved = true;
+  record->unsaved = editor.state != editor.saved_state;
   ++record->changes;
   note_warnings(record->info.notes, record->warnings);
   // The record has no script output list yet; none of the edits carried out so far writes any.

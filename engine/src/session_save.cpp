@@ -39,6 +39,12 @@ bool has_local_changes(const CosDocument &doc) {
   return !doc.edits.empty() || doc.security_changed || doc.full_rewrite;
 }
 
+// Whether a write of the document's changes is the whole file rather than an appended update.
+bool writes_whole_file(const CosDocument &doc) {
+  return has_local_changes(doc) &&
+         (doc.security_changed || doc.full_rewrite || !doc.sections || doc.sections->empty());
+}
+
 bool is_signed(const Document &record) {
   return std::any_of(record.signatures->begin(), record.signatures->end(),
                      [](const SignatureInfo &s) { return s.is_signed; });
@@ -87,10 +93,18 @@ std::expected<SharedBuffer, EditError> Session::save_bytes(DocId id) {
   const CosDocument &doc = record->editor->doc;
   if (!has_local_changes(doc))
     return doc.bytes;
+  // The update would become a rewrite: refused for signed documents as a rewrite is.
+  if (is_signed(*record) && writes_whole_file(doc))
+    return std::unexpected(EditError::of(EditError::Kind::SignedRewrite));
   auto written = folvex_cos::writer::write_incremental(doc, save_options());
   if (!written)
     return std::unexpected(EditError::write_failed(written.error().message()));
   return share(std::move(*written));
+}
+
+bool Session::save_rewrites_whole_file(DocId id) const {
+  const Document *record = find(id);
+  return record && record->editor && writes_whole_file(record->editor->doc);
 }
 
 std::expected<SharedBuffer, EditError> Session::save_full_bytes(DocId id) {
@@ -132,6 +146,7 @@ std::expected<void, EditError> Session::mark_saved(DocId id, SharedBuffer saved,
       std::swap(record->editor->doc, *reopened);
       return std::unexpected(refreshed.error());
     }
+    record->editor->saved_state = record->editor->state;
   }
   if (new_path) {
     record->name = name_of_path(*new_path);

@@ -15,6 +15,7 @@ enum class Direction : std::uint8_t { Back, Forward };
 void exchange(Editor &editor, UndoEntry &entry) {
   std::swap(editor.doc, entry.doc);
   std::swap(editor.keys, entry.keys);
+  std::swap(editor.state, entry.state);
 }
 
 } // namespace
@@ -51,7 +52,7 @@ std::expected<std::string, EditError> step(Session &session, DocId id, Direction
   to.push_back(std::move(entry));
 
   session.adopt_keys(*record);
-  if (auto refreshed = session.refresh_scoped(*record, scope); !refreshed) {
+  if (auto refreshed = session.refresh_scoped(*record, scope, &to.back().doc); !refreshed) {
     // Put everything back, so that the document, its keys, the lists and the summary agree.
     UndoEntry back = std::move(to.back());
     to.pop_back();
@@ -61,7 +62,8 @@ std::expected<std::string, EditError> step(Session &session, DocId id, Direction
     (void)session.refresh(*record);
     return std::unexpected(refreshed.error());
   }
-  record->unsaved = true;
+  // Back at the state the file holds, there is nothing to save.
+  record->unsaved = editor.state != editor.saved_state;
   ++record->changes;
   return to.back().label;
 }
@@ -101,6 +103,7 @@ std::expected<void, EditError> Session::revert(DocId id) {
     editor.keys = std::move(keys);
     editor.undo.clear();
     editor.redo.clear();
+    editor.state = editor.saved_state;
     adopt_keys(*record);
     record->unsaved = false;
     ++record->changes;

@@ -189,7 +189,7 @@ TEST(Apply, RedoIsClearedByAnEditButNotByARefusedOne) {
   EXPECT_EQ(editor.undo.size(), 1u);
 }
 
-// A refresh that fails after the swap rolls the edit back; the redo list stays cleared.
+// A refresh that fails after the swap rolls the edit back; both lists stay as they were.
 TEST(Apply, FailedRefreshRollsTheEditBack) {
   Session session;
   const DocId id = open_bytes(session, buffer_of(one_page_pdf()));
@@ -202,12 +202,12 @@ TEST(Apply, FailedRefreshRollsTheEditBack) {
   std::expected<void, EditError> failed;
   {
     OpenHookGuard hook(&fail_summary);
-    failed = session.apply(id, rotate_first(90));
+    failed = session.apply(id, rotate_first_fully(90));
   }
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error().kind, EditError::Kind::ReopenFailed);
-  before.redo = 0;
   expect_unchanged(before, record);
+  EXPECT_EQ(record.editor->redo.size(), 1u);
   EXPECT_EQ(record.info.pages.at(0).rotation, 90);
   // The entry that was there before survives the rollback.
   ASSERT_TRUE(session.undo(id));
@@ -224,7 +224,7 @@ TEST(Apply, RollbackAtAFullUndoListLosesNoEntry) {
   const auto oldest_edits = editor.undo.front().doc.edits.size();
   {
     OpenHookGuard hook(&fail_summary);
-    ASSERT_FALSE(session.apply(id, rotate_first(90)));
+    ASSERT_FALSE(session.apply(id, rotate_first_fully(90)));
   }
   ASSERT_EQ(editor.undo.size(), 100u);
   EXPECT_EQ(editor.undo.front().doc.bytes.get(), oldest);

@@ -33,6 +33,15 @@ inline folvex_engine::Edit rotate_first(std::int64_t angle) {
   return folvex_engine::edits::RotatePages{{0}, angle};
 }
 
+// The same rotation in a batch with a title change: mixed scopes, so the refresh after it
+// summarises the whole document (where a test can make the summary fail).
+inline folvex_engine::Edit rotate_first_fully(std::int64_t angle) {
+  std::vector<folvex_engine::Edit> both;
+  both.push_back(rotate_first(angle));
+  both.push_back(set_title(fmt::format("Turned {}", angle)));
+  return folvex_engine::edits::Batch{"Rotate", std::move(both)};
+}
+
 inline std::string text_of(const folvex_cos::bytes::Buffer &bytes) {
   return std::string(bytes.begin(), bytes.end());
 }

@@ -6,6 +6,7 @@
 
 #include "edit_test_support.h"
 #include "folvex/cos/document.h"
+#include "folvex/organize/info.h"
 
 namespace folvex_engine_tests {
 namespace {
@@ -206,6 +207,67 @@ TEST(SaveFullBytes, RefusedOnlyWhenASignatureFieldIsSigned) {
       EXPECT_TRUE(full) << full.error().message();
     }
   }
+}
+
+// The one-page file with its startxref pointing nowhere: opening rebuilds the index from the
+// object headers, and no section is left to append an update to.
+std::string rebuilt_one_page_pdf() {
+  std::string pdf = one_page_pdf();
+  const auto at = pdf.rfind("startxref\n") + std::string("startxref\n").size();
+  pdf.replace(at, pdf.find('\n', at) - at, "99999");
+  return pdf;
+}
+
+TEST(SaveBytes, RebuiltIndexWritesTheWholeFileAndSaysSo) {
+  ASSERT_TRUE(folvex_testing::require_tool("qpdf"));
+  ASSERT_TRUE(folvex_testing::require_tool("pdfinfo"));
+  Session session;
+  const auto input = buffer_of(rebuilt_one_page_pdf());
+  const DocId id = open_bytes(session, input);
+  ASSERT_TRUE(session.find(id)->editor->doc.sections->empty());
+  EXPECT_FALSE(session.save_rewrites_whole_file(id)) << "nothing changed: nothing is written";
+  ASSERT_TRUE(session.apply(id, set_title("Rebuilt")));
+  EXPECT_TRUE(session.save_rewrites_whole_file(id));
+  const auto saved = session.save_bytes(id);
+  ASSERT_TRUE(saved) << saved.error().message();
+  EXPECT_FALSE(std::equal(input->begin(), input->end(), (*saved)->begin()));
+  const auto check = qpdf_check(**saved);
+  EXPECT_EQ(check.exit_code, 0) << check.output;
+  EXPECT_EQ(pdfinfo_field(**saved, "Title"), "Rebuilt");
+
+  // An intact file appends its update.
+  const DocId intact = open_bytes(session, buffer_of(one_page_pdf()));
+  ASSERT_TRUE(session.apply(intact, set_title("Appended")));
+  EXPECT_FALSE(session.save_rewrites_whole_file(intact));
+}
+
+// A signed document whose index was rebuilt could only be saved whole: its edits are refused
+// as edits that would rewrite a signed file are.
+TEST(SaveBytes, SignedDocumentWithARebuiltIndexRefusesEdits) {
+  Session session;
+  session.neighbours = std::make_shared<SignatureFake>(true);
+  const DocId id = open_bytes(session, buffer_of(rebuilt_one_page_pdf()));
+  auto &record = *session.find(id);
+  const auto changes = record.changes;
+  const auto applied = session.apply(id, set_title("Signed"));
+  ASSERT_FALSE(applied);
+  EXPECT_EQ(applied.error().kind, EditError::Kind::SignedDocument);
+  EXPECT_TRUE(record.editor->undo.empty());
+  EXPECT_FALSE(record.unsaved);
+  EXPECT_EQ(record.changes, changes);
+
+  // Changes that reach the document another way are refused at saving, as a rewrite is.
+  ASSERT_TRUE(folvex_organize::set_info(record.editor->doc, "Title", "Sneaked"));
+  const auto saved = session.save_bytes(id);
+  ASSERT_FALSE(saved);
+  EXPECT_EQ(saved.error().kind, EditError::Kind::SignedRewrite);
+
+  // The same file unsigned is edited and saved whole.
+  Session unsigned_session;
+  unsigned_session.neighbours = std::make_shared<SignatureFake>(false);
+  const DocId other = open_bytes(unsigned_session, buffer_of(rebuilt_one_page_pdf()));
+  ASSERT_TRUE(unsigned_session.apply(other, set_title("Fine")));
+  EXPECT_TRUE(unsigned_session.save_bytes(other));
 }
 
 TEST(WriteNew, WholeFileOfANewDocument) {

@@ -105,8 +105,8 @@ TEST(Undo, FailedRefreshTakesTheExchangeBack) {
     SCOPED_TRACE(redo ? "redo" : "undo");
     Session session;
     const DocId id = open_bytes(session, buffer_of(one_page_pdf()));
-    ASSERT_TRUE(session.apply(id, rotate_first(90)));
-    ASSERT_TRUE(session.apply(id, rotate_first(180)));
+    ASSERT_TRUE(session.apply(id, rotate_first_fully(90)));
+    ASSERT_TRUE(session.apply(id, rotate_first_fully(180)));
     if (redo) {
       ASSERT_TRUE(session.undo(id));
     }
@@ -197,6 +197,50 @@ TEST(Revert, NoWorkingPasswordChangesNothing) {
   EXPECT_EQ(record.changes, changes);
   EXPECT_TRUE(record.unsaved);
   EXPECT_EQ(record.info.title, "Edited");
+}
+
+// Going back to the state the file holds leaves nothing to save; any other state is unsaved.
+TEST(Undo, BackAtTheSavedStateIsNotUnsaved) {
+  Session session;
+  const DocId id = open_bytes(session, buffer_of(one_page_pdf()));
+  auto &record = *session.find(id);
+  ASSERT_TRUE(session.apply(id, set_title("One")));
+  EXPECT_TRUE(record.unsaved);
+  ASSERT_TRUE(session.undo(id));
+  EXPECT_FALSE(record.unsaved) << "back at the file as opened";
+  ASSERT_TRUE(session.redo(id));
+  EXPECT_TRUE(record.unsaved);
+
+  ASSERT_TRUE(session.mark_saved(id, *session.save_bytes(id)));
+  EXPECT_FALSE(record.unsaved);
+  ASSERT_TRUE(session.apply(id, rotate_first(90)));
+  ASSERT_TRUE(session.apply(id, set_title("Two")));
+  ASSERT_TRUE(session.undo(id));
+  EXPECT_TRUE(record.unsaved);
+  ASSERT_TRUE(session.undo(id));
+  EXPECT_FALSE(record.unsaved) << "back at the saved state";
+  ASSERT_TRUE(session.undo(id));
+  EXPECT_TRUE(record.unsaved) << "before the saved state";
+  ASSERT_TRUE(session.redo(id));
+  EXPECT_FALSE(record.unsaved);
+  // A new edit from the saved state, undone, is the saved state again.
+  ASSERT_TRUE(session.apply(id, set_title("Three")));
+  EXPECT_TRUE(record.unsaved);
+  ASSERT_TRUE(session.undo(id));
+  EXPECT_FALSE(record.unsaved);
+  // Refused edits change neither the lists nor the flag.
+  const auto undo_size = record.editor->undo.size();
+  const auto redo_size = record.editor->redo.size();
+  ASSERT_FALSE(session.apply(id, folvex_engine::edits::RotatePages{{7}, 90}));
+  EXPECT_EQ(record.editor->undo.size(), undo_size);
+  EXPECT_EQ(record.editor->redo.size(), redo_size);
+  EXPECT_FALSE(record.unsaved);
+  // Revert goes back to the saved state.
+  ASSERT_TRUE(session.apply(id, set_title("Four")));
+  ASSERT_TRUE(session.revert(id));
+  EXPECT_FALSE(record.unsaved);
+  ASSERT_TRUE(session.apply(id, set_title("Five")));
+  EXPECT_TRUE(record.unsaved);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // FlateDecode: zlib header handling around raw deflate, and zlib compression.
 #include "folvex/filters/filters.h"
 #include "folvex/platform/deflate.h"
+#include "folvex/platform/memory.h"
 #include "output.h"
 
 namespace folvex_filters::flate {
@@ -9,7 +10,23 @@ namespace {
 namespace deflate = folvex_platform::deflate;
 
 constexpr std::string_view name = "FlateDecode";
-constexpr std::size_t min_growth = 4096;  // smallest step of output growth
+// The output's first reservation: content compresses about 4:1; the reservation is address
+// space only, its pages are touched step by step as output arrives.
+constexpr std::uint64_t expected_ratio = 4;
+constexpr std::uint64_t min_reserve = 4096;
+// Output is made writable in steps of this size, so that the zeroing and the decoding of one step
+// share the cache and reserved pages never written are never touched.
+constexpr std::uint64_t step_bytes = 1u << 20;
+// From this size on, the output asks for large pages: faulting in a fresh buffer page by page
+// costs more than decoding into it.
+constexpr std::size_t large_output = 8u << 20;
+
+// Reserves `size` bytes (never shrinking) and gives large buffers large pages.
+void reserve_output(Buffer& out, std::uint64_t size) {
+  out.reserve(static_cast<std::size_t>(size));
+  if (out.capacity() >= large_output)
+    folvex_platform::memory::prefer_large_pages(out.data(), out.capacity());
+}
 constexpr int level = 6;                  // zlib's default trade of speed for size
 
 bool zlib_header(std::span<const std::uint8_t> input) {
@@ -26,16 +43,20 @@ StepResult inflate_raw(std::span<const std::uint8_t> input, std::uint64_t limit)
   const std::uint64_t cap = limit + 1;
   deflate::RawInflater inflater;
   Buffer out;
+  reserve_output(out, std::min<std::uint64_t>(
+                          cap, std::max<std::uint64_t>(min_reserve, expected_ratio * input.size())));
   std::size_t produced = 0;
   std::size_t consumed = 0;
   for (;;) {
     if (produced == out.size()) {
       if (out.size() >= cap) return detail::too_large(limit);
-      const std::uint64_t growth =
-          std::max<std::uint64_t>({min_growth, 2ull * input.size(), out.size()});
-      const std::uint64_t size = std::min<std::uint64_t>(cap, out.size() + growth);
-      // Reserve exactly first: resize alone may round the capacity up past the cap.
-      out.reserve(static_cast<std::size_t>(size));
+      if (out.size() == out.capacity()) {
+        // Geometric growth; the capacity never passes the cap.
+        reserve_output(out, std::min<std::uint64_t>(
+                                cap, std::max<std::uint64_t>(min_reserve, 2ull * out.size())));
+      }
+      const std::uint64_t size =
+          std::min<std::uint64_t>(out.capacity(), out.size() + step_bytes);
       out.resize(static_cast<std::size_t>(size));
     }
     const auto step = inflater.step(input.subspan(consumed), std::span(out).subspan(produced));

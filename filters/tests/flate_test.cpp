@@ -185,9 +185,9 @@ TEST(Flate, BombNeverAllocatesPastTheLimit) {
   EXPECT_LT(total, 8 * limit);
 }
 
-TEST(Flate, GrowthStartsFromTwiceTheInputAndStopsAtLimitPlusOne) {
-  // Incompressible data: the output is about the input's size, so one step of growth
-  // (twice the input) holds it and nothing larger is ever asked for.
+TEST(Flate, GrowthStartsFromFourTimesTheInputAndStopsAtLimitPlusOne) {
+  // Incompressible data: the output is about the input's size, so the first reservation (four
+  // times the input, as content compresses) holds it and nothing larger is ever asked for.
   const Buffer data = noise(200000);
   const Buffer z = flate::encode(data);
   {
@@ -195,7 +195,7 @@ TEST(Flate, GrowthStartsFromTwiceTheInputAndStopsAtLimitPlusOne) {
     const auto decoded = flate::decode(z, Params{}, max_output);
     ASSERT_TRUE(decoded);
     EXPECT_EQ(*decoded, data);
-    EXPECT_EQ(probe.largest(), 2 * (z.size() - 2));
+    EXPECT_EQ(probe.largest(), 4 * (z.size() - 2));
   }
   // With a limit just above the output the buffer is capped at limit + 1.
   {

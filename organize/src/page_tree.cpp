@@ -177,6 +177,20 @@ std::expected<void, OrganizeError> rebuild(Document &document, std::span<const P
   kids.reserve(pages.size());
   for (const PageEntry &page : pages) {
     const SharedObject stored = document.get(page.reference.num);
+    // A page already under the root that inherits nothing it lacks stays as it is: only the
+    // root's list changes, so that moving pages of a flat tree writes one object.
+    if (const Dict *own = stored ? stored->dict_or_stream_dict() : nullptr) {
+      const Object *parent = own->get("Parent");
+      const bool under_root = parent && parent->as_ref() == std::optional(*root);
+      const bool lacks_nothing = std::none_of(
+          inheritable.begin(), inheritable.end(), [&](std::string_view key) {
+            return !own->contains(key) && page.inherited.get(key) != nullptr;
+          });
+      if (under_root && lacks_nothing) {
+        kids.push_back(Object(page.reference));
+        continue;
+      }
+    }
     Object copy = stored ? *stored : Object();
     Dict *dict = copy.as_dict_mut();
     if (!dict) {

@@ -266,4 +266,18 @@ std::expected<DocInfo, OpenError> inspect(folvex_cos::bytes::SharedBuffer bytes,
   return result;
 }
 
+PageInfo turned_page(const PageInfo &page, long long rotate, std::optional<float> user_unit) {
+  // The bounds are the crop box within the media box already: as both boxes they give
+  // themselves back.
+  const mupdf::Box box{page.bounds[0], page.bounds[1], page.bounds[2], page.bounds[3]};
+  mupdf::PageGeometry g;
+  g.media_box = box;
+  g.crop_box = box;
+  g.user_unit = mupdf::probe_user_unit(user_unit);
+  g.rotation = mupdf::probe_rotation(rotate);
+  PageInfo turned = page_info(g, 0);
+  turned.label = page.label;
+  return turned;
+}
+
 } // namespace folvex_render::inspect

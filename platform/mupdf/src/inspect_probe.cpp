@@ -1,6 +1,7 @@
 // Opening a file with the interpreter for its password answer, version and page geometry. MuPDF
 // reports errors by longjmp: no object with a destructor lives across an fz_try here.
 #include "folvex/platform/mupdf_probe.h"
+#include "passwords.h"
 
 #include <mupdf/fitz.h>
 #include <mupdf/pdf.h>
@@ -38,28 +39,18 @@ Box normalised(fz_rect r) {
   return b;
 }
 
-// The interpreter's own snapping of /Rotate to a quarter turn.
-int snapped_rotation(int rotate) {
-  if (rotate < 0)
-    rotate = 360 - ((-rotate) % 360);
-  if (rotate >= 360)
-    rotate %= 360;
-  rotate = 90 * ((rotate + 45) / 90);
-  return rotate >= 360 ? 0 : rotate;
-}
-
 enum class Opened { Ok, Invalid, Password };
 
 // Opens and authenticates; the document is returned through `out`. Plain C state only.
 Opened open_pdf(fz_context *ctx, const std::uint8_t *data, std::size_t size, const char *password,
-                pdf_document **out, int *version, int *pages) {
+                const char *prepared, pdf_document **out, int *version, int *pages) {
   pdf_document *volatile doc = nullptr;
   fz_stream *volatile stm = nullptr;
   volatile Opened result = Opened::Ok;
   fz_try(ctx) {
     stm = fz_open_memory(ctx, data, size);
     doc = pdf_open_document_with_stream(ctx, stm);
-    if (pdf_needs_password(ctx, doc) && !pdf_authenticate_password(ctx, doc, password)) {
+    if (pdf_needs_password(ctx, doc) && !detail::authenticate(ctx, doc, password, prepared)) {
       result = Opened::Password;
     } else {
       *version = doc->version;
@@ -85,15 +76,11 @@ void read_geometry(fz_context *ctx, pdf_obj *obj, PageGeometry *out) {
   fz_rect crop = detail::usable_box(ctx, crop_obj) ? pdf_to_rect(ctx, crop_obj) : media;
   int rotate = pdf_to_int(ctx, pdf_dict_get_inheritable(ctx, obj, PDF_NAME(Rotate)));
   pdf_obj *uu = pdf_dict_get(ctx, obj, PDF_NAME(UserUnit));
-  float unit = pdf_is_number(ctx, uu) ? pdf_to_real(ctx, uu) : 1.0f;
-  if (!std::isfinite(unit) || unit < 1.0f)
-    unit = 1.0f;
-  if (unit > max_user_unit)
-    unit = max_user_unit;
   out->media_box = normalised(media);
   out->crop_box = normalised(crop);
-  out->user_unit = unit;
-  out->rotation = snapped_rotation(rotate);
+  out->user_unit =
+      probe_user_unit(pdf_is_number(ctx, uu) ? std::optional(pdf_to_real(ctx, uu)) : std::nullopt);
+  out->rotation = probe_rotation(rotate);
 }
 
 // What a page-tree node is: a page (its geometry written to `geometry`), a node with kids (their
@@ -227,6 +214,22 @@ bool read_page(fz_context *ctx, pdf_document *doc, int index, PageGeometry *out)
 
 } // namespace
 
+// The interpreter's own snapping of /Rotate to a quarter turn.
+int probe_rotation(long long rotate) {
+  if (rotate < 0)
+    rotate = 360 - ((-rotate) % 360);
+  if (rotate >= 360)
+    rotate %= 360;
+  rotate = 90 * ((rotate + 45) / 90);
+  return rotate >= 360 ? 0 : static_cast<int>(rotate);
+}
+
+float probe_user_unit(std::optional<float> unit) {
+  if (!unit || !std::isfinite(*unit) || *unit < 1.0f)
+    return 1.0f;
+  return std::fmin(*unit, max_user_unit);
+}
+
 std::expected<ProbeResult, ProbeFailure> probe(std::span<const std::uint8_t> bytes,
                                                const std::string &password) {
   fz_context *ctx = probe_ctx();
@@ -234,7 +237,9 @@ std::expected<ProbeResult, ProbeFailure> probe(std::span<const std::uint8_t> byt
     return std::unexpected(ProbeFailure::Invalid);
   pdf_document *doc = nullptr;
   int version = 17, pages = 0;
-  switch (open_pdf(ctx, bytes.data(), bytes.size(), password.c_str(), &doc, &version, &pages)) {
+  const std::string prepared = detail::prepared_password(password.c_str());
+  switch (open_pdf(ctx, bytes.data(), bytes.size(), password.c_str(),
+                   prepared.empty() ? nullptr : prepared.c_str(), &doc, &version, &pages)) {
   case Opened::Invalid:
     return std::unexpected(ProbeFailure::Invalid);
   case Opened::Password:

@@ -14,6 +14,7 @@
 #include <mutex>
 
 #include "contexts.h"
+#include "passwords.h"
 #include "deferred_list.h"
 #include "hooks.h"
 #include "page_box.h"
@@ -381,14 +382,17 @@ namespace {
 
 // Opens and authenticates; null on any failure. Plain C state only.
 fz_document* open_document(fz_context* ctx, const std::uint8_t* data, std::size_t size,
-                           const char* password, const LayerOverride* layers, std::size_t nlayers,
-                           int* pages) {
+                           const char* password, const char* prepared,
+                           const LayerOverride* layers, std::size_t nlayers, int* pages) {
   fz_document* volatile doc = nullptr;
   fz_stream* volatile stm = nullptr;
   fz_try(ctx) {
     stm = fz_open_memory(ctx, data, size);
     doc = fz_open_document_with_stream(ctx, "application/pdf", stm);
-    if (fz_needs_password(ctx, doc) && !fz_authenticate_password(ctx, doc, password)) {
+    pdf_document* as_pdf = pdf_specifics(ctx, doc);
+    if (fz_needs_password(ctx, doc) &&
+        !(as_pdf ? detail::authenticate(ctx, as_pdf, password, prepared)
+                 : fz_authenticate_password(ctx, doc, password))) {
       fz_throw(ctx, FZ_ERROR_GENERIC, "password");
     }
     if (pdf_document* pdf = pdf_specifics(ctx, doc)) {
@@ -411,9 +415,11 @@ std::shared_ptr<Document> Document::parse(Bytes bytes, const ParseOptions& optio
   fz_context* ctx = thread_ctx();
   if (!ctx || !bytes) return nullptr;
   int pages = 0;
+  const std::string prepared = detail::prepared_password(options.password.c_str());
   fz_document* doc =
       open_document(ctx, bytes->data(), bytes->size(), options.password.c_str(),
-                    options.layers.data(), options.layers.size(), &pages);
+                    prepared.empty() ? nullptr : prepared.c_str(), options.layers.data(),
+                    options.layers.size(), &pages);
   if (!doc) return nullptr;
   auto impl = std::make_unique<Impl>();
   impl->bytes = std::move(bytes);

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "contexts.h"
+#include "passwords.h"
 #include "folvex/platform/mupdf_objects.h"
 
 namespace folvex_platform::mupdf {
@@ -80,7 +81,8 @@ void copy_message(fz_context* ctx, char* out) {
 enum class OpenResult { Ok, Failed, NeedsPassword, WrongPassword };
 
 OpenResult open_pdf(fz_context* ctx, const std::uint8_t* data, std::size_t size,
-                    const char* password, pdf_document** out, char* message) {
+                    const char* password, const char* prepared, pdf_document** out,
+                    char* message) {
   fz_stream* volatile stm = nullptr;
   pdf_document* volatile doc = nullptr;
   volatile OpenResult result = OpenResult::Ok;
@@ -90,7 +92,7 @@ OpenResult open_pdf(fz_context* ctx, const std::uint8_t* data, std::size_t size,
     if (pdf_needs_password(ctx, doc)) {
       if (password == nullptr) {
         result = OpenResult::NeedsPassword;
-      } else if (!pdf_authenticate_password(ctx, doc, password)) {
+      } else if (!detail::authenticate(ctx, doc, password, prepared)) {
         result = OpenResult::WrongPassword;
       }
     }
@@ -328,8 +330,10 @@ std::expected<std::unique_ptr<ModelDocument>, ModelError> ModelDocument::open(
   CapScope scope(stream_cap);
   pdf_document* doc = nullptr;
   std::array<char, message_size> message{};
+  const std::string prepared =
+      detail::prepared_password(password ? password->c_str() : nullptr);
   OpenResult r = open_pdf(ctx, bytes->data(), bytes->size(), password ? password->c_str() : nullptr,
-                          &doc, message.data());
+                          prepared.empty() ? nullptr : prepared.c_str(), &doc, message.data());
   switch (r) {
     case OpenResult::Ok:
       break;

@@ -52,6 +52,7 @@ struct UndoEntry {
   folvex_cos::document::Document doc;
   Keys keys;
   Scope scope = Scope::All;
+  std::uint64_t state = 0; // which state of the editor this is (Editor::state)
 };
 
 // The editable state of a document the object layer could parse.
@@ -60,6 +61,11 @@ struct Editor {
   std::vector<UndoEntry> undo; // oldest first
   std::vector<UndoEntry> redo;
   Keys keys;
+  // Each edit makes a new state; undo and redo carry the states with the documents, so that
+  // going back to the saved state is known as such.
+  std::uint64_t state = 0;
+  std::uint64_t saved_state = 0; // the state the file as opened or last saved holds
+  std::uint64_t last_state = 0;  // the last state handed out
 };
 
 // How a document is protected, for the document properties.

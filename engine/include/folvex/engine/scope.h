@@ -13,6 +13,7 @@ enum class Scope : std::uint8_t {
   Info = 1,     // the document information texts
   Comments = 2, // the comment list
   Fields = 3,   // the form field values
+  Pages = 4,    // page rotations and order: the records of the pages concerned
 };
 
 // The scope of a batch of changes: the first one's when all share it; All when they differ or

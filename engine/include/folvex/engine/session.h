@@ -67,8 +67,11 @@ struct Session {
 
   // Rebuilds everything derived from the parsed document; nothing changes on failure.
   std::expected<void, EditError> refresh(Document &record);
-  // Rebuilds what a change of that scope can have altered.
-  std::expected<void, EditError> refresh_scoped(Document &record, Scope scope);
+  // Rebuilds what a change of that scope can have altered. `previous` is the parsed document as
+  // it was before the change, when known: the page scope follows the change from it.
+  std::expected<void, EditError>
+  refresh_scoped(Document &record, Scope scope,
+                 const folvex_cos::document::Document *previous = nullptr);
 
   // --- Changing a document ------------------------------------------------------------------
   // Checks that the document may be changed so, runs the edit on a copy and makes the copy the
@@ -88,6 +91,9 @@ struct Session {
   // The bytes to save: an update appended to the file (or the whole file when the object layer
   // needs it); the very bytes the document came from when nothing changed.
   std::expected<folvex_cos::bytes::SharedBuffer, EditError> save_bytes(DocId id);
+  // Whether save_bytes writes the whole file (changed security, a pending rewrite, or an index
+  // rebuilt from object headers) instead of appending an update, for the caller to tell the user.
+  bool save_rewrites_whole_file(DocId id) const;
   // A rewrite of the whole file; refused for signed documents.
   std::expected<folvex_cos::bytes::SharedBuffer, EditError> save_full_bytes(DocId id);
   // The whole-file bytes of a new document.

@@ -281,6 +281,11 @@ struct DocInfo {
 std::expected<DocInfo, OpenError> inspect(folvex_cos::bytes::SharedBuffer bytes,
                                           const std::optional<std::string> &password);
 
+// A page's record once its /Rotate or /UserUnit changed and nothing else did: `page` as the
+// summary had it, the page's /Rotate value (an integer, 0 when missing) and its /UserUnit (none
+// when it is not a number), read as the summary reads them. The label stays.
+PageInfo turned_page(const PageInfo &page, long long rotate, std::optional<float> user_unit);
+
 // The display form of a PDF date: "YYYY-MM-DD HH:MM" when twelve digits follow the "D:"
 // prefixes; otherwise the text unchanged.
 std::string pretty_date(std::string_view date);

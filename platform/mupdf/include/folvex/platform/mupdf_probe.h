@@ -3,6 +3,7 @@
 // version and every page's geometry; the parse is released before the answer returns.
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -20,6 +21,11 @@ enum class ProbeFailure : std::uint8_t {
   Invalid,           // no usable cross-reference data or page tree, even after rebuilding
   PasswordProtected, // encrypted, and the password does not open it
 };
+
+// The probe's reading of a page's /Rotate (its integer value) and /UserUnit (its number, none
+// when it is not one), for callers that follow a change of those entries without probing again.
+int probe_rotation(long long rotate);
+float probe_user_unit(std::optional<float> unit);
 
 // The password is tried when the file asks for one (the empty text for none).
 std::expected<ProbeResult, ProbeFailure> probe(std::span<const std::uint8_t> bytes,

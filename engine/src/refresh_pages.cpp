@@ -1,0 +1,137 @@
+// Following a change of page rotations in the summary's page records: the objects the change
+// touched are found by comparing the two documents' local edits, and each touched page's record
+// is made again from its new /Rotate, read as the summary reads it.
+#include "refresh_pages.h"
+
+#include <climits>
+#include <string_view>
+#include <unordered_map>
+
+#include "folvex/organize/page_tree.h"
+
+namespace folvex_engine::detail {
+
+namespace {
+
+using folvex_cos::document::Document;
+using folvex_cos::document::Slot;
+using folvex_cos::object::Dict;
+using folvex_cos::object::Object;
+using folvex_render::inspect::PageInfo;
+
+bool same_slot(const Slot &a, const Slot &b) {
+  return a.kind == b.kind && a.gen == b.gen && a.object == b.object;
+}
+
+// The numbers whose local edit differs between the two documents.
+std::vector<std::uint32_t> changed_numbers(const Document &before, const Document &after) {
+  std::vector<std::uint32_t> out;
+  auto a = before.edits.begin();
+  auto b = after.edits.begin();
+  while (a != before.edits.end() || b != after.edits.end()) {
+    if (b == after.edits.end() || (a != before.edits.end() && a->first < b->first)) {
+      out.push_back((a++)->first);
+    } else if (a == before.edits.end() || b->first < a->first) {
+      out.push_back((b++)->first);
+    } else {
+      if (!same_slot(a->second, b->second))
+        out.push_back(a->first);
+      ++a, ++b;
+    }
+  }
+  return out;
+}
+
+// The page's own entry, else the one it inherits; null when neither has it.
+const Object *effective(const Dict &own, const Dict &inherited, std::string_view key) {
+  if (const Object *value = own.get(key))
+    return value;
+  return inherited.get(key);
+}
+
+bool same_entry(const Object *a, const Object *b) {
+  return (!a && !b) || (a && b && *a == *b);
+}
+
+const Dict *page_dict(const Document &doc, std::uint32_t num) {
+  const auto stored = doc.get(num);
+  return stored ? stored->dict_or_stream_dict() : nullptr;
+}
+
+// The /UserUnit as the summary reads it: a direct number, else none.
+std::optional<std::optional<float>> user_unit_of(const Dict &page) {
+  const Object *unit = page.get("UserUnit");
+  if (!unit)
+    return std::optional<float>();
+  switch (unit->kind()) {
+  case Object::Kind::Integer:
+  case Object::Kind::Real:
+    return std::optional(static_cast<float>(*unit->as_f64()));
+  case Object::Kind::Reference:
+    return std::nullopt; // read through the reference by the summary: not followed here
+  default:
+    return std::optional<float>();
+  }
+}
+
+} // namespace
+
+std::optional<std::vector<std::pair<std::size_t, PageInfo>>>
+turned_pages(const Document &before, const Document &after, const std::vector<PageInfo> &pages) {
+  std::vector<std::pair<std::size_t, PageInfo>> out;
+  const std::vector<std::uint32_t> changed = changed_numbers(before, after);
+  if (changed.empty())
+    return out;
+  // Only page objects may have changed (checked below): the tree's nodes, and so the order of
+  // the pages and what they inherit, are the same before and after.
+  const auto walked_after = folvex_organize::walk(after);
+  if (!walked_after || walked_after->size() != pages.size())
+    return std::nullopt;
+
+  std::unordered_map<std::uint32_t, std::size_t> index_of;
+  index_of.reserve(changed.size());
+  for (const std::uint32_t num : changed)
+    index_of.emplace(num, SIZE_MAX);
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    const auto found = index_of.find((*walked_after)[i].reference.num);
+    if (found != index_of.end()) {
+      if (found->second != SIZE_MAX)
+        return std::nullopt; // a page listed twice
+      found->second = i;
+    }
+  }
+
+  for (const auto &[num, index] : index_of) {
+    if (index == SIZE_MAX)
+      return std::nullopt; // something other than a page changed
+    const auto &inherited = (*walked_after)[index].inherited;
+    const Dict *own_after = page_dict(after, num);
+    const Dict *own_before = page_dict(before, num);
+    if (!own_after || !own_before)
+      return std::nullopt;
+    for (const std::string_view key : {"MediaBox", "CropBox"}) {
+      if (!same_entry(effective(*own_after, inherited, key), effective(*own_before, inherited, key)))
+        return std::nullopt;
+    }
+    if (!same_entry(own_after->get("UserUnit"), own_before->get("UserUnit")))
+      return std::nullopt;
+    const Object *rotate = effective(*own_after, inherited, "Rotate");
+    long long turn = 0;
+    if (rotate) {
+      // The summary reads an integer as it is; other forms are left to it.
+      if (rotate->kind() != Object::Kind::Integer)
+        return std::nullopt;
+      const std::int64_t value = *rotate->as_int();
+      if (value < INT_MIN || value > INT_MAX)
+        return std::nullopt;
+      turn = value;
+    }
+    const auto unit = user_unit_of(*own_after);
+    if (!unit)
+      return std::nullopt;
+    out.emplace_back(index, folvex_render::inspect::turned_page(pages[index], turn, *unit));
+  }
+  return out;
+}
+
+} // namespace folvex_engine::detail
