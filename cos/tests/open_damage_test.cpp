@@ -207,3 +207,54 @@ TEST(OpenDamageTest, DictionaryLeftOpenEndsAtEndobj) {
 
 }  // namespace
 }  // namespace folvex_cos_tests
+
+namespace folvex_cos_tests {
+namespace {
+
+// A form laid out only by its XFA data: a catalog without /Type and without pages. Behind a
+// classic trailer and behind a cross-reference stream (qpdf's rewrite) it opens the same way, and
+// a whole save gives it the catalog's type and an empty page tree that qpdf accepts.
+TEST(OpenDamageTest, CatalogWithoutTypeOrPagesOpensOnBothKindsOfFile) {
+  ASSERT_TRUE(folvex_testing::require_tool("qpdf"));
+  folvex_testing::TempDir dir;
+  const MadePdf classic = make_pdf({{1, "<< /AcroForm 2 0 R /NeedsRendering true >>"},
+                                    {2, "<< /Fields [] /XFA 3 0 R >>"},
+                                    {3, "<< /Length 10 >>\nstream\n<xdp:xdp/>\nendstream"}});
+  folvex_testing::write_file(dir / "classic.pdf", classic.bytes);
+  const auto converted = folvex_testing::run_tool({"qpdf", "--object-streams=generate",
+                                                   (dir / "classic.pdf").string(),
+                                                   (dir / "streams.pdf").string()});
+  ASSERT_NE(converted.exit_code, 2);
+  for (const char* name : {"classic.pdf", "streams.pdf"}) {
+    SCOPED_TRACE(name);
+    const auto bytes = folvex_testing::read_file(dir / name);
+    auto doc = open_text(std::string(bytes.begin(), bytes.end()));
+    ASSERT_TRUE(doc.has_value()) << doc.error().message();
+    const auto notes = notes_of(*doc);
+    ASSERT_GE(notes.size(), 2u);
+    EXPECT_EQ(notes[notes.size() - 2], "the document catalog lacks /Type /Catalog");
+    EXPECT_EQ(notes.back(),
+              "the document catalog has no usable page tree; the document has no pages");
+    const auto root = doc->trailer.reference("Root");
+    ASSERT_TRUE(root.has_value());
+    EXPECT_TRUE(doc->get(root->num)->as_dict()->contains("AcroForm"));
+
+    for (const bool object_streams : {false, true}) {
+      folvex_cos::writer::WriteOptions options;
+      options.object_streams = object_streams;
+      auto written = folvex_cos::writer::write_full(*doc, options);
+      ASSERT_TRUE(written.has_value()) << written.error().message();
+      auto reread = open_text(std::string(written->begin(), written->end()));
+      ASSERT_TRUE(reread.has_value());
+      EXPECT_TRUE(reread->notes->empty()) << testing::PrintToString(*reread->notes);
+      folvex_testing::write_file(dir / "saved.pdf", *written);
+      const auto check = folvex_testing::run_tool(
+          {"sh", "-c", "qpdf --check " + folvex_testing::shell_quote((dir / "saved.pdf").string()) +
+                           " 2>&1"});
+      EXPECT_EQ(check.exit_code, 0) << check.output;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace folvex_cos_tests
