@@ -173,8 +173,8 @@ bool catalog_found(const Document& doc, bool need_page_tree) {
   return page_tree_resolves(doc, *dict);
 }
 
-// A catalog that opens but is not the usual shape says so: a form laid out only by its XFA data,
-// for one, has no /Type and no pages.
+// A catalog that a rebuild accepted but is not the usual shape says so: a form laid out only by
+// its XFA data, for one, has no /Type and no pages.
 void note_catalog_shape(Document& doc) {
   const auto root = doc.trailer.reference("Root");
   if (!root) return;
@@ -282,7 +282,6 @@ std::expected<Document, CosError> Document::open_with_stream_limit(
       return std::unexpected(authenticated.error());
     }
     if (catalog_found(doc, looped || broken)) {
-      note_catalog_shape(doc);
       finish(doc);
       return doc;
     }
