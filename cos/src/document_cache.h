@@ -112,5 +112,8 @@ std::uint32_t unused_number_after(const Document& doc, std::uint32_t num);
 // streams' contents and the trailer; adds its notes. Authenticating the new trailer is left to
 // the caller.
 std::expected<void, CosError> rebuild_from_headers(Document& doc);
+// Adds to the index an entry for every number it lacks that an object header of the file (or
+// an object stream among them) holds; the entries present stay. The count added.
+std::expected<std::size_t, CosError> fill_from_headers(Document& doc);
 
 }  // namespace folvex_cos::document

@@ -202,6 +202,13 @@ std::string_view Lexer::token() {
   return as_text(data.subspan(start, pos - start));
 }
 
+bool Lexer::at_keyword(std::string_view keyword) const {
+  const std::size_t n = keyword.size();
+  if (pos > data.size() || data.size() - pos < n) return false;
+  if (as_text(data.subspan(pos, n)) != keyword) return false;
+  return pos + n >= data.size() || !is_regular(data[pos + n]);
+}
+
 bool Lexer::eat_keyword(std::string_view keyword) {
   skip_space();
   const std::size_t n = keyword.size();
@@ -239,16 +246,22 @@ std::expected<object::Dict, CosError> Lexer::dict_body(int depth) {
       entries.push(object::DictEntry{std::move(key), std::move(value)});
     }
   };
+  const auto finished = [&entries] {
+    object::Dict dict;
+    dict.entries() = entries.take();
+    return dict;
+  };
   for (;;) {
     skip_space();
     if (at_end()) return std::unexpected(CosError::syntax("unterminated dictionary", data.size()));
     const std::uint8_t c = data[pos];
     if (c == '>' && pos + 1 < data.size() && data[pos + 1] == '>') {
       pos += 2;
-      object::Dict dict;
-      dict.entries() = entries.take();
-      return dict;
+      return finished();
     }
+    // A dictionary left open at the end of its object ends there: reading on would swallow the
+    // objects that follow and lose this one.
+    if (c == 'e' && at_keyword("endobj")) return finished();
     if (c == '/') {
       ++pos;
       std::string key = name_body();
@@ -256,6 +269,10 @@ std::expected<object::Dict, CosError> Lexer::dict_body(int depth) {
       if (pos + 1 < data.size() && data[pos] == '>' && data[pos + 1] == '>') {
         set(std::move(key), Object());
         continue;
+      }
+      if (pos < data.size() && data[pos] == 'e' && at_keyword("endobj")) {
+        set(std::move(key), Object());
+        return finished();
       }
       auto value = object_depth(depth + 1);
       if (!value) return std::unexpected(std::move(value.error()));

@@ -72,9 +72,11 @@ std::expected<std::uint64_t, CosError> find_startxref(std::span<const std::uint8
 
 // Follows the sections from start; fills the index, the trailer and the sections (newest
 // first). An error means the chain failed and the index has to be rebuilt; looped is set when
-// the chain stopped at an offset it had already read, so that older sections may be missing.
+// the chain stopped at an offset it had already read, so that older sections may be missing;
+// broken when an older section could not be read, so that they are.
 std::expected<void, CosError> read_chain(Document& doc, std::uint64_t start, SortedEntries& index,
-                                         std::vector<XrefSection>& sections, bool& looped) {
+                                         std::vector<XrefSection>& sections, bool& looped,
+                                         bool& broken) {
   const std::span<const std::uint8_t> file(*doc.bytes);
   std::unordered_set<std::uint64_t> seen;
   std::optional<std::uint64_t> next = start;
@@ -96,6 +98,7 @@ std::expected<void, CosError> read_chain(Document& doc, std::uint64_t start, Sor
         if (first) return std::unexpected(read.error());
         doc.note_repair(fmt::format("older cross-reference section at {} is unreadable: {}", offset,
                                     read.error().message()));
+        broken = true;
         break;
       }
       doc.note_repair(fmt::format("xref at {} unreadable ({}); retrying relative to the header",
@@ -135,8 +138,28 @@ std::expected<void, CosError> read_chain(Document& doc, std::uint64_t start, Sor
   return {};
 }
 
-// The trailer's /Root loads as a catalog. After a loop the sections that were read may not reach
-// the revision holding the page tree, so then its /Pages must also load as a dictionary.
+// The root of the page tree and the kids it lists load as dictionaries.
+bool page_tree_resolves(const Document& doc, const object::Dict& catalog) {
+  const Object* pages = catalog.get("Pages");
+  if (!pages) return false;
+  const SharedObject tree = doc.resolve(*pages);
+  const object::Dict* root = tree ? tree->dict_or_stream_dict() : nullptr;
+  if (!root) return false;
+  const Object* kids = root->get("Kids");
+  if (!kids) return true;
+  const SharedObject list = doc.resolve(*kids);
+  const object::Array* array = list ? list->as_array() : nullptr;
+  if (!array) return true;
+  return std::ranges::all_of(*array, [&](const Object& kid) {
+    if (!kid.as_ref()) return true;
+    const SharedObject node = doc.resolve(kid);
+    return node && node->dict_or_stream_dict() != nullptr;
+  });
+}
+
+// The trailer's /Root loads as a catalog. After a loop or an unreadable older section the
+// sections that were read may not reach the revisions holding the page tree, so then the tree
+// must also resolve.
 bool catalog_found(const Document& doc, bool need_page_tree) {
   const auto root = doc.trailer.reference("Root");
   if (!root) return false;
@@ -147,10 +170,29 @@ bool catalog_found(const Document& doc, bool need_page_tree) {
   if (dict->name("Type") != std::optional<std::string_view>("Catalog") && !dict->contains("Pages"))
     return false;
   if (!need_page_tree) return true;
+  return page_tree_resolves(doc, *dict);
+}
+
+// A catalog that a rebuild accepted but is not the usual shape says so: a form laid out only by
+// its XFA data, for one, has no /Type and no pages.
+void note_catalog_shape(Document& doc) {
+  const auto root = doc.trailer.reference("Root");
+  if (!root) return;
+  const SharedObject catalog = doc.get(root->num);
+  const object::Dict* dict = catalog->as_dict();
+  if (!dict) return;
+  if (dict->name("Type") != std::optional<std::string_view>("Catalog")) {
+    doc.note_repair("the document catalog lacks /Type /Catalog");
+  }
+  // Only whether the tree's root is there: loading it would parse a large file's longest /Kids.
   const Object* pages = dict->get("Pages");
-  if (!pages) return false;
-  const SharedObject tree = doc.resolve(*pages);
-  return tree && tree->as_dict() != nullptr;
+  const auto tree = pages ? pages->as_ref() : std::nullopt;
+  const XrefEntry* entry = tree ? doc.xref->find(tree->num) : nullptr;
+  const bool present = (pages && pages->as_dict()) ||
+                       (entry && entry->kind != XrefEntry::Kind::Free);
+  if (!present) {
+    doc.note_repair("the document catalog has no usable page tree; the document has no pages");
+  }
 }
 
 std::expected<void, CosError> authenticate_trailer(Document& doc,
@@ -212,8 +254,9 @@ std::expected<Document, CosError> Document::open_with_stream_limit(
   std::vector<XrefSection> sections;
   std::expected<void, CosError> chain;
   bool looped = false;
+  bool broken = false;
   if (auto start = find_startxref(file)) {
-    chain = read_chain(doc, *start, index, sections, looped);
+    chain = read_chain(doc, *start, index, sections, looped, broken);
   } else {
     chain = std::unexpected(start.error());
   }
@@ -224,10 +267,21 @@ std::expected<Document, CosError> Document::open_with_stream_limit(
     doc.sections = std::make_shared<const std::vector<XrefSection>>(std::move(sections));
     doc.xref = std::make_shared<const XrefIndex>(XrefIndex::from_sorted(std::move(index)));
 
+    if (broken && !doc.xref->empty()) {
+      // The objects of the sections that could not be read are still in the file.
+      auto filled = fill_from_headers(doc);
+      if (!filled) return std::unexpected(filled.error());
+      if (*filled > 0) {
+        doc.note_repair(fmt::format(
+            "filled {} object numbers that the readable cross-reference sections lack from "
+            "object headers",
+            *filled));
+      }
+    }
     if (auto authenticated = authenticate_trailer(doc, password); !authenticated) {
       return std::unexpected(authenticated.error());
     }
-    if (catalog_found(doc, looped)) {
+    if (catalog_found(doc, looped || broken)) {
       finish(doc);
       return doc;
     }
@@ -245,6 +299,7 @@ std::expected<Document, CosError> Document::open_with_stream_limit(
   if (auto authenticated = authenticate_trailer(doc, password); !authenticated) {
     return std::unexpected(authenticated.error());
   }
+  note_catalog_shape(doc);
   finish(doc);
   return doc;
 }

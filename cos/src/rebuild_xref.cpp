@@ -71,12 +71,16 @@ std::vector<XrefIndex::Item> sorted_items(const std::unordered_map<std::uint32_t
 
 }  // namespace
 
-std::expected<void, CosError> rebuild_from_headers(Document& doc) {
-  const std::span<const std::uint8_t> file(*doc.bytes);
+namespace {
 
-  // Every "num gen obj" header; the last one of a number wins.
-  std::unordered_map<std::uint32_t, XrefEntry> found;
+struct Headers {
+  std::unordered_map<std::uint32_t, XrefEntry> found;  // the last header of each number
   std::vector<std::uint32_t> in_file_order;
+};
+
+// Every "num gen obj" header of the file; the last one of a number wins.
+Headers scan_headers(std::span<const std::uint8_t> file) {
+  Headers headers;
   for (std::size_t p = 0; p < file.size();) {
     if (starts_header(file, p)) {
       parser::Lexer lex(file, p);
@@ -86,8 +90,8 @@ std::expected<void, CosError> rebuild_from_headers(Document& doc) {
       if (all_digits(num_token) && all_digits(gen_token) && lex.eat_keyword("obj")) {
         if (auto num = fitting<std::uint32_t>(num_token)) {
           const std::uint16_t gen = fitting<std::uint16_t>(gen_token).value_or(0);
-          found.insert_or_assign(*num, XrefEntry::in_file(gen, p));
-          in_file_order.push_back(*num);
+          headers.found.insert_or_assign(*num, XrefEntry::in_file(gen, p));
+          headers.in_file_order.push_back(*num);
         }
         p = lex.pos;
         continue;
@@ -95,21 +99,30 @@ std::expected<void, CosError> rebuild_from_headers(Document& doc) {
     }
     ++p;
   }
-  if (found.empty()) return std::unexpected(CosError::syntax("no objects found", 0));
+  return headers;
+}
 
-  doc.xref = std::make_shared<const XrefIndex>(XrefIndex::from_sorted(sorted_items(found)));
-  // Streams decoded under the old index may not be the objects these numbers name now.
-  if (!clear_objects(*doc.object_cache) || !clear_streams(*doc.objstm_cache)) {
-    return std::unexpected(CosError::poisoned());
-  }
+bool is_xref_stream(const Object& object) {
+  const object::Stream* stream = object.as_stream();
+  return stream && stream->dict.name("Type") == std::optional<std::string_view>("XRef");
+}
 
-  // The contents of object streams; objects with a header of their own win.
+// Adds to found a compressed entry for every number of the object streams among the headers
+// that found lacks. The document's index must already hold the headers. The cross-reference
+// streams met, in file order, go to xref_streams when given.
+std::expected<void, CosError> add_object_stream_contents(
+    Document& doc, const std::vector<std::uint32_t>& in_file_order,
+    std::unordered_map<std::uint32_t, XrefEntry>& found,
+    std::vector<object::Dict>* xref_streams = nullptr) {
   CacheTrimmer trimmer(doc);
   std::unordered_set<std::uint32_t> looked_at;
   for (std::uint32_t num : in_file_order) {
     if (!looked_at.insert(num).second) continue;
     auto loaded = doc.try_get(num);
     if (!trimmer.loaded()) return std::unexpected(CosError::poisoned());
+    if (loaded && xref_streams && is_xref_stream(**loaded)) {
+      xref_streams->push_back((*loaded)->as_stream()->dict);
+    }
     if (!loaded || !is_object_stream(**loaded)) continue;
     auto stream = doc.objstm(num);
     if (!stream) continue;
@@ -119,8 +132,59 @@ std::expected<void, CosError> rebuild_from_headers(Document& doc) {
                         XrefEntry::compressed(num, static_cast<std::uint32_t>(i)));
     }
   }
+  return {};
+}
+
+}  // namespace
+
+std::expected<std::size_t, CosError> fill_from_headers(Document& doc) {
+  const std::span<const std::uint8_t> file(*doc.bytes);
+  Headers headers = scan_headers(file);
+  // The sections' entries stand; a header fills only a number they do not mention.
+  std::unordered_map<std::uint32_t, XrefEntry> merged(doc.xref->begin(), doc.xref->end());
+  std::vector<std::uint32_t> filled;
+  for (const auto& [num, entry] : headers.found) {
+    if (merged.try_emplace(num, entry).second) filled.push_back(num);
+  }
+  if (filled.empty()) return 0;
+  doc.xref = std::make_shared<const XrefIndex>(XrefIndex::from_sorted(sorted_items(merged)));
+  // Only streams found by the scan are read for contents, and only for numbers still missing.
+  const std::unordered_set<std::uint32_t> new_numbers(filled.begin(), filled.end());
+  std::vector<std::uint32_t> order;
+  for (std::uint32_t num : headers.in_file_order) {
+    if (new_numbers.contains(num)) order.push_back(num);
+  }
+  const std::size_t before = merged.size();
+  if (auto added = add_object_stream_contents(doc, order, merged); !added) {
+    return std::unexpected(added.error());
+  }
+  doc.xref = std::make_shared<const XrefIndex>(XrefIndex::from_sorted(sorted_items(merged)));
+  if (!clear_objects(*doc.object_cache)) return std::unexpected(CosError::poisoned());
+  return filled.size() + (merged.size() - before);
+}
+
+std::expected<void, CosError> rebuild_from_headers(Document& doc) {
+  const std::span<const std::uint8_t> file(*doc.bytes);
+
+  Headers headers = scan_headers(file);
+  auto& found = headers.found;
+  if (found.empty()) return std::unexpected(CosError::syntax("no objects found", 0));
+
+  doc.xref = std::make_shared<const XrefIndex>(XrefIndex::from_sorted(sorted_items(found)));
+  // Streams decoded under the old index may not be the objects these numbers name now.
+  if (!clear_objects(*doc.object_cache) || !clear_streams(*doc.objstm_cache)) {
+    return std::unexpected(CosError::poisoned());
+  }
+
+  // The contents of object streams; objects with a header of their own win.
+  std::vector<object::Dict> xref_streams;
+  if (auto added = add_object_stream_contents(doc, headers.in_file_order, found, &xref_streams);
+      !added) {
+    return std::unexpected(added.error());
+  }
   doc.xref = std::make_shared<const XrefIndex>(XrefIndex::from_sorted(sorted_items(found)));
   if (!clear_objects(*doc.object_cache)) return std::unexpected(CosError::poisoned());
+  CacheTrimmer trimmer(doc);
 
   // The trailer: the last "trailer" dictionary whose /Root loads as a dictionary.
   std::optional<object::Dict> trailer;
@@ -136,6 +200,18 @@ std::expected<void, CosError> rebuild_from_headers(Document& doc) {
     if (!root) continue;
     auto catalog = doc.try_get(root->num);
     if (catalog && (*catalog)->as_dict()) trailer = *value->as_dict();
+  }
+  // A file whose sections are streams has no "trailer": the last stream's dictionary serves, as
+  // a table's trailer does, so that both kinds of file open by one rule.
+  for (auto it = xref_streams.rbegin(); !trailer && it != xref_streams.rend(); ++it) {
+    const auto root = it->reference("Root");
+    if (!root) continue;
+    auto catalog = doc.try_get(root->num);
+    if (!catalog || !(*catalog)->as_dict()) continue;
+    trailer = *it;
+    for (std::string_view key : {"Type", "W", "Index", "Filter", "DecodeParms", "Length"}) {
+      trailer->remove(key);
+    }
   }
   if (!trailer) {
     for (const auto& [num, entry] : *doc.xref) {

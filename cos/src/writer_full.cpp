@@ -10,6 +10,7 @@
 
 #include "folvex/cos/serialize.h"
 #include "folvex/cos/writer.h"
+#include "writer_page_tree.h"
 #include "writer_security.h"
 
 namespace folvex_cos::writer {
@@ -219,6 +220,7 @@ std::expected<bytes::Buffer, CosError> write_full(const Document &document,
 
   Document work = document.clone();
   lift_direct_info(work);
+  mend_page_tree(work);
   stamp_mod_date(work, options);
   ObjectReader reader = work.object_reader();
   const Dict trailer = reader.document().trailer;

@@ -18,6 +18,8 @@ constexpr std::int64_t max_subsection_rows = 10000000;  // larger tables are hos
 constexpr std::int64_t object_number_end = 4294967296;  // 2^32: one past the last number
 constexpr std::uint64_t max_stream_rows = 8388607;      // bounds decoded xref stream data
 constexpr std::int64_t max_field_width = 8;             // fields wider than 64 bits are cut
+// A table row pointing this far is damage (a digit run into the offset), not a file position.
+constexpr std::uint64_t max_file_offset = 4294967296;
 
 std::size_t clamp_offset(std::uint64_t offset, std::size_t size) {
   return offset > size ? size : static_cast<std::size_t>(offset);
@@ -104,6 +106,9 @@ std::expected<SectionRead, CosError> read_table(parser::Lexer& lex, SectionEntri
       if (const auto fixed = standard_row(lex.data, lex.pos)) {
         lex.pos += standard_row_width;
         if (fixed->in_use) {
+          if (fixed->offset >= max_file_offset) {
+            return std::unexpected(syntax("bad xref entry", lex.pos));
+          }
           if (fixed->offset != 0) entries.add(num, XrefEntry::in_file(fixed->gen, fixed->offset));
         } else {
           entries.add(num, XrefEntry::free(fixed->gen));
@@ -118,7 +123,7 @@ std::expected<SectionRead, CosError> read_table(parser::Lexer& lex, SectionEntri
       const std::uint16_t gen = gen_value && *gen_value <= std::numeric_limits<std::uint32_t>::max()
                                     ? capped_gen(*gen_value)
                                     : 0;
-      if (type == "n" && offset) {
+      if (type == "n" && offset && *offset < max_file_offset) {
         if (*offset != 0) entries.add(num, XrefEntry::in_file(gen, *offset));
       } else if (type == "f") {
         entries.add(num, XrefEntry::free(gen));
@@ -183,6 +188,19 @@ std::expected<SectionRead, CosError> read_stream(std::span<const std::uint8_t> b
   if (!decoded) return std::unexpected(decoded.error());
   const std::span<const std::uint8_t> data(*decoded);
   const std::size_t rows = data.size() / static_cast<std::size_t>(row_width);
+  // Data that ends before the rows /Index asks for is damage when it does not decode cleanly:
+  // the section is then as unreadable as a broken table.
+  std::uint64_t wanted = 0;
+  for (std::size_t k = 1; k < index.size(); k += 2) {
+    if (index[k] > 0) {
+      wanted += static_cast<std::uint64_t>(std::min<std::int64_t>(index[k], object_number_end));
+    }
+  }
+  if (rows < wanted) {
+    if (auto strict = stream->decoded_first_filter_strict(std::min(limit, cap)); !strict) {
+      return std::unexpected(strict.error());
+    }
+  }
 
   std::size_t row = 0;
   for (std::size_t k = 0; k + 1 < index.size(); k += 2) {

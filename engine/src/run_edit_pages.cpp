@@ -2,11 +2,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
+#include <string_view>
 #include <type_traits>
 
 #include "folvex/organize/error.h"
 #include "folvex/organize/info.h"
 #include "folvex/organize/page_edits.h"
+#include "folvex/organize/page_tree.h"
 #include "run_edit_internal.h"
 
 namespace folvex_engine::dispatch {
@@ -15,6 +18,8 @@ namespace {
 
 static_assert(std::is_same_v<std::size_t, std::uint64_t>,
               "page lists are handed to the page library as they are");
+
+constexpr std::string_view page_tree_unreadable = "the page tree could not be read for editing";
 
 std::span<const std::size_t> indices(const PageList &pages) { return {pages.data(), pages.size()}; }
 
@@ -25,10 +30,33 @@ std::expected<void, EditError> mapped(const std::expected<T, folvex_organize::Or
   return {};
 }
 
+// The pages an edit addresses are the summary's, which the interpreter read; an edit goes ahead
+// only when the object layer's reading of the tree lists as many, so that "page 3" means the
+// same page to both. A count of 0 means no summary was given (an open record always has pages).
+std::expected<void, EditError> same_pages(const folvex_cos::document::Document &doc,
+                                          const EditCtx &ctx) {
+  if (ctx.page_count == 0)
+    return {};
+  const auto listed = folvex_organize::page_count(doc);
+  if (listed && *listed == ctx.page_count)
+    return {};
+  return std::unexpected(EditError::not_editable(std::string(page_tree_unreadable)));
+}
+
 } // namespace
 
 std::expected<void, EditError> pages(folvex_cos::document::Document &doc, const Edit &edit,
-                                     EditCtx &) {
+                                     EditCtx &ctx) {
+  switch (edit.kind()) {
+  case EditKind::RotatePages:
+  case EditKind::MovePages:
+  case EditKind::InsertBlankPage:
+    if (auto agreed = same_pages(doc, ctx); !agreed)
+      return agreed;
+    break;
+  default:
+    break;
+  }
   switch (edit.kind()) {
   case EditKind::RotatePages: {
     const auto &e = std::get<edits::RotatePages>(edit.value);

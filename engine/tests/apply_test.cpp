@@ -85,6 +85,45 @@ TEST(Apply, RefusalsBeforeTheEditRuns) {
   EXPECT_EQ(record.changes, 0u);
 }
 
+// The summary's pages are the interpreter's; a page edit goes ahead only when the object layer
+// reads the same number of pages, so that an index means one page to both.
+TEST(Apply, PageEditsNeedTheSummaryAndTheTreeToAgree) {
+  const std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] >>";
+  struct Case {
+    const char *name;
+    std::string kids;
+    std::size_t pages;
+    bool editable;
+  };
+  for (const Case &c : {Case{"a page listed twice", "[3 0 R 3 0 R 4 0 R]", 3, true},
+                        Case{"a page written directly in /Kids",
+                             "[3 0 R << /Type /Page /MediaBox [0 0 200 200] >> 4 0 R]", 3,
+                             false}}) {
+    SCOPED_TRACE(c.name);
+    Session session;
+    const DocId id = open_bytes(
+        session,
+        buffer_of(make_pdf({"<< /Type /Catalog /Pages 2 0 R >>",
+                            fmt::format("<< /Type /Pages /Kids {} /Count {} >>", c.kids, c.pages),
+                            page, page})));
+    const auto &record = *session.find(id);
+    ASSERT_EQ(record.info.pages.size(), c.pages);
+    const Snapshot before = Snapshot::of(record);
+    const auto turned = session.apply(id, edits::RotatePages{{1}, 90});
+    if (c.editable) {
+      ASSERT_TRUE(turned) << turned.error().message();
+      // The second place of the shared page turns alone.
+      EXPECT_EQ(session.find(id)->info.pages[1].rotation, 90);
+      EXPECT_EQ(session.find(id)->info.pages[0].rotation, 0);
+    } else {
+      ASSERT_FALSE(turned);
+      EXPECT_EQ(turned.error().message(),
+                "this document can't be edited: the page tree could not be read for editing");
+      expect_unchanged(before, record);
+    }
+  }
+}
+
 // qpdf's --modify=none takes away changing, commenting, filling in and assembling.
 TEST(Apply, SecuritySettingsOfTheFileDecide) {
   ASSERT_TRUE(folvex_testing::require_tool("qpdf"));

@@ -30,6 +30,7 @@ struct Frame {
   const Array *kids = nullptr;
   std::size_t next = 0;
   std::shared_ptr<const Dict> inherited;
+  ObjRef node; // on the path of the walk while its kids are visited
 };
 
 bool is_name(const Object *value, std::string_view name) {
@@ -62,17 +63,19 @@ std::vector<Page> pages(const Document &document) {
   if (!tree)
     return result;
 
-  std::unordered_set<ObjRef> visited;
+  // A node reached through several parents is listed at each place, as other readers do; only a
+  // node that is its own ancestor (on the current path) is not followed.
+  std::unordered_set<ObjRef> on_path;
+  std::size_t visits = 0;
   std::vector<Frame> stack;
   auto inherited_root = std::make_shared<const Dict>();
 
   // Handles one node; intermediate nodes open a frame for their kids. False once the node limit
   // is passed.
   auto visit = [&](const ObjRef &ref, const std::shared_ptr<const Dict> &inherited) {
-    if (visited.contains(ref))
+    if (on_path.contains(ref))
       return true;
-    visited.insert(ref);
-    if (visited.size() > max_tree_nodes)
+    if (++visits > max_tree_nodes)
       return false;
     SharedObject node = document.get(ref.num);
     const Dict *dict = node->dict_or_stream_dict();
@@ -102,8 +105,10 @@ std::vector<Page> pages(const Document &document) {
         owner = document.resolve(*kids);
         items = owner->as_array();
       }
-      if (items && !items->empty())
-        stack.push_back(Frame{std::move(owner), items, 0, passed});
+      if (items && !items->empty()) {
+        on_path.insert(ref);
+        stack.push_back(Frame{std::move(owner), items, 0, passed, ref});
+      }
       return true;
     }
 
@@ -123,6 +128,7 @@ std::vector<Page> pages(const Document &document) {
   while (!stack.empty()) {
     Frame &frame = stack.back();
     if (frame.next >= frame.kids->size()) {
+      on_path.erase(frame.node);
       stack.pop_back();
       continue;
     }

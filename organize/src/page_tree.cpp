@@ -22,12 +22,13 @@ constexpr std::array<std::string_view, 4> inheritable = {"Resources", "MediaBox"
                                                          "Rotate"};
 
 // An inner node whose kids are being visited: the resolved "Kids" array (kept alive through its
-// shared object), the next kid to look at and what the kids inherit.
+// shared object), the next kid to look at, what the kids inherit and the node's reference.
 struct Frame {
   SharedObject kids_holder;
   const Array *kids = nullptr;
   std::size_t next = 0;
   std::shared_ptr<const Dict> inherited;
+  ObjRef node; // the inner node itself, on the path while its kids are visited
 };
 
 bool is_page(const Dict &node) {
@@ -78,23 +79,25 @@ std::expected<ObjRef, OrganizeError> pages_root(const Document &document) {
   return *pages_ref;
 }
 
-// Depth first with an explicit stack of frames, one per inner node being visited. Visiting the
-// kids of a frame in order gives the same pre-order, with the same visited test at the same
-// moments, as pushing every kid in reverse; but the stack holds one frame per visited node
-// rather than one entry per kid, so nodes sharing a long "Kids" array cannot swell it.
+// Depth first with an explicit stack of frames, one per inner node on the current path. A node
+// reached again through another parent (a page listed twice, two nodes sharing a subtree) is
+// listed at every place, as other readers do; only a node that is its own ancestor is skipped,
+// so a loop ends while sharing does not. The visits and the kids examined are bounded, since
+// shared subtrees can multiply a small file's pages.
 std::expected<PageList, OrganizeError> walk(const Document &document) {
   const auto root = pages_root(document);
   if (!root)
     return std::unexpected(root.error());
 
   PageList pages;
-  std::unordered_set<ObjRef> visited;
+  std::unordered_set<ObjRef> on_path;
   std::vector<Frame> stack;
   std::uint64_t kids_examined = 0;
+  std::size_t visits = 0;
 
-  // Visits one node; an inner node gets a frame for its kids.
+  // Visits one node; an inner node gets a frame for its kids and joins the path.
   auto visit = [&](ObjRef reference, const Dict &inherited) {
-    if (!visited.insert(reference).second || visited.size() > max_walk_nodes)
+    if (on_path.contains(reference) || ++visits > max_walk_nodes)
       return;
     const SharedObject object = document.get(reference.num);
     const Dict *node = object ? object->dict_or_stream_dict() : nullptr;
@@ -116,17 +119,19 @@ std::expected<PageList, OrganizeError> walk(const Document &document) {
     const Array *array = kids ? kids->as_array() : nullptr;
     if (!array || array->empty())
       return;
-    stack.push_back(
-        {std::move(kids), array, 0, std::make_shared<const Dict>(std::move(attributes))});
+    on_path.insert(reference);
+    stack.push_back({std::move(kids), array, 0,
+                     std::make_shared<const Dict>(std::move(attributes)), reference});
   };
 
   visit(*root, Dict{});
   while (!stack.empty()) {
-    // Once the cap is passed no further node can be visited, so the walk is over.
-    if (visited.size() > max_walk_nodes || kids_examined >= max_walk_kids)
+    // Once a bound is passed no further node can be visited, so the walk is over.
+    if (visits > max_walk_nodes || kids_examined >= max_walk_kids)
       break;
     Frame &frame = stack.back();
     if (frame.next >= frame.kids->size()) {
+      on_path.erase(frame.node);
       stack.pop_back();
       continue;
     }
@@ -140,6 +145,21 @@ std::expected<PageList, OrganizeError> walk(const Document &document) {
     visit(*reference, *inherited);
   }
   return pages;
+}
+
+std::expected<PageList, OrganizeError> walk_unshared(Document &document) {
+  auto pages = walk(document);
+  if (!pages)
+    return pages;
+  std::unordered_set<ObjRef> seen;
+  const bool shared = std::any_of(pages->begin(), pages->end(), [&](const PageEntry &page) {
+    return !seen.insert(page.reference).second;
+  });
+  if (!shared)
+    return pages;
+  if (auto rebuilt = rebuild(document, *pages); !rebuilt)
+    return std::unexpected(rebuilt.error());
+  return walk(document);
 }
 
 std::expected<std::size_t, OrganizeError> page_count(const Document &document) {
@@ -175,6 +195,9 @@ std::expected<void, OrganizeError> rebuild(Document &document, std::span<const P
 
   Array kids;
   kids.reserve(pages.size());
+  // A page listed more than once becomes a copy of its own at every later place, so that a
+  // change to one place does not show at the others.
+  std::unordered_set<ObjRef> placed;
   for (const PageEntry &page : pages) {
     const SharedObject stored = document.get(page.reference.num);
     // A page already under the root that inherits nothing it lacks stays as it is: only the
@@ -207,8 +230,12 @@ std::expected<void, OrganizeError> rebuild(Document &document, std::span<const P
         dict->set(key, *value);
     }
     dict->set("Parent", *root);
-    document.set(page.reference.num, page.reference.gen, std::move(copy));
-    kids.push_back(Object(page.reference));
+    if (placed.insert(page.reference).second) {
+      document.set(page.reference.num, page.reference.gen, std::move(copy));
+      kids.push_back(Object(page.reference));
+    } else {
+      kids.push_back(Object(document.add(std::move(copy))));
+    }
   }
 
   const SharedObject stored_root = document.get(root->num);

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <limits>
+#include <set>
+#include <string>
 
 #include "folvex/organize/page_edits.h"
 #include "folvex/organize/page_tree.h"
@@ -132,6 +134,63 @@ TEST(RotatePagesTest, SavedRotationsReadBackWithPdfinfo) {
       EXPECT_EQ(pdfinfo_rotations(saved, count), expected);
     }
   }
+}
+
+// A tree listing page 10 twice and sharing node 3 (pages 11 and 12) under two places: pdfinfo
+// and mutool count every place, so six pages.
+constexpr const char *shared_page_objects[][2] = {
+    {"1", "<< /Type /Catalog /Pages 2 0 R >>"},
+    {"2", "<< /Type /Pages /Kids [10 0 R 3 0 R 10 0 R 3 0 R] /Count 6 "
+          "/MediaBox [0 0 612 792] >>"},
+    {"3", "<< /Type /Pages /Parent 2 0 R /Kids [11 0 R 12 0 R] /Count 2 >>"},
+    {"10", "<< /Type /Page /Parent 2 0 R >>"},
+    {"11", "<< /Type /Page /Parent 3 0 R >>"},
+    {"12", "<< /Type /Page /Parent 3 0 R /Rotate 180 >>"}};
+
+Document shared_pages(const folvex_testing::TempDir &dir) {
+  std::vector<std::pair<std::uint32_t, std::string>> objects;
+  for (const auto &[num, text] : shared_page_objects)
+    objects.emplace_back(static_cast<std::uint32_t>(std::stoul(num)), text);
+  const std::string file = folvex_testing::pdf_with_objects(objects);
+  folvex_testing::write_file(dir / "shared.pdf", file);
+  return open_objects(objects);
+}
+
+TEST(SharedPagesTest, EveryPlaceIsAPageAndAnEditChangesOnePlace) {
+  folvex_testing::TempDir dir;
+  Document doc = shared_pages(dir);
+  // qpdf takes the shared node for a loop; pdfinfo and mutool read all six places.
+  EXPECT_EQ(walked_numbers(doc), (std::vector<std::uint32_t>{10, 11, 12, 10, 11, 12}));
+  EXPECT_EQ(pdfinfo_rotations(dir / "shared.pdf", 6), (std::vector<int>{0, 0, 180, 0, 0, 180}));
+  folvex_testing::require_tool("mutool");
+  EXPECT_NE(run_shell("mutool info " + folvex_testing::shell_quote((dir / "shared.pdf").string()))
+                .output.find("Pages: 6"),
+            std::string::npos);
+
+  // Turning the second place of page 12 copies it there; the first place keeps its rotation.
+  ASSERT_TRUE(folvex_organize::rotate_pages(doc, std::vector<std::size_t>{5}, 90).has_value());
+  EXPECT_EQ(rotations(doc), (std::vector<std::int64_t>{0, 0, 180, 0, 0, 270}));
+  const auto after = walked_numbers(doc);
+  ASSERT_EQ(after.size(), 6u);
+  EXPECT_EQ(std::set<std::uint32_t>(after.begin(), after.end()).size(), 6u);
+  EXPECT_EQ(std::vector<std::uint32_t>(after.begin(), after.begin() + 3),
+            (std::vector<std::uint32_t>{10, 11, 12}));
+  for (const bool object_streams : {true, false}) {
+    folvex_testing::TempDir out;
+    const fs::path saved = save(doc, out, object_streams);
+    expect_qpdf_clean(saved);
+    EXPECT_EQ(pdfinfo_rotations(saved, 6), (std::vector<int>{0, 0, 180, 0, 0, 270}));
+  }
+}
+
+TEST(SharedPagesTest, MovingPagesOfASharedTreeWritesACleanTree) {
+  folvex_testing::TempDir dir;
+  Document doc = shared_pages(dir);
+  ASSERT_TRUE(folvex_organize::move_pages(doc, std::vector<std::size_t>{5}, 0).has_value());
+  EXPECT_EQ(rotations(doc), (std::vector<std::int64_t>{180, 0, 0, 180, 0, 0}));
+  const fs::path saved = save(doc, dir, false);
+  expect_qpdf_clean(saved); // no page appears twice
+  EXPECT_EQ(qpdf_pages(saved).value_or(std::vector<ObjRef>{}).size(), 6u);
 }
 
 TEST(MovePagesTest, MovedPagesGoBeforeTheTargetAmongThePagesThatStay) {

@@ -2,7 +2,9 @@
 // tree: corpus files against qpdf and pdfinfo, degenerate and hostile trees built in memory.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <functional>
 #include <random>
 #include <sstream>
@@ -93,7 +95,7 @@ TEST(PageTreeTest, InheritedRotationAndMediaBoxAgreeWithPdfinfo) {
   EXPECT_GE(compared, 100u);
 }
 
-TEST(PageTreeTest, DegenerateTreesListEachPageOnceInDocumentOrder) {
+TEST(PageTreeTest, DegenerateTreesListPagesAsOtherReadersDo) {
   struct Case {
     const char *name;
     std::vector<std::pair<std::uint32_t, std::string>> objects;
@@ -107,7 +109,7 @@ TEST(PageTreeTest, DegenerateTreesListEachPageOnceInDocumentOrder) {
         {2, "<< /Type /Pages /Kids [3 0 R 4 0 R 3 0 R] >>"},
         {3, "<< >>"},
         {4, "<< /Type /Page >>"}},
-       {3, 4}},
+       {3, 4, 3}},
       {"two inner nodes share a kid",
        {{1, catalog},
         {2, "<< /Type /Pages /Kids [3 0 R 4 0 R] >>"},
@@ -116,7 +118,7 @@ TEST(PageTreeTest, DegenerateTreesListEachPageOnceInDocumentOrder) {
         {5, "<< /Type /Page >>"},
         {6, "<< /Type /Page >>"},
         {7, "<< /Type /Page >>"}},
-       {5, 6, 7}},
+       {5, 6, 6, 7}},
       {"kid points back at an ancestor",
        {{1, catalog},
         {2, "<< /Type /Pages /Kids [3 0 R 5 0 R] >>"},
@@ -445,7 +447,7 @@ Document wide_tree(std::size_t inner) {
   return doc;
 }
 
-TEST(PageTreeTest, WalkStopsAfterAMillionDistinctNodes) {
+TEST(PageTreeTest, WalkStopsAfterAMillionNodeVisits) {
   const std::size_t within = folvex_organize::max_walk_nodes - 2;
   EXPECT_EQ(walked_numbers(wide_tree(within)).size(), 1u);
   EXPECT_EQ(walked_numbers(wide_tree(within + 1)).size(), 0u);
@@ -471,18 +473,26 @@ TEST(PageTreeTest, TreeSharingOneLongKidsArrayEndsQuickly) {
   EXPECT_TRUE(pages->empty());
 }
 
-// The walk as first described: pop an entry, skip it when seen, push every reference kid in
-// reverse with a copy of the node's attributes. The library visits kids through frames instead;
-// both must give the same list.
-PageList reverse_push_walk(const Document &doc, ObjRef root) {
+// The walk in its plainest form: pop an entry, skip it when it is its own ancestor, push every
+// reference kid in reverse with a copy of the node's attributes and of its path. The library
+// visits kids through frames instead; both must give the same list. None when the walk takes
+// more than `budget` visits (shared subtrees multiply).
+std::optional<PageList> reverse_push_walk(const Document &doc, ObjRef root, std::size_t budget) {
   PageList pages;
-  std::unordered_set<ObjRef> visited;
-  std::vector<std::pair<ObjRef, Dict>> stack = {{root, Dict{}}};
+  struct Entry {
+    ObjRef reference;
+    Dict inherited;
+    std::vector<ObjRef> path;
+  };
+  std::vector<Entry> stack = {{root, Dict{}, {}}};
   while (!stack.empty()) {
-    auto [reference, inherited] = std::move(stack.back());
+    auto [reference, inherited, path] = std::move(stack.back());
     stack.pop_back();
-    if (!visited.insert(reference).second)
+    if (std::find(path.begin(), path.end(), reference) != path.end())
       continue;
+    if (budget-- == 0)
+      return std::nullopt;
+    path.push_back(reference);
     const auto object = doc.get(reference.num);
     const Dict *node = object->dict_or_stream_dict();
     if (!node)
@@ -501,7 +511,7 @@ PageList reverse_push_walk(const Document &doc, ObjRef root) {
       continue;
     for (auto it = kids->as_array()->rbegin(); it != kids->as_array()->rend(); ++it)
       if (const auto kid = it->as_ref())
-        stack.push_back({*kid, inherited});
+        stack.push_back({*kid, inherited, path});
   }
   return pages;
 }
@@ -550,9 +560,12 @@ TEST(PageTreeTest, WalkAgreesWithTheReversePushWalkOnRandomGraphs) {
                               Object(static_cast<std::int64_t>(random() % 999)), Object(9)}));
       doc.set(num, 0, Object(std::move(node)));
     }
+    const auto expected = reverse_push_walk(doc, {1, 0}, 100000);
+    if (!expected)
+      continue; // too many shared subtrees for the plain walk
     const auto pages = folvex_organize::walk(doc);
     ASSERT_TRUE(pages.has_value());
-    EXPECT_EQ(*pages, reverse_push_walk(doc, {1, 0}));
+    EXPECT_EQ(*pages, *expected);
     if (pages->size() >= 3)
       ++with_pages;
   }

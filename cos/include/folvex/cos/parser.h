@@ -67,6 +67,8 @@ class Lexer {
   // Skips space (kept even on failure); then consumes the keyword when it stands at pos followed
   // by the end, white space or a delimiter.
   bool eat_keyword(std::string_view keyword);
+  // Whether the keyword, as a whole token, stands at the current position (nothing consumed).
+  bool at_keyword(std::string_view keyword) const;
   // One object at pos; depth 0 is a top-level object.
   std::expected<object::Object, CosError> object_depth(int depth);
   std::expected<object::Object, CosError> object() { return object_depth(0); }

@@ -12,7 +12,7 @@
 
 namespace folvex_model::pages {
 
-constexpr std::size_t max_tree_nodes = 1000000; // bigger page trees are hostile; listing stops
+constexpr std::size_t max_tree_nodes = 1000000; // node visits; bigger trees are hostile, listing stops
 constexpr double max_user_unit = 75000;         // larger units are clamped to this
 
 // A rectangle with x0 <= x1 and y0 <= y1.

@@ -14,7 +14,7 @@
 
 namespace folvex_organize {
 
-constexpr std::size_t max_walk_nodes = 1000000;   // distinct tree nodes visited; hostile beyond
+constexpr std::size_t max_walk_nodes = 1000000;   // tree nodes visited; hostile beyond
 constexpr std::uint64_t max_walk_kids = 16777216; // Kids entries examined: trees that share huge
                                                   // Kids arrays between many nodes are hostile
 
@@ -31,8 +31,12 @@ using PageList = std::vector<PageEntry>;
 // The catalog's "Pages" reference.
 std::expected<folvex_cos::object::ObjRef, OrganizeError>
 pages_root(const folvex_cos::document::Document &document);
-// Every page in document order; nodes reached twice count at their first place only.
+// Every page in document order; a page reached through several parents is listed at each place,
+// a node that is its own ancestor is not followed.
 std::expected<PageList, OrganizeError> walk(const folvex_cos::document::Document &document);
+// The walk of a tree in which no page is listed twice: a shared page is first copied for each of
+// its later places (the tree rebuilt flat), so that an edit changes one place only.
+std::expected<PageList, OrganizeError> walk_unshared(folvex_cos::document::Document &document);
 std::expected<std::size_t, OrganizeError>
 page_count(const folvex_cos::document::Document &document);
 // The effective rotation of a page, 0 to 359.

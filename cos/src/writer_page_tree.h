@@ -1,0 +1,15 @@
+#pragma once
+// Mending the page tree of a copy about to be written whole, so that the file written reopens
+// with the pages that were read and other readers accept its tree.
+#include "folvex/cos/document.h"
+
+namespace folvex_cos::writer {
+
+// Gives a catalog without a usable page tree /Type /Catalog and an empty /Pages node; drops kids
+// that do not resolve to dictionaries, makes a page dictionary written directly in /Kids an
+// object of its own, and copies a page listed a second time, so that no two places share it.
+// Each inner node's /Count is set to the pages below it. The copy is changed only where the tree
+// needs it.
+void mend_page_tree(document::Document &work);
+
+} // namespace folvex_cos::writer

@@ -1,0 +1,260 @@
+// Damage real files take: a broken older section in a file with several revisions, cross-reference
+// data that is corrupt part-way, table rows out of range, and dictionaries left open at the end
+// of their object. Each opens with its notes and keeps the objects of the original.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "document_test_util.h"
+#include "folvex/cos/serialize.h"
+#include "folvex/cos/writer.h"
+
+namespace folvex_cos_tests {
+namespace {
+
+using folvex_cos::object::Object;
+
+// The file with `revisions` updates appended by the incremental writer, each adding one object.
+std::string with_updates(const std::string& text, int revisions) {
+  std::string out = text;
+  for (int i = 0; i < revisions; ++i) {
+    auto doc = open_text(out);
+    EXPECT_TRUE(doc.has_value());
+    if (!doc) return out;
+    doc->add(Object(static_cast<std::int64_t>(i)));
+    auto written = folvex_cos::writer::write_incremental(*doc, folvex_cos::writer::WriteOptions{});
+    EXPECT_TRUE(written.has_value());
+    if (!written) return out;
+    out.assign(written->begin(), written->end());
+  }
+  return out;
+}
+
+// The newest section's /Prev replaced by 0, padded to the same length.
+std::string with_prev_zero(std::string text) {
+  const auto at = text.rfind("/Prev ");
+  EXPECT_NE(at, std::string::npos);
+  std::size_t end = at + 6;
+  while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
+  text.replace(at, end - at, "/Prev 0" + std::string(end - at - 7, ' '));
+  return text;
+}
+
+std::string text_of(const Object& object) {
+  folvex_cos::bytes::Buffer out;
+  folvex_cos::writer::serialize(object, out);
+  return {out.begin(), out.end()};
+}
+
+// In-use numbers of the original all load as the original's objects.
+void expect_all_objects_kept(const Document& damaged, const Document& original) {
+  for (std::uint32_t num : original.object_numbers()) {
+    if (!original.xref->find(num) ||
+        original.xref->find(num)->kind == folvex_cos::document::XrefEntry::Kind::Free) {
+      continue;
+    }
+    const auto* stream = original.get(num)->as_stream();
+    if (stream && stream->dict.name("Type") == std::optional<std::string_view>("XRef")) {
+      continue;  // the damaged copy's own cross-reference data
+    }
+    auto ours = damaged.try_get(num);
+    ASSERT_TRUE(ours.has_value()) << num << ": " << ours.error().message();
+    EXPECT_TRUE(**ours == *original.get(num))
+        << "object " << num << " differs: " << text_of(**ours) << " vs "
+        << text_of(*original.get(num));
+  }
+}
+
+std::string qpdf_page_count(const std::filesystem::path& file) {
+  const auto result = folvex_testing::run_tool({"qpdf", "--show-npages", file.string()});
+  return result.output;
+}
+
+TEST(OpenDamageTest, UnreadableOlderSectionIsFilledFromObjectHeaders) {
+  ASSERT_TRUE(folvex_testing::require_tool("qpdf"));
+  for (const char* name : {"qpdf/link-annots.pdf", "qpdf/object-types-os.pdf"}) {
+    SCOPED_TRACE(name);
+    const std::string updated = with_updates(corpus_text(name), 3);
+    auto original = open_text(updated);
+    ASSERT_TRUE(original.has_value());
+    ASSERT_EQ(original->sections->size(), 4u);
+    const std::string damaged_text = with_prev_zero(updated);
+    auto damaged = open_text(damaged_text);
+    ASSERT_TRUE(damaged.has_value()) << damaged.error().message();
+    const auto notes = notes_of(*damaged);
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_TRUE(notes[0].starts_with("older cross-reference section at 0 is unreadable: "))
+        << notes[0];
+    EXPECT_TRUE(notes[1].starts_with("filled ")) << notes[1];
+    EXPECT_TRUE(notes[1].ends_with(
+        " object numbers that the readable cross-reference sections lack from object headers"));
+    expect_all_objects_kept(*damaged, *original);
+
+    // A whole save of what was read keeps every page.
+    folvex_testing::TempDir dir;
+    folvex_testing::write_file(dir / "original.pdf", updated);
+    for (const bool object_streams : {true, false}) {
+      folvex_cos::writer::WriteOptions options;
+      options.object_streams = object_streams;
+      auto written = folvex_cos::writer::write_full(*damaged, options);
+      ASSERT_TRUE(written.has_value()) << written.error().message();
+      folvex_testing::write_file(dir / "saved.pdf", *written);
+      EXPECT_EQ(qpdf_page_count(dir / "saved.pdf"), qpdf_page_count(dir / "original.pdf"));
+      EXPECT_EQ(folvex_testing::run_tool({"qpdf", "--check", (dir / "saved.pdf").string()})
+                    .exit_code,
+                0);
+    }
+  }
+}
+
+// link-annots.pdf rewritten by qpdf with a compressed cross-reference stream, whose data is then
+// damaged after the first bytes: the rows decoded so far would lose most of the file.
+TEST(OpenDamageTest, CrossReferenceStreamCorruptPartWayIsRebuilt) {
+  ASSERT_TRUE(folvex_testing::require_tool("qpdf"));
+  folvex_testing::TempDir dir;
+  ASSERT_EQ(folvex_testing::run_tool({"qpdf", "--object-streams=generate",
+                                      (folvex_testing::corpus_dir() / "qpdf/link-annots.pdf")
+                                          .string(),
+                                      (dir / "os.pdf").string()})
+                .exit_code,
+            0);
+  const auto bytes = folvex_testing::read_file(dir / "os.pdf");
+  const std::string text(bytes.begin(), bytes.end());
+  auto original = open_text(text);
+  ASSERT_TRUE(original.has_value());
+  ASSERT_TRUE(original->notes->empty());
+  const std::size_t xref = std::stoull(text.substr(text.rfind("startxref") + 9));
+  ASSERT_NE(text.find("/FlateDecode", xref), std::string::npos);
+  const std::size_t data = text.find("stream", xref) + 7;
+  const std::size_t end = text.find("endstream", data);
+  ASSERT_LT(data + 12, end);
+  std::string damaged_text = text;
+  for (std::size_t i = data + 8; i < end - 4; ++i) damaged_text[i] = '\xff';
+
+  auto damaged = open_text(damaged_text);
+  ASSERT_TRUE(damaged.has_value()) << damaged.error().message();
+  const auto notes = notes_of(*damaged);
+  ASSERT_EQ(notes.size(), 2u) << testing::PrintToString(notes);
+  EXPECT_TRUE(notes[0].starts_with("cross-reference data unreadable (stream data could not be decoded: "))
+      << notes[0];
+  EXPECT_TRUE(notes[1].starts_with("rebuilt cross-reference index from ")) << notes[1];
+  expect_all_objects_kept(*damaged, *original);
+}
+
+TEST(OpenDamageTest, TableRowsOutOfRangeAreRebuilt) {
+  const std::string text = corpus_text("qpdf/link-annots.pdf");
+  auto original = open_text(text);
+  ASSERT_TRUE(original.has_value());
+  const std::size_t xref = std::stoull(text.substr(text.rfind("startxref") + 9));
+  const std::size_t first_row = text.find(" n", xref) - 16;
+  struct Case {
+    const char* name;
+    std::string file;
+  };
+  std::string offset_too_far = text;
+  offset_too_far.replace(first_row, 10, "9999999999");
+  std::string no_header = text;
+  const std::size_t header = text.find('\n', xref) + 1;
+  no_header.erase(header, text.find('\n', header) + 1 - header);
+  for (const Case& c : {Case{"offset of 2^32 or more", offset_too_far},
+                        Case{"subsection header missing", no_header}}) {
+    SCOPED_TRACE(c.name);
+    auto damaged = open_text(c.file);
+    ASSERT_TRUE(damaged.has_value()) << damaged.error().message();
+    const auto notes = notes_of(*damaged);
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_TRUE(notes[0].starts_with("cross-reference data unreadable (")) << notes[0];
+    expect_all_objects_kept(*damaged, *original);
+  }
+}
+
+TEST(OpenDamageTest, DictionaryLeftOpenEndsAtEndobj) {
+  struct Case {
+    const char* name;
+    std::string page;
+    std::string expected;  // the page as it reads back, written out
+  };
+  const std::vector<Case> cases = {
+      {"closing brackets missing", "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300]",
+       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] >>"},
+      {"key without a value", "<< /Type /Page /Parent 2 0 R /Rotate",
+       "<< /Type /Page /Parent 2 0 R /Rotate null >>"},
+      {"stray nested dictionary left open",
+       "<< /Type /Page /Parent 2 0 R << /MediaBox [0 0 300 300] /Rotate 90 >>",
+       "<< /Type /Page /Parent 2 0 R >>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const MadePdf pdf = make_pdf({{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+                                  {2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>"},
+                                  {3, c.page},
+                                  {4, "<< /Type /Page /Parent 2 0 R >>"}});
+    auto doc = open_text(pdf.bytes);
+    ASSERT_TRUE(doc.has_value()) << doc.error().message();
+    auto page = doc->try_get(3);
+    ASSERT_TRUE(page.has_value()) << page.error().message();
+    const std::string expected_file =
+        make_pdf({{1, c.expected}}, "/Root 1 0 R").bytes;  // parsed the same way
+    auto expected = open_text(expected_file);
+    ASSERT_TRUE(expected.has_value());
+    EXPECT_TRUE(**page == *expected->get(1));
+    // The next object is still its own.
+    EXPECT_TRUE(*doc->get(4) ==
+                *open_text(make_pdf({{1, "<< /Type /Page /Parent 2 0 R >>"}}).bytes)->get(1));
+  }
+}
+
+}  // namespace
+}  // namespace folvex_cos_tests
+
+namespace folvex_cos_tests {
+namespace {
+
+// A form laid out only by its XFA data: a catalog without /Type and without pages. Behind a
+// classic trailer and behind a cross-reference stream (qpdf's rewrite) it opens the same way, and
+// a whole save gives it the catalog's type and an empty page tree that qpdf accepts.
+TEST(OpenDamageTest, CatalogWithoutTypeOrPagesOpensOnBothKindsOfFile) {
+  ASSERT_TRUE(folvex_testing::require_tool("qpdf"));
+  folvex_testing::TempDir dir;
+  const MadePdf classic = make_pdf({{1, "<< /AcroForm 2 0 R /NeedsRendering true >>"},
+                                    {2, "<< /Fields [] /XFA 3 0 R >>"},
+                                    {3, "<< /Length 10 >>\nstream\n<xdp:xdp/>\nendstream"}});
+  folvex_testing::write_file(dir / "classic.pdf", classic.bytes);
+  const auto converted = folvex_testing::run_tool({"qpdf", "--object-streams=generate",
+                                                   (dir / "classic.pdf").string(),
+                                                   (dir / "streams.pdf").string()});
+  ASSERT_NE(converted.exit_code, 2);
+  for (const char* name : {"classic.pdf", "streams.pdf"}) {
+    SCOPED_TRACE(name);
+    const auto bytes = folvex_testing::read_file(dir / name);
+    auto doc = open_text(std::string(bytes.begin(), bytes.end()));
+    ASSERT_TRUE(doc.has_value()) << doc.error().message();
+    const auto notes = notes_of(*doc);
+    ASSERT_GE(notes.size(), 2u);
+    EXPECT_EQ(notes[notes.size() - 2], "the document catalog lacks /Type /Catalog");
+    EXPECT_EQ(notes.back(),
+              "the document catalog has no usable page tree; the document has no pages");
+    const auto root = doc->trailer.reference("Root");
+    ASSERT_TRUE(root.has_value());
+    EXPECT_TRUE(doc->get(root->num)->as_dict()->contains("AcroForm"));
+
+    for (const bool object_streams : {false, true}) {
+      folvex_cos::writer::WriteOptions options;
+      options.object_streams = object_streams;
+      auto written = folvex_cos::writer::write_full(*doc, options);
+      ASSERT_TRUE(written.has_value()) << written.error().message();
+      auto reread = open_text(std::string(written->begin(), written->end()));
+      ASSERT_TRUE(reread.has_value());
+      EXPECT_TRUE(reread->notes->empty()) << testing::PrintToString(*reread->notes);
+      folvex_testing::write_file(dir / "saved.pdf", *written);
+      const auto check = folvex_testing::run_tool(
+          {"sh", "-c", "qpdf --check " + folvex_testing::shell_quote((dir / "saved.pdf").string()) +
+                           " 2>&1"});
+      EXPECT_EQ(check.exit_code, 0) << check.output;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace folvex_cos_tests
