@@ -46,7 +46,14 @@ class Writer {
   }
   void put(const std::vector<Panel>& panels) {
     put(panels.size());
-    for (const Panel p : panels) put(p);
+    const std::size_t bytes = panels.size() * sizeof(Panel);
+    if (static_cast<std::size_t>(end_ - cur_) < bytes) {
+      ok_ = false;
+      end_ = cur_;
+      return;
+    }
+    if (bytes != 0) std::memcpy(cur_, panels.data(), bytes);  // a scalar array: no padding
+    cur_ += bytes;
   }
   void put(const Placement& p) {
     if (const auto* tab = p.tab_placement()) {
@@ -107,6 +114,11 @@ class Writer {
 
 bool Fingerprint::operator==(const Fingerprint& o) const {
   return size == o.size && std::memcmp(bytes.data(), o.bytes.data(), size) == 0;
+}
+
+void Fingerprint::assign(const Fingerprint& o) {
+  std::memcpy(bytes.data(), o.bytes.data(), o.size);
+  size = o.size;
 }
 
 bool fingerprint(const Workspace& workspace, Fingerprint& out) {

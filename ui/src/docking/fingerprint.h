@@ -13,6 +13,8 @@ struct Fingerprint {
   std::array<unsigned char, 256> bytes;  // a three-panel workspace needs about a hundred
   std::size_t size = 0;
   bool operator==(const Fingerprint& o) const;
+  // Copies the image's bytes only.
+  void assign(const Fingerprint& o);
 };
 
 // Makes the image in place; false when the workspace is too large for it.

@@ -137,7 +137,7 @@ UiResult Workspace::apply(Action action) {
   Fingerprint image;
   if (!known_valid(*this, image)) {
     if (auto r = validate(); !r) return r;
-    last_valid = image;
+    last_valid.assign(image);
   }
   // Refusals that need no change come before the workspace is copied, in the same order.
   const auto* close = std::get_if<Action::Close>(&action.v);
@@ -169,7 +169,7 @@ UiResult Workspace::apply(Action action) {
     if (auto r = candidate.check(true); !r) return r;
   }
   *this = std::move(candidate);
-  last_valid = image;  // an image that did not fit leaves no memo
+  last_valid.assign(image);  // an image that did not fit leaves no memo
   return {};
 }
 
