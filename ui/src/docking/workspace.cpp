@@ -150,19 +150,23 @@ UiResult Workspace::apply(Action action) {
   const model::PermissionFn<Panel> allowed = permissions;
   if (!model::permitted(action, allowed))
     return std::unexpected(dock_error(DockError{DockError::NotPermitted}));
-  Workspace candidate = *this;
-  // The candidate's layout is the one validated above, so it is not validated again.
+  // The panel whose hidden entry the action replaces or ends: the one closed or opened.
+  std::optional<Panel> forgotten;
   if (close) {
-    forget_hidden(candidate, close->panel);
-    candidate.hidden.emplace_back(close->panel, std::move(*closed_at));
+    forgotten = close->panel;
   } else if (const auto* open = std::get_if<Action::Open>(&action.v)) {
-    forget_hidden(candidate, open->panel);
+    forgotten = open->panel;
   } else if (const auto* open_at = std::get_if<Action::OpenAt>(&action.v)) {
-    forget_hidden(candidate, open_at->panel);
+    forgotten = open_at->panel;
   }
-  // The candidate is already a copy: the layout's checks and change are made on it in place.
-  if (auto r = candidate.layout.apply_checked(std::move(action), allowed, true); !r)
+  // The copy's layout is the one validated above, so it is not validated again. The hidden
+  // panels are copied only once the change is made.
+  Layout changed = layout;
+  if (auto r = changed.apply_checked(std::move(action), allowed, true); !r)
     return std::unexpected(dock_error(r.error()));
+  Workspace candidate{std::move(changed), hidden};
+  if (forgotten) forget_hidden(candidate, *forgotten);
+  if (closed_at) candidate.hidden.emplace_back(*forgotten, std::move(*closed_at));
   // The layout was validated by the change; a change that left the workspace as it was needs
   // no further check.
   if (!known_valid(candidate, image)) {
