@@ -108,6 +108,35 @@ TEST(Workspace, ValidateTexts) {
   }
 }
 
+TEST(Workspace, ApplyChecksFieldsChangedDirectlyAfterASuccess) {
+  struct Case {
+    const char* name;
+    void (*change)(Workspace&);
+    std::string want;
+  };
+  const Case cases[] = {
+      {"panel twice",
+       [](Workspace& w) { w.layout.root->split()->first->tabs()->panels.push_back(Panel::canvas); },
+       "panel occurs in more than one docking location"},
+      {"hidden document view",
+       [](Workspace& w) { w.hidden.emplace_back(Panel::canvas, Location{}); },
+       "A hidden panel has an invalid or duplicate identity"},
+      {"tab out of bounds",
+       [](Workspace& w) { w.layout.root->split()->first->tabs()->active = 3; },
+       "active docking tab is out of bounds"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Workspace w = Workspace::make_default();
+    ASSERT_EQ(outcome(w.apply(Action::Activate{Panel::tools})), "ok");  // changes nothing
+    ASSERT_EQ(outcome(w.apply(Action::Activate{Panel::tools})), "ok");
+    c.change(w);
+    const Workspace before = w;
+    EXPECT_EQ(outcome(w.apply(Action::Activate{Panel::tools})), c.want);
+    EXPECT_EQ(w, before);
+  }
+}
+
 TEST(Workspace, HideAndShowComesBackWithItsSize) {
   Workspace w = Workspace::make_default();
   ASSERT_EQ(outcome(w.set_visible(Panel::tools, false)), "ok");

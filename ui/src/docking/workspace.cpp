@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "fingerprint.h"
+
 template struct quarn_ui::docking::model::Layout<folvex_ui::docking::Panel>;
 
 namespace folvex_ui::docking {
@@ -50,6 +52,15 @@ bool in_floating_window(const Layout& layout, Panel panel) {
   });
 }
 
+// The image of the last workspace this thread found valid (size 0: none); apply does not check
+// that value again.
+thread_local Fingerprint last_valid;
+
+// Makes the workspace's image and tells whether it is the one last found valid.
+bool known_valid(const Workspace& w, Fingerprint& image) {
+  return fingerprint(w, image) && image == last_valid;
+}
+
 }  // namespace
 
 Node split(SplitSize size, Node first, Node second) {
@@ -90,7 +101,7 @@ UiResult Workspace::check(bool layout_checked) const {
     return refuse("The panel layout must contain its document view and bounded hidden panels");
   if (in_floating_window(layout, Panel::canvas)) return refuse("The document view cannot float");
   if (layout.root) {
-    std::vector<const Node*> pending{&*layout.root};
+    model::detail::SmallStack<const Node*> pending(&*layout.root);
     while (!pending.empty()) {
       const Node* n = pending.back();
       pending.pop_back();
@@ -123,24 +134,46 @@ UiResult Workspace::check(bool layout_checked) const {
 }
 
 UiResult Workspace::apply(Action action) {
-  if (auto r = validate(); !r) return r;
-  Workspace candidate = *this;
-  // The candidate's layout is the one validated above, so it is not validated again.
-  if (const auto* close = std::get_if<Action::Close>(&action.v)) {
-    auto loc = current_location(candidate.layout, close->panel);
-    if (!loc) return std::unexpected(std::move(loc.error()));
-    forget_hidden(candidate, close->panel);
-    candidate.hidden.emplace_back(close->panel, std::move(*loc));
-  } else if (const auto* open = std::get_if<Action::Open>(&action.v)) {
-    forget_hidden(candidate, open->panel);
-  } else if (const auto* open_at = std::get_if<Action::OpenAt>(&action.v)) {
-    forget_hidden(candidate, open_at->panel);
+  Fingerprint image;
+  if (!known_valid(*this, image)) {
+    if (auto r = validate(); !r) return r;
+    last_valid.assign(image);
   }
-  // The candidate is already a copy: the layout's checks and change are made on it in place.
-  if (auto r = candidate.layout.apply_checked(std::move(action), permissions, true); !r)
+  // Refusals that need no change come before the workspace is copied, in the same order.
+  const auto* close = std::get_if<Action::Close>(&action.v);
+  std::optional<Location> closed_at;
+  if (close) {
+    auto loc = current_location(layout, close->panel);
+    if (!loc) return std::unexpected(std::move(loc.error()));
+    closed_at = std::move(*loc);
+  }
+  const model::PermissionFn<Panel> allowed = permissions;
+  if (!model::permitted(action, allowed))
+    return std::unexpected(dock_error(DockError{DockError::NotPermitted}));
+  // The panel whose hidden entry the action replaces or ends: the one closed or opened.
+  std::optional<Panel> forgotten;
+  if (close) {
+    forgotten = close->panel;
+  } else if (const auto* open = std::get_if<Action::Open>(&action.v)) {
+    forgotten = open->panel;
+  } else if (const auto* open_at = std::get_if<Action::OpenAt>(&action.v)) {
+    forgotten = open_at->panel;
+  }
+  // The copy's layout is the one validated above, so it is not validated again. The hidden
+  // panels are copied only once the change is made.
+  Layout changed = layout;
+  if (auto r = changed.apply_checked(std::move(action), allowed, true); !r)
     return std::unexpected(dock_error(r.error()));
-  if (auto r = candidate.check(true); !r) return r;  // the layout was validated by the change
+  Workspace candidate{std::move(changed), hidden};
+  if (forgotten) forget_hidden(candidate, *forgotten);
+  if (closed_at) candidate.hidden.emplace_back(*forgotten, std::move(*closed_at));
+  // The layout was validated by the change; a change that left the workspace as it was needs
+  // no further check.
+  if (!known_valid(candidate, image)) {
+    if (auto r = candidate.check(true); !r) return r;
+  }
   *this = std::move(candidate);
+  last_valid.assign(image);  // an image that did not fit leaves no memo
   return {};
 }
 

@@ -59,8 +59,10 @@ std::optional<Node<P>> remove_node(Node<P> node, const P& panel,
   if (auto* s = node.split()) {
     auto first = remove_node(std::move(*s->first), panel, out);
     auto second = remove_node(std::move(*s->second), panel, out);
-    if (first && second) {
-      return Node<P>::make_split(s->axis, s->size, std::move(*first), std::move(*second));
+    if (first && second) {  // both kept: back into the split's own boxes, no allocation
+      *s->first = std::move(*first);
+      *s->second = std::move(*second);
+      return node;
     }
     if (first) return first;
     return second;

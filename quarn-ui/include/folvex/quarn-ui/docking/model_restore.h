@@ -56,13 +56,14 @@ std::optional<Location<P>> node_location(const Node<P>& node, const P& panel) {
 // Replaces the first subtree holding exactly the given panels by a split of it and a new group
 // of the panel on the zone's side.
 template <class P>
-bool restore_around_subtree(Node<P>& node, const P& panel, const std::unordered_set<P>& set,
+bool restore_around_subtree(Node<P>& node, const P& panel, const detail::PanelSet<P>& set,
                             Zone zone, SplitSize size) {
   detail::SmallStack<Node<P>*> pending(&node);
+  std::vector<P> members;  // reused: one allocation for the whole walk
   while (!pending.empty()) {
     Node<P>* n = pending.back();
     pending.pop_back();
-    std::vector<P> members;
+    members.clear();
     node_members(*n, members);
     const bool match = members.size() == set.size() &&
                        std::ranges::all_of(members, [&](const P& p) { return set.contains(p); });
@@ -143,39 +144,47 @@ std::expected<Layout<P>, DockError> Layout<P>::restored(const P& panel,
   if (location.stack && location.stack->second && !height_ok(*location.stack->second))
     return refuse(DockError::InvalidGeometry);
 
+  // Refusals that need no change are made before the layout is copied.
+  if (location.floating) {
+    if (!rect_ok(*location.floating)) return refuse(DockError::InvalidGeometry);
+    const bool anchor_floats = location.anchor && std::ranges::any_of(floating, [&](const auto& w) {
+      return std::ranges::find(w.panels, *location.anchor) != w.panels.end();
+    });
+    if (location.anchor && !anchor_floats) return refuse(DockError::MissingTarget);
+  } else if (!location.anchor) {
+    if (root) return refuse(DockError::MissingTarget);
+  } else if (!contains(*location.anchor)) {
+    return refuse(DockError::MissingTarget);
+  }
+  const bool around_subtree = !location.floating && location.anchor &&
+                              !location.placement.joins_group() && !location.sibling.empty();
+  detail::PanelSet<P> set;
+  if (around_subtree) {
+    if (location.sibling.size() > max_panels) return refuse(DockError::TooLarge);
+    bool repeated = false;
+    for (const P& p : location.sibling) repeated = !set.insert(p) || repeated;
+    if (repeated || !set.contains(*location.anchor))
+      return refuse(DockError::UnsupportedPlacement);
+    if (!root) return refuse(DockError::MissingTarget);
+  }
+
   Layout copy = *this;
   const auto open_at = [&]() {
     return copy.apply_inner(typename Action<P>::OpenAt{panel, *location.anchor,
                                                        location.placement});
   };
-  if (location.floating) {
-    if (!rect_ok(*location.floating)) return refuse(DockError::InvalidGeometry);
-    if (!location.anchor) {
-      copy.floating.push_back(Floating<P>{{panel}, 0, *location.floating});
-    } else {
-      const bool anchor_floats = std::ranges::any_of(copy.floating, [&](const auto& w) {
-        return std::ranges::find(w.panels, *location.anchor) != w.panels.end();
-      });
-      if (!anchor_floats) return refuse(DockError::MissingTarget);
-      if (auto r = open_at(); !r) return std::unexpected(r.error());
-    }
+  if (location.floating && !location.anchor) {
+    copy.floating.push_back(Floating<P>{{panel}, 0, *location.floating});
   } else if (!location.anchor) {
-    if (copy.root) return refuse(DockError::MissingTarget);
     copy.root = Node<P>::group({panel}, 0);
-  } else if (!copy.contains(*location.anchor)) {
-    return refuse(DockError::MissingTarget);
-  } else if (!location.placement.joins_group() && !location.sibling.empty()) {
-    if (location.sibling.size() > max_panels) return refuse(DockError::TooLarge);
-    const std::unordered_set<P> set(location.sibling.begin(), location.sibling.end());
-    if (set.size() != location.sibling.size() || !set.contains(*location.anchor))
-      return refuse(DockError::UnsupportedPlacement);
-    if (!copy.root ||
-        !restore_around_subtree(*copy.root, panel, set, location.placement.split_placement()->zone,
+  } else if (around_subtree) {
+    if (!restore_around_subtree(*copy.root, panel, set, location.placement.split_placement()->zone,
                                 location.size.value_or(SplitSize::ratio(0.5f))))
       return refuse(DockError::MissingTarget);
   } else {
     if (auto r = open_at(); !r) return std::unexpected(r.error());
-    if (location.size && copy.root) restore_parent_size(*copy.root, panel, *location.size);
+    if (!location.floating && location.size && copy.root)
+      restore_parent_size(*copy.root, panel, *location.size);
   }
   if (location.stack && copy.root) {
     restore_stack_kind(*copy.root, panel);

@@ -1,6 +1,7 @@
 #pragma once
 // Pending nodes of a tree walk, and the panels a validation has seen: held inline while few, so
 // the walks over the small layouts an application has do not allocate.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <unordered_set>
@@ -40,6 +41,10 @@ template <class P, std::size_t N = 16>
 class PanelSet {
  public:
   std::size_t size() const { return size_; }
+  bool contains(const P& p) const {
+    if (size_ > N) return hashed_.contains(p);
+    return std::find(inline_.begin(), inline_.begin() + size_, p) != inline_.begin() + size_;
+  }
   // False when the panel was already in the set.
   bool insert(const P& p) {
     if (size_ <= N) {
