@@ -200,8 +200,8 @@ std::expected<void, OrganizeError> rebuild(Document &document, std::span<const P
   std::unordered_set<ObjRef> placed;
   for (const PageEntry &page : pages) {
     const SharedObject stored = document.get(page.reference.num);
-    // A page already under the root that inherits nothing it lacks stays as it is: only the
-    // root's list changes, so that moving pages of a flat tree writes one object.
+    // A page already under the root that inherits nothing it lacks stays as it is at its first
+    // place: only the root's list changes, so that moving pages of a flat tree writes one object.
     if (const Dict *own = stored ? stored->dict_or_stream_dict() : nullptr) {
       const Object *parent = own->get("Parent");
       const bool under_root = parent && parent->as_ref() == std::optional(*root);
@@ -209,7 +209,7 @@ std::expected<void, OrganizeError> rebuild(Document &document, std::span<const P
           inheritable.begin(), inheritable.end(), [&](std::string_view key) {
             return !own->contains(key) && page.inherited.get(key) != nullptr;
           });
-      if (under_root && lacks_nothing) {
+      if (under_root && lacks_nothing && placed.insert(page.reference).second) {
         kids.push_back(Object(page.reference));
         continue;
       }

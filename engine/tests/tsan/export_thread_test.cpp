@@ -13,7 +13,7 @@
 namespace {
 
 TEST(ExportThread, RunsWhileTheDocumentIsEditedAndClosed) {
-  std::string content = "BT /F1 24 Tf 72 700 Td (Page) Tj ET";
+  std::string content = "BT /F1 24 Tf 72 200 Td (Page) Tj ET";
   std::vector<std::string> bodies = {"<< /Type /Catalog /Pages 2 0 R >>", ""};
   std::string kids;
   constexpr int pages = 6;
