@@ -4,4 +4,4 @@
 # Usage: bench/window-frame.sh <build folder>  (a Release build is the fair comparison)
 set -euo pipefail
 build=${1:?build folder}
-LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1920x1200x24" "$build/bench/folvex_bench_window_frame"
+LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1920x1200x24 -noreset" "$build/bench/folvex_bench_window_frame"
