@@ -158,4 +158,73 @@ TEST(HiddenPanels, EdgeRestoreWithoutSiblingsTakesTheSavedSize) {
   EXPECT_EQ(l, docked(hsplit(tabs({7}), tabs({1, 2}), SplitSize::fixed_first(272))));
 }
 
+// The trial decides without making the layout; it must refuse exactly what restore refuses,
+// also at the limits on windows and panels.
+TEST(HiddenPanels, TrialRestoreAgreesWithRestore) {
+  const WindowRect rect{5, 6, 200, 100};
+  Location<int> alone;
+  alone.floating = rect;
+  Location<int> bad_rect = alone;
+  bad_rect.floating = WindowRect{0, 0, 0, 10};
+  Location<int> with_stack = alone;
+  with_stack.stack = std::pair{false, std::optional<float>(80.0f)};
+  Location<int> beside = alone;
+  beside.anchor = 2;
+  beside.placement = Pl::tab();
+  Location<int> docked_tab;
+  docked_tab.anchor = 1;
+  docked_tab.placement = Pl::tab();
+
+  L small = docked(tabs({1}));
+  small.floating.push_back(window({2}));
+  L full_windows;  // every window in use
+  for (std::size_t i = 0; i < max_floating; ++i)
+    full_windows.floating.push_back(window({static_cast<int>(i)}));
+  L one_window_free = full_windows;
+  one_window_free.floating.pop_back();
+  // One docked panel and one window of the rest: every panel in use, windows to spare.
+  L full_panels = docked(tabs({100000}));
+  full_panels.floating.push_back(window({}));
+  for (std::size_t i = 1; i < max_panels; ++i)
+    full_panels.floating.back().panels.push_back(static_cast<int>(i));
+  ASSERT_TRUE(full_panels.validate());
+  L one_panel_free = full_panels;
+  one_panel_free.floating.back().panels.pop_back();
+
+  struct Case {
+    const char* name;
+    const L* layout;
+    int panel;
+    Location<int> location;
+  };
+  const Case cases[] = {
+      {"a window of its own", &small, 7, alone},
+      {"a window of its own, present panel", &small, 2, alone},
+      {"a window of its own, bad rectangle", &small, 7, bad_rect},
+      {"a window of its own, with stack state", &small, 7, with_stack},
+      {"beside a floating panel", &small, 7, beside},
+      {"a docked tab", &small, 7, docked_tab},
+      {"no window free", &full_windows, 100000, alone},
+      {"the last window free", &one_window_free, 100000, alone},
+      {"no panel free", &full_panels, 200000, alone},
+      {"the last panel free", &one_panel_free, 200000, alone},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    L restored = *c.layout;
+    const auto want = outcome(restored.restore(c.panel, c.location));
+    EXPECT_EQ(outcome(c.layout->restore_allowed(c.panel, c.location)), want);
+    EXPECT_EQ(outcome(c.layout->restore_allowed(c.panel, c.location, true)), want);
+  }
+  // The limits refuse, and the last free place is taken.
+  L r = full_windows;
+  EXPECT_NE(outcome(r.restore(100000, alone)), ok);
+  r = full_panels;
+  EXPECT_NE(outcome(r.restore(200000, alone)), ok);
+  r = one_window_free;
+  EXPECT_EQ(outcome(r.restore(100000, alone)), ok);
+  r = one_panel_free;
+  EXPECT_EQ(outcome(r.restore(200000, alone)), ok);
+}
+
 }  // namespace

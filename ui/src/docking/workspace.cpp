@@ -127,7 +127,8 @@ UiResult Workspace::check(bool layout_checked) const {
     if (loc.anchor == Panel::canvas && loc.placement.joins_group())
       return refuse("A hidden panel cannot restore over the document view");
     // The layout was validated above.
-    if (auto r = layout.restored(panel, loc, true); !r && r.error().kind != DockError::MissingTarget)
+    if (auto r = layout.restore_allowed(panel, loc, true);
+        !r && r.error().kind != DockError::MissingTarget)
       return std::unexpected(dock_error(r.error()));
   }
   return {};

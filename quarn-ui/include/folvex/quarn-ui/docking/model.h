@@ -120,6 +120,13 @@ struct Layout {
   // The layout restore would make, leaving this one as it is.
   std::expected<Layout, DockError> restored(const P& panel, const Location<P>& location,
                                             bool already_valid = false) const;
+  // Whether restore would succeed, with the refusal it would make; copies the layout only when
+  // the panel would join or split a group.
+  DockResult restore_allowed(const P& panel, const Location<P>& location,
+                             bool already_valid = false) const;
+  // The work of both: a trial makes no layout where none is needed to decide.
+  std::expected<std::optional<Layout>, DockError> restored_or_trial(
+      const P& panel, const Location<P>& location, bool already_valid, bool trial) const;
 };
 
 }  // namespace quarn_ui::docking::model

@@ -136,6 +136,22 @@ template <class P>
 std::expected<Layout<P>, DockError> Layout<P>::restored(const P& panel,
                                                         const Location<P>& location,
                                                         bool already_valid) const {
+  auto r = restored_or_trial(panel, location, already_valid, false);
+  if (!r) return std::unexpected(r.error());
+  return std::move(**r);
+}
+
+template <class P>
+DockResult Layout<P>::restore_allowed(const P& panel, const Location<P>& location,
+                                      bool already_valid) const {
+  auto r = restored_or_trial(panel, location, already_valid, true);
+  if (!r) return std::unexpected(r.error());
+  return {};
+}
+
+template <class P>
+std::expected<std::optional<Layout<P>>, DockError> Layout<P>::restored_or_trial(
+    const P& panel, const Location<P>& location, bool already_valid, bool trial) const {
   if (!already_valid) {
     if (auto r = validate(); !r) return std::unexpected(r.error());
   }
@@ -168,7 +184,21 @@ std::expected<Layout<P>, DockError> Layout<P>::restored(const P& panel,
     if (!root) return refuse(DockError::MissingTarget);
   }
 
-  Layout copy = *this;
+  // A window of its own changes nothing else in a valid layout, so only its limits can refuse
+  // it: the same refusal the copy's check would make.
+  if (trial && location.floating && !location.anchor) {
+    std::size_t present = 0;
+    visit_panels(*this, [&](const P&) {
+      ++present;
+      return false;
+    });
+    if (floating.size() + 1 > max_floating || present >= max_panels)
+      return refuse(DockError::TooLarge);
+    return std::optional<Layout>{};
+  }
+
+  std::optional<Layout> result{*this};
+  Layout& copy = *result;
   const auto open_at = [&]() {
     return copy.apply_inner(typename Action<P>::OpenAt{panel, *location.anchor,
                                                        location.placement});
@@ -194,7 +224,7 @@ std::expected<Layout<P>, DockError> Layout<P>::restored(const P& panel,
     }
   }
   if (auto r = copy.validate(); !r) return std::unexpected(r.error());
-  return copy;
+  return result;
 }
 
 }  // namespace quarn_ui::docking::model
