@@ -3,12 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 
-#include <pthread.h>
-
+#include "cancel_watch.h"
 #include "folvex/engine/document.h"
 #include "folvex/engine/page_words.h"
 #include "folvex/render/raster.h"
@@ -25,66 +21,6 @@ std::chrono::nanoseconds words_limit() {
   const std::int64_t set = words_limit_ns.load();
   return set > 0 ? std::chrono::nanoseconds(set) : std::chrono::nanoseconds(words_page_limit);
 }
-
-// Cancels the page being read once it has taken longer than the limit. One thread serves a
-// whole words() call; the page's reader arms it before each page and disarms it after.
-class PageWatch {
- public:
-  explicit PageWatch(std::chrono::nanoseconds limit)
-      : limit_(limit), thread_([this](std::stop_token stop) { watch(stop); }) {}
-  ~PageWatch() {
-    {
-      std::lock_guard hold(lock_);
-      closed_ = true;
-    }
-    changed_.notify_all();
-  }
-  PageWatch(const PageWatch &) = delete;
-  PageWatch &operator=(const PageWatch &) = delete;
-
-  void arm(std::atomic<bool> *cancel) {
-    {
-      std::lock_guard hold(lock_);
-      cancel_ = cancel;
-      deadline_ = std::chrono::steady_clock::now() + limit_;
-    }
-    changed_.notify_all();
-  }
-  void disarm() {
-    std::lock_guard hold(lock_);
-    cancel_ = nullptr;
-  }
-
- private:
-  void watch(const std::stop_token &) noexcept {
-    pthread_setname_np(pthread_self(), "folvex-words");
-    try {
-      std::unique_lock hold(lock_);
-      while (!closed_) {
-        if (!cancel_) {
-          changed_.wait(hold, [&] { return closed_ || cancel_ != nullptr; });
-          continue;
-        }
-        if (std::chrono::steady_clock::now() >= deadline_) {
-          cancel_->store(true);
-          cancel_ = nullptr;
-          continue;
-        }
-        changed_.wait_until(hold, deadline_);
-      }
-    } catch (...) {
-      // Nothing to report to: the page then simply runs without a limit.
-    }
-  }
-
-  std::chrono::nanoseconds limit_;
-  std::mutex lock_;
-  std::condition_variable changed_;
-  std::atomic<bool> *cancel_ = nullptr;
-  std::chrono::steady_clock::time_point deadline_{};
-  bool closed_ = false;
-  std::jthread thread_; // last: starts once the fields above exist, joins before they go
-};
 
 } // namespace
 
@@ -136,7 +72,7 @@ std::vector<folvex_compare::Word> Document::words() const {
   raster::Settings settings = raster::RenderConfig::settings(nullptr, false);
   settings.parse.password = password.value_or("");
   std::shared_ptr<raster::Document> parsed = raster::parse(display_bytes, settings);
-  PageWatch watch(words_limit());
+  detail::CancelWatch watch(words_limit(), "folvex-words");
   for (std::size_t page = 0; page < info.pages.size(); ++page) {
     if (!parsed)
       break;

@@ -2,14 +2,11 @@
 // cancellation flag, and the render is reported as failed.
 #include "timed_render.h"
 
+#include "cancel_watch.h"
+
 #include "folvex/engine/camera.h"
 
-#include <pthread.h>
-
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 
 #include <fmt/format.h>
 
@@ -20,44 +17,7 @@ namespace folvex_engine::detail {
 std::atomic<std::int64_t> g_limit_ns{
     std::chrono::nanoseconds(folvex_render::raster::default_time_limit).count()};
 
-namespace {
-
 namespace raster = folvex_render::raster;
-
-// Raises the flag when the limit passes before the render ends.
-class Watchdog {
-public:
-  Watchdog(std::atomic<bool> &cancel, std::chrono::nanoseconds limit) : cancel_(cancel) {
-    thread_ = std::thread([this, limit] {
-      try {
-        pthread_setname_np(pthread_self(), "folvex-watchdog");
-        std::unique_lock lock(lock_);
-        if (!done_cv_.wait_for(lock, limit, [this] { return done_; })) cancel_.store(true);
-      } catch (...) {
-        cancel_.store(true);
-      }
-    });
-  }
-  ~Watchdog() {
-    {
-      std::lock_guard lock(lock_);
-      done_ = true;
-    }
-    done_cv_.notify_all();
-    thread_.join();
-  }
-  Watchdog(const Watchdog &) = delete;
-  Watchdog &operator=(const Watchdog &) = delete;
-
-private:
-  std::atomic<bool> &cancel_;
-  std::mutex lock_; // guards done_
-  std::condition_variable done_cv_;
-  bool done_ = false;
-  std::thread thread_;
-};
-
-} // namespace
 
 std::expected<TimedPicture, std::string>
 render_with_limit(const folvex_cos::bytes::SharedBuffer &bytes,
@@ -66,7 +26,8 @@ render_with_limit(const folvex_cos::bytes::SharedBuffer &bytes,
   std::atomic<bool> cancel{false};
   raster::RenderOutcome outcome;
   {
-    Watchdog watchdog(cancel, limit);
+    CancelWatch watchdog(limit, "folvex-watchdog");
+    watchdog.arm(&cancel);
     raster::Settings settings = raster::RenderConfig::settings(
         std::make_shared<const std::vector<raster::LayerState>>(), false);
     settings.parse.password = password.value_or(std::string());
