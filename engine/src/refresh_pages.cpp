@@ -84,7 +84,8 @@ turned_pages(const Document &before, const Document &after, const std::vector<Pa
     return out;
   // Only page objects may have changed (checked below): the tree's nodes, and so the order of
   // the pages and what they inherit, are the same before and after.
-  const auto walked_after = folvex_organize::walk(after);
+  const auto walked_after =
+      folvex_organize::walk(after, folvex_organize::WalkFill::of_objects(changed));
   if (!walked_after || walked_after->size() != pages.size())
     return std::nullopt;
 

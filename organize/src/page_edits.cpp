@@ -66,7 +66,7 @@ rotate_pages(Document &document, std::span<const std::size_t> indices, std::int6
   if (degrees % 90 != 0)
     return std::unexpected(
         OrganizeError::message_text("rotation must be a multiple of 90 degrees"));
-  const auto pages = walk_unshared(document);
+  const auto pages = walk_unshared(document, WalkFill::at(indices));
   if (!pages)
     return std::unexpected(pages.error());
   if (auto checked = check_indices(indices, pages->size()); !checked)

@@ -63,6 +63,32 @@ std::expected<ObjRef, OrganizeError> separate_root_from_page(Document &document)
 
 } // namespace
 
+WalkFill WalkFill::at(std::span<const std::size_t> places) {
+  WalkFill fill{Kind::Positions, {places.begin(), places.end()}, {}};
+  std::sort(fill.positions.begin(), fill.positions.end());
+  return fill;
+}
+
+WalkFill WalkFill::of_objects(std::span<const std::uint32_t> numbers) {
+  WalkFill fill{Kind::Objects, {}, {numbers.begin(), numbers.end()}};
+  std::sort(fill.objects.begin(), fill.objects.end());
+  return fill;
+}
+
+bool WalkFill::wants(std::size_t position, std::uint32_t num) const {
+  switch (kind) {
+  case Kind::All:
+    return true;
+  case Kind::None:
+    return false;
+  case Kind::Positions:
+    return std::binary_search(positions.begin(), positions.end(), position);
+  case Kind::Objects:
+    return std::binary_search(objects.begin(), objects.end(), num);
+  }
+  return true;
+}
+
 std::expected<ObjRef, OrganizeError> pages_root(const Document &document) {
   const Object *root_entry = document.trailer.get("Root");
   const auto catalog_ref = root_entry ? root_entry->as_ref() : std::nullopt;
@@ -84,7 +110,7 @@ std::expected<ObjRef, OrganizeError> pages_root(const Document &document) {
 // listed at every place, as other readers do; only a node that is its own ancestor is skipped,
 // so a loop ends while sharing does not. The visits and the kids examined are bounded, since
 // shared subtrees can multiply a small file's pages.
-std::expected<PageList, OrganizeError> walk(const Document &document) {
+std::expected<PageList, OrganizeError> walk(const Document &document, const WalkFill &fill) {
   const auto root = pages_root(document);
   if (!root)
     return std::unexpected(root.error());
@@ -103,6 +129,10 @@ std::expected<PageList, OrganizeError> walk(const Document &document) {
     const Dict *node = object ? object->dict_or_stream_dict() : nullptr;
     if (!node)
       return;
+    if (is_page(*node) && !fill.wants(pages.size(), reference.num)) {
+      pages.push_back({reference, Dict{}});
+      return;
+    }
     Dict attributes = inherited;
     for (const std::string_view key : inheritable) {
       if (const Object *value = node->get(key))
@@ -147,8 +177,8 @@ std::expected<PageList, OrganizeError> walk(const Document &document) {
   return pages;
 }
 
-std::expected<PageList, OrganizeError> walk_unshared(Document &document) {
-  auto pages = walk(document);
+std::expected<PageList, OrganizeError> walk_unshared(Document &document, const WalkFill &fill) {
+  auto pages = walk(document, fill);
   if (!pages)
     return pages;
   std::unordered_set<ObjRef> seen;
@@ -157,13 +187,18 @@ std::expected<PageList, OrganizeError> walk_unshared(Document &document) {
   });
   if (!shared)
     return pages;
+  // Rebuilding pushes inherited entries down into every page, so it needs all of them.
+  if (fill.kind != WalkFill::Kind::All)
+    pages = walk(document);
+  if (!pages)
+    return pages;
   if (auto rebuilt = rebuild(document, *pages); !rebuilt)
     return std::unexpected(rebuilt.error());
-  return walk(document);
+  return walk(document, fill);
 }
 
 std::expected<std::size_t, OrganizeError> page_count(const Document &document) {
-  const auto pages = walk(document);
+  const auto pages = walk(document, WalkFill::none());
   if (!pages)
     return std::unexpected(pages.error());
   return pages->size();
@@ -171,7 +206,8 @@ std::expected<std::size_t, OrganizeError> page_count(const Document &document) {
 
 std::expected<std::int64_t, OrganizeError> page_rotation(const Document &document,
                                                          std::size_t index) {
-  const auto pages = walk(document);
+  const std::size_t wanted[] = {index};
+  const auto pages = walk(document, WalkFill::at(wanted));
   if (!pages)
     return std::unexpected(pages.error());
   if (index >= pages->size())

@@ -43,6 +43,47 @@ TEST(PageTreeTest, WalkListsThePagesQpdfListsForCorpusFiles) {
   EXPECT_GE(compared, 40u);
 }
 
+// A walk that fills only some pages' inherited entries lists the same pages as the full walk and
+// gives the chosen ones exactly what the full walk gives them.
+TEST(PageTreeTest, PartialFillsAgreeWithTheFullWalk) {
+  using folvex_organize::WalkFill;
+  std::size_t compared = 0;
+  for (const fs::path &path : folvex_testing::corpus_pdfs()) {
+    const auto doc = open_corpus(path);
+    if (!doc)
+      continue;
+    const auto full = folvex_organize::walk(*doc);
+    if (!full || full->empty())
+      continue;
+    SCOPED_TRACE(path.filename().string());
+    const std::size_t last = full->size() - 1;
+    const std::vector<std::size_t> places = {last, 0};
+    const std::vector<std::uint32_t> objects = {(*full)[last].reference.num};
+    const struct {
+      WalkFill fill;
+      std::function<bool(std::size_t)> filled;
+    } cases[] = {
+        {WalkFill::none(), [](std::size_t) { return false; }},
+        {WalkFill::at(places), [&](std::size_t i) { return i == 0 || i == last; }},
+        {WalkFill::of_objects(objects),
+         [&](std::size_t i) { return (*full)[i].reference == (*full)[last].reference; }},
+    };
+    for (const auto &c : cases) {
+      const auto partial = folvex_organize::walk(*doc, c.fill);
+      ASSERT_TRUE(partial.has_value());
+      ASSERT_EQ(numbers(*partial), numbers(*full));
+      for (std::size_t i = 0; i < full->size(); ++i) {
+        if (c.filled(i))
+          EXPECT_EQ((*partial)[i].inherited, (*full)[i].inherited) << "page " << i;
+        else
+          EXPECT_TRUE((*partial)[i].inherited.empty()) << "page " << i;
+      }
+    }
+    ++compared;
+  }
+  EXPECT_GE(compared, 40u);
+}
+
 // pdfinfo applies inheritance itself; our inherited "Rotate" and "MediaBox" must agree with it.
 TEST(PageTreeTest, InheritedRotationAndMediaBoxAgreeWithPdfinfo) {
   folvex_testing::require_tool("pdfinfo");

@@ -28,15 +28,32 @@ struct PageEntry {
 
 using PageList = std::vector<PageEntry>;
 
+// Which pages of a walk carry their inherited entries; the others' `inherited` stays empty.
+// Copying every page's resources costs far more than the rest of a walk, so an edit that touches
+// a few pages of a large file asks for those only.
+struct WalkFill {
+  enum class Kind { All, None, Positions, Objects };
+  Kind kind = Kind::All;
+  std::vector<std::size_t> positions; // sorted: zero-based places in the list
+  std::vector<std::uint32_t> objects; // sorted: page object numbers
+
+  static WalkFill none() { return {Kind::None, {}, {}}; }
+  static WalkFill at(std::span<const std::size_t> places);
+  static WalkFill of_objects(std::span<const std::uint32_t> numbers);
+  bool wants(std::size_t position, std::uint32_t num) const;
+};
+
 // The catalog's "Pages" reference.
 std::expected<folvex_cos::object::ObjRef, OrganizeError>
 pages_root(const folvex_cos::document::Document &document);
 // Every page in document order; a page reached through several parents is listed at each place,
 // a node that is its own ancestor is not followed.
-std::expected<PageList, OrganizeError> walk(const folvex_cos::document::Document &document);
+std::expected<PageList, OrganizeError> walk(const folvex_cos::document::Document &document,
+                                            const WalkFill &fill = {});
 // The walk of a tree in which no page is listed twice: a shared page is first copied for each of
 // its later places (the tree rebuilt flat), so that an edit changes one place only.
-std::expected<PageList, OrganizeError> walk_unshared(folvex_cos::document::Document &document);
+std::expected<PageList, OrganizeError> walk_unshared(folvex_cos::document::Document &document,
+                                                     const WalkFill &fill = {});
 std::expected<std::size_t, OrganizeError>
 page_count(const folvex_cos::document::Document &document);
 // The effective rotation of a page, 0 to 359.
