@@ -46,41 +46,32 @@ std::expected<SecurityHandler, CryptError> create_aes256(const EncryptOptions &o
   auto file_key = random(32);
   if (!file_key)
     return std::unexpected(std::move(file_key.error()));
-  auto salts = random(4 * salt_bytes);
+  auto salts = random(2 * salt_bytes);
   if (!salts)
     return std::unexpected(std::move(salts.error()));
   auto filler = random(4);
   if (!filler)
     return std::unexpected(std::move(filler.error()));
   const std::span<const std::uint8_t> all(*salts);
-  const auto user_validation = all.subspan(0, salt_bytes);
-  const auto user_key_salt = all.subspan(salt_bytes, salt_bytes);
-  const auto owner_validation = all.subspan(2 * salt_bytes, salt_bytes);
-  const auto owner_key_salt = all.subspan(3 * salt_bytes, salt_bytes);
+  const auto owner_validation = all.subspan(0, salt_bytes);
+  const auto owner_key_salt = all.subspan(salt_bytes, salt_bytes);
 
   const Bytes user = sasl_password(options.user_password);
   // An empty owner password would let anyone open the file as owner: the user password stands
   // in for it, as with the older revisions.
   const Bytes owner = options.owner_password.empty() ? user : sasl_password(options.owner_password);
 
-  auto u = hash_r6(6, user, user_validation, {});
-  if (!u)
-    return std::unexpected(std::move(u.error()));
-  u->insert(u->end(), user_validation.begin(), user_validation.end());
-  u->insert(u->end(), user_key_salt.begin(), user_key_salt.end());
-  auto ue_key = hash_r6(6, user, user_key_salt, {});
-  if (!ue_key)
-    return std::unexpected(std::move(ue_key.error()));
-  auto ue = aes256_zero_iv(*ue_key, *file_key, true);
-  if (!ue)
-    return std::unexpected(std::move(ue.error()));
+  auto entries = user_entries_r6(6, user, *file_key);
+  if (!entries)
+    return std::unexpected(std::move(entries.error()));
+  Bytes u = std::move(entries->u);
 
-  auto o = hash_r6(6, owner, owner_validation, *u);
+  auto o = hash_r6(6, owner, owner_validation, u);
   if (!o)
     return std::unexpected(std::move(o.error()));
   o->insert(o->end(), owner_validation.begin(), owner_validation.end());
   o->insert(o->end(), owner_key_salt.begin(), owner_key_salt.end());
-  auto oe_key = hash_r6(6, owner, owner_key_salt, *u);
+  auto oe_key = hash_r6(6, owner, owner_key_salt, u);
   if (!oe_key)
     return std::unexpected(std::move(oe_key.error()));
   auto oe = aes256_zero_iv(*oe_key, *file_key, true);
@@ -109,9 +100,9 @@ std::expected<SecurityHandler, CryptError> create_aes256(const EncryptOptions &o
     return std::unexpected(std::move(perms.error()));
 
   dict.o = std::move(*o);
-  dict.u = std::move(*u);
+  dict.u = std::move(u);
   dict.oe = std::move(*oe);
-  dict.ue = std::move(*ue);
+  dict.ue = std::move(entries->ue);
   dict.perms = std::move(*perms);
   return SecurityHandler{std::move(dict), std::move(*file_key), std::nullopt, false};
 }
@@ -137,6 +128,29 @@ std::expected<SecurityHandler, CryptError> create_legacy(const EncryptOptions &o
 }
 
 } // namespace
+
+std::expected<UserEntries, CryptError> user_entries_r6(std::int64_t revision,
+                                                      std::span<const std::uint8_t> user_password,
+                                                      std::span<const std::uint8_t> file_key) {
+  auto salts = random(2 * salt_bytes);
+  if (!salts)
+    return std::unexpected(std::move(salts.error()));
+  const std::span<const std::uint8_t> all(*salts);
+  const auto validation = all.subspan(0, salt_bytes);
+  const auto key_salt = all.subspan(salt_bytes, salt_bytes);
+  auto u = hash_r6(revision, user_password, validation, {});
+  if (!u)
+    return std::unexpected(std::move(u.error()));
+  u->insert(u->end(), validation.begin(), validation.end());
+  u->insert(u->end(), key_salt.begin(), key_salt.end());
+  auto ue_key = hash_r6(revision, user_password, key_salt, {});
+  if (!ue_key)
+    return std::unexpected(std::move(ue_key.error()));
+  auto ue = aes256_zero_iv(*ue_key, file_key, true);
+  if (!ue)
+    return std::unexpected(std::move(ue.error()));
+  return UserEntries{std::move(*u), std::move(*ue)};
+}
 
 std::expected<Bytes, CryptError> new_file_id() { return random(16); }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "crash_guard.h"
+#include "empty_owner_view.h"
 #include "folvex/cos/writer.h"
 #include "folvex/engine/session.h"
 #include "folvex/organize/info.h"
@@ -91,7 +92,8 @@ std::expected<void, EditError> Session::refresh(Document &record) {
   // The new bytes may be as hostile as any file: a crash reading them is a failed reopening.
   auto guarded = crash_guard([&] {
     run_hook(OpenStep::Summarise);
-    return folvex_render::inspect::inspect(*bytes, record.password);
+    return folvex_render::inspect::inspect(detail::for_interpreter(record.empty_owner_view, *bytes),
+                                           record.password);
   });
   if (!guarded)
     return std::unexpected(EditError::reopen_failed(
@@ -121,7 +123,8 @@ std::expected<void, EditError> Session::refresh(Document &record) {
   auto signatures = std::make_shared<const std::vector<SignatureInfo>>();
   if (auto validated = seams.validate_signatures(doc, *bytes))
     signatures = std::make_shared<const std::vector<SignatureInfo>>(std::move(*validated));
-  SharedBuffer display = display_bytes(seams, &doc, *bytes);
+  SharedBuffer display =
+      detail::for_interpreter(record.empty_owner_view, display_bytes(seams, &doc, *bytes));
   auto pool = make_pool(display, record.render);
 
   record.info = std::move(info);
@@ -208,7 +211,8 @@ std::expected<void, EditError> Session::refresh_scoped(Document &record, Scope s
     // What the pages show changed; nothing else the summary or the lists hold did.
     record.info.file_size = (*bytes)->size();
     record.signatures = revalidate();
-    record.display_bytes = display_bytes(seams, &doc, *bytes);
+    record.display_bytes =
+        detail::for_interpreter(record.empty_owner_view, display_bytes(seams, &doc, *bytes));
     record.pool = make_pool(record.display_bytes, record.render);
     record.bytes = std::move(*bytes);
     return {};
@@ -231,7 +235,8 @@ std::expected<void, EditError> Session::refresh_scoped(Document &record, Scope s
   record.info.file_size = (*bytes)->size();
   record.fields = std::make_shared<const std::vector<FormField>>(std::move(list->fields));
   record.signatures = revalidate();
-  record.display_bytes = display_bytes(seams, &doc, *bytes);
+  record.display_bytes =
+      detail::for_interpreter(record.empty_owner_view, display_bytes(seams, &doc, *bytes));
   record.pool = make_pool(record.display_bytes, record.render);
   record.bytes = std::move(*bytes);
   return {};

@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "crash_guard.h"
+#include "empty_owner_view.h"
 #include "folvex/cos/object.h"
 #include "folvex/cos/writer.h"
 #include "folvex/crypt/handler.h"
@@ -185,6 +186,17 @@ std::expected<DocId, OpenError> Session::open_unguarded(std::string name,
   }
 
   std::optional<std::string> remembered = password;
+  bool empty_owner_view = false;
+  if (!summary && summary.error().kind == OpenError::Kind::PasswordRequired && !password && doc &&
+      doc->security && !doc->security->restricted && !doc->security->user_password) {
+    // Opened as owner with the empty password, which the interpreter does not try as one.
+    if (auto view = detail::with_empty_user_password(bytes)) {
+      if (auto retried = folvex_render::inspect::inspect(*view, std::nullopt)) {
+        summary = std::move(retried);
+        empty_owner_view = true;
+      }
+    }
+  }
   if (!summary) {
     if (summary.error().kind != OpenError::Kind::WrongPassword)
       return std::unexpected(summary.error());
@@ -268,7 +280,8 @@ std::expected<DocId, OpenError> Session::open_unguarded(std::string name,
     render.password = std::make_shared<const std::string>(*remembered);
   render.layers = std::make_shared<const std::vector<folvex_render::raster::LayerState>>();
   render.hide_comments = false;
-  SharedBuffer display = display_bytes(seams, parsed_doc, bytes);
+  SharedBuffer display =
+      detail::for_interpreter(empty_owner_view, display_bytes(seams, parsed_doc, bytes));
   auto pool = make_pool(display, render);
 
   // 9. Content lists of a parsed document.
@@ -320,6 +333,7 @@ std::expected<DocId, OpenError> Session::open_unguarded(std::string name,
       .xfa_report = std::move(xfa_report),
       .warnings = std::move(warnings),
       .id = id,
+      .empty_owner_view = empty_owner_view,
   });
   last_id = id.value;
   return id;

@@ -2,6 +2,7 @@
 // no password, and revision 5 and 6 passwords are prepared before they are compared.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,10 +27,20 @@ folvex_cos::bytes::SharedBuffer encrypted(const std::string &user, const std::st
       folvex_testing::read_file(dir / "out.pdf"));
 }
 
-// Disabled until the summary and the render pool read these files: the object layer opens them
-// (see the object layer's tests), but the page interpreter refuses an empty owner password under
-// revisions 5 and 6.
-TEST(OpenPasswords, DISABLED_EmptyOwnerPasswordOpensWithFullRightsWithoutAPassword) {
+// Whether mutool opens the bytes, with the password when one is given.
+bool mutool_opens(const folvex_cos::bytes::Buffer &bytes, const std::optional<std::string> &password) {
+  folvex_testing::TempDir dir;
+  folvex_testing::write_file(dir / "f.pdf", bytes);
+  std::vector<std::string> argv = {"mutool", "info"};
+  if (password)
+    argv.insert(argv.end(), {"-p", *password});
+  argv.push_back((dir / "f.pdf").string());
+  return folvex_testing::run_tool(argv, true).exit_code == 0;
+}
+
+// MuPDF itself refuses these files without the user password; the session shows and edits them,
+// and what it saves still asks other readers for the user password, as the original does.
+TEST(OpenPasswords, EmptyOwnerPasswordOpensWithFullRightsWithoutAPassword) {
   ASSERT_TRUE(folvex_testing::require_tool("qpdf"));
   for (const bool r5 : {false, true}) {
     SCOPED_TRACE(r5 ? "R5" : "R6");
@@ -47,10 +58,18 @@ TEST(OpenPasswords, DISABLED_EmptyOwnerPasswordOpensWithFullRightsWithoutAPasswo
     EXPECT_TRUE(record.security_summary()->owner);
     EXPECT_EQ(record.info.pages.size(), 1u);
     // Edits and saving work as with any owner opening.
+    EXPECT_FALSE(mutool_opens(*bytes, std::nullopt));
+    EXPECT_TRUE(mutool_opens(*record.display_bytes, std::nullopt));
     ASSERT_TRUE(session.apply(*id, set_title("Opened")));
+    // An edit that reads the whole file again still reads it.
+    ASSERT_TRUE(session.apply(*id, folvex_engine::edits::InsertBlankPage{1, 200, 300}));
+    EXPECT_EQ(session.find(*id)->info.pages.size(), 2u);
+    EXPECT_TRUE(mutool_opens(*session.find(*id)->display_bytes, std::nullopt));
     const auto saved = session.save_bytes(*id);
     ASSERT_TRUE(saved) << saved.error().message();
     EXPECT_EQ(pdfinfo_field(**saved, "Title", std::string("user")), "Opened");
+    EXPECT_FALSE(mutool_opens(**saved, std::nullopt));
+    EXPECT_TRUE(mutool_opens(**saved, std::string("user")));
   }
 }
 

@@ -60,4 +60,13 @@ std::expected<Bytes, CryptError> hash_r6(std::int64_t revision,
                                          std::span<const std::uint8_t> salt,
                                          std::span<const std::uint8_t> user_key_data);
 
+// Revisions 5 and 6: /U and /UE for a user password that unlocks the given 32-byte file key,
+// with fresh salts from the system's random source.
+struct UserEntries {
+  Bytes u, ue;
+};
+std::expected<UserEntries, CryptError> user_entries_r6(std::int64_t revision,
+                                                      std::span<const std::uint8_t> user_password,
+                                                      std::span<const std::uint8_t> file_key);
+
 } // namespace folvex_crypt

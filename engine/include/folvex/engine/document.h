@@ -107,6 +107,10 @@ struct Document {
   std::uint64_t changes = 0; // grows with every change of what the document shows
   std::uint64_t autosaved_changes = 0;
   bool unsaved = false;
+  // A revision 5 or 6 file with an empty owner password opened without one: the page
+  // interpreter reads every version of the bytes with the empty password added as a user
+  // password (its summary and display bytes), while `bytes` stays as the file has it.
+  bool empty_owner_view = false;
 
   // The object layer's repair notes, in order; empty for a read-only document.
   std::vector<std::string> repair_log() const;
