@@ -55,7 +55,9 @@ namespace folders_ui {
 
 std::optional<std::string> clean(std::string_view input) {
   auto t = text::trim(input);
-  if (t.empty() || t.size() > max_folder_chars || t.find('\0') != std::string_view::npos) {
+  std::size_t chars = 0;
+  for (const char c : t) chars += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  if (t.empty() || chars > max_folder_chars || t.find('\0') != std::string_view::npos) {
     return std::nullopt;
   }
   if (t.find_first_not_of("/\\") != std::string_view::npos) {

@@ -269,6 +269,19 @@ void FolvexApp::close_tab(std::size_t index) {
   }
 }
 
+void FolvexApp::reopen_last_files(const std::vector<std::filesystem::path>& given) {
+  const auto remembered = std::exchange(session_to_reopen, last_session::LastSession{});
+  if (!reopen_last_session) return;
+  std::vector<std::string> skip;
+  for (const auto& path : given) skip.push_back(last_session::absolute(path.string()));
+  for (const auto& [path, page] : remembered.files) {
+    if (std::find(skip.begin(), skip.end(), last_session::absolute(path)) != skip.end()) continue;
+    const auto before = views.size();
+    open_path(path);
+    if (views.size() > before) views.back().go_to_page(static_cast<std::size_t>(page));
+  }
+}
+
 last_session::LastSession FolvexApp::open_session() const {
   last_session::LastSession out;
   for (std::size_t i = 0; i < views.size() && out.files.size() < last_session::max_files; ++i) {

@@ -236,3 +236,56 @@ TEST(AppState, AttachmentNamesBecomeOneSafeFileName) {
 
 }  // namespace
 }  // namespace folvex_ui_tests
+
+namespace folvex_ui_tests {
+namespace {
+
+// A one-page file with one embedded file: another one-page PDF, named with a folder part.
+std::string pdf_with_attachment() {
+  const auto inner = folvex_testing::pdf_with_objects({
+      {1, "<< /Type /Catalog /Pages 2 0 R >>"},
+      {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+      {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] >>"},
+  });
+  return folvex_testing::pdf_with_objects({
+      {1, "<< /Type /Catalog /Pages 2 0 R /Names << /EmbeddedFiles << /Names [(a) 4 0 R] >> >> >>"},
+      {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+      {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>"},
+      {4, "<< /Type /Filespec /F (../up/inner.pdf) /UF (../up/inner.pdf) /EF << /F 5 0 R >> >>"},
+      {5, fmt::format("<< /Type /EmbeddedFile /Length {} >>\nstream\n{}\nendstream", inner.size(),
+                      inner)},
+  });
+}
+
+TEST(AppState, AttachmentsOpenAsTabsOrSaveUnderASafeName) {
+  folvex_testing::TempDir dir;
+  auto app = folvex_ui::FolvexApp::make();
+  const auto outer = pdf_with_attachment();
+  ASSERT_TRUE(app.open_bytes_with_focus(
+      "outer.pdf", std::make_shared<const folvex_cos::bytes::Buffer>(outer.begin(), outer.end()),
+      std::nullopt, true));
+  const auto id = app.views[0].doc;
+  const auto* record = app.session.find(id);
+  ASSERT_EQ(record->info.attachments.size(), 1u);
+  app.attachment_action(id, 5, true);  // outside the list: nothing
+  EXPECT_EQ(app.views.size(), 1u);
+  app.attachment_action(id, 0, true);
+  ASSERT_EQ(app.views.size(), 2u) << toast_text(app);
+  EXPECT_EQ(app.active_view, 1u);
+  app.attachment_action(id, 0, false);
+  ASSERT_TRUE(app.pickers.request);
+  EXPECT_TRUE(app.pickers.request->dialog.save);
+  EXPECT_EQ(app.pickers.request->dialog.proposed_name, "inner.pdf");
+  const auto target = dir / "saved.pdf";
+  app.finish_pick(std::vector<std::filesystem::path>{target});
+  EXPECT_EQ(toast_text(app), "Saved " + target.string());
+  const auto saved = folvex_testing::read_file(target);
+  EXPECT_EQ(std::string(saved.begin(), saved.end()).substr(0, 5), "%PDF-");
+  // A save into a folder that does not exist says why.
+  app.attachment_action(id, 0, false);
+  app.finish_pick(std::vector<std::filesystem::path>{dir / "no" / "such.pdf"});
+  EXPECT_EQ(toast_text(app), "Couldn't save: No such file or directory");
+}
+
+}  // namespace
+}  // namespace folvex_ui_tests

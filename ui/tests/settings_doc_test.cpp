@@ -338,3 +338,58 @@ TEST(SettingsRestore, UnreadableSettingsAreKeptAsideForTheOwner) {
 
 }  // namespace
 }  // namespace folvex_ui_tests
+
+namespace folvex_ui_tests {
+namespace {
+
+TEST(LastSession, PinnedFolderCleaning) {
+  using folvex_ui::folders_ui::clean;
+  const std::pair<std::string, std::optional<std::string>> cases[] = {
+      {"  /home/u/Docs//  ", "/home/u/Docs"},
+      {"/", "/"},
+      {"///", "///"},
+      {"/a/b\\", "/a/b"},
+      {"/srv/c:/", "/srv/c:/"},
+      {"relative/path", std::nullopt},
+      {"", std::nullopt},
+      {"   ", std::nullopt},
+      {std::string("/a\0b", 4), std::nullopt},
+      {"/" + std::string(4095, 'x'), "/" + std::string(4095, 'x')},
+      {"/" + std::string(4096, 'x'), std::nullopt},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(clean(in), out) << in.substr(0, 40);
+}
+
+TEST(LastSession, ReopeningOpensTheRememberedFilesAtTheirPages) {
+  folvex_testing::TempDir dir;
+  // A three-page file and a one-page one.
+  folvex_testing::write_file(dir / "three.pdf",
+                             folvex_testing::pdf_with_objects({
+                                 {1, "<< /Type /Catalog /Pages 2 0 R >>"},
+                                 {2, "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>"},
+                                 {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] >>"},
+                                 {4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] >>"},
+                                 {5, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] >>"},
+                             }));
+  const auto one = copy_of_minimal(dir, "one.pdf");
+  const auto text = fmt::format(
+      R"({{"reopen_last_session":true,"last_session":{{"active":null,"files":[)"
+      R"({{"path":"{}","page":2}},{{"path":"{}","page":0}}]}}}})",
+      (dir / "three.pdf").string(), one.string());
+  auto app = folvex_ui::FolvexApp::make();
+  app.restore(text);
+  app.reopen_last_files({one});
+  ASSERT_EQ(app.views.size(), 1u) << toast_text(app);
+  EXPECT_EQ(app.views[0].page, 2u);
+  EXPECT_TRUE(app.session_to_reopen.files.empty());
+  // Off: nothing opens, and the remembered session is used up all the same.
+  auto off = folvex_ui::FolvexApp::make();
+  off.restore(text);
+  off.reopen_last_session = false;
+  off.reopen_last_files({});
+  EXPECT_TRUE(off.views.empty());
+  EXPECT_TRUE(off.session_to_reopen.files.empty());
+}
+
+}  // namespace
+}  // namespace folvex_ui_tests

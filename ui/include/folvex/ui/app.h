@@ -141,6 +141,9 @@ class FolvexApp {
   // The continuation of the file dialog: paths chosen, or none when cancelled.
   void finish_pick(std::optional<std::vector<std::filesystem::path>> paths);
   last_session::LastSession open_session() const;
+  // Opens the remembered session's files (not among the given ones) at their pages when the
+  // preference asks for it; the remembered session is used up either way.
+  void reopen_last_files(const std::vector<std::filesystem::path>& given);
 
   // --- Shell operations and notifications --------------------------------------------------------
   void notify_tr(std::string_view english);
