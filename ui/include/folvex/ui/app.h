@@ -1,0 +1,198 @@
+#pragma once
+// The application state: the engine session with its open documents, one view per document tab,
+// the workspace mode and side panels, the docking arrangement, the page tool, the one dialog,
+// the prompts, the toast and every user preference; with the shell's own operations on it
+// (options, opening and closing tabs, notifications, mode switches, the settings document).
+// Everything here runs on the UI thread.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "folvex/engine/session.h"
+#include "folvex/platform/json.h"
+#include "folvex/ui/app_types.h"
+#include "folvex/ui/canvas/doc_view.h"
+#include "folvex/ui/docking/workspace.h"
+#include "folvex/ui/i18n.h"
+#include "folvex/ui/last_session.h"
+
+namespace folvex_ui {
+
+// Files opened from disk are read whole; larger ones would exhaust memory.
+constexpr std::uint64_t max_open_file_bytes = 1073741824;
+// Settings text nested deeper than this is refused before any reader recurses into it.
+constexpr std::size_t max_settings_depth = 128;
+
+// A native file dialog as the shell describes it.
+struct FileDialog {
+  std::string title;
+  std::vector<std::pair<std::string, std::vector<std::string>>> filters;  // label, extensions
+  bool save = false;
+  std::string proposed_name;  // save dialogs only
+};
+
+// The native file dialog in progress and what its answer is for.
+struct Pickers {
+  enum class Purpose : std::uint8_t { OpenDocuments, OpenThenRun, SaveAttachment };
+  struct Request {
+    FileDialog dialog;
+    Purpose purpose = Purpose::OpenDocuments;
+    std::string command;                           // OpenThenRun
+    folvex_cos::bytes::SharedBuffer bytes;         // SaveAttachment
+  };
+  bool busy = false;
+  std::optional<Request> request;  // waiting for the user's answer
+};
+
+class FolvexApp {
+ public:
+  static FolvexApp make();
+
+  // --- Tabs, documents and docking ---------------------------------------------------------------
+  folvex_engine::Session session;
+  std::vector<canvas::DocView> views;
+  std::optional<std::size_t> active_view;  // none: the Home tab
+  docking::Workspace workspace = docking::Workspace::make_default();
+  docking::SidePanels panels;  // mode, tools pane, inspector tab, queued reveals
+  std::array<combine_ui::SortKey, 5> combine_order = {
+      combine_ui::SortKey::Name, combine_ui::SortKey::Pages, combine_ui::SortKey::Size,
+      combine_ui::SortKey::Modified, combine_ui::SortKey::Warnings};
+  std::optional<std::array<float, 5>> combine_widths;
+  combine_ui::View combine_view = combine_ui::View::Grid;
+  float combine_zoom = 1.0f;
+
+  // --- Mode and panels -------------------------------------------------------------------------
+  Mode default_mode = Mode::AllTools;
+  std::optional<Mode> launch_mode;
+  LeftPanel left_panel = LeftPanel::all_tools();
+
+  // --- Tool, dialog, prompts -------------------------------------------------------------------
+  PageTool page_tool;
+  std::optional<PageTool> saved_tool;
+  std::optional<Dialog> dialog;
+  std::optional<Dialog> previous_dialog;
+  std::uint64_t dialog_generation = 0;
+  std::optional<PasswordPrompt> password_prompt;
+  std::deque<PasswordPrompt> waiting_prompts;  // further files asking for a password, in order
+  std::optional<std::pair<std::string, UrlRequester>> link_prompt;
+  bool close_confirmed = false;
+  std::optional<last_session::LastSession> quit_session;  // captured when the quit began
+  bool palette_open = false;
+  std::string palette_query;
+  std::optional<Toast> toast;
+  bool full_screen = false;
+  bool unified_titlebar = false;
+  std::vector<recovery::RecoveryMeta> recovered;
+  Pickers pickers;
+
+  // --- Preferences -------------------------------------------------------------------------------
+  ThemePreference theme_preference = ThemePreference::Light;
+  bool dark = false;
+  std::optional<bool> desktop_dark;
+  std::optional<float> ui_scale;
+  float interface_scale = 1.0f;
+  ScrollSpeed scroll_speed = ScrollSpeed::Normal;
+  std::string language = "auto";
+  canvas::ViewDefaults view_defaults;
+  bool flatten_fill_sign = false;
+  bool reopen_last_session = false;
+  std::vector<RecentFile> recent;  // most recent first
+  folders_ui::PinnedFolders pinned;
+  std::optional<last_session::LastSession> last_session;
+  last_session::LastSession session_to_reopen;
+  comments::CommentPrefs comment_prefs = comments::CommentPrefs::make_default();
+  std::vector<sign_ui::DigitalIdEntry> digital_ids;
+  // Settings whose readers are not part of this program yet, kept as stored so that saving
+  // loses nothing: "trusted", "custom_stamps", "actions", "signature", "signature_text",
+  // "signature_image", "initials", "comment_styles".
+  std::map<std::string, folvex_platform::json::Value, std::less<>> kept_settings;
+
+  // Runs a command of the command table; installed by the command dispatch.
+  std::function<void(FolvexApp&, std::string_view)> executor;
+
+  // --- Options ---------------------------------------------------------------------------------
+  std::expected<void, std::string> set_option(std::string_view key, std::string_view value);
+
+  // --- Opening and closing documents -------------------------------------------------------------
+  void open_path(const std::filesystem::path& path);
+  std::expected<void, std::string> open_bytes_with_focus(std::string name,
+                                                         folvex_cos::bytes::SharedBuffer bytes,
+                                                         std::optional<std::string> path,
+                                                         bool focus);
+  std::expected<void, std::string> try_open(std::string name, std::optional<std::string> path,
+                                            folvex_cos::bytes::SharedBuffer bytes,
+                                            std::optional<std::string> password, bool focus);
+  // Answers the password prompt; none cancels it. The next waiting prompt then shows.
+  void submit_password(std::optional<std::string> password);
+  void open_recent(const std::string& path);
+  void open_dialog();
+  static FileDialog open_picker();
+  void close_tab(std::size_t index);
+  // The continuation of the file dialog: paths chosen, or none when cancelled.
+  void finish_pick(std::optional<std::vector<std::filesystem::path>> paths);
+  last_session::LastSession open_session() const;
+  // Opens the remembered session's files (not among the given ones) at their pages when the
+  // preference asks for it; the remembered session is used up either way.
+  void reopen_last_files(const std::vector<std::filesystem::path>& given);
+
+  // --- Shell operations and notifications --------------------------------------------------------
+  void notify_tr(std::string_view english);
+  void notify_fmt(std::string_view english_template, std::initializer_list<i18n::FmtArg> values);
+  void notify_error(std::string_view text);
+  void select_mode(Mode mode);
+  void switch_mode(Mode mode);
+  void choose_right_panel(std::optional<RightPanel> panel);
+  void reveal_tools();
+  bool is_preparing() const;
+  void set_theme_preference(ThemePreference preference);
+  void run_command(std::string_view id);
+  void execute(std::string_view id);
+  void attachment_action(folvex_engine::DocId id, std::size_t index, bool open);
+  void request_document_url(std::string_view address, UrlRequester requester);
+  // Hands the address to the desktop's opener as one argument; refuses empty addresses,
+  // control characters and a leading "-".
+  std::expected<void, std::string> open_url(std::string_view address);
+
+  // --- Settings document -------------------------------------------------------------------------
+  std::string persist() const;
+  void restore(std::string_view text);
+  std::size_t custom_stamp_count() const;
+
+  // The view of the active tab, or null on Home.
+  canvas::DocView* active();
+
+ private:
+  FolvexApp() = default;
+  void show_next_prompt();
+  void pick(Pickers::Request request);
+};
+
+// The name shown for a file: its last component, or the whole path when it has none.
+std::string display_name(const std::filesystem::path& path);
+// Reads a file for opening without blocking on special files: a regular file of at most
+// max_open_file_bytes, or the reason ("not a regular file", the system's text, …).
+std::expected<folvex_cos::bytes::SharedBuffer, std::string> read_document_file(
+    const std::filesystem::path& path);
+// A file name to propose for an embedded file: the last component of the document's name,
+// control characters removed, "attachment" when nothing is left.
+std::string attachment_file_name(std::string_view name);
+// Writes through a temporary file beside the target and renames it over the target.
+std::expected<void, std::string> write_atomically(const std::filesystem::path& path,
+                                                  std::span<const std::uint8_t> bytes);
+// When the stored settings text cannot be read, keeps it beside the store as
+// settings-unreadable-<UTC time>.json (owner-only) and returns the warning to log; none when
+// the text reads.
+std::optional<std::string> keep_unreadable_settings(const std::filesystem::path& store_dir,
+                                                    std::string_view text);
+
+}  // namespace folvex_ui

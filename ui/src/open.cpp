@@ -1,0 +1,297 @@
+// Opening documents into tabs, the password prompts, the recent list and closing tabs.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <fmt/format.h>
+
+#include "folvex/ui/app.h"
+#include "folvex/ui/source_kind.h"
+
+namespace folvex_ui {
+
+namespace {
+
+constexpr std::string_view incorrect_password = "Incorrect password. Try again.";
+
+// Closes the descriptor when it goes.
+struct Fd {
+  int fd = -1;
+  ~Fd() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+}  // namespace
+
+std::string display_name(const std::filesystem::path& path) {
+  const auto file = path.filename();
+  const auto text = file.empty() || file == "." || file == ".." ? path.string() : file.string();
+  return text;
+}
+
+std::expected<folvex_cos::bytes::SharedBuffer, std::string> read_document_file(
+    const std::filesystem::path& path) {
+  // Opening without blocking and looking before reading: a FIFO would wait forever for a
+  // writer, and a device such as /dev/zero never ends.
+  Fd file{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+  if (file.fd < 0) return std::unexpected(std::string(std::strerror(errno)));
+  struct stat info {};
+  if (::fstat(file.fd, &info) != 0) return std::unexpected(std::string(std::strerror(errno)));
+  if (!S_ISREG(info.st_mode)) return std::unexpected(std::string("not a regular file"));
+  const auto too_large = [] {
+    return std::unexpected(fmt::format("the file is larger than {} bytes", max_open_file_bytes));
+  };
+  if (static_cast<std::uint64_t>(info.st_size) > max_open_file_bytes) return too_large();
+  folvex_cos::bytes::Buffer bytes(static_cast<std::size_t>(info.st_size));
+  std::size_t got = 0;
+  while (true) {
+    if (got == bytes.size()) {
+      // The file may have grown since it was measured: read on, within the cap.
+      if (bytes.size() >= max_open_file_bytes + 1) return too_large();
+      bytes.resize(std::min<std::uint64_t>(max_open_file_bytes + 1,
+                                           std::max<std::size_t>(bytes.size() * 2, 4096)));
+    }
+    const auto n = ::read(file.fd, bytes.data() + got, bytes.size() - got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(std::string(std::strerror(errno)));
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  if (got > max_open_file_bytes) return too_large();
+  bytes.resize(got);
+  return std::make_shared<const folvex_cos::bytes::Buffer>(std::move(bytes));
+}
+
+void FolvexApp::open_path(const std::filesystem::path& path) {
+  const auto name = display_name(path);
+  auto bytes = read_document_file(path);
+  if (!bytes) {
+    notify_fmt("Couldn't read {name}: {e}", {{"name", name}, {"e", bytes.error()}});
+    return;
+  }
+  auto opened = open_bytes_with_focus(name, std::move(*bytes), path.string(), true);
+  if (!opened) notify_fmt("Couldn't open {name}: {e}", {{"name", name}, {"e", opened.error()}});
+}
+
+std::expected<void, std::string> FolvexApp::open_bytes_with_focus(
+    std::string name, folvex_cos::bytes::SharedBuffer bytes, std::optional<std::string> path,
+    bool focus) {
+  const auto kind = folvex_create::source_kind(name, *bytes);
+  if (kind == folvex_create::SourceKind::Image || kind == folvex_create::SourceKind::Text) {
+    return std::unexpected("converting images and text to PDF isn't available in this version");
+  }
+  return try_open(std::move(name), std::move(path), std::move(bytes), std::nullopt, focus);
+}
+
+std::expected<void, std::string> FolvexApp::try_open(std::string name,
+                                                     std::optional<std::string> path,
+                                                     folvex_cos::bytes::SharedBuffer bytes,
+                                                     std::optional<std::string> password,
+                                                     bool focus) {
+  const bool gave_password = password.has_value();
+  auto id = session.open(name, path, bytes, std::move(password));
+  if (!id) {
+    using Kind = folvex_render::OpenError::Kind;
+    if (id.error().kind == Kind::PasswordRequired || id.error().kind == Kind::WrongPassword) {
+      PasswordPrompt prompt;
+      prompt.name = std::move(name);
+      prompt.path = std::move(path);
+      prompt.bytes = std::move(bytes);
+      prompt.focus = focus;
+      if (gave_password && id.error().kind == Kind::WrongPassword) {
+        prompt.message = std::string(i18n::t(incorrect_password));
+      }
+      // One prompt shows at a time; later files wait their turn instead of replacing it.
+      if (password_prompt) {
+        waiting_prompts.push_back(std::move(prompt));
+      } else {
+        password_prompt = std::move(prompt);
+      }
+      return {};
+    }
+    return std::unexpected(id.error().message());
+  }
+  const auto* record = session.find(*id);
+  if (!record) return std::unexpected("the document could not be opened");
+
+  const Mode effective = launch_mode.value_or(default_mode);
+  if (focus && !panels.right && effective != Mode::Read) {
+    if (!record->info.annotations.empty()) {
+      panels.right = RightPanel::Comments;
+    } else if (!record->info.outline.empty()) {
+      panels.right = RightPanel::Bookmarks;
+    }
+  }
+  // The document's declared initial view is applied here once its reader exists; until then
+  // every document opens with the defaults.
+  views.push_back(canvas::DocView::make(*id, record->info, view_defaults));
+  if (focus) active_view = views.size() - 1;
+
+  if (focus) {
+    if (launch_mode) {
+      panels.mode = *launch_mode;
+    } else if (panels.mode != default_mode) {
+      const bool left_before = panels.left_open;
+      select_mode(default_mode);
+      panels.left_open = left_before;
+    }
+  }
+  if (path) {
+    std::erase_if(recent, [&](const RecentFile& r) { return r.path == *path; });
+    recent.insert(recent.begin(), RecentFile{name, *path, record->info.pages.size(),
+                                             static_cast<std::uint64_t>(bytes->size())});
+    if (recent.size() > max_recent) recent.resize(max_recent);
+  }
+  return {};
+}
+
+void FolvexApp::show_next_prompt() {
+  if (password_prompt || waiting_prompts.empty()) return;
+  password_prompt = std::move(waiting_prompts.front());
+  waiting_prompts.pop_front();
+}
+
+void FolvexApp::submit_password(std::optional<std::string> password) {
+  if (!password_prompt) return;
+  PasswordPrompt prompt = std::move(*password_prompt);
+  password_prompt.reset();
+  if (!password) {
+    if (prompt.recovery) recovered.push_back(std::move(*prompt.recovery));
+    show_next_prompt();
+    return;
+  }
+  const auto views_before = views.size();
+  auto result = try_open(prompt.name, prompt.path, prompt.bytes, std::move(password), prompt.focus);
+  if (!result) {
+    notify_fmt("Couldn't open {name}: {e}", {{"name", prompt.name}, {"e", result.error()}});
+  } else if (views.size() == views_before && password_prompt) {
+    // Wrong again: the new prompt for the same file keeps what the old one carried.
+    password_prompt->recovery = std::move(prompt.recovery);
+    password_prompt->command = std::move(prompt.command);
+  } else if (prompt.command && active()) {
+    execute(*prompt.command);
+  }
+  show_next_prompt();
+}
+
+void FolvexApp::open_recent(const std::string& path) {
+  for (std::size_t i = 0; i < views.size(); ++i) {
+    const auto* record = session.find(views[i].doc);
+    if (record && record->path == path) {
+      active_view = i;
+      return;
+    }
+  }
+  open_path(path);
+}
+
+FileDialog FolvexApp::open_picker() {
+  FileDialog dialog;
+  dialog.filters = {{"PDF", {"pdf"}},
+                    {std::string(i18n::t("Images and text (converted to PDF)")),
+                     {"png", "jpg", "jpeg", "tif", "tiff", "gif", "bmp", "jp2", "j2k", "jpx",
+                      "txt", "text"}}};
+  return dialog;
+}
+
+void FolvexApp::pick(Pickers::Request request) {
+  if (pickers.busy) {
+    notify_tr("Another file dialog is still open. Finish with it first.");
+    return;
+  }
+  // The window's frame shows the dialog on the file-picker thread and hands its answer to
+  // finish_pick.
+  pickers.busy = true;
+  pickers.request = std::move(request);
+}
+
+void FolvexApp::open_dialog() {
+  pick(Pickers::Request{open_picker(), Pickers::Purpose::OpenDocuments, {}, {}});
+}
+
+void FolvexApp::finish_pick(std::optional<std::vector<std::filesystem::path>> paths) {
+  pickers.busy = false;
+  auto request = std::exchange(pickers.request, std::nullopt);
+  if (!request || !paths) return;
+  switch (request->purpose) {
+    case Pickers::Purpose::OpenDocuments:
+      for (const auto& path : *paths) open_path(path);
+      break;
+    case Pickers::Purpose::OpenThenRun: {
+      if (paths->empty()) break;
+      const auto views_before = views.size();
+      const bool prompt_before = password_prompt.has_value();
+      const auto waiting_before = waiting_prompts.size();
+      open_path(paths->front());
+      if (!prompt_before && password_prompt && views.size() == views_before) {
+        password_prompt->command = request->command;
+      } else if (waiting_prompts.size() > waiting_before) {
+        waiting_prompts.back().command = request->command;
+      } else if (views.size() > views_before && active()) {
+        execute(request->command);
+      }
+      break;
+    }
+    case Pickers::Purpose::SaveAttachment: {
+      if (paths->empty()) break;
+      const auto& target = paths->front();
+      auto written = write_atomically(target, *request->bytes);
+      if (written) {
+        notify_fmt("Saved {name}", {{"name", target.string()}});
+      } else {
+        notify_fmt("Couldn't save: {e}", {{"e", written.error()}});
+      }
+      break;
+    }
+  }
+}
+
+void FolvexApp::close_tab(std::size_t index) {
+  if (index >= views.size()) return;
+  const auto id = views[index].doc;
+  views.erase(views.begin() + static_cast<std::ptrdiff_t>(index));
+  std::erase_if(session.documents, [&](const folvex_engine::Document& d) { return d.id == id; });
+  if (views.empty()) {
+    active_view.reset();
+  } else if (active_view) {
+    if (*active_view > index) {
+      --*active_view;
+    } else if (*active_view == index) {
+      active_view = std::min(index, views.size() - 1);
+    }
+  }
+}
+
+void FolvexApp::reopen_last_files(const std::vector<std::filesystem::path>& given) {
+  const auto remembered = std::exchange(session_to_reopen, last_session::LastSession{});
+  if (!reopen_last_session) return;
+  std::vector<std::string> skip;
+  for (const auto& path : given) skip.push_back(last_session::absolute(path.string()));
+  for (const auto& [path, page] : remembered.files) {
+    if (std::find(skip.begin(), skip.end(), last_session::absolute(path)) != skip.end()) continue;
+    const auto before = views.size();
+    open_path(path);
+    if (views.size() > before) views.back().go_to_page(static_cast<std::size_t>(page));
+  }
+}
+
+last_session::LastSession FolvexApp::open_session() const {
+  last_session::LastSession out;
+  for (std::size_t i = 0; i < views.size() && out.files.size() < last_session::max_files; ++i) {
+    const auto* record = session.find(views[i].doc);
+    if (!record || !record->path) continue;
+    auto path = last_session::absolute(*record->path);
+    if (active_view == i) out.active = path;
+    out.files.emplace_back(std::move(path), views[i].page);
+  }
+  return out;
+}
+
+}  // namespace folvex_ui
