@@ -1,0 +1,357 @@
+// Importing pages of corpus files and small fixtures, saved and read back by qpdf and pdftotext;
+// duplicating and replacing pages; a page turned into a form XObject rendered by mutool.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "folvex/organize/import.h"
+#include "folvex/organize/page_duplicate.h"
+#include "organize_test_support.h"
+
+namespace folvex_organize_tests {
+namespace {
+
+namespace fs = std::filesystem;
+using folvex_testing::shell_quote;
+
+Document corpus(const char *name) {
+  auto doc = open_corpus(folvex_testing::corpus_dir() / "qpdf" / name);
+  EXPECT_TRUE(doc.has_value()) << name;
+  return doc ? std::move(*doc) : Document::new_empty();
+}
+
+// pdftotext's text of each page, trimmed.
+std::vector<std::string> page_texts(const fs::path &path) {
+  folvex_testing::require_tool("pdftotext");
+  std::vector<std::string> texts;
+  const auto count = qpdf_pages(path);
+  for (std::size_t page = 1; count && page <= count->size(); ++page) {
+    auto text = run_shell(fmt::format("pdftotext -q -f {0} -l {0} {1} -", page,
+                                      shell_quote(path.string())))
+                    .output;
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+      text.pop_back();
+    texts.push_back(text);
+  }
+  return texts;
+}
+
+const Dict &dict_at(const Document &doc, ObjRef reference) {
+  static const Dict empty;
+  const auto object = doc.get(reference.num);
+  return object && object->dict_or_stream_dict() ? *object->dict_or_stream_dict() : empty;
+}
+
+TEST(ImportTest, InsertingAllPagesGivesQpdfsPageOrder) {
+  folvex_testing::TempDir dir;
+  Document target = corpus("lin9.pdf");
+  const Document source = corpus("link-annots.pdf");
+  const std::vector<std::size_t> all = {0, 1, 2, 3};
+  const auto pages = folvex_organize::import::import_pages(target, source, all, 1);
+  ASSERT_TRUE(pages) << pages.error().message();
+  EXPECT_EQ(pages->size(), 4u);
+  const auto saved = save(target, dir);
+  expect_qpdf_clean(saved);
+
+  const auto a = (folvex_testing::corpus_dir() / "qpdf" / "lin9.pdf").string();
+  const auto b = (folvex_testing::corpus_dir() / "qpdf" / "link-annots.pdf").string();
+  const auto expected = dir / "qpdf.pdf";
+  ASSERT_EQ(run_shell(fmt::format("qpdf {0} --pages {0} 1 {1} {0} 2-z -- {2}", shell_quote(a),
+                                  shell_quote(b), shell_quote(expected.string())))
+                .exit_code,
+            0);
+  const auto ours = page_texts(saved);
+  EXPECT_EQ(ours.size(), 9u);
+  EXPECT_EQ(ours, page_texts(expected));
+}
+
+TEST(ImportTest, LinksFollowImportedPagesAndLoseOthers) {
+  folvex_testing::TempDir dir;
+  Document target = corpus("lin9.pdf");
+  const Document source = corpus("link-annots.pdf");
+  const auto source_pages = folvex_organize::walk(source);
+  ASSERT_TRUE(source_pages);
+  const std::vector<std::size_t> chosen = {2, 1};
+  const auto imported = folvex_organize::import::import_pages_mapped(target, source, chosen, 5);
+  ASSERT_TRUE(imported) << imported.error().message();
+  const std::set<ObjRef> copies(imported->pages.begin(), imported->pages.end());
+  std::size_t kept = 0, lost = 0;
+  for (const ObjRef page : imported->pages) {
+    const Object *annots = dict_at(target, page).get("Annots");
+    ASSERT_TRUE(annots && annots->as_array());
+    for (const Object &element : *annots->as_array()) {
+      const Dict &annotation = dict_at(target, *element.as_ref());
+      EXPECT_EQ(annotation.reference("P"), page);
+      if (const Object *dest = annotation.get("Dest")) {
+        ++kept;
+        EXPECT_TRUE(copies.contains(*dest->as_array()->front().as_ref()));
+      } else {
+        ++lost;
+      }
+    }
+  }
+  // Each page links to all four pages: two of them came along.
+  EXPECT_EQ(kept, 4u);
+  EXPECT_EQ(lost, 4u);
+  const auto saved = save(target, dir);
+  expect_qpdf_clean(saved);
+  const auto json = run_shell(fmt::format("qpdf --json=2 {}", shell_quote(saved.string())));
+  EXPECT_EQ(json.exit_code, 0) << json.output;
+}
+
+TEST(ImportTest, AGoToBehindAnotherActionDoesNotBringItsPage) {
+  // Page 1 of fifty; its link's URI action has a /Next go-to to page 50, whose content is
+  // marked; page 50's /AA reaches page 49 as well.
+  std::vector<std::pair<std::uint32_t, std::string>> objects = {
+      {1, "<< /Type /Catalog /Pages 2 0 R >>"}};
+  std::string kids;
+  for (std::uint32_t i = 0; i < 50; ++i) {
+    kids += fmt::format("{} 0 R ", 100 + i);
+    const std::string content = fmt::format("BT /F1 12 Tf 72 700 Td (Marker{}) Tj ET", i + 1);
+    objects.emplace_back(200 + i, fmt::format("<< /Length {} >>\nstream\n{}\nendstream",
+                                              content.size(), content));
+    objects.emplace_back(
+        100 + i, fmt::format("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents {} 0 R "
+                             "/Resources << /Font << /F1 3 0 R >> >> {} >>",
+                             200 + i, i == 0 ? "/Annots [4 0 R]" : ""));
+  }
+  objects.emplace_back(2, fmt::format("<< /Type /Pages /Kids [{}] /Count 50 >>", kids));
+  objects.emplace_back(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+  objects.emplace_back(4, "<< /Type /Annot /Subtype /Link /Rect [0 0 10 10] /A 5 0 R >>");
+  objects.emplace_back(5, "<< /S /URI /URI (https://example.org) /Next 6 0 R >>");
+  objects.emplace_back(6, "<< /S /GoTo /D [149 0 R /Fit] >>");
+  const Document source = open_objects(objects);
+
+  folvex_testing::TempDir dir;
+  Document target = Document::new_empty();
+  const auto pages = folvex_organize::import::import_pages(target, source,
+                                                           std::vector<std::size_t>{0}, 0);
+  ASSERT_TRUE(pages) << pages.error().message();
+  const auto saved = save(target, dir, false);
+  expect_qpdf_clean(saved);
+  const auto json = run_shell(fmt::format("qpdf --json=2 --json-stream-data=inline {}",
+                                          shell_quote(saved.string())));
+  ASSERT_EQ(json.exit_code, 0) << json.output;
+  EXPECT_EQ(qpdf_pages(saved)->size(), 1u);
+  const auto all = run_shell(fmt::format("qpdf --qdf --object-streams=disable {} -",
+                                         shell_quote(saved.string())));
+  EXPECT_NE(all.output.find("Marker1)"), std::string::npos);
+  EXPECT_EQ(all.output.find("Marker50"), std::string::npos);
+  EXPECT_NE(all.output.find("/URI"), std::string::npos) << "the URI action is kept";
+  EXPECT_NE(json.output.find("\"/Type\": \"/Page\""), std::string::npos);
+}
+
+TEST(ImportTest, RepeatedPagesShareContentAndFieldsAreListedOnce) {
+  Document target = open_objects(
+      {{1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [20 0 R] >> >>"},
+       {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+       {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [20 0 R] >>"},
+       {20, "<< /Type /Annot /Subtype /Widget /Rect [0 0 10 10] /FT /Tx /T (name) /P 3 0 R >>"}});
+  const Document source = open_objects(
+      {{1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [20 0 R 30 0 R] >> >>"},
+       {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 300 400] >>"},
+       {3, "<< /Type /Page /Parent 2 0 R /Contents 4 0 R /Annots [20 0 R 31 0 R 40 0 R] >>"},
+       {4, "<< /Length 0 >>\nstream\n\nendstream"},
+       {20, "<< /Type /Annot /Subtype /Widget /Rect [0 0 10 10] /FT /Tx /T (name) /P 3 0 R >>"},
+       {30, "<< /FT /Btn /T (choice) /Kids [31 0 R] >>"},
+       {31, "<< /Type /Annot /Subtype /Widget /Rect [0 0 10 10] /Parent 30 0 R /P 3 0 R >>"},
+       {40, "<< /Type /Annot /Subtype /Text /Rect [0 0 10 10] /Contents (note) >>"}});
+  const auto imported = folvex_organize::import::import_pages_mapped(
+      target, source, std::vector<std::size_t>{0, 0}, 1);
+  ASSERT_TRUE(imported) << imported.error().message();
+  ASSERT_EQ(imported->pages.size(), 2u);
+  const Dict &first = dict_at(target, imported->pages[0]);
+  const Dict &second = dict_at(target, imported->pages[1]);
+  EXPECT_EQ(first.reference("Contents"), second.reference("Contents"));
+  EXPECT_EQ(*first.get("MediaBox"), *second.get("MediaBox")) << "inherited box written on the page";
+  const Array &a = *first.get("Annots")->as_array();
+  const Array &b = *second.get("Annots")->as_array();
+  ASSERT_EQ(a.size(), 3u);
+  ASSERT_EQ(b.size(), 3u);
+  EXPECT_EQ(a[0], b[0]) << "a widget that is its own field is shared";
+  EXPECT_NE(a[1], b[1]) << "the second page's widget of the choice field is its own";
+  EXPECT_NE(a[2], b[2]) << "each page has its own note";
+
+  // Existing field first, then the two imported top-level fields, each once.
+  const Dict &catalog = dict_at(target, *target.root());
+  const auto form = target.resolve(*catalog.get("AcroForm"));
+  const Array &fields = *form->as_dict()->get("Fields")->as_array();
+  ASSERT_EQ(fields.size(), 3u);
+  EXPECT_EQ(fields[0], Object(ObjRef{20, 0}));
+  EXPECT_EQ(fields[1], a[0]);
+  const Dict &choice = dict_at(target, *fields[2].as_ref());
+  EXPECT_EQ(choice.get("Kids")->as_array()->size(), 2u) << "the field gained the second widget";
+  folvex_testing::TempDir dir;
+  expect_qpdf_clean(save(target, dir));
+}
+
+TEST(ImportTest, LayersJoinTheTargetConfiguration) {
+  Document target = corpus("lin9.pdf");
+  const Document source = open_objects(
+      {{1, "<< /Type /Catalog /Pages 2 0 R /OCProperties << /OCGs [10 0 R 11 0 R] "
+           "/D << /OFF [11 0 R] >> >> >>"},
+       {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+       {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Properties "
+           "<< /A 10 0 R /B 11 0 R >> >> >>"},
+       {10, "<< /Type /OCG /Name (On) >>"},
+       {11, "<< /Type /OCG /Name (Off) >>"}});
+  ASSERT_TRUE(folvex_organize::import::import_pages(target, source, std::vector<std::size_t>{0}, 9));
+  const Dict &catalog = dict_at(target, *target.root());
+  const auto properties = target.resolve(*catalog.get("OCProperties"));
+  const Dict &d = *properties->as_dict()->get("D")->as_dict();
+  EXPECT_EQ(properties->as_dict()->get("OCGs")->as_array()->size(), 2u);
+  ASSERT_EQ(d.get("ON")->as_array()->size(), 1u);
+  ASSERT_EQ(d.get("OFF")->as_array()->size(), 1u);
+  EXPECT_EQ(d.get("Order")->as_array()->size(), 2u);
+  EXPECT_EQ(dict_at(target, *d.get("OFF")->as_array()->front().as_ref()).get("Name")->as_string()->bytes,
+            "Off");
+}
+
+TEST(ImportTest, AnImportedFontEqualToTheTargetsIsOneObject) {
+  Document target = corpus("lin9.pdf");
+  const Document source = corpus("lin9.pdf");
+  const auto before = folvex_organize::walk(target);
+  ASSERT_TRUE(before);
+  const auto font_of = [&](ObjRef page) {
+    const auto resources = target.resolve(*dict_at(target, page).get("Resources"));
+    const auto fonts = target.resolve(*resources->as_dict()->get("Font"));
+    return fonts->as_dict()->iter().front().value;
+  };
+  const Object old_font = font_of(before->front().reference);
+  ASSERT_TRUE(old_font.as_ref());
+  const auto pages =
+      folvex_organize::import::import_pages(target, source, std::vector<std::size_t>{0}, 5);
+  ASSERT_TRUE(pages) << pages.error().message();
+  EXPECT_EQ(font_of(pages->front()), old_font);
+  folvex_testing::TempDir dir;
+  expect_qpdf_clean(save(target, dir));
+}
+
+TEST(ImportTest, BadIndicesFailBeforeAnyChange) {
+  Document target = corpus("lin9.pdf");
+  const Document source = corpus("link-annots.pdf");
+  const auto edits = target.edits.size();
+  const auto failed = folvex_organize::import::import_pages(target, source,
+                                                            std::vector<std::size_t>{1, 4, 9}, 0);
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error(), folvex_organize::OrganizeError::no_such_page(4));
+  EXPECT_EQ(target.edits.size(), edits);
+}
+
+TEST(DuplicatePagesTest, CopiesFollowTheLastChosenPageInAscendingOrder) {
+  folvex_testing::TempDir dir;
+  Document doc = corpus("lin9.pdf");
+  const auto texts = page_texts(save(doc, dir));
+  ASSERT_EQ(texts.size(), 5u);
+  ASSERT_TRUE(folvex_organize::duplicate_pages(doc, std::vector<std::size_t>{3, 1}));
+  const auto saved = save(doc, dir);
+  expect_qpdf_clean(saved);
+  EXPECT_EQ(page_texts(saved), (std::vector<std::string>{texts[0], texts[1], texts[2], texts[3],
+                                                         texts[1], texts[3], texts[4]}));
+  ASSERT_TRUE(folvex_organize::duplicate_pages(doc, std::vector<std::size_t>{}));
+  EXPECT_EQ(folvex_organize::page_count(doc), 7u);
+  EXPECT_EQ(folvex_organize::duplicate_pages(doc, std::vector<std::size_t>{7}).error(),
+            folvex_organize::OrganizeError::no_such_page(7));
+}
+
+TEST(ReplacePagesTest, TargetsTakeTheSourceContentAndKeepTheirAnnotations) {
+  folvex_testing::TempDir dir;
+  Document doc = open_objects(
+      {{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+       {2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>"},
+       {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /TrimBox [10 10 600 780] "
+           "/Annots [5 0 R] >>"},
+       {4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"},
+       {5, "<< /Type /Annot /Subtype /Text /Rect [0 0 10 10] /Contents (kept) >>"}});
+  const Document source = corpus("lin9.pdf");
+  const auto source_texts = page_texts(fs::path(folvex_testing::corpus_dir() / "qpdf" / "lin9.pdf"));
+  ASSERT_TRUE(folvex_organize::replace_pages(doc, std::vector<std::size_t>{0},
+                                             source, std::vector<std::size_t>{2}));
+  EXPECT_EQ(folvex_organize::page_count(doc), 2u);
+  const Dict &page = dict_at(doc, {3, 0});
+  EXPECT_TRUE(page.contains("Annots"));
+  EXPECT_FALSE(page.contains("TrimBox"));
+  const auto saved = save(doc, dir);
+  expect_qpdf_clean(saved);
+  EXPECT_EQ(page_texts(saved).front(), source_texts[2]);
+
+  const struct {
+    std::vector<std::size_t> targets, sources;
+    const char *message;
+  } refusals[] = {{{0}, {0, 1}, "2 pages can't replace 1"}, {{}, {}, "0 pages can't replace 0"}};
+  for (const auto &r : refusals) {
+    const auto failed = folvex_organize::replace_pages(doc, r.targets, source, r.sources);
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error().message(), r.message);
+  }
+}
+
+TEST(PageAsFormTest, ATurnedPageIsPlacedUpright) {
+  folvex_testing::require_tool("mutool");
+  folvex_testing::require_tool("compare");
+  folvex_testing::TempDir dir;
+  // A page turned by 90 degrees with marks near two corners, so that a wrong turn shows.
+  const std::string content = "0 0 1 rg 20 20 100 50 re f 1 0 0 rg 500 700 80 60 re f "
+                              "0 g BT /F1 36 Tf 100 400 Td (Turned) Tj ET";
+  const Document source = open_objects(
+      {{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+       {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 /Rotate 90 >>"},
+       {3, fmt::format("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+                       "/Resources << /Font << /F1 5 0 R >> >> >>")},
+       {4, fmt::format("<< /Length {} >>\nstream\n{}\nendstream", content.size(), content)},
+       {5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"}});
+  folvex_testing::write_file(dir / "source.pdf",
+                             folvex_testing::pdf_with_objects(
+                                 {{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+                                  {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 /Rotate 90 >>"},
+                                  {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] "
+                                      "/Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> >>"},
+                                  {4, fmt::format("<< /Length {} >>\nstream\n{}\nendstream",
+                                                  content.size(), content)},
+                                  {5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"}},
+                                 "/Root 1 0 R"));
+
+  Document target = Document::new_empty();
+  const auto form = folvex_organize::import::page_as_form(target, source, 0);
+  ASSERT_TRUE(form) << form.error().message();
+  EXPECT_EQ(form->width, 792);
+  EXPECT_EQ(form->height, 612);
+  const auto *stream = target.get(form->form.num)->as_stream();
+  ASSERT_TRUE(stream);
+  EXPECT_EQ(*stream->dict.get("Matrix"), Object(Array{Object(0.0), Object(-1.0), Object(1.0),
+                                                      Object(0.0), Object(0.0), Object(612.0)}));
+
+  const std::string place = "q /Fm0 Do Q";
+  Dict xobjects;
+  xobjects.set("Fm0", Object(form->form));
+  Dict resources;
+  resources.set("XObject", Object(std::move(xobjects)));
+  const ObjRef placing =
+      target.add(Object(folvex_cos::object::Stream::from_raw(
+          Dict{}, std::span(reinterpret_cast<const std::uint8_t *>(place.data()), place.size()))));
+  Dict page;
+  page.set("Type", Object::name("Page"));
+  page.set("MediaBox", Object(Array{Object(0), Object(0), Object(form->width), Object(form->height)}));
+  page.set("Resources", Object(std::move(resources)));
+  page.set("Contents", Object(placing));
+  const ObjRef page_ref = target.add(Object(std::move(page)));
+  ASSERT_TRUE(folvex_organize::rebuild(target, std::vector{folvex_organize::PageEntry{page_ref, {}}}));
+  const auto placed = save(target, dir);
+  fs::rename(placed, dir / "placed.pdf");
+  expect_qpdf_clean(dir / "placed.pdf");
+
+  for (const char *name : {"source", "placed"}) {
+    const auto drawn = run_shell(fmt::format("mutool draw -q -r 36 -o {} {}",
+                                             shell_quote((dir / (std::string(name) + ".png")).string()),
+                                             shell_quote((dir / (std::string(name) + ".pdf")).string())));
+    ASSERT_EQ(drawn.exit_code, 0) << drawn.output;
+  }
+  const auto differ = run_shell(fmt::format("compare -metric AE -fuzz 10% {} {} null:",
+                                            shell_quote((dir / "source.png").string()),
+                                            shell_quote((dir / "placed.png").string())));
+  EXPECT_EQ(differ.output, "0") << "pixels that differ";
+}
+
+} // namespace
+} // namespace folvex_organize_tests
