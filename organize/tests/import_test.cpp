@@ -102,7 +102,7 @@ TEST(ImportTest, LinksFollowImportedPagesAndLoseOthers) {
 
 TEST(ImportTest, AGoToBehindAnotherActionDoesNotBringItsPage) {
   // Page 1 of fifty; its link's URI action has a /Next go-to to page 50, whose content is
-  // marked; page 50's /AA reaches page 49 as well.
+  // marked, and a thread action whose bead lies on page 50.
   std::vector<std::pair<std::uint32_t, std::string>> objects = {
       {1, "<< /Type /Catalog /Pages 2 0 R >>"}};
   std::string kids;
@@ -119,8 +119,12 @@ TEST(ImportTest, AGoToBehindAnotherActionDoesNotBringItsPage) {
   objects.emplace_back(2, fmt::format("<< /Type /Pages /Kids [{}] /Count 50 >>", kids));
   objects.emplace_back(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
   objects.emplace_back(4, "<< /Type /Annot /Subtype /Link /Rect [0 0 10 10] /A 5 0 R >>");
-  objects.emplace_back(5, "<< /S /URI /URI (https://example.org) /Next 6 0 R >>");
+  objects.emplace_back(5, "<< /S /URI /URI (https://example.org) /Next [6 0 R 7 0 R] >>");
   objects.emplace_back(6, "<< /S /GoTo /D [149 0 R /Fit] >>");
+  objects.emplace_back(7, "<< /S /Thread /D 8 0 R >>");
+  objects.emplace_back(8, "<< /Type /Thread /F 9 0 R >>");
+  objects.emplace_back(9, "<< /Type /Bead /T 8 0 R /P 149 0 R /N 9 0 R /V 9 0 R "
+                          "/R [0 0 10 10] >>");
   const Document source = open_objects(objects);
 
   folvex_testing::TempDir dir;
@@ -140,6 +144,56 @@ TEST(ImportTest, AGoToBehindAnotherActionDoesNotBringItsPage) {
   EXPECT_EQ(all.output.find("Marker50"), std::string::npos);
   EXPECT_NE(all.output.find("/URI"), std::string::npos) << "the URI action is kept";
   EXPECT_NE(json.output.find("\"/Type\": \"/Page\""), std::string::npos);
+}
+
+// Every reference inside the object, at any depth of direct values.
+void collect_refs(const Object &object, std::vector<ObjRef> &out) {
+  if (const auto reference = object.as_ref())
+    out.push_back(*reference);
+  if (const Array *array = object.as_array())
+    for (const Object &element : *array)
+      collect_refs(element, out);
+  if (const Dict *dict = object.dict_or_stream_dict())
+    for (const auto &entry : dict->iter())
+      collect_refs(entry.value, out);
+}
+
+TEST(ImportTest, AnnotationValuesNeverKeepSourceNumbersAndActionsAreCopiedOnce) {
+  Document target = corpus("lin9.pdf");
+  const auto numbers = target.object_numbers();
+  const std::uint32_t highest = numbers.back();
+  // Small source numbers that name unrelated objects of the target.
+  const Document source = open_objects(
+      {{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+       {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+       {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] "
+           "/Annots [4 0 R 5 0 R 6 0 R] >>"},
+       {4, "<< /Type /Annot /Subtype /Link /Rect [0 0 10 10] /A 7 0 R >>"},
+       {5, "<< /Type /Annot /Subtype /Link /Rect [0 0 10 10] /A 7 0 R >>"},
+       {6, "<< /Type /Annot /Subtype /Text /Rect [0 0 10 10] /A [8 0 R] "
+           "/Popup << /Type /Annot /Subtype /Popup /Rect [0 0 1 1] /A 8 0 R /Dest [3 0 R /Fit] >> >>"},
+       {7, "<< /S /URI /URI (https://example.org/a) >>"},
+       {8, "<< /S /URI /URI (https://example.org/b) >>"}});
+  const auto pages = folvex_organize::import::import_pages(target, source,
+                                                           std::vector<std::size_t>{0}, 0);
+  ASSERT_TRUE(pages) << pages.error().message();
+  const Array &annots = *dict_at(target, pages->front()).get("Annots")->as_array();
+  ASSERT_EQ(annots.size(), 3u);
+  for (const Object &annotation : annots) {
+    std::vector<ObjRef> refs;
+    collect_refs(*target.get(annotation.as_ref()->num), refs);
+    for (const ObjRef reference : refs) {
+      EXPECT_GT(reference.num, highest) << fmt::format("{} names an object of the target", reference);
+      EXPECT_FALSE(target.get(reference.num)->is_null()) << fmt::format("{} is empty", reference);
+    }
+  }
+  // One action Copier for the whole import: the action both links share is copied once.
+  EXPECT_EQ(dict_at(target, *annots[0].as_ref()).reference("A"),
+            dict_at(target, *annots[1].as_ref()).reference("A"));
+  const Dict &popup = *dict_at(target, *annots[2].as_ref()).get("Popup")->as_dict();
+  EXPECT_EQ(*popup.get("Dest")->as_array()->front().as_ref(), pages->front());
+  folvex_testing::TempDir dir;
+  expect_qpdf_clean(save(target, dir));
 }
 
 TEST(ImportTest, RepeatedPagesShareContentAndFieldsAreListedOnce) {
