@@ -96,8 +96,22 @@ TEST(ImportTest, LinksFollowImportedPagesAndLoseOthers) {
   EXPECT_EQ(lost, 4u);
   const auto saved = save(target, dir);
   expect_qpdf_clean(saved);
-  const auto json = run_shell(fmt::format("qpdf --json=2 {}", shell_quote(saved.string())));
-  EXPECT_EQ(json.exit_code, 0) << json.output;
+  // qpdf's reading: every link that kept its "Dest" names a page of the saved file.
+  folvex_testing::require_tool("python3");
+  const auto json = run_shell(fmt::format(
+      "qpdf --json=2 {} | python3 -c {}", shell_quote(saved.string()),
+      shell_quote("import json, sys\n"
+                  "j = json.load(sys.stdin)\n"
+                  "objs = j['qpdf'][1]\n"
+                  "pages = [p['object'] for p in j['pages']]\n"
+                  "good = bad = 0\n"
+                  "for page in pages:\n"
+                  "  for a in objs['obj:' + page]['value'].get('/Annots', []):\n"
+                  "    d = objs['obj:' + a]['value'].get('/Dest')\n"
+                  "    if d is None: continue\n"
+                  "    good, bad = (good + 1, bad) if d[0] in pages[5:7] else (good, bad + 1)\n"
+                  "print(good, bad)\n")));
+  EXPECT_EQ(json.output, "4 0\n");
 }
 
 TEST(ImportTest, AGoToBehindAnotherActionDoesNotBringItsPage) {
