@@ -423,3 +423,61 @@ TEST(PageAsFormTest, ATurnedPageIsPlacedUpright) {
 
 } // namespace
 } // namespace folvex_organize_tests
+
+namespace folvex_organize_tests {
+namespace {
+
+TEST(PageAsFormTest, BoxRotationAndContentCases) {
+  struct Case {
+    const char *name;
+    std::string page; // entries of the page besides /Type and /Parent
+    double width, height;
+    std::vector<double> bbox, matrix;
+  };
+  const std::vector<Case> cases = {
+      {"a three-number crop box gives way to the media box",
+       "/MediaBox [0 0 200 100] /CropBox [0 0 50]", 200, 100, {0, 0, 200, 100}, {1, 0, 0, 1, 0, 0}},
+      {"no usable box: a letter page", "/MediaBox /Letter", 612, 792, {0, 0, 612, 792},
+       {1, 0, 0, 1, 0, 0}},
+      {"corners given the other way round, moved to the origin",
+       "/MediaBox [300 400 100 100]", 200, 300, {100, 100, 300, 400}, {1, 0, 0, 1, -100, -100}},
+      {"turned by -90 counts as 270", "/MediaBox [0 0 200 100] /Rotate -90", 100, 200,
+       {0, 0, 200, 100}, {0, 1, -1, 0, 100, 0}},
+      {"turned by 180", "/MediaBox [0 0 200 100] /Rotate 180", 200, 100, {0, 0, 200, 100},
+       {-1, 0, 0, -1, 200, 100}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const Document source = open_objects({{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+                                          {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+                                          {3, "<< /Type /Page /Parent 2 0 R " + c.page + " >>"}});
+    Document target = Document::new_empty();
+    const auto form = folvex_organize::import::page_as_form(target, source, 0);
+    ASSERT_TRUE(form) << form.error().message();
+    EXPECT_EQ(form->width, c.width);
+    EXPECT_EQ(form->height, c.height);
+    const auto *stream = target.get(form->form.num)->as_stream();
+    ASSERT_TRUE(stream);
+    const auto reals = [](const std::vector<double> &values) {
+      Array out;
+      for (const double v : values)
+        out.push_back(Object(v));
+      return Object(out);
+    };
+    EXPECT_EQ(*stream->dict.get("BBox"), reals(c.bbox));
+    EXPECT_EQ(*stream->dict.get("Matrix"), reals(c.matrix));
+    EXPECT_TRUE(stream->dict.get("Resources")->as_dict()) << "no resources: an empty dictionary";
+    const auto content = stream->decoded_within(1024);
+    ASSERT_TRUE(content);
+    EXPECT_TRUE(content->empty()) << "no contents: an empty form";
+  }
+  const Document source = open_objects({{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+                                        {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+                                        {3, "<< /Type /Page /Parent 2 0 R >>"}});
+  Document target = Document::new_empty();
+  EXPECT_EQ(folvex_organize::import::page_as_form(target, source, 1).error(),
+            folvex_organize::OrganizeError::no_such_page(1));
+}
+
+} // namespace
+} // namespace folvex_organize_tests
