@@ -7,7 +7,10 @@
 #include <type_traits>
 
 #include "folvex/organize/error.h"
+#include "folvex/engine/sources.h"
+#include "folvex/organize/import.h"
 #include "folvex/organize/info.h"
+#include "folvex/organize/page_duplicate.h"
 #include "folvex/organize/page_edits.h"
 #include "folvex/organize/page_tree.h"
 #include "run_edit_internal.h"
@@ -51,6 +54,9 @@ std::expected<void, EditError> pages(folvex_cos::document::Document &doc, const 
   case EditKind::RotatePages:
   case EditKind::MovePages:
   case EditKind::InsertBlankPage:
+  case EditKind::DuplicatePages:
+  case EditKind::ReplacePages:
+  case EditKind::InsertPagesFrom:
     if (auto agreed = same_pages(doc, ctx); !agreed)
       return agreed;
     break;
@@ -74,8 +80,37 @@ std::expected<void, EditError> pages(folvex_cos::document::Document &doc, const 
     const auto &e = std::get<edits::SetDocumentInfo>(edit.value);
     return mapped(folvex_organize::set_info(doc, e.key, e.value));
   }
-  // Waiting for the page library: delete_pages, duplicate_pages, replace_pages (with the source
-  // opened), boxes::set_page_box, import::import_pages, labels::number_pages,
+  case EditKind::DuplicatePages: {
+    const auto &e = std::get<edits::DuplicatePages>(edit.value);
+    return mapped(folvex_organize::duplicate_pages(doc, indices(e.pages)));
+  }
+  case EditKind::ReplacePages: {
+    const auto &e = std::get<edits::ReplacePages>(edit.value);
+    auto source = open_source_with(e.source_name, e.source_bytes, std::nullopt);
+    if (!source)
+      return std::unexpected(source.error());
+    return mapped(
+        folvex_organize::replace_pages(doc, indices(e.pages), *source, indices(e.source_pages)));
+  }
+  case EditKind::InsertPagesFrom: {
+    const auto &e = std::get<edits::InsertPagesFrom>(edit.value);
+    auto source = open_source_with(e.source_name, e.source_bytes, std::nullopt);
+    if (!source)
+      return std::unexpected(source.error());
+    PageList every;
+    if (!e.source_pages) {
+      const auto count = folvex_organize::page_count(*source);
+      if (!count)
+        return mapped(count);
+      every.resize(*count);
+      for (std::size_t i = 0; i < every.size(); ++i)
+        every[i] = i;
+    }
+    const PageList &chosen = e.source_pages ? *e.source_pages : every;
+    return mapped(
+        folvex_organize::import::import_pages(doc, *source, indices(chosen), e.position));
+  }
+  // Waiting for the page library: delete_pages, boxes::set_page_box, labels::number_pages,
   // view::set_initial_view.
   default:
     return std::unexpected(unavailable(edit));

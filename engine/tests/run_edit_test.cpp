@@ -194,7 +194,6 @@ TEST(RunEdit, EditsWithoutTheirLibraryAreRefusedNotReportedDone) {
   };
   const std::vector<Case> cases = {
       {DeletePages{{0}}, "Delete page isn't available in this version"},
-      {DuplicatePages{{0, 0}}, "Duplicate pages isn't available in this version"},
       {SetPageBox{{}, {0}, 1}, "Crop page isn't available in this version"},
       {AddBookmark{{}, "Intro", 0, 0}, "Add bookmark isn't available in this version"},
       {AddComment{highlight}, "Add highlight isn't available in this version"},
