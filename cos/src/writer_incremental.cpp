@@ -8,6 +8,7 @@
 
 #include "folvex/cos/serialize.h"
 #include "folvex/cos/writer.h"
+#include "folvex/platform/memory.h"
 #include "writer_security.h"
 
 namespace folvex_cos::writer {
@@ -57,6 +58,8 @@ std::expected<bytes::Buffer, CosError> write_incremental(const Document &documen
   const bool needs_break = source.empty() || (source.back() != '\n' && source.back() != '\r');
   bytes::Buffer out;
   out.reserve(source.size() + 4096);
+  // The file is copied whole: large pages spare the page faults of touching every 4 KiB.
+  folvex_platform::memory::prefer_large_pages(out.data(), out.capacity());
   out.insert(out.end(), source.begin(), source.end());
   if (needs_break)
     out.push_back('\n');
