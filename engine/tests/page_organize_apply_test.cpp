@@ -133,9 +133,13 @@ TEST(PageOrganizeApply, DeletingPagesWithBookmarksAndRefusals) {
   EXPECT_EQ(refused.error().message(), "page 31 does not exist");
   ASSERT_TRUE(session.apply(id, DeletePages{{5, 11, 12}}));
   const auto saved = save_checked(session, id);
-  EXPECT_EQ(first_line(saved->path, 5), "Potato 4");
-  EXPECT_EQ(first_line(saved->path, 6), "Potato 6");
-  EXPECT_EQ(first_line(saved->path, 11), "Potato 13");
+  EXPECT_EQ(pdfinfo_field(**session.save_bytes(id), "Pages"), "27");
+  std::vector<int> kept;
+  for (int page = 0; page < 30; ++page)
+    if (page != 5 && page != 11 && page != 12)
+      kept.push_back(page);
+  for (std::size_t i = 0; i < kept.size(); ++i)
+    EXPECT_EQ(first_line(saved->path, static_cast<int>(i + 1)), fmt::format("Potato {}", kept[i]));
   // The bookmarks stay; those that led to a deleted page have no page, the others keep theirs.
   const json::Value outlines = qpdf_key(saved->path, "outlines");
   ASSERT_TRUE(outlines.array());

@@ -105,6 +105,19 @@ TEST(OutlineTest, DepthOffsetAndLimit) {
   const auto last = outline::list(doc, 0, 3, 3);
   EXPECT_EQ(last.bookmarks.size(), 3u);
   EXPECT_FALSE(last.next_offset);
+  // An edit of the top level chains it afresh: qpdf then lists every item once.
+  Document edited = open_objects(objects);
+  ASSERT_TRUE(outline::add_bookmark(edited, IndexPath{}, 6, "T6", 0));
+  folvex_testing::TempDir dir;
+  const auto path = save(edited, dir);
+  expect_qpdf_clean(path);
+  const json::Value read = qpdf_json(path, "outlines");
+  ASSERT_TRUE(read.array());
+  std::vector<std::string> read_titles;
+  for (const auto &entry : *read.array())
+    read_titles.push_back(text_of(entry.find("title")));
+  EXPECT_EQ(read_titles, (std::vector<std::string>{"T0", "T1", "T2", "T3", "T4", "T5", "T6"}));
+
   const auto deep = outline::list(doc, 1, 0, 2);
   ASSERT_EQ(deep.bookmarks.size(), 2u);
   EXPECT_EQ(deep.bookmarks[1].title, "Chapter 1");
