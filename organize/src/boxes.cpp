@@ -134,9 +134,14 @@ std::expected<void, OrganizeError> set_page_box(Document &document,
     rects.push_back(rect);
   }
 
+  // A page object listed at several places gets its own copy at each first, so that the box
+  // changes at the named place only; the list keeps its order and length.
+  const auto own = walk_unshared(document);
+  if (!own)
+    return std::unexpected(own.error());
   const std::string_view key = keys[static_cast<std::size_t>(box)];
   for (std::size_t i = 0; i < indices.size(); ++i) {
-    const PageEntry &page = (*pages)[indices[i]];
+    const PageEntry &page = (*own)[indices[i]];
     const Rect &media = (*boxes)[indices[i]].media;
     const auto as_array = [](const Rect &r) {
       return Object(Array{Object(r[0]), Object(r[1]), Object(r[2]), Object(r[3])});

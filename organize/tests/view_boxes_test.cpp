@@ -226,3 +226,22 @@ TEST(PageBoxesTest, SavedBoxesReadByPdfinfo) {
 
 } // namespace
 } // namespace folvex_organize_tests
+
+namespace folvex_organize_tests {
+namespace {
+
+// A page object listed twice: a box set at one place does not show at the other.
+TEST(PageBoxesTest, SharedPageChangesAtTheNamedPlaceOnly) {
+  Document doc = open_objects({{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+                               {2, "<< /Type /Pages /Kids [10 0 R 10 0 R] /Count 2 >>"},
+                               {10, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"}});
+  ASSERT_TRUE(boxes::set_page_box(doc, std::vector<std::size_t>{1}, boxes::PageBox::Crop,
+                                  {boxes::BoxChange::Rect, {0, 0, 100, 100}}));
+  const auto read = boxes::page_boxes(doc);
+  ASSERT_TRUE(read && read->size() == 2);
+  EXPECT_EQ((*read)[0].crop, (boxes::Rect{0, 0, 612, 792}));
+  EXPECT_EQ((*read)[1].crop, (boxes::Rect{0, 0, 100, 100}));
+}
+
+} // namespace
+} // namespace folvex_organize_tests
