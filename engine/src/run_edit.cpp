@@ -44,7 +44,7 @@ std::expected<void, EditError> run_edit(folvex_cos::document::Document &doc, con
   case EditKind::MoveBookmark:
   case EditKind::SetBookmarkDestination:
   case EditKind::BookmarksFromStructure:
-    return std::unexpected(dispatch::unavailable(edit));
+    return dispatch::bookmarks(doc, edit, ctx);
 
   // Comments: folvex_annot.
   case EditKind::AddComment:

@@ -16,6 +16,10 @@ EditError unavailable(const Edit &edit);
 std::expected<void, EditError> pages(folvex_cos::document::Document &doc, const Edit &edit,
                                      EditCtx &ctx);
 
+// Bookmarks.
+std::expected<void, EditError> bookmarks(folvex_cos::document::Document &doc, const Edit &edit,
+                                         EditCtx &ctx);
+
 // Password protection and its removal.
 std::expected<void, EditError> security(folvex_cos::document::Document &doc, const Edit &edit,
                                         EditCtx &ctx);

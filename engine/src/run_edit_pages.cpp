@@ -5,14 +5,22 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <optional>
+#include <utility>
 
+#include <fmt/format.h>
+
+#include "folvex/organize/boxes.h"
+#include "folvex/organize/delete.h"
 #include "folvex/organize/error.h"
 #include "folvex/engine/sources.h"
 #include "folvex/organize/import.h"
 #include "folvex/organize/info.h"
 #include "folvex/organize/page_duplicate.h"
+#include "folvex/organize/labels.h"
 #include "folvex/organize/page_edits.h"
 #include "folvex/organize/page_tree.h"
+#include "folvex/organize/view.h"
 #include "run_edit_internal.h"
 
 namespace folvex_engine::dispatch {
@@ -46,17 +54,38 @@ std::expected<void, EditError> same_pages(const folvex_cos::document::Document &
   return std::unexpected(EditError::not_editable(std::string(page_tree_unreadable)));
 }
 
+EditError organize_refusal(std::string text) {
+  return EditError::of(EditError::Kind::Organize, std::move(text));
+}
+
+// The box change of the edit in the page library's terms; none for an unknown tag or box.
+std::optional<std::pair<folvex_organize::boxes::PageBox, folvex_organize::boxes::BoxChange>>
+box_change(const edits::SetPageBox &e) {
+  using folvex_organize::boxes::BoxChange;
+  using folvex_organize::boxes::PageBox;
+  if (e.box > static_cast<std::uint8_t>(PageBox::Art) || e.change.tag > BoxChange::Margins)
+    return std::nullopt;
+  BoxChange change;
+  change.kind = static_cast<BoxChange::Kind>(e.change.tag);
+  change.values = e.change.values;
+  return std::pair{static_cast<PageBox>(e.box), change};
+}
+
 } // namespace
 
 std::expected<void, EditError> pages(folvex_cos::document::Document &doc, const Edit &edit,
                                      EditCtx &ctx) {
   switch (edit.kind()) {
   case EditKind::RotatePages:
+  case EditKind::DeletePages:
   case EditKind::MovePages:
   case EditKind::InsertBlankPage:
   case EditKind::DuplicatePages:
   case EditKind::ReplacePages:
   case EditKind::InsertPagesFrom:
+  case EditKind::SetPageBox:
+  case EditKind::NumberPages:
+  case EditKind::SetInitialView:
     if (auto agreed = same_pages(doc, ctx); !agreed)
       return agreed;
     break;
@@ -110,8 +139,32 @@ std::expected<void, EditError> pages(folvex_cos::document::Document &doc, const 
     return mapped(
         folvex_organize::import::import_pages(doc, *source, indices(chosen), e.position));
   }
-  // Waiting for the page library: delete_pages, boxes::set_page_box, labels::number_pages,
-  // view::set_initial_view.
+  case EditKind::DeletePages: {
+    const auto &e = std::get<edits::DeletePages>(edit.value);
+    return mapped(folvex_organize::delete_pages(doc, indices(e.pages)));
+  }
+  case EditKind::SetPageBox: {
+    const auto &e = std::get<edits::SetPageBox>(edit.value);
+    const auto change = box_change(e);
+    if (!change)
+      return std::unexpected(organize_refusal("this page box change is unknown"));
+    return mapped(
+        folvex_organize::boxes::set_page_box(doc, indices(e.pages), change->first, change->second));
+  }
+  case EditKind::NumberPages: {
+    const auto &e = std::get<edits::NumberPages>(edit.value);
+    using folvex_organize::labels::LabelStyle;
+    if (e.style > LabelStyle::PrefixOnly)
+      return std::unexpected(
+          organize_refusal(fmt::format("the page label style {} is unknown", e.style)));
+    return mapped(folvex_organize::labels::number_pages(
+        doc, e.first_page, e.last_page, static_cast<LabelStyle::Value>(e.style), e.prefix,
+        e.first_number));
+  }
+  case EditKind::SetInitialView: {
+    const auto &e = std::get<edits::SetInitialView>(edit.value);
+    return mapped(folvex_organize::view::set_initial_view(doc, e.view));
+  }
   default:
     return std::unexpected(unavailable(edit));
   }

@@ -193,9 +193,7 @@ TEST(RunEdit, EditsWithoutTheirLibraryAreRefusedNotReportedDone) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {DeletePages{{0}}, "Delete page isn't available in this version"},
-      {SetPageBox{{}, {0}, 1}, "Crop page isn't available in this version"},
-      {AddBookmark{{}, "Intro", 0, 0}, "Add bookmark isn't available in this version"},
+      {BookmarksFromStructure{}, "New bookmarks from structure isn't available in this version"},
       {AddComment{highlight}, "Add highlight isn't available in this version"},
       {AddLink{}, "Add link isn't available in this version"},
       {FillField{"name", {}}, "Fill in name isn't available in this version"},

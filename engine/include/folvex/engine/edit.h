@@ -19,6 +19,7 @@
 #include "folvex/engine/neighbour_types.h"
 #include "folvex/engine/protection.h"
 #include "folvex/engine/scope.h"
+#include "folvex/organize/view_types.h"
 
 namespace folvex_engine {
 

@@ -246,16 +246,6 @@ struct Request {
 
 } // namespace folvex_js
 
-namespace folvex_organize::view {
-
-// How the document asks to be shown when opened.
-struct InitialView {
-  std::optional<std::string> language;
-  bool display_doc_title = false;
-  bool operator==(const InitialView &) const = default;
-};
-
-} // namespace folvex_organize::view
 
 namespace folvex_ocr {
 
