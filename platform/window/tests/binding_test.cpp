@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -64,6 +68,13 @@ TEST(Binding, ModifiersMustBeHeldAndExtraShiftOrAltIsTolerated) {
       {{}, {.ctrl = true}, false},
       {{.shift = true}, {}, false},
       {{}, {.super = true}, false},
+      {{.option = true}, {.alt = true}, true},
+      {{.alt = true}, {.option = true}, true},
+      {{.option = true}, {}, false},
+      {{.control = true}, {.super = true}, true},
+      {{.control = true}, {}, false},
+      {{}, {.control = true}, false},
+      {{.command = true, .option = true}, {.alt = true, .ctrl = true}, true},
   };
   for (const Case &c : cases) {
     w::HeadlessGui gui;
@@ -109,6 +120,65 @@ TEST(Binding, ConsumedKeyIsNotSeenByALaterTextField) {
       EXPECT_NE(text, "hello");
     }
   }
+}
+
+// The window system reports a typed key as a press followed by its text: consuming the press
+// takes the text back too, and only that text.
+TEST(Binding, ConsumedKeyTakesBackTheTextItTyped) {
+  for (bool consume : {false, true}) {
+    SCOPED_TRACE(consume ? "consumed" : "tested");
+    w::HeadlessGui gui;
+    std::string text;
+    auto draw = [&](w::Frame &f, bool focus) {
+      ImGui::SetNextWindowPos(ImVec2(0, 0));
+      ImGui::Begin("Main");
+      if (focus)
+        ImGui::SetKeyboardFocusHere();
+      w::widgets::text_input(f, "Name", text);
+      ImGui::End();
+    };
+    for (int i = 0; i < 3; ++i) {
+      w::Frame &f = gui.begin_frame();
+      draw(f, i == 0);
+      gui.end_frame();
+    }
+    gui.inject(InputEvent::text_input("x"));  // typed before: stays
+    gui.inject(InputEvent::key_event(Key::A, true));
+    gui.inject(InputEvent::text_input("a\xC3\xA9"));
+    gui.inject(InputEvent::key_event(Key::B, true));
+    gui.inject(InputEvent::text_input("b"));  // another key's text: stays
+    w::Frame &f = gui.begin_frame();
+    if (consume) {
+      EXPECT_TRUE(f.consume_key(Key::A));
+      EXPECT_EQ(std::ranges::count_if(f.input().events, [](const InputEvent &e) {
+                  return e.kind == InputEvent::Kind::Text;
+                }),
+                2);
+    }
+    draw(f, false);
+    gui.end_frame();
+    EXPECT_EQ(text, consume ? "xb" : "xa\xC3\xA9" "b");
+  }
+}
+
+// Fonts installed during a frame are built before the next one, in the windowless context too.
+TEST(Binding, InstalledFontsTakeEffectFromTheNextFrame) {
+  const char *path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  std::ifstream in(path, std::ios::binary);
+  ASSERT_TRUE(in) << "the font " << path << " is missing (fonts-dejavu-core)";
+  auto bytes = std::make_shared<std::vector<std::uint8_t>>(std::istreambuf_iterator<char>(in),
+                                                           std::istreambuf_iterator<char>());
+  w::HeadlessGui gui;
+  w::Frame &first = gui.begin_frame();
+  EXPECT_FLOAT_EQ(ImGui::GetFontSize(), 13);
+  first.install_fonts({w::FontFace{bytes, 30, false}});
+  EXPECT_FLOAT_EQ(ImGui::GetFontSize(), 13); // not inside the frame
+  gui.end_frame();
+  gui.begin_frame();
+  EXPECT_FLOAT_EQ(ImGui::GetFontSize(), 30);
+  EXPECT_EQ(ImGui::GetIO().Fonts->ConfigData.Size, 1);
+  EXPECT_EQ(ImGui::GetIO().Fonts->ConfigData[0].FontDataSize, static_cast<int>(bytes->size()));
+  gui.end_frame();
 }
 
 TEST(Binding, TextAboveTheBasicPlaneIsDropped) {
