@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "cursors.h"
 #include "folvex/platform/window_headless.h"
 #include "folvex/platform/window_widgets.h"
 
@@ -288,4 +289,40 @@ TEST(Binding, WheelLineScrollsTheChosenPoints) {
     }
     EXPECT_NEAR(scroll, points, 0.5f);
   }
+}
+
+// The shapes the window system lacks are drawn: each has a visible outline and fill, its hot
+// spot on the picture, and the two diagonals mirror each other.
+TEST(Cursors, DrawnShapesCoverTheMissingStandardOnes) {
+  using w::DrawnCursor;
+  EXPECT_EQ(w::drawn_cursor_for(ImGuiMouseCursor_ResizeAll), DrawnCursor::ResizeAll);
+  EXPECT_EQ(w::drawn_cursor_for(ImGuiMouseCursor_ResizeNESW), DrawnCursor::ResizeNesw);
+  EXPECT_EQ(w::drawn_cursor_for(ImGuiMouseCursor_ResizeNWSE), DrawnCursor::ResizeNwse);
+  EXPECT_EQ(w::drawn_cursor_for(ImGuiMouseCursor_NotAllowed), DrawnCursor::NotAllowed);
+  for (int c : {ImGuiMouseCursor_Arrow, ImGuiMouseCursor_TextInput, ImGuiMouseCursor_ResizeNS,
+                ImGuiMouseCursor_ResizeEW, ImGuiMouseCursor_Hand})
+    EXPECT_FALSE(w::drawn_cursor_for(c));
+  for (auto shape : {DrawnCursor::ResizeAll, DrawnCursor::ResizeNesw, DrawnCursor::ResizeNwse,
+                     DrawnCursor::NotAllowed}) {
+    SCOPED_TRACE(static_cast<int>(shape));
+    const auto b = w::cursor_bitmap(shape);
+    ASSERT_EQ(b.image.width, 16);
+    ASSERT_EQ(b.image.height, 16);
+    ASSERT_EQ(b.image.rgba.size(), 16u * 16u * 4u);
+    int black = 0, white = 0;
+    for (std::size_t i = 0; i < b.image.rgba.size(); i += 4) {
+      if (b.image.rgba[i + 3] == 0)
+        continue;
+      (b.image.rgba[i] == 0 ? black : white) += 1;
+    }
+    EXPECT_GT(black, 10);
+    EXPECT_GT(white, 5);
+    EXPECT_EQ(b.image.rgba[static_cast<std::size_t>((b.hot_y * 16 + b.hot_x) * 4 + 3)], 255);
+  }
+  const auto nesw = w::cursor_bitmap(DrawnCursor::ResizeNesw).image;
+  const auto nwse = w::cursor_bitmap(DrawnCursor::ResizeNwse).image;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x)
+      EXPECT_EQ(nesw.rgba[static_cast<std::size_t>((y * 16 + x) * 4 + 3)],
+                nwse.rgba[static_cast<std::size_t>((y * 16 + 15 - x) * 4 + 3)]);
 }
