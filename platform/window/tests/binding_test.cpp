@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -325,4 +326,93 @@ TEST(Cursors, DrawnShapesCoverTheMissingStandardOnes) {
     for (int x = 0; x < 16; ++x)
       EXPECT_EQ(nesw.rgba[static_cast<std::size_t>((y * 16 + x) * 4 + 3)],
                 nwse.rgba[static_cast<std::size_t>((y * 16 + 15 - x) * 4 + 3)]);
+}
+
+// Tabs, menu items, splitters and scroll areas record their nodes and answer requests.
+TEST(WidgetTree, TabsMenusSplittersAndScrollAreasAnswerRequests) {
+  w::HeadlessGui gui;
+  int opened = 0;
+  float width = 200;
+  std::string shown_tab;
+  std::optional<w::WidgetNode> area;
+  for (int i = 0; i < 4; ++i) {
+    w::Frame &f = gui.begin_frame();
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(600, 500));
+    ImGui::Begin("Main", nullptr, ImGuiWindowFlags_MenuBar);
+    if (ImGui::BeginMenuBar()) {
+      if (ImGui::BeginMenu("File")) {
+        if (w::widgets::menu_item(f, "Open", "Ctrl+O"))
+          ++opened;
+        ImGui::EndMenu();
+      }
+      ImGui::EndMenuBar();
+    }
+    if (ImGui::BeginTabBar("Pages")) {
+      for (const char *tab : {"First", "Second"}) {
+        if (w::widgets::begin_tab(f, tab)) {
+          shown_tab = tab;
+          ImGui::EndTabItem();
+        }
+      }
+      ImGui::EndTabBar();
+    }
+    w::widgets::splitter(f, "Divider", w::Orientation::Horizontal, width, 100, 400, 25, {6, 100});
+    w::widgets::begin_scroll_area(f, "List", {200, 100});
+    for (int line = 0; line < 50; ++line)
+      ImGui::Text("Line %d", line);
+    w::widgets::end_scroll_area(f, "List");
+    ImGui::End();
+    const w::WidgetTree &tree = f.tree();
+    const bool complete = tree.find_label("First") && tree.find_label("Second") &&
+                          tree.find_label("Divider") && tree.find_label("List");
+    if (!complete) {
+      for (const auto &n : tree.nodes())
+        ADD_FAILURE() << "node " << n.label;
+      gui.end_frame();
+      FAIL() << "a node is missing";
+    }
+    EXPECT_EQ(tree.find_label("First")->role, w::Role::Tab);
+    EXPECT_EQ(tree.find_label("Divider")->role, w::Role::Splitter);
+    EXPECT_EQ(tree.find_label("List")->role, w::Role::ScrollArea);
+    area = *tree.find_label("List");
+    if (i == 0) {
+      EXPECT_EQ(shown_tab, "First");
+      EXPECT_TRUE(tree.find_label("First")->states.selected);
+      EXPECT_FALSE(tree.find_label("Open")); // the menu is closed
+      gui.inject(InputEvent::access(tree.find_label("Second")->id, w::AccessAction::Click));
+      gui.inject(InputEvent::access(tree.find_label("Divider")->id, w::AccessAction::Increment));
+      gui.inject(InputEvent::access(area->id, w::AccessAction::Increment));
+    }
+    gui.end_frame();
+  }
+  EXPECT_EQ(shown_tab, "Second");
+  EXPECT_FLOAT_EQ(width, 225);
+  ASSERT_TRUE(area && area->value);
+  EXPECT_FLOAT_EQ(static_cast<float>(area->value->value), 40);
+  EXPECT_GT(area->value->maximum, 40);
+  EXPECT_EQ(opened, 0);
+
+  // A menu item drawn in an open menu answers a click request.
+  w::HeadlessGui menu_gui;
+  for (int i = 0; i < 3; ++i) {
+    w::Frame &f = menu_gui.begin_frame();
+    ImGui::Begin("Main");
+    if (i == 0)
+      ImGui::OpenPopup("Menu");
+    if (ImGui::BeginPopup("Menu")) {
+      if (w::widgets::menu_item(f, "Open", "Ctrl+O"))
+        ++opened;
+      if (i == 1) {
+        const auto *item = f.tree().find_label("Open");
+        ASSERT_TRUE(item);
+        EXPECT_EQ(item->role, w::Role::MenuItem);
+        menu_gui.inject(InputEvent::access(item->id, w::AccessAction::Click));
+      }
+      ImGui::EndPopup();
+    }
+    ImGui::End();
+    menu_gui.end_frame();
+  }
+  EXPECT_EQ(opened, 1);
 }
