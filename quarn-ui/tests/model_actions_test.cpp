@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "layouts.h"
 
 namespace {
@@ -260,6 +262,38 @@ TEST(LayoutTakeInsert, TakeHandsOutTheEntryAndInsertRefusesEdgesOfWindows) {
   EXPECT_EQ(outcome(l.insert(*entry, 6, Pl::tab())), ok);
   EXPECT_EQ(l.floating[0].panels, (std::vector<int>{6, 4}));
   EXPECT_EQ(l.floating[0].active, 1u);
+}
+
+// take changes the usual tree in place; on any tree, valid or not, it must give what rebuilding
+// the tree without the panel gives: empty groups pruned everywhere, a panel listed in two groups
+// taken from both.
+TEST(LayoutTakeInsert, TakeAgreesWithRebuildingTheTree) {
+  std::mt19937 rng(5);
+  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  std::function<N(int)> random_node = [&](int depth) -> N {
+    const int kind = depth > 4 ? 1 + pick(2) : pick(3);
+    std::vector<int> panels;
+    for (int i = pick(4) - (pick(8) == 0 ? 1 : 0); i > 0; --i) panels.push_back(pick(6));
+    if (kind == 1) return tabs(panels, panels.empty() ? 0 : static_cast<std::size_t>(pick(static_cast<int>(panels.size()))));
+    if (kind == 2) {
+      std::vector<StackEntry<int>> entries;
+      for (int p : panels) entries.push_back({p, pick(2) == 0, pick(2) ? std::optional<float>(10.0f) : std::nullopt});
+      return stack(entries);
+    }
+    return pick(2) ? hsplit(random_node(depth + 1), random_node(depth + 1))
+                   : vsplit(random_node(depth + 1), random_node(depth + 1));
+  };
+  for (int round = 0; round < 4000; ++round) {
+    SCOPED_TRACE(::testing::Message() << "round " << round);
+    const N root = random_node(1);
+    const int panel = pick(6);
+    std::optional<StackEntry<int>> want_entry;
+    const auto want_root = remove_node(N(root), panel, want_entry);
+    L l = docked(root);
+    const auto entry = l.take(panel);
+    EXPECT_EQ(l.root, want_root);
+    EXPECT_EQ(entry, want_entry);
+  }
 }
 
 }  // namespace

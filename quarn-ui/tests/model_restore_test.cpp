@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "layouts.h"
 
 namespace {
@@ -225,6 +227,160 @@ TEST(HiddenPanels, TrialRestoreAgreesWithRestore) {
   EXPECT_EQ(outcome(r.restore(100000, alone)), ok);
   r = one_panel_free;
   EXPECT_EQ(outcome(r.restore(200000, alone)), ok);
+}
+
+// A tree of splits over the leaves, as shallow as their number allows.
+N balanced(std::vector<N>& leaves, std::size_t from, std::size_t to) {
+  if (to - from == 1) return std::move(leaves[from]);
+  const std::size_t mid = from + (to - from) / 2;
+  return hsplit(balanced(leaves, from, mid), balanced(leaves, mid, to));
+}
+
+// The docked restores decide without a layout too: at the limits on depth, nodes and group
+// size, and for every placement's own refusals.
+TEST(HiddenPanels, DockedTrialRestoreAgreesWithRestore) {
+  auto at = [](int anchor, Pl placement, std::vector<int> sibling = {}) {
+    Location<int> l;
+    l.anchor = anchor;
+    l.placement = placement;
+    l.sibling = std::move(sibling);
+    return l;
+  };
+  std::vector<int> deep_members;
+  const N deep = chain(max_depth);  // leaf 0 at the deepest level allowed
+  node_members(deep, deep_members);
+  std::vector<int> shallower_members;
+  const N shallower = chain(max_depth - 1);
+  node_members(shallower, shallower_members);
+
+  L full_group = docked(tabs({0}));
+  for (std::size_t i = 1; i < max_group_panels; ++i)
+    full_group.root->tabs()->panels.push_back(static_cast<int>(i));
+  L group_one_free = full_group;
+  group_one_free.root->tabs()->panels.pop_back();
+  L full_window = docked(tabs({-1}));
+  full_window.floating.push_back(window({}));
+  for (std::size_t i = 0; i < max_group_panels; ++i)
+    full_window.floating[0].panels.push_back(static_cast<int>(i));
+
+  // Empty groups fill the tree up to its node limit without using panels.
+  auto with_leaves = [](std::size_t count) {
+    std::vector<N> leaves(count, tabs({}));
+    leaves[0] = tabs({1});
+    return docked(balanced(leaves, 0, count));
+  };
+  const L nodes_full = with_leaves(max_nodes / 2);       // a split more would pass the limit
+  const L nodes_free = with_leaves(max_nodes / 2 - 1);   // the last split fits
+  ASSERT_TRUE(nodes_full.validate());
+  ASSERT_TRUE(nodes_free.validate());
+
+  L split_pair = docked(hsplit(tabs({1, 2}), tabs({3})));
+  split_pair.floating.push_back(window({5, 6}));
+  const L stacked = docked(hsplit(stack({{1, true, {}}, {2, false, 40.0f}}), tabs({3})));
+
+  struct Case {
+    const char* name;
+    L layout;
+    Location<int> location;
+  };
+  const Case cases[] = {
+      {"a tab at the end", split_pair, at(1, Pl::tab())},
+      {"a tab before a group-mate", split_pair, at(2, Pl::tab(1))},
+      {"a tab before a panel of another group", split_pair, at(1, Pl::tab(3))},
+      {"a tab before an absent panel", split_pair, at(1, Pl::tab(9))},
+      {"into a stack", stacked, at(2, Pl::split(Zone::Center))},
+      {"a tab into a stack before an entry", stacked, at(2, Pl::tab(1))},
+      {"a split beside a group", split_pair, at(3, Pl::split(Zone::Top))},
+      {"a split beside a stack", stacked, at(1, Pl::split(Zone::Right))},
+      {"a split beside a floating panel", split_pair, at(5, Pl::split(Zone::Left))},
+      {"a tab into a floating window", split_pair, at(6, Pl::tab(5))},
+      {"around a subtree", split_pair, at(3, Pl::split(Zone::Bottom), {3})},
+      {"around the whole tree", split_pair, at(1, Pl::split(Zone::Left), {1, 2, 3})},
+      {"around panels no subtree holds", split_pair, at(1, Pl::split(Zone::Left), {1, 3})},
+      {"a split beside the deepest group", docked(N(deep)), at(0, Pl::split(Zone::Left))},
+      {"a split one level above the limit", docked(N(shallower)), at(0, Pl::split(Zone::Left))},
+      {"a tab beside the deepest group", docked(N(deep)), at(0, Pl::tab())},
+      {"around the deepest group", docked(N(deep)), at(0, Pl::split(Zone::Left), {0})},
+      {"around the deepest tree", docked(N(deep)), at(0, Pl::split(Zone::Left), deep_members)},
+      {"around a tree one level shallower", docked(N(shallower)),
+       at(0, Pl::split(Zone::Left), shallower_members)},
+      {"a tab into a full group", full_group, at(0, Pl::tab())},
+      {"a tab into a group with one place", group_one_free, at(0, Pl::tab())},
+      {"a tab into a full floating window", full_window, at(0, Pl::tab())},
+      {"a split at the node limit", nodes_full, at(1, Pl::split(Zone::Right))},
+      {"a tab at the node limit", nodes_full, at(1, Pl::tab())},
+      {"a split with the last nodes free", nodes_free, at(1, Pl::split(Zone::Right))},
+      {"around a group at the node limit", nodes_full, at(1, Pl::split(Zone::Right), {1})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    L restored = c.layout;
+    const auto want = outcome(restored.restore(100000, c.location));
+    EXPECT_EQ(outcome(c.layout.restore_allowed(100000, c.location)), want);
+    EXPECT_EQ(outcome(c.layout.restore_allowed(100000, c.location, true)), want);
+  }
+  // The limits do refuse, and the last free places are taken.
+  auto restores = [](L l, const Location<int>& loc) { return outcome(l.restore(100000, loc)); };
+  EXPECT_NE(restores(docked(N(deep)), at(0, Pl::split(Zone::Left))), ok);
+  EXPECT_EQ(restores(docked(N(shallower)), at(0, Pl::split(Zone::Left))), ok);
+  EXPECT_NE(restores(docked(N(deep)), at(0, Pl::split(Zone::Left), deep_members)), ok);
+  EXPECT_EQ(restores(docked(N(shallower)), at(0, Pl::split(Zone::Left), shallower_members)), ok);
+  EXPECT_NE(restores(full_group, at(0, Pl::tab())), ok);
+  EXPECT_EQ(restores(group_one_free, at(0, Pl::tab())), ok);
+  EXPECT_NE(restores(nodes_full, at(1, Pl::split(Zone::Right))), ok);
+  EXPECT_EQ(restores(nodes_full, at(1, Pl::tab())), ok);
+  EXPECT_EQ(restores(nodes_free, at(1, Pl::split(Zone::Right))), ok);
+  EXPECT_EQ(restores(split_pair, at(1, Pl::tab(3))), missing_target);
+  EXPECT_EQ(restores(split_pair, at(5, Pl::split(Zone::Left))), unsupported);
+}
+
+// Panels hidden from random arrangements, then put back after more random changes or at
+// altered locations: the trial and the restore always agree.
+TEST(HiddenPanels, TrialRestoreAgreesWithRestoreOnRandomLayouts) {
+  std::mt19937 rng(7);
+  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  auto random_action = [&]() -> A {
+    const int p = 1 + pick(6);
+    const int anchor = 1 + pick(6);
+    const auto zone = static_cast<Zone>(pick(5));
+    switch (pick(6)) {
+      case 0: return A::Move{p, anchor, Pl::split(zone)};
+      case 1: return A::Move{p, anchor, pick(2) ? Pl::tab() : Pl::tab(1 + pick(6))};
+      case 2: return A::Float{p, {10, 10, 300, 200}};
+      case 3: return A::OpenAt{p, anchor, Pl::split(zone)};
+      case 4: return A::Open{p, anchor};
+      default: return A::Close{p};
+    }
+  };
+  int restored = 0;
+  for (int round = 0; round < 3000; ++round) {
+    L l = docked(tabs({1}));
+    for (int i = pick(12); i > 0; --i) (void)l.apply(random_action());
+    const auto present = l.panels();
+    if (present.empty()) continue;
+    const int panel = present[static_cast<std::size_t>(pick(static_cast<int>(present.size())))];
+    Location<int> loc;
+    if (auto docked_at = l.root ? node_location(*l.root, panel) : std::nullopt) {
+      loc = *docked_at;
+    } else {
+      loc.floating = WindowRect{1, 2, 30, 40};
+    }
+    if (!l.apply(A::Close{panel})) continue;
+    for (int i = pick(3); i > 0; --i) (void)l.apply(random_action());
+    if (l.contains(panel)) (void)l.apply(A::Close{panel});
+    switch (pick(4)) {
+      case 0: loc.anchor = 1 + pick(6); break;
+      case 1: loc.placement = pick(2) ? Pl::split(static_cast<Zone>(pick(5))) : Pl::tab(1 + pick(6)); break;
+      case 2: loc.sibling.push_back(1 + pick(6)); break;
+      default: break;
+    }
+    SCOPED_TRACE(::testing::Message() << "round " << round);
+    L copy = l;
+    const auto want = outcome(copy.restore(panel, loc));
+    restored += want == ok;
+    ASSERT_EQ(outcome(l.restore_allowed(panel, loc, true)), want);
+  }
+  EXPECT_GT(restored, 500);  // the rounds reach the successful paths, not only refusals
 }
 
 }  // namespace

@@ -166,4 +166,47 @@ TEST(LayoutValues, CopiesAreDeepAndEqualityStructural) {
   EXPECT_NE(a, c);
 }
 
+// Assignment reuses the target's nodes where the shapes agree, and stays a deep copy when the
+// source lives inside the target or holds it.
+TEST(LayoutValues, AssignmentCopiesAnyShapeAndToleratesOverlap) {
+  const N wide = hsplit(vsplit(tabs({1, 2}, 1), stack({{3, false, 20.0f}})), tabs({4}),
+                        SplitSize::fixed_first(100));
+  const N other = vsplit(tabs({5}), hsplit(tabs({6}), tabs({7, 8})), SplitSize::ratio(0.25f));
+  const N shapes[] = {wide, other, hsplit(tabs({1}), tabs({2})), tabs({9}), stack({{1, true, {}}})};
+  for (const auto& from : shapes) {
+    for (const auto& to : shapes) {
+      N target = to;
+      target = from;
+      EXPECT_EQ(target, from);
+      L layout = docked(to);
+      layout.floating.push_back(window({10, 11}));
+      const L source = docked(from);
+      layout = source;
+      EXPECT_EQ(layout, source);
+    }
+  }
+  // A child assigned over its parent, and the parent over its child.
+  N n = wide;
+  n = *n.split()->first;
+  EXPECT_EQ(n, *wide.split()->first);
+  N boxed = wide;
+  boxed.split()->first = boxed.split()->first->split()->second;  // through the box
+  EXPECT_EQ(boxed, hsplit(stack({{3, false, 20.0f}}), tabs({4}), SplitSize::fixed_first(100)));
+  N grown = wide;
+  *grown.split()->second = grown;
+  EXPECT_EQ(grown, hsplit(*wide.split()->first, wide, SplitSize::fixed_first(100)));
+  N outer = wide;  // a split over a split
+  *outer.split()->first = outer;
+  EXPECT_EQ(outer, hsplit(wide, tabs({4}), SplitSize::fixed_first(100)));
+  N deeper = wide;
+  *deeper.split()->first->split()->second = deeper;
+  EXPECT_EQ(*deeper.split()->first->split()->second, wide);
+  EXPECT_EQ(*deeper.split()->first->split()->first, *wide.split()->first->split()->first);
+  // Into a node whose split was moved away.
+  N moved = wide;
+  N away = std::move(*moved.split()->first);
+  *moved.split()->first = away;
+  EXPECT_EQ(moved, wide);
+}
+
 }  // namespace

@@ -17,9 +17,22 @@ constexpr float toolkit_lines_per_wheel_unit = 5;
 
 int key_index(Key key) { return static_cast<int>(key); }
 
-// Decodes UTF-8 and hands each character to the toolkit. Its characters are 16 bits wide, so
-// characters above U+FFFF (and broken sequences) are dropped.
 void add_text(ImGuiIO &io, const std::string &text) {
+  for (const char16_t c : toolkit_characters(text))
+    io.AddInputCharacter(c);
+}
+
+void set_modifiers(ImGuiIO &io, const Modifiers &m) {
+  io.KeyCtrl = m.ctrl || m.command;
+  io.KeyShift = m.shift;
+  io.KeyAlt = m.alt || m.option;
+  io.KeySuper = m.super || m.control;
+}
+
+} // namespace
+
+std::u16string toolkit_characters(std::string_view text) {
+  std::u16string out;
   std::size_t i = 0;
   while (i < text.size()) {
     auto b = static_cast<unsigned char>(text[i]);
@@ -54,18 +67,10 @@ void add_text(ImGuiIO &io, const std::string &text) {
     i += 1 + extra;
     if (cp == 0 || cp > 0xFFFF || (cp >= 0xD800 && cp <= 0xDFFF))
       continue;
-    io.AddInputCharacter(cp);
+    out.push_back(static_cast<char16_t>(cp));
   }
+  return out;
 }
-
-void set_modifiers(ImGuiIO &io, const Modifiers &m) {
-  io.KeyCtrl = m.ctrl || m.command;
-  io.KeyShift = m.shift;
-  io.KeyAlt = m.alt;
-  io.KeySuper = m.super;
-}
-
-} // namespace
 
 void take_queued(FrameState &state) {
   std::lock_guard lock(state.waker->mutex);

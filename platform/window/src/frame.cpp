@@ -14,19 +14,41 @@ namespace folvex_platform::window {
 namespace {
 
 // Listed modifiers must be held; an extra Shift or Alt is tolerated, an extra Ctrl or Super is
-// not (Ctrl+S is not S). Command means Ctrl here.
+// not (Ctrl+S is not S). Command means Ctrl here, Option Alt and Control Super.
 bool modifiers_match(const Modifiers &wanted, const Modifiers &held) {
-  const bool want_ctrl = wanted.ctrl || wanted.command;
-  const bool held_ctrl = held.ctrl || held.command;
-  if (want_ctrl != held_ctrl)
+  if ((wanted.ctrl || wanted.command) != (held.ctrl || held.command))
     return false;
-  if (wanted.super != held.super)
+  if ((wanted.super || wanted.control) != (held.super || held.control))
     return false;
   if (wanted.shift && !held.shift)
     return false;
-  if (wanted.alt && !held.alt)
+  if ((wanted.alt || wanted.option) && !(held.alt || held.option))
     return false;
   return true;
+}
+
+// Takes back from the toolkit the text the consumed press typed: the first text event after
+// it, before another press (the window system reports a key's text right after the key).
+void take_back_text(std::vector<InputEvent> &events, std::size_t press, bool in_frame) {
+  std::size_t before = 0; // characters the earlier text events gave the toolkit this frame
+  for (std::size_t i = 0; i < press; ++i)
+    if (events[i].kind == InputEvent::Kind::Text)
+      before += toolkit_characters(events[i].text).size();
+  for (std::size_t i = press + 1; i < events.size(); ++i) {
+    const InputEvent &e = events[i];
+    if (e.kind == InputEvent::Kind::Key && e.pressed)
+      return;
+    if (e.kind != InputEvent::Kind::Text)
+      continue;
+    if (in_frame) {
+      auto &queue = ImGui::GetIO().InputQueueCharacters;
+      const std::size_t count = toolkit_characters(e.text).size();
+      if (before + count <= static_cast<std::size_t>(queue.Size))
+        queue.erase(queue.begin() + before, queue.begin() + before + count);
+    }
+    events.erase(events.begin() + static_cast<std::ptrdiff_t>(i));
+    return;
+  }
 }
 
 bool is_press_of(const InputEvent &e, Key key, const Modifiers &modifiers) {
@@ -50,10 +72,13 @@ bool Frame::consume_key(Key key, Modifiers modifiers) {
       events, [&](const InputEvent &e) { return is_press_of(e, key, modifiers); });
   if (it == events.end())
     return false;
-  events.erase(it);
+  const bool in_frame = state_.has_imgui_frame && ImGui::GetCurrentContext() != nullptr;
+  const auto press = static_cast<std::size_t>(it - events.begin());
+  take_back_text(events, press, in_frame);
+  events.erase(events.begin() + static_cast<std::ptrdiff_t>(press));
   // The toolkit sees a press while the key's held time is exactly 0: move it past 0 so that
   // widgets drawn later this frame do not act on it.
-  if (state_.has_imgui_frame && ImGui::GetCurrentContext() != nullptr) {
+  if (in_frame) {
     auto k = static_cast<int>(key);
     ImGuiIO &io = ImGui::GetIO();
     if (io.KeysDownDuration[k] == 0.0f)

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -59,6 +60,10 @@ void take_queued(FrameState &state);
 // button (it waits for the next frame, with a redraw). Fills input.events, dropped files, focus
 // and accessibility requests.
 void apply_input(ImGuiIO &io, FrameState &state, float font_size);
+
+// The characters the toolkit is given for UTF-8 text. Its characters are 16 bits wide, so
+// characters above U+FFFF (and broken sequences) are dropped.
+std::u16string toolkit_characters(std::string_view text);
 
 // The toolkit configuration shared by the window and the windowless context.
 void configure_gui(ImGuiIO &io);

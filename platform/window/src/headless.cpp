@@ -13,6 +13,19 @@ struct HeadlessGui::State {
   Vec2 size;
 };
 
+namespace {
+
+// The atlas and its pixels, as the window builds them (there is no texture to upload).
+void rebuild_fonts(ImGuiIO &io, const std::vector<FontFace> &faces) {
+  build_fonts(io, faces, 1);
+  unsigned char *pixels = nullptr;
+  int w = 0, h = 0;
+  io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+  io.Fonts->SetTexID(nullptr);
+}
+
+} // namespace
+
 HeadlessGui::HeadlessGui(Vec2 display_size) : state_(std::make_unique<State>()) {
   state_->size = display_size;
   state_->frame_state.waker = std::make_shared<WakerState>();
@@ -21,11 +34,7 @@ HeadlessGui::HeadlessGui(Vec2 display_size) : state_(std::make_unique<State>()) 
   ImGui::SetCurrentContext(state_->gui);
   ImGuiIO &io = ImGui::GetIO();
   configure_gui(io);
-  build_fonts(io, {}, 1);
-  unsigned char *pixels = nullptr;
-  int w = 0, h = 0;
-  io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
-  io.Fonts->SetTexID(nullptr);
+  rebuild_fonts(io, {});
   if (previous)
     ImGui::SetCurrentContext(previous);
 }
@@ -48,6 +57,11 @@ Frame &HeadlessGui::begin_frame() {
   fs.input.framebuffer_size = state_->size;
   fs.input.inner_rect = {{0, 0}, state_->size};
   ImGuiIO &io = ImGui::GetIO();
+  // Fonts change only between frames, as in the window.
+  if (fs.new_fonts) {
+    rebuild_fonts(io, *fs.new_fonts);
+    fs.new_fonts.reset();
+  }
   io.DisplaySize = ImVec2(state_->size.x, state_->size.y);
   io.DeltaTime = 1.0f / 60;
   apply_input(io, fs, ImGui::GetFontSize() > 0 ? ImGui::GetFontSize() : 13);

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "cursors.h"
 #include "folvex/platform/window.h"
 #include "frame_state.h"
 #include "gl_renderer.h"
@@ -471,12 +472,22 @@ std::expected<void, WindowError> Loop::run(const Creator &creator) {
   if (auto opened = open_window(); !opened)
     return opened;
   install_callbacks();
+  // Standard shapes where the window system has them; the others are drawn (arrow if that fails).
   const int shapes[] = {GLFW_ARROW_CURSOR,   GLFW_IBEAM_CURSOR,   GLFW_ARROW_CURSOR,
                         GLFW_VRESIZE_CURSOR, GLFW_HRESIZE_CURSOR, GLFW_ARROW_CURSOR,
                         GLFW_ARROW_CURSOR,   GLFW_HAND_CURSOR,    GLFW_ARROW_CURSOR};
   static_assert(std::size(shapes) == ImGuiMouseCursor_COUNT);
-  for (int shape : shapes)
-    cursors_.emplace_back(glfwCreateStandardCursor(shape));
+  for (int c = 0; c < ImGuiMouseCursor_COUNT; ++c) {
+    GLFWcursor *made = nullptr;
+    if (auto drawn = drawn_cursor_for(c)) {
+      CursorBitmap bitmap = cursor_bitmap(*drawn);
+      GLFWimage image{bitmap.image.width, bitmap.image.height, bitmap.image.rgba.data()};
+      made = glfwCreateCursor(&image, bitmap.hot_x, bitmap.hot_y);
+    }
+    if (!made)
+      made = glfwCreateStandardCursor(shapes[c]);
+    cursors_.emplace_back(made);
+  }
 
   IMGUI_CHECKVERSION();
   gui_ = ImGui::CreateContext();

@@ -116,4 +116,86 @@ bool slider(Frame &frame, const char *label, float &value, float minimum, float 
   return changed;
 }
 
+bool begin_tab(Frame &frame, const char *label) {
+  // A tab's id is its label's in the tab bar's scope, as the toolkit makes it.
+  ImGuiTabItemFlags flags = 0;
+  if (clicked_by_request(frame, ImGui::GetID(label)))
+    flags |= ImGuiTabItemFlags_SetSelected; // shows from the next frame
+  const bool shown = ImGui::BeginTabItem(label, nullptr, flags);
+  WidgetNode &node = record_last_item(frame, Role::Tab, label);
+  node.states.selected = shown;
+  node.actions = action_bit(AccessAction::Click);
+  return shown;
+}
+
+bool menu_item(Frame &frame, const char *label, const char *shortcut, bool selected,
+               bool enabled) {
+  bool clicked = ImGui::MenuItem(label, shortcut, selected, enabled);
+  WidgetNode &node = record_last_item(frame, Role::MenuItem, label);
+  clicked = (enabled && clicked_by_request(frame, node.id)) || clicked;
+  node.states.clicked = clicked;
+  node.states.selected = selected;
+  node.states.disabled = !enabled;
+  node.actions = action_bit(AccessAction::Click);
+  return clicked;
+}
+
+bool splitter(Frame &frame, const char *label, Orientation orientation, float &size,
+              float minimum, float maximum, float step, Vec2 bar_size) {
+  const float before = size;
+  ImGui::InvisibleButton(label, ImVec2(bar_size.x, bar_size.y));
+  WidgetNode &node = record_last_item(frame, Role::Splitter, label);
+  if (ImGui::IsItemActive()) {
+    const ImVec2 delta = ImGui::GetIO().MouseDelta;
+    size += orientation == Orientation::Vertical ? delta.y : delta.x;
+  }
+  if (ImGui::IsItemHovered() || ImGui::IsItemActive())
+    ImGui::SetMouseCursor(orientation == Orientation::Vertical ? ImGuiMouseCursor_ResizeNS
+                                                               : ImGuiMouseCursor_ResizeEW);
+  if (auto request = frame.take_access_request(node.id)) {
+    if (request->action == AccessAction::Increment)
+      size += step;
+    if (request->action == AccessAction::Decrement)
+      size -= step;
+    if (request->action == AccessAction::SetValue)
+      size = static_cast<float>(request->value);
+  }
+  size = std::clamp(size, minimum, maximum);
+  node.orientation = orientation;
+  node.value = WidgetValue{size, minimum, maximum, step};
+  node.actions = action_bit(AccessAction::Increment) | action_bit(AccessAction::Decrement) |
+                 action_bit(AccessAction::SetValue);
+  return size != before;
+}
+
+bool begin_scroll_area(Frame &frame, const char *label, Vec2 size, float step) {
+  // The region's id is its label's in the enclosing window, as the toolkit makes it.
+  auto request = frame.take_access_request(ImGui::GetID(label));
+  const bool shown = ImGui::BeginChild(label, ImVec2(size.x, size.y));
+  if (request) {
+    float y = ImGui::GetScrollY();
+    if (request->action == AccessAction::Increment)
+      y += step;
+    if (request->action == AccessAction::Decrement)
+      y -= step;
+    if (request->action == AccessAction::SetValue)
+      y = static_cast<float>(request->value);
+    ImGui::SetScrollY(std::clamp(y, 0.0f, ImGui::GetScrollMaxY()));
+  }
+  return shown;
+}
+
+void end_scroll_area(Frame &frame, const char *label, float step) {
+  const float y = ImGui::GetScrollY();
+  const float max_y = ImGui::GetScrollMaxY();
+  ImGui::EndChild();
+  const ImGuiID id = ImGui::GetID(label);
+  WidgetNode &node = record_last_item(frame, Role::ScrollArea, label);
+  node.id = id;
+  node.orientation = Orientation::Vertical;
+  node.value = WidgetValue{y, 0, max_y, step};
+  node.actions = action_bit(AccessAction::Increment) | action_bit(AccessAction::Decrement) |
+                 action_bit(AccessAction::SetValue);
+}
+
 } // namespace folvex_platform::window::widgets

@@ -3,9 +3,15 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
+#include "cursors.h"
 #include "folvex/platform/window_headless.h"
 #include "folvex/platform/window_widgets.h"
 
@@ -64,6 +70,13 @@ TEST(Binding, ModifiersMustBeHeldAndExtraShiftOrAltIsTolerated) {
       {{}, {.ctrl = true}, false},
       {{.shift = true}, {}, false},
       {{}, {.super = true}, false},
+      {{.option = true}, {.alt = true}, true},
+      {{.alt = true}, {.option = true}, true},
+      {{.option = true}, {}, false},
+      {{.control = true}, {.super = true}, true},
+      {{.control = true}, {}, false},
+      {{}, {.control = true}, false},
+      {{.command = true, .option = true}, {.alt = true, .ctrl = true}, true},
   };
   for (const Case &c : cases) {
     w::HeadlessGui gui;
@@ -109,6 +122,65 @@ TEST(Binding, ConsumedKeyIsNotSeenByALaterTextField) {
       EXPECT_NE(text, "hello");
     }
   }
+}
+
+// The window system reports a typed key as a press followed by its text: consuming the press
+// takes the text back too, and only that text.
+TEST(Binding, ConsumedKeyTakesBackTheTextItTyped) {
+  for (bool consume : {false, true}) {
+    SCOPED_TRACE(consume ? "consumed" : "tested");
+    w::HeadlessGui gui;
+    std::string text;
+    auto draw = [&](w::Frame &f, bool focus) {
+      ImGui::SetNextWindowPos(ImVec2(0, 0));
+      ImGui::Begin("Main");
+      if (focus)
+        ImGui::SetKeyboardFocusHere();
+      w::widgets::text_input(f, "Name", text);
+      ImGui::End();
+    };
+    for (int i = 0; i < 3; ++i) {
+      w::Frame &f = gui.begin_frame();
+      draw(f, i == 0);
+      gui.end_frame();
+    }
+    gui.inject(InputEvent::text_input("x"));  // typed before: stays
+    gui.inject(InputEvent::key_event(Key::A, true));
+    gui.inject(InputEvent::text_input("a\xC3\xA9"));
+    gui.inject(InputEvent::key_event(Key::B, true));
+    gui.inject(InputEvent::text_input("b"));  // another key's text: stays
+    w::Frame &f = gui.begin_frame();
+    if (consume) {
+      EXPECT_TRUE(f.consume_key(Key::A));
+      EXPECT_EQ(std::ranges::count_if(f.input().events, [](const InputEvent &e) {
+                  return e.kind == InputEvent::Kind::Text;
+                }),
+                2);
+    }
+    draw(f, false);
+    gui.end_frame();
+    EXPECT_EQ(text, consume ? "xb" : "xa\xC3\xA9" "b");
+  }
+}
+
+// Fonts installed during a frame are built before the next one, in the windowless context too.
+TEST(Binding, InstalledFontsTakeEffectFromTheNextFrame) {
+  const char *path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  std::ifstream in(path, std::ios::binary);
+  ASSERT_TRUE(in) << "the font " << path << " is missing (fonts-dejavu-core)";
+  auto bytes = std::make_shared<std::vector<std::uint8_t>>(std::istreambuf_iterator<char>(in),
+                                                           std::istreambuf_iterator<char>());
+  w::HeadlessGui gui;
+  w::Frame &first = gui.begin_frame();
+  EXPECT_FLOAT_EQ(ImGui::GetFontSize(), 13);
+  first.install_fonts({w::FontFace{bytes, 30, false}});
+  EXPECT_FLOAT_EQ(ImGui::GetFontSize(), 13); // not inside the frame
+  gui.end_frame();
+  gui.begin_frame();
+  EXPECT_FLOAT_EQ(ImGui::GetFontSize(), 30);
+  EXPECT_EQ(ImGui::GetIO().Fonts->ConfigData.Size, 1);
+  EXPECT_EQ(ImGui::GetIO().Fonts->ConfigData[0].FontDataSize, static_cast<int>(bytes->size()));
+  gui.end_frame();
 }
 
 TEST(Binding, TextAboveTheBasicPlaneIsDropped) {
@@ -218,4 +290,129 @@ TEST(Binding, WheelLineScrollsTheChosenPoints) {
     }
     EXPECT_NEAR(scroll, points, 0.5f);
   }
+}
+
+// The shapes the window system lacks are drawn: each has a visible outline and fill, its hot
+// spot on the picture, and the two diagonals mirror each other.
+TEST(Cursors, DrawnShapesCoverTheMissingStandardOnes) {
+  using w::DrawnCursor;
+  EXPECT_EQ(w::drawn_cursor_for(ImGuiMouseCursor_ResizeAll), DrawnCursor::ResizeAll);
+  EXPECT_EQ(w::drawn_cursor_for(ImGuiMouseCursor_ResizeNESW), DrawnCursor::ResizeNesw);
+  EXPECT_EQ(w::drawn_cursor_for(ImGuiMouseCursor_ResizeNWSE), DrawnCursor::ResizeNwse);
+  EXPECT_EQ(w::drawn_cursor_for(ImGuiMouseCursor_NotAllowed), DrawnCursor::NotAllowed);
+  for (int c : {ImGuiMouseCursor_Arrow, ImGuiMouseCursor_TextInput, ImGuiMouseCursor_ResizeNS,
+                ImGuiMouseCursor_ResizeEW, ImGuiMouseCursor_Hand})
+    EXPECT_FALSE(w::drawn_cursor_for(c));
+  for (auto shape : {DrawnCursor::ResizeAll, DrawnCursor::ResizeNesw, DrawnCursor::ResizeNwse,
+                     DrawnCursor::NotAllowed}) {
+    SCOPED_TRACE(static_cast<int>(shape));
+    const auto b = w::cursor_bitmap(shape);
+    ASSERT_EQ(b.image.width, 16);
+    ASSERT_EQ(b.image.height, 16);
+    ASSERT_EQ(b.image.rgba.size(), 16u * 16u * 4u);
+    int black = 0, white = 0;
+    for (std::size_t i = 0; i < b.image.rgba.size(); i += 4) {
+      if (b.image.rgba[i + 3] == 0)
+        continue;
+      (b.image.rgba[i] == 0 ? black : white) += 1;
+    }
+    EXPECT_GT(black, 10);
+    EXPECT_GT(white, 5);
+    EXPECT_EQ(b.image.rgba[static_cast<std::size_t>((b.hot_y * 16 + b.hot_x) * 4 + 3)], 255);
+  }
+  const auto nesw = w::cursor_bitmap(DrawnCursor::ResizeNesw).image;
+  const auto nwse = w::cursor_bitmap(DrawnCursor::ResizeNwse).image;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x)
+      EXPECT_EQ(nesw.rgba[static_cast<std::size_t>((y * 16 + x) * 4 + 3)],
+                nwse.rgba[static_cast<std::size_t>((y * 16 + 15 - x) * 4 + 3)]);
+}
+
+// Tabs, menu items, splitters and scroll areas record their nodes and answer requests.
+TEST(WidgetTree, TabsMenusSplittersAndScrollAreasAnswerRequests) {
+  w::HeadlessGui gui;
+  int opened = 0;
+  float width = 200;
+  std::string shown_tab;
+  std::optional<w::WidgetNode> area;
+  for (int i = 0; i < 4; ++i) {
+    w::Frame &f = gui.begin_frame();
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(600, 500));
+    ImGui::Begin("Main", nullptr, ImGuiWindowFlags_MenuBar);
+    if (ImGui::BeginMenuBar()) {
+      if (ImGui::BeginMenu("File")) {
+        if (w::widgets::menu_item(f, "Open", "Ctrl+O"))
+          ++opened;
+        ImGui::EndMenu();
+      }
+      ImGui::EndMenuBar();
+    }
+    if (ImGui::BeginTabBar("Pages")) {
+      for (const char *tab : {"First", "Second"}) {
+        if (w::widgets::begin_tab(f, tab)) {
+          shown_tab = tab;
+          ImGui::EndTabItem();
+        }
+      }
+      ImGui::EndTabBar();
+    }
+    w::widgets::splitter(f, "Divider", w::Orientation::Horizontal, width, 100, 400, 25, {6, 100});
+    w::widgets::begin_scroll_area(f, "List", {200, 100});
+    for (int line = 0; line < 50; ++line)
+      ImGui::Text("Line %d", line);
+    w::widgets::end_scroll_area(f, "List");
+    ImGui::End();
+    const w::WidgetTree &tree = f.tree();
+    const bool complete = tree.find_label("First") && tree.find_label("Second") &&
+                          tree.find_label("Divider") && tree.find_label("List");
+    if (!complete) {
+      for (const auto &n : tree.nodes())
+        ADD_FAILURE() << "node " << n.label;
+      gui.end_frame();
+      FAIL() << "a node is missing";
+    }
+    EXPECT_EQ(tree.find_label("First")->role, w::Role::Tab);
+    EXPECT_EQ(tree.find_label("Divider")->role, w::Role::Splitter);
+    EXPECT_EQ(tree.find_label("List")->role, w::Role::ScrollArea);
+    area = *tree.find_label("List");
+    if (i == 0) {
+      EXPECT_EQ(shown_tab, "First");
+      EXPECT_TRUE(tree.find_label("First")->states.selected);
+      EXPECT_FALSE(tree.find_label("Open")); // the menu is closed
+      gui.inject(InputEvent::access(tree.find_label("Second")->id, w::AccessAction::Click));
+      gui.inject(InputEvent::access(tree.find_label("Divider")->id, w::AccessAction::Increment));
+      gui.inject(InputEvent::access(area->id, w::AccessAction::Increment));
+    }
+    gui.end_frame();
+  }
+  EXPECT_EQ(shown_tab, "Second");
+  EXPECT_FLOAT_EQ(width, 225);
+  ASSERT_TRUE(area && area->value);
+  EXPECT_FLOAT_EQ(static_cast<float>(area->value->value), 40);
+  EXPECT_GT(area->value->maximum, 40);
+  EXPECT_EQ(opened, 0);
+
+  // A menu item drawn in an open menu answers a click request.
+  w::HeadlessGui menu_gui;
+  for (int i = 0; i < 3; ++i) {
+    w::Frame &f = menu_gui.begin_frame();
+    ImGui::Begin("Main");
+    if (i == 0)
+      ImGui::OpenPopup("Menu");
+    if (ImGui::BeginPopup("Menu")) {
+      if (w::widgets::menu_item(f, "Open", "Ctrl+O"))
+        ++opened;
+      if (i == 1) {
+        const auto *item = f.tree().find_label("Open");
+        ASSERT_TRUE(item);
+        EXPECT_EQ(item->role, w::Role::MenuItem);
+        menu_gui.inject(InputEvent::access(item->id, w::AccessAction::Click));
+      }
+      ImGui::EndPopup();
+    }
+    ImGui::End();
+    menu_gui.end_frame();
+  }
+  EXPECT_EQ(opened, 1);
 }

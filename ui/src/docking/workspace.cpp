@@ -22,6 +22,21 @@ void forget_hidden(Workspace& w, Panel panel) {
   std::erase_if(w.hidden, [&](const auto& h) { return h.first == panel; });
 }
 
+// Copies the hidden panels but one into `to`, reusing its entries and their lists.
+void copy_hidden(const Workspace::Hidden& from, std::optional<Panel> except, Workspace::Hidden& to) {
+  std::size_t n = 0;
+  for (const auto& h : from) {
+    if (except && h.first == *except) continue;
+    if (n < to.size()) {
+      to[n] = h;
+    } else {
+      to.push_back(h);
+    }
+    ++n;
+  }
+  to.erase(to.begin() + static_cast<std::ptrdiff_t>(n), to.end());
+}
+
 // Where a panel that is about to be closed sits now; floating windows are searched first.
 std::expected<Location, UiError> current_location(const Layout& layout, Panel panel) {
   for (const auto& w : layout.floating) {
@@ -55,6 +70,10 @@ bool in_floating_window(const Layout& layout, Panel panel) {
 // The image of the last workspace this thread found valid (size 0: none); apply does not check
 // that value again.
 thread_local Fingerprint last_valid;
+
+// The workspace apply replaced last on this thread: the next change is copied over it, so a
+// change of the same arrangement allocates nothing for its copy.
+thread_local Workspace spare;
 
 // Makes the workspace's image and tells whether it is the one last found valid.
 bool known_valid(const Workspace& w, Fingerprint& image) {
@@ -162,18 +181,19 @@ UiResult Workspace::apply(Action action) {
   }
   // The copy's layout is the one validated above, so it is not validated again. The hidden
   // panels are copied only once the change is made.
-  Layout changed = layout;
-  if (auto r = changed.apply_checked(std::move(action), allowed, true); !r)
+  Workspace& candidate = spare;
+  candidate.layout = layout;
+  // The permissions were tested above.
+  if (auto r = candidate.layout.apply_checked(std::move(action), nullptr, true); !r)
     return std::unexpected(dock_error(r.error()));
-  Workspace candidate{std::move(changed), hidden};
-  if (forgotten) forget_hidden(candidate, *forgotten);
+  copy_hidden(hidden, forgotten, candidate.hidden);
   if (closed_at) candidate.hidden.emplace_back(*forgotten, std::move(*closed_at));
   // The layout was validated by the change; a change that left the workspace as it was needs
   // no further check.
   if (!known_valid(candidate, image)) {
     if (auto r = candidate.check(true); !r) return r;
   }
-  *this = std::move(candidate);
+  std::swap(*this, candidate);
   last_valid.assign(image);  // an image that did not fit leaves no memo
   return {};
 }

@@ -113,13 +113,16 @@ enum class Key : std::uint16_t {
   Count
 };
 
-// Held modifiers. `command` is the platform's shortcut modifier: Ctrl on Linux.
+// Held modifiers. `command` is the platform's shortcut modifier: Ctrl on Linux; `option` is
+// Alt and `control` is Super there.
 struct Modifiers {
   bool alt = false;
   bool ctrl = false;
   bool shift = false;
   bool super = false;
   bool command = false;
+  bool option = false;
+  bool control = false;
 };
 
 enum class PointerButton : std::uint8_t { Primary, Secondary, Middle, Extra1, Extra2 };

@@ -88,6 +88,12 @@ struct Layout {
   std::optional<Node<P>> root;      // the docked tree; none: nothing is docked
   std::vector<Floating<P>> floating;  // creation order
 
+  Layout() = default;
+  Layout(const Layout&) = default;
+  Layout(Layout&&) noexcept = default;
+  Layout& operator=(Layout&&) noexcept = default;
+  // Reuses this layout's nodes and lists where the arrangements agree.
+  Layout& operator=(const Layout& o);
   bool operator==(const Layout&) const = default;
 
   // Panels present: docked ones first (pre-order), then floating ones; at most max_panels.
@@ -120,11 +126,10 @@ struct Layout {
   // The layout restore would make, leaving this one as it is.
   std::expected<Layout, DockError> restored(const P& panel, const Location<P>& location,
                                             bool already_valid = false) const;
-  // Whether restore would succeed, with the refusal it would make; copies the layout only when
-  // the panel would join or split a group.
+  // Whether restore would succeed, with the refusal it would make; makes no layout.
   DockResult restore_allowed(const P& panel, const Location<P>& location,
                              bool already_valid = false) const;
-  // The work of both: a trial makes no layout where none is needed to decide.
+  // The work of both: a trial only decides.
   std::expected<std::optional<Layout>, DockError> restored_or_trial(
       const P& panel, const Location<P>& location, bool already_valid, bool trial) const;
 };

@@ -130,10 +130,73 @@ bool activate(Node<P>& node, const P& panel) {
   return true;
 }
 
+namespace detail {
+
+// remove_node's result made in place, for the usual tree: the panel in exactly one group and no
+// group empty, so only that group and the split above it change. False, changing nothing, for
+// any other tree.
+template <class P>
+bool take_in_place(std::optional<Node<P>>& root, const P& panel,
+                   std::optional<StackEntry<P>>& out) {
+  struct Pending {  // no initialisers: the inline stack stays unset until pushed
+    Node<P>* node;
+    Node<P>* parent;
+  };
+  Pending hit{nullptr, nullptr};
+  std::size_t hits = 0;
+  SmallStack<Pending> pending(Pending{&*root, nullptr});
+  while (!pending.empty()) {
+    const Pending cur = pending.back();
+    pending.pop_back();
+    Node<P>* n = cur.node;
+    if (auto* s = n->split()) {
+      pending.push_back(Pending{&*s->second, n});
+      pending.push_back(Pending{&*s->first, n});
+      continue;
+    }
+    bool holds = false;
+    if (auto* t = n->tabs()) {
+      if (t->panels.empty()) return false;
+      holds = index_of(t->panels, panel).has_value();
+    } else {
+      const auto& entries = n->stack()->entries;
+      if (entries.empty()) return false;
+      holds = std::ranges::any_of(entries, [&](const auto& e) { return e.panel == panel; });
+    }
+    if (holds && ++hits == 1) hit = cur;
+  }
+  if (hits != 1) return hits == 0;  // none: remove_node keeps the tree as it is
+  Node<P>& group = *hit.node;
+  bool emptied = false;
+  if (auto* t = group.tabs()) {
+    remove_tab(t->panels, t->active, *index_of(t->panels, panel));
+    out = StackEntry<P>{panel, true, std::nullopt};
+    emptied = t->panels.empty();
+  } else {
+    auto& entries = group.stack()->entries;
+    const auto it = std::ranges::find_if(entries, [&](const auto& e) { return e.panel == panel; });
+    out = *it;
+    entries.erase(it);
+    emptied = entries.empty();
+  }
+  if (!emptied) return true;
+  if (!hit.parent) {
+    root.reset();
+    return true;
+  }
+  // The split keeps its other child, taken out of the split before the split is replaced.
+  auto& s = *hit.parent->split();
+  Node<P> kept = std::move(&*s.first == &group ? *s.second : *s.first);
+  *hit.parent = std::move(kept);
+  return true;
+}
+
+}  // namespace detail
+
 template <class P>
 std::optional<StackEntry<P>> Layout<P>::take(const P& panel) {
   std::optional<StackEntry<P>> out;
-  if (root) {
+  if (root && !detail::take_in_place(root, panel, out)) {
     Node<P> old = std::move(*root);
     root = remove_node(std::move(old), panel, out);
   }

@@ -142,6 +142,19 @@ bool visit_panels(const Layout<P>& layout, F&& visit) {
 }
 
 template <class P>
+Layout<P>& Layout<P>::operator=(const Layout& o) {
+  if (this == &o) return *this;
+  // Two layouts never share a node, so the tree needs no overlap test.
+  if (root && o.root) {
+    root->assign_disjoint(*o.root);
+  } else {
+    root = o.root;
+  }
+  floating = o.floating;
+  return *this;
+}
+
+template <class P>
 std::vector<P> Layout<P>::panels() const {
   std::vector<P> out;
   visit_panels(*this, [&](const P& p) {

@@ -124,6 +124,108 @@ void restore_stack_kind(Node<P>& node, const P& panel) {
   }
 }
 
+namespace detail {
+
+// Visits the nodes of a subtree in pre-order with their depth (the subtree's root has `depth`)
+// until visit returns true; returns the node it stopped at.
+template <class P, class F>
+const Node<P>* visit_depths(const Node<P>& node, std::size_t depth, F&& visit) {
+  struct Pending {  // no initialisers: the inline stack stays unset until pushed
+    const Node<P>* node;
+    std::size_t depth;
+  };
+  SmallStack<Pending> pending(Pending{&node, depth});
+  while (!pending.empty()) {
+    const auto [n, d] = pending.back();
+    pending.pop_back();
+    if (visit(*n, d)) return n;
+    if (const auto* s = n->split()) {
+      pending.push_back(Pending{&*s->second, d + 1});
+      pending.push_back(Pending{&*s->first, d + 1});
+    }
+  }
+  return nullptr;
+}
+
+// What restore would refuse once its checks that need no change have passed, decided without
+// making the layout. The layout is valid and the panel absent, so the change can break nothing
+// but the limits on size and depth, the placement's own rules and the presence of its target.
+template <class P>
+DockResult restore_trial(const Layout<P>& layout, const Location<P>& location, bool around_subtree,
+                         const PanelSet<P>& sibling) {
+  // A valid layout holds each panel once, so its groups' sizes add up to the panels present.
+  std::size_t present = 0;
+  std::size_t nodes = 0;
+  if (layout.root) {
+    visit_depths(*layout.root, 1, [&](const Node<P>& n, std::size_t) {
+      ++nodes;
+      if (const auto* t = n.tabs()) present += t->panels.size();
+      if (const auto* k = n.stack()) present += k->entries.size();
+      return false;
+    });
+  }
+  for (const auto& w : layout.floating) present += w.panels.size();
+  const bool panel_free = present < max_panels;
+  // A split put in a group's place adds that split and the panel's own group.
+  const bool nodes_free = nodes + 2 <= max_nodes;
+  const auto fits = [](bool ok) -> DockResult {
+    if (!ok) return refuse(DockError::TooLarge);
+    return {};
+  };
+
+  if (!location.anchor) {  // a window of its own, or the first docked group
+    if (location.floating) return fits(layout.floating.size() < max_floating && panel_free);
+    return fits(panel_free);
+  }
+  if (around_subtree) {
+    std::size_t depth = 0;
+    std::vector<P> members;  // reused: one allocation for the whole walk
+    const Node<P>* match = visit_depths(*layout.root, 1, [&](const Node<P>& n, std::size_t d) {
+      members.clear();
+      node_members(n, members);
+      depth = d;
+      return members.size() == sibling.size() &&
+             std::ranges::all_of(members, [&](const P& p) { return sibling.contains(p); });
+    });
+    if (!match) return refuse(DockError::MissingTarget);
+    // Every node of the subtree moves one level down.
+    std::size_t deepest = 0;
+    visit_depths(*match, depth + 1, [&](const Node<P>&, std::size_t d) {
+      deepest = std::max(deepest, d);
+      return false;
+    });
+    return fits(deepest <= max_depth && nodes_free && panel_free);
+  }
+  // The panel joins the anchor's group, or a split puts it beside that group.
+  const P& anchor = *location.anchor;
+  if (const auto* tab = location.placement.tab_placement(); tab && tab->before) {
+    if (!layout.same_group(*tab->before, anchor)) return refuse(DockError::MissingTarget);
+  }
+  const bool joins = location.placement.joins_group();
+  for (const auto& w : layout.floating) {
+    if (!index_of(w.panels, anchor)) continue;
+    if (!joins) return refuse(DockError::UnsupportedPlacement);
+    return fits(w.panels.size() < max_group_panels && panel_free);
+  }
+  // The group find_group picks: the first in pre-order.
+  std::size_t depth = 0;
+  const auto holds_anchor = [&](const Node<P>& n, std::size_t d) {
+    depth = d;
+    if (const auto* t = n.tabs()) return index_of(t->panels, anchor).has_value();
+    if (const auto* k = n.stack())
+      return std::ranges::any_of(k->entries, [&](const auto& e) { return e.panel == anchor; });
+    return false;
+  };
+  const Node<P>* group = layout.root ? visit_depths(*layout.root, 1, holds_anchor) : nullptr;
+  if (!group) return refuse(DockError::MissingTarget);
+  if (!joins) return fits(depth + 1 <= max_depth && nodes_free && panel_free);
+  const std::size_t size =
+      group->tabs() ? group->tabs()->panels.size() : group->stack()->entries.size();
+  return fits(size < max_group_panels && panel_free);
+}
+
+}  // namespace detail
+
 template <class P>
 DockResult Layout<P>::restore(const P& panel, const Location<P>& location) {
   auto r = restored(panel, location);
@@ -184,16 +286,9 @@ std::expected<std::optional<Layout<P>>, DockError> Layout<P>::restored_or_trial(
     if (!root) return refuse(DockError::MissingTarget);
   }
 
-  // A window of its own changes nothing else in a valid layout, so only its limits can refuse
-  // it: the same refusal the copy's check would make.
-  if (trial && location.floating && !location.anchor) {
-    std::size_t present = 0;
-    visit_panels(*this, [&](const P&) {
-      ++present;
-      return false;
-    });
-    if (floating.size() + 1 > max_floating || present >= max_panels)
-      return refuse(DockError::TooLarge);
+  if (trial) {
+    if (auto r = detail::restore_trial(*this, location, around_subtree, set); !r)
+      return std::unexpected(r.error());
     return std::optional<Layout>{};
   }
 

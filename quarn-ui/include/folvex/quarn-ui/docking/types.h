@@ -14,6 +14,7 @@
 
 #include <fmt/format.h>
 
+#include "folvex/quarn-ui/docking/small_stack.h"
 #include "folvex/quarn-ui/layout/geometry.h"
 
 namespace quarn_ui::docking::model {
@@ -67,7 +68,9 @@ struct StackEntry {
   bool operator==(const StackEntry&) const = default;
 };
 
-// A heap-held value with value semantics (deep copy, structural equality).
+// A heap-held value with value semantics (deep copy, structural equality). Copy-assignment
+// reuses the held object through T's own assignment, which must therefore cope with a source
+// that lives inside the value it replaces (Node's does).
 template <class T>
 class Boxed {
  public:
@@ -76,7 +79,12 @@ class Boxed {
   Boxed(const Boxed& o) : p_(std::make_unique<T>(*o.p_)) {}
   Boxed(Boxed&&) noexcept = default;
   Boxed& operator=(const Boxed& o) {
-    if (this != &o) p_ = std::make_unique<T>(*o.p_);
+    if (this == &o) return *this;
+    if (p_) {
+      *p_ = *o.p_;
+    } else {  // moved from: nothing to reuse
+      p_ = std::make_unique<T>(*o.p_);
+    }
     return *this;
   }
   Boxed& operator=(Boxed&&) noexcept = default;
@@ -84,11 +92,17 @@ class Boxed {
   const T& operator*() const { return *p_; }
   T* operator->() { return p_.get(); }
   const T* operator->() const { return p_.get(); }
+  // Null only once moved from.
+  T* get() { return p_.get(); }
+  const T* get() const { return p_.get(); }
   bool operator==(const Boxed& o) const { return *p_ == *o.p_; }
 
  private:
   std::unique_ptr<T> p_;
 };
+
+template <class P>
+struct Layout;
 
 template <class P>
 struct Node {
@@ -117,6 +131,21 @@ struct Node {
   Node(Split s) : v(std::move(s)) {}
   Node(Tabs t) : v(std::move(t)) {}
   Node(Stack s) : v(std::move(s)) {}
+  Node(const Node&) = default;
+  Node(Node&&) noexcept = default;
+  Node& operator=(Node&&) noexcept = default;
+  // Keeps this node's boxes and lists wherever the two trees have the same shape, so copying
+  // one layout over another of the same arrangement allocates nothing. A source inside this
+  // node's subtree, or one holding this node, is copied out whole first.
+  Node& operator=(const Node& o) {
+    if (this == &o) return *this;
+    if (holds(o) || o.holds(*this)) {
+      Node copy(o);
+      return *this = std::move(copy);
+    }
+    assign_disjoint(o);
+    return *this;
+  }
   bool operator==(const Node&) const = default;
 
   Split* split() { return std::get_if<Split>(&v); }
@@ -131,6 +160,43 @@ struct Node {
   }
   static Node make_split(SplitAxis axis, SplitSize size, Node first, Node second) {
     return Node(Split{axis, size, std::move(first), std::move(second)});
+  }
+
+ private:
+  template <class>
+  friend struct Layout;
+
+  // Whether n lies strictly below this node.
+  bool holds(const Node& n) const {
+    if (!split()) return false;
+    detail::SmallStack<const Node*> pending(this);
+    while (!pending.empty()) {
+      const Node* cur = pending.back();
+      pending.pop_back();
+      if (cur != this && cur == &n) return true;
+      if (const auto* s = cur->split()) {
+        if (s->second.get()) pending.push_back(s->second.get());
+        if (s->first.get()) pending.push_back(s->first.get());
+      }
+    }
+    return false;
+  }
+  // The copy, for trees that share no node.
+  void assign_disjoint(const Node& o) {
+    auto* s = split();
+    const auto* os = o.split();
+    if (s && os && s->first.get() && s->second.get()) {
+      s->axis = os->axis;
+      s->size = os->size;
+      s->first->assign_disjoint(*os->first);
+      s->second->assign_disjoint(*os->second);
+    } else if (auto* t = tabs(); t && o.tabs()) {
+      *t = *o.tabs();  // the list keeps its capacity
+    } else if (auto* k = stack(); k && o.stack()) {
+      *k = *o.stack();
+    } else {
+      v = o.v;
+    }
   }
 };
 

@@ -36,8 +36,10 @@ using UiResult = std::expected<void, UiError>;
 constexpr std::size_t max_hidden = 3;  // one entry per panel that can be hidden
 
 struct Workspace {
+  using Hidden = std::vector<std::pair<Panel, Location>>;
+
   Layout layout;
-  std::vector<std::pair<Panel, Location>> hidden;  // appended as panels are hidden
+  Hidden hidden;  // appended as panels are hidden
 
   // Tools 272 wide on the left, the inspector 330 wide on the right, the document view between.
   static Workspace make_default();
