@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "folvex/annot/basics.h"
+#include "folvex/annot/display.h"
 #include "folvex/cos/document.h"
 #include "folvex/cos/writer.h"
 #include "folvex/engine/session.h"
@@ -232,6 +233,53 @@ TEST(Appearances, CorpusFilesOpenWithDisplayBytesThatPassQpdfWheneverTheFileDoes
     folvex_testing::write_file(out, *record.display_bytes);
     EXPECT_EQ(folvex_testing::run_tool({"qpdf", "--check", out.string()}).exit_code, 0);
   }
+  RecordProperty("generated", static_cast<int>(generated));
+}
+
+// The corpus's comments carry their appearances; with those taken away (an update that removes
+// every /AP), the files' real annotation dictionaries are what the builder works from.
+TEST(Appearances, CorpusCommentsStrippedOfTheirAppearancesAreGeneratedAgain) {
+  ASSERT_TRUE(folvex_testing::require_tool("qpdf"));
+  folvex_testing::TempDir dir;
+  std::size_t stripped_files = 0, generated = 0;
+  for (const auto &file : folvex_testing::corpus_pdfs()) {
+    SCOPED_TRACE(file.string());
+    const auto bytes = std::make_shared<const folvex_cos::bytes::Buffer>(folvex_testing::read_file(file));
+    auto doc = folvex_cos::document::Document::open_with_stream_limit(
+        bytes, std::nullopt, folvex_cos::document::max_stream_limit);
+    if (!doc || doc->security)
+      continue;
+    const auto pages = folvex_annot::page_refs(*doc);
+    if (!pages)
+      continue;
+    bool stripped = false;
+    for (const auto page : *pages)
+      for (const auto &entry : folvex_annot::annots(*doc, page))
+        if (const auto ref = entry.as_ref())
+          if (folvex_annot::annot_dict(*doc, *ref).contains("AP"))
+            stripped |= doc->update_dict(*ref, [](auto &d) { d.remove("AP"); }).has_value();
+    if (!stripped)
+      continue;
+    const auto written = folvex_cos::writer::write_incremental(*doc, {});
+    if (!written)
+      continue;
+    ++stripped_files;
+    const auto input = std::make_shared<const folvex_cos::bytes::Buffer>(std::move(*written));
+    Session session;
+    ASSERT_TRUE(session.open(file.filename().string(), std::nullopt, input, std::nullopt));
+    const auto &record = session.documents.front();
+    if (record.display_bytes == input)
+      continue;
+    ++generated;
+    const auto in_path = dir / "stripped.pdf";
+    folvex_testing::write_file(in_path, *input);
+    if (folvex_testing::run_tool({"qpdf", "--check", in_path.string()}).exit_code != 0)
+      continue;
+    const auto out = dir / "display.pdf";
+    folvex_testing::write_file(out, *record.display_bytes);
+    EXPECT_EQ(folvex_testing::run_tool({"qpdf", "--check", out.string()}).exit_code, 0);
+  }
+  RecordProperty("stripped", static_cast<int>(stripped_files));
   RecordProperty("generated", static_cast<int>(generated));
 }
 
