@@ -1,12 +1,15 @@
-// The answers of the neighbouring libraries while none of them is wired in.
+// The answers of the neighbouring libraries while none of them is wired in, and of the
+// annotation library, which always is.
 #include "folvex/engine/neighbours.h"
+
+#include "folvex/annot/display.h"
 
 namespace folvex_engine {
 
 using folvex_cos::document::Document;
 
-std::optional<Document> Neighbours::with_missing_appearances(const Document &) const {
-  return std::nullopt;
+std::optional<Document> Neighbours::with_missing_appearances(const Document &doc) const {
+  return folvex_annot::with_missing_appearances(doc);
 }
 
 std::optional<std::vector<folvex_render::inspect::Annotation>>

@@ -35,8 +35,8 @@ TEST(EditCtxMeta, GivesDistinctVersion4IdentifiersWithTheEditsDate) {
   std::set<std::string> seen;
   for (int i = 0; i < 200; ++i) {
     const auto meta = ctx.meta();
-    ASSERT_TRUE(is_uuid_v4(meta.id)) << meta.id;
-    EXPECT_TRUE(seen.insert(meta.id).second) << "repeated " << meta.id;
+    ASSERT_TRUE(is_uuid_v4(meta.name)) << meta.name;
+    EXPECT_TRUE(seen.insert(meta.name).second) << "repeated " << meta.name;
     EXPECT_EQ(meta.date, ctx.date);
   }
   EXPECT_EQ(ctx.counter, 400u);
@@ -50,7 +50,7 @@ TEST(EditCtxMeta, IdentifiersDoNotFollowFromTheSeed) {
   // random bytes.
   EditCtx a, b;
   a.seed = b.seed = 0x54414d4245524c59ULL;
-  EXPECT_NE(a.meta().id, b.meta().id);
+  EXPECT_NE(a.meta().name, b.meta().name);
   EXPECT_NE(a.entropy(), b.entropy());
 }
 
@@ -91,11 +91,11 @@ TEST_F(SeededFallback, IdentifiersFollowTheSeededStream) {
     ctx.seed = c.seed;
     ctx.counter = c.counter;
     const auto meta = ctx.meta();
-    EXPECT_EQ(meta.id, c.id);
-    EXPECT_TRUE(is_uuid_v4(meta.id));
+    EXPECT_EQ(meta.name, c.id);
+    EXPECT_TRUE(is_uuid_v4(meta.name));
     EXPECT_EQ(ctx.counter, c.counter + 2);
     // The next identifier takes the next positions.
-    EXPECT_NE(ctx.meta().id, c.id);
+    EXPECT_NE(ctx.meta().name, c.id);
   }
 }
 
@@ -110,7 +110,7 @@ TEST_F(SeededFallback, EntropyTakesFourStreamPositions) {
                                                  0xec, 0x81, 0x4c, 0x72, 0xa8, 0xb8, 0x8b, 0xf8};
   EXPECT_EQ(bytes, expected);
   // A meta after it does not reuse those positions.
-  EXPECT_NE(ctx.meta().id, "e220a839-7b1d-4daf-ae78-9e6aa1b965f4");
+  EXPECT_NE(ctx.meta().name, "e220a839-7b1d-4daf-ae78-9e6aa1b965f4");
 }
 
 TEST(UuidText, SetsVersionAndVariantOverTheBytes) {

@@ -2,8 +2,8 @@
 // Records of the annotation, measurement, form, page-organisation, recognition, content-editing,
 // redaction and scripting libraries that edits carry as parameters. Only what the engine itself
 // reads or passes on is here, as plain values; each of those libraries takes its types over when
-// it is built, as mark_kind.h is for page marks. No operation of those libraries is declared
-// here.
+// it is built, as mark_kind.h is for page marks and folvex/annot/types.h for the edit stamp, line
+// endings, note icons and stamp kinds. No operation of those libraries is declared here.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -11,34 +11,10 @@
 #include <variant>
 #include <vector>
 
+#include "folvex/annot/types.h"
 #include "folvex/cos/object.h"
 
 namespace folvex_annot {
-
-// How a line or polyline ends.
-enum class LineEnding : std::uint8_t {
-  None = 0,
-  Square = 1,
-  Circle = 2,
-  Diamond = 3,
-  OpenArrow = 4,
-  ClosedArrow = 5,
-  Butt = 6,
-  ROpenArrow = 7,
-  RClosedArrow = 8,
-  Slash = 9,
-};
-
-// A sticky note's icon, one byte as the annotation library numbers the icons.
-enum class NoteIcon : std::uint8_t {};
-
-// What every new or changed comment is stamped with: its unique name (NM) and the modification
-// and creation dates in PDF date form.
-struct Meta {
-  std::string id;
-  std::optional<std::string> date;
-  bool operator==(const Meta &) const = default;
-};
 
 // The shapes a comment request can have, numbered as the annotation library numbers them.
 enum class ShapeKind : std::uint8_t {

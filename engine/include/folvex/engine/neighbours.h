@@ -2,8 +2,8 @@
 // What the engine asks of the libraries that read and change annotations, page content, form
 // fields, XFA forms and signatures. Each of those libraries wires its own answers in through
 // `Neighbours`; until it does, the unavailable answers below say plainly that nothing could be
-// done (no generated appearances, no fields, no XFA layout, no signature results) and never
-// pretend that something succeeded. The records here carry only what the engine itself reads.
+// done (no fields, no XFA layout, no signature results) and never pretend that something
+// succeeded. Generated appearances are always answered by the annotation library. The records here carry only what the engine itself reads.
 #include <cstddef>
 #include <cstdint>
 #include <expected>
@@ -72,7 +72,7 @@ public:
   virtual ~Neighbours() = default;
 
   // Annotations. A copy in which annotations without appearance streams got generated ones;
-  // none when no annotation lacked one or when appearances cannot be generated.
+  // none when no annotation lacked one or none could be generated (folvex_annot's answer).
   virtual std::optional<folvex_cos::document::Document>
   with_missing_appearances(const folvex_cos::document::Document &doc) const;
   // Every comment as a summary record in document order, its date in PDF form; none when the
