@@ -197,6 +197,19 @@ void note_missing_glyph(char32_t c) {
   state.wanted.insert(c);
 }
 
+std::size_t glyphs_missing_from_atlas() {
+  ImFont* body = font(body_font);
+  if (!body) return 0;
+  std::size_t n = 0;
+  const GlyphState& state = glyphs();
+  for (const auto* set : {&state.extra, &state.wanted}) {
+    for (char32_t c : *set) {
+      if (body->FindGlyphNoFallback(static_cast<ImWchar>(c)) == nullptr) ++n;
+    }
+  }
+  return n;
+}
+
 bool refresh_missing_glyphs(w::Frame& frame) {
   GlyphState& state = glyphs();
   if (state.wanted.empty() || !state.installed) return false;

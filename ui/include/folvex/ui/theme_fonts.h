@@ -68,6 +68,8 @@ bool refresh_missing_glyphs(folvex_platform::window::Frame& frame);
 
 // Notes a code point that a text needed and the atlas lacks (the text helper calls it).
 void note_missing_glyph(char32_t c);
+// How many of the characters noted so far the current atlas still lacks (drawn as boxes).
+std::size_t glyphs_missing_from_atlas();
 
 }  // namespace folvex_ui::theme
 
