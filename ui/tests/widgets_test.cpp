@@ -1,6 +1,12 @@
 // Sizes and looks of the shared widgets, drawn headless with the interface's fonts.
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <thread>
 
 #include "fake_textures.h"
 #include "folvex/platform/window_headless.h"
@@ -35,7 +41,8 @@ class Widgets : public ::testing::Test {
     ImGui::End();
     gui.end_frame();
   }
-  w::HeadlessGui gui{{800, 600}};
+  explicit Widgets(w::Vec2 size = {800, 600}) : gui(size) {}
+  w::HeadlessGui gui;
   folvex_ui::testing::FakeTextures textures;
   folvex_ui::icons::ImageLoaders loaders{textures};
 };
@@ -133,6 +140,76 @@ TEST_F(Widgets, ArabicTextTakesPresentationFormsInDisplayOrder) {
   EXPECT_EQ(text::displayed("plain", scratch), "plain");
 }
 
+// Colours of the vertices drawn inside rect since vertex `from` of the window's list.
+std::vector<ImU32> colours_in(ImDrawList* dl, int from, w::Rect r) {
+  std::vector<ImU32> out;
+  for (int i = from; i < dl->VtxBuffer.Size; ++i) {
+    const ImDrawVert& v = dl->VtxBuffer[i];
+    if (v.pos.x >= r.min.x - 0.5f && v.pos.x <= r.max.x + 0.5f && v.pos.y >= r.min.y - 0.5f &&
+        v.pos.y <= r.max.y + 0.5f)
+      out.push_back(v.col);
+  }
+  return out;
+}
+bool has(const std::vector<ImU32>& v, theme::Color c) {
+  return std::ranges::find(v, quarn_ui::packed_straight(c)) != v.end();
+}
+
+TEST_F(Widgets, PrimaryPillKeepsWhiteLabelInBothThemes) {
+  for (bool dark : {false, true}) {
+    SCOPED_TRACE(dark);
+    theme::apply(gui.gui(), dark);
+    frame([&](w::Frame& f) {
+      ImDrawList* dl = ImGui::GetWindowDrawList();
+      const int from = dl->VtxBuffer.Size;
+      const auto r = widgets::pill_button(f, "Save", true);
+      const auto cols = colours_in(dl, from, r.rect);
+      EXPECT_TRUE(has(cols, theme::Color::white()));
+      EXPECT_TRUE(has(cols, theme::Tokens::get().accent));
+    });
+  }
+}
+
+TEST_F(Widgets, SelectedTabUnderlinedInTextWithoutHoverFill) {
+  w::Rect tab;
+  frame([&](w::Frame& f) { tab = widgets::mode_tab(f, "View", true).rect; });
+  gui.inject(w::InputEvent::pointer_moved(tab.center()));
+  for (int i = 0; i < 2; ++i) {
+    frame([&](w::Frame& f) {
+      ImDrawList* dl = ImGui::GetWindowDrawList();
+      const int from = dl->VtxBuffer.Size;
+      const auto r = widgets::mode_tab(f, "View", true);
+      if (i == 0) return;
+      EXPECT_TRUE(r.hovered);
+      const theme::Tokens t = theme::Tokens::get();
+      const auto cols = colours_in(dl, from, r.rect);
+      EXPECT_FALSE(has(cols, t.hover));
+      EXPECT_FALSE(has(cols, t.accent));
+      const auto bar = colours_in(dl, from, {{r.rect.min.x + 11, r.rect.max.y - 3}, r.rect.max});
+      EXPECT_TRUE(has(bar, t.text));
+    });
+  }
+}
+
+TEST_F(Widgets, MissedCharactersAreBakedAtTheNextRebuild) {
+  // Armenian is in no base range of the atlas, but the fallback face has it.
+  frame([&](w::Frame&) {
+    text::draw(ImGui::GetWindowDrawList(), theme::body_font, 0, 0, theme::Tokens::get().text,
+               "\u0531");  // Armenian capital ayb: DejaVu Sans has it
+  });
+  EXPECT_EQ(theme::glyphs_missing_from_atlas(), 1u);
+  bool rebuilt = false;
+  for (int i = 0; i < 200 && !rebuilt; ++i) {
+    w::Frame& f = gui.begin_frame();
+    rebuilt = theme::refresh_missing_glyphs(f);
+    gui.end_frame();
+    if (!rebuilt) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_TRUE(rebuilt);
+  frame([&](w::Frame&) {});
+  EXPECT_EQ(theme::glyphs_missing_from_atlas(), 0u);
+}
+
 class Notices : public Widgets {};
 
 TEST_F(Notices, ToastLastsThreeAndAHalfSecondsFromFirstDraw) {
@@ -172,5 +249,68 @@ TEST_F(Notices, ProgressClampsAndCancelDisappearsWhenCleared) {
   });
   EXPECT_GT(widgets::notice_height(), 30);
 }
+
+TEST_F(Notices, ToastSitsAboveTheProgressNotice) {
+  std::optional<widgets::ToastSlot> slot = widgets::ToastSlot{"Saved", 0};
+  const widgets::ProgressRecord record{"Working", 0.5f, false};
+  float h = 0;
+  for (int i = 0; i < 3; ++i) {
+    frame([&](w::Frame& f) {
+      widgets::progress_notice(f, theme::Tokens::get(), record);
+      h = widgets::notice_height();
+      widgets::toast(f, slot, true);
+    });
+  }
+  ImGuiWindow* toast = ImGui::FindWindowByName("##folvex_toast");
+  ASSERT_NE(toast, nullptr);
+  EXPECT_GT(h, 30);
+  EXPECT_NEAR(600 - (toast->Pos.y + toast->Size.y), h + 38, 0.5);
+  for (int i = 0; i < 2; ++i) frame([&](w::Frame& f) { widgets::toast(f, slot, false); });
+  EXPECT_NEAR(600 - (toast->Pos.y + toast->Size.y), 28, 0.5);
+}
+
+TEST_F(Notices, NotANumberShowsZeroAndNoFill) {
+  const widgets::ProgressRecord record{"Working", NAN, false};
+  frame([&](w::Frame& f) {
+    widgets::progress_notice(f, theme::Tokens::get(), record);
+    ImDrawList* dl = ImGui::FindWindowByName("##folvex_progress")->DrawList;
+    EXPECT_FALSE(has(colours_in(dl, 0, {{0, 0}, {800, 600}}), theme::Tokens::get().accent));
+  });
+}
+
+struct SizeCase {
+  float window;
+  float progress_width;
+  float wrap;
+};
+
+class NoticeSizes : public Widgets, public ::testing::WithParamInterface<SizeCase> {
+ public:
+  NoticeSizes() : Widgets({GetParam().window, 400}) {}
+};
+
+TEST_P(NoticeSizes, WidthsFollowTheWindow) {
+  const SizeCase c = GetParam();
+  const widgets::ProgressRecord record{"Working", 0.5f, false};
+  std::optional<widgets::ToastSlot> slot = widgets::ToastSlot{
+      "A message long enough to wrap at the toast's widest line on any window here, and then "
+      "some more words to be sure of it",
+      0};
+  for (int i = 0; i < 3; ++i) {
+    frame([&](w::Frame& f) {
+      widgets::progress_notice(f, theme::Tokens::get(), record);
+      widgets::toast(f, slot, true);
+    });
+  }
+  ImGuiWindow* progress = ImGui::FindWindowByName("##folvex_progress");
+  EXPECT_NEAR(progress->ContentSize.x, c.progress_width, 0.5);  // the toolkit may clip the window
+  ImGuiWindow* toast = ImGui::FindWindowByName("##folvex_toast");
+  EXPECT_LE(toast->ContentSize.x, c.wrap + 0.5f + (c.wrap < 10 ? 120 : 0));  // a word never breaks
+  if (c.wrap > 10) EXPECT_GT(toast->ContentSize.x, c.wrap - 60);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, NoticeSizes,
+                         ::testing::Values(SizeCase{300, 236, 236}, SizeCase{180, 160, 116},
+                                           SizeCase{1000, 340, 560}, SizeCase{60, 160, 1}));
 
 }  // namespace
