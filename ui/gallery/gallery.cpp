@@ -142,6 +142,20 @@ void draw_gallery(w::Frame& frame, Layout& layout, std::optional<widgets::ToastS
   ImGui::PopFont();
   ImGui::End();
 
+  // A floating window with its shadow, over the gallery.
+  ImGui::SetNextWindowPos(ImVec2(vp->WorkPos.x + vp->WorkSize.x - 330, vp->WorkPos.y + 470),
+                          ImGuiCond_Always);
+  ImGui::SetNextWindowSize(ImVec2(290, 96));
+  ImGui::Begin("Floating window", nullptr,
+               ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoCollapse |
+                   ImGuiWindowFlags_NoResize);
+  theme::paint_window_shadow(theme::ShadowKind::FloatingWindow);
+  ImGui::PushFont(theme::font(theme::body_font));
+  ImGui::TextUnformatted("A floating window casts a shadow.");
+  wg::pill_button(frame, "Done", true);
+  ImGui::PopFont();
+  ImGui::End();
+
   const bool cancelled = widgets::progress_notice(frame, t, progress);
   (void)cancelled;
   widgets::toast(frame, toast, true);

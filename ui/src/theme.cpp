@@ -212,7 +212,7 @@ void paint_window_shadow(ShadowKind kind) {
     for (int i = layers; i >= 1; --i) {
       const float grow = blur / 2 * static_cast<float>(i) / layers;
       const Color c = Color::black(static_cast<std::uint8_t>(
-          std::clamp(static_cast<int>(std::lround(2.0 * alpha / layers)), 1, 255)));
+          std::clamp(static_cast<int>(std::lround(1.0 * alpha / layers)), 1, 255)));
       dl->AddRectFilled(ImVec2(win.Min.x - grow, win.Min.y + offset - grow),
                         ImVec2(win.Max.x + grow, win.Max.y + offset + grow),
                         quarn_ui::packed_straight(c), radius + grow);

@@ -86,3 +86,29 @@ TEST(SystemFonts, FallbackEndsEveryFamily) {
 }
 
 }  // namespace
+
+namespace {
+
+// The process-wide lookup reads the variable once: each case runs in a fresh child process.
+TEST(SystemFontsDeathTest, ZeroInTheEnvironmentRemovesTheFallbackFromEveryFamily) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        setenv("FOLVEX_SYSTEM_FONTS", "0", 1);
+        const auto defs = folvex_ui::theme::installed_font_definitions();
+        bool any = defs.find("system-fallback") != nullptr;
+        for (const auto& family : defs.families)
+          any = any || std::ranges::count(family, "system-fallback") > 0;
+        std::exit(any ? 1 : 0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(
+      {
+        setenv("FOLVEX_SYSTEM_FONTS", "false", 1);
+        const auto defs = folvex_ui::theme::installed_font_definitions();
+        std::exit(defs.families[0].back() == "system-fallback" ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
