@@ -68,14 +68,17 @@ Face::Face(Face&&) noexcept = default;
 Face& Face::operator=(Face&&) noexcept = default;
 Face::~Face() = default;
 
-std::optional<Face> Face::open(std::span<const std::uint8_t> bytes) {
+std::optional<Face> Face::open(std::span<const std::uint8_t> bytes) { return open(bytes, 0); }
+
+std::optional<Face> Face::open(std::span<const std::uint8_t> bytes, int index) {
+  if (index < 0 || index > 0xFFFF) return std::nullopt;
   if (bytes.empty() || bytes.size() > static_cast<std::size_t>(LONG_MAX)) return std::nullopt;
   auto state = std::make_unique<State>();
   FT_Library library = nullptr;
   if (FT_Init_FreeType(&library) != 0) return std::nullopt;
   state->library.reset(library);
   FT_Face face = nullptr;
-  if (FT_New_Memory_Face(library, bytes.data(), static_cast<FT_Long>(bytes.size()), 0, &face) !=
+  if (FT_New_Memory_Face(library, bytes.data(), static_cast<FT_Long>(bytes.size()), index, &face) !=
       0) {
     return std::nullopt;
   }

@@ -117,7 +117,11 @@ std::expected<std::vector<BidiRun>, IcuError> bidi_visual_runs(std::span<const c
   return runs;
 }
 
-std::expected<std::string, IcuError> to_lower(std::string_view utf8) {
+namespace {
+
+using CaseMapFn = int32_t (*)(const UCaseMap*, char*, int32_t, const char*, int32_t, UErrorCode*);
+
+std::expected<std::string, IcuError> map_case(std::string_view utf8, CaseMapFn fn) {
   if (utf8.empty()) return std::string();
   if (utf8.size() > max_text_units) return std::unexpected(IcuError{"text too long"});
   UErrorCode err = U_ZERO_ERROR;
@@ -126,18 +130,26 @@ std::expected<std::string, IcuError> to_lower(std::string_view utf8) {
   if (U_FAILURE(err) || !map) return std::unexpected(error_of(err));
   const auto src_len = static_cast<int32_t>(utf8.size());
   std::string out(utf8.size(), '\0');
-  int32_t n = ucasemap_utf8ToLower(map.get(), out.data(), static_cast<int32_t>(out.size()),
-                                   utf8.data(), src_len, &err);
+  int32_t n = fn(map.get(), out.data(), static_cast<int32_t>(out.size()), utf8.data(), src_len, &err);
   if (err == U_BUFFER_OVERFLOW_ERROR) {
     err = U_ZERO_ERROR;
     out.assign(static_cast<std::size_t>(n), '\0');
-    n = ucasemap_utf8ToLower(map.get(), out.data(), static_cast<int32_t>(out.size()), utf8.data(),
-                             src_len, &err);
+    n = fn(map.get(), out.data(), static_cast<int32_t>(out.size()), utf8.data(), src_len, &err);
   }
   if (err == U_STRING_NOT_TERMINATED_WARNING) err = U_ZERO_ERROR;
   if (U_FAILURE(err) || n < 0) return std::unexpected(error_of(err));
   out.resize(static_cast<std::size_t>(n));
   return out;
+}
+
+}  // namespace
+
+std::expected<std::string, IcuError> to_lower(std::string_view utf8) {
+  return map_case(utf8, ucasemap_utf8ToLower);
+}
+
+std::expected<std::string, IcuError> to_upper(std::string_view utf8) {
+  return map_case(utf8, ucasemap_utf8ToUpper);
 }
 
 bool is_white_space(char32_t c) {

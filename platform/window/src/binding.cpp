@@ -1,10 +1,12 @@
 // Our input binding: events in one ordered list reach the toolkit's state at most one change
 // per key or button a frame, so a press and release queued together are both seen.
 #include <imgui.h>
+#include <imgui_freetype.h>
 
 #include <algorithm>
 #include <array>
 #include <cfloat>
+#include <cmath>
 #include <cstdint>
 
 #include "frame_state.h"
@@ -214,6 +216,9 @@ void configure_gui(ImGuiIO &io) {
 
 void build_fonts(ImGuiIO &io, const std::vector<FontFace> &faces, float pixels_per_unit) {
   io.Fonts->Clear();
+  // FreeType hints the small interface sizes crisply and reads every face the interface uses.
+  io.Fonts->FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
+  io.Fonts->FontBuilderFlags = ImGuiFreeTypeBuilderFlags_LightHinting;
   const float scale = std::max(pixels_per_unit, 0.25f);
   bool any = false;
   for (const FontFace &face : faces) {
@@ -223,6 +228,12 @@ void build_fonts(ImGuiIO &io, const std::vector<FontFace> &faces, float pixels_p
     config.FontDataOwnedByAtlas = false; // the bytes stay ours, shared with the caller
     config.MergeMode = face.merge && any;
     config.OversampleH = 1;
+    config.FontNo = face.face_index;
+    if (face.ranges && !face.ranges->empty() && face.ranges->back() == 0)
+      config.GlyphRanges = face.ranges->data();
+    const std::size_t n = std::min(face.name.size(), sizeof(config.Name) - 1);
+    std::copy_n(face.name.data(), n, config.Name);
+    config.Name[n] = 0;
     void *data = const_cast<std::uint8_t *>(face.bytes->data());
     if (io.Fonts->AddFontFromMemoryTTF(data, static_cast<int>(face.bytes->size()),
                                        face.size_points * scale, &config) != nullptr) {
@@ -236,6 +247,42 @@ void build_fonts(ImGuiIO &io, const std::vector<FontFace> &faces, float pixels_p
   }
   io.FontGlobalScale = 1 / scale;
   io.Fonts->Build();
+}
+
+Image heavier_atlas(ImGuiIO &io) {
+  unsigned char *pixels = nullptr;
+  int w = 0, h = 0;
+  io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+  Image image;
+  if (!pixels || w <= 0 || h <= 0)
+    return image;
+  std::array<std::uint8_t, 256> curve{};
+  for (int a = 0; a < 256; ++a)
+    curve[static_cast<std::size_t>(a)] =
+        static_cast<std::uint8_t>(std::lround(255.0 * std::pow(a / 255.0, 0.75)));
+  image.width = w;
+  image.height = h;
+  image.rgba.assign(pixels, pixels + static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+  for (std::size_t i = 3; i < image.rgba.size(); i += 4)
+    image.rgba[i] = curve[image.rgba[i]];
+  return image;
+}
+
+void FontTextures::select(ImGuiIO &io) const {
+  void *id = want_heavier && heavier ? heavier : plain;
+  if (id)
+    io.Fonts->SetTexID(id);
+}
+
+void set_heavier_text(bool heavier) {
+  if (ImGui::GetCurrentContext() == nullptr)
+    return;
+  ImGuiIO &io = ImGui::GetIO();
+  auto *textures = static_cast<FontTextures *>(io.UserData);
+  if (!textures)
+    return;
+  textures->want_heavier = heavier;
+  textures->select(io);
 }
 
 } // namespace folvex_platform::window

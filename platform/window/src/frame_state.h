@@ -32,6 +32,17 @@ struct WakerState {
   }
 };
 
+// The two textures of the font atlas (see set_heavier_text); io.UserData points here.
+struct FontTextures {
+  void *plain = nullptr;
+  void *heavier = nullptr;
+  bool want_heavier = false;
+  void select(ImGuiIO &io) const;
+};
+
+// The atlas's pixels with each coverage value raised through the heavier-text gamma.
+Image heavier_atlas(ImGuiIO &io);
+
 struct FrameState {
   FrameInput input;
   std::vector<InputEvent> waiting; // taken from the queue, not yet applied
@@ -45,6 +56,7 @@ struct FrameState {
   float next_points_per_line = 40;
   std::shared_ptr<WakerState> waker;
   std::unordered_map<WidgetId, std::string> temp_memory;
+  FontTextures font_textures;
   bool has_imgui_frame = false; // key presses can be consumed only inside a toolkit frame
 
   void ask_redraw_at(Clock::time_point t) {

@@ -2,6 +2,8 @@
 
 #include <imgui.h>
 
+#include <cstdint>
+
 #include "frame_state.h"
 
 namespace folvex_platform::window {
@@ -11,20 +13,10 @@ struct HeadlessGui::State {
   FrameState frame_state;
   std::optional<Frame> frame;
   Vec2 size;
+  float pixels_per_point = 1;
+  double time = 0;
+  std::vector<FontFace> fonts;
 };
-
-namespace {
-
-// The atlas and its pixels, as the window builds them (there is no texture to upload).
-void rebuild_fonts(ImGuiIO &io, const std::vector<FontFace> &faces) {
-  build_fonts(io, faces, 1);
-  unsigned char *pixels = nullptr;
-  int w = 0, h = 0;
-  io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
-  io.Fonts->SetTexID(nullptr);
-}
-
-} // namespace
 
 HeadlessGui::HeadlessGui(Vec2 display_size) : state_(std::make_unique<State>()) {
   state_->size = display_size;
@@ -34,7 +26,15 @@ HeadlessGui::HeadlessGui(Vec2 display_size) : state_(std::make_unique<State>()) 
   ImGui::SetCurrentContext(state_->gui);
   ImGuiIO &io = ImGui::GetIO();
   configure_gui(io);
-  rebuild_fonts(io, {});
+  build_fonts(io, {}, 1);
+  unsigned char *pixels = nullptr;
+  int w = 0, h = 0;
+  io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+  // No GPU here: the two atlas textures get stand-in ids that tests can tell apart.
+  state_->frame_state.font_textures.plain = reinterpret_cast<void *>(std::uintptr_t{1});
+  state_->frame_state.font_textures.heavier = reinterpret_cast<void *>(std::uintptr_t{2});
+  io.UserData = &state_->frame_state.font_textures;
+  state_->frame_state.font_textures.select(io);
   if (previous)
     ImGui::SetCurrentContext(previous);
 }
@@ -50,19 +50,27 @@ Frame &HeadlessGui::begin_frame() {
   FrameState &fs = state_->frame_state;
   begin_frame_state(fs);
   take_queued(fs);
+  if (fs.new_fonts) {
+    // Fonts change only between frames, as in the window.
+    state_->fonts = std::move(*fs.new_fonts);
+    fs.new_fonts.reset();
+    build_fonts(ImGui::GetIO(), state_->fonts, 1);
+    unsigned char *pixels = nullptr;
+    int w = 0, h = 0;
+    ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+    fs.font_textures.select(ImGui::GetIO());
+  }
   fs.redraw = false;
   fs.input.zoom = 1;
   fs.input.points_per_wheel_line = fs.next_points_per_line;
-  fs.input.pixels_per_point = 1;
-  fs.input.framebuffer_size = state_->size;
+  fs.input.time = state_->time;
+  const float ppp = state_->pixels_per_point;
+  fs.input.pixels_per_point = ppp;
+  fs.input.framebuffer_size = {state_->size.x * ppp, state_->size.y * ppp};
   fs.input.inner_rect = {{0, 0}, state_->size};
   ImGuiIO &io = ImGui::GetIO();
-  // Fonts change only between frames, as in the window.
-  if (fs.new_fonts) {
-    rebuild_fonts(io, *fs.new_fonts);
-    fs.new_fonts.reset();
-  }
   io.DisplaySize = ImVec2(state_->size.x, state_->size.y);
+  io.DisplayFramebufferScale = ImVec2(ppp, ppp);
   io.DeltaTime = 1.0f / 60;
   apply_input(io, fs, ImGui::GetFontSize() > 0 ? ImGui::GetFontSize() : 13);
   fs.input.pass += 1;
@@ -78,6 +86,13 @@ void HeadlessGui::end_frame() {
   ImGui::Render();
   state_->frame.reset();
 }
+
+void HeadlessGui::set_pixels_per_point(float pixels_per_point) {
+  if (pixels_per_point > 0 && pixels_per_point < 16)
+    state_->pixels_per_point = pixels_per_point;
+}
+
+void HeadlessGui::set_time(double seconds) { state_->time = seconds; }
 
 std::size_t HeadlessGui::waiting() const { return state_->frame_state.waiting.size(); }
 ImGuiContext *HeadlessGui::gui() const { return state_->gui; }

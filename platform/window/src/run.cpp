@@ -419,6 +419,14 @@ bool Loop::run_frame() {
     state_.new_fonts.reset();
     build_fonts(io, fonts_, scale);
     renderer_->rebuild_fonts_texture();
+    FontTextures &textures = state_.font_textures;
+    textures.plain = io.Fonts->TexID;
+    if (textures.heavier)
+      renderer_->remove(reinterpret_cast<std::uintptr_t>(textures.heavier));
+    const std::uint64_t heavier = renderer_->create(heavier_atlas(io));
+    textures.heavier = heavier ? reinterpret_cast<void *>(static_cast<std::uintptr_t>(heavier))
+                               : nullptr;
+    textures.select(io);
     font_scale_ = scale;
   }
   io.DisplaySize =
@@ -493,6 +501,7 @@ std::expected<void, WindowError> Loop::run(const Creator &creator) {
   gui_ = ImGui::CreateContext();
   ImGuiIO &io = ImGui::GetIO();
   configure_gui(io);
+  io.UserData = &state_.font_textures;
   auto renderer = GlRenderer::start();
   if (!renderer)
     return std::unexpected(WindowError{WindowError::Kind::GpuStart, renderer.error()});

@@ -14,4 +14,9 @@ Sink set_warning_sink(Sink sink);
 // Writes one warning through the installed sink.
 void warn(std::string_view target, std::string_view message);
 
+// Information records (such as the interface's fallback font) go through a sink of their own,
+// standard error until one is installed.
+Sink set_info_sink(Sink sink);
+void info(std::string_view target, std::string_view message);
+
 }  // namespace folvex_ui::log

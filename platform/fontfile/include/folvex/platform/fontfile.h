@@ -27,6 +27,8 @@ class Face {
   // Nothing when the reader cannot open the bytes. The bytes are not copied: they must outlive
   // the face.
   static std::optional<Face> open(std::span<const std::uint8_t> bytes);
+  // Face `index` of a collection (0 for a single font); nothing when there is no such face.
+  static std::optional<Face> open(std::span<const std::uint8_t> bytes, int index);
 
   Face(Face&&) noexcept;
   Face& operator=(Face&&) noexcept;

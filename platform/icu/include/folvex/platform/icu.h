@@ -40,6 +40,8 @@ std::expected<std::vector<BidiRun>, IcuError> bidi_visual_runs(std::span<const c
 // The full Unicode lower-case mapping of the whole UTF-8 text, independent of any locale.
 // Ill-formed bytes are passed through unchanged.
 std::expected<std::string, IcuError> to_lower(std::string_view utf8);
+// The same for the full upper-case mapping ("ß" becomes "SS").
+std::expected<std::string, IcuError> to_upper(std::string_view utf8);
 
 // Whether the code point has the Unicode White_Space property.
 bool is_white_space(char32_t c);

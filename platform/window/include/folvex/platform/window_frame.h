@@ -56,12 +56,22 @@ struct ViewportCommand {
 };
 
 // A font face for the atlas: the file's bytes and its size in points; `merge` adds its glyphs
-// to the face before it.
+// to the face before it. A face that does not merge starts a new toolkit font, named `name`
+// (at most 39 bytes are kept). `ranges` lists inclusive pairs of code points ending in 0; the
+// toolkit's Latin range when absent.
 struct FontFace {
   std::shared_ptr<const std::vector<std::uint8_t>> bytes;
   float size_points = 13;
   bool merge = false;
+  std::string name;
+  int face_index = 0; // the face of a collection
+  std::shared_ptr<const std::vector<std::uint16_t>> ranges;
 };
+
+// Text is drawn from one of two textures of the font atlas: plain coverage, or coverage raised
+// through a gamma of 0.75 so that text renders slightly heavier (light backgrounds). Takes
+// effect for windows begun after the call; the choice survives atlas rebuilds.
+void set_heavier_text(bool heavier);
 
 // Wakes the loop from any thread: a redraw now or after a delay, or an injected event.
 class Waker {

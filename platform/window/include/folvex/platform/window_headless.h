@@ -22,6 +22,10 @@ public:
   // Starts a frame; the returned frame is valid until end_frame.
   Frame &begin_frame();
   void end_frame();
+  // Device pixels per point from the next frame on (1 at first).
+  void set_pixels_per_point(float pixels_per_point);
+  // The input clock the next frames report (seconds; 0 at first).
+  void set_time(double seconds);
   // Events still waiting after the last frame.
   std::size_t waiting() const;
   ImGuiContext *gui() const;

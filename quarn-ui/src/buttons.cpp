@@ -1,0 +1,95 @@
+#include "folvex/quarn-ui/buttons.h"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "folvex/platform/window_widgets.h"
+
+namespace quarn_ui::buttons {
+namespace {
+
+namespace w = folvex_platform::window;
+
+bool usable_side(float v) { return std::isfinite(v) && v > 0 && v <= max_button_side; }
+
+float corner(const IconButtonStyle& style) {
+  // The toolkit rounds all corners alike: the largest requested radius wins.
+  return static_cast<float>(*std::ranges::max_element(style.radius));
+}
+
+// An outline drawn inside the edge of r.
+void inner_outline(ImDrawList* dl, ImVec2 min, ImVec2 max, float radius, float width, Rgba c) {
+  const float half = width / 2;
+  dl->AddRect(ImVec2(min.x + half, min.y + half), ImVec2(max.x - half, max.y - half),
+              packed_straight(c), std::max(0.0f, radius - half), 0, width);
+}
+
+}  // namespace
+
+Look pick_look(const IconButtonStyle& style, bool selected, bool held, bool hovered) {
+  if (selected) return Look::Selected;
+  if (style.pressed_look && held) return Look::Pressed;
+  if (hovered) return Look::Hovered;
+  return Look::Normal;
+}
+
+Response IconButton::show(Frame& frame, IconPainter& painter) const {
+  Response out;
+  if (!usable_side(size.x) || !usable_side(size.y)) return out;
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  if (window->SkipItems) return out;
+  const std::string key(label);
+  const ImGuiID id = window->GetID(key.c_str());
+  const ImVec2 pos = window->DC.CursorPos;
+  const ImRect bb(pos, ImVec2(pos.x + size.x, pos.y + size.y));
+  ImGui::ItemSize(bb);
+  if (!ImGui::ItemAdd(bb, id)) return out;
+  out.allocated = true;
+  bool hovered = false, held = false;
+  out.clicked = ImGui::ButtonBehavior(bb, id, &hovered, &held);
+  w::WidgetNode& node = w::widgets::record_last_item(frame, w::Role::Button, label);
+  if (auto request = frame.take_access_request(node.id);
+      request && request->action == w::AccessAction::Click) {
+    out.clicked = true;
+  }
+  node.states.selected = selected;
+  node.states.clicked = out.clicked;
+  node.actions = w::action_bit(w::AccessAction::Click) | w::action_bit(w::AccessAction::Focus);
+  out.rect = {{bb.Min.x, bb.Min.y}, {bb.Max.x, bb.Max.y}};
+  out.hovered = hovered;
+  out.active = held;
+  out.focused = ImGui::IsItemFocused();
+
+  ImDrawList* dl = window->DrawList;
+  const StateLook& look =
+      style.looks[static_cast<std::size_t>(pick_look(style, selected, held, hovered))];
+  const float radius = corner(style);
+  const float outline = std::min(look.outline_width, std::min(size.x, size.y) / 2);
+  const bool draw_outline = outline > 0 && !look.outline.transparent();
+  if (one_shape && draw_outline) {
+    // One shape: the fill inset by the outline, then the outline, without a seam between them.
+    if (!look.fill.transparent()) {
+      dl->AddRectFilled(ImVec2(bb.Min.x + outline, bb.Min.y + outline),
+                        ImVec2(bb.Max.x - outline, bb.Max.y - outline), packed_straight(look.fill),
+                        std::max(0.0f, radius - outline));
+    }
+    inner_outline(dl, bb.Min, bb.Max, radius, outline, look.outline);
+  } else {
+    if (!look.fill.transparent()) dl->AddRectFilled(bb.Min, bb.Max, packed_straight(look.fill), radius);
+    if (draw_outline) inner_outline(dl, bb.Min, bb.Max, radius, outline, look.outline);
+  }
+  painter.paint(frame, out.rect, look.icon);
+
+  if (out.focused && size.x > 4 && size.y > 4) {
+    const ImVec2 min(bb.Min.x + 2, bb.Min.y + 2), max(bb.Max.x - 2, bb.Max.y - 2);
+    const float width = std::min(style.focus_width, std::min(max.x - min.x, max.y - min.y) / 2);
+    if (width > 0 && !style.focus.transparent()) inner_outline(dl, min, max, radius, width, style.focus);
+  }
+  return out;
+}
+
+}  // namespace quarn_ui::buttons

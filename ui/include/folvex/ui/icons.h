@@ -1,0 +1,66 @@
+#pragma once
+// The application's icon set (186 line icons, white, stroke 1.75), the icon painter and the
+// themed square icon button.
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string_view>
+
+#include "folvex/quarn-ui/buttons.h"
+#include "folvex/quarn-ui/icons.h"
+#include "folvex/ui/theme.h"
+
+namespace folvex_platform::window {
+class Textures;
+}
+
+namespace folvex_ui::icons {
+
+using folvex_platform::window::Frame;
+using folvex_platform::window::Rect;
+using quarn_ui::buttons::Response;
+
+inline constexpr std::string_view fallback_icon = "square";
+inline constexpr std::string_view uri_prefix = "bytes://icons/";
+
+// Built on first use and shared for the rest of the run.
+const quarn_ui::icons::SvgIconSet& white_icons();
+// The names of the compiled-in icons, in table order.
+std::span<const std::string_view> names();
+
+// The image loaders: SVG sources rasterised at a pixel size into textures, each once per
+// address and size. Installed for the UI thread while the object lives (the shell makes one on
+// its first frame, before fonts and theme); paint draws nothing without one.
+class ImageLoaders {
+ public:
+  explicit ImageLoaders(folvex_platform::window::Textures& textures);
+  ~ImageLoaders();
+  ImageLoaders(const ImageLoaders&) = delete;
+  ImageLoaders& operator=(const ImageLoaders&) = delete;
+
+  // The texture of an icon at side × side pixels (0 when it cannot be made).
+  std::uint64_t texture(std::string_view name, int side);
+  // The texture of another SVG picture under its own address.
+  std::uint64_t picture(std::string_view address, std::string_view svg, int side);
+  std::size_t rasterised() const;  // rasterisations so far
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// The icon square of `size` points centred on rect, each edge on a whole device pixel.
+Rect snapped_square(Rect rect, float size, float pixels_per_point);
+
+// Draws one icon tinted with `color`; an unknown name draws "square".
+void paint(Frame& frame, Rect rect, std::string_view name, theme::Color color, float size);
+
+// The logo mark (image address "bytes://folvex-mark.svg") fitted into rect, untinted.
+void paint_mark(Rect rect);
+
+// A size × size themed icon button with an icon of half its size; with a tooltip the label is
+// the tooltip (shown on hover), else the icon name.
+Response button(Frame& frame, std::string_view name, bool selected, std::string_view tooltip,
+                float size);
+
+}  // namespace folvex_ui::icons

@@ -1,0 +1,111 @@
+#pragma once
+// The interface's font families (proportional, monospace, "medium", "semibold"), their faces and
+// the fonts baked for the sizes the interface draws, plus the system fallback face.
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct ImFont;
+
+namespace folvex_platform::window {
+class Frame;
+}
+
+namespace folvex_ui::theme {
+
+using FontBytes = std::shared_ptr<const std::vector<std::uint8_t>>;
+
+enum class Family : std::uint8_t { Proportional, Monospace, Medium, Semibold };
+inline constexpr std::size_t family_count = 4;
+
+struct FontData {
+  std::string name;  // "Inter", "Inter-Medium", "Inter-SemiBold", "JetBrainsMono", "system-fallback"
+  FontBytes bytes;
+  int face_index = 0;
+};
+
+struct FontDefinitions {
+  std::vector<FontData> fonts;
+  // By Family: font names, first consulted first.
+  std::array<std::vector<std::string>, family_count> families;
+  const FontData* find(std::string_view name) const;
+};
+
+// The program's own faces and families (no system face).
+FontDefinitions font_definitions_for();
+// The same plus "system-fallback" at the end of every family when system_fonts::load found one.
+FontDefinitions installed_font_definitions();
+
+// A font as the widgets ask for it.
+struct FontId {
+  Family family = Family::Proportional;
+  float size = 13;
+};
+FontId semibold(float size);
+FontId medium(float size);
+inline constexpr FontId body_font{Family::Proportional, 13};
+inline constexpr FontId small_font{Family::Proportional, 11};
+inline constexpr FontId heading_font{Family::Semibold, 17};
+
+// The baked toolkit font of a family and size; the default font when that size was not baked.
+ImFont* font(FontId id);
+
+// Hands the definitions to the window shell, which rebuilds the atlas before the next frame:
+// one toolkit font per family and baked size, glyphs for Latin, Greek, Cyrillic, Hebrew, Arabic
+// with its presentation forms, the symbols used and the current language's catalog, plus the
+// characters that texts drawn so far missed.
+void install_fonts(folvex_platform::window::Frame& frame, const FontDefinitions& definitions);
+
+// At the start of a frame: when texts missed glyphs that the atlas lacks, installs the fonts
+// again with them (at most once a second). True when it did.
+bool refresh_missing_glyphs(folvex_platform::window::Frame& frame);
+
+// Notes a code point that a text needed and the atlas lacks (the text helper calls it).
+void note_missing_glyph(char32_t c);
+// How many of the characters noted so far the current atlas still lacks (drawn as boxes).
+std::size_t glyphs_missing_from_atlas();
+
+}  // namespace folvex_ui::theme
+
+namespace folvex_ui::system_fonts {
+
+struct SystemFont {
+  std::filesystem::path path;
+  theme::FontBytes bytes;
+  int face_index = 0;
+};
+
+// Candidate files are read only up to this size; larger ones are skipped unread.
+inline constexpr std::uint64_t max_font_file = 33'554'432;
+// Faces tried in one file (a collection holds several).
+inline constexpr int max_faces_tried = 16;
+
+// The fallback face, looked up once per process and shared afterwards.
+std::optional<SystemFont> load();
+
+// The places looked at, in order: the three system faces, then DejaVu Sans.
+std::span<const std::filesystem::path> candidates();
+
+// Reading seam for the lookup.
+class FileAccess {
+ public:
+  virtual ~FileAccess() = default;
+  // The size of a regular file; nothing for a missing or non-regular one.
+  virtual std::optional<std::uint64_t> regular_file_size(const std::filesystem::path& path) = 0;
+  virtual std::optional<std::vector<std::uint8_t>> read(const std::filesystem::path& path) = 0;
+};
+FileAccess& real_files();
+
+// The lookup itself: none when env_value is exactly "0"; else the first face, in candidate and
+// face order, that has a Unicode character map with U+0627. Logs the winner's path.
+std::optional<SystemFont> find(std::optional<std::string_view> env_value,
+                               std::span<const std::filesystem::path> candidates,
+                               FileAccess& files);
+
+}  // namespace folvex_ui::system_fonts

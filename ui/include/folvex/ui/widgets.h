@@ -1,0 +1,38 @@
+#pragma once
+// The application's custom-drawn controls, drawn from the theme tokens: pill buttons, icon
+// pills, ghost buttons, mode tabs, menu entries, section titles, list text, the logo mark and
+// the row of links to the maker's pages.
+#include <optional>
+#include <string_view>
+
+#include "folvex/quarn-ui/buttons.h"
+#include "folvex/ui/theme.h"
+#include "folvex/ui/theme_fonts.h"
+
+namespace folvex_ui::widgets {
+
+using folvex_platform::window::Frame;
+using quarn_ui::buttons::Response;
+
+// (label width + 26) × 28, a full pill; primary: accent with a white label.
+Response pill_button(Frame& frame, std::string_view label, bool primary);
+// (label width + 46) × 30 with a 15-point icon.
+Response icon_pill(Frame& frame, std::string_view icon, std::string_view label, bool primary);
+// (label width + 38) × height, filled only under the pointer.
+Response ghost_button_sized(Frame& frame, std::string_view icon, std::string_view label,
+                            float height);
+// (label width + 22) × 48; selected: semibold with an underline in `text`.
+Response mode_tab(Frame& frame, std::string_view label, bool selected);
+// The toolkit's button with the shortcut right-aligned in the weak text colour.
+Response menu_item(Frame& frame, std::string_view label, std::string_view shortcut);
+// An English title, translated and upper-cased, in semibold 10.5 with letter spacing.
+void section_title(Frame& frame, std::string_view english_title);
+// One line at most max_width wide, cut with "…"; left edge x, vertical centre y. Takes no space.
+void row_text(std::string_view text, theme::FontId font, theme::Color color, float x, float y,
+              float max_width);
+// The logo mark fitted into size × size.
+Response folvex_mark(Frame& frame, float size);
+// The three link pills; the command id of the one clicked this frame.
+std::optional<std::string_view> community_links(Frame& frame);
+
+}  // namespace folvex_ui::widgets
