@@ -229,6 +229,9 @@ TEST_F(ProgramWindow, OneWindowTitledFolvexAtItsSizeClosesCleanly) {
 TEST_F(ProgramWindow, RendererStartFailureLeadsToASecondRunWithOpenGl) {
   env_.push_back("FOLVEX_TEST_GPU_START_FAIL=1");
   ProgramRun run({}, env_, home_.path);
+  // The first run's window goes away before the second run opens its own.
+  for (int i = 0; i < 600 && run.err().find("did not start") == std::string::npos; ++i)
+    std::this_thread::sleep_for(50ms);
   expect_window_then_close(run);
   std::string err = run.err();
   EXPECT_NE(err.find("ERROR [main] folvex: the GPU renderer did not start"), std::string::npos) << err;
