@@ -1,0 +1,151 @@
+#include "folvex/app/creator.h"
+
+#include <fmt/format.h>
+#include <unistd.h>
+
+#include "folvex/app/logging.h"
+#include "folvex/platform/desktop_theme.h"
+#include "folvex/ui/app.h"
+#include "folvex/ui/portable.h"
+
+namespace folvex {
+namespace {
+
+namespace window = folvex_platform::window;
+constexpr std::string_view target = "folvex";
+
+// The application as the window shell sees it. The per-frame logic and drawing of the full
+// program come later; for now a frame takes the desktop's events and theme readings and draws
+// nothing but the background.
+class FolvexWindow : public window::App {
+public:
+  FolvexWindow(folvex_ui::FolvexApp app, folvex_platform::desktop_theme::DesktopTheme theme)
+      : app_(std::move(app)), theme_(std::move(theme)) {}
+
+  folvex_ui::FolvexApp &app() { return app_; }
+  void set_event_source(apple_events::Drain drain) { event_source_ = std::move(drain); }
+  void set_close_file_for_tests(std::string path) { close_file_ = std::move(path); }
+
+  void logic(window::Frame &frame) override {
+    if (event_source_)
+      for (apple_events::Event &event : event_source_()) {
+        if (auto *open = std::get_if<apple_events::OpenDocuments>(&event))
+          for (const std::string &path : open->paths)
+            app_.open_path(path);
+        else
+          frame.send(window::ViewportCommand::close());
+      }
+    if (auto dark = theme_.take_change())
+      app_.desktop_dark = dark;
+    if (!close_file_.empty()) {
+      std::error_code ec;
+      if (std::filesystem::exists(close_file_, ec))
+        frame.send(window::ViewportCommand::close());
+      else
+        frame.request_redraw_after(std::chrono::milliseconds{50});
+    }
+  }
+
+  void ui(window::Frame &) override {
+    // TODO(theme): the first frame installs fonts and the theme (theme::apply) once the theme
+    // helper lands; the layout's drawing follows with the per-frame drawing.
+  }
+
+  std::array<float, 4> clear_color() const override {
+    return app_.dark ? std::array<float, 4>{0.12f, 0.12f, 0.13f, 1.0f}
+                     : std::array<float, 4>{0.96f, 0.96f, 0.97f, 1.0f};
+  }
+
+  void save(window::Store &store) override { store.set("folvex", app_.persist()); }
+
+private:
+  folvex_ui::FolvexApp app_;
+  folvex_platform::desktop_theme::DesktopTheme theme_;
+  apple_events::Drain event_source_;
+  std::string close_file_; // test seam: the window closes once this file exists
+};
+
+void restore_settings(folvex_ui::FolvexApp &app, window::Store *store,
+                      const std::filesystem::path &store_folder) {
+  if (!store)
+    return;
+  std::optional<std::string> text = store->get("folvex");
+  if (!text)
+    text = store->get("tamberlyne");
+  if (!text)
+    return;
+  // Settings that cannot be read are kept aside before the defaults replace them on saving.
+  if (auto warning = folvex_ui::keep_unreadable_settings(store_folder, *text))
+    logging::warn(target, *warning);
+  app.restore(*text);
+}
+
+void report_renderer(const window::RendererInfo &info) {
+  logging::info(target, fmt::format("renderer: {} ({}; {}; {}; GL_MAX_TEXTURE_SIZE {})", info.name,
+                                    info.vendor, info.renderer, info.version,
+                                    info.max_texture_size));
+}
+
+} // namespace
+
+window::Creator app_creator(Launch launch, CreatedFlag created, apple_events::AppleEvents &events,
+                            std::filesystem::path store_folder, CreatorSeams seams) {
+  return [launch = std::move(launch), created = std::move(created), &events,
+          store_folder = std::move(store_folder),
+          seams = std::move(seams)](window::CreationContext &context)
+             -> std::expected<std::unique_ptr<window::App>, std::string> {
+    *created = true;
+    if (seams.fail_after_created_for_tests)
+      return std::unexpected(std::string("the creator was told to fail"));
+    auto shell = std::make_unique<FolvexWindow>(
+        folvex_ui::FolvexApp::make(), folvex_platform::desktop_theme::DesktopTheme::start());
+    folvex_ui::FolvexApp &app = shell->app();
+    shell->set_close_file_for_tests(seams.close_file_for_tests);
+    app.reopen_last_session = read_quit_default(seams.quit_default_program);
+    restore_settings(app, context.store(), store_folder);
+    app.unified_titlebar = launch.unified_titlebar;
+    app.interface_scale = 1.0f;
+    // The printer lister joins when printing lands.
+    shell->set_event_source(
+        events.connect([waker = context.waker()] { waker.request_redraw(); }));
+    if (launch.control) {
+      std::string error =
+          control_failure(*launch.control, "the automation channel isn't available in this version");
+      logging::error(target, error);
+      return std::unexpected(error);
+    }
+    // Crash recovery stays off until it lands.
+    report_renderer(context.renderer());
+    const folvex_ui::portable::State &portable = folvex_ui::portable::current();
+    if (portable.unwritable)
+      app.notify_fmt("Portable mode is off: {folder} can't be written ({error}). Settings are kept "
+                     "in your user folder instead.",
+                     {{"folder", portable.unwritable->folder.string()},
+                      {"error", portable.unwritable->error}});
+    if (launch.create_images) {
+      app.notify_error("combining images into a PDF isn't available in this version");
+    } else {
+      std::vector<std::filesystem::path> files(launch.files.begin(), launch.files.end());
+      app.reopen_last_files(files);
+      for (const std::filesystem::path &file : files)
+        app.open_path(file);
+    }
+    for (const auto &[key, value] : launch.options)
+      if (auto set = app.set_option(key, value); !set)
+        logging::warn(target, fmt::format("--{} {}: {}", key, value, set.error()));
+    return shell;
+  };
+}
+
+window::Options native_options(bool, const std::filesystem::path &settings_folder) {
+  window::Options options;
+  options.title = "Folvex";
+  options.window_class = "Folvex";
+  options.inner_size = {1440, 920};
+  options.min_inner_size = {820, 520};
+  options.settings_folder = settings_folder;
+  options.warn = [](std::string_view message) { logging::warn("folvex_platform::window", message); };
+  return options;
+}
+
+} // namespace folvex

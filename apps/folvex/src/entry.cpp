@@ -1,0 +1,99 @@
+#include <fmt/format.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "folvex/app/apple_events.h"
+#include "folvex/app/creator.h"
+#include "folvex/app/internal_error.h"
+#include "folvex/app/launch.h"
+#include "folvex/app/logging.h"
+#include "folvex/app/main.h"
+#include "folvex/app/settings_folder.h"
+#include "folvex/ui/portable.h"
+
+namespace folvex {
+namespace {
+
+namespace window = folvex_platform::window;
+constexpr std::string_view target = "folvex";
+
+bool env_flag(const char *name) {
+  const char *value = std::getenv(name);
+  return value && std::string_view(value) == "1";
+}
+
+std::optional<std::filesystem::path> settle_settings_folder() {
+  const folvex_ui::portable::State &portable = folvex_ui::portable::current();
+  if (portable.data_folder) {
+    logging::info("folvex_ui::portable", fmt::format("portable mode: settings are kept in {}",
+                                                     portable.data_folder->string()));
+    return portable.data_folder;
+  }
+  auto folder = user_settings_folder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+  if (folder)
+    move_earlier_folder(*folder);
+  return folder;
+}
+
+} // namespace
+
+int main(const std::vector<std::string> &args) {
+  logging::AppLogger *logger =
+      logging::install(logging::filter_from_environment(std::getenv("FOLVEX_LOG")));
+  install_internal_error_hook();
+
+  auto read = read_command_line(args);
+  if (std::holds_alternative<ShowVersion>(read)) {
+    [[maybe_unused]] auto written = ::write(1, version_line.data(), version_line.size());
+    return 0;
+  }
+  Launch launch = std::get<Launch>(std::move(read));
+
+  std::optional<std::filesystem::path> settings = settle_settings_folder();
+  if (settings && logger)
+    if (auto opened = open_log_file(*logger, *settings); !opened)
+      logging::warn(target, fmt::format("no log file: {}", opened.error()));
+
+  std::error_code ec;
+  make_files_absolute(launch.files, std::filesystem::current_path(ec).string());
+
+  RendererChoice choice = renderer_choice(std::getenv("FOLVEX_RENDERER"));
+  if (choice == RendererChoice::Gpu) {
+    logging::error(target, gpu_missing_message);
+    return 1;
+  }
+  apple_events::AppleEvents events = apple_events::AppleEvents::register_events();
+  CreatedFlag created = std::make_shared<bool>(false);
+  CreatorSeams seams;
+  seams.fail_after_created_for_tests = env_flag("FOLVEX_TEST_CREATOR_FAIL");
+  if (const char *close_file = std::getenv("FOLVEX_TEST_CLOSE_FILE"))
+    seams.close_file_for_tests = close_file;
+  std::filesystem::path store_folder = settings.value_or(std::filesystem::path());
+
+  // Only the modern-GPU renderer can fail to start before the application exists; this build
+  // draws with OpenGL at once, and FOLVEX_TEST_GPU_START_FAIL stands in for that failure.
+  window::Options options = native_options(choice != RendererChoice::OpenGl, store_folder);
+  options.fail_gpu_start_for_tests =
+      choice == RendererChoice::Auto && env_flag("FOLVEX_TEST_GPU_START_FAIL");
+  auto result = window::run("Folvex", std::move(options),
+                            app_creator(launch, created, events, store_folder, seams));
+  if (!result && result.error().kind == window::WindowError::Kind::GpuStart &&
+      choice == RendererChoice::Auto && !*created) {
+    logging::error(target, fmt::format("the GPU renderer did not start ({}); starting with OpenGL "
+                                       "instead. Set FOLVEX_RENDERER=gl to skip the GPU renderer",
+                                       result.error().message()));
+    result = window::run("Folvex", native_options(false, store_folder),
+                         app_creator(launch, created, events, store_folder, seams));
+  }
+  if (!result) {
+    std::string line = fmt::format("folvex: {}\n", result.error().message());
+    [[maybe_unused]] auto written = ::write(2, line.data(), line.size());
+    return 1;
+  }
+  return 0;
+}
+
+} // namespace folvex

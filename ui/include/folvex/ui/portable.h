@@ -1,0 +1,29 @@
+#pragma once
+// Portable mode: settings kept in a "FolvexData" folder beside the executable when a marker
+// file lies there and the folder can be written.
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace folvex_ui::portable {
+
+// A marker was found but its data folder cannot be written.
+struct Unwritable {
+  std::filesystem::path marker;
+  std::filesystem::path folder;
+  std::string error;
+  std::string message() const;  // the warning that resolving logs
+};
+
+struct State {
+  std::optional<std::filesystem::path> data_folder;  // portable mode is on
+  std::optional<Unwritable> unwritable;
+};
+
+// Resolves portable mode for an executable in `exe_folder` (test seam of `current`).
+State resolve(const std::filesystem::path& exe_folder);
+
+// The process-wide state, resolved once from the folder of /proc/self/exe.
+const State& current();
+
+}  // namespace folvex_ui::portable
