@@ -21,22 +21,6 @@ Document corpus(const char *name) {
   return doc ? std::move(*doc) : Document::new_empty();
 }
 
-// pdftotext's text of each page, trimmed.
-std::vector<std::string> page_texts(const fs::path &path) {
-  folvex_testing::require_tool("pdftotext");
-  std::vector<std::string> texts;
-  const auto count = qpdf_pages(path);
-  for (std::size_t page = 1; count && page <= count->size(); ++page) {
-    auto text = run_shell(fmt::format("pdftotext -q -f {0} -l {0} {1} -", page,
-                                      shell_quote(path.string())))
-                    .output;
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
-      text.pop_back();
-    texts.push_back(text);
-  }
-  return texts;
-}
-
 const Dict &dict_at(const Document &doc, ObjRef reference) {
   static const Dict empty;
   const auto object = doc.get(reference.num);

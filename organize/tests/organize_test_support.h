@@ -3,6 +3,7 @@
 // object layer, corpus files, and saving a document whole so that outside tools can read it.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -107,6 +108,22 @@ inline std::vector<int> pdfinfo_rotations(const std::filesystem::path &path, std
       rotations.push_back(rotation);
   }
   return rotations;
+}
+
+// pdftotext's text of each page, trimmed.
+inline std::vector<std::string> page_texts(const std::filesystem::path &path) {
+  folvex_testing::require_tool("pdftotext");
+  std::vector<std::string> texts;
+  const auto count = qpdf_pages(path);
+  for (std::size_t page = 1; count && page <= count->size(); ++page) {
+    auto text = run_shell(fmt::format("pdftotext -q -f {0} -l {0} {1} -", page,
+                                      folvex_testing::shell_quote(path.string())))
+                    .output;
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+      text.pop_back();
+    texts.push_back(text);
+  }
+  return texts;
 }
 
 // The object numbers of a page list.

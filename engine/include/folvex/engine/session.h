@@ -14,11 +14,13 @@
 #include <string_view>
 #include <vector>
 
+#include "folvex/compare/compare.h"
 #include "folvex/cos/bytes.h"
 #include "folvex/engine/dates.h"
 #include "folvex/engine/document.h"
 #include "folvex/engine/edit.h"
 #include "folvex/engine/neighbours.h"
+#include "folvex/engine/new_documents.h"
 #include "folvex/engine/scope.h"
 #include "folvex/render/inspect.h"
 
@@ -109,6 +111,18 @@ struct Session {
   // Opens the file as it was at the end of the given revision (counted from 1) as a new
   // document; failures are the text to show.
   std::expected<DocId, std::string> open_revision(DocId id, std::size_t revision);
+  // New files from open documents, which stay unchanged.
+  std::expected<std::vector<SplitPart>, EditError>
+  split(DocId id, const folvex_organize::import::SplitRule &rule);
+  std::expected<std::vector<SplitPart>, EditError> split_by_size(DocId id, std::uint64_t limit);
+  std::expected<folvex_cos::bytes::SharedBuffer, EditError>
+  extract(DocId id, std::span<const std::size_t> pages);
+  // Parts with equal keys come from one file, opened once; passwords go with parts by position.
+  static std::expected<folvex_cos::bytes::SharedBuffer, EditError>
+  combine_grouped(std::span<const CombinePart> parts, std::span<const std::uint64_t> keys,
+                  std::span<const std::string> passwords);
+  // The word-level comparison of two open documents.
+  std::expected<folvex_compare::Comparison, EditError> compare(DocId old_id, DocId new_id) const;
   // The pages of a file about to be inserted.
   static std::expected<std::size_t, EditError>
   page_count_of(std::string_view name, const folvex_cos::bytes::SharedBuffer &bytes);
