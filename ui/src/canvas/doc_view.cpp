@@ -143,6 +143,5 @@ void DocView::document_changed(const folvex_render::inspect::DocInfo& summary) {
 
 void DocView::rerun_find() { ++find_runs; }
 
-void DocView::invalidate_content() { ++content_generation; }
 
 }  // namespace folvex_ui::canvas

@@ -6,6 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <map>
+#include <memory>
+#include <set>
+#include <tuple>
 #include <optional>
 #include <span>
 #include <string>
@@ -15,9 +19,13 @@
 
 #include "folvex/engine/document.h"
 #include "folvex/ui/canvas/page_xform.h"
+#include "folvex/ui/canvas/render_seam.h"
 
 namespace folvex_render::inspect {
 struct DestView;
+}
+namespace folvex_render::text {
+struct PageText;
 }
 
 namespace folvex_ui::canvas {
@@ -94,6 +102,38 @@ struct ClickMods {
 
 constexpr std::size_t max_back_entries = 200;
 
+// Texture keys: the render scale × 65536 for page images and tiles; the high bits mark the
+// other kinds.
+constexpr std::uint64_t print_key_bit = 0x1000000000000000;
+constexpr std::uint64_t grid_key = 0x2000000000000000;
+constexpr std::uint64_t thumb_key_bit = 0x8000000000000000;
+constexpr std::uint64_t stale_key = 0xFFFFFFFFFFFFFFFF;  // kept on screen until replaced
+
+constexpr std::uint64_t page_budget = 134'217'728;
+constexpr std::uint64_t tile_budget = 134'217'728;
+constexpr std::uint64_t thumb_budget = 25'165'824;
+constexpr std::size_t max_kept_pages = 24;
+constexpr std::size_t max_thumb_demand = 256;
+constexpr std::uint32_t tile_grid = 1024;
+
+// A cached image and the key it was rendered for.
+struct PageTex {
+  TextureHandle tex;
+  std::uint64_t key = 0;
+};
+
+// page, key, column, row
+using TileId = std::tuple<std::size_t, std::uint64_t, std::uint32_t, std::uint32_t>;
+
+struct RasterMemory {
+  std::uint64_t thumbnail_count = 0, thumbnail_bytes = 0, page_count = 0, page_bytes = 0,
+                tile_count = 0, tile_bytes = 0, thumbnail_demand = 0, pending_requests = 0;
+  bool operator==(const RasterMemory&) const = default;
+};
+
+// Bytes of an RGBA texture, saturating.
+std::uint64_t texture_bytes(std::uint64_t width, std::uint64_t height);
+
 struct DocView {
   folvex_engine::DocId doc;
   std::size_t page_count = 0;
@@ -142,6 +182,22 @@ struct DocView {
   double wheel_last_delta = -std::numeric_limits<double>::infinity();
   double wheel_end = 0;
 
+  // Render and texture caches.
+  std::map<std::size_t, PageTex> page_tex;
+  std::map<std::size_t, std::string> render_errors;
+  std::map<std::size_t, double> first_seen;
+  std::map<std::size_t, PageTex> thumbs;
+  std::map<std::size_t, bool> thumb_demand;  // true: on screen now
+  std::vector<folvex_render::raster::RenderRequest> frame_requests;
+  std::set<std::size_t> visible_pages;
+  std::set<std::size_t> stale_thumbs;
+  std::map<std::size_t, PageTex> print_tex;
+  std::map<TileId, TextureHandle> tile_tex;
+  std::map<std::size_t, std::shared_ptr<const folvex_render::text::PageText>> page_texts;
+  std::set<std::size_t> text_failed;
+  std::vector<folvex_render::raster::RenderRequest> sent_requests;
+  std::map<std::size_t, std::pair<std::uint32_t, TextureHandle>> grid_tex;
+
   // The shell's own view state.
   std::optional<std::pair<std::size_t, std::size_t>> selected_comment;  // page, index (0-based)
   bool find_open = false;
@@ -183,7 +239,28 @@ struct DocView {
   // After the document was replaced or restructured.
   void document_changed(const folvex_render::inspect::DocInfo& summary);
   void rerun_find();
+  // Every page may look different: cached images go stale, tiles, texts and errors go.
   void invalidate_content();
+  // One page changed: its image goes stale, its tiles, text and error go.
+  void page_changed(std::size_t page);
+
+  // Turns this frame's wanted renders into the list for the pool within the budgets and hands
+  // it over when it changed. `pages` are the summary's page records.
+  void prepare_render_queue(RenderSource& pool,
+                            const std::vector<folvex_render::inspect::PageInfo>& pages,
+                            float pixels_per_point);
+  // Appends the thumbnails of this frame's demand to the list and drops the others.
+  void thumbnail_requests(const std::vector<folvex_render::inspect::PageInfo>& pages,
+                          float pixels_per_point,
+                          std::vector<folvex_render::raster::RenderRequest>& out);
+  // Takes finished renders and makes textures of them, within the per-frame limits.
+  void receive(TextureMaker& textures, RenderSource& pool);
+  void need_thumbnail(std::size_t page, bool visible);
+  void queue_print_previews(const std::vector<std::pair<std::size_t, float>>& wanted);
+  // The view of an inactive tab gives up its textures and its pool's queue.
+  void give_up_render(RenderSource& pool);
+  std::vector<std::pair<std::size_t, std::string>> page_errors() const;
+  RasterMemory raster_memory() const;
 };
 
 }  // namespace folvex_ui::canvas
