@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "canvas_test_support.h"
 #include "folvex/render/inspect.h"
 #include "folvex/render/text.h"
 #include "folvex/ui/canvas/doc_view.h"
@@ -40,32 +41,7 @@ struct FakePool final : RenderSource {
   bool is_inline() const override { return inline_mode; }
 };
 
-struct FakeTextures final : TextureMaker {
-  std::vector<std::string> made;
-  int redraws = 0;
-  TextureHandle make(std::string name, std::uint32_t w, std::uint32_t h,
-                     std::span<const std::uint32_t>) override {
-    made.push_back(name);
-    auto t = std::make_shared<Texture>();
-    t->name = std::move(name);
-    t->width = w;
-    t->height = h;
-    return t;
-  }
-  void request_redraw(std::chrono::nanoseconds) override { ++redraws; }
-};
 
-DocInfo letter_pages(std::size_t n) {
-  DocInfo info;
-  for (std::size_t i = 0; i < n; ++i) {
-    PageInfo p;
-    p.bounds = {0, 0, 612, 792};
-    p.view_width = 612;
-    p.view_height = 792;
-    info.pages.push_back(p);
-  }
-  return info;
-}
 
 constexpr float scale96 = 4.0f / 3.0f;
 const std::uint64_t key96 = static_cast<std::uint64_t>(std::llround(scale96 * 65536.0));
@@ -88,7 +64,7 @@ struct Fixture {
   DocInfo info = letter_pages(40);
   DocView view = DocView::make({}, info, ViewDefaults{});
   FakePool pool;
-  FakeTextures textures;
+  RecordingTextures textures;
   void frame(float ppp = 1.0f) {
     view.prepare_render_queue(pool, info.pages, ppp);
     view.receive(textures, pool);
@@ -137,7 +113,7 @@ TEST(CanvasQueue, FreshTexturesAreNotAskedForAgainAndStaleOnesStayOnScreen) {
   EXPECT_EQ(f.view.page_tex[0].key, key96);
   EXPECT_EQ(f.textures.made, (std::vector<std::string>{"page-DocId(0)-0"}));
   EXPECT_FALSE(f.view.first_seen.contains(0));
-  EXPECT_GE(f.textures.redraws, 1);
+  EXPECT_FALSE(f.textures.redraws.empty());
 
   f.view.frame_requests = {page_request(0)};
   f.view.prepare_render_queue(f.pool, f.info.pages, 1.0f);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "canvas_test_support.h"
 #include "folvex/render/inspect.h"
 #include "folvex/ui/canvas/doc_view.h"
 
@@ -26,18 +27,6 @@ using folvex_ui::canvas::ScrollRequest;
 using folvex_ui::canvas::ViewDefaults;
 using folvex_ui::canvas::WheelPhase;
 
-DocInfo letter_pages(std::size_t n) {
-  DocInfo info;
-  for (std::size_t i = 0; i < n; ++i) {
-    PageInfo p;
-    p.label = std::to_string(i + 1);
-    p.bounds = {0, 0, 612, 792};
-    p.view_width = 612;
-    p.view_height = 792;
-    info.pages.push_back(p);
-  }
-  return info;
-}
 
 DocView view_of(std::size_t pages, ViewDefaults defaults = {}) {
   return DocView::make({}, letter_pages(pages), defaults);
