@@ -726,6 +726,8 @@ Retiring RenderPool::retire() && {
   return Retiring(std::move(handles));
 }
 
+bool RenderPool::is_inline() const { return inner_ && inner_->inline_renderer.has_value(); }
+
 std::size_t RenderPool::threads() const {
   if (!inner_) return 0;
   std::lock_guard guard(inner_->threads_lock);

@@ -315,7 +315,7 @@ Result FolvexApp::set_option(std::string_view key, std::string_view value) {
       if (value == "on" && view->layout != canvas::PageLayout::TwoUp) {
         return std::unexpected("switch to two-page view first to show the cover page");
       }
-      view->cover = value == "on";
+      view->cover_page = value == "on";
     } else if (key == "rotate") {
       const auto n = parse_whole(value);
       if (!n || *n % 90 != 0) return std::unexpected("rotate: 0, 90, 180 or 270");
@@ -325,7 +325,7 @@ Result FolvexApp::set_option(std::string_view key, std::string_view value) {
     } else if (key == "organize") {
       view->organize = value != "off";
     } else if (key == "notice") {
-      view->notice_hidden = value == "off";
+      view->notice_dismissed = value == "off";
     } else if (key == "comment") {
       const auto colon = value.find(':');
       if (colon == std::string_view::npos) return std::unexpected("comment: PAGE:INDEX");

@@ -200,7 +200,8 @@ TEST(Options, ViewKeys) {
          EXPECT_EQ(a.active()->find_runs, 1u);
        }},
       {"select", "1, 3,5", {}, [](FolvexApp& a) {
-         EXPECT_EQ(a.active()->selected_pages, (std::vector<std::size_t>{0, 2, 4}));
+         // The document is shorter than five pages: the page past its end is dropped.
+         EXPECT_EQ(a.active()->selected_pages, (std::vector<std::size_t>{0, 2}));
        }},
       {"select", "1,,3", "select: comma-separated page numbers"},
       {"select", "1,", "select: comma-separated page numbers"},
@@ -210,14 +211,14 @@ TEST(Options, ViewKeys) {
       {"layout", "grid", "layout must be continuous, single or two-up"},
       {"cover", "on", "switch to two-page view first to show the cover page"},
       {"cover", "On", "cover must be on or off"},
-      {"cover", "off", {}, [](FolvexApp& a) { EXPECT_FALSE(a.active()->cover); }},
+      {"cover", "off", {}, [](FolvexApp& a) { EXPECT_FALSE(a.active()->cover_page); }},
       {"rotate", "450", {}, [](FolvexApp& a) { EXPECT_EQ(a.active()->rotation, 90); }},
       {"rotate", "45", "rotate: 0, 90, 180 or 270"},
       {"rotate", "-90", "rotate: 0, 90, 180 or 270"},
       {"fields", "off", {}, [](FolvexApp& a) { EXPECT_FALSE(a.active()->highlight_fields); }},
       {"fields", "yes", {}, [](FolvexApp& a) { EXPECT_TRUE(a.active()->highlight_fields); }},
       {"organize", "1", {}, [](FolvexApp& a) { EXPECT_TRUE(a.active()->organize); }},
-      {"notice", "off", {}, [](FolvexApp& a) { EXPECT_TRUE(a.active()->notice_hidden); }},
+      {"notice", "off", {}, [](FolvexApp& a) { EXPECT_TRUE(a.active()->notice_dismissed); }},
       {"comment", " 2 : 3", {}, [](FolvexApp& a) {
          EXPECT_EQ(a.active()->selected_comment, (std::pair<std::size_t, std::size_t>{1, 2}));
        }},
@@ -240,7 +241,7 @@ TEST(Options, ViewKeys) {
   auto app = with_document();
   ASSERT_TRUE(app.set_option("layout", "two-up"));
   ASSERT_TRUE(app.set_option("cover", "on"));
-  EXPECT_TRUE(app.active()->cover);
+  EXPECT_TRUE(app.active()->cover_page);
 }
 
 TEST(Options, ViewKeysNeedTheActiveTab) {

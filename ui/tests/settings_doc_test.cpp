@@ -63,7 +63,7 @@ TEST(SettingsDoc, AFreshStateWritesAll33KeysInByteOrder) {
 
 TEST(SettingsDoc, WrittenFormsOfZoomsAndIds) {
   auto app = FolvexApp::make();
-  app.view_defaults.zoom_kind = folvex_ui::canvas::ViewDefaults::ZoomKind::Factor;
+  app.view_defaults.fit = folvex_ui::canvas::Fit::None;
   app.view_defaults.zoom = 1.2345f;
   app.combine_zoom = INFINITY;
   app.ui_scale = NAN;

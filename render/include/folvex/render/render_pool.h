@@ -156,6 +156,8 @@ class RenderPool {
   RenderPool without_replacements() &&;
   Retiring retire() &&;
   std::size_t threads() const;
+  // Renders on the caller's thread inside try_recv (no workers were started).
+  bool is_inline() const;
 
   // Test seam: the overrun limit (20 s).
   void set_time_limit_for_testing(std::chrono::nanoseconds limit);

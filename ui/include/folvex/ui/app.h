@@ -163,6 +163,11 @@ class FolvexApp {
   // control characters and a leading "-".
   std::expected<void, std::string> open_url(std::string_view address);
 
+  // --- Page canvas -------------------------------------------------------------------------------
+  // End of a frame: inactive tabs give up their textures and queued renders; the active tab's
+  // wanted renders go to its document's pool and finished ones become textures.
+  void finish_render_frame(canvas::TextureMaker& textures, float pixels_per_point);
+
   // --- Settings document -------------------------------------------------------------------------
   std::string persist() const;
   void restore(std::string_view text);

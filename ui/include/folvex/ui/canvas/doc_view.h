@@ -1,16 +1,32 @@
 #pragma once
-// The view state of one document tab as the shell sets it: page, zoom and fit, layout, cover,
-// rotation, highlighting, organiser, notice, find bar, selected comment and page selection. The
-// drawing of the page canvas reads these fields.
+// The view state of one document tab: where the reader is (page, zoom and fit, layout, view
+// rotation), what a later step of the frame must carry out (scroll targets), the page history,
+// the page selection and the wheel state of the single-page layout. The document area reads and
+// writes it every frame; the shell, the shortcuts and the panels call its operations.
 #include <cstddef>
 #include <cstdint>
+#include <limits>
+#include <map>
+#include <memory>
+#include <set>
+#include <tuple>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "folvex/engine/document.h"
+#include "folvex/ui/canvas/page_xform.h"
+#include "folvex/ui/canvas/render_seam.h"
+
+namespace folvex_render::inspect {
+struct DestView;
+}
+namespace folvex_render::text {
+struct PageText;
+}
 
 namespace folvex_ui::canvas {
 
@@ -21,21 +37,23 @@ enum class PageLayout : std::uint8_t { Continuous, TwoUp, Single };
 // "continuous", "two-up" or "single", white space at both ends trimmed, ASCII letters in any
 // case; none otherwise.
 std::optional<PageLayout> try_parse_layout(std::string_view text);
+// The name in settings and commands.
 std::string_view layout_name(PageLayout layout);
+std::string_view debug_name(PageLayout layout);
+std::string_view debug_name(Fit fit);
 
 // The defaults given to newly opened documents.
 struct ViewDefaults {
-  // Fit width, fit page, or a zoom factor.
-  enum class ZoomKind : std::uint8_t { FitWidth, FitPage, Factor };
-  ZoomKind zoom_kind = ZoomKind::FitWidth;
-  float zoom = 1.0f;  // the factor of ZoomKind::Factor
+  float zoom = 1.0f;  // meaningful with Fit::None
+  Fit fit = Fit::Width;
   PageLayout layout = PageLayout::Continuous;
   bool highlight_fields = false;
 
   // "fit-page" or "fit-width" (any case), or a percentage from 8 to 6400 with one optional
   // trailing "%"; white space trimmed. Layout and highlighting are carried over.
   static std::optional<ViewDefaults> with_zoom(const ViewDefaults& current, std::string_view text);
-  // "fit-width", "fit-page", or the factor times 100 rounded, followed by "%".
+  // "fit-width" (also for the height fit), "fit-page", or the zoom times 100 rounded half away
+  // from zero, followed by "%".
   static std::string zoom_name(const ViewDefaults& defaults);
 
   bool operator==(const ViewDefaults&) const = default;
@@ -44,42 +62,205 @@ struct ViewDefaults {
 // The zoom a view accepts, as a factor.
 constexpr float min_zoom = 0.08f;
 constexpr float max_zoom = 64.0f;
+// Interface points per PDF point at zoom 1.
+constexpr float points_per_pdf_point = 4.0f / 3.0f;
+
+// Scroll so that a fraction of the page's height comes to the top of the canvas.
+struct ScrollRequest {
+  std::size_t page = 0;
+  float fraction = 0;
+  bool operator==(const ScrollRequest&) const = default;
+};
+
+// After a zoom, put a point of the page (fractions of its screen rectangle) at an offset from the
+// canvas's top-left corner.
+struct ZoomAnchor {
+  std::size_t page = 0;
+  Vec2 fraction;
+  Vec2 offset;
+  bool operator==(const ZoomAnchor&) const = default;
+};
+
+// Put a destination point (fractions of the displayed page; an axis without one is not
+// scrolled) at an offset from the canvas's top-left corner.
+struct DestTarget {
+  std::optional<float> fx, fy;
+  std::size_t page = 0;
+  Vec2 offset;
+  bool operator==(const DestTarget&) const = default;
+};
+
+enum class WheelPhase : std::uint8_t { Start, Move, End, Cancel };
+enum class WheelDir : std::uint8_t { None, Backward, Forward };
+// Idle also stands for a device that reports no gesture phases.
+enum class WheelState : std::uint8_t { Idle, Gesture, Momentum };
+
+struct ClickMods {
+  bool shift = false;    // extend a range
+  bool command = false;  // toggle one page
+};
+
+constexpr std::size_t max_back_entries = 200;
+
+// Texture keys: the render scale × 65536 for page images and tiles; the high bits mark the
+// other kinds.
+constexpr std::uint64_t print_key_bit = 0x1000000000000000;
+constexpr std::uint64_t grid_key = 0x2000000000000000;
+constexpr std::uint64_t thumb_key_bit = 0x8000000000000000;
+constexpr std::uint64_t stale_key = 0xFFFFFFFFFFFFFFFF;  // kept on screen until replaced
+
+constexpr std::uint64_t page_budget = 134'217'728;
+constexpr std::uint64_t tile_budget = 134'217'728;
+constexpr std::uint64_t thumb_budget = 25'165'824;
+constexpr std::size_t max_kept_pages = 24;
+constexpr std::size_t max_thumb_demand = 256;
+constexpr std::uint32_t tile_grid = 1024;
+
+// A cached image and the key it was rendered for.
+struct PageTex {
+  TextureHandle tex;
+  std::uint64_t key = 0;
+};
+
+// page, key, column, row
+using TileId = std::tuple<std::size_t, std::uint64_t, std::uint32_t, std::uint32_t>;
+
+struct RasterMemory {
+  std::uint64_t thumbnail_count = 0, thumbnail_bytes = 0, page_count = 0, page_bytes = 0,
+                tile_count = 0, tile_bytes = 0, thumbnail_demand = 0, pending_requests = 0;
+  bool operator==(const RasterMemory&) const = default;
+};
+
+// Bytes of an RGBA texture, saturating.
+std::uint64_t texture_bytes(std::uint64_t width, std::uint64_t height);
 
 struct DocView {
   folvex_engine::DocId doc;
   std::size_t page_count = 0;
-  std::size_t page = 0;  // the current page, 0-based
-  std::vector<std::size_t> history;  // pages left by go_to_page, oldest first
+  std::vector<float> page_heights;  // displayed heights in points, page rotation applied
+  std::size_t page = 0;             // the current page, 0-based
+  std::string page_field = "1";     // the page box text: page + 1
+
   float zoom = 1.0f;
   Fit fit = Fit::Width;
   PageLayout layout = PageLayout::Continuous;
-  bool cover = false;          // the first page alone in the two-up layout
-  std::uint16_t rotation = 0;  // 0, 90, 180, 270
+  bool cover_page = false;     // the first page alone in the two-up layout
+  std::uint16_t rotation = 0;  // 0, 90, 180, 270, added to each page's own rotation
   bool highlight_fields = false;
-  bool organize = false;       // the page organiser is shown
-  bool notice_hidden = false;
-  float grid_zoom = 1.0f;      // the organiser's thumbnail factor
+  bool notice_dismissed = false;
+  bool organize = false;  // the page organiser is shown
+  float grid_zoom = 1.0f;  // the organiser's thumbnail factor
+  std::optional<float> pending_grid_zoom;
+
+  // Geometry of the latest frame.
+  Rect canvas_rect{std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(),
+                   -std::numeric_limits<float>::infinity(),
+                   -std::numeric_limits<float>::infinity()};
+  Vec2 canvas_size{800.0f, 600.0f};
+  std::vector<std::pair<std::size_t, Rect>> page_rects;       // drawn pages, in drawing order
+  std::vector<std::pair<std::size_t, PageXform>> page_xforms;
+
+  // One-shot scroll targets, consumed by the document area.
+  std::optional<ScrollRequest> scroll_request;
+  std::optional<ZoomAnchor> zoom_anchor;
+  std::optional<DestTarget> dest_target;
+  float scroll_delta = 0;   // pending vertical scroll in points, positive downwards
+  double precise_until = 0;  // deadline of precise scrolling
+  bool first_frame = true;
+
+  std::vector<std::size_t> back;     // pages left by go_to_page, oldest first
+  std::vector<std::size_t> forward;  // pages left by stepping back
+
+  std::vector<std::size_t> selected_pages;  // ascending, no duplicates
+  std::optional<std::size_t> select_anchor;
+
+  float wheel_sum = 0;
+  WheelDir wheel_dir = WheelDir::None;
+  WheelState wheel_phase = WheelState::Idle;
+  bool wheel_armed = false;
+  double wheel_last = -std::numeric_limits<double>::infinity();
+  double wheel_last_delta = -std::numeric_limits<double>::infinity();
+  double wheel_end = 0;
+
+  // Render and texture caches.
+  std::map<std::size_t, PageTex> page_tex;
+  std::map<std::size_t, std::string> render_errors;
+  std::map<std::size_t, double> first_seen;
+  std::map<std::size_t, PageTex> thumbs;
+  std::map<std::size_t, bool> thumb_demand;  // true: on screen now
+  std::vector<folvex_render::raster::RenderRequest> frame_requests;
+  std::set<std::size_t> visible_pages;
+  std::set<std::size_t> stale_thumbs;
+  std::map<std::size_t, PageTex> print_tex;
+  std::map<TileId, TextureHandle> tile_tex;
+  std::map<std::size_t, std::shared_ptr<const folvex_render::text::PageText>> page_texts;
+  std::set<std::size_t> text_failed;
+  std::vector<folvex_render::raster::RenderRequest> sent_requests;
+  std::map<std::size_t, std::pair<std::uint32_t, TextureHandle>> grid_tex;
+
+  // The shell's own view state.
   std::optional<std::pair<std::size_t, std::size_t>> selected_comment;  // page, index (0-based)
   bool find_open = false;
   std::string find_query;
   std::uint64_t find_runs = 0;  // searches started; the canvas runs the newest
-  std::vector<std::size_t> selected_pages;
   std::optional<std::size_t> drop_at;  // where files hovering over the organiser would go
   std::uint64_t content_generation = 0;  // raised when the rendered pages must be drawn again
-  std::optional<std::pair<float, float>> zoom_anchor;  // the screen point of the last zoom
 
-  // A new tab on the first page with the default zoom and layout.
+  // A new tab on the first page with the default zoom, fit and layout.
   static DocView make(folvex_engine::DocId id, const folvex_render::inspect::DocInfo& info,
                       const ViewDefaults& defaults);
 
-  // Shows the page, clamped to the last one, and records the move.
+  // Makes a page current (clamped to the last one) and scrolls to its top, recording the page
+  // left in the history.
   void go_to_page(std::size_t page);
-  void select_pages(std::vector<std::size_t> pages);
-  void rerun_find();
-  void invalidate_content();
-  // Sets the zoom keeping the anchor fixed; set_zoom keeps the centre of the view fixed.
-  void zoom_at(float factor, std::pair<float, float> anchor);
+  // Next or previous page, or pair of pages in the two-up layout.
+  void step_page(bool forward);
+  // One step back or forward through the history; false when there was none.
+  bool view_history(bool forward);
+  // A page label (first) or a one-based page number typed into the page box.
+  bool go_to_typed(std::string_view text, std::span<const std::string> labels);
+  // Shows a destination of page `page`.
+  void go_to_dest(std::size_t page, const folvex_render::inspect::DestView& dest,
+                  const std::vector<folvex_render::inspect::PageInfo>& pages);
+
+  // Sets the zoom keeping the page point under `point` where it is.
+  void zoom_at(float factor, Vec2 point);
+  // zoom_at with the centre of the canvas.
   void set_zoom(float factor);
+  // Zooms so that a screen rectangle fills the canvas.
+  void zoom_to_rect(Rect rect);
+
+  // One vertical wheel event in the single-page layout; true when the current page changed.
+  bool single_page_wheel(bool lines, WheelPhase phase, bool allowed, float delta, double time);
+
+  void select_pages(std::vector<std::size_t> pages);
+  void click_page(std::size_t page, ClickMods mods, bool seed_current);
+
+  // After the document was replaced or restructured.
+  void document_changed(const folvex_render::inspect::DocInfo& summary);
+  void rerun_find();
+  // Every page may look different: cached images go stale, tiles, texts and errors go.
+  void invalidate_content();
+  // One page changed: its image goes stale, its tiles, text and error go.
+  void page_changed(std::size_t page);
+
+  // Turns this frame's wanted renders into the list for the pool within the budgets and hands
+  // it over when it changed. `pages` are the summary's page records.
+  void prepare_render_queue(RenderSource& pool,
+                            const std::vector<folvex_render::inspect::PageInfo>& pages,
+                            float pixels_per_point);
+  // Appends the thumbnails of this frame's demand to the list and drops the others.
+  void thumbnail_requests(const std::vector<folvex_render::inspect::PageInfo>& pages,
+                          float pixels_per_point,
+                          std::vector<folvex_render::raster::RenderRequest>& out);
+  // Takes finished renders and makes textures of them, within the per-frame limits.
+  void receive(TextureMaker& textures, RenderSource& pool);
+  void need_thumbnail(std::size_t page, bool visible);
+  void queue_print_previews(const std::vector<std::pair<std::size_t, float>>& wanted);
+  // The view of an inactive tab gives up its textures and its pool's queue.
+  void give_up_render(RenderSource& pool);
+  std::vector<std::pair<std::size_t, std::string>> page_errors() const;
+  RasterMemory raster_memory() const;
 };
 
 }  // namespace folvex_ui::canvas

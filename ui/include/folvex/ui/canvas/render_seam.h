@@ -1,0 +1,59 @@
+#pragma once
+// What the view's render caches need of the outside: a source of renders (the document's render
+// pool) and a maker of textures (the GUI toolkit). Tests put fakes in their place.
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "folvex/render/raster.h"
+
+namespace folvex_render::raster {
+class RenderPool;
+}
+
+namespace folvex_ui::canvas {
+
+// A texture held by the GUI toolkit; freed when the last handle goes.
+class Texture {
+ public:
+  virtual ~Texture() = default;
+  std::string name;
+  std::uint32_t width = 0, height = 0;
+};
+using TextureHandle = std::shared_ptr<const Texture>;
+
+class TextureMaker {
+ public:
+  virtual ~TextureMaker() = default;
+  // Loads premultiplied RGBA pixels (width × height values) under a name.
+  virtual TextureHandle make(std::string name, std::uint32_t width, std::uint32_t height,
+                             std::span<const std::uint32_t> pixels) = 0;
+  // Another frame as soon as possible (zero) or after a delay.
+  virtual void request_redraw(std::chrono::nanoseconds after) = 0;
+};
+
+class RenderSource {
+ public:
+  virtual ~RenderSource() = default;
+  virtual void set_queue(const std::vector<folvex_render::raster::RenderRequest>& requests) = 0;
+  virtual std::optional<folvex_render::raster::RenderedPage> try_recv() = 0;
+  virtual bool is_inline() const = 0;
+};
+
+// The document's render pool as a source of renders.
+class PoolSource final : public RenderSource {
+ public:
+  explicit PoolSource(folvex_render::raster::RenderPool& pool) : pool_(pool) {}
+  void set_queue(const std::vector<folvex_render::raster::RenderRequest>& requests) override;
+  std::optional<folvex_render::raster::RenderedPage> try_recv() override;
+  bool is_inline() const override;
+
+ private:
+  folvex_render::raster::RenderPool& pool_;
+};
+
+}  // namespace folvex_ui::canvas

@@ -1,0 +1,147 @@
+// Creating a view, its defaults and layout names, and the page selection.
+#include "folvex/ui/canvas/doc_view.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "../text_util.h"
+
+namespace folvex_ui::canvas {
+
+std::optional<PageLayout> try_parse_layout(std::string_view text) {
+  const auto t = text::trim(text);
+  if (text::equals_ascii_nocase(t, "continuous")) return PageLayout::Continuous;
+  if (text::equals_ascii_nocase(t, "single")) return PageLayout::Single;
+  if (text::equals_ascii_nocase(t, "two-up")) return PageLayout::TwoUp;
+  return std::nullopt;
+}
+
+std::string_view layout_name(PageLayout layout) {
+  switch (layout) {
+    case PageLayout::Continuous: return "continuous";
+    case PageLayout::TwoUp: return "two-up";
+    case PageLayout::Single: return "single";
+  }
+  return "continuous";
+}
+
+std::string_view debug_name(PageLayout layout) {
+  switch (layout) {
+    case PageLayout::Continuous: return "Continuous";
+    case PageLayout::TwoUp: return "TwoUp";
+    case PageLayout::Single: return "Single";
+  }
+  return "Continuous";
+}
+
+std::string_view debug_name(Fit fit) {
+  switch (fit) {
+    case Fit::Width: return "Width";
+    case Fit::Page: return "Page";
+    case Fit::Height: return "Height";
+    case Fit::None: return "None";
+  }
+  return "None";
+}
+
+std::optional<ViewDefaults> ViewDefaults::with_zoom(const ViewDefaults& current,
+                                                    std::string_view text) {
+  auto t = text::trim(text);
+  ViewDefaults out = current;
+  if (text::equals_ascii_nocase(t, "fit-page")) {
+    out.fit = Fit::Page;
+    return out;
+  }
+  if (text::equals_ascii_nocase(t, "fit-width")) {
+    out.fit = Fit::Width;
+    return out;
+  }
+  if (t.ends_with('%')) t.remove_suffix(1);
+  t = text::trim(t);
+  if (t.starts_with('+') && t.size() > 1 && t[1] != '-' && t[1] != '+') t.remove_prefix(1);
+  float value = 0;
+  const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
+  if (t.empty() || ec != std::errc{} || end != t.data() + t.size()) return std::nullopt;
+  if (!std::isfinite(value) || value < 8.0f || value > 6400.0f) return std::nullopt;
+  out.fit = Fit::None;
+  out.zoom = value / 100.0f;
+  return out;
+}
+
+std::string ViewDefaults::zoom_name(const ViewDefaults& defaults) {
+  switch (defaults.fit) {
+    case Fit::Width:
+    case Fit::Height: return "fit-width";
+    case Fit::Page: return "fit-page";
+    case Fit::None: break;
+  }
+  // std::round rounds halves away from zero, so 12.5 gives 13.
+  return fmt::format("{}%", static_cast<long long>(std::round(double{defaults.zoom} * 100.0)));
+}
+
+DocView DocView::make(folvex_engine::DocId id, const folvex_render::inspect::DocInfo& info,
+                      const ViewDefaults& defaults) {
+  DocView view;
+  view.doc = id;
+  view.page_count = info.pages.size();
+  view.page_heights.reserve(info.pages.size());
+  for (const auto& p : info.pages) view.page_heights.push_back(p.view_height);
+  view.zoom = defaults.zoom;
+  view.fit = defaults.fit;
+  view.layout = defaults.layout;
+  view.highlight_fields = defaults.highlight_fields;
+  return view;
+}
+
+void DocView::select_pages(std::vector<std::size_t> pages) {
+  std::erase_if(pages, [&](std::size_t p) { return p >= page_count; });
+  std::ranges::sort(pages);
+  pages.erase(std::unique(pages.begin(), pages.end()), pages.end());
+  selected_pages = std::move(pages);
+  if (!selected_pages.empty()) page = selected_pages.front();
+}
+
+void DocView::click_page(std::size_t p, ClickMods mods, bool seed_current) {
+  if (p >= page_count) return;
+  if (mods.shift) {
+    const std::size_t a = select_anchor.value_or(page);
+    selected_pages.clear();
+    for (std::size_t i = std::min(a, p); i <= std::max(a, p); ++i) selected_pages.push_back(i);
+    return;
+  }
+  if (mods.command) {
+    if (seed_current && selected_pages.empty() && p != page) selected_pages.push_back(page);
+    const auto at = std::ranges::lower_bound(selected_pages, p);
+    if (at != selected_pages.end() && *at == p) {
+      selected_pages.erase(at);
+    } else {
+      selected_pages.insert(at, p);
+    }
+    select_anchor = p;
+    return;
+  }
+  selected_pages = {p};
+  select_anchor = p;
+}
+
+void DocView::document_changed(const folvex_render::inspect::DocInfo& summary) {
+  invalidate_content();
+  page_count = summary.pages.size();
+  page_heights.clear();
+  for (const auto& p : summary.pages) page_heights.push_back(p.view_height);
+  page = page_count == 0 ? 0 : std::min(page, page_count - 1);
+  page_field = fmt::format("{}", page + 1);
+  std::erase_if(selected_pages, [&](std::size_t p) { return p >= page_count; });
+  if (select_anchor && *select_anchor >= page_count) select_anchor.reset();
+  scroll_request.reset();
+  zoom_anchor.reset();
+  dest_target.reset();
+}
+
+void DocView::rerun_find() { ++find_runs; }
+
+
+}  // namespace folvex_ui::canvas

@@ -1,0 +1,27 @@
+// The end-of-frame exchange between every document tab and its document's render pool.
+#include <chrono>
+
+#include "folvex/ui/app.h"
+
+namespace folvex_ui {
+
+void FolvexApp::finish_render_frame(canvas::TextureMaker& textures, float pixels_per_point) {
+  // The combine tab's thumbnails would be served here first; that tab has none yet.
+  for (std::size_t i = 0; i < views.size(); ++i) {
+    if (active_view && *active_view == i) continue;
+    auto* doc = session.find(views[i].doc);
+    if (!doc) continue;
+    canvas::PoolSource pool(doc->pool);
+    views[i].give_up_render(pool);
+  }
+  if (!active_view || *active_view >= views.size()) return;
+  auto& view = views[*active_view];
+  auto* doc = session.find(view.doc);
+  if (!doc) return;
+  canvas::PoolSource pool(doc->pool);
+  view.prepare_render_queue(pool, doc->info.pages, pixels_per_point);
+  view.receive(textures, pool);
+  if (!view.sent_requests.empty()) textures.request_redraw(std::chrono::milliseconds(30));
+}
+
+}  // namespace folvex_ui
