@@ -74,9 +74,32 @@ bool has_security(const folvex_cos::document::Document &doc) {
   return static_cast<bool>(doc.security_changed ? doc.new_security : doc.security);
 }
 
+// The display bytes after a change from `previous`: the earlier ones with an update of what the
+// change touched when that serves, else formed anew from the document.
+struct Display {
+  SharedBuffer bytes;
+  bool appended = false;
+};
+Display next_display(const Neighbours &seams, const Document &record,
+                     const folvex_cos::document::Document &doc, const SharedBuffer &bytes,
+                     const folvex_cos::document::Document *previous) {
+  // Display bytes that are file bytes hold nothing generated to keep.
+  if (previous && record.display_appended && record.display_bytes) {
+    const std::optional<std::string> password =
+        record.empty_owner_view ? std::nullopt : record.password;
+    if (auto updated = detail::updated_display(record.display_bytes, password, *previous, doc))
+      return {std::move(*updated), true};
+  }
+  SharedBuffer fresh =
+      detail::for_interpreter(record.empty_owner_view, display_bytes(seams, &doc, bytes));
+  const bool appended = fresh != bytes;
+  return {std::move(fresh), appended};
+}
+
 } // namespace
 
-std::expected<void, EditError> Session::refresh(Document &record) {
+std::expected<void, EditError> Session::refresh(Document &record,
+                                                const folvex_cos::document::Document *previous) {
   if (!record.editor)
     return {};
   const Neighbours &seams = neighbours ? *neighbours : *unavailable_neighbours();
@@ -123,9 +146,8 @@ std::expected<void, EditError> Session::refresh(Document &record) {
   auto signatures = std::make_shared<const std::vector<SignatureInfo>>();
   if (auto validated = seams.validate_signatures(doc, *bytes))
     signatures = std::make_shared<const std::vector<SignatureInfo>>(std::move(*validated));
-  SharedBuffer display =
-      detail::for_interpreter(record.empty_owner_view, display_bytes(seams, &doc, *bytes));
-  auto pool = make_pool(display, record.render);
+  Display display = next_display(seams, record, doc, *bytes, previous);
+  auto pool = make_pool(display.bytes, record.render);
 
   record.info = std::move(info);
   record.fields = std::move(fields);
@@ -133,7 +155,8 @@ std::expected<void, EditError> Session::refresh(Document &record) {
   record.added = std::move(added);
   record.links = std::move(links);
   record.signatures = std::move(signatures);
-  record.display_bytes = std::move(display);
+  record.display_bytes = std::move(display.bytes);
+  record.display_appended = display.appended;
   // The old pool withdraws its requests and lets its workers stop on their own.
   record.pool = std::move(pool);
   record.bytes = std::move(*bytes);
@@ -143,7 +166,7 @@ std::expected<void, EditError> Session::refresh(Document &record) {
 std::expected<void, EditError> Session::refresh_scoped(Document &record, Scope scope,
                                                       const folvex_cos::document::Document *previous) {
   if (scope == Scope::All)
-    return refresh(record);
+    return refresh(record, previous);
   if (!record.editor)
     return {};
   const Neighbours &seams = neighbours ? *neighbours : *unavailable_neighbours();
@@ -161,7 +184,7 @@ std::expected<void, EditError> Session::refresh_scoped(Document &record, Scope s
     if (previous && appended)
       turned = detail::turned_pages(*previous, doc, record.info.pages);
     if (!turned)
-      return refresh(record);
+      return refresh(record, previous);
   }
 
   // Without the library that lists them, comments and fields are read by a full refresh.
@@ -211,8 +234,9 @@ std::expected<void, EditError> Session::refresh_scoped(Document &record, Scope s
     // What the pages show changed; nothing else the summary or the lists hold did.
     record.info.file_size = (*bytes)->size();
     record.signatures = revalidate();
-    record.display_bytes =
-        detail::for_interpreter(record.empty_owner_view, display_bytes(seams, &doc, *bytes));
+    Display display = next_display(seams, record, doc, *bytes, previous);
+    record.display_bytes = std::move(display.bytes);
+    record.display_appended = display.appended;
     record.pool = make_pool(record.display_bytes, record.render);
     record.bytes = std::move(*bytes);
     return {};
@@ -237,6 +261,7 @@ std::expected<void, EditError> Session::refresh_scoped(Document &record, Scope s
   record.signatures = revalidate();
   record.display_bytes =
       detail::for_interpreter(record.empty_owner_view, display_bytes(seams, &doc, *bytes));
+  record.display_appended = record.display_bytes != *bytes;
   record.pool = make_pool(record.display_bytes, record.render);
   record.bytes = std::move(*bytes);
   return {};

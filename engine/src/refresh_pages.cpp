@@ -7,6 +7,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "folvex/cos/writer.h"
 #include "folvex/organize/page_tree.h"
 
 namespace folvex_engine::detail {
@@ -23,7 +24,8 @@ bool same_slot(const Slot &a, const Slot &b) {
   return a.kind == b.kind && a.gen == b.gen && a.object == b.object;
 }
 
-// The numbers whose local edit differs between the two documents.
+} // namespace
+
 std::vector<std::uint32_t> changed_numbers(const Document &before, const Document &after) {
   std::vector<std::uint32_t> out;
   auto a = before.edits.begin();
@@ -41,6 +43,8 @@ std::vector<std::uint32_t> changed_numbers(const Document &before, const Documen
   }
   return out;
 }
+
+namespace {
 
 // The page's own entry, else the one it inherits; null when neither has it.
 const Object *effective(const Dict &own, const Dict &inherited, std::string_view key) {
@@ -133,6 +137,48 @@ turned_pages(const Document &before, const Document &after, const std::vector<Pa
     out.emplace_back(index, folvex_render::inspect::turned_page(pages[index], turn, *unit));
   }
   return out;
+}
+
+namespace {
+
+bool page_tree_object(const Document &doc, std::uint32_t num) {
+  const Dict *dict = page_dict(doc, num);
+  if (!dict)
+    return false;
+  const auto type = dict->name("Type");
+  return type == "Page" || type == "Pages";
+}
+
+} // namespace
+
+std::optional<folvex_cos::bytes::SharedBuffer>
+updated_display(const folvex_cos::bytes::SharedBuffer &display,
+                const std::optional<std::string> &password, const Document &before,
+                const Document &after) {
+  const std::vector<std::uint32_t> changed = changed_numbers(before, after);
+  for (const std::uint32_t num : changed) {
+    if (num >= before.next_number || !page_tree_object(before, num) ||
+        !page_tree_object(after, num))
+      return std::nullopt;
+  }
+  auto shown = Document::open_with_stream_limit(display, password,
+                                                folvex_cos::document::max_stream_limit);
+  if (!shown || !shown->security != !after.security)
+    return std::nullopt;
+  for (const std::uint32_t num : changed) {
+    const auto slot = after.edits.find(num);
+    if (slot == after.edits.end() || slot->second.kind == Slot::Kind::Free || !slot->second.object)
+      return std::nullopt;
+    shown->set(num, slot->second.gen, shown->adopt(*slot->second.object));
+  }
+  folvex_cos::writer::WriteOptions options;
+  options.mod_date = std::nullopt;
+  options.id_seed = folvex_cos::writer::standard_id_seed;
+  options.object_streams = true;
+  auto written = folvex_cos::writer::write_incremental(*shown, options);
+  if (!written)
+    return std::nullopt;
+  return std::make_shared<const folvex_cos::bytes::Buffer>(std::move(*written));
 }
 
 } // namespace folvex_engine::detail

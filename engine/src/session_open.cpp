@@ -283,6 +283,7 @@ std::expected<DocId, OpenError> Session::open_unguarded(std::string name,
   SharedBuffer display =
       detail::for_interpreter(empty_owner_view, display_bytes(seams, parsed_doc, bytes));
   auto pool = make_pool(display, render);
+  const bool appended = display != bytes;
 
   // 9. Content lists of a parsed document.
   auto fields = std::make_shared<const std::vector<FormField>>();
@@ -334,6 +335,7 @@ std::expected<DocId, OpenError> Session::open_unguarded(std::string name,
       .warnings = std::move(warnings),
       .id = id,
       .empty_owner_view = empty_owner_view,
+      .display_appended = appended,
   });
   last_id = id.value;
   return id;

@@ -283,5 +283,48 @@ TEST(Appearances, CorpusCommentsStrippedOfTheirAppearancesAreGeneratedAgain) {
   RecordProperty("generated", static_cast<int>(generated));
 }
 
+// Turning or moving pages leaves every comment as it was, so the display bytes keep the
+// appearances made at opening and gain an update of the pages alone; an edit that adds objects
+// (whose numbers generated ones may hold) has the display bytes formed anew.
+TEST(Appearances, PageEditsUpdateTheDisplayBytesInsteadOfGeneratingAgain) {
+  for (const char *tool : {"qpdf", "pdfinfo"})
+    ASSERT_TRUE(folvex_testing::require_tool(tool));
+  const auto bytes = buffer_of(all_kinds_pdf());
+  Session session;
+  const auto id = session.open("kinds.pdf", std::nullopt, bytes, std::nullopt);
+  ASSERT_TRUE(id);
+  const auto starts_with = [](const folvex_cos::bytes::Buffer &all,
+                              const folvex_cos::bytes::Buffer &prefix) {
+    return all.size() > prefix.size() && std::equal(prefix.begin(), prefix.end(), all.begin());
+  };
+  const auto check = [](const folvex_cos::bytes::Buffer &display, int rotation) {
+    folvex_testing::TempDir dir;
+    folvex_testing::write_file(dir / "d.pdf", display);
+    EXPECT_EQ(folvex_testing::run_tool({"qpdf", "--check", (dir / "d.pdf").string()}).exit_code, 0);
+    const auto info = folvex_testing::run_tool({"pdfinfo", "-f", "1", "-l", "1", (dir / "d.pdf").string()});
+    const auto at = info.output.find("rot:");
+    ASSERT_NE(at, std::string::npos) << info.output;
+    EXPECT_EQ(std::atoi(info.output.c_str() + at + 4), rotation) << info.output;
+  };
+
+  const auto opened = session.find(*id)->display_bytes;
+  ASSERT_TRUE(session.apply(*id, folvex_engine::edits::RotatePages{{0}, 90}));
+  const auto turned = session.find(*id)->display_bytes;
+  EXPECT_TRUE(starts_with(*turned, *opened));
+  check(*turned, 90);
+
+  ASSERT_TRUE(session.apply(*id, folvex_engine::edits::RotatePages{{0}, 90}));
+  const auto twice = session.find(*id)->display_bytes;
+  EXPECT_TRUE(starts_with(*twice, *turned));
+  check(*twice, 180);
+
+  ASSERT_TRUE(session.apply(*id, folvex_engine::edits::InsertBlankPage{0, 200, 300}));
+  const auto inserted = session.find(*id)->display_bytes;
+  EXPECT_FALSE(starts_with(*inserted, *twice));
+  EXPECT_TRUE(starts_with(*inserted, *bytes));
+  EXPECT_EQ(session.find(*id)->info.pages.size(), 2u);
+  check(*inserted, 0);
+}
+
 } // namespace
 } // namespace folvex_engine_tests

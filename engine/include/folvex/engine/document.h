@@ -111,6 +111,9 @@ struct Document {
   // interpreter reads every version of the bytes with the empty password added as a user
   // password (its summary and display bytes), while `bytes` stays as the file has it.
   bool empty_owner_view = false;
+  // The display bytes are not the file bytes: they carry generated appearances (or the empty
+  // password added for the interpreter), which later page edits keep by appending to them.
+  bool display_appended = false;
 
   // The object layer's repair notes, in order; empty for a read-only document.
   std::vector<std::string> repair_log() const;

@@ -68,7 +68,9 @@ struct Session {
   const Document *find(DocId id) const;
 
   // Rebuilds everything derived from the parsed document; nothing changes on failure.
-  std::expected<void, EditError> refresh(Document &record);
+  // `previous`, when known, is the parsed document the current display bytes were made from.
+  std::expected<void, EditError>
+  refresh(Document &record, const folvex_cos::document::Document *previous = nullptr);
   // Rebuilds what a change of that scope can have altered. `previous` is the parsed document as
   // it was before the change, when known: the page scope follows the change from it.
   std::expected<void, EditError>
