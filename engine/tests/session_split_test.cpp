@@ -188,6 +188,19 @@ TEST(SessionSplit, BookmarkSplitPointsAndSplittingAtThem) {
   const DocId small = open_bytes(session, buffer_of(three_bookmarks_pdf()));
   EXPECT_EQ(session.bookmark_splits(small), (std::vector<BookmarkSplit>{{0, "B"}, {2, "A"}}));
   EXPECT_TRUE(session.bookmark_splits(DocId{small.value + 1000}).empty());
+  // Without the object layer the document summary's bookmarks are read; no new files then.
+  {
+    Session read_only;
+    const DocId id = open_bytes(read_only, buffer_of(three_bookmarks_pdf()));
+    auto &record = *read_only.find(id);
+    record.editor.reset();
+    record.read_only_reason = "the cross-reference table is damaged";
+    EXPECT_EQ(read_only.bookmark_splits(id), (std::vector<BookmarkSplit>{{0, "B"}, {2, "A"}}));
+    EXPECT_EQ(read_only.split(id, SplitRule::every_n(1)).error().message(),
+              "this document can't be edited: the cross-reference table is damaged");
+    const std::size_t first[] = {0};
+    EXPECT_EQ(read_only.extract(id, first).error().kind, EditError::Kind::NotEditable);
+  }
 
   // Nested bookmarks count too; qpdf --json lists this file's eleven, two of them on page 13.
   const auto potatoes = corpus_file("qpdf/enc-base.pdf");
