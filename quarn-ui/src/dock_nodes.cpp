@@ -212,7 +212,8 @@ void Renderer::group(std::span<const Key> panels, std::size_t active, Rect rect,
     if (movable && hit.drag_started) {
       put_record(frame, derived_id(id, "group-drag"),
                  GroupDrag{rect.min, {rect.width(), rect.height()}, panels.front()});
-    } else if (movable && hit.dragged && read_group_drag(frame, id) &&
+    }
+    if (movable && hit.dragged && read_group_drag(frame, id) &&
                !frame.key_pressed(w::Key::Escape) && frame.input().focused) {
       const ImVec2 d = ImGui::GetIO().MouseDelta;
       if (d.x != 0 || d.y != 0) {
