@@ -215,7 +215,7 @@ void floating_windows(Renderer& r, Rect bounds) {
           r.actions.push_back(KeyAction{KeyAction::MoveFloating{
               win.panels.front(), {rect.min.x, rect.min.y, nw, nh}}});
         }
-        if (hit.hovered || hit.dragged || hit.focused) {
+        if (hit.hovered || hit.dragged || hit.focus_shown) {
           kit::line(ImGui::GetWindowDrawList(), {grip.min.x, grip.max.y}, {grip.max.x, grip.min.y},
                     2, r.style.accent);
         }

@@ -78,7 +78,7 @@ void Renderer::tab(Key panel, Rect rect, bool active, Rect group_rect) {
                 {std::floor(c.x - text.x / 2), std::floor(c.y - text.y / 2)}, colour, label);
     }
     dl->PopClipRect();
-    if (hit.focused && rect.width() > 4 && rect.height() > 4) {
+    if (hit.focus_shown && rect.width() > 4 && rect.height() > 4) {
       const Rect ring{{rect.min.x + 2, rect.min.y + 2}, {rect.max.x - 2, rect.max.y - 2}};
       const float width = std::min(1.0f, std::min(ring.width(), ring.height()) / 2);
       kit::stroke_inside(dl, ring, width, style.accent);

@@ -46,6 +46,7 @@ Hit interact(w::Frame& frame, ImGuiID id, Rect rect, Sense sense, w::Role role,
   hit.secondary = sense.click && ImGui::IsMouseReleased(ImGuiMouseButton_Right) &&
                   ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenBlockedByPopup);
   hit.focused = g.NavId == id;
+  hit.focus_shown = hit.focused && !g.NavDisableHighlight;
   hit.node->states.hovered = hovered;
   hit.node->states.active = held;
   hit.node->states.focused = hit.focused;
@@ -69,8 +70,9 @@ void fill(ImDrawList* dl, Rect r, Rgba c) {
 
 void stroke_inside(ImDrawList* dl, Rect r, float width, Rgba c) {
   if (c.transparent() || !(width > 0)) return;
-  const float half = width / 2;
-  dl->AddRect(ImVec2(r.min.x + half, r.min.y + half), ImVec2(r.max.x - half, r.max.y - half),
+  // The toolkit already moves a rectangle's path half a point inwards.
+  const float in = width / 2 - 0.5f;
+  dl->AddRect(ImVec2(r.min.x + in, r.min.y + in), ImVec2(r.max.x - in, r.max.y - in),
               packed_straight(c), 0, 0, width);
 }
 

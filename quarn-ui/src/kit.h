@@ -30,7 +30,8 @@ struct Hit {
   bool secondary = false;  // secondary click released over it
   bool drag_started = false;
   bool dragged = false;  // held with the primary button
-  bool focused = false;
+  bool focused = false;     // has keyboard focus: takes its keys
+  bool focus_shown = false;  // and the user is using the keyboard: draw the focus
   bool enabled = true;
   w::WidgetNode* node = nullptr;
 };

@@ -78,7 +78,7 @@ HandleResponse ResizeHandle::show(Frame& frame) const {
   ImDrawList* dl = ImGui::GetWindowDrawList();
   if (hit.dragged) {
     kit::fill(dl, rect, drag_colour);
-  } else if (hit.focused) {
+  } else if (hit.focus_shown) {
     kit::fill(dl, rect, focus_colour);
   } else if (hit.hovered) {
     kit::fill(dl, rect, hover_colour);
