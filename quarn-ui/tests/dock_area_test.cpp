@@ -238,6 +238,38 @@ TEST(DockArea, StackSharesItsHeightAndTogglesEntries) {
   EXPECT_GT(*grow.height, 40);
 }
 
+TEST(DockArea, DropsThatGoNowhereProduceNothing) {
+  Area a;
+  a.layout = docked(N::make_split(model::SplitAxis::Horizontal, model::SplitSize::ratio(0.5f),
+                                  N::group({1}), N::group({locked, 2})));
+  a.frame();
+  a.frame();
+  // The lone panel released inside its own group: no move, no float.
+  const auto* one = a.find(w::Role::Tab, "P1");
+  ASSERT_TRUE(one);
+  a.move(one->rect.center());
+  a.button(one->rect.center(), true);
+  a.move({one->rect.center().x + 10, one->rect.center().y});
+  a.move({300, 500});
+  a.button({300, 500}, false);
+  EXPECT_TRUE(a.actions.empty());
+  // A tab without permissions activates on click but never starts a drag.
+  const auto* locked_tab = a.find(w::Role::Tab, "P9");
+  ASSERT_TRUE(locked_tab);
+  const Vec2 at = locked_tab->rect.center();
+  a.move(at);
+  a.button(at, true);
+  a.move({at.x + 10, at.y});
+  a.move({200, 500});
+  a.button({200, 500}, false);
+  EXPECT_TRUE(a.actions.empty());
+  a.move(at);
+  a.button(at, true);
+  a.button(at, false);
+  ASSERT_EQ(a.actions.size(), 1u);
+  EXPECT_EQ(a.actions.back(), A(A::Activate{locked}));
+}
+
 TEST(DockArea, RefusedFramesDrawNothing) {
   Area a;
   a.layout = docked(N::group({1, 1}));  // a panel twice
