@@ -270,6 +270,30 @@ TEST(DockArea, DropsThatGoNowhereProduceNothing) {
   EXPECT_EQ(a.actions.back(), A(A::Activate{locked}));
 }
 
+TEST(DockArea, LeavingTheWindowDuringADragCancelsIt) {
+  Area a;
+  a.layout = docked(N::make_split(model::SplitAxis::Horizontal, model::SplitSize::ratio(0.5f),
+                                  N::group({1}), N::group({2})));
+  a.frame();
+  const Vec2 at = a.find(w::Role::Tab, "P1")->rect.center();
+  a.move(at);
+  a.button(at, true);
+  a.move({at.x + 10, at.y});
+  a.move({1000, 500});
+  a.send({w::InputEvent::focus(false)});
+  a.send({w::InputEvent::focus(true)});
+  a.button({1000, 500}, false);
+  EXPECT_TRUE(a.actions.empty());
+  // The same drag with the window kept moves the panel beside the other one.
+  a.move(at);
+  a.button(at, true);
+  a.move({at.x + 10, at.y});
+  a.move({1000, 500});
+  a.button({1000, 500}, false);
+  ASSERT_EQ(a.actions.size(), 1u);
+  EXPECT_EQ(a.actions.back(), A(A::Move{1, 2, model::Placement<int>::split(model::Zone::Center)}));
+}
+
 TEST(DockArea, RefusedFramesDrawNothing) {
   Area a;
   a.layout = docked(N::group({1, 1}));  // a panel twice
