@@ -137,6 +137,30 @@ void paint_tiles(PageBodyCx& cx, ImDrawList* dl, std::size_t p, const PageXform&
   }
 }
 
+// Marks the form fields of page p. The summary does not say which fields are required, so every
+// field gets the plain stroke.
+void paint_fields(ImDrawList* dl, const folvex_render::inspect::DocInfo& summary, std::size_t p,
+                  const PageXform& xf) {
+  constexpr Color fill{21, 27, 46, 48};
+  constexpr Color stroke{110, 142, 245, 255};
+  constexpr float width = 1.0f;
+  for (const auto& f : summary.fields) {
+    if (!f.page || *f.page != p || !f.rect) continue;
+    const auto& r4 = *f.rect;
+    const Rect r = xf.user_rect(summary, p, {r4[0], r4[1], r4[2], r4[3]});
+    if (f.kind == folvex_render::inspect::FieldKind::Radio) {
+      const float radius = std::min(r.width(), r.height()) / 2;
+      dl->AddCircleFilled(im(r.centre()), radius, col(fill));
+      dl->AddCircle(im(r.centre()), radius - width / 2, col(stroke), 0, width);
+    } else {
+      dl->AddRectFilled(im({r.x0, r.y0}), im({r.x1, r.y1}), col(fill), 1);
+      // Inside the edge: the toolkit centres strokes, so inset by half the width.
+      dl->AddRect(im({r.x0 + width / 2, r.y0 + width / 2}), im({r.x1 - width / 2, r.y1 - width / 2}),
+                  col(stroke), 1, 0, width);
+    }
+  }
+}
+
 }  // namespace
 
 PageBodyResult page_body(PageBodyCx& cx, w::Frame& frame, Rect visible) {
@@ -212,6 +236,8 @@ PageBodyResult page_body(PageBodyCx& cx, w::Frame& frame, Rect visible) {
     const Color border = quarn_ui::scaled(tokens.border, 0.8f);
     dl->AddRect(im({screen.x0 - 0.25f, screen.y0 - 0.25f}), im({screen.x1 + 0.25f, screen.y1 + 0.25f}),
                 col(border), 0, 0, 0.5f);
+    // The overlays of the page, after it.
+    if (view.highlight_fields) paint_fields(dl, cx.summary, p, xf);
   }
 
   if (view.layout != PageLayout::Single) {

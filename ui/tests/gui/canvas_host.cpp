@@ -2,6 +2,8 @@
 
 #include <imgui.h>
 
+#include <chrono>
+
 #include "folvex/ui/canvas/document_area.h"
 #include "folvex/ui/theme.h"
 #include "folvex/ui/theme_fonts.h"
@@ -46,10 +48,12 @@ void CanvasHost::ui(w::Frame& frame) {
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoScrollWithMouse |
                    ImGuiWindowFlags_NoBringToFrontOnFocus);
+  const auto start = std::chrono::steady_clock::now();
   if (app.active_view) folvex_ui::canvas::document_area(app, *app.active_view, frame, *textures);
   ImGui::End();
   ImGui::PopStyleVar(2);
   app.finish_render_frame(*textures, ImGui::GetIO().DisplayFramebufferScale.x);
+  canvas_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
   frame.request_redraw();
   if (at_ < steps_.size() && steps_[at_](*this, frame)) ++at_;

@@ -376,5 +376,45 @@ TEST_F(CanvasWindow, SwitchingTabsEmptiesTheHiddenViewAtTheEndOfThatFrame) {
   EXPECT_EQ(failure, "");
 }
 
+TEST_F(CanvasWindow, FieldHighlightingTintsAFieldOfThePage) {
+  folvex_testing::TempDir dir;
+  const auto file = dir / "field.pdf";
+  folvex_testing::write_file(
+      file, folvex_testing::pdf_with_objects(
+                {{1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] >> >>"},
+                 {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+                 {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [4 0 R] >>"},
+                 {4, "<< /Type /Annot /Subtype /Widget /FT /Tx /T (name) /Rect [100 600 300 640] "
+                     "/P 3 0 R /F 4 >>"}}));
+  const auto failure = run_host(
+      {1000, 1150},
+      [&](CanvasHost& h) {
+        h.app.open_path(file);
+        ASSERT_EQ(h.app.views.size(), 1u);
+        h.app.active_view = 0;
+        h.view().fit = Fit::None;
+        h.view().zoom = 1.0f;
+        h.view().highlight_fields = true;
+      },
+      {settled(), screenshot(), act([](CanvasHost& h, w::Frame&) {
+         keep(*h.shot, "field-highlight");
+         ASSERT_FALSE(h.app.session.find(h.view().doc)->info.fields.empty());
+         const Rect page = rect_of(h.view(), 0);
+         const float s = points_per_pdf_point;
+         const auto px = [&](float x, float y) {
+           return &h.shot->rgba[(static_cast<std::size_t>(page.y0 + (792 - y) * s) * h.shot->width +
+                                 static_cast<std::size_t>(page.x0 + x * s)) * 4];
+         };
+         // (21, 27, 46) at alpha 48 over white paper.
+         const unsigned char* inside = px(200, 620);
+         EXPECT_NEAR(inside[0], 228, 3);
+         EXPECT_NEAR(inside[1], 234, 3);
+         EXPECT_NEAR(inside[2], 253, 3);
+         const unsigned char* outside = px(200, 500);
+         EXPECT_EQ(outside[0], 255);
+       })});
+  EXPECT_EQ(failure, "");
+}
+
 }  // namespace
 }  // namespace folvex_ui_tests
