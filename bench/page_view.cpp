@@ -39,21 +39,25 @@ void open_to_first_page(benchmark::State& state, const std::string& name) {
     Clock::time_point start;
     double seconds = -1;
     bool painted_next = false;
+    int settle = 3;  // the first frames build the font atlas; open after them
     const std::string failure = folvex_ui_tests::run_host(
-        window_size,
-        [&](CanvasHost& h) {
+        window_size, [](CanvasHost&) {},
+        {[&](CanvasHost& h, w::Frame&) {
+          if (settle-- > 0) return false;
           start = Clock::now();
           h.app.open_path(path);
-          if (h.app.views.empty()) return;
+          if (h.app.views.empty()) return true;
           h.app.active_view = 0;
           h.view().fit = Fit::None;
           h.view().zoom = 1.0f;
+          return true;
         },
-        {[&](CanvasHost& h, w::Frame&) {
+         [&](CanvasHost& h, w::Frame&) {
           if (h.app.views.empty()) return true;
+          const double t = std::chrono::duration<double>(Clock::now() - start).count();
           // The texture made at the end of one frame is painted by the next.
           if (painted_next) {
-            seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            seconds = t;
             return true;
           }
           const auto& v = h.view();

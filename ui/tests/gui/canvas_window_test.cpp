@@ -298,11 +298,14 @@ TEST_F(CanvasWindow, AStalledPoolShowsThePlaceholdersAndAFailedPageItsError) {
   stall_pages = true;
   folvex_render::raster::set_stall_hook_for_testing(stall);
   int first = 0, later = 0;
+  double waited = 0;  // since the placeholder was first painted, at the first screenshot
   const auto failure = run_host(
       {1000, 900}, open([](DocView& v) { v.fit = Fit::Page; }),
-      {frames(10), screenshot(), act([&](CanvasHost& h, w::Frame&) {
+      {frames(10), screenshot(), act([&](CanvasHost& h, w::Frame& f) {
          keep(*h.shot, "rendering");
          EXPECT_FALSE(h.view().page_tex.contains(0));
+         ASSERT_TRUE(h.view().first_seen.contains(0));
+         waited = f.input().time - h.view().first_seen.at(0);
          first = inked_width(*h.shot, rect_of(h.view(), 0));
        }),
        wait_seconds(6.3), screenshot(), act([&](CanvasHost& h, w::Frame&) {
@@ -324,10 +327,14 @@ TEST_F(CanvasWindow, AStalledPoolShowsThePlaceholdersAndAFailedPageItsError) {
   folvex_render::raster::set_stall_hook_for_testing(nullptr);
   stall_pages = false;
   EXPECT_EQ(failure, "");
-  // "Rendering…" is short; the text after six seconds is several times as wide.
-  EXPECT_GT(first, 30);
-  EXPECT_LT(first, 110);
-  EXPECT_GT(later, 2 * first);
+  // "Rendering…" is short; the text after six seconds is several times as wide. (A machine so
+  // loaded that the first shot came after six seconds already shows the long text.)
+  if (waited < 5.5) {
+    EXPECT_GT(first, 30);
+    EXPECT_LT(first, 110);
+    EXPECT_GT(later, 2 * first);
+  }
+  EXPECT_GT(later, 200);
 }
 
 TEST_F(CanvasWindow, AfterRotatingAPageTheStaleImageStaysUntilTheNewOne) {
