@@ -169,6 +169,8 @@ TEST(CanvasQueue, FailedRendersAreLoggedAndReported) {
   no_text.error = "no glyphs";
   f.pool.done.push_back(no_text);
   f.view.receive(f.textures, f.pool);
+  // A frame stops taking results after 4 ms; on a loaded machine the next frame takes the rest.
+  f.view.receive(f.textures, f.pool);
   EXPECT_EQ(capture.warnings(), (std::vector<std::string>{
                                     "folvex_ui::canvas: page 1: the content stream is damaged",
                                     "folvex_ui::canvas: page 3 text: no glyphs"}));

@@ -13,11 +13,13 @@ std::string gl_text(GLenum name) {
   return s ? s : "";
 }
 
+bool fits(int width, int height, std::size_t bytes, int max_size) {
+  return width > 0 && height > 0 && width <= max_size && height <= max_size &&
+         bytes == static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+}
+
 bool fits(const Image &image, int max_size) {
-  return image.width > 0 && image.height > 0 && image.width <= max_size &&
-         image.height <= max_size &&
-         image.rgba.size() ==
-             static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4;
+  return fits(image.width, image.height, image.rgba.size(), max_size);
 }
 
 } // namespace
@@ -81,16 +83,24 @@ void GlRenderer::rebuild_fonts_texture() {
 }
 
 std::uint64_t GlRenderer::create(const Image &image) {
-  if (!fits(image, info_.max_texture_size))
+  return create_rgba(image.width, image.height, image.rgba);
+}
+
+std::uint64_t GlRenderer::create_rgba(int width, int height, std::span<const std::uint8_t> rgba) {
+  if (!fits(width, height, rgba.size(), info_.max_texture_size))
     return 0;
   GLuint name = 0;
   glGenTextures(1, &name);
   glBindTexture(GL_TEXTURE_2D, name);
+  // Linear both ways without mipmaps, edges clamped: page images are drawn at or near their
+  // own size, and a tile's edge must not pull in the opposite edge.
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-               image.rgba.data());
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+               rgba.data());
   textures_.insert(name);
   return name;
 }

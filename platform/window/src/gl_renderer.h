@@ -30,6 +30,7 @@ public:
   void rebuild_fonts_texture();
 
   std::uint64_t create(const Image &image) override;
+  std::uint64_t create_rgba(int width, int height, std::span<const std::uint8_t> rgba) override;
   bool update(std::uint64_t id, const Image &image) override;
   void remove(std::uint64_t id) override;
 

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -58,6 +59,12 @@ class Textures {
 public:
   virtual ~Textures() = default;
   virtual std::uint64_t create(const Image &image) = 0;
+  // The same from RGBA bytes owned by the caller (width × height × 4), without a copy where the
+  // back-end can take them as they are.
+  virtual std::uint64_t create_rgba(int width, int height, std::span<const std::uint8_t> rgba) {
+    Image image{width, height, std::vector<std::uint8_t>(rgba.begin(), rgba.end())};
+    return create(image);
+  }
   virtual bool update(std::uint64_t id, const Image &image) = 0;
   virtual void remove(std::uint64_t id) = 0;
 };

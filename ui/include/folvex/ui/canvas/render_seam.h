@@ -23,6 +23,7 @@ class Texture {
   virtual ~Texture() = default;
   std::string name;
   std::uint32_t width = 0, height = 0;
+  std::uint64_t gui_id = 0;  // what the toolkit draws it by; 0 when it cannot be drawn
 };
 using TextureHandle = std::shared_ptr<const Texture>;
 
@@ -34,6 +35,10 @@ class TextureMaker {
                              std::span<const std::uint32_t> pixels) = 0;
   // Another frame as soon as possible (zero) or after a delay.
   virtual void request_redraw(std::chrono::nanoseconds after) = 0;
+  // The longest texture side the toolkit takes for a page image.
+  virtual std::uint32_t max_side() const { return 4096; }
+  // The pre-blurred shadow painted under pages (none: no shadow).
+  virtual TextureHandle shadow() { return nullptr; }
 };
 
 class RenderSource {

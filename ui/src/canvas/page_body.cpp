@@ -1,0 +1,251 @@
+// Painting the pages of one frame: shadow, paper, raster or placeholder or error, tiles,
+// border; and the current page that follows the most visible one.
+#include "page_body.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "folvex/platform/window_frame.h"
+#include "folvex/render/inspect.h"
+#include "folvex/ui/i18n.h"
+#include "folvex/ui/icons.h"
+#include "folvex/ui/theme.h"
+
+namespace folvex_ui::canvas {
+
+namespace {
+
+namespace w = folvex_platform::window;
+using theme::Color;
+
+// The toolkit blends straight alpha; every colour here is premultiplied and passes through this.
+ImU32 col(Color c) { return quarn_ui::packed_straight(c); }
+
+ImVec2 im(Vec2 v) { return {v.x, v.y}; }
+
+ImTextureID tex_id(const Texture& t) {
+  return reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(t.gui_id));
+}
+
+float snap(float v, float ppp) { return std::round(v * ppp) / ppp; }
+
+bool touches(const Rect& a, const Rect& b) {
+  return a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1;
+}
+
+void paint_quad(ImDrawList* dl, const Texture& t, const Quad& q) {
+  if (t.gui_id == 0) return;
+  dl->AddImageQuad(tex_id(t), im(q[0].pos), im(q[1].pos), im(q[2].pos), im(q[3].pos),
+                   im(q[0].uv), im(q[1].uv), im(q[2].uv), im(q[3].uv));
+}
+
+// The pre-blurred shadow stretched in nine parts around `r`: its corners keep their size.
+void paint_shadow(ImDrawList* dl, const Texture& shadow, Rect r, Color tint) {
+  if (shadow.gui_id == 0) return;
+  const float b = static_cast<float>(shadow.width) / 4.0f;
+  const float cx = (r.x0 + r.x1) / 2, cy = (r.y0 + r.y1) / 2;
+  const float xs[4] = {r.x0 - b, std::min(r.x0 + b, cx), std::max(r.x1 - b, cx), r.x1 + b};
+  const float ys[4] = {r.y0 - b, std::min(r.y0 + b, cy), std::max(r.y1 - b, cy), r.y1 + b};
+  const float us[4] = {0.0f, 0.5f, 0.5f, 1.0f};
+  for (int j = 0; j < 3; ++j) {
+    for (int i = 0; i < 3; ++i) {
+      if (xs[i + 1] <= xs[i] || ys[j + 1] <= ys[j]) continue;
+      dl->AddImage(tex_id(shadow), ImVec2(xs[i], ys[j]), ImVec2(xs[i + 1], ys[j + 1]),
+                   ImVec2(us[i], us[j]), ImVec2(us[i + 1], us[j + 1]), col(tint));
+    }
+  }
+}
+
+void centred_text(ImDrawList* dl, float size, Vec2 centre, Color c, std::string_view s) {
+  ImFont* font = ImGui::GetFont();
+  const ImVec2 extent = font->CalcTextSizeA(size, FLT_MAX, 0, s.data(), s.data() + s.size());
+  dl->AddText(font, size, ImVec2(centre.x - extent.x / 2, centre.y - extent.y / 2), col(c),
+              s.data(), s.data() + s.size());
+}
+
+void paint_error(w::Frame& frame, ImDrawList* dl, const Rect& r, const std::string& error) {
+  dl->AddRectFilled(im({r.x0, r.y0}), im({r.x1, r.y1}), col(Color{251, 244, 244, 255}));
+  const Vec2 c = r.centre();
+  const w::Rect icon{{c.x - 14, c.y - 26 - 14}, {c.x + 14, c.y - 26 + 14}};
+  icons::paint(frame, icon, "triangle-alert", Color{200, 58, 58, 255}, 26);
+  const std::string text = std::string(i18n::t("This page couldn't be displayed.")) + "\n" + error;
+  const float wrap = std::max(r.width() - 40, 80.0f);
+  ImFont* font = ImGui::GetFont();
+  constexpr float size = 12.5f;
+  const ImVec2 extent =
+      font->CalcTextSizeA(size, FLT_MAX, wrap, text.data(), text.data() + text.size());
+  dl->AddText(font, size, ImVec2(c.x - extent.x / 2, c.y), col(Color{106, 42, 42, 255}),
+              text.data(), text.data() + text.size(), wrap);
+}
+
+// Tiles of the page: those of other scales stretched (the closest scale last), then the wanted
+// scale's tiles over the visible part, each asked for.
+void paint_tiles(PageBodyCx& cx, ImDrawList* dl, std::size_t p, const PageXform& xf,
+                 const Rect& screen, const Rect& visible, std::vector<RenderWant>& wants) {
+  const float w = xf.size.x, h = xf.size.y;
+  const float W = static_cast<float>(raster_side(w, cx.scale));
+  const float H = static_cast<float>(raster_side(h, cx.scale));
+  const Rect seen{std::max(screen.x0, visible.x0), std::max(screen.y0, visible.y0),
+                  std::min(screen.x1, visible.x1), std::min(screen.y1, visible.y1)};
+  const auto frac = [&](float x, float y) {
+    return unturn_fraction({(x - screen.x0) / std::max(screen.width(), 0.001f),
+                            (y - screen.y0) / std::max(screen.height(), 0.001f)},
+                           xf.rotation);
+  };
+  const Vec2 a = frac(seen.x0, seen.y0), b = frac(seen.x1, seen.y1);
+  const float u0 = std::min(a.x, b.x), u1 = std::max(a.x, b.x);
+  const float v0 = std::min(a.y, b.y), v1 = std::max(a.y, b.y);
+
+  struct Other {
+    double off;
+    const Texture* tex;
+    float s;
+    std::uint32_t col, row;
+  };
+  std::vector<Other> others;
+  for (auto it = cx.view.tile_tex.lower_bound({p, 0, 0, 0});
+       it != cx.view.tile_tex.end() && std::get<0>(it->first) == p; ++it) {
+    const auto& [pp, k, c, r] = it->first;
+    if (k == cx.key || !it->second) continue;
+    const float s = static_cast<float>(static_cast<double>(k) / 65536.0);
+    others.push_back({std::abs(std::log(s / cx.scale)), it->second.get(), s, c, r});
+  }
+  std::ranges::stable_sort(others, std::greater<>{}, &Other::off);
+  for (const Other& o : others) {
+    const float Ws = static_cast<float>(raster_side(w, o.s)), Hs = static_cast<float>(raster_side(h, o.s));
+    const float x = static_cast<float>(o.col * tile_side), y = static_cast<float>(o.row * tile_side);
+    paint_quad(dl, *o.tex, xf.image_quad(x / Ws, y / Hs, (x + static_cast<float>(o.tex->width)) / Ws,
+                                         (y + static_cast<float>(o.tex->height)) / Hs));
+  }
+  // The wanted scale's tiles on a rectangle of exactly the raster's pixel size.
+  PageXform exact = xf;
+  const bool turned = xf.rotation % 180 == 90;
+  exact.rect.x1 = screen.x0 + (turned ? H : W) / cx.pixels_per_point;
+  exact.rect.y1 = screen.y0 + (turned ? W : H) / cx.pixels_per_point;
+  for (const TileSpec& t : tiles_for(w, h, cx.scale, u0, v0, u1, v1)) {
+    wants.push_back({p, cx.scale, cx.key, t.tile});
+    const auto it = cx.view.tile_tex.find({p, cx.key, t.column, t.row});
+    if (it == cx.view.tile_tex.end() || !it->second) continue;
+    const auto& tl = t.tile;
+    paint_quad(dl, *it->second,
+               exact.image_quad(static_cast<float>(tl.x) / W, static_cast<float>(tl.y) / H,
+                                static_cast<float>(tl.x + tl.width) / W,
+                                static_cast<float>(tl.y + tl.height) / H));
+  }
+}
+
+// Marks the form fields of page p. The summary does not say which fields are required, so every
+// field gets the plain stroke.
+void paint_fields(ImDrawList* dl, const folvex_render::inspect::DocInfo& summary, std::size_t p,
+                  const PageXform& xf) {
+  constexpr Color fill{21, 27, 46, 48};
+  constexpr Color stroke{110, 142, 245, 255};
+  constexpr float width = 1.0f;
+  for (const auto& f : summary.fields) {
+    if (!f.page || *f.page != p || !f.rect) continue;
+    const auto& r4 = *f.rect;
+    const Rect r = xf.user_rect(summary, p, {r4[0], r4[1], r4[2], r4[3]});
+    if (f.kind == folvex_render::inspect::FieldKind::Radio) {
+      const float radius = std::min(r.width(), r.height()) / 2;
+      dl->AddCircleFilled(im(r.centre()), radius, col(fill));
+      dl->AddCircle(im(r.centre()), radius - width / 2, col(stroke), 0, width);
+    } else {
+      dl->AddRectFilled(im({r.x0, r.y0}), im({r.x1, r.y1}), col(fill), 1);
+      // Inside the edge: the toolkit centres strokes, so inset by half the width.
+      dl->AddRect(im({r.x0 + width / 2, r.y0 + width / 2}), im({r.x1 - width / 2, r.y1 - width / 2}),
+                  col(stroke), 1, 0, width);
+    }
+  }
+}
+
+}  // namespace
+
+PageBodyResult page_body(PageBodyCx& cx, w::Frame& frame, Rect visible) {
+  PageBodyResult out;
+  DocView& view = cx.view;
+  const theme::Tokens tokens = theme::Tokens::get();
+  ImGui::BeginDisabled(cx.disabled);
+  const ImVec2 top_left = ImGui::GetCursorScreenPos();
+  ImGui::InvisibleButton("##pages", ImVec2(std::max(cx.content_size.x, 1.0f),
+                                           std::max(cx.content_size.y, 1.0f)),
+                         ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
+  view.page_rects.clear();
+  view.page_xforms.clear();
+  const Vec2 origin{top_left.x, top_left.y - cx.origin};
+  const Rect on_screen{visible.x0 + top_left.x, visible.y0 + top_left.y, visible.x1 + top_left.x,
+                       visible.y1 + top_left.y};
+  const Rect visit = on_screen.grown(400);
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  const float ppp = cx.pixels_per_point;
+  CurrentPage tracker(view.page);
+
+  for (const std::size_t p : cx.pages) {
+    const Rect& r = cx.rects.at(p);
+    const auto& info = cx.summary.pages.at(p);
+    const float x0 = snap(origin.x + r.x0, ppp), y0 = snap(origin.y + r.y0, ppp);
+    const Rect screen{x0, y0, x0 + r.width(), y0 + r.height()};
+    if (!touches(screen, visit)) continue;
+    const Vec2 size{std::max(info.view_width, 1.0f), std::max(info.view_height, 1.0f)};
+    const PageXform xf{screen, size, view.rotation};
+    const bool shown = touches(screen, on_screen);
+    if (shown) {
+      out.shown.push_back(p);
+      view.page_rects.emplace_back(p, screen);
+      view.page_xforms.emplace_back(p, xf);
+    }
+    tracker.visit(p, std::min(on_screen.y1, screen.y1) - std::max(on_screen.y0, screen.y0),
+                  screen.height());
+
+    // Shadow, paper.
+    if (cx.shadow) {
+      paint_shadow(dl, *cx.shadow, {screen.x0, screen.y0 + 3, screen.x1, screen.y1 + 3},
+                   tokens.shadow);
+    }
+    dl->AddRectFilled(im({screen.x0, screen.y0}), im({screen.x1, screen.y1}),
+                      col(Color::white()));
+
+    if (const auto err = view.render_errors.find(p); err != view.render_errors.end()) {
+      paint_error(frame, dl, screen, err->second);
+    } else {
+      const auto tex = view.page_tex.find(p);
+      const PageTex* cached = tex != view.page_tex.end() && tex->second.tex ? &tex->second : nullptr;
+      const RasterPlan plan = plan_raster(size.x, size.y, cx.scale, cx.key, cx.texture_cap, cached);
+      out.wants.push_back({p, plan.scale, plan.key, std::nullopt});
+      if (cached && !plan.tiles && cached->key == cx.key) {
+        // One texture pixel on one screen pixel.
+        const bool turned = view.rotation % 180 == 90;
+        const float tw = static_cast<float>(cached->tex->width) / ppp;
+        const float th = static_cast<float>(cached->tex->height) / ppp;
+        PageXform exact = xf;
+        exact.rect.x1 = screen.x0 + (turned ? th : tw);
+        exact.rect.y1 = screen.y0 + (turned ? tw : th);
+        paint_quad(dl, *cached->tex, exact.image_quad(0, 0, 1, 1));
+      } else if (cached) {
+        paint_quad(dl, *cached->tex, xf.image_quad(0, 0, 1, 1));
+      } else {
+        const double since = view.first_seen.try_emplace(p, cx.now).first->second;
+        centred_text(dl, 12.0f, screen.centre(), tokens.text_muted,
+                     i18n::t(placeholder_text(cx.now - since)));
+      }
+      if (plan.tiles && shown) paint_tiles(cx, dl, p, xf, screen, on_screen, out.wants);
+    }
+    // Border: half a point outside the page.
+    const Color border = quarn_ui::scaled(tokens.border, 0.8f);
+    dl->AddRect(im({screen.x0 - 0.25f, screen.y0 - 0.25f}), im({screen.x1 + 0.25f, screen.y1 + 0.25f}),
+                col(border), 0, 0, 0.5f);
+    // The overlays of the page, after it.
+    if (view.highlight_fields) paint_fields(dl, cx.summary, p, xf);
+  }
+
+  if (view.layout != PageLayout::Single) {
+    view.page = tracker.result();
+    if (!cx.page_field_focused) view.page_field = std::to_string(view.page + 1);
+  }
+  ImGui::EndDisabled();
+  return out;
+}
+
+}  // namespace folvex_ui::canvas

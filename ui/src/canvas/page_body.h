@@ -1,0 +1,41 @@
+#pragma once
+// The page body: the content of the document area's scroll area. Paints every page near the
+// visible rectangle and says what it wants rendered.
+#include <cstdint>
+#include <vector>
+
+#include "folvex/ui/canvas/page_paint.h"
+
+namespace folvex_platform::window {
+class Frame;
+}
+
+namespace folvex_ui::canvas {
+
+struct PageBodyCx {
+  DocView& view;
+  const folvex_render::inspect::DocInfo& summary;
+  const std::vector<std::size_t>& pages;  // to visit, in order
+  const std::vector<Rect>& rects;         // one per page, content coordinates
+  Vec2 content_size;
+  float origin = 0;     // vertical origin of the content
+  float pixels_per_point = 1;
+  float scale = 1;      // render scale
+  std::uint64_t key = 0;
+  std::uint32_t texture_cap = 4096;
+  TextureHandle shadow = nullptr;
+  double now = 0;       // the input clock
+  bool disabled = false;
+  bool hand_tool = false;
+  bool page_field_focused = false;
+};
+
+struct PageBodyResult {
+  std::vector<RenderWant> wants;
+  std::vector<std::size_t> shown;
+};
+
+// Runs inside the scroll area's child window; `visible` is in content coordinates.
+PageBodyResult page_body(PageBodyCx& cx, folvex_platform::window::Frame& frame, Rect visible);
+
+}  // namespace folvex_ui::canvas
