@@ -313,6 +313,9 @@ void show(FolvexApp& app, w::Frame& frame) {
 
   if (chosen) {
     const Hit& hit = hits[*chosen].hit;
+    // The field keeps its own copy of the text while active: let go of it so that a query
+    // set while closed shows when the palette opens again.
+    ImGui::ClearActiveID();
     app.palette_open = false;
     app.palette_query.clear();
     if (hit.tool) app.open_tool_section(*hit.tool);

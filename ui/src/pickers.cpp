@@ -15,27 +15,27 @@ namespace folvex_ui::pickers {
 namespace fd = folvex_platform::file_dialog;
 
 struct Pickers::Shared {
-  std::mutex mutex;  // guards finished and waker
+  std::mutex mutex;  // guards finished and redraw
   std::vector<Picked> finished;
-  std::optional<folvex_platform::window::Waker> waker;
+  std::function<void()> redraw_request;
 
   void append(Picked picked) {
-    std::optional<folvex_platform::window::Waker> wake;
+    std::function<void()> wake;
     {
       std::lock_guard lock(mutex);
       finished.push_back(std::move(picked));
-      wake = waker;
+      wake = redraw_request;
     }
-    // The redraw runs the continuation even when the user does nothing.
-    if (wake) wake->request_redraw();
+    // The redraw runs the continuation even when the user does nothing; no lock is held.
+    if (wake) wake();
   }
   void redraw() {
-    std::optional<folvex_platform::window::Waker> wake;
+    std::function<void()> wake;
     {
       std::lock_guard lock(mutex);
-      wake = waker;
+      wake = redraw_request;
     }
-    if (wake) wake->request_redraw();
+    if (wake) wake();
   }
 };
 
@@ -63,8 +63,12 @@ Pickers::Pickers(std::shared_ptr<fd::Backend> backend)
 void Pickers::set_backend(std::shared_ptr<fd::Backend> backend) { backend_ = std::move(backend); }
 
 void Pickers::set_waker(folvex_platform::window::Waker waker) {
+  set_redraw([waker = std::move(waker)] { waker.request_redraw(); });
+}
+
+void Pickers::set_redraw(std::function<void()> redraw) {
   std::lock_guard lock(shared_->mutex);
-  shared_->waker = std::move(waker);
+  shared_->redraw_request = std::move(redraw);
 }
 
 bool Pickers::busy() const { return busy_->load(std::memory_order_acquire); }

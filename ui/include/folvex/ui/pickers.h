@@ -96,6 +96,8 @@ public:
   void set_backend(std::shared_ptr<folvex_platform::file_dialog::Backend> backend);
   // The window's waker, for the worker's redraw request; none in windowless use.
   void set_waker(folvex_platform::window::Waker waker);
+  // Another redraw request (tests and windowless drivers); called on the worker thread.
+  void set_redraw(std::function<void()> redraw);
 
   bool busy() const;
   // Sets busy and answers whether it was set already (a dialog is open).
