@@ -4,6 +4,7 @@
 #include <dbus/dbus.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <memory>
 
 #include <fmt/format.h>
@@ -165,11 +166,28 @@ std::vector<std::string> uris_of(DBusMessageIter *results) {
 
 std::atomic<unsigned> next_token{1};
 
+// A private connection to the session bus that the environment names now (the library reads
+// the variable only once per process).
+DBusConnection *session_bus(Error &error) {
+  const char *address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  if (address == nullptr || *address == '\0')
+    return dbus_bus_get_private(DBUS_BUS_SESSION, &error.e);
+  DBusConnection *conn = dbus_connection_open_private(address, &error.e);
+  if (conn == nullptr)
+    return nullptr;
+  if (!dbus_bus_register(conn, &error.e)) {
+    dbus_connection_close(conn);
+    dbus_connection_unref(conn);
+    return nullptr;
+  }
+  return conn;
+}
+
 class Portal final : public Backend {
 public:
   Answer show(const Dialog &dialog) override {
     Error error;
-    Connection conn(dbus_bus_get_private(DBUS_BUS_SESSION, &error.e));
+    Connection conn(session_bus(error));
     if (!conn)
       return std::unexpected(detail::missing(fmt::format("no session bus ({})", error.text())));
     dbus_connection_set_exit_on_disconnect(conn.get(), FALSE);
@@ -225,8 +243,9 @@ public:
 
 private:
   static Answer wait_for_response(DBusConnection *conn, const std::string &handle, Kind kind) {
-    // Sleeps in the connection until the bus sends something; the user may take their time.
-    while (dbus_connection_read_write(conn, -1)) {
+    // The answer may have been queued while the call's reply was awaited: look at the queue
+    // first, then sleep in the connection until the bus sends more (the user takes their time).
+    do {
       while (Message message{dbus_connection_pop_message(conn)}) {
         if (!dbus_message_is_signal(message.get(), "org.freedesktop.portal.Request", "Response"))
           continue;
@@ -254,7 +273,7 @@ private:
         }
         return detail::paths_for(kind, std::move(paths));
       }
-    }
+    } while (dbus_connection_read_write(conn, -1));
     return std::unexpected(DialogError{DialogError::Kind::Failed, "the session bus went away"});
   }
 };
