@@ -107,15 +107,36 @@ std::optional<std::uint32_t> score_folded(std::string_view folded, std::string_v
   return std::nullopt;
 }
 
+// fold_case into a reused buffer; ASCII text (most labels, every id) folds to its lower case,
+// which is what fold_case gives it, without decoding.
+std::string_view fold_into(std::string_view label, std::string& buffer) {
+  if (std::all_of(label.begin(), label.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    buffer.assign(label);
+    for (char& c : buffer) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+  } else {
+    buffer = folvex_render::text::fold_case(label);
+  }
+  return buffer;
+}
+
+std::optional<std::uint32_t> score_with(std::string_view label, std::string_view query,
+                                        std::string& buffer) {
+  if (query.empty()) return 0;
+  return score_folded(fold_into(label, buffer), query);
+}
+
 // Label, else English label, else id + id_penalty; the English label is not tried again when
 // it is the shown one.
 std::optional<std::uint32_t> best_of(std::string_view shown, std::string_view english,
-                                     std::string_view id, std::string_view query) {
-  if (auto s = score(shown, query)) return s;
+                                     std::string_view id, std::string_view query,
+                                     std::string& buffer) {
+  if (auto s = score_with(shown, query, buffer)) return s;
   if (english != shown) {
-    if (auto s = score(english, query)) return s;
+    if (auto s = score_with(english, query, buffer)) return s;
   }
-  if (auto s = score(id, query)) return *s + id_penalty;
+  if (auto s = score_with(id, query, buffer)) return *s + id_penalty;
   return std::nullopt;
 }
 
@@ -185,8 +206,8 @@ bool draw_row(w::Frame& frame, const theme::Tokens& tokens, const Hit& hit, int 
 }  // namespace
 
 std::optional<std::uint32_t> score(std::string_view label, std::string_view query) {
-  if (query.empty()) return 0;
-  return score_folded(folvex_render::text::fold_case(label), query);
+  std::string buffer;
+  return score_with(label, query, buffer);
 }
 
 std::vector<Ranked> gather(std::string_view query_text, const FolvexApp& app) {
@@ -196,10 +217,11 @@ std::vector<Ranked> gather(std::string_view query_text, const FolvexApp& app) {
     active = app.views[*app.active_view].doc;
   }
   std::vector<Ranked> list;
+  std::string buffer;
   for (const auto& spec : commands::COMMANDS) {
     const std::string english = commands::current_label(spec, app.session, active);
     const std::string shown = i18n::command_label(english);
-    const auto s = best_of(shown, english, spec.id, query);
+    const auto s = best_of(shown, english, spec.id, query, buffer);
     if (!s) continue;
     bool enabled = commands::is_enabled(spec, app.session, active);
     if (enabled && spec.enable.rule() == commands::Enable::Rule::CoverPage) {
@@ -209,8 +231,8 @@ std::vector<Ranked> gather(std::string_view query_text, const FolvexApp& app) {
   }
   for (const auto& section : catalog::SECTIONS) {
     const std::string_view title = i18n::t(section.title);
-    auto s = score(title, query);
-    if (!s && title != section.title) s = score(section.title, query);
+    auto s = score_with(title, query, buffer);
+    if (!s && title != section.title) s = score_with(section.title, query, buffer);
     if (s) {
       list.push_back({Hit{std::string(title), std::string(i18n::t("Tool")), section.icon,
                           section.key, std::nullopt,
@@ -221,7 +243,7 @@ std::vector<Ranked> gather(std::string_view query_text, const FolvexApp& app) {
       for (const auto& item : group.items) {
         if (commands::find(item.id) != nullptr) continue;  // listed as a command already
         const std::string_view label = i18n::t(item.label);
-        const auto is = best_of(label, item.label, item.id, query);
+        const auto is = best_of(label, item.label, item.id, query, buffer);
         if (!is) continue;
         list.push_back({Hit{std::string(label), std::string(title), item.icon, section.key, item.id,
                             item.status.kind() == catalog::ToolStatus::Kind::Available},
