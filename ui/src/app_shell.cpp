@@ -33,12 +33,6 @@ const folvex_engine::catalog::ToolItem* catalogue_tool(std::string_view id) {
   return nullptr;
 }
 
-std::string without_ellipsis(std::string_view label) {
-  constexpr std::string_view ellipsis = "\xE2\x80\xA6";
-  while (label.ends_with(ellipsis)) label.remove_suffix(ellipsis.size());
-  return std::string(label);
-}
-
 std::string_view requester_label(UrlRequester who) {
   switch (who) {
     case UrlRequester::Link: return i18n::t("A link");
@@ -65,9 +59,10 @@ void FolvexApp::run_command(std::string_view id) {
     using Rule = folvex_engine::commands::Enable::Rule;
     if (tool && !active_view && spec->enable.rule() != Rule::Always) {
       // A tool that works on a document, chosen from Home: ask for the file first.
-      FileDialog dialog = open_picker();
-      dialog.title = without_ellipsis(i18n::t(spec->label));
-      pick(Pickers::Request{std::move(dialog), Pickers::Purpose::OpenThenRun, std::string(id), {}});
+      ask(pickers::request_for(pickers::Use::OpenForCommand), std::nullopt,
+          ask_one([command = std::string(id)](FolvexApp& app, std::filesystem::path path) {
+            app.open_then_run(path, command);
+          }));
       return;
     }
     execute(id);
@@ -120,10 +115,17 @@ void FolvexApp::attachment_action(folvex_engine::DocId id, std::size_t index, bo
     if (!opened) notify_fmt("Couldn't open {name}: {e}", {{"name", name}, {"e", opened.error()}});
     return;
   }
-  FileDialog dialog;
-  dialog.save = true;
-  dialog.proposed_name = attachment_file_name(name);
-  pick(Pickers::Request{std::move(dialog), Pickers::Purpose::SaveAttachment, {}, std::move(bytes)});
+  pickers::UseArgs args;
+  args.name = attachment_file_name(name);
+  ask(pickers::request_for(pickers::Use::SaveAttachment, args), std::nullopt,
+      ask_one([bytes = std::move(bytes)](FolvexApp& app, std::filesystem::path target) {
+        auto written = write_atomically(target, *bytes);
+        if (written) {
+          app.notify_fmt("Saved {name}", {{"name", pickers::display_text(target)}});
+        } else {
+          app.notify_fmt("Couldn't save: {e}", {{"e", written.error()}});
+        }
+      }));
 }
 
 void FolvexApp::request_document_url(std::string_view address, UrlRequester requester) {

@@ -192,65 +192,8 @@ void FolvexApp::open_recent(const std::string& path) {
   open_path(path);
 }
 
-FileDialog FolvexApp::open_picker() {
-  FileDialog dialog;
-  dialog.filters = {{"PDF", {"pdf"}},
-                    {std::string(i18n::t("Images and text (converted to PDF)")),
-                     {"png", "jpg", "jpeg", "tif", "tiff", "gif", "bmp", "jp2", "j2k", "jpx",
-                      "txt", "text"}}};
-  return dialog;
-}
-
-void FolvexApp::pick(Pickers::Request request) {
-  if (pickers.busy) {
-    notify_tr("Another file dialog is still open. Finish with it first.");
-    return;
-  }
-  // The window's frame shows the dialog on the file-picker thread and hands its answer to
-  // finish_pick.
-  pickers.busy = true;
-  pickers.request = std::move(request);
-}
-
 void FolvexApp::open_dialog() {
-  pick(Pickers::Request{open_picker(), Pickers::Purpose::OpenDocuments, {}, {}});
-}
-
-void FolvexApp::finish_pick(std::optional<std::vector<std::filesystem::path>> paths) {
-  pickers.busy = false;
-  auto request = std::exchange(pickers.request, std::nullopt);
-  if (!request || !paths) return;
-  switch (request->purpose) {
-    case Pickers::Purpose::OpenDocuments:
-      for (const auto& path : *paths) open_path(path);
-      break;
-    case Pickers::Purpose::OpenThenRun: {
-      if (paths->empty()) break;
-      const auto views_before = views.size();
-      const bool prompt_before = password_prompt.has_value();
-      const auto waiting_before = waiting_prompts.size();
-      open_path(paths->front());
-      if (!prompt_before && password_prompt && views.size() == views_before) {
-        password_prompt->command = request->command;
-      } else if (waiting_prompts.size() > waiting_before) {
-        waiting_prompts.back().command = request->command;
-      } else if (views.size() > views_before && active()) {
-        execute(request->command);
-      }
-      break;
-    }
-    case Pickers::Purpose::SaveAttachment: {
-      if (paths->empty()) break;
-      const auto& target = paths->front();
-      auto written = write_atomically(target, *request->bytes);
-      if (written) {
-        notify_fmt("Saved {name}", {{"name", target.string()}});
-      } else {
-        notify_fmt("Couldn't save: {e}", {{"e", written.error()}});
-      }
-      break;
-    }
-  }
+  pick(pickers::Purpose::Open, pickers::request_for(pickers::Use::Open), false);
 }
 
 void FolvexApp::close_tab(std::size_t index) {

@@ -6,6 +6,7 @@
 
 #include "folvex/engine/catalog.h"
 #include "folvex/ui/app.h"
+#include "folvex/ui/ui_scale.h"
 #include "text_util.h"
 
 namespace folvex_ui {
@@ -375,20 +376,9 @@ Result FolvexApp::set_option(std::string_view key, std::string_view value) {
     return {};
   }
   if (key == "ui-scale") {
-    if (text::equals_ascii_nocase(value, "auto")) {
-      ui_scale.reset();
-      return {};
-    }
-    std::string compact;
-    for (char c : value) {
-      if (!text::is_space(c)) compact.push_back(c);
-    }
-    const auto n = parse_decimal(strip_percent(compact));
-    if (!n) return std::unexpected(fmt::format("ui-scale must be auto or a percentage, not {}", value));
-    if (!std::isfinite(*n) || *n < 50 || *n > 300) {
-      return std::unexpected(fmt::format("ui-scale must be between {}% and {}%", 50, 300));
-    }
-    ui_scale = static_cast<float>(*n / 100.0);
+    auto size = ui_scale::parse(value);
+    if (!size) return std::unexpected(std::move(size.error()));
+    ui_scale = *size;
     return {};
   }
   if (key == "scroll_speed") {

@@ -23,7 +23,8 @@ struct Baked {
   float size;
 };
 constexpr Baked baked_sizes[] = {
-    {Family::Proportional, 13},  {Family::Proportional, 11}, {Family::Medium, 12},
+    {Family::Proportional, 13},  {Family::Proportional, 11}, {Family::Proportional, 15},
+    {Family::Proportional, 13.5f}, {Family::Proportional, 12}, {Family::Medium, 12},
     {Family::Medium, 12.5f},     {Family::Medium, 13},       {Family::Medium, 13.5f},
     {Family::Semibold, 10.5f},   {Family::Semibold, 13.5f},  {Family::Semibold, 17},
     {Family::Monospace, 13},

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "app_test_support.h"
+#include "picker_test_support.h"
 #include "folvex/engine/catalog.h"
 #include "folvex/engine/commands.h"
 
@@ -132,12 +133,13 @@ TEST(AppState, ATableCommandRunsAtOnceWhenItNeedsNoFile) {
   app.executor = [&](FolvexApp&, std::string_view id) { ran.emplace_back(id); };
   app.run_command("file.open");
   EXPECT_EQ(ran, std::vector<std::string>{"file.open"});
-  EXPECT_FALSE(app.pickers.busy);
+  EXPECT_FALSE(app.pickers.busy());
 }
 
 TEST(AppState, AToolCommandFromHomeAsksForAFileThenRunsOnIt) {
   folvex_testing::TempDir dir;
   auto app = FolvexApp::make();
+  auto dialogs = hand_dialogs(app);
   std::vector<std::string> ran;
   app.executor = [&](FolvexApp&, std::string_view id) { ran.emplace_back(id); };
   // A catalogue tool whose command needs a document.
@@ -155,15 +157,15 @@ TEST(AppState, AToolCommandFromHomeAsksForAFileThenRunsOnIt) {
   }
   ASSERT_NE(spec, nullptr);
   app.run_command(spec->id);
-  ASSERT_TRUE(app.pickers.busy);
-  ASSERT_TRUE(app.pickers.request);
-  EXPECT_EQ(app.pickers.request->dialog.title.find("\xE2\x80\xA6"), std::string::npos);
+  ASSERT_TRUE(app.pickers.busy());
+  ASSERT_TRUE(dialogs->wait_asked(1));
+  EXPECT_EQ(dialogs->asked()[0], folvex_ui::pickers::request_for(folvex_ui::pickers::Use::OpenForCommand));
   EXPECT_TRUE(ran.empty());
   // A second dialog while one is open is refused.
   app.run_command(spec->id);
   EXPECT_EQ(toast_text(app), "Another file dialog is still open. Finish with it first.");
-  app.finish_pick(std::vector<std::filesystem::path>{copy_of_minimal(dir, "a.pdf")});
-  EXPECT_FALSE(app.pickers.busy);
+  dialogs->answer_paths({copy_of_minimal(dir, "a.pdf")});
+  ASSERT_TRUE(settle(app));
   ASSERT_EQ(app.views.size(), 1u);
   EXPECT_EQ(ran, std::vector<std::string>{std::string(spec->id)});
   // With a tab active the same command runs at once.
@@ -272,18 +274,21 @@ TEST(AppState, AttachmentsOpenAsTabsOrSaveUnderASafeName) {
   app.attachment_action(id, 0, true);
   ASSERT_EQ(app.views.size(), 2u) << toast_text(app);
   EXPECT_EQ(app.active_view, 1u);
+  auto dialogs = hand_dialogs(app);
   app.attachment_action(id, 0, false);
-  ASSERT_TRUE(app.pickers.request);
-  EXPECT_TRUE(app.pickers.request->dialog.save);
-  EXPECT_EQ(app.pickers.request->dialog.proposed_name, "inner.pdf");
+  ASSERT_TRUE(dialogs->wait_asked(1));
+  EXPECT_EQ(dialogs->asked()[0].kind, folvex_ui::pickers::Kind::SaveFile);
+  EXPECT_EQ(dialogs->asked()[0].default_name, "inner.pdf");
   const auto target = dir / "saved.pdf";
-  app.finish_pick(std::vector<std::filesystem::path>{target});
+  dialogs->answer_paths({target});
+  ASSERT_TRUE(settle(app));
   EXPECT_EQ(toast_text(app), "Saved " + target.string());
   const auto saved = folvex_testing::read_file(target);
   EXPECT_EQ(std::string(saved.begin(), saved.end()).substr(0, 5), "%PDF-");
   // A save into a folder that does not exist says why.
   app.attachment_action(id, 0, false);
-  app.finish_pick(std::vector<std::filesystem::path>{dir / "no" / "such.pdf"});
+  dialogs->answer_paths({dir / "no" / "such.pdf"});
+  ASSERT_TRUE(settle(app));
   EXPECT_EQ(toast_text(app), "Couldn't save: No such file or directory");
 }
 

@@ -108,6 +108,8 @@ window::Creator app_creator(Launch launch, CreatedFlag created, apple_events::Ap
     restore_settings(app, context.store(), store_folder);
     app.unified_titlebar = launch.unified_titlebar;
     app.interface_scale = 1.0f;
+    // A finished file dialog wakes the window so that its answer runs without other input.
+    app.pickers.set_waker(context.waker());
     // The printer lister joins when printing lands.
     shell->set_event_source(
         events.connect([waker = context.waker()] { waker.request_redraw(); }));

@@ -61,7 +61,7 @@ Frame &HeadlessGui::begin_frame() {
     fs.font_textures.select(ImGui::GetIO());
   }
   fs.redraw = false;
-  fs.input.zoom = 1;
+  fs.input.zoom = fs.next_zoom; // a pending zoom applies from the next frame, as in the window
   fs.input.points_per_wheel_line = fs.next_points_per_line;
   fs.input.time = state_->time;
   const float ppp = state_->pixels_per_point;
@@ -69,8 +69,9 @@ Frame &HeadlessGui::begin_frame() {
   fs.input.framebuffer_size = {state_->size.x * ppp, state_->size.y * ppp};
   fs.input.inner_rect = {{0, 0}, state_->size};
   ImGuiIO &io = ImGui::GetIO();
-  io.DisplaySize = ImVec2(state_->size.x, state_->size.y);
-  io.DisplayFramebufferScale = ImVec2(ppp, ppp);
+  const float zoom = fs.input.zoom;
+  io.DisplaySize = ImVec2(state_->size.x / zoom, state_->size.y / zoom);
+  io.DisplayFramebufferScale = ImVec2(ppp * zoom, ppp * zoom);
   io.DeltaTime = 1.0f / 60;
   apply_input(io, fs, ImGui::GetFontSize() > 0 ? ImGui::GetFontSize() : 13);
   fs.input.pass += 1;

@@ -25,6 +25,7 @@
 #include "folvex/ui/docking/workspace.h"
 #include "folvex/ui/i18n.h"
 #include "folvex/ui/last_session.h"
+#include "folvex/ui/pickers.h"
 
 namespace folvex_ui {
 
@@ -32,27 +33,6 @@ namespace folvex_ui {
 constexpr std::uint64_t max_open_file_bytes = 1073741824;
 // Settings text nested deeper than this is refused before any reader recurses into it.
 constexpr std::size_t max_settings_depth = 128;
-
-// A native file dialog as the shell describes it.
-struct FileDialog {
-  std::string title;
-  std::vector<std::pair<std::string, std::vector<std::string>>> filters;  // label, extensions
-  bool save = false;
-  std::string proposed_name;  // save dialogs only
-};
-
-// The native file dialog in progress and what its answer is for.
-struct Pickers {
-  enum class Purpose : std::uint8_t { OpenDocuments, OpenThenRun, SaveAttachment };
-  struct Request {
-    FileDialog dialog;
-    Purpose purpose = Purpose::OpenDocuments;
-    std::string command;                           // OpenThenRun
-    folvex_cos::bytes::SharedBuffer bytes;         // SaveAttachment
-  };
-  bool busy = false;
-  std::optional<Request> request;  // waiting for the user's answer
-};
 
 class FolvexApp {
  public:
@@ -93,7 +73,7 @@ class FolvexApp {
   bool full_screen = false;
   bool unified_titlebar = false;
   std::vector<recovery::RecoveryMeta> recovered;
-  Pickers pickers;
+  pickers::Pickers pickers;  // the file dialog in progress and the finished ones
 
   // --- Preferences -------------------------------------------------------------------------------
   ThemePreference theme_preference = ThemePreference::Light;
@@ -101,6 +81,7 @@ class FolvexApp {
   std::optional<bool> desktop_dark;
   std::optional<float> ui_scale;
   float interface_scale = 1.0f;
+  std::optional<float> applied_zoom;  // the zoom last pushed into the toolkit
   ScrollSpeed scroll_speed = ScrollSpeed::Normal;
   std::string language = "auto";
   canvas::ViewDefaults view_defaults;
@@ -136,14 +117,28 @@ class FolvexApp {
   void submit_password(std::optional<std::string> password);
   void open_recent(const std::string& path);
   void open_dialog();
-  static FileDialog open_picker();
   void close_tab(std::size_t index);
-  // The continuation of the file dialog: paths chosen, or none when cancelled.
-  void finish_pick(std::optional<std::vector<std::filesystem::path>> paths);
   last_session::LastSession open_session() const;
   // Opens the remembered session's files (not among the given ones) at their pages when the
   // preference asks for it; the remembered session is used up either way.
   void reopen_last_files(const std::vector<std::filesystem::path>& given);
+
+  // --- File dialogs ------------------------------------------------------------------------------
+  // Starts a file dialog on the file-picker thread; its answer runs `then` at a later frame when
+  // the guard of `doc` still holds. False when another dialog is open or the thread can't start.
+  bool ask(pickers::Request request, std::optional<folvex_engine::DocId> doc, pickers::Then then);
+  // A continuation that wants the first chosen path only.
+  static pickers::Then ask_one(pickers::Once<std::filesystem::path> then);
+  // The same for a continuation that needs the path as text: a path that is not valid UTF-8 is
+  // refused with a notice instead.
+  static pickers::Then ask_one_text(pickers::Once<std::string> then);
+  // The open dialog for documents and source files: opened as documents for Purpose::Open,
+  // otherwise handed to use_paths. Inserting and replacing pages are tied to the active tab.
+  bool pick(pickers::Purpose purpose, pickers::Request dialog, bool several);
+  // Chosen files for a purpose other than opening; installed by the documents-and-files code.
+  std::function<void(FolvexApp&, pickers::Purpose, pickers::Paths)> use_paths;
+  // Shows a catalogue section in the tools pane.
+  void open_tool_section(std::string_view key);
 
   // --- Shell operations and notifications --------------------------------------------------------
   void notify_tr(std::string_view english);
@@ -179,7 +174,8 @@ class FolvexApp {
  private:
   FolvexApp() = default;
   void show_next_prompt();
-  void pick(Pickers::Request request);
+  // Opens the file and runs the command in its new tab (after its password, if it asks one).
+  void open_then_run(const std::filesystem::path& path, const std::string& command);
 };
 
 // The name shown for a file: its last component, or the whole path when it has none.

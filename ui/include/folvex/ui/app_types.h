@@ -9,6 +9,7 @@
 
 #include "folvex/cos/bytes.h"
 #include "folvex/ui/page_tools.h"
+#include "folvex/ui/scroll_speed.h"
 #include "folvex/ui/side_panels.h"
 
 namespace folvex_ui {
@@ -112,7 +113,7 @@ struct Toast {
 enum class UrlRequester : std::uint8_t { Link, Button, Script };
 
 enum class ThemePreference : std::uint8_t { System, Light, Dark };
-enum class ScrollSpeed : std::uint8_t { Slow, Normal, Fast };
+using scroll_speed::ScrollSpeed;
 
 namespace combine_ui {
 enum class SortKey : std::uint8_t { Name, Pages, Size, Modified, Warnings };

@@ -1,0 +1,134 @@
+// zenity on a private X display, answered through xdotool as a user would: a typed path and
+// Enter, or Escape. Titles reach zenity verbatim, never through a shell.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <future>
+#include <memory>
+#include <thread>
+
+#include "folvex/platform/file_dialog.h"
+#include "folvex/testing/testing.h"
+#include "xvfb.h"
+
+namespace {
+
+namespace fd = folvex_platform::file_dialog;
+using Paths = std::vector<std::filesystem::path>;
+
+// The window of the dialog with this exact title, found by zenity's class (the title may hold
+// characters that a name search reads as a pattern).
+std::string dialog_window(const std::string& title) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < until) {
+    const auto found = folvex_testing::run_tool({"xdotool", "search", "--onlyvisible", "--class", "zenity"});
+    std::size_t start = 0;
+    while (start < found.output.size()) {
+      auto end = found.output.find('\n', start);
+      if (end == std::string::npos) end = found.output.size();
+      const std::string id = found.output.substr(start, end - start);
+      start = end + 1;
+      if (id.empty()) continue;
+      auto name = folvex_testing::run_tool({"xdotool", "getwindowname", id}).output;
+      if (!name.empty() && name.back() == '\n') name.pop_back();
+      if (name == title) return id;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return {};
+}
+
+// Waits for the answer; a dialog that did not react is closed so that the test ends.
+template <typename Future>
+bool answered(Future& answer, const std::string& window) {
+  if (answer.wait_for(std::chrono::seconds(20)) == std::future_status::ready) return true;
+  if (!window.empty()) folvex_testing::run_tool({"xdotool", "windowkill", window});
+  answer.wait();
+  return false;
+}
+
+void keys(const std::string& window, std::initializer_list<std::string> seq) {
+  // The chooser realises its widgets a moment after the window maps; keys sent earlier are lost.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  folvex_testing::run_tool({"xdotool", "windowfocus", "--sync", window});
+  for (const auto& k : seq) {
+    folvex_testing::run_tool({"xdotool", "key", "--clearmodifiers", k});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  }
+}
+
+void type(const std::string& window, const std::string& text) {
+  folvex_testing::run_tool({"xdotool", "windowfocus", "--sync", window});
+  folvex_testing::run_tool({"xdotool", "type", "--delay", "15", text});
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+}
+
+// One X server for the suite: a second server on a reused display number confused GTK.
+class Zenity : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { xvfb_ = std::make_unique<folvex_platform::window::testing::Xvfb>(); }
+  static void TearDownTestSuite() { xvfb_.reset(); }
+  void SetUp() override {
+    ASSERT_TRUE(folvex_testing::require_tool("zenity"));
+    ASSERT_TRUE(folvex_testing::require_tool("xdotool"));
+    ASSERT_TRUE(xvfb_->ok()) << xvfb_->error();
+    // No desktop bus here: GTK would try to start one for its settings.
+    ::setenv("GSETTINGS_BACKEND", "memory", 1);
+    ::setenv("NO_AT_BRIDGE", "1", 1);
+  }
+  static std::unique_ptr<folvex_platform::window::testing::Xvfb> xvfb_;
+};
+std::unique_ptr<folvex_platform::window::testing::Xvfb> Zenity::xvfb_;
+
+TEST_F(Zenity, ATypedPathAndEnterAnswerEscapeCancels) {
+  folvex_testing::TempDir dir;
+  const auto file = dir / "Chosen File.PDF";
+  folvex_testing::write_file(file, "%PDF-1.4\n");
+  const auto backend = fd::zenity_backend();
+  auto answer = std::async(std::launch::async, [&] {
+    return backend->show({fd::Kind::OpenFile, std::string("Pick a PDF"), {{"PDF", {"pdf"}}}, std::nullopt});
+  });
+  const auto window = dialog_window("Pick a PDF");
+  if (window.empty()) answered(answer, window);
+  ASSERT_FALSE(window.empty()) << "the zenity dialog did not show";
+  keys(window, {"ctrl+l"});
+  type(window, file.string());
+  keys(window, {"Return"});
+  ASSERT_TRUE(answered(answer, window));
+  const auto got = answer.get();
+  ASSERT_TRUE(got) << got.error().message();
+  EXPECT_EQ(*got, Paths{file});
+
+  auto cancelled = std::async(std::launch::async, [&] {
+    return backend->show({fd::Kind::Folder, std::string("Pick a folder"), {}, std::nullopt});
+  });
+  const auto second = dialog_window("Pick a folder");
+  ASSERT_FALSE(second.empty());
+  keys(second, {"Escape"});
+  ASSERT_TRUE(answered(cancelled, second));
+  const auto none = cancelled.get();
+  ASSERT_TRUE(none) << none.error().message();
+  EXPECT_TRUE(none->empty());
+}
+
+TEST_F(Zenity, ATitleWithShellSyntaxReachesZenityVerbatim) {
+  folvex_testing::TempDir dir;
+  const auto old = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());  // where a shell would have made the files
+  const std::string title = "\"; touch x; $(touch y)";
+  const auto backend = fd::zenity_backend();
+  auto answer = std::async(std::launch::async, [&] {
+    return backend->show({fd::Kind::SaveFile, title, {}, std::string("`touch z`.pdf")});
+  });
+  const auto window = dialog_window(title);
+  EXPECT_FALSE(window.empty()) << "no zenity window has the title verbatim";
+  if (!window.empty()) keys(window, {"Escape"});
+  ASSERT_TRUE(answered(answer, window));
+  EXPECT_TRUE(answer.get().has_value());
+  std::filesystem::current_path(old);
+  for (const char* name : {"x", "y", "z"}) EXPECT_FALSE(std::filesystem::exists(dir / name)) << name;
+}
+
+}  // namespace

@@ -1,0 +1,58 @@
+#pragma once
+// The command palette: a search box over the workspace that ranks the commands of the command
+// table and the sections and items of the tools catalogue against a typed query, and runs or
+// opens the chosen one.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace folvex_platform::window {
+class Frame;
+}
+
+namespace folvex_ui {
+class FolvexApp;
+}
+
+namespace folvex_ui::palette {
+
+// The palette lists at most this many entries.
+constexpr std::size_t max_hits = 12;
+// Score of a match of the query's characters in order but not together.
+constexpr std::uint32_t subsequence_score = 100;
+// Added to the score of a match found only in a command or item id.
+constexpr std::uint32_t id_penalty = 50;
+
+// One listed entry.
+struct Hit {
+  std::string label;                      // translated
+  std::string detail;                     // shortcut, menu or section shown at the row's end
+  std::string_view icon;                  // icon name of the icon set
+  std::optional<std::string_view> tool;   // catalogue section key to open in the tools pane
+  std::optional<std::string_view> command; // command id or catalogue item id to run
+  bool enabled = true;
+};
+
+struct Ranked {
+  Hit hit;
+  std::uint32_t score = 0;
+};
+
+// The score of a label for a query already trimmed and folded with fold_case; lower is better,
+// none when the label does not match.
+std::optional<std::uint32_t> score(std::string_view label, std::string_view query);
+
+// The ranked entries for a query as typed (trimmed and folded here) against the application's
+// active document: commands, then catalogue sections each followed by its items, sorted by
+// (score, disabled) with the gathering order kept at equal keys, cut to max_hits.
+std::vector<Ranked> gather(std::string_view query, const FolvexApp &app);
+
+// Draws the palette for one frame while app.palette_open is set: Escape closes it keeping the
+// query, a click outside closes it and clears the query, and choosing an entry closes it, clears
+// the query, opens the entry's tools section and runs its command through app.run_command.
+void show(FolvexApp &app, folvex_platform::window::Frame &frame);
+
+} // namespace folvex_ui::palette
