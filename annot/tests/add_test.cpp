@@ -16,13 +16,6 @@ namespace s = folvex_annot::shapes;
 
 const folvex_annot::Meta meta{"id-1", "D:20240102030405Z"};
 
-std::string keys_of(const folvex_cos::object::Dict &d) {
-  std::string out;
-  for (const auto &entry : d.iter())
-    out += (out.empty() ? "" : " ") + entry.key;
-  return out;
-}
-
 NewAnnotation request(Shape shape) {
   NewAnnotation r;
   r.shape = std::move(shape);

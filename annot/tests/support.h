@@ -77,6 +77,14 @@ inline folvex_cos::object::Dict annot_at(const folvex_cos::document::Document &d
   return folvex_annot::annot_dict(doc, folvex_cos::object::ObjRef{num, 0});
 }
 
+// The dictionary's keys in order, separated by single spaces.
+inline std::string keys_of(const folvex_cos::object::Dict &d) {
+  std::string out;
+  for (const auto &entry : d.iter())
+    out += (out.empty() ? "" : " ") + entry.key;
+  return out;
+}
+
 // An object written as PDF text, for comparisons.
 inline folvex_cos::object::Object pdf_value(std::string_view text) {
   return *dict_of("<< /V " + std::string(text) + " >>").get("V");

@@ -14,13 +14,6 @@ using folvex_cos::object::ObjRef;
 
 const folvex_annot::Meta meta{"id", "D:2024"};
 
-std::string keys_of(const folvex_cos::object::Dict &d) {
-  std::string out;
-  for (const auto &entry : d.iter())
-    out += (out.empty() ? "" : " ") + entry.key;
-  return out;
-}
-
 folvex_cos::object::Dict entry_dict(const folvex_cos::document::Document &doc, std::size_t i) {
   return folvex_annot::annot_dict(doc, *folvex_annot::annots(doc, {3, 0}).at(i).as_ref());
 }
