@@ -26,42 +26,44 @@ std::string pick(const std::array<const char *, N> &names, std::uint8_t index,
 std::string annotation_noun(const folvex_annot::NewAnnotation &request) {
   using folvex_annot::LineEnding;
   using folvex_annot::ShapeKind;
-  // A shape or kind byte this version does not know is still a comment; say so plainly.
+  namespace s = folvex_annot::shapes;
+  const auto &shape = request.shape.value;
+  // A kind byte this version does not know is still a comment; say so plainly.
   constexpr const char *unknown = "comment";
-  switch (static_cast<ShapeKind>(request.shape)) {
+  switch (folvex_annot::kind_of(request.shape)) {
   case ShapeKind::Note:
     return "sticky note";
-  case ShapeKind::TextMarkup:
+  case ShapeKind::Markup:
     return pick(std::array{"highlight", "underline", "strikethrough", "squiggly underline"},
-                request.option1, unknown);
-  case ShapeKind::Square:
+                std::get<s::Markup>(shape).kind, unknown);
+  case ShapeKind::Rectangle:
     return "rectangle";
-  case ShapeKind::Circle:
+  case ShapeKind::Oval:
     return "oval";
-  case ShapeKind::Line:
-    return request.option1 == std::to_underlying(LineEnding::None) &&
-                   request.option2 == std::to_underlying(LineEnding::OpenArrow)
-               ? "arrow"
-               : "line";
-  case ShapeKind::Ink:
+  case ShapeKind::Line: {
+    const auto &line = std::get<s::Line>(shape);
+    return line.start == LineEnding::None && line.end == LineEnding::OpenArrow ? "arrow" : "line";
+  }
+  case ShapeKind::Drawing:
     return "drawing";
-  case ShapeKind::FreeText:
+  case ShapeKind::TextBox:
     return "text box";
-  case ShapeKind::TypedText:
+  case ShapeKind::Typewriter:
     return "text";
-  case ShapeKind::FormMark:
-    return pick(std::array{"checkmark", "cross", "dot", "line"}, request.option1, unknown);
-  case ShapeKind::Signature:
-  case ShapeKind::ImageSignature:
+  case ShapeKind::FillSignMark:
+    return pick(std::array{"checkmark", "cross", "dot", "line"},
+                std::get<s::FillSignMark>(shape).kind, unknown);
+  case ShapeKind::SignatureDrawing:
+  case ShapeKind::TypedSignature:
     return "signature";
   case ShapeKind::Stamp:
-  case ShapeKind::ImageStamp:
+  case ShapeKind::Picture:
     return "stamp";
   case ShapeKind::Redaction:
     return "redaction mark";
   case ShapeKind::Polygon:
-    return request.option1 != 0 ? "cloud" : "polygon";
-  case ShapeKind::PolyLine:
+    return std::get<s::Polygon>(shape).cloud ? "cloud" : "polygon";
+  case ShapeKind::Polyline:
     return "connected lines";
   case ShapeKind::Callout:
     return "callout";

@@ -62,7 +62,7 @@ std::expected<void, EditError> run_edit(folvex_cos::document::Document &doc, con
   case EditKind::SetCommentStyle:
   case EditKind::SetCommentFill:
   case EditKind::SetCommentInfo:
-    return std::unexpected(dispatch::unavailable(edit));
+    return dispatch::comments(doc, edit, ctx);
 
   // Links: folvex_annot::links.
   case EditKind::AddLink:

@@ -20,6 +20,10 @@ std::expected<void, EditError> pages(folvex_cos::document::Document &doc, const 
 std::expected<void, EditError> bookmarks(folvex_cos::document::Document &doc, const Edit &edit,
                                          EditCtx &ctx);
 
+// Comments.
+std::expected<void, EditError> comments(folvex_cos::document::Document &doc, const Edit &edit,
+                                        EditCtx &ctx);
+
 // Password protection and its removal.
 std::expected<void, EditError> security(folvex_cos::document::Document &doc, const Edit &edit,
                                         EditCtx &ctx);

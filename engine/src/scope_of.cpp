@@ -15,8 +15,8 @@ Scope scope_of(const Edit &edit) {
     return Scope::Pages;
   case EditKind::AddComment:
     // A file attachment also changes the attachment list.
-    return std::get<edits::AddComment>(edit.value).request.shape ==
-                   std::to_underlying(folvex_annot::ShapeKind::FileAttachment)
+    return folvex_annot::kind_of(std::get<edits::AddComment>(edit.value).request.shape) ==
+                   folvex_annot::ShapeKind::FileAttachment
                ? Scope::All
                : Scope::Comments;
   case EditKind::AddMeasurement:

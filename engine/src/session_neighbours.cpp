@@ -3,6 +3,7 @@
 #include "folvex/engine/neighbours.h"
 
 #include "folvex/annot/display.h"
+#include "folvex/annot/summary.h"
 
 namespace folvex_engine {
 
@@ -13,8 +14,30 @@ std::optional<Document> Neighbours::with_missing_appearances(const Document &doc
 }
 
 std::optional<std::vector<folvex_render::inspect::Annotation>>
-Neighbours::comment_summaries(const Document &) const {
-  return std::nullopt;
+Neighbours::comment_summaries(const Document &doc) const {
+  std::vector<folvex_render::inspect::Annotation> out;
+  for (auto &s : folvex_annot::summaries(doc)) {
+    folvex_render::inspect::Annotation a;
+    a.subtype = std::move(s.subtype);
+    a.author = std::move(s.author);
+    a.contents = std::move(s.contents);
+    a.modified = std::move(s.modified);
+    a.name = std::move(s.name);
+    a.in_reply_to = std::move(s.in_reply_to);
+    a.state = std::move(s.state);
+    a.quads.reserve(s.quads.size());
+    for (const auto &q : s.quads)
+      a.quads.push_back(folvex_render::inspect::Quad{q});
+    a.intent = std::move(s.intent);
+    a.page = s.page;
+    a.index = s.index;
+    a.rect = {s.rect[0], s.rect[1], s.rect[2], s.rect[3]};
+    a.color = s.colour;
+    a.locked = s.locked;
+    a.fill_sign = s.fill_sign;
+    out.push_back(std::move(a));
+  }
+  return out;
 }
 
 std::vector<LinkItem> Neighbours::links(const Document &) const { return {}; }

@@ -24,11 +24,11 @@ std::optional<folvex_annot::Shape> typed_signature_shape(double x, double y, std
     return std::nullopt;
   const double w = span_x * height / span_y, h = height;
   if (!std::isfinite(w)) return std::nullopt;
-  folvex_annot::SignatureShape shape;
+  folvex_annot::shapes::TypedSignature shape;
   shape.rect = signature_image::placement(x, y, w, h, rotation);
-  shape.strokes.reserve(outline.contours.size());
+  shape.outline.reserve(outline.contours.size());
   for (const auto &contour : outline.contours) {
-    auto &stroke = shape.strokes.emplace_back();
+    auto &stroke = shape.outline.emplace_back();
     stroke.reserve(contour.size());
     for (const auto &p : contour) {
       const double u = (p.x - left) / span_x, v = (p.y - bottom) / span_y;

@@ -2,6 +2,8 @@
 // edits share file bytes.
 #include <gtest/gtest.h>
 
+#include "comment_requests.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,11 +18,7 @@ using namespace folvex_engine::edits;
 
 folvex_annot::NewAnnotation shape(std::uint8_t number, std::uint8_t first = 0,
                                   std::uint8_t second = 0) {
-  folvex_annot::NewAnnotation request;
-  request.shape = number;
-  request.option1 = first;
-  request.option2 = second;
-  return request;
+  return comment_request(number, first, second);
 }
 
 PageList pages(std::size_t n) { return PageList(n, 0); }

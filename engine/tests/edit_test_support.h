@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 
 #include "folvex/engine/edit.h"
 #include "folvex/engine/session.h"
+#include "folvex/platform/json.h"
 #include "folvex/testing/testing.h"
 #include "session_test_support.h"
 
@@ -115,5 +117,47 @@ struct OpenHookGuard {
   OpenHookGuard(const OpenHookGuard &) = delete;
   OpenHookGuard &operator=(const OpenHookGuard &) = delete;
 };
+
+// Saved documents checked by qpdf, qpdf's JSON report and undoing back to the input.
+namespace json_support = folvex_platform::json;
+
+struct Saved {
+  folvex_testing::TempDir dir;
+  std::string path;
+};
+
+// Saves the document as the session would and checks it with qpdf.
+inline std::unique_ptr<Saved> save_checked(folvex_engine::Session &session, folvex_engine::DocId id) {
+  auto saved = std::make_unique<Saved>();
+  const auto bytes = session.save_bytes(id);
+  EXPECT_TRUE(bytes) << bytes.error().message();
+  saved->path = (saved->dir / "saved.pdf").string();
+  folvex_testing::write_file(saved->path, bytes ? **bytes : folvex_cos::bytes::Buffer{});
+  const auto check = folvex_testing::run_tool({"qpdf", "--check", saved->path}, true);
+  EXPECT_EQ(check.exit_code, 0) << check.output;
+  return saved;
+}
+
+inline json_support::Value qpdf_key(const std::string &path, const std::string &key) {
+  const auto run = folvex_testing::run_tool({"qpdf", "--json=2", "--json-key=" + key, path});
+  auto parsed = json_support::parse(run.output, 256);
+  EXPECT_TRUE(parsed) << run.output.substr(0, 300);
+  const json_support::Value *value = parsed ? parsed->find(key) : nullptr;
+  return value ? *value : json_support::Value{};
+}
+
+inline std::string string_at(const json_support::Value *value) {
+  return value && value->string() ? *value->string() : std::string();
+}
+
+// Undoing every edit gives back the bytes the file was opened from.
+inline void expect_undo_restores(folvex_engine::Session &session, folvex_engine::DocId id, const folvex_cos::bytes::SharedBuffer &input,
+                          int edits) {
+  for (int i = 0; i < edits; ++i)
+    ASSERT_TRUE(session.undo(id));
+  const auto original = session.save_bytes(id);
+  ASSERT_TRUE(original);
+  EXPECT_EQ(**original, *input);
+}
 
 } // namespace folvex_engine_tests

@@ -19,39 +19,10 @@ using namespace folvex_engine;
 using namespace folvex_engine::edits;
 namespace json = folvex_platform::json;
 
-struct Saved {
-  folvex_testing::TempDir dir;
-  std::string path;
-};
-
-// Saves the document as the session would and checks it with qpdf.
-std::unique_ptr<Saved> save_checked(Session &session, DocId id) {
-  auto saved = std::make_unique<Saved>();
-  const auto bytes = session.save_bytes(id);
-  EXPECT_TRUE(bytes) << bytes.error().message();
-  saved->path = (saved->dir / "saved.pdf").string();
-  folvex_testing::write_file(saved->path, bytes ? **bytes : folvex_cos::bytes::Buffer{});
-  const auto check = folvex_testing::run_tool({"qpdf", "--check", saved->path}, true);
-  EXPECT_EQ(check.exit_code, 0) << check.output;
-  return saved;
-}
-
-json::Value qpdf_key(const std::string &path, const std::string &key) {
-  const auto run = folvex_testing::run_tool({"qpdf", "--json=2", "--json-key=" + key, path});
-  auto parsed = json::parse(run.output, 256);
-  EXPECT_TRUE(parsed) << run.output.substr(0, 300);
-  const json::Value *value = parsed ? parsed->find(key) : nullptr;
-  return value ? *value : json::Value{};
-}
-
 std::string first_line(const std::string &path, int page) {
   const auto p = std::to_string(page);
   const auto text = folvex_testing::run_tool({"pdftotext", "-f", p, "-l", p, path, "-"}).output;
   return text.substr(0, text.find('\n'));
-}
-
-std::string string_at(const json::Value *value) {
-  return value && value->string() ? *value->string() : std::string();
 }
 
 // The entry of an object in the file's last classic cross-reference table, as written.
@@ -71,16 +42,6 @@ std::string last_xref_entry(const std::vector<std::uint8_t> &bytes, std::uint32_
         return line.substr(0, 18);
   }
   return {};
-}
-
-// Undoing every edit gives back the bytes the file was opened from.
-void expect_undo_restores(Session &session, DocId id, const folvex_cos::bytes::SharedBuffer &input,
-                          int edits) {
-  for (int i = 0; i < edits; ++i)
-    ASSERT_TRUE(session.undo(id));
-  const auto original = session.save_bytes(id);
-  ASSERT_TRUE(original);
-  EXPECT_EQ(**original, *input);
 }
 
 TEST(PageOrganizeApply, DeletingAPageCleansUpItsLinks) {

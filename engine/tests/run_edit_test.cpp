@@ -186,15 +186,18 @@ TEST(RunEdit, EmptyBatchSucceedsAndChangesNothing) {
 }
 
 TEST(RunEdit, EditsWithoutTheirLibraryAreRefusedNotReportedDone) {
-  folvex_annot::NewAnnotation highlight;
-  highlight.shape = 1;
+  // A picture stamp needs the image embedder, which this version lacks.
+  AddStamp picture;
+  picture.name = "Logo";
+  picture.source = MarkFile{"logo.png", std::make_shared<const folvex_cos::bytes::Buffer>(8, 0x89), 0};
+  picture.rect = {10, 10, 10, 10};
   struct Case {
     Edit edit;
     std::string message;
   };
   const std::vector<Case> cases = {
       {BookmarksFromStructure{}, "New bookmarks from structure isn't available in this version"},
-      {AddComment{highlight}, "Add highlight isn't available in this version"},
+      {picture, "Add stamp isn't available in this version"},
       {AddLink{}, "Add link isn't available in this version"},
       {FillField{"name", {}}, "Fill in name isn't available in this version"},
       {Watermark{}, "Add watermark isn't available in this version"},

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "comment_requests.h"
 #include "folvex/engine/edit.h"
 
 namespace folvex_engine_tests {
@@ -13,9 +14,7 @@ using namespace folvex_engine;
 using namespace folvex_engine::edits;
 
 AddComment comment(std::uint8_t shape) {
-  AddComment e;
-  e.request.shape = shape;
-  return e;
+  return AddComment{comment_request(shape)};
 }
 
 Edit batch(std::vector<Edit> list) { return Batch{"Several", std::move(list)}; }

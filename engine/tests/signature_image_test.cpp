@@ -162,14 +162,14 @@ TEST(SignatureImage, PlacementSizeAndRectangle) {
 TEST(TypedSignatureShape, FitsTheNameIntoTheRectangle) {
   auto shape = folvex_engine::typed_signature_shape(100, 200, "Ada Lovelace", 0, 32);
   ASSERT_TRUE(shape);
-  const auto &s = std::get<folvex_annot::SignatureShape>(shape->value);
+  const auto &s = std::get<folvex_annot::shapes::TypedSignature>(shape->value);
   EXPECT_EQ(s.rect[0], 100);
   EXPECT_EQ(s.rect[1], 184);
   EXPECT_EQ(s.rect[3], 216);
   EXPECT_GT(s.rect[2], 150); // a name is wider than it is high
-  ASSERT_FALSE(s.strokes.empty());
+  ASSERT_FALSE(s.outline.empty());
   double lo = 1, hi = 0;
-  for (const auto &stroke : s.strokes)
+  for (const auto &stroke : s.outline)
     for (const auto &p : stroke) {
       EXPECT_GE(p[0], -1e-9);
       EXPECT_LE(p[0], 1 + 1e-9);
@@ -180,9 +180,9 @@ TEST(TypedSignatureShape, FitsTheNameIntoTheRectangle) {
   // Turned with the page: u, v become 1 − v, u at 90 degrees.
   auto turned = folvex_engine::typed_signature_shape(100, 200, "Ada Lovelace", 90, 32);
   ASSERT_TRUE(turned);
-  const auto &t = std::get<folvex_annot::SignatureShape>(turned->value);
-  EXPECT_NEAR(t.strokes[0][0][0], 1 - s.strokes[0][0][1], 1e-12);
-  EXPECT_NEAR(t.strokes[0][0][1], s.strokes[0][0][0], 1e-12);
+  const auto &t = std::get<folvex_annot::shapes::TypedSignature>(turned->value);
+  EXPECT_NEAR(t.outline[0][0][0], 1 - s.outline[0][0][1], 1e-12);
+  EXPECT_NEAR(t.outline[0][0][1], s.outline[0][0][0], 1e-12);
   EXPECT_EQ(t.rect[0], 84);
   EXPECT_EQ(t.rect[1], 200);
 

@@ -274,12 +274,13 @@ struct EraseInk {
   double radius = 0;
 };
 struct ReplaceText {
-  folvex_annot::MarkAppearance strike_appearance;
-  folvex_annot::MarkAppearance insert_appearance;
+  folvex_annot::MarkStyle strike_appearance;
+  folvex_annot::MarkStyle insert_appearance;
   std::vector<std::array<double, 8>> quads;
   std::string replacement;
   std::string strike_contents;
   std::uint64_t page = 0;
+  std::string author; // both marks' T, when not empty
 };
 struct SetCheckmark {
   std::string author;

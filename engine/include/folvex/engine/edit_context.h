@@ -44,6 +44,8 @@ struct EditCtx {
   // The datasets stream written earlier in this edit, if any.
   std::optional<folvex_cos::object::ObjRef> datasets;
   bool too_long = false; // a form script ran too long
+  // The edit found nothing to do (an eraser that touched no stroke): it is not recorded.
+  bool unchanged = false;
 
   // Fresh metadata for a new or changed comment: a random version-4 UUID and the edit's date.
   folvex_annot::Meta meta();

@@ -2,8 +2,8 @@
 // Records of the annotation, measurement, form, page-organisation, recognition, content-editing,
 // redaction and scripting libraries that edits carry as parameters. Only what the engine itself
 // reads or passes on is here, as plain values; each of those libraries takes its types over when
-// it is built, as mark_kind.h is for page marks and folvex/annot/types.h for the edit stamp, line
-// endings, note icons and stamp kinds. No operation of those libraries is declared here.
+// it is built, as mark_kind.h is for page marks and folvex/annot/types.h and request.h for the
+// edit stamp, line endings, note icons, stamp kinds and comment requests. No operation of those libraries is declared here.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -11,82 +11,11 @@
 #include <variant>
 #include <vector>
 
+#include "folvex/annot/request.h"
 #include "folvex/annot/types.h"
 #include "folvex/cos/object.h"
 
 namespace folvex_annot {
-
-// The shapes a comment request can have, numbered as the annotation library numbers them.
-enum class ShapeKind : std::uint8_t {
-  Note = 0,
-  TextMarkup = 1, // first option byte: 0 highlight, 1 underline, 2 strikethrough, 3 squiggly
-  Square = 2,
-  Circle = 3,
-  Line = 4, // option bytes: the start and the end LineEnding
-  Ink = 5,
-  FreeText = 6,
-  TypedText = 7,
-  FormMark = 8, // first option byte: 0 checkmark, 1 cross, 2 dot, 3 line
-  Signature = 9,
-  Stamp = 10,
-  ImageSignature = 11,
-  ImageStamp = 12,
-  Redaction = 13,
-  Polygon = 14, // first option byte: the cloud flag
-  PolyLine = 15,
-  Callout = 16,
-  Caret = 17,
-  FileAttachment = 18,
-};
-
-// The picture of an image stamp: whether it is an image (else a page of a PDF), the placed
-// rectangle, the embedded object, its natural size in points and the stamp's name.
-struct ImageStamp {
-  bool is_image = true;
-  std::array<double, 4> rect{};
-  folvex_cos::object::ObjRef object;
-  double width = 0;
-  double height = 0;
-  std::string name;
-  bool operator==(const ImageStamp &) const = default;
-};
-
-// A request to create one comment.
-struct NewAnnotation {
-  std::optional<std::array<double, 3>> color; // red, green, blue from 0 to 1
-  double opacity = 1.0;                       // clamped to 0 … 1; written as CA below 1
-  double border_width = 1.0;
-  std::string text;   // Contents
-  std::string author; // T, when not empty
-  std::uint8_t shape = 0;
-  std::uint8_t option1 = 0; // the two option bytes that follow the shape number
-  std::uint8_t option2 = 0;
-  // The shape's own fields that the engine fills.
-  std::vector<std::array<double, 8>> quads;   // text markup
-  std::optional<std::array<double, 2>> point; // a note placed at a point
-  std::optional<ImageStamp> image;            // image stamp
-  std::uint64_t page = 0;
-  bool operator==(const NewAnnotation &) const = default;
-};
-
-// The look of a text mark that the engine passes through unchanged.
-struct MarkAppearance {
-  bool operator==(const MarkAppearance &) const = default;
-};
-
-// A drawn signature: its rectangle (x0, y0, x1, y1 in user space) and its strokes, each a
-// polyline of points in unit coordinates of the rectangle (0 … 1, y upwards).
-struct SignatureShape {
-  std::array<double, 4> rect{};
-  std::vector<std::vector<std::array<double, 2>>> strokes;
-  bool operator==(const SignatureShape &) const = default;
-};
-
-// The shape of a comment request, as far as the engine builds one itself.
-struct Shape {
-  std::variant<SignatureShape> value;
-  bool operator==(const Shape &) const = default;
-};
 
 namespace links {
 
