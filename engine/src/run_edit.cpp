@@ -75,7 +75,7 @@ std::expected<void, EditError> run_edit(folvex_cos::document::Document &doc, con
   // Measurement: folvex_measure.
   case EditKind::AddMeasurement:
   case EditKind::SetMeasurementScale:
-    return std::unexpected(dispatch::unavailable(edit));
+    return dispatch::measure(doc, edit, ctx);
 
   // Page content, page marks and images: folvex_edit.
   case EditKind::EditTextLine:
