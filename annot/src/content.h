@@ -1,10 +1,12 @@
 #pragma once
 // Appending operator text (numbers through the one number writer, separated by single spaces)
 // and reading numbers.
+#include <cctype>
 #include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "folvex/annot/basics.h"
 
@@ -29,6 +31,21 @@ inline void put(std::string &out, std::initializer_list<double> numbers, std::st
     append_n(out, v);
   }
   out.append(then);
+}
+
+// The text split at white space.
+inline std::vector<std::string_view> tokens(std::string_view all) {
+  std::vector<std::string_view> out;
+  for (std::size_t i = 0; i < all.size();) {
+    while (i < all.size() && std::isspace(static_cast<unsigned char>(all[i])))
+      ++i;
+    const std::size_t start = i;
+    while (i < all.size() && !std::isspace(static_cast<unsigned char>(all[i])))
+      ++i;
+    if (i > start)
+      out.push_back(all.substr(start, i - start));
+  }
+  return out;
 }
 
 } // namespace folvex_annot::detail

@@ -1,6 +1,5 @@
-// The page list, a page's annotation entries, installing a generated normal appearance and the
-// display copy with the appearances comments lack.
-#include <unordered_set>
+// Installing a generated normal appearance, and the display copy with the appearances comments
+// lack.
 
 #include "folvex/annot/appearance.h"
 #include "folvex/annot/basics.h"
@@ -16,55 +15,6 @@ using folvex_cos::object::Dict;
 using folvex_cos::object::Object;
 using folvex_cos::object::ObjRef;
 using folvex_cos::object::Stream;
-
-std::expected<std::vector<ObjRef>, AnnotError> page_refs(const Document &doc) {
-  const auto root = doc.trailer.reference("Root");
-  if (!root)
-    return std::unexpected(AnnotError::no_page_tree());
-  const auto catalog = doc.get(root->num);
-  const Dict *catalog_dict = catalog->dict_or_stream_dict();
-  const auto pages = catalog_dict ? catalog_dict->reference("Pages") : std::nullopt;
-  if (!pages)
-    return std::unexpected(AnnotError::no_page_tree());
-  std::vector<ObjRef> out;
-  std::vector<ObjRef> stack{*pages};
-  std::unordered_set<ObjRef> visited;
-  while (!stack.empty()) {
-    const ObjRef node_ref = stack.back();
-    stack.pop_back();
-    if (!visited.insert(node_ref).second)
-      continue;
-    if (visited.size() > max_page_refs)
-      continue; // the rest of the stack is only emptied
-    const auto node = doc.get(node_ref.num);
-    const Dict *dict = node->dict_or_stream_dict();
-    if (!dict)
-      continue;
-    const Object *kids = dict->get("Kids");
-    if (kids && dict->name("Type") != std::optional<std::string_view>("Page")) {
-      const auto resolved = doc.resolve(*kids);
-      if (const Array *items = resolved->as_array())
-        for (auto it = items->rbegin(); it != items->rend(); ++it)
-          if (const auto ref = it->as_ref())
-            stack.push_back(*ref);
-      continue;
-    }
-    out.push_back(node_ref);
-  }
-  return out;
-}
-
-std::vector<Object> annots(const Document &doc, ObjRef page) {
-  const auto object = doc.get(page.num);
-  const Dict *dict = object->dict_or_stream_dict();
-  const Object *entry = dict ? dict->get("Annots") : nullptr;
-  if (!entry)
-    return {};
-  const auto value = doc.resolve(*entry);
-  if (const Array *items = value->as_array())
-    return *items;
-  return {};
-}
 
 namespace {
 

@@ -88,4 +88,11 @@ std::pair<double, double> StampKind::size() const {
   return {std::max(w, 80.0), is_dynamic() ? 42.0 : 30.0};
 }
 
+std::string_view review_state_name(ReviewState state) {
+  static constexpr std::array<std::string_view, 5> names = {"None", "Accepted", "Rejected",
+                                                             "Cancelled", "Completed"};
+  const auto at = static_cast<std::size_t>(state);
+  return at < names.size() ? names[at] : names[0];
+}
+
 } // namespace folvex_annot

@@ -112,17 +112,7 @@ TextStyle parse_da(const Dict &dict) {
   if (const Object *da = dict.get("DA"))
     if (const auto *s = da->as_string())
       text = folvex_cos::utf8::lossy(s->bytes);
-  std::vector<std::string_view> tokens;
-  const std::string_view all = text;
-  for (std::size_t i = 0; i < all.size();) {
-    while (i < all.size() && std::isspace(static_cast<unsigned char>(all[i])))
-      ++i;
-    const std::size_t start = i;
-    while (i < all.size() && !std::isspace(static_cast<unsigned char>(all[i])))
-      ++i;
-    if (i > start)
-      tokens.push_back(all.substr(start, i - start));
-  }
+  const std::vector<std::string_view> tokens = detail::tokens(text);
   TextStyle style;
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     if (tokens[i] == "g" && i >= 1) {

@@ -7,7 +7,10 @@
 #include <string_view>
 
 #include "folvex/annot/appearance.h"
+#include "folvex/annot/basics.h"
+#include "folvex/cos/document.h"
 #include "folvex/cos/parser.h"
+#include "folvex/testing/testing.h"
 
 namespace folvex_annot_tests {
 
@@ -35,6 +38,48 @@ inline std::string content_of(const folvex_cos::object::Stream &stream) {
 inline std::string built(std::string_view text) {
   const auto stream = folvex_annot::appearance::build(dict_of(text));
   return stream ? content_of(*stream) : std::string("<none>");
+}
+
+// A document from numbered objects (a classic cross-reference table).
+inline folvex_cos::document::Document
+open_pdf(const std::vector<std::pair<std::uint32_t, std::string>> &objects) {
+  const std::string text = folvex_testing::pdf_with_objects(objects);
+  auto bytes = std::make_shared<const folvex_cos::bytes::Buffer>(text.begin(), text.end());
+  auto doc = folvex_cos::document::Document::open_with_stream_limit(
+      bytes, std::nullopt, folvex_cos::document::max_stream_limit);
+  EXPECT_TRUE(doc);
+  return doc ? std::move(*doc) : folvex_cos::document::Document::new_empty();
+}
+
+// A catalog (1), a page tree (2) and `pages` pages (3, 4, …); the first page's Annots is the
+// given text (none when empty); further objects are numbered from 10 on.
+inline folvex_cos::document::Document with_annots(std::string annots,
+                                                  std::vector<std::string> objects,
+                                                  std::size_t pages = 1) {
+  std::string kids;
+  for (std::size_t i = 0; i < pages; ++i)
+    kids += std::to_string(3 + i) + " 0 R ";
+  std::vector<std::pair<std::uint32_t, std::string>> all = {
+      {1, "<< /Type /Catalog /Pages 2 0 R >>"},
+      {2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>"}};
+  for (std::size_t i = 0; i < pages; ++i)
+    all.emplace_back(static_cast<std::uint32_t>(3 + i),
+                     "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792]" +
+                         (i == 0 && !annots.empty() ? " /Annots " + annots : std::string()) +
+                         " >>");
+  for (std::size_t i = 0; i < objects.size(); ++i)
+    all.emplace_back(static_cast<std::uint32_t>(10 + i), objects[i]);
+  return open_pdf(all);
+}
+
+inline folvex_cos::object::Dict annot_at(const folvex_cos::document::Document &doc,
+                                         std::uint32_t num) {
+  return folvex_annot::annot_dict(doc, folvex_cos::object::ObjRef{num, 0});
+}
+
+// An object written as PDF text, for comparisons.
+inline folvex_cos::object::Object pdf_value(std::string_view text) {
+  return *dict_of("<< /V " + std::string(text) + " >>").get("V");
 }
 
 } // namespace folvex_annot_tests

@@ -118,4 +118,15 @@ private:
   Value value_;
 };
 
+// The review state a status reply carries.
+enum class ReviewState : std::uint8_t {
+  None = 0,
+  Accepted = 1,
+  Rejected = 2,
+  Cancelled = 3,
+  Completed = 4,
+};
+// "None", "Accepted", "Rejected", "Cancelled" or "Completed".
+std::string_view review_state_name(ReviewState state);
+
 } // namespace folvex_annot
