@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "folvex/annot/display.h"
+#include "folvex/annot/lists.h"
 #include "folvex/annot/links.h"
 #include "folvex/cos/utf8.h"
 

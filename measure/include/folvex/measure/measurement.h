@@ -88,6 +88,12 @@ std::expected<void, MeasureError> validate_geometry(MeasureKind kind, std::span<
 // The reading of 0 to max_vertices points under the scale (a drawing in progress gives zeros).
 std::expected<Reading, MeasureError> reading(MeasureKind kind, std::span<const Point> points,
                                              const Scale &scale);
+// Creates the measurement annotation with its reading, measure dictionary and caption room; the
+// new annotation's index in the page's Annots. Fails before touching the document for a bad
+// request; a later failure may leave the new annotation behind (the engine edits a copy).
+std::expected<std::size_t, MeasureError> add(folvex_cos::document::Document &doc,
+                                             const NewMeasurement &request,
+                                             const folvex_annot::Meta &meta);
 // The reference and a copy of the dictionary of an annotation of a page.
 std::expected<std::pair<folvex_cos::object::ObjRef, folvex_cos::object::Dict>, MeasureError>
 annot(const folvex_cos::document::Document &doc, std::size_t page, std::size_t index);
