@@ -24,6 +24,10 @@ std::expected<void, EditError> bookmarks(folvex_cos::document::Document &doc, co
 std::expected<void, EditError> security(folvex_cos::document::Document &doc, const Edit &edit,
                                         EditCtx &ctx);
 
+// Link annotations.
+std::expected<void, EditError> links_edit(folvex_cos::document::Document &doc, const Edit &edit,
+                                          EditCtx &ctx);
+
 // Measurements and drawing scales.
 std::expected<void, EditError> measure(folvex_cos::document::Document &doc, const Edit &edit,
                                        EditCtx &ctx);
