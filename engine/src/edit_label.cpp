@@ -27,19 +27,6 @@ std::string ImageEdit::label() const {
 
 namespace {
 
-const char *measurement_noun(std::uint8_t kind) {
-  switch (kind) {
-  case 0:
-    return "distance";
-  case 1:
-    return "perimeter";
-  case 2:
-    return "area";
-  default:
-    return "measurement"; // a kind this version does not know
-  }
-}
-
 const char *review_state_name(std::uint8_t state) {
   switch (state) {
   case 0:
@@ -96,7 +83,7 @@ struct Labeller {
   }
   std::string operator()(const edits::NumberPages &) const { return "Number pages"; }
   std::string operator()(const edits::AddMeasurement &e) const {
-    return fmt::format("Measure {}", measurement_noun(e.measurement.kind));
+    return fmt::format("Measure {}", folvex_measure::kind_word(e.measurement.kind));
   }
   std::string operator()(const edits::SetMeasurementScale &) const {
     return "Set measurement scale";

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "cancel_watch.h"
+#include "page_texts.h"
 #include "folvex/engine/document.h"
 #include "folvex/engine/page_words.h"
 #include "folvex/render/raster.h"
@@ -67,13 +68,29 @@ Document::object_move_offset(std::size_t page, float dx, float dy) const {
 
 std::vector<folvex_compare::Word> Document::words() const {
   std::vector<folvex_compare::Word> out;
-  if (!display_bytes || info.pages.empty())
-    return out;
+  detail::for_each_page_text(*this, "folvex-words",
+                             [&](std::size_t page, const folvex_render::text::PageText &text) {
+                               for (auto &word : js::page_words(text, info.pages[page]))
+                                 out.push_back(folvex_compare::Word{std::move(word.text), page,
+                                                                    word.rect});
+                             });
+  return out;
+}
+
+namespace detail {
+
+std::chrono::nanoseconds page_text_limit() { return words_limit(); }
+
+void for_each_page_text(
+    const Document &record, const char *watch_name,
+    const std::function<void(std::size_t, const folvex_render::text::PageText &)> &each) {
+  if (!record.display_bytes || record.info.pages.empty())
+    return;
   raster::Settings settings = raster::RenderConfig::settings(nullptr, false);
-  settings.parse.password = password.value_or("");
-  std::shared_ptr<raster::Document> parsed = raster::parse(display_bytes, settings);
-  detail::CancelWatch watch(words_limit(), "folvex-words");
-  for (std::size_t page = 0; page < info.pages.size(); ++page) {
+  settings.parse.password = record.password.value_or("");
+  std::shared_ptr<raster::Document> parsed = raster::parse(record.display_bytes, settings);
+  CancelWatch watch(page_text_limit(), watch_name);
+  for (std::size_t page = 0; page < record.info.pages.size(); ++page) {
     if (!parsed)
       break;
     std::atomic<bool> cancel{false};
@@ -95,16 +112,16 @@ std::vector<folvex_compare::Word> Document::words() const {
     watch.disarm();
     if (crashed) {
       // The parse may be left half-changed by the crash: start from the bytes again.
-      parsed = raster::parse(display_bytes, settings);
+      parsed = raster::parse(record.display_bytes, settings);
       continue;
     }
     // A page cut short by the limit has only part of its text: it counts as failed.
     if (cancel.load() || !outcome || !outcome->text)
       continue;
-    for (auto &word : js::page_words(*outcome->text, info.pages[page]))
-      out.push_back(folvex_compare::Word{std::move(word.text), page, word.rect});
+    each(page, *outcome->text);
   }
-  return out;
 }
+
+} // namespace detail
 
 } // namespace folvex_engine

@@ -70,12 +70,12 @@ std::expected<void, EditError> run_edit(folvex_cos::document::Document &doc, con
   case EditKind::DeleteLink:
   case EditKind::RemoveAllLinks:
   case EditKind::CreateLinks:
-    return std::unexpected(dispatch::unavailable(edit));
+    return dispatch::links_edit(doc, edit, ctx);
 
   // Measurement: folvex_measure.
   case EditKind::AddMeasurement:
   case EditKind::SetMeasurementScale:
-    return std::unexpected(dispatch::unavailable(edit));
+    return dispatch::measure(doc, edit, ctx);
 
   // Page content, page marks and images: folvex_edit.
   case EditKind::EditTextLine:

@@ -28,4 +28,12 @@ std::expected<void, EditError> comments(folvex_cos::document::Document &doc, con
 std::expected<void, EditError> security(folvex_cos::document::Document &doc, const Edit &edit,
                                         EditCtx &ctx);
 
+// Link annotations.
+std::expected<void, EditError> links_edit(folvex_cos::document::Document &doc, const Edit &edit,
+                                          EditCtx &ctx);
+
+// Measurements and drawing scales.
+std::expected<void, EditError> measure(folvex_cos::document::Document &doc, const Edit &edit,
+                                       EditCtx &ctx);
+
 } // namespace folvex_engine::dispatch

@@ -1,5 +1,5 @@
 // The answers of the neighbouring libraries while none of them is wired in, and of the
-// annotation library, which always is.
+// annotation library (appearances and links), which always is.
 #include "folvex/engine/neighbours.h"
 
 #include "folvex/annot/display.h"
@@ -40,7 +40,9 @@ Neighbours::comment_summaries(const Document &doc) const {
   return out;
 }
 
-std::vector<LinkItem> Neighbours::links(const Document &) const { return {}; }
+std::vector<LinkItem> Neighbours::links(const Document &doc) const {
+  return folvex_annot::links::list(doc);
+}
 
 std::vector<folvex_edit::MarkKind> Neighbours::marks_present(const Document &) const { return {}; }
 

@@ -58,7 +58,9 @@ TEST(EditLabel, CountedNounsTakeAnSForEveryCountButOne) {
 }
 
 TEST(EditLabel, PlaceholdersAndChosenNames) {
-  folvex_measure::NewMeasurement distance{0}, perimeter{1}, area{2};
+  folvex_measure::NewMeasurement distance, perimeter, area;
+  perimeter.kind = folvex_measure::MeasureKind::Perimeter;
+  area.kind = folvex_measure::MeasureKind::Area;
   const std::vector<Case> cases = {
       {SetDocumentInfo{"Title", "A report"}, "Change Title"},
       {SetDocumentInfo{"Keywords", ""}, "Change Keywords"},

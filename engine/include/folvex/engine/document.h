@@ -18,6 +18,7 @@
 #include "folvex/engine/mark_kind.h"
 #include "folvex/engine/neighbours.h"
 #include "folvex/engine/scope.h"
+#include "folvex/measure/snap.h"
 #include "folvex/render/inspect.h"
 #include "folvex/render/render_pool.h"
 
@@ -131,6 +132,20 @@ struct Document {
   // Every word of the document in page order (page_words.h); a page whose text cannot be read
   // within words_page_limit adds none.
   std::vector<folvex_compare::Word> words() const;
+
+  // --- Measurement queries (queries_measure.cpp) ----------------------------------------------
+  // Each fails with "the document can't be read" without a parsed document, else with the
+  // measurement library's message.
+  // The snapping geometry of the page.
+  std::expected<folvex_measure::snap::Geometry, std::string> measurement_paths(std::size_t page) const;
+  // The scale in force at a user-space point of the page.
+  std::expected<folvex_measure::Scale, std::string>
+  measurement_scale(std::size_t page, folvex_measure::Point point) const;
+  // A point of the displayed page (from its top-left corner, y down) in user space, and back.
+  std::expected<folvex_measure::Point, std::string>
+  measurement_to_user(std::size_t page, folvex_measure::Point point) const;
+  std::expected<folvex_measure::Point, std::string>
+  measurement_to_view(std::size_t page, folvex_measure::Point point) const;
 };
 
 // How long words() waits for the text of one page.

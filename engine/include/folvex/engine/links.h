@@ -2,6 +2,7 @@
 // Which addresses a document may ask the program to open: web (http, https) and e-mail (mailto)
 // addresses pass, everything else is refused with the reason; and how an address's host is
 // written, with warnings for hosts in another alphabet or mixing alphabets.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <expected>
@@ -48,6 +49,15 @@ struct Writing {
   Kind kind = Kind::Script;
   std::string script; // Script only, e.g. "Latn"
   bool operator==(const Writing &) const = default;
+};
+
+// A web or e-mail address printed on a page: the rectangles (x0, y0, x1, y1 in user space) of
+// the text lines it covers, and the address to link to.
+struct FoundUrl {
+  std::uint64_t page = 0;
+  std::vector<std::array<double, 4>> rects;
+  std::string url;
+  bool operator==(const FoundUrl &) const = default;
 };
 
 // The trimmed address to open, unchanged, or why it is refused.

@@ -11,50 +11,11 @@
 #include <variant>
 #include <vector>
 
+#include "folvex/annot/links.h"
 #include "folvex/annot/request.h"
 #include "folvex/annot/types.h"
 #include "folvex/cos/object.h"
-
-namespace folvex_annot {
-
-namespace links {
-
-// Where a link goes.
-struct GoToPage {
-  std::uint64_t page = 0;
-  bool operator==(const GoToPage &) const = default;
-};
-struct OpenWeb {
-  std::string address;
-  bool operator==(const OpenWeb &) const = default;
-};
-struct LinkAction {
-  std::variant<GoToPage, OpenWeb> value;
-  bool operator==(const LinkAction &) const = default;
-};
-
-// The look of a link, passed through unchanged.
-struct LinkStyle {
-  bool operator==(const LinkStyle &) const = default;
-};
-
-} // namespace links
-} // namespace folvex_annot
-
-namespace folvex_measure {
-
-// A measurement request; its kind names it: 0 distance, 1 perimeter, 2 area.
-struct NewMeasurement {
-  std::uint8_t kind = 0;
-  bool operator==(const NewMeasurement &) const = default;
-};
-
-// A page viewport's measurement scale, passed through unchanged.
-struct Scale {
-  bool operator==(const Scale &) const = default;
-};
-
-} // namespace folvex_measure
+#include "folvex/measure/measurement.h"
 
 namespace folvex_forms {
 

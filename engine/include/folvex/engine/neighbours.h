@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "folvex/annot/links.h"
 #include "folvex/cos/bytes.h"
 #include "folvex/cos/document.h"
 #include "folvex/engine/mark_kind.h"
@@ -40,12 +41,8 @@ struct AddedItem {
   bool operator==(const AddedItem &) const = default;
 };
 
-// One link annotation.
-struct LinkItem {
-  std::uint64_t page = 0;
-  std::uint64_t index = 0; // among the page's annotations
-  bool operator==(const LinkItem &) const = default;
-};
+// One link annotation, as the annotation library lists it.
+using LinkItem = folvex_annot::links::LinkItem;
 
 // The validation result of one signature field; the engine reads only whether it is signed.
 struct SignatureInfo {

@@ -19,6 +19,7 @@
 #include "folvex/engine/dates.h"
 #include "folvex/engine/document.h"
 #include "folvex/engine/edit.h"
+#include "folvex/engine/links.h"
 #include "folvex/engine/neighbours.h"
 #include "folvex/engine/new_documents.h"
 #include "folvex/engine/scope.h"
@@ -148,6 +149,11 @@ struct Session {
   bool set_layer_state(DocId id, std::span<const folvex_render::inspect::LayerStateChange> actions,
                        bool keep_radio_groups);
   bool set_hide_comments(DocId id, bool hide);
+
+  // The web and e-mail addresses printed in the document's pages that no link covers yet, page
+  // by page; each page's text is taken under a time limit and a page over it is skipped. An
+  // unknown document gives none.
+  std::vector<links::FoundUrl> find_urls(DocId id) const;
 
   // The corners of a photographed sheet on the page, in user space (top-left, top-right,
   // bottom-right, bottom-left as the page shows), proposed for straightening; none when none
