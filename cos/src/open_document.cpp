@@ -195,6 +195,24 @@ void note_catalog_shape(Document& doc) {
   }
 }
 
+// A catalog written directly in the trailer (other readers accept it) becomes an object of its
+// own, so that it has the identity everything else refers to; a save then writes it as one.
+// next_number must already be set. The object's number, none when the catalog is not direct.
+std::optional<std::uint32_t> lift_direct_root(Document& doc) {
+  const Object* root = doc.trailer.get("Root");
+  const object::Dict* dict = root ? root->as_dict() : nullptr;
+  if (!dict || dict->empty()) return std::nullopt;
+  const object::ObjRef lifted = doc.add(Object(*dict));
+  doc.trailer.set("Root", Object(lifted));
+  return lifted.num;
+}
+
+void note_lifted_root(Document& doc, std::optional<std::uint32_t> lifted) {
+  if (!lifted) return;
+  doc.note_repair(fmt::format(
+      "the document catalog is written in the trailer; it is kept as object {}", *lifted));
+}
+
 std::expected<void, CosError> authenticate_trailer(Document& doc,
                                                    const std::optional<std::string>& password) {
   const Object* encrypt = doc.trailer.get("Encrypt");
@@ -281,10 +299,13 @@ std::expected<Document, CosError> Document::open_with_stream_limit(
     if (auto authenticated = authenticate_trailer(doc, password); !authenticated) {
       return std::unexpected(authenticated.error());
     }
+    finish(doc);
+    const auto lifted = lift_direct_root(doc);
     if (catalog_found(doc, looped || broken)) {
-      finish(doc);
+      note_lifted_root(doc, lifted);
       return doc;
     }
+    if (lifted) doc.edits.erase(*lifted);
     if (!doc.xref->empty()) {
       doc.note_repair(
           "cross-reference data does not lead to a valid catalog; rebuilding from object headers");
@@ -299,8 +320,9 @@ std::expected<Document, CosError> Document::open_with_stream_limit(
   if (auto authenticated = authenticate_trailer(doc, password); !authenticated) {
     return std::unexpected(authenticated.error());
   }
-  note_catalog_shape(doc);
   finish(doc);
+  note_lifted_root(doc, lift_direct_root(doc));
+  note_catalog_shape(doc);
   return doc;
 }
 

@@ -186,7 +186,7 @@ std::expected<void, CosError> rebuild_from_headers(Document& doc) {
   if (!clear_objects(*doc.object_cache)) return std::unexpected(CosError::poisoned());
   CacheTrimmer trimmer(doc);
 
-  // The trailer: the last "trailer" dictionary whose /Root loads as a dictionary.
+  // The trailer: the last "trailer" dictionary whose /Root loads as a dictionary or is one.
   std::optional<object::Dict> trailer;
   constexpr std::string_view keyword = "trailer";
   const std::boyer_moore_horspool_searcher searcher(keyword.begin(), keyword.end());
@@ -196,6 +196,11 @@ std::expected<void, CosError> rebuild_from_headers(Document& doc) {
     parser::Lexer lex(file, at);
     auto value = lex.object_depth(0);
     if (!value || !value->as_dict()) continue;
+    const Object* direct = value->as_dict()->get("Root");
+    if (direct && direct->as_dict() && !direct->as_dict()->empty()) {
+      trailer = *value->as_dict();
+      continue;
+    }
     const auto root = value->as_dict()->reference("Root");
     if (!root) continue;
     auto catalog = doc.try_get(root->num);

@@ -3,6 +3,7 @@
 // of their object. Each opens with its notes and keeps the objects of the original.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -252,6 +253,85 @@ TEST(OpenDamageTest, CatalogWithoutTypeOrPagesOpensOnBothKindsOfFile) {
           {"sh", "-c", "qpdf --check " + folvex_testing::shell_quote((dir / "saved.pdf").string()) +
                            " 2>&1"});
       EXPECT_EQ(check.exit_code, 0) << check.output;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace folvex_cos_tests
+
+namespace folvex_cos_tests {
+namespace {
+
+std::string tool_output(const std::string& line) {
+  return folvex_testing::run_tool({"sh", "-c", line + " 2>/dev/null"}).output;
+}
+
+// The number after "Pages:" in a tool's report; -1 when there is none.
+int pages_in(const std::string& report) {
+  const auto at = report.find("Pages:");
+  return at == std::string::npos ? -1 : std::atoi(report.c_str() + at + 6);
+}
+
+// A catalog written directly in the trailer, which qpdf and mutool accept (pdfinfo does not): it
+// opens (through the table and through a rebuild from object headers), kept as an object of its
+// own, and both kinds of save write it as one that all three tools read with the same pages.
+TEST(OpenDamageTest, CatalogWrittenInTheTrailerOpensAsAnObject) {
+  for (const char* tool : {"qpdf", "pdfinfo", "mutool"}) ASSERT_TRUE(folvex_testing::require_tool(tool));
+  folvex_testing::TempDir dir;
+  const std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>";
+  const MadePdf pdf = make_pdf(
+      {{2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>"}, {3, page}, {4, page}},
+      "/Root << /Type /Catalog /Pages 2 0 R /PageMode /UseNone >>");
+  std::string broken = pdf.bytes;
+  broken.replace(broken.rfind("startxref\n") + 10, 1, "9");  // the table's offset is wrong
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::size_t notes;  // the rebuild adds its own before the catalog's
+  } cases[] = {{"table", pdf.bytes, 1}, {"rebuilt", broken, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    folvex_testing::write_file(dir / "input.pdf", c.bytes);
+    EXPECT_EQ(tool_output("qpdf --show-npages " + (dir / "input.pdf").string()), "2\n");
+    EXPECT_EQ(pages_in(tool_output("mutool info " + (dir / "input.pdf").string())), 2);
+    auto doc = open_text(c.bytes);
+    ASSERT_TRUE(doc.has_value()) << doc.error().message();
+    const auto notes = notes_of(*doc);
+    ASSERT_EQ(notes.size(), c.notes) << testing::PrintToString(notes);
+    EXPECT_EQ(notes.back(), "the document catalog is written in the trailer; it is kept as object 5");
+    const auto root = doc->root();
+    ASSERT_TRUE(root.has_value());
+    EXPECT_EQ(root->num, 5u);
+    EXPECT_EQ(doc->get(5)->as_dict()->name("PageMode"), std::optional<std::string_view>("UseNone"));
+
+    std::vector<std::pair<std::string, folvex_cos::bytes::Buffer>> saves;
+    for (const bool object_streams : {false, true}) {
+      folvex_cos::writer::WriteOptions options;
+      options.object_streams = object_streams;
+      auto full = folvex_cos::writer::write_full(*doc, options);
+      ASSERT_TRUE(full.has_value()) << full.error().message();
+      saves.emplace_back(object_streams ? "whole, object streams" : "whole", std::move(*full));
+    }
+    auto appended = folvex_cos::writer::write_incremental(*doc, folvex_cos::writer::WriteOptions{});
+    ASSERT_TRUE(appended.has_value()) << appended.error().message();
+    saves.emplace_back("appended", std::move(*appended));
+    for (const auto& [what, bytes] : saves) {
+      SCOPED_TRACE(what);
+      const std::string file = (dir / "saved.pdf").string();
+      folvex_testing::write_file(file, bytes);
+      auto reread = open_text(std::string(bytes.begin(), bytes.end()));
+      ASSERT_TRUE(reread.has_value()) << reread.error().message();
+      if (what != "appended" || std::string_view(c.name) == "table")
+        EXPECT_TRUE(reread->notes->empty()) << testing::PrintToString(*reread->notes);
+      EXPECT_TRUE(reread->root().has_value());
+      if (what != "appended" || std::string_view(c.name) == "table") {
+        const auto check = folvex_testing::run_tool({"sh", "-c", "qpdf --check " + file + " 2>&1"});
+        EXPECT_EQ(check.exit_code, 0) << check.output;
+      }
+      EXPECT_EQ(tool_output("qpdf --show-npages " + file), "2\n");
+      EXPECT_EQ(pages_in(tool_output("pdfinfo " + file)), 2);
+      EXPECT_EQ(pages_in(tool_output("mutool info " + file)), 2);
     }
   }
 }

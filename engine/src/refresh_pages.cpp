@@ -7,7 +7,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "folvex/cos/writer.h"
+#include "display_update.h"
 #include "folvex/organize/page_tree.h"
 
 namespace folvex_engine::detail {
@@ -171,14 +171,7 @@ updated_display(const folvex_cos::bytes::SharedBuffer &display,
       return std::nullopt;
     shown->set(num, slot->second.gen, shown->adopt(*slot->second.object));
   }
-  folvex_cos::writer::WriteOptions options;
-  options.mod_date = std::nullopt;
-  options.id_seed = folvex_cos::writer::standard_id_seed;
-  options.object_streams = true;
-  auto written = folvex_cos::writer::write_incremental(*shown, options);
-  if (!written)
-    return std::nullopt;
-  return std::make_shared<const folvex_cos::bytes::Buffer>(std::move(*written));
+  return display_update(*shown);
 }
 
 } // namespace folvex_engine::detail

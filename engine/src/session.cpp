@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <fmt/format.h>
 
-#include "folvex/cos/writer.h"
+#include "display_update.h"
 #include "folvex/crypt/handler.h"
 
 namespace folvex_engine {
@@ -42,14 +42,7 @@ folvex_cos::bytes::SharedBuffer display_bytes(const Neighbours &neighbours,
   auto with_appearances = neighbours.with_missing_appearances(*doc);
   if (!with_appearances)
     return bytes;
-  folvex_cos::writer::WriteOptions options;
-  options.mod_date = std::nullopt;
-  options.id_seed = folvex_cos::writer::standard_id_seed;
-  options.object_streams = true;
-  auto written = folvex_cos::writer::write_incremental(*with_appearances, options);
-  if (!written)
-    return bytes;
-  return std::make_shared<const folvex_cos::bytes::Buffer>(std::move(*written));
+  return detail::display_update(*with_appearances).value_or(bytes);
 }
 
 std::size_t worker_count_for(long online) {

@@ -87,6 +87,33 @@ TEST(Open, EveryCorpusFileMatchesTheInspectionAndTheObjectLayer) {
   RecordProperty("read_only", static_cast<int>(read_only));
 }
 
+// A catalog written directly in the trailer (qpdf and mutool read it) opens for editing, and a
+// rotation saved as an appended update passes qpdf's check and reads back turned.
+TEST(Open, CatalogWrittenInTheTrailerOpensForEditing) {
+  ASSERT_TRUE(folvex_testing::require_tool("qpdf"));
+  std::string text = one_page_pdf();
+  const auto root = text.find("/Root 1 0 R");
+  ASSERT_NE(root, std::string::npos);
+  text.replace(root, 11, "/Root << /Type /Catalog /Pages 2 0 R >>");
+  Session session;
+  const auto id = session.open("direct.pdf", std::nullopt, buffer_of(text), std::nullopt);
+  ASSERT_TRUE(id) << id.error().message();
+  const auto &record = session.documents.front();
+  ASSERT_TRUE(record.editor.has_value()) << record.read_only_reason.value_or("");
+  EXPECT_EQ(record.info.pages.size(), 1u);
+  ASSERT_TRUE(session.apply(*id, folvex_engine::edits::RotatePages{{0}, 90}));
+  const auto saved = session.save_bytes(*id);
+  ASSERT_TRUE(saved) << saved.error().message();
+  folvex_testing::TempDir dir;
+  folvex_testing::write_file(dir / "saved.pdf", **saved);
+  const auto check = folvex_testing::run_tool({"qpdf", "--check", (dir / "saved.pdf").string()});
+  EXPECT_EQ(check.exit_code, 0) << check.output;
+  Session again;
+  ASSERT_TRUE(again.open("saved.pdf", std::nullopt, *saved, std::nullopt));
+  EXPECT_TRUE(again.documents.front().editor.has_value());
+  EXPECT_EQ(again.documents.front().info.pages.at(0).rotation, 90);
+}
+
 TEST(Open, SameBytesTwiceGetConsecutiveIds) {
   Session session;
   const auto bytes = buffer_of(one_page_pdf());

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "siphash.h"
+#include "folvex/crypt/siphash.h"
 
 namespace folvex_organize::dedupe {
 namespace {
@@ -21,6 +21,7 @@ using folvex_cos::object::Dict;
 using folvex_cos::object::Object;
 using folvex_cos::object::ObjRef;
 using Kind = Object::Kind;
+using folvex_crypt::siphash::SipHasher;
 
 constexpr std::array<std::string_view, 7> resource_types = {
     "Font", "CMap", "Pattern", "Encoding", "Halftone", "ExtGState", "FontDescriptor"};

@@ -3,12 +3,13 @@
 
 #include <algorithm>
 #include <array>
+#include <numeric>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include <fmt/format.h>
 
+#include "folvex/organize/delete.h"
 #include "folvex/organize/import.h"
 #include "folvex/organize/page_tree.h"
 
@@ -18,8 +19,6 @@ namespace {
 using folvex_cos::CosError;
 using folvex_cos::document::Document;
 using folvex_cos::document::SharedObject;
-using folvex_cos::document::Slot;
-using folvex_cos::object::Array;
 using folvex_cos::object::Dict;
 using folvex_cos::object::Object;
 using folvex_cos::object::ObjRef;
@@ -40,103 +39,6 @@ Dict *dict_of(Object &object) {
   if (Dict *dict = object.as_dict_mut())
     return dict;
   return object.as_stream_mut() ? &object.as_stream_mut()->dict : nullptr;
-}
-
-// A copy of the array without any reference to the object; none when it holds no such reference.
-std::optional<Array> without(const Array &array, ObjRef reference) {
-  if (std::none_of(array.begin(), array.end(),
-                   [&](const Object &element) { return element.as_ref() == reference; }))
-    return std::nullopt;
-  Array rest;
-  for (const Object &element : array) {
-    if (element.as_ref() != reference)
-      rest.push_back(element);
-  }
-  return rest;
-}
-
-// Takes the widget (or emptied field) out of its parent's "Kids", or out of the form's "Fields"
-// when it has no parent; an emptied parent is unhooked in turn.
-void unhook_widgets(Document &document, std::vector<ObjRef> stack) {
-  std::unordered_set<ObjRef> done;
-  while (!stack.empty()) {
-    const ObjRef widget = stack.back();
-    stack.pop_back();
-    if (!done.insert(widget).second)
-      continue;
-    const SharedObject object = document.get(widget.num);
-    const Dict *dict = object ? object->as_dict() : nullptr;
-    const auto parent = dict ? dict->reference("Parent") : std::nullopt;
-    if (parent) {
-      const SharedObject parent_object = document.get(parent->num);
-      const Dict *parent_dict = parent_object ? parent_object->dict_or_stream_dict() : nullptr;
-      const Object *kids_entry = parent_dict ? parent_dict->get("Kids") : nullptr;
-      const SharedObject kids = kids_entry ? document.resolve(*kids_entry) : nullptr;
-      const auto rest = kids && kids->as_array() ? without(*kids->as_array(), widget) : std::nullopt;
-      if (!rest)
-        continue;
-      const bool emptied = rest->empty();
-      (void)document.update_dict(*parent, [&](Dict &d) { d.set("Kids", Object(*rest)); });
-      if (emptied)
-        stack.push_back(*parent);
-      continue;
-    }
-    const auto catalog = document.root();
-    const SharedObject catalog_object = catalog ? document.get(catalog->num) : nullptr;
-    const Dict *catalog_dict = catalog_object ? catalog_object->dict_or_stream_dict() : nullptr;
-    const Object *form_entry = catalog_dict ? catalog_dict->get("AcroForm") : nullptr;
-    if (!form_entry)
-      continue;
-    const auto form_ref = form_entry->as_ref();
-    const SharedObject form = document.resolve(*form_entry);
-    const Dict *form_dict = form ? form->dict_or_stream_dict() : nullptr;
-    const Object *fields_entry = form_dict ? form_dict->get("Fields") : nullptr;
-    const SharedObject fields = fields_entry ? document.resolve(*fields_entry) : nullptr;
-    const auto rest =
-        fields && fields->as_array() ? without(*fields->as_array(), widget) : std::nullopt;
-    if (!rest)
-      continue;
-    if (form_ref) {
-      (void)document.update_dict(*form_ref, [&](Dict &d) { d.set("Fields", Object(*rest)); });
-    } else if (form_entry->as_dict()) {
-      Dict changed = *form_entry->as_dict();
-      changed.set("Fields", Object(*rest));
-      (void)document.update_dict(*catalog, [&](Dict &d) { d.set("AcroForm", Object(changed)); });
-    }
-  }
-}
-
-// Removes pages that an edit added for its own use: out of the tree, their widgets out of the
-// form, their objects freed. Nothing else can point at them yet.
-std::expected<void, OrganizeError> drop_added_pages(Document &document, const PageList &pages,
-                                                    std::size_t first) {
-  const PageList kept(pages.begin(), pages.begin() + static_cast<std::ptrdiff_t>(first));
-  if (auto rebuilt = rebuild(document, kept); !rebuilt)
-    return rebuilt;
-  std::vector<ObjRef> widgets;
-  for (std::size_t i = first; i < pages.size(); ++i) {
-    const SharedObject page = document.get(pages[i].reference.num);
-    const Dict *dict = page ? page->dict_or_stream_dict() : nullptr;
-    const Object *annots_entry = dict ? dict->get("Annots") : nullptr;
-    const SharedObject annots = annots_entry ? document.resolve(*annots_entry) : nullptr;
-    if (!annots || !annots->as_array())
-      continue;
-    for (const Object &element : *annots->as_array()) {
-      const auto reference = element.as_ref();
-      const SharedObject annotation = reference ? document.get(reference->num) : nullptr;
-      const Dict *annotation_dict = annotation ? annotation->dict_or_stream_dict() : nullptr;
-      if (annotation_dict && annotation_dict->name("Subtype") == "Widget")
-        widgets.push_back(*reference);
-    }
-  }
-  // Last in, first out, as the pages list them.
-  std::reverse(widgets.begin(), widgets.end());
-  unhook_widgets(document, std::move(widgets));
-  for (std::size_t i = first; i < pages.size(); ++i) {
-    const ObjRef page = pages[i].reference;
-    document.edits[page.num] = Slot::free(page.gen == 65535 ? 65535 : page.gen + 1);
-  }
-  return {};
 }
 
 } // namespace
@@ -204,7 +106,10 @@ std::expected<void, OrganizeError> replace_pages(Document &document,
     }
     document.set(target.num, target.gen, std::move(changed));
   }
-  return drop_added_pages(document, *pages, *count);
+  // The copies were added for this edit only: nothing else points at them yet.
+  std::vector<std::size_t> added(pages->size() - *count);
+  std::iota(added.begin(), added.end(), *count);
+  return delete_pages(document, added);
 }
 
 } // namespace folvex_organize

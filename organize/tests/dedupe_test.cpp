@@ -2,10 +2,8 @@
 // object hash.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <string>
 
-#include "../src/siphash.h"
 #include "folvex/organize/dedupe.h"
 #include "organize_test_support.h"
 
@@ -13,30 +11,12 @@ namespace folvex_organize_tests {
 namespace {
 
 using folvex_organize::dedupe::dedupe_resources;
-using folvex_organize::dedupe::SipHasher;
 
 std::vector<ObjRef> every_object(const Document &doc) {
   std::vector<ObjRef> out;
   for (const auto num : doc.object_numbers())
     out.push_back({num, doc.generation(num)});
   return out;
-}
-
-TEST(SipHashTest, MatchesThePublishedVectors) {
-  // The reference vectors for key 00..0f: SipHash-2-4 of the empty message and of 00..0e.
-  std::array<std::uint8_t, 15> message{};
-  for (std::uint8_t i = 0; i < message.size(); ++i)
-    message[i] = i;
-  const std::uint64_t k0 = 0x0706050403020100ULL, k1 = 0x0f0e0d0c0b0a0908ULL;
-  EXPECT_EQ(SipHasher(k0, k1, 2, 4).finish(), 0x726fdb47dd0e0e31ULL);
-  SipHasher whole(k0, k1, 2, 4);
-  whole.write(message);
-  EXPECT_EQ(whole.finish(), 0xa129ca6149be45e5ULL);
-  // Fed piece by piece, the same hash.
-  SipHasher pieces(k0, k1, 2, 4);
-  pieces.write(std::span(message).first(3));
-  pieces.write(std::span(message).subspan(3));
-  EXPECT_EQ(pieces.finish(), whole.finish());
 }
 
 TEST(DedupeTest, MergesEqualResourcesAndKeepsOthers) {

@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "folvex/cos/serialize.h"
 #include "folvex/organize/import.h"
 #include "folvex/organize/page_duplicate.h"
 #include "organize_test_support.h"
@@ -336,6 +337,93 @@ TEST(ReplacePagesTest, TargetsTakeTheSourceContentAndKeepTheirAnnotations) {
     const auto failed = folvex_organize::replace_pages(doc, r.targets, source, r.sources);
     ASSERT_FALSE(failed);
     EXPECT_EQ(failed.error().message(), r.message);
+  }
+}
+
+// Pages with form widgets, links between them, bookmarks, named destinations and an open
+// action: a replacement's temporary copies of such pages bring fields and links along.
+Document linked_pages() {
+  const auto page = [](const char *annots) {
+    return fmt::format("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Annots [{}] >>",
+                       annots);
+  };
+  return open_objects({
+      {1, "<< /Type /Catalog /Pages 2 0 R /Outlines 20 0 R /Names << /Dests 30 0 R >> "
+          "/OpenAction [12 0 R /Fit] /AcroForm << /Fields [40 0 R 43 0 R] >> >>"},
+      {2, "<< /Type /Pages /Kids [10 0 R 11 0 R 12 0 R] /Count 3 >>"},
+      {10, page("50 0 R 51 0 R 41 0 R")},
+      {11, page("52 0 R")},
+      {12, page("42 0 R 43 0 R")},
+      {20, "<< /Type /Outlines /First 21 0 R /Last 21 0 R /Count 1 >>"},
+      {21, "<< /Title (to page 3) /Parent 20 0 R /Dest [12 0 R /Fit] >>"},
+      {30, "<< /Names [(n0) [10 0 R /Fit] (n2) [12 0 R /Fit]] >>"},
+      {40, "<< /FT /Tx /T (two widgets) /Kids [41 0 R 42 0 R] >>"},
+      {41, "<< /Type /Annot /Subtype /Widget /Parent 40 0 R /Rect [0 0 10 10] /P 10 0 R >>"},
+      {42, "<< /Type /Annot /Subtype /Widget /Parent 40 0 R /Rect [0 0 10 10] /P 12 0 R >>"},
+      {43, "<< /FT /Tx /T (merged) /Type /Annot /Subtype /Widget /Rect [0 0 10 10] /P 12 0 R >>"},
+      {50, "<< /Type /Annot /Subtype /Link /Rect [0 0 1 1] /Dest [12 0 R /Fit] >>"},
+      {51, "<< /Type /Annot /Subtype /Link /Rect [0 0 1 1] /Dest (n2) >>"},
+      {52, "<< /Type /Annot /Subtype /Link /Rect [0 0 1 1] /A << /S /GoTo /D [10 0 R /Fit] >> >>"},
+  });
+}
+
+std::string text_of(const Object &object) {
+  folvex_cos::bytes::Buffer out;
+  folvex_cos::writer::serialize(object, out);
+  return std::string(out.begin(), out.end());
+}
+
+TEST(ReplacePagesTest, TheTemporaryCopiesLeaveNothingBehind) {
+  folvex_testing::TempDir dir;
+  const Document source = linked_pages();
+  const struct {
+    std::vector<std::size_t> targets, sources;
+  } cases[] = {{{0}, {1}}, {{2, 0}, {0, 2}}, {{0, 1, 2}, {2, 1, 0}}, {{1}, {1}}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(fmt::format("{} pages", c.targets.size()));
+    const Document before = linked_pages();
+    Document doc = before.clone();
+    ASSERT_TRUE(folvex_organize::replace_pages(doc, c.targets, source, c.sources));
+    // Every object of the document stays as it was but the targets' replaced entries; the
+    // fields, links, bookmarks, names and open action all still lead where they did.
+    const std::set<std::uint32_t> targets = [&] {
+      std::set<std::uint32_t> out;
+      for (const std::size_t index : c.targets)
+        out.insert(std::uint32_t(10 + index));
+      return out;
+    }();
+    for (std::uint32_t num = 1; num < before.next_number; ++num) {
+      if (targets.contains(num)) {
+        EXPECT_EQ(*dict_at(doc, {num, 0}).get("Annots"), *dict_at(before, {num, 0}).get("Annots"));
+        continue;
+      }
+      if (num == 1) {
+        // Registering the copies' fields gave the form an object of its own.
+        Dict catalog = dict_at(doc, {1, 0}), catalog_before = dict_at(before, {1, 0});
+        const auto form = doc.resolve(*catalog.get("AcroForm"));
+        EXPECT_EQ(text_of(*form->as_dict()->get("Fields")),
+                  text_of(*catalog_before.get("AcroForm")->as_dict()->get("Fields")));
+        catalog.remove("AcroForm");
+        catalog_before.remove("AcroForm");
+        EXPECT_EQ(text_of(Object(catalog)), text_of(Object(catalog_before)));
+        continue;
+      }
+      EXPECT_EQ(text_of(*doc.get(num)), text_of(*before.get(num))) << num;
+    }
+    // The copies of the pages are free; nothing added is a page or is listed in the form.
+    std::size_t freed = 0;
+    for (std::uint32_t num = before.next_number; num < doc.next_number; ++num) {
+      const auto slot = doc.edits.find(num);
+      if (slot != doc.edits.end() && slot->second.kind == folvex_cos::document::Slot::Kind::Free)
+        ++freed;
+      else
+        EXPECT_NE(dict_at(doc, {num, 0}).name("Type"), "Page") << num;
+    }
+    EXPECT_EQ(freed, c.targets.size());
+    EXPECT_EQ(walked_numbers(doc), (std::vector<std::uint32_t>{10, 11, 12}));
+    const auto saved = save(doc, dir);
+    expect_qpdf_clean(saved);
+    EXPECT_EQ(qpdf_pages(saved)->size(), 3u);
   }
 }
 

@@ -8,7 +8,7 @@
 #include <random>
 
 #include "folvex/app/creator.h"
-#include "siphash.h"
+#include "folvex/crypt/siphash.h"
 #include "text_io.h"
 
 namespace folvex {
@@ -38,7 +38,7 @@ std::string control_file_text(std::int64_t pid, std::uint16_t port, std::string_
 
 std::string control_temp_name(std::string_view file_name, std::uint64_t k0, std::uint64_t k1,
                               std::uint64_t attempt) {
-  folvex_organize::dedupe::SipHasher hasher(k0, k1, 1, 3);
+  folvex_crypt::siphash::SipHasher hasher(k0, k1, 1, 3);
   hasher.write_u64(attempt);
   return fmt::format(".{}.{:016x}.tmp", file_name, hasher.finish());
 }

@@ -8,12 +8,12 @@
 
 #include "folvex/cos/document.h"
 #include "folvex/cos/object.h"
+#include "folvex/crypt/siphash.h"
 
 namespace folvex_organize::dedupe {
 
 constexpr int max_passes = 16; // merges that make further objects equal, at most this deep
 
-class SipHasher;
 // A merged object to the one that replaces it; readers follow the chain to its end.
 using Replacements = std::unordered_map<folvex_cos::object::ObjRef, folvex_cos::object::ObjRef>;
 
@@ -24,7 +24,7 @@ std::size_t dedupe_resources(folvex_cos::document::Document &document,
 // Feeds the object into the hasher consistently with eq_obj.
 void hash_obj(const folvex_cos::object::Object &object,
               const folvex_cos::document::Document &document, const Replacements &replacements,
-              SipHasher &hasher);
+              folvex_crypt::siphash::SipHasher &hasher);
 bool eq_obj(const folvex_cos::object::Object &first, const folvex_cos::object::Object &second,
             const folvex_cos::document::Document &document, const Replacements &replacements);
 // Adds the references that the object's resource dictionaries hold.

@@ -1,10 +1,11 @@
 #pragma once
 // SipHash over a stream of bytes fed piece by piece, with a chosen number of compression and
-// finalisation rounds. Objects are hashed with SipHash-1-3 and zero keys.
+// finalisation rounds: a fast keyed hash (merging equal objects hashes them with SipHash-1-3
+// and zero keys; temporary file names use it with random keys).
 #include <cstdint>
 #include <span>
 
-namespace folvex_organize::dedupe {
+namespace folvex_crypt::siphash {
 
 class SipHasher {
 public:
@@ -28,4 +29,4 @@ private:
   int c_rounds_, d_rounds_;
 };
 
-} // namespace folvex_organize::dedupe
+} // namespace folvex_crypt::siphash

@@ -1,8 +1,8 @@
-#include "siphash.h"
+#include "folvex/crypt/siphash.h"
 
 #include <bit>
 
-namespace folvex_organize::dedupe {
+namespace folvex_crypt::siphash {
 namespace {
 
 struct State {
@@ -99,4 +99,4 @@ std::uint64_t SipHasher::finish() const {
   return copy.v0_ ^ copy.v1_ ^ copy.v2_ ^ copy.v3_;
 }
 
-} // namespace folvex_organize::dedupe
+} // namespace folvex_crypt::siphash
