@@ -34,13 +34,16 @@ struct Margins {
   float left = 0, right = 0, top = 0, bottom = 0;
 };
 
+// The edges of a panel that face another panel carry its border.
+enum Edge : unsigned { none = 0, left_edge = 1, bottom_edge = 2 };
+
 ImU32 packed(theme::Color c) { return quarn_ui::packed_straight(c); }
 
-// A panel: a toolkit window over `rect`, filled, with a 1-point border inside its edge when one
-// is given; the cursor starts at the content corner. Recorded in the widget tree. End it with
-// ImGui::End.
+// A panel: a toolkit window over `rect`, filled, with a 1-point border inside the edges that
+// face other panels; the cursor starts at the content corner. Recorded in the widget tree. End
+// it with ImGui::End.
 w::Rect begin_panel(w::Frame& frame, const char* name, w::Rect rect, theme::Color fill,
-                    std::optional<theme::Color> border, Margins m) {
+                    std::optional<theme::Color> border, Margins m, unsigned edges = none) {
   ImGui::SetNextWindowPos({rect.min.x, rect.min.y});
   ImGui::SetNextWindowSize({std::max(rect.width(), 1.0f), std::max(rect.height(), 1.0f)});
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0, 0});
@@ -52,9 +55,11 @@ w::Rect begin_panel(w::Frame& frame, const char* name, w::Rect rect, theme::Colo
   ImGui::PopStyleColor();
   ImGui::PopStyleVar(4);
   if (border) {
-    ImGui::GetWindowDrawList()->AddRect({rect.min.x + 0.5f, rect.min.y + 0.5f},
-                                        {rect.max.x - 0.5f, rect.max.y - 0.5f}, packed(*border),
-                                        0, 0, 1.0f);
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    if (edges & left_edge)
+      draw->AddRectFilled({rect.min.x, rect.min.y}, {rect.min.x + 1, rect.max.y}, packed(*border));
+    if (edges & bottom_edge)
+      draw->AddRectFilled({rect.min.x, rect.max.y - 1}, {rect.max.x, rect.max.y}, packed(*border));
   }
   const w::Rect content{{rect.min.x + m.left, rect.min.y + m.top},
                         {rect.max.x - m.right, rect.max.y - m.bottom}};
@@ -97,7 +102,7 @@ void read_panel_edge(FolvexApp& app, w::Frame& frame, w::Rect panel) {
   float width = app.read_panel_width;
   // Dragging to the left widens the panel: the splitter measures the negated width.
   float negated = -width;
-  if (w::widgets::splitter(frame, "##read-panel-edge", w::Orientation::Horizontal, negated, -520,
+  if (w::widgets::splitter(frame, "Right panel width", w::Orientation::Horizontal, negated, -520,
                            -260, 10, {grip, panel.height()}))
     width = -negated;
   app.read_panel_width = std::clamp(width, 260.0f, 520.0f);
@@ -127,7 +132,8 @@ void normal_layout(FolvexApp& app, w::Frame& frame, w::Rect window) {
 
   const w::Rect modes{{window.min.x, top.max.y}, {window.max.x, top.max.y + 48}};
   seams::mode_bar(app, frame,
-                  begin_panel(frame, "Mode bar", modes, tokens.panel, tokens.border, {10, 10, 0, 0}));
+                  begin_panel(frame, "Mode bar", modes, tokens.panel, tokens.border, {10, 10, 0, 0},
+                              bottom_edge));
   ImGui::End();
 
   float right = window.max.x;
@@ -137,14 +143,16 @@ void normal_layout(FolvexApp& app, w::Frame& frame, w::Rect window) {
   if (document) {
     const w::Rect rail{{right - 48, below}, {right, window.max.y}};
     seams::right_rail(app, frame,
-                      begin_panel(frame, "Right rail", rail, tokens.panel, tokens.border, {6, 6, 8, 8}));
+                      begin_panel(frame, "Right rail", rail, tokens.panel, tokens.border, {6, 6, 8, 8},
+                                  left_edge));
     ImGui::End();
     right = rail.min.x;
   }
   if (view && app.panels.mode == Mode::Read && app.panels.right) {
     const w::Rect panel{{right - app.read_panel_width, below}, {right, window.max.y}};
     seams::right_panel(app, frame,
-                       begin_panel(frame, "Right panel", panel, tokens.panel, tokens.border, {}));
+                       begin_panel(frame, "Right panel", panel, tokens.panel, tokens.border, {},
+                                   left_edge));
     read_panel_edge(app, frame, panel);
     ImGui::End();
     right = panel.min.x;
