@@ -169,6 +169,15 @@ void paint_mark(Rect rect) {
                                        ImVec2(rect.max.x, rect.max.y));
 }
 
+std::optional<folvex_platform::window::Image> app_icon(int side) {
+  folvex_platform::mupdf::SvgRasterizer rasterizer;
+  auto picture = rasterizer.rasterize(
+      std::span(reinterpret_cast<const std::uint8_t*>(mark_svg.data()), mark_svg.size()), side,
+      side);
+  if (!picture) return std::nullopt;
+  return folvex_platform::window::Image{picture->width, picture->height, std::move(picture->rgba)};
+}
+
 Response button(Frame& frame, std::string_view name, bool selected, std::string_view tooltip,
                 float size) {
   const theme::Tokens t = theme::Tokens::get();

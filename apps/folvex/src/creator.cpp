@@ -6,6 +6,7 @@
 #include "folvex/app/logging.h"
 #include "folvex/platform/desktop_theme.h"
 #include "folvex/ui/app.h"
+#include "folvex/ui/icons.h"
 #include "folvex/ui/portable.h"
 
 namespace folvex {
@@ -13,6 +14,8 @@ namespace {
 
 namespace window = folvex_platform::window;
 constexpr std::string_view target = "folvex";
+// The window icon's side in pixels; the window manager scales it down as it needs.
+constexpr int app_icon_side = 1024;
 
 // The application as the window shell sees it: every frame runs the state's raw-input hook,
 // logic and drawing; the desktop's events and theme readings reach the logic through the
@@ -147,6 +150,9 @@ window::Options native_options(bool, const std::filesystem::path &settings_folde
   options.min_inner_size = {820, 520};
   options.settings_folder = settings_folder;
   options.warn = [](std::string_view message) { logging::warn("folvex_platform::window", message); };
+  options.icon = folvex_ui::icons::app_icon(app_icon_side);
+  if (!options.icon)
+    logging::warn(target, "app icon: the built-in logo could not be drawn");
   return options;
 }
 

@@ -6,7 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
+#include <cstdint>
+#include <cstdlib>
 #include <thread>
 
 #include "folvex/testing/testing.h"
@@ -90,6 +93,24 @@ std::string xprop(const std::string &display, const std::vector<std::string> &ar
   std::vector<std::string> argv = {"env", "DISPLAY=" + display, "xprop"};
   argv.insert(argv.end(), args.begin(), args.end());
   return folvex_testing::run_tool(argv).output;
+}
+
+// The pixels of an _NET_WM_ICON printed by xprop: width, height, then packed ARGB numbers.
+std::vector<std::uint32_t> icon_pixels(const std::string &printed) {
+  std::vector<std::uint32_t> values;
+  const char *p = printed.c_str();
+  while (*p && !std::isdigit(static_cast<unsigned char>(*p)))
+    ++p;
+  while (*p) {
+    char *end = nullptr;
+    values.push_back(static_cast<std::uint32_t>(std::strtoul(p, &end, 10)));
+    p = end;
+    while (*p && !std::isdigit(static_cast<unsigned char>(*p)))
+      ++p;
+  }
+  if (values.size() < 2)
+    return {};
+  return {values.begin() + 2, values.end()};
 }
 
 // The id of the client window with this title, when one is mapped.
@@ -202,6 +223,25 @@ protected:
       std::this_thread::sleep_for(50ms);
     }
     EXPECT_NE(hints.find("program specified minimum size: 820 by 520"), std::string::npos) << hints;
+    // The icon is the logo drawn at 1024 pixels: its first two numbers are the sides; a corner
+    // is clear and row 40 crosses the opaque blue square (only the first rows are read).
+    // It is set just after the window is mapped, like the size limits.
+    std::string icon;
+    for (int i = 0; i < 100; ++i) {
+      icon = xprop(xvfb_.display(), {"-id", id, "-notype", "-len", "400000", "-f", "_NET_WM_ICON", "32c",
+                          "_NET_WM_ICON"});
+      if (icon.rfind("_NET_WM_ICON = ", 0) == 0)
+        break;
+      std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_EQ(icon.rfind("_NET_WM_ICON = 1024, 1024, ", 0), 0u) << icon.substr(0, 200);
+    std::vector<std::uint32_t> argb = icon_pixels(icon);
+    if (argb.size() > 40 * 1024 + 512) {
+      EXPECT_EQ(argb[40 * 1024 + 512], 0xFF1B63E0u);
+      EXPECT_EQ(argb[0] >> 24, 0u);
+    } else {
+      ADD_FAILURE() << "the icon has " << argb.size() << " pixels";
+    }
     std::vector<std::string> info = {"env", "DISPLAY=" + xvfb_.display(), "xwininfo", "-id", id};
     std::string geometry = folvex_testing::run_tool(info).output;
     EXPECT_NE(geometry.find("Width: 1440"), std::string::npos) << geometry;

@@ -194,6 +194,74 @@ TEST_F(Window, CloseRequestShowsNextFrameAndCanBeCancelled) {
   EXPECT_EQ(last, 11u);
 }
 
+// The window manager's close button: the request shows in a frame like the program's own, and
+// a cancel keeps the window open for the next one.
+TEST_F(Window, WindowManagerCloseIsAskedFirstAndCanBeCancelled) {
+  std::vector<std::uint64_t> requested;
+  std::atomic<int> closes{0};
+  std::atomic<int> delivered{0};
+  std::thread sender;
+  auto send_twice = [&, display = xvfb_.display()] {
+    for (int round = 0; round < 2; ++round) {
+      for (int i = 0; i < 250 && closes.load() < round; ++i)
+        std::this_thread::sleep_for(20ms);
+      for (int i = 0; i < 100; ++i) {
+        if (w::testing::send_wm_delete(display, "WM close test")) {
+          ++delivered;
+          break;
+        }
+        std::this_thread::sleep_for(20ms);
+      }
+    }
+  };
+  auto run = w::run("folvex-test", small_options("WM close test"), script([&](w::Frame &f) {
+                      if (!sender.joinable())
+                        sender = std::thread(send_twice);
+                      if (f.input().close_requested) {
+                        requested.push_back(f.input().pass);
+                        ++closes;
+                        if (requested.size() == 1)
+                          f.send(w::ViewportCommand::cancel_close());
+                      }
+                      std::this_thread::sleep_for(10ms);
+                      f.request_redraw();
+                    }));
+  if (sender.joinable())
+    sender.join();
+  ASSERT_TRUE(run.has_value()) << run.error().message();
+  EXPECT_EQ(delivered.load(), 2);
+  ASSERT_EQ(requested.size(), 2u);
+  EXPECT_LT(requested[0], requested[1]);
+}
+
+// Full screen covers the screen (no window manager: the monitor's mode) and leaving it gives
+// back the window's own size.
+TEST_F(Window, FullScreenCoversTheScreenAndComesBack) {
+  std::vector<w::Rect> seen;
+  auto run = w::run("folvex-test", small_options("Full screen test"), script([&](w::Frame &f) {
+                      const auto pass = f.input().pass;
+                      seen.push_back(f.input().inner_rect);
+                      if (pass == 2)
+                        f.send(w::ViewportCommand::fullscreen(true));
+                      if (pass == 8)
+                        f.send(w::ViewportCommand::fullscreen(false));
+                      if (pass == 14)
+                        f.send(w::ViewportCommand::close());
+                      // The new size arrives a little later; give the server time.
+                      if (pass > 2)
+                        std::this_thread::sleep_for(20ms);
+                      f.request_redraw();
+                    }));
+  ASSERT_TRUE(run.has_value()) << run.error().message();
+  ASSERT_GE(seen.size(), 14u);
+  EXPECT_EQ(seen[1].width(), 640);
+  EXPECT_EQ(seen[1].height(), 480);
+  EXPECT_EQ(seen[7].width(), 1920);
+  EXPECT_EQ(seen[7].height(), 1200);
+  EXPECT_EQ(seen[13].width(), 640);
+  EXPECT_EQ(seen[13].height(), 480);
+}
+
 TEST_F(Window, GpuStartErrorComesBeforeTheCreatorAndTheNextRunWorks) {
   bool created = false;
   auto options = small_options("Seam test");

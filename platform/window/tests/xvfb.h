@@ -23,3 +23,11 @@ private:
 };
 
 } // namespace folvex_platform::window::testing
+
+namespace folvex_platform::window::testing {
+
+// Asks the top-level window titled `title` on `display` to close as a window manager does (a
+// WM_DELETE_WINDOW client message). False when no such window is mapped.
+bool send_wm_delete(const std::string &display, const std::string &title);
+
+} // namespace folvex_platform::window::testing

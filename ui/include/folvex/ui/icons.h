@@ -3,9 +3,11 @@
 // themed square icon button.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string_view>
 
+#include "folvex/platform/window_input.h"
 #include "folvex/quarn-ui/buttons.h"
 #include "folvex/quarn-ui/icons.h"
 #include "folvex/ui/theme.h"
@@ -57,6 +59,10 @@ void paint(Frame& frame, Rect rect, std::string_view name, theme::Color color, f
 
 // The logo mark (image address "bytes://folvex-mark.svg") fitted into rect, untinted.
 void paint_mark(Rect rect);
+
+// The logo mark drawn into side × side pixels for the window's icon (straight alpha); nothing
+// when it cannot be drawn. Needs no GUI context.
+std::optional<folvex_platform::window::Image> app_icon(int side);
 
 // A size × size themed icon button with an icon of half its size; with a tooltip the label is
 // the tooltip (shown on hover), else the icon name.

@@ -1,0 +1,59 @@
+// A window manager's close, sent from the test's own X connection.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <string>
+
+#include "xvfb.h"
+
+namespace folvex_platform::window::testing {
+namespace {
+
+// The first window at or under `w` whose name is `title` (GLFW maps its window as a child of
+// the root when no window manager reparents it).
+Window find_titled(Display *d, Window w, const std::string &title, int depth) {
+  char *name = nullptr;
+  if (XFetchName(d, w, &name) && name) {
+    const bool same = title == name;
+    XFree(name);
+    if (same)
+      return w;
+  }
+  if (depth > 4)
+    return 0;
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(d, w, &root, &parent, &children, &count))
+    return 0;
+  Window found = 0;
+  for (unsigned i = 0; i < count && !found; ++i)
+    found = find_titled(d, children[i], title, depth + 1);
+  if (children)
+    XFree(children);
+  return found;
+}
+
+} // namespace
+
+bool send_wm_delete(const std::string &display, const std::string &title) {
+  Display *d = XOpenDisplay(display.c_str());
+  if (!d)
+    return false;
+  const Window target = find_titled(d, DefaultRootWindow(d), title, 0);
+  if (target) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = target;
+    e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, target, False, NoEventMask, &e);
+    XFlush(d);
+  }
+  XCloseDisplay(d);
+  return target != 0;
+}
+
+} // namespace folvex_platform::window::testing
