@@ -15,13 +15,13 @@ namespace {
 
 class BenchApp : public w::App {
  public:
-  BenchApp(benchmark::State& state, w::CreationContext& context, bool full)
+  BenchApp(benchmark::State& state, w::CreationContext& context, bool full, bool palette)
       : state_(state), full_(full) {
     app_.textures = &context.textures();
     if (!full_) return;
     app_.open_path(std::filesystem::path(FOLVEX_SHARED_DIR) / "corpus" / "qpdf" / "minimal-1.pdf");
     if (!app_.active()) state_.SkipWithError("the document did not open");
-    app_.palette_open = true;
+    app_.palette_open = palette;
     app_.palette_query = "page";
   }
   void raw_input_hook(w::Frame& frame) override {
@@ -50,7 +50,7 @@ class BenchApp : public w::App {
   bool finished_ = false;
 };
 
-void run_frames(benchmark::State& state, bool full) {
+void run_frames(benchmark::State& state, bool full, bool palette = true) {
   w::Options o;
   o.title = "Folvex app frame bench";
   o.inner_size = {1440, 920};
@@ -58,16 +58,19 @@ void run_frames(benchmark::State& state, bool full) {
   auto result = w::run("folvex-bench", o,
                        [&](w::CreationContext& context)
                            -> std::expected<std::unique_ptr<w::App>, std::string> {
-                         return std::make_unique<BenchApp>(state, context, full);
+                         return std::make_unique<BenchApp>(state, context, full, palette);
                        });
   if (!result) state.SkipWithError(result.error().message().c_str());
 }
 
 void BM_BareFrame(benchmark::State& state) { run_frames(state, false); }
 void BM_FullFrameDocumentAndPalette(benchmark::State& state) { run_frames(state, true); }
+// The same layout with the palette closed, to tell the palette's share.
+void BM_FullFrameDocument(benchmark::State& state) { run_frames(state, true, false); }
 
 }  // namespace
 
 BENCHMARK(BM_BareFrame)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_FullFrameDocumentAndPalette)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_FullFrameDocument)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK_MAIN();
