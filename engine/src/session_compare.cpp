@@ -1,7 +1,63 @@
-// Comparing the words of two open documents.
+// Comparing two open documents: their words, and how their pages look.
+#include <algorithm>
+
+#include "folvex/compare/visual.h"
 #include "folvex/engine/session.h"
+#include "folvex/render/raster.h"
 
 namespace folvex_engine {
+namespace {
+
+constexpr float min_compare_dpi = 18.0f;
+constexpr float max_compare_dpi = 150.0f;
+constexpr std::uint8_t visual_threshold = 24;
+
+folvex_render::raster::PageRenderer renderer_of(const Document &record) {
+  folvex_render::raster::RenderConfig config;
+  if (record.password)
+    config.password = std::make_shared<const std::string>(*record.password);
+  return folvex_render::raster::PageRenderer(record.bytes, std::move(config));
+}
+
+// The pixel box of a rendering of the page as a rectangle of the page box, the page turned by
+// its rotation.
+std::array<double, 4> page_rect(const folvex_render::inspect::PageInfo &page, std::uint32_t width,
+                                const folvex_compare::PixelRect &box) {
+  const float view_w = std::max(page.view_width, 0.001f);
+  const float view_h = std::max(page.view_height, 0.001f);
+  const float pixels_per_point = static_cast<float>(width) / view_w;
+  const auto [left, bottom, right, top] = page.bounds;
+  const auto map = [&](std::uint32_t x, std::uint32_t y) {
+    const float fx = static_cast<float>(x) / pixels_per_point / view_w;
+    const float fy = static_cast<float>(y) / pixels_per_point / view_h;
+    float u = fx, v = fy;
+    switch (page.rotation) {
+    case 90: u = fy, v = 1 - fx; break;
+    case 180: u = 1 - fx, v = 1 - fy; break;
+    case 270: u = 1 - fy, v = fx; break;
+    default: break;
+    }
+    return std::array<float, 2>{left + u * (right - left), top - v * (top - bottom)};
+  };
+  const auto a = map(box[0], box[1]);
+  const auto b = map(box[2], box[3]);
+  return {std::min(a[0], b[0]), std::min(a[1], b[1]), std::max(a[0], b[0]),
+          std::max(a[1], b[1])};
+}
+
+folvex_compare::Raster raster_of(const folvex_render::raster::RenderedPage &page) {
+  // The renderer's words hold the RGBA bytes in memory order.
+  return {{reinterpret_cast<const std::uint8_t *>(page.pixels.data()), page.pixels.size() * 4},
+          page.width,
+          page.height};
+}
+
+bool usable(const folvex_render::raster::RenderedPage &page) {
+  return !page.error && page.width != 0 &&
+         page.pixels.size() == static_cast<std::size_t>(page.width) * page.height;
+}
+
+} // namespace
 
 std::expected<folvex_compare::Comparison, EditError> Session::compare(DocId old_id,
                                                                       DocId new_id) const {
@@ -12,6 +68,60 @@ std::expected<folvex_compare::Comparison, EditError> Session::compare(DocId old_
   const auto old_words = old_record->words();
   const auto new_words = new_record->words();
   return folvex_compare::compare(old_words, new_words);
+}
+
+std::expected<folvex_cos::bytes::SharedBuffer, EditError>
+Session::compare_report(DocId old_id, DocId new_id) const {
+  const auto comparison = compare(old_id, new_id);
+  if (!comparison)
+    return std::unexpected(comparison.error());
+  // The report is a PDF made from its text, and this build has no maker of PDFs from text.
+  return std::unexpected(
+      EditError::of(EditError::Kind::Create, "the compare report isn't available in this version"));
+}
+
+std::expected<std::size_t, EditError> Session::mark_differences(DocId old_id, DocId new_id) {
+  const auto comparison = compare(old_id, new_id);
+  if (!comparison)
+    return std::unexpected(comparison.error());
+  const bool any_mark = std::any_of(comparison->changes.begin(), comparison->changes.end(),
+                                    [](const folvex_compare::Change &change) {
+                                      return !change.new_side.rects.empty() || change.new_side.at;
+                                    });
+  if (!any_mark)
+    return 0;
+  // The marks are comments, which this build can't add yet; the document stays unchanged.
+  return std::unexpected(EditError::of(EditError::Kind::Annot,
+                                       "marking the differences isn't available in this version"));
+}
+
+std::expected<std::vector<VisualDifference>, EditError>
+Session::compare_visual(DocId old_id, DocId new_id, float dpi) const {
+  const Document *old_record = find(old_id);
+  const Document *new_record = find(new_id);
+  if (!old_record || !new_record)
+    return std::unexpected(EditError::no_such_document());
+  auto old_renderer = renderer_of(*old_record);
+  auto new_renderer = renderer_of(*new_record);
+  // A NaN dpi takes the smallest resolution.
+  const float clamped = dpi >= min_compare_dpi ? std::min(dpi, max_compare_dpi) : min_compare_dpi;
+  const float scale = clamped / 72.0f;
+  const auto &new_pages = new_record->info.pages;
+  const std::size_t shared = std::min(old_record->info.pages.size(), new_pages.size());
+  std::vector<VisualDifference> found;
+  for (std::size_t page = 0; page < shared; ++page) {
+    folvex_render::raster::RenderRequest request;
+    request.page = page;
+    request.scale = scale;
+    const auto old_page = old_renderer.render(request);
+    const auto new_page = new_renderer.render(request);
+    if (!usable(old_page) || !usable(new_page))
+      continue;
+    for (const auto &box :
+         folvex_compare::visual_regions(raster_of(new_page), raster_of(old_page), visual_threshold))
+      found.push_back({page, page_rect(new_pages[page], new_page.width, box)});
+  }
+  return found;
 }
 
 } // namespace folvex_engine

@@ -8,6 +8,7 @@
 #include "folvex/engine/sources.h"
 #include "folvex/crypt/handler.h"
 #include "folvex/organize/combine.h"
+#include "folvex/organize/outline.h"
 #include "folvex/organize/page_tree.h"
 
 namespace folvex_engine {
@@ -63,6 +64,16 @@ split_at(const CosDocument &doc, const folvex_organize::import::SplitRule &rule)
   return parts;
 }
 
+// The summary's bookmarks in reading order, for a document the object layer could not read.
+void summary_bookmarks(const std::vector<folvex_render::inspect::OutlineItem> &items,
+                       std::vector<BookmarkSplit> &out) {
+  for (const auto &item : items) {
+    if (item.page)
+      out.push_back({static_cast<std::size_t>(*item.page), item.title});
+    summary_bookmarks(item.children, out);
+  }
+}
+
 } // namespace
 
 std::expected<std::vector<SplitPart>, EditError>
@@ -96,6 +107,29 @@ std::expected<std::vector<SplitPart>, EditError> Session::split_by_size(DocId id
     total += size;
   }
   return split_at(**doc, folvex_organize::import::SplitRule::at(std::move(cuts)));
+}
+
+std::vector<BookmarkSplit> Session::bookmark_splits(DocId id) const {
+  const Document *record = find(id);
+  if (!record)
+    return {};
+  std::vector<BookmarkSplit> points;
+  if (record->editor) {
+    const auto listing = folvex_organize::outline::list(record->editor->doc, SIZE_MAX, 0, SIZE_MAX);
+    for (const auto &bookmark : listing.bookmarks)
+      if (bookmark.page)
+        points.push_back({*bookmark.page, bookmark.title});
+  } else {
+    summary_bookmarks(record->info.outline, points);
+  }
+  std::stable_sort(points.begin(), points.end(),
+                   [](const BookmarkSplit &a, const BookmarkSplit &b) { return a.page < b.page; });
+  points.erase(std::unique(points.begin(), points.end(),
+                           [](const BookmarkSplit &a, const BookmarkSplit &b) {
+                             return a.page == b.page;
+                           }),
+               points.end());
+  return points;
 }
 
 std::expected<SharedBuffer, EditError> Session::extract(DocId id,

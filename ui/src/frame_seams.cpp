@@ -1,6 +1,7 @@
-// What the frame's neighbours do until their own work lands: the chrome, the side panels, the
-// bodies and the dialogs draw nothing (their panels keep their fill); zoom and wheel speed go
-// straight to the window shell; the palette shows a plain query field and list.
+// The frame's neighbours. The docking workspace is drawn by its dock frame; until their own work
+// lands, the chrome, the side panels, the bodies and the dialogs draw nothing (their panels keep
+// their fill), zoom and wheel speed go straight to the window shell, and the palette shows a
+// plain query field and list.
 #include "frame_seams.h"
 
 #include <imgui.h>
@@ -10,6 +11,7 @@
 
 #include "folvex/platform/window_widgets.h"
 #include "folvex/render/text.h"
+#include "folvex/ui/docking/show.h"
 
 namespace folvex_ui::seams {
 
@@ -19,7 +21,7 @@ void tab_strip(FolvexApp&, Frame&, Rect, float, float) {}
 void mode_bar(FolvexApp&, Frame&, Rect) {}
 void right_rail(FolvexApp&, Frame&, Rect) {}
 void right_panel(FolvexApp&, Frame&, Rect) {}
-void workspace(FolvexApp&, Frame&) {}
+void workspace(FolvexApp& app, Frame& frame) { docking::show(app, frame); }
 void document_area(FolvexApp&, Frame&, std::size_t, Rect) {}
 void combine_page(FolvexApp&, Frame&, Rect) {}
 void home(FolvexApp&, Frame&, Rect) {}

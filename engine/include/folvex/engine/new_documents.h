@@ -1,5 +1,6 @@
 #pragma once
 // What the operations that make new files from open documents take and give.
+#include <array>
 #include <cstddef>
 #include <string>
 
@@ -13,6 +14,21 @@ struct SplitPart {
   std::size_t first = 0;
   std::size_t last = 0;
   folvex_cos::bytes::SharedBuffer bytes;
+};
+
+// A page at which a bookmark split begins a part (0-based) and the bookmark's title.
+struct BookmarkSplit {
+  std::size_t page = 0;
+  std::string title;
+  bool operator==(const BookmarkSplit &) const = default;
+};
+
+// Where two documents look different: a page (0-based) and a rectangle in the second
+// document's page space (left, bottom, right, top).
+struct VisualDifference {
+  std::size_t page = 0;
+  std::array<double, 4> rect{};
+  bool operator==(const VisualDifference &) const = default;
 };
 
 // One part of a combination: its display name, its file and an optional page-range text.

@@ -117,6 +117,9 @@ struct Session {
   std::expected<std::vector<SplitPart>, EditError>
   split(DocId id, const folvex_organize::import::SplitRule &rule);
   std::expected<std::vector<SplitPart>, EditError> split_by_size(DocId id, std::uint64_t limit);
+  // The pages at which the document's bookmarks begin, in page order, the first bookmark of each
+  // page; empty for an unknown document.
+  std::vector<BookmarkSplit> bookmark_splits(DocId id) const;
   std::expected<folvex_cos::bytes::SharedBuffer, EditError>
   extract(DocId id, std::span<const std::size_t> pages);
   // Parts with equal keys come from one file, opened once; passwords go with parts by position.
@@ -125,6 +128,14 @@ struct Session {
                   std::span<const std::string> passwords);
   // The word-level comparison of two open documents.
   std::expected<folvex_compare::Comparison, EditError> compare(DocId old_id, DocId new_id) const;
+  // The report of the comparison as a new PDF.
+  std::expected<folvex_cos::bytes::SharedBuffer, EditError> compare_report(DocId old_id,
+                                                                           DocId new_id) const;
+  // Comments on the new document at every difference, as one undo step; gives their number.
+  std::expected<std::size_t, EditError> mark_differences(DocId old_id, DocId new_id);
+  // Where the pages the two documents share look different, rendered at dpi (18 to 150).
+  std::expected<std::vector<VisualDifference>, EditError> compare_visual(DocId old_id, DocId new_id,
+                                                                         float dpi) const;
   // The pages of a file about to be inserted.
   static std::expected<std::size_t, EditError>
   page_count_of(std::string_view name, const folvex_cos::bytes::SharedBuffer &bytes);

@@ -1,7 +1,10 @@
 #pragma once
-// Split geometry shared by the docking model and its drawing: split axes, split sizes and the
-// size limits of panels.
+// Split geometry shared by the docking model and its drawing: split axes, split sizes, the size
+// limits of panels, and the rectangles of a split's two children and its gap.
 #include <cstdint>
+#include <optional>
+
+#include "folvex/platform/window_input.h"
 
 namespace quarn_ui::layout::geometry {
 
@@ -45,5 +48,46 @@ struct SizeLimits {
   Extent max;
   bool operator==(const SizeLimits&) const = default;
 };
+
+using Rect = folvex_platform::window::Rect;
+using Vec2 = folvex_platform::window::Vec2;
+
+// Finite corners, 0 < width <= max_extent and 0 < height <= max_extent.
+bool usable(const Rect& r);
+// Finite corners, the minimum corner not beyond the maximum one.
+bool finite_ordered(const Rect& r);
+// Edges count as inside.
+bool contains(const Rect& r, Vec2 p);
+// The rectangle that contains nothing (minimum corner at +infinity, maximum at -infinity).
+Rect empty_rect();
+
+// The two children of a split and the gap between them.
+struct SplitLayout {
+  Rect first;
+  Rect handle;  // the gap; the divider widget occupies it
+  Rect second;
+  float first_extent = 0;  // along the axis, after clamping
+  float available = 0;     // the extent along the axis minus the gap
+
+  // The size of the same kind that moves the boundary by delta; none for non-finite input or
+  // when there is no space.
+  std::optional<SplitSize> resized(SplitSize size, float delta, float min) const;
+};
+
+// Divides rect between a split's children: each gets at least min (or half the space when the
+// space is short); none for non-finite or inverted input.
+std::optional<SplitLayout> split_rect(Rect rect, SplitAxis axis, SplitSize size, float gap,
+                                      float min);
+
+// The lowest and highest extent of the first of two sides sharing `space` along an axis, from
+// the sides' limits. Minima that do not fit shrink in proportion; maxima that cannot both be
+// honoured are dropped.
+struct ExtentBounds {
+  float lower = 0;
+  float upper = 0;
+  bool operator==(const ExtentBounds&) const = default;
+};
+ExtentBounds divider_bounds(float space, float first_min, float first_max, float second_min,
+                            float second_max);
 
 }  // namespace quarn_ui::layout::geometry
