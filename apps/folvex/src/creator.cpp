@@ -17,29 +17,36 @@ constexpr std::string_view target = "folvex";
 // The window icon's side in pixels; the window manager scales it down as it needs.
 constexpr int app_icon_side = 1024;
 
-// The application as the window shell sees it. The per-frame logic and drawing of the full
-// program come later; for now a frame takes the desktop's events and theme readings and draws
-// nothing but the background.
+// The application as the window shell sees it: every frame runs the state's raw-input hook,
+// logic and drawing; the desktop's events and theme readings reach the logic through the
+// state's sources.
 class FolvexWindow : public window::App {
 public:
   FolvexWindow(folvex_ui::FolvexApp app, folvex_platform::desktop_theme::DesktopTheme theme)
-      : app_(std::move(app)), theme_(std::move(theme)) {}
+      : app_(std::move(app)),
+        theme_(std::make_shared<folvex_platform::desktop_theme::DesktopTheme>(std::move(theme))) {
+    app_.desktop_theme_change = [watcher = theme_] { return watcher->take_change(); };
+  }
 
   folvex_ui::FolvexApp &app() { return app_; }
-  void set_event_source(apple_events::Drain drain) { event_source_ = std::move(drain); }
+  void set_event_source(apple_events::Drain drain) {
+    app_.event_source = [drain = std::move(drain)] {
+      std::vector<folvex_ui::ShellEvent> events;
+      for (apple_events::Event &event : drain()) {
+        if (auto *open = std::get_if<apple_events::OpenDocuments>(&event))
+          events.push_back({false, std::move(open->paths)});
+        else
+          events.push_back({true, {}});
+      }
+      return events;
+    };
+  }
   void set_close_file_for_tests(std::string path) { close_file_ = std::move(path); }
 
+  void raw_input_hook(window::Frame &frame) override { app_.raw_input_hook(frame); }
+
   void logic(window::Frame &frame) override {
-    if (event_source_)
-      for (apple_events::Event &event : event_source_()) {
-        if (auto *open = std::get_if<apple_events::OpenDocuments>(&event))
-          for (const std::string &path : open->paths)
-            app_.open_path(path);
-        else
-          frame.send(window::ViewportCommand::close());
-      }
-    if (auto dark = theme_.take_change())
-      app_.desktop_dark = dark;
+    app_.logic(frame);
     if (!close_file_.empty()) {
       std::error_code ec;
       if (std::filesystem::exists(close_file_, ec))
@@ -49,22 +56,16 @@ public:
     }
   }
 
-  void ui(window::Frame &) override {
-    // TODO(theme): the first frame installs fonts and the theme (theme::apply) once the theme
-    // helper lands; the layout's drawing follows with the per-frame drawing.
-  }
+  void ui(window::Frame &frame) override { app_.ui(frame); }
 
-  std::array<float, 4> clear_color() const override {
-    return app_.dark ? std::array<float, 4>{0.12f, 0.12f, 0.13f, 1.0f}
-                     : std::array<float, 4>{0.96f, 0.96f, 0.97f, 1.0f};
-  }
+  std::array<float, 4> clear_color() const override { return folvex_ui::FolvexApp::clear_color(); }
 
   void save(window::Store &store) override { store.set("folvex", app_.persist()); }
+  void on_exit() override { app_.on_exit(); }
 
 private:
   folvex_ui::FolvexApp app_;
-  folvex_platform::desktop_theme::DesktopTheme theme_;
-  apple_events::Drain event_source_;
+  std::shared_ptr<folvex_platform::desktop_theme::DesktopTheme> theme_;
   std::string close_file_; // test seam: the window closes once this file exists
 };
 
@@ -103,6 +104,7 @@ window::Creator app_creator(Launch launch, CreatedFlag created, apple_events::Ap
     auto shell = std::make_unique<FolvexWindow>(
         folvex_ui::FolvexApp::make(), folvex_platform::desktop_theme::DesktopTheme::start());
     folvex_ui::FolvexApp &app = shell->app();
+    app.textures = &context.textures();
     shell->set_close_file_for_tests(seams.close_file_for_tests);
     app.reopen_last_session = read_quit_default(seams.quit_default_program);
     restore_settings(app, context.store(), store_folder);

@@ -5,6 +5,7 @@
 // (options, opening and closing tabs, notifications, mode switches, the settings document).
 // Everything here runs on the UI thread.
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -21,13 +22,24 @@
 #include "folvex/engine/session.h"
 #include "folvex/platform/json.h"
 #include "folvex/ui/app_types.h"
+#include "folvex/ui/control.h"
+#include "folvex/ui/frame_types.h"
 #include "folvex/ui/canvas/doc_view.h"
 #include "folvex/ui/docking/workspace.h"
 #include "folvex/ui/i18n.h"
 #include "folvex/ui/last_session.h"
 #include "folvex/ui/pickers.h"
 
+namespace folvex_platform::window {
+class Frame;
+class Textures;
+}  // namespace folvex_platform::window
+
 namespace folvex_ui {
+
+namespace icons {
+class ImageLoaders;
+}
 
 // Files opened from disk are read whole; larger ones would exhaust memory.
 constexpr std::uint64_t max_open_file_bytes = 1073741824;
@@ -97,6 +109,74 @@ class FolvexApp {
   // loses nothing: "trusted", "custom_stamps", "actions", "signature", "signature_text",
   // "signature_image", "initials", "comment_styles".
   std::map<std::string, folvex_platform::json::Value, std::less<>> kept_settings;
+
+  // --- The frame ---------------------------------------------------------------------------------
+  bool fonts_ready = false;       // fonts, theme and image loaders installed (first frame)
+  bool first_frame_done = false;  // set from the second frame on; the first draws nothing
+  bool cjk_fonts = false;         // the simplified-Chinese flag the fonts were built for
+  std::uint64_t font_installs = 0;
+  std::optional<float> applied_zoom;  // the last zoom handed to the GUI
+  double last_autosave = 0;           // input-clock seconds
+  std::string last_title;             // the window title last sent
+  std::optional<GridDrop> grid_drop;
+  std::vector<PendingCommand> pending_commands;
+  std::optional<control::Control> control;
+  ShellEventSource event_source;  // the desktop's open-documents and quit events
+  // The desktop-theme watcher's change since the last call: dark, light, or none.
+  std::function<std::optional<bool>()> desktop_theme_change;
+  std::optional<PendingClose> pending_close;
+  std::shared_ptr<FinishedFiles> finished = std::make_shared<FinishedFiles>();
+  std::optional<std::filesystem::path> recovery;  // crash recovery's folder; none: off
+  std::uint64_t autosaves = 0;
+  // What the frame handed to operations not built yet ("add_folder_to_combine /x", …), for the
+  // tests to see until those operations land.
+  std::vector<std::string> handed_over;
+  bool update_window_open = false;
+  float read_panel_width = 330;  // the Read-mode right panel, 260 to 520 points
+  combine_ui::CombineTab combine;
+  // The document whose form field is being filled and the one with an area selection in
+  // progress (kept here until the page canvas keeps them in its view).
+  std::optional<folvex_engine::DocId> form_typing;
+  std::optional<folvex_engine::DocId> area_selecting;
+  // The view marked active by the frame's view activity; none: every view is inactive.
+  std::optional<folvex_engine::DocId> view_active;
+  // The window shell's textures (the image loaders are made from them on the first frame) and
+  // the page textures' maker, when the window provides them.
+  folvex_platform::window::Textures* textures = nullptr;
+  std::shared_ptr<icons::ImageLoaders> image_loaders;
+  canvas::TextureMaker* texture_maker = nullptr;
+
+  // Once per frame, in this order (the window shell calls them).
+  void raw_input_hook(folvex_platform::window::Frame& frame);
+  void logic(folvex_platform::window::Frame& frame);
+  void ui(folvex_platform::window::Frame& frame);
+  // The window is cleared to (8, 8, 8, 180) out of 255 before painting.
+  static std::array<float, 4> clear_color();
+  static constexpr std::chrono::milliseconds auto_save_interval() {
+    return std::chrono::milliseconds(30000);
+  }
+  void on_exit() {}
+
+  // Keys of the frame: the command table's shortcuts, then the active view's own keys.
+  void registry_shortcuts(folvex_platform::window::Frame& frame);
+  void shortcuts(folvex_platform::window::Frame& frame);
+  void resolve_close(folvex_platform::window::Frame& frame, CloseAnswer answer);
+  // The neighbours' operations the frame calls; see DEVELOPERS.md for what each does until its
+  // own work lands.
+  bool has_unsaved_work(std::size_t view) const;
+  bool process_pending_edits();
+  void autosave_now();
+  void shutdown_recovery();
+  bool apply_edit(folvex_engine::Edit edit);
+  void use_files(std::uint8_t purpose,
+                 std::vector<std::pair<std::string, folvex_cos::bytes::SharedBuffer>> files);
+  void use_paths(std::uint8_t purpose, std::vector<std::filesystem::path> paths);
+  void add_folder_to_combine(const std::filesystem::path& folder, bool subfolders);
+  void handle_js(folvex_engine::DocId id);
+  // A binding of the active tab (with its change count when its document is in the session),
+  // and whether one still fits.
+  Binding bind_active() const;
+  bool binding_fits(const Binding& binding) const;
 
   // Runs a command of the command table; installed by the command dispatch.
   std::function<void(FolvexApp&, std::string_view)> executor;

@@ -1,0 +1,187 @@
+// The automation channel's step of the frame: replies that waited for the window (screenshots,
+// injected input) are answered once the GUI has done its part or after 5 s, and new requests
+// are taken without waiting, all of them.
+#include <chrono>
+#include <cmath>
+#include <map>
+
+#include <fmt/format.h>
+
+#include "folvex/platform/window_frame.h"
+#include "folvex/platform/window_png.h"
+#include "folvex/ui/app.h"
+#include "frame_steps.h"
+
+namespace folvex_ui {
+
+namespace w = folvex_platform::window;
+namespace json = folvex_platform::json;
+
+namespace control {
+
+double monotonic_seconds() {
+  static const auto start = std::chrono::steady_clock::now();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+std::optional<PixelBox> cut_region(w::Rect region, float pixels_per_point, int width, int height) {
+  const auto px = [&](float v, int limit) {
+    const double scaled = std::round(static_cast<double>(v) * pixels_per_point);
+    if (!(scaled > 0)) return 0;  // negative and not-a-number
+    return scaled >= limit ? limit : static_cast<int>(scaled);
+  };
+  PixelBox box{px(region.min.x, width), px(region.min.y, height), px(region.max.x, width),
+               px(region.max.y, height)};
+  if (box.x1 <= box.x0 || box.y1 <= box.y0) return std::nullopt;
+  return box;
+}
+
+void to_straight_alpha(std::span<std::uint8_t> rgba) {
+  for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
+    const unsigned a = rgba[i + 3];
+    if (a == 0 || a == 255) continue;
+    for (std::size_t c = 0; c < 3; ++c) {
+      const unsigned v = (rgba[i + c] * 255u + a / 2) / a;
+      rgba[i + c] = static_cast<std::uint8_t>(v > 255 ? 255 : v);
+    }
+  }
+}
+
+std::string base64(std::span<const std::uint8_t> bytes) {
+  static constexpr char digits[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  std::size_t i = 0;
+  for (; i + 2 < bytes.size(); i += 3) {
+    const std::uint32_t v = bytes[i] << 16 | bytes[i + 1] << 8 | bytes[i + 2];
+    out += digits[v >> 18 & 63];
+    out += digits[v >> 12 & 63];
+    out += digits[v >> 6 & 63];
+    out += digits[v & 63];
+  }
+  if (i + 1 == bytes.size()) {
+    const std::uint32_t v = bytes[i] << 16;
+    out += digits[v >> 18 & 63];
+    out += digits[v >> 12 & 63];
+    out += "==";
+  } else if (i + 2 == bytes.size()) {
+    const std::uint32_t v = bytes[i] << 16 | bytes[i + 1] << 8;
+    out += digits[v >> 18 & 63];
+    out += digits[v >> 12 & 63];
+    out += digits[v >> 6 & 63];
+    out += '=';
+  }
+  return out;
+}
+
+std::string timeout_text(std::string_view what) {
+  return fmt::format(
+      "{} did not happen within {} s: the window is not being drawn (it may be hidden, minimized "
+      "or covered); bring it to the front and retry",
+      what, static_cast<int>(reply_timeout_seconds));
+}
+
+}  // namespace control
+
+namespace frame_steps {
+
+namespace {
+
+void send(const control::ReplyTo& to, control::Reply reply) {
+  if (to) to(std::move(reply));
+}
+
+control::Reply screenshot_reply(const w::Image& image, const std::optional<w::Rect>& region,
+                                float pixels_per_point) {
+  w::Image cut;
+  if (region) {
+    const auto box = control::cut_region(*region, pixels_per_point, image.width, image.height);
+    if (!box) return std::unexpected(std::string("the region is outside the window"));
+    cut.width = box->x1 - box->x0;
+    cut.height = box->y1 - box->y0;
+    cut.rgba.reserve(static_cast<std::size_t>(cut.width) * cut.height * 4);
+    for (int y = box->y0; y < box->y1; ++y) {
+      const auto row = image.rgba.begin() + (static_cast<std::ptrdiff_t>(y) * image.width + box->x0) * 4;
+      cut.rgba.insert(cut.rgba.end(), row, row + static_cast<std::ptrdiff_t>(cut.width) * 4);
+    }
+  } else {
+    cut = image;
+  }
+  control::to_straight_alpha(cut.rgba);
+  const auto png = w::encode_png(cut);
+  json::Object answer;
+  answer["png_base64"] = json::Value(control::base64(png));
+  answer["width"] = json::Value(static_cast<std::int64_t>(cut.width));
+  answer["height"] = json::Value(static_cast<std::int64_t>(cut.height));
+  answer["pixels_per_point"] = std::isfinite(pixels_per_point)
+                                   ? json::Value(static_cast<double>(pixels_per_point))
+                                   : json::Value(nullptr);
+  return json::Value(std::move(answer));
+}
+
+}  // namespace
+
+void automation(FolvexApp& app, Frame& frame) {
+  if (!app.control) return;
+  // The UI side is out of the state while its handlers use the rest of it.
+  control::Control side = std::move(*app.control);
+  app.control.reset();
+  std::map<std::uint64_t, std::shared_ptr<const w::Image>> images;
+  for (const w::InputEvent& event : frame.input().events) {
+    if (event.kind != w::InputEvent::Kind::Image || !event.image) continue;
+    if ((event.user_data & ~control::screenshot_number_mask) != control::screenshot_marker) continue;
+    images[event.user_data & control::screenshot_number_mask] = event.image;
+  }
+  const float ppp = frame.input().pixels_per_point;
+  const double now = side.clock ? side.clock() : control::monotonic_seconds();
+  const std::uint64_t passes = side.channel ? side.channel->passes() : 0;
+  std::vector<control::Pending> kept;
+  for (control::Pending& pending : side.pending) {
+    if (auto* shot = std::get_if<control::PendingScreenshot>(&pending)) {
+      const auto image = images.find(shot->number & control::screenshot_number_mask);
+      if (image != images.end()) {
+        send(shot->reply, screenshot_reply(*image->second, shot->region, ppp));
+      } else if (now - shot->requested > control::reply_timeout_seconds) {
+        send(shot->reply, std::unexpected(control::timeout_text("the screenshot")));
+      } else {
+        kept.push_back(std::move(pending));
+      }
+      continue;
+    }
+    auto& wait = std::get<control::PendingWait>(pending);
+    if (passes >= wait.target) {
+      send(wait.reply, std::move(wait.answer));
+    } else if (now - wait.started > control::reply_timeout_seconds) {
+      if (side.channel) side.channel->drop_injected();
+      send(wait.reply, std::unexpected(control::timeout_text("handling the input")));
+    } else {
+      kept.push_back(std::move(pending));
+    }
+  }
+  while (side.channel) {
+    auto request = side.channel->try_recv();
+    if (!request) break;
+    control::Outcome outcome = side.channel->handle(app, *request);
+    switch (outcome.kind) {
+      case control::Outcome::Kind::Reply: send(request->reply, std::move(outcome.reply)); break;
+      case control::Outcome::Kind::Screenshot: {
+        const std::uint64_t number = side.screenshots++ & control::screenshot_number_mask;
+        frame.send(w::ViewportCommand::screenshot(control::screenshot_marker | number));
+        kept.emplace_back(control::PendingScreenshot{number, now, outcome.region, request->reply});
+        break;
+      }
+      case control::Outcome::Kind::WaitInput:
+        kept.emplace_back(control::PendingWait{passes + outcome.passes, now,
+                                               std::move(outcome.reply), request->reply});
+        break;
+    }
+  }
+  side.pending = std::move(kept);
+  if (!side.pending.empty()) frame.request_redraw();
+  app.control = std::move(side);
+}
+
+}  // namespace frame_steps
+
+}  // namespace folvex_ui

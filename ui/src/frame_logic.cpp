@@ -1,0 +1,137 @@
+// The first half of every frame: everything that changes the application state without
+// drawing, in a fixed order. Nothing here waits: queues are polled, lists emptied under their
+// lock, and work that needs another frame asks for a redraw.
+#include <utility>
+
+#include "folvex/platform/window_frame.h"
+#include "folvex/ui/app.h"
+#include "frame_steps.h"
+
+namespace folvex_ui {
+
+namespace w = folvex_platform::window;
+
+namespace {
+
+constexpr std::string_view document_changed =
+    "The document changed while you were choosing a file, so nothing was changed.";
+constexpr double autosave_seconds = 60;
+
+void desktop_events(FolvexApp& app, w::Frame& frame) {
+  if (!app.event_source) return;
+  for (ShellEvent& event : app.event_source()) {
+    if (event.quit) {
+      frame.send(w::ViewportCommand::close());
+      continue;
+    }
+    for (const std::string& path : event.paths) app.open_path(path);
+  }
+}
+
+void close_request(FolvexApp& app, w::Frame& frame) {
+  if (!frame.input().close_requested) return;
+  if (app.close_confirmed) {
+    app.shutdown_recovery();
+    return;
+  }
+  for (std::size_t i = 0; i < app.views.size(); ++i) {
+    if (app.has_unsaved_work(i)) {
+      frame.send(w::ViewportCommand::cancel_close());
+      app.pending_close = PendingClose{PendingClose::Kind::Window, 0};
+      return;
+    }
+  }
+  app.shutdown_recovery();
+}
+
+void view_activity(FolvexApp& app, w::Frame& frame) {
+  const bool blocked = app.link_prompt || app.password_prompt || app.pending_close || app.dialog ||
+                       app.update_window_open || app.palette_open || !frame.input().focused;
+  const canvas::DocView* active = app.active();
+  app.view_active.reset();
+  if (!blocked && active) app.view_active = active->doc;
+  // An area selection survives only on the active view of an unblocked window.
+  if (app.area_selecting && app.area_selecting != app.view_active) app.area_selecting.reset();
+}
+
+// Finished background reads and file dialogs, each run only while its binding still fits.
+void file_results(FolvexApp& app) {
+  std::vector<FileRequest> reads;
+  std::vector<Picked> dialogs;
+  {
+    std::lock_guard hold(app.finished->lock);
+    reads.swap(app.finished->reads);
+    dialogs.swap(app.finished->dialogs);
+  }
+  for (FileRequest& request : reads) {
+    if (!app.binding_fits(request.binding)) {
+      app.notify_tr(document_changed);
+      continue;
+    }
+    app.use_files(request.purpose, std::move(request.files));
+  }
+  for (Picked& picked : dialogs) {
+    app.pickers.busy = false;
+    if (picked.paths.empty()) continue;  // cancelled: nothing to say
+    if (!app.binding_fits(picked.binding)) {
+      app.notify_tr(document_changed);
+      continue;
+    }
+    if (picked.then) picked.then(app, std::move(picked.paths));
+  }
+}
+
+}  // namespace
+
+Binding FolvexApp::bind_active() const {
+  if (!active_view || *active_view >= views.size()) return Binding::none();
+  const folvex_engine::DocId id = views[*active_view].doc;
+  if (const auto* record = session.find(id))
+    return Binding{Binding::Kind::WithChanges, id, record->changes};
+  return Binding{Binding::Kind::WithoutChanges, id, 0};
+}
+
+bool FolvexApp::binding_fits(const Binding& binding) const {
+  if (binding.kind == Binding::Kind::None) return true;
+  if (!active_view || *active_view >= views.size()) return false;
+  if (views[*active_view].doc != binding.document) return false;
+  const auto* record = session.find(binding.document);
+  if (binding.kind == Binding::Kind::WithChanges)
+    return record && record->changes == binding.changes;
+  return record == nullptr;
+}
+
+void FolvexApp::logic(w::Frame& frame) {
+  // Step 1 (the context handle) is the frame itself: delayed redraws go through it.
+  if (dialog != previous_dialog) {
+    previous_dialog = dialog;
+    ++dialog_generation;
+  }
+  frame_steps::set_language(*this);
+  frame_steps::fonts(*this, frame);
+  frame_steps::theme_choice(*this, frame);
+  frame_steps::interface_zoom(*this, frame);
+  // Wheel speed was set by the raw-input hook before the wheel events were applied.
+  frame_steps::grid_drop(*this, frame);
+  if (active()) combine.selected = false;
+  frame_steps::dropped_files(*this, frame);
+  desktop_events(*this, frame);
+  if (const canvas::DocView* view = active()) handle_js(view->doc);
+  frame_steps::automation(*this, frame);
+  close_request(*this, frame);
+  if (recovery && frame.input().time - last_autosave >= autosave_seconds) {
+    last_autosave = frame.input().time;
+    autosave_now();
+  }
+  // The update check, the printer list and print jobs have nothing to poll until they land.
+  std::vector<PendingCommand> taken = std::exchange(pending_commands, {});
+  frame_steps::keys(*this, frame);
+  view_activity(*this, frame);
+  if (process_pending_edits() && !pending_close) {
+    frame_steps::run_deferred(*this, std::move(taken));
+  }
+  // Export progress and the background jobs have no records until they land.
+  file_results(*this);
+}
+
+}  // namespace folvex_ui

@@ -1,0 +1,105 @@
+// What the frame follows of the preferences: the interface language, the fonts for it, the
+// theme, the interface zoom and the wheel speed; and the raw-input hook that makes zoom steps of
+// the wheel independent of the wheel speed.
+#include <cmath>
+
+#include "folvex/platform/window_frame.h"
+#include "folvex/ui/app.h"
+#include "folvex/ui/i18n.h"
+#include "folvex/ui/icons.h"
+#include "folvex/ui/theme.h"
+#include "folvex/ui/theme_fonts.h"
+#include "frame_seams.h"
+#include "frame_steps.h"
+
+namespace folvex_ui {
+
+namespace w = folvex_platform::window;
+
+namespace frame_steps {
+
+void set_language(const FolvexApp& app) { i18n::CURRENT = i18n::lang_for_setting(app.language); }
+
+void fonts(FolvexApp& app, Frame& frame) {
+  const bool cjk = i18n::CURRENT.info().code == "zh-hans";
+  if (!app.fonts_ready) {
+    if (app.textures && !app.image_loaders)
+      app.image_loaders = std::make_shared<icons::ImageLoaders>(*app.textures);
+    theme::install_fonts(frame, theme::installed_font_definitions());
+    ++app.font_installs;
+    app.cjk_fonts = cjk;
+    theme::apply(app.dark);
+    app.fonts_ready = true;
+    return;
+  }
+  app.first_frame_done = true;
+  if (cjk != app.cjk_fonts) {
+    theme::install_fonts(frame, theme::installed_font_definitions());
+    ++app.font_installs;
+    app.cjk_fonts = cjk;
+  } else {
+    // Characters that texts missed are baked in at most once a second.
+    theme::refresh_missing_glyphs(frame);
+  }
+}
+
+void theme_choice(FolvexApp& app, Frame& frame) {
+  if (app.desktop_theme_change) {
+    if (const auto reading = app.desktop_theme_change()) app.desktop_dark = *reading;
+  }
+  std::optional<bool> shell;
+  if (const auto reported = frame.input().system_theme) shell = *reported == w::Theme::Dark;
+  std::optional<bool> wanted;
+  switch (app.theme_preference) {
+    case ThemePreference::Light: wanted = false; break;
+    case ThemePreference::Dark: wanted = true; break;
+    case ThemePreference::System: wanted = shell ? shell : app.desktop_dark; break;
+  }
+  if (wanted && *wanted != app.dark) {
+    app.dark = *wanted;
+    theme::apply(app.dark);
+  }
+}
+
+void interface_zoom(FolvexApp& app, Frame& frame) {
+  float native = frame.input().pixels_per_point;
+  if (!std::isnormal(native) || native < 0) native = 1;
+  float zoom = 1.0f;
+  if (app.ui_scale) {
+    zoom = *app.ui_scale / native;
+  } else if (std::isfinite(app.interface_scale) && app.interface_scale >= 0.5f &&
+             app.interface_scale <= 3.0f) {
+    zoom = app.interface_scale;
+  }
+  seams::ui_scale_sync(frame, app.applied_zoom, zoom);
+}
+
+float points_per_line(ScrollSpeed speed) {
+  switch (speed) {
+    case ScrollSpeed::Slow: return 20;
+    case ScrollSpeed::Fast: return 80;
+    case ScrollSpeed::Normal: break;
+  }
+  return 40;
+}
+
+}  // namespace frame_steps
+
+void FolvexApp::raw_input_hook(w::Frame& frame) {
+  seams::set_line_speed(frame, scroll_speed);
+  // The GUI multiplies line deltas by the points per line: a zoom step stays 40 points.
+  const float factor = 40.0f / frame_steps::points_per_line(scroll_speed);
+  bool files = !frame.input().hovered_files.empty();
+  for (w::InputEvent& event : frame.raw_events()) {
+    if (event.kind == w::InputEvent::Kind::DroppedFiles) files = true;
+    if (event.kind != w::InputEvent::Kind::Wheel || event.unit != w::WheelUnit::Line) continue;
+    if (!event.modifiers.command && !event.modifiers.ctrl) continue;
+    event.delta.x *= factor;
+    event.delta.y *= factor;
+  }
+  // The binding reports the drop position itself (a pointer move before the files); frames keep
+  // coming while files are over the window.
+  if (files) frame.request_redraw();
+}
+
+}  // namespace folvex_ui

@@ -1,0 +1,26 @@
+#pragma once
+// The steps of the per-frame logic that live in files of their own.
+#include "folvex/platform/window_frame.h"
+#include "folvex/ui/app.h"
+
+namespace folvex_ui::frame_steps {
+
+using folvex_platform::window::Frame;
+
+// Language, fonts, theme, interface zoom and wheel speed.
+void set_language(const FolvexApp& app);
+void fonts(FolvexApp& app, Frame& frame);
+void theme_choice(FolvexApp& app, Frame& frame);
+void interface_zoom(FolvexApp& app, Frame& frame);
+float points_per_line(ScrollSpeed speed);
+// Files dropped on the window and the organiser grid's waiting drop.
+void grid_drop(FolvexApp& app, Frame& frame);
+void dropped_files(FolvexApp& app, Frame& frame);
+// The automation channel's requests and waiting replies.
+void automation(FolvexApp& app, Frame& frame);
+// The keys of the frame: the save prompt's while a close is pending, the shortcuts otherwise.
+void keys(FolvexApp& app, Frame& frame);
+// Shortcuts held back while a form value was typed, run after the queued edits.
+void run_deferred(FolvexApp& app, std::vector<PendingCommand> taken);
+
+}  // namespace folvex_ui::frame_steps

@@ -1,0 +1,143 @@
+// The automation step of the frame, driven through a request source of the channel's shape:
+// screenshots answered with PNG or a timeout, regions cut, premultiplied pixels made straight,
+// input waits answered after their passes, and every queued request handled in one frame.
+#include <gtest/gtest.h>
+
+#include <deque>
+
+#include "folvex/platform/window_png.h"
+#include "folvex/testing/testing.h"
+#include "control_test_channel.h"
+#include "frame_test_support.h"
+
+namespace {
+
+using namespace folvex_ui_tests;
+namespace control = folvex_ui::control;
+namespace json = folvex_platform::json;
+using folvex_ui_tests::TestChannel;
+
+struct ControlHarness : FrameHarness, folvex_ui_tests::ChannelParts {
+  std::shared_ptr<double> now = std::make_shared<double>(100);
+  ControlHarness() { attach(app, [t = now] { return *t; }); }
+  void pass() {
+    frame();
+    ++*passes;
+  }
+};
+
+TEST(FrameControl, ScreenshotNotDrawnAnswersTheTimeoutAfterFiveSeconds) {
+  ControlHarness h;
+  h.start();
+  h.request("screenshot");
+  h.pass();
+  ASSERT_EQ(h.app.control->pending.size(), 1u);
+  *h.now += 5.0;
+  h.pass();
+  EXPECT_TRUE(h.answers->replies.empty());  // exactly 5 s is not yet over the limit
+  *h.now += 0.01;
+  h.pass();
+  ASSERT_EQ(h.answers->replies.size(), 1u);
+  EXPECT_EQ(h.answers->replies[0].error(),
+            "the screenshot did not happen within 5 s: the window is not being drawn (it may be "
+            "hidden, minimized or covered); bring it to the front and retry");
+}
+
+TEST(FrameControl, FiftyQueuedRequestsAreAllHandledInTheNextFrame) {
+  ControlHarness h;
+  h.start();
+  for (int i = 0; i < 50; ++i) h.request("ping");
+  h.pass();
+  EXPECT_EQ(h.answers->replies.size(), 50u);
+  EXPECT_TRUE(h.queue->empty());
+}
+
+TEST(FrameControl, AnInputWaitOfTwoPassesAnswersTwoPassesLater) {
+  ControlHarness h;
+  h.start();
+  h.request("wait", json::Value(json::Object{{"passes", json::Value(2)}}));
+  h.pass();  // taken at passes 0: target 2
+  EXPECT_TRUE(h.answers->replies.empty());
+  h.pass();
+  EXPECT_TRUE(h.answers->replies.empty());
+  h.pass();
+  ASSERT_EQ(h.answers->replies.size(), 1u);
+  EXPECT_EQ(*h.answers->replies[0], json::Value("drawn"));
+  // A wait that never passes times out and discards the injected input.
+  h.request("wait", json::Value(json::Object{{"passes", json::Value(1000)}}));
+  h.pass();
+  *h.now += 6;
+  h.pass();
+  ASSERT_EQ(h.answers->replies.size(), 2u);
+  EXPECT_EQ(h.answers->replies[1].error().substr(0, 42),
+            "handling the input did not happen within 5");
+  EXPECT_EQ(*h.dropped, 1);
+}
+
+TEST(FrameControl, StraightAlphaRegionsAndBase64) {
+  std::vector<std::uint8_t> px = {128, 128, 128, 128, 9, 8, 7, 0, 10, 20, 30, 255, 200, 100, 0, 100};
+  control::to_straight_alpha(px);
+  EXPECT_EQ(px, (std::vector<std::uint8_t>{255, 255, 255, 128, 9, 8, 7, 0, 10, 20, 30, 255, 255,
+                                           255, 0, 100}));
+  EXPECT_FALSE(control::cut_region({{2000, 10}, {2100, 50}}, 1, 800, 600));
+  EXPECT_FALSE(control::cut_region({{-50, -50}, {-1, -1}}, 2, 800, 600));
+  EXPECT_EQ(control::cut_region({{-10, 0.25f}, {900.6f, 10}}, 2, 800, 600),
+            (control::PixelBox{0, 1, 800, 20}));
+  const auto b = [](std::string_view s) {
+    return control::base64({reinterpret_cast<const std::uint8_t*>(s.data()), s.size()});
+  };
+  EXPECT_EQ(b(""), "");
+  EXPECT_EQ(b("f"), "Zg==");
+  EXPECT_EQ(b("fo"), "Zm8=");
+  EXPECT_EQ(b("foobar"), "Zm9vYmFy");
+}
+
+// The image events a window would send: the marker with the screenshot's number.
+TEST(FrameControl, ADeliveredScreenshotIsAPngOfTheRegionInStraightAlpha) {
+  ASSERT_TRUE(folvex_testing::require_tool("pngcheck"));
+  ControlHarness h;
+  h.start();
+  h.request("screenshot", json::Value(json::Object{{"x0", json::Value(1.0)},
+                                                   {"y0", json::Value(0.0)},
+                                                   {"x1", json::Value(3.0)},
+                                                   {"y1", json::Value(1.0)}}));
+  h.request("screenshot", json::Value(json::Object{{"x0", json::Value(500.0)},
+                                                   {"y0", json::Value(0.0)},
+                                                   {"x1", json::Value(600.0)},
+                                                   {"y1", json::Value(1.0)}}));
+  h.pass();
+  auto image = std::make_shared<w::Image>();
+  image->width = 4;
+  image->height = 1;
+  image->rgba = {1, 2, 3, 255, 128, 128, 128, 128, 0, 0, 0, 0, 9, 9, 9, 255};
+  for (std::uint64_t n : {0ull, 1ull}) {
+    w::InputEvent e;
+    e.kind = w::InputEvent::Kind::Image;
+    e.user_data = control::screenshot_marker | n;
+    e.image = image;
+    h.gui.inject(e);
+  }
+  h.pass();
+  ASSERT_EQ(h.answers->replies.size(), 2u);
+  ASSERT_TRUE(h.answers->replies[0]) << h.answers->replies[0].error();
+  const json::Value& answer = *h.answers->replies[0];
+  EXPECT_EQ(answer.find("width")->number(), 2);
+  EXPECT_EQ(answer.find("height")->number(), 1);
+  EXPECT_EQ(answer.find("pixels_per_point")->number(), 1);
+  w::Image expected;
+  expected.width = 2;
+  expected.height = 1;
+  expected.rgba = {255, 255, 255, 128, 0, 0, 0, 0};
+  EXPECT_EQ(*answer.find("png_base64")->string(), control::base64(w::encode_png(expected)));
+  folvex_testing::TempDir dir;
+  const auto file = dir / "shot.png.b64";
+  folvex_testing::write_file(file, *answer.find("png_base64")->string());
+  const auto decoded = folvex_testing::run_tool(
+      {"sh", "-c", "base64 -d " + folvex_testing::shell_quote(file.string()) + " > " +
+                       folvex_testing::shell_quote((dir / "shot.png").string()) +
+                       " && pngcheck " + folvex_testing::shell_quote((dir / "shot.png").string())});
+  EXPECT_EQ(decoded.exit_code, 0) << decoded.output;
+  EXPECT_EQ(h.answers->replies[1].error(), "the region is outside the window");
+}
+
+}  // namespace

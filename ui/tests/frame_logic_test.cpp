@@ -1,0 +1,178 @@
+// The per-frame logic: fonts follow the language, interface zoom, autosave timing, finished
+// file dialogs and their bindings, and the title.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "folvex/testing/testing.h"
+#include "frame_test_support.h"
+
+namespace {
+
+using namespace folvex_ui_tests;
+using folvex_ui::Binding;
+using folvex_ui::Picked;
+
+TEST(FrameLogic, FirstFrameDrawsNothingAndTheSecondDraws) {
+  FrameHarness h;
+  std::size_t nodes = 99;
+  h.frame([&](w::Frame& f) { nodes = f.tree().nodes().size(); });
+  EXPECT_TRUE(h.app.fonts_ready);
+  EXPECT_FALSE(h.app.first_frame_done);
+  EXPECT_EQ(nodes, 0u);
+  h.frame([&](w::Frame& f) {
+    const auto* top = f.tree().find_label("Top bar");
+    ASSERT_NE(top, nullptr);
+    EXPECT_FLOAT_EQ(top->rect.height(), 38);
+    const auto* modes = f.tree().find_label("Mode bar");
+    ASSERT_NE(modes, nullptr);
+    EXPECT_FLOAT_EQ(modes->rect.min.y, 38);
+    EXPECT_FLOAT_EQ(modes->rect.height(), 48);
+    EXPECT_NE(f.tree().find_label("Main area"), nullptr);
+    EXPECT_EQ(f.tree().find_label("Right rail"), nullptr);  // no document tab
+  });
+  EXPECT_EQ(h.app.last_title, "Folvex");
+}
+
+TEST(FrameLogic, SimplifiedChineseRebuildsTheFontsOnceEachWay) {
+  FrameHarness h;
+  h.start();
+  EXPECT_EQ(h.app.font_installs, 1u);
+  h.app.language = "zh-hans";
+  for (int i = 0; i < 4; ++i) h.frame();
+  EXPECT_EQ(h.app.font_installs, 2u);
+  EXPECT_TRUE(h.app.cjk_fonts);
+  h.app.language = "de";
+  for (int i = 0; i < 4; ++i) h.frame();
+  EXPECT_EQ(h.app.font_installs, 3u);
+  EXPECT_FALSE(h.app.cjk_fonts);
+}
+
+TEST(FrameLogic, InterfaceZoom) {
+  struct Case {
+    float scale;
+    std::optional<float> override_scale;
+    float pixels_per_point;
+    float zoom;
+  };
+  const Case cases[] = {
+      {0.4f, std::nullopt, 1, 1.0f},
+      {3.5f, std::nullopt, 1, 1.0f},
+      {std::numeric_limits<float>::quiet_NaN(), std::nullopt, 1, 1.0f},
+      {1.5f, std::nullopt, 1, 1.5f},
+      {1.5f, 1.0f, 2, 0.5f},  // the override of 100% gives one pixel per point
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scale);
+    FrameHarness h;
+    h.gui.set_pixels_per_point(c.pixels_per_point);
+    h.app.interface_scale = c.scale;
+    h.app.ui_scale = c.override_scale;
+    h.start();
+    ASSERT_TRUE(h.app.applied_zoom);
+    EXPECT_FLOAT_EQ(*h.app.applied_zoom, c.zoom);
+  }
+}
+
+TEST(FrameLogic, FirstAutosaveOnceTheInputClockPassesSixtySeconds) {
+  FrameHarness h;
+  h.app.recovery = std::filesystem::path("/nonexistent-recovery");
+  h.start();
+  h.gui.set_time(59.9);
+  h.frame();
+  EXPECT_EQ(h.app.autosaves, 0u);
+  h.gui.set_time(60.0);
+  h.frame();
+  EXPECT_EQ(h.app.autosaves, 1u);
+  h.gui.set_time(100);
+  h.frame();
+  EXPECT_EQ(h.app.autosaves, 1u);
+  h.gui.set_time(120.5);
+  h.frame();
+  EXPECT_EQ(h.app.autosaves, 2u);
+}
+
+TEST(FrameLogic, FileDialogsRunOnlyWhileTheirBindingFits) {
+  FrameHarness h;
+  h.start();
+  h.open(corpus_file("minimal-1.pdf"));
+  int ran = 0;
+  const auto then = [&](folvex_ui::FolvexApp&, std::vector<std::filesystem::path> paths) {
+    ran += static_cast<int>(paths.size());
+  };
+  // Unchanged document: runs.
+  h.app.finished->dialogs.push_back(Picked{{"/tmp/a.pdf"}, h.app.bind_active(), then});
+  h.app.pickers.busy = true;
+  h.frame();
+  EXPECT_EQ(ran, 1);
+  EXPECT_FALSE(h.app.pickers.busy);
+  EXPECT_FALSE(h.app.toast);
+  // Edited while the dialog was open: dropped with the message.
+  const Binding before = h.app.bind_active();
+  h.app.session.find(h.app.active()->doc)->changes += 1;
+  h.app.finished->dialogs.push_back(Picked{{"/tmp/a.pdf"}, before, then});
+  h.frame();
+  EXPECT_EQ(ran, 1);
+  EXPECT_EQ(toast_text(h.app),
+            "The document changed while you were choosing a file, so nothing was changed.");
+  // Cancelled: no paths, no message.
+  h.app.toast.reset();
+  h.app.finished->dialogs.push_back(Picked{{}, before, then});
+  h.frame();
+  EXPECT_FALSE(h.app.toast);
+  // Bound to a tab that is no longer active.
+  h.app.finished->dialogs.push_back(Picked{{"/tmp/a.pdf"}, h.app.bind_active(), then});
+  h.app.active_view.reset();
+  h.frame();
+  EXPECT_EQ(ran, 1);
+  EXPECT_TRUE(h.app.toast);
+  // Unbound: always runs.
+  h.app.finished->dialogs.push_back(Picked{{"/tmp/b.pdf"}, Binding::none(), then});
+  h.frame();
+  EXPECT_EQ(ran, 2);
+}
+
+TEST(FrameLogic, TitleFollowsTheActiveTab) {
+  FrameHarness h;
+  h.start();
+  EXPECT_EQ(h.app.last_title, "Folvex");
+  h.open(corpus_file("minimal-1.pdf"));
+  h.frame();
+  EXPECT_EQ(h.app.last_title, "minimal-1.pdf \u2014 Folvex");
+  h.app.active_view.reset();
+  h.app.combine.open = true;
+  h.app.combine.selected = true;
+  h.frame();
+  EXPECT_EQ(h.app.last_title, "Combine files \u2014 Folvex");
+}
+
+TEST(FrameLogic, SystemThemeFollowsTheWatcherAndKeepsTheThemeWhenNothingKnows) {
+  FrameHarness h;
+  h.app.theme_preference = folvex_ui::ThemePreference::System;
+  std::optional<bool> reading;
+  h.app.desktop_theme_change = [&] { return std::exchange(reading, std::nullopt); };
+  h.start();
+  EXPECT_FALSE(h.app.dark);  // neither the shell nor the watcher knows
+  reading = true;
+  h.frame();
+  EXPECT_TRUE(h.app.dark);
+  h.frame();
+  EXPECT_TRUE(h.app.dark);  // no change reported: the last reading stays
+  h.app.theme_preference = folvex_ui::ThemePreference::Light;
+  h.frame();
+  EXPECT_FALSE(h.app.dark);
+}
+
+TEST(FrameLogic, ViewsAreInactiveWhileBlocked) {
+  FrameHarness h;
+  h.start();
+  h.open(corpus_file("minimal-1.pdf"));
+  h.frame();
+  EXPECT_EQ(h.app.view_active, h.app.active()->doc);
+  h.app.palette_open = true;
+  h.frame();
+  EXPECT_FALSE(h.app.view_active);
+}
+
+}  // namespace

@@ -1,0 +1,54 @@
+#pragma once
+// Frames of the application state without a window: the toolkit context of HeadlessGui, with
+// the logic and the drawing run in the window shell's order.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app_test_support.h"
+#include "folvex/platform/window_headless.h"
+#include "folvex/ui/app.h"
+
+namespace folvex_ui_tests {
+
+namespace w = folvex_platform::window;
+
+struct FrameHarness {
+  w::HeadlessGui gui;
+  folvex_ui::FolvexApp app = folvex_ui::FolvexApp::make();
+  std::vector<std::string> executed;
+  std::vector<w::ViewportCommand> commands;  // not visible through the headless frame
+
+  FrameHarness() {
+    app.executor = [this](folvex_ui::FolvexApp&, std::string_view id) {
+      executed.emplace_back(id);
+    };
+    gui.inject(w::InputEvent::focus(true));
+  }
+
+  // One frame: logic, drawing, and what `during` does after them (inside the frame).
+  template <typename F>
+  void frame(F&& during) {
+    w::Frame& f = gui.begin_frame();
+    app.logic(f);
+    app.ui(f);
+    during(f);
+    gui.end_frame();
+  }
+  void frame() {
+    frame([](w::Frame&) {});
+  }
+  // The first two frames: fonts and theme, then the first drawing.
+  void start() {
+    frame();
+    frame();
+  }
+  // Opens a corpus file as the active tab.
+  void open(const std::filesystem::path& path) {
+    app.open_path(path);
+    ASSERT_TRUE(app.active()) << toast_text(app);
+  }
+};
+
+}  // namespace folvex_ui_tests
