@@ -45,6 +45,9 @@ pickers::Then FolvexApp::ask_one_text(pickers::Once<std::string> then) {
   });
 }
 
+// Files staged on the Combine tab arrive under the same number whichever road they took.
+static_assert(stage_on_combine == static_cast<std::uint8_t>(pickers::Purpose::Combine));
+
 bool FolvexApp::pick(pickers::Purpose purpose, pickers::Request dialog, bool several) {
   dialog.kind = several ? pickers::Kind::OpenFiles : pickers::Kind::OpenFile;
   std::optional<folvex_engine::DocId> doc;
@@ -56,7 +59,7 @@ bool FolvexApp::pick(pickers::Purpose purpose, pickers::Request dialog, bool sev
       for (const auto& path : paths) app.open_path(path);
       return;
     }
-    if (app.use_paths) app.use_paths(app, purpose, std::move(paths));
+    app.use_paths(static_cast<std::uint8_t>(purpose), std::move(paths));
   });
 }
 

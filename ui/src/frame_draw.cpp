@@ -14,7 +14,7 @@
 #include "folvex/ui/app.h"
 #include "folvex/ui/i18n.h"
 #include "folvex/ui/notices.h"
-#include "folvex/ui/palette_hits.h"
+#include "folvex/ui/palette.h"
 #include "folvex/ui/theme.h"
 #include "frame_seams.h"
 #include "frame_steps.h"
@@ -118,8 +118,6 @@ void main_body(FolvexApp& app, w::Frame& frame, w::Rect region) {
   else seams::home(app, frame, region);
 }
 
-void palette(FolvexApp& app, w::Frame& frame, w::Rect window);
-
 void normal_layout(FolvexApp& app, w::Frame& frame, w::Rect window) {
   const theme::Tokens tokens = theme::Tokens::get();
   const float top_height = app.unified_titlebar ? 28.0f : 38.0f;
@@ -162,80 +160,9 @@ void normal_layout(FolvexApp& app, w::Frame& frame, w::Rect window) {
   ImGui::End();
 
   app.process_pending_edits();
-  if (app.palette_open) palette(app, frame, window);
+  if (app.palette_open) palette::show(app, frame);
 }
 
-std::string fmt_rect(w::Rect r) {
-  return fmt::format("{} {} {} {}", r.min.x, r.min.y, r.max.x, r.max.y);
-}
-
-constexpr w::WidgetId palette_memory = 0x70616c6574746500;  // "palette"
-
-std::optional<w::Rect> last_palette_rect(w::Frame& frame) {
-  const std::string* stored = frame.temp_memory(palette_memory);
-  w::Rect r;
-  if (!stored || std::sscanf(stored->c_str(), "%f %f %f %f", &r.min.x, &r.min.y, &r.max.x,
-                             &r.max.y) != 4)
-    return std::nullopt;
-  return r;
-}
-
-void palette(FolvexApp& app, w::Frame& frame, w::Rect window) {
-  if (frame.key_pressed(w::Key::Escape)) {
-    app.palette_open = false;  // the query is kept for the next opening
-    return;
-  }
-  const std::vector<palette::Hit> hits = palette::results(app, app.palette_query);
-  if (const auto last = last_palette_rect(frame)) {
-    for (const w::InputEvent& e : frame.input().events) {
-      if (e.kind != w::InputEvent::Kind::PointerButton || !e.pressed ||
-          e.button != w::PointerButton::Primary)
-        continue;
-      const bool inside = e.pos.x >= last->min.x && e.pos.x <= last->max.x &&
-                          e.pos.y >= last->min.y && e.pos.y <= last->max.y;
-      if (!inside) {
-        app.palette_open = false;
-        app.palette_query.clear();
-        frame.clear_temp_memory(palette_memory);
-        return;
-      }
-    }
-  }
-  const theme::Tokens tokens = theme::Tokens::get();
-  ImGui::SetNextWindowPos({(window.min.x + window.max.x) / 2, window.min.y + 96}, ImGuiCond_Always,
-                          {0.5f, 0});
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {10, 10});
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 12);
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 1);
-  ImGui::PushStyleColor(ImGuiCol_WindowBg, packed(tokens.raised));
-  ImGui::PushStyleColor(ImGuiCol_Border, packed(tokens.border));
-  ImGui::Begin("palette", nullptr,
-               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
-                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove);
-  ImGui::PopStyleColor(2);
-  ImGui::PopStyleVar(3);
-  ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
-  theme::paint_window_shadow(theme::ShadowKind::Popup);
-  const std::optional<std::size_t> chosen = seams::palette_contents(app, frame, hits);
-  const ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
-  w::WidgetNode node;
-  node.id = ImGui::GetID("##palette");
-  node.role = w::Role::Group;
-  node.label = "Command palette";
-  node.rect = {{pos.x, pos.y}, {pos.x + size.x, pos.y + size.y}};
-  frame.tree().add(node);
-  ImGui::End();
-  frame.set_temp_memory(palette_memory, fmt_rect(node.rect));
-  if (!chosen || *chosen >= hits.size()) return;
-  const palette::Hit& hit = hits[*chosen];
-  app.palette_open = false;
-  app.palette_query.clear();
-  if (hit.group) {
-    app.reveal_tools();
-    app.left_panel = LeftPanel::tool(*hit.group);
-  }
-  if (hit.command) app.run_command(*hit.command);
-}
 
 }  // namespace
 

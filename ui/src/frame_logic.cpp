@@ -57,11 +57,9 @@ void view_activity(FolvexApp& app, w::Frame& frame) {
 // Finished background reads and file dialogs, each run only while its binding still fits.
 void file_results(FolvexApp& app) {
   std::vector<FileRequest> reads;
-  std::vector<Picked> dialogs;
   {
     std::lock_guard hold(app.finished->lock);
     reads.swap(app.finished->reads);
-    dialogs.swap(app.finished->dialogs);
   }
   for (FileRequest& request : reads) {
     if (!app.binding_fits(request.binding)) {
@@ -70,15 +68,7 @@ void file_results(FolvexApp& app) {
     }
     app.use_files(request.purpose, std::move(request.files));
   }
-  for (Picked& picked : dialogs) {
-    app.pickers.busy = false;
-    if (picked.paths.empty()) continue;  // cancelled: nothing to say
-    if (!app.binding_fits(picked.binding)) {
-      app.notify_tr(document_changed);
-      continue;
-    }
-    if (picked.then) picked.then(app, std::move(picked.paths));
-  }
+  pickers::run_finished(app);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include "folvex/platform/window_frame.h"
 #include "folvex/ui/app.h"
+#include "folvex/ui/scroll_speed.h"
+#include "folvex/ui/ui_scale.h"
 #include "folvex/ui/i18n.h"
 #include "folvex/ui/icons.h"
 #include "folvex/ui/theme.h"
@@ -62,33 +64,17 @@ void theme_choice(FolvexApp& app, Frame& frame) {
 }
 
 void interface_zoom(FolvexApp& app, Frame& frame) {
-  float native = frame.input().pixels_per_point;
-  if (!std::isnormal(native) || native < 0) native = 1;
-  float zoom = 1.0f;
-  if (app.ui_scale) {
-    zoom = *app.ui_scale / native;
-  } else if (std::isfinite(app.interface_scale) && app.interface_scale >= 0.5f &&
-             app.interface_scale <= 3.0f) {
-    zoom = app.interface_scale;
-  }
-  seams::ui_scale_sync(frame, app.applied_zoom, zoom);
-}
-
-float points_per_line(ScrollSpeed speed) {
-  switch (speed) {
-    case ScrollSpeed::Slow: return 20;
-    case ScrollSpeed::Fast: return 80;
-    case ScrollSpeed::Normal: break;
-  }
-  return 40;
+  const float zoom =
+      ui_scale::zoom_factor(app.ui_scale, app.interface_scale, frame.input().pixels_per_point);
+  ui_scale::sync(frame, app.applied_zoom, zoom);
 }
 
 }  // namespace frame_steps
 
 void FolvexApp::raw_input_hook(w::Frame& frame) {
-  seams::set_line_speed(frame, scroll_speed);
+  scroll_speed::set_line_speed(scroll_speed, frame);
   // The GUI multiplies line deltas by the points per line: a zoom step stays 40 points.
-  const float factor = 40.0f / frame_steps::points_per_line(scroll_speed);
+  const float factor = 40.0f / scroll_speed::points_per_line(scroll_speed);
   bool files = !frame.input().hovered_files.empty();
   for (w::InputEvent& event : frame.raw_events()) {
     if (event.kind == w::InputEvent::Kind::DroppedFiles) files = true;

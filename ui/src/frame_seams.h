@@ -8,7 +8,6 @@
 
 #include "folvex/platform/window_frame.h"
 #include "folvex/ui/app.h"
-#include "folvex/ui/palette_hits.h"
 
 namespace folvex_ui::seams {
 
@@ -28,14 +27,6 @@ void home(FolvexApp& app, Frame& frame, Rect region);
 // Prompts, dialogs and the optimiser's progress notice; true when the notice is on screen.
 void dialogs(FolvexApp& app, Frame& frame);
 bool show_progress(FolvexApp& app, Frame& frame);
-// Interface zoom and wheel speed.
-void ui_scale_sync(Frame& frame, std::optional<float>& applied, float zoom);
-void set_line_speed(Frame& frame, ScrollSpeed speed);
-// The command palette's query field and results; the index of the chosen result.
-std::optional<std::size_t> palette_contents(FolvexApp& app, Frame& frame,
-                                            std::span<const palette::Hit> hits);
-// The rank of a text for a folded query (lower is better), or none.
-std::optional<unsigned> palette_score(std::string_view text, std::string_view folded_query);
 // The page view's own keys.
 void canvas_shortcuts(FolvexApp& app, Frame& frame);
 

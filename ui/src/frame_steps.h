@@ -12,7 +12,6 @@ void set_language(const FolvexApp& app);
 void fonts(FolvexApp& app, Frame& frame);
 void theme_choice(FolvexApp& app, Frame& frame);
 void interface_zoom(FolvexApp& app, Frame& frame);
-float points_per_line(ScrollSpeed speed);
 // Files dropped on the window and the organiser grid's waiting drop.
 void grid_drop(FolvexApp& app, Frame& frame);
 void dropped_files(FolvexApp& app, Frame& frame);

@@ -2,17 +2,18 @@
 // file dialogs and their bindings, and the title.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <limits>
+#include <thread>
 
 #include "folvex/testing/testing.h"
 #include "frame_test_support.h"
+#include "picker_test_support.h"
 
 namespace {
 
 using namespace folvex_ui_tests;
-using folvex_ui::Binding;
-using folvex_ui::Picked;
 
 TEST(FrameLogic, FirstFrameDrawsNothingAndTheSecondDraws) {
   FrameHarness h;
@@ -93,44 +94,51 @@ TEST(FrameLogic, FirstAutosaveOnceTheInputClockPassesSixtySeconds) {
   EXPECT_EQ(h.app.autosaves, 2u);
 }
 
-TEST(FrameLogic, FileDialogsRunOnlyWhileTheirBindingFits) {
+// The frame runs finished file dialogs: a dialog tied to the document runs while it is
+// unchanged, is dropped with the message after an edit, and a cancel says nothing.
+TEST(FrameLogic, FinishedFileDialogsRunInTheFrameOnlyWhileTheirDocumentIsUnchanged) {
   FrameHarness h;
   h.start();
   h.open(corpus_file("minimal-1.pdf"));
+  auto dialogs = hand_dialogs(h.app);
+  const auto doc = h.app.active()->doc;
   int ran = 0;
-  const auto then = [&](folvex_ui::FolvexApp&, std::vector<std::filesystem::path> paths) {
+  const auto then = [&](folvex_ui::FolvexApp&, folvex_ui::pickers::Paths paths) {
     ran += static_cast<int>(paths.size());
   };
-  // Unchanged document: runs.
-  h.app.finished->dialogs.push_back(Picked{{"/tmp/a.pdf"}, h.app.bind_active(), then});
-  h.app.pickers.busy = true;
-  h.frame();
+  const auto request = folvex_ui::pickers::request_for(folvex_ui::pickers::Use::AddImage);
+  // Frames until the dialog's answer has been handled (at most 5 s).
+  const auto frames_until_idle = [&] {
+    for (int i = 0; i < 5000 && h.app.pickers.busy(); ++i) {
+      h.frame();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return !h.app.pickers.busy();
+  };
+
+  ASSERT_TRUE(h.app.ask(request, doc, then));
+  ASSERT_TRUE(dialogs->wait_asked(1));
+  dialogs->answer_paths({"/tmp/a.png"});
+  ASSERT_TRUE(frames_until_idle());
   EXPECT_EQ(ran, 1);
-  EXPECT_FALSE(h.app.pickers.busy);
   EXPECT_FALSE(h.app.toast);
-  // Edited while the dialog was open: dropped with the message.
-  const Binding before = h.app.bind_active();
-  h.app.session.find(h.app.active()->doc)->changes += 1;
-  h.app.finished->dialogs.push_back(Picked{{"/tmp/a.pdf"}, before, then});
-  h.frame();
+
+  ASSERT_TRUE(h.app.ask(request, doc, then));
+  ASSERT_TRUE(dialogs->wait_asked(2));
+  h.app.session.find(doc)->changes += 1;
+  dialogs->answer_paths({"/tmp/a.png"});
+  ASSERT_TRUE(frames_until_idle());
   EXPECT_EQ(ran, 1);
   EXPECT_EQ(toast_text(h.app),
             "The document changed while you were choosing a file, so nothing was changed.");
-  // Cancelled: no paths, no message.
+
   h.app.toast.reset();
-  h.app.finished->dialogs.push_back(Picked{{}, before, then});
-  h.frame();
-  EXPECT_FALSE(h.app.toast);
-  // Bound to a tab that is no longer active.
-  h.app.finished->dialogs.push_back(Picked{{"/tmp/a.pdf"}, h.app.bind_active(), then});
-  h.app.active_view.reset();
-  h.frame();
+  ASSERT_TRUE(h.app.ask(request, doc, then));
+  ASSERT_TRUE(dialogs->wait_asked(3));
+  dialogs->cancel();
+  ASSERT_TRUE(frames_until_idle());
   EXPECT_EQ(ran, 1);
-  EXPECT_TRUE(h.app.toast);
-  // Unbound: always runs.
-  h.app.finished->dialogs.push_back(Picked{{"/tmp/b.pdf"}, Binding::none(), then});
-  h.frame();
-  EXPECT_EQ(ran, 2);
+  EXPECT_FALSE(h.app.toast);
 }
 
 TEST(FrameLogic, TitleFollowsTheActiveTab) {

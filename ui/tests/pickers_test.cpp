@@ -129,17 +129,15 @@ TEST(Pickers, GuardsHoldByTheirRules) {
 TEST(Pickers, SeveralFilesArriveInOrderAndAskOneSeesTheFirst) {
   auto app = FolvexApp::make();
   auto dialogs = hand_dialogs(app);
-  std::vector<std::pair<pickers::Purpose, pickers::Paths>> used;
-  app.use_paths = [&](FolvexApp&, pickers::Purpose p, pickers::Paths paths) { used.emplace_back(p, paths); };
   const pickers::Paths three = {"/tmp/c.pdf", "/tmp/a.pdf", "/tmp/b.png"};
   ASSERT_TRUE(app.pick(pickers::Purpose::Combine, pickers::request_for(Use::CombineAddFiles), true));
   ASSERT_TRUE(dialogs->wait_asked(1));
   EXPECT_EQ(dialogs->asked()[0].kind, pickers::Kind::OpenFiles);
   dialogs->answer_paths(three);
   ASSERT_TRUE(settle(app));
-  ASSERT_EQ(used.size(), 1u);
-  EXPECT_EQ(used[0].first, pickers::Purpose::Combine);
-  EXPECT_EQ(used[0].second, three);
+  // Handed over in order under the purpose's number (Combine is 1).
+  EXPECT_EQ(app.handed_over, (std::vector<std::string>{"use_paths 1 /tmp/c.pdf", "use_paths 1 /tmp/a.pdf",
+                                                       "use_paths 1 /tmp/b.png"}));
 
   std::vector<std::filesystem::path> one;
   ASSERT_TRUE(app.ask(pickers::request_for(Use::PinFolder), std::nullopt,

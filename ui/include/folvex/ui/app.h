@@ -115,7 +115,6 @@ class FolvexApp {
   bool first_frame_done = false;  // set from the second frame on; the first draws nothing
   bool cjk_fonts = false;         // the simplified-Chinese flag the fonts were built for
   std::uint64_t font_installs = 0;
-  std::optional<float> applied_zoom;  // the last zoom handed to the GUI
   double last_autosave = 0;           // input-clock seconds
   std::string last_title;             // the window title last sent
   std::optional<GridDrop> grid_drop;
@@ -213,10 +212,8 @@ class FolvexApp {
   // refused with a notice instead.
   static pickers::Then ask_one_text(pickers::Once<std::string> then);
   // The open dialog for documents and source files: opened as documents for Purpose::Open,
-  // otherwise handed to use_paths. Inserting and replacing pages are tied to the active tab.
+  // otherwise handed to use_paths with the purpose's number. Inserting and replacing pages are tied to the active tab.
   bool pick(pickers::Purpose purpose, pickers::Request dialog, bool several);
-  // Chosen files for a purpose other than opening; installed by the documents-and-files code.
-  std::function<void(FolvexApp&, pickers::Purpose, pickers::Paths)> use_paths;
   // Shows a catalogue section in the tools pane.
   void open_tool_section(std::string_view key);
 

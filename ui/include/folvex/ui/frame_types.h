@@ -48,7 +48,7 @@ struct ShellEvent {
 };
 using ShellEventSource = std::function<std::vector<ShellEvent>()>;
 
-// What a file dialog or a background read was started for: nothing, the active document with
+// What a background read was started for: nothing, the active document with
 // its change count (it was in the session), or the active document without one (it was not).
 struct Binding {
   enum class Kind : std::uint8_t { None, WithChanges, WithoutChanges };
@@ -56,14 +56,6 @@ struct Binding {
   folvex_engine::DocId document;
   std::uint64_t changes = 0;
   static Binding none() { return {}; }
-};
-
-// One finished native file dialog: the chosen paths (none when cancelled) and what to do with
-// them, run only when the binding still fits.
-struct Picked {
-  std::vector<std::filesystem::path> paths;
-  Binding binding;
-  std::function<void(FolvexApp&, std::vector<std::filesystem::path>)> then;
 };
 
 // The purpose of files staged on the Combine tab's list.
@@ -80,7 +72,6 @@ struct FileRequest {
 struct FinishedFiles {
   std::mutex lock;
   std::vector<FileRequest> reads;
-  std::vector<Picked> dialogs;
 };
 
 // The close waiting for the save prompt's answer: of the window, or of one tab.
