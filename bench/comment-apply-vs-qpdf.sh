@@ -5,12 +5,12 @@
 #   qpdf --json=2 --json-key=qpdf big200k.pdf        best wall time of RUNS runs
 #   folvex_bench_comment_apply                        the benchmark (opening not timed)
 #   bench/comment-apply-vs-qpdf.sh [path/to/folvex_bench_comment_apply] [RUNS]
-# The program should come from a Release build (default build/devC-rel).
+# The program should come from a Release build (default build/release).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 inputs=${FOLVEX_BENCH_INPUTS:-/tmp/bench-inputs}
 export FOLVEX_BENCH_INPUTS="$inputs"
-bench=${1:-$here/../build/devC-rel/bench/folvex_bench_comment_apply}
+bench=${1:-$here/../build/release/bench/folvex_bench_comment_apply}
 runs=${2:-3}
 for tool in qpdf /usr/bin/time; do
   command -v $tool >/dev/null || { echo "comment-apply-vs-qpdf: $tool is not installed" >&2; exit 1; }

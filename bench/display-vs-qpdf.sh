@@ -7,13 +7,13 @@
 #                                            the update (the display bytes the engine forms)
 # then the benchmark itself (generation and the update only, opening not timed).
 #   bench/display-vs-qpdf.sh [path/to/folvex_bench_display_appearances] [RUNS]
-# The program should come from a Release build (default build/devC-rel); inputs are made by
+# The program should come from a Release build (default build/release); inputs are made by
 # ../shared/bench/make-inputs.sh under FOLVEX_BENCH_INPUTS (default /tmp/bench-inputs).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 inputs=${FOLVEX_BENCH_INPUTS:-/tmp/bench-inputs}
 export FOLVEX_BENCH_INPUTS="$inputs"
-bench=${1:-$here/../build/devC-rel/bench/folvex_bench_display_appearances}
+bench=${1:-$here/../build/release/bench/folvex_bench_display_appearances}
 runs=${2:-3}
 for tool in qpdf /usr/bin/time; do
   command -v $tool >/dev/null || { echo "display-vs-qpdf: $tool is not installed" >&2; exit 1; }

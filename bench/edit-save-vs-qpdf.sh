@@ -6,13 +6,13 @@
 # then folvex_bench_edit_save: a /Title change saved as an appended update and as a whole-file
 # rewrite, and the title edit applied through the engine session and saved, with the bytes written.
 #   bench/edit-save-vs-qpdf.sh [path/to/folvex_bench_edit_save] [RUNS]
-# The program should come from a Release build (default build/devC-rel); inputs are made by
+# The program should come from a Release build (default build/release); inputs are made by
 # ../shared/bench/make-inputs.sh under FOLVEX_BENCH_INPUTS (default /tmp/bench-inputs).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 inputs=${FOLVEX_BENCH_INPUTS:-/tmp/bench-inputs}
 export FOLVEX_BENCH_INPUTS="$inputs"
-bench=${1:-$here/../build/devC-rel/bench/folvex_bench_edit_save}
+bench=${1:-$here/../build/release/bench/folvex_bench_edit_save}
 runs=${2:-3}
 for tool in qpdf pdfinfo; do
   command -v $tool >/dev/null || { echo "edit-save-vs-qpdf: $tool is not installed" >&2; exit 1; }
