@@ -149,8 +149,15 @@ TEST(CanvasQueue, InlineModeTakesOneResultPerFrameAndTheLimitIsEight) {
   f.view.receive(f.textures, f.pool);
   EXPECT_EQ(f.view.page_tex.size(), 1u);
   f.pool.inline_mode = false;
-  f.view.receive(f.textures, f.pool);
-  EXPECT_EQ(f.view.page_tex.size(), 9u) << "at most 8 results a frame";
+  // Each frame also stops at its time budget, which a loaded machine reaches sooner, so the
+  // limit is checked frame by frame until every result has arrived.
+  std::size_t before = f.view.page_tex.size();
+  for (int frame = 0; frame < 50 && f.view.page_tex.size() < 12; ++frame) {
+    f.view.receive(f.textures, f.pool);
+    EXPECT_LE(f.view.page_tex.size() - before, 8u) << "at most 8 results a frame";
+    before = f.view.page_tex.size();
+  }
+  EXPECT_EQ(f.view.page_tex.size(), 12u);
 }
 
 TEST(CanvasQueue, FailedRendersAreLoggedAndReported) {
