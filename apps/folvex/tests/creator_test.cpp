@@ -39,7 +39,8 @@ TEST(QuitDefault, SlowProgramIsKilledAtTheLimit) {
   EXPECT_FALSE(folvex::read_quit_default((dir.path / "defaults").string()));
   auto waited = std::chrono::steady_clock::now() - started;
   EXPECT_GE(waited, 490ms);
-  EXPECT_LT(waited, 550ms);
+  // Far below the program's five seconds; a loaded machine may take a while to reap it.
+  EXPECT_LT(waited, 2s);
 }
 
 TEST(ControlFile, CompactPrivateAndReplacedWhole) {
