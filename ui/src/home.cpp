@@ -319,16 +319,16 @@ void recent_row(w::Frame& frame, const Tokens& t, const RecentFile& file, float 
 }
 
 void recent(FolvexApp& app, w::Frame& frame, const Tokens& t, float width) {
-  const float row_left = ImGui::GetCursorScreenPos().x;
+  const ImVec2 head = ImGui::GetCursorScreenPos();
+  const float row_left = head.x;
   label(frame, i18n::t("Recent"), theme::heading_font, t.text);
   const std::string clear(i18n::t("Clear"));
   const float clear_w = text::width(theme::medium(13), clear) + 38;
-  ImGui::SameLine();
-  ImGui::SetCursorScreenPos(ImVec2(row_left + width - clear_w, ImGui::GetCursorScreenPos().y - 6));
+  // "Clear" (30 high) centred on the heading's line, at the right end.
+  const float button_top = head.y + theme::heading_font.size / 2 - 15;
+  ImGui::SetCursorScreenPos(ImVec2(row_left + width - clear_w, button_top));
   const auto c = widgets::clickable(frame, "ghost", "clear-recent", i18n::t("Clear Recent Files"),
                                     {clear_w, 30});
-  ImGui::SetCursorScreenPos(ImVec2(c.rect.min.x, c.rect.min.y));
-  ImGui::Dummy(ImVec2(0, 0));
   if (c.allocated) {
     ImDrawList* dl = ImGui::GetWindowDrawList();
     if (c.hovered)
@@ -339,7 +339,7 @@ void recent(FolvexApp& app, w::Frame& frame, const Tokens& t, float width) {
     text::draw(dl, theme::medium(13), c.rect.min.x + 30, cy - 6.5f, t.text, clear);
     theme::tooltip_after_delay(i18n::t("Clear Recent Files"));
   }
-  ImGui::SetCursorScreenPos(ImVec2(row_left, c.rect.max.y));
+  ImGui::SetCursorScreenPos(ImVec2(row_left, button_top + 30));
   space(8);
   std::optional<std::string> open, remove;
   if (app.recent.empty()) {
