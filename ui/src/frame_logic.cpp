@@ -92,7 +92,9 @@ bool FolvexApp::binding_fits(const Binding& binding) const {
 }
 
 void FolvexApp::logic(w::Frame& frame) {
-  // Step 1 (the context handle) is the frame itself: delayed redraws go through it.
+  // Step 1 (the context handle) is the frame itself: delayed redraws go through it. Workers
+  // keep a waker of their own.
+  if (!wake) wake = [waker = frame.waker()] { waker.request_redraw(); };
   if (dialog != previous_dialog) {
     previous_dialog = dialog;
     ++dialog_generation;
@@ -113,7 +115,8 @@ void FolvexApp::logic(w::Frame& frame) {
     last_autosave = frame.input().time;
     autosave_now();
   }
-  // The update check, the printer list and print jobs have nothing to poll until they land.
+  poll_updates();
+  // The printer list and print jobs have nothing to poll until they land.
   std::vector<PendingCommand> taken = std::exchange(pending_commands, {});
   frame_steps::keys(*this, frame);
   view_activity(*this, frame);

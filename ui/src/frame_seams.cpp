@@ -4,6 +4,8 @@
 #include "frame_seams.h"
 
 #include "folvex/ui/docking/show.h"
+#include "folvex/ui/home.h"
+#include "folvex/ui/theme.h"
 
 namespace folvex_ui::seams {
 
@@ -14,8 +16,11 @@ void right_panel(FolvexApp&, Frame&, Rect) {}
 void workspace(FolvexApp& app, Frame& frame) { docking::show(app, frame); }
 void document_area(FolvexApp&, Frame&, std::size_t, Rect) {}
 void combine_page(FolvexApp&, Frame&, Rect) {}
-void home(FolvexApp&, Frame&, Rect) {}
-void dialogs(FolvexApp&, Frame&) {}
+void home(FolvexApp& app, Frame& frame, Rect region) { home::show(app, frame, region); }
+void dialogs(FolvexApp& app, Frame& frame) {
+  if (app.update_window_open)
+    updates::dialog(frame, theme::Tokens::get(), app.update_state, updates::own_version, app);
+}
 bool show_progress(FolvexApp&, Frame&) { return false; }
 void canvas_shortcuts(FolvexApp&, Frame&) {}
 

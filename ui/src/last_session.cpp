@@ -1,4 +1,4 @@
-// The documents to reopen at the next start and the cleaning of pinned folder paths.
+// The documents to reopen at the next start.
 #include "folvex/ui/last_session.h"
 
 #include <filesystem>
@@ -51,24 +51,5 @@ std::string absolute(std::string_view path) {
 
 }  // namespace last_session
 
-namespace folders_ui {
-
-std::optional<std::string> clean(std::string_view input) {
-  auto t = text::trim(input);
-  std::size_t chars = 0;
-  for (const char c : t) chars += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  if (t.empty() || chars > max_folder_chars || t.find('\0') != std::string_view::npos) {
-    return std::nullopt;
-  }
-  if (t.find_first_not_of("/\\") != std::string_view::npos) {
-    while (t.size() > 1 && (t.back() == '/' || t.back() == '\\') && t[t.size() - 2] != ':') {
-      t.remove_suffix(1);
-    }
-  }
-  if (!t.starts_with('/')) return std::nullopt;
-  return std::string(t);
-}
-
-}  // namespace folders_ui
 
 }  // namespace folvex_ui

@@ -198,7 +198,9 @@ void FolvexApp::restore(std::string_view text) {
       folders.push_back(std::move(*folder));
     }
     pinned.folders = std::move(folders);
-    ++pinned.scan_generation;
+    pinned.listings.clear();
+    pinned.expanded.clear();
+    pinned.dirty = true;
   }
   if (const auto t = enum_value(get("theme"), THEMES)) {
     set_theme_preference(static_cast<ThemePreference>(*t));

@@ -28,6 +28,10 @@ constexpr Baked baked_sizes[] = {
     {Family::Medium, 12.5f},     {Family::Medium, 13},       {Family::Medium, 13.5f},
     {Family::Semibold, 10.5f},   {Family::Semibold, 13.5f},  {Family::Semibold, 17},
     {Family::Monospace, 13},
+    // The Home page, its folders and the update dialog.
+    {Family::Proportional, 14},  {Family::Proportional, 11.5f}, {Family::Semibold, 13},
+    {Family::Semibold, 14},      {Family::Semibold, 15},        {Family::Semibold, 16},
+    {Family::Semibold, 24},
 };
 
 // Latin, punctuation, Greek, Cyrillic, Hebrew, Arabic with its presentation forms, and the

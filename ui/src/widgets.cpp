@@ -22,34 +22,9 @@ using theme::Color;
 using theme::FontId;
 using theme::Tokens;
 
-// Allocates a clickable item of exactly `size`, records it in the widget tree and answers its
-// interaction. The id comes from a kind word and the label, so equal labels of different
-// controls do not clash.
 Response item(Frame& frame, std::string_view kind, std::string_view label, ImVec2 size,
               w::Role role = w::Role::Button) {
-  Response out;
-  ImGuiWindow* window = ImGui::GetCurrentWindow();
-  if (window->SkipItems) return out;
-  ImGui::PushID(kind.data(), kind.data() + kind.size());
-  const ImGuiID id = window->GetID(label.data(), label.data() + label.size());
-  ImGui::PopID();
-  const ImVec2 pos = window->DC.CursorPos;
-  const ImRect bb(pos, ImVec2(pos.x + size.x, pos.y + size.y));
-  ImGui::ItemSize(bb);
-  if (!ImGui::ItemAdd(bb, id)) return out;
-  out.allocated = true;
-  bool hovered = false, held = false;
-  out.clicked = ImGui::ButtonBehavior(bb, id, &hovered, &held);
-  w::WidgetNode& node = w::widgets::record_last_item(frame, role, label);
-  if (auto r = frame.take_access_request(node.id); r && r->action == w::AccessAction::Click)
-    out.clicked = true;
-  node.states.clicked = out.clicked;
-  node.actions = w::action_bit(w::AccessAction::Click) | w::action_bit(w::AccessAction::Focus);
-  out.hovered = hovered;
-  out.active = held;
-  out.focused = ImGui::IsItemFocused();
-  out.rect = {{bb.Min.x, bb.Min.y}, {bb.Max.x, bb.Max.y}};
-  return out;
+  return clickable(frame, kind, label, label, {size.x, size.y}, role);
 }
 
 ImU32 col(Color c) { return quarn_ui::packed_straight(c); }
@@ -78,6 +53,35 @@ void pill_shape(const Response& r, const Tokens& t, bool primary, float radius) 
 }
 
 }  // namespace
+
+Response clickable(Frame& frame, std::string_view kind, std::string_view key,
+                   std::string_view label, w::Vec2 size, w::Role role) {
+  Response out;
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  if (window->SkipItems) return out;
+  ImGui::PushID(kind.data(), kind.data() + kind.size());
+  const ImGuiID id = window->GetID(key.data(), key.data() + key.size());
+  ImGui::PopID();
+  const ImVec2 pos = window->DC.CursorPos;
+  const ImRect bb(pos, ImVec2(pos.x + size.x, pos.y + size.y));
+  ImGui::ItemSize(bb);
+  if (!ImGui::ItemAdd(bb, id)) return out;
+  out.allocated = true;
+  bool hovered = false, held = false;
+  out.clicked = ImGui::ButtonBehavior(bb, id, &hovered, &held);
+  w::WidgetNode& node = w::widgets::record_last_item(frame, role, label);
+  node.id = id;
+  if (auto r = frame.take_access_request(node.id); r && r->action == w::AccessAction::Click)
+    out.clicked = true;
+  node.states.clicked = out.clicked;
+  node.states.hovered = hovered;
+  node.actions = w::action_bit(w::AccessAction::Click) | w::action_bit(w::AccessAction::Focus);
+  out.hovered = hovered;
+  out.active = held;
+  out.focused = ImGui::IsItemFocused();
+  out.rect = {{bb.Min.x, bb.Min.y}, {bb.Max.x, bb.Max.y}};
+  return out;
+}
 
 Response pill_button(Frame& frame, std::string_view label, bool primary) {
   const Tokens t = Tokens::get();

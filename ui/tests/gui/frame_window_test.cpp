@@ -332,4 +332,281 @@ TEST(FrameWindow, ACloseRequestWithNoUnsavedWorkEndsTheRun) {
   EXPECT_EQ(closed_at, 6u);
 }
 
+
+// The Home page in a real window, driven through the widget tree the automation channel reads:
+// tiles, recent rows and their remove buttons, "Clear", a pinned folder of 150 PDFs and one
+// that goes away, the update dialog; screenshots of both themes are kept.
+TEST(FrameWindow, HomePageTilesRecentFilesFoldersAndUpdates) {
+  folvex_platform::window::testing::Xvfb xvfb;
+  ASSERT_TRUE(xvfb.ok()) << xvfb.error();
+  folvex_testing::TempDir dir;
+  std::vector<std::string> files;
+  for (const char* name : {"alpha.pdf", "beta.pdf", "gamma.pdf"}) {
+    const auto path = dir / name;
+    std::filesystem::copy_file(minimal(), path);
+    files.push_back(path.string());
+  }
+  const auto many = dir / "Scans";
+  std::filesystem::create_directory(many);
+  for (int i = 0; i < 150; ++i) folvex_testing::write_file(many / ("s" + std::to_string(i) + ".pdf"), "%PDF-1.4\n");
+  const auto going = dir / "Going";
+  std::filesystem::create_directory(going);
+  folvex_testing::write_file(going / "last.pdf", "%PDF-1.4\n");
+  std::string settings = R"({"recent": [)";
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (i) settings += ",";
+    settings += R"({"name": ")" + std::filesystem::path(files[i]).filename().string() +
+                R"(", "path": ")" + files[i] + R"(", "pages": 1, "size": 1536})";
+  }
+  settings += R"(], "pinned_folders": [")" + many.string() + R"(", ")" + going.string() + R"("]})";
+
+  std::vector<std::string> executed;
+  std::vector<w::WidgetNode> first_nodes, bottom_nodes, collapsed_nodes, expanded_nodes, gone_nodes, newer_nodes,
+      current_nodes;
+  std::shared_ptr<const w::Image> light_shot, dark_shot, dialog_shot;
+  folvex_ui::LeftPanel after_tile;
+  bool home_after_tile = false, left_open_after_tile = false;
+  std::size_t views_after_open = 0, views_after_second = 0, views_after_remove = 0;
+  std::optional<std::size_t> active_after_second;
+  std::vector<folvex_ui::RecentFile> recent_after_remove;
+  std::optional<std::string> clear_toast;
+  int stage = 0;
+  std::uint64_t since = 0;
+  const auto node_of = [](w::Frame& f, std::string_view label) { return f.tree().find_label(label); };
+  const auto click = [](w::Frame& f, const w::WidgetNode* n) {
+    if (n) f.waker().inject(w::InputEvent::access(n->id, w::AccessAction::Click));
+  };
+  // Each request scrolls only as far as the page's last measured height.
+  const auto scroll_down = [&](w::Frame& f) {
+    if (const auto* area = node_of(f, "Home"))
+      f.waker().inject(w::InputEvent::access(area->id, w::AccessAction::SetValue, 1e6));
+  };
+  const auto release = [](std::string version) {
+    return std::make_shared<const std::function<folvex_ui::updates::Result()>>(
+        [version]() -> folvex_ui::updates::Result {
+          return folvex_ui::updates::Release{version, "file:///etc/passwd"};
+        });
+  };
+  auto result = run(
+      [&](Harness& h, w::Frame& f) {
+        const auto wait = [&](std::uint64_t n) { return h.pass >= since + n; };
+        const auto next = [&] {
+          ++stage;
+          since = h.pass;
+        };
+        const auto listed = [&] {
+          return h.app.pinned.listings.size() == 2 && !h.app.pinned.pending;
+        };
+        if (h.pass > 1500) {
+          ADD_FAILURE() << "stuck at stage " << stage;
+          return true;
+        }
+        switch (stage) {
+          case 0:
+            if (!wait(8) || !listed()) break;
+            first_nodes = f.tree().nodes();
+            f.send(w::ViewportCommand::screenshot(11));
+            next();
+            break;
+          case 1:
+            if (auto img = image_of(f, 11)) {
+              light_shot = img;
+              click(f, node_of(f, "Prepare a form"));
+              // The recent rows lie below the window: scroll to the end of the page.
+              if (const auto* area = node_of(f, "Home"))
+                f.waker().inject(w::InputEvent::access(area->id, w::AccessAction::SetValue, 1e6));
+              next();
+            }
+            break;
+          case 2:
+            if (!wait(3)) break;
+            if (!node_of(f, "gamma.pdf") && !wait(40)) {
+              scroll_down(f);
+              break;
+            }
+            bottom_nodes = f.tree().nodes();
+            after_tile = h.app.left_panel;
+            left_open_after_tile = h.app.panels.left_open;
+            home_after_tile = !h.app.active_view;
+            click(f, node_of(f, "beta.pdf"));
+            next();
+            break;
+          case 3:
+            if (!wait(3)) break;
+            views_after_open = h.app.views.size();
+            h.app.active_view.reset();  // back to Home (opening chose the default mode)
+            h.app.panels.mode = folvex_ui::Mode::Read;
+            next();
+            break;
+          case 4:
+            if (!wait(3)) break;
+            if (!node_of(f, "beta.pdf")) {
+              scroll_down(f);
+              break;
+            }
+            click(f, node_of(f, "beta.pdf"));
+            next();
+            break;
+          case 5:
+            if (!wait(3)) break;
+            views_after_second = h.app.views.size();
+            active_after_second = h.app.active_view;
+            h.app.active_view.reset();
+            h.app.panels.mode = folvex_ui::Mode::Read;
+            next();
+            break;
+          case 6: {
+            if (!wait(3)) break;
+            // The remove button shows while the pointer is in the row.
+            if (const auto* row = node_of(f, "gamma.pdf")) {
+              f.waker().inject(w::InputEvent::pointer_moved(row->rect.center()));
+              next();
+            } else {
+              scroll_down(f);
+            }
+            break;
+          }
+          case 7:
+            if (!wait(3)) break;
+            click(f, node_of(f, "Remove gamma.pdf from Recent"));
+            next();
+            break;
+          case 8:
+            if (!wait(3)) break;
+            recent_after_remove = h.app.recent;
+            views_after_remove = h.app.views.size();
+            h.app.recent.clear();
+            h.app.toast.reset();
+            next();
+            break;
+          case 9:
+            if (!wait(2)) break;
+            click(f, node_of(f, "Clear Recent Files"));
+            next();
+            break;
+          case 10:
+            if (!wait(3)) break;
+            if (h.app.toast) clear_toast = h.app.toast->text;
+            collapsed_nodes = f.tree().nodes();
+            for (const auto& n : f.tree().nodes())
+              if (n.label.starts_with("Show 92 more")) click(f, &n);
+            next();
+            break;
+          case 11:
+            if (!wait(3)) break;
+            expanded_nodes = f.tree().nodes();
+            h.app.theme_preference = folvex_ui::ThemePreference::Dark;  // the frame applies it
+            next();
+            break;
+          case 12:
+            if (!wait(4)) break;
+            f.send(w::ViewportCommand::screenshot(12));
+            next();
+            break;
+          case 13:
+            if (auto img = image_of(f, 12)) {
+              dark_shot = img;
+              std::filesystem::remove_all(going);
+              h.app.pinned.last_refresh = f.input().time - 10;  // due now
+              next();
+            }
+            break;
+          case 14: {
+            const auto it = std::ranges::find(h.app.pinned.listings, going.string(),
+                                              &folvex_ui::folders_ui::FolderListing::path);
+            if (!wait(3) || it == h.app.pinned.listings.end() || !it->unreadable) break;
+            gone_nodes = f.tree().nodes();
+            h.app.update_source = release("V0.6.1");
+            h.app.check_for_updates();
+            next();
+            break;
+          }
+          case 15:
+            if (!wait(3) || h.app.update_state.phase != folvex_ui::updates::Updates::Phase::Finished) break;
+            if (!wait(6)) break;
+            newer_nodes = f.tree().nodes();
+            f.send(w::ViewportCommand::screenshot(13));
+            next();
+            break;
+          case 16:
+            if (auto img = image_of(f, 13)) {
+              dialog_shot = img;
+              click(f, node_of(f, "Later"));
+              next();
+            }
+            break;
+          case 17:
+            if (!wait(3)) break;
+            if (h.app.update_window_open) ADD_FAILURE() << "Later left the dialog open";
+            h.app.update_source = release("0.6.0");
+            h.app.check_for_updates();
+            next();
+            break;
+          case 18:
+            if (!wait(3) || h.app.update_state.phase != folvex_ui::updates::Updates::Phase::Finished) break;
+            if (!wait(6)) break;
+            current_nodes = f.tree().nodes();
+            return true;
+        }
+        return false;
+      },
+      [&](Harness& h) {
+        h.app.restore(settings);
+        h.app.panels.mode = folvex_ui::Mode::Read;
+        h.app.executor = [&](folvex_ui::FolvexApp& app, std::string_view id) {
+          executed.emplace_back(id);
+          if (id == "file.clear_recent" && app.recent.empty()) app.notify_tr("No recent files");
+        };
+      });
+  ASSERT_TRUE(result) << result.error().message();
+  const auto has = [](const std::vector<w::WidgetNode>& nodes, std::string_view label) {
+    return std::ranges::any_of(nodes, [&](const auto& n) { return n.label == label; });
+  };
+  const auto count = [](const std::vector<w::WidgetNode>& nodes, std::string_view prefix) {
+    return std::ranges::count_if(nodes, [&](const auto& n) {
+      return n.label.starts_with(prefix) && n.label.ends_with(".pdf");
+    });
+  };
+  for (const char* tile : {"Organize pages", "Add comments", "Prepare a form", "Edit a PDF",
+                           "Protect a PDF", "Open file", "Welcome to Folvex", "Folders"})
+    EXPECT_TRUE(has(first_nodes, tile)) << tile;
+  for (const char* row : {"Recent", "alpha.pdf", "beta.pdf", "gamma.pdf", "Clear Recent Files", "PRIVACY"})
+    EXPECT_TRUE(has(bottom_nodes, row)) << row;
+  if (!has(bottom_nodes, "alpha.pdf"))
+    for (const auto& n : bottom_nodes) ADD_FAILURE() << n.label << " " << n.rect.min.y;
+  EXPECT_EQ(after_tile, folvex_ui::LeftPanel::tool("form"));
+  EXPECT_TRUE(left_open_after_tile);
+  EXPECT_TRUE(home_after_tile);
+  EXPECT_EQ(views_after_open, 1u);
+  EXPECT_EQ(views_after_second, 1u);  // the second click activated the open tab
+  EXPECT_EQ(active_after_second, std::optional<std::size_t>(0));
+  EXPECT_EQ(views_after_remove, 1u);
+  EXPECT_FALSE(std::ranges::any_of(recent_after_remove,
+                                   [&](const auto& r) { return r.path == files[2]; }));
+  EXPECT_EQ(recent_after_remove.size(), 2u);
+  EXPECT_EQ(executed, std::vector<std::string>{"file.clear_recent"});
+  EXPECT_EQ(clear_toast, std::optional<std::string>("No recent files"));
+  EXPECT_TRUE(has(collapsed_nodes, "Files you open in Folvex appear here. Drop a PDF anywhere to open it."));
+  EXPECT_EQ(count(collapsed_nodes, "s"), 8);
+  EXPECT_TRUE(has(collapsed_nodes, "last.pdf"));
+  EXPECT_GT(count(expanded_nodes, "s"), 8);  // rows outside the window are not in the tree
+  EXPECT_TRUE(has(expanded_nodes, "Show less"));
+  EXPECT_TRUE(has(expanded_nodes, "The newest 100 of 150 PDFs"));
+  EXPECT_TRUE(has(gone_nodes, "This folder isn't available right now. It may have moved, or its "
+                              "drive or cloud sync is offline."));
+  EXPECT_TRUE(has(newer_nodes, "Folvex 0.6.1 is available."));
+  EXPECT_TRUE(has(newer_nodes, "Download"));
+  EXPECT_TRUE(has(newer_nodes, "Later"));
+  EXPECT_FALSE(has(newer_nodes, "Close"));
+  EXPECT_TRUE(has(current_nodes, "Folvex 0.6.0 is up to date."));
+  EXPECT_TRUE(has(current_nodes, "Close"));
+  ASSERT_TRUE(light_shot && dark_shot && dialog_shot);
+  keep(*light_shot, "home-light.png");
+  keep(*dark_shot, "home-dark.png");
+  keep(*dialog_shot, "home-update-dialog.png");
+  // The cards sit on the page's fill in both themes.
+  expect_colour(at(*light_shot, 20, 300), theme::Tokens::light().canvas);
+  expect_colour(at(*dark_shot, 20, 300), theme::Tokens::dark().canvas);
+}
+
 }  // namespace

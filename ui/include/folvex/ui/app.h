@@ -26,9 +26,11 @@
 #include "folvex/ui/frame_types.h"
 #include "folvex/ui/canvas/doc_view.h"
 #include "folvex/ui/docking/workspace.h"
+#include "folvex/ui/folders.h"
 #include "folvex/ui/i18n.h"
 #include "folvex/ui/last_session.h"
 #include "folvex/ui/pickers.h"
+#include "folvex/ui/updates.h"
 
 namespace folvex_platform::window {
 class Frame;
@@ -101,6 +103,7 @@ class FolvexApp {
   bool reopen_last_session = false;
   std::vector<RecentFile> recent;  // most recent first
   folders_ui::PinnedFolders pinned;
+  folders_ui::ThreadStarter folder_thread_starter;  // none: a detached thread (tests replace it)
   std::optional<last_session::LastSession> last_session;
   last_session::LastSession session_to_reopen;
   comments::CommentPrefs comment_prefs = comments::CommentPrefs::make_default();
@@ -131,6 +134,10 @@ class FolvexApp {
   // tests to see until those operations land.
   std::vector<std::string> handed_over;
   bool update_window_open = false;
+  updates::Source update_source;  // none: the command opens the releases page
+  updates::Updates update_state;
+  // Asks the window for a new frame from any thread; set by the frame's logic.
+  std::function<void()> wake;
   float read_panel_width = 330;  // the Read-mode right panel, 260 to 520 points
   combine_ui::CombineTab combine;
   // The document whose form field is being filled and the one with an area selection in
@@ -217,6 +224,20 @@ class FolvexApp {
   // Shows a catalogue section in the tools pane.
   void open_tool_section(std::string_view key);
 
+  // --- Pinned folders -----------------------------------------------------------------------------
+  void pin_folder(std::string_view path);
+  void unpin_folder(std::string_view path);
+  void pin_folder_dialog();
+  // Collects a finished listing and starts the next when due; `now` is the input clock in
+  // seconds. The worker asks for a frame through `wake` once it has delivered.
+  void refresh_pinned(double now);
+  void poll_pinned();
+
+  // --- Update check --------------------------------------------------------------------------------
+  void check_for_updates();
+  // Takes a finished check's result without waiting (frame logic, every frame).
+  void poll_updates();
+
   // --- Shell operations and notifications --------------------------------------------------------
   void notify_tr(std::string_view english);
   void notify_fmt(std::string_view english_template, std::initializer_list<i18n::FmtArg> values);
@@ -251,6 +272,7 @@ class FolvexApp {
  private:
   FolvexApp() = default;
   void show_next_prompt();
+  void abandon_listing();
   // Opens the file and runs the command in its new tab (after its password, if it asks one).
   void open_then_run(const std::filesystem::path& path, const std::string& command);
 };

@@ -1,5 +1,5 @@
 #pragma once
-// The documents to reopen at the next start, and the folders pinned on the Home page.
+// The documents to reopen at the next start.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -32,20 +32,5 @@ std::string absolute(std::string_view path);
 
 }  // namespace last_session
 
-namespace folders_ui {
-
-constexpr std::size_t max_pinned = 8;
-constexpr std::size_t max_folder_chars = 4096;
-
-// Trimmed, trailing separators removed (unless after ":"), accepted when it starts with "/";
-// empty, overlong and NUL-holding text is refused. The file system is not consulted.
-std::optional<std::string> clean(std::string_view text);
-
-struct PinnedFolders {
-  std::vector<std::string> folders;  // at most max_pinned
-  std::uint64_t scan_generation = 0;  // raised when the listings must be scanned again
-};
-
-}  // namespace folders_ui
 
 }  // namespace folvex_ui

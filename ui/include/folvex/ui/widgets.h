@@ -14,6 +14,11 @@ namespace folvex_ui::widgets {
 using folvex_platform::window::Frame;
 using quarn_ui::buttons::Response;
 
+// A clickable area of exactly `size` at the cursor, recorded in the widget tree as `label`
+// (click requests act on it); its identity comes from `kind` and `key`.
+Response clickable(Frame& frame, std::string_view kind, std::string_view key,
+                   std::string_view label, folvex_platform::window::Vec2 size,
+                   folvex_platform::window::Role role = folvex_platform::window::Role::Button);
 // (label width + 26) × 28, a full pill; primary: accent with a white label.
 Response pill_button(Frame& frame, std::string_view label, bool primary);
 // (label width + 46) × 30 with a 15-point icon.

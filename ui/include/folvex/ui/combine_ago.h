@@ -1,0 +1,13 @@
+#pragma once
+// How long ago a moment was, as the file lists say it ("5 min ago", "yesterday", a date).
+#include <cstdint>
+#include <string>
+
+namespace folvex_ui::combine_ui {
+
+// Measured against the system clock.
+std::string ago(std::int64_t seconds, std::uint32_t nanos);
+// Measured against `now` (seconds since 1970).
+std::string ago_at(std::int64_t seconds, std::int64_t now);
+
+}  // namespace folvex_ui::combine_ui
