@@ -1,5 +1,6 @@
 // The measure tool's snapping: collecting the geometry of the heaviest page of text1500.pdf
-// (snap::geometry) and one snapping query over a geometry of 20,000 segments (Geometry::snap).
+// (snap::geometry, which includes filing it in a grid) and one snapping query over a geometry of
+// 20,000 segments (Geometry::snap), next to the filing alone.
 // bench/snap-vs-mutool.sh times mutool's content interpretation of the same page in the same
 // run. Targets: snapping under 1 ms per pointer move, collection under one 16 ms frame.
 //
@@ -7,7 +8,9 @@
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
+#include <expected>
 #include <random>
+#include <string>
 
 #include "folvex/cos/document.h"
 #include "folvex/measure/snap.h"
@@ -48,18 +51,23 @@ std::size_t heaviest_page(const folvex_cos::document::Document &doc) {
   return best;
 }
 
-void BM_GeometryOfHeaviestPage(benchmark::State &state) {
+// text1500.pdf opened as the engine opens it, or why it could not be.
+std::expected<folvex_cos::document::Document, std::string> text1500() {
   const auto bytes = folvex_bench::input("text1500.pdf");
-  if (!bytes) {
-    state.SkipWithError(fmt::format("text1500.pdf missing: run ../shared/bench/make-inputs.sh {}",
-                                    folvex_bench::inputs_dir().string())
-                            .c_str());
-    return;
-  }
+  if (!bytes)
+    return std::unexpected(fmt::format("text1500.pdf missing: run ../shared/bench/make-inputs.sh {}",
+                                       folvex_bench::inputs_dir().string()));
   auto doc = folvex_cos::document::Document::open_with_stream_limit(
       bytes, std::nullopt, folvex_cos::document::max_stream_limit);
+  if (!doc)
+    return std::unexpected(doc.error().message());
+  return std::move(*doc);
+}
+
+void BM_GeometryOfHeaviestPage(benchmark::State &state) {
+  const auto doc = text1500();
   if (!doc) {
-    state.SkipWithError(doc.error().message().c_str());
+    state.SkipWithError(doc.error().c_str());
     return;
   }
   const std::size_t page = heaviest_page(*doc);
@@ -74,11 +82,29 @@ void BM_GeometryOfHeaviestPage(benchmark::State &state) {
 }
 BENCHMARK(BM_GeometryOfHeaviestPage)->Unit(benchmark::kMillisecond);
 
-void BM_SnapOver20000Segments(benchmark::State &state) {
-  // A drawing at the caps: 20,000 short strokes over a page, the first 13,333 of them with their
-  // ends and middles (40,000 snap points less one stroke's worth).
+// The grid filing that snap::geometry ends with, alone.
+void BM_IndexOfHeaviestPage(benchmark::State &state) {
+  const auto doc = text1500();
+  if (!doc) {
+    state.SkipWithError(doc.error().c_str());
+    return;
+  }
+  auto geometry = folvex_measure::snap::geometry(*doc, heaviest_page(*doc));
+  if (!geometry) {
+    state.SkipWithError(geometry.error().message().c_str());
+    return;
+  }
+  for (auto _ : state) {
+    geometry->build_index();
+    benchmark::DoNotOptimize(geometry->grid);
+  }
+}
+BENCHMARK(BM_IndexOfHeaviestPage)->Unit(benchmark::kMicrosecond);
+
+// A drawing at the caps: 20,000 short strokes over a page, the first 13,333 of them with their
+// ends and middles (40,000 snap points less one stroke's worth).
+folvex_measure::snap::Geometry strokes(std::mt19937 &random) {
   folvex_measure::snap::Geometry geometry;
-  std::mt19937 random(45);
   std::uniform_real_distribution<double> coordinate(0, 600);
   std::uniform_real_distribution<double> step(-20, 20);
   while (geometry.segments.size() < folvex_measure::snap::max_segments) {
@@ -91,6 +117,25 @@ void BM_SnapOver20000Segments(benchmark::State &state) {
       geometry.midpoints.push_back({(a.x + b.x) / 2, (a.y + b.y) / 2});
     }
   }
+  return geometry;
+}
+
+// Filing the strokes in the grid that queries use: once per collected geometry.
+void BM_IndexOver20000Segments(benchmark::State &state) {
+  std::mt19937 random(45);
+  auto geometry = strokes(random);
+  for (auto _ : state) {
+    geometry.build_index();
+    benchmark::DoNotOptimize(geometry.grid);
+  }
+}
+BENCHMARK(BM_IndexOver20000Segments)->Unit(benchmark::kMicrosecond);
+
+void BM_SnapOver20000Segments(benchmark::State &state) {
+  std::mt19937 random(45);
+  auto geometry = strokes(random);
+  geometry.build_index();
+  std::uniform_real_distribution<double> coordinate(0, 600);
   std::vector<Point> pointers;
   for (int i = 0; i < 256; ++i)
     pointers.push_back({coordinate(random), coordinate(random)});

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "editing.h"
 #include "folvex/annot/edits.h"
 #include "folvex/annot/lists.h"
 #include "folvex/annot/summary.h"
@@ -407,11 +408,11 @@ std::expected<std::size_t, AnnotError> add_annotation(Document &doc, const NewAn
     popup.set("Open", Object(false));
     popup.set("F", Object(28));
     const ObjRef popup_ref = doc.add(Object(std::move(popup)));
-    auto copy = editable_copy(doc, annot);
-    if (!copy)
-      return std::unexpected(copy.error());
-    dict_of(*copy).set("Popup", Object(popup_ref));
-    doc.set(annot.num, annot.gen, std::move(*copy));
+    auto edit = detail::edit_object(doc, annot);
+    if (!edit)
+      return std::unexpected(edit.error());
+    edit->dict().set("Popup", Object(popup_ref));
+    edit->store(doc);
     entries.emplace_back(popup_ref);
   }
   if (auto written = set_annots(doc, page, std::move(entries)); !written)

@@ -3,6 +3,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "editing.h"
 #include "folvex/annot/edits.h"
 #include "folvex/annot/lists.h"
 #include "ink.h"
@@ -102,15 +103,12 @@ add_text_replacement(Document &doc, std::size_t page, const std::vector<s::Quad>
   };
   // Sets keys on an annotation just added.
   const auto amend = [&](std::size_t at, auto change) -> std::expected<ObjRef, AnnotError> {
-    const auto address = annot_ref(doc, page, at);
-    if (!address)
-      return std::unexpected(address.error());
-    auto copy = editable_copy(doc, address->annot);
-    if (!copy)
-      return std::unexpected(copy.error());
-    change(dict_of(*copy));
-    doc.set(address->annot.num, address->annot.gen, std::move(*copy));
-    return address->annot;
+    auto edit = detail::edit_at(doc, page, at, false);
+    if (!edit)
+      return std::unexpected(edit.error());
+    change(edit->dict());
+    edit->store(doc);
+    return edit->annot;
   };
 
   const auto struck = add_annotation(doc, request({s::Markup{2, quads}}, strike, strike_contents), meta);

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "content.h"
+#include "editing.h"
 #include "folvex/annot/edits.h"
 #include "folvex/annot/lists.h"
 #include "ink.h"
@@ -60,11 +61,11 @@ std::vector<Point> densified(const std::vector<Point> &stroke, double r) {
 std::expected<bool, AnnotError> erase_ink(Document &doc, std::size_t page, std::size_t index,
                                           const std::vector<Point> &path, const Meta &meta,
                                           double radius) {
-  const auto address = unlocked_ref(doc, page, index);
-  if (!address)
-    return std::unexpected(address.error());
-  const ObjRef ref = address->annot;
-  const Dict dict = annot_dict(doc, ref);
+  auto edit = detail::edit_at(doc, page, index);
+  if (!edit)
+    return std::unexpected(edit.error());
+  const ObjRef ref = edit->annot;
+  const Dict dict = edit->dict(); // as it was, for the checks
   if (dict.name("Subtype") != std::optional<std::string_view>("Ink"))
     return std::unexpected(AnnotError::invalid("only drawings can be erased"));
   if (path.empty() || !std::isfinite(radius) || !(radius > 0) ||
@@ -142,14 +143,11 @@ std::expected<bool, AnnotError> erase_ink(Document &doc, std::size_t page, std::
   for (const auto &piece : pieces)
     all.insert(all.end(), piece.begin(), piece.end());
   const Box b = *bounds(all);
-  auto copy = editable_copy(doc, ref);
-  if (!copy)
-    return std::unexpected(copy.error());
-  Dict &d = dict_of(*copy);
+  Dict &d = edit->dict();
   d.set("InkList", detail::ink_list(pieces));
   d.set("Rect", detail::box_object({b[0] - m, b[1] - m, b[2] + m, b[3] + m}));
   touch(d, meta);
-  doc.set(ref.num, ref.gen, std::move(*copy));
+  edit->store(doc);
   if (auto shown = set_appearance(doc, ref); !shown)
     return std::unexpected(shown.error());
   return true;

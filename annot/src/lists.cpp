@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "address.h"
+#include "editing.h"
 #include "folvex/annot/basics.h"
 #include "folvex/annot/lists.h"
 
@@ -88,17 +89,29 @@ std::expected<AnnotAddress, AnnotError> unlocked_ref(Document &doc, std::size_t 
   return address;
 }
 
-std::expected<void, AnnotError> set_locked(Document &doc, std::size_t page, std::size_t index,
-                                           bool locked) {
-  const auto address = annot_ref(doc, page, index);
-  if (!address)
-    return std::unexpected(address.error());
-  const std::int64_t old = flags(doc, address->annot);
-  auto copy = editable_copy(doc, address->annot);
+std::expected<detail::AnnotEdit, AnnotError> detail::edit_object(const Document &doc, ObjRef annot) {
+  auto copy = editable_copy(doc, annot);
   if (!copy)
     return std::unexpected(copy.error());
-  dict_of(*copy).set("F", Object(locked ? (old | flag_locked) : (old & ~flag_locked)));
-  doc.set(address->annot.num, address->annot.gen, std::move(*copy));
+  return AnnotEdit{annot, std::move(*copy)};
+}
+
+std::expected<detail::AnnotEdit, AnnotError> detail::edit_at(Document &doc, std::size_t page,
+                                                             std::size_t index, bool unlocked_only) {
+  const auto address = unlocked_only ? unlocked_ref(doc, page, index) : annot_ref(doc, page, index);
+  if (!address)
+    return std::unexpected(address.error());
+  return edit_object(doc, address->annot);
+}
+
+std::expected<void, AnnotError> set_locked(Document &doc, std::size_t page, std::size_t index,
+                                           bool locked) {
+  auto edit = detail::edit_at(doc, page, index, false);
+  if (!edit)
+    return std::unexpected(edit.error());
+  const std::int64_t old = flags(doc, edit->annot);
+  edit->dict().set("F", Object(locked ? (old | flag_locked) : (old & ~flag_locked)));
+  edit->store(doc);
   return {};
 }
 

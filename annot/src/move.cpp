@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "content.h"
+#include "editing.h"
 #include "folvex/annot/edits.h"
 #include "folvex/annot/lists.h"
 #include "folvex/cos/utf8.h"
@@ -47,11 +48,6 @@ std::string subtype_text(const Dict &dict) {
   return name ? folvex_cos::utf8::lossy(*name) : std::string();
 }
 
-std::expected<void, AnnotError> store(Document &doc, ObjRef ref, Object object) {
-  doc.set(ref.num, ref.gen, std::move(object));
-  return {};
-}
-
 std::expected<void, AnnotError> resize_drawing(Document &doc, ObjRef ref, const Dict &dict,
                                                const std::array<double, 4> &rect,
                                                const Meta &meta) {
@@ -90,14 +86,14 @@ std::expected<void, AnnotError> resize_drawing(Document &doc, ObjRef ref, const 
   for (auto &stroke : strokes)
     for (Point &p : stroke)
       p = {map(p.x, 0), map(p.y, 1)};
-  auto copy = editable_copy(doc, ref);
-  if (!copy)
-    return std::unexpected(copy.error());
-  Dict &d = dict_of(*copy);
+  auto edit = detail::edit_object(doc, ref);
+  if (!edit)
+    return std::unexpected(edit.error());
+  Dict &d = edit->dict();
   d.set("InkList", detail::ink_list(strokes));
   d.set("Rect", detail::box_object(target));
   touch(d, meta);
-  store(doc, ref, std::move(*copy));
+  edit->store(doc);
   return set_appearance(doc, ref);
 }
 
@@ -107,14 +103,10 @@ std::expected<void, AnnotError> move_annotation(Document &doc, std::size_t page,
                                                 const Meta &meta, double dx, double dy) {
   if (!usable(dx) || !usable(dy))
     return std::unexpected(AnnotError::invalid("invalid offset"));
-  const auto address = unlocked_ref(doc, page, index);
-  if (!address)
-    return std::unexpected(address.error());
-  const ObjRef ref = address->annot;
-  auto copy = editable_copy(doc, ref);
-  if (!copy)
-    return std::unexpected(copy.error());
-  Dict &d = dict_of(*copy);
+  auto edit = detail::edit_at(doc, page, index);
+  if (!edit)
+    return std::unexpected(edit.error());
+  Dict &d = edit->dict();
   const auto popup = d.reference("Popup");
   shift(d, "Rect", dx, dy, true);
   shift(d, "L", dx, dy, true);
@@ -129,14 +121,13 @@ std::expected<void, AnnotError> move_annotation(Document &doc, std::size_t page,
             if (const auto value = detail::number_of((*items)[i]))
               (*items)[i] = Object(*value + (i % 2 == 0 ? dx : dy));
   touch(d, meta);
-  store(doc, ref, std::move(*copy));
-  if (popup) {
-    Object moved = *doc.get(popup->num);
-    if (moved.as_dict() || moved.as_stream()) {
-      shift(dict_of(moved), "Rect", dx, dy, true);
-      store(doc, *popup, std::move(moved));
+  edit->store(doc);
+  // The pop-up moves along when it is a dictionary; anything else is left.
+  if (popup)
+    if (auto moved = detail::edit_object(doc, *popup)) {
+      shift(moved->dict(), "Rect", dx, dy, true);
+      moved->store(doc);
     }
-  }
   return {};
 }
 
@@ -157,12 +148,13 @@ std::expected<void, AnnotError> set_rect(Document &doc, std::size_t page, std::s
   const Box b = normalised(rect);
   if (!all_usable(rect) || !(b[2] - b[0] > 0) || !(b[3] - b[1] > 0))
     return std::unexpected(too_small);
-  auto copy = editable_copy(doc, ref);
-  if (!copy)
-    return std::unexpected(copy.error());
-  dict_of(*copy).set("Rect", detail::box_object(b));
-  touch(dict_of(*copy), meta);
-  return store(doc, ref, std::move(*copy));
+  auto edit = detail::edit_object(doc, ref);
+  if (!edit)
+    return std::unexpected(edit.error());
+  edit->dict().set("Rect", detail::box_object(b));
+  touch(edit->dict(), meta);
+  edit->store(doc);
+  return {};
 }
 
 std::expected<void, AnnotError> apply_text_box(Document &doc, ObjRef annot,
@@ -206,10 +198,10 @@ std::expected<void, AnnotError> apply_text_box(Document &doc, ObjRef annot,
     outer = {std::min(x0, std::min(c[0], c[2]) - u), std::min(y0, std::min(c[1], c[3]) - u),
              std::max(x1, std::max(c[0], c[2]) + u), std::max(y1, std::max(c[1], c[3]) + u)};
   }
-  auto copy = editable_copy(doc, annot);
-  if (!copy)
-    return std::unexpected(copy.error());
-  Dict &d = dict_of(*copy);
+  auto edit = detail::edit_object(doc, annot);
+  if (!edit)
+    return std::unexpected(edit.error());
+  Dict &d = edit->dict();
   d.set("Rect", detail::box_object(outer));
   if (cl) {
     Array numbers;
@@ -221,7 +213,7 @@ std::expected<void, AnnotError> apply_text_box(Document &doc, ObjRef annot,
     d.remove("RD");
   }
   touch(d, meta);
-  store(doc, annot, std::move(*copy));
+  edit->store(doc);
   return set_appearance(doc, annot);
 }
 

@@ -4,6 +4,7 @@
 
 #include "address.h"
 #include "content.h"
+#include "editing.h"
 #include "folvex/annot/appearance.h"
 #include "folvex/annot/edits.h"
 #include "folvex/annot/lists.h"
@@ -60,11 +61,6 @@ std::optional<Colour> fill_of(const Dict &dict) {
 
 bool fillable(std::string_view subtype) {
   return subtype == "Square" || subtype == "Circle" || subtype == "Polygon";
-}
-
-std::expected<void, AnnotError> store(Document &doc, ObjRef ref, Object object) {
-  doc.set(ref.num, ref.gen, std::move(object));
-  return {};
 }
 
 // The text box refitted to its text: same left and top edges, the width kept (or a natural
@@ -159,14 +155,11 @@ std::optional<Props> props(const Document &doc, std::size_t page, std::size_t in
 
 std::expected<void, AnnotError> set_contents(Document &doc, std::size_t page, std::size_t index,
                                              std::string_view text, const Meta &meta) {
-  const auto address = annot_ref(doc, page, index);
-  if (!address)
-    return std::unexpected(address.error());
-  const ObjRef ref = address->annot;
-  auto copy = editable_copy(doc, ref);
-  if (!copy)
-    return std::unexpected(copy.error());
-  Dict &d = dict_of(*copy);
+  auto edit = detail::edit_at(doc, page, index, false);
+  if (!edit)
+    return std::unexpected(edit.error());
+  const ObjRef ref = edit->annot;
+  Dict &d = edit->dict();
   const bool text_box = d.name("Subtype") == std::optional<std::string_view>("FreeText");
   d.set("Contents", Object(PdfString::text(text)));
   if (text_box)
@@ -174,7 +167,7 @@ std::expected<void, AnnotError> set_contents(Document &doc, std::size_t page, st
   else
     d.remove("RC");
   touch(d, meta);
-  store(doc, ref, std::move(*copy));
+  edit->store(doc);
   if (!text_box)
     return {};
   return refit(doc, ref, text, meta);
@@ -184,16 +177,13 @@ std::expected<void, AnnotError> set_info(Document &doc, std::size_t page, std::s
                                          const std::optional<std::string> &author,
                                          const std::optional<std::string> &subject,
                                          std::optional<NoteIcon> icon, const Meta &meta) {
-  const auto address = unlocked_ref(doc, page, index);
-  if (!address)
-    return std::unexpected(address.error());
-  const ObjRef ref = address->annot;
-  if (icon && annot_dict(doc, ref).name("Subtype") != std::optional<std::string_view>("Text"))
+  auto edit = detail::edit_at(doc, page, index);
+  if (!edit)
+    return std::unexpected(edit.error());
+  const ObjRef ref = edit->annot;
+  Dict &d = edit->dict();
+  if (icon && d.name("Subtype") != std::optional<std::string_view>("Text"))
     return std::unexpected(AnnotError::invalid("only sticky notes have an icon"));
-  auto copy = editable_copy(doc, ref);
-  if (!copy)
-    return std::unexpected(copy.error());
-  Dict &d = dict_of(*copy);
   if (author)
     d.set("T", Object(PdfString::text(*author)));
   if (subject)
@@ -201,7 +191,7 @@ std::expected<void, AnnotError> set_info(Document &doc, std::size_t page, std::s
   if (icon)
     d.set("Name", Object::name(icon->name()));
   touch(d, meta);
-  store(doc, ref, std::move(*copy));
+  edit->store(doc);
   if (!icon)
     return {};
   return set_appearance(doc, ref);
@@ -209,28 +199,24 @@ std::expected<void, AnnotError> set_info(Document &doc, std::size_t page, std::s
 
 std::expected<void, AnnotError> set_fill(Document &doc, std::size_t page, std::size_t index,
                                          const std::optional<Colour> &fill, const Meta &meta) {
-  const auto address = unlocked_ref(doc, page, index);
-  if (!address)
-    return std::unexpected(address.error());
-  const ObjRef ref = address->annot;
-  const Dict dict = annot_dict(doc, ref);
-  const std::string subtype = subtype_text(dict);
+  auto edit = detail::edit_at(doc, page, index);
+  if (!edit)
+    return std::unexpected(edit.error());
+  const ObjRef ref = edit->annot;
+  Dict &d = edit->dict();
+  const std::string subtype = subtype_text(d);
   if (!fillable(subtype))
     return std::unexpected(AnnotError::invalid("only rectangles, ovals and polygons can be filled"));
-  if (!appearance::build(dict))
+  if (!appearance::build(d))
     return std::unexpected(AnnotError::cannot_restyle(subtype));
   if (fill && !std::all_of(fill->begin(), fill->end(), detail::usable))
     return std::unexpected(AnnotError::invalid("invalid fill colour"));
-  auto copy = editable_copy(doc, ref);
-  if (!copy)
-    return std::unexpected(copy.error());
-  Dict &d = dict_of(*copy);
   if (fill)
     d.set("IC", rgb(*fill));
   else
     d.remove("IC");
   touch(d, meta);
-  store(doc, ref, std::move(*copy));
+  edit->store(doc);
   return set_appearance(doc, ref);
 }
 

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "content.h"
+#include "editing.h"
 #include "folvex/annot/appearance.h"
 #include "folvex/annot/edits.h"
 #include "folvex/annot/lists.h"
@@ -60,11 +61,11 @@ std::expected<void, AnnotError> set_style(Document &doc, std::size_t page, std::
                                           std::optional<double> width,
                                           const std::optional<std::vector<LineEnding>> &endings,
                                           const Meta &meta) {
-  const auto address = unlocked_ref(doc, page, index);
-  if (!address)
-    return std::unexpected(address.error());
-  const ObjRef ref = address->annot;
-  const Dict dict = annot_dict(doc, ref);
+  auto edit = detail::edit_at(doc, page, index);
+  if (!edit)
+    return std::unexpected(edit.error());
+  const ObjRef ref = edit->annot;
+  const Dict dict = edit->dict(); // as it was, for the checks
   const auto name = dict.name("Subtype");
   const std::string subtype = name ? folvex_cos::utf8::lossy(*name) : std::string();
   if (!appearance::build(dict))
@@ -78,10 +79,7 @@ std::expected<void, AnnotError> set_style(Document &doc, std::size_t page, std::
     if (!(callout && endings->size() == 1) && !(line && endings->size() == 2))
       return std::unexpected(AnnotError::invalid("this comment has no line endings to change"));
   }
-  auto copy = editable_copy(doc, ref);
-  if (!copy)
-    return std::unexpected(copy.error());
-  Dict &d = dict_of(*copy);
+  Dict &d = edit->dict();
   if (colour) {
     Colour c = *colour;
     for (double &x : c)
@@ -119,7 +117,7 @@ std::expected<void, AnnotError> set_style(Document &doc, std::size_t page, std::
   }
   ensure_ending_room(d);
   touch(d, meta);
-  doc.set(ref.num, ref.gen, std::move(*copy));
+  edit->store(doc);
   return set_appearance(doc, ref);
 }
 

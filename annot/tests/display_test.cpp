@@ -13,13 +13,6 @@ namespace {
 using folvex_cos::document::Document;
 using folvex_cos::object::ObjRef;
 
-Document open(const std::vector<std::pair<std::uint32_t, std::string>> &objects) {
-  const std::string text = folvex_testing::pdf_with_objects(objects);
-  auto bytes = std::make_shared<const folvex_cos::bytes::Buffer>(text.begin(), text.end());
-  auto doc = Document::open_with_stream_limit(bytes, std::nullopt, folvex_cos::document::max_stream_limit);
-  EXPECT_TRUE(doc);
-  return doc ? std::move(*doc) : Document::new_empty();
-}
 
 // A catalog (1), a page tree (2), one page (3) with the given Annots, and objects from 10 on.
 Document one_page(std::string annots, std::vector<std::string> objects) {
@@ -29,7 +22,7 @@ Document one_page(std::string annots, std::vector<std::string> objects) {
       {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots " + annots + " >>"}};
   for (std::size_t i = 0; i < objects.size(); ++i)
     all.emplace_back(static_cast<std::uint32_t>(10 + i), objects[i]);
-  return open(all);
+  return open_objects(all);
 }
 
 folvex_cos::object::Dict dict_at(const Document &doc, std::uint32_t num) {
@@ -106,7 +99,7 @@ TEST(Display, SetAppearanceKeepsThePictureTurnAndRefusesUnbuildableComments) {
 }
 
 TEST(Display, PageListSurvivesCyclesAndNeedsACatalog) {
-  const auto doc = open({{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+  const auto doc = open_objects({{1, "<< /Type /Catalog /Pages 2 0 R >>"},
                          {2, "<< /Type /Pages /Kids [3 0 R 4 0 R 2 0 R 5 0 R] >>"},
                          {3, "<< /Type /Page /Parent 2 0 R >>"},
                          {4, "<< /Type /Pages /Kids [2 0 R 6 0 R] >>"},
@@ -116,7 +109,7 @@ TEST(Display, PageListSurvivesCyclesAndNeedsACatalog) {
   const auto pages = folvex_annot::page_refs(doc);
   ASSERT_TRUE(pages);
   EXPECT_EQ(*pages, (std::vector<ObjRef>{{3, 0}, {6, 0}, {5, 0}}));
-  const auto no_tree = open({{1, "<< /Type /Catalog /Pages << >> >>"}});
+  const auto no_tree = open_objects({{1, "<< /Type /Catalog /Pages << >> >>"}});
   ASSERT_FALSE(folvex_annot::page_refs(no_tree));
   EXPECT_EQ(folvex_annot::page_refs(no_tree).error().message(), "the document has no page tree");
   EXPECT_FALSE(folvex_annot::with_missing_appearances(no_tree));

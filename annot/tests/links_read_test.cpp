@@ -16,14 +16,6 @@ using folvex_cos::document::Document;
 using folvex_cos::object::Object;
 using folvex_cos::object::ObjRef;
 
-Document open_objects(const std::vector<std::pair<std::uint32_t, std::string>> &objects) {
-  const std::string text = folvex_testing::pdf_with_objects(objects);
-  auto bytes = std::make_shared<const folvex_cos::bytes::Buffer>(text.begin(), text.end());
-  auto doc = Document::open_with_stream_limit(bytes, std::nullopt,
-                                              folvex_cos::document::max_stream_limit);
-  EXPECT_TRUE(doc);
-  return doc ? std::move(*doc) : Document::new_empty();
-}
 
 // Two pages (3 and 4); page 3 has the given Annots; further objects from 10 on.
 Document two_pages(const std::string &annots, const std::vector<std::string> &objects) {

@@ -72,7 +72,7 @@ TEST(Lists, AddressErrorsNameWhatWasPassedIn) {
     ASSERT_FALSE(got) << c.text;
     EXPECT_EQ(got.error().message(), c.text);
   }
-  auto bare = open_pdf({{1, "<< /Type /Catalog >>"}});
+  auto bare = open_objects({{1, "<< /Type /Catalog >>"}});
   EXPECT_EQ(folvex_annot::annot_ref(bare, 0, 0).error().message(), "the document has no page tree");
 }
 
@@ -126,7 +126,7 @@ TEST(Lists, PageListBoundsSharedKidsArrays) {
       {5, kids}};
   for (int i = 0; i < 20000; ++i)
     objects.emplace_back(10 + i, "<< /Type /Pages /Kids 5 0 R >>");
-  const auto doc = open_pdf(objects);
+  const auto doc = open_objects(objects);
   const auto pages = folvex_annot::page_refs(doc);
   ASSERT_TRUE(pages);
   EXPECT_TRUE(pages->empty()); // every node is an inner node, and the walk ends

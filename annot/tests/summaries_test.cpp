@@ -49,7 +49,7 @@ TEST(Summaries, OrderKindsAndFields) {
   EXPECT_EQ(all[4].colour, (std::array<float, 3>{0, 1, 0})); // "rg" too early: C stays
   EXPECT_EQ(all[5].page, 1u);
   EXPECT_EQ(all[5].subtype, "Foo");
-  EXPECT_TRUE(folvex_annot::summaries(open_pdf({{1, "<< /Type /Catalog >>"}})).empty());
+  EXPECT_TRUE(folvex_annot::summaries(open_objects({{1, "<< /Type /Catalog >>"}})).empty());
 }
 
 TEST(Summaries, NumArrayAndParagraphs) {

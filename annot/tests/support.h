@@ -10,6 +10,7 @@
 #include "folvex/annot/basics.h"
 #include "folvex/cos/document.h"
 #include "folvex/cos/parser.h"
+#include "folvex/testing/documents.h"
 #include "folvex/testing/testing.h"
 
 namespace folvex_annot_tests {
@@ -40,16 +41,7 @@ inline std::string built(std::string_view text) {
   return stream ? content_of(*stream) : std::string("<none>");
 }
 
-// A document from numbered objects (a classic cross-reference table).
-inline folvex_cos::document::Document
-open_pdf(const std::vector<std::pair<std::uint32_t, std::string>> &objects) {
-  const std::string text = folvex_testing::pdf_with_objects(objects);
-  auto bytes = std::make_shared<const folvex_cos::bytes::Buffer>(text.begin(), text.end());
-  auto doc = folvex_cos::document::Document::open_with_stream_limit(
-      bytes, std::nullopt, folvex_cos::document::max_stream_limit);
-  EXPECT_TRUE(doc);
-  return doc ? std::move(*doc) : folvex_cos::document::Document::new_empty();
-}
+using folvex_testing::open_objects;
 
 // A catalog (1), a page tree (2) and `pages` pages (3, 4, …); the first page's Annots is the
 // given text (none when empty); further objects are numbered from 10 on.
@@ -69,7 +61,7 @@ inline folvex_cos::document::Document with_annots(std::string annots,
                          " >>");
   for (std::size_t i = 0; i < objects.size(); ++i)
     all.emplace_back(static_cast<std::uint32_t>(10 + i), objects[i]);
-  return open_pdf(all);
+  return open_objects(all);
 }
 
 inline folvex_cos::object::Dict annot_at(const folvex_cos::document::Document &doc,

@@ -389,6 +389,7 @@ std::expected<Geometry, MeasureError> geometry(const Document &doc, std::size_t 
   Walker walker(doc);
   if (const Object *contents = record->dict.get("Contents"))
     walker.walk(*contents, resources, Matrix{}, 0);
+  walker.geometry.build_index();
   return std::move(walker.geometry);
 }
 

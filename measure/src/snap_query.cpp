@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "folvex/measure/snap.h"
+#include "snap_grid.h"
 
 namespace folvex_measure::snap {
 
@@ -39,7 +40,19 @@ std::optional<Point> crossing(const std::array<Point, 2> &s, const std::array<Po
   return Point{s[0].x + u * d1x, s[0].y + u * d1y};
 }
 
+// Calls f with the number of every item of a list, or of the picked ones (ascending either way).
+template <class F> void each(const std::vector<std::uint32_t> *picked, std::size_t count, F &&f) {
+  if (picked)
+    for (const std::uint32_t i : *picked)
+      f(i);
+  else
+    for (std::size_t i = 0; i < count; ++i)
+      f(i);
+}
+
 } // namespace
+
+void Geometry::build_index() { grid = build_grid(*this); }
 
 std::expected<std::optional<Snap>, MeasureError> Geometry::snap(Point pointer, SnapOptions options,
                                                                 double tolerance) const {
@@ -47,6 +60,8 @@ std::expected<std::optional<Snap>, MeasureError> Geometry::snap(Point pointer, S
     return std::unexpected(invalid(geometry_message));
   if (!std::isfinite(tolerance) || tolerance < 0 || tolerance > max_tolerance)
     return std::unexpected(invalid("snap tolerance must be between 0 and 10000 user units"));
+  Picked picked;
+  const bool quick = grid && grid->fits(*this) && pick(*grid, pointer, tolerance, picked);
   std::optional<Snap> best;
   const auto consider = [&](Point p, SnapKind kind) {
     const double d = distance(p, pointer);
@@ -54,36 +69,39 @@ std::expected<std::optional<Snap>, MeasureError> Geometry::snap(Point pointer, S
       best = Snap{p, d, kind};
   };
   if (options.endpoints)
-    for (const Point &p : endpoints)
-      consider(p, SnapKind::Endpoint);
+    each(quick ? &picked.endpoints : nullptr, endpoints.size(),
+         [&](std::size_t i) { consider(endpoints[i], SnapKind::Endpoint); });
   if (options.midpoints)
-    for (const Point &p : midpoints)
-      consider(p, SnapKind::Midpoint);
+    each(quick ? &picked.midpoints : nullptr, midpoints.size(),
+         [&](std::size_t i) { consider(midpoints[i], SnapKind::Midpoint); });
   if (options.intersections) {
     std::vector<const std::array<Point, 2> *> near;
-    for (const auto &s : segments) {
-      if (near.size() == max_intersection_segments)
-        break;
-      if (distance(nearest_on(s, pointer), pointer) <= tolerance)
-        near.push_back(&s);
-    }
+    each(quick ? &picked.segments : nullptr, segments.size(), [&](std::size_t i) {
+      if (near.size() < max_intersection_segments &&
+          distance(nearest_on(segments[i], pointer), pointer) <= tolerance)
+        near.push_back(&segments[i]);
+    });
     for (std::size_t i = 0; i < near.size(); ++i)
       for (std::size_t j = i + 1; j < near.size(); ++j)
         if (const auto p = crossing(*near[i], *near[j]))
           consider(*p, SnapKind::Intersection);
   }
   if (options.paths && !best)
-    for (const auto &s : segments)
-      consider(nearest_on(s, pointer), SnapKind::Path);
+    each(quick ? &picked.segments : nullptr, segments.size(),
+         [&](std::size_t i) { consider(nearest_on(segments[i], pointer), SnapKind::Path); });
   return best;
 }
 
 bool Geometry::intersection_limited(Point pointer, double tolerance) const {
+  Picked picked;
+  const bool quick = grid && grid->fits(*this) && pick(*grid, pointer, tolerance, picked);
   std::size_t near = 0;
-  for (const auto &s : segments)
-    if (distance(nearest_on(s, pointer), pointer) <= tolerance && ++near > max_intersection_segments)
-      return true;
-  return false;
+  each(quick ? &picked.segments : nullptr, segments.size(), [&](std::size_t i) {
+    if (near <= max_intersection_segments &&
+        distance(nearest_on(segments[i], pointer), pointer) <= tolerance)
+      ++near;
+  });
+  return near > max_intersection_segments;
 }
 
 Point constrain(Point anchor, Point pointer) {

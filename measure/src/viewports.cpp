@@ -61,6 +61,22 @@ std::expected<Scale, MeasureError> default_scale(const Document &doc, const Page
 
 bool point_ok(Point p) { return coordinate_ok(p.x) && coordinate_ok(p.y); }
 
+// What both view conversions need of a page: its view matrix and its displayed height.
+struct View {
+  folvex_model::pages::Matrix m;
+  double height = 0;
+};
+
+// The point checked, then the page's view; the errors of the conversions.
+std::expected<View, MeasureError> view_of(const Document &doc, std::size_t page_index, Point point) {
+  if (!point_ok(point))
+    return std::unexpected(invalid(geometry_message));
+  const auto record = page(doc, page_index);
+  if (!record)
+    return std::unexpected(record.error());
+  return View{record->view_matrix(doc), record->display_size(doc).second};
+}
+
 } // namespace
 
 std::expected<Page, MeasureError> page(const Document &doc, std::size_t index) {
@@ -144,15 +160,12 @@ std::expected<void, MeasureError> set_scale(Document &doc, std::size_t page_inde
 
 std::expected<Point, MeasureError> view_to_user(const Document &doc, std::size_t page_index,
                                                 Point point) {
-  if (!point_ok(point))
-    return std::unexpected(invalid(geometry_message));
-  const auto record = page(doc, page_index);
-  if (!record)
-    return std::unexpected(record.error());
-  const auto m = record->view_matrix(doc);
-  const double h = record->display_size(doc).second;
+  const auto view = view_of(doc, page_index, point);
+  if (!view)
+    return std::unexpected(view.error());
+  const auto &m = view->m;
   const double u = point.x;
-  const double v = h - point.y;
+  const double v = view->height - point.y;
   const Point out{m.a * u + m.c * v + m.e, m.b * u + m.d * v + m.f};
   if (!point_ok(out))
     return std::unexpected(invalid(geometry_message));
@@ -161,18 +174,15 @@ std::expected<Point, MeasureError> view_to_user(const Document &doc, std::size_t
 
 std::expected<Point, MeasureError> user_to_view(const Document &doc, std::size_t page_index,
                                                 Point point) {
-  if (!point_ok(point))
-    return std::unexpected(invalid(geometry_message));
-  const auto record = page(doc, page_index);
-  if (!record)
-    return std::unexpected(record.error());
-  const auto m = record->view_matrix(doc);
-  const double h = record->display_size(doc).second;
+  const auto view = view_of(doc, page_index, point);
+  if (!view)
+    return std::unexpected(view.error());
+  const auto &m = view->m;
   const double det = m.a * m.d - m.b * m.c;
   if (!std::isfinite(det) || std::fabs(det) < min_determinant)
     return std::unexpected(invalid("invalid page transform"));
   const double x = (m.d * (point.x - m.e) - m.c * (point.y - m.f)) / det;
-  const double y = h - (m.a * (point.y - m.f) - m.b * (point.x - m.e)) / det;
+  const double y = view->height - (m.a * (point.y - m.f) - m.b * (point.x - m.e)) / det;
   return Point{x, y};
 }
 

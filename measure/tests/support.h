@@ -9,19 +9,12 @@
 
 #include "folvex/cos/document.h"
 #include "folvex/cos/parser.h"
+#include "folvex/testing/documents.h"
 #include "folvex/testing/testing.h"
 
 namespace folvex_measure_tests {
 
-inline folvex_cos::document::Document
-open_objects(const std::vector<std::pair<std::uint32_t, std::string>> &objects) {
-  const std::string text = folvex_testing::pdf_with_objects(objects);
-  auto bytes = std::make_shared<const folvex_cos::bytes::Buffer>(text.begin(), text.end());
-  auto doc = folvex_cos::document::Document::open_with_stream_limit(
-      bytes, std::nullopt, folvex_cos::document::max_stream_limit);
-  EXPECT_TRUE(doc);
-  return doc ? std::move(*doc) : folvex_cos::document::Document::new_empty();
-}
+using folvex_testing::open_objects;
 
 // A catalog (1), a page tree (2) and one page (3) with the given extra entries; further objects
 // numbered from 10.

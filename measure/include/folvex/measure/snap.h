@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -33,6 +34,9 @@ struct SnapOptions {
   bool paths = true;
 };
 
+// Cells of a geometry's segments and points, so that a query looks only near the pointer.
+struct Grid;
+
 enum class SnapKind : std::uint8_t { Endpoint = 0, Midpoint = 1, Intersection = 2, Path = 3 };
 
 struct Snap {
@@ -48,6 +52,9 @@ struct Geometry {
   std::vector<Point> midpoints;
   std::uint64_t unreadable = 0; // content streams that failed to decode (saturating)
   bool truncated = false;       // a limit stopped the collection
+  // Built by `geometry` (or `build_index` after filling the lists by hand); without it, or once
+  // the lists have changed size, a query looks at every item. Rebuild after changing the lists.
+  std::shared_ptr<const Grid> grid;
 
   // One straight edge, with its ends and middle as snap points.
   void edge(Point a, Point b);
@@ -55,6 +62,8 @@ struct Geometry {
   void curve(Point p0, Point p1, Point p2, Point p3, int depth);
   // The snap points of a curve: its two ends and its middle.
   void target(Point start, Point end, Point middle);
+  // Files the current lists in a grid; the answers stay those of looking at every item.
+  void build_index();
 
   // The best snap point within the tolerance of the pointer, or none.
   std::expected<std::optional<Snap>, MeasureError> snap(Point pointer, SnapOptions options,
