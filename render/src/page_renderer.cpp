@@ -223,6 +223,9 @@ RenderOutcome render_page(Document& pages, RenderCache& cache, const Settings& s
   if (list) {
     folvex_platform::mupdf::RunControl control{settings.cancel, false};
     drawn = folvex_platform::mupdf::rasterise(*list, scale, x, y, width, height, pixels, control);
+    // An image too large to decode is left out while drawing: the page is incomplete.
+    if (control.truncated && settings.warnings)
+      settings.warnings->record(RenderWarning::ContentTruncated);
   }
   if (!drawn) std::fill(pixels.begin(), pixels.end(), 0xffffffffu);  // a page that failed shows blank
   return RenderSuccess{width, height, std::move(pixels), nullptr};

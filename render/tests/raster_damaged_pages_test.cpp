@@ -11,6 +11,7 @@
 #include "folvex/platform/mupdf_probe.h"
 #include "folvex/render/raster.h"
 #include "folvex/testing/testing.h"
+#include "jbig2_maker.h"
 #include "mutool_draw.h"
 
 namespace folvex_render::raster {
@@ -150,35 +151,9 @@ TEST(DamagedPagesTest, PageWhoseParentChainLoopsDrawsWithItsOwnResourcesAndAWarn
 // A JBIG2 stream whose page-information segment declares a page 2^31 pixels wide and of unknown
 // height, striped one row at a time, and a generic region as wide: a decoder takes minutes.
 std::string giant_jbig2() {
-  auto be32 = [](std::string& s, std::uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) s.push_back(static_cast<char>(v >> shift));
-  };
-  auto segment = [&](std::uint32_t number, std::uint8_t type, const std::string& data) {
-    std::string s;
-    be32(s, number);
-    s.push_back(static_cast<char>(type));
-    s.push_back(0);  // refers to no segment
-    s.push_back(1);  // page 1
-    be32(s, static_cast<std::uint32_t>(data.size()));
-    return s + data;
-  };
-  std::string info;
-  be32(info, 0x80000000u);
-  be32(info, 0xffffffffu);
-  be32(info, 0);
-  be32(info, 0);
-  info.push_back(0);
-  info += std::string("\x80\x01", 2);  // striped, one row per stripe
-  std::string region;
-  be32(region, 0x80000000u);
-  be32(region, 1);
-  be32(region, 0);
-  be32(region, 0);
-  region.push_back(0);
-  region.push_back(0);  // generic region: arithmetic coding, template 0
-  region += std::string("\x03\xff\xfd\xff\x02\xfe\xfe\xfe", 8);
-  region += std::string(64, '\0');
-  return segment(0, 48, info) + segment(1, 38, region);
+  using namespace folvex_render_tests;
+  return jbig2_segment(0, 48, jbig2_page_info(0x80000000u, 0xffffffffu, 0x8001)) +
+         jbig2_segment(1, 38, jbig2_generic_region(0x80000000u, 1));
 }
 
 TEST(DamagedPagesTest, ContentBehindImageOnlyFiltersIsRefusedWithAWarning) {

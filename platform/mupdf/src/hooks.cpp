@@ -2,7 +2,9 @@
 // look-up throws on a /Parent chain that loops, which loses the whole page; this one stops at
 // the first node met twice. Content streams behind filters meant for images (a JBIG2 or JPEG
 // decoder given page content) are refused: nothing in them can be content, and a decoder told
-// of a giant region would hold the thread far past any time limit, deaf to cancellation.
+// of a giant region would hold the thread far past any time limit, deaf to cancellation. For
+// the same reason a JBIG2 image, or the globals it shares, whose segments name a region far
+// larger than the image is refused before the decoder sees it.
 // MuPDF reports errors by longjmp: nothing here has a destructor.
 #include <mupdf/fitz.h>
 #include <mupdf/pdf.h>
@@ -10,12 +12,21 @@
 #include <cstring>
 
 #include "hooks.h"
+#include "jbig2_sizes.h"
 
 extern "C" {
 pdf_obj* __real_pdf_dict_get_inheritable(fz_context* ctx, pdf_obj* node, pdf_obj* key);
 fz_stream* __real_pdf_open_contents_stream(fz_context* ctx, pdf_document* doc, pdf_obj* obj);
 pdf_obj* __wrap_pdf_dict_get_inheritable(fz_context* ctx, pdf_obj* node, pdf_obj* key);
 fz_stream* __wrap_pdf_open_contents_stream(fz_context* ctx, pdf_document* doc, pdf_obj* obj);
+fz_pixmap* __real_fz_get_pixmap_from_image(fz_context* ctx, fz_image* image,
+                                           const fz_irect* subarea, fz_matrix* ctm, int* w,
+                                           int* h);
+fz_pixmap* __wrap_fz_get_pixmap_from_image(fz_context* ctx, fz_image* image,
+                                           const fz_irect* subarea, fz_matrix* ctm, int* w,
+                                           int* h);
+fz_jbig2_globals* __real_fz_load_jbig2_globals(fz_context* ctx, fz_buffer* buf);
+fz_jbig2_globals* __wrap_fz_load_jbig2_globals(fz_context* ctx, fz_buffer* buf);
 }
 
 namespace folvex_platform::mupdf::detail {
@@ -50,6 +61,22 @@ void note_refused() {
   if (t_report) t_report->refused_content = true;
 }
 
+// Whether a compressed image is JBIG2 whose segments name regions past its size or the budget.
+bool oversized_jbig2(fz_context* ctx, fz_image* image) {
+  fz_compressed_buffer* cb = fz_compressed_image_buffer(ctx, image);
+  if (!cb || cb->params.type != FZ_IMAGE_JBIG2 || !cb->buffer) return false;
+  // A stream with the file header is not what PDF holds; its decoder is left to judge it.
+  if (!cb->params.u.jbig2.embedded) return false;
+  unsigned char* data = nullptr;
+  const std::size_t size = fz_buffer_storage(ctx, cb->buffer, &data);
+  return jbig2_oversized(data, size, static_cast<std::uint64_t>(image->w > 0 ? image->w : 0),
+                         static_cast<std::uint64_t>(image->h > 0 ? image->h : 0));
+}
+
+void note_image_refused() {
+  if (t_report) t_report->image_refused = true;
+}
+
 }  // namespace
 
 HookReport* report_hooks_to(HookReport* report) {
@@ -58,10 +85,19 @@ HookReport* report_hooks_to(HookReport* report) {
   return old;
 }
 
+bool leave_out_image(fz_context* ctx, fz_image* image) {
+  if (!image || !oversized_jbig2(ctx, image)) return false;
+  note_image_refused();
+  return true;
+}
+
 }  // namespace folvex_platform::mupdf::detail
 
 using folvex_platform::mupdf::detail::max_chain;
+using folvex_platform::mupdf::detail::jbig2_oversized;
 using folvex_platform::mupdf::detail::note_refused;
+using folvex_platform::mupdf::detail::oversized_jbig2;
+using folvex_platform::mupdf::detail::note_image_refused;
 using folvex_platform::mupdf::detail::refused;
 using folvex_platform::mupdf::detail::t_report;
 
@@ -111,4 +147,35 @@ fz_stream* __wrap_pdf_open_contents_stream(fz_context* ctx, pdf_document* doc, p
     return fz_open_memory(ctx, reinterpret_cast<const unsigned char*>(""), 0);
   }
   return __real_pdf_open_contents_stream(ctx, doc, obj);
+}
+
+// Every decode of an image passes here. The drawing device is spared such images before it sees
+// them; this stops any other way to the decoder.
+fz_pixmap* __wrap_fz_get_pixmap_from_image(fz_context* ctx, fz_image* image,
+                                           const fz_irect* subarea, fz_matrix* ctm, int* w,
+                                           int* h) {
+  if (image && oversized_jbig2(ctx, image)) {
+    note_image_refused();
+    fz_throw(ctx, FZ_ERROR_GENERIC, "JBIG2 image declares regions too large to decode");
+  }
+  return __real_fz_get_pixmap_from_image(ctx, image, subarea, ctm, w, h);
+}
+
+// Globals are decoded when an image is loaded. Oversized ones are replaced by empty globals: the
+// image then decodes (quickly) without the dictionaries, and the page goes on.
+fz_jbig2_globals* __wrap_fz_load_jbig2_globals(fz_context* ctx, fz_buffer* buf) {
+  if (buf) {
+    unsigned char* data = nullptr;
+    const std::size_t size = fz_buffer_storage(ctx, buf, &data);
+    if (jbig2_oversized(data, size, 0, 0)) {
+      note_image_refused();
+      fz_buffer* empty = fz_new_buffer(ctx, 1);
+      fz_jbig2_globals* volatile globals = nullptr;
+      fz_try(ctx) globals = __real_fz_load_jbig2_globals(ctx, empty);
+      fz_always(ctx) fz_drop_buffer(ctx, empty);
+      fz_catch(ctx) fz_rethrow(ctx);
+      return globals;
+    }
+  }
+  return __real_fz_load_jbig2_globals(ctx, buf);
 }

@@ -81,7 +81,8 @@ fz_context* thread_ctx() {
 }
 
 // A device that forwards to another, counting operations: past the limit, or once the cancel
-// flag is set, it asks the interpreter through the cookie to stop.
+// flag is set, it asks the interpreter through the cookie to stop. An image refused as too large
+// to decode is left out and the drawing goes on.
 struct TickDevice {
   fz_device super;
   fz_device* target;
@@ -159,17 +160,27 @@ void t_fill_shade(fz_context* ctx, fz_device* dev, fz_shade* shd, fz_matrix ctm,
 void t_fill_image(fz_context* ctx, fz_device* dev, fz_image* img, fz_matrix ctm, float alpha,
                   fz_color_params cp) {
   tick(dev);
+  if (detail::leave_out_image(ctx, img)) return;
   fz_fill_image(ctx, target(dev), img, ctm, alpha, cp);
 }
 void t_fill_image_mask(fz_context* ctx, fz_device* dev, fz_image* img, fz_matrix ctm,
                        fz_colorspace* cs, const float* color, float alpha, fz_color_params cp) {
   tick(dev);
+  if (detail::leave_out_image(ctx, img)) return;
   fz_fill_image_mask(ctx, target(dev), img, ctm, cs, color, alpha, cp);
 }
 void t_clip_image_mask(fz_context* ctx, fz_device* dev, fz_image* img, fz_matrix ctm,
                        fz_rect sc) {
   tick(dev);
-  fz_clip_image_mask(ctx, target(dev), img, ctm, sc);
+  if (!detail::leave_out_image(ctx, img)) {
+    fz_clip_image_mask(ctx, target(dev), img, ctm, sc);
+    return;
+  }
+  // A mask that is left out shows nothing; a clip is still pushed so that its pop matches.
+  fz_path* empty = fz_new_path(ctx);
+  fz_try(ctx) fz_clip_path(ctx, target(dev), empty, 0, ctm, fz_empty_rect);
+  fz_always(ctx) fz_drop_path(ctx, empty);
+  fz_catch(ctx) fz_rethrow(ctx);
 }
 void t_pop_clip(fz_context* ctx, fz_device* dev) { fz_pop_clip(ctx, target(dev)); }
 void t_begin_mask(fz_context* ctx, fz_device* dev, fz_rect area, int lum, fz_colorspace* cs,
@@ -644,6 +655,7 @@ bool interpret_page(fz_context* ctx, fz_document* doc, int number, bool hide_com
   detail::report_hooks_to(outer);
   control->tree_loop = control->tree_loop || report.tree_loop;
   control->refused_content = control->refused_content || report.refused_content;
+  control->truncated = control->truncated || report.image_refused;
   if (!ok) {
     fz_drop_device(ctx, dev);
     return false;
@@ -668,6 +680,8 @@ bool draw_list(fz_context* ctx, fz_display_list* list, float scale, int x, int y
   fz_device* volatile tick = nullptr;
   fz_cookie cookie = {};
   volatile bool ok = false;
+  detail::HookReport report;
+  detail::HookReport* const outer = detail::report_hooks_to(&report);
   fz_try(ctx) {
     pix = fz_new_pixmap_with_data(ctx, fz_device_rgb(ctx), w, h, nullptr, 1, w * 4, samples);
     pix->x = x;
@@ -686,6 +700,8 @@ bool draw_list(fz_context* ctx, fz_display_list* list, float scale, int x, int y
     fz_drop_pixmap(ctx, pix);
   }
   fz_catch(ctx) ok = false;
+  detail::report_hooks_to(outer);
+  control->truncated = control->truncated || report.image_refused;
   return ok;
 }
 

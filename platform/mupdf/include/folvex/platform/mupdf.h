@@ -48,7 +48,8 @@ struct ParseOptions {
 // What a run of the interpreter reports back and how it is stopped.
 struct RunControl {
   const std::atomic<bool>* cancel = nullptr;  // set: the run stops as soon as it can
-  bool truncated = false;                     // the content limit stopped the run early
+  bool truncated = false;  // the content limit stopped the run early, or an image too large to
+                           // decode was left out
   bool tree_loop = false;        // the page's /Parent chain loops; inherited look-ups stopped
   bool refused_content = false;  // a content stream behind an image-only filter was skipped
 };

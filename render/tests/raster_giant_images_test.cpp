@@ -1,0 +1,169 @@
+// Images whose encoded data declares a size far beyond what they show: a JBIG2 region of billions
+// of pixels in a small image would hold the thread inside the decoder, which nothing can
+// interrupt, so it is refused before decoding; other decoders stop at their data's end. Each is
+// compared with mutool draw.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "folvex/render/raster.h"
+#include "folvex/render/render_pool.h"
+#include "folvex/testing/testing.h"
+#include "jbig2_maker.h"
+#include "mutool_draw.h"
+
+namespace folvex_render::raster {
+namespace {
+
+using namespace folvex_render_tests;
+
+std::string stream_object(std::string_view dict, std::string_view data) {
+  return fmt::format("<< {} /Length {} >>\nstream\n{}\nendstream", dict, data.size(), data);
+}
+
+const char* const drawn_content =
+    "q 100 0 0 100 50 50 cm /Im Do Q BT /F1 24 Tf 20 170 Td (After) Tj ET";
+const char* const without_image = "BT /F1 24 Tf 20 170 Td (After) Tj ET";
+
+// A 200 × 200 page showing image `image_dict`/`data` in its middle, then a word; `globals` (when
+// not empty) is object 7.
+std::string image_page(std::string_view image_dict, std::string_view data,
+                       std::string_view globals = "", std::string_view content = drawn_content) {
+  std::vector<std::pair<std::uint32_t, std::string>> objects = {
+      {1, "<< /Type /Catalog /Pages 2 0 R >>"},
+      {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+      {3,
+       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources << /Font << /F1 5 0 "
+       "R >> /XObject << /Im 6 0 R >> >> /Contents 4 0 R >>"},
+      {4, stream_object("", content)},
+      {5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"},
+      {6, stream_object(fmt::format("/Type /XObject /Subtype /Image {}", image_dict), data)}};
+  if (!globals.empty()) objects.push_back({7, stream_object("", globals)});
+  return folvex_testing::pdf_with_objects(objects);
+}
+
+// Well inside the pool's time limit, on a loaded machine and a sanitizer build.
+constexpr auto within = default_time_limit / 2;
+
+RenderedPage render(const std::string& pdf) {
+  PageRenderer renderer(bytes_of(pdf), {});
+  RenderRequest r;
+  r.scale = 1.0f;
+  return renderer.render(r);
+}
+
+// A 64 × 64 JBIG2 image, gray or a stencil mask, with or without globals (object 7).
+std::string jbig2_dict(bool mask, bool globals) {
+  return fmt::format("/Width 64 /Height 64 {} /BitsPerComponent 1 /Filter /JBIG2Decode {}",
+                     mask ? "/ImageMask true" : "/ColorSpace /DeviceGray",
+                     globals ? "/DecodeParms << /JBIG2Globals 7 0 R >>" : "");
+}
+
+TEST(GiantImagesTest, JbigRegionsFarLargerThanTheImageAreRefusedBeforeDecoding) {
+  ASSERT_TRUE(folvex_testing::require_tool("mutool"));
+  const std::string small_page = jbig2_segment(0, 48, jbig2_page_info(64, 64));
+  struct Case {
+    const char* name;
+    std::string data;
+    std::string globals;
+    bool refused;
+    bool mask = false;
+  };
+  const Case cases[] = {
+      // mutool spends about 40 s on this one.
+      {"a page and a generic region of 65536 × 65536",
+       jbig2_segment(0, 48, jbig2_page_info(65536, 65536)) +
+           jbig2_segment(1, 38, jbig2_generic_region(65536, 65536)),
+       "", true},
+      {"the same as a stencil mask",
+       jbig2_segment(0, 48, jbig2_page_info(65536, 65536)) +
+           jbig2_segment(1, 38, jbig2_generic_region(65536, 65536)),
+       "", true, true},
+      {"a generic region of 65536 × 65536 on a small page",
+       small_page + jbig2_segment(1, 38, jbig2_generic_region(65536, 65536)), "", true},
+      {"a striped page of unknown height with a region of 2^27 rows",
+       jbig2_segment(0, 48, jbig2_page_info(64, 0xffffffffu, 0x8040)) +
+           jbig2_segment(1, 38, jbig2_generic_region(64, 1u << 27)),
+       "", true},
+      {"a pattern collection past the pixel budget",
+       small_page + jbig2_segment(1, 16, jbig2_pattern_dictionary(255, 255, 30000)), "", true},
+      {"the same pattern collection in the globals", small_page,
+       jbig2_segment(1, 16, jbig2_pattern_dictionary(255, 255, 30000)), true},
+      {"a region the size of the image",
+       small_page + jbig2_segment(1, 38, jbig2_generic_region(64, 64)), "", false},
+      {"a stencil mask the size of the image",
+       small_page + jbig2_segment(1, 38, jbig2_generic_region(64, 64)), "", false, true},
+      {"a JBIG2 page a little larger than the image",
+       jbig2_segment(0, 48, jbig2_page_info(100, 100)) +
+           jbig2_segment(1, 38, jbig2_generic_region(100, 100)),
+       "", false},
+      {"small patterns in the globals", small_page,
+       jbig2_segment(1, 16, jbig2_pattern_dictionary(8, 8, 15)), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string dict = jbig2_dict(c.mask, !c.globals.empty());
+    const std::string pdf = image_page(dict, c.data, c.globals);
+    const auto start = std::chrono::steady_clock::now();
+    const RenderedPage out = render(pdf);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, within);
+    ASSERT_FALSE(out.error) << *out.error;
+    if (c.refused) {
+      // The page is drawn without the image, and says it is incomplete.
+      EXPECT_EQ(out.warnings, std::vector{RenderWarning::ContentTruncated});
+      const RgbImage ref = mutool_draw(image_page(dict, c.data, c.globals, without_image));
+      EXPECT_LE(differing_pixels(out, ref), out.pixels.size() / 1000);
+    } else {
+      EXPECT_TRUE(out.warnings.empty());
+      EXPECT_LE(differing_pixels(out, mutool_draw(pdf)), out.pixels.size() / 1000);
+    }
+  }
+}
+
+TEST(GiantImagesTest, OtherDecodersGivenHugeDeclaredSizesStopAtTheirDataAsMutoolDoes) {
+  ASSERT_TRUE(folvex_testing::require_tool("mutool"));
+  ASSERT_TRUE(folvex_testing::require_tool("convert"));
+  // A real 16 × 16 JPEG whose frame header is edited to claim 60000 × 60000.
+  auto jpeg = folvex_testing::run_tool({"convert", "-size", "16x16", "xc:gray", "jpg:-"});
+  ASSERT_EQ(jpeg.exit_code, 0);
+  std::string dct = jpeg.output;
+  const auto sof = dct.find("\xff\xc0");
+  ASSERT_NE(sof, std::string::npos);
+  dct.replace(sof + 5, 4, std::string("\xea\x60\xea\x60", 4));
+  struct Case {
+    const char* name;
+    std::string dict;
+    std::string data;
+  };
+  const Case cases[] = {
+      {"DCT",
+       "/Width 60000 /Height 60000 /ColorSpace /DeviceGray /BitsPerComponent 8 "
+       "/Filter /DCTDecode",
+       dct},
+      {"Flate",
+       "/Width 40000 /Height 40000 /ColorSpace /DeviceRGB /BitsPerComponent 8 "
+       "/Filter /FlateDecode",
+       std::string("\x78\x9c\x03\x00\x00\x00\x00\x01", 8)},
+      {"CCITT",
+       "/Width 60000 /Height 60000 /ImageMask true /Filter /CCITTFaxDecode "
+       "/DecodeParms << /K -1 /Columns 60000 /Rows 60000 >>",
+       std::string(64, '\0')},
+      {"uncompressed", "/Width 60000 /Height 60000 /ColorSpace /DeviceGray /BitsPerComponent 8",
+       std::string(64, '\x80')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string pdf = image_page(c.dict, c.data);
+    const auto start = std::chrono::steady_clock::now();
+    const RenderedPage out = render(pdf);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, within);
+    ASSERT_FALSE(out.error) << *out.error;
+    EXPECT_LE(differing_pixels(out, mutool_draw(pdf)), out.pixels.size() / 1000);
+  }
+}
+
+}  // namespace
+}  // namespace folvex_render::raster
