@@ -44,14 +44,6 @@ std::string_view requester_label(UrlRequester who) {
 
 }  // namespace
 
-void FolvexApp::execute(std::string_view id) {
-  if (executor) {
-    executor(*this, id);
-    return;
-  }
-  notify_fmt("`{command}` {when}", {{"command", id}, {"when", i18n::t("is not available yet")}});
-}
-
 void FolvexApp::run_command(std::string_view id) {
   const auto* spec = folvex_engine::commands::find(id);
   const auto* tool = catalogue_tool(id);

@@ -77,7 +77,7 @@ std::string base64(std::span<const std::uint8_t> bytes) {
 
 std::string timeout_text(std::string_view what) {
   return fmt::format(
-      "{} did not happen within {} s: the window is not being drawn (it may be hidden, minimized "
+      "{} did not happen within {}s: the window is not being drawn (it may be hidden, minimized "
       "or covered); bring it to the front and retry",
       what, static_cast<int>(reply_timeout_seconds));
 }
@@ -162,17 +162,19 @@ void automation(FolvexApp& app, Frame& frame) {
   while (side.channel) {
     auto request = side.channel->try_recv();
     if (!request) break;
-    control::Outcome outcome = side.channel->handle(app, *request);
+    control::Outcome outcome = side.channel->handle(app, frame, *request);
+    // Waits count from the moment the request was served, not from the frame's start.
+    const double served = side.clock ? side.clock() : control::monotonic_seconds();
     switch (outcome.kind) {
       case control::Outcome::Kind::Reply: send(request->reply, std::move(outcome.reply)); break;
       case control::Outcome::Kind::Screenshot: {
         const std::uint64_t number = side.screenshots++ & control::screenshot_number_mask;
         frame.send(w::ViewportCommand::screenshot(control::screenshot_marker | number));
-        kept.emplace_back(control::PendingScreenshot{number, now, outcome.region, request->reply});
+        kept.emplace_back(control::PendingScreenshot{number, served, outcome.region, request->reply});
         break;
       }
       case control::Outcome::Kind::WaitInput:
-        kept.emplace_back(control::PendingWait{passes + outcome.passes, now,
+        kept.emplace_back(control::PendingWait{side.channel->passes() + outcome.passes, served,
                                                std::move(outcome.reply), request->reply});
         break;
     }

@@ -31,7 +31,7 @@ class TestChannel final : public control::Channel {
   }
   std::uint64_t passes() const override { return *passes_; }
   void drop_injected() override { ++*dropped_; }
-  control::Outcome handle(folvex_ui::FolvexApp&, control::Request& request) override {
+  control::Outcome handle(folvex_ui::FolvexApp&, w::Frame&, control::Request& request) override {
     control::Outcome out;
     if (request.method == "screenshot") {
       out.kind = control::Outcome::Kind::Screenshot;

@@ -39,7 +39,7 @@ TEST(FrameControl, ScreenshotNotDrawnAnswersTheTimeoutAfterFiveSeconds) {
   h.pass();
   ASSERT_EQ(h.answers->replies.size(), 1u);
   EXPECT_EQ(h.answers->replies[0].error(),
-            "the screenshot did not happen within 5 s: the window is not being drawn (it may be "
+            "the screenshot did not happen within 5s: the window is not being drawn (it may be "
             "hidden, minimized or covered); bring it to the front and retry");
 }
 
@@ -110,7 +110,7 @@ TEST(FrameControl, ADeliveredScreenshotIsAPngOfTheRegionInStraightAlpha) {
   image->width = 4;
   image->height = 1;
   image->rgba = {1, 2, 3, 255, 128, 128, 128, 128, 0, 0, 0, 0, 9, 9, 9, 255};
-  for (std::uint64_t n : {0ull, 1ull}) {
+  for (std::uint64_t n : {1ull, 2ull}) {  // screenshot numbers start at 1
     w::InputEvent e;
     e.kind = w::InputEvent::Kind::Image;
     e.user_data = control::screenshot_marker | n;

@@ -120,18 +120,18 @@ TEST(Open, APasswordPromptAsksThenOpens) {
   EXPECT_TRUE(app.views.empty());
   EXPECT_EQ(app.password_prompt->name, "locked.pdf");
   EXPECT_FALSE(app.password_prompt->message);
-  app.password_prompt->command = "page.rotate_right";
+  app.password_prompt->command = "page.rotate_ccw";
   app.submit_password("wrong");
   ASSERT_TRUE(app.password_prompt);
   EXPECT_EQ(app.password_prompt->message, "Incorrect password. Try again.");
-  EXPECT_EQ(app.password_prompt->command, "page.rotate_right") << "the command moves along";
+  EXPECT_EQ(app.password_prompt->command, "page.rotate_ccw") << "the command moves along";
   std::vector<std::string> ran;
   app.executor = [&](FolvexApp&, std::string_view id) { ran.emplace_back(id); };
   app.submit_password("secret");
   EXPECT_FALSE(app.password_prompt);
   ASSERT_EQ(app.views.size(), 1u);
   EXPECT_EQ(app.recent.front().path, file.string());
-  EXPECT_EQ(ran, std::vector<std::string>{"page.rotate_right"});
+  EXPECT_EQ(ran, std::vector<std::string>{"page.rotate_ccw"});
 }
 
 TEST(Open, PasswordPromptsWaitInOrder) {

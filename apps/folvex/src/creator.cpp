@@ -6,6 +6,7 @@
 #include "folvex/app/logging.h"
 #include "folvex/platform/desktop_theme.h"
 #include "folvex/ui/app.h"
+#include "folvex/ui/control_channel.h"
 #include "folvex/ui/icons.h"
 #include "folvex/ui/portable.h"
 
@@ -116,10 +117,22 @@ window::Creator app_creator(Launch launch, CreatedFlag created, apple_events::Ap
     shell->set_event_source(
         events.connect([waker = context.waker()] { waker.request_redraw(); }));
     if (launch.control) {
-      std::string error =
-          control_failure(*launch.control, "the automation channel isn't available in this version");
-      logging::error(target, error);
-      return std::unexpected(error);
+      // The channel: the plug-in and the UI side first, then the listener, then the file that
+      // tells clients where it is.
+      auto attached = folvex_ui::control::attach(context);
+      auto served = folvex_ui::control::serve(std::move(attached.client));
+      std::expected<void, std::string> written =
+          served ? write_control_file(*launch.control,
+                                      control_file_text(::getpid(), served->port, served->token))
+                 : std::unexpected(served.error());
+      if (!written) {
+        std::string error = control_failure(*launch.control, written.error());
+        logging::error(target, error);
+        return std::unexpected(error);
+      }
+      app.control = std::move(attached.control);
+      logging::info(target, fmt::format("UI control channel on 127.0.0.1:{} (connection details in {})",
+                                        served->port, *launch.control));
     }
     // Crash recovery stays off until it lands.
     report_renderer(context.renderer());

@@ -287,13 +287,13 @@ TEST_F(ProgramWindow, CreatorFailureAfterTheCreatedFlagEndsWithoutASecondRun) {
   EXPECT_EQ(err.find("did not start"), std::string::npos) << err;
 }
 
-TEST_F(ProgramWindow, ControlFileRequestEndsStartUpWithStatus1) {
-  ProgramRun run({"--control", (home_.path / "c.json").string()}, env_, home_.path);
+TEST_F(ProgramWindow, ControlPathThatIsNotAFileNameEndsStartUpWithStatus1) {
+  const std::string path = (home_.path / "..").string();
+  ProgramRun run({"--control", path}, env_, home_.path);
   EXPECT_EQ(run.wait(), 1);
-  EXPECT_NE(run.err().find("ERROR [main] folvex: --control " + (home_.path / "c.json").string() +
-                           ": the automation channel isn't available in this version. Use a "
-                           "control file in a folder only you can write"),
+  EXPECT_NE(run.err().find("ERROR [main] folvex: --control " + path +
+                           ": not a file name. Use a control file in a folder only you can write, "
+                           "such as ~/.folvex-control.json"),
             std::string::npos)
       << run.err();
-  EXPECT_FALSE(fs::exists(home_.path / "c.json"));
 }

@@ -105,6 +105,16 @@ std::optional<InputEvent> Frame::take_access_request(WidgetId id) {
   return e;
 }
 
+std::optional<InputEvent> Frame::take_access_request(WidgetId id, AccessAction action) {
+  auto it = std::ranges::find_if(
+      state_.access, [&](const InputEvent &e) { return e.target == id && e.action == action; });
+  if (it == state_.access.end())
+    return std::nullopt;
+  InputEvent e = std::move(*it);
+  state_.access.erase(it);
+  return e;
+}
+
 void Frame::set_zoom(float zoom) {
   if (zoom > 0 && zoom < 100)
     state_.next_zoom = zoom;

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
 #include <cstdio>
 #include <exception>
 
@@ -374,6 +375,14 @@ void Loop::apply_commands(bool &close_now) {
     case ViewportCommand::Kind::OpenAddress:
       open_address(c.text);
       break;
+    case ViewportCommand::Kind::InnerSize: {
+      // Points to the window system's coordinates, which are pixels on X11.
+      const float scale = state_.input.pixels_per_point * state_.input.zoom;
+      glfwSetWindowSize(window_.get(), static_cast<int>(std::lround(c.size.x * scale)),
+                        static_cast<int>(std::lround(c.size.y * scale)));
+      state_.redraw = true;
+      break;
+    }
     }
   }
   if (state_.input.close_requested) {

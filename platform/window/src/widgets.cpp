@@ -45,6 +45,9 @@ WidgetNode &record_last_item(Frame &frame, Role role, std::string_view label) {
   node.states.focused = ImGui::IsItemFocused();
   node.states.active = ImGui::IsItemActive();
   node.states.disabled = (g.LastItemData.InFlags & ImGuiItemFlags_Disabled) != 0;
+  // A focus request moves the keyboard focus here; the toolkit applies it in the next frame.
+  if (!node.states.disabled && frame.take_access_request(node.id, AccessAction::Focus))
+    ImGui::SetKeyboardFocusHere(-1);
   return frame.tree().add(std::move(node));
 }
 

@@ -249,7 +249,12 @@ class FolvexApp {
   bool is_preparing() const;
   void set_theme_preference(ThemePreference preference);
   void run_command(std::string_view id);
-  void execute(std::string_view id);
+  // Runs a command by id under the internal-error guard: true when it ran (or an internal
+  // failure was caught and reported), false for an unknown id or a refusal (shown in the toast).
+  bool execute(std::string_view id);
+  bool execute_unguarded(std::string_view id);
+  // The English text that refuses the command now; none when it may run or is unknown.
+  std::optional<std::string> refusal(std::string_view id) const;
   void attachment_action(folvex_engine::DocId id, std::size_t index, bool open);
   void request_document_url(std::string_view address, UrlRequester requester);
   // Hands the address to the desktop's opener as one argument; refuses empty addresses,

@@ -17,6 +17,9 @@
 namespace folvex_ui {
 class FolvexApp;
 }
+namespace folvex_platform::window {
+class Frame;
+}
 
 namespace folvex_ui::control {
 
@@ -50,7 +53,8 @@ class Channel {
   virtual std::uint64_t passes() const = 0;
   // Empties the queue of injected input events.
   virtual void drop_injected() = 0;
-  virtual Outcome handle(FolvexApp& app, Request& request) = 0;
+  virtual Outcome handle(FolvexApp& app, folvex_platform::window::Frame& frame,
+                         Request& request) = 0;
 };
 
 struct PendingScreenshot {
@@ -76,7 +80,7 @@ inline constexpr std::uint64_t screenshot_number_mask = (1ull << 40) - 1;
 
 struct Control {
   std::unique_ptr<Channel> channel;
-  std::uint64_t screenshots = 0;
+  std::uint64_t screenshots = 1;  // the next screenshot's number
   std::vector<Pending> pending;
   // Seconds since the process first read the monotonic clock; tests replace it.
   std::function<double()> clock;
@@ -101,7 +105,7 @@ void to_straight_alpha(std::span<std::uint8_t> rgba);
 // Standard Base64 with padding.
 std::string base64(std::span<const std::uint8_t> bytes);
 
-// The timeout error: "{what} did not happen within 5 s: …".
+// The timeout error: "{what} did not happen within 5s: …".
 std::string timeout_text(std::string_view what);
 
 }  // namespace folvex_ui::control

@@ -37,11 +37,20 @@ struct FrameInput {
 
 // What a frame asks of its window; applied after the frame.
 struct ViewportCommand {
-  enum class Kind : std::uint8_t { Close, CancelClose, Title, Fullscreen, Screenshot, OpenAddress };
+  enum class Kind : std::uint8_t {
+    Close,
+    CancelClose,
+    Title,
+    Fullscreen,
+    Screenshot,
+    OpenAddress,
+    InnerSize,
+  };
   Kind kind;
   std::string text;
   bool on = false;
   std::uint64_t user_data = 0;
+  Vec2 size; // InnerSize, in points
 
   static ViewportCommand close() { return {Kind::Close, {}, false, 0}; }
   static ViewportCommand cancel_close() { return {Kind::CancelClose, {}, false, 0}; }
@@ -53,6 +62,7 @@ struct ViewportCommand {
   static ViewportCommand open_address(std::string a) {
     return {Kind::OpenAddress, std::move(a), false, 0};
   }
+  static ViewportCommand inner_size(Vec2 size) { return {Kind::InnerSize, {}, false, 0, size}; }
 };
 
 // A font face for the atlas: the file's bytes and its size in points; `merge` adds its glyphs
@@ -108,6 +118,8 @@ public:
   WidgetTree &tree();
   // An accessibility request to `id` applied this frame, taken once.
   std::optional<InputEvent> take_access_request(WidgetId id);
+  // The same for one action only.
+  std::optional<InputEvent> take_access_request(WidgetId id, AccessAction action);
 
   // Our zoom factor (content scale above the display's) and the wheel's points per line
   // (20, 40 or 80); both apply from the next frame.

@@ -1,0 +1,260 @@
+"""The automation channel of the real program, end to end under a private Xvfb: the control
+file, the handshake, the transport's bounds, commands, state, screenshots and refusals."""
+import json
+import os
+import re
+import socket
+import stat
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from folvex_control import Client, RpcError, Session, Xvfb, png_rgba, test_env  # noqa: E402
+
+PROGRAM = os.environ.get("FOLVEX_PROGRAM", "")
+UNKNOWN_METHOD = ("unknown method {} (ui.state, ui.inspect, ui.click, ui.focus, ui.resize, "
+                  "ui.quit, ui.move, ui.drag, ui.type, ui.key, ui.command, ui.commands, ui.set, "
+                  "ui.open, ui.screenshot)")
+AUTH_FIRST = "authenticate first: auth {token}"
+
+
+def setUpModule():
+    global XVFB
+    if not os.path.exists(PROGRAM):
+        raise RuntimeError(f"FOLVEX_PROGRAM does not name the program: {PROGRAM!r}")
+    XVFB = Xvfb()
+
+
+def tearDownModule():
+    XVFB.stop()
+
+
+def start():
+    return Session([PROGRAM, "--control", "{control}"], xvfb=XVFB)
+
+
+class ControlFile(unittest.TestCase):
+    def test_file_holds_pid_port_and_a_fresh_token_owner_only(self):
+        tokens = []
+        for _ in range(2):
+            with start() as s:
+                text = s.control_text.decode()
+                self.assertFalse(text.endswith("\n"))
+                self.assertRegex(text, r'^\{"pid":\d+,"port":\d+,"token":"[0-9a-f]{32}"\}$')
+                self.assertEqual(s.control["pid"], s.proc.pid)
+                mode = stat.S_IMODE(os.stat(s.control_file).st_mode)
+                self.assertEqual(mode, 0o600)
+                tokens.append(s.control["token"])
+        self.assertNotEqual(tokens[0], tokens[1])
+
+    def test_a_path_ending_in_dot_dot_stops_start_up(self):
+        home = tempfile.mkdtemp(prefix="folvex-control-")
+        path = os.path.join(home, "..")
+        run = subprocess.run([PROGRAM, "--control", path], env=test_env(home, XVFB.display),
+                             capture_output=True, timeout=120)
+        self.assertEqual(run.returncode, 1)
+        self.assertIn(f"--control {path}: not a file name. Use a control file in a folder only "
+                      "you can write, such as ~/.folvex-control.json", run.stderr.decode())
+
+
+
+class WithProgram(unittest.TestCase):
+    """One run of the program for the tests of a class."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.session = start().__enter__()
+        cls.c = cls.session.client
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.__exit__(None, None, None)
+
+
+class Handshake(WithProgram):
+    def test_refused_authentication_ends_the_connection(self):
+        token = self.session.control["token"]
+        wrong = ("0" if token[0] != "0" else "1") + token[1:]
+        cases = [
+            ({"id": 1, "method": "ui.state"}, "a request before auth"),
+            ({"id": 1, "method": "auth", "params": {"token": wrong}}, "a wrong token"),
+            ({"id": 1, "method": "auth", "params": {"token": token[:-1]}}, "a short token"),
+            ({"id": 1, "method": "auth", "params": {"token": 5}}, "a non-string token"),
+            ({"id": 1, "method": "auth", "params": [token]}, "params not an object"),
+        ]
+        for request, why in cases:
+            with self.subTest(why):
+                c = self.session.connect(authenticate=False)
+                answer = c.send_line(json.dumps(request))
+                self.assertEqual(answer, {"error": {"code": -32001, "message": AUTH_FIRST},
+                                          "id": 1, "jsonrpc": "2.0"})
+                self.assertEqual(c.read_raw(), b"")  # end of stream
+                c.close()
+
+    def test_lines_after_authentication(self):
+        c = self.session.connect(authenticate=False)
+        token = self.session.control["token"]
+        self.assertEqual(c.send_line(json.dumps({"id": 7, "method": "auth",
+                                                 "params": {"token": token}})).get("result"), "ok")
+        self.assertEqual(c.error("auth", {"token": token}), UNKNOWN_METHOD.format('"auth"'))
+        bad = c.send_line(b"{nope")
+        self.assertEqual(bad["error"]["code"], -32700)
+        self.assertTrue(bad["error"]["message"].startswith("parse error: "))
+        self.assertIsNone(bad["id"])
+        # Blank lines get nothing; the next answer is the next request's.
+        c.sock.sendall(b"\n   \n\r\n")
+        self.assertEqual(c.send_line(b"[1,2]"),
+                         {"error": {"code": -32000, "message": UNKNOWN_METHOD.format('""')},
+                          "id": None, "jsonrpc": "2.0"})
+        for id in ["text", {"a": [1]}, None, 3]:
+            with self.subTest(id=id):
+                answer = c.send_line(json.dumps({"id": id, "method": "ui.commands"}))
+                self.assertEqual(answer["id"], id)
+                self.assertEqual(answer["jsonrpc"], "2.0")
+        c.sock.sendall(b'{"id":1,"method":"ui.state"}\n')
+        raw = c.read_raw()
+        self.assertNotIn(b" ", raw.split(b'"result"')[0])
+        self.assertTrue(raw.startswith(b'{"id":1,"jsonrpc":"2.0","result":{"active":null,'))
+        c.sock.sendall(b'{"id":2,"method":"ui.state"}\xff\n')
+        self.assertEqual(c.read_raw(), b"")  # invalid UTF-8: closed without a response
+        c.close()
+
+    def test_bounds_of_lines_nesting_and_connections(self):
+        c = self.session.connect()
+        deep = c.send_line(b'{"id":' + b"[" * 30000 + b"]" * 30000 + b',"method":"ui.state"}')
+        self.assertEqual(deep["error"]["code"], -32700)
+        self.assertIsNone(deep["id"])
+        self.assertEqual(c.send_line(json.dumps({"id": [[[1]]], "method": "ui.commands"}))["id"],
+                         [[[1]]])
+        long_line = b'{"id":1,"method":"' + b"x" * (1 << 20) + b'"}'
+        self.assertEqual(c.send_line(long_line),
+                         {"error": {"code": -32700, "message":
+                                    "parse error: request line longer than 1048576 bytes"},
+                          "id": None, "jsonrpc": "2.0"})
+        self.assertEqual(c.read_raw(), b"")
+        c.close()
+        held = [self.session.connect(authenticate=False) for _ in range(15)]
+        time.sleep(0.3)
+        extra = Client(self.session.control["port"])
+        self.assertEqual(extra.read_response(),
+                         {"error": {"code": -32000, "message": "too many connections"},
+                          "id": None, "jsonrpc": "2.0"})
+        self.assertEqual(extra.read_raw(), b"")
+        extra.close()
+        for h in held:
+            h.close()
+        # A silent unauthenticated connection is closed after 10 s.
+        time.sleep(0.3)
+        idle = self.session.connect(authenticate=False)
+        started = time.monotonic()
+        self.assertEqual(idle.read_raw(), b"")
+        self.assertGreater(time.monotonic() - started, 9)
+        idle.close()
+
+    def test_only_the_loopback_address_listens(self):
+        port = self.session.control["port"]
+        others = set()
+        for info in socket.getaddrinfo(socket.gethostname(), None, socket.AF_INET):
+            if not info[4][0].startswith("127."):
+                others.add(info[4][0])
+        if not others:
+            self.skipTest("this machine has no address besides loopback")
+        for address in others:
+            with self.assertRaises(OSError):
+                socket.create_connection((address, port), timeout=5).close()
+
+
+class Methods(WithProgram):
+
+    def test_state_without_a_document(self):
+        state = self.c.call("ui.state")
+        self.assertIsNone(state["active"])
+        self.assertTrue(state["home"])
+        self.assertEqual(state["documents"], [])
+        self.assertEqual(state["combine"]["showing"], False)
+        self.assertIsNone(state["dialog"])
+        self.assertEqual(set(state["window"]), {"height", "pixels_per_point", "width"})
+        self.assertGreater(state["window"]["width"], 0)
+
+    def test_commands_and_their_refusals(self):
+        commands = self.c.call("ui.commands")["commands"]
+        self.assertEqual(len(commands), 187)
+        self.assertEqual(commands[-1]["id"], "ui.dock")
+        self.assertIn("params", commands[-1])
+        self.assertTrue(any(e["shortcut"] is None for e in commands))
+        save = next(e for e in commands if e["id"] == "file.save")
+        self.assertFalse(save["enabled"])
+        self.assertEqual(self.c.error("ui.command", {"id": "file.save"}),
+                         "file.save is disabled right now")
+        self.assertEqual(self.c.error("ui.command", {"id": "File.open"}),
+                         'unknown command "File.open" (see ui.commands)')
+        self.assertEqual(self.c.call("ui.command", {"id": "file.open"}), {"ran": "file.open"})
+        self.assertEqual(self.c.call("ui.command", {"id": "help.about"}), {"ran": "help.about"})
+        notice = self.c.call("ui.state")["notice"]
+        self.assertEqual(notice, "`help.about` isn't available in this version")
+        self.assertEqual(self.c.error("ui.commands ", None), UNKNOWN_METHOD.format('"ui.commands "'))
+        self.assertEqual(self.c.error("UI.state"), UNKNOWN_METHOD.format('"UI.state"'))
+
+    def test_open_refuses_a_path_with_a_nul(self):
+        self.assertEqual(self.c.error("ui.open", {"path": "/tmp/a\u0000b.pdf"}),
+                         "ui.open: path holds a NUL character")
+        self.assertEqual(self.c.call("ui.state")["documents"], [])
+        self.assertEqual(self.c.error("ui.open", {}), "ui.open: missing string parameter path")
+
+
+
+    def test_screenshot_decodes_to_its_size(self):
+        result, png = self.c.screenshot()
+        width, height, rows = png_rgba(png)
+        self.assertEqual((width, height), (result["width"], result["height"]))
+        self.assertEqual(result["pixels_per_point"], 1.0)
+        self.assertEqual(self.c.error("ui.screenshot", {"region": [100000, 0, 100010, 10]}),
+                         "the region is outside the window")
+
+class OpenedDocument(WithProgram):
+
+    def test_open_a_file_then_its_state(self):
+        folder = tempfile.mkdtemp(prefix="folvex-control-doc-")
+        pdf = os.path.join(folder, "two.pdf")
+        # Two blank pages made by qpdf from an empty file.
+        make = subprocess.run(["qpdf", "--empty", "--pages", self.blank_pdf(folder), "1,1", "--",
+                               pdf], capture_output=True)
+        self.assertEqual(make.returncode, 0, make.stderr)
+        opened = self.c.call("ui.open", {"path": pdf})
+        self.assertEqual(opened, {"open": pdf, "password_prompt": False})
+        state = self.c.call("ui.state")
+        self.assertFalse(state["home"])
+        self.assertEqual(len(state["documents"]), 1)
+        doc = state["documents"][0]
+        self.assertEqual((doc["name"], doc["pages"], doc["path"], doc["tab"]), ("two.pdf", 2, pdf, 0))
+        self.assertEqual(state["active"]["page"], 1)
+        missing = os.path.join(folder, "missing.pdf")
+        self.assertIn("missing.pdf", self.c.error("ui.open", {"path": missing}))
+
+    @staticmethod
+    def blank_pdf(folder):
+        path = os.path.join(folder, "blank.pdf")
+        with open(path, "wb") as f:
+            objects = [b"<< /Type /Catalog /Pages 2 0 R >>",
+                       b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                       b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>"]
+            out = b"%PDF-1.4\n"
+            offsets = []
+            for i, o in enumerate(objects, 1):
+                offsets.append(len(out))
+                out += b"%d 0 obj\n" % i + o + b"\nendobj\n"
+            xref = len(out)
+            out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
+            for off in offsets:
+                out += b"%010d 00000 n \n" % off
+            out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (
+                len(objects) + 1, xref)
+            f.write(out)
+        return path
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
