@@ -15,6 +15,7 @@
 #include "folvex/engine/links.h"
 #include "folvex/render/attachments.h"
 #include "folvex/ui/app.h"
+#include "folvex/ui/editing.h"
 
 extern char** environ;
 
@@ -111,11 +112,11 @@ void FolvexApp::attachment_action(folvex_engine::DocId id, std::size_t index, bo
   args.name = attachment_file_name(name);
   ask(pickers::request_for(pickers::Use::SaveAttachment, args), std::nullopt,
       ask_one([bytes = std::move(bytes)](FolvexApp& app, std::filesystem::path target) {
-        auto written = write_atomically(target, *bytes);
+        auto written = editing::write_atomically(target.string(), *bytes);
         if (written) {
           app.notify_fmt("Saved {name}", {{"name", pickers::display_text(target)}});
         } else {
-          app.notify_fmt("Couldn't save: {e}", {{"e", written.error()}});
+          app.notify_fmt("Couldn't save: {e}", {{"e", written.error().text}});
         }
       }));
 }

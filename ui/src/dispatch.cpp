@@ -73,6 +73,7 @@ std::string refusal_text(const FolvexApp& app, const commands::CommandSpec& spec
 
 // The actions built so far; the others say plainly that they are not there yet.
 bool run_action(FolvexApp& app, std::string_view id) {
+  if (app.run_document_command(id)) return true;
   if (id == "file.open") {
     app.open_dialog();
     return true;

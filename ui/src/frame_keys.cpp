@@ -151,7 +151,7 @@ void FolvexApp::shortcuts(w::Frame& frame) {
 namespace frame_steps {
 
 void keys(FolvexApp& app, Frame& frame) {
-  if (app.pending_close) {
+  if (app.close_prompt) {
     close_prompt_keys(app, frame);
     return;
   }

@@ -30,22 +30,20 @@ void desktop_events(FolvexApp& app, w::Frame& frame) {
 
 void close_request(FolvexApp& app, w::Frame& frame) {
   if (!frame.input().close_requested) return;
-  if (app.close_confirmed) {
+  if (app.quit_confirmed) {
     app.shutdown_recovery();
     return;
   }
-  for (std::size_t i = 0; i < app.views.size(); ++i) {
-    if (app.has_unsaved_work(i)) {
-      frame.send(w::ViewportCommand::cancel_close());
-      app.pending_close = PendingClose{PendingClose::Kind::Window, 0};
-      return;
-    }
+  if (app.any_unsaved_work()) {
+    frame.send(w::ViewportCommand::cancel_close());
+    app.close_prompt = ClosePrompt::quit();
+    return;
   }
   app.shutdown_recovery();
 }
 
 void view_activity(FolvexApp& app, w::Frame& frame) {
-  const bool blocked = app.link_prompt || app.password_prompt || app.pending_close || app.dialog ||
+  const bool blocked = app.link_prompt || app.password_prompt || app.close_prompt || app.dialog ||
                        app.update_window_open || app.palette_open || !frame.input().focused;
   const canvas::DocView* active = app.active();
   app.view_active.reset();
@@ -111,7 +109,7 @@ void FolvexApp::logic(w::Frame& frame) {
   if (const canvas::DocView* view = active()) handle_js(view->doc);
   frame_steps::automation(*this, frame);
   close_request(*this, frame);
-  if (recovery && frame.input().time - last_autosave >= autosave_seconds) {
+  if (recovery_store && frame.input().time - last_autosave >= autosave_seconds) {
     last_autosave = frame.input().time;
     autosave_now();
   }
@@ -120,11 +118,13 @@ void FolvexApp::logic(w::Frame& frame) {
   std::vector<PendingCommand> taken = std::exchange(pending_commands, {});
   frame_steps::keys(*this, frame);
   view_activity(*this, frame);
-  if (process_pending_edits() && !pending_close) {
+  if (process_pending_edits() && !close_prompt) {
     frame_steps::run_deferred(*this, std::move(taken));
   }
   // Export progress and the background jobs have no records until they land.
   file_results(*this);
+  // A quit finished by a save whose file was chosen in a dialog.
+  if (std::exchange(close_window_requested, false)) frame.send(w::ViewportCommand::close());
 }
 
 }  // namespace folvex_ui

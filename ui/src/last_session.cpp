@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "text_util.h"
+#include "utf8.h"
 
 namespace folvex_ui {
 
@@ -20,6 +21,7 @@ LastSession LastSession::from_json(const json::Value& value) {
       const auto* path = element.find("path");
       if (!path || !path->string() || path->string()->empty()) continue;
       std::uint64_t page = 0;
+      // Missing, negative, fractional or not a number: the first page.
       if (const auto* p = element.find("page"); p && p->unsigned_integer()) {
         page = *p->unsigned_integer();
       } else if (p && p->integer() && *p->integer() >= 0) {
@@ -44,9 +46,31 @@ json::Value LastSession::to_json() const {
 }
 
 std::string absolute(std::string_view path) {
-  std::error_code ec;
-  auto abs = std::filesystem::absolute(std::filesystem::path(path), ec);
-  return ec ? std::string(path) : abs.string();
+  if (path.empty()) return std::string(path);
+  std::string out;
+  if (path.front() != '/') {
+    std::error_code ec;
+    const auto here = std::filesystem::current_path(ec);
+    if (ec) return std::string(path);
+    out = here.string();
+  }
+  // Lexically: "." and repeated separators go; ".." and a trailing separator stay; links are
+  // not followed and the file need not exist.
+  std::size_t at = 0;
+  while (at <= path.size()) {
+    const auto slash = path.find('/', at);
+    const auto end = slash == std::string_view::npos ? path.size() : slash;
+    const auto part = path.substr(at, end - at);
+    if (!part.empty() && part != ".") {
+      if (out.empty() || out.back() != '/') out.push_back('/');
+      out.append(part);
+    }
+    if (slash == std::string_view::npos) break;
+    at = slash + 1;
+  }
+  if (out.empty()) out = "/";
+  if (path.back() == '/' && out.back() != '/') out.push_back('/');
+  return utf8::lossy(out);
 }
 
 }  // namespace last_session

@@ -36,24 +36,29 @@ std::string display_name(const std::filesystem::path& path) {
 
 std::expected<folvex_cos::bytes::SharedBuffer, std::string> read_document_file(
     const std::filesystem::path& path) {
+  return read_regular_file(path, max_open_file_bytes, true);
+}
+
+std::expected<folvex_cos::bytes::SharedBuffer, std::string> read_regular_file(
+    const std::filesystem::path& path, std::uint64_t limit, bool follow_links) {
   // Opening without blocking and looking before reading: a FIFO would wait forever for a
   // writer, and a device such as /dev/zero never ends.
-  Fd file{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+  Fd file{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (follow_links ? 0 : O_NOFOLLOW))};
   if (file.fd < 0) return std::unexpected(std::string(std::strerror(errno)));
   struct stat info {};
   if (::fstat(file.fd, &info) != 0) return std::unexpected(std::string(std::strerror(errno)));
   if (!S_ISREG(info.st_mode)) return std::unexpected(std::string("not a regular file"));
-  const auto too_large = [] {
-    return std::unexpected(fmt::format("the file is larger than {} bytes", max_open_file_bytes));
+  const auto too_large = [limit] {
+    return std::unexpected(fmt::format("the file is larger than {} bytes", limit));
   };
-  if (static_cast<std::uint64_t>(info.st_size) > max_open_file_bytes) return too_large();
+  if (static_cast<std::uint64_t>(info.st_size) > limit) return too_large();
   folvex_cos::bytes::Buffer bytes(static_cast<std::size_t>(info.st_size));
   std::size_t got = 0;
   while (true) {
     if (got == bytes.size()) {
       // The file may have grown since it was measured: read on, within the cap.
-      if (bytes.size() >= max_open_file_bytes + 1) return too_large();
-      bytes.resize(std::min<std::uint64_t>(max_open_file_bytes + 1,
+      if (bytes.size() >= limit + 1) return too_large();
+      bytes.resize(std::min<std::uint64_t>(limit + 1,
                                            std::max<std::size_t>(bytes.size() * 2, 4096)));
     }
     const auto n = ::read(file.fd, bytes.data() + got, bytes.size() - got);
@@ -64,7 +69,7 @@ std::expected<folvex_cos::bytes::SharedBuffer, std::string> read_document_file(
     if (n == 0) break;
     got += static_cast<std::size_t>(n);
   }
-  if (got > max_open_file_bytes) return too_large();
+  if (got > limit) return too_large();
   bytes.resize(got);
   return std::make_shared<const folvex_cos::bytes::Buffer>(std::move(bytes));
 }
@@ -163,7 +168,7 @@ void FolvexApp::submit_password(std::optional<std::string> password) {
   PasswordPrompt prompt = std::move(*password_prompt);
   password_prompt.reset();
   if (!password) {
-    if (prompt.recovery) recovered.push_back(std::move(*prompt.recovery));
+    // A recovered copy whose password was not given stays in the folder for the next start.
     show_next_prompt();
     return;
   }
@@ -175,8 +180,9 @@ void FolvexApp::submit_password(std::optional<std::string> password) {
     // Wrong again: the new prompt for the same file keeps what the old one carried.
     password_prompt->recovery = std::move(prompt.recovery);
     password_prompt->command = std::move(prompt.command);
-  } else if (prompt.command && active()) {
-    execute(*prompt.command);
+  } else {
+    if (prompt.recovery && views.size() > views_before) finish_recovery(*prompt.recovery);
+    if (prompt.command && active()) execute(*prompt.command);
   }
   show_next_prompt();
 }
@@ -200,6 +206,8 @@ void FolvexApp::close_tab(std::size_t index) {
   if (index >= views.size()) return;
   const auto id = views[index].doc;
   views.erase(views.begin() + static_cast<std::ptrdiff_t>(index));
+  queued_edits.erase(id.value);
+  forget_recovery(id);
   std::erase_if(session.documents, [&](const folvex_engine::Document& d) { return d.id == id; });
   if (views.empty()) {
     active_view.reset();
@@ -215,14 +223,38 @@ void FolvexApp::close_tab(std::size_t index) {
 void FolvexApp::reopen_last_files(const std::vector<std::filesystem::path>& given) {
   const auto remembered = std::exchange(session_to_reopen, last_session::LastSession{});
   if (!reopen_last_session) return;
+  // Files given on the command line and files whose recovery copy is offered open from there.
   std::vector<std::string> skip;
   for (const auto& path : given) skip.push_back(last_session::absolute(path.string()));
+  for (const auto& meta : recovered)
+    if (meta.path) skip.push_back(last_session::absolute(*meta.path));
+  auto aside = std::exchange(password_prompt, std::nullopt);
+  const auto waiting_before = waiting_prompts.size();
+  std::optional<std::size_t> active_tab;
   for (const auto& [path, page] : remembered.files) {
-    if (std::find(skip.begin(), skip.end(), last_session::absolute(path)) != skip.end()) continue;
+    if (std::find(skip.begin(), skip.end(), path) != skip.end()) continue;
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    const bool shown = std::any_of(views.begin(), views.end(), [&](const canvas::DocView& v) {
+      const auto* record = session.find(v.doc);
+      return record && record->path && last_session::absolute(*record->path) == path;
+    });
+    if (shown) continue;
     const auto before = views.size();
+    const bool prompt_before = password_prompt.has_value();
     open_path(path);
-    if (views.size() > before) views.back().go_to_page(static_cast<std::size_t>(page));
+    if (views.size() > before) {
+      views.back().go_to_page(static_cast<std::size_t>(page));
+      if (remembered.active == path) active_tab = views.size() - 1;
+    } else if (password_prompt && !prompt_before) {
+      // Only the first protected file asks; later ones are not reopened.
+      if (aside) password_prompt.reset();
+      else aside = std::exchange(password_prompt, std::nullopt);
+    }
+    while (waiting_prompts.size() > waiting_before) waiting_prompts.pop_back();
   }
+  if (aside) password_prompt = std::move(aside);
+  if (active_tab) active_view = active_tab;
 }
 
 last_session::LastSession FolvexApp::open_session() const {

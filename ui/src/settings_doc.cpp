@@ -38,8 +38,8 @@ std::string FolvexApp::persist() const {
   doc["reopen_last_session"] = reopen_last_session;
   if (!reopen_last_session) {
     doc["last_session"] = nullptr;
-  } else if (close_confirmed && quit_session) {
-    doc["last_session"] = quit_session->to_json();
+  } else if (quit_confirmed && pending_last_session) {
+    doc["last_session"] = pending_last_session->to_json();
   } else {
     doc["last_session"] = open_session().to_json();
   }

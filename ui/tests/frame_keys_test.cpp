@@ -158,23 +158,23 @@ TEST(FrameKeys, CloseWithNoDocumentTabClosesTheWindowInsteadOfRunningClose) {
 TEST(FrameKeys, SavePromptTakesOnlyItsKeys) {
   FrameHarness h;
   h.start();
-  h.app.pending_close = folvex_ui::PendingClose{};
+  h.app.close_prompt = folvex_ui::ClosePrompt::quit();
   type(h, w::Key::S, ctrl());
   settle(h);
   EXPECT_TRUE(h.executed.empty());
-  ASSERT_TRUE(h.app.pending_close);
+  ASSERT_TRUE(h.app.close_prompt);
   type(h, w::Key::Escape);
   settle(h);
-  EXPECT_FALSE(h.app.pending_close);  // Cancel
-  EXPECT_FALSE(h.app.close_confirmed);
-  h.app.pending_close = folvex_ui::PendingClose{};
+  EXPECT_FALSE(h.app.close_prompt);  // Cancel
+  EXPECT_FALSE(h.app.quit_confirmed);
+  h.app.close_prompt = folvex_ui::ClosePrompt::quit();
   w::Modifiers alt;
   alt.alt = true;
   alt.option = true;
   type(h, w::Key::N, alt);
   settle(h);
-  EXPECT_FALSE(h.app.pending_close);  // Don't Save: nothing unsaved is left, the window closes
-  EXPECT_TRUE(h.app.close_confirmed);
+  EXPECT_FALSE(h.app.close_prompt);  // Don't Save: nothing unsaved is left, the window closes
+  EXPECT_TRUE(h.app.quit_confirmed);
 }
 
 TEST(FrameKeys, NoKeysWhileADialogShows) {

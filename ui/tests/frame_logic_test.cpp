@@ -78,7 +78,7 @@ TEST(FrameLogic, InterfaceZoom) {
 
 TEST(FrameLogic, FirstAutosaveOnceTheInputClockPassesSixtySeconds) {
   FrameHarness h;
-  h.app.recovery = std::filesystem::path("/nonexistent-recovery");
+  h.app.recovery_store.emplace("/nonexistent-recovery");
   h.start();
   h.gui.set_time(59.9);
   h.frame();

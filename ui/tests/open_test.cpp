@@ -150,10 +150,10 @@ TEST(Open, PasswordPromptsWaitInOrder) {
   ASSERT_TRUE(app.password_prompt);
   EXPECT_EQ(app.password_prompt->name, "one.pdf");
   EXPECT_TRUE(app.password_prompt->recovery);
-  // Cancelling keeps the recovery offer and shows the next file's prompt.
+  // Cancelling leaves the copy for the next start (not this run's list) and shows the next
+  // file's prompt.
   app.submit_password(std::nullopt);
-  ASSERT_EQ(app.recovered.size(), 1u);
-  EXPECT_EQ(app.recovered[0].key, "k1");
+  EXPECT_TRUE(app.recovered.empty());
   ASSERT_TRUE(app.password_prompt);
   EXPECT_EQ(app.password_prompt->name, "two.pdf");
   EXPECT_FALSE(app.password_prompt->message);

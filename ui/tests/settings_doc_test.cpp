@@ -85,8 +85,8 @@ TEST(SettingsDoc, WrittenFormsOfZoomsAndIds) {
             fmt::format(R"({{"active":"{0}","files":[{{"page":0,"path":"{0}"}}]}})",
                         corpus_file("minimal-1.pdf").string()));
   // The set captured when the quit began wins once the quit is confirmed.
-  app.quit_session = folvex_ui::last_session::LastSession{{{"/a.pdf", 3}, {"/b.pdf", 0}}, "/b.pdf"};
-  app.close_confirmed = true;
+  app.pending_last_session = folvex_ui::last_session::LastSession{{{"/a.pdf", 3}, {"/b.pdf", 0}}, "/b.pdf"};
+  app.quit_confirmed = true;
   EXPECT_EQ(json::write(*parse(app.persist()).find("last_session")),
             R"({"active":"/b.pdf","files":[{"page":3,"path":"/a.pdf"},{"page":0,"path":"/b.pdf"}]})");
 }

@@ -134,7 +134,10 @@ window::Creator app_creator(Launch launch, CreatedFlag created, apple_events::Ap
       logging::info(target, fmt::format("UI control channel on 127.0.0.1:{} (connection details in {})",
                                         served->port, *launch.control));
     }
-    // Crash recovery stays off until it lands.
+    // Crash recovery: copies left by a crash are offered before the last session reopens, so
+    // that a file with a copy opens from it and not a second time.
+    if (auto folder = folvex_ui::recovery::RecoveryStore::default_dir())
+      app.enable_recovery(*folder);
     report_renderer(context.renderer());
     const folvex_ui::portable::State &portable = folvex_ui::portable::current();
     if (portable.unwritable)

@@ -30,6 +30,7 @@
 #include "folvex/ui/i18n.h"
 #include "folvex/ui/last_session.h"
 #include "folvex/ui/pickers.h"
+#include "folvex/ui/recovery.h"
 #include "folvex/ui/updates.h"
 
 namespace folvex_platform::window {
@@ -79,13 +80,17 @@ class FolvexApp {
   std::optional<PasswordPrompt> password_prompt;
   std::deque<PasswordPrompt> waiting_prompts;  // further files asking for a password, in order
   std::optional<std::pair<std::string, UrlRequester>> link_prompt;
-  bool close_confirmed = false;
-  std::optional<last_session::LastSession> quit_session;  // captured when the quit began
+  // The save-before-close prompt, while it is open.
+  std::optional<ClosePrompt> close_prompt;
+  bool quit_confirmed = false;  // the next close request of the window goes ahead
+  // The open tabs when a quit's prompt was first answered, stored as the last session.
+  std::optional<last_session::LastSession> pending_last_session;
   bool palette_open = false;
   std::string palette_query;
   std::optional<Toast> toast;
   bool full_screen = false;
   bool unified_titlebar = false;
+  // Copies found at start and not yet recovered or discarded, newest first.
   std::vector<recovery::RecoveryMeta> recovered;
   pickers::Pickers pickers;  // the file dialog in progress and the finished ones
 
@@ -126,10 +131,13 @@ class FolvexApp {
   ShellEventSource event_source;  // the desktop's open-documents and quit events
   // The desktop-theme watcher's change since the last call: dark, light, or none.
   std::function<std::optional<bool>()> desktop_theme_change;
-  std::optional<PendingClose> pending_close;
   std::shared_ptr<FinishedFiles> finished = std::make_shared<FinishedFiles>();
-  std::optional<std::filesystem::path> recovery;  // crash recovery's folder; none: off
-  std::uint64_t autosaves = 0;
+  std::optional<recovery::RecoveryStore> recovery_store;  // none: crash recovery is off
+  std::map<std::uint64_t, std::string> recovery_keys;   // document number -> its copy's key
+  std::uint64_t autosaves = 0;                          // autosave passes run
+  // The edit the page canvas queued in each view (by document number) and the page whose
+  // newest comment becomes selected once it is applied; only the newest edit is kept.
+  std::map<std::uint64_t, QueuedEdit> queued_edits;
   // What the frame handed to operations not built yet ("add_folder_to_combine /x", …), for the
   // tests to see until those operations land.
   std::vector<std::string> handed_over;
@@ -166,14 +174,52 @@ class FolvexApp {
   // Keys of the frame: the command table's shortcuts, then the active view's own keys.
   void registry_shortcuts(folvex_platform::window::Frame& frame);
   void shortcuts(folvex_platform::window::Frame& frame);
-  void resolve_close(folvex_platform::window::Frame& frame, CloseAnswer answer);
   // The neighbours' operations the frame calls; see DEVELOPERS.md for what each does until its
   // own work lands.
-  bool has_unsaved_work(std::size_t view) const;
   bool process_pending_edits();
-  void autosave_now();
-  void shutdown_recovery();
+
+  // --- Edits, undo and redo (the one road of an interface change to the engine) ---------------
+  // Applies the view's queued edit; false only when the engine refused it.
+  bool apply_queued_edit(std::size_t view);
+  // Applies the edit to the active document, refreshes the view and moves the selection;
+  // "{label} failed: {e}" when refused.
   bool apply_edit(folvex_engine::Edit edit);
+  void undo();
+  void redo();
+  void history_step(bool undo);
+  // Turns pending typing in the view of the document into edits; false: the caller stops.
+  bool commit_typing_in(folvex_engine::DocId id);
+  bool commit_form_typing();
+  // Whether closing the tab would lose anything.
+  bool has_unsaved_work(std::size_t view) const;
+  bool any_unsaved_work() const;
+
+  // --- Saving, closing, reverting ------------------------------------------------------------------
+  // "file.save" and "file.save_as"; true only when the document was saved at once.
+  bool save_view(std::size_t view, bool save_as);
+  bool save_doc_to(folvex_engine::DocId id, const std::string& path);
+  // The save dialog for a document; `then` runs only after a successful save.
+  void save_then(folvex_engine::DocId id, std::function<void(FolvexApp&)> then);
+  void request_close_tab(std::size_t view);
+  void close_all();
+  // The save prompt's answer (buttons or keys).
+  void resolve_close(folvex_platform::window::Frame& frame, CloseAnswer answer);
+  void revert_active();
+  // The commands of this work when no command dispatch is installed; false for other ids.
+  bool run_document_command(std::string_view id);
+  // The window's close command, sent at the next frame (resolve_close may run outside one).
+  bool close_window_requested = false;
+
+  // --- Crash recovery ------------------------------------------------------------------------------
+  void enable_recovery(std::filesystem::path folder);
+  void autosave_now();
+  void recover(const std::vector<std::string>& keys);
+  void finish_recovery(const recovery::RecoveryMeta& meta);
+  void discard_recovered(const std::vector<std::string>& keys);
+  void forget_recovery(folvex_engine::DocId id);
+  void shutdown_recovery();
+  // Seconds since 1970 for recovery keys and descriptions (a seam for the tests).
+  std::function<std::uint64_t()> wall_clock;
   void use_files(std::uint8_t purpose,
                  std::vector<std::pair<std::string, folvex_cos::bytes::SharedBuffer>> files);
   void use_paths(std::uint8_t purpose, std::vector<std::filesystem::path> paths);
@@ -288,12 +334,12 @@ std::string display_name(const std::filesystem::path& path);
 // max_open_file_bytes, or the reason ("not a regular file", the system's text, …).
 std::expected<folvex_cos::bytes::SharedBuffer, std::string> read_document_file(
     const std::filesystem::path& path);
+// The same for any limit; without following a link in the last component when asked.
+std::expected<folvex_cos::bytes::SharedBuffer, std::string> read_regular_file(
+    const std::filesystem::path& path, std::uint64_t limit, bool follow_links);
 // A file name to propose for an embedded file: the last component of the document's name,
 // control characters removed, "attachment" when nothing is left.
 std::string attachment_file_name(std::string_view name);
-// Writes through a temporary file beside the target and renames it over the target.
-std::expected<void, std::string> write_atomically(const std::filesystem::path& path,
-                                                  std::span<const std::uint8_t> bytes);
 // When the stored settings text cannot be read, keeps it beside the store as
 // settings-unreadable-<UTC time>.json (owner-only) and returns the warning to log; none when
 // the text reads.

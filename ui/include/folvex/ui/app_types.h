@@ -75,10 +75,15 @@ struct PageTool {
 };
 
 namespace recovery {
-// One recovery copy waiting to be restored, as far as the shell carries it along.
+// The description of one recovery copy: its key (the base name of "{key}.pdf" and
+// "{key}.json"), the document's display name, the file it came from, when it was written
+// (seconds since 1970) and whether the copy is password-protected.
 struct RecoveryMeta {
   std::string key;
   std::string name;
+  std::optional<std::string> path;
+  std::uint64_t saved_at = 0;
+  bool encrypted = false;
   bool operator==(const RecoveryMeta&) const = default;
 };
 }  // namespace recovery

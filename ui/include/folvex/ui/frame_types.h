@@ -15,6 +15,7 @@
 
 #include "folvex/cos/bytes.h"
 #include "folvex/engine/document.h"
+#include "folvex/engine/edit.h"
 
 namespace folvex_ui {
 
@@ -74,12 +75,21 @@ struct FinishedFiles {
   std::vector<FileRequest> reads;
 };
 
-// The close waiting for the save prompt's answer: of the window, or of one tab.
-struct PendingClose {
-  enum class Kind : std::uint8_t { Window, Tab };
-  Kind kind = Kind::Window;
-  std::size_t tab = 0;
-  bool operator==(const PendingClose&) const = default;
+// What the save-before-close prompt is asked for: one tab (by its document), quitting, or
+// closing every tab.
+struct ClosePrompt {
+  enum class Kind : std::uint8_t { Tab, Quit, CloseAll };
+  Kind kind = Kind::Quit;
+  folvex_engine::DocId document;  // for Tab
+  static ClosePrompt tab(folvex_engine::DocId id) { return {Kind::Tab, id}; }
+  static ClosePrompt quit() { return {Kind::Quit, {}}; }
+  static ClosePrompt close_all() { return {Kind::CloseAll, {}}; }
+};
+
+// An edit waiting in a view, with the page whose newest comment is selected after it.
+struct QueuedEdit {
+  folvex_engine::Edit edit;
+  std::optional<std::size_t> select_after;
 };
 
 // The answers of the save prompt.

@@ -20,8 +20,13 @@ struct State {
   std::optional<Unwritable> unwritable;
 };
 
-// Resolves portable mode for an executable in `exe_folder` (test seam of `current`).
-State resolve(const std::filesystem::path& exe_folder);
+// "portable.txt", else "Folvex.portable", in the folder, when it is a regular file (or a link
+// to one).
+std::optional<std::filesystem::path> find_marker(const std::filesystem::path& folder);
+
+// Resolves portable mode for an executable in `exe_folder` (test seam of `current`); off with
+// no folder or no marker, off with the reason when the data folder can't be written.
+State resolve(const std::optional<std::filesystem::path>& exe_folder);
 
 // The process-wide state, resolved once from the folder of /proc/self/exe.
 const State& current();

@@ -1,0 +1,204 @@
+// The one road of an interface change to the engine: queued and direct edits with their
+// refresh and selection, undo and redo of the active document, committing typing, and what
+// counts as unsaved work in a tab.
+#include <algorithm>
+#include <set>
+#include <variant>
+
+#include "folvex/annot/request.h"
+#include "folvex/ui/app.h"
+#include "folvex/ui/i18n.h"
+
+namespace folvex_ui {
+
+namespace ed = folvex_engine::edits;
+
+namespace {
+
+// Edits confined to one comment on one page: only that page is drawn again.
+bool one_comment_edit(const folvex_engine::Edit& edit) {
+  return std::holds_alternative<ed::AddComment>(edit.value) ||
+         std::holds_alternative<ed::DeleteComment>(edit.value) ||
+         std::holds_alternative<ed::EditComment>(edit.value) ||
+         std::holds_alternative<ed::ReplyToComment>(edit.value) ||
+         std::holds_alternative<ed::SetCommentStatus>(edit.value) ||
+         std::holds_alternative<ed::MoveComment>(edit.value) ||
+         std::holds_alternative<ed::ResizeComment>(edit.value) ||
+         std::holds_alternative<ed::SetCommentInfo>(edit.value);
+}
+
+// The page of an edit confined to one comment.
+std::optional<std::size_t> comment_page(const folvex_engine::Edit& edit) {
+  return std::visit(
+      [](const auto& e) -> std::optional<std::size_t> {
+        using T = std::decay_t<decltype(e)>;
+        if constexpr (std::is_same_v<T, ed::AddComment>) {
+          return static_cast<std::size_t>(e.request.page);
+        } else if constexpr (requires { e.page; }) {
+          if constexpr (std::is_integral_v<std::decay_t<decltype(e.page)>>)
+            return static_cast<std::size_t>(e.page);
+        }
+        return std::nullopt;
+      },
+      edit.value);
+}
+
+// The newest comment of the page that is not a reply: (page, index), or none.
+std::optional<std::pair<std::size_t, std::size_t>> newest_on_page(
+    const folvex_render::inspect::DocInfo& info, std::size_t page) {
+  std::optional<std::pair<std::size_t, std::size_t>> best;
+  for (const auto& a : info.annotations) {
+    if (a.page != page || a.in_reply_to) continue;
+    if (!best || a.index > best->second) best = {page, static_cast<std::size_t>(a.index)};
+  }
+  return best;
+}
+
+// The group move's errors in the words users understand.
+std::string move_objects_message(const std::string& error) {
+  if (error == "text used as a clipping path cannot be moved in a group")
+    return std::string(i18n::t("Text used as a clipping path cannot be moved with this selection."));
+  if (error == "vertical text cannot be moved in a group")
+    return std::string(i18n::t("Vertical text cannot be moved with this selection."));
+  return std::string(
+      i18n::t("These objects could not be moved. Select them again and try a smaller move."));
+}
+
+}  // namespace
+
+bool FolvexApp::apply_queued_edit(std::size_t index) {
+  if (index >= views.size()) return true;
+  const auto found = queued_edits.find(views[index].doc.value);
+  if (found == queued_edits.end()) return true;
+  QueuedEdit queued = std::move(found->second);
+  queued_edits.erase(found);
+  // Queued edits belong to their view: the view is made active for the edit's own refresh.
+  const auto before = active_view;
+  active_view = index;
+  const auto id = views[index].doc;
+  const bool applied = apply_edit(std::move(queued.edit));
+  if (before && *before < views.size() && !applied) active_view = before;
+  if (!applied) return false;
+  if (queued.select_after) {
+    const auto pos = std::find_if(views.begin(), views.end(),
+                                  [&](const canvas::DocView& v) { return v.doc == id; });
+    const auto* record = session.find(id);
+    if (pos != views.end() && record) {
+      pos->selected_comment = newest_on_page(record->info, *queued.select_after);
+      page_tool = PageTool::plain(PageTool::Kind::Select);
+    }
+  }
+  return true;
+}
+
+bool FolvexApp::apply_edit(folvex_engine::Edit edit) {
+  canvas::DocView* view = active();
+  if (!view) return false;
+  const auto id = view->doc;
+  const std::string label = edit.label();
+  if (auto applied = session.apply(id, edit.clone()); !applied) {
+    std::string e = applied.error().message();
+    if (std::holds_alternative<ed::MoveObjects>(edit.value)) e = move_objects_message(e);
+    notify_fmt("{label} failed: {e}", {{"label", i18n::action_label(label)}, {"e", e}});
+    return false;
+  }
+  const auto* record = session.find(id);
+  if (!record) return true;
+  view = active();
+  if (!view || view->doc != id) return true;
+  const auto page = comment_page(edit);
+  if (one_comment_edit(edit) && page) {
+    view->page_changed(*page);
+  } else {
+    view->document_changed(record->info);
+  }
+  const std::size_t count = record->info.pages.size();
+  if (std::holds_alternative<ed::DeletePages>(edit.value)) {
+    view->select_pages({});
+  } else if (const auto* move = std::get_if<ed::MovePages>(&edit.value)) {
+    const std::set<std::uint64_t> distinct(move->pages.begin(), move->pages.end());
+    const std::size_t n = std::min(distinct.size(), count);
+    const std::size_t first =
+        std::min<std::size_t>(static_cast<std::size_t>(move->target), count - n);
+    std::vector<std::size_t> pages;
+    for (std::size_t i = 0; i < n; ++i) pages.push_back(first + i);
+    view->select_pages(std::move(pages));
+  } else if (const auto* blank = std::get_if<ed::InsertBlankPage>(&edit.value)) {
+    if (count > 0)
+      view->select_pages({std::min<std::size_t>(static_cast<std::size_t>(blank->position), count - 1)});
+  } else if (const auto* add = std::get_if<ed::AddComment>(&edit.value)) {
+    const bool drawing = page_tool.kind == PageTool::Kind::Comment &&
+                         page_tool.comment == comments::CommentTool::Ink &&
+                         folvex_annot::kind_of(add->request.shape) == folvex_annot::ShapeKind::Drawing;
+    view->selected_comment =
+        drawing ? std::nullopt : newest_on_page(record->info, static_cast<std::size_t>(add->request.page));
+  } else if (std::holds_alternative<ed::DeleteComment>(edit.value)) {
+    view->selected_comment.reset();
+  }
+  handle_js(id);
+  return true;
+}
+
+void FolvexApp::undo() {
+  if (!active() && combine.open && combine.selected) {
+    handed_over.push_back("combine_history_step undo");
+    return;
+  }
+  history_step(true);
+}
+
+void FolvexApp::redo() {
+  if (!active() && combine.open && combine.selected) {
+    handed_over.push_back("combine_history_step redo");
+    return;
+  }
+  history_step(false);
+}
+
+void FolvexApp::history_step(bool back) {
+  canvas::DocView* view = active();
+  if (!view) return;
+  auto step = back ? session.undo(view->doc) : session.redo(view->doc);
+  if (!step) {
+    notify_error(step.error().message());
+    return;
+  }
+  if (const auto* record = session.find(view->doc)) view->document_changed(record->info);
+  view->selected_comment.reset();
+  notify_fmt(back ? "Undid {label}" : "Redid {label}", {{"label", i18n::action_label(*step)}});
+}
+
+bool FolvexApp::commit_form_typing() {
+  if (!active_view) return true;
+  // The form focus and its draft edit arrive with the form tools; the queued edit is all the
+  // typing a view holds until then.
+  return apply_queued_edit(*active_view);
+}
+
+bool FolvexApp::commit_typing_in(folvex_engine::DocId id) {
+  for (std::size_t i = 0; i < views.size(); ++i) {
+    if (views[i].doc != id) continue;
+    if (queued_edits.contains(id.value)) {
+      active_view = i;
+    } else if (active_view != i) {
+      return true;
+    }
+    return commit_form_typing();
+  }
+  return true;
+}
+
+bool FolvexApp::has_unsaved_work(std::size_t index) const {
+  if (index >= views.size()) return false;
+  const auto* record = session.find(views[index].doc);
+  if (!record) return false;
+  return record->unsaved || queued_edits.contains(views[index].doc.value);
+}
+
+bool FolvexApp::any_unsaved_work() const {
+  for (std::size_t i = 0; i < views.size(); ++i)
+    if (has_unsaved_work(i)) return true;
+  return false;
+}
+
+}  // namespace folvex_ui

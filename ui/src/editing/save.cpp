@@ -1,0 +1,111 @@
+// Saving a document to its file or a chosen one, and reverting it to its saved state.
+#include <algorithm>
+
+#include "folvex/ui/app.h"
+#include "folvex/ui/editing.h"
+
+namespace folvex_ui {
+
+namespace {
+canvas::DocView* view_of(std::vector<canvas::DocView>& views, folvex_engine::DocId id) {
+  const auto found = std::find_if(views.begin(), views.end(),
+                                  [&](const canvas::DocView& v) { return v.doc == id; });
+  return found == views.end() ? nullptr : &*found;
+}
+}  // namespace
+
+bool FolvexApp::save_view(std::size_t index, bool save_as) {
+  if (index >= views.size()) return false;
+  const auto id = views[index].doc;
+  if (!commit_typing_in(id)) return false;
+  const auto* record = session.find(id);
+  if (!record) return false;
+  if (record->path && !save_as) return save_doc_to(id, *record->path);
+  save_then(id, nullptr);
+  return false;
+}
+
+void FolvexApp::save_then(folvex_engine::DocId id, std::function<void(FolvexApp&)> then) {
+  const auto* record = session.find(id);
+  if (!record) return;
+  pickers::UseArgs args;
+  args.name = record->name;
+  // A file chosen for saving is never tied to the document's change count: the save itself
+  // takes the document as it is when the answer arrives.
+  ask(pickers::request_for(then ? pickers::Use::SaveBeforeClose : pickers::Use::SaveDocument, args),
+      std::nullopt,
+      ask_one_text([id, then = std::move(then)](FolvexApp& app, std::string path) mutable {
+        if (app.save_doc_to(id, path) && then) then(app);
+      }));
+}
+
+bool FolvexApp::save_doc_to(folvex_engine::DocId id, const std::string& path) {
+  if (!commit_typing_in(id)) return false;
+  if (flatten_fill_sign && session.find(id)) {
+    const auto before = session.find(id)->changes;
+    if (auto flat = session.apply(id, folvex_engine::edits::FlattenFillSign{}); !flat) {
+      notify_error(flat.error().message());
+      return false;
+    }
+    const auto* record = session.find(id);
+    if (auto* view = view_of(views, id); view && record && record->changes != before)
+      view->document_changed(record->info);
+  }
+  const auto* record = session.find(id);
+  if (!record) {
+    notify_tr("The document was closed before it could be saved.");
+    return false;
+  }
+  auto bytes = session.save_bytes(id);
+  if (!bytes) {
+    notify_fmt("Couldn't save {name}: {e}", {{"name", record->name}, {"e", bytes.error().message()}});
+    return false;
+  }
+  if (auto written = editing::write_atomically(path, **bytes); !written) {
+    notify_fmt("Couldn't save {name}: {e}", {{"name", path}, {"e", written.error().text}});
+    return false;
+  }
+  if (auto marked = session.mark_saved(id, *bytes, path); !marked) {
+    notify_fmt("Saved, but reopening failed: {e}", {{"e", marked.error().message()}});
+    return false;
+  }
+  forget_recovery(id);
+  if (auto* view = view_of(views, id); view && session.find(id))
+    view->document_changed(session.find(id)->info);
+  notify_fmt("Saved {name}", {{"name", editing::short_name(path)}});
+  return true;
+}
+
+void FolvexApp::revert_active() {
+  canvas::DocView* view = active();
+  if (!view) return;
+  if (auto reverted = session.revert(view->doc); !reverted) {
+    notify_error(reverted.error().message());
+    return;
+  }
+  if (const auto* record = session.find(view->doc)) view->document_changed(record->info);
+  queued_edits.erase(view->doc.value);
+  if (form_typing == view->doc) form_typing.reset();
+  notify_tr("Reverted to the last saved version");
+}
+
+bool FolvexApp::run_document_command(std::string_view id) {
+  if (id == "edit.undo") {
+    undo();
+  } else if (id == "edit.redo") {
+    redo();
+  } else if (id == "file.save" || id == "file.save_as") {
+    if (active_view) save_view(*active_view, id == "file.save_as");
+  } else if (id == "file.close") {
+    if (active_view) request_close_tab(*active_view);
+  } else if (id == "file.close_all") {
+    close_all();
+  } else if (id == "file.revert") {
+    if (active()) dialog = Dialog::plain(Dialog::Kind::Revert);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace folvex_ui
