@@ -20,6 +20,20 @@ inline std::string jbig2_segment(std::uint32_t number, std::uint8_t type, const 
   return s + data;
 }
 
+// The same with the long form of the referred-to list, naming segment `refers_to`.
+inline std::string jbig2_segment_long_refs(std::uint32_t number, std::uint8_t type,
+                                           std::uint8_t refers_to, const std::string& data) {
+  std::string s;
+  be32(s, number);
+  s.push_back(static_cast<char>(type));
+  be32(s, 0xe0000001u);  // long form, one segment
+  s.push_back(0);        // its retain bit and the segment's own
+  s.push_back(static_cast<char>(refers_to));
+  s.push_back(1);  // page 1
+  be32(s, static_cast<std::uint32_t>(data.size()));
+  return s + data;
+}
+
 // Page information: size, no resolution, default pixel 0; `striping` 0 for none.
 inline std::string jbig2_page_info(std::uint32_t width, std::uint32_t height,
                                    std::uint16_t striping = 0) {

@@ -4,6 +4,7 @@
 // compared with mutool draw.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -55,11 +56,37 @@ RenderedPage render(const std::string& pdf) {
   return renderer.render(r);
 }
 
+// `data` as a zlib stream of stored (uncompressed) blocks, for a Flate filter in front of another.
+std::string stored_zlib(const std::string& data) {
+  std::string out("\x78\x01", 2);
+  std::size_t at = 0;
+  do {
+    const std::size_t n = std::min<std::size_t>(data.size() - at, 65535);
+    out.push_back(at + n == data.size() ? 1 : 0);
+    out.push_back(static_cast<char>(n & 0xff));
+    out.push_back(static_cast<char>(n >> 8));
+    out.push_back(static_cast<char>(~n & 0xff));
+    out.push_back(static_cast<char>((~n >> 8) & 0xff));
+    out += data.substr(at, n);
+    at += n;
+  } while (at < data.size());
+  std::uint32_t a = 1, b = 0;
+  for (unsigned char c : data) {
+    a = (a + c) % 65521;
+    b = (b + a) % 65521;
+  }
+  be32(out, (b << 16) | a);
+  return out;
+}
+
 // A 64 × 64 JBIG2 image, gray or a stencil mask, with or without globals (object 7).
-std::string jbig2_dict(bool mask, bool globals) {
-  return fmt::format("/Width 64 /Height 64 {} /BitsPerComponent 1 /Filter /JBIG2Decode {}",
+std::string jbig2_dict(bool mask, bool globals, bool flate) {
+  return fmt::format("/Width 64 /Height 64 {} /BitsPerComponent 1 {} {}",
                      mask ? "/ImageMask true" : "/ColorSpace /DeviceGray",
-                     globals ? "/DecodeParms << /JBIG2Globals 7 0 R >>" : "");
+                     flate ? "/Filter [/FlateDecode /JBIG2Decode]" : "/Filter /JBIG2Decode",
+                     globals ? flate ? "/DecodeParms [null << /JBIG2Globals 7 0 R >>]"
+                                     : "/DecodeParms << /JBIG2Globals 7 0 R >>"
+                             : "");
 }
 
 TEST(GiantImagesTest, JbigRegionsFarLargerThanTheImageAreRefusedBeforeDecoding) {
@@ -71,6 +98,7 @@ TEST(GiantImagesTest, JbigRegionsFarLargerThanTheImageAreRefusedBeforeDecoding) 
     std::string globals;
     bool refused;
     bool mask = false;
+    bool flate = false;  // behind a Flate filter
   };
   const Case cases[] = {
       // mutool spends about 40 s on this one.
@@ -82,6 +110,13 @@ TEST(GiantImagesTest, JbigRegionsFarLargerThanTheImageAreRefusedBeforeDecoding) 
        jbig2_segment(0, 48, jbig2_page_info(65536, 65536)) +
            jbig2_segment(1, 38, jbig2_generic_region(65536, 65536)),
        "", true, true},
+      {"the same behind a Flate filter",
+       stored_zlib(jbig2_segment(0, 48, jbig2_page_info(65536, 65536)) +
+                   jbig2_segment(1, 38, jbig2_generic_region(65536, 65536))),
+       "", true, false, true},
+      {"a region whose header lists its references in the long form",
+       small_page + jbig2_segment_long_refs(1, 38, 0, jbig2_generic_region(65536, 65536)), "",
+       true},
       {"a generic region of 65536 × 65536 on a small page",
        small_page + jbig2_segment(1, 38, jbig2_generic_region(65536, 65536)), "", true},
       {"a striped page of unknown height with a region of 2^27 rows",
@@ -96,6 +131,9 @@ TEST(GiantImagesTest, JbigRegionsFarLargerThanTheImageAreRefusedBeforeDecoding) 
        small_page + jbig2_segment(1, 38, jbig2_generic_region(64, 64)), "", false},
       {"a stencil mask the size of the image",
        small_page + jbig2_segment(1, 38, jbig2_generic_region(64, 64)), "", false, true},
+      {"a region the size of the image behind a Flate filter",
+       stored_zlib(small_page + jbig2_segment(1, 38, jbig2_generic_region(64, 64))), "", false,
+       false, true},
       {"a JBIG2 page a little larger than the image",
        jbig2_segment(0, 48, jbig2_page_info(100, 100)) +
            jbig2_segment(1, 38, jbig2_generic_region(100, 100)),
@@ -105,7 +143,7 @@ TEST(GiantImagesTest, JbigRegionsFarLargerThanTheImageAreRefusedBeforeDecoding) 
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string dict = jbig2_dict(c.mask, !c.globals.empty());
+    const std::string dict = jbig2_dict(c.mask, !c.globals.empty(), c.flate);
     const std::string pdf = image_page(dict, c.data, c.globals);
     const auto start = std::chrono::steady_clock::now();
     const RenderedPage out = render(pdf);

@@ -8,7 +8,7 @@
 namespace folvex_platform::mupdf::detail {
 
 // Largest bitmap (page, region or pattern collection) a JBIG2 stream may make the decoder build:
-// four whole-page rasters' worth of pixels, a 1200 dpi scan of an A3 sheet.
+// four whole-page rasters' worth of pixels; a 1200 dpi scan of an A4 sheet is about half of it.
 constexpr std::uint64_t jbig2_pixel_budget = 256'000'000;
 
 // How far a segment's region may reach past the image it fills, per edge (a factor of the image's
