@@ -2,23 +2,12 @@
 
 #include <filesystem>
 
+#include "folvex/platform/percent.h"
+
 #include "text_io.h"
 #include "utf8.h"
 
 namespace folvex {
-namespace {
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
-}
-
-} // namespace
 
 std::variant<Launch, ShowVersion> read_command_line(const std::vector<std::string> &args) {
   Launch launch;
@@ -56,9 +45,9 @@ std::string decode_file_address(std::string_view argument) {
   std::string bytes;
   bytes.reserve(rest.size());
   for (std::size_t i = 0; i < rest.size(); ++i) {
-    if (rest[i] == '%' && i + 2 < rest.size() && hex_value(rest[i + 1]) >= 0 &&
-        hex_value(rest[i + 2]) >= 0) {
-      bytes.push_back(static_cast<char>(hex_value(rest[i + 1]) * 16 + hex_value(rest[i + 2])));
+    // A broken escape stays as written.
+    if (const auto byte = folvex_platform::percent::escape_at(rest, i)) {
+      bytes.push_back(*byte);
       i += 2;
     } else {
       bytes.push_back(rest[i]);

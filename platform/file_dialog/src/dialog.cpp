@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "backends.h"
+#include "folvex/platform/percent.h"
 
 namespace folvex_platform::file_dialog {
 
@@ -44,16 +45,6 @@ std::string any_case_glob(std::string_view extension) {
 
 namespace {
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
-}
-
 bool starts_with_nocase(std::string_view text, std::string_view prefix) {
   if (text.size() < prefix.size())
     return false;
@@ -89,16 +80,12 @@ std::expected<std::filesystem::path, std::string> path_from_file_uri(std::string
       path += c;
       continue;
     }
-    if (i + 2 >= encoded.size())
+    const auto decoded = percent::escape_at(encoded, i);
+    if (!decoded)
       return std::unexpected(fmt::format("a broken escape in {}", uri));
-    const int h = hex_value(encoded[i + 1]);
-    const int l = hex_value(encoded[i + 2]);
-    if (h < 0 || l < 0)
-      return std::unexpected(fmt::format("a broken escape in {}", uri));
-    const char decoded = static_cast<char>(h * 16 + l);
-    if (decoded == '\0')
+    if (*decoded == '\0')
       return std::unexpected(fmt::format("an encoded NUL in {}", uri));
-    path += decoded;
+    path += *decoded;
     i += 2;
   }
   return std::filesystem::path(path);

@@ -6,6 +6,7 @@
 
 #include "folvex/platform/file_dialog.h"
 #include "folvex/platform/json.h"
+#include "folvex/platform/percent.h"
 #include "folvex/testing/testing.h"
 
 namespace {
@@ -43,6 +44,24 @@ TEST(FileDialog, FileAddressesDecodeOnlyLocalFiles) {
     } else {
       EXPECT_FALSE(got);
     }
+  }
+}
+
+TEST(FileDialog, EscapesNeedTwoHexDigitsBeforeTheEnd) {
+  struct Case {
+    std::string_view text;
+    std::size_t at;
+    std::optional<char> byte;
+  };
+  const Case cases[] = {
+      {"%20", 0, ' '},     {"a%2F", 1, '/'},   {"%e9", 0, '\xE9'}, {"%00", 0, '\0'},
+      {"%2", 0, std::nullopt},  {"%", 0, std::nullopt},  {"%g0", 0, std::nullopt},
+      {"%0g", 0, std::nullopt}, {"a20", 0, std::nullopt}, {"%20", 3, std::nullopt},
+      {"%20", 9, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(folvex_platform::percent::escape_at(c.text, c.at), c.byte);
   }
 }
 
