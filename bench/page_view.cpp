@@ -45,6 +45,8 @@ void open_to_first_page(benchmark::State& state, const std::string& name) {
         {[&](CanvasHost& h, w::Frame&) {
           if (settle-- > 0) return false;
           start = Clock::now();
+          // From here frames come only when the page view asks, as in the program.
+          h.redraw_every_frame = false;
           h.app.open_path(path);
           if (h.app.views.empty()) return true;
           h.app.active_view = 0;

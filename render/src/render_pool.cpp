@@ -106,8 +106,10 @@ bool WorkQueue::send_valid_with_tokens(Completed result, std::vector<Flag> token
       state.in_flight.erase(request);
       state.held_bytes = add_sat(state.held_bytes, size);
       state.completed.push_back(Entry{std::move(result), std::move(tokens), size});
+      const std::function<void()> wake = on_result;
       guard.unlock();
       changed.notify_all();
+      if (wake) wake();
       return false;
     }
     changed.wait_for(guard, send_wait);
@@ -733,6 +735,13 @@ std::size_t RenderPool::threads() const {
   std::lock_guard guard(inner_->threads_lock);
   return static_cast<std::size_t>(std::count_if(inner_->threads.begin(), inner_->threads.end(),
                                                 [](const Flag& f) { return f->load(); }));
+}
+
+void RenderPool::set_result_waker(std::function<void()> wake) {
+  if (!inner_ || !inner_->shared || !inner_->shared->queue) return;
+  work_queue::WorkQueue& queue = *inner_->shared->queue;
+  std::lock_guard guard(queue.lock);
+  queue.on_result = std::move(wake);
 }
 
 void RenderPool::set_time_limit_for_testing(std::chrono::nanoseconds limit) {

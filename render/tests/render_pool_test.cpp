@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
+
 #include <thread>
 
 #include "pdf_maker.h"
@@ -77,6 +80,32 @@ TEST_F(RenderPoolTest, RendersWantedPagesOnWorkersAndDropsUnwanted) {
   }
   std::this_thread::sleep_for(50ms);
   EXPECT_FALSE(pool.try_recv());  // the duplicate was one request
+}
+
+// The owner waits on the waker instead of polling: every queued result calls it once, and a
+// result is ready to collect when it runs.
+TEST_F(RenderPoolTest, TheResultWakerRunsOncePerQueuedResult) {
+  auto pool = RenderPool::with_mode(doc(3), 2, {}, false);
+  std::mutex lock;
+  std::condition_variable changed;
+  int wakes = 0;
+  pool.set_result_waker([&] {
+    std::lock_guard guard(lock);
+    ++wakes;
+    changed.notify_all();
+  });
+  pool.set_queue({image(0), image(2)});
+  {
+    std::unique_lock guard(lock);
+    ASSERT_TRUE(changed.wait_for(guard, 10s, [&] { return wakes >= 2; }));
+  }
+  EXPECT_EQ(collect(pool, 2, 1s).size(), 2u);
+  // Without a waker the results still come, and the old one is no longer called.
+  pool.set_result_waker({});
+  pool.set_queue({image(1)});
+  EXPECT_EQ(collect(pool, 1).size(), 1u);
+  std::lock_guard guard(lock);
+  EXPECT_EQ(wakes, 2);
 }
 
 TEST_F(RenderPoolTest, DeliversMostWantedFirst) {

@@ -1,8 +1,9 @@
-// The frame's neighbours. The docking workspace is drawn by its dock frame; until their own work
-// lands, the chrome, the side panels, the bodies and the dialogs draw nothing (their panels keep
-// their fill).
+// The frame's neighbours. The docking workspace is drawn by its dock frame and the page view by
+// the canvas; until their own work lands, the chrome, the side panels, the other bodies and the
+// dialogs draw nothing (their panels keep their fill).
 #include "frame_seams.h"
 
+#include "folvex/ui/canvas/document_area.h"
 #include "folvex/ui/docking/show.h"
 #include "folvex/ui/home.h"
 #include "folvex/ui/theme.h"
@@ -14,7 +15,10 @@ void mode_bar(FolvexApp&, Frame&, Rect) {}
 void right_rail(FolvexApp&, Frame&, Rect) {}
 void right_panel(FolvexApp&, Frame&, Rect) {}
 void workspace(FolvexApp& app, Frame& frame) { docking::show(app, frame); }
-void document_area(FolvexApp&, Frame&, std::size_t, Rect) {}
+// The page view fills the region from the cursor that the region's panel left at its corner.
+void document_area(FolvexApp& app, Frame& frame, std::size_t view, Rect) {
+  if (app.texture_maker) canvas::document_area(app, view, frame, *app.texture_maker);
+}
 void combine_page(FolvexApp&, Frame&, Rect) {}
 void home(FolvexApp& app, Frame& frame, Rect region) { home::show(app, frame, region); }
 void dialogs(FolvexApp& app, Frame& frame) {

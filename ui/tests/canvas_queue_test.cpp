@@ -91,6 +91,50 @@ TEST(CanvasQueue, ThirtyHiddenPagesKeepTwentyFour) {
   EXPECT_EQ(f.pool.queues.size(), 2u);
 }
 
+// Until every visible page has something to paint, only their images go to the pool; the
+// neighbours, texts, thumbnails and print previews follow once each shows its image, an error
+// or a tile.
+TEST(CanvasQueue, ABlankVisiblePageHasThePoolToItself) {
+  RenderRequest text = page_request(0);
+  text.kind = RenderKind::Text;
+  text.scale = 1.0f;
+  text.tag = 0;
+  const std::vector<RenderRequest> wanted = {page_request(0), page_request(1), page_request(2), text};
+  struct Case {
+    const char* name;
+    void (*paintable)(DocView&);
+    std::size_t sent;
+  };
+  const Case cases[] = {
+      {"nothing yet", [](DocView&) {}, 2},
+      {"page 1 only", [](DocView& v) { v.page_tex[0] = PageTex{nullptr, 1}; }, 2},
+      {"both shown", [](DocView& v) {
+         v.page_tex[0] = PageTex{nullptr, 1};
+         v.page_tex[1] = PageTex{nullptr, 1};
+       }, 4},
+      {"an error and a stale image", [](DocView& v) {
+         v.render_errors[0] = "broken";
+         v.page_tex[1] = PageTex{nullptr, stale_key};
+       }, 4},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    f.view.visible_pages = {0, 1};
+    c.paintable(f.view);
+    f.view.frame_requests = wanted;
+    f.view.prepare_render_queue(f.pool, f.info.pages, 1.0f);
+    ASSERT_EQ(f.pool.queues.size(), 1u) << c.name;
+    const auto& sent = f.pool.queues[0];
+    EXPECT_EQ(sent.size(), c.sent) << c.name;
+    for (const auto& r : sent) {
+      if (c.sent == 2) {
+        EXPECT_EQ(r.kind, RenderKind::Image) << c.name;
+        EXPECT_LT(r.page, 2u) << c.name;
+      }
+    }
+  }
+}
+
 TEST(CanvasQueue, VisiblePagesIgnoreTheCount) {
   Fixture f;
   for (std::size_t p = 0; p < 30; ++p) {

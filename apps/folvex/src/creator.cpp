@@ -6,6 +6,7 @@
 #include "folvex/app/logging.h"
 #include "folvex/platform/desktop_theme.h"
 #include "folvex/ui/app.h"
+#include "folvex/ui/canvas/window_textures.h"
 #include "folvex/ui/control_channel.h"
 #include "folvex/ui/icons.h"
 #include "folvex/ui/portable.h"
@@ -29,7 +30,18 @@ public:
     app_.desktop_theme_change = [watcher = theme_] { return watcher->take_change(); };
   }
 
+  // The views' page textures go while the renderer still lives.
+  ~FolvexWindow() override { app_.views.clear(); }
+  FolvexWindow(const FolvexWindow &) = delete;
+  FolvexWindow &operator=(const FolvexWindow &) = delete;
+
   folvex_ui::FolvexApp &app() { return app_; }
+  // The page canvas's textures live in the window's renderer.
+  void make_page_textures(window::CreationContext &context) {
+    page_textures_ = std::make_unique<folvex_ui::canvas::WindowTextures>(
+        context.textures(), context.waker(), context.renderer().max_texture_size);
+    app_.texture_maker = page_textures_.get();
+  }
   void set_event_source(apple_events::Drain drain) {
     app_.event_source = [drain = std::move(drain)] {
       std::vector<folvex_ui::ShellEvent> events;
@@ -67,6 +79,7 @@ public:
 private:
   folvex_ui::FolvexApp app_;
   std::shared_ptr<folvex_platform::desktop_theme::DesktopTheme> theme_;
+  std::unique_ptr<folvex_ui::canvas::WindowTextures> page_textures_;
   std::string close_file_; // test seam: the window closes once this file exists
 };
 
@@ -106,6 +119,7 @@ window::Creator app_creator(Launch launch, CreatedFlag created, apple_events::Ap
         folvex_ui::FolvexApp::make(), folvex_platform::desktop_theme::DesktopTheme::start());
     folvex_ui::FolvexApp &app = shell->app();
     app.textures = &context.textures();
+    shell->make_page_textures(context);
     shell->set_close_file_for_tests(seams.close_file_for_tests);
     app.reopen_last_session = read_quit_default(seams.quit_default_program);
     restore_settings(app, context.store(), store_folder);

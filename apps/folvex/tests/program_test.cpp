@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdint>
@@ -297,3 +298,173 @@ TEST_F(ProgramWindow, ControlPathThatIsNotAFileNameEndsStartUpWithStatus1) {
             std::string::npos)
       << run.err();
 }
+
+namespace {
+
+// An RGB picture read from a binary PNM ("P6 <w> <h> 255", one white space, then the samples).
+struct Rgb {
+  int width = 0, height = 0;
+  std::string bytes; // 3 per pixel
+  const unsigned char *at(int x, int y) const {
+    return reinterpret_cast<const unsigned char *>(bytes.data()) +
+           (static_cast<std::size_t>(y) * width + x) * 3;
+  }
+};
+
+Rgb read_pnm(const std::string &s) {
+  Rgb out;
+  if (s.rfind("P6", 0) != 0)
+    return out;
+  std::size_t pos = 2;
+  const auto number = [&] {
+    while (pos < s.size() && std::isspace(static_cast<unsigned char>(s[pos])))
+      ++pos;
+    int v = 0;
+    while (pos < s.size() && std::isdigit(static_cast<unsigned char>(s[pos])))
+      v = v * 10 + (s[pos++] - '0');
+    return v;
+  };
+  out.width = number();
+  out.height = number();
+  if (number() != 255)
+    return {};
+  out.bytes = s.substr(pos + 1);
+  if (out.bytes.size() != static_cast<std::size_t>(out.width) * out.height * 3)
+    return {};
+  return out;
+}
+
+int worst_channel(const unsigned char *a, const unsigned char *b) {
+  int worst = 0;
+  for (int c = 0; c < 3; ++c)
+    worst = std::max(worst, std::abs(int{a[c]} - int{b[c]}));
+  return worst;
+}
+
+struct Placed {
+  int x = -1, y = -1;        // the page's top left in the screenshot; -1 when not found
+  double mean = 0;           // mean channel error over the compared pixels
+  std::size_t compared = 0, off = 0;
+};
+
+// Finds the outside renderer's page in the screenshot and compares every pixel of it that lies
+// at least `bottom_margin` above the screenshot's bottom (the view may cut the page there).
+// The search tries every position with a sample of the page's inked pixels.
+Placed place_page(const Rgb &shot, const Rgb &page, int bottom_margin) {
+  Placed best;
+  const int rows = std::min(page.height, shot.height - bottom_margin);
+  std::vector<std::pair<int, int>> ink;
+  for (int y = 0; y < std::min(rows, page.height / 2); ++y)
+    for (int x = 0; x < page.width; ++x)
+      if (page.at(x, y)[0] < 100)
+        ink.emplace_back(x, y);
+  if (ink.size() < 50)
+    return best;
+  std::vector<std::pair<int, int>> sample;
+  for (std::size_t i = 0; i < ink.size(); i += std::max<std::size_t>(1, ink.size() / 200))
+    sample.push_back(ink[i]);
+  for (int oy = 0; oy + page.height / 2 <= shot.height && best.x < 0; ++oy) {
+    for (int ox = 0; ox + page.width <= shot.width; ++ox) {
+      int misses = 0;
+      for (const auto &[x, y] : sample) {
+        if (oy + y >= shot.height || worst_channel(shot.at(ox + x, oy + y), page.at(x, y)) > 64)
+          ++misses;
+        if (misses > 4)
+          break;
+      }
+      if (misses <= 4) {
+        best.x = ox;
+        best.y = oy;
+        break;
+      }
+    }
+  }
+  if (best.x < 0)
+    return best;
+  double sum = 0;
+  for (int y = 0; y < page.height && best.y + y < shot.height - bottom_margin; ++y)
+    for (int x = 0; x < page.width; ++x) {
+      const unsigned char *a = shot.at(best.x + x, best.y + y);
+      const unsigned char *b = page.at(x, y);
+      for (int c = 0; c < 3; ++c)
+        sum += std::abs(int{a[c]} - int{b[c]});
+      ++best.compared;
+      if (worst_channel(a, b) > 64)
+        ++best.off;
+    }
+  if (best.compared)
+    best.mean = sum / (3.0 * static_cast<double>(best.compared));
+  return best;
+}
+
+struct PageCase {
+  std::string name;
+  std::vector<std::string> options; // before the file
+  int dpi;
+};
+
+void PrintTo(const PageCase &c, std::ostream *os) { *os << c.name; }
+
+class ProgramPage : public ProgramWindow, public ::testing::WithParamInterface<PageCase> {};
+
+} // namespace
+
+// The whole program opens a file given on its command line and its window shows page 1 as the
+// outside renderer draws it: in the docking workspace's document panel and in Read mode.
+TEST_P(ProgramPage, ShowsPageOneAsTheOutsideRendererDrawsIt) {
+  if (!folvex_testing::require_tool("mutool") || !folvex_testing::require_tool("import"))
+    return;
+  const PageCase &c = GetParam();
+  const fs::path file = folvex_testing::corpus_dir() / "qpdf" / "lin1.pdf";
+  const Rgb page = read_pnm(
+      folvex_testing::run_tool({"mutool", "draw", "-r", std::to_string(c.dpi), "-c", "rgb", "-F",
+                                "pnm", "-o", "-", file.string(), "1"})
+          .output);
+  ASSERT_GT(page.width, 0);
+  std::vector<std::string> args = c.options;
+  args.push_back(file.string());
+  ProgramRun run(args, env_, home_.path);
+  std::string id;
+  for (int i = 0; i < 600 && id.empty(); ++i) {
+    id = find_window(xvfb_.display());
+    if (id.empty())
+      std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_FALSE(id.empty()) << run.err();
+  // The page arrives from the render workers a few frames after the window shows.
+  Placed placed;
+  std::string shot_bytes;
+  const auto until = std::chrono::steady_clock::now() + 60s;
+  while (std::chrono::steady_clock::now() < until) {
+    shot_bytes = folvex_testing::run_tool({"env", "DISPLAY=" + xvfb_.display(), "import", "-window",
+                                           id, "-depth", "8", "ppm:-"})
+                     .output;
+    const Rgb shot = read_pnm(shot_bytes);
+    if (shot.width > 0) {
+      placed = place_page(shot, page, 20);
+      if (placed.x >= 0 && placed.mean < 2.0)
+        break;
+    }
+    std::this_thread::sleep_for(200ms);
+  }
+  write_file(fs::path(FOLVEX_PROGRAM_SHOTS) / (c.name + ".ppm"), shot_bytes);
+  ASSERT_GE(placed.x, 0) << "page 1 is not in the window; see " << c.name << ".ppm";
+  // The window is 1440 points wide and its page view lies right of the window's left edge.
+  EXPECT_GT(placed.y, 86) << "below the top bar and the mode bar";
+  EXPECT_GT(placed.compared, 100000u);
+  EXPECT_LT(placed.mean, 2.0);
+  EXPECT_LT(static_cast<double>(placed.off), 0.002 * static_cast<double>(placed.compared));
+  write_file(home_.path / "close", "");
+  EXPECT_EQ(run.wait(), 0) << run.err();
+  EXPECT_EQ(run.err().find("ERROR"), std::string::npos) << run.err();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, ProgramPage,
+    ::testing::Values(PageCase{"docked-75", {"--zoom", "75"}, 72},
+                      PageCase{"read-100", {"--mode", "read", "--zoom", "100", "--panel", "none"}, 96}),
+    [](const auto &info) {
+      std::string name = info.param.name;
+      std::replace(name.begin(), name.end(), '-', '_');
+      return name;
+    });

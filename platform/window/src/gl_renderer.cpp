@@ -1,5 +1,7 @@
 #include "gl_renderer.h"
 
+#include "backdrop.h"
+
 #define GLFW_INCLUDE_NONE
 #include <GL/gl.h>
 #include <imgui.h>
@@ -52,7 +54,10 @@ void GlRenderer::new_frame() { ImGui_ImplOpenGL3_NewFrame(); }
 
 void GlRenderer::draw(ImDrawData *data, int width, int height, const std::array<float, 4> &clear) {
   glViewport(0, 0, width, height);
-  glClearColor(clear[0], clear[1], clear[2], clear[3]);
+  std::array<float, 4> backdrop = clear;
+  if (data)
+    fold_backdrop(*data, backdrop);
+  glClearColor(backdrop[0], backdrop[1], backdrop[2], backdrop[3]);
   glClear(GL_COLOR_BUFFER_BIT);
   ImGui_ImplOpenGL3_RenderDrawData(data);
 }

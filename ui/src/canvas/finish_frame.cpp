@@ -1,5 +1,6 @@
 // The end-of-frame exchange between every document tab and its document's render pool.
 #include <chrono>
+#include <functional>
 
 #include "folvex/ui/app.h"
 
@@ -19,9 +20,15 @@ void FolvexApp::finish_render_frame(canvas::TextureMaker& textures, float pixels
   auto* doc = session.find(view.doc);
   if (!doc) return;
   canvas::PoolSource pool(doc->pool);
+  // A finished render wakes the window at once, so the frames between need not poll the pool
+  // for it; a slow poll still runs the placeholders' clocks.
+  std::function<void()> wake = textures.waker();
+  const bool woken = static_cast<bool>(wake);
+  pool.set_result_waker(std::move(wake));
   view.prepare_render_queue(pool, doc->info.pages, pixels_per_point);
   view.receive(textures, pool);
-  if (!view.sent_requests.empty()) textures.request_redraw(std::chrono::milliseconds(30));
+  if (!view.sent_requests.empty())
+    textures.request_redraw(woken ? std::chrono::milliseconds(250) : std::chrono::milliseconds(30));
 }
 
 }  // namespace folvex_ui

@@ -17,6 +17,9 @@ using folvex_render::raster::RenderRequest;
 void PoolSource::set_queue(const std::vector<RenderRequest>& requests) { pool_.set_queue(requests); }
 std::optional<folvex_render::raster::RenderedPage> PoolSource::try_recv() { return pool_.try_recv(); }
 bool PoolSource::is_inline() const { return pool_.is_inline(); }
+void PoolSource::set_result_waker(std::function<void()> wake) {
+  pool_.set_result_waker(std::move(wake));
+}
 
 std::uint64_t texture_bytes(std::uint64_t width, std::uint64_t height) {
   constexpr auto max = std::numeric_limits<std::uint64_t>::max();
@@ -201,6 +204,19 @@ void DocView::prepare_render_queue(RenderSource& pool,
   thumbnail_requests(pages, pixels_per_point, list);
   for (const auto& r : taken) {
     if (r.kind == RenderKind::Text) list.push_back(r);
+  }
+  // While a visible page has nothing to paint, its image has the workers to itself: renders
+  // running beside it on the same document slow it down several times over. The rest follows
+  // in the frames after.
+  const bool blank = std::ranges::any_of(visible_pages, [&](std::size_t p) {
+    return !page_tex.contains(p) && !render_errors.contains(p) &&
+           std::ranges::none_of(tile_tex, [&](const auto& e) { return std::get<0>(e.first) == p; });
+  });
+  if (blank) {
+    std::erase_if(list, [&](const RenderRequest& r) {
+      return r.kind == RenderKind::Text || !visible_pages.contains(r.page) || is_grid(r.tag) ||
+             is_print(r.tag) || is_thumb(r.tag);
+    });
   }
   if (list != sent_requests) {
     pool.set_queue(list);

@@ -71,6 +71,10 @@ TextureHandle WindowTextures::make(std::string name, std::uint32_t width, std::u
   return t;
 }
 
+std::function<void()> WindowTextures::waker() {
+  return [waker = waker_] { waker.request_redraw(); };
+}
+
 void WindowTextures::request_redraw(std::chrono::nanoseconds after) {
   if (after.count() <= 0) {
     waker_.request_redraw();

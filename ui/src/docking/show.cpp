@@ -17,6 +17,7 @@
 #include "folvex/ui/i18n.h"
 #include "folvex/ui/theme.h"
 #include "folvex/ui/theme_fonts.h"
+#include "../frame_seams.h"
 
 namespace folvex_ui::docking {
 
@@ -107,8 +108,14 @@ void show(FolvexApp& app, w::Frame& frame) {
   surface::BodyContent<Panel> content([&](w::Frame& f, const Panel& panel) {
     switch (panel) {
       case Panel::canvas: {
-        // The page canvas, the Combine Files page and the Home page draw over this fill.
         const ImVec2 min = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+        // The page view paints its own backdrop; the Combine Files page and the Home page draw
+        // over this fill.
+        if (app.active()) {
+          seams::document_area(app, f, *app.active_view,
+                               Rect{{min.x, min.y}, {min.x + size.x, min.y + size.y}});
+          break;
+        }
         ImGui::GetWindowDrawList()->AddRectFilled(min, ImVec2(min.x + size.x, min.y + size.y),
                                                   quarn_ui::packed_straight(tokens.canvas));
         break;

@@ -55,7 +55,7 @@ void CanvasHost::ui(w::Frame& frame) {
   app.finish_render_frame(*textures, ImGui::GetIO().DisplayFramebufferScale.x);
   canvas_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
-  frame.request_redraw();
+  if (redraw_every_frame) frame.request_redraw();
   if (at_ < steps_.size() && steps_[at_](*this, frame)) ++at_;
   if (at_ >= steps_.size()) {
     frame.send(w::ViewportCommand::close());

@@ -36,7 +36,9 @@ class CanvasHost final : public w::App {
   std::shared_ptr<const w::Image> shot;  // the latest screenshot
   std::string& failure;                  // set when the script timed out
   std::uint64_t frames = 0;
-  double canvas_seconds = 0;  // the document area and the render exchange of the last frame
+  double canvas_seconds = 0;
+  // Off: frames come only when the page view or the window asks for them, as in the program.
+  bool redraw_every_frame = true;  // the document area and the render exchange of the last frame
 
   folvex_ui::canvas::DocView& view() { return app.views.at(*app.active_view); }
 

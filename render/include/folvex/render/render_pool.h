@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -64,6 +65,8 @@ class WorkQueue {
   std::mutex lock;
   std::condition_variable changed;
   State state;
+  // Called on the worker's thread after each result is queued (under no lock).
+  std::function<void()> on_result;
 };
 
 // Closes the queue when it goes.
@@ -158,6 +161,10 @@ class RenderPool {
   std::size_t threads() const;
   // Renders on the caller's thread inside try_recv (no workers were started).
   bool is_inline() const;
+
+  // `wake` runs on a worker's thread whenever a result is ready to collect, so that the owner
+  // need not poll; empty: no call.
+  void set_result_waker(std::function<void()> wake);
 
   // Test seam: the overrun limit (20 s).
   void set_time_limit_for_testing(std::chrono::nanoseconds limit);

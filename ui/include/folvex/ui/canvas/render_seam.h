@@ -3,6 +3,7 @@
 // pool) and a maker of textures (the GUI toolkit). Tests put fakes in their place.
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -39,6 +40,8 @@ class TextureMaker {
   virtual std::uint32_t max_side() const { return 4096; }
   // The pre-blurred shadow painted under pages (none: no shadow).
   virtual TextureHandle shadow() { return nullptr; }
+  // Asks for a frame from any thread; empty when the toolkit has no such call.
+  virtual std::function<void()> waker() { return {}; }
 };
 
 class RenderSource {
@@ -47,6 +50,8 @@ class RenderSource {
   virtual void set_queue(const std::vector<folvex_render::raster::RenderRequest>& requests) = 0;
   virtual std::optional<folvex_render::raster::RenderedPage> try_recv() = 0;
   virtual bool is_inline() const = 0;
+  // `wake` is called from a worker's thread when a result is ready.
+  virtual void set_result_waker(std::function<void()>) {}
 };
 
 // The document's render pool as a source of renders.
@@ -56,6 +61,7 @@ class PoolSource final : public RenderSource {
   void set_queue(const std::vector<folvex_render::raster::RenderRequest>& requests) override;
   std::optional<folvex_render::raster::RenderedPage> try_recv() override;
   bool is_inline() const override;
+  void set_result_waker(std::function<void()> wake) override;
 
  private:
   folvex_render::raster::RenderPool& pool_;

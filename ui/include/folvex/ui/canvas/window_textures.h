@@ -34,6 +34,7 @@ class WindowTextures final : public TextureMaker {
   void request_redraw(std::chrono::nanoseconds after) override;
   std::uint32_t max_side() const override { return cap_; }
   TextureHandle shadow() override;
+  std::function<void()> waker() override;
 
   // The names of the textures alive now, sorted.
   std::vector<std::string> names() const;
