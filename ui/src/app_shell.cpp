@@ -15,6 +15,7 @@
 #include "folvex/engine/links.h"
 #include "folvex/render/attachments.h"
 #include "folvex/ui/app.h"
+#include "folvex/ui/canvas/shortcuts.h"
 
 extern char** environ;
 
@@ -47,6 +48,10 @@ std::string_view requester_label(UrlRequester who) {
 void FolvexApp::execute(std::string_view id) {
   if (executor) {
     executor(*this, id);
+    return;
+  }
+  if (id == "edit.find" && active()) {
+    canvas::open_find(*active());
     return;
   }
   notify_fmt("`{command}` {when}", {{"command", id}, {"when", i18n::t("is not available yet")}});

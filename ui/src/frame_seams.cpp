@@ -3,6 +3,9 @@
 // their fill).
 #include "frame_seams.h"
 
+#include <imgui.h>
+
+#include "folvex/ui/canvas/shortcuts.h"
 #include "folvex/ui/docking/show.h"
 
 namespace folvex_ui::seams {
@@ -17,6 +20,11 @@ void combine_page(FolvexApp&, Frame&, Rect) {}
 void home(FolvexApp&, Frame&, Rect) {}
 void dialogs(FolvexApp&, Frame&) {}
 bool show_progress(FolvexApp&, Frame&) { return false; }
-void canvas_shortcuts(FolvexApp&, Frame&) {}
+void canvas_shortcuts(FolvexApp& app, Frame& frame) {
+  canvas::DocView* view = app.active();
+  if (!view) return;
+  const bool typing = ImGui::GetCurrentContext() && ImGui::GetIO().WantTextInput;
+  if (const auto copied = canvas::shortcuts(*view, frame, typing)) ImGui::SetClipboardText(copied->c_str());
+}
 
 }  // namespace folvex_ui::seams

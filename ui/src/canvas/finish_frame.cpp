@@ -21,6 +21,7 @@ void FolvexApp::finish_render_frame(canvas::TextureMaker& textures, float pixels
   canvas::PoolSource pool(doc->pool);
   view.prepare_render_queue(pool, doc->info.pages, pixels_per_point);
   view.receive(textures, pool);
+  view.trim_page_texts();
   if (!view.sent_requests.empty()) textures.request_redraw(std::chrono::milliseconds(30));
 }
 
