@@ -5,6 +5,7 @@
 
 #include "folvex/engine/commands.h"
 #include "folvex/ui/app.h"
+#include "folvex/ui/canvas/shortcuts.h"
 #include "folvex/ui/docking/command.h"
 #include "folvex/ui/i18n.h"
 
@@ -74,6 +75,10 @@ std::string refusal_text(const FolvexApp& app, const commands::CommandSpec& spec
 // The actions built so far; the others say plainly that they are not there yet.
 bool run_action(FolvexApp& app, std::string_view id) {
   if (app.run_document_command(id)) return true;
+  if (id == "edit.find" && app.active()) {
+    canvas::open_find(*app.active());
+    return true;
+  }
   if (id == "file.open") {
     app.open_dialog();
     return true;

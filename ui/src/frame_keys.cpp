@@ -123,8 +123,9 @@ void FolvexApp::shortcuts(w::Frame& frame) {
       std::vector<std::size_t> all(view->page_count);
       for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
       view->select_pages(std::move(all));
+    } else {
+      view->select_all();
     }
-    // The whole text of the current page is the page canvas's selection, not built yet.
   }
   const bool blocked = palette_open || wants_keys || form_typing == view->doc;
   const bool space = key_down(w::Key::Space);

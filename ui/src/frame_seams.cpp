@@ -3,7 +3,10 @@
 // dialogs draw nothing (their panels keep their fill).
 #include "frame_seams.h"
 
+#include <imgui.h>
+
 #include "folvex/ui/canvas/document_area.h"
+#include "folvex/ui/canvas/shortcuts.h"
 #include "folvex/ui/docking/show.h"
 #include "folvex/ui/home.h"
 #include "folvex/ui/theme.h"
@@ -26,6 +29,11 @@ void dialogs(FolvexApp& app, Frame& frame) {
     updates::dialog(frame, theme::Tokens::get(), app.update_state, updates::own_version, app);
 }
 bool show_progress(FolvexApp&, Frame&) { return false; }
-void canvas_shortcuts(FolvexApp&, Frame&) {}
+void canvas_shortcuts(FolvexApp& app, Frame& frame) {
+  canvas::DocView* view = app.active();
+  if (!view) return;
+  const bool typing = ImGui::GetCurrentContext() && ImGui::GetIO().WantTextInput;
+  if (const auto copied = canvas::shortcuts(*view, frame, typing)) ImGui::SetClipboardText(copied->c_str());
+}
 
 }  // namespace folvex_ui::seams

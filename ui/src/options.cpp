@@ -291,8 +291,8 @@ Result FolvexApp::set_option(std::string_view key, std::string_view value) {
       }
       view->set_zoom(static_cast<float>(*z / 100.0));
     } else if (key == "find") {
-      view->find_open = true;
-      view->find_query = std::string(value);
+      if (!view->find) view->find.emplace();
+      view->find->query = std::string(value);
       view->rerun_find();
     } else if (key == "select") {
       std::vector<std::size_t> pages;

@@ -123,12 +123,16 @@ TEST(CanvasPaint, WantsAreSortedAndTilesOfOtherScalesAndFarPagesGo) {
   // The hand tool asks for no texts; an open search asks for every page's from the current on.
   take_wants(view, {}, {4}, 8.0f, key, false);
   EXPECT_TRUE(view.frame_requests.empty());
-  view.find_open = true;
-  view.find_query = "  potato ";
+  view.find.emplace().query = "  potato ";
   take_wants(view, {}, {4}, 8.0f, key, false);
   ASSERT_EQ(view.frame_requests.size(), 9u);
   EXPECT_EQ(view.frame_requests[0].page, 5u);
   EXPECT_EQ(view.frame_requests.back().page, 3u) << "wrapping round";
+  // A page searched already whose text was dropped is not asked for again by the search.
+  view.find_done = {7};
+  take_wants(view, {}, {4}, 8.0f, key, false);
+  EXPECT_EQ(view.frame_requests.size(), 8u);
+  EXPECT_TRUE(std::ranges::none_of(view.frame_requests, [](const auto& r) { return r.page == 7; }));
 }
 
 TEST(CanvasPaint, AtMostSixtyFourTilesOfOtherScalesStayClosestFirst) {

@@ -195,9 +195,9 @@ TEST(Options, ViewKeys) {
       {"zoom", "1e9", "zoom must be a percentage from 8 to 6400"},
       {"zoom", "7.9", "zoom must be a percentage from 8 to 6400"},
       {"find", "hello", {}, [](FolvexApp& a) {
-         EXPECT_TRUE(a.active()->find_open);
-         EXPECT_EQ(a.active()->find_query, "hello");
-         EXPECT_EQ(a.active()->find_runs, 1u);
+         ASSERT_TRUE(a.active()->find);
+         EXPECT_EQ(a.active()->find->query, "hello");
+         EXPECT_EQ(a.active()->find->searched, "hello") << "the search ran";
        }},
       {"select", "1, 3,5", {}, [](FolvexApp& a) {
          // The document is shorter than five pages: the page past its end is dropped.

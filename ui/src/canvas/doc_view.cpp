@@ -141,7 +141,6 @@ void DocView::document_changed(const folvex_render::inspect::DocInfo& summary) {
   dest_target.reset();
 }
 
-void DocView::rerun_find() { ++find_runs; }
 
 
 }  // namespace folvex_ui::canvas

@@ -15,6 +15,9 @@
 #include "folvex/ui/canvas/page_layout.h"
 #include "folvex/ui/i18n.h"
 #include "folvex/ui/theme.h"
+#include "area_results.h"
+#include "folvex/ui/canvas/find_bar.h"
+#include "folvex/ui/canvas/notice.h"
 #include "page_body.h"
 
 namespace folvex_ui::canvas {
@@ -51,6 +54,7 @@ ImGuiWindow* scroll_window(const char* id) {
 void document_area(FolvexApp& app, std::size_t index, w::Frame& frame, TextureMaker& textures) {
   DocView& view = app.views.at(index);
   const float pending = std::exchange(view.scroll_delta, 0.0f);
+  const float pending_x = std::exchange(view.scroll_delta_x, 0.0f);
   const auto* doc = app.session.find(view.doc);
   if (!doc) return;
   const auto& pages = doc->info.pages;
@@ -61,6 +65,10 @@ void document_area(FolvexApp& app, std::size_t index, w::Frame& frame, TextureMa
   if (!(app.dialog && app.dialog->kind == Dialog::Kind::Print)) view.print_tex.clear();
   const bool interactive =
       !app.password_prompt && !app.dialog && !app.palette_open && !app.link_prompt;
+  // The notice takes its height from the top before the canvas is measured.
+  if (const auto notice = notices(notice_inputs(*doc, view))) {
+    carry_out_notice(app, view, notice_bar(frame, *notice, view.highlight_fields));
+  }
   if (view.organize) return;  // the organiser draws in place of the pages
 
   const ImGuiIO& io = ImGui::GetIO();
@@ -144,7 +152,7 @@ void document_area(FolvexApp& app, std::size_t index, w::Frame& frame, TextureMa
   const std::string id = "doc-" + view.doc.debug_text();
   Vec2 scroll{};
   if (const ImGuiWindow* last = scroll_window(id.c_str())) scroll = {last->Scroll.x, last->Scroll.y};
-  scroll.x -= lines.x + precise.x;
+  scroll.x += pending_x - lines.x - precise.x;
   scroll.y += pending - lines.y - precise.y;
   if (forced.x) scroll.x = *forced.x;
   if (forced.y) scroll.y = *forced.y;
@@ -176,11 +184,44 @@ void document_area(FolvexApp& app, std::size_t index, w::Frame& frame, TextureMa
     cx.shadow = textures.shadow();
     cx.now = now;
     cx.hand_tool = hand;
+    cx.disabled = !interactive;
+    cx.tool = stage_tool(app.page_tool, app.is_preparing());
     body = page_body(cx, frame, visible);
   }
   ImGui::EndChild();
   ImGui::PopStyleColor();
   ImGui::PopStyleVar();
+  if (view.layout == PageLayout::Single) {
+    const ImGuiWindow* area = scroll_window(id.c_str());
+    if (area) {
+      view.scroll_edge = ScrollEdge{view.page, area->Scroll.y <= 0.5f,
+                                    area->Scroll.y >= area->ScrollMax.y - 0.5f};
+    }
+  }
+
+  if (body.hover_tip) {
+    ImGui::BeginTooltip();
+    ImGui::TextUnformatted(body.hover_tip->second.c_str());
+    ImGui::EndTooltip();
+  }
+  // The find bar floats at the top right of the area, over the pages.
+  if (view.find && !view.find->in_side_panel) {
+    const ImVec2 end = ImGui::GetCursorScreenPos();
+    ImGui::SetCursorScreenPos(ImVec2(canvas.x1 - find_bar_width - 16, canvas.y0 + 10));
+    ImGui::PushStyleColor(ImGuiCol_ChildBg, quarn_ui::packed_straight(tokens.surface));
+    ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, 8);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(8, 6));
+    if (ImGui::BeginChild("##find-bar", ImVec2(find_bar_width, find_bar_height), true,
+                          ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse)) {
+      find_bar(view, frame);
+    }
+    ImGui::EndChild();
+    ImGui::PopStyleVar(2);
+    ImGui::PopStyleColor();
+    ImGui::SetCursorScreenPos(end);
+  }
+  carry_out_body(app, view, interactive ? body.link_action : std::nullopt, io.WantTextInput,
+                 interactive && frame.key_pressed(w::Key::Escape));
 
   take_wants(view, std::move(body.wants), body.shown, scale, key, !hand);
 }

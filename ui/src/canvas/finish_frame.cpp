@@ -27,6 +27,7 @@ void FolvexApp::finish_render_frame(canvas::TextureMaker& textures, float pixels
   pool.set_result_waker(std::move(wake));
   view.prepare_render_queue(pool, doc->info.pages, pixels_per_point);
   view.receive(textures, pool);
+  view.trim_page_texts();
   if (!view.sent_requests.empty())
     textures.request_redraw(woken ? std::chrono::milliseconds(250) : std::chrono::milliseconds(30));
 }

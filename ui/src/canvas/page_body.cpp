@@ -10,6 +10,7 @@
 
 #include "folvex/platform/window_frame.h"
 #include "folvex/render/inspect.h"
+#include "folvex/render/text_query.h"
 #include "folvex/ui/i18n.h"
 #include "folvex/ui/icons.h"
 #include "folvex/ui/theme.h"
@@ -161,7 +162,79 @@ void paint_fields(ImDrawList* dl, const folvex_render::inspect::DocInfo& summary
   }
 }
 
+// Find matches and the text selection of page p, mapped from view space onto the page.
+void paint_text_marks(ImDrawList* dl, const DocView& view, std::size_t p, const PageXform& xf) {
+  const auto it = view.page_texts.find(p);
+  if (it == view.page_texts.end() || !it->second) return;
+  const auto on_screen = [&](const Rect& r) {
+    const Vec2 a = turn_fraction({r.x0 / xf.size.x, r.y0 / xf.size.y}, xf.rotation);
+    const Vec2 b = turn_fraction({r.x1 / xf.size.x, r.y1 / xf.size.y}, xf.rotation);
+    const float w = xf.rect.width(), h = xf.rect.height();
+    return Rect{xf.rect.x0 + std::min(a.x, b.x) * w, xf.rect.y0 + std::min(a.y, b.y) * h,
+                xf.rect.x0 + std::max(a.x, b.x) * w, xf.rect.y0 + std::max(a.y, b.y) * h};
+  };
+  if (view.find) {
+    const auto& f = *view.find;
+    for (std::size_t i = 0; i < f.matches.size(); ++i) {
+      const FindMatch& m = f.matches[i];
+      if (m.page != p) continue;
+      const Color c = f.current == i ? Color{110, 60, 0, 110} : Color{90, 76, 0, 90};
+      for (const auto& r : folvex_render::text::line_rects(*it->second, m.start, m.end)) {
+        const Rect s = on_screen({r.x0, r.y0, r.x1, r.y1}).grown(1);
+        dl->AddRectFilled(im({s.x0, s.y0}), im({s.x1, s.y1}), col(c), 2);
+      }
+    }
+  }
+  if (view.selection && view.selection->first == p) {
+    const Selection& sel = view.selection->second;
+    for (const Rect& r : sel.rects(*it->second)) {
+      const Rect s = on_screen(r);
+      dl->AddRectFilled(im({s.x0, s.y0}), im({s.x1, s.y1}), col(Color{16, 34, 66, 70}), 1);
+    }
+    if (sel.kind == Selection::Kind::Area && view.pointer_dragging) {
+      const Rect s = on_screen({std::min(sel.start.x, sel.end.x), std::min(sel.start.y, sel.end.y),
+                                std::max(sel.start.x, sel.end.x), std::max(sel.start.y, sel.end.y)});
+      dl->AddRect(im({s.x0, s.y0}), im({s.x1, s.y1}), col(Color{58, 123, 240, 255}), 0, 0, 1);
+    }
+  }
+}
+
+void set_cursor(PageCursor c) {
+  switch (c) {
+    case PageCursor::Unset: return;
+    case PageCursor::Text: ImGui::SetMouseCursor(ImGuiMouseCursor_TextInput); return;
+    // The toolkit has no crosshair or closed hand; the nearest shapes it has.
+    case PageCursor::Crosshair: ImGui::SetMouseCursor(ImGuiMouseCursor_Arrow); return;
+    case PageCursor::PointingHand: ImGui::SetMouseCursor(ImGuiMouseCursor_Hand); return;
+    case PageCursor::Grab: ImGui::SetMouseCursor(ImGuiMouseCursor_Hand); return;
+    case PageCursor::Grabbing: ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeAll); return;
+  }
+}
+
 }  // namespace
+
+PointerFrame read_pointer(DocView& view) {
+  const ImGuiIO& io = ImGui::GetIO();
+  PointerFrame in;
+  in.hovered = ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
+  const bool held = ImGui::IsItemActive() && io.MouseDown[0];
+  const bool dragging = held && ImGui::IsMouseDragging(ImGuiMouseButton_Left);
+  const bool released = ImGui::IsItemDeactivated() && io.MouseReleased[0];
+  in.drag_started = dragging && !view.pointer_dragging;
+  in.dragged = dragging;
+  in.drag_stopped = view.pointer_dragging && !dragging;
+  if (released && !view.pointer_dragging && in.hovered) {
+    in.clicked = true;
+    in.release_count = std::min<std::uint32_t>(io.MouseClickedLastCount[0], 3);
+    if (in.release_count == 0) in.release_count = 1;
+  }
+  view.pointer_dragging = dragging;
+  if (ImGui::IsMousePosValid()) in.pointer = Vec2{io.MousePos.x, io.MousePos.y};
+  if (held || released) in.press_origin = Vec2{io.MouseClickedPos[0].x, io.MouseClickedPos[0].y};
+  in.alt = io.KeyAlt;
+  in.shift = io.KeyShift;
+  return in;
+}
 
 PageBodyResult page_body(PageBodyCx& cx, w::Frame& frame, Rect visible) {
   PageBodyResult out;
@@ -172,6 +245,22 @@ PageBodyResult page_body(PageBodyCx& cx, w::Frame& frame, Rect visible) {
   ImGui::InvisibleButton("##pages", ImVec2(std::max(cx.content_size.x, 1.0f),
                                            std::max(cx.content_size.y, 1.0f)),
                          ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
+  const PointerFrame pointer = read_pointer(view);
+  PageCursor cursor = PageCursor::Unset;
+  // The hand tool scrolls with the pointer; text selection and link following then rest.
+  if (cx.hand_tool) {
+    if (pointer.dragged) {
+      // Taken by the document area before the scroll area begins, as wheel scrolling is.
+      const ImVec2 d = ImGui::GetIO().MouseDelta;
+      view.scroll_delta_x -= d.x;
+      view.scroll_delta -= d.y;
+      cursor = PageCursor::Grabbing;
+    } else if (pointer.hovered) {
+      cursor = PageCursor::Grab;
+    }
+  }
+  StageTool tool = cx.tool;
+  if (cx.hand_tool) tool.select = tool.text_drag = false;
   view.page_rects.clear();
   view.page_xforms.clear();
   const Vec2 origin{top_left.x, top_left.y - cx.origin};
@@ -237,8 +326,22 @@ PageBodyResult page_body(PageBodyCx& cx, w::Frame& frame, Rect visible) {
     dl->AddRect(im({screen.x0 - 0.25f, screen.y0 - 0.25f}), im({screen.x1 + 0.25f, screen.y1 + 0.25f}),
                 col(border), 0, 0, 0.5f);
     // The overlays of the page, after it.
+    // Stages of the page; no tool stage claims the pointer yet.
+    const bool claimed = false;
+    paint_text_marks(dl, view, p, xf);
+    PageStageOut stage;
+    if (!cx.disabled) text_selection_stage(view, cx.summary, p, xf, pointer, tool, claimed, stage);
     if (view.highlight_fields) paint_fields(dl, cx.summary, p, xf);
+    if (!cx.disabled) {
+      link_stage(cx.summary, p, xf, pointer, tool, claimed, stage);
+      if (stage.hover_tip) out.hover_tip = stage.hover_tip;
+      if (stage.link_action) out.link_action = stage.link_action;
+      if (!out.hover_tip) comment_tip_stage(cx.summary, p, xf, pointer, stage);
+      if (stage.hover_tip && !out.hover_tip) out.hover_tip = stage.hover_tip;
+      if (stage.cursor != PageCursor::Unset) cursor = stage.cursor;
+    }
   }
+  set_cursor(cursor);
 
   if (view.layout != PageLayout::Single) {
     view.page = tracker.result();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "folvex/ui/canvas/page_paint.h"
+#include "page_pointer.h"
 
 namespace folvex_platform::window {
 class Frame;
@@ -28,12 +29,18 @@ struct PageBodyCx {
   bool disabled = false;
   bool hand_tool = false;
   bool page_field_focused = false;
+  StageTool tool;
 };
 
 struct PageBodyResult {
   std::vector<RenderWant> wants;
   std::vector<std::size_t> shown;
+  std::optional<std::pair<Vec2, std::string>> hover_tip;
+  std::optional<folvex_render::inspect::LinkTarget> link_action;
 };
+
+// The page area's report of this frame, read from the toolkit right after the area's item.
+PointerFrame read_pointer(DocView& view);
 
 // Runs inside the scroll area's child window; `visible` is in content coordinates.
 PageBodyResult page_body(PageBodyCx& cx, folvex_platform::window::Frame& frame, Rect visible);

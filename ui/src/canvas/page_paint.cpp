@@ -136,8 +136,11 @@ void take_wants(DocView& view, std::vector<RenderWant> wants, const std::vector<
   if (want_texts) {
     for (const std::size_t p : shown) ask(p);
   }
-  if (view.find_open && !blank(view.find_query) && view.page_count > 0) {
-    for (std::size_t i = 0; i < view.page_count; ++i) ask((view.page + i) % view.page_count);
+  if (view.find && !blank(view.find->query) && view.page_count > 0) {
+    for (std::size_t i = 0; i < view.page_count; ++i) {
+      const std::size_t p = (view.page + i) % view.page_count;
+      if (!view.find_done.contains(p)) ask(p);
+    }
   }
   view.frame_requests = std::move(list);
   view.visible_pages = visible;

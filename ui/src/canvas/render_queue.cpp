@@ -233,6 +233,12 @@ void DocView::page_changed(std::size_t p) {
   text_failed.erase(p);
   render_errors.erase(p);
   sent_requests.clear();
+  if (selection && selection->first == p) selection.reset();
+  find_done.erase(p);
+  if (find) {
+    std::erase_if(find->matches, [&](const FindMatch& m) { return m.page == p; });
+    find->current.reset();
+  }
 }
 
 void DocView::invalidate_content() {
@@ -247,6 +253,12 @@ void DocView::invalidate_content() {
   render_errors.clear();
   first_seen.clear();
   sent_requests.clear();
+  selection.reset();
+  find_done.clear();
+  if (find) {
+    find->matches.clear();
+    find->current.reset();
+  }
 }
 
 std::vector<std::pair<std::size_t, std::string>> DocView::page_errors() const {

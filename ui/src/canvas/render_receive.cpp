@@ -70,6 +70,7 @@ void DocView::receive(TextureMaker& textures, RenderSource& pool) {
       if (req.kind == RenderKind::Text) {
         if (r.text) {
           page_texts[p] = r.text;
+          refresh_find_page(p);
         } else {
           log::warn(log_target, fmt::format("page {} text: {}", p + 1, r.error.value_or("")));
           text_failed.insert(p);

@@ -20,6 +20,7 @@
 #include "folvex/engine/document.h"
 #include "folvex/ui/canvas/page_xform.h"
 #include "folvex/ui/canvas/render_seam.h"
+#include "folvex/ui/canvas/selection.h"
 
 namespace folvex_render::inspect {
 struct DestView;
@@ -95,6 +96,13 @@ enum class WheelDir : std::uint8_t { None, Backward, Forward };
 // Idle also stands for a device that reports no gesture phases.
 enum class WheelState : std::uint8_t { Idle, Gesture, Momentum };
 
+// Single-page layout: whether the scroll area shows the top or the bottom of `page`.
+struct ScrollEdge {
+  std::size_t page = 0;
+  bool at_top = false, at_bottom = false;
+  bool operator==(const ScrollEdge&) const = default;
+};
+
 struct ClickMods {
   bool shift = false;    // extend a range
   bool command = false;  // toggle one page
@@ -115,6 +123,8 @@ constexpr std::uint64_t thumb_budget = 25'165'824;
 constexpr std::size_t max_kept_pages = 24;
 constexpr std::size_t max_thumb_demand = 256;
 constexpr std::uint32_t tile_grid = 1024;
+// Page texts kept beyond those on screen and the current match's page, in estimated bytes.
+constexpr std::uint64_t text_budget = 67'108'864;
 
 // A cached image and the key it was rendered for.
 struct PageTex {
@@ -165,8 +175,10 @@ struct DocView {
   std::optional<ZoomAnchor> zoom_anchor;
   std::optional<DestTarget> dest_target;
   float scroll_delta = 0;   // pending vertical scroll in points, positive downwards
+  float scroll_delta_x = 0;  // pending horizontal scroll, positive rightwards
   double precise_until = 0;  // deadline of precise scrolling
   bool first_frame = true;
+  std::optional<ScrollEdge> scroll_edge;
 
   std::vector<std::size_t> back;     // pages left by go_to_page, oldest first
   std::vector<std::size_t> forward;  // pages left by stepping back
@@ -200,9 +212,15 @@ struct DocView {
 
   // The shell's own view state.
   std::optional<std::pair<std::size_t, std::size_t>> selected_comment;  // page, index (0-based)
-  bool find_open = false;
-  std::string find_query;
-  std::uint64_t find_runs = 0;  // searches started; the canvas runs the newest
+  // Text selection (page, selection), the find state and the click count of the pointer.
+  std::optional<std::pair<std::size_t, Selection>> selection;
+  std::optional<Find> find;
+  std::uint32_t click_count = 0;
+  bool pointer_dragging = false;  // the page area was dragged with the primary button last frame
+  // Pages searched for the present query whose text was dropped to keep within text_budget:
+  // their matches stay and the search does not ask for them again.
+  std::set<std::size_t> find_done;
+  std::uint64_t text_budget_bytes = text_budget;
   std::optional<std::size_t> drop_at;  // where files hovering over the organiser would go
   std::uint64_t content_generation = 0;  // raised when the rendered pages must be drawn again
 
@@ -238,7 +256,18 @@ struct DocView {
 
   // After the document was replaced or restructured.
   void document_changed(const folvex_render::inspect::DocInfo& summary);
+  // Selection and find.
+  bool select_all();
+  std::optional<std::string> selected_text() const;
+  std::optional<std::pair<std::size_t, std::vector<TextQuad>>> selection_quads(
+      const std::vector<folvex_render::inspect::PageInfo>& pages) const;
   void rerun_find();
+  void refresh_find_page(std::size_t page);
+  // Drops cached texts beyond the budget, farthest from the current page first; never those on
+  // screen or the current match's page.
+  void trim_page_texts();
+  std::uint64_t page_text_bytes() const;
+  void flash_match(std::size_t page);
   // Every page may look different: cached images go stale, tiles, texts and errors go.
   void invalidate_content();
   // One page changed: its image goes stale, its tiles, text and error go.

@@ -1,0 +1,111 @@
+// The document area's work around the page body: the notice's inputs and buttons, the page
+// tool's flags for the stages, and the body's results in their fixed order.
+#include "area_results.h"
+
+#include <algorithm>
+
+#include "folvex/engine/document.h"
+#include "folvex/ui/app.h"
+#include "folvex/ui/i18n.h"
+
+namespace folvex_ui::canvas {
+
+namespace ri = folvex_render::inspect;
+using Kind = PageTool::Kind;
+
+NoticeInputs notice_inputs(const folvex_engine::Document& doc, const DocView& view) {
+  NoticeInputs in;
+  // The signature list carries no verification yet: claiming validity would mislead, so no
+  // signature notice until signatures are checked.
+  if (const auto sec = doc.security_summary()) {
+    in.secured = true;
+    in.permissions = static_cast<std::uint32_t>(sec->permissions);
+    in.open_without_restrictions = sec->full_rights;
+  }
+  in.repair_log = doc.repair_log();
+  if (doc.info.xfa) in.xfa = *doc.info.xfa ? NoticeInputs::Xfa::Dynamic : NoticeInputs::Xfa::Static;
+  in.field_count = doc.info.fields.size();
+  in.only_push_buttons = std::ranges::all_of(
+      doc.info.fields, [](const ri::Field& f) { return f.kind == ri::FieldKind::PushButton; });
+  if (!doc.info.notes.empty()) in.warning = doc.info.notes.front();
+  in.dismissed = view.notice_dismissed;
+  return in;
+}
+
+void carry_out_notice(FolvexApp& app, DocView& view, NoticeAction action) {
+  switch (action) {
+    case NoticeAction::None: return;
+    case NoticeAction::SignaturePanel: app.choose_right_panel(RightPanel::Signatures); return;
+    case NoticeAction::Details: app.dialog = Dialog::properties(PropsTab::Advanced); return;
+    case NoticeAction::Security: app.dialog = Dialog::properties(PropsTab::Security); return;
+    case NoticeAction::ToggleFields:
+      view.highlight_fields = !view.highlight_fields;
+      app.view_defaults.highlight_fields = view.highlight_fields;
+      return;
+    case NoticeAction::Dismiss: view.notice_dismissed = true; return;
+  }
+}
+
+StageTool stage_tool(const PageTool& tool, bool preparing) {
+  using comments::CommentTool;
+  StageTool s;
+  s.select = tool.kind == Kind::Select;
+  s.column = tool.kind == Kind::ColumnSelect;
+  s.fill_sign = tool.kind == Kind::FillSign;
+  switch (tool.kind) {
+    case Kind::Redact:
+    case Kind::ColumnSelect: s.text_drag = true; break;
+    case Kind::Select: s.text_drag = !preparing; break;
+    case Kind::Comment: {
+      const auto c = tool.comment;
+      s.text_drag = c == CommentTool::Highlight || c == CommentTool::Underline ||
+                    c == CommentTool::StrikeOut || c == CommentTool::Squiggly ||
+                    c == CommentTool::Replace;
+      break;
+    }
+    default: s.text_drag = false;
+  }
+  return s;
+}
+
+MarkOutcome mark_outcome(Marker marker) {
+  switch (marker) {
+    case Marker::Highlight: return MarkOutcome::Highlight;
+    case Marker::Redact: return MarkOutcome::RedactionMarks;
+    case Marker::Other: break;
+  }
+  return MarkOutcome::Dropped;
+}
+
+void carry_out_body(FolvexApp& app, DocView& view, const std::optional<ri::LinkTarget>& link,
+                    bool text_focus, bool escape) {
+  PageTool tool = app.page_tool;
+  // Keys: without a comment gesture, Escape clears the selected comment, and with a comment
+  // tool and none selected returns to Select.
+  if (!text_focus && escape) {
+    const bool had = view.selected_comment.has_value();
+    view.selected_comment.reset();
+    if (tool.kind == Kind::Comment && !had) tool = PageTool::plain(Kind::Select);
+  }
+  // 1. The comment request: no comment stage yet.
+  // 2. The link action.
+  if (link) {
+    const auto* doc = app.session.find(view.doc);
+    if (const auto* d = std::get_if<ri::Destination>(&link->value)) {
+      if (doc) view.go_to_dest(d->page, d->view, doc->info.pages);
+    } else if (const auto* u = std::get_if<ri::LinkTarget::Uri>(&link->value)) {
+      app.request_document_url(u->uri, UrlRequester::Link);
+    } else if (const auto* l = std::get_if<ri::LinkTarget::SetLayerState>(&link->value)) {
+      if (app.session.set_layer_state(view.doc, l->changes, l->preserve_rb)) view.invalidate_content();
+    } else {
+      const auto& a = std::get<ri::LinkTarget::Action>(link->value);
+      app.notify_fmt("{s} actions run in the JavaScript engine (M6)", {{"s", a.type}});
+    }
+  }
+  // 3.–6. Marquees, signature areas and signature fields come with their tools.
+  // 7. The tool is written back.
+  app.page_tool = tool;
+  // 8.–17. The requests of the later tools.
+}
+
+}  // namespace folvex_ui::canvas

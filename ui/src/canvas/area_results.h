@@ -1,0 +1,37 @@
+#pragma once
+// What the document area does around the page body: the notice's inputs, the tool as the page
+// stages see it, and carrying out the body's results after it.
+#include <optional>
+
+#include "folvex/render/inspect.h"
+#include "folvex/ui/canvas/notice.h"
+#include "page_pointer.h"
+
+namespace folvex_engine {
+struct Document;
+}
+namespace folvex_ui {
+class FolvexApp;
+struct PageTool;
+}
+
+namespace folvex_ui::canvas {
+
+NoticeInputs notice_inputs(const folvex_engine::Document& doc, const DocView& view);
+void carry_out_notice(FolvexApp& app, DocView& view, NoticeAction action);
+
+StageTool stage_tool(const PageTool& tool, bool preparing);
+
+// Text marked for markup or redaction, with the tool that marked it: a frame that also reset
+// the tool must not turn a highlight into redaction marks.
+enum class Marker : std::uint8_t { Highlight, Redact, Other };
+enum class MarkOutcome : std::uint8_t { Highlight, RedactionMarks, Dropped };
+MarkOutcome mark_outcome(Marker marker);
+
+// Keys of the page view's selections (Escape with a comment tool returns to Select), then the
+// body's results in their order. The tool is written back at the end.
+void carry_out_body(FolvexApp& app, DocView& view,
+                    const std::optional<folvex_render::inspect::LinkTarget>& link, bool text_focus,
+                    bool escape);
+
+}  // namespace folvex_ui::canvas

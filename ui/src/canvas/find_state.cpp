@@ -1,0 +1,193 @@
+// The view's text selection and find state over its cached page texts.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "folvex/render/inspect.h"
+#include "folvex/render/text_query.h"
+#include "folvex/ui/canvas/doc_view.h"
+
+namespace folvex_ui::canvas {
+
+namespace rt = folvex_render::text;
+
+namespace {
+
+rt::Rect corners(Vec2 a, Vec2 b) { return {a.x, a.y, b.x, b.y}; }
+
+Rect ours(const rt::Rect& r) { return {r.x0, r.y0, r.x1, r.y1}; }
+
+std::pair<std::size_t, std::size_t> span_of(const Selection& s) {
+  const std::size_t lo = std::min(s.anchor, s.focus), hi = std::max(s.anchor, s.focus);
+  return {lo, hi == std::numeric_limits<std::size_t>::max() ? hi : hi + 1};
+}
+
+bool blank(const std::string& s) {
+  return std::ranges::all_of(s, [](unsigned char c) { return c == ' ' || (c >= 9 && c <= 13); });
+}
+
+// Glyph boxes and strings of one page, roughly: what a cached text costs.
+std::uint64_t text_bytes(const rt::PageText& t) {
+  std::uint64_t n = 0;
+  for (const auto& g : t.glyphs) n += sizeof(rt::TextGlyph) + 4 + 1 + g.text.capacity();
+  return n;
+}
+
+}  // namespace
+
+std::string Selection::text(const rt::PageText& page) const {
+  if (kind == Kind::Area) return rt::column_text(page, rt::glyphs_in(page, corners(start, end)));
+  const auto [lo, hi] = span_of(*this);
+  return rt::text_of(page, lo, hi);
+}
+
+std::vector<Rect> Selection::rects(const rt::PageText& page) const {
+  std::vector<rt::Rect> found;
+  if (kind == Kind::Area) {
+    found = rt::glyph_rects(page, rt::glyphs_in(page, corners(start, end)));
+  } else {
+    const auto [lo, hi] = span_of(*this);
+    found = rt::line_rects(page, lo, hi);
+  }
+  std::vector<Rect> out;
+  out.reserve(found.size());
+  for (const auto& r : found) out.push_back(ours(r));
+  return out;
+}
+
+bool DocView::select_all() {
+  if (organize) {
+    selected_pages.clear();
+    for (std::size_t i = 0; i < page_count; ++i) selected_pages.push_back(i);
+    if (page_count > 0) {
+      select_anchor = page;
+    } else {
+      select_anchor.reset();
+    }
+    return !selected_pages.empty();
+  }
+  const auto it = page_texts.find(page);
+  if (it == page_texts.end() || !it->second || it->second->glyphs.empty()) return false;
+  selection = {{page, Selection::text_range(0, it->second->glyphs.size() - 1)}};
+  return true;
+}
+
+std::optional<std::string> DocView::selected_text() const {
+  if (!selection) return std::nullopt;
+  const auto it = page_texts.find(selection->first);
+  if (it == page_texts.end() || !it->second) return std::nullopt;
+  std::string text = selection->second.text(*it->second);
+  if (text.empty()) return std::nullopt;
+  return text;
+}
+
+std::optional<std::pair<std::size_t, std::vector<TextQuad>>> DocView::selection_quads(
+    const std::vector<folvex_render::inspect::PageInfo>& pages) const {
+  if (!selection) return std::nullopt;
+  const std::size_t p = selection->first;
+  const auto it = page_texts.find(p);
+  if (it == page_texts.end() || !it->second || p >= pages.size()) return std::nullopt;
+  std::vector<TextQuad> quads;
+  for (const Rect& r : selection->second.rects(*it->second)) {
+    quads.push_back(pages[p].view_rect_to_quad(r.x0, r.y0, r.x1, r.y1));
+  }
+  if (quads.empty()) return std::nullopt;
+  return std::pair{p, std::move(quads)};
+}
+
+void DocView::rerun_find() {
+  if (!find) return;
+  find->searched = find->query;
+  find->matches.clear();
+  find->current.reset();
+  find_done.clear();
+  // From the current page on, wrapping, so that the first match at or after it becomes current.
+  std::vector<std::size_t> order;
+  for (const auto& [p, t] : page_texts) order.push_back(p);
+  std::ranges::stable_partition(order, [&](std::size_t p) { return p >= page; });
+  for (const std::size_t p : order) refresh_find_page(p);
+}
+
+void DocView::refresh_find_page(std::size_t p) {
+  if (!find) return;
+  const auto it = page_texts.find(p);
+  if (it == page_texts.end() || !it->second || blank(find->searched)) return;
+  Find& f = *find;
+  std::optional<FindMatch> kept;
+  if (f.current && *f.current < f.matches.size()) kept = f.matches[*f.current];
+  std::erase_if(f.matches, [&](const FindMatch& m) { return m.page == p; });
+  for (const auto& r : rt::find_opts(*it->second, f.searched, f.match_case, f.whole_words)) {
+    f.matches.push_back({p, r.start, r.end});
+  }
+  std::ranges::stable_sort(f.matches, [](const FindMatch& a, const FindMatch& b) {
+    return std::pair{a.page, a.start} < std::pair{b.page, b.start};
+  });
+  if (kept) {
+    if (f.matches.empty()) {
+      f.current.reset();
+      return;
+    }
+    if (const auto at = std::ranges::find(f.matches, *kept); at != f.matches.end()) {
+      f.current = static_cast<std::size_t>(at - f.matches.begin());
+      return;
+    }
+  }
+  f.current.reset();
+  if (f.matches.empty()) return;
+  const auto at = std::ranges::find_if(f.matches, [&](const FindMatch& m) { return m.page >= page; });
+  f.current = at == f.matches.end() ? 0 : static_cast<std::size_t>(at - f.matches.begin());
+  flash_match(f.matches[*f.current].page);
+}
+
+void DocView::flash_match(std::size_t p) {
+  float fraction = 0;
+  if (find && find->current && *find->current < find->matches.size()) {
+    const FindMatch& m = find->matches[*find->current];
+    const auto it = page_texts.find(m.page);
+    if (it != page_texts.end() && it->second && m.start < it->second->glyphs.size() &&
+        p < page_heights.size()) {
+      const float top = it->second->glyphs[m.start].rect.y0;
+      const float h = page_heights[p];
+      fraction = std::clamp((top - 60.0f) / h, 0.0f, 1.0f);
+      if (!std::isfinite(fraction)) fraction = 0;
+    }
+  }
+  scroll_request = ScrollRequest{p, fraction};
+  page = p;
+}
+
+std::uint64_t DocView::page_text_bytes() const {
+  std::uint64_t n = 0;
+  for (const auto& [p, t] : page_texts) {
+    if (t) n += text_bytes(*t);
+  }
+  return n;
+}
+
+void DocView::trim_page_texts() {
+  std::set<std::size_t> keep = visible_pages;
+  for (const auto& [p, r] : page_rects) keep.insert(p);
+  if (find && find->current && *find->current < find->matches.size()) {
+    keep.insert(find->matches[*find->current].page);
+  }
+  if (selection) keep.insert(selection->first);
+  std::vector<std::pair<std::size_t, std::uint64_t>> others;  // distance, page
+  std::uint64_t held = 0;
+  for (const auto& [p, t] : page_texts) {
+    if (!t || keep.contains(p)) continue;
+    held += text_bytes(*t);
+    others.emplace_back(p > page ? p - page : page - p, p);
+  }
+  if (held <= text_budget_bytes) return;
+  std::ranges::sort(others, std::greater<>{});
+  const bool searching = find && !blank(find->searched);
+  for (const auto& [distance, p] : others) {
+    if (held <= text_budget_bytes) break;
+    const auto it = page_texts.find(p);
+    held -= text_bytes(*it->second);
+    page_texts.erase(it);
+    if (searching) find_done.insert(p);
+  }
+}
+
+}  // namespace folvex_ui::canvas

@@ -1,0 +1,52 @@
+#pragma once
+// Pointer input on the pages: what the page area reported this frame, and the stages that
+// belong to no single tool (text selection, link hover and following, comment tooltips).
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "folvex/render/inspect.h"
+#include "folvex/ui/canvas/doc_view.h"
+
+namespace folvex_ui::canvas {
+
+// The page area's report for one frame.
+struct PointerFrame {
+  bool hovered = false;
+  bool clicked = false;          // a primary click (press and release without a drag)
+  bool generated_click = false;  // activated without a pointer
+  bool drag_started = false, dragged = false, drag_stopped = false;
+  std::optional<Vec2> pointer;       // absent outside the window
+  std::optional<Vec2> press_origin;  // while the primary button is held, and on its release
+  std::uint32_t release_count = 0;   // a primary release completing a click: 1, 2 or 3
+  bool double_clicked = false;
+  bool alt = false, shift = false;
+};
+
+enum class PageCursor : std::uint8_t { Unset, Text, Crosshair, PointingHand, Grab, Grabbing };
+
+// The tool as the stages see it.
+struct StageTool {
+  bool select = true, column = false, fill_sign = false;
+  bool text_drag = true;  // dragging selects text
+};
+
+struct PageStageOut {
+  PageCursor cursor = PageCursor::Unset;
+  std::optional<std::pair<Vec2, std::string>> hover_tip;
+  std::optional<folvex_render::inspect::LinkTarget> link_action;
+};
+
+// Text selection on page p (nothing unless its text is cached and the pointer is on it).
+void text_selection_stage(DocView& view, const folvex_render::inspect::DocInfo& summary,
+                          std::size_t p, const PageXform& xf, const PointerFrame& in,
+                          const StageTool& tool, bool claimed, PageStageOut& out);
+// Link tooltips, the pointing hand and, with the select tool, following.
+void link_stage(const folvex_render::inspect::DocInfo& summary, std::size_t p, const PageXform& xf,
+                const PointerFrame& in, const StageTool& tool, bool claimed, PageStageOut& out);
+// The author (or type) and contents of the top-level comment under the pointer.
+void comment_tip_stage(const folvex_render::inspect::DocInfo& summary, std::size_t p,
+                       const PageXform& xf, const PointerFrame& in, PageStageOut& out);
+
+}  // namespace folvex_ui::canvas
