@@ -2,9 +2,12 @@
 // switches.
 #include "folvex/ui/app.h"
 
+#include <imgui.h>
+
 #include <array>
 
 #include "folvex/ui/i18n.h"
+#include "folvex/ui/theme.h"
 
 namespace folvex_ui {
 
@@ -110,13 +113,18 @@ bool FolvexApp::is_preparing() const {
 
 void FolvexApp::set_theme_preference(ThemePreference preference) {
   theme_preference = preference;
-  // Without a window the choice is only stored; the system preference waits for one, or for
-  // the desktop-theme watcher's reading.
   switch (preference) {
     case ThemePreference::Light: dark = false; break;
     case ThemePreference::Dark: dark = true; break;
-    case ThemePreference::System: break;
+    case ThemePreference::System:
+      // The window system's own report reaches the frame's theme step; here only the
+      // desktop watcher's last reading is known.
+      if (ImGui::GetCurrentContext() && desktop_dark) dark = *desktop_dark;
+      break;
   }
+  // Before the first frame the choice is only stored; with a context it shows at once, since
+  // the frame's theme step only acts when the wanted theme differs from `dark`.
+  if (ImGui::GetCurrentContext()) theme::apply(dark);
 }
 
 }  // namespace folvex_ui

@@ -9,7 +9,11 @@
 #include <fstream>
 #include <thread>
 
+#include <imgui.h>
+
 #include "app_test_support.h"
+#include "folvex/platform/window_headless.h"
+#include "folvex/ui/theme.h"
 #include "picker_test_support.h"
 #include "folvex/engine/catalog.h"
 #include "folvex/engine/commands.h"
@@ -111,6 +115,21 @@ TEST(AppState, ThemePreferenceWithoutAWindow) {
   EXPECT_EQ(app.theme_preference, folvex_ui::ThemePreference::System);
   app.set_theme_preference(folvex_ui::ThemePreference::Light);
   EXPECT_FALSE(app.dark);
+}
+
+TEST(AppState, ThemePreferenceWithAWindowShowsAtOnce) {
+  folvex_platform::window::HeadlessGui gui;
+  ImGui::SetCurrentContext(gui.gui());
+  auto app = FolvexApp::make();
+  app.set_theme_preference(folvex_ui::ThemePreference::Dark);
+  EXPECT_EQ(folvex_ui::theme::Tokens::get(gui.gui()).kind, folvex_ui::theme::ThemeKind::Dark);
+  app.desktop_dark = false;
+  app.set_theme_preference(folvex_ui::ThemePreference::System);
+  EXPECT_FALSE(app.dark) << "the desktop watcher's reading";
+  EXPECT_EQ(folvex_ui::theme::Tokens::get(gui.gui()).kind, folvex_ui::theme::ThemeKind::Light);
+  app.set_theme_preference(folvex_ui::ThemePreference::Dark);
+  app.set_theme_preference(folvex_ui::ThemePreference::Light);
+  EXPECT_EQ(folvex_ui::theme::Tokens::get(gui.gui()).kind, folvex_ui::theme::ThemeKind::Light);
 }
 
 TEST(AppState, ToastsReplaceEachOther) {
