@@ -1,8 +1,9 @@
 // Display bytes of a file whose comments lack appearances (big200k.pdf from
 // ../shared/bench/make-inputs.sh: 160,000 squares without /AP): the appearances generated into a
-// copy and the copy written as an update appended to the file, as the engine does for every
-// document it opens. Opening is outside the timed part. Counters: the comments given an
-// appearance and the bytes of the display file. bench/display-vs-qpdf.sh puts qpdf's whole-file
+// copy and the copy written as an update appended to the file, as folvex_engine::display_bytes
+// does for a whole file (a session's records get them page by page as pages are drawn). Opening
+// is outside the timed part. Counters: the comments given an appearance and the bytes of the
+// display file. bench/display-vs-qpdf.sh puts qpdf's whole-file
 // rewrite of the same file beside it, with the peak memory of both.
 //
 //   FOLVEX_BENCH_INPUTS=DIR folvex_bench_display_appearances   (default DIR: /tmp/bench-inputs)

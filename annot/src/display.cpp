@@ -83,8 +83,13 @@ std::optional<Document> with_missing_appearances(const Document &doc) {
   const auto pages = page_refs(doc);
   if (!pages)
     return std::nullopt;
+  return with_missing_appearances(doc, *pages);
+}
+
+std::optional<Document> with_missing_appearances(const Document &doc,
+                                                 std::span<const ObjRef> pages) {
   std::optional<Document> copy;
-  for (const ObjRef page : *pages) {
+  for (const ObjRef page : pages) {
     for (const Object &entry : annots(doc, page)) {
       const auto ref = entry.as_ref();
       if (!ref)

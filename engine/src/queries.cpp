@@ -88,6 +88,7 @@ void for_each_page_text(
     return;
   raster::Settings settings = raster::RenderConfig::settings(nullptr, false);
   settings.parse.password = record.password.value_or("");
+  settings.parse.page_updates = record.render.page_updates;
   std::shared_ptr<raster::Document> parsed = raster::parse(record.display_bytes, settings);
   CancelWatch watch(page_text_limit(), watch_name);
   for (std::size_t page = 0; page < record.info.pages.size(); ++page) {

@@ -10,6 +10,7 @@
 #include "folvex/cos/writer.h"
 #include "folvex/engine/session.h"
 #include "folvex/organize/info.h"
+#include "page_appearances.h"
 #include "refresh_pages.h"
 
 namespace folvex_engine {
@@ -80,7 +81,7 @@ struct Display {
   SharedBuffer bytes;
   bool appended = false;
 };
-Display next_display(const Neighbours &seams, const Document &record,
+Display next_display(const Document &record,
                      const folvex_cos::document::Document &doc, const SharedBuffer &bytes,
                      const folvex_cos::document::Document *previous) {
   // Display bytes that are file bytes hold nothing generated to keep.
@@ -90,8 +91,7 @@ Display next_display(const Neighbours &seams, const Document &record,
     if (auto updated = detail::updated_display(record.display_bytes, password, *previous, doc))
       return {std::move(*updated), true};
   }
-  SharedBuffer fresh =
-      detail::for_interpreter(record.empty_owner_view, display_bytes(seams, &doc, bytes));
+  SharedBuffer fresh = detail::for_interpreter(record.empty_owner_view, bytes);
   const bool appended = fresh != bytes;
   return {std::move(fresh), appended};
 }
@@ -146,7 +146,8 @@ std::expected<void, EditError> Session::refresh(Document &record,
   auto signatures = std::make_shared<const std::vector<SignatureInfo>>();
   if (auto validated = seams.validate_signatures(doc, *bytes))
     signatures = std::make_shared<const std::vector<SignatureInfo>>(std::move(*validated));
-  Display display = next_display(seams, record, doc, *bytes, previous);
+  Display display = next_display(record, doc, *bytes, previous);
+  record.render.page_updates = detail::page_appearances(neighbours, doc);
   auto pool = make_pool(display.bytes, record.render);
 
   record.info = std::move(info);
@@ -234,9 +235,10 @@ std::expected<void, EditError> Session::refresh_scoped(Document &record, Scope s
     // What the pages show changed; nothing else the summary or the lists hold did.
     record.info.file_size = (*bytes)->size();
     record.signatures = revalidate();
-    Display display = next_display(seams, record, doc, *bytes, previous);
+    Display display = next_display(record, doc, *bytes, previous);
     record.display_bytes = std::move(display.bytes);
     record.display_appended = display.appended;
+    record.render.page_updates = detail::page_appearances(neighbours, doc);
     record.pool = make_pool(record.display_bytes, record.render);
     record.bytes = std::move(*bytes);
     return {};
@@ -259,9 +261,9 @@ std::expected<void, EditError> Session::refresh_scoped(Document &record, Scope s
   record.info.file_size = (*bytes)->size();
   record.fields = std::make_shared<const std::vector<FormField>>(std::move(list->fields));
   record.signatures = revalidate();
-  record.display_bytes =
-      detail::for_interpreter(record.empty_owner_view, display_bytes(seams, &doc, *bytes));
+  record.display_bytes = detail::for_interpreter(record.empty_owner_view, *bytes);
   record.display_appended = record.display_bytes != *bytes;
+  record.render.page_updates = detail::page_appearances(neighbours, doc);
   record.pool = make_pool(record.display_bytes, record.render);
   record.bytes = std::move(*bytes);
   return {};

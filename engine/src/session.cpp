@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "display_update.h"
+#include "folvex/annot/lists.h"
 #include "folvex/crypt/handler.h"
 
 namespace folvex_engine {
@@ -39,7 +40,10 @@ folvex_cos::bytes::SharedBuffer display_bytes(const Neighbours &neighbours,
                                               const folvex_cos::bytes::SharedBuffer &bytes) {
   if (!doc)
     return bytes;
-  auto with_appearances = neighbours.with_missing_appearances(*doc);
+  const auto pages = folvex_annot::page_refs(*doc);
+  if (!pages)
+    return bytes;
+  auto with_appearances = neighbours.with_missing_appearances(*doc, *pages);
   if (!with_appearances)
     return bytes;
   return detail::display_update(*with_appearances).value_or(bytes);

@@ -9,8 +9,10 @@ namespace folvex_engine {
 
 using folvex_cos::document::Document;
 
-std::optional<Document> Neighbours::with_missing_appearances(const Document &doc) const {
-  return folvex_annot::with_missing_appearances(doc);
+std::optional<Document>
+Neighbours::with_missing_appearances(const Document &doc,
+                                     std::span<const folvex_cos::object::ObjRef> pages) const {
+  return folvex_annot::with_missing_appearances(doc, pages);
 }
 
 std::optional<std::vector<folvex_render::inspect::Annotation>>

@@ -12,6 +12,8 @@
 
 #include "crash_guard.h"
 #include "empty_owner_view.h"
+#include "page_appearances.h"
+#include "page_counts.h"
 #include "folvex/cos/object.h"
 #include "folvex/cos/writer.h"
 #include "folvex/crypt/handler.h"
@@ -156,6 +158,18 @@ std::expected<DocId, OpenError> Session::open_unguarded(std::string name,
     });
   };
   std::optional<std::invoke_result_t<decltype(parse)>> parsed;
+  // Listing the links reads every annotation; it runs on the parse's thread while the summary is
+  // still being made, for the document as parsed.
+  std::optional<std::vector<LinkItem>> early_links;
+  auto list_links = [&] {
+    if (!*parsed || !**parsed)
+      return;
+    try {
+      early_links = seams.links(***parsed);
+    } catch (...) {
+      early_links.reset(); // listed again below
+    }
+  };
   std::expected<DocInfo, OpenError> summary = std::unexpected(OpenError::unreadable({}));
   {
     std::jthread parser; // joined however the summary ends
@@ -166,6 +180,8 @@ std::expected<DocId, OpenError> Session::open_unguarded(std::string name,
         } catch (...) {
           parsed.reset(); // counts as a crash of the parse
         }
+        if (parsed)
+          list_links();
       });
     } catch (const std::system_error &) {
       parsed.emplace(parse()); // no thread to be had: one step after the other
@@ -194,6 +210,20 @@ std::expected<DocId, OpenError> Session::open_unguarded(std::string name,
       if (auto retried = folvex_render::inspect::inspect(*view, std::nullopt)) {
         summary = std::move(retried);
         empty_owner_view = true;
+      }
+    }
+  }
+  // A page tree without usable counts reads as empty to the interpreter while the walk lists its
+  // pages: both read an update with the counts added.
+  if (doc && (summary ? summary->pages.empty()
+                      : summary.error().kind == OpenError::Kind::Unreadable)) {
+    if (auto counted = detail::with_page_counts(*doc)) {
+      if (auto result = reopen(*counted, password, opening_options())) {
+        bytes = std::move(result->bytes);
+        summary = std::move(result->info);
+        doc = std::move(result->doc);
+        doc->note_repair(detail::page_counts_note);
+        early_links.reset();
       }
     }
   }
@@ -237,6 +267,7 @@ std::expected<DocId, OpenError> Session::open_unguarded(std::string name,
       bytes = std::move(result->bytes);
       info = std::move(result->info);
       doc = std::move(result->doc);
+      early_links.reset();
       xfa_report = std::move(report);
       laid_out = true;
     } else {
@@ -255,6 +286,7 @@ std::expected<DocId, OpenError> Session::open_unguarded(std::string name,
         bytes = std::move(result->bytes);
         info = std::move(result->info);
         doc = std::move(result->doc);
+        early_links.reset();
         notes.push_back(adopted_values_note(adoption->names));
       } else {
         notes.push_back(fmt::format("The values in this form's XFA data could not be applied: {}",
@@ -280,8 +312,10 @@ std::expected<DocId, OpenError> Session::open_unguarded(std::string name,
     render.password = std::make_shared<const std::string>(*remembered);
   render.layers = std::make_shared<const std::vector<folvex_render::raster::LayerState>>();
   render.hide_comments = false;
-  SharedBuffer display =
-      detail::for_interpreter(empty_owner_view, display_bytes(seams, parsed_doc, bytes));
+  // Comments' missing appearances are made page by page as the pages are drawn.
+  if (parsed_doc)
+    render.page_updates = detail::page_appearances(neighbours, *parsed_doc);
+  SharedBuffer display = detail::for_interpreter(empty_owner_view, bytes);
   auto pool = make_pool(display, render);
   const bool appended = display != bytes;
 
@@ -304,7 +338,7 @@ std::expected<DocId, OpenError> Session::open_unguarded(std::string name,
     }
     marks = seams.marks_present(editor->doc);
     added = seams.list_added(editor->doc);
-    links = seams.links(editor->doc);
+    links = early_links ? std::move(*early_links) : seams.links(editor->doc);
     if (auto validated = seams.validate_signatures(editor->doc, bytes))
       signatures = std::make_shared<const std::vector<SignatureInfo>>(std::move(*validated));
   }

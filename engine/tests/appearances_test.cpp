@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <chrono>
+#include <thread>
 #include <cstdlib>
 
 #include "folvex/annot/basics.h"
 #include "folvex/annot/display.h"
 #include "folvex/cos/document.h"
+#include "folvex/cos/parser.h"
 #include "folvex/cos/writer.h"
 #include "folvex/engine/session.h"
 #include "session_test_support.h"
@@ -129,6 +132,43 @@ std::filesystem::path expected_dir() {
   return std::filesystem::path(FOLVEX_ENGINE_TESTS_DIR) / "appearances";
 }
 
+// What the interpreter draws: the display bytes with every page's updates from the record's
+// page source stored in a document opened from them, written as an update. The document is
+// opened unedited, so its new numbers are the source's.
+folvex_cos::bytes::SharedBuffer drawn_bytes(const folvex_engine::Document &record) {
+  auto doc = folvex_cos::document::Document::open_with_stream_limit(
+      record.display_bytes, std::nullopt, folvex_cos::document::max_stream_limit);
+  const auto pages = doc ? folvex_annot::page_refs(*doc)
+                         : std::expected<std::vector<folvex_cos::object::ObjRef>,
+                                         folvex_annot::AnnotError>{};
+  if (!doc || !pages || !record.render.page_updates)
+    return record.display_bytes;
+  bool changed = false;
+  for (const auto page : *pages)
+    for (const auto &update : (*record.render.page_updates)(page.num)) {
+      const std::span<const std::uint8_t> text(
+          reinterpret_cast<const std::uint8_t *>(update.dict.data()), update.dict.size());
+      auto parsed = folvex_cos::parser::Lexer(text).object();
+      EXPECT_TRUE(parsed && parsed->as_dict()) << update.dict;
+      if (!parsed || !parsed->as_dict())
+        continue;
+      folvex_cos::object::Object object = *parsed;
+      if (update.stream)
+        object = folvex_cos::object::Object(
+            folvex_cos::object::Stream::from_raw(*parsed->as_dict(), *update.stream));
+      EXPECT_EQ(update.added, update.num >= doc->next_number);
+      doc->set(update.num, update.gen, std::move(object));
+      changed = true;
+    }
+  if (!changed)
+    return record.display_bytes;
+  auto written = folvex_cos::writer::write_incremental(*doc, {});
+  EXPECT_TRUE(written);
+  if (!written)
+    return record.display_bytes;
+  return std::make_shared<const folvex_cos::bytes::Buffer>(std::move(*written));
+}
+
 TEST(Appearances, EveryCommentKindIsDisplayedWithOurAppearanceAndSavedWithout) {
   for (const char *tool : {"qpdf", "mutool", "python3", "convert", "compare"})
     ASSERT_TRUE(folvex_testing::require_tool(tool));
@@ -137,15 +177,16 @@ TEST(Appearances, EveryCommentKindIsDisplayedWithOurAppearanceAndSavedWithout) {
   ASSERT_TRUE(session.open("kinds.pdf", std::nullopt, bytes, std::nullopt));
   const auto &record = session.documents.front();
   ASSERT_TRUE(record.editor);
-  // The saved document has no generated appearance; the display bytes append to the file.
+  // The saved document has no generated appearance; the appearances come page by page.
   EXPECT_EQ(record.bytes, bytes);
+  EXPECT_EQ(record.display_bytes, bytes);
   EXPECT_TRUE(record.editor->doc.edits.empty());
-  ASSERT_GT(record.display_bytes->size(), bytes->size());
-  EXPECT_TRUE(std::equal(bytes->begin(), bytes->end(), record.display_bytes->begin()));
+  const auto drawn = drawn_bytes(record);
+  ASSERT_GT(drawn->size(), bytes->size());
 
   folvex_testing::TempDir dir;
   const auto display = dir / "display.pdf";
-  folvex_testing::write_file(display, *record.display_bytes);
+  folvex_testing::write_file(display, *drawn);
   EXPECT_EQ(folvex_testing::run_tool({"qpdf", "--check", display.string()}).exit_code, 0);
   const auto json = folvex_testing::run_tool({"qpdf", "--json=2", "--json-key=qpdf", display.string()});
   ASSERT_EQ(json.exit_code, 0);
@@ -164,7 +205,7 @@ TEST(Appearances, EveryCommentKindIsDisplayedWithOurAppearanceAndSavedWithout) {
   // The same display bytes with /C changed to green but the appearances kept: a picture that
   // MuPDF made up from the dictionary would turn green; ours stays as it was drawn.
   auto shown = folvex_cos::document::Document::open_with_stream_limit(
-      record.display_bytes, std::nullopt, folvex_cos::document::max_stream_limit);
+      drawn, std::nullopt, folvex_cos::document::max_stream_limit);
   ASSERT_TRUE(shown);
   for (std::size_t i = 0; i < std::size(kinds); ++i)
     ASSERT_TRUE(shown->update_dict({static_cast<std::uint32_t>(6 + i), 0}, [](auto &d) {
@@ -223,14 +264,14 @@ TEST(Appearances, CorpusFilesOpenWithDisplayBytesThatPassQpdfWheneverTheFileDoes
       continue;
     const auto &record = session.documents.front();
     ASSERT_TRUE(record.display_bytes);
-    if (record.display_bytes == bytes)
+    const auto drawn = drawn_bytes(record);
+    if (drawn == bytes)
       continue;
     ++generated;
-    EXPECT_TRUE(std::equal(bytes->begin(), bytes->end(), record.display_bytes->begin()));
     if (folvex_testing::run_tool({"qpdf", "--check", file.string()}).exit_code != 0)
       continue;
     const auto out = dir / "display.pdf";
-    folvex_testing::write_file(out, *record.display_bytes);
+    folvex_testing::write_file(out, *drawn);
     EXPECT_EQ(folvex_testing::run_tool({"qpdf", "--check", out.string()}).exit_code, 0);
   }
   RecordProperty("generated", static_cast<int>(generated));
@@ -268,7 +309,8 @@ TEST(Appearances, CorpusCommentsStrippedOfTheirAppearancesAreGeneratedAgain) {
     Session session;
     ASSERT_TRUE(session.open(file.filename().string(), std::nullopt, input, std::nullopt));
     const auto &record = session.documents.front();
-    if (record.display_bytes == input)
+    const auto drawn = drawn_bytes(record);
+    if (drawn == input)
       continue;
     ++generated;
     const auto in_path = dir / "stripped.pdf";
@@ -276,54 +318,96 @@ TEST(Appearances, CorpusCommentsStrippedOfTheirAppearancesAreGeneratedAgain) {
     if (folvex_testing::run_tool({"qpdf", "--check", in_path.string()}).exit_code != 0)
       continue;
     const auto out = dir / "display.pdf";
-    folvex_testing::write_file(out, *record.display_bytes);
+    folvex_testing::write_file(out, *drawn);
     EXPECT_EQ(folvex_testing::run_tool({"qpdf", "--check", out.string()}).exit_code, 0);
   }
   RecordProperty("stripped", static_cast<int>(stripped_files));
   RecordProperty("generated", static_cast<int>(generated));
 }
 
-// Turning or moving pages leaves every comment as it was, so the display bytes keep the
-// appearances made at opening and gain an update of the pages alone; an edit that adds objects
-// (whose numbers generated ones may hold) has the display bytes formed anew.
-TEST(Appearances, PageEditsUpdateTheDisplayBytesInsteadOfGeneratingAgain) {
+// After page edits the display bytes are the edited file's and the page source answers from the
+// edited document: the appearances still come, the turn shows, and an edit that adds objects
+// (a new page) gives the generated ones numbers past the new page's.
+TEST(Appearances, PageEditsKeepThePageSourceInStepWithTheDocument) {
   for (const char *tool : {"qpdf", "pdfinfo"})
     ASSERT_TRUE(folvex_testing::require_tool(tool));
   const auto bytes = buffer_of(all_kinds_pdf());
   Session session;
   const auto id = session.open("kinds.pdf", std::nullopt, bytes, std::nullopt);
   ASSERT_TRUE(id);
-  const auto starts_with = [](const folvex_cos::bytes::Buffer &all,
-                              const folvex_cos::bytes::Buffer &prefix) {
-    return all.size() > prefix.size() && std::equal(prefix.begin(), prefix.end(), all.begin());
-  };
-  const auto check = [](const folvex_cos::bytes::Buffer &display, int rotation) {
+  const auto check = [&](int rotation, std::size_t page) {
+    const auto &record = *session.find(*id);
+    EXPECT_EQ(record.display_bytes, record.bytes);
+    const auto drawn = drawn_bytes(record);
+    EXPECT_GT(drawn->size(), record.display_bytes->size());
     folvex_testing::TempDir dir;
-    folvex_testing::write_file(dir / "d.pdf", display);
+    folvex_testing::write_file(dir / "d.pdf", *drawn);
     EXPECT_EQ(folvex_testing::run_tool({"qpdf", "--check", (dir / "d.pdf").string()}).exit_code, 0);
-    const auto info = folvex_testing::run_tool({"pdfinfo", "-f", "1", "-l", "1", (dir / "d.pdf").string()});
+    const auto n = std::to_string(page);
+    const auto info =
+        folvex_testing::run_tool({"pdfinfo", "-f", n, "-l", n, (dir / "d.pdf").string()});
     const auto at = info.output.find("rot:");
     ASSERT_NE(at, std::string::npos) << info.output;
     EXPECT_EQ(std::atoi(info.output.c_str() + at + 4), rotation) << info.output;
   };
-
-  const auto opened = session.find(*id)->display_bytes;
   ASSERT_TRUE(session.apply(*id, folvex_engine::edits::RotatePages{{0}, 90}));
-  const auto turned = session.find(*id)->display_bytes;
-  EXPECT_TRUE(starts_with(*turned, *opened));
-  check(*turned, 90);
-
+  check(90, 1);
   ASSERT_TRUE(session.apply(*id, folvex_engine::edits::RotatePages{{0}, 90}));
-  const auto twice = session.find(*id)->display_bytes;
-  EXPECT_TRUE(starts_with(*twice, *turned));
-  check(*twice, 180);
-
+  check(180, 1);
   ASSERT_TRUE(session.apply(*id, folvex_engine::edits::InsertBlankPage{0, 200, 300}));
-  const auto inserted = session.find(*id)->display_bytes;
-  EXPECT_FALSE(starts_with(*inserted, *twice));
-  EXPECT_TRUE(starts_with(*inserted, *bytes));
   EXPECT_EQ(session.find(*id)->info.pages.size(), 2u);
-  check(*inserted, 0);
+  check(180, 2);
+}
+
+// The render pool draws the page with the appearances its source gives: its picture matches
+// mutool's of the same page with those appearances stored in the file.
+TEST(Appearances, ThePoolDrawsTheGeneratedAppearances) {
+  ASSERT_TRUE(folvex_testing::require_tool("mutool"));
+  const auto bytes = buffer_of(all_kinds_pdf());
+  Session session;
+  ASSERT_TRUE(session.open("kinds.pdf", std::nullopt, bytes, std::nullopt));
+  auto &record = session.documents.front();
+  record.pool.set_queue({folvex_render::raster::RenderRequest{.page = 0, .tile = {}, .scale = 1.0f}});
+  std::optional<folvex_render::raster::RenderedPage> page;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!page && std::chrono::steady_clock::now() < deadline) {
+    page = record.pool.try_recv();
+    if (!page)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(page);
+  ASSERT_FALSE(page->error);
+  folvex_testing::TempDir dir;
+  for (const auto &[input, differ] : {std::pair{drawn_bytes(record), false}, std::pair{bytes, true}}) {
+    SCOPED_TRACE(differ ? "file as it is" : "appearances stored");
+    folvex_testing::write_file(dir / "in.pdf", *input);
+    const auto out = dir / "out.ppm";
+    ASSERT_EQ(folvex_testing::run_tool({"mutool", "draw", "-q", "-r", "72", "-c", "rgb", "-o",
+                                        out.string(), (dir / "in.pdf").string(), "1"})
+                  .exit_code,
+              0);
+    const std::string ppm = folvex_testing::run_tool({"cat", out.string()}).output;
+    const std::size_t pixels = std::size_t{page->width} * page->height;
+    ASSERT_GE(ppm.size(), pixels * 3);
+    ASSERT_NE(ppm.find(fmt::format("{} {}", page->width, page->height)), std::string::npos);
+    const auto *rgb = reinterpret_cast<const std::uint8_t *>(ppm.data() + ppm.size() - pixels * 3);
+    std::size_t different = 0;
+    for (std::size_t i = 0; i < pixels; ++i) {
+      const std::uint32_t ours = page->pixels[i];
+      const std::uint8_t channel[3] = {static_cast<std::uint8_t>(ours), static_cast<std::uint8_t>(ours >> 8),
+                                       static_cast<std::uint8_t>(ours >> 16)};
+      for (int c = 0; c < 3; ++c)
+        if (std::abs(int{channel[c]} - int{rgb[i * 3 + c]}) > 32) {
+          ++different;
+          break;
+        }
+    }
+    // A few edge pixels may differ; MuPDF's own pictures of the same comments differ widely.
+    if (differ)
+      EXPECT_GT(different, pixels / 1000);
+    else
+      EXPECT_LT(different, pixels / 1000);
+  }
 }
 
 } // namespace

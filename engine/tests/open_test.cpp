@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <chrono>
 #include <new>
 #include <stdexcept>
+#include <thread>
 
 #include "folvex/cos/document.h"
 #include "folvex/cos/writer.h"
@@ -332,8 +334,13 @@ struct FakeNeighbours : folvex_engine::Neighbours {
   bool layout_crashes = false;
   bool appearances = false;
 
+  mutable std::vector<std::uint32_t> asked; // the pages appearances were asked for
+
   std::optional<folvex_cos::document::Document>
-  with_missing_appearances(const folvex_cos::document::Document &doc) const override {
+  with_missing_appearances(const folvex_cos::document::Document &doc,
+                           std::span<const folvex_cos::object::ObjRef> pages) const override {
+    for (const auto page : pages)
+      asked.push_back(page.num);
     if (!appearances)
       return std::nullopt;
     auto copy = doc.clone();
@@ -502,23 +509,92 @@ TEST(Open, AdoptedWidgetsLeaveARepairNote) {
   }
 }
 
-TEST(Open, GeneratedAppearancesGoIntoDisplayBytesOnly) {
-  ASSERT_TRUE(folvex_testing::require_tool("qpdf"));
+// Opening asks for no appearance: the display bytes are the file's, and a page's appearances
+// are asked for when that page is first drawn, once.
+TEST(Open, AppearancesAreAskedForWhenAPageIsDrawn) {
   auto fake = std::make_shared<FakeNeighbours>();
   fake->appearances = true;
   Session session;
   session.neighbours = fake;
   const auto bytes = buffer_of(one_page_pdf());
   ASSERT_TRUE(session.open("a.pdf", std::nullopt, bytes, std::nullopt));
-  const auto &record = session.documents.front();
+  auto &record = session.documents.front();
   EXPECT_EQ(record.bytes, bytes);
-  ASSERT_NE(record.display_bytes, bytes);
-  ASSERT_GT(record.display_bytes->size(), bytes->size());
-  EXPECT_TRUE(std::equal(bytes->begin(), bytes->end(), record.display_bytes->begin()));
-  folvex_testing::TempDir dir;
-  folvex_testing::write_file(dir / "display.pdf", *record.display_bytes);
-  EXPECT_EQ(folvex_testing::run_tool({"qpdf", "--check", (dir / "display.pdf").string()}).exit_code,
-            0);
+  EXPECT_EQ(record.display_bytes, bytes);
+  EXPECT_TRUE(fake->asked.empty());
+  ASSERT_TRUE(record.render.page_updates);
+  for (int round = 0; round < 2; ++round) {
+    record.pool.set_queue({folvex_render::raster::RenderRequest{.page = 0, .tile = {}, .scale = 1.0f}});
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    std::optional<folvex_render::raster::RenderedPage> page;
+    while (!page && std::chrono::steady_clock::now() < deadline) {
+      page = record.pool.try_recv();
+      if (!page)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(page);
+    EXPECT_FALSE(page->error);
+    record.pool.set_queue({});
+  }
+  EXPECT_EQ(fake->asked, std::vector<std::uint32_t>{3});
+}
+
+// Page trees whose root (or an inner node) has no integer /Count: qpdf lists the pages the kids
+// lead to, as the object layer's walk does; the session opens them with those pages, and the
+// display bytes it draws count them for pdfinfo and mutool too.
+TEST(Open, APageTreeWithoutCountsOpensWithThePagesItsKidsLeadTo) {
+  for (const char *tool : {"qpdf", "pdfinfo", "mutool"})
+    ASSERT_TRUE(folvex_testing::require_tool(tool));
+  const std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>";
+  const struct {
+    const char *name;
+    std::vector<std::string> bodies;
+    std::size_t pages;
+  } cases[] = {
+      {"root without /Count",
+       {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 4 0 R] >>", page, page},
+       2},
+      {"root /Count a name",
+       {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count /Two >>",
+        page, page},
+       2},
+      {"inner node without /Count",
+       {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 5 0 R] >>", page,
+        "<< /Type /Page /Parent 5 0 R /MediaBox [0 0 200 200] >>",
+        "<< /Type /Pages /Parent 2 0 R /Kids [4 0 R] >>"},
+       2},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    folvex_testing::TempDir dir;
+    const auto bytes = buffer_of(make_pdf(c.bodies));
+    folvex_testing::write_file(dir / "in.pdf", *bytes);
+    const auto shown = folvex_testing::run_tool({"qpdf", "--show-pages", (dir / "in.pdf").string()});
+    EXPECT_EQ(std::count(shown.output.begin(), shown.output.end(), '\n') > 0, true);
+    EXPECT_NE(shown.output.find(fmt::format("page {}:", c.pages)), std::string::npos) << shown.output;
+
+    Session session;
+    const auto id = session.open("in.pdf", std::nullopt, bytes, std::nullopt);
+    ASSERT_TRUE(id) << id.error().message();
+    const auto &record = *session.find(*id);
+    EXPECT_EQ(record.info.pages.size(), c.pages);
+    ASSERT_TRUE(record.editor);
+    const auto log = record.repair_log();
+    EXPECT_NE(std::find(log.begin(), log.end(), std::string("the page tree does not count its pages; the counts were added")),
+              log.end());
+    folvex_testing::write_file(dir / "display.pdf", *record.display_bytes);
+    EXPECT_EQ(folvex_testing::run_tool({"qpdf", "--check", (dir / "display.pdf").string()}).exit_code, 0);
+    const auto info = folvex_testing::run_tool({"pdfinfo", (dir / "display.pdf").string()});
+    EXPECT_NE(info.output.find(fmt::format("Pages:           {}", c.pages)), std::string::npos)
+        << info.output;
+    const auto drawn = folvex_testing::run_tool(
+        {"mutool", "draw", "-q", "-o", (dir / "p%d.png").string(), (dir / "display.pdf").string()});
+    EXPECT_EQ(drawn.exit_code, 0) << drawn.output;
+    EXPECT_TRUE(std::filesystem::exists(dir / fmt::format("p{}.png", c.pages)));
+    // The first edit and its save keep the pages.
+    ASSERT_TRUE(session.apply(*id, folvex_engine::edits::RotatePages{{0}, 90}));
+    EXPECT_EQ(session.find(*id)->info.pages.size(), c.pages);
+  }
 }
 
 } // namespace

@@ -24,11 +24,19 @@ bool is_field(const Dict &dict) {
 
 bool is_go_to(const Dict &dict) { return dict.name("S") == "GoTo"; }
 
+constexpr std::size_t max_field_depth = 32; // field-tree levels looked through below a node
+
 // Pages and the nodes above them are never copied as values: their "Parent" would carry the
 // whole page tree of the source along.
 bool is_page_tree_node(const Dict &dict) {
   const auto type = dict.name("Type");
   return type == "Page" || type == "Pages";
+}
+
+// A node of a form's field tree with kids (name-tree nodes have none of these keys).
+bool is_field_node(const Dict &dict) {
+  return dict.contains("Kids") && !is_page_tree_node(dict) &&
+         (dict.contains("FT") || dict.contains("T") || dict.contains("Parent"));
 }
 
 // Counts the public calls in progress; the outermost one copies what they reserved.
@@ -115,6 +123,18 @@ Dict Copier::copy_dict(Document &target, const Dict &dict, std::optional<ObjRef>
         continue;
       }
     }
+    if (entry.key == "Kids" && !page_map.empty() && is_field_node(dict)) {
+      // A field copied with some of its pages keeps only the widgets on those pages.
+      const SharedObject kids = source->resolve(entry.value);
+      Array kept;
+      if (const Array *array = kids ? kids->as_array() : nullptr)
+        for (const Object &kid : *array)
+          if (kid_kept(kid, 0))
+            if (auto value = copy_inner(target, kid, std::nullopt))
+              kept.push_back(std::move(*value));
+      copy.set(entry.key, Object(std::move(kept)));
+      continue;
+    }
     if (auto value = copy_inner(target, entry.value, std::nullopt))
       copy.set(entry.key, std::move(*value));
   }
@@ -127,6 +147,40 @@ Dict Copier::copy_dict(Document &target, const Dict &dict, std::optional<ObjRef>
   if (call.first())
     drain(target);
   return copy;
+}
+
+bool Copier::kid_kept(const Object &kid, std::size_t depth) {
+  if (depth > max_field_depth)
+    return false;
+  const SharedObject object = source->resolve(kid);
+  const Dict *dict = object ? object->dict_or_stream_dict() : nullptr;
+  if (!dict)
+    return false;
+  if (is_annotation(*dict)) {
+    if (!on_copied_pages_) {
+      on_copied_pages_.emplace();
+      for (const auto &[page, copy] : page_map) {
+        const SharedObject page_object = source->get(page.num);
+        const Dict *page_dict = page_object ? page_object->dict_or_stream_dict() : nullptr;
+        const Object *annots = page_dict ? page_dict->get("Annots") : nullptr;
+        const SharedObject list = annots ? source->resolve(*annots) : nullptr;
+        if (const Array *array = list ? list->as_array() : nullptr)
+          for (const Object &entry : *array)
+            if (const auto reference = entry.as_ref())
+              on_copied_pages_->insert(*reference);
+      }
+    }
+    const auto reference = kid.as_ref();
+    return reference && on_copied_pages_->contains(*reference);
+  }
+  if (!is_field_node(*dict))
+    return true;
+  const SharedObject kids = source->resolve(*dict->get("Kids"));
+  if (const Array *array = kids ? kids->as_array() : nullptr)
+    for (const Object &grandchild : *array)
+      if (kid_kept(grandchild, depth + 1))
+        return true;
+  return false;
 }
 
 std::optional<ObjRef> Copier::reserve(Document &target, ObjRef reference) {

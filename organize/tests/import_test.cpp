@@ -2,6 +2,7 @@
 // duplicating and replacing pages; a page turned into a form XObject rendered by mutool.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -424,6 +425,91 @@ TEST(ReplacePagesTest, TheTemporaryCopiesLeaveNothingBehind) {
     const auto saved = save(doc, dir);
     expect_qpdf_clean(saved);
     EXPECT_EQ(qpdf_pages(saved)->size(), 3u);
+  }
+}
+
+// The full field name of every widget the form's /Fields lead to, sorted.
+std::vector<std::string> widgets_of_fields(const Document &doc) {
+  std::vector<std::string> out;
+  const auto form = doc.resolve(*dict_at(doc, *doc.root()).get("AcroForm"));
+  const Object *fields = form && form->as_dict() ? form->as_dict()->get("Fields") : nullptr;
+  std::vector<std::pair<Object, std::string>> todo;
+  if (const auto list = fields ? doc.resolve(*fields) : nullptr; list && list->as_array())
+    for (const Object &field : *list->as_array())
+      todo.emplace_back(field, "");
+  while (!todo.empty()) {
+    auto [node, name] = todo.back();
+    todo.pop_back();
+    const auto object = doc.resolve(node);
+    const Dict *dict = object ? object->dict_or_stream_dict() : nullptr;
+    if (!dict)
+      continue;
+    if (const auto *t = dict->get("T"); t && t->as_string())
+      name = name.empty() ? t->as_string()->bytes : name + "." + t->as_string()->bytes;
+    if (dict->name("Subtype") == "Widget")
+      out.push_back(name);
+    if (const Object *kids = dict->get("Kids"))
+      if (const auto array = doc.resolve(*kids); array && array->as_array())
+        for (auto kid = array->as_array()->rbegin(); kid != array->as_array()->rend(); ++kid)
+          todo.emplace_back(*kid, name);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// The same as qpdf lists them: only widgets that a page shows.
+// (A saved file is renumbered, so the names are compared, not the objects.)
+std::vector<std::string> qpdf_widgets(const fs::path &path) {
+  const auto result = run_shell(fmt::format(
+      "qpdf --json --json-key=acroform {} | python3 -c 'import json,sys\n"
+      "for f in json.load(sys.stdin)[\"acroform\"][\"fields\"]: "
+      "print(f[\"fullname\"], f[\"pageposfrom1\"])'",
+      shell_quote(path.string())));
+  EXPECT_EQ(result.exit_code, 0) << result.output;
+  std::vector<std::string> out;
+  std::istringstream lines(result.output);
+  for (std::string line; std::getline(lines, line);)
+    if (line.substr(line.rfind(' ') + 1) != "0") // a widget on a page
+      out.push_back(line.substr(0, line.rfind(' ')));
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// A page holding one widget of a field whose other widget sits on a page not copied: the copy of
+// the field lists only the copied widget, and nothing in /Fields is on no page.
+TEST(ImportTest, AFieldComesWithTheWidgetsOfTheCopiedPagesOnly) {
+  folvex_testing::TempDir dir;
+  const Document source = linked_pages(); // field 40: widget 41 on page 1, 42 on page 3
+  for (const char *tool : {"qpdf", "python3", "pdftotext", "mutool"})
+    ASSERT_TRUE(folvex_testing::require_tool(tool));
+  const struct {
+    const char *name;
+    bool replace;
+    std::vector<std::size_t> targets, sources;
+    std::size_t widgets; // widgets the result's /Fields lead to
+  } cases[] = {
+      {"insert page 3", false, {}, {2}, 3 + 2},
+      {"insert pages 3 and 1", false, {}, {2, 0}, 3 + 3},
+      {"replace page 1 by page 3", true, {0}, {2}, 3},
+      {"replace page 2 by page 1", true, {1}, {0}, 3},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    Document doc = linked_pages();
+    if (c.replace) {
+      ASSERT_TRUE(folvex_organize::replace_pages(doc, c.targets, source, c.sources));
+    } else {
+      const auto pages = folvex_organize::import::import_pages(doc, source, c.sources, 3);
+      ASSERT_TRUE(pages) << pages.error().message();
+    }
+    const auto saved = save(doc, dir);
+    expect_qpdf_clean(saved);
+    const auto ours = widgets_of_fields(doc);
+    EXPECT_EQ(ours.size(), c.widgets) << fmt::format("{}", fmt::join(ours, ", "));
+    EXPECT_EQ(ours, qpdf_widgets(saved)) << "a widget the form lists is on no page";
+    const auto drawn = run_shell(fmt::format("mutool draw -q -o /dev/null {} 2>&1 && pdftotext {} -",
+                                             shell_quote(saved.string()), shell_quote(saved.string())));
+    EXPECT_EQ(drawn.exit_code, 0) << drawn.output;
   }
 }
 

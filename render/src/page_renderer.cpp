@@ -274,6 +274,7 @@ PageRenderer::PageRenderer(Bytes bytes, RenderConfig config)
     : bytes_(std::move(bytes)), config_(std::move(config)) {
   settings_ = RenderConfig::settings(config_.layers, config_.hide_comments);
   settings_.parse.password = config_.password ? *config_.password : std::string();
+  settings_.parse.page_updates = config_.page_updates;
   document_ = parse(bytes_, settings_);
 }
 

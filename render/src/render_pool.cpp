@@ -189,6 +189,7 @@ void worker_loop(WorkerArgs& a) {
   work_queue::WorkQueue& queue = *a.queue;
   Settings base = RenderConfig::settings(a.config.layers, a.config.hide_comments);
   base.parse.password = a.config.password ? *a.config.password : std::string();
+  base.parse.page_updates = a.config.page_updates;
   auto collector = std::make_shared<WarningCollector>();
   std::shared_ptr<Document> doc;
   bool doc_shared = false;

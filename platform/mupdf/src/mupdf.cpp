@@ -18,6 +18,7 @@
 #include "deferred_list.h"
 #include "hooks.h"
 #include "page_box.h"
+#include "page_updates.h"
 
 namespace folvex_platform::mupdf {
 
@@ -322,6 +323,8 @@ struct Document::Impl {
   fz_document* doc = nullptr;
   pdf_document* pdf = nullptr;
   bool hide_comments = false;
+  std::shared_ptr<const PageUpdates> page_updates;
+  std::vector<bool> updated;  // by page: its updates were asked for
   bool page_map = false;  // the interpreter's page map is loaded
   bool map_tried = false;
   std::uint64_t recorded = 0;  // pages run so far
@@ -437,6 +440,7 @@ std::shared_ptr<Document> Document::parse(Bytes bytes, const ParseOptions& optio
   impl->doc = doc;
   impl->pdf = pdf_specifics(ctx, doc);
   impl->hide_comments = options.hide_comments;
+  impl->page_updates = options.page_updates;
   std::size_t count = pages > 0 ? static_cast<std::size_t>(pages) : 0;
   return std::shared_ptr<Document>(new Document(std::move(impl), count));  // private constructor
 }
@@ -916,6 +920,13 @@ std::shared_ptr<const DisplayList> Document::record(std::size_t page, RunControl
       impl_->load_page_map(ctx, static_cast<int>(page_count_));
     }
     ++impl_->recorded;
+    if (impl_->page_updates && impl_->pdf) {
+      if (impl_->updated.size() != page_count_) impl_->updated.assign(page_count_, false);
+      if (!impl_->updated[page]) {
+        impl_->updated[page] = true;
+        detail::update_page_objects(ctx, impl_->pdf, static_cast<int>(page), *impl_->page_updates);
+      }
+    }
     PageGeometry g;
     bool read = false;
     bool recorded = interpret_page(ctx, impl_->doc, static_cast<int>(page), impl_->hide_comments,

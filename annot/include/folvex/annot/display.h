@@ -1,6 +1,7 @@
 #pragma once
 // The display copy of a document in which comments without appearances got one.
 #include <optional>
+#include <span>
 
 #include "folvex/annot/lists.h"
 #include "folvex/cos/document.h"
@@ -11,5 +12,9 @@ namespace folvex_annot {
 // when nothing was generated. The document itself is never changed.
 std::optional<folvex_cos::document::Document>
 with_missing_appearances(const folvex_cos::document::Document &doc);
+// The same for the comments of the given pages only.
+std::optional<folvex_cos::document::Document>
+with_missing_appearances(const folvex_cos::document::Document &doc,
+                         std::span<const folvex_cos::object::ObjRef> pages);
 
 } // namespace folvex_annot

@@ -157,8 +157,10 @@ void set_words_limit_for_testing(std::chrono::nanoseconds limit);
 // max_warnings.
 void note_warnings(std::vector<std::string> &list, std::span<const std::string> notes);
 
-// The bytes to render: a parsed document's copy with generated appearance streams, written as
-// an incremental update, or else the file bytes themselves (shared).
+// A whole file to render elsewhere: a parsed document's copy with generated appearance streams
+// for every page, written as an incremental update, or else the file bytes themselves (shared).
+// A session's records render their file bytes and get the appearances page by page instead
+// (RenderConfig::page_updates).
 folvex_cos::bytes::SharedBuffer display_bytes(const Neighbours &neighbours,
                                               const folvex_cos::document::Document *doc,
                                               const folvex_cos::bytes::SharedBuffer &bytes);

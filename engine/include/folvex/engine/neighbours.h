@@ -9,6 +9,7 @@
 #include <expected>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -68,10 +69,12 @@ class Neighbours {
 public:
   virtual ~Neighbours() = default;
 
-  // Annotations. A copy in which annotations without appearance streams got generated ones;
-  // none when no annotation lacked one or none could be generated (folvex_annot's answer).
+  // Annotations. A copy in which the annotations of the given pages without appearance streams
+  // got generated ones; none when no annotation lacked one or none could be generated
+  // (folvex_annot's answer).
   virtual std::optional<folvex_cos::document::Document>
-  with_missing_appearances(const folvex_cos::document::Document &doc) const;
+  with_missing_appearances(const folvex_cos::document::Document &doc,
+                           std::span<const folvex_cos::object::ObjRef> pages) const;
   // Every comment as a summary record in document order, its date in PDF form; none when the
   // comments cannot be listed here.
   virtual std::optional<std::vector<folvex_render::inspect::Annotation>>

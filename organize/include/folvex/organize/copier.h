@@ -69,8 +69,13 @@ private:
   std::optional<folvex_cos::object::Object> copy_inner(folvex_cos::document::Document &target,
                                                        const folvex_cos::object::Object &value,
                                                        std::optional<folvex_cos::object::ObjRef> own);
+  // Whether a kid of a form field stays in the copy: a widget only when a copied page lists it,
+  // a field node only when one of its kids stays (pages are being copied).
+  bool kid_kept(const folvex_cos::object::Object &kid, std::size_t depth);
   std::vector<std::pair<folvex_cos::object::ObjRef, folvex_cos::object::ObjRef>> pending_;
   std::unordered_set<folvex_cos::object::ObjRef> blocked_;
+  // The annotations the copied source pages list, gathered when first asked for.
+  std::optional<std::unordered_set<folvex_cos::object::ObjRef>> on_copied_pages_;
   std::size_t active_ = 0;
 };
 

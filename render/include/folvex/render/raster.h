@@ -93,6 +93,9 @@ struct RenderConfig {
   std::shared_ptr<const std::vector<LayerState>> layers;
   bool hide_comments = false;
   bool strict_scale = false;
+  // What each page needs besides the display bytes (comments' generated appearances); none
+  // when the bytes are complete.
+  std::shared_ptr<const folvex_platform::mupdf::PageUpdates> page_updates;
   static Settings settings(const std::shared_ptr<const std::vector<LayerState>>& layers,
                            bool hide_comments);
 };

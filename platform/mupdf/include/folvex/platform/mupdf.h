@@ -39,8 +39,23 @@ struct LayerOverride {
   bool visible = true;
 };
 
+// An object a page needs that the display bytes lack, in PDF syntax: the dictionary (of a stream,
+// when `stream` holds its raw data). An added object gets a number of the interpreter's own, and
+// references to it inside the others follow.
+struct ObjectUpdate {
+  std::uint32_t num = 0;
+  std::uint16_t gen = 0;
+  bool added = false;
+  std::string dict;
+  std::optional<std::vector<std::uint8_t>> stream;
+};
+// The updates of the page object `page_object`, asked for once per parse just before the page is
+// first drawn (comments' generated appearances). Called with the document's lock held.
+using PageUpdates = std::function<std::vector<ObjectUpdate>(std::uint32_t page_object)>;
+
 struct ParseOptions {
   std::string password;
+  std::shared_ptr<const PageUpdates> page_updates;
   std::vector<LayerOverride> layers;
   bool hide_comments = false;  // only links and widgets are drawn
 };
