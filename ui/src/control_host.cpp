@@ -152,15 +152,13 @@ class AppHost final : public Host {
   }
 
   bool quit(w::Frame& frame) override {
-    for (std::size_t i = 0; i < app_.views.size(); ++i) {
-      if (app_.has_unsaved_work(i)) {
-        app_.pending_close = PendingClose{PendingClose::Kind::Window, 0};
-        frame.request_redraw();
-        return false;
-      }
+    if (app_.any_unsaved_work()) {
+      app_.close_prompt = ClosePrompt::quit();
+      frame.request_redraw();
+      return false;
     }
     app_.shutdown_recovery();
-    app_.close_confirmed = true;
+    app_.quit_confirmed = true;
     frame.send(w::ViewportCommand::close());
     return true;
   }
@@ -169,7 +167,7 @@ class AppHost final : public Host {
     json::Object s;
     const bool home = !app_.active_view || *app_.active_view >= app_.views.size();
     s["active"] = home ? json::Value(nullptr) : active_view(app_.views[*app_.active_view]);
-    s["close_prompt"] = json::Value(app_.pending_close.has_value());
+    s["close_prompt"] = json::Value(app_.close_prompt.has_value());
     const bool combine_showing = home && app_.combine.open && app_.combine.selected;
     s["combine"] = json::Value(json::Object{
         {"expanded", json::Value(json::Array{})}, {"files", json::Value(json::Array{})},

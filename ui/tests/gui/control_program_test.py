@@ -256,5 +256,12 @@ class OpenedDocument(WithProgram):
         return path
 
 
+class Quit(WithProgram):
+    def test_quit_without_unsaved_work_ends_the_program(self):
+        self.assertEqual(self.c.call("ui.quit", {}),
+                         {"needs_confirmation": False, "quitting": True})
+        self.assertEqual(self.session.proc.wait(60), 0)
+
+
 if __name__ == "__main__":
     unittest.main(verbosity=2)

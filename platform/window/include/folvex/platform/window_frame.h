@@ -52,15 +52,15 @@ struct ViewportCommand {
   std::uint64_t user_data = 0;
   Vec2 size; // InnerSize, in points
 
-  static ViewportCommand close() { return {Kind::Close, {}, false, 0}; }
-  static ViewportCommand cancel_close() { return {Kind::CancelClose, {}, false, 0}; }
-  static ViewportCommand title(std::string t) { return {Kind::Title, std::move(t), false, 0}; }
-  static ViewportCommand fullscreen(bool on) { return {Kind::Fullscreen, {}, on, 0}; }
+  static ViewportCommand close() { return {Kind::Close, {}, false, 0, {}}; }
+  static ViewportCommand cancel_close() { return {Kind::CancelClose, {}, false, 0, {}}; }
+  static ViewportCommand title(std::string t) { return {Kind::Title, std::move(t), false, 0, {}}; }
+  static ViewportCommand fullscreen(bool on) { return {Kind::Fullscreen, {}, on, 0, {}}; }
   static ViewportCommand screenshot(std::uint64_t data) {
-    return {Kind::Screenshot, {}, false, data};
+    return {Kind::Screenshot, {}, false, data, {}};
   }
   static ViewportCommand open_address(std::string a) {
-    return {Kind::OpenAddress, std::move(a), false, 0};
+    return {Kind::OpenAddress, std::move(a), false, 0, {}};
   }
   static ViewportCommand inner_size(Vec2 size) { return {Kind::InnerSize, {}, false, 0, size}; }
 };
