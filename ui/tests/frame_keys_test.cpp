@@ -48,6 +48,7 @@ void frame_with_field(FrameHarness& h, std::string& text, bool focus) {
 TEST(FrameKeys, ShiftSaveAsIsTriedBeforeSave) {
   FrameHarness h;
   h.start();
+  h.open(corpus_file("minimal-1.pdf"));  // saving is refused without a document
   type(h, w::Key::S, ctrl(true));
   settle(h);
   EXPECT_EQ(h.executed, (std::vector<std::string>{"file.save_as"}));
@@ -59,6 +60,7 @@ TEST(FrameKeys, ShiftSaveAsIsTriedBeforeSave) {
 TEST(FrameKeys, UndoStaysWithAFocusedTextFieldButFindDoesNot) {
   FrameHarness h;
   h.start();
+  h.open(corpus_file("minimal-1.pdf"));  // finding is refused without a document
   std::string text = "abc";
   frame_with_field(h, text, true);
   for (int i = 0; i < 3; ++i) frame_with_field(h, text, false);

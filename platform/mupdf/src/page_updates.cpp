@@ -87,12 +87,40 @@ void store_or_skip(fz_context* ctx, pdf_document* pdf, const ObjectUpdate& updat
   fz_catch(ctx) {}
 }
 
+// The page dictionary of page `number` by the tree's counts. The interpreter's own look-up is
+// not used: its side effects on the page map left the page dictionaries unreleased when the
+// document was dropped.
+pdf_obj* page_at(fz_context* ctx, pdf_document* pdf, int number) {
+  pdf_obj* node = pdf_dict_getl(ctx, pdf_trailer(ctx, pdf), PDF_NAME(Root), PDF_NAME(Pages), nullptr);
+  for (int depth = 0; node && depth <= max_depth; ++depth) {
+    pdf_obj* kids = pdf_dict_get(ctx, node, PDF_NAME(Kids));
+    if (!pdf_is_array(ctx, kids)) return number == 0 ? node : nullptr;
+    const int n = pdf_array_len(ctx, kids);
+    pdf_obj* next = nullptr;
+    for (int i = 0; i < n && !next; ++i) {
+      pdf_obj* kid = pdf_array_get(ctx, kids, i);
+      if (!pdf_is_dict(ctx, kid)) continue;
+      if (pdf_is_array(ctx, pdf_dict_get(ctx, kid, PDF_NAME(Kids)))) {
+        const int count = pdf_to_int(ctx, pdf_dict_get(ctx, kid, PDF_NAME(Count)));
+        if (number < count) next = kid;
+        else number -= count;
+      } else if (number == 0) {
+        return kid;
+      } else {
+        --number;
+      }
+    }
+    node = next;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 void update_page_objects(fz_context* ctx, pdf_document* pdf, int number,
                          const PageUpdates& updates) {
   volatile int page_object = 0;
-  fz_try(ctx) page_object = pdf_to_num(ctx, pdf_lookup_page_obj(ctx, pdf, number));
+  fz_try(ctx) page_object = pdf_to_num(ctx, page_at(ctx, pdf, number));
   fz_catch(ctx) page_object = 0;
   if (page_object <= 0) return;  // a page written inline has nothing of its own to update
   std::vector<ObjectUpdate> list;

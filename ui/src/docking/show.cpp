@@ -111,7 +111,7 @@ void show(FolvexApp& app, w::Frame& frame) {
         const ImVec2 min = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
         // The page view paints its own backdrop; the Combine Files page and the Home page draw
         // over this fill.
-        if (app.active()) {
+        if (app.active() && app.texture_maker) {
           seams::document_area(app, f, *app.active_view,
                                Rect{{min.x, min.y}, {min.x + size.x, min.y + size.y}});
           break;
