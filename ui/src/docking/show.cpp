@@ -109,15 +109,18 @@ void show(FolvexApp& app, w::Frame& frame) {
     switch (panel) {
       case Panel::canvas: {
         const ImVec2 min = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+        const Rect region{{min.x, min.y}, {min.x + size.x, min.y + size.y}};
         // The page view paints its own backdrop; the Combine Files page and the Home page draw
         // over this fill.
         if (app.active() && app.texture_maker) {
-          seams::document_area(app, f, *app.active_view,
-                               Rect{{min.x, min.y}, {min.x + size.x, min.y + size.y}});
+          seams::document_area(app, f, *app.active_view, region);
           break;
         }
         ImGui::GetWindowDrawList()->AddRectFilled(min, ImVec2(min.x + size.x, min.y + size.y),
                                                   quarn_ui::packed_straight(tokens.canvas));
+        if (app.active()) break;
+        if (app.combine.open && app.combine.selected) seams::combine_page(app, f, region);
+        else seams::home(app, f, region);
         break;
       }
       case Panel::tools: tools_frame(tokens); break;

@@ -189,6 +189,7 @@ TEST(FrameWindow, LayoutTitleAndPanels) {
   EXPECT_FLOAT_EQ(modes->rect.height(), 48);
   EXPECT_NE(find(home_nodes, "Main area"), nullptr);
   EXPECT_EQ(find(home_nodes, "Right rail"), nullptr);
+  EXPECT_NE(find(home_nodes, "Home"), nullptr) << "the Home page fills the docked document panel";
   ASSERT_TRUE(home_shot);
   keep(*home_shot, "frame-home.png");
   const theme::Tokens t = theme::Tokens::light();
@@ -196,7 +197,9 @@ TEST(FrameWindow, LayoutTitleAndPanels) {
   expect_colour(at(*home_shot, 700, 60), t.panel);
   expect_colour(at(*home_shot, 700, 85), t.border);  // the mode bar's 1-point border
   expect_colour(at(*home_shot, 700, 84), t.panel);
-  expect_colour(at(*home_shot, 700, 500), t.canvas);
+  // The Home page stands on the document panel's backdrop: its margin left of the cards.
+  expect_colour(at(*home_shot, 292, 690), t.canvas);
+  expect_colour(at(*home_shot, 700, 500), t.panel);  // the recommended tools' card
   EXPECT_NE(home_title.find("\"Folvex\""), std::string::npos) << home_title;
 
   const auto* rail = find(doc_nodes, "Right rail");
