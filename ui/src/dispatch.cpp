@@ -79,6 +79,16 @@ bool run_action(FolvexApp& app, std::string_view id) {
     canvas::open_find(*app.active());
     return true;
   }
+  if (id == "file.open_recent" || id == "file.clear_recent") {
+    if (app.recent.empty()) app.notify_tr("No recent files");
+    else if (id == "file.open_recent") app.open_recent(app.recent.front().path);
+    else app.recent.clear();
+    return true;
+  }
+  if (id == "file.pin_folder") {
+    app.pin_folder_dialog();
+    return true;
+  }
   if (id == "file.open") {
     app.open_dialog();
     return true;

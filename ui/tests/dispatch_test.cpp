@@ -78,6 +78,22 @@ TEST(Dispatch, AnActionNotBuiltYetSaysSo) {
   EXPECT_EQ(toast_text(app), "`help.about` isn't available in this version");
 }
 
+TEST(Dispatch, RecentFilesCommands) {
+  auto app = FolvexApp::make();
+  for (const char* id : {"file.open_recent", "file.clear_recent"}) {
+    SCOPED_TRACE(id);
+    app.toast.reset();
+    EXPECT_TRUE(app.execute(id));
+    EXPECT_EQ(toast_text(app), "No recent files");
+    EXPECT_TRUE(app.views.empty());
+  }
+  app.recent = {{"a.pdf", "/nowhere/a.pdf", 1, 10}, {"b.pdf", "/nowhere/b.pdf", 1, 10}};
+  app.toast.reset();
+  EXPECT_TRUE(app.execute("file.clear_recent"));
+  EXPECT_TRUE(app.recent.empty());
+  EXPECT_FALSE(app.toast);
+}
+
 TEST(Dispatch, RefusalsOfADocumentTab) {
   folvex_testing::TempDir dir;
   auto app = FolvexApp::make();
