@@ -1,6 +1,7 @@
 // Portal addresses, filter globs, the scripted backend with its log, and the backend choice.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
@@ -144,6 +145,87 @@ TEST(FileDialog, AForcedChoiceThatIsMissingOrUnknownHasNoBackend) {
   const auto answer = fd::system_backend()->show({});
   ASSERT_FALSE(answer);
   EXPECT_EQ(answer.error().kind, fd::DialogError::Kind::NoBackend);
+}
+
+// A stand-in for zenity or kdialog on PATH: it keeps its arguments one per NUL-ended record,
+// prints FAKE_ANSWER and ends with FAKE_EXIT, so the arguments can be read back exactly.
+std::filesystem::path fake_program(const std::filesystem::path& dir, const std::string& name) {
+  const auto program = dir / name;
+  folvex_testing::write_file(program,
+                             "#!/bin/sh\n"
+                             "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$FAKE_ARGS\"\n"
+                             "printf '%s' \"$FAKE_ANSWER\"\n"
+                             "exit \"$FAKE_EXIT\"\n");
+  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+  return program;
+}
+
+std::vector<std::string> recorded_args(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::vector<std::string> args;
+  std::string arg;
+  while (std::getline(in, arg, '\0')) args.push_back(arg);
+  return args;
+}
+
+// Titles and default names go to the child program as arguments of their own, never through
+// a shell: text that a shell would run stays text.
+TEST(FileDialog, ChildProgramsTakeTitlesVerbatimAndAnswerOrCancel) {
+  struct Case {
+    const char* program;
+    std::shared_ptr<fd::Backend> (*backend)();
+    std::vector<std::string> title_args;
+  };
+  const std::string title = "\"; touch x; $(touch y)";
+  const std::vector<Case> cases = {
+      {"zenity", fd::zenity_backend, {"--title=" + title}},
+      {"kdialog", fd::kdialog_backend, {"--title", title}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.program);
+    folvex_testing::TempDir bin;
+    folvex_testing::TempDir work;
+    fake_program(bin.path(), c.program);
+    EnvScope path("PATH", bin.path().string() + ":/usr/bin:/bin");
+    EnvScope args("FAKE_ARGS", (work / "args").string());
+    const auto old = std::filesystem::current_path();
+    std::filesystem::current_path(work.path());  // where a shell would have made the files
+    struct Back {
+      std::filesystem::path to;
+      ~Back() { std::filesystem::current_path(to); }
+    } back{old};
+
+    {
+      EnvScope answer("FAKE_ANSWER", "");
+      EnvScope exit_code("FAKE_EXIT", "1");
+      const auto got = c.backend()->show({fd::Kind::SaveFile, title, {}, std::string("`touch z`.pdf")});
+      ASSERT_TRUE(got) << got.error().message();
+      EXPECT_TRUE(got->empty()) << "exit 1 is a cancel";
+      const auto argv = recorded_args(work / "args");
+      const auto at = std::search(argv.begin(), argv.end(), c.title_args.begin(), c.title_args.end());
+      EXPECT_NE(at, argv.end()) << "the title did not arrive as one argument";
+      EXPECT_NE(std::find_if(argv.begin(), argv.end(),
+                             [](const std::string& a) { return a.find("`touch z`.pdf") != std::string::npos; }),
+                argv.end());
+    }
+    for (const char* name : {"x", "y", "z"}) EXPECT_FALSE(std::filesystem::exists(work / name)) << name;
+
+    {
+      const auto chosen = work / "Chosen File.pdf";
+      EnvScope answer("FAKE_ANSWER", chosen.string() + "\n");
+      EnvScope exit_code("FAKE_EXIT", "0");
+      const auto got = c.backend()->show({fd::Kind::OpenFile, std::string("Pick"), {{"PDF", {"pdf"}}}, std::nullopt});
+      ASSERT_TRUE(got) << got.error().message();
+      EXPECT_EQ(*got, std::vector<std::filesystem::path>{chosen});
+    }
+    {
+      EnvScope answer("FAKE_ANSWER", "");
+      EnvScope exit_code("FAKE_EXIT", "7");
+      const auto got = c.backend()->show({fd::Kind::Folder, std::nullopt, {}, std::nullopt});
+      ASSERT_FALSE(got) << "a crashed dialog is not a cancel";
+      EXPECT_EQ(got.error().kind, fd::DialogError::Kind::Failed);
+    }
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // zenity on a private X display, answered through xdotool as a user would: a typed path and
-// Enter, or Escape. Titles reach zenity verbatim, never through a shell.
+// Enter, or Escape. (How titles and answers cross to the program is tested without a display,
+// with a stand-in program, in file_dialog_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -138,24 +139,6 @@ TEST_F(Zenity, DISABLED_ATypedPathAndEnterAnswerEscapeCancels) {
   const auto none = cancelled.get();
   ASSERT_TRUE(none) << none.error().message();
   EXPECT_TRUE(none->empty());
-}
-
-TEST_F(Zenity, ATitleWithShellSyntaxReachesZenityVerbatim) {
-  folvex_testing::TempDir dir;
-  const auto old = std::filesystem::current_path();
-  std::filesystem::current_path(dir.path());  // where a shell would have made the files
-  const std::string title = "\"; touch x; $(touch y)";
-  const auto backend = fd::zenity_backend();
-  auto answer = std::async(std::launch::async, [&] {
-    return backend->show({fd::Kind::SaveFile, title, {}, std::string("`touch z`.pdf")});
-  });
-  const auto window = dialog_window(title);
-  EXPECT_FALSE(window.empty()) << "no zenity window has the title verbatim";
-  if (window.empty()) answered(answer, window);
-  else ASSERT_TRUE(answered_after(answer, window, [&] { keys(window, {"Escape"}); }));
-  EXPECT_TRUE(answer.get().has_value());
-  std::filesystem::current_path(old);
-  for (const char* name : {"x", "y", "z"}) EXPECT_FALSE(std::filesystem::exists(dir / name)) << name;
 }
 
 }  // namespace
