@@ -37,32 +37,44 @@ Look pick_look(const IconButtonStyle& style, bool selected, bool held, bool hove
   return Look::Normal;
 }
 
-Response IconButton::show(Frame& frame, IconPainter& painter) const {
-  Response out;
-  if (!usable_side(size.x) || !usable_side(size.y)) return out;
+Pressed press_item(Frame& frame, std::uint32_t id, Vec2 size, w::Role role, std::string_view label) {
+  Pressed out;
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   if (window->SkipItems) return out;
-  const std::string key(label);
-  const ImGuiID id = window->GetID(key.c_str());
   const ImVec2 pos = window->DC.CursorPos;
   const ImRect bb(pos, ImVec2(pos.x + size.x, pos.y + size.y));
   ImGui::ItemSize(bb);
   if (!ImGui::ItemAdd(bb, id)) return out;
-  out.allocated = true;
+  Response& r = out.response;
+  r.allocated = true;
   bool hovered = false, held = false;
-  out.clicked = ImGui::ButtonBehavior(bb, id, &hovered, &held);
-  w::WidgetNode& node = w::widgets::record_last_item(frame, w::Role::Button, label);
-  if (auto request = frame.take_access_request(node.id);
+  r.clicked = ImGui::ButtonBehavior(bb, id, &hovered, &held);
+  out.node = &w::widgets::record_last_item(frame, role, label);
+  if (auto request = frame.take_access_request(out.node->id);
       request && request->action == w::AccessAction::Click) {
-    out.clicked = true;
+    r.clicked = true;
   }
-  node.states.selected = selected;
-  node.states.clicked = out.clicked;
-  node.actions = w::action_bit(w::AccessAction::Click) | w::action_bit(w::AccessAction::Focus);
-  out.rect = {{bb.Min.x, bb.Min.y}, {bb.Max.x, bb.Max.y}};
-  out.hovered = hovered;
-  out.active = held;
-  out.focused = ImGui::IsItemFocused();
+  out.node->states.clicked = r.clicked;
+  out.node->states.hovered = hovered;
+  out.node->actions = w::action_bit(w::AccessAction::Click) | w::action_bit(w::AccessAction::Focus);
+  r.rect = {{bb.Min.x, bb.Min.y}, {bb.Max.x, bb.Max.y}};
+  r.hovered = hovered;
+  r.active = held;
+  r.focused = ImGui::IsItemFocused();
+  return out;
+}
+
+Response IconButton::show(Frame& frame, IconPainter& painter) const {
+  if (!usable_side(size.x) || !usable_side(size.y)) return {};
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  if (window->SkipItems) return {};
+  const std::string key(label);
+  Pressed pressed = press_item(frame, window->GetID(key.c_str()), size, w::Role::Button, label);
+  if (!pressed.node) return pressed.response;
+  pressed.node->states.selected = selected;
+  const Response out = pressed.response;
+  const bool held = out.active, hovered = out.hovered;
+  const ImRect bb(ImVec2(out.rect.min.x, out.rect.min.y), ImVec2(out.rect.max.x, out.rect.max.y));
 
   ImDrawList* dl = window->DrawList;
   const StateLook& look =

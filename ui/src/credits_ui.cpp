@@ -9,7 +9,7 @@
 #include "folvex/ui/credits.h"
 #include "folvex/ui/i18n.h"
 #include "folvex/ui/theme.h"
-
+#include "folvex/ui/widgets.h"
 namespace folvex_ui::credits {
 
 namespace {
@@ -115,14 +115,8 @@ void contributors_ui(w::Frame& frame, const Tables& tables) {
   View view = read_view(frame);
   // Toolbar: wraps onto further lines when narrow.
   const float right = ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x;
-  bool first = true;
-  const auto place = [&](float width) {
-    if (!first) {
-      ImGui::SameLine();
-      if (ImGui::GetCursorScreenPos().x + width > right) ImGui::NewLine();
-    }
-    first = false;
-  };
+  folvex_ui::widgets::FlowRow row(right);
+  const auto place = [&](float width) { row.place(width); };
   const auto width_of = [](std::string_view english) {
     const std::string s(i18n::t(english));
     return ImGui::CalcTextSize(s.c_str()).x + 8;

@@ -241,14 +241,8 @@ void tools_card(FolvexApp& app, w::Frame& frame, const Tokens& t, float width) {
     const float left = ImGui::GetCursorScreenPos().x;
     const float right = left + card.inner_width();
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(14, 14));
-    bool first = true;
-    const auto place = [&](float width) {
-      if (!first) {
-        ImGui::SameLine();
-        if (ImGui::GetCursorScreenPos().x + width > right) ImGui::NewLine();
-      }
-      first = false;
-    };
+    widgets::FlowRow row(right);
+    const auto place = [&](float width) { row.place(width); };
     for (const std::string_view id : recommended) {
       const auto* group = folvex_engine::catalog::group(id);
       if (!group) continue;

@@ -56,31 +56,20 @@ void pill_shape(const Response& r, const Tokens& t, bool primary, float radius) 
 
 Response clickable(Frame& frame, std::string_view kind, std::string_view key,
                    std::string_view label, w::Vec2 size, w::Role role) {
-  Response out;
   ImGuiWindow* window = ImGui::GetCurrentWindow();
-  if (window->SkipItems) return out;
+  if (window->SkipItems) return {};
   ImGui::PushID(kind.data(), kind.data() + kind.size());
   const ImGuiID id = window->GetID(key.data(), key.data() + key.size());
   ImGui::PopID();
-  const ImVec2 pos = window->DC.CursorPos;
-  const ImRect bb(pos, ImVec2(pos.x + size.x, pos.y + size.y));
-  ImGui::ItemSize(bb);
-  if (!ImGui::ItemAdd(bb, id)) return out;
-  out.allocated = true;
-  bool hovered = false, held = false;
-  out.clicked = ImGui::ButtonBehavior(bb, id, &hovered, &held);
-  w::WidgetNode& node = w::widgets::record_last_item(frame, role, label);
-  node.id = id;
-  if (auto r = frame.take_access_request(node.id); r && r->action == w::AccessAction::Click)
-    out.clicked = true;
-  node.states.clicked = out.clicked;
-  node.states.hovered = hovered;
-  node.actions = w::action_bit(w::AccessAction::Click) | w::action_bit(w::AccessAction::Focus);
-  out.hovered = hovered;
-  out.active = held;
-  out.focused = ImGui::IsItemFocused();
-  out.rect = {{bb.Min.x, bb.Min.y}, {bb.Max.x, bb.Max.y}};
-  return out;
+  return quarn_ui::buttons::press_item(frame, id, size, role, label).response;
+}
+
+void FlowRow::place(float width) {
+  if (!first_) {
+    ImGui::SameLine();
+    if (ImGui::GetCursorScreenPos().x + width > right_) ImGui::NewLine();
+  }
+  first_ = false;
 }
 
 Response pill_button(Frame& frame, std::string_view label, bool primary) {

@@ -61,6 +61,17 @@ struct IconButton {
   Response show(Frame& frame, IconPainter& painter) const;
 };
 
+// What every push button shares: a `size` item at the cursor under the toolkit id `id`, pressed by
+// the pointer or by an accessibility Click, recorded in the widget tree as `role` named `label`
+// (`node` lets the caller add states). Nothing is allocated, and `node` is null, when the window
+// draws nothing or the item is clipped away.
+struct Pressed {
+  Response response;
+  folvex_platform::window::WidgetNode* node = nullptr;
+};
+Pressed press_item(Frame& frame, std::uint32_t id, Vec2 size, folvex_platform::window::Role role,
+                   std::string_view label);
+
 // The look the button takes for its state (selected wins over pressed and hover).
 Look pick_look(const IconButtonStyle& style, bool selected, bool held, bool hovered);
 

@@ -40,4 +40,16 @@ Response folvex_mark(Frame& frame, float size);
 // The three link pills; the command id of the one clicked this frame.
 std::optional<std::string_view> community_links(Frame& frame);
 
+// Lays items out left to right and starts a new line when the next item would pass `right` (a
+// screen x); call `place` before each item with the width the item will take.
+class FlowRow {
+ public:
+  explicit FlowRow(float right) : right_(right) {}
+  void place(float width);
+
+ private:
+  float right_;
+  bool first_ = true;
+};
+
 }  // namespace folvex_ui::widgets
