@@ -5,6 +5,7 @@
 
 #include "folvex/platform/window_frame.h"
 #include "folvex/ui/app.h"
+#include "folvex/ui/autosave.h"
 #include "frame_steps.h"
 
 namespace folvex_ui {
@@ -15,7 +16,8 @@ namespace {
 
 constexpr std::string_view document_changed =
     "The document changed while you were choosing a file, so nothing was changed.";
-constexpr double autosave_seconds = 60;
+// The minute between autosaves; tests of the whole program shorten it.
+double autosave_seconds = 60;
 
 void desktop_events(FolvexApp& app, w::Frame& frame) {
   if (!app.event_source) return;
@@ -70,6 +72,8 @@ void file_results(FolvexApp& app) {
 }
 
 }  // namespace
+
+void set_autosave_interval_for_tests(double seconds) { autosave_seconds = seconds; }
 
 Binding FolvexApp::bind_active() const {
   if (!active_view || *active_view >= views.size()) return Binding::none();

@@ -6,6 +6,7 @@
 #include "folvex/app/logging.h"
 #include "folvex/platform/desktop_theme.h"
 #include "folvex/ui/app.h"
+#include "folvex/ui/autosave.h"
 #include "folvex/ui/canvas/window_textures.h"
 #include "folvex/ui/control_channel.h"
 #include "folvex/ui/icons.h"
@@ -150,6 +151,7 @@ window::Creator app_creator(Launch launch, CreatedFlag created, apple_events::Ap
     }
     // Crash recovery: copies left by a crash are offered before the last session reopens, so
     // that a file with a copy opens from it and not a second time.
+    folvex_ui::set_autosave_interval_for_tests(seams.autosave_seconds);
     if (auto folder = folvex_ui::recovery::RecoveryStore::default_dir())
       app.enable_recovery(*folder);
     report_renderer(context.renderer());

@@ -1,9 +1,11 @@
 #include <fmt/format.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 
 #include "folvex/app/apple_events.h"
 #include "folvex/app/creator.h"
@@ -71,6 +73,13 @@ int main(const std::vector<std::string> &args) {
   seams.fail_after_created_for_tests = env_flag("FOLVEX_TEST_CREATOR_FAIL");
   if (const char *close_file = std::getenv("FOLVEX_TEST_CLOSE_FILE"))
     seams.close_file_for_tests = close_file;
+  if (const char *seconds = std::getenv("FOLVEX_TEST_AUTOSAVE_SECONDS")) {
+    // A test seam: a positive number of seconds replaces the minute between autosaves.
+    char *end = nullptr;
+    const double value = std::strtod(seconds, &end);
+    if (end != seconds && *end == '\0' && value > 0 && value <= 60)
+      seams.autosave_seconds = value;
+  }
   std::filesystem::path store_folder = settings.value_or(std::filesystem::path());
 
   // Only the modern-GPU renderer can fail to start before the application exists; this build
@@ -87,6 +96,13 @@ int main(const std::vector<std::string> &args) {
                                        result.error().message()));
     result = window::run("Folvex", native_options(false, store_folder),
                          app_creator(launch, created, events, store_folder, seams));
+  }
+  if (const char *linger = std::getenv("FOLVEX_TEST_EXIT_DELAY_SECONDS")) {
+    // A test seam: the application is gone but the automation channel's threads still answer,
+    // so that a test can see what a client gets in that moment.
+    const double seconds = std::strtod(linger, nullptr);
+    if (seconds > 0 && seconds <= 30)
+      std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
   }
   if (!result) {
     std::string line = fmt::format("folvex: {}\n", result.error().message());

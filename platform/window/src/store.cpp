@@ -15,12 +15,14 @@
 #include <ctime>
 #include <nlohmann/json.hpp>
 
-#include "atomic_file.h"
+#include "private_folders.h"
+#include "folvex/platform/files.h"
 
 namespace folvex_platform::window {
 namespace {
 
 constexpr std::string_view lock_file_name = "store.lock";
+constexpr int max_aside_names = 16; // names tried for an unreadable file kept aside
 
 struct FileRead {
   bool missing = false;
@@ -173,7 +175,7 @@ Store Store::open(const std::filesystem::path &folder, WarningSink warn) {
     return store;
   }
   std::filesystem::path aside;
-  for (int n = 0; n < max_temporary_names; ++n) {
+  for (int n = 0; n < max_aside_names; ++n) {
     aside = folder / fmt::format("{}.unreadable-{}{}", store_file_name, utc_stamp(),
                                  n == 0 ? std::string() : fmt::format("-{}", n));
     struct stat st {};
@@ -256,8 +258,21 @@ std::expected<bool, StoreError> Store::save() {
   }
   bool fail = fail_next_save_;
   fail_next_save_ = false;
-  if (auto written = write_file_atomically(file_, text, fail); !written) {
-    return std::unexpected(StoreError{StoreError::Kind::Write, written.error()});
+  if (fail) {
+    // The test seam: the next write(2) of this thread fails as a full disk would.
+    files::set_write_seams({.keys = {}, .write = [](int, const void*, std::size_t) -> ssize_t {
+      errno = ENOSPC;
+      return -1;
+    }});
+  }
+  const auto written = files::write_atomically(
+      file_.string(),
+      {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()},
+      files::Permissions::OwnerOnly);
+  if (fail) files::set_write_seams({});
+  if (!written) {
+    return std::unexpected(StoreError{StoreError::Kind::Write,
+                                      fmt::format("{}: {}", file_.string(), written.error().text)});
   }
   saved_text_ = std::move(text);
   return true;

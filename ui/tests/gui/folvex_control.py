@@ -206,11 +206,14 @@ def wait_for_widgets(client, label="Check", seconds=60):
 class Session:
     """The program under a private Xvfb, with an authenticated client."""
 
-    def __init__(self, argv, control_file=None, xvfb=None):
-        self.home = tempfile.mkdtemp(prefix="folvex-control-")
+    def __init__(self, argv, control_file=None, xvfb=None, env=None, home=None):
+        """env adds variables; a given home is kept at the end (for a second run)."""
+        self.own_home = home is None
+        self.home = home or tempfile.mkdtemp(prefix="folvex-control-")
         self.control_file = control_file or os.path.join(self.home, "ctl.json")
         self.argv = [a.replace("{control}", self.control_file) for a in argv]
         self.argv[0] = os.path.abspath(self.argv[0])
+        self.env = env or {}
         self.own_xvfb = xvfb is None
         self.xvfb = xvfb or Xvfb()
         self.proc = None
@@ -218,7 +221,10 @@ class Session:
 
     def __enter__(self):
         try:
-            self.proc = subprocess.Popen(self.argv, env=test_env(self.home, self.xvfb.display),
+            if os.path.exists(self.control_file):
+                os.unlink(self.control_file)  # left by an earlier run in the same home
+            self.proc = subprocess.Popen(self.argv,
+                                         env={**test_env(self.home, self.xvfb.display), **self.env},
                                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
                                          cwd=self.home)
             wait_for_file(self.control_file, self.proc)
@@ -248,5 +254,6 @@ class Session:
             self.proc.stderr.close()
         if self.own_xvfb:
             self.xvfb.stop()
-        shutil.rmtree(self.home, ignore_errors=True)
+        if self.own_home:
+            shutil.rmtree(self.home, ignore_errors=True)
         return False

@@ -43,6 +43,7 @@ struct CreatorSeams {
   std::string quit_default_program = "/usr/bin/defaults";
   bool fail_after_created_for_tests = false; // FOLVEX_TEST_CREATOR_FAIL=1
   std::string close_file_for_tests;          // FOLVEX_TEST_CLOSE_FILE: closes once it exists
+  double autosave_seconds = 60;              // FOLVEX_TEST_AUTOSAVE_SECONDS: a shorter interval
 };
 
 folvex_platform::window::Creator app_creator(Launch launch, CreatedFlag created,
