@@ -45,7 +45,7 @@ class FixtureMenus(unittest.TestCase):
 
     def close_menus(self):
         # A click on empty space closes an open menu.
-        self.c.call("ui.click", {"x": 700, "y": 560})
+        self.c.call("ui.click", {"x": 500, "y": 570})  # empty space of the menus window
         time.sleep(0.3)
 
     def open_menu(self, name):
@@ -65,7 +65,10 @@ class FixtureMenus(unittest.TestCase):
         raise AssertionError(f"the {name} menu did not open")
 
     def commands(self, menu):
-        return [c for c in self.c.call("ui.commands") if c.get("menu") == menu]
+        listed = self.c.call("ui.commands")
+        if isinstance(listed, dict):
+            listed = listed["commands"]
+        return [c for c in listed if c.get("menu") == menu]
 
     def test_menus_in_order(self):
         c = self.c
