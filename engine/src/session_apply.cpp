@@ -138,7 +138,7 @@ std::expected<void, EditError> Session::apply(DocId id, Edit edit) {
   record->unsaved = editor.state != editor.saved_state;
   ++record->changes;
   note_warnings(record->info.notes, record->warnings);
-  // The record has no script output list yet; none of the edits carried out so far writes any.
+  record->pending_js.append(std::move(ctx.output));
   return {};
 }
 

@@ -110,7 +110,7 @@ void FolvexApp::logic(w::Frame& frame) {
   if (active()) combine.selected = false;
   frame_steps::dropped_files(*this, frame);
   desktop_events(*this, frame);
-  if (const canvas::DocView* view = active()) handle_js(view->doc);
+  if (const canvas::DocView* view = active()) drain_js(view->doc);
   frame_steps::automation(*this, frame);
   close_request(*this, frame);
   if (recovery_store && frame.input().time - last_autosave >= autosave_seconds) {

@@ -30,8 +30,4 @@ void FolvexApp::add_folder_to_combine(const std::filesystem::path& folder, bool 
       fmt::format("add_folder_to_combine {} {}", folder.string(), subfolders ? "with" : "without"));
 }
 
-void FolvexApp::handle_js(folvex_engine::DocId) {
-  // Document scripts leave no requests for the interface until scripting lands.
-}
-
 }  // namespace folvex_ui

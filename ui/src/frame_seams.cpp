@@ -9,6 +9,7 @@
 #include "folvex/ui/canvas/shortcuts.h"
 #include "folvex/ui/docking/show.h"
 #include "folvex/ui/home.h"
+#include "folvex/ui/js_ui.h"
 #include "folvex/ui/theme.h"
 
 namespace folvex_ui::seams {
@@ -27,6 +28,7 @@ void home(FolvexApp& app, Frame& frame, Rect region) { home::show(app, frame, re
 void dialogs(FolvexApp& app, Frame& frame) {
   if (app.update_window_open)
     updates::dialog(frame, theme::Tokens::get(), app.update_state, updates::own_version, app);
+  js_ui::draw_dialogs(app, frame);
 }
 bool show_progress(FolvexApp&, Frame&) { return false; }
 void canvas_shortcuts(FolvexApp& app, Frame& frame) {

@@ -154,6 +154,8 @@ std::expected<void, std::string> FolvexApp::try_open(std::string name,
                                              static_cast<std::uint64_t>(bytes->size())});
     if (recent.size() > max_recent) recent.resize(max_recent);
   }
+  // The scripts the document ran while opening.
+  drain_js(*id);
   return {};
 }
 

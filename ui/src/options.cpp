@@ -418,6 +418,12 @@ Result FolvexApp::set_option(std::string_view key, std::string_view value) {
     else return std::unexpected("flatten-fill-sign must be true or false");
     return {};
   }
+  if (key == "javascript") {
+    if (value == "true") session.javascript_off = false;
+    else if (value == "false") session.javascript_off = true;
+    else return std::unexpected("javascript must be true or false");
+    return {};
+  }
   if (key == "author") {
     comment_prefs.author = std::string(value);
     return {};

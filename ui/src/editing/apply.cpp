@@ -135,7 +135,7 @@ bool FolvexApp::apply_edit(folvex_engine::Edit edit) {
   } else if (std::holds_alternative<ed::DeleteComment>(edit.value)) {
     view->selected_comment.reset();
   }
-  handle_js(id);
+  drain_js(id);
   return true;
 }
 

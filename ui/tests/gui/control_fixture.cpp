@@ -1,6 +1,7 @@
 // A small window served through the automation channel, for the channel's end-to-end tests:
 // two buttons with one label, a disabled button, a check box, a text field, a password field,
-// a slider, a frame counter and a red square at a known place. Arguments: the control file's
+// a slider, a frame counter and a red square at a known place; beside them a menu bar with the
+// command table's File and Edit menus and a button that rotates the active document's first page. Arguments: the control file's
 // path, then optionally the connection's reply limit in milliseconds. While the file
 // "<control path>.stall" exists, frames are neither counted nor fed, as when the window is not
 // drawn.
@@ -17,6 +18,7 @@
 #include "folvex/platform/window.h"
 #include "folvex/platform/window_widgets.h"
 #include "folvex/ui/app.h"
+#include "folvex/ui/commands.h"
 #include "folvex/ui/control_channel.h"
 
 namespace {
@@ -65,6 +67,33 @@ class Fixture final : public w::App {
     // The red square: points (600, 300) to (640, 340), right of the widgets.
     ImGui::GetForegroundDrawList()->AddRectFilled(ImVec2(600, 300), ImVec2(640, 340),
                                                   IM_COL32(255, 0, 0, 255));
+    ImGui::End();
+    menus(frame);
+  }
+
+  // Away from the widgets above and the red square, so that their places stay as they were.
+  void menus(w::Frame& frame) {
+    ImGui::SetNextWindowPos(ImVec2(40, 420));
+    ImGui::SetNextWindowSize(ImVec2(520, 160));
+    ImGui::Begin("menus", nullptr,
+                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                     ImGuiWindowFlags_MenuBar);
+    if (ImGui::BeginMenuBar()) {
+      for (const char* name : {"File", "Edit"}) {
+        const bool open = ImGui::BeginMenu(name);
+        widgets::record_last_item(frame, w::Role::MenuItem, name);
+        if (open) {
+          folvex_ui::commands::registry_menu(app_, frame, name);
+          ImGui::EndMenu();
+        }
+      }
+      ImGui::EndMenuBar();
+    }
+    if (widgets::button(frame, "Rotate first page"))
+      app_.apply_edit(folvex_engine::Edit{folvex_engine::edits::RotatePages{{0}, 90}});
+    widgets::label(frame, fmt::format("active tab {}", app_.active_view ? std::to_string(*app_.active_view)
+                                                                          : std::string("none")));
+    widgets::label(frame, fmt::format("tabs {}", app_.views.size()));
     ImGui::End();
   }
 

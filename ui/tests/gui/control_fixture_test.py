@@ -184,7 +184,8 @@ class Fixture(unittest.TestCase):
         self.assertEqual((check["role"], check["toggled"]), ("CheckBox", "false"))
         self.assertEqual(c.widget("Level")["value"], "5")
         zero = c.call("ui.inspect", {"limit": 0, "role": "BUTTON"})
-        self.assertEqual((zero["count"], zero["truncated"], zero["widgets"]), (4, True, []))
+        # Four buttons of the widget column and the menus window's "Rotate first page".
+        self.assertEqual((zero["count"], zero["truncated"], zero["widgets"]), (5, True, []))
         for limit in [-5, 2.5, "3"]:
             with self.subTest(limit=limit):
                 self.assertEqual(c.call("ui.inspect", {"limit": limit})["count"],

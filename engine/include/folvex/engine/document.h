@@ -15,6 +15,7 @@
 
 #include "folvex/cos/bytes.h"
 #include "folvex/cos/document.h"
+#include "folvex/engine/edit_context.h"
 #include "folvex/engine/mark_kind.h"
 #include "folvex/engine/neighbours.h"
 #include "folvex/engine/scope.h"
@@ -103,6 +104,8 @@ struct Document {
   folvex_render::raster::RenderConfig render;
   std::optional<XfaReport> xfa_report;
   std::vector<std::string> warnings; // at most max_warnings, no repeats
+  // What scripts said while the engine worked on the document, until the interface takes it.
+  js::JsOutput pending_js;
 
   DocId id;
   std::uint64_t changes = 0; // grows with every change of what the document shows

@@ -44,6 +44,23 @@ struct RecoverySnapshot {
   std::uint64_t changes = 0;
 };
 
+namespace js {
+
+// What one script run gave back besides the field changes it made.
+struct JsOutcome {
+  std::vector<std::string> alerts;
+  std::vector<std::string> console;
+  std::vector<folvex_js::Request> requests;
+  std::optional<std::string> error;  // the script's exception or the worker's failure
+  std::optional<std::string> result; // the value of the script's last expression, as text
+};
+
+// The refusal of a run while JavaScript is turned off.
+inline constexpr const char *javascript_off_message =
+    "JavaScript is turned off (Preferences ▸ JavaScript)";
+
+} // namespace js
+
 struct Session {
   std::vector<Document> documents;          // in opening order
   std::optional<std::string> date_format;   // absent: "m/d/yyyy"
@@ -143,6 +160,19 @@ struct Session {
   // The file as PDF bytes.
   static std::expected<folvex_cos::bytes::SharedBuffer, EditError>
   as_pdf(std::string_view name, const folvex_cos::bytes::SharedBuffer &bytes);
+
+  // --- Scripts and form detection -----------------------------------------------------------
+  // Runs the script against the document's fields (with the target field as the event's
+  // target) and applies the field changes it makes as edits. Refused while JavaScript is
+  // turned off, for an unknown document, and while this version has no script host.
+  std::expected<js::JsOutcome, EditError> run_javascript(DocId id, std::string_view script,
+                                                         std::optional<std::string_view> field);
+  // Adds the text fields and check boxes found on the pages (empty: every page) as one edit
+  // "Detect form fields"; the names added, none when nothing was found.
+  std::expected<std::vector<std::string>, EditError>
+  auto_detect_fields(DocId id, std::span<const std::size_t> pages);
+  // Takes the document's pending script output, leaving an empty one; empty for an unknown id.
+  js::JsOutput take_js_output(DocId id);
 
   // Each answers whether anything changed.
   bool set_layer_visible(DocId id, std::size_t layer, bool on);

@@ -28,6 +28,7 @@
 #include "folvex/ui/docking/workspace.h"
 #include "folvex/ui/folders.h"
 #include "folvex/ui/i18n.h"
+#include "folvex/ui/js_ui.h"
 #include "folvex/ui/last_session.h"
 #include "folvex/ui/pickers.h"
 #include "folvex/ui/recovery.h"
@@ -224,7 +225,6 @@ class FolvexApp {
                  std::vector<std::pair<std::string, folvex_cos::bytes::SharedBuffer>> files);
   void use_paths(std::uint8_t purpose, std::vector<std::filesystem::path> paths);
   void add_folder_to_combine(const std::filesystem::path& folder, bool subfolders);
-  void handle_js(folvex_engine::DocId id);
   // A binding of the active tab (with its change count when its document is in the session),
   // and whether one still fits.
   Binding bind_active() const;
@@ -232,6 +232,21 @@ class FolvexApp {
 
   // Runs a command of the command table; installed by the command dispatch.
   std::function<void(FolvexApp&, std::string_view)> executor;
+
+  // --- Document scripts ---------------------------------------------------------------------------
+  js_ui::JsConsole js_console;
+  js_ui::DocJsDraft doc_js;
+  // The one place where what scripts produced reaches the user: console lines, errors, the
+  // requests they raised and the last alert.
+  void handle_js(folvex_engine::DocId id, folvex_engine::js::JsOutput output);
+  // Takes the document's pending script output and carries it out.
+  void drain_js(folvex_engine::DocId id);
+  // Runs the console's input against the active document.
+  void run_console();
+  // Runs a push button's script of the document, after committing pending form typing.
+  void run_button_script(folvex_engine::DocId doc, std::string_view field, std::string_view script);
+  // Finds form fields in the active (flat) document and adds them as one edit.
+  void detect_fields();
 
   // --- Options ---------------------------------------------------------------------------------
   std::expected<void, std::string> set_option(std::string_view key, std::string_view value);
