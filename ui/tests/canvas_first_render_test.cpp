@@ -18,6 +18,7 @@ TEST(CanvasFirstRender, PageOneAtTheZoomTheFirstFrameComputes) {
   const CanvasSeen at_one{std::nullopt, 1.0f, 16.0f};
   const CanvasSeen wide{Vec2{1000, 900}, 1.0f, 16.0f};
   const CanvasSeen retina{Vec2{1000, 900}, 2.0f, 16.0f};
+  const CanvasSeen tall{Vec2{1000, 1200}, 1.0f, 16.0f};  // one page at fit width fits its height
   ViewDefaults hundred;
   hundred.fit = Fit::None;
   hundred.zoom = 1.0f;
@@ -26,7 +27,7 @@ TEST(CanvasFirstRender, PageOneAtTheZoomTheFirstFrameComputes) {
   const ViewDefaults width{};  // fit width
   ViewDefaults page = width;
   page.fit = Fit::Page;
-  // Many pages: a vertical bar, fitted to the width less the bar; one page fits without it.
+  // Pages taller than the canvas: a vertical bar, fitted to the width less the bar.
   const float many_width = (1000 - 16 - 140) / (612 * points_per_pdf_point);
   const float one_width = (1000 - 140) / (612 * points_per_pdf_point);
   const float fit_page = (900 - 56) / (792 * points_per_pdf_point);
@@ -42,7 +43,8 @@ TEST(CanvasFirstRender, PageOneAtTheZoomTheFirstFrameComputes) {
       {"100 % before any document", hundred, 30, at_one, points_per_pdf_point},
       {"fit width, canvas unknown", width, 30, at_one, std::nullopt},
       {"fit width, 30 pages", width, 30, wide, render_scale(1, many_width)},
-      {"fit width, 1 page", width, 1, wide, render_scale(1, one_width)},
+      {"fit width, 1 page", width, 1, tall, render_scale(1, one_width)},
+      {"fit width, 1 page taller than the canvas", width, 1, wide, render_scale(1, many_width)},
       {"fit page, 30 pages", page, 30, wide, render_scale(1, std::min(many_width, fit_page))},
       {"fit width, 2 pixels a point", width, 30, retina, render_scale(2, many_width)},
       {"tiles", deep, 30, wide, std::nullopt},
