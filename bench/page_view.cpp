@@ -29,7 +29,10 @@ using Clock = std::chrono::steady_clock;
 
 constexpr w::Vec2 window_size{1100, 900};
 
-void open_to_first_page(benchmark::State& state, const std::string& name) {
+// `hundred`: opened at 100 %, which the opening knows page 1's first image from, so it starts
+// drawing it at once. Otherwise at fit width into a page view that has not drawn yet, as the
+// first file of a run opens: the image is asked for by the first frame.
+void open_to_first_page(benchmark::State& state, const std::string& name, bool hundred = true) {
   const auto path = folvex_bench::inputs_dir() / name;
   if (!std::filesystem::exists(path)) {
     state.SkipWithError("the input is missing; run ../shared/bench/make-inputs.sh");
@@ -47,11 +50,11 @@ void open_to_first_page(benchmark::State& state, const std::string& name) {
           start = Clock::now();
           // From here frames come only when the page view asks, as in the program.
           h.redraw_every_frame = false;
+          h.app.view_defaults.fit = hundred ? Fit::None : Fit::Width;
+          h.app.view_defaults.zoom = 1.0f;
           h.app.open_path(path);
           if (h.app.views.empty()) return true;
           h.app.active_view = 0;
-          h.view().fit = Fit::None;
-          h.view().zoom = 1.0f;
           return true;
         },
          [&](CanvasHost& h, w::Frame&) {
@@ -64,7 +67,7 @@ void open_to_first_page(benchmark::State& state, const std::string& name) {
           }
           const auto& v = h.view();
           const auto it = v.page_tex.find(0);
-          painted_next = it != v.page_tex.end() && it->second.key == render_key(render_scale(1, 1));
+          painted_next = it != v.page_tex.end() && it->second.key == render_key(render_scale(1, v.zoom));
           return false;
         }});
     if (!failure.empty() || seconds < 0) {
@@ -96,6 +99,12 @@ void mutool_page_one(benchmark::State& state, const std::string& name) {
 
 void BM_OpenToFirstPage_text1500(benchmark::State& s) { open_to_first_page(s, "text1500.pdf"); }
 void BM_OpenToFirstPage_big200k(benchmark::State& s) { open_to_first_page(s, "big200k.pdf"); }
+void BM_OpenToFirstPageFitWidth_text1500(benchmark::State& s) {
+  open_to_first_page(s, "text1500.pdf", false);
+}
+void BM_OpenToFirstPageFitWidth_big200k(benchmark::State& s) {
+  open_to_first_page(s, "big200k.pdf", false);
+}
 void BM_MutoolDrawPage1_text1500(benchmark::State& s) { mutool_page_one(s, "text1500.pdf"); }
 void BM_MutoolDrawPage1_big200k(benchmark::State& s) { mutool_page_one(s, "big200k.pdf"); }
 
@@ -192,8 +201,10 @@ void BM_ScrollText1500(benchmark::State& state) {
 
 BENCHMARK(BM_MutoolDrawPage1_text1500)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_OpenToFirstPage_text1500)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OpenToFirstPageFitWidth_text1500)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_MutoolDrawPage1_big200k)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_OpenToFirstPage_big200k)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OpenToFirstPageFitWidth_big200k)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ScrollText1500)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK_MAIN();

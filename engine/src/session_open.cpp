@@ -3,7 +3,9 @@
 // inspection can read opens read-only.
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -17,7 +19,9 @@
 #include "folvex/cos/object.h"
 #include "folvex/cos/writer.h"
 #include "folvex/crypt/handler.h"
+#include "folvex/engine/open_first.h"
 #include "folvex/engine/session.h"
+#include "folvex/render/first_page.h"
 
 namespace folvex_engine {
 
@@ -125,15 +129,86 @@ std::string adopted_values_note(const std::vector<std::string> &names) {
       names.size(), names.size() == 1 ? "" : "s", listed, more);
 }
 
+// The appearance source of a pool started before the parse for editing is done: a page's comments
+// wait for the parse, the rest of the page does not. Set once; an opening that ends without
+// setting it releases the waiting workers with no source.
+class LateAppearances {
+public:
+  void set(std::shared_ptr<const folvex_platform::mupdf::PageUpdates> source) {
+    {
+      std::lock_guard guard(lock_);
+      if (ready_)
+        return;
+      source_ = std::move(source);
+      ready_ = true;
+    }
+    changed_.notify_all();
+  }
+  static std::shared_ptr<const folvex_platform::mupdf::PageUpdates>
+  updates(std::shared_ptr<LateAppearances> late) {
+    return std::make_shared<const folvex_platform::mupdf::PageUpdates>(
+        [late = std::move(late)](std::uint32_t page) {
+          std::shared_ptr<const folvex_platform::mupdf::PageUpdates> source;
+          {
+            std::unique_lock guard(late->lock_);
+            late->changed_.wait(guard, [&] { return late->ready_; });
+            source = late->source_;
+          }
+          return source && *source ? (*source)(page)
+                                   : std::vector<folvex_platform::mupdf::ObjectUpdate>{};
+        });
+  }
+
+private:
+  std::mutex lock_;
+  std::condition_variable changed_;
+  bool ready_ = false;
+  std::shared_ptr<const folvex_platform::mupdf::PageUpdates> source_;
+};
+
+// Releases the early pool's workers however the opening ends.
+struct ReleaseLate {
+  std::shared_ptr<LateAppearances> late;
+  ~ReleaseLate() {
+    if (late)
+      late->set(nullptr);
+  }
+};
+
+// The render settings every opening starts its pool with.
+folvex_render::raster::RenderConfig opening_render(const std::optional<std::string> &password) {
+  folvex_render::raster::RenderConfig render;
+  if (password)
+    render.password = std::make_shared<const std::string>(*password);
+  render.layers = std::make_shared<const std::vector<folvex_render::raster::LayerState>>();
+  render.hide_comments = false;
+  return render;
+}
+
 constexpr const char *structure_unreadable = "the document structure could not be read for editing";
+
+std::expected<DocId, OpenError> open_into(Session &session, std::string name,
+                                          std::optional<std::string> path, SharedBuffer bytes,
+                                          std::optional<std::string> password,
+                                          const FirstRender &first);
 
 } // namespace
 
 std::expected<DocId, OpenError> Session::open(std::string name, std::optional<std::string> path,
                                               SharedBuffer bytes,
                                               std::optional<std::string> password) {
+  return open_drawing_first(*this, std::move(name), std::move(path), std::move(bytes),
+                            std::move(password), {});
+}
+
+std::expected<DocId, OpenError> open_drawing_first(Session &session, std::string name,
+                                                   std::optional<std::string> path,
+                                                   SharedBuffer bytes,
+                                                   std::optional<std::string> password,
+                                                   const FirstRender &first) {
   auto outcome = crash_guard([&] {
-    return open_unguarded(std::move(name), std::move(path), std::move(bytes), std::move(password));
+    return open_into(session, std::move(name), std::move(path), std::move(bytes),
+                     std::move(password), first);
   });
   if (!outcome)
     return std::unexpected(
@@ -145,9 +220,25 @@ std::expected<DocId, OpenError> Session::open_unguarded(std::string name,
                                                         std::optional<std::string> path,
                                                         SharedBuffer bytes,
                                                         std::optional<std::string> password) {
+  return open_into(*this, std::move(name), std::move(path), std::move(bytes), std::move(password),
+                   {});
+}
+
+namespace {
+
+std::expected<DocId, OpenError> open_into(Session &session, std::string name,
+                                          std::optional<std::string> path, SharedBuffer bytes,
+                                          std::optional<std::string> password,
+                                          const FirstRender &first) {
+  const auto &neighbours = session.neighbours;
   if (!bytes)
     bytes = std::make_shared<const folvex_cos::bytes::Buffer>();
   const Neighbours &seams = neighbours ? *neighbours : *unavailable_neighbours();
+  const SharedBuffer opened = bytes;
+  // 0. The first image starts at once on a pool of its own, which the document keeps when its
+  // display bytes and password turn out to be the ones it was started with.
+  ReleaseLate late{first ? std::make_shared<LateAppearances>() : nullptr};
+  std::optional<folvex_render::raster::RenderPool> early;
 
   // 1. Parse for editing; a crash here only makes the document read-only. The parse runs beside
   // the summary of step 2: the two read the file independently.
@@ -170,6 +261,17 @@ std::expected<DocId, OpenError> Session::open_unguarded(std::string name,
       early_links.reset(); // listed again below
     }
   };
+  // The early pool's comments are drawn from the parse as soon as it is done.
+  auto publish_appearances = [&] {
+    if (!late.late)
+      return;
+    try {
+      late.late->set(parsed && *parsed && **parsed ? detail::page_appearances(neighbours, ***parsed)
+                                                   : nullptr);
+    } catch (...) {
+      late.late->set(nullptr);
+    }
+  };
   std::expected<DocInfo, OpenError> summary = std::unexpected(OpenError::unreadable({}));
   {
     std::jthread parser; // joined however the summary ends
@@ -180,11 +282,28 @@ std::expected<DocId, OpenError> Session::open_unguarded(std::string name,
         } catch (...) {
           parsed.reset(); // counts as a crash of the parse
         }
+        publish_appearances();
         if (parsed)
           list_links();
       });
     } catch (const std::system_error &) {
       parsed.emplace(parse()); // no thread to be had: one step after the other
+      publish_appearances();
+    }
+
+    if (late.late) {
+      try {
+        if (auto page = folvex_render::inspect::first_page(bytes, password)) {
+          if (auto request = first(page->page, page->count)) {
+            auto render = opening_render(password);
+            render.page_updates = LateAppearances::updates(late.late);
+            early.emplace(make_pool(bytes, render));
+            early->set_queue({*request});
+          }
+        }
+      } catch (...) {
+        early.reset(); // the image is drawn after the opening instead
+      }
     }
 
     // 2. Summarise.
@@ -307,16 +426,14 @@ std::expected<DocId, OpenError> Session::open_unguarded(std::string name,
   const CosDocument *parsed_doc = editor ? &editor->doc : nullptr;
 
   // 8. Rendering.
-  folvex_render::raster::RenderConfig render;
-  if (remembered)
-    render.password = std::make_shared<const std::string>(*remembered);
-  render.layers = std::make_shared<const std::vector<folvex_render::raster::LayerState>>();
-  render.hide_comments = false;
+  folvex_render::raster::RenderConfig render = opening_render(remembered);
   // Comments' missing appearances are made page by page as the pages are drawn.
   if (parsed_doc)
     render.page_updates = detail::page_appearances(neighbours, *parsed_doc);
   SharedBuffer display = detail::for_interpreter(empty_owner_view, bytes);
-  auto pool = make_pool(display, render);
+  const bool keep_early = early && display == opened && remembered == password;
+  auto pool = keep_early ? std::move(*early) : make_pool(display, render);
+  early.reset();
   const bool appended = display != bytes;
 
   // 9. Content lists of a parsed document.
@@ -344,12 +461,12 @@ std::expected<DocId, OpenError> Session::open_unguarded(std::string name,
   }
 
   // 10. Identity.
-  const DocId id{last_id + 1};
+  const DocId id{session.last_id + 1};
   std::vector<std::string> warnings;
   // 11. An XFA form's notes are shown to the user as well.
   if (info.xfa.has_value())
     note_warnings(warnings, info.notes);
-  documents.push_back(Document{
+  session.documents.push_back(Document{
       .name = std::move(name),
       .path = std::move(path),
       .bytes = std::move(bytes),
@@ -371,8 +488,10 @@ std::expected<DocId, OpenError> Session::open_unguarded(std::string name,
       .empty_owner_view = empty_owner_view,
       .display_appended = appended,
   });
-  last_id = id.value;
+  session.last_id = id.value;
   return id;
 }
+
+} // namespace
 
 } // namespace folvex_engine

@@ -13,6 +13,7 @@
 #include "folvex/cos/document.h"
 #include "folvex/cos/parser.h"
 #include "folvex/cos/writer.h"
+#include "folvex/engine/open_first.h"
 #include "folvex/engine/session.h"
 #include "session_test_support.h"
 
@@ -359,15 +360,40 @@ TEST(Appearances, PageEditsKeepThePageSourceInStepWithTheDocument) {
   check(180, 2);
 }
 
+void expect_generated_appearances_drawn(bool early);
+
 // The render pool draws the page with the appearances its source gives: its picture matches
-// mutool's of the same page with those appearances stored in the file.
+// mutool's of the same page with those appearances stored in the file. So does the pool that
+// starts drawing page 1 before the opening has parsed the file for its comments.
 TEST(Appearances, ThePoolDrawsTheGeneratedAppearances) {
+  for (const bool early : {false, true}) {
+    SCOPED_TRACE(early ? "drawn from the start of the opening" : "drawn after the opening");
+    expect_generated_appearances_drawn(early);
+  }
+}
+
+void expect_generated_appearances_drawn(bool early) {
   ASSERT_TRUE(folvex_testing::require_tool("mutool"));
   const auto bytes = buffer_of(all_kinds_pdf());
   Session session;
-  ASSERT_TRUE(session.open("kinds.pdf", std::nullopt, bytes, std::nullopt));
+  const folvex_render::raster::RenderRequest first{.page = 0, .tile = {}, .scale = 1.0f};
+  std::optional<std::pair<float, std::size_t>> asked;  // page 1's width, the page count
+  folvex_engine::FirstRender start;
+  if (early) {
+    start = [&](const folvex_render::inspect::PageInfo &page, std::size_t count) {
+      asked.emplace(page.view_width, count);
+      return std::optional(first);
+    };
+  }
+  ASSERT_TRUE(
+      folvex_engine::open_drawing_first(session, "kinds.pdf", std::nullopt, bytes, std::nullopt, start));
   auto &record = session.documents.front();
-  record.pool.set_queue({folvex_render::raster::RenderRequest{.page = 0, .tile = {}, .scale = 1.0f}});
+  if (early) {
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(asked->first, record.info.pages.front().view_width);
+    EXPECT_EQ(asked->second, record.info.pages.size());
+  }
+  record.pool.set_queue({first});
   std::optional<folvex_render::raster::RenderedPage> page;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (!page && std::chrono::steady_clock::now() < deadline) {

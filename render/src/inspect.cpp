@@ -2,6 +2,7 @@
 // the object layer's document serves the structure read, and the platform's object model reads
 // the file again whenever the object layer cannot serve cleanly.
 #include "folvex/render/inspect.h"
+#include "folvex/render/first_page.h"
 
 #include <algorithm>
 #include <cmath>
@@ -278,6 +279,21 @@ PageInfo turned_page(const PageInfo &page, long long rotate, std::optional<float
   PageInfo turned = page_info(g, 0);
   turned.label = page.label;
   return turned;
+}
+
+std::optional<FirstPage> first_page(folvex_cos::bytes::SharedBuffer bytes,
+                                    const std::optional<std::string> &password) {
+  if (!bytes)
+    return std::nullopt;
+  mupdf::ParseOptions options;
+  options.password = password.value_or(std::string());
+  const auto doc = mupdf::Document::parse(bytes, options);
+  if (!doc || doc->page_count() == 0)
+    return std::nullopt;
+  const auto geometry = doc->geometry(0);
+  if (!geometry)
+    return std::nullopt;
+  return FirstPage{page_info(*geometry, 0), doc->page_count()};
 }
 
 } // namespace folvex_render::inspect

@@ -14,6 +14,7 @@
 
 #include "../src/inspector.h"
 #include "folvex/cos/document.h"
+#include "folvex/render/first_page.h"
 #include "folvex/render/inspect.h"
 #include "folvex/render/structure.h"
 
@@ -180,7 +181,26 @@ TEST(InspectEntryTest, PageGeometryFromBoxesRotationAndUserUnit) {
     EXPECT_FLOAT_EQ(p.view_height, c.height);
     EXPECT_EQ(p.rotation, c.rotation);
     EXPECT_EQ(p.label, "1");
+    // Read on its own before the summary, the first page is the same record.
+    const auto first = first_page(file_of(spec), std::nullopt);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->page, p);
+    EXPECT_EQ(first->count, 1u);
   }
+}
+
+TEST(InspectEntryTest, TheFirstPageAloneNeedsAFileThatOpens) {
+  FileSpec spec = one_page();
+  spec.objects[2] = "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>";
+  spec.objects[4] = spec.objects[5] = spec.objects[3];
+  const auto three = first_page(file_of(spec), std::nullopt);
+  ASSERT_TRUE(three);
+  EXPECT_EQ(three->count, 3u);
+  EXPECT_FALSE(first_page(nullptr, std::nullopt));
+  EXPECT_FALSE(first_page(std::make_shared<const std::vector<std::uint8_t>>(), std::nullopt));
+  const std::string junk = "not a PDF at all";
+  EXPECT_FALSE(first_page(std::make_shared<const std::vector<std::uint8_t>>(junk.begin(), junk.end()),
+                          std::nullopt));
 }
 
 TEST(InspectEntryTest, InformationEntriesAreDecodedAndTrimmed) {

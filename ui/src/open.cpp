@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "folvex/engine/open_first.h"
 #include "folvex/ui/app.h"
 #include "folvex/ui/source_kind.h"
 
@@ -101,7 +102,17 @@ std::expected<void, std::string> FolvexApp::try_open(std::string name,
                                                      std::optional<std::string> password,
                                                      bool focus) {
   const bool gave_password = password.has_value();
-  auto id = session.open(name, path, bytes, std::move(password));
+  // A tab that opens in front starts drawing its first page beside the reading of the file.
+  folvex_engine::FirstRender first;
+  if (focus) {
+    first = [defaults = view_defaults, seen = canvas_seen,
+             cap = texture_maker ? texture_maker->max_side() : std::uint32_t{4096},
+             hand = page_tool.kind == PageTool::Kind::Hand](
+                const folvex_render::inspect::PageInfo& page, std::size_t count) {
+      return canvas::first_request(defaults, page, count, seen, cap, hand);
+    };
+  }
+  auto id = folvex_engine::open_drawing_first(session, name, path, bytes, std::move(password), first);
   if (!id) {
     using Kind = folvex_render::OpenError::Kind;
     if (id.error().kind == Kind::PasswordRequired || id.error().kind == Kind::WrongPassword) {

@@ -99,7 +99,12 @@ void document_area(FolvexApp& app, std::size_t index, w::Frame& frame, TextureMa
   }
   view.canvas_rect = canvas;
 
-  PageLayoutResult layout = lay_out_pages(view, pages, aw);
+  const bool hand = app.page_tool.kind == PageTool::Kind::Hand;
+  const float bar = ImGui::GetStyle().ScrollbarSize;
+  float lw = aw;  // the width laid out in: the canvas less a vertical scroll bar
+  PageLayoutResult layout = lay_out_in_canvas(view, pages, aw, ah, bar, hand, lw);
+  app.canvas_seen.size = Vec2{aw, ah};
+  app.canvas_seen.scrollbar = bar;
 
   // Single-page layout: a wheel notch over a page that fits flips it.
   bool over_page = false;
@@ -114,7 +119,7 @@ void document_area(FolvexApp& app, std::size_t index, w::Frame& frame, TextureMa
       flipped |= view.single_page_wheel(e.unit != w::WheelUnit::Point, WheelPhase::Move, over_page,
                                         held ? 0.0f : e.delta.y, now);
     }
-    if (flipped) layout = lay_out_pages(view, pages, aw);
+    if (flipped) layout = lay_out_pages(view, pages, lw);
   }
 
   // Wheel scrolling: lines by the canvas, trackpad points without animation.
@@ -146,7 +151,7 @@ void document_area(FolvexApp& app, std::size_t index, w::Frame& frame, TextureMa
   if (!(now < view.precise_until)) precise = {};
   if (over_page) lines.y = precise.y = 0;
 
-  const ScrollOffsets forced = take_scroll_targets(view, layout, aw, ah);
+  const ScrollOffsets forced = take_scroll_targets(view, layout, lw, ah);
 
   // The scroll area, one per document.
   const std::string id = "doc-" + view.doc.debug_text();
@@ -162,7 +167,6 @@ void document_area(FolvexApp& app, std::size_t index, w::Frame& frame, TextureMa
 
   const float scale = render_scale(ppp, view.zoom);
   const std::uint64_t key = render_key(scale);
-  const bool hand = app.page_tool.kind == PageTool::Kind::Hand;
   const theme::Tokens tokens = theme::Tokens::get();
   ImGui::SetNextWindowContentSize(ImVec2(layout.content_width, layout.content_height));
   ImGui::SetNextWindowScroll(ImVec2(scroll.x, scroll.y));

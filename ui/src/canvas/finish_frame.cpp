@@ -7,6 +7,7 @@
 namespace folvex_ui {
 
 void FolvexApp::finish_render_frame(canvas::TextureMaker& textures, float pixels_per_point) {
+  if (pixels_per_point > 0) canvas_seen.pixels_per_point = pixels_per_point;
   // The combine tab's thumbnails would be served here first; that tab has none yet.
   for (std::size_t i = 0; i < views.size(); ++i) {
     if (active_view && *active_view == i) continue;

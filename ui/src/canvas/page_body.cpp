@@ -162,6 +162,17 @@ void paint_fields(ImDrawList* dl, const folvex_render::inspect::DocInfo& summary
   }
 }
 
+// The comparison's differences on page p, a little larger than the words they cover.
+void paint_compare_marks(ImDrawList* dl, const DocView& view,
+                         const folvex_render::inspect::DocInfo& summary, std::size_t p,
+                         const PageXform& xf) {
+  for (const CompareMark& m : view.compare_marks) {
+    if (m.page != p) continue;
+    const Rect r = xf.user_rect(summary, p, m.rect).grown(1.5f);
+    dl->AddRectFilled(im({r.x0, r.y0}), im({r.x1, r.y1}), col(quarn_ui::scaled(m.colour, 0.28f)), 2);
+  }
+}
+
 // Find matches and the text selection of page p, mapped from view space onto the page.
 void paint_text_marks(ImDrawList* dl, const DocView& view, std::size_t p, const PageXform& xf) {
   const auto it = view.page_texts.find(p);
@@ -332,6 +343,7 @@ PageBodyResult page_body(PageBodyCx& cx, w::Frame& frame, Rect visible) {
     PageStageOut stage;
     if (!cx.disabled) text_selection_stage(view, cx.summary, p, xf, pointer, tool, claimed, stage);
     if (view.highlight_fields) paint_fields(dl, cx.summary, p, xf);
+    paint_compare_marks(dl, view, cx.summary, p, xf);
     if (!cx.disabled) {
       link_stage(cx.summary, p, xf, pointer, tool, claimed, stage);
       if (stage.hover_tip) out.hover_tip = stage.hover_tip;

@@ -113,6 +113,19 @@ PageLayoutResult lay_out_pages(const DocView& view,
   return out;
 }
 
+PageLayoutResult lay_out_in_canvas(DocView& view,
+                                   const std::vector<folvex_render::inspect::PageInfo>& pages,
+                                   float aw, float ah, float bar, bool bar_always, float& width) {
+  width = aw;
+  PageLayoutResult layout = lay_out_pages(view, pages, aw);
+  if (bar_always || layout.content_height > ah) {
+    width = std::max(aw - bar, 1.0f);
+    if (view.fit != Fit::None) view.zoom = fit_zoom(view, pages, width, ah);
+    layout = lay_out_pages(view, pages, width);
+  }
+  return layout;
+}
+
 float render_scale(float pixels_per_point, float zoom) {
   return pixels_per_point * zoom * points_per_pdf_point;
 }

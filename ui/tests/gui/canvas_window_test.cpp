@@ -12,11 +12,16 @@
 #include <fstream>
 #include <thread>
 
+#include <imgui.h>
+#include <imgui_internal.h>
+
 #include "canvas_host.h"
 #include "folvex/engine/edit.h"
 #include "folvex/platform/window_png.h"
 #include "folvex/render/raster.h"
 #include "folvex/testing/testing.h"
+#include "folvex/render/first_page.h"
+#include "folvex/ui/canvas/first_render.h"
 #include "folvex/ui/canvas/page_layout.h"
 #include "xvfb.h"
 
@@ -205,7 +210,9 @@ TEST_F(CanvasWindow, TwoUpWithCoverPageStandsWhereTheLayoutSays) {
       {settled(), screenshot(), act([](CanvasHost& h, w::Frame&) {
          const DocView& v = h.view();
          const Rect cover = rect_of(v, 0), left = rect_of(v, 1), right = rect_of(v, 2);
-         const float W = std::max(2 * 612 * 0.5f * points_per_pdf_point + 140, 1000.0f);
+         // Laid out in the canvas less the vertical scroll bar.
+         const float aw = 1000.0f - ImGui::GetStyle().ScrollbarSize;
+         const float W = std::max(2 * 612 * 0.5f * points_per_pdf_point + 140, aw);
          EXPECT_NEAR(cover.x0, std::max(0.5f * W + 7, 70.0f), 1.0f);
          EXPECT_NEAR(left.y0, cover.y1 + page_gap, 1.0f);
          EXPECT_NEAR(right.x0, left.x1 + page_gap, 1.0f);
@@ -419,6 +426,123 @@ TEST_F(CanvasWindow, FieldHighlightingTintsAFieldOfThePage) {
          EXPECT_NEAR(inside[2], 253, 3);
          const unsigned char* outside = px(200, 500);
          EXPECT_EQ(outside[0], 255);
+       })});
+  EXPECT_EQ(failure, "");
+}
+
+// The view's scroll area as the toolkit left it.
+const ImGuiWindow* scroll_area(const DocView& v) {
+  const std::string id = "/doc-" + v.doc.debug_text() + "_";
+  for (const ImGuiWindow* win : ImGui::GetCurrentContext()->Windows) {
+    if (std::string_view(win->Name).find(id) != std::string_view::npos) return win;
+  }
+  ADD_FAILURE() << "no scroll area for " << v.doc.debug_text();
+  return nullptr;
+}
+
+TEST_F(CanvasWindow, AHorizontalScrollBarShowsOnlyWhenThePagesAreWiderThanTheArea) {
+  struct Case {
+    const char* name;
+    Fit fit;
+    float zoom;
+    bool horizontal;
+  };
+  const Case cases[] = {
+      {"fit-width", Fit::Width, 1.0f, false},
+      {"fit-page", Fit::Page, 1.0f, false},
+      {"zoom-100", Fit::None, 1.0f, false},
+      {"zoom-200", Fit::None, 2.0f, true},
+  };
+  for (const Case& c : cases) {
+    const auto failure = run_host(
+        {1000, 900}, open([&](DocView& v) {
+          v.fit = c.fit;
+          v.zoom = c.zoom;
+        }),
+        {settled(), screenshot(), act([&](CanvasHost& h, w::Frame&) {
+           keep(*h.shot, std::string("scroll-bars-") + c.name);
+           const ImGuiWindow* area = scroll_area(h.view());
+           ASSERT_TRUE(area);
+           EXPECT_TRUE(area->ScrollbarY) << c.name;  // the pages are taller than the area
+           EXPECT_EQ(area->ScrollbarX, c.horizontal) << c.name;
+           // A page that fits lies wholly left of the vertical bar.
+           const Rect r = rect_of(h.view(), 0);
+           if (!c.horizontal) EXPECT_LE(r.x1, area->InnerRect.Max.x) << c.name;
+         })});
+    EXPECT_EQ(failure, "") << c.name;
+  }
+}
+
+TEST_F(CanvasWindow, TheImageAnOpeningStartsIsTheOneTheViewsFirstFrameAsksFor) {
+  std::optional<folvex_render::raster::RenderRequest> predicted;
+  const auto failure = run_host(
+      {1000, 900}, open([](DocView&) {}),
+      {settled(), act([&](CanvasHost& h, w::Frame&) {
+         // A second document opened into the canvas the first one showed in.
+         ASSERT_TRUE(h.app.canvas_seen.size);
+         const auto bytes = folvex_ui::read_document_file(sample());
+         ASSERT_TRUE(bytes);
+         const auto first = folvex_render::inspect::first_page(*bytes, std::nullopt);
+         ASSERT_TRUE(first);
+         predicted = first_request(h.app.view_defaults, first->page, first->count,
+                                   h.app.canvas_seen, h.textures->max_side(), false);
+         h.app.open_path(sample());
+         ASSERT_EQ(h.app.views.size(), 2u);
+         h.app.active_view = 1;
+       }),
+       act([&](CanvasHost& h, w::Frame&) {
+         // What the first frame handed the pool, page 1's image first.
+         ASSERT_TRUE(predicted);
+         ASSERT_FALSE(h.view().sent_requests.empty());
+         EXPECT_EQ(h.view().sent_requests.front(), *predicted);
+       }),
+       settled()});
+  EXPECT_EQ(failure, "");
+}
+
+TEST_F(CanvasWindow, ComparisonMarksTintTheirWordsOnThePage) {
+  folvex_testing::TempDir dir;
+  const auto file = dir / "blank.pdf";
+  folvex_testing::write_file(
+      file, folvex_testing::pdf_with_objects(
+                {{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+                 {2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>"},
+                 {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"},
+                 {4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"}}));
+  const auto failure = run_host(
+      {1000, 1150},
+      [&](CanvasHost& h) {
+        h.app.open_path(file);
+        ASSERT_EQ(h.app.views.size(), 1u);
+        h.app.active_view = 0;
+        h.view().fit = Fit::None;
+        h.view().zoom = 1.0f;
+        // Red on page 1 and green on page 2, which is not on screen.
+        h.view().compare_marks = {{{100, 600, 300, 640}, 0, {255, 0, 0, 255}},
+                                  {{100, 500, 300, 540}, 1, {0, 255, 0, 255}}};
+      },
+      {settled(), screenshot(), act([](CanvasHost& h, w::Frame&) {
+         keep(*h.shot, "compare-marks");
+         const Rect page = rect_of(h.view(), 0);
+         const float s = points_per_pdf_point;
+         const auto px = [&](float x, float y) {
+           return &h.shot->rgba[(static_cast<std::size_t>(page.y0 + (792 - y) * s) * h.shot->width +
+                                 static_cast<std::size_t>(page.x0 + x * s)) * 4];
+         };
+         // Red × 0.28 = (71, 0, 0, 71) over white paper.
+         const unsigned char* inside = px(200, 620);
+         EXPECT_NEAR(inside[0], 255, 2);
+         EXPECT_NEAR(inside[1], 184, 2);
+         EXPECT_NEAR(inside[2], 184, 2);
+         // Grown by 1.5 points: one point beyond the rectangle is still marked.
+         const unsigned char* edge = &h.shot->rgba[(static_cast<std::size_t>(page.y0 + (792 - 620) * s) *
+                                                         h.shot->width +
+                                                     static_cast<std::size_t>(page.x0 + 100 * s - 1)) * 4];
+         EXPECT_NEAR(edge[1], 184, 2);
+         // The other page's mark stays on its page.
+         const unsigned char* below = px(200, 520);
+         EXPECT_EQ(below[0], 255);
+         EXPECT_EQ(below[1], 255);
        })});
   EXPECT_EQ(failure, "");
 }

@@ -25,6 +25,7 @@
 #include "folvex/ui/control.h"
 #include "folvex/ui/frame_types.h"
 #include "folvex/ui/canvas/doc_view.h"
+#include "folvex/ui/canvas/first_render.h"
 #include "folvex/ui/docking/workspace.h"
 #include "folvex/ui/folders.h"
 #include "folvex/ui/i18n.h"
@@ -160,6 +161,9 @@ class FolvexApp {
   folvex_platform::window::Textures* textures = nullptr;
   std::shared_ptr<icons::ImageLoaders> image_loaders;
   canvas::TextureMaker* texture_maker = nullptr;
+  // What the page view last drew in: a document opened into it starts drawing its first page
+  // while the file is still being read.
+  canvas::CanvasSeen canvas_seen;
 
   // Once per frame, in this order (the window shell calls them).
   void raw_input_hook(folvex_platform::window::Frame& frame);

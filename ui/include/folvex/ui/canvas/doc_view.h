@@ -3,6 +3,7 @@
 // rotation), what a later step of the frame must carry out (scroll targets), the page history,
 // the page selection and the wheel state of the single-page layout. The document area reads and
 // writes it every frame; the shell, the shortcuts and the panels call its operations.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "folvex/engine/document.h"
+#include "folvex/quarn-ui/color.h"
 #include "folvex/ui/canvas/page_xform.h"
 #include "folvex/ui/canvas/render_seam.h"
 #include "folvex/ui/canvas/selection.h"
@@ -144,6 +146,14 @@ struct RasterMemory {
 // Bytes of an RGBA texture, saturating.
 std::uint64_t texture_bytes(std::uint64_t width, std::uint64_t height);
 
+// One difference of a document comparison: a rectangle in the user space of a page and the
+// colour it is marked in (premultiplied).
+struct CompareMark {
+  std::array<float, 4> rect{};
+  std::uint64_t page = 0;
+  quarn_ui::Rgba colour;
+};
+
 struct DocView {
   folvex_engine::DocId doc;
   std::size_t page_count = 0;
@@ -212,6 +222,8 @@ struct DocView {
 
   // The shell's own view state.
   std::optional<std::pair<std::size_t, std::size_t>> selected_comment;  // page, index (0-based)
+  // The differences found by comparing this document with another, painted over its pages.
+  std::vector<CompareMark> compare_marks;
   // Text selection (page, selection), the find state and the click count of the pointer.
   std::optional<std::pair<std::size_t, Selection>> selection;
   std::optional<Find> find;

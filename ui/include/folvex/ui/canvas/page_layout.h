@@ -32,6 +32,14 @@ PageLayoutResult lay_out_pages(const DocView& view,
                                const std::vector<folvex_render::inspect::PageInfo>& pages,
                                float aw);
 
+// The layout of a frame in a canvas of aw × ah points at the view's zoom. When a vertical scroll
+// bar `bar` points wide will show (the pages are taller than the canvas, or `bar_always`), the fit
+// zoom is taken again and the pages laid out in the width that is left, so that pages that fit
+// bring no horizontal bar; `width` receives the width laid out in.
+PageLayoutResult lay_out_in_canvas(DocView& view,
+                                   const std::vector<folvex_render::inspect::PageInfo>& pages,
+                                   float aw, float ah, float bar, bool bar_always, float& width);
+
 // Render scale for the interface's pixels per point and the zoom, and its texture key.
 float render_scale(float pixels_per_point, float zoom);
 std::uint64_t render_key(float scale);

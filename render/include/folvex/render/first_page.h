@@ -1,0 +1,21 @@
+#pragma once
+// The first page of a file on its own, read by the interpreter without walking the other pages,
+// so that drawing can start while the summary of the whole file is made.
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "folvex/cos/bytes.h"
+#include "folvex/render/inspect.h"
+
+namespace folvex_render::inspect {
+
+struct FirstPage {
+  PageInfo page;  // as the summary gives it
+  std::size_t count = 0;
+};
+// Nothing when the file does not open with this password or has no pages.
+std::optional<FirstPage> first_page(folvex_cos::bytes::SharedBuffer bytes,
+                                    const std::optional<std::string> &password);
+
+} // namespace folvex_render::inspect

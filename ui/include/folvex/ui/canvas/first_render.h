@@ -1,0 +1,27 @@
+#pragma once
+// The first image a newly opened document's view will ask for, worked out from its first page
+// before the rest of the file is read, so that the engine can start drawing it at once.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "folvex/render/raster.h"
+#include "folvex/ui/canvas/doc_view.h"
+
+namespace folvex_ui::canvas {
+
+// What the page view last drew in.
+struct CanvasSeen {
+  std::optional<Vec2> size;    // points; none before the first frame of a document
+  float pixels_per_point = 0;  // 0 before the first frame
+  float scrollbar = 0;         // the width of a vertical scroll bar
+};
+
+// The request of page 1's image that a view made from `defaults` sends in its first frame, when
+// the canvas it will draw in is known well enough; none otherwise, or when the page is drawn in
+// tiles.
+std::optional<folvex_render::raster::RenderRequest> first_request(
+    const ViewDefaults& defaults, const folvex_render::inspect::PageInfo& first,
+    std::size_t page_count, const CanvasSeen& canvas, std::uint32_t texture_cap, bool hand);
+
+}  // namespace folvex_ui::canvas
