@@ -77,4 +77,18 @@ inline std::string jbig2_pattern_dictionary(std::uint8_t width, std::uint8_t hei
   return d;
 }
 
+// A symbol dictionary declaring `exported` and `new_symbols` symbols, arithmetic coded with
+// template 0 (or Huffman coded with the standard tables), with coded data of 64 zero bytes.
+inline std::string jbig2_symbol_dictionary(std::uint32_t exported, std::uint32_t new_symbols,
+                                           bool huffman = false) {
+  std::string d;
+  d.push_back(0);
+  d.push_back(huffman ? 1 : 0);  // SDHUFF, no refinement
+  if (!huffman) d += std::string("\x03\xff\xfd\xff\x02\xfe\xfe\xfe", 8);
+  be32(d, exported);
+  be32(d, new_symbols);
+  d += std::string(64, '\0');
+  return d;
+}
+
 }  // namespace folvex_render_tests

@@ -1,6 +1,7 @@
 // Images whose encoded data declares a size far beyond what they show: a JBIG2 region of billions
-// of pixels in a small image would hold the thread inside the decoder, which nothing can
-// interrupt, so it is refused before decoding; other decoders stop at their data's end. Each is
+// of pixels or a dictionary of a hundred million symbols in a small image, or a JPEG 2000 image
+// declaring billions of pixels, would hold the thread inside the decoder, which nothing can
+// interrupt, so they are refused before decoding; other decoders stop at their data's end. Each is
 // compared with mutool draw.
 #include <gtest/gtest.h>
 
@@ -54,6 +55,25 @@ RenderedPage render(const std::string& pdf) {
   RenderRequest r;
   r.scale = 1.0f;
   return renderer.render(r);
+}
+
+// The image page drawn well inside the time limit: when `refused`, without the image (the word
+// after it still drawn) and saying it is incomplete; otherwise as mutool draws it.
+void expect_drawn_in_time(std::string_view dict, std::string_view data, std::string_view globals,
+                          bool refused) {
+  const std::string pdf = image_page(dict, data, globals);
+  const auto start = std::chrono::steady_clock::now();
+  const RenderedPage out = render(pdf);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, within);
+  ASSERT_FALSE(out.error) << *out.error;
+  if (refused) {
+    EXPECT_EQ(out.warnings, std::vector{RenderWarning::ContentTruncated});
+    const RgbImage ref = mutool_draw(image_page(dict, data, globals, without_image));
+    EXPECT_LE(differing_pixels(out, ref), out.pixels.size() / 1000);
+  } else {
+    EXPECT_TRUE(out.warnings.empty());
+    EXPECT_LE(differing_pixels(out, mutool_draw(pdf)), out.pixels.size() / 1000);
+  }
 }
 
 // `data` as a zlib stream of stored (uncompressed) blocks, for a Flate filter in front of another.
@@ -140,24 +160,72 @@ TEST(GiantImagesTest, JbigRegionsFarLargerThanTheImageAreRefusedBeforeDecoding) 
        "", false},
       {"small patterns in the globals", small_page,
        jbig2_segment(1, 16, jbig2_pattern_dictionary(8, 8, 15)), false},
+      // mutool spends over 30 s and 800 MB on this one.
+      {"a symbol dictionary of 100,000,000 new symbols",
+       small_page + jbig2_segment(1, 0, jbig2_symbol_dictionary(1, 100'000'000)), "", true},
+      {"the same Huffman coded",
+       small_page + jbig2_segment(1, 0, jbig2_symbol_dictionary(1, 100'000'000, true)), "",
+       true},
+      {"the same dictionary in the globals", small_page,
+       jbig2_segment(1, 0, jbig2_symbol_dictionary(1, 100'000'000)), true},
+      {"a dictionary of a thousand symbols",
+       small_page + jbig2_segment(1, 0, jbig2_symbol_dictionary(1000, 1000)), "", false},
+      // The decoder checks the exported count against what it decoded (mutool: 0.1 s).
+      {"a dictionary of one new symbol that claims to export 100,000,000",
+       small_page + jbig2_segment(1, 0, jbig2_symbol_dictionary(100'000'000, 1)), "", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string dict = jbig2_dict(c.mask, !c.globals.empty(), c.flate);
-    const std::string pdf = image_page(dict, c.data, c.globals);
-    const auto start = std::chrono::steady_clock::now();
-    const RenderedPage out = render(pdf);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, within);
-    ASSERT_FALSE(out.error) << *out.error;
-    if (c.refused) {
-      // The page is drawn without the image, and says it is incomplete.
-      EXPECT_EQ(out.warnings, std::vector{RenderWarning::ContentTruncated});
-      const RgbImage ref = mutool_draw(image_page(dict, c.data, c.globals, without_image));
-      EXPECT_LE(differing_pixels(out, ref), out.pixels.size() / 1000);
-    } else {
-      EXPECT_TRUE(out.warnings.empty());
-      EXPECT_LE(differing_pixels(out, mutool_draw(pdf)), out.pixels.size() / 1000);
-    }
+    expect_drawn_in_time(jbig2_dict(c.mask, !c.globals.empty(), c.flate), c.data, c.globals,
+                         c.refused);
+  }
+}
+
+// A real 64 × 64 gray JPEG 2000 image, as a bare codestream or in the file format, whose image and
+// tile size marker (and image header box) is edited to declare `edge` × `edge` in one tile.
+std::string jpx_claiming(const char* format, std::uint32_t edge) {
+  auto made = folvex_testing::run_tool(
+      {"convert", "-size", "64x64", "gradient:", "-depth", "8", "-colorspace", "Gray",
+       fmt::format("{}:-", format)});
+  EXPECT_EQ(made.exit_code, 0);
+  std::string data = made.output;
+  const auto siz = data.find(std::string("\xff\x4f\xff\x51", 4));
+  EXPECT_NE(siz, std::string::npos);
+  if (siz == std::string::npos) return data;
+  std::string size;
+  be32(size, edge);
+  data.replace(siz + 8, 4, size);   // Xsiz
+  data.replace(siz + 12, 4, size);  // Ysiz
+  data.replace(siz + 24, 4, size);  // XTsiz
+  data.replace(siz + 28, 4, size);  // YTsiz
+  if (const auto ihdr = data.find("ihdr"); ihdr != std::string::npos) {
+    data.replace(ihdr + 4, 4, size);
+    data.replace(ihdr + 8, 4, size);
+  }
+  return data;
+}
+
+TEST(GiantImagesTest, JpegTwoThousandImagesDeclaringGiantSizesAreRefusedBeforeDecoding) {
+  ASSERT_TRUE(folvex_testing::require_tool("mutool"));
+  ASSERT_TRUE(folvex_testing::require_tool("convert"));
+  const char* const dict =
+      "/Width 64 /Height 64 /ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /JPXDecode";
+  struct Case {
+    const char* name;
+    std::string data;
+    bool refused;
+  };
+  const Case cases[] = {
+      // mutool spends about 16 s and 350 MB on this one, then fails the page.
+      {"a codestream declaring 60000 × 60000", jpx_claiming("j2k", 60000), true},
+      {"the same in the file format", jpx_claiming("jp2", 60000), true},
+      {"a codestream declaring 2^31 × 2^31", jpx_claiming("j2k", 0x80000000u), true},
+      {"the codestream as made", jpx_claiming("j2k", 64), false},
+      {"the file format as made", jpx_claiming("jp2", 64), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    expect_drawn_in_time(dict, c.data, "", c.refused);
   }
 }
 

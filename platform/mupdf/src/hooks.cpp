@@ -4,7 +4,8 @@
 // decoder given page content) are refused: nothing in them can be content, and a decoder told
 // of a giant region would hold the thread far past any time limit, deaf to cancellation. For
 // the same reason a JBIG2 image, or the globals it shares, whose segments name a region far
-// larger than the image is refused before the decoder sees it.
+// larger than the image or a giant symbol count, and a JPEG 2000 image declaring a giant size,
+// are refused before the decoder sees them.
 // MuPDF reports errors by longjmp: nothing here has a destructor.
 #include <mupdf/fitz.h>
 #include <mupdf/pdf.h>
@@ -13,6 +14,7 @@
 
 #include "hooks.h"
 #include "jbig2_sizes.h"
+#include "jpx_sizes.h"
 
 extern "C" {
 pdf_obj* __real_pdf_dict_get_inheritable(fz_context* ctx, pdf_obj* node, pdf_obj* key);
@@ -27,6 +29,10 @@ fz_pixmap* __wrap_fz_get_pixmap_from_image(fz_context* ctx, fz_image* image,
                                            int* h);
 fz_jbig2_globals* __real_fz_load_jbig2_globals(fz_context* ctx, fz_buffer* buf);
 fz_jbig2_globals* __wrap_fz_load_jbig2_globals(fz_context* ctx, fz_buffer* buf);
+fz_pixmap* __real_fz_load_jpx(fz_context* ctx, const unsigned char* data, size_t size,
+                              fz_colorspace* cs);
+fz_pixmap* __wrap_fz_load_jpx(fz_context* ctx, const unsigned char* data, size_t size,
+                              fz_colorspace* cs);
 }
 
 namespace folvex_platform::mupdf::detail {
@@ -95,6 +101,7 @@ bool leave_out_image(fz_context* ctx, fz_image* image) {
 
 using folvex_platform::mupdf::detail::max_chain;
 using folvex_platform::mupdf::detail::jbig2_oversized;
+using folvex_platform::mupdf::detail::jpx_oversized;
 using folvex_platform::mupdf::detail::note_refused;
 using folvex_platform::mupdf::detail::oversized_jbig2;
 using folvex_platform::mupdf::detail::note_image_refused;
@@ -156,7 +163,7 @@ fz_pixmap* __wrap_fz_get_pixmap_from_image(fz_context* ctx, fz_image* image,
                                            int* h) {
   if (image && oversized_jbig2(ctx, image)) {
     note_image_refused();
-    fz_throw(ctx, FZ_ERROR_GENERIC, "JBIG2 image declares regions too large to decode");
+    fz_throw(ctx, FZ_ERROR_GENERIC, "JBIG2 image declares regions or symbols too large to decode");
   }
   return __real_fz_get_pixmap_from_image(ctx, image, subarea, ctm, w, h);
 }
@@ -178,4 +185,16 @@ fz_jbig2_globals* __wrap_fz_load_jbig2_globals(fz_context* ctx, fz_buffer* buf) 
     }
   }
   return __real_fz_load_jbig2_globals(ctx, buf);
+}
+
+// JPEG 2000 images are decoded whole when they are loaded, during the page's interpretation. A
+// refused one fails to load as a syntax error: the interpreter skips the one operator that showed
+// it and goes on (any other error would end the page there).
+fz_pixmap* __wrap_fz_load_jpx(fz_context* ctx, const unsigned char* data, size_t size,
+                              fz_colorspace* cs) {
+  if (data && jpx_oversized(data, size)) {
+    note_image_refused();
+    fz_throw(ctx, FZ_ERROR_SYNTAX, "JPEG 2000 image declares a size too large to decode");
+  }
+  return __real_fz_load_jpx(ctx, data, size, cs);
 }

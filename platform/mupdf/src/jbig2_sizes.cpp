@@ -16,6 +16,7 @@ bool has_region_info(unsigned type) {
 
 constexpr unsigned page_information = 48;
 constexpr unsigned pattern_dictionary = 16;
+constexpr unsigned symbol_dictionary = 0;
 constexpr std::uint32_t unknown_height = 0xffffffff;  // a striped page whose end is not yet known
 constexpr std::uint32_t unknown_length = 0xffffffff;
 
@@ -36,7 +37,7 @@ struct Limits {
 
   bool area_too_big(std::uint64_t w, std::uint64_t h) const {
     // Both are below 2^33 here, so the product fits.
-    return w != 0 && h > jbig2_pixel_budget / w;
+    return w != 0 && h > image_pixel_budget / w;
   }
   bool too_big(std::uint64_t w, std::uint64_t h) const {
     if (area_too_big(w, h)) return true;
@@ -60,6 +61,20 @@ bool segment_too_big(unsigned type, const unsigned char* d, std::size_t n, const
     // The collective bitmap holds GRAYMAX + 1 patterns side by side.
     const std::uint64_t count = std::uint64_t{r.u32(3)} + 1;
     return Limits{0, 0}.area_too_big(count * d[1], d[2]);
+  }
+  if (type == symbol_dictionary && n >= 2) {
+    // Flags, then the adaptive-template pixels (none when Huffman coded, eight bytes for template
+    // 0, two otherwise; four more for refinement template 0), then the exported and the new
+    // symbol counts. The decoder makes a slot for every new symbol before it decodes one; the
+    // exported ones it checks against what it decoded.
+    const unsigned flags = (unsigned{d[0]} << 8) | d[1];
+    const bool huffman = (flags & 0x1) != 0, refinement = (flags & 0x2) != 0;
+    const unsigned generic_template = (flags >> 10) & 0x3, refinement_template = (flags >> 12) & 0x1;
+    std::size_t at = 2;
+    if (!huffman) at += generic_template == 0 ? 8 : 2;
+    if (refinement && refinement_template == 0) at += 4;
+    if (n < at + 8) return false;
+    return r.u32(at + 4) > jbig2_symbol_budget;
   }
   return false;
 }
