@@ -72,8 +72,9 @@ const std::string sign_area = "Drag to draw the area where the signature should 
 std::vector<Case> table() {
   std::vector<Case> t = {
       {"file.open", W(), W()},
-      {"file.open_recent", N("No recent files"), N("No recent files")},
-      {"file.clear_recent", N("No recent files"), N("No recent files")},
+      // With the document open the recent list holds it: it is opened again, or the list goes.
+      {"file.open_recent", N("No recent files"), W()},
+      {"file.clear_recent", N("No recent files"), W()},
       {"file.pin_folder", W(), W()},
       {"create.blank", U("New blank PDF"), U("New blank PDF")},
       {"measure.distance", refused, U("Measure distance")},
@@ -91,7 +92,7 @@ std::vector<Case> table() {
       {"create.images", U("Create PDF from images"), U("Create PDF from images")},
       {"create.clipboard", U("Create PDF from clipboard"), U("Create PDF from clipboard")},
       {"page.combine", W(), W()},
-      {"file.save", refused, W()},
+      {"file.save", refused, N("Saved one.pdf")},
       {"file.save_as", refused, W()},
       {"file.close", refused, W()},
       {"file.close_all", refused, W()},
@@ -171,7 +172,7 @@ std::vector<Case> table() {
       {"edit.link", refused,
        W().t("link").n("Drag a rectangle to create a link; double-click a link to edit it")},
       {"edit.links_from_urls", refused, U("Create links from URLs")},
-      {"edit.remove_links", refused, W()},
+      {"edit.remove_links", refused, N("Remove all links failed: there are no links to remove")},
       {"edit.bates", refused, D("Marks")},
       {"edit.image", refused, U("Add image")},
       {"redact.mark", refused, W().t("redact").left("Tool(\"redact\")")},

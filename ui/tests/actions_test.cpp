@@ -92,8 +92,8 @@ TEST(PageActions, InsertBlankGoesAfterTheLastSelectedPageWithItsSize) {
   ASSERT_TRUE(app.execute("file.save")) << toast_text(app);
   const auto info = folvex_testing::run_tool({"pdfinfo", "-f", "5", "-l", "6", path.string()});
   EXPECT_NE(info.output.find("Pages:           6"), std::string::npos) << info.output;
-  EXPECT_NE(info.output.find("Page    5 size: 240 x 340"), std::string::npos) << info.output;
-  EXPECT_NE(info.output.find("Page    6 size: 240 x 340"), std::string::npos) << info.output;
+  EXPECT_NE(info.output.find("Page    5 size:  240 x 340"), std::string::npos) << info.output;
+  EXPECT_NE(info.output.find("Page    6 size:  240 x 340"), std::string::npos) << info.output;
   expect_clean(path);
 
   // A page under a point in each direction gives a blank page of one point.

@@ -47,7 +47,8 @@ TABLE = {
     "comment.ink": (REFUSED, want(tool="ink", panel="Comments")),
     "page.crop": (REFUSED, want(tool="crop", notice="Drag a rectangle on a page to crop it; "
                                                     "double-click a page for Set Page Boxes")),
-    "file.open_recent": (want(notice="No recent files"), want(notice="No recent files")),
+    # With the document open the recent list holds it, and it is opened again.
+    "file.open_recent": (want(notice="No recent files"), want()),
     "protect.password": (REFUSED, want(dialog="Protect")),
     "file.properties": (REFUSED, want(dialog="Properties(Description)")),
     "edit.snapshot": (REFUSED, want(tool="snapshot",
