@@ -3,10 +3,10 @@
 // a guard that turns an internal failure into a message instead of ending the program.
 #include <exception>
 
+#include "actions/actions.h"
+
 #include "folvex/engine/commands.h"
 #include "folvex/ui/app.h"
-#include "folvex/ui/canvas/shortcuts.h"
-#include "folvex/ui/docking/command.h"
 #include "folvex/ui/i18n.h"
 
 namespace folvex_ui {
@@ -72,32 +72,13 @@ std::string refusal_text(const FolvexApp& app, const commands::CommandSpec& spec
   return open_first;
 }
 
-// The actions built so far; the others say plainly that they are not there yet.
-bool run_action(FolvexApp& app, std::string_view id) {
-  if (app.run_document_command(id)) return true;
-  if (id == "edit.find" && app.active()) {
-    canvas::open_find(*app.active());
-    return true;
-  }
-  if (id == "file.open_recent" || id == "file.clear_recent") {
-    if (app.recent.empty()) app.notify_tr("No recent files");
-    else if (id == "file.open_recent") app.open_recent(app.recent.front().path);
-    else app.recent.clear();
-    return true;
-  }
-  if (id == "file.pin_folder") {
-    app.pin_folder_dialog();
-    return true;
-  }
-  if (id == "file.open") {
-    app.open_dialog();
-    return true;
-  }
-  if (id == "ui.dock.reset") {
-    (void)docking::command(app.panels, app.workspace, true, folvex_platform::json::Value());
-    return true;
-  }
-  return false;
+// The selected pages every action receives: the view's page selection, else its current page;
+// none without a document tab.
+std::vector<std::size_t> selected_pages(FolvexApp& app) {
+  const auto* view = app.active();
+  if (!view) return {};
+  if (view->selected_pages.empty()) return {view->page};
+  return view->selected_pages;
 }
 
 }  // namespace
@@ -142,9 +123,9 @@ bool FolvexApp::execute_unguarded(std::string_view id) {
     executor(*this, id);
     return true;
   }
-  if (!run_action(*this, id))
-    notify_fmt("`{command}` {when}",
-               {{"command", id}, {"when", i18n::t("isn't available in this version")}});
+  actions::Call call{id, selected_pages(*this)};
+  if (const auto* row = actions::find(id)) row->run(*this, call);
+  else actions::unavailable(*this, call);
   return true;
 }
 

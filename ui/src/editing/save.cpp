@@ -89,23 +89,4 @@ void FolvexApp::revert_active() {
   notify_tr("Reverted to the last saved version");
 }
 
-bool FolvexApp::run_document_command(std::string_view id) {
-  if (id == "edit.undo") {
-    undo();
-  } else if (id == "edit.redo") {
-    redo();
-  } else if (id == "file.save" || id == "file.save_as") {
-    if (active_view) save_view(*active_view, id == "file.save_as");
-  } else if (id == "file.close") {
-    if (active_view) request_close_tab(*active_view);
-  } else if (id == "file.close_all") {
-    close_all();
-  } else if (id == "file.revert") {
-    if (active()) dialog = Dialog::plain(Dialog::Kind::Revert);
-  } else {
-    return false;
-  }
-  return true;
-}
-
 }  // namespace folvex_ui

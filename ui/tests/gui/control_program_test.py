@@ -193,8 +193,8 @@ class Methods(WithProgram):
                          'unknown command "File.open" (see ui.commands)')
         self.assertEqual(self.c.call("ui.command", {"id": "file.open"}), {"ran": "file.open"})
         self.assertEqual(self.c.call("ui.command", {"id": "help.about"}), {"ran": "help.about"})
-        notice = self.c.call("ui.state")["notice"]
-        self.assertEqual(notice, "`help.about` isn't available in this version")
+        self.assertEqual(self.c.call("ui.state")["dialog"], "About")
+        self.c.call("ui.set", {"key": "dialog", "value": "none"})
         self.assertEqual(self.c.error("ui.commands ", None), UNKNOWN_METHOD.format('"ui.commands "'))
         self.assertEqual(self.c.error("UI.state"), UNKNOWN_METHOD.format('"UI.state"'))
 

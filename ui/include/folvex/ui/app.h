@@ -21,6 +21,7 @@
 
 #include "folvex/engine/session.h"
 #include "folvex/platform/json.h"
+#include "folvex/ui/action_drafts.h"
 #include "folvex/ui/app_types.h"
 #include "folvex/ui/control.h"
 #include "folvex/ui/frame_types.h"
@@ -78,6 +79,7 @@ class FolvexApp {
   std::optional<PageTool> saved_tool;
   std::optional<Dialog> dialog;
   std::optional<Dialog> previous_dialog;
+  ActionDrafts drafts;  // what the commands prepare for the dialogs they open
   std::uint64_t dialog_generation = 0;
   std::optional<PasswordPrompt> password_prompt;
   std::deque<PasswordPrompt> waiting_prompts;  // further files asking for a password, in order
@@ -210,8 +212,6 @@ class FolvexApp {
   // The save prompt's answer (buttons or keys).
   void resolve_close(folvex_platform::window::Frame& frame, CloseAnswer answer);
   void revert_active();
-  // The commands of this work when no command dispatch is installed; false for other ids.
-  bool run_document_command(std::string_view id);
   // The window's close command, sent at the next frame (resolve_close may run outside one).
   bool close_window_requested = false;
 

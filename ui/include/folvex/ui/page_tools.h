@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace folvex_ui {
 
@@ -28,9 +29,18 @@ std::size_t tool_group(CommentTool tool);
 
 constexpr std::size_t max_author_chars = 200;
 
+// The style a comment tool makes its comments in.
+struct ToolStyle {
+  CommentTool tool = CommentTool::Note;
+  std::array<double, 4> color{1.0, 0.82, 0.0, 1.0};  // red, green, blue, alpha
+  double opacity = 1.0;
+  bool operator==(const ToolStyle&) const = default;
+};
+
 struct CommentPrefs {
   std::string author;
   std::array<std::optional<CommentTool>, 3> last_tool;  // per tool group
+  std::vector<ToolStyle> styles;                         // tools without one use ToolStyle{}
 
   // The author from USER, else USERNAME, else LOGNAME, else "Guest".
   static CommentPrefs make_default();

@@ -20,6 +20,7 @@
 
 #include "folvex/engine/document.h"
 #include "folvex/quarn-ui/color.h"
+#include "folvex/ui/canvas/camera_corners.h"
 #include "folvex/ui/canvas/page_xform.h"
 #include "folvex/ui/canvas/render_seam.h"
 #include "folvex/ui/canvas/selection.h"
@@ -235,6 +236,7 @@ struct DocView {
   std::uint64_t text_budget_bytes = text_budget;
   std::optional<std::size_t> drop_at;  // where files hovering over the organiser would go
   std::uint64_t content_generation = 0;  // raised when the rendered pages must be drawn again
+  std::optional<CameraCorners> camera;  // the corner handles of the camera enhancement
 
   // A new tab on the first page with the default zoom, fit and layout.
   static DocView make(folvex_engine::DocId id, const folvex_render::inspect::DocInfo& info,

@@ -1,0 +1,93 @@
+#pragma once
+// What the command actions prepare for the dialogs they open, and the few rules of their own that
+// are worth reaching directly: the Bates placeholder, the numbering range and the camera corners.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace folvex_ui {
+
+namespace marks_ui {
+
+// The page-marks dialog state: the six header and footer texts (left, centre and right header,
+// then left, centre and right footer), the focused text and whether the dialog updates marks.
+struct MarksDraft {
+  std::array<std::string, 6> texts;
+  std::size_t focused = 0;
+  bool update = false;
+};
+
+inline constexpr std::string_view bates_placeholder = "<<Bates Number#6#1##>>";
+inline constexpr std::size_t right_footer = 5;
+
+// Puts the Bates placeholder into the right footer unless one of the six texts already holds
+// "<<Bates"; focuses the right footer either way. True when a text was changed.
+bool add_bates_placeholder(MarksDraft& draft);
+
+}  // namespace marks_ui
+
+namespace protect {
+// The password-protection dialog state; level 3 takes passwords beyond plain ASCII.
+struct ProtectDraft {
+  std::string password;
+  std::string repeat;
+  std::uint8_t level = 3;
+  bool operator==(const ProtectDraft&) const = default;
+};
+}  // namespace protect
+
+namespace fill_sign {
+// A signature or initials being made in the signature dialog.
+struct SigDraft {
+  bool initials = false;
+  std::string text;
+  // A new draft; initials start from the first letter of each word of the author's name.
+  static SigDraft make(bool initials, std::string_view author);
+  bool operator==(const SigDraft&) const = default;
+};
+}  // namespace fill_sign
+
+// Page ranges are counted from 1.
+struct RedactPagesDraft {
+  bool current_only = false;
+  std::size_t first = 1, last = 1;
+};
+struct RotatePagesDraft {
+  std::size_t page_count = 1;
+  bool has_selection = false;
+};
+struct NumberPagesDraft {
+  std::size_t first = 1, last = 1;
+};
+struct ActionWizardDraft {
+  std::optional<std::size_t> editing;  // the action open for editing
+  std::string chosen;                  // the chosen action's name
+};
+
+struct ActionDrafts {
+  marks_ui::MarksDraft marks;
+  RedactPagesDraft redact_pages;
+  RotatePagesDraft rotate_pages;
+  NumberPagesDraft number_pages;
+  bool page_boxes_loaded = false;
+  std::optional<std::size_t> redact_search_matches;  // of the last redaction search
+  bool pdfa_checked = false;                         // a PDF/A check result is shown
+  ActionWizardDraft wizard;
+  protect::ProtectDraft protect;
+  fill_sign::SigDraft signature;
+  bool accessibility_options_first = true;  // "Show this dialog when the Checker starts"
+};
+
+// Whether the action table has a row for the command id.
+bool has_action(std::string_view id);
+
+// The numbering range of a page selection (0-based, ascending) or of the current page alone:
+// lowest and highest page, counted from 1.
+std::pair<std::size_t, std::size_t> numbering_range(const std::vector<std::size_t>& selected,
+                                                    std::size_t current);
+
+}  // namespace folvex_ui

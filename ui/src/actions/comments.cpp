@@ -1,0 +1,115 @@
+// The comment tools, with each group's remembered tool and the markup of the text selection, and
+// the comment data commands.
+#include <variant>
+
+#include "actions.h"
+#include "folvex/annot/request.h"
+
+namespace folvex_ui::actions {
+
+namespace {
+
+using comments::CommentTool;
+namespace ed = folvex_engine::edits;
+
+// The markup kind of a text-markup tool: 0 highlight, 1 underline, 2 strike-out, 3 squiggly.
+std::optional<std::uint8_t> markup_kind(CommentTool tool) {
+  switch (tool) {
+    case CommentTool::Highlight: return 0;
+    case CommentTool::Underline: return 1;
+    case CommentTool::StrikeOut: return 2;
+    case CommentTool::Squiggly: return 3;
+    default: return std::nullopt;
+  }
+}
+
+comments::ToolStyle style_of(const comments::CommentPrefs& prefs, CommentTool tool) {
+  for (const auto& style : prefs.styles)
+    if (style.tool == tool) return style;
+  comments::ToolStyle fallback;
+  fallback.tool = tool;
+  return fallback;
+}
+
+// With text selected, a markup tool marks it up at once and the selection goes.
+void mark_selection(FolvexApp& app, CommentTool tool) {
+  const auto kind = markup_kind(tool);
+  auto* view = app.active();
+  const auto* record = active_record(app);
+  if (!kind || !view || !record) return;
+  auto quads = view->selection_quads(record->info.pages);
+  if (!quads) return;
+  view->selection.reset();
+  const comments::ToolStyle style = style_of(app.comment_prefs, tool);
+  folvex_annot::NewAnnotation note;
+  note.page = quads->first;
+  note.shape.value = folvex_annot::shapes::Markup{*kind, std::move(quads->second)};
+  note.color = {style.color[0], style.color[1], style.color[2]};
+  // The stored alpha and the opacity together make how strongly the mark shows.
+  note.opacity = style.color[3] * style.opacity;
+  note.author = app.comment_prefs.author;
+  app.apply_edit(ed::AddComment{std::move(note)});
+}
+
+void comment_tool(FolvexApp& app, Call& call) {
+  const auto tool = comments::tool_from_command(call.id);
+  if (!tool) return;
+  app.comment_prefs.last_tool[comments::tool_group(*tool)] = *tool;
+  PageTool chosen = PageTool::plain(PageTool::Kind::Comment);
+  chosen.comment = *tool;
+  set_tool(app, chosen);
+  if (!app.panels.right && !app.panels.comments_closed)
+    app.choose_right_panel(RightPanel::Comments);
+  mark_selection(app, *tool);
+}
+
+void stamp(FolvexApp& app, Call&) { tool_section(app, "stamp"); }
+
+void flatten(FolvexApp& app, Call&) { edit(app, ed::Flatten{.comments = true, .fields = false}); }
+
+void hide_all(FolvexApp& app, Call&) {
+  auto* view = app.active();
+  const auto* record = active_record(app);
+  if (!view || !record) return;
+  if (app.session.set_hide_comments(view->doc, !record->render.hide_comments))
+    view->invalidate_content();
+}
+
+void summarize(FolvexApp& app, Call&) {
+  app.dialog = Dialog::plain(Dialog::Kind::SummarizeComments);
+}
+
+constexpr Row rows[] = {
+    {"comment.note", comment_tool},
+    {"comment.freetext", comment_tool},
+    {"comment.highlight", comment_tool},
+    {"comment.underline", comment_tool},
+    {"comment.strikeout", comment_tool},
+    {"comment.squiggly", comment_tool},
+    {"comment.ink", comment_tool},
+    {"comment.line", comment_tool},
+    {"comment.arrow", comment_tool},
+    {"comment.square", comment_tool},
+    {"comment.circle", comment_tool},
+    {"comment.polygon", comment_tool},
+    {"comment.polyline", comment_tool},
+    {"comment.cloud", comment_tool},
+    {"comment.callout", comment_tool},
+    {"comment.caret", comment_tool},
+    {"comment.replace", comment_tool},
+    {"comment.attach", comment_tool},
+    {"comment.eraser", comment_tool},
+    {"comment.stamp", stamp},
+    {"comment.flatten", flatten},
+    // Importing and exporting comment data arrive with the documents work's data dialogs.
+    {"comment.import", unavailable},
+    {"comment.export", unavailable},
+    {"comment.hide_all", hide_all},
+    {"comment.summarize", summarize},
+};
+
+}  // namespace
+
+std::span<const Row> comment_rows() { return rows; }
+
+}  // namespace folvex_ui::actions

@@ -1,0 +1,85 @@
+// Added content, links and the page marks with the Bates placeholder.
+#include "actions.h"
+
+namespace folvex_ui::actions {
+
+namespace {
+
+namespace ed = folvex_engine::edits;
+
+void add_text(FolvexApp& app, Call&) {
+  set_tool(app, PageTool::plain(PageTool::Kind::AddText));
+  tool_section(app, "edit");
+}
+
+void edit_text(FolvexApp& app, Call&) {
+  set_tool(app, PageTool::plain(PageTool::Kind::EditText));
+  tool_section(app, "edit");
+  app.notify_tr("Click text or an image to edit it");
+}
+
+void link(FolvexApp& app, Call&) {
+  set_tool(app, PageTool::plain(PageTool::Kind::Link));
+  app.notify_tr("Drag a rectangle to create a link; double-click a link to edit it");
+}
+
+void remove_links(FolvexApp& app, Call&) { edit(app, ed::RemoveAllLinks{}); }
+
+MarksKind marks_kind(std::string_view id) {
+  if (id.starts_with("edit.watermark")) return MarksKind::Watermark;
+  if (id.starts_with("edit.background")) return MarksKind::Background;
+  return MarksKind::HeaderFooter;
+}
+
+void marks(FolvexApp& app, Call& call) {
+  app.drafts.marks.update = call.id.ends_with(".update");
+  app.dialog = Dialog::marks_of(marks_kind(call.id));
+}
+
+void remove_marks(FolvexApp& app, Call& call) {
+  edit(app, ed::RemovePageMarks{static_cast<std::uint8_t>(marks_kind(call.id))});
+}
+
+void bates(FolvexApp& app, Call&) {
+  app.drafts.marks.update = false;
+  marks_ui::add_bates_placeholder(app.drafts.marks);
+  app.dialog = Dialog::marks_of(MarksKind::HeaderFooter);
+}
+
+constexpr Row rows[] = {
+    {"edit.text", add_text},
+    {"edit.edit_text", edit_text},
+    {"edit.link", link},
+    // Links from addresses and adding images arrive with the dialogs and the content tools.
+    {"edit.links_from_urls", unavailable},
+    {"edit.remove_links", remove_links},
+    {"edit.image", unavailable},
+    {"edit.bates", bates},
+    {"edit.header_footer", marks},
+    {"edit.header_footer.update", marks},
+    {"edit.header_footer.remove", remove_marks},
+    {"edit.watermark", marks},
+    {"edit.watermark.update", marks},
+    {"edit.watermark.remove", remove_marks},
+    {"edit.background", marks},
+    {"edit.background.update", marks},
+    {"edit.background.remove", remove_marks},
+};
+
+}  // namespace
+
+std::span<const Row> content_rows() { return rows; }
+
+}  // namespace folvex_ui::actions
+
+namespace folvex_ui::marks_ui {
+
+bool add_bates_placeholder(MarksDraft& draft) {
+  draft.focused = right_footer;
+  for (const std::string& text : draft.texts)
+    if (text.find("<<Bates") != std::string::npos) return false;
+  draft.texts[right_footer] = std::string(bates_placeholder);
+  return true;
+}
+
+}  // namespace folvex_ui::marks_ui

@@ -1,0 +1,55 @@
+// Export, optimisation, standards, comparison and the Action Wizard.
+#include "actions.h"
+
+namespace folvex_ui::actions {
+
+namespace {
+
+using K = Dialog::Kind;
+
+void export_dialog(FolvexApp& app, Call& call) {
+  if (call.id == "export.text") app.dialog = Dialog::export_of(ExportKind::Text);
+  else if (call.id == "export.all_images") app.dialog = Dialog::export_of(ExportKind::AllImages);
+  else app.dialog = Dialog::export_of(ExportKind::Image);
+}
+
+void optimize(FolvexApp& app, Call&) { app.dialog = Dialog::plain(K::Optimize); }
+
+void pdfa(FolvexApp& app, Call&) {
+  app.drafts.pdfa_checked = false;
+  app.dialog = Dialog::plain(K::PdfA);
+}
+
+void compare(FolvexApp& app, Call&) { app.dialog = Dialog::plain(K::CompareFiles); }
+
+void wizard(FolvexApp& app, Call& call) {
+  app.drafts.wizard.editing.reset();
+  // The names of the wizard's built-in actions, as the wizard stores them.
+  if (call.id == "actions.distribution") app.drafts.wizard.chosen = "Prepare for Distribution";
+  else if (call.id == "actions.optimize_scans")
+    app.drafts.wizard.chosen = "Optimize Scanned Documents";
+  app.dialog = Dialog::plain(K::ActionWizard);
+}
+
+constexpr Row rows[] = {
+    {"export.image", export_dialog},
+    {"export.text", export_dialog},
+    {"export.all_images", export_dialog},
+    // Office export and reducing the file size arrive with the documents work and tool dialogs.
+    {"export.docx", unavailable},
+    {"export.html", unavailable},
+    {"export.rtf", unavailable},
+    {"optimize.reduce", unavailable},
+    {"optimize.advanced", optimize},
+    {"standards.pdfa", pdfa},
+    {"doc.compare", compare},
+    {"actions.wizard", wizard},
+    {"actions.distribution", wizard},
+    {"actions.optimize_scans", wizard},
+};
+
+}  // namespace
+
+std::span<const Row> export_rows() { return rows; }
+
+}  // namespace folvex_ui::actions

@@ -1,0 +1,100 @@
+// Form data, form preparation and the form-field tools.
+#include <array>
+
+#include "actions.h"
+#include "folvex/ui/i18n.h"
+
+namespace folvex_ui::actions {
+
+namespace {
+
+namespace ed = folvex_engine::edits;
+using prepare::FieldTool;
+
+// Detecting fields arrives with the script console's work; until then it says so.
+void detect_fields(FolvexApp& app) {
+  Call call{"form.detect", {}};
+  unavailable(app, call);
+}
+
+void detect(FolvexApp& app, Call&) { detect_fields(app); }
+
+void clear(FolvexApp& app, Call&) {
+  if (!app.active()) return;
+  // The form-field focus of the view goes with the form typing it holds.
+  if (app.form_typing == app.active()->doc) app.form_typing.reset();
+  edit(app, ed::ClearForm{});
+}
+
+void flatten(FolvexApp& app, Call&) {
+  if (!app.commit_form_typing()) return;
+  edit(app, ed::Flatten{.comments = false, .fields = true});
+}
+
+void prepare_form(FolvexApp& app, Call&) {
+  tool_section(app, "form");
+  app.choose_right_panel(RightPanel::Fields);
+  const auto* record = active_record(app);
+  if (record && record->editor && record->fields->empty()) detect_fields(app);
+}
+
+void tab_order(FolvexApp& app, Call& call) {
+  std::uint8_t order = 2;
+  if (call.id == "form.tab_order.row") order = 0;
+  else if (call.id == "form.tab_order.column") order = 1;
+  folvex_engine::PageList pages;
+  if (const auto* record = active_record(app))
+    for (std::uint64_t p = 0; p < record->info.pages.size(); ++p) pages.push_back(p);
+  edit(app, ed::SetTabOrder{std::move(pages), order});
+}
+
+std::string_view field_label(FieldTool tool) {
+  static constexpr std::array<std::string_view, 9> labels = {
+      "Text field", "Checkbox",   "Radio button", "Drop-down list",   "List box",
+      "Button",     "Date field", "Digital signature", "Image field"};
+  return labels[static_cast<std::size_t>(tool)];
+}
+
+void add_field(FolvexApp& app, Call& call) {
+  const auto tool = prepare::field_tool_from_command(call.id);
+  if (!tool) return;
+  PageTool chosen = PageTool::plain(PageTool::Kind::AddField);
+  chosen.field = *tool;
+  set_tool(app, chosen);
+  tool_section(app, "form");
+  // The field focus goes; what was typed into it is kept as an edit rather than lost.
+  if (app.active() && app.form_typing == app.active()->doc && app.commit_form_typing())
+    app.form_typing.reset();
+  const std::string what = i18n::in_sentence(i18n::t(field_label(*tool)));
+  app.notify_fmt("Click on the page to add a {tool}, or drag to set its size", {{"tool", what}});
+}
+
+constexpr Row rows[] = {
+    // Form data files and field properties arrive with the documents work and the field tools.
+    {"form.import_data", unavailable},
+    {"form.export_data", unavailable},
+    {"form.merge_data", unavailable},
+    {"form.clear", clear},
+    {"form.detect", detect},
+    {"form.flatten", flatten},
+    {"form.prepare", prepare_form},
+    {"form.tab_order.row", tab_order},
+    {"form.tab_order.column", tab_order},
+    {"form.tab_order.structure", tab_order},
+    {"form.field.properties", unavailable},
+    {"form.add.text", add_field},
+    {"form.add.checkbox", add_field},
+    {"form.add.radio", add_field},
+    {"form.add.combo", add_field},
+    {"form.add.list", add_field},
+    {"form.add.button", add_field},
+    {"form.add.image", add_field},
+    {"form.add.date", add_field},
+    {"form.add.signature", add_field},
+};
+
+}  // namespace
+
+std::span<const Row> form_rows() { return rows; }
+
+}  // namespace folvex_ui::actions

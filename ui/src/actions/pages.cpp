@@ -1,0 +1,106 @@
+// Pages and bookmarks.
+#include <algorithm>
+
+#include "actions.h"
+
+namespace folvex_ui::actions {
+
+namespace {
+
+using K = Dialog::Kind;
+namespace ed = folvex_engine::edits;
+
+void organize(FolvexApp& app, Call&) {
+  if (auto* view = app.active()) view->organize = !view->organize;
+}
+
+void rotate(FolvexApp& app, Call& call) {
+  const std::int64_t angle = call.id == "page.rotate_ccw" ? -90 : 90;
+  edit(app, ed::RotatePages{page_list(call.pages), angle});
+}
+
+void remove(FolvexApp& app, Call& call) { edit(app, ed::DeletePages{page_list(call.pages)}); }
+void duplicate(FolvexApp& app, Call& call) { edit(app, ed::DuplicatePages{page_list(call.pages)}); }
+
+// One blank page after the last selected page, sized like that page's box (at least 1 point).
+void insert_blank(FolvexApp& app, Call& call) {
+  const auto* record = active_record(app);
+  if (!record || call.pages.empty()) return;
+  const std::size_t p = call.pages.back();
+  if (p >= record->info.pages.size()) return;
+  const auto& box = record->info.pages[p].bounds;
+  const double width = std::max(static_cast<double>(box[2]) - box[0], 1.0);
+  const double height = std::max(static_cast<double>(box[3]) - box[1], 1.0);
+  edit(app, ed::InsertBlankPage{p + 1, width, height});
+}
+
+void rotate_dialog(FolvexApp& app, Call&) {
+  if (auto* view = app.active()) {
+    const auto* record = active_record(app);
+    app.drafts.rotate_pages = RotatePagesDraft{
+        record ? std::max<std::size_t>(record->info.pages.size(), 1) : 1,
+        !view->selected_pages.empty()};
+  }
+  app.dialog = Dialog::plain(K::RotatePages);
+}
+
+void crop(FolvexApp& app, Call&) {
+  set_tool(app, PageTool::plain(PageTool::Kind::Crop));
+  app.notify_tr("Drag a rectangle on a page to crop it; double-click a page for Set Page Boxes");
+}
+
+void boxes(FolvexApp& app, Call&) {
+  app.drafts.page_boxes_loaded = false;
+  app.dialog = Dialog::plain(K::PageBoxes);
+}
+
+void split(FolvexApp& app, Call&) { app.dialog = Dialog::plain(K::Split); }
+
+void number(FolvexApp& app, Call&) {
+  if (auto* view = app.active()) {
+    const auto [first, last] = numbering_range(view->selected_pages, view->page);
+    app.drafts.number_pages.first = first;
+    app.drafts.number_pages.last = last;
+  }
+  app.dialog = Dialog::plain(K::NumberPages);
+}
+
+constexpr Row rows[] = {
+    // The page clipboard, bookmarks and pages from other files arrive with the documents work.
+    {"page.copy", unavailable},
+    {"page.cut", unavailable},
+    {"page.paste", unavailable},
+    {"page.organize", organize},
+    {"bookmark.add", unavailable},
+    {"bookmark.from_structure", unavailable},
+    {"page.rotate", rotate},
+    {"page.rotate_ccw", rotate},
+    {"page.delete", remove},
+    {"page.insert_blank", insert_blank},
+    {"page.rotate_dialog", rotate_dialog},
+    {"page.duplicate", duplicate},
+    {"page.crop", crop},
+    {"page.boxes", boxes},
+    {"page.insert", unavailable},
+    {"page.replace", unavailable},
+    {"page.extract", unavailable},
+    {"page.split", split},
+    {"page.number", number},
+};
+
+}  // namespace
+
+std::span<const Row> page_rows() { return rows; }
+
+}  // namespace folvex_ui::actions
+
+namespace folvex_ui {
+
+std::pair<std::size_t, std::size_t> numbering_range(const std::vector<std::size_t>& selected,
+                                                    std::size_t current) {
+  if (selected.empty()) return {current + 1, current + 1};
+  const auto [low, high] = std::minmax_element(selected.begin(), selected.end());
+  return {*low + 1, *high + 1};
+}
+
+}  // namespace folvex_ui

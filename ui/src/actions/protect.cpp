@@ -1,0 +1,79 @@
+// Redaction and protection.
+#include <algorithm>
+
+#include "actions.h"
+
+namespace folvex_ui::actions {
+
+namespace {
+
+using K = Dialog::Kind;
+namespace ed = folvex_engine::edits;
+
+void mark(FolvexApp& app, Call& call) {
+  set_tool(app, PageTool::plain(PageTool::Kind::Redact));
+  tool_section(app, "redact");
+  // Marking the selected text needs the redaction preferences, which arrive with the tool
+  // dialogs: the selection is kept and the user is told.
+  if (auto* view = app.active(); view && view->selection) unavailable(app, call);
+}
+
+void pages(FolvexApp& app, Call&) {
+  if (auto* view = app.active()) {
+    const auto* record = active_record(app);
+    app.drafts.redact_pages = RedactPagesDraft{
+        true, view->page + 1, record ? std::max<std::size_t>(record->info.pages.size(), 1) : 1};
+  }
+  app.dialog = Dialog::plain(K::RedactPages);
+}
+
+void search(FolvexApp& app, Call&) {
+  app.drafts.redact_search_matches.reset();
+  app.dialog = Dialog::plain(K::RedactSearch);
+}
+
+void properties(FolvexApp& app, Call&) { app.dialog = Dialog::plain(K::RedactProps); }
+
+void apply(FolvexApp& app, Call&) {
+  const auto* record = active_record(app);
+  if (record && record->redaction_marks() > 0) {
+    app.dialog = Dialog::plain(K::RedactApply);
+    return;
+  }
+  app.notify_tr("There are no redaction marks to apply");
+}
+
+void clear(FolvexApp& app, Call&) { edit(app, ed::RemoveRedactionMarks{}); }
+void sanitize(FolvexApp& app, Call&) { app.dialog = Dialog::plain(K::Sanitize); }
+
+void password(FolvexApp& app, Call&) {
+  app.drafts.protect = protect::ProtectDraft{};
+  app.dialog = Dialog::plain(K::Protect);
+}
+
+void remove(FolvexApp& app, Call&) {
+  if (edit(app, ed::RemoveSecurity{})) app.notify_tr("Security will be removed when you save");
+}
+
+void security(FolvexApp& app, Call&) { app.dialog = Dialog::properties(PropsTab::Security); }
+
+constexpr Row rows[] = {
+    {"redact.mark", mark},
+    {"redact.pages", pages},
+    {"redact.search", search},
+    {"redact.properties", properties},
+    {"redact.apply", apply},
+    {"redact.clear", clear},
+    {"redact.sanitize", sanitize},
+    // Removing hidden information arrives with the tool dialogs.
+    {"protect.remove_hidden", unavailable},
+    {"protect.password", password},
+    {"protect.remove", remove},
+    {"protect.properties", security},
+};
+
+}  // namespace
+
+std::span<const Row> protect_rows() { return rows; }
+
+}  // namespace folvex_ui::actions

@@ -1,0 +1,89 @@
+// Text recognition, the camera corners, accessibility and measuring.
+#include <algorithm>
+#include <tuple>
+
+#include "actions.h"
+
+namespace folvex_ui::actions {
+
+namespace {
+
+using K = Dialog::Kind;
+
+void recognize(FolvexApp& app, Call&) { app.dialog = Dialog::plain(K::RecognizeText); }
+
+void enhance_camera(FolvexApp& app, Call&) {
+  set_tool(app, PageTool::plain(PageTool::Kind::EnhanceCamera));
+  auto* view = app.active();
+  const auto* record = active_record(app);
+  if (view && record && view->page < record->info.pages.size()) {
+    view->camera.reset();
+    const auto& page = record->info.pages[view->page];
+    if (const auto corners = app.session.detect_camera_corners(view->doc, view->page)) {
+      canvas::CameraCorners handles{view->page, {}};
+      for (std::size_t i = 0; i < corners->size(); ++i)
+        handles.handles[i] = canvas::camera_handle((*corners)[i], page.bounds, page.view_width,
+                                                   page.view_height, page.rotation);
+      view->camera = handles;
+    }
+  }
+  app.notify_tr("Drag the corners onto the document's edges, then choose Enhance page.");
+}
+
+void a11y_check(FolvexApp& app, Call& call) {
+  if (app.drafts.accessibility_options_first) {
+    app.dialog = Dialog::plain(K::AccessibilityOptions);
+    return;
+  }
+  // Running the checker at once arrives with the accessibility panel.
+  unavailable(app, call);
+}
+
+void reading_options(FolvexApp& app, Call&) {
+  app.dialog = Dialog::properties(PropsTab::Advanced);
+}
+
+constexpr Row rows[] = {
+    {"ocr.recognize", recognize},
+    // Recognising several files arrives with the documents work.
+    {"ocr.recognize_batch", unavailable},
+    {"ocr.enhance_camera", enhance_camera},
+    {"a11y.check", a11y_check},
+    // The report and the alternate-text flow arrive with the accessibility panel.
+    {"a11y.report", unavailable},
+    {"a11y.reading_options", reading_options},
+    {"a11y.alt_text", unavailable},
+    // Every "measure." command goes to the measuring work, which is not part of this program
+    // yet.
+    {"measure.distance", unavailable},
+    {"measure.perimeter", unavailable},
+    {"measure.area", unavailable},
+    {"measure.scale", unavailable},
+    {"measure.info", unavailable},
+    {"measure.snap", unavailable},
+    {"measure.export", unavailable},
+};
+
+}  // namespace
+
+std::span<const Row> tool_rows() { return rows; }
+
+}  // namespace folvex_ui::actions
+
+namespace folvex_ui::canvas {
+
+Vec2 camera_handle(std::array<double, 2> corner, std::array<float, 4> box, float width,
+                   float height, std::uint16_t rotation) {
+  const double x0 = box[0], y0 = box[1], x1 = box[2], y1 = box[3];
+  double u = (corner[0] - x0) / std::max(x1 - x0, 0.001);
+  double v = (y1 - corner[1]) / std::max(y1 - y0, 0.001);
+  switch (rotation) {
+    case 90: std::tie(u, v) = std::pair{1 - v, u}; break;
+    case 180: std::tie(u, v) = std::pair{1 - u, 1 - v}; break;
+    case 270: std::tie(u, v) = std::pair{v, 1 - u}; break;
+    default: break;
+  }
+  return {static_cast<float>(u * width), static_cast<float>(v * height)};
+}
+
+}  // namespace folvex_ui::canvas
