@@ -11,11 +11,7 @@ namespace {
 namespace ed = folvex_engine::edits;
 using prepare::FieldTool;
 
-// Detecting fields arrives with the script console's work; until then it says so.
-void detect_fields(FolvexApp& app) {
-  Call call{"form.detect", {}};
-  unavailable(app, call);
-}
+void detect_fields(FolvexApp& app) { app.detect_fields(); }
 
 void detect(FolvexApp& app, Call&) { detect_fields(app); }
 

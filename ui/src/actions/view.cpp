@@ -97,11 +97,8 @@ void panel(FolvexApp& app, Call& call) {
 }
 
 void js_console(FolvexApp& app, Call&) { app.dialog = Dialog::plain(K::JsConsole); }
-// The document-scripts draft arrives with the script dialogs; until then there is none to empty.
-void reset_script_draft(FolvexApp&) {}
-
 void document_js(FolvexApp& app, Call&) {
-  reset_script_draft(app);
+  app.doc_js = {};
   app.dialog = Dialog::plain(K::DocumentJs);
 }
 
