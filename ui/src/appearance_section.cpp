@@ -52,7 +52,7 @@ void preferences_section(w::Frame& frame, FolvexApp& app, const theme::Tokens& t
   if (prefs::begin_choice(frame, "Appearance mode", shown, 240)) {
     for (const auto& [text, value] : choices) {
       if (prefs::choice_entry(frame, i18n::t(text), value == app.theme_preference))
-        app.set_theme_preference(value);
+        app.theme_preference = value;  // installed by the frame before its first window
     }
     prefs::end_choice();
   }

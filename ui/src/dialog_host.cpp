@@ -90,7 +90,13 @@ void active_dialog(FolvexApp& app, w::Frame& frame) {
     return;
   }
   DialogOutcome out{.close = false, .next = drawn, .recover = std::nullopt};
+  // Fields, choice lists, check boxes and radio buttons get a visible frame on the panel fill.
+  ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1);
+  ImGui::PushStyleColor(ImGuiCol_Border, home::draw::col(tokens.border));
+  ImGui::PushStyleColor(ImGuiCol_FrameBg, home::draw::col(tokens.canvas));
   draw_body(app, frame, tokens, drawn, out);
+  ImGui::PopStyleColor(2);
+  ImGui::PopStyleVar();
   // Escape, or a click on the backdrop, closes the dialog; while one of its choice lists is
   // open, that list takes them.
   ImGuiStorage* memory = ImGui::GetStateStorage();
