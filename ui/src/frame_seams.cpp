@@ -1,15 +1,15 @@
 // The frame's neighbours. The docking workspace is drawn by its dock frame and the page view by
-// the canvas; until their own work lands, the chrome, the side panels, the other bodies and the
-// dialogs draw nothing (their panels keep their fill).
+// the canvas, the prompts and dialogs by the dialog host; until their own work lands, the chrome,
+// the side panels and the other bodies draw nothing (their panels keep their fill).
 #include "frame_seams.h"
 
 #include <imgui.h>
 
 #include "folvex/ui/canvas/document_area.h"
 #include "folvex/ui/canvas/shortcuts.h"
+#include "folvex/ui/dialogs.h"
 #include "folvex/ui/docking/show.h"
 #include "folvex/ui/home.h"
-#include "folvex/ui/js_ui.h"
 #include "folvex/ui/theme.h"
 
 namespace folvex_ui::seams {
@@ -25,11 +25,7 @@ void document_area(FolvexApp& app, Frame& frame, std::size_t view, Rect) {
 }
 void combine_page(FolvexApp&, Frame&, Rect) {}
 void home(FolvexApp& app, Frame& frame, Rect region) { home::show(app, frame, region); }
-void dialogs(FolvexApp& app, Frame& frame) {
-  if (app.update_window_open)
-    updates::dialog(frame, theme::Tokens::get(), app.update_state, updates::own_version, app);
-  js_ui::draw_dialogs(app, frame);
-}
+void dialogs(FolvexApp& app, Frame& frame) { dialogs::show(app, frame); }
 bool show_progress(FolvexApp&, Frame&) { return false; }
 void canvas_shortcuts(FolvexApp& app, Frame& frame) {
   canvas::DocView* view = app.active();

@@ -88,29 +88,4 @@ bool document_js_body(w::Frame& frame, FolvexApp& app) {
   return clicked == "Close";
 }
 
-void draw_dialogs(FolvexApp& app, w::Frame& frame) {
-  if (!app.dialog) return;
-  const auto kind = app.dialog->kind;
-  if (kind != Dialog::Kind::JsConsole && kind != Dialog::Kind::DocumentJs) return;
-  const bool console = kind == Dialog::Kind::JsConsole;
-  const ImVec2 display = ImGui::GetIO().DisplaySize;
-  ImGui::SetNextWindowPos(ImVec2(display.x / 2, display.y / 2), ImGuiCond_Appearing,
-                          ImVec2(0.5f, 0.5f));
-  ImGui::SetNextWindowSize(ImVec2(640, 0));
-  const char* id = console ? "##js-console-dialog" : "##document-js-dialog";
-  bool close = false;
-  if (ImGui::Begin(id, nullptr,
-                   ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse |
-                       ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize)) {
-    ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
-    ImGui::PushFont(theme::font(theme::heading_font));
-    pw::label(frame, i18n::t(console ? "JavaScript Console" : "Document JavaScripts"));
-    ImGui::PopFont();
-    ImGui::Dummy(ImVec2(0, 6));
-    close = console ? console_body(frame, app) : document_js_body(frame, app);
-  }
-  ImGui::End();
-  if (close && app.dialog && app.dialog->kind == kind) app.dialog.reset();
-}
-
 }  // namespace folvex_ui::js_ui

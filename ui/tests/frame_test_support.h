@@ -20,7 +20,7 @@ struct FrameHarness {
   std::vector<std::string> executed;
   std::vector<w::ViewportCommand> commands;  // not visible through the headless frame
 
-  FrameHarness() {
+  explicit FrameHarness(w::Vec2 display = {1440, 920}) : gui(display) {
     app.executor = [this](folvex_ui::FolvexApp&, std::string_view id) {
       executed.emplace_back(id);
     };

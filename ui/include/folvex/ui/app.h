@@ -110,6 +110,8 @@ class FolvexApp {
   canvas::ViewDefaults view_defaults;
   bool flatten_fill_sign = false;
   bool reopen_last_session = false;
+  // The Preferences dialog's date pattern as typed while it is not (yet) a valid pattern.
+  std::optional<std::string> date_pattern_draft;
   std::vector<RecentFile> recent;  // most recent first
   folders_ui::PinnedFolders pinned;
   folders_ui::ThreadStarter folder_thread_starter;  // none: a detached thread (tests replace it)

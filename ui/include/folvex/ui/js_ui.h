@@ -51,9 +51,5 @@ std::optional<std::string_view> buttons(folvex_platform::window::Frame& frame,
 bool console_body(folvex_platform::window::Frame& frame, FolvexApp& app);
 bool document_js_body(folvex_platform::window::Frame& frame, FolvexApp& app);
 
-// Draws the console or the script editor when it is the open dialog, 640 points wide with its
-// title, and closes it when its body says so. Until the dialog host draws every dialog, the frame
-// calls this where it draws its modal things.
-void draw_dialogs(FolvexApp& app, folvex_platform::window::Frame& frame);
 
 }  // namespace folvex_ui::js_ui
