@@ -1,6 +1,8 @@
 // The first half of every frame: everything that changes the application state without
 // drawing, in a fixed order. Nothing here waits: queues are polled, lists emptied under their
 // lock, and work that needs another frame asks for a redraw.
+#include <chrono>
+#include <cmath>
 #include <utility>
 
 #include "folvex/platform/window_frame.h"
@@ -113,9 +115,20 @@ void FolvexApp::logic(w::Frame& frame) {
   if (const canvas::DocView* view = active()) drain_js(view->doc);
   frame_steps::automation(*this, frame);
   close_request(*this, frame);
-  if (recovery_store && frame.input().time - last_autosave >= autosave_seconds) {
-    last_autosave = frame.input().time;
-    autosave_now();
+  if (recovery_store) {
+    const double wait = last_autosave + autosave_seconds - frame.input().time;
+    if (wait <= 0) {
+      last_autosave = frame.input().time;
+      autosave_now();
+    } else {
+      // An idle window draws no frames; edited work must still reach its copy on time.
+      for (std::size_t v = 0; v < views.size(); ++v) {
+        if (!has_unsaved_work(v)) continue;
+        frame.request_redraw_after(
+            std::chrono::milliseconds(static_cast<std::int64_t>(std::ceil(wait * 1000))));
+        break;
+      }
+    }
   }
   poll_updates();
   // The printer list and print jobs have nothing to poll until they land.
