@@ -126,9 +126,13 @@ class Preferences(unittest.TestCase):
             d.click("Enable Acrobat JavaScript", "CheckBox")
             settle()
             d.shot("preferences-dark.png")
-            # Not chosen here: the interface size, the interface language and the date language.
-            # A font rebuild inside a frame (a new zoom, or glyphs the lists' native names miss)
-            # stops the program; see the report of this work.
+            # The size, the date language and last the interface language (after it the labels
+            # are no longer English); each rebuilds the fonts at the next frame.
+            d.choose("Interface size", "125%")
+            d.choose("Language", "Deutsch")
+            d.choose("Interface language", "Français")
+            settle()
+            self.assertEqual(d.c.call("ui.state")["dialog"], "Preferences")
             self.assertEqual(d.c.call("ui.quit", {}), {"needs_confirmation": False, "quitting": True})
             self.assertEqual(session.proc.wait(60), 0)
             doc = d.settings()
@@ -136,10 +140,10 @@ class Preferences(unittest.TestCase):
                                           "default_zoom", "scroll_speed", "author", "flatten_fill_sign",
                                           "date_format", "date_language", "javascript")}
             self.assertEqual(chosen, {
-                "language": "auto", "ui_scale": None, "theme": "Dark", "default_mode": "edit",
+                "language": "fr", "ui_scale": 1.25, "theme": "Dark", "default_mode": "edit",
                 "default_layout": "single", "default_zoom": chosen["default_zoom"],
                 "scroll_speed": "fast", "author": "n" * 200, "flatten_fill_sign": True,
-                "date_format": "yyyy-mm-dd", "date_language": None, "javascript": False})
+                "date_format": "yyyy-mm-dd", "date_language": "de", "javascript": False})
             # Dragged 30 points to the right from 100 %: a custom zoom above it.
             self.assertRegex(chosen["default_zoom"], r"^1[0-9][0-9]%$")
             self.assertNotEqual(chosen["default_zoom"], "100%")
