@@ -125,7 +125,11 @@ TEST(DesktopThemeWithoutThread, NeverReportsAChange) {
 
 TEST(ChildProbe, ReadsOutputKillsSlowProgramsAndUsesNoShell) {
   fs::path folder = make_folder("probe");
-  EXPECT_EQ(probe::capture({"/bin/echo", "$HOME;", "*"}), std::optional<std::string>("$HOME; *\n"));
+  // Only the slow case is about the time limit; the others get a generous one, so that a busy
+  // machine starting the shell slowly does not turn them into kills.
+  const probe::Limits roomy{std::chrono::seconds(20), std::chrono::milliseconds(5), 256};
+  EXPECT_EQ(probe::capture({"/bin/echo", "$HOME;", "*"}, roomy),
+            std::optional<std::string>("$HOME; *\n"));
   EXPECT_EQ(probe::capture({(folder / "missing").string()}), std::nullopt);
 
   write_script(folder / "slow", "sleep 5\necho 1\n");
@@ -134,7 +138,7 @@ TEST(ChildProbe, ReadsOutputKillsSlowProgramsAndUsesNoShell) {
   EXPECT_LT(std::chrono::steady_clock::now() - started, 550ms);
 
   write_script(folder / "chatty", "head -c 1000 /dev/zero | tr '\\0' x\n");
-  auto chatty = probe::capture({(folder / "chatty").string()});
+  auto chatty = probe::capture({(folder / "chatty").string()}, roomy);
   ASSERT_TRUE(chatty);
   EXPECT_EQ(chatty->size(), 256u);
   fs::remove_all(folder);
