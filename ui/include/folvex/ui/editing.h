@@ -1,48 +1,22 @@
 #pragma once
-// Putting files on disk whole or not at all, and the short form of a path in messages.
-#include <sys/types.h>
-
-#include <cstdint>
-#include <expected>
-#include <functional>
-#include <span>
+// Putting files on disk whole or not at all (the platform's atomic writer, under the names the
+// interface's callers use), and the short form of a path in messages.
 #include <string>
 #include <string_view>
-#include <utility>
+
+#include "folvex/platform/files.h"
 
 namespace folvex_ui::editing {
 
-// A failed write: the system's error number (EEXIST for "every temporary file name tried is
-// taken") and the text the callers put into their messages.
-struct IoError {
-  int code = 0;
-  std::string text;
-  const std::string& message() const { return text; }
-};
-
-// Writes the bytes into a new temporary file beside the target (".NAME.folvex-<16 hex>.tmp"),
-// flushes it, renames it over the target and flushes the folder. A reader sees the old file or
-// the new one; on failure the target is unchanged and no temporary file is left. The new file
-// keeps the permission bits of the regular file it replaces, else 0666 minus the umask.
-// Owner-only files (recovery copies, their descriptions) take OwnerOnly and are never readable
-// by others, not even for a moment.
-enum class Permissions : std::uint8_t { LikeReplaced, OwnerOnly };
-std::expected<void, IoError> write_atomically(std::string_view target,
-                                              std::span<const std::uint8_t> bytes,
-                                              Permissions permissions = Permissions::LikeReplaced);
+using folvex_platform::files::IoError;
+using folvex_platform::files::Permissions;
+using folvex_platform::files::set_write_seams;
+using folvex_platform::files::siphash13;
+using folvex_platform::files::write_atomically;
+using folvex_platform::files::WriteSeams;
 
 // The path's last component when it is an ordinary name (invalid UTF-8 replaced), else the
 // whole path.
 std::string short_name(std::string_view path);
-
-// Test seams for the calling thread only; an empty function restores the real call.
-struct WriteSeams {
-  std::function<std::pair<std::uint64_t, std::uint64_t>()> keys;  // the hash keys of each call
-  std::function<ssize_t(int, const void*, std::size_t)> write;     // in place of write(2)
-};
-void set_write_seams(WriteSeams seams);
-
-// SipHash-1-3 of one unsigned 64-bit value (its 8 bytes in little-endian order).
-std::uint64_t siphash13(std::uint64_t k0, std::uint64_t k1, std::uint64_t value);
 
 }  // namespace folvex_ui::editing

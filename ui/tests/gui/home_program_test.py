@@ -1,0 +1,123 @@
+"""The Home page in the real program under a private Xvfb, driven through the automation channel:
+the recommended tiles, the recent-file rows (open, activate, remove) and Clear on an empty list."""
+import json
+import os
+import shutil
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from folvex_control import Session, Xvfb, wait_for_widgets  # noqa: E402
+
+PROGRAM = os.environ.get("FOLVEX_PROGRAM", "")
+CORPUS = os.environ.get("FOLVEX_CORPUS", "")
+
+TILES = ["Organize pages", "Add comments", "Prepare a form", "Edit a PDF", "Protect a PDF",
+         "Open file"]
+
+
+def setUpModule():
+    global XVFB
+    if not os.path.exists(PROGRAM):
+        raise RuntimeError(f"FOLVEX_PROGRAM does not name the program: {PROGRAM!r}")
+    if not os.path.isdir(os.path.join(CORPUS, "qpdf")):
+        raise RuntimeError(f"FOLVEX_CORPUS does not name the corpus: {CORPUS!r}")
+    XVFB = Xvfb()
+
+
+def tearDownModule():
+    XVFB.stop()
+
+
+def wait_until(what, seconds=60):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        value = what()
+        if value:
+            return value
+        time.sleep(0.1)
+    raise AssertionError(f"timed out waiting for {what}")
+
+
+def labelled(c, label):
+    return [w for w in c.widgets(limit=100000) if w.get("label") == label]
+
+
+def centre(widget):
+    x0, y0, x1, y1 = widget["rect"]
+    return [(x0 + x1) / 2, (y0 + y1) / 2]
+
+
+def write_settings(home, doc):
+    settings = os.path.join(home, ".local", "share", "Folvex")
+    os.makedirs(settings, mode=0o700)
+    with open(os.path.join(settings, "store.json"), "w") as f:
+        json.dump({"folvex": json.dumps(doc)}, f)
+
+
+class HomePage(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="folvex-home-files-")
+        self.home = tempfile.mkdtemp(prefix="folvex-home-")
+        self.files = {}
+        for name, source in (("alpha.pdf", "minimal-1.pdf"), ("beta.pdf", "lin1.pdf"),
+                             ("gamma.pdf", "minimal-1.pdf")):
+            path = os.path.join(self.folder, name)
+            shutil.copyfile(os.path.join(CORPUS, "qpdf", source), path)
+            self.files[name] = path
+        recent = [{"name": n, "pages": 1, "path": p, "size": os.path.getsize(p)}
+                  for n, p in self.files.items()]
+        # gamma twice: removing it takes every entry of that path.
+        recent.append(dict(recent[2]))
+        write_settings(self.home, {"recent": recent})
+
+    def tearDown(self):
+        shutil.rmtree(self.folder, ignore_errors=True)
+        shutil.rmtree(self.home, ignore_errors=True)
+
+    def test_tiles_recent_rows_and_clear(self):
+        with Session([PROGRAM, "--control", "{control}"], xvfb=XVFB, home=self.home) as s:
+            c = s.client
+            # The first frame builds the fonts; on a busy machine it can outlast one call.
+            wait_for_widgets(c, "Prepare a form", 180)
+            c.call("ui.resize", {"width": 1440, "height": 1100})
+            for tile in TILES:
+                self.assertTrue(labelled(c, tile), f"tile {tile!r} is in the widget tree")
+
+            c.call("ui.click", {"id": labelled(c, "Prepare a form")[0]["id"]})
+            wait_until(lambda: c.call("ui.state")["left_panel"] == 'Tool("form")')
+            self.assertTrue(c.call("ui.state")["home"], "a tile keeps Home in front")
+
+            # Removing a row: hover it so its remove button is drawn, then press that.
+            row = wait_until(lambda: labelled(c, "gamma.pdf"))[0]
+            x, y = centre(row)
+            c.call("ui.move", {"x": x, "y": y})
+            remove = wait_until(lambda: labelled(c, "Remove gamma.pdf from Recent"))[0]
+            c.call("ui.click", {"id": remove["id"]})
+            wait_until(lambda: not labelled(c, "gamma.pdf"))
+            state = c.call("ui.state")
+            self.assertEqual(state["documents"], [], "removing opens nothing")
+
+            # A row opens its file; a second click on it activates that tab, opening no other.
+            c.call("ui.click", {"id": labelled(c, "alpha.pdf")[0]["id"]})
+            wait_until(lambda: len(c.call("ui.state")["documents"]) == 1)
+            c.call("ui.set", {"key": "home", "value": True})
+            wait_until(lambda: labelled(c, "alpha.pdf"))
+            c.call("ui.click", {"id": labelled(c, "alpha.pdf")[0]["id"]})
+            wait_until(lambda: not c.call("ui.state")["home"])
+            self.assertEqual(len(c.call("ui.state")["documents"]), 1)
+
+            # Clear empties the list; on an empty list it says so.
+            c.call("ui.set", {"key": "home", "value": True})
+            clear = wait_until(lambda: labelled(c, "Clear Recent Files"))[0]
+            c.call("ui.click", {"id": clear["id"]})
+            wait_until(lambda: not labelled(c, "beta.pdf"))
+            clear = wait_until(lambda: labelled(c, "Clear Recent Files"))[0]
+            c.call("ui.click", {"id": clear["id"]})
+            wait_until(lambda: c.call("ui.state")["notice"] == "No recent files")
+
+
+if __name__ == "__main__":
+    unittest.main()
