@@ -76,7 +76,9 @@ ToolResult run_tool(const std::vector<std::string>& argv, bool keep_stderr) {
   ToolResult result;
   if (argv.empty()) return result;
   int pipefd[2];
-  if (pipe(pipefd) != 0) return result;
+  // Close-on-exec: a program another thread starts meanwhile (a dialog the test answers) must
+  // not inherit the write end, or this read would wait for that program to end.
+  if (pipe2(pipefd, O_CLOEXEC) != 0) return result;
   // posix_spawn rather than fork: forking a large sanitizer-built test process is slow.
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);

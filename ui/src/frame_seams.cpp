@@ -26,7 +26,7 @@ void document_area(FolvexApp& app, Frame& frame, std::size_t view, Rect) {
 void combine_page(FolvexApp&, Frame&, Rect) {}
 void home(FolvexApp& app, Frame& frame, Rect region) { home::show(app, frame, region); }
 void dialogs(FolvexApp& app, Frame& frame) { dialogs::show(app, frame); }
-bool show_progress(FolvexApp&, Frame&) { return false; }
+bool show_progress(FolvexApp& app, Frame& frame) { return app.show_progress(frame); }
 void canvas_shortcuts(FolvexApp& app, Frame& frame) {
   canvas::DocView* view = app.active();
   if (!view) return;

@@ -67,19 +67,24 @@ bool answered_after(Future& answer, const std::string& window,
   return answered(answer, window);
 }
 
+// The window takes the input focus and the keys are sent to it directly: without a window
+// manager, keys from the keyboard device reach no realised widget of the chooser.
 void keys(const std::string& window, std::initializer_list<std::string> seq) {
-  // The chooser realises its widgets a moment after the window maps; keys sent earlier are lost.
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  // The chooser realises its widgets a moment after the window maps (seconds on a busy
+  // machine); keys sent earlier are lost.
+  std::this_thread::sleep_for(std::chrono::milliseconds(4000));
   folvex_testing::run_tool({"xdotool", "windowfocus", "--sync", window});
   for (const auto& k : seq) {
-    folvex_testing::run_tool({"xdotool", "key", "--clearmodifiers", k});
+    folvex_testing::run_tool({"xdotool", "key", "--window", window, k});
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
   }
 }
 
 void type(const std::string& window, const std::string& text) {
+  // The location field appears after Ctrl+L; characters typed before it is realised are lost.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2000));
   folvex_testing::run_tool({"xdotool", "windowfocus", "--sync", window});
-  folvex_testing::run_tool({"xdotool", "type", "--delay", "15", text});
+  folvex_testing::run_tool({"xdotool", "type", "--window", window, "--delay", "15", text});
   std::this_thread::sleep_for(std::chrono::milliseconds(400));
 }
 
@@ -100,10 +105,7 @@ class Zenity : public ::testing::Test {
 };
 std::unique_ptr<folvex_platform::window::testing::Xvfb> Zenity::xvfb_;
 
-// Passes when run by hand, but under ctest the chooser takes none of the typed keys (GTK reports
-// events for unrealised widgets) and the test waits out its time limit; kept for manual runs
-// (--gtest_also_run_disabled_tests) until that is understood.
-TEST_F(Zenity, DISABLED_ATypedPathAndEnterAnswerEscapeCancels) {
+TEST_F(Zenity, ATypedPathAndEnterAnswerEscapeCancels) {
   folvex_testing::TempDir dir;
   const auto file = dir / "Chosen File.PDF";
   folvex_testing::write_file(file, "%PDF-1.4\n");

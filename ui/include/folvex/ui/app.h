@@ -32,6 +32,7 @@
 #include "folvex/ui/i18n.h"
 #include "folvex/ui/js_ui.h"
 #include "folvex/ui/last_session.h"
+#include "folvex/ui/notices.h"
 #include "folvex/ui/pickers.h"
 #include "folvex/ui/recovery.h"
 #include "folvex/ui/updates.h"
@@ -92,6 +93,8 @@ class FolvexApp {
   bool palette_open = false;
   std::string palette_query;
   std::optional<Toast> toast;
+  // The optimiser job's progress notice (its text already translated), while the job runs.
+  std::optional<widgets::ProgressRecord> optimize_notice;
   bool full_screen = false;
   bool unified_titlebar = false;
   // Copies found at start and not yet recovered or discarded, newest first.
@@ -309,6 +312,11 @@ class FolvexApp {
   void notify_tr(std::string_view english);
   void notify_fmt(std::string_view english_template, std::initializer_list<i18n::FmtArg> values);
   void notify_error(std::string_view text);
+  // Draws the optimiser's progress notice while there is one (true then) and stops the job when
+  // its Cancel is pressed; each frame of the drawing loop, before the toast.
+  bool show_progress(folvex_platform::window::Frame& frame);
+  // Asks the running optimiser to stop; the notice says so and offers no second Cancel.
+  void cancel_optimize();
   void select_mode(Mode mode);
   void switch_mode(Mode mode);
   void choose_right_panel(std::optional<RightPanel> panel);
