@@ -10,7 +10,9 @@
 #include "document_cache.h"
 #include "section_entries.h"
 #include "folvex/cos/parser.h"
+#include "folvex/cos/serialize.h"
 #include "folvex/cos/utf8.h"
+#include "folvex/cos/writer.h"
 
 namespace folvex_cos::document {
 
@@ -348,3 +350,151 @@ std::vector<std::uint64_t> Document::revision_ends() const {
 }
 
 }  // namespace folvex_cos::document
+
+namespace folvex_cos::writer {
+
+using document::Document;
+using document::Slot;
+using document::XrefEntry;
+
+namespace {
+
+CosError not_our_update(std::string_view why) {
+  return CosError::syntax(fmt::format("the saved file is not this document's update ({})", why), 0);
+}
+
+// The newest section holds a row for every local edit, as the edit says, each past the old file,
+// and besides at most the free head of an empty table, a stream's own row and the document
+// information the save dates. The numbers whose objects the update holds, none when it does not.
+std::optional<std::vector<std::uint32_t>> rows_of_edits(const Document& before,
+                                                        const document::SortedEntries& rows,
+                                                        bool is_stream, std::uint64_t old_size,
+                                                        std::optional<std::uint32_t> info) {
+  std::vector<std::uint32_t> written;
+  std::size_t matched = 0;
+  bool own_seen = false;
+  for (const auto& [num, entry] : rows) {
+    const bool in_file = entry.kind == XrefEntry::Kind::InFile && entry.offset >= old_size;
+    const auto edit = before.edits.find(num);
+    if (edit == before.edits.end()) {
+      if (num == 0 && entry.kind == XrefEntry::Kind::Free) continue;
+      if (in_file && num == info) {
+        written.push_back(num);
+        continue;
+      }
+      if (!is_stream || !in_file || own_seen) return std::nullopt;
+      own_seen = true;
+      continue;
+    }
+    const Slot& slot = edit->second;
+    if (slot.kind == Slot::Kind::Free) {
+      if (entry.kind != XrefEntry::Kind::Free) return std::nullopt;
+    } else {
+      if (!in_file || entry.gen != slot.gen) return std::nullopt;
+      written.push_back(num);
+    }
+    ++matched;
+  }
+  if (matched != before.edits.size()) return std::nullopt;
+  return written;
+}
+
+// Strings as literals: an encrypted file writes them in hex.
+void literal_strings(object::Object& object) {
+  if (auto* text = std::get_if<object::PdfString>(&object.value())) text->hex = false;
+  if (auto* array = object.as_array_mut())
+    for (auto& item : *array) literal_strings(item);
+  object::Dict* dict = object.as_dict_mut();
+  if (auto* stream = object.as_stream_mut()) dict = &stream->dict;
+  if (dict)
+    for (auto& entry : dict->entries()) literal_strings(entry.value);
+}
+
+// The object as written: the same text the writer gives it, the date of a save and the form of
+// its strings aside.
+bytes::Buffer written_form(const object::Object& object, bool is_info) {
+  object::Object copy = object;
+  if (auto* dict = copy.as_dict_mut(); dict && is_info) dict->remove("ModDate");
+  literal_strings(copy);
+  bytes::Buffer out;
+  serialize(copy, out);
+  return out;
+}
+
+bool touches_encryption(const Document& before) {
+  return std::ranges::any_of(before.edits, [&](const auto& edit) {
+    const std::uint32_t num = edit.first;
+    return before.encrypt_object == num ||
+           (before.plain_objects &&
+            std::binary_search(before.plain_objects->begin(), before.plain_objects->end(), num));
+  });
+}
+
+}  // namespace
+
+std::expected<Document, CosError> after_appended_update(const Document& before,
+                                                        bytes::SharedBuffer saved) {
+  if (!saved) return std::unexpected(not_our_update("no bytes"));
+  if (before.stream_limit < document::max_stream_limit || before.sections->empty() ||
+      before.security_changed || before.full_rewrite || before.edits.empty())
+    return std::unexpected(not_our_update("the document is not saved as an update"));
+  if (touches_encryption(before)) return std::unexpected(not_our_update("the encryption changed"));
+  const bytes::Buffer& old = *before.bytes;
+  const std::span<const std::uint8_t> file(*saved);
+  if (file.size() <= old.size() || std::memcmp(file.data(), old.data(), old.size()) != 0)
+    return std::unexpected(not_our_update("it does not begin with the file"));
+
+  auto start = document::find_startxref(file);
+  if (!start) return std::unexpected(start.error());
+  if (*start < old.size()) return std::unexpected(not_our_update("no new section"));
+  document::SectionEntries entries;
+  auto read = document::read_section_entries(file, before.stream_limit, *start, entries);
+  if (!read) return std::unexpected(read.error());
+  const auto prev = document::offset_value(read->trailer.get("Prev"));
+  if (!prev || *prev != before.sections->back().offset || read->trailer.contains("XRefStm"))
+    return std::unexpected(not_our_update("the section does not follow the file's last"));
+  document::SortedEntries rows = entries.take_sorted();
+  const auto info = read->trailer.reference("Info");
+  const auto written = rows_of_edits(before, rows, read->is_stream, old.size(),
+                                     info ? std::optional<std::uint32_t>(info->num) : std::nullopt);
+  if (!written) return std::unexpected(not_our_update("the section does not list the changes"));
+  if (read->trailer.contains("Encrypt") != static_cast<bool>(before.security))
+    return std::unexpected(not_our_update("the encryption differs"));
+
+  Document doc;
+  doc.bytes = std::move(saved);
+  doc.header_offset = before.header_offset;
+  doc.version = before.version;
+  doc.stream_limit = before.stream_limit;
+  doc.notes = before.notes;
+  doc.trailer = std::move(read->trailer);
+  for (std::string_view key : document::trailer_keys_dropped) doc.trailer.remove(key);
+  auto sections = *before.sections;
+  sections.push_back({*start, read->is_stream});
+  doc.sections = std::make_shared<const std::vector<document::XrefSection>>(std::move(sections));
+  document::SortedEntries older(before.xref->begin(), before.xref->end());
+  doc.xref = std::make_shared<const document::XrefIndex>(
+      document::XrefIndex::from_sorted(document::with_older(std::move(rows), std::move(older))));
+  // The file is read with the handler it was opened with, as before.
+  doc.security = before.security;
+  doc.encrypt_object = before.encrypt_object;
+  doc.plain_objects = before.plain_objects;
+  document::finish(doc);
+  if (!document::catalog_found(doc, false)) return std::unexpected(not_our_update("no catalog"));
+  // What the update holds reads back as the document's own objects.
+  const auto info_before = before.trailer.reference("Info");
+  for (const std::uint32_t num : *written) {
+    const bool is_info = info && info->num == num;
+    // Saving a file without document information gives it one that holds only the date.
+    auto mine = is_info && (!info_before || info_before->num != num)
+                    ? std::expected<document::SharedObject, CosError>(
+                          std::make_shared<const object::Object>(object::Dict()))
+                    : before.try_get(num);
+    auto theirs = doc.try_get(num);
+    if (!mine || !theirs || written_form(**mine, is_info) != written_form(**theirs, is_info))
+      return std::unexpected(not_our_update(fmt::format("object {} differs", num)));
+  }
+  return doc;
+}
+
+}  // namespace folvex_cos::writer

@@ -11,6 +11,8 @@
 #include "folvex/cos/writer.h"
 #include "folvex/engine/session.h"
 #include "folvex/organize/page_tree.h"
+#include "empty_owner_view.h"
+#include "page_appearances.h"
 
 namespace folvex_engine {
 
@@ -82,6 +84,26 @@ bool has_pdf_header(const folvex_cos::bytes::Buffer &bytes) {
                      magic.end()) != begin + static_cast<std::ptrdiff_t>(window);
 }
 
+// A save moves the document's objects into the file without changing them: the summary, the
+// fields and the other lists stay (but for the file size), and the pages are drawn from the
+// saved file from now on.
+void take_saved_update(const std::shared_ptr<const Neighbours> &neighbours, Document &record,
+                       CosDocument adopted, const SharedBuffer &saved) {
+  const Neighbours &seams = neighbours ? *neighbours : *unavailable_neighbours();
+  record.editor->doc = std::move(adopted);
+  const CosDocument &doc = record.editor->doc;
+  if (!record.signatures->empty())
+    if (auto validated = seams.validate_signatures(doc, saved))
+      record.signatures = std::make_shared<const std::vector<SignatureInfo>>(std::move(*validated));
+  record.info.file_size = saved->size();
+  record.display_bytes = detail::for_interpreter(record.empty_owner_view, saved);
+  record.display_appended = record.display_bytes != saved;
+  record.render.page_updates = detail::page_appearances(neighbours, doc);
+  // The old pool withdraws its requests and lets its workers stop on their own.
+  record.pool = make_pool(record.display_bytes, record.render);
+  record.bytes = saved;
+}
+
 } // namespace
 
 std::expected<SharedBuffer, EditError> Session::save_bytes(DocId id) {
@@ -134,17 +156,23 @@ std::expected<void, EditError> Session::mark_saved(DocId id, SharedBuffer saved,
   if (!record)
     return std::unexpected(EditError::no_such_document());
   if (record->editor) {
-    auto reopened = CosDocument::open_with_stream_limit(
-        saved, record->editor->keys.permissions_password, open_stream_limit);
-    if (!reopened)
-      return std::unexpected(EditError::reopen_failed(reopened.error().message()));
-    // The refresh reads the new base; when it fails the old one goes back, so that the record
-    // never pairs a saved state with a summary, name or path it does not have.
-    std::swap(record->editor->doc, *reopened);
-    auto refreshed = refresh(*record);
-    if (!refreshed) {
+    // Our own update of the document: its new section says where everything is. Anything else
+    // (a rewrite, bytes from elsewhere) is read whole.
+    if (auto adopted = folvex_cos::writer::after_appended_update(record->editor->doc, saved)) {
+      take_saved_update(neighbours, *record, std::move(*adopted), saved);
+    } else {
+      auto reopened = CosDocument::open_with_stream_limit(
+          saved, record->editor->keys.permissions_password, open_stream_limit);
+      if (!reopened)
+        return std::unexpected(EditError::reopen_failed(reopened.error().message()));
+      // The refresh reads the new base; when it fails the old one goes back, so that the record
+      // never pairs a saved state with a summary, name or path it does not have.
       std::swap(record->editor->doc, *reopened);
-      return std::unexpected(refreshed.error());
+      auto refreshed = refresh(*record);
+      if (!refreshed) {
+        std::swap(record->editor->doc, *reopened);
+        return std::unexpected(refreshed.error());
+      }
     }
     record->editor->saved_state = record->editor->state;
   }

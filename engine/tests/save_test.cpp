@@ -6,6 +6,7 @@
 
 #include "edit_test_support.h"
 #include "folvex/cos/document.h"
+#include "folvex/cos/writer.h"
 #include "folvex/organize/info.h"
 
 namespace folvex_engine_tests {
@@ -143,7 +144,8 @@ TEST(MarkSaved, FailureChangesNothing) {
     const auto changes = record.changes;
     const auto saved = session.save_bytes(id);
     ASSERT_TRUE(saved);
-    const auto given = c.garbage ? buffer_of("this is not a PDF") : *saved;
+    // A rewrite of the whole file is read again, so that its summary is made anew.
+    const auto given = c.garbage ? buffer_of("this is not a PDF") : *session.save_full_bytes(id);
 
     std::optional<OpenHookGuard> hook;
     if (c.summary_fails)
@@ -161,6 +163,130 @@ TEST(MarkSaved, FailureChangesNothing) {
     EXPECT_FALSE(record.editor->doc.edits.empty());
     EXPECT_EQ(record.bytes.get(), bytes.get());
   }
+}
+
+// The file as a fresh opening reads it and as the record holds it after a save: the same index,
+// trailer, sections and numbering.
+void expect_same_as_reopened(const folvex_engine::Document &record,
+                             const std::optional<std::string> &password) {
+  const auto &held = record.editor->doc;
+  auto reopened = folvex_cos::document::Document::open_with_stream_limit(
+      held.bytes, password, folvex_engine::open_stream_limit);
+  ASSERT_TRUE(reopened) << reopened.error().message();
+  EXPECT_TRUE(std::equal(held.xref->begin(), held.xref->end(), reopened->xref->begin(),
+                         reopened->xref->end()));
+  EXPECT_EQ(held.trailer, reopened->trailer);
+  EXPECT_EQ(*held.sections, *reopened->sections);
+  EXPECT_EQ(held.next_number, reopened->next_number);
+  EXPECT_EQ(held.version, reopened->version);
+  EXPECT_EQ(static_cast<bool>(held.security), static_cast<bool>(reopened->security));
+  EXPECT_EQ(held.revision_ends(), reopened->revision_ends());
+  for (const auto &[num, entry] : *reopened->xref) {
+    if (entry.kind == folvex_cos::document::XrefEntry::Kind::Free)
+      continue;
+    EXPECT_EQ(*held.get(num), *reopened->get(num)) << "object " << num;
+  }
+}
+
+// A save that appends an update takes the saved file as the new base from the section it wrote:
+// the next edit builds on it, the file checks clean, a fresh opening reads the same document and
+// summary, and undo still steps back over the save. Classic tables, cross-reference streams and
+// an encrypted file alike.
+TEST(MarkSaved, AppendedUpdateIsTakenAsTheFileReadsWhenOpened) {
+  ASSERT_TRUE(folvex_testing::require_tool("qpdf"));
+  ASSERT_TRUE(folvex_testing::require_tool("pdfinfo"));
+  struct Case {
+    const char *name;
+    folvex_cos::bytes::SharedBuffer input;
+    std::optional<std::string> password;
+  };
+  folvex_testing::TempDir dir;
+  folvex_testing::write_file(dir / "plain.pdf", one_page_pdf());
+  ASSERT_EQ(folvex_testing::run_tool({"qpdf", "--object-streams=generate",
+                                      (dir / "plain.pdf").string(), (dir / "streams.pdf").string()})
+                .exit_code,
+            0);
+  const Case cases[] = {
+      {"table", buffer_of(one_page_pdf()), std::nullopt},
+      {"cross-reference stream", std::make_shared<const folvex_cos::bytes::Buffer>(
+                                    folvex_testing::read_file(dir / "streams.pdf")),
+       std::nullopt},
+      {"encrypted", qpdf_encrypted(one_page_pdf(), ""), "o"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    Session session;
+    const DocId id = open_bytes(session, c.input, c.password);
+    ASSERT_TRUE(session.apply(id, rotate_first_fully(90)));
+    {
+      const auto bytes = session.save_bytes(id);
+      ASSERT_TRUE(bytes);
+      const auto taken =
+          folvex_cos::writer::after_appended_update(session.find(id)->editor->doc, *bytes);
+      ASSERT_TRUE(taken) << taken.error().message();
+    }
+    // The file is not summarised again: a summary would fail here.
+    std::optional<OpenHookGuard> no_summary(&fail_summary);
+    const auto first = save_and_mark(session, id);
+    no_summary.reset();
+    const auto &record = *session.find(id);
+    EXPECT_EQ(record.editor->doc.bytes.get(), first.get());
+    EXPECT_EQ(record.bytes.get(), first.get());
+    EXPECT_EQ(record.display_bytes.get(), first.get()) << "the pages are drawn from the saved file";
+    EXPECT_EQ(record.editor->doc.load_stats().header_scans, 0u);
+    expect_same_as_reopened(record, c.password);
+
+    ASSERT_TRUE(session.apply(id, set_title("Second save")));
+    no_summary.emplace(&fail_summary);
+    const auto second = save_and_mark(session, id);
+    no_summary.reset();
+    ASSERT_GT(second->size(), first->size());
+    EXPECT_TRUE(std::equal(first->begin(), first->end(), second->begin()))
+        << "the second update is appended to the first save";
+    EXPECT_TRUE(std::equal(c.input->begin(), c.input->end(), second->begin()));
+    const auto check = qpdf_check(*second, c.password);
+    EXPECT_EQ(check.exit_code, 0) << check.output;
+    EXPECT_EQ(pdfinfo_field(*second, "Title", c.password ? std::optional<std::string>("u")
+                                                         : std::nullopt),
+              "Second save");
+    expect_same_as_reopened(*session.find(id), c.password);
+    Session fresh;
+    const DocId again = open_bytes(fresh, second, c.password);
+    EXPECT_EQ(session.find(id)->info, fresh.find(again)->info);
+    EXPECT_EQ(session.find(id)->info.pages[0].rotation, 90);
+
+    // Undo steps back over the save and redo returns to the saved state.
+    ASSERT_TRUE(session.undo(id));
+    EXPECT_TRUE(session.find(id)->unsaved);
+    EXPECT_FALSE(session.find(id)->info.title == std::optional<std::string>("Second save"));
+    ASSERT_TRUE(session.redo(id));
+    EXPECT_FALSE(session.find(id)->unsaved);
+    EXPECT_EQ(session.find(id)->info.title, "Second save");
+  }
+}
+
+// Bytes that are not this document's own update (a rewrite, another document's update, the file
+// cut short) are read whole, and the record reads as the bytes do.
+TEST(MarkSaved, OtherBytesAreReadWhole) {
+  Session session;
+  const DocId id = open_bytes(session, buffer_of(one_page_pdf()));
+  const DocId other = open_bytes(session, buffer_of(one_page_pdf()));
+  ASSERT_TRUE(session.apply(id, set_title("Mine")));
+  ASSERT_TRUE(session.apply(other, set_title("Theirs")));
+  const auto theirs = session.save_bytes(other);
+  ASSERT_TRUE(theirs);
+  ASSERT_TRUE(session.mark_saved(id, *theirs));
+  EXPECT_EQ(session.find(id)->info.title, "Theirs");
+  EXPECT_TRUE(session.find(id)->editor->doc.edits.empty());
+  expect_same_as_reopened(*session.find(id), std::nullopt);
+
+  ASSERT_TRUE(session.apply(id, set_title("Rewritten")));
+  const auto full = session.save_full_bytes(id);
+  ASSERT_TRUE(full);
+  ASSERT_TRUE(session.mark_saved(id, *full));
+  EXPECT_EQ(session.find(id)->info.title, "Rewritten");
+  EXPECT_EQ(session.find(id)->info.file_size, (*full)->size());
+  expect_same_as_reopened(*session.find(id), std::nullopt);
 }
 
 TEST(SaveFullBytes, RewritesTheWholeFile) {

@@ -32,7 +32,8 @@ std::string age_text(std::uint64_t now, std::uint64_t saved_at, bool encrypted) 
 
 void recovery_body(w::Frame& frame, const FolvexApp& app, const theme::Tokens& t,
                    std::uint64_t now, DialogOutcome& out) {
-  const float right = ImGui::GetWindowPos().x + ImGui::GetWindowWidth() - ImGui::GetStyle().WindowPadding.x;
+  // The window's own padding: the style's was put back once the modal began.
+  const float right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
   const ImVec2 at = ImGui::GetCursorScreenPos();
   ImGui::Dummy(ImVec2(22, 22));
   icons::paint(frame, {{at.x, at.y}, {at.x + 22, at.y + 22}}, "clock-3", t.accent, 22);

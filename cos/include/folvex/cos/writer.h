@@ -68,6 +68,13 @@ std::expected<bytes::Buffer, CosError> write_full(const document::Document &docu
 std::expected<bytes::Buffer, CosError> write_incremental(const document::Document &document,
                                                          const WriteOptions &options);
 
+// The document that saving `before` incrementally leaves: `saved` is before's file unchanged
+// with one update appended that holds exactly before's local edits. The new section tells where
+// each object now is, so the rest of the file is not read again; the caches start empty. Fails
+// when `saved` is not such a file, for the caller to open it whole instead.
+std::expected<document::Document, CosError> after_appended_update(const document::Document &before,
+                                                                  bytes::SharedBuffer saved);
+
 // "D:YYYYMMDDHHmmSSZ" for seconds since 1970-01-01 00:00:00 UTC; never local time.
 std::string pdf_date(std::int64_t seconds);
 
