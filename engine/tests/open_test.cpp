@@ -3,6 +3,8 @@
 // contributions.
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include <atomic>
 #include <charconv>
 #include <chrono>
@@ -782,14 +784,23 @@ TEST(OpenFirstPage, XfaFormsOpenWholeAndAdoptedWidgetsAreNotedWithTheRest) {
     const auto bytes = buffer_of(xfa_pdf(false));
     auto fake = std::make_shared<FakeNeighbours>();
     fake->xfa_names = std::vector<std::string>{"a"};
-    Session whole, staged;
-    whole.neighbours = fake;
-    staged.neighbours = fake;
-    ASSERT_TRUE(whole.open("x.pdf", std::nullopt, bytes, std::nullopt));
-    ASSERT_TRUE(staged.open_first_page("x.pdf", std::nullopt, bytes, std::nullopt));
-    EXPECT_FALSE(staged.documents.front().pending_summary);
-    EXPECT_EQ(staged.documents.front().info.title, "Adopted");
-    expect_same_record(whole.documents.front(), staged.documents.front());
+    // The adopted values are written as an update dated to the second: the two openings are
+    // compared when they fell within one second.
+    std::optional<Session> whole, staged;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      whole.emplace();
+      staged.emplace();
+      whole->neighbours = fake;
+      staged->neighbours = fake;
+      const auto before = std::time(nullptr);
+      ASSERT_TRUE(whole->open("x.pdf", std::nullopt, bytes, std::nullopt));
+      ASSERT_TRUE(staged->open_first_page("x.pdf", std::nullopt, bytes, std::nullopt));
+      if (std::time(nullptr) == before)
+        break;
+    }
+    EXPECT_FALSE(staged->documents.front().pending_summary);
+    EXPECT_EQ(staged->documents.front().info.title, "Adopted");
+    expect_same_record(whole->documents.front(), staged->documents.front());
   }
   {
     const auto bytes = buffer_of(one_page_pdf());
