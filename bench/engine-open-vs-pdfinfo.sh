@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Times pdfinfo and `mutool draw` of page 1 at 72 dpi on text1500.pdf and big200k.pdf (made by
+# Times pdfinfo and `mutool draw` of page 1 at 96 dpi on text1500.pdf and big200k.pdf (made by
 # ../shared/bench/make-inputs.sh under FOLVEX_BENCH_INPUTS, default /tmp/bench-inputs, when
 # missing), then runs
 # folvex_bench_engine_open on the same files, so both sets of figures come from one run: repeated
@@ -19,7 +19,7 @@ source "$here/best-time.sh"
 printf '%-14s %10s %14s\n' file "pdfinfo s" "mutool p1 s"
 for f in text1500.pdf big200k.pdf; do
   printf '%-14s %10s %14s\n' "$f" "$(best pdfinfo "$inputs/$f")" \
-    "$(best mutool draw -q -F png -r 72 -o /dev/null "$inputs/$f" 1)"
+    "$(best mutool draw -q -r 96 -o /dev/null "$inputs/$f" 1)"
 done
 
 if [ -x "$bench" ]; then
