@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Times pdfinfo on text1500.pdf and big200k.pdf (made by ../shared/bench/make-inputs.sh under
-# FOLVEX_BENCH_INPUTS, default /tmp/bench-inputs, when missing), then runs
+# Times pdfinfo and `mutool draw` of page 1 at 96 dpi on text1500.pdf and big200k.pdf (made by
+# ../shared/bench/make-inputs.sh under FOLVEX_BENCH_INPUTS, default /tmp/bench-inputs, when
+# missing), then runs
 # folvex_bench_engine_open on the same files, so both sets of figures come from one run: repeated
 # openings in one process, and the first opening in fresh processes.
 #   bench/engine-open-vs-pdfinfo.sh [path/to/folvex_bench_engine_open]
@@ -15,9 +16,10 @@ bash "$here/../../shared/bench/make-inputs.sh" "$inputs" >/dev/null
 
 source "$here/best-time.sh"
 
-printf '%-14s %10s\n' file "pdfinfo s"
+printf '%-14s %10s %14s\n' file "pdfinfo s" "mutool p1 s"
 for f in text1500.pdf big200k.pdf; do
-  printf '%-14s %10s\n' "$f" "$(best pdfinfo "$inputs/$f")"
+  printf '%-14s %10s %14s\n' "$f" "$(best pdfinfo "$inputs/$f")" \
+    "$(best mutool draw -q -r 96 -o /dev/null "$inputs/$f" 1)"
 done
 
 if [ -x "$bench" ]; then

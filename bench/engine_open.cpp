@@ -1,7 +1,13 @@
 // Opening a document into an engine session until its first page is on screen: the session
 // parses, summarises and starts the render pool, and the first page's image is received from
-// the pool. Inputs come from ../shared/bench/make-inputs.sh; bench/engine-open-vs-pdfinfo.sh
-// times pdfinfo on the same files in the same run. Target: the first image within 0.3 s.
+// the pool at 96 dpi. BM_OpenUntilFirstPage opens whole (Session::open); BM_FirstPageFirst opens
+// at the first page (Session::open_first_page), so its time is page 1's work, and its "whole_s"
+// counter is the time until the rest of the summary has been taken in; BM_FirstPageDrawnFirst
+// opens as the program does, at the first page with page 1's image started before the parse
+// (open_drawing_first), and asks the pool for that same image after. Inputs come from
+// ../shared/bench/make-inputs.sh; bench/engine-open-vs-pdfinfo.sh times pdfinfo and
+// `mutool draw -r 96` of page 1 on the same files in the same run. Target: the first image
+// within 0.3 s, no later than mutool's.
 //
 //   FOLVEX_BENCH_INPUTS=DIR folvex_bench_engine_open    (default DIR: /tmp/bench-inputs)
 #include <benchmark/benchmark.h>
@@ -17,6 +23,7 @@
 #include <string>
 #include <thread>
 
+#include "folvex/engine/open_first.h"
 #include "folvex/engine/session.h"
 #include "folvex/render/render_pool.h"
 
@@ -32,7 +39,12 @@ using folvex_bench::inputs_dir;
 
 constexpr auto give_up = std::chrono::seconds(30); // a first page this late is a failure
 
-void BM_OpenUntilFirstPage(benchmark::State &state, const std::string &name) {
+enum class Opening { Whole, FirstPage, DrawingFirst };
+
+// Page 1 at 96 dpi, as the page view at 100 % asks for it.
+const folvex_render::raster::RenderRequest page_one{.page = 0, .tile = {}, .scale = 96.0f / 72.0f};
+
+void first_page(benchmark::State &state, const std::string &name, Opening opening) {
   const SharedBuffer bytes = input(name);
   if (!bytes) {
     state.SkipWithError(fmt::format("{} missing: run ../shared/bench/make-inputs.sh {}", name,
@@ -42,18 +54,25 @@ void BM_OpenUntilFirstPage(benchmark::State &state, const std::string &name) {
   }
   std::size_t pages = 0;
   double open_seconds = 0;
+  double whole_seconds = 0;
   for (auto _ : state) {
     folvex_engine::Session session;
     const auto start = std::chrono::steady_clock::now();
-    const auto id = session.open(name, std::nullopt, bytes, std::nullopt);
+    const auto id =
+        opening == Opening::Whole ? session.open(name, std::nullopt, bytes, std::nullopt)
+        : opening == Opening::FirstPage
+            ? session.open_first_page(name, std::nullopt, bytes, std::nullopt)
+            : folvex_engine::open_drawing_first(
+                  session, name, std::nullopt, bytes, std::nullopt,
+                  [](const folvex_render::inspect::PageInfo &, std::size_t) { return page_one; },
+                  folvex_engine::OpenRest::Later);
     if (!id) {
       state.SkipWithError(id.error().message().c_str());
       return;
     }
     auto &record = session.documents.front();
     open_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    record.pool.set_queue(
-        {folvex_render::raster::RenderRequest{.page = 0, .tile = {}, .scale = 1.0f}});
+    record.pool.set_queue({page_one});
     bool received = false;
     while (!received) {
       if (auto page = record.pool.try_recv()) {
@@ -72,17 +91,46 @@ void BM_OpenUntilFirstPage(benchmark::State &state, const std::string &name) {
     // Closing the session afterwards is not part of opening.
     state.SetIterationTime(
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    session.settle(*id);
+    whole_seconds +=
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     pages = record.info.pages.size();
     benchmark::DoNotOptimize(pages);
   }
   state.counters["pages"] = static_cast<double>(pages);
   state.counters["open_s"] = benchmark::Counter(open_seconds, benchmark::Counter::kAvgIterations);
+  state.counters["whole_s"] =
+      benchmark::Counter(whole_seconds, benchmark::Counter::kAvgIterations);
+}
+
+void BM_OpenUntilFirstPage(benchmark::State &state, const std::string &name) {
+  first_page(state, name, Opening::Whole);
+}
+
+void BM_FirstPageFirst(benchmark::State &state, const std::string &name) {
+  first_page(state, name, Opening::FirstPage);
+}
+
+void BM_FirstPageDrawnFirst(benchmark::State &state, const std::string &name) {
+  first_page(state, name, Opening::DrawingFirst);
 }
 
 BENCHMARK_CAPTURE(BM_OpenUntilFirstPage, text1500, std::string("text1500.pdf"))
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
 BENCHMARK_CAPTURE(BM_OpenUntilFirstPage, big200k, std::string("big200k.pdf"))
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+BENCHMARK_CAPTURE(BM_FirstPageFirst, text1500, std::string("text1500.pdf"))
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+BENCHMARK_CAPTURE(BM_FirstPageFirst, big200k, std::string("big200k.pdf"))
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+BENCHMARK_CAPTURE(BM_FirstPageDrawnFirst, text1500, std::string("text1500.pdf"))
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+BENCHMARK_CAPTURE(BM_FirstPageDrawnFirst, big200k, std::string("big200k.pdf"))
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
 

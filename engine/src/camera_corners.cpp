@@ -18,7 +18,7 @@ constexpr float max_detect_scale = 8.333333f;     // 1200 / 144
 
 std::optional<std::array<std::array<double, 2>, 4>>
 Session::detect_camera_corners(DocId id, std::size_t page) {
-  const Document *record = find(id);
+  const Document *record = find_settled(id);
   if (!record || page >= record->info.pages.size()) return std::nullopt;
   const auto &info = record->info.pages[page];
   const float w = info.view_width, h = info.view_height;

@@ -22,7 +22,7 @@ void use_layer_choices(Document &record) {
 }
 
 bool Session::set_layer_visible(DocId id, std::size_t layer, bool on) {
-  Document *record = find(id);
+  Document *record = find_settled(id);
   if (!record || layer >= record->info.layers.size())
     return false;
   auto &entry = record->info.layers[layer];
@@ -36,7 +36,7 @@ bool Session::set_layer_visible(DocId id, std::size_t layer, bool on) {
 bool Session::set_layer_state(DocId id,
                               std::span<const folvex_render::inspect::LayerStateChange> actions,
                               bool keep_radio_groups) {
-  Document *record = find(id);
+  Document *record = find_settled(id);
   if (!record)
     return false;
   auto &layers = record->info.layers;
@@ -95,7 +95,7 @@ bool Session::set_layer_state(DocId id,
 }
 
 bool Session::set_hide_comments(DocId id, bool hide) {
-  Document *record = find(id);
+  Document *record = find_settled(id);
   if (!record || record->render.hide_comments == hide)
     return false;
   record->render.hide_comments = hide;

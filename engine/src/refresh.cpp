@@ -12,6 +12,7 @@
 #include "folvex/organize/info.h"
 #include "page_appearances.h"
 #include "refresh_pages.h"
+#include "summary_rest.h"
 
 namespace folvex_engine {
 
@@ -100,6 +101,7 @@ Display next_display(const Document &record,
 
 std::expected<void, EditError> Session::refresh(Document &record,
                                                 const folvex_cos::document::Document *previous) {
+  detail::settle(record, true);
   if (!record.editor)
     return {};
   const Neighbours &seams = neighbours ? *neighbours : *unavailable_neighbours();
@@ -166,6 +168,7 @@ std::expected<void, EditError> Session::refresh(Document &record,
 
 std::expected<void, EditError> Session::refresh_scoped(Document &record, Scope scope,
                                                       const folvex_cos::document::Document *previous) {
+  detail::settle(record, true);
   if (scope == Scope::All)
     return refresh(record, previous);
   if (!record.editor)

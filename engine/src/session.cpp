@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "display_update.h"
+#include "summary_rest.h"
 #include "folvex/annot/lists.h"
 #include "folvex/crypt/handler.h"
 
@@ -68,6 +69,22 @@ Document *Session::find(DocId id) {
     if (record.id == id)
       return &record;
   return nullptr;
+}
+
+Document *Session::find_settled(DocId id) {
+  Document *record = find(id);
+  if (record)
+    detail::settle(*record, true);
+  return record;
+}
+
+void Session::settle(DocId id) { find_settled(id); }
+
+bool Session::take_summaries() {
+  bool changed = false;
+  for (auto &record : documents)
+    changed = detail::settle(record, false) || changed;
+  return changed;
 }
 
 const Document *Session::find(DocId id) const {

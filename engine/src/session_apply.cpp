@@ -69,7 +69,7 @@ EditCtx edit_context(const Session &session, const Document &record) {
 void set_edit_hook_for_testing(EditHook hook) { edit_hook.store(hook); }
 
 std::expected<void, EditError> Session::apply(DocId id, Edit edit) {
-  Document *record = find(id);
+  Document *record = find_settled(id);
   if (!record)
     return std::unexpected(EditError::no_such_document());
   EditCtx ctx = edit_context(*this, *record);

@@ -16,6 +16,7 @@
 #include "empty_owner_view.h"
 #include "page_appearances.h"
 #include "page_counts.h"
+#include "summary_rest.h"
 #include "folvex/cos/object.h"
 #include "folvex/cos/writer.h"
 #include "folvex/crypt/handler.h"
@@ -187,10 +188,21 @@ folvex_render::raster::RenderConfig opening_render(const std::optional<std::stri
 
 constexpr const char *structure_unreadable = "the document structure could not be read for editing";
 
+// The catalog's form carries XFA: what decides the XFA steps, read as the summary reads it.
+bool has_xfa(const CosDocument &doc) {
+  const auto root = doc.root();
+  const auto catalog = root ? doc.get(root->num) : nullptr;
+  const auto *catalog_dict = catalog ? catalog->as_dict() : nullptr;
+  const auto *form = catalog_dict ? catalog_dict->get("AcroForm") : nullptr;
+  const auto resolved = form ? doc.resolve(*form) : nullptr;
+  const auto *form_dict = resolved ? resolved->as_dict() : nullptr;
+  return form_dict && form_dict->contains("XFA");
+}
+
 std::expected<DocId, OpenError> open_into(Session &session, std::string name,
                                           std::optional<std::string> path, SharedBuffer bytes,
                                           std::optional<std::string> password,
-                                          const FirstRender &first);
+                                          const FirstRender &first, bool first_page);
 
 } // namespace
 
@@ -198,17 +210,25 @@ std::expected<DocId, OpenError> Session::open(std::string name, std::optional<st
                                               SharedBuffer bytes,
                                               std::optional<std::string> password) {
   return open_drawing_first(*this, std::move(name), std::move(path), std::move(bytes),
-                            std::move(password), {});
+                            std::move(password), {}, OpenRest::Whole);
+}
+
+std::expected<DocId, OpenError> Session::open_first_page(std::string name,
+                                                         std::optional<std::string> path,
+                                                         SharedBuffer bytes,
+                                                         std::optional<std::string> password) {
+  return open_drawing_first(*this, std::move(name), std::move(path), std::move(bytes),
+                            std::move(password), {}, OpenRest::Later);
 }
 
 std::expected<DocId, OpenError> open_drawing_first(Session &session, std::string name,
                                                    std::optional<std::string> path,
                                                    SharedBuffer bytes,
                                                    std::optional<std::string> password,
-                                                   const FirstRender &first) {
+                                                   const FirstRender &first, OpenRest rest) {
   auto outcome = crash_guard([&] {
     return open_into(session, std::move(name), std::move(path), std::move(bytes),
-                     std::move(password), first);
+                     std::move(password), first, rest == OpenRest::Later);
   });
   if (!outcome)
     return std::unexpected(
@@ -219,9 +239,10 @@ std::expected<DocId, OpenError> open_drawing_first(Session &session, std::string
 std::expected<DocId, OpenError> Session::open_unguarded(std::string name,
                                                         std::optional<std::string> path,
                                                         SharedBuffer bytes,
-                                                        std::optional<std::string> password) {
+                                                        std::optional<std::string> password,
+                                                        bool first_page) {
   return open_into(*this, std::move(name), std::move(path), std::move(bytes), std::move(password),
-                   {});
+                   {}, first_page);
 }
 
 namespace {
@@ -229,16 +250,30 @@ namespace {
 std::expected<DocId, OpenError> open_into(Session &session, std::string name,
                                           std::optional<std::string> path, SharedBuffer bytes,
                                           std::optional<std::string> password,
-                                          const FirstRender &first) {
+                                          const FirstRender &first, bool first_page) {
   const auto &neighbours = session.neighbours;
   if (!bytes)
     bytes = std::make_shared<const folvex_cos::bytes::Buffer>();
-  const Neighbours &seams = neighbours ? *neighbours : *unavailable_neighbours();
+  const std::shared_ptr<const Neighbours> seams_owner =
+      neighbours ? neighbours : unavailable_neighbours();
+  const Neighbours &seams = *seams_owner;
   const SharedBuffer opened = bytes;
   // 0. The first image starts at once on a pool of its own, which the document keeps when its
   // display bytes and password turn out to be the ones it was started with.
   ReleaseLate late{first ? std::make_shared<LateAppearances>() : nullptr};
   std::optional<folvex_render::raster::RenderPool> early;
+  // Opening at the first page reads only the pages here; the rest follows on a thread. What was
+  // summarised, and with which password, is kept for that rest.
+  SharedBuffer summarised = bytes;
+  std::optional<std::string> summarised_with = password;
+  bool pages_only = false;
+  auto summarise = [&](const SharedBuffer &from, const std::optional<std::string> &key) {
+    summarised = from;
+    summarised_with = key;
+    pages_only = first_page;
+    return first_page ? folvex_render::inspect::inspect_pages(from, key)
+                      : folvex_render::inspect::inspect(from, key);
+  };
 
   // 1. Parse for editing; a crash here only makes the document read-only. The parse runs beside
   // the summary of step 2: the two read the file independently.
@@ -283,7 +318,7 @@ std::expected<DocId, OpenError> open_into(Session &session, std::string name,
           parsed.reset(); // counts as a crash of the parse
         }
         publish_appearances();
-        if (parsed)
+        if (parsed && !first_page)
           list_links();
       });
     } catch (const std::system_error &) {
@@ -308,7 +343,7 @@ std::expected<DocId, OpenError> open_into(Session &session, std::string name,
 
     // 2. Summarise.
     run_hook(OpenStep::Summarise);
-    summary = folvex_render::inspect::inspect(bytes, password);
+    summary = summarise(bytes, password);
   }
   std::optional<CosDocument> doc;
   std::optional<std::string> read_only_reason;
@@ -326,7 +361,7 @@ std::expected<DocId, OpenError> open_into(Session &session, std::string name,
       doc->security && !doc->security->restricted && !doc->security->user_password) {
     // Opened as owner with the empty password, which the interpreter does not try as one.
     if (auto view = detail::with_empty_user_password(bytes)) {
-      if (auto retried = folvex_render::inspect::inspect(*view, std::nullopt)) {
+      if (auto retried = summarise(*view, std::nullopt)) {
         summary = std::move(retried);
         empty_owner_view = true;
       }
@@ -340,6 +375,7 @@ std::expected<DocId, OpenError> open_into(Session &session, std::string name,
       if (auto result = reopen(*counted, password, opening_options())) {
         bytes = std::move(result->bytes);
         summary = std::move(result->info);
+        pages_only = false;
         doc = std::move(result->doc);
         doc->note_repair(detail::page_counts_note);
         early_links.reset();
@@ -353,12 +389,17 @@ std::expected<DocId, OpenError> open_into(Session &session, std::string name,
     if (!accepted)
       return std::unexpected(summary.error());
     std::string text = password_text(*doc->security->user_password);
-    summary = folvex_render::inspect::inspect(bytes, text);
+    summary = summarise(bytes, text);
     if (!summary)
       return std::unexpected(summary.error());
     remembered = std::move(text);
   }
   DocInfo info = std::move(*summary);
+  // An XFA form's steps below need its whole summary at once.
+  if (pages_only && doc && has_xfa(*doc)) {
+    info = folvex_render::inspect::complete_summary(summarised, summarised_with, std::move(info));
+    pages_only = false;
+  }
 
   // 3. The date and writer options of every reopening below.
   const auto options = opening_options();
@@ -436,28 +477,38 @@ std::expected<DocId, OpenError> open_into(Session &session, std::string name,
   early.reset();
   const bool appended = display != bytes;
 
-  // 9. Content lists of a parsed document.
-  auto fields = std::make_shared<const std::vector<FormField>>();
-  std::vector<folvex_edit::MarkKind> marks;
-  std::vector<AddedItem> added;
-  std::vector<LinkItem> links;
-  auto signatures = std::make_shared<const std::vector<SignatureInfo>>();
-  if (editor) {
-    if (auto list = seams.fields_with_adopted(editor->doc)) {
-      if (list->adopted == 1)
-        editor->doc.note_repair(
-            "the form's /Fields list omits 1 field; it was read from the page annotations");
-      else if (list->adopted > 1)
-        editor->doc.note_repair(fmt::format(
-            "the form's /Fields list omits {} fields; they were read from the page annotations",
-            list->adopted));
-      fields = std::make_shared<const std::vector<FormField>>(std::move(list->fields));
-    }
-    marks = seams.marks_present(editor->doc);
-    added = seams.list_added(editor->doc);
-    links = early_links ? std::move(*early_links) : seams.links(editor->doc);
-    if (auto validated = seams.validate_signatures(editor->doc, bytes))
-      signatures = std::make_shared<const std::vector<SignatureInfo>>(std::move(*validated));
+  // 9. Content lists of a parsed document: now, or with the rest of the summary.
+  std::shared_ptr<detail::PendingSummary> pending;
+  std::optional<detail::ContentLists> lists;
+  if (pages_only) {
+    std::optional<CosDocument> copy;
+    if (editor)
+      copy = editor->doc.clone();
+    auto rest = [seams_owner, copy = std::move(copy), summarised, summarised_with, bytes,
+                 first = info]() mutable {
+      detail::SummaryRest rest;
+      auto completed = crash_guard([&] {
+        run_hook(OpenStep::SummaryRest);
+        return folvex_render::inspect::complete_summary(summarised, summarised_with, first);
+      });
+      if (completed) {
+        rest.info = std::move(*completed);
+      } else {
+        rest.info = std::move(first);
+        rest.info.notes.push_back(fmt::format(
+            "Document structure inspection crashed and was skipped: {}", completed.error()));
+      }
+      if (copy) {
+        auto read = crash_guard([&] {
+          return detail::read_content_lists(*seams_owner, *copy, bytes, std::nullopt);
+        });
+        rest.lists = read ? std::move(*read) : detail::ContentLists{};
+      }
+      return rest;
+    };
+    pending = detail::PendingSummary::start(std::move(rest), info);
+  } else if (editor) {
+    lists = detail::read_content_lists(seams, editor->doc, bytes, std::move(early_links));
   }
 
   // 10. Identity.
@@ -475,20 +526,22 @@ std::expected<DocId, OpenError> open_into(Session &session, std::string name,
       .pool = std::move(pool),
       .password = std::move(remembered),
       .read_only_reason = std::move(read_only_reason),
-      .fields = std::move(fields),
-      .marks = std::move(marks),
-      .added = std::move(added),
-      .links = std::move(links),
-      .signatures = std::move(signatures),
+      .marks = {},
+      .added = {},
+      .links = {},
       .editor = std::move(editor),
       .render = std::move(render),
       .xfa_report = std::move(xfa_report),
       .warnings = std::move(warnings),
+      .pending_js = {},
+      .pending_summary = std::move(pending),
       .id = id,
       .empty_owner_view = empty_owner_view,
       .display_appended = appended,
   });
   session.last_id = id.value;
+  if (lists)
+    detail::take_content_lists(session.documents.back(), std::move(*lists));
   return id;
 }
 

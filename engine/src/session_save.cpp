@@ -107,7 +107,7 @@ void take_saved_update(const std::shared_ptr<const Neighbours> &neighbours, Docu
 } // namespace
 
 std::expected<SharedBuffer, EditError> Session::save_bytes(DocId id) {
-  const Document *record = find(id);
+  const Document *record = find_settled(id);
   if (!record)
     return std::unexpected(EditError::no_such_document());
   if (!record->editor)
@@ -130,7 +130,7 @@ bool Session::save_rewrites_whole_file(DocId id) const {
 }
 
 std::expected<SharedBuffer, EditError> Session::save_full_bytes(DocId id) {
-  const Document *record = find(id);
+  const Document *record = find_settled(id);
   if (!record)
     return std::unexpected(EditError::no_such_document());
   if (is_signed(*record))
@@ -152,7 +152,7 @@ std::expected<SharedBuffer, EditError> Session::write_new(const CosDocument &doc
 
 std::expected<void, EditError> Session::mark_saved(DocId id, SharedBuffer saved,
                                                    std::optional<std::string> new_path) {
-  Document *record = find(id);
+  Document *record = find_settled(id);
   if (!record)
     return std::unexpected(EditError::no_such_document());
   if (record->editor) {
@@ -199,12 +199,12 @@ std::vector<RecoverySnapshot> Session::autosave_snapshots() const {
 }
 
 void Session::autosave_stored(DocId id, std::uint64_t changes) {
-  if (Document *record = find(id))
+  if (Document *record = find_settled(id))
     record->autosaved_changes = changes;
 }
 
 std::expected<DocId, std::string> Session::open_revision(DocId id, std::size_t revision) {
-  const Document *record = find(id);
+  const Document *record = find_settled(id);
   if (!record)
     return std::unexpected(std::string("no such document"));
   const std::vector<std::uint64_t> ends =

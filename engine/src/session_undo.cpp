@@ -32,7 +32,7 @@ namespace {
 
 // Undo takes from `undo` and keeps the entry on `redo`; redo the other way round.
 std::expected<std::string, EditError> step(Session &session, DocId id, Direction direction) {
-  Document *record = session.find(id);
+  Document *record = session.find_settled(id);
   if (!record)
     return std::unexpected(EditError::no_such_document());
   const auto nothing = direction == Direction::Back ? EditError::Kind::NothingToUndo
@@ -79,7 +79,7 @@ std::expected<std::string, EditError> Session::redo(DocId id) {
 }
 
 std::expected<void, EditError> Session::revert(DocId id) {
-  Document *record = find(id);
+  Document *record = find_settled(id);
   if (!record)
     return std::unexpected(EditError::no_such_document());
   if (!record->editor)

@@ -3,6 +3,9 @@
 // contributions.
 #include <gtest/gtest.h>
 
+#include <ctime>
+
+#include <atomic>
 #include <charconv>
 #include <chrono>
 #include <new>
@@ -594,6 +597,226 @@ TEST(Open, APageTreeWithoutCountsOpensWithThePagesItsKidsLeadTo) {
     // The first edit and its save keep the pages.
     ASSERT_TRUE(session.apply(*id, folvex_engine::edits::RotatePages{{0}, 90}));
     EXPECT_EQ(session.find(*id)->info.pages.size(), c.pages);
+  }
+}
+
+// --- Opening at the first page ------------------------------------------------------------------
+
+// Two pages with labels, an information title, a bookmark, a comment and a link.
+std::string structured_pdf() {
+  const std::string content = "BT /F1 24 Tf 72 700 Td (Hello) Tj ET";
+  const std::string font =
+      "/Resources << /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>";
+  return make_pdf(
+      {
+          "<< /Type /Catalog /Pages 2 0 R /Outlines 7 0 R /PageLabels << /Nums [0 << /S /r >>] "
+          ">> >>",
+          "<< /Type /Pages /Kids [3 0 R 5 0 R] /Count 2 >>",
+          fmt::format("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R {} "
+                      "/Annots [8 0 R 9 0 R] >>",
+                      font),
+          fmt::format("<< /Length {} >>\nstream\n{}\nendstream", content.size(), content),
+          fmt::format("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Rotate 90 "
+                      "/Contents 4 0 R {} >>",
+                      font),
+          "<< /Title (Staged) >>",
+          "<< /Type /Outlines /First 10 0 R /Last 10 0 R /Count 1 >>",
+          "<< /Type /Annot /Subtype /Text /Rect [100 100 120 120] /Contents (note) /T (me) >>",
+          "<< /Type /Annot /Subtype /Link /Rect [72 690 200 720] /Dest [5 0 R /Fit] >>",
+          "<< /Title (Second) /Parent 7 0 R /Dest [5 0 R /Fit] >>",
+      },
+      "/Info 6 0 R");
+}
+
+// What a caller sees of a record, compared between two sessions.
+void expect_same_record(const folvex_engine::Document &whole, const folvex_engine::Document &staged) {
+  EXPECT_EQ(staged.info, whole.info);
+  ASSERT_TRUE(staged.bytes && whole.bytes && staged.display_bytes && whole.display_bytes);
+  EXPECT_EQ(*staged.bytes, *whole.bytes);
+  EXPECT_EQ(*staged.display_bytes, *whole.display_bytes);
+  EXPECT_EQ(staged.read_only_reason, whole.read_only_reason);
+  EXPECT_EQ(staged.editor.has_value(), whole.editor.has_value());
+  EXPECT_EQ(staged.repair_log(), whole.repair_log());
+  EXPECT_EQ(*staged.fields, *whole.fields);
+  EXPECT_EQ(staged.marks, whole.marks);
+  EXPECT_EQ(staged.added, whole.added);
+  EXPECT_EQ(staged.links, whole.links);
+  EXPECT_EQ(*staged.signatures, *whole.signatures);
+  EXPECT_EQ(staged.warnings, whole.warnings);
+  EXPECT_EQ(staged.password, whole.password);
+  EXPECT_EQ(staged.xfa_report, whole.xfa_report);
+  EXPECT_EQ(staged.empty_owner_view, whole.empty_owner_view);
+  EXPECT_EQ(staged.display_appended, whole.display_appended);
+  EXPECT_EQ(staged.changes, whole.changes);
+  EXPECT_EQ(staged.unsaved, whole.unsaved);
+  EXPECT_FALSE(staged.pending_summary);
+}
+
+// Holds the summary thread of an opening at its first page until released.
+std::atomic<bool> rest_released{true};
+std::atomic<int> rests_started{0};
+void hold_the_rest(folvex_engine::OpenStep step) {
+  if (step != folvex_engine::OpenStep::SummaryRest)
+    return;
+  ++rests_started;
+  while (!rest_released.load())
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+std::optional<folvex_render::raster::RenderedPage> first_image(folvex_engine::Document &record) {
+  record.pool.set_queue({folvex_render::raster::RenderRequest{.page = 0, .tile = {}, .scale = 1.0f}});
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (auto page = record.pool.try_recv())
+      return page;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return std::nullopt;
+}
+
+// The first page draws while the rest of the summary is still unread; once it is taken in, the
+// record is the one a whole opening makes.
+TEST(OpenFirstPage, ThePagesComeFirstAndTheRestArrivesAsAWholeOpeningHasIt) {
+  const auto bytes = buffer_of(structured_pdf());
+  Session whole;
+  ASSERT_TRUE(whole.open("s.pdf", std::nullopt, bytes, std::nullopt));
+  const auto &expected = whole.documents.front();
+  ASSERT_EQ(expected.info.pages.size(), 2u);
+  ASSERT_EQ(expected.info.pages[0].label, "i") << "the fixture's labels must be read";
+  ASSERT_EQ(expected.info.annotations.size(), 1u);
+  ASSERT_EQ(expected.links.size(), 1u);
+  ASSERT_EQ(expected.info.outline.size(), 1u);
+
+  rest_released = false;
+  rests_started = 0;
+  folvex_engine::set_open_hook_for_testing(hold_the_rest);
+  Session staged;
+  const auto id = staged.open_first_page("s.pdf", std::nullopt, bytes, std::nullopt);
+  ASSERT_TRUE(id) << id.error().message();
+  auto &record = staged.documents.front();
+  ASSERT_TRUE(record.pending_summary);
+  ASSERT_EQ(record.info.pages.size(), expected.info.pages.size());
+  for (std::size_t i = 0; i < record.info.pages.size(); ++i) {
+    auto page = expected.info.pages[i];
+    page.label = std::to_string(i + 1); // the labels come with the rest
+    EXPECT_EQ(record.info.pages[i], page);
+  }
+  EXPECT_TRUE(record.info.annotations.empty());
+  EXPECT_FALSE(record.info.title);
+  EXPECT_TRUE(record.links.empty());
+  EXPECT_TRUE(record.editor.has_value());
+  const auto image = first_image(record);
+  ASSERT_TRUE(image);
+  EXPECT_FALSE(image->error);
+  EXPECT_GT(image->width, 0);
+  EXPECT_FALSE(staged.take_summaries()) << "nothing may arrive while the rest is held";
+
+  rest_released = true;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  bool arrived = false;
+  while (!arrived && std::chrono::steady_clock::now() < deadline) {
+    arrived = staged.take_summaries();
+    if (!arrived)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  folvex_engine::set_open_hook_for_testing(nullptr);
+  EXPECT_TRUE(arrived);
+  EXPECT_EQ(rests_started.load(), 1);
+  EXPECT_FALSE(staged.take_summaries());
+  expect_same_record(expected, record);
+}
+
+// A call that works on the record waits for the rest first: an edit right after opening sees
+// the whole summary, and its refresh keeps it.
+TEST(OpenFirstPage, AnEditRightAfterOpeningWorksOnTheWholeSummary) {
+  const auto bytes = buffer_of(structured_pdf());
+  Session whole, staged;
+  const auto whole_id = whole.open("s.pdf", std::nullopt, bytes, std::nullopt);
+  const auto staged_id = staged.open_first_page("s.pdf", std::nullopt, bytes, std::nullopt);
+  ASSERT_TRUE(whole_id && staged_id);
+  ASSERT_TRUE(whole.apply(*whole_id, folvex_engine::edits::RotatePages{{0}, 90}));
+  ASSERT_TRUE(staged.apply(*staged_id, folvex_engine::edits::RotatePages{{0}, 90}));
+  const auto &record = staged.documents.front();
+  EXPECT_EQ(record.info.pages.at(0).rotation, 90);
+  EXPECT_EQ(record.info.pages.at(0).label, "i");
+  EXPECT_EQ(record.info, whole.documents.front().info);
+  EXPECT_EQ(record.links, whole.documents.front().links);
+  EXPECT_FALSE(record.pending_summary);
+  const auto saved = staged.save_bytes(*staged_id);
+  const auto saved_whole = whole.save_bytes(*whole_id);
+  ASSERT_TRUE(saved && saved_whole);
+  EXPECT_EQ((*saved)->size(), (*saved_whole)->size());
+}
+
+// Every corpus file opened at its first page ends as its whole opening: the same refusal, or
+// the same record once settled. Closing a record whose rest is still being read waits for it.
+TEST(OpenFirstPage, EveryCorpusFileEndsAsItsWholeOpening) {
+  std::size_t compared = 0, files = 0;
+  for (const auto &file : folvex_testing::corpus_pdfs()) {
+    SCOPED_TRACE(file.string());
+    const auto bytes =
+        std::make_shared<const folvex_cos::bytes::Buffer>(folvex_testing::read_file(file));
+    Session whole, staged;
+    const auto expected = whole.open("f.pdf", std::nullopt, bytes, std::nullopt);
+    const auto id = staged.open_first_page("f.pdf", std::nullopt, bytes, std::nullopt);
+    if (!expected) {
+      ASSERT_FALSE(id);
+      EXPECT_EQ(id.error(), expected.error());
+      EXPECT_TRUE(staged.documents.empty());
+      continue;
+    }
+    ASSERT_TRUE(id) << id.error().message();
+    if (++files % 7 == 3) {
+      staged.documents.clear(); // closed before the rest arrived
+      continue;
+    }
+    staged.settle(*id);
+    expect_same_record(whole.documents.front(), staged.documents.front());
+    ++compared;
+  }
+  EXPECT_GT(compared, 60u);
+}
+
+// An XFA form is read whole at once (its form steps need the summary); adopted widgets are
+// noted when the rest arrives, as a whole opening notes them.
+TEST(OpenFirstPage, XfaFormsOpenWholeAndAdoptedWidgetsAreNotedWithTheRest) {
+  {
+    const auto bytes = buffer_of(xfa_pdf(false));
+    auto fake = std::make_shared<FakeNeighbours>();
+    fake->xfa_names = std::vector<std::string>{"a"};
+    // The adopted values are written as an update dated to the second: the two openings are
+    // compared when they fell within one second.
+    std::optional<Session> whole, staged;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      whole.emplace();
+      staged.emplace();
+      whole->neighbours = fake;
+      staged->neighbours = fake;
+      const auto before = std::time(nullptr);
+      ASSERT_TRUE(whole->open("x.pdf", std::nullopt, bytes, std::nullopt));
+      ASSERT_TRUE(staged->open_first_page("x.pdf", std::nullopt, bytes, std::nullopt));
+      if (std::time(nullptr) == before)
+        break;
+    }
+    EXPECT_FALSE(staged->documents.front().pending_summary);
+    EXPECT_EQ(staged->documents.front().info.title, "Adopted");
+    expect_same_record(whole->documents.front(), staged->documents.front());
+  }
+  {
+    const auto bytes = buffer_of(one_page_pdf());
+    auto fake = std::make_shared<FakeNeighbours>();
+    fake->adopted = 3;
+    Session whole, staged;
+    whole.neighbours = fake;
+    staged.neighbours = fake;
+    ASSERT_TRUE(whole.open("a.pdf", std::nullopt, bytes, std::nullopt));
+    const auto id = staged.open_first_page("a.pdf", std::nullopt, bytes, std::nullopt);
+    ASSERT_TRUE(id);
+    staged.settle(*id);
+    ASSERT_FALSE(staged.documents.front().repair_log().empty());
+    EXPECT_EQ(staged.documents.front().repair_log().back(),
+              "the form's /Fields list omits 3 fields; they were read from the page annotations");
+    expect_same_record(whole.documents.front(), staged.documents.front());
   }
 }
 

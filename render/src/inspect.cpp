@@ -196,49 +196,35 @@ std::optional<DocInfo> through_model(const folvex_cos::bytes::SharedBuffer &byte
   return std::nullopt;
 }
 
-} // namespace
-
-std::expected<DocInfo, OpenError> inspect(folvex_cos::bytes::SharedBuffer bytes,
-                                          const std::optional<std::string> &password) {
-  if (!bytes)
-    bytes = std::make_shared<const folvex_cos::bytes::Buffer>();
-  // The object layer's reading of the structure runs beside the interpreter's probe; it is
-  // dropped when the probe refuses the file. Nothing thrown there may leave the library: it
-  // means the model reads again.
-  std::optional<DocInfo> read;
-  auto read_structure = [&read, &bytes, &password] {
-    try {
-      read = through_object_layer(bytes, password);
-    } catch (...) {
-      read.reset();
-    }
-  };
-  std::jthread structure_read; // joined however this call ends
+// The object layer's reading of the structure; nothing thrown there may leave the library: it
+// means the model reads again.
+std::optional<DocInfo> structure_read(const folvex_cos::bytes::SharedBuffer &bytes,
+                                      const std::optional<std::string> &password) {
   try {
-    structure_read = std::jthread([&read_structure] {
-      detail::name_summary_thread();
-      read_structure();
-    });
-  } catch (const std::system_error &) {
-    // no thread to be had: the structure is read after the probe on this one
+    return through_object_layer(bytes, password);
+  } catch (...) {
+    return std::nullopt;
   }
-  auto probed = mupdf::probe(*bytes, password.value_or(std::string()));
-  if (structure_read.joinable())
-    structure_read.join();
-  else if (probed)
-    read_structure();
-  if (!probed)
-    return std::unexpected(open_failure(probed.error(), bytes, password));
+}
 
+// The probe's part of the summary: version, file size and the pages with their default labels.
+DocInfo probed_summary(mupdf::ProbeResult &probed, const folvex_cos::bytes::SharedBuffer &bytes) {
   DocInfo first;
-  first.version = version_text(probed->major, probed->minor);
+  first.version = version_text(probed.major, probed.minor);
   first.file_size = bytes->size();
-  first.pages.reserve(probed->pages.size());
-  for (std::size_t i = 0; i < probed->pages.size(); ++i) {
-    first.pages.push_back(page_info(probed->pages[i], i));
+  first.pages.reserve(probed.pages.size());
+  for (std::size_t i = 0; i < probed.pages.size(); ++i) {
+    first.pages.push_back(page_info(probed.pages[i], i));
   }
-  probed->pages.clear();
+  probed.pages.clear();
+  return first;
+}
 
+// The probe's summary completed by a structure read: the object layer's `read` when it agrees
+// with the probe's pages, else the model's.
+DocInfo with_structure(std::optional<DocInfo> read, DocInfo first,
+                       const folvex_cos::bytes::SharedBuffer &bytes,
+                       const std::optional<std::string> &password) {
   // In the model's read, anything thrown is a crash of the structure read.
   std::optional<DocInfo> completed = joined(std::move(read), first);
   if (!completed) {
@@ -252,19 +238,67 @@ std::expected<DocInfo, OpenError> inspect(folvex_cos::bytes::SharedBuffer bytes,
       first.notes.push_back("Document structure inspection crashed and was skipped: unknown panic");
     }
   }
+  if (!completed)
+    return first;
+  DocInfo result = std::move(*completed);
+  result.version = std::move(first.version);
+  result.file_size = first.file_size;
+  return result;
+}
 
-  DocInfo result;
-  if (completed) {
-    result = std::move(*completed);
-    result.version = std::move(first.version);
-    result.file_size = first.file_size;
-  } else {
-    result = std::move(first);
+} // namespace
+
+std::expected<DocInfo, OpenError> inspect(folvex_cos::bytes::SharedBuffer bytes,
+                                          const std::optional<std::string> &password) {
+  if (!bytes)
+    bytes = std::make_shared<const folvex_cos::bytes::Buffer>();
+  // The object layer's reading of the structure runs beside the interpreter's probe; it is
+  // dropped when the probe refuses the file.
+  std::optional<DocInfo> read;
+  auto read_structure = [&read, &bytes, &password] { read = structure_read(bytes, password); };
+  std::jthread structure_thread; // joined however this call ends
+  try {
+    structure_thread = std::jthread([&read_structure] {
+      detail::name_summary_thread();
+      read_structure();
+    });
+  } catch (const std::system_error &) {
+    // no thread to be had: the structure is read after the probe on this one
   }
+  auto probed = mupdf::probe(*bytes, password.value_or(std::string()));
+  if (structure_thread.joinable())
+    structure_thread.join();
+  else if (probed)
+    read_structure();
+  if (!probed)
+    return std::unexpected(open_failure(probed.error(), bytes, password));
+
+  DocInfo result = with_structure(std::move(read), probed_summary(*probed, bytes), bytes, password);
   if (result.pages.empty()) {
     return std::unexpected(OpenError::unreadable("the document has no pages"));
   }
   return result;
+}
+
+std::expected<DocInfo, OpenError> inspect_pages(folvex_cos::bytes::SharedBuffer bytes,
+                                                const std::optional<std::string> &password) {
+  if (!bytes)
+    bytes = std::make_shared<const folvex_cos::bytes::Buffer>();
+  auto probed = mupdf::probe(*bytes, password.value_or(std::string()));
+  if (!probed)
+    return std::unexpected(open_failure(probed.error(), bytes, password));
+  DocInfo first = probed_summary(*probed, bytes);
+  if (first.pages.empty()) {
+    return std::unexpected(OpenError::unreadable("the document has no pages"));
+  }
+  return first;
+}
+
+DocInfo complete_summary(folvex_cos::bytes::SharedBuffer bytes,
+                         const std::optional<std::string> &password, DocInfo pages) {
+  if (!bytes)
+    bytes = std::make_shared<const folvex_cos::bytes::Buffer>();
+  return with_structure(structure_read(bytes, password), std::move(pages), bytes, password);
 }
 
 PageInfo turned_page(const PageInfo &page, long long rotate, std::optional<float> user_unit) {

@@ -93,6 +93,7 @@ std::string attachment_file_name(std::string_view name) {
 }
 
 void FolvexApp::attachment_action(folvex_engine::DocId id, std::size_t index, bool open) {
+  settle_document(id);
   const auto* record = session.find(id);
   if (!record || index >= record->info.attachments.size()) return;
   const auto& attachment = record->info.attachments[index];

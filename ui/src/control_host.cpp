@@ -218,6 +218,7 @@ class AppHost final : public Host {
   Reply command(std::string_view id) override {
     if (!commands::find(id))
       return std::unexpected(fmt::format("unknown command {} (see ui.commands)", in_quotes(id)));
+    app_.settle_for_command(id);
     if (app_.refusal(id)) return std::unexpected(fmt::format("{} is disabled right now", id));
     app_.execute(id);
     return json::Value(json::Object{{"ran", json::Value(id)}});

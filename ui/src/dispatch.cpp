@@ -113,8 +113,15 @@ bool FolvexApp::execute(std::string_view id) {
   return true;
 }
 
+void FolvexApp::settle_for_command(std::string_view id) {
+  // A command other than the view's works on the whole record (its enable rule too): one that
+  // comes while the rest of the summary is being read waits for it.
+  if (const auto doc = active_doc(*this); doc && !id.starts_with("view.")) settle_document(*doc);
+}
+
 bool FolvexApp::execute_unguarded(std::string_view id) {
   if (!commands::find(id)) return false;
+  settle_for_command(id);
   if (auto refused = refusal(id)) {
     notify_tr(*refused);
     return false;

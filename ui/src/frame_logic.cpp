@@ -20,6 +20,8 @@ constexpr std::string_view document_changed =
     "The document changed while you were choosing a file, so nothing was changed.";
 // The minute between autosaves; tests of the whole program shorten it.
 double autosave_seconds = 60;
+// How soon a frame looks again for a summary still being read.
+constexpr std::chrono::milliseconds summary_poll{30};
 
 void desktop_events(FolvexApp& app, w::Frame& frame) {
   if (!app.event_source) return;
@@ -131,6 +133,10 @@ void FolvexApp::logic(w::Frame& frame) {
     }
   }
   poll_updates();
+  // Summaries read in the background are taken in without waiting; while any is still being
+  // read a frame comes back to look.
+  if (take_summaries()) frame.request_redraw();
+  if (summaries_pending()) frame.request_redraw_after(summary_poll);
   // The printer list and print jobs have nothing to poll until they land.
   std::vector<PendingCommand> taken = std::exchange(pending_commands, {});
   frame_steps::keys(*this, frame);

@@ -109,10 +109,12 @@ std::expected<void, std::string> FolvexApp::try_open(std::string name,
              cap = texture_maker ? texture_maker->max_side() : std::uint32_t{4096},
              hand = page_tool.kind == PageTool::Kind::Hand](
                 const folvex_render::inspect::PageInfo& page, std::size_t count) {
-      return canvas::first_request(defaults, page, count, seen, cap, hand);
+      return canvas::early_request(defaults, page, count, seen, cap, hand);
     };
   }
-  auto id = folvex_engine::open_drawing_first(session, name, path, bytes, std::move(password), first);
+  // The rest of the summary is read on its own thread; the logic step takes it in.
+  auto id = folvex_engine::open_drawing_first(session, name, path, bytes, std::move(password), first,
+                                              folvex_engine::OpenRest::Later);
   if (!id) {
     using Kind = folvex_render::OpenError::Kind;
     if (id.error().kind == Kind::PasswordRequired || id.error().kind == Kind::WrongPassword) {
@@ -139,10 +141,11 @@ std::expected<void, std::string> FolvexApp::try_open(std::string name,
 
   const Mode effective = launch_mode.value_or(default_mode);
   if (focus && !panels.right && effective != Mode::Read) {
-    if (!record->info.annotations.empty()) {
-      panels.right = RightPanel::Comments;
-    } else if (!record->info.outline.empty()) {
-      panels.right = RightPanel::Bookmarks;
+    // The comments and bookmarks come with the rest of the summary.
+    if (record->pending_summary) {
+      panel_choice_waits.push_back(*id);
+    } else {
+      choose_opening_panel(*record);
     }
   }
   // The document's declared initial view is applied here once its reader exists; until then
@@ -168,6 +171,37 @@ std::expected<void, std::string> FolvexApp::try_open(std::string name,
   // The scripts the document ran while opening.
   drain_js(*id);
   return {};
+}
+
+void FolvexApp::choose_opening_panel(const folvex_engine::Document& record) {
+  if (!record.info.annotations.empty()) {
+    panels.right = RightPanel::Comments;
+  } else if (!record.info.outline.empty()) {
+    panels.right = RightPanel::Bookmarks;
+  }
+}
+
+bool FolvexApp::take_summaries() {
+  const bool changed = session.take_summaries();
+  std::erase_if(panel_choice_waits, [&](folvex_engine::DocId id) {
+    const auto* record = session.find(id);
+    if (record && record->pending_summary) return false;
+    if (record && !panels.right && panels.mode != Mode::Read) choose_opening_panel(*record);
+    return true;
+  });
+  return changed;
+}
+
+void FolvexApp::settle_document(folvex_engine::DocId id) {
+  const auto* record = session.find(id);
+  if (!record || !record->pending_summary) return;
+  session.settle(id);
+  take_summaries();
+}
+
+bool FolvexApp::summaries_pending() const {
+  return std::ranges::any_of(session.documents,
+                             [](const folvex_engine::Document& d) { return d.pending_summary != nullptr; });
 }
 
 void FolvexApp::show_next_prompt() {

@@ -202,6 +202,8 @@ std::string language_choices() {
 }  // namespace
 
 Result FolvexApp::set_option(std::string_view key, std::string_view value) {
+  // Options come once, after the files opened: the document they speak of is read whole first.
+  if (const auto* view = active()) settle_document(view->doc);
   // --- Workspace, panels and tabs ---
   if (key == "mode") {
     const Mode m = parse_mode(value).value_or(Mode::AllTools);

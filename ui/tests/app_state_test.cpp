@@ -286,10 +286,12 @@ TEST(AppState, AttachmentsOpenAsTabsOrSaveUnderASafeName) {
       "outer.pdf", std::make_shared<const folvex_cos::bytes::Buffer>(outer.begin(), outer.end()),
       std::nullopt, true));
   const auto id = app.views[0].doc;
-  const auto* record = app.session.find(id);
-  ASSERT_EQ(record->info.attachments.size(), 1u);
   app.attachment_action(id, 5, true);  // outside the list: nothing
   EXPECT_EQ(app.views.size(), 1u);
+  // The action waited for the rest of the summary, which lists the attachments.
+  const auto* record = app.session.find(id);
+  ASSERT_FALSE(record->pending_summary);
+  ASSERT_EQ(record->info.attachments.size(), 1u);
   app.attachment_action(id, 0, true);
   ASSERT_EQ(app.views.size(), 2u) << toast_text(app);
   EXPECT_EQ(app.active_view, 1u);

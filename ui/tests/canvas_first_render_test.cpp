@@ -65,5 +65,22 @@ TEST(CanvasFirstRender, PageOneAtTheZoomTheFirstFrameComputes) {
   EXPECT_FLOAT_EQ(hand->scale, render_scale(1, many_width));
 }
 
+// Before any page view has drawn, an opening at a fit mode starts page 1's text, the request the
+// first frame's page body sends beside the image; the image itself once the canvas is known.
+TEST(CanvasFirstRender, BeforeAnyPageViewPageOnesTextStartsInstead) {
+  const auto letter = letter_pages(1).pages.front();
+  const ViewDefaults width{};
+  const CanvasSeen none{};
+  const CanvasSeen wide{Vec2{1000, 900}, 1.0f, 16.0f};
+  const folvex_render::raster::RenderRequest text{0, 0, std::nullopt, 1.0f,
+                                                  folvex_render::raster::RenderKind::Text};
+  EXPECT_EQ(early_request(width, letter, 30, none, 4096, false), text);
+  EXPECT_EQ(early_request(width, letter, 30, wide, 4096, false),
+            first_request(width, letter, 30, wide, 4096, false));
+  // The hand tool asks no texts, and an empty document nothing.
+  EXPECT_FALSE(early_request(width, letter, 30, none, 4096, true));
+  EXPECT_FALSE(early_request(width, letter, 0, none, 4096, false));
+}
+
 }  // namespace
 }  // namespace folvex_ui_tests

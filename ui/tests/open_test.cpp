@@ -61,11 +61,15 @@ TEST(Open, TheInspectorOpensOnCommentsOrBookmarks) {
     auto app = FolvexApp::make();
     app.open_path(dir / "marks.pdf");
     ASSERT_EQ(app.views.size(), 1u) << toast_text(app);
+    // The bookmarks come with the rest of the summary, which the choice waits for.
+    app.settle_document(app.views[0].doc);
+    EXPECT_TRUE(app.panel_choice_waits.empty());
     EXPECT_EQ(app.panels.right, RightPanel::Bookmarks);
   }
   auto app = FolvexApp::make();
   app.open_path(dir / "note.pdf");
   ASSERT_EQ(app.views.size(), 1u) << toast_text(app);
+  app.settle_document(app.views[0].doc);
   const auto* record = app.session.find(app.views[0].doc);
   ASSERT_FALSE(record->info.annotations.empty());
   EXPECT_EQ(app.panels.right, RightPanel::Comments);
@@ -74,6 +78,7 @@ TEST(Open, TheInspectorOpensOnCommentsOrBookmarks) {
   ASSERT_TRUE(reader.set_option("mode", "read"));
   reader.switch_mode(Mode::AllTools);
   reader.open_path(dir / "note.pdf");
+  reader.settle_document(reader.views[0].doc);
   EXPECT_FALSE(reader.panels.right);
   EXPECT_EQ(reader.panels.mode, Mode::Read);
 }

@@ -39,4 +39,14 @@ std::optional<folvex_render::raster::RenderRequest> first_request(
                                               folvex_render::raster::RenderKind::Image};
 }
 
+std::optional<folvex_render::raster::RenderRequest> early_request(
+    const ViewDefaults& defaults, const folvex_render::inspect::PageInfo& first,
+    std::size_t page_count, const CanvasSeen& canvas, std::uint32_t texture_cap, bool hand) {
+  if (auto image = first_request(defaults, first, page_count, canvas, texture_cap, hand)) return image;
+  if (hand || page_count == 0) return std::nullopt;
+  // The text request exactly as the page body sends it.
+  return folvex_render::raster::RenderRequest{0, 0, std::nullopt, 1.0f,
+                                              folvex_render::raster::RenderKind::Text};
+}
+
 }  // namespace folvex_ui::canvas

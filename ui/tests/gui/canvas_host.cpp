@@ -32,6 +32,9 @@ void CanvasHost::logic(w::Frame& frame) {
     setup_(*this);
     deadline_ = frame.input().time + script_limit;
   }
+  // As the program's logic step: summaries read in the background are taken in without waiting.
+  app.take_summaries();
+  if (app.summaries_pending()) frame.request_redraw_after(std::chrono::milliseconds(30));
 }
 
 void CanvasHost::ui(w::Frame& frame) {
@@ -86,7 +89,8 @@ Step settled() {
   auto good = std::make_shared<int>(0);
   return [good](CanvasHost& h, w::Frame&) {
     const auto& v = h.view();
-    const bool quiet = !v.visible_pages.empty() && v.sent_requests.empty();
+    const bool quiet =
+        !v.visible_pages.empty() && v.sent_requests.empty() && !h.app.summaries_pending();
     *good = quiet ? *good + 1 : 0;
     return *good >= 3;
   };

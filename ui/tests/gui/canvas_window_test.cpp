@@ -500,6 +500,33 @@ TEST_F(CanvasWindow, TheImageAnOpeningStartsIsTheOneTheViewsFirstFrameAsksFor) {
   EXPECT_EQ(failure, "");
 }
 
+TEST_F(CanvasWindow, AFileOpenedBeforeAnyPageViewDrewStartsPageOnesTextTheFirstFrameAsksFor) {
+  std::optional<folvex_render::raster::RenderRequest> predicted;
+  const auto failure = run_host(
+      {1000, 900},
+      [&](CanvasHost& h) {
+        // As a file named on the command line: no page view has drawn, the view fits the width.
+        ASSERT_FALSE(h.app.canvas_seen.size);
+        const auto bytes = folvex_ui::read_document_file(sample());
+        ASSERT_TRUE(bytes);
+        const auto first = folvex_render::inspect::first_page(*bytes, std::nullopt);
+        ASSERT_TRUE(first);
+        predicted = early_request(h.app.view_defaults, first->page, first->count,
+                                  h.app.canvas_seen, 4096, false);
+        h.app.open_path(sample());
+        ASSERT_EQ(h.app.views.size(), 1u);
+        h.app.active_view = 0;
+      },
+      {act([&](CanvasHost& h, w::Frame&) {
+         ASSERT_TRUE(predicted);
+         EXPECT_EQ(predicted->kind, folvex_render::raster::RenderKind::Text);
+         const auto& sent = h.view().sent_requests;
+         EXPECT_NE(std::ranges::find(sent, *predicted), sent.end());
+       }),
+       settled()});
+  EXPECT_EQ(failure, "");
+}
+
 TEST_F(CanvasWindow, ComparisonMarksTintTheirWordsOnThePage) {
   folvex_testing::TempDir dir;
   const auto file = dir / "blank.pdf";

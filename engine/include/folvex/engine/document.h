@@ -33,6 +33,10 @@ namespace export_ {
 struct ExportSource;
 } // namespace export_
 
+namespace detail {
+class PendingSummary;
+} // namespace detail
+
 // A document's identity within its session: 1, 2, 3 … in opening order, never reused.
 struct DocId {
   std::uint64_t value = 0;
@@ -106,6 +110,9 @@ struct Document {
   std::vector<std::string> warnings; // at most max_warnings, no repeats
   // What scripts said while the engine worked on the document, until the interface takes it.
   js::JsOutput pending_js;
+  // Set while the rest of the summary and the content lists of an opening that returned at its
+  // first page are being read (Session::open_first_page); the session takes them in.
+  std::shared_ptr<detail::PendingSummary> pending_summary;
 
   DocId id;
   std::uint64_t changes = 0; // grows with every change of what the document shows

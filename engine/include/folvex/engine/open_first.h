@@ -18,10 +18,14 @@ namespace folvex_engine {
 using FirstRender = std::function<std::optional<folvex_render::raster::RenderRequest>(
     const folvex_render::inspect::PageInfo &first, std::size_t page_count)>;
 
-// `Session::open` with `first` asked as above.
+// When the rest of the summary is read: before the opening returns (`Session::open`), or on the
+// summary thread after it (`Session::open_first_page`).
+enum class OpenRest : bool { Whole, Later };
+
+// `Session::open` or `Session::open_first_page` (as `rest` says) with `first` asked as above.
 std::expected<DocId, folvex_render::OpenError>
 open_drawing_first(Session &session, std::string name, std::optional<std::string> path,
                    folvex_cos::bytes::SharedBuffer bytes, std::optional<std::string> password,
-                   const FirstRender &first);
+                   const FirstRender &first, OpenRest rest = OpenRest::Whole);
 
 } // namespace folvex_engine

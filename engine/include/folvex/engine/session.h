@@ -76,14 +76,32 @@ struct Session {
                                                       std::optional<std::string> path,
                                                       folvex_cos::bytes::SharedBuffer bytes,
                                                       std::optional<std::string> password);
-  // The same work without the outer crash guard.
+  // Opens as `open` does but returns once the first page can be drawn: the record has its
+  // pages (numbered labels), editable document and render pool, and its `pending_summary` is set
+  // while the rest of the summary (labels, bookmarks, comments, fields, fonts, …) and the content
+  // lists are read on a "folvex-summary" thread. `take_summaries` or `settle` takes them in;
+  // then the record is what `open` would have made. Every other non-const call with the id
+  // settles the record first; const queries answer from the record as it stands. An XFA form
+  // and a file whose pages need mending are read whole before this returns.
+  std::expected<DocId, folvex_render::OpenError>
+  open_first_page(std::string name, std::optional<std::string> path,
+                  folvex_cos::bytes::SharedBuffer bytes, std::optional<std::string> password);
+  // The same work without the outer crash guard (`first_page`: as open_first_page).
   std::expected<DocId, folvex_render::OpenError>
   open_unguarded(std::string name, std::optional<std::string> path,
-                 folvex_cos::bytes::SharedBuffer bytes, std::optional<std::string> password);
+                 folvex_cos::bytes::SharedBuffer bytes, std::optional<std::string> password,
+                 bool first_page = false);
+  // Takes in, without waiting, every summary rest that has been read; true when any record
+  // changed (its info and content lists are then complete).
+  bool take_summaries();
+  // Waits for the record's summary rest, if any, and takes it in.
+  void settle(DocId id);
 
   // The first record with this id, or null.
   Document *find(DocId id);
   const Document *find(DocId id) const;
+  // find, with the record settled.
+  Document *find_settled(DocId id);
 
   // Rebuilds everything derived from the parsed document; nothing changes on failure.
   // `previous`, when known, is the parsed document the current display bytes were made from.
@@ -216,6 +234,7 @@ struct Session {
 enum class OpenStep : std::uint8_t {
   Parse,     // inside the object layer's parse for editing
   Summarise, // just before the summary is built (opening and full refresh)
+  SummaryRest, // on the summary thread of an opening at its first page, before the rest is read
 };
 using OpenHook = void (*)(OpenStep step);
 void set_open_hook_for_testing(OpenHook hook);

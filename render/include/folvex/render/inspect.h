@@ -281,6 +281,15 @@ struct DocInfo {
 std::expected<DocInfo, OpenError> inspect(folvex_cos::bytes::SharedBuffer bytes,
                                           const std::optional<std::string> &password);
 
+// The summary in two steps, for a caller that shows the first page before the rest is read:
+// `inspect_pages` gives what the interpreter alone reads (version, file size, every page's
+// geometry with its number as label) and fails as `inspect` does; `complete_summary` of its
+// result gives what `inspect` would have given for the same bytes and password.
+std::expected<DocInfo, OpenError> inspect_pages(folvex_cos::bytes::SharedBuffer bytes,
+                                                const std::optional<std::string> &password);
+DocInfo complete_summary(folvex_cos::bytes::SharedBuffer bytes,
+                         const std::optional<std::string> &password, DocInfo pages);
+
 // A page's record once its /Rotate or /UserUnit changed and nothing else did: `page` as the
 // summary had it, the page's /Rotate value (an integer, 0 when missing) and its /UserUnit (none
 // when it is not a number), read as the summary reads them. The label stays.

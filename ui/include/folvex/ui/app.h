@@ -271,6 +271,17 @@ class FolvexApp {
                                             std::optional<std::string> password, bool focus);
   // Answers the password prompt; none cancels it. The next waiting prompt then shows.
   void submit_password(std::optional<std::string> password);
+  // A document opens at its first page; the rest of its summary (comments, bookmarks, fields,
+  // links, …) follows. The side panel a focused opening would choose from them waits for it.
+  std::vector<folvex_engine::DocId> panel_choice_waits;
+  void choose_opening_panel(const folvex_engine::Document& record);
+  // Takes in, without waiting, the summaries read since the last frame; true when any changed.
+  bool take_summaries();
+  bool summaries_pending() const;
+  // Waits for the document's summary, when it is still being read, and takes it in.
+  void settle_document(folvex_engine::DocId id);
+  // settle_document for the active document when the command works on the whole record.
+  void settle_for_command(std::string_view id);
   void open_recent(const std::string& path);
   void open_dialog();
   void close_tab(std::size_t index);

@@ -24,4 +24,11 @@ std::optional<folvex_render::raster::RenderRequest> first_request(
     const ViewDefaults& defaults, const folvex_render::inspect::PageInfo& first,
     std::size_t page_count, const CanvasSeen& canvas, std::uint32_t texture_cap, bool hand);
 
+// What an opening starts at once: page 1's image as above, else (before any page view has drawn,
+// or when page 1 is drawn in tiles) page 1's text, which the first frame asks as well unless the
+// hand tool is chosen; it sets the pool reading the file and page 1 while the engine parses.
+std::optional<folvex_render::raster::RenderRequest> early_request(
+    const ViewDefaults& defaults, const folvex_render::inspect::PageInfo& first,
+    std::size_t page_count, const CanvasSeen& canvas, std::uint32_t texture_cap, bool hand);
+
 }  // namespace folvex_ui::canvas

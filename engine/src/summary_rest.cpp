@@ -1,0 +1,102 @@
+// The rest of an opening, read after the first page: the reading thread and the hand-over.
+#include "summary_rest.h"
+
+#include <pthread.h>
+
+#include <system_error>
+#include <utility>
+#include <fmt/format.h>
+
+#include "folvex/engine/session.h"
+
+namespace folvex_engine::detail {
+
+ContentLists read_content_lists(const Neighbours &seams, const folvex_cos::document::Document &doc,
+                                const folvex_cos::bytes::SharedBuffer &bytes,
+                                std::optional<std::vector<LinkItem>> links) {
+  ContentLists lists;
+  if (auto list = seams.fields_with_adopted(doc)) {
+    lists.adopted_fields = list->adopted;
+    lists.fields = std::make_shared<const std::vector<FormField>>(std::move(list->fields));
+  }
+  lists.marks = seams.marks_present(doc);
+  lists.added = seams.list_added(doc);
+  lists.links = links ? std::move(*links) : seams.links(doc);
+  if (auto validated = seams.validate_signatures(doc, bytes))
+    lists.signatures = std::make_shared<const std::vector<SignatureInfo>>(std::move(*validated));
+  return lists;
+}
+
+void take_content_lists(Document &record, ContentLists lists) {
+  if (!record.editor)
+    return;
+  if (lists.adopted_fields == 1)
+    record.editor->doc.note_repair(
+        "the form's /Fields list omits 1 field; it was read from the page annotations");
+  else if (lists.adopted_fields > 1)
+    record.editor->doc.note_repair(fmt::format(
+        "the form's /Fields list omits {} fields; they were read from the page annotations",
+        lists.adopted_fields));
+  if (lists.fields)
+    record.fields = std::move(lists.fields);
+  record.marks = std::move(lists.marks);
+  record.added = std::move(lists.added);
+  record.links = std::move(lists.links);
+  if (lists.signatures)
+    record.signatures = std::move(lists.signatures);
+}
+
+std::shared_ptr<PendingSummary> PendingSummary::start(std::function<SummaryRest()> work,
+                                                      folvex_render::inspect::DocInfo first) {
+  auto pending = std::make_shared<PendingSummary>();
+  // The thread writes only into the pending state, which it never outlives: the destructor joins.
+  auto run = [state = pending.get(), work = std::move(work), first = std::move(first)]() mutable {
+    std::optional<SummaryRest> rest;
+    try {
+      rest = work();
+    } catch (...) {
+      // The work guards its own steps; an escape here leaves the pages as they were read.
+      rest.emplace(SummaryRest{std::move(first), std::nullopt});
+    }
+    std::lock_guard guard(state->lock_);
+    state->result_ = std::move(rest);
+    state->ready_.notify_all();
+  };
+  try {
+    // A copy: should the thread not start, the original still runs here.
+    pending->thread_ = std::jthread([run]() mutable {
+      pthread_setname_np(pthread_self(), "folvex-summary");
+      run();
+    });
+  } catch (const std::system_error &) {
+    run(); // no thread to be had: read now
+  }
+  return pending;
+}
+
+PendingSummary::~PendingSummary() = default; // the jthread joins
+
+std::optional<SummaryRest> PendingSummary::take(bool wait) {
+  std::unique_lock guard(lock_);
+  if (wait)
+    ready_.wait(guard, [this] { return result_.has_value(); });
+  return std::exchange(result_, std::nullopt);
+}
+
+bool settle(Document &record, bool wait) {
+  if (!record.pending_summary)
+    return false;
+  auto rest = record.pending_summary->take(wait);
+  if (!rest)
+    return false;
+  record.pending_summary.reset();
+  record.info = std::move(rest->info);
+  if (rest->lists)
+    take_content_lists(record, std::move(*rest->lists));
+  // An XFA form's notes are shown to the user as well.
+  if (record.info.xfa.has_value())
+    note_warnings(record.warnings, record.info.notes);
+  return true;
+}
+
+} // namespace folvex_engine::detail

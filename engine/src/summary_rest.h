@@ -1,0 +1,65 @@
+#pragma once
+// What an opening reads after its first page can be drawn: the rest of the summary and the
+// content lists of the parsed document, read on a thread of their own and taken into the record
+// by the session.
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "folvex/engine/document.h"
+
+namespace folvex_engine::detail {
+
+// The lists read from a parsed document when it opens.
+struct ContentLists {
+  std::shared_ptr<const std::vector<FormField>> fields; // none when they cannot be read here
+  std::size_t adopted_fields = 0; // fields read from page annotations that /Fields omits
+  std::vector<folvex_edit::MarkKind> marks;
+  std::vector<AddedItem> added;
+  std::vector<LinkItem> links;
+  std::shared_ptr<const std::vector<SignatureInfo>> signatures; // none when not validated here
+};
+
+// Reads the lists; `links`, when given, were listed already.
+ContentLists read_content_lists(const Neighbours &seams, const folvex_cos::document::Document &doc,
+                                const folvex_cos::bytes::SharedBuffer &bytes,
+                                std::optional<std::vector<LinkItem>> links);
+
+// Takes the lists into a record with a parsed document, noting the fields /Fields omits.
+void take_content_lists(Document &record, ContentLists lists);
+
+struct SummaryRest {
+  folvex_render::inspect::DocInfo info; // the whole summary
+  std::optional<ContentLists> lists;    // for a record with a parsed document
+};
+
+// The rest of one opening, read on a "folvex-summary" thread (on the caller's when no thread can
+// be had). Dropping it waits for the thread.
+class PendingSummary {
+ public:
+  // `first` is what the record keeps should the work escape its own guards.
+  static std::shared_ptr<PendingSummary> start(std::function<SummaryRest()> work,
+                                               folvex_render::inspect::DocInfo first);
+  PendingSummary() = default;
+  PendingSummary(const PendingSummary &) = delete;
+  PendingSummary &operator=(const PendingSummary &) = delete;
+  ~PendingSummary();
+
+  // The rest once it is read; waits for it when `wait`, else none while it is being read.
+  std::optional<SummaryRest> take(bool wait);
+
+ private:
+  std::mutex lock_;
+  std::condition_variable ready_;
+  std::optional<SummaryRest> result_;
+  std::jthread thread_;
+};
+
+// Takes a record's pending rest in (waiting for it when `wait`); true when the record changed.
+bool settle(Document &record, bool wait);
+
+} // namespace folvex_engine::detail
