@@ -8,6 +8,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 
 #include "frame_state.h"
 
@@ -22,6 +23,25 @@ int key_index(Key key) { return static_cast<int>(key); }
 void add_text(ImGuiIO &io, const std::string &text) {
   for (const char16_t c : toolkit_characters(text))
     io.AddInputCharacter(c);
+}
+
+// The platform's copy, cut and paste shortcuts (Command+C, X, V) become their own events while
+// no text field has keyboard focus; a held key's repeats and other modifiers stay key presses.
+std::optional<InputEvent::Kind> clipboard_kind(const InputEvent &e, bool text_focus) {
+  const Modifiers &m = e.modifiers;
+  if (text_focus || !e.pressed || e.repeat || !(m.command || m.ctrl) || m.shift || m.alt ||
+      m.option)
+    return std::nullopt;
+  switch (e.key) {
+  case Key::C:
+    return InputEvent::Kind::Copy;
+  case Key::X:
+    return InputEvent::Kind::Cut;
+  case Key::V:
+    return InputEvent::Kind::Paste;
+  default:
+    return std::nullopt;
+  }
 }
 
 void set_modifiers(ImGuiIO &io, const Modifiers &m) {
@@ -132,6 +152,10 @@ void apply_input(ImGuiIO &io, FrameState &state, float font_size) {
       if (e.key == Key::None || k >= key_changed.size())
         break;
       set_modifiers(io, e.modifiers);
+      if (const auto kind = clipboard_kind(e, io.WantTextInput)) {
+        e = InputEvent::clipboard(*kind); // the text fields keep their own copy and paste
+        break;
+      }
       if (e.repeat)
         break; // the toolkit repeats held keys itself
       if (key_changed[k]) {
@@ -169,6 +193,9 @@ void apply_input(ImGuiIO &io, FrameState &state, float font_size) {
       state.access.push_back(e);
       break;
     case InputEvent::Kind::Image:
+    case InputEvent::Kind::Copy:
+    case InputEvent::Kind::Cut:
+    case InputEvent::Kind::Paste:
       break;
     }
     if (stop)
