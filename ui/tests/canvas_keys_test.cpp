@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "folvex/testing/testing.h"
+#include "canvas_test_support.h"
 #include "frame_test_support.h"
 
 namespace {
@@ -38,9 +39,7 @@ std::vector<std::string> contents(FrameHarness& h) {
   return out;
 }
 
-// Disabled: in whole frames the Delete press does not reach the document area yet (the
-// selection stays); to be found.
-TEST(CanvasKeys, DISABLED_DeleteRemovesTheSelectedCommentWhereCommentsMayChange) {
+TEST(CanvasKeys, DeleteRemovesTheSelectedCommentWhereCommentsMayChange) {
   folvex_testing::TempDir dir;
   folvex_testing::write_file(dir / "notes.pdf", two_notes());
   ASSERT_TRUE(folvex_testing::require_tool("qpdf"));
@@ -54,6 +53,8 @@ TEST(CanvasKeys, DISABLED_DeleteRemovesTheSelectedCommentWhereCommentsMayChange)
     SCOPED_TRACE(name);
     const bool may = std::string_view(name) == "notes.pdf";
     FrameHarness h;
+    RecordingTextures textures;  // the page view is drawn only with a texture maker
+    h.app.texture_maker = &textures;
     h.start();
     h.open(dir / name);
     for (int i = 0; i < 4; ++i) h.frame();

@@ -121,6 +121,7 @@ void begin_frame_state(FrameState &state) {
 void apply_input(ImGuiIO &io, FrameState &state, float font_size) {
   std::array<bool, static_cast<std::size_t>(Key::Count)> key_changed{};
   std::array<bool, pointer_button_count> button_changed{};
+  bool dragged = false; // the pointer moved this frame with a button held
   const float zoom = state.input.zoom;
   std::size_t used = 0;
   for (; used < state.waiting.size(); ++used) {
@@ -128,13 +129,21 @@ void apply_input(ImGuiIO &io, FrameState &state, float font_size) {
     bool stop = false;
     switch (e.kind) {
     case InputEvent::Kind::PointerMoved:
+      // The toolkit sees one pointer state a frame. A move after a press or release waits for
+      // the next frame, so a drag starts where it was pressed; a release after a move with a
+      // button held waits too, so the toolkit sees the drag before its end.
+      if (std::ranges::any_of(button_changed, [](bool b) { return b; })) {
+        stop = true;
+        break;
+      }
       io.MousePos = ImVec2(e.pos.x / zoom, e.pos.y / zoom);
+      dragged |= std::ranges::any_of(io.MouseDown, [](bool down) { return down; });
       break;
     case InputEvent::Kind::PointerButton: {
       auto b = static_cast<std::size_t>(e.button);
       if (b >= button_changed.size())
         break;
-      if (button_changed[b]) {
+      if (button_changed[b] || dragged) {
         stop = true;
         break;
       }

@@ -56,6 +56,34 @@ TEST(Binding, PressAndReleaseInOneBatchReachTheToolkitInTwoFrames) {
   EXPECT_EQ(gui.waiting(), 0u);
 }
 
+// The toolkit reads a press's position from the pointer at the end of the frame, so moves
+// that follow a press in one batch wait: the press is seen where it happened.
+TEST(Binding, MovesAfterAPressWaitForTheNextFrame) {
+  w::HeadlessGui gui;
+  gui.inject(InputEvent::pointer_moved({10, 20}));
+  gui.inject(InputEvent::pointer_button({10, 20}, w::PointerButton::Primary, true));
+  gui.inject(InputEvent::pointer_moved({50, 60}));
+  gui.inject(InputEvent::pointer_moved({90, 100}));
+  gui.inject(InputEvent::pointer_button({90, 100}, w::PointerButton::Primary, false));
+
+  gui.begin_frame();
+  EXPECT_TRUE(ImGui::IsMouseClicked(0));
+  EXPECT_EQ(ImGui::GetIO().MouseClickedPos[0].x, 10);
+  EXPECT_EQ(ImGui::GetIO().MouseClickedPos[0].y, 20);
+  gui.end_frame();
+  EXPECT_EQ(gui.waiting(), 3u);
+
+  gui.begin_frame();
+  EXPECT_TRUE(ImGui::IsMouseDown(0));
+  EXPECT_EQ(ImGui::GetIO().MousePos.x, 90);  // both moves in one frame, still held
+  gui.end_frame();
+
+  gui.begin_frame();
+  EXPECT_TRUE(ImGui::IsMouseReleased(0));
+  gui.end_frame();
+  EXPECT_EQ(gui.waiting(), 0u);
+}
+
 TEST(Binding, ModifiersMustBeHeldAndExtraShiftOrAltIsTolerated) {
   struct Case {
     w::Modifiers wanted;

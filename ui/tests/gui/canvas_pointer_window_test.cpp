@@ -11,6 +11,7 @@
 
 #include "../canvas_text_support.h"
 #include "canvas_host.h"
+#include "folvex/ui/canvas/find_bar.h"
 #include "folvex/ui/canvas/page_layout.h"
 #include "xvfb.h"
 
@@ -75,6 +76,8 @@ Vec2 screen(const DocView& v, std::size_t page, float x, float y) {
   return {};
 }
 
+constexpr float click_time = 1.5f;  // seconds within which presses count as one click series
+
 void inject_click(w::Frame& f, Vec2 at, int times = 1, w::Modifiers m = {},
                   w::PointerButton button = w::PointerButton::Primary) {
   f.waker().inject(w::InputEvent::pointer_moved({at.x, at.y}));
@@ -84,20 +87,48 @@ void inject_click(w::Frame& f, Vec2 at, int times = 1, w::Modifiers m = {},
   }
 }
 
-void inject_drag(w::Frame& f, Vec2 from, Vec2 to, w::Modifiers m = {}) {
-  f.waker().inject(w::InputEvent::pointer_moved({from.x, from.y}));
-  f.waker().inject(w::InputEvent::pointer_button({from.x, from.y}, w::PointerButton::Primary, true, m));
-  for (int i = 1; i <= 8; ++i) {
-    const float t = static_cast<float>(i) / 8;
-    f.waker().inject(w::InputEvent::pointer_moved(
-        {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t}));
-  }
-  f.waker().inject(w::InputEvent::pointer_button({to.x, to.y}, w::PointerButton::Primary, false, m));
+// A drag as a pointer makes it: the press, then one move a frame, then the release.
+// `ends` gives the screen points of the press and the release, read when the drag starts.
+Step drag(std::function<std::pair<Vec2, Vec2>(CanvasHost&)> ends, w::Modifiers m = {}) {
+  constexpr int moves = 8;
+  auto at = std::make_shared<int>(0);
+  auto from_to = std::make_shared<std::pair<Vec2, Vec2>>();
+  return [=](CanvasHost& h, w::Frame& f) {
+    const int i = (*at)++;
+    if (i == 0) {
+      *from_to = ends(h);
+      const Vec2 from = from_to->first;
+      f.waker().inject(w::InputEvent::pointer_moved({from.x, from.y}));
+      f.waker().inject(w::InputEvent::pointer_button({from.x, from.y}, w::PointerButton::Primary, true, m));
+      return false;
+    }
+    const auto [from, to] = *from_to;
+    if (i <= moves) {
+      const float t = static_cast<float>(i) / moves;
+      f.waker().inject(w::InputEvent::pointer_moved(
+          {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t}));
+      return false;
+    }
+    f.waker().inject(w::InputEvent::pointer_button({to.x, to.y}, w::PointerButton::Primary, false, m));
+    return true;
+  };
 }
 
+// A key as a keyboard types it: the held modifiers' own keys go down first and up last, so
+// that afterwards no modifier is held (the toolkit ignores typed text while Ctrl is).
 void inject_key(w::Frame& f, w::Key key, w::Modifiers m = {}) {
+  std::vector<w::Key> held;
+  if (m.ctrl || m.command) held.push_back(w::Key::Ctrl);
+  if (m.shift) held.push_back(w::Key::Shift);
+  for (const w::Key k : held) f.waker().inject(w::InputEvent::key_event(k, true, m));
   f.waker().inject(w::InputEvent::key_event(key, true, m));
   f.waker().inject(w::InputEvent::key_event(key, false, m));
+  w::Modifiers left = m;
+  for (auto it = held.rbegin(); it != held.rend(); ++it) {
+    if (*it == w::Key::Ctrl) left.ctrl = left.command = false;
+    if (*it == w::Key::Shift) left.shift = false;
+    f.waker().inject(w::InputEvent::key_event(*it, false, left));
+  }
 }
 
 w::Modifiers command(bool shift = false) {
@@ -138,9 +169,7 @@ std::function<void(CanvasHost&)> open_at_100(const std::filesystem::path& path, 
   };
 }
 
-// Disabled: the script does not drive this yet (drags injected in one frame, the find
-// query's typing, the notice's widget labels); to be finished.
-TEST_F(CanvasPointerWindow, DISABLED_ClicksAndDragsSelectWhatPdftotextReadsThere) {
+TEST_F(CanvasPointerWindow, ClicksAndDragsSelectWhatPdftotextReadsThere) {
   ASSERT_TRUE(folvex_testing::require_tool("pdftotext"));
   folvex_testing::TempDir dir;
   const auto pdf = write_text_pdf(dir);
@@ -165,10 +194,17 @@ TEST_F(CanvasPointerWindow, DISABLED_ClicksAndDragsSelectWhatPdftotextReadsThere
   const int top = static_cast<int>(ws[0].y0) - 1, bottom = static_cast<int>(ws[22].y1) + 1;
   const std::array<int, 4> area{66, top, gap - 66, bottom - top};
   const auto column_want = pdftotext_words(pdf, 0, area);
+  w::Modifiers alt;
+  alt.alt = alt.option = true;
   for (const bool dark : {false, true}) {
     SCOPED_TRACE(dark ? "dark" : "light");
     const auto failure = run_host(
-        {1000, 900}, open_at_100(pdf, dark),
+        {1000, 900},
+        [&](CanvasHost& h) {
+          open_at_100(pdf, dark)(h);
+          // Clicks count on within this time; a slow machine's frames must not split them.
+          ImGui::GetIO().MouseDoubleClickTime = click_time;
+        },
         {settled(), text_of(0),
          act([&](CanvasHost& h, w::Frame& f) { inject_click(f, screen(h.view(), 0, ws[2].cx(), ws[2].cy()), 4); }),
          frames(12), act([&](CanvasHost&, w::Frame& f) { inject_key(f, w::Key::C, command()); }),
@@ -177,18 +213,18 @@ TEST_F(CanvasPointerWindow, DISABLED_ClicksAndDragsSelectWhatPdftotextReadsThere
            clipboard = text ? text : "";
          }),
          // Double and triple clicks, far enough apart in time not to count on.
-         wait_seconds(0.6), act([&](CanvasHost& h, w::Frame& f) {
+         wait_seconds(click_time + 0.3), act([&](CanvasHost& h, w::Frame& f) {
            inject_click(f, screen(h.view(), 0, ws[11].cx(), ws[11].cy()), 2);
          }),
          frames(8), act([&](CanvasHost& h, w::Frame&) { twice = selected_words(h); }),
-         wait_seconds(0.6), act([&](CanvasHost& h, w::Frame& f) {
+         wait_seconds(click_time + 0.3), act([&](CanvasHost& h, w::Frame& f) {
            inject_click(f, screen(h.view(), 0, ws[11].cx(), ws[11].cy()), 3);
          }),
          frames(10), act([&](CanvasHost& h, w::Frame&) { thrice = selected_words(h); }),
          // A drag from "brown" (line 1) to "daft" (line 3).
-         wait_seconds(0.6), act([&](CanvasHost& h, w::Frame& f) {
-           inject_drag(f, screen(h.view(), 0, ws[2].x0 + 1, ws[2].cy()),
-                       screen(h.view(), 0, daft.x1 - 1, daft.cy()));
+         wait_seconds(click_time + 0.3), drag([&](CanvasHost& h) {
+           return std::pair{screen(h.view(), 0, ws[2].x0 + 1, ws[2].cy()),
+                            screen(h.view(), 0, daft.x1 - 1, daft.cy())};
          }),
          frames(8), act([&](CanvasHost& h, w::Frame&) { dragged = selected_words(h); }),
          screenshot(), act([&](CanvasHost& h, w::Frame&) {
@@ -201,19 +237,19 @@ TEST_F(CanvasPointerWindow, DISABLED_ClicksAndDragsSelectWhatPdftotextReadsThere
          }),
          frames(6), act([&](CanvasHost& h, w::Frame&) { kept_on_secondary = selected_words(h) == dragged; }),
          // Alt-drag: the area's text.
-         act([&](CanvasHost& h, w::Frame& f) {
-           w::Modifiers alt;
-           alt.alt = alt.option = true;
-           inject_drag(f, screen(h.view(), 0, 66, static_cast<float>(top)),
-                       screen(h.view(), 0, static_cast<float>(gap), static_cast<float>(bottom)), alt);
-         }),
+         drag(
+             [&](CanvasHost& h) {
+               return std::pair{screen(h.view(), 0, 66, static_cast<float>(top)),
+                                screen(h.view(), 0, static_cast<float>(gap), static_cast<float>(bottom))};
+             },
+             alt),
          frames(8), act([&](CanvasHost& h, w::Frame&) { column = selected_words(h); }),
          screenshot(), act([&](CanvasHost& h, w::Frame&) {
            keep_shot(*h.shot, dark ? "column-dark" : "column-light");
          }),
          // A drag through the empty top margin.
-         act([&](CanvasHost& h, w::Frame& f) {
-           inject_drag(f, screen(h.view(), 0, 300, 20), screen(h.view(), 0, 500, 50));
+         drag([&](CanvasHost& h) {
+           return std::pair{screen(h.view(), 0, 300, 20), screen(h.view(), 0, 500, 50)};
          }),
          frames(8), act([&](CanvasHost& h, w::Frame&) {
            empty_drag = selected_words(h);
@@ -283,9 +319,7 @@ TEST_F(CanvasPointerWindow, ALinkIsFollowedWithTheSelectToolAndTheLaterOfTwoWins
   }
 }
 
-// Disabled: the script does not drive this yet (drags injected in one frame, the find
-// query's typing, the notice's widget labels); to be finished.
-TEST_F(CanvasPointerWindow, DISABLED_FindCountsWhatPdftotextCountsAndSteps) {
+TEST_F(CanvasPointerWindow, FindCountsWhatPdftotextCountsAndSteps) {
   ASSERT_TRUE(folvex_testing::require_tool("pdftotext"));
   folvex_testing::TempDir dir;
   const auto pdf = write_text_pdf(dir);
@@ -308,7 +342,7 @@ TEST_F(CanvasPointerWindow, DISABLED_FindCountsWhatPdftotextCountsAndSteps) {
          [&](CanvasHost& h, w::Frame&) {
            const auto& find = h.view().find;
            return find && find->searched == "fox" && find->current &&
-                  h.view().page_texts.size() + h.view().find_done.size() == 3;
+                  pages_searched(h.view()) == h.view().page_count;
          },
          frames(4), act([&](CanvasHost& h, w::Frame&) {
            matches = h.view().find->matches.size();
@@ -343,14 +377,12 @@ TEST_F(CanvasPointerWindow, DISABLED_FindCountsWhatPdftotextCountsAndSteps) {
   }
 }
 
-// Disabled: the script does not drive this yet (drags injected in one frame, the find
-// query's typing, the notice's widget labels); to be finished.
-TEST_F(CanvasPointerWindow, DISABLED_TheNoticeBarShowsItsButtonAndDismissHidesIt) {
+TEST_F(CanvasPointerWindow, TheNoticeBarShowsItsButtonAndDismissHidesIt) {
   struct Case {
     const char* file;
     const char* button;
   };
-  for (const Case& c : {Case{"bad-xref-entry.pdf", "Details"},
+  for (const Case& c : {Case{"bad2.pdf", "Details"},
                         Case{"enc-R3,V2,O=master.pdf", "Security settings"}}) {
     for (const bool dark : {false, true}) {
       SCOPED_TRACE(std::string(c.file) + (dark ? " dark" : " light"));
