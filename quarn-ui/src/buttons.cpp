@@ -96,7 +96,9 @@ Response IconButton::show(Frame& frame, IconPainter& painter) const {
   }
   painter.paint(frame, out.rect, look.icon);
 
-  if (out.focused && size.x > 4 && size.y > 4) {
+  // The ring shows keyboard focus only: the toolkit keeps a focused item while the mouse is
+  // used too, and hides its own highlight then.
+  if (out.focused && !GImGui->NavDisableHighlight && size.x > 4 && size.y > 4) {
     const ImVec2 min(bb.Min.x + 2, bb.Min.y + 2), max(bb.Max.x - 2, bb.Max.y - 2);
     const float width = std::min(style.focus_width, std::min(max.x - min.x, max.y - min.y) / 2);
     if (width > 0 && !style.focus.transparent()) inner_outline(dl, min, max, radius, width, style.focus);

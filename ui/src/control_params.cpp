@@ -128,7 +128,7 @@ std::optional<w::Key> key_named(std::string_view name) {
       {"ArrowLeft", K::Left},      {"ArrowRight", K::Right},      {"ArrowUp", K::Up},
       {"ArrowDown", K::Down},      {"PageUp", K::PageUp},         {"PageDown", K::PageDown},
       {"Home", K::Home},           {"End", K::End},               {"Space", K::Space},
-      {"Minus", K::Minus},         {"Equals", K::Equals},         {"Plus", K::Equals},
+      {"Minus", K::Minus},         {"Equals", K::Equals},         {"Plus", K::Plus},  
       {"Comma", K::Comma},         {"Period", K::Period},         {"Slash", K::Slash},
       {"Semicolon", K::Semicolon}, {"Quote", K::Apostrophe},      {"OpenBracket", K::LeftBracket},
       {"CloseBracket", K::RightBracket}, {"Backslash", K::Backslash}, {"Backtick", K::GraveAccent},

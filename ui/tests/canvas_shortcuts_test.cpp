@@ -83,6 +83,15 @@ TEST(CanvasShortcuts, TheTable) {
          EXPECT_EQ(v.rotation, 90);
          EXPECT_FLOAT_EQ(v.zoom, 1.0f);
        }},
+      {"Ctrl+Shift+Plus on the layout's own plus key rotates only",
+       {}, {{w::Key::Plus, held(true, true)}},
+       [](const DocView& v) {
+         EXPECT_EQ(v.rotation, 90);
+         EXPECT_FLOAT_EQ(v.zoom, 1.0f);
+       }},
+      {"Ctrl+Plus zooms in", {}, {{w::Key::Plus, held(true)}}, zoom_is(1.25f)},
+      {"Ctrl+Plus and Ctrl+Equals in one frame zoom in once", {},
+       {{w::Key::Plus, held(true)}, {w::Key::Equals, held(true)}}, zoom_is(1.25f)},
       {"Ctrl+Shift+Minus turns back", {}, {{w::Key::Minus, held(true, true)}},
        [](const DocView& v) { EXPECT_EQ(v.rotation, 270); }},
       {"zoom in at 100 %", {}, {{w::Key::Equals, held(true)}}, zoom_is(1.25f)},
@@ -120,6 +129,20 @@ TEST(CanvasShortcuts, TheTable) {
          EXPECT_FALSE(v.selection);
          EXPECT_TRUE(v.find);
        }},
+      {"Escape with camera corners asks to finish the photographed-page tool first",
+       [](DocView& v) {
+         v.camera = CameraCorners{};
+         v.selection = {{0, Selection::text_range(0, 3)}};
+       },
+       {{w::Key::Escape, {}}},
+       [](const DocView& v) {
+         ASSERT_TRUE(v.pending_request);
+         EXPECT_EQ(v.pending_request->kind, PendingRequest::Kind::FinishCamera);
+         EXPECT_TRUE(v.selection) << "only the first branch acts";
+       }},
+      {"Escape with a page under review finishes too",
+       [](DocView& v) { v.camera_review = 2; }, {{w::Key::Escape, {}}},
+       [](const DocView& v) { EXPECT_TRUE(v.pending_request); }},
       {"a second Escape closes the find", [](DocView& v) { v.find = with_matches(1, 0); },
        {{w::Key::Escape, {}}}, [](const DocView& v) { EXPECT_FALSE(v.find); }},
       {"End goes to the last page", {}, {{w::Key::End, {}}},

@@ -8,6 +8,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 
 #include "frame_state.h"
 
@@ -22,6 +23,25 @@ int key_index(Key key) { return static_cast<int>(key); }
 void add_text(ImGuiIO &io, const std::string &text) {
   for (const char16_t c : toolkit_characters(text))
     io.AddInputCharacter(c);
+}
+
+// The platform's copy, cut and paste shortcuts (Command+C, X, V) become their own events while
+// no text field has keyboard focus; a held key's repeats and other modifiers stay key presses.
+std::optional<InputEvent::Kind> clipboard_kind(const InputEvent &e, bool text_focus) {
+  const Modifiers &m = e.modifiers;
+  if (text_focus || !e.pressed || e.repeat || !(m.command || m.ctrl) || m.shift || m.alt ||
+      m.option)
+    return std::nullopt;
+  switch (e.key) {
+  case Key::C:
+    return InputEvent::Kind::Copy;
+  case Key::X:
+    return InputEvent::Kind::Cut;
+  case Key::V:
+    return InputEvent::Kind::Paste;
+  default:
+    return std::nullopt;
+  }
 }
 
 void set_modifiers(ImGuiIO &io, const Modifiers &m) {
@@ -101,6 +121,7 @@ void begin_frame_state(FrameState &state) {
 void apply_input(ImGuiIO &io, FrameState &state, float font_size) {
   std::array<bool, static_cast<std::size_t>(Key::Count)> key_changed{};
   std::array<bool, pointer_button_count> button_changed{};
+  bool dragged = false; // the pointer moved this frame with a button held
   const float zoom = state.input.zoom;
   std::size_t used = 0;
   for (; used < state.waiting.size(); ++used) {
@@ -108,13 +129,21 @@ void apply_input(ImGuiIO &io, FrameState &state, float font_size) {
     bool stop = false;
     switch (e.kind) {
     case InputEvent::Kind::PointerMoved:
+      // The toolkit sees one pointer state a frame. A move after a press or release waits for
+      // the next frame, so a drag starts where it was pressed; a release after a move with a
+      // button held waits too, so the toolkit sees the drag before its end.
+      if (std::ranges::any_of(button_changed, [](bool b) { return b; })) {
+        stop = true;
+        break;
+      }
       io.MousePos = ImVec2(e.pos.x / zoom, e.pos.y / zoom);
+      dragged |= std::ranges::any_of(io.MouseDown, [](bool down) { return down; });
       break;
     case InputEvent::Kind::PointerButton: {
       auto b = static_cast<std::size_t>(e.button);
       if (b >= button_changed.size())
         break;
-      if (button_changed[b]) {
+      if (button_changed[b] || dragged) {
         stop = true;
         break;
       }
@@ -132,6 +161,10 @@ void apply_input(ImGuiIO &io, FrameState &state, float font_size) {
       if (e.key == Key::None || k >= key_changed.size())
         break;
       set_modifiers(io, e.modifiers);
+      if (const auto kind = clipboard_kind(e, io.WantTextInput)) {
+        e = InputEvent::clipboard(*kind); // the text fields keep their own copy and paste
+        break;
+      }
       if (e.repeat)
         break; // the toolkit repeats held keys itself
       if (key_changed[k]) {
@@ -169,6 +202,9 @@ void apply_input(ImGuiIO &io, FrameState &state, float font_size) {
       state.access.push_back(e);
       break;
     case InputEvent::Kind::Image:
+    case InputEvent::Kind::Copy:
+    case InputEvent::Kind::Cut:
+    case InputEvent::Kind::Paste:
       break;
     }
     if (stop)

@@ -1,5 +1,7 @@
 #include "glfw_keys.h"
 
+#include <string_view>
+
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
@@ -55,6 +57,8 @@ Key key_from_glfw(int code) {
   case GLFW_KEY_EQUAL:
     return Key::Equals;
   case GLFW_KEY_KP_ADD:
+    return Key::Plus;
+  case GLFW_KEY_KP_EQUAL:
     return Key::Equals;
   case GLFW_KEY_COMMA:
     return Key::Comma;
@@ -89,6 +93,20 @@ Key key_from_glfw(int code) {
   default:
     return Key::None;
   }
+}
+
+Key logical_key(Key positional, const char *name) {
+  if (name == nullptr || name[0] == 0)
+    return positional;
+  const std::string_view n(name);
+  if (n == "+")
+    return Key::Plus;
+  if (n == "=")
+    return Key::Equals;
+  if (n == "-")
+    return Key::Minus;
+  // The position of "=" or "-" in one layout prints something else in this one.
+  return positional == Key::Equals || positional == Key::Minus ? Key::None : positional;
 }
 
 Modifiers modifiers_from_glfw(int mods) {

@@ -69,4 +69,10 @@ InputEvent InputEvent::access(std::uint64_t target, AccessAction action, double 
   return e;
 }
 
+InputEvent InputEvent::clipboard(Kind kind) {
+  InputEvent e;
+  e.kind = kind;
+  return e;
+}
+
 } // namespace folvex_platform::window

@@ -206,8 +206,11 @@ void Loop::install_callbacks() {
       loop_of(w)->push(
           InputEvent::wheel({static_cast<float>(dx), static_cast<float>(dy)}, WheelUnit::Line));
     }
-    static void key(GLFWwindow *w, int code, int, int action, int mods) {
+    static void key(GLFWwindow *w, int code, int scancode, int action, int mods) {
       Key k = key_from_glfw(code);
+      // Printable keys mean what the layout prints on them; the keypad's keys are fixed.
+      if (code < GLFW_KEY_KP_0 || code > GLFW_KEY_KP_EQUAL)
+        k = logical_key(k, glfwGetKeyName(code, scancode));
       if (k == Key::None)
         return;
       Modifiers m = modifiers_from_glfw(mods);

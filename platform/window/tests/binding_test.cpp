@@ -12,6 +12,7 @@
 #include <string>
 
 #include "cursors.h"
+#include "glfw_keys.h"
 #include "folvex/platform/window_headless.h"
 #include "folvex/platform/window_widgets.h"
 
@@ -51,6 +52,34 @@ TEST(Binding, PressAndReleaseInOneBatchReachTheToolkitInTwoFrames) {
   EXPECT_FALSE(ImGui::IsKeyDown(static_cast<int>(Key::A)));
   EXPECT_TRUE(second.key_pressed(Key::B));
   EXPECT_EQ(second.input().pass, first_pass + 1);
+  gui.end_frame();
+  EXPECT_EQ(gui.waiting(), 0u);
+}
+
+// The toolkit reads a press's position from the pointer at the end of the frame, so moves
+// that follow a press in one batch wait: the press is seen where it happened.
+TEST(Binding, MovesAfterAPressWaitForTheNextFrame) {
+  w::HeadlessGui gui;
+  gui.inject(InputEvent::pointer_moved({10, 20}));
+  gui.inject(InputEvent::pointer_button({10, 20}, w::PointerButton::Primary, true));
+  gui.inject(InputEvent::pointer_moved({50, 60}));
+  gui.inject(InputEvent::pointer_moved({90, 100}));
+  gui.inject(InputEvent::pointer_button({90, 100}, w::PointerButton::Primary, false));
+
+  gui.begin_frame();
+  EXPECT_TRUE(ImGui::IsMouseClicked(0));
+  EXPECT_EQ(ImGui::GetIO().MouseClickedPos[0].x, 10);
+  EXPECT_EQ(ImGui::GetIO().MouseClickedPos[0].y, 20);
+  gui.end_frame();
+  EXPECT_EQ(gui.waiting(), 3u);
+
+  gui.begin_frame();
+  EXPECT_TRUE(ImGui::IsMouseDown(0));
+  EXPECT_EQ(ImGui::GetIO().MousePos.x, 90);  // both moves in one frame, still held
+  gui.end_frame();
+
+  gui.begin_frame();
+  EXPECT_TRUE(ImGui::IsMouseReleased(0));
   gui.end_frame();
   EXPECT_EQ(gui.waiting(), 0u);
 }
@@ -415,4 +444,120 @@ TEST(WidgetTree, TabsMenusSplittersAndScrollAreasAnswerRequests) {
     menu_gui.end_frame();
   }
   EXPECT_EQ(opened, 1);
+}
+
+namespace {
+
+std::vector<InputEvent::Kind> clipboard_events(const w::Frame &f) {
+  std::vector<InputEvent::Kind> out;
+  for (const auto &e : f.input().events) {
+    if (e.kind == InputEvent::Kind::Copy || e.kind == InputEvent::Kind::Cut ||
+        e.kind == InputEvent::Kind::Paste)
+      out.push_back(e.kind);
+  }
+  return out;
+}
+
+} // namespace
+
+// Command+C, X and V arrive as copy, cut and paste events, not as key presses, while no text
+// field has keyboard focus; with one focused they stay keys for the field's own clipboard.
+TEST(Binding, CopyCutAndPasteShortcutsBecomeEventsOutsideTextFields) {
+  w::Modifiers command;
+  command.command = command.ctrl = true;
+  for (bool typing : {false, true}) {
+    SCOPED_TRACE(typing ? "text field focused" : "no text field");
+    w::HeadlessGui gui;
+    std::string text = "hello";
+    auto draw = [&](w::Frame &f, bool focus) {
+      ImGui::SetNextWindowPos(ImVec2(0, 0));
+      ImGui::Begin("Main");
+      if (focus)
+        ImGui::SetKeyboardFocusHere();
+      if (typing)
+        w::widgets::text_input(f, "Name", text);
+      ImGui::End();
+    };
+    for (int i = 0; i < 3; ++i) {
+      w::Frame &f = gui.begin_frame();
+      draw(f, i == 0);
+      gui.end_frame();
+    }
+    for (Key k : {Key::C, Key::X, Key::V}) {
+      gui.inject(InputEvent::key_event(k, true, command));
+      gui.inject(InputEvent::key_event(k, false, command));
+    }
+    std::vector<InputEvent::Kind> seen;
+    bool any_key = false;
+    for (int i = 0; i < 6; ++i) {
+      w::Frame &f = gui.begin_frame();
+      const auto kinds = clipboard_events(f);
+      seen.insert(seen.end(), kinds.begin(), kinds.end());
+      for (Key k : {Key::C, Key::X, Key::V})
+        any_key |= f.key_pressed(k, command);
+      draw(f, false);
+      gui.end_frame();
+    }
+    if (typing) {
+      EXPECT_TRUE(seen.empty());
+      EXPECT_TRUE(any_key);
+    } else {
+      EXPECT_EQ(seen, (std::vector{InputEvent::Kind::Copy, InputEvent::Kind::Cut,
+                                   InputEvent::Kind::Paste}));
+      EXPECT_FALSE(any_key);
+    }
+  }
+}
+
+// Held modifiers beyond Command (Command+Shift+C), a repeat and a plain C stay key presses.
+TEST(Binding, OtherPressesOfCStayKeys) {
+  w::Modifiers shifted;
+  shifted.command = shifted.ctrl = shifted.shift = true;
+  w::Modifiers command;
+  command.command = command.ctrl = true;
+  struct Case {
+    InputEvent event;
+    const char *name;
+  };
+  const Case cases[] = {
+      {InputEvent::key_event(Key::C, true, shifted), "Command+Shift+C"},
+      {InputEvent::key_event(Key::C, true, {}), "C"},
+      {InputEvent::key_event(Key::C, true, command, true), "a repeat"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    w::HeadlessGui gui;
+    gui.begin_frame();
+    gui.end_frame();
+    gui.inject(c.event);
+    w::Frame &f = gui.begin_frame();
+    EXPECT_TRUE(clipboard_events(f).empty());
+    EXPECT_TRUE(std::ranges::any_of(f.input().events, [](const InputEvent &e) {
+      return e.kind == InputEvent::Kind::Key && e.key == Key::C;
+    }));
+    gui.end_frame();
+  }
+}
+
+// Keys are named by what the layout prints on them: "+" is its own key wherever it sits.
+TEST(Binding, PlusEqualsAndMinusComeFromTheLayout) {
+  struct Case {
+    Key position;
+    const char *name;
+    Key want;
+  };
+  const Case cases[] = {
+      {Key::Equals, "=", Key::Equals},     // US layout
+      {Key::RightBracket, "+", Key::Plus}, // German layout
+      {Key::Slash, "-", Key::Minus},       // German layout
+      {Key::Equals, "\xC2\xB4", Key::None}, // the German acute accent where US has "="
+      {Key::Minus, "\xC3\x9F", Key::None},  // the German sharp s where US has "-"
+      {Key::A, "q", Key::A},               // letters keep their positions
+      {Key::Up, nullptr, Key::Up},         // keys without a printed name
+      {Key::Equals, nullptr, Key::Equals},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name ? c.name : "(no name)");
+    EXPECT_EQ(w::logical_key(c.position, c.name), c.want);
+  }
 }

@@ -583,3 +583,47 @@ TEST_F(Window, UserTextureIsDrawnAndCanBeReplaced) {
   EXPECT_EQ(centre(*shots[0]), (std::array<int, 3>{0, 255, 0}));
   EXPECT_EQ(centre(*shots[1]), (std::array<int, 3>{255, 0, 255}));
 }
+
+// Real key presses on a German keyboard: "+" sits where US keyboards have "]" and "-" where they
+// have "/"; the binding names them by what the layout prints, and Ctrl+C arrives as a copy event.
+TEST_F(Window, KeysAreNamedByTheLayoutAndCtrlCIsACopyEvent) {
+  ASSERT_TRUE(folvex_testing::require_tool("setxkbmap"));
+  ASSERT_TRUE(folvex_testing::require_tool("xdotool"));
+  const auto layout =
+      folvex_testing::run_tool({"setxkbmap", "-display", xvfb_.display(), "de"}, true);
+  ASSERT_EQ(layout.exit_code, 0) << layout.output;
+  bool plus = false, minus = false, equals = false, copy = false, c_key = false;
+  std::thread typist;
+  auto run = w::run("folvex-test", small_options("Layout test"), script([&](w::Frame &f) {
+                      f.request_redraw();
+                      for (const auto &e : f.input().events) {
+                        if (e.kind == InputEvent::Kind::Copy)
+                          copy = true;
+                        if (e.kind != InputEvent::Kind::Key || !e.pressed)
+                          continue;
+                        plus |= e.key == w::Key::Plus && e.modifiers.ctrl;
+                        minus |= e.key == w::Key::Minus && e.modifiers.ctrl;
+                        equals |= e.key == w::Key::Equals;
+                        c_key |= e.key == w::Key::C;
+                      }
+                      if (f.input().pass == 5) {
+                        // DISPLAY names the private server.
+                        typist = std::thread([] {
+                          folvex_testing::run_tool({"xdotool", "mousemove", "100", "100", "sleep",
+                                                    "0.2", "key", "--delay", "60", "ctrl+plus",
+                                                    "ctrl+minus", "ctrl+c"},
+                                                   true);
+                        });
+                      }
+                      if (plus && minus && copy)
+                        f.send(w::ViewportCommand::close());
+                    }));
+  if (typist.joinable())
+    typist.join();
+  ASSERT_TRUE(run.has_value()) << run.error().message();
+  EXPECT_TRUE(plus) << "Ctrl and the layout's + key";
+  EXPECT_TRUE(minus) << "Ctrl and the layout's - key";
+  EXPECT_FALSE(equals) << "no key of this layout prints =";
+  EXPECT_TRUE(copy);
+  EXPECT_FALSE(c_key) << "the copy shortcut is not a key press";
+}

@@ -3,6 +3,7 @@
 #include "area_results.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "folvex/engine/document.h"
 #include "folvex/ui/app.h"
@@ -77,15 +78,32 @@ MarkOutcome mark_outcome(Marker marker) {
   return MarkOutcome::Dropped;
 }
 
+bool comments_may_change(const folvex_engine::Document& doc) {
+  if (!doc.editor) return false;
+  const auto sec = doc.security_summary();
+  return !sec || sec->full_rights || (static_cast<std::uint32_t>(sec->permissions) & 32u) != 0;
+}
+
 void carry_out_body(FolvexApp& app, DocView& view, const std::optional<ri::LinkTarget>& link,
-                    bool text_focus, bool escape) {
+                    SelectionKeys keys) {
   PageTool tool = app.page_tool;
   // Keys: without a comment gesture, Escape clears the selected comment, and with a comment
   // tool and none selected returns to Select.
-  if (!text_focus && escape) {
+  if (!keys.text_focus && keys.escape) {
     const bool had = view.selected_comment.has_value();
     view.selected_comment.reset();
     if (tool.kind == Kind::Comment && !had) tool = PageTool::plain(Kind::Select);
+  }
+  // Delete removes the selected comment where comments may be changed; it replaces an edit
+  // queued earlier and not yet applied. Fields and links are deleted with their tools.
+  if (!keys.text_focus && keys.erase && view.selected_comment) {
+    const auto* doc = app.session.find(view.doc);
+    if (doc && comments_may_change(*doc)) {
+      const auto [page, index] = *std::exchange(view.selected_comment, std::nullopt);
+      app.queued_edits.insert_or_assign(
+          view.doc.value,
+          QueuedEdit{folvex_engine::Edit{folvex_engine::edits::DeleteComment{page, index}}, {}});
+    }
   }
   // 1. The comment request: no comment stage yet.
   // 2. The link action.

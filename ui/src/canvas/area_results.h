@@ -28,10 +28,22 @@ enum class Marker : std::uint8_t { Highlight, Redact, Other };
 enum class MarkOutcome : std::uint8_t { Highlight, RedactionMarks, Dropped };
 MarkOutcome mark_outcome(Marker marker);
 
-// Keys of the page view's selections (Escape with a comment tool returns to Select), then the
-// body's results in their order. The tool is written back at the end.
+// Comments may be changed: the document is editable and its security handler, if any, grants
+// changing annotations (or the owner password opened it).
+bool comments_may_change(const folvex_engine::Document& doc);
+
+// The keys of this frame that act on the page view's selections.
+struct SelectionKeys {
+  bool text_focus = false;  // a text field has keyboard focus: no key here acts
+  bool escape = false;
+  bool erase = false;  // Delete or Backspace
+};
+
+// Keys of the page view's selections (Escape with a comment tool returns to Select; Delete
+// removes the selected comment), then the body's results in their order. The tool is written
+// back at the end.
 void carry_out_body(FolvexApp& app, DocView& view,
-                    const std::optional<folvex_render::inspect::LinkTarget>& link, bool text_focus,
-                    bool escape);
+                    const std::optional<folvex_render::inspect::LinkTarget>& link,
+                    SelectionKeys keys);
 
 }  // namespace folvex_ui::canvas

@@ -224,8 +224,12 @@ void document_area(FolvexApp& app, std::size_t index, w::Frame& frame, TextureMa
     ImGui::PopStyleColor();
     ImGui::SetCursorScreenPos(end);
   }
-  carry_out_body(app, view, interactive ? body.link_action : std::nullopt, io.WantTextInput,
-                 interactive && frame.key_pressed(w::Key::Escape));
+  SelectionKeys keys;
+  keys.text_focus = io.WantTextInput;
+  keys.escape = interactive && frame.key_pressed(w::Key::Escape);
+  keys.erase = interactive &&
+               (frame.key_pressed(w::Key::Delete) || frame.key_pressed(w::Key::Backspace));
+  carry_out_body(app, view, interactive ? body.link_action : std::nullopt, keys);
 
   take_wants(view, std::move(body.wants), body.shown, scale, key, !hand);
 }

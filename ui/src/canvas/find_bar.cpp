@@ -27,6 +27,11 @@ bool blank(const std::string& s) {
 
 bool pressed(w::Key key) { return ImGui::IsKeyPressed(static_cast<int>(key), false); }
 
+// The counter's width at its 12-point size; at least 70 so that short counts keep one place.
+float counter_width(const std::string& status) {
+  return std::max(ImGui::GetFont()->CalcTextSizeA(12, FLT_MAX, 0, status.c_str()).x, 70.0f);
+}
+
 }  // namespace
 
 std::string find_status(const Find& find, std::size_t searched, std::size_t pages) {
@@ -73,7 +78,12 @@ void find_bar(DocView& view, w::Frame& frame) {
     ImGui::SetKeyboardFocusHere();
     f.focus_query = false;
   }
-  ImGui::SetNextItemWidth(220);
+  // The field takes the row's width left by the counter and the four buttons after it, so the
+  // row ends at the bar's edge whatever the counter says.
+  const float spacing = ImGui::GetStyle().ItemSpacing.x;
+  const float after_field = counter_width(find_status(f, pages_searched(view), view.page_count)) +
+                            4 * 26 + 5 * spacing;
+  ImGui::SetNextItemWidth(std::max(ImGui::GetContentRegionAvail().x - after_field, 120.0f));
   const ImVec2 field_at = ImGui::GetCursorScreenPos();
   w::widgets::text_input(frame, "##query", f.query);
   const bool field_active = ImGui::IsItemActive();
@@ -93,11 +103,10 @@ void find_bar(DocView& view, w::Frame& frame) {
   const std::string status = find_status(f, pages_searched(view), view.page_count);
   centre(12);
   {
-    ImFont* font = ImGui::GetFont();
     const ImVec2 at = ImGui::GetCursorScreenPos();
-    ImGui::GetWindowDrawList()->AddText(font, 12, at, quarn_ui::packed_straight(t.text_secondary),
+    ImGui::GetWindowDrawList()->AddText(ImGui::GetFont(), 12, at, quarn_ui::packed_straight(t.text_secondary),
                                         status.data(), status.data() + status.size());
-    ImGui::Dummy(ImVec2(std::max(font->CalcTextSizeA(12, FLT_MAX, 0, status.c_str()).x, 70.0f), 12));
+    ImGui::Dummy(ImVec2(counter_width(status), 12));
   }
   ImGui::SameLine();
   const std::string prev_key = commands::shortcut_label({"G", true, true, false});

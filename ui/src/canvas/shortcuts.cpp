@@ -62,9 +62,9 @@ std::optional<std::string> shortcuts(DocView& view, w::Frame& frame, bool text_f
   if (consumed(frame, w::Key::F)) open_find(view);
   if (text_focus) return std::nullopt;
 
-  // Rotation first: Command+Plus also matches Command+Shift+Plus. The keypad's plus arrives
-  // as Equals.
-  if (consumed(frame, w::Key::Equals, true)) {
+  // Rotation first: Command+Plus also matches Command+Shift+Plus. Equals counts only when Plus
+  // did not match (on layouts where "+" is Shift and "=").
+  if (consumed(frame, w::Key::Plus, true) || consumed(frame, w::Key::Equals, true)) {
     view.rotation = static_cast<std::uint16_t>((view.rotation + 90) % 360);
     view.scroll_request = ScrollRequest{view.page, 0.0f};
   }
@@ -72,7 +72,7 @@ std::optional<std::string> shortcuts(DocView& view, w::Frame& frame, bool text_f
     view.rotation = static_cast<std::uint16_t>((view.rotation + 270) % 360);
     view.scroll_request = ScrollRequest{view.page, 0.0f};
   }
-  const bool zoom_in = consumed(frame, w::Key::Equals);
+  const bool zoom_in = consumed(frame, w::Key::Plus) || consumed(frame, w::Key::Equals);
   const bool zoom_out = consumed(frame, w::Key::Minus);
   const bool reset = consumed(frame, w::Key::Num0);
   if (view.organize) {
@@ -107,12 +107,17 @@ std::optional<std::string> shortcuts(DocView& view, w::Frame& frame, bool text_f
   if (consumed(frame, w::Key::LeftBracket)) view.view_history(false);
   if (consumed(frame, w::Key::RightBracket)) view.view_history(true);
 
-  // The binding delivers the platform's copy shortcut as Command+C when no text field is active.
+  // The binding delivers the platform's copy shortcut as a copy event when no text field is
+  // active.
   std::optional<std::string> copied;
-  if (consumed(frame, w::Key::C)) copied = view.selected_text();
+  if (std::ranges::any_of(frame.input().events,
+                          [](const w::InputEvent& e) { return e.kind == w::InputEvent::Kind::Copy; }))
+    copied = view.selected_text();
 
   if (plain(frame, w::Key::Escape)) {
-    if (view.selection) {
+    if (view.camera || view.camera_review) {
+      view.pending_request = PendingRequest{};  // finish: leave the photographed-page tool
+    } else if (view.selection) {
       view.selection.reset();
     } else if (view.find) {
       view.find.reset();

@@ -3,7 +3,10 @@
 #include <imgui.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 
+#include "folvex/platform/window_png.h"
 #include "folvex/ui/canvas/document_area.h"
 #include "folvex/ui/theme.h"
 #include "folvex/ui/theme_fonts.h"
@@ -27,14 +30,15 @@ CanvasHost::~CanvasHost() {
 void CanvasHost::logic(w::Frame& frame) {
   if (!started_) {
     folvex_ui::theme::install_fonts(frame, folvex_ui::theme::installed_font_definitions());
-    folvex_ui::theme::apply(false);
     started_ = true;
     setup_(*this);
+    folvex_ui::theme::apply(dark);
     deadline_ = frame.input().time + script_limit;
   }
   // As the program's logic step: summaries read in the background are taken in without waiting.
   app.take_summaries();
   if (app.summaries_pending()) frame.request_redraw_after(std::chrono::milliseconds(30));
+  if (view_keys && app.active_view) app.shortcuts(frame);
 }
 
 void CanvasHost::ui(w::Frame& frame) {
@@ -83,6 +87,13 @@ std::string run_host(w::Vec2 size, std::function<void(CanvasHost&)> setup, std::
                     });
   if (!run) return run.error().message();
   return failure;
+}
+
+void keep_shot(const w::Image& shot, const std::string& name) {
+  std::filesystem::create_directories(FOLVEX_CANVAS_SHOTS);
+  const auto png = w::encode_png(shot);
+  std::ofstream(std::string(FOLVEX_CANVAS_SHOTS) + "/" + name + ".png", std::ios::binary)
+      .write(reinterpret_cast<const char*>(png.data()), static_cast<long>(png.size()));
 }
 
 Step settled() {

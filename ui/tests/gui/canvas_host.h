@@ -39,6 +39,8 @@ class CanvasHost final : public w::App {
   double canvas_seconds = 0;
   // Off: frames come only when the page view or the window asks for them, as in the program.
   bool redraw_every_frame = true;  // the document area and the render exchange of the last frame
+  bool view_keys = false;          // the page view's keys run before the document area
+  bool dark = false;               // the dark theme
 
   folvex_ui::canvas::DocView& view() { return app.views.at(*app.active_view); }
 
@@ -50,6 +52,9 @@ class CanvasHost final : public w::App {
   bool started_ = false;
   double deadline_ = 0;
 };
+
+// Keeps a screenshot as <name>.png in the test's screenshot folder, for a person to look at.
+void keep_shot(const w::Image& shot, const std::string& name);
 
 // Runs the host in a window of `size` points; false with the reason when it failed to run.
 std::string run_host(w::Vec2 size, std::function<void(CanvasHost&)> setup, std::vector<Step> steps);

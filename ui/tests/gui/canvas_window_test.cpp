@@ -103,12 +103,7 @@ Diff compare(const w::Image& shot, const Rgb& ref, Rect page, Rect clip) {
   return d;
 }
 
-void keep(const w::Image& shot, const std::string& name) {
-  std::filesystem::create_directories(FOLVEX_CANVAS_SHOTS);
-  const auto png = w::encode_png(shot);
-  std::ofstream(std::string(FOLVEX_CANVAS_SHOTS) + "/" + name + ".png", std::ios::binary)
-      .write(reinterpret_cast<const char*>(png.data()), static_cast<long>(png.size()));
-}
+void keep(const w::Image& shot, const std::string& name) { keep_shot(shot, name); }
 
 class CanvasWindow : public ::testing::Test {
  protected:

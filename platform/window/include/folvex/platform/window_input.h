@@ -29,7 +29,8 @@ struct Image {
   std::vector<std::uint8_t> rgba;
 };
 
-// Keys the binding knows; modifier keys are merged left and right.
+// Keys the binding knows; modifier keys are merged left and right. Plus, Equals and Minus are
+// the keys the keyboard layout names "+", "=" and "-" (and the keypad's), not key positions.
 enum class Key : std::uint16_t {
   None,
   A,
@@ -110,6 +111,7 @@ enum class Key : std::uint16_t {
   Ctrl,
   Alt,
   Super,
+  Plus, // the layout's "+" key, or the keypad's
   Count
 };
 
@@ -146,6 +148,9 @@ struct InputEvent {
     DroppedFiles,  // files
     Access,        // target, action, value
     Image,         // user_data, image (a screenshot)
+    Copy,          // the platform's copy shortcut while no text field has keyboard focus
+    Cut,           // the same for cut
+    Paste,         // the same for paste
   };
   Kind kind = Kind::PointerMoved;
   Vec2 pos;
@@ -173,6 +178,7 @@ struct InputEvent {
   static InputEvent focus(bool focused);
   static InputEvent dropped_files(std::vector<std::filesystem::path> files);
   static InputEvent access(std::uint64_t target, AccessAction action, double value = 0);
+  static InputEvent clipboard(Kind kind); // Copy, Cut or Paste
 };
 
 } // namespace folvex_platform::window

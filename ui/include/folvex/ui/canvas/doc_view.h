@@ -106,6 +106,19 @@ struct ScrollEdge {
   bool operator==(const ScrollEdge&) const = default;
 };
 
+// The canvas's one request for an application action, carried out by the edit processing after
+// the canvas has drawn. Only leaving the photographed-page tool is made so far.
+struct PendingRequest {
+  enum class Kind : std::uint8_t {
+    InsertFile, InsertFileAt, Save, Extract, Split, CopyPages, PastePages, Straighten,
+    FinishCamera, RotateReview, FinishCameraAndRun,
+  };
+  Kind kind = Kind::FinishCamera;
+  bool flag = false;           // cut (CopyPages), clockwise (RotateReview)
+  std::size_t position = 0;    // InsertFileAt
+  std::string command;         // FinishCameraAndRun
+};
+
 struct ClickMods {
   bool shift = false;    // extend a range
   bool command = false;  // toggle one page
@@ -225,6 +238,8 @@ struct DocView {
   std::optional<std::pair<std::size_t, std::size_t>> selected_comment;  // page, index (0-based)
   // The differences found by comparing this document with another, painted over its pages.
   std::vector<CompareMark> compare_marks;
+  std::optional<std::size_t> camera_review;  // the straightened page under review
+  std::optional<PendingRequest> pending_request;
   // Text selection (page, selection), the find state and the click count of the pointer.
   std::optional<std::pair<std::size_t, Selection>> selection;
   std::optional<Find> find;
