@@ -50,27 +50,23 @@ void to_straight_alpha(std::span<std::uint8_t> rgba) {
 std::string base64(std::span<const std::uint8_t> bytes) {
   static constexpr char digits[] =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  out.reserve((bytes.size() + 2) / 3 * 4);
+  // Sized once and written in place: a screenshot's text is hundreds of kilobytes.
+  std::string out((bytes.size() + 2) / 3 * 4, '=');
+  char* at = out.data();
   std::size_t i = 0;
-  for (; i + 2 < bytes.size(); i += 3) {
+  for (; i + 2 < bytes.size(); i += 3, at += 4) {
     const std::uint32_t v = bytes[i] << 16 | bytes[i + 1] << 8 | bytes[i + 2];
-    out += digits[v >> 18 & 63];
-    out += digits[v >> 12 & 63];
-    out += digits[v >> 6 & 63];
-    out += digits[v & 63];
+    at[0] = digits[v >> 18 & 63];
+    at[1] = digits[v >> 12 & 63];
+    at[2] = digits[v >> 6 & 63];
+    at[3] = digits[v & 63];
   }
-  if (i + 1 == bytes.size()) {
-    const std::uint32_t v = bytes[i] << 16;
-    out += digits[v >> 18 & 63];
-    out += digits[v >> 12 & 63];
-    out += "==";
-  } else if (i + 2 == bytes.size()) {
-    const std::uint32_t v = bytes[i] << 16 | bytes[i + 1] << 8;
-    out += digits[v >> 18 & 63];
-    out += digits[v >> 12 & 63];
-    out += digits[v >> 6 & 63];
-    out += '=';
+  if (i < bytes.size()) {
+    const bool two = i + 2 == bytes.size();
+    const std::uint32_t v = bytes[i] << 16 | (two ? bytes[i + 1] << 8 : 0);
+    at[0] = digits[v >> 18 & 63];
+    at[1] = digits[v >> 12 & 63];
+    if (two) at[2] = digits[v >> 6 & 63];
   }
   return out;
 }
@@ -94,22 +90,30 @@ void send(const control::ReplyTo& to, control::Reply reply) {
 
 control::Reply screenshot_reply(const w::Image& image, const std::optional<w::Rect>& region,
                                 float pixels_per_point) {
-  w::Image cut;
+  control::PixelBox box{0, 0, image.width, image.height};
   if (region) {
-    const auto box = control::cut_region(*region, pixels_per_point, image.width, image.height);
-    if (!box) return std::unexpected(std::string("the region is outside the window"));
-    cut.width = box->x1 - box->x0;
-    cut.height = box->y1 - box->y0;
-    cut.rgba.reserve(static_cast<std::size_t>(cut.width) * cut.height * 4);
-    for (int y = box->y0; y < box->y1; ++y) {
-      const auto row = image.rgba.begin() + (static_cast<std::ptrdiff_t>(y) * image.width + box->x0) * 4;
-      cut.rgba.insert(cut.rgba.end(), row, row + static_cast<std::ptrdiff_t>(cut.width) * 4);
-    }
-  } else {
-    cut = image;
+    const auto cut_box = control::cut_region(*region, pixels_per_point, image.width, image.height);
+    if (!cut_box) return std::unexpected(std::string("the region is outside the window"));
+    box = *cut_box;
   }
-  control::to_straight_alpha(cut.rgba);
+  if (image.width <= 0 || image.height <= 0 ||
+      image.rgba.size() != static_cast<std::size_t>(image.width) * image.height * 4)
+    return std::unexpected(std::string("the screenshot could not be read"));
+  // One pass: each row is copied and turned to straight alpha while it is still in the cache.
+  w::Image cut;
+  cut.width = box.x1 - box.x0;
+  cut.height = box.y1 - box.y0;
+  const std::size_t row = static_cast<std::size_t>(cut.width) * 4;
+  cut.rgba.resize(row * static_cast<std::size_t>(cut.height));
+  for (int y = box.y0; y < box.y1; ++y) {
+    const std::uint8_t* from =
+        image.rgba.data() + (static_cast<std::size_t>(y) * image.width + box.x0) * 4;
+    const std::span<std::uint8_t> to(cut.rgba.data() + static_cast<std::size_t>(y - box.y0) * row, row);
+    std::copy_n(from, row, to.begin());
+    control::to_straight_alpha(to);
+  }
   const auto png = w::encode_png(cut);
+  if (png.empty()) return std::unexpected(std::string("the screenshot could not be encoded as PNG"));
   json::Object answer;
   answer["png_base64"] = json::Value(control::base64(png));
   answer["width"] = json::Value(static_cast<std::int64_t>(cut.width));

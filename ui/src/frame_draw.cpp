@@ -39,10 +39,11 @@ enum Edge : unsigned { none = 0, left_edge = 1, bottom_edge = 2 };
 
 ImU32 packed(theme::Color c) { return quarn_ui::packed_straight(c); }
 
-// A panel: a toolkit window over `rect`, filled, with a 1-point border inside the edges that
-// face other panels; the cursor starts at the content corner. Recorded in the widget tree. End
-// it with ImGui::End.
-w::Rect begin_panel(w::Frame& frame, const char* name, w::Rect rect, theme::Color fill,
+// A panel: a toolkit window over `rect`, filled (unless `fill` is empty: something drawn
+// earlier already has its colour), with a 1-point border inside the edges that face other
+// panels; the cursor starts at the content corner. Recorded in the widget tree. End it with
+// ImGui::End.
+w::Rect begin_panel(w::Frame& frame, const char* name, w::Rect rect, std::optional<theme::Color> fill,
                     std::optional<theme::Color> border, Margins m, unsigned edges = none) {
   ImGui::SetNextWindowPos({rect.min.x, rect.min.y});
   ImGui::SetNextWindowSize({std::max(rect.width(), 1.0f), std::max(rect.height(), 1.0f)});
@@ -50,8 +51,8 @@ w::Rect begin_panel(w::Frame& frame, const char* name, w::Rect rect, theme::Colo
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowMinSize, {1, 1});
-  ImGui::PushStyleColor(ImGuiCol_WindowBg, packed(fill));
-  ImGui::Begin(name, nullptr, panel_flags);
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, fill ? packed(*fill) : 0);
+  ImGui::Begin(name, nullptr, panel_flags | (fill ? 0 : ImGuiWindowFlags_NoBackground));
   ImGui::PopStyleColor();
   ImGui::PopStyleVar(4);
   if (border) {
@@ -120,6 +121,11 @@ void main_body(FolvexApp& app, w::Frame& frame, w::Rect region) {
 
 void normal_layout(FolvexApp& app, w::Frame& frame, w::Rect window) {
   const theme::Tokens tokens = theme::Tokens::get();
+  // The main area's colour goes under the whole window as the first thing drawn, which the
+  // renderer turns into the clear: a software driver pays for every pixel of a fill, and the
+  // bars drawn over it are opaque.
+  ImGui::GetBackgroundDrawList()->AddRectFilled({window.min.x, window.min.y},
+                                                {window.max.x, window.max.y}, packed(tokens.canvas));
   const float top_height = app.unified_titlebar ? 28.0f : 38.0f;
   const Margins top_margins{app.unified_titlebar ? 70.0f : 8.0f, 10, 0, 0};
   const w::Rect top{window.min, {window.max.x, window.min.y + top_height}};
@@ -156,7 +162,7 @@ void normal_layout(FolvexApp& app, w::Frame& frame, w::Rect window) {
     right = panel.min.x;
   }
   const w::Rect main{{window.min.x, below}, {std::max(right, window.min.x + 1), window.max.y}};
-  main_body(app, frame, begin_panel(frame, "Main area", main, tokens.canvas, std::nullopt, {}));
+  main_body(app, frame, begin_panel(frame, "Main area", main, std::nullopt, std::nullopt, {}));
   ImGui::End();
 
   app.process_pending_edits();

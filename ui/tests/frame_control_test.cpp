@@ -140,4 +140,25 @@ TEST(FrameControl, ADeliveredScreenshotIsAPngOfTheRegionInStraightAlpha) {
   EXPECT_EQ(h.answers->replies[1].error(), "the region is outside the window");
 }
 
+// An image whose pixels do not match its size is refused, not read past its end nor answered
+// with an empty PNG.
+TEST(FrameControl, AScreenshotWhosePixelsDoNotMatchItsSizeIsAnError) {
+  ControlHarness h;
+  h.start();
+  h.request("screenshot");
+  h.pass();
+  auto image = std::make_shared<w::Image>();
+  image->width = 4;
+  image->height = 2;
+  image->rgba.assign(4 * 4, 255);  // one row's worth
+  w::InputEvent e;
+  e.kind = w::InputEvent::Kind::Image;
+  e.user_data = control::screenshot_marker | 1;
+  e.image = image;
+  h.gui.inject(e);
+  h.pass();
+  ASSERT_EQ(h.answers->replies.size(), 1u);
+  EXPECT_EQ(h.answers->replies[0].error(), "the screenshot could not be read");
+}
+
 }  // namespace

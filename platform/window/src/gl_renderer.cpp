@@ -69,16 +69,16 @@ Image GlRenderer::read_back(int width, int height) {
   image.width = width;
   image.height = height;
   const std::size_t row = static_cast<std::size_t>(width) * 4;
-  std::vector<std::uint8_t> bottom_up(row * static_cast<std::size_t>(height));
+  image.rgba.resize(row * static_cast<std::size_t>(height));
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadBuffer(GL_BACK);
-  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottom_up.data());
-  image.rgba.resize(bottom_up.size());
-  for (int y = 0; y < height; ++y) {
-    std::copy_n(bottom_up.begin() +
-                    static_cast<long>(row * static_cast<std::size_t>(height - 1 - y)),
-                row, image.rgba.begin() + static_cast<long>(row * static_cast<std::size_t>(y)));
-  }
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
+  // Bottom-up as read: the rows are swapped in place, with no second frame-sized buffer.
+  for (std::size_t top = 0, bottom = static_cast<std::size_t>(height) - 1; top < bottom;
+       ++top, --bottom)
+    std::swap_ranges(image.rgba.begin() + static_cast<long>(row * top),
+                     image.rgba.begin() + static_cast<long>(row * (top + 1)),
+                     image.rgba.begin() + static_cast<long>(row * bottom));
   return image;
 }
 

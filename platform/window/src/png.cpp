@@ -1,47 +1,48 @@
 #include "folvex/platform/window_png.h"
 
-#include <array>
+#include <algorithm>
 #include <cstring>
 #include <string_view>
+#include <thread>
 
 #include "folvex/platform/deflate.h"
 
 namespace folvex_platform::window {
 namespace {
 
-constexpr int png_compression_level = 6;
+// Screenshots are mostly flat interface colour: after the Up filter most rows are runs of
+// zeros, which the fastest level packs nearly as tight as level 6 in a fraction of the time.
+constexpr int png_compression_level = 1;
+constexpr std::uint8_t filter_up = 2;
+// Images this large are compressed in pieces side by side.
+constexpr std::size_t split_bytes = 1u << 20;
+constexpr std::size_t max_pieces = 4;
 
-const std::array<std::uint32_t, 256> &crc_table() {
-  static const std::array<std::uint32_t, 256> table = [] {
-    std::array<std::uint32_t, 256> t{};
-    for (std::uint32_t n = 0; n < 256; ++n) {
-      std::uint32_t c = n;
-      for (int k = 0; k < 8; ++k)
-        c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t[n] = c;
-    }
-    return t;
-  }();
-  return table;
-}
-
-void put32(std::vector<std::uint8_t> &out, std::uint32_t v) {
-  out.push_back(static_cast<std::uint8_t>(v >> 24));
-  out.push_back(static_cast<std::uint8_t>(v >> 16));
-  out.push_back(static_cast<std::uint8_t>(v >> 8));
-  out.push_back(static_cast<std::uint8_t>(v));
+void put32(std::uint8_t *at, std::uint32_t v) {
+  at[0] = static_cast<std::uint8_t>(v >> 24);
+  at[1] = static_cast<std::uint8_t>(v >> 16);
+  at[2] = static_cast<std::uint8_t>(v >> 8);
+  at[3] = static_cast<std::uint8_t>(v);
 }
 
 void chunk(std::vector<std::uint8_t> &out, std::string_view type,
-           const std::vector<std::uint8_t> &data) {
-  put32(out, static_cast<std::uint32_t>(data.size()));
-  std::size_t start = out.size();
-  out.insert(out.end(), type.begin(), type.end());
-  out.insert(out.end(), data.begin(), data.end());
-  std::uint32_t c = 0xFFFFFFFFu;
-  for (std::size_t i = start; i < out.size(); ++i)
-    c = crc_table()[(c ^ out[i]) & 0xFF] ^ (c >> 8);
-  put32(out, c ^ 0xFFFFFFFFu);
+           std::span<const std::uint8_t> data) {
+  const std::size_t start = out.size();
+  out.resize(start + 12 + data.size());
+  std::uint8_t *at = out.data() + start;
+  put32(at, static_cast<std::uint32_t>(data.size()));
+  std::memcpy(at + 4, type.data(), 4);
+  if (!data.empty())
+    std::memcpy(at + 8, data.data(), data.size());
+  const std::uint32_t crc = folvex_platform::deflate::crc32({at + 4, data.size() + 4});
+  put32(at + 8 + data.size(), crc);
+}
+
+std::size_t pieces_for(std::size_t bytes) {
+  if (bytes < split_bytes)
+    return 1;
+  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  return std::min({max_pieces, cores, bytes / (split_bytes / 2)});
 }
 
 } // namespace
@@ -52,21 +53,34 @@ std::vector<std::uint8_t> encode_png(const Image &image) {
   const std::size_t row = static_cast<std::size_t>(image.width) * 4;
   if (image.rgba.size() != row * static_cast<std::size_t>(image.height))
     return {};
-  std::vector<std::uint8_t> raw;
-  raw.reserve((row + 1) * static_cast<std::size_t>(image.height));
-  for (int y = 0; y < image.height; ++y) {
-    raw.push_back(0); // no filter
-    auto begin = image.rgba.begin() + static_cast<long>(row * static_cast<std::size_t>(y));
-    raw.insert(raw.end(), begin, begin + static_cast<long>(row));
+  // Every row filtered Up (the first row's "above" is zero, so it stays as it is).
+  std::vector<std::uint8_t> raw((row + 1) * static_cast<std::size_t>(image.height));
+  const std::uint8_t *pixels = image.rgba.data();
+  for (std::size_t y = 0; y < static_cast<std::size_t>(image.height); ++y) {
+    std::uint8_t *out = raw.data() + y * (row + 1);
+    *out++ = filter_up;
+    const std::uint8_t *line = pixels + y * row;
+    if (y == 0) {
+      std::memcpy(out, line, row);
+      continue;
+    }
+    const std::uint8_t *above = line - row;
+    for (std::size_t i = 0; i < row; ++i)
+      out[i] = static_cast<std::uint8_t>(line[i] - above[i]);
   }
+  const auto data = folvex_platform::deflate::compress_zlib_split(raw, png_compression_level,
+                                                                 pieces_for(raw.size()));
+  if (data.empty())
+    return {};
   std::vector<std::uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  std::vector<std::uint8_t> header;
+  out.reserve(8 + 25 + 12 + data.size() + 12);
+  std::uint8_t header[13];
   put32(header, static_cast<std::uint32_t>(image.width));
-  put32(header, static_cast<std::uint32_t>(image.height));
-  header.insert(header.end(), {8, 6, 0, 0, 0}); // 8 bits, RGBA
+  put32(header + 4, static_cast<std::uint32_t>(image.height));
+  const std::uint8_t rest[5] = {8, 6, 0, 0, 0}; // 8 bits, RGBA, deflate, adaptive, no interlace
+  std::memcpy(header + 8, rest, 5);
   chunk(out, "IHDR", header);
-  chunk(out, "IDAT",
-        folvex_platform::deflate::compress_zlib(raw, png_compression_level, raw.size() / 4 + 64));
+  chunk(out, "IDAT", data);
   chunk(out, "IEND", {});
   return out;
 }

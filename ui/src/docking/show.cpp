@@ -57,13 +57,13 @@ surface::DockStyle style_for(const theme::Tokens& t) {
   return s;
 }
 
-// The tools pane's frame: inner margins, the surface fill and a thin border.
+// The tools pane's frame: inner margins and a thin border. Its surface fill is the dock body's
+// own, already under it.
 void tools_frame(const theme::Tokens& t) {
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const ImVec2 min = ImGui::GetWindowPos();
   const ImVec2 size = ImGui::GetWindowSize();
   const ImVec2 max(min.x + size.x, min.y + size.y);
-  dl->AddRectFilled(min, max, quarn_ui::packed_straight(t.surface));
   dl->AddRect(ImVec2(min.x + 0.5f, min.y + 0.5f), ImVec2(max.x - 0.5f, max.y - 0.5f),
               quarn_ui::packed_straight(t.divider), 0, 0, 1);
   // Content starts inside the margins (left 14, top 12); right 10 and bottom 10 stay free.

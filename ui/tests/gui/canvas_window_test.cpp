@@ -385,43 +385,60 @@ TEST_F(CanvasWindow, SwitchingTabsEmptiesTheHiddenViewAtTheEndOfThatFrame) {
   EXPECT_EQ(failure, "");
 }
 
-TEST_F(CanvasWindow, FieldHighlightingTintsAFieldOfThePage) {
-  folvex_testing::TempDir dir;
-  const auto file = dir / "field.pdf";
-  folvex_testing::write_file(
-      file, folvex_testing::pdf_with_objects(
-                {{1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] >> >>"},
-                 {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
-                 {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [4 0 R] >>"},
-                 {4, "<< /Type /Annot /Subtype /Widget /FT /Tx /T (name) /Rect [100 600 300 640] "
-                     "/P 3 0 R /F 4 >>"}}));
-  const auto failure = run_host(
-      {1000, 1150},
-      [&](CanvasHost& h) {
-        h.app.open_path(file);
-        ASSERT_EQ(h.app.views.size(), 1u);
-        h.app.active_view = 0;
-        h.view().fit = Fit::None;
-        h.view().zoom = 1.0f;
-        h.view().highlight_fields = true;
-      },
-      {settled(), screenshot(), act([](CanvasHost& h, w::Frame&) {
-         keep(*h.shot, "field-highlight");
-         ASSERT_FALSE(h.app.session.find(h.view().doc)->info.fields.empty());
-         const Rect page = rect_of(h.view(), 0);
-         const float s = points_per_pdf_point;
-         const auto px = [&](float x, float y) {
-           return &h.shot->rgba[(static_cast<std::size_t>(page.y0 + (792 - y) * s) * h.shot->width +
-                                 static_cast<std::size_t>(page.x0 + x * s)) * 4];
-         };
-         // (21, 27, 46) at alpha 48 over white paper.
-         const unsigned char* inside = px(200, 620);
-         EXPECT_NEAR(inside[0], 228, 3);
-         EXPECT_NEAR(inside[1], 234, 3);
-         EXPECT_NEAR(inside[2], 253, 3);
-         const unsigned char* outside = px(200, 500);
-         EXPECT_EQ(outside[0], 255);
-       })});
+// A file made for the test, opened at 100 % in a 1000 x 1150 window, its first page (612 x 792
+// points) looked at in a screenshot once settled.
+class MadeFileWindow : public CanvasWindow {
+ protected:
+  using Check = std::function<void(CanvasHost&)>;
+
+  std::string run(const std::vector<std::pair<std::uint32_t, std::string>>& objects,
+                  std::function<void(DocView&)> shape, Check check) {
+    const auto file = dir_ / "made.pdf";
+    folvex_testing::write_file(file, folvex_testing::pdf_with_objects(objects));
+    return run_host(
+        {1000, 1150},
+        [&](CanvasHost& h) {
+          h.app.open_path(file);
+          ASSERT_EQ(h.app.views.size(), 1u);
+          h.app.active_view = 0;
+          h.view().fit = Fit::None;
+          h.view().zoom = 1.0f;
+          shape(h.view());
+        },
+        {settled(), screenshot(), act([&](CanvasHost& h, w::Frame&) { check(h); })});
+  }
+
+  // The screenshot's pixel at (x, y) in the first page's PDF points.
+  static const unsigned char* pixel(CanvasHost& h, float x, float y) {
+    const Rect page = rect_of(h.view(), 0);
+    const float s = points_per_pdf_point;
+    return &h.shot->rgba[(static_cast<std::size_t>(page.y0 + (792 - y) * s) * h.shot->width +
+                          static_cast<std::size_t>(page.x0 + x * s)) * 4];
+  }
+
+ private:
+  folvex_testing::TempDir dir_;
+};
+
+TEST_F(MadeFileWindow, FieldHighlightingTintsAFieldOfThePage) {
+  const auto failure = run(
+      {{1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] >> >>"},
+       {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+       {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [4 0 R] >>"},
+       {4, "<< /Type /Annot /Subtype /Widget /FT /Tx /T (name) /Rect [100 600 300 640] "
+           "/P 3 0 R /F 4 >>"}},
+      [](DocView& v) { v.highlight_fields = true; },
+      [](CanvasHost& h) {
+        keep(*h.shot, "field-highlight");
+        ASSERT_FALSE(h.app.session.find(h.view().doc)->info.fields.empty());
+        // (21, 27, 46) at alpha 48 over white paper.
+        const unsigned char* inside = pixel(h, 200, 620);
+        EXPECT_NEAR(inside[0], 228, 3);
+        EXPECT_NEAR(inside[1], 234, 3);
+        EXPECT_NEAR(inside[2], 253, 3);
+        const unsigned char* outside = pixel(h, 200, 500);
+        EXPECT_EQ(outside[0], 255);
+      });
   EXPECT_EQ(failure, "");
 }
 
@@ -522,50 +539,32 @@ TEST_F(CanvasWindow, AFileOpenedBeforeAnyPageViewDrewStartsPageOnesTextTheFirstF
   EXPECT_EQ(failure, "");
 }
 
-TEST_F(CanvasWindow, ComparisonMarksTintTheirWordsOnThePage) {
-  folvex_testing::TempDir dir;
-  const auto file = dir / "blank.pdf";
-  folvex_testing::write_file(
-      file, folvex_testing::pdf_with_objects(
-                {{1, "<< /Type /Catalog /Pages 2 0 R >>"},
-                 {2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>"},
-                 {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"},
-                 {4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"}}));
-  const auto failure = run_host(
-      {1000, 1150},
-      [&](CanvasHost& h) {
-        h.app.open_path(file);
-        ASSERT_EQ(h.app.views.size(), 1u);
-        h.app.active_view = 0;
-        h.view().fit = Fit::None;
-        h.view().zoom = 1.0f;
+TEST_F(MadeFileWindow, ComparisonMarksTintTheirWordsOnThePage) {
+  const auto failure = run(
+      {{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+       {2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>"},
+       {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"},
+       {4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"}},
+      [](DocView& v) {
         // Red on page 1 and green on page 2, which is not on screen.
-        h.view().compare_marks = {{{100, 600, 300, 640}, 0, {255, 0, 0, 255}},
-                                  {{100, 500, 300, 540}, 1, {0, 255, 0, 255}}};
+        v.compare_marks = {{{100, 600, 300, 640}, 0, {255, 0, 0, 255}},
+                           {{100, 500, 300, 540}, 1, {0, 255, 0, 255}}};
       },
-      {settled(), screenshot(), act([](CanvasHost& h, w::Frame&) {
-         keep(*h.shot, "compare-marks");
-         const Rect page = rect_of(h.view(), 0);
-         const float s = points_per_pdf_point;
-         const auto px = [&](float x, float y) {
-           return &h.shot->rgba[(static_cast<std::size_t>(page.y0 + (792 - y) * s) * h.shot->width +
-                                 static_cast<std::size_t>(page.x0 + x * s)) * 4];
-         };
-         // Red × 0.28 = (71, 0, 0, 71) over white paper.
-         const unsigned char* inside = px(200, 620);
-         EXPECT_NEAR(inside[0], 255, 2);
-         EXPECT_NEAR(inside[1], 184, 2);
-         EXPECT_NEAR(inside[2], 184, 2);
-         // Grown by 1.5 points: one point beyond the rectangle is still marked.
-         const unsigned char* edge = &h.shot->rgba[(static_cast<std::size_t>(page.y0 + (792 - 620) * s) *
-                                                         h.shot->width +
-                                                     static_cast<std::size_t>(page.x0 + 100 * s - 1)) * 4];
-         EXPECT_NEAR(edge[1], 184, 2);
-         // The other page's mark stays on its page.
-         const unsigned char* below = px(200, 520);
-         EXPECT_EQ(below[0], 255);
-         EXPECT_EQ(below[1], 255);
-       })});
+      [](CanvasHost& h) {
+        keep(*h.shot, "compare-marks");
+        // Red × 0.28 = (71, 0, 0, 71) over white paper.
+        const unsigned char* inside = pixel(h, 200, 620);
+        EXPECT_NEAR(inside[0], 255, 2);
+        EXPECT_NEAR(inside[1], 184, 2);
+        EXPECT_NEAR(inside[2], 184, 2);
+        // Grown by 1.5 points: one point beyond the rectangle is still marked.
+        const unsigned char* edge = pixel(h, 100, 620) - 4;
+        EXPECT_NEAR(edge[1], 184, 2);
+        // The other page's mark stays on its page.
+        const unsigned char* below = pixel(h, 200, 520);
+        EXPECT_EQ(below[0], 255);
+        EXPECT_EQ(below[1], 255);
+      });
   EXPECT_EQ(failure, "");
 }
 

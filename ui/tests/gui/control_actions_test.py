@@ -11,25 +11,11 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from folvex_control import RpcError, Session, Xvfb  # noqa: E402
+from folvex_control import ProgramDisplay, RpcError, wait_drawn  # noqa: E402
 
-PROGRAM = os.environ.get("FOLVEX_PROGRAM", "")
-CORPUS = os.environ.get("FOLVEX_CORPUS", "/work/shared/corpus")
+DISPLAY = ProgramDisplay(tools=("qpdf", "pdfinfo"), corpus=("qpdf/minimal-1.pdf",))
+setUpModule, tearDownModule = DISPLAY.set_up, DISPLAY.tear_down
 REFUSED = "refused"
-
-
-def setUpModule():
-    global XVFB
-    if not os.path.exists(PROGRAM):
-        raise RuntimeError(f"FOLVEX_PROGRAM does not name the program: {PROGRAM!r}")
-    for tool in ("qpdf", "pdfinfo"):
-        if not shutil.which(tool):
-            raise RuntimeError(f"{tool} is missing: run scripts/install-deps")
-    XVFB = Xvfb()
-
-
-def tearDownModule():
-    XVFB.stop()
 
 
 def want(dialog=None, tool="select", panel=None, mode="AllTools", palette=False, notice=None):
@@ -95,13 +81,10 @@ def pdf_of_pages(path, count):
 class Actions(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.session = Session([PROGRAM, "--control", "{control}"], xvfb=XVFB).__enter__()
-        cls.c = cls.session.client
+        DISPLAY.class_session(cls)
+        wait_drawn(cls.c)  # on a busy machine the first frame can outlast the channel's 30 s
         cls.folder = tempfile.mkdtemp(prefix="folvex-actions-")
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.session.__exit__(None, None, None)
+        cls.addClassCleanup(shutil.rmtree, cls.folder, ignore_errors=True)
 
     def reset(self):
         for key, value in (("dialog", "none"), ("quick", "select"), ("panel", "none"),
@@ -134,7 +117,7 @@ class Actions(unittest.TestCase):
 
     def test_2_with_a_document(self):
         one = os.path.join(self.folder, "one.pdf")
-        shutil.copyfile(os.path.join(CORPUS, "qpdf", "minimal-1.pdf"), one)
+        shutil.copyfile(DISPLAY.corpus("qpdf", "minimal-1.pdf"), one)
         self.c.call("ui.open", {"path": one})
         self.run_table(1)
         self.reset()

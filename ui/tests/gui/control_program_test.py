@@ -12,28 +12,16 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from folvex_control import Client, RpcError, Session, Xvfb, png_rgba, test_env  # noqa: E402
+from folvex_control import Client, ProgramDisplay, RpcError, png_rgba, test_env  # noqa: E402
 
-PROGRAM = os.environ.get("FOLVEX_PROGRAM", "")
+DISPLAY = ProgramDisplay()
+setUpModule, tearDownModule = DISPLAY.set_up, DISPLAY.tear_down
+start = DISPLAY.start
+PROGRAM = DISPLAY.program()
 UNKNOWN_METHOD = ("unknown method {} (ui.state, ui.inspect, ui.click, ui.focus, ui.resize, "
                   "ui.quit, ui.move, ui.drag, ui.type, ui.key, ui.command, ui.commands, ui.set, "
                   "ui.open, ui.screenshot)")
 AUTH_FIRST = "authenticate first: auth {token}"
-
-
-def setUpModule():
-    global XVFB
-    if not os.path.exists(PROGRAM):
-        raise RuntimeError(f"FOLVEX_PROGRAM does not name the program: {PROGRAM!r}")
-    XVFB = Xvfb()
-
-
-def tearDownModule():
-    XVFB.stop()
-
-
-def start():
-    return Session([PROGRAM, "--control", "{control}"], xvfb=XVFB)
 
 
 class ControlFile(unittest.TestCase):
@@ -53,7 +41,7 @@ class ControlFile(unittest.TestCase):
     def test_a_path_ending_in_dot_dot_stops_start_up(self):
         home = tempfile.mkdtemp(prefix="folvex-control-")
         path = os.path.join(home, "..")
-        run = subprocess.run([PROGRAM, "--control", path], env=test_env(home, XVFB.display),
+        run = subprocess.run([PROGRAM, "--control", path], env=test_env(home, DISPLAY.xvfb.display),
                              capture_output=True, timeout=120)
         self.assertEqual(run.returncode, 1)
         self.assertIn(f"--control {path}: not a file name. Use a control file in a folder only "
@@ -66,12 +54,7 @@ class WithProgram(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.session = start().__enter__()
-        cls.c = cls.session.client
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.session.__exit__(None, None, None)
+        DISPLAY.class_session(cls)
 
 
 class Handshake(WithProgram):

@@ -2,47 +2,27 @@
 the automation channel under a private Xvfb."""
 import os
 import sys
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from folvex_control import Session, Xvfb  # noqa: E402
+from folvex_control import ProgramDisplay, settle, wait_for_widget  # noqa: E402
 
-PROGRAM = os.environ.get("FOLVEX_PROGRAM", "")
-CORPUS = os.environ.get("FOLVEX_CORPUS", "")
-MINIMAL = os.path.join(CORPUS, "qpdf", "minimal-1.pdf")
+DISPLAY = ProgramDisplay(corpus=("qpdf/minimal-1.pdf",))
+setUpModule, tearDownModule = DISPLAY.set_up, DISPLAY.tear_down
 OFF_LINE = "JavaScript is turned off (Preferences \u25b8 JavaScript)."
 
 
 class ScriptDialogs(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        if not os.path.exists(PROGRAM):
-            raise RuntimeError(f"FOLVEX_PROGRAM does not name the program: {PROGRAM!r}")
-        if not os.path.exists(MINIMAL):
-            raise RuntimeError(f"FOLVEX_CORPUS does not hold qpdf/minimal-1.pdf: {CORPUS!r}")
-        cls.xvfb = Xvfb()
-        cls.session = Session([PROGRAM, "--control", "{control}"], xvfb=cls.xvfb).__enter__()
-        cls.c = cls.session.client
-        cls.c.call("ui.open", {"path": MINIMAL})
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.session.__exit__(None, None, None)
-        cls.xvfb.stop()
+        DISPLAY.class_session(cls)
+        cls.c.call("ui.open", {"path": DISPLAY.corpus("qpdf", "minimal-1.pdf")})
 
     def labels(self):
         return [w["label"] for w in self.c.widgets(role="label", limit=100000)]
 
-    def wait_for(self, label, role=None, seconds=30):
-        deadline = time.monotonic() + seconds
-        while time.monotonic() < deadline:
-            found = [w for w in self.c.widgets(limit=100000)
-                     if w.get("label") == label and (role is None or w["role"] == role)]
-            if found:
-                return found[0]
-            time.sleep(0.1)
-        raise AssertionError(f"no widget {label!r}")
+    def wait_for(self, label):
+        return wait_for_widget(self.c, label)
 
     def console_lines(self):
         return [l for l in self.labels() if l.startswith("> ") or l.startswith("Error: ")]
@@ -55,7 +35,7 @@ class ScriptDialogs(unittest.TestCase):
         self.assertNotIn(OFF_LINE, self.labels())
         # Blank input adds nothing.
         c.call("ui.click", {"label": "Run"})
-        time.sleep(0.3)
+        settle()
         self.assertEqual(self.console_lines(), [])
         self.assertIn("Output appears here.", self.labels())
 
@@ -71,7 +51,7 @@ class ScriptDialogs(unittest.TestCase):
         c.call("ui.click", {"label": "Run"})
         self.wait_for("Error: JavaScript is turned off (Preferences \u25b8 JavaScript)")
         c.call("ui.click", {"label": "Close"})
-        time.sleep(0.3)
+        settle()
         self.assertIsNone(c.call("ui.state")["dialog"])
         c.call("ui.set", {"key": "javascript", "value": "true"})
 
@@ -83,17 +63,17 @@ class ScriptDialogs(unittest.TestCase):
         c.call("ui.focus", {"label": "Script name"})
         c.call("ui.type", {"text": "  init  "})
         c.call("ui.click", {"label": "Save"})
-        time.sleep(0.3)
+        settle()
         self.assertEqual(c.call("ui.state")["notice"],
                          "Edit document JavaScript failed: Edit document JavaScript isn't "
                          "available in this version")
         c.call("ui.click", {"label": "Delete"})  # no script has that name: nothing is applied
-        time.sleep(0.3)
+        settle()
         self.assertEqual(c.call("ui.state")["notice"],
                          "Edit document JavaScript failed: Edit document JavaScript isn't "
                          "available in this version")
         c.call("ui.click", {"label": "Close"})
-        time.sleep(0.3)
+        settle()
         self.assertIsNone(c.call("ui.state")["dialog"])
 
 

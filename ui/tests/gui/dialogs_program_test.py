@@ -13,46 +13,22 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from folvex_control import Session, Xvfb, wait_for_widgets  # noqa: E402
+from folvex_control import ProgramDisplay, settle, wait_for_widgets  # noqa: E402
 
-PROGRAM = os.environ.get("FOLVEX_PROGRAM", "")
-CORPUS = os.environ.get("FOLVEX_CORPUS", "")
 SHOTS = os.environ.get("FOLVEX_SHOTS", "")
-
-
-def setUpModule():
-    global XVFB
-    if not os.path.exists(PROGRAM):
-        raise RuntimeError(f"FOLVEX_PROGRAM does not name the program: {PROGRAM!r}")
-    XVFB = Xvfb()
-
-
-def tearDownModule():
-    XVFB.stop()
-
-
-def settle():
-    time.sleep(0.3)
+DISPLAY = ProgramDisplay()
+setUpModule, tearDownModule = DISPLAY.set_up, DISPLAY.tear_down
+# The session's home exists before the program starts, so files can be put there first.
+start = DISPLAY.start
 
 
 class Driver:
     def __init__(self, session):
         self.s = session
         self.c = session.client
-
-    def find(self, label, role=None):
-        found = [w for w in self.c.widgets(limit=100000)
-                 if w.get("label") == label and (role is None or w["role"] == role)]
-        return found
-
-    def one(self, label, role=None):
-        found = self.find(label, role)
-        assert len(found) == 1, (label, role, found)
-        return found[0]
-
-    def click(self, label, role=None):
-        self.c.call("ui.click", {"id": self.one(label, role)["id"]})
-        settle()
+        self.find = self.c.find
+        self.one = self.c.widget
+        self.click = self.c.click_widget
 
     def choose(self, row, entry):
         self.click(row, "Button")
@@ -82,11 +58,6 @@ class Driver:
         assert len(stores) == 1, stores
         with open(stores[0], encoding="utf-8") as f:
             return json.loads(json.load(f)["folvex"])
-
-
-def start():
-    # The session's home exists before the program starts, so files can be put there first.
-    return Session([PROGRAM, "--control", "{control}"], xvfb=XVFB)
 
 
 class Preferences(unittest.TestCase):
@@ -168,7 +139,7 @@ def copies(folder):
 
 class Recovery(unittest.TestCase):
     def corpus_copy(self, home, name):
-        source = os.path.join(CORPUS, "qpdf", "minimal-1.pdf")
+        source = DISPLAY.corpus("qpdf", "minimal-1.pdf")
         self.assertTrue(os.path.exists(source), source)
         target = os.path.join(home, name)
         subprocess.run(["qpdf", "--rotate=+90:1", source, target], check=True)

@@ -14,60 +14,18 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from folvex_control import RpcError, Session, Xvfb  # noqa: E402
+from folvex_control import ProgramDisplay, RpcError, wait_drawn, wait_until  # noqa: E402
 
-PROGRAM = os.environ.get("FOLVEX_PROGRAM", "")
-CORPUS = os.environ.get("FOLVEX_CORPUS", "")
+DISPLAY = ProgramDisplay(tools=("qpdf", "pdfinfo", "strace", "cmp"), corpus=("qpdf",))
+setUpModule, tearDownModule = DISPLAY.set_up, DISPLAY.tear_down
+start = DISPLAY.start
 NO_ANSWER = "the app did not answer within 30 s"
-
-
-def setUpModule():
-    global XVFB
-    if not os.path.exists(PROGRAM):
-        raise RuntimeError(f"FOLVEX_PROGRAM does not name the program: {PROGRAM!r}")
-    if not os.path.isdir(os.path.join(CORPUS, "qpdf")):
-        raise RuntimeError(f"FOLVEX_CORPUS does not name the corpus: {CORPUS!r}")
-    for tool in ("qpdf", "pdfinfo", "strace", "cmp"):
-        if not shutil.which(tool):
-            raise RuntimeError(f"{tool} is missing: run scripts/install-deps")
-    XVFB = Xvfb()
-
-
-def tearDownModule():
-    XVFB.stop()
-
-
-def start(env=None, home=None, wrapper=()):
-    return Session([*wrapper, PROGRAM, "--control", "{control}"] if not wrapper else
-                   [*wrapper, os.path.abspath(PROGRAM), "--control", "{control}"],
-                   xvfb=XVFB, env=env, home=home)
 
 
 def corpus_copy(folder, name, as_name=None):
     target = os.path.join(folder, as_name or name)
-    shutil.copyfile(os.path.join(CORPUS, "qpdf", name), target)
+    shutil.copyfile(DISPLAY.corpus("qpdf", name), target)
     return target
-
-
-def wait_until(what, seconds=60):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        value = what()
-        if value:
-            return value
-        time.sleep(0.1)
-    raise AssertionError(f"timed out waiting for {what}")
-
-
-def wait_drawn(c):
-    """Until the first frames (the fonts are built in the first) have drawn widgets; on a busy
-    machine the first frame can outlast the channel's 30 s."""
-    def drawn():
-        try:
-            return c.widgets(limit=5)
-        except RpcError:
-            return None
-    wait_until(drawn, 180)
 
 
 def state(c):
@@ -141,13 +99,8 @@ class Channel(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.folder = tempfile.mkdtemp(prefix="folvex-docs-")
-        cls.session = start().__enter__()
-        cls.c = cls.session.client
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.session.__exit__(None, None, None)
-        shutil.rmtree(cls.folder, ignore_errors=True)
+        cls.addClassCleanup(shutil.rmtree, cls.folder, ignore_errors=True)
+        DISPLAY.class_session(cls)
 
     def test_docking_through_both_names(self):
         c = self.c

@@ -89,12 +89,21 @@ class Client:
     def widgets(self, **params):
         return self.call("ui.inspect", params)["widgets"]
 
+    def find(self, label, role=None):
+        """Every widget with exactly this label (and role)."""
+        return [w for w in self.widgets(limit=100000)
+                if w.get("label") == label and (role is None or w["role"] == role)]
+
     def widget(self, label, role=None):
         """The one widget with exactly this label (and role)."""
-        found = [w for w in self.widgets(limit=100000)
-                 if w.get("label") == label and (role is None or w["role"] == role)]
-        assert len(found) == 1, (label, found)
+        found = self.find(label, role)
+        assert len(found) == 1, (label, role, found)
         return found[0]
+
+    def click_widget(self, label, role=None):
+        """Clicks the one widget with this label (and role) by its id, then lets it settle."""
+        self.call("ui.click", {"id": self.widget(label, role)["id"]})
+        settle()
 
     def screenshot(self, region=None):
         result = self.call("ui.screenshot", {"region": region} if region else {})
@@ -190,6 +199,38 @@ def wait_for_file(path, proc, seconds=120):
     raise RuntimeError(f"no control file at {path}")
 
 
+def settle():
+    """Time for the frames after an input to draw its effect."""
+    time.sleep(0.3)
+
+
+def wait_until(what, seconds=60, waiting_for=None):
+    """Polls `what` every 0.1 s until it returns something true, and returns that."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        value = what()
+        if value:
+            return value
+        time.sleep(0.1)
+    raise AssertionError(f"timed out waiting for {waiting_for or what}")
+
+
+def wait_drawn(client, seconds=180):
+    """Until the first frames (the fonts are built in the first) have drawn widgets; on a busy
+    machine the first frame can outlast the channel's 30 s."""
+    def drawn():
+        try:
+            return client.widgets(limit=5)
+        except RpcError:
+            return None
+    wait_until(drawn, seconds, "the first frames")
+
+
+def wait_for_widget(client, label, role=None, seconds=30):
+    """The first widget with exactly this label (and role), once one is drawn."""
+    return wait_until(lambda: client.find(label, role), seconds, f"a widget {label!r}")[0]
+
+
 def wait_for_widgets(client, label="Check", seconds=60):
     """Until the first frames (fonts are built on the first) show a widget with this text."""
     deadline = time.monotonic() + seconds
@@ -201,6 +242,58 @@ def wait_for_widgets(client, label="Check", seconds=60):
             pass
         time.sleep(0.1)
     raise AssertionError(f"no widget {label!r} was drawn")
+
+
+class ProgramDisplay:
+    """The one private Xvfb of a test module that runs the real program (FOLVEX_PROGRAM), with
+    the corpus at FOLVEX_CORPUS:
+
+        DISPLAY = ProgramDisplay(tools=("qpdf",), corpus=("qpdf/minimal-1.pdf",))
+        setUpModule, tearDownModule = DISPLAY.set_up, DISPLAY.tear_down
+
+    set_up fails clearly when the program, a named outside tool or corpus file is missing."""
+
+    def __init__(self, tools=(), corpus=()):
+        self.tools = tools
+        self.corpus_files = corpus
+        self.xvfb = None
+
+    @staticmethod
+    def program():
+        return os.environ.get("FOLVEX_PROGRAM", "")
+
+    @staticmethod
+    def corpus(*parts):
+        return os.path.join(os.environ.get("FOLVEX_CORPUS", ""), *parts)
+
+    def set_up(self):
+        if not os.path.exists(self.program()):
+            raise RuntimeError(f"FOLVEX_PROGRAM does not name the program: {self.program()!r}")
+        for name in self.corpus_files:
+            if not os.path.exists(self.corpus(name)):
+                raise RuntimeError(f"FOLVEX_CORPUS does not hold {name}: {self.corpus()!r}")
+        for tool in self.tools:
+            if not shutil.which(tool):
+                raise RuntimeError(f"{tool} is missing: run scripts/install-deps")
+        self.xvfb = Xvfb()
+
+    def tear_down(self):
+        if self.xvfb:
+            self.xvfb.stop()
+            self.xvfb = None
+
+    def start(self, env=None, home=None, wrapper=()):
+        """A session of the program (under `wrapper`, such as strace) on this display."""
+        return Session([*wrapper, os.path.abspath(self.program()), "--control", "{control}"],
+                       xvfb=self.xvfb, env=env, home=home)
+
+    def class_session(self, case):
+        """One session for every test of the class `case` (call from setUpClass): `case.session`
+        and its client `case.c`, ended after the class."""
+        case.session = self.start().__enter__()
+        case.addClassCleanup(case.session.__exit__, None, None, None)
+        case.c = case.session.client
+        return case.session
 
 
 class Session:

@@ -41,4 +41,12 @@ class RawInflater {
 std::vector<std::uint8_t> compress_zlib(std::span<const std::uint8_t> data, int level,
                                         std::size_t reserve);
 
+// The same stream made of `pieces` equal parts compressed side by side (one thread each beyond
+// the caller's), each part ending on a byte boundary; empty when the engine fails.
+std::vector<std::uint8_t> compress_zlib_split(std::span<const std::uint8_t> data, int level,
+                                              std::size_t pieces);
+
+// CRC-32 (ISO 3309, as PNG chunks and gzip carry it), continuing from `crc`.
+std::uint32_t crc32(std::span<const std::uint8_t> data, std::uint32_t crc = 0);
+
 }  // namespace folvex_platform::deflate
