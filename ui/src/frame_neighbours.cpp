@@ -32,17 +32,6 @@ bool FolvexApp::process_pending_edits() {
   return applied;
 }
 
-void FolvexApp::use_files(std::uint8_t purpose,
-                          std::vector<std::pair<std::string, folvex_cos::bytes::SharedBuffer>> files) {
-  for (const auto& [name, bytes] : files)
-    handed_over.push_back(fmt::format("use_files {} {}", purpose, name));
-}
-
-void FolvexApp::use_paths(std::uint8_t purpose, std::vector<std::filesystem::path> paths) {
-  for (const auto& path : paths)
-    handed_over.push_back(fmt::format("use_paths {} {}", purpose, path.string()));
-}
-
 void FolvexApp::add_folder_to_combine(const std::filesystem::path& folder, bool subfolders) {
   handed_over.push_back(
       fmt::format("add_folder_to_combine {} {}", folder.string(), subfolders ? "with" : "without"));

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <regex>
-#include <sstream>
 
 #include "app_test_support.h"
 #include "folvex/ui/action_drafts.h"
@@ -17,33 +16,10 @@ using folvex_ui::FolvexApp;
 using folvex_ui_tests::toast_text;
 namespace fs = std::filesystem;
 
-// A file of pages with the given media boxes (width, height), written with the test's builder.
-fs::path pages_file(const folvex_testing::TempDir& dir, std::string_view name,
-                    const std::vector<std::pair<double, double>>& sizes) {
-  std::vector<std::pair<std::uint32_t, std::string>> objects;
-  std::string kids;
-  for (std::size_t i = 0; i < sizes.size(); ++i) kids += std::to_string(3 + i) + " 0 R ";
-  objects.emplace_back(1, "<< /Type /Catalog /Pages 2 0 R >>");
-  objects.emplace_back(2, "<< /Type /Pages /Kids [" + kids + "] /Count " +
-                              std::to_string(sizes.size()) + " >>");
-  for (std::size_t i = 0; i < sizes.size(); ++i) {
-    std::ostringstream box;
-    box << "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " << sizes[i].first << " "
-        << sizes[i].second << "] >>";
-    objects.emplace_back(static_cast<std::uint32_t>(3 + i), box.str());
-  }
-  const fs::path path = dir / name;
-  folvex_testing::write_file(path, folvex_testing::pdf_with_objects(objects));
-  return path;
-}
+using folvex_ui_tests::pages_file;
+using folvex_ui_tests::expect_clean;
 
-FolvexApp opened(const fs::path& path) {
-  auto app = FolvexApp::make();
-  app.open_path(path);
-  EXPECT_EQ(app.views.size(), 1u) << toast_text(app);
-  app.toast.reset();
-  return app;
-}
+FolvexApp opened(const fs::path& path) { return folvex_ui_tests::opened_app(path); }
 
 // pdfinfo's "Page N rot: R" lines for pages 1 to 5.
 std::vector<int> rotations(const fs::path& path) {
@@ -56,10 +32,6 @@ std::vector<int> rotations(const fs::path& path) {
   return rots;
 }
 
-void expect_clean(const fs::path& path) {
-  const auto check = folvex_testing::run_tool({"qpdf", "--check", path.string()}, true);
-  EXPECT_EQ(check.exit_code, 0) << check.output;
-}
 
 TEST(PageActions, RotateTurnsExactlyTheSelectedPagesInTheSavedFile) {
   if (!folvex_testing::require_tool("pdfinfo") || !folvex_testing::require_tool("qpdf")) return;

@@ -84,7 +84,9 @@ TEST(DialogHost, EveryKindOpensWithItsTitleAndClosesByItsButtonOrEscape) {
       EXPECT_TRUE(ui.find(title, w::Role::Label)) << "its title is drawn";
       const std::string_view button = dialog.kind == K::Preferences ? "OK"
                                       : dialog.kind == K::Recovery  ? "Discard"
-                                                                    : "Close";
+                                      : dialog.kind == K::Split || dialog.kind == K::Extract
+                                          ? "Cancel"
+                                          : "Close";
       ASSERT_TRUE(ui.find(button, w::Role::Button));
       if (by_escape) {
         ui.h.gui.inject(w::InputEvent::key_event(w::Key::Escape, true));

@@ -41,6 +41,8 @@ void combine(FolvexApp& app, Call&) {
   app.active_view.reset();
 }
 
+void create_multiple(FolvexApp& app, Call&) { app.pick_files(pickers::Purpose::CreatePdf, true); }
+
 void shortcuts(FolvexApp& app, Call&) { app.dialog = Dialog::plain(K::Shortcuts); }
 void about(FolvexApp& app, Call&) { app.dialog = Dialog::plain(K::About); }
 void preferences(FolvexApp& app, Call&) { app.dialog = Dialog::plain(K::Preferences); }
@@ -75,11 +77,11 @@ constexpr Row rows[] = {
     {"file.close_all", close_all},
     {"file.revert", revert},
     {"file.properties", properties},
-    // The print dialog, new blank documents, images, the clipboard and several files arrive
-    // with the tool dialogs and the documents work.
+    // The print dialog, new blank documents, images and the clipboard arrive with the tool
+    // dialogs and the documents work.
     {"print.dialog", unavailable},
     {"create.blank", unavailable},
-    {"create.multiple", unavailable},
+    {"create.multiple", create_multiple},
     {"create.images", unavailable},
     {"create.clipboard", unavailable},
     {"page.combine", combine},

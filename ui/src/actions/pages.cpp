@@ -56,6 +56,15 @@ void boxes(FolvexApp& app, Call&) {
 
 void split(FolvexApp& app, Call&) { app.dialog = Dialog::plain(K::Split); }
 
+void insert(FolvexApp& app, Call&) { app.insert_from_file_at(); }
+void extract(FolvexApp& app, Call&) { app.open_extract_dialog(); }
+void replace(FolvexApp& app, Call&) { app.replace_pages_dialog(); }
+
+void bookmark(FolvexApp& app, Call& call) {
+  using Kind = files::BookmarkAction::Kind;
+  app.bookmark_action({call.id == "bookmark.add" ? Kind::Add : Kind::FromStructure, {}, {}});
+}
+
 void number(FolvexApp& app, Call&) {
   if (auto* view = app.active()) {
     const auto [first, last] = numbering_range(view->selected_pages, view->page);
@@ -66,13 +75,13 @@ void number(FolvexApp& app, Call&) {
 }
 
 constexpr Row rows[] = {
-    // The page clipboard, bookmarks and pages from other files arrive with the documents work.
+    // The page clipboard arrives with the frame's pending work.
     {"page.copy", unavailable},
     {"page.cut", unavailable},
     {"page.paste", unavailable},
     {"page.organize", organize},
-    {"bookmark.add", unavailable},
-    {"bookmark.from_structure", unavailable},
+    {"bookmark.add", bookmark},
+    {"bookmark.from_structure", bookmark},
     {"page.rotate", rotate},
     {"page.rotate_ccw", rotate},
     {"page.delete", remove},
@@ -81,9 +90,9 @@ constexpr Row rows[] = {
     {"page.duplicate", duplicate},
     {"page.crop", crop},
     {"page.boxes", boxes},
-    {"page.insert", unavailable},
-    {"page.replace", unavailable},
-    {"page.extract", unavailable},
+    {"page.insert", insert},
+    {"page.replace", replace},
+    {"page.extract", extract},
     {"page.split", split},
     {"page.number", number},
 };

@@ -350,3 +350,58 @@ class Session:
         if self.own_home:
             shutil.rmtree(self.home, ignore_errors=True)
         return False
+
+
+def write_pdf(path, pages):
+    """A PDF of pages given as (width, height, (r, g, b)): each page is filled with its colour
+    so that a renderer tells the pages apart."""
+    count = len(pages)
+    objects = [b"<< /Type /Catalog /Pages 2 0 R >>",
+               b"<< /Type /Pages /Kids [%s] /Count %d >>" % (
+                   b" ".join(b"%d 0 R" % (3 + 2 * i) for i in range(count)), count)]
+    for i, (width, height, rgb) in enumerate(pages):
+        content = b"%.3f %.3f %.3f rg 0 0 %d %d re f" % (*rgb, width, height)
+        objects.append(b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 %d %d] /Contents %d 0 R >>"
+                       % (width, height, 4 + 2 * i))
+        objects.append(b"<< /Length %d >>\nstream\n%s\nendstream" % (len(content), content))
+    out = b"%PDF-1.4\n"
+    offsets = []
+    for i, o in enumerate(objects, 1):
+        offsets.append(len(out))
+        out += b"%d 0 obj\n" % i + o + b"\nendobj\n"
+    xref = len(out)
+    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
+    for off in offsets:
+        out += b"%010d 00000 n \n" % off
+    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (
+        len(objects) + 1, xref)
+    with open(path, "wb") as f:
+        f.write(out)
+
+
+def scripted_dialogs(folder):
+    """Environment for the scripted file dialogs: each dialog takes the next line of the script
+    (tab-separated paths, or "cancel") and is logged as one JSON line. Returns (env, script,
+    log)."""
+    script = os.path.join(folder, "dialogs.txt")
+    log = os.path.join(folder, "dialogs.log")
+    open(script, "w").close()
+    return ({"FOLVEX_FILE_DIALOG": "script:" + script, "FOLVEX_FILE_DIALOG_LOG": log},
+            script, log)
+
+
+def answer_next_dialog(script, paths):
+    """Appends the answer of the next dialog to the script."""
+    with open(script, "a") as f:
+        f.write("\t".join(paths) + "\n")
+
+
+def mutool_page(path, page):
+    """The page rendered by mutool at 36 dpi, as PNM bytes."""
+    return subprocess.run(["mutool", "draw", "-q", "-r", "36", "-F", "pnm", "-o", "-", path,
+                           str(page)], capture_output=True, check=True).stdout
+
+
+def pdfinfo_pages(path):
+    info = subprocess.run(["pdfinfo", path], capture_output=True, text=True, check=True).stdout
+    return int(next(line.split()[1] for line in info.splitlines() if line.startswith("Pages:")))

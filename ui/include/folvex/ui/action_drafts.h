@@ -59,6 +59,19 @@ struct RedactPagesDraft {
 struct RotatePagesDraft {
   std::size_t page_count = 1;
   bool has_selection = false;
+  // The dialog's choices: the angle, which pages, and the parity and orientation filters.
+  enum class Which : std::uint8_t { All, InPlay, Range };
+  std::int64_t angle = 90;
+  Which which = Which::All;
+  std::size_t from = 1, to = 1;  // Range, counted from 1
+  std::uint8_t parity = 0;       // folvex_engine::PageParity
+  std::uint8_t orientation = 0;  // folvex_engine::orientation_*
+};
+// The find-and-redact dialog's search: one text, the word list (one entry a line) or patterns.
+struct RedactSearchDraft {
+  enum class Mode : std::uint8_t { Text, WordList, Patterns };
+  Mode mode = Mode::Text;
+  std::string word_list;
 };
 struct NumberPagesDraft {
   std::size_t first = 1, last = 1;
@@ -75,6 +88,7 @@ struct ActionDrafts {
   NumberPagesDraft number_pages;
   bool page_boxes_loaded = false;
   std::optional<std::size_t> redact_search_matches;  // of the last redaction search
+  RedactSearchDraft redact_search;
   bool pdfa_checked = false;                         // a PDF/A check result is shown
   ActionWizardDraft wizard;
   protect::ProtectDraft protect;

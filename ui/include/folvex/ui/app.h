@@ -28,6 +28,7 @@
 #include "folvex/ui/canvas/doc_view.h"
 #include "folvex/ui/canvas/first_render.h"
 #include "folvex/ui/docking/workspace.h"
+#include "folvex/ui/files/types.h"
 #include "folvex/ui/folders.h"
 #include "folvex/ui/i18n.h"
 #include "folvex/ui/js_ui.h"
@@ -230,6 +231,8 @@ class FolvexApp {
   void shutdown_recovery();
   // Seconds since 1970 for recovery keys and descriptions (a seam for the tests).
   std::function<std::uint64_t()> wall_clock;
+  // Routes chosen files to what asked for them (the purpose's number): read from disk through
+  // the bounded reader, or already in memory (dropped and queued files).
   void use_files(std::uint8_t purpose,
                  std::vector<std::pair<std::string, folvex_cos::bytes::SharedBuffer>> files);
   void use_paths(std::uint8_t purpose, std::vector<std::filesystem::path> paths);
@@ -304,6 +307,39 @@ class FolvexApp {
   bool pick(pickers::Purpose purpose, pickers::Request dialog, bool several);
   // Shows a catalogue section in the tools pane.
   void open_tool_section(std::string_view key);
+
+  // --- Result files and page operations ----------------------------------------------------------
+  // The open dialog of a purpose with its filters (several files or one).
+  bool pick_files(pickers::Purpose purpose, bool several);
+  // "page.insert": forgets the view's insert position and asks for files to insert.
+  void insert_from_file_at();
+  // Inserts each file's pages into the active document, one after another, and selects them.
+  void insert_files(files::NamedFiles files);
+  // Asks for a folder (the dialog titled so) and writes the batch there; reports later.
+  void write_files(files::NamedFiles files, std::string title);
+  // Writes the batch into the folder, reports, then runs the follow-up (only when all were
+  // written). False at the first failure.
+  bool write_files_then(const files::NamedFiles& files, const std::filesystem::path& folder,
+                        std::function<void(FolvexApp&)> then);
+  // Opens bytes the program made as a new, unsaved, active tab and shows the message.
+  bool open_created(std::string name, folvex_cos::bytes::SharedBuffer bytes, std::string_view message);
+  void split_active(const files::SplitMode& mode);
+  void open_extract_dialog();
+  void extract_selection();
+  void replace_pages_dialog();
+  void start_replace(std::string name, folvex_cos::bytes::SharedBuffer bytes);
+  void rotate_with_draft();
+  void summarize_comments();
+  void bookmark_action(const files::BookmarkAction& action);
+  // One new PDF of the files (PDFs, images, text), opened as "Combined.pdf".
+  void create_pdf_from(files::NamedFiles files);
+  void create_pdf_from_paths(const std::vector<std::filesystem::path>& paths);
+  // The find-and-redact word list from a file's bytes.
+  void load_word_list(const files::NamedFile& file);
+
+  files::ExtractChoices extract;                     // the extract dialog's choices
+  std::optional<files::ReplaceDraft> replace_draft;  // the Replace Pages dialog's draft
+  std::optional<files::BookmarkRename> bookmark_rename;
 
   // --- Pinned folders -----------------------------------------------------------------------------
   void pin_folder(std::string_view path);

@@ -37,6 +37,11 @@ void plain_body(folvex_platform::window::Frame& frame, const theme::Tokens& toke
                 DialogOutcome& out);
 void recovery_body(folvex_platform::window::Frame& frame, const FolvexApp& app,
                    const theme::Tokens& tokens, std::uint64_t now, DialogOutcome& out);
+// The Split and Extract dialogs: their choices, and the page operation once confirmed.
+void split_body(FolvexApp& app, folvex_platform::window::Frame& frame, const theme::Tokens& tokens,
+                DialogOutcome& out);
+void extract_body(FolvexApp& app, folvex_platform::window::Frame& frame, const theme::Tokens& tokens,
+                  DialogOutcome& out);
 // "just now", "{n} min ago", "{n} h ago", with " · password-protected" for an encrypted copy.
 std::string age_text(std::uint64_t now, std::uint64_t saved_at, bool encrypted);
 

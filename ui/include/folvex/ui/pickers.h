@@ -83,7 +83,9 @@ struct Picked {
 
 // What the files of the open dialog are for: opening them as documents, or handing them to
 // FolvexApp::use_paths.
-enum class Purpose : std::uint8_t { Open, Combine, InsertPages, ReplacePages, OcrFiles, WordList };
+enum class Purpose : std::uint8_t {
+  Open, Combine, InsertPages, ReplacePages, OcrFiles, WordList, CreatePdf,
+};
 
 // The shared state of the dialogs: the busy flag and the queue of finished dialogs, shared with
 // the worker threads.

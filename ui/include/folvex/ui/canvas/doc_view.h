@@ -208,6 +208,8 @@ struct DocView {
   std::vector<std::size_t> forward;  // pages left by stepping back
 
   std::vector<std::size_t> selected_pages;  // ascending, no duplicates
+  // Where pages from chosen files go (set by the organiser's insert request); consumed by them.
+  std::optional<std::size_t> insert_at;
   std::optional<std::size_t> select_anchor;
 
   float wheel_sum = 0;

@@ -1,0 +1,77 @@
+// The bookmarks panel's actions on the active document, each one edit.
+#include "folvex/engine/session.h"
+#include "folvex/ui/app.h"
+
+namespace folvex_ui {
+
+namespace {
+
+namespace ed = folvex_engine::edits;
+using Path = folvex_engine::IndexPath;
+
+const folvex_render::inspect::OutlineItem* bookmark_at(
+    const std::vector<folvex_render::inspect::OutlineItem>& items, const Path& path) {
+  const auto* level = &items;
+  const folvex_render::inspect::OutlineItem* found = nullptr;
+  for (const auto index : path) {
+    if (index >= level->size()) return nullptr;
+    found = &(*level)[index];
+    level = &found->children;
+  }
+  return found;
+}
+
+}  // namespace
+
+void FolvexApp::bookmark_action(const files::BookmarkAction& action) {
+  const canvas::DocView* view = active();
+  if (!view) return;
+  const auto* record = session.find(view->doc);
+  const std::uint64_t page = view->page;
+  const Path& path = action.path;
+  using Kind = files::BookmarkAction::Kind;
+  // Every action but adding works on one bookmark; a path too short for it is ignored.
+  const bool needs_path = action.kind != Kind::Add && action.kind != Kind::FromStructure;
+  if (needs_path && path.empty()) return;
+  const Path parent(path.begin(), path.empty() ? path.end() : path.end() - 1);
+  const std::uint64_t index = path.empty() ? 0 : path.back();
+  switch (action.kind) {
+    case Kind::Add: {
+      const std::uint64_t top = record ? record->info.outline.size() : 0;
+      if (apply_edit(ed::AddBookmark{{}, "Untitled", top, page})) {
+        bookmark_rename = files::BookmarkRename{{top}, "Untitled"};
+        choose_right_panel(RightPanel::Bookmarks);
+      }
+      return;
+    }
+    case Kind::StartRename: {
+      const auto* item = record ? bookmark_at(record->info.outline, path) : nullptr;
+      bookmark_rename = files::BookmarkRename{path, item ? item->title : std::string()};
+      return;
+    }
+    case Kind::Rename: apply_edit(ed::RenameBookmark{path, action.title}); return;
+    case Kind::SetToCurrentPage: apply_edit(ed::SetBookmarkDestination{path, page}); return;
+    case Kind::Delete: apply_edit(ed::DeleteBookmark{path}); return;
+    case Kind::MoveUp: apply_edit(ed::MoveBookmark{path, parent, index == 0 ? 0 : index - 1}); return;
+    case Kind::MoveDown: apply_edit(ed::MoveBookmark{path, parent, index + 1}); return;
+    case Kind::Indent: {
+      Path into = parent;
+      into.push_back(index == 0 ? 0 : index - 1);
+      // An index past the end appends: the bookmark becomes the last child.
+      apply_edit(ed::MoveBookmark{path, into, UINT64_MAX});
+      return;
+    }
+    case Kind::Outdent: {
+      if (path.size() < 2) return;
+      const Path grandparent(path.begin(), path.end() - 2);
+      apply_edit(ed::MoveBookmark{path, grandparent, path[path.size() - 2] + 1});
+      return;
+    }
+    case Kind::FromStructure:
+      choose_right_panel(RightPanel::Bookmarks);
+      apply_edit(ed::BookmarksFromStructure{});
+      return;
+  }
+}
+
+}  // namespace folvex_ui

@@ -1,0 +1,87 @@
+// The bodies of the Split and Extract dialogs: the choices, and the operation on confirming.
+#include <imgui.h>
+#include <imgui_stdlib.h>
+
+#include <algorithm>
+
+#include "folvex/platform/window_frame.h"
+#include "folvex/ui/app.h"
+#include "folvex/ui/dialogs.h"
+#include "folvex/ui/i18n.h"
+#include "folvex/ui/widgets.h"
+#include "../home_draw.h"
+
+namespace folvex_ui::dialogs {
+
+namespace w = folvex_platform::window;
+
+namespace {
+
+void heading(w::Frame& frame, const theme::Tokens& tokens, std::string_view english) {
+  home::draw::label(frame, i18n::t(english), theme::semibold(17), tokens.text);
+  home::draw::space(10);
+}
+
+std::string tr(std::string_view english) { return std::string(i18n::t(english)); }
+
+}  // namespace
+
+void split_body(FolvexApp& app, w::Frame& frame, const theme::Tokens& tokens, DialogOutcome& out) {
+  heading(frame, tokens, "Split document");
+  // The choice lives in the toolkit's memory of this dialog, so it is there the next time.
+  ImGuiStorage* memory = ImGui::GetStateStorage();
+  const ImGuiID kind_id = ImGui::GetID("split-kind");
+  const ImGuiID every_id = ImGui::GetID("split-every");
+  const ImGuiID size_id = ImGui::GetID("split-megabytes");
+  int kind = memory->GetInt(kind_id, 0);
+  int every = memory->GetInt(every_id, 1);
+  int megabytes = memory->GetInt(size_id, 10);
+  ImGui::RadioButton(tr("Every few pages").c_str(), &kind, 0);
+  if (kind == 0) {
+    ImGui::SetNextItemWidth(120);
+    ImGui::InputInt(tr("pages per file").c_str(), &every);
+    every = std::clamp(every, 1, 1000000);
+  }
+  ImGui::RadioButton(tr("Before each selected page").c_str(), &kind, 1);
+  ImGui::RadioButton(tr("At the top-level bookmarks").c_str(), &kind, 2);
+  ImGui::RadioButton(tr("By file size").c_str(), &kind, 3);
+  if (kind == 3) {
+    ImGui::SetNextItemWidth(120);
+    ImGui::InputInt(tr("MB per file").c_str(), &megabytes);
+    megabytes = std::clamp(megabytes, 1, 1000000);
+  }
+  memory->SetInt(kind_id, kind);
+  memory->SetInt(every_id, every);
+  memory->SetInt(size_id, megabytes);
+  home::draw::space(14);
+  if (widgets::pill_button(frame, i18n::t("Cancel"), false).clicked) out.close = true;
+  ImGui::SameLine(0, 8);
+  if (!widgets::pill_button(frame, i18n::t("Split"), true).clicked) return;
+  out.close = true;
+  files::SplitMode mode = files::SplitMode::every_n(static_cast<std::size_t>(every));
+  if (kind == 1) {
+    const canvas::DocView* view = app.active();
+    mode = files::SplitMode::before_pages(view ? view->selected_pages : std::vector<std::size_t>{});
+  } else if (kind == 2) {
+    mode = files::SplitMode::at_bookmarks();
+  } else if (kind == 3) {
+    mode = files::SplitMode::by_size(static_cast<std::uint64_t>(megabytes) * 1048576);
+  }
+  app.split_active(mode);
+}
+
+void extract_body(FolvexApp& app, w::Frame& frame, const theme::Tokens& tokens, DialogOutcome& out) {
+  heading(frame, tokens, "Extract pages");
+  ImGui::SetNextItemWidth(-1);
+  ImGui::InputText("##extract-name", &app.extract.name);
+  ImGui::Checkbox(tr("Extract pages as separate files").c_str(), &app.extract.separate);
+  ImGui::Checkbox(tr("Delete pages after extracting").c_str(), &app.extract.remove);
+  home::draw::space(14);
+  if (widgets::pill_button(frame, i18n::t("Cancel"), false).clicked) out.close = true;
+  ImGui::SameLine(0, 8);
+  if (!widgets::pill_button(frame, i18n::t("Extract"), true).clicked) return;
+  out.close = true;
+  app.extract_selection();
+}
+
+}  // namespace folvex_ui::dialogs
