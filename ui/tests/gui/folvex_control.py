@@ -257,3 +257,20 @@ class Session:
         if self.own_home:
             shutil.rmtree(self.home, ignore_errors=True)
         return False
+
+
+def wait_until(what, seconds=60, step=0.1):
+    """Until what() gives a true value, which is returned; an AssertionError after `seconds`."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        value = what()
+        if value:
+            return value
+        time.sleep(step)
+    raise AssertionError(f"not so after {seconds} s")
+
+
+def click_centre(client, widget):
+    """A pointer click on the middle of the widget's rectangle (real input, not a request)."""
+    x0, y0, x1, y1 = widget["rect"]
+    return client.call("ui.click", {"x": (x0 + x1) / 2, "y": (y0 + y1) / 2})
