@@ -43,7 +43,10 @@ std::optional<std::string_view> page_display_menu(folvex_platform::window::Frame
   bool cover = view.cover_page;
   const std::string box(i18n::t("Show cover page in two-page view"));
   ImGui::BeginDisabled(!two_up);
+  // Outlined: the box's fill is the menu's own.
+  ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1);
   if (widgets::checkbox(frame, box.c_str(), cover) && two_up) clicked = "view.layout.cover";
+  ImGui::PopStyleVar();
   ImGui::EndDisabled();
   return clicked;
 }
