@@ -150,4 +150,17 @@ TEST_F(ChromeMenus, ViewMenuZoomsRotatesAndStepsTheHistoryOfTheActiveView) {
   EXPECT_EQ(executed, std::vector<std::string>{"view.layout.single"});
 }
 
+TEST_F(ChromeMenus, SidePanelsShowTheChosenTabAndNeverHideIt) {
+  app.choose_right_panel(folvex_ui::RightPanel::Comments);
+  open_menu("View", "Side panels");
+  hover("Side panels", "Accessibility Checker");
+  const auto tabs = window_of("Accessibility Checker");
+  EXPECT_EQ(labels(tabs), (std::vector<std::string>{"Comments", "Bookmarks", "Pages", "Fields",
+                                                   "Layers", "Attachments", "Signatures",
+                                                   "Accessibility Checker", "Search", "Compare"}));
+  for (const auto& n : tabs) EXPECT_EQ(n.states.selected, n.label == "Comments") << n.label;
+  click("Comments", w::Role::MenuItem);
+  EXPECT_EQ(app.panels.right, folvex_ui::RightPanel::Comments);
+}
+
 }  // namespace
