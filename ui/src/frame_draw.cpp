@@ -136,7 +136,7 @@ void normal_layout(FolvexApp& app, w::Frame& frame, w::Rect window) {
 
   const w::Rect modes{{window.min.x, top.max.y}, {window.max.x, top.max.y + 48}};
   seams::mode_bar(app, frame,
-                  begin_panel(frame, "Mode bar", modes, tokens.panel, tokens.border, {10, 10, 0, 0},
+                  begin_panel(frame, "Mode bar", modes, tokens.panel, tokens.divider, {10, 10, 0, 0},
                               bottom_edge));
   ImGui::End();
 

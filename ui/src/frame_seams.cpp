@@ -7,6 +7,7 @@
 
 #include "folvex/ui/canvas/document_area.h"
 #include "folvex/ui/canvas/shortcuts.h"
+#include "folvex/ui/chrome/mode_bar.h"
 #include "folvex/ui/dialogs.h"
 #include "folvex/ui/docking/show.h"
 #include "folvex/ui/home.h"
@@ -15,7 +16,7 @@
 namespace folvex_ui::seams {
 
 void tab_strip(FolvexApp&, Frame&, Rect, float, float) {}
-void mode_bar(FolvexApp&, Frame&, Rect) {}
+void mode_bar(FolvexApp& app, Frame& frame, Rect region) { chrome::mode_bar(app, frame, region); }
 void right_rail(FolvexApp&, Frame&, Rect) {}
 void right_panel(FolvexApp&, Frame&, Rect) {}
 void workspace(FolvexApp& app, Frame& frame) { docking::show(app, frame); }

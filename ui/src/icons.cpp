@@ -2,6 +2,7 @@
 #include "folvex/ui/icons.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <cmath>
 #include <mutex>
@@ -188,6 +189,10 @@ Response button(Frame& frame, std::string_view name, bool selected, std::string_
   style.looks[static_cast<std::size_t>(Look::Hovered)] = {0, {}, t.hover, t.icon};
   style.looks[static_cast<std::size_t>(Look::Pressed)] = {0, {}, t.pressed, t.icon};
   style.looks[static_cast<std::size_t>(Look::Selected)] = {0, {}, t.selection, t.accent_strong};
+  // The icon is a texture drawn in its own colour, which the toolkit's disabled alpha does not
+  // reach: a disabled button dims it here.
+  if (GImGui->CurrentItemFlags & ImGuiItemFlags_Disabled)
+    for (auto& look : style.looks) look.icon = quarn_ui::scaled(look.icon, ImGui::GetStyle().Alpha);
   style.radius = {t.radius, t.radius, t.radius, t.radius};
   style.focus_width = 1;
   style.focus = t.accent;

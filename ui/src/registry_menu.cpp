@@ -26,8 +26,7 @@ void open_recent_menu(FolvexApp& app, w::Frame& frame, const std::string& label)
     widgets::menu_item(frame, label.c_str(), nullptr, false, false);
     return;
   }
-  const bool open = ImGui::BeginMenu(label.c_str());
-  widgets::record_last_item(frame, w::Role::MenuItem, label);
+  const bool open = widgets::begin_menu(frame, label.c_str());
   if (!open) return;
   std::optional<std::string> chosen;
   for (std::size_t i = 0; i < app.recent.size(); ++i) {

@@ -131,6 +131,30 @@ bool begin_tab(Frame &frame, const char *label) {
   return shown;
 }
 
+bool begin_menu(Frame &frame, const char *label) {
+  ImGuiWindow *menu = ImGui::GetCurrentWindow();
+  const ImGuiID id = menu->GetID(label);
+  const ImVec2 pos = ImGui::GetCursorScreenPos();
+  // A click request opens the sub-menu (closing a sibling's), as a click on the entry does.
+  if (clicked_by_request(frame, id))
+    ImGui::OpenPopupEx(id, ImGuiPopupFlags_None);
+  const bool open = ImGui::BeginMenu(label);
+  WidgetNode &node = record_last_item(frame, Role::MenuItem, label);
+  node.actions = action_bit(AccessAction::Click);
+  if (!open)
+    return false;
+  // The open sub-menu's window has replaced the entry as the toolkit's last item: the entry is
+  // the line the enclosing menu laid out last.
+  const float zoom = frame.input().zoom;
+  const ImVec2 end(menu->DC.CursorPosPrevLine.x, pos.y + menu->DC.PrevLineSize.y);
+  node.id = id;
+  node.parent = menu->ID;
+  node.rect = {{pos.x * zoom, pos.y * zoom}, {end.x * zoom, end.y * zoom}};
+  node.states = {};
+  node.states.selected = true;
+  return true;
+}
+
 bool menu_item(Frame &frame, const char *label, const char *shortcut, bool selected,
                bool enabled) {
   bool clicked = ImGui::MenuItem(label, shortcut, selected, enabled);

@@ -405,3 +405,9 @@ def mutool_page(path, page):
 def pdfinfo_pages(path):
     info = subprocess.run(["pdfinfo", path], capture_output=True, text=True, check=True).stdout
     return int(next(line.split()[1] for line in info.splitlines() if line.startswith("Pages:")))
+
+
+def click_centre(client, widget):
+    """A pointer click on the middle of the widget's rectangle (real input, not a request)."""
+    x0, y0, x1, y1 = widget["rect"]
+    return client.call("ui.click", {"x": (x0 + x1) / 2, "y": (y0 + y1) / 2})

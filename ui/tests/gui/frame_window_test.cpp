@@ -195,7 +195,7 @@ TEST(FrameWindow, LayoutTitleAndPanels) {
   const theme::Tokens t = theme::Tokens::light();
   expect_colour(at(*home_shot, 700, 19), t.chrome);
   expect_colour(at(*home_shot, 700, 60), t.panel);
-  expect_colour(at(*home_shot, 700, 85), t.border);  // the mode bar's 1-point border
+  expect_colour(at(*home_shot, 700, 85), t.divider);  // the mode bar's 1-point border (tile_border)
   expect_colour(at(*home_shot, 700, 84), t.panel);
   // The Home page stands on the document panel's backdrop: its margin left of the cards.
   expect_colour(at(*home_shot, 292, 690), t.canvas);

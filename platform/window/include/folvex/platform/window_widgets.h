@@ -19,6 +19,9 @@ bool slider(Frame &frame, const char *label, float &value, float minimum, float 
 // A tab of the current tab bar; true while its page shows (then call ImGui::EndTabItem). A click
 // request selects it.
 bool begin_tab(Frame &frame, const char *label);
+// A cascading sub-menu entry of the menu open now; true while its sub-menu is open (then call
+// ImGui::EndMenu). Its node belongs to the enclosing menu also while the sub-menu is open.
+bool begin_menu(Frame &frame, const char *label);
 // A menu item; a click request activates it.
 bool menu_item(Frame &frame, const char *label, const char *shortcut = nullptr,
                bool selected = false, bool enabled = true);
