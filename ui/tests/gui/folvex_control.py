@@ -9,6 +9,7 @@ RpcError with the code and message; Client.send_line sends raw bytes and returns
 response object (or None at end of stream).
 """
 import base64
+import glob
 import json
 import os
 import shutil
@@ -257,3 +258,12 @@ class Session:
         if self.own_home:
             shutil.rmtree(self.home, ignore_errors=True)
         return False
+
+
+def stored_settings(home):
+    """The program's settings document as its store under `home` holds it (after a quit)."""
+    stores = glob.glob(os.path.join(home, ".local", "share", "Folvex", "**", "store.json"),
+                       recursive=True)
+    assert len(stores) == 1, stores
+    with open(stores[0], encoding="utf-8") as f:
+        return json.loads(json.load(f)["folvex"])
