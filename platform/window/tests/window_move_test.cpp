@@ -1,10 +1,13 @@
 // The move request reaches the window manager as the extended-hints client message. Xvfb runs
 // no window manager, so the test's own connection stands in for one on the root window.
-#include <X11/Xlib.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
+
+// After the test library: Xlib's macros (Bool, None) would clash with its names.
+#include <X11/Xlib.h>
 
 #include "window_move.h"
 #include "xvfb.h"

@@ -9,7 +9,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from folvex_control import Session, Xvfb, png_rgba, stored_settings  # noqa: E402
+from folvex_control import Session, Xvfb, png_rgba, stored_settings, wait_for_widgets  # noqa: E402
 
 PROGRAM = os.environ.get("FOLVEX_PROGRAM", "")
 CORPUS = os.environ.get("FOLVEX_CORPUS", "")
@@ -112,6 +112,7 @@ class TabStrip(unittest.TestCase):
     def test_home_tabs_open_theme_and_close_boxes(self):
         with start() as session:
             d = Driver(session)
+            wait_for_widgets(d.c, "Home")
             home = d.one("Home", "Button")
             opener = d.one("Open", "Button")
             self.assertEqual(opener["hover"], "Open a PDF (Ctrl+O)")
@@ -165,6 +166,7 @@ class RightRail(unittest.TestCase):
     def test_dots_comments_toggle_and_colours(self):
         with start() as session:
             d = Driver(session)
+            wait_for_widgets(d.c, "Home")
             self.assertFalse(d.find("Comments", "Button"))  # no rail with Home in front
             commented = with_comment(session.home)
             plain = shutil.copy(os.path.join(CORPUS, "qpdf", "minimal-1.pdf"), session.home)
