@@ -33,6 +33,20 @@ std::vector<std::size_t> boundaries(std::string_view s) {
 
 ImU32 col(theme::Color c) { return quarn_ui::packed_straight(c); }
 
+// The label fitted under the cap, kept in the tab's widget memory with the cap and the text it
+// was made for: fitting takes up to 29 layouts, and caps change only when the tabs re-flow.
+std::string fitted_label(Frame& frame, std::uint32_t id, const std::string& label,
+                         std::optional<float> cap) {
+  if (!cap) return tab_name(label);
+  const w::WidgetId key = ImHashStr("fitted", 0, id);
+  const std::string made_for = fmt::format("{}\x1f{}\x1f", *cap, label);
+  if (const std::string* kept = frame.temp_memory(key); kept && kept->starts_with(made_for))
+    return kept->substr(made_for.size());
+  std::string fitted = fit_label(label, cap, label_width);
+  frame.set_temp_memory(key, made_for + fitted);
+  return fitted;
+}
+
 }  // namespace
 
 std::string tab_name(std::string_view name) {
@@ -96,7 +110,7 @@ Response tab(Frame& frame, const TabInput& in, std::optional<std::size_t>& close
   const std::string label = one_line(in.label);
   const std::optional<std::string> second =
       in.second_line ? std::optional(one_line(*in.second_line)) : std::nullopt;
-  const std::string fitted = fit_label(label, in.cap, label_width);
+  const std::string fitted = fitted_label(frame, in.id, label, in.cap);
   const bidi::VisualText visual = bidi::visual(fitted);
   std::string scratch;
   const std::string_view shown = text::displayed(visual.str(), scratch);
