@@ -147,7 +147,7 @@ void normal_layout(FolvexApp& app, w::Frame& frame, w::Rect window) {
   if (document) {
     const w::Rect rail{{right - 48, below}, {right, window.max.y}};
     seams::right_rail(app, frame,
-                      begin_panel(frame, "Right rail", rail, tokens.panel, tokens.border, {6, 6, 8, 8},
+                      begin_panel(frame, "Right rail", rail, tokens.panel, tokens.divider, {6, 6, 8, 8},
                                   left_edge));
     ImGui::End();
     right = rail.min.x;

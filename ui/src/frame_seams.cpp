@@ -1,6 +1,7 @@
 // The frame's neighbours. The docking workspace is drawn by its dock frame and the page view by
-// the canvas, the prompts and dialogs by the dialog host; until their own work lands, the chrome,
-// the side panels and the other bodies draw nothing (their panels keep their fill).
+// the canvas, the prompts and dialogs by the dialog host, the tab strip and the right rail by the
+// window chrome; until their own work lands, the mode bar, the side panels and the other bodies
+// draw nothing (their panels keep their fill).
 #include "frame_seams.h"
 
 #include <imgui.h>
@@ -8,6 +9,8 @@
 #include "folvex/ui/canvas/document_area.h"
 #include "folvex/ui/canvas/shortcuts.h"
 #include "folvex/ui/chrome/mode_bar.h"
+#include "folvex/ui/chrome/right_rail.h"
+#include "folvex/ui/chrome/tab_strip.h"
 #include "folvex/ui/dialogs.h"
 #include "folvex/ui/docking/show.h"
 #include "folvex/ui/home.h"
@@ -15,9 +18,11 @@
 
 namespace folvex_ui::seams {
 
-void tab_strip(FolvexApp&, Frame&, Rect, float, float) {}
+void tab_strip(FolvexApp& app, Frame& frame, Rect region, float tab_height, float button) {
+  chrome::tab_strip(app, frame, region, tab_height, button);
+}
 void mode_bar(FolvexApp& app, Frame& frame, Rect region) { chrome::mode_bar(app, frame, region); }
-void right_rail(FolvexApp&, Frame&, Rect) {}
+void right_rail(FolvexApp& app, Frame& frame, Rect region) { chrome::right_rail(app, frame, region); }
 void right_panel(FolvexApp&, Frame&, Rect) {}
 void workspace(FolvexApp& app, Frame& frame) { docking::show(app, frame); }
 // The page view fills the region from the cursor that the region's panel left at its corner.

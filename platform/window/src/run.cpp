@@ -13,9 +13,11 @@
 
 #include "cursors.h"
 #include "folvex/platform/window.h"
+#include "folvex/platform/window_requests.h"
 #include "frame_state.h"
 #include "gl_renderer.h"
 #include "glfw_keys.h"
+#include "window_move.h"
 
 extern char **environ;
 
@@ -414,6 +416,7 @@ bool Loop::run_frame() {
   if (glfwWindowShouldClose(window_.get()))
     close_pending_ = true;
   state_.input.close_requested = close_pending_;
+  set_maximized_state(frame, glfwGetWindowAttrib(window_.get(), GLFW_MAXIMIZED) == GLFW_TRUE);
   close_pending_ = false;
   state_.input.zoom = state_.next_zoom;
   state_.input.points_per_wheel_line = state_.next_points_per_line;
@@ -484,6 +487,16 @@ bool Loop::run_frame() {
     state_.redraw = true;
   bool close_now = false;
   apply_commands(close_now);
+  const WindowRequests requests = take_window_requests(frame);
+  if (requests.move)
+    request_move(window_.get());
+  if (requests.maximized) {
+    if (*requests.maximized)
+      glfwMaximizeWindow(window_.get());
+    else
+      glfwRestoreWindow(window_.get());
+    state_.redraw = true;
+  }
   std::erase_if(children_, [](pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) != 0; });
   return !close_now;
 }

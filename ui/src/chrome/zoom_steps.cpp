@@ -1,31 +1,23 @@
-// The zoom ladder's steps up and down.
+// The zoom ladder's steps.
 #include "folvex/ui/chrome/zoom_steps.h"
 
-#include <array>
+#include <cmath>
 
 namespace folvex_ui::chrome {
 
-namespace {
-
-constexpr std::array<double, 17> ladder = {10,  25,  33,  50,  66,  75,   100,  125, 150,
-                                           200, 300, 400, 600, 800, 1200, 1600, 3200};
-
-}  // namespace
-
 double zoom_in_step(double percent) {
-  const double target = percent * 1.01;
-  // Written so that a zoom that is not a number fails the test and stays as it is.
-  if (!(target < ladder.back())) return percent;
-  for (const double step : ladder)
-    if (step > target) return step;
+  if (!std::isfinite(percent)) return percent;
+  const double wanted = 1.01 * percent / 100;
+  for (const double step : zoom_ladder)
+    if (wanted < step) return step * 100;
   return percent;
 }
 
 double zoom_out_step(double percent) {
-  const double target = percent * 0.99;
-  if (!(target > ladder.front())) return percent;
-  for (auto step = ladder.rbegin(); step != ladder.rend(); ++step)
-    if (*step < target) return *step;
+  if (!std::isfinite(percent)) return percent;
+  const double wanted = 0.99 * percent / 100;
+  for (auto it = zoom_ladder.rbegin(); it != zoom_ladder.rend(); ++it)
+    if (*it < wanted) return *it * 100;
   return percent;
 }
 

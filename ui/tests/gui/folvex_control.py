@@ -9,6 +9,7 @@ RpcError with the code and message; Client.send_line sends raw bytes and returns
 response object (or None at end of stream).
 """
 import base64
+import glob
 import json
 import os
 import shutil
@@ -411,3 +412,12 @@ def click_centre(client, widget):
     """A pointer click on the middle of the widget's rectangle (real input, not a request)."""
     x0, y0, x1, y1 = widget["rect"]
     return client.call("ui.click", {"x": (x0 + x1) / 2, "y": (y0 + y1) / 2})
+
+
+def stored_settings(home):
+    """The program's settings document as its store under `home` holds it (after a quit)."""
+    stores = glob.glob(os.path.join(home, ".local", "share", "Folvex", "**", "store.json"),
+                       recursive=True)
+    assert len(stores) == 1, stores
+    with open(stores[0], encoding="utf-8") as f:
+        return json.loads(json.load(f)["folvex"])

@@ -1,0 +1,227 @@
+"""The window chrome through the real program under a private Xvfb: the tab strip with two
+corpus documents (tabs, Home, "Open", the theme cycle, close boxes), the right rail's dots and
+its Comments toggle, and the colours of the strip and the rail in both themes."""
+import os
+import shutil
+import subprocess
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from folvex_control import Session, Xvfb, png_rgba, stored_settings, wait_for_widgets  # noqa: E402
+
+PROGRAM = os.environ.get("FOLVEX_PROGRAM", "")
+CORPUS = os.environ.get("FOLVEX_CORPUS", "")
+SHOTS = os.environ.get("FOLVEX_SHOTS", "")
+
+LIGHT = {"chrome": (233, 233, 235), "panel": (255, 255, 255), "divider": (232, 232, 235),
+         "accent": (27, 99, 224)}
+DARK = {"chrome": (27, 27, 30), "panel": (38, 38, 42), "divider": (51, 51, 57),
+        "accent": (75, 139, 245)}
+
+
+def setUpModule():
+    global XVFB
+    if not os.path.exists(PROGRAM):
+        raise RuntimeError(f"FOLVEX_PROGRAM does not name the program: {PROGRAM!r}")
+    if not os.path.isdir(os.path.join(CORPUS, "qpdf")):
+        raise RuntimeError(f"FOLVEX_CORPUS does not name the corpus: {CORPUS!r}")
+    if not shutil.which("qpdf"):
+        raise RuntimeError("qpdf is missing: run scripts/install-deps")
+    XVFB = Xvfb()
+
+
+def tearDownModule():
+    XVFB.stop()
+
+
+def settle():
+    time.sleep(0.3)
+
+
+def with_comment(folder):
+    """minimal-1.pdf's page with one sticky note, written out by qpdf."""
+    plain = os.path.join(folder, "plain-note.pdf")
+    objects = [
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Annots [4 0 R] >>",
+        "<< /Type /Annot /Subtype /Text /Rect [20 20 40 40] /Contents (A note) /T (Reviewer) >>",
+    ]
+    body, offsets = b"%PDF-1.7\n", []
+    for number, text in enumerate(objects, 1):
+        offsets.append(len(body))
+        body += f"{number} 0 obj\n{text}\nendobj\n".encode()
+    xref = len(body)
+    body += f"xref\n0 {len(objects) + 1}\n0000000000 65535 f \n".encode()
+    for at in offsets:
+        body += f"{at:010d} 00000 n \n".encode()
+    body += f"trailer\n<< /Size {len(objects) + 1} /Root 1 0 R >>\nstartxref\n{xref}\n%%EOF\n".encode()
+    with open(plain, "wb") as f:
+        f.write(body)
+    out = os.path.join(folder, "commented.pdf")
+    subprocess.run(["qpdf", plain, out], check=True)
+    return out
+
+
+class Driver:
+    def __init__(self, session):
+        self.s = session
+        self.c = session.client
+
+    def all(self):
+        return self.c.widgets(limit=100000)
+
+    def find(self, label, role=None):
+        return [w for w in self.all() if w.get("label") == label and (role is None or w["role"] == role)]
+
+    def one(self, label, role=None):
+        found = self.find(label, role)
+        assert len(found) == 1, (label, role, found)
+        return found[0]
+
+    def click(self, label, role=None):
+        self.c.call("ui.click", {"id": self.one(label, role)["id"]})
+        settle()
+
+    def state(self):
+        return self.c.call("ui.state")
+
+    def open(self, path):
+        self.c.call("ui.open", {"path": path})
+        settle()
+
+    def pixels(self, name):
+        _, png = self.c.screenshot()
+        if SHOTS:
+            os.makedirs(SHOTS, exist_ok=True)
+            with open(os.path.join(SHOTS, name), "wb") as f:
+                f.write(png)
+        width, height, rows = png_rgba(png)
+        return width, height, lambda x, y: tuple(rows[int(y)][int(x) * 4:int(x) * 4 + 3])
+
+
+
+def start():
+    return Session([PROGRAM, "--control", "{control}"], xvfb=XVFB)
+
+
+class TabStrip(unittest.TestCase):
+
+    def test_home_tabs_open_theme_and_close_boxes(self):
+        with start() as session:
+            d = Driver(session)
+            wait_for_widgets(d.c, "Home")
+            home = d.one("Home", "Button")
+            opener = d.one("Open", "Button")
+            self.assertEqual(opener["hover"], "Open a PDF (Ctrl+O)")
+            first = shutil.copy(os.path.join(CORPUS, "qpdf", "minimal-1.pdf"), session.home)
+            second = shutil.copy(os.path.join(CORPUS, "qpdf", "link-annots.pdf"), session.home)
+            d.open(first)
+            d.open(second)
+            self.assertTrue(d.one("minimal-1.pdf", "Tab"))
+            self.assertTrue(d.one("link-annots.pdf", "Tab")["selected"])
+            # An edit marks the tab's accessible name.
+            d.c.call("ui.command", {"id": "page.rotate"})
+            deadline = time.monotonic() + 30
+            while time.monotonic() < deadline and not d.find("link-annots.pdf (edited)", "Tab"):
+                time.sleep(0.2)
+            self.assertTrue(d.one("link-annots.pdf (edited)", "Tab"))
+
+            d.click("Home", "Button")
+            self.assertTrue(d.state()["home"])
+            self.assertTrue(d.one("Home", "Button") and home)
+
+            # Three clicks on the theme button come back through Light and Dark.
+            start_pref = d.state()["theme_preference"]
+            seen = []
+            for _ in range(3):
+                theme = [w for w in d.all() if w.get("label", "").startswith("Display theme: ")]
+                self.assertEqual(len(theme), 1)
+                d.c.call("ui.click", {"id": theme[0]["id"]})
+                settle()
+                seen.append(d.state()["theme_preference"])
+            self.assertEqual(seen[-1], start_pref)
+            self.assertIn("Light", seen + [start_pref])
+            self.assertIn("Dark", seen)
+
+            # The edited tab's close box asks; the clean one closes at once.
+            d.click("Close link-annots.pdf", "Button")
+            self.assertTrue(d.state()["close_prompt"])
+            self.assertEqual(len(d.state()["documents"]), 2)
+            d.c.call("ui.key", {"key": "Escape"})
+            settle()
+            deadline = time.monotonic() + 10
+            while time.monotonic() < deadline and d.state()["close_prompt"]:
+                time.sleep(0.2)
+            d.click("Close minimal-1.pdf", "Button")
+            names = [doc["name"] for doc in d.state()["documents"]]
+            self.assertEqual(names, ["link-annots.pdf"])
+            self.assertFalse(d.find("minimal-1.pdf", "Tab"))
+
+
+class RightRail(unittest.TestCase):
+
+    def test_dots_comments_toggle_and_colours(self):
+        with start() as session:
+            d = Driver(session)
+            wait_for_widgets(d.c, "Home")
+            self.assertFalse(d.find("Comments", "Button"))  # no rail with Home in front
+            commented = with_comment(session.home)
+            plain = shutil.copy(os.path.join(CORPUS, "qpdf", "minimal-1.pdf"), session.home)
+            d.open(plain)
+            d.open(commented)
+            width, height, pixel = d.pixels("chrome-light.png")
+            comments = d.one("Comments", "Button")
+            x1, y0 = comments["rect"][2], comments["rect"][1]
+            active = d.state()["right_panel"] == "Comments"
+            if active:
+                # The inspector opened on Comments: no dot while its toggle is active.
+                d.click("Comments", "Button")
+                self.assertIsNone(d.state()["right_panel"])
+                width, height, pixel = d.pixels("chrome-light.png")
+            self.assertEqual(pixel(x1 - 8, y0 + 8), LIGHT["accent"])
+            # Bookmarks: this file has none, so no dot.
+            bookmarks = d.one("Bookmarks", "Button")
+            self.assertNotEqual(pixel(bookmarks["rect"][2] - 8, bookmarks["rect"][1] + 8), LIGHT["accent"])
+            self.assertFalse(d.find("Accessibility Checker", "Button"))
+
+            # The strip is 38 rows of chrome fill outside its widgets; the rail 48 wide at the right.
+            opener = d.one("Open", "Button")
+            contact = d.one("Contact", "Button")
+            gap = (opener["rect"][2] + contact["rect"][0]) / 2
+            self.assertGreater(contact["rect"][0] - opener["rect"][2], 40)
+            for y in range(0, 38):
+                self.assertEqual(pixel(gap, y), LIGHT["chrome"], y)
+            self.assertNotEqual(pixel(gap, 38), LIGHT["chrome"])
+            rail_edge = width - 48
+            self.assertEqual(pixel(rail_edge, height - 300), LIGHT["divider"])
+            self.assertEqual(pixel(rail_edge + 3, height - 300), LIGHT["panel"])
+            self.assertNotEqual(pixel(rail_edge - 1, height - 300), LIGHT["panel"])
+
+            # The plain file shows no dot on Comments.
+            d.click("minimal-1.pdf", "Tab")
+            _, _, pixel = d.pixels("chrome-plain.png")
+            comments = d.one("Comments", "Button")
+            self.assertNotEqual(pixel(comments["rect"][2] - 8, comments["rect"][1] + 8), LIGHT["accent"])
+
+            # Comments chosen, then its active toggle closes the inspector.
+            d.c.call("ui.command", {"id": "view.theme.dark"})
+            settle()
+            d.click("Comments", "Button")
+            self.assertEqual(d.state()["right_panel"], "Comments")
+            width, height, pixel = d.pixels("chrome-dark.png")
+            for y in range(0, 38):
+                self.assertEqual(pixel(gap, y), DARK["chrome"], y)
+            self.assertEqual(pixel(rail_edge, height - 300), DARK["divider"])
+            self.assertEqual(pixel(rail_edge + 3, height - 300), DARK["panel"])
+            d.click("Comments", "Button")
+            self.assertIsNone(d.state()["right_panel"])
+            self.assertEqual(d.c.call("ui.quit", {}), {"needs_confirmation": False, "quitting": True})
+            self.assertEqual(session.proc.wait(60), 0)
+            self.assertIs(stored_settings(session.home)["comments_panel_closed"], True)
+
+
+if __name__ == "__main__":
+    unittest.main()
