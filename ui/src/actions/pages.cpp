@@ -56,6 +56,9 @@ void boxes(FolvexApp& app, Call&) {
 
 void split(FolvexApp& app, Call&) { app.dialog = Dialog::plain(K::Split); }
 
+void copy(FolvexApp& app, Call& call) { app.copy_pages(call.id == "page.cut"); }
+void paste(FolvexApp& app, Call&) { app.paste_pages(); }
+
 void number(FolvexApp& app, Call&) {
   if (auto* view = app.active()) {
     const auto [first, last] = numbering_range(view->selected_pages, view->page);
@@ -66,10 +69,10 @@ void number(FolvexApp& app, Call&) {
 }
 
 constexpr Row rows[] = {
-    // The page clipboard, bookmarks and pages from other files arrive with the documents work.
-    {"page.copy", unavailable},
-    {"page.cut", unavailable},
-    {"page.paste", unavailable},
+    // Bookmarks and pages from other files arrive with the documents work.
+    {"page.copy", copy},
+    {"page.cut", copy},
+    {"page.paste", paste},
     {"page.organize", organize},
     {"bookmark.add", unavailable},
     {"bookmark.from_structure", unavailable},

@@ -14,7 +14,8 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from folvex_control import RpcError, Session, Xvfb  # noqa: E402
+from folvex_control import RpcError, Session, Xvfb, wait_drawn  # noqa: E402
+from folvex_control import until as wait_until  # noqa: E402
 
 PROGRAM = os.environ.get("FOLVEX_PROGRAM", "")
 CORPUS = os.environ.get("FOLVEX_CORPUS", "")
@@ -47,27 +48,6 @@ def corpus_copy(folder, name, as_name=None):
     target = os.path.join(folder, as_name or name)
     shutil.copyfile(os.path.join(CORPUS, "qpdf", name), target)
     return target
-
-
-def wait_until(what, seconds=60):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        value = what()
-        if value:
-            return value
-        time.sleep(0.1)
-    raise AssertionError(f"timed out waiting for {what}")
-
-
-def wait_drawn(c):
-    """Until the first frames (the fonts are built in the first) have drawn widgets; on a busy
-    machine the first frame can outlast the channel's 30 s."""
-    def drawn():
-        try:
-            return c.widgets(limit=5)
-        except RpcError:
-            return None
-    wait_until(drawn, 180)
 
 
 def state(c):

@@ -257,3 +257,25 @@ class Session:
         if self.own_home:
             shutil.rmtree(self.home, ignore_errors=True)
         return False
+
+
+def until(what, seconds=60):
+    """Polls what() every 0.1 s until it gives a true value, which it returns."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        value = what()
+        if value:
+            return value
+        time.sleep(0.1)
+    raise AssertionError(f"timed out waiting for {what}")
+
+
+def wait_drawn(client, seconds=180):
+    """Until the first frames (the fonts are built in the first) have drawn widgets; on a busy
+    machine the first frame can outlast the channel's 30 s."""
+    def drawn():
+        try:
+            return client.widgets(limit=5)
+        except RpcError:
+            return None
+    until(drawn, seconds)
