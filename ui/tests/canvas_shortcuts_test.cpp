@@ -137,7 +137,7 @@ TEST(CanvasShortcuts, TheTable) {
        {{w::Key::Escape, {}}},
        [](const DocView& v) {
          ASSERT_TRUE(v.pending_request);
-         EXPECT_EQ(v.pending_request->kind, PendingRequest::Kind::FinishCamera);
+         EXPECT_EQ(v.pending_request->kind, ViewRequest::Kind::EndCamera);
          EXPECT_TRUE(v.selection) << "only the first branch acts";
        }},
       {"Escape with a page under review finishes too",
@@ -228,6 +228,37 @@ TEST(CanvasShortcuts, CopyGivesTheSelectedTextOrNothing) {
   std::optional<std::string> copied = "untouched";
   run_keys(view, {{w::Key::C, held(true)}}, false, &copied);
   EXPECT_FALSE(copied) << "no selection: nothing for the clipboard";
+}
+
+// In the organiser the clipboard events become page requests; a paste of the frame wins.
+TEST(CanvasShortcuts, OrganiserClipboardEventsBecomePageRequests) {
+  using E = w::InputEvent::Kind;
+  struct Case {
+    std::vector<E> events;
+    bool organize;
+    std::optional<ViewRequest> want;
+  };
+  const Case cases[] = {
+      {{E::Copy}, true, ViewRequest::of(ViewRequest::Kind::CopyPages)},
+      {{E::Cut}, true, ViewRequest::of(ViewRequest::Kind::CopyPages, true)},
+      {{E::Paste}, true, ViewRequest::of(ViewRequest::Kind::PastePages)},
+      {{E::Paste, E::Cut}, true, ViewRequest::of(ViewRequest::Kind::PastePages)},
+      {{E::Copy, E::Paste}, true, ViewRequest::of(ViewRequest::Kind::PastePages)},
+      {{E::Copy}, false, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.events.size()) + (c.organize ? " organiser" : " pages"));
+    DocView v = ten_pages();
+    v.organize = c.organize;
+    w::HeadlessGui gui;
+    gui.begin_frame();
+    gui.end_frame();
+    for (const E e : c.events) gui.inject(w::InputEvent::clipboard(e));
+    w::Frame& f = gui.begin_frame();
+    shortcuts(v, f, false);
+    gui.end_frame();
+    EXPECT_EQ(v.pending_request, c.want);
+  }
 }
 
 }  // namespace

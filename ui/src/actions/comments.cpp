@@ -101,9 +101,8 @@ constexpr Row rows[] = {
     {"comment.eraser", comment_tool},
     {"comment.stamp", stamp},
     {"comment.flatten", flatten},
-    // Importing and exporting comment data arrive with the documents work's data dialogs.
-    {"comment.import", unavailable},
-    {"comment.export", unavailable},
+    {"comment.import", [](FolvexApp& app, Call&) { app.import_data_dialog(); }},
+    {"comment.export", [](FolvexApp& app, Call&) { app.export_data_dialog(true, false); }},
     {"comment.hide_all", hide_all},
     {"comment.summarize", summarize},
 };

@@ -15,6 +15,13 @@ void export_dialog(FolvexApp& app, Call& call) {
 
 void optimize(FolvexApp& app, Call&) { app.dialog = Dialog::plain(K::Optimize); }
 
+void office(FolvexApp& app, Call& call) {
+  using F = folvex_engine::OfficeFormat;
+  app.export_office_dialog(call.id == "export.html"  ? F::Html
+                           : call.id == "export.rtf" ? F::Rtf
+                                                     : F::Docx);
+}
+
 void pdfa(FolvexApp& app, Call&) {
   app.drafts.pdfa_checked = false;
   app.dialog = Dialog::plain(K::PdfA);
@@ -35,10 +42,10 @@ constexpr Row rows[] = {
     {"export.image", export_dialog},
     {"export.text", export_dialog},
     {"export.all_images", export_dialog},
-    // Office export and reducing the file size arrive with the documents work and tool dialogs.
-    {"export.docx", unavailable},
-    {"export.html", unavailable},
-    {"export.rtf", unavailable},
+    // Reducing the file size arrives with the tool dialogs.
+    {"export.docx", office},
+    {"export.html", office},
+    {"export.rtf", office},
     {"optimize.reduce", unavailable},
     {"optimize.advanced", optimize},
     {"standards.pdfa", pdfa},

@@ -15,6 +15,10 @@ void detect_fields(FolvexApp& app) { app.detect_fields(); }
 
 void detect(FolvexApp& app, Call&) { detect_fields(app); }
 
+void import_data(FolvexApp& app, Call&) { app.import_data_dialog(); }
+void export_data(FolvexApp& app, Call&) { app.export_data_dialog(false, true); }
+void merge_data(FolvexApp& app, Call&) { app.merge_data_dialog(); }
+
 void clear(FolvexApp& app, Call&) {
   if (!app.active()) return;
   // The form-field focus of the view goes with the form typing it holds.
@@ -66,10 +70,10 @@ void add_field(FolvexApp& app, Call& call) {
 }
 
 constexpr Row rows[] = {
-    // Form data files and field properties arrive with the documents work and the field tools.
-    {"form.import_data", unavailable},
-    {"form.export_data", unavailable},
-    {"form.merge_data", unavailable},
+    // Field properties arrive with the field tools.
+    {"form.import_data", import_data},
+    {"form.export_data", export_data},
+    {"form.merge_data", merge_data},
     {"form.clear", clear},
     {"form.detect", detect},
     {"form.flatten", flatten},

@@ -64,6 +64,8 @@ void bookmark(FolvexApp& app, Call& call) {
   using Kind = files::BookmarkAction::Kind;
   app.bookmark_action({call.id == "bookmark.add" ? Kind::Add : Kind::FromStructure, {}, {}});
 }
+void copy(FolvexApp& app, Call& call) { app.copy_pages(call.id == "page.cut"); }
+void paste(FolvexApp& app, Call&) { app.paste_pages(); }
 
 void number(FolvexApp& app, Call&) {
   if (auto* view = app.active()) {
@@ -75,10 +77,10 @@ void number(FolvexApp& app, Call&) {
 }
 
 constexpr Row rows[] = {
-    // The page clipboard arrives with the frame's pending work.
-    {"page.copy", unavailable},
-    {"page.cut", unavailable},
-    {"page.paste", unavailable},
+    // Bookmarks and pages from other files arrive with the documents work.
+    {"page.copy", copy},
+    {"page.cut", copy},
+    {"page.paste", paste},
     {"page.organize", organize},
     {"bookmark.add", bookmark},
     {"bookmark.from_structure", bookmark},

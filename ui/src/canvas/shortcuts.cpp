@@ -114,9 +114,24 @@ std::optional<std::string> shortcuts(DocView& view, w::Frame& frame, bool text_f
                           [](const w::InputEvent& e) { return e.kind == w::InputEvent::Kind::Copy; }))
     copied = view.selected_text();
 
+  // In the page organiser the clipboard events act on whole pages; a paste of the same frame
+  // wins.
+  if (view.organize) {
+    for (const w::InputEvent& e : frame.input().events) {
+      using E = w::InputEvent::Kind;
+      if (e.kind == E::Paste) {
+        view.pending_request = ViewRequest::of(ViewRequest::Kind::PastePages);
+      } else if ((e.kind == E::Copy || e.kind == E::Cut) &&
+                 !(view.pending_request && view.pending_request->kind == ViewRequest::Kind::PastePages)) {
+        view.pending_request = ViewRequest::of(ViewRequest::Kind::CopyPages, e.kind == E::Cut);
+      }
+    }
+  }
+
   if (plain(frame, w::Key::Escape)) {
     if (view.camera || view.camera_review) {
-      view.pending_request = PendingRequest{};  // finish: leave the photographed-page tool
+      // Finish: leave the photographed-page tool.
+      view.pending_request = ViewRequest::of(ViewRequest::Kind::EndCamera);
     } else if (view.selection) {
       view.selection.reset();
     } else if (view.find) {

@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "folvex/engine/data_exchange.h"
 #include "folvex/engine/session.h"
 #include "folvex/platform/json.h"
 #include "folvex/ui/action_drafts.h"
@@ -53,6 +54,14 @@ class ImageLoaders;
 constexpr std::uint64_t max_open_file_bytes = 1073741824;
 // Settings text nested deeper than this is refused before any reader recurses into it.
 constexpr std::size_t max_settings_depth = 128;
+
+// Whole pages copied or cut: the source's name, its pages (ascending, from 0) and its bytes as
+// they stood then, shared, so that a paste works after the source changed or closed.
+struct PageClip {
+  std::string name;
+  std::vector<std::size_t> pages;
+  folvex_cos::bytes::SharedBuffer bytes;
+};
 
 class FolvexApp {
  public:
@@ -187,9 +196,24 @@ class FolvexApp {
   // Keys of the frame: the command table's shortcuts, then the active view's own keys.
   void registry_shortcuts(folvex_platform::window::Frame& frame);
   void shortcuts(folvex_platform::window::Frame& frame);
-  // The neighbours' operations the frame calls; see DEVELOPERS.md for what each does until its
-  // own work lands.
+  // Once per frame: the active view's queued edit, then its pending request. False only when
+  // the queued edit was refused (the frame's shortcut commands then don't run).
   bool process_pending_edits();
+
+  // --- The page clipboard ----------------------------------------------------------------------
+  std::optional<PageClip> page_clip;
+  // The selected pages (else the current one) onto the clipboard; cutting deletes them.
+  void copy_pages(bool cut);
+  // The clipboard's pages after the selection (else the current page), then selected.
+  void paste_pages();
+
+  // --- Form data and office export dialogs ------------------------------------------------------
+  void merge_data_dialog();
+  // Merges the files into a spreadsheet and asks where to save it.
+  void merge_data_files(std::vector<folvex_engine::DataFile> files);
+  void export_data_dialog(bool comments, bool fields);
+  void import_data_dialog();
+  void export_office_dialog(folvex_engine::OfficeFormat format);
 
   // --- Edits, undo and redo (the one road of an interface change to the engine) ---------------
   // Applies the view's queued edit; false only when the engine refused it.

@@ -20,4 +20,9 @@ struct CameraCorners {
 Vec2 camera_handle(std::array<double, 2> corner, std::array<float, 4> box, float width,
                    float height, std::uint16_t rotation);
 
+// The other way: a handle on the displayed page as a point in page space, for straightening.
+// Sizes below 0.001 count as 0.001; the arithmetic is single precision.
+std::array<double, 2> camera_point(Vec2 handle, std::array<float, 4> box, float width,
+                                   float height, std::uint16_t rotation);
+
 }  // namespace folvex_ui::canvas

@@ -106,17 +106,25 @@ struct ScrollEdge {
   bool operator==(const ScrollEdge&) const = default;
 };
 
-// The canvas's one request for an application action, carried out by the edit processing after
-// the canvas has drawn. Only leaving the photographed-page tool is made so far.
-struct PendingRequest {
+// The view's one request for an application action, carried out by the frame's pending work
+// after the canvas has drawn.
+struct ViewRequest {
   enum class Kind : std::uint8_t {
-    InsertFile, InsertFileAt, Save, Extract, Split, CopyPages, PastePages, Straighten,
-    FinishCamera, RotateReview, FinishCameraAndRun,
+    InsertFromFile, InsertFromFileAt, SavePages, ExtractPages, SplitPages, CopyPages, PastePages,
+    EnhanceCamera, EndCamera, RotateCamera, CameraCommand,
   };
-  Kind kind = Kind::FinishCamera;
-  bool flag = false;           // cut (CopyPages), clockwise (RotateReview)
-  std::size_t position = 0;    // InsertFileAt
-  std::string command;         // FinishCameraAndRun
+  Kind kind = Kind::EndCamera;
+  bool flag = false;           // cut (CopyPages), clockwise (RotateCamera)
+  std::size_t position = 0;    // InsertFromFileAt
+  std::string command;         // CameraCommand
+
+  static ViewRequest of(Kind kind, bool flag = false) {
+    ViewRequest request;
+    request.kind = kind;
+    request.flag = flag;
+    return request;
+  }
+  bool operator==(const ViewRequest&) const = default;
 };
 
 struct ClickMods {
@@ -241,7 +249,7 @@ struct DocView {
   // The differences found by comparing this document with another, painted over its pages.
   std::vector<CompareMark> compare_marks;
   std::optional<std::size_t> camera_review;  // the straightened page under review
-  std::optional<PendingRequest> pending_request;
+  std::optional<ViewRequest> pending_request;
   // Text selection (page, selection), the find state and the click count of the pointer.
   std::optional<std::pair<std::size_t, Selection>> selection;
   std::optional<Find> find;

@@ -1,0 +1,20 @@
+// Importing comment and form data into the active document as one undoable edit.
+#include "data_files.h"
+#include "folvex/ui/pickers.h"
+
+namespace folvex_ui {
+
+void FolvexApp::import_data_dialog() {
+  std::optional<folvex_engine::DocId> doc;
+  if (const auto* view = active()) doc = view->doc;
+  // Tied to the document: a change while the dialog is open drops the answer.
+  ask(pickers::request_for(pickers::Use::ImportData), doc,
+      ask_one([](FolvexApp& app, std::filesystem::path path) {
+        auto bytes = data_dialogs::read_chosen(app, path, pickers::display_text(path));
+        if (!bytes) return;
+        app.apply_edit(folvex_engine::edits::ImportData{pickers::display_text(path.filename()),
+                                                        std::move(*bytes)});
+      }));
+}
+
+}  // namespace folvex_ui
