@@ -36,7 +36,7 @@ TEST(DataDialogs, TheDataFormatFollowsTheChosenExtension) {
   EXPECT_EQ(folvex_xfdf::Format::from_extension("XFDF")->kind, FK::Xfdf);
 }
 
-TEST(DataDialogs, TheBaseNameDropsTrailingPdfExtensionsOfEitherCase) {
+TEST(DataDialogs, TheExportBaseNameDropsTrailingPdfExtensionsOfEitherCase) {
   const std::pair<const char*, const char*> cases[] = {
       {"Minutes.pdf", "Minutes"}, {"a.pdf.pdf", "a"},   {"a.PDF.pdf", "a"},
       {"a.pdf.PDF", "a.pdf"},     {"a.Pdf", "a.Pdf"},   {"notes", "notes"},
@@ -44,7 +44,7 @@ TEST(DataDialogs, TheBaseNameDropsTrailingPdfExtensionsOfEitherCase) {
   };
   for (const auto& [name, base] : cases) {
     SCOPED_TRACE(name);
-    EXPECT_EQ(files::base_name(name), base);
+    EXPECT_EQ(files::export_base_name(name), base);
   }
 }
 

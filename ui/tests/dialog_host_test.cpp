@@ -281,6 +281,11 @@ TEST(RecoveryDialog, RecoverOpensTheCopyAndSavingRemovesIt) {
   EXPECT_TRUE(ui.find("Recover unsaved documents?", w::Role::Label));
   EXPECT_TRUE(ui.find("Thesis.pdf", w::Role::Label));
   EXPECT_TRUE(ui.find("just now", w::Role::Label));
+  // The 520-point dialog stands in the middle of the 1440-point window; its buttons end at its
+  // padding, 20 points from its right edge.
+  const auto* recover = ui.find("Recover");
+  ASSERT_TRUE(recover);
+  EXPECT_NEAR(recover->rect.max.x, 1440.0f / 2 + 520.0f / 2 - 20, 1.0f);
   ui.click("Recover");
   EXPECT_FALSE(ui.h.app.dialog);
   ASSERT_EQ(ui.h.app.views.size(), 1u) << toast_text(ui.h.app);
@@ -310,8 +315,7 @@ TEST(RecoveryDialog, DiscardRemovesTheCopies) {
   EXPECT_TRUE(copies_in(folder).empty());
 }
 
-// Disabled: the right password typed into the prompt is not yet taken (see the report).
-TEST(RecoveryDialog, DISABLED_ProtectedCopyAsksForItsPasswordInThePrompt) {
+TEST(RecoveryDialog, ProtectedCopyAsksForItsPasswordInThePrompt) {
   ASSERT_TRUE(folvex_testing::require_tool("qpdf"));
   folvex_testing::TempDir dir;
   const auto doc = encrypted_copy(dir, "locked.pdf", "pw");
@@ -329,7 +333,8 @@ TEST(RecoveryDialog, DISABLED_ProtectedCopyAsksForItsPasswordInThePrompt) {
   ui.click("Open");
   ASSERT_TRUE(ui.h.app.password_prompt);
   EXPECT_TRUE(ui.find("Incorrect password. Try again.", w::Role::Label));
-  // Typed into the field, which holds the keyboard focus.
+  // Typed into the field once it shows again with the keyboard focus, as a user would.
+  ui.frames(2);
   ui.h.gui.inject(w::InputEvent::text_input("pw"));
   ui.frames(2);
   ui.click("Open");

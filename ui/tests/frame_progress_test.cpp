@@ -24,6 +24,7 @@ TEST(FrameProgress, TheNoticeShowsWhileThereIsOneAndCancelIsAskedOnce) {
     ASSERT_NE(button, nullptr);
     cancel = button->id;
   });
+  h.frame();  // an area that sizes itself takes its place in its second frame
   ImGuiWindow* notice = ImGui::FindWindowByName("##folvex_progress");
   ASSERT_NE(notice, nullptr);
   // Bottom centre of the window, 28 points above its edge.

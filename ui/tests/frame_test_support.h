@@ -44,10 +44,12 @@ struct FrameHarness {
     frame();
     frame();
   }
-  // Opens a corpus file as the active tab.
+  // Opens a file as the active tab and waits for the rest of its record (comments, labels,
+  // fields), which an opening reads on the summary thread.
   void open(const std::filesystem::path& path) {
     app.open_path(path);
     ASSERT_TRUE(app.active()) << toast_text(app);
+    app.settle_document(app.active()->doc);
   }
 };
 

@@ -53,9 +53,11 @@ TEST(PendingWork, InsertRequestsAskForFilesTiedToTheDocument) {
     EXPECT_EQ(asked.kind, folvex_platform::file_dialog::Kind::OpenFiles);
     ASSERT_FALSE(asked.filters.empty());
     EXPECT_EQ(asked.filters.front().name, "PDF, images and text");
-    t.dialogs->answer_paths({"/tmp/x.pdf"});
+    // The chosen file's pages go in where the request said.
+    const std::size_t before = t.record().info.pages.size();
+    t.dialogs->answer_paths({copy_of_minimal(t.dir, "two.pdf")});
     ASSERT_TRUE(settle(t.app));
-    EXPECT_EQ(t.app.handed_over, std::vector<std::string>{"use_paths 2 /tmp/x.pdf"});
+    EXPECT_EQ(t.record().info.pages.size(), before + 1) << toast_text(t.app);
   }
 }
 
@@ -72,7 +74,8 @@ TEST(PendingWork, EachRequestIsCarriedOutOnce) {
        [](OneDocument& t) { EXPECT_EQ(toast_text(t.app), "Saved one.pdf"); }},
       {"extract", nothing, request(Kind::ExtractPages),
        [](OneDocument& t) {
-         EXPECT_EQ(toast_text(t.app), "Extract pages isn't available in this version");
+         ASSERT_TRUE(t.app.dialog);
+         EXPECT_EQ(t.app.dialog->kind, folvex_ui::Dialog::Kind::Extract);
        }},
       {"split", nothing, request(Kind::SplitPages),
        [](OneDocument& t) {

@@ -7,7 +7,7 @@
 
 namespace folvex_ui::files {
 
-std::string base_name(std::string_view name) {
+std::string export_base_name(std::string_view name) {
   for (const std::string_view suffix : {".pdf", ".PDF"}) {
     while (name.ends_with(suffix)) name.remove_suffix(suffix.size());
   }
@@ -26,7 +26,8 @@ folvex_xfdf::Format data_format_for(std::string_view file_name) {
 pickers::Request data_export_request(bool comments, std::string_view document_name) {
   auto request = pickers::request_for(
       comments ? pickers::Use::ExportComments : pickers::Use::ExportFormData, {});
-  request.default_name = base_name(document_name) + ".xfdf";
+  // A name from document content stays one plain file name.
+  request.default_name = pickers::safe_default_name(export_base_name(document_name) + ".xfdf");
   if (!comments) {
     // Form data may go to any of the formats; the chosen name's extension decides.
     request.filters = {{"XFDF", {"xfdf"}},
@@ -41,8 +42,9 @@ pickers::Request data_export_request(bool comments, std::string_view document_na
 pickers::Request office_export_request(folvex_engine::OfficeFormat format,
                                        std::string_view document_name) {
   const std::string extension(folvex_engine::extension_of(format));
-  auto request = pickers::request_for(pickers::Use::ExportOffice, {.format = extension});
-  request.default_name = base_name(document_name) + "." + extension;
+  auto request = pickers::request_for(pickers::Use::ExportOffice, {.name = {}, .action = {}, .format = extension, .reduced = false});
+  request.default_name =
+      pickers::safe_default_name(export_base_name(document_name) + "." + extension);
   return request;
 }
 

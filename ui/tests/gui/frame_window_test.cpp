@@ -380,8 +380,14 @@ TEST(FrameWindow, HomePageTilesRecentFilesFoldersAndUpdates) {
     if (n) f.waker().inject(w::InputEvent::access(n->id, w::AccessAction::Click));
   };
   // Each request scrolls only as far as the page's last measured height.
+  // The Home page's scroll area (the tab strip's Home button has the same label).
+  const auto home_area = [](w::Frame& f) -> const w::WidgetNode* {
+    for (const auto& n : f.tree().nodes())
+      if (n.label == "Home" && n.role == w::Role::ScrollArea) return &n;
+    return nullptr;
+  };
   const auto scroll_down = [&](w::Frame& f) {
-    if (const auto* area = node_of(f, "Home"))
+    if (const auto* area = home_area(f))
       f.waker().inject(w::InputEvent::access(area->id, w::AccessAction::SetValue, 1e6));
   };
   const auto release = [](std::string version) {
@@ -416,7 +422,7 @@ TEST(FrameWindow, HomePageTilesRecentFilesFoldersAndUpdates) {
               light_shot = img;
               click(f, node_of(f, "Prepare a form"));
               // The recent rows lie below the window: scroll to the end of the page.
-              if (const auto* area = node_of(f, "Home"))
+              if (const auto* area = home_area(f))
                 f.waker().inject(w::InputEvent::access(area->id, w::AccessAction::SetValue, 1e6));
               next();
             }

@@ -9,9 +9,9 @@
 
 namespace folvex_ui::files {
 
-// The name without its trailing ".pdf"s, then without its trailing ".PDF"s; other mixes of
-// letter case stay.
-std::string base_name(std::string_view name);
+// The name data and office exports are proposed under: without its trailing ".pdf"s, then
+// without its trailing ".PDF"s; other mixes of letter case stay.
+std::string export_base_name(std::string_view name);
 
 // The format a data file is written in, from the extension of its file name (any letter case):
 // xfdf, fdf, xml, csv, or txt, tab and tsv for tab-separated text; XFDF for none or any other.
