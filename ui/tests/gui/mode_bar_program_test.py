@@ -143,8 +143,9 @@ class ModeBar(unittest.TestCase):
         c = self.c
         c.call("ui.open", {"path": MINIMAL})  # a new tab in front
         wait_until(lambda: not self.state()["home"], 60)
+        # The widget tree is the last drawn frame's: the buttons show enabled a frame later.
         for tip in QUICK:
-            self.assertTrue(c.widget(tip, "Button")["enabled"], tip)
+            wait_until(lambda: c.widget(tip, "Button")["enabled"], 20)
 
         c.call("ui.set", {"key": "panel", "value": "comments"})
         wait_until(lambda: self.state()["right_panel"] == "Comments", 20)
