@@ -11,7 +11,7 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from folvex_control import ProgramDisplay, RpcError, wait_drawn  # noqa: E402
+from folvex_control import ProgramDisplay, RpcError, wait_drawn, write_objects  # noqa: E402
 
 DISPLAY = ProgramDisplay(tools=("qpdf", "pdfinfo"), corpus=("qpdf/minimal-1.pdf",))
 setUpModule, tearDownModule = DISPLAY.set_up, DISPLAY.tear_down
@@ -63,19 +63,7 @@ def pdf_of_pages(path, count):
                b"<< /Type /Pages /Kids [%s] /Count %d >>" % (
                    b" ".join(b"%d 0 R" % (3 + i) for i in range(count)), count)]
     objects += [b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 300] >>"] * count
-    out = b"%PDF-1.4\n"
-    offsets = []
-    for i, o in enumerate(objects, 1):
-        offsets.append(len(out))
-        out += b"%d 0 obj\n" % i + o + b"\nendobj\n"
-    xref = len(out)
-    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
-    for off in offsets:
-        out += b"%010d 00000 n \n" % off
-    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (
-        len(objects) + 1, xref)
-    with open(path, "wb") as f:
-        f.write(out)
+    write_objects(path, objects)
 
 
 class Actions(unittest.TestCase):

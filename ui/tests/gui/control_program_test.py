@@ -13,6 +13,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from folvex_control import Client, ProgramDisplay, RpcError, png_rgba, test_env  # noqa: E402
+from folvex_control import write_objects  # noqa: E402
 
 DISPLAY = ProgramDisplay()
 setUpModule, tearDownModule = DISPLAY.set_up, DISPLAY.tear_down
@@ -220,22 +221,9 @@ class OpenedDocument(WithProgram):
     @staticmethod
     def blank_pdf(folder):
         path = os.path.join(folder, "blank.pdf")
-        with open(path, "wb") as f:
-            objects = [b"<< /Type /Catalog /Pages 2 0 R >>",
-                       b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                       b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>"]
-            out = b"%PDF-1.4\n"
-            offsets = []
-            for i, o in enumerate(objects, 1):
-                offsets.append(len(out))
-                out += b"%d 0 obj\n" % i + o + b"\nendobj\n"
-            xref = len(out)
-            out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
-            for off in offsets:
-                out += b"%010d 00000 n \n" % off
-            out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (
-                len(objects) + 1, xref)
-            f.write(out)
+        write_objects(path, [b"<< /Type /Catalog /Pages 2 0 R >>",
+                             b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                             b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>"])
         return path
 
 

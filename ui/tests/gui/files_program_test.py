@@ -7,38 +7,14 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from folvex_control import (Session, Xvfb, answer_next_dialog, mutool_page,  # noqa: E402
-                            pdfinfo_pages, scripted_dialogs, write_pdf)
+from folvex_control import (ProgramDisplay, answer_next_dialog, mutool_page,  # noqa: E402
+                            pdfinfo_pages, scripted_dialogs, wait_until, write_pdf)
 
-PROGRAM = os.environ.get("FOLVEX_PROGRAM", "")
-
-
-def setUpModule():
-    global XVFB
-    if not os.path.exists(PROGRAM):
-        raise RuntimeError(f"FOLVEX_PROGRAM does not name the program: {PROGRAM!r}")
-    for tool in ("qpdf", "pdfinfo", "mutool"):
-        if not shutil.which(tool):
-            raise RuntimeError(f"{tool} is missing: run scripts/install-deps")
-    XVFB = Xvfb()
-
-
-def tearDownModule():
-    XVFB.stop()
-
-
-def wait_until(what, seconds=60):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        value = what()
-        if value:
-            return value
-        time.sleep(0.1)
-    raise AssertionError(f"timed out waiting for {what}")
+DISPLAY = ProgramDisplay(tools=("qpdf", "pdfinfo", "mutool"))
+setUpModule, tearDownModule = DISPLAY.set_up, DISPLAY.tear_down
 
 
 def grey(i):
@@ -49,7 +25,7 @@ class ChosenFiles(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.mkdtemp(prefix="folvex-files-")
         env, self.script, self.log = scripted_dialogs(self.folder)
-        self.session = Session([PROGRAM, "--control", "{control}"], xvfb=XVFB, env=env)
+        self.session = DISPLAY.start(env=env)
         self.session.__enter__()
         self.c = self.session.client
         wait_until(lambda: self.c.widgets(limit=5), 180)

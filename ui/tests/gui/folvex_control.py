@@ -353,18 +353,9 @@ class Session:
         return False
 
 
-def write_pdf(path, pages):
-    """A PDF of pages given as (width, height, (r, g, b)): each page is filled with its colour
-    so that a renderer tells the pages apart."""
-    count = len(pages)
-    objects = [b"<< /Type /Catalog /Pages 2 0 R >>",
-               b"<< /Type /Pages /Kids [%s] /Count %d >>" % (
-                   b" ".join(b"%d 0 R" % (3 + 2 * i) for i in range(count)), count)]
-    for i, (width, height, rgb) in enumerate(pages):
-        content = b"%.3f %.3f %.3f rg 0 0 %d %d re f" % (*rgb, width, height)
-        objects.append(b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 %d %d] /Contents %d 0 R >>"
-                       % (width, height, 4 + 2 * i))
-        objects.append(b"<< /Length %d >>\nstream\n%s\nendstream" % (len(content), content))
+def write_objects(path, objects):
+    """A PDF file of the numbered objects (1, 2, … in order; object 1 is the catalog) with its
+    cross-reference table."""
     out = b"%PDF-1.4\n"
     offsets = []
     for i, o in enumerate(objects, 1):
@@ -378,6 +369,21 @@ def write_pdf(path, pages):
         len(objects) + 1, xref)
     with open(path, "wb") as f:
         f.write(out)
+
+
+def write_pdf(path, pages):
+    """A PDF of pages given as (width, height, (r, g, b)): each page is filled with its colour
+    so that a renderer tells the pages apart."""
+    count = len(pages)
+    objects = [b"<< /Type /Catalog /Pages 2 0 R >>",
+               b"<< /Type /Pages /Kids [%s] /Count %d >>" % (
+                   b" ".join(b"%d 0 R" % (3 + 2 * i) for i in range(count)), count)]
+    for i, (width, height, rgb) in enumerate(pages):
+        content = b"%.3f %.3f %.3f rg 0 0 %d %d re f" % (*rgb, width, height)
+        objects.append(b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 %d %d] /Contents %d 0 R >>"
+                       % (width, height, 4 + 2 * i))
+        objects.append(b"<< /Length %d >>\nstream\n%s\nendstream" % (len(content), content))
+    write_objects(path, objects)
 
 
 def scripted_dialogs(folder):

@@ -5,40 +5,15 @@ import os
 import shutil
 import sys
 import tempfile
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from folvex_control import Session, Xvfb, wait_for_widgets  # noqa: E402
-
-PROGRAM = os.environ.get("FOLVEX_PROGRAM", "")
-CORPUS = os.environ.get("FOLVEX_CORPUS", "")
+from folvex_control import ProgramDisplay, wait_for_widgets, wait_until  # noqa: E402
 
 TILES = ["Organize pages", "Add comments", "Prepare a form", "Edit a PDF", "Protect a PDF",
          "Open file"]
-
-
-def setUpModule():
-    global XVFB
-    if not os.path.exists(PROGRAM):
-        raise RuntimeError(f"FOLVEX_PROGRAM does not name the program: {PROGRAM!r}")
-    if not os.path.isdir(os.path.join(CORPUS, "qpdf")):
-        raise RuntimeError(f"FOLVEX_CORPUS does not name the corpus: {CORPUS!r}")
-    XVFB = Xvfb()
-
-
-def tearDownModule():
-    XVFB.stop()
-
-
-def wait_until(what, seconds=60):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        value = what()
-        if value:
-            return value
-        time.sleep(0.1)
-    raise AssertionError(f"timed out waiting for {what}")
+DISPLAY = ProgramDisplay(corpus=("qpdf/minimal-1.pdf", "qpdf/lin1.pdf"))
+setUpModule, tearDownModule = DISPLAY.set_up, DISPLAY.tear_down
 
 
 def labelled(c, label):
@@ -65,7 +40,7 @@ class HomePage(unittest.TestCase):
         for name, source in (("alpha.pdf", "minimal-1.pdf"), ("beta.pdf", "lin1.pdf"),
                              ("gamma.pdf", "minimal-1.pdf")):
             path = os.path.join(self.folder, name)
-            shutil.copyfile(os.path.join(CORPUS, "qpdf", source), path)
+            shutil.copyfile(DISPLAY.corpus("qpdf", source), path)
             self.files[name] = path
         recent = [{"name": n, "pages": 1, "path": p, "size": os.path.getsize(p)}
                   for n, p in self.files.items()]
@@ -78,7 +53,7 @@ class HomePage(unittest.TestCase):
         shutil.rmtree(self.home, ignore_errors=True)
 
     def test_tiles_recent_rows_and_clear(self):
-        with Session([PROGRAM, "--control", "{control}"], xvfb=XVFB, home=self.home) as s:
+        with DISPLAY.start(home=self.home) as s:
             c = s.client
             # The first frame builds the fonts; on a busy machine it can outlast one call.
             wait_for_widgets(c, "Prepare a form", 180)
