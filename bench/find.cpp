@@ -4,8 +4,6 @@
 // `pdftotext text1500.pdf - | grep -c fox` in the same run. Needs a display:
 // bench/find-vs-pdftotext.sh runs it on a private virtual one.
 #include <benchmark/benchmark.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
@@ -13,10 +11,10 @@
 #include <vector>
 
 #include "bench_inputs.h"
+#include "outside_tool.h"
 #include "canvas_host.h"
 #include "folvex/ui/canvas/find_bar.h"
 
-extern char** environ;
 
 namespace {
 
@@ -81,25 +79,9 @@ BENCHMARK(BM_FindCounterSettles_text1500)->UseManualTime()->Unit(benchmark::kMil
 
 void BM_PdftotextGrep_text1500(benchmark::State& state) {
   const std::string path = (folvex_bench::inputs_dir() / "text1500.pdf").string();
-  std::vector<std::string> args = {"/bin/sh", "-c", "pdftotext \"$0\" - | grep -c fox > /dev/null", path};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  for (auto _ : state) {
-    const auto start = Clock::now();
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
-      state.SkipWithError("sh is missing");
-      return;
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-      state.SkipWithError("pdftotext | grep failed");
-      return;
-    }
-    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
-  }
+  folvex_bench::time_outside_tool(
+      state, {"/bin/sh", "-c", "pdftotext \"$0\" - | grep -c fox > /dev/null", path},
+      "pdftotext | grep");
 }
 BENCHMARK(BM_PdftotextGrep_text1500)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -3,8 +3,6 @@
 // text1500.pdf at 20 pages a second, and the texture bytes and the process's resident memory
 // during that scroll. Needs a display: bench/page-view.sh runs it on a private virtual one.
 #include <benchmark/benchmark.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,10 +12,10 @@
 #include <vector>
 
 #include "bench_inputs.h"
+#include "outside_tool.h"
 #include "canvas_host.h"
 #include "folvex/ui/canvas/page_layout.h"
 
-extern char** environ;
 
 namespace {
 
@@ -80,21 +78,8 @@ void open_to_first_page(benchmark::State& state, const std::string& name, bool h
 
 void mutool_page_one(benchmark::State& state, const std::string& name) {
   const std::string path = (folvex_bench::inputs_dir() / name).string();
-  std::vector<std::string> args = {"/usr/bin/mutool", "draw", "-r", "96", "-o", "/dev/null", path, "1"};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  for (auto _ : state) {
-    const auto start = Clock::now();
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
-      state.SkipWithError("mutool is missing");
-      return;
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
-  }
+  folvex_bench::time_outside_tool(
+      state, {"/usr/bin/mutool", "draw", "-r", "96", "-o", "/dev/null", path, "1"}, "mutool draw");
 }
 
 void BM_OpenToFirstPage_text1500(benchmark::State& s) { open_to_first_page(s, "text1500.pdf"); }
