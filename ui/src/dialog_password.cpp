@@ -19,14 +19,6 @@ namespace w = folvex_platform::window;
 using home::draw::label;
 using home::draw::space;
 
-namespace {
-// The width widgets::pill_button gives a label.
-float pill_width(std::string_view text) {
-  std::string scratch;
-  return text::width(theme::medium(12.5f), text::displayed(text, scratch)) + 26;
-}
-}  // namespace
-
 void password_prompt(FolvexApp& app, w::Frame& frame, const theme::Tokens& t) {
   constexpr const char* popup = "Password required##password-prompt";
   constexpr float wide = 400, pad = 20;
@@ -71,7 +63,7 @@ void password_prompt(FolvexApp& app, w::Frame& frame, const theme::Tokens& t) {
   }
   space(12);
   // Laid out from the right: Open stands at the right end.
-  const float row = pill_width(i18n::t("Open")) + 8 + pill_width(i18n::t("Cancel"));
+  const float row = widgets::pill_width(i18n::t("Open")) + 8 + widgets::pill_width(i18n::t("Cancel"));
   ImGui::SetCursorScreenPos(ImVec2(right - row, ImGui::GetCursorScreenPos().y));
   const bool cancel = widgets::pill_button(frame, i18n::t("Cancel"), false).clicked;
   ImGui::SameLine(0, 8);

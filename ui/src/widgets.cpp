@@ -72,12 +72,15 @@ void FlowRow::place(float width) {
   first_ = false;
 }
 
+float pill_width(std::string_view label) {
+  std::string scratch;
+  return text::width(theme::medium(12.5f), text::displayed(label, scratch)) + 26;
+}
+
 Response pill_button(Frame& frame, std::string_view label, bool primary) {
   const Tokens t = Tokens::get();
   const FontId font = theme::medium(12.5f);
-  std::string scratch;
-  const float tw = text::width(font, text::displayed(label, scratch));
-  Response r = item(frame, "pill", label, ImVec2(tw + 26, 28));
+  Response r = item(frame, "pill", label, ImVec2(pill_width(label), 28));
   if (!r.allocated) return r;
   pill_shape(r, t, primary, 14);
   centred_label(r, font, primary ? Color::white() : t.text, label);

@@ -17,6 +17,17 @@ namespace w = folvex_platform::window;
 
 namespace {
 
+// Cancel and the dialog's own button at the right end of the row, as in the other dialogs;
+// true when the dialog's button was clicked.
+bool button_row(w::Frame& frame, std::string_view action, DialogOutcome& out) {
+  const float row = widgets::pill_width(i18n::t("Cancel")) + 8 + widgets::pill_width(i18n::t(action));
+  const float right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
+  ImGui::SetCursorScreenPos(ImVec2(right - row, ImGui::GetCursorScreenPos().y));
+  if (widgets::pill_button(frame, i18n::t("Cancel"), false).clicked) out.close = true;
+  ImGui::SameLine(0, 8);
+  return widgets::pill_button(frame, i18n::t(action), true).clicked;
+}
+
 void heading(w::Frame& frame, const theme::Tokens& tokens, std::string_view english) {
   home::draw::label(frame, i18n::t(english), theme::semibold(17), tokens.text);
   home::draw::space(10);
@@ -54,9 +65,7 @@ void split_body(FolvexApp& app, w::Frame& frame, const theme::Tokens& tokens, Di
   memory->SetInt(every_id, every);
   memory->SetInt(size_id, megabytes);
   home::draw::space(14);
-  if (widgets::pill_button(frame, i18n::t("Cancel"), false).clicked) out.close = true;
-  ImGui::SameLine(0, 8);
-  if (!widgets::pill_button(frame, i18n::t("Split"), true).clicked) return;
+  if (!button_row(frame, "Split", out)) return;
   out.close = true;
   files::SplitMode mode = files::SplitMode::every_n(static_cast<std::size_t>(every));
   if (kind == 1) {
@@ -77,9 +86,7 @@ void extract_body(FolvexApp& app, w::Frame& frame, const theme::Tokens& tokens, 
   ImGui::Checkbox(tr("Extract pages as separate files").c_str(), &app.extract.separate);
   ImGui::Checkbox(tr("Delete pages after extracting").c_str(), &app.extract.remove);
   home::draw::space(14);
-  if (widgets::pill_button(frame, i18n::t("Cancel"), false).clicked) out.close = true;
-  ImGui::SameLine(0, 8);
-  if (!widgets::pill_button(frame, i18n::t("Extract"), true).clicked) return;
+  if (!button_row(frame, "Extract", out)) return;
   out.close = true;
   app.extract_selection();
 }

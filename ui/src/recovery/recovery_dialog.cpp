@@ -65,11 +65,7 @@ void recovery_body(w::Frame& frame, const FolvexApp& app, const theme::Tokens& t
   ImGui::PopStyleVar();
   ImGui::PopID();
   space(12);
-  std::string scratch;
-  const auto pill = [&](std::string_view text) {
-    return text::width(theme::medium(12.5f), text::displayed(text, scratch)) + 26;
-  };
-  const float row = pill(i18n::t("Discard")) + 8 + pill(i18n::t("Recover"));
+  const float row = widgets::pill_width(i18n::t("Discard")) + 8 + widgets::pill_width(i18n::t("Recover"));
   ImGui::SetCursorScreenPos(ImVec2(right - row, ImGui::GetCursorScreenPos().y));
   if (widgets::pill_button(frame, i18n::t("Discard"), false).clicked) {
     out.recover = false;

@@ -21,6 +21,8 @@ Response clickable(Frame& frame, std::string_view kind, std::string_view key,
                    folvex_platform::window::Role role = folvex_platform::window::Role::Button);
 // (label width + 26) × 28, a full pill; primary: accent with a white label.
 Response pill_button(Frame& frame, std::string_view label, bool primary);
+// The width pill_button gives a label (to lay a row of them out from the right).
+float pill_width(std::string_view label);
 // (label width + 46) × 30 with a 15-point icon.
 Response icon_pill(Frame& frame, std::string_view icon, std::string_view label, bool primary);
 // (label width + 38) × height, filled only under the pointer.
