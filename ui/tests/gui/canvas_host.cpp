@@ -98,11 +98,14 @@ void keep_shot(const w::Image& shot, const std::string& name) {
 
 Step settled() {
   auto good = std::make_shared<int>(0);
-  return [good](CanvasHost& h, w::Frame&) {
+  return [good](CanvasHost& h, w::Frame& f) {
     const auto& v = h.view();
     const bool quiet =
         !v.visible_pages.empty() && v.sent_requests.empty() && !h.app.summaries_pending();
     *good = quiet ? *good + 1 : 0;
+    // A quiet view asks for no frame of its own: without this a host that stopped redrawing
+    // every frame would wait here for ever.
+    if (*good < 3) f.request_redraw();
     return *good >= 3;
   };
 }
