@@ -23,22 +23,27 @@ namespace frame_steps {
 void set_language(const FolvexApp& app) { i18n::CURRENT = i18n::lang_for_setting(app.language); }
 
 void fonts(FolvexApp& app, Frame& frame) {
-  const bool cjk = i18n::CURRENT.info().code == "zh-hans";
+  const std::string_view code = i18n::CURRENT.info().code;
+  const bool cjk = code == "zh-hans";
   if (!app.fonts_ready) {
     if (app.textures && !app.image_loaders)
       app.image_loaders = std::make_shared<icons::ImageLoaders>(*app.textures);
     theme::install_fonts(frame, theme::installed_font_definitions());
     ++app.font_installs;
     app.cjk_fonts = cjk;
+    app.fonts_language = code;
     theme::apply(app.dark);
     app.fonts_ready = true;
     return;
   }
   app.first_frame_done = true;
-  if (cjk != app.cjk_fonts) {
+  // The atlas holds the characters of the language's catalog: a new language needs them baked,
+  // or its texts would show as boxes until the next start.
+  if (cjk != app.cjk_fonts || code != app.fonts_language) {
     theme::install_fonts(frame, theme::installed_font_definitions());
     ++app.font_installs;
     app.cjk_fonts = cjk;
+    app.fonts_language = code;
   } else {
     // Characters that texts missed are baked in at most once a second.
     theme::refresh_missing_glyphs(frame);

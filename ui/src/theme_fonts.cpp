@@ -71,9 +71,9 @@ std::string font_name(Family family, float size) {
   return buf;
 }
 
-// Inclusive code point pairs ending in 0: the base ranges, the current catalog's characters
-// and the extra ones (16-bit: the toolkit's characters stop at U+FFFF).
-std::shared_ptr<const std::vector<std::uint16_t>> glyph_ranges() {
+// The characters beyond the base ranges: the current catalog's and the extra ones (16-bit: the
+// toolkit's characters stop at U+FFFF).
+std::set<char32_t> wanted_points() {
   std::set<char32_t> points;
   const std::string_view catalog = i18n::CURRENT.info().catalog_text;
   for (std::size_t i = 0; i < catalog.size();) {
@@ -83,6 +83,11 @@ std::shared_ptr<const std::vector<std::uint16_t>> glyph_ranges() {
     if (c > 0x7F && c <= 0xFFFF && !in_base(c)) points.insert(c);
   }
   for (char32_t c : glyphs().extra) points.insert(c);
+  return points;
+}
+
+// Inclusive code point pairs ending in 0: the base ranges and the points.
+std::shared_ptr<const std::vector<std::uint16_t>> glyph_ranges(const std::set<char32_t>& points) {
   std::vector<std::pair<char32_t, char32_t>> ranges(std::begin(base_ranges), std::end(base_ranges));
   for (char32_t c : points) {
     if (!ranges.empty() && ranges.back().second + 1 == c) {
@@ -110,8 +115,21 @@ FontBytes asset_bytes(std::string_view name) {
   return std::make_shared<const std::vector<std::uint8_t>>();
 }
 
-std::vector<w::FontFace> atlas_faces(const FontDefinitions& defs) {
-  const auto ranges = glyph_ranges();
+// The definitions with the CJK face added when the characters need it and the system has one.
+FontDefinitions with_cjk_face(const FontDefinitions& defs, const std::set<char32_t>& points) {
+  if (defs.find("system-cjk") || !std::ranges::any_of(points, system_fonts::is_cjk)) return defs;
+  auto face = system_fonts::load_cjk();
+  if (!face) return defs;
+  FontDefinitions out = defs;
+  out.fonts.push_back({"system-cjk", face->bytes, face->face_index});
+  for (auto& family : out.families) family.push_back("system-cjk");
+  return out;
+}
+
+std::vector<w::FontFace> atlas_faces(const FontDefinitions& given) {
+  const auto points = wanted_points();
+  const auto ranges = glyph_ranges(points);
+  const FontDefinitions defs = with_cjk_face(given, points);
   std::vector<w::FontFace> faces;
   for (const Baked& b : baked_sizes) {
     bool first = true;

@@ -7,7 +7,10 @@
 #include <limits>
 #include <thread>
 
+#include <imgui.h>
+
 #include "folvex/testing/testing.h"
+#include "folvex/ui/theme_fonts.h"
 #include "frame_test_support.h"
 #include "picker_test_support.h"
 
@@ -48,6 +51,22 @@ TEST(FrameLogic, SimplifiedChineseRebuildsTheFontsOnceEachWay) {
   for (int i = 0; i < 4; ++i) h.frame();
   EXPECT_EQ(h.app.font_installs, 3u);
   EXPECT_FALSE(h.app.cjk_fonts);
+}
+
+TEST(FrameLogic, AnotherLanguageBakesItsCatalogOnce) {
+  FrameHarness h;
+  h.start();
+  EXPECT_EQ(h.app.font_installs, 1u);
+  h.app.language = "ja";
+  for (int i = 0; i < 4; ++i) h.frame();
+  EXPECT_EQ(h.app.font_installs, 2u);
+  EXPECT_FALSE(h.app.cjk_fonts);
+  // The catalog's kana and ideographs are in the atlas now (from the CJK face), not boxes.
+  ImFont* body = folvex_ui::theme::font(folvex_ui::theme::body_font);
+  ASSERT_NE(body, nullptr);
+  EXPECT_NE(body->FindGlyphNoFallback(0x53D6), nullptr);  // the first character of "Undo"
+  for (int i = 0; i < 4; ++i) h.frame();
+  EXPECT_EQ(h.app.font_installs, 2u);
 }
 
 TEST(FrameLogic, InterfaceZoom) {

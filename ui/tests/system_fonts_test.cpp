@@ -61,6 +61,28 @@ TEST(SystemFonts, FaceWithoutAlefPassesToTheNextCandidateAndIsLogged) {
   EXPECT_EQ(logged, "folvex_ui::system_fonts: interface font fallback: " + dejavu.string());
 }
 
+TEST(SystemFonts, CjkFaceIsTheFirstThatMapsAnIdeograph) {
+  const std::filesystem::path noto = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+  ASSERT_TRUE(std::filesystem::exists(noto)) << "fonts-noto-cjk is needed";
+  const std::filesystem::path list[] = {dejavu, noto};
+  CountingFiles files;
+  auto found = sf::find_cjk(std::nullopt, list, files);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->path, noto);
+  EXPECT_EQ(files.reads, 2);  // DejaVu Sans has no ideographs
+  EXPECT_FALSE(sf::find_cjk("0", list, files));
+  EXPECT_EQ(files.reads, 2);
+}
+
+TEST(SystemFonts, CjkRangesHoldKanaIdeographsHangulAndFullWidthForms) {
+  for (char32_t c : {U'\u3042', U'\u30AB', U'\u65E5', U'\uAC00', U'\uFF01', U'\u3001'}) {
+    EXPECT_TRUE(sf::is_cjk(c)) << static_cast<unsigned>(c);
+  }
+  for (char32_t c : {U'A', U'\u00E9', U'\u0627', U'\u2014', U'\uFFFD'}) {
+    EXPECT_FALSE(sf::is_cjk(c)) << static_cast<unsigned>(c);
+  }
+}
+
 TEST(SystemFonts, LargeFileIsSkippedUnread) {
   const std::filesystem::path list[] = {dejavu};
   CountingFiles files;

@@ -210,6 +210,25 @@ TEST_F(Widgets, MissedCharactersAreBakedAtTheNextRebuild) {
   EXPECT_EQ(theme::glyphs_missing_from_atlas(), 0u);
 }
 
+TEST_F(Widgets, JapaneseTextIsBakedFromTheCjkFace) {
+  // Neither the interface's faces nor the Arabic fallback have kana or ideographs.
+  frame([&](w::Frame&) {
+    text::draw(ImGui::GetWindowDrawList(), theme::body_font, 0, 0, theme::Tokens::get().text,
+               "\u53D6\u308A\u6D88\u3059");  // "Undo" in Japanese
+  });
+  EXPECT_EQ(theme::glyphs_missing_from_atlas(), 4u);
+  bool rebuilt = false;
+  for (int i = 0; i < 200 && !rebuilt; ++i) {
+    w::Frame& f = gui.begin_frame();
+    rebuilt = theme::refresh_missing_glyphs(f);
+    gui.end_frame();
+    if (!rebuilt) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_TRUE(rebuilt);
+  frame([&](w::Frame&) {});
+  EXPECT_EQ(theme::glyphs_missing_from_atlas(), 0u);
+}
+
 class Notices : public Widgets {};
 
 TEST_F(Notices, ToastLastsThreeAndAHalfSecondsFromFirstDraw) {

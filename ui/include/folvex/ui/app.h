@@ -141,6 +141,7 @@ class FolvexApp {
   bool fonts_ready = false;       // fonts, theme and image loaders installed (first frame)
   bool first_frame_done = false;  // set from the second frame on; the first draws nothing
   bool cjk_fonts = false;         // the simplified-Chinese flag the fonts were built for
+  std::string fonts_language;     // the language whose catalog characters the atlas holds
   std::uint64_t font_installs = 0;
   double last_autosave = 0;           // input-clock seconds
   std::string last_title;             // the window title last sent

@@ -40,6 +40,8 @@ struct FontDefinitions {
 // The program's own faces and families (no system face).
 FontDefinitions font_definitions_for();
 // The same plus "system-fallback" at the end of every family when system_fonts::load found one.
+// When the atlas is built for Chinese, Japanese or Korean characters, "system-cjk" (from
+// system_fonts::load_cjk) follows it.
 FontDefinitions installed_font_definitions();
 
 // A font as the widgets ask for it.
@@ -107,5 +109,17 @@ FileAccess& real_files();
 std::optional<SystemFont> find(std::optional<std::string_view> env_value,
                                std::span<const std::filesystem::path> candidates,
                                FileAccess& files);
+
+// The face for Chinese, Japanese and Korean characters, which the fallback above lacks: looked up
+// once, the first time the atlas needs such a character (its files are large). The same switch
+// turns it off.
+std::optional<SystemFont> load_cjk();
+std::span<const std::filesystem::path> cjk_candidates();
+// As find, for a face whose character map has U+65E5.
+std::optional<SystemFont> find_cjk(std::optional<std::string_view> env_value,
+                                   std::span<const std::filesystem::path> candidates,
+                                   FileAccess& files);
+// Chinese, Japanese and Korean scripts and their punctuation and full-width forms.
+bool is_cjk(char32_t c);
 
 }  // namespace folvex_ui::system_fonts
