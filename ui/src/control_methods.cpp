@@ -88,9 +88,11 @@ json::Value entry(const w::WidgetNode& node, int depth, bool focused) {
   e["focusable"] = json::Value((node.actions & w::action_bit(w::AccessAction::Focus)) != 0);
   if (!node.label.empty()) e["label"] = json::Value(node.label);
   if (auto v = value_text(node)) e["value"] = json::Value(std::move(*v));
-  // Buttons and tabs carry their hover text where text fields carry their content.
+  // Buttons and tabs carry their hover text, menu items their shortcut, where text fields carry
+  // their content.
   const bool field = node.role == w::Role::TextInput || node.role == w::Role::PasswordInput;
-  if (!field && !node.text.empty()) e["hover"] = json::Value(node.text);
+  if (!field && !node.text.empty())
+    e[node.role == w::Role::MenuItem ? "shortcut" : "hover"] = json::Value(node.text);
   e["rect"] = json::Value(json::Array{number(node.rect.min.x), number(node.rect.min.y),
                                       number(node.rect.max.x), number(node.rect.max.y)});
   if (node.role == w::Role::CheckBox)

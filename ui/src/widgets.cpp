@@ -22,6 +22,17 @@ using theme::Color;
 using theme::FontId;
 using theme::Tokens;
 
+// A clickable area with its tree node, for controls that add states to the node.
+quarn_ui::buttons::Pressed pressed(Frame& frame, std::string_view kind, std::string_view key,
+                                   std::string_view label, w::Vec2 size, w::Role role) {
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  if (window->SkipItems) return {};
+  ImGui::PushID(kind.data(), kind.data() + kind.size());
+  const ImGuiID id = window->GetID(key.data(), key.data() + key.size());
+  ImGui::PopID();
+  return quarn_ui::buttons::press_item(frame, id, size, role, label);
+}
+
 Response item(Frame& frame, std::string_view kind, std::string_view label, ImVec2 size,
               w::Role role = w::Role::Button) {
   return clickable(frame, kind, label, label, {size.x, size.y}, role);
@@ -56,12 +67,7 @@ void pill_shape(const Response& r, const Tokens& t, bool primary, float radius) 
 
 Response clickable(Frame& frame, std::string_view kind, std::string_view key,
                    std::string_view label, w::Vec2 size, w::Role role) {
-  ImGuiWindow* window = ImGui::GetCurrentWindow();
-  if (window->SkipItems) return {};
-  ImGui::PushID(kind.data(), kind.data() + kind.size());
-  const ImGuiID id = window->GetID(key.data(), key.data() + key.size());
-  ImGui::PopID();
-  return quarn_ui::buttons::press_item(frame, id, size, role, label).response;
+  return pressed(frame, kind, key, label, size, role).response;
 }
 
 void FlowRow::place(float width) {
@@ -131,8 +137,10 @@ Response mode_tab(Frame& frame, std::string_view label, bool selected) {
   const FontId font = selected ? theme::semibold(13.5f) : theme::medium(13.5f);
   std::string scratch;
   const float tw = text::width(font, text::displayed(label, scratch));
-  Response r = item(frame, "mode_tab", label, ImVec2(tw + 22, 48), w::Role::Tab);
+  const auto [r, node] = pressed(frame, "mode_tab", label, label, {tw + 22, 48}, w::Role::Tab);
   if (!r.allocated) return r;
+  // Reported like a tab bar's tab: the one whose mode is on is selected.
+  if (node) node->states.selected = selected;
   ImDrawList* dl = ImGui::GetWindowDrawList();
   if (!selected && r.hovered) {
     dl->AddRectFilled(ImVec2(r.rect.min.x + 2, r.rect.min.y + 9),

@@ -191,6 +191,19 @@ TEST_F(Widgets, SelectedTabUnderlinedInTextWithoutHoverFill) {
   }
 }
 
+TEST_F(Widgets, ModeTabsReportTheirSelectionInTheTree) {
+  frame([&](w::Frame& f) {
+    widgets::mode_tab(f, "View", true);
+    widgets::mode_tab(f, "Edit", false);
+    const w::WidgetNode* on = f.tree().find_label("View");
+    const w::WidgetNode* off = f.tree().find_label("Edit");
+    ASSERT_TRUE(on && off);
+    EXPECT_EQ(on->role, w::Role::Tab);
+    EXPECT_TRUE(on->states.selected);
+    EXPECT_FALSE(off->states.selected);
+  });
+}
+
 TEST_F(Widgets, MissedCharactersAreBakedAtTheNextRebuild) {
   // Armenian is in no base range of the atlas, but the fallback face has it.
   frame([&](w::Frame&) {

@@ -163,6 +163,8 @@ bool menu_item(Frame &frame, const char *label, const char *shortcut, bool selec
   node.states.clicked = clicked;
   node.states.selected = selected;
   node.states.disabled = !enabled;
+  if (shortcut)
+    node.text = shortcut;
   node.actions = action_bit(AccessAction::Click);
   return clicked;
 }

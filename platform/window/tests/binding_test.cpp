@@ -436,6 +436,7 @@ TEST(WidgetTree, TabsMenusSplittersAndScrollAreasAnswerRequests) {
         const auto *item = f.tree().find_label("Open");
         ASSERT_TRUE(item);
         EXPECT_EQ(item->role, w::Role::MenuItem);
+        EXPECT_EQ(item->text, "Ctrl+O"); // the shortcut drawn at the row's end
         menu_gui.inject(InputEvent::access(item->id, w::AccessAction::Click));
       }
       ImGui::EndPopup();

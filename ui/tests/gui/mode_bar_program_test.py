@@ -22,6 +22,20 @@ QUICK = ["Print (Ctrl+P)", "Save (Ctrl+S)", "Document properties (Ctrl+D)"]
 VIEW_COMMANDS = ["Find tools and commands…", "Marquee zoom", "Full screen mode", "Read mode",
                  "Go to page…", "Reset panel layout", "Comments panel", "Form fields panel",
                  "Signatures panel"]
+MODES = ["All tools", "Read", "Edit", "Convert", "E-Sign"]
+# The File rows that have a shortcut, in the word form used off macOS; every other row has none.
+FILE_SHORTCUTS = {"Open…": "Ctrl+O", "Save": "Ctrl+S", "Save as…": "Ctrl+Shift+S",
+                  "Close file": "Ctrl+W", "Close all": "Ctrl+Shift+W", "Print…": "Ctrl+P",
+                  "Document properties…": "Ctrl+D"}
+VIEW_SHORTCUTS = {"Find tools and commands…": "Ctrl+K", "Full screen mode": "Ctrl+L",
+                  "Read mode": "Ctrl+H", "Go to page…": "Ctrl+Shift+N"}
+# The View menu's own entries with a document: the zoom ladder, rotation and view history.
+VIEW_DOCUMENT_SHORTCUTS = {"Actual size": "Ctrl+1", "Zoom to page level": "Ctrl+0",
+                           "Fit to width": "Ctrl+2", "Fit to height": None,
+                           "Zoom in": "Ctrl++", "Zoom out": "Ctrl+\u2212",
+                           "Rotate view clockwise": "Ctrl+Shift++",
+                           "Rotate view counterclockwise": "Ctrl+Shift+\u2212",
+                           "Previous view": "Ctrl+[", "Next view": "Ctrl+]"}
 
 
 class ModeBar(unittest.TestCase):
@@ -66,6 +80,11 @@ class ModeBar(unittest.TestCase):
         wait_until(lambda: any(w["label"] == shows for w in self.items()), 20)
         return self.items()
 
+    def selected_modes(self):
+        """The mode tabs the widget tree reports selected."""
+        return [w["label"] for w in self.c.widgets(role="tab", limit=100000)
+                if w["label"] in MODES and w["selected"]]
+
     def below(self, items, entry):
         """The entries drawn after `entry` up to the next of the main menu's five."""
         start = [w["label"] for w in items].index(entry) + 1
@@ -101,13 +120,21 @@ class ModeBar(unittest.TestCase):
         for label in ("Save", "Save as…", "Close file", "Print…"):
             self.assertFalse(enabled[label], label)
         self.assertTrue(enabled["Open…"])
+        # Each row carries the shortcut text drawn at its right end, greyed rows too.
+        self.assertEqual({w["label"]: w.get("shortcut") for w in rows},
+                         {w["label"]: FILE_SHORTCUTS.get(w["label"]) for w in rows})
+        self.assertEqual(sorted(e["label"] for e in table if e["shortcut"]),
+                         sorted(FILE_SHORTCUTS))
         # An empty recent list: Open Recent is greyed and opens nothing.
         self.assertFalse(enabled["Open Recent"])
 
         # View without a document: the nine commands and the two sub-menus, no headings.
         items = self.open_sub("View", "Marquee zoom")
-        self.assertEqual([w["label"] for w in self.below(items, "View")],
+        view_rows = self.below(items, "View")
+        self.assertEqual([w["label"] for w in view_rows],
                          VIEW_COMMANDS + ["Display theme", "Side panels"])
+        self.assertEqual({w["label"]: w.get("shortcut") for w in view_rows},
+                         {w["label"]: VIEW_SHORTCUTS.get(w["label"]) for w in view_rows})
         labels = [w["label"] for w in c.widgets(role="label", limit=100000)]
         self.assertNotIn("Page navigation", labels)
         self.shot("menu-view-home-light.png")
@@ -147,18 +174,22 @@ class ModeBar(unittest.TestCase):
         for tip in QUICK:
             wait_until(lambda: c.widget(tip, "Button")["enabled"], 20)
 
+        self.assertEqual(self.selected_modes(), ["All tools"])
         c.call("ui.set", {"key": "panel", "value": "comments"})
         wait_until(lambda: self.state()["right_panel"] == "Comments", 20)
         click_centre(c, c.widget("Read", "Tab"))
         wait_until(lambda: self.state()["mode"] == "Read", 20)
         self.assertIsNone(self.state()["right_panel"])
+        wait_until(lambda: self.selected_modes() == ["Read"], 20)
         click_centre(c, c.widget("All tools", "Tab"))
         wait_until(lambda: self.state()["mode"] == "AllTools", 20)
         self.assertEqual(self.state()["right_panel"], "Comments")
         for tab, group in (("Edit", "edit"), ("Convert", "export"), ("E-Sign", "fill_sign")):
             click_centre(c, c.widget(tab, "Tab"))
             wait_until(lambda: self.state()["left_panel"] == f'Tool("{group}")', 20)
+            wait_until(lambda: self.selected_modes() == [tab], 20)
         click_centre(c, c.widget("All tools", "Tab"))
+        wait_until(lambda: self.selected_modes() == ["All tools"], 20)
 
         self.assertFalse(self.state()["palette_open"])
         click_centre(c, c.widget("Find tools and commands", "Button"))
@@ -186,7 +217,10 @@ class ModeBar(unittest.TestCase):
             self.assertEqual(pixel(700, 85), line, theme)
             if not self.state()["home"]:
                 self.open_main()
-                self.open_sub("View", "Zoom in")
+                items = self.open_sub("View", "Zoom in")
+                own = {w["label"]: w.get("shortcut") for w in items
+                       if w["label"] in VIEW_DOCUMENT_SHORTCUTS}
+                self.assertEqual(own, VIEW_DOCUMENT_SHORTCUTS, theme)
                 self.shot(f"menu-view-document-{theme}.png")
                 self.open_main()
                 self.open_sub("File", "Open…")

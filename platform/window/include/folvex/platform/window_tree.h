@@ -61,7 +61,9 @@ struct WidgetNode {
   WidgetStates states;
   Orientation orientation = Orientation::None;
   std::optional<WidgetValue> value;
-  std::string text; // a text field's content; never a password field's
+  // A text field's content (never a password field's); for other widgets the one further text
+  // they show: a button's or tab's hover text, a menu item's shortcut.
+  std::string text;
   std::uint32_t actions = 0;
 };
 
