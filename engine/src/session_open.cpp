@@ -1,6 +1,8 @@
 // Opening file bytes into a session record. The file is read twice, independently: by the
 // object layer for editing and by the inspection for the summary; a file that only the
 // inspection can read opens read-only.
+#include <pthread.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -312,6 +314,7 @@ std::expected<DocId, OpenError> open_into(Session &session, std::string name,
     std::jthread parser; // joined however the summary ends
     try {
       parser = std::jthread([&] {
+        pthread_setname_np(pthread_self(), "folvex-parse");
         try {
           parsed.emplace(parse());
         } catch (...) {
@@ -326,7 +329,9 @@ std::expected<DocId, OpenError> open_into(Session &session, std::string name,
       publish_appearances();
     }
 
-    if (late.late) {
+    // The first page is read and its image started on a thread of its own, beside the summary:
+    // each reads the file's index, and the summary's walk of every page is the longer of the two.
+    auto start_first = [&] {
       try {
         if (auto page = folvex_render::inspect::first_page(bytes, password)) {
           if (auto request = first(page->page, page->count)) {
@@ -338,6 +343,17 @@ std::expected<DocId, OpenError> open_into(Session &session, std::string name,
         }
       } catch (...) {
         early.reset(); // the image is drawn after the opening instead
+      }
+    };
+    std::jthread first_reader; // joined with the parser, before the early pool is looked at
+    if (late.late) {
+      try {
+        first_reader = std::jthread([&] {
+          pthread_setname_np(pthread_self(), "folvex-first");
+          start_first();
+        });
+      } catch (const std::system_error &) {
+        start_first(); // no thread to be had: before the summary
       }
     }
 

@@ -1,10 +1,13 @@
 // Opening documents into tabs, the password prompts, the recent list and closing tabs.
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include <fmt/format.h>
@@ -26,6 +29,18 @@ struct Fd {
     if (fd >= 0) ::close(fd);
   }
 };
+
+// A large file's buffer is asked to be backed by large pages before it is first touched: filling
+// it then costs a few page faults instead of one per 4 KiB, which is most of reading a large
+// file. Only a hint; the kernel may decline.
+void back_with_large_pages(const void* data, std::size_t size) {
+  constexpr std::uintptr_t large = std::uintptr_t{2} << 20;
+  if (size < 2 * large) return;
+  const auto begin = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t first = (begin + large - 1) & ~(large - 1);
+  const std::uintptr_t last = (begin + size) & ~(large - 1);
+  if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
 
 }  // namespace
 
@@ -53,14 +68,30 @@ std::expected<folvex_cos::bytes::SharedBuffer, std::string> read_regular_file(
     return std::unexpected(fmt::format("the file is larger than {} bytes", limit));
   };
   if (static_cast<std::uint64_t>(info.st_size) > limit) return too_large();
-  folvex_cos::bytes::Buffer bytes(static_cast<std::size_t>(info.st_size));
+  folvex_cos::bytes::Buffer bytes;
+  bytes.reserve(static_cast<std::size_t>(info.st_size));
+  back_with_large_pages(bytes.data(), bytes.capacity());
+  bytes.resize(static_cast<std::size_t>(info.st_size));
   std::size_t got = 0;
   while (true) {
     if (got == bytes.size()) {
-      // The file may have grown since it was measured: read on, within the cap.
+      // The file may have grown since it was measured: a small read tells before the buffer
+      // grows, so that a file read whole is not followed by a doubled, cleared buffer.
+      std::array<std::uint8_t, 4096> probe{};
+      const auto more = ::read(file.fd, probe.data(), probe.size());
+      if (more < 0) {
+        if (errno == EINTR) continue;
+        return std::unexpected(std::string(std::strerror(errno)));
+      }
+      if (more == 0) break;
       if (bytes.size() >= limit + 1) return too_large();
       bytes.resize(std::min<std::uint64_t>(limit + 1,
                                            std::max<std::size_t>(bytes.size() * 2, 4096)));
+      const auto taken = std::min<std::size_t>(static_cast<std::size_t>(more), bytes.size() - got);
+      std::copy_n(probe.begin(), taken, bytes.begin() + static_cast<std::ptrdiff_t>(got));
+      got += taken;
+      if (taken < static_cast<std::size_t>(more)) return too_large();
+      continue;
     }
     const auto n = ::read(file.fd, bytes.data() + got, bytes.size() - got);
     if (n < 0) {

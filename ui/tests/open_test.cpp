@@ -212,6 +212,28 @@ TEST(Open, SpecialAndHugeFilesAreRefusedWithoutReading) {
   EXPECT_TRUE(app.views.empty());
 }
 
+// A file is read whole into a buffer of its own size (a large one too, whose buffer is backed
+// by large pages), and a cap below its size refuses it.
+TEST(Open, AFileIsReadWholeIntoABufferOfItsSize) {
+  folvex_testing::TempDir dir;
+  for (const std::size_t size : {std::size_t{0}, std::size_t{4096}, std::size_t{9} << 20}) {
+    SCOPED_TRACE(size);
+    std::vector<std::uint8_t> bytes(size);
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + i / 4096);
+    const auto path = dir / fmt::format("f{}.pdf", size);
+    folvex_testing::write_file(path, bytes);
+    const auto read = folvex_ui::read_regular_file(path, std::uint64_t{64} << 20, true);
+    ASSERT_TRUE(read) << read.error();
+    EXPECT_TRUE(**read == bytes);
+    EXPECT_EQ((*read)->capacity(), size) << "no room grown past the end";
+    if (size > 0) {
+      const auto capped = folvex_ui::read_regular_file(path, size - 1, true);
+      ASSERT_FALSE(capped);
+      EXPECT_EQ(capped.error(), fmt::format("the file is larger than {} bytes", size - 1));
+    }
+  }
+}
+
 TEST(Open, ABackgroundOpenLeavesTabModeAndInspectorAlone) {
   auto app = FolvexApp::make();
   app.open_path(corpus_file("minimal-1.pdf"));

@@ -2,6 +2,8 @@
 
 #include "backdrop.h"
 
+#include <iterator>
+
 #define GLFW_INCLUDE_NONE
 #include <GL/gl.h>
 #include <imgui.h>
@@ -18,6 +20,13 @@ std::string gl_text(GLenum name) {
 bool fits(int width, int height, std::size_t bytes, int max_size) {
   return width > 0 && height > 0 && width <= max_size && height <= max_size &&
          bytes == static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+}
+
+// At most this many bytes of removed textures wait for reuse: a few pages of a scrolled view.
+constexpr std::uint64_t spare_budget = 16u << 20;
+
+std::uint64_t texture_bytes(int width, int height) {
+  return static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * 4;
 }
 
 bool fits(const Image &image, int max_size) {
@@ -46,6 +55,12 @@ GlRenderer::~GlRenderer() {
     auto name = static_cast<GLuint>(id);
     glDeleteTextures(1, &name);
   }
+  for (const auto *list : {&removed_, &spare_}) {
+    for (const Spare &s : *list) {
+      GLuint name = s.name;
+      glDeleteTextures(1, &name);
+    }
+  }
   if (started_)
     ImGui_ImplOpenGL3_Shutdown();
 }
@@ -60,6 +75,23 @@ void GlRenderer::draw(ImDrawData *data, int width, int height, const std::array<
   glClearColor(backdrop[0], backdrop[1], backdrop[2], backdrop[3]);
   glClear(GL_COLOR_BUFFER_BIT);
   ImGui_ImplOpenGL3_RenderDrawData(data);
+  keep_spares();
+}
+
+void GlRenderer::keep_spares() {
+  for (const Spare &s : removed_) {
+    spare_.push_back(s);
+    spare_bytes_ += texture_bytes(s.width, s.height);
+  }
+  removed_.clear();
+  std::size_t dropped = 0;
+  while (spare_bytes_ > spare_budget && dropped < spare_.size()) {
+    GLuint name = spare_[dropped].name;
+    glDeleteTextures(1, &name);
+    spare_bytes_ -= texture_bytes(spare_[dropped].width, spare_[dropped].height);
+    ++dropped;
+  }
+  spare_.erase(spare_.begin(), spare_.begin() + static_cast<std::ptrdiff_t>(dropped));
 }
 
 Image GlRenderer::read_back(int width, int height) {
@@ -94,6 +126,19 @@ std::uint64_t GlRenderer::create(const Image &image) {
 std::uint64_t GlRenderer::create_rgba(int width, int height, std::span<const std::uint8_t> rgba) {
   if (!fits(width, height, rgba.size(), info_.max_texture_size))
     return 0;
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  // The newest spare of this size is filled in place; its parameters are already the ones below.
+  for (auto it = spare_.rbegin(); it != spare_.rend(); ++it) {
+    if (it->width != width || it->height != height)
+      continue;
+    const GLuint name = it->name;
+    spare_bytes_ -= texture_bytes(width, height);
+    spare_.erase(std::next(it).base());
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    textures_.insert(name);
+    return name;
+  }
   GLuint name = 0;
   glGenTextures(1, &name);
   glBindTexture(GL_TEXTURE_2D, name);
@@ -103,7 +148,6 @@ std::uint64_t GlRenderer::create_rgba(int width, int height, std::span<const std
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                rgba.data());
   textures_.insert(name);
@@ -124,6 +168,14 @@ void GlRenderer::remove(std::uint64_t id) {
   if (textures_.erase(id) == 0)
     return;
   auto name = static_cast<GLuint>(id);
+  GLint width = 0, height = 0;
+  glBindTexture(GL_TEXTURE_2D, name);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+  if (width > 0 && height > 0 && texture_bytes(width, height) <= spare_budget) {
+    removed_.push_back({name, width, height});
+    return;
+  }
   glDeleteTextures(1, &name);
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "folvex/platform/window.h"
 
@@ -38,6 +39,17 @@ private:
   RendererInfo info_;
   bool started_ = false;
   std::unordered_set<std::uint64_t> textures_;
+  // Removed textures kept for a new one of the same size: making a texture anew allocates and
+  // clears its storage, which costs more than filling one that exists. A texture removed during a
+  // frame is reused only after that frame was drawn, since the frame may still show it.
+  struct Spare {
+    unsigned name = 0;
+    int width = 0, height = 0;
+  };
+  std::vector<Spare> removed_;  // this frame's
+  std::vector<Spare> spare_;    // oldest first
+  std::uint64_t spare_bytes_ = 0;
+  void keep_spares();
 };
 
 } // namespace folvex_platform::window

@@ -584,6 +584,79 @@ TEST_F(Window, UserTextureIsDrawnAndCanBeReplaced) {
   EXPECT_EQ(centre(*shots[1]), (std::array<int, 3>{255, 0, 255}));
 }
 
+// A removed texture is kept for a new one of its size, but only once the frame that may still
+// show it was drawn: a texture made in the same frame is a different one, a later one of that
+// size takes the kept one and shows its own pixels, and one of another size is not given it.
+TEST_F(Window, RemovedTexturesAreReusedOnlyAfterTheirFrameWithTheNewPixels) {
+  w::Textures *textures = nullptr;
+  std::uint64_t shown = 0;
+  std::vector<std::uint64_t> ids;
+  int stage = 0;
+  std::vector<std::shared_ptr<const w::Image>> shots;
+  auto solid = [](int side, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    w::Image image{side, side, {}};
+    for (int i = 0; i < side * side; ++i)
+      image.rgba.insert(image.rgba.end(), {r, g, b, 255});
+    return image;
+  };
+  auto run =
+      w::run("folvex-test", small_options("Texture reuse test"),
+             [&](w::CreationContext &ctx) -> std::expected<std::unique_ptr<w::App>, std::string> {
+               textures = &ctx.textures();
+               shown = textures->create(solid(4, 0, 255, 0));
+               ids.push_back(shown);
+               return std::make_unique<ScriptApp>([&](w::Frame &f) {
+                 f.request_redraw();
+                 for (const auto &e : f.input().events) {
+                   if (e.kind == InputEvent::Kind::Image)
+                     shots.push_back(e.image);
+                 }
+                 if (stage == 1 && shots.size() == 1) {
+                   // Removed and made anew in one frame: not the same texture.
+                   textures->remove(shown);
+                   shown = textures->create(solid(4, 255, 0, 0));
+                   ids.push_back(shown);
+                   f.send(w::ViewportCommand::screenshot(2));
+                   stage = 2;
+                 } else if (stage == 2 && shots.size() == 2) {
+                   textures->remove(shown);
+                   stage = 3;
+                 } else if (stage == 3) {
+                   ids.push_back(textures->create(solid(8, 255, 255, 0))); // another size
+                   shown = textures->create(solid(4, 0, 0, 255));
+                   ids.push_back(shown);
+                   f.send(w::ViewportCommand::screenshot(3));
+                   stage = 4;
+                 } else if (stage == 4 && shots.size() == 3) {
+                   f.send(w::ViewportCommand::close());
+                   stage = 5;
+                 }
+                 ImGui::SetNextWindowPos(ImVec2(0, 0));
+                 ImGui::Begin("Main", nullptr, ImGuiWindowFlags_NoTitleBar);
+                 ImGui::Image(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(shown)),
+                              ImVec2(100, 100));
+                 ImGui::End();
+                 if (stage == 0 && f.input().pass >= 4) {
+                   f.send(w::ViewportCommand::screenshot(1));
+                   stage = 1;
+                 }
+               });
+             });
+  ASSERT_TRUE(run.has_value()) << run.error().message();
+  ASSERT_EQ(shots.size(), 3u);
+  ASSERT_EQ(ids.size(), 4u);
+  EXPECT_NE(ids[1], ids[0]) << "a texture removed in this frame may still be drawn in it";
+  EXPECT_NE(ids[2], ids[1]) << "a texture of another size does not take the kept one";
+  EXPECT_EQ(ids[3], ids[1]) << "the kept texture of this size is filled in place";
+  auto centre = [](const w::Image &image) {
+    const std::size_t i = (58u * static_cast<std::size_t>(image.width) + 58u) * 4;
+    return std::array<int, 3>{image.rgba[i], image.rgba[i + 1], image.rgba[i + 2]};
+  };
+  EXPECT_EQ(centre(*shots[0]), (std::array<int, 3>{0, 255, 0}));
+  EXPECT_EQ(centre(*shots[1]), (std::array<int, 3>{255, 0, 0}));
+  EXPECT_EQ(centre(*shots[2]), (std::array<int, 3>{0, 0, 255}));
+}
+
 // Real key presses on a German keyboard: "+" sits where US keyboards have "]" and "-" where they
 // have "/"; the binding names them by what the layout prints, and Ctrl+C arrives as a copy event.
 TEST_F(Window, KeysAreNamedByTheLayoutAndCtrlCIsACopyEvent) {
