@@ -85,7 +85,9 @@ void BM_OrganizeScroll_text1500(benchmark::State& state) {
       frames.push_back(h.canvas_seconds);
       peak = std::max(peak, thumbnail_bytes(h.view()));
       const auto& v = h.view();
-      return !v.thumb_demand.empty() && v.thumb_demand.contains(v.page_count - 1) && frames.size() > 20;
+      const bool done = v.thumb_demand.contains(v.page_count - 1) && frames.size() > 20;
+      h.view().thumb_demand.clear();  // as the program's drawing: each frame states it anew
+      return done;
     });
     const std::string failure = folvex_ui_tests::run_host(window_size, [](CanvasHost&) {}, steps);
     if (!failure.empty()) {
@@ -138,6 +140,7 @@ void BM_OrganizeJumpThumbnails_text1500(benchmark::State& state) {
           jumped_scale = static_cast<float>(it->second.tex->width) / std::max(info.view_width, 1.0f);
         return true;
       }
+      h.view().thumb_demand.clear();  // as the program's drawing: each frame states it anew
       f.request_redraw_after(std::chrono::milliseconds(2));
       return false;
     });

@@ -5,6 +5,8 @@
 // reorganise.
 #include <gtest/gtest.h>
 
+#include <imgui.h>
+
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -224,6 +226,8 @@ TEST(OrganizeFrames, DraggingPagesMovesThemAsPdftotextReadsAfterSaving) {
   ASSERT_TRUE(folvex_testing::require_tool("pdftotext"));
   ASSERT_TRUE(folvex_testing::require_tool("qpdf"));
   Organiser o;
+  // Drags in quick succession must not make a double click that leaves the organiser.
+  ImGui::GetIO().MouseDoubleClickTime = 0.01f;
   ASSERT_EQ(o.order(), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
   // Pages 2 and 3 selected, dragged by page 3, dropped left of page 6's middle.
   o.view().selected_pages = {2, 3};
@@ -334,9 +338,8 @@ TEST(OrganizeFrames, KeysDeleteEscapeAndTheClipboard) {
   press(o, {w::Key::Escape, w::Key::Delete});
   o.frames(3);
   EXPECT_TRUE(o.view().selected_pages.empty());
-  // The engine refuses the deletion until page removal lands; the document is unchanged.
-  EXPECT_EQ(o.order().size(), 10u);
-  EXPECT_EQ(toast_text(toasts), "Delete page failed: Delete page isn't available in this version");
+  // The page is gone (the first word left at its place is page 5's).
+  EXPECT_EQ(o.order(), (std::vector<int>{0, 1, 2, 3, 5, 6, 7, 8, 9}));
   // Copy and paste in one frame leave the paste request: with nothing copied it says so.
   o.h.gui.inject(w::InputEvent::clipboard(w::InputEvent::Kind::Copy));
   o.h.gui.inject(w::InputEvent::clipboard(w::InputEvent::Kind::Paste));

@@ -56,11 +56,6 @@ void CanvasHost::ui(w::Frame& frame) {
                    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoScrollWithMouse |
                    ImGuiWindowFlags_NoBringToFrontOnFocus);
   const auto start = std::chrono::steady_clock::now();
-  // As the program's drawing: each frame states its thumbnail demand and visible pages anew.
-  for (auto& v : app.views) {
-    v.thumb_demand.clear();
-    v.visible_pages.clear();
-  }
   if (app.active_view) folvex_ui::canvas::document_area(app, *app.active_view, frame, *textures);
   ImGui::End();
   ImGui::PopStyleVar(2);
