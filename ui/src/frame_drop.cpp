@@ -6,10 +6,10 @@
 #include <limits>
 #include <numeric>
 
-#include "folvex/engine/commands.h"
 #include "folvex/engine/edit.h"
 #include "folvex/platform/window_frame.h"
 #include "folvex/ui/app.h"
+#include "folvex/ui/canvas/organize.h"
 #include "frame_steps.h"
 #include "utf8.h"
 
@@ -33,11 +33,7 @@ bool is_absolute_path(const std::filesystem::path& path) { return path.native().
 bool grid_ready(FolvexApp& app) {
   const canvas::DocView* view = app.active();
   if (!view || !view->organize || app.dialog) return false;
-  const auto* record = app.session.find(view->doc);
-  if (!record || !record->editor) return false;
-  // The page-organising rule: editable, and the permissions allow modifying or assembling.
-  static const auto* organise = folvex_engine::commands::find("page.paste");
-  return organise && folvex_engine::commands::is_enabled(*organise, app.session, view->doc);
+  return canvas::may_organise(app, view->doc);
 }
 
 std::optional<folvex_cos::bytes::SharedBuffer> read_or_say(FolvexApp& app,

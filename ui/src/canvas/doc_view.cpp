@@ -139,6 +139,10 @@ void DocView::document_changed(const folvex_render::inspect::DocInfo& summary) {
   scroll_request.reset();
   zoom_anchor.reset();
   dest_target.reset();
+  // A drag started before the change names pages of the old order: dropping it would move
+  // the wrong pages.
+  grid_drag.reset();
+  grid_reveal.reset();
 }
 
 

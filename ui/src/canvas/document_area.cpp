@@ -18,6 +18,7 @@
 #include "area_results.h"
 #include "folvex/ui/canvas/find_bar.h"
 #include "folvex/ui/canvas/notice.h"
+#include "folvex/ui/canvas/organize.h"
 #include "page_body.h"
 
 namespace folvex_ui::canvas {
@@ -69,7 +70,10 @@ void document_area(FolvexApp& app, std::size_t index, w::Frame& frame, TextureMa
   if (const auto notice = notices(notice_inputs(*doc, view))) {
     carry_out_notice(app, view, notice_bar(frame, *notice, view.highlight_fields));
   }
-  if (view.organize) return;  // the organiser draws in place of the pages
+  if (view.organize) {  // the organiser draws in place of the pages
+    organize_frame(app, view, frame, interactive);
+    return;
+  }
 
   const ImGuiIO& io = ImGui::GetIO();
   const double now = frame.input().time;

@@ -193,6 +193,10 @@ struct DocView {
   bool organize = false;  // the page organiser is shown
   float grid_zoom = 1.0f;  // the organiser's thumbnail factor
   std::optional<float> pending_grid_zoom;
+  // The organiser keeps this page's cell at this offset below the top after a zoom (one frame).
+  std::optional<std::pair<std::size_t, float>> grid_reveal;
+  // The pages dragged in the organiser, ascending; none outside a drag.
+  std::optional<std::vector<std::size_t>> grid_drag;
 
   // Geometry of the latest frame.
   Rect canvas_rect{std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(),

@@ -1,0 +1,191 @@
+// The organiser's toolbar: the status text, the page operations on the targets, the selection
+// menu, the grid zoom, "Save pages" and "Close", in one row.
+#include <imgui.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include "folvex/engine/sources.h"
+#include "folvex/platform/window_frame.h"
+#include "folvex/render/inspect.h"
+#include "folvex/ui/canvas/organize.h"
+#include "folvex/ui/i18n.h"
+#include "folvex/ui/icons.h"
+#include "folvex/ui/text_paint.h"
+#include "folvex/ui/widgets.h"
+
+namespace folvex_ui::canvas {
+
+namespace {
+
+namespace w = folvex_platform::window;
+namespace e = folvex_engine::edits;
+
+constexpr float row_h = 30, gap = 4;
+
+folvex_engine::PageList page_list(std::span<const std::size_t> pages) {
+  return {pages.begin(), pages.end()};
+}
+
+// An icon button, shown disabled when `enabled` is false; true when clicked while enabled.
+bool tool(w::Frame& frame, std::string_view icon, std::string_view tooltip, bool enabled) {
+  ImGui::BeginDisabled(!enabled);
+  const bool clicked = icons::button(frame, icon, false, i18n::t(tooltip), row_h).clicked;
+  ImGui::EndDisabled();
+  ImGui::SameLine(0, gap);
+  return enabled && clicked;
+}
+
+void selection_menu(w::Frame& frame, DocView& view, const folvex_render::inspect::DocInfo& info) {
+  if (!ImGui::BeginPopup("##select-pages")) return;
+  static constexpr std::string_view entries[] = {"All pages",       "Odd pages",      "Even pages",
+                                                 "Landscape pages", "Portrait pages", "None"};
+  for (int i = 0; i < 6; ++i) {
+    if (widgets::menu_item(frame, i18n::t(entries[i]), "").clicked) {
+      select_kind(view, info, i);
+      ImGui::CloseCurrentPopup();
+    }
+  }
+  ImGui::EndPopup();
+}
+
+}  // namespace
+
+folvex_engine::Edit blank_page_edit(const folvex_render::inspect::DocInfo& info,
+                                    std::span<const std::size_t> targets) {
+  const std::size_t last = targets.empty() ? 0 : targets.back();
+  double width = 612, height = 792;
+  if (last < info.pages.size()) {
+    const auto& b = info.pages[last].bounds;
+    width = std::max(std::abs(double{b[2]} - b[0]), 1.0);
+    height = std::max(std::abs(double{b[3]} - b[1]), 1.0);
+  }
+  return e::InsertBlankPage{last + 1, width, height};
+}
+
+void select_kind(DocView& view, const folvex_render::inspect::DocInfo& info, int kind) {
+  if (kind < 0 || kind > 4) {
+    view.select_pages({});
+    return;
+  }
+  std::vector<std::size_t> all(info.pages.size());
+  std::iota(all.begin(), all.end(), std::size_t{0});
+  using folvex_engine::PageParity;
+  const PageParity parity = kind == 1 ? PageParity::Odd : kind == 2 ? PageParity::Even : PageParity::All;
+  const std::uint8_t orientation = kind == 3   ? folvex_engine::orientation_landscape
+                                   : kind == 4 ? folvex_engine::orientation_portrait
+                                               : folvex_engine::orientation_any;
+  view.select_pages(folvex_engine::filter_pages(info.pages, all, parity, orientation));
+}
+
+std::optional<folvex_engine::Edit> organize_toolbar(w::Frame& frame, DocView& view,
+                                                    const ToolbarInput& in) {
+  const theme::Tokens t = theme::Tokens::get();
+  const std::size_t n = in.info ? in.info->pages.size() : 0;
+  const std::span<const std::size_t> targets = in.targets;
+  std::optional<folvex_engine::Edit> edit;
+  ImGui::PushID("organize-toolbar");
+  const ImVec2 start = ImGui::GetCursorScreenPos();
+  const float right_end = start.x + ImGui::GetContentRegionAvail().x;
+
+  // Status.
+  const std::string status = organize_status(view.page, n, view.selected_pages);
+  const theme::FontId status_font = theme::medium(13);
+  std::string scratch;
+  const std::string_view shown = text::displayed(status, scratch);
+  text::draw(ImGui::GetWindowDrawList(), status_font, start.x,
+             start.y + (row_h - text::line_height(status_font)) / 2, t.text_secondary, shown);
+  ImGui::Dummy(ImVec2(150, row_h));
+  ImGui::SameLine(0, gap);
+
+  // Left group.
+  const bool may = in.may_organise && !targets.empty();
+  if (tool(frame, "rotate-ccw", "Rotate counterclockwise", may)) edit = e::RotatePages{page_list(targets), -90};
+  if (tool(frame, "rotate-cw", "Rotate clockwise", may)) edit = e::RotatePages{page_list(targets), 90};
+  if (tool(frame, "trash-2", "Delete pages (Delete)", may && targets.size() < n))
+    edit = e::DeletePages{page_list(targets)};
+  if (tool(frame, "file-plus", "Insert a blank page after the selection", may) && in.info)
+    edit = blank_page_edit(*in.info, targets);
+  if (tool(frame, "file-input", "Insert pages from a file…", may))
+    view.pending_request = ViewRequest::of(ViewRequest::Kind::InsertFromFile);
+  if (tool(frame, "file-output", "Extract pages to a new document", may))
+    view.pending_request = ViewRequest::of(ViewRequest::Kind::ExtractPages);
+  if (tool(frame, "scissors", "Split into files…", may))
+    view.pending_request = ViewRequest::of(ViewRequest::Kind::SplitPages);
+  if (tool(frame, "list", "Select pages", may)) ImGui::OpenPopup("##select-pages");
+  if (in.info) selection_menu(frame, view, *in.info);
+  ImGui::SameLine(0, gap + 8);
+  const auto earlier = move_earlier_target(targets);
+  const auto later = move_later_target(targets, n);
+  if (tool(frame, "chevron-left", "Move earlier", may && earlier))
+    edit = e::MovePages{page_list(targets), *earlier};
+  if (tool(frame, "chevron-right", "Move later", may && later))
+    edit = e::MovePages{page_list(targets), *later};
+
+  // Right group, laid out from the right end: Close, Save pages, a space, Larger, the
+  // percentage, Smaller.
+  float x = right_end;
+  const std::string_view close = i18n::t("Close");
+  std::string close_scratch;
+  x -= text::width(theme::medium(12.5f), text::displayed(close, close_scratch)) + 38;
+  ImGui::SetCursorScreenPos(ImVec2(x, start.y));
+  const auto closed = widgets::ghost_button_sized(frame, "x", close, row_h);
+  if (closed.hovered) theme::tooltip_after_delay(i18n::t("Back to the document"));
+  if (closed.clicked) view.organize = false;
+
+  const std::string_view save = i18n::t("Save pages");
+  x -= gap + widgets::pill_width(save);
+  ImGui::SetCursorScreenPos(ImVec2(x, start.y + 1));
+  ImGui::BeginDisabled(!in.unsaved);
+  const auto saved = widgets::pill_button(frame, save, true);
+  ImGui::EndDisabled();
+  if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) {
+    theme::tooltip_after_delay(i18n::t(in.unsaved ? "Save these pages as one PDF" : "No changes to save"));
+  }
+  if (in.unsaved && saved.clicked) view.pending_request = ViewRequest::of(ViewRequest::Kind::SavePages);
+
+  x -= 8 + gap + row_h;
+  ImGui::SetCursorScreenPos(ImVec2(x, start.y));
+  ImGui::BeginDisabled(!(view.grid_zoom < max_grid_zoom));
+  const bool larger = icons::button(frame, "zoom-in", false, i18n::t("Larger pages"), row_h).clicked;
+  ImGui::EndDisabled();
+  if (larger && view.grid_zoom < max_grid_zoom) view.pending_grid_zoom = view.grid_zoom * grid_zoom_step;
+
+  x -= gap + 44;
+  ImGui::SetCursorScreenPos(ImVec2(x, start.y));
+  const std::string percent = grid_zoom_text(view.grid_zoom);
+  const auto reset = widgets::clickable(frame, "zoom-text", "reset", i18n::t("Reset page size"), {44, row_h});
+  {
+    const theme::FontId font = theme::medium(12);
+    const float tw = text::width(font, percent);
+    text::draw(ImGui::GetWindowDrawList(), font, x + (44 - tw) / 2,
+               start.y + (row_h - text::line_height(font)) / 2, t.text_secondary, percent);
+  }
+  if (reset.hovered) theme::tooltip_after_delay(i18n::t("Reset page size"));
+  if (reset.clicked) view.pending_grid_zoom = 1.0f;
+
+  x -= gap + row_h;
+  ImGui::SetCursorScreenPos(ImVec2(x, start.y));
+  ImGui::BeginDisabled(!(view.grid_zoom > min_grid_zoom));
+  const bool smaller = icons::button(frame, "zoom-out", false, i18n::t("Smaller pages"), row_h).clicked;
+  ImGui::EndDisabled();
+  if (smaller && view.grid_zoom > min_grid_zoom) view.pending_grid_zoom = view.grid_zoom / grid_zoom_step;
+
+  ImGui::SetCursorScreenPos(ImVec2(start.x, start.y + row_h));
+  ImGui::Dummy(ImVec2(0, 0));
+  ImGui::PopID();
+  return edit;
+}
+
+std::optional<folvex_engine::Edit> organize_keys(DocView& view, OrganizeKeys keys) {
+  std::optional<folvex_engine::Edit> edit;
+  if (keys.erase) {
+    const auto targets = organize_targets(view.page, view.selected_pages);
+    if (targets.size() < view.page_count) edit = e::DeletePages{page_list(targets)};
+  }
+  if (keys.escape) view.selected_pages.clear();
+  return edit;
+}
+
+}  // namespace folvex_ui::canvas
