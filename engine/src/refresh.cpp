@@ -11,6 +11,7 @@
 #include "folvex/engine/session.h"
 #include "folvex/organize/info.h"
 #include "page_appearances.h"
+#include "refresh_order.h"
 #include "refresh_pages.h"
 #include "summary_rest.h"
 
@@ -180,14 +181,19 @@ std::expected<void, EditError> Session::refresh_scoped(Document &record, Scope s
     return refresh(record);
 
   // Turned pages: their records are made again from the new rotation, when nothing else of the
-  // pages changed; otherwise the whole document is summarised again.
+  // pages changed. Pages put in another order: the records move with their pages, when the order
+  // is all that changed and every record's new place can be told. Otherwise the whole document
+  // is summarised again.
   std::optional<std::vector<std::pair<std::size_t, folvex_render::inspect::PageInfo>>> turned;
+  std::optional<std::vector<std::size_t>> reorder;
   if (scope == Scope::Pages) {
     // A document written whole (its index rebuilt, say) may read differently in every part.
     const bool appended = !doc.sections->empty() && !doc.full_rewrite && !doc.security_changed;
     if (previous && appended)
       turned = detail::turned_pages(*previous, doc, record.info.pages);
-    if (!turned)
+    if (!turned && previous && appended && !record.xfa_report)
+      reorder = detail::reordered_pages(*previous, doc, record.info.pages.size());
+    if (!turned && !reorder)
       return refresh(record, previous);
   }
 
@@ -233,8 +239,21 @@ std::expected<void, EditError> Session::refresh_scoped(Document &record, Scope s
   }
 
   if (scope == Scope::Pages) {
-    for (auto &[index, page] : *turned)
-      record.info.pages[index] = std::move(page);
+    if (turned) {
+      for (auto &[index, page] : *turned)
+        record.info.pages[index] = std::move(page);
+    } else {
+      // Checked before anything of the record changes.
+      if (!detail::reorder_records(record.info, record.links, *reorder))
+        return refresh(record, previous);
+      // The lists the neighbouring libraries give may follow the page order.
+      record.marks = seams.marks_present(doc);
+      record.added = seams.list_added(doc);
+      auto fields = std::make_shared<const std::vector<FormField>>();
+      if (auto list = seams.fields_with_adopted(doc))
+        fields = std::make_shared<const std::vector<FormField>>(std::move(list->fields));
+      record.fields = std::move(fields);
+    }
     // What the pages show changed; nothing else the summary or the lists hold did.
     record.info.file_size = (*bytes)->size();
     record.signatures = revalidate();
