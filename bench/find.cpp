@@ -1,6 +1,7 @@
 // Find in a window: from the query "fox" set on text1500.pdf to the frame whose counter no longer
 // shows "+" (every page searched), with the page texts' estimated bytes sampled every frame
-// (they must stay within the view's text budget beside the pages on screen). Next to
+// (they must stay within the view's text budget), the frames drawn and the time the page view
+// took in them (document area and render exchange). Next to
 // `pdftotext text1500.pdf - | grep -c fox` in the same run. Needs a display:
 // bench/find-vs-pdftotext.sh runs it on a private virtual one.
 #include <benchmark/benchmark.h>
@@ -31,9 +32,13 @@ void BM_FindCounterSettles_text1500(benchmark::State& state) {
   }
   std::size_t matches = 0;
   std::uint64_t peak = 0;
+  std::uint64_t frames = 0;
+  double canvas = 0;
   for (auto _ : state) {
     Clock::time_point start;
     double seconds = -1;
+    std::uint64_t first_frame = 0;
+    bool all_searched = false;
     int settle = 3;
     const std::string failure = folvex_ui_tests::run_host(
         {1100, 900}, [](CanvasHost&) {},
@@ -48,6 +53,7 @@ void BM_FindCounterSettles_text1500(benchmark::State& state) {
          folvex_ui_tests::settled(),
          [&](CanvasHost& h, w::Frame& f) {
            start = Clock::now();
+           first_frame = h.frames;
            Find find;
            find.query = "fox";
            h.view().find = std::move(find);
@@ -55,14 +61,21 @@ void BM_FindCounterSettles_text1500(benchmark::State& state) {
            return true;
          },
          [&](CanvasHost& h, w::Frame& f) {
+           // Left to the program's own frame requests, the window went idle before the counter
+           // settled; until that is found, the bench asks for every frame.
+           f.request_redraw();
            const auto& v = h.view();
            peak = std::max(peak, v.page_text_bytes());
-           if (v.find && v.find->searched == "fox" && pages_searched(v) >= v.page_count) {
+           canvas += h.canvas_seconds;
+           // The bar draws before this frame's texts are taken in: the counter without "+" is
+           // on screen from the frame after the one that took the last page in.
+           if (all_searched) {
              seconds = std::chrono::duration<double>(Clock::now() - start).count();
-             matches = v.find->matches.size();
+             frames += h.frames - first_frame;
              return true;
            }
-           f.request_redraw();
+           all_searched = v.find && v.find->searched == "fox" && pages_searched(v) >= v.page_count;
+           if (all_searched) matches = v.find->matches.size();
            return false;
          }});
     if (!failure.empty() || seconds < 0) {
@@ -71,6 +84,8 @@ void BM_FindCounterSettles_text1500(benchmark::State& state) {
     }
     state.SetIterationTime(seconds);
   }
+  state.counters["frames"] = static_cast<double>(frames) / static_cast<double>(state.iterations());
+  state.counters["canvas_ms"] = canvas * 1000.0 / static_cast<double>(state.iterations());
   state.counters["matches"] = static_cast<double>(matches);
   state.counters["peak_text_MiB"] = static_cast<double>(peak) / 1048576.0;
   state.counters["budget_MiB"] = static_cast<double>(text_budget) / 1048576.0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <deque>
 #include <limits>
@@ -14,6 +15,7 @@
 #include "folvex/render/inspect.h"
 #include "folvex/render/text.h"
 #include "folvex/ui/canvas/doc_view.h"
+#include "folvex/ui/canvas/find_bar.h"
 #include "warning_capture.h"
 
 namespace folvex_ui_tests {
@@ -323,6 +325,51 @@ TEST(CanvasQueue, PageBudgetEvictsTheFarthest) {
   EXPECT_FALSE(f.view.page_tex.contains(20)) << "the farthest from page 10 goes";
   EXPECT_TRUE(f.view.page_tex.contains(12));
   EXPECT_LE(f.view.raster_memory().page_bytes, page_budget);
+}
+
+// A search takes many texts a frame (none makes a texture), and the texts held stay within their
+// budget after every one of them, not only once the frame ends; the dropped pages keep their
+// matches and count as searched.
+TEST(CanvasQueue, TextsOfASearchComeInTogetherWithinTheirBudget) {
+  Fixture f;
+  auto text = std::make_shared<folvex_render::text::PageText>();
+  for (const char c : std::string("fox")) {
+    folvex_render::text::TextGlyph g;
+    g.text = std::string(1, c);
+    g.rect = {72, 100, 78, 112};
+    text->glyphs.push_back(g);
+    text->lines.push_back(0);
+    text->breaks.push_back(false);
+  }
+  f.view.find.emplace().query = "fox";
+  f.view.rerun_find();
+  const std::size_t pages = 12;
+  for (std::size_t p = 0; p < pages; ++p) {
+    f.view.frame_requests.push_back({p, 0, std::nullopt, 1.0f, RenderKind::Text});
+  }
+  f.view.prepare_render_queue(f.pool, f.info.pages, 1.0f);
+  f.view.visible_pages = {0};
+  f.view.page_texts[0] = text;
+  const std::uint64_t one = f.view.page_text_bytes();
+  f.view.page_texts.clear();
+  f.view.text_budget_bytes = 3 * one;
+  for (std::size_t p = 0; p < pages; ++p) {
+    RenderedPage r;
+    r.request = {p, 0, std::nullopt, 1.0f, RenderKind::Text};
+    r.text = text;
+    f.pool.done.push_back(std::move(r));
+  }
+  const auto start = std::chrono::steady_clock::now();
+  f.view.receive(f.textures, f.pool);
+  // The frame's 4 ms may run out on a loaded machine; then the rest comes next frame.
+  if (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(3)) {
+    EXPECT_TRUE(f.pool.done.empty()) << "more than eight texts in one frame";
+  }
+  while (!f.pool.done.empty()) f.view.receive(f.textures, f.pool);
+  EXPECT_LE(f.view.page_text_bytes(), f.view.text_budget_bytes);
+  EXPECT_EQ(f.view.find->matches.size(), pages) << "dropped pages keep their matches";
+  EXPECT_EQ(pages_searched(f.view), pages);
+  EXPECT_TRUE(f.view.page_texts.contains(0)) << "on screen";
 }
 
 }  // namespace

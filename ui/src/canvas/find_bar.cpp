@@ -85,7 +85,13 @@ void find_bar(DocView& view, w::Frame& frame) {
                             4 * 26 + 5 * spacing;
   ImGui::SetNextItemWidth(std::max(ImGui::GetContentRegionAvail().x - after_field, 120.0f));
   const ImVec2 field_at = ImGui::GetCursorScreenPos();
+  // Framed like the dialogs' fields: the bar's own fill is the field colour of the light theme.
+  ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1);
+  ImGui::PushStyleColor(ImGuiCol_Border, quarn_ui::packed_straight(t.border));
+  ImGui::PushStyleColor(ImGuiCol_FrameBg, quarn_ui::packed_straight(t.canvas));
   w::widgets::text_input(frame, "##query", f.query);
+  ImGui::PopStyleColor(2);
+  ImGui::PopStyleVar();
   const bool field_active = ImGui::IsItemActive();
   if (f.query.empty() && !field_active) {
     const ImGuiStyle& style = ImGui::GetStyle();

@@ -1,7 +1,11 @@
 // The view's text selection and find state over its cached page texts.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <memory>
+#include <set>
+#include <vector>
 
 #include "folvex/render/inspect.h"
 #include "folvex/render/text_query.h"
@@ -26,12 +30,15 @@ bool blank(const std::string& s) {
   return std::ranges::all_of(s, [](unsigned char c) { return c == ' ' || (c >= 9 && c <= 13); });
 }
 
-// Glyph boxes and strings of one page, roughly: what a cached text costs.
+// Glyph boxes and strings of one page, roughly: what a cached text costs. Worked out from the
+// glyph count alone, as it is asked for every frame: a glyph's text fits inside its string (a
+// character or a ligature's few), so each string costs its in-place capacity.
 std::uint64_t text_bytes(const rt::PageText& t) {
-  std::uint64_t n = 0;
-  for (const auto& g : t.glyphs) n += sizeof(rt::TextGlyph) + 4 + 1 + g.text.capacity();
-  return n;
+  const std::uint64_t in_place = std::string().capacity();
+  return t.glyphs.size() * (sizeof(rt::TextGlyph) + 4 + 1 + in_place);
 }
+
+std::uint64_t text_bytes(const std::shared_ptr<const rt::PageText>& t) { return t ? text_bytes(*t) : 0; }
 
 }  // namespace
 
@@ -115,26 +122,31 @@ void DocView::refresh_find_page(std::size_t p) {
   Find& f = *find;
   std::optional<FindMatch> kept;
   if (f.current && *f.current < f.matches.size()) kept = f.matches[*f.current];
-  std::erase_if(f.matches, [&](const FindMatch& m) { return m.page == p; });
+  std::vector<FindMatch> found;
   for (const auto& r : rt::find_opts(*it->second, f.searched, f.match_case, f.whole_words)) {
-    f.matches.push_back({p, r.start, r.end});
+    found.push_back({p, r.start, r.end});
   }
-  std::ranges::stable_sort(f.matches, [](const FindMatch& a, const FindMatch& b) {
-    return std::pair{a.page, a.start} < std::pair{b.page, b.start};
-  });
+  std::ranges::stable_sort(found, {}, &FindMatch::start);
+  // The list is sorted by page, then start: the page's matches lie together and are replaced in
+  // place, which keeps it sorted without sorting it all again.
+  const auto from = std::ranges::lower_bound(f.matches, p, {}, &FindMatch::page);
+  const auto to = std::ranges::upper_bound(from, f.matches.end(), p, {}, &FindMatch::page);
+  f.matches.insert(f.matches.erase(from, to), found.begin(), found.end());
+  const auto by_place = [](const FindMatch& m) { return std::pair{m.page, m.start}; };
   if (kept) {
     if (f.matches.empty()) {
       f.current.reset();
       return;
     }
-    if (const auto at = std::ranges::find(f.matches, *kept); at != f.matches.end()) {
+    const auto at = std::ranges::lower_bound(f.matches, by_place(*kept), {}, by_place);
+    if (at != f.matches.end() && *at == *kept) {
       f.current = static_cast<std::size_t>(at - f.matches.begin());
       return;
     }
   }
   f.current.reset();
   if (f.matches.empty()) return;
-  const auto at = std::ranges::find_if(f.matches, [&](const FindMatch& m) { return m.page >= page; });
+  const auto at = std::ranges::lower_bound(f.matches, page, {}, &FindMatch::page);
   f.current = at == f.matches.end() ? 0 : static_cast<std::size_t>(at - f.matches.begin());
   flash_match(f.matches[*f.current].page);
 }
@@ -158,9 +170,7 @@ void DocView::flash_match(std::size_t p) {
 
 std::uint64_t DocView::page_text_bytes() const {
   std::uint64_t n = 0;
-  for (const auto& [p, t] : page_texts) {
-    if (t) n += text_bytes(*t);
-  }
+  for (const auto& [p, t] : page_texts) n += text_bytes(t);
   return n;
 }
 
@@ -171,21 +181,20 @@ void DocView::trim_page_texts() {
     keep.insert(find->matches[*find->current].page);
   }
   if (selection) keep.insert(selection->first);
-  std::vector<std::pair<std::size_t, std::uint64_t>> others;  // distance, page
+  // Every text counts against the budget, those kept among them; only the others may go.
+  std::vector<std::pair<std::size_t, std::size_t>> others;  // distance, page
   std::uint64_t held = 0;
   for (const auto& [p, t] : page_texts) {
-    if (!t || keep.contains(p)) continue;
-    held += text_bytes(*t);
-    others.emplace_back(p > page ? p - page : page - p, p);
+    held += text_bytes(t);
+    if (t && !keep.contains(p)) others.emplace_back(p > page ? p - page : page - p, p);
   }
   if (held <= text_budget_bytes) return;
   std::ranges::sort(others, std::greater<>{});
   const bool searching = find && !blank(find->searched);
   for (const auto& [distance, p] : others) {
     if (held <= text_budget_bytes) break;
-    const auto it = page_texts.find(p);
-    held -= text_bytes(*it->second);
-    page_texts.erase(it);
+    held -= text_bytes(page_texts.at(p));
+    page_texts.erase(p);
     if (searching) find_done.insert(p);
   }
 }

@@ -186,9 +186,11 @@ void paint_text_marks(ImDrawList* dl, const DocView& view, std::size_t p, const 
   };
   if (view.find) {
     const auto& f = *view.find;
-    for (std::size_t i = 0; i < f.matches.size(); ++i) {
+    // The matches are sorted by page: this page's lie together.
+    const auto first = std::ranges::lower_bound(f.matches, p, {}, &FindMatch::page);
+    for (auto i = static_cast<std::size_t>(first - f.matches.begin());
+         i < f.matches.size() && f.matches[i].page == p; ++i) {
       const FindMatch& m = f.matches[i];
-      if (m.page != p) continue;
       const Color c = f.current == i ? Color{110, 60, 0, 110} : Color{90, 76, 0, 90};
       for (const auto& r : folvex_render::text::line_rects(*it->second, m.start, m.end)) {
         const Rect s = on_screen({r.x0, r.y0, r.x1, r.y1}).grown(1);

@@ -61,16 +61,21 @@ void DocView::receive(TextureMaker& textures, RenderSource& pool) {
   while (true) {
     std::optional<RenderedPage> got = pool.try_recv();
     if (!got) break;
-    ++results;
     RenderedPage& r = *got;
     const auto& req = r.request;
     const std::size_t p = req.page;
+    // The count bounds the textures made in one frame; a text makes none, and a search takes
+    // hundreds of them, so texts are bounded by the frame's time alone.
+    if (req.kind != RenderKind::Text) ++results;
     if (std::ranges::find(sent_requests, req) != sent_requests.end()) {
       textures.request_redraw(std::chrono::nanoseconds{0});
       if (req.kind == RenderKind::Text) {
         if (r.text) {
           page_texts[p] = r.text;
           refresh_find_page(p);
+          // Searched and, when it is far from the pages shown, let go of at once: the texts held
+          // stay within their budget at every moment, not only at the end of the frame.
+          trim_page_texts();
         } else {
           log::warn(log_target, fmt::format("page {} text: {}", p + 1, r.error.value_or("")));
           text_failed.insert(p);
