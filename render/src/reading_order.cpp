@@ -184,7 +184,7 @@ public:
     head = static_cast<std::uint32_t>(i);
   }
 
-  template <typename Same> bool any_near(const Rect &r, float near, Same same) {
+  template <typename Same> bool any_near(const Rect &r, float near, const Same &same) {
     if (std::any_of(all_.begin(), all_.end(), same))
       return true;
     const auto lo = cell_of(r.x0 - near, r.y0 - near), hi = cell_of(r.x0 + near, r.y0 + near);

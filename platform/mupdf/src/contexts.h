@@ -3,9 +3,10 @@
 // with their locks, and per-thread clones.
 #include <mupdf/fitz.h>
 
+#include <pthread.h>
+
 #include <array>
 #include <memory>
-#include <mutex>
 
 namespace folvex_platform::mupdf::detail {
 
@@ -23,18 +24,42 @@ struct ContextDrop {
 };
 using ContextPtr = std::unique_ptr<fz_context, ContextDrop>;
 
+// The interpreter's locks, shared by every thread that uses it. Each guards a few instructions
+// (a reference count, one allocation) taken very often by every thread: a waiter spins a
+// little before it sleeps, so that interpreting threads do not queue through the scheduler.
+class SpinningLocks {
+ public:
+  SpinningLocks() {
+    pthread_mutexattr_t attr;
+    pthread_mutexattr_init(&attr);
+    pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_ADAPTIVE_NP);
+    for (auto& m : locks_) pthread_mutex_init(&m, &attr);
+    pthread_mutexattr_destroy(&attr);
+  }
+  ~SpinningLocks() {
+    for (auto& m : locks_) pthread_mutex_destroy(&m);
+  }
+  SpinningLocks(const SpinningLocks&) = delete;
+  SpinningLocks& operator=(const SpinningLocks&) = delete;
+  void lock(int n) { pthread_mutex_lock(&locks_[static_cast<std::size_t>(n)]); }
+  void unlock(int n) { pthread_mutex_unlock(&locks_[static_cast<std::size_t>(n)]); }
+
+ private:
+  std::array<pthread_mutex_t, FZ_LOCK_MAX> locks_;
+};
+
 // A base context that lives for the whole process: contexts cloned from it on threads that
 // outlive their users keep using its store and locks.
 struct BaseContext {
-  std::array<std::mutex, FZ_LOCK_MAX> locks;
+  SpinningLocks locks;
   fz_locks_context lock_funcs{};
   fz_alloc_context alloc{};
   fz_context* ctx = nullptr;
 };
 
-inline void lock_base(void* user, int lock) { static_cast<BaseContext*>(user)->locks[lock].lock(); }
+inline void lock_base(void* user, int lock) { static_cast<BaseContext*>(user)->locks.lock(lock); }
 inline void unlock_base(void* user, int lock) {
-  static_cast<BaseContext*>(user)->locks[lock].unlock();
+  static_cast<BaseContext*>(user)->locks.unlock(lock);
 }
 
 // Makes base.ctx with base's locks and, when given, an allocator of its own.

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include "contexts.h"
 #include "passwords.h"
@@ -317,23 +318,23 @@ class DisplayList {
   fz_display_list* list_;
 };
 
-struct Document::Impl {
+namespace {
+
+// One parse of the bytes by the interpreter, used by one thread at a time (its lock held).
+struct Handle {
   std::mutex lock;
-  Bytes bytes;
   fz_document* doc = nullptr;
   pdf_document* pdf = nullptr;
-  bool hide_comments = false;
-  std::shared_ptr<const PageUpdates> page_updates;
-  std::vector<bool> updated;  // by page: its updates were asked for
+  std::vector<bool> updated;  // by page: its updates were put in
   bool page_map = false;  // the interpreter's page map is loaded
   bool map_tried = false;
   std::uint64_t recorded = 0;  // pages run so far
-  ~Impl() {
+  void drop(fz_context* ctx) {
     if (!doc) return;
-    if (fz_context* ctx = thread_ctx()) {
-      drop_page_map(ctx);
-      fz_drop_document(ctx, doc);
-    }
+    drop_page_map(ctx);
+    fz_drop_document(ctx, doc);
+    doc = nullptr;
+    pdf = nullptr;
   }
   // Page look-ups then find a page at once instead of walking the page tree under the lock. Only
   // for a file read without repair (a repair rebuilds what the map was made from) whose map
@@ -388,6 +389,39 @@ struct Document::Impl {
   }
 };
 
+// At most this many parses of one document: one per thread that records at the same time.
+std::size_t handle_limit() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return std::clamp<std::size_t>(cores, 1, 8);
+}
+
+}  // namespace
+
+// The document's parses. The first is made by Document::parse; a thread that finds every parse
+// busy makes another over the same bytes, so that workers sharing the document interpret pages
+// side by side instead of queueing for one interpreter. A file that needed repair keeps one.
+struct Document::Impl {
+  Bytes bytes;
+  std::string password, prepared;
+  std::vector<LayerOverride> layers;
+  bool hide_comments = false;
+  std::shared_ptr<const PageUpdates> page_updates;
+  std::mutex updates_lock;  // the updates are asked for by one thread at a time
+  std::mutex handles_lock;  // guards the list, not the handles in it
+  std::vector<std::unique_ptr<Handle>> handles;  // never shrinks while the document lives
+  std::vector<Handle*> live;                      // those that hold a parse, the first first
+  std::size_t next_wait = 0;
+  bool grow = true;  // false once a further parse failed or the file needed repair
+  std::atomic<bool> repaired{false};
+  ~Impl() {
+    if (handles.empty()) return;
+    if (fz_context* ctx = thread_ctx())
+      for (auto& h : handles) h->drop(ctx);
+  }
+  // A handle whose lock the caller then holds.
+  Handle& acquire(fz_context* ctx, std::size_t pages);
+};
+
 Document::Document(std::unique_ptr<Impl> impl, std::size_t pages)
     : impl_(std::move(impl)), page_count_(pages) {}
 Document::~Document() = default;
@@ -425,6 +459,39 @@ fz_document* open_document(fz_context* ctx, const std::uint8_t* data, std::size_
 
 }  // namespace
 
+Handle& Document::Impl::acquire(fz_context* ctx, std::size_t pages) {
+  std::unique_lock list(handles_lock);
+  for (Handle* h : live)
+    if (h->lock.try_lock()) return *h;
+  if (grow && !repaired.load() && handles.size() < handle_limit()) {
+    handles.push_back(std::make_unique<Handle>());
+    Handle& h = *handles.back();
+    h.lock.lock();
+    list.unlock();
+    // Opened without the list's lock: the others take the parses they find free meanwhile.
+    int count = 0;
+    h.doc = open_document(ctx, bytes->data(), bytes->size(), password.c_str(),
+                          prepared.empty() ? nullptr : prepared.c_str(), layers.data(),
+                          layers.size(), &count);
+    h.pdf = h.doc ? pdf_specifics(ctx, h.doc) : nullptr;
+    const bool same = h.pdf && !h.pdf->repair_attempted && count >= 0 &&
+                      static_cast<std::size_t>(count) == pages;
+    if (!same) h.drop(ctx);
+    list.lock();
+    if (same) {
+      live.push_back(&h);
+      return h;
+    }
+    h.lock.unlock();
+    grow = false;
+  }
+  // Every parse busy and no more to be made: wait for one, in turn.
+  Handle& wait = *live[next_wait++ % live.size()];
+  list.unlock();
+  wait.lock.lock();
+  return wait;
+}
+
 std::shared_ptr<Document> Document::parse(Bytes bytes, const ParseOptions& options) {
   fz_context* ctx = thread_ctx();
   if (!ctx || !bytes) return nullptr;
@@ -437,8 +504,15 @@ std::shared_ptr<Document> Document::parse(Bytes bytes, const ParseOptions& optio
   if (!doc) return nullptr;
   auto impl = std::make_unique<Impl>();
   impl->bytes = std::move(bytes);
-  impl->doc = doc;
-  impl->pdf = pdf_specifics(ctx, doc);
+  impl->password = options.password;
+  impl->prepared = prepared;
+  impl->layers = options.layers;
+  auto first = std::make_unique<Handle>();
+  first->doc = doc;
+  first->pdf = pdf_specifics(ctx, doc);
+  impl->grow = first->pdf != nullptr && !first->pdf->repair_attempted;
+  impl->live.push_back(first.get());
+  impl->handles.push_back(std::move(first));
   impl->hide_comments = options.hide_comments;
   impl->page_updates = options.page_updates;
   std::size_t count = pages > 0 ? static_cast<std::size_t>(pages) : 0;
@@ -898,10 +972,12 @@ void glyphs_of(fz_context* ctx, fz_display_list* list, MeasureCache* cache, Pain
 
 std::optional<PageGeometry> Document::geometry(std::size_t page) {
   fz_context* ctx = thread_ctx();
-  if (!ctx || page >= page_count_ || !impl_->pdf) return std::nullopt;
-  std::lock_guard guard(impl_->lock);
+  if (!ctx || page >= page_count_) return std::nullopt;
+  Handle& h = impl_->acquire(ctx, page_count_);
+  std::lock_guard guard(h.lock, std::adopt_lock);
   PageGeometry g;
-  if (!read_geometry(ctx, impl_->pdf, static_cast<int>(page), nullptr, &g)) return std::nullopt;
+  if (!h.pdf || !read_geometry(ctx, h.pdf, static_cast<int>(page), nullptr, &g))
+    return std::nullopt;
   return g;
 }
 
@@ -912,26 +988,31 @@ std::shared_ptr<const DisplayList> Document::record(std::size_t page, RunControl
   fz_device* kept = nullptr;
   fz_rect bounds{};
   {
-    std::lock_guard guard(impl_->lock);
-    if (impl_->page_map && impl_->pdf->repair_attempted) impl_->drop_page_map(ctx);
+    Handle& h = impl_->acquire(ctx, page_count_);
+    std::lock_guard guard(h.lock, std::adopt_lock);
+    if (h.page_map && h.pdf->repair_attempted) h.drop_page_map(ctx);
     // The map is made at the second page, so that the first one is not kept waiting for it.
-    if (!impl_->map_tried && impl_->recorded > 0) {
-      impl_->map_tried = true;
-      impl_->load_page_map(ctx, static_cast<int>(page_count_));
+    if (!h.map_tried && h.recorded > 0) {
+      h.map_tried = true;
+      h.load_page_map(ctx, static_cast<int>(page_count_));
     }
-    ++impl_->recorded;
-    if (impl_->page_updates && impl_->pdf) {
-      if (impl_->updated.size() != page_count_) impl_->updated.assign(page_count_, false);
-      if (!impl_->updated[page]) {
-        impl_->updated[page] = true;
-        detail::update_page_objects(ctx, impl_->pdf, static_cast<int>(page), *impl_->page_updates);
+    ++h.recorded;
+    if (impl_->page_updates && h.pdf) {
+      if (h.updated.size() != page_count_) h.updated.assign(page_count_, false);
+      if (!h.updated[page]) {
+        h.updated[page] = true;
+        std::lock_guard updates(impl_->updates_lock);
+        detail::update_page_objects(ctx, h.pdf, static_cast<int>(page), *impl_->page_updates);
       }
     }
     PageGeometry g;
     bool read = false;
-    bool recorded = interpret_page(ctx, impl_->doc, static_cast<int>(page), impl_->hide_comments,
-                                   &control, &kept, &bounds, geometry && impl_->pdf ? &g : nullptr,
+    bool recorded = interpret_page(ctx, h.doc, static_cast<int>(page), impl_->hide_comments,
+                                   &control, &kept, &bounds, geometry && h.pdf ? &g : nullptr,
                                    &read);
+    // A parse that needed repair meanwhile: no further parse is made, as a new one would repair
+    // again.
+    if (h.pdf && h.pdf->repair_attempted) impl_->repaired.store(true);
     if (geometry && read) *geometry = g;
     if (!recorded) return nullptr;
   }

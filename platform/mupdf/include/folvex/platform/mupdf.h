@@ -50,7 +50,8 @@ struct ObjectUpdate {
   std::optional<std::vector<std::uint8_t>> stream;
 };
 // The updates of the page object `page_object`, asked for once per parse just before the page is
-// first drawn (comments' generated appearances). Called with the document's lock held.
+// first drawn (comments' generated appearances), by each of the document's parses (below) that
+// draws it. Called by one thread at a time.
 using PageUpdates = std::function<std::vector<ObjectUpdate>(std::uint32_t page_object)>;
 
 struct ParseOptions {
@@ -102,7 +103,10 @@ struct CjkFaces {
 };
 void set_cjk_fallback(const CjkFaces& faces, FaceRule rule);
 
-// A parsed document. Its calls take its own lock: one thread at a time works inside it.
+// A parsed document; any number of threads may call it at once. Each call works inside one
+// parse of the bytes that no other thread uses meanwhile: when every parse is busy, a thread
+// makes another (up to one per processor, one alone for a file that needed repair), so that
+// pages are interpreted side by side.
 class Document {
  public:
   // Nothing when the bytes hold no usable document or the password does not open them.
