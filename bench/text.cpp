@@ -122,7 +122,7 @@ void BM_CaptureOnlyEveryPage(benchmark::State &state) {
       return;
     }
     for (std::size_t p = 0; p < text1500_pages; ++p) {
-      folvex_platform::mupdf::RunControl control{nullptr, false};
+      folvex_platform::mupdf::RunControl control;
       auto list = doc->record(p, control);
       folvex_render::text::TextDevice device;
       if (list) {
@@ -147,7 +147,7 @@ void BM_ArrangeTextPages(benchmark::State &state) {
   constexpr std::size_t pages = 10;
   std::vector<std::vector<CapturedGlyph>> captured;
   for (std::size_t p = 0; p < pages; ++p) {
-    folvex_platform::mupdf::RunControl control{nullptr, false};
+    folvex_platform::mupdf::RunControl control;
     auto list = doc->record(p, control);
     folvex_render::text::TextDevice device;
     if (list) {

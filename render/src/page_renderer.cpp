@@ -158,8 +158,11 @@ std::shared_ptr<const folvex_platform::mupdf::DisplayList> page_drawing(
     warnings = hit->warnings;
     if (geometry) *geometry = pages.geometry(page);
   } else {
-    folvex_platform::mupdf::RunControl control{settings.cancel};
+    folvex_platform::mupdf::RunControl control;
+    control.cancel = settings.cancel;
+    if (settings.deadline) control.deadline = settings.deadline->at;
     list = pages.record(page, control, geometry);  // the geometry too, when the page loads
+    if (control.timed_out) return nullptr;
     if (geometry && !*geometry) *geometry = pages.geometry(page);
     if (control.truncated) warnings.push_back(RenderWarning::ContentTruncated);
     if (control.tree_loop) warnings.push_back(RenderWarning::PageTreeLoop);
@@ -218,11 +221,22 @@ RenderOutcome render_page(Document& pages, RenderCache& cache, const Settings& s
   }
   std::vector<std::uint32_t> pixels(std::size_t{width} * height, 0);
 
+  const auto too_slow = [&] {
+    return std::unexpected(fail(fmt::format("page {} took longer than {} ms to draw",
+                                            request.page + 1, settings.deadline->limit.count())));
+  };
+  if (settings.deadline && std::chrono::steady_clock::now() >= settings.deadline->at)
+    return too_slow();
   auto list = page_drawing(pages, &cache, settings, request.page);
+  if (!list && settings.deadline && std::chrono::steady_clock::now() >= settings.deadline->at)
+    return too_slow();
   bool drawn = false;
   if (list) {
-    folvex_platform::mupdf::RunControl control{settings.cancel, false};
+    folvex_platform::mupdf::RunControl control;
+    control.cancel = settings.cancel;
+    if (settings.deadline) control.deadline = settings.deadline->at;
     drawn = folvex_platform::mupdf::rasterise(*list, scale, x, y, width, height, pixels, control);
+    if (control.timed_out) return too_slow();
     // An image too large to decode is left out while drawing: the page is incomplete.
     if (control.truncated && settings.warnings)
       settings.warnings->record(RenderWarning::ContentTruncated);
@@ -279,16 +293,25 @@ PageRenderer::PageRenderer(Bytes bytes, RenderConfig config)
 }
 
 RenderedPage PageRenderer::render(const RenderRequest& request) {
+  return render_within(request, std::nullopt);
+}
+
+RenderedPage PageRenderer::render(const RenderRequest& request, const Deadline& deadline) {
+  return render_within(request, deadline);
+}
+
+RenderedPage PageRenderer::render_within(const RenderRequest& request,
+                                         const std::optional<Deadline>& deadline) {
   auto start = std::chrono::steady_clock::now();
   if (!document_) {
     return finish(request, start, std::unexpected(fail("the document could not be parsed")), {});
   }
-  RenderCache cache;
   auto collector = std::make_shared<WarningCollector>();
   Settings settings = warning_settings(settings_, collector);
+  settings.deadline = deadline;
   RenderOutcome outcome;
   try {
-    outcome = render_page(*document_, cache, settings, config_.strict_scale, request);
+    outcome = render_page(*document_, cache_, settings, config_.strict_scale, request);
   } catch (...) {
     if (request.kind != RenderKind::Text) throw;  // the calling job's crash guard takes it
     outcome = std::unexpected(RenderFailure{
@@ -297,7 +320,10 @@ RenderedPage PageRenderer::render(const RenderRequest& request) {
         true});
   }
   auto warnings = take_warnings(*collector);
-  if (!outcome && outcome.error().crashed) document_ = parse(bytes_, settings_);
+  if (!outcome && outcome.error().crashed) {
+    cache_ = RenderCache{};
+    document_ = parse(bytes_, settings_);
+  }
   return finish(request, start, std::move(outcome), std::move(warnings));
 }
 

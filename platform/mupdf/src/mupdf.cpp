@@ -104,6 +104,12 @@ void tick(fz_device* dev) {
   if (t->control->cancel && t->control->cancel->load(std::memory_order_relaxed)) {
     t->cookie->abort = 1;
   }
+  // The clock is read every 64 operations: cheap next to drawing, fine-grained next to a frame.
+  if (t->control->deadline && (t->count & 63u) == 1 &&
+      std::chrono::steady_clock::now() >= *t->control->deadline) {
+    t->control->timed_out = true;
+    t->cookie->abort = 1;
+  }
 }
 
 fz_device* target(fz_device* dev) { return reinterpret_cast<TickDevice*>(dev)->target; }
@@ -563,7 +569,7 @@ bool read_geometry(fz_context* ctx, pdf_document* pdf, int page, pdf_obj* page_o
 }
 
 bool cancelled(const RunControl* control) {
-  return control->cancel && control->cancel->load(std::memory_order_relaxed);
+  return control->timed_out || (control->cancel && control->cancel->load(std::memory_order_relaxed));
 }
 
 // One annotation object, whether named by reference or given inline.
@@ -770,7 +776,7 @@ bool draw_list(fz_context* ctx, fz_display_list* list, float scale, int x, int y
     fz_run_display_list(ctx, list, tick, fz_scale(scale, scale), fz_infinite_rect, &cookie);
     fz_close_device(ctx, tick);
     fz_close_device(ctx, dev);
-    ok = !(control->cancel && control->cancel->load());
+    ok = !(control->cancel && control->cancel->load()) && !control->timed_out;
   }
   fz_always(ctx) {
     fz_drop_device(ctx, tick);

@@ -82,10 +82,18 @@ class WarningCollector {
 
 // What the interpreter is given besides the page: parse options (password, layer overrides,
 // comment hiding), the cancellation flag and where warnings go.
+// A moment after which a render on the caller's thread gives up, with the time it was given
+// (named in the error).
+struct Deadline {
+  std::chrono::steady_clock::time_point at;
+  std::chrono::milliseconds limit{0};
+};
+
 struct Settings {
   folvex_platform::mupdf::ParseOptions parse;
   const std::atomic<bool>* cancel = nullptr;
   std::shared_ptr<WarningCollector> warnings;
+  std::optional<Deadline> deadline;  // the run fails once it passes
 };
 
 struct RenderConfig {
@@ -162,12 +170,19 @@ class PageRenderer {
  public:
   PageRenderer(Bytes bytes, RenderConfig config);
   RenderedPage render(const RenderRequest& request);
+  // The same, failing with "page {n} took longer than {ms} ms to draw" once the deadline
+  // passes inside the drawing.
+  RenderedPage render(const RenderRequest& request, const Deadline& deadline);
+  // The bytes it draws, to tell whether it still serves a document.
+  const Bytes& bytes() const { return bytes_; }
 
  private:
   Bytes bytes_;
   RenderConfig config_;
   Settings settings_;
   std::shared_ptr<Document> document_;  // null: parsing failed
+  RenderCache cache_;  // tiles of one page share its recorded drawing
+  RenderedPage render_within(const RenderRequest& request, const std::optional<Deadline>& deadline);
 };
 
 // Test seam: called at the start of the drawing of every request with its cancellation flag;

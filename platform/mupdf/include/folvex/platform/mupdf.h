@@ -3,6 +3,7 @@
 // drawing once and replaying it into RGBA buffers or a glyph receiver on any thread.
 #include <atomic>
 #include <cstddef>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -68,6 +69,10 @@ struct RunControl {
                            // decode was left out
   bool tree_loop = false;        // the page's /Parent chain loops; inherited look-ups stopped
   bool refused_content = false;  // a content stream behind an image-only filter was skipped
+  // When set, the run stops at the first operation after this moment and fails: a page that
+  // draws on the caller's own thread must not hold it past its time.
+  std::optional<std::chrono::steady_clock::time_point> deadline;
+  bool timed_out = false;  // the deadline stopped the run
 };
 
 // Drawing operations a page may issue per stage (content, each annotation) before it is cut off.

@@ -1,0 +1,33 @@
+#pragma once
+// Puts an image on the system clipboard. A thread of its own ("folvex-clipboard", with its own
+// display connection) holds the clipboard and hands the image out as PNG to whoever asks, until
+// another program takes the clipboard over.
+#include <cstdint>
+#include <expected>
+#include <span>
+#include <string>
+
+namespace folvex_platform::clipboard_image {
+
+enum class ClipboardFailure : std::uint8_t {
+  ContentNotAvailable,  // nothing to offer in the format asked for
+  NotSupported,         // no clipboard can be reached (no display)
+  Occupied,             // another program kept the clipboard
+  ConversionFailure,    // the image could not be encoded
+  Unknown,              // anything else; `detail` says what
+};
+
+struct ClipboardError {
+  ClipboardFailure kind = ClipboardFailure::Unknown;
+  std::string detail;
+};
+
+// How long a caller waits for the clipboard thread to take the clipboard.
+constexpr int take_over_timeout_ms = 5000;
+
+// Replaces the clipboard's contents with an image: width × height pixels of 8-bit RGBA with
+// straight alpha, row by row from the top (rgba holds exactly width × height × 4 bytes).
+std::expected<void, ClipboardError> set_image(std::uint32_t width, std::uint32_t height,
+                                              std::span<const std::uint8_t> rgba);
+
+}  // namespace folvex_platform::clipboard_image

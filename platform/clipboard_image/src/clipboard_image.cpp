@@ -1,0 +1,330 @@
+// The image clipboard on X11: a thread with its own connection owns the CLIPBOARD selection and
+// answers TARGETS and image/png requests, large images in increments, until another program
+// takes the selection. The caller's thread only hands over the encoded image and waits for the
+// take-over's answer.
+#include "folvex/platform/clipboard_image.h"
+
+#include <poll.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "folvex/platform/imagecodec.h"
+#include "folvex/platform/thread_name.h"
+
+namespace folvex_platform::clipboard_image {
+
+namespace {
+
+using Png = std::shared_ptr<const std::vector<std::uint8_t>>;
+
+// Bytes sent per property change; large images go in increments of this size.
+constexpr std::size_t chunk_bytes = 256 * 1024;
+// A transfer whose reader stopped reading is dropped after this long.
+constexpr auto stale_transfer = std::chrono::seconds(30);
+
+template <typename T>
+struct FreeDeleter {
+  void operator()(T* p) const { std::free(p); }
+};
+template <typename T>
+using Reply = std::unique_ptr<T, FreeDeleter<T>>;
+
+struct ConnDeleter {
+  void operator()(xcb_connection_t* c) const { xcb_disconnect(c); }
+};
+
+xcb_atom_t intern(xcb_connection_t* c, const char* name) {
+  Reply<xcb_intern_atom_reply_t> r(
+      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr));
+  return r ? r->atom : XCB_ATOM_NONE;
+}
+
+// One image being read in increments by one reader.
+struct Transfer {
+  xcb_window_t requestor = 0;
+  xcb_atom_t property = 0;
+  Png data;
+  std::size_t offset = 0;
+  std::chrono::steady_clock::time_point last;
+};
+
+class Server {
+ public:
+  // Never destroyed: the detached thread may still be inside it while the process exits.
+  static Server& get() {
+    static Server& server = *std::make_unique<Server>().release();
+    return server;
+  }
+
+  std::expected<void, ClipboardError> offer(Png png) {
+    std::unique_lock guard(lock_);
+    if (!running_) {
+      running_ = true;
+      ready_ = false;
+      start_error_.reset();
+      if (::pipe(wake_) != 0) {
+        running_ = false;
+        return std::unexpected(ClipboardError{ClipboardFailure::Unknown, "no pipe for the clipboard thread"});
+      }
+      std::thread([this] { body(); }).detach();
+      changed_.wait(guard, [&] { return ready_; });
+      if (start_error_) {
+        running_ = false;
+        return std::unexpected(*start_error_);
+      }
+    }
+    const std::uint64_t ticket = ++asked_;
+    pending_ = std::move(png);
+    wake();
+    const bool done = changed_.wait_for(guard, std::chrono::milliseconds(take_over_timeout_ms),
+                                        [&] { return answered_ >= ticket || !running_; });
+    if (!done || answered_ < ticket) {
+      return std::unexpected(ClipboardError{ClipboardFailure::Unknown, "the clipboard did not answer"});
+    }
+    if (answer_) return std::unexpected(*answer_);
+    return {};
+  }
+
+ private:
+  void wake() {
+    const char b = 1;
+    [[maybe_unused]] const auto n = ::write(wake_[1], &b, 1);
+  }
+
+  void finish_start(std::optional<ClipboardError> error) {
+    std::lock_guard guard(lock_);
+    start_error_ = std::move(error);
+    ready_ = true;
+    if (start_error_) {
+      ::close(wake_[0]);
+      ::close(wake_[1]);
+    }
+    changed_.notify_all();
+  }
+
+  void body() {
+    try {
+      thread_name::set("folvex-clipboard");
+      serve();
+    } catch (...) {
+      // The clipboard is lost; the next offer starts again.
+    }
+    std::lock_guard guard(lock_);
+    if (ready_ && !start_error_) {
+      ::close(wake_[0]);
+      ::close(wake_[1]);
+    }
+    if (!ready_) {
+      start_error_ = ClipboardError{ClipboardFailure::Unknown, "the clipboard thread stopped"};
+      ready_ = true;
+    }
+    running_ = false;
+    answered_ = asked_;
+    answer_ = ClipboardError{ClipboardFailure::Unknown, "the clipboard thread stopped"};
+    changed_.notify_all();
+  }
+
+  void serve() {
+    int screen_number = 0;
+    std::unique_ptr<xcb_connection_t, ConnDeleter> conn(xcb_connect(nullptr, &screen_number));
+    if (!conn || xcb_connection_has_error(conn.get())) {
+      finish_start(ClipboardError{ClipboardFailure::NotSupported, {}});
+      return;
+    }
+    xcb_connection_t* c = conn.get();
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+    for (int i = 0; i < screen_number && it.rem; ++i) xcb_screen_next(&it);
+    if (!it.rem) {
+      finish_start(ClipboardError{ClipboardFailure::NotSupported, {}});
+      return;
+    }
+    window_ = xcb_generate_id(c);
+    const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, window_, it.data->root, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, it.data->root_visual, XCB_CW_EVENT_MASK, &mask);
+    clipboard_ = intern(c, "CLIPBOARD");
+    targets_ = intern(c, "TARGETS");
+    png_type_ = intern(c, "image/png");
+    incr_ = intern(c, "INCR");
+    stamp_ = intern(c, "FOLVEX_CLIPBOARD_TIME");
+    xcb_flush(c);
+    if (!clipboard_ || !targets_ || !png_type_ || !incr_ || !stamp_) {
+      finish_start(ClipboardError{ClipboardFailure::NotSupported, {}});
+      return;
+    }
+    finish_start(std::nullopt);
+
+    for (;;) {
+      pollfd fds[2] = {{xcb_get_file_descriptor(c), POLLIN, 0}, {wake_[0], POLLIN, 0}};
+      ::poll(fds, 2, 1000);
+      if (fds[1].revents & POLLIN) {
+        char buf[64];
+        [[maybe_unused]] const auto n = ::read(wake_[0], buf, sizeof buf);
+      }
+      if (xcb_connection_has_error(c)) return;
+      while (xcb_generic_event_t* raw = xcb_poll_for_event(c)) {
+        Reply<xcb_generic_event_t> e(raw);
+        handle(c, *e);
+      }
+      take_pending(c);
+      const auto now = std::chrono::steady_clock::now();
+      std::erase_if(transfers_, [&](const Transfer& t) { return now - t.last > stale_transfer; });
+      xcb_flush(c);
+    }
+  }
+
+  // A server time for the take-over: a property change on our own window reports one.
+  xcb_timestamp_t server_time(xcb_connection_t* c) {
+    xcb_change_property(c, XCB_PROP_MODE_APPEND, window_, stamp_, XCB_ATOM_STRING, 8, 0, nullptr);
+    xcb_flush(c);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (std::chrono::steady_clock::now() < until) {
+      xcb_generic_event_t* raw = xcb_poll_for_event(c);
+      if (!raw) {
+        if (xcb_connection_has_error(c)) break;
+        pollfd fd{xcb_get_file_descriptor(c), POLLIN, 0};
+        ::poll(&fd, 1, 50);
+        continue;
+      }
+      Reply<xcb_generic_event_t> e(raw);
+      if ((e->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
+        const auto& p = *reinterpret_cast<const xcb_property_notify_event_t*>(e.get());
+        if (p.window == window_ && p.atom == stamp_) return p.time;
+      }
+      handle(c, *e);
+    }
+    return XCB_CURRENT_TIME;
+  }
+
+  void take_pending(xcb_connection_t* c) {
+    Png png;
+    std::uint64_t ticket = 0;
+    {
+      std::lock_guard guard(lock_);
+      if (!pending_) return;
+      png = std::move(pending_);
+      pending_.reset();
+      ticket = asked_;
+    }
+    std::optional<ClipboardError> error;
+    const xcb_timestamp_t time = server_time(c);
+    xcb_set_selection_owner(c, window_, clipboard_, time);
+    Reply<xcb_get_selection_owner_reply_t> owner(
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, clipboard_), nullptr));
+    if (!owner) {
+      error = ClipboardError{ClipboardFailure::Unknown, "the display did not say who owns the clipboard"};
+    } else if (owner->owner != window_) {
+      error = ClipboardError{ClipboardFailure::Occupied, {}};
+    } else {
+      image_ = std::move(png);
+    }
+    std::lock_guard guard(lock_);
+    answer_ = std::move(error);
+    answered_ = ticket;
+    changed_.notify_all();
+  }
+
+  void notify(xcb_connection_t* c, const xcb_selection_request_event_t& r, xcb_atom_t property) {
+    xcb_selection_notify_event_t n{};
+    n.response_type = XCB_SELECTION_NOTIFY;
+    n.time = r.time;
+    n.requestor = r.requestor;
+    n.selection = r.selection;
+    n.target = r.target;
+    n.property = property;
+    xcb_send_event(c, 0, r.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&n));
+  }
+
+  void handle(xcb_connection_t* c, const xcb_generic_event_t& e) {
+    switch (e.response_type & 0x7f) {
+      case XCB_SELECTION_CLEAR: {
+        const auto& s = reinterpret_cast<const xcb_selection_clear_event_t&>(e);
+        if (s.selection == clipboard_) image_.reset();
+        return;
+      }
+      case XCB_SELECTION_REQUEST: {
+        const auto& r = reinterpret_cast<const xcb_selection_request_event_t&>(e);
+        const xcb_atom_t property = r.property == XCB_ATOM_NONE ? r.target : r.property;
+        if (r.selection != clipboard_ || !image_) return notify(c, r, XCB_ATOM_NONE);
+        if (r.target == targets_) {
+          const xcb_atom_t list[2] = {targets_, png_type_};
+          xcb_change_property(c, XCB_PROP_MODE_REPLACE, r.requestor, property, XCB_ATOM_ATOM, 32, 2,
+                              list);
+          return notify(c, r, property);
+        }
+        if (r.target != png_type_) return notify(c, r, XCB_ATOM_NONE);
+        if (image_->size() <= chunk_bytes) {
+          xcb_change_property(c, XCB_PROP_MODE_REPLACE, r.requestor, property, png_type_, 8,
+                              static_cast<std::uint32_t>(image_->size()), image_->data());
+          return notify(c, r, property);
+        }
+        // Too large for one request: the reader deletes the property for each next piece.
+        const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(c, r.requestor, XCB_CW_EVENT_MASK, &mask);
+        const std::uint32_t size = static_cast<std::uint32_t>(std::min<std::size_t>(image_->size(), UINT32_MAX));
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, r.requestor, property, incr_, 32, 1, &size);
+        transfers_.push_back({r.requestor, property, image_, 0, std::chrono::steady_clock::now()});
+        return notify(c, r, property);
+      }
+      case XCB_PROPERTY_NOTIFY: {
+        const auto& p = reinterpret_cast<const xcb_property_notify_event_t&>(e);
+        if (p.state != XCB_PROPERTY_DELETE) return;
+        for (auto t = transfers_.begin(); t != transfers_.end(); ++t) {
+          if (t->requestor != p.window || t->property != p.atom) continue;
+          const std::size_t n = std::min(chunk_bytes, t->data->size() - t->offset);
+          xcb_change_property(c, XCB_PROP_MODE_REPLACE, t->requestor, t->property, png_type_, 8,
+                              static_cast<std::uint32_t>(n), t->data->data() + t->offset);
+          t->offset += n;
+          t->last = std::chrono::steady_clock::now();
+          // The empty piece after the last one ends the transfer.
+          if (n == 0) transfers_.erase(t);
+          return;
+        }
+        return;
+      }
+      default: return;
+    }
+  }
+
+  // Shared with the callers' threads.
+  std::mutex lock_;
+  std::condition_variable changed_;
+  bool running_ = false, ready_ = false;
+  std::optional<ClipboardError> start_error_;
+  Png pending_;
+  std::uint64_t asked_ = 0, answered_ = 0;
+  std::optional<ClipboardError> answer_;
+  int wake_[2] = {-1, -1};
+
+  // The clipboard thread's own.
+  xcb_window_t window_ = 0;
+  xcb_atom_t clipboard_ = 0, targets_ = 0, png_type_ = 0, incr_ = 0, stamp_ = 0;
+  Png image_;
+  std::vector<Transfer> transfers_;
+};
+
+}  // namespace
+
+std::expected<void, ClipboardError> set_image(std::uint32_t width, std::uint32_t height,
+                                              std::span<const std::uint8_t> rgba) {
+  if (width == 0 || height == 0 || std::uint64_t{width} * height * 4 != rgba.size())
+    return std::unexpected(ClipboardError{ClipboardFailure::ConversionFailure, {}});
+  auto png = imagecodec::encode_png(width, height, rgba);
+  if (!png) return std::unexpected(ClipboardError{ClipboardFailure::ConversionFailure, png.error()});
+  return Server::get().offer(std::make_shared<const std::vector<std::uint8_t>>(std::move(*png)));
+}
+
+}  // namespace folvex_platform::clipboard_image

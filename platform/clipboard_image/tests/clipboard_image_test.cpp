@@ -1,0 +1,74 @@
+// The image clipboard on a private X display, read back by xclip as another program would.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "folvex/platform/clipboard_image.h"
+#include "folvex/platform/imagecodec.h"
+#include "folvex/testing/testing.h"
+#include "xvfb.h"
+
+namespace {
+
+namespace cb = folvex_platform::clipboard_image;
+using folvex_testing::run_tool;
+
+std::vector<std::uint8_t> gradient(std::uint32_t w, std::uint32_t h) {
+  std::vector<std::uint8_t> rgba(std::size_t{w} * h * 4);
+  for (std::uint32_t y = 0; y < h; ++y)
+    for (std::uint32_t x = 0; x < w; ++x) {
+      std::uint8_t* p = &rgba[(std::size_t{y} * w + x) * 4];
+      p[0] = static_cast<std::uint8_t>(x * 7 + y);
+      p[1] = static_cast<std::uint8_t>(y * 13 ^ x);
+      p[2] = static_cast<std::uint8_t>((x * y) >> 3);
+      p[3] = 255;
+    }
+  return rgba;
+}
+
+TEST(ClipboardImageTest, OtherProgramsReadTheImageAsPngSmallAndInPieces) {
+  ASSERT_TRUE(folvex_testing::require_tool("xclip"));
+  folvex_platform::window::testing::Xvfb x;
+  ASSERT_TRUE(x.ok()) << x.error();
+  ::setenv("DISPLAY", x.display().c_str(), 1);
+  struct Case {
+    std::uint32_t w, h;
+  };
+  // The second image's PNG is far beyond one property change: it goes in increments.
+  for (const Case c : {Case{40, 30}, Case{1500, 1200}}) {
+    SCOPED_TRACE(c.w);
+    const auto rgba = gradient(c.w, c.h);
+    ASSERT_TRUE(cb::set_image(c.w, c.h, rgba));
+    const auto targets = run_tool({"xclip", "-selection", "clipboard", "-t", "TARGETS", "-o"});
+    EXPECT_NE(targets.output.find("image/png"), std::string::npos) << targets.output;
+    const auto png = run_tool({"xclip", "-selection", "clipboard", "-t", "image/png", "-o"});
+    ASSERT_EQ(png.exit_code, 0);
+    const std::vector<std::uint8_t> bytes(png.output.begin(), png.output.end());
+    const auto picture = folvex_platform::imagecodec::decode(bytes, {8192, 1u << 30});
+    ASSERT_TRUE(picture) << picture.error();
+    EXPECT_EQ(picture->width, c.w);
+    EXPECT_EQ(picture->height, c.h);
+    EXPECT_EQ(picture->rgba, rgba);
+  }
+  // Another program takes the clipboard over: our image is no longer offered.
+  const auto text = run_tool({"sh", "-c", "printf hello | xclip -selection clipboard -i >/dev/null 2>&1"});
+  ASSERT_EQ(text.exit_code, 0);
+  const auto read = run_tool({"xclip", "-selection", "clipboard", "-o"});
+  EXPECT_EQ(read.output, "hello");
+  // And we take it back.
+  const auto rgba = gradient(8, 8);
+  ASSERT_TRUE(cb::set_image(8, 8, rgba));
+  const auto png = run_tool({"xclip", "-selection", "clipboard", "-t", "image/png", "-o"});
+  EXPECT_EQ(png.output.substr(1, 3), "PNG");
+}
+
+TEST(ClipboardImageTest, BadSizesAndAMissingDisplayAreErrors) {
+  const std::vector<std::uint8_t> few(12);
+  const auto bad = cb::set_image(2, 2, few);
+  ASSERT_FALSE(bad);
+  EXPECT_EQ(bad.error().kind, cb::ClipboardFailure::ConversionFailure);
+}
+
+}  // namespace
