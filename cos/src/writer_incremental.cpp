@@ -36,17 +36,11 @@ std::uint32_t old_size(const Dict &trailer) {
       std::min<std::int64_t>(*value, std::numeric_limits<std::uint32_t>::max()));
 }
 
-} // namespace
-
-std::expected<bytes::Buffer, CosError> write_incremental(const Document &document,
-                                                         const WriteOptions &options) {
-  if (document.stream_limit < document::max_stream_limit) {
-    return std::unexpected(CosError::read_only());
-  }
-  if (document.sections->empty() || document.security_changed || document.full_rewrite) {
-    return write_full(document, options);
-  }
-
+// Appends the update of a document that is saved as one: its edits and a cross-reference
+// section, at offsets counted from `base` (where `out` starts in the whole file). The line break
+// the file may lack comes first.
+std::expected<void, CosError> append_update(const Document &document, const WriteOptions &options,
+                                            std::uint64_t base, bytes::Buffer &out) {
   Document work = document.clone();
   stamp_mod_date(work, options);
   auto security = update_security(work);
@@ -55,13 +49,7 @@ std::expected<bytes::Buffer, CosError> write_incremental(const Document &documen
   const bool encrypted = security->encrypted() || work.encrypt_object.has_value();
 
   const bytes::Buffer &source = *work.bytes;
-  const bool needs_break = source.empty() || (source.back() != '\n' && source.back() != '\r');
-  bytes::Buffer out;
-  out.reserve(source.size() + 4096);
-  // The file is copied whole: large pages spare the page faults of touching every 4 KiB.
-  folvex_platform::memory::prefer_large_pages(out.data(), out.capacity());
-  out.insert(out.end(), source.begin(), source.end());
-  if (needs_break)
+  if (source.empty() || (source.back() != '\n' && source.back() != '\r'))
     out.push_back('\n');
 
   // Offsets are positions in the whole new file, which is the base offset plus the body length.
@@ -71,7 +59,7 @@ std::expected<bytes::Buffer, CosError> write_incremental(const Document &documen
       rows.emplace_hint(rows.end(), num, Row::free(slot.gen));
       continue;
     }
-    rows.emplace_hint(rows.end(), num, Row::in_use(slot.gen, out.size()));
+    rows.emplace_hint(rows.end(), num, Row::in_use(slot.gen, base + out.size()));
     // Objects keep their numbers, so they are encrypted for them with the file's own handler;
     // the encryption dictionary and what it refers to stay as the handler reads them.
     Object written = slot.object ? *slot.object : Object();
@@ -94,10 +82,10 @@ std::expected<bytes::Buffer, CosError> write_incremental(const Document &documen
   const std::uint32_t size = std::max(work.next_number, old_size(work.trailer));
 
   if (newest.is_stream) {
-    write_xref_stream(out, 0, trailer, std::move(rows), size);
+    write_xref_stream(out, base, trailer, std::move(rows), size);
   } else {
     trailer.set("Size", Object(static_cast<std::int64_t>(size)));
-    const std::uint64_t table_offset = out.size();
+    const std::uint64_t table_offset = base + out.size();
     // A section must hold at least one subsection; readers take "xref" followed directly by
     // "trailer" for damage, so an update without rows lists the free head of the list.
     write_xref_table(out, rows, rows.empty());
@@ -105,6 +93,50 @@ std::expected<bytes::Buffer, CosError> write_incremental(const Document &documen
     write_dict(trailer, out);
     append(out, fmt::format("\nstartxref\n{}\n%%EOF\n", table_offset));
   }
+  return {};
+}
+
+bool written_whole(const Document &document) {
+  return document.sections->empty() || document.security_changed || document.full_rewrite;
+}
+
+} // namespace
+
+std::expected<bytes::Buffer, CosError> write_incremental(const Document &document,
+                                                         const WriteOptions &options) {
+  if (document.stream_limit < document::max_stream_limit) {
+    return std::unexpected(CosError::read_only());
+  }
+  if (written_whole(document)) {
+    return write_full(document, options);
+  }
+  bytes::Buffer update;
+  if (auto appended = append_update(document, options, document.bytes->size(), update); !appended)
+    return std::unexpected(std::move(appended.error()));
+  return with_update(*document.bytes, update);
+}
+
+bytes::Buffer with_update(std::span<const std::uint8_t> file, std::span<const std::uint8_t> update) {
+  bytes::Buffer out;
+  out.reserve(file.size() + update.size());
+  // The file is copied whole: large pages spare the page faults of touching every 4 KiB.
+  folvex_platform::memory::prefer_large_pages(out.data(), out.capacity());
+  out.insert(out.end(), file.begin(), file.end());
+  out.insert(out.end(), update.begin(), update.end());
+  return out;
+}
+
+std::expected<std::optional<bytes::Buffer>, CosError> write_update(const Document &document,
+                                                                   const WriteOptions &options) {
+  if (document.stream_limit < document::max_stream_limit) {
+    return std::unexpected(CosError::read_only());
+  }
+  if (written_whole(document))
+    return std::nullopt;
+  bytes::Buffer out;
+  out.reserve(4096);
+  if (auto appended = append_update(document, options, document.bytes->size(), out); !appended)
+    return std::unexpected(std::move(appended.error()));
   return out;
 }
 

@@ -191,6 +191,47 @@ TEST(IncrementalWriterTest, WritesWholeWhenAnUpdateIsNotPossible) {
   EXPECT_EQ(check.exit_code, 0) << check.report;
 }
 
+// The update alone, for writing after the unchanged bytes: exactly what the whole write appends,
+// offsets counted in the whole file; none where the file is written whole.
+TEST(IncrementalWriterTest, TheUpdateAloneIsWhatTheWholeWriteAppends) {
+  const std::string table = make_pdf(three_objects(), "/Root 1 0 R /Info 3 0 R").bytes;
+  struct Case {
+    std::string name;
+    std::string source;
+  };
+  const std::vector<Case> cases = {
+      {"table", table},
+      {"table without a final line break", table.substr(0, table.size() - 1)},
+      {"stream", qpdf_with_xref_stream(folvex_testing::corpus_dir() / "qpdf" / "minimal-1.pdf")},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Document doc = open_or_fail(c.source);
+    doc.trailer.set("Info", Object(doc.add(Object(Dict{}))));
+    doc.add(Object::name("Fresh"));
+    const auto o = options(true, "D:20240101000000Z");
+    const std::string whole = written(writer::write_incremental(doc, o));
+    const auto update = writer::write_update(doc, o);
+    ASSERT_TRUE(update.has_value() && update->has_value());
+    EXPECT_EQ(c.source + text_of(**update), whole);
+    const Checked check = qpdf_check(whole);
+    EXPECT_EQ(check.exit_code, 0) << check.report;
+  }
+
+  Document rewritten = open_or_fail(table);
+  rewritten.full_rewrite = true;
+  const auto none = writer::write_update(rewritten, options(true));
+  ASSERT_TRUE(none.has_value());
+  EXPECT_FALSE(none->has_value());
+  EXPECT_FALSE(writer::write_update(Document::new_empty(), options(true))->has_value());
+  auto limited = folvex_cos_tests::open_text(table, 256 * 1024 * 1024);
+  ASSERT_TRUE(limited.has_value());
+  const auto refused = writer::write_update(*limited, options(true));
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().message(),
+            "this document was opened read-only with a decode limit and cannot be saved");
+}
+
 TEST(IncrementalWriterTest, RefusesReadOnlyAndStillEncryptedDocuments) {
   const std::string read_only =
       "this document was opened read-only with a decode limit and cannot be saved";

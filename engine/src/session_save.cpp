@@ -9,6 +9,7 @@
 
 #include "folvex/cos/utf8.h"
 #include "folvex/cos/writer.h"
+#include "folvex/engine/save_parts.h"
 #include "folvex/engine/session.h"
 #include "folvex/organize/page_tree.h"
 #include "empty_owner_view.h"
@@ -106,22 +107,46 @@ void take_saved_update(const std::shared_ptr<const Neighbours> &neighbours, Docu
 
 } // namespace
 
+std::size_t SaveParts::size() const {
+  return (head ? head->size() : 0) + (update ? update->size() : 0);
+}
+
+SharedBuffer SaveParts::joined() const {
+  if (!update)
+    return head;
+  return share(folvex_cos::writer::with_update(
+      head ? std::span<const std::uint8_t>(*head) : std::span<const std::uint8_t>(), *update));
+}
+
 std::expected<SharedBuffer, EditError> Session::save_bytes(DocId id) {
-  const Document *record = find_settled(id);
+  auto parts = save_parts(*this, id);
+  if (!parts)
+    return std::unexpected(std::move(parts.error()));
+  return parts->joined();
+}
+
+std::expected<SaveParts, EditError> save_parts(Session &session, DocId id) {
+  const Document *record = session.find_settled(id);
   if (!record)
     return std::unexpected(EditError::no_such_document());
   if (!record->editor)
-    return record->bytes;
+    return SaveParts{record->bytes, nullptr};
   const CosDocument &doc = record->editor->doc;
   if (!has_local_changes(doc))
-    return doc.bytes;
+    return SaveParts{doc.bytes, nullptr};
   // The update would become a rewrite: refused for signed documents as a rewrite is.
   if (is_signed(*record) && writes_whole_file(doc))
     return std::unexpected(EditError::of(EditError::Kind::SignedRewrite));
-  auto written = folvex_cos::writer::write_incremental(doc, save_options());
-  if (!written)
-    return std::unexpected(EditError::write_failed(written.error().message()));
-  return share(std::move(*written));
+  const auto options = save_options();
+  auto update = folvex_cos::writer::write_update(doc, options);
+  if (!update)
+    return std::unexpected(EditError::write_failed(update.error().message()));
+  if (*update)
+    return SaveParts{doc.bytes, share(std::move(**update))};
+  auto whole = folvex_cos::writer::write_full(doc, options);
+  if (!whole)
+    return std::unexpected(EditError::write_failed(whole.error().message()));
+  return SaveParts{share(std::move(*whole)), nullptr};
 }
 
 bool Session::save_rewrites_whole_file(DocId id) const {

@@ -7,6 +7,7 @@
 #include "edit_test_support.h"
 #include "folvex/cos/document.h"
 #include "folvex/cos/writer.h"
+#include "folvex/engine/save_parts.h"
 #include "folvex/organize/info.h"
 
 namespace folvex_engine_tests {
@@ -62,6 +63,43 @@ TEST(SaveBytes, UnchangedDocumentGivesTheVeryBytesItCameFrom) {
   const auto second = session.save_bytes(id);
   ASSERT_TRUE(second);
   EXPECT_EQ(second->get(), first.get());
+}
+
+// The save as pieces: the opened bytes themselves (never a copy) and the update after them, which
+// joined are the bytes save_bytes gives and mark_saved takes; a rewrite is one piece.
+TEST(SaveParts, TheOpenedBytesAndTheUpdateAfterThem) {
+  ASSERT_TRUE(folvex_testing::require_tool("qpdf"));
+  Session session;
+  const auto input = buffer_of(one_page_pdf());
+  const DocId id = open_bytes(session, input);
+  const auto unchanged = folvex_engine::save_parts(session, id);
+  ASSERT_TRUE(unchanged);
+  EXPECT_EQ(unchanged->head.get(), input.get());
+  EXPECT_EQ(unchanged->update, nullptr);
+  EXPECT_EQ(unchanged->joined().get(), input.get());
+
+  ASSERT_TRUE(session.apply(id, set_title("In Pieces")));
+  const auto parts = folvex_engine::save_parts(session, id);
+  ASSERT_TRUE(parts) << parts.error().message();
+  EXPECT_EQ(parts->head.get(), input.get());
+  ASSERT_NE(parts->update, nullptr);
+  const auto whole = parts->joined();
+  EXPECT_EQ(parts->size(), whole->size());
+  EXPECT_EQ(text_of(*whole), text_of(*input) + text_of(*parts->update));
+  const auto check = qpdf_check(*whole);
+  EXPECT_EQ(check.exit_code, 0) << check.output;
+  EXPECT_EQ(pdfinfo_field(*whole, "Title"), "In Pieces");
+  ASSERT_TRUE(session.mark_saved(id, whole));
+  EXPECT_EQ(session.find(id)->bytes.get(), whole.get());
+  EXPECT_FALSE(session.find(id)->unsaved);
+
+  ASSERT_TRUE(session.apply(id, set_title("Rewritten")));
+  session.find(id)->editor->doc.full_rewrite = true;
+  const auto rewrite = folvex_engine::save_parts(session, id);
+  ASSERT_TRUE(rewrite) << rewrite.error().message();
+  EXPECT_EQ(rewrite->update, nullptr);
+  EXPECT_EQ(pdfinfo_field(*rewrite->head, "Title"), "Rewritten");
+  EXPECT_FALSE(text_of(*rewrite->head).starts_with(text_of(*whole)));
 }
 
 TEST(SaveBytes, UnknownDocument) {

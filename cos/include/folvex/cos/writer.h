@@ -67,6 +67,13 @@ std::expected<bytes::Buffer, CosError> write_full(const document::Document &docu
 // written whole instead.
 std::expected<bytes::Buffer, CosError> write_incremental(const document::Document &document,
                                                          const WriteOptions &options);
+// Only what write_incremental appends to the document's bytes, its offsets counted from the start
+// of the whole file, so that the unchanged bytes need not be copied to be written. None when the
+// document is written whole instead.
+std::expected<std::optional<bytes::Buffer>, CosError>
+write_update(const document::Document &document, const WriteOptions &options);
+// The file followed by an update in one new buffer.
+bytes::Buffer with_update(std::span<const std::uint8_t> file, std::span<const std::uint8_t> update);
 
 // The document that saving `before` incrementally leaves: `saved` is before's file unchanged
 // with one update appended that holds exactly before's local edits. The new section tells where
