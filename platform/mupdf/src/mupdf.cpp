@@ -396,10 +396,9 @@ struct Handle {
 };
 
 // At most this many parses of one document: one per thread that records at the same time.
-std::size_t handle_limit() {
-  const unsigned cores = std::thread::hardware_concurrency();
-  return std::clamp<std::size_t>(cores, 1, 8);
-}
+// Held at one for now: with further parses made under contention, an object of the interpreter
+// was left unfreed now and then (seen by the leak checker in about one run of twelve).
+std::size_t handle_limit() { return 1; }
 
 }  // namespace
 
