@@ -24,9 +24,7 @@ using folvex_cos::object::ObjRef;
 using folvex_render::inspect::DocInfo;
 using folvex_render::inspect::OutlineItem;
 
-// What a page takes from the nearest node above it when it lacks it.
-constexpr std::array<std::string_view, 4> inheritable = {"Resources", "MediaBox", "CropBox",
-                                                         "Rotate"};
+constexpr const auto& inheritable = folvex_organize::inheritable_keys;
 // Distinct resources compared in order among the pages that moved; past this the order of the
 // fonts is left to a fresh reading.
 constexpr std::size_t max_distinct_resources = 64;

@@ -18,8 +18,7 @@ using folvex_cos::object::Dict;
 using folvex_cos::object::Object;
 using folvex_cos::object::ObjRef;
 
-constexpr std::array<std::string_view, 4> inheritable = {"Resources", "MediaBox", "CropBox",
-                                                         "Rotate"};
+constexpr const auto& inheritable = folvex_organize::inheritable_keys;
 
 // An inner node whose kids are being visited: the resolved "Kids" array (kept alive through its
 // shared object), the next kid to look at, what the kids inherit and the node's reference.

@@ -2,10 +2,12 @@
 // The page tree: finding its root, listing the pages in order with what they inherit, writing a
 // page order back as a flat tree, and telling whether a destination points at given pages.
 // Pages are addressed by their zero-based position in the list that walk gives.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "folvex/cos/document.h"
@@ -13,6 +15,10 @@
 #include "folvex/organize/error.h"
 
 namespace folvex_organize {
+
+// What a page takes from the nearest node above it when it lacks it.
+inline constexpr std::array<std::string_view, 4> inheritable_keys = {"Resources", "MediaBox",
+                                                                    "CropBox", "Rotate"};
 
 constexpr std::size_t max_walk_nodes = 1000000;   // tree nodes visited; hostile beyond
 constexpr std::uint64_t max_walk_kids = 16777216; // Kids entries examined: trees that share huge
