@@ -290,7 +290,9 @@ class Recovery(unittest.TestCase):
         fast = {"FOLVEX_TEST_AUTOSAVE_SECONDS": "1"}
 
         def copies():
-            return sorted(n for n in os.listdir(recovery) if not n.endswith(".lock"))
+            # The atomic writer's temporary files (".name.folvex-….tmp") come and go beside them.
+            return sorted(n for n in os.listdir(recovery)
+                          if not n.endswith(".lock") and not n.startswith("."))
         try:
             with start(env=fast, home=home) as s:
                 c = s.client
@@ -324,7 +326,8 @@ class Recovery(unittest.TestCase):
                 c = s.client
                 open_document(c, doc)
                 rotate(c)
-                wait_until(lambda: len([n for n in os.listdir(clean) if not n.endswith(".lock")]) == 2,
+                wait_until(lambda: len([n for n in os.listdir(clean)
+                                        if not n.endswith(".lock") and not n.startswith(".")]) == 2,
                            30)
                 c.call("ui.quit", {})
                 wait_until(lambda: state(c)["close_prompt"])
