@@ -223,5 +223,37 @@ TEST_F(OrganizeWindow, CellsShowTheirPagesAsTheOutsideRendererDrawsThemAndTheSel
   }
 }
 
+TEST_F(OrganizeWindow, ANarrowToolbarKeepsItsGroupsApartAndAWideOneEndsAtTheMargin) {
+  const auto file = dir_ / "labelled.pdf";
+  folvex_testing::write_file(file, labelled_pages());
+  for (const float width : {640.0f, 1000.0f}) {
+    const auto failure = run_host(
+        {width, 600},
+        [&](CanvasHost& h) {
+          h.app.open_path(file);
+          ASSERT_EQ(h.app.views.size(), 1u);
+          h.app.active_view = 0;
+          h.view().organize = true;
+        },
+        {thumbnails_shown(1.0f), screenshot(), act([&](CanvasHost& h, w::Frame& f) {
+           keep_shot(*h.shot, "organize-toolbar-" + std::to_string(static_cast<int>(width)));
+           const auto& nodes = f.tree().nodes();
+           const auto rect_of = [&](std::string_view label) {
+             const auto n = std::ranges::find_if(nodes, [&](const w::WidgetNode& e) { return e.label == label; });
+             EXPECT_NE(n, nodes.end()) << label;
+             return n == nodes.end() ? w::Rect{} : n->rect;
+           };
+           const w::Rect later = rect_of("Move later"), smaller = rect_of("Smaller pages");
+           EXPECT_GE(smaller.min.x, later.max.x + 8) << width;
+           // With room for both, Close ends at the toolbar's 16-point margin (in a narrow row
+           // it lies beyond the edge, not drawn).
+           if (width >= 1000) {
+             EXPECT_NEAR(rect_of("Close").max.x, width - 16, 0.5f);
+           }
+         })});
+    EXPECT_EQ(failure, "") << width;
+  }
+}
+
 }  // namespace
 }  // namespace folvex_ui_tests
