@@ -4,6 +4,8 @@
 // visible cell has its thumbnail, next to `mutool draw` of the same pages at the thumbnail scale
 // in the same run. Needs a display: bench/organize-vs-mutool.sh runs it on a private virtual one.
 #include <benchmark/benchmark.h>
+#include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <chrono>
@@ -63,6 +65,15 @@ std::vector<std::size_t> pages_on_screen(const DocView& v) {
   return out;
 }
 
+// The organiser's scroll area as the toolkit keeps it.
+ImGuiWindow* organiser_area(const DocView& v) {
+  const std::string id = "/organize-" + v.doc.debug_text();
+  for (ImGuiWindow* win : ImGui::GetCurrentContext()->Windows) {
+    if (std::string_view(win->Name).find(id) != std::string_view::npos) return win;
+  }
+  return nullptr;
+}
+
 std::vector<std::size_t> jumped_pages;  // for the outside tool
 float jumped_scale = 0;
 
@@ -85,9 +96,7 @@ void BM_OrganizeScroll_text1500(benchmark::State& state) {
       frames.push_back(h.canvas_seconds);
       peak = std::max(peak, thumbnail_bytes(h.view()));
       const auto& v = h.view();
-      const bool done = v.thumb_demand.contains(v.page_count - 1) && frames.size() > 20;
-      h.view().thumb_demand.clear();  // as the program's drawing: each frame states it anew
-      return done;
+      return v.thumb_demand.contains(v.page_count - 1) && frames.size() > 20;
     });
     const std::string failure = folvex_ui_tests::run_host(window_size, [](CanvasHost&) {}, steps);
     if (!failure.empty()) {
@@ -123,7 +132,13 @@ void BM_OrganizeJumpThumbnails_text1500(benchmark::State& state) {
     auto steps = open_organiser(path);
     steps.push_back([&](CanvasHost& h, w::Frame& f) {
       h.redraw_every_frame = false;
-      h.view().grid_reveal = std::pair{jump, 40.0f};
+      // The grid's scroll area put at the row of `jump`, as a drag of its scroll bar does (a
+      // reveal serves only a page already drawn).
+      ImGuiWindow* area = organiser_area(h.view());
+      if (!area) return false;
+      const Vec2 cell = grid_cell_size(h.view().grid_zoom);
+      const GridLayout g = grid_layout(h.view().page_count, cell, area->ContentRegionRect.GetWidth(), 0, 0, 0);
+      ImGui::SetScrollY(area, grid_top_space + static_cast<float>(jump / g.cols) * cell.y);
       start = Clock::now();
       f.request_redraw();
       return true;
@@ -131,7 +146,8 @@ void BM_OrganizeJumpThumbnails_text1500(benchmark::State& state) {
     steps.push_back(folvex_ui_tests::frames(1));
     steps.push_back([&](CanvasHost& h, w::Frame& f) {
       const auto pages = pages_on_screen(h.view());
-      if (!pages.empty() && cells_shown(h.view(), pages)) {
+      // Measured only once the jump is on screen, its cells all with their images.
+      if (std::ranges::find(pages, jump) != pages.end() && cells_shown(h.view(), pages)) {
         seconds = std::chrono::duration<double>(Clock::now() - start).count();
         jumped_pages = pages;
         const auto& info = h.app.session.find(h.view().doc)->info.pages[pages.front()];
@@ -140,7 +156,6 @@ void BM_OrganizeJumpThumbnails_text1500(benchmark::State& state) {
           jumped_scale = static_cast<float>(it->second.tex->width) / std::max(info.view_width, 1.0f);
         return true;
       }
-      h.view().thumb_demand.clear();  // as the program's drawing: each frame states it anew
       f.request_redraw_after(std::chrono::milliseconds(2));
       return false;
     });

@@ -49,17 +49,24 @@ void centred_label(const Response& r, FontId font, Color color, std::string_view
   text::draw(ImGui::GetWindowDrawList(), font, x, y, color, shown);
 }
 
+// A colour as the last item shows it: faded by the toolkit's disabled alpha, which colours
+// drawn straight into the draw list do not get by themselves.
+Color as_shown(Color c) {
+  if (GImGui->CurrentItemFlags & ImGuiItemFlags_Disabled) return quarn_ui::scaled(c, ImGui::GetStyle().Alpha);
+  return c;
+}
+
 // The pill's fill and outline.
 void pill_shape(const Response& r, const Tokens& t, bool primary, float radius) {
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const ImVec2 a(r.rect.min.x, r.rect.min.y), b(r.rect.max.x, r.rect.max.y);
   if (primary) {
-    dl->AddRectFilled(a, b, col(r.hovered ? t.accent_strong : t.accent), radius);
+    dl->AddRectFilled(a, b, col(as_shown(r.hovered ? t.accent_strong : t.accent)), radius);
   } else {
-    dl->AddRectFilled(a, b, col(r.hovered ? t.hover : t.raised), radius);
+    dl->AddRectFilled(a, b, col(as_shown(r.hovered ? t.hover : t.raised)), radius);
     const float half = 0.6f;  // a 1.2-point outline inside the edge
     dl->AddRect(ImVec2(a.x + half, a.y + half), ImVec2(b.x - half, b.y - half),
-                col(t.text_secondary), radius - half, 0, 1.2f);
+                col(as_shown(t.text_secondary)), radius - half, 0, 1.2f);
   }
 }
 
@@ -89,7 +96,7 @@ Response pill_button(Frame& frame, std::string_view label, bool primary) {
   Response r = item(frame, "pill", label, ImVec2(pill_width(label), 28));
   if (!r.allocated) return r;
   pill_shape(r, t, primary, 14);
-  centred_label(r, font, primary ? Color::white() : t.text, label);
+  centred_label(r, font, as_shown(primary ? Color::white() : t.text), label);
   return r;
 }
 
@@ -102,7 +109,7 @@ Response icon_pill(Frame& frame, std::string_view icon, std::string_view label, 
   Response r = item(frame, "icon_pill", label, ImVec2(tw + 46, 30));
   if (!r.allocated) return r;
   pill_shape(r, t, primary, 15);
-  const Color fg = primary ? Color::white() : t.text;
+  const Color fg = as_shown(primary ? Color::white() : t.text);
   const w::Rect box{{r.rect.min.x + 12, r.rect.min.y + 7}, {r.rect.min.x + 28, r.rect.min.y + 23}};
   icons::paint(frame, box, icon, fg, 15);
   text::draw(ImGui::GetWindowDrawList(), font, r.rect.min.x + 34,

@@ -170,6 +170,26 @@ TEST_F(Widgets, PrimaryPillKeepsWhiteLabelInBothThemes) {
   }
 }
 
+TEST_F(Widgets, ADisabledPillFadesAsTheToolkitsDisabledControlsDo) {
+  for (bool primary : {true, false}) {
+    SCOPED_TRACE(primary);
+    frame([&](w::Frame& f) {
+      ImDrawList* dl = ImGui::GetWindowDrawList();
+      const int from = dl->VtxBuffer.Size;
+      ImGui::BeginDisabled();
+      const float alpha = ImGui::GetStyle().Alpha;
+      const auto r = widgets::pill_button(f, "Save", primary);
+      ImGui::EndDisabled();
+      ASSERT_LT(alpha, 1.0f);
+      const theme::Tokens t = theme::Tokens::get();
+      const theme::Color fill = primary ? t.accent : t.raised;
+      const auto cols = colours_in(dl, from, r.rect);
+      EXPECT_FALSE(has(cols, fill));
+      EXPECT_TRUE(has(cols, quarn_ui::scaled(fill, alpha)));
+    });
+  }
+}
+
 TEST_F(Widgets, SelectedTabUnderlinedInTextWithoutHoverFill) {
   w::Rect tab;
   frame([&](w::Frame& f) { tab = widgets::mode_tab(f, "View", true).rect; });

@@ -56,6 +56,8 @@ void CanvasHost::ui(w::Frame& frame) {
                    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoScrollWithMouse |
                    ImGuiWindowFlags_NoBringToFrontOnFocus);
   const auto start = std::chrono::steady_clock::now();
+  // As the program's drawing: each frame states its thumbnail demand anew.
+  for (auto& view : app.views) view.thumb_demand.clear();
   if (app.active_view) folvex_ui::canvas::document_area(app, *app.active_view, frame, *textures);
   ImGui::End();
   ImGui::PopStyleVar(2);

@@ -13,24 +13,14 @@
 #include "canvas_host.h"
 #include "folvex/ui/canvas/find_bar.h"
 #include "folvex/ui/canvas/page_layout.h"
-#include "xvfb.h"
+#include "window_checks.h"
 
 namespace folvex_ui_tests {
 namespace {
 
 using namespace folvex_ui::canvas;
 
-class CanvasPointerWindow : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { xvfb_ = new w::testing::Xvfb(); }
-  static void TearDownTestSuite() {
-    delete xvfb_;
-    xvfb_ = nullptr;
-  }
-  void SetUp() override { ASSERT_TRUE(xvfb_->ok()) << xvfb_->error(); }
-  static w::testing::Xvfb* xvfb_;
-};
-w::testing::Xvfb* CanvasPointerWindow::xvfb_ = nullptr;
+class CanvasPointerWindow : public XvfbSuite {};
 
 // A word as pdftotext places it, in points from the page's top-left corner.
 struct Word {

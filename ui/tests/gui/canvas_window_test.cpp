@@ -23,7 +23,7 @@
 #include "folvex/render/first_page.h"
 #include "folvex/ui/canvas/first_render.h"
 #include "folvex/ui/canvas/page_layout.h"
-#include "xvfb.h"
+#include "window_checks.h"
 
 namespace folvex_ui_tests {
 namespace {
@@ -35,87 +35,9 @@ const std::filesystem::path& sample() {
   return p;
 }
 
-struct Rgb {
-  int width = 0, height = 0;
-  std::string bytes;  // 3 per pixel
-  const unsigned char* at(int x, int y) const {
-    return reinterpret_cast<const unsigned char*>(bytes.data()) +
-           (static_cast<std::size_t>(y) * width + x) * 3;
-  }
-};
-
-// The outside renderer's image of a page (one-based) at `dpi`, turned by `rotate` degrees.
-Rgb reference(const std::filesystem::path& file, int page, int dpi, int rotate = 0) {
-  Rgb out;
-  if (!folvex_testing::require_tool("mutool")) return out;
-  auto r = folvex_testing::run_tool({"mutool", "draw", "-r", std::to_string(dpi), "-R",
-                                     std::to_string(rotate), "-c", "rgb", "-F", "pnm", "-o", "-",
-                                     file.string(), std::to_string(page)});
-  const std::string& s = r.output;
-  // P6 <w> <h> 255 and one white space before the samples.
-  std::size_t pos = 2;
-  const auto number = [&] {
-    while (pos < s.size() && std::isspace(static_cast<unsigned char>(s[pos]))) ++pos;
-    int v = 0;
-    while (pos < s.size() && std::isdigit(static_cast<unsigned char>(s[pos]))) v = v * 10 + (s[pos++] - '0');
-    return v;
-  };
-  if (s.rfind("P6", 0) != 0) return out;
-  out.width = number();
-  out.height = number();
-  number();
-  ++pos;
-  out.bytes = s.substr(pos);
-  if (out.bytes.size() != static_cast<std::size_t>(out.width) * out.height * 3) out = {};
-  return out;
-}
-
-struct Diff {
-  std::size_t compared = 0, off = 0;
-  double mean = 0;
-};
-
-// Compares the screenshot inside `clip` (points = pixels here) with the reference placed with
-// its top left at the page's top left.
-Diff compare(const w::Image& shot, const Rgb& ref, Rect page, Rect clip) {
-  Diff d;
-  const int x0 = static_cast<int>(std::max(page.x0, clip.x0)), y0 = static_cast<int>(std::max(page.y0, clip.y0));
-  const int x1 = static_cast<int>(std::min(page.x1, clip.x1)), y1 = static_cast<int>(std::min(page.y1, clip.y1));
-  double sum = 0;
-  for (int y = y0; y < y1; ++y) {
-    for (int x = x0; x < x1; ++x) {
-      const int rx = x - static_cast<int>(page.x0), ry = y - static_cast<int>(page.y0);
-      if (rx < 0 || ry < 0 || rx >= ref.width || ry >= ref.height) continue;
-      if (x < 0 || y < 0 || x >= shot.width || y >= shot.height) continue;
-      const unsigned char* a = &shot.rgba[(static_cast<std::size_t>(y) * shot.width + x) * 4];
-      const unsigned char* b = ref.at(rx, ry);
-      int worst = 0;
-      for (int c = 0; c < 3; ++c) {
-        const int e = std::abs(int{a[c]} - int{b[c]});
-        worst = std::max(worst, e);
-        sum += e;
-      }
-      ++d.compared;
-      if (worst > 64) ++d.off;
-    }
-  }
-  if (d.compared) d.mean = sum / (3.0 * static_cast<double>(d.compared));
-  return d;
-}
-
 void keep(const w::Image& shot, const std::string& name) { keep_shot(shot, name); }
 
-class CanvasWindow : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { xvfb_ = new w::testing::Xvfb(); }
-  static void TearDownTestSuite() {
-    delete xvfb_;
-    xvfb_ = nullptr;
-  }
-  void SetUp() override { ASSERT_TRUE(xvfb_->ok()) << xvfb_->error(); }
-  static w::testing::Xvfb* xvfb_;
-};
-w::testing::Xvfb* CanvasWindow::xvfb_ = nullptr;
+class CanvasWindow : public XvfbSuite {};
 
 // Opens the sample with the view set up by `shape`.
 std::function<void(CanvasHost&)> open(std::function<void(DocView&)> shape, int copies = 1) {

@@ -212,10 +212,12 @@ void organize_grid(w::Frame& frame, DocView& view, const GridInput& in, GridOutp
       const Texture* image = cell_image(view, p, sheet, pages[p].view_width, visible, in.pixels_per_point, out);
       paint_cell(dl, view, p, rect, sheet, image, hovered && interact, pages[p].label, in.tokens);
 
-      // A release that ends a drag is no click.
+      // A release that ends a drag is no click. The cells drawn before this one, and this
+      // cell's node in the widget tree, still show the old selection: another frame follows.
       if (clicked && !view.grid_drag) {
         view.click_page(p, mods, false);
         view.page = p;
+        frame.request_redraw();
         if (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) out.open_page = p;
       }
       if (interact && hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Right)) ImGui::OpenPopup("##cell-menu");

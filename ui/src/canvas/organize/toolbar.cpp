@@ -124,17 +124,20 @@ std::optional<folvex_engine::Edit> organize_toolbar(w::Frame& frame, DocView& vi
     edit = e::MovePages{page_list(targets), *later};
 
   // Right group, laid out from the right end: Close, Save pages, a space, Larger, the
-  // percentage, Smaller.
-  float x = right_end;
+  // percentage, Smaller. In a row too narrow for both groups it follows the left group and is
+  // cut off at the edge, rather than lying over it.
   const std::string_view close = i18n::t("Close");
+  const std::string_view save = i18n::t("Save pages");
   std::string close_scratch;
-  x -= text::width(theme::medium(12.5f), text::displayed(close, close_scratch)) + 38;
+  const float close_w = text::width(theme::medium(13), text::displayed(close, close_scratch)) + 38;  // as the ghost button measures
+  const float group_w = close_w + gap + widgets::pill_width(save) + 8 + gap + row_h + gap + 44 + gap + row_h;
+  float x = std::max(right_end, ImGui::GetCursorScreenPos().x + 8 + group_w);
+  x -= close_w;
   ImGui::SetCursorScreenPos(ImVec2(x, start.y));
   const auto closed = widgets::ghost_button_sized(frame, "x", close, row_h);
   if (closed.hovered) theme::tooltip_after_delay(i18n::t("Back to the document"));
   if (closed.clicked) view.organize = false;
 
-  const std::string_view save = i18n::t("Save pages");
   x -= gap + widgets::pill_width(save);
   ImGui::SetCursorScreenPos(ImVec2(x, start.y + 1));
   ImGui::BeginDisabled(!in.unsaved);
