@@ -223,7 +223,7 @@ TEST_F(OrganizeWindow, CellsShowTheirPagesAsTheOutsideRendererDrawsThemAndTheSel
   }
 }
 
-TEST_F(OrganizeWindow, ANarrowToolbarKeepsItsGroupsApartAndAWideOneEndsAtTheMargin) {
+TEST_F(OrganizeWindow, ANarrowToolbarKeepsCloseAndSaveInReachAndLeavesOutTheLastButtons) {
   const auto file = dir_ / "labelled.pdf";
   folvex_testing::write_file(file, labelled_pages());
   for (const float width : {640.0f, 1000.0f}) {
@@ -243,12 +243,35 @@ TEST_F(OrganizeWindow, ANarrowToolbarKeepsItsGroupsApartAndAWideOneEndsAtTheMarg
              EXPECT_NE(n, nodes.end()) << label;
              return n == nodes.end() ? w::Rect{} : n->rect;
            };
-           const w::Rect later = rect_of("Move later"), smaller = rect_of("Smaller pages");
-           EXPECT_GE(smaller.min.x, later.max.x + 8) << width;
-           // With room for both, Close ends at the toolbar's 16-point margin (in a narrow row
-           // it lies beyond the edge, not drawn).
+           // The right group keeps its place at the right end, Close at the 16-point margin.
+           const w::Rect smaller = rect_of("Smaller pages");
+           EXPECT_NEAR(rect_of("Close").max.x, width - 16, 0.5f) << width;
+           EXPECT_NE(rect_of("Save pages").max.x, 0.0f) << width;
+           // The left group shows, in order, the buttons that end 8 points before it; a row too
+           // narrow for all of them leaves out the last ones, never one in the middle.
+           static constexpr std::string_view left_group[] = {
+               "Rotate counterclockwise", "Rotate clockwise", "Delete pages (Delete)",
+               "Insert a blank page after the selection", "Insert pages from a file…",
+               "Extract pages to a new document", "Split into files…", "Select pages",
+               "Move earlier", "Move later"};
+           std::size_t shown = 0;
+           float end = 0;
+           for (const auto label : left_group) {
+             const auto n = std::ranges::find_if(nodes, [&](const w::WidgetNode& e) { return e.label == label; });
+             if (n == nodes.end()) break;
+             ++shown;
+             end = n->rect.max.x;
+           }
+           for (std::size_t i = shown; i < std::size(left_group); ++i) {
+             EXPECT_TRUE(std::ranges::none_of(nodes, [&](const w::WidgetNode& e) { return e.label == left_group[i]; }))
+                 << left_group[i] << " at " << width;
+           }
+           EXPECT_GE(shown, 4u) << width;
+           EXPECT_LE(end + 8, smaller.min.x + 0.5f) << width;
            if (width >= 1000) {
-             EXPECT_NEAR(rect_of("Close").max.x, width - 16, 0.5f);
+             EXPECT_EQ(shown, std::size(left_group));
+           } else {
+             EXPECT_LT(shown, std::size(left_group));
            }
          })});
     EXPECT_EQ(failure, "") << width;

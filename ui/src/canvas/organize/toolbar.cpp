@@ -28,8 +28,13 @@ folvex_engine::PageList page_list(std::span<const std::size_t> pages) {
   return {pages.begin(), pages.end()};
 }
 
-// An icon button, shown disabled when `enabled` is false; true when clicked while enabled.
-bool tool(w::Frame& frame, std::string_view icon, std::string_view tooltip, bool enabled) {
+// The left group's width: ten icon buttons, their gaps and the space before the two moves.
+constexpr float left_group_w = 10 * row_h + 9 * gap + 8;
+
+// An icon button, shown disabled when `enabled` is false; true when clicked while enabled. A
+// button that would reach past `limit` is left out, and so is every one after it.
+bool tool(w::Frame& frame, std::string_view icon, std::string_view tooltip, bool enabled, float limit) {
+  if (ImGui::GetCursorScreenPos().x + row_h > limit) return false;
   ImGui::BeginDisabled(!enabled);
   const bool clicked = icons::button(frame, icon, false, i18n::t(tooltip), row_h).clicked;
   ImGui::EndDisabled();
@@ -89,50 +94,56 @@ std::optional<folvex_engine::Edit> organize_toolbar(w::Frame& frame, DocView& vi
   const ImVec2 start = ImGui::GetCursorScreenPos();
   const float right_end = start.x + ImGui::GetContentRegionAvail().x;
 
-  // Status.
-  const std::string status = organize_status(view.page, n, view.selected_pages);
-  const theme::FontId status_font = theme::medium(13);
-  std::string scratch;
-  const std::string_view shown = text::displayed(status, scratch);
-  text::draw(ImGui::GetWindowDrawList(), status_font, start.x,
-             start.y + (row_h - text::line_height(status_font)) / 2, t.text_secondary, shown);
-  ImGui::Dummy(ImVec2(150, row_h));
-  ImGui::SameLine(0, gap);
-
-  // Left group.
-  const bool may = in.may_organise && !targets.empty();
-  if (tool(frame, "rotate-ccw", "Rotate counterclockwise", may)) edit = e::RotatePages{page_list(targets), -90};
-  if (tool(frame, "rotate-cw", "Rotate clockwise", may)) edit = e::RotatePages{page_list(targets), 90};
-  if (tool(frame, "trash-2", "Delete pages (Delete)", may && targets.size() < n))
-    edit = e::DeletePages{page_list(targets)};
-  if (tool(frame, "file-plus", "Insert a blank page after the selection", may) && in.info)
-    edit = blank_page_edit(*in.info, targets);
-  if (tool(frame, "file-input", "Insert pages from a file…", may))
-    view.pending_request = ViewRequest::of(ViewRequest::Kind::InsertFromFile);
-  if (tool(frame, "file-output", "Extract pages to a new document", may))
-    view.pending_request = ViewRequest::of(ViewRequest::Kind::ExtractPages);
-  if (tool(frame, "scissors", "Split into files…", may))
-    view.pending_request = ViewRequest::of(ViewRequest::Kind::SplitPages);
-  if (tool(frame, "list", "Select pages", may)) ImGui::OpenPopup("##select-pages");
-  if (in.info) selection_menu(frame, view, *in.info);
-  ImGui::SameLine(0, gap + 8);
-  const auto earlier = move_earlier_target(targets);
-  const auto later = move_later_target(targets, n);
-  if (tool(frame, "chevron-left", "Move earlier", may && earlier))
-    edit = e::MovePages{page_list(targets), *earlier};
-  if (tool(frame, "chevron-right", "Move later", may && later))
-    edit = e::MovePages{page_list(targets), *later};
-
-  // Right group, laid out from the right end: Close, Save pages, a space, Larger, the
-  // percentage, Smaller. In a row too narrow for both groups it follows the left group and is
-  // cut off at the edge, rather than lying over it.
+  // The right group is measured first: it keeps its place at the right end, so that "Close"
+  // and "Save pages" stay in reach in a narrow row. There the status box gives up its spare
+  // width, then the left group shows only the buttons that fit before the right group.
   const std::string_view close = i18n::t("Close");
   const std::string_view save = i18n::t("Save pages");
   std::string close_scratch;
   const float close_w = text::width(theme::medium(13), text::displayed(close, close_scratch)) + 38;  // as the ghost button measures
   const float group_w = close_w + gap + widgets::pill_width(save) + 8 + gap + row_h + gap + 44 + gap + row_h;
-  float x = std::max(right_end, ImGui::GetCursorScreenPos().x + 8 + group_w);
-  x -= close_w;
+  const float group_x = std::max(right_end - group_w, start.x);
+  const float limit = group_x - 8;
+
+  // Status.
+  const std::string status = organize_status(view.page, n, view.selected_pages);
+  const theme::FontId status_font = theme::medium(13);
+  std::string scratch;
+  const std::string_view shown = text::displayed(status, scratch);
+  const float status_w = std::min(
+      150.0f, std::max(text::width(status_font, shown), limit - start.x - gap - left_group_w));
+  text::draw(ImGui::GetWindowDrawList(), status_font, start.x,
+             start.y + (row_h - text::line_height(status_font)) / 2, t.text_secondary, shown);
+  ImGui::Dummy(ImVec2(status_w, row_h));
+  ImGui::SameLine(0, gap);
+
+  // Left group.
+  const bool may = in.may_organise && !targets.empty();
+  if (tool(frame, "rotate-ccw", "Rotate counterclockwise", may, limit)) edit = e::RotatePages{page_list(targets), -90};
+  if (tool(frame, "rotate-cw", "Rotate clockwise", may, limit)) edit = e::RotatePages{page_list(targets), 90};
+  if (tool(frame, "trash-2", "Delete pages (Delete)", may && targets.size() < n, limit))
+    edit = e::DeletePages{page_list(targets)};
+  if (tool(frame, "file-plus", "Insert a blank page after the selection", may, limit) && in.info)
+    edit = blank_page_edit(*in.info, targets);
+  if (tool(frame, "file-input", "Insert pages from a file…", may, limit))
+    view.pending_request = ViewRequest::of(ViewRequest::Kind::InsertFromFile);
+  if (tool(frame, "file-output", "Extract pages to a new document", may, limit))
+    view.pending_request = ViewRequest::of(ViewRequest::Kind::ExtractPages);
+  if (tool(frame, "scissors", "Split into files…", may, limit))
+    view.pending_request = ViewRequest::of(ViewRequest::Kind::SplitPages);
+  if (tool(frame, "list", "Select pages", may, limit)) ImGui::OpenPopup("##select-pages");
+  if (in.info) selection_menu(frame, view, *in.info);
+  ImGui::SameLine(0, gap + 8);
+  const auto earlier = move_earlier_target(targets);
+  const auto later = move_later_target(targets, n);
+  if (tool(frame, "chevron-left", "Move earlier", may && earlier, limit))
+    edit = e::MovePages{page_list(targets), *earlier};
+  if (tool(frame, "chevron-right", "Move later", may && later, limit))
+    edit = e::MovePages{page_list(targets), *later};
+
+  // Right group, laid out from the right end: Close, Save pages, a space, Larger, the
+  // percentage, Smaller.
+  float x = group_x + group_w - close_w;
   ImGui::SetCursorScreenPos(ImVec2(x, start.y));
   const auto closed = widgets::ghost_button_sized(frame, "x", close, row_h);
   if (closed.hovered) theme::tooltip_after_delay(i18n::t("Back to the document"));
