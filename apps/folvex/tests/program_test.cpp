@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "folvex/testing/pnm.h"
 #include "folvex/testing/testing.h"
 #include "test_folder.h"
 #include "xvfb.h"
@@ -301,38 +302,8 @@ TEST_F(ProgramWindow, ControlPathThatIsNotAFileNameEndsStartUpWithStatus1) {
 
 namespace {
 
-// An RGB picture read from a binary PNM ("P6 <w> <h> 255", one white space, then the samples).
-struct Rgb {
-  int width = 0, height = 0;
-  std::string bytes; // 3 per pixel
-  const unsigned char *at(int x, int y) const {
-    return reinterpret_cast<const unsigned char *>(bytes.data()) +
-           (static_cast<std::size_t>(y) * width + x) * 3;
-  }
-};
-
-Rgb read_pnm(const std::string &s) {
-  Rgb out;
-  if (s.rfind("P6", 0) != 0)
-    return out;
-  std::size_t pos = 2;
-  const auto number = [&] {
-    while (pos < s.size() && std::isspace(static_cast<unsigned char>(s[pos])))
-      ++pos;
-    int v = 0;
-    while (pos < s.size() && std::isdigit(static_cast<unsigned char>(s[pos])))
-      v = v * 10 + (s[pos++] - '0');
-    return v;
-  };
-  out.width = number();
-  out.height = number();
-  if (number() != 255)
-    return {};
-  out.bytes = s.substr(pos + 1);
-  if (out.bytes.size() != static_cast<std::size_t>(out.width) * out.height * 3)
-    return {};
-  return out;
-}
+using folvex_testing::read_pnm;
+using folvex_testing::Rgb;
 
 int worst_channel(const unsigned char *a, const unsigned char *b) {
   int worst = 0;

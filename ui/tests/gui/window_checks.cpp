@@ -13,28 +13,11 @@ namespace w = folvex_platform::window;
 using folvex_ui::canvas::Rect;
 
 Rgb reference(const std::filesystem::path& file, int page, double dpi, int rotate) {
-  Rgb out;
-  if (!folvex_testing::require_tool("mutool")) return out;
+  if (!folvex_testing::require_tool("mutool")) return {};
   auto r = folvex_testing::run_tool({"mutool", "draw", "-r", std::to_string(dpi), "-R",
                                      std::to_string(rotate), "-c", "rgb", "-F", "pnm", "-o", "-",
                                      file.string(), std::to_string(page)});
-  const std::string& s = r.output;
-  // P6 <w> <h> 255 and one white space before the samples.
-  std::size_t pos = 2;
-  const auto number = [&] {
-    while (pos < s.size() && std::isspace(static_cast<unsigned char>(s[pos]))) ++pos;
-    int v = 0;
-    while (pos < s.size() && std::isdigit(static_cast<unsigned char>(s[pos]))) v = v * 10 + (s[pos++] - '0');
-    return v;
-  };
-  if (s.rfind("P6", 0) != 0) return out;
-  out.width = number();
-  out.height = number();
-  number();
-  ++pos;
-  out.bytes = s.substr(pos);
-  if (out.bytes.size() != static_cast<std::size_t>(out.width) * out.height * 3) out = {};
-  return out;
+  return folvex_testing::read_pnm(r.output);
 }
 
 Diff compare(const w::Image& shot, const Rgb& ref, Rect page, Rect clip) {

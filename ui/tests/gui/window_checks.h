@@ -8,6 +8,7 @@
 #include <string>
 
 #include "folvex/platform/window.h"
+#include "folvex/testing/pnm.h"
 #include "folvex/ui/canvas/page_xform.h"
 #include "xvfb.h"
 
@@ -25,14 +26,7 @@ class XvfbSuite : public ::testing::Test {
   static inline folvex_platform::window::testing::Xvfb* xvfb_ = nullptr;
 };
 
-struct Rgb {
-  int width = 0, height = 0;
-  std::string bytes;  // 3 per pixel
-  const unsigned char* at(int x, int y) const {
-    return reinterpret_cast<const unsigned char*>(bytes.data()) +
-           (static_cast<std::size_t>(y) * width + x) * 3;
-  }
-};
+using folvex_testing::Rgb;
 
 // The outside renderer's image of a page (one-based) at `dpi`, turned by `rotate` degrees;
 // empty when it could not be made.
