@@ -2,6 +2,8 @@
 // limit enforced from try_recv and the single-thread fallback.
 #include "folvex/render/render_pool.h"
 
+#include "worker_exit.h"
+
 #include <pthread.h>
 
 #include <algorithm>
@@ -357,6 +359,23 @@ void worker_loop(WorkerArgs& a) {
 }
 
 void worker_main(WorkerArgs args) {
+  // At exit: cancel the page being drawn, take no more work, wake the worker if it waits.
+  worker_exit::count_this_thread([shared = std::weak_ptr<Shared>(args.shared),
+                                  wake = std::weak_ptr<WakeChannel>(args.wake), stop = args.stop,
+                                  index = args.index] {
+    stop->store(true);
+    if (auto s = shared.lock()) {
+      std::lock_guard guard(s->busy_lock);
+      if (index < s->busy.size() && s->busy[index]) s->busy[index]->cancel->store(true);
+    }
+    if (auto w = wake.lock()) {
+      {
+        std::lock_guard guard(w->lock);
+        w->closed = true;
+      }
+      w->changed.notify_all();
+    }
+  });
   std::string name = fmt::format("folvex-render-{}", args.index).substr(0, 15);
   pthread_setname_np(pthread_self(), name.c_str());
   try {

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "pdf_maker.h"
+#include "../src/worker_exit.h"
 
 namespace folvex_render::raster {
 namespace {
@@ -228,6 +229,24 @@ TEST_F(RenderPoolTest, FullResultBudgetStopsWorkers) {
   EXPECT_EQ(got.size(), 40u);
   for (std::size_t i = 0; i + 1 < 32 && i + 1 < got.size(); ++i)
     EXPECT_LT(got[i].request.tag, got[i + 1].request.tag);
+}
+
+// At exit the workers of a pool that is still alive, one in the middle of a page and one idle,
+// are halted and waited for: none is left running while the process tears down.
+TEST_F(RenderPoolTest, TheExitStepHaltsTheWorkersOfALivePoolAndWaitsForThem) {
+  g_hang_page = 0;
+  auto pool = RenderPool::with_mode(doc(1), 2, {}, false);
+  pool.set_queue({image(0)});
+  auto until = std::chrono::steady_clock::now() + 2s;
+  while (g_hangs.load() == 0 && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(1ms);
+  ASSERT_EQ(g_hangs.load(), 1);
+  ASSERT_GE(worker_exit::live(), 2);
+  const auto start = std::chrono::steady_clock::now();
+  worker_exit::stop_all_and_wait();
+  EXPECT_EQ(worker_exit::live(), 0);
+  // The page hangs for 5 s unless cancelled; the wait ends long before.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
 }
 
 }  // namespace

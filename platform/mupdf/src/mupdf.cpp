@@ -65,7 +65,8 @@ fz_font* load_cjk(fz_context* ctx, const char* name, int ordering, int serif) {
 // The process-wide base context of the renderer.
 BaseContext& base() {
   static BaseContext* b = [] {
-    static BaseContext storage;
+    // Never destroyed: threads that outlive static destruction may still use its locks.
+    auto& storage = *new BaseContext;
     detail::start_base(storage, nullptr);
     if (storage.ctx) {
       fz_register_document_handlers(storage.ctx);
@@ -396,9 +397,10 @@ struct Handle {
 };
 
 // At most this many parses of one document: one per thread that records at the same time.
-// Held at one for now: with further parses made under contention, an object of the interpreter
-// was left unfreed now and then (seen by the leak checker in about one run of twelve).
-std::size_t handle_limit() { return 1; }
+std::size_t handle_limit() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return std::clamp<std::size_t>(cores, 1, 8);
+}
 
 }  // namespace
 

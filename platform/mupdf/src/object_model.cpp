@@ -40,7 +40,8 @@ void capped_free(void*, void* p) { std::free(p); }
 // it serve each thread. It lives for the whole process.
 detail::BaseContext& base() {
   static detail::BaseContext* b = [] {
-    static detail::BaseContext storage;
+    // Never destroyed: threads that outlive static destruction may still use its locks.
+    auto& storage = *new detail::BaseContext;
     fz_alloc_context alloc{};
     alloc.malloc = capped_malloc;
     alloc.realloc = capped_realloc;
