@@ -147,10 +147,12 @@ raster::Deadline deadline_from_now() {
 
 raster::RenderedPage render_once(raster::PageRenderer &renderer,
                                  const raster::RenderRequest &request,
-                                 const raster::Deadline &deadline) {
+                                 const raster::Deadline &deadline, bool *crashed) {
   try {
     return renderer.render(request, deadline);
   } catch (...) {
+    if (crashed)
+      *crashed = true;
     raster::RenderedPage failed;
     failed.request = request;
     failed.error = fmt::format("page {} could not be drawn: {}", request.page + 1,
@@ -161,7 +163,7 @@ raster::RenderedPage render_once(raster::PageRenderer &renderer,
 
 std::expected<Image, std::string> render_area(raster::PageRenderer &renderer, std::uint64_t page,
                                               float scale, const Tile &area,
-                                              const raster::Deadline &deadline) {
+                                              const raster::Deadline &deadline, bool *crashed) {
   if (std::uint64_t{area.width} * area.height > max_snapshot_pixels)
     return std::unexpected("the area is too large at this zoom");
   Image image;
@@ -170,7 +172,7 @@ std::expected<Image, std::string> render_area(raster::PageRenderer &renderer, st
   image.rgba.assign(std::size_t{image.width} * image.height * 4, 0);
   for (const Tile &tile : tile_plan(Tile{area.x, area.y, image.width, image.height})) {
     const raster::RenderRequest request{page, 0, tile, scale, raster::RenderKind::Image};
-    const raster::RenderedPage part = render_once(renderer, request, deadline);
+    const raster::RenderedPage part = render_once(renderer, request, deadline, crashed);
     if (part.error)
       return std::unexpected(*part.error);
     if (part.width != tile.width || part.height != tile.height ||
@@ -260,9 +262,12 @@ std::expected<void, std::string> FolvexApp::fit_visible(std::size_t index) {
     displayed.emplace(doc->info.pages[p].view_width, doc->info.pages[p].view_height);
   const float scale = zs::fit_render_scale(displayed);
   auto &renderer = page_renderers().of(*doc, session);
+  bool crashed = false;
   const raster::RenderedPage page = zs::render_once(
       renderer, raster::RenderRequest{p, 0, std::nullopt, scale, raster::RenderKind::Image},
-      zs::deadline_from_now());
+      zs::deadline_from_now(), &crashed);
+  if (crashed) // its parsed document may be in any state: the next call parses the file again
+    page_renderers().forget(doc->id.value);
   if (page.error)
     return std::unexpected(*page.error);
   const auto box = page.width == 0 || page.height == 0
@@ -296,8 +301,11 @@ FolvexApp::snapshot(std::size_t index, std::size_t page, std::array<float, 4> re
   const auto area = zs::snapshot_area(rect, scale);
   if (!area)
     return std::unexpected(area.error());
+  bool crashed = false;
   auto image = zs::render_area(page_renderers().of(*doc, session), page, scale, *area,
-                               zs::deadline_from_now());
+                               zs::deadline_from_now(), &crashed);
+  if (crashed)
+    page_renderers().forget(doc->id.value);
   if (!image)
     return std::unexpected(image.error());
   const auto copied =

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <stdexcept>
 #include <thread>
 
 #include <fmt/format.h>
@@ -328,6 +329,40 @@ TEST(ZoomSnapTest, OneRendererServesADocumentUntilItsBytesChange) {
   app.session.documents.clear();
   EXPECT_EQ(error_of(app.fit_visible(0)), "no document");
   EXPECT_EQ(error_of(app.snapshot(0, 0, {0, 0, 10, 10})), "no document");
+}
+
+TEST(ZoomSnapTest, TheCommandFitsAndReportsAFailureInTheToast) {
+  folvex_testing::TempDir dir;
+  auto app = drawn_app(content_file(dir, "ink.pdf", 612, 792, "0 0 0 rg 100 600 200 100 re f"));
+  ASSERT_TRUE(app.execute("view.fit_visible"));
+  EXPECT_EQ(app.views[0].fit, Fit::None);
+  EXPECT_FALSE(app.toast) << folvex_ui_tests::toast_text(app);
+  app.views[0].page = 3; // a page the document no longer has
+  app.views[0].zoom = 2.0f;
+  ASSERT_TRUE(app.execute("view.fit_visible"));
+  EXPECT_EQ(folvex_ui_tests::toast_text(app),
+            "Couldn't fit the visible content: page 4 does not exist");
+  EXPECT_EQ(app.views[0].zoom, 2.0f);
+}
+
+void crash_drawing(const raster::RenderRequest &, const std::atomic<bool> *) {
+  throw std::runtime_error("the interpreter fell over");
+}
+
+TEST(ZoomSnapTest, ACrashedDrawingIsAnErrorAndTheNextFitParsesAgain) {
+  folvex_testing::TempDir dir;
+  auto app = drawn_app(content_file(dir, "ink.pdf", 612, 792, "0 0 0 rg 100 600 200 100 re f"));
+  app.display_pixels_per_point = 1.0f;
+  raster::set_stall_hook_for_testing(crash_drawing);
+  const auto fitted = app.fit_visible(0);
+  const auto copied = app.snapshot(0, 0, {10, 10, 200, 200});
+  raster::set_stall_hook_for_testing(nullptr);
+  EXPECT_EQ(error_of(fitted), "page 1 could not be drawn: the interpreter fell over");
+  EXPECT_EQ(error_of(copied), "page 1 could not be drawn: the interpreter fell over");
+  EXPECT_EQ(app.page_renderers().size(), 0u);
+  ASSERT_TRUE(app.fit_visible(0));
+  EXPECT_EQ(app.views[0].fit, Fit::None);
+  EXPECT_EQ(app.page_renderers().made(), 3u);
 }
 
 // Every drawing of page 1 takes longer than the time limit.

@@ -96,15 +96,18 @@ struct Image {
 };
 // Renders `area` of a page at `scale` tile by tile and joins the tiles, so the image is the
 // whole area whatever its size; the renderer's error text otherwise. Every tile shares one
-// deadline.
+// deadline. `crashed`, when given, is set when a drawing crashed (the renderer is then spent).
 std::expected<Image, std::string> render_area(folvex_render::raster::PageRenderer &renderer,
                                               std::uint64_t page, float scale, const Tile &area,
-                                              const folvex_render::raster::Deadline &deadline);
+                                              const folvex_render::raster::Deadline &deadline,
+                                              bool *crashed = nullptr);
 
-// One render on the caller's thread within `deadline`; a crash of the drawing becomes an error.
+// One render on the caller's thread within `deadline`; a crash of the drawing becomes an error
+// (and sets `crashed` when given).
 folvex_render::raster::RenderedPage render_once(folvex_render::raster::PageRenderer &renderer,
                                                 const folvex_render::raster::RenderRequest &request,
-                                                const folvex_render::raster::Deadline &deadline);
+                                                const folvex_render::raster::Deadline &deadline,
+                                                bool *crashed = nullptr);
 folvex_render::raster::Deadline deadline_from_now();
 
 // The user's text for a clipboard failure.
@@ -117,6 +120,8 @@ public:
   // The renderer of the document; documents no longer in the session are forgotten.
   folvex_render::raster::PageRenderer &of(const folvex_engine::Document &doc,
                                           const folvex_engine::Session &session);
+  // Drops a document's renderer (after a crash of its drawing).
+  void forget(std::uint64_t doc) { kept_.erase(doc); }
   std::size_t size() const { return kept_.size(); }
   // How many renderers were made so far (a renderer made is a file parsed).
   std::uint64_t made() const { return made_; }
