@@ -110,7 +110,7 @@ std::vector<Case> table() {
       {"view.layout.cover", refused, refused},
       {"view.fit_width_scrolling", refused, W()},
       {"view.fit_one_page", refused, W()},
-      {"view.fit_visible", refused, U("Fit visible")},
+      {"view.fit_visible", refused, W()},
       {"view.marquee_zoom", refused, W().t("marquee-zoom")},
       {"edit.column_select", refused, W().t("column-select")},
       {"edit.snapshot", refused, W().t("snapshot").n("Drag a rectangle around the area to copy")},

@@ -57,6 +57,17 @@ TEST(FrameKeys, ShiftSaveAsIsTriedBeforeSave) {
   EXPECT_EQ(h.executed, (std::vector<std::string>{"file.save_as", "file.save"}));
 }
 
+TEST(FrameKeys, CtrlThreeRunsFitVisibleWithADocument) {
+  FrameHarness h;
+  h.start();
+  type(h, w::Key::Num3, ctrl());  // refused on the start page: no document
+  settle(h);
+  h.open(corpus_file("minimal-1.pdf"));
+  type(h, w::Key::Num3, ctrl());
+  settle(h);
+  EXPECT_EQ(h.executed, (std::vector<std::string>{"view.fit_visible"}));
+}
+
 TEST(FrameKeys, UndoStaysWithAFocusedTextFieldButFindDoesNot) {
   FrameHarness h;
   h.start();

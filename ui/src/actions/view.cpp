@@ -61,6 +61,12 @@ void fit(FolvexApp& app, Call& call) {
   scroll_to_current(*view);
 }
 
+void fit_visible(FolvexApp& app, Call&) {
+  if (!app.active_view || *app.active_view >= app.views.size()) return;
+  if (auto fitted = app.fit_visible(*app.active_view); !fitted)
+    app.notify_fmt("Couldn't fit the visible content: {e}", {{"e", fitted.error()}});
+}
+
 void marquee(FolvexApp& app, Call&) { set_tool(app, PageTool::plain(PageTool::Kind::MarqueeZoom)); }
 void column(FolvexApp& app, Call&) { set_tool(app, PageTool::plain(PageTool::Kind::ColumnSelect)); }
 
@@ -113,14 +119,13 @@ constexpr Row rows[] = {
     {"view.layout.cover", cover},
     {"view.fit_width_scrolling", fit},
     {"view.fit_one_page", fit},
-    // Fitting the visible content and the page-number field arrive with the page canvas's
-    // toolbar work.
-    {"view.fit_visible", unavailable},
+    {"view.fit_visible", fit_visible},
     {"view.marquee_zoom", marquee},
     {"edit.column_select", column},
     {"edit.snapshot", snapshot},
     {"view.full_screen", full_screen},
     {"view.read_mode", read_mode},
+    // The page-number field arrives with the page canvas's toolbar work.
     {"view.focus_page_input", unavailable},
     {"view.palette", palette},
     {"ui.dock.reset", dock_reset},

@@ -3,6 +3,7 @@
 #include "area_results.h"
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
 #include "folvex/engine/document.h"
@@ -78,6 +79,31 @@ MarkOutcome mark_outcome(Marker marker) {
   return MarkOutcome::Dropped;
 }
 
+namespace {
+
+constexpr float min_snapshot_side = 2.0f;  // points; a click or a sliver copies nothing
+
+// The snapshot tool's finished area: copied to the clipboard when it is at least 2 × 2 points,
+// with the outcome in the toast.
+void carry_out_snapshot(FolvexApp& app, DocView& view, const PageTool& tool) {
+  if (tool.kind != Kind::Snapshot || !view.finished_area) return;
+  const FinishedArea area = *std::exchange(view.finished_area, std::nullopt);
+  if (area.rect.width() < min_snapshot_side || area.rect.height() < min_snapshot_side) return;
+  const auto at = std::ranges::find_if(app.views, [&](const DocView& v) { return &v == &view; });
+  if (at == app.views.end()) return;
+  const auto index = static_cast<std::size_t>(at - app.views.begin());
+  const auto copied =
+      app.snapshot(index, area.page, {area.rect.x0, area.rect.y0, area.rect.x1, area.rect.y1});
+  if (!copied) {
+    app.notify_fmt("Couldn't take the snapshot: {e}", {{"e", copied.error()}});
+    return;
+  }
+  const std::string w = std::to_string(copied->first), h = std::to_string(copied->second);
+  app.notify_fmt("The selected area has been copied ({w} × {h} pixels)", {{"w", w}, {"h", h}});
+}
+
+}  // namespace
+
 bool comments_may_change(const folvex_engine::Document& doc) {
   if (!doc.editor) return false;
   const auto sec = doc.security_summary();
@@ -120,7 +146,9 @@ void carry_out_body(FolvexApp& app, DocView& view, const std::optional<ri::LinkT
       app.notify_fmt("{s} actions run in the JavaScript engine (M6)", {{"s", a.type}});
     }
   }
-  // 3.–6. Marquees, signature areas and signature fields come with their tools.
+  // 3. The snapshot tool's area.
+  carry_out_snapshot(app, view, tool);
+  // 4.–6. Marquee zoom, signature areas and signature fields come with their tools.
   // 7. The tool is written back.
   app.page_tool = tool;
   // 8.–17. The requests of the later tools.

@@ -78,6 +78,7 @@ void document_area(FolvexApp& app, std::size_t index, w::Frame& frame, TextureMa
   const ImGuiIO& io = ImGui::GetIO();
   const double now = frame.input().time;
   const float ppp = io.DisplayFramebufferScale.x > 0 ? io.DisplayFramebufferScale.x : 1.0f;
+  app.display_pixels_per_point = ppp;  // the snapshot's pixel density
   const ImVec2 at = ImGui::GetCursorScreenPos();
   const ImVec2 avail = ImGui::GetContentRegionAvail();
   const float aw = std::max(avail.x, 1.0f), ah = std::max(avail.y, 1.0f);

@@ -13,10 +13,12 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "folvex/engine/data_exchange.h"
@@ -45,6 +47,10 @@ class Textures;
 }  // namespace folvex_platform::window
 
 namespace folvex_ui {
+
+namespace zoom_snap {
+class PageRenderers;
+}
 
 namespace icons {
 class ImageLoaders;
@@ -412,6 +418,17 @@ class FolvexApp {
   // End of a frame: inactive tabs give up their textures and queued renders; the active tab's
   // wanted renders go to its document's pool and finished ones become textures.
   void finish_render_frame(canvas::TextureMaker& textures, float pixels_per_point);
+  // Zooms the view so that the inked part of its current page fills the canvas width (a page
+  // without ink, or not drawn last frame, fits the width); the error text otherwise.
+  std::expected<void, std::string> fit_visible(std::size_t view);
+  // Copies a view-space rectangle of a page, rendered at the view's zoom, to the clipboard as
+  // an image; its width and height in pixels, or the error text.
+  std::expected<std::pair<std::uint32_t, std::uint32_t>, std::string> snapshot(
+      std::size_t view, std::size_t page, std::array<float, 4> rect);
+  // The display's pixels per point, as the last frame's page view saw it; none before.
+  std::optional<float> display_pixels_per_point;
+  // The renderers of fit_visible and snapshot, one per document.
+  zoom_snap::PageRenderers& page_renderers();
 
   // --- Settings document -------------------------------------------------------------------------
   std::string persist() const;
@@ -423,6 +440,7 @@ class FolvexApp {
 
  private:
   FolvexApp() = default;
+  std::shared_ptr<zoom_snap::PageRenderers> page_renderers_;
   void show_next_prompt();
   void abandon_listing();
   // Opens the file and runs the command in its new tab (after its password, if it asks one).

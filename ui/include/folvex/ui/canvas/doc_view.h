@@ -127,6 +127,15 @@ struct ViewRequest {
   bool operator==(const ViewRequest&) const = default;
 };
 
+// What a marquee-zoom or snapshot drag finished on: its screen rectangle, the page and the same
+// rectangle in the page's view space, both normalised.
+struct FinishedArea {
+  Rect screen;
+  std::uint64_t page = 0;
+  Rect rect;
+  bool operator==(const FinishedArea&) const = default;
+};
+
 struct ClickMods {
   bool shift = false;    // extend a range
   bool command = false;  // toggle one page
@@ -266,6 +275,8 @@ struct DocView {
   std::optional<std::size_t> drop_at;  // where files hovering over the organiser would go
   std::uint64_t content_generation = 0;  // raised when the rendered pages must be drawn again
   std::optional<CameraCorners> camera;  // the corner handles of the camera enhancement
+  // The area of the marquee-zoom or snapshot tool, taken by the document area.
+  std::optional<FinishedArea> finished_area;
 
   // A new tab on the first page with the default zoom, fit and layout.
   static DocView make(folvex_engine::DocId id, const folvex_render::inspect::DocInfo& info,
