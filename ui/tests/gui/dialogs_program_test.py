@@ -13,7 +13,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from folvex_control import ProgramDisplay, settle, wait_for_widgets  # noqa: E402
+from folvex_control import ProgramDisplay, settle, wait_drawn, wait_for_widgets  # noqa: E402
 
 SHOTS = os.environ.get("FOLVEX_SHOTS", "")
 DISPLAY = ProgramDisplay()
@@ -29,6 +29,9 @@ class Driver:
         self.find = self.c.find
         self.one = self.c.widget
         self.click = self.c.click_widget
+        # A resize or a setting sent before the first frames have drawn (the fonts are built in
+        # the first) can outlast the channel's wait on a busy machine.
+        wait_drawn(self.c)
 
     def choose(self, row, entry):
         self.click(row, "Button")
