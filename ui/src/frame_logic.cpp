@@ -49,13 +49,18 @@ void close_request(FolvexApp& app, w::Frame& frame) {
 }
 
 void view_activity(FolvexApp& app, w::Frame& frame) {
-  const bool blocked = app.link_prompt || app.password_prompt || app.close_prompt || app.dialog ||
-                       app.update_window_open || app.palette_open || !frame.input().focused;
+  const bool dialogs = app.link_prompt || app.password_prompt || app.close_prompt || app.dialog ||
+                       app.update_window_open || app.palette_open;
+  const bool blocked = dialogs || !frame.input().focused;
   const canvas::DocView* active = app.active();
   app.view_active.reset();
   if (!blocked && active) app.view_active = active->doc;
   // An area selection survives only on the active view of an unblocked window.
   if (app.area_selecting && app.area_selecting != app.view_active) app.area_selecting.reset();
+  // A middle-button drag belongs to the active view, and ends under a dialog or prompt.
+  for (std::size_t v = 0; v < app.views.size(); ++v) {
+    if (dialogs || app.active_view != v) app.views[v].autoscroll.reset();
+  }
 }
 
 // Finished background reads and file dialogs, each run only while its binding still fits.

@@ -55,6 +55,13 @@ StageTool stage_tool(const PageTool& tool, bool preparing) {
   s.column = tool.kind == Kind::ColumnSelect;
   s.fill_sign = tool.kind == Kind::FillSign;
   switch (tool.kind) {
+    case Kind::MarqueeZoom:
+    case Kind::Snapshot: s.area = AreaTool::Marquee; break;
+    case Kind::Sign: s.area = AreaTool::Signature; break;
+    case Kind::EnhanceCamera: s.area = AreaTool::Corners; break;
+    default: break;
+  }
+  switch (tool.kind) {
     case Kind::Redact:
     case Kind::ColumnSelect: s.text_drag = true; break;
     case Kind::Select: s.text_drag = !preparing; break;
@@ -102,13 +109,38 @@ void carry_out_snapshot(FolvexApp& app, DocView& view, const PageTool& tool) {
   app.notify_fmt("The selected area has been copied ({w} × {h} pixels)", {{"w", w}, {"h", h}});
 }
 
-}  // namespace
-
-bool comments_may_change(const folvex_engine::Document& doc) {
+bool permits(const folvex_engine::Document& doc, std::uint32_t bit) {
   if (!doc.editor) return false;
   const auto sec = doc.security_summary();
-  return !sec || sec->full_rights || (static_cast<std::uint32_t>(sec->permissions) & 32u) != 0;
+  return !sec || sec->full_rights || (static_cast<std::uint32_t>(sec->permissions) & bit) != 0;
 }
+
+// A click (or a rectangle too small to read as a drag) zooms in around its centre.
+constexpr float min_marquee_side = 6.0f;
+constexpr float click_zoom_step = 1.5f;
+
+// The marquee of the zoom tool: a drawn rectangle fills the canvas, a click zooms in.
+void zoom_to_marquee(DocView& view, const FinishedArea& area) {
+  const Rect& r = area.screen;
+  if (r.width() >= min_marquee_side && r.height() >= min_marquee_side) {
+    view.zoom_to_rect(r);
+  } else {
+    view.zoom_at(std::min(view.zoom * click_zoom_step, max_zoom), r.centre());
+  }
+}
+
+// The drawn signature area: the tool has done its one use and signing starts with it.
+void sign_in_area(FolvexApp& app, const SignatureRect& area, PageTool& tool) {
+  const bool certify = tool.certify;
+  tool = PageTool::plain(Kind::Select);
+  app.start_signing(static_cast<std::size_t>(area.page), area.rect, std::nullopt, certify);
+}
+
+}  // namespace
+
+bool comments_may_change(const folvex_engine::Document& doc) { return permits(doc, 32u); }
+
+bool content_may_change(const folvex_engine::Document& doc) { return permits(doc, 8u); }
 
 void carry_out_body(FolvexApp& app, DocView& view, const std::optional<ri::LinkTarget>& link,
                     SelectionKeys keys) {
@@ -148,7 +180,13 @@ void carry_out_body(FolvexApp& app, DocView& view, const std::optional<ri::LinkT
   }
   // 3. The snapshot tool's area.
   carry_out_snapshot(app, view, tool);
-  // 4.–6. Marquee zoom, signature areas and signature fields come with their tools.
+  // 4. The marquee of the zoom tool.
+  if (tool.kind == Kind::MarqueeZoom && view.finished_area) zoom_to_marquee(view, *view.finished_area);
+  view.finished_area.reset();
+  // 5. The signature area.
+  if (const auto area = std::exchange(view.signature_area, std::nullopt))
+    sign_in_area(app, *area, tool);
+  // 6. Signature fields come with their tool.
   // 7. The tool is written back.
   app.page_tool = tool;
   // 8.–17. The requests of the later tools.

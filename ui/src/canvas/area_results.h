@@ -32,6 +32,10 @@ MarkOutcome mark_outcome(Marker marker);
 // changing annotations (or the owner password opened it).
 bool comments_may_change(const folvex_engine::Document& doc);
 
+// The page content may be changed: the document is editable and its security handler, if any,
+// grants modifying the content (or the owner password opened it).
+bool content_may_change(const folvex_engine::Document& doc);
+
 // The keys of this frame that act on the page view's selections.
 struct SelectionKeys {
   bool text_focus = false;  // a text field has keyboard focus: no key here acts

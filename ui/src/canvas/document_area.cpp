@@ -12,6 +12,7 @@
 
 #include "folvex/platform/window_frame.h"
 #include "folvex/ui/app.h"
+#include "folvex/ui/camera_ui.h"
 #include "folvex/ui/canvas/page_layout.h"
 #include "folvex/ui/i18n.h"
 #include "folvex/ui/theme.h"
@@ -48,6 +49,30 @@ ImGuiWindow* scroll_window(const char* id) {
   ImGuiWindow* parent = ImGui::GetCurrentWindow();
   const ImGuiID child = ImGui::GetID(id);
   return ImGui::FindWindowByName(fmt::format("{}/{}_{:08X}", parent->Name, id, child).c_str());
+}
+
+// The photographed-page tool's bar, floating at the top right of the area (below the find
+// bar when that shows).
+void camera_bar(w::Frame& frame, DocView& view, const Rect& canvas, float below, bool modifiable,
+                const theme::Tokens& tokens) {
+  const ImVec2 padding{8, 6};
+  const bool review = view.camera_review.has_value();
+  const ImVec2 size(camera_ui::bar_width(review) + 2 * padding.x,
+                    camera_ui::row_height + 2 * padding.y);
+  const ImVec2 end = ImGui::GetCursorScreenPos();
+  ImGui::SetCursorScreenPos(ImVec2(canvas.x1 - size.x - 16, canvas.y0 + 10 + below));
+  ImGui::PushStyleColor(ImGuiCol_ChildBg, quarn_ui::packed_straight(tokens.surface));
+  ImGui::PushStyleColor(ImGuiCol_Border, quarn_ui::packed_straight(tokens.border));
+  ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, 8);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, padding);
+  if (ImGui::BeginChild("##camera-bar", size, true,
+                        ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse)) {
+    camera_ui::bar(frame, view.camera, view.camera_review, view.pending_request, modifiable, tokens);
+  }
+  ImGui::EndChild();
+  ImGui::PopStyleVar(2);
+  ImGui::PopStyleColor(2);
+  ImGui::SetCursorScreenPos(end);
 }
 
 }  // namespace
@@ -87,6 +112,16 @@ void document_area(FolvexApp& app, std::size_t index, w::Frame& frame, TextureMa
 
   view.zoom = fit_zoom(view, pages, aw, ah);
 
+  // Middle-button drag scrolling, whatever the tool; while it runs the pointer is its own.
+  const std::string id = "doc-" + view.doc.debug_text();
+  Vec2 dragged{};
+  if (interactive) {
+    dragged = view.autoscroll.update(frame, canvas, id);
+  } else {
+    view.autoscroll.reset();
+  }
+  const bool autoscrolling = view.autoscroll.running;
+
   // Zoom gesture: no pinch on this platform; Ctrl with the wheel.
   const Vec2 mouse{io.MousePos.x, io.MousePos.y};
   const bool has_mouse = ImGui::IsMousePosValid();
@@ -99,7 +134,7 @@ void document_area(FolvexApp& app, std::size_t index, w::Frame& frame, TextureMa
       factor *= std::pow(wheel_zoom_step, e.delta.y);
     }
   }
-  if (std::abs(factor - 1.0f) > 0.001f && (in_canvas || !has_mouse)) {
+  if (std::abs(factor - 1.0f) > 0.001f && (in_canvas || !has_mouse) && !autoscrolling) {
     view.zoom_at(view.zoom * factor, has_mouse ? mouse : view.canvas_rect.centre());
   }
   view.canvas_rect = canvas;
@@ -116,7 +151,7 @@ void document_area(FolvexApp& app, std::size_t index, w::Frame& frame, TextureMa
   if (view.layout == PageLayout::Single) {
     const std::size_t c = std::min(view.page, pages.size() - 1);
     const bool fits = layout.rects[c].height() + 56 <= ah + 1;
-    over_page = interactive && fits && in_canvas;
+    over_page = interactive && fits && in_canvas && !autoscrolling;
     bool flipped = false;
     for (const auto& e : frame.input().events) {
       if (e.kind != w::InputEvent::Kind::Wheel) continue;
@@ -159,11 +194,13 @@ void document_area(FolvexApp& app, std::size_t index, w::Frame& frame, TextureMa
   const ScrollOffsets forced = take_scroll_targets(view, layout, lw, ah);
 
   // The scroll area, one per document.
-  const std::string id = "doc-" + view.doc.debug_text();
   Vec2 scroll{};
   if (const ImGuiWindow* last = scroll_window(id.c_str())) scroll = {last->Scroll.x, last->Scroll.y};
   scroll.x += pending_x - lines.x - precise.x;
   scroll.y += pending - lines.y - precise.y;
+  // The pages follow the pointer.
+  scroll.x -= dragged.x;
+  scroll.y -= dragged.y;
   if (forced.x) scroll.x = *forced.x;
   if (forced.y) scroll.y = *forced.y;
   // The toolkit clamps the far end against the area's inner size.
@@ -179,6 +216,7 @@ void document_area(FolvexApp& app, std::size_t index, w::Frame& frame, TextureMa
   ImGui::PushStyleColor(ImGuiCol_ChildBg, quarn_ui::packed_straight(tokens.canvas));
   ImGuiWindowFlags flags = ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_HorizontalScrollbar;
   if (hand) flags |= ImGuiWindowFlags_AlwaysVerticalScrollbar;
+  if (autoscrolling) flags = (flags & ~ImGuiWindowFlags_AlwaysVerticalScrollbar) | ImGuiWindowFlags_NoScrollbar;
   PageBodyResult body;
   if (ImGui::BeginChild(id.c_str(), ImVec2(aw, ah), false, flags)) {
     const ImGuiWindow* win = ImGui::GetCurrentWindow();
@@ -193,13 +231,16 @@ void document_area(FolvexApp& app, std::size_t index, w::Frame& frame, TextureMa
     cx.shadow = textures.shadow();
     cx.now = now;
     cx.hand_tool = hand;
+    cx.autoscroll_running = autoscrolling;
     cx.disabled = !interactive;
     cx.tool = stage_tool(app.page_tool, app.is_preparing());
+    cx.tool.content_may_change = content_may_change(*doc);
     body = page_body(cx, frame, visible);
   }
   ImGui::EndChild();
   ImGui::PopStyleColor();
   ImGui::PopStyleVar();
+  view.autoscroll.paint();
   if (view.layout == PageLayout::Single) {
     const ImGuiWindow* area = scroll_window(id.c_str());
     if (area) {
@@ -228,6 +269,10 @@ void document_area(FolvexApp& app, std::size_t index, w::Frame& frame, TextureMa
     ImGui::PopStyleVar(2);
     ImGui::PopStyleColor();
     ImGui::SetCursorScreenPos(end);
+  }
+  if (app.page_tool.kind == PageTool::Kind::EnhanceCamera) {
+    const float below = view.find && !view.find->in_side_panel ? find_bar_height + 8 : 0;
+    camera_bar(frame, view, canvas, below, content_may_change(*doc), tokens);
   }
   SelectionKeys keys;
   keys.text_focus = io.WantTextInput;

@@ -14,6 +14,7 @@
 #include "folvex/ui/i18n.h"
 #include "folvex/ui/icons.h"
 #include "folvex/ui/theme.h"
+#include "area_tools.h"
 
 namespace folvex_ui::canvas {
 
@@ -221,6 +222,7 @@ void set_cursor(PageCursor c) {
     case PageCursor::PointingHand: ImGui::SetMouseCursor(ImGuiMouseCursor_Hand); return;
     case PageCursor::Grab: ImGui::SetMouseCursor(ImGuiMouseCursor_Hand); return;
     case PageCursor::Grabbing: ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeAll); return;
+    case PageCursor::NotAllowed: ImGui::SetMouseCursor(ImGuiMouseCursor_NotAllowed); return;
   }
 }
 
@@ -258,7 +260,9 @@ PageBodyResult page_body(PageBodyCx& cx, w::Frame& frame, Rect visible) {
   ImGui::InvisibleButton("##pages", ImVec2(std::max(cx.content_size.x, 1.0f),
                                            std::max(cx.content_size.y, 1.0f)),
                          ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
-  const PointerFrame pointer = read_pointer(view);
+  PointerFrame pointer = read_pointer(view);
+  // A middle-button drag scrolls: the tools see no pointer while it runs.
+  if (cx.autoscroll_running) pointer = PointerFrame{};
   PageCursor cursor = PageCursor::Unset;
   // The hand tool scrolls with the pointer; text selection and link following then rest.
   if (cx.hand_tool) {
@@ -343,6 +347,19 @@ PageBodyResult page_body(PageBodyCx& cx, w::Frame& frame, Rect visible) {
     const bool claimed = false;
     paint_text_marks(dl, view, p, xf);
     PageStageOut stage;
+    std::optional<AreaOutline> outline;
+    if (!cx.disabled) {
+      switch (tool.area) {
+        case AreaTool::Marquee: marquee_stage(view, p, xf, pointer, stage, outline); break;
+        case AreaTool::Signature:
+          signature_stage(view, cx.summary, p, xf, pointer, stage, outline);
+          break;
+        case AreaTool::Corners:
+          corner_stage(view, p, xf, pointer, tool.content_may_change, stage);
+          break;
+        case AreaTool::None: break;
+      }
+    }
     if (!cx.disabled) text_selection_stage(view, cx.summary, p, xf, pointer, tool, claimed, stage);
     if (view.highlight_fields) paint_fields(dl, cx.summary, p, xf);
     paint_compare_marks(dl, view, cx.summary, p, xf);
@@ -354,6 +371,9 @@ PageBodyResult page_body(PageBodyCx& cx, w::Frame& frame, Rect visible) {
       if (stage.hover_tip && !out.hover_tip) out.hover_tip = stage.hover_tip;
       if (stage.cursor != PageCursor::Unset) cursor = stage.cursor;
     }
+    if (outline) paint_area_outline(dl, *outline);
+    if (tool.area == AreaTool::Corners && view.camera && view.camera->page == p)
+      paint_corners(dl, *view.camera, xf);
   }
   set_cursor(cursor);
 

@@ -28,6 +28,7 @@ struct PageBodyCx {
   double now = 0;       // the input clock
   bool disabled = false;
   bool hand_tool = false;
+  bool autoscroll_running = false;  // a middle-button drag takes the pointer
   bool page_field_focused = false;
   StageTool tool;
 };

@@ -24,12 +24,19 @@ struct PointerFrame {
   bool alt = false, shift = false;
 };
 
-enum class PageCursor : std::uint8_t { Unset, Text, Crosshair, PointingHand, Grab, Grabbing };
+enum class PageCursor : std::uint8_t {
+  Unset, Text, Crosshair, PointingHand, Grab, Grabbing, NotAllowed,
+};
+
+// The area tools, as the stages tell them apart.
+enum class AreaTool : std::uint8_t { None, Marquee, Signature, Corners };
 
 // The tool as the stages see it.
 struct StageTool {
   bool select = true, column = false, fill_sign = false;
   bool text_drag = true;  // dragging selects text
+  AreaTool area = AreaTool::None;
+  bool content_may_change = false;  // the page content may be edited (the corner tool's gate)
 };
 
 struct PageStageOut {

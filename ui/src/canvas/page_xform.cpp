@@ -42,6 +42,11 @@ Vec2 PageXform::screen_to_view(Vec2 p) const {
   return {f.x * size.x, f.y * size.y};
 }
 
+Vec2 PageXform::view_to_screen(Vec2 v) const {
+  const Vec2 f{v.x / std::max(size.x, 0.001f), v.y / std::max(size.y, 0.001f)};
+  return on_screen(rect, turn_fraction(f, rotation));
+}
+
 Rect PageXform::user_rect(const folvex_render::inspect::DocInfo& summary, std::uint64_t page,
                           const std::array<float, 4>& r) const {
   const auto& info = summary.pages[page];

@@ -415,6 +415,10 @@ class FolvexApp {
   std::expected<void, std::string> open_url(std::string_view address);
 
   // --- Page canvas -------------------------------------------------------------------------------
+  // Starts a digital signature on a page: in a drawn rectangle (user space), or for a named
+  // signature field; certify or plain signing.
+  void start_signing(std::size_t page, std::optional<std::array<double, 4>> rect,
+                     std::optional<std::string> field, bool certify);
   // End of a frame: inactive tabs give up their textures and queued renders; the active tab's
   // wanted renders go to its document's pool and finished ones become textures.
   void finish_render_frame(canvas::TextureMaker& textures, float pixels_per_point);

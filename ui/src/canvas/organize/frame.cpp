@@ -114,6 +114,16 @@ void organize_frame(FolvexApp& app, DocView& view, w::Frame& frame, bool interac
   GridOutput out;
   const ImVec2 avail = ImGui::GetContentRegionAvail();
   const std::string id = "organize-" + view.doc.debug_text();
+  // The middle button scrolls the grid as it scrolls the pages.
+  if (interactive) {
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    const Vec2 d = view.autoscroll.update(
+        frame, {at.x, at.y, at.x + std::max(avail.x, 64.0f), at.y + std::max(avail.y, 64.0f)}, id);
+    in.autoscroll_delta = {-d.x, -d.y};
+  } else {
+    view.autoscroll.reset();
+  }
+  in.autoscroll = view.autoscroll.running;
   ImGui::SetNextWindowContentSize(ImVec2(0, 0));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
   ImGui::PushStyleColor(ImGuiCol_ChildBg, quarn_ui::packed_straight(tokens.canvas));
@@ -124,6 +134,7 @@ void organize_frame(FolvexApp& app, DocView& view, w::Frame& frame, bool interac
   ImGui::EndChild();
   ImGui::PopStyleColor();
   ImGui::PopStyleVar();
+  view.autoscroll.paint();
   if (out.edit) queue(app, view, std::move(out.edit));
 
   // 5. The file-drop gap, from this frame's pointer (the binding moves it to a drop's point

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "folvex/ui/canvas/page_xform.h"
 
@@ -12,6 +13,7 @@ namespace folvex_ui::canvas {
 struct CameraCorners {
   std::size_t page = 0;
   std::array<Vec2, 4> handles;  // in the detector's order, displayed points from the top left
+  std::optional<std::uint8_t> grabbed;  // the handle being dragged, 0 to 3; none while idle
   bool operator==(const CameraCorners&) const = default;
 };
 

@@ -20,6 +20,7 @@
 
 #include "folvex/engine/document.h"
 #include "folvex/quarn-ui/color.h"
+#include "folvex/ui/autoscroll.h"
 #include "folvex/ui/canvas/camera_corners.h"
 #include "folvex/ui/canvas/page_xform.h"
 #include "folvex/ui/canvas/render_seam.h"
@@ -127,15 +128,6 @@ struct ViewRequest {
   bool operator==(const ViewRequest&) const = default;
 };
 
-// What a marquee-zoom or snapshot drag finished on: its screen rectangle, the page and the same
-// rectangle in the page's view space, both normalised.
-struct FinishedArea {
-  Rect screen;
-  std::uint64_t page = 0;
-  Rect rect;
-  bool operator==(const FinishedArea&) const = default;
-};
-
 struct ClickMods {
   bool shift = false;    // extend a range
   bool command = false;  // toggle one page
@@ -183,6 +175,29 @@ struct CompareMark {
   std::array<float, 4> rect{};
   std::uint64_t page = 0;
   quarn_ui::Rgba colour;
+};
+
+// A marquee, snapshot or signature-area drag in progress: its page and the press point.
+struct AreaDrag {
+  std::size_t page = 0;
+  Vec2 start;
+  bool operator==(const AreaDrag&) const = default;
+};
+
+// The rectangle a marquee or snapshot drag (or click) finished with: on the screen, and the
+// same rectangle of the displayed page (view rotation undone), both normalised.
+struct FinishedArea {
+  Rect screen;
+  std::uint64_t page = 0;
+  Rect rect;
+  bool operator==(const FinishedArea&) const = default;
+};
+
+// Where a new digital signature is to appear: x0, y0, x1, y1 in the page's user space.
+struct SignatureRect {
+  std::uint64_t page = 0;
+  std::array<double, 4> rect{};
+  bool operator==(const SignatureRect&) const = default;
 };
 
 struct DocView {
@@ -275,8 +290,12 @@ struct DocView {
   std::optional<std::size_t> drop_at;  // where files hovering over the organiser would go
   std::uint64_t content_generation = 0;  // raised when the rendered pages must be drawn again
   std::optional<CameraCorners> camera;  // the corner handles of the camera enhancement
-  // The area of the marquee-zoom or snapshot tool, taken by the document area.
+  // The area tools: drags in progress and their results, taken by the document area.
+  std::optional<AreaDrag> area_drag;
   std::optional<FinishedArea> finished_area;
+  std::optional<AreaDrag> signature_drag;
+  std::optional<SignatureRect> signature_area;
+  autoscroll::AutoScroll autoscroll;  // middle-button drag scrolling
 
   // A new tab on the first page with the default zoom, fit and layout.
   static DocView make(folvex_engine::DocId id, const folvex_render::inspect::DocInfo& info,

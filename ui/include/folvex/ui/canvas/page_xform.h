@@ -49,6 +49,8 @@ struct PageXform {
 
   // The displayed-page point (points from its top-left corner) under a screen point.
   Vec2 screen_to_view(Vec2 p) const;
+  // The other way: where a displayed-page point lies on the screen.
+  Vec2 view_to_screen(Vec2 v) const;
   // Where a user-space rectangle of page `page` of the summary lies on the screen, normalised.
   Rect user_rect(const folvex_render::inspect::DocInfo& summary, std::uint64_t page,
                  const std::array<float, 4>& r) const;
