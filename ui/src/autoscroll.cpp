@@ -11,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include "folvex/platform/window_cursors.h"
 #include "folvex/platform/window_frame.h"
 
 namespace folvex_ui::autoscroll {
@@ -90,8 +91,7 @@ Vec2 AutoScroll::update(w::Frame& frame, Rect canvas, std::string_view layer) {
 }
 
 void AutoScroll::paint() const {
-  // The window system has no grabbing hand; the move cursor, as the hand tool's drag shows.
-  if (active) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeAll);
+  if (active) ImGui::SetMouseCursor(folvex_platform::window::cursor_grabbing);
 }
 
 }  // namespace folvex_ui::autoscroll

@@ -1,6 +1,8 @@
 // The drawn cursors: 16 by 16 pictures, 'X' black, '.' white, anything else transparent.
 #include "cursors.h"
 
+#include "folvex/platform/window_cursors.h"
+
 #include <imgui.h>
 
 #include <array>
@@ -70,13 +72,53 @@ constexpr Picture not_allowed = {
     "     XXXXXX     ", //
 };
 
+constexpr Picture open_hand = {
+    "      XX        ", //
+    "  XX X..XXX     ", //
+    " X..XX..X..X    ", //
+    " X..XX..X..X XX ", //
+    "  X..X..X..XX..X", //
+    "  X..X..X..X..X ", //
+    "XX X..........X ", //
+    "X..X..........X ", //
+    "X...X.........X ", //
+    " X............X ", //
+    "  X...........X ", //
+    "  X..........X  ", //
+    "   X.........X  ", //
+    "    X.......X   ", //
+    "     X......X   ", //
+    "     XXXXXXXX   ", //
+};
+
+constexpr Picture closed_hand = {
+    "                ", //
+    "                ", //
+    "                ", //
+    "    XX XX XX    ", //
+    "   X..X..X..XX  ", //
+    "   X..X..X..X.X ", //
+    "   X..........X ", //
+    "  XX..........X ", //
+    " X.X..........X ", //
+    " X............X ", //
+    "  X...........X ", //
+    "  X..........X  ", //
+    "   X.........X  ", //
+    "    X.......X   ", //
+    "     X......X   ", //
+    "     XXXXXXXX   ", //
+};
+
 constexpr bool rows_fit(const Picture &picture) {
   for (std::string_view row : picture)
     if (row.size() != cursor_size)
       return false;
   return true;
 }
-static_assert(rows_fit(resize_all) && rows_fit(resize_nwse) && rows_fit(not_allowed));
+static_assert(rows_fit(resize_all) && rows_fit(resize_nwse) && rows_fit(not_allowed) &&
+              rows_fit(open_hand) && rows_fit(closed_hand));
+static_assert(int{cursor_crosshair} == int{ImGuiMouseCursor_COUNT});
 
 CursorBitmap from_picture(const Picture &picture, bool mirrored, int hot_x, int hot_y) {
   CursorBitmap out;
@@ -114,6 +156,10 @@ CursorBitmap cursor_bitmap(DrawnCursor shape) {
     return from_picture(resize_nwse, true, 8, 7);
   case DrawnCursor::NotAllowed:
     return from_picture(not_allowed, false, 7, 7);
+  case DrawnCursor::Grab:
+    return from_picture(open_hand, false, 8, 8);
+  case DrawnCursor::Grabbing:
+    return from_picture(closed_hand, false, 8, 9);
   }
   return from_picture(not_allowed, false, 7, 7);
 }
@@ -128,6 +174,10 @@ std::optional<DrawnCursor> drawn_cursor_for(int toolkit_cursor) {
     return DrawnCursor::ResizeNwse;
   case ImGuiMouseCursor_NotAllowed:
     return DrawnCursor::NotAllowed;
+  case cursor_grab:
+    return DrawnCursor::Grab;
+  case cursor_grabbing:
+    return DrawnCursor::Grabbing;
   default:
     return std::nullopt;
   }

@@ -7,7 +7,7 @@
 
 namespace folvex_platform::window {
 
-enum class DrawnCursor : std::uint8_t { ResizeAll, ResizeNesw, ResizeNwse, NotAllowed };
+enum class DrawnCursor : std::uint8_t { ResizeAll, ResizeNesw, ResizeNwse, NotAllowed, Grab, Grabbing };
 
 struct CursorBitmap {
   Image image; // RGBA, black outline on white, the rest transparent
@@ -16,7 +16,8 @@ struct CursorBitmap {
 };
 
 CursorBitmap cursor_bitmap(DrawnCursor shape);
-// The drawn shape for one of the toolkit's cursors; none where a standard cursor serves.
+// The drawn shape for one of the toolkit's cursors or of our extra ones; none where a standard
+// cursor serves.
 std::optional<DrawnCursor> drawn_cursor_for(int toolkit_cursor);
 
 } // namespace folvex_platform::window

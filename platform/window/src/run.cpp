@@ -13,6 +13,7 @@
 
 #include "cursors.h"
 #include "folvex/platform/window.h"
+#include "folvex/platform/window_cursors.h"
 #include "folvex/platform/window_requests.h"
 #include "frame_state.h"
 #include "gl_renderer.h"
@@ -506,11 +507,14 @@ std::expected<void, WindowError> Loop::run(const Creator &creator) {
     return opened;
   install_callbacks();
   // Standard shapes where the window system has them; the others are drawn (arrow if that fails).
+  // The toolkit's cursors, then our extra ones (crosshair, open and closed hand).
   const int shapes[] = {GLFW_ARROW_CURSOR,   GLFW_IBEAM_CURSOR,   GLFW_ARROW_CURSOR,
                         GLFW_VRESIZE_CURSOR, GLFW_HRESIZE_CURSOR, GLFW_ARROW_CURSOR,
-                        GLFW_ARROW_CURSOR,   GLFW_HAND_CURSOR,    GLFW_ARROW_CURSOR};
-  static_assert(std::size(shapes) == ImGuiMouseCursor_COUNT);
-  for (int c = 0; c < ImGuiMouseCursor_COUNT; ++c) {
+                        GLFW_ARROW_CURSOR,   GLFW_HAND_CURSOR,    GLFW_ARROW_CURSOR,
+                        GLFW_CROSSHAIR_CURSOR, GLFW_HAND_CURSOR,  GLFW_HAND_CURSOR};
+  static_assert(std::size(shapes) == extra_cursor_end);
+  static_assert(int{cursor_crosshair} == int{ImGuiMouseCursor_COUNT});
+  for (int c = 0; c < extra_cursor_end; ++c) {
     GLFWcursor *made = nullptr;
     if (auto drawn = drawn_cursor_for(c)) {
       CursorBitmap bitmap = cursor_bitmap(*drawn);

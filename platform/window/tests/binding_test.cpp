@@ -12,6 +12,7 @@
 #include <string>
 
 #include "cursors.h"
+#include "folvex/platform/window_cursors.h"
 #include "glfw_keys.h"
 #include "folvex/platform/window_headless.h"
 #include "folvex/platform/window_widgets.h"
@@ -329,11 +330,14 @@ TEST(Cursors, DrawnShapesCoverTheMissingStandardOnes) {
   EXPECT_EQ(w::drawn_cursor_for(ImGuiMouseCursor_ResizeNESW), DrawnCursor::ResizeNesw);
   EXPECT_EQ(w::drawn_cursor_for(ImGuiMouseCursor_ResizeNWSE), DrawnCursor::ResizeNwse);
   EXPECT_EQ(w::drawn_cursor_for(ImGuiMouseCursor_NotAllowed), DrawnCursor::NotAllowed);
-  for (int c : {ImGuiMouseCursor_Arrow, ImGuiMouseCursor_TextInput, ImGuiMouseCursor_ResizeNS,
-                ImGuiMouseCursor_ResizeEW, ImGuiMouseCursor_Hand})
+  EXPECT_EQ(w::drawn_cursor_for(w::cursor_grab), DrawnCursor::Grab);
+  EXPECT_EQ(w::drawn_cursor_for(w::cursor_grabbing), DrawnCursor::Grabbing);
+  for (int c : {int{ImGuiMouseCursor_Arrow}, int{ImGuiMouseCursor_TextInput},
+                int{ImGuiMouseCursor_ResizeNS}, int{ImGuiMouseCursor_ResizeEW},
+                int{ImGuiMouseCursor_Hand}, int{w::cursor_crosshair}})
     EXPECT_FALSE(w::drawn_cursor_for(c));
   for (auto shape : {DrawnCursor::ResizeAll, DrawnCursor::ResizeNesw, DrawnCursor::ResizeNwse,
-                     DrawnCursor::NotAllowed}) {
+                     DrawnCursor::NotAllowed, DrawnCursor::Grab, DrawnCursor::Grabbing}) {
     SCOPED_TRACE(static_cast<int>(shape));
     const auto b = w::cursor_bitmap(shape);
     ASSERT_EQ(b.image.width, 16);

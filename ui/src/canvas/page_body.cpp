@@ -8,6 +8,7 @@
 #include <cmath>
 #include <string>
 
+#include "folvex/platform/window_cursors.h"
 #include "folvex/platform/window_frame.h"
 #include "folvex/render/inspect.h"
 #include "folvex/render/text_query.h"
@@ -217,11 +218,11 @@ void set_cursor(PageCursor c) {
   switch (c) {
     case PageCursor::Unset: return;
     case PageCursor::Text: ImGui::SetMouseCursor(ImGuiMouseCursor_TextInput); return;
-    // The toolkit has no crosshair or closed hand; the nearest shapes it has.
-    case PageCursor::Crosshair: ImGui::SetMouseCursor(ImGuiMouseCursor_Arrow); return;
+    // The toolkit has no crosshair or open and closed hands: the window shell's own.
+    case PageCursor::Crosshair: ImGui::SetMouseCursor(folvex_platform::window::cursor_crosshair); return;
     case PageCursor::PointingHand: ImGui::SetMouseCursor(ImGuiMouseCursor_Hand); return;
-    case PageCursor::Grab: ImGui::SetMouseCursor(ImGuiMouseCursor_Hand); return;
-    case PageCursor::Grabbing: ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeAll); return;
+    case PageCursor::Grab: ImGui::SetMouseCursor(folvex_platform::window::cursor_grab); return;
+    case PageCursor::Grabbing: ImGui::SetMouseCursor(folvex_platform::window::cursor_grabbing); return;
     case PageCursor::NotAllowed: ImGui::SetMouseCursor(ImGuiMouseCursor_NotAllowed); return;
   }
 }
