@@ -13,6 +13,7 @@
 #include "folvex/engine/session.h"
 #include "folvex/platform/clipboard_image.h"
 #include "folvex/ui/app.h"
+#include "canvas/colours.h"
 
 namespace folvex_ui::zoom_snap {
 
@@ -34,11 +35,12 @@ bool is_ink(const std::uint8_t *p) {
 
 // Premultiplied to straight alpha, as the clipboard takes it.
 void unpremultiply(std::uint8_t *p) {
-  const unsigned a = p[3];
-  if (a == 255)
+  if (p[3] == 255)
     return;
-  for (int c = 0; c < 3; ++c)
-    p[c] = a == 0 ? 0 : static_cast<std::uint8_t>(std::min(255u, (p[c] * 255u + a / 2) / a));
+  const canvas::colours::Rgba c = canvas::colours::straight({p[0], p[1], p[2], p[3]});
+  p[0] = c.r;
+  p[1] = c.g;
+  p[2] = c.b;
 }
 
 } // namespace
