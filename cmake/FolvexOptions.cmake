@@ -35,6 +35,15 @@ function(folvex_add_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
+# folvex_test_code_options(target): in the sanitizer build, test programs' own code is compiled
+# without optimisation. The work they check runs in the libraries, which keep their level; the
+# test bodies' assertion macros are most of the compile time and gain nothing from optimising.
+function(folvex_test_code_options target)
+  if(FOLVEX_SANITIZE)
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
+endfunction()
+
 # folvex_add_test(name SOURCES ... DEPS ... [LABELS ...]): one GoogleTest program, run by ctest.
 function(folvex_add_test name)
   if(NOT FOLVEX_TESTS OR FOLVEX_FUZZ)
@@ -42,6 +51,7 @@ function(folvex_add_test name)
   endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  folvex_test_code_options(${name})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} folvex_testing GTest::gtest GTest::gtest_main)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
                        PROPERTIES LABELS "${ARG_LABELS}"
@@ -63,3 +73,4 @@ function(folvex_area_tests area)
                     LABELS tsan)
   endif()
 endfunction()
+

@@ -38,6 +38,8 @@ std::optional<RightPanel> right_panel_from_name(std::string_view name) {
   return std::nullopt;
 }
 
+FolvexApp::FolvexApp() = default;
+FolvexApp::~FolvexApp() = default;
 FolvexApp FolvexApp::make() { return FolvexApp(); }
 
 canvas::DocView* FolvexApp::active() {

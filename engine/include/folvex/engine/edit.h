@@ -553,15 +553,23 @@ struct Edit {
       edits::RemoveSecurity, edits::Batch>
       value;
 
-  // Implicit from any of the variant records above.
+  // Implicit from any of the variant records above. Copying, moving and destroying are defined
+  // in one source file: inline, every file that handles an edit would instantiate them for all
+  // the records above, which multiplied the build time of the engine and the interface.
   template <class T>
-  requires(!std::is_same_v<std::remove_cvref_t<T>, Edit>) Edit(T v) : value(std::move(v)) {}
+  requires(!std::is_same_v<std::remove_cvref_t<T>, Edit>) Edit(T v)
+      : value(std::in_place_type<std::remove_cvref_t<T>>, std::move(v)) {}
+  Edit(const Edit &);
+  Edit(Edit &&) noexcept;
+  Edit &operator=(const Edit &);
+  Edit &operator=(Edit &&) noexcept;
+  ~Edit();
 
   EditKind kind() const { return static_cast<EditKind>(value.index()); }
   // The undo text of the change.
   std::string label() const;
   // A deep copy; the byte buffers of files stay shared.
-  Edit clone() const { return *this; }
+  Edit clone() const;
 };
 
 // The part of the summary that the edit can change.

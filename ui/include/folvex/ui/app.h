@@ -72,6 +72,9 @@ struct PageClip {
 class FolvexApp {
  public:
   static FolvexApp make();
+  // Out of line: inline, every file that makes or drops an application would build the
+  // destruction of all its state.
+  ~FolvexApp();
 
   // --- Tabs, documents and docking ---------------------------------------------------------------
   folvex_engine::Session session;
@@ -443,7 +446,7 @@ class FolvexApp {
   canvas::DocView* active();
 
  private:
-  FolvexApp() = default;
+  FolvexApp();
   std::shared_ptr<zoom_snap::PageRenderers> page_renderers_;
   void show_next_prompt();
   void abandon_listing();
