@@ -25,6 +25,7 @@ constexpr double min_extent = 0.1; // glyph heights below this count as this
 constexpr float min_height = 0.1f;
 constexpr float duplicate_share = 0.2f;    // of the height: a re-painting lies this close
 constexpr std::int64_t max_grid_span = 64; // cells per axis searched before scanning all
+constexpr std::size_t max_height_sample = 512; // glyph heights whose median sizes the grid's cells
 constexpr float piece_gap = 3.0f, piece_centre = 0.5f, piece_back = 2.0f; // of the height
 constexpr float block_overlap = 0.5f, block_gap = 1.1f, block_share = 0.3f, block_ratio = 0.6f;
 constexpr float column_slack = 1.0f; // points a left column may reach past a right one's edge
@@ -114,17 +115,20 @@ Rect unite(const Rect &a, const Rect &b) {
 }
 
 // Kept glyphs of one flow by the grid cell of their frame x0, y0, in an open-addressing table
-// of 32-bit heads small enough to stay in cache. A cell is two fifths of the flow's median glyph
+// of 32-bit heads small enough to stay in cache. A cell is two fifths of a median glyph
 // height, so the duplicates of an ordinary glyph lie in the 2 × 2 cells around it.
 class DuplicateGrid {
 public:
   explicit DuplicateGrid(const std::vector<Rect> &frame) : frame_(frame) {
     if (frame.size() >= none)
       return; // no page holds that many; every glyph is scanned for
+    // The median of at most max_height_sample heights spread over the flow: the cell size only
+    // decides how fast glyphs are found, never which.
+    const std::size_t step = frame.size() / max_height_sample + 1;
     std::vector<float> heights;
-    heights.reserve(frame.size());
-    for (const Rect &r : frame)
-      heights.push_back(std::max(height_of(r), min_height));
+    heights.reserve(frame.size() / step + 1);
+    for (std::size_t i = 0; i < frame.size(); i += step)
+      heights.push_back(std::max(height_of(frame[i]), min_height));
     if (!heights.empty()) {
       std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
       cell_ = static_cast<double>(heights[heights.size() / 2]) * duplicate_share * 2;
