@@ -25,6 +25,7 @@ constexpr double min_extent = 0.1; // glyph heights below this count as this
 constexpr float min_height = 0.1f;
 constexpr float duplicate_share = 0.2f;    // of the height: a re-painting lies this close
 constexpr std::int64_t max_grid_span = 64; // cells per axis searched before scanning all
+constexpr std::size_t max_height_sample = 512; // glyph heights whose median sizes the grid's cells
 constexpr float piece_gap = 3.0f, piece_centre = 0.5f, piece_back = 2.0f; // of the height
 constexpr float block_overlap = 0.5f, block_gap = 1.1f, block_share = 0.3f, block_ratio = 0.6f;
 constexpr float column_slack = 1.0f; // points a left column may reach past a right one's edge
@@ -114,23 +115,27 @@ Rect unite(const Rect &a, const Rect &b) {
 }
 
 // Kept glyphs of one flow by the grid cell of their frame x0, y0, in an open-addressing table
-// of 32-bit heads small enough to stay in cache. A cell is two fifths of the flow's median glyph
+// of 32-bit heads small enough to stay in cache. A cell is two fifths of a median glyph
 // height, so the duplicates of an ordinary glyph lie in the 2 × 2 cells around it.
 class DuplicateGrid {
 public:
   explicit DuplicateGrid(const std::vector<Rect> &frame) : frame_(frame) {
     if (frame.size() >= none)
       return; // no page holds that many; every glyph is scanned for
+    // The median of at most max_height_sample heights spread over the flow: the cell size only
+    // decides how fast glyphs are found, never which.
+    const std::size_t step = frame.size() / max_height_sample + 1;
     std::vector<float> heights;
-    heights.reserve(frame.size());
-    for (const Rect &r : frame)
-      heights.push_back(std::max(height_of(r), min_height));
+    heights.reserve(frame.size() / step + 1);
+    for (std::size_t i = 0; i < frame.size(); i += step)
+      heights.push_back(std::max(height_of(frame[i]), min_height));
     if (!heights.empty()) {
       std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
       cell_ = static_cast<double>(heights[heights.size() / 2]) * duplicate_share * 2;
     }
     if (!(cell_ > 0) || !std::isfinite(cell_))
       cell_ = 1.0;
+    per_cell_ = 1.0 / cell_;
     next_.assign(frame.size(), none);
     cells_.resize(frame.size());
     has_cell_.assign(frame.size(), 0);
@@ -185,6 +190,21 @@ public:
   }
 
   template <typename Same> bool any_near(const Rect &r, float near, const Same &same) {
+    if (dense_) {
+      // Every glyph has a cell (nothing is in all_). Coordinates well inside the range of cell
+      // numbers, as nearly all are, give their cells as cell_of does, without its checks.
+      constexpr double plain_range = 1e14;
+      const double x0 = static_cast<double>(r.x0 - near) * per_cell_;
+      const double x1 = static_cast<double>(r.x0 + near) * per_cell_;
+      const double y0 = static_cast<double>(r.y0 - near) * per_cell_;
+      const double y1 = static_cast<double>(r.y0 + near) * per_cell_;
+      if (std::fabs(x0) < plain_range && std::fabs(x1) < plain_range &&
+          std::fabs(y0) < plain_range && std::fabs(y1) < plain_range) {
+        const Cell lo{floor_of(x0), floor_of(y0)}, hi{floor_of(x1), floor_of(y1)};
+        if (hi.first - lo.first <= max_grid_span && hi.second - lo.second <= max_grid_span)
+          return any_in_dense(lo, hi, same);
+      }
+    }
     if (std::any_of(all_.begin(), all_.end(), same))
       return true;
     const auto lo = cell_of(r.x0 - near, r.y0 - near), hi = cell_of(r.x0 + near, r.y0 + near);
@@ -197,21 +217,8 @@ public:
           return true;
       return false;
     }
-    if (dense_) {
-      // Only cells inside the rectangle hold glyphs.
-      const std::int64_t x_from = std::max(lo->first, origin_.first);
-      const std::int64_t x_to = std::min(hi->first, last_.first);
-      const std::int64_t y_from = std::max(lo->second, origin_.second);
-      const std::int64_t y_to = std::min(hi->second, last_.second);
-      for (std::int64_t x = x_from; x <= x_to; ++x) {
-        for (std::int64_t y = y_from; y <= y_to; ++y) {
-          for (std::uint32_t k = *slot({x, y}); k != none; k = next_[k])
-            if (same(k))
-              return true;
-        }
-      }
-      return false;
-    }
+    if (dense_)
+      return any_in_dense(*lo, *hi, same);
     for (std::int64_t x = lo->first; x <= hi->first; ++x) {
       for (std::int64_t y = lo->second; y <= hi->second; ++y) {
         for (std::uint32_t k = find({x, y}); k != none; k = next_[k])
@@ -225,6 +232,34 @@ public:
 private:
   using Cell = std::pair<std::int64_t, std::int64_t>;
   static constexpr std::uint32_t none = std::numeric_limits<std::uint32_t>::max();
+
+  // Whether a glyph of the cells from lo to hi is the same; the plain array only.
+  template <typename Same> bool any_in_dense(const Cell &lo, const Cell &hi, const Same &same) {
+    // Only cells inside the rectangle hold glyphs.
+    const std::int64_t x_from = std::max(lo.first, origin_.first);
+    const std::int64_t x_to = std::min(hi.first, last_.first);
+    const std::int64_t y_from = std::max(lo.second, origin_.second);
+    const std::int64_t y_to = std::min(hi.second, last_.second);
+    if (x_from > x_to)
+      return false;
+    for (std::int64_t y = y_from; y <= y_to; ++y) {
+      const std::uint32_t *row = slot({x_from, y});
+      for (std::int64_t x = x_from; x <= x_to; ++x, ++row) {
+        for (std::uint32_t k = *row; k != none; k = next_[k])
+          if (same(k))
+            return true;
+      }
+    }
+    return false;
+  }
+
+  // floor(q) through integers, for |q| well below 2^63 (floor itself is a call here).
+  static std::int64_t floor_of(double q) {
+    auto t = static_cast<std::int64_t>(q); // toward zero
+    if (static_cast<double>(t) > q)
+      --t;
+    return t;
+  }
 
   // The head of a cell's chain in the plain array; the cell lies inside the rectangle.
   std::uint32_t *slot(const Cell &c) {
@@ -245,9 +280,12 @@ private:
         return head;
     }
   }
-  // Nothing for coordinates too far out for a cell number; such glyphs are scanned for.
+  // Nothing for coordinates too far out for a cell number; such glyphs are scanned for. Any
+  // cell numbering that never decreases with the coordinate finds every glyph within reach, so
+  // the coordinate is scaled by the cell's reciprocal (rounding keeps the order) instead of
+  // divided.
   std::optional<Cell> cell_of(double x, double y) const {
-    const auto cx = cell_number(x / cell_), cy = cell_number(y / cell_);
+    const auto cx = cell_number(x * per_cell_), cy = cell_number(y * per_cell_);
     if (!cx || !cy)
       return std::nullopt;
     return Cell{*cx, *cy};
@@ -256,9 +294,7 @@ private:
   static std::optional<std::int64_t> cell_number(double q) {
     if (!(std::fabs(q) < 4e15)) // its floor is 1e15 or more away from 0 too
       return std::nullopt;
-    auto t = static_cast<std::int64_t>(q); // toward zero, exact at this size
-    if (static_cast<double>(t) > q)
-      --t;
+    const std::int64_t t = floor_of(q);
     if (!(std::fabs(static_cast<double>(t)) < 1e15))
       return std::nullopt;
     return t;
@@ -266,6 +302,7 @@ private:
 
   const std::vector<Rect> &frame_;
   double cell_ = 1.0;
+  double per_cell_ = 1.0;
   // Hash table: at least twice as many heads as glyphs, so probing stays short. Plain array:
   // one head per cell of the rectangle from origin_ to last_, rows width_ cells long.
   std::vector<std::uint32_t> heads_;

@@ -152,6 +152,10 @@ void TextDevice::draw_glyph(const PaintedGlyph& glyph) {
     out.dir_y = dy / len;
   }
   out.glyph.dir = Point{static_cast<float>(out.dir_x), static_cast<float>(out.dir_y)};
+  if (text.size() == 1 && text[0] < 0x80) {  // most glyphs: one ASCII byte, no space-like one
+    out.glyph.text.assign(1, static_cast<char>(text[0]));
+    return;
+  }
   for (char32_t c : text) append(out.glyph.text, is_space_like(c) ? U' ' : c);
 }
 

@@ -17,6 +17,7 @@
 #include "contexts.h"
 #include "passwords.h"
 #include "deferred_list.h"
+#include "glyph_boxes.h"
 #include "hooks.h"
 #include "page_box.h"
 #include "page_updates.h"
@@ -711,6 +712,7 @@ bool interpret_page(fz_context* ctx, fz_document* doc, int number, bool hide_com
   volatile bool ok = false;
   detail::HookReport report;
   detail::HookReport* const outer = detail::report_hooks_to(&report);
+  detail::GlyphBoxScope boxes(ctx);
   fz_try(ctx) {
     page = load_page(ctx, doc, number);
     *bounds = fz_bound_page(ctx, page);
@@ -752,6 +754,7 @@ bool interpret_page(fz_context* ctx, fz_document* doc, int number, bool hide_com
 // The display list of a page's kept calls; null on failure. The kept calls are dropped.
 fz_display_list* list_of(fz_context* ctx, fz_device* kept, fz_rect bounds) {
   fz_display_list* volatile list = nullptr;
+  detail::GlyphBoxScope boxes(ctx);
   fz_try(ctx) list = detail::play_into_list(ctx, kept, bounds);
   fz_always(ctx) fz_drop_device(ctx, kept);
   fz_catch(ctx) list = nullptr;

@@ -1,0 +1,229 @@
+// Wrapped glyph bounding (linked with --wrap). The interpreter's box of a glyph is its font's box
+// of the glyph transformed by the glyph's matrix: each corner is (x·a + y·c) + e and
+// (x·b + y·d) + f in single precision, the box the smallest and largest corner. Rounding an
+// addition never reorders its results, so the box under a matrix with e and f is the box under
+// the same matrix without them, moved by e and f, exactly. That box is remembered per font, glyph
+// and a, b, c, d. Only plain boxes (finite, not inverted, not the infinite box) moved by finite,
+// non-zero amounts are taken this way (a zero move could change the sign of a zero corner);
+// everything else goes to the interpreter's own function.
+// MuPDF reports errors by longjmp: nothing between the calls below has a destructor.
+#include "glyph_boxes.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#ifdef FOLVEX_CHECK_BOUND_TEXT
+#include <cstdio>
+#include <cstdlib>
+#endif
+
+extern "C" {
+fz_rect __real_fz_bound_glyph(fz_context* ctx, fz_font* font, int gid, fz_matrix trm);
+fz_rect __wrap_fz_bound_glyph(fz_context* ctx, fz_font* font, int gid, fz_matrix trm);
+fz_rect __real_fz_bound_text(fz_context* ctx, const fz_text* text, const fz_stroke_state* stroke,
+                             fz_matrix ctm);
+fz_rect __wrap_fz_bound_text(fz_context* ctx, const fz_text* text, const fz_stroke_state* stroke,
+                             fz_matrix ctm);
+}
+
+namespace folvex_platform::mupdf::detail {
+
+struct GlyphBoxScope::Table {
+  static constexpr std::size_t size = 1024;  // direct-mapped; a page shows few distinct glyphs
+  static constexpr int run_glyphs = 256;     // glyph numbers the current run keeps at hand
+  struct Slot {
+    float m[4];     // a, b, c, d
+    fz_font* font;  // held while it is here; null: empty
+    int gid;
+    bool plain;     // box is the glyph's box under a, b, c, d with no move
+    fz_rect box;
+  };
+  fz_context* ctx;
+  Slot slots[size];
+  // The current run: one font (held) under one a, b, c, d, as a line of text is shown; its glyphs'
+  // boxes by glyph number, valid where seen holds the run's number.
+  fz_font* run_font;
+  float run_m[4];
+  std::uint32_t run;
+  std::uint32_t seen[run_glyphs];
+  bool run_plain[run_glyphs];
+  fz_rect run_box[run_glyphs];
+};
+
+namespace {
+
+// The library is linked at start-up, never opened later, so its thread-local block is static.
+thread_local GlyphBoxScope::Table* t_table __attribute__((tls_model("initial-exec"))) = nullptr;
+
+bool finite(fz_rect r) {
+  return std::isfinite(r.x0) && std::isfinite(r.y0) && std::isfinite(r.x1) && std::isfinite(r.y1);
+}
+
+// Finite, not inverted and not the interpreter's infinite box.
+bool plain(fz_rect r) {
+  return finite(r) && r.x0 <= r.x1 && r.y0 <= r.y1 && !fz_is_infinite_rect(r);
+}
+
+#ifdef FOLVEX_CHECK_BOUND_TEXT
+// Built with FOLVEX_CHECK_BOUND_TEXT defined, every box taken here is compared bit for bit with
+// the interpreter's own, and the first difference stops the program.
+void same_or_abort(const char* what, fz_rect real, fz_rect ours) {
+  if (std::memcmp(&real, &ours, sizeof ours) == 0) return;
+  std::fprintf(stderr, "%s box %a %a %a %a, interpreter's %a %a %a %a\n", what, ours.x0, ours.y0,
+               ours.x1, ours.y1, real.x0, real.y0, real.x1, real.y1);
+  std::abort();
+}
+#endif
+
+// A move the box may take: finite and not zero.
+bool movable(float v) { return std::fabs(v) < INFINITY && v != 0; }
+
+std::size_t slot_of(const fz_font* font, int gid, const float (&m)[4]) {
+  std::uint64_t ab, cd;
+  std::memcpy(&ab, &m[0], 8);
+  std::memcpy(&cd, &m[2], 8);
+  std::uint64_t h = (reinterpret_cast<std::uintptr_t>(font) >> 4) ^ static_cast<std::uint32_t>(gid);
+  h = (h ^ ab) * 0x9E3779B97F4A7C15ull;
+  h = (h ^ (h >> 29) ^ cd) * 0xBF58476D1CE4E5B9ull;
+  return static_cast<std::size_t>(h ^ (h >> 32)) & (GlyphBoxScope::Table::size - 1);
+}
+
+}  // namespace
+
+GlyphBoxScope::GlyphBoxScope(fz_context* ctx) : table_(nullptr), outer_(t_table) {
+  auto table = std::make_unique<Table>();
+  table->ctx = ctx;
+  table_ = table.release();
+  t_table = table_;
+}
+
+GlyphBoxScope::~GlyphBoxScope() {
+  std::unique_ptr<Table> table(table_);
+  for (Table::Slot& s : table->slots)
+    if (s.font) fz_drop_font(table->ctx, s.font);
+  if (table->run_font) fz_drop_font(table->ctx, table->run_font);
+  t_table = outer_;
+}
+
+namespace {
+
+struct Boxed {
+  bool plain;
+  fz_rect box;  // under a, b, c, d with no move
+};
+
+// The glyph's box under a, b, c, d (m) with no move, and whether it is plain.
+Boxed box_of(GlyphBoxScope::Table* t, fz_context* ctx, fz_font* font, int gid,
+             const float (&m)[4]) {
+  using Table = GlyphBoxScope::Table;
+  if (font != t->run_font || std::memcmp(m, t->run_m, sizeof m) != 0) {
+    fz_font* held = fz_keep_font(ctx, font);
+    if (t->run_font) fz_drop_font(ctx, t->run_font);
+    t->run_font = held;
+    std::memcpy(t->run_m, m, sizeof m);
+    if (++t->run == 0) {
+      std::memset(t->seen, 0, sizeof t->seen);
+      t->run = 1;
+    }
+  }
+  const bool at_hand = gid >= 0 && gid < Table::run_glyphs;
+  if (at_hand && t->seen[gid] == t->run) return Boxed{t->run_plain[gid], t->run_box[gid]};
+  Table::Slot& s = t->slots[slot_of(font, gid, m)];
+  if (s.font != font || s.gid != gid || std::memcmp(s.m, m, sizeof m) != 0) {
+    // The font's own box of the glyph (under the identity) must be plain too, or the
+    // interpreter's transform treats it apart.
+    const fz_rect own = __real_fz_bound_glyph(ctx, font, gid, fz_identity);
+    const fz_rect box =
+        __real_fz_bound_glyph(ctx, font, gid, fz_make_matrix(m[0], m[1], m[2], m[3], 0, 0));
+    fz_font* held = fz_keep_font(ctx, font);
+    if (s.font) fz_drop_font(ctx, s.font);
+    s.font = held;
+    s.gid = gid;
+    std::memcpy(s.m, m, sizeof m);
+    s.plain = plain(own) && plain(box);
+    s.box = box;
+  }
+  if (at_hand) {
+    t->seen[gid] = t->run;
+    t->run_plain[gid] = s.plain;
+    t->run_box[gid] = s.box;
+  }
+  return Boxed{s.plain, s.box};
+}
+
+// The glyph's box as the interpreter's fz_bound_glyph gives it; the table is this thread's.
+// A finite box moved by finite amounts rounds as the interpreter's corners do, overflow included.
+fz_rect bound_glyph(GlyphBoxScope::Table* table, fz_context* ctx, fz_font* font, int gid,
+                    const fz_matrix& trm) {
+  if (!font || !movable(trm.e) || !movable(trm.f))
+    return __real_fz_bound_glyph(ctx, font, gid, trm);
+  const float m[4] = {trm.a, trm.b, trm.c, trm.d};
+  const Boxed b = box_of(table, ctx, font, gid, m);
+  if (!b.plain) return __real_fz_bound_glyph(ctx, font, gid, trm);
+  const fz_rect r{b.box.x0 + trm.e, b.box.y0 + trm.f, b.box.x1 + trm.e, b.box.y1 + trm.f};
+#ifdef FOLVEX_CHECK_BOUND_TEXT
+  same_or_abort("glyph", __real_fz_bound_glyph(ctx, font, gid, trm), r);
+#endif
+  return r;
+}
+
+// fz_union_rect: an inverted (or NaN) b leaves a, an inverted a gives b, an infinite one wins,
+// otherwise the smaller and larger edges, a's on a tie.
+fz_rect unite(fz_rect a, fz_rect b) {
+  if (!(b.x1 >= b.x0) || !(b.y1 >= b.y0)) return a;
+  if (!(a.x1 >= a.x0) || !(a.y1 >= a.y0)) return b;
+  if (fz_is_infinite_rect(a)) return a;
+  if (fz_is_infinite_rect(b)) return b;
+  return fz_rect{b.x0 < a.x0 ? b.x0 : a.x0, b.y0 < a.y0 ? b.y0 : a.y0, b.x1 > a.x1 ? b.x1 : a.x1,
+                 b.y1 > a.y1 ? b.y1 : a.y1};
+}
+
+}  // namespace
+
+}  // namespace folvex_platform::mupdf::detail
+
+fz_rect __wrap_fz_bound_glyph(fz_context* ctx, fz_font* font, int gid, fz_matrix trm) {
+  using namespace folvex_platform::mupdf::detail;
+  GlyphBoxScope::Table* table = t_table;
+  if (!table || table->ctx != ctx) return __real_fz_bound_glyph(ctx, font, gid, trm);
+  return bound_glyph(table, ctx, font, gid, trm);
+}
+
+// fz_bound_text, the same steps: each glyph's matrix is the span's with the glyph's position,
+// concatenated with ctm (single precision, products summed left to right); the boxes are united;
+// a box that is not empty is widened for the stroke and then by one unit all round.
+fz_rect __wrap_fz_bound_text(fz_context* ctx, const fz_text* text, const fz_stroke_state* stroke,
+                             fz_matrix ctm) {
+  using namespace folvex_platform::mupdf::detail;
+  GlyphBoxScope::Table* table = t_table;
+  if (!table || table->ctx != ctx || !text) return __real_fz_bound_text(ctx, text, stroke, ctm);
+  fz_rect bbox = fz_empty_rect;
+  for (const fz_text_span* span = text->head; span; span = span->next) {
+    if (span->len <= 0) continue;
+    const fz_matrix& t = span->trm;
+    fz_matrix trm;
+    trm.a = t.a * ctm.a + t.b * ctm.c;
+    trm.b = t.a * ctm.b + t.b * ctm.d;
+    trm.c = t.c * ctm.a + t.d * ctm.c;
+    trm.d = t.c * ctm.b + t.d * ctm.d;
+    for (int i = 0; i < span->len; ++i) {
+      const fz_text_item& it = span->items[i];
+      if (it.gid < 0) continue;
+      trm.e = it.x * ctm.a + it.y * ctm.c + ctm.e;
+      trm.f = it.x * ctm.b + it.y * ctm.d + ctm.f;
+      bbox = unite(bbox, bound_glyph(table, ctx, span->font, it.gid, trm));
+    }
+  }
+  if (!fz_is_empty_rect(bbox)) {
+    if (stroke) bbox = fz_adjust_rect_for_stroke(ctx, bbox, stroke, ctm);
+    bbox.x0 -= 1;
+    bbox.y0 -= 1;
+    bbox.x1 += 1;
+    bbox.y1 += 1;
+  }
+#ifdef FOLVEX_CHECK_BOUND_TEXT
+  same_or_abort("text", __real_fz_bound_text(ctx, text, stroke, ctm), bbox);
+#endif
+  return bbox;
+}
