@@ -61,9 +61,6 @@ void BM_FindCounterSettles_text1500(benchmark::State& state) {
            return true;
          },
          [&](CanvasHost& h, w::Frame& f) {
-           // Left to the program's own frame requests, the window went idle before the counter
-           // settled; until that is found, the bench asks for every frame.
-           f.request_redraw();
            const auto& v = h.view();
            peak = std::max(peak, v.page_text_bytes());
            canvas += h.canvas_seconds;

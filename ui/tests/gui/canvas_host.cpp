@@ -106,8 +106,9 @@ Step settled() {
         !v.visible_pages.empty() && v.sent_requests.empty() && !h.app.summaries_pending();
     *good = quiet ? *good + 1 : 0;
     // A quiet view asks for no frame of its own: without this a host that stopped redrawing
-    // every frame would wait here for ever.
-    if (*good < 3) f.request_redraw();
+    // every frame would wait here for ever, and so would the next step, which runs from the
+    // frame after the last one here.
+    f.request_redraw();
     return *good >= 3;
   };
 }

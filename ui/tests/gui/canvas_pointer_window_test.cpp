@@ -367,6 +367,77 @@ TEST_F(CanvasPointerWindow, FindCountsWhatPdftotextCountsAndSteps) {
   }
 }
 
+// Typed into the bar and then left alone: nothing but the program's own redraw requests drives
+// the frames, as in a window the user walked away from. Every page gets searched without a
+// pause of seconds (the step's own wake-up after 3 s stands for the user's next pointer move),
+// and once the counter has settled the window goes quiet.
+TEST_F(CanvasPointerWindow, FindSettlesInAWindowLeftToItsOwnFrames) {
+  constexpr std::size_t pages = 300;
+  std::vector<std::vector<std::string>> lines;
+  std::size_t want = 0;
+  for (std::size_t i = 0; i < pages; ++i) {
+    const bool fox = i % 7 == 3;
+    want += fox ? 1 : 0;
+    lines.push_back({fmt::format("Page {} of the long file", i + 1),
+                     fox ? "a fox is on this page" : "nothing to find on this page"});
+  }
+  folvex_testing::TempDir dir;
+  const auto pdf = dir / "long.pdf";
+  folvex_testing::write_file(pdf, text_pdf(lines));
+  constexpr double nudge = 3;  // seconds
+  // The whole file's texts held, and a budget of a few pages' texts, dropped as they are searched.
+  for (const std::uint64_t budget : {text_budget, std::uint64_t{40'000}}) {
+    SCOPED_TRACE(budget);
+    double last = -1, longest_pause = 0, settled_at = -1;
+    std::uint64_t settled_frame = 0, quiet_frames = 0;
+    std::size_t matches = 0;
+    const auto failure = run_host(
+        {1000, 900},
+        [&](CanvasHost& h) {
+          open_at_100(pdf)(h);
+          h.view().text_budget_bytes = budget;
+        },
+        {settled(), act([](CanvasHost& h, w::Frame& f) {
+           h.redraw_every_frame = false;
+           inject_key(f, w::Key::F, command());
+         }),
+         [](CanvasHost& h, w::Frame& f) {
+           f.request_redraw();
+           return h.view().find && ImGui::GetIO().WantTextInput;
+         },
+         act([](CanvasHost&, w::Frame& f) { f.waker().inject(w::InputEvent::text_input("fox")); }),
+         [&](CanvasHost& h, w::Frame& f) {
+           const double now = f.input().time;
+           if (last >= 0) longest_pause = std::max(longest_pause, now - last);
+           last = now;
+           const auto& v = h.view();
+           if (v.find && v.find->searched == "fox" && pages_searched(v) >= v.page_count) {
+             settled_at = now;
+             settled_frame = h.frames;
+             matches = v.find->matches.size();
+             f.request_redraw_after(std::chrono::milliseconds(1500));
+             return true;
+           }
+           f.request_redraw_after(std::chrono::milliseconds(static_cast<int>(nudge * 1000)));
+           return false;
+         },
+         [&](CanvasHost& h, w::Frame& f) {
+           const double left = settled_at + 1.5 - f.input().time;
+           if (left > 0) {
+             // The window keeps one deadline: asked again each frame, as every waiting part does.
+             f.request_redraw_after(std::chrono::milliseconds(static_cast<int>(left * 1000) + 1));
+             return false;
+           }
+           quiet_frames = h.frames - settled_frame - 1;
+           return true;
+         }});
+    ASSERT_EQ(failure, "");
+    EXPECT_LT(longest_pause, nudge - 0.5) << "the window went idle with pages left to search";
+    EXPECT_EQ(matches, want);
+    EXPECT_LE(quiet_frames, 3u) << "frames kept coming after the counter settled";
+  }
+}
+
 TEST_F(CanvasPointerWindow, TheNoticeBarShowsItsButtonAndDismissHidesIt) {
   struct Case {
     const char* file;
