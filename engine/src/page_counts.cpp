@@ -67,7 +67,7 @@ struct Counter {
 
 } // namespace
 
-std::optional<Document> with_page_counts(const Document &doc) {
+std::optional<ForInterpreter> with_page_counts(const Document &doc) {
   const auto root = doc.root();
   const auto catalog = root ? doc.get(root->num) : nullptr;
   const Dict *catalog_dict = catalog ? catalog->as_dict() : nullptr;
@@ -80,9 +80,10 @@ std::optional<Document> with_page_counts(const Document &doc) {
   Document copy = doc.clone();
   Counter counter{copy};
   const auto counted = counter.count(*pages, 0);
-  if (!counter.changed || counted != static_cast<std::int64_t>(walked->size()))
+  if (counted != static_cast<std::int64_t>(walked->size()) ||
+      (!counter.changed && doc.edits.empty()))
     return std::nullopt;
-  return copy;
+  return ForInterpreter{std::move(copy), counter.changed};
 }
 
 } // namespace folvex_engine::detail
