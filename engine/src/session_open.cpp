@@ -396,8 +396,10 @@ std::expected<DocId, OpenError> open_into(Session &session, std::string name,
         // The notes of reading the file stay: the bytes read again are our own.
         result->doc.notes = doc->notes;
         doc = std::move(result->doc);
-        if (mended->counted)
+        if (mended->added)
           doc->note_repair(detail::page_counts_note);
+        if (mended->corrected)
+          doc->note_repair(detail::wrong_counts_note);
         early_links.reset();
       }
     }

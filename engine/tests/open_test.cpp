@@ -51,21 +51,23 @@ TEST(Open, EveryCorpusFileMatchesTheInspectionAndTheObjectLayer) {
     const auto cos = folvex_cos::document::Document::open_with_stream_limit(
         bytes, std::nullopt, folvex_engine::open_stream_limit);
     const auto id = session.open(file.filename().string(), file.string(), bytes, std::nullopt);
-    // A rebuilt file whose tree leads to no page gets the page objects it holds as the object
-    // layer's last resort, where other readers find none: its pages are the walk's, drawn from
-    // our rewrite of the file.
-    const bool last_resort =
-        cos && std::any_of(cos->notes->begin(), cos->notes->end(), [](auto &n) {
-          return n.find("taken as its pages") != std::string::npos;
-        });
-    if (last_resort) {
-      ASSERT_TRUE(id) << id.error().message();
+    // A page tree the interpreter finds no pages in while the object layer's walk lists them
+    // (no usable counts; a rebuilt file whose tree leads nowhere, which then takes the page
+    // objects it holds): other readers differ, and the pages here are the walk's, drawn from our
+    // rewrite of the file, with the notes of reading it and of the rewrite.
+    const auto *opened_record = id ? session.find(*id) : nullptr;
+    const auto log = opened_record ? opened_record->repair_log() : std::vector<std::string>{};
+    if (std::any_of(log.begin(), log.end(), [](const std::string &note) {
+          return note.find("taken as its pages") != std::string::npos ||
+                 note.find("; the counts were") != std::string::npos;
+        })) {
       ++next;
-      const auto &record = session.documents.front();
-      ASSERT_TRUE(record.editor.has_value());
-      EXPECT_EQ(record.repair_log(), *cos->notes);
-      EXPECT_GT(record.info.pages.size(), 0u);
-      EXPECT_EQ(folvex_organize::page_count(record.editor->doc), record.info.pages.size());
+      ASSERT_TRUE(cos.has_value());
+      ASSERT_GE(log.size(), cos->notes->size());
+      EXPECT_TRUE(std::equal(cos->notes->begin(), cos->notes->end(), log.begin()));
+      EXPECT_GT(opened_record->info.pages.size(), 0u);
+      EXPECT_EQ(folvex_organize::page_count(opened_record->editor->doc),
+                opened_record->info.pages.size());
       session.documents.clear();
       continue;
     }
@@ -580,9 +582,10 @@ std::string qpdf_npages(const std::filesystem::path &file) {
 
 // Page trees other readers read their own way; each opens with the pages here, the display
 // bytes give pdfinfo and mutool the same pages, and the last page can be turned and saved.
-// - A root (or inner node) without an integer /Count: qpdf --show-pages lists the pages the kids
-//   lead to, as the object layer's walk does, while qpdf --show-npages, pdfinfo and mutool count
-//   none. The counts are written in an update that both readers read, and that saves carry.
+// - A root (or inner node) without an integer /Count, or with a count of none or fewer: qpdf
+//   --show-pages lists the pages the kids lead to, as the object layer's walk does, while qpdf
+//   --show-npages, pdfinfo and mutool count none (qpdf --check finds nothing wrong). The counts
+//   are written in an update that both readers read, and that saves carry.
 // - A kid that is neither a node nor a page (an empty dictionary, an action) is a page to qpdf (it
 //   warns and overrides /Type), pdfinfo and mutool (which warns "non-page object in page tree")
 //   alike, so it is one here too.
@@ -597,6 +600,8 @@ TEST(Open, PageTreesOtherReadersReadTheirOwnWayOpenWithTheirPages) {
   const std::string loose_b = "<< /Type /Page /MediaBox [0 0 200 200] >>";
   const auto cut = [](std::string text) { return text.substr(0, text.rfind("xref")); };
   const std::string counted = "the page tree does not count its pages; the counts were added";
+  const std::string corrected =
+      "the page tree counts other pages than its kids lead to; the counts were corrected";
   const std::string last_resort =
       "the document catalog has no usable page tree; the 2 page objects found in the file were "
       "taken as its pages, in file order";
@@ -616,6 +621,14 @@ TEST(Open, PageTreesOtherReadersReadTheirOwnWayOpenWithTheirPages) {
        make_pdf({"<< /Type /Catalog /Pages 2 0 R >>",
                  "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count /Two >>", page, page}),
        2, 2, counted, 0},
+      {"root /Count 0",
+       make_pdf({"<< /Type /Catalog /Pages 2 0 R >>",
+                 "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 0 >>", page, page}),
+       2, 2, corrected, 0},
+      {"root /Count -1",
+       make_pdf({"<< /Type /Catalog /Pages 2 0 R >>",
+                 "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count -1 >>", page, page}),
+       2, 2, corrected, 0},
       {"inner node without /Count",
        make_pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 5 0 R] >>",
                  page, "<< /Type /Page /Parent 5 0 R /MediaBox [0 0 200 200] >>",
