@@ -115,5 +115,14 @@ std::expected<void, CosError> rebuild_from_headers(Document& doc);
 // Adds to the index an entry for every number it lacks that an object header of the file (or
 // an object stream among them) holds; the entries present stay. The count added.
 std::expected<std::size_t, CosError> fill_from_headers(Document& doc);
+// What the catalog's /Pages is: a tree that leads to pages (a dictionary that is a page, or an
+// inner node with at least one kid that is a dictionary), a node with an empty /Kids, or nothing
+// that leads to a page.
+enum class PageTreeState { LeadsToPages, Empty, Unusable };
+PageTreeState page_tree_state(const Document& doc, const object::Dict& catalog);
+// Makes the objects of type /Page that the index holds, in the order they stand in the file, the
+// kids of a new page tree that the catalog names (each page keeps what its old parents gave it).
+// The number of pages taken; 0, and nothing changed, when there are none.
+std::size_t take_pages_from_headers(Document& doc);
 
 }  // namespace folvex_cos::document

@@ -176,7 +176,8 @@ bool catalog_found(const Document& doc, bool need_page_tree) {
 }
 
 // A catalog that a rebuild accepted but is not the usual shape says so: a form laid out only by
-// its XFA data, for one, has no /Type and no pages.
+// its XFA data, for one, has no /Type and no pages. When its page tree leads to no page, the page
+// objects the file holds are the last resort; an empty tree of a file without any stays so.
 void note_catalog_shape(Document& doc) {
   const auto root = doc.trailer.reference("Root");
   if (!root) return;
@@ -186,15 +187,18 @@ void note_catalog_shape(Document& doc) {
   if (dict->name("Type") != std::optional<std::string_view>("Catalog")) {
     doc.note_repair("the document catalog lacks /Type /Catalog");
   }
-  // Only whether the tree's root is there: loading it would parse a large file's longest /Kids.
-  const Object* pages = dict->get("Pages");
-  const auto tree = pages ? pages->as_ref() : std::nullopt;
-  const XrefEntry* entry = tree ? doc.xref->find(tree->num) : nullptr;
-  const bool present = (pages && pages->as_dict()) ||
-                       (entry && entry->kind != XrefEntry::Kind::Free);
-  if (!present) {
-    doc.note_repair("the document catalog has no usable page tree; the document has no pages");
+  const PageTreeState tree = page_tree_state(doc, *dict);
+  if (tree == PageTreeState::LeadsToPages) return;
+  // The last resort: the page objects the file holds.
+  if (const std::size_t taken = take_pages_from_headers(doc); taken > 0) {
+    doc.note_repair(fmt::format(
+        "the document catalog has no usable page tree; the {} page object{} found in the file "
+        "{} taken as its pages, in file order",
+        taken, taken == 1 ? "" : "s", taken == 1 ? "was" : "were"));
+    return;
   }
+  if (tree == PageTreeState::Unusable)
+    doc.note_repair("the document catalog has no usable page tree; the document has no pages");
 }
 
 // A catalog written directly in the trailer (other readers accept it) becomes an object of its

@@ -212,6 +212,32 @@ TEST(OpenDamageTest, DictionaryLeftOpenEndsAtEndobj) {
 namespace folvex_cos_tests {
 namespace {
 
+// Both forms of the whole save (a classic table, object streams) in the folder: each reopens
+// without notes and passes qpdf --check. Their paths.
+std::vector<std::filesystem::path> expect_whole_saves_clean(const Document& doc,
+                                                            const std::filesystem::path& folder) {
+  std::vector<std::filesystem::path> saved;
+  for (const bool object_streams : {false, true}) {
+    folvex_cos::writer::WriteOptions options;
+    options.object_streams = object_streams;
+    auto written = folvex_cos::writer::write_full(doc, options);
+    EXPECT_TRUE(written.has_value()) << written.error().message();
+    if (!written) continue;
+    auto reread = open_text(std::string(written->begin(), written->end()));
+    EXPECT_TRUE(reread.has_value());
+    if (reread) {
+      EXPECT_TRUE(reread->notes->empty()) << testing::PrintToString(*reread->notes);
+    }
+    const auto path = folder / (object_streams ? "saved-streams.pdf" : "saved-table.pdf");
+    folvex_testing::write_file(path, *written);
+    const auto check = folvex_testing::run_tool(
+        {"sh", "-c", "qpdf --check " + folvex_testing::shell_quote(path.string()) + " 2>&1"});
+    EXPECT_EQ(check.exit_code, 0) << check.output;
+    saved.push_back(path);
+  }
+  return saved;
+}
+
 // A form laid out only by its XFA data: a catalog without /Type and without pages. Behind a
 // classic trailer and behind a cross-reference stream (qpdf's rewrite) it opens the same way, and
 // a whole save gives it the catalog's type and an empty page tree that qpdf accepts.
@@ -240,20 +266,7 @@ TEST(OpenDamageTest, CatalogWithoutTypeOrPagesOpensOnBothKindsOfFile) {
     ASSERT_TRUE(root.has_value());
     EXPECT_TRUE(doc->get(root->num)->as_dict()->contains("AcroForm"));
 
-    for (const bool object_streams : {false, true}) {
-      folvex_cos::writer::WriteOptions options;
-      options.object_streams = object_streams;
-      auto written = folvex_cos::writer::write_full(*doc, options);
-      ASSERT_TRUE(written.has_value()) << written.error().message();
-      auto reread = open_text(std::string(written->begin(), written->end()));
-      ASSERT_TRUE(reread.has_value());
-      EXPECT_TRUE(reread->notes->empty()) << testing::PrintToString(*reread->notes);
-      folvex_testing::write_file(dir / "saved.pdf", *written);
-      const auto check = folvex_testing::run_tool(
-          {"sh", "-c", "qpdf --check " + folvex_testing::shell_quote((dir / "saved.pdf").string()) +
-                           " 2>&1"});
-      EXPECT_EQ(check.exit_code, 0) << check.output;
-    }
+    expect_whole_saves_clean(*doc, dir.path());
   }
 }
 
@@ -334,6 +347,76 @@ TEST(OpenDamageTest, CatalogWrittenInTheTrailerOpensAsAnObject) {
       EXPECT_EQ(pages_in(tool_output("mutool info " + file)), 2);
     }
   }
+}
+
+
+// A rebuilt file whose catalog leads to no page: the objects of type /Page, in the order they stand
+// in the file (not by number), become the pages of a new tree, with a note; each keeps what its
+// old parent gave it. On these inputs qpdf --show-npages says 0 (with warnings), pdfinfo says
+// "Top-level pages object is wrong type" and mutool "cannot find page tree" or "malformed page
+// tree". The whole save is a file qpdf accepts with those pages, and it reopens without notes.
+TEST(OpenDamageTest, PageObjectsOfTheFileAreTheLastResortOfATreeThatLeadsNowhere) {
+  ASSERT_TRUE(folvex_testing::require_tool("qpdf"));
+  const std::string later = "<< /Type /Page /Parent 5 0 R /MediaBox [0 0 300 300] >>";
+  const std::string earlier = "<< /Type /Page /Parent 5 0 R >>";
+  const std::string old_node = "<< /Type /Pages /Kids [] /Count 0 /MediaBox [0 0 200 100] >>";
+  const struct {
+    const char* name;
+    std::string catalog;
+    std::optional<std::string> object_2;
+  } cases[] = {
+      {"no /Pages", "<< /Type /Catalog >>", std::nullopt},
+      {"/Pages names nothing", "<< /Type /Catalog /Pages 9 0 R >>", std::nullopt},
+      {"/Pages names an array", "<< /Type /Catalog /Pages 2 0 R >>", "[1 2 3]"},
+      {"/Pages has no kids", "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Count 0 >>"},
+      {"kids that are no dictionaries", "<< /Type /Catalog /Pages 2 0 R >>",
+       "<< /Type /Pages /Kids [7 0 R null 8] /Count 2 >>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<PdfObject> objects = {{1, c.catalog}, {4, earlier}, {3, later}, {5, old_node}};
+    if (c.object_2) objects.push_back({2, *c.object_2});
+    // Cut before the table: the index is rebuilt from the headers.
+    const MadePdf made = make_pdf(objects);
+    const std::string text = made.bytes.substr(0, made.xref);
+    auto doc = open_text(text);
+    ASSERT_TRUE(doc.has_value()) << doc.error().message();
+    EXPECT_EQ(notes_of(*doc).back(),
+              "the document catalog has no usable page tree; the 2 page objects found in the file "
+              "were taken as its pages, in file order");
+    const auto* catalog = doc->get(doc->root()->num)->as_dict();
+    const auto tree = catalog->reference("Pages");
+    ASSERT_TRUE(tree.has_value());
+    const auto* node = doc->get(tree->num)->as_dict();
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(text_of(*node->get("Kids")), "[4 0 R 3 0 R]");
+    EXPECT_EQ(node->int_value("Count"), 2);
+    const auto* first = doc->get(4)->as_dict();
+    EXPECT_EQ(first->reference("Parent"), tree);
+    EXPECT_EQ(text_of(*first->get("MediaBox")), "[0 0 200 100]");  // from its old parent
+    EXPECT_EQ(text_of(*doc->get(3)->as_dict()->get("MediaBox")), "[0 0 300 300]");
+
+    folvex_testing::TempDir dir;
+    for (const auto& saved : expect_whole_saves_clean(*doc, dir.path())) {
+      const std::string quoted = folvex_testing::shell_quote(saved.string());
+      const auto pages =
+          folvex_testing::run_tool({"sh", "-c", "qpdf --show-pages " + quoted + " 2>&1"});
+      EXPECT_EQ(pages.exit_code, 0) << pages.output;
+      EXPECT_NE(pages.output.find("page 2:"), std::string::npos) << pages.output;
+      EXPECT_EQ(pages.output.find("page 3:"), std::string::npos) << pages.output;
+    }
+  }
+}
+
+// A file without pages stays without them: a rebuilt catalog whose tree leads nowhere and no page
+// object in the file.
+TEST(OpenDamageTest, AFileWithoutPageObjectsKeepsNoPages) {
+  const MadePdf made = make_pdf({{1, "<< /Type /Catalog /Pages 2 0 R >>"}, {2, "[1 2 3]"}});
+  auto doc = open_text(made.bytes.substr(0, made.xref));
+  ASSERT_TRUE(doc.has_value()) << doc.error().message();
+  EXPECT_EQ(notes_of(*doc).back(),
+            "the document catalog has no usable page tree; the document has no pages");
+  EXPECT_TRUE(doc->edits.empty());
 }
 
 }  // namespace

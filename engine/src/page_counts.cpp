@@ -1,5 +1,5 @@
-// Adding the /Count entries a page tree lacks, so that the interpreter finds the pages the
-// object layer's walk lists.
+// Writing the /Count entries a page tree lacks or gets wrong, so that the interpreter finds the
+// pages the object layer's walk lists.
 #include "page_counts.h"
 
 #include <set>
@@ -20,9 +20,10 @@ constexpr std::size_t max_depth = 64; // deeper trees are left to the interprete
 struct Counter {
   Document &doc;
   std::set<std::uint32_t> path; // ancestors of the node being counted
-  bool changed = false;
+  bool added = false;     // a /Count that was not an integer
+  bool corrected = false; // an integer /Count other than the pages below
 
-  // The pages below the node; writes /Count where it is not an integer.
+  // The pages below the node; writes /Count where it is not that number.
   std::optional<std::int64_t> count(ObjRef node, std::size_t depth) {
     if (depth > max_depth || !path.insert(node.num).second)
       return std::nullopt;
@@ -46,18 +47,19 @@ struct Counter {
               break;
             }
             *total += *below;
-          } else if (kid_dict->name("Type") == "Page") {
-            *total += 1;
+          } else {
+            *total += 1; // a page, as the walk takes it
           }
         }
       }
       const Object *stated = dict->get("Count");
       const auto resolved = stated ? doc.resolve(*stated) : nullptr;
-      if (total && !(resolved && resolved->as_int())) {
+      const auto stated_count = resolved ? resolved->as_int() : std::nullopt;
+      if (total && stated_count != total) {
         Dict copy = *dict;
         copy.set("Count", Object(*total));
         doc.set(node.num, node.gen, Object(std::move(copy)));
-        changed = true;
+        (stated_count ? corrected : added) = true;
       }
     }
     path.erase(node.num);
@@ -67,7 +69,7 @@ struct Counter {
 
 } // namespace
 
-std::optional<Document> with_page_counts(const Document &doc) {
+std::optional<ForInterpreter> with_page_counts(const Document &doc) {
   const auto root = doc.root();
   const auto catalog = root ? doc.get(root->num) : nullptr;
   const Dict *catalog_dict = catalog ? catalog->as_dict() : nullptr;
@@ -80,9 +82,10 @@ std::optional<Document> with_page_counts(const Document &doc) {
   Document copy = doc.clone();
   Counter counter{copy};
   const auto counted = counter.count(*pages, 0);
-  if (!counter.changed || counted != static_cast<std::int64_t>(walked->size()))
+  const bool changed = counter.added || counter.corrected;
+  if (counted != static_cast<std::int64_t>(walked->size()) || (!changed && doc.edits.empty()))
     return std::nullopt;
-  return copy;
+  return ForInterpreter{std::move(copy), counter.added, counter.corrected};
 }
 
 } // namespace folvex_engine::detail

@@ -7,13 +7,22 @@
 
 namespace folvex_engine::detail {
 
-// A copy in which every page-tree node whose /Count is not an integer has the number of pages
-// below it; none when no node lacks one, the tree lists no page, or the counts would disagree
-// with the walk's pages.
-std::optional<folvex_cos::document::Document>
-with_page_counts(const folvex_cos::document::Document &doc);
+// What the interpreter is to read instead of a document whose pages it cannot find: a copy in
+// which every page-tree node whose /Count is not the number of pages below it has that number
+// (`added` where it was no integer, `corrected` where it was another one), or the document as
+// read when its own repairs (a page tree made when the file was read, for one) are what the
+// interpreter lacks. None when neither applies, the tree lists no page, or the counts would
+// disagree with the walk's pages.
+struct ForInterpreter {
+  folvex_cos::document::Document doc;
+  bool added = false;
+  bool corrected = false;
+};
+std::optional<ForInterpreter> with_page_counts(const folvex_cos::document::Document &doc);
 
 inline constexpr const char *page_counts_note =
     "the page tree does not count its pages; the counts were added";
+inline constexpr const char *wrong_counts_note =
+    "the page tree counts other pages than its kids lead to; the counts were corrected";
 
 } // namespace folvex_engine::detail

@@ -383,17 +383,23 @@ std::expected<DocId, OpenError> open_into(Session &session, std::string name,
       }
     }
   }
-  // A page tree without usable counts reads as empty to the interpreter while the walk lists its
-  // pages: both read an update with the counts added.
+  // A page tree without usable counts, or one the object layer made when it read the file, reads
+  // as empty to the interpreter while the walk lists its pages: both read an update with the
+  // counts added or the tree written.
   if (doc && (summary ? summary->pages.empty()
                       : summary.error().kind == OpenError::Kind::Unreadable)) {
-    if (auto counted = detail::with_page_counts(*doc)) {
-      if (auto result = reopen(*counted, password, opening_options())) {
+    if (auto mended = detail::with_page_counts(*doc)) {
+      if (auto result = reopen(mended->doc, password, opening_options())) {
         bytes = std::move(result->bytes);
         summary = std::move(result->info);
         pages_only = false;
+        // The notes of reading the file stay: the bytes read again are our own.
+        result->doc.notes = doc->notes;
         doc = std::move(result->doc);
-        doc->note_repair(detail::page_counts_note);
+        if (mended->added)
+          doc->note_repair(detail::page_counts_note);
+        if (mended->corrected)
+          doc->note_repair(detail::wrong_counts_note);
         early_links.reset();
       }
     }

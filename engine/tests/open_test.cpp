@@ -16,6 +16,7 @@
 #include "folvex/cos/writer.h"
 #include "folvex/engine/session.h"
 #include "folvex/organize/info.h"
+#include "folvex/organize/page_tree.h"
 #include "folvex/render/inspect.h"
 #include "session_test_support.h"
 
@@ -50,6 +51,26 @@ TEST(Open, EveryCorpusFileMatchesTheInspectionAndTheObjectLayer) {
     const auto cos = folvex_cos::document::Document::open_with_stream_limit(
         bytes, std::nullopt, folvex_engine::open_stream_limit);
     const auto id = session.open(file.filename().string(), file.string(), bytes, std::nullopt);
+    // A page tree the interpreter finds no pages in while the object layer's walk lists them
+    // (no usable counts; a rebuilt file whose tree leads nowhere, which then takes the page
+    // objects it holds): other readers differ, and the pages here are the walk's, drawn from our
+    // rewrite of the file, with the notes of reading it and of the rewrite.
+    const auto *opened_record = id ? session.find(*id) : nullptr;
+    const auto log = opened_record ? opened_record->repair_log() : std::vector<std::string>{};
+    if (std::any_of(log.begin(), log.end(), [](const std::string &note) {
+          return note.find("taken as its pages") != std::string::npos ||
+                 note.find("; the counts were") != std::string::npos;
+        })) {
+      ++next;
+      ASSERT_TRUE(cos.has_value());
+      ASSERT_GE(log.size(), cos->notes->size());
+      EXPECT_TRUE(std::equal(cos->notes->begin(), cos->notes->end(), log.begin()));
+      EXPECT_GT(opened_record->info.pages.size(), 0u);
+      EXPECT_EQ(folvex_organize::page_count(opened_record->editor->doc),
+                opened_record->info.pages.size());
+      session.documents.clear();
+      continue;
+    }
     if (!expected) {
       ASSERT_FALSE(id);
       EXPECT_EQ(id.error(), expected.error());
@@ -542,51 +563,120 @@ TEST(Open, AppearancesAreAskedForWhenAPageIsDrawn) {
   EXPECT_EQ(fake->asked, std::vector<std::uint32_t>{3});
 }
 
-// Page trees whose root (or an inner node) has no integer /Count: qpdf lists the pages the kids
-// lead to, as the object layer's walk does; the session opens them with those pages, and the
-// display bytes it draws count them for pdfinfo and mutool too.
-TEST(Open, APageTreeWithoutCountsOpensWithThePagesItsKidsLeadTo) {
+// The pages qpdf --show-pages lists.
+std::size_t qpdf_listed_pages(const std::filesystem::path &file) {
+  const auto shown = folvex_testing::run_tool({"qpdf", "--show-pages", file.string()});
+  std::size_t pages = 0;
+  for (std::size_t at = 0; (at = shown.output.find("page ", at)) != std::string::npos; ++at) {
+    if (at == 0 || shown.output[at - 1] == '\n')
+      ++pages;
+  }
+  return pages;
+}
+
+// qpdf's count (the root's /Count), warnings or not.
+std::string qpdf_npages(const std::filesystem::path &file) {
+  const auto shown = folvex_testing::run_tool({"qpdf", "--show-npages", file.string()});
+  return shown.output.substr(0, shown.output.find('\n'));
+}
+
+// Page trees other readers read their own way; each opens with the pages here, the display
+// bytes give pdfinfo and mutool the same pages, and the last page can be turned and saved.
+// - A root (or inner node) without an integer /Count, or with a count of none or fewer: qpdf
+//   --show-pages lists the pages the kids lead to, as the object layer's walk does, while qpdf
+//   --show-npages, pdfinfo and mutool count none (qpdf --check finds nothing wrong). The counts
+//   are written in an update that both readers read, and that saves carry.
+// - A kid that is neither a node nor a page (an empty dictionary, an action) is a page to qpdf (it
+//   warns and overrides /Type), pdfinfo and mutool (which warns "non-page object in page tree")
+//   alike, so it is one here too.
+// - A rebuilt file whose catalog leads to no page has none for them (qpdf --show-npages 0 with
+//   warnings, pdfinfo "Top-level pages object is wrong type", mutool "cannot find page tree");
+//   here the page objects of the file are the last resort, in file order.
+TEST(Open, PageTreesOtherReadersReadTheirOwnWayOpenWithTheirPages) {
   for (const char *tool : {"qpdf", "pdfinfo", "mutool"})
     ASSERT_TRUE(folvex_testing::require_tool(tool));
   const std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>";
+  const std::string loose_a = "<< /Type /Page /MediaBox [0 0 300 400] >>";
+  const std::string loose_b = "<< /Type /Page /MediaBox [0 0 200 200] >>";
+  const auto cut = [](std::string text) { return text.substr(0, text.rfind("xref")); };
+  const std::string counted = "the page tree does not count its pages; the counts were added";
+  const std::string corrected =
+      "the page tree counts other pages than its kids lead to; the counts were corrected";
+  const std::string last_resort =
+      "the document catalog has no usable page tree; the 2 page objects found in the file were "
+      "taken as its pages, in file order";
   const struct {
     const char *name;
-    std::vector<std::string> bodies;
+    std::string file;
     std::size_t pages;
+    std::size_t qpdf_lists; // qpdf --show-pages on the input
+    std::optional<std::string> note;
+    int saved_check; // qpdf --check of the display bytes and of the saved file
   } cases[] = {
       {"root without /Count",
-       {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 4 0 R] >>", page, page},
-       2},
+       make_pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 4 0 R] >>",
+                 page, page}),
+       2, 2, counted, 0},
       {"root /Count a name",
-       {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count /Two >>",
-        page, page},
-       2},
+       make_pdf({"<< /Type /Catalog /Pages 2 0 R >>",
+                 "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count /Two >>", page, page}),
+       2, 2, counted, 0},
+      {"root /Count 0",
+       make_pdf({"<< /Type /Catalog /Pages 2 0 R >>",
+                 "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 0 >>", page, page}),
+       2, 2, corrected, 0},
+      {"root /Count -1",
+       make_pdf({"<< /Type /Catalog /Pages 2 0 R >>",
+                 "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count -1 >>", page, page}),
+       2, 2, corrected, 0},
       {"inner node without /Count",
-       {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 5 0 R] >>", page,
-        "<< /Type /Page /Parent 5 0 R /MediaBox [0 0 200 200] >>",
-        "<< /Type /Pages /Parent 2 0 R /Kids [4 0 R] >>"},
-       2},
+       make_pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 5 0 R] >>",
+                 page, "<< /Type /Page /Parent 5 0 R /MediaBox [0 0 200 200] >>",
+                 "<< /Type /Pages /Parent 2 0 R /Kids [4 0 R] >>"}),
+       2, 2, counted, 0},
+      {"an empty dictionary as a kid",
+       make_pdf({"<< /Type /Catalog /Pages 2 0 R >>",
+                 "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>", page, "<< >>", page}),
+       3, 3, std::nullopt, 3},
+      {"an action as a kid",
+       make_pdf({"<< /Type /Catalog /Pages 2 0 R >>",
+                 "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>", page,
+                 "<< /S /URI /URI (https://example.org/) >>", page}),
+       3, 3, std::nullopt, 3},
+      {"rebuilt, no /Pages", cut(make_pdf({"<< /Type /Catalog >>", loose_a, loose_b})), 2, 0,
+       last_resort, 0},
+      {"rebuilt, /Pages an array",
+       cut(make_pdf({"<< /Type /Catalog /Pages 2 0 R >>", "[1 2 3]", loose_a, loose_b})), 2, 0,
+       last_resort, 0},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
     folvex_testing::TempDir dir;
-    const auto bytes = buffer_of(make_pdf(c.bodies));
-    folvex_testing::write_file(dir / "in.pdf", *bytes);
-    const auto shown = folvex_testing::run_tool({"qpdf", "--show-pages", (dir / "in.pdf").string()});
-    EXPECT_EQ(std::count(shown.output.begin(), shown.output.end(), '\n') > 0, true);
-    EXPECT_NE(shown.output.find(fmt::format("page {}:", c.pages)), std::string::npos) << shown.output;
+    const auto in = dir / "in.pdf";
+    folvex_testing::write_file(in, c.file);
+    EXPECT_EQ(qpdf_listed_pages(in), c.qpdf_lists);
 
     Session session;
-    const auto id = session.open("in.pdf", std::nullopt, bytes, std::nullopt);
+    const auto id = session.open("in.pdf", std::nullopt, buffer_of(c.file), std::nullopt);
     ASSERT_TRUE(id) << id.error().message();
-    const auto &record = *session.find(*id);
-    EXPECT_EQ(record.info.pages.size(), c.pages);
-    ASSERT_TRUE(record.editor);
-    const auto log = record.repair_log();
-    EXPECT_NE(std::find(log.begin(), log.end(), std::string("the page tree does not count its pages; the counts were added")),
-              log.end());
-    folvex_testing::write_file(dir / "display.pdf", *record.display_bytes);
-    EXPECT_EQ(folvex_testing::run_tool({"qpdf", "--check", (dir / "display.pdf").string()}).exit_code, 0);
+    const auto *record = session.find(*id);
+    ASSERT_EQ(record->info.pages.size(), c.pages);
+    ASSERT_TRUE(record->editor);
+    EXPECT_EQ(folvex_organize::page_count(record->editor->doc), c.pages);
+    const auto log = record->repair_log();
+    if (c.note) {
+      EXPECT_NE(std::find(log.begin(), log.end(), *c.note), log.end())
+          << testing::PrintToString(log);
+    }
+    if (c.note == last_resort) {
+      // In file order: the 300 × 400 page first.
+      EXPECT_EQ(record->info.pages[0].view_width, 300.0f);
+      EXPECT_EQ(record->info.pages[1].view_width, 200.0f);
+    }
+    folvex_testing::write_file(dir / "display.pdf", *record->display_bytes);
+    EXPECT_EQ(
+        folvex_testing::run_tool({"qpdf", "--check", (dir / "display.pdf").string()}).exit_code,
+        c.saved_check);
     const auto info = folvex_testing::run_tool({"pdfinfo", (dir / "display.pdf").string()});
     EXPECT_NE(info.output.find(fmt::format("Pages:           {}", c.pages)), std::string::npos)
         << info.output;
@@ -594,9 +684,23 @@ TEST(Open, APageTreeWithoutCountsOpensWithThePagesItsKidsLeadTo) {
         {"mutool", "draw", "-q", "-o", (dir / "p%d.png").string(), (dir / "display.pdf").string()});
     EXPECT_EQ(drawn.exit_code, 0) << drawn.output;
     EXPECT_TRUE(std::filesystem::exists(dir / fmt::format("p{}.png", c.pages)));
-    // The first edit and its save keep the pages.
-    ASSERT_TRUE(session.apply(*id, folvex_engine::edits::RotatePages{{0}, 90}));
+
+    // The last page turned and saved: the same pages for every reader.
+    ASSERT_TRUE(session.apply(*id, folvex_engine::edits::RotatePages{{c.pages - 1}, 90}));
     EXPECT_EQ(session.find(*id)->info.pages.size(), c.pages);
+    EXPECT_EQ(session.find(*id)->info.pages.back().rotation, 90);
+    const auto saved = session.save_bytes(*id);
+    ASSERT_TRUE(saved) << saved.error().message();
+    const auto out = dir / "saved.pdf";
+    folvex_testing::write_file(out, **saved);
+    const auto check = folvex_testing::run_tool({"qpdf", "--check", out.string()});
+    EXPECT_EQ(check.exit_code, c.saved_check) << check.output;
+    EXPECT_EQ(qpdf_npages(out), std::to_string(c.pages));
+    EXPECT_EQ(qpdf_listed_pages(out), c.pages);
+    const auto saved_info = folvex_testing::run_tool({"pdfinfo", out.string()});
+    EXPECT_NE(saved_info.output.find(fmt::format("Pages:           {}", c.pages)),
+              std::string::npos)
+        << saved_info.output;
   }
 }
 
