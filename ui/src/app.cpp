@@ -40,6 +40,7 @@ std::optional<RightPanel> right_panel_from_name(std::string_view name) {
 
 FolvexApp::FolvexApp() = default;
 FolvexApp::~FolvexApp() = default;
+FolvexApp::FolvexApp(FolvexApp&&) noexcept = default;
 FolvexApp FolvexApp::make() { return FolvexApp(); }
 
 canvas::DocView* FolvexApp::active() {

@@ -75,6 +75,7 @@ class FolvexApp {
   // Out of line: inline, every file that makes or drops an application would build the
   // destruction of all its state.
   ~FolvexApp();
+  FolvexApp(FolvexApp&&) noexcept;
 
   // --- Tabs, documents and docking ---------------------------------------------------------------
   folvex_engine::Session session;
