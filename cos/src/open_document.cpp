@@ -437,7 +437,7 @@ bool touches_encryption(const Document& before) {
 }  // namespace
 
 std::expected<Document, CosError> after_appended_update(const Document& before,
-                                                        bytes::SharedBuffer saved) {
+                                                        bytes::SharedBuffer saved, Prefix prefix) {
   if (!saved) return std::unexpected(not_our_update("no bytes"));
   if (before.stream_limit < document::max_stream_limit || before.sections->empty() ||
       before.security_changed || before.full_rewrite || before.edits.empty())
@@ -445,7 +445,8 @@ std::expected<Document, CosError> after_appended_update(const Document& before,
   if (touches_encryption(before)) return std::unexpected(not_our_update("the encryption changed"));
   const bytes::Buffer& old = *before.bytes;
   const std::span<const std::uint8_t> file(*saved);
-  if (file.size() <= old.size() || std::memcmp(file.data(), old.data(), old.size()) != 0)
+  if (file.size() <= old.size() ||
+      (prefix == Prefix::Compare && std::memcmp(file.data(), old.data(), old.size()) != 0))
     return std::unexpected(not_our_update("it does not begin with the file"));
 
   auto start = document::find_startxref(file);
@@ -476,9 +477,8 @@ std::expected<Document, CosError> after_appended_update(const Document& before,
   auto sections = *before.sections;
   sections.push_back({*start, read->is_stream});
   doc.sections = std::make_shared<const std::vector<document::XrefSection>>(std::move(sections));
-  document::SortedEntries older(before.xref->begin(), before.xref->end());
-  doc.xref = std::make_shared<const document::XrefIndex>(
-      document::XrefIndex::from_sorted(document::with_older(std::move(rows), std::move(older))));
+  doc.xref = std::make_shared<const document::XrefIndex>(document::XrefIndex::from_sorted(
+      document::with_older(rows, std::span(before.xref->begin(), before.xref->end()))));
   // The file is read with the handler it was opened with, as before.
   doc.security = before.security;
   doc.encrypt_object = before.encrypt_object;

@@ -59,4 +59,19 @@ SortedEntries with_older(SortedEntries newer, SortedEntries older) {
                 [](const XrefEntry& n, const XrefEntry&) { return n; });
 }
 
+SortedEntries with_older(const SortedEntries& newer, std::span<const Item> older) {
+  SortedEntries out;
+  out.reserve(newer.size() + older.size());
+  auto from = older.begin();
+  for (const Item& item : newer) {
+    const auto at = std::lower_bound(from, older.end(), item.first,
+                                     [](const Item& o, std::uint32_t num) { return o.first < num; });
+    out.insert(out.end(), from, at);
+    out.push_back(item);
+    from = at != older.end() && at->first == item.first ? at + 1 : at;
+  }
+  out.insert(out.end(), from, older.end());
+  return out;
+}
+
 }  // namespace folvex_cos::document

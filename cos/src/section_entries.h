@@ -2,6 +2,7 @@
 // The entries of cross-reference sections while a file is opened: kept in a flat list rather
 // than a tree, since a large file has hundreds of thousands of them.
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "folvex/cos/document.h"
@@ -37,6 +38,9 @@ using SortedEntries = std::vector<XrefIndex::Item>;
 SortedEntries with_hybrid(SortedEntries table, SortedEntries stream);
 // Newer entries with an older section's: numbers already present stay as they are.
 SortedEntries with_older(SortedEntries newer, SortedEntries older);
+// The same for a few newer entries over a whole index: the older runs between them are copied
+// as they are, without a second copy of the index first.
+SortedEntries with_older(const SortedEntries& newer, std::span<const XrefIndex::Item> older);
 
 // Reads the cross-reference section (table or stream) at offset into entries.
 std::expected<SectionRead, CosError> read_section_entries(std::span<const std::uint8_t> bytes,

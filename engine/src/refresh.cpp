@@ -188,7 +188,10 @@ std::expected<void, EditError> Session::refresh_scoped(Document &record, Scope s
   std::optional<std::vector<std::size_t>> reorder;
   if (scope == Scope::Pages) {
     // A document written whole (its index rebuilt, say) may read differently in every part.
-    const bool appended = !doc.sections->empty() && !doc.full_rewrite && !doc.security_changed;
+    // The two are compared by their edits, which say what changed only over the same file: a
+    // save between them (undo back over it) moves the changes into the file.
+    const bool appended = !doc.sections->empty() && !doc.full_rewrite && !doc.security_changed &&
+                          previous && previous->bytes == doc.bytes;
     if (previous && appended)
       turned = detail::turned_pages(*previous, doc, record.info.pages);
     if (!turned && previous && appended && !record.xfa_report)

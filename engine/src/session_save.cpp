@@ -105,10 +105,56 @@ void take_saved_update(const std::shared_ptr<const Neighbours> &neighbours, Docu
   record.bytes = saved;
 }
 
+using folvex_cos::writer::Prefix;
+
+// The saved bytes become the record's base: an appended update of its own is taken from the
+// section it wrote, anything else (a rewrite, bytes from elsewhere) is read whole.
+std::expected<void, EditError> take_saved(Session &session, DocId id, SharedBuffer saved,
+                                          Prefix prefix, std::optional<std::string> new_path) {
+  Document *record = session.find_settled(id);
+  if (!record)
+    return std::unexpected(EditError::no_such_document());
+  if (record->editor) {
+    if (auto adopted =
+            folvex_cos::writer::after_appended_update(record->editor->doc, saved, prefix)) {
+      take_saved_update(session.neighbours, *record, std::move(*adopted), saved);
+    } else {
+      auto reopened = CosDocument::open_with_stream_limit(
+          saved, record->editor->keys.permissions_password, open_stream_limit);
+      if (!reopened)
+        return std::unexpected(EditError::reopen_failed(reopened.error().message()));
+      // The refresh reads the new base; when it fails the old one goes back, so that the record
+      // never pairs a saved state with a summary, name or path it does not have.
+      std::swap(record->editor->doc, *reopened);
+      auto refreshed = session.refresh(*record);
+      if (!refreshed) {
+        std::swap(record->editor->doc, *reopened);
+        return std::unexpected(refreshed.error());
+      }
+    }
+    record->editor->saved_state = record->editor->state;
+  }
+  if (new_path) {
+    record->name = name_of_path(*new_path);
+    record->path = std::move(new_path);
+  }
+  record->unsaved = false;
+  ++record->changes;
+  return {};
+}
+
 } // namespace
 
 std::size_t SaveParts::size() const {
   return (head ? head->size() : 0) + (update ? update->size() : 0);
+}
+
+std::vector<std::span<const std::uint8_t>> SaveParts::pieces() const {
+  std::vector<std::span<const std::uint8_t>> out;
+  for (const auto &piece : {head, update})
+    if (piece)
+      out.emplace_back(*piece);
+  return out;
 }
 
 SharedBuffer SaveParts::joined() const {
@@ -177,37 +223,19 @@ std::expected<SharedBuffer, EditError> Session::write_new(const CosDocument &doc
 
 std::expected<void, EditError> Session::mark_saved(DocId id, SharedBuffer saved,
                                                    std::optional<std::string> new_path) {
-  Document *record = find_settled(id);
-  if (!record)
-    return std::unexpected(EditError::no_such_document());
-  if (record->editor) {
-    // Our own update of the document: its new section says where everything is. Anything else
-    // (a rewrite, bytes from elsewhere) is read whole.
-    if (auto adopted = folvex_cos::writer::after_appended_update(record->editor->doc, saved)) {
-      take_saved_update(neighbours, *record, std::move(*adopted), saved);
-    } else {
-      auto reopened = CosDocument::open_with_stream_limit(
-          saved, record->editor->keys.permissions_password, open_stream_limit);
-      if (!reopened)
-        return std::unexpected(EditError::reopen_failed(reopened.error().message()));
-      // The refresh reads the new base; when it fails the old one goes back, so that the record
-      // never pairs a saved state with a summary, name or path it does not have.
-      std::swap(record->editor->doc, *reopened);
-      auto refreshed = refresh(*record);
-      if (!refreshed) {
-        std::swap(record->editor->doc, *reopened);
-        return std::unexpected(refreshed.error());
-      }
-    }
-    record->editor->saved_state = record->editor->state;
-  }
-  if (new_path) {
-    record->name = name_of_path(*new_path);
-    record->path = std::move(new_path);
-  }
-  record->unsaved = false;
-  ++record->changes;
-  return {};
+  return take_saved(*this, id, std::move(saved), Prefix::Compare, std::move(new_path));
+}
+
+std::expected<void, EditError> mark_saved(Session &session, DocId id, const SaveParts &parts,
+                                          SharedBuffer saved, std::optional<std::string> new_path) {
+  // Joined from the document's own file and its update: only the update is read and checked.
+  const Document *record = session.find_settled(id);
+  const bool own_file = record && record->editor && parts.update && saved &&
+                        parts.head == record->editor->doc.bytes && saved->size() == parts.size() &&
+                        std::equal(parts.update->begin(), parts.update->end(),
+                                   saved->end() - static_cast<std::ptrdiff_t>(parts.update->size()));
+  return take_saved(session, id, std::move(saved), own_file ? Prefix::Known : Prefix::Compare,
+                    std::move(new_path));
 }
 
 std::vector<RecoverySnapshot> Session::autosave_snapshots() const {

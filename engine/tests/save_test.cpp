@@ -18,12 +18,24 @@ using folvex_engine::EditError;
 using folvex_engine::Session;
 
 // The saved bytes of the open document after each save's mark_saved; a helper that saves the
-// way the user interface does.
+// way the user interface does: the save in pieces, joined, and marked with the pieces.
 folvex_cos::bytes::SharedBuffer save_and_mark(Session &session, DocId id,
                                               std::optional<std::string> path = std::nullopt) {
+  auto parts = folvex_engine::save_parts(session, id);
+  EXPECT_TRUE(parts) << parts.error().message();
+  if (!parts)
+    return nullptr;
+  auto saved = parts->joined();
+  auto marked = folvex_engine::mark_saved(session, id, *parts, saved, std::move(path));
+  EXPECT_TRUE(marked) << marked.error().message();
+  return saved;
+}
+
+// The same through the single buffer of save_bytes.
+folvex_cos::bytes::SharedBuffer save_whole_and_mark(Session &session, DocId id) {
   auto saved = session.save_bytes(id);
   EXPECT_TRUE(saved) << saved.error().message();
-  auto marked = session.mark_saved(id, *saved, std::move(path));
+  auto marked = session.mark_saved(id, *saved);
   EXPECT_TRUE(marked) << marked.error().message();
   return *saved;
 }
@@ -276,7 +288,7 @@ TEST(MarkSaved, AppendedUpdateIsTakenAsTheFileReadsWhenOpened) {
 
     ASSERT_TRUE(session.apply(id, set_title("Second save")));
     no_summary.emplace(&fail_summary);
-    const auto second = save_and_mark(session, id);
+    const auto second = save_whole_and_mark(session, id);
     no_summary.reset();
     ASSERT_GT(second->size(), first->size());
     EXPECT_TRUE(std::equal(first->begin(), first->end(), second->begin()))
@@ -313,6 +325,14 @@ TEST(MarkSaved, OtherBytesAreReadWhole) {
   ASSERT_TRUE(session.apply(other, set_title("Theirs")));
   const auto theirs = session.save_bytes(other);
   ASSERT_TRUE(theirs);
+  {
+    // Given with this document's own pieces, the bytes are still read for what they are.
+    const auto mine = folvex_engine::save_parts(session, id);
+    ASSERT_TRUE(mine);
+    ASSERT_TRUE(folvex_engine::mark_saved(session, id, *mine, *theirs));
+    EXPECT_EQ(session.find(id)->info.title, "Theirs");
+    ASSERT_TRUE(session.apply(id, set_title("Mine")));
+  }
   ASSERT_TRUE(session.mark_saved(id, *theirs));
   EXPECT_EQ(session.find(id)->info.title, "Theirs");
   EXPECT_TRUE(session.find(id)->editor->doc.edits.empty());

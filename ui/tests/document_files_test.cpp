@@ -63,6 +63,24 @@ TEST(DocumentFiles, SaveAppendsToTheFileAndTheToolsAgree) {
   EXPECT_TRUE(std::equal(original.begin(), original.end(), saved.begin()))
       << "the save appends an update to the file as it was";
   EXPECT_EQ(rotation_of(path), "90");
+
+  // A second save appends to the first; undo steps back over it and redo returns to it.
+  ASSERT_TRUE(app.apply_edit(ed::RotatePages{{0}, 90}));
+  ASSERT_TRUE(app.save_view(0, false)) << toast_text(app);
+  const auto again = folvex_testing::read_file(path);
+  ASSERT_GT(again.size(), saved.size());
+  EXPECT_TRUE(std::equal(saved.begin(), saved.end(), again.begin()));
+  const auto second_check = folvex_testing::run_tool({"qpdf", "--check", path.string()});
+  EXPECT_EQ(second_check.exit_code, 0) << second_check.output;
+  EXPECT_EQ(rotation_of(path), "180");
+  EXPECT_TRUE(dot_files(dir.path()).empty());
+  app.undo();
+  EXPECT_EQ(toast_text(app), "Undid Rotate page");
+  EXPECT_TRUE(app.has_unsaved_work(0));
+  EXPECT_EQ(app.session.find(app.views[0].doc)->info.pages[0].rotation, 90);
+  app.redo();
+  EXPECT_FALSE(app.has_unsaved_work(0));
+  EXPECT_EQ(app.session.find(app.views[0].doc)->info.pages[0].rotation, 180);
 }
 
 TEST(DocumentFiles, UndoRedoAndRefusedEdits) {

@@ -210,6 +210,54 @@ TEST(WriteAtomically, RealFullDiskOnASmallFileSystem) {
   EXPECT_EQ(std::string(kept.begin(), kept.end()), "original");
 }
 
+// A file given in pieces is their bytes in order, across the steps at which the writer starts
+// the device on what it has written (every 8 MiB); a failure in a later piece leaves nothing.
+TEST(WriteAtomically, PiecesAreWrittenInOrder) {
+  folvex_testing::TempDir dir;
+  const auto target = dir / "doc.pdf";
+  std::vector<std::uint8_t> large((std::size_t{9} << 20) + 5);
+  for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<std::uint8_t>(i * 31 % 251);
+  const std::span<const std::uint8_t> whole(large);
+  const auto step = std::size_t{8} << 20;
+  struct Case {
+    const char* what;
+    std::vector<std::span<const std::uint8_t>> pieces;
+  };
+  const std::vector<Case> cases = {
+      {"no pieces", {}},
+      {"empty pieces around one", {as_bytes(""), as_bytes("%PDF-1.7"), as_bytes("")}},
+      {"a large file and its update", {whole, as_bytes("\nupdate\n%%EOF\n")}},
+      {"a piece ending at the step", {whole.first(step), whole.subspan(step)}},
+      {"pieces across the step", {whole.first(step - 3), whole.subspan(step - 3, 6),
+                                  whole.subspan(step + 3)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::uint8_t> expected;
+    for (const auto piece : c.pieces) expected.insert(expected.end(), piece.begin(), piece.end());
+    ASSERT_TRUE(ed::write_atomically(target.string(), c.pieces));
+    EXPECT_TRUE(folvex_testing::read_file(target) == expected);
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"doc.pdf"});
+  }
+
+  Seams restore;
+  ed::set_write_seams({{}, [left = large.size()](int fd, const void* d, std::size_t s) mutable -> ssize_t {
+                         if (left == 0) {
+                           errno = ENOSPC;
+                           return -1;
+                         }
+                         const auto n = ::write(fd, d, std::min(s, left));
+                         if (n > 0) left -= static_cast<std::size_t>(n);
+                         return n;
+                       }});
+  const std::vector<std::span<const std::uint8_t>> pieces = {whole, as_bytes("tail")};
+  auto written = ed::write_atomically(target.string(), pieces);
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.error().text, "No space left on device");
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"doc.pdf"});
+  EXPECT_TRUE(folvex_testing::read_file(target) == large) << "the file of the last case is kept";
+}
+
 TEST(WriteAtomically, PermissionBitsFollowTheReplacedFile) {
   folvex_testing::TempDir dir;
   const auto private_doc = dir / "private.pdf";

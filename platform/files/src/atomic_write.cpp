@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -139,19 +140,44 @@ ssize_t write_some(int fd, const void* data, std::size_t size) {
   return ::write(fd, data, size);
 }
 
-std::expected<void, IoError> write_all(int fd, std::span<const std::uint8_t> bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const auto n = write_some(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return std::unexpected(errno_error(errno));
+// Writes the pieces one after another. Every few megabytes the device is asked to start on the
+// bytes written so far, so that the flush at the end waits only for the last of them instead of
+// the whole file: the flush alone still decides that the file is on disk.
+class Output {
+ public:
+  explicit Output(int fd) : fd_(fd) {}
+
+  std::expected<void, IoError> write(std::span<const std::uint8_t> bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      const std::size_t room = writeback_step - (offset_ - started_);
+      const auto n = write_some(fd_, bytes.data() + done, std::min(bytes.size() - done, room));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return std::unexpected(errno_error(errno));
+      }
+      if (n == 0) return std::unexpected(IoError{EIO, "failed to write whole buffer"});
+      done += static_cast<std::size_t>(n);
+      offset_ += static_cast<std::size_t>(n);
+      if (offset_ - started_ == writeback_step) start_writeback();
     }
-    if (n == 0) return std::unexpected(IoError{EIO, "failed to write whole buffer"});
-    done += static_cast<std::size_t>(n);
+    return {};
   }
-  return {};
-}
+
+ private:
+  static constexpr std::size_t writeback_step = std::size_t{8} << 20;
+
+  // Only a hint: a file system that cannot take it is flushed whole by fsync as before.
+  void start_writeback() {
+    ::sync_file_range(fd_, static_cast<off_t>(started_), static_cast<off_t>(offset_ - started_),
+                      SYNC_FILE_RANGE_WRITE);
+    started_ = offset_;
+  }
+
+  int fd_;
+  std::size_t offset_ = 0;
+  std::size_t started_ = 0;
+};
 
 // Flushes the folder so that the rename is on the device. File systems that cannot flush a
 // folder say EINVAL or ENOTSUP; that is no failure of the write.
@@ -189,6 +215,12 @@ void set_write_seams(WriteSeams next) { seams = std::move(next); }
 std::expected<void, IoError> write_atomically(std::string_view target_text,
                                               std::span<const std::uint8_t> bytes,
                                               Permissions permissions) {
+  return write_atomically(target_text, std::span(&bytes, 1), permissions);
+}
+
+std::expected<void, IoError> write_atomically(
+    std::string_view target_text, std::span<const std::span<const std::uint8_t>> pieces,
+    Permissions permissions) {
   const std::string target(target_text);
   const auto [k0, k1] = next_keys();
   const auto slash = target.rfind('/');
@@ -216,7 +248,9 @@ std::expected<void, IoError> write_atomically(std::string_view target_text,
     ::unlink(temp.c_str());
     return std::unexpected(std::move(error));
   };
-  if (auto written = write_all(fd, bytes); !written) return fail(written.error());
+  Output output(fd);
+  for (const auto piece : pieces)
+    if (auto written = output.write(piece); !written) return fail(written.error());
   const mode_t mode = permissions == Permissions::OwnerOnly ? 0600 : wanted_mode(target);
   if (::fchmod(fd, mode) != 0) return fail(errno_error(errno));
   int rc = 0;

@@ -1,6 +1,10 @@
 // Saving a document to its file or a chosen one, and reverting it to its saved state.
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <future>
 
+#include "folvex/engine/save_parts.h"
 #include "folvex/ui/app.h"
 #include "folvex/ui/editing.h"
 
@@ -11,6 +15,27 @@ canvas::DocView* view_of(std::vector<canvas::DocView>& views, folvex_engine::Doc
   const auto found = std::find_if(views.begin(), views.end(),
                                   [&](const canvas::DocView& v) { return v.doc == id; });
   return found == views.end() ? nullptr : &*found;
+}
+
+// The parts joined into one buffer, on a helper thread when there is more than one piece (on
+// this thread when none can be started); null when memory ran out. The parts must outlive the
+// result's wait.
+std::future<folvex_cos::bytes::SharedBuffer> joined_meanwhile(const folvex_engine::SaveParts& parts) {
+  const auto join = [&parts]() noexcept -> folvex_cos::bytes::SharedBuffer {
+    try {
+      return parts.joined();
+    } catch (...) {
+      return nullptr;
+    }
+  };
+  if (parts.update) {
+    try {
+      return std::async(std::launch::async, join);
+    } catch (...) {
+      // no thread: joined below
+    }
+  }
+  return std::async(std::launch::deferred, join);
 }
 }  // namespace
 
@@ -56,16 +81,23 @@ bool FolvexApp::save_doc_to(folvex_engine::DocId id, const std::string& path) {
     notify_tr("The document was closed before it could be saved.");
     return false;
   }
-  auto bytes = session.save_bytes(id);
-  if (!bytes) {
-    notify_fmt("Couldn't save {name}: {e}", {{"name", record->name}, {"e", bytes.error().message()}});
+  auto parts = folvex_engine::save_parts(session, id);
+  if (!parts) {
+    notify_fmt("Couldn't save {name}: {e}", {{"name", record->name}, {"e", parts.error().message()}});
     return false;
   }
-  if (auto written = editing::write_atomically(path, **bytes); !written) {
+  // The document takes the saved file as one buffer; it is joined while the pieces go to disk.
+  auto joined = joined_meanwhile(*parts);
+  if (auto written = editing::write_atomically(path, parts->pieces()); !written) {
     notify_fmt("Couldn't save {name}: {e}", {{"name", path}, {"e", written.error().text}});
     return false;
   }
-  if (auto marked = session.mark_saved(id, *bytes, path); !marked) {
+  const auto saved = joined.get();
+  if (!saved) {
+    notify_fmt("Saved, but reopening failed: {e}", {{"e", std::strerror(ENOMEM)}});
+    return false;
+  }
+  if (auto marked = folvex_engine::mark_saved(session, id, *parts, saved, path); !marked) {
     notify_fmt("Saved, but reopening failed: {e}", {{"e", marked.error().message()}});
     return false;
   }

@@ -79,8 +79,12 @@ bytes::Buffer with_update(std::span<const std::uint8_t> file, std::span<const st
 // with one update appended that holds exactly before's local edits. The new section tells where
 // each object now is, so the rest of the file is not read again; the caches start empty. Fails
 // when `saved` is not such a file, for the caller to open it whole instead.
-std::expected<document::Document, CosError> after_appended_update(const document::Document &before,
-                                                                  bytes::SharedBuffer saved);
+// `Prefix::Known` is for a caller that made `saved` itself from before's very bytes and the
+// update: only what follows them is read and checked.
+enum class Prefix : bool { Compare, Known };
+std::expected<document::Document, CosError>
+after_appended_update(const document::Document &before, bytes::SharedBuffer saved,
+                      Prefix prefix = Prefix::Compare);
 
 // "D:YYYYMMDDHHmmSSZ" for seconds since 1970-01-01 00:00:00 UTC; never local time.
 std::string pdf_date(std::int64_t seconds);

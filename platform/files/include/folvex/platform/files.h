@@ -30,6 +30,11 @@ enum class Permissions : std::uint8_t { LikeReplaced, OwnerOnly };
 std::expected<void, IoError> write_atomically(std::string_view target,
                                               std::span<const std::uint8_t> bytes,
                                               Permissions permissions = Permissions::LikeReplaced);
+// The same with the file's bytes given as pieces written one after another, so that a file
+// held in parts (a document and the update that follows it) is never joined in memory first.
+std::expected<void, IoError> write_atomically(
+    std::string_view target, std::span<const std::span<const std::uint8_t>> pieces,
+    Permissions permissions = Permissions::LikeReplaced);
 
 // Test seams for the calling thread only; an empty function restores the real call.
 struct WriteSeams {
