@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 
@@ -215,6 +216,7 @@ TEST_F(RenderPoolTest, DroppingWhileBusyReturnsAtOnce) {
 }
 
 TEST_F(RenderPoolTest, FullResultBudgetStopsWorkers) {
+  std::atomic<int> ready{0};  // outlives the pool, whose workers call the waker
   auto pool = RenderPool::with_mode(doc(1), 2, {}, false);
   std::vector<RenderRequest> want;
   for (int i = 0; i < 40; ++i) {
@@ -222,13 +224,24 @@ TEST_F(RenderPoolTest, FullResultBudgetStopsWorkers) {
     r.tag = static_cast<std::uint64_t>(i);
     want.push_back(r);
   }
+  // Wait for the budget's worth of results rather than a fixed time: on a loaded machine a
+  // worker can be held off long enough for a later page to finish first.
+  pool.set_result_waker([&ready] { ++ready; });
   pool.set_queue(want);
-  std::this_thread::sleep_for(1500ms);
-  // only the budget's worth was made; the rest are still pending and come after collecting
+  const auto until = std::chrono::steady_clock::now() + 20s;
+  while (ready.load() < static_cast<int>(work_queue::default_count_budget) &&
+         std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(5ms);
+  ASSERT_GE(ready.load(), static_cast<int>(work_queue::default_count_budget));
+  // The workers stopped at the budget; collecting lets them make the rest. Every wanted page
+  // comes once. (Two workers, and a full budget handing back its least wanted result to be made
+  // again, make the order of delivery depend on timing.)
   auto got = collect(pool, 40, 10s);
-  EXPECT_EQ(got.size(), 40u);
-  for (std::size_t i = 0; i + 1 < 32 && i + 1 < got.size(); ++i)
-    EXPECT_LT(got[i].request.tag, got[i + 1].request.tag);
+  ASSERT_EQ(got.size(), 40u);
+  std::vector<std::uint64_t> tags;
+  for (const auto& page : got) tags.push_back(page.request.tag);
+  std::sort(tags.begin(), tags.end());
+  for (std::size_t i = 0; i < tags.size(); ++i) EXPECT_EQ(tags[i], i);
 }
 
 // At exit the workers of a pool that is still alive, one in the middle of a page and one idle,
