@@ -224,8 +224,8 @@ TEST_F(RenderPoolTest, FullResultBudgetStopsWorkers) {
     r.tag = static_cast<std::uint64_t>(i);
     want.push_back(r);
   }
-  // Wait for the budget's worth of results rather than a fixed time: on a loaded machine a
-  // worker can be held off long enough for a later page to finish first.
+  // Wait for the budget's worth of results rather than a fixed time, which a loaded machine
+  // can outlast.
   pool.set_result_waker([&ready] { ++ready; });
   pool.set_queue(want);
   const auto until = std::chrono::steady_clock::now() + 20s;
