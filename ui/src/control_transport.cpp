@@ -93,7 +93,7 @@ class LineReader {
   std::string pending_;
 };
 
-void serve_connection(net::Socket socket, ControlClient client, std::string token) {
+void serve_connection(net::Socket& socket, ControlClient client, std::string token) {
   auto writer = socket.duplicate();
   if (!writer) return;
   LineReader reader(socket);
@@ -163,10 +163,12 @@ void serve_connection(net::Socket socket, ControlClient client, std::string toke
 void connection_thread(net::Socket socket, ControlClient client, std::string token) {
   folvex_platform::thread_name::set("folvex-control-conn");
   try {
-    serve_connection(std::move(socket), std::move(client), std::move(token));
+    serve_connection(socket, std::move(client), std::move(token));
   } catch (...) {
     // The connection ends; the program goes on.
   }
+  // The count goes down before the socket closes, so a peer that has seen the end can open
+  // another connection at once.
   open_connections.fetch_sub(1);
 }
 

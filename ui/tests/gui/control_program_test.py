@@ -120,8 +120,10 @@ class Handshake(WithProgram):
                           "id": None, "jsonrpc": "2.0"})
         self.assertEqual(c.read_raw(), b"")
         c.close()
-        held = [self.session.connect(authenticate=False) for _ in range(15)]
-        time.sleep(0.3)
+        # With the class's own connection, sixteen are open; the one closed above no longer counts.
+        # Each held one authenticates, so the program has taken it in before the extra one comes.
+        self.assertIn("commands", self.c.call("ui.commands"))
+        held = [self.session.connect() for _ in range(15)]
         extra = Client(self.session.control["port"])
         self.assertEqual(extra.read_response(),
                          {"error": {"code": -32000, "message": "too many connections"},
