@@ -99,25 +99,21 @@ control::Reply screenshot_reply(const w::Image& image, const std::optional<w::Re
   if (image.width <= 0 || image.height <= 0 ||
       image.rgba.size() != static_cast<std::size_t>(image.width) * image.height * 4)
     return std::unexpected(std::string("the screenshot could not be read"));
-  // One pass: each row is copied and turned to straight alpha while it is still in the cache.
-  w::Image cut;
-  cut.width = box.x1 - box.x0;
-  cut.height = box.y1 - box.y0;
-  const std::size_t row = static_cast<std::size_t>(cut.width) * 4;
-  cut.rgba.resize(row * static_cast<std::size_t>(cut.height));
-  for (int y = box.y0; y < box.y1; ++y) {
+  // Each row is copied and turned to straight alpha as the encoder asks for it, while the
+  // encoder's filter pass has it in the cache.
+  const int width = box.x1 - box.x0;
+  const int height = box.y1 - box.y0;
+  const auto png = w::encode_png_rows(width, height, [&](int y, std::span<std::uint8_t> out) {
     const std::uint8_t* from =
-        image.rgba.data() + (static_cast<std::size_t>(y) * image.width + box.x0) * 4;
-    const std::span<std::uint8_t> to(cut.rgba.data() + static_cast<std::size_t>(y - box.y0) * row, row);
-    std::copy_n(from, row, to.begin());
-    control::to_straight_alpha(to);
-  }
-  const auto png = w::encode_png(cut);
+        image.rgba.data() + (static_cast<std::size_t>(box.y0 + y) * image.width + box.x0) * 4;
+    std::copy_n(from, out.size(), out.begin());
+    control::to_straight_alpha(out);
+  });
   if (png.empty()) return std::unexpected(std::string("the screenshot could not be encoded as PNG"));
   json::Object answer;
   answer["png_base64"] = json::Value(control::base64(png));
-  answer["width"] = json::Value(static_cast<std::int64_t>(cut.width));
-  answer["height"] = json::Value(static_cast<std::int64_t>(cut.height));
+  answer["width"] = json::Value(static_cast<std::int64_t>(width));
+  answer["height"] = json::Value(static_cast<std::int64_t>(height));
   answer["pixels_per_point"] = std::isfinite(pixels_per_point)
                                    ? json::Value(static_cast<double>(pixels_per_point))
                                    : json::Value(nullptr);
