@@ -414,7 +414,7 @@ Outcome handle_method(Shared& shared, Host& host, FolvexApp& app, w::Frame& fram
       if (!rect) return fail(rect.error());
       out.region = *rect;
     }
-    frame.request_redraw();
+    // The window reads this frame back once it is drawn; no further frame is needed.
     return out;
   }
   if (method == "ui.dock" || method == "ui.dock.reset") {

@@ -1,6 +1,7 @@
 // The automation channel's step of the frame: replies that waited for the window (screenshots,
 // injected input) are answered once the GUI has done its part or after 5 s, and new requests
 // are taken without waiting, all of them.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <map>
@@ -99,25 +100,21 @@ control::Reply screenshot_reply(const w::Image& image, const std::optional<w::Re
   if (image.width <= 0 || image.height <= 0 ||
       image.rgba.size() != static_cast<std::size_t>(image.width) * image.height * 4)
     return std::unexpected(std::string("the screenshot could not be read"));
-  // One pass: each row is copied and turned to straight alpha while it is still in the cache.
-  w::Image cut;
-  cut.width = box.x1 - box.x0;
-  cut.height = box.y1 - box.y0;
-  const std::size_t row = static_cast<std::size_t>(cut.width) * 4;
-  cut.rgba.resize(row * static_cast<std::size_t>(cut.height));
-  for (int y = box.y0; y < box.y1; ++y) {
+  // Each row is copied and turned to straight alpha as the encoder asks for it, while the
+  // encoder's filter pass has it in the cache.
+  const int width = box.x1 - box.x0;
+  const int height = box.y1 - box.y0;
+  const auto png = w::encode_png_rows(width, height, [&](int y, std::span<std::uint8_t> out) {
     const std::uint8_t* from =
-        image.rgba.data() + (static_cast<std::size_t>(y) * image.width + box.x0) * 4;
-    const std::span<std::uint8_t> to(cut.rgba.data() + static_cast<std::size_t>(y - box.y0) * row, row);
-    std::copy_n(from, row, to.begin());
-    control::to_straight_alpha(to);
-  }
-  const auto png = w::encode_png(cut);
+        image.rgba.data() + (static_cast<std::size_t>(box.y0 + y) * image.width + box.x0) * 4;
+    std::copy_n(from, out.size(), out.begin());
+    control::to_straight_alpha(out);
+  });
   if (png.empty()) return std::unexpected(std::string("the screenshot could not be encoded as PNG"));
   json::Object answer;
   answer["png_base64"] = json::Value(control::base64(png));
-  answer["width"] = json::Value(static_cast<std::int64_t>(cut.width));
-  answer["height"] = json::Value(static_cast<std::int64_t>(cut.height));
+  answer["width"] = json::Value(static_cast<std::int64_t>(width));
+  answer["height"] = json::Value(static_cast<std::int64_t>(height));
   answer["pixels_per_point"] = std::isfinite(pixels_per_point)
                                    ? json::Value(static_cast<double>(pixels_per_point))
                                    : json::Value(nullptr);
@@ -141,15 +138,19 @@ void automation(FolvexApp& app, Frame& frame) {
   const double now = side.clock ? side.clock() : control::monotonic_seconds();
   const std::uint64_t passes = side.channel ? side.channel->passes() : 0;
   std::vector<control::Pending> kept;
+  // Screenshots asked for in this frame are answered by the window once it is drawn; everything
+  // older needs further frames to be answered or to time out.
+  bool waiting = false;
   for (control::Pending& pending : side.pending) {
     if (auto* shot = std::get_if<control::PendingScreenshot>(&pending)) {
       const auto image = images.find(shot->number & control::screenshot_number_mask);
       if (image != images.end()) {
-        send(shot->reply, screenshot_reply(*image->second, shot->region, ppp));
+        send(shot->reply, screenshot_reply(*image->second, shot->region, shot->pixels_per_point));
       } else if (now - shot->requested > control::reply_timeout_seconds) {
         send(shot->reply, std::unexpected(control::timeout_text("the screenshot")));
       } else {
         kept.push_back(std::move(pending));
+        waiting = true;
       }
       continue;
     }
@@ -161,8 +162,10 @@ void automation(FolvexApp& app, Frame& frame) {
       send(wait.reply, std::unexpected(control::timeout_text("handling the input")));
     } else {
       kept.push_back(std::move(pending));
+      waiting = true;
     }
   }
+  bool fresh_screenshots = false;
   while (side.channel) {
     auto request = side.channel->try_recv();
     if (!request) break;
@@ -174,20 +177,50 @@ void automation(FolvexApp& app, Frame& frame) {
       case control::Outcome::Kind::Screenshot: {
         const std::uint64_t number = side.screenshots++ & control::screenshot_number_mask;
         frame.send(w::ViewportCommand::screenshot(control::screenshot_marker | number));
-        kept.emplace_back(control::PendingScreenshot{number, served, outcome.region, request->reply});
+        kept.emplace_back(
+            control::PendingScreenshot{number, served, outcome.region, request->reply, ppp});
+        fresh_screenshots = true;
         break;
       }
       case control::Outcome::Kind::WaitInput:
         kept.emplace_back(control::PendingWait{side.channel->passes() + outcome.passes, served,
                                                std::move(outcome.reply), request->reply});
+        waiting = true;
         break;
     }
   }
   side.pending = std::move(kept);
-  if (!side.pending.empty()) frame.request_redraw();
+  if (waiting) {
+    frame.request_redraw();
+  } else if (fresh_screenshots) {
+    // Should the window not read this frame back, a later frame still reports the timeout.
+    frame.request_redraw_after(std::chrono::milliseconds(
+        static_cast<std::int64_t>(control::reply_timeout_seconds * 1000)));
+  }
   app.control = std::move(side);
 }
 
+bool screenshot_drawn(FolvexApp& app, std::uint64_t user_data, const w::Image& image) {
+  if (!app.control) return false;
+  if ((user_data & ~control::screenshot_number_mask) != control::screenshot_marker) return false;
+  const std::uint64_t number = user_data & control::screenshot_number_mask;
+  auto& pending = app.control->pending;
+  const auto waiting = std::ranges::find_if(pending, [&](const control::Pending& p) {
+    const auto* shot = std::get_if<control::PendingScreenshot>(&p);
+    return shot && shot->number == number;
+  });
+  if (waiting == pending.end()) return false;
+  control::PendingScreenshot shot = std::get<control::PendingScreenshot>(std::move(*waiting));
+  pending.erase(waiting);
+  send(shot.reply, screenshot_reply(image, shot.region, shot.pixels_per_point));
+  return true;
+}
+
 }  // namespace frame_steps
+
+bool FolvexApp::take_screenshot(std::uint64_t user_data,
+                                const std::shared_ptr<const w::Image>& image) {
+  return image && frame_steps::screenshot_drawn(*this, user_data, *image);
+}
 
 }  // namespace folvex_ui

@@ -17,6 +17,9 @@ void grid_drop(FolvexApp& app, Frame& frame);
 void dropped_files(FolvexApp& app, Frame& frame);
 // The automation channel's requests and waiting replies.
 void automation(FolvexApp& app, Frame& frame);
+// Answers the waiting screenshot request this read-back was made for; false when none waits.
+bool screenshot_drawn(FolvexApp& app, std::uint64_t user_data,
+                      const folvex_platform::window::Image& image);
 // The keys of the frame: the save prompt's while a close is pending, the shortcuts otherwise.
 void keys(FolvexApp& app, Frame& frame);
 // Shortcuts held back while a form value was typed, run after the queued edits.

@@ -24,7 +24,29 @@ struct ControlHarness : FrameHarness, folvex_ui_tests::ChannelParts {
     frame();
     ++*passes;
   }
+  // The image event a window sends for our screenshot of this number.
+  void deliver(std::uint64_t number, std::shared_ptr<const w::Image> image) {
+    w::InputEvent e;
+    e.kind = w::InputEvent::Kind::Image;
+    e.user_data = control::screenshot_marker | number;
+    e.image = std::move(image);
+    gui.inject(e);
+  }
 };
+
+// The params of a screenshot of this region, in points.
+json::Value region(double x0, double y0, double x1, double y1) {
+  return json::Value(json::Object{{"x0", json::Value(x0)},
+                                  {"y0", json::Value(y0)},
+                                  {"x1", json::Value(x1)},
+                                  {"y1", json::Value(y1)}});
+}
+
+// Opaque, half-transparent grey (premultiplied), fully transparent and opaque: one row.
+std::shared_ptr<w::Image> four_pixels() {
+  return std::make_shared<w::Image>(
+      w::Image{4, 1, {1, 2, 3, 255, 128, 128, 128, 128, 0, 0, 0, 0, 9, 9, 9, 255}});
+}
 
 TEST(FrameControl, ScreenshotNotDrawnAnswersTheTimeoutAfterFiveSeconds) {
   ControlHarness h;
@@ -97,26 +119,11 @@ TEST(FrameControl, ADeliveredScreenshotIsAPngOfTheRegionInStraightAlpha) {
   ASSERT_TRUE(folvex_testing::require_tool("pngcheck"));
   ControlHarness h;
   h.start();
-  h.request("screenshot", json::Value(json::Object{{"x0", json::Value(1.0)},
-                                                   {"y0", json::Value(0.0)},
-                                                   {"x1", json::Value(3.0)},
-                                                   {"y1", json::Value(1.0)}}));
-  h.request("screenshot", json::Value(json::Object{{"x0", json::Value(500.0)},
-                                                   {"y0", json::Value(0.0)},
-                                                   {"x1", json::Value(600.0)},
-                                                   {"y1", json::Value(1.0)}}));
+  h.request("screenshot", region(1, 0, 3, 1));
+  h.request("screenshot", region(500, 0, 600, 1));
   h.pass();
-  auto image = std::make_shared<w::Image>();
-  image->width = 4;
-  image->height = 1;
-  image->rgba = {1, 2, 3, 255, 128, 128, 128, 128, 0, 0, 0, 0, 9, 9, 9, 255};
-  for (std::uint64_t n : {1ull, 2ull}) {  // screenshot numbers start at 1
-    w::InputEvent e;
-    e.kind = w::InputEvent::Kind::Image;
-    e.user_data = control::screenshot_marker | n;
-    e.image = image;
-    h.gui.inject(e);
-  }
+  const auto image = four_pixels();
+  for (std::uint64_t n : {1ull, 2ull}) h.deliver(n, image);  // screenshot numbers start at 1
   h.pass();
   ASSERT_EQ(h.answers->replies.size(), 2u);
   ASSERT_TRUE(h.answers->replies[0]) << h.answers->replies[0].error();
@@ -151,14 +158,50 @@ TEST(FrameControl, AScreenshotWhosePixelsDoNotMatchItsSizeIsAnError) {
   image->width = 4;
   image->height = 2;
   image->rgba.assign(4 * 4, 255);  // one row's worth
-  w::InputEvent e;
-  e.kind = w::InputEvent::Kind::Image;
-  e.user_data = control::screenshot_marker | 1;
-  e.image = image;
-  h.gui.inject(e);
+  h.deliver(1, image);
   h.pass();
   ASSERT_EQ(h.answers->replies.size(), 1u);
   EXPECT_EQ(h.answers->replies[0].error(), "the screenshot could not be read");
+}
+
+// The window hands over the read-back of the frame that asked, before it is shown: the request
+// is answered there and then, once, and only for our own screenshot numbers.
+TEST(FrameControl, AScreenshotReadBackInItsOwnFrameIsAnsweredAtOnce) {
+  ControlHarness h;
+  h.start();
+  h.request("screenshot", region(1, 0, 3, 1));
+  h.pass();
+  ASSERT_TRUE(h.answers->replies.empty());
+  const auto image = four_pixels();
+  struct Case {
+    const char* what;
+    std::uint64_t user_data;
+    bool taken;
+    std::size_t replies_after;
+  };
+  const Case cases[] = {
+      {"another program's screenshot", 1, false, 0},
+      {"a number never asked for", control::screenshot_marker | 7, false, 0},
+      {"the waiting one", control::screenshot_marker | 1, true, 1},
+      {"the same one again", control::screenshot_marker | 1, false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(h.app.take_screenshot(c.user_data, image), c.taken);
+    EXPECT_EQ(h.answers->replies.size(), c.replies_after);
+  }
+  EXPECT_TRUE(h.app.control->pending.empty());
+  ASSERT_EQ(h.answers->replies.size(), 1u);
+  ASSERT_TRUE(h.answers->replies[0]) << h.answers->replies[0].error();
+  const json::Value& answer = *h.answers->replies[0];
+  EXPECT_EQ(answer.find("width")->number(), 2);
+  EXPECT_EQ(answer.find("pixels_per_point")->number(), 1);
+  w::Image expected{2, 1, {255, 255, 255, 128, 0, 0, 0, 0}};
+  EXPECT_EQ(*answer.find("png_base64")->string(), control::base64(w::encode_png(expected)));
+  // Should the same image still come as an event, it answers nothing twice.
+  h.deliver(1, image);
+  h.pass();
+  EXPECT_EQ(h.answers->replies.size(), 1u);
 }
 
 }  // namespace

@@ -72,6 +72,11 @@ public:
 
   void ui(window::Frame &frame) override { app_.ui(frame); }
 
+  bool take_screenshot(std::uint64_t user_data,
+                       const std::shared_ptr<const window::Image> &image) override {
+    return app_.take_screenshot(user_data, image);
+  }
+
   std::array<float, 4> clear_color() const override { return folvex_ui::FolvexApp::clear_color(); }
 
   void save(window::Store &store) override { store.set("folvex", app_.persist()); }

@@ -45,10 +45,24 @@ std::size_t utf8_length(std::string_view s, std::size_t i) {
   return n;
 }
 
+bool plain_ascii(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  return b >= 0x20 && b < 0x80 && c != '"' && c != '\\';
+}
+
 // Bytes that are not UTF-8 become U+FFFD, so the output is always valid JSON text.
 void write_string(std::string_view s, std::string& out) {
   out += '"';
   for (std::size_t i = 0; i < s.size();) {
+    // Printable ASCII that needs no escape goes over in one piece: long texts such as encoded
+    // images are nearly all of it.
+    std::size_t plain = i;
+    while (plain < s.size() && plain_ascii(s[plain])) ++plain;
+    if (plain > i) {
+      out.append(s, i, plain - i);
+      i = plain;
+      continue;
+    }
     const char c = s[i];
     switch (c) {
       case '"': out += "\\\""; ++i; continue;

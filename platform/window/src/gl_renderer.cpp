@@ -2,6 +2,8 @@
 
 #include "backdrop.h"
 
+#include <bit>
+#include <cstring>
 #include <iterator>
 
 #define GLFW_INCLUDE_NONE
@@ -15,6 +17,13 @@ namespace {
 std::string gl_text(GLenum name) {
   const auto *s = reinterpret_cast<const char *>(glGetString(name));
   return s ? s : "";
+}
+
+// A pixel's first and third bytes exchanged (BGRA to RGBA and back).
+std::uint32_t red_blue_swapped(std::uint32_t pixel) {
+  constexpr std::uint32_t moved =
+      std::endian::native == std::endian::little ? 0x00FF00FFu : 0xFF00FF00u;
+  return std::rotl(pixel & moved, 16) | (pixel & ~moved);
 }
 
 bool fits(int width, int height, std::size_t bytes, int max_size) {
@@ -104,13 +113,26 @@ Image GlRenderer::read_back(int width, int height) {
   image.rgba.resize(row * static_cast<std::size_t>(height));
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadBuffer(GL_BACK);
-  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
-  // Bottom-up as read: the rows are swapped in place, with no second frame-sized buffer.
-  for (std::size_t top = 0, bottom = static_cast<std::size_t>(height) - 1; top < bottom;
-       ++top, --bottom)
-    std::swap_ranges(image.rgba.begin() + static_cast<long>(row * top),
-                     image.rgba.begin() + static_cast<long>(row * (top + 1)),
-                     image.rgba.begin() + static_cast<long>(row * bottom));
+  // Read in the back buffer's own byte order, which software drivers copy several times faster
+  // than they convert to RGBA; the order is put right while the rows are turned top to bottom.
+  glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, image.rgba.data());
+  std::uint8_t *const pixels = image.rgba.data();
+  for (std::size_t top = 0, bottom = static_cast<std::size_t>(height) - 1; top <= bottom;
+       ++top, --bottom) {
+    std::uint8_t *a = pixels + row * top;
+    std::uint8_t *b = pixels + row * bottom;
+    for (std::size_t i = 0; i < row; i += 4) {
+      std::uint32_t upper, lower;
+      std::memcpy(&upper, a + i, 4);
+      std::memcpy(&lower, b + i, 4);
+      upper = red_blue_swapped(upper);
+      lower = red_blue_swapped(lower);
+      std::memcpy(a + i, &lower, 4);
+      std::memcpy(b + i, &upper, 4);
+    }
+    if (bottom == 0)
+      break;
+  }
   return image;
 }
 

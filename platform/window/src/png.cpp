@@ -53,18 +53,25 @@ std::vector<std::uint8_t> encode_png(const Image &image) {
   const std::size_t row = static_cast<std::size_t>(image.width) * 4;
   if (image.rgba.size() != row * static_cast<std::size_t>(image.height))
     return {};
-  // Every row filtered Up (the first row's "above" is zero, so it stays as it is).
-  std::vector<std::uint8_t> raw((row + 1) * static_cast<std::size_t>(image.height));
-  const std::uint8_t *pixels = image.rgba.data();
-  for (std::size_t y = 0; y < static_cast<std::size_t>(image.height); ++y) {
+  return encode_png_rows(image.width, image.height, [&](int y, std::span<std::uint8_t> out) {
+    std::memcpy(out.data(), image.rgba.data() + static_cast<std::size_t>(y) * row, row);
+  });
+}
+
+std::vector<std::uint8_t> encode_png_rows(int width, int height, const RowSource &source) {
+  if (width <= 0 || height <= 0 || !source)
+    return {};
+  const std::size_t row = static_cast<std::size_t>(width) * 4;
+  // Every row filtered Up as it is made, against the row above kept beside it (zero above the
+  // first), so the pixels are passed over once.
+  std::vector<std::uint8_t> raw((row + 1) * static_cast<std::size_t>(height));
+  std::vector<std::uint8_t> lines(2 * row);
+  for (std::size_t y = 0; y < static_cast<std::size_t>(height); ++y) {
+    std::uint8_t *const line = lines.data() + (y % 2) * row;
+    const std::uint8_t *const above = lines.data() + (1 - y % 2) * row;
+    source(static_cast<int>(y), {line, row});
     std::uint8_t *out = raw.data() + y * (row + 1);
     *out++ = filter_up;
-    const std::uint8_t *line = pixels + y * row;
-    if (y == 0) {
-      std::memcpy(out, line, row);
-      continue;
-    }
-    const std::uint8_t *above = line - row;
     for (std::size_t i = 0; i < row; ++i)
       out[i] = static_cast<std::uint8_t>(line[i] - above[i]);
   }
@@ -75,8 +82,8 @@ std::vector<std::uint8_t> encode_png(const Image &image) {
   std::vector<std::uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   out.reserve(8 + 25 + 12 + data.size() + 12);
   std::uint8_t header[13];
-  put32(header, static_cast<std::uint32_t>(image.width));
-  put32(header + 4, static_cast<std::uint32_t>(image.height));
+  put32(header, static_cast<std::uint32_t>(width));
+  put32(header + 4, static_cast<std::uint32_t>(height));
   const std::uint8_t rest[5] = {8, 6, 0, 0, 0}; // 8 bits, RGBA, deflate, adaptive, no interlace
   std::memcpy(header + 8, rest, 5);
   chunk(out, "IHDR", header);

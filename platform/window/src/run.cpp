@@ -468,10 +468,14 @@ bool Loop::run_frame() {
   for (const ViewportCommand &c : state_.commands) {
     if (c.kind != ViewportCommand::Kind::Screenshot)
       continue;
+    auto image = std::make_shared<const Image>(renderer_->read_back(fw, fh));
+    // Used at once, it needs no further frame to be delivered.
+    if (app_->take_screenshot(c.user_data, image))
+      continue;
     InputEvent e;
     e.kind = InputEvent::Kind::Image;
     e.user_data = c.user_data;
-    e.image = std::make_shared<const Image>(renderer_->read_back(fw, fh));
+    e.image = std::move(image);
     push(std::move(e));
     state_.redraw = true;
   }

@@ -465,6 +465,85 @@ TEST_F(Window, ZoomScalesTheContentAndTheTreeSpeaksPoints) {
                              w::encode_png(*shot));
 }
 
+// An app may take a screenshot as soon as its frame is drawn; one it declines comes as an event
+// in the next frame, as always. An odd height leaves a middle row that is turned on its own.
+TEST_F(Window, AScreenshotTakenByTheAppComesInItsOwnFrameAndNoEventFollows) {
+  // What the app saw, kept outside it: the window's run destroys the app.
+  struct Seen {
+    std::uint64_t pass = 0; // of the frame last drawn
+    std::shared_ptr<const w::Image> taken;
+    std::uint64_t taken_after_pass = 0;
+  };
+  struct Taker final : ScriptApp {
+    Taker(Script script, Seen &seen) : ScriptApp(std::move(script)), seen_(seen) {}
+    bool take_screenshot(std::uint64_t user_data,
+                         const std::shared_ptr<const w::Image> &image) override {
+      if (user_data != 5)
+        return false;
+      seen_.taken = image;
+      seen_.taken_after_pass = seen_.pass;
+      return true;
+    }
+    Seen &seen_;
+  };
+  Seen seen;
+  std::uint64_t asked_in_pass = 0, event_pass = 0;
+  std::shared_ptr<const w::Image> declined;
+  bool taken_came_as_event = false;
+  w::Options options = small_options("Taken screenshot");
+  options.inner_size = {641, 481};
+  const ScriptApp::Script draw = [&](w::Frame &f) {
+    seen.pass = f.input().pass;
+    f.request_redraw();
+    // Red in the top left corner, orange across the middle row, the blue clear colour below.
+    const float middle = f.input().framebuffer_size.y / 2 - 0.5f;
+    ImGui::GetForegroundDrawList()->AddRectFilled(ImVec2(0, 0), ImVec2(10, 10),
+                                                  IM_COL32(255, 0, 0, 255));
+    ImGui::GetForegroundDrawList()->AddRectFilled(ImVec2(0, middle), ImVec2(40, middle + 1),
+                                                  IM_COL32(255, 128, 0, 255));
+    for (const auto &e : f.input().events) {
+      if (e.kind != InputEvent::Kind::Image)
+        continue;
+      taken_came_as_event |= e.user_data == 5;
+      if (e.user_data == 6) {
+        declined = e.image;
+        event_pass = f.input().pass;
+      }
+    }
+    if (f.input().pass == 5) {
+      f.send(w::ViewportCommand::screenshot(5));
+      f.send(w::ViewportCommand::screenshot(6));
+      asked_in_pass = f.input().pass;
+    }
+    if (f.input().pass == 8)
+      f.send(w::ViewportCommand::close());
+  };
+  auto run =
+      w::run("folvex-test", options,
+             [&](w::CreationContext &) -> std::expected<std::unique_ptr<w::App>, std::string> {
+               return std::make_unique<Taker>(draw, seen);
+             });
+  ASSERT_TRUE(run.has_value()) << run.error().message();
+  ASSERT_TRUE(seen.taken);
+  ASSERT_TRUE(declined);
+  EXPECT_EQ(seen.taken_after_pass, asked_in_pass);
+  EXPECT_EQ(event_pass, asked_in_pass + 1);
+  EXPECT_FALSE(taken_came_as_event);
+  EXPECT_EQ(seen.taken->rgba, declined->rgba);
+  const w::Image &shot = *seen.taken;
+  ASSERT_EQ(shot.width, 641);
+  ASSERT_EQ(shot.height, 481);
+  const auto px = [&](int x, int y) {
+    const std::size_t i = (static_cast<std::size_t>(y) * 641 + static_cast<std::size_t>(x)) * 4;
+    return std::array<int, 4>{shot.rgba[i], shot.rgba[i + 1], shot.rgba[i + 2], shot.rgba[i + 3]};
+  };
+  EXPECT_EQ(px(5, 5), (std::array<int, 4>{255, 0, 0, 255}));
+  EXPECT_EQ(px(20, 240), (std::array<int, 4>{255, 128, 0, 255}));
+  EXPECT_EQ(px(20, 239), (std::array<int, 4>{0, 0, 255, 255}));
+  EXPECT_EQ(px(20, 241), (std::array<int, 4>{0, 0, 255, 255}));
+  EXPECT_EQ(px(600, 470), (std::array<int, 4>{0, 0, 255, 255}));
+}
+
 TEST_F(Window, PluginsAndTheRawInputHookSeeEveryFrame) {
   struct Recorder : w::Plugin {
     void input_hook(std::vector<InputEvent> &events) override {

@@ -97,6 +97,11 @@ class Fixture final : public w::App {
     ImGui::End();
   }
 
+  bool take_screenshot(std::uint64_t user_data,
+                       const std::shared_ptr<const w::Image>& image) override {
+    return app_.take_screenshot(user_data, image);
+  }
+
   std::array<float, 4> clear_color() const override { return {0.0f, 0.0f, 1.0f, 1.0f}; }
   bool persist_gui_memory() const override { return false; }
 

@@ -197,6 +197,9 @@ class FolvexApp {
   void raw_input_hook(folvex_platform::window::Frame& frame);
   void logic(folvex_platform::window::Frame& frame);
   void ui(folvex_platform::window::Frame& frame);
+  // A screenshot read back after the frame was drawn: true when it answered a waiting request.
+  bool take_screenshot(std::uint64_t user_data,
+                       const std::shared_ptr<const folvex_platform::window::Image>& image);
   // The window is cleared to (8, 8, 8, 180) out of 255 before painting.
   static std::array<float, 4> clear_color();
   static constexpr std::chrono::milliseconds auto_save_interval() {

@@ -62,6 +62,7 @@ struct PendingScreenshot {
   double requested = 0;
   std::optional<folvex_platform::window::Rect> region;
   ReplyTo reply;
+  float pixels_per_point = 1;  // of the frame that asked, which is the frame read back
 };
 struct PendingWait {
   std::uint64_t target = 0;

@@ -115,6 +115,12 @@ public:
   virtual void raw_input_hook(Frame &) {}
   virtual void logic(Frame &) {}
   virtual void ui(Frame &frame) = 0;
+  // A screenshot the frame asked for, read back once the frame is drawn and before it is shown.
+  // True when the app has used it; otherwise it comes as an Image event in the next frame.
+  virtual bool take_screenshot(std::uint64_t /*user_data*/,
+                               const std::shared_ptr<const Image> & /*image*/) {
+    return false;
+  }
   // RGBA in 0..1.
   virtual std::array<float, 4> clear_color() const { return {0.1f, 0.1f, 0.1f, 1.0f}; }
   // Called every save interval and at exit, before the store is written.
