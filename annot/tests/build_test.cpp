@@ -12,7 +12,7 @@ namespace {
 using folvex_annot::appearance::build;
 using folvex_cos::object::Object;
 
-std::size_t count(const std::string &text, std::string_view what) {
+std::size_t occurrences(const std::string &text, std::string_view what) {
   std::size_t n = 0;
   for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
     ++n;
@@ -116,8 +116,8 @@ TEST(Build, SquigglyStepsAndUnderlineWidths) {
   const std::string text = built(
       "<< /Subtype /Squiggly /Rect [0 0 100 10] /C [0 0 1] /QuadPoints [0 10 100 10 0 0 100 0] >>");
   EXPECT_TRUE(text.starts_with("0 0 1 RG\n0.5 w 1 j\n0 1.5 m\n2.5 0 l\n5 1.5 l\n")) << text;
-  EXPECT_EQ(count(text, " m\n"), 1u);
-  EXPECT_EQ(count(text, " l\n"), 40u);
+  EXPECT_EQ(occurrences(text, " m\n"), 1u);
+  EXPECT_EQ(occurrences(text, " l\n"), 40u);
   EXPECT_TRUE(text.ends_with("100 1.5 l\nS\n"));
   // A flat quadrilateral still draws one step upwards.
   EXPECT_EQ(built("<< /Subtype /Squiggly /Rect [0 0 1 1] /C [0] /QuadPoints [0 0 0 0 0 0 0 0] >>"),
@@ -162,7 +162,7 @@ TEST(Build, PolygonsCloudsAndPolylines) {
       "<< /Subtype /Polygon /Rect [0 0 10 10] /C [0] /BE << /S /C /I 2 >> /Vertices [0 0 10 0 10 10 0 10] >>");
   EXPECT_TRUE(cloud.starts_with("0 0 0 RG\n1 w 1 J 1 j\n0 0 m\n0 -6.667 10 -6.667 10 0 c\n")) << cloud;
   EXPECT_TRUE(cloud.ends_with("h\nS\n"));
-  EXPECT_EQ(count(cloud, " c\n"), 4u);
+  EXPECT_EQ(occurrences(cloud, " c\n"), 4u);
   EXPECT_EQ(built("<< /Subtype /PolyLine /Rect [0 0 10 10] /C [0] /BS << /W 0 >> /Vertices [0 0 10 0] /LE [/None /Butt] >>"),
             "0 0 0 RG\n0 w 1 J 1 j\n0 0 m\n10 0 l\nn\n[] 0 d\n0 0 0 rg\n10 3 m 10 -3 l S\n");
   EXPECT_EQ(built("<< /Subtype /PolyLine /Rect [0 0 10 10] /Vertices [0 0 10 0] /LE [/None /Butt] >>"), "<none>");
@@ -308,7 +308,7 @@ TEST(Build, FreeTextBoxesTypewriterAndCallouts) {
   EXPECT_NE(built("<< " + rect + " /Q 5 >>").find("1 0 0 1 2 87.2 Tm"), std::string::npos);
   // Lines are drawn until the baseline falls below the bottom edge minus one font size.
   const std::string low = built("<< /Subtype /FreeText /Rect [0 0 200 30] /Contents (a\\nb\\nc\\nd\\ne) >>");
-  EXPECT_EQ(count(low, " Tj\n"), 3u) << low; // baselines 17.2, 2.8 and -11.6; -26 is dropped
+  EXPECT_EQ(occurrences(low, " Tj\n"), 3u) << low; // baselines 17.2, 2.8 and -11.6; -26 is dropped
 
   // A callout needs insets leaving a box at least 1 wide and high.
   const std::string callout = "/Subtype /FreeText /Rect [0 0 100 100] /CL [10 10 40 40] /Contents (x)";

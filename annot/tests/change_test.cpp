@@ -7,7 +7,7 @@
 #include "support.h"
 
 namespace folvex_annot_tests {
-namespace {
+namespace change_test {
 
 using folvex_cos::object::Object;
 
@@ -210,5 +210,5 @@ TEST(Change, Restyling) {
             "Sound comments can't be restyled yet (their appearance can't be regenerated)");
 }
 
-} // namespace
+}  // namespace change_test
 } // namespace folvex_annot_tests

@@ -25,7 +25,7 @@
 #include "folvex/cos/serialize.h"
 #include "folvex/testing/testing.h"
 
-namespace {
+namespace corpus_render_test {
 
 namespace fs = std::filesystem;
 using folvex_content::Buffer;
@@ -407,4 +407,4 @@ TEST(CorpusContentHarness, StressFilesParseWithoutSkipping) {
   }
 }
 
-}  // namespace
+}  // namespace corpus_render_test

@@ -9,7 +9,7 @@
 #include "folvex/filters/filters.h"
 
 namespace folvex_cos_tests {
-namespace {
+namespace document_load_test {
 
 using folvex_cos::CosError;
 using folvex_cos::document::XrefEntry;
@@ -383,5 +383,5 @@ TEST(ObjectReaderTest, ScansTheFilesObjectsWithoutLocalEdits) {
   EXPECT_EQ(doc.get(3)->as_int(), 7);
 }
 
-}  // namespace
+}  // namespace document_load_test
 }  // namespace folvex_cos_tests

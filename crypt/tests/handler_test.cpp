@@ -9,7 +9,7 @@
 #include "folvex/crypt/keys.h"
 
 namespace folvex_crypt {
-namespace {
+namespace handler_test {
 
 Bytes bytes_of(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
@@ -311,5 +311,5 @@ TEST(Apply, RoundTripsEveryMethodAndAesUsesAFreshVector) {
   }
 }
 
-} // namespace
+}  // namespace handler_test
 } // namespace folvex_crypt

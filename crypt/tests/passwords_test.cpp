@@ -6,7 +6,7 @@
 #include "folvex/crypt/keys.h"
 
 namespace folvex_crypt {
-namespace {
+namespace passwords_test {
 
 Bytes bytes_of(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
@@ -98,5 +98,5 @@ TEST(SaslPassword, CutsTo127BytesEvenInsideACharacter) {
   EXPECT_EQ(prepared.back(), 0xC3);
 }
 
-} // namespace
+}  // namespace passwords_test
 } // namespace folvex_crypt

@@ -16,7 +16,7 @@
 #include "session_test_support.h"
 
 namespace folvex_engine_tests {
-namespace {
+namespace run_edit_test {
 
 using folvex_cos::document::Document;
 using namespace folvex_engine;
@@ -224,5 +224,5 @@ TEST(RunEdit, EditsWithoutTheirLibraryAreRefusedNotReportedDone) {
   EXPECT_EQ(done.error().message(), "the document isn't protected");
 }
 
-} // namespace
+}  // namespace run_edit_test
 } // namespace folvex_engine_tests

@@ -71,7 +71,7 @@ TEST(FilterNames, OtherNamesAreKeptAsUtf8Text) {
       {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},                  // four-byte sequence
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(std::string(c.name)));
+    SCOPED_TRACE(::testing::PrintToString(std::string(c.name)));
     const Filter f = Filter::from_name(c.name);
     EXPECT_EQ(f.kind, Kind::Other);
     EXPECT_EQ(f.display_name(), c.text);

@@ -13,7 +13,7 @@
 #include "folvex/fonts/pdf.h"
 #include "folvex/fonts/text.h"
 
-namespace {
+namespace pdf_metrics_font_test {
 
 using folvex_cos::document::Document;
 using folvex_cos::object::Array;
@@ -620,4 +620,4 @@ TEST(PdfMetrics, ToUnicodeReplacesTheEncodingAndCompositeFontsHaveOnlyIt) {
   EXPECT_EQ(broken.decode("AB"), "AB");
 }
 
-}  // namespace
+}  // namespace pdf_metrics_font_test

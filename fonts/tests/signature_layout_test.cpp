@@ -8,7 +8,7 @@
 #include "folvex/fonts/script.h"
 #include "tiny_font.h"
 
-namespace {
+namespace signature_layout_test {
 
 using folvex_fonts::detail::script_outline_with;
 using folvex_fonts::script::ScriptOutline;
@@ -177,4 +177,4 @@ TEST(ScriptOutlineWithFaces, WithoutAScriptFaceTheFallbackDrawsAlone) {
   EXPECT_TRUE(is_empty(script_outline_with(nullptr, nullptr, "BA")));
 }
 
-}  // namespace
+}  // namespace signature_layout_test

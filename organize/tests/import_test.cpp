@@ -12,7 +12,7 @@
 #include "organize_test_support.h"
 
 namespace folvex_organize_tests {
-namespace {
+namespace import_test {
 
 namespace fs = std::filesystem;
 using folvex_testing::shell_quote;
@@ -579,11 +579,11 @@ TEST(PageAsFormTest, ATurnedPageIsPlacedUpright) {
   EXPECT_EQ(differ.output, "0") << "pixels that differ";
 }
 
-} // namespace
+}  // namespace import_test
 } // namespace folvex_organize_tests
 
 namespace folvex_organize_tests {
-namespace {
+namespace import_test {
 
 TEST(PageAsFormTest, BoxRotationAndContentCases) {
   struct Case {
@@ -637,5 +637,5 @@ TEST(PageAsFormTest, BoxRotationAndContentCases) {
             folvex_organize::OrganizeError::no_such_page(1));
 }
 
-} // namespace
+}  // namespace import_test
 } // namespace folvex_organize_tests

@@ -10,7 +10,7 @@
 #include "folvex/platform/window_headless.h"
 #include "folvex/quarn-ui/docking/surface.h"
 
-namespace {
+namespace dock_area_test {
 
 namespace w = folvex_platform::window;
 using namespace quarn_ui::docking;
@@ -353,4 +353,4 @@ TEST(NodeLimits, GroupsStacksAndSplits) {
   EXPECT_EQ(node_limits<int>(N::group({}), style, limits, perms).min.height, 26);
 }
 
-}  // namespace
+}  // namespace dock_area_test

@@ -4,7 +4,7 @@
 
 #include "layouts.h"
 
-namespace {
+namespace model_restore_test {
 
 using namespace quarn_ui::docking::testing;
 
@@ -383,4 +383,4 @@ TEST(HiddenPanels, TrialRestoreAgreesWithRestoreOnRandomLayouts) {
   EXPECT_GT(restored, 500);  // the rounds reach the successful paths, not only refusals
 }
 
-}  // namespace
+}  // namespace model_restore_test

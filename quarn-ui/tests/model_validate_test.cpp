@@ -5,7 +5,7 @@
 
 #include "layouts.h"
 
-namespace {
+namespace model_validate_test {
 
 using namespace quarn_ui::docking::testing;
 
@@ -209,4 +209,4 @@ TEST(LayoutValues, AssignmentCopiesAnyShapeAndToleratesOverlap) {
   EXPECT_EQ(moved, wide);
 }
 
-}  // namespace
+}  // namespace model_validate_test

@@ -6,7 +6,7 @@
 
 #include "folvex/quarn-ui/layout/geometry.h"
 
-namespace {
+namespace split_geometry_test {
 
 using namespace quarn_ui::layout::geometry;
 
@@ -96,4 +96,4 @@ TEST(DividerBounds, MinimaShrinkTogetherAndUnkeepableMaximaAreDropped) {
   }
 }
 
-}  // namespace
+}  // namespace split_geometry_test

@@ -6,7 +6,7 @@
 
 #include "folvex/quarn-ui/tabs.h"
 
-namespace {
+namespace tabs_fit_test {
 
 using namespace quarn_ui::tabs;
 using Shown = std::vector<std::pair<std::size_t, float>>;
@@ -61,4 +61,4 @@ TEST(TabsSqueeze, KeepsTheSelectionOrderAndCountsMissingTabsAsEmpty) {
   EXPECT_TRUE(squeeze(150, 40, widths, {}).empty());
 }
 
-}  // namespace
+}  // namespace tabs_fit_test

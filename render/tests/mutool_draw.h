@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "folvex/render/raster.h"
+#include "fixtures_text.h"
 #include "folvex/testing/testing.h"
 
 namespace folvex_render_tests {
@@ -39,9 +40,6 @@ inline RgbImage mutool_draw(const std::string& pdf, int page = 1, int dpi = 72) 
   return img;
 }
 
-inline folvex_render::raster::Bytes bytes_of(const std::string& pdf) {
-  return std::make_shared<const std::vector<std::uint8_t>>(pdf.begin(), pdf.end());
-}
 
 // Pixels of our raster whose colour differs from mutool's by more than `tolerance` in a channel;
 // every pixel when the sizes differ.

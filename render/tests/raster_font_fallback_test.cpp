@@ -11,7 +11,7 @@
 #include "mutool_draw.h"
 
 namespace folvex_render::raster {
-namespace {
+namespace raster_font_fallback_test {
 
 enum class FontKind { Japan1, GB1, SimpleTrueType };
 
@@ -290,5 +290,5 @@ TEST(RasterFontFallbackTest, NonEmbeddedCjkFontsDrawTheirGlyphs) {
   }
 }
 
-} // namespace
+}  // namespace raster_font_fallback_test
 } // namespace folvex_render::raster

@@ -18,7 +18,7 @@
 #include "mutool_draw.h"
 
 namespace folvex_render::raster {
-namespace {
+namespace raster_giant_images_test {
 
 using namespace folvex_render_tests;
 
@@ -271,5 +271,5 @@ TEST(GiantImagesTest, OtherDecodersGivenHugeDeclaredSizesStopAtTheirDataAsMutool
   }
 }
 
-}  // namespace
+}  // namespace raster_giant_images_test
 }  // namespace folvex_render::raster

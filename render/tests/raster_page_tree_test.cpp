@@ -10,7 +10,7 @@
 #include "folvex/testing/testing.h"
 
 namespace folvex_render::raster {
-namespace {
+namespace raster_page_tree_test {
 
 struct Tree {
   const char *name;
@@ -96,5 +96,5 @@ TEST(PageTreeLookup, PagesAreTheOnesMutoolDraws) {
   }
 }
 
-} // namespace
+}  // namespace raster_page_tree_test
 } // namespace folvex_render::raster

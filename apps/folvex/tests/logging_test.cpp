@@ -10,18 +10,15 @@
 #include <thread>
 
 #include "folvex/platform/thread_name.h"
+#include "test_folder.h"
 
 namespace lg = folvex::logging;
+using folvex_app_testing::read_all;
 using lg::Level;
 
 namespace {
 
-std::string read_all(const std::filesystem::path &path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-std::string read_all(std::FILE *file) {
+std::string read_stream(std::FILE *file) {
   std::fflush(file);
   std::rewind(file);
   std::string text;
@@ -114,7 +111,7 @@ TEST(Logger, LinesShowThreadNamesAndGoToStandardError) {
     folvex_platform::thread_name::set("folvex-desktop-theme");
     c.logger.log(Level::Warn, "x", "named");
   }).join();
-  std::string text = read_all(c.echo);
+  std::string text = read_stream(c.echo);
   std::regex line(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z (INFO |WARN ) \[([^\]]+)\] (folvex|x): .*)");
   std::vector<std::string> threads;
   std::istringstream in(text);
@@ -139,7 +136,7 @@ TEST(Logger, EarlyLinesBeyond512AreCountedThenReported) {
     EXPECT_EQ(sink.dropped(), 0u);
   });
   c.logger.log(Level::Info, "folvex", "after");
-  std::string text = read_all(file);
+  std::string text = read_stream(file);
   std::vector<std::string> lines;
   std::istringstream in(text);
   for (std::string l; std::getline(in, l);)
@@ -150,7 +147,7 @@ TEST(Logger, EarlyLinesBeyond512AreCountedThenReported) {
   EXPECT_EQ(lines[512], "1 earlier log lines were dropped before the log file was opened");
   EXPECT_TRUE(lines[513].ends_with("folvex: after"));
   // All 513 still reached standard error.
-  EXPECT_NE(read_all(c.echo).find("early 513"), std::string::npos);
+  EXPECT_NE(read_stream(c.echo).find("early 513"), std::string::npos);
 }
 
 TEST(Logger, LineCrossingTheCapIsReplacedByTheNotice) {
@@ -168,7 +165,7 @@ TEST(Logger, LineCrossingTheCapIsReplacedByTheNotice) {
   ASSERT_TRUE(text.ends_with(notice));
   EXPECT_EQ(text.size(), 15 * ((1 << 20) + 1) + notice.size());
   EXPECT_EQ(text.find("next"), std::string::npos);
-  EXPECT_NE(read_all(c.echo).find("next"), std::string::npos);
+  EXPECT_NE(read_stream(c.echo).find("next"), std::string::npos);
   c.logger.with_sink([](lg::Sink &sink) {
     EXPECT_TRUE(sink.full());
     EXPECT_TRUE(sink.has_file());
@@ -187,7 +184,7 @@ TEST(Logger, FailingFileIsClosedAndLinesStillReachStandardError) {
     EXPECT_FALSE(sink.has_file());
     EXPECT_EQ(sink.pending().size(), 1u); // back to memory after the failure
   });
-  std::string text = read_all(c.echo);
+  std::string text = read_stream(c.echo);
   EXPECT_NE(text.find("folvex: one"), std::string::npos);
   EXPECT_NE(text.find("folvex: two"), std::string::npos);
 }

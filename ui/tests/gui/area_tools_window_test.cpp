@@ -11,7 +11,7 @@
 #include "window_checks.h"
 
 namespace folvex_ui_tests {
-namespace {
+namespace area_tools_window_test {
 
 using namespace folvex_ui::canvas;
 using folvex_ui::PageTool;
@@ -353,5 +353,5 @@ TEST_F(AreaToolsWindow, LockedContentRefusesTheCornersAndTheEditingButtons) {
   }
 }
 
-}  // namespace
+}  // namespace area_tools_window_test
 }  // namespace folvex_ui_tests

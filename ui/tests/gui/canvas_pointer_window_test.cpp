@@ -16,7 +16,7 @@
 #include "window_checks.h"
 
 namespace folvex_ui_tests {
-namespace {
+namespace canvas_pointer_window_test {
 
 using namespace folvex_ui::canvas;
 
@@ -467,5 +467,5 @@ TEST_F(CanvasPointerWindow, TheNoticeBarShowsItsButtonAndDismissHidesIt) {
   }
 }
 
-}  // namespace
+}  // namespace canvas_pointer_window_test
 }  // namespace folvex_ui_tests

@@ -26,7 +26,7 @@
 #include "window_checks.h"
 
 namespace folvex_ui_tests {
-namespace {
+namespace canvas_window_test {
 
 using namespace folvex_ui::canvas;
 
@@ -492,5 +492,5 @@ TEST_F(MadeFileWindow, ComparisonMarksTintTheirWordsOnThePage) {
   EXPECT_EQ(failure, "");
 }
 
-}  // namespace
+}  // namespace canvas_window_test
 }  // namespace folvex_ui_tests

@@ -18,7 +18,7 @@
 #include "window_checks.h"
 
 namespace folvex_ui_tests {
-namespace {
+namespace organize_window_test {
 
 using namespace folvex_ui::canvas;
 namespace theme = folvex_ui::theme;
@@ -278,5 +278,5 @@ TEST_F(OrganizeWindow, ANarrowToolbarKeepsCloseAndSaveInReachAndLeavesOutTheLast
   }
 }
 
-}  // namespace
+}  // namespace organize_window_test
 }  // namespace folvex_ui_tests

@@ -19,7 +19,7 @@
 #include "window_checks.h"
 
 namespace folvex_ui_tests {
-namespace {
+namespace zoom_snap_window_test {
 
 using namespace folvex_ui::canvas;
 using folvex_testing::run_tool;
@@ -197,5 +197,5 @@ TEST_F(ZoomSnapWindow, ARefusedOrTinySnapshotLeavesTheClipboardAsItWas) {
   EXPECT_EQ(failure, "");
 }
 
-} // namespace
+}  // namespace zoom_snap_window_test
 } // namespace folvex_ui_tests
