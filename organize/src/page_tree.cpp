@@ -19,6 +19,9 @@ using folvex_cos::object::Object;
 using folvex_cos::object::ObjRef;
 
 constexpr const auto& inheritable = folvex_organize::inheritable_keys;
+// Object numbers per page up to which repeated pages are looked for in a table by number: a
+// sparser numbering would make the table large, and the pages are then checked with a set.
+constexpr std::uint32_t max_numbers_per_page = 64;
 
 // An inner node whose kids are being visited: the resolved "Kids" array (kept alive through its
 // shared object), the next kid to look at, what the kids inherit and the node's reference.
@@ -58,6 +61,24 @@ std::expected<ObjRef, OrganizeError> separate_root_from_page(Document &document)
   if (!changed)
     return std::unexpected(OrganizeError::from_cos(changed.error()));
   return fresh;
+}
+
+// Whether some object number stands twice among the pages (a page listed twice, or perhaps two
+// generations of a number): marked off in a table by number, or taken as so when the numbers are
+// too sparse for a table.
+bool may_repeat(std::span<const PageEntry> pages) {
+  std::uint32_t highest = 0;
+  for (const PageEntry &page : pages)
+    highest = std::max(highest, page.reference.num);
+  if (highest / max_numbers_per_page > pages.size())
+    return true;
+  std::vector<bool> seen(std::size_t{highest} + 1, false);
+  for (const PageEntry &page : pages) {
+    if (seen[page.reference.num])
+      return true;
+    seen[page.reference.num] = true;
+  }
+  return false;
 }
 
 // A copy of a node with its "Kids" (the entry a lookup finds) left null in its place: it is about
@@ -252,13 +273,8 @@ std::expected<void, OrganizeError> rebuild(Document &document, std::span<const P
   kids.reserve(pages.size());
   // A page listed more than once becomes a copy of its own at every later place, so that a
   // change to one place does not show at the others. Whether a place is its page's first needs
-  // a set only when some page is listed twice.
-  std::vector<ObjRef> listed;
-  listed.reserve(pages.size());
-  for (const PageEntry &page : pages)
-    listed.push_back(page.reference);
-  std::sort(listed.begin(), listed.end());
-  const bool repeats = std::adjacent_find(listed.begin(), listed.end()) != listed.end();
+  // a set only where a number may stand twice.
+  const bool repeats = may_repeat(pages);
   std::unordered_set<ObjRef> placed;
   const auto first_place = [&](ObjRef reference) {
     return !repeats || placed.insert(reference).second;
