@@ -292,15 +292,20 @@ bool reorder_records(DocInfo &info, std::vector<folvex_annot::links::LinkItem> &
       !sorted_by_page(info.attachments, attachment_page))
     return false;
 
+  // Only the pages lo..hi moved, and only among themselves.
+  for (std::size_t p = lo; p <= hi; ++p)
+    if (new_of[p] < lo || new_of[p] > hi)
+      return false;
   // Labels belong to positions: the label ranges did not change.
-  std::vector<folvex_render::inspect::PageInfo> pages(count);
-  for (std::size_t p = 0; p < count; ++p)
-    pages[p].label = std::move(info.pages[p].label);
-  for (std::size_t p = 0; p < count; ++p) {
-    std::swap(pages[new_of[p]].label, info.pages[p].label);
-    pages[new_of[p]] = std::move(info.pages[p]);
+  std::vector<folvex_render::inspect::PageInfo> pages(hi - lo + 1);
+  for (std::size_t p = lo; p <= hi; ++p)
+    pages[p - lo].label = std::move(info.pages[p].label);
+  for (std::size_t p = lo; p <= hi; ++p) {
+    auto &place = pages[new_of[p] - lo];
+    std::swap(place.label, info.pages[p].label);
+    place = std::move(info.pages[p]);
   }
-  info.pages = std::move(pages);
+  std::ranges::move(pages, info.pages.begin() + static_cast<std::ptrdiff_t>(lo));
   follow_pages(info.annotations, annotation_page, new_of, lo, hi);
   follow_pages(info.links, link_page, new_of, lo, hi);
   follow_pages(info.attachments, attachment_page, new_of, lo, hi);

@@ -87,7 +87,14 @@ turned_pages(const Document &before, const Document &after, const std::vector<Pa
   if (changed.empty())
     return out;
   // Only page objects may have changed (checked below): the tree's nodes, and so the order of
-  // the pages and what they inherit, are the same before and after.
+  // the pages and what they inherit, are the same before and after. A changed node of the tree
+  // (pages put in another order) is told without walking it.
+  for (const std::uint32_t num : changed) {
+    const auto stored = after.get(num);
+    const Dict *now = stored ? stored->dict_or_stream_dict() : nullptr;
+    if (!now || now->name("Type") == "Pages")
+      return std::nullopt;
+  }
   const auto walked_after =
       folvex_organize::walk(after, folvex_organize::WalkFill::of_objects(changed));
   if (!walked_after || walked_after->size() != pages.size())

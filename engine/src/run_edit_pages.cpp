@@ -44,14 +44,19 @@ std::expected<void, EditError> mapped(const std::expected<T, folvex_organize::Or
 // The pages an edit addresses are the summary's, which the interpreter read; an edit goes ahead
 // only when the object layer's reading of the tree lists as many, so that "page 3" means the
 // same page to both. A count of 0 means no summary was given (an open record always has pages).
+std::expected<void, EditError>
+same_pages(const std::expected<folvex_organize::PageList, folvex_organize::OrganizeError> &listed,
+           const EditCtx &ctx) {
+  if (ctx.page_count == 0 || (listed && listed->size() == ctx.page_count))
+    return {};
+  return std::unexpected(EditError::not_editable(std::string(page_tree_unreadable)));
+}
+
 std::expected<void, EditError> same_pages(const folvex_cos::document::Document &doc,
                                           const EditCtx &ctx) {
   if (ctx.page_count == 0)
     return {};
-  const auto listed = folvex_organize::page_count(doc);
-  if (listed && *listed == ctx.page_count)
-    return {};
-  return std::unexpected(EditError::not_editable(std::string(page_tree_unreadable)));
+  return same_pages(folvex_organize::walk(doc, folvex_organize::WalkFill::none()), ctx);
 }
 
 EditError organize_refusal(std::string text) {
@@ -78,7 +83,6 @@ std::expected<void, EditError> pages(folvex_cos::document::Document &doc, const 
   switch (edit.kind()) {
   case EditKind::RotatePages:
   case EditKind::DeletePages:
-  case EditKind::MovePages:
   case EditKind::InsertBlankPage:
   case EditKind::DuplicatePages:
   case EditKind::ReplacePages:
@@ -99,7 +103,14 @@ std::expected<void, EditError> pages(folvex_cos::document::Document &doc, const 
   }
   case EditKind::MovePages: {
     const auto &e = std::get<edits::MovePages>(edit.value);
-    return mapped(folvex_organize::move_pages(doc, indices(e.pages), e.target));
+    // The walk that tells the page count is the one the move puts in order.
+    auto listed = folvex_organize::walk(doc, folvex_organize::WalkFill::inheriting());
+    if (auto agreed = same_pages(listed, ctx); !agreed)
+      return agreed;
+    if (!listed)
+      return mapped(listed);
+    return mapped(
+        folvex_organize::move_pages(doc, std::move(*listed), indices(e.pages), e.target));
   }
   case EditKind::InsertBlankPage: {
     const auto &e = std::get<edits::InsertBlankPage>(edit.value);

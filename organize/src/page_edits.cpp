@@ -36,23 +36,32 @@ std::optional<std::int64_t> whole_degrees(const Object *value) {
 
 std::expected<void, OrganizeError>
 move_pages(Document &document, std::span<const std::size_t> indices, std::size_t target) {
-  auto pages = walk(document);
+  // Copying what every page inherits would cost more than the move: only the pages that lack
+  // something their nodes pass down need it.
+  auto pages = walk(document, WalkFill::inheriting());
   if (!pages)
     return std::unexpected(pages.error());
-  if (auto checked = check_indices(indices, pages->size()); !checked)
+  return move_pages(document, std::move(*pages), indices, target);
+}
+
+std::expected<void, OrganizeError> move_pages(Document &document, PageList pages,
+                                              std::span<const std::size_t> indices,
+                                              std::size_t target) {
+  if (auto checked = check_indices(indices, pages.size()); !checked)
     return checked;
 
-  std::vector<bool> chosen(pages->size(), false);
+  std::vector<bool> chosen(pages.size(), false);
   for (const std::size_t index : indices)
     chosen[index] = true;
   PageList moved;
   PageList kept;
-  for (std::size_t i = 0; i < pages->size(); ++i)
-    (chosen[i] ? moved : kept).push_back(std::move((*pages)[i]));
+  kept.reserve(pages.size());
+  for (std::size_t i = 0; i < pages.size(); ++i)
+    (chosen[i] ? moved : kept).push_back(std::move(pages[i]));
 
   const std::size_t position = std::min(target, kept.size());
   PageList order;
-  order.reserve(pages->size());
+  order.reserve(pages.size());
   std::move(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(position),
             std::back_inserter(order));
   std::move(moved.begin(), moved.end(), std::back_inserter(order));

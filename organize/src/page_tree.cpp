@@ -19,6 +19,9 @@ using folvex_cos::object::Object;
 using folvex_cos::object::ObjRef;
 
 constexpr const auto& inheritable = folvex_organize::inheritable_keys;
+// Object numbers per page up to which repeated pages are looked for in a table by number: a
+// sparser numbering would make the table large, and the pages are then checked with a set.
+constexpr std::uint32_t max_numbers_per_page = 64;
 
 // An inner node whose kids are being visited: the resolved "Kids" array (kept alive through its
 // shared object), the next kid to look at, what the kids inherit and the node's reference.
@@ -30,12 +33,12 @@ struct Frame {
   ObjRef node; // the inner node itself, on the path while its kids are visited
 };
 
+// A node typed as neither is a page when it has no kids.
 bool is_page(const Dict &node) {
-  if (node.name("Type") == "Pages")
+  const auto type = node.name("Type");
+  if (type == "Pages")
     return false;
-  if (!node.contains("Kids"))
-    return true;
-  return node.name("Type") == "Page";
+  return type == "Page" || !node.contains("Kids");
 }
 
 std::int64_t normalised_degrees(std::int64_t value) {
@@ -60,6 +63,40 @@ std::expected<ObjRef, OrganizeError> separate_root_from_page(Document &document)
   return fresh;
 }
 
+// Whether some object number stands twice among the pages (a page listed twice, or perhaps two
+// generations of a number): marked off in a table by number, or taken as so when the numbers are
+// too sparse for a table.
+bool may_repeat(std::span<const PageEntry> pages) {
+  std::uint32_t highest = 0;
+  for (const PageEntry &page : pages)
+    highest = std::max(highest, page.reference.num);
+  if (highest / max_numbers_per_page > pages.size())
+    return true;
+  std::vector<bool> seen(std::size_t{highest} + 1, false);
+  for (const PageEntry &page : pages) {
+    if (seen[page.reference.num])
+      return true;
+    seen[page.reference.num] = true;
+  }
+  return false;
+}
+
+// A copy of a node with its "Kids" (the entry a lookup finds) left null in its place: it is about
+// to be replaced, and copying a large flat tree's list costs more than writing the new one.
+Object without_kids(const Object &node) {
+  const Dict *dict = node.dict_or_stream_dict();
+  const Object *kids = dict ? dict->get("Kids") : nullptr;
+  if (!kids)
+    return node;
+  Dict copy;
+  copy.entries().reserve(dict->size());
+  for (const auto &entry : dict->iter())
+    copy.entries().push_back({entry.key, &entry.value == kids ? Object() : entry.value});
+  if (const auto *stream = node.as_stream())
+    return Object(folvex_cos::object::Stream{std::move(copy), stream->data});
+  return Object(std::move(copy));
+}
+
 } // namespace
 
 WalkFill WalkFill::at(std::span<const std::size_t> places) {
@@ -74,12 +111,14 @@ WalkFill WalkFill::of_objects(std::span<const std::uint32_t> numbers) {
   return fill;
 }
 
-bool WalkFill::wants(std::size_t position, std::uint32_t num) const {
+bool WalkFill::wants(std::size_t position, std::uint32_t num, const Dict &passed) const {
   switch (kind) {
   case Kind::All:
     return true;
   case Kind::None:
     return false;
+  case Kind::Inheriting:
+    return !passed.empty();
   case Kind::Positions:
     return std::binary_search(positions.begin(), positions.end(), position);
   case Kind::Objects:
@@ -128,7 +167,8 @@ std::expected<PageList, OrganizeError> walk(const Document &document, const Walk
     const Dict *node = object ? object->dict_or_stream_dict() : nullptr;
     if (!node)
       return;
-    if (is_page(*node) && !fill.wants(pages.size(), reference.num)) {
+    const bool page = is_page(*node);
+    if (page && !fill.wants(pages.size(), reference.num, inherited)) {
       pages.push_back({reference, Dict{}});
       return;
     }
@@ -137,7 +177,7 @@ std::expected<PageList, OrganizeError> walk(const Document &document, const Walk
       if (const Object *value = node->get(key))
         attributes.set(key, *value);
     }
-    if (is_page(*node)) {
+    if (page) {
       pages.push_back({reference, std::move(attributes)});
       return;
     }
@@ -169,9 +209,10 @@ std::expected<PageList, OrganizeError> walk(const Document &document, const Walk
     const auto reference = kid.as_ref();
     if (!reference)
       continue;
-    // visit may grow the stack, so the frame's attributes are held apart from it.
-    const std::shared_ptr<const Dict> inherited = frame.inherited;
-    visit(*reference, *inherited);
+    // visit may grow the stack but pops nothing: the frame's attributes, held apart from the
+    // stack, outlive the call.
+    const Dict &inherited = *frame.inherited;
+    visit(*reference, inherited);
   }
   return pages;
 }
@@ -231,8 +272,13 @@ std::expected<void, OrganizeError> rebuild(Document &document, std::span<const P
   Array kids;
   kids.reserve(pages.size());
   // A page listed more than once becomes a copy of its own at every later place, so that a
-  // change to one place does not show at the others.
+  // change to one place does not show at the others. Whether a place is its page's first needs
+  // a set only where a number may stand twice.
+  const bool repeats = may_repeat(pages);
   std::unordered_set<ObjRef> placed;
+  const auto first_place = [&](ObjRef reference) {
+    return !repeats || placed.insert(reference).second;
+  };
   for (const PageEntry &page : pages) {
     const SharedObject stored = document.get(page.reference.num);
     // A page already under the root that inherits nothing it lacks stays as it is at its first
@@ -242,9 +288,9 @@ std::expected<void, OrganizeError> rebuild(Document &document, std::span<const P
       const bool under_root = parent && parent->as_ref() == std::optional(*root);
       const bool lacks_nothing = std::none_of(
           inheritable.begin(), inheritable.end(), [&](std::string_view key) {
-            return !own->contains(key) && page.inherited.get(key) != nullptr;
+            return page.inherited.get(key) != nullptr && !own->contains(key);
           });
-      if (under_root && lacks_nothing && placed.insert(page.reference).second) {
+      if (under_root && lacks_nothing && first_place(page.reference)) {
         kids.push_back(Object(page.reference));
         continue;
       }
@@ -265,7 +311,7 @@ std::expected<void, OrganizeError> rebuild(Document &document, std::span<const P
         dict->set(key, *value);
     }
     dict->set("Parent", *root);
-    if (placed.insert(page.reference).second) {
+    if (first_place(page.reference)) {
       document.set(page.reference.num, page.reference.gen, std::move(copy));
       kids.push_back(Object(page.reference));
     } else {
@@ -274,7 +320,7 @@ std::expected<void, OrganizeError> rebuild(Document &document, std::span<const P
   }
 
   const SharedObject stored_root = document.get(root->num);
-  Object root_copy = stored_root ? *stored_root : Object();
+  Object root_copy = stored_root ? without_kids(*stored_root) : Object();
   Dict *root_dict = root_copy.as_dict_mut();
   if (!root_dict) {
     if (auto *stream = root_copy.as_stream_mut())

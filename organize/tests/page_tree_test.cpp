@@ -84,6 +84,71 @@ TEST(PageTreeTest, PartialFillsAgreeWithTheFullWalk) {
   EXPECT_GE(compared, 40u);
 }
 
+// The walk filled for the inheriting pages leaves out only pages whose full inherited entries are
+// all their own, so that rebuilding from it writes exactly what rebuilding from the full walk
+// does: on corpus files and on a tree where some pages lack what a node passes down.
+TEST(PageTreeTest, InheritingFillGivesRebuildWhatTheFullWalkGives) {
+  using folvex_organize::WalkFill;
+  const auto own_entries_only = [](const Document &doc, const PageEntry &page) {
+    const auto stored = doc.get(page.reference.num);
+    const Dict *own = stored ? stored->dict_or_stream_dict() : nullptr;
+    return std::ranges::all_of(page.inherited.iter(), [&](const auto &entry) {
+      const Object *value = own ? own->get(entry.key) : nullptr;
+      return value && *value == entry.value;
+    });
+  };
+  const auto check = [&](const Document &doc) {
+    const auto full = folvex_organize::walk(doc);
+    const auto partial = folvex_organize::walk(doc, WalkFill::inheriting());
+    ASSERT_EQ(full.has_value(), partial.has_value());
+    if (!full)
+      return;
+    ASSERT_EQ(numbers(*partial), numbers(*full));
+    for (std::size_t i = 0; i < full->size(); ++i) {
+      if ((*partial)[i].inherited.empty())
+        EXPECT_TRUE(own_entries_only(doc, (*full)[i])) << "page " << i;
+      else
+        EXPECT_EQ((*partial)[i].inherited, (*full)[i].inherited) << "page " << i;
+    }
+    Document from_full = doc.clone();
+    Document from_partial = doc.clone();
+    ASSERT_EQ(folvex_organize::rebuild(from_full, *full).has_value(),
+              folvex_organize::rebuild(from_partial, *partial).has_value());
+    ASSERT_EQ(from_partial.modified_objects(), from_full.modified_objects());
+    for (const std::uint32_t num : from_full.modified_objects())
+      EXPECT_EQ(*from_partial.get(num), *from_full.get(num)) << "object " << num;
+  };
+
+  std::size_t compared = 0;
+  for (const fs::path &path : folvex_testing::corpus_pdfs()) {
+    const auto doc = open_corpus(path);
+    if (!doc)
+      continue;
+    SCOPED_TRACE(path.filename().string());
+    check(*doc);
+    ++compared;
+  }
+  EXPECT_GE(compared, 40u);
+
+  SCOPED_TRACE("a node passes a turn to two of four pages");
+  const Document mixed =
+      open_objects({{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+                    {2, "<< /Type /Pages /Kids [3 0 R 6 0 R 7 0 R] /Count 4 >>"},
+                    {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] >>"},
+                    {6, "<< /Type /Pages /Parent 2 0 R /Kids [4 0 R 5 0 R] /Count 2 /Rotate 90 >>"},
+                    {4, "<< /Type /Page /Parent 6 0 R /MediaBox [0 0 200 200] >>"},
+                    {5, "<< /Type /Page /Parent 6 0 R /Rotate 0 >>"},
+                    {7, "<< /Type /Page /Parent 2 0 R >>"}});
+  check(mixed);
+  const auto partial = folvex_organize::walk(mixed, WalkFill::inheriting());
+  ASSERT_TRUE(partial.has_value());
+  ASSERT_EQ(numbers(*partial), (std::vector<std::uint32_t>{3, 4, 5, 7}));
+  EXPECT_TRUE((*partial)[0].inherited.empty());
+  EXPECT_EQ((*partial)[1].inherited.int_value("Rotate"), 90);
+  EXPECT_EQ((*partial)[2].inherited.int_value("Rotate"), 0);
+  EXPECT_TRUE((*partial)[3].inherited.empty());
+}
+
 // pdfinfo applies inheritance itself; our inherited "Rotate" and "MediaBox" must agree with it.
 TEST(PageTreeTest, InheritedRotationAndMediaBoxAgreeWithPdfinfo) {
   folvex_testing::require_tool("pdfinfo");

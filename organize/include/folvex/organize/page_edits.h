@@ -9,6 +9,7 @@
 #include "folvex/cos/document.h"
 #include "folvex/cos/object.h"
 #include "folvex/organize/error.h"
+#include "folvex/organize/page_tree.h"
 
 namespace folvex_organize {
 
@@ -16,6 +17,11 @@ namespace folvex_organize {
 // a target past them appends. Rebuilds the tree even when nothing moves.
 std::expected<void, OrganizeError> move_pages(folvex_cos::document::Document &document,
                                               std::span<const std::size_t> indices,
+                                              std::size_t target);
+// The same on the document's pages as a walk filled for the inheriting pages (or for all)
+// listed them, for a caller that has walked the tree already.
+std::expected<void, OrganizeError> move_pages(folvex_cos::document::Document &document,
+                                              PageList pages, std::span<const std::size_t> indices,
                                               std::size_t target);
 // Turns each named page (repeats turn again) by a multiple of 90 degrees; each turned page gets
 // its own "Rotate". The tree is not rebuilt.

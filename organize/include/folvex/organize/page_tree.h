@@ -38,15 +38,19 @@ using PageList = std::vector<PageEntry>;
 // Copying every page's resources costs far more than the rest of a walk, so an edit that touches
 // a few pages of a large file asks for those only.
 struct WalkFill {
-  enum class Kind { All, None, Positions, Objects };
+  enum class Kind { All, None, Positions, Objects, Inheriting };
   Kind kind = Kind::All;
   std::vector<std::size_t> positions; // sorted: zero-based places in the list
   std::vector<std::uint32_t> objects; // sorted: page object numbers
 
   static WalkFill none() { return {Kind::None, {}, {}}; }
+  // The pages below a node that carries an inheritable entry; the others inherit nothing they
+  // lack, which is all that writing the tree back flat needs to know of them.
+  static WalkFill inheriting() { return {Kind::Inheriting, {}, {}}; }
   static WalkFill at(std::span<const std::size_t> places);
   static WalkFill of_objects(std::span<const std::uint32_t> numbers);
-  bool wants(std::size_t position, std::uint32_t num) const;
+  // For Inheriting, whether the nodes above pass anything down (`passed` not empty).
+  bool wants(std::size_t position, std::uint32_t num, const folvex_cos::object::Dict &passed) const;
 };
 
 // The catalog's "Pages" reference.
@@ -66,7 +70,7 @@ page_count(const folvex_cos::document::Document &document);
 std::expected<std::int64_t, OrganizeError>
 page_rotation(const folvex_cos::document::Document &document, std::size_t index);
 // Makes the list the document's pages, each a direct kid of the root, pushing down inherited
-// entries that a page lacks.
+// entries that a page lacks (a walk filled for the inheriting pages gives all it reads).
 std::expected<void, OrganizeError> rebuild(folvex_cos::document::Document &document,
                                            std::span<const PageEntry> pages);
 // Whether an explicit destination (array, or dictionary with "D") targets one of the pages.
