@@ -474,7 +474,7 @@ std::vector<Flow> plain_flows(std::span<const CapturedGlyph> captured,
 class Emitter {
 public:
   explicit Emitter(std::span<CapturedGlyph> captured)
-      : captured_(captured), emitted_(captured.size(), false) {
+      : captured_(captured), emitted_(captured.size(), 0) {
     out_.glyphs.reserve(captured.size());
     out_.lines.reserve(captured.size());
     out_.breaks.reserve(captured.size());
@@ -494,7 +494,7 @@ public:
       const std::size_t g = f.glyphs[k];
       if (emitted_[g])
         continue;
-      emitted_[g] = true;
+      emitted_[g] = 1;
       std::uint32_t line = base;
       if (__builtin_add_overflow(base, f.lines[k] - first_line, &line))
         line = std::numeric_limits<std::uint32_t>::max();
@@ -507,7 +507,7 @@ public:
 
 private:
   std::span<CapturedGlyph> captured_;
-  std::vector<bool> emitted_;
+  std::vector<std::uint8_t> emitted_;  // bytes: tested and set once per glyph
   PageText out_;
 };
 
@@ -717,11 +717,15 @@ Flow arrange_flow(std::span<const CapturedGlyph> captured, std::span<const std::
         }
         i = j;
       }
-      for (std::size_t k = 0; k < n; ++k) {
-        flow.glyphs.push_back(ids[g[k]]);
-        flow.lines.push_back(line_number);
-        flow.breaks.push_back(k > 0 && brk[k]);
-      }
+      // The line's glyphs, its number and its breaks appended whole; no break opens it.
+      const std::size_t at = flow.glyphs.size();
+      flow.glyphs.resize(at + n);
+      for (std::size_t k = 0; k < n; ++k)
+        flow.glyphs[at + k] = ids[g[k]];
+      flow.lines.insert(flow.lines.end(), n, line_number);
+      flow.breaks.insert(flow.breaks.end(), brk.begin(), brk.end());
+      if (n > 0)
+        flow.breaks[at] = false;
       if (line_number != std::numeric_limits<std::uint32_t>::max())
         ++line_number;
     }
@@ -734,54 +738,67 @@ PageText arrange(std::vector<CapturedGlyph> captured, double width, double heigh
   const std::size_t n = captured.size();
   const std::span<const CapturedGlyph> all(captured);
 
-  // Runs in painting order; a run that turns while it goes is text along a curve.
-  std::vector<Extent> own(n);
-  for (std::size_t i = 0; i < n; ++i)
-    own[i] = extent_in(captured[i].glyph, dir_of(captured[i]));
-  std::vector<bool> in_mixed(n, false);
-  std::vector<std::vector<std::size_t>> mixed;
-  for (std::size_t start = 0; start < n;) {
-    std::size_t end = start + 1;
-    while (end < n && continues(captured[end - 1], captured[end], own[end - 1], own[end]))
-      ++end;
-    bool any_rotated = false, any_other = false;
-    const Dir first = dir_of(captured[start]);
-    for (std::size_t i = start; i < end; ++i) {
-      any_rotated = any_rotated || rotated(dir_of(captured[i]));
-      any_other = any_other || !agree(dir_of(captured[i]), first);
-    }
-    if (any_rotated && any_other) {
-      mixed.emplace_back();
-      for (std::size_t i = start; i < end; ++i) {
-        mixed.back().push_back(i);
-        in_mixed[i] = true;
-      }
-    }
-    start = end;
-  }
-
+  // Glyphs by direction class, turned ones by their direction; glyphs of curved runs apart.
   std::vector<std::size_t> classes[4];
-  classes[0].reserve(n); // nearly all text of most pages reads rightwards
   struct Rotated {
     Dir dir;
     std::vector<std::size_t> glyphs;
   };
   std::vector<Rotated> turned;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (in_mixed[i])
-      continue;
-    const Dir d = dir_of(captured[i]);
-    if (!rotated(d)) {
-      classes[captured[i].direction_class % 4].push_back(i);
-      continue;
+  const auto sort_glyphs = [&](const std::vector<bool> *in_mixed) {
+    for (auto &c : classes)
+      c.clear();
+    turned.clear();
+    classes[0].reserve(n); // nearly all text of most pages reads rightwards
+    for (std::size_t i = 0; i < n; ++i) {
+      if (in_mixed && (*in_mixed)[i])
+        continue;
+      const Dir d = dir_of(captured[i]);
+      if (!rotated(d)) {
+        classes[captured[i].direction_class % 4].push_back(i);
+        continue;
+      }
+      auto home = std::find_if(turned.begin(), turned.end(),
+                               [&](const Rotated &r) { return agree(d, r.dir); });
+      if (home == turned.end()) {
+        turned.push_back(Rotated{d, {}});
+        home = turned.end() - 1;
+      }
+      home->glyphs.push_back(i);
     }
-    auto home = std::find_if(turned.begin(), turned.end(),
-                             [&](const Rotated &r) { return agree(d, r.dir); });
-    if (home == turned.end()) {
-      turned.push_back(Rotated{d, {}});
-      home = turned.end() - 1;
+  };
+  sort_glyphs(nullptr);
+
+  // Runs in painting order; a run that turns while it goes is text along a curve. Only a run
+  // holding a turned glyph can be one, so on a page without any (nearly every page) the
+  // glyphs stay as sorted.
+  std::vector<std::vector<std::size_t>> mixed;
+  if (!turned.empty()) {
+    std::vector<Extent> own(n);
+    for (std::size_t i = 0; i < n; ++i)
+      own[i] = extent_in(captured[i].glyph, dir_of(captured[i]));
+    std::vector<bool> in_mixed(n, false);
+    for (std::size_t start = 0; start < n;) {
+      std::size_t end = start + 1;
+      while (end < n && continues(captured[end - 1], captured[end], own[end - 1], own[end]))
+        ++end;
+      bool any_rotated = false, any_other = false;
+      const Dir first = dir_of(captured[start]);
+      for (std::size_t i = start; i < end; ++i) {
+        any_rotated = any_rotated || rotated(dir_of(captured[i]));
+        any_other = any_other || !agree(dir_of(captured[i]), first);
+      }
+      if (any_rotated && any_other) {
+        mixed.emplace_back();
+        for (std::size_t i = start; i < end; ++i) {
+          mixed.back().push_back(i);
+          in_mixed[i] = true;
+        }
+      }
+      start = end;
     }
-    home->glyphs.push_back(i);
+    if (!mixed.empty())
+      sort_glyphs(&in_mixed);
   }
 
   const std::vector<Flow> plain = plain_flows(all, classes, w, h);
