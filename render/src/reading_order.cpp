@@ -477,7 +477,7 @@ public:
       : captured_(captured), emitted_(captured.size(), 0) {
     out_.glyphs.reserve(captured.size());
     out_.lines.reserve(captured.size());
-    out_.breaks.reserve(captured.size());
+    out_.breaks.resize(captured.size()); // set by position; cut to the glyphs emitted
   }
 
   // Appends glyphs [from, to) of the flow; a plain line is one line, a special flow keeps its
@@ -498,12 +498,15 @@ public:
       std::uint32_t line = base;
       if (__builtin_add_overflow(base, f.lines[k] - first_line, &line))
         line = std::numeric_limits<std::uint32_t>::max();
+      out_.breaks[out_.glyphs.size()] = f.breaks[k];
       out_.glyphs.push_back(std::move(captured_[g].glyph));
       out_.lines.push_back(line);
-      out_.breaks.push_back(f.breaks[k]);
     }
   }
-  PageText take() { return std::move(out_); }
+  PageText take() {
+    out_.breaks.resize(out_.glyphs.size());
+    return std::move(out_);
+  }
 
 private:
   std::span<CapturedGlyph> captured_;
@@ -541,8 +544,8 @@ Flow arrange_flow(std::span<const CapturedGlyph> captured, std::span<const std::
   // Re-paintings (fill then stroke, fake bold) lie where the first painting lies. The
   // interpreter repeats a whole run of text, not glyph by glyph, so every earlier glyph is
   // looked at, through a grid of their frame corners.
-  std::vector<std::size_t> kept;
-  kept.reserve(ids.size());
+  std::vector<std::size_t> kept(ids.size());
+  std::size_t kept_count = 0;
   {
     DuplicateGrid grid(frame);
     for (std::size_t i = 0; i < ids.size(); ++i) {
@@ -555,30 +558,39 @@ Flow arrange_flow(std::span<const CapturedGlyph> captured, std::span<const std::
       if (duplicate)
         continue;
       grid.add(i);
-      kept.push_back(i);
+      kept[kept_count++] = i;
     }
   }
+  kept.resize(kept_count);
 
-  // Pieces: glyphs painted one after the other along one baseline.
+  // Pieces: glyphs painted one after the other along one baseline, each a run of the kept
+  // glyphs, whose positions are copied once the run ends.
   std::vector<Seg> pieces;
-  for (std::size_t i : kept) {
+  std::size_t piece_start = 0;
+  for (std::size_t k = 0; k < kept.size(); ++k) {
+    const std::size_t i = kept[k];
     const Rect &c = frame[i];
     const float hc = std::max(height_of(c), min_height);
     if (!pieces.empty()) {
       Seg &s = pieces.back();
-      const Rect &p = frame[s.positions.back()];
+      const Rect &p = frame[kept[k - 1]];
       const float h = std::min(std::max(height_of(p), min_height), hc);
       if (c.x0 - p.x1 < piece_gap * h &&
           std::fabs(centre_of(c) - centre_of(p)) < piece_centre * h &&
           c.x0 > p.x0 - piece_back * h) {
-        s.positions.push_back(i);
         s.box = unite(s.box, c);
         s.height = std::max(s.height, hc);
         continue;
       }
+      s.positions.assign(kept.begin() + static_cast<std::ptrdiff_t>(piece_start),
+                         kept.begin() + static_cast<std::ptrdiff_t>(k));
     }
-    pieces.push_back(Seg{{i}, c, hc});
+    piece_start = k;
+    pieces.push_back(Seg{{}, c, hc, {}});
   }
+  if (!pieces.empty())
+    pieces.back().positions.assign(kept.begin() + static_cast<std::ptrdiff_t>(piece_start),
+                                   kept.end());
 
   std::vector<Seg> lines = merge_pieces(std::move(pieces));
   const auto by_x0 = [&](std::size_t a, std::size_t b) {
