@@ -79,6 +79,10 @@ void same_or_abort(const char* what, fz_rect real, fz_rect ours) {
 // A move the box may take: finite and not zero.
 bool movable(float v) { return std::fabs(v) < INFINITY && v != 0; }
 
+fz_rect moved(const fz_rect& r, float e, float f) {
+  return fz_rect{r.x0 + e, r.y0 + f, r.x1 + e, r.y1 + f};
+}
+
 std::size_t slot_of(const fz_font* font, int gid, const float (&m)[4]) {
   std::uint64_t ab, cd;
   std::memcpy(&ab, &m[0], 8);
@@ -161,11 +165,31 @@ fz_rect bound_glyph(GlyphBoxScope::Table* table, fz_context* ctx, fz_font* font,
   const float m[4] = {trm.a, trm.b, trm.c, trm.d};
   const Boxed b = box_of(table, ctx, font, gid, m);
   if (!b.plain) return __real_fz_bound_glyph(ctx, font, gid, trm);
-  const fz_rect r{b.box.x0 + trm.e, b.box.y0 + trm.f, b.box.x1 + trm.e, b.box.y1 + trm.f};
+  const fz_rect r = moved(b.box, trm.e, trm.f);
 #ifdef FOLVEX_CHECK_BOUND_TEXT
   same_or_abort("glyph", __real_fz_bound_glyph(ctx, font, gid, trm), r);
 #endif
   return r;
+}
+
+// The box bound_glyph gives for a glyph the current run holds with a plain box, moved by
+// amounts it may take (so neither inverted nor NaN); false, and nothing changed, otherwise.
+// m holds the matrix's a, b, c, d.
+bool held_box(const GlyphBoxScope::Table* t, fz_context* ctx, fz_font* font, int gid,
+              const fz_matrix& trm, const float (&m)[4], fz_rect* out) {
+  using Table = GlyphBoxScope::Table;
+  if (!font || font != t->run_font || gid < 0 || gid >= Table::run_glyphs ||
+      t->seen[gid] != t->run || !t->run_plain[gid] || std::memcmp(m, t->run_m, sizeof m) != 0 ||
+      !movable(trm.e) || !movable(trm.f)) {
+    return false;
+  }
+  *out = moved(t->run_box[gid], trm.e, trm.f);
+#ifdef FOLVEX_CHECK_BOUND_TEXT
+  same_or_abort("glyph", __real_fz_bound_glyph(ctx, font, gid, trm), *out);
+#else
+  (void)ctx;
+#endif
+  return true;
 }
 
 // fz_union_rect: an inverted (or NaN) b leaves a, an inverted a gives b, an infinite one wins,
@@ -187,7 +211,9 @@ fz_rect __wrap_fz_bound_glyph(fz_context* ctx, fz_font* font, int gid, fz_matrix
   using namespace folvex_platform::mupdf::detail;
   GlyphBoxScope::Table* table = t_table;
   if (!table || table->ctx != ctx) return __real_fz_bound_glyph(ctx, font, gid, trm);
-  return bound_glyph(table, ctx, font, gid, trm);
+  const float m[4] = {trm.a, trm.b, trm.c, trm.d};
+  fz_rect r;
+  return held_box(table, ctx, font, gid, trm, m, &r) ? r : bound_glyph(table, ctx, font, gid, trm);
 }
 
 // fz_bound_text, the same steps: each glyph's matrix is the span's with the glyph's position,
@@ -207,12 +233,26 @@ fz_rect __wrap_fz_bound_text(fz_context* ctx, const fz_text* text, const fz_stro
     trm.b = t.a * ctm.b + t.b * ctm.d;
     trm.c = t.c * ctm.a + t.d * ctm.c;
     trm.d = t.c * ctm.b + t.d * ctm.d;
+    const float m[4] = {trm.a, trm.b, trm.c, trm.d};
     for (int i = 0; i < span->len; ++i) {
       const fz_text_item& it = span->items[i];
       if (it.gid < 0) continue;
       trm.e = it.x * ctm.a + it.y * ctm.c + ctm.e;
       trm.f = it.x * ctm.b + it.y * ctm.d + ctm.f;
-      bbox = unite(bbox, bound_glyph(table, ctx, span->font, it.gid, trm));
+      // A held box is neither inverted nor, when its x0 is not the infinite box's, infinite;
+      // united with a box of the same kind it gives the smaller and larger edges.
+      fz_rect b;
+      if (!held_box(table, ctx, span->font, it.gid, trm, m, &b)) {
+        bbox = unite(bbox, bound_glyph(table, ctx, span->font, it.gid, trm));
+        continue;
+      }
+      if (bbox.x1 >= bbox.x0 && bbox.y1 >= bbox.y0 && bbox.x0 != FZ_MIN_INF_RECT &&
+          b.x0 != FZ_MIN_INF_RECT) {
+        bbox = fz_rect{b.x0 < bbox.x0 ? b.x0 : bbox.x0, b.y0 < bbox.y0 ? b.y0 : bbox.y0,
+                       b.x1 > bbox.x1 ? b.x1 : bbox.x1, b.y1 > bbox.y1 ? b.y1 : bbox.y1};
+      } else {
+        bbox = unite(bbox, b);
+      }
     }
   }
   if (!fz_is_empty_rect(bbox)) {
