@@ -251,7 +251,9 @@ TEST_F(RenderPoolTest, TheExitStepHaltsTheWorkersOfALivePoolAndWaitsForThem) {
   auto pool = RenderPool::with_mode(doc(1), 2, {}, false);
   pool.set_queue({image(0)});
   auto until = std::chrono::steady_clock::now() + 2s;
-  while (g_hangs.load() == 0 && std::chrono::steady_clock::now() < until)
+  // The second worker may start after the first has taken the page: wait for both.
+  while ((g_hangs.load() == 0 || worker_exit::live() < 2) &&
+         std::chrono::steady_clock::now() < until)
     std::this_thread::sleep_for(1ms);
   ASSERT_EQ(g_hangs.load(), 1);
   ASSERT_GE(worker_exit::live(), 2);
