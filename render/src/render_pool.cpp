@@ -729,6 +729,53 @@ std::optional<RenderedPage> RenderPool::try_recv() {
   return std::nullopt;
 }
 
+std::vector<RenderedPage> RenderPool::try_recv_texts(std::size_t max) {
+  std::vector<RenderedPage> answer;
+  if (!inner_ || inner_->inline_renderer || max == 0) return answer;
+  work_queue::WorkQueue& q = *inner_->shared->queue;
+  bool work_waiting = false, taken = false;
+  {
+    std::lock_guard guard(q.lock);
+    auto& s = q.state;
+    // The texts by rank; the rest of the queue keeps its order.
+    std::vector<std::pair<std::uint64_t, std::size_t>> texts;  // rank, index
+    for (std::size_t i = 0; i < s.completed.size(); ++i) {
+      const RenderedPage& page = s.completed[i].completed.page;
+      if (page.request.kind != RenderKind::Text) continue;
+      auto w = s.wanted.find(page.request);
+      texts.emplace_back(w == s.wanted.end() ? UINT64_MAX : w->second, i);
+    }
+    std::ranges::sort(texts);
+    std::vector<bool> gone(s.completed.size(), false);
+    for (const auto& [rank, i] : texts) {
+      if (answer.size() >= max) break;
+      work_queue::Entry& e = s.completed[i];
+      gone[i] = true;
+      s.held_bytes = s.held_bytes >= e.estimate ? s.held_bytes - e.estimate : 0;
+      const bool wanted = rank != UINT64_MAX;
+      if (wanted && work_queue::tokens_hold(e.tokens)) {
+        answer.push_back(std::move(e.completed.page));
+      } else if (wanted) {
+        s.retry(e.completed.page.request);
+      }
+    }
+    if (std::ranges::find(gone, true) != gone.end()) {
+      taken = true;
+      std::deque<work_queue::Entry> kept;
+      for (std::size_t i = 0; i < s.completed.size(); ++i) {
+        if (!gone[i]) kept.push_back(std::move(s.completed[i]));
+      }
+      s.completed = std::move(kept);
+    }
+    work_waiting = !s.pending.empty();
+  }
+  if (taken) {
+    q.changed.notify_all();
+    if (work_waiting) wake_workers();
+  }
+  return answer;
+}
+
 RenderPool RenderPool::without_replacements() && {
   if (inner_) {
     std::lock_guard guard(inner_->replacements_lock);

@@ -276,24 +276,37 @@ std::vector<GlyphRange> find_opts(const PageText &page, std::string_view needle,
 
   std::u32string text;
   std::vector<std::size_t> glyph_of;
+  text.reserve(page.glyphs.size() + page.glyphs.size() / 4);
+  glyph_of.reserve(text.capacity());
+  const auto put = [&](char32_t c, std::size_t k) {
+    if (chars::is_white_space(c)) {
+      if (!text.empty() && text.back() == space)
+        return;
+      c = space;
+    }
+    text.push_back(c);
+    glyph_of.push_back(k);
+  };
   for (std::size_t k = 0; k < page.glyphs.size(); ++k) {
     if (k > 0 && (page.breaks[k] || line_changes(page, k)) && !text.empty() &&
         text.back() != space) {
       text.push_back(space);
       glyph_of.push_back(k);
     }
-    std::u32string glyph_chars = without_ligatures(chars::decode(page.glyphs[k].text));
+    const std::string &utf8 = page.glyphs[k].text;
+    // Most glyphs are one ASCII character: no ligature, and folding it needs no table.
+    if (utf8.size() == 1 && static_cast<unsigned char>(utf8[0]) < 0x80) {
+      char32_t c = static_cast<unsigned char>(utf8[0]);
+      if (!match_case && c >= U'A' && c <= U'Z')
+        c += 0x20;
+      put(c, k);
+      continue;
+    }
+    std::u32string glyph_chars = without_ligatures(chars::decode(utf8));
     if (!match_case)
       glyph_chars = fold(glyph_chars);
-    for (char32_t c : glyph_chars) {
-      if (chars::is_white_space(c)) {
-        if (!text.empty() && text.back() == space)
-          continue;
-        c = space;
-      }
-      text.push_back(c);
-      glyph_of.push_back(k);
-    }
+    for (char32_t c : glyph_chars)
+      put(c, k);
   }
 
   const std::size_t m = wanted.size(), n = text.size();

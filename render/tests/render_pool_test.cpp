@@ -125,6 +125,42 @@ TEST_F(RenderPoolTest, DeliversMostWantedFirst) {
   EXPECT_FALSE(pool.try_recv());
 }
 
+// Finished texts come out together, most wanted first and no more than asked for; the images
+// finished among them stay for try_recv.
+TEST_F(RenderPoolTest, FinishedTextsComeTogetherInOrderAndImagesStay) {
+  std::atomic<int> ready{0};  // outlives the pool, whose workers call the waker
+  auto pool = RenderPool::with_mode(doc(4), 2, {}, false);
+  const auto text = [](std::uint64_t page) {
+    RenderRequest r = image(page);
+    r.kind = RenderKind::Text;
+    return r;
+  };
+  pool.set_result_waker([&ready] { ++ready; });
+  pool.set_queue({text(0), image(1), text(1), text(2), image(2), text(3)});
+  const auto until = std::chrono::steady_clock::now() + 20s;
+  while (ready.load() < 6 && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(5ms);
+  ASSERT_EQ(ready.load(), 6);
+  const std::vector<RenderRequest> order = {image(2), text(3), text(1), image(1), text(0), text(2)};
+  pool.set_queue(order);
+  std::vector<RenderRequest> got;
+  for (const auto& r : pool.try_recv_texts(3)) {
+    EXPECT_TRUE(r.text);
+    got.push_back(r.request);
+  }
+  EXPECT_EQ(got, (std::vector<RenderRequest>{text(3), text(1), text(0)}));
+  const auto last = pool.try_recv_texts(3);
+  ASSERT_EQ(last.size(), 1u);
+  EXPECT_EQ(last[0].request, text(2));
+  EXPECT_TRUE(pool.try_recv_texts(3).empty());
+  for (const auto& want : {image(2), image(1)}) {
+    const auto r = pool.try_recv();
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->request, want);
+  }
+  EXPECT_FALSE(pool.try_recv());
+}
+
 TEST_F(RenderPoolTest, SingleThreadModeRendersOnePerCall) {
   auto pool = RenderPool::with_mode(doc(2), 0, {}, true);
   EXPECT_EQ(pool.threads(), 0u);

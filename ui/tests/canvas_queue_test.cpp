@@ -40,6 +40,19 @@ struct FakePool final : RenderSource {
     done.pop_front();
     return r;
   }
+  // As the render pool: the finished texts, in order, leaving the images.
+  std::vector<RenderedPage> try_recv_texts(std::size_t max) override {
+    std::vector<RenderedPage> out;
+    for (auto it = done.begin(); it != done.end() && out.size() < max;) {
+      if (it->request.kind != RenderKind::Text) {
+        ++it;
+        continue;
+      }
+      out.push_back(std::move(*it));
+      it = done.erase(it);
+    }
+    return out;
+  }
   bool is_inline() const override { return inline_mode; }
 };
 

@@ -103,10 +103,7 @@ void take_queued(FrameState &state) {
     state.redraw = true;
     state.waker->redraw = false;
   }
-  if (state.waker->deadline) {
-    state.ask_redraw_at(*state.waker->deadline);
-    state.waker->deadline.reset();
-  }
+  state.redraw_at.take_from(state.waker->deadlines);
 }
 
 void begin_frame_state(FrameState &state) {

@@ -90,7 +90,7 @@ bool Frame::consume_key(Key key, Modifiers modifiers) {
 void Frame::send(ViewportCommand command) { state_.commands.push_back(std::move(command)); }
 void Frame::request_redraw() { state_.redraw = true; }
 void Frame::request_redraw_after(std::chrono::milliseconds delay) {
-  state_.ask_redraw_at(Clock::now() + delay);
+  state_.redraw_at.add(Clock::now() + delay, delay);
 }
 Waker Frame::waker() const { return Waker(state_.waker); }
 WidgetTree &Frame::tree() { return state_.tree; }
@@ -145,10 +145,38 @@ void Waker::request_redraw() const {
 
 void Waker::request_redraw_after(std::chrono::milliseconds delay) const {
   std::lock_guard lock(state_->mutex);
-  auto at = Clock::now() + delay;
-  if (!state_->deadline || at < *state_->deadline)
-    state_->deadline = at;
+  state_->deadlines.add(Clock::now() + delay, delay);
   state_->wake_locked();
+}
+
+void RedrawDeadlines::add(Clock::time_point at, Clock::duration delay) {
+  // A frame late by under this part of its own delay still serves a deadline.
+  constexpr int merge_fraction = 4;
+  auto after = std::ranges::upper_bound(entries_, at, {}, &Entry::at);
+  if (after != entries_.begin()) {
+    Entry &before = *std::prev(after);
+    if (at - before.at < before.delay / merge_fraction) {
+      before = {at, std::min(delay, before.delay)};
+      return;
+    }
+  }
+  entries_.insert(after, {at, delay});
+}
+
+void RedrawDeadlines::take_from(RedrawDeadlines &other) {
+  for (const Entry &e : other.entries_)
+    add(e.at, e.delay);
+  other.entries_.clear();
+}
+
+std::optional<Clock::time_point> RedrawDeadlines::next() const {
+  if (entries_.empty())
+    return std::nullopt;
+  return entries_.front().at;
+}
+
+void RedrawDeadlines::drop_due(Clock::time_point now) {
+  entries_.erase(entries_.begin(), std::ranges::upper_bound(entries_, now, {}, &Entry::at));
 }
 
 void Waker::inject(InputEvent event) const {

@@ -16,12 +16,35 @@ namespace folvex_platform::window {
 
 using Clock = std::chrono::steady_clock;
 
+// The frames asked for at later times, earliest first. Every one is kept until a frame at or
+// after it has run, so a one-off request is not lost behind an earlier one. A request that
+// falls shortly after a pending deadline moves that deadline instead of adding one, so a
+// request repeated every frame stays one deadline rather than one per frame.
+class RedrawDeadlines {
+public:
+  // A frame at `at`, asked for `delay` ahead.
+  void add(Clock::time_point at, Clock::duration delay);
+  // Every deadline of `other`, which is left empty.
+  void take_from(RedrawDeadlines &other);
+  std::optional<Clock::time_point> next() const;
+  bool due(Clock::time_point now) const { return next() && *next() <= now; }
+  // Drops the deadlines a frame at `now` serves.
+  void drop_due(Clock::time_point now);
+
+private:
+  struct Entry {
+    Clock::time_point at;
+    Clock::duration delay;
+  };
+  std::vector<Entry> entries_; // ascending by time
+};
+
 // The queue shared with other threads and the window system's callbacks.
 struct WakerState {
   std::mutex mutex; // guards every field
   std::vector<InputEvent> queue;
   bool redraw = false;
-  std::optional<Clock::time_point> deadline;
+  RedrawDeadlines deadlines;
   // The loop's wake-up call, set only while the loop runs, so that a late waker never calls
   // into a window system that has shut down; called with the lock held for that reason.
   void (*post)() = nullptr;
@@ -48,7 +71,7 @@ struct FrameState {
   std::vector<InputEvent> waiting; // taken from the queue, not yet applied
   std::vector<ViewportCommand> commands;
   bool redraw = false;
-  std::optional<Clock::time_point> redraw_at;
+  RedrawDeadlines redraw_at;
   WidgetTree tree;
   std::vector<InputEvent> access; // accessibility requests applied this frame
   std::optional<std::vector<FontFace>> new_fonts;
@@ -59,10 +82,6 @@ struct FrameState {
   FontTextures font_textures;
   bool has_imgui_frame = false; // key presses can be consumed only inside a toolkit frame
 
-  void ask_redraw_at(Clock::time_point t) {
-    if (!redraw_at || t < *redraw_at)
-      redraw_at = t;
-  }
 };
 
 // Moves what other threads queued into `waiting` and takes their redraw requests.

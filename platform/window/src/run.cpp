@@ -288,13 +288,13 @@ bool Loop::frame_due() const {
     return true;
   if (glfwWindowShouldClose(window_.get()))
     return true;
-  return state_.redraw_at && Clock::now() >= *state_.redraw_at;
+  return state_.redraw_at.due(Clock::now());
 }
 
 void Loop::wait_for_work() {
   auto until = next_save_;
-  if (state_.redraw_at && *state_.redraw_at < until)
-    until = *state_.redraw_at;
+  if (const auto next = state_.redraw_at.next(); next && *next < until)
+    until = *next;
   const double seconds = std::chrono::duration<double>(until - Clock::now()).count();
   if (seconds > 0)
     glfwWaitEventsTimeout(std::min(seconds, 3600.0));
@@ -411,8 +411,7 @@ bool Loop::run_frame() {
   state_.input.time = std::chrono::duration<double>(now - start_).count();
   io.DeltaTime = std::max(std::chrono::duration<float>(now - last_frame_).count(), 1e-4f);
   last_frame_ = now;
-  if (state_.redraw_at && now >= *state_.redraw_at)
-    state_.redraw_at.reset();
+  state_.redraw_at.drop_due(now);
   state_.redraw = false;
   if (glfwWindowShouldClose(window_.get()))
     close_pending_ = true;

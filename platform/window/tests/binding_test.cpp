@@ -4,14 +4,17 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "cursors.h"
+#include "frame_state.h"
 #include "folvex/platform/window_cursors.h"
 #include "glfw_keys.h"
 #include "folvex/platform/window_headless.h"
@@ -565,4 +568,64 @@ TEST(Binding, PlusEqualsAndMinusComeFromTheLayout) {
     SCOPED_TRACE(c.name ? c.name : "(no name)");
     EXPECT_EQ(w::logical_key(c.position, c.name), c.want);
   }
+}
+
+// The deadlines a loop would wake for, in order, taking each as a frame at that moment.
+std::vector<std::chrono::milliseconds> frames_for(w::RedrawDeadlines deadlines,
+                                                  w::Clock::time_point start) {
+  std::vector<std::chrono::milliseconds> out;
+  while (const auto next = deadlines.next()) {
+    out.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(*next - start));
+    deadlines.drop_due(*next);
+  }
+  return out;
+}
+
+TEST(RedrawDeadlines, RepeatedRequestsStayOneDeadlineAndOneOffsAreKept) {
+  using std::chrono::milliseconds;
+  struct Ask {
+    int at_ms, delay_ms;
+  };
+  struct Case {
+    const char *name;
+    std::vector<Ask> asks;
+    std::vector<milliseconds> frames;
+  };
+  std::vector<Ask> every_frame; // 250 ms asked again in each of ten frames 20 ms apart
+  for (int t = 0; t < 200; t += 20)
+    every_frame.push_back({t, 250});
+  std::vector<Ask> with_one_off = every_frame;
+  with_one_off.push_back({0, 1000});
+  const Case cases[] = {
+      {"asked again every frame", every_frame, {milliseconds(430)}},
+      {"a one-off behind a repeated one", with_one_off, {milliseconds(430), milliseconds(1000)}},
+      {"a later one-off does not push a short one", {{0, 30}, {0, 40}}, {milliseconds(30), milliseconds(40)}},
+      {"close enough to share a frame", {{0, 400}, {50, 400}}, {milliseconds(450)}},
+      {"asked in any order", {{0, 700}, {0, 150}, {0, 300}}, {milliseconds(150), milliseconds(300), milliseconds(700)}},
+  };
+  const auto start = w::Clock::now();
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    w::RedrawDeadlines deadlines;
+    for (const Ask &a : c.asks)
+      deadlines.add(start + milliseconds(a.at_ms + a.delay_ms), milliseconds(a.delay_ms));
+    EXPECT_EQ(frames_for(deadlines, start), c.frames);
+  }
+}
+
+TEST(RedrawDeadlines, AFrameServesEveryDeadlineDueAndNoLaterOne) {
+  using std::chrono::milliseconds;
+  const auto start = w::Clock::now();
+  w::RedrawDeadlines deadlines, from_thread;
+  deadlines.add(start + milliseconds(100), milliseconds(100));
+  from_thread.add(start + milliseconds(200), milliseconds(200));
+  from_thread.add(start + milliseconds(900), milliseconds(900));
+  deadlines.take_from(from_thread);
+  EXPECT_FALSE(from_thread.next().has_value());
+  EXPECT_FALSE(deadlines.due(start + milliseconds(99)));
+  EXPECT_TRUE(deadlines.due(start + milliseconds(100)));
+  deadlines.drop_due(start + milliseconds(100));
+  EXPECT_EQ(deadlines.next(), start + milliseconds(200));
+  deadlines.drop_due(start + milliseconds(210));
+  EXPECT_EQ(deadlines.next(), start + milliseconds(900));
 }

@@ -7,12 +7,15 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
+#include <vector>
 
 #include "folvex/platform/window.h"
 #include "folvex/platform/window_png.h"
@@ -68,6 +71,17 @@ protected:
   void SetUp() override { ASSERT_TRUE(xvfb_.ok()) << xvfb_.error(); }
   folvex_platform::window::testing::Xvfb xvfb_;
 };
+
+// Waits, on a thread of the test, until the first frames and the window system's first redraws
+// have settled: the frame count no longer moves.
+void wait_until_idle(const std::function<std::size_t()> &frame_count) {
+  while (frame_count() == 0)
+    std::this_thread::sleep_for(50ms);
+  for (std::size_t n = SIZE_MAX; n != frame_count();) {
+    n = frame_count();
+    std::this_thread::sleep_for(700ms);
+  }
+}
 
 void red_button_window() {
   ImGui::SetNextWindowPos(ImVec2(0, 0));
@@ -332,13 +346,7 @@ TEST_F(Window, IdleRunsNoFramesAndDelayedRedrawFromAnotherThreadRunsOne) {
                    std::lock_guard lock(mutex);
                    return frames.size();
                  };
-                 // Let the first frames and the window system's first redraws settle.
-                 while (count() == 0)
-                   std::this_thread::sleep_for(50ms);
-                 for (std::size_t n = SIZE_MAX; n != count();) {
-                   n = count();
-                   std::this_thread::sleep_for(700ms);
-                 }
+                 wait_until_idle(count);
                  const std::size_t before = count();
                  std::this_thread::sleep_for(1s);
                  frames_in_idle_second = count() - before;
@@ -367,6 +375,68 @@ TEST_F(Window, IdleRunsNoFramesAndDelayedRedrawFromAnotherThreadRunsOne) {
   // A waker kept past the run does nothing harmful.
   waker->request_redraw();
   waker->inject(InputEvent::focus(true));
+}
+
+TEST_F(Window, EveryDelayedRedrawGetsItsFrameThoughAnEarlierOneFiresFirst) {
+  // One-off requests, none asked again: two from another thread, two from a frame.
+  const std::vector<std::chrono::milliseconds> from_thread{300ms, 700ms}, from_frame{150ms, 500ms};
+  std::mutex mutex;
+  std::vector<std::chrono::steady_clock::time_point> frames;
+  std::atomic<bool> ask{false}, done{false};
+  std::optional<w::Waker> waker;
+  std::chrono::steady_clock::time_point asked;
+  std::size_t before = 0;
+  std::thread driver;
+  auto app = [&](w::Frame &f) {
+    if (done) {
+      f.send(w::ViewportCommand::close());
+      return;
+    }
+    std::lock_guard lock(mutex);
+    frames.push_back(std::chrono::steady_clock::now());
+    if (ask.exchange(false)) {
+      for (const auto delay : from_frame)
+        f.request_redraw_after(delay);
+    }
+  };
+  auto run =
+      w::run("folvex-test", small_options("Deadlines test"),
+             [&](w::CreationContext &ctx) -> std::expected<std::unique_ptr<w::App>, std::string> {
+               waker.emplace(ctx.waker());
+               driver = std::thread([&] {
+                 wait_until_idle([&] {
+                   std::lock_guard lock(mutex);
+                   return frames.size();
+                 });
+                 {
+                   std::lock_guard lock(mutex);
+                   before = frames.size();
+                   asked = std::chrono::steady_clock::now();
+                   for (const auto delay : from_thread)
+                     waker->request_redraw_after(delay);
+                   ask = true;
+                   waker->request_redraw();
+                 }
+                 std::this_thread::sleep_for(1200ms);
+                 done = true;
+                 waker->request_redraw();
+               });
+               return std::make_unique<ScriptApp>(app);
+             });
+  driver.join();
+  ASSERT_TRUE(run.has_value()) << run.error().message();
+  std::vector<std::chrono::milliseconds> wanted = from_thread;
+  wanted.insert(wanted.end(), from_frame.begin(), from_frame.end());
+  std::ranges::sort(wanted);
+  // The frame asked for at once, then one for each deadline.
+  ASSERT_EQ(frames.size(), before + 1 + wanted.size());
+  for (std::size_t i = 0; i < wanted.size(); ++i) {
+    SCOPED_TRACE(fmt::format("the frame for {} ms", wanted[i].count()));
+    const auto at =
+        std::chrono::duration_cast<std::chrono::milliseconds>(frames[before + 1 + i] - asked);
+    EXPECT_GE(at, wanted[i]);
+    EXPECT_LT(at, wanted[i] + 100ms);
+  }
 }
 
 TEST_F(Window, StoreIsGivenToTheCreatorAndSavedAtExit) {

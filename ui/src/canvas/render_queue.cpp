@@ -16,6 +16,9 @@ using folvex_render::raster::RenderRequest;
 
 void PoolSource::set_queue(const std::vector<RenderRequest>& requests) { pool_.set_queue(requests); }
 std::optional<folvex_render::raster::RenderedPage> PoolSource::try_recv() { return pool_.try_recv(); }
+std::vector<folvex_render::raster::RenderedPage> PoolSource::try_recv_texts(std::size_t max) {
+  return pool_.try_recv_texts(max);
+}
 bool PoolSource::is_inline() const { return pool_.is_inline(); }
 void PoolSource::set_result_waker(std::function<void()> wake) {
   pool_.set_result_waker(std::move(wake));

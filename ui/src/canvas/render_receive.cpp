@@ -18,6 +18,8 @@ namespace {
 constexpr std::size_t max_results_per_frame = 8;
 constexpr std::uint64_t max_bytes_per_frame = 16'777'216;
 constexpr auto max_time_per_frame = std::chrono::milliseconds(4);
+// Finished texts taken together; the pool holds fewer than this (its result budget).
+constexpr std::size_t max_texts_per_take = 64;
 constexpr std::string_view log_target = "folvex_ui::canvas";
 
 std::uint64_t distance(std::size_t a, std::size_t b) { return a > b ? a - b : b - a; }
@@ -58,10 +60,7 @@ void DocView::receive(TextureMaker& textures, RenderSource& pool) {
   const std::string id = doc.debug_text();
   std::size_t results = 0;
   std::uint64_t accepted = 0;
-  while (true) {
-    std::optional<RenderedPage> got = pool.try_recv();
-    if (!got) break;
-    RenderedPage& r = *got;
+  const auto take = [&](RenderedPage& r) {
     const auto& req = r.request;
     const std::size_t p = req.page;
     // The count bounds the textures made in one frame; a text makes none, and a search takes
@@ -122,6 +121,17 @@ void DocView::receive(TextureMaker& textures, RenderSource& pool) {
           }
         }
       }
+    }
+  };
+  while (true) {
+    std::optional<RenderedPage> got = pool.try_recv();
+    if (!got) break;
+    const bool text = got->request.kind == RenderKind::Text;
+    take(*got);
+    // Texts come after the images in the order of wants: the first one means no image waits,
+    // and the others finished come with it in one go.
+    if (text) {
+      for (RenderedPage& r : pool.try_recv_texts(max_texts_per_take)) take(r);
     }
     if (results >= max_results_per_frame || accepted >= max_bytes_per_frame) break;
     if (std::chrono::steady_clock::now() - start >= max_time_per_frame) break;

@@ -156,6 +156,10 @@ class RenderPool {
 
   void set_queue(const std::vector<RenderRequest>& requests);
   std::optional<RenderedPage> try_recv();
+  // Up to `max` finished texts at once, most wanted first, with one wake-up of the workers for
+  // all of them (waking them for each result costs more than taking a text in); finished images
+  // stay for try_recv. Nothing in single-thread mode.
+  std::vector<RenderedPage> try_recv_texts(std::size_t max);
   RenderPool without_replacements() &&;
   Retiring retire() &&;
   std::size_t threads() const;

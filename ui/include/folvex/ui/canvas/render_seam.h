@@ -2,6 +2,7 @@
 // What the view's render caches need of the outside: a source of renders (the document's render
 // pool) and a maker of textures (the GUI toolkit). Tests put fakes in their place.
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -49,6 +50,11 @@ class RenderSource {
   virtual ~RenderSource() = default;
   virtual void set_queue(const std::vector<folvex_render::raster::RenderRequest>& requests) = 0;
   virtual std::optional<folvex_render::raster::RenderedPage> try_recv() = 0;
+  // Up to `max` finished texts in one go, most wanted first; none when the source has no such
+  // call (try_recv brings them one by one).
+  virtual std::vector<folvex_render::raster::RenderedPage> try_recv_texts(std::size_t) {
+    return {};
+  }
   virtual bool is_inline() const = 0;
   // `wake` is called from a worker's thread when a result is ready.
   virtual void set_result_waker(std::function<void()>) {}
@@ -60,6 +66,7 @@ class PoolSource final : public RenderSource {
   explicit PoolSource(folvex_render::raster::RenderPool& pool) : pool_(pool) {}
   void set_queue(const std::vector<folvex_render::raster::RenderRequest>& requests) override;
   std::optional<folvex_render::raster::RenderedPage> try_recv() override;
+  std::vector<folvex_render::raster::RenderedPage> try_recv_texts(std::size_t max) override;
   bool is_inline() const override;
   void set_result_waker(std::function<void()> wake) override;
 
