@@ -1,6 +1,7 @@
 #include "gl_renderer.h"
 
 #include "backdrop.h"
+#include "hidden_fills.h"
 
 #include <bit>
 #include <cstring>
@@ -79,8 +80,10 @@ void GlRenderer::new_frame() { ImGui_ImplOpenGL3_NewFrame(); }
 void GlRenderer::draw(ImDrawData *data, int width, int height, const std::array<float, 4> &clear) {
   glViewport(0, 0, width, height);
   std::array<float, 4> backdrop = clear;
-  if (data)
+  if (data) {
     fold_backdrop(*data, backdrop);
+    drop_hidden_fills(*data, backdrop);
+  }
   glClearColor(backdrop[0], backdrop[1], backdrop[2], backdrop[3]);
   glClear(GL_COLOR_BUFFER_BIT);
   ImGui_ImplOpenGL3_RenderDrawData(data);

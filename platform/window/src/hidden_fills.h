@@ -1,0 +1,16 @@
+#pragma once
+// Emptying the triangles of a frame that leave no mark: a software GL driver pays for every pixel
+// a triangle covers, however little of it shows in the end.
+#include <array>
+
+struct ImDrawData;
+
+namespace folvex_platform::window {
+
+// Turns into empty triangles (their three corners one vertex) what cannot change a pixel of the
+// frame: anything a later solid, opaque, pixel-aligned rectangle covers inside its clip, and a
+// solid, opaque rectangle of the `clear` colour over pixels nothing has drawn on yet. A frame
+// with a draw callback is left alone. Returns how many triangles were emptied.
+int drop_hidden_fills(ImDrawData &data, const std::array<float, 4> &clear);
+
+} // namespace folvex_platform::window

@@ -1,0 +1,315 @@
+// Emptying what cannot show: which shapes of a frame are emptied, and, drawn by the software GL
+// driver, a scene with hidden shapes looks exactly like the same scene drawn without them.
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <array>
+#include <memory>
+
+#include "folvex/platform/window.h"
+#include "folvex/platform/window_headless.h"
+#include "hidden_fills.h"
+#include "xvfb.h"
+
+namespace folvex_platform::window {
+namespace {
+
+constexpr ImU32 clear_colour = IM_COL32(0, 0, 255, 255);
+constexpr std::array<float, 4> clear_rgba{0.0f, 0.0f, 1.0f, 1.0f};
+constexpr ImU32 red = IM_COL32(255, 0, 0, 255), white = IM_COL32(255, 255, 255, 255);
+
+// A span of one draw list's index buffer.
+struct DrawnSpan {
+  ImDrawList *list = nullptr;
+  int begin = 0, end = 0;
+};
+
+// Records what `draw` adds to `list`.
+template <class F> DrawnSpan record_span(ImDrawList *list, F &&draw) {
+  DrawnSpan s{list, list->IdxBuffer.Size, 0};
+  draw();
+  s.end = list->IdxBuffer.Size;
+  return s;
+}
+
+// How many of the shape's triangles still have three different corners, and how many it has.
+std::pair<int, int> drawn_triangles(const DrawnSpan &s) {
+  int drawn = 0;
+  for (int i = s.begin; i + 2 < s.end; i += 3) {
+    const ImDrawIdx *t = &s.list->IdxBuffer[i];
+    if (!(t[0] == t[1] && t[1] == t[2]))
+      ++drawn;
+  }
+  return {drawn, (s.end - s.begin) / 3};
+}
+
+struct FillScene {
+  ImDrawList *first = nullptr; // a window's list
+  ImDrawList *later = nullptr; // a window drawn over it
+  DrawnSpan probe, cover;
+};
+
+struct FillCase {
+  const char *name;
+  void (*draw)(FillScene &);
+  bool probe_emptied;
+};
+
+void fill_rect(DrawnSpan &s, ImDrawList *dl, ImVec2 a, ImVec2 b, ImU32 c, float rounding = 0) {
+  s = record_span(dl, [&] { dl->AddRectFilled(a, b, c, rounding); });
+}
+
+void white_cover(FillScene &s) { fill_rect(s.cover, s.first, {10, 10}, {200, 200}, white); }
+
+TEST(HiddenFills, OnlyWhatCannotChangeAPixelIsEmptied) {
+  const FillCase cases[] = {
+      {"a fill under a later opaque rectangle",
+       [](FillScene &s) {
+         fill_rect(s.probe, s.first, {20, 20}, {100, 100}, red);
+         white_cover(s);
+       },
+       true},
+      {"text under a later opaque rectangle",
+       [](FillScene &s) {
+         s.probe = record_span(s.first, [&] { s.first->AddText({30, 30}, red, "hidden words"); });
+         white_cover(s);
+       },
+       true},
+      {"a translucent fill under a later opaque rectangle",
+       [](FillScene &s) {
+         fill_rect(s.probe, s.first, {20, 20}, {100, 100}, IM_COL32(0, 255, 0, 128));
+         white_cover(s);
+       },
+       true},
+      {"under a rectangle of a window drawn later",
+       [](FillScene &s) {
+         fill_rect(s.probe, s.first, {20, 20}, {100, 100}, red);
+         fill_rect(s.cover, s.later, {10, 10}, {200, 200}, white);
+       },
+       true},
+      {"only its clipped part under the cover",
+       [](FillScene &s) {
+         s.first->PushClipRect({0, 0}, {150, 150});
+         fill_rect(s.probe, s.first, {20, 20}, {400, 100}, red);
+         s.first->PopClipRect();
+         white_cover(s);
+       },
+       true},
+      {"reaching out of the cover",
+       [](FillScene &s) {
+         fill_rect(s.probe, s.first, {20, 20}, {201, 100}, red);
+         white_cover(s);
+       },
+       false},
+      {"under a cover that lets it through",
+       [](FillScene &s) {
+         fill_rect(s.probe, s.first, {20, 20}, {100, 100}, red);
+         fill_rect(s.cover, s.first, {10, 10}, {200, 200}, IM_COL32(255, 255, 255, 254));
+       },
+       false},
+      {"under a cover off whole pixels",
+       [](FillScene &s) {
+         fill_rect(s.probe, s.first, {20, 20}, {100, 100}, red);
+         fill_rect(s.cover, s.first, {10.5f, 10}, {200, 200}, white);
+       },
+       false},
+      {"under a cover clipped short of it",
+       [](FillScene &s) {
+         fill_rect(s.probe, s.first, {20, 20}, {100, 100}, red);
+         s.first->PushClipRect({0, 0}, {60, 400});
+         white_cover(s);
+         s.first->PopClipRect();
+       },
+       false},
+      {"under a rounded cover",
+       [](FillScene &s) {
+         fill_rect(s.probe, s.first, {20, 20}, {100, 100}, red);
+         fill_rect(s.cover, s.first, {10, 10}, {200, 200}, white, 8);
+       },
+       false},
+      {"over the cover",
+       [](FillScene &s) {
+         white_cover(s);
+         fill_rect(s.probe, s.first, {20, 20}, {100, 100}, red);
+       },
+       false},
+      {"a fill of the clear's colour over nothing",
+       [](FillScene &s) {
+         fill_rect(s.probe, s.first, {20, 20}, {100, 100}, clear_colour);
+       },
+       true},
+      {"a fill of the clear's colour over part of an earlier fill",
+       [](FillScene &s) {
+         fill_rect(s.cover, s.first, {30, 30}, {200, 60}, red);
+         fill_rect(s.probe, s.first, {20, 20}, {60, 100}, clear_colour);
+       },
+       false},
+      {"what a fill of the clear's colour hides, then the fill",
+       [](FillScene &s) {
+         s.probe = record_span(s.first, [&] {
+           s.first->AddText({30, 30}, red, "covered words");
+           s.first->AddRectFilled({20, 20}, {300, 100}, clear_colour);
+         });
+       },
+       true},
+      {"a frame with a draw callback",
+       [](FillScene &s) {
+         fill_rect(s.probe, s.first, {20, 20}, {100, 100}, red);
+         s.first->AddCallback(ImDrawCallback_ResetRenderState, nullptr);
+         white_cover(s);
+       },
+       false},
+  };
+  for (const FillCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    HeadlessGui gui({640, 480});
+    gui.begin_frame();
+    FillScene scene;
+    // The later window begins inside the first, so that both lists take drawing at once.
+    for (const char *name : {"First", "Later"}) {
+      ImGui::SetNextWindowPos({0, 0});
+      ImGui::SetNextWindowSize({640, 480});
+      ImGui::Begin(name, nullptr,
+                   ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground |
+                       ImGuiWindowFlags_NoInputs);
+      (scene.first ? scene.later : scene.first) = ImGui::GetWindowDrawList();
+    }
+    c.draw(scene);
+    ImGui::End();
+    ImGui::End();
+    gui.end_frame();
+    ImDrawData *data = ImGui::GetDrawData();
+    ASSERT_NE(data, nullptr);
+    ASSERT_GT(drawn_triangles(scene.probe).second, 0);
+    const int emptied = drop_hidden_fills(*data, clear_rgba);
+    const auto [drawn, all] = drawn_triangles(scene.probe);
+    EXPECT_EQ(drawn, c.probe_emptied ? 0 : all);
+    EXPECT_EQ(emptied, c.probe_emptied ? all : 0);
+    if (scene.cover.list) {
+      const auto [cover_drawn, cover_all] = drawn_triangles(scene.cover);
+      EXPECT_EQ(cover_drawn, cover_all) << "the cover stays";
+    }
+  }
+}
+
+TEST(HiddenFills, AFrameThatDrawsNothingIsLeftAlone) {
+  HeadlessGui gui({800, 600});
+  gui.begin_frame();
+  gui.end_frame();
+  EXPECT_EQ(drop_hidden_fills(*ImGui::GetDrawData(), clear_rgba), 0);
+}
+
+// The left half draws shapes that end up hidden; the right half draws only what the left half
+// must show. The driver draws both, so any shape emptied that should have shown parts the halves.
+class HalvesApp : public App {
+public:
+  explicit HalvesApp(std::shared_ptr<const Image> &shot) : shot_(shot) {}
+
+  void ui(Frame &frame) override {
+    frame.request_redraw();
+    ImGui::SetNextWindowPos({0, 0});
+    ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
+    ImGui::Begin("Halves", nullptr,
+                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground |
+                     ImGuiWindowFlags_NoInputs);
+    ImDrawList *dl = ImGui::GetWindowDrawList();
+    with_hidden_shapes(dl);
+    what_shows(dl, 320);
+    ImGui::End();
+    for (const InputEvent &e : frame.input().events) {
+      if (e.kind == InputEvent::Kind::Image && e.image)
+        shot_ = e.image;
+    }
+    if (shot_ || frame.input().pass > 600) {
+      frame.send(ViewportCommand::close());
+    } else if (frame.input().pass == 4) {
+      frame.send(ViewportCommand::screenshot(1));
+    }
+  }
+  std::array<float, 4> clear_color() const override { return clear_rgba; }
+  bool persist_gui_memory() const override { return false; }
+
+  static constexpr ImU32 blue = IM_COL32(40, 60, 200, 255), grey = IM_COL32(128, 128, 128, 255),
+                         orange = IM_COL32(255, 140, 0, 255), yellow = IM_COL32(250, 230, 0, 255),
+                         cyan = IM_COL32(0, 200, 200, 255);
+
+private:
+  static constexpr const char *text = "partly covered words";
+
+  static void with_hidden_shapes(ImDrawList *dl) {
+    // Under the white square: a fill, a translucent fill and text; a fill it covers in part.
+    dl->AddRectFilled({20, 20}, {200, 200}, red);
+    dl->AddRectFilled({40, 40}, {100, 100}, IM_COL32(0, 255, 0, 128));
+    dl->AddText({50, 120}, IM_COL32(0, 0, 0, 255), "hidden words");
+    dl->AddRectFilled({150, 150}, {290, 290}, blue);
+    dl->AddRectFilled({10, 10}, {240, 240}, white);
+    // The clear's colour over nothing, and over the start of some text.
+    dl->AddRectFilled({20, 300}, {120, 360}, clear_colour);
+    dl->AddText({140, 310}, IM_COL32(255, 255, 255, 255), text);
+    dl->AddRectFilled({130, 300}, {180, 360}, clear_colour);
+    // A cover off whole pixels, and one clipped short of what is under it.
+    dl->AddRectFilled({20, 390}, {150, 440}, grey);
+    dl->AddRectFilled({10.5f, 380.5f}, {160.5f, 450.5f}, orange);
+    dl->AddRectFilled({170, 390}, {290, 470}, yellow);
+    dl->PushClipRect({160, 380}, {230, 480}, true);
+    dl->AddRectFilled({160, 380}, {300, 480}, cyan);
+    dl->PopClipRect();
+  }
+
+  static void what_shows(ImDrawList *dl, float x) {
+    auto fill = [&](float x0, float y0, float x1, float y1, ImU32 c) {
+      dl->AddRectFilled({x + x0, y0}, {x + x1, y1}, c);
+    };
+    fill(10, 10, 240, 240, white);
+    fill(240, 150, 290, 290, blue);
+    fill(150, 240, 240, 290, blue);
+    dl->PushClipRect({x + 180, 300}, {x + 300, 360}, true);
+    dl->AddText({x + 140, 310}, IM_COL32(255, 255, 255, 255), text);
+    dl->PopClipRect();
+    fill(10.5f, 380.5f, 160.5f, 450.5f, orange);
+    fill(160, 380, 230, 480, cyan);
+    fill(230, 390, 290, 470, yellow);
+  }
+
+  std::shared_ptr<const Image> &shot_;
+};
+
+TEST(HiddenFills, TheDriverDrawsTheSameFrameWithoutThem) {
+  testing::Xvfb xvfb;
+  ASSERT_TRUE(xvfb.ok()) << xvfb.error();
+  std::shared_ptr<const Image> shot;
+  Options o;
+  o.title = "Folvex hidden fills";
+  o.window_class = "folvex-test";
+  o.inner_size = {640, 480};
+  o.vsync = false;
+  auto run = window::run(
+      "folvex-test", o, [&](CreationContext &) -> std::expected<std::unique_ptr<App>, std::string> {
+        return std::make_unique<HalvesApp>(shot);
+      });
+  ASSERT_TRUE(run.has_value()) << run.error().message();
+  ASSERT_TRUE(shot);
+  ASSERT_EQ(shot->width, 640);
+  ASSERT_EQ(shot->height, 480);
+  auto pixel = [&](int x, int y) {
+    const std::size_t i = (static_cast<std::size_t>(y) * 640 + static_cast<std::size_t>(x)) * 4;
+    return IM_COL32(shot->rgba[i], shot->rgba[i + 1], shot->rgba[i + 2], shot->rgba[i + 3]);
+  };
+  // The right half is what it was drawn as: the halves' likeness says something.
+  EXPECT_EQ(pixel(320 + 100, 100), white);
+  EXPECT_EQ(pixel(320 + 270, 270), HalvesApp::blue);
+  EXPECT_EQ(pixel(320 + 200, 420), HalvesApp::cyan);
+  EXPECT_EQ(pixel(320 + 260, 420), HalvesApp::yellow);
+  EXPECT_EQ(pixel(320 + 150, 330), clear_colour);
+  int differing = 0;
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 320; ++x) {
+      if (pixel(x, y) != pixel(x + 320, y) && ++differing <= 5)
+        ADD_FAILURE() << "the halves differ at " << x << ", " << y;
+    }
+  }
+  EXPECT_EQ(differing, 0);
+}
+
+} // namespace
+} // namespace folvex_platform::window
