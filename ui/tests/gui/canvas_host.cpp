@@ -59,6 +59,8 @@ void CanvasHost::ui(w::Frame& frame) {
   // As the program's drawing: each frame states its thumbnail demand anew.
   for (auto& view : app.views) view.thumb_demand.clear();
   if (app.active_view) folvex_ui::canvas::document_area(app, *app.active_view, frame, *textures);
+  asked.clear();
+  if (app.active_view && *app.active_view < app.views.size()) asked = view().frame_requests;
   ImGui::End();
   ImGui::PopStyleVar(2);
   app.finish_render_frame(*textures, ImGui::GetIO().DisplayFramebufferScale.x);

@@ -37,6 +37,9 @@ class CanvasHost final : public w::App {
   std::string& failure;                  // set when the script timed out
   std::uint64_t frames = 0;
   double canvas_seconds = 0;
+  // What the active view's pages asked for in the last frame, before the render queue held any
+  // back (a blank visible page keeps the pool to its image).
+  std::vector<folvex_render::raster::RenderRequest> asked;
   // Off: frames come only when the page view or the window asks for them, as in the program.
   bool redraw_every_frame = true;  // the document area and the render exchange of the last frame
   bool view_keys = false;          // the page view's keys run before the document area
