@@ -11,12 +11,21 @@ class SocketChannel final : public Channel {
  public:
   SocketChannel(std::shared_ptr<RequestQueue> queue, std::shared_ptr<Shared> shared)
       : queue_(std::move(queue)), shared_(std::move(shared)) {}
-  // Requests still queued are dropped unanswered: their connections learn it at once.
+  // Requests still queued never reached the app: they are answered as the ones that come after
+  // it has gone, at once. (A request the app took and left unanswered is dropped instead.)
   ~SocketChannel() override {
-    std::deque<ControlRequest> dropped;
-    std::lock_guard lock(queue_->mutex);
-    queue_->receiver_gone = true;
-    dropped.swap(queue_->items);
+    std::deque<ControlRequest> unseen;
+    {
+      std::lock_guard lock(queue_->mutex);
+      queue_->receiver_gone = true;
+      unseen.swap(queue_->items);
+    }
+    for (ControlRequest& request : unseen) {
+      try {
+        request.reply->set_value(std::unexpected(std::string("the app has closed")));
+      } catch (...) {  // already answered: that answer stands
+      }
+    }
   }
 
   std::optional<Request> try_recv() override {
