@@ -389,7 +389,7 @@ TEST_F(CanvasPointerWindow, FindSettlesInAWindowLeftToItsOwnFrames) {
   for (const std::uint64_t budget : {text_budget, std::uint64_t{40'000}}) {
     SCOPED_TRACE(budget);
     double last = -1, longest_pause = 0, settled_at = -1;
-    std::uint64_t settled_frame = 0, quiet_frames = 0;
+    std::uint64_t quiet_from_frame = 0, quiet_frames = 0;
     std::size_t matches = 0;
     const auto failure = run_host(
         {1000, 900},
@@ -413,7 +413,6 @@ TEST_F(CanvasPointerWindow, FindSettlesInAWindowLeftToItsOwnFrames) {
            const auto& v = h.view();
            if (v.find && v.find->searched == "fox" && pages_searched(v) >= v.page_count) {
              settled_at = now;
-             settled_frame = h.frames;
              matches = v.find->matches.size();
              f.request_redraw_after(std::chrono::milliseconds(1500));
              return true;
@@ -422,13 +421,23 @@ TEST_F(CanvasPointerWindow, FindSettlesInAWindowLeftToItsOwnFrames) {
            return false;
          },
          [&](CanvasHost& h, w::Frame& f) {
-           const double left = settled_at + 1.5 - f.input().time;
-           if (left > 0) {
-             // The window keeps one deadline: asked again each frame, as every waiting part does.
-             f.request_redraw_after(std::chrono::milliseconds(static_cast<int>(left * 1000) + 1));
+           // The window keeps every deadline, so the nudges asked while searching still come
+           // until `nudge` after the counter settled: the quiet time is counted after them.
+           const double now = f.input().time;
+           const double quiet_from = settled_at + nudge, quiet_to = quiet_from + 1.5;
+           const auto until = [&](double t) {
+             f.request_redraw_after(std::chrono::milliseconds(static_cast<int>((t - now) * 1000) + 1));
+           };
+           if (now < quiet_from) {
+             until(quiet_from);
              return false;
            }
-           quiet_frames = h.frames - settled_frame - 1;
+           if (quiet_from_frame == 0) quiet_from_frame = h.frames;
+           if (now < quiet_to) {
+             until(quiet_to);
+             return false;
+           }
+           quiet_frames = h.frames - quiet_from_frame - 1;
            return true;
          }});
     ASSERT_EQ(failure, "");
