@@ -139,6 +139,15 @@ void WorkQueue::close() {
 
 namespace {
 
+// Takes a completed entry out of the held bytes and hands over its page when it is still wanted
+// and its tokens hold; a wanted page whose tokens no longer hold is asked for again.
+std::optional<RenderedPage> deliver(work_queue::State& s, work_queue::Entry& e, bool wanted) {
+  s.held_bytes = s.held_bytes >= e.estimate ? s.held_bytes - e.estimate : 0;
+  if (wanted && work_queue::tokens_hold(e.tokens)) return std::move(e.completed.page);
+  if (wanted) s.retry(e.completed.page.request);
+  return std::nullopt;
+}
+
 using Clock = std::chrono::steady_clock;
 constexpr auto parse_wait = std::chrono::milliseconds(50);
 
@@ -691,13 +700,8 @@ std::optional<RenderedPage> RenderPool::try_recv() {
       }
       work_queue::Entry e = std::move(s.completed[best]);
       s.completed.erase(s.completed.begin() + static_cast<std::ptrdiff_t>(best));
-      s.held_bytes = s.held_bytes >= e.estimate ? s.held_bytes - e.estimate : 0;
-      bool wanted = s.wanted.contains(e.completed.page.request);
-      if (wanted && work_queue::tokens_hold(e.tokens)) {
-        answer = std::move(e.completed.page);
-        break;
-      }
-      if (wanted) s.retry(e.completed.page.request);
+      answer = deliver(s, e, s.wanted.contains(e.completed.page.request));
+      if (answer) break;
     }
     work_waiting = !s.pending.empty();
   }
@@ -751,13 +755,7 @@ std::vector<RenderedPage> RenderPool::try_recv_texts(std::size_t max) {
       if (answer.size() >= max) break;
       work_queue::Entry& e = s.completed[i];
       gone[i] = true;
-      s.held_bytes = s.held_bytes >= e.estimate ? s.held_bytes - e.estimate : 0;
-      const bool wanted = rank != UINT64_MAX;
-      if (wanted && work_queue::tokens_hold(e.tokens)) {
-        answer.push_back(std::move(e.completed.page));
-      } else if (wanted) {
-        s.retry(e.completed.page.request);
-      }
+      if (auto page = deliver(s, e, rank != UINT64_MAX)) answer.push_back(std::move(*page));
     }
     if (std::ranges::find(gone, true) != gone.end()) {
       taken = true;
