@@ -2,6 +2,8 @@
 // The document family's shared state: the two locked caches, the index of object headers, and
 // the per-thread loading list. Private to the document code.
 #include <atomic>
+#include <map>
+#include <string>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -74,6 +76,11 @@ struct HeaderIndex {
 
   // The positions of num's candidate headers, in file order.
   std::span<const std::pair<std::uint32_t, std::uint64_t>> candidates(std::uint32_t num) const;
+};
+
+// The repairs reading single objects made, by object number (each noted once).
+struct ObjectNotes {
+  Guarded<std::map<std::uint32_t, std::string>> by_number;
 };
 
 // Builds the header index of file once (later calls wait for or reuse the first).

@@ -261,7 +261,10 @@ std::expected<object::Dict, CosError> Lexer::dict_body(int depth) {
     }
     // A dictionary left open at the end of its object ends there: reading on would swallow the
     // objects that follow and lose this one.
-    if (c == 'e' && at_keyword("endobj")) return finished();
+    if (c == 'e' && at_keyword("endobj")) {
+      ++dicts_ended_at_endobj;
+      return finished();
+    }
     if (c == '/') {
       ++pos;
       std::string key = name_body();
@@ -272,6 +275,7 @@ std::expected<object::Dict, CosError> Lexer::dict_body(int depth) {
       }
       if (pos < data.size() && data[pos] == 'e' && at_keyword("endobj")) {
         set(std::move(key), Object());
+        ++dicts_ended_at_endobj;
         return finished();
       }
       auto value = object_depth(depth + 1);
@@ -283,6 +287,7 @@ std::expected<object::Dict, CosError> Lexer::dict_body(int depth) {
     const std::size_t start = pos;
     (void)object_depth(depth + 1);
     if (pos == start) ++pos;
+    ++stray_values_dropped;
   }
 }
 

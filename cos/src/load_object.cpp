@@ -54,6 +54,23 @@ std::expected<Object, CosError> decrypted(const Document& doc, parser::IndirectO
   return security::walk(found.object, *doc.security, found.num, found.gen, true);
 }
 
+// Notes what the reading of one object repaired, once per object number.
+void note_object_repairs(ObjectNotes& notes, const parser::IndirectObject& parsed) {
+  if (parsed.dicts_ended_at_endobj == 0 && parsed.stray_values_dropped == 0) return;
+  std::string text = fmt::format("object {}:", parsed.num);
+  if (parsed.dicts_ended_at_endobj != 0) text += " a dictionary left open ends at endobj";
+  if (parsed.stray_values_dropped != 0) {
+    text += parsed.dicts_ended_at_endobj != 0 ? ";" : "";
+    text += fmt::format(" {} where a dictionary key belongs dropped",
+                        parsed.stray_values_dropped == 1
+                            ? std::string("a value")
+                            : fmt::format("{} values", parsed.stray_values_dropped));
+  }
+  notes.by_number.with([&](std::map<std::uint32_t, std::string>& by_number) {
+    by_number.try_emplace(parsed.num, std::move(text));
+  });
+}
+
 }  // namespace
 
 std::shared_ptr<ObjectCache> new_object_cache() { return std::make_shared<ObjectCache>(false); }
@@ -62,6 +79,7 @@ std::shared_ptr<ObjectCache> new_reader_object_cache() {
 }
 std::shared_ptr<ObjStmCache> new_objstm_cache() { return std::make_shared<ObjStmCache>(); }
 std::shared_ptr<HeaderIndex> new_header_index() { return std::make_shared<HeaderIndex>(); }
+std::shared_ptr<ObjectNotes> new_object_notes() { return std::make_shared<ObjectNotes>(); }
 
 SharedObject shared_null() {
   static const SharedObject null = std::make_shared<const Object>();
@@ -197,7 +215,10 @@ std::expected<Object, CosError> Document::load(std::uint32_t num, std::uint64_t 
   auto at = [&](std::uint64_t position) -> std::optional<parser::IndirectObject> {
     auto parsed = parser::parse_indirect_in(file, &bytes, clamp_offset(position, file.size()), self,
                                             length_of);
-    if (parsed && parsed->num == num) return std::move(*parsed);
+    if (parsed && parsed->num == num) {
+      note_object_repairs(*object_notes_, *parsed);
+      return std::move(*parsed);
+    }
     return std::nullopt;
   };
 
@@ -216,7 +237,10 @@ std::expected<Object, CosError> Document::load(std::uint32_t num, std::uint64_t 
   for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
     auto parsed = parser::parse_indirect_in(file, &bytes, clamp_offset(it->second, file.size()),
                                             nullptr, parser::no_lengths);
-    if (parsed && parsed->num == num) return decrypted(*this, std::move(*parsed));
+    if (parsed && parsed->num == num) {
+      note_object_repairs(*object_notes_, *parsed);
+      return decrypted(*this, std::move(*parsed));
+    }
   }
   return std::unexpected(CosError::missing(num));
 }
@@ -238,6 +262,15 @@ std::expected<Object, CosError> Document::load_compressed(std::uint32_t num,
   const std::span<const std::uint8_t> data(*(*stream)->data);
   parser::Lexer lex(data, clamp_offset(found->second, data.size()));
   return lex.object_depth(0);
+}
+
+std::vector<std::string> Document::object_notes() const {
+  std::vector<std::string> out;
+  object_notes_->by_number.with([&](const std::map<std::uint32_t, std::string>& notes) {
+    out.reserve(notes.size());
+    for (const auto& [num, text] : notes) out.push_back(text);
+  });
+  return out;
 }
 
 LoadStats Document::load_stats() const {

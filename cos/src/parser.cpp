@@ -57,6 +57,8 @@ std::expected<IndirectObject, CosError> parse_indirect_in(std::span<const std::u
   if (!lx.eat_keyword("obj")) return std::unexpected(CosError::syntax("expected 'obj'", lx.pos));
 
   auto obj = lx.object_depth(0);
+  out.dicts_ended_at_endobj = lx.dicts_ended_at_endobj;
+  out.stray_values_dropped = lx.stray_values_dropped;
   if (!obj) {
     if (lx.eat_keyword("endobj")) return out;  // a broken body with its end marker reads as null
     return std::unexpected(std::move(obj.error()));

@@ -175,15 +175,22 @@ TEST(OpenDamageTest, DictionaryLeftOpenEndsAtEndobj) {
     const char* name;
     std::string page;
     std::string expected;  // the page as it reads back, written out
+    std::string note;      // what reading it notes
   };
   const std::vector<Case> cases = {
       {"closing brackets missing", "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300]",
-       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] >>"},
+       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] >>",
+       "object 3: a dictionary left open ends at endobj"},
       {"key without a value", "<< /Type /Page /Parent 2 0 R /Rotate",
-       "<< /Type /Page /Parent 2 0 R /Rotate null >>"},
+       "<< /Type /Page /Parent 2 0 R /Rotate null >>",
+       "object 3: a dictionary left open ends at endobj"},
       {"stray nested dictionary left open",
        "<< /Type /Page /Parent 2 0 R << /MediaBox [0 0 300 300] /Rotate 90 >>",
-       "<< /Type /Page /Parent 2 0 R >>"},
+       "<< /Type /Page /Parent 2 0 R >>",
+       "object 3: a dictionary left open ends at endobj; a value where a dictionary key belongs "
+       "dropped"},
+      {"stray values in a closed dictionary", "<< /Type /Page (x) /Parent 2 0 R [1] >>",
+       "<< /Type /Page /Parent 2 0 R >>", "object 3: 2 values where a dictionary key belongs dropped"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -193,8 +200,15 @@ TEST(OpenDamageTest, DictionaryLeftOpenEndsAtEndobj) {
                                   {4, "<< /Type /Page /Parent 2 0 R >>"}});
     auto doc = open_text(pdf.bytes);
     ASSERT_TRUE(doc.has_value()) << doc.error().message();
+    EXPECT_TRUE(doc->object_notes().empty());  // nothing read yet
     auto page = doc->try_get(3);
     ASSERT_TRUE(page.has_value()) << page.error().message();
+    // Noted once however often it is parsed (a reader parses again into its own cache), and
+    // shared with copies.
+    auto reader = doc->object_reader();
+    ASSERT_TRUE(reader.try_get(3).has_value());
+    EXPECT_EQ(doc->object_notes(), std::vector<std::string>{c.note});
+    EXPECT_EQ(doc->clone().object_notes(), std::vector<std::string>{c.note});
     const std::string expected_file =
         make_pdf({{1, c.expected}}, "/Root 1 0 R").bytes;  // parsed the same way
     auto expected = open_text(expected_file);
@@ -203,6 +217,7 @@ TEST(OpenDamageTest, DictionaryLeftOpenEndsAtEndobj) {
     // The next object is still its own.
     EXPECT_TRUE(*doc->get(4) ==
                 *open_text(make_pdf({{1, "<< /Type /Page /Parent 2 0 R >>"}}).bytes)->get(1));
+    EXPECT_EQ(doc->object_notes().size(), 1u);  // a sound object notes nothing
   }
 }
 

@@ -95,9 +95,15 @@ const Document *Session::find(DocId id) const {
 }
 
 std::vector<std::string> Document::repair_log() const {
-  if (!editor || !editor->doc.notes)
+  if (!editor)
     return {};
-  return *editor->doc.notes;
+  std::vector<std::string> log;
+  if (editor->doc.notes)
+    log = *editor->doc.notes;
+  // Objects read since the opening (a page drawn, an edit) may have needed repair too.
+  for (std::string &note : editor->doc.object_notes())
+    log.push_back(std::move(note));
+  return log;
 }
 
 namespace {

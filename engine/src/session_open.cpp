@@ -395,6 +395,8 @@ std::expected<DocId, OpenError> open_into(Session &session, std::string name,
         pages_only = false;
         // The notes of reading the file stay: the bytes read again are our own.
         result->doc.notes = doc->notes;
+        for (std::string &note : doc->object_notes())
+          result->doc.note_repair(std::move(note));
         doc = std::move(result->doc);
         if (mended->added)
           doc->note_repair(detail::page_counts_note);

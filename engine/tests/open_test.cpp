@@ -926,3 +926,29 @@ TEST(OpenFirstPage, XfaFormsOpenWholeAndAdoptedWidgetsAreNotedWithTheRest) {
 
 } // namespace
 } // namespace folvex_engine_tests
+
+namespace folvex_engine_tests {
+namespace {
+
+// A page object whose dictionary is left open before endobj reads as far as it goes; the repair
+// joins the document's log once the page was read (here by an edit), once.
+TEST(Open, AnObjectRepairedAsItIsReadJoinsTheRepairLog) {
+  std::string text = one_page_pdf();
+  const std::string whole = "/Contents 4 0 R /Resources";
+  const std::size_t at = text.find(whole);
+  ASSERT_NE(at, std::string::npos);
+  const std::size_t end = text.find("endobj", at);
+  // Cut the page's closing brackets, keeping every later offset by padding with spaces.
+  const std::size_t close = text.rfind(">>", end);
+  text.replace(close, 2, "  ");
+  Session session;
+  const auto id = session.open("a.pdf", std::nullopt, buffer_of(text), std::nullopt);
+  ASSERT_TRUE(id) << id.error().message();
+  ASSERT_TRUE(session.apply(*id, folvex_engine::edits::RotatePages{{0}, 90}));
+  const auto log = session.documents.front().repair_log();
+  const std::string note = "object 3: a dictionary left open ends at endobj";
+  EXPECT_EQ(std::count(log.begin(), log.end(), note), 1) << testing::PrintToString(log);
+}
+
+} // namespace
+} // namespace folvex_engine_tests

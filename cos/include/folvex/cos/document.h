@@ -120,9 +120,11 @@ struct LoadStats {
 struct ObjectCache;
 struct ObjStmCache;
 struct HeaderIndex;
+struct ObjectNotes;
 std::shared_ptr<ObjectCache> new_object_cache();
 std::shared_ptr<ObjStmCache> new_objstm_cache();
 std::shared_ptr<HeaderIndex> new_header_index();
+std::shared_ptr<ObjectNotes> new_object_notes();
 
 class ObjectReader;
 class OriginalObjects;
@@ -183,6 +185,10 @@ class Document {
   std::optional<object::ObjRef> root() const;
   // Appends a note; copies made earlier keep their list.
   void note_repair(std::string text);
+  // What reading single objects repaired so far (a dictionary left open before "endobj", a value
+  // where a key belongs), one note per object in number order. Objects are read on demand, after
+  // the opening's notes were taken, so these are kept apart; shared by the family.
+  std::vector<std::string> object_notes() const;
 
   // --- Security for saving -------------------------------------------------------------------
   // Saves from now on with a new handler and a new /Encrypt dictionary (the file is still read
@@ -231,6 +237,7 @@ class Document {
 
   // Every object header of the file, found in one scan and shared by the family.
   std::shared_ptr<HeaderIndex> header_index_ = new_header_index();
+  std::shared_ptr<ObjectNotes> object_notes_ = new_object_notes();
 };
 
 // A document copy with private caches that stay small (at most 127 entries and about 8 MiB each),

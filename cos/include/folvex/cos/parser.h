@@ -43,6 +43,9 @@ struct IndirectObject {
   std::uint32_t num = 0;
   std::uint16_t gen = 0;
   object::Object object;
+  // Repairs the reading made (see Lexer).
+  std::uint32_t dicts_ended_at_endobj = 0;
+  std::uint32_t stray_values_dropped = 0;
 };
 
 // Answers the value of an indirect /Length (context, number, generation), or none.
@@ -58,6 +61,10 @@ class Lexer {
 
   std::span<const std::uint8_t> data;
   std::size_t pos = 0;
+  // Repairs made so far: dictionaries left open that ended at "endobj", and values standing
+  // where a dictionary key belongs that were dropped.
+  std::uint32_t dicts_ended_at_endobj = 0;
+  std::uint32_t stray_values_dropped = 0;
 
   bool at_end() const { return pos >= data.size(); }
   // Skips white space and comments.

@@ -126,7 +126,8 @@ struct Document {
   // password added for the interpreter), which later page edits keep by appending to them.
   bool display_appended = false;
 
-  // The object layer's repair notes, in order; empty for a read-only document.
+  // The object layer's repair notes, in order, then those of objects read since; empty for a
+  // read-only document.
   std::vector<std::string> repair_log() const;
   // Absent for a read-only or unencrypted document.
   std::optional<SecuritySummary> security_summary() const;
