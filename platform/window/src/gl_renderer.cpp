@@ -3,12 +3,15 @@
 #include "backdrop.h"
 #include "hidden_fills.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <iterator>
 
 #define GLFW_INCLUDE_NONE
+#define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
+#include <GL/glext.h>
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
 
@@ -34,6 +37,13 @@ bool fits(int width, int height, std::size_t bytes, int max_size) {
 
 // At most this many bytes of removed textures wait for reuse: a few pages of a scrolled view.
 constexpr std::uint64_t spare_budget = 16u << 20;
+// Textures from this size up are made ahead: a page image at 96 dpi is 3.4 MiB, and smaller
+// ones than this are made in the frame in well under a millisecond.
+constexpr std::uint64_t stock_min_bytes = 1u << 20;
+// Spares kept ready for a size while no removed texture comes back for it: a scrolled view makes
+// a page every few frames while its cache of pages grows, and the stock takes 15 to 80 ms for
+// one. Each is memory the view does not hold, so no more than that.
+constexpr std::size_t stock_count = 2;
 
 std::uint64_t texture_bytes(int width, int height) {
   return static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * 4;
@@ -45,7 +55,8 @@ bool fits(const Image &image, int max_size) {
 
 } // namespace
 
-std::expected<std::unique_ptr<GlRenderer>, std::string> GlRenderer::start() {
+std::expected<std::unique_ptr<GlRenderer>, std::string>
+GlRenderer::start(std::function<bool()> enter_shared, std::function<void()> leave_shared) {
   auto renderer = std::make_unique<GlRenderer>();
   if (!ImGui_ImplOpenGL3_Init("#version 330 core")) {
     return std::unexpected(std::string("the OpenGL 3 functions could not be loaded"));
@@ -57,10 +68,15 @@ std::expected<std::unique_ptr<GlRenderer>, std::string> GlRenderer::start() {
   GLint max_size = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_size);
   renderer->info_.max_texture_size = max_size;
+  if (enter_shared && leave_shared)
+    renderer->stock_ =
+        std::make_unique<TextureStock>(std::move(enter_shared), std::move(leave_shared));
   return renderer;
 }
 
 GlRenderer::~GlRenderer() {
+  // The stock's thread ends first and deletes what it made and was not given.
+  stock_.reset();
   for (std::uint64_t id : textures_) {
     auto name = static_cast<GLuint>(id);
     glDeleteTextures(1, &name);
@@ -91,6 +107,7 @@ void GlRenderer::draw(ImDrawData *data, int width, int height, const std::array<
 }
 
 void GlRenderer::keep_spares() {
+  receive_stock();
   for (const Spare &s : removed_) {
     spare_.push_back(s);
     spare_bytes_ += texture_bytes(s.width, s.height);
@@ -104,6 +121,51 @@ void GlRenderer::keep_spares() {
     ++dropped;
   }
   spare_.erase(spare_.begin(), spare_.begin() + static_cast<std::ptrdiff_t>(dropped));
+}
+
+void GlRenderer::receive_stock() {
+  if (!stock_)
+    return;
+  for (const TextureStock::Made &m : stock_->take()) {
+    const auto it = std::ranges::find_if(ordered_, [&](const Spare &o) {
+      return o.width == m.width && o.height == m.height;
+    });
+    if (it != ordered_.end())
+      ordered_.erase(it);
+    // Never shown yet, it needs no frame to pass before it is filled.
+    if (m.name != 0) {
+      spare_.push_back({m.name, m.width, m.height, true});
+      spare_bytes_ += texture_bytes(m.width, m.height);
+    }
+  }
+}
+
+std::size_t GlRenderer::spares(int width, int height) const {
+  const auto same = [&](const Spare &s) { return s.width == width && s.height == height; };
+  return static_cast<std::size_t>(std::ranges::count_if(spare_, same) +
+                                  std::ranges::count_if(removed_, same));
+}
+
+std::size_t GlRenderer::ordered(int width, int height) const {
+  return static_cast<std::size_t>(std::ranges::count_if(
+      ordered_, [&](const Spare &s) { return s.width == width && s.height == height; }));
+}
+
+void GlRenderer::stock_up(int width, int height) {
+  const std::uint64_t bytes = texture_bytes(width, height);
+  if (!stock_ || bytes < stock_min_bytes)
+    return;
+  std::uint64_t waiting = spare_bytes_;
+  for (const auto *list : {&removed_, &ordered_}) {
+    for (const Spare &s : *list)
+      waiting += texture_bytes(s.width, s.height);
+  }
+  for (std::size_t have = spares(width, height) + ordered(width, height);
+       have < stock_count && waiting + bytes <= spare_budget; ++have) {
+    stock_->order(width, height);
+    ordered_.push_back({0, width, height});
+    waiting += bytes;
+  }
 }
 
 Image GlRenderer::read_back(int width, int height) {
@@ -152,30 +214,38 @@ std::uint64_t GlRenderer::create_rgba(int width, int height, std::span<const std
   if (!fits(width, height, rgba.size(), info_.max_texture_size))
     return 0;
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  receive_stock();
+  const auto recycled = counts_.recycled;
+  const GLuint name = reuse_or_make(width, height, rgba);
+  textures_.insert(name);
+  // A removed texture coming back means the view lets go of as many as it makes: nothing more
+  // need be made ahead for it.
+  if (counts_.recycled == recycled)
+    stock_up(width, height);
+  return name;
+}
+
+GLuint GlRenderer::reuse_or_make(int width, int height, std::span<const std::uint8_t> rgba) {
   // The newest spare of this size is filled in place; its parameters are already the ones below.
   for (auto it = spare_.rbegin(); it != spare_.rend(); ++it) {
     if (it->width != width || it->height != height)
       continue;
     const GLuint name = it->name;
     spare_bytes_ -= texture_bytes(width, height);
+    ++(it->ahead ? counts_.ahead : counts_.recycled);
     spare_.erase(std::next(it).base());
+    // Bound in this context before it is filled: one made by the stock is then seen whole here.
     glBindTexture(GL_TEXTURE_2D, name);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    textures_.insert(name);
     return name;
   }
   GLuint name = 0;
   glGenTextures(1, &name);
   glBindTexture(GL_TEXTURE_2D, name);
-  // Linear both ways without mipmaps, edges clamped: page images are drawn at or near their
-  // own size, and a tile's edge must not pull in the opposite edge.
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  set_texture_sampling();
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                rgba.data());
-  textures_.insert(name);
+  ++counts_.fresh;
   return name;
 }
 
@@ -184,6 +254,18 @@ bool GlRenderer::update(std::uint64_t id, const Image &image) {
     return false;
   glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(id));
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  GLint immutable = GL_FALSE;
+  glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_IMMUTABLE_FORMAT, &immutable);
+  if (immutable == GL_TRUE) {
+    GLint width = 0, height = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+    if (width != image.width || height != image.height)
+      return false;
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE,
+                    image.rgba.data());
+    return true;
+  }
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                image.rgba.data());
   return true;

@@ -3,12 +3,14 @@
 // framebuffer read-back.
 #include <array>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
 #include "folvex/platform/window.h"
+#include "texture_stock.h"
 
 struct ImDrawData;
 
@@ -16,8 +18,11 @@ namespace folvex_platform::window {
 
 class GlRenderer final : public Textures {
 public:
-  // With the window's context current.
-  static std::expected<std::unique_ptr<GlRenderer>, std::string> start();
+  // With the window's context current. `enter_shared` makes a context that shares the window's
+  // objects current on the calling thread and `leave_shared` lets it go; without them every
+  // texture is made in the frame that asks for it.
+  static std::expected<std::unique_ptr<GlRenderer>, std::string>
+  start(std::function<bool()> enter_shared = {}, std::function<void()> leave_shared = {});
   GlRenderer() = default;
   ~GlRenderer() override;
   GlRenderer(const GlRenderer &) = delete;
@@ -32,8 +37,20 @@ public:
 
   std::uint64_t create(const Image &image) override;
   std::uint64_t create_rgba(int width, int height, std::span<const std::uint8_t> rgba) override;
+  // A texture whose storage was made ahead keeps its size: an image of another size is refused.
   bool update(std::uint64_t id, const Image &image) override;
   void remove(std::uint64_t id) override;
+
+  // How the textures made so far came about, for tests.
+  struct Counts {
+    std::uint64_t fresh = 0;    // storage made in the frame
+    std::uint64_t recycled = 0; // a removed texture filled in place
+    std::uint64_t ahead = 0;    // storage made ahead by the stock, filled in place
+  };
+  const Counts &counts() const { return counts_; }
+  // Spare textures of this size ready to be filled, and those still being made ahead.
+  std::size_t spares(int width, int height) const;
+  std::size_t ordered(int width, int height) const;
 
 private:
   RendererInfo info_;
@@ -41,15 +58,24 @@ private:
   std::unordered_set<std::uint64_t> textures_;
   // Removed textures kept for a new one of the same size: making a texture anew allocates and
   // clears its storage, which costs more than filling one that exists. A texture removed during a
-  // frame is reused only after that frame was drawn, since the frame may still show it.
+  // frame is reused only after that frame was drawn, since the frame may still show it. Storage
+  // the stock made ahead waits here too.
   struct Spare {
     unsigned name = 0;
     int width = 0, height = 0;
+    bool ahead = false; // made by the stock, never shown
   };
   std::vector<Spare> removed_;  // this frame's
   std::vector<Spare> spare_;    // oldest first
   std::uint64_t spare_bytes_ = 0;
+  // Large textures are made ahead on the stock's thread while removed ones do not come back.
+  std::unique_ptr<TextureStock> stock_;
+  std::vector<Spare> ordered_; // asked of the stock, not yet received
+  Counts counts_;
   void keep_spares();
+  unsigned reuse_or_make(int width, int height, std::span<const std::uint8_t> rgba);
+  void receive_stock();
+  void stock_up(int width, int height);
 };
 
 } // namespace folvex_platform::window

@@ -38,7 +38,8 @@ struct Piece {
   int first = 0;               // its first index in the list's index buffer
   int count = 0;               // 3 or 6 indices
   Box box{};                   // all it can cover: its corners' span inside its clip
-  bool covers_box = false;     // a solid, opaque rectangle with whole-pixel edges: all of `box`
+  // A solid, opaque rectangle: the whole-pixel span inside `box` every pixel of which it sets.
+  std::optional<Box> hides;
   bool clear_coloured = false; // a solid, opaque rectangle of the clear's colour
   bool dropped = false;
 };
@@ -175,10 +176,13 @@ private:
                  std::min(span.y1, clip.y1)};
     if (piece.box.x0 > piece.box.x1 || piece.box.y0 > piece.box.y1)
       return false; // nothing of it shows; let it count as two plain triangles
-    // No pixel centre lies on a whole-pixel edge, so the rectangle covers every pixel whose
-    // centre its box holds.
-    piece.covers_box = std::floor(span.x0) == span.x0 && std::floor(span.y0) == span.y0 &&
-                       std::floor(span.x1) == span.x1 && std::floor(span.y1) == span.y1;
+    // A pixel is set when its centre lies inside the rectangle. Pixel centres lie halfway
+    // between whole pixels, so each inside the whole-pixel span within it is inside, and none
+    // is on that span's edge. (A scrolled page's edges fall between pixels.)
+    const Box whole{std::max(std::ceil(span.x0), clip.x0), std::max(std::ceil(span.y0), clip.y0),
+                    std::min(std::floor(span.x1), clip.x1), std::min(std::floor(span.y1), clip.y1)};
+    if (whole.x0 < whole.x1 && whole.y0 < whole.y1)
+      piece.hides = whole;
     piece.clear_coloured = clear && corner[0]->col == *clear;
     return true;
   }
@@ -202,8 +206,8 @@ int drop_hidden_fills(ImDrawData &data, const std::array<float, 4> &clear) {
   std::vector<Box> later;
   for (auto p = pieces.rbegin(); p != pieces.rend(); ++p) {
     p->dropped = std::ranges::any_of(later, [&](const Box &o) { return inside(p->box, o); });
-    if (!p->dropped && p->covers_box && large(p->box))
-      later.push_back(p->box);
+    if (!p->dropped && p->hides && large(*p->hides))
+      later.push_back(*p->hides);
   }
   // A rectangle of the clear's colour over pixels nothing has touched leaves them as they are.
   for (std::size_t i = 0; i < pieces.size(); ++i) {

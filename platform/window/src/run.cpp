@@ -27,9 +27,10 @@ namespace {
 
 constexpr int settle_frames = 3; // the toolkit sizes new windows over its first frames
 
-// The window system's last error text (main thread only).
+// The window system's last error text (read on the main thread; the texture stock's thread
+// keeps its own).
 std::string &last_glfw_error() {
-  static std::string text;
+  thread_local std::string text;
   return text;
 }
 
@@ -101,6 +102,8 @@ private:
   std::string name_;
   Options options_;
   std::unique_ptr<GLFWwindow, WindowDeleter> window_;
+  // Never shown: its context shares the window's objects, for the texture stock's thread.
+  std::unique_ptr<GLFWwindow, WindowDeleter> stock_window_;
   std::vector<std::unique_ptr<GLFWcursor, CursorDeleter>> cursors_;
   std::unique_ptr<GlRenderer> renderer_;
   ImGuiContext *gui_ = nullptr;
@@ -131,6 +134,7 @@ Loop::~Loop() {
     renderer_.reset();
     ImGui::DestroyContext(gui_);
   }
+  stock_window_.reset();
   cursors_.clear();
   window_.reset();
   for (pid_t pid : children_)
@@ -157,6 +161,11 @@ std::expected<void, WindowError> Loop::open_window() {
     return std::unexpected(WindowError{WindowError::Kind::GpuStart, last_glfw_error()});
   }
   window_.reset(w);
+  // The same context hints, without a title or class that a search for the window would find.
+  glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+  glfwWindowHintString(GLFW_X11_CLASS_NAME, "");
+  glfwWindowHintString(GLFW_X11_INSTANCE_NAME, "");
+  stock_window_.reset(glfwCreateWindow(1, 1, "texture stock", nullptr, w));
   glfwSetWindowUserPointer(w, this);
   glfwMakeContextCurrent(w);
   glfwSwapInterval(options_.vsync ? 1 : 0);
@@ -534,7 +543,16 @@ std::expected<void, WindowError> Loop::run(const Creator &creator) {
   ImGuiIO &io = ImGui::GetIO();
   configure_gui(io);
   io.UserData = &state_.font_textures;
-  auto renderer = GlRenderer::start();
+  std::function<bool()> enter_shared;
+  std::function<void()> leave_shared;
+  if (GLFWwindow *shared = stock_window_.get()) {
+    enter_shared = [shared] {
+      glfwMakeContextCurrent(shared);
+      return glfwGetCurrentContext() == shared;
+    };
+    leave_shared = [] { glfwMakeContextCurrent(nullptr); };
+  }
+  auto renderer = GlRenderer::start(std::move(enter_shared), std::move(leave_shared));
   if (!renderer)
     return std::unexpected(WindowError{WindowError::Kind::GpuStart, renderer.error()});
   renderer_ = std::move(*renderer);

@@ -107,10 +107,22 @@ TEST(HiddenFills, OnlyWhatCannotChangeAPixelIsEmptied) {
          fill_rect(s.cover, s.first, {10, 10}, {200, 200}, IM_COL32(255, 255, 255, 254));
        },
        false},
-      {"under a cover off whole pixels",
+      {"under a cover off whole pixels, clear of its edge pixels",
        [](FillScene &s) {
          fill_rect(s.probe, s.first, {20, 20}, {100, 100}, red);
+         fill_rect(s.cover, s.first, {10.5f, 10.25f}, {199.5f, 199.75f}, white);
+       },
+       true},
+      {"reaching a cover's pixels that lie half outside it",
+       [](FillScene &s) {
+         fill_rect(s.probe, s.first, {10.25f, 20}, {100, 100}, red);
          fill_rect(s.cover, s.first, {10.5f, 10}, {200, 200}, white);
+       },
+       false},
+      {"reaching a cover's far edge pixels that lie half outside it",
+       [](FillScene &s) {
+         fill_rect(s.probe, s.first, {20, 20}, {100, 199.6f}, red);
+         fill_rect(s.cover, s.first, {10, 10}, {200, 199.5f}, white);
        },
        false},
       {"under a cover clipped short of it",

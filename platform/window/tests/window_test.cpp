@@ -21,6 +21,7 @@
 #include "folvex/platform/window_png.h"
 #include "folvex/platform/window_widgets.h"
 #include "folvex/testing/testing.h"
+#include "gl_renderer.h"
 #include "xvfb.h"
 
 namespace w = folvex_platform::window;
@@ -804,6 +805,151 @@ TEST_F(Window, RemovedTexturesAreReusedOnlyAfterTheirFrameWithTheNewPixels) {
   EXPECT_EQ(centre(*shots[0]), (std::array<int, 3>{0, 255, 0}));
   EXPECT_EQ(centre(*shots[1]), (std::array<int, 3>{255, 0, 0}));
   EXPECT_EQ(centre(*shots[2]), (std::array<int, 3>{0, 0, 255}));
+}
+
+// Large textures after the first of their size take storage made ahead on the stock's thread:
+// drawn in the window's context they show their own pixels, sampled as any other texture (an
+// incomplete one would draw black). Such storage keeps its size when updated. A removed texture
+// coming back for a size means nothing more is made ahead for it.
+TEST_F(Window, LargeTexturesTakeStorageMadeAheadAndShowTheirOwnPixels) {
+  constexpr int tw = 640, th = 480; // 1.2 MB: made ahead
+  w::GlRenderer *renderer = nullptr;
+  std::vector<std::uint64_t> ids;
+  std::optional<bool> same_size_update, other_size_update;
+  std::optional<w::GlRenderer::Counts> before, after_stock, after_recycle;
+  std::size_t ordered_after_recycle = 99, spares_after_recycle = 0;
+  int stage = 0;
+  std::uint64_t waited_from = 0;
+  std::vector<std::shared_ptr<const w::Image>> shots;
+  auto solid = [](int width, int height, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    w::Image image{width, height, {}};
+    image.rgba.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    for (int i = 0; i < width * height; ++i)
+      image.rgba.insert(image.rgba.end(), {r, g, b, 255});
+    return image;
+  };
+  // Waits for the stock to have two of the size ready, at most 20 s.
+  auto stocked = [&](w::Frame &f) {
+    if (waited_from == 0)
+      waited_from = f.input().pass;
+    if (renderer->spares(tw, th) < 2) {
+      std::this_thread::sleep_for(10ms);
+      if (f.input().pass - waited_from > 2000) {
+        ADD_FAILURE() << "nothing was made ahead";
+        f.send(w::ViewportCommand::close());
+        stage = 99;
+      }
+      return false;
+    }
+    waited_from = 0;
+    return true;
+  };
+  auto run = w::run(
+      "folvex-test", small_options("Texture stock test"),
+      [&](w::CreationContext &ctx) -> std::expected<std::unique_ptr<w::App>, std::string> {
+        renderer = dynamic_cast<w::GlRenderer *>(&ctx.textures());
+        if (!renderer)
+          return std::unexpected(std::string("the window's textures are not the GL renderer's"));
+        before = renderer->counts(); // the font atlases may come later
+        ids.push_back(renderer->create(solid(tw, th, 255, 0, 0)));
+        return std::make_unique<ScriptApp>([&](w::Frame &f) {
+          f.request_redraw();
+          for (const auto &e : f.input().events) {
+            if (e.kind == InputEvent::Kind::Image)
+              shots.push_back(e.image);
+          }
+          if (stage == 0 && stocked(f)) {
+            const auto fresh = renderer->counts().fresh;
+            ids.push_back(renderer->create(solid(tw, th, 0, 255, 0)));
+            ids.push_back(renderer->create(solid(tw, th, 255, 255, 0)));
+            after_stock = renderer->counts();
+            after_stock->fresh -= fresh;
+            same_size_update = renderer->update(ids[2], solid(tw, th, 255, 0, 255));
+            other_size_update = renderer->update(ids[2], solid(8, 8, 0, 0, 0));
+            stage = 1;
+          } else if (stage == 1) {
+            f.send(w::ViewportCommand::screenshot(1));
+            stage = 2;
+          } else if (stage == 2 && shots.size() == 1 && stocked(f)) {
+            renderer->remove(ids[1]);
+            stage = 3;
+          } else if (stage == 3) {
+            // The removed texture's frame was drawn: it comes back for this one.
+            const auto fresh = renderer->counts().fresh;
+            ids.push_back(renderer->create(solid(tw, th, 0, 255, 255)));
+            after_recycle = renderer->counts();
+            after_recycle->fresh -= fresh;
+            ordered_after_recycle = renderer->ordered(tw, th);
+            spares_after_recycle = renderer->spares(tw, th);
+            f.send(w::ViewportCommand::screenshot(2));
+            stage = 4;
+          } else if (stage == 4 && shots.size() == 2) {
+            f.send(w::ViewportCommand::close());
+            stage = 5;
+          }
+          ImGui::SetNextWindowPos(ImVec2(0, 0));
+          ImGui::SetNextWindowSize(ImVec2(640, 480));
+          ImGui::Begin("Main", nullptr, ImGuiWindowFlags_NoTitleBar);
+          for (std::size_t i = 0; i < ids.size(); ++i) {
+            if (stage >= 3 && i == 1)
+              continue;
+            ImGui::Image(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(ids[i])),
+                         ImVec2(64, 48));
+            ImGui::SameLine();
+          }
+          ImGui::End();
+        });
+      });
+  ASSERT_TRUE(run.has_value()) << run.error().message();
+  ASSERT_EQ(stage, 5);
+  ASSERT_EQ(ids.size(), 4u);
+  ASSERT_EQ(shots.size(), 2u);
+  ASSERT_TRUE(before && after_stock && after_recycle);
+  EXPECT_EQ(after_stock->fresh, 0u) << "only the first of the size is made in the frame";
+  EXPECT_EQ(after_stock->ahead - before->ahead, 2u);
+  EXPECT_EQ(same_size_update, true);
+  EXPECT_EQ(other_size_update, false) << "storage made ahead keeps its size";
+  EXPECT_EQ(after_recycle->recycled - before->recycled, 1u);
+  EXPECT_EQ(after_recycle->fresh, 0u);
+  EXPECT_EQ(ids[3], ids[1]) << "the removed texture is filled in place";
+  EXPECT_EQ(ordered_after_recycle, 0u) << "nothing is made ahead while removed ones come back";
+  EXPECT_EQ(spares_after_recycle, 2u) << "the two made ahead are still there";
+  // Each image sits at the window's padding (8, 8), 64 + 8 pixels after the one before.
+  auto colour_at = [](const w::Image &image, int slot) {
+    const std::size_t i =
+        (32u * static_cast<std::size_t>(image.width) + 8u + 72u * static_cast<std::size_t>(slot) +
+         32u) *
+        4;
+    return std::array<int, 3>{image.rgba[i], image.rgba[i + 1], image.rgba[i + 2]};
+  };
+  using C = std::array<int, 3>;
+  EXPECT_EQ(colour_at(*shots[0], 0), (C{255, 0, 0}));
+  EXPECT_EQ(colour_at(*shots[0], 1), (C{0, 255, 0}));
+  EXPECT_EQ(colour_at(*shots[0], 2), (C{255, 0, 255}));
+  EXPECT_EQ(colour_at(*shots[1], 0), (C{255, 0, 0}));
+  EXPECT_EQ(colour_at(*shots[1], 1), (C{255, 0, 255}));
+  EXPECT_EQ(colour_at(*shots[1], 2), (C{0, 255, 255}));
+}
+
+// A window that closes while its stock is still making storage ends cleanly: the stock's thread
+// finishes the one it is making and deletes what nobody took (the sanitizer run sees any leak).
+TEST_F(Window, ClosingWhileStorageIsMadeAheadEndsCleanly) {
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    auto run = w::run(
+        "folvex-test", small_options("Texture stock close test"),
+        [&](w::CreationContext &ctx) -> std::expected<std::unique_ptr<w::App>, std::string> {
+          w::Textures &textures = ctx.textures();
+          w::Image image{1024, 1024, std::vector<std::uint8_t>(1024u * 1024u * 4u, 200)};
+          const std::uint64_t id = textures.create(image);
+          return std::make_unique<ScriptApp>([&textures, id, round](w::Frame &f) {
+            if (round == 1)
+              textures.remove(id);
+            f.send(w::ViewportCommand::close());
+          });
+        });
+    ASSERT_TRUE(run.has_value()) << run.error().message();
+  }
 }
 
 // Real key presses on a German keyboard: "+" sits where US keyboards have "]" and "-" where they
