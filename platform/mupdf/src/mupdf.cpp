@@ -837,8 +837,7 @@ void deliver(GlyphDevice* gd, const ItemFacts& f, const std::u32string* more,
     PaintedGlyph& g = *gd->glyph;
     if (f.ucs >= 0 && f.ucs != FZ_REPLACEMENT_CHARACTER) {
       if (!g.text) g.text.emplace();
-      g.text->clear();
-      g.text->push_back(static_cast<char32_t>(f.ucs));
+      g.text->assign(1, static_cast<char32_t>(f.ucs));
       if (more) *g.text += *more;
     } else if (more && !more->empty()) {
       g.text = *more;
