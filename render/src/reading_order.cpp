@@ -145,7 +145,7 @@ public:
     bool bounded = !frame.empty();
     Cell lo{0, 0}, hi{0, 0};
     for (std::size_t i = 0; i < frame.size(); ++i) {
-      const auto c = cell_of(frame[i].x0, frame[i].y0);
+      const auto c = cell_at(frame[i].x0, frame[i].y0);
       if (!c) {
         bounded = false;
         continue;
@@ -305,6 +305,15 @@ private:
     if (!cx || !cy)
       return std::nullopt;
     return Cell{*cx, *cy};
+  }
+  // cell_of, with coordinates well inside the range of cell numbers (nearly all) taken without
+  // its checks.
+  std::optional<Cell> cell_at(double x, double y) const {
+    constexpr double plain_range = 1e14;
+    const double qx = x * per_cell_, qy = y * per_cell_;
+    if (std::fabs(qx) < plain_range && std::fabs(qy) < plain_range)
+      return Cell{floor_of(qx), floor_of(qy)};
+    return cell_of(x, y);
   }
   // floor(q) when its magnitude is below 1e15, through integers (floor itself is a call here).
   static std::optional<std::int64_t> cell_number(double q) {
@@ -468,10 +477,14 @@ struct Group {
 
 Flow arrange_class(std::span<const CapturedGlyph> captured, const std::vector<std::size_t> &list,
                    std::uint32_t cls, float w, float h) {
-  std::vector<Rect> boxes;
-  boxes.reserve(list.size());
-  for (std::size_t i : list)
-    boxes.push_back(class_box(captured[i].glyph.rect, cls, w, h));
+  std::vector<Rect> boxes(list.size());
+  if (cls == 0) { // text reading rightwards, nearly all of it: its boxes as they are
+    for (std::size_t k = 0; k < list.size(); ++k)
+      boxes[k] = captured[list[k]].glyph.rect;
+  } else {
+    for (std::size_t k = 0; k < list.size(); ++k)
+      boxes[k] = class_box(captured[list[k]].glyph.rect, cls, w, h);
+  }
   return arrange_flow(captured, list, boxes);
 }
 
