@@ -96,8 +96,13 @@ std::size_t slot_of(const fz_font* font, int gid, const float (&m)[4]) {
 }  // namespace
 
 GlyphBoxScope::GlyphBoxScope(fz_context* ctx) : table_(nullptr), outer_(t_table) {
-  auto table = std::make_unique<Table>();
+  // Empty slots, no current run and no glyph seen in one; the rest is read only once written.
+  auto table = std::make_unique_for_overwrite<Table>();
   table->ctx = ctx;
+  for (Table::Slot& s : table->slots) s.font = nullptr;
+  table->run_font = nullptr;
+  table->run = 0;
+  std::memset(table->seen, 0, sizeof table->seen);
   table_ = table.release();
   t_table = table_;
 }

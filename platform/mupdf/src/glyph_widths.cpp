@@ -45,8 +45,10 @@ std::size_t slot_of(const pdf_font_desc* font, int cid) {
 }  // namespace
 
 GlyphWidthScope::GlyphWidthScope(fz_context* ctx) : table_(nullptr), outer_(t_widths) {
-  auto table = std::make_unique<Table>();
+  // Empty slots; the rest of a slot is read only once written.
+  auto table = std::make_unique_for_overwrite<Table>();
   table->ctx = ctx;
+  for (Table::Slot& s : table->slots) s.font = nullptr;
   table_ = table.release();
   t_widths = table_;
 }

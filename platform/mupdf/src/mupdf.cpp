@@ -1052,7 +1052,8 @@ void run_glyphs(const DisplayList& list, const std::function<void(const PaintedG
   fz_context* ctx = thread_ctx();
   if (!ctx) return;
   // The fonts the cache names stay alive while the list holds them, so it serves one run only.
-  auto cache = std::make_unique<MeasureCache>();
+  // Only the slots' flags need clearing: a slot is read after it is filled.
+  auto cache = std::make_unique_for_overwrite<MeasureCache>();
   std::fill(std::begin(cache->used), std::end(cache->used), false);
   PaintedGlyph glyph;
   glyphs_of(ctx, list.get(), cache.get(), &glyph, &sink);
