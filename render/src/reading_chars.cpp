@@ -44,13 +44,8 @@ bool is_white_space(char32_t c) {
 
 bool is_rtl(char32_t c) { return in(rtl_ranges, c); }
 
-Classes classify(std::string_view utf8) {
+Classes classify_text(std::string_view utf8) {
   Classes k;
-  // Most glyphs are one ASCII letter, which belongs to no special script.
-  if (utf8.size() == 1 && static_cast<unsigned char>(utf8[0]) < 0x80) {
-    k.whitespace_only = is_white_space(static_cast<char32_t>(utf8[0]));
-    return k;
-  }
   k.whitespace_only = true;
   for_each_char(utf8, [&](char32_t c) {
     if (c < 0x80) {

@@ -19,6 +19,17 @@ void append_utf8(std::string &out, char32_t c);
 
 bool is_white_space(char32_t c);
 bool is_rtl(char32_t c);
-Classes classify(std::string_view utf8);
+Classes classify_text(std::string_view utf8);
+
+// Most glyphs are one ASCII letter, which belongs to no special script.
+inline Classes classify(std::string_view utf8) {
+  if (utf8.size() == 1 && static_cast<unsigned char>(utf8[0]) < 0x80) {
+    const char c = utf8[0];
+    Classes k;
+    k.whitespace_only = c == ' ' || (c >= 0x09 && c <= 0x0D);
+    return k;
+  }
+  return classify_text(utf8);
+}
 
 } // namespace folvex_render::text::chars

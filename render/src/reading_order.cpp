@@ -137,15 +137,15 @@ public:
       cell_ = 1.0;
     per_cell_ = 1.0 / cell_;
     next_.assign(frame.size(), none);
+    in_grid_.reserve(frame.size());
     cells_.resize(frame.size());
     has_cell_.assign(frame.size(), 0);
-    in_grid_.assign(frame.size(), false);
     // Where every glyph has a cell and the cells span a moderate rectangle, the heads are a plain
     // array over that rectangle; otherwise a hash table.
     bool bounded = !frame.empty();
     Cell lo{0, 0}, hi{0, 0};
     for (std::size_t i = 0; i < frame.size(); ++i) {
-      const auto c = cell_of(frame[i].x0, frame[i].y0);
+      const auto c = cell_at(frame[i].x0, frame[i].y0);
       if (!c) {
         bounded = false;
         continue;
@@ -169,6 +169,10 @@ public:
         last_ = hi;
         width_ = static_cast<std::int64_t>(width);
         heads_.assign(static_cast<std::size_t>(width * height), none);
+        // Each glyph's head, found once: adding is then two stores.
+        slots_.resize(frame.size());
+        for (std::size_t i = 0; i < frame.size(); ++i)
+          slots_[i] = static_cast<std::uint32_t>(slot(cells_[i]) - heads_.data());
         return;
       }
     }
@@ -179,12 +183,19 @@ public:
   }
 
   void add(std::size_t i) {
+    if (dense_) {
+      std::uint32_t &head = heads_[slots_[i]];
+      next_[i] = head;
+      head = static_cast<std::uint32_t>(i);
+      in_grid_.push_back(static_cast<std::uint32_t>(i));
+      return;
+    }
     if (heads_.empty() || !has_cell_[i]) {
       all_.push_back(i);
       return;
     }
-    in_grid_[i] = true;
-    std::uint32_t &head = dense_ ? *slot(cells_[i]) : find(cells_[i]);
+    in_grid_.push_back(static_cast<std::uint32_t>(i));
+    std::uint32_t &head = find(cells_[i]);
     next_[i] = head;
     head = static_cast<std::uint32_t>(i);
   }
@@ -205,6 +216,17 @@ public:
           return any_in_dense(lo, hi, same);
       }
     }
+    return any_near_slowly(r, near, same);
+  }
+
+private:
+  using Cell = std::pair<std::int64_t, std::int64_t>;
+  static constexpr std::uint32_t none = std::numeric_limits<std::uint32_t>::max();
+
+  // Glyphs without a cell, queries reaching past the cell numbers or over many cells, and the
+  // hash table; kept out of line so that the common query above stays small.
+  template <typename Same>
+  [[gnu::noinline]] bool any_near_slowly(const Rect &r, float near, const Same &same) {
     if (std::any_of(all_.begin(), all_.end(), same))
       return true;
     const auto lo = cell_of(r.x0 - near, r.y0 - near), hi = cell_of(r.x0 + near, r.y0 + near);
@@ -212,10 +234,7 @@ public:
       return false;
     if (!lo || !hi || hi->first - lo->first > max_grid_span ||
         hi->second - lo->second > max_grid_span) {
-      for (std::size_t k = 0; k < in_grid_.size(); ++k)
-        if (in_grid_[k] && same(k))
-          return true;
-      return false;
+      return std::any_of(in_grid_.begin(), in_grid_.end(), same);
     }
     if (dense_)
       return any_in_dense(*lo, *hi, same);
@@ -229,10 +248,6 @@ public:
     return false;
   }
 
-private:
-  using Cell = std::pair<std::int64_t, std::int64_t>;
-  static constexpr std::uint32_t none = std::numeric_limits<std::uint32_t>::max();
-
   // Whether a glyph of the cells from lo to hi is the same; the plain array only.
   template <typename Same> bool any_in_dense(const Cell &lo, const Cell &hi, const Same &same) {
     // Only cells inside the rectangle hold glyphs.
@@ -240,12 +255,13 @@ private:
     const std::int64_t x_to = std::min(hi.first, last_.first);
     const std::int64_t y_from = std::max(lo.second, origin_.second);
     const std::int64_t y_to = std::min(hi.second, last_.second);
-    if (x_from > x_to)
+    if (x_from > x_to || y_from > y_to)
       return false;
-    for (std::int64_t y = y_from; y <= y_to; ++y) {
-      const std::uint32_t *row = slot({x_from, y});
-      for (std::int64_t x = x_from; x <= x_to; ++x, ++row) {
-        for (std::uint32_t k = *row; k != none; k = next_[k])
+    const std::int64_t columns = x_to - x_from + 1;
+    const std::uint32_t *row = slot({x_from, y_from});
+    for (std::int64_t y = y_from; y <= y_to; ++y, row += width_) {
+      for (std::int64_t x = 0; x < columns; ++x) {
+        for (std::uint32_t k = row[x]; k != none; k = next_[k])
           if (same(k))
             return true;
       }
@@ -290,6 +306,15 @@ private:
       return std::nullopt;
     return Cell{*cx, *cy};
   }
+  // cell_of, with coordinates well inside the range of cell numbers (nearly all) taken without
+  // its checks.
+  std::optional<Cell> cell_at(double x, double y) const {
+    constexpr double plain_range = 1e14;
+    const double qx = x * per_cell_, qy = y * per_cell_;
+    if (std::fabs(qx) < plain_range && std::fabs(qy) < plain_range)
+      return Cell{floor_of(qx), floor_of(qy)};
+    return cell_of(x, y);
+  }
   // floor(q) when its magnitude is below 1e15, through integers (floor itself is a call here).
   static std::optional<std::int64_t> cell_number(double q) {
     if (!(std::fabs(q) < 4e15)) // its floor is 1e15 or more away from 0 too
@@ -312,7 +337,8 @@ private:
   std::vector<std::uint32_t> next_;
   std::vector<Cell> cells_;
   std::vector<std::uint8_t> has_cell_; // whether cells_ holds the glyph's cell
-  std::vector<bool> in_grid_;
+  std::vector<std::uint32_t> in_grid_; // glyphs added with a cell, in the order added
+  std::vector<std::uint32_t> slots_;   // plain array: each glyph's head
   std::vector<std::size_t> all_; // glyphs too far out for a cell
 };
 
@@ -451,10 +477,14 @@ struct Group {
 
 Flow arrange_class(std::span<const CapturedGlyph> captured, const std::vector<std::size_t> &list,
                    std::uint32_t cls, float w, float h) {
-  std::vector<Rect> boxes;
-  boxes.reserve(list.size());
-  for (std::size_t i : list)
-    boxes.push_back(class_box(captured[i].glyph.rect, cls, w, h));
+  std::vector<Rect> boxes(list.size());
+  if (cls == 0) { // text reading rightwards, nearly all of it: its boxes as they are
+    for (std::size_t k = 0; k < list.size(); ++k)
+      boxes[k] = captured[list[k]].glyph.rect;
+  } else {
+    for (std::size_t k = 0; k < list.size(); ++k)
+      boxes[k] = class_box(captured[list[k]].glyph.rect, cls, w, h);
+  }
   return arrange_flow(captured, list, boxes);
 }
 
@@ -474,10 +504,9 @@ std::vector<Flow> plain_flows(std::span<const CapturedGlyph> captured,
 class Emitter {
 public:
   explicit Emitter(std::span<CapturedGlyph> captured)
-      : captured_(captured), emitted_(captured.size(), 0) {
+      : captured_(captured), emitted_(captured.size(), 0), breaks_(captured.size(), 0) {
     out_.glyphs.reserve(captured.size());
     out_.lines.reserve(captured.size());
-    out_.breaks.resize(captured.size()); // set by position; cut to the glyphs emitted
   }
 
   // Appends glyphs [from, to) of the flow; a plain line is one line, a special flow keeps its
@@ -498,19 +527,21 @@ public:
       std::uint32_t line = base;
       if (__builtin_add_overflow(base, f.lines[k] - first_line, &line))
         line = std::numeric_limits<std::uint32_t>::max();
-      out_.breaks[out_.glyphs.size()] = f.breaks[k];
+      breaks_[out_.glyphs.size()] = f.breaks[k];
       out_.glyphs.push_back(std::move(captured_[g].glyph));
       out_.lines.push_back(line);
     }
   }
   PageText take() {
-    out_.breaks.resize(out_.glyphs.size());
+    out_.breaks.assign(breaks_.begin(),
+                       breaks_.begin() + static_cast<std::ptrdiff_t>(out_.glyphs.size()));
     return std::move(out_);
   }
 
 private:
   std::span<CapturedGlyph> captured_;
   std::vector<std::uint8_t> emitted_;  // bytes: tested and set once per glyph
+  std::vector<std::uint8_t> breaks_;   // by output position; bytes are cheaper to set than bits
   PageText out_;
 };
 
@@ -531,15 +562,18 @@ Flow arrange_flow(std::span<const CapturedGlyph> captured, std::span<const std::
   std::vector<std::size_t> ids;
   std::vector<Rect> frame;
   const std::size_t listed = std::min(indices.size(), boxes.size());
-  ids.reserve(listed);
-  frame.reserve(listed);
+  ids.resize(listed);
+  frame.resize(listed);
+  std::size_t taken = 0;
   for (std::size_t k = 0; k < listed; ++k) {
     if (indices[k] >= captured.size())
       continue;
-    ids.push_back(indices[k]);
-    frame.push_back(boxes[k]);
+    ids[taken] = indices[k];
+    frame[taken++] = boxes[k];
     flow.top = std::min(flow.top, captured[indices[k]].glyph.rect.y0);
   }
+  ids.resize(taken);
+  frame.resize(taken);
 
   // Re-paintings (fill then stroke, fake bold) lie where the first painting lies. The
   // interpreter repeats a whole run of text, not glyph by glyph, so every earlier glyph is
@@ -669,7 +703,7 @@ Flow arrange_flow(std::span<const CapturedGlyph> captured, std::span<const std::
   std::uint32_t line_number = 0;
   std::vector<chars::Classes> kinds;
   std::vector<float> gaps, sorted;
-  std::vector<bool> brk;
+  std::vector<std::uint8_t> brk; // bytes: set and swapped cheaper than bits
   std::vector<std::size_t> g;
   flow.glyphs.reserve(kept.size());
   flow.lines.reserve(kept.size());
@@ -682,7 +716,7 @@ Flow arrange_flow(std::span<const CapturedGlyph> captured, std::span<const std::
       kinds.clear();
       for (std::size_t pos : g)
         kinds.push_back(chars::classify(captured[ids[pos]].glyph.text));
-      brk.assign(n, false);
+      brk.assign(n, 0);
       if (n > 1) {
         gaps.clear();
         for (std::size_t k = 0; k + 1 < n; ++k)
@@ -735,9 +769,9 @@ Flow arrange_flow(std::span<const CapturedGlyph> captured, std::span<const std::
       for (std::size_t k = 0; k < n; ++k)
         flow.glyphs[at + k] = ids[g[k]];
       flow.lines.insert(flow.lines.end(), n, line_number);
-      flow.breaks.insert(flow.breaks.end(), brk.begin(), brk.end());
       if (n > 0)
-        flow.breaks[at] = false;
+        brk[0] = 0;
+      flow.breaks.insert(flow.breaks.end(), brk.begin(), brk.end());
       if (line_number != std::numeric_limits<std::uint32_t>::max())
         ++line_number;
     }

@@ -1,4 +1,5 @@
 // Glyph capture: one record per painted glyph, boxed from the font's advance and a fixed em.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -95,9 +96,10 @@ void TextDevice::draw_glyph(const PaintedGlyph& glyph) {
     return;
   }
   const std::u32string& text = *glyph.text;
-  bool visible = false;
-  for (char32_t c : text) visible = visible || !is_control(c);
-  if (!visible) return;
+  if (text.size() == 1 ? is_control(text[0])
+                       : std::all_of(text.begin(), text.end(), is_control)) {
+    return;
+  }
   if (debug_) {
     fmt::print(stderr, "{} {} transform={} glyph_transform={}\n", kind, quoted(text),
                matrix_text(t), matrix_text(g));
@@ -153,7 +155,7 @@ void TextDevice::draw_glyph(const PaintedGlyph& glyph) {
   }
   out.glyph.dir = Point{static_cast<float>(out.dir_x), static_cast<float>(out.dir_y)};
   if (text.size() == 1 && text[0] < 0x80) {  // most glyphs: one ASCII byte, no space-like one
-    out.glyph.text.assign(1, static_cast<char>(text[0]));
+    out.glyph.text.push_back(static_cast<char>(text[0]));
     return;
   }
   for (char32_t c : text) append(out.glyph.text, is_space_like(c) ? U' ' : c);

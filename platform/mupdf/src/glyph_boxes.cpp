@@ -96,8 +96,13 @@ std::size_t slot_of(const fz_font* font, int gid, const float (&m)[4]) {
 }  // namespace
 
 GlyphBoxScope::GlyphBoxScope(fz_context* ctx) : table_(nullptr), outer_(t_table) {
-  auto table = std::make_unique<Table>();
+  // Empty slots, no current run and no glyph seen in one; the rest is read only once written.
+  auto table = std::make_unique_for_overwrite<Table>();
   table->ctx = ctx;
+  for (Table::Slot& s : table->slots) s.font = nullptr;
+  table->run_font = nullptr;
+  table->run = 0;
+  std::memset(table->seen, 0, sizeof table->seen);
   table_ = table.release();
   t_table = table_;
 }
@@ -234,16 +239,32 @@ fz_rect __wrap_fz_bound_text(fz_context* ctx, const fz_text* text, const fz_stro
     trm.c = t.c * ctm.a + t.d * ctm.c;
     trm.d = t.c * ctm.b + t.d * ctm.d;
     const float m[4] = {trm.a, trm.b, trm.c, trm.d};
+    // Whether the current run is this span's font under its matrix; only a glyph bounded the
+    // long way below can change the run.
+    const auto run_is_span = [&] {
+      return span->font && span->font == table->run_font &&
+             std::memcmp(m, table->run_m, sizeof m) == 0;
+    };
+    bool in_run = run_is_span();
     for (int i = 0; i < span->len; ++i) {
       const fz_text_item& it = span->items[i];
       if (it.gid < 0) continue;
       trm.e = it.x * ctm.a + it.y * ctm.c + ctm.e;
       trm.f = it.x * ctm.b + it.y * ctm.d + ctm.f;
       // A held box is neither inverted nor, when its x0 is not the infinite box's, infinite;
-      // united with a box of the same kind it gives the smaller and larger edges.
+      // united with a box of the same kind it gives the smaller and larger edges. The test is
+      // held_box's, with the font and matrix compared once for the span.
       fz_rect b;
-      if (!held_box(table, ctx, span->font, it.gid, trm, m, &b)) {
-        bbox = unite(bbox, bound_glyph(table, ctx, span->font, it.gid, trm));
+      const int gid = it.gid;
+      if (in_run && gid < GlyphBoxScope::Table::run_glyphs && table->seen[gid] == table->run &&
+          table->run_plain[gid] && movable(trm.e) && movable(trm.f)) {
+        b = moved(table->run_box[gid], trm.e, trm.f);
+#ifdef FOLVEX_CHECK_BOUND_TEXT
+        same_or_abort("glyph", __real_fz_bound_glyph(ctx, span->font, gid, trm), b);
+#endif
+      } else {
+        bbox = unite(bbox, bound_glyph(table, ctx, span->font, gid, trm));
+        in_run = run_is_span();
         continue;
       }
       if (bbox.x1 >= bbox.x0 && bbox.y1 >= bbox.y0 && bbox.x0 != FZ_MIN_INF_RECT &&

@@ -18,6 +18,7 @@
 #include "passwords.h"
 #include "deferred_list.h"
 #include "glyph_boxes.h"
+#include "glyph_widths.h"
 #include "hooks.h"
 #include "page_box.h"
 #include "page_updates.h"
@@ -713,6 +714,7 @@ bool interpret_page(fz_context* ctx, fz_document* doc, int number, bool hide_com
   detail::HookReport report;
   detail::HookReport* const outer = detail::report_hooks_to(&report);
   detail::GlyphBoxScope boxes(ctx);
+  detail::GlyphWidthScope widths(ctx);
   fz_try(ctx) {
     page = load_page(ctx, doc, number);
     *bounds = fz_bound_page(ctx, page);
@@ -906,6 +908,8 @@ void capture(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm
   for (const fz_text_span* span = text->head; span; span = span->next) {
     bool type3 = fz_font_t3_procs(ctx, span->font) != nullptr;
     bool vertical = span->wmode != 0;
+    const fz_matrix& m = span->trm;
+    const double a = m.a / 1000.0, b = m.b / 1000.0, c = m.c / 1000.0, d = m.d / 1000.0;
     for (int i = 0; i < span->len; ++i) {
       const fz_text_item& it = span->items[i];
       if (it.gid < 0) continue;  // joined onto the glyph before it below
@@ -915,8 +919,7 @@ void capture(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm
       f.vertical = vertical;
       measure(ctx, gd->cache, span->font, it.gid, span->wmode, type3, &f.advance,
               &f.outline_width);
-      const fz_matrix& m = span->trm;
-      f.glyph = Matrix{m.a / 1000.0, m.b / 1000.0, m.c / 1000.0, m.d / 1000.0, it.x, it.y};
+      f.glyph = Matrix{a, b, c, d, it.x, it.y};
       int j = i + 1;
       while (j < span->len && span->items[j].gid < 0) ++j;
       if (j == i + 1) {
@@ -1049,7 +1052,8 @@ void run_glyphs(const DisplayList& list, const std::function<void(const PaintedG
   fz_context* ctx = thread_ctx();
   if (!ctx) return;
   // The fonts the cache names stay alive while the list holds them, so it serves one run only.
-  auto cache = std::make_unique<MeasureCache>();
+  // Only the slots' flags need clearing: a slot is read after it is filled.
+  auto cache = std::make_unique_for_overwrite<MeasureCache>();
   std::fill(std::begin(cache->used), std::end(cache->used), false);
   PaintedGlyph glyph;
   glyphs_of(ctx, list.get(), cache.get(), &glyph, &sink);
