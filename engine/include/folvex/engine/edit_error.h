@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 namespace folvex_engine {
 
@@ -58,7 +58,7 @@ struct EditError {
 } // namespace folvex_engine
 
 template <> struct fmt::formatter<folvex_engine::EditError> : fmt::formatter<std::string> {
-  auto format(const folvex_engine::EditError &e, fmt::format_context &ctx) const {
-    return fmt::formatter<std::string>::format(e.message(), ctx);
-  }
+  // Defined beside the type, so that this header needs only fmt's core.
+  fmt::format_context::iterator format(const folvex_engine::EditError &e,
+                                       fmt::format_context &ctx) const;
 };

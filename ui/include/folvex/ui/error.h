@@ -2,7 +2,7 @@
 // The interface library's one error type. Its message() is the text users (or the log) see.
 #include <string>
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 namespace folvex_ui {
 
@@ -28,7 +28,6 @@ struct UiError {
 
 template <>
 struct fmt::formatter<folvex_ui::UiError> : fmt::formatter<std::string> {
-  auto format(const folvex_ui::UiError& e, fmt::format_context& ctx) const {
-    return fmt::formatter<std::string>::format(e.message(), ctx);
-  }
+  // Defined beside the type, so that this header needs only fmt's core.
+  fmt::format_context::iterator format(const folvex_ui::UiError &e, fmt::format_context &ctx) const;
 };

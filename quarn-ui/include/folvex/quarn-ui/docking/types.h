@@ -12,7 +12,7 @@
 #include <variant>
 #include <vector>
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include "folvex/quarn-ui/docking/small_stack.h"
 #include "folvex/quarn-ui/layout/geometry.h"
@@ -265,7 +265,7 @@ inline bool rect_ok(const WindowRect& r) {
 
 template <>
 struct fmt::formatter<quarn_ui::docking::model::DockError> : fmt::formatter<std::string_view> {
-  auto format(const quarn_ui::docking::model::DockError& e, fmt::format_context& ctx) const {
-    return fmt::formatter<std::string_view>::format(e.message(), ctx);
-  }
+  // Defined beside the type, so that this header needs only fmt's core.
+  fmt::format_context::iterator format(const quarn_ui::docking::model::DockError &e,
+                                       fmt::format_context &ctx) const;
 };
