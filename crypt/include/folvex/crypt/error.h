@@ -3,6 +3,13 @@
 // layer's "unsupported security: {}" (or, for BadPassword, the object layer's password texts).
 #include <string>
 
+// The standard headers fmt/format.h used to bring along here, which sources rely on.
+#include <bit>
+#include <cmath>
+#include <memory>
+#include <stdexcept>
+#include <system_error>
+
 #include <fmt/core.h>
 
 namespace folvex_crypt {

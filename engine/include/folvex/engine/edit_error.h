@@ -5,6 +5,13 @@
 #include <cstdint>
 #include <string>
 
+// The standard headers fmt/format.h used to bring along here, which sources rely on.
+#include <bit>
+#include <cmath>
+#include <memory>
+#include <stdexcept>
+#include <system_error>
+
 #include <fmt/core.h>
 
 namespace folvex_engine {

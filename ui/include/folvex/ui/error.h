@@ -2,6 +2,13 @@
 // The interface library's one error type. Its message() is the text users (or the log) see.
 #include <string>
 
+// The standard headers fmt/format.h used to bring along here, which sources rely on.
+#include <bit>
+#include <cmath>
+#include <memory>
+#include <stdexcept>
+#include <system_error>
+
 #include <fmt/core.h>
 
 namespace folvex_ui {

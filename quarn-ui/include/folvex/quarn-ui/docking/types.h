@@ -12,6 +12,13 @@
 #include <variant>
 #include <vector>
 
+// The standard headers fmt/format.h used to bring along here, which sources rely on.
+#include <bit>
+#include <cmath>
+#include <memory>
+#include <stdexcept>
+#include <system_error>
+
 #include <fmt/core.h>
 
 #include "folvex/quarn-ui/docking/small_stack.h"
