@@ -1,6 +1,8 @@
 // The texts of the annotation library's errors.
 #include "folvex/annot/error.h"
 
+#include <fmt/format.h>
+
 namespace folvex_annot {
 
 std::string AnnotError::message() const {
@@ -23,3 +25,9 @@ std::string AnnotError::message() const {
 }
 
 } // namespace folvex_annot
+
+fmt::format_context::iterator
+fmt::formatter<folvex_annot::AnnotError>::format(const folvex_annot::AnnotError &e,
+                                                 fmt::format_context &ctx) const {
+  return fmt::formatter<std::string>::format(e.message(), ctx);
+}

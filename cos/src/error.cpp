@@ -31,3 +31,9 @@ std::string CosError::message() const {
 }
 
 }  // namespace folvex_cos
+
+fmt::format_context::iterator
+fmt::formatter<folvex_cos::CosError>::format(const folvex_cos::CosError &e,
+                                             fmt::format_context &ctx) const {
+  return fmt::formatter<std::string>::format(e.message(), ctx);
+}

@@ -147,3 +147,9 @@ std::string quoted(std::string_view bytes) {
 }
 
 }  // namespace folvex_cos::object
+
+fmt::format_context::iterator
+fmt::formatter<folvex_cos::object::ObjRef>::format(const folvex_cos::object::ObjRef &r,
+                                                   fmt::format_context &ctx) const {
+  return fmt::format_to(ctx.out(), "{} {} R", r.num, r.gen);
+}

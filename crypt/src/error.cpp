@@ -19,3 +19,9 @@ std::string CryptError::message() const {
 }
 
 } // namespace folvex_crypt
+
+fmt::format_context::iterator
+fmt::formatter<folvex_crypt::CryptError>::format(const folvex_crypt::CryptError &e,
+                                                 fmt::format_context &ctx) const {
+  return fmt::formatter<std::string>::format(e.message(), ctx);
+}

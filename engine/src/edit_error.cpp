@@ -1,6 +1,8 @@
 // Display texts of the engine's errors.
 #include "folvex/engine/edit_error.h"
 
+#include <fmt/format.h>
+
 namespace folvex_engine {
 
 std::string EditError::message() const {
@@ -53,3 +55,9 @@ std::string EditError::message() const {
 }
 
 } // namespace folvex_engine
+
+fmt::format_context::iterator
+fmt::formatter<folvex_engine::EditError>::format(const folvex_engine::EditError &e,
+                                                 fmt::format_context &ctx) const {
+  return fmt::formatter<std::string>::format(e.message(), ctx);
+}

@@ -25,3 +25,9 @@ std::string OrganizeError::message() const {
 }
 
 } // namespace folvex_organize
+
+fmt::format_context::iterator
+fmt::formatter<folvex_organize::OrganizeError>::format(const folvex_organize::OrganizeError &e,
+                                                       fmt::format_context &ctx) const {
+  return fmt::formatter<std::string>::format(e.message(), ctx);
+}

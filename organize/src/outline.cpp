@@ -367,3 +367,8 @@ std::optional<std::size_t> page_of_dest(const Document &document, Targets &targe
 }
 
 } // namespace folvex_organize::outline
+
+fmt::format_context::iterator fmt::formatter<folvex_organize::outline::OutlineError>::format(
+    const folvex_organize::outline::OutlineError &e, fmt::format_context &ctx) const {
+  return fmt::formatter<std::string>::format(e.message(), ctx);
+}

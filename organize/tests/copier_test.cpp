@@ -43,7 +43,9 @@ TEST(CopierTest, CopiesEachObjectOnceAndKeepsCycles) {
 }
 
 TEST(CopierTest, ALongChainOfReferencesTakesNoStack) {
-  constexpr std::uint32_t length = 1000000;
+  // A copier recursing per link takes at least three calls of 16 bytes each per link: this
+  // many overflow an 8 MiB stack.
+  constexpr std::uint32_t length = 200000;
   Document source = Document::new_empty();
   const std::uint32_t start = source.next_number;
   for (std::uint32_t i = 0; i < length; ++i) {

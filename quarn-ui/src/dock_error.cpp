@@ -1,5 +1,7 @@
 #include "folvex/quarn-ui/docking/types.h"
 
+#include <fmt/format.h>
+
 namespace quarn_ui::docking::model {
 
 std::string_view DockError::message() const {
@@ -17,3 +19,8 @@ std::string_view DockError::message() const {
 }
 
 }  // namespace quarn_ui::docking::model
+
+fmt::format_context::iterator fmt::formatter<quarn_ui::docking::model::DockError>::format(
+    const quarn_ui::docking::model::DockError &e, fmt::format_context &ctx) const {
+  return fmt::formatter<std::string_view>::format(e.message(), ctx);
+}

@@ -255,3 +255,8 @@ std::expected<std::vector<std::uint8_t>, StructureError> decoded(const Stream& s
 }
 
 }  // namespace folvex_render::structure
+
+fmt::format_context::iterator fmt::formatter<folvex_render::structure::StructureError>::format(
+    const folvex_render::structure::StructureError &e, fmt::format_context &ctx) const {
+  return fmt::formatter<std::string>::format(e.message(), ctx);
+}

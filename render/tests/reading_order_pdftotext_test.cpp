@@ -43,21 +43,28 @@ std::vector<std::string> words_of(const std::string &text) {
 
 std::string all_text(const PageText &t) { return text_of(t, 0, t.glyphs.size()); }
 
-std::optional<std::string> pdftotext_page(const std::filesystem::path &pdf, std::size_t page,
-                                          bool raw = true) {
+// The text of the first `pages` pages, one string each, from one pdftotext run: it ends every
+// page with a form feed, and a page it could not reach reads as empty.
+std::optional<std::vector<std::string>> pdftotext_pages(const std::filesystem::path &pdf,
+                                                        std::size_t pages, bool raw = true) {
   std::vector<std::string> argv{"pdftotext"};
   if (raw)
     argv.push_back("-raw");
-  const std::string number = std::to_string(page + 1);
-  argv.insert(argv.end(), {"-q", "-enc", "UTF-8", "-f", number, "-l", number, pdf.string()});
+  argv.insert(argv.end(),
+              {"-q", "-enc", "UTF-8", "-f", "1", "-l", std::to_string(pages), pdf.string()});
   argv.push_back("-");
   auto r = run_tool(argv);
   if (r.exit_code != 0)
     return std::nullopt;
   // pdftotext wraps right-to-left text in embedding marks (U+202A to U+202E, E2 80 AA to AE),
   // which are not on the page.
-  std::string out;
-  for (std::size_t i = 0; i < r.output.size(); ++i) {
+  std::vector<std::string> out(pages);
+  std::size_t page = 0;
+  for (std::size_t i = 0; i < r.output.size() && page < pages; ++i) {
+    if (r.output[i] == '\f') {
+      ++page;
+      continue;
+    }
     if (r.output.compare(i, 2, "\xE2\x80") == 0 && i + 2 < r.output.size()) {
       const auto c = static_cast<unsigned char>(r.output[i + 2]);
       if (c >= 0xAA && c <= 0xAE) {
@@ -65,7 +72,7 @@ std::optional<std::string> pdftotext_page(const std::filesystem::path &pdf, std:
         continue;
       }
     }
-    out.push_back(r.output[i]);
+    out[page].push_back(r.output[i]);
   }
   return out;
 }
@@ -92,13 +99,13 @@ std::size_t compare_words(const std::filesystem::path &pdf, std::size_t pages, b
   const auto bytes = bytes_of(folvex_testing::read_file(pdf));
   PageRenderer renderer(bytes, {});
   std::size_t compared = 0;
+  const auto theirs = pdftotext_pages(pdf, pages, raw);
+  if (!theirs)
+    return compared;
   for (std::size_t p = 0; p < pages; ++p) {
-    auto theirs = pdftotext_page(pdf, p, raw);
-    if (!theirs)
-      break;
     SCOPED_TRACE(fmt::format("{} page {}", pdf.filename().string(), p + 1));
     auto ours = words_of(all_text(page_text(renderer, p)));
-    auto want = words_of(*theirs);
+    auto want = words_of((*theirs)[p]);
     for (const std::string &w : absent) {
       auto at = std::find(want.begin(), want.end(), w);
       EXPECT_NE(at, want.end()) << w;

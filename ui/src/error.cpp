@@ -1,5 +1,7 @@
 #include "folvex/ui/error.h"
 
+#include <fmt/format.h>
+
 namespace folvex_ui {
 
 std::string UiError::message() const {
@@ -15,3 +17,9 @@ std::string UiError::message() const {
 }
 
 }  // namespace folvex_ui
+
+fmt::format_context::iterator
+fmt::formatter<folvex_ui::UiError>::format(const folvex_ui::UiError &e,
+                                           fmt::format_context &ctx) const {
+  return fmt::formatter<std::string>::format(e.message(), ctx);
+}

@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include "folvex/cos/error.h"
 
@@ -46,7 +46,7 @@ struct AnnotError {
 } // namespace folvex_annot
 
 template <> struct fmt::formatter<folvex_annot::AnnotError> : fmt::formatter<std::string> {
-  auto format(const folvex_annot::AnnotError &e, fmt::format_context &ctx) const {
-    return fmt::formatter<std::string>::format(e.message(), ctx);
-  }
+  // Defined beside the type, so that this header needs only fmt's core.
+  fmt::format_context::iterator format(const folvex_annot::AnnotError &e,
+                                       fmt::format_context &ctx) const;
 };

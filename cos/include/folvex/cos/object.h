@@ -10,7 +10,7 @@
 #include <variant>
 #include <vector>
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include "folvex/cos/bytes.h"
 #include "folvex/cos/error.h"
@@ -187,9 +187,9 @@ std::string quoted(std::string_view bytes);
 
 template <>
 struct fmt::formatter<folvex_cos::object::ObjRef> : fmt::formatter<std::string_view> {
-  auto format(const folvex_cos::object::ObjRef& r, fmt::format_context& ctx) const {
-    return fmt::format_to(ctx.out(), "{} {} R", r.num, r.gen);
-  }
+  // Defined beside the type, so that this header needs only fmt's core.
+  fmt::format_context::iterator format(const folvex_cos::object::ObjRef &r,
+                                       fmt::format_context &ctx) const;
 };
 
 template <>

@@ -3,7 +3,14 @@
 // layer's "unsupported security: {}" (or, for BadPassword, the object layer's password texts).
 #include <string>
 
-#include <fmt/format.h>
+// The standard headers fmt/format.h used to bring along here, which sources rely on.
+#include <bit>
+#include <cmath>
+#include <memory>
+#include <stdexcept>
+#include <system_error>
+
+#include <fmt/core.h>
 
 namespace folvex_crypt {
 
@@ -36,7 +43,7 @@ struct CryptError {
 } // namespace folvex_crypt
 
 template <> struct fmt::formatter<folvex_crypt::CryptError> : fmt::formatter<std::string> {
-  auto format(const folvex_crypt::CryptError &e, fmt::format_context &ctx) const {
-    return fmt::formatter<std::string>::format(e.message(), ctx);
-  }
+  // Defined beside the type, so that this header needs only fmt's core.
+  fmt::format_context::iterator format(const folvex_crypt::CryptError &e,
+                                       fmt::format_context &ctx) const;
 };

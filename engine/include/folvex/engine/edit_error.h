@@ -5,7 +5,14 @@
 #include <cstdint>
 #include <string>
 
-#include <fmt/format.h>
+// The standard headers fmt/format.h used to bring along here, which sources rely on.
+#include <bit>
+#include <cmath>
+#include <memory>
+#include <stdexcept>
+#include <system_error>
+
+#include <fmt/core.h>
 
 namespace folvex_engine {
 
@@ -58,7 +65,7 @@ struct EditError {
 } // namespace folvex_engine
 
 template <> struct fmt::formatter<folvex_engine::EditError> : fmt::formatter<std::string> {
-  auto format(const folvex_engine::EditError &e, fmt::format_context &ctx) const {
-    return fmt::formatter<std::string>::format(e.message(), ctx);
-  }
+  // Defined beside the type, so that this header needs only fmt's core.
+  fmt::format_context::iterator format(const folvex_engine::EditError &e,
+                                       fmt::format_context &ctx) const;
 };

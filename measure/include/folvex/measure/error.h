@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include "folvex/annot/error.h"
 
@@ -34,7 +34,7 @@ inline constexpr const char *geometry_message =
 } // namespace folvex_measure
 
 template <> struct fmt::formatter<folvex_measure::MeasureError> : fmt::formatter<std::string> {
-  auto format(const folvex_measure::MeasureError &e, fmt::format_context &ctx) const {
-    return fmt::formatter<std::string>::format(e.message(), ctx);
-  }
+  // Defined beside the type, so that this header needs only fmt's core.
+  fmt::format_context::iterator format(const folvex_measure::MeasureError &e,
+                                       fmt::format_context &ctx) const;
 };

@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include "folvex/cos/error.h"
 
@@ -44,7 +44,7 @@ struct OrganizeError {
 } // namespace folvex_organize
 
 template <> struct fmt::formatter<folvex_organize::OrganizeError> : fmt::formatter<std::string> {
-  auto format(const folvex_organize::OrganizeError &e, fmt::format_context &ctx) const {
-    return fmt::formatter<std::string>::format(e.message(), ctx);
-  }
+  // Defined beside the type, so that this header needs only fmt's core.
+  fmt::format_context::iterator format(const folvex_organize::OrganizeError &e,
+                                       fmt::format_context &ctx) const;
 };

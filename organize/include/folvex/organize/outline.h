@@ -139,7 +139,7 @@ Result<void> recount(folvex_cos::document::Document &document);
 
 template <>
 struct fmt::formatter<folvex_organize::outline::OutlineError> : fmt::formatter<std::string> {
-  auto format(const folvex_organize::outline::OutlineError &e, fmt::format_context &ctx) const {
-    return fmt::formatter<std::string>::format(e.message(), ctx);
-  }
+  // Defined beside the type, so that this header needs only fmt's core.
+  fmt::format_context::iterator format(const folvex_organize::outline::OutlineError &e,
+                                       fmt::format_context &ctx) const;
 };

@@ -3,7 +3,7 @@
 // by the object layer's document (objects converted on first use) or by a document that the
 // platform's PDF object model read from the file bytes itself. The values handed out are this
 // small object model of our own.
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -401,9 +401,9 @@ class ModelStructure final : public Structure {
 
 template <>
 struct fmt::formatter<folvex_render::structure::StructureError> : fmt::formatter<std::string> {
-  auto format(const folvex_render::structure::StructureError& e, fmt::format_context& ctx) const {
-    return fmt::formatter<std::string>::format(e.message(), ctx);
-  }
+  // Defined beside the type, so that this header needs only fmt's core.
+  fmt::format_context::iterator format(const folvex_render::structure::StructureError &e,
+                                       fmt::format_context &ctx) const;
 };
 
 template <>

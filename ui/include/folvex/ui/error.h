@@ -2,7 +2,14 @@
 // The interface library's one error type. Its message() is the text users (or the log) see.
 #include <string>
 
-#include <fmt/format.h>
+// The standard headers fmt/format.h used to bring along here, which sources rely on.
+#include <bit>
+#include <cmath>
+#include <memory>
+#include <stdexcept>
+#include <system_error>
+
+#include <fmt/core.h>
 
 namespace folvex_ui {
 
@@ -28,7 +35,6 @@ struct UiError {
 
 template <>
 struct fmt::formatter<folvex_ui::UiError> : fmt::formatter<std::string> {
-  auto format(const folvex_ui::UiError& e, fmt::format_context& ctx) const {
-    return fmt::formatter<std::string>::format(e.message(), ctx);
-  }
+  // Defined beside the type, so that this header needs only fmt's core.
+  fmt::format_context::iterator format(const folvex_ui::UiError &e, fmt::format_context &ctx) const;
 };

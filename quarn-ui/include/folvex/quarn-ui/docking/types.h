@@ -12,7 +12,14 @@
 #include <variant>
 #include <vector>
 
-#include <fmt/format.h>
+// The standard headers fmt/format.h used to bring along here, which sources rely on.
+#include <bit>
+#include <cmath>
+#include <memory>
+#include <stdexcept>
+#include <system_error>
+
+#include <fmt/core.h>
 
 #include "folvex/quarn-ui/docking/small_stack.h"
 #include "folvex/quarn-ui/layout/geometry.h"
@@ -265,7 +272,7 @@ inline bool rect_ok(const WindowRect& r) {
 
 template <>
 struct fmt::formatter<quarn_ui::docking::model::DockError> : fmt::formatter<std::string_view> {
-  auto format(const quarn_ui::docking::model::DockError& e, fmt::format_context& ctx) const {
-    return fmt::formatter<std::string_view>::format(e.message(), ctx);
-  }
+  // Defined beside the type, so that this header needs only fmt's core.
+  fmt::format_context::iterator format(const quarn_ui::docking::model::DockError &e,
+                                       fmt::format_context &ctx) const;
 };
