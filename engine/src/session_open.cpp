@@ -188,6 +188,67 @@ folvex_render::raster::RenderConfig opening_render(const std::optional<std::stri
   return render;
 }
 
+// Every page's geometry as the interpreter reads it, on a "folvex-summary" thread begun when an
+// opening at its first page starts; the opening or the rest of its summary takes it. Dropping it
+// waits for the thread.
+class PageReading {
+public:
+  using Result = std::expected<std::expected<DocInfo, OpenError>, std::string>; // or the crash
+  static std::shared_ptr<PageReading> start(SharedBuffer bytes,
+                                            std::optional<std::string> password) {
+    auto reading = std::make_shared<PageReading>();
+    // The thread writes only into the reading, which it never outlives: the destructor joins.
+    auto run = [state = reading.get(), bytes = std::move(bytes),
+                password = std::move(password)] {
+      Result read = crash_guard([&] {
+        run_hook(OpenStep::Pages);
+        return folvex_render::inspect::inspect_pages(bytes, password);
+      });
+      std::lock_guard guard(state->lock_);
+      state->result_ = std::move(read);
+      state->ready_.notify_all();
+    };
+    try {
+      reading->thread_ = std::jthread([run]() mutable {
+        pthread_setname_np(pthread_self(), "folvex-summary");
+        run();
+      });
+    } catch (const std::system_error &) {
+      run(); // no thread to be had: read now
+    }
+    return reading;
+  }
+  PageReading() = default;
+  PageReading(const PageReading &) = delete;
+  PageReading &operator=(const PageReading &) = delete;
+
+  // Waits for the reading; once.
+  Result take() {
+    std::unique_lock guard(lock_);
+    ready_.wait(guard, [this] { return result_.has_value(); });
+    return *std::exchange(result_, std::nullopt);
+  }
+
+private:
+  std::mutex lock_;
+  std::condition_variable ready_;
+  std::optional<Result> result_;
+  std::jthread thread_;
+};
+
+// The summary of an opening that has read only its first page: every page stands on that page's
+// geometry, numbered, until the pages are read.
+DocInfo first_page_summary(const folvex_render::inspect::FirstPage &first,
+                           const SharedBuffer &bytes) {
+  DocInfo info;
+  info.version = first.version;
+  info.file_size = bytes->size();
+  info.pages.assign(first.count, first.page);
+  for (std::size_t i = 0; i < info.pages.size(); ++i)
+    info.pages[i].label = fmt::format("{}", i + 1);
+  return info;
+}
+
 constexpr const char *structure_unreadable = "the document structure could not be read for editing";
 
 // The catalog's form carries XFA: what decides the XFA steps, read as the summary reads it.
@@ -264,8 +325,9 @@ std::expected<DocId, OpenError> open_into(Session &session, std::string name,
   // display bytes and password turn out to be the ones it was started with.
   ReleaseLate late{first ? std::make_shared<LateAppearances>() : nullptr};
   std::optional<folvex_render::raster::RenderPool> early;
-  // Opening at the first page reads only the pages here; the rest follows on a thread. What was
-  // summarised, and with which password, is kept for that rest.
+  // Opening at the first page reads only the first page here when it can (every page beside it,
+  // else); the rest follows on a thread. What was summarised, and with which password, is kept
+  // for that rest.
   SharedBuffer summarised = bytes;
   std::optional<std::string> summarised_with = password;
   bool pages_only = false;
@@ -310,6 +372,8 @@ std::expected<DocId, OpenError> open_into(Session &session, std::string name,
     }
   };
   std::expected<DocInfo, OpenError> summary = std::unexpected(OpenError::unreadable({}));
+  std::shared_ptr<PageReading> reading; // at the first page: every page, being read
+  std::optional<folvex_render::inspect::FirstPage> opened_at;
   {
     std::jthread parser; // joined however the summary ends
     try {
@@ -329,11 +393,14 @@ std::expected<DocId, OpenError> open_into(Session &session, std::string name,
       publish_appearances();
     }
 
-    // The first page is read and its image started on a thread of its own, beside the summary:
-    // each reads the file's index, and the summary's walk of every page is the longer of the two.
+    // The first page is read and its image started beside the summary: each reads the file's
+    // index, and the summary's walk of every page is the longer of the two.
     auto start_first = [&] {
       try {
         if (auto page = folvex_render::inspect::first_page(bytes, password)) {
+          opened_at = *page;
+          if (!first)
+            return;
           if (auto request = first(page->page, page->count)) {
             auto render = opening_render(password);
             render.page_updates = LateAppearances::updates(late.late);
@@ -342,11 +409,12 @@ std::expected<DocId, OpenError> open_into(Session &session, std::string name,
           }
         }
       } catch (...) {
-        early.reset(); // the image is drawn after the opening instead
+        opened_at.reset();  // the pages are read whole instead
+        early.reset();      // the image is drawn after the opening instead
       }
     };
     std::jthread first_reader; // joined with the parser, before the early pool is looked at
-    if (late.late) {
+    if (late.late && !first_page) {
       try {
         first_reader = std::jthread([&] {
           pthread_setname_np(pthread_self(), "folvex-first");
@@ -357,9 +425,14 @@ std::expected<DocId, OpenError> open_into(Session &session, std::string name,
       }
     }
 
-    // 2. Summarise.
+    // 2. Summarise: at the first page, every page is read beside that page alone.
     run_hook(OpenStep::Summarise);
-    summary = summarise(bytes, password);
+    if (first_page) {
+      reading = PageReading::start(bytes, password);
+      start_first();
+    } else {
+      summary = summarise(bytes, password);
+    }
   }
   std::optional<CosDocument> doc;
   std::optional<std::string> read_only_reason;
@@ -369,6 +442,22 @@ std::expected<DocId, OpenError> open_into(Session &session, std::string name,
     read_only_reason = (*parsed)->error().message();
   } else {
     doc = std::move(***parsed);
+  }
+  if (reading) {
+    summarised = bytes;
+    summarised_with = password;
+    pages_only = true;
+    // An XFA form's steps below need every page at once.
+    if (opened_at && !(doc && has_xfa(*doc))) {
+      summary = first_page_summary(*opened_at, bytes);
+    } else {
+      auto read = reading->take();
+      reading.reset();
+      if (!read)
+        return std::unexpected(OpenError::unreadable(
+            fmt::format("reading it failed unexpectedly ({})", read.error())));
+      summary = std::move(*read);
+    }
   }
 
   std::optional<std::string> remembered = password;
@@ -509,7 +598,18 @@ std::expected<DocId, OpenError> open_into(Session &session, std::string name,
     if (editor)
       copy = editor->doc.clone();
     auto rest = [seams_owner, copy = std::move(copy), summarised, summarised_with, bytes,
-                 first = info]() mutable {
+                 reading = std::move(reading),
+                 first = info](const detail::PagesRead &pages_read) mutable {
+      if (reading) {
+        // Until now every page stood on the first one's geometry; should the reading fail,
+        // they stay so.
+        auto read = reading->take();
+        reading.reset();
+        if (read && *read) {
+          first = std::move(**read);
+          pages_read(first);
+        }
+      }
       detail::SummaryRest rest;
       auto completed = crash_guard([&] {
         run_hook(OpenStep::SummaryRest);

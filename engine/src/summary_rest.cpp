@@ -2,7 +2,10 @@
 #include "summary_rest.h"
 
 #include <pthread.h>
+#include <sys/resource.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <system_error>
 #include <utility>
 #include <fmt/format.h>
@@ -10,6 +13,12 @@
 #include "folvex/engine/session.h"
 
 namespace folvex_engine::detail {
+
+namespace {
+
+constexpr int rest_niceness = 10; // below the interface and the renders, which the user waits for
+
+} // namespace
 
 ContentLists read_content_lists(const Neighbours &seams, const folvex_cos::document::Document &doc,
                                 const folvex_cos::bytes::SharedBuffer &bytes,
@@ -46,26 +55,38 @@ void take_content_lists(Document &record, ContentLists lists) {
     record.signatures = std::move(lists.signatures);
 }
 
-std::shared_ptr<PendingSummary> PendingSummary::start(std::function<SummaryRest()> work,
-                                                      folvex_render::inspect::DocInfo first) {
+std::shared_ptr<PendingSummary>
+PendingSummary::start(std::function<SummaryRest(const PagesRead &)> work,
+                      folvex_render::inspect::DocInfo first) {
   auto pending = std::make_shared<PendingSummary>();
   // The thread writes only into the pending state, which it never outlives: the destructor joins.
   auto run = [state = pending.get(), work = std::move(work), first = std::move(first)]() mutable {
+    const PagesRead pages_read = [state](folvex_render::inspect::DocInfo pages) {
+      std::lock_guard guard(state->lock_);
+      state->pages_ = std::move(pages);
+    };
     std::optional<SummaryRest> rest;
     try {
-      rest = work();
+      rest = work(pages_read);
     } catch (...) {
       // The work guards its own steps; an escape here leaves the pages as they were read.
       rest.emplace(SummaryRest{std::move(first), std::nullopt});
     }
     std::lock_guard guard(state->lock_);
     state->result_ = std::move(rest);
+    state->pages_.reset(); // the rest has them
     state->ready_.notify_all();
   };
   try {
     // A copy: should the thread not start, the original still runs here.
     pending->thread_ = std::jthread([run]() mutable {
       pthread_setname_np(pthread_self(), "folvex-summary");
+      // The first page is drawn meanwhile: its render and the frames that show it come first,
+      // and the threads this one starts inherit its niceness.
+      errno = 0;
+      const int nice = ::getpriority(PRIO_PROCESS, 0);
+      if (errno == 0)
+        ::setpriority(PRIO_PROCESS, 0, std::min(nice + rest_niceness, 19));
       run();
     });
   } catch (const std::system_error &) {
@@ -83,12 +104,25 @@ std::optional<SummaryRest> PendingSummary::take(bool wait) {
   return std::exchange(result_, std::nullopt);
 }
 
+std::optional<folvex_render::inspect::DocInfo> PendingSummary::take_pages() {
+  std::lock_guard guard(lock_);
+  return std::exchange(pages_, std::nullopt);
+}
+
 bool settle(Document &record, bool wait) {
   if (!record.pending_summary)
     return false;
   auto rest = record.pending_summary->take(wait);
-  if (!rest)
-    return false;
+  if (!rest) {
+    // The record stood on its first page's geometry for every page until now.
+    auto pages = record.pending_summary->take_pages();
+    if (!pages)
+      return false;
+    record.info.version = std::move(pages->version);
+    record.info.file_size = pages->file_size;
+    record.info.pages = std::move(pages->pages);
+    return true;
+  }
   record.pending_summary.reset();
   record.info = std::move(rest->info);
   if (rest->lists)

@@ -37,12 +37,16 @@ struct SummaryRest {
   std::optional<ContentLists> lists;    // for a record with a parsed document
 };
 
+// Hands over every page as read (version, file size, geometry, numbered labels) while the rest
+// is still being read.
+using PagesRead = std::function<void(folvex_render::inspect::DocInfo pages)>;
+
 // The rest of one opening, read on a "folvex-summary" thread (on the caller's when no thread can
 // be had). Dropping it waits for the thread.
 class PendingSummary {
  public:
   // `first` is what the record keeps should the work escape its own guards.
-  static std::shared_ptr<PendingSummary> start(std::function<SummaryRest()> work,
+  static std::shared_ptr<PendingSummary> start(std::function<SummaryRest(const PagesRead &)> work,
                                                folvex_render::inspect::DocInfo first);
   PendingSummary() = default;
   PendingSummary(const PendingSummary &) = delete;
@@ -51,15 +55,19 @@ class PendingSummary {
 
   // The rest once it is read; waits for it when `wait`, else none while it is being read.
   std::optional<SummaryRest> take(bool wait);
+  // The pages the work handed over before the rest, once; none before or after.
+  std::optional<folvex_render::inspect::DocInfo> take_pages();
 
  private:
   std::mutex lock_;
   std::condition_variable ready_;
   std::optional<SummaryRest> result_;
+  std::optional<folvex_render::inspect::DocInfo> pages_;
   std::jthread thread_;
 };
 
-// Takes a record's pending rest in (waiting for it when `wait`); true when the record changed.
+// Takes a record's pending rest in (waiting for it when `wait`), or without waiting the pages
+// read before it; true when the record changed.
 bool settle(Document &record, bool wait);
 
 } // namespace folvex_engine::detail

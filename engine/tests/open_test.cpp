@@ -756,15 +756,32 @@ void expect_same_record(const folvex_engine::Document &whole, const folvex_engin
   EXPECT_FALSE(staged.pending_summary);
 }
 
-// Holds the summary thread of an opening at its first page until released.
+// Holds the reading of every page and the summary thread of an opening at its first page until
+// released.
+std::atomic<bool> pages_released{true};
 std::atomic<bool> rest_released{true};
 std::atomic<int> rests_started{0};
 void hold_the_rest(folvex_engine::OpenStep step) {
+  if (step == folvex_engine::OpenStep::Pages) {
+    while (!pages_released.load())
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   if (step != folvex_engine::OpenStep::SummaryRest)
     return;
   ++rests_started;
   while (!rest_released.load())
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+// Takes summaries in until something arrives or 20 seconds pass.
+bool wait_for_summaries(Session &session) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (session.take_summaries())
+      return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
 }
 
 std::optional<folvex_render::raster::RenderedPage> first_image(folvex_engine::Document &record) {
@@ -778,8 +795,9 @@ std::optional<folvex_render::raster::RenderedPage> first_image(folvex_engine::Do
   return std::nullopt;
 }
 
-// The first page draws while the rest of the summary is still unread; once it is taken in, the
-// record is the one a whole opening makes.
+// The first page draws while the other pages and the rest of the summary are still unread: every
+// page stands on the first one's geometry, then the pages arrive with their own, then the rest;
+// once it is taken in, the record is the one a whole opening makes.
 TEST(OpenFirstPage, ThePagesComeFirstAndTheRestArrivesAsAWholeOpeningHasIt) {
   const auto bytes = buffer_of(structured_pdf());
   Session whole;
@@ -791,6 +809,10 @@ TEST(OpenFirstPage, ThePagesComeFirstAndTheRestArrivesAsAWholeOpeningHasIt) {
   ASSERT_EQ(expected.links.size(), 1u);
   ASSERT_EQ(expected.info.outline.size(), 1u);
 
+  ASSERT_NE(expected.info.pages[1].view_width, expected.info.pages[0].view_width)
+      << "the fixture's pages must differ";
+
+  pages_released = false;
   rest_released = false;
   rests_started = 0;
   folvex_engine::set_open_hook_for_testing(hold_the_rest);
@@ -799,12 +821,17 @@ TEST(OpenFirstPage, ThePagesComeFirstAndTheRestArrivesAsAWholeOpeningHasIt) {
   ASSERT_TRUE(id) << id.error().message();
   auto &record = staged.documents.front();
   ASSERT_TRUE(record.pending_summary);
-  ASSERT_EQ(record.info.pages.size(), expected.info.pages.size());
-  for (std::size_t i = 0; i < record.info.pages.size(); ++i) {
-    auto page = expected.info.pages[i];
-    page.label = std::to_string(i + 1); // the labels come with the rest
-    EXPECT_EQ(record.info.pages[i], page);
-  }
+  EXPECT_EQ(record.info.version, expected.info.version);
+  EXPECT_EQ(record.info.file_size, expected.info.file_size);
+  const auto expect_pages = [&](bool read) {
+    ASSERT_EQ(record.info.pages.size(), expected.info.pages.size());
+    for (std::size_t i = 0; i < record.info.pages.size(); ++i) {
+      auto page = expected.info.pages[read ? i : 0];
+      page.label = std::to_string(i + 1); // the labels come with the rest
+      EXPECT_EQ(record.info.pages[i], page) << "page " << i + 1;
+    }
+  };
+  expect_pages(false);
   EXPECT_TRUE(record.info.annotations.empty());
   EXPECT_FALSE(record.info.title);
   EXPECT_TRUE(record.links.empty());
@@ -813,21 +840,47 @@ TEST(OpenFirstPage, ThePagesComeFirstAndTheRestArrivesAsAWholeOpeningHasIt) {
   ASSERT_TRUE(image);
   EXPECT_FALSE(image->error);
   EXPECT_GT(image->width, 0);
-  EXPECT_FALSE(staged.take_summaries()) << "nothing may arrive while the rest is held";
+  EXPECT_FALSE(staged.take_summaries()) << "nothing may arrive while the pages are held";
+
+  pages_released = true;
+  EXPECT_TRUE(wait_for_summaries(staged)) << "the pages never arrived";
+  expect_pages(true);
+  EXPECT_TRUE(record.pending_summary);
+  EXPECT_TRUE(record.info.outline.empty());
+  EXPECT_FALSE(staged.take_summaries()) << "nothing more may arrive while the rest is held";
 
   rest_released = true;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  bool arrived = false;
-  while (!arrived && std::chrono::steady_clock::now() < deadline) {
-    arrived = staged.take_summaries();
-    if (!arrived)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  const bool arrived = wait_for_summaries(staged);
   folvex_engine::set_open_hook_for_testing(nullptr);
   EXPECT_TRUE(arrived);
   EXPECT_EQ(rests_started.load(), 1);
   EXPECT_FALSE(staged.take_summaries());
   expect_same_record(expected, record);
+}
+
+// A page tree that counts more pages than it holds opens with the count it gives; once the pages
+// are read the record has the pages found, as a whole opening has them.
+TEST(OpenFirstPage, ACountBeyondThePagesHeldEndsWithThePagesFound) {
+  const auto bytes = buffer_of(make_pdf({
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 5 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] >>",
+  }));
+  Session whole;
+  ASSERT_TRUE(whole.open("c.pdf", std::nullopt, bytes, std::nullopt));
+  ASSERT_EQ(whole.documents.front().info.pages.size(), 2u);
+
+  pages_released = false;
+  folvex_engine::set_open_hook_for_testing(hold_the_rest);
+  Session staged;
+  const auto id = staged.open_first_page("c.pdf", std::nullopt, bytes, std::nullopt);
+  pages_released = true;
+  ASSERT_TRUE(id) << id.error().message();
+  EXPECT_EQ(staged.documents.front().info.pages.size(), 5u);
+  staged.settle(*id);
+  folvex_engine::set_open_hook_for_testing(nullptr);
+  expect_same_record(whole.documents.front(), staged.documents.front());
 }
 
 // A call that works on the record waits for the rest first: an edit right after opening sees

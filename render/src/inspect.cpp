@@ -327,7 +327,8 @@ std::optional<FirstPage> first_page(folvex_cos::bytes::SharedBuffer bytes,
   const auto geometry = doc->geometry(0);
   if (!geometry)
     return std::nullopt;
-  return FirstPage{page_info(*geometry, 0), doc->page_count()};
+  return FirstPage{page_info(*geometry, 0), doc->page_count(),
+                   version_text(doc->version() / 10, doc->version() % 10)};
 }
 
 } // namespace folvex_render::inspect

@@ -106,6 +106,43 @@ std::expected<folvex_cos::bytes::SharedBuffer, std::string> read_regular_file(
   return std::make_shared<const folvex_cos::bytes::Buffer>(std::move(bytes));
 }
 
+namespace {
+
+// The page sizes of each view whose record is still being read, as the view lays them out.
+using LaidOut = std::vector<std::pair<std::size_t, std::vector<std::pair<float, float>>>>;
+
+std::vector<std::pair<float, float>> page_sizes(const folvex_render::inspect::DocInfo& info) {
+  std::vector<std::pair<float, float>> sizes;
+  sizes.reserve(info.pages.size());
+  for (const auto& p : info.pages) sizes.emplace_back(p.view_width, p.view_height);
+  return sizes;
+}
+
+LaidOut laid_out_pending(const FolvexApp& app) {
+  LaidOut laid_out;
+  for (std::size_t v = 0; v < app.views.size(); ++v) {
+    const auto* record = app.session.find(app.views[v].doc);
+    if (record && record->pending_summary) laid_out.emplace_back(v, page_sizes(record->info));
+  }
+  return laid_out;
+}
+
+// The views whose pages were read since `before`.
+void follow_pages(FolvexApp& app, const LaidOut& before) {
+  for (const auto& [v, sizes] : before) {
+    auto& view = app.views[v];
+    const auto* record = app.session.find(view.doc);
+    if (!record) continue;
+    if (record->info.pages.size() != view.page_count) {
+      view.document_changed(record->info);
+    } else if (page_sizes(record->info) != sizes) {
+      view.pages_resized(record->info.pages);
+    }
+  }
+}
+
+}  // namespace
+
 void FolvexApp::open_path(const std::filesystem::path& path) {
   const auto name = display_name(path);
   auto bytes = read_document_file(path);
@@ -213,7 +250,9 @@ void FolvexApp::choose_opening_panel(const folvex_engine::Document& record) {
 }
 
 bool FolvexApp::take_summaries() {
+  const auto before = laid_out_pending(*this);
   const bool changed = session.take_summaries();
+  if (changed) follow_pages(*this, before);
   std::erase_if(panel_choice_waits, [&](folvex_engine::DocId id) {
     const auto* record = session.find(id);
     if (record && record->pending_summary) return false;
@@ -226,7 +265,9 @@ bool FolvexApp::take_summaries() {
 void FolvexApp::settle_document(folvex_engine::DocId id) {
   const auto* record = session.find(id);
   if (!record || !record->pending_summary) return;
+  const auto before = laid_out_pending(*this);
   session.settle(id);
+  follow_pages(*this, before);
   take_summaries();
 }
 

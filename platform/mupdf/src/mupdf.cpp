@@ -422,6 +422,7 @@ struct Document::Impl {
   std::size_t next_wait = 0;
   bool grow = true;  // false once a further parse failed or the file needed repair
   std::atomic<bool> repaired{false};
+  int version = 17;  // of the first parse
   ~Impl() {
     if (handles.empty()) return;
     if (fz_context* ctx = thread_ctx())
@@ -520,6 +521,7 @@ std::shared_ptr<Document> Document::parse(Bytes bytes, const ParseOptions& optio
   first->doc = doc;
   first->pdf = pdf_specifics(ctx, doc);
   impl->grow = first->pdf != nullptr && !first->pdf->repair_attempted;
+  if (first->pdf) impl->version = first->pdf->version;
   impl->live.push_back(first.get());
   impl->handles.push_back(std::move(first));
   impl->hide_comments = options.hide_comments;
@@ -527,6 +529,8 @@ std::shared_ptr<Document> Document::parse(Bytes bytes, const ParseOptions& optio
   std::size_t count = pages > 0 ? static_cast<std::size_t>(pages) : 0;
   return std::shared_ptr<Document>(new Document(std::move(impl), count));  // private constructor
 }
+
+int Document::version() const { return impl_->version; }
 
 namespace {
 

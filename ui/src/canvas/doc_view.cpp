@@ -145,6 +145,18 @@ void DocView::document_changed(const folvex_render::inspect::DocInfo& summary) {
   grid_reveal.reset();
 }
 
+void DocView::pages_resized(const std::vector<folvex_render::inspect::PageInfo>& pages) {
+  page_heights.clear();
+  for (const auto& p : pages) page_heights.push_back(p.view_height);
+  // A scroll target already set lays the pages out by their new sizes itself.
+  if (zoom_anchor || scroll_request || dest_target) return;
+  for (const auto& [p, r] : page_rects) {
+    if (r.y1 <= canvas_rect.y0) continue;
+    zoom_anchor = ZoomAnchor{p, {0.0f, 0.0f}, {r.x0 - canvas_rect.x0, r.y0 - canvas_rect.y0}};
+    return;
+  }
+}
+
 
 
 }  // namespace folvex_ui::canvas

@@ -77,10 +77,11 @@ struct Session {
                                                       folvex_cos::bytes::SharedBuffer bytes,
                                                       std::optional<std::string> password);
   // Opens as `open` does but returns once the first page can be drawn: the record has its
-  // pages (numbered labels), editable document and render pool, and its `pending_summary` is set
-  // while the rest of the summary (labels, bookmarks, comments, fields, fonts, …) and the content
-  // lists are read on a "folvex-summary" thread. `take_summaries` or `settle` takes them in;
-  // then the record is what `open` would have made. Every other non-const call with the id
+  // pages (numbered labels; every page with the first page's geometry while the pages are being
+  // read), editable document and render pool, and its `pending_summary` is set while the pages,
+  // then the rest of the summary (labels, bookmarks, comments, fields, fonts, …) and the content
+  // lists are read on "folvex-summary" threads. `take_summaries` takes in what has been read,
+  // `settle` waits for all of it; then the record is what `open` would have made. Every other non-const call with the id
   // settles the record first; const queries answer from the record as it stands. An XFA form
   // and a file whose pages need mending are read whole before this returns.
   std::expected<DocId, folvex_render::OpenError>
@@ -91,8 +92,9 @@ struct Session {
   open_unguarded(std::string name, std::optional<std::string> path,
                  folvex_cos::bytes::SharedBuffer bytes, std::optional<std::string> password,
                  bool first_page = false);
-  // Takes in, without waiting, every summary rest that has been read; true when any record
-  // changed (its info and content lists are then complete).
+  // Takes in, without waiting, every summary rest (or the pages before it) that has been read;
+  // true when any record changed (its info and content lists are complete once its
+  // `pending_summary` is gone).
   bool take_summaries();
   // Waits for the record's summary rest, if any, and takes it in.
   void settle(DocId id);
@@ -235,6 +237,7 @@ enum class OpenStep : std::uint8_t {
   Parse,     // inside the object layer's parse for editing
   Summarise, // just before the summary is built (opening and full refresh)
   SummaryRest, // on the summary thread of an opening at its first page, before the rest is read
+  Pages,       // on the thread that reads every page of an opening at its first page, first
 };
 using OpenHook = void (*)(OpenStep step);
 void set_open_hook_for_testing(OpenHook hook);

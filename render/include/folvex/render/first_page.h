@@ -13,6 +13,7 @@ namespace folvex_render::inspect {
 struct FirstPage {
   PageInfo page;  // as the summary gives it
   std::size_t count = 0;
+  std::string version;  // as the summary gives it
 };
 // Nothing when the file does not open with this password or has no pages.
 std::optional<FirstPage> first_page(folvex_cos::bytes::SharedBuffer bytes,

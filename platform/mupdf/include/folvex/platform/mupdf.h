@@ -121,6 +121,8 @@ class Document {
   Document& operator=(const Document&) = delete;
 
   std::size_t page_count() const { return page_count_; }
+  // The version of the file's header as the interpreter reads it, major times 10 plus minor.
+  int version() const;
   std::optional<PageGeometry> geometry(std::size_t page);
   // The page's content, then its annotations' appearances (links included) in page order, in
   // view coordinates at scale 1. Nothing when the page cannot be loaded or the run was cancelled.

@@ -329,6 +329,9 @@ struct DocView {
 
   // After the document was replaced or restructured.
   void document_changed(const folvex_render::inspect::DocInfo& summary);
+  // After the pages' sizes arrived in a document that stood on its first page's size for every
+  // page: the page at the top of the canvas keeps its place on the screen.
+  void pages_resized(const std::vector<folvex_render::inspect::PageInfo>& pages);
   // Selection and find.
   bool select_all();
   std::optional<std::string> selected_text() const;
