@@ -115,6 +115,7 @@ struct ShadowRings {
   std::vector<ImU32> colour;     // the shade on it
   int segments = 0;              // per quarter circle
   float radius = 0;
+  std::vector<ImVec2> direction; // from its corner's centre, of each point round an outline
 };
 
 std::optional<ShadowRings> shadow_rings(const ShadowLook& look, const ImRect& win) {
@@ -148,19 +149,23 @@ std::optional<ShadowRings> shadow_rings(const ShadowLook& look, const ImRect& wi
   const double step = 2 * std::acos(1 - shadow_corner_error / outer);
   r.segments = std::clamp(static_cast<int>(std::ceil(std::numbers::pi / 2 / step)), 1,
                           max_shadow_corner_segments);
+  const int per_corner = r.segments + 1;
+  for (int j = 0; j < 4 * per_corner; ++j) {
+    const double angle =
+        std::numbers::pi * (1 + 0.5 * (j / per_corner) + 0.5 * (j % per_corner) / r.segments);
+    r.direction.emplace_back(static_cast<float>(std::cos(angle)),
+                             static_cast<float>(std::sin(angle)));
+  }
   return r;
 }
 
 // The point of outline `k` at position `j` round it: corner j / (segments + 1), clockwise from
 // the top left corner's left end.
 ImVec2 ring_point(const ShadowRings& r, int k, int j) {
-  const int per_corner = r.segments + 1;
-  const int corner = j / per_corner;
-  const double angle =
-      std::numbers::pi * (1 + 0.5 * corner + 0.5 * (j % per_corner) / r.segments);
-  const double radius = r.radius + r.distance[static_cast<std::size_t>(k)];
-  return ImVec2(r.centre[corner].x + static_cast<float>(std::cos(angle) * radius),
-                r.centre[corner].y + static_cast<float>(std::sin(angle) * radius));
+  const ImVec2 c = r.centre[j / (r.segments + 1)];
+  const ImVec2 d = r.direction[static_cast<std::size_t>(j)];
+  const float radius = r.radius + r.distance[static_cast<std::size_t>(k)];
+  return ImVec2(c.x + d.x * radius, c.y + d.y * radius);
 }
 
 // The strips between the outlines and the even shade inside the innermost, each piece only if
