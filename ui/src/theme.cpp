@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
+#include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,6 +69,148 @@ void set_style(ImGuiStyle& style, const Tokens& t, bool dark) {
   style.FramePadding = ImVec2(10, 5);
   style.ScrollbarSize = 8;
   style.ScrollbarRounding = 4;
+}
+
+
+// A window's shadow: `layers` rounded rectangles, each grown by a further share of half the blur
+// around the window moved down by `offset`, each blended at an equal share of `alpha`.
+struct ShadowLook {
+  float radius = 0, offset = 0, blur = 0;
+  int alpha = 0;
+};
+constexpr int shadow_layers = 8;
+// How far the corners' polygons may stray from their circles, in pixels.
+constexpr float shadow_corner_error = 0.1f;
+// Above this many segments a quarter circle gains nothing visible.
+constexpr int max_shadow_corner_segments = 32;
+
+float layer_grow(const ShadowLook& look, int i) {
+  return look.blur / 2 * static_cast<float>(i) / shadow_layers;
+}
+
+std::uint8_t layer_alpha(const ShadowLook& look) {
+  return static_cast<std::uint8_t>(
+      std::clamp(static_cast<int>(std::lround(1.0 * look.alpha / shadow_layers)), 1, 255));
+}
+
+// The layers as the toolkit draws them, each one a filled rounded rectangle.
+void paint_layers(ImDrawList& dl, const ShadowLook& look, const ImRect& win) {
+  const ImU32 c = quarn_ui::packed_straight(Color::black(layer_alpha(look)));
+  for (int i = shadow_layers; i >= 1; --i) {
+    const float grow = layer_grow(look, i);
+    dl.AddRectFilled(ImVec2(win.Min.x - grow, win.Min.y + look.offset - grow),
+                     ImVec2(win.Max.x + grow, win.Max.y + look.offset + grow), c,
+                     look.radius + grow);
+  }
+}
+
+// The layers share their corners' centres, so together they shade by the distance from the
+// moved window's rounded outline alone. Each layer's anti-aliased edge ramps its cover from
+// whole to nothing over one pixel about its own outline, so between the ends of those ramps
+// the blended shade is linear in the distance: outlines at those ends, each with the shade
+// there, drawn as strips between them, give the layers' pixels in one pass instead of eight.
+struct ShadowRings {
+  ImVec2 centre[4];              // top left, top right, bottom right, bottom left
+  std::vector<float> distance;   // each outline's distance from the moved window's outline
+  std::vector<ImU32> colour;     // the shade on it
+  int segments = 0;              // per quarter circle
+  float radius = 0;
+  std::vector<ImVec2> direction; // from its corner's centre, of each point round an outline
+};
+
+std::optional<ShadowRings> shadow_rings(const ShadowLook& look, const ImRect& win) {
+  const float w = win.GetWidth(), h = win.GetHeight();
+  // The toolkit shrinks a rounding that does not fit its rectangle, and the centres part.
+  for (int i = 1; i <= shadow_layers; ++i) {
+    const float grow = layer_grow(look, i);
+    if (!(look.radius + grow <= std::min(w, h) / 2 + grow - 1)) return std::nullopt;
+  }
+  ShadowRings r;
+  r.radius = look.radius;
+  const ImVec2 a(win.Min.x + look.radius, win.Min.y + look.offset + look.radius);
+  const ImVec2 b(win.Max.x - look.radius, win.Max.y + look.offset - look.radius);
+  r.centre[0] = a, r.centre[1] = ImVec2(b.x, a.y), r.centre[2] = b, r.centre[3] = ImVec2(a.x, b.y);
+  constexpr float fringe = 0.5f;  // half the toolkit's anti-aliased edge
+  for (int i = 1; i <= shadow_layers; ++i) {
+    for (float d : {layer_grow(look, i) - fringe, layer_grow(look, i) + fringe}) {
+      if (r.distance.empty() || d > r.distance.back() + 1e-4f) r.distance.push_back(d);
+    }
+  }
+  const double alpha = layer_alpha(look) / 255.0;
+  for (float d : r.distance) {
+    double kept = 1;
+    for (int i = 1; i <= shadow_layers; ++i) {
+      kept *= 1 - alpha * std::clamp(layer_grow(look, i) + fringe - d, 0.0f, 1.0f);
+    }
+    const auto shade = static_cast<std::uint8_t>(std::lround(255 * (1 - kept)));
+    r.colour.push_back(quarn_ui::packed_straight(Color::black(shade)));
+  }
+  const double outer = look.radius + r.distance.back();
+  const double step = 2 * std::acos(1 - shadow_corner_error / outer);
+  r.segments = std::clamp(static_cast<int>(std::ceil(std::numbers::pi / 2 / step)), 1,
+                          max_shadow_corner_segments);
+  const int per_corner = r.segments + 1;
+  for (int j = 0; j < 4 * per_corner; ++j) {
+    const double angle =
+        std::numbers::pi * (1 + 0.5 * (j / per_corner) + 0.5 * (j % per_corner) / r.segments);
+    r.direction.emplace_back(static_cast<float>(std::cos(angle)),
+                             static_cast<float>(std::sin(angle)));
+  }
+  return r;
+}
+
+// The point of outline `k` at position `j` round it: corner j / (segments + 1), clockwise from
+// the top left corner's left end.
+ImVec2 ring_point(const ShadowRings& r, int k, int j) {
+  const ImVec2 c = r.centre[j / (r.segments + 1)];
+  const ImVec2 d = r.direction[static_cast<std::size_t>(j)];
+  const float radius = r.radius + r.distance[static_cast<std::size_t>(k)];
+  return ImVec2(c.x + d.x * radius, c.y + d.y * radius);
+}
+
+// The strips between the outlines and the even shade inside the innermost, each piece only if
+// it may reach `band`.
+void paint_rings(ImDrawList& dl, const ShadowRings& r, const ImRect& band) {
+  const ImVec2 uv = ImGui::GetFontTexUvWhitePixel();
+  const int points = 4 * (r.segments + 1);
+  auto reaches = [&](std::initializer_list<ImVec2> corners) {
+    ImRect box(corners.begin()[0], corners.begin()[0]);
+    for (const ImVec2& p : corners) box.Add(p);
+    return box.Max.x > band.Min.x - 1 && box.Min.x < band.Max.x + 1 &&
+           box.Max.y > band.Min.y - 1 && box.Min.y < band.Max.y + 1;
+  };
+  auto quad = [&](ImVec2 p0, ImVec2 p1, ImVec2 p2, ImVec2 p3, ImU32 inner, ImU32 outer) {
+    if (!reaches({p0, p1, p2, p3})) return;
+    dl.PrimReserve(6, 4);
+    const auto base = static_cast<ImDrawIdx>(dl._VtxCurrentIdx);
+    dl.PrimWriteVtx(p0, uv, inner);
+    dl.PrimWriteVtx(p1, uv, inner);
+    dl.PrimWriteVtx(p2, uv, outer);
+    dl.PrimWriteVtx(p3, uv, outer);
+    for (int k : {0, 1, 2, 0, 2, 3}) dl.PrimWriteIdx(static_cast<ImDrawIdx>(base + k));
+  };
+  for (std::size_t k = 0; k + 1 < r.distance.size(); ++k) {
+    for (int j = 0; j < points; ++j) {
+      const int n = (j + 1) % points;
+      const int kk = static_cast<int>(k);
+      quad(ring_point(r, kk, j), ring_point(r, kk, n), ring_point(r, kk + 1, n),
+           ring_point(r, kk + 1, j), r.colour[k], r.colour[k + 1]);
+    }
+  }
+  // Inside the innermost outline: a fan in each corner and a strip along each side; the middle
+  // lies under the window.
+  const ImU32 full = r.colour.front();
+  for (int j = 0; j < points; ++j) {
+    const int n = (j + 1) % points;
+    const int corner = j / (r.segments + 1), next_corner = n / (r.segments + 1);
+    const ImVec2 c = r.centre[corner];
+    if (corner == next_corner) {
+      quad(c, ring_point(r, 0, j), ring_point(r, 0, n), c, full, full);
+    } else {
+      quad(c, ring_point(r, 0, j), ring_point(r, 0, n), r.centre[next_corner], full, full);
+    }
+  }
+  quad(r.centre[0], r.centre[1], r.centre[2], r.centre[3], full, full);
 }
 
 }  // namespace
@@ -191,11 +336,11 @@ void paint_window_shadow(ShadowKind kind) {
   if (!window) return;
   const bool dark = Tokens::get().kind == ThemeKind::Dark;
   const bool floating = kind == ShadowKind::FloatingWindow;
-  const float radius = floating ? 10.0f : 8.0f;
-  const float offset = floating ? 8.0f : 4.0f;
-  const float blur = floating ? 28.0f : 16.0f;
-  const int alpha = floating ? (dark ? 110 : 38) : (dark ? 90 : 30);
-  constexpr int layers = 8;
+  ShadowLook look;
+  look.radius = floating ? 10.0f : 8.0f;
+  look.offset = floating ? 8.0f : 4.0f;
+  look.blur = floating ? 28.0f : 16.0f;
+  look.alpha = floating ? (dark ? 110 : 38) : (dark ? 90 : 30);
   const ImRect win = window->Rect();
   ImDrawList* dl = window->DrawList;
   const ImVec2 display = ImGui::GetIO().DisplaySize;
@@ -206,16 +351,14 @@ void paint_window_shadow(ShadowKind kind) {
       ImRect(0, win.Min.y, win.Min.x, win.Max.y),
       ImRect(win.Max.x, win.Min.y, display.x, win.Max.y),
   };
+  const std::optional<ShadowRings> rings = shadow_rings(look, win);
   for (const ImRect& band : bands) {
     if (band.GetWidth() <= 0 || band.GetHeight() <= 0) continue;
     dl->PushClipRect(band.Min, band.Max, false);
-    for (int i = layers; i >= 1; --i) {
-      const float grow = blur / 2 * static_cast<float>(i) / layers;
-      const Color c = Color::black(static_cast<std::uint8_t>(
-          std::clamp(static_cast<int>(std::lround(1.0 * alpha / layers)), 1, 255)));
-      dl->AddRectFilled(ImVec2(win.Min.x - grow, win.Min.y + offset - grow),
-                        ImVec2(win.Max.x + grow, win.Max.y + offset + grow),
-                        quarn_ui::packed_straight(c), radius + grow);
+    if (rings) {
+      paint_rings(*dl, *rings, band);
+    } else {
+      paint_layers(*dl, look, win);
     }
     dl->PopClipRect();
   }

@@ -1,6 +1,7 @@
 #include "gl_renderer.h"
 
 #include "backdrop.h"
+#include "fan_fills.h"
 #include "hidden_fills.h"
 
 #include <algorithm>
@@ -98,6 +99,7 @@ void GlRenderer::draw(ImDrawData *data, int width, int height, const std::array<
   std::array<float, 4> backdrop = clear;
   if (data) {
     fold_backdrop(*data, backdrop);
+    recut_fan_fills(*data);
     drop_hidden_fills(*data, backdrop);
   }
   glClearColor(backdrop[0], backdrop[1], backdrop[2], backdrop[3]);

@@ -9,6 +9,7 @@
 #include "folvex/platform/window.h"
 #include "folvex/platform/window_headless.h"
 #include "hidden_fills.h"
+#include "one_shot.h"
 #include "xvfb.h"
 
 namespace folvex_platform::window {
@@ -228,15 +229,7 @@ public:
     with_hidden_shapes(dl);
     what_shows(dl, 320);
     ImGui::End();
-    for (const InputEvent &e : frame.input().events) {
-      if (e.kind == InputEvent::Kind::Image && e.image)
-        shot_ = e.image;
-    }
-    if (shot_ || frame.input().pass > 600) {
-      frame.send(ViewportCommand::close());
-    } else if (frame.input().pass == 4) {
-      frame.send(ViewportCommand::screenshot(1));
-    }
+    testing::shoot_once(frame, shot_);
   }
   std::array<float, 4> clear_color() const override { return clear_rgba; }
   bool persist_gui_memory() const override { return false; }
