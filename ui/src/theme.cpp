@@ -71,7 +71,6 @@ void set_style(ImGuiStyle& style, const Tokens& t, bool dark) {
   style.ScrollbarRounding = 4;
 }
 
-
 // A window's shadow: `layers` rounded rectangles, each grown by a further share of half the blur
 // around the window moved down by `offset`, each blended at an equal share of `alpha`.
 struct ShadowLook {
@@ -203,12 +202,9 @@ void paint_rings(ImDrawList& dl, const ShadowRings& r, const ImRect& band) {
   for (int j = 0; j < points; ++j) {
     const int n = (j + 1) % points;
     const int corner = j / (r.segments + 1), next_corner = n / (r.segments + 1);
-    const ImVec2 c = r.centre[corner];
-    if (corner == next_corner) {
-      quad(c, ring_point(r, 0, j), ring_point(r, 0, n), c, full, full);
-    } else {
-      quad(c, ring_point(r, 0, j), ring_point(r, 0, n), r.centre[next_corner], full, full);
-    }
+    // Within a corner both centres are the same point, and the quad is that corner's fan piece.
+    quad(r.centre[corner], ring_point(r, 0, j), ring_point(r, 0, n), r.centre[next_corner], full,
+         full);
   }
   quad(r.centre[0], r.centre[1], r.centre[2], r.centre[3], full, full);
 }
