@@ -913,9 +913,26 @@ TEST(OpenFirstPage, EveryCorpusFileEndsAsItsWholeOpening) {
     SCOPED_TRACE(file.string());
     const auto bytes =
         std::make_shared<const folvex_cos::bytes::Buffer>(folvex_testing::read_file(file));
-    Session whole, staged;
-    const auto expected = whole.open("f.pdf", std::nullopt, bytes, std::nullopt);
-    const auto id = staged.open_first_page("f.pdf", std::nullopt, bytes, std::nullopt);
+    // A file whose reading is written again (its page counts added) is dated to the second:
+    // the two openings are compared when they fell within one second or their bytes agree.
+    std::optional<Session> whole_session, staged_session;
+    std::optional<std::expected<DocId, OpenError>> opened_whole, opened_staged;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      whole_session.emplace();
+      staged_session.emplace();
+      const auto before = std::time(nullptr);
+      opened_whole = whole_session->open("f.pdf", std::nullopt, bytes, std::nullopt);
+      opened_staged = staged_session->open_first_page("f.pdf", std::nullopt, bytes, std::nullopt);
+      if (std::time(nullptr) == before || !*opened_whole || !*opened_staged)
+        break;
+      const auto &a = whole_session->documents.front().bytes;
+      const auto &b = staged_session->documents.front().bytes;
+      if (!a || !b || *a == *b)
+        break;
+    }
+    Session &whole = *whole_session, &staged = *staged_session;
+    const auto &expected = *opened_whole;
+    const auto &id = *opened_staged;
     if (!expected) {
       ASSERT_FALSE(id);
       EXPECT_EQ(id.error(), expected.error());
