@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <functional>
+#include <latch>
+#include <thread>
 #include <sstream>
 
 #include <fmt/format.h>
@@ -291,6 +293,52 @@ TEST(RasterAnnotationsTest, HidingCommentsChangesExactlyTheCommentRects) {
   EXPECT_TRUE(near(shown.at(100, 100), blue));
   EXPECT_TRUE(near(shown.at(315, 65), green));
   EXPECT_TRUE(near(hidden.at(100, 100), white));
+}
+
+// A text field without an appearance gets one made as its page is first drawn, in a face the
+// interpreter keeps once for the whole process. Pages of separate parses drawn on several threads
+// at once each make that appearance: they must share the one face (a face loaded twice leaves
+// one copy unowned, which the leak checker of sanitised builds reports at exit) and draw alike.
+TEST(RasterAnnotationsTest, FieldsWithoutAppearanceDrawnOnManyThreadsAtOnceDrawAlike) {
+  OnePage page;
+  const int field = page.add("<< /Type /Annot /Subtype /Widget /FT /Tx /T (name) /V (Folvex) "
+                             "/DA (/Helv 14 Tf 0 g) /Rect [100 600 300 640] /P 3 0 R /F 4 >>");
+  page.raw_annotation(field);
+  const std::string pdf =
+      page.bytes("", fmt::format("/AcroForm << /Fields [{} 0 R] /DA (/Helv 0 Tf 0 g) >>", field));
+  constexpr int threads = 8;
+  std::vector<Raster> drawn(threads);
+  std::latch start(threads);
+  {
+    std::vector<std::jthread> workers;
+    for (int i = 0; i < threads; ++i) {
+      workers.emplace_back([&, i] {
+        RenderConfig config;
+        PageRenderer renderer(shared(pdf), config);
+        RenderRequest r;
+        r.scale = 1.0f;
+        start.arrive_and_wait();
+        RenderedPage out = renderer.render(r);
+        if (out.error) return;
+        drawn[i] = Raster{out.width, out.height, {}};
+        for (std::uint32_t p : out.pixels) {
+          auto *c = reinterpret_cast<const std::uint8_t *>(&p);
+          drawn[i].px.push_back({c[0], c[1], c[2]});
+        }
+      });
+    }
+  }
+  ASSERT_FALSE(drawn[0].px.empty());
+  // The value's letters are drawn inside the field.
+  std::size_t ink = 0;
+  for (std::uint32_t y = 152; y < 192; ++y)
+    for (std::uint32_t x = 100; x < 300; ++x)
+      ink += !near(drawn[0].at(x, y), white, 60);
+  EXPECT_GT(ink, 50u);
+  for (int i = 0; i < threads; ++i) {
+    ASSERT_EQ(drawn[i].px.size(), drawn[0].px.size()) << "thread " << i;
+    EXPECT_EQ(differing(drawn[i], drawn[0]), 0u) << "thread " << i;
+  }
 }
 
 } // namespace
