@@ -80,7 +80,9 @@ class Preferences(unittest.TestCase):
             zoom = d.one("Custom zoom", "Slider")
             x0, y0, x1, y1 = zoom["rect"]
             mid = [(x0 + x1) / 2, (y0 + y1) / 2]
-            d.c.call("ui.drag", {"from": mid, "to": [mid[0] + 30, mid[1]]})
+            # Two steps: a slider needs only where the drag ends, and each step is a frame of
+            # this large dialog, slow under the sanitizers on a busy machine.
+            d.c.call("ui.drag", {"from": mid, "to": [mid[0] + 30, mid[1]], "steps": 2})
             settle()
             d.click("Fast", "CheckBox")
             self.assertEqual(len(d.retype("Name on new comments", "n" * 201)), 200,
