@@ -771,7 +771,12 @@ Flow arrange_flow(std::span<const CapturedGlyph> captured, std::span<const std::
       flow.lines.insert(flow.lines.end(), n, line_number);
       if (n > 0)
         brk[0] = 0;
-      flow.breaks.insert(flow.breaks.end(), brk.begin(), brk.end());
+      // Breaks are few: the line's bits are cleared whole and only its breaks set.
+      const std::size_t breaks_at = flow.breaks.size();
+      flow.breaks.resize(breaks_at + n, false);
+      for (std::size_t k = 1; k < n; ++k)
+        if (brk[k])
+          flow.breaks[breaks_at + k] = true;
       if (line_number != std::numeric_limits<std::uint32_t>::max())
         ++line_number;
     }

@@ -20,6 +20,8 @@ using folvex_platform::mupdf::PaintedGlyph;
 constexpr double em_descent = -200.0, em_ascent = 800.0;  // glyph space, thousandths of an em
 constexpr double min_outline_advance = 500.0;
 constexpr double type3_default_advance = 600.0;
+// Room made in advance for a page's glyphs, at most: a page with more grows its list as it goes.
+constexpr std::size_t max_expected_glyphs = std::size_t{1} << 16;
 
 Matrix concat(const Matrix& g, const Matrix& t) {  // g applied first
   return Matrix{g.a * t.a + g.b * t.c,       g.a * t.b + g.b * t.d,
@@ -84,7 +86,10 @@ double length(double dx, double dy) {
 
 }  // namespace
 
-TextDevice::TextDevice() : debug_(std::getenv("FOLVEX_TEXT_DEBUG") != nullptr) {}
+TextDevice::TextDevice(std::size_t expected_glyphs)
+    : debug_(std::getenv("FOLVEX_TEXT_DEBUG") != nullptr) {
+  glyphs_.reserve(expected_glyphs);
+}
 
 void TextDevice::draw_glyph(const PaintedGlyph& glyph) {
   const char* kind = glyph.type3 ? "t3" : "ol";
@@ -169,7 +174,11 @@ std::optional<PageText> extract_page(folvex_platform::mupdf::Document& pages, st
   auto list = raster::page_drawing(pages, cache, settings, page, &geometry);
   auto [width, height] = geometry ? raster::displayed_size(*geometry)
                                   : std::pair{raster::a4_width, raster::a4_height};
-  TextDevice device;
+  // A page's glyphs are expected to be about as many as the last page's on this thread (pages of
+  // one document hold similar counts), with a quarter more for slack: growing the list moves
+  // every glyph's text again.
+  thread_local std::size_t last_count = 0;
+  TextDevice device(std::min(last_count + last_count / 4, max_expected_glyphs));
   if (list) {
     folvex_platform::mupdf::run_glyphs(
         *list, [&](const folvex_platform::mupdf::PaintedGlyph& g) { device.draw_glyph(g); });
@@ -177,6 +186,7 @@ std::optional<PageText> extract_page(folvex_platform::mupdf::Document& pages, st
   // Glyphs whose box does not meet the displayed page are not seen: a page that shows a corner
   // of a larger drawing holds only the words of that corner.
   std::vector<CapturedGlyph> glyphs = device.take();
+  last_count = glyphs.size();
   std::erase_if(glyphs, [&](const CapturedGlyph& g) {
     const Rect& r = g.glyph.rect;
     return r.x1 < 0 || r.y1 < 0 || r.x0 > width || r.y0 > height;

@@ -826,34 +826,20 @@ struct GlyphDevice {
   PaintedGlyph* glyph;  // reused for every glyph of the run
 };
 
-struct ItemFacts {
-  int ucs;
-  bool type3;
-  bool vertical;
-  double advance;
-  double outline_width;
-  Matrix glyph;
-};
-
-void deliver(GlyphDevice* gd, const ItemFacts& f, const std::u32string* more,
-             fz_matrix ctm) noexcept {
+// Sends the glyph in the reused record, whose facts the caller has set, with its text: the
+// code's character (when it has one) and the characters of the items joined onto it.
+void deliver(GlyphDevice* gd, int ucs, const std::u32string* more) noexcept {
   try {
     PaintedGlyph& g = *gd->glyph;
-    if (f.ucs >= 0 && f.ucs != FZ_REPLACEMENT_CHARACTER) {
+    if (ucs >= 0 && ucs != FZ_REPLACEMENT_CHARACTER) {
       if (!g.text) g.text.emplace();
-      g.text->assign(1, static_cast<char32_t>(f.ucs));
+      g.text->assign(1, static_cast<char32_t>(ucs));
       if (more) *g.text += *more;
     } else if (more && !more->empty()) {
       g.text = *more;
     } else {
       g.text.reset();
     }
-    g.type3 = f.type3;
-    g.vertical = f.vertical;
-    g.advance = f.advance;
-    g.outline_width = f.outline_width;
-    g.transform = Matrix{ctm.a, ctm.b, ctm.c, ctm.d, ctm.e, ctm.f};
-    g.glyph_transform = f.glyph;
     (*gd->sink)(g);
   } catch (...) {
     // a failing receiver loses the glyph, never the interpreter's frames
@@ -909,25 +895,25 @@ void measure(fz_context* ctx, MeasureCache* cache, fz_font* font, int gid, int w
 
 void capture(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm) {
   auto* gd = reinterpret_cast<GlyphDevice*>(dev);
+  // The record is reused: what a text or a span shares is set once for it.
+  PaintedGlyph& g = *gd->glyph;
+  g.transform = Matrix{ctm.a, ctm.b, ctm.c, ctm.d, ctm.e, ctm.f};
   for (const fz_text_span* span = text->head; span; span = span->next) {
     bool type3 = fz_font_t3_procs(ctx, span->font) != nullptr;
-    bool vertical = span->wmode != 0;
+    g.type3 = type3;
+    g.vertical = span->wmode != 0;
     const fz_matrix& m = span->trm;
     const double a = m.a / 1000.0, b = m.b / 1000.0, c = m.c / 1000.0, d = m.d / 1000.0;
     for (int i = 0; i < span->len; ++i) {
       const fz_text_item& it = span->items[i];
       if (it.gid < 0) continue;  // joined onto the glyph before it below
-      ItemFacts f{};
-      f.ucs = it.ucs;
-      f.type3 = type3;
-      f.vertical = vertical;
-      measure(ctx, gd->cache, span->font, it.gid, span->wmode, type3, &f.advance,
-              &f.outline_width);
-      f.glyph = Matrix{a, b, c, d, it.x, it.y};
+      measure(ctx, gd->cache, span->font, it.gid, span->wmode, type3, &g.advance,
+              &g.outline_width);
+      g.glyph_transform = Matrix{a, b, c, d, it.x, it.y};
       int j = i + 1;
       while (j < span->len && span->items[j].gid < 0) ++j;
       if (j == i + 1) {
-        deliver(gd, f, nullptr, ctm);
+        deliver(gd, it.ucs, nullptr);
       } else {
         std::u32string more;  // no MuPDF call follows while it lives
         try {
@@ -935,7 +921,7 @@ void capture(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm
             if (span->items[k].ucs >= 0) more.push_back(static_cast<char32_t>(span->items[k].ucs));
         } catch (...) {
         }
-        deliver(gd, f, &more, ctm);
+        deliver(gd, it.ucs, &more);
       }
     }
   }

@@ -47,8 +47,9 @@ constexpr double max_glyph_extent = 10000.0;
 class TextDevice {
  public:
   // Reads FOLVEX_TEXT_DEBUG once: while it is set, every glyph is also described on standard
-  // error.
-  TextDevice();
+  // error. Room for `expected_glyphs` is made at once, so that a list of that size is never
+  // moved while it grows.
+  explicit TextDevice(std::size_t expected_glyphs = 0);
   void draw_glyph(const folvex_platform::mupdf::PaintedGlyph& glyph);
   const std::vector<CapturedGlyph>& glyphs() const { return glyphs_; }
   std::vector<CapturedGlyph> take() { return std::move(glyphs_); }
