@@ -8,7 +8,8 @@ struct ImDrawData;
 namespace folvex_platform::window {
 
 // Turns into empty triangles (their three corners one vertex) what cannot change a pixel of the
-// frame: anything a later solid, opaque, pixel-aligned rectangle covers inside its clip, and a
+// frame: anything that lies, inside its clip, within the whole pixels a later solid, opaque
+// rectangle or convex fill (such as a rounded rectangle) sets in its own clip, and a
 // solid, opaque rectangle of the `clear` colour over pixels nothing has drawn on yet. A frame
 // with a draw callback is left alone. Returns how many triangles were emptied.
 int drop_hidden_fills(ImDrawData &data, const std::array<float, 4> &clear);
