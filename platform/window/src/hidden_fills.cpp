@@ -34,6 +34,11 @@ bool touches(const Box &a, const Box &b) {
   return a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1;
 }
 
+// Whether two spans share pixels: a whole-pixel span's pixels lie strictly within it.
+bool overlaps(const Box &a, const Box &b) {
+  return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+}
+
 bool large(const Box &b) {
   return b.x1 - b.x0 >= min_tested_side && b.y1 - b.y0 >= min_tested_side;
 }
@@ -48,6 +53,11 @@ struct Piece {
   // `box` (of the fill's box) every pixel of which it (the fill) sets.
   std::array<Box, 2> hides{};
   int hiding = 0;
+  // With `hides`: the fill's colour, its span and the end of its indices.
+  ImU32 colour = 0;
+  Box fill_box{};
+  int fill_end = 0;
+  int cmd = 0;                 // its command in the list
   bool clear_coloured = false; // a solid, opaque rectangle of the clear's colour
   bool dropped = false;
 };
@@ -96,7 +106,8 @@ public:
     std::vector<ImVec2> corners;
     for (int l = 0; l < data_.CmdListsCount; ++l) {
       ImDrawList &list = *data_.CmdLists[l];
-      for (const ImDrawCmd &cmd : list.CmdBuffer) {
+      for (int c = 0; c < list.CmdBuffer.Size; ++c) {
+        const ImDrawCmd &cmd = list.CmdBuffer[c];
         if (cmd.UserCallback != nullptr)
           return false;
         const std::optional<Box> clip = scissor(cmd, data_, fb_height_);
@@ -109,6 +120,7 @@ public:
           Piece piece;
           piece.list = &list;
           piece.first = i;
+          piece.cmd = c;
           const bool rectangle =
               i + 6 <= end && solid_texture && solid_rectangle(list, cmd, i, *clip, piece, clear);
           if (!rectangle && !corner_span(list, cmd, i, *clip, piece.box)) {
@@ -194,6 +206,9 @@ private:
       if (const std::optional<Box> band = band_inside(corners, across, clip))
         piece.hides[static_cast<std::size_t>(piece.hiding++)] = *band;
     }
+    piece.colour = first->col;
+    piece.fill_box = span;
+    piece.fill_end = j;
     return j;
   }
 
@@ -333,6 +348,9 @@ private:
                     std::min(std::floor(span.x1), clip.x1), std::min(std::floor(span.y1), clip.y1)};
     if (whole.x0 < whole.x1 && whole.y0 < whole.y1)
       piece.hides[static_cast<std::size_t>(piece.hiding++)] = whole;
+    piece.colour = corner[0]->col;
+    piece.fill_box = span;
+    piece.fill_end = i + 6;
     piece.clear_coloured = clear && corner[0]->col == *clear;
     return true;
   }
@@ -343,9 +361,100 @@ private:
   float sx_, sy_;
 };
 
+// The largest of the spans a fill sets that are worth testing against, if any.
+const Box *largest_band(const Piece &p) {
+  const Box *best = nullptr;
+  auto area = [](const Box &b) { return (b.x1 - b.x0) * (b.y1 - b.y0); };
+  for (int k = 0; k < p.hiding; ++k) {
+    const Box &b = p.hides[static_cast<std::size_t>(k)];
+    if (large(b) && (!best || area(b) > area(*best)))
+      best = &b;
+  }
+  return best;
+}
+
+// Leaves the band of each fill over pixels nothing has drawn on to a clear of the fill's colour
+// made before the frame, and draws the fill only around it: its command becomes the parts before
+// and after its fills, with each fill once for each clip around its band. Clips are whole pixels
+// here only when a point is a pixel, so other frames are left alone.
+void leave_bands_to_clears(ImDrawData &data, std::vector<Piece> &pieces, int fb_height,
+                           std::vector<ClearedSpan> &cleared) {
+  if (data.FramebufferScale.x != 1 || data.FramebufferScale.y != 1 || data.DisplayPos.x != 0 ||
+      data.DisplayPos.y != 0)
+    return;
+  struct Split {
+    const Piece *fill;
+    Box band;
+  };
+  std::vector<Split> splits;
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    const Piece &p = pieces[i];
+    const Box *band = p.dropped ? nullptr : largest_band(p);
+    if (!band || (!splits.empty() && splits.back().fill->list == p.list &&
+                  splits.back().fill->cmd == p.cmd && splits.back().fill->fill_end > p.first))
+      continue;
+    if (std::any_of(pieces.begin(), pieces.begin() + static_cast<std::ptrdiff_t>(i),
+                    [&](const Piece &e) { return !e.dropped && overlaps(e.box, *band); }))
+      continue;
+    splits.push_back({&p, *band});
+    std::array<float, 4> colour{};
+    for (std::size_t k = 0; k < 4; ++k)
+      colour[k] = static_cast<float>((p.colour >> (8 * k)) & 0xFF) / 255.0f;
+    cleared.push_back({static_cast<int>(band->x0), fb_height - static_cast<int>(band->y1),
+                       static_cast<int>(band->x1 - band->x0), static_cast<int>(band->y1 - band->y0),
+                       colour});
+  }
+  // Commands are split from the last, so that those before keep their places.
+  std::vector<ImDrawCmd> parts;
+  for (std::size_t end = splits.size(); end > 0;) {
+    std::size_t begin = end - 1;
+    const Piece &last = *splits[begin].fill;
+    while (begin > 0 && splits[begin - 1].fill->list == last.list &&
+           splits[begin - 1].fill->cmd == last.cmd)
+      --begin;
+    ImVector<ImDrawCmd> &cmds = last.list->CmdBuffer;
+    const ImDrawCmd whole = cmds[last.cmd];
+    parts.clear();
+    auto part = [&](unsigned from, unsigned to, ImVec4 clip) {
+      if (to <= from || !(clip.x < clip.z && clip.y < clip.w))
+        return;
+      ImDrawCmd c = whole;
+      c.IdxOffset = from;
+      c.ElemCount = to - from;
+      c.ClipRect = clip;
+      parts.push_back(c);
+    };
+    unsigned from = whole.IdxOffset;
+    for (std::size_t k = begin; k < end; ++k) {
+      const Piece &fill = *splits[k].fill;
+      const auto first = static_cast<unsigned>(fill.first),
+                 past = static_cast<unsigned>(fill.fill_end);
+      part(from, first, whole.ClipRect);
+      const Box &f = fill.fill_box, &b = splits[k].band;
+      const ImVec4 r{std::max(std::floor(f.x0), whole.ClipRect.x),
+                     std::max(std::floor(f.y0), whole.ClipRect.y),
+                     std::min(std::ceil(f.x1), whole.ClipRect.z),
+                     std::min(std::ceil(f.y1), whole.ClipRect.w)};
+      part(first, past, {r.x, r.y, r.z, b.y0});
+      part(first, past, {r.x, b.y1, r.z, r.w});
+      part(first, past, {r.x, b.y0, b.x0, b.y1});
+      part(first, past, {b.x1, b.y0, r.z, b.y1});
+      from = past;
+    }
+    part(from, whole.IdxOffset + whole.ElemCount, whole.ClipRect);
+    end = begin;
+    if (parts.empty())
+      continue;
+    cmds[last.cmd] = parts[0];
+    for (std::size_t k = parts.size() - 1; k >= 1; --k)
+      cmds.insert(cmds.Data + last.cmd + 1, parts[k]);
+  }
+}
+
 } // namespace
 
-int drop_hidden_fills(ImDrawData &data, const std::array<float, 4> &clear) {
+int drop_hidden_fills(ImDrawData &data, const std::array<float, 4> &clear,
+                      std::vector<ClearedSpan> *cleared) {
   if (!data.Valid || data.CmdListsCount <= 0 || !ImGui::GetCurrentContext() ||
       !(data.DisplaySize.x > 0) || !(data.DisplaySize.y > 0))
     return 0;
@@ -369,6 +478,9 @@ int drop_hidden_fills(ImDrawData &data, const std::array<float, 4> &clear) {
     p.dropped = std::none_of(pieces.begin(), pieces.begin() + static_cast<std::ptrdiff_t>(i),
                              [&](const Piece &e) { return !e.dropped && touches(e.box, p.box); });
   }
+  if (cleared)
+    leave_bands_to_clears(data, pieces,
+                          static_cast<int>(data.DisplaySize.y * data.FramebufferScale.y), *cleared);
   int emptied = 0;
   for (const Piece &p : pieces) {
     if (!p.dropped)

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
+#include <vector>
 
 #include "fan_fills.h"
 #include "folvex/platform/window.h"
@@ -434,6 +436,176 @@ TEST(HiddenFills, TheDriverDrawsTheSameFrameWithoutThem) {
       if (pixel(x, y) != pixel(x + 320, y) && ++differing <= 5)
         ADD_FAILURE() << "the halves differ at " << x << ", " << y;
     }
+  }
+  EXPECT_EQ(differing, 0);
+}
+
+struct ClearCase {
+  const char *name;
+  void (*draw)(ImDrawList *);
+  std::vector<ClearedSpan> spans; // only their places are compared
+  float framebuffer_scale = 1;
+};
+
+// The frame of `draw` in one window, and the spans the pass leaves to clears.
+std::vector<ClearedSpan> cleared_spans(void (*draw)(ImDrawList *), float framebuffer_scale = 1) {
+  HeadlessGui gui({640, 480});
+  gui.begin_frame();
+  ImGui::SetNextWindowPos({0, 0});
+  ImGui::SetNextWindowSize({640, 480});
+  ImGui::Begin("Clears", nullptr,
+               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground |
+                   ImGuiWindowFlags_NoInputs);
+  draw(ImGui::GetWindowDrawList());
+  ImGui::End();
+  gui.end_frame();
+  ImDrawData *data = ImGui::GetDrawData();
+  data->FramebufferScale = {framebuffer_scale, framebuffer_scale};
+  std::vector<ClearedSpan> spans;
+  drop_hidden_fills(*data, clear_rgba, &spans);
+  return spans;
+}
+
+TEST(HiddenFills, FillsOverNothingLeaveTheirInsideToAClear) {
+  const ClearCase cases[] = {
+      {"a rectangle over nothing",
+       [](ImDrawList *dl) {
+         dl->AddRectFilled({10, 10}, {200, 100}, white);
+       },
+       {{10, 380, 190, 90, {}}}},
+      {"a rectangle off whole pixels, its whole pixels",
+       [](ImDrawList *dl) {
+         dl->AddRectFilled({10.5f, 10.25f}, {200.75f, 100.5f}, white);
+       },
+       {{11, 380, 189, 89, {}}}},
+      {"a rectangle that only meets an earlier fill",
+       [](ImDrawList *dl) {
+         dl->AddRectFilled({10, 0}, {200, 10}, red);
+         dl->AddRectFilled({10, 10}, {200, 100}, white);
+       },
+       {{10, 380, 190, 90, {}}}},
+      {"a rectangle over part of an earlier fill",
+       [](ImDrawList *dl) {
+         dl->AddRectFilled({50, 50}, {60, 120}, red);
+         dl->AddRectFilled({10, 10}, {200, 100}, white);
+       },
+       {}},
+      {"a rectangle over an earlier fill it hides",
+       [](ImDrawList *dl) {
+         dl->AddRectFilled({50, 50}, {60, 60}, red);
+         dl->AddRectFilled({10, 10}, {200, 100}, white);
+       },
+       {{10, 380, 190, 90, {}}}},
+      {"a rounded fill over what lies outside its bands",
+       [](ImDrawList *dl) {
+         dl->AddRectFilled({12, 12}, {20, 20}, red);
+         dl->AddRectFilled({10, 10}, {200, 200}, white, 16);
+       },
+       {{0, 0, 0, 0, {}}}},
+      {"a translucent rectangle",
+       [](ImDrawList *dl) {
+         dl->AddRectFilled({10, 10}, {200, 100}, IM_COL32(0, 0, 0, 254));
+       },
+       {}},
+      {"a small rectangle",
+       [](ImDrawList *dl) {
+         dl->AddRectFilled({10, 10}, {30, 100}, white);
+       },
+       {}},
+      {"two rectangles over nothing, the later over the earlier",
+       [](ImDrawList *dl) {
+         dl->AddRectFilled({10, 10}, {200, 100}, white);
+         dl->AddRectFilled({100, 50}, {300, 200}, red);
+       },
+       {{10, 380, 190, 90, {}}}},
+      {"a rectangle at two pixels a point",
+       [](ImDrawList *dl) {
+         dl->AddRectFilled({10, 10}, {200, 100}, white);
+       },
+       {},
+       2},
+  };
+  for (const ClearCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<ClearedSpan> spans = cleared_spans(c.draw, c.framebuffer_scale);
+    ASSERT_EQ(spans.size(), c.spans.size());
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+      if (c.spans[i].width == 0) // the place of a rounded fill's band is left to the driver test
+        continue;
+      EXPECT_EQ(spans[i].x, c.spans[i].x);
+      EXPECT_EQ(spans[i].y, c.spans[i].y);
+      EXPECT_EQ(spans[i].width, c.spans[i].width);
+      EXPECT_EQ(spans[i].height, c.spans[i].height);
+    }
+  }
+}
+
+// Fills over nothing, with and without what lies over them, some clipped, some off whole pixels.
+void fills_scene(ImDrawList *dl) {
+  dl->AddRectFilled({10, 10}, {300, 200}, white, 16);
+  dl->AddText({30, 30}, IM_COL32(0, 0, 0, 255), "words on a rounded fill");
+  dl->AddRectFilled({100, 100}, {250, 180}, HalvesApp::cyan, 10);
+  dl->AddRectFilled({280, 150}, {340, 190}, red);
+  dl->AddRectFilled({320.5f, 10.25f}, {600.75f, 120.5f}, HalvesApp::grey);
+  dl->AddRectFilled({20, 240}, {120, 300}, HalvesApp::blue);
+  dl->AddRectFilled({10, 250}, {300, 450}, HalvesApp::orange, 24);
+  dl->PushClipRect({320, 250}, {500, 480}, true);
+  dl->AddRectFilled({330, 260}, {620, 470}, HalvesApp::yellow, 20, ImDrawFlags_RoundCornersTop);
+  dl->PopClipRect();
+  dl->AddRectFilled({520, 300}, {630, 470}, IM_COL32(0, 128, 0, 255), 30);
+}
+
+class FillsApp : public App {
+public:
+  FillsApp(std::shared_ptr<const Image> &shot, bool passes) : shot_(shot), passes_(passes) {}
+
+  void ui(Frame &frame) override {
+    frame.request_redraw();
+    ImGui::SetNextWindowPos({0, 0});
+    ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
+    ImGui::Begin("Fills", nullptr,
+                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground |
+                     ImGuiWindowFlags_NoInputs);
+    ImDrawList *dl = ImGui::GetWindowDrawList();
+    if (!passes_) // a frame with a draw callback is drawn as it is
+      dl->AddCallback(ImDrawCallback_ResetRenderState, nullptr);
+    fills_scene(dl);
+    ImGui::End();
+    testing::shoot_once(frame, shot_);
+  }
+  std::array<float, 4> clear_color() const override { return clear_rgba; }
+  bool persist_gui_memory() const override { return false; }
+
+private:
+  std::shared_ptr<const Image> &shot_;
+  bool passes_;
+};
+
+TEST(HiddenFills, TheDriverDrawsFillsLeftToClearsAsItDrawsThem) {
+  ASSERT_EQ(cleared_spans(fills_scene).size(), 5u) << "the scene leaves spans to clears";
+  testing::Xvfb xvfb;
+  ASSERT_TRUE(xvfb.ok()) << xvfb.error();
+  std::shared_ptr<const Image> shots[2];
+  for (int passes = 0; passes < 2; ++passes) {
+    Options o;
+    o.title = "Folvex cleared fills";
+    o.window_class = "folvex-test";
+    o.inner_size = {640, 480};
+    o.vsync = false;
+    auto run =
+        window::run("folvex-test", o,
+                    [&](CreationContext &) -> std::expected<std::unique_ptr<App>, std::string> {
+                      return std::make_unique<FillsApp>(shots[passes], passes == 1);
+                    });
+    ASSERT_TRUE(run.has_value()) << run.error().message();
+    ASSERT_TRUE(shots[passes]);
+  }
+  const std::vector<std::uint8_t> &drawn = shots[0]->rgba, &cleared = shots[1]->rgba;
+  ASSERT_EQ(drawn.size(), cleared.size());
+  int differing = 0;
+  for (std::size_t i = 0; i < drawn.size(); i += 4) {
+    if (!std::equal(&drawn[i], &drawn[i] + 4, &cleared[i]) && ++differing <= 5)
+      ADD_FAILURE() << "differs at " << (i / 4) % 640 << ", " << (i / 4) / 640;
   }
   EXPECT_EQ(differing, 0);
 }
