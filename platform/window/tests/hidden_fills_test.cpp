@@ -555,50 +555,22 @@ void fills_scene(ImDrawList *dl) {
   dl->AddRectFilled({520, 300}, {630, 470}, IM_COL32(0, 128, 0, 255), 30);
 }
 
-class FillsApp : public App {
-public:
-  FillsApp(std::shared_ptr<const Image> &shot, bool passes) : shot_(shot), passes_(passes) {}
-
-  void ui(Frame &frame) override {
-    frame.request_redraw();
-    ImGui::SetNextWindowPos({0, 0});
-    ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
-    ImGui::Begin("Fills", nullptr,
-                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground |
-                     ImGuiWindowFlags_NoInputs);
-    ImDrawList *dl = ImGui::GetWindowDrawList();
-    if (!passes_) // a frame with a draw callback is drawn as it is
-      dl->AddCallback(ImDrawCallback_ResetRenderState, nullptr);
-    fills_scene(dl);
-    ImGui::End();
-    testing::shoot_once(frame, shot_);
-  }
-  std::array<float, 4> clear_color() const override { return clear_rgba; }
-  bool persist_gui_memory() const override { return false; }
-
-private:
-  std::shared_ptr<const Image> &shot_;
-  bool passes_;
-};
-
 TEST(HiddenFills, TheDriverDrawsFillsLeftToClearsAsItDrawsThem) {
   ASSERT_EQ(cleared_spans(fills_scene).size(), 5u) << "the scene leaves spans to clears";
   testing::Xvfb xvfb;
   ASSERT_TRUE(xvfb.ok()) << xvfb.error();
   std::shared_ptr<const Image> shots[2];
-  for (int passes = 0; passes < 2; ++passes) {
-    Options o;
-    o.title = "Folvex cleared fills";
-    o.window_class = "folvex-test";
-    o.inner_size = {640, 480};
-    o.vsync = false;
-    auto run =
-        window::run("folvex-test", o,
-                    [&](CreationContext &) -> std::expected<std::unique_ptr<App>, std::string> {
-                      return std::make_unique<FillsApp>(shots[passes], passes == 1);
-                    });
-    ASSERT_TRUE(run.has_value()) << run.error().message();
-    ASSERT_TRUE(shots[passes]);
+  for (bool passes : {false, true}) {
+    auto shot = testing::shoot_scene(
+        "Folvex cleared fills",
+        [passes](ImDrawList *dl) {
+          if (!passes) // a frame with a draw callback is drawn as it is
+            dl->AddCallback(ImDrawCallback_ResetRenderState, nullptr);
+          fills_scene(dl);
+        },
+        clear_rgba);
+    ASSERT_TRUE(shot.has_value()) << shot.error();
+    shots[passes] = *shot;
   }
   const std::vector<std::uint8_t> &drawn = shots[0]->rgba, &cleared = shots[1]->rgba;
   ASSERT_EQ(drawn.size(), cleared.size());
