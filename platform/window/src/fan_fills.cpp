@@ -2,9 +2,11 @@
 
 #include <imgui.h>
 
+#include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <vector>
+
+#include "convex_outline.h"
 
 namespace folvex_platform::window {
 
@@ -40,15 +42,11 @@ Fan fan_at(const ImDrawIdx *idx, int i, int end) {
   return fan;
 }
 
-double cross(ImVec2 o, ImVec2 a, ImVec2 b) {
-  return (static_cast<double>(a.x) - o.x) * (static_cast<double>(b.y) - o.y) -
-         (static_cast<double>(a.y) - o.y) * (static_cast<double>(b.x) - o.x);
-}
-
 // One colour and one texture point at every corner, so no triangle's shading depends on its cut,
 // and a large, strictly convex outline that goes round once, so every cut covers the same area.
 bool recuttable(const std::vector<const ImDrawVert *> &v) {
-  const int n = static_cast<int>(v.size());
+  std::vector<ImVec2> corners;
+  corners.reserve(v.size());
   float x0 = v[0]->pos.x, y0 = v[0]->pos.y, x1 = x0, y1 = y0;
   for (const ImDrawVert *p : v) {
     if (p->col != v[0]->col || p->uv.x != v[0]->uv.x || p->uv.y != v[0]->uv.y ||
@@ -56,23 +54,11 @@ bool recuttable(const std::vector<const ImDrawVert *> &v) {
       return false;
     x0 = std::min(x0, p->pos.x), y0 = std::min(y0, p->pos.y);
     x1 = std::max(x1, p->pos.x), y1 = std::max(y1, p->pos.y);
+    corners.push_back(p->pos);
   }
   if (x1 - x0 < min_fan_side || y1 - y0 < min_fan_side)
     return false;
-  int sign = 0;
-  double turned = 0;
-  for (int i = 0; i < n; ++i) {
-    const ImVec2 a = v[i]->pos, b = v[(i + 1) % n]->pos, c = v[(i + 2) % n]->pos;
-    const double turn = cross(a, b, c);
-    const int s = turn > 0 ? 1 : turn < 0 ? -1 : 0;
-    if (s == 0 || (sign != 0 && s != sign))
-      return false;
-    sign = s;
-    const double dot = (static_cast<double>(b.x) - a.x) * (static_cast<double>(c.x) - b.x) +
-                       (static_cast<double>(b.y) - a.y) * (static_cast<double>(c.y) - b.y);
-    turned += std::atan2(std::fabs(turn), dot);
-  }
-  return turned < 3 * std::numbers::pi; // once round is 2 pi; a star goes round twice or more
+  return strictly_convex(corners);
 }
 
 double squared_distance(ImVec2 a, ImVec2 b) {

@@ -100,10 +100,21 @@ void GlRenderer::draw(ImDrawData *data, int width, int height, const std::array<
   if (data) {
     fold_backdrop(*data, backdrop);
     recut_fan_fills(*data);
-    drop_hidden_fills(*data, backdrop);
+    cleared_.clear();
+    drop_hidden_fills(*data, backdrop, &cleared_);
   }
   glClearColor(backdrop[0], backdrop[1], backdrop[2], backdrop[3]);
   glClear(GL_COLOR_BUFFER_BIT);
+  // A clear sets a span cheaper than a fill drawn over it.
+  if (data && !cleared_.empty()) {
+    glEnable(GL_SCISSOR_TEST);
+    for (const ClearedSpan &s : cleared_) {
+      glScissor(s.x, s.y, s.width, s.height);
+      glClearColor(s.colour[0], s.colour[1], s.colour[2], s.colour[3]);
+      glClear(GL_COLOR_BUFFER_BIT);
+    }
+    glDisable(GL_SCISSOR_TEST);
+  }
   ImGui_ImplOpenGL3_RenderDrawData(data);
   keep_spares();
 }
@@ -129,9 +140,8 @@ void GlRenderer::receive_stock() {
   if (!stock_)
     return;
   for (const TextureStock::Made &m : stock_->take()) {
-    const auto it = std::ranges::find_if(ordered_, [&](const Spare &o) {
-      return o.width == m.width && o.height == m.height;
-    });
+    const auto it = std::ranges::find_if(
+        ordered_, [&](const Spare &o) { return o.width == m.width && o.height == m.height; });
     if (it != ordered_.end())
       ordered_.erase(it);
     // Never shown yet, it needs no frame to pass before it is filled.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "folvex/platform/window.h"
+#include "hidden_fills.h"
 #include "texture_stock.h"
 
 struct ImDrawData;
@@ -55,6 +56,7 @@ public:
 private:
   RendererInfo info_;
   bool started_ = false;
+  std::vector<ClearedSpan> cleared_; // this frame's spans set by clears, kept for their storage
   std::unordered_set<std::uint64_t> textures_;
   // Removed textures kept for a new one of the same size: making a texture anew allocates and
   // clears its storage, which costs more than filling one that exists. A texture removed during a
@@ -65,8 +67,8 @@ private:
     int width = 0, height = 0;
     bool ahead = false; // made by the stock, never shown
   };
-  std::vector<Spare> removed_;  // this frame's
-  std::vector<Spare> spare_;    // oldest first
+  std::vector<Spare> removed_; // this frame's
+  std::vector<Spare> spare_;   // oldest first
   std::uint64_t spare_bytes_ = 0;
   // Large textures are made ahead on the stock's thread while removed ones do not come back.
   std::unique_ptr<TextureStock> stock_;

@@ -128,72 +128,39 @@ template <class F> void reversed_fans(ImDrawList *dl, F &&draw) {
   }
 }
 
-// Draws shapes whose fans get re-cut, or, `reversed`, the same shapes with their fans turned
-// back to front, which the driver draws as the toolkit made them.
-class FanShapesApp : public App {
-public:
-  FanShapesApp(std::shared_ptr<const Image> &shot, bool reversed)
-      : shot_(shot), reversed_(reversed) {}
-
-  void ui(Frame &frame) override {
-    frame.request_redraw();
-    ImGui::SetNextWindowPos({0, 0});
-    ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
-    ImGui::Begin("Shapes", nullptr,
-                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground |
-                     ImGuiWindowFlags_NoInputs);
-    ImDrawList *dl = ImGui::GetWindowDrawList();
-    if (reversed_) {
-      reversed_fans(dl, [&] { shapes(dl); });
-    } else {
-      shapes(dl);
-    }
-    ImGui::End();
-    testing::shoot_once(frame, shot_);
+// Translucent shapes show a pixel drawn twice or missed; fractional edges test the cut's
+// boundary; clips cut through shapes as a window's shadow bands do.
+void fan_shapes(ImDrawList *dl) {
+  dl->AddRectFilled({10, 10}, {300, 200}, IM_COL32(255, 255, 255, 255), 10);
+  dl->AddRectFilled({20.3f, 30.6f}, {250.7f, 180.2f}, IM_COL32(200, 30, 30, 120), 24);
+  dl->AddCircleFilled({460, 300}, 90.4f, IM_COL32(30, 200, 90, 150));
+  dl->AddRectFilled({340, 20}, {630, 150}, IM_COL32(20, 20, 220, 100), 8,
+                    ImDrawFlags_RoundCornersTop);
+  for (int i = 8; i >= 1; --i) {
+    const float g = 1.75f * static_cast<float>(i);
+    dl->PushClipRect({0, 350}, {320, 400});
+    dl->AddRectFilled({30 - g, 360 - g}, {290 + g, 460 + g}, IM_COL32(0, 0, 0, 14), 10 + g);
+    dl->PopClipRect();
   }
-  bool persist_gui_memory() const override { return false; }
-
-private:
-  // Translucent shapes show a pixel drawn twice or missed; fractional edges test the cut's
-  // boundary; clips cut through shapes as a window's shadow bands do.
-  static void shapes(ImDrawList *dl) {
-    dl->AddRectFilled({10, 10}, {300, 200}, IM_COL32(255, 255, 255, 255), 10);
-    dl->AddRectFilled({20.3f, 30.6f}, {250.7f, 180.2f}, IM_COL32(200, 30, 30, 120), 24);
-    dl->AddCircleFilled({460, 300}, 90.4f, IM_COL32(30, 200, 90, 150));
-    dl->AddRectFilled({340, 20}, {630, 150}, IM_COL32(20, 20, 220, 100), 8,
-                      ImDrawFlags_RoundCornersTop);
-    for (int i = 8; i >= 1; --i) {
-      const float g = 1.75f * static_cast<float>(i);
-      dl->PushClipRect({0, 350}, {320, 400});
-      dl->AddRectFilled({30 - g, 360 - g}, {290 + g, 460 + g}, IM_COL32(0, 0, 0, 14), 10 + g);
-      dl->PopClipRect();
-    }
-    dl->AddRectFilled({30.5f, 410}, {290, 470.5f}, IM_COL32(255, 200, 0, 255), 30);
-  }
-
-  std::shared_ptr<const Image> &shot_;
-  bool reversed_;
-};
+  dl->AddRectFilled({30.5f, 410}, {290, 470.5f}, IM_COL32(255, 200, 0, 255), 30);
+}
 
 TEST(FanFills, TheDriverDrawsRecutShapesAsTheirFans) {
   testing::Xvfb xvfb;
   ASSERT_TRUE(xvfb.ok()) << xvfb.error();
   std::shared_ptr<const Image> shots[2];
+  // The shapes whose fans get re-cut, and the same shapes with their fans turned back to front,
+  // which the driver draws as the toolkit made them.
   for (bool reversed : {false, true}) {
-    Options o;
-    o.title = "Folvex fan fills";
-    o.window_class = "folvex-test";
-    o.inner_size = {640, 480};
-    o.vsync = false;
-    auto run =
-        window::run("folvex-test", o,
-                    [&](CreationContext &) -> std::expected<std::unique_ptr<App>, std::string> {
-                      return std::make_unique<FanShapesApp>(shots[reversed], reversed);
-                    });
-    ASSERT_TRUE(run.has_value()) << run.error().message();
-    ASSERT_TRUE(shots[reversed]);
-    ASSERT_EQ(shots[reversed]->width, 640);
-    ASSERT_EQ(shots[reversed]->height, 480);
+    auto shot = testing::shoot_scene("Folvex fan fills", [reversed](ImDrawList *dl) {
+      if (reversed) {
+        reversed_fans(dl, [&] { fan_shapes(dl); });
+      } else {
+        fan_shapes(dl);
+      }
+    });
+    ASSERT_TRUE(shot.has_value()) << shot.error();
+    shots[reversed] = *shot;
   }
   const std::vector<std::uint8_t> &recut = shots[0]->rgba, &fans = shots[1]->rgba;
   // The shapes were drawn: the likeness says something.

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
+#include <vector>
 
+#include "fan_fills.h"
 #include "folvex/platform/window.h"
 #include "folvex/platform/window_headless.h"
 #include "hidden_fills.h"
@@ -48,6 +51,7 @@ struct FillScene {
   ImDrawList *first = nullptr; // a window's list
   ImDrawList *later = nullptr; // a window drawn over it
   DrawnSpan probe, cover;
+  bool recut = false; // the renderer's re-cut of large fans comes first
 };
 
 struct FillCase {
@@ -61,6 +65,40 @@ void fill_rect(DrawnSpan &s, ImDrawList *dl, ImVec2 a, ImVec2 b, ImU32 c, float 
 }
 
 void white_cover(FillScene &s) { fill_rect(s.cover, s.first, {10, 10}, {200, 200}, white); }
+
+// Draws the case in two windows, the second over the first, and checks what is emptied: the
+// whole probe or none of it, and never the cover.
+void expect_emptied(const FillCase &c) {
+  HeadlessGui gui({640, 480});
+  gui.begin_frame();
+  FillScene scene;
+  // The later window begins inside the first, so that both lists take drawing at once.
+  for (const char *name : {"First", "Later"}) {
+    ImGui::SetNextWindowPos({0, 0});
+    ImGui::SetNextWindowSize({640, 480});
+    ImGui::Begin(name, nullptr,
+                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground |
+                     ImGuiWindowFlags_NoInputs);
+    (scene.first ? scene.later : scene.first) = ImGui::GetWindowDrawList();
+  }
+  c.draw(scene);
+  ImGui::End();
+  ImGui::End();
+  gui.end_frame();
+  ImDrawData *data = ImGui::GetDrawData();
+  ASSERT_NE(data, nullptr);
+  ASSERT_GT(drawn_triangles(scene.probe).second, 0);
+  if (scene.recut)
+    ASSERT_EQ(recut_fan_fills(*data), 1);
+  const int emptied = drop_hidden_fills(*data, clear_rgba);
+  const auto [drawn, all] = drawn_triangles(scene.probe);
+  EXPECT_EQ(drawn, c.probe_emptied ? 0 : all);
+  EXPECT_EQ(emptied, c.probe_emptied ? all : 0);
+  if (scene.cover.list) {
+    const auto [cover_drawn, cover_all] = drawn_triangles(scene.cover);
+    EXPECT_EQ(cover_drawn, cover_all) << "the cover stays";
+  }
+}
 
 TEST(HiddenFills, OnlyWhatCannotChangeAPixelIsEmptied) {
   const FillCase cases[] = {
@@ -134,12 +172,6 @@ TEST(HiddenFills, OnlyWhatCannotChangeAPixelIsEmptied) {
          s.first->PopClipRect();
        },
        false},
-      {"under a rounded cover",
-       [](FillScene &s) {
-         fill_rect(s.probe, s.first, {20, 20}, {100, 100}, red);
-         fill_rect(s.cover, s.first, {10, 10}, {200, 200}, white, 8);
-       },
-       false},
       {"over the cover",
        [](FillScene &s) {
          white_cover(s);
@@ -175,33 +207,113 @@ TEST(HiddenFills, OnlyWhatCannotChangeAPixelIsEmptied) {
   };
   for (const FillCase &c : cases) {
     SCOPED_TRACE(c.name);
-    HeadlessGui gui({640, 480});
-    gui.begin_frame();
-    FillScene scene;
-    // The later window begins inside the first, so that both lists take drawing at once.
-    for (const char *name : {"First", "Later"}) {
-      ImGui::SetNextWindowPos({0, 0});
-      ImGui::SetNextWindowSize({640, 480});
-      ImGui::Begin(name, nullptr,
-                   ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground |
-                       ImGuiWindowFlags_NoInputs);
-      (scene.first ? scene.later : scene.first) = ImGui::GetWindowDrawList();
-    }
-    c.draw(scene);
-    ImGui::End();
-    ImGui::End();
-    gui.end_frame();
-    ImDrawData *data = ImGui::GetDrawData();
-    ASSERT_NE(data, nullptr);
-    ASSERT_GT(drawn_triangles(scene.probe).second, 0);
-    const int emptied = drop_hidden_fills(*data, clear_rgba);
-    const auto [drawn, all] = drawn_triangles(scene.probe);
-    EXPECT_EQ(drawn, c.probe_emptied ? 0 : all);
-    EXPECT_EQ(emptied, c.probe_emptied ? all : 0);
-    if (scene.cover.list) {
-      const auto [cover_drawn, cover_all] = drawn_triangles(scene.cover);
-      EXPECT_EQ(cover_drawn, cover_all) << "the cover stays";
-    }
+    expect_emptied(c);
+  }
+}
+
+// A rounded cover from 10, 10 to 200, 200: the toolkit fills it inside an outline half a pixel
+// within, so it sets every pixel from 11 to 199 across its straight sides' band, and from its
+// corners' end (10 + radius) to 200 - radius along the band between top and bottom.
+constexpr float radius = 16;
+void rounded_cover(FillScene &s, ImU32 colour = white) {
+  fill_rect(s.cover, s.first, {10, 10}, {200, 200}, colour, radius);
+}
+
+void red_probe(FillScene &s, ImVec2 a, ImVec2 b) { fill_rect(s.probe, s.first, a, b, red); }
+
+TEST(HiddenFills, RoundedAndConvexCoversHideOnlyWhatTheirInsideHolds) {
+  const FillCase cases[] = {
+      {"well inside",
+       [](FillScene &s) {
+         red_probe(s, {40, 40}, {150, 150});
+         rounded_cover(s);
+       },
+       true},
+      {"along a straight side, clear of its fringe pixels",
+       [](FillScene &s) {
+         red_probe(s, {11, 60}, {40, 150});
+         rounded_cover(s);
+       },
+       true},
+      {"reaching the pixels its anti-aliased side only shades",
+       [](FillScene &s) {
+         red_probe(s, {10.25f, 60}, {40, 150});
+         rounded_cover(s);
+       },
+       false},
+      {"along the top, between the rounded corners",
+       [](FillScene &s) {
+         red_probe(s, {30, 11}, {180, 40});
+         rounded_cover(s);
+       },
+       true},
+      {"reaching out of a rounded corner",
+       [](FillScene &s) {
+         red_probe(s, {13, 13}, {100, 100});
+         rounded_cover(s);
+       },
+       false},
+      {"under a cover re-cut into ears first",
+       [](FillScene &s) {
+         red_probe(s, {40, 40}, {150, 150});
+         rounded_cover(s);
+         s.recut = true;
+       },
+       true},
+      {"under a cover drawn without anti-aliased edges",
+       [](FillScene &s) {
+         red_probe(s, {40, 40}, {150, 150});
+         s.first->Flags &= ~ImDrawListFlags_AntiAliasedFill;
+         rounded_cover(s);
+       },
+       true},
+      {"under a cover of a window drawn later",
+       [](FillScene &s) {
+         red_probe(s, {40, 40}, {150, 150});
+         fill_rect(s.cover, s.later, {10, 10}, {200, 200}, white, radius);
+       },
+       true},
+      {"under a translucent rounded cover",
+       [](FillScene &s) {
+         red_probe(s, {40, 40}, {150, 150});
+         rounded_cover(s, IM_COL32(255, 255, 255, 254));
+       },
+       false},
+      {"under a rounded cover clipped short of it",
+       [](FillScene &s) {
+         red_probe(s, {40, 40}, {150, 150});
+         s.first->PushClipRect({0, 0}, {100, 400});
+         rounded_cover(s);
+         s.first->PopClipRect();
+       },
+       false},
+      {"only its clipped part under a rounded cover",
+       [](FillScene &s) {
+         s.first->PushClipRect({0, 0}, {150, 150});
+         red_probe(s, {40, 40}, {400, 100});
+         s.first->PopClipRect();
+         rounded_cover(s);
+       },
+       true},
+      {"in the notch of an outline that is not convex",
+       [](FillScene &s) {
+         // None of the toolkit's fan of this outline reaches the probe: it shows.
+         red_probe(s, {62, 150}, {100, 198});
+         const ImVec2 u[] = {{10, 10},  {200, 10}, {200, 200}, {150, 200},
+                             {150, 60}, {60, 60},  {60, 200},  {10, 200}};
+         s.cover = record_span(s.first, [&] { s.first->AddConvexPolyFilled(u, 8, white); });
+       },
+       false},
+      {"under a cover drawn before it",
+       [](FillScene &s) {
+         rounded_cover(s);
+         red_probe(s, {40, 40}, {150, 150});
+       },
+       false},
+  };
+  for (const FillCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    expect_emptied(c);
   }
 }
 
@@ -259,6 +371,12 @@ private:
     dl->PushClipRect({160, 380}, {230, 480}, true);
     dl->AddRectFilled({160, 380}, {300, 480}, cyan);
     dl->PopClipRect();
+    // Under a rounded cover, re-cut by the renderer: a fill it hides, one it covers in part and
+    // one reaching out of its rounded corner.
+    dl->AddRectFilled({150, 520}, {290, 560}, blue);
+    dl->AddRectFilled({12, 492}, {40, 520}, yellow);
+    dl->AddRectFilled({30, 495}, {180, 585}, red);
+    dl->AddRectFilled({10, 490}, {200, 590}, white, 12);
   }
 
   static void what_shows(ImDrawList *dl, float x) {
@@ -274,6 +392,9 @@ private:
     fill(10.5f, 380.5f, 160.5f, 450.5f, orange);
     fill(160, 380, 230, 480, cyan);
     fill(230, 390, 290, 470, yellow);
+    fill(150, 520, 290, 560, blue);
+    fill(12, 492, 40, 520, yellow);
+    dl->AddRectFilled({x + 10, 490}, {x + 200, 590}, white, 12);
   }
 
   std::shared_ptr<const Image> &shot_;
@@ -286,7 +407,7 @@ TEST(HiddenFills, TheDriverDrawsTheSameFrameWithoutThem) {
   Options o;
   o.title = "Folvex hidden fills";
   o.window_class = "folvex-test";
-  o.inner_size = {640, 480};
+  o.inner_size = {640, 600};
   o.vsync = false;
   auto run = window::run(
       "folvex-test", o, [&](CreationContext &) -> std::expected<std::unique_ptr<App>, std::string> {
@@ -295,7 +416,7 @@ TEST(HiddenFills, TheDriverDrawsTheSameFrameWithoutThem) {
   ASSERT_TRUE(run.has_value()) << run.error().message();
   ASSERT_TRUE(shot);
   ASSERT_EQ(shot->width, 640);
-  ASSERT_EQ(shot->height, 480);
+  ASSERT_EQ(shot->height, 600);
   auto pixel = [&](int x, int y) {
     const std::size_t i = (static_cast<std::size_t>(y) * 640 + static_cast<std::size_t>(x)) * 4;
     return IM_COL32(shot->rgba[i], shot->rgba[i + 1], shot->rgba[i + 2], shot->rgba[i + 3]);
@@ -306,12 +427,157 @@ TEST(HiddenFills, TheDriverDrawsTheSameFrameWithoutThem) {
   EXPECT_EQ(pixel(320 + 200, 420), HalvesApp::cyan);
   EXPECT_EQ(pixel(320 + 260, 420), HalvesApp::yellow);
   EXPECT_EQ(pixel(320 + 150, 330), clear_colour);
+  EXPECT_EQ(pixel(320 + 100, 540), white);
+  EXPECT_EQ(pixel(320 + 250, 540), HalvesApp::blue);
+  EXPECT_EQ(pixel(320 + 12, 492), HalvesApp::yellow);
   int differing = 0;
-  for (int y = 0; y < 480; ++y) {
+  for (int y = 0; y < 600; ++y) {
     for (int x = 0; x < 320; ++x) {
       if (pixel(x, y) != pixel(x + 320, y) && ++differing <= 5)
         ADD_FAILURE() << "the halves differ at " << x << ", " << y;
     }
+  }
+  EXPECT_EQ(differing, 0);
+}
+
+struct ClearCase {
+  const char *name;
+  void (*draw)(ImDrawList *);
+  std::vector<ClearedSpan> spans; // only their places are compared
+  float framebuffer_scale = 1;
+};
+
+// The frame of `draw` in one window, and the spans the pass leaves to clears.
+std::vector<ClearedSpan> cleared_spans(void (*draw)(ImDrawList *), float framebuffer_scale = 1) {
+  HeadlessGui gui({640, 480});
+  gui.begin_frame();
+  ImGui::SetNextWindowPos({0, 0});
+  ImGui::SetNextWindowSize({640, 480});
+  ImGui::Begin("Clears", nullptr,
+               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground |
+                   ImGuiWindowFlags_NoInputs);
+  draw(ImGui::GetWindowDrawList());
+  ImGui::End();
+  gui.end_frame();
+  ImDrawData *data = ImGui::GetDrawData();
+  data->FramebufferScale = {framebuffer_scale, framebuffer_scale};
+  std::vector<ClearedSpan> spans;
+  drop_hidden_fills(*data, clear_rgba, &spans);
+  return spans;
+}
+
+TEST(HiddenFills, FillsOverNothingLeaveTheirInsideToAClear) {
+  const ClearCase cases[] = {
+      {"a rectangle over nothing",
+       [](ImDrawList *dl) {
+         dl->AddRectFilled({10, 10}, {200, 100}, white);
+       },
+       {{10, 380, 190, 90, {}}}},
+      {"a rectangle off whole pixels, its whole pixels",
+       [](ImDrawList *dl) {
+         dl->AddRectFilled({10.5f, 10.25f}, {200.75f, 100.5f}, white);
+       },
+       {{11, 380, 189, 89, {}}}},
+      {"a rectangle that only meets an earlier fill",
+       [](ImDrawList *dl) {
+         dl->AddRectFilled({10, 0}, {200, 10}, red);
+         dl->AddRectFilled({10, 10}, {200, 100}, white);
+       },
+       {{10, 380, 190, 90, {}}}},
+      {"a rectangle over part of an earlier fill",
+       [](ImDrawList *dl) {
+         dl->AddRectFilled({50, 50}, {60, 120}, red);
+         dl->AddRectFilled({10, 10}, {200, 100}, white);
+       },
+       {}},
+      {"a rectangle over an earlier fill it hides",
+       [](ImDrawList *dl) {
+         dl->AddRectFilled({50, 50}, {60, 60}, red);
+         dl->AddRectFilled({10, 10}, {200, 100}, white);
+       },
+       {{10, 380, 190, 90, {}}}},
+      {"a rounded fill over what lies outside its bands",
+       [](ImDrawList *dl) {
+         dl->AddRectFilled({12, 12}, {20, 20}, red);
+         dl->AddRectFilled({10, 10}, {200, 200}, white, 16);
+       },
+       {{0, 0, 0, 0, {}}}},
+      {"a translucent rectangle",
+       [](ImDrawList *dl) {
+         dl->AddRectFilled({10, 10}, {200, 100}, IM_COL32(0, 0, 0, 254));
+       },
+       {}},
+      {"a small rectangle",
+       [](ImDrawList *dl) {
+         dl->AddRectFilled({10, 10}, {30, 100}, white);
+       },
+       {}},
+      {"two rectangles over nothing, the later over the earlier",
+       [](ImDrawList *dl) {
+         dl->AddRectFilled({10, 10}, {200, 100}, white);
+         dl->AddRectFilled({100, 50}, {300, 200}, red);
+       },
+       {{10, 380, 190, 90, {}}}},
+      {"a rectangle at two pixels a point",
+       [](ImDrawList *dl) {
+         dl->AddRectFilled({10, 10}, {200, 100}, white);
+       },
+       {},
+       2},
+  };
+  for (const ClearCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<ClearedSpan> spans = cleared_spans(c.draw, c.framebuffer_scale);
+    ASSERT_EQ(spans.size(), c.spans.size());
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+      if (c.spans[i].width == 0) // the place of a rounded fill's band is left to the driver test
+        continue;
+      EXPECT_EQ(spans[i].x, c.spans[i].x);
+      EXPECT_EQ(spans[i].y, c.spans[i].y);
+      EXPECT_EQ(spans[i].width, c.spans[i].width);
+      EXPECT_EQ(spans[i].height, c.spans[i].height);
+    }
+  }
+}
+
+// Fills over nothing, with and without what lies over them, some clipped, some off whole pixels.
+void fills_scene(ImDrawList *dl) {
+  dl->AddRectFilled({10, 10}, {300, 200}, white, 16);
+  dl->AddText({30, 30}, IM_COL32(0, 0, 0, 255), "words on a rounded fill");
+  dl->AddRectFilled({100, 100}, {250, 180}, HalvesApp::cyan, 10);
+  dl->AddRectFilled({280, 150}, {340, 190}, red);
+  dl->AddRectFilled({320.5f, 10.25f}, {600.75f, 120.5f}, HalvesApp::grey);
+  dl->AddRectFilled({20, 240}, {120, 300}, HalvesApp::blue);
+  dl->AddRectFilled({10, 250}, {300, 450}, HalvesApp::orange, 24);
+  dl->PushClipRect({320, 250}, {500, 480}, true);
+  dl->AddRectFilled({330, 260}, {620, 470}, HalvesApp::yellow, 20, ImDrawFlags_RoundCornersTop);
+  dl->PopClipRect();
+  dl->AddRectFilled({520, 300}, {630, 470}, IM_COL32(0, 128, 0, 255), 30);
+}
+
+TEST(HiddenFills, TheDriverDrawsFillsLeftToClearsAsItDrawsThem) {
+  ASSERT_EQ(cleared_spans(fills_scene).size(), 5u) << "the scene leaves spans to clears";
+  testing::Xvfb xvfb;
+  ASSERT_TRUE(xvfb.ok()) << xvfb.error();
+  std::shared_ptr<const Image> shots[2];
+  for (bool passes : {false, true}) {
+    auto shot = testing::shoot_scene(
+        "Folvex cleared fills",
+        [passes](ImDrawList *dl) {
+          if (!passes) // a frame with a draw callback is drawn as it is
+            dl->AddCallback(ImDrawCallback_ResetRenderState, nullptr);
+          fills_scene(dl);
+        },
+        clear_rgba);
+    ASSERT_TRUE(shot.has_value()) << shot.error();
+    shots[passes] = *shot;
+  }
+  const std::vector<std::uint8_t> &drawn = shots[0]->rgba, &cleared = shots[1]->rgba;
+  ASSERT_EQ(drawn.size(), cleared.size());
+  int differing = 0;
+  for (std::size_t i = 0; i < drawn.size(); i += 4) {
+    if (!std::equal(&drawn[i], &drawn[i] + 4, &cleared[i]) && ++differing <= 5)
+      ADD_FAILURE() << "differs at " << (i / 4) % 640 << ", " << (i / 4) / 640;
   }
   EXPECT_EQ(differing, 0);
 }
