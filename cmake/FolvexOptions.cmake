@@ -10,6 +10,10 @@ endif()
 if(FOLVEX_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
+  # ctest starts a test program once for every test it holds. A position-dependent program has
+  # no relative relocations for the loader to apply at each start: the largest test programs
+  # carry millions of them, most of a short test's time.
+  add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
 endif()
 if(FOLVEX_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)

@@ -203,12 +203,9 @@ TEST(StreamDecode, OutputOfExactlyTheLimitSucceeds) {
 TEST(StreamDecode, LimitsAboveOneGibibyteAreLowered) {
   // RunLength input that expands to one byte more than 1 GiB: a larger limit must not let it by.
   constexpr std::uint64_t gib = folvex_filters::max_output;
-  Buffer bomb;
+  Buffer bomb{0x81, 0};  // repeat the next byte 128 times
   bomb.reserve(gib / 64 + 4);
-  for (std::uint64_t i = 0; i < gib / 128; ++i) {
-    bomb.push_back(0x81);  // repeat the next byte 128 times
-    bomb.push_back(0);
-  }
+  while (bomb.size() < gib / 64) bomb.insert(bomb.end(), bomb.begin(), bomb.end());
   bomb.insert(bomb.end(), {0x00, 'x', 0x80});
   const Stream s = Stream::from_raw(dict({{"Filter", Object::name("RunLengthDecode")}}),
                                     std::move(bomb));

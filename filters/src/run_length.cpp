@@ -8,12 +8,36 @@ namespace {
 constexpr std::string_view name = "RunLengthDecode";
 constexpr std::uint8_t end_of_data = 128;
 
+// The length of the output, read from the run headers alone: a truncated literal run counts
+// the bytes that are there, a repeat run without its byte counts nothing.
+std::uint64_t decoded_size(std::span<const std::uint8_t> input) {
+  std::uint64_t total = 0;
+  std::size_t i = 0;
+  while (i < input.size()) {
+    const std::uint8_t length = input[i++];
+    if (length == end_of_data) break;
+    if (length < end_of_data) {
+      const std::size_t there = std::min(std::size_t{length} + 1, input.size() - i);
+      total += there;
+      i += there;
+      continue;
+    }
+    if (i == input.size()) break;
+    total += 257 - std::size_t{length};
+    ++i;
+  }
+  return total;
+}
+
 }  // namespace
 
 StepResult decode(std::span<const std::uint8_t> input, std::uint64_t limit) {
   limit = detail::effective_limit(limit);
+  // Output past the limit is refused before any of it is written, and the buffer is sized once.
+  const std::uint64_t size = decoded_size(input);
+  if (size > limit) return detail::too_large(limit);
   Buffer out;
-  out.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(limit, 2ull * input.size())));
+  out.reserve(static_cast<std::size_t>(size));
   std::size_t i = 0;
   while (i < input.size()) {
     const std::uint8_t length = input[i++];
@@ -21,8 +45,6 @@ StepResult decode(std::span<const std::uint8_t> input, std::uint64_t limit) {
     if (length < end_of_data) {
       const std::size_t wanted = std::size_t{length} + 1;
       const std::size_t there = std::min(wanted, input.size() - i);
-      if (!detail::fits(out, there, limit)) return detail::too_large(limit);
-      detail::reserve_for(out, there, limit);
       out.insert(out.end(), input.begin() + i, input.begin() + i + there);
       i += there;
       if (there < wanted) return detail::corrupt(std::move(out), name, "truncated literal run");
@@ -30,8 +52,6 @@ StepResult decode(std::span<const std::uint8_t> input, std::uint64_t limit) {
     }
     if (i == input.size()) return detail::corrupt(std::move(out), name, "truncated repeat run");
     const std::size_t count = 257 - std::size_t{length};
-    if (!detail::fits(out, count, limit)) return detail::too_large(limit);
-    detail::reserve_for(out, count, limit);
     out.insert(out.end(), count, input[i++]);
   }
   return out;

@@ -1,7 +1,9 @@
 // Copying objects between documents: each object once, cycles, annotations and fields noted,
 // destinations moved onto copied pages, name-tree lookups, and hostile shapes.
 #include <gtest/gtest.h>
+#include <pthread.h>
 
+#include <optional>
 #include <string>
 
 #include "folvex/organize/copier.h"
@@ -42,10 +44,27 @@ TEST(CopierTest, CopiesEachObjectOnceAndKeepsCycles) {
   EXPECT_NE(*other_generation, *first);
 }
 
+// Runs `work` on a thread of its own whose stack holds `bytes`.
+template <class Work>
+void on_stack_of(std::size_t bytes, Work work) {
+  pthread_attr_t attributes;
+  ASSERT_EQ(pthread_attr_init(&attributes), 0);
+  ASSERT_EQ(pthread_attr_setstacksize(&attributes, bytes), 0);
+  pthread_t thread;
+  const auto body = [](void *w) -> void * {
+    (*static_cast<Work *>(w))();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attributes, body, &work), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attributes);
+}
+
 TEST(CopierTest, ALongChainOfReferencesTakesNoStack) {
   // A copier recursing per link takes at least three calls of 16 bytes each per link: this
-  // many overflow an 8 MiB stack.
-  constexpr std::uint32_t length = 200000;
+  // many overflow the copying thread's 512 KiB stack.
+  constexpr std::uint32_t length = 20000;
+  constexpr std::size_t stack = 512 * 1024;
   Document source = Document::new_empty();
   const std::uint32_t start = source.next_number;
   for (std::uint32_t i = 0; i < length; ++i) {
@@ -55,7 +74,8 @@ TEST(CopierTest, ALongChainOfReferencesTakesNoStack) {
   }
   Document target = Document::new_empty();
   Copier copier(source);
-  const auto copy = copier.copy_ref(target, {start, 0});
+  std::optional<ObjRef> copy;
+  on_stack_of(stack, [&] { copy = copier.copy_ref(target, {start, 0}); });
   ASSERT_TRUE(copy);
   EXPECT_EQ(copier.object_map.size(), length + 1);
   // Every placeholder was filled: the last link points at the copy of the missing end.
