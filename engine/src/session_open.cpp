@@ -394,17 +394,23 @@ std::expected<DocId, OpenError> open_into(Session &session, std::string name,
     }
 
     // The first page is read and its image started beside the summary: each reads the file's
-    // index, and the summary's walk of every page is the longer of the two.
+    // index, and the summary's walk of every page is the longer of the two. The parse that reads
+    // the first page is the one the early pool draws from.
     auto start_first = [&] {
       try {
-        if (auto page = folvex_render::inspect::first_page(bytes, password)) {
+        auto render = opening_render(password);
+        if (first)
+          render.page_updates = LateAppearances::updates(late.late);
+        const auto parse_first = folvex_render::raster::parse(bytes, render.parse_settings());
+        if (!parse_first)
+          return;
+        if (auto page = folvex_render::inspect::first_page(*parse_first)) {
           opened_at = *page;
           if (!first)
             return;
           if (auto request = first(page->page, page->count)) {
-            auto render = opening_render(password);
-            render.page_updates = LateAppearances::updates(late.late);
             early.emplace(make_pool(bytes, render));
+            early->adopt_parse(parse_first);
             early->set_queue({*request});
           }
         }

@@ -322,13 +322,19 @@ std::optional<FirstPage> first_page(folvex_cos::bytes::SharedBuffer bytes,
   mupdf::ParseOptions options;
   options.password = password.value_or(std::string());
   const auto doc = mupdf::Document::parse(bytes, options);
-  if (!doc || doc->page_count() == 0)
+  if (!doc)
     return std::nullopt;
-  const auto geometry = doc->geometry(0);
+  return first_page(*doc);
+}
+
+std::optional<FirstPage> first_page(mupdf::Document &doc) {
+  if (doc.page_count() == 0)
+    return std::nullopt;
+  const auto geometry = doc.geometry(0);
   if (!geometry)
     return std::nullopt;
-  return FirstPage{page_info(*geometry, 0), doc->page_count(),
-                   version_text(doc->version() / 10, doc->version() % 10)};
+  return FirstPage{page_info(*geometry, 0), doc.page_count(),
+                   version_text(doc.version() / 10, doc.version() % 10)};
 }
 
 } // namespace folvex_render::inspect

@@ -110,6 +110,13 @@ Settings RenderConfig::settings(const std::shared_ptr<const std::vector<LayerSta
   return s;
 }
 
+Settings RenderConfig::parse_settings() const {
+  Settings s = settings(layers, hide_comments);
+  s.parse.password = password ? *password : std::string();
+  s.parse.page_updates = page_updates;
+  return s;
+}
+
 Settings warning_settings(Settings settings, std::shared_ptr<WarningCollector> collector) {
   settings.warnings = std::move(collector);
   return settings;
@@ -286,9 +293,7 @@ std::string panic_message(std::exception_ptr crash) {
 
 PageRenderer::PageRenderer(Bytes bytes, RenderConfig config)
     : bytes_(std::move(bytes)), config_(std::move(config)) {
-  settings_ = RenderConfig::settings(config_.layers, config_.hide_comments);
-  settings_.parse.password = config_.password ? *config_.password : std::string();
-  settings_.parse.page_updates = config_.page_updates;
+  settings_ = config_.parse_settings();
   document_ = parse(bytes_, settings_);
 }
 

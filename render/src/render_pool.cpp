@@ -198,9 +198,7 @@ struct WorkerArgs {
 void worker_loop(WorkerArgs& a) {
   Shared& shared = *a.shared;
   work_queue::WorkQueue& queue = *a.queue;
-  Settings base = RenderConfig::settings(a.config.layers, a.config.hide_comments);
-  base.parse.password = a.config.password ? *a.config.password : std::string();
-  base.parse.page_updates = a.config.page_updates;
+  Settings base = a.config.parse_settings();
   auto collector = std::make_shared<WarningCollector>();
   std::shared_ptr<Document> doc;
   bool doc_shared = false;
@@ -548,6 +546,18 @@ void RenderPool::drop() {
     in.senders.clear();
   }
   inner_.reset();
+}
+
+bool RenderPool::adopt_parse(std::shared_ptr<Document> parsed) {
+  if (!inner_ || inner_->inline_renderer || !parsed) return false;
+  PoolParser& parser = inner_->shared->parser;
+  {
+    std::lock_guard guard(parser.lock);
+    if (parser.state.kind != ParserState::Kind::Idle) return false;
+    parser.state = ParserState{ParserState::Kind::Ready, std::move(parsed)};
+  }
+  parser.changed.notify_all();
+  return true;
 }
 
 void RenderPool::set_queue(const std::vector<RenderRequest>& requests) {

@@ -161,6 +161,44 @@ TEST_F(RenderPoolTest, FinishedTextsComeTogetherInOrderAndImagesStay) {
   EXPECT_FALSE(pool.try_recv());
 }
 
+// A parse handed to the pool is the one its workers draw from: told apart here by a parse of
+// other bytes whose page is narrower (76 pixels at this scale instead of 153). Once a worker
+// has parsed for itself, or when the pool draws inline, the handed parse is refused.
+TEST_F(RenderPoolTest, DrawsFromAnAdoptedParseTakenBeforeAnyWorkerParsed) {
+  const Bytes narrow = make_pdf({folvex_render_tests::PageSpec{.media = "0 0 304 792"}});
+  const auto narrow_parse = [&] { return parse(narrow, RenderConfig{}.parse_settings()); };
+  ASSERT_TRUE(narrow_parse());
+  {
+    auto pool = RenderPool::with_mode(doc(1), 2, {}, false);
+    EXPECT_TRUE(pool.adopt_parse(narrow_parse()));
+    pool.set_queue({image(0)});
+    auto got = collect(pool, 1);
+    ASSERT_EQ(got.size(), 1u);
+    ASSERT_FALSE(got[0].error) << *got[0].error;
+    EXPECT_EQ(got[0].width, 76u);
+    EXPECT_FALSE(pool.adopt_parse(narrow_parse()));  // already has one
+  }
+  {
+    auto pool = RenderPool::with_mode(doc(1), 2, {}, false);
+    pool.set_queue({image(0)});
+    auto got = collect(pool, 1);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_FALSE(pool.adopt_parse(narrow_parse()));
+    pool.set_queue({image(0, 0.5f)});
+    got = collect(pool, 1);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].width, 306u);  // its own parse still
+  }
+  {
+    auto pool = RenderPool::with_mode(doc(1), 0, {}, true);
+    EXPECT_FALSE(pool.adopt_parse(narrow_parse()));
+    pool.set_queue({image(0)});
+    auto got = pool.try_recv();
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->width, 153u);
+  }
+}
+
 TEST_F(RenderPoolTest, SingleThreadModeRendersOnePerCall) {
   auto pool = RenderPool::with_mode(doc(2), 0, {}, true);
   EXPECT_EQ(pool.threads(), 0u);

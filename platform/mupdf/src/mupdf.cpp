@@ -337,7 +337,7 @@ struct Handle {
   std::vector<bool> updated;  // by page: its updates were put in
   bool page_map = false;  // the interpreter's page map is loaded
   bool map_tried = false;
-  std::uint64_t recorded = 0;  // pages run so far
+  std::optional<std::size_t> first_run;  // the page run first
   void drop(fz_context* ctx) {
     if (!doc) return;
     drop_page_map(ctx);
@@ -994,12 +994,13 @@ std::shared_ptr<const DisplayList> Document::record(std::size_t page, RunControl
     Handle& h = impl_->acquire(ctx, page_count_);
     std::lock_guard guard(h.lock, std::adopt_lock);
     if (h.page_map && h.pdf->repair_attempted) h.drop_page_map(ctx);
-    // The map is made at the second page, so that the first one is not kept waiting for it.
-    if (!h.map_tried && h.recorded > 0) {
+    // The map is made at the second page, so that the first one is not kept waiting for it: not
+    // when the first page is run again (its image after its text, say).
+    if (!h.map_tried && h.first_run && *h.first_run != page) {
       h.map_tried = true;
       h.load_page_map(ctx, static_cast<int>(page_count_));
     }
-    ++h.recorded;
+    if (!h.first_run) h.first_run = page;
     if (impl_->page_updates && h.pdf) {
       if (h.updated.size() != page_count_) h.updated.assign(page_count_, false);
       if (!h.updated[page]) {

@@ -8,6 +8,10 @@
 #include "folvex/cos/bytes.h"
 #include "folvex/render/inspect.h"
 
+namespace folvex_platform::mupdf {
+class Document;
+}
+
 namespace folvex_render::inspect {
 
 struct FirstPage {
@@ -18,5 +22,7 @@ struct FirstPage {
 // Nothing when the file does not open with this password or has no pages.
 std::optional<FirstPage> first_page(folvex_cos::bytes::SharedBuffer bytes,
                                     const std::optional<std::string> &password);
+// The same, read from a parse the caller made and keeps (to draw from it, say).
+std::optional<FirstPage> first_page(folvex_platform::mupdf::Document &doc);
 
 } // namespace folvex_render::inspect

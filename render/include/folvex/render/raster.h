@@ -106,6 +106,9 @@ struct RenderConfig {
   std::shared_ptr<const folvex_platform::mupdf::PageUpdates> page_updates;
   static Settings settings(const std::shared_ptr<const std::vector<LayerState>>& layers,
                            bool hide_comments);
+  // What the documents drawn with this configuration are parsed with: its layers, comment
+  // hiding, password and page updates.
+  Settings parse_settings() const;
 };
 
 // Recorded page drawings of one parsed document, kept across requests by a worker.

@@ -154,6 +154,10 @@ class RenderPool {
   RenderPool& operator=(RenderPool&&) noexcept;
   ~RenderPool();
 
+  // Takes `parsed`, a parse of the pool's bytes made with its configuration's parse_settings(),
+  // as the one its workers share, so that they need not parse again. Only before any worker has
+  // begun a parse of its own: false then, or when the pool draws inline, and `parsed` is unused.
+  bool adopt_parse(std::shared_ptr<Document> parsed);
   void set_queue(const std::vector<RenderRequest>& requests);
   std::optional<RenderedPage> try_recv();
   // Up to `max` finished texts at once, most wanted first, with one wake-up of the workers for
