@@ -3,8 +3,21 @@ add_compile_options(-Wall -Wextra)
 
 find_program(FOLVEX_CCACHE ccache)
 if(FOLVEX_CCACHE AND NOT FOLVEX_FUZZ)
-  set(CMAKE_C_COMPILER_LAUNCHER ${FOLVEX_CCACHE})
-  set(CMAKE_CXX_COMPILER_LAUNCHER ${FOLVEX_CCACHE})
+  # A source compiled with a precompiled header is cached only when ccache may ignore the
+  # header's build time and its recorded macro set.
+  set(folvex_ccache_launcher ${CMAKE_COMMAND} -E env
+      CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+      ${FOLVEX_CCACHE})
+  set(CMAKE_C_COMPILER_LAUNCHER ${folvex_ccache_launcher})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${folvex_ccache_launcher})
+endif()
+
+# The gold linker links the large test programs in about half the GNU linker's time, with the
+# same symbol wrapping rules the renderer's hooks rely on.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=gold FOLVEX_HAVE_GOLD)
+if(FOLVEX_HAVE_GOLD AND NOT FOLVEX_FUZZ)
+  add_link_options(-fuse-ld=gold)
 endif()
 
 if(FOLVEX_SANITIZE)
@@ -25,6 +38,7 @@ if(FOLVEX_TESTS AND NOT FOLVEX_FUZZ)
   find_package(GTest REQUIRED)
   include(GoogleTest)
 endif()
+set(FOLVEX_TEST_BATCHES_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/FolvexTestBatches.cmake")
 
 # The folder of real PDF files the tests read (never copied into the project).
 get_filename_component(FOLVEX_CORPUS "${CMAKE_SOURCE_DIR}/../shared/corpus" ABSOLUTE)
@@ -62,9 +76,25 @@ function(folvex_add_test name)
   add_executable(${name} ${ARG_SOURCES})
   folvex_test_code_options(${name})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} folvex_testing GTest::gtest GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-                       PROPERTIES LABELS "${ARG_LABELS}"
-                       ENVIRONMENT "FOLVEX_CORPUS=${FOLVEX_CORPUS};FOLVEX_SHARED=${FOLVEX_SHARED}")
+  # Its tests run a few to a process (see FolvexTestBatches.cmake), listed once it is built.
+  set(ctest_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_batches.cmake")
+  list(JOIN ARG_LABELS "|" labels)
+  string(REGEX REPLACE "^folvex_|_tests$" "" prefix "${name}")
+  add_custom_command(TARGET ${name} POST_BUILD
+    BYPRODUCTS "${ctest_file}"
+    COMMAND "${CMAKE_COMMAND}" -D "TEST_EXECUTABLE=$<TARGET_FILE:${name}>"
+            -D "CTEST_FILE=${ctest_file}" -D "TEST_WORKING_DIR=${CMAKE_CURRENT_BINARY_DIR}"
+            -D "BATCH_SIZE=8" -D "TEST_PREFIX=${prefix}:" -D "TEST_LABELS=${labels}"
+            -D "TEST_ENVIRONMENT=FOLVEX_CORPUS=${FOLVEX_CORPUS}|FOLVEX_SHARED=${FOLVEX_SHARED}"
+            -P "${FOLVEX_TEST_BATCHES_SCRIPT}"
+    VERBATIM)
+  # A change to the listing script lists the tests again.
+  set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS "${FOLVEX_TEST_BATCHES_SCRIPT}")
+  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake")
+  file(WRITE "${include_file}"
+       "if(EXISTS \"${ctest_file}\")\n  include(\"${ctest_file}\")\n"
+       "else()\n  add_test(${name}_NOT_BUILT ${name}_NOT_BUILT)\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()
 
 # folvex_area_tests(area DEPS ...): tests/*_test.cpp of an area become one program

@@ -36,8 +36,9 @@ using folvex_cos::object::ObjRef;
 using folvex_cos::object::Stream;
 
 // Outside tools loop forever on some hostile files (mutool on a Type 3 font that draws itself);
-// every run is cut off after this long.
-constexpr const char* tool_time_limit = "60";
+// every run is cut off after this long. Every other corpus file draws in well under a second,
+// and a test waiting out a longer limit holds one of CI's two processors for nothing.
+constexpr const char* tool_time_limit = "10";
 constexpr int timed_out = 124;  // exit code of timeout(1)
 
 folvex_testing::ToolResult run_tool(std::vector<std::string> argv) {

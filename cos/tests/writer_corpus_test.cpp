@@ -66,7 +66,9 @@ void PrintTo(const CorpusCase &c, std::ostream *os) {
 }
 
 // Rendering is given this long; a file that takes longer is treated as unreadable for mutool.
-constexpr const char *render_timeout_seconds = "60";
+// Corpus files draw in well under a second; the ones mutool loops on would only hold a
+// processor for the whole limit.
+constexpr const char *render_timeout_seconds = "10";
 
 bool contains_any(const std::string &text, std::initializer_list<std::string_view> markers) {
   return std::ranges::any_of(markers,
