@@ -150,6 +150,26 @@ TEST_F(ChromeMenus, ViewMenuZoomsRotatesAndStepsTheHistoryOfTheActiveView) {
   EXPECT_EQ(executed, std::vector<std::string>{"view.layout.single"});
 }
 
+// The View menu and the right rail's page-display pop-up draw one section: its cover-page box is
+// greyed outside the two-page layout and, clicked, asks for the command and closes the menu.
+TEST_F(ChromeMenus, ViewMenuCoverPageBoxFollowsTheLayoutAndClosesTheMenu) {
+  open(corpus_file("minimal-1.pdf"));
+  constexpr std::string_view box = "Show cover page in two-page view";
+  open_menu("View", "Zoom in");
+  auto greyed = find(box, w::Role::CheckBox);
+  ASSERT_TRUE(greyed);
+  EXPECT_TRUE(greyed->states.disabled);
+
+  app.active()->layout = folvex_ui::canvas::PageLayout::TwoUp;
+  frame();
+  const auto live = find(box, w::Role::CheckBox);
+  ASSERT_TRUE(live);
+  EXPECT_FALSE(live->states.disabled);
+  click(box, w::Role::CheckBox);
+  EXPECT_EQ(executed, std::vector<std::string>{"view.layout.cover"});
+  EXPECT_FALSE(find("Zoom in", w::Role::MenuItem)) << "the menu stays open after the box";
+}
+
 TEST_F(ChromeMenus, SidePanelsShowTheChosenTabAndNeverHideIt) {
   app.choose_right_panel(folvex_ui::RightPanel::Comments);
   open_menu("View", "Side panels");

@@ -48,6 +48,8 @@ std::optional<std::string_view> page_display_menu(folvex_platform::window::Frame
   if (widgets::checkbox(frame, box.c_str(), cover) && two_up) clicked = "view.layout.cover";
   ImGui::PopStyleVar();
   ImGui::EndDisabled();
+  // A click on the box closes the menu too, as a click on a layout does.
+  if (clicked) ImGui::CloseCurrentPopup();
   return clicked;
 }
 

@@ -15,6 +15,7 @@
 #include "folvex/engine/document.h"
 #include "folvex/platform/window_widgets.h"
 #include "folvex/ui/app.h"
+#include "folvex/ui/chrome/page_display_menu.h"
 #include "folvex/ui/chrome/zoom_steps.h"
 #include "folvex/ui/commands.h"
 #include "folvex/ui/i18n.h"
@@ -201,34 +202,6 @@ bool rail_dot(RightPanel panel, const folvex_engine::Document& doc) {
       return std::ranges::any_of(*doc.signatures, [](const auto& s) { return s.is_signed; });
     default: return false;
   }
-}
-
-std::optional<std::string_view> page_display_menu(Frame& frame, const canvas::DocView& view) {
-  const theme::Tokens t = theme::Tokens::get();
-  std::optional<std::string_view> chosen;
-  ImGui::PushStyleColor(ImGuiCol_Text, col(t.text_muted));
-  w::widgets::label(frame, i18n::t("Page display"));
-  ImGui::PopStyleColor();
-  struct Radio {
-    PageLayout layout;
-    std::string_view command;
-  };
-  constexpr std::array<Radio, 3> radios = {{{PageLayout::Continuous, "view.layout.continuous"},
-                                            {PageLayout::Single, "view.layout.single"},
-                                            {PageLayout::TwoUp, "view.layout.two_up"}}};
-  for (const Radio& radio : radios) {
-    if (w::widgets::menu_item(frame, std::string(i18n::t(layout_label(radio.layout))).c_str(),
-                              nullptr, view.layout == radio.layout))
-      chosen = radio.command;
-  }
-  bool cover = view.cover_page;
-  ImGui::BeginDisabled(view.layout != PageLayout::TwoUp);
-  if (w::widgets::checkbox(frame, std::string(i18n::t("Show cover page in two-page view")).c_str(),
-                           cover))
-    chosen = "view.layout.cover";
-  ImGui::EndDisabled();
-  if (chosen) ImGui::CloseCurrentPopup();
-  return chosen;
 }
 
 void right_rail(FolvexApp& app, Frame& frame, Rect region) {

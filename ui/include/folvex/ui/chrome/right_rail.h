@@ -32,10 +32,6 @@ bool rail_dot(RightPanel panel, const folvex_engine::Document& doc);
 // command the page-display pop-up chose. Draws nothing without an active document.
 void right_rail(FolvexApp& app, Frame& frame, Rect region);
 
-// The page-display section of a menu: layouts as radio items and the cover-page box; the command
-// of the entry clicked this frame (the view itself is not changed). Closes the enclosing menu
-// after a click.
-std::optional<std::string_view> page_display_menu(Frame& frame, const canvas::DocView& view);
 
 // The inspector is on screen in the docking layout: a floating window or tab group with it in
 // front, or its open stack entry.
