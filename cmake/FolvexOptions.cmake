@@ -3,13 +3,8 @@ add_compile_options(-Wall -Wextra)
 
 find_program(FOLVEX_CCACHE ccache)
 if(FOLVEX_CCACHE AND NOT FOLVEX_FUZZ)
-  # A source compiled with a precompiled header is cached only when ccache may ignore the
-  # header's build time and its recorded macro set.
-  set(folvex_ccache_launcher ${CMAKE_COMMAND} -E env
-      CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
-      ${FOLVEX_CCACHE})
-  set(CMAKE_C_COMPILER_LAUNCHER ${folvex_ccache_launcher})
-  set(CMAKE_CXX_COMPILER_LAUNCHER ${folvex_ccache_launcher})
+  set(CMAKE_C_COMPILER_LAUNCHER ${FOLVEX_CCACHE})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${FOLVEX_CCACHE})
 endif()
 
 # The gold linker links the large test programs in about half the GNU linker's time, with the

@@ -31,7 +31,7 @@ std::vector<std::string_view> split(std::string_view s, char sep) {
 }
 
 // A text in double quotes with its special characters escaped, as problems show keys.
-std::string quoted(std::string_view s) {
+std::string quoted_text(std::string_view s) {
   std::string out = "\"";
   for (std::size_t i = 0; i < s.size();) {
     const utf8::Decoded d = utf8::decode_at(s, i);
@@ -82,7 +82,7 @@ std::optional<std::string> check_entry(const Entry& e, std::size_t plural_forms)
   }
   if (e.context == "@id") return std::nullopt;
   if (e.context.starts_with('@'))
-    return fmt::format("unknown reserved context {}", quoted(e.context));
+    return fmt::format("unknown reserved context {}", quoted_text(e.context));
   if (placeholders(e.source) != placeholders(e.translation))
     return "placeholders differ from the English source";
   if (ends_with_ellipsis(e.source) != ends_with_ellipsis(e.translation))
@@ -208,7 +208,7 @@ Catalog build(std::string_view code, std::string_view text, std::size_t plural_f
         problems.push_back(fmt::format("line {}: {}", line_number, entry.error()));
       } else if (!keys.emplace(entry->context, entry->source).second) {
         problems.push_back(fmt::format("line {}: duplicate key {} / {}", line_number,
-                                       quoted(entry->context), quoted(entry->source)));
+                                       quoted_text(entry->context), quoted_text(entry->source)));
       } else {
         accepted.push_back(std::move(*entry));
       }

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "control_params.h"
 #include "folvex/engine/commands.h"
 #include "folvex/platform/window_frame.h"
 #include "folvex/ui/app.h"
@@ -18,7 +19,6 @@ namespace commands = folvex_engine::commands;
 
 namespace {
 
-json::Value number(double v) { return std::isfinite(v) ? json::Value(v) : json::Value(nullptr); }
 json::Value integer(std::uint64_t v) { return json::Value(v); }
 
 std::string_view mode_text(Mode mode) {

@@ -35,7 +35,6 @@ Outcome after(std::uint32_t frames, json::Value value) {
   return out;
 }
 
-json::Value number(double v) { return std::isfinite(v) ? json::Value(v) : json::Value(nullptr); }
 json::Value id_text(w::WidgetId id) { return json::Value(std::to_string(id)); }
 const json::Value null_value;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <utility>
 
 #include <fmt/format.h>
@@ -12,6 +13,11 @@
 namespace folvex_ui::control {
 
 namespace w = folvex_platform::window;
+
+folvex_platform::json::Value number(double v) {
+  using folvex_platform::json::Value;
+  return std::isfinite(v) ? Value(v) : Value(nullptr);
+}
 
 std::string in_quotes(std::string_view text) {
   std::string out = "\"";

@@ -23,6 +23,8 @@ Read<folvex_platform::window::PointerButton> pointer_button(
     const folvex_platform::json::Value& params, std::string_view method);
 Read<folvex_platform::window::Modifiers> modifiers(const folvex_platform::json::Value* value,
                                                    std::string_view method);
+// A number as clients read it: null when it is not finite (JSON has no infinities).
+folvex_platform::json::Value number(double v);
 // A widget id: a non-negative integer, or decimal digits with an optional leading "+".
 std::optional<std::uint64_t> widget_id(const folvex_platform::json::Value& value);
 // The key named as clients name keys ("A", "Enter", "ArrowDown", "F5", …).

@@ -7,7 +7,7 @@
 
 namespace folvex_ui::actions {
 
-namespace {
+namespace comments_actions {
 
 using comments::CommentTool;
 namespace ed = folvex_engine::edits;
@@ -107,8 +107,8 @@ constexpr Row rows[] = {
     {"comment.summarize", summarize},
 };
 
-}  // namespace
+}  // namespace comments_actions
 
-std::span<const Row> comment_rows() { return rows; }
+std::span<const Row> comment_rows() { return comments_actions::rows; }
 
 }  // namespace folvex_ui::actions

@@ -3,7 +3,7 @@
 
 namespace folvex_ui::actions {
 
-namespace {
+namespace content_actions {
 
 namespace ed = folvex_engine::edits;
 
@@ -66,9 +66,9 @@ constexpr Row rows[] = {
     {"edit.background.remove", remove_marks},
 };
 
-}  // namespace
+}  // namespace content_actions
 
-std::span<const Row> content_rows() { return rows; }
+std::span<const Row> content_rows() { return content_actions::rows; }
 
 }  // namespace folvex_ui::actions
 

@@ -3,7 +3,7 @@
 
 namespace folvex_ui::actions {
 
-namespace {
+namespace export_actions {
 
 using K = Dialog::Kind;
 
@@ -55,8 +55,8 @@ constexpr Row rows[] = {
     {"actions.optimize_scans", wizard},
 };
 
-}  // namespace
+}  // namespace export_actions
 
-std::span<const Row> export_rows() { return rows; }
+std::span<const Row> export_rows() { return export_actions::rows; }
 
 }  // namespace folvex_ui::actions

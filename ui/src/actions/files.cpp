@@ -5,7 +5,7 @@
 
 namespace folvex_ui::actions {
 
-namespace {
+namespace files_actions {
 
 using K = Dialog::Kind;
 
@@ -94,8 +94,8 @@ constexpr Row rows[] = {
     {"app.preferences", preferences},
 };
 
-}  // namespace
+}  // namespace files_actions
 
-std::span<const Row> file_rows() { return rows; }
+std::span<const Row> file_rows() { return files_actions::rows; }
 
 }  // namespace folvex_ui::actions

@@ -6,7 +6,7 @@
 
 namespace folvex_ui::actions {
 
-namespace {
+namespace forms_actions {
 
 namespace ed = folvex_engine::edits;
 using prepare::FieldTool;
@@ -93,8 +93,8 @@ constexpr Row rows[] = {
     {"form.add.signature", add_field},
 };
 
-}  // namespace
+}  // namespace forms_actions
 
-std::span<const Row> form_rows() { return rows; }
+std::span<const Row> form_rows() { return forms_actions::rows; }
 
 }  // namespace folvex_ui::actions

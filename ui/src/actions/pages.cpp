@@ -5,7 +5,7 @@
 
 namespace folvex_ui::actions {
 
-namespace {
+namespace pages_actions {
 
 using K = Dialog::Kind;
 namespace ed = folvex_engine::edits;
@@ -99,9 +99,9 @@ constexpr Row rows[] = {
     {"page.number", number},
 };
 
-}  // namespace
+}  // namespace pages_actions
 
-std::span<const Row> page_rows() { return rows; }
+std::span<const Row> page_rows() { return pages_actions::rows; }
 
 }  // namespace folvex_ui::actions
 

@@ -5,7 +5,7 @@
 
 namespace folvex_ui::actions {
 
-namespace {
+namespace protect_actions {
 
 using K = Dialog::Kind;
 namespace ed = folvex_engine::edits;
@@ -72,8 +72,8 @@ constexpr Row rows[] = {
     {"protect.properties", security},
 };
 
-}  // namespace
+}  // namespace protect_actions
 
-std::span<const Row> protect_rows() { return rows; }
+std::span<const Row> protect_rows() { return protect_actions::rows; }
 
 }  // namespace folvex_ui::actions

@@ -5,7 +5,7 @@
 
 namespace folvex_ui::actions {
 
-namespace {
+namespace sign_actions {
 
 using K = Dialog::Kind;
 
@@ -82,9 +82,9 @@ constexpr Row rows[] = {
     {"sign.fill.initials.remove", remove},
 };
 
-}  // namespace
+}  // namespace sign_actions
 
-std::span<const Row> sign_rows() { return rows; }
+std::span<const Row> sign_rows() { return sign_actions::rows; }
 
 }  // namespace folvex_ui::actions
 

@@ -6,7 +6,7 @@
 
 namespace folvex_ui::actions {
 
-namespace {
+namespace tools_actions {
 
 using K = Dialog::Kind;
 
@@ -64,9 +64,9 @@ constexpr Row rows[] = {
     {"measure.export", unavailable},
 };
 
-}  // namespace
+}  // namespace tools_actions
 
-std::span<const Row> tool_rows() { return rows; }
+std::span<const Row> tool_rows() { return tools_actions::rows; }
 
 }  // namespace folvex_ui::actions
 

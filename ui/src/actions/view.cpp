@@ -5,7 +5,7 @@
 
 namespace folvex_ui::actions {
 
-namespace {
+namespace view_actions {
 
 using K = Dialog::Kind;
 using canvas::Fit;
@@ -140,8 +140,8 @@ constexpr Row rows[] = {
     {"tools.document_js", document_js},
 };
 
-}  // namespace
+}  // namespace view_actions
 
-std::span<const Row> view_rows() { return rows; }
+std::span<const Row> view_rows() { return view_actions::rows; }
 
 }  // namespace folvex_ui::actions

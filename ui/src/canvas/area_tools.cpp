@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "colours.h"
+#include "paint_basics.h"
 #include "folvex/quarn-ui/color.h"
 
 namespace folvex_ui::canvas {
@@ -23,8 +24,6 @@ ImU32 packed(c::Rgba premultiplied) {
   const c::Rgba s = c::straight(premultiplied);
   return IM_COL32(s.r, s.g, s.b, s.a);
 }
-
-ImVec2 im(Vec2 v) { return {v.x, v.y}; }
 
 Vec2 clamped(Vec2 p, const Rect& r) {
   return {std::clamp(p.x, r.x0, r.x1), std::clamp(p.y, r.y0, r.y1)};

@@ -14,16 +14,13 @@
 #include "folvex/ui/i18n.h"
 #include "folvex/ui/icons.h"
 #include "folvex/ui/theme.h"
+#include "paint_basics.h"
 
 namespace folvex_ui::canvas {
 
 namespace {
 
 namespace w = folvex_platform::window;
-
-bool blank(const std::string& s) {
-  return std::ranges::all_of(s, [](unsigned char c) { return c == ' ' || (c >= 9 && c <= 13); });
-}
 
 bool pressed(w::Key key) { return ImGui::IsKeyPressed(static_cast<int>(key), false); }
 

@@ -10,6 +10,7 @@
 #include "folvex/render/inspect.h"
 #include "folvex/render/text_query.h"
 #include "folvex/ui/canvas/doc_view.h"
+#include "paint_basics.h"
 
 namespace folvex_ui::canvas {
 
@@ -24,10 +25,6 @@ Rect ours(const rt::Rect& r) { return {r.x0, r.y0, r.x1, r.y1}; }
 std::pair<std::size_t, std::size_t> span_of(const Selection& s) {
   const std::size_t lo = std::min(s.anchor, s.focus), hi = std::max(s.anchor, s.focus);
   return {lo, hi == std::numeric_limits<std::size_t>::max() ? hi : hi + 1};
-}
-
-bool blank(const std::string& s) {
-  return std::ranges::all_of(s, [](unsigned char c) { return c == ' ' || (c >= 9 && c <= 13); });
 }
 
 // Glyph boxes and strings of one page, roughly: what a cached text costs. Worked out from the

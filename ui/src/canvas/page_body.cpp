@@ -16,6 +16,7 @@
 #include "folvex/ui/icons.h"
 #include "folvex/ui/theme.h"
 #include "area_tools.h"
+#include "paint_basics.h"
 
 namespace folvex_ui::canvas {
 
@@ -24,20 +25,11 @@ namespace {
 namespace w = folvex_platform::window;
 using theme::Color;
 
-// The toolkit blends straight alpha; every colour here is premultiplied and passes through this.
-ImU32 col(Color c) { return quarn_ui::packed_straight(c); }
-
-ImVec2 im(Vec2 v) { return {v.x, v.y}; }
-
 ImTextureID tex_id(const Texture& t) {
   return reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(t.gui_id));
 }
 
 float snap(float v, float ppp) { return std::round(v * ppp) / ppp; }
-
-bool touches(const Rect& a, const Rect& b) {
-  return a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1;
-}
 
 void paint_quad(ImDrawList* dl, const Texture& t, const Quad& q) {
   if (t.gui_id == 0) return;

@@ -1,6 +1,7 @@
 // The page body's choices that draw nothing: raster and tiles, the placeholder, the current
 // page and the frame's render list.
 #include "folvex/ui/canvas/page_paint.h"
+#include "paint_basics.h"
 
 #include <algorithm>
 #include <cmath>
@@ -82,21 +83,11 @@ std::size_t CurrentPage::result() const {
   return best_;
 }
 
-namespace {
-
-std::uint64_t distance(std::size_t a, std::size_t b) { return a > b ? a - b : b - a; }
-
-bool blank(std::string_view s) {
-  return std::ranges::all_of(s, [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); });
-}
-
-}  // namespace
-
 void take_wants(DocView& view, std::vector<RenderWant> wants, const std::vector<std::size_t>& shown,
                 float scale, std::uint64_t key, bool want_texts) {
   const std::set<std::size_t> visible(shown.begin(), shown.end());
   std::ranges::stable_sort(wants, {}, [&](const RenderWant& w) {
-    return std::tuple{!visible.contains(w.page), distance(w.page, view.page), w.tile.has_value()};
+    return std::tuple{!visible.contains(w.page), page_distance(w.page, view.page), w.tile.has_value()};
   });
   std::vector<RenderRequest> list;
   list.reserve(wants.size());
@@ -109,7 +100,7 @@ void take_wants(DocView& view, std::vector<RenderWant> wants, const std::vector<
   // Tiles: far pages and other scales go; at most 64 of other scales stay, the closest first.
   std::erase_if(view.tile_tex, [&](const auto& e) {
     const auto& [p, k, col, row] = e.first;
-    if (distance(p, view.page) >= 3) return true;
+    if (page_distance(p, view.page) >= 3) return true;
     return k != key && !tiled.contains(p);
   });
   std::vector<TileId> others;

@@ -8,6 +8,7 @@
 #include "folvex/render/inspect.h"
 #include "folvex/render/render_pool.h"
 #include "folvex/ui/canvas/doc_view.h"
+#include "paint_basics.h"
 
 namespace folvex_ui::canvas {
 
@@ -43,7 +44,6 @@ std::uint64_t estimate(const folvex_render::inspect::PageInfo& p, float scale) {
   return texture_bytes(raster_side(p.view_width, scale), raster_side(p.view_height, scale));
 }
 
-std::uint64_t distance(std::size_t a, std::size_t b) { return a > b ? a - b : b - a; }
 
 std::uint64_t texture_bytes_of(const TextureHandle& t) {
   return t ? texture_bytes(t->width, t->height) : 0;
@@ -189,7 +189,7 @@ void DocView::prepare_render_queue(RenderSource& pool,
   for (const auto& [p, tex] : page_tex) {
     if (!kept.contains(p)) others.push_back(p);
   }
-  std::ranges::stable_sort(others, {}, [&](std::size_t p) { return distance(p, page); });
+  std::ranges::stable_sort(others, {}, [&](std::size_t p) { return page_distance(p, page); });
   for (const std::size_t p : others) {
     if (kept.size() >= max_kept_pages) break;
     const std::uint64_t bytes = texture_bytes_of(page_tex[p].tex);

@@ -7,6 +7,7 @@
 #include "folvex/render/text.h"
 #include "folvex/ui/canvas/doc_view.h"
 #include "folvex/ui/log.h"
+#include "paint_basics.h"
 
 namespace folvex_ui::canvas {
 
@@ -22,7 +23,6 @@ constexpr auto max_time_per_frame = std::chrono::milliseconds(4);
 constexpr std::size_t max_texts_per_take = 64;
 constexpr std::string_view log_target = "folvex_ui::canvas";
 
-std::uint64_t distance(std::size_t a, std::size_t b) { return a > b ? a - b : b - a; }
 
 std::uint64_t held_bytes(const std::map<std::size_t, PageTex>& map) {
   std::uint64_t sum = 0;
@@ -42,7 +42,7 @@ void make_room(std::map<std::size_t, PageTex>& map, std::uint64_t bytes, std::ui
     for (auto it = map.begin(); it != map.end(); ++it) {
       if (spared && spared->contains(it->first)) continue;
       if (victim == map.end() ||
-          distance(it->first, current) >= distance(victim->first, current)) {
+          page_distance(it->first, current) >= page_distance(victim->first, current)) {
         victim = it;
       }
     }

@@ -14,7 +14,7 @@
 
 namespace folvex_ui::chrome {
 
-namespace widgets = folvex_platform::window::widgets;
+namespace window_widgets = folvex_platform::window::widgets;
 using canvas::PageLayout;
 
 std::optional<std::string_view> page_display_menu(folvex_platform::window::Frame& frame,
@@ -31,11 +31,11 @@ std::optional<std::string_view> page_display_menu(folvex_platform::window::Frame
   std::optional<std::string_view> clicked;
   const std::string heading(i18n::t("Page display"));
   ImGui::PushStyleColor(ImGuiCol_Text, quarn_ui::packed_straight(theme::Tokens::get().text_muted));
-  widgets::label(frame, heading);
+  window_widgets::label(frame, heading);
   ImGui::PopStyleColor();
   for (const Entry& e : entries) {
     const std::string label(i18n::t(e.label));
-    if (widgets::menu_item(frame, label.c_str(), nullptr, view.layout == e.layout)) clicked = e.command;
+    if (window_widgets::menu_item(frame, label.c_str(), nullptr, view.layout == e.layout)) clicked = e.command;
   }
   // The box only means something in the two-page layout; a click request on it while it is
   // greyed changes nothing.
@@ -45,7 +45,7 @@ std::optional<std::string_view> page_display_menu(folvex_platform::window::Frame
   ImGui::BeginDisabled(!two_up);
   // Outlined: the box's fill is the menu's own.
   ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1);
-  if (widgets::checkbox(frame, box.c_str(), cover) && two_up) clicked = "view.layout.cover";
+  if (window_widgets::checkbox(frame, box.c_str(), cover) && two_up) clicked = "view.layout.cover";
   ImGui::PopStyleVar();
   ImGui::EndDisabled();
   // A click on the box closes the menu too, as a click on a layout does.

@@ -31,7 +31,7 @@ std::vector<std::size_t> boundaries(std::string_view s) {
   return out;
 }
 
-ImU32 col(theme::Color c) { return quarn_ui::packed_straight(c); }
+ImU32 ink(theme::Color c) { return quarn_ui::packed_straight(c); }
 
 // The label fitted under the cap, kept in the tab's widget memory with the cap and the text it
 // was made for: fitting takes up to 29 layouts, and caps change only when the tabs re-flow.
@@ -170,9 +170,9 @@ Response tab(Frame& frame, const TabInput& in, std::optional<std::size_t>& close
   ImDrawList* dl = window->DrawList;
   const bool pointer_on_tab = ImGui::IsMouseHoveringRect(bb.Min, bb.Max) && ImGui::IsWindowHovered();
   if (in.active)
-    dl->AddRectFilled(bb.Min, bb.Max, col(t.panel), 7, ImDrawFlags_RoundCornersTop);
+    dl->AddRectFilled(bb.Min, bb.Max, ink(t.panel), 7, ImDrawFlags_RoundCornersTop);
   else if (pointer_on_tab)
-    dl->AddRectFilled(bb.Min, bb.Max, col(t.hover), 7, ImDrawFlags_RoundCornersTop);
+    dl->AddRectFilled(bb.Min, bb.Max, ink(t.hover), 7, ImDrawFlags_RoundCornersTop);
   const w::Rect icon_box{{bb.Min.x + 6, cy - 8}, {bb.Min.x + 22, cy + 8}};
   icons::paint(frame, icon_box, in.icon, in.active ? t.accent : t.text_secondary, 15);
   const theme::FontId font = theme::body_font;
@@ -181,12 +181,12 @@ Response tab(Frame& frame, const TabInput& in, std::optional<std::size_t>& close
   if (r.focused && width > 4 && in.height > 4) {
     const float line = std::min(std::min(width - 4, in.height - 4) / 2, 1.0f);
     dl->AddRect(ImVec2(bb.Min.x + 2, bb.Min.y + 2), ImVec2(bb.Max.x - 2, bb.Max.y - 2),
-                col(t.accent), 0, 0, line);
+                ink(t.accent), 0, 0, line);
   }
   if (close_hovered)
-    dl->AddRectFilled(close_bb.Min, close_bb.Max, col(t.pressed), 4);
+    dl->AddRectFilled(close_bb.Min, close_bb.Max, ink(t.pressed), 4);
   if (in.unsaved && !pointer_on_tab && !close_hovered) {
-    dl->AddCircleFilled(ImVec2(cx, cy), 4, col(in.active ? t.text : t.text_secondary));
+    dl->AddCircleFilled(ImVec2(cx, cy), 4, ink(in.active ? t.text : t.text_secondary));
   } else if (in.active || pointer_on_tab || close_hovered) {
     const w::Rect box{{close_bb.Min.x, close_bb.Min.y}, {close_bb.Max.x, close_bb.Max.y}};
     icons::paint(frame, box, "x", t.text_secondary, 13);

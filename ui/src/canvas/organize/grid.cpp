@@ -14,19 +14,13 @@
 #include "folvex/ui/i18n.h"
 #include "folvex/ui/text_paint.h"
 #include "folvex/ui/widgets.h"
+#include "canvas/paint_basics.h"
 
 namespace folvex_ui::canvas {
 
 namespace {
 
 namespace w = folvex_platform::window;
-
-ImU32 col(theme::Color c) { return quarn_ui::packed_straight(c); }
-ImVec2 im(Vec2 v) { return {v.x, v.y}; }
-
-bool touches(const Rect& a, const Rect& b) {
-  return a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1;
-}
 
 const Texture* usable(const TextureHandle& t) { return t && t->gui_id != 0 ? t.get() : nullptr; }
 
