@@ -283,12 +283,28 @@ bool GlRenderer::update(std::uint64_t id, const Image &image) {
   return true;
 }
 
+void GlRenderer::set_sharp(std::uint64_t id, bool sharp) {
+  if (!textures_.contains(id) || sharp_.contains(id) == sharp)
+    return;
+  if (sharp)
+    sharp_.insert(id);
+  else
+    sharp_.erase(id);
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(id));
+  const GLint filter = sharp ? GL_NEAREST : GL_LINEAR;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+}
+
 void GlRenderer::remove(std::uint64_t id) {
   if (textures_.erase(id) == 0)
     return;
   auto name = static_cast<GLuint>(id);
   GLint width = 0, height = 0;
   glBindTexture(GL_TEXTURE_2D, name);
+  // A spare is filled in place with the sampling every new texture starts with.
+  if (sharp_.erase(id) != 0)
+    set_texture_sampling();
   glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
   glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
   if (width > 0 && height > 0 && texture_bytes(width, height) <= spare_budget) {

@@ -67,6 +67,12 @@ public:
   }
   virtual bool update(std::uint64_t id, const Image &image) = 0;
   virtual void remove(std::uint64_t id) = 0;
+  // Sampled nearest (sharp) or linearly (the default). A texture drawn one texel on one pixel
+  // looks the same either way, and a software driver fills nearest samples several times faster.
+  virtual void set_sharp(std::uint64_t id, bool sharp) {
+    (void)id;
+    (void)sharp;
+  }
 };
 
 // What a plug-in sees after a frame was drawn.
