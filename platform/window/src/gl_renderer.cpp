@@ -115,8 +115,46 @@ void GlRenderer::draw(ImDrawData *data, int width, int height, const std::array<
     }
     glDisable(GL_SCISSOR_TEST);
   }
+  if (data)
+    draw_sharp_unblended(*data);
   ImGui_ImplOpenGL3_RenderDrawData(data);
   keep_spares();
+}
+
+namespace {
+void blending_off(const ImDrawList *, const ImDrawCmd *) { glDisable(GL_BLEND); }
+} // namespace
+
+void GlRenderer::draw_sharp_unblended(ImDrawData &data) const {
+  if (sharp_.empty())
+    return;
+  for (int n = 0; n < data.CmdListsCount; ++n) {
+    ImDrawList *list = data.CmdLists[n];
+    ImVector<ImDrawCmd> out;
+    bool off = false;
+    const auto turn = [&](const ImDrawCmd &like, ImDrawCallback callback) {
+      ImDrawCmd c = like;
+      c.ElemCount = 0;
+      c.UserCallback = callback;
+      c.UserCallbackData = nullptr;
+      out.push_back(c);
+    };
+    for (const ImDrawCmd &cmd : list->CmdBuffer) {
+      const bool sharp = !cmd.UserCallback &&
+                         sharp_.contains(reinterpret_cast<std::uintptr_t>(cmd.TextureId));
+      if (sharp != off) {
+        turn(cmd, sharp ? &blending_off : ImDrawCallback_ResetRenderState);
+        off = sharp;
+      }
+      out.push_back(cmd);
+    }
+    if (out.Size == list->CmdBuffer.Size)
+      continue;
+    // The next list starts with the toolkit's own state.
+    if (off)
+      turn(out.back(), ImDrawCallback_ResetRenderState);
+    list->CmdBuffer.swap(out);
+  }
 }
 
 void GlRenderer::keep_spares() {

@@ -77,6 +77,9 @@ private:
   std::vector<Spare> ordered_; // asked of the stock, not yet received
   Counts counts_;
   void keep_spares();
+  // Sharp textures are opaque: their draws go without blending, which a software driver pays
+  // for in every pixel.
+  void draw_sharp_unblended(ImDrawData &data) const;
   unsigned reuse_or_make(int width, int height, std::span<const std::uint8_t> rgba);
   void receive_stock();
   void stock_up(int width, int height);

@@ -23,8 +23,9 @@ namespace folvex_ui::canvas {
 class Texture {
  public:
   virtual ~Texture() = default;
-  // Said before it is drawn: one texel on one pixel (exact) or stretched. The toolkit may sample
-  // an exact one nearest, which looks the same and costs a software driver far less.
+  // Said before it is drawn: one texel on one pixel (exact; only opaque page images are) or
+  // stretched. The toolkit may sample an exact one nearest and draw it without blending, which
+  // looks the same and costs a software driver far less.
   virtual void drawn_exact(bool exact) const { (void)exact; }
   std::string name;
   std::uint32_t width = 0, height = 0;
