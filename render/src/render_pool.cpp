@@ -5,6 +5,7 @@
 #include "worker_exit.h"
 
 #include <pthread.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -365,6 +366,13 @@ void worker_loop(WorkerArgs& a) {
   }
 }
 
+// Workers render ahead of need and must not take the processor from the frame: a batch thread
+// woken by a new queue does not preempt the window's thread that woke it in mid-frame.
+void yield_to_the_frame() {
+  sched_param param{};
+  (void)pthread_setschedparam(pthread_self(), SCHED_BATCH, &param);
+}
+
 void worker_main(WorkerArgs args) {
   // At exit: cancel the page being drawn, take no more work, wake the worker if it waits.
   worker_exit::count_this_thread([shared = std::weak_ptr<Shared>(args.shared),
@@ -385,6 +393,7 @@ void worker_main(WorkerArgs args) {
   });
   std::string name = fmt::format("folvex-render-{}", args.index).substr(0, 15);
   pthread_setname_np(pthread_self(), name.c_str());
+  yield_to_the_frame();
   try {
     worker_loop(args);
   } catch (...) {

@@ -115,8 +115,46 @@ void GlRenderer::draw(ImDrawData *data, int width, int height, const std::array<
     }
     glDisable(GL_SCISSOR_TEST);
   }
+  if (data)
+    draw_sharp_unblended(*data);
   ImGui_ImplOpenGL3_RenderDrawData(data);
   keep_spares();
+}
+
+namespace {
+void blending_off(const ImDrawList *, const ImDrawCmd *) { glDisable(GL_BLEND); }
+} // namespace
+
+void GlRenderer::draw_sharp_unblended(ImDrawData &data) const {
+  if (sharp_.empty())
+    return;
+  for (int n = 0; n < data.CmdListsCount; ++n) {
+    ImDrawList *list = data.CmdLists[n];
+    ImVector<ImDrawCmd> out;
+    bool off = false;
+    const auto turn = [&](const ImDrawCmd &like, ImDrawCallback callback) {
+      ImDrawCmd c = like;
+      c.ElemCount = 0;
+      c.UserCallback = callback;
+      c.UserCallbackData = nullptr;
+      out.push_back(c);
+    };
+    for (const ImDrawCmd &cmd : list->CmdBuffer) {
+      const bool sharp = !cmd.UserCallback &&
+                         sharp_.contains(reinterpret_cast<std::uintptr_t>(cmd.TextureId));
+      if (sharp != off) {
+        turn(cmd, sharp ? &blending_off : ImDrawCallback_ResetRenderState);
+        off = sharp;
+      }
+      out.push_back(cmd);
+    }
+    if (out.Size == list->CmdBuffer.Size)
+      continue;
+    // The next list starts with the toolkit's own state.
+    if (off)
+      turn(out.back(), ImDrawCallback_ResetRenderState);
+    list->CmdBuffer.swap(out);
+  }
 }
 
 void GlRenderer::keep_spares() {
@@ -283,12 +321,28 @@ bool GlRenderer::update(std::uint64_t id, const Image &image) {
   return true;
 }
 
+void GlRenderer::set_sharp(std::uint64_t id, bool sharp) {
+  if (!textures_.contains(id) || sharp_.contains(id) == sharp)
+    return;
+  if (sharp)
+    sharp_.insert(id);
+  else
+    sharp_.erase(id);
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(id));
+  const GLint filter = sharp ? GL_NEAREST : GL_LINEAR;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+}
+
 void GlRenderer::remove(std::uint64_t id) {
   if (textures_.erase(id) == 0)
     return;
   auto name = static_cast<GLuint>(id);
   GLint width = 0, height = 0;
   glBindTexture(GL_TEXTURE_2D, name);
+  // A spare is filled in place with the sampling every new texture starts with.
+  if (sharp_.erase(id) != 0)
+    set_texture_sampling();
   glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
   glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
   if (width > 0 && height > 0 && texture_bytes(width, height) <= spare_budget) {

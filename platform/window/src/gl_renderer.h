@@ -41,6 +41,7 @@ public:
   // A texture whose storage was made ahead keeps its size: an image of another size is refused.
   bool update(std::uint64_t id, const Image &image) override;
   void remove(std::uint64_t id) override;
+  void set_sharp(std::uint64_t id, bool sharp) override;
 
   // How the textures made so far came about, for tests.
   struct Counts {
@@ -58,6 +59,7 @@ private:
   bool started_ = false;
   std::vector<ClearedSpan> cleared_; // this frame's spans set by clears, kept for their storage
   std::unordered_set<std::uint64_t> textures_;
+  std::unordered_set<std::uint64_t> sharp_; // of textures_, those sampled nearest
   // Removed textures kept for a new one of the same size: making a texture anew allocates and
   // clears its storage, which costs more than filling one that exists. A texture removed during a
   // frame is reused only after that frame was drawn, since the frame may still show it. Storage
@@ -75,6 +77,9 @@ private:
   std::vector<Spare> ordered_; // asked of the stock, not yet received
   Counts counts_;
   void keep_spares();
+  // Sharp textures are opaque: their draws go without blending, which a software driver pays
+  // for in every pixel.
+  void draw_sharp_unblended(ImDrawData &data) const;
   unsigned reuse_or_make(int width, int height, std::span<const std::uint8_t> rgba);
   void receive_stock();
   void stock_up(int width, int height);

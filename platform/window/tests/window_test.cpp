@@ -931,6 +931,139 @@ TEST_F(Window, LargeTexturesTakeStorageMadeAheadAndShowTheirOwnPixels) {
   EXPECT_EQ(colour_at(*shots[1], 2), (C{0, 255, 255}));
 }
 
+// A sharp texture is sampled nearest: stretched, a red and a blue texel meet in a hard edge
+// instead of a blend. Made smooth again it blends, and a sharp texture removed and filled in
+// place for a new one of its size comes back smooth, as every new texture starts.
+TEST_F(Window, SharpTexturesAreSampledNearestAndComeBackSmoothWhenReused) {
+  w::Textures *textures = nullptr;
+  std::uint64_t shown = 0, first = 0;
+  int stage = 0;
+  std::vector<std::shared_ptr<const w::Image>> shots;
+  const w::Image red_blue{2, 1, {255, 0, 0, 255, 0, 0, 255, 255}};
+  auto run =
+      w::run("folvex-test", small_options("Sharp texture test"),
+             [&](w::CreationContext &ctx) -> std::expected<std::unique_ptr<w::App>, std::string> {
+               textures = &ctx.textures();
+               first = shown = textures->create(red_blue);
+               textures->set_sharp(shown, true);
+               return std::make_unique<ScriptApp>([&](w::Frame &f) {
+                 f.request_redraw();
+                 for (const auto &e : f.input().events) {
+                   if (e.kind == InputEvent::Kind::Image)
+                     shots.push_back(e.image);
+                 }
+                 if (stage == 1 && shots.size() == 1) {
+                   textures->set_sharp(shown, false);
+                   f.send(w::ViewportCommand::screenshot(2));
+                   stage = 2;
+                 } else if (stage == 2 && shots.size() == 2) {
+                   textures->set_sharp(shown, true);
+                   textures->remove(shown);
+                   shown = 0;
+                   stage = 3;
+                 } else if (stage == 3) {
+                   // The removed texture's frame was drawn: it is filled in place for this one.
+                   shown = textures->create(red_blue);
+                   f.send(w::ViewportCommand::screenshot(3));
+                   stage = 4;
+                 } else if (stage == 4 && shots.size() == 3) {
+                   f.send(w::ViewportCommand::close());
+                   stage = 5;
+                 }
+                 ImGui::SetNextWindowPos(ImVec2(0, 0));
+                 ImGui::Begin("Main", nullptr, ImGuiWindowFlags_NoTitleBar);
+                 if (shown != 0)
+                   ImGui::Image(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(shown)),
+                                ImVec2(64, 32));
+                 ImGui::End();
+                 if (stage == 0 && f.input().pass >= 4) {
+                   f.send(w::ViewportCommand::screenshot(1));
+                   stage = 1;
+                 }
+               });
+             });
+  ASSERT_TRUE(run.has_value()) << run.error().message();
+  ASSERT_EQ(shots.size(), 3u);
+  EXPECT_EQ(shown, first) << "the removed texture was filled in place";
+  // The image sits at the window's padding (8, 8); 30 pixels in lies just left of its middle,
+  // where a linear filter takes nearly half of the blue texel.
+  auto at = [](const w::Image &image) {
+    const std::size_t i = (24u * static_cast<std::size_t>(image.width) + 8u + 30u) * 4;
+    return std::array<int, 3>{image.rgba[i], image.rgba[i + 1], image.rgba[i + 2]};
+  };
+  using C = std::array<int, 3>;
+  EXPECT_EQ(at(*shots[0]), (C{255, 0, 0})) << "sharp: the nearest texel alone";
+  for (std::size_t i : {1u, 2u}) {
+    SCOPED_TRACE(i);
+    EXPECT_GT(at(*shots[i])[2], 60) << "smooth: blended with the blue texel";
+    EXPECT_LT(at(*shots[i])[0], 200);
+  }
+}
+
+// A sharp texture is opaque and drawn without blending; what comes after it, in its own draw
+// list and in the next window's, still blends as before.
+TEST_F(Window, SharpTexturesAreDrawnUnblendedAndLaterFillsStillBlend) {
+  std::uint64_t id = 0;
+  int stage = 0;
+  std::shared_ptr<const w::Image> shot;
+  const w::Image green{1, 1, {0, 255, 0, 255}};
+  const ImU32 half_red = IM_COL32(255, 0, 0, 128);
+  auto run = w::run(
+      "folvex-test", small_options("Unblended texture test"),
+      [&](w::CreationContext &ctx) -> std::expected<std::unique_ptr<w::App>, std::string> {
+        w::Textures &textures = ctx.textures();
+        id = textures.create(green);
+        textures.set_sharp(id, true);
+        return std::make_unique<ScriptApp>([&](w::Frame &f) {
+          f.request_redraw();
+          for (const auto &e : f.input().events) {
+            if (e.kind == InputEvent::Kind::Image)
+              shot = e.image;
+          }
+          ImGui::SetNextWindowPos(ImVec2(0, 0));
+          ImGui::SetNextWindowSize(ImVec2(200, 100));
+          ImGui::Begin("Main", nullptr, ImGuiWindowFlags_NoTitleBar);
+          ImDrawList *dl = ImGui::GetWindowDrawList();
+          dl->AddImage(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(id)),
+                       ImVec2(10, 10), ImVec2(40, 40));
+          dl->AddRectFilled(ImVec2(50, 10), ImVec2(80, 40), half_red);
+          // Last in its list: the next list must not inherit the unblended state.
+          dl->AddImage(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(id)),
+                       ImVec2(90, 10), ImVec2(120, 40));
+          ImGui::End();
+          ImGui::SetNextWindowPos(ImVec2(0, 120));
+          ImGui::SetNextWindowSize(ImVec2(200, 60));
+          ImGui::Begin("Next", nullptr, ImGuiWindowFlags_NoTitleBar);
+          ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(50, 130), ImVec2(80, 160), half_red);
+          ImGui::End();
+          if (stage == 0 && f.input().pass >= 4) {
+            f.send(w::ViewportCommand::screenshot(1));
+            stage = 1;
+          } else if (stage == 1 && shot) {
+            f.send(w::ViewportCommand::close());
+            stage = 2;
+          }
+        });
+      });
+  ASSERT_TRUE(run.has_value()) << run.error().message();
+  ASSERT_TRUE(shot);
+  auto at = [&](int x, int y) {
+    const std::size_t i =
+        (static_cast<std::size_t>(y) * static_cast<std::size_t>(shot->width) +
+         static_cast<std::size_t>(x)) *
+        4;
+    return std::array<int, 3>{shot->rgba[i], shot->rgba[i + 1], shot->rgba[i + 2]};
+  };
+  using C = std::array<int, 3>;
+  EXPECT_EQ(at(25, 25), (C{0, 255, 0}));
+  EXPECT_EQ(at(105, 25), (C{0, 255, 0}));
+  for (const auto &[x, y] : {std::pair{65, 25}, std::pair{65, 145}}) {
+    SCOPED_TRACE(y);
+    EXPECT_GT(at(x, y)[0], 100);
+    EXPECT_LT(at(x, y)[0], 200) << "half the red over the window's background, blended";
+  }
+}
+
 // A window that closes while its stock is still making storage ends cleanly: the stock's thread
 // finishes the one it is making and deletes what nobody took (the sanitizer run sees any leak).
 TEST_F(Window, ClosingWhileStorageIsMadeAheadEndsCleanly) {

@@ -31,8 +31,9 @@ ImTextureID tex_id(const Texture& t) {
 
 float snap(float v, float ppp) { return std::round(v * ppp) / ppp; }
 
-void paint_quad(ImDrawList* dl, const Texture& t, const Quad& q) {
+void paint_quad(ImDrawList* dl, const Texture& t, const Quad& q, bool exact = false) {
   if (t.gui_id == 0) return;
+  t.drawn_exact(exact);
   dl->AddImageQuad(tex_id(t), im(q[0].pos), im(q[1].pos), im(q[2].pos), im(q[3].pos),
                    im(q[0].uv), im(q[1].uv), im(q[2].uv), im(q[3].uv));
 }
@@ -128,7 +129,8 @@ void paint_tiles(PageBodyCx& cx, ImDrawList* dl, std::size_t p, const PageXform&
     paint_quad(dl, *it->second,
                exact.image_quad(static_cast<float>(tl.x) / W, static_cast<float>(tl.y) / H,
                                 static_cast<float>(tl.x + tl.width) / W,
-                                static_cast<float>(tl.y + tl.height) / H));
+                                static_cast<float>(tl.y + tl.height) / H),
+               true);
   }
 }
 
@@ -321,7 +323,7 @@ PageBodyResult page_body(PageBodyCx& cx, w::Frame& frame, Rect visible) {
         PageXform exact = xf;
         exact.rect.x1 = screen.x0 + (turned ? th : tw);
         exact.rect.y1 = screen.y0 + (turned ? tw : th);
-        paint_quad(dl, *cached->tex, exact.image_quad(0, 0, 1, 1));
+        paint_quad(dl, *cached->tex, exact.image_quad(0, 0, 1, 1), true);
       } else if (cached) {
         paint_quad(dl, *cached->tex, xf.image_quad(0, 0, 1, 1));
       } else {

@@ -22,6 +22,11 @@ namespace {
 class GpuTexture final : public Texture {
  public:
   explicit GpuTexture(std::shared_ptr<WindowTextures::Live> live) : live_(std::move(live)) {}
+  void drawn_exact(bool exact) const override {
+    if (gui_id == 0 || !live_->textures || exact == sharp_) return;
+    live_->textures->set_sharp(gui_id, exact);
+    sharp_ = exact;
+  }
   ~GpuTexture() override {
     if (gui_id == 0 || !live_->textures) return;
     live_->textures->remove(gui_id);
@@ -36,6 +41,7 @@ class GpuTexture final : public Texture {
 
  private:
   std::shared_ptr<WindowTextures::Live> live_;
+  mutable bool sharp_ = false;  // as the renderer samples it now
 };
 
 }  // namespace

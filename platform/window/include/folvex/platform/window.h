@@ -67,6 +67,13 @@ public:
   }
   virtual bool update(std::uint64_t id, const Image &image) = 0;
   virtual void remove(std::uint64_t id) = 0;
+  // Sampled nearest (sharp) or linearly (the default). A sharp texture is drawn one texel on one
+  // pixel and is opaque, so it is also drawn without blending: it looks the same either way, and
+  // a software driver fills such pixels several times faster.
+  virtual void set_sharp(std::uint64_t id, bool sharp) {
+    (void)id;
+    (void)sharp;
+  }
 };
 
 // What a plug-in sees after a frame was drawn.

@@ -23,6 +23,10 @@ namespace folvex_ui::canvas {
 class Texture {
  public:
   virtual ~Texture() = default;
+  // Said before it is drawn: one texel on one pixel (exact; only opaque page images are) or
+  // stretched. The toolkit may sample an exact one nearest and draw it without blending, which
+  // looks the same and costs a software driver far less.
+  virtual void drawn_exact(bool exact) const { (void)exact; }
   std::string name;
   std::uint32_t width = 0, height = 0;
   std::uint64_t gui_id = 0;  // what the toolkit draws it by; 0 when it cannot be drawn
