@@ -127,6 +127,24 @@ std::uint64_t ImageLoaders::picture(std::string_view key, std::string_view text,
   return id;
 }
 
+// Made pictures share the cache under a side no rasterised one has.
+constexpr int made_side = -1;
+
+std::uint64_t ImageLoaders::made(std::string_view address,
+                                 const std::function<w::Image()>& make) {
+  auto it = state_->cache.find(State::KeyView{address, made_side});
+  if (it != state_->cache.end()) return it->second;
+  const w::Image image = make();
+  const std::uint64_t id =
+      image.width > 0 && image.height > 0 ? state_->textures.create(image) : 0;
+  state_->cache.emplace(State::Key{std::string(address), made_side}, id);
+  return id;
+}
+
+std::uint64_t made_texture(std::string_view address, const std::function<w::Image()>& make) {
+  return current_loaders ? current_loaders->made(address, make) : 0;
+}
+
 Rect snapped_square(Rect rect, float size, float ppp) {
   if (!(ppp > 0) || !std::isfinite(ppp)) ppp = 1;
   const w::Vec2 c = rect.center();

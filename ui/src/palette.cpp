@@ -210,24 +210,42 @@ std::optional<std::uint32_t> score(std::string_view label, std::string_view quer
   return score_with(label, query, buffer);
 }
 
-std::vector<Ranked> gather(std::string_view query_text, const FolvexApp& app) {
-  const std::string query = folvex_render::text::fold_case(trim(query_text));
-  std::optional<folvex_engine::DocId> active;
-  if (app.active_view && *app.active_view < app.views.size()) {
-    active = app.views[*app.active_view].doc;
+namespace {
+
+// An entry found for a query, before its enable state is known: commands take theirs from the
+// session at ranking time, catalogue entries carry their fixed one in the hit.
+struct Found {
+  Hit hit;
+  std::uint32_t score = 0;
+  const commands::CommandSpec* spec = nullptr;  // for commands
+};
+
+std::optional<folvex_engine::DocId> active_doc(const FolvexApp& app) {
+  if (app.active_view && *app.active_view < app.views.size()) return app.views[*app.active_view].doc;
+  return std::nullopt;
+}
+
+bool command_enabled(const commands::CommandSpec& spec, const FolvexApp& app,
+                     std::optional<folvex_engine::DocId> active) {
+  bool enabled = commands::is_enabled(spec, app.session, active);
+  if (enabled && spec.enable.rule() == commands::Enable::Rule::CoverPage) {
+    enabled = cover_page_enabled(app);
   }
-  std::vector<Ranked> list;
+  return enabled;
+}
+
+// Every entry that matches the query (trimmed and folded already), in gathering order:
+// commands, then catalogue sections each followed by its items.
+std::vector<Found> find_all(std::string_view query, const FolvexApp& app,
+                            std::optional<folvex_engine::DocId> active) {
+  std::vector<Found> list;
   std::string buffer;
   for (const auto& spec : commands::COMMANDS) {
     const std::string english = commands::current_label(spec, app.session, active);
     const std::string shown = i18n::command_label(english);
     const auto s = best_of(shown, english, spec.id, query, buffer);
     if (!s) continue;
-    bool enabled = commands::is_enabled(spec, app.session, active);
-    if (enabled && spec.enable.rule() == commands::Enable::Rule::CoverPage) {
-      enabled = cover_page_enabled(app);
-    }
-    list.push_back({Hit{shown, command_detail(spec), spec.icon, std::nullopt, spec.id, enabled}, *s});
+    list.push_back({Hit{shown, command_detail(spec), spec.icon, std::nullopt, spec.id, true}, *s, &spec});
   }
   for (const auto& section : catalog::SECTIONS) {
     const std::string_view title = i18n::t(section.title);
@@ -251,12 +269,110 @@ std::vector<Ranked> gather(std::string_view query_text, const FolvexApp& app) {
       }
     }
   }
-  std::stable_sort(list.begin(), list.end(), [](const Ranked& a, const Ranked& b) {
-    if (a.score != b.score) return a.score < b.score;
-    return a.hit.enabled && !b.hit.enabled;
-  });
-  if (list.size() > max_hits) list.resize(max_hits);
   return list;
+}
+
+// The enable state of each found entry now.
+void enable_states(const std::vector<Found>& found, const FolvexApp& app,
+                   std::optional<folvex_engine::DocId> active, std::vector<bool>& out) {
+  out.clear();
+  for (const Found& f : found) out.push_back(f.spec ? command_enabled(*f.spec, app, active) : f.hit.enabled);
+}
+
+// Sorted by (score, disabled) with the gathering order kept at equal keys, cut to max_hits.
+// Only the entries listed are copied.
+std::vector<Ranked> rank(const std::vector<Found>& found, const std::vector<bool>& enabled) {
+  std::vector<std::size_t> order(found.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    if (found[a].score != found[b].score) return found[a].score < found[b].score;
+    return enabled[a] && !enabled[b];
+  });
+  if (order.size() > max_hits) order.resize(max_hits);
+  std::vector<Ranked> list;
+  list.reserve(order.size());
+  for (std::size_t i : order) {
+    list.push_back({found[i].hit, found[i].score});
+    list.back().hit.enabled = enabled[i];
+  }
+  return list;
+}
+
+std::string folded_query(std::string_view query_text) {
+  return folvex_render::text::fold_case(trim(query_text));
+}
+
+// The commands whose shown label follows the active document's history.
+const std::vector<const commands::CommandSpec*>& history_commands() {
+  static const std::vector<const commands::CommandSpec*> list = [] {
+    std::vector<const commands::CommandSpec*> out;
+    for (const auto& spec : commands::COMMANDS) {
+      if (commands::label_history(spec) != commands::History::None) out.push_back(&spec);
+    }
+    return out;
+  }();
+  return list;
+}
+
+}  // namespace
+
+std::vector<Ranked> gather(std::string_view query_text, const FolvexApp& app) {
+  const std::string query = folded_query(query_text);
+  const auto active = active_doc(app);
+  const std::vector<Found> found = find_all(query, app, active);
+  std::vector<bool> enabled;
+  enable_states(found, app, active, enabled);
+  return rank(found, enabled);
+}
+
+struct Ranking::State {
+  // What the found entries were matched against.
+  bool matched = false;
+  std::string query;
+  std::size_t language = 0;
+  std::vector<std::string> history_labels;
+  std::vector<Found> found;
+  // What the list was ranked with.
+  std::vector<bool> enabled;
+  std::vector<Ranked> ranked;
+  std::size_t matchings = 0, rankings = 0;
+  // Scratch reused every call.
+  std::vector<std::string> labels_now;
+  std::vector<bool> enabled_now;
+};
+
+Ranking::Ranking() : state_(std::make_unique<State>()) {}
+Ranking::~Ranking() = default;
+
+std::size_t Ranking::matchings() const { return state_->matchings; }
+std::size_t Ranking::rankings() const { return state_->rankings; }
+
+const std::vector<Ranked>& Ranking::get(std::string_view query_text, const FolvexApp& app) {
+  State& s = *state_;
+  const std::string query = folded_query(query_text);
+  const auto active = active_doc(app);
+  s.labels_now.clear();
+  for (const commands::CommandSpec* spec : history_commands()) {
+    s.labels_now.push_back(commands::current_label(*spec, app.session, active));
+  }
+  const std::size_t language = i18n::CURRENT.row();
+  bool changed = false;
+  if (!s.matched || query != s.query || language != s.language || s.labels_now != s.history_labels) {
+    s.found = find_all(query, app, active);
+    s.query = query;
+    s.language = language;
+    s.history_labels = s.labels_now;
+    s.matched = true;
+    ++s.matchings;
+    changed = true;
+  }
+  enable_states(s.found, app, active, s.enabled_now);
+  if (changed || s.enabled_now != s.enabled) {
+    s.ranked = rank(s.found, s.enabled_now);
+    std::swap(s.enabled, s.enabled_now);
+    ++s.rankings;
+  }
+  return s.ranked;
 }
 
 void show(FolvexApp& app, w::Frame& frame) {
@@ -275,7 +391,9 @@ void show(FolvexApp& app, w::Frame& frame) {
       return;
     }
   }
-  const auto hits = gather(app.palette_query, app);
+  // One ranking for every application: it is keyed by everything the entries depend on.
+  static Ranking ranking;
+  const std::vector<Ranked>& hits = ranking.get(app.palette_query, app);
   const theme::Tokens tokens = theme::Tokens::get();
 
   const ImGuiViewport* vp = ImGui::GetMainViewport();
@@ -334,7 +452,7 @@ void show(FolvexApp& app, w::Frame& frame) {
   ImGui::PopStyleVar(2);
 
   if (chosen) {
-    const Hit& hit = hits[*chosen].hit;
+    const Hit hit = hits[*chosen].hit;
     // The field keeps its own copy of the text while active: let go of it so that a query
     // set while closed shows when the palette opens again.
     ImGui::ClearActiveID();

@@ -3,17 +3,21 @@
 
 #include <imgui.h>
 #include <imgui_internal.h>
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <numbers>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "folvex/platform/json.h"
 #include "folvex/platform/window_frame.h"
+#include "folvex/platform/window_input.h"
+#include "folvex/ui/icons.h"
 #include "theme_memory.h"
 
 namespace folvex_ui::theme {
@@ -209,6 +213,71 @@ void paint_rings(ImDrawList& dl, const ShadowRings& r, const ImRect& band) {
   quad(r.centre[0], r.centre[1], r.centre[2], r.centre[3], full, full);
 }
 
+// The shade of the rings at a distance from the moved window's outline, as their strips blend it.
+double ring_alpha(const ShadowRings& r, double d) {
+  auto alpha = [&](std::size_t k) { return static_cast<double>((r.colour[k] >> IM_COL32_A_SHIFT) & 0xFF); };
+  if (d <= r.distance.front()) return alpha(0);
+  for (std::size_t k = 0; k + 1 < r.distance.size(); ++k) {
+    if (d <= r.distance[k + 1]) {
+      const double t = (d - r.distance[k]) / (r.distance[k + 1] - r.distance[k]);
+      return alpha(k) + (alpha(k + 1) - alpha(k)) * t;
+    }
+  }
+  return alpha(r.distance.size() - 1);
+}
+
+// The rings' top left corner as a picture: `side` + 1 texels a side, the corner's centre on the
+// last texel, so that its last column, row and texel also give the sides and the middle.
+int shadow_picture_side(const ShadowRings& r) {
+  return static_cast<int>(std::ceil(r.radius + r.distance.back())) + 1;
+}
+
+folvex_platform::window::Image shadow_picture(const ShadowRings& r) {
+  const int n = shadow_picture_side(r);
+  folvex_platform::window::Image image{n + 1, n + 1, {}};
+  image.rgba.resize(static_cast<std::size_t>(n + 1) * (n + 1) * 4, 0);
+  for (int y = 0; y <= n; ++y) {
+    for (int x = 0; x <= n; ++x) {
+      const double d = std::hypot(n - x, n - y) - r.radius;
+      image.rgba[(static_cast<std::size_t>(y) * (n + 1) + x) * 4 + 3] =
+          static_cast<std::uint8_t>(std::lround(std::clamp(ring_alpha(r, d), 0.0, 255.0)));
+    }
+  }
+  return image;
+}
+
+// The rings drawn from their picture: the three columns and rows of the corners, sides and
+// middle, each cut to the parts that lie in the bands (outside the window), a few quads where
+// the rings take hundreds of triangles. A software GL driver pays for each triangle.
+void paint_picture(ImDrawList& dl, const ShadowRings& r, std::span<const ImRect> bands) {
+  const int n = shadow_picture_side(r);
+  const float reach = static_cast<float>(n) + 0.5f;
+  const float last = (static_cast<float>(n) + 0.5f) / static_cast<float>(n + 1);  // centre texel
+  struct Span {
+    float a, b;    // screen
+    float ua, ub;  // texture
+  };
+  const ImVec2 c0 = r.centre[0], c1 = r.centre[2];
+  const Span xs[3] = {{c0.x - reach, c0.x, 0, last}, {c0.x, c1.x, last, last}, {c1.x, c1.x + reach, last, 0}};
+  const Span ys[3] = {{c0.y - reach, c0.y, 0, last}, {c0.y, c1.y, last, last}, {c1.y, c1.y + reach, last, 0}};
+  auto at = [](const Span& s, float p) {
+    return s.b > s.a ? s.ua + (s.ub - s.ua) * (p - s.a) / (s.b - s.a) : s.ua;
+  };
+  for (const Span& sy : ys) {
+    for (const Span& sx : xs) {
+      if (!(sx.b > sx.a) || !(sy.b > sy.a)) continue;
+      for (const ImRect& band : bands) {
+        const float x0 = std::max(sx.a, band.Min.x), x1 = std::min(sx.b, band.Max.x);
+        const float y0 = std::max(sy.a, band.Min.y), y1 = std::min(sy.b, band.Max.y);
+        if (!(x1 > x0) || !(y1 > y0)) continue;
+        dl.PrimReserve(6, 4);
+        dl.PrimRectUV(ImVec2(x0, y0), ImVec2(x1, y1), ImVec2(at(sx, x0), at(sy, y0)),
+                      ImVec2(at(sx, x1), at(sy, y1)), IM_COL32_WHITE);
+      }
+    }
+  }
+}
+
 }  // namespace
 
 std::string_view debug_name(ThemeKind kind) { return kind == ThemeKind::Dark ? "Dark" : "Light"; }
@@ -348,6 +417,20 @@ void paint_window_shadow(ShadowKind kind) {
       ImRect(win.Max.x, win.Min.y, display.x, win.Max.y),
   };
   const std::optional<ShadowRings> rings = shadow_rings(look, win);
+  if (rings) {
+    const std::string address = fmt::format("bytes://window-shadow-{}-{}-{}-{}", look.radius,
+                                            look.offset, look.blur, look.alpha);
+    const std::uint64_t texture = icons::made_texture(address, [&] { return shadow_picture(*rings); });
+    if (texture != 0) {
+      const auto id = reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(texture));
+      dl->PushClipRect(ImVec2(0, 0), display, false);
+      dl->PushTextureID(id);
+      paint_picture(*dl, *rings, bands);
+      dl->PopTextureID();
+      dl->PopClipRect();
+      return;
+    }
+  }
   for (const ImRect& band : bands) {
     if (band.GetWidth() <= 0 || band.GetHeight() <= 0) continue;
     dl->PushClipRect(band.Min, band.Max, false);

@@ -9,6 +9,7 @@
 #include "app_test_support.h"
 #include "folvex/engine/catalog.h"
 #include "folvex/engine/commands.h"
+#include "folvex/engine/edit.h"
 #include "folvex/platform/window_headless.h"
 #include "folvex/render/text.h"
 #include "folvex/ui/i18n.h"
@@ -159,6 +160,80 @@ TEST(PaletteGather, EnabledBeforeDisabledAndItemsOneBehindNeverRepeated) {
   EXPECT_EQ(it->score, 1u);  // a prefix match, one behind a command with the same match
   EXPECT_EQ(it->hit.tool, home->key);
   EXPECT_EQ(it->hit.detail, home->title);
+}
+
+// The kept ranking gives what a fresh gather gives, entry for entry.
+void expect_same(const std::vector<palette::Ranked>& kept, const std::vector<palette::Ranked>& fresh) {
+  ASSERT_EQ(kept.size(), fresh.size());
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    SCOPED_TRACE(fresh[i].hit.label);
+    EXPECT_EQ(kept[i].hit.label, fresh[i].hit.label);
+    EXPECT_EQ(kept[i].hit.detail, fresh[i].hit.detail);
+    EXPECT_EQ(kept[i].hit.icon, fresh[i].hit.icon);
+    EXPECT_EQ(kept[i].hit.tool, fresh[i].hit.tool);
+    EXPECT_EQ(kept[i].hit.command, fresh[i].hit.command);
+    EXPECT_EQ(kept[i].hit.enabled, fresh[i].hit.enabled);
+    EXPECT_EQ(kept[i].score, fresh[i].score);
+  }
+}
+
+const palette::Hit* hit_of(const std::vector<palette::Ranked>& hits, std::string_view command) {
+  for (const auto& h : hits) {
+    if (h.hit.command == command) return &h.hit;
+  }
+  return nullptr;
+}
+
+TEST(PaletteRanking, FollowsTheQueryTheDocumentItsHistoryAndTheLanguage) {
+  folvex_testing::TempDir dir;
+  auto app = FolvexApp::make();
+  palette::Ranking ranking;
+  auto step = [&](std::string_view query) -> const std::vector<palette::Ranked>& {
+    const auto& kept = ranking.get(query, app);
+    expect_same(kept, palette::gather(query, app));
+    return kept;
+  };
+
+  const palette::Hit* save_as = hit_of(step("save"), "file.save_as");
+  ASSERT_NE(save_as, nullptr);
+  EXPECT_FALSE(save_as->enabled);
+  // The same query against the same state is neither matched nor ranked again, even typed
+  // differently.
+  const std::size_t matched = ranking.matchings(), ranked_count = ranking.rankings();
+  step("  SAVE ");
+  EXPECT_EQ(ranking.matchings(), matched);
+  EXPECT_EQ(ranking.rankings(), ranked_count);
+
+  // A document opened: the same entries, now enabled, ranked again without matching again.
+  app.open_path(copy_of_minimal(dir, "ranking.pdf"));
+  ASSERT_EQ(app.views.size(), 1u) << toast_text(app);
+  save_as = hit_of(step("save"), "file.save_as");
+  ASSERT_NE(save_as, nullptr);
+  EXPECT_TRUE(save_as->enabled);
+  EXPECT_EQ(ranking.matchings(), matched);
+  EXPECT_GT(ranking.rankings(), ranked_count);
+
+  // An edit names the undo entry.
+  step("undo");
+  ASSERT_TRUE(app.apply_edit(folvex_engine::edits::RotatePages{{0}, 90}));
+  const palette::Hit* undo = hit_of(step("undo"), "edit.undo");
+  ASSERT_NE(undo, nullptr);
+  EXPECT_NE(undo->label, "Undo");
+  EXPECT_TRUE(undo->enabled);
+
+  // Another language, then another query.
+  {
+    LanguageScope german("de");
+    step("undo");
+    step("seite");
+  }
+  step("rot");
+  // The document closed again: its commands are disabled once more.
+  app.close_tab(0);
+  ASSERT_TRUE(app.views.empty());
+  save_as = hit_of(step("save"), "file.save_as");
+  ASSERT_NE(save_as, nullptr);
+  EXPECT_FALSE(save_as->enabled);
 }
 
 // The palette drawn in a windowless toolkit context.

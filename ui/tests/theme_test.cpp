@@ -1,9 +1,14 @@
 // Theme tokens, their record in the GUI context, the stored preference and stored colours.
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
+#include <map>
+
+#include "fake_textures.h"
 #include "folvex/platform/json.h"
 #include "folvex/platform/window_headless.h"
+#include "folvex/ui/icons.h"
 #include "folvex/ui/theme.h"
 
 namespace {
@@ -110,6 +115,54 @@ TEST(Theme, ResolvesPreference) {
   EXPECT_EQ(resolve(ThemePreference::System, ThemeKind::Light, ThemeKind::Dark, ThemeKind::Dark),
             ThemeKind::Light);
   EXPECT_EQ(resolve(ThemePreference::System, {}, {}, ThemeKind::Dark), ThemeKind::Dark);
+}
+
+// A floating window's shadow is drawn from one picture per look, made once: a few quads, none
+// over the window, shading darkest next to it and nothing at the picture's far corner.
+TEST(Theme, WindowShadowIsOnePictureOutsideTheWindow) {
+  w::HeadlessGui gui;
+  folvex_ui::testing::FakeTextures textures;
+  folvex_ui::icons::ImageLoaders loaders(textures);
+  const ImRect win(300, 200, 700, 500);
+  std::map<bool, int> centre_alpha;
+  for (const bool dark : {false, true, false, true}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    folvex_ui::theme::apply(gui.gui(), dark);
+    gui.begin_frame();
+    ImGui::SetNextWindowPos(win.Min);
+    ImGui::SetNextWindowSize(win.GetSize());
+    ImGui::Begin("shadowed", nullptr, ImGuiWindowFlags_NoDecoration);
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    const int before = dl->IdxBuffer.Size;
+    folvex_ui::theme::paint_window_shadow(folvex_ui::theme::ShadowKind::FloatingWindow);
+    const int added = dl->IdxBuffer.Size - before;
+    EXPECT_GT(added, 0);
+    EXPECT_LE(added, 6 * 36);
+    for (int i = before; i < dl->IdxBuffer.Size; ++i) {
+      const ImVec2 p = dl->VtxBuffer[dl->IdxBuffer[i]].pos;
+      EXPECT_FALSE(p.x > win.Min.x && p.x < win.Max.x && p.y > win.Min.y && p.y < win.Max.y)
+          << p.x << ", " << p.y;
+    }
+    std::uint64_t id = 0;  // the texture a command of the window draws with, among those made
+    for (const ImDrawCmd& cmd : dl->CmdBuffer) {
+      const auto t = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(cmd.TextureId));
+      if (textures.images.contains(t)) id = t;
+    }
+    ImGui::End();
+    gui.end_frame();
+    ASSERT_TRUE(textures.images.contains(id));
+    const auto& picture = textures.images.at(id);
+    ASSERT_EQ(picture.width, picture.height);
+    const int n = picture.width - 1;
+    auto alpha = [&](int x, int y) { return picture.rgba[(static_cast<std::size_t>(y) * (n + 1) + x) * 4 + 3]; };
+    EXPECT_EQ(alpha(0, 0), 0);
+    EXPECT_EQ(alpha(0, n), 0);
+    EXPECT_GT(alpha(n, n), 0);
+    for (int x = 1; x <= n; ++x) EXPECT_GE(alpha(x, n), alpha(x - 1, n)) << x;
+    centre_alpha[dark] = alpha(n, n);
+  }
+  EXPECT_EQ(textures.images.size(), 2u);  // one per theme, kept across frames
+  EXPECT_GT(centre_alpha[true], centre_alpha[false]);
 }
 
 }  // namespace

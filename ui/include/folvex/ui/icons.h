@@ -2,6 +2,7 @@
 // The application's icon set (186 line icons, white, stroke 1.75), the icon painter and the
 // themed square icon button.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -44,12 +45,19 @@ class ImageLoaders {
   std::uint64_t texture(std::string_view name, int side);
   // The texture of another SVG picture under its own address.
   std::uint64_t picture(std::string_view address, std::string_view svg, int side);
+  // The texture of a picture drawn by code under its own address; `make` runs on first use.
+  std::uint64_t made(std::string_view address,
+                     const std::function<folvex_platform::window::Image()>& make);
   std::size_t rasterised() const;  // rasterisations so far
 
  private:
   struct State;
   std::unique_ptr<State> state_;
 };
+
+// ImageLoaders::made on the installed loaders; 0 without them.
+std::uint64_t made_texture(std::string_view address,
+                           const std::function<folvex_platform::window::Image()>& make);
 
 // The icon square of `size` points centred on rect, each edge on a whole device pixel.
 Rect snapped_square(Rect rect, float size, float pixels_per_point);

@@ -4,6 +4,7 @@
 // opens the chosen one.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,6 +50,29 @@ std::optional<std::uint32_t> score(std::string_view label, std::string_view quer
 // active document: commands, then catalogue sections each followed by its items, sorted by
 // (score, disabled) with the gathering order kept at equal keys, cut to max_hits.
 std::vector<Ranked> gather(std::string_view query, const FolvexApp &app);
+
+// gather() kept between frames, giving the same entries. The matching is redone only when the
+// query (trimmed and folded), the interface language or a shown undo or redo label changes; the
+// ranking only when, in addition, an entry found changes between enabled and disabled.
+class Ranking {
+ public:
+  Ranking();
+  ~Ranking();
+  Ranking(const Ranking &) = delete;
+  Ranking &operator=(const Ranking &) = delete;
+
+  // The entries for the query against the application's active document, valid until the
+  // next call.
+  const std::vector<Ranked> &get(std::string_view query, const FolvexApp &app);
+  // How many times the entries were matched afresh and ranked afresh.
+  std::size_t matchings() const;
+  std::size_t rankings() const;
+
+  struct State;
+
+ private:
+  std::unique_ptr<State> state_;
+};
 
 // Draws the palette for one frame while app.palette_open is set: Escape closes it keeping the
 // query, a click outside closes it and clears the query, and choosing an entry closes it, clears
