@@ -1,7 +1,7 @@
 // Frame cost of the application's whole frame (raw-input hook, logic, normal layout) with one
-// document open and the command palette open, scoring the whole command table and catalogue
-// every frame, next to the window shell's bare clear-and-swap frame in the same run. Needs a
-// display: bench/app-frame.sh runs it on a private virtual one.
+// document open and the command palette open with a query (ranked over the whole command table
+// and catalogue when the query changes), next to the window shell's bare clear-and-swap frame in
+// the same run. Needs a display: bench/app-frame.sh runs it on a private virtual one.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
