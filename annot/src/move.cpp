@@ -37,13 +37,13 @@ void shift(Dict &dict, std::string_view key, double dx, double dy, bool rect) {
       (*items)[i] = Object(*value + (i % 2 == 0 ? dx : dy));
 }
 
-Box normalised(const std::array<double, 4> &r) {
+Box normalised_array(const std::array<double, 4> &r) {
   return {std::min(r[0], r[2]), std::min(r[1], r[3]), std::max(r[0], r[2]), std::max(r[1], r[3])};
 }
 
 bool all_usable(const std::array<double, 4> &r) { return std::all_of(r.begin(), r.end(), usable); }
 
-std::string subtype_text(const Dict &dict) {
+std::string move_subtype_text(const Dict &dict) {
   const auto name = dict.name("Subtype");
   return name ? folvex_cos::utf8::lossy(*name) : std::string();
 }
@@ -67,12 +67,12 @@ std::expected<void, AnnotError> resize_drawing(Document &doc, ObjRef ref, const 
         if (const auto number = doc.resolve(item)->as_f64())
           numbers.push_back(*number);
       if (numbers.size() == 4)
-        old = normalised({numbers[0], numbers[1], numbers[2], numbers[3]});
+        old = normalised_array({numbers[0], numbers[1], numbers[2], numbers[3]});
     }
   }
   const double low[2] = {std::max((*b)[0] - old[0], 0.0), std::max((*b)[1] - old[1], 0.0)};
   const double high[2] = {std::max(old[2] - (*b)[2], 0.0), std::max(old[3] - (*b)[3], 0.0)};
-  const Box target = normalised(rect);
+  const Box target = normalised_array(rect);
   const Box inner{target[0] + low[0], target[1] + low[1], target[2] - high[0], target[3] - high[1]};
   if (!all_usable(rect) || target[2] - target[0] < 1 || target[3] - target[1] < 1 ||
       inner[0] > inner[2] || inner[1] > inner[3])
@@ -138,14 +138,14 @@ std::expected<void, AnnotError> set_rect(Document &doc, std::size_t page, std::s
     return std::unexpected(address.error());
   const ObjRef ref = address->annot;
   const Dict dict = annot_dict(doc, ref);
-  const std::string subtype = subtype_text(dict);
+  const std::string subtype = move_subtype_text(dict);
   if (subtype == "Square" || subtype == "Circle" || subtype == "FreeText")
     return apply_text_box(doc, ref, rect, meta);
   if (subtype == "Ink")
     return resize_drawing(doc, ref, dict, rect, meta);
   if (subtype != "Stamp")
     return std::unexpected(AnnotError::invalid(fmt::format("{} comments can't be resized", subtype)));
-  const Box b = normalised(rect);
+  const Box b = normalised_array(rect);
   if (!all_usable(rect) || !(b[2] - b[0] > 0) || !(b[3] - b[1] > 0))
     return std::unexpected(too_small);
   auto edit = detail::edit_object(doc, ref);
@@ -160,7 +160,7 @@ std::expected<void, AnnotError> set_rect(Document &doc, std::size_t page, std::s
 std::expected<void, AnnotError> apply_text_box(Document &doc, ObjRef annot,
                                                const std::array<double, 4> &rect,
                                                const Meta &meta) {
-  const Box box = normalised(rect);
+  const Box box = normalised_array(rect);
   const double x0 = box[0], y0 = box[1], x1 = box[2], y1 = box[3];
   if (!all_usable(rect) || x1 - x0 < 1 || y1 - y0 < 1)
     return std::unexpected(too_small);

@@ -24,7 +24,7 @@ using folvex_cos::object::PdfString;
 
 namespace {
 
-std::string subtype_text(const Dict &dict) {
+std::string props_subtype_text(const Dict &dict) {
   const auto name = dict.name("Subtype");
   return name ? folvex_cos::utf8::lossy(*name) : std::string();
 }
@@ -120,7 +120,7 @@ std::optional<Props> props(const Document &doc, std::size_t page, std::size_t in
     return std::nullopt;
   const Dict &d = *dict;
   Props p;
-  p.subtype = subtype_text(d);
+  p.subtype = props_subtype_text(d);
   if (p.subtype == "FreeText")
     p.colour = appearance::parse_da(d).colour;
   else if (const auto v = numbers_in(d, "C"); v.size() == 3)
@@ -204,7 +204,7 @@ std::expected<void, AnnotError> set_fill(Document &doc, std::size_t page, std::s
     return std::unexpected(edit.error());
   const ObjRef ref = edit->annot;
   Dict &d = edit->dict();
-  const std::string subtype = subtype_text(d);
+  const std::string subtype = props_subtype_text(d);
   if (!fillable(subtype))
     return std::unexpected(AnnotError::invalid("only rectangles, ovals and polygons can be filled"));
   if (!appearance::build(d))

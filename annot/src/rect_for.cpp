@@ -23,16 +23,16 @@ bool usable_all(std::initializer_list<double> values) {
   return std::all_of(values.begin(), values.end(), usable);
 }
 
-Box normalised(const s::Corners &r) {
+Box normalised_corners(const s::Corners &r) {
   return {std::min(r[0], r[2]), std::min(r[1], r[3]), std::max(r[0], r[2]), std::max(r[1], r[3])};
 }
 
-// A normalised rectangle whose corners are usable and whose sides are at least `least` (or
+// A normalised_corners rectangle whose corners are usable and whose sides are at least `least` (or
 // above zero when `least` is 0); none otherwise.
 std::optional<Box> sized(const s::Corners &r, double least) {
   if (!usable_all({r[0], r[1], r[2], r[3]}))
     return std::nullopt;
-  const Box b = normalised(r);
+  const Box b = normalised_corners(r);
   const double w = b[2] - b[0], h = b[3] - b[1];
   if (least > 0 ? (w < least || h < least) : (w <= 0 || h <= 0))
     return std::nullopt;

@@ -8,13 +8,14 @@
 
 #include "folvex/cos/parser.h"
 #include "folvex/cos/utf8.h"
+#include "byte_text.h"
 
 namespace folvex_cos::parser {
 namespace {
 
 using object::Object;
 
-bool is_digit(std::uint8_t c) { return c >= '0' && c <= '9'; }
+using folvex_cos::detail::is_digit;
 
 // The items of one array or dictionary while it is read: the first few stay on the stack, so
 // the finished list is allocated once, at its final size, instead of growing step by step.
@@ -161,13 +162,7 @@ std::optional<std::uint64_t> parse_digits(std::string_view s) {
   return v;
 }
 
-bool all_digits(std::string_view s) {
-  if (s.empty()) return false;
-  for (const char c : s) {
-    if (!is_digit(static_cast<std::uint8_t>(c))) return false;
-  }
-  return true;
-}
+using folvex_cos::detail::all_digits;
 
 std::string_view as_text(std::span<const std::uint8_t> bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};

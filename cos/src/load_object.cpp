@@ -8,6 +8,7 @@
 #include "document_cache.h"
 #include "folvex/cos/parser.h"
 #include "folvex/cos/security.h"
+#include "byte_text.h"
 
 namespace folvex_cos::document {
 
@@ -19,11 +20,9 @@ namespace {
 
 thread_local std::vector<std::uint32_t> loading;  // numbers this thread is loading, innermost last
 
-bool is_digit(std::uint8_t c) { return c >= '0' && c <= '9'; }
+using folvex_cos::detail::is_digit;
 
-std::size_t clamp_offset(std::uint64_t offset, std::size_t size) {
-  return offset > size ? size : static_cast<std::size_t>(offset);
-}
+using folvex_cos::detail::clamp_offset;
 
 // The value of an indirect /Length, found once per outermost load.
 std::optional<std::int64_t> length_of(void* context, std::uint32_t num, std::uint16_t) {

@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "document_cache.h"
+#include "page_node.h"
 
 namespace folvex_cos::document {
 
@@ -20,11 +21,6 @@ constexpr std::size_t max_parent_steps = 32;  // longer /Parent chains are loops
 constexpr std::array<std::string_view, 4> inherited_keys = {"Resources", "MediaBox", "CropBox",
                                                             "Rotate"};
 
-bool is_inner(const Dict& node) {
-  const auto type = node.name("Type");
-  if (type == std::optional<std::string_view>("Pages")) return true;
-  return node.contains("Kids") && type != std::optional<std::string_view>("Page");
-}
 
 bool is_page_object(const Object& object) {
   const Dict* dict = object.as_dict();
@@ -68,7 +64,7 @@ PageTreeState page_tree_state(const Document& doc, const Dict& catalog) {
   const SharedObject tree = doc.resolve(*pages);
   const Dict* root = tree ? tree->as_dict() : nullptr;
   if (!root) return PageTreeState::Unusable;
-  if (!is_inner(*root)) return PageTreeState::LeadsToPages;  // the root is a page itself
+  if (!folvex_cos::detail::is_inner_node(*root)) return PageTreeState::LeadsToPages;  // the root is a page itself
   const Object* kids = root->get("Kids");
   const SharedObject list = kids ? doc.resolve(*kids) : nullptr;
   const Array* array = list ? list->as_array() : nullptr;

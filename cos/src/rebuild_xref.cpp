@@ -8,6 +8,7 @@
 
 #include "document_cache.h"
 #include "folvex/cos/parser.h"
+#include "byte_text.h"
 
 namespace folvex_cos::document {
 
@@ -19,13 +20,9 @@ namespace {
 // a large file never holds all of its objects at once.
 constexpr std::size_t loads_between_clears = 4096;
 
-bool is_digit(std::uint8_t c) { return c >= '0' && c <= '9'; }
+using folvex_cos::detail::is_digit;
 
-bool all_digits(std::string_view token) {
-  return !token.empty() && std::all_of(token.begin(), token.end(), [](char c) {
-    return is_digit(static_cast<std::uint8_t>(c));
-  });
-}
+using folvex_cos::detail::all_digits;
 
 // Digits that fit the type, else none.
 template <class T>

@@ -9,6 +9,7 @@
 #include <system_error>
 #include <type_traits>
 #include <variant>
+#include "byte_text.h"
 
 namespace folvex_cos::writer {
 namespace {
@@ -18,9 +19,7 @@ using object::Object;
 // Whole reals below this magnitude are written through a 64-bit integer.
 constexpr double integral_real_limit = 1e15;
 
-void append(bytes::Buffer& out, std::string_view text) {
-  out.insert(out.end(), text.begin(), text.end());
-}
+using folvex_cos::detail::append;
 
 void append_int(bytes::Buffer& out, std::int64_t value) {
   std::array<char, 24> text{};

@@ -12,6 +12,7 @@
 #include "folvex/cos/writer.h"
 #include "writer_page_tree.h"
 #include "writer_security.h"
+#include "byte_text.h"
 
 namespace folvex_cos::writer {
 
@@ -37,9 +38,7 @@ struct Numbered {
   bool is_stream = false;
 };
 
-void append(bytes::Buffer &out, std::string_view text) {
-  out.insert(out.end(), text.begin(), text.end());
-}
+using folvex_cos::detail::append;
 
 CosError too_many_objects() { return CosError::syntax("too many objects to save", 0); }
 
@@ -174,7 +173,7 @@ struct ObjectStreamBatch {
 
 // References reachable from the trailer's /Encrypt: the encryption dictionary and what it uses
 // stay out of object streams.
-std::unordered_set<ObjRef> encryption_closure(ObjectReader &reader, const Dict &trailer) {
+std::unordered_set<ObjRef> encryption_refs(ObjectReader &reader, const Dict &trailer) {
   std::unordered_set<ObjRef> closure;
   const auto start = trailer.reference("Encrypt");
   if (!start)
@@ -271,7 +270,7 @@ std::expected<bytes::Buffer, CosError> write_full(const Document &document,
   append(out, fmt::format("%PDF-{}\n", header_version(work.version, options.object_streams)));
   append(out, binary_comment);
 
-  const std::unordered_set<ObjRef> closure = encryption_closure(reader, trailer);
+  const std::unordered_set<ObjRef> closure = encryption_refs(reader, trailer);
   // An encrypted output writes its catalog directly.
   const bool catalog_direct = security->encrypted();
 

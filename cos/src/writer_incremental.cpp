@@ -10,6 +10,7 @@
 #include "folvex/cos/writer.h"
 #include "folvex/platform/memory.h"
 #include "writer_security.h"
+#include "byte_text.h"
 
 namespace folvex_cos::writer {
 
@@ -20,9 +21,7 @@ using object::Object;
 
 namespace {
 
-void append(bytes::Buffer &out, std::string_view text) {
-  out.insert(out.end(), text.begin(), text.end());
-}
+using folvex_cos::detail::append;
 
 // The old /Size as an unsigned 32-bit number (negative as 0, larger values as the largest).
 std::uint32_t old_size(const Dict &trailer) {

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
+#include "page_node.h"
 
 namespace folvex_cos::writer {
 
@@ -20,11 +21,6 @@ namespace {
 
 constexpr std::size_t max_mended_nodes = 1000000; // bigger trees are hostile; left as they are
 
-bool is_inner(const Dict &node) {
-  const auto type = node.name("Type");
-  if (type == std::optional<std::string_view>("Pages")) return true;
-  return node.contains("Kids") && type != std::optional<std::string_view>("Page");
-}
 
 ObjRef empty_tree(Document &work) {
   Dict pages;
@@ -63,7 +59,7 @@ void mend_counts(Document &work, ObjRef tree) {
     stack.push_back({ref, std::move(kids), items, 0, 0});
   };
   const SharedObject root = work.get(tree.num);
-  if (!root->dict_or_stream_dict() || !is_inner(*root->dict_or_stream_dict())) return;
+  if (!root->dict_or_stream_dict() || !folvex_cos::detail::is_inner_node(*root->dict_or_stream_dict())) return;
   open(tree, *root->dict_or_stream_dict());
   while (!stack.empty()) {
     if (++visits > max_mended_nodes) return;
@@ -83,7 +79,7 @@ void mend_counts(Document &work, ObjRef tree) {
       const SharedObject target = work.get(ref->num);
       const Dict *dict = target->dict_or_stream_dict();
       if (!dict) continue;
-      if (is_inner(*dict)) {
+      if (folvex_cos::detail::is_inner_node(*dict)) {
         open(*ref, *dict);
       } else {
         ++frame.pages;
@@ -144,7 +140,7 @@ void mend_page_tree(Document &work) {
     const ObjRef node_ref = pending.node;
     const SharedObject node = work.get(node_ref.num);
     const Dict *dict = node->dict_or_stream_dict();
-    if (!dict || !is_inner(*dict) || !inner_seen.insert(node_ref).second) continue;
+    if (!dict || !folvex_cos::detail::is_inner_node(*dict) || !inner_seen.insert(node_ref).second) continue;
     path.push_back(node_ref);
     const Object *kids_entry = dict->get("Kids");
     const SharedObject kids = kids_entry ? work.resolve(*kids_entry) : nullptr;
@@ -159,7 +155,7 @@ void mend_page_tree(Document &work) {
       const auto ref = kid.as_ref();
       if (!ref) {
         const Dict *direct = kid.as_dict();
-        if (direct && !is_inner(*direct)) {
+        if (direct && !folvex_cos::detail::is_inner_node(*direct)) {
           // A page written in place becomes an object of its own.
           Object page = kid;
           dict_of(page)->set("Parent", Object(node_ref));
@@ -178,7 +174,7 @@ void mend_page_tree(Document &work) {
         changed = true;
         continue;
       }
-      if (is_inner(*target_dict)) {
+      if (folvex_cos::detail::is_inner_node(*target_dict)) {
         inner.push_back(*ref);
         mended.push_back(kid);
         continue;

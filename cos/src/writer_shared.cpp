@@ -14,6 +14,7 @@
 
 #include "folvex/cos/serialize.h"
 #include "folvex/cos/writer.h"
+#include "byte_text.h"
 
 namespace folvex_cos::writer {
 
@@ -30,9 +31,7 @@ constexpr std::uint64_t id_mix = 0x9e3779b97f4a7c15;
 constexpr std::size_t id_samples = 4096; // a large file is sampled, not hashed whole
 constexpr std::size_t id_tail = 64;      // the last bytes always count
 
-void append(bytes::Buffer &out, std::string_view text) {
-  out.insert(out.end(), text.begin(), text.end());
-}
+using folvex_cos::detail::append;
 
 // Writes value as exactly `width` decimal digits (the caller keeps it in range).
 void append_digits(bytes::Buffer &out, std::uint64_t value, int width) {

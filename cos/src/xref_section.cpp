@@ -7,6 +7,7 @@
 #include "folvex/cos/document.h"
 #include "folvex/cos/parser.h"
 #include "section_entries.h"
+#include "byte_text.h"
 
 namespace folvex_cos::document {
 
@@ -21,9 +22,7 @@ constexpr std::int64_t max_field_width = 8;             // fields wider than 64 
 // A table row pointing this far is damage (a digit run into the offset), not a file position.
 constexpr std::uint64_t max_file_offset = 4294967296;
 
-std::size_t clamp_offset(std::uint64_t offset, std::size_t size) {
-  return offset > size ? size : static_cast<std::size_t>(offset);
-}
+using folvex_cos::detail::clamp_offset;
 
 CosError syntax(const char* message, std::uint64_t at) { return CosError::syntax(message, at); }
 

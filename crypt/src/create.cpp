@@ -10,7 +10,7 @@ namespace {
 
 constexpr std::uint32_t forced_permission_bits = 0xFFFFF0C0; // bits 7, 8 and 13 to 32
 constexpr std::uint32_t reserved_low_bits = 0x3;             // bits 1 and 2 must be 0
-constexpr std::size_t salt_bytes = 8;
+constexpr std::size_t entry_salt_bytes = 8;
 
 EncryptDict new_dict(const EncryptOptions &options) {
   EncryptDict dict;
@@ -46,15 +46,15 @@ std::expected<SecurityHandler, CryptError> create_aes256(const EncryptOptions &o
   auto file_key = random(32);
   if (!file_key)
     return std::unexpected(std::move(file_key.error()));
-  auto salts = random(2 * salt_bytes);
+  auto salts = random(2 * entry_salt_bytes);
   if (!salts)
     return std::unexpected(std::move(salts.error()));
   auto filler = random(4);
   if (!filler)
     return std::unexpected(std::move(filler.error()));
   const std::span<const std::uint8_t> all(*salts);
-  const auto owner_validation = all.subspan(0, salt_bytes);
-  const auto owner_key_salt = all.subspan(salt_bytes, salt_bytes);
+  const auto owner_validation = all.subspan(0, entry_salt_bytes);
+  const auto owner_key_salt = all.subspan(entry_salt_bytes, entry_salt_bytes);
 
   const Bytes user = sasl_password(options.user_password);
   // An empty owner password would let anyone open the file as owner: the user password stands
@@ -132,12 +132,12 @@ std::expected<SecurityHandler, CryptError> create_legacy(const EncryptOptions &o
 std::expected<UserEntries, CryptError> user_entries_r6(std::int64_t revision,
                                                       std::span<const std::uint8_t> user_password,
                                                       std::span<const std::uint8_t> file_key) {
-  auto salts = random(2 * salt_bytes);
+  auto salts = random(2 * entry_salt_bytes);
   if (!salts)
     return std::unexpected(std::move(salts.error()));
   const std::span<const std::uint8_t> all(*salts);
-  const auto validation = all.subspan(0, salt_bytes);
-  const auto key_salt = all.subspan(salt_bytes, salt_bytes);
+  const auto validation = all.subspan(0, entry_salt_bytes);
+  const auto key_salt = all.subspan(entry_salt_bytes, entry_salt_bytes);
   auto u = hash_r6(revision, user_password, validation, {});
   if (!u)
     return std::unexpected(std::move(u.error()));

@@ -11,7 +11,7 @@ namespace folvex_engine::detail {
 
 namespace {
 
-using folvex_cos::document::Document;
+using CosDocument = folvex_cos::document::Document;
 using folvex_cos::object::Dict;
 using folvex_cos::object::Object;
 
@@ -26,10 +26,10 @@ Object hex_string(const folvex_crypt::Bytes &bytes) {
 std::optional<folvex_cos::bytes::SharedBuffer>
 with_empty_user_password(const folvex_cos::bytes::SharedBuffer &bytes) {
   auto opened =
-      Document::open_with_stream_limit(bytes, std::nullopt, folvex_cos::document::max_stream_limit);
+      CosDocument::open_with_stream_limit(bytes, std::nullopt, folvex_cos::document::max_stream_limit);
   if (!opened || !opened->security)
     return std::nullopt;
-  Document &doc = *opened;
+  CosDocument &doc = *opened;
   const auto &handler = *doc.security;
   // Opened as user means the empty password already is the user password: nothing to add.
   if (handler.restricted || handler.encrypt_dict.r < 5 || handler.file_key.size() != r6_key_bytes)

@@ -11,19 +11,19 @@ namespace folvex_engine::detail {
 
 namespace {
 
-using folvex_cos::document::Document;
+using CosDocument = folvex_cos::document::Document;
 using folvex_platform::mupdf::ObjectUpdate;
 
 // A snapshot of the document the display bytes were written from; one page at a time.
 struct Source {
   std::mutex lock;
-  Document doc;
+  CosDocument doc;
   std::shared_ptr<const Neighbours> seams;
 };
 
 } // namespace
 
-std::vector<ObjectUpdate> changed_objects(const Document &base, const Document &changed) {
+std::vector<ObjectUpdate> changed_objects(const CosDocument &base, const CosDocument &changed) {
   std::vector<ObjectUpdate> out;
   for (const auto &[num, slot] : changed.edits) {
     if (slot.kind != folvex_cos::document::Slot::Kind::Present || !slot.object)
@@ -52,7 +52,7 @@ std::vector<ObjectUpdate> changed_objects(const Document &base, const Document &
 }
 
 std::shared_ptr<const folvex_platform::mupdf::PageUpdates>
-page_appearances(std::shared_ptr<const Neighbours> seams, const Document &doc) {
+page_appearances(std::shared_ptr<const Neighbours> seams, const CosDocument &doc) {
   auto source = std::make_shared<Source>();
   source->doc = doc.clone();
   source->seams = seams ? std::move(seams) : unavailable_neighbours();
@@ -60,7 +60,7 @@ page_appearances(std::shared_ptr<const Neighbours> seams, const Document &doc) {
       [source](std::uint32_t page) -> std::vector<ObjectUpdate> {
         try {
           std::lock_guard guard(source->lock);
-          const Document &base = source->doc;
+          const CosDocument &base = source->doc;
           const folvex_cos::object::ObjRef ref{page, base.generation(page)};
           auto copy = source->seams->with_missing_appearances(base, std::span(&ref, 1));
           if (!copy)

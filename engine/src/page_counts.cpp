@@ -10,22 +10,22 @@ namespace folvex_engine::detail {
 
 namespace {
 
-using folvex_cos::document::Document;
+using CosDocument = folvex_cos::document::Document;
 using folvex_cos::object::Dict;
 using folvex_cos::object::Object;
 using folvex_cos::object::ObjRef;
 
-constexpr std::size_t max_depth = 64; // deeper trees are left to the interpreter's own reading
+constexpr std::size_t max_tree_depth = 64; // deeper trees are left to the interpreter's own reading
 
 struct Counter {
-  Document &doc;
+  CosDocument &doc;
   std::set<std::uint32_t> path; // ancestors of the node being counted
   bool added = false;     // a /Count that was not an integer
   bool corrected = false; // an integer /Count other than the pages below
 
   // The pages below the node; writes /Count where it is not that number.
   std::optional<std::int64_t> count(ObjRef node, std::size_t depth) {
-    if (depth > max_depth || !path.insert(node.num).second)
+    if (depth > max_tree_depth || !path.insert(node.num).second)
       return std::nullopt;
     const auto object = doc.get(node.num);
     const Dict *dict = object ? object->as_dict() : nullptr;
@@ -69,7 +69,7 @@ struct Counter {
 
 } // namespace
 
-std::optional<ForInterpreter> with_page_counts(const Document &doc) {
+std::optional<ForInterpreter> with_page_counts(const CosDocument &doc) {
   const auto root = doc.root();
   const auto catalog = root ? doc.get(root->num) : nullptr;
   const Dict *catalog_dict = catalog ? catalog->as_dict() : nullptr;
@@ -79,7 +79,7 @@ std::optional<ForInterpreter> with_page_counts(const Document &doc) {
   const auto walked = folvex_organize::walk(doc);
   if (!walked || walked->empty())
     return std::nullopt;
-  Document copy = doc.clone();
+  CosDocument copy = doc.clone();
   Counter counter{copy};
   const auto counted = counter.count(*pages, 0);
   const bool changed = counter.added || counter.corrected;

@@ -17,7 +17,7 @@ namespace folvex_engine::detail {
 
 namespace {
 
-using folvex_cos::document::Document;
+using CosDocument = folvex_cos::document::Document;
 using folvex_cos::object::Dict;
 using folvex_cos::object::Object;
 using folvex_cos::object::ObjRef;
@@ -32,7 +32,7 @@ constexpr std::size_t max_distinct_resources = 64;
 using folvex_cos::document::SharedObject;
 
 // The object's dictionary (a stream's counts), or null; `stored` keeps it alive.
-const Dict *dict_of(const Document &doc, std::uint32_t num, SharedObject &stored) {
+const Dict *dict_of(const CosDocument &doc, std::uint32_t num, SharedObject &stored) {
   stored = doc.get(num);
   return stored ? stored->dict_or_stream_dict() : nullptr;
 }
@@ -74,7 +74,7 @@ first_uses(const folvex_organize::PageList &pages, std::size_t lo, std::size_t h
 
 // From the pages' own entries, when they inherit nothing; `held` keeps the pages alive.
 std::optional<std::vector<const Object *>>
-first_uses(const Document &doc, const folvex_organize::PageList &pages, std::size_t lo,
+first_uses(const CosDocument &doc, const folvex_organize::PageList &pages, std::size_t lo,
            std::size_t hi, std::vector<SharedObject> &held) {
   return first_uses(lo, hi, [&](std::size_t i) -> const Object * {
     const Dict *page = dict_of(doc, pages[i].reference.num, held.emplace_back());
@@ -84,7 +84,7 @@ first_uses(const Document &doc, const folvex_organize::PageList &pages, std::siz
 
 // Whether a node of the page tree above the pages (those in `pages`) carries an entry that its
 // pages inherit; a tree too large to look through counts as doing so.
-bool passes_down(const Document &doc, const std::unordered_map<ObjRef, std::size_t> &pages) {
+bool passes_down(const CosDocument &doc, const std::unordered_map<ObjRef, std::size_t> &pages) {
   const auto root = folvex_organize::pages_root(doc);
   if (!root)
     return true;
@@ -117,7 +117,7 @@ bool passes_down(const Document &doc, const std::unordered_map<ObjRef, std::size
 } // namespace
 
 std::optional<std::vector<std::size_t>>
-reordered_pages(const Document &before, const Document &after, std::size_t page_count) {
+reordered_pages(const CosDocument &before, const CosDocument &after, std::size_t page_count) {
   // The changed pages, before and after, each as its dictionary and the object holding it.
   std::vector<std::pair<const Dict *, const Dict *>> pages_changed;
   std::vector<SharedObject> held;

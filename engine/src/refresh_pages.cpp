@@ -14,7 +14,7 @@ namespace folvex_engine::detail {
 
 namespace {
 
-using folvex_cos::document::Document;
+using CosDocument = folvex_cos::document::Document;
 using folvex_cos::document::Slot;
 using folvex_cos::object::Dict;
 using folvex_cos::object::Object;
@@ -26,7 +26,7 @@ bool same_slot(const Slot &a, const Slot &b) {
 
 } // namespace
 
-std::vector<std::uint32_t> changed_numbers(const Document &before, const Document &after) {
+std::vector<std::uint32_t> changed_numbers(const CosDocument &before, const CosDocument &after) {
   std::vector<std::uint32_t> out;
   auto a = before.edits.begin();
   auto b = after.edits.begin();
@@ -53,11 +53,11 @@ const Object *effective(const Dict &own, const Dict &inherited, std::string_view
   return inherited.get(key);
 }
 
-bool same_entry(const Object *a, const Object *b) {
+bool same_page_entry(const Object *a, const Object *b) {
   return (!a && !b) || (a && b && *a == *b);
 }
 
-const Dict *page_dict(const Document &doc, std::uint32_t num) {
+const Dict *page_dict(const CosDocument &doc, std::uint32_t num) {
   const auto stored = doc.get(num);
   return stored ? stored->dict_or_stream_dict() : nullptr;
 }
@@ -81,7 +81,7 @@ std::optional<std::optional<float>> user_unit_of(const Dict &page) {
 } // namespace
 
 std::optional<std::vector<std::pair<std::size_t, PageInfo>>>
-turned_pages(const Document &before, const Document &after, const std::vector<PageInfo> &pages) {
+turned_pages(const CosDocument &before, const CosDocument &after, const std::vector<PageInfo> &pages) {
   std::vector<std::pair<std::size_t, PageInfo>> out;
   const std::vector<std::uint32_t> changed = changed_numbers(before, after);
   if (changed.empty())
@@ -122,10 +122,10 @@ turned_pages(const Document &before, const Document &after, const std::vector<Pa
     if (!own_after || !own_before)
       return std::nullopt;
     for (const std::string_view key : {"MediaBox", "CropBox"}) {
-      if (!same_entry(effective(*own_after, inherited, key), effective(*own_before, inherited, key)))
+      if (!same_page_entry(effective(*own_after, inherited, key), effective(*own_before, inherited, key)))
         return std::nullopt;
     }
-    if (!same_entry(own_after->get("UserUnit"), own_before->get("UserUnit")))
+    if (!same_page_entry(own_after->get("UserUnit"), own_before->get("UserUnit")))
       return std::nullopt;
     const Object *rotate = effective(*own_after, inherited, "Rotate");
     long long turn = 0;
@@ -148,7 +148,7 @@ turned_pages(const Document &before, const Document &after, const std::vector<Pa
 
 namespace {
 
-bool page_tree_object(const Document &doc, std::uint32_t num) {
+bool page_tree_object(const CosDocument &doc, std::uint32_t num) {
   const Dict *dict = page_dict(doc, num);
   if (!dict)
     return false;
@@ -160,15 +160,15 @@ bool page_tree_object(const Document &doc, std::uint32_t num) {
 
 std::optional<folvex_cos::bytes::SharedBuffer>
 updated_display(const folvex_cos::bytes::SharedBuffer &display,
-                const std::optional<std::string> &password, const Document &before,
-                const Document &after) {
+                const std::optional<std::string> &password, const CosDocument &before,
+                const CosDocument &after) {
   const std::vector<std::uint32_t> changed = changed_numbers(before, after);
   for (const std::uint32_t num : changed) {
     if (num >= before.next_number || !page_tree_object(before, num) ||
         !page_tree_object(after, num))
       return std::nullopt;
   }
-  auto shown = Document::open_with_stream_limit(display, password,
+  auto shown = CosDocument::open_with_stream_limit(display, password,
                                                 folvex_cos::document::max_stream_limit);
   if (!shown || !shown->security != !after.security)
     return std::nullopt;

@@ -17,7 +17,7 @@ namespace folvex_engine::dispatch {
 
 namespace {
 
-using folvex_cos::document::Document;
+using CosDocument = folvex_cos::document::Document;
 
 template <class T> std::expected<void, EditError> done(const std::expected<T, folvex_annot::AnnotError> &r) {
   if (!r)
@@ -35,7 +35,7 @@ bool looks_like_pdf(const folvex_cos::bytes::SharedBuffer &bytes) {
 
 // A picked file placed as a picture stamp: a page of a PDF as a form. Pictures need the image
 // embedder, which this version does not have, so they are refused before anything is written.
-std::expected<void, EditError> add_stamp(Document &doc, const Edit &edit, const edits::AddStamp &e,
+std::expected<void, EditError> add_stamp(CosDocument &doc, const Edit &edit, const edits::AddStamp &e,
                                          EditCtx &ctx) {
   if (!looks_like_pdf(e.source.bytes))
     return std::unexpected(unavailable(edit));
@@ -77,7 +77,7 @@ std::vector<folvex_annot::Point> points_of(const std::vector<std::array<double, 
 
 } // namespace
 
-std::expected<void, EditError> comments(Document &doc, const Edit &edit, EditCtx &ctx) {
+std::expected<void, EditError> comments(CosDocument &doc, const Edit &edit, EditCtx &ctx) {
   using namespace edits;
   switch (edit.kind()) {
   case EditKind::AddComment:

@@ -35,7 +35,7 @@ constexpr std::string_view page_tree_unreadable = "the page tree could not be re
 std::span<const std::size_t> indices(const PageList &pages) { return {pages.data(), pages.size()}; }
 
 template <class T>
-std::expected<void, EditError> mapped(const std::expected<T, folvex_organize::OrganizeError> &r) {
+std::expected<void, EditError> mapped_organize(const std::expected<T, folvex_organize::OrganizeError> &r) {
   if (!r)
     return std::unexpected(EditError::of(EditError::Kind::Organize, r.error().message()));
   return {};
@@ -99,7 +99,7 @@ std::expected<void, EditError> pages(folvex_cos::document::Document &doc, const 
   switch (edit.kind()) {
   case EditKind::RotatePages: {
     const auto &e = std::get<edits::RotatePages>(edit.value);
-    return mapped(folvex_organize::rotate_pages(doc, indices(e.pages), e.angle));
+    return mapped_organize(folvex_organize::rotate_pages(doc, indices(e.pages), e.angle));
   }
   case EditKind::MovePages: {
     const auto &e = std::get<edits::MovePages>(edit.value);
@@ -108,28 +108,28 @@ std::expected<void, EditError> pages(folvex_cos::document::Document &doc, const 
     if (auto agreed = same_pages(listed, ctx); !agreed)
       return agreed;
     if (!listed)
-      return mapped(listed);
-    return mapped(
+      return mapped_organize(listed);
+    return mapped_organize(
         folvex_organize::move_pages(doc, std::move(*listed), indices(e.pages), e.target));
   }
   case EditKind::InsertBlankPage: {
     const auto &e = std::get<edits::InsertBlankPage>(edit.value);
-    return mapped(folvex_organize::insert_blank_page(doc, e.position, e.width, e.height));
+    return mapped_organize(folvex_organize::insert_blank_page(doc, e.position, e.width, e.height));
   }
   case EditKind::SetDocumentInfo: {
     const auto &e = std::get<edits::SetDocumentInfo>(edit.value);
-    return mapped(folvex_organize::set_info(doc, e.key, e.value));
+    return mapped_organize(folvex_organize::set_info(doc, e.key, e.value));
   }
   case EditKind::DuplicatePages: {
     const auto &e = std::get<edits::DuplicatePages>(edit.value);
-    return mapped(folvex_organize::duplicate_pages(doc, indices(e.pages)));
+    return mapped_organize(folvex_organize::duplicate_pages(doc, indices(e.pages)));
   }
   case EditKind::ReplacePages: {
     const auto &e = std::get<edits::ReplacePages>(edit.value);
     auto source = open_source_with(e.source_name, e.source_bytes, std::nullopt);
     if (!source)
       return std::unexpected(source.error());
-    return mapped(
+    return mapped_organize(
         folvex_organize::replace_pages(doc, indices(e.pages), *source, indices(e.source_pages)));
   }
   case EditKind::InsertPagesFrom: {
@@ -141,25 +141,25 @@ std::expected<void, EditError> pages(folvex_cos::document::Document &doc, const 
     if (!e.source_pages) {
       const auto count = folvex_organize::page_count(*source);
       if (!count)
-        return mapped(count);
+        return mapped_organize(count);
       every.resize(*count);
       for (std::size_t i = 0; i < every.size(); ++i)
         every[i] = i;
     }
     const PageList &chosen = e.source_pages ? *e.source_pages : every;
-    return mapped(
+    return mapped_organize(
         folvex_organize::import::import_pages(doc, *source, indices(chosen), e.position));
   }
   case EditKind::DeletePages: {
     const auto &e = std::get<edits::DeletePages>(edit.value);
-    return mapped(folvex_organize::delete_pages(doc, indices(e.pages)));
+    return mapped_organize(folvex_organize::delete_pages(doc, indices(e.pages)));
   }
   case EditKind::SetPageBox: {
     const auto &e = std::get<edits::SetPageBox>(edit.value);
     const auto change = box_change(e);
     if (!change)
       return std::unexpected(organize_refusal("this page box change is unknown"));
-    return mapped(
+    return mapped_organize(
         folvex_organize::boxes::set_page_box(doc, indices(e.pages), change->first, change->second));
   }
   case EditKind::NumberPages: {
@@ -168,13 +168,13 @@ std::expected<void, EditError> pages(folvex_cos::document::Document &doc, const 
     if (e.style > LabelStyle::PrefixOnly)
       return std::unexpected(
           organize_refusal(fmt::format("the page label style {} is unknown", e.style)));
-    return mapped(folvex_organize::labels::number_pages(
+    return mapped_organize(folvex_organize::labels::number_pages(
         doc, e.first_page, e.last_page, static_cast<LabelStyle::Value>(e.style), e.prefix,
         e.first_number));
   }
   case EditKind::SetInitialView: {
     const auto &e = std::get<edits::SetInitialView>(edit.value);
-    return mapped(folvex_organize::view::set_initial_view(doc, e.view));
+    return mapped_organize(folvex_organize::view::set_initial_view(doc, e.view));
   }
   default:
     return std::unexpected(unavailable(edit));

@@ -19,7 +19,7 @@ namespace folvex_engine {
 
 namespace {
 
-constexpr std::uint64_t splitmix_increment = 0x9E3779B97F4A7C15;
+constexpr std::uint64_t splitmix_step = 0x9E3779B97F4A7C15;
 
 std::atomic<EditHook> edit_hook{nullptr};
 
@@ -49,7 +49,7 @@ EditCtx edit_context(const Session &session, const Document &record) {
     ctx.date = folvex_cos::writer::pdf_date(seconds);
   ctx.today = session.today();
   ctx.page_count = record.info.pages.size();
-  std::uint64_t seed = record.changes ^ (record.id.value << 48) ^ splitmix_increment;
+  std::uint64_t seed = record.changes ^ (record.id.value << 48) ^ splitmix_step;
   if (after_1970) {
     seed ^= std::rotl(static_cast<std::uint64_t>(seconds), 17);
     const auto again = std::chrono::system_clock::now().time_since_epoch();

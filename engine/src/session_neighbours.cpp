@@ -7,16 +7,16 @@
 
 namespace folvex_engine {
 
-using folvex_cos::document::Document;
+using CosDocument = folvex_cos::document::Document;
 
-std::optional<Document>
-Neighbours::with_missing_appearances(const Document &doc,
+std::optional<CosDocument>
+Neighbours::with_missing_appearances(const CosDocument &doc,
                                      std::span<const folvex_cos::object::ObjRef> pages) const {
   return folvex_annot::with_missing_appearances(doc, pages);
 }
 
 std::optional<std::vector<folvex_render::inspect::Annotation>>
-Neighbours::comment_summaries(const Document &doc) const {
+Neighbours::comment_summaries(const CosDocument &doc) const {
   std::vector<folvex_render::inspect::Annotation> out;
   for (auto &s : folvex_annot::summaries(doc)) {
     folvex_render::inspect::Annotation a;
@@ -42,32 +42,32 @@ Neighbours::comment_summaries(const Document &doc) const {
   return out;
 }
 
-std::vector<LinkItem> Neighbours::links(const Document &doc) const {
+std::vector<LinkItem> Neighbours::links(const CosDocument &doc) const {
   return folvex_annot::links::list(doc);
 }
 
-std::vector<folvex_edit::MarkKind> Neighbours::marks_present(const Document &) const { return {}; }
+std::vector<folvex_edit::MarkKind> Neighbours::marks_present(const CosDocument &) const { return {}; }
 
-std::vector<AddedItem> Neighbours::list_added(const Document &) const { return {}; }
+std::vector<AddedItem> Neighbours::list_added(const CosDocument &) const { return {}; }
 
-std::optional<FieldList> Neighbours::fields_with_adopted(const Document &) const {
+std::optional<FieldList> Neighbours::fields_with_adopted(const CosDocument &) const {
   return std::nullopt;
 }
 
-std::optional<XfaReport> Neighbours::existing_layout(const Document &) const {
+std::optional<XfaReport> Neighbours::existing_layout(const CosDocument &) const {
   return std::nullopt;
 }
 
-std::expected<XfaReport, std::string> Neighbours::render_into(Document &) const {
+std::expected<XfaReport, std::string> Neighbours::render_into(CosDocument &) const {
   return std::unexpected(std::string(no_xfa_engine));
 }
 
-std::optional<XfaAdoption> Neighbours::adopt_xfa_values(const Document &) const {
+std::optional<XfaAdoption> Neighbours::adopt_xfa_values(const CosDocument &) const {
   return std::nullopt;
 }
 
 std::optional<std::vector<SignatureInfo>>
-Neighbours::validate_signatures(const Document &, const folvex_cos::bytes::SharedBuffer &) const {
+Neighbours::validate_signatures(const CosDocument &, const folvex_cos::bytes::SharedBuffer &) const {
   return std::nullopt;
 }
 

@@ -48,7 +48,7 @@ bool writes_whole_file(const CosDocument &doc) {
          (doc.security_changed || doc.full_rewrite || !doc.sections || doc.sections->empty());
 }
 
-bool is_signed(const Document &record) {
+bool is_signed_record(const Document &record) {
   return std::any_of(record.signatures->begin(), record.signatures->end(),
                      [](const SignatureInfo &s) { return s.is_signed; });
 }
@@ -181,7 +181,7 @@ std::expected<SaveParts, EditError> save_parts(Session &session, DocId id) {
   if (!has_local_changes(doc))
     return SaveParts{doc.bytes, nullptr};
   // The update would become a rewrite: refused for signed documents as a rewrite is.
-  if (is_signed(*record) && writes_whole_file(doc))
+  if (is_signed_record(*record) && writes_whole_file(doc))
     return std::unexpected(EditError::of(EditError::Kind::SignedRewrite));
   const auto options = save_options();
   auto update = folvex_cos::writer::write_update(doc, options);
@@ -204,7 +204,7 @@ std::expected<SharedBuffer, EditError> Session::save_full_bytes(DocId id) {
   const Document *record = find_settled(id);
   if (!record)
     return std::unexpected(EditError::no_such_document());
-  if (is_signed(*record))
+  if (is_signed_record(*record))
     return std::unexpected(EditError::of(EditError::Kind::SignedRewrite));
   if (!record->editor)
     return std::unexpected(EditError::not_editable(record->read_only_reason.value_or("")));

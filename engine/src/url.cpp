@@ -15,11 +15,11 @@ namespace folvex_engine::url {
 
 namespace {
 
-bool ascii_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool ascii_digit(char c) { return c >= '0' && c <= '9'; }
+bool url_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool url_digit(char c) { return c >= '0' && c <= '9'; }
 char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 int hex_value(char c) {
-  if (ascii_digit(c))
+  if (url_digit(c))
     return c - '0';
   const char l = ascii_lower(c);
   if (l >= 'a' && l <= 'f')
@@ -104,7 +104,7 @@ bool ends_in_number(std::string_view domain) {
   if (!last.empty()) {
     bool digits = true;
     for (const char c : last)
-      digits = digits && ascii_digit(c);
+      digits = digits && url_digit(c);
     if (digits)
       return true;
   }
@@ -189,9 +189,9 @@ std::optional<std::array<std::uint16_t, 8>> parse_ipv6(std::string_view input) {
           else
             return std::nullopt;
         }
-        if (!ascii_digit(at(p)) || p >= input.size())
+        if (!url_digit(at(p)) || p >= input.size())
           return std::nullopt;
-        while (p < input.size() && ascii_digit(at(p))) {
+        while (p < input.size() && url_digit(at(p))) {
           const std::uint32_t number = static_cast<std::uint32_t>(at(p) - '0');
           if (!ipv4_piece)
             ipv4_piece = number;
@@ -372,11 +372,11 @@ std::optional<Url> parse(std::string_view text) {
       input.push_back(c);
 
   const std::size_t colon = input.find(':');
-  if (colon == std::string::npos || colon == 0 || !ascii_alpha(input[0]))
+  if (colon == std::string::npos || colon == 0 || !url_alpha(input[0]))
     return std::nullopt;
   for (std::size_t i = 1; i < colon; ++i) {
     const char c = input[i];
-    if (!ascii_alpha(c) && !ascii_digit(c) && c != '+' && c != '-' && c != '.')
+    if (!url_alpha(c) && !url_digit(c) && c != '+' && c != '-' && c != '.')
       return std::nullopt;
   }
   Url url;
@@ -430,7 +430,7 @@ std::optional<Url> parse(std::string_view text) {
     const std::string_view digits = authority.substr(port_at + 1);
     std::uint32_t port = 0;
     for (const char c : digits) {
-      if (!ascii_digit(c))
+      if (!url_digit(c))
         return std::nullopt;
       port = port * 10 + static_cast<std::uint32_t>(c - '0');
       if (port > 65535)

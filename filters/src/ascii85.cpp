@@ -8,7 +8,7 @@
 namespace folvex_filters::ascii85 {
 namespace {
 
-constexpr std::string_view name = "ASCII85Decode";
+constexpr std::string_view ascii85_filter = "ASCII85Decode";
 constexpr std::uint64_t group_limit = 1ull << 32;  // five digits can spell more than 32 bits
 
 }  // namespace
@@ -40,19 +40,19 @@ StepResult decode(std::span<const std::uint8_t> input, std::uint64_t limit) {
     if (b == '~') break;
     if (b == 'z') {
       if (digits != 0) {
-        return detail::corrupt(std::move(out), name, fmt::format("'z' inside a group at {}", i));
+        return detail::corrupt(std::move(out), ascii85_filter, fmt::format("'z' inside a group at {}", i));
       }
       if (!put(0, 4)) return detail::too_large(limit);
       continue;
     }
     if (b < '!' || b > 'u') {
-      return detail::corrupt(std::move(out), name,
+      return detail::corrupt(std::move(out), ascii85_filter,
                              fmt::format("invalid character 0x{:02x} at {}", b, i));
     }
     value = value * 85 + (b - '!');
     if (++digits < 5) continue;
     if (value >= group_limit) {
-      return detail::corrupt(std::move(out), name,
+      return detail::corrupt(std::move(out), ascii85_filter,
                              fmt::format("group ending at {} exceeds 2^32", i));
     }
     if (!put(static_cast<std::uint32_t>(value), 4)) return detail::too_large(limit);
@@ -60,11 +60,11 @@ StepResult decode(std::span<const std::uint8_t> input, std::uint64_t limit) {
     digits = 0;
   }
   if (digits == 1)
-    return detail::corrupt(std::move(out), name, "final group has a single character");
+    return detail::corrupt(std::move(out), ascii85_filter, "final group has a single character");
   if (digits > 1) {
     for (std::size_t k = digits; k < 5; ++k) value = value * 85 + 84;
     if (value >= group_limit)
-      return detail::corrupt(std::move(out), name, "final group exceeds 2^32");
+      return detail::corrupt(std::move(out), ascii85_filter, "final group exceeds 2^32");
     if (!put(static_cast<std::uint32_t>(value), digits - 1)) return detail::too_large(limit);
   }
   return out;

@@ -8,7 +8,7 @@
 namespace folvex_filters::ascii_hex {
 namespace {
 
-constexpr std::string_view name = "ASCIIHexDecode";
+constexpr std::string_view ascii_hex_filter = "ASCIIHexDecode";
 
 int digit_value(std::uint8_t b) {
   if (b >= '0' && b <= '9') return b - '0';
@@ -36,7 +36,7 @@ StepResult decode(std::span<const std::uint8_t> input, std::uint64_t limit) {
     if (b == '>') break;
     const int value = digit_value(b);
     if (value < 0) {
-      return detail::corrupt(std::move(out), name,
+      return detail::corrupt(std::move(out), ascii_hex_filter,
                              fmt::format("invalid character 0x{:02x} at offset {}", b, i));
     }
     if (high < 0) {

@@ -9,7 +9,7 @@ namespace {
 
 namespace deflate = folvex_platform::deflate;
 
-constexpr std::string_view name = "FlateDecode";
+constexpr std::string_view flate_filter = "FlateDecode";
 // The output's first reservation: content compresses about 4:1; the reservation is address
 // space only, its pages are touched step by step as output arrives.
 constexpr std::uint64_t expected_ratio = 4;
@@ -76,11 +76,11 @@ StepResult inflate_raw(std::span<const std::uint8_t> input, std::uint64_t limit)
         return out;
       case deflate::RawInflater::Status::DataError:
         out.resize(produced);
-        return detail::corrupt(std::move(out), name, "deflate decompression error");
+        return detail::corrupt(std::move(out), flate_filter, "deflate decompression error");
       case deflate::RawInflater::Status::NeedsInput:
       case deflate::RawInflater::Status::Stuck:
         out.resize(produced);
-        return detail::corrupt(std::move(out), name, "unexpected end of deflate data");
+        return detail::corrupt(std::move(out), flate_filter, "unexpected end of deflate data");
     }
   }
 }
@@ -89,7 +89,7 @@ StepResult decode(std::span<const std::uint8_t> input, const Params& params, std
   StepResult result;
   if (zlib_header(input)) {
     if (input[1] & 0x20) {
-      result = detail::corrupt({}, name, "zlib preset dictionary is not allowed in PDF");
+      result = detail::corrupt({}, flate_filter, "zlib preset dictionary is not allowed in PDF");
     } else {
       result = inflate_raw(input.subspan(2), limit);
       // Some writers emit raw deflate whose first two bytes happen to read as a zlib header.
@@ -102,7 +102,7 @@ StepResult decode(std::span<const std::uint8_t> input, const Params& params, std
   } else {
     result = inflate_raw(input, limit);
   }
-  return with_predictor(std::move(result), params, name);
+  return with_predictor(std::move(result), params, flate_filter);
 }
 
 Buffer encode(std::span<const std::uint8_t> data) {

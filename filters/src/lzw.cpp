@@ -9,7 +9,7 @@
 namespace folvex_filters::lzw {
 namespace {
 
-constexpr std::string_view name = "LZWDecode";
+constexpr std::string_view lzw_filter = "LZWDecode";
 constexpr unsigned table_size = 4096;  // 12-bit codes at most
 constexpr unsigned clear_code = 256;
 constexpr unsigned end_code = 257;
@@ -85,12 +85,12 @@ StepResult decode_codes(std::span<const std::uint8_t> input, const Params& param
     if (code == end_code) break;
     if (previous < 0) {
       if (code > 255) {
-        return detail::corrupt(std::move(out), name,
+        return detail::corrupt(std::move(out), lzw_filter,
                                fmt::format("code {} before any table entry", code));
       }
     } else {
       if (code > next) {
-        return detail::corrupt(std::move(out), name,
+        return detail::corrupt(std::move(out), lzw_filter,
                                fmt::format("code {} not in table (next {})", code, next));
       }
       if (next < table_size) {
@@ -122,7 +122,7 @@ StepResult decode_codes(std::span<const std::uint8_t> input, const Params& param
 }  // namespace
 
 StepResult decode(std::span<const std::uint8_t> input, const Params& params, std::uint64_t limit) {
-  return with_predictor(decode_codes(input, params, detail::effective_limit(limit)), params, name);
+  return with_predictor(decode_codes(input, params, detail::effective_limit(limit)), params, lzw_filter);
 }
 
 }  // namespace folvex_filters::lzw

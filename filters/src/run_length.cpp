@@ -5,7 +5,7 @@
 namespace folvex_filters::run_length {
 namespace {
 
-constexpr std::string_view name = "RunLengthDecode";
+constexpr std::string_view run_length_filter = "RunLengthDecode";
 constexpr std::uint8_t end_of_data = 128;
 
 // The length of the output, read from the run headers alone: a truncated literal run counts
@@ -47,10 +47,10 @@ StepResult decode(std::span<const std::uint8_t> input, std::uint64_t limit) {
       const std::size_t there = std::min(wanted, input.size() - i);
       out.insert(out.end(), input.begin() + i, input.begin() + i + there);
       i += there;
-      if (there < wanted) return detail::corrupt(std::move(out), name, "truncated literal run");
+      if (there < wanted) return detail::corrupt(std::move(out), run_length_filter, "truncated literal run");
       continue;
     }
-    if (i == input.size()) return detail::corrupt(std::move(out), name, "truncated repeat run");
+    if (i == input.size()) return detail::corrupt(std::move(out), run_length_filter, "truncated repeat run");
     const std::size_t count = 257 - std::size_t{length};
     out.insert(out.end(), count, input[i++]);
   }

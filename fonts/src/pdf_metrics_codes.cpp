@@ -10,7 +10,7 @@
 namespace folvex_fonts::pdf {
 namespace {
 
-constexpr std::uint32_t u32_max = 0xFFFFFFFFu;
+constexpr std::uint32_t largest_code = 0xFFFFFFFFu;
 
 bool matches(const CodespaceRange& r, std::string_view rest) {
   if (rest.size() < r.length || r.low.size() < r.length || r.high.size() < r.length) return false;
@@ -111,7 +111,7 @@ std::uint32_t Metrics::cid(std::uint32_t code) const {
   for (const CidRange& r : cid_ranges) {
     if (r.low <= code && code <= r.high) {
       std::uint32_t out;
-      if (__builtin_add_overflow(r.first_cid, code - r.low, &out)) return u32_max;
+      if (__builtin_add_overflow(r.first_cid, code - r.low, &out)) return largest_code;
       return out;
     }
   }

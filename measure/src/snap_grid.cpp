@@ -30,8 +30,8 @@ struct Range {
   }
 };
 
-bool point_ok(Point p) { return coordinate_ok(p.x) && coordinate_ok(p.y); }
-bool segment_ok(const std::array<Point, 2> &s) { return point_ok(s[0]) && point_ok(s[1]); }
+bool grid_point_ok(Point p) { return coordinate_ok(p.x) && coordinate_ok(p.y); }
+bool segment_ok(const std::array<Point, 2> &s) { return grid_point_ok(s[0]) && grid_point_ok(s[1]); }
 
 // How far a value computed from a and b (a nearest point or a difference) may stray from them.
 double pad(double a, double b) { return (std::fabs(a) + std::fabs(b)) * pad_ratio + pad_floor; }
@@ -72,7 +72,7 @@ void file_points(const Grid &g, const std::vector<Point> &points, Cells &cells,
   std::vector<std::uint32_t> where(points.size());
   cells.offsets.assign(count + 1, 0);
   for (std::size_t i = 0; i < points.size(); ++i) {
-    if (!point_ok(points[i])) {
+    if (!grid_point_ok(points[i])) {
       loose.push_back(static_cast<std::uint32_t>(i));
       where[i] = static_cast<std::uint32_t>(count);
       continue;
@@ -159,7 +159,7 @@ std::shared_ptr<const Grid> build_grid(const Geometry &geometry) {
   std::size_t items = 0;
   for (const auto *points : {&geometry.endpoints, &geometry.midpoints})
     for (const Point &p : *points)
-      if (point_ok(p)) {
+      if (grid_point_ok(p)) {
         xs.add(p.x);
         ys.add(p.y);
         ++items;

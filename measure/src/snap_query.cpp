@@ -11,7 +11,7 @@ namespace folvex_measure::snap {
 namespace {
 
 constexpr double min_segment = 1e-9; // sqrt(1e-18): a shorter segment is its first end
-constexpr double min_cross = 1e-12;  // nearly parallel segments are not crossed
+constexpr double min_segment_cross = 1e-12;  // nearly parallel segments are not crossed
 constexpr double better_by = 1e-9;   // a later candidate must be closer by more than this
 
 Point nearest_on(const std::array<Point, 2> &s, Point p) {
@@ -30,7 +30,7 @@ std::optional<Point> crossing(const std::array<Point, 2> &s, const std::array<Po
   const double d1x = s[1].x - s[0].x, d1y = s[1].y - s[0].y;
   const double d2x = t[1].x - t[0].x, d2y = t[1].y - t[0].y;
   const double c = d1x * d2y - d1y * d2x;
-  if (!std::isfinite(c) || std::fabs(c) < min_cross)
+  if (!std::isfinite(c) || std::fabs(c) < min_segment_cross)
     return std::nullopt;
   const double wx = t[0].x - s[0].x, wy = t[0].y - s[0].y;
   const double u = (wx * d2y - wy * d2x) / c;

@@ -59,7 +59,7 @@ std::expected<Scale, MeasureError> default_scale(const Document &doc, const Page
   return Scale::make("in", 2, factor);
 }
 
-bool point_ok(Point p) { return coordinate_ok(p.x) && coordinate_ok(p.y); }
+bool viewport_point_ok(Point p) { return coordinate_ok(p.x) && coordinate_ok(p.y); }
 
 // What both view conversions need of a page: its view matrix and its displayed height.
 struct View {
@@ -69,7 +69,7 @@ struct View {
 
 // The point checked, then the page's view; the errors of the conversions.
 std::expected<View, MeasureError> view_of(const Document &doc, std::size_t page_index, Point point) {
-  if (!point_ok(point))
+  if (!viewport_point_ok(point))
     return std::unexpected(invalid(geometry_message));
   const auto record = page(doc, page_index);
   if (!record)
@@ -88,7 +88,7 @@ std::expected<Page, MeasureError> page(const Document &doc, std::size_t index) {
 
 std::expected<Scale, MeasureError> scale_at(const Document &doc, std::size_t page_index,
                                             Point point) {
-  if (!point_ok(point))
+  if (!viewport_point_ok(point))
     return std::unexpected(invalid(geometry_message));
   const auto record = page(doc, page_index);
   if (!record)
@@ -167,7 +167,7 @@ std::expected<Point, MeasureError> view_to_user(const Document &doc, std::size_t
   const double u = point.x;
   const double v = view->height - point.y;
   const Point out{m.a * u + m.c * v + m.e, m.b * u + m.d * v + m.f};
-  if (!point_ok(out))
+  if (!viewport_point_ok(out))
     return std::unexpected(invalid(geometry_message));
   return out;
 }

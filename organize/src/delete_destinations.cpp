@@ -18,7 +18,7 @@ using folvex_cos::object::Dict;
 using folvex_cos::object::Object;
 using folvex_cos::object::ObjRef;
 
-const Dict *dict_of(const SharedObject &object) {
+const Dict *dest_dict_of(const SharedObject &object) {
   return object ? object->dict_or_stream_dict() : nullptr;
 }
 
@@ -67,7 +67,7 @@ std::expected<void, OrganizeError> drop_destinations_to(Document &document,
   }
   for (const PageEntry &page : kept) {
     const SharedObject object = document.get(page.reference.num);
-    const Dict *dict = dict_of(object);
+    const Dict *dict = dest_dict_of(object);
     const Object *annots_entry = dict ? dict->get("Annots") : nullptr;
     const SharedObject annots = annots_entry ? document.resolve(*annots_entry) : nullptr;
     const Array *array = annots ? annots->as_array() : nullptr;
@@ -78,7 +78,7 @@ std::expected<void, OrganizeError> drop_destinations_to(Document &document,
       if (!reference)
         continue;
       const SharedObject annot_object = document.get(reference->num);
-      const Dict *annot_dict = dict_of(annot_object);
+      const Dict *annot_dict = dest_dict_of(annot_object);
       if (annot_dict && annot_dict->name("Subtype") == "Link")
         holders.push_back(*reference);
     }
@@ -87,7 +87,7 @@ std::expected<void, OrganizeError> drop_destinations_to(Document &document,
   std::vector<std::pair<ObjRef, std::string_view>> removals;
   for (const ObjRef holder : holders) {
     const SharedObject object = document.get(holder.num);
-    const Dict *dict = dict_of(object);
+    const Dict *dict = dest_dict_of(object);
     if (!dict)
       continue;
     if (leads_to_deleted(document, dict->get("Dest"), deleted, removed))
@@ -103,7 +103,7 @@ std::expected<void, OrganizeError> drop_destinations_to(Document &document,
 
   if (const auto catalog = document.root()) {
     const SharedObject object = document.get(catalog->num);
-    const Dict *dict = dict_of(object);
+    const Dict *dict = dest_dict_of(object);
     if (const Object *open = dict ? dict->get("OpenAction") : nullptr) {
       const SharedObject action = document.resolve(*open);
       const Object *target = nullptr;

@@ -18,7 +18,7 @@ using folvex_cos::object::Dict;
 using folvex_cos::object::Object;
 using folvex_cos::object::ObjRef;
 
-const Dict *dict_of(const SharedObject &object) {
+const Dict *page_dict_of(const SharedObject &object) {
   return object ? object->dict_or_stream_dict() : nullptr;
 }
 
@@ -47,7 +47,7 @@ std::expected<void, OrganizeError> unhook_from_form(Document &document, ObjRef i
   if (!catalog)
     return {};
   const SharedObject catalog_object = document.get(catalog->num);
-  const Dict *catalog_dict = dict_of(catalog_object);
+  const Dict *catalog_dict = page_dict_of(catalog_object);
   const Object *form_entry = catalog_dict ? catalog_dict->get("AcroForm") : nullptr;
   if (!form_entry)
     return {};
@@ -56,7 +56,7 @@ std::expected<void, OrganizeError> unhook_from_form(Document &document, ObjRef i
   const auto form_ref = form_entry->as_ref();
   if (form_ref) {
     form_object = document.get(form_ref->num);
-    form = dict_of(form_object);
+    form = page_dict_of(form_object);
   }
   const Object *fields_entry = form ? form->get("Fields") : nullptr;
   const SharedObject fields = fields_entry ? document.resolve(*fields_entry) : nullptr;
@@ -80,7 +80,7 @@ std::expected<void, OrganizeError> drop_widgets(Document &document,
   std::vector<ObjRef> work;
   for (const ObjRef page : deleted) {
     const SharedObject object = document.get(page.num);
-    const Dict *dict = dict_of(object);
+    const Dict *dict = page_dict_of(object);
     const Object *annots_entry = dict ? dict->get("Annots") : nullptr;
     const SharedObject annots = annots_entry ? document.resolve(*annots_entry) : nullptr;
     const Array *array = annots ? annots->as_array() : nullptr;
@@ -91,7 +91,7 @@ std::expected<void, OrganizeError> drop_widgets(Document &document,
       if (!reference)
         continue;
       const SharedObject annot_object = document.get(reference->num);
-      const Dict *annot_dict = dict_of(annot_object);
+      const Dict *annot_dict = page_dict_of(annot_object);
       if (annot_dict && annot_dict->name("Subtype") == "Widget")
         work.push_back(*reference);
     }
@@ -110,7 +110,7 @@ std::expected<void, OrganizeError> drop_widgets(Document &document,
       continue;
     }
     const SharedObject parent_object = document.get(parent->num);
-    const Dict *parent_dict = dict_of(parent_object);
+    const Dict *parent_dict = page_dict_of(parent_object);
     const Object *kids_entry = parent_dict ? parent_dict->get("Kids") : nullptr;
     const SharedObject kids = kids_entry ? document.resolve(*kids_entry) : nullptr;
     const Array *array = kids ? kids->as_array() : nullptr;

@@ -23,7 +23,7 @@ using folvex_cos::object::ObjRef;
 
 constexpr std::array<std::string_view, 5> dropped_page_keys = {"Parent", "B", "Thumb", "PieceInfo",
                                                                "StructParents"};
-constexpr std::array<std::string_view, 4> inheritable = {"Resources", "MediaBox", "CropBox",
+constexpr std::array<std::string_view, 4> inherited_keys = {"Resources", "MediaBox", "CropBox",
                                                          "Rotate"};
 
 // One import's working state: the shared Copier and what the annotation fix-up needs.
@@ -136,7 +136,7 @@ std::expected<void, OrganizeError> copy_page(Import &work, const PageEntry &entr
     }
     copy.set(item.key, work.shared.copy_value(work.target, item.value, std::nullopt));
   }
-  for (const std::string_view key : inheritable) {
+  for (const std::string_view key : inherited_keys) {
     if (copy.contains(key))
       continue;
     if (const Object *value = entry.inherited.get(key))

@@ -61,7 +61,7 @@ Array array_of(const Document &document, const Dict &dict, std::string_view key)
   return resolved && resolved->as_array() ? *resolved->as_array() : Array{};
 }
 
-Dict dict_of(const Document &document, const Dict &dict, std::string_view key) {
+Dict copied_dict_of(const Document &document, const Dict &dict, std::string_view key) {
   const Object *entry = dict.get(key);
   const SharedObject resolved = entry ? document.resolve(*entry) : nullptr;
   const Dict *found = resolved ? resolved->dict_or_stream_dict() : nullptr;
@@ -114,8 +114,8 @@ std::expected<void, OrganizeError> register_layers(Document &target, const Docum
   if (const auto source_catalog = source.root()) {
     const SharedObject catalog = source.get(source_catalog->num);
     if (const Dict *dict = catalog ? catalog->dict_or_stream_dict() : nullptr) {
-      const Dict properties = dict_of(source, *dict, "OCProperties");
-      const Dict config = dict_of(source, properties, "D");
+      const Dict properties = copied_dict_of(source, *dict, "OCProperties");
+      const Dict config = copied_dict_of(source, properties, "D");
       source_off = array_of(source, config, "OFF");
     }
   }
@@ -125,7 +125,7 @@ std::expected<void, OrganizeError> register_layers(Document &target, const Docum
   const SharedObject catalog_object = target.get(catalog->num);
   CatalogEntry properties = slot_of(target, *catalog_object->dict_or_stream_dict(), "OCProperties");
   Array groups = array_of(target, properties.dict, "OCGs");
-  Dict config = dict_of(target, properties.dict, "D");
+  Dict config = copied_dict_of(target, properties.dict, "D");
   Array on = array_of(target, config, "ON");
   Array off = array_of(target, config, "OFF");
   Array order = array_of(target, config, "Order");

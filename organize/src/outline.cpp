@@ -22,7 +22,7 @@ using folvex_cos::object::Dict;
 using folvex_cos::object::Object;
 using folvex_cos::object::ObjRef;
 
-const Dict *dict_of(const SharedObject &object) {
+const Dict *outline_dict_of(const SharedObject &object) {
   return object ? object->dict_or_stream_dict() : nullptr;
 }
 
@@ -83,7 +83,7 @@ struct Visit {
         continue;
       }
       SharedObject object = document.get(item->num);
-      const Dict *dict = dict_of(object);
+      const Dict *dict = outline_dict_of(object);
       if (!visited.insert(*item).second || !dict)
         continue; // the rest of this level is dropped: next is already cleared
       level.next = dict->reference("Next");
@@ -137,10 +137,10 @@ std::optional<Object> Targets::named(const Document &document, std::string_view 
     names_.emplace();
     const auto catalog = document.root();
     const SharedObject catalog_object = catalog ? document.get(catalog->num) : nullptr;
-    const Dict *catalog_dict = dict_of(catalog_object);
+    const Dict *catalog_dict = outline_dict_of(catalog_object);
     const Object *names_entry = catalog_dict ? catalog_dict->get("Names") : nullptr;
     const SharedObject names = names_entry ? document.resolve(*names_entry) : nullptr;
-    const Dict *names_dict = dict_of(names);
+    const Dict *names_dict = outline_dict_of(names);
     const Object *dests = names_dict ? names_dict->get("Dests") : nullptr;
     std::vector<std::pair<Object, std::size_t>> stack;
     if (dests)
@@ -154,7 +154,7 @@ std::optional<Object> Targets::named(const Document &document, std::string_view 
       if (const auto ref = node.as_ref(); ref && !visited.insert(*ref).second)
         continue;
       const SharedObject resolved = document.resolve(node);
-      const Dict *dict = dict_of(resolved);
+      const Dict *dict = outline_dict_of(resolved);
       if (!dict)
         continue;
       if (const Object *pairs_entry = dict->get("Names")) {
@@ -191,20 +191,20 @@ std::optional<ObjRef> outline_root(const Document &document) {
   if (!catalog)
     return std::nullopt;
   const SharedObject object = document.get(catalog->num);
-  const Dict *dict = dict_of(object);
+  const Dict *dict = outline_dict_of(object);
   return dict ? dict->reference("Outlines") : std::nullopt;
 }
 
 std::vector<ObjRef> children_of(const Document &document, ObjRef node, Visited &visited) {
   std::vector<ObjRef> children;
   const SharedObject object = document.get(node.num);
-  const Dict *dict = dict_of(object);
+  const Dict *dict = outline_dict_of(object);
   std::optional<ObjRef> item = dict ? dict->reference("First") : std::nullopt;
   while (item) {
     if (!visited.insert(*item).second)
       break;
     const SharedObject child = document.get(item->num);
-    const Dict *child_dict = dict_of(child);
+    const Dict *child_dict = outline_dict_of(child);
     if (!child_dict)
       break;
     children.push_back(*item);
@@ -245,7 +245,7 @@ Result<ObjRef> container(Document &document, std::span<const std::size_t> path) 
   if (!catalog)
     return std::unexpected(OutlineError::from_organize(OrganizeError::no_page_tree()));
   const SharedObject catalog_object = document.get(catalog->num);
-  if (!dict_of(catalog_object))
+  if (!outline_dict_of(catalog_object))
     return std::unexpected(OutlineError::from_cos(
         folvex_cos::CosError::not_dictionary(catalog->num, catalog->gen)));
   Dict root;
@@ -267,7 +267,7 @@ Listing list(const Document &document, std::size_t max_depth, std::size_t offset
   visit.visited.insert(*root);
   visit.max_depth = max_depth;
   const SharedObject root_object = document.get(root->num);
-  const Dict *root_dict = dict_of(root_object);
+  const Dict *root_dict = outline_dict_of(root_object);
   visit.stack.push_back({root_dict ? root_dict->reference("First") : std::nullopt, 0});
   for (std::size_t skipped = 0; skipped < offset; ++skipped)
     if (!visit.step(document))
@@ -290,7 +290,7 @@ Listing list(const Document &document, std::size_t max_depth, std::size_t offset
     if (!bookmark.page) {
       if (const Object *action_entry = item.get("A")) {
         const SharedObject action = document.resolve(*action_entry);
-        const Dict *action_dict = dict_of(action);
+        const Dict *action_dict = outline_dict_of(action);
         if (const Object *d = action_dict ? action_dict->get("D") : nullptr)
           bookmark.page = page_of_dest(document, targets, *d, 0);
       }

@@ -18,7 +18,7 @@ using folvex_cos::object::Object;
 using folvex_cos::object::ObjRef;
 using folvex_cos::object::PdfString;
 
-std::int64_t saturating_add(std::int64_t a, std::int64_t b) {
+std::int64_t saturating_add_i64(std::int64_t a, std::int64_t b) {
   return a > std::numeric_limits<std::int64_t>::max() - b ? std::numeric_limits<std::int64_t>::max()
                                                           : a + b;
 }
@@ -32,7 +32,7 @@ std::optional<std::int64_t> count_of(const Document &document, ObjRef item) {
 
 bool blank(std::string_view title) { return folvex_cos::utf8::trim_white_space(title).empty(); }
 
-std::vector<ObjRef> without(std::vector<ObjRef> children, ObjRef item) {
+std::vector<ObjRef> without_child(std::vector<ObjRef> children, ObjRef item) {
   children.erase(std::remove(children.begin(), children.end(), item), children.end());
   return children;
 }
@@ -140,8 +140,8 @@ Result<void> recount(Document &document) {
       return put_done;
     if (!stack.empty()) {
       const std::int64_t adds =
-          count && *count > 0 ? saturating_add(1, done.visible) : std::int64_t{1};
-      stack.back().visible = saturating_add(stack.back().visible, adds);
+          count && *count > 0 ? saturating_add_i64(1, done.visible) : std::int64_t{1};
+      stack.back().visible = saturating_add_i64(stack.back().visible, adds);
     }
   }
   return {};
@@ -188,7 +188,7 @@ Result<IndexPath> move_bookmark(Document &document, std::span<const std::size_t>
   const auto [item, old_parent] = *found;
   {
     Visited visited{old_parent};
-    const auto rest = without(children_of(document, old_parent, visited), item);
+    const auto rest = without_child(children_of(document, old_parent, visited), item);
     if (auto linked = relink(document, old_parent, rest); !linked)
       return std::unexpected(linked.error());
   }
@@ -217,7 +217,7 @@ Result<void> delete_bookmark(Document &document, std::span<const std::size_t> pa
     return std::unexpected(found.error());
   const auto [item, parent] = *found;
   Visited visited{parent};
-  const auto rest = without(children_of(document, parent, visited), item);
+  const auto rest = without_child(children_of(document, parent, visited), item);
   if (auto linked = relink(document, parent, rest); !linked)
     return linked;
   return recount(document);

@@ -26,7 +26,7 @@ using folvex_cos::object::ObjRef;
 constexpr std::array<std::string_view, 8> replaced_keys = {
     "Contents", "Resources", "MediaBox", "CropBox", "BleedBox", "TrimBox", "ArtBox", "Rotate"};
 
-std::expected<void, OrganizeError> check_indices(std::span<const std::size_t> indices,
+std::expected<void, OrganizeError> check_duplicate_indices(std::span<const std::size_t> indices,
                                                  std::size_t count) {
   for (const std::size_t index : indices) {
     if (index >= count)
@@ -35,7 +35,7 @@ std::expected<void, OrganizeError> check_indices(std::span<const std::size_t> in
   return {};
 }
 
-Dict *dict_of(Object &object) {
+Dict *mutable_dict_of(Object &object) {
   if (Dict *dict = object.as_dict_mut())
     return dict;
   return object.as_stream_mut() ? &object.as_stream_mut()->dict : nullptr;
@@ -50,7 +50,7 @@ std::expected<void, OrganizeError> duplicate_pages(Document &document,
     return std::unexpected(count.error());
   if (indices.empty())
     return {};
-  if (auto checked = check_indices(indices, *count); !checked)
+  if (auto checked = check_duplicate_indices(indices, *count); !checked)
     return checked;
   std::vector<std::size_t> chosen(indices.begin(), indices.end());
   std::sort(chosen.begin(), chosen.end());
@@ -69,7 +69,7 @@ std::expected<void, OrganizeError> replace_pages(Document &document,
   const auto count = page_count(document);
   if (!count)
     return std::unexpected(count.error());
-  if (auto checked = check_indices(targets, *count); !checked)
+  if (auto checked = check_duplicate_indices(targets, *count); !checked)
     return checked;
   if (targets.size() != source_pages.size() || targets.empty())
     return std::unexpected(OrganizeError::message_text(
@@ -92,7 +92,7 @@ std::expected<void, OrganizeError> replace_pages(Document &document,
     const ObjRef target = (*pages)[targets[n]].reference;
     const SharedObject stored = document.get(target.num);
     Object changed = stored ? *stored : Object();
-    Dict *dict = dict_of(changed);
+    Dict *dict = mutable_dict_of(changed);
     if (!dict)
       return std::unexpected(OrganizeError::from_cos(CosError::not_dictionary(target.num, target.gen)));
     for (const std::string_view key : replaced_keys) {

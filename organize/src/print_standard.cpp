@@ -32,7 +32,7 @@ std::string trim(std::string_view text) {
   return std::string(text);
 }
 
-const Dict *catalog_of(const Document &document, SharedObject &holder) {
+const Dict *catalog_dict(const Document &document, SharedObject &holder) {
   const Object *root = document.trailer.get("Root");
   const auto reference = root ? root->as_ref() : std::nullopt;
   holder = reference ? document.get(reference->num) : nullptr;
@@ -113,7 +113,7 @@ PrintStandard PrintStandard::of(const Document &document) {
   PrintStandard standard;
   SharedObject holder;
   std::optional<std::string> xmp;
-  if (const Dict *catalog = catalog_of(document, holder)) {
+  if (const Dict *catalog = catalog_dict(document, holder)) {
     if (const Object *intents = catalog->get("OutputIntents")) {
       standard.output_intents = *intents;
       const SharedObject resolved = document.resolve(*intents);

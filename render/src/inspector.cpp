@@ -19,7 +19,7 @@ namespace utf8 = folvex_cos::utf8;
 
 bool trimmed_away(char32_t c) { return c == 0 || utf8::is_white_space(c); }
 
-float number_or_zero(const st::Object &object) {
+float value_or_zero(const st::Object &object) {
   if (auto i = object.as_integer())
     return static_cast<float>(*i);
   if (auto r = object.as_real())
@@ -62,8 +62,8 @@ Rect4 rect4(const st::Object &object) {
   const st::Array *items = object.as_array();
   if (!items || items->size() != 4)
     return {0, 0, 0, 0};
-  const float a = number_or_zero((*items)[0]), b = number_or_zero((*items)[1]);
-  const float c = number_or_zero((*items)[2]), d = number_or_zero((*items)[3]);
+  const float a = value_or_zero((*items)[0]), b = value_or_zero((*items)[1]);
+  const float c = value_or_zero((*items)[2]), d = value_or_zero((*items)[3]);
   return {min_of(a, c), min_of(b, d), max_of(a, c), max_of(b, d)};
 }
 

@@ -22,7 +22,7 @@ bool line_changes(const PageText &page, std::size_t i) {
 
 bool whitespace_only(const TextGlyph &g) { return chars::classify(g.text).whitespace_only; }
 
-Rect unite(const Rect &a, const Rect &b) {
+Rect unite_rects(const Rect &a, const Rect &b) {
   return Rect{std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1),
               std::max(a.y1, b.y1)};
 }
@@ -144,7 +144,7 @@ std::vector<Rect> line_rects(const PageText &page, std::size_t start, std::size_
   for (std::size_t i = start; i < end && i < page.glyphs.size(); ++i) {
     const Rect &r = page.glyphs[i].rect;
     if (i > start && !line_changes(page, i)) {
-      out.back() = unite(out.back(), r);
+      out.back() = unite_rects(out.back(), r);
     } else {
       out.push_back(r);
     }
@@ -160,7 +160,7 @@ std::vector<Rect> glyph_rects(const PageText &page, std::span<const std::size_t>
       break;
     const Rect &r = page.glyphs[j].rect;
     if (k > 0 && j > 0 && indices[k - 1] == j - 1 && !line_changes(page, j)) {
-      out.back() = unite(out.back(), r);
+      out.back() = unite_rects(out.back(), r);
     } else {
       out.push_back(r);
     }
@@ -202,7 +202,7 @@ std::string column_text(const PageText &page, std::span<const std::size_t> indic
       if (page.breaks[j] || j != r.last + 1)
         r.text.push_back(' ');
       r.text += g.text;
-      r.box = unite(r.box, g.rect);
+      r.box = unite_rects(r.box, g.rect);
       r.rtl = r.rtl || rtl;
       r.last = j;
       continue;

@@ -321,6 +321,12 @@ TEST_F(RenderPoolTest, FullResultBudgetStopsWorkers) {
 // At exit the workers of a pool that is still alive, one in the middle of a page and one idle,
 // are halted and waited for: none is left running while the process tears down.
 TEST_F(RenderPoolTest, TheExitStepHaltsTheWorkersOfALivePoolAndWaitsForThem) {
+  // Workers of pools that earlier tests of this process dropped may still be winding down (on a
+  // loaded machine for a while): the count must be this pool's own.
+  const auto settled = std::chrono::steady_clock::now() + 20s;
+  while (worker_exit::live() > 0 && std::chrono::steady_clock::now() < settled)
+    std::this_thread::sleep_for(5ms);
+  ASSERT_EQ(worker_exit::live(), 0);
   g_hang_page = 0;
   auto pool = RenderPool::with_mode(doc(1), 2, {}, false);
   pool.set_queue({image(0)});

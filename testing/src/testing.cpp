@@ -108,9 +108,33 @@ ToolResult run_tool(const std::vector<std::string>& argv, bool keep_stderr) {
   return result;
 }
 
+namespace {
+
+// Whether `name` is an executable file on PATH (or at that path, when it holds a slash), as the
+// shell's `command -v` finds programs; looked up in the process rather than by starting a shell,
+// as most tests ask for their tools and a process start costs far more than the lookup.
+bool on_path(std::string_view name) {
+  const auto executable = [](const fs::path& candidate) {
+    std::error_code ec;
+    return fs::is_regular_file(candidate, ec) && ::access(candidate.c_str(), X_OK) == 0;
+  };
+  if (name.empty()) return false;
+  if (name.find('/') != std::string_view::npos) return executable(fs::path(name));
+  const char* path = std::getenv("PATH");
+  std::string_view dirs = path ? path : "";
+  while (true) {
+    const std::size_t colon = dirs.find(':');
+    const std::string_view dir = dirs.substr(0, colon);
+    if (executable(fs::path(dir.empty() ? "." : dir) / name)) return true;
+    if (colon == std::string_view::npos) return false;
+    dirs.remove_prefix(colon + 1);
+  }
+}
+
+}  // namespace
+
 bool require_tool(std::string_view name) {
-  const auto r = run_tool({"sh", "-c", fmt::format("command -v {}", name)});
-  if (r.exit_code == 0) return true;
+  if (on_path(name)) return true;
   std::fprintf(stderr, "required outside tool '%.*s' is not installed (scripts/install-deps)\n",
                static_cast<int>(name.size()), name.data());
   std::abort();

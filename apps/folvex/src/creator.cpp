@@ -16,7 +16,7 @@ namespace folvex {
 namespace {
 
 namespace window = folvex_platform::window;
-constexpr std::string_view target = "folvex";
+constexpr std::string_view log_target = "folvex";
 // The window icon's side in pixels; the window manager scales it down as it needs.
 constexpr int app_icon_side = 1024;
 
@@ -100,12 +100,12 @@ void restore_settings(folvex_ui::FolvexApp &app, window::Store *store,
     return;
   // Settings that cannot be read are kept aside before the defaults replace them on saving.
   if (auto warning = folvex_ui::keep_unreadable_settings(store_folder, *text))
-    logging::warn(target, *warning);
+    logging::warn(log_target, *warning);
   app.restore(*text);
 }
 
 void report_renderer(const window::RendererInfo &info) {
-  logging::info(target, fmt::format("renderer: {} ({}; {}; {}; GL_MAX_TEXTURE_SIZE {})", info.name,
+  logging::info(log_target, fmt::format("renderer: {} ({}; {}; {}; GL_MAX_TEXTURE_SIZE {})", info.name,
                                     info.vendor, info.renderer, info.version,
                                     info.max_texture_size));
 }
@@ -147,11 +147,11 @@ window::Creator app_creator(Launch launch, CreatedFlag created, apple_events::Ap
                  : std::unexpected(served.error());
       if (!written) {
         std::string error = control_failure(*launch.control, written.error());
-        logging::error(target, error);
+        logging::error(log_target, error);
         return std::unexpected(error);
       }
       app.control = std::move(attached.control);
-      logging::info(target, fmt::format("UI control channel on 127.0.0.1:{} (connection details in {})",
+      logging::info(log_target, fmt::format("UI control channel on 127.0.0.1:{} (connection details in {})",
                                         served->port, *launch.control));
     }
     // Crash recovery: copies left by a crash are offered before the last session reopens, so
@@ -176,7 +176,7 @@ window::Creator app_creator(Launch launch, CreatedFlag created, apple_events::Ap
     }
     for (const auto &[key, value] : launch.options)
       if (auto set = app.set_option(key, value); !set)
-        logging::warn(target, fmt::format("--{} {}: {}", key, value, set.error()));
+        logging::warn(log_target, fmt::format("--{} {}: {}", key, value, set.error()));
     return shell;
   };
 }
@@ -191,7 +191,7 @@ window::Options native_options(bool, const std::filesystem::path &settings_folde
   options.warn = [](std::string_view message) { logging::warn("folvex_platform::window", message); };
   options.icon = folvex_ui::icons::app_icon(app_icon_side);
   if (!options.icon)
-    logging::warn(target, "app icon: the built-in logo could not be drawn");
+    logging::warn(log_target, "app icon: the built-in logo could not be drawn");
   return options;
 }
 

@@ -12,7 +12,7 @@
 
 namespace folvex {
 namespace {
-constexpr std::string_view target = "folvex";
+constexpr std::string_view settings_log_target = "folvex";
 } // namespace
 
 std::optional<std::filesystem::path> user_settings_folder(const char *xdg_data_home,
@@ -35,11 +35,11 @@ bool move_earlier_folder(const std::filesystem::path &folder) {
   std::filesystem::create_directories(folder.parent_path(), ec);
   std::filesystem::rename(old, folder, ec);
   if (ec) {
-    logging::warn(target, fmt::format("moving {} to {}: {}", old.string(), folder.string(),
+    logging::warn(settings_log_target, fmt::format("moving {} to {}: {}", old.string(), folder.string(),
                                       ec.message()));
     return false;
   }
-  logging::info(target, fmt::format("moved {} to {}", old.string(), folder.string()));
+  logging::info(settings_log_target, fmt::format("moved {} to {}", old.string(), folder.string()));
   return true;
 }
 
@@ -82,7 +82,7 @@ std::expected<std::filesystem::path, std::string> open_log_file(logging::AppLogg
     return fail(std::strerror(errno));
   }
   logger.with_sink([&](logging::Sink &sink) { sink.set_file(file); });
-  logger.log(logging::Level::Info, target,
+  logger.log(logging::Level::Info, settings_log_target,
              fmt::format("Folvex 0.6.0, log file {}", current.string()));
   return current;
 }

@@ -19,7 +19,7 @@ struct ErrorManager {
   char message[JMSG_LENGTH_MAX] = {};
 };
 
-void on_error(j_common_ptr info) {
+void jpeg_on_error(j_common_ptr info) {
   auto *err = reinterpret_cast<ErrorManager *>(info->err);
   (*info->err->format_message)(info, err->message);
   std::longjmp(err->jump, 1);
@@ -43,12 +43,12 @@ struct Compress {
   }
 };
 
-std::expected<Picture, std::string> read(std::span<const std::uint8_t> file,
+std::expected<Picture, std::string> read_jpeg(std::span<const std::uint8_t> file,
                                          const Limits &limits, bool pixels) {
   ErrorManager err;
   Decompress d;
   d.info.err = jpeg_std_error(&err.base);
-  err.base.error_exit = on_error;
+  err.base.error_exit = jpeg_on_error;
   err.base.emit_message = on_message;
   Picture picture;
   std::vector<std::uint8_t> row;
@@ -94,14 +94,14 @@ std::expected<Picture, std::string> read(std::span<const std::uint8_t> file,
 
 std::expected<Size, std::string> jpeg_probe(std::span<const std::uint8_t> file,
                                             const Limits &limits) {
-  auto header = read(file, limits, false);
+  auto header = read_jpeg(file, limits, false);
   if (!header) return std::unexpected(header.error());
   return Size{header->width, header->height};
 }
 
 std::expected<Picture, std::string> jpeg_decode(std::span<const std::uint8_t> file,
                                                 const Limits &limits) {
-  return read(file, limits, true);
+  return read_jpeg(file, limits, true);
 }
 
 std::expected<Bytes, std::string> encode_jpeg(std::uint32_t width, std::uint32_t height,
@@ -116,7 +116,7 @@ std::expected<Bytes, std::string> encode_jpeg(std::uint32_t width, std::uint32_t
   ErrorManager err;
   Compress c;
   c.info.err = jpeg_std_error(&err.base);
-  err.base.error_exit = on_error;
+  err.base.error_exit = jpeg_on_error;
   err.base.emit_message = on_message;
   unsigned char *buffer = nullptr;
   unsigned long size = 0;

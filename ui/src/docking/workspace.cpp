@@ -14,7 +14,7 @@ using model::DockError;
 
 UiError dock_error(DockError e) { return UiError::docking(std::string(e.message())); }
 
-std::unexpected<UiError> refuse(std::string_view text) {
+std::unexpected<UiError> refuse_layout(std::string_view text) {
   return std::unexpected(UiError::docking(std::string(text)));
 }
 
@@ -117,8 +117,8 @@ UiResult Workspace::check(bool layout_checked) const {
   }
   auto is_present = [&](Panel p) { return layout.contains(p); };
   if (!is_present(Panel::canvas) || hidden.size() > max_hidden)
-    return refuse("The panel layout must contain its document view and bounded hidden panels");
-  if (in_floating_window(layout, Panel::canvas)) return refuse("The document view cannot float");
+    return refuse_layout("The panel layout must contain its document view and bounded hidden panels");
+  if (in_floating_window(layout, Panel::canvas)) return refuse_layout("The document view cannot float");
   if (layout.root) {
     model::detail::SmallStack<const Node*> pending(&*layout.root);
     while (!pending.empty()) {
@@ -130,10 +130,10 @@ UiResult Workspace::check(bool layout_checked) const {
       } else if (const auto* t = n->tabs()) {
         if (std::ranges::find(t->panels, Panel::canvas) != t->panels.end() &&
             t->panels.size() != 1)
-          return refuse("The document view cannot share a tab group");
+          return refuse_layout("The document view cannot share a tab group");
       } else if (std::ranges::any_of(n->stack()->entries,
                                      [](const auto& e) { return e.panel == Panel::canvas; })) {
-        return refuse("The document view cannot be collapsed");
+        return refuse_layout("The document view cannot be collapsed");
       }
     }
   }
@@ -142,9 +142,9 @@ UiResult Workspace::check(bool layout_checked) const {
     const bool repeated = std::any_of(hidden.begin(), hidden.begin() + static_cast<std::ptrdiff_t>(i),
                                       [&](const auto& h) { return h.first == panel; });
     if (panel == Panel::canvas || is_present(panel) || repeated)
-      return refuse("A hidden panel has an invalid or duplicate identity");
+      return refuse_layout("A hidden panel has an invalid or duplicate identity");
     if (loc.anchor == Panel::canvas && loc.placement.joins_group())
-      return refuse("A hidden panel cannot restore over the document view");
+      return refuse_layout("A hidden panel cannot restore over the document view");
     // The layout was validated above.
     if (auto r = layout.restore_allowed(panel, loc, true);
         !r && r.error().kind != DockError::MissingTarget)
