@@ -38,7 +38,9 @@ void paint_quad(ImDrawList* dl, const Texture& t, const Quad& q, bool exact = fa
                    im(q[0].uv), im(q[1].uv), im(q[2].uv), im(q[3].uv));
 }
 
-// The pre-blurred shadow stretched in nine parts around `r`: its corners keep their size.
+// The pre-blurred shadow stretched in nine parts around `r`: its corners keep their size. The
+// middle part is left out: the paper drawn next covers it (the shadow is shifted by less than
+// its blur), and a software renderer would blend it over the whole page for nothing.
 void paint_shadow(ImDrawList* dl, const Texture& shadow, Rect r, Color tint) {
   if (shadow.gui_id == 0) return;
   const float b = static_cast<float>(shadow.width) / 4.0f;
@@ -48,7 +50,7 @@ void paint_shadow(ImDrawList* dl, const Texture& shadow, Rect r, Color tint) {
   const float us[4] = {0.0f, 0.5f, 0.5f, 1.0f};
   for (int j = 0; j < 3; ++j) {
     for (int i = 0; i < 3; ++i) {
-      if (xs[i + 1] <= xs[i] || ys[j + 1] <= ys[j]) continue;
+      if (xs[i + 1] <= xs[i] || ys[j + 1] <= ys[j] || (i == 1 && j == 1)) continue;
       dl->AddImage(tex_id(shadow), ImVec2(xs[i], ys[j]), ImVec2(xs[i + 1], ys[j + 1]),
                    ImVec2(us[i], us[j]), ImVec2(us[i + 1], us[j + 1]), col(tint));
     }
@@ -305,17 +307,24 @@ PageBodyResult page_body(PageBodyCx& cx, w::Frame& frame, Rect visible) {
       paint_shadow(dl, *cx.shadow, {screen.x0, screen.y0 + 3, screen.x1, screen.y1 + 3},
                    tokens.shadow);
     }
-    dl->AddRectFilled(im({screen.x0, screen.y0}), im({screen.x1, screen.y1}),
-                      col(Color::white()));
+    const auto paper = [&] {
+      dl->AddRectFilled(im({screen.x0, screen.y0}), im({screen.x1, screen.y1}),
+                        col(Color::white()));
+    };
 
     if (const auto err = view.render_errors.find(p); err != view.render_errors.end()) {
+      paper();
       paint_error(frame, dl, screen, err->second);
     } else {
       const auto tex = view.page_tex.find(p);
       const PageTex* cached = tex != view.page_tex.end() && tex->second.tex ? &tex->second : nullptr;
       const RasterPlan plan = plan_raster(size.x, size.y, cx.scale, cx.key, cx.texture_cap, cached);
       out.wants.push_back({p, plan.scale, plan.key, std::nullopt});
-      if (cached && !plan.tiles && cached->key == cx.key) {
+      const bool exact = cached && !plan.tiles && cached->key == cx.key;
+      // An image drawn pixel for pixel is drawn without blending and reaches the page's edges
+      // (its sides are the page's rounded up): the paper under it would never show.
+      if (!exact || cached->tex->gui_id == 0) paper();
+      if (exact) {
         // One texture pixel on one screen pixel.
         const bool turned = view.rotation % 180 == 90;
         const float tw = static_cast<float>(cached->tex->width) / ppp;

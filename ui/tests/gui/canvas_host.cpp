@@ -51,6 +51,9 @@ void CanvasHost::ui(w::Frame& frame) {
   ImGui::SetNextWindowSize(vp->WorkSize);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
+  // Square, as the program's own window-filling host is: a rounded background is a blended fill
+  // over the whole window, which a software renderer pays for in every frame.
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0);
   ImGui::Begin("Canvas", nullptr,
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoScrollWithMouse |
@@ -62,7 +65,7 @@ void CanvasHost::ui(w::Frame& frame) {
   asked.clear();
   if (app.active_view && *app.active_view < app.views.size()) asked = view().frame_requests;
   ImGui::End();
-  ImGui::PopStyleVar(2);
+  ImGui::PopStyleVar(3);
   app.finish_render_frame(*textures, ImGui::GetIO().DisplayFramebufferScale.x);
   canvas_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
