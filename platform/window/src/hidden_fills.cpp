@@ -443,8 +443,11 @@ void leave_bands_to_clears(ImDrawData &data, std::vector<Piece> &pieces, int fb_
     }
     part(from, whole.IdxOffset + whole.ElemCount, whole.ClipRect);
     end = begin;
-    if (parts.empty())
+    // A command that is nothing but fills within their bands leaves all it draws to the clears.
+    if (parts.empty()) {
+      cmds.erase(cmds.Data + last.cmd);
       continue;
+    }
     cmds[last.cmd] = parts[0];
     for (std::size_t k = parts.size() - 1; k >= 1; --k)
       cmds.insert(cmds.Data + last.cmd + 1, parts[k]);
