@@ -507,6 +507,18 @@ TEST(HiddenFills, FillsOverNothingLeaveTheirInsideToAClear) {
          dl->AddRectFilled({10, 10}, {200, 200}, white, 16);
        },
        {{0, 0, 0, 0, {}}}},
+      {"a rectangle inside the band of an earlier fill",
+       [](ImDrawList *dl) {
+         dl->AddRectFilled({10, 10}, {200, 100}, white);
+         dl->AddRectFilled({50, 40}, {150, 80}, red);
+       },
+       {{10, 380, 190, 90, {}}, {50, 400, 100, 40, {}}}},
+      {"a rectangle reaching out of the band of an earlier fill",
+       [](ImDrawList *dl) {
+         dl->AddRectFilled({10, 10}, {200, 100}, white);
+         dl->AddRectFilled({150, 40}, {250, 80}, red);
+       },
+       {{10, 380, 190, 90, {}}}},
       {"a translucent rectangle",
        [](ImDrawList *dl) {
          dl->AddRectFilled({10, 10}, {200, 100}, IM_COL32(0, 0, 0, 254));
@@ -633,7 +645,7 @@ void fills_scene(ImDrawList *dl) {
 }
 
 TEST(HiddenFills, TheDriverDrawsFillsLeftToClearsAsItDrawsThem) {
-  ASSERT_EQ(cleared_spans(fills_scene).size(), 5u) << "the scene leaves spans to clears";
+  ASSERT_EQ(cleared_spans(fills_scene).size(), 6u) << "the scene leaves spans to clears";
   testing::Xvfb xvfb;
   ASSERT_TRUE(xvfb.ok()) << xvfb.error();
   std::shared_ptr<const Image> shots[2];
