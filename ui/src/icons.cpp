@@ -13,6 +13,7 @@
 #include "assets.h"
 #include "folvex/platform/mupdf_svg.h"
 #include "folvex/platform/window.h"
+#include "icon_atlas.h"
 
 namespace folvex_ui::icons {
 namespace {
@@ -87,7 +88,18 @@ struct ImageLoaders::State {
     }
   };
   std::unordered_map<Key, std::uint64_t, Hash, Eq> cache;
+  // The icons drawn by paint, in the shared atlas; a texture of its own for one too large.
+  IconAtlas atlas{textures};
+  std::unordered_map<Key, AtlasSlot, Hash, Eq> placed;
   std::size_t rasterised = 0;
+
+  std::optional<w::Image> rasterise(std::string_view svg, int side) {
+    auto picture = rasterizer.rasterize(
+        {reinterpret_cast<const std::uint8_t*>(svg.data()), svg.size()}, side, side);
+    ++rasterised;
+    if (!picture) return std::nullopt;
+    return w::Image{picture->width, picture->height, std::move(picture->rgba)};
+  }
 };
 
 ImageLoaders::ImageLoaders(w::Textures& textures)
@@ -115,16 +127,30 @@ std::uint64_t ImageLoaders::picture(std::string_view key, std::string_view text,
   auto it = state_->cache.find(State::KeyView{key, side});
   if (it != state_->cache.end()) return it->second;
   std::uint64_t id = 0;
-  auto picture = state_->rasterizer.rasterize(
-      {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, side, side);
-  ++state_->rasterised;
-  if (picture) {
-    w::Image image{picture->width, picture->height, std::move(picture->rgba)};
-    id = state_->textures.create(image);
-  }
+  if (const auto image = state_->rasterise(text, side)) id = state_->textures.create(*image);
   // A failure is remembered too, so that a broken icon is not rasterised every frame.
   state_->cache.emplace(State::Key{std::string(key), side}, id);
   return id;
+}
+
+AtlasSlot ImageLoaders::placed(std::string_view name, int side) {
+  auto it = state_->placed.find(State::KeyView{name, side});
+  if (it != state_->placed.end()) return it->second;
+  AtlasSlot slot;
+  if (side > max_atlas_icon) {
+    slot.texture = texture(name, side);
+  } else if (const auto image = state_->rasterise(*white_icons().source(name).bytes, side)) {
+    if (auto in_atlas = state_->atlas.add(*image)) {
+      slot = *in_atlas;
+    } else {
+      // A page that cannot be made leaves the icon a texture of its own, freed with the rest.
+      slot.texture = state_->textures.create(*image);
+      state_->cache.emplace(State::Key{std::string(name), side}, slot.texture);
+    }
+  }
+  // A failure is remembered too, so that a broken icon is not rasterised every frame.
+  state_->placed.emplace(State::Key{std::string(name), side}, slot);
+  return slot;
 }
 
 // Made pictures share the cache under a side no rasterised one has.
@@ -159,12 +185,12 @@ void paint(Frame&, Rect rect, std::string_view name, theme::Color color, float s
   const Rect square = snapped_square(rect, size, ppp);
   const int side = static_cast<int>(std::lround(square.width() * (ppp > 0 ? ppp : 1)));
   if (side < 1 || side > folvex_platform::mupdf::max_svg_side) return;
-  const std::uint64_t id = current_loaders->texture(name, side);
-  if (!id) return;
-  ImGui::GetWindowDrawList()->AddImage(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(id)),
-                                       ImVec2(square.min.x, square.min.y),
-                                       ImVec2(square.max.x, square.max.y), ImVec2(0, 0),
-                                       ImVec2(1, 1), quarn_ui::packed_straight(color));
+  const AtlasSlot slot = current_loaders->placed(name, side);
+  if (!slot.texture) return;
+  ImGui::GetWindowDrawList()->AddImage(
+      reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(slot.texture)),
+      ImVec2(square.min.x, square.min.y), ImVec2(square.max.x, square.max.y),
+      ImVec2(slot.u0, slot.v0), ImVec2(slot.u1, slot.v1), quarn_ui::packed_straight(color));
 }
 
 // The mark: a stand-in drawn as vector art, a blue rounded square with a white folded page.

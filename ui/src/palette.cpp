@@ -6,6 +6,7 @@
 #include <imgui_stdlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "folvex/engine/catalog.h"
@@ -169,7 +170,10 @@ void store_rect(w::Frame& frame, ImVec2 min, ImVec2 max) {
 }
 
 // One row; true when it was chosen (a click, the keyboard's activation or a click request).
-bool draw_row(w::Frame& frame, const theme::Tokens& tokens, const Hit& hit, int index) {
+// Its icon goes at `icon`, for the caller to paint after the text of all the rows: the icons
+// then come from their shared texture in one draw call instead of one between each two texts.
+bool draw_row(w::Frame& frame, const theme::Tokens& tokens, const Hit& hit, int index,
+              w::Rect& icon) {
   ImGui::PushID(index);
   const ImVec2 p = ImGui::GetCursorScreenPos();
   bool chosen = ImGui::InvisibleButton("##row", ImVec2(list_width, row_height));
@@ -186,8 +190,7 @@ bool draw_row(w::Frame& frame, const theme::Tokens& tokens, const Hit& hit, int 
   if (hovered) {
     dl->AddRectFilled(p, ImVec2(p.x + list_width, p.y + row_height), col(tokens.hover), 6);
   }
-  icons::paint(frame, w::Rect{{p.x + 8, p.y + 9}, {p.x + 8 + icon_side, p.y + 9 + icon_side}},
-               hit.icon, tokens.icon, icon_side);
+  icon = w::Rect{{p.x + 8, p.y + 9}, {p.x + 8 + icon_side, p.y + 9 + icon_side}};
   std::string scratch;
   const theme::FontId label_font{theme::Family::Proportional, 13.5f};
   const std::string_view label = text::displayed(hit.label, scratch);
@@ -416,10 +419,9 @@ void show(FolvexApp& app, w::Frame& frame) {
     const float field_h = ImGui::GetFrameHeight();
     const auto& set = icons::white_icons();
     const std::string_view search_icon = set.find("search") ? "search" : icons::fallback_icon;
-    icons::paint(frame,
-                 w::Rect{{row.x, row.y + (field_h - icon_side) / 2},
-                         {row.x + icon_side, row.y + (field_h + icon_side) / 2}},
-                 search_icon, tokens.text_secondary, icon_side);
+    // Painted with the rows' icons, after all the text.
+    const w::Rect search_rect{{row.x, row.y + (field_h - icon_side) / 2},
+                              {row.x + icon_side, row.y + (field_h + icon_side) / 2}};
     ImGui::SetCursorScreenPos(ImVec2(row.x + icon_side + 8, row.y));
     ImGui::SetNextItemWidth(list_width - icon_side - 8);
     if (ImGui::GetActiveID() != window->GetID("##palette-query")) ImGui::SetKeyboardFocusHere();
@@ -443,8 +445,14 @@ void show(FolvexApp& app, w::Frame& frame) {
       ImGui::PopStyleColor();
       ImGui::Dummy(ImVec2(list_width, 0));
     }
-    for (std::size_t i = 0; i < hits.size(); ++i) {
-      if (draw_row(frame, tokens, hits[i].hit, static_cast<int>(i)) && !chosen) chosen = i;
+    std::array<w::Rect, max_hits> row_icons;
+    const std::size_t rows = std::min(hits.size(), max_hits);
+    for (std::size_t i = 0; i < rows; ++i) {
+      if (draw_row(frame, tokens, hits[i].hit, static_cast<int>(i), row_icons[i]) && !chosen) chosen = i;
+    }
+    icons::paint(frame, search_rect, search_icon, tokens.text_secondary, icon_side);
+    for (std::size_t i = 0; i < rows; ++i) {
+      icons::paint(frame, row_icons[i], hits[i].hit.icon, tokens.icon, icon_side);
     }
     store_rect(frame, window->Pos, ImVec2(window->Pos.x + window->Size.x, window->Pos.y + window->Size.y));
   }

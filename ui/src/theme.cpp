@@ -246,34 +246,127 @@ folvex_platform::window::Image shadow_picture(const ShadowRings& r) {
   return image;
 }
 
-// The rings drawn from their picture: the three columns and rows of the corners, sides and
-// middle, each cut to the parts that lie in the bands (outside the window), a few quads where
-// the rings take hundreds of triangles. A software GL driver pays for each triangle.
-void paint_picture(ImDrawList& dl, const ShadowRings& r, std::span<const ImRect> bands) {
+// The picture's three columns and rows: the corners, the sides and the middle, each a span of
+// the screen and the span of the texture it shows.
+struct PictureSpan {
+  float a, b;    // screen
+  float ua, ub;  // texture
+};
+struct PictureGrid {
+  PictureSpan xs[3], ys[3];
+};
+
+PictureGrid picture_grid(const ShadowRings& r) {
   const int n = shadow_picture_side(r);
   const float reach = static_cast<float>(n) + 0.5f;
   const float last = (static_cast<float>(n) + 0.5f) / static_cast<float>(n + 1);  // centre texel
-  struct Span {
-    float a, b;    // screen
-    float ua, ub;  // texture
-  };
   const ImVec2 c0 = r.centre[0], c1 = r.centre[2];
-  const Span xs[3] = {{c0.x - reach, c0.x, 0, last}, {c0.x, c1.x, last, last}, {c1.x, c1.x + reach, last, 0}};
-  const Span ys[3] = {{c0.y - reach, c0.y, 0, last}, {c0.y, c1.y, last, last}, {c1.y, c1.y + reach, last, 0}};
-  auto at = [](const Span& s, float p) {
-    return s.b > s.a ? s.ua + (s.ub - s.ua) * (p - s.a) / (s.b - s.a) : s.ua;
-  };
-  for (const Span& sy : ys) {
-    for (const Span& sx : xs) {
+  return {{{c0.x - reach, c0.x, 0, last}, {c0.x, c1.x, last, last}, {c1.x, c1.x + reach, last, 0}},
+          {{c0.y - reach, c0.y, 0, last}, {c0.y, c1.y, last, last}, {c1.y, c1.y + reach, last, 0}}};
+}
+
+float picture_at(const PictureSpan& s, float p) {
+  return s.b > s.a ? s.ua + (s.ub - s.ua) * (p - s.a) / (s.b - s.a) : s.ua;
+}
+
+// The rings drawn from their picture: each cell of the grid cut to the parts that lie in the
+// bands (outside the window), a few quads where the rings take hundreds of triangles. A software
+// GL driver pays for each triangle.
+void paint_picture(ImDrawList& dl, const PictureGrid& grid, std::span<const ImRect> bands) {
+  for (const PictureSpan& sy : grid.ys) {
+    for (const PictureSpan& sx : grid.xs) {
       if (!(sx.b > sx.a) || !(sy.b > sy.a)) continue;
       for (const ImRect& band : bands) {
         const float x0 = std::max(sx.a, band.Min.x), x1 = std::min(sx.b, band.Max.x);
         const float y0 = std::max(sy.a, band.Min.y), y1 = std::min(sy.b, band.Max.y);
         if (!(x1 > x0) || !(y1 > y0)) continue;
         dl.PrimReserve(6, 4);
-        dl.PrimRectUV(ImVec2(x0, y0), ImVec2(x1, y1), ImVec2(at(sx, x0), at(sy, y0)),
-                      ImVec2(at(sx, x1), at(sy, y1)), IM_COL32_WHITE);
+        dl.PrimRectUV(ImVec2(x0, y0), ImVec2(x1, y1), ImVec2(picture_at(sx, x0), picture_at(sy, y0)),
+                      ImVec2(picture_at(sx, x1), picture_at(sy, y1)), IM_COL32_WHITE);
       }
+    }
+  }
+}
+
+// A triangle drawn from the picture: cut to each cell of the grid, inside which the texture
+// follows the screen linearly, so that its vertices' coordinates give every pixel's.
+void paint_picture_triangle(ImDrawList& dl, const PictureGrid& grid, ImVec2 p0, ImVec2 p1,
+                            ImVec2 p2) {
+  // A triangle cut by four lines keeps at most seven corners.
+  constexpr int most = 8;
+  for (const PictureSpan& sy : grid.ys) {
+    for (const PictureSpan& sx : grid.xs) {
+      if (!(sx.b > sx.a) || !(sy.b > sy.a)) continue;
+      ImVec2 poly[most] = {p0, p1, p2};
+      int n = 3;
+      // The part on the kept side of one of the cell's edges (axis 0: x, 1: y).
+      auto cut = [&](int axis, float edge, bool keep_above) {
+        ImVec2 out[most];
+        int m = 0;
+        auto coord = [axis](ImVec2 p) { return axis == 0 ? p.x : p.y; };
+        auto inside = [&](ImVec2 p) { return keep_above ? coord(p) >= edge : coord(p) <= edge; };
+        for (int i = 0; i < n; ++i) {
+          const ImVec2 a = poly[i], b = poly[(i + 1) % n];
+          if (inside(a) && m < most) out[m++] = a;
+          if (inside(a) != inside(b) && m < most) {
+            const float t = (edge - coord(a)) / (coord(b) - coord(a));
+            out[m++] = ImVec2(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t);
+          }
+        }
+        std::copy(out, out + m, poly);
+        n = m;
+      };
+      cut(0, sx.a, true);
+      if (n >= 3) cut(0, sx.b, false);
+      if (n >= 3) cut(1, sy.a, true);
+      if (n >= 3) cut(1, sy.b, false);
+      if (n < 3) continue;
+      float area = 0;
+      for (int i = 0; i < n; ++i) {
+        const ImVec2 a = poly[i], b = poly[(i + 1) % n];
+        area += a.x * b.y - b.x * a.y;
+      }
+      if (std::fabs(area) < 1e-4f) continue;  // only touches the cell
+      dl.PrimReserve(3 * (n - 2), n);
+      const auto base = static_cast<ImDrawIdx>(dl._VtxCurrentIdx);
+      for (int i = 0; i < n; ++i) {
+        dl.PrimWriteVtx(poly[i], ImVec2(picture_at(sx, poly[i].x), picture_at(sy, poly[i].y)),
+                        IM_COL32_WHITE);
+      }
+      for (int i = 1; i + 1 < n; ++i) {
+        dl.PrimWriteIdx(base);
+        dl.PrimWriteIdx(static_cast<ImDrawIdx>(base + i));
+        dl.PrimWriteIdx(static_cast<ImDrawIdx>(base + i + 1));
+      }
+    }
+  }
+}
+
+// A rounded window leaves, inside its rectangle, a piece between each corner and the outline;
+// the bands stop at the rectangle, so each piece is drawn as a fan from the corner to the
+// outline's points, the toolkit's own, to bring the shadow up to the outline.
+void paint_corner_pieces(ImDrawList& dl, const PictureGrid& grid, const ImRect& win,
+                         float rounding) {
+  // The toolkit's own shrinking of a rounding that does not fit the rectangle.
+  rounding = std::min({rounding, win.GetWidth() * 0.5f - 1, win.GetHeight() * 0.5f - 1});
+  if (!(rounding > 0)) return;
+  struct Corner {
+    ImVec2 at, centre;
+    int from, to;  // in twelfths of a turn, as the toolkit's path takes them
+  };
+  const Corner corners[4] = {
+      {win.Min, {win.Min.x + rounding, win.Min.y + rounding}, 6, 9},
+      {{win.Max.x, win.Min.y}, {win.Max.x - rounding, win.Min.y + rounding}, 9, 12},
+      {win.Max, {win.Max.x - rounding, win.Max.y - rounding}, 0, 3},
+      {{win.Min.x, win.Max.y}, {win.Min.x + rounding, win.Max.y - rounding}, 3, 6},
+  };
+  ImVector<ImVec2> outline;
+  for (const Corner& c : corners) {
+    dl.PathArcToFast(c.centre, rounding, c.from, c.to);
+    outline.swap(dl._Path);  // takes the points and leaves the list's path empty
+    dl.PathClear();
+    for (int i = 0; i + 1 < outline.Size; ++i) {
+      paint_picture_triangle(dl, grid, c.at, outline[i], outline[i + 1]);
     }
   }
 }
@@ -425,7 +518,9 @@ void paint_window_shadow(ShadowKind kind) {
       const auto id = reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(texture));
       dl->PushClipRect(ImVec2(0, 0), display, false);
       dl->PushTextureID(id);
-      paint_picture(*dl, *rings, bands);
+      const PictureGrid grid = picture_grid(*rings);
+      paint_picture(*dl, grid, bands);
+      paint_corner_pieces(*dl, grid, win, window->WindowRounding);
       dl->PopTextureID();
       dl->PopClipRect();
       return;

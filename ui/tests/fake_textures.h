@@ -1,5 +1,6 @@
 #pragma once
 // Textures kept in memory, for drawing without a GPU.
+#include <algorithm>
 #include <map>
 
 #include "folvex/platform/window.h"
@@ -16,6 +17,20 @@ class FakeTextures final : public folvex_platform::window::Textures {
   }
   bool update(std::uint64_t id, const folvex_platform::window::Image& image) override {
     images[id] = image;
+    return true;
+  }
+  bool update_part(std::uint64_t id, int x, int y,
+                   const folvex_platform::window::Image& part) override {
+    auto it = images.find(id);
+    if (it == images.end() || x < 0 || y < 0 || part.width > it->second.width - x ||
+        part.height > it->second.height - y)
+      return false;
+    const auto row = static_cast<std::size_t>(part.width) * 4;
+    for (int r = 0; r < part.height; ++r) {
+      std::copy_n(part.rgba.begin() + static_cast<std::ptrdiff_t>(row * r), row,
+                  it->second.rgba.begin() +
+                      ((static_cast<std::ptrdiff_t>(y) + r) * it->second.width + x) * 4);
+    }
     return true;
   }
   void remove(std::uint64_t id) override { images.erase(id); }

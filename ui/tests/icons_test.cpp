@@ -3,11 +3,15 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <cmath>
+#include <set>
+#include <vector>
 
 #include "fake_textures.h"
 #include "folvex/platform/window_headless.h"
 #include "folvex/ui/icons.h"
+#include "../src/icon_atlas.h"
 
 namespace {
 
@@ -111,7 +115,92 @@ TEST(Icons, ButtonAtDensityTwoCarriesSnappedHalfSizeIcon) {
     EXPECT_FLOAT_EQ(c.x * 2, std::round(c.x * 2));
     EXPECT_FLOAT_EQ(c.y * 2, std::round(c.y * 2));
   }
-  EXPECT_EQ(textures.images.begin()->second.width, 28);  // 14 points at density 2
+  // 14 points at density 2: the icon takes 28 texels of its atlas page.
+  const icons::AtlasSlot slot = loaders.placed("check", 28);
+  ASSERT_TRUE(textures.images.contains(slot.texture));
+  EXPECT_NEAR((slot.u1 - slot.u0) * textures.images.at(slot.texture).width, 28, 1e-3);
+}
+
+// The icons of a panel come from one shared texture, so the toolkit draws them in one call;
+// each lies in its own cell, away from the others, with exactly the pixels its own texture has.
+TEST(Icons, PanelOfIconsIsOneDrawCallFromOneAtlas) {
+  w::HeadlessGui gui({400, 900});
+  FakeTextures textures;
+  icons::ImageLoaders loaders(textures);
+  const std::vector<std::string_view> names(icons::names().begin(), icons::names().begin() + 40);
+  struct Drawn {
+    std::string_view name;
+    float size;
+    icons::AtlasSlot slot;
+  };
+  std::vector<Drawn> drawn;
+  int image_commands = 0;
+  frame_with(gui, [&](w::Frame& f) {
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    const int first_command = dl->CmdBuffer.Size - 1;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      const float size = i % 3 == 0 ? 15.0f : i % 3 == 1 ? 17.0f : 22.0f;  // a few sizes mixed
+      const float y = 4 + static_cast<float>(i) * 22;
+      icons::paint(f, {{4, y}, {4 + size, y + size}}, names[i], folvex_ui::theme::Color::black(255), size);
+      drawn.push_back({names[i], size, loaders.placed(names[i], static_cast<int>(size))});
+    }
+    const ImTextureID font = ImGui::GetIO().Fonts->TexID;
+    for (int c = first_command; c < dl->CmdBuffer.Size; ++c) {
+      const ImDrawCmd& cmd = dl->CmdBuffer[c];
+      if (cmd.ElemCount > 0 && cmd.TextureId != font) ++image_commands;
+    }
+  });
+  EXPECT_EQ(image_commands, 1);
+  for (std::size_t i = 0; i < drawn.size(); ++i) {
+    const Drawn& d = drawn[i];
+    SCOPED_TRACE(d.name);
+    ASSERT_TRUE(textures.images.contains(d.slot.texture));
+    EXPECT_EQ(d.slot.texture, drawn[0].slot.texture);
+    const w::Image& page = textures.images.at(d.slot.texture);
+    const int x0 = static_cast<int>(std::lround(d.slot.u0 * page.width));
+    const int y0 = static_cast<int>(std::lround(d.slot.v0 * page.height));
+    const int side = static_cast<int>(d.size);
+    EXPECT_NEAR((d.slot.u1 - d.slot.u0) * page.width, side, 1e-3);
+    for (std::size_t j = 0; j < i; ++j) {
+      const icons::AtlasSlot& o = drawn[j].slot;
+      // Apart by at least the gutter on one axis.
+      const float gap = 1.0f / page.width;
+      EXPECT_TRUE(d.slot.u0 >= o.u1 + gap || o.u0 >= d.slot.u1 + gap || d.slot.v0 >= o.v1 + gap ||
+                  o.v0 >= d.slot.v1 + gap)
+          << "overlaps " << drawn[j].name;
+    }
+    const w::Image& own = textures.images.at(loaders.texture(d.name, side));
+    ASSERT_EQ(own.width, side);
+    bool same = true;
+    for (int y = 0; y < side && same; ++y) {
+      same = std::equal(own.rgba.begin() + static_cast<std::ptrdiff_t>(y) * side * 4,
+                        own.rgba.begin() + static_cast<std::ptrdiff_t>(y + 1) * side * 4,
+                        page.rgba.begin() + (static_cast<std::ptrdiff_t>(y0 + y) * page.width + x0) * 4);
+    }
+    EXPECT_TRUE(same);
+  }
+}
+
+// Pages fill up and more are made; pictures too large for a page, or malformed, are refused.
+TEST(Icons, AtlasOpensPagesAsTheyFillAndRefusesWhatDoesNotFit) {
+  FakeTextures textures;
+  icons::IconAtlas atlas(textures);
+  const int side = 60;
+  const w::Image picture{side, side, std::vector<std::uint8_t>(static_cast<std::size_t>(side) * side * 4, 255)};
+  const int per_page = (icons::atlas_side / (side + 2 * icons::atlas_gutter)) *
+                       (icons::atlas_side / (side + 2 * icons::atlas_gutter));
+  std::set<std::uint64_t> pages;
+  for (int i = 0; i < per_page + 1; ++i) {
+    const auto slot = atlas.add(picture);
+    ASSERT_TRUE(slot);
+    pages.insert(slot->texture);
+    EXPECT_EQ(pages.size(), i < per_page ? 1u : 2u) << i;
+  }
+  EXPECT_EQ(atlas.pages(), 2u);
+  const int big = icons::max_atlas_icon + 1;
+  EXPECT_FALSE(atlas.add({big, big, std::vector<std::uint8_t>(static_cast<std::size_t>(big) * big * 4)}));
+  EXPECT_FALSE(atlas.add({4, 4, std::vector<std::uint8_t>(3)}));
+  EXPECT_FALSE(atlas.add({0, 0, {}}));
 }
 
 TEST(Icons, UnusableSizesTakeNoSpaceAndNeverClick) {

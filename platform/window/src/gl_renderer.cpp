@@ -321,6 +321,21 @@ bool GlRenderer::update(std::uint64_t id, const Image &image) {
   return true;
 }
 
+bool GlRenderer::update_part(std::uint64_t id, int x, int y, const Image &part) {
+  if (!textures_.contains(id) || !fits(part, info_.max_texture_size) || x < 0 || y < 0)
+    return false;
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(id));
+  GLint width = 0, height = 0;
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+  if (part.width > width - x || part.height > height - y)
+    return false;
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, part.width, part.height, GL_RGBA, GL_UNSIGNED_BYTE,
+                  part.rgba.data());
+  return true;
+}
+
 void GlRenderer::set_sharp(std::uint64_t id, bool sharp) {
   if (!textures_.contains(id) || sharp_.contains(id) == sharp)
     return;

@@ -40,6 +40,7 @@ public:
   std::uint64_t create_rgba(int width, int height, std::span<const std::uint8_t> rgba) override;
   // A texture whose storage was made ahead keeps its size: an image of another size is refused.
   bool update(std::uint64_t id, const Image &image) override;
+  bool update_part(std::uint64_t id, int x, int y, const Image &part) override;
   void remove(std::uint64_t id) override;
   void set_sharp(std::uint64_t id, bool sharp) override;
 

@@ -393,8 +393,17 @@ void leave_bands_to_clears(ImDrawData &data, std::vector<Piece> &pieces, int fb_
     if (!band || (!splits.empty() && splits.back().fill->list == p.list &&
                   splits.back().fill->cmd == p.cmd && splits.back().fill->fill_end > p.first))
       continue;
-    if (std::any_of(pieces.begin(), pieces.begin() + static_cast<std::ptrdiff_t>(i),
-                    [&](const Piece &e) { return !e.dropped && overlaps(e.box, *band); }))
+    // The rest of a fill left to a clear is drawn only around its band, so it leaves alone a
+    // band inside that one (a highlighted row on a panel).
+    const auto around = [&](const Piece &e) {
+      return std::ranges::any_of(splits, [&](const Split &s) {
+        return s.fill->list == e.list && e.first >= s.fill->first && e.first < s.fill->fill_end &&
+               inside(*band, s.band);
+      });
+    };
+    if (std::any_of(
+            pieces.begin(), pieces.begin() + static_cast<std::ptrdiff_t>(i),
+            [&](const Piece &e) { return !e.dropped && overlaps(e.box, *band) && !around(e); }))
       continue;
     splits.push_back({&p, *band});
     std::array<float, 4> colour{};
@@ -443,8 +452,11 @@ void leave_bands_to_clears(ImDrawData &data, std::vector<Piece> &pieces, int fb_
     }
     part(from, whole.IdxOffset + whole.ElemCount, whole.ClipRect);
     end = begin;
-    if (parts.empty())
+    // A command that is nothing but fills within their bands leaves all it draws to the clears.
+    if (parts.empty()) {
+      cmds.erase(cmds.Data + last.cmd);
       continue;
+    }
     cmds[last.cmd] = parts[0];
     for (std::size_t k = parts.size() - 1; k >= 1; --k)
       cmds.insert(cmds.Data + last.cmd + 1, parts[k]);

@@ -447,16 +447,21 @@ struct ClearCase {
   float framebuffer_scale = 1;
 };
 
-// The frame of `draw` in one window, and the spans the pass leaves to clears.
-std::vector<ClearedSpan> cleared_spans(void (*draw)(ImDrawList *), float framebuffer_scale = 1) {
-  HeadlessGui gui({640, 480});
-  gui.begin_frame();
+// Begins a window over the whole 640 by 480 frame, with no background of its own.
+ImDrawList *begin_clears_window() {
   ImGui::SetNextWindowPos({0, 0});
   ImGui::SetNextWindowSize({640, 480});
   ImGui::Begin("Clears", nullptr,
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground |
                    ImGuiWindowFlags_NoInputs);
-  draw(ImGui::GetWindowDrawList());
+  return ImGui::GetWindowDrawList();
+}
+
+// The frame of `draw` in one window, and the spans the pass leaves to clears.
+std::vector<ClearedSpan> cleared_spans(void (*draw)(ImDrawList *), float framebuffer_scale = 1) {
+  HeadlessGui gui({640, 480});
+  gui.begin_frame();
+  draw(begin_clears_window());
   ImGui::End();
   gui.end_frame();
   ImDrawData *data = ImGui::GetDrawData();
@@ -502,6 +507,18 @@ TEST(HiddenFills, FillsOverNothingLeaveTheirInsideToAClear) {
          dl->AddRectFilled({10, 10}, {200, 200}, white, 16);
        },
        {{0, 0, 0, 0, {}}}},
+      {"a rectangle inside the band of an earlier fill",
+       [](ImDrawList *dl) {
+         dl->AddRectFilled({10, 10}, {200, 100}, white);
+         dl->AddRectFilled({50, 40}, {150, 80}, red);
+       },
+       {{10, 380, 190, 90, {}}, {50, 400, 100, 40, {}}}},
+      {"a rectangle reaching out of the band of an earlier fill",
+       [](ImDrawList *dl) {
+         dl->AddRectFilled({10, 10}, {200, 100}, white);
+         dl->AddRectFilled({150, 40}, {250, 80}, red);
+       },
+       {{10, 380, 190, 90, {}}}},
       {"a translucent rectangle",
        [](ImDrawList *dl) {
          dl->AddRectFilled({10, 10}, {200, 100}, IM_COL32(0, 0, 0, 254));
@@ -540,6 +557,78 @@ TEST(HiddenFills, FillsOverNothingLeaveTheirInsideToAClear) {
   }
 }
 
+// Whether a triangle of `shape` still drawn in `data` may set a pixel of `span` (framebuffer
+// rows bottom up).
+bool drawn_over(const ImDrawData &data, const DrawnSpan &shape, const ClearedSpan &span,
+                float fb_height) {
+  const float x0 = static_cast<float>(span.x), x1 = static_cast<float>(span.x + span.width),
+              y1 = fb_height - static_cast<float>(span.y),
+              y0 = y1 - static_cast<float>(span.height);
+  for (int n = 0; n < data.CmdListsCount; ++n) {
+    if (data.CmdLists[n] != shape.list)
+      continue;
+    const ImDrawList &list = *shape.list;
+    for (const ImDrawCmd &cmd : list.CmdBuffer) {
+      for (unsigned i = 0; i + 2 < cmd.ElemCount; i += 3) {
+        const int first = static_cast<int>(cmd.IdxOffset + i);
+        const ImDrawIdx *t = &list.IdxBuffer[first];
+        if (first < shape.begin || first >= shape.end || (t[0] == t[1] && t[1] == t[2]))
+          continue;
+        float bx0 = std::max(cmd.ClipRect.x, x0), by0 = std::max(cmd.ClipRect.y, y0);
+        float bx1 = std::min(cmd.ClipRect.z, x1), by1 = std::min(cmd.ClipRect.w, y1);
+        float corners[4] = {1e9f, 1e9f, -1e9f, -1e9f}; // the triangle's span
+        for (int k = 0; k < 3; ++k) {
+          const ImVec2 p = list.VtxBuffer[static_cast<int>(cmd.VtxOffset + t[k])].pos;
+          corners[0] = std::min(corners[0], p.x), corners[1] = std::min(corners[1], p.y);
+          corners[2] = std::max(corners[2], p.x), corners[3] = std::max(corners[3], p.y);
+        }
+        bx0 = std::max(bx0, corners[0]), by0 = std::max(by0, corners[1]);
+        bx1 = std::min(bx1, corners[2]), by1 = std::min(by1, corners[3]);
+        if (bx0 < bx1 && by0 < by1)
+          return true;
+      }
+    }
+  }
+  return false;
+}
+
+TEST(HiddenFills, AFillLeftToAClearIsNotAlsoDrawn) {
+  struct Case {
+    const char *name;
+    bool more_in_command; // a small fill after it in its command
+    bool more_in_clip;    // a small fill after it in a clip of its own
+  };
+  const Case cases[] = {
+      {"with more drawing in its command", true, false},
+      {"alone in its command, drawing in another clip after it", false, true},
+      {"the list's only drawing", false, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    HeadlessGui gui({640, 480});
+    gui.begin_frame();
+    ImDrawList *dl = begin_clears_window();
+    DrawnSpan fill, more;
+    fill_rect(fill, dl, {10, 10}, {200, 100}, white);
+    if (c.more_in_command)
+      fill_rect(more, dl, {20, 20}, {40, 40}, red);
+    if (c.more_in_clip) {
+      dl->PushClipRect({300, 300}, {320, 320}, true);
+      fill_rect(more, dl, {300, 300}, {320, 320}, red);
+      dl->PopClipRect();
+    }
+    ImGui::End();
+    gui.end_frame();
+    ImDrawData &data = *ImGui::GetDrawData();
+    std::vector<ClearedSpan> spans;
+    drop_hidden_fills(data, clear_rgba, &spans);
+    ASSERT_EQ(spans.size(), 1u);
+    EXPECT_FALSE(drawn_over(data, fill, spans[0], 480)) << "the band is drawn as well as cleared";
+    if (more.list)
+      EXPECT_TRUE(drawn_over(data, more, {0, 0, 640, 480, {}}, 480)) << "what follows is drawn";
+  }
+}
+
 // Fills over nothing, with and without what lies over them, some clipped, some off whole pixels.
 void fills_scene(ImDrawList *dl) {
   dl->AddRectFilled({10, 10}, {300, 200}, white, 16);
@@ -556,7 +645,7 @@ void fills_scene(ImDrawList *dl) {
 }
 
 TEST(HiddenFills, TheDriverDrawsFillsLeftToClearsAsItDrawsThem) {
-  ASSERT_EQ(cleared_spans(fills_scene).size(), 5u) << "the scene leaves spans to clears";
+  ASSERT_EQ(cleared_spans(fills_scene).size(), 6u) << "the scene leaves spans to clears";
   testing::Xvfb xvfb;
   ASSERT_TRUE(xvfb.ok()) << xvfb.error();
   std::shared_ptr<const Image> shots[2];

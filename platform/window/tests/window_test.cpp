@@ -734,6 +734,64 @@ TEST_F(Window, UserTextureIsDrawnAndCanBeReplaced) {
   EXPECT_EQ(centre(*shots[1]), (std::array<int, 3>{255, 0, 255}));
 }
 
+// Part of a texture is replaced in place and the rest keeps its texels; a part that does not
+// fit, or an unknown texture, is refused.
+TEST_F(Window, TexturePartIsReplacedInPlace) {
+  std::uint64_t id = 0;
+  int stage = 0;
+  std::vector<std::shared_ptr<const w::Image>> shots;
+  auto solid = [](int side, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    w::Image image{side, side, {}};
+    for (int i = 0; i < side * side; ++i)
+      image.rgba.insert(image.rgba.end(), {r, g, b, 255});
+    return image;
+  };
+  auto run =
+      w::run("folvex-test", small_options("Texture part test"),
+             [&](w::CreationContext &ctx) -> std::expected<std::unique_ptr<w::App>, std::string> {
+               w::Textures *textures = &ctx.textures();
+               id = textures->create(solid(4, 0, 255, 0));
+               return std::make_unique<ScriptApp>([&, textures](w::Frame &f) {
+                 f.request_redraw();
+                 ImGui::SetNextWindowPos(ImVec2(0, 0));
+                 ImGui::Begin("Main", nullptr, ImGuiWindowFlags_NoTitleBar);
+                 ImGui::Image(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(id)),
+                              ImVec2(100, 100));
+                 ImGui::End();
+                 for (const auto &e : f.input().events) {
+                   if (e.kind == InputEvent::Kind::Image)
+                     shots.push_back(e.image);
+                 }
+                 if (stage == 0 && f.input().pass >= 4) {
+                   EXPECT_TRUE(textures->update_part(id, 2, 2, solid(2, 255, 0, 255)));
+                   EXPECT_FALSE(textures->update_part(id, 3, 3, solid(2, 0, 0, 0)));
+                   EXPECT_FALSE(textures->update_part(id, -1, 0, solid(1, 0, 0, 0)));
+                   EXPECT_FALSE(textures->update_part(id + 1000, 0, 0, solid(1, 0, 0, 0)));
+                   stage = 1;
+                 } else if (stage == 1) {
+                   f.send(w::ViewportCommand::screenshot(1));
+                   stage = 2;
+                 } else if (stage == 2 && shots.size() == 1) {
+                   textures->remove(id);
+                   f.send(w::ViewportCommand::close());
+                   stage = 3;
+                 }
+               });
+             });
+  ASSERT_TRUE(run.has_value()) << run.error().message();
+  ASSERT_EQ(shots.size(), 1u);
+  auto at = [&](int x, int y) {
+    // The image sits at the window's padding (8, 8), 25 pixels a texel.
+    const w::Image &image = *shots[0];
+    const std::size_t i = (static_cast<std::size_t>(8 + y) * image.width + 8 + x) * 4;
+    return std::array<int, 3>{image.rgba[i], image.rgba[i + 1], image.rgba[i + 2]};
+  };
+  EXPECT_EQ(at(20, 20), (std::array<int, 3>{0, 255, 0}));
+  EXPECT_EQ(at(80, 20), (std::array<int, 3>{0, 255, 0}));
+  EXPECT_EQ(at(20, 80), (std::array<int, 3>{0, 255, 0}));
+  EXPECT_EQ(at(80, 80), (std::array<int, 3>{255, 0, 255}));
+}
+
 // A removed texture is kept for a new one of its size, but only once the frame that may still
 // show it was drawn: a texture made in the same frame is a different one, a later one of that
 // size takes the kept one and shows its own pixels, and one of another size is not given it.

@@ -31,6 +31,12 @@ const quarn_ui::icons::SvgIconSet& white_icons();
 // The names of the compiled-in icons, in table order.
 std::span<const std::string_view> names();
 
+// Where an icon lies: its texture and the texture coordinates of its corners.
+struct AtlasSlot {
+  std::uint64_t texture = 0;  // 0: none could be made
+  float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+};
+
 // The image loaders: SVG sources rasterised at a pixel size into textures, each once per
 // address and size. Installed for the UI thread while the object lives (the shell makes one on
 // its first frame, before fonts and theme); paint draws nothing without one.
@@ -43,6 +49,9 @@ class ImageLoaders {
 
   // The texture of an icon at side × side pixels (0 when it cannot be made).
   std::uint64_t texture(std::string_view name, int side);
+  // The same icon in the textures shared by the icons paint draws, so that a run of them is
+  // one draw call; one too large for them keeps its own texture.
+  AtlasSlot placed(std::string_view name, int side);
   // The texture of another SVG picture under its own address.
   std::uint64_t picture(std::string_view address, std::string_view svg, int side);
   // The texture of a picture drawn by code under its own address; `make` runs on first use.

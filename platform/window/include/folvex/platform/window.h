@@ -66,6 +66,15 @@ public:
     return create(image);
   }
   virtual bool update(std::uint64_t id, const Image &image) = 0;
+  // Replaces the texels of a texture from (x, y) on with `part`; false when the back-end cannot
+  // (or the part does not fit), and the caller then updates the whole texture.
+  virtual bool update_part(std::uint64_t id, int x, int y, const Image &part) {
+    (void)id;
+    (void)x;
+    (void)y;
+    (void)part;
+    return false;
+  }
   virtual void remove(std::uint64_t id) = 0;
   // Sampled nearest (sharp) or linearly (the default). A sharp texture is drawn one texel on one
   // pixel and is opaque, so it is also drawn without blending: it looks the same either way, and
