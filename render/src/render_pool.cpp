@@ -2,6 +2,7 @@
 // limit enforced from try_recv and the single-thread fallback.
 #include "folvex/render/render_pool.h"
 
+#include "folvex/platform/memory.h"
 #include "worker_exit.h"
 
 #include <pthread.h>
@@ -472,6 +473,7 @@ RenderPool RenderPool::with_mode(Bytes bytes, std::size_t workers, RenderConfig 
   in.replacements = single_thread ? 0 : count;
   bool any = false;
   if (!single_thread) {
+    folvex_platform::memory::share_allocator_arenas();
     for (std::size_t i = 0; i < count; ++i) any = pool.spawn_worker() || any;
   }
   if (!any) in.inline_renderer.emplace(std::move(bytes), std::move(config));

@@ -1,13 +1,17 @@
 #include "folvex/platform/memory.h"
 
+#include <malloc.h>
 #include <sys/mman.h>
 
 #include <cstdint>
+#include <mutex>
 
 namespace folvex_platform::memory {
 
 namespace {
 constexpr std::uintptr_t large_page = std::uintptr_t{2} << 20;
+// The main thread's and one shared by the others: more only multiply what freed blocks keep.
+constexpr int allocator_arenas = 2;
 }  // namespace
 
 void prefer_large_pages(void* data, std::size_t size) {
@@ -20,6 +24,11 @@ void prefer_large_pages(void* data, std::size_t size) {
   (void)data;
   (void)size;
 #endif
+}
+
+void share_allocator_arenas() {
+  static std::once_flag once;
+  std::call_once(once, [] { (void)mallopt(M_ARENA_MAX, allocator_arenas); });
 }
 
 }  // namespace folvex_platform::memory

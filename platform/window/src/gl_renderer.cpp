@@ -1,6 +1,7 @@
 #include "gl_renderer.h"
 
 #include "backdrop.h"
+#include "clear_plan.h"
 #include "fan_fills.h"
 #include "hidden_fills.h"
 
@@ -103,12 +104,14 @@ void GlRenderer::draw(ImDrawData *data, int width, int height, const std::array<
     cleared_.clear();
     drop_hidden_fills(*data, backdrop, &cleared_);
   }
-  glClearColor(backdrop[0], backdrop[1], backdrop[2], backdrop[3]);
+  // A clear sets a span cheaper than a fill drawn over it, and the whole frame cheaper still.
+  const ClearPlan plan =
+      data ? plan_clears(width, height, backdrop, cleared_) : ClearPlan{backdrop, {}};
+  glClearColor(plan.whole[0], plan.whole[1], plan.whole[2], plan.whole[3]);
   glClear(GL_COLOR_BUFFER_BIT);
-  // A clear sets a span cheaper than a fill drawn over it.
-  if (data && !cleared_.empty()) {
+  if (!plan.spans.empty()) {
     glEnable(GL_SCISSOR_TEST);
-    for (const ClearedSpan &s : cleared_) {
+    for (const ClearedSpan &s : plan.spans) {
       glScissor(s.x, s.y, s.width, s.height);
       glClearColor(s.colour[0], s.colour[1], s.colour[2], s.colour[3]);
       glClear(GL_COLOR_BUFFER_BIT);

@@ -12,6 +12,7 @@
 #include <exception>
 
 #include "cursors.h"
+#include "folvex/platform/memory.h"
 #include "folvex/platform/window.h"
 #include "folvex/platform/window_cursors.h"
 #include "folvex/platform/window_requests.h"
@@ -600,6 +601,8 @@ std::expected<void, WindowError> Loop::run(const Creator &creator) {
 } // namespace
 
 std::expected<void, WindowError> run(std::string_view name, Options options, Creator creator) {
+  // The GL driver starts its own threads with the window, before any document is open.
+  folvex_platform::memory::share_allocator_arenas();
   glfwSetErrorCallback(on_glfw_error);
   last_glfw_error().clear();
   if (!glfwInit()) {

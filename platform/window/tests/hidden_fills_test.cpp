@@ -644,31 +644,52 @@ void fills_scene(ImDrawList *dl) {
   dl->AddRectFilled({520, 300}, {630, 470}, IM_COL32(0, 128, 0, 255), 30);
 }
 
+// A bar over the top, a canvas off whole pixels and a rounded panel beside it, all over nothing,
+// with a card and words on the canvas: the canvas is larger than all around it, so the whole
+// clear sets it.
+void canvas_scene(ImDrawList *dl) {
+  dl->AddRectFilled({0, 0}, {640, 36}, HalvesApp::blue);
+  dl->AddRectFilled({0, 36.5f}, {600, 480}, HalvesApp::grey);
+  dl->AddRectFilled({100, 60}, {500, 400}, white);
+  dl->AddText({120, 80}, IM_COL32(0, 0, 0, 255), "words on a page");
+  dl->AddRectFilled({600, 36}, {640, 480}, HalvesApp::orange, 4);
+}
+
 TEST(HiddenFills, TheDriverDrawsFillsLeftToClearsAsItDrawsThem) {
-  ASSERT_EQ(cleared_spans(fills_scene).size(), 6u) << "the scene leaves spans to clears";
+  struct Scene {
+    const char *name;
+    void (*draw)(ImDrawList *);
+    std::size_t spans;
+  };
+  const Scene scenes[] = {{"fills of several kinds", fills_scene, 6},
+                          {"a canvas below a bar", canvas_scene, 4}};
   testing::Xvfb xvfb;
   ASSERT_TRUE(xvfb.ok()) << xvfb.error();
-  std::shared_ptr<const Image> shots[2];
-  for (bool passes : {false, true}) {
-    auto shot = testing::shoot_scene(
-        "Folvex cleared fills",
-        [passes](ImDrawList *dl) {
-          if (!passes) // a frame with a draw callback is drawn as it is
-            dl->AddCallback(ImDrawCallback_ResetRenderState, nullptr);
-          fills_scene(dl);
-        },
-        clear_rgba);
-    ASSERT_TRUE(shot.has_value()) << shot.error();
-    shots[passes] = *shot;
+  for (const Scene &scene : scenes) {
+    SCOPED_TRACE(scene.name);
+    ASSERT_EQ(cleared_spans(scene.draw).size(), scene.spans) << "the scene leaves spans to clears";
+    std::shared_ptr<const Image> shots[2];
+    for (bool passes : {false, true}) {
+      auto shot = testing::shoot_scene(
+          "Folvex cleared fills",
+          [passes, draw = scene.draw](ImDrawList *dl) {
+            if (!passes) // a frame with a draw callback is drawn as it is
+              dl->AddCallback(ImDrawCallback_ResetRenderState, nullptr);
+            draw(dl);
+          },
+          clear_rgba);
+      ASSERT_TRUE(shot.has_value()) << shot.error();
+      shots[passes] = *shot;
+    }
+    const std::vector<std::uint8_t> &drawn = shots[0]->rgba, &cleared = shots[1]->rgba;
+    ASSERT_EQ(drawn.size(), cleared.size());
+    int differing = 0;
+    for (std::size_t i = 0; i < drawn.size(); i += 4) {
+      if (!std::equal(&drawn[i], &drawn[i] + 4, &cleared[i]) && ++differing <= 5)
+        ADD_FAILURE() << "differs at " << (i / 4) % 640 << ", " << (i / 4) / 640;
+    }
+    EXPECT_EQ(differing, 0);
   }
-  const std::vector<std::uint8_t> &drawn = shots[0]->rgba, &cleared = shots[1]->rgba;
-  ASSERT_EQ(drawn.size(), cleared.size());
-  int differing = 0;
-  for (std::size_t i = 0; i < drawn.size(); i += 4) {
-    if (!std::equal(&drawn[i], &drawn[i] + 4, &cleared[i]) && ++differing <= 5)
-      ADD_FAILURE() << "differs at " << (i / 4) % 640 << ", " << (i / 4) / 640;
-  }
-  EXPECT_EQ(differing, 0);
 }
 
 } // namespace
