@@ -678,38 +678,49 @@ TEST_F(Window, PluginsAndTheRawInputHookSeeEveryFrame) {
   EXPECT_EQ(recorder->last_pass_with_button, last_pass);
 }
 
+namespace {
+
+// A square picture of one opaque colour.
+w::Image solid_image(int side, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+  w::Image image{side, side, {}};
+  for (int i = 0; i < side * side; ++i)
+    image.rgba.insert(image.rgba.end(), {r, g, b, 255});
+  return image;
+}
+
+// Draws texture `id` at 100 x 100 points in a window at the top left, and keeps the screenshots
+// the frame's events bring.
+void show_texture(w::Frame &f, std::uint64_t id, std::vector<std::shared_ptr<const w::Image>> &shots) {
+  ImGui::SetNextWindowPos(ImVec2(0, 0));
+  ImGui::Begin("Main", nullptr, ImGuiWindowFlags_NoTitleBar);
+  ImGui::Image(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(id)), ImVec2(100, 100));
+  ImGui::End();
+  for (const auto &e : f.input().events) {
+    if (e.kind == InputEvent::Kind::Image)
+      shots.push_back(e.image);
+  }
+}
+
+} // namespace
+
 TEST_F(Window, UserTextureIsDrawnAndCanBeReplaced) {
   w::Textures *textures = nullptr;
   std::uint64_t id = 0;
   int stage = 0;
   std::vector<std::shared_ptr<const w::Image>> shots;
-  auto solid = [](std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-    w::Image image{4, 4, {}};
-    for (int i = 0; i < 16; ++i)
-      image.rgba.insert(image.rgba.end(), {r, g, b, 255});
-    return image;
-  };
   auto run =
       w::run("folvex-test", small_options("Texture test"),
              [&](w::CreationContext &ctx) -> std::expected<std::unique_ptr<w::App>, std::string> {
                textures = &ctx.textures();
-               id = textures->create(solid(0, 255, 0));
+               id = textures->create(solid_image(4, 0, 255, 0));
                return std::make_unique<ScriptApp>([&](w::Frame &f) {
                  f.request_redraw();
-                 ImGui::SetNextWindowPos(ImVec2(0, 0));
-                 ImGui::Begin("Main", nullptr, ImGuiWindowFlags_NoTitleBar);
-                 ImGui::Image(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(id)),
-                              ImVec2(100, 100));
-                 ImGui::End();
-                 for (const auto &e : f.input().events) {
-                   if (e.kind == InputEvent::Kind::Image)
-                     shots.push_back(e.image);
-                 }
+                 show_texture(f, id, shots);
                  if (stage == 0 && f.input().pass >= 4) {
                    f.send(w::ViewportCommand::screenshot(1));
                    stage = 1;
                  } else if (stage == 1 && shots.size() == 1) {
-                   EXPECT_TRUE(textures->update(id, solid(255, 0, 255)));
+                   EXPECT_TRUE(textures->update(id, solid_image(4, 255, 0, 255)));
                    EXPECT_EQ(textures->create(w::Image{0, 0, {}}), 0u); // refused, not a crash
                    stage = 2;
                  } else if (stage == 2) {
@@ -740,33 +751,19 @@ TEST_F(Window, TexturePartIsReplacedInPlace) {
   std::uint64_t id = 0;
   int stage = 0;
   std::vector<std::shared_ptr<const w::Image>> shots;
-  auto solid = [](int side, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-    w::Image image{side, side, {}};
-    for (int i = 0; i < side * side; ++i)
-      image.rgba.insert(image.rgba.end(), {r, g, b, 255});
-    return image;
-  };
   auto run =
       w::run("folvex-test", small_options("Texture part test"),
              [&](w::CreationContext &ctx) -> std::expected<std::unique_ptr<w::App>, std::string> {
                w::Textures *textures = &ctx.textures();
-               id = textures->create(solid(4, 0, 255, 0));
+               id = textures->create(solid_image(4, 0, 255, 0));
                return std::make_unique<ScriptApp>([&, textures](w::Frame &f) {
                  f.request_redraw();
-                 ImGui::SetNextWindowPos(ImVec2(0, 0));
-                 ImGui::Begin("Main", nullptr, ImGuiWindowFlags_NoTitleBar);
-                 ImGui::Image(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(id)),
-                              ImVec2(100, 100));
-                 ImGui::End();
-                 for (const auto &e : f.input().events) {
-                   if (e.kind == InputEvent::Kind::Image)
-                     shots.push_back(e.image);
-                 }
+                 show_texture(f, id, shots);
                  if (stage == 0 && f.input().pass >= 4) {
-                   EXPECT_TRUE(textures->update_part(id, 2, 2, solid(2, 255, 0, 255)));
-                   EXPECT_FALSE(textures->update_part(id, 3, 3, solid(2, 0, 0, 0)));
-                   EXPECT_FALSE(textures->update_part(id, -1, 0, solid(1, 0, 0, 0)));
-                   EXPECT_FALSE(textures->update_part(id + 1000, 0, 0, solid(1, 0, 0, 0)));
+                   EXPECT_TRUE(textures->update_part(id, 2, 2, solid_image(2, 255, 0, 255)));
+                   EXPECT_FALSE(textures->update_part(id, 3, 3, solid_image(2, 0, 0, 0)));
+                   EXPECT_FALSE(textures->update_part(id, -1, 0, solid_image(1, 0, 0, 0)));
+                   EXPECT_FALSE(textures->update_part(id + 1000, 0, 0, solid_image(1, 0, 0, 0)));
                    stage = 1;
                  } else if (stage == 1) {
                    f.send(w::ViewportCommand::screenshot(1));
@@ -801,17 +798,11 @@ TEST_F(Window, RemovedTexturesAreReusedOnlyAfterTheirFrameWithTheNewPixels) {
   std::vector<std::uint64_t> ids;
   int stage = 0;
   std::vector<std::shared_ptr<const w::Image>> shots;
-  auto solid = [](int side, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-    w::Image image{side, side, {}};
-    for (int i = 0; i < side * side; ++i)
-      image.rgba.insert(image.rgba.end(), {r, g, b, 255});
-    return image;
-  };
   auto run =
       w::run("folvex-test", small_options("Texture reuse test"),
              [&](w::CreationContext &ctx) -> std::expected<std::unique_ptr<w::App>, std::string> {
                textures = &ctx.textures();
-               shown = textures->create(solid(4, 0, 255, 0));
+               shown = textures->create(solid_image(4, 0, 255, 0));
                ids.push_back(shown);
                return std::make_unique<ScriptApp>([&](w::Frame &f) {
                  f.request_redraw();
@@ -822,7 +813,7 @@ TEST_F(Window, RemovedTexturesAreReusedOnlyAfterTheirFrameWithTheNewPixels) {
                  if (stage == 1 && shots.size() == 1) {
                    // Removed and made anew in one frame: not the same texture.
                    textures->remove(shown);
-                   shown = textures->create(solid(4, 255, 0, 0));
+                   shown = textures->create(solid_image(4, 255, 0, 0));
                    ids.push_back(shown);
                    f.send(w::ViewportCommand::screenshot(2));
                    stage = 2;
@@ -830,8 +821,8 @@ TEST_F(Window, RemovedTexturesAreReusedOnlyAfterTheirFrameWithTheNewPixels) {
                    textures->remove(shown);
                    stage = 3;
                  } else if (stage == 3) {
-                   ids.push_back(textures->create(solid(8, 255, 255, 0))); // another size
-                   shown = textures->create(solid(4, 0, 0, 255));
+                   ids.push_back(textures->create(solid_image(8, 255, 255, 0))); // another size
+                   shown = textures->create(solid_image(4, 0, 0, 255));
                    ids.push_back(shown);
                    f.send(w::ViewportCommand::screenshot(3));
                    stage = 4;
