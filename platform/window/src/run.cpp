@@ -91,6 +91,7 @@ private:
     state_.waker->queue.push_back(std::move(e));
   }
   Vec2 cursor_points(double x, double y) const;
+  void query_geometry();
   void update_geometry();
   bool frame_due() const;
   void wait_for_work();
@@ -114,6 +115,13 @@ private:
   FrameState state_;
   std::vector<FontFace> fonts_;
   float font_scale_ = 0;
+  // The window as its events last reported it. Asking the display server instead waits for its
+  // answer, queued behind the frame it is still copying: four such waits a frame made frames late.
+  struct Geometry {
+    int window_w = 0, window_h = 0, framebuffer_w = 0, framebuffer_h = 0, x = 0, y = 0;
+    float scale = 1;
+    bool focused = false, maximized = false;
+  } geometry_;
   bool close_pending_ = false;
   bool fullscreen_ = false;
   int windowed_[4] = {0, 0, 0, 0};
@@ -188,9 +196,7 @@ std::expected<void, WindowError> Loop::open_window() {
 
 Vec2 Loop::cursor_points(double x, double y) const {
   // Window coordinates are the display's; points are pixels divided by pixels per point.
-  int ww = 0, wh = 0, fw = 0, fh = 0;
-  glfwGetWindowSize(window_.get(), &ww, &wh);
-  glfwGetFramebufferSize(window_.get(), &fw, &fh);
+  const int ww = geometry_.window_w, fw = geometry_.framebuffer_w;
   const float sx = ww > 0 ? static_cast<float>(fw) / static_cast<float>(ww) : 1;
   const float ppp = std::max(state_.input.pixels_per_point, 0.1f);
   return {static_cast<float>(x) * sx / ppp, static_cast<float>(y) * sx / ppp};
@@ -243,6 +249,7 @@ void Loop::install_callbacks() {
       loop_of(w)->push(InputEvent::text_input(utf8_of(cp)));
     }
     static void focus(GLFWwindow *w, int focused) {
+      loop_of(w)->geometry_.focused = focused == GLFW_TRUE;
       loop_of(w)->push(InputEvent::focus(focused == GLFW_TRUE));
     }
     static void enter(GLFWwindow *w, int entered) {
@@ -263,7 +270,24 @@ void Loop::install_callbacks() {
       l->push(InputEvent::dropped_files(std::move(files)));
     }
     static void refresh(GLFWwindow *w) { loop_of(w)->state_.redraw = true; }
-    static void resized(GLFWwindow *w, int, int) { loop_of(w)->state_.redraw = true; }
+    static void resized(GLFWwindow *w, int width, int height) {
+      Loop *l = loop_of(w);
+      l->geometry_.framebuffer_w = width;
+      l->geometry_.framebuffer_h = height;
+      l->state_.redraw = true;
+    }
+    static void sized(GLFWwindow *w, int width, int height) {
+      loop_of(w)->geometry_.window_w = width;
+      loop_of(w)->geometry_.window_h = height;
+    }
+    static void moved(GLFWwindow *w, int x, int y) {
+      loop_of(w)->geometry_.x = x;
+      loop_of(w)->geometry_.y = y;
+    }
+    static void rescaled(GLFWwindow *w, float x, float) { loop_of(w)->geometry_.scale = x; }
+    static void maximized(GLFWwindow *w, int yes) {
+      loop_of(w)->geometry_.maximized = yes == GLFW_TRUE;
+    }
   };
   glfwSetCursorPosCallback(w, Callbacks::cursor);
   glfwSetMouseButtonCallback(w, Callbacks::button);
@@ -275,22 +299,36 @@ void Loop::install_callbacks() {
   glfwSetDropCallback(w, Callbacks::drop);
   glfwSetWindowRefreshCallback(w, Callbacks::refresh);
   glfwSetFramebufferSizeCallback(w, Callbacks::resized);
+  glfwSetWindowSizeCallback(w, Callbacks::sized);
+  glfwSetWindowPosCallback(w, Callbacks::moved);
+  glfwSetWindowContentScaleCallback(w, Callbacks::rescaled);
+  glfwSetWindowMaximizeCallback(w, Callbacks::maximized);
+  query_geometry();
+}
+
+void Loop::query_geometry() {
+  GLFWwindow *w = window_.get();
+  Geometry &g = geometry_;
+  glfwGetWindowSize(w, &g.window_w, &g.window_h);
+  glfwGetFramebufferSize(w, &g.framebuffer_w, &g.framebuffer_h);
+  glfwGetWindowPos(w, &g.x, &g.y);
+  float sy = 1;
+  glfwGetWindowContentScale(w, &g.scale, &sy);
+  g.focused = glfwGetWindowAttrib(w, GLFW_FOCUSED) == GLFW_TRUE;
+  g.maximized = glfwGetWindowAttrib(w, GLFW_MAXIMIZED) == GLFW_TRUE;
 }
 
 void Loop::update_geometry() {
-  float sx = 1, sy = 1;
-  glfwGetWindowContentScale(window_.get(), &sx, &sy);
-  state_.input.pixels_per_point = sx > 0 ? sx : 1;
-  int fw = 0, fh = 0;
-  glfwGetFramebufferSize(window_.get(), &fw, &fh);
+  const Geometry &g = geometry_;
+  state_.input.pixels_per_point = g.scale > 0 ? g.scale : 1;
+  const int fw = g.framebuffer_w, fh = g.framebuffer_h;
   state_.input.framebuffer_size = {static_cast<float>(fw), static_cast<float>(fh)};
-  int x = 0, y = 0;
-  glfwGetWindowPos(window_.get(), &x, &y);
+  const int x = g.x, y = g.y;
   const float ppp = state_.input.pixels_per_point;
   state_.input.inner_rect = {{static_cast<float>(x), static_cast<float>(y)},
                              {static_cast<float>(x) + static_cast<float>(fw) / ppp,
                               static_cast<float>(y) + static_cast<float>(fh) / ppp}};
-  state_.input.focused = glfwGetWindowAttrib(window_.get(), GLFW_FOCUSED) == GLFW_TRUE;
+  state_.input.focused = g.focused;
 }
 
 bool Loop::frame_due() const {
@@ -426,7 +464,7 @@ bool Loop::run_frame() {
   if (glfwWindowShouldClose(window_.get()))
     close_pending_ = true;
   state_.input.close_requested = close_pending_;
-  set_maximized_state(frame, glfwGetWindowAttrib(window_.get(), GLFW_MAXIMIZED) == GLFW_TRUE);
+  set_maximized_state(frame, geometry_.maximized);
   close_pending_ = false;
   state_.input.zoom = state_.next_zoom;
   state_.input.points_per_wheel_line = state_.next_points_per_line;

@@ -249,6 +249,46 @@ TEST_F(Window, WindowManagerCloseIsAskedFirstAndCanBeCancelled) {
   EXPECT_LT(requested[0], requested[1]);
 }
 
+// The frame learns the window's place, size and focus from the window system's events, without
+// asking it each frame: a move and resize made by another client reaches the next frames.
+TEST_F(Window, AMoveAndResizeByAnotherClientReachesTheFrame) {
+  std::vector<w::Rect> inner;
+  std::vector<w::Vec2> framebuffer;
+  std::atomic<bool> sent{false};
+  std::thread mover;
+  auto run = w::run("folvex-test", small_options("Move test"), script([&](w::Frame &f) {
+                      inner.push_back(f.input().inner_rect);
+                      framebuffer.push_back(f.input().framebuffer_size);
+                      if (f.input().pass == 3) {
+                        mover = std::thread([&, display = xvfb_.display()] {
+                          for (int i = 0; i < 100 && !sent; ++i) {
+                            sent = w::testing::move_resize_window(display, "Move test", 50, 70,
+                                                                  800, 500);
+                            if (!sent)
+                              std::this_thread::sleep_for(20ms);
+                          }
+                        });
+                      }
+                      const w::Rect last = inner.back();
+                      if (sent && last.width() == 800 && last.min.x == 50)
+                        f.send(w::ViewportCommand::close());
+                      std::this_thread::sleep_for(5ms);
+                      f.request_redraw();
+                    }));
+  if (mover.joinable())
+    mover.join();
+  ASSERT_TRUE(run.has_value()) << run.error().message();
+  ASSERT_TRUE(sent.load());
+  EXPECT_EQ(inner.front().width(), 640);
+  EXPECT_EQ(inner.front().height(), 480);
+  EXPECT_EQ(inner.back().min.x, 50);
+  EXPECT_EQ(inner.back().min.y, 70);
+  EXPECT_EQ(inner.back().width(), 800);
+  EXPECT_EQ(inner.back().height(), 500);
+  EXPECT_EQ(framebuffer.back().x, 800);
+  EXPECT_EQ(framebuffer.back().y, 500);
+}
+
 // Full screen covers the screen (no window manager: the monitor's mode) and leaving it gives
 // back the window's own size.
 TEST_F(Window, FullScreenCoversTheScreenAndComesBack) {

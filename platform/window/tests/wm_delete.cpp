@@ -1,4 +1,5 @@
-// A window manager's close, sent from the test's own X connection.
+// A window manager's acts on the window (a close, a move and resize), sent from the test's own
+// X connection.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -50,6 +51,21 @@ bool send_wm_delete(const std::string &display, const std::string &title) {
     e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
     e.xclient.data.l[1] = CurrentTime;
     XSendEvent(d, target, False, NoEventMask, &e);
+    XFlush(d);
+  }
+  XCloseDisplay(d);
+  return target != 0;
+}
+
+bool move_resize_window(const std::string &display, const std::string &title, int x, int y,
+                        int width, int height) {
+  Display *d = XOpenDisplay(display.c_str());
+  if (!d)
+    return false;
+  const Window target = find_titled(d, DefaultRootWindow(d), title, 0);
+  if (target) {
+    XMoveResizeWindow(d, target, x, y, static_cast<unsigned>(width),
+                      static_cast<unsigned>(height));
     XFlush(d);
   }
   XCloseDisplay(d);

@@ -30,4 +30,9 @@ namespace folvex_platform::window::testing {
 // WM_DELETE_WINDOW client message). False when no such window is mapped.
 bool send_wm_delete(const std::string &display, const std::string &title);
 
+// Moves and resizes that window from another client, as a window manager or the user does.
+// False when no such window is mapped.
+bool move_resize_window(const std::string &display, const std::string &title, int x, int y,
+                        int width, int height);
+
 } // namespace folvex_platform::window::testing

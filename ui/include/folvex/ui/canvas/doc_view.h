@@ -148,8 +148,10 @@ constexpr std::uint64_t thumb_budget = 25'165'824;
 constexpr std::size_t max_kept_pages = 24;
 constexpr std::size_t max_thumb_demand = 256;
 constexpr std::uint32_t tile_grid = 1024;
-// Page texts kept beyond those on screen and the current match's page, in estimated bytes.
-constexpr std::uint64_t text_budget = 67'108'864;
+// Page texts kept beyond those on screen and the current match's page, in estimated bytes: some
+// two dozen pages of dense text (7,000 glyphs each), as many as the page images kept. Scrolling
+// through a long file fills the store, so it weighs on memory as much as the images do.
+constexpr std::uint64_t text_budget = 16'777'216;
 
 // A cached image and the key it was rendered for.
 struct PageTex {
