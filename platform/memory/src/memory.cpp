@@ -10,8 +10,11 @@ namespace folvex_platform::memory {
 
 namespace {
 constexpr std::uintptr_t large_page = std::uintptr_t{2} << 20;
-// The main thread's and one shared by the others: more only multiply what freed blocks keep.
-constexpr int allocator_arenas = 2;
+// Enough that the interface, parse, summary and render threads seldom wait for each other's
+// allocations: with two, opening a 20,000-page file spent a fifth of the interface thread's time
+// on the arena lock. Few enough that freed blocks are not kept resident many times over, as with
+// the allocator's own limit of eight arenas for each processor.
+constexpr int allocator_arenas = 8;
 }  // namespace
 
 void prefer_large_pages(void* data, std::size_t size) {

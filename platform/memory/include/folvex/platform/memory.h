@@ -9,8 +9,8 @@ namespace folvex_platform::memory {
 void prefer_large_pages(void* data, std::size_t size);
 
 // Keeps the allocator to a few arenas for every thread after the first call: each arena holds
-// on to the blocks its threads freed, so render workers that each get their own keep page-sized
-// buffers resident twice over. Call before the threads that allocate most start.
+// on to the blocks its threads freed, so threads that each get their own keep page-sized buffers
+// resident many times over. Call before the threads that allocate most start.
 void share_allocator_arenas();
 
 }  // namespace folvex_platform::memory
