@@ -16,7 +16,9 @@ namespace folvex_engine::detail {
 
 namespace {
 
-constexpr int rest_niceness = 10; // below the interface and the renders, which the user waits for
+// Below the interface and the renders (which run up to 10 below their creator), which the user
+// waits for: the lowest niceness there is.
+constexpr int rest_niceness = 19;
 
 } // namespace
 

@@ -7,8 +7,10 @@
 
 #include <pthread.h>
 #include <sched.h>
+#include <sys/resource.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <thread>
 
@@ -197,6 +199,23 @@ struct WorkerArgs {
   Flag running;
 };
 
+// How far below its creator a worker runs once it has drawn its first page. Under the software
+// GL driver each frame wakes the driver's raster threads, and one that finds its processor
+// taken by a worker of the same weight can wait for that worker's time slice to end
+// (milliseconds) while the frame waits for it; a lighter worker is preempted sooner. The first
+// page comes at full weight: a new document's first image is what the user waits for, with the
+// interface thread busy opening it. With the kernel's usual grouping of tasks by session,
+// niceness weighs only against the threads of the same session; a worker still gets a tenth of
+// a processor it shares with a busy thread, so pages keep coming on a loaded machine (idle
+// scheduling would starve them there, and then fail them at the time limit).
+constexpr int worker_niceness = 10;
+
+void give_way_to_the_frames() {
+  errno = 0;
+  const int nice = ::getpriority(PRIO_PROCESS, 0);  // this thread's, on Linux
+  if (errno == 0) (void)::setpriority(PRIO_PROCESS, 0, std::min(nice + worker_niceness, 19));
+}
+
 void worker_loop(WorkerArgs& a) {
   Shared& shared = *a.shared;
   work_queue::WorkQueue& queue = *a.queue;
@@ -205,6 +224,7 @@ void worker_loop(WorkerArgs& a) {
   std::shared_ptr<Document> doc;
   bool doc_shared = false;
   RenderCache cache;
+  bool given_way = false;
   auto drop_doc = [&] {
     doc.reset();
     doc_shared = false;
@@ -350,6 +370,10 @@ void worker_loop(WorkerArgs& a) {
       }
     }
     auto warnings = take_warnings(*collector);
+    if (!given_way) {
+      give_way_to_the_frames();
+      given_way = true;
+    }
     if (!empty_slot(shared, a.index)) return;  // given up: the result is not wanted
     if (!outcome && outcome.error().crashed) {
       shared.parser.retire();

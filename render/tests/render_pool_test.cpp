@@ -2,10 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <condition_variable>
-#include <mutex>
+#include <sched.h>
+#include <sys/resource.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <mutex>
+#include <string>
 #include <thread>
 
 #include "pdf_maker.h"
@@ -215,6 +223,53 @@ TEST_F(RenderPoolTest, SingleThreadModeRendersOnePerCall) {
 TEST_F(RenderPoolTest, ZeroWorkersStartsOne) {
   auto pool = RenderPool::with_mode(doc(1), 0, {}, false);
   EXPECT_EQ(pool.threads(), 1u);
+}
+
+namespace {
+
+// Scheduling policy and niceness of this process's threads named `prefix`…, as the kernel
+// reports them in /proc/self/task/*/stat (fields 41 and 19).
+std::vector<std::pair<int, int>> policies_and_nices(const std::string& prefix) {
+  std::vector<std::pair<int, int>> out;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    if (!name.starts_with(prefix)) continue;
+    std::ifstream stat_file(task.path() / "stat");
+    std::string stat((std::istreambuf_iterator<char>(stat_file)), {});
+    std::istringstream rest(stat.substr(stat.rfind(')') + 2));
+    std::vector<std::string> fields{std::istream_iterator<std::string>(rest), {}};
+    if (fields.size() > 38) out.emplace_back(std::stoi(fields[38]), std::stoi(fields[16]));
+  }
+  return out;
+}
+
+}  // namespace
+
+// Waits until this process has exactly one render worker thread in the wanted state.
+bool one_worker_reaches(int policy, int nice) {
+  for (auto until = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < until;
+       std::this_thread::sleep_for(5ms)) {
+    const auto seen = policies_and_nices("folvex-render-");
+    if (seen.size() == 1 && seen[0] == std::pair{policy, nice}) return true;
+  }
+  return false;
+}
+
+TEST_F(RenderPoolTest, AWorkerIsABatchThreadThatRunsTenBelowItsCreatorAfterItsFirstPage) {
+  errno = 0;
+  const int creator = ::getpriority(PRIO_PROCESS, 0);
+  ASSERT_EQ(errno, 0);
+  auto pool = RenderPool::with_mode(doc(2), 1, {}, false);
+  // Workers of earlier tests' pools stop on their own; this pool's one is then the only one.
+  EXPECT_TRUE(one_worker_reaches(SCHED_BATCH, creator));
+  pool.set_queue({image(0)});
+  ASSERT_EQ(collect(pool, 1).size(), 1u);
+  EXPECT_TRUE(one_worker_reaches(SCHED_BATCH, std::min(creator + 10, 19)));
+  pool.set_queue({image(0), image(1)});
+  ASSERT_EQ(collect(pool, 1).size(), 1u);
+  EXPECT_TRUE(one_worker_reaches(SCHED_BATCH, std::min(creator + 10, 19)));
 }
 
 TEST_F(RenderPoolTest, OverrunsRequeueThenFailThenSkip) {
