@@ -199,15 +199,16 @@ struct WorkerArgs {
   Flag running;
 };
 
-// How far below its creator a worker runs once it has drawn its first page. Under the software
-// GL driver each frame wakes the driver's raster threads, and one that finds its processor
-// taken by a worker of the same weight can wait for that worker's time slice to end
-// (milliseconds) while the frame waits for it; a lighter worker is preempted sooner. The first
-// page comes at full weight: a new document's first image is what the user waits for, with the
-// interface thread busy opening it. With the kernel's usual grouping of tasks by session,
-// niceness weighs only against the threads of the same session; a worker still gets a tenth of
-// a processor it shares with a busy thread, so pages keep coming on a loaded machine (idle
-// scheduling would starve them there, and then fail them at the time limit).
+// How far below its creator a worker runs once it has finished its first request, a page
+// image or a page's text. Under the software GL driver each frame wakes the driver's raster
+// threads, and one that finds its processor taken by a worker of the same weight can wait for
+// that worker's time slice to end (milliseconds) while the frame waits for it; a lighter worker
+// is preempted sooner. The first request comes at full weight: a new document's first image is
+// what the user waits for, with the interface thread busy opening it. With the kernel's usual
+// grouping of tasks by session, niceness weighs only against the threads of the same session;
+// a worker still gets a tenth of a processor it shares with a busy thread, so pages keep coming
+// on a loaded machine (idle scheduling would starve them there, and then fail them at the time
+// limit).
 constexpr int worker_niceness = 10;
 
 void give_way_to_the_frames() {
