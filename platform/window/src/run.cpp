@@ -1,6 +1,7 @@
 // The window and its frame loop.
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
+#include <dlfcn.h>
 #include <imgui.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -40,6 +41,15 @@ void on_glfw_error(int code, const char *description) {
 }
 
 void post_empty_event() { glfwPostEmptyEvent(); }
+
+// The window system loads the GL library at its start and unloads it at its end, but the driver
+// it hands windows to can stay loaded (the renderer's loader keeps the GL library until exit,
+// and anything else in the process may hold the driver), and Mesa's driver registers with the
+// GL library only on its own first load: a GL library loaded afresh then finds no driver and no
+// window can be made. So the GL library stays loaded from the first run on, however that run ended.
+void keep_gl_library_loaded() {
+  [[maybe_unused]] static void *const gl = ::dlopen("libGL.so.1", RTLD_LAZY | RTLD_NODELETE);
+}
 
 std::string utf8_of(unsigned int cp) {
   std::string s;
@@ -643,6 +653,7 @@ std::expected<void, WindowError> run(std::string_view name, Options options, Cre
   folvex_platform::memory::share_allocator_arenas();
   glfwSetErrorCallback(on_glfw_error);
   last_glfw_error().clear();
+  keep_gl_library_loaded();
   if (!glfwInit()) {
     return std::unexpected(WindowError{WindowError::Kind::WindowSystem, last_glfw_error()});
   }
