@@ -2,10 +2,6 @@
 // button or Escape; the Preferences dialog writes the live values; the recovery dialog's
 // buttons recover or discard a killed instance's copies, a protected one through the password
 // prompt.
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +12,7 @@
 #include "folvex/ui/dialogs.h"
 #include "folvex/ui/preferences.h"
 #include "frame_test_support.h"
+#include "ready_child.h"
 
 namespace {
 
@@ -240,38 +237,18 @@ std::vector<std::string> copies_in(const fs::path& folder) {
 
 // An instance that opens the file, rotates its first page, autosaves and is killed.
 void crash_after_autosave(const fs::path& folder, const fs::path& doc, const std::string& password = {}) {
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(ready[0]);
-    auto app = folvex_ui::FolvexApp::make();
-    app.enable_recovery(folder);
-    app.open_path(doc);
-    if (!password.empty() && app.password_prompt) app.submit_password(password);
-    const bool ok = app.views.size() == 1 && app.apply_edit(folvex_engine::edits::RotatePages{{0}, 90});
-    if (ok) app.autosave_now();
-    const char answer = ok ? 'y' : 'n';
-    (void)!::write(ready[1], &answer, 1);
-    ::pause();
-    ::_exit(0);
-  }
-  ::close(ready[1]);
-  char answer = 0;
-  EXPECT_EQ(::read(ready[0], &answer, 1), 1);
-  ::close(ready[0]);
-  ::kill(child, SIGKILL);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-  ASSERT_EQ(answer, 'y');
+  std::vector<std::string> args{"app", "--folder", folder.string(), "--open", doc.string(),
+                                "--rotate-each"};
+  if (!password.empty()) args.insert(args.end(), {"--password", password});
+  ReadyChild child(args);
+  ASSERT_TRUE(child.crash_once_ready());
 }
 
 TEST(RecoveryDialog, RecoverOpensTheCopyAndSavingRemovesIt) {
   folvex_testing::TempDir dir;
   const auto doc = copy_of_minimal(dir, "Thesis.pdf");
   const auto folder = dir / "Recovery";
-  crash_after_autosave(folder, doc);
+  ASSERT_NO_FATAL_FAILURE(crash_after_autosave(folder, doc));
   ASSERT_EQ(copies_in(folder).size(), 2u);
   Ui ui;
   ui.h.app.enable_recovery(folder);
@@ -303,7 +280,7 @@ TEST(RecoveryDialog, RecoverOpensTheCopyAndSavingRemovesIt) {
 TEST(RecoveryDialog, DiscardRemovesTheCopies) {
   folvex_testing::TempDir dir;
   const auto folder = dir / "Recovery";
-  crash_after_autosave(folder, copy_of_minimal(dir, "a.pdf"));
+  ASSERT_NO_FATAL_FAILURE(crash_after_autosave(folder, copy_of_minimal(dir, "a.pdf")));
   Ui ui;
   ui.h.app.enable_recovery(folder);
   ui.h.start();
@@ -320,7 +297,7 @@ TEST(RecoveryDialog, ProtectedCopyAsksForItsPasswordInThePrompt) {
   folvex_testing::TempDir dir;
   const auto doc = encrypted_copy(dir, "locked.pdf", "pw");
   const auto folder = dir / "Recovery";
-  crash_after_autosave(folder, doc, "pw");
+  ASSERT_NO_FATAL_FAILURE(crash_after_autosave(folder, doc, "pw"));
   Ui ui;
   ui.h.app.enable_recovery(folder);
   ui.h.start();

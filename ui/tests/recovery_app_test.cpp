@@ -1,10 +1,6 @@
-// Crash recovery through the application state: a child process that autosaves and is killed,
+// Crash recovery through the application state: another instance that autosaves and is killed,
 // the copies offered at the next start, recovered, saved, discarded; protected copies; failed
 // autosaves that are tried again; and the copies removed when nothing can be lost.
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +11,7 @@
 #include "app_test_support.h"
 #include "folvex/testing/testing.h"
 #include "folvex/ui/editing.h"
+#include "ready_child.h"
 
 namespace {
 
@@ -36,45 +33,24 @@ std::vector<std::string> copies_in(const fs::path& folder) {
   return out;
 }
 
-// Runs `work` in a child process that then waits to be killed; returns its pid once the work
-// is done (the child writes one byte when ready).
-template <typename F>
-pid_t run_then_crash(F&& work) {
-  int ready[2];
-  EXPECT_EQ(::pipe(ready), 0);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(ready[0]);
-    const char ok = work() ? 'y' : 'n';
-    (void)!::write(ready[1], &ok, 1);
-    ::pause();
-    ::_exit(0);
-  }
-  ::close(ready[1]);
-  char ok = 0;
-  EXPECT_EQ(::read(ready[0], &ok, 1), 1);
-  ::close(ready[0]);
-  EXPECT_EQ(ok, 'y') << "the child's work failed";
-  ::kill(child, SIGKILL);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-  return child;
+// An instance (the helper's app mode with these arguments) that does its work and is killed;
+// its pid, or -1 when it failed (the test has then failed, with the reason).
+pid_t run_then_crash(const std::vector<std::string>& args) {
+  std::vector<std::string> argv{"app"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  ReadyChild child(argv);
+  const auto crashed = child.crash_once_ready();
+  EXPECT_TRUE(crashed);
+  return crashed ? child.pid() : -1;
 }
 
 TEST(RecoveryApp, KilledInstanceIsRecoveredAtTheNextStart) {
   folvex_testing::TempDir dir;
   const auto doc = copy_of_minimal(dir, "Thesis.pdf");
   const auto folder = dir / "Recovery";
-  const pid_t child = run_then_crash([&] {
-    auto app = folvex_ui::FolvexApp::make();
-    app.wall_clock = [] { return std::uint64_t{1700000000}; };
-    app.enable_recovery(folder);
-    app.open_path(doc);
-    if (app.views.size() != 1 || !app.apply_edit(ed::RotatePages{{0}, 90})) return false;
-    app.autosave_now();
-    return true;
-  });
+  const pid_t child = run_then_crash({"--folder", folder.string(), "--clock", "1700000000",
+                                      "--open", doc.string(), "--rotate-each"});
+  ASSERT_GT(child, 0);
   const std::string key = fmt::format("1700000000-{}-1", child);
   ASSERT_EQ(copies_in(folder), (std::vector<std::string>{key + ".json", key + ".pdf"}));
   const auto text = folvex_testing::read_file(folder / (key + ".json"));
@@ -109,18 +85,10 @@ TEST(RecoveryApp, KilledInstanceIsRecoveredAtTheNextStart) {
 TEST(RecoveryApp, DiscardRemovesTheCopies) {
   folvex_testing::TempDir dir;
   const auto folder = dir / "Recovery";
-  run_then_crash([&] {
-    auto app = folvex_ui::FolvexApp::make();
-    app.enable_recovery(folder);
-    app.open_path(copy_of_minimal(dir, "a.pdf"));
-    app.open_path(copy_of_minimal(dir, "b.pdf"));
-    for (std::size_t i = 0; i < 2; ++i) {
-      app.active_view = i;
-      if (!app.apply_edit(ed::RotatePages{{0}, 90})) return false;
-    }
-    app.autosave_now();
-    return true;
-  });
+  ASSERT_GT(run_then_crash({"--folder", folder.string(), "--open",
+                            copy_of_minimal(dir, "a.pdf").string(), "--open",
+                            copy_of_minimal(dir, "b.pdf").string(), "--rotate-each"}),
+            0);
   ASSERT_EQ(copies_in(folder).size(), 4u);
   auto app = folvex_ui::FolvexApp::make();
   app.enable_recovery(folder);
@@ -137,16 +105,9 @@ TEST(RecoveryApp, ProtectedCopyAsksForItsPassword) {
   folvex_testing::TempDir dir;
   const auto doc = encrypted_copy(dir, "locked.pdf", "pw");
   const auto folder = dir / "Recovery";
-  run_then_crash([&] {
-    auto app = folvex_ui::FolvexApp::make();
-    app.enable_recovery(folder);
-    app.open_path(doc);
-    if (!app.password_prompt) return false;
-    app.submit_password("pw");
-    if (app.views.size() != 1 || !app.apply_edit(ed::RotatePages{{0}, 90})) return false;
-    app.autosave_now();
-    return true;
-  });
+  ASSERT_GT(run_then_crash({"--folder", folder.string(), "--open", doc.string(), "--password",
+                            "pw", "--rotate-each"}),
+            0);
   auto app = folvex_ui::FolvexApp::make();
   app.enable_recovery(folder);
   ASSERT_EQ(app.recovered.size(), 1u);

@@ -2,7 +2,6 @@
 // could name other paths, files that would hang a reader, and copies of a running instance.
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -15,6 +14,7 @@
 
 #include "folvex/testing/testing.h"
 #include "folvex/ui/recovery.h"
+#include "ready_child.h"
 
 namespace {
 
@@ -146,38 +146,21 @@ TEST(RecoveryStore, ListTidiesTheFolder) {
 
 TEST(RecoveryStore, CopiesOfARunningInstanceAreLeftAlone) {
   folvex_testing::TempDir dir;
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    // Another instance: holds its lock and has a copy (and an orphan being written).
-    rc::RecoveryStore other(dir.path());
-    if (!other.hold_lock()) ::_exit(1);
-    const auto key = rc::make_key(1, static_cast<std::uint64_t>(::getpid()), 1);
-    if (!other.write({key, "live.pdf", std::nullopt, 1, false}, as_bytes("live"))) ::_exit(2);
-    folvex_testing::write_file(dir / fmt::format("2-{}-2.pdf", ::getpid()), "half-written");
-    (void)!::write(ready[1], "k", 1);
-    ::pause();
-    ::_exit(0);
-  }
-  char c = 0;
-  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  // Another instance: holds its lock and has a copy (and an orphan being written).
+  folvex_ui_tests::ReadyChild other({"store", "--folder", dir.path().string()});
+  ASSERT_TRUE(other.wait_ready());
+  const pid_t child = other.pid();
   rc::RecoveryStore mine(dir.path());
   ASSERT_TRUE(mine.hold_lock());
   EXPECT_TRUE(mine.list().empty()) << "a running instance's copies are not offered";
   EXPECT_TRUE(fs::exists(dir / fmt::format("2-{}-2.pdf", child))) << "nor tidied";
   EXPECT_TRUE(fs::exists(dir / fmt::format("1-{}-1.json", child)));
-  ::kill(child, SIGKILL);
-  int status = 0;
-  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(other.kill_and_reap());
   // Once it is gone its copies are a crash's: offered, the orphan and the stale lock tidied.
   EXPECT_EQ(keys_of(mine.list()), std::vector<std::string>{fmt::format("1-{}-1", child)});
   EXPECT_FALSE(fs::exists(dir / fmt::format("2-{}-2.pdf", child)));
   EXPECT_FALSE(fs::exists(dir / fmt::format("{}.lock", child)));
   EXPECT_TRUE(fs::exists(dir / fmt::format("{}.lock", ::getpid())));
-  ::close(ready[0]);
-  ::close(ready[1]);
 }
 
 }  // namespace
