@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "folvex/testing/pnm.h"
@@ -34,24 +36,29 @@ public:
   ProgramRun(const std::vector<std::string> &args, const std::vector<std::string> &env,
       const fs::path &folder, std::string program = FOLVEX_PROGRAM)
       : out_(folder / "stdout"), err_(folder / "stderr") {
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      int out = ::open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      int err = ::open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      ::dup2(out, 1);
-      ::dup2(err, 2);
-      std::vector<char *> argv{program.data()};
-      std::vector<std::string> args_copy = args;
-      for (std::string &a : args_copy)
-        argv.push_back(a.data());
-      argv.push_back(nullptr);
-      std::vector<std::string> env_copy = env;
-      std::vector<char *> envp;
-      for (std::string &e : env_copy)
-        envp.push_back(e.data());
-      envp.push_back(nullptr);
-      ::execve(program.c_str(), argv.data(), envp.data());
-      ::_exit(127);
+    // posix_spawn, not fork: another thread of this process may hold a lock (malloc's, the
+    // sanitizer's) at the fork, and a child that allocates before its exec would wait for it
+    // forever. Everything the start needs is made here, in the parent.
+    std::vector<char *> argv{program.data()};
+    for (const std::string &a : args)
+      argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char *> envp;
+    for (const std::string &e : env)
+      envp.push_back(const_cast<char *>(e.c_str()));
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int rc =
+        ::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+      // A program that cannot be started ends as a shell reports it.
+      pid_ = -1;
+      status_ = 127;
+      start_error_ = std::strerror(rc);
     }
   }
   ~ProgramRun() {
@@ -63,6 +70,8 @@ public:
   pid_t pid() const { return pid_; }
   // The exit status, or -1 after `limit` (the program is then killed).
   int wait(std::chrono::milliseconds limit = 60s) {
+    if (pid_ < 0)
+      return status_;
     auto until = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < until) {
       int status = 0;
@@ -75,12 +84,13 @@ public:
     return -1;
   }
   std::string out() const { return read_all(out_); }
-  std::string err() const { return read_all(err_); }
+  std::string err() const { return pid_ < 0 ? "cannot start: " + start_error_ : read_all(err_); }
 
 private:
   fs::path out_, err_;
   pid_t pid_ = -1;
   int status_ = -1;
+  std::string start_error_;
 };
 
 std::vector<std::string> base_env(const fs::path &home) {
