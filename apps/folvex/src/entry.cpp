@@ -14,6 +14,7 @@
 #include "folvex/app/logging.h"
 #include "folvex/app/main.h"
 #include "folvex/app/settings_folder.h"
+#include "folvex/engine/session.h"
 #include "folvex/ui/portable.h"
 
 namespace folvex {
@@ -25,6 +26,28 @@ constexpr std::string_view target = "folvex";
 bool env_flag(const char *name) {
   const char *value = std::getenv(name);
   return value && std::string_view(value) == "1";
+}
+
+// Longer than any test waits for a first page; a hold nobody releases only delays the summary.
+constexpr auto summary_hold_limit = std::chrono::seconds(300);
+
+// Set once, before any file opens.
+std::filesystem::path &summary_hold_file() {
+  static std::filesystem::path path;
+  return path;
+}
+
+// A test seam: the rest of each opening's summary (its comments among it) waits, on its own
+// thread, until the file named by FOLVEX_TEST_HOLD_SUMMARY exists, so that a test can see what
+// is drawn before it arrives.
+void hold_summary(folvex_engine::OpenStep step) {
+  if (step != folvex_engine::OpenStep::SummaryRest)
+    return;
+  const auto until = std::chrono::steady_clock::now() + summary_hold_limit;
+  std::error_code ec;
+  while (!std::filesystem::exists(summary_hold_file(), ec) &&
+         std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
 std::optional<std::filesystem::path> settle_settings_folder() {
@@ -81,6 +104,10 @@ int main(const std::vector<std::string> &args) {
       seams.autosave_seconds = value;
   }
   std::filesystem::path store_folder = settings.value_or(std::filesystem::path());
+  if (const char *hold = std::getenv("FOLVEX_TEST_HOLD_SUMMARY"); hold && *hold) {
+    summary_hold_file() = hold;
+    folvex_engine::set_open_hook_for_testing(&hold_summary);
+  }
 
   // Only the modern-GPU renderer can fail to start before the application exists; this build
   // draws with OpenGL at once, and FOLVEX_TEST_GPU_START_FAIL stands in for that failure.

@@ -1,7 +1,8 @@
 """A large file named on the command line, through the real program under a private Xvfb: page 1
 is painted while the rest of the file's summary (its comments) is still being read, and the
 comments arrive afterwards (the Comments panel is chosen for a file with comments once they are
-in)."""
+in). The program holds the rest of the summary back until the test releases it, so the order is
+the test's, not the threads'."""
 import os
 import sys
 import tempfile
@@ -63,6 +64,12 @@ def red_share(png):
     return red / max(width * height, 1)
 
 
+def page_one_red(c):
+    """The share of page 1's red in a small region in the middle of the canvas."""
+    _, png = c.screenshot([600, 380, 680, 460])
+    return red_share(png)
+
+
 class FirstPageBeforeTheSummary(unittest.TestCase):
     def test_page_one_is_painted_before_the_comments_are_read(self):
         if not os.path.exists(PROGRAM):
@@ -70,43 +77,42 @@ class FirstPageBeforeTheSummary(unittest.TestCase):
         with tempfile.TemporaryDirectory(prefix="folvex-first-page-") as folder:
             path = os.path.join(folder, "big.pdf")
             write_big_pdf(path)
-            with Session([PROGRAM, "--control", "{control}", path]) as s:
+            release = os.path.join(folder, "release-summary")
+            with Session([PROGRAM, "--control", "{control}", path],
+                         env={"FOLVEX_TEST_HOLD_SUMMARY": release}) as s:
                 c = s.client
-                painted_while_reading = False
+                # Opening and drawing this file takes seconds; the bound is for a loaded machine.
                 deadline = time.monotonic() + 400
                 state = None
+                share = 0.0
                 while time.monotonic() < deadline:
                     try:
                         state = c.call("ui.state")
-                        if not state["documents"]:
-                            time.sleep(0.05)
-                            continue
-                        # A small region in the middle of the canvas: page 1's red, once drawn.
-                        _, png = c.screenshot([600, 380, 680, 460])
-                        share = red_share(png)
-                        after = c.call("ui.state")
+                        if state["documents"]:
+                            share = page_one_red(c)
+                            if share > 0.9:
+                                break
                     except RpcError:
-                        time.sleep(0.1)  # the first frames build the fonts
-                        continue
-                    if share > 0.9 and after["right_panel"] is None:
-                        painted_while_reading = True
-                        break
-                    if after["right_panel"] is not None:
-                        break
+                        pass  # the first frames build the fonts
                     time.sleep(0.05)
                 self.assertTrue(state and state["documents"], "the file did not open")
                 self.assertEqual(state["documents"][0]["pages"], PAGES)
-                self.assertTrue(painted_while_reading,
-                                "page 1 was not painted before the comments were read")
+                self.assertGreater(share, 0.9, "page 1 was not painted while the summary was held")
+                # Held, the comments are not in: no panel has been chosen for them.
+                self.assertIsNone(c.call("ui.state")["right_panel"],
+                                  "the comments were in while the summary was held")
+                with open(release, "w"):
+                    pass
                 # The rest arrives: the file's comments choose the Comments panel.
+                panel = None
                 while time.monotonic() < deadline:
-                    if c.call("ui.state")["right_panel"] is not None:
+                    panel = c.call("ui.state")["right_panel"]
+                    if panel is not None:
                         break
                     time.sleep(0.2)
-                self.assertEqual(c.call("ui.state")["right_panel"], "Comments")
+                self.assertEqual(panel, "Comments")
                 # Page 1 is still the one painted.
-                _, png = c.screenshot([600, 380, 680, 460])
-                self.assertGreater(red_share(png), 0.9)
+                self.assertGreater(page_one_red(c), 0.9)
 
 
 if __name__ == "__main__":
