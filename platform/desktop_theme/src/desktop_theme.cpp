@@ -11,7 +11,7 @@
 namespace folvex_platform::desktop_theme {
 
 // The unbounded channel: the watcher sends, the UI thread drains. The receiving end is the
-// DesktopTheme's reference; when it is gone the watcher's next send fails and the thread ends.
+// DesktopTheme's reference; when it is gone the thread ends before its next probe.
 struct Channel {
   std::mutex lock;
   std::deque<std::optional<bool>> readings;
@@ -44,7 +44,8 @@ void watch(std::weak_ptr<Channel> weak, std::chrono::milliseconds interval) {
     thread_name::set("folvex-desktop-theme");
     bool sent_any = false;
     std::optional<bool> last;
-    for (;;) {
+    // A watcher whose theme is gone stops probing, even when its readings never change.
+    while (!weak.expired()) {
       std::optional<bool> reading = probe();
       if (!sent_any || reading != last) {
         auto channel = weak.lock();

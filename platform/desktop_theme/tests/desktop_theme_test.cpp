@@ -80,7 +80,19 @@ protected:
   }
   void TearDown() override {
     setenv("PATH", old_path_.c_str(), 1);
+    // The test's watcher is gone; its thread ends after its current probe and pause. Until then
+    // the stand-in may still write into the folder.
+    for (int i = 0; i < 1000 && watcher_threads() > 0; ++i)
+      std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(watcher_threads(), 0) << "the watcher thread outlived its theme by 10 s";
     fs::remove_all(folder_);
+  }
+  static int watcher_threads() {
+    int count = 0;
+    for (const auto &task : fs::directory_iterator("/proc/self/task"))
+      if (read_all(task.path() / "comm") == "folvex-desktop-\n")
+        ++count;
+    return count;
   }
   fs::path folder_, state_;
   std::string old_path_;
