@@ -5,11 +5,11 @@ import os
 import shutil
 import subprocess
 import sys
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from folvex_control import Session, Xvfb, png_rgba, stored_settings, wait_for_widgets  # noqa: E402
+from folvex_control import (Session, Xvfb, frames_drawn, png_rgba, stored_settings,  # noqa: E402
+                            wait_for_one, wait_for_widgets, wait_until)
 
 PROGRAM = os.environ.get("FOLVEX_PROGRAM", "")
 CORPUS = os.environ.get("FOLVEX_CORPUS", "")
@@ -34,10 +34,6 @@ def setUpModule():
 
 def tearDownModule():
     XVFB.stop()
-
-
-def settle():
-    time.sleep(0.3)
 
 
 def with_comment(folder):
@@ -77,22 +73,25 @@ class Driver:
         return [w for w in self.all() if w.get("label") == label and (role is None or w["role"] == role)]
 
     def one(self, label, role=None):
-        found = self.find(label, role)
-        assert len(found) == 1, (label, role, found)
-        return found[0]
+        """The one widget with this label (and role), once exactly one is drawn."""
+        return wait_for_one(self.c, label, role)
 
     def click(self, label, role=None):
+        """A click by id; its answer comes after the frame that took it."""
         self.c.call("ui.click", {"id": self.one(label, role)["id"]})
-        settle()
 
     def state(self):
         return self.c.call("ui.state")
 
     def open(self, path):
+        """Opens the file in a new tab in front, once its tab is drawn."""
         self.c.call("ui.open", {"path": path})
-        settle()
+        name = os.path.basename(path)
+        wait_until(lambda: any(w.get("selected") for w in self.find(name, "Tab")),
+                   waiting_for=f"the tab of {name} in front")
 
     def pixels(self, name):
+        frames_drawn(self.c)  # what the last request changed is on screen
         _, png = self.c.screenshot()
         if SHOTS:
             os.makedirs(SHOTS, exist_ok=True)
@@ -124,9 +123,6 @@ class TabStrip(unittest.TestCase):
             self.assertTrue(d.one("link-annots.pdf", "Tab")["selected"])
             # An edit marks the tab's accessible name.
             d.c.call("ui.command", {"id": "page.rotate"})
-            deadline = time.monotonic() + 30
-            while time.monotonic() < deadline and not d.find("link-annots.pdf (edited)", "Tab"):
-                time.sleep(0.2)
             self.assertTrue(d.one("link-annots.pdf (edited)", "Tab"))
 
             d.click("Home", "Button")
@@ -140,7 +136,10 @@ class TabStrip(unittest.TestCase):
                 theme = [w for w in d.all() if w.get("label", "").startswith("Display theme: ")]
                 self.assertEqual(len(theme), 1)
                 d.c.call("ui.click", {"id": theme[0]["id"]})
-                settle()
+                # Until the button names the next step, as drawn after the preference changed.
+                wait_until(lambda: (lambda t: t and t[0]["label"] != theme[0]["label"])(
+                    [w for w in d.all() if w.get("label", "").startswith("Display theme: ")]),
+                    waiting_for="the theme button's new label")
                 seen.append(d.state()["theme_preference"])
             self.assertEqual(seen[-1], start_pref)
             self.assertIn("Light", seen + [start_pref])
@@ -151,14 +150,12 @@ class TabStrip(unittest.TestCase):
             self.assertTrue(d.state()["close_prompt"])
             self.assertEqual(len(d.state()["documents"]), 2)
             d.c.call("ui.key", {"key": "Escape"})
-            settle()
-            deadline = time.monotonic() + 10
-            while time.monotonic() < deadline and d.state()["close_prompt"]:
-                time.sleep(0.2)
+            wait_until(lambda: not d.state()["close_prompt"], waiting_for="the prompt to close")
             d.click("Close minimal-1.pdf", "Button")
             names = [doc["name"] for doc in d.state()["documents"]]
             self.assertEqual(names, ["link-annots.pdf"])
-            self.assertFalse(d.find("minimal-1.pdf", "Tab"))
+            # The frame that took the click drew the tab before its close box closed it.
+            wait_until(lambda: not d.find("minimal-1.pdf", "Tab"), waiting_for="the tab to go")
 
 
 class RightRail(unittest.TestCase):
@@ -172,15 +169,15 @@ class RightRail(unittest.TestCase):
             plain = shutil.copy(os.path.join(CORPUS, "qpdf", "minimal-1.pdf"), session.home)
             d.open(plain)
             d.open(commented)
+            # The file's comments are read in the background; once in, they open the inspector
+            # on Comments. No dot shows while that toggle is active: it is closed first.
+            wait_until(lambda: d.state()["right_panel"] == "Comments",
+                       waiting_for="the comments read")
+            d.click("Comments", "Button")
+            self.assertIsNone(d.state()["right_panel"])
             width, height, pixel = d.pixels("chrome-light.png")
             comments = d.one("Comments", "Button")
             x1, y0 = comments["rect"][2], comments["rect"][1]
-            active = d.state()["right_panel"] == "Comments"
-            if active:
-                # The inspector opened on Comments: no dot while its toggle is active.
-                d.click("Comments", "Button")
-                self.assertIsNone(d.state()["right_panel"])
-                width, height, pixel = d.pixels("chrome-light.png")
             self.assertEqual(pixel(x1 - 8, y0 + 8), LIGHT["accent"])
             # Bookmarks: this file has none, so no dot.
             bookmarks = d.one("Bookmarks", "Button")
@@ -208,7 +205,6 @@ class RightRail(unittest.TestCase):
 
             # Comments chosen, then its active toggle closes the inspector.
             d.c.call("ui.command", {"id": "view.theme.dark"})
-            settle()
             d.click("Comments", "Button")
             self.assertEqual(d.state()["right_panel"], "Comments")
             width, height, pixel = d.pixels("chrome-dark.png")
@@ -219,7 +215,7 @@ class RightRail(unittest.TestCase):
             d.click("Comments", "Button")
             self.assertIsNone(d.state()["right_panel"])
             self.assertEqual(d.c.call("ui.quit", {}), {"needs_confirmation": False, "quitting": True})
-            self.assertEqual(session.proc.wait(60), 0)
+            self.assertEqual(session.wait(), 0)
             self.assertIs(stored_settings(session.home)["comments_panel_closed"], True)
 
 

@@ -11,7 +11,7 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from folvex_control import ProgramDisplay, RpcError, wait_drawn, write_objects  # noqa: E402
+from folvex_control import ProgramDisplay, RpcError, write_objects  # noqa: E402
 
 DISPLAY = ProgramDisplay(tools=("qpdf", "pdfinfo"), corpus=("qpdf/minimal-1.pdf",))
 setUpModule, tearDownModule = DISPLAY.set_up, DISPLAY.tear_down
@@ -70,7 +70,6 @@ class Actions(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         DISPLAY.class_session(cls)
-        wait_drawn(cls.c)  # on a busy machine the first frame can outlast the channel's 30 s
         cls.folder = tempfile.mkdtemp(prefix="folvex-actions-")
         cls.addClassCleanup(shutil.rmtree, cls.folder, ignore_errors=True)
 

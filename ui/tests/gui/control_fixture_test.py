@@ -4,6 +4,7 @@ passwords, screenshots and the waits of a window that draws no frames."""
 import base64
 import json
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -11,7 +12,8 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from folvex_control import RpcError, Session, png_rgba, wait_for_widgets  # noqa: E402
+from folvex_control import (RpcError, Session, class_session, png_rgba,  # noqa: E402
+                            wait_for_widgets, wait_for_window, wait_until)
 
 FIXTURE = os.environ.get("FOLVEX_CONTROL_FIXTURE", "")
 TIMEOUT_TEXT = ("handling the input did not happen within 5s: the window is not being drawn "
@@ -27,18 +29,29 @@ def label_text(c, prefix):
     return next(w["label"] for w in c.widgets(role="label") if w["label"].startswith(prefix))
 
 
+def fixture():
+    if not os.path.exists(FIXTURE):
+        raise RuntimeError(f"FOLVEX_CONTROL_FIXTURE does not name the fixture: {FIXTURE!r}")
+    return FIXTURE
+
+
+def stall(session):
+    """Makes the fixture stop counting and feeding frames, and returns once it has: a screenshot
+    is answered only after the frame that took its request is drawn, and every later frame looks
+    for the stall file before it takes the next request."""
+    path = session.control_file + ".stall"
+    open(path, "w").close()
+    session.client.screenshot([0, 0, 8, 8])
+    return path
+
+
 class Fixture(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        if not os.path.exists(FIXTURE):
-            raise RuntimeError(f"FOLVEX_CONTROL_FIXTURE does not name the fixture: {FIXTURE!r}")
-        cls.session = Session([FIXTURE, "{control}", "3000"]).__enter__()
-        cls.c = cls.session.client
+        # The channel's own 30 s limit: the longest drag needs 204 frames, which the app allows
+        # 5 s; on a busy machine that is more than the 3 s of the stalled window's test below.
+        class_session(cls, Session([fixture(), "{control}"]))
         wait_for_widgets(cls.c)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.session.__exit__(None, None, None)
 
     def test_click_by_label_id_and_point(self):
         c = self.c
@@ -165,9 +178,7 @@ class Fixture(unittest.TestCase):
         self.assertEqual(c.error("ui.resize", {"width": 400, "height": 400, "depth": 1}),
                          'ui.resize: unknown parameter "depth"')
         c.call("ui.resize", {"width": 700, "height": 500})
-        time.sleep(0.5)
-        window = c.call("ui.state")["window"]
-        self.assertEqual((window["width"], window["height"]), (700, 500))
+        wait_for_window(c, 700, 500)
         self.assertEqual(c.error("ui.quit", {"force": True}), 'ui.quit: unknown parameter "force"')
         self.assertEqual(c.error("ui.quit", []), "ui.quit: params must be an object")
 
@@ -213,6 +224,7 @@ class Fixture(unittest.TestCase):
         self.assertEqual(prow[30][30 * 4:30 * 4 + 4], bytes([255, 0, 0, 255]))
         self.assertEqual(prow[2][2 * 4:2 * 4 + 4][:3], bytes([0, 0, 255]))
         folder = tempfile.mkdtemp(prefix="folvex-control-shot-")
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
         path = os.path.join(folder, "shot.png")
         with open(path, "wb") as f:
             f.write(base64.b64decode(whole["png_base64"]))
@@ -229,45 +241,57 @@ class Fixture(unittest.TestCase):
         self.assertEqual(c.error("ui.screenshot", {"region": [5000, 0, 5100, 10]}),
                          "the region is outside the window")
 
-    def test_zz_a_window_that_draws_nothing(self):
-        c = self.c
-        stall = self.session.control_file + ".stall"
-        open(stall, "w").close()
-        try:
-            time.sleep(0.3)
-            started = time.monotonic()
-            # The connection's own limit is 3 s here, shorter than the 5 s wait.
+class ShortLimit(unittest.TestCase):
+    def test_a_window_that_draws_nothing(self):
+        # The connection's own limit is 3 s here, shorter than the app's 5 s wait.
+        with Session([fixture(), "{control}", "3000"]) as s:
+            c = s.client
+            wait_for_widgets(c)
+            stalled = stall(s)
             try:
-                c.call("ui.move", {"x": 200, "y": 210})
-                self.fail("the move was answered")
-            except RpcError as e:
-                self.assertEqual((e.code, e.message), (-32002, "the app did not answer within 30 s"))
-            self.assertLess(time.monotonic() - started, 4.5)
-            time.sleep(3)
-        finally:
-            os.remove(stall)
-        time.sleep(0.3)
-        # The dropped move never fires: the pointer stays where it was.
-        before = label_text(c, "pointer")
-        self.assertEqual(c.call("ui.type", {"text": ""}), {"typed": True})
-        self.assertEqual(label_text(c, "pointer"), before)
-        self.assertNotIn("200.0 210.0", before)
+                started = time.monotonic()
+                try:
+                    c.call("ui.move", {"x": 200, "y": 210})
+                    self.fail("the move was answered")
+                except RpcError as e:
+                    self.assertEqual((e.code, e.message),
+                                     (-32002, "the app did not answer within 30 s"))
+                self.assertLess(time.monotonic() - started, 4.5)
+                # The app drops the move at the end of its own 5 s wait, which nobody hears of
+                # here. A request on this connection is taken after the move, so the move's
+                # wait began before this screenshot was answered ...
+                c.screenshot([0, 0, 8, 8])
+                taken_by = time.monotonic()
+                # ... and ran out 5 s later, at the latest; the frame that takes the second of
+                # two screenshots asked after that began after it, and dropped the move.
+                wait_until(lambda: time.monotonic() > taken_by + 5, 10, "the app's 5 s wait")
+                c.screenshot([0, 0, 8, 8])
+                c.screenshot([0, 0, 8, 8])
+            finally:
+                os.remove(stalled)
+            # Counted frames again (the empty text waits for them); the dropped move never
+            # fires: the pointer stays where it was.
+            self.assertEqual(c.call("ui.type", {"text": ""}), {"typed": True})
+            before = label_text(c, "pointer")
+            self.assertEqual(c.call("ui.type", {"text": ""}), {"typed": True})
+            self.assertEqual(label_text(c, "pointer"), before)
+            self.assertNotIn("200.0 210.0", before)
 
 
 class FiveSecondWait(unittest.TestCase):
     def test_input_waits_are_answered_after_five_seconds(self):
-        with Session([FIXTURE, "{control}"]) as s:
+        with Session([fixture(), "{control}"]) as s:
             c = s.client
             wait_for_widgets(c)
-            stall = s.control_file + ".stall"
-            open(stall, "w").close()
-            time.sleep(0.3)
-            started = time.monotonic()
-            self.assertEqual(c.error("ui.move", {"x": 200, "y": 210}), TIMEOUT_TEXT)
-            self.assertGreater(time.monotonic() - started, 5)
-            time.sleep(1)
-            os.remove(stall)
-            time.sleep(0.3)
+            stalled = stall(s)
+            try:
+                started = time.monotonic()
+                # The answer comes when the app drops the move, at the end of its 5 s wait.
+                self.assertEqual(c.error("ui.move", {"x": 200, "y": 210}), TIMEOUT_TEXT)
+                self.assertGreater(time.monotonic() - started, 5)
+            finally:
+                os.remove(stalled)
+            # The empty text is answered once frames are counted again.
             c.call("ui.type", {"text": ""})
             self.assertNotIn("200.0 210.0", label_text(c, "pointer"))
 

@@ -2,7 +2,7 @@
 file, the handshake, the transport's bounds, commands, state, screenshots and refusals."""
 import json
 import os
-import re
+import shutil
 import socket
 import stat
 import subprocess
@@ -12,8 +12,8 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from folvex_control import Client, ProgramDisplay, RpcError, png_rgba, test_env  # noqa: E402
-from folvex_control import write_objects  # noqa: E402
+from folvex_control import Client, ProgramDisplay, png_rgba, run, test_env  # noqa: E402
+from folvex_control import wait_until, write_objects  # noqa: E402
 
 DISPLAY = ProgramDisplay()
 setUpModule, tearDownModule = DISPLAY.set_up, DISPLAY.tear_down
@@ -40,13 +40,12 @@ class ControlFile(unittest.TestCase):
         self.assertNotEqual(tokens[0], tokens[1])
 
     def test_a_path_ending_in_dot_dot_stops_start_up(self):
-        home = tempfile.mkdtemp(prefix="folvex-control-")
-        path = os.path.join(home, "..")
-        run = subprocess.run([PROGRAM, "--control", path], env=test_env(home, DISPLAY.xvfb.display),
-                             capture_output=True, timeout=120)
-        self.assertEqual(run.returncode, 1)
+        with tempfile.TemporaryDirectory(prefix="folvex-control-") as home:
+            path = os.path.join(home, "..")
+            ended = run([PROGRAM, "--control", path], env=test_env(home, DISPLAY.xvfb.display))
+        self.assertEqual(ended.returncode, 1)
         self.assertIn(f"--control {path}: not a file name. Use a control file in a folder only "
-                      "you can write, such as ~/.folvex-control.json", run.stderr.decode())
+                      "you can write, such as ~/.folvex-control.json", ended.stderr.decode())
 
 
 
@@ -132,12 +131,19 @@ class Handshake(WithProgram):
         extra.close()
         for h in held:
             h.close()
-        # A silent unauthenticated connection is closed after 10 s.
-        time.sleep(0.3)
-        idle = self.session.connect(authenticate=False)
-        started = time.monotonic()
-        self.assertEqual(idle.read_raw(), b"")
-        self.assertGreater(time.monotonic() - started, 9)
+        # A silent unauthenticated connection is closed after 10 s. The program counts the held
+        # ones out as it notices them closed: until then a new one is turned away at once.
+        def idle_connection():
+            idle = self.session.connect(authenticate=False)
+            started = time.monotonic()
+            line = idle.read_raw()
+            if line and json.loads(line).get("error", {}).get("message") == "too many connections":
+                idle.close()
+                return None
+            return idle, line, time.monotonic() - started
+        idle, line, waited = wait_until(idle_connection, waiting_for="a free connection")
+        self.assertEqual(line, b"")
+        self.assertGreater(waited, 9)
         idle.close()
 
     def test_only_the_loopback_address_listens(self):
@@ -204,6 +210,7 @@ class OpenedDocument(WithProgram):
 
     def test_open_a_file_then_its_state(self):
         folder = tempfile.mkdtemp(prefix="folvex-control-doc-")
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
         pdf = os.path.join(folder, "two.pdf")
         # Two blank pages made by qpdf from an empty file.
         make = subprocess.run(["qpdf", "--empty", "--pages", self.blank_pdf(folder), "1,1", "--",
@@ -233,7 +240,7 @@ class Quit(WithProgram):
     def test_quit_without_unsaved_work_ends_the_program(self):
         self.assertEqual(self.c.call("ui.quit", {}),
                          {"needs_confirmation": False, "quitting": True})
-        self.assertEqual(self.session.proc.wait(60), 0)
+        self.assertEqual(self.session.wait(), 0)
 
 
 if __name__ == "__main__":

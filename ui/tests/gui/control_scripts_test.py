@@ -5,7 +5,7 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from folvex_control import ProgramDisplay, settle, wait_for_widget  # noqa: E402
+from folvex_control import ProgramDisplay, frames_drawn, wait_for_widget, wait_until  # noqa: E402
 
 DISPLAY = ProgramDisplay(corpus=("qpdf/minimal-1.pdf",))
 setUpModule, tearDownModule = DISPLAY.set_up, DISPLAY.tear_down
@@ -27,6 +27,15 @@ class ScriptDialogs(unittest.TestCase):
     def console_lines(self):
         return [l for l in self.labels() if l.startswith("> ") or l.startswith("Error: ")]
 
+    def closed(self):
+        self.c.call("ui.click", {"label": "Close"})
+        wait_until(lambda: self.c.call("ui.state")["dialog"] is None,
+                   waiting_for="the dialog to close")
+
+    def notice_becomes(self, text):
+        wait_until(lambda: self.c.call("ui.state")["notice"] == text,
+                   waiting_for=f"the notice {text!r}")
+
     def test_console(self):
         c = self.c
         c.call("ui.set", {"key": "dialog", "value": "js-console"})
@@ -35,7 +44,7 @@ class ScriptDialogs(unittest.TestCase):
         self.assertNotIn(OFF_LINE, self.labels())
         # Blank input adds nothing.
         c.call("ui.click", {"label": "Run"})
-        settle()
+        frames_drawn(c)  # a line the run added would be drawn by then
         self.assertEqual(self.console_lines(), [])
         self.assertIn("Output appears here.", self.labels())
 
@@ -50,9 +59,7 @@ class ScriptDialogs(unittest.TestCase):
         self.wait_for(OFF_LINE)
         c.call("ui.click", {"label": "Run"})
         self.wait_for("Error: JavaScript is turned off (Preferences \u25b8 JavaScript)")
-        c.call("ui.click", {"label": "Close"})
-        settle()
-        self.assertIsNone(c.call("ui.state")["dialog"])
+        self.closed()
         c.call("ui.set", {"key": "javascript", "value": "true"})
 
     def test_document_scripts(self):
@@ -62,19 +69,14 @@ class ScriptDialogs(unittest.TestCase):
         self.assertIn("This document has no document-level scripts.", self.labels())
         c.call("ui.focus", {"label": "Script name"})
         c.call("ui.type", {"text": "  init  "})
+        failed = ("Edit document JavaScript failed: Edit document JavaScript isn't available in "
+                  "this version")
         c.call("ui.click", {"label": "Save"})
-        settle()
-        self.assertEqual(c.call("ui.state")["notice"],
-                         "Edit document JavaScript failed: Edit document JavaScript isn't "
-                         "available in this version")
+        self.notice_becomes(failed)
         c.call("ui.click", {"label": "Delete"})  # no script has that name: nothing is applied
-        settle()
-        self.assertEqual(c.call("ui.state")["notice"],
-                         "Edit document JavaScript failed: Edit document JavaScript isn't "
-                         "available in this version")
-        c.call("ui.click", {"label": "Close"})
-        settle()
-        self.assertIsNone(c.call("ui.state")["dialog"])
+        frames_drawn(c)  # what the click applied would have left its notice by then
+        self.assertEqual(c.call("ui.state")["notice"], failed)
+        self.closed()
 
 
 if __name__ == "__main__":

@@ -13,7 +13,8 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from folvex_control import ProgramDisplay, settle, wait_drawn, wait_for_widgets  # noqa: E402
+from folvex_control import (ProgramDisplay, frames_drawn, wait_for_one,  # noqa: E402
+                            wait_for_widgets, wait_for_window, wait_until)
 
 SHOTS = os.environ.get("FOLVEX_SHOTS", "")
 DISPLAY = ProgramDisplay()
@@ -29,28 +30,34 @@ class Driver:
         self.find = self.c.find
         self.one = self.c.widget
         self.click = self.c.click_widget
-        # A resize or a setting sent before the first frames have drawn (the fonts are built in
-        # the first) can outlast the channel's wait on a busy machine.
-        wait_drawn(self.c)
 
     def choose(self, row, entry):
+        """Opens the row's list, picks the entry and waits for the list to close."""
         self.click(row, "Button")
         self.click(entry, "MenuItem")
+        wait_until(lambda: not self.find(entry, "MenuItem"), waiting_for=f"{row}'s list to close")
+
+    def field(self, label):
+        return wait_for_one(self.c, label, "TextInput")
 
     def retype(self, label, text):
-        self.c.call("ui.focus", {"id": self.one(label, "TextInput")["id"]})
-        settle()
+        """Replaces the field's text by typing; its value as the frames after the typing show."""
+        self.c.call("ui.focus", {"id": self.field(label)["id"]})
+        wait_until(lambda: self.field(label).get("focused"), waiting_for=f"{label} focused")
         self.c.call("ui.key", {"key": "A", "modifiers": ["ctrl"]})
         self.c.call("ui.key", {"key": "Delete"})
+        wait_until(lambda: self.field(label)["value"] == "", waiting_for=f"{label} emptied")
         if text:
             self.c.call("ui.type", {"text": text})
-        settle()
-        return self.one(label, "TextInput")["value"]
+            wait_until(lambda: self.field(label)["value"], waiting_for=f"{label} typed into")
+        frames_drawn(self.c)  # what the field's new text changes beside it has drawn
+        return self.field(label)["value"]
 
     def shot(self, name):
         if not SHOTS:
             return
         os.makedirs(SHOTS, exist_ok=True)
+        frames_drawn(self.c)  # what the last request changed is on screen
         _, png = self.c.screenshot()
         with open(os.path.join(SHOTS, name), "wb") as f:
             f.write(png)
@@ -68,6 +75,8 @@ class Preferences(unittest.TestCase):
         with start() as session:
             d = Driver(session)
             d.c.call("ui.resize", {"width": 1280, "height": 1150})
+            # The slider is dragged by its place: the layout must be the final one.
+            wait_for_window(d.c, 1280, 1150)
             d.c.call("ui.set", {"key": "theme", "value": "light"})
             d.c.call("ui.set", {"key": "dialog", "value": "preferences"})
             wait_for_widgets(d.c, "Enable Acrobat JavaScript")
@@ -83,7 +92,6 @@ class Preferences(unittest.TestCase):
             # Two steps: a slider needs only where the drag ends, and each step is a frame of
             # this large dialog, slow under the sanitizers on a busy machine.
             d.c.call("ui.drag", {"from": mid, "to": [mid[0] + 30, mid[1]], "steps": 2})
-            settle()
             d.click("Fast", "CheckBox")
             self.assertEqual(len(d.retype("Name on new comments", "n" * 201)), 200,
                              "the 201st character is refused")
@@ -100,17 +108,15 @@ class Preferences(unittest.TestCase):
             self.assertTrue(d.find(f"Today: {today}", "Label") or
                             d.find(f"Today: {(datetime.date.today() - datetime.timedelta(days=1)).isoformat()}", "Label"))
             d.click("Enable Acrobat JavaScript", "CheckBox")
-            settle()
             d.shot("preferences-dark.png")
             # The size, the date language and last the interface language (after it the labels
             # are no longer English); each rebuilds the fonts at the next frame.
             d.choose("Interface size", "125%")
             d.choose("Language", "Deutsch")
             d.choose("Interface language", "Français")
-            settle()
             self.assertEqual(d.c.call("ui.state")["dialog"], "Preferences")
             self.assertEqual(d.c.call("ui.quit", {}), {"needs_confirmation": False, "quitting": True})
-            self.assertEqual(session.proc.wait(60), 0)
+            self.assertEqual(session.wait(), 0)
             doc = d.settings()
             chosen = {k: doc[k] for k in ("language", "ui_scale", "theme", "default_mode", "default_layout",
                                           "default_zoom", "scroll_speed", "author", "flatten_fill_sign",
@@ -162,7 +168,6 @@ class Recovery(unittest.TestCase):
             self.assertTrue(d.find("2 min ago", "Label"))
             d.shot("recovery-light.png")
             d.c.call("ui.set", {"key": "theme", "value": "dark"})
-            settle()
             d.shot("recovery-dark.png")
             d.click("Recover", "Button")
             state = d.c.call("ui.state")
@@ -172,9 +177,9 @@ class Recovery(unittest.TestCase):
             self.assertEqual((doc["path"], doc["dirty"]), (pdf, True))
             self.assertEqual(len(copies(folder)), 2)
             d.c.call("ui.command", {"id": "file.save"})
-            settle()
-            self.assertFalse(d.c.call("ui.state")["documents"][0]["dirty"])
-            self.assertEqual(copies(folder), [])
+            wait_until(lambda: not d.c.call("ui.state")["documents"][0]["dirty"],
+                       waiting_for="the saved document clean")
+            wait_until(lambda: copies(folder) == [], waiting_for="the recovery copy removed")
 
     def test_discard_removes_the_copy(self):
         session = start()

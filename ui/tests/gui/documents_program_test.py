@@ -14,7 +14,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from folvex_control import ProgramDisplay, RpcError, wait_drawn, wait_until  # noqa: E402
+from folvex_control import ProgramDisplay, RpcError, wait_until  # noqa: E402
 
 DISPLAY = ProgramDisplay(tools=("qpdf", "pdfinfo", "strace", "cmp"), corpus=("qpdf",))
 setUpModule, tearDownModule = DISPLAY.set_up, DISPLAY.tear_down
@@ -33,7 +33,6 @@ def state(c):
 
 
 def open_document(c, path):
-    wait_drawn(c)
     opened = c.call("ui.open", {"path": path})
     if opened["password_prompt"]:
         return opened
@@ -65,8 +64,8 @@ def dont_save(c):
             raise
 
 
-def notice_becomes(c, text, seconds=30):
-    return wait_until(lambda: state(c)["notice"] == text, seconds)
+def notice_becomes(c, text):
+    return wait_until(lambda: state(c)["notice"] == text, waiting_for=f"the notice {text!r}")
 
 
 class ProgramEnds(unittest.TestCase):
@@ -74,25 +73,32 @@ class ProgramEnds(unittest.TestCase):
         # The program waits 5 s after the application is released, so the channel's threads
         # answer what a client gets in that moment instead of the process ending first.
         with start(env={"FOLVEX_TEST_EXIT_DELAY_SECONDS": "5"}) as s:
-            wait_drawn(s.client)
+            c = s.client
             slow = s.connect()
-            # A long drag keeps its request pending for hundreds of frames.
+            # A long drag of the panels' splitter keeps its request pending for 200 frames
+            # (seconds): once the split moves, the app has taken it, and the quit comes in its
+            # middle.
+            splitter = next(w for w in c.widgets(limit=100000) if w["role"] == "Splitter")
+            x0, y0, x1, y1 = splitter["rect"]
+            at = [(x0 + x1) / 2, (y0 + y1) / 2]
+            layout = state(c)["docking"]
             slow.sock.sendall(json.dumps({"id": 9, "method": "ui.drag", "params": {
-                "from": [10, 10], "to": [300, 300], "steps": 500}}).encode() + b"\n")
-            time.sleep(0.5)
-            self.assertEqual(s.client.call("ui.quit", {}),
+                "from": at, "to": [at[0] + 300, at[1]], "steps": 500}}).encode() + b"\n")
+            wait_until(lambda: state(c)["docking"] != layout, waiting_for="the split to move")
+            self.assertEqual(c.call("ui.quit", {}),
                              {"needs_confirmation": False, "quitting": True})
             asked = time.monotonic()
             dropped = slow.read_response()
             self.assertEqual(dropped, {"error": {"code": -32002, "message": NO_ANSWER}, "id": 9,
                                        "jsonrpc": "2.0"})
-            # At once when the request is dropped, not after the 30 s limit.
-            self.assertLess(time.monotonic() - asked, 10)
+            # At once when the request is dropped (the app's ending takes a few frames, seconds
+            # on a busy machine), not after the 30 s limit.
+            self.assertLess(time.monotonic() - asked, 20)
             self.assertEqual(slow.error("ui.state"), "the app has closed")
             later = slow.request("ui.commands")
             self.assertEqual(later["error"], {"code": -32000, "message": "the app has closed"})
             slow.close()
-            self.assertEqual(s.proc.wait(60), 0)
+            self.assertEqual(s.wait(), 0)
 
 
 class Channel(unittest.TestCase):
@@ -104,7 +110,6 @@ class Channel(unittest.TestCase):
 
     def test_docking_through_both_names(self):
         c = self.c
-        wait_drawn(c)
         moved = c.call("ui.dock", {"operation": "move", "panel": "tools", "target": "canvas",
                                    "zone": "right"})
         self.assertEqual(state(c)["docking"], moved["docking"])
@@ -182,7 +187,7 @@ class Saving(unittest.TestCase):
                 notice_becomes(c, "Undid Rotate page")
                 if c.call("ui.quit", {})["needs_confirmation"]:
                     dont_save(c)
-                self.assertEqual(s.proc.wait(60), 0)
+                self.assertEqual(s.wait(), 0)
             with open(trace) as f:
                 lines = joined_calls(f.read().splitlines())
             self.assert_save_order(lines, folder, doc)
@@ -271,7 +276,7 @@ class Prompts(unittest.TestCase):
                 dont_save(c)
                 wait_until(lambda: state(c)["close_prompt"] and len(state(c)["documents"]) == 1)
                 dont_save(c)
-                self.assertEqual(s.proc.wait(60), 0)
+                self.assertEqual(s.wait(), 0)
             # Nothing was saved: both files keep their bytes.
             self.assertEqual(rotation_of(first), 0)
             files = [f["path"] for f in stored_last_session(home)["files"]]
@@ -298,10 +303,10 @@ class Recovery(unittest.TestCase):
                 c = s.client
                 open_document(c, doc)
                 rotate(c)
-                names = wait_until(lambda: len(copies()) == 2 and copies(), 30)
+                names = wait_until(lambda: len(copies()) == 2 and copies())
                 pid = s.control["pid"]
                 os.kill(pid, signal.SIGKILL)
-                s.proc.wait(30)
+                s.wait()
             self.assertEqual(stat.S_IMODE(os.stat(recovery).st_mode), 0o700)
             key = names[0][:-len(".json")]
             self.assertRegex(key, r"^\d+-%d-\d+$" % pid)
@@ -317,7 +322,7 @@ class Recovery(unittest.TestCase):
             # The next start offers the copy.
             with start(env=fast, home=home) as s:
                 c = s.client
-                wait_until(lambda: state(c)["dialog"] == "Recovery", 30)
+                wait_until(lambda: state(c)["dialog"] == "Recovery")
                 self.assertEqual(copies(), names)
             # A clean quit after an autosave leaves no copy behind.
             clean_home = tempfile.mkdtemp(prefix="folvex-home-", dir=home)
@@ -327,12 +332,11 @@ class Recovery(unittest.TestCase):
                 open_document(c, doc)
                 rotate(c)
                 wait_until(lambda: len([n for n in os.listdir(clean)
-                                        if not n.endswith(".lock") and not n.startswith(".")]) == 2,
-                           30)
+                                        if not n.endswith(".lock") and not n.startswith(".")]) == 2)
                 c.call("ui.quit", {})
                 wait_until(lambda: state(c)["close_prompt"])
                 dont_save(c)
-                self.assertEqual(s.proc.wait(60), 0)
+                self.assertEqual(s.wait(), 0)
             self.assertEqual(os.listdir(clean), [])
         finally:
             shutil.rmtree(folder, ignore_errors=True)

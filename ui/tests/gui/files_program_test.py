@@ -24,15 +24,11 @@ def grey(i):
 class ChosenFiles(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.mkdtemp(prefix="folvex-files-")
+        self.addCleanup(shutil.rmtree, self.folder, ignore_errors=True)
         env, self.script, self.log = scripted_dialogs(self.folder)
-        self.session = DISPLAY.start(env=env)
-        self.session.__enter__()
+        self.session = DISPLAY.start(env=env).__enter__()
+        self.addCleanup(self.session.__exit__, None, None, None)
         self.c = self.session.client
-        wait_until(lambda: self.c.widgets(limit=5), 180)
-
-    def tearDown(self):
-        self.session.__exit__(None, None, None)
-        shutil.rmtree(self.folder, ignore_errors=True)
 
     def path(self, name):
         return os.path.join(self.folder, name)

@@ -4,18 +4,24 @@
         s.client.call("ui.state")
 
 Session starts a private Xvfb, runs the program under it with a fresh HOME, waits for the
-control file and connects an authenticated Client. Client.call returns the "result" or raises
-RpcError with the code and message; Client.send_line sends raw bytes and returns the next
-response object (or None at end of stream).
+control file, connects an authenticated Client and waits for the first drawn frames. Client.call
+returns the "result" or raises RpcError with the code and message; Client.send_line sends raw
+bytes and returns the next response object (or None at end of stream).
+
+Every process started here (Xvfb, the program and what it starts) runs in its own process
+group, is ended with its group and dies with this process, even when this process is killed.
+Waits are for an event (a file, a widget, a state, a frame), each with a bound.
 """
 import base64
 import glob
 import json
 import os
+import select
 import shutil
 import signal
 import socket
 import subprocess
+import sys
 import tempfile
 import time
 import zlib
@@ -30,7 +36,8 @@ class RpcError(Exception):
 
 
 class Client:
-    def __init__(self, port, token=None, timeout=60):
+    def __init__(self, port, token=None, timeout=None):
+        timeout = ANSWER_SECONDS if timeout is None else timeout
         self.sock = socket.create_connection(("127.0.0.1", port), timeout=timeout)
         self.reader = self.sock.makefile("rb")
         self.next_id = 1
@@ -102,9 +109,9 @@ class Client:
         return found[0]
 
     def click_widget(self, label, role=None):
-        """Clicks the one widget with this label (and role) by its id, then lets it settle."""
-        self.call("ui.click", {"id": self.widget(label, role)["id"]})
-        settle()
+        """Clicks the one widget with this label (and role) by its id, once exactly one is drawn.
+        The answer comes after the frame that took the click: the program's state shows it."""
+        return self.call("ui.click", {"id": wait_for_one(self, label, role)["id"]})
 
     def screenshot(self, region=None):
         result = self.call("ui.screenshot", {"region": region} if region else {})
@@ -152,28 +159,110 @@ def png_rgba(png):
     return width, height, rows
 
 
+# Every child dies with this process, however it ends (ctest kills it with SIGKILL at its time
+# limit): setpriv asks the kernel to signal the child when its parent is gone, then runs it.
+def die_with_parent(signal_name="KILL"):
+    return ("setpriv", "--pdeathsig", signal_name, "--")
+
+
+START_SECONDS = 240  # the program under the sanitizers starts in seconds; minutes on a machine
+                     # whose every processor is busy
+EXIT_SECONDS = 120   # its ending (threads joined, settings written) likewise; after this it hangs
+ANSWER_SECONDS = 90  # the program answers every line within its 30 s limit; longer means it hangs
+
+
+class Child:
+    """A process in its own process group that ends with this process. Only this class reaps
+    it: until then its group id cannot be taken by another process, so killing the group never
+    reaches a stranger."""
+
+    def __init__(self, argv, death_signal="KILL", **popen_args):
+        if not shutil.which("setpriv"):
+            raise RuntimeError("setpriv is missing (util-linux): run scripts/install-deps")
+        self.proc = subprocess.Popen([*die_with_parent(death_signal), *argv], process_group=0,
+                                     **popen_args)
+        self.pid = self.proc.pid
+
+    def running(self):
+        if self.proc.returncode is not None:
+            return False
+        return os.waitid(os.P_PID, self.pid, os.WEXITED | os.WNOHANG | os.WNOWAIT) is None
+
+    def wait(self, seconds):
+        """The exit status once the process has ended within `seconds` (else TimeoutExpired);
+        helpers it left in its group are killed before it is reaped."""
+        deadline = time.monotonic() + seconds
+        while self.running():
+            if time.monotonic() > deadline:
+                raise subprocess.TimeoutExpired(self.proc.args, seconds)
+            time.sleep(0.02)
+        self.signal_group(signal.SIGKILL)
+        return self.proc.wait()
+
+    def signal_group(self, number):
+        if self.proc.returncode is not None:
+            return  # reaped: the group id may belong to someone else now
+        try:
+            os.killpg(self.pid, number)
+        except ProcessLookupError:
+            pass
+
+    def stop(self, seconds=EXIT_SECONDS):
+        """Asks the whole group to end, kills it if it has not within `seconds`, and reaps."""
+        if self.proc.returncode is not None:
+            return self.proc.returncode
+        self.signal_group(signal.SIGTERM)
+        try:
+            return self.wait(seconds)
+        except subprocess.TimeoutExpired:
+            self.signal_group(signal.SIGKILL)
+            return self.proc.wait()
+
+
+def run(argv, env=None, seconds=START_SECONDS):
+    """subprocess.run with captured output, for the program: as a Child, stopped at the bound."""
+    child = Child(argv, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    try:
+        out, err = child.proc.communicate(timeout=seconds)
+    finally:
+        child.stop()
+    return subprocess.CompletedProcess(argv, child.proc.returncode, out, err)
+
+
 class Xvfb:
+    """A private X server on a display number it picks itself (-displayfd): tests running at once
+    never share one."""
+
     def __init__(self):
         if not shutil.which("Xvfb"):
             raise RuntimeError("Xvfb is missing: run scripts/install-deps")
         read, write = os.pipe()
-        self.proc = subprocess.Popen(
+        # TERM, not KILL, when this process dies: Xvfb then removes its lock and socket.
+        self.child = Child(
             ["Xvfb", "-displayfd", str(write), "-screen", "0", "1920x1200x24", "-nolisten", "tcp",
-             "-noreset"], pass_fds=(write,), stdout=subprocess.DEVNULL,
+             "-noreset"], death_signal="TERM", pass_fds=(write,), stdout=subprocess.DEVNULL,
             stderr=subprocess.DEVNULL)
         os.close(write)
         number = b""
-        with os.fdopen(read, "rb") as r:
-            while not number.endswith(b"\n"):
-                chunk = r.read(1)
-                if not chunk:
-                    raise RuntimeError("Xvfb did not start")
-                number += chunk
+        try:
+            # Xvfb writes its display number as soon as it listens; a minute means it hangs.
+            deadline = time.monotonic() + 60
+            with os.fdopen(read, "rb", buffering=0) as r:
+                while not number.endswith(b"\n"):
+                    left = deadline - time.monotonic()
+                    if left <= 0 or not select.select([r], [], [], left)[0]:
+                        raise RuntimeError("Xvfb did not give its display number within 60 s")
+                    chunk = r.read(1)
+                    if not chunk:
+                        raise RuntimeError("Xvfb did not start")
+                    number += chunk
+        except BaseException:
+            self.child.stop()
+            raise
         self.display = ":" + number.decode().strip()
 
     def stop(self):
-        self.proc.terminate()
-        self.proc.wait(10)
+        self.child.stop()
 
 
 def test_env(home, display):
@@ -188,61 +277,71 @@ def test_env(home, display):
     return env
 
 
-def wait_for_file(path, proc, seconds=120):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        if os.path.exists(path):
-            return
-        if proc.poll() is not None:
-            raise RuntimeError(f"the program ended with {proc.returncode}: "
-                               f"{proc.stderr.read().decode(errors='replace')}")
-        time.sleep(0.05)
-    raise RuntimeError(f"no control file at {path}")
-
-
-def settle():
-    """Time for the frames after an input to draw its effect."""
-    time.sleep(0.3)
-
-
 def wait_until(what, seconds=60, waiting_for=None):
-    """Polls `what` every 0.1 s until it returns something true, and returns that."""
+    """Polls `what` until it returns something true, and returns that. The default bound is for
+    an effect a few frames after a request, on a machine whose every processor is busy."""
     deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
+    while True:
         value = what()
         if value:
             return value
-        time.sleep(0.1)
-    raise AssertionError(f"timed out waiting for {waiting_for or what}")
+        if time.monotonic() > deadline:
+            raise AssertionError(f"timed out after {seconds} s waiting for {waiting_for or what}")
+        time.sleep(0.05)
 
 
-def wait_drawn(client, seconds=180):
+def wait_drawn(client, seconds=START_SECONDS):
     """Until the first frames (the fonts are built in the first) have drawn widgets; on a busy
-    machine the first frame can outlast the channel's 30 s."""
+    machine the first frame can outlast the channel's 30 s, which answers the error -32002."""
     def drawn():
         try:
             return client.widgets(limit=5)
-        except RpcError:
+        except RpcError as e:
+            if e.code != -32002:
+                raise
             return None
     wait_until(drawn, seconds, "the first frames")
 
 
-def wait_for_widget(client, label, role=None, seconds=30):
+def frames_drawn(client, count=2):
+    """Returns once `count` more frames have taken input and been drawn: an empty text reaches
+    no widget, and its answer waits for those frames. What an earlier request changes on screen
+    shows by then, so a check that something did not change is meaningful."""
+    for _ in range(count):
+        client.call("ui.type", {"text": ""})
+
+
+def wait_for_widget(client, label, role=None, seconds=60):
     """The first widget with exactly this label (and role), once one is drawn."""
     return wait_until(lambda: client.find(label, role), seconds, f"a widget {label!r}")[0]
 
 
-def wait_for_widgets(client, label="Check", seconds=60):
+def wait_for_one(client, label, role=None, seconds=60):
+    """The one widget with exactly this label (and role), once exactly one is drawn."""
+    found = wait_until(lambda: (lambda f: f if len(f) == 1 else None)(client.find(label, role)),
+                       seconds, f"one widget {label!r} ({role})")
+    return found[0]
+
+
+def wait_for_widgets(client, label="Check", seconds=START_SECONDS):
     """Until the first frames (fonts are built on the first) show a widget with this text."""
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
+    def shown():
         try:
-            if client.widgets(query=label):
-                return
-        except RpcError:
-            pass
-        time.sleep(0.1)
-    raise AssertionError(f"no widget {label!r} was drawn")
+            return client.widgets(query=label)
+        except RpcError as e:
+            if e.code != -32002:
+                raise
+            return None
+    wait_until(shown, seconds, f"a widget {label!r}")
+
+
+def wait_for_window(client, width, height, seconds=60):
+    """Until the window has the size a ui.resize asked for (the X server answers on its own
+    time)."""
+    def sized():
+        window = client.call("ui.state")["window"]
+        return (window["width"], window["height"]) == (width, height)
+    wait_until(sized, seconds, f"a window of {width} x {height}")
 
 
 class ProgramDisplay:
@@ -284,21 +383,30 @@ class ProgramDisplay:
             self.xvfb = None
 
     def start(self, env=None, home=None, wrapper=()):
-        """A session of the program (under `wrapper`, such as strace) on this display."""
-        return Session([*wrapper, os.path.abspath(self.program()), "--control", "{control}"],
-                       xvfb=self.xvfb, env=env, home=home)
+        """A session of the program (under `wrapper`, such as strace) on this display. Under a
+        wrapper the program too dies with its parent: a killed strace would leave it running."""
+        inner = die_with_parent() if wrapper else ()
+        return Session([*wrapper, *inner, os.path.abspath(self.program()), "--control",
+                        "{control}"], xvfb=self.xvfb, env=env, home=home)
 
     def class_session(self, case):
         """One session for every test of the class `case` (call from setUpClass): `case.session`
         and its client `case.c`, ended after the class."""
-        case.session = self.start().__enter__()
-        case.addClassCleanup(case.session.__exit__, None, None, None)
-        case.c = case.session.client
-        return case.session
+        return class_session(case, self.start())
+
+
+def class_session(case, session):
+    """Enters `session` for every test of the class `case` (call from setUpClass) and ends it
+    after the class, also when setUpClass fails later: `case.session` and its client `case.c`."""
+    case.session = session.__enter__()
+    case.addClassCleanup(session.__exit__, None, None, None)
+    case.c = session.client
+    return session
 
 
 class Session:
-    """The program under a private Xvfb, with an authenticated client."""
+    """The program under a private Xvfb, with an authenticated client, once the window has drawn
+    its first frames (a request sent before can outlast the channel's limit)."""
 
     def __init__(self, argv, control_file=None, xvfb=None, env=None, home=None):
         """env adds variables; a given home is kept at the end (for a second run)."""
@@ -306,48 +414,90 @@ class Session:
         self.home = home or tempfile.mkdtemp(prefix="folvex-control-")
         self.control_file = control_file or os.path.join(self.home, "ctl.json")
         self.argv = [a.replace("{control}", self.control_file) for a in argv]
-        self.argv[0] = os.path.abspath(self.argv[0])
+        self.argv[0] = os.path.abspath(self.argv[0]) if os.sep in self.argv[0] else self.argv[0]
         self.env = env or {}
         self.own_xvfb = xvfb is None
-        self.xvfb = xvfb or Xvfb()
+        self.xvfb = xvfb
+        self.scratch = None
+        self.child = None
         self.proc = None
+        self.log = None
         self.client = None
 
     def __enter__(self):
         try:
+            if self.own_xvfb:
+                self.xvfb = Xvfb()
+            self.scratch = tempfile.mkdtemp(prefix="folvex-session-")
+            # File dialogs answer from an empty script (cancelled) unless a test gives its own:
+            # no dialog program outlives the session, and none is needed on the machine.
+            dialogs = os.path.join(self.scratch, "no-dialogs.txt")
+            open(dialogs, "w").close()
             if os.path.exists(self.control_file):
                 os.unlink(self.control_file)  # left by an earlier run in the same home
-            self.proc = subprocess.Popen(self.argv,
-                                         env={**test_env(self.home, self.xvfb.display), **self.env},
-                                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                                         cwd=self.home)
-            wait_for_file(self.control_file, self.proc)
+            # A file, not a pipe: a pipe nobody reads fills up and stops the program.
+            self.log = tempfile.TemporaryFile(dir=self.scratch)
+            env = {**test_env(self.home, self.xvfb.display),
+                   "FOLVEX_FILE_DIALOG": "script:" + dialogs, **self.env}
+            self.child = Child(self.argv, env=env, stdout=subprocess.DEVNULL, stderr=self.log,
+                               cwd=self.home)
+            self.proc = self.child.proc
+            self.wait_for_control_file()
+            with open(self.control_file, "rb") as f:
+                self.control_text = f.read()
+            self.control = json.loads(self.control_text)
+            self.client = self.connect()
+            wait_drawn(self.client)
         except BaseException:
             self.__exit__(None, None, None)
             raise
-        with open(self.control_file, "rb") as f:
-            self.control_text = f.read()
-        self.control = json.loads(self.control_text)
-        self.client = self.connect()
         return self
+
+    def wait_for_control_file(self):
+        """The program writes it (by a rename) once its channel listens."""
+        deadline = time.monotonic() + START_SECONDS
+        while not os.path.exists(self.control_file):
+            if not self.child.running():
+                raise RuntimeError(f"the program ended with {self.child.wait(0)}: "
+                                   f"{self.stderr_tail()}")
+            if time.monotonic() > deadline:
+                raise RuntimeError(f"no control file at {self.control_file} after "
+                                   f"{START_SECONDS} s: {self.stderr_tail()}")
+            time.sleep(0.05)
+
+    def stderr_tail(self, size=4000):
+        if not self.log:
+            return ""
+        self.log.flush()
+        end = self.log.seek(0, os.SEEK_END)
+        self.log.seek(max(0, end - size))
+        return self.log.read().decode(errors="replace")
 
     def connect(self, authenticate=True):
         return Client(self.control["port"], self.control["token"] if authenticate else None)
 
+    def wait(self, seconds=EXIT_SECONDS):
+        """The program's exit status once it has ended (after ui.quit or a signal)."""
+        return self.child.wait(seconds)
+
     def __exit__(self, *exc):
         if self.client:
             self.client.close()
-        if self.proc and self.proc.poll() is None:
-            self.proc.send_signal(signal.SIGTERM)
-            try:
-                self.proc.wait(20)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
-        if self.proc and self.proc.stderr:
-            self.proc.stderr.close()
-        if self.own_xvfb:
+            self.client = None
+        if self.child:
+            status = self.child.stop()
+            if exc and exc[0] is not None:
+                sys.stderr.write(f"the program's last words (exit {status}):\n"
+                                 f"{self.stderr_tail()}\n")
+        if self.log:
+            self.log.close()
+            self.log = None
+        if self.own_xvfb and self.xvfb:
             self.xvfb.stop()
+            self.xvfb = None
+        if self.scratch:
+            shutil.rmtree(self.scratch, ignore_errors=True)
+            self.scratch = None
         if self.own_home:
             shutil.rmtree(self.home, ignore_errors=True)
         return False

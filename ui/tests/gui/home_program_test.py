@@ -8,7 +8,8 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from folvex_control import ProgramDisplay, wait_for_widgets, wait_until  # noqa: E402
+from folvex_control import ProgramDisplay, wait_for_widgets, wait_for_window  # noqa: E402
+from folvex_control import wait_until  # noqa: E402
 
 TILES = ["Organize pages", "Add comments", "Prepare a form", "Edit a PDF", "Protect a PDF",
          "Open file"]
@@ -55,11 +56,12 @@ class HomePage(unittest.TestCase):
     def test_tiles_recent_rows_and_clear(self):
         with DISPLAY.start(home=self.home) as s:
             c = s.client
-            # The first frame builds the fonts; on a busy machine it can outlast one call.
-            wait_for_widgets(c, "Prepare a form", 180)
+            wait_for_widgets(c, "Prepare a form")
             c.call("ui.resize", {"width": 1440, "height": 1100})
-            for tile in TILES:
-                self.assertTrue(labelled(c, tile), f"tile {tile!r} is in the widget tree")
+            wait_for_window(c, 1440, 1100)
+            # The tiles as laid out in the larger window.
+            wait_until(lambda: all(labelled(c, tile) for tile in TILES),
+                       waiting_for=f"every tile of {TILES} in the widget tree")
 
             c.call("ui.click", {"id": labelled(c, "Prepare a form")[0]["id"]})
             wait_until(lambda: c.call("ui.state")["left_panel"] == 'Tool("form")')

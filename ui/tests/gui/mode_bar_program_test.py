@@ -6,12 +6,11 @@ FOLVEX_SHOTS when that names a folder."""
 import os
 import shutil
 import sys
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from folvex_control import (Session, click_centre, png_rgba, wait_until,  # noqa: E402
-                            wait_for_widgets)
+from folvex_control import (Session, class_session, click_centre, frames_drawn,  # noqa: E402
+                            png_rgba, wait_for_widgets, wait_for_window, wait_until)
 
 PROGRAM = os.environ.get("FOLVEX_PROGRAM", "")
 CORPUS = os.environ.get("FOLVEX_CORPUS", "")
@@ -45,15 +44,10 @@ class ModeBar(unittest.TestCase):
             raise RuntimeError(f"FOLVEX_PROGRAM does not name the program: {PROGRAM!r}")
         if not os.path.exists(MINIMAL):
             raise RuntimeError(f"FOLVEX_CORPUS does not hold qpdf/minimal-1.pdf: {CORPUS!r}")
-        cls.session = Session([PROGRAM, "--control", "{control}"]).__enter__()
-        cls.c = cls.session.client
-        wait_for_widgets(cls.c, "Menu", 180)
+        class_session(cls, Session([PROGRAM, "--control", "{control}"]))
+        wait_for_widgets(cls.c, "Menu")
         cls.c.call("ui.resize", {"width": 1440, "height": 920})
-        time.sleep(0.5)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.session.__exit__(None, None, None)
+        wait_for_window(cls.c, 1440, 920)
 
     def state(self):
         return self.c.call("ui.state")
@@ -65,19 +59,19 @@ class ModeBar(unittest.TestCase):
         self.c.call("ui.key", {"key": "Escape"})
         self.c.call("ui.key", {"key": "Escape"})
         self.c.call("ui.click", {"x": 720, "y": 600})  # the page area or the Home page's margin
-        wait_until(lambda: not self.items(), 20)
+        wait_until(lambda: not self.items())
 
     def open_main(self):
         self.close_menus()
         click_centre(self.c, self.c.widget("Menu", "Button"))
-        wait_until(lambda: [w["label"] for w in self.items()] == MAIN, 20)
+        wait_until(lambda: [w["label"] for w in self.items()] == MAIN)
 
     def open_sub(self, name, shows):
         """Rests the pointer on the entry until its sub-menu shows `shows`; its entries."""
         entry = [w for w in self.items() if w["label"] == name][0]
         x0, y0, x1, y1 = entry["rect"]
         self.c.call("ui.move", {"x": (x0 + x1) / 2, "y": (y0 + y1) / 2})
-        wait_until(lambda: any(w["label"] == shows for w in self.items()), 20)
+        wait_until(lambda: any(w["label"] == shows for w in self.items()))
         return self.items()
 
     def selected_modes(self):
@@ -104,7 +98,7 @@ class ModeBar(unittest.TestCase):
             self.assertFalse(button["enabled"], tip)
             click_centre(c, button)
             self.assertIn("is disabled", c.error("ui.click", {"id": button["id"]}))
-        time.sleep(0.3)
+        frames_drawn(c)  # what the clicks might have started has happened by then
         after = self.state()
         for key in ("dialog", "notice", "documents", "home", "palette_open"):
             self.assertEqual(after[key], before[key], key)
@@ -160,7 +154,7 @@ class ModeBar(unittest.TestCase):
                          list(reversed(names))[:12] + ["Clear Recent Files"])
         self.shot("menu-open-recent-light.png")
         click_centre(c, [w for w in items if w["label"] == "Clear Recent Files"][0])
-        wait_until(lambda: not self.items(), 20)
+        wait_until(lambda: not self.items())
         self.open_main()
         items = self.open_sub("File", "Open…")
         self.assertFalse([w for w in items if w["label"] == "Open Recent"][0]["enabled"])
@@ -172,30 +166,30 @@ class ModeBar(unittest.TestCase):
         wait_until(lambda: not self.state()["home"], 60)
         # The widget tree is the last drawn frame's: the buttons show enabled a frame later.
         for tip in QUICK:
-            wait_until(lambda: c.widget(tip, "Button")["enabled"], 20)
+            wait_until(lambda: c.widget(tip, "Button")["enabled"])
 
         self.assertEqual(self.selected_modes(), ["All tools"])
         c.call("ui.set", {"key": "panel", "value": "comments"})
-        wait_until(lambda: self.state()["right_panel"] == "Comments", 20)
+        wait_until(lambda: self.state()["right_panel"] == "Comments")
         click_centre(c, c.widget("Read", "Tab"))
-        wait_until(lambda: self.state()["mode"] == "Read", 20)
+        wait_until(lambda: self.state()["mode"] == "Read")
         self.assertIsNone(self.state()["right_panel"])
-        wait_until(lambda: self.selected_modes() == ["Read"], 20)
+        wait_until(lambda: self.selected_modes() == ["Read"])
         click_centre(c, c.widget("All tools", "Tab"))
-        wait_until(lambda: self.state()["mode"] == "AllTools", 20)
+        wait_until(lambda: self.state()["mode"] == "AllTools")
         self.assertEqual(self.state()["right_panel"], "Comments")
         for tab, group in (("Edit", "edit"), ("Convert", "export"), ("E-Sign", "fill_sign")):
             click_centre(c, c.widget(tab, "Tab"))
-            wait_until(lambda: self.state()["left_panel"] == f'Tool("{group}")', 20)
-            wait_until(lambda: self.selected_modes() == [tab], 20)
+            wait_until(lambda: self.state()["left_panel"] == f'Tool("{group}")')
+            wait_until(lambda: self.selected_modes() == [tab])
         click_centre(c, c.widget("All tools", "Tab"))
-        wait_until(lambda: self.selected_modes() == ["All tools"], 20)
+        wait_until(lambda: self.selected_modes() == ["All tools"])
 
         self.assertFalse(self.state()["palette_open"])
         click_centre(c, c.widget("Find tools and commands", "Button"))
-        wait_until(lambda: self.state()["palette_open"], 20)
+        wait_until(lambda: self.state()["palette_open"])
         c.call("ui.key", {"key": "Escape"})
-        wait_until(lambda: not self.state()["palette_open"], 20)
+        wait_until(lambda: not self.state()["palette_open"])
 
     def test_4_bar_colours_and_menus_in_both_themes(self):
         c = self.c
@@ -204,9 +198,13 @@ class ModeBar(unittest.TestCase):
         for theme, (fill, line) in colours.items():
             self.close_menus()
             c.call("ui.set", {"key": "theme", "value": theme})
-            time.sleep(0.5)
-            result, png = c.screenshot()
-            width, height, rows = png_rgba(png)
+
+            def drawn():
+                """A screenshot of the bar in the theme's fill (the theme comes with a frame)."""
+                result, png = c.screenshot()
+                width, height, rows = png_rgba(png)
+                return (width, height, rows) if tuple(rows[60][700 * 4:700 * 4 + 3]) == fill else None
+            width, height, rows = wait_until(drawn, waiting_for=f"the {theme} bar")
             self.assertEqual((width, height), (1440, 920), "one pixel per point")
 
             def pixel(x, y):
@@ -230,7 +228,7 @@ class ModeBar(unittest.TestCase):
     def shot(self, name):
         if not SHOTS:
             return
-        time.sleep(0.3)
+        frames_drawn(self.c)  # the menu that has just opened is on screen
         os.makedirs(SHOTS, exist_ok=True)
         _, png = self.c.screenshot()
         with open(os.path.join(SHOTS, name), "wb") as f:

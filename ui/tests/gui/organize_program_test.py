@@ -11,7 +11,7 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from folvex_control import ProgramDisplay, png_rgba, wait_drawn, write_objects  # noqa: E402
+from folvex_control import ProgramDisplay, png_rgba, write_objects  # noqa: E402
 from folvex_control import wait_until as until  # noqa: E402
 
 DISPLAY = ProgramDisplay(tools=("mutool",))
@@ -66,7 +66,6 @@ class Organiser(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         DISPLAY.class_session(cls)
-        wait_drawn(cls.c)
         cls.folder = tempfile.mkdtemp(prefix="folvex-organize-")
         cls.addClassCleanup(shutil.rmtree, cls.folder, ignore_errors=True)
         cls.path = os.path.join(cls.folder, "labelled.pdf")
@@ -95,7 +94,7 @@ class Organiser(unittest.TestCase):
         until(lambda: self.state()["active"]["selected_pages"] == [4])
         # The tree of the frame after the click reports the new state.
         cells = until(lambda: (lambda c: c if c["iv"]["toggled"] == "true" else None)(self.cells()),
-                      seconds=10, waiting_for="Page iv checked")
+                      waiting_for="Page iv checked")
         self.assertEqual([k for k, w in cells.items() if w["toggled"] == "true"], ["iv"])
 
     def test_sheets_show_their_pages_in_both_themes(self):
@@ -115,7 +114,8 @@ class Organiser(unittest.TestCase):
                     ok = all(near(pixel(*self.sheet(cells[l])["centre"]), colours[i], 12)
                              for i, l in enumerate(LABELS))
                     return (png, pixel) if ok else None
-                png, pixel = until(shot, waiting_for="every sheet's thumbnail")
+                # Six pages rendered under the sanitizers beside other work: minutes at worst.
+                png, pixel = until(shot, 180, waiting_for="every sheet's thumbnail")
                 if SHOTS:
                     os.makedirs(SHOTS, exist_ok=True)
                     with open(os.path.join(SHOTS, f"organize-{theme}.png"), "wb") as f:

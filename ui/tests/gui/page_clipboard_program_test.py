@@ -10,7 +10,7 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from folvex_control import Session, Xvfb, wait_drawn  # noqa: E402
+from folvex_control import Session, Xvfb  # noqa: E402
 from folvex_control import wait_until as until  # noqa: E402
 
 PROGRAM = os.environ.get("FOLVEX_PROGRAM", "")
@@ -85,7 +85,6 @@ class PageClipboard(unittest.TestCase):
         b = potato_pages(folder, "B.pdf", "11-12")  # Potato 10, 11
         with Session([PROGRAM, "--control", "{control}"], xvfb=XVFB) as s:
             c = s.client
-            wait_drawn(c)
             open_file(c, a)
             # Both pages selected in the organiser with Command+A.
             command(c, "page.organize")
@@ -118,7 +117,6 @@ class PageClipboard(unittest.TestCase):
         b = potato_pages(folder, "B.pdf", "11-12")
         with Session([PROGRAM, "--control", "{control}"], xvfb=XVFB) as s:
             c = s.client
-            wait_drawn(c)
             open_file(c, b)
             command(c, "page.paste")
             until(lambda: notice(c) == "Copy or cut pages first")

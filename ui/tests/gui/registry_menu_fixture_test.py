@@ -1,15 +1,13 @@
 """The command table's File and Edit menus in the automation fixture window (control_fixture.cpp)
 under a private Xvfb: table order, the Undo entry's label and state, Open Recent with an empty
 list, and a recent file that is open in two tabs."""
-import json
 import os
-import subprocess
 import sys
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from folvex_control import Session, wait_for_widgets  # noqa: E402
+from folvex_control import (Session, class_session, frames_drawn, wait_for_widgets,  # noqa: E402
+                            wait_until)
 
 FIXTURE = os.environ.get("FOLVEX_CONTROL_FIXTURE", "")
 CORPUS = os.environ.get("FOLVEX_CORPUS", "")
@@ -29,13 +27,8 @@ class FixtureMenus(unittest.TestCase):
             raise RuntimeError(f"FOLVEX_CONTROL_FIXTURE does not name the fixture: {FIXTURE!r}")
         if not os.path.exists(MINIMAL):
             raise RuntimeError(f"FOLVEX_CORPUS does not hold qpdf/minimal-1.pdf: {CORPUS!r}")
-        cls.session = Session([FIXTURE, "{control}", "3000"]).__enter__()
-        cls.c = cls.session.client
+        class_session(cls, Session([FIXTURE, "{control}"]))
         wait_for_widgets(cls.c, "Rotate first page")
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.session.__exit__(None, None, None)
 
     def label(self, prefix):
         for w in self.c.widgets(role="label", limit=100000):
@@ -43,26 +36,30 @@ class FixtureMenus(unittest.TestCase):
                 return w["label"]
         raise AssertionError(f"no label starting {prefix!r}")
 
+    def wait_label(self, text):
+        """Until a label reads `text` (the frame after an input draws what it changed)."""
+        wait_until(lambda: any(w["label"] == text
+                               for w in self.c.widgets(role="label", limit=100000)),
+                   waiting_for=f"the label {text!r}")
+
+    def menu_items(self):
+        """The open menus' items (the menu bar's own entries left out)."""
+        return [w for w in self.c.widgets(role="menuitem", limit=100000)
+                if w["label"] not in ("File", "Edit")]
+
     def close_menus(self):
         # A click on empty space closes an open menu.
         self.c.call("ui.click", {"x": 500, "y": 570})  # empty space of the menus window
-        time.sleep(0.3)
+        wait_until(lambda: not self.menu_items(), waiting_for="the menus to close")
 
     def open_menu(self, name):
-        """Opens the menu and answers its items (the menu bar's own entries left out)."""
+        """Opens the menu and answers its items."""
         self.close_menus()
         bar = [w for w in self.c.widgets(role="menuitem", limit=100000) if w["label"] == name]
         self.assertEqual(len(bar), 1, bar)
         x, y = centre(bar[0])
         self.c.call("ui.click", {"x": x, "y": y})
-        deadline = time.monotonic() + 20
-        while time.monotonic() < deadline:
-            items = [w for w in self.c.widgets(role="menuitem", limit=100000)
-                     if w["label"] not in ("File", "Edit")]
-            if items:
-                return items
-            time.sleep(0.1)
-        raise AssertionError(f"the {name} menu did not open")
+        return wait_until(self.menu_items, waiting_for=f"the {name} menu")
 
     def commands(self, menu):
         listed = self.c.call("ui.commands")
@@ -79,13 +76,14 @@ class FixtureMenus(unittest.TestCase):
         self.assertFalse(recent[0]["enabled"])
         x, y = centre(recent[0])
         c.call("ui.move", {"x": x, "y": y})
-        time.sleep(0.5)
+        frames_drawn(c)  # a sub-menu would show in the frames after the pointer came
         labels = [w["label"] for w in c.widgets(role="menuitem", limit=100000)]
         self.assertNotIn("Clear Recent Files", labels)
         self.assertEqual([w["label"] for w in files], [e["label"] for e in self.commands("File")])
 
         # A fresh document: the first Edit entry is a greyed "Undo"; the rest in table order.
         c.call("ui.open", {"path": MINIMAL})
+        self.wait_label("tabs 1")
         edit = self.open_menu("Edit")
         want = [e["label"] for e in self.commands("Edit")]
         self.assertEqual(len(want), 8)
@@ -96,7 +94,6 @@ class FixtureMenus(unittest.TestCase):
         # After a rotation it names it.
         self.close_menus()
         c.call("ui.click", {"label": "Rotate first page"})
-        time.sleep(0.3)
         edit = self.open_menu("Edit")
         self.assertEqual(edit[0]["label"], "Undo Rotate page")
         self.assertTrue(edit[0]["enabled"])
@@ -105,28 +102,21 @@ class FixtureMenus(unittest.TestCase):
         self.close_menus()
         c.call("ui.open", {"path": MINIMAL})
         c.call("ui.open", {"path": OTHER})
-        time.sleep(0.3)
-        self.assertEqual(self.label("tabs "), "tabs 3")
+        self.wait_label("tabs 3")
         self.assertEqual(self.label("active tab "), "active tab 2")
         files = self.open_menu("File")
         recent = [w for w in files if w["label"] == "Open Recent"][0]
         self.assertTrue(recent["enabled"])
         x, y = centre(recent)
         c.call("ui.move", {"x": x, "y": y})
-        deadline = time.monotonic() + 20
-        entry = None
-        while time.monotonic() < deadline and entry is None:
-            for w in c.widgets(role="menuitem", limit=100000):
-                if w["label"] == "minimal-1.pdf":
-                    entry = w
-            time.sleep(0.1)
-        self.assertIsNotNone(entry, "the Open Recent sub-menu did not open")
+        entry = wait_until(lambda: next((w for w in c.widgets(role="menuitem", limit=100000)
+                                         if w["label"] == "minimal-1.pdf"), None),
+                           waiting_for="the Open Recent sub-menu")
         labels = [w["label"] for w in c.widgets(role="menuitem", limit=100000)]
         self.assertIn("Clear Recent Files", labels)
         c.call("ui.click", {"id": entry["id"]})
-        time.sleep(0.3)
+        self.wait_label("active tab 0")
         self.assertEqual(self.label("tabs "), "tabs 3")
-        self.assertEqual(self.label("active tab "), "active tab 0")
 
 
 if __name__ == "__main__":
