@@ -16,6 +16,7 @@ from folvex_control import (RpcError, Session, class_session, png_rgba,  # noqa:
                             wait_for_widgets, wait_for_window, wait_until)
 
 FIXTURE = os.environ.get("FOLVEX_CONTROL_FIXTURE", "")
+INPUT_WAIT_SECONDS = 5  # how long the app waits for frames to take injected input
 TIMEOUT_TEXT = ("handling the input did not happen within 5s: the window is not being drawn "
                 "(it may be hidden, minimized or covered); bring it to the front and retry")
 
@@ -264,7 +265,9 @@ class ShortLimit(unittest.TestCase):
                 taken_by = time.monotonic()
                 # ... and ran out 5 s later, at the latest; the frame that takes the second of
                 # two screenshots asked after that began after it, and dropped the move.
-                wait_until(lambda: time.monotonic() > taken_by + 5, 10, "the app's 5 s wait")
+                ran_out = taken_by + INPUT_WAIT_SECONDS
+                wait_until(lambda: time.monotonic() > ran_out, 2 * INPUT_WAIT_SECONDS,
+                           "the end of the app's wait for the move")
                 c.screenshot([0, 0, 8, 8])
                 c.screenshot([0, 0, 8, 8])
             finally:
@@ -288,7 +291,7 @@ class FiveSecondWait(unittest.TestCase):
                 started = time.monotonic()
                 # The answer comes when the app drops the move, at the end of its 5 s wait.
                 self.assertEqual(c.error("ui.move", {"x": 200, "y": 210}), TIMEOUT_TEXT)
-                self.assertGreater(time.monotonic() - started, 5)
+                self.assertGreater(time.monotonic() - started, INPUT_WAIT_SECONDS)
             finally:
                 os.remove(stalled)
             # The empty text is answered once frames are counted again.

@@ -184,9 +184,13 @@ class Child:
         self.pid = self.proc.pid
 
     def running(self):
+        """Whether the process has not ended yet; an ended one stays unreaped."""
         if self.proc.returncode is not None:
             return False
-        return os.waitid(os.P_PID, self.pid, os.WEXITED | os.WNOHANG | os.WNOWAIT) is None
+        try:
+            return os.waitid(os.P_PID, self.pid, os.WEXITED | os.WNOHANG | os.WNOWAIT) is None
+        except ChildProcessError:
+            return False
 
     def wait(self, seconds):
         """The exit status once the process has ended within `seconds` (else TimeoutExpired);
