@@ -17,7 +17,10 @@ endif()
 
 if(FOLVEX_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
-  add_link_options(-fsanitize=address,undefined)
+  # The sanitizers' link turns off --as-needed for the libraries after their runtimes, so a
+  # sanitizer program loads libraries the release program does not (the GLX dispatcher, for
+  # one) and hides faults that depend on what is loaded. Linked as the release program is.
+  add_link_options(-fsanitize=address,undefined -Wl,--as-needed)
   # ctest starts a test program once for every test it holds. A position-dependent program has
   # no relative relocations for the loader to apply at each start: the largest test programs
   # carry millions of them, most of a short test's time.
