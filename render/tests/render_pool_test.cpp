@@ -2,14 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <sstream>
 #include <mutex>
@@ -37,18 +38,113 @@ void hang(const RenderRequest& r, const std::atomic<bool>* cancel) {
     std::this_thread::sleep_for(2ms);
 }
 
+// Drawings held until the test lets them go, so that a test knows which requests the workers
+// took and that they are still drawing: the requests of `page` (of every page when -1) wait
+// here; a cancelled one leaves at once only when `cancellable`. One for the process, as the
+// renderer's hook is a plain function.
+struct DrawGate {
+  std::mutex lock;
+  std::condition_variable changed;
+  std::int64_t page = -1;
+  bool cancellable = false;
+  bool open = true;
+  std::vector<RenderRequest> arrived;  // every request held, in the order they came
+  int inside = 0;
+  int cancelled = 0;  // held ones that left because their request was cancelled
+};
+DrawGate g_gate;
+
+// A test that fails before opening the gate still ends.
+constexpr auto gate_hold = 60s;
+
+void wait_at_gate(const RenderRequest& r, const std::atomic<bool>* cancel) {
+  std::unique_lock guard(g_gate.lock);
+  if (g_gate.open || (g_gate.page >= 0 && static_cast<std::int64_t>(r.page) != g_gate.page))
+    return;
+  g_gate.arrived.push_back(r);
+  ++g_gate.inside;
+  g_gate.changed.notify_all();
+  const auto until = std::chrono::steady_clock::now() + gate_hold;
+  while (!g_gate.open && std::chrono::steady_clock::now() < until) {
+    if (g_gate.cancellable && cancel && cancel->load()) {
+      ++g_gate.cancelled;
+      break;
+    }
+    // The cancellation flag notifies nobody: it is looked at every 2 ms.
+    g_gate.changed.wait_for(guard, 2ms);
+  }
+  --g_gate.inside;
+  g_gate.changed.notify_all();
+}
+
+// Polls `done` every 2 ms until it holds or `max` has passed; what it returned last.
+template <typename Done>
+bool eventually(std::chrono::milliseconds max, Done done) {
+  for (const auto until = std::chrono::steady_clock::now() + max;;) {
+    if (done()) return true;
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::sleep_for(2ms);
+  }
+}
+
+// A pool's workers, and those a loaded machine is slow to wind down, end within this.
+constexpr auto workers_end_within = 20s;
+
 class RenderPoolTest : public ::testing::Test {
  protected:
   void SetUp() override {
     g_hang_page = -1;
     g_hangs = 0;
+    {
+      std::lock_guard guard(g_gate.lock);
+      g_gate.page = -1;
+      g_gate.cancellable = false;
+      g_gate.open = true;
+      g_gate.arrived.clear();
+      g_gate.inside = 0;
+      g_gate.cancelled = 0;
+    }
     set_stall_hook_for_testing(hang);
   }
   void TearDown() override {
     g_hang_page = -1;
+    open_gate();
+    // Workers are not waited for when their pool goes, but they end on their own soon after.
+    // The hook, the counts above and the process's render threads are shared by every test of
+    // this process: the next test starts once this one's workers have all ended.
+    EXPECT_TRUE(eventually(workers_end_within, [] { return worker_exit::live() == 0; }))
+        << worker_exit::live() << " render workers outlived their pools";
     set_stall_hook_for_testing(nullptr);
   }
   static Bytes doc(int pages) { return make_pdf(std::vector<folvex_render_tests::PageSpec>(pages)); }
+
+  // From now on drawings of `page` (of every page when -1) are held until open_gate().
+  static void hold_drawings(std::int64_t page, bool cancellable) {
+    {
+      std::lock_guard guard(g_gate.lock);
+      g_gate.page = page;
+      g_gate.cancellable = cancellable;
+      g_gate.open = false;
+    }
+    set_stall_hook_for_testing(wait_at_gate);
+  }
+  static void open_gate() {
+    {
+      std::lock_guard guard(g_gate.lock);
+      g_gate.open = true;
+    }
+    g_gate.changed.notify_all();
+  }
+  // Waits until `done` holds for the gate, or 20 s (a loaded machine) have passed.
+  template <typename Done>
+  static bool gate_reaches(Done done) {
+    std::unique_lock guard(g_gate.lock);
+    return g_gate.changed.wait_for(guard, 20s, [&] { return done(g_gate); });
+  }
+  static std::vector<RenderRequest> held_so_far() {
+    std::lock_guard guard(g_gate.lock);
+    return g_gate.arrived;
+  }
 };
 
 RenderRequest image(std::uint64_t page, float scale = 0.25f) {
@@ -76,7 +172,17 @@ TEST_F(RenderPoolTest, RendersWantedPagesOnWorkersAndDropsUnwanted) {
   RenderRequest text = image(1);
   text.kind = RenderKind::Text;
   want.push_back(text);
+  // Each worker takes the most wanted request left and is held drawing it: the three held are
+  // the three most wanted requests, which the duplicate would be among were it a request of
+  // its own.
+  hold_drawings(-1, true);
   pool.set_queue(want);
+  ASSERT_TRUE(gate_reaches([](const DrawGate& g) { return g.arrived.size() >= 3; }));
+  const auto held = held_so_far();
+  EXPECT_EQ(held.size(), 3u);
+  for (const auto& r : {image(2), image(0), image(3)})
+    EXPECT_EQ(std::ranges::count(held, r), 1) << "page " << r.page << "; the duplicate was one request";
+  open_gate();
   auto got = collect(pool, 4);
   ASSERT_EQ(got.size(), 4u);
   for (auto& r : got) {
@@ -88,8 +194,7 @@ TEST_F(RenderPoolTest, RendersWantedPagesOnWorkersAndDropsUnwanted) {
       EXPECT_EQ(r.width, 153u);
     }
   }
-  std::this_thread::sleep_for(50ms);
-  EXPECT_FALSE(pool.try_recv());  // the duplicate was one request
+  EXPECT_FALSE(pool.try_recv());  // the duplicate was one request: nothing more is drawn
 }
 
 // The owner waits on the waker instead of polling: every queued result calls it once, and a
@@ -119,11 +224,13 @@ TEST_F(RenderPoolTest, TheResultWakerRunsOncePerQueuedResult) {
 }
 
 TEST_F(RenderPoolTest, DeliversMostWantedFirst) {
+  std::atomic<int> ready{0};  // outlives the pool, whose workers call the waker
   auto pool = RenderPool::with_mode(doc(4), 1, {}, false);
   std::vector<RenderRequest> want = {image(0), image(1), image(2), image(3)};
+  pool.set_result_waker([&ready] { ++ready; });
   pool.set_queue(want);
-  // let all four finish without collecting
-  std::this_thread::sleep_for(1500ms);
+  // All four finish before any is collected.
+  ASSERT_TRUE(eventually(20s, [&] { return ready.load() == 4; })) << ready.load();
   std::vector<RenderRequest> order = {image(3), image(0), image(1), image(2)};
   pool.set_queue(order);
   auto got = collect(pool, 4);
@@ -227,18 +334,29 @@ TEST_F(RenderPoolTest, ZeroWorkersStartsOne) {
 
 namespace {
 
+// A file of /proc/self/task/<id>; empty once that thread has ended, which it may do between
+// the listing and the reading (a stream would throw then).
+std::string read_task_file(const std::filesystem::path& path) {
+  std::string text;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return text;
+  char buffer[1024];
+  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+    text.append(buffer, static_cast<std::size_t>(n));
+  ::close(fd);
+  return text;
+}
+
 // Scheduling policy and niceness of this process's threads named `prefix`…, as the kernel
 // reports them in /proc/self/task/*/stat (fields 41 and 19).
 std::vector<std::pair<int, int>> policies_and_nices(const std::string& prefix) {
   std::vector<std::pair<int, int>> out;
   for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-    std::ifstream comm(task.path() / "comm");
-    std::string name;
-    std::getline(comm, name);
-    if (!name.starts_with(prefix)) continue;
-    std::ifstream stat_file(task.path() / "stat");
-    std::string stat((std::istreambuf_iterator<char>(stat_file)), {});
-    std::istringstream rest(stat.substr(stat.rfind(')') + 2));
+    if (!read_task_file(task.path() / "comm").starts_with(prefix)) continue;
+    const std::string stat = read_task_file(task.path() / "stat");
+    const auto name_end = stat.rfind(')');
+    if (name_end == std::string::npos || name_end + 2 > stat.size()) continue;
+    std::istringstream rest(stat.substr(name_end + 2));
     std::vector<std::string> fields{std::istream_iterator<std::string>(rest), {}};
     if (fields.size() > 38) out.emplace_back(std::stoi(fields[38]), std::stoi(fields[16]));
   }
@@ -262,7 +380,8 @@ TEST_F(RenderPoolTest, AWorkerIsABatchThreadThatRunsTenBelowItsCreatorAfterItsFi
   const int creator = ::getpriority(PRIO_PROCESS, 0);
   ASSERT_EQ(errno, 0);
   auto pool = RenderPool::with_mode(doc(2), 1, {}, false);
-  // Workers of earlier tests' pools stop on their own; this pool's one is then the only one.
+  // Earlier tests' workers have ended (see TearDown) and soon leave the list of threads: this
+  // pool's one is then the only one.
   EXPECT_TRUE(one_worker_reaches(SCHED_BATCH, creator));
   pool.set_queue({image(0)});
   ASSERT_EQ(collect(pool, 1).size(), 1u);
@@ -273,17 +392,31 @@ TEST_F(RenderPoolTest, AWorkerIsABatchThreadThatRunsTenBelowItsCreatorAfterItsFi
 }
 
 TEST_F(RenderPoolTest, OverrunsRequeueThenFailThenSkip) {
-  g_hang_page = 1;
+  // The limit is short only while the drawing that is to overrun it is held, so that no other
+  // step of a worker (a parse, a slow start on a loaded machine) can overrun it first.
+  hold_drawings(1, false);
   // two workers: each overrun spends one replacement and one is left to answer afterwards
   auto pool = RenderPool::with_mode(doc(3), 2, {}, false);
-  pool.set_time_limit_for_testing(150ms);
   pool.set_queue({image(1)});
+  ASSERT_TRUE(gate_reaches([](const DrawGate& g) { return g.arrived.size() == 1; }));
+  pool.set_time_limit_for_testing(150ms);
+  // Given up, the worker stays held and a replacement starts beside the idle one; the request
+  // goes back to the queue rather than failing.
+  ASSERT_TRUE(eventually(5s, [&] {
+    EXPECT_FALSE(pool.try_recv());
+    return pool.threads() >= 3;
+  }));
+  pool.set_time_limit_for_testing(default_time_limit);
+  ASSERT_TRUE(gate_reaches([](const DrawGate& g) { return g.arrived.size() == 2; }));
+  pool.set_time_limit_for_testing(150ms);
   auto got = collect(pool, 1, 5s);
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0].error,
             "page 2 took longer than 1 s and was skipped; the page may be damaged or extremely "
             "complex");
-  EXPECT_EQ(g_hangs.load(), 2);  // once with the shared parse, once with a private one
+  // once with the shared parse, once with a private one
+  EXPECT_EQ(held_so_far().size(), 2u);
+  open_gate();
   RenderRequest other = image(1, 0.5f);
   pool.set_queue({other});
   got = collect(pool, 1, 5s);
@@ -292,7 +425,6 @@ TEST_F(RenderPoolTest, OverrunsRequeueThenFailThenSkip) {
   // text of the page is not marked
   RenderRequest text = image(1);
   text.kind = RenderKind::Text;
-  g_hang_page = -1;
   pool.set_queue({text});
   got = collect(pool, 1, 5s);
   ASSERT_EQ(got.size(), 1u);
@@ -327,20 +459,21 @@ TEST_F(RenderPoolTest, AbandonedRequestAskedAgainIsRendered) {
 }
 
 TEST_F(RenderPoolTest, DroppingWhileBusyReturnsAtOnce) {
-  g_hang_page = 0;
+  // The page is held drawing, cancelled or not, until the test lets it go: had dropping waited
+  // for its worker it could not have returned before that.
+  hold_drawings(0, false);
   auto pool = std::make_unique<RenderPool>(RenderPool::with_mode(doc(1), 2, {}, false));
   pool->set_queue({image(0)});
-  auto until = std::chrono::steady_clock::now() + 2s;
-  while (g_hangs.load() == 0 && std::chrono::steady_clock::now() < until)
-    std::this_thread::sleep_for(1ms);
-  ASSERT_EQ(g_hangs.load(), 1);
-  auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(gate_reaches([](const DrawGate& g) { return g.inside == 1; }));
+  ASSERT_EQ(held_so_far().size(), 1u);
   Retiring retiring = std::move(*pool).retire();
   pool.reset();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 50ms);
-  until = std::chrono::steady_clock::now() + 5s;
-  while (retiring.running() > 0 && std::chrono::steady_clock::now() < until)
-    std::this_thread::sleep_for(5ms);
+  {
+    std::lock_guard guard(g_gate.lock);
+    EXPECT_EQ(g_gate.inside, 1) << "dropping waited for the page being drawn";
+  }
+  open_gate();
+  EXPECT_TRUE(eventually(workers_end_within, [&] { return retiring.running() == 0; }));
   EXPECT_EQ(retiring.running(), 0u);
 }
 
@@ -376,27 +509,25 @@ TEST_F(RenderPoolTest, FullResultBudgetStopsWorkers) {
 // At exit the workers of a pool that is still alive, one in the middle of a page and one idle,
 // are halted and waited for: none is left running while the process tears down.
 TEST_F(RenderPoolTest, TheExitStepHaltsTheWorkersOfALivePoolAndWaitsForThem) {
-  // Workers of pools that earlier tests of this process dropped may still be winding down (on a
-  // loaded machine for a while): the count must be this pool's own.
-  const auto settled = std::chrono::steady_clock::now() + 20s;
-  while (worker_exit::live() > 0 && std::chrono::steady_clock::now() < settled)
-    std::this_thread::sleep_for(5ms);
+  // Earlier tests' workers have ended (see TearDown): the count is this pool's own.
   ASSERT_EQ(worker_exit::live(), 0);
-  g_hang_page = 0;
+  // The page is held until its request is cancelled, far longer than the exit step waits.
+  hold_drawings(0, true);
   auto pool = RenderPool::with_mode(doc(1), 2, {}, false);
   pool.set_queue({image(0)});
-  auto until = std::chrono::steady_clock::now() + 2s;
   // The second worker may start after the first has taken the page: wait for both.
-  while ((g_hangs.load() == 0 || worker_exit::live() < 2) &&
-         std::chrono::steady_clock::now() < until)
-    std::this_thread::sleep_for(1ms);
-  ASSERT_EQ(g_hangs.load(), 1);
+  ASSERT_TRUE(eventually(workers_end_within, [] {
+    std::lock_guard guard(g_gate.lock);
+    return g_gate.inside == 1 && worker_exit::live() >= 2;
+  }));
+  ASSERT_EQ(held_so_far().size(), 1u);
   ASSERT_GE(worker_exit::live(), 2);
-  const auto start = std::chrono::steady_clock::now();
   worker_exit::stop_all_and_wait();
   EXPECT_EQ(worker_exit::live(), 0);
-  // The page hangs for 5 s unless cancelled; the wait ends long before.
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+  // The page ended because the exit step cancelled it, not because its hold ran out.
+  std::lock_guard guard(g_gate.lock);
+  EXPECT_EQ(g_gate.cancelled, 1);
+  EXPECT_EQ(g_gate.inside, 0);
 }
 
 }  // namespace
