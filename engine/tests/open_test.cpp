@@ -3,7 +3,6 @@
 // contributions.
 #include <gtest/gtest.h>
 
-#include <ctime>
 
 #include <atomic>
 #include <charconv>
@@ -915,15 +914,18 @@ TEST(OpenFirstPage, EveryCorpusFileEndsAsItsWholeOpening) {
         std::make_shared<const folvex_cos::bytes::Buffer>(folvex_testing::read_file(file));
     // A file whose reading is written again (its page counts added) is dated to the second:
     // the two openings are compared when they fell within one second or their bytes agree.
+    // The second is read from the clock the opening dates with: std::time lags it by up to a
+    // clock tick after each second begins, and two openings either side of that moment would
+    // look as if they shared a second.
     std::optional<Session> whole_session, staged_session;
     std::optional<std::expected<DocId, OpenError>> opened_whole, opened_staged;
     for (int attempt = 0; attempt < 5; ++attempt) {
       whole_session.emplace();
       staged_session.emplace();
-      const auto before = std::time(nullptr);
+      const auto before = Session::now_secs();
       opened_whole = whole_session->open("f.pdf", std::nullopt, bytes, std::nullopt);
       opened_staged = staged_session->open_first_page("f.pdf", std::nullopt, bytes, std::nullopt);
-      if (std::time(nullptr) == before || !*opened_whole || !*opened_staged)
+      if (Session::now_secs() == before || !*opened_whole || !*opened_staged)
         break;
       const auto &a = whole_session->documents.front().bytes;
       const auto &b = staged_session->documents.front().bytes;
@@ -959,17 +961,17 @@ TEST(OpenFirstPage, XfaFormsOpenWholeAndAdoptedWidgetsAreNotedWithTheRest) {
     auto fake = std::make_shared<FakeNeighbours>();
     fake->xfa_names = std::vector<std::string>{"a"};
     // The adopted values are written as an update dated to the second: the two openings are
-    // compared when they fell within one second.
+    // compared when they fell within one second of the clock the opening dates with.
     std::optional<Session> whole, staged;
     for (int attempt = 0; attempt < 5; ++attempt) {
       whole.emplace();
       staged.emplace();
       whole->neighbours = fake;
       staged->neighbours = fake;
-      const auto before = std::time(nullptr);
+      const auto before = Session::now_secs();
       ASSERT_TRUE(whole->open("x.pdf", std::nullopt, bytes, std::nullopt));
       ASSERT_TRUE(staged->open_first_page("x.pdf", std::nullopt, bytes, std::nullopt));
-      if (std::time(nullptr) == before)
+      if (Session::now_secs() == before)
         break;
     }
     EXPECT_FALSE(staged->documents.front().pending_summary);
