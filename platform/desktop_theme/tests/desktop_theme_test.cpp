@@ -2,13 +2,16 @@
 #include "folvex/platform/desktop_theme.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <algorithm>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -31,9 +34,37 @@ void write_script(const fs::path &path, const std::string &body) {
   fs::permissions(path, fs::perms::owner_all);
 }
 
+// Empty when the file cannot be read. A file of /proc whose thread or process ends between its
+// listing and the reading is such a file (a stream would throw there).
 std::string read_all(const fs::path &path) {
-  std::ifstream in(path);
-  return {std::istreambuf_iterator<char>(in), {}};
+  std::string text;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    return text;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+    text.append(buffer, static_cast<std::size_t>(n));
+  ::close(fd);
+  return text;
+}
+
+// The processes, running or ended and not yet waited for, whose parent is this one.
+int children_left() {
+  int count = 0;
+  const std::string self = std::to_string(::getpid());
+  std::error_code error;
+  for (const auto &entry : fs::directory_iterator("/proc", error)) {
+    const std::string stat = read_all(entry.path() / "stat");
+    // After the name in parentheses: the state, then the parent's id.
+    const auto name_end = stat.rfind(')');
+    if (name_end == std::string::npos)
+      continue;
+    std::istringstream rest(stat.substr(name_end + 1));
+    std::string state, parent;
+    if (rest >> state >> parent && parent == self)
+      ++count;
+  }
+  return count;
 }
 
 template <class F> std::optional<bool> wait_for_change(dt::DesktopTheme &watcher, F done) {
@@ -144,14 +175,20 @@ TEST(ChildProbe, ReadsOutputKillsSlowProgramsAndUsesNoShell) {
             std::optional<std::string>("$HOME; *\n"));
   EXPECT_EQ(probe::capture({(folder / "missing").string()}), std::nullopt);
 
-  write_script(folder / "slow", "sleep 5\necho 1\n");
+  // The slow program is the shell itself turned into sleep, so that killing it leaves no
+  // child of its own running on. It ends by itself only after a minute, without output: a
+  // probe that waited for it would return "" then, not nothing.
+  write_script(folder / "slow", "exec sleep 60\n");
   auto started = std::chrono::steady_clock::now();
   EXPECT_EQ(probe::capture({(folder / "slow").string()}), std::nullopt);
-  EXPECT_LT(std::chrono::steady_clock::now() - started, 550ms);
+  EXPECT_GE(std::chrono::steady_clock::now() - started, probe::Limits{}.time)
+      << "killed before its time";
+  EXPECT_EQ(children_left(), 0) << "the slow program was left running or not waited for";
 
   write_script(folder / "chatty", "head -c 1000 /dev/zero | tr '\\0' x\n");
   auto chatty = probe::capture({(folder / "chatty").string()}, roomy);
   ASSERT_TRUE(chatty);
   EXPECT_EQ(chatty->size(), 256u);
+  EXPECT_EQ(children_left(), 0);
   fs::remove_all(folder);
 }
