@@ -78,7 +78,7 @@ class Driver:
 
     def click(self, label, role=None):
         """A click by id; its answer comes after the frame that took it."""
-        self.c.call("ui.click", {"id": self.one(label, role)["id"]})
+        self.c.call("ui.click", {"id": wait_for_one(self.c, label, role, clickable=True)["id"]})
 
     def state(self):
         return self.c.call("ui.state")

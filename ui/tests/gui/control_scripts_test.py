@@ -27,8 +27,20 @@ class ScriptDialogs(unittest.TestCase):
     def console_lines(self):
         return [l for l in self.labels() if l.startswith("> ") or l.startswith("Error: ")]
 
+    def click(self, label):
+        """A click by label once the button takes clicks: the dialog's title is drawn in its
+        first frame, before its buttons are laid out."""
+        wait_until(lambda: any(w["enabled"] and w["clickable"] for w in self.c.find(label)),
+                   waiting_for=f"a clickable {label!r}")
+        self.c.call("ui.click", {"label": label})
+
+    def focus(self, label):
+        wait_until(lambda: any(w["enabled"] and w["focusable"] for w in self.c.find(label)),
+                   waiting_for=f"a focusable {label!r}")
+        self.c.call("ui.focus", {"label": label})
+
     def closed(self):
-        self.c.call("ui.click", {"label": "Close"})
+        self.click("Close")
         wait_until(lambda: self.c.call("ui.state")["dialog"] is None,
                    waiting_for="the dialog to close")
 
@@ -40,24 +52,25 @@ class ScriptDialogs(unittest.TestCase):
         c = self.c
         c.call("ui.set", {"key": "dialog", "value": "js-console"})
         self.wait_for("JavaScript Console")
-        self.assertIn("Output appears here.", self.labels())
+        self.wait_for("Output appears here.")
         self.assertNotIn(OFF_LINE, self.labels())
         # Blank input adds nothing.
-        c.call("ui.click", {"label": "Run"})
+        self.click("Run")
         frames_drawn(c)  # a line the run added would be drawn by then
         self.assertEqual(self.console_lines(), [])
         self.assertIn("Output appears here.", self.labels())
 
-        c.call("ui.focus", {"label": "Console input"})
+        self.focus("Console input")
         c.call("ui.type", {"text": "  1+1  "})
-        c.call("ui.click", {"label": "Run"})
+        self.click("Run")
         self.wait_for("> 1+1")
+        wait_until(lambda: len(self.console_lines()) >= 2, waiting_for="the run's answer line")
         self.assertEqual(self.console_lines(),
                          ["> 1+1", "Error: JavaScript isn't available in this version"])
 
         c.call("ui.set", {"key": "javascript", "value": "false"})
         self.wait_for(OFF_LINE)
-        c.call("ui.click", {"label": "Run"})
+        self.click("Run")
         self.wait_for("Error: JavaScript is turned off (Preferences \u25b8 JavaScript)")
         self.closed()
         c.call("ui.set", {"key": "javascript", "value": "true"})
@@ -66,14 +79,14 @@ class ScriptDialogs(unittest.TestCase):
         c = self.c
         c.call("ui.set", {"key": "dialog", "value": "document-js"})
         self.wait_for("Document JavaScripts")
-        self.assertIn("This document has no document-level scripts.", self.labels())
-        c.call("ui.focus", {"label": "Script name"})
+        self.wait_for("This document has no document-level scripts.")
+        self.focus("Script name")
         c.call("ui.type", {"text": "  init  "})
         failed = ("Edit document JavaScript failed: Edit document JavaScript isn't available in "
                   "this version")
-        c.call("ui.click", {"label": "Save"})
+        self.click("Save")
         self.notice_becomes(failed)
-        c.call("ui.click", {"label": "Delete"})  # no script has that name: nothing is applied
+        self.click("Delete")  # no script has that name: nothing is applied
         frames_drawn(c)  # what the click applied would have left its notice by then
         self.assertEqual(c.call("ui.state")["notice"], failed)
         self.closed()

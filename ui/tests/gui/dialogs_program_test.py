@@ -14,7 +14,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from folvex_control import (ProgramDisplay, frames_drawn, wait_for_one,  # noqa: E402
-                            wait_for_widgets, wait_for_window, wait_until)
+                            wait_for_widget, wait_for_widgets, wait_for_window, wait_until)
 
 SHOTS = os.environ.get("FOLVEX_SHOTS", "")
 DISPLAY = ProgramDisplay()
@@ -164,8 +164,9 @@ class Recovery(unittest.TestCase):
             d = Driver(session)
             wait_for_widgets(d.c, "Recover")
             self.assertEqual(d.c.call("ui.state")["dialog"], "Recovery")
-            self.assertTrue(d.find("Thesis.pdf", "Label"))
-            self.assertTrue(d.find("2 min ago", "Label"))
+            # The dialog's rows as laid out after its first frame.
+            wait_for_widget(d.c, "Thesis.pdf", "Label")
+            wait_for_widget(d.c, "2 min ago", "Label")
             d.shot("recovery-light.png")
             d.c.call("ui.set", {"key": "theme", "value": "dark"})
             d.shot("recovery-dark.png")

@@ -111,7 +111,7 @@ class Client:
     def click_widget(self, label, role=None):
         """Clicks the one widget with this label (and role) by its id, once exactly one is drawn.
         The answer comes after the frame that took the click: the program's state shows it."""
-        return self.call("ui.click", {"id": wait_for_one(self, label, role)["id"]})
+        return self.call("ui.click", {"id": wait_for_one(self, label, role, clickable=True)["id"]})
 
     def screenshot(self, region=None):
         result = self.call("ui.screenshot", {"region": region} if region else {})
@@ -320,11 +320,16 @@ def wait_for_widget(client, label, role=None, seconds=60):
     return wait_until(lambda: client.find(label, role), seconds, f"a widget {label!r}")[0]
 
 
-def wait_for_one(client, label, role=None, seconds=60):
-    """The one widget with exactly this label (and role), once exactly one is drawn."""
-    found = wait_until(lambda: (lambda f: f if len(f) == 1 else None)(client.find(label, role)),
-                       seconds, f"one widget {label!r} ({role})")
-    return found[0]
+def wait_for_one(client, label, role=None, seconds=60, clickable=False):
+    """The one widget with exactly this label (and role), once exactly one is drawn (and, when
+    `clickable`, takes clicks: in the first frame of a window its items are not laid out yet)."""
+    def one():
+        found = client.find(label, role)
+        if len(found) != 1 or (clickable and not (found[0]["enabled"] and found[0]["clickable"])):
+            return None
+        return found[0]
+    return wait_until(one, seconds, f"one {'clickable ' if clickable else ''}widget {label!r} "
+                                    f"({role})")
 
 
 def wait_for_widgets(client, label="Check", seconds=START_SECONDS):

@@ -72,6 +72,7 @@ class ModeBar(unittest.TestCase):
         x0, y0, x1, y1 = entry["rect"]
         self.c.call("ui.move", {"x": (x0 + x1) / 2, "y": (y0 + y1) / 2})
         wait_until(lambda: any(w["label"] == shows for w in self.items()))
+        frames_drawn(self.c)  # past the sub-menu's first frame, which sizes it
         return self.items()
 
     def selected_modes(self):

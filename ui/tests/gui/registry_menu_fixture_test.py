@@ -59,7 +59,9 @@ class FixtureMenus(unittest.TestCase):
         self.assertEqual(len(bar), 1, bar)
         x, y = centre(bar[0])
         self.c.call("ui.click", {"x": x, "y": y})
-        return wait_until(self.menu_items, waiting_for=f"the {name} menu")
+        wait_until(self.menu_items, waiting_for=f"the {name} menu")
+        frames_drawn(self.c)  # past the menu's first frame, which sizes it
+        return self.menu_items()
 
     def commands(self, menu):
         listed = self.c.call("ui.commands")
@@ -109,9 +111,10 @@ class FixtureMenus(unittest.TestCase):
         self.assertTrue(recent["enabled"])
         x, y = centre(recent)
         c.call("ui.move", {"x": x, "y": y})
-        entry = wait_until(lambda: next((w for w in c.widgets(role="menuitem", limit=100000)
-                                         if w["label"] == "minimal-1.pdf"), None),
-                           waiting_for="the Open Recent sub-menu")
+        wait_until(lambda: any(w["label"] == "minimal-1.pdf" for w in self.menu_items()),
+                   waiting_for="the Open Recent sub-menu")
+        frames_drawn(c)  # past the sub-menu's first frame, which sizes it
+        entry = next(w for w in self.menu_items() if w["label"] == "minimal-1.pdf")
         labels = [w["label"] for w in c.widgets(role="menuitem", limit=100000)]
         self.assertIn("Clear Recent Files", labels)
         c.call("ui.click", {"id": entry["id"]})
