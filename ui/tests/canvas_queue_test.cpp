@@ -208,14 +208,30 @@ TEST(CanvasQueue, InlineModeTakesOneResultPerFrameAndTheLimitIsEight) {
   f.view.receive(f.textures, f.pool);
   EXPECT_EQ(f.view.page_tex.size(), 1u);
   f.pool.inline_mode = false;
-  // Each frame also stops at its time budget, which a loaded machine reaches sooner, so the
-  // limit is checked frame by frame until every result has arrived.
-  std::size_t before = f.view.page_tex.size();
-  for (int frame = 0; frame < 50 && f.view.page_tex.size() < 12; ++frame) {
+  // A frame also stops once it has taken 4 ms, which a loaded machine can reach first. No frame
+  // takes more than eight; one that took less than 4 ms in all was ended by the count alone
+  // and takes exactly eight. Results are put back until such a frame has been seen.
+  bool counted = false;
+  // (a loaded machine still gives one frame 4 ms to itself within this)
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  for (std::size_t again = 0; !counted && std::chrono::steady_clock::now() < until;) {
+    while (f.pool.done.size() < 11)
+      f.pool.done.push_back(result_for(page_request(again++ % 12, 0.1f), 62, 80));
+    const std::size_t waiting = f.pool.done.size();
+    const auto start = std::chrono::steady_clock::now();
     f.view.receive(f.textures, f.pool);
-    EXPECT_LE(f.view.page_tex.size() - before, 8u) << "at most 8 results a frame";
-    before = f.view.page_tex.size();
+    const bool within_time =
+        std::chrono::steady_clock::now() - start < std::chrono::milliseconds(4);
+    const std::size_t taken = waiting - f.pool.done.size();
+    EXPECT_LE(taken, 8u) << "at most 8 results a frame";
+    if (within_time) {
+      EXPECT_EQ(taken, 8u) << "a frame within its time takes 8 results";
+      counted = true;
+    }
   }
+  EXPECT_TRUE(counted) << "no frame ran within its time";
+  // Every result arrives; each frame takes at least one.
+  while (!f.pool.done.empty()) f.view.receive(f.textures, f.pool);
   EXPECT_EQ(f.view.page_tex.size(), 12u);
 }
 
