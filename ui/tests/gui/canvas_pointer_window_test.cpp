@@ -7,7 +7,13 @@
 
 #include <imgui.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
 #include <regex>
+#include <stop_token>
+#include <thread>
 
 #include "../canvas_text_support.h"
 #include "canvas_host.h"
@@ -367,10 +373,72 @@ TEST_F(CanvasPointerWindow, FindCountsWhatPdftotextCountsAndSteps) {
   }
 }
 
+// Stands for the user's next pointer move: moves the pointer over the window once it has had
+// no frame for `after` while watching, and counts how often it had to.
+class IdleNudge {
+ public:
+  explicit IdleNudge(std::chrono::seconds after)
+      : after_(after), thread_([this](std::stop_token stop) { run(stop); }) {}
+  IdleNudge(const IdleNudge&) = delete;
+  IdleNudge& operator=(const IdleNudge&) = delete;
+
+  // A frame ran: the wait for the next one starts again, from now.
+  void frame(const w::Waker& waker) {
+    {
+      std::lock_guard guard(lock_);
+      waker_ = waker;
+      watching_ = true;
+      last_ = std::chrono::steady_clock::now();
+    }
+    changed_.notify_all();
+  }
+  void stop_watching() {
+    {
+      std::lock_guard guard(lock_);
+      watching_ = false;
+    }
+    changed_.notify_all();
+  }
+  int nudges() const {
+    std::lock_guard guard(lock_);
+    return nudges_;
+  }
+
+ private:
+  void run(std::stop_token stop) {
+    std::unique_lock guard(lock_);
+    while (!stop.stop_requested()) {
+      if (!watching_) {
+        changed_.wait(guard, stop, [&] { return watching_; });
+        continue;
+      }
+      const auto due = last_ + after_;
+      if (changed_.wait_until(guard, stop, due, [&] { return !watching_ || last_ + after_ != due; }) ||
+          stop.stop_requested())
+        continue;
+      ++nudges_;
+      last_ = std::chrono::steady_clock::now();
+      const w::Waker waker = *waker_;
+      guard.unlock();
+      waker.inject(w::InputEvent::pointer_moved({500, 450}));
+      guard.lock();
+    }
+  }
+
+  mutable std::mutex lock_;
+  std::condition_variable_any changed_;
+  std::optional<w::Waker> waker_;
+  bool watching_ = false;
+  std::chrono::steady_clock::time_point last_;
+  int nudges_ = 0;
+  std::chrono::seconds after_;
+  std::jthread thread_;  // last: it starts once the fields above are made
+};
+
 // Typed into the bar and then left alone: nothing but the program's own redraw requests drives
-// the frames, as in a window the user walked away from. Every page gets searched without a
-// pause of seconds (the step's own wake-up after 3 s stands for the user's next pointer move),
-// and once the counter has settled the window goes quiet.
+// the frames, as in a window the user walked away from. Every page gets searched without the
+// window falling idle (the nudge, the user's next pointer move, is never needed), and once the
+// counter has settled the window goes quiet.
 TEST_F(CanvasPointerWindow, FindSettlesInAWindowLeftToItsOwnFrames) {
   constexpr std::size_t pages = 300;
   std::vector<std::vector<std::string>> lines;
@@ -384,13 +452,16 @@ TEST_F(CanvasPointerWindow, FindSettlesInAWindowLeftToItsOwnFrames) {
   folvex_testing::TempDir dir;
   const auto pdf = dir / "long.pdf";
   folvex_testing::write_file(pdf, text_pdf(lines));
-  constexpr double nudge = 3;  // seconds
+  // While texts are outstanding the view asks for a frame every 250 ms at least; a window with
+  // no frame for this long has stopped asking, however busy the machine.
+  constexpr auto idle = std::chrono::seconds(20);
   // The whole file's texts held, and a budget of a few pages' texts, dropped as they are searched.
   for (const std::uint64_t budget : {text_budget, std::uint64_t{40'000}}) {
     SCOPED_TRACE(budget);
     double last = -1, longest_pause = 0, settled_at = -1;
-    std::uint64_t quiet_from_frame = 0, quiet_frames = 0;
+    std::uint64_t settled_frame = 0, quiet_frames = 0;
     std::size_t matches = 0;
+    IdleNudge nudge(idle);
     const auto failure = run_host(
         {1000, 900},
         [&](CanvasHost& h) {
@@ -412,36 +483,29 @@ TEST_F(CanvasPointerWindow, FindSettlesInAWindowLeftToItsOwnFrames) {
            last = now;
            const auto& v = h.view();
            if (v.find && v.find->searched == "fox" && pages_searched(v) >= v.page_count) {
+             nudge.stop_watching();
              settled_at = now;
+             settled_frame = h.frames;
              matches = v.find->matches.size();
              f.request_redraw_after(std::chrono::milliseconds(1500));
              return true;
            }
-           f.request_redraw_after(std::chrono::milliseconds(static_cast<int>(nudge * 1000)));
+           nudge.frame(f.waker());
            return false;
          },
          [&](CanvasHost& h, w::Frame& f) {
-           // The window keeps every deadline, so the nudges asked while searching still come
-           // until `nudge` after the counter settled: the quiet time is counted after them.
-           const double now = f.input().time;
-           const double quiet_from = settled_at + nudge, quiet_to = quiet_from + 1.5;
-           const auto until = [&](double t) {
-             f.request_redraw_after(std::chrono::milliseconds(static_cast<int>((t - now) * 1000) + 1));
-           };
-           if (now < quiet_from) {
-             until(quiet_from);
+           // The test asks for no frame of its own now but the one that ends the quiet time.
+           const double left = settled_at + 1.5 - f.input().time;
+           if (left > 0) {
+             f.request_redraw_after(std::chrono::milliseconds(static_cast<int>(left * 1000) + 1));
              return false;
            }
-           if (quiet_from_frame == 0) quiet_from_frame = h.frames;
-           if (now < quiet_to) {
-             until(quiet_to);
-             return false;
-           }
-           quiet_frames = h.frames - quiet_from_frame - 1;
+           quiet_frames = h.frames - settled_frame - 1;
            return true;
          }});
     ASSERT_EQ(failure, "");
-    EXPECT_LT(longest_pause, nudge - 0.5) << "the window went idle with pages left to search";
+    EXPECT_EQ(nudge.nudges(), 0) << "the window went idle with pages left to search (longest "
+                                 << longest_pause << " s without a frame)";
     EXPECT_EQ(matches, want);
     EXPECT_LE(quiet_frames, 3u) << "frames kept coming after the counter settled";
   }
