@@ -1,15 +1,19 @@
 // zenity on a private X display, answered through xdotool as a user would: a typed path and
-// Enter, or Escape. (How titles and answers cross to the program is tested without a display,
-// with a stand-in program, in file_dialog_test.cpp.)
+// Enter, or Escape, each key once the chooser's pixels show it is ready for it. (How titles and
+// answers cross to the program is tested without a display, with a stand-in program, in
+// file_dialog_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <functional>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <future>
 #include <memory>
+#include <sstream>
 #include <thread>
 
 #include "folvex/platform/file_dialog.h"
@@ -43,49 +47,102 @@ std::string dialog_window(const std::string& title) {
   return {};
 }
 
-// Waits for the answer; a dialog that did not react is closed (and its program ended) so that
-// the test ends.
+// Empty when it cannot be read, as when its process has just ended (a stream would throw).
+std::string read_proc_file(const std::filesystem::path& path) {
+  std::string text;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return text;
+  char buffer[1024];
+  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+    text.append(buffer, static_cast<std::size_t>(n));
+  ::close(fd);
+  return text;
+}
+
+// The zenity programs this test process started (the backend's children), by /proc.
+std::vector<pid_t> own_zenity() {
+  std::vector<pid_t> found;
+  const std::string self = std::to_string(::getpid());
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+    const std::string stat = read_proc_file(entry.path() / "stat");
+    // "pid (name) state parent ..."
+    const auto open = stat.find('('), close = stat.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close < open) continue;
+    std::istringstream rest(stat.substr(close + 1));
+    std::string state, parent;
+    if (stat.substr(open + 1, close - open - 1) == "zenity" && rest >> state >> parent &&
+        parent == self)
+      found.push_back(static_cast<pid_t>(std::stol(stat)));
+  }
+  return found;
+}
+
+// Waits for the answer; a dialog that did not react is closed (and its program, ours alone,
+// ended) so that the test ends.
 template <typename Future>
 bool answered(Future& answer, const std::string& window) {
   if (answer.wait_for(std::chrono::seconds(20)) == std::future_status::ready) return true;
   if (!window.empty()) folvex_testing::run_tool({"xdotool", "windowkill", window});
   if (answer.wait_for(std::chrono::seconds(10)) != std::future_status::ready)
-    folvex_testing::run_tool({"pkill", "-x", "zenity"});
+    for (const pid_t pid : own_zenity()) ::kill(pid, SIGKILL);
   answer.wait();
   return false;
 }
 
-// Sends a key sequence until the dialog answers: on a loaded machine the chooser can take its
-// first keys before it is ready for them.
-template <typename Future>
-bool answered_after(Future& answer, const std::string& window,
-                    const std::function<void()>& send) {
+// The window's pixels as the server holds them; empty when they cannot be read.
+std::string pixels(const std::string& window) {
+  return folvex_testing::run_tool({"import", "-window", window, "-depth", "8", "rgb:-"}).output;
+}
+
+bool one_colour(const std::string& rgb) {
+  for (std::size_t i = 3; i + 3 <= rgb.size(); i += 3)
+    if (rgb.compare(i, 3, rgb, 0, 3) != 0) return false;
+  return true;
+}
+
+// Polls the window's pixels until `done` holds for them, for up to `limit`.
+template <typename Done>
+bool pixels_until(const std::string& window, std::chrono::seconds limit, Done done) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < until) {
+    if (done(pixels(window))) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+// The chooser has drawn itself and has the input focus. Without a window manager, keys from
+// the keyboard device reach no widget of it: they are sent to the window itself.
+bool ready_for_keys(const std::string& window) {
+  if (!pixels_until(window, std::chrono::seconds(30),
+                    [](const std::string& rgb) { return !rgb.empty() && !one_colour(rgb); }))
+    return false;
+  return folvex_testing::run_tool({"xdotool", "windowfocus", "--sync", window}).exit_code == 0;
+}
+
+// Sends `keys` until the chooser shows that it took them: keys that reach it before the widget
+// they are for is realised are dropped, and only its pixels tell.
+bool keys_until_redrawn(const std::string& window, std::initializer_list<std::string> keys) {
   for (int attempt = 0; attempt < 4; ++attempt) {
-    send();
-    if (answer.wait_for(std::chrono::seconds(8)) == std::future_status::ready) return true;
+    const std::string before = pixels(window);
+    for (const auto& k : keys) folvex_testing::run_tool({"xdotool", "key", "--window", window, k});
+    if (pixels_until(window, std::chrono::seconds(5),
+                     [&](const std::string& rgb) { return !rgb.empty() && rgb != before; }))
+      return true;
+  }
+  return false;
+}
+
+// Presses `key` until the dialog answers: one that comes while the location field is still
+// reading its folder is dropped.
+template <typename Future>
+bool key_until_answered(Future& answer, const std::string& window, const std::string& key) {
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    folvex_testing::run_tool({"xdotool", "key", "--window", window, key});
+    if (answer.wait_for(std::chrono::seconds(1)) == std::future_status::ready) return true;
   }
   return answered(answer, window);
-}
-
-// The window takes the input focus and the keys are sent to it directly: without a window
-// manager, keys from the keyboard device reach no realised widget of the chooser.
-void keys(const std::string& window, std::initializer_list<std::string> seq) {
-  // The chooser realises its widgets a moment after the window maps (seconds on a busy
-  // machine); keys sent earlier are lost.
-  std::this_thread::sleep_for(std::chrono::milliseconds(4000));
-  folvex_testing::run_tool({"xdotool", "windowfocus", "--sync", window});
-  for (const auto& k : seq) {
-    folvex_testing::run_tool({"xdotool", "key", "--window", window, k});
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  }
-}
-
-void type(const std::string& window, const std::string& text) {
-  // The location field appears after Ctrl+L; characters typed before it is realised are lost.
-  std::this_thread::sleep_for(std::chrono::milliseconds(2000));
-  folvex_testing::run_tool({"xdotool", "windowfocus", "--sync", window});
-  folvex_testing::run_tool({"xdotool", "type", "--window", window, "--delay", "15", text});
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));
 }
 
 // One X server for the suite: a second server on a reused display number confused GTK.
@@ -96,6 +153,7 @@ class Zenity : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(folvex_testing::require_tool("zenity"));
     ASSERT_TRUE(folvex_testing::require_tool("xdotool"));
+    ASSERT_TRUE(folvex_testing::require_tool("import"));  // the chooser's pixels
     ASSERT_TRUE(xvfb_->ok()) << xvfb_->error();
     // No desktop bus here: GTK would try to start one for its settings.
     ::setenv("GSETTINGS_BACKEND", "memory", 1);
@@ -123,11 +181,26 @@ TEST_F(Zenity, ATypedPathAndEnterAnswerEscapeCancels) {
   const auto window = dialog_window("Pick a PDF");
   if (window.empty()) answered(answer, window);
   ASSERT_FALSE(window.empty()) << "the zenity dialog did not show";
-  ASSERT_TRUE(answered_after(answer, window, [&] {
-    keys(window, {"ctrl+l", "ctrl+a"});
-    type(window, file.string());
-    keys(window, {"Return"});
-  }));
+  // Each key waits for the chooser to show the last one's effect; a failure closes the dialog
+  // first, so that the test ends.
+  if (!ready_for_keys(window)) {
+    answered(answer, window);
+    FAIL() << "the chooser did not draw itself or take the focus";
+  }
+  if (!keys_until_redrawn(window, {"ctrl+l"})) {
+    answered(answer, window);
+    FAIL() << "the location field did not open";
+  }
+  const std::string before_typing = pixels(window);
+  folvex_testing::run_tool({"xdotool", "key", "--window", window, "ctrl+a"});
+  folvex_testing::run_tool({"xdotool", "type", "--window", window, "--delay", "15", file.string()});
+  if (!pixels_until(window, std::chrono::seconds(10), [&](const std::string& rgb) {
+        return !rgb.empty() && rgb != before_typing;
+      })) {
+    answered(answer, window);
+    FAIL() << "the typed path did not show";
+  }
+  ASSERT_TRUE(key_until_answered(answer, window, "Return"));
   const auto got = answer.get();
   ASSERT_TRUE(got) << got.error().message();
   EXPECT_EQ(*got, Paths{file});
@@ -136,8 +209,9 @@ TEST_F(Zenity, ATypedPathAndEnterAnswerEscapeCancels) {
     return backend->show({fd::Kind::Folder, std::string("Pick a folder"), {}, std::nullopt});
   });
   const auto second = dialog_window("Pick a folder");
+  if (second.empty() || !ready_for_keys(second)) answered(cancelled, second);
   ASSERT_FALSE(second.empty());
-  ASSERT_TRUE(answered_after(cancelled, second, [&] { keys(second, {"Escape"}); }));
+  ASSERT_TRUE(key_until_answered(cancelled, second, "Escape"));
   const auto none = cancelled.get();
   ASSERT_TRUE(none) << none.error().message();
   EXPECT_TRUE(none->empty());
