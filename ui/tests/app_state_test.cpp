@@ -12,6 +12,7 @@
 #include <imgui.h>
 
 #include "app_test_support.h"
+#include "child_processes.h"
 #include "folvex/platform/window_headless.h"
 #include "folvex/ui/theme.h"
 #include "picker_test_support.h"
@@ -228,10 +229,8 @@ TEST(AppState, OpenUrlRefusesUnsafeAddressesAndPassesOneArgument) {
   const auto opened = app.open_url("https://example.com/a b;$(touch x)");
   ::setenv("PATH", old_path.c_str(), 1);
   ASSERT_TRUE(opened) << opened.error();
-  for (int i = 0; i < 200 && !std::filesystem::exists(out); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // The opener has written all it will once it has ended (the application waits for it).
+  ASSERT_TRUE(children_named_end("xdg-open"));
   std::ifstream in(out);
   std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(all, "https://example.com/a b;$(touch x)\n");

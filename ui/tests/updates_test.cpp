@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "app_test_support.h"
+#include "child_processes.h"
 #include "folvex/testing/testing.h"
 #include "folvex/ui/updates.h"
 
@@ -101,10 +102,9 @@ struct StandInOpener {
     ::setenv("PATH", (dir.path().string() + ":" + old_path).c_str(), 1);
   }
   ~StandInOpener() { ::setenv("PATH", old_path.c_str(), 1); }
+  // What every opener started so far was asked to open, once they have all ended.
   std::string opened() {
-    for (int i = 0; i < 300 && !std::filesystem::exists(dir / "args.txt"); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_TRUE(children_named_end("xdg-open")) << "an opener is still running";
     std::ifstream in(dir / "args.txt");
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   }
