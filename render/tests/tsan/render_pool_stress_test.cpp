@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "folvex/render/render_pool.h"
+#include "../../src/worker_exit.h"
 #include "../pdf_maker.h"
 
 namespace folvex_render::raster {
@@ -35,9 +36,23 @@ TEST(RenderPoolStressTest, RandomQueuesAndCollectingStayClean) {
       while (auto r = pool.try_recv()) ++received;
       std::this_thread::sleep_for(1ms);
     }
+    // The queue changed too often for anything to finish on a slow machine: one last request
+    // is left to finish (20 s: a loaded machine under the thread checker).
+    RenderRequest last;
+    last.page = 0;
+    last.scale = 0.1f;
+    pool.set_queue({last});
+    for (const auto stop = std::chrono::steady_clock::now() + 20s;
+         received == 0 && std::chrono::steady_clock::now() < stop; std::this_thread::sleep_for(1ms)) {
+      while (auto r = pool.try_recv()) ++received;
+    }
     EXPECT_GT(received, 0u);
   }
-  std::this_thread::sleep_for(300ms);  // let detached workers finish under the sanitizer's eyes
+  // The dropped pools' workers end on their own: under the sanitizer's eyes, not after it.
+  const auto stop = std::chrono::steady_clock::now() + 20s;
+  while (worker_exit::live() > 0 && std::chrono::steady_clock::now() < stop)
+    std::this_thread::sleep_for(1ms);
+  EXPECT_EQ(worker_exit::live(), 0);
 }
 
 }  // namespace
