@@ -292,29 +292,36 @@ TEST_F(Window, AMoveAndResizeByAnotherClientReachesTheFrame) {
 // Full screen covers the screen (no window manager: the monitor's mode) and leaving it gives
 // back the window's own size.
 TEST_F(Window, FullScreenCoversTheScreenAndComesBack) {
-  std::vector<w::Rect> seen;
+  // The window system reports each new size some frames after it was asked for: the script
+  // waits for it before the next step, a frame every 10 ms (the frame limit ends a wait that
+  // never ends, after 30 s).
+  w::Rect before, full, back;
+  int step = 0;
   auto run = w::run("folvex-test", small_options("Full screen test"), script([&](w::Frame &f) {
-                      const auto pass = f.input().pass;
-                      seen.push_back(f.input().inner_rect);
-                      if (pass == 2)
+                      const w::Rect now = f.input().inner_rect;
+                      if (step == 0 && f.input().pass == 2) {
+                        before = now;
                         f.send(w::ViewportCommand::fullscreen(true));
-                      if (pass == 8)
+                        step = 1;
+                      } else if (step == 1 && now.width() == 1920 && now.height() == 1200) {
+                        full = now;
                         f.send(w::ViewportCommand::fullscreen(false));
-                      if (pass == 14)
+                        step = 2;
+                      } else if (step == 2 && now.width() == 640 && now.height() == 480) {
+                        back = now;
                         f.send(w::ViewportCommand::close());
-                      // The new size arrives a little later; give the server time.
-                      if (pass > 2)
-                        std::this_thread::sleep_for(20ms);
-                      f.request_redraw();
+                        step = 3;
+                      }
+                      f.request_redraw_after(10ms);
                     }));
   ASSERT_TRUE(run.has_value()) << run.error().message();
-  ASSERT_GE(seen.size(), 14u);
-  EXPECT_EQ(seen[1].width(), 640);
-  EXPECT_EQ(seen[1].height(), 480);
-  EXPECT_EQ(seen[7].width(), 1920);
-  EXPECT_EQ(seen[7].height(), 1200);
-  EXPECT_EQ(seen[13].width(), 640);
-  EXPECT_EQ(seen[13].height(), 480);
+  EXPECT_EQ(step, 3) << "the window did not cover the screen and come back";
+  EXPECT_EQ(before.width(), 640);
+  EXPECT_EQ(before.height(), 480);
+  EXPECT_EQ(full.width(), 1920);
+  EXPECT_EQ(full.height(), 1200);
+  EXPECT_EQ(back.width(), 640);
+  EXPECT_EQ(back.height(), 480);
 }
 
 TEST_F(Window, GpuStartErrorComesBeforeTheCreatorAndTheNextRunWorks) {
@@ -393,11 +400,17 @@ TEST_F(Window, IdleRunsNoFramesAndDelayedRedrawFromAnotherThreadRunsOne) {
                  frames_in_idle_second = count() - before;
                  asked = std::chrono::steady_clock::now();
                  waker->request_redraw_after(200ms);
-                 std::this_thread::sleep_for(600ms);
+                 // The frame it asked for (10 s: a loaded machine), then a second as idle as the
+                 // first, in which no other frame may come.
+                 const auto until = asked + 10s;
+                 while (count() == before + frames_in_idle_second &&
+                        std::chrono::steady_clock::now() < until)
+                   std::this_thread::sleep_for(1ms);
+                 std::this_thread::sleep_for(1s);
                  {
                    std::lock_guard lock(mutex);
                    frames_after_request = frames.size() - before - frames_in_idle_second;
-                   if (frames.size() > before) {
+                   if (frames.size() > before + frames_in_idle_second) {
                      delay = std::chrono::duration_cast<std::chrono::milliseconds>(
                          frames[before + frames_in_idle_second] - asked);
                    }
@@ -458,7 +471,19 @@ TEST_F(Window, EveryDelayedRedrawGetsItsFrameThoughAnEarlierOneFiresFirst) {
                    ask = true;
                    waker->request_redraw();
                  }
-                 std::this_thread::sleep_for(1200ms);
+                 // The frame asked for at once and one for each deadline (10 s: a loaded
+                 // machine), then 300 ms past the last in which no other frame may come.
+                 const auto until = asked + 10s;
+                 for (;; std::this_thread::sleep_for(1ms)) {
+                   std::lock_guard lock(mutex);
+                   if (frames.size() >= before + 1 + from_thread.size() + from_frame.size() ||
+                       std::chrono::steady_clock::now() >= until)
+                     break;
+                 }
+                 const auto last =
+                     asked + std::max(std::ranges::max(from_thread), std::ranges::max(from_frame));
+                 std::this_thread::sleep_until(std::max(std::chrono::steady_clock::now(), last) +
+                                               300ms);
                  done = true;
                  waker->request_redraw();
                });
