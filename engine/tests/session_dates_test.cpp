@@ -56,20 +56,29 @@ TEST_F(SessionDatesInKolkata, TodayMatchesTheDateCommand) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.command);
+    // The date command runs before and after: at midnight either day is right.
+    const auto before = date_command(c.command);
     const auto text = c.format ? session.today_text(*c.format, "en") : session.today_text();
+    const auto after = date_command(c.command);
     ASSERT_TRUE(text) << text.error();
-    EXPECT_EQ(*text, date_command(c.command));
+    EXPECT_TRUE(*text == before || *text == after) << *text << " / " << before << " / " << after;
   }
+  const auto before = date_command("%Y%m%d");
   const auto day = session.today();
-  EXPECT_EQ(fmt::format("{:04}{:02}{:02}", day.year, day.month, day.day), date_command("%Y%m%d"));
+  const auto after = date_command("%Y%m%d");
+  const auto text = fmt::format("{:04}{:02}{:02}", day.year, day.month, day.day);
+  EXPECT_TRUE(text == before || text == after) << text << " / " << before << " / " << after;
 }
 
 TEST_F(SessionDatesInKolkata, SigningDateCarriesTheLocalOffset) {
   ASSERT_TRUE(folvex_testing::require_tool("date"));
   Session session;
+  // The minute before and after: the date may be taken on either side of a minute's turn.
+  const auto before = "D:" + date_command("%Y%m%d%H%M");
   const auto signing = session.signing_date();
-  const auto expected_minute = "D:" + date_command("%Y%m%d%H%M");
-  EXPECT_EQ(signing.substr(0, expected_minute.size()), expected_minute) << signing;
+  const auto after = "D:" + date_command("%Y%m%d%H%M");
+  const auto minute = signing.substr(0, before.size());
+  EXPECT_TRUE(minute == before || minute == after) << signing << " / " << before << " / " << after;
   EXPECT_TRUE(signing.ends_with("+05'30'")) << signing;
   const auto now = static_cast<std::uint64_t>(std::time(nullptr));
   EXPECT_LE(Session::now_secs() - now, 2u);
