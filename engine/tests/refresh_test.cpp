@@ -34,8 +34,12 @@ std::atomic<bool> stall_release{false};
 std::atomic<bool> stall_left{false};
 std::atomic<const std::atomic<bool> *> stall_cancel{nullptr};
 
-void stall(const RenderRequest &, const std::atomic<bool> *cancel) {
-  if (!stall_armed.exchange(false))
+// The held request's scale, which no other test asks for: a worker of another test's pool still
+// winding down in this process passes the hook too, and must not take the hold.
+constexpr float stall_scale = 0.4375f;
+
+void stall(const RenderRequest &request, const std::atomic<bool> *cancel) {
+  if (request.scale != stall_scale || !stall_armed.exchange(false))
     return;
   stall_cancel = cancel;
   stall_entered = true;
@@ -76,7 +80,7 @@ PoolFate pool_fate(Document &record, const std::function<void()> &change) {
   stall_left = false;
   stall_cancel = nullptr;
   stall_armed = true;
-  record.pool.set_queue({RenderRequest{.page = 0, .tile = {}, .scale = 0.5f}});
+  record.pool.set_queue({RenderRequest{.page = 0, .tile = {}, .scale = stall_scale}});
   EXPECT_TRUE(wait_for([] { return stall_entered.load(); })) << "no worker started the page";
   change();
   EXPECT_FALSE(stall_left.load()) << "the change waited for a worker";
