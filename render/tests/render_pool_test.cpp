@@ -334,26 +334,13 @@ TEST_F(RenderPoolTest, ZeroWorkersStartsOne) {
 
 namespace {
 
-// A file of /proc/self/task/<id>; empty once that thread has ended, which it may do between
-// the listing and the reading (a stream would throw then).
-std::string read_task_file(const std::filesystem::path& path) {
-  std::string text;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return text;
-  char buffer[1024];
-  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
-    text.append(buffer, static_cast<std::size_t>(n));
-  ::close(fd);
-  return text;
-}
-
 // Scheduling policy and niceness of this process's threads named `prefix`…, as the kernel
 // reports them in /proc/self/task/*/stat (fields 41 and 19).
 std::vector<std::pair<int, int>> policies_and_nices(const std::string& prefix) {
   std::vector<std::pair<int, int>> out;
   for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-    if (!read_task_file(task.path() / "comm").starts_with(prefix)) continue;
-    const std::string stat = read_task_file(task.path() / "stat");
+    if (!folvex_testing::read_proc_file(task.path() / "comm").starts_with(prefix)) continue;
+    const std::string stat = folvex_testing::read_proc_file(task.path() / "stat");
     const auto name_end = stat.rfind(')');
     if (name_end == std::string::npos || name_end + 2 > stat.size()) continue;
     std::istringstream rest(stat.substr(name_end + 2));

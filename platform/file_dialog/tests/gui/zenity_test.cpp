@@ -47,25 +47,13 @@ std::string dialog_window(const std::string& title) {
   return {};
 }
 
-// Empty when it cannot be read, as when its process has just ended (a stream would throw).
-std::string read_proc_file(const std::filesystem::path& path) {
-  std::string text;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return text;
-  char buffer[1024];
-  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
-    text.append(buffer, static_cast<std::size_t>(n));
-  ::close(fd);
-  return text;
-}
-
 // The zenity programs this test process started (the backend's children), by /proc.
 std::vector<pid_t> own_zenity() {
   std::vector<pid_t> found;
   const std::string self = std::to_string(::getpid());
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
-    const std::string stat = read_proc_file(entry.path() / "stat");
+    const std::string stat = folvex_testing::read_proc_file(entry.path() / "stat");
     // "pid (name) state parent ..."
     const auto open = stat.find('('), close = stat.rfind(')');
     if (open == std::string::npos || close == std::string::npos || close < open) continue;

@@ -16,6 +16,9 @@ std::filesystem::path shared_dir();
 std::vector<std::filesystem::path> corpus_pdfs();
 
 std::vector<std::uint8_t> read_file(const std::filesystem::path& path);
+// A /proc file read whole; empty when it cannot be read, as when its process or thread has just
+// ended between a listing and the read (a stream would throw then).
+std::string read_proc_file(const std::filesystem::path& path);
 void write_file(const std::filesystem::path& path, std::string_view bytes);
 void write_file(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
 
