@@ -11,6 +11,7 @@
 #include <iterator>
 #include <map>
 #include <random>
+#include <sstream>
 #include <stdexcept>
 
 #include <fmt/format.h>
@@ -52,6 +53,24 @@ std::string read_proc_file(const fs::path& path) {
     text.append(buffer, static_cast<std::size_t>(n));
   ::close(fd);
   return text;
+}
+
+std::vector<int> children_named(std::string_view name) {
+  std::vector<int> found;
+  const std::string self = std::to_string(::getpid());
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator("/proc", error)) {
+    const std::string stat = read_proc_file(entry.path() / "stat");
+    // "pid (name) state parent ...": the name may hold spaces and parentheses.
+    const auto open = stat.find('('), close = stat.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close < open) continue;
+    std::istringstream rest(stat.substr(close + 1));
+    std::string state, parent;
+    if (std::string_view(stat).substr(open + 1, close - open - 1) == name &&
+        rest >> state >> parent && parent == self)
+      found.push_back(std::stoi(stat));
+  }
+  return found;
 }
 
 void write_file(const fs::path& path, std::string_view bytes) {

@@ -47,25 +47,6 @@ std::string dialog_window(const std::string& title) {
   return {};
 }
 
-// The zenity programs this test process started (the backend's children), by /proc.
-std::vector<pid_t> own_zenity() {
-  std::vector<pid_t> found;
-  const std::string self = std::to_string(::getpid());
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
-    const std::string stat = folvex_testing::read_proc_file(entry.path() / "stat");
-    // "pid (name) state parent ..."
-    const auto open = stat.find('('), close = stat.rfind(')');
-    if (open == std::string::npos || close == std::string::npos || close < open) continue;
-    std::istringstream rest(stat.substr(close + 1));
-    std::string state, parent;
-    if (stat.substr(open + 1, close - open - 1) == "zenity" && rest >> state >> parent &&
-        parent == self)
-      found.push_back(static_cast<pid_t>(std::stol(stat)));
-  }
-  return found;
-}
-
 // Waits for the answer; a dialog that did not react is closed (and its program, ours alone,
 // ended) so that the test ends.
 template <typename Future>
@@ -73,7 +54,7 @@ bool answered(Future& answer, const std::string& window) {
   if (answer.wait_for(std::chrono::seconds(20)) == std::future_status::ready) return true;
   if (!window.empty()) folvex_testing::run_tool({"xdotool", "windowkill", window});
   if (answer.wait_for(std::chrono::seconds(10)) != std::future_status::ready)
-    for (const pid_t pid : own_zenity()) ::kill(pid, SIGKILL);
+    for (const int pid : folvex_testing::children_named("zenity")) ::kill(pid, SIGKILL);
   answer.wait();
   return false;
 }

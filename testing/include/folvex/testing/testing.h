@@ -19,6 +19,9 @@ std::vector<std::uint8_t> read_file(const std::filesystem::path& path);
 // A /proc file read whole; empty when it cannot be read, as when its process or thread has just
 // ended between a listing and the read (a stream would throw then).
 std::string read_proc_file(const std::filesystem::path& path);
+// The child processes of this process named `name` (as /proc shows the name), running or ended
+// and not yet waited for.
+std::vector<int> children_named(std::string_view name);
 void write_file(const std::filesystem::path& path, std::string_view bytes);
 void write_file(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
 
