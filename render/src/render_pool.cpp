@@ -113,9 +113,23 @@ bool WorkQueue::send_valid_with_tokens(Completed result, std::vector<Flag> token
       state.held_bytes = add_sat(state.held_bytes, size);
       state.completed.push_back(Entry{std::move(result), std::move(tokens), size});
       const std::function<void()> wake = on_result;
+      if (!wake) {
+        guard.unlock();
+        changed.notify_all();
+        return false;
+      }
+      ++waking;
       guard.unlock();
       changed.notify_all();
-      if (wake) wake();
+      try {
+        wake();
+      } catch (...) {
+        // The waker only informs; the result is queued either way.
+      }
+      guard.lock();
+      --waking;
+      guard.unlock();
+      changed.notify_all();
       return false;
     }
     changed.wait_for(guard, send_wait);
@@ -128,13 +142,19 @@ void WorkQueue::finish_inline(const RenderRequest& request) {
 }
 
 void WorkQueue::close() {
+  std::function<void()> released;
   {
-    std::lock_guard guard(lock);
+    std::unique_lock guard(lock);
     state.closed = true;
     state.pending.clear();
     state.wanted.clear();
     state.completed.clear();
     state.held_bytes = 0;
+    released = std::move(on_result);
+    on_result = nullptr;
+    changed.notify_all();
+    // A waker call is short (it posts an event); a page being drawn is not waited for.
+    changed.wait(guard, [&] { return waking == 0; });
   }
   changed.notify_all();
 }
@@ -851,6 +871,8 @@ std::size_t RenderPool::threads() const {
 void RenderPool::set_result_waker(std::function<void()> wake) {
   if (!inner_ || !inner_->shared || !inner_->shared->queue) return;
   work_queue::WorkQueue& queue = *inner_->shared->queue;
+  // Called every frame: a worker's call of the waker replaced keeps its own copy, so this does
+  // not wait for it.
   std::lock_guard guard(queue.lock);
   queue.on_result = std::move(wake);
 }

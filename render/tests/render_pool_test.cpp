@@ -464,6 +464,28 @@ TEST_F(RenderPoolTest, DroppingWhileBusyReturnsAtOnce) {
   EXPECT_EQ(retiring.running(), 0u);
 }
 
+// A pool dropped while a worker is in the result waker returns only after that call: the waker
+// may hold references to its owner's state, gone once the pool is.
+TEST_F(RenderPoolTest, DroppingWaitsForAWakerCallUnderWay) {
+  std::atomic<bool> in_waker{false}, dropped{false}, dropped_during_call{false};
+  auto pool = std::make_unique<RenderPool>(RenderPool::with_mode(doc(1), 1, {}, false));
+  pool->set_result_waker([&] {
+    if (in_waker.exchange(true)) return;
+    // Had dropping not waited, it ends within this time; with the wait it cannot end before.
+    const auto until = std::chrono::steady_clock::now() + 1s;
+    while (!dropped && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(1ms);
+    dropped_during_call = dropped.load();
+  });
+  pool->set_queue({image(0)});
+  ASSERT_TRUE(eventually(20s, [&] { return in_waker.load(); }));
+  std::thread dropper([&] {
+    pool.reset();
+    dropped = true;
+  });
+  dropper.join();
+  EXPECT_FALSE(dropped_during_call.load()) << "the pool was gone while its waker ran";
+}
+
 TEST_F(RenderPoolTest, FullResultBudgetStopsWorkers) {
   std::atomic<int> ready{0};  // outlives the pool, whose workers call the waker
   auto pool = RenderPool::with_mode(doc(1), 2, {}, false);

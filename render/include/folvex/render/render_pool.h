@@ -67,6 +67,9 @@ class WorkQueue {
   State state;
   // Called on the worker's thread after each result is queued (under no lock).
   std::function<void()> on_result;
+  // Calls of on_result under way: closing waits for them, so that no call reaches its owner's
+  // state after the pool has gone.
+  int waking = 0;
 };
 
 // Closes the queue when it goes.
