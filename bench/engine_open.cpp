@@ -25,7 +25,7 @@
 
 #include "folvex/engine/open_first.h"
 #include "folvex/engine/session.h"
-#include "folvex/render/render_pool.h"
+#include "folvex/render/raster/render_pool.h"
 
 #include "bench_inputs.h"
 

@@ -10,7 +10,7 @@
 
 #include "bench_inputs.h"
 #include "folvex/ui/app.h"
-#include "folvex/ui/zoom_snap.h"
+#include "folvex/ui/canvas/app/zoom_snap.h"
 #include "outside_tool.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "folvex/ui/folders.h"
+#include "folvex/ui/home/folders.h"
 
 namespace {
 

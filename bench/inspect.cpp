@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "folvex/render/inspect.h"
+#include "folvex/render/inspect/inspect.h"
 
 #include "bench_inputs.h"
 

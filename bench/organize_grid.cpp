@@ -16,7 +16,7 @@
 #include "bench_inputs.h"
 #include "outside_tool.h"
 #include "canvas_host.h"
-#include "folvex/render/inspect.h"
+#include "folvex/render/inspect/inspect.h"
 #include "folvex/ui/canvas/organize.h"
 
 namespace {

@@ -5,9 +5,9 @@
 
 #include "folvex/engine/catalog.h"
 #include "folvex/engine/commands.h"
-#include "folvex/render/text.h"
+#include "folvex/render/text/text.h"
 #include "folvex/ui/app.h"
-#include "folvex/ui/palette.h"
+#include "folvex/ui/palette/palette.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <iterator>
 #include <thread>
 
-#include "folvex/render/render_pool.h"
+#include "folvex/render/raster/render_pool.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <iterator>
 #include <thread>
 
-#include "folvex/render/raster.h"
-#include "folvex/render/render_pool.h"
-#include "folvex/render/text.h"
+#include "folvex/render/raster/raster.h"
+#include "folvex/render/raster/render_pool.h"
+#include "folvex/render/text/text.h"
 
 namespace {
 

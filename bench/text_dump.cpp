@@ -11,8 +11,8 @@
 #include <iterator>
 #include <string>
 
-#include "folvex/render/raster.h"
-#include "folvex/render/text.h"
+#include "folvex/render/raster/raster.h"
+#include "folvex/render/text/text.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 
 #include "folvex/platform/window.h"
 #include "folvex/platform/window_headless.h"
-#include "folvex/ui/icons.h"
-#include "folvex/ui/theme.h"
-#include "folvex/ui/theme_fonts.h"
+#include "folvex/ui/look/icons.h"
+#include "folvex/ui/look/theme.h"
+#include "folvex/ui/look/theme_fonts.h"
 #include "gallery.h"
 
 namespace w = folvex_platform::window;

@@ -7,7 +7,7 @@
 #include "folvex/cos/utf8.h"
 #include "folvex/engine/document.h"
 #include "folvex/engine/export.h"
-#include "folvex/render/text_query.h"
+#include "folvex/render/text/text_query.h"
 
 namespace folvex_engine::export_ {
 namespace {

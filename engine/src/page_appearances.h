@@ -6,7 +6,7 @@
 
 #include "folvex/cos/document.h"
 #include "folvex/engine/neighbours.h"
-#include "folvex/render/raster.h"
+#include "folvex/render/raster/raster.h"
 
 namespace folvex_engine::detail {
 

@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "folvex/engine/document.h"
-#include "folvex/render/text.h"
+#include "folvex/render/text/text.h"
 
 namespace folvex_engine::detail {
 

@@ -8,7 +8,7 @@
 #include "page_texts.h"
 #include "folvex/engine/document.h"
 #include "folvex/engine/page_words.h"
-#include "folvex/render/raster.h"
+#include "folvex/render/raster/raster.h"
 
 namespace folvex_engine {
 

@@ -7,7 +7,7 @@
 
 #include "folvex/annot/links.h"
 #include "folvex/cos/document.h"
-#include "folvex/render/inspect.h"
+#include "folvex/render/inspect/inspect.h"
 
 namespace folvex_engine::detail {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "folvex/cos/document.h"
-#include "folvex/render/inspect.h"
+#include "folvex/render/inspect/inspect.h"
 
 namespace folvex_engine::detail {
 

@@ -3,7 +3,7 @@
 
 #include "folvex/compare/visual.h"
 #include "folvex/engine/session.h"
-#include "folvex/render/raster.h"
+#include "folvex/render/raster/raster.h"
 
 namespace folvex_engine {
 namespace {

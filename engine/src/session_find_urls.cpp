@@ -5,7 +5,7 @@
 #include "folvex/annot/links.h"
 #include "folvex/cos/utf8.h"
 #include "folvex/engine/session.h"
-#include "folvex/render/text_query.h"
+#include "folvex/render/text/text_query.h"
 #include "page_texts.h"
 
 namespace folvex_engine {

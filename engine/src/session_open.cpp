@@ -24,7 +24,7 @@
 #include "folvex/crypt/handler.h"
 #include "folvex/engine/open_first.h"
 #include "folvex/engine/session.h"
-#include "folvex/render/first_page.h"
+#include "folvex/render/raster/first_page.h"
 
 namespace folvex_engine {
 

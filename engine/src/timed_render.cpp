@@ -10,7 +10,7 @@
 
 #include <fmt/format.h>
 
-#include "folvex/render/render_pool.h"
+#include "folvex/render/raster/render_pool.h"
 
 namespace folvex_engine::detail {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "folvex/cos/bytes.h"
-#include "folvex/render/raster.h"
+#include "folvex/render/raster/raster.h"
 
 namespace folvex_engine::detail {
 

@@ -9,7 +9,7 @@
 #include "folvex/engine/camera.h"
 #include "folvex/engine/camera_edges.h"
 #include "folvex/engine/session.h"
-#include "folvex/render/raster.h"
+#include "folvex/render/raster/raster.h"
 #include "session_test_support.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "folvex/engine/export.h"
 #include "folvex/engine/session.h"
-#include "folvex/render/text_query.h"
+#include "folvex/render/text/text_query.h"
 #include "picture_tools.h"
 #include "session_test_support.h"
 

@@ -9,7 +9,7 @@
 
 #include "edit_test_support.h"
 #include "folvex/engine/session.h"
-#include "folvex/render/raster.h"
+#include "folvex/render/raster/raster.h"
 
 namespace folvex_engine_tests {
 namespace {

@@ -16,7 +16,7 @@
 #include "folvex/engine/session.h"
 #include "folvex/organize/info.h"
 #include "folvex/organize/page_tree.h"
-#include "folvex/render/inspect.h"
+#include "folvex/render/inspect/inspect.h"
 #include "session_test_support.h"
 
 namespace folvex_engine_tests {

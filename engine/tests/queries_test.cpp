@@ -12,7 +12,7 @@
 
 #include "edit_test_support.h"
 #include "folvex/engine/page_words.h"
-#include "folvex/render/raster.h"
+#include "folvex/render/raster/raster.h"
 
 namespace folvex_engine_tests {
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "edit_test_support.h"
-#include "folvex/render/inspect.h"
+#include "folvex/render/inspect/inspect.h"
 #include "refresh_support.h"
 
 namespace folvex_engine_tests {

@@ -8,7 +8,7 @@
 
 #include "edit_test_support.h"
 #include "refresh_support.h"
-#include "folvex/render/inspect.h"
+#include "folvex/render/inspect/inspect.h"
 
 namespace folvex_engine_tests {
 namespace {

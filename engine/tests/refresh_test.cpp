@@ -11,8 +11,8 @@
 #include "folvex/cos/document.h"
 #include "folvex/engine/session.h"
 #include "folvex/organize/info.h"
-#include "folvex/render/inspect.h"
-#include "folvex/render/render_pool.h"
+#include "folvex/render/inspect/inspect.h"
+#include "folvex/render/raster/render_pool.h"
 #include "session_test_support.h"
 
 namespace folvex_engine_tests {

@@ -12,7 +12,7 @@
 #include <fmt/format.h>
 
 #include "folvex/cos/page_label_numerals.h"
-#include "folvex/render/inspect.h"
+#include "folvex/render/inspect/inspect.h"
 #include "folvex/testing/testing.h"
 
 namespace folvex_render::inspect {

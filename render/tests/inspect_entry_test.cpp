@@ -12,11 +12,11 @@
 
 #include <fmt/format.h>
 
-#include "../src/inspector.h"
+#include "../src/inspect/inspector.h"
 #include "folvex/cos/document.h"
-#include "folvex/render/first_page.h"
-#include "folvex/render/inspect.h"
-#include "folvex/render/structure.h"
+#include "folvex/render/raster/first_page.h"
+#include "folvex/render/inspect/inspect.h"
+#include "folvex/render/inspect/structure.h"
 
 namespace folvex_render::inspect {
 namespace {

@@ -10,7 +10,7 @@
 
 #include <fmt/format.h>
 
-#include "folvex/render/attachments.h"
+#include "folvex/render/inspect/attachments.h"
 #include "folvex/testing/testing.h"
 #include "summary_fixture.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "folvex/render/raster.h"
+#include "folvex/render/raster/raster.h"
 #include "fixtures_text.h"
 #include "folvex/testing/testing.h"
 

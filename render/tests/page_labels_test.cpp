@@ -8,7 +8,7 @@
 
 #include <fmt/format.h>
 
-#include "folvex/render/inspect.h"
+#include "folvex/render/inspect/inspect.h"
 
 namespace folvex_render::inspect {
 namespace {

@@ -9,7 +9,7 @@
 #include <fmt/format.h>
 
 #include "folvex/platform/mupdf_probe.h"
-#include "folvex/render/raster.h"
+#include "folvex/render/raster/raster.h"
 #include "folvex/testing/testing.h"
 #include "jbig2_maker.h"
 #include "mutool_draw.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "folvex/render/raster.h"
+#include "folvex/render/raster/raster.h"
 #include "folvex/testing/testing.h"
 
 namespace {

@@ -11,8 +11,8 @@
 
 #include <fmt/format.h>
 
-#include "folvex/render/raster.h"
-#include "folvex/render/render_pool.h"
+#include "folvex/render/raster/raster.h"
+#include "folvex/render/raster/render_pool.h"
 #include "folvex/testing/testing.h"
 #include "jbig2_maker.h"
 #include "mutool_draw.h"

@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "folvex/render/raster.h"
+#include "folvex/render/raster/raster.h"
 #include "folvex/testing/testing.h"
 
 namespace folvex_render::raster {

@@ -1,5 +1,5 @@
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"  // designated page specs name only what differs
-#include "folvex/render/raster.h"
+#include "folvex/render/raster/raster.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <tuple>
 
 #include "fixtures_text.h"
-#include "folvex/render/text_query.h"
+#include "folvex/render/text/text_query.h"
 
 namespace folvex_render::text {
 namespace {

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <random>
 
-#include "folvex/render/text.h"
-#include "folvex/render/text_query.h"
+#include "folvex/render/text/text.h"
+#include "folvex/render/text/text_query.h"
 
 namespace folvex_render::text {
 namespace {

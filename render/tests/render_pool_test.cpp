@@ -1,4 +1,4 @@
-#include "folvex/render/render_pool.h"
+#include "folvex/render/raster/render_pool.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@
 #include <thread>
 
 #include "pdf_maker.h"
-#include "../src/worker_exit.h"
+#include "../src/raster/worker_exit.h"
 
 namespace folvex_render::raster {
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "folvex/cos/document.h"
-#include "folvex/render/structure.h"
+#include "folvex/render/inspect/structure.h"
 #include "folvex/testing/testing.h"
 
 namespace folvex_render::structure {

@@ -1,6 +1,6 @@
 // Object access for inspection over the object layer (LazyStructure) and over the platform's
 // object model (ModelStructure), on small files written object by object.
-#include "folvex/render/structure.h"
+#include "folvex/render/inspect/structure.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>

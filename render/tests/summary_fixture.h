@@ -13,7 +13,7 @@
 
 #include <fmt/format.h>
 
-#include "folvex/render/inspect.h"
+#include "folvex/render/inspect/inspect.h"
 #include "folvex/testing/testing.h"
 
 namespace folvex_render_tests {

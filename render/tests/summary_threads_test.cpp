@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "../src/summary_threads.h"
+#include "../src/inspect/summary_threads.h"
 
 namespace {
 

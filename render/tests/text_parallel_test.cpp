@@ -11,8 +11,8 @@
 #include <fmt/format.h>
 
 #include "fixtures_text.h"
-#include "folvex/render/raster.h"
-#include "folvex/render/text.h"
+#include "folvex/render/raster/raster.h"
+#include "folvex/render/text/text.h"
 #include "folvex/testing/testing.h"
 
 namespace folvex_render::text {

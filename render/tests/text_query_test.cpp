@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fixtures_text.h"
-#include "folvex/render/text_query.h"
+#include "folvex/render/text/text_query.h"
 
 namespace folvex_render::text {
 namespace {

@@ -7,8 +7,8 @@
 
 #include <fmt/format.h>
 
-#include "folvex/render/raster.h"
-#include "folvex/render/text_query.h"
+#include "folvex/render/raster/raster.h"
+#include "folvex/render/text/text_query.h"
 #include "folvex/testing/testing.h"
 #include "mutool_draw.h"
 

@@ -3,10 +3,10 @@
 #include <imgui.h>
 
 #include "folvex/platform/window_widgets.h"
-#include "folvex/ui/bidi.h"
-#include "folvex/ui/text_paint.h"
-#include "folvex/ui/theme_fonts.h"
-#include "folvex/ui/widgets.h"
+#include "folvex/ui/i18n/bidi.h"
+#include "folvex/ui/look/text_paint.h"
+#include "folvex/ui/look/theme_fonts.h"
+#include "folvex/ui/look/widgets.h"
 
 namespace folvex_ui::gallery {
 namespace {

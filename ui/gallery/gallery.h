@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "folvex/platform/window.h"
-#include "folvex/ui/icons.h"
-#include "folvex/ui/notices.h"
-#include "folvex/ui/theme.h"
+#include "folvex/ui/look/icons.h"
+#include "folvex/ui/look/notices.h"
+#include "folvex/ui/look/theme.h"
 
 namespace folvex_ui::gallery {
 

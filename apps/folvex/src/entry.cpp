@@ -15,7 +15,7 @@
 #include "folvex/app/main.h"
 #include "folvex/app/settings_folder.h"
 #include "folvex/engine/session.h"
-#include "folvex/ui/portable.h"
+#include "folvex/ui/app/portable.h"
 
 namespace folvex {
 namespace {

@@ -11,7 +11,7 @@
 #include "folvex/platform/thread_name.h"
 #include "text_io.h"
 #include "utf8.h"
-#include "folvex/ui/log.h"
+#include "folvex/ui/base/log.h"
 
 namespace folvex::logging {
 namespace {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "folvex/ui/portable.h"
+#include "folvex/ui/app/portable.h"
 #include "test_folder.h"
 
 namespace fs = std::filesystem;

@@ -3,8 +3,8 @@
 #include <random>
 #include <thread>
 
-#include "folvex/render/render_pool.h"
-#include "../../src/worker_exit.h"
+#include "folvex/render/raster/render_pool.h"
+#include "../../src/raster/worker_exit.h"
 #include "../pdf_maker.h"
 
 namespace folvex_render::raster {

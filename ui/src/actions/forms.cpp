@@ -2,7 +2,7 @@
 #include <array>
 
 #include "actions.h"
-#include "folvex/ui/i18n.h"
+#include "folvex/ui/i18n/i18n.h"
 
 namespace folvex_ui::actions {
 

@@ -4,8 +4,8 @@
 
 #include "actions.h"
 #include "folvex/engine/commands.h"
-#include "folvex/ui/action_drafts.h"
-#include "folvex/ui/i18n.h"
+#include "folvex/ui/app/action_drafts.h"
+#include "folvex/ui/i18n/i18n.h"
 
 namespace folvex_ui::actions {
 

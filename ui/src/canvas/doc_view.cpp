@@ -7,7 +7,7 @@
 
 #include <fmt/format.h>
 
-#include "../text_util.h"
+#include "base/text_util.h"
 
 namespace folvex_ui::canvas {
 

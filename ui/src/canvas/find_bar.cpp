@@ -10,10 +10,9 @@
 #include "folvex/platform/window_widgets.h"
 #include "folvex/ui/canvas/doc_view.h"
 #include "folvex/ui/canvas/shortcuts.h"
-#include "folvex/ui/commands.h"
-#include "folvex/ui/i18n.h"
-#include "folvex/ui/icons.h"
-#include "folvex/ui/theme.h"
+#include "folvex/ui/i18n/i18n.h"
+#include "folvex/ui/look/icons.h"
+#include "folvex/ui/look/theme.h"
 #include "paint_basics.h"
 
 namespace folvex_ui::canvas {
@@ -55,7 +54,7 @@ std::size_t pages_searched(const DocView& view) {
   return n;
 }
 
-void find_bar(DocView& view, w::Frame& frame) {
+void find_bar(DocView& view, w::Frame& frame, const FindBarKeys& keys) {
   if (!view.find || view.find->in_side_panel) return;
   Find& f = *view.find;
   const theme::Tokens t = theme::Tokens::get();
@@ -112,8 +111,8 @@ void find_bar(DocView& view, w::Frame& frame) {
     ImGui::Dummy(ImVec2(counter_width(status), 12));
   }
   ImGui::SameLine();
-  const std::string prev_key = commands::shortcut_label({"G", true, true, false});
-  const std::string next_key = commands::shortcut_label({"G", true, false, false});
+  const std::string& prev_key = keys.previous;
+  const std::string& next_key = keys.next;
   centre(26);
   if (icons::button(frame, "chevron-up", false, i18n::fmt(i18n::t("Previous ({key})"), {{"key", prev_key}}), 26).clicked) {
     step = Step::Previous;

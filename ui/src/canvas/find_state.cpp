@@ -7,8 +7,8 @@
 #include <set>
 #include <vector>
 
-#include "folvex/render/inspect.h"
-#include "folvex/render/text_query.h"
+#include "folvex/render/inspect/inspect.h"
+#include "folvex/render/text/text_query.h"
 #include "folvex/ui/canvas/doc_view.h"
 #include "paint_basics.h"
 

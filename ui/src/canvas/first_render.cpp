@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "folvex/render/inspect.h"
+#include "folvex/render/inspect/inspect.h"
 #include "folvex/ui/canvas/page_layout.h"
 #include "folvex/ui/canvas/page_paint.h"
 

@@ -7,7 +7,7 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
-#include "folvex/ui/i18n.h"
+#include "folvex/ui/i18n/i18n.h"
 
 namespace folvex_ui::canvas {
 

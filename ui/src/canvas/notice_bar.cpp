@@ -8,10 +8,10 @@
 
 #include "folvex/platform/window_frame.h"
 #include "folvex/ui/canvas/notice.h"
-#include "folvex/ui/i18n.h"
-#include "folvex/ui/icons.h"
-#include "folvex/ui/text_paint.h"
-#include "folvex/ui/widgets.h"
+#include "folvex/ui/i18n/i18n.h"
+#include "folvex/ui/look/icons.h"
+#include "folvex/ui/look/text_paint.h"
+#include "folvex/ui/look/widgets.h"
 
 namespace folvex_ui::canvas {
 

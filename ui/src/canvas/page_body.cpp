@@ -10,11 +10,11 @@
 
 #include "folvex/platform/window_cursors.h"
 #include "folvex/platform/window_frame.h"
-#include "folvex/render/inspect.h"
-#include "folvex/render/text_query.h"
-#include "folvex/ui/i18n.h"
-#include "folvex/ui/icons.h"
-#include "folvex/ui/theme.h"
+#include "folvex/render/inspect/inspect.h"
+#include "folvex/render/text/text_query.h"
+#include "folvex/ui/i18n/i18n.h"
+#include "folvex/ui/look/icons.h"
+#include "folvex/ui/look/theme.h"
 #include "area_tools.h"
 #include "paint_basics.h"
 

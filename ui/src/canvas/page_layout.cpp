@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "folvex/render/inspect.h"
+#include "folvex/render/inspect/inspect.h"
 
 namespace folvex_ui::canvas {
 

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <limits>
 
-#include "folvex/render/text_query.h"
-#include "folvex/ui/i18n.h"
+#include "folvex/render/text/text_query.h"
+#include "folvex/ui/i18n/i18n.h"
 
 namespace folvex_ui::canvas {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "folvex/render/inspect.h"
+#include "folvex/render/inspect/inspect.h"
 #include "folvex/ui/canvas/doc_view.h"
 
 namespace folvex_ui::canvas {

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "folvex/render/inspect.h"
+#include "folvex/render/inspect/inspect.h"
 
 namespace folvex_ui::canvas {
 

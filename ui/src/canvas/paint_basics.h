@@ -9,7 +9,7 @@
 
 #include "folvex/quarn-ui/color.h"
 #include "folvex/ui/canvas/page_xform.h"
-#include "folvex/ui/theme.h"
+#include "folvex/ui/look/theme.h"
 
 namespace folvex_ui::canvas {
 

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <limits>
 
-#include "folvex/render/inspect.h"
-#include "folvex/render/render_pool.h"
+#include "folvex/render/inspect/inspect.h"
+#include "folvex/render/raster/render_pool.h"
 #include "folvex/ui/canvas/doc_view.h"
 #include "paint_basics.h"
 

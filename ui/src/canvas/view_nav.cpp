@@ -6,8 +6,8 @@
 
 #include <fmt/format.h>
 
-#include "../text_util.h"
-#include "folvex/render/inspect.h"
+#include "base/text_util.h"
+#include "folvex/render/inspect/inspect.h"
 #include "folvex/ui/canvas/doc_view.h"
 
 namespace folvex_ui::canvas {

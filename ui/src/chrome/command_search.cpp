@@ -6,12 +6,12 @@
 
 #include "chrome_parts.h"
 #include "folvex/engine/commands.h"
-#include "folvex/ui/commands.h"
-#include "folvex/ui/i18n.h"
-#include "folvex/ui/icons.h"
-#include "folvex/ui/text_paint.h"
-#include "folvex/ui/theme.h"
-#include "folvex/ui/widgets.h"
+#include "folvex/ui/commands/commands.h"
+#include "folvex/ui/i18n/i18n.h"
+#include "folvex/ui/look/icons.h"
+#include "folvex/ui/look/text_paint.h"
+#include "folvex/ui/look/theme.h"
+#include "folvex/ui/look/widgets.h"
 
 namespace folvex_ui::chrome::parts {
 

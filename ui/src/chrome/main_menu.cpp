@@ -8,8 +8,8 @@
 #include "folvex/platform/window_widgets.h"
 #include "folvex/ui/app.h"
 #include "folvex/ui/chrome/view_menu.h"
-#include "folvex/ui/commands.h"
-#include "folvex/ui/i18n.h"
+#include "folvex/ui/commands/commands.h"
+#include "folvex/ui/i18n/i18n.h"
 
 namespace folvex_ui::chrome {
 

@@ -10,11 +10,11 @@
 #include "chrome_parts.h"
 #include "folvex/ui/app.h"
 #include "folvex/ui/chrome/main_menu.h"
-#include "folvex/ui/commands.h"
-#include "folvex/ui/i18n.h"
-#include "folvex/ui/icons.h"
-#include "folvex/ui/theme.h"
-#include "folvex/ui/widgets.h"
+#include "folvex/ui/commands/commands.h"
+#include "folvex/ui/i18n/i18n.h"
+#include "folvex/ui/look/icons.h"
+#include "folvex/ui/look/theme.h"
+#include "folvex/ui/look/widgets.h"
 
 namespace folvex_ui::chrome {
 

@@ -9,8 +9,8 @@
 #include "folvex/platform/window_widgets.h"
 #include "folvex/quarn-ui/color.h"
 #include "folvex/ui/canvas/doc_view.h"
-#include "folvex/ui/i18n.h"
-#include "folvex/ui/theme.h"
+#include "folvex/ui/i18n/i18n.h"
+#include "folvex/ui/look/theme.h"
 
 namespace folvex_ui::chrome {
 

@@ -17,11 +17,11 @@
 #include "folvex/ui/app.h"
 #include "folvex/ui/chrome/page_display_menu.h"
 #include "folvex/ui/chrome/zoom_steps.h"
-#include "folvex/ui/commands.h"
-#include "folvex/ui/i18n.h"
-#include "folvex/ui/icons.h"
-#include "folvex/ui/text_paint.h"
-#include "folvex/ui/widgets.h"
+#include "folvex/ui/commands/commands.h"
+#include "folvex/ui/i18n/i18n.h"
+#include "folvex/ui/look/icons.h"
+#include "folvex/ui/look/text_paint.h"
+#include "folvex/ui/look/widgets.h"
 
 namespace folvex_ui::chrome {
 namespace {

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "folvex/platform/window_widgets.h"
-#include "folvex/ui/bidi.h"
-#include "folvex/ui/i18n.h"
-#include "folvex/ui/icons.h"
-#include "folvex/ui/text_paint.h"
-#include "../utf8.h"
+#include "folvex/ui/i18n/bidi.h"
+#include "folvex/ui/i18n/i18n.h"
+#include "folvex/ui/look/icons.h"
+#include "folvex/ui/look/text_paint.h"
+#include "base/utf8.h"
 
 namespace folvex_ui::chrome {
 namespace {

@@ -18,11 +18,11 @@
 #include "folvex/platform/window_widgets.h"
 #include "folvex/ui/app.h"
 #include "folvex/ui/chrome/tab.h"
-#include "folvex/ui/commands.h"
-#include "folvex/ui/i18n.h"
-#include "folvex/ui/icons.h"
-#include "folvex/ui/text_paint.h"
-#include "folvex/ui/widgets.h"
+#include "folvex/ui/commands/commands.h"
+#include "folvex/ui/i18n/i18n.h"
+#include "folvex/ui/look/icons.h"
+#include "folvex/ui/look/text_paint.h"
+#include "folvex/ui/look/widgets.h"
 
 namespace folvex_ui::chrome {
 namespace {

@@ -14,8 +14,8 @@
 #include "folvex/ui/app.h"
 #include "folvex/ui/chrome/page_display_menu.h"
 #include "folvex/ui/chrome/zoom_steps.h"
-#include "folvex/ui/commands.h"
-#include "folvex/ui/i18n.h"
+#include "folvex/ui/commands/commands.h"
+#include "folvex/ui/i18n/i18n.h"
 
 namespace folvex_ui::chrome {
 

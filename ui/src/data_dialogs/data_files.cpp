@@ -1,7 +1,7 @@
 // Reading chosen data files without blocking on special files, and writing results atomically.
 #include "data_files.h"
 
-#include "folvex/ui/editing.h"
+#include "folvex/ui/editing/editing.h"
 
 namespace folvex_ui::data_dialogs {
 

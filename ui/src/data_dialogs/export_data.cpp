@@ -1,8 +1,8 @@
 // Exporting a document's comments or form data to a data file whose format the chosen name's
 // extension decides; the data is taken from the document once the place is chosen.
 #include "data_files.h"
-#include "folvex/ui/data_dialogs.h"
-#include "folvex/ui/pickers.h"
+#include "folvex/ui/data_dialogs/data_dialogs.h"
+#include "folvex/ui/pickers/pickers.h"
 
 namespace folvex_ui {
 

@@ -1,6 +1,6 @@
 // Importing comment and form data into the active document as one undoable edit.
 #include "data_files.h"
-#include "folvex/ui/pickers.h"
+#include "folvex/ui/pickers/pickers.h"
 
 namespace folvex_ui {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "data_files.h"
-#include "folvex/ui/pickers.h"
+#include "folvex/ui/pickers/pickers.h"
 
 namespace folvex_ui {
 

@@ -1,9 +1,9 @@
 // Base names and the data format chosen by extension.
 #include <filesystem>
 
-#include "folvex/ui/data_dialogs.h"
+#include "folvex/ui/data_dialogs/data_dialogs.h"
 
-#include "folvex/ui/i18n.h"
+#include "folvex/ui/i18n/i18n.h"
 
 namespace folvex_ui::files {
 

@@ -6,7 +6,7 @@
 #include <set>
 
 #include "folvex/platform/icu_chars.h"
-#include "../utf8.h"
+#include "base/utf8.h"
 
 namespace folvex_ui::files {
 

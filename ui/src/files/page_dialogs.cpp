@@ -6,10 +6,10 @@
 
 #include "folvex/platform/window_frame.h"
 #include "folvex/ui/app.h"
-#include "folvex/ui/dialogs.h"
-#include "folvex/ui/i18n.h"
-#include "folvex/ui/widgets.h"
-#include "../home_draw.h"
+#include "folvex/ui/dialogs/dialogs.h"
+#include "folvex/ui/i18n/i18n.h"
+#include "folvex/ui/look/widgets.h"
+#include "home/home_draw.h"
 
 namespace folvex_ui::dialogs {
 

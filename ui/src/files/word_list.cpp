@@ -4,7 +4,7 @@
 #include <array>
 #include <unordered_set>
 
-#include "../utf8.h"
+#include "base/utf8.h"
 
 namespace folvex_ui::files {
 

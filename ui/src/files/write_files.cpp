@@ -2,7 +2,7 @@
 #include <fmt/format.h>
 
 #include "folvex/ui/app.h"
-#include "folvex/ui/editing.h"
+#include "folvex/ui/editing/editing.h"
 #include "folvex/ui/files/names.h"
 
 namespace folvex_ui {

@@ -7,7 +7,7 @@
 #include <fmt/format.h>
 
 #include "folvex/ui/app.h"
-#include "folvex/ui/log.h"
+#include "folvex/ui/base/log.h"
 
 namespace folvex_ui {
 

@@ -7,12 +7,12 @@
 #include <fmt/format.h>
 
 #include "folvex/ui/app.h"
-#include "folvex/ui/dialogs.h"
-#include "folvex/ui/i18n.h"
-#include "folvex/ui/icons.h"
-#include "folvex/ui/text_paint.h"
-#include "folvex/ui/widgets.h"
-#include "../home_draw.h"
+#include "folvex/ui/dialogs/dialogs.h"
+#include "folvex/ui/i18n/i18n.h"
+#include "folvex/ui/look/icons.h"
+#include "folvex/ui/look/text_paint.h"
+#include "folvex/ui/look/widgets.h"
+#include "home/home_draw.h"
 
 namespace folvex_ui::dialogs {
 

@@ -16,8 +16,8 @@
 
 #include "folvex/platform/json.h"
 #include "folvex/ui/app.h"
-#include "folvex/ui/portable.h"
-#include "folvex/ui/recovery.h"
+#include "folvex/ui/app/portable.h"
+#include "folvex/ui/recovery/recovery.h"
 
 namespace folvex_ui::recovery {
 

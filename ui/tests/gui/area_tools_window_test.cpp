@@ -6,7 +6,7 @@
 
 #include <imgui.h>
 
-#include "../canvas_text_support.h"
+#include "../support/canvas_text_support.h"
 #include "canvas_host.h"
 #include "window_checks.h"
 

@@ -7,9 +7,9 @@
 #include <fstream>
 
 #include "folvex/platform/window_png.h"
-#include "folvex/ui/canvas/document_area.h"
-#include "folvex/ui/theme.h"
-#include "folvex/ui/theme_fonts.h"
+#include "folvex/ui/canvas/app/document_area.h"
+#include "folvex/ui/look/theme.h"
+#include "folvex/ui/look/theme_fonts.h"
 
 namespace folvex_ui_tests {
 

@@ -11,7 +11,7 @@
 #include "folvex/platform/window.h"
 #include "folvex/ui/app.h"
 #include "folvex/ui/canvas/window_textures.h"
-#include "folvex/ui/icons.h"
+#include "folvex/ui/look/icons.h"
 
 namespace folvex_ui_tests {
 

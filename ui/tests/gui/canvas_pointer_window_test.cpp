@@ -15,7 +15,7 @@
 #include <stop_token>
 #include <thread>
 
-#include "../canvas_text_support.h"
+#include "../support/canvas_text_support.h"
 #include "canvas_host.h"
 #include "folvex/ui/canvas/find_bar.h"
 #include "folvex/ui/canvas/page_layout.h"

@@ -18,8 +18,8 @@
 #include "folvex/platform/window.h"
 #include "folvex/platform/window_widgets.h"
 #include "folvex/ui/app.h"
-#include "folvex/ui/commands.h"
-#include "folvex/ui/control_channel.h"
+#include "folvex/ui/commands/commands.h"
+#include "folvex/ui/control/control_channel.h"
 
 namespace {
 

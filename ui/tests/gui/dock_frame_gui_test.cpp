@@ -9,12 +9,12 @@
 #include <fstream>
 #include <functional>
 
-#include "app_test_support.h"
+#include "../support/app_test_support.h"
 #include "folvex/platform/window.h"
 #include "folvex/platform/window_png.h"
-#include "folvex/ui/docking/show.h"
-#include "folvex/ui/theme.h"
-#include "folvex/ui/theme_fonts.h"
+#include "folvex/ui/docking/app/show.h"
+#include "folvex/ui/look/theme.h"
+#include "folvex/ui/look/theme_fonts.h"
 #include "xvfb.h"
 
 namespace {

@@ -7,12 +7,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include "control_test_channel.h"
+#include "../support/control_test_channel.h"
 #include "folvex/platform/window.h"
 #include "folvex/platform/window_png.h"
 #include "folvex/testing/testing.h"
 #include "folvex/ui/app.h"
-#include "folvex/ui/theme.h"
+#include "folvex/ui/look/theme.h"
 #include "xvfb.h"
 
 namespace {

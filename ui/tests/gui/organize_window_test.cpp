@@ -14,7 +14,7 @@
 #include "canvas_host.h"
 #include "folvex/testing/testing.h"
 #include "folvex/ui/canvas/organize_geometry.h"
-#include "folvex/ui/theme.h"
+#include "folvex/ui/look/theme.h"
 #include "window_checks.h"
 
 namespace folvex_ui_tests {

@@ -11,7 +11,7 @@
 
 #include <fmt/format.h>
 
-#include "../app_test_support.h"
+#include "../support/app_test_support.h"
 #include "canvas_host.h"
 #include "folvex/platform/imagecodec.h"
 #include "folvex/testing/testing.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "folvex/ui/i18n.h"
+#include "folvex/ui/i18n/i18n.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "folvex/render/inspect.h"
+#include "folvex/render/inspect/inspect.h"
 
 namespace folvex_engine {
 

@@ -20,8 +20,8 @@
 #include "folvex/engine/neighbours.h"
 #include "folvex/engine/scope.h"
 #include "folvex/measure/snap.h"
-#include "folvex/render/inspect.h"
-#include "folvex/render/render_pool.h"
+#include "folvex/render/inspect/inspect.h"
+#include "folvex/render/raster/render_pool.h"
 
 namespace folvex_compare {
 struct Word;

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "folvex/engine/neighbour_types.h"
-#include "folvex/render/inspect.h"
+#include "folvex/render/inspect/inspect.h"
 
 namespace folvex_engine {
 

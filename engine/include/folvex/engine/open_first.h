@@ -8,7 +8,7 @@
 #include <string>
 
 #include "folvex/engine/session.h"
-#include "folvex/render/raster.h"
+#include "folvex/render/raster/raster.h"
 
 namespace folvex_engine {
 

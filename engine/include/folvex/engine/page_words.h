@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "folvex/compare/word.h"
-#include "folvex/render/inspect.h"
-#include "folvex/render/text.h"
+#include "folvex/render/inspect/inspect.h"
+#include "folvex/render/text/text.h"
 
 
 namespace folvex_engine::js {

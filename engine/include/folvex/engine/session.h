@@ -23,7 +23,7 @@
 #include "folvex/engine/neighbours.h"
 #include "folvex/engine/new_documents.h"
 #include "folvex/engine/scope.h"
-#include "folvex/render/inspect.h"
+#include "folvex/render/inspect/inspect.h"
 
 namespace folvex_engine {
 

@@ -15,7 +15,7 @@
 
 #include "folvex/cos/bytes.h"
 #include "folvex/engine/edit.h"
-#include "folvex/render/inspect.h"
+#include "folvex/render/inspect/inspect.h"
 
 namespace folvex_engine::signature_image {
 

@@ -14,7 +14,7 @@
 #include "folvex/cos/bytes.h"
 #include "folvex/cos/document.h"
 #include "folvex/engine/edit_error.h"
-#include "folvex/render/inspect.h"
+#include "folvex/render/inspect/inspect.h"
 
 namespace folvex_engine {
 

@@ -7,7 +7,7 @@
 #include <compare>
 #include <limits>
 
-#include "folvex/ui/i18n.h"
+#include "folvex/ui/i18n/i18n.h"
 
 namespace folvex_ui::canvas {
 

@@ -9,11 +9,11 @@
 
 #include "folvex/platform/window_frame.h"
 #include "folvex/platform/window_widgets.h"
-#include "folvex/render/inspect.h"
+#include "folvex/render/inspect/inspect.h"
 #include "folvex/ui/canvas/organize.h"
-#include "folvex/ui/i18n.h"
-#include "folvex/ui/text_paint.h"
-#include "folvex/ui/widgets.h"
+#include "folvex/ui/i18n/i18n.h"
+#include "folvex/ui/look/text_paint.h"
+#include "folvex/ui/look/widgets.h"
 #include "canvas/paint_basics.h"
 
 namespace folvex_ui::canvas {

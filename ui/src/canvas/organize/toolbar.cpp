@@ -8,12 +8,12 @@
 
 #include "folvex/engine/sources.h"
 #include "folvex/platform/window_frame.h"
-#include "folvex/render/inspect.h"
+#include "folvex/render/inspect/inspect.h"
 #include "folvex/ui/canvas/organize.h"
-#include "folvex/ui/i18n.h"
-#include "folvex/ui/icons.h"
-#include "folvex/ui/text_paint.h"
-#include "folvex/ui/widgets.h"
+#include "folvex/ui/i18n/i18n.h"
+#include "folvex/ui/look/icons.h"
+#include "folvex/ui/look/text_paint.h"
+#include "folvex/ui/look/widgets.h"
 
 namespace folvex_ui::canvas {
 

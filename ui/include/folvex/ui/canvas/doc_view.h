@@ -20,7 +20,7 @@
 
 #include "folvex/engine/document.h"
 #include "folvex/quarn-ui/color.h"
-#include "folvex/ui/autoscroll.h"
+#include "folvex/ui/canvas/autoscroll.h"
 #include "folvex/ui/canvas/camera_corners.h"
 #include "folvex/ui/canvas/page_xform.h"
 #include "folvex/ui/canvas/render_seam.h"

@@ -20,9 +20,15 @@ std::string find_status(const Find& find, std::size_t searched, std::size_t page
 // Pages searched so far: texts held, texts that failed, and texts searched and dropped.
 std::size_t pages_searched(const DocView& view);
 
+// The shortcut texts the bar's step buttons show in their tooltips ("Ctrl+Shift+G"), made by
+// the caller from the command keys.
+struct FindBarKeys {
+  std::string previous, next;
+};
+
 // Draws the bar at the cursor, then carries out its close and step requests and reruns the
 // search when the query or an option changed.
-void find_bar(DocView& view, folvex_platform::window::Frame& frame);
+void find_bar(DocView& view, folvex_platform::window::Frame& frame, const FindBarKeys& keys);
 
 // The bar's size in points, for placing it.
 inline constexpr float find_bar_width = 520, find_bar_height = 40;

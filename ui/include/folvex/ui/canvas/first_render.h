@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "folvex/render/raster.h"
+#include "folvex/render/raster/raster.h"
 #include "folvex/ui/canvas/doc_view.h"
 
 namespace folvex_ui::canvas {

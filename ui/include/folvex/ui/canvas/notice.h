@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "folvex/ui/theme.h"
+#include "folvex/ui/look/theme.h"
 
 namespace folvex_platform::window {
 class Frame;

@@ -12,7 +12,7 @@
 #include "folvex/engine/edit.h"
 #include "folvex/ui/canvas/doc_view.h"
 #include "folvex/ui/canvas/organize_geometry.h"
-#include "folvex/ui/theme.h"
+#include "folvex/ui/look/theme.h"
 
 namespace folvex_platform::window {
 class Frame;
@@ -20,10 +20,6 @@ class Frame;
 namespace folvex_render::inspect {
 struct DocInfo;
 }
-namespace folvex_ui {
-class FolvexApp;
-}
-
 namespace folvex_ui::canvas {
 
 // One grid frame's inputs, prepared by the organiser frame.
@@ -82,13 +78,5 @@ struct OrganizeKeys {
   bool erase = false, escape = false;
 };
 std::optional<folvex_engine::Edit> organize_keys(DocView& view, OrganizeKeys keys);
-
-// Whether the view's document may be reorganised: it is editable and its permissions allow
-// assembling or modifying it.
-bool may_organise(const FolvexApp& app, folvex_engine::DocId doc);
-
-// One organiser frame of the active view, filling the space left at the cursor.
-void organize_frame(FolvexApp& app, DocView& view, folvex_platform::window::Frame& frame,
-                    bool interactive);
 
 }  // namespace folvex_ui::canvas

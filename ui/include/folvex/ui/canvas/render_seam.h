@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "folvex/render/raster.h"
+#include "folvex/render/raster/raster.h"
 
 namespace folvex_render::raster {
 class RenderPool;

@@ -1,7 +1,7 @@
 #pragma once
 // The main menu: the pop-up of the mode bar's "Menu" button with the sub-menus File, Edit,
 // Pages, View and Help, drawn anew every frame from the command table and the application.
-#include "folvex/ui/theme.h"
+#include "folvex/ui/look/theme.h"
 
 namespace folvex_platform::window {
 class Frame;

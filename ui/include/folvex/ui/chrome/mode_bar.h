@@ -2,7 +2,7 @@
 // The band below the tab strip: the "Menu" button with the main menu, the five workspace-mode
 // tabs, the command-search field and the quick buttons of the active document.
 #include "folvex/platform/window_input.h"
-#include "folvex/ui/side_panels.h"
+#include "folvex/ui/docking/side_panels.h"
 
 namespace folvex_platform::window {
 class Frame;

@@ -7,7 +7,7 @@
 
 #include "folvex/platform/window_frame.h"
 #include "folvex/ui/canvas/doc_view.h"
-#include "folvex/ui/side_panels.h"
+#include "folvex/ui/docking/side_panels.h"
 
 namespace folvex_engine {
 struct Document;

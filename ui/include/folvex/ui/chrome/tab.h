@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "folvex/quarn-ui/buttons.h"
-#include "folvex/ui/theme.h"
+#include "folvex/ui/look/theme.h"
 
 namespace folvex_ui::chrome {
 

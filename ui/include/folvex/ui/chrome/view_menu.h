@@ -2,7 +2,7 @@
 // The View menu of the main menu: zoom, fit, view rotation, view history and page display of
 // the active document, then the command table's View commands, the display theme and the side
 // panel's tab.
-#include "folvex/ui/theme.h"
+#include "folvex/ui/look/theme.h"
 
 namespace folvex_platform::window {
 class Frame;

@@ -4,7 +4,7 @@
 #include <expected>
 #include <string_view>
 
-#include "folvex/ui/error.h"
+#include "folvex/ui/base/error.h"
 
 namespace folvex_ui::docking {
 

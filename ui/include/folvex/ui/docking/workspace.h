@@ -10,8 +10,8 @@
 #include "folvex/quarn-ui/docking/json_form.h"
 #include "folvex/quarn-ui/docking/model.h"
 #include "folvex/ui/docking/panel.h"
-#include "folvex/ui/error.h"
-#include "folvex/ui/side_panels.h"
+#include "folvex/ui/base/error.h"
+#include "folvex/ui/docking/side_panels.h"
 
 template <>
 struct quarn_ui::docking::json_form::PanelNames<folvex_ui::docking::Panel> {

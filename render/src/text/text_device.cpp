@@ -1,0 +1,197 @@
+// Glyph capture: one record per painted glyph, boxed from the font's advance and a fixed em.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include <fmt/format.h>
+
+#include "folvex/cos/utf8.h"
+#include "folvex/render/raster/raster.h"
+#include "folvex/render/text/text.h"
+
+namespace folvex_render::text {
+
+namespace {
+
+using folvex_platform::mupdf::Matrix;
+using folvex_platform::mupdf::PaintedGlyph;
+
+constexpr double em_descent = -200.0, em_ascent = 800.0;  // glyph space, thousandths of an em
+constexpr double min_outline_advance = 500.0;
+constexpr double type3_default_advance = 600.0;
+// Room made in advance for a page's glyphs, at most: a page with more grows its list as it goes.
+constexpr std::size_t max_expected_glyphs = std::size_t{1} << 16;
+
+Matrix concat(const Matrix& g, const Matrix& t) {  // g applied first
+  return Matrix{g.a * t.a + g.b * t.c,       g.a * t.b + g.b * t.d,
+                g.c * t.a + g.d * t.c,       g.c * t.b + g.d * t.d,
+                g.e * t.a + g.f * t.c + t.e, g.e * t.b + g.f * t.d + t.f};
+}
+
+bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7f && c <= 0x9f); }
+
+// No-break, typographic and ideographic spaces separate words like a space and are copied and
+// searched as one.
+bool is_space_like(char32_t c) {
+  return c == 0xA0 || (c >= 0x2000 && c <= 0x200A) || c == 0x202F || c == 0x3000;
+}
+
+using folvex_cos::utf8::append;
+
+std::string number(double v) {
+  std::string s = fmt::format("{}", v);
+  if (std::isfinite(v) && s.find_first_of(".e") == std::string::npos) s += ".0";
+  return s;
+}
+
+std::string matrix_text(const Matrix& m) {
+  return fmt::format("[{}, {}, {}, {}, {}, {}]", number(m.a), number(m.b), number(m.c),
+                     number(m.d), number(m.e), number(m.f));
+}
+
+std::string quoted(const std::u32string& text) {
+  std::string out = "\"";
+  for (char32_t c : text) {
+    if (c == '"' || c == '\\') {
+      out.push_back('\\');
+      out.push_back(static_cast<char>(c));
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (is_control(c)) {
+      out += fmt::format("\\u{{{:x}}}", static_cast<std::uint32_t>(c));
+    } else {
+      append(out, c);
+    }
+  }
+  out.push_back('"');
+  return out;
+}
+
+// The smaller and the larger of an accumulated extreme and a new value, as fmin and fmax give
+// them when the extreme is never NaN (a NaN value leaves it; of two equal zeros it stays).
+double lower(double extreme, double v) { return v < extreme ? v : extreme; }
+double upper(double extreme, double v) { return v > extreme ? v : extreme; }
+
+// Length of a direction; hypot itself unless one component is zero, where it is exact anyway.
+double length(double dx, double dy) {
+  if (dy == 0) return std::fabs(dx);
+  if (dx == 0) return std::fabs(dy);
+  return std::hypot(dx, dy);
+}
+
+}  // namespace
+
+TextDevice::TextDevice(std::size_t expected_glyphs)
+    : debug_(std::getenv("FOLVEX_TEXT_DEBUG") != nullptr) {
+  glyphs_.reserve(expected_glyphs);
+}
+
+void TextDevice::draw_glyph(const PaintedGlyph& glyph) {
+  const char* kind = glyph.type3 ? "t3" : "ol";
+  const Matrix& t = glyph.transform;
+  const Matrix& g = glyph.glyph_transform;
+  Matrix m = concat(g, t);
+  if (!glyph.text) {
+    if (debug_) fmt::print(stderr, "NOUNICODE {} {}\n", kind, matrix_text(m));
+    return;
+  }
+  const std::u32string& text = *glyph.text;
+  if (text.size() == 1 ? is_control(text[0])
+                       : std::all_of(text.begin(), text.end(), is_control)) {
+    return;
+  }
+  if (debug_) {
+    fmt::print(stderr, "{} {} transform={} glyph_transform={}\n", kind, quoted(text),
+               matrix_text(t), matrix_text(g));
+  }
+
+  double w = 0;
+  if (glyph.type3) {
+    float f = static_cast<float>(glyph.advance);
+    w = (std::isfinite(f) && f > 0.0f) ? f : type3_default_advance;
+  } else if (std::isfinite(glyph.advance) && glyph.advance > 0) {
+    w = glyph.advance;
+  } else {
+    w = std::isfinite(glyph.outline_width) ? std::fmax(glyph.outline_width, min_outline_advance)
+                                           : min_outline_advance;
+  }
+
+  double xx = m.a, xy = m.b, yx = m.c, yy = m.d;
+  double dx = glyph.vertical ? -yx : xx, dy = glyph.vertical ? -yy : xy;
+  // Glyph-space corners; the edge from the first to the second runs along the writing direction.
+  static constexpr double horizontal[4][2] = {
+      {0, em_descent}, {1, em_descent}, {1, em_ascent}, {0, em_ascent}};
+  static constexpr double vertical[4][2] = {
+      {0, em_ascent}, {0, em_descent}, {1, em_descent}, {1, em_ascent}};
+  const auto& corners = glyph.vertical ? vertical : horizontal;
+  CapturedGlyph& out = glyphs_.emplace_back();
+  double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+  for (int i = 0; i < 4; ++i) {
+    const double cx = corners[i][0] * w, cy = corners[i][1];  // 0 or w along, exactly
+    double px = m.e + xx * cx + yx * cy;
+    double py = m.f + xy * cx + yy * cy;
+    out.glyph.quad[i] = Point{static_cast<float>(px), static_cast<float>(py)};
+    x0 = lower(x0, px);
+    y0 = lower(y0, py);
+    x1 = upper(x1, px);
+    y1 = upper(y1, py);
+  }
+  if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1) ||
+      x1 - x0 > max_glyph_extent || y1 - y0 > max_glyph_extent) {
+    glyphs_.pop_back();
+    return;
+  }
+  out.glyph.rect = Rect{static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1),
+                        static_cast<float>(y1)};
+  if (std::fabs(dx) >= std::fabs(dy)) {
+    out.direction_class = dx >= 0 ? 0 : 2;
+  } else {
+    out.direction_class = dy > 0 ? 1 : 3;
+  }
+  double len = length(dx, dy);
+  if (std::isfinite(len) && len > 0) {
+    out.dir_x = dx / len;
+    out.dir_y = dy / len;
+  }
+  out.glyph.dir = Point{static_cast<float>(out.dir_x), static_cast<float>(out.dir_y)};
+  if (text.size() == 1 && text[0] < 0x80) {  // most glyphs: one ASCII byte, no space-like one
+    out.glyph.text.push_back(static_cast<char>(text[0]));
+    return;
+  }
+  for (char32_t c : text) append(out.glyph.text, is_space_like(c) ? U' ' : c);
+}
+
+std::optional<PageText> extract_page(folvex_platform::mupdf::Document& pages, std::size_t page,
+                                     const raster::Settings& settings,
+                                     raster::RenderCache* cache) {
+  if (page >= pages.page_count()) return std::nullopt;
+  std::optional<folvex_platform::mupdf::PageGeometry> geometry;
+  auto list = raster::page_drawing(pages, cache, settings, page, &geometry);
+  auto [width, height] = geometry ? raster::displayed_size(*geometry)
+                                  : std::pair{raster::a4_width, raster::a4_height};
+  // A page's glyphs are expected to be about as many as the last page's on this thread (pages of
+  // one document hold similar counts), with a quarter more for slack: growing the list moves
+  // every glyph's text again.
+  thread_local std::size_t last_count = 0;
+  TextDevice device(std::min(last_count + last_count / 4, max_expected_glyphs));
+  if (list) {
+    folvex_platform::mupdf::run_glyphs(
+        *list, [&](const folvex_platform::mupdf::PaintedGlyph& g) { device.draw_glyph(g); });
+  }
+  // Glyphs whose box does not meet the displayed page are not seen: a page that shows a corner
+  // of a larger drawing holds only the words of that corner.
+  std::vector<CapturedGlyph> glyphs = device.take();
+  last_count = glyphs.size();
+  std::erase_if(glyphs, [&](const CapturedGlyph& g) {
+    const Rect& r = g.glyph.rect;
+    return r.x1 < 0 || r.y1 < 0 || r.x0 > width || r.y0 > height;
+  });
+  return arrange(std::move(glyphs), width, height);
+}
+
+}  // namespace folvex_render::text

@@ -1,0 +1,34 @@
+#pragma once
+// The document-level scripts a document holds, and the edits the Document JavaScripts dialog
+// makes of its draft.
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "folvex/cos/document.h"
+#include "folvex/engine/edit.h"
+#include "folvex/ui/console/js_ui.h"
+
+namespace folvex_ui::js_ui {
+
+// Scripts longer than this are listed with the source cut here; the script host refuses
+// longer scripts anyway.
+inline constexpr std::uint64_t max_script_bytes = 262144;
+
+struct NamedScript {
+  std::string name;
+  std::string source;
+  bool operator==(const NamedScript&) const = default;
+};
+
+// The entries of the catalog's JavaScript name tree in tree order, each node read once.
+std::vector<NamedScript> document_scripts(const folvex_cos::document::Document& doc);
+
+// Save: the script edit under the trimmed name with the source as typed; none for a blank name.
+std::optional<folvex_engine::Edit> save_edit(const DocJsDraft& draft);
+// Delete: the removing edit when a listed script has exactly the trimmed name; none otherwise.
+std::optional<folvex_engine::Edit> delete_edit(const DocJsDraft& draft,
+                                               std::span<const NamedScript> scripts);
+
+}  // namespace folvex_ui::js_ui

@@ -1,0 +1,154 @@
+// Files dropped on the window: onto the organiser grid they are inserted as pages at the drop
+// position (waiting up to a second of input time for the grid to report it), onto the Combine
+// tab they are staged, anywhere else they are opened.
+#include <algorithm>
+#include <filesystem>
+#include <limits>
+#include <numeric>
+
+#include "folvex/engine/edit.h"
+#include "folvex/platform/window_frame.h"
+#include "folvex/ui/app.h"
+#include "folvex/ui/canvas/app/organize_frame.h"
+#include "folvex/ui/canvas/organize.h"
+#include "app/frame_steps.h"
+#include "base/utf8.h"
+
+namespace folvex_ui {
+
+namespace frame_steps {
+
+namespace {
+
+constexpr double drop_wait_seconds = 1.0;
+
+std::string item_name(const std::filesystem::path& path) {
+  const auto file = path.filename();
+  if (file.empty() || file == "." || file == "..") return "dropped.pdf";
+  return utf8::lossy(file.native());
+}
+
+bool is_absolute_path(const std::filesystem::path& path) { return path.native().starts_with('/'); }
+
+// The organiser grid of the active view takes dropped files.
+bool grid_ready(FolvexApp& app) {
+  const canvas::DocView* view = app.active();
+  if (!view || !view->organize || app.dialog) return false;
+  return canvas::may_organise(app, view->doc);
+}
+
+std::optional<folvex_cos::bytes::SharedBuffer> read_or_say(FolvexApp& app,
+                                                          const std::filesystem::path& path,
+                                                          const std::string& name) {
+  auto bytes = read_document_file(path);
+  if (!bytes) {
+    app.notify_fmt("Couldn't read {name}: {e}", {{"name", name}, {"e", bytes.error()}});
+    return std::nullopt;
+  }
+  return *bytes;
+}
+
+}  // namespace
+
+void grid_drop(FolvexApp& app, Frame& frame) {
+  if (!app.grid_drop) return;
+  if (!grid_ready(app) || app.active()->doc != app.grid_drop->document) {
+    app.grid_drop.reset();
+    app.notify_tr("The document changed while you were choosing a file, so nothing was changed.");
+    return;
+  }
+  const std::optional<std::size_t> position = app.active()->drop_at;
+  if (!position && frame.input().time < app.grid_drop->not_before) {
+    frame.request_redraw();
+    return;
+  }
+  GridDrop drop = std::move(*app.grid_drop);
+  app.grid_drop.reset();
+  const std::size_t count = app.session.find(drop.document)->info.pages.size();
+  const std::size_t start = std::min(position.value_or(count), count);
+  std::size_t at = start;
+  for (DroppedItem& item : drop.files) {
+    folvex_cos::bytes::SharedBuffer bytes = item.bytes;
+    if (item.path) {
+      auto read = read_or_say(app, *item.path, item.name);
+      if (!read) continue;
+      bytes = std::move(*read);
+    }
+    auto pdf = folvex_engine::Session::as_pdf(item.name, bytes);
+    if (!pdf) {
+      app.notify_error(pdf.error().message());
+      continue;
+    }
+    auto pages = folvex_engine::Session::page_count_of(item.name, *pdf);
+    if (!pages) {
+      app.notify_error(pages.error().message());
+      continue;
+    }
+    folvex_engine::edits::InsertPagesFrom insert{item.name, std::nullopt, *pdf, at};
+    if (!app.apply_edit(folvex_engine::Edit{std::move(insert)})) continue;
+    at = *pages > std::numeric_limits<std::size_t>::max() - at
+             ? std::numeric_limits<std::size_t>::max()
+             : at + *pages;
+  }
+  if (at > start) {
+    if (canvas::DocView* view = app.active()) {
+      std::vector<std::size_t> inserted(at - start);
+      std::iota(inserted.begin(), inserted.end(), start);
+      view->select_pages(std::move(inserted));
+    }
+  }
+}
+
+void dropped_files(FolvexApp& app, Frame& frame) {
+  const std::vector<std::filesystem::path> files = frame.input().dropped_files;
+  if (files.empty()) return;
+  if (grid_ready(app)) {
+    std::vector<DroppedItem> items;
+    for (const auto& file : files) {
+      DroppedItem item{item_name(file), std::nullopt, nullptr};
+      if (is_absolute_path(file)) {
+        item.path = file;
+      } else {
+        auto bytes = read_or_say(app, file, item.name);
+        if (!bytes) continue;
+        item.bytes = std::move(*bytes);
+      }
+      items.push_back(std::move(item));
+    }
+    if (!items.empty()) {
+      frame.request_redraw();
+      app.grid_drop = GridDrop{std::move(items), app.active()->doc,
+                               frame.input().time + drop_wait_seconds};
+    }
+    return;
+  }
+  if (!app.active() && app.combine.open && app.combine.selected) {
+    for (const auto& file : files) {
+      if (is_absolute_path(file)) {
+        std::error_code ec;
+        if (std::filesystem::is_directory(file, ec)) app.add_folder_to_combine(file, true);
+        else app.use_paths(stage_on_combine, {file});
+        continue;
+      }
+      const std::string name = item_name(file);
+      if (auto bytes = read_or_say(app, file, name))
+        app.use_files(stage_on_combine, {{name, std::move(*bytes)}});
+    }
+    return;
+  }
+  for (const auto& file : files) {
+    if (is_absolute_path(file)) {
+      app.open_path(file);
+      continue;
+    }
+    const std::string name = item_name(file);
+    auto bytes = read_or_say(app, file, name);
+    if (!bytes) continue;
+    auto opened = app.open_bytes_with_focus(name, std::move(*bytes), std::nullopt, true);
+    if (!opened) app.notify_fmt("Couldn't open {name}: {e}", {{"name", name}, {"e", opened.error()}});
+  }
+}
+
+}  // namespace frame_steps
+
+}  // namespace folvex_ui

@@ -1,0 +1,183 @@
+// The keys of the frame: the save prompt's answers while a close is pending; otherwise the
+// command table's shortcuts (most modifiers first), leaving full screen, select all, the tool
+// keys with the space-held hand, and the page view's own keys.
+#include <imgui.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "folvex/engine/commands.h"
+#include "folvex/platform/window_frame.h"
+#include "folvex/ui/app.h"
+#include "app/frame_seams.h"
+#include "app/frame_steps.h"
+
+namespace folvex_ui {
+
+namespace w = folvex_platform::window;
+namespace commands = folvex_engine::commands;
+
+namespace {
+
+// The key the toolkit knows by the command table's name ("S", "3", ","), or none.
+w::Key key_named(std::string_view name) {
+  if (name.size() != 1) return w::Key::None;
+  const char c = name[0];
+  if (c >= 'A' && c <= 'Z') return static_cast<w::Key>(static_cast<int>(w::Key::A) + (c - 'A'));
+  if (c >= '0' && c <= '9')
+    return static_cast<w::Key>(static_cast<int>(w::Key::Num0) + (c - '0'));
+  switch (c) {
+    case ',': return w::Key::Comma;
+    case '.': return w::Key::Period;
+    case '/': return w::Key::Slash;
+    case '-': return w::Key::Minus;
+    case '=': return w::Key::Equals;
+    case ';': return w::Key::Semicolon;
+    default: return w::Key::None;
+  }
+}
+
+struct Candidate {
+  const commands::CommandSpec* spec;
+  w::Key key;
+  w::Modifiers modifiers;
+};
+
+// The entries with a shortcut, in table order, sorted stably from most modifiers to fewest.
+const std::vector<Candidate>& candidates() {
+  static const std::vector<Candidate> list = [] {
+    std::vector<Candidate> out;
+    for (const auto& spec : commands::COMMANDS) {
+      if (!spec.shortcut) continue;
+      const w::Key key = key_named(spec.shortcut->key);
+      if (key == w::Key::None) continue;
+      w::Modifiers m;
+      m.command = spec.shortcut->command;
+      m.shift = spec.shortcut->shift;
+      m.control = spec.shortcut->ctrl;
+      out.push_back({&spec, key, m});
+    }
+    const auto count = [](const Candidate& c) {
+      return int{c.modifiers.command} + int{c.modifiers.shift} + int{c.modifiers.control};
+    };
+    std::ranges::stable_sort(out, [&](const Candidate& a, const Candidate& b) {
+      return count(a) > count(b);
+    });
+    return out;
+  }();
+  return list;
+}
+
+bool typing() { return ImGui::GetCurrentContext() && ImGui::GetIO().WantTextInput; }
+
+bool key_down(w::Key key) {
+  return ImGui::GetCurrentContext() && ImGui::GetIO().KeysDown[static_cast<int>(key)];
+}
+
+bool any_modifier() {
+  if (!ImGui::GetCurrentContext()) return false;
+  const ImGuiIO& io = ImGui::GetIO();
+  return io.KeyCtrl || io.KeyShift || io.KeyAlt || io.KeySuper;
+}
+
+void close_prompt_keys(FolvexApp& app, w::Frame& frame) {
+  w::Modifiers command, option;
+  command.command = true;
+  option.option = true;
+  if (frame.consume_key(w::Key::Enter)) app.resolve_close(frame, CloseAnswer::Save);
+  else if (frame.consume_key(w::Key::Escape)) app.resolve_close(frame, CloseAnswer::Cancel);
+  else if (frame.consume_key(w::Key::D, command) || frame.consume_key(w::Key::D, option) ||
+           frame.consume_key(w::Key::N, option))
+    app.resolve_close(frame, CloseAnswer::DontSave);
+}
+
+}  // namespace
+
+void FolvexApp::registry_shortcuts(w::Frame& frame) {
+  const bool text_focus = typing();
+  for (const Candidate& c : candidates()) {
+    if (text_focus && !c.spec->while_typing) continue;
+    if (!frame.consume_key(c.key, c.modifiers)) continue;
+    const canvas::DocView* view = active();
+    if (view && form_typing == view->doc) {
+      pending_commands.push_back({std::string(c.spec->id), view->doc});
+      frame.request_redraw();
+    } else if (c.spec->id == "file.close" && !view) {
+      frame.send(w::ViewportCommand::close());
+    } else {
+      execute(c.spec->id);
+    }
+  }
+}
+
+void FolvexApp::shortcuts(w::Frame& frame) {
+  canvas::DocView* view = active();
+  if (!view) return;
+  const bool wants_keys = typing();
+  w::Modifiers command;
+  command.command = true;
+  if (!palette_open && !wants_keys && frame.consume_key(w::Key::A, command)) {
+    if (is_preparing()) {
+      // Selecting every form field of the page belongs to form preparation, not built yet.
+    } else if (view->organize) {
+      std::vector<std::size_t> all(view->page_count);
+      for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
+      view->select_pages(std::move(all));
+    } else {
+      view->select_all();
+    }
+  }
+  const bool blocked = palette_open || wants_keys || form_typing == view->doc;
+  const bool space = key_down(w::Key::Space);
+  if (saved_tool && !space) {
+    const PageTool back = *std::exchange(saved_tool, std::nullopt);
+    if (page_tool.kind == PageTool::Kind::Hand) page_tool = back;
+  }
+  if (!blocked && !any_modifier()) {
+    if (frame.key_pressed(w::Key::V)) {
+      page_tool = PageTool::plain(PageTool::Kind::Select);
+      saved_tool.reset();
+    } else if (frame.key_pressed(w::Key::H)) {
+      page_tool = PageTool::plain(PageTool::Kind::Hand);
+      saved_tool.reset();
+    }
+    if (space && !saved_tool && page_tool.kind != PageTool::Kind::Hand) {
+      saved_tool = page_tool;
+      page_tool = PageTool::plain(PageTool::Kind::Hand);
+    }
+  }
+  seams::canvas_shortcuts(*this, frame);
+}
+
+namespace frame_steps {
+
+void keys(FolvexApp& app, Frame& frame) {
+  if (app.close_prompt) {
+    close_prompt_keys(app, frame);
+    return;
+  }
+  if (app.link_prompt || app.password_prompt || app.dialog || app.update_window_open) return;
+  const canvas::DocView* view = app.active();
+  if (view && app.area_selecting == view->doc && frame.consume_key(w::Key::Escape)) {
+    app.area_selecting.reset();
+    return;
+  }
+  app.registry_shortcuts(frame);
+  if (app.full_screen && !app.combine.preview_open && frame.key_pressed(w::Key::Escape)) {
+    app.full_screen = false;
+    frame.send(w::ViewportCommand::fullscreen(false));
+  }
+  if (app.active()) app.shortcuts(frame);
+}
+
+void run_deferred(FolvexApp& app, std::vector<PendingCommand> taken) {
+  for (const PendingCommand& command : taken) {
+    const canvas::DocView* view = app.active();
+    const bool fits = command.document ? view && view->doc == *command.document : view == nullptr;
+    if (fits) app.execute(command.id);
+  }
+}
+
+}  // namespace frame_steps
+
+}  // namespace folvex_ui

@@ -1,0 +1,43 @@
+// The frame's neighbours. The docking workspace is drawn by its dock frame and the page view by
+// the canvas, the prompts and dialogs by the dialog host, the tab strip and the right rail by the
+// window chrome; until their own work lands, the mode bar, the side panels and the other bodies
+// draw nothing (their panels keep their fill).
+#include "app/frame_seams.h"
+
+#include <imgui.h>
+
+#include "folvex/ui/canvas/app/document_area.h"
+#include "folvex/ui/canvas/shortcuts.h"
+#include "folvex/ui/chrome/mode_bar.h"
+#include "folvex/ui/chrome/right_rail.h"
+#include "folvex/ui/chrome/tab_strip.h"
+#include "folvex/ui/dialogs/dialogs.h"
+#include "folvex/ui/docking/app/show.h"
+#include "folvex/ui/home/home.h"
+#include "folvex/ui/look/theme.h"
+
+namespace folvex_ui::seams {
+
+void tab_strip(FolvexApp& app, Frame& frame, Rect region, float tab_height, float button) {
+  chrome::tab_strip(app, frame, region, tab_height, button);
+}
+void mode_bar(FolvexApp& app, Frame& frame, Rect region) { chrome::mode_bar(app, frame, region); }
+void right_rail(FolvexApp& app, Frame& frame, Rect region) { chrome::right_rail(app, frame, region); }
+void right_panel(FolvexApp&, Frame&, Rect) {}
+void workspace(FolvexApp& app, Frame& frame) { docking::show(app, frame); }
+// The page view fills the region from the cursor that the region's panel left at its corner.
+void document_area(FolvexApp& app, Frame& frame, std::size_t view, Rect) {
+  if (app.texture_maker) canvas::document_area(app, view, frame, *app.texture_maker);
+}
+void combine_page(FolvexApp&, Frame&, Rect) {}
+void home(FolvexApp& app, Frame& frame, Rect region) { home::show(app, frame, region); }
+void dialogs(FolvexApp& app, Frame& frame) { dialogs::show(app, frame); }
+bool show_progress(FolvexApp& app, Frame& frame) { return app.show_progress(frame); }
+void canvas_shortcuts(FolvexApp& app, Frame& frame) {
+  canvas::DocView* view = app.active();
+  if (!view) return;
+  const bool typing = ImGui::GetCurrentContext() && ImGui::GetIO().WantTextInput;
+  if (const auto copied = canvas::shortcuts(*view, frame, typing)) ImGui::SetClipboardText(copied->c_str());
+}
+
+}  // namespace folvex_ui::seams

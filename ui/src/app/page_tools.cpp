@@ -1,0 +1,108 @@
+// Names of the page tools and the standard stamps, and the comment preferences' default.
+#include "folvex/ui/app/page_tools.h"
+
+#include <cstdlib>
+
+#include "base/text_util.h"
+
+namespace folvex_ui {
+
+namespace comments {
+namespace {
+constexpr std::array<std::string_view, comment_tool_count> IDS = {
+    "comment.note",     "comment.freetext", "comment.highlight", "comment.underline",
+    "comment.strikeout", "comment.squiggly", "comment.ink",      "comment.line",
+    "comment.arrow",    "comment.square",   "comment.circle",    "comment.polygon",
+    "comment.polyline", "comment.cloud",    "comment.callout",   "comment.caret",
+    "comment.replace",  "comment.attach",   "comment.eraser"};
+constexpr std::array<std::uint8_t, comment_tool_count> GROUPS = {0, 0, 1, 1, 1, 1, 2, 2, 2, 2,
+                                                                 2, 2, 2, 2, 0, 1, 1, 0, 2};
+}  // namespace
+
+std::string_view tool_id(CommentTool tool) { return IDS[static_cast<std::size_t>(tool)]; }
+
+std::optional<CommentTool> tool_from_command(std::string_view id) {
+  for (std::size_t i = 0; i < IDS.size(); ++i) {
+    if (IDS[i] == id) return static_cast<CommentTool>(i);
+  }
+  return std::nullopt;
+}
+
+std::size_t tool_group(CommentTool tool) { return GROUPS[static_cast<std::size_t>(tool)]; }
+
+CommentPrefs CommentPrefs::make_default() {
+  CommentPrefs prefs;
+  prefs.author = "Guest";
+  for (const char* name : {"USER", "USERNAME", "LOGNAME"}) {
+    if (const char* value = std::getenv(name); value && *value) {
+      prefs.author = value;
+      break;
+    }
+  }
+  return prefs;
+}
+
+}  // namespace comments
+
+namespace {
+// The position of name in names, or none.
+template <std::size_t N>
+std::optional<std::size_t> index_of(const std::array<std::string_view, N>& names,
+                                    std::string_view name, std::string_view prefix) {
+  if (!name.starts_with(prefix)) return std::nullopt;
+  name.remove_prefix(prefix.size());
+  for (std::size_t i = 0; i < N; ++i) {
+    if (names[i] == name) return i;
+  }
+  return std::nullopt;
+}
+}  // namespace
+
+namespace measure_ui {
+std::optional<Tool> tool_from_name(std::string_view name) {
+  constexpr std::array<std::string_view, 4> names = {"distance", "perimeter", "area", "calibrate"};
+  const auto i = index_of(names, name, "");
+  return i ? std::optional(static_cast<Tool>(*i)) : std::nullopt;
+}
+}  // namespace measure_ui
+
+namespace fill_sign {
+std::optional<FillTool> fill_tool_from_command(std::string_view id) {
+  constexpr std::array<std::string_view, 8> names = {"text", "check", "cross",     "dot",
+                                                     "line", "date",  "signature", "initials"};
+  const auto i = index_of(names, id, "sign.fill.");
+  return i ? std::optional(static_cast<FillTool>(*i)) : std::nullopt;
+}
+}  // namespace fill_sign
+
+namespace prepare {
+std::optional<FieldTool> field_tool_from_command(std::string_view id) {
+  constexpr std::array<std::string_view, 9> names = {"text",   "checkbox",  "radio",
+                                                     "combo",  "list",      "button",
+                                                     "date",   "signature", "image"};
+  const auto i = index_of(names, id, "form.add.");
+  return i ? std::optional(static_cast<FieldTool>(*i)) : std::nullopt;
+}
+}  // namespace prepare
+
+namespace {
+constexpr std::array<std::string_view, standard_stamp_count> STAMPS = {
+    "Approved",    "Completed",          "Confidential", "Draft",       "Final",
+    "ForComment",  "ForPublicRelease",   "InformationOnly", "NotApproved",
+    "NotForPublicRelease", "PreliminaryResults", "Void", "Accepted", "InitialHere", "Rejected",
+    "SignHere",    "Witness",            "DynApproved",  "DynConfidential", "DynReceived",
+    "DynReviewed", "DynRevised"};
+}  // namespace
+
+std::string_view stamp_name(StandardStamp stamp) {
+  return STAMPS[static_cast<std::size_t>(stamp)];
+}
+
+std::optional<StandardStamp> stamp_from_name(std::string_view name) {
+  for (std::size_t i = 0; i < STAMPS.size(); ++i) {
+    if (text::equals_ascii_nocase(STAMPS[i], name)) return static_cast<StandardStamp>(i);
+  }
+  return std::nullopt;
+}
+
+}  // namespace folvex_ui

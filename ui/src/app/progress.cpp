@@ -1,0 +1,25 @@
+// The optimiser's progress notice at the bottom of the window.
+#include <chrono>
+
+#include "folvex/ui/app.h"
+#include "folvex/ui/i18n/i18n.h"
+#include "folvex/ui/look/notices.h"
+#include "folvex/ui/look/theme.h"
+
+namespace folvex_ui {
+
+bool FolvexApp::show_progress(folvex_platform::window::Frame& frame) {
+  if (!optimize_notice) return false;
+  if (widgets::progress_notice(frame, theme::Tokens::get(), *optimize_notice)) cancel_optimize();
+  // The bar keeps moving while the job runs.
+  frame.request_redraw_after(std::chrono::milliseconds(33));
+  return true;
+}
+
+void FolvexApp::cancel_optimize() {
+  if (!optimize_notice || !optimize_notice->cancellable) return;
+  optimize_notice->text = i18n::t("Cancelling…");
+  optimize_notice->cancellable = false;
+}
+
+}  // namespace folvex_ui

@@ -1,0 +1,195 @@
+// The document area's work around the page body: the notice's inputs and buttons, the page
+// tool's flags for the stages, and the body's results in their fixed order.
+#include "canvas/app/area_results.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "folvex/engine/document.h"
+#include "folvex/ui/app.h"
+#include "folvex/ui/i18n/i18n.h"
+
+namespace folvex_ui::canvas {
+
+namespace ri = folvex_render::inspect;
+using Kind = PageTool::Kind;
+
+NoticeInputs notice_inputs(const folvex_engine::Document& doc, const DocView& view) {
+  NoticeInputs in;
+  // The signature list carries no verification yet: claiming validity would mislead, so no
+  // signature notice until signatures are checked.
+  if (const auto sec = doc.security_summary()) {
+    in.secured = true;
+    in.permissions = static_cast<std::uint32_t>(sec->permissions);
+    in.open_without_restrictions = sec->full_rights;
+  }
+  in.repair_log = doc.repair_log();
+  if (doc.info.xfa) in.xfa = *doc.info.xfa ? NoticeInputs::Xfa::Dynamic : NoticeInputs::Xfa::Static;
+  in.field_count = doc.info.fields.size();
+  in.only_push_buttons = std::ranges::all_of(
+      doc.info.fields, [](const ri::Field& f) { return f.kind == ri::FieldKind::PushButton; });
+  if (!doc.info.notes.empty()) in.warning = doc.info.notes.front();
+  in.dismissed = view.notice_dismissed;
+  return in;
+}
+
+void carry_out_notice(FolvexApp& app, DocView& view, NoticeAction action) {
+  switch (action) {
+    case NoticeAction::None: return;
+    case NoticeAction::SignaturePanel: app.choose_right_panel(RightPanel::Signatures); return;
+    case NoticeAction::Details: app.dialog = Dialog::properties(PropsTab::Advanced); return;
+    case NoticeAction::Security: app.dialog = Dialog::properties(PropsTab::Security); return;
+    case NoticeAction::ToggleFields:
+      view.highlight_fields = !view.highlight_fields;
+      app.view_defaults.highlight_fields = view.highlight_fields;
+      return;
+    case NoticeAction::Dismiss: view.notice_dismissed = true; return;
+  }
+}
+
+StageTool stage_tool(const PageTool& tool, bool preparing) {
+  using comments::CommentTool;
+  StageTool s;
+  s.select = tool.kind == Kind::Select;
+  s.column = tool.kind == Kind::ColumnSelect;
+  s.fill_sign = tool.kind == Kind::FillSign;
+  switch (tool.kind) {
+    case Kind::MarqueeZoom:
+    case Kind::Snapshot: s.area = AreaTool::Marquee; break;
+    case Kind::Sign: s.area = AreaTool::Signature; break;
+    case Kind::EnhanceCamera: s.area = AreaTool::Corners; break;
+    default: break;
+  }
+  switch (tool.kind) {
+    case Kind::Redact:
+    case Kind::ColumnSelect: s.text_drag = true; break;
+    case Kind::Select: s.text_drag = !preparing; break;
+    case Kind::Comment: {
+      const auto c = tool.comment;
+      s.text_drag = c == CommentTool::Highlight || c == CommentTool::Underline ||
+                    c == CommentTool::StrikeOut || c == CommentTool::Squiggly ||
+                    c == CommentTool::Replace;
+      break;
+    }
+    default: s.text_drag = false;
+  }
+  return s;
+}
+
+MarkOutcome mark_outcome(Marker marker) {
+  switch (marker) {
+    case Marker::Highlight: return MarkOutcome::Highlight;
+    case Marker::Redact: return MarkOutcome::RedactionMarks;
+    case Marker::Other: break;
+  }
+  return MarkOutcome::Dropped;
+}
+
+namespace {
+
+constexpr float min_snapshot_side = 2.0f;  // points; a click or a sliver copies nothing
+
+// The snapshot tool's finished area: copied to the clipboard when it is at least 2 × 2 points,
+// with the outcome in the toast.
+void carry_out_snapshot(FolvexApp& app, DocView& view, const PageTool& tool) {
+  if (tool.kind != Kind::Snapshot || !view.finished_area) return;
+  const FinishedArea area = *std::exchange(view.finished_area, std::nullopt);
+  if (area.rect.width() < min_snapshot_side || area.rect.height() < min_snapshot_side) return;
+  const auto at = std::ranges::find_if(app.views, [&](const DocView& v) { return &v == &view; });
+  if (at == app.views.end()) return;
+  const auto index = static_cast<std::size_t>(at - app.views.begin());
+  const auto copied =
+      app.snapshot(index, area.page, {area.rect.x0, area.rect.y0, area.rect.x1, area.rect.y1});
+  if (!copied) {
+    app.notify_fmt("Couldn't take the snapshot: {e}", {{"e", copied.error()}});
+    return;
+  }
+  const std::string w = std::to_string(copied->first), h = std::to_string(copied->second);
+  app.notify_fmt("The selected area has been copied ({w} × {h} pixels)", {{"w", w}, {"h", h}});
+}
+
+bool permits(const folvex_engine::Document& doc, std::uint32_t bit) {
+  if (!doc.editor) return false;
+  const auto sec = doc.security_summary();
+  return !sec || sec->full_rights || (static_cast<std::uint32_t>(sec->permissions) & bit) != 0;
+}
+
+// A click (or a rectangle too small to read as a drag) zooms in around its centre.
+constexpr float min_marquee_side = 6.0f;
+constexpr float click_zoom_step = 1.5f;
+
+// The marquee of the zoom tool: a drawn rectangle fills the canvas, a click zooms in.
+void zoom_to_marquee(DocView& view, const FinishedArea& area) {
+  const Rect& r = area.screen;
+  if (r.width() >= min_marquee_side && r.height() >= min_marquee_side) {
+    view.zoom_to_rect(r);
+  } else {
+    view.zoom_at(std::min(view.zoom * click_zoom_step, max_zoom), r.centre());
+  }
+}
+
+// The drawn signature area: the tool has done its one use and signing starts with it.
+void sign_in_area(FolvexApp& app, const SignatureRect& area, PageTool& tool) {
+  const bool certify = tool.certify;
+  tool = PageTool::plain(Kind::Select);
+  app.start_signing(static_cast<std::size_t>(area.page), area.rect, std::nullopt, certify);
+}
+
+}  // namespace
+
+bool comments_may_change(const folvex_engine::Document& doc) { return permits(doc, 32u); }
+
+bool content_may_change(const folvex_engine::Document& doc) { return permits(doc, 8u); }
+
+void carry_out_body(FolvexApp& app, DocView& view, const std::optional<ri::LinkTarget>& link,
+                    SelectionKeys keys) {
+  PageTool tool = app.page_tool;
+  // Keys: without a comment gesture, Escape clears the selected comment, and with a comment
+  // tool and none selected returns to Select.
+  if (!keys.text_focus && keys.escape) {
+    const bool had = view.selected_comment.has_value();
+    view.selected_comment.reset();
+    if (tool.kind == Kind::Comment && !had) tool = PageTool::plain(Kind::Select);
+  }
+  // Delete removes the selected comment where comments may be changed; it replaces an edit
+  // queued earlier and not yet applied. Fields and links are deleted with their tools.
+  if (!keys.text_focus && keys.erase && view.selected_comment) {
+    const auto* doc = app.session.find(view.doc);
+    if (doc && comments_may_change(*doc)) {
+      const auto [page, index] = *std::exchange(view.selected_comment, std::nullopt);
+      app.queued_edits.insert_or_assign(
+          view.doc.value,
+          QueuedEdit{folvex_engine::Edit{folvex_engine::edits::DeleteComment{page, index}}, {}});
+    }
+  }
+  // 1. The comment request: no comment stage yet.
+  // 2. The link action.
+  if (link) {
+    const auto* doc = app.session.find(view.doc);
+    if (const auto* d = std::get_if<ri::Destination>(&link->value)) {
+      if (doc) view.go_to_dest(d->page, d->view, doc->info.pages);
+    } else if (const auto* u = std::get_if<ri::LinkTarget::Uri>(&link->value)) {
+      app.request_document_url(u->uri, UrlRequester::Link);
+    } else if (const auto* l = std::get_if<ri::LinkTarget::SetLayerState>(&link->value)) {
+      if (app.session.set_layer_state(view.doc, l->changes, l->preserve_rb)) view.invalidate_content();
+    } else {
+      const auto& a = std::get<ri::LinkTarget::Action>(link->value);
+      app.notify_fmt("{s} actions run in the JavaScript engine (M6)", {{"s", a.type}});
+    }
+  }
+  // 3. The snapshot tool's area.
+  carry_out_snapshot(app, view, tool);
+  // 4. The marquee of the zoom tool.
+  if (tool.kind == Kind::MarqueeZoom && view.finished_area) zoom_to_marquee(view, *view.finished_area);
+  view.finished_area.reset();
+  // 5. The signature area.
+  if (const auto area = std::exchange(view.signature_area, std::nullopt))
+    sign_in_area(app, *area, tool);
+  // 6. Signature fields come with their tool.
+  // 7. The tool is written back.
+  app.page_tool = tool;
+  // 8.–17. The requests of the later tools.
+}
+
+}  // namespace folvex_ui::canvas

@@ -1,0 +1,53 @@
+#pragma once
+// What the document area does around the page body: the notice's inputs, the tool as the page
+// stages see it, and carrying out the body's results after it.
+#include <optional>
+
+#include "folvex/render/inspect/inspect.h"
+#include "folvex/ui/canvas/notice.h"
+#include "canvas/page_pointer.h"
+
+namespace folvex_engine {
+struct Document;
+}
+namespace folvex_ui {
+class FolvexApp;
+struct PageTool;
+}
+
+namespace folvex_ui::canvas {
+
+NoticeInputs notice_inputs(const folvex_engine::Document& doc, const DocView& view);
+void carry_out_notice(FolvexApp& app, DocView& view, NoticeAction action);
+
+StageTool stage_tool(const PageTool& tool, bool preparing);
+
+// Text marked for markup or redaction, with the tool that marked it: a frame that also reset
+// the tool must not turn a highlight into redaction marks.
+enum class Marker : std::uint8_t { Highlight, Redact, Other };
+enum class MarkOutcome : std::uint8_t { Highlight, RedactionMarks, Dropped };
+MarkOutcome mark_outcome(Marker marker);
+
+// Comments may be changed: the document is editable and its security handler, if any, grants
+// changing annotations (or the owner password opened it).
+bool comments_may_change(const folvex_engine::Document& doc);
+
+// The page content may be changed: the document is editable and its security handler, if any,
+// grants modifying the content (or the owner password opened it).
+bool content_may_change(const folvex_engine::Document& doc);
+
+// The keys of this frame that act on the page view's selections.
+struct SelectionKeys {
+  bool text_focus = false;  // a text field has keyboard focus: no key here acts
+  bool escape = false;
+  bool erase = false;  // Delete or Backspace
+};
+
+// Keys of the page view's selections (Escape with a comment tool returns to Select; Delete
+// removes the selected comment), then the body's results in their order. The tool is written
+// back at the end.
+void carry_out_body(FolvexApp& app, DocView& view,
+                    const std::optional<folvex_render::inspect::LinkTarget>& link,
+                    SelectionKeys keys);
+
+}  // namespace folvex_ui::canvas

@@ -1,0 +1,290 @@
+// One frame of the page view: fit, zoom gesture, layout, wheel flipping and scrolling, scroll
+// targets, the scroll area with the page body, and the frame's render list.
+#include "folvex/ui/canvas/app/document_area.h"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "folvex/platform/window_frame.h"
+#include "folvex/ui/app.h"
+#include "folvex/ui/commands/commands.h"
+#include "folvex/ui/canvas/camera_ui.h"
+#include "folvex/ui/canvas/page_layout.h"
+#include "folvex/ui/i18n/i18n.h"
+#include "folvex/ui/look/theme.h"
+#include "canvas/app/area_results.h"
+#include "folvex/ui/canvas/find_bar.h"
+#include "folvex/ui/canvas/notice.h"
+#include "folvex/ui/canvas/app/organize_frame.h"
+#include "folvex/ui/canvas/organize.h"
+#include "canvas/page_body.h"
+
+namespace folvex_ui::canvas {
+
+namespace {
+
+namespace w = folvex_platform::window;
+
+constexpr double precise_hold = 0.25;  // seconds a trackpad scroll keeps the toolkit's off
+constexpr float wheel_zoom_step = 1.1f;  // zoom factor per wheel line with Ctrl held
+
+bool zoom_modifier(const w::Modifiers& m) { return m.ctrl || m.command; }
+
+void no_pages_label() {
+  const std::string_view text = i18n::t("This document has no pages.");
+  const ImVec2 avail = ImGui::GetContentRegionAvail();
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  const ImVec2 size = ImGui::CalcTextSize(text.data(), text.data() + text.size());
+  ImGui::GetWindowDrawList()->AddText(
+      ImVec2(at.x + (avail.x - size.x) / 2, at.y + (avail.y - size.y) / 2),
+      quarn_ui::packed_straight(theme::Tokens::get().text_secondary), text.data(),
+      text.data() + text.size());
+}
+
+// The scroll area's window from the last frame, to read its offsets before it begins.
+ImGuiWindow* scroll_window(const char* id) {
+  ImGuiWindow* parent = ImGui::GetCurrentWindow();
+  const ImGuiID child = ImGui::GetID(id);
+  return ImGui::FindWindowByName(fmt::format("{}/{}_{:08X}", parent->Name, id, child).c_str());
+}
+
+// The photographed-page tool's bar, floating at the top right of the area (below the find
+// bar when that shows).
+void camera_bar(w::Frame& frame, DocView& view, const Rect& canvas, float below, bool modifiable,
+                const theme::Tokens& tokens) {
+  const ImVec2 padding{8, 6};
+  const bool review = view.camera_review.has_value();
+  const ImVec2 size(camera_ui::bar_width(review) + 2 * padding.x,
+                    camera_ui::row_height + 2 * padding.y);
+  const ImVec2 end = ImGui::GetCursorScreenPos();
+  ImGui::SetCursorScreenPos(ImVec2(canvas.x1 - size.x - 16, canvas.y0 + 10 + below));
+  ImGui::PushStyleColor(ImGuiCol_ChildBg, quarn_ui::packed_straight(tokens.surface));
+  ImGui::PushStyleColor(ImGuiCol_Border, quarn_ui::packed_straight(tokens.border));
+  ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, 8);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, padding);
+  if (ImGui::BeginChild("##camera-bar", size, true,
+                        ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse)) {
+    camera_ui::bar(frame, view.camera, view.camera_review, view.pending_request, modifiable, tokens);
+  }
+  ImGui::EndChild();
+  ImGui::PopStyleVar(2);
+  ImGui::PopStyleColor(2);
+  ImGui::SetCursorScreenPos(end);
+}
+
+}  // namespace
+
+void document_area(FolvexApp& app, std::size_t index, w::Frame& frame, TextureMaker& textures) {
+  DocView& view = app.views.at(index);
+  const float pending = std::exchange(view.scroll_delta, 0.0f);
+  const float pending_x = std::exchange(view.scroll_delta_x, 0.0f);
+  const auto* doc = app.session.find(view.doc);
+  if (!doc) return;
+  const auto& pages = doc->info.pages;
+  if (pages.empty()) {
+    no_pages_label();
+    return;
+  }
+  if (!(app.dialog && app.dialog->kind == Dialog::Kind::Print)) view.print_tex.clear();
+  const bool interactive =
+      !app.password_prompt && !app.dialog && !app.palette_open && !app.link_prompt;
+  // The notice takes its height from the top before the canvas is measured.
+  if (const auto notice = notices(notice_inputs(*doc, view))) {
+    carry_out_notice(app, view, notice_bar(frame, *notice, view.highlight_fields));
+  }
+  if (view.organize) {  // the organiser draws in place of the pages
+    organize_frame(app, view, frame, interactive);
+    return;
+  }
+
+  const ImGuiIO& io = ImGui::GetIO();
+  const double now = frame.input().time;
+  const float ppp = io.DisplayFramebufferScale.x > 0 ? io.DisplayFramebufferScale.x : 1.0f;
+  app.display_pixels_per_point = ppp;  // the snapshot's pixel density
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  const ImVec2 avail = ImGui::GetContentRegionAvail();
+  const float aw = std::max(avail.x, 1.0f), ah = std::max(avail.y, 1.0f);
+  const Rect canvas{at.x, at.y, at.x + aw, at.y + ah};
+  view.canvas_size = {aw, ah};
+
+  view.zoom = fit_zoom(view, pages, aw, ah);
+
+  // Middle-button drag scrolling, whatever the tool; while it runs the pointer is its own.
+  const std::string id = "doc-" + view.doc.debug_text();
+  Vec2 dragged{};
+  if (interactive) {
+    dragged = view.autoscroll.update(frame, canvas, id);
+  } else {
+    view.autoscroll.reset();
+  }
+  const bool autoscrolling = view.autoscroll.running;
+
+  // Zoom gesture: no pinch on this platform; Ctrl with the wheel.
+  const Vec2 mouse{io.MousePos.x, io.MousePos.y};
+  const bool has_mouse = ImGui::IsMousePosValid();
+  const bool in_canvas = has_mouse && canvas.contains(mouse) && ImGui::IsWindowHovered(
+      ImGuiHoveredFlags_ChildWindows | ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
+  float factor = 1.0f;
+  for (const auto& e : frame.input().events) {
+    if (e.kind == w::InputEvent::Kind::Wheel && zoom_modifier(e.modifiers) &&
+        e.unit == w::WheelUnit::Line) {
+      factor *= std::pow(wheel_zoom_step, e.delta.y);
+    }
+  }
+  if (std::abs(factor - 1.0f) > 0.001f && (in_canvas || !has_mouse) && !autoscrolling) {
+    view.zoom_at(view.zoom * factor, has_mouse ? mouse : view.canvas_rect.centre());
+  }
+  view.canvas_rect = canvas;
+
+  const bool hand = app.page_tool.kind == PageTool::Kind::Hand;
+  const float bar = ImGui::GetStyle().ScrollbarSize;
+  float lw = aw;  // the width laid out in: the canvas less a vertical scroll bar
+  PageLayoutResult layout = lay_out_in_canvas(view, pages, aw, ah, bar, hand, lw);
+  app.canvas_seen.size = Vec2{aw, ah};
+  app.canvas_seen.scrollbar = bar;
+
+  // Single-page layout: a wheel notch over a page that fits flips it.
+  bool over_page = false;
+  if (view.layout == PageLayout::Single) {
+    const std::size_t c = std::min(view.page, pages.size() - 1);
+    const bool fits = layout.rects[c].height() + 56 <= ah + 1;
+    over_page = interactive && fits && in_canvas && !autoscrolling;
+    bool flipped = false;
+    for (const auto& e : frame.input().events) {
+      if (e.kind != w::InputEvent::Kind::Wheel) continue;
+      const bool held = e.modifiers.ctrl || e.modifiers.command || e.modifiers.shift;
+      flipped |= view.single_page_wheel(e.unit != w::WheelUnit::Point, WheelPhase::Move, over_page,
+                                        held ? 0.0f : e.delta.y, now);
+    }
+    if (flipped) layout = lay_out_pages(view, pages, lw);
+  }
+
+  // Wheel scrolling: lines by the canvas, trackpad points without animation.
+  Vec2 lines{}, precise{};
+  bool line_event = false;
+  if (in_canvas) {
+    const float per_line = frame.input().points_per_wheel_line;
+    for (const auto& e : frame.input().events) {
+      if (e.kind != w::InputEvent::Kind::Wheel || zoom_modifier(e.modifiers)) continue;
+      if (e.unit != w::WheelUnit::Point) {
+        line_event = true;
+        view.precise_until = 0;
+        const float step = e.unit == w::WheelUnit::Page ? ah : per_line;
+        if (e.modifiers.shift) {
+          lines.x += (e.delta.x + e.delta.y) * step;
+        } else {
+          lines.x += e.delta.x * step;
+          lines.y += e.delta.y * step;
+        }
+      } else if (e.modifiers.shift) {
+        precise.x += e.delta.x + e.delta.y;
+      } else {
+        precise.x += e.delta.x;
+        precise.y += e.delta.y;
+      }
+    }
+    if ((precise.x != 0 || precise.y != 0) && !line_event) view.precise_until = now + precise_hold;
+  }
+  if (!(now < view.precise_until)) precise = {};
+  if (over_page) lines.y = precise.y = 0;
+
+  const ScrollOffsets forced = take_scroll_targets(view, layout, lw, ah);
+
+  // The scroll area, one per document.
+  Vec2 scroll{};
+  if (const ImGuiWindow* last = scroll_window(id.c_str())) scroll = {last->Scroll.x, last->Scroll.y};
+  scroll.x += pending_x - lines.x - precise.x;
+  scroll.y += pending - lines.y - precise.y;
+  // The pages follow the pointer.
+  scroll.x -= dragged.x;
+  scroll.y -= dragged.y;
+  if (forced.x) scroll.x = *forced.x;
+  if (forced.y) scroll.y = *forced.y;
+  // The toolkit clamps the far end against the area's inner size.
+  scroll.x = std::max(scroll.x, 0.0f);
+  scroll.y = std::max(scroll.y, 0.0f);
+
+  const float scale = render_scale(ppp, view.zoom);
+  const std::uint64_t key = render_key(scale);
+  const theme::Tokens tokens = theme::Tokens::get();
+  ImGui::SetNextWindowContentSize(ImVec2(layout.content_width, layout.content_height));
+  ImGui::SetNextWindowScroll(ImVec2(scroll.x, scroll.y));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+  ImGui::PushStyleColor(ImGuiCol_ChildBg, quarn_ui::packed_straight(tokens.canvas));
+  ImGuiWindowFlags flags = ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_HorizontalScrollbar;
+  if (hand) flags |= ImGuiWindowFlags_AlwaysVerticalScrollbar;
+  if (autoscrolling) flags = (flags & ~ImGuiWindowFlags_AlwaysVerticalScrollbar) | ImGuiWindowFlags_NoScrollbar;
+  PageBodyResult body;
+  if (ImGui::BeginChild(id.c_str(), ImVec2(aw, ah), false, flags)) {
+    const ImGuiWindow* win = ImGui::GetCurrentWindow();
+    const float sx = ImGui::GetScrollX(), sy = ImGui::GetScrollY();
+    const Rect visible{sx, sy, sx + win->InnerRect.GetWidth(), sy + win->InnerRect.GetHeight()};
+    PageBodyCx cx{view, doc->info, layout.drawn, layout.rects,
+                  {layout.content_width, layout.content_height}, layout.origin};
+    cx.pixels_per_point = ppp;
+    cx.scale = scale;
+    cx.key = key;
+    cx.texture_cap = textures.max_side();
+    cx.shadow = textures.shadow();
+    cx.now = now;
+    cx.hand_tool = hand;
+    cx.autoscroll_running = autoscrolling;
+    cx.disabled = !interactive;
+    cx.tool = stage_tool(app.page_tool, app.is_preparing());
+    cx.tool.content_may_change = content_may_change(*doc);
+    body = page_body(cx, frame, visible);
+  }
+  ImGui::EndChild();
+  ImGui::PopStyleColor();
+  ImGui::PopStyleVar();
+  view.autoscroll.paint();
+  if (view.layout == PageLayout::Single) {
+    const ImGuiWindow* area = scroll_window(id.c_str());
+    if (area) {
+      view.scroll_edge = ScrollEdge{view.page, area->Scroll.y <= 0.5f,
+                                    area->Scroll.y >= area->ScrollMax.y - 0.5f};
+    }
+  }
+
+  if (body.hover_tip) {
+    ImGui::BeginTooltip();
+    ImGui::TextUnformatted(body.hover_tip->second.c_str());
+    ImGui::EndTooltip();
+  }
+  // The find bar floats at the top right of the area, over the pages.
+  if (view.find && !view.find->in_side_panel) {
+    const ImVec2 end = ImGui::GetCursorScreenPos();
+    ImGui::SetCursorScreenPos(ImVec2(canvas.x1 - find_bar_width - 16, canvas.y0 + 10));
+    ImGui::PushStyleColor(ImGuiCol_ChildBg, quarn_ui::packed_straight(tokens.surface));
+    ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, 8);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(8, 6));
+    if (ImGui::BeginChild("##find-bar", ImVec2(find_bar_width, find_bar_height), true,
+                          ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse)) {
+      find_bar(view, frame, {commands::shortcut_label({"G", true, true, false}),
+                             commands::shortcut_label({"G", true, false, false})});
+    }
+    ImGui::EndChild();
+    ImGui::PopStyleVar(2);
+    ImGui::PopStyleColor();
+    ImGui::SetCursorScreenPos(end);
+  }
+  if (app.page_tool.kind == PageTool::Kind::EnhanceCamera) {
+    const float below = view.find && !view.find->in_side_panel ? find_bar_height + 8 : 0;
+    camera_bar(frame, view, canvas, below, content_may_change(*doc), tokens);
+  }
+  SelectionKeys keys;
+  keys.text_focus = io.WantTextInput;
+  keys.escape = interactive && frame.key_pressed(w::Key::Escape);
+  keys.erase = interactive &&
+               (frame.key_pressed(w::Key::Delete) || frame.key_pressed(w::Key::Backspace));
+  carry_out_body(app, view, interactive ? body.link_action : std::nullopt, keys);
+
+  take_wants(view, std::move(body.wants), body.shown, scale, key, !hand);
+}
+
+}  // namespace folvex_ui::canvas

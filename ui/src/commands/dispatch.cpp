@@ -1,0 +1,139 @@
+// Command dispatch: every way of running a command ends here. The id is looked up, its enable
+// rule decides whether it may run now (a refusal goes into the toast), and its action runs under
+// a guard that turns an internal failure into a message instead of ending the program.
+#include <exception>
+
+#include "actions/actions.h"
+
+#include "folvex/engine/commands.h"
+#include "folvex/ui/app.h"
+#include "folvex/ui/i18n/i18n.h"
+
+namespace folvex_ui {
+
+namespace engine_commands = folvex_engine::commands;
+using Rule = engine_commands::Enable::Rule;
+
+namespace {
+
+std::optional<folvex_engine::DocId> active_doc(const FolvexApp& app) {
+  if (!app.active_view || *app.active_view >= app.views.size()) return std::nullopt;
+  return app.views[*app.active_view].doc;
+}
+
+bool combine_showing(const FolvexApp& app) {
+  return !app.active_view && app.combine.open && app.combine.selected;
+}
+
+std::string_view mark_word(folvex_edit::MarkKind kind) {
+  switch (kind) {
+    case folvex_edit::MarkKind::HeaderFooter: return "header or footer";
+    case folvex_edit::MarkKind::Watermark: return "watermark";
+    case folvex_edit::MarkKind::Background: return "background";
+  }
+  return "header or footer";
+}
+
+// The English refusal of a command whose rule says no.
+std::string refusal_text(const FolvexApp& app, const engine_commands::CommandSpec& spec) {
+  const bool tab = active_doc(app).has_value();
+  const std::string open_first = "Open a document first";
+  switch (spec.enable.rule()) {
+    case Rule::Always: return {};
+    case Rule::Document: return open_first;
+    case Rule::HasMark:
+      if (!tab) return open_first;
+      return i18n::fmt(i18n::t("This document has no {kind} to change"),
+                       {{"kind", i18n::t(mark_word(*spec.enable.mark()))}});
+    case Rule::Organize:
+    case Rule::Modify:
+    case Rule::Annotate:
+      return tab ? "The document's security settings don't allow this change" : open_first;
+    case Rule::FillForm:
+      return tab ? "This document has no form fields you can fill in" : open_first;
+    case Rule::Comments: return tab ? "This document has no comments to flatten" : open_first;
+    case Rule::FormEdit: return tab ? "This document has no form fields to flatten" : open_first;
+    case Rule::Redactions:
+      return tab ? "There are no redaction marks (mark text, areas or pages first)" : open_first;
+    case Rule::Secure:
+    case Rule::Unsecure: {
+      if (!tab) return open_first;
+      const auto* doc = app.session.find(*active_doc(app));
+      if (!doc || !doc->editor || doc->security_summary())
+        return "Only the document's owner can change its security (open it with the permissions "
+               "password)";
+      return "This document isn't password-protected";
+    }
+    case Rule::Undo: return "Nothing to undo";
+    case Rule::Redo: return "Nothing to redo";
+    case Rule::CoverPage:
+      return tab ? "Switch to two-page view first to show the cover page" : open_first;
+  }
+  return open_first;
+}
+
+// The selected pages every action receives: the view's page selection, else its current page;
+// none without a document tab.
+std::vector<std::size_t> selected_pages(FolvexApp& app) {
+  const auto* view = app.active();
+  if (!view) return {};
+  if (view->selected_pages.empty()) return {view->page};
+  return view->selected_pages;
+}
+
+}  // namespace
+
+std::optional<std::string> FolvexApp::refusal(std::string_view id) const {
+  const engine_commands::CommandSpec* spec = engine_commands::find(id);
+  if (!spec) return std::nullopt;
+  const Rule rule = spec->enable.rule();
+  if (combine_showing(*this) && (rule == Rule::Undo || rule == Rule::Redo)) {
+    const bool has = rule == Rule::Undo ? combine.has_undo : combine.has_redo;
+    if (has) return std::nullopt;
+    return std::string(rule == Rule::Undo ? "Nothing to undo" : "Nothing to redo");
+  }
+  if (!engine_commands::is_enabled(*spec, session, active_doc(*this))) return refusal_text(*this, *spec);
+  if (rule == Rule::CoverPage && views[*active_view].layout != canvas::PageLayout::TwoUp)
+    return std::string("Switch to two-page view first to show the cover page");
+  return std::nullopt;
+}
+
+bool FolvexApp::execute(std::string_view id) {
+  try {
+    return execute_unguarded(id);
+  } catch (const std::exception& e) {
+    notify_fmt(
+        "That didn't work: an internal error stopped it ({m}). Your documents are unchanged.",
+        {{"m", e.what()}});
+  } catch (...) {
+    notify_fmt(
+        "That didn't work: an internal error stopped it ({m}). Your documents are unchanged.",
+        {{"m", "unknown error"}});
+  }
+  return true;
+}
+
+void FolvexApp::settle_for_command(std::string_view id) {
+  // A command other than the view's works on the whole record (its enable rule too): one that
+  // comes while the rest of the summary is being read waits for it.
+  if (const auto doc = active_doc(*this); doc && !id.starts_with("view.")) settle_document(*doc);
+}
+
+bool FolvexApp::execute_unguarded(std::string_view id) {
+  if (!engine_commands::find(id)) return false;
+  settle_for_command(id);
+  if (auto refused = refusal(id)) {
+    notify_tr(*refused);
+    return false;
+  }
+  if (executor) {
+    executor(*this, id);
+    return true;
+  }
+  actions::Call call{id, selected_pages(*this)};
+  if (const auto* row = actions::find(id)) row->run(*this, call);
+  else actions::unavailable(*this, call);
+  return true;
+}
+
+}  // namespace folvex_ui

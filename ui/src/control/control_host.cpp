@@ -1,0 +1,256 @@
+// The application's side of the automation methods: the state report, the command list with
+// availability, running a command through the one dispatcher, options, opening files and quit.
+#include <array>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "control/control_params.h"
+#include "folvex/engine/commands.h"
+#include "folvex/platform/window_frame.h"
+#include "folvex/ui/app.h"
+#include "folvex/ui/control/control_channel.h"
+#include "folvex/ui/docking/workspace.h"
+
+namespace folvex_ui::control {
+
+namespace w = folvex_platform::window;
+namespace commands = folvex_engine::commands;
+
+namespace {
+
+json::Value integer(std::uint64_t v) { return json::Value(v); }
+
+std::string_view mode_text(Mode mode) {
+  static constexpr std::array<std::string_view, 5> names = {"AllTools", "Read", "Edit", "Convert",
+                                                            "Sign"};
+  return names[static_cast<std::size_t>(mode)];
+}
+
+std::string dialog_text(const Dialog& dialog) {
+  static constexpr std::array<std::string_view, 43> names = {
+      "CreateImages", "Properties", "About", "Shortcuts", "Split", "NumberPages", "Protect",
+      "PageBoxes", "Marks", "Export", "Signature", "CommentProps", "ReplacePages", "FieldProps",
+      "BulkFieldProps", "RedactPages", "RedactSearch", "RedactProps", "RedactApply", "Print",
+      "Revert", "LinkProps", "Extract", "RotatePages", "RemoveHidden", "Sanitize", "Recovery",
+      "SummarizeComments", "Sign", "Optimize", "DuplicateField", "AccessibilityOptions",
+      "RecognizeText", "JsConsole", "DocumentJs", "Preferences", "CompareFiles", "ActionWizard",
+      "PdfA", "CreateStamp", "AltText", "AuditSpace", "CertificateViewer"};
+  static constexpr std::array<std::string_view, 5> tabs = {"Description", "InitialView",
+                                                           "Security", "Fonts", "Advanced"};
+  const std::string name(names[static_cast<std::size_t>(dialog.kind)]);
+  if (dialog.kind == Dialog::Kind::Properties)
+    return fmt::format("{}({})", name, tabs[static_cast<std::size_t>(dialog.props)]);
+  return name;
+}
+
+std::string strip(std::string_view text, std::string_view prefix) {
+  while (!prefix.empty() && text.starts_with(prefix)) text.remove_prefix(prefix.size());
+  return std::string(text);
+}
+
+std::string quick_tool(const PageTool& tool) {
+  using K = PageTool::Kind;
+  static constexpr std::array<std::string_view, 4> measures = {"distance", "perimeter", "area",
+                                                               "calibrate"};
+  static constexpr std::array<std::string_view, 8> fills = {
+      "text", "check", "cross", "dot", "line", "date", "signature", "initials"};
+  static constexpr std::array<std::string_view, 9> fields = {
+      "text", "checkbox", "radio", "combo", "list", "button", "date", "signature", "image"};
+  switch (tool.kind) {
+    case K::Select: return "select";
+    case K::Hand: return "hand";
+    case K::Comment: return strip(comments::tool_id(tool.comment), "comment.");
+    case K::Measure:
+      return fmt::format("measure-{}", measures[static_cast<std::size_t>(tool.measure)]);
+    case K::Crop: return "crop";
+    case K::EnhanceCamera: return "enhance-camera";
+    case K::FillSign: return fmt::format("fill-{}", fills[static_cast<std::size_t>(tool.fill)]);
+    case K::AddField: return fmt::format("field-{}", fields[static_cast<std::size_t>(tool.field)]);
+    case K::Redact: return "redact";
+    case K::AddText: return "add-text";
+    case K::EditText: return "edit-text";
+    case K::Stamp: {
+      std::string name = strip(stamp_name(tool.stamp), "Qv");
+      for (char& c : name)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      return "stamp-" + name;
+    }
+    case K::CustomStamp: return fmt::format("custom-stamp-{}", tool.custom_stamp);
+    case K::Link: return "link";
+    case K::Sign: return tool.certify ? "certify" : "sign";
+    case K::MarqueeZoom: return "marquee-zoom";
+    case K::Snapshot: return "snapshot";
+    case K::ColumnSelect: return "column-select";
+  }
+  return "select";
+}
+
+json::Value rect_value(float x0, float y0, float x1, float y1) {
+  return json::Value(json::Array{number(x0), number(y0), number(x1), number(y1)});
+}
+
+json::Value active_view(const canvas::DocView& view) {
+  json::Object a;
+  a["auto_scrolling"] = json::Value(false);
+  a["comment_composer_open"] = json::Value(false);
+  a["doc"] = integer(view.doc.value);
+  a["find_open"] = json::Value(false);
+  a["fit"] = json::Value(canvas::debug_name(view.fit));
+  a["grid_zoom"] = number(view.grid_zoom);
+  a["layout"] = json::Value(canvas::debug_name(view.layout));
+  a["organize"] = json::Value(view.organize);
+  a["page"] = integer(view.page + 1);
+  json::Array errors;
+  for (const auto& [page, error] : view.page_errors())
+    errors.push_back(json::Value(json::Object{{"error", json::Value(error)},
+                                              {"page", integer(page + 1)}}));
+  a["page_errors"] = json::Value(std::move(errors));
+  json::Array on_screen;
+  for (const auto& [page, r] : view.page_rects)
+    on_screen.push_back(json::Value(json::Object{
+        {"page", integer(page + 1)}, {"rect", rect_value(r.x0, r.y0, r.x1, r.y1)}}));
+  a["pages_on_screen"] = json::Value(std::move(on_screen));
+  const canvas::RasterMemory m = view.raster_memory();
+  a["raster_memory"] = json::Value(json::Object{
+      {"page_bytes", integer(m.page_bytes)}, {"page_count", integer(m.page_count)},
+      {"pending_requests", integer(m.pending_requests)},
+      {"thumbnail_bytes", integer(m.thumbnail_bytes)},
+      {"thumbnail_count", integer(m.thumbnail_count)},
+      {"thumbnail_demand", integer(m.thumbnail_demand)}, {"tile_bytes", integer(m.tile_bytes)},
+      {"tile_count", integer(m.tile_count)}});
+  a["selected_comment"] = json::Value(nullptr);
+  json::Array selected;
+  for (const std::size_t page : view.selected_pages) selected.push_back(integer(page + 1));
+  a["selected_pages"] = json::Value(std::move(selected));
+  const auto& c = view.canvas_rect;
+  a["viewport"] = rect_value(c.x0, c.y0, c.x1, c.y1);
+  const double percent = std::round(static_cast<double>(view.zoom) * 100);
+  a["zoom_percent"] = std::isfinite(percent) ? json::Value(static_cast<std::int64_t>(percent))
+                                             : json::Value(nullptr);
+  return json::Value(std::move(a));
+}
+
+class AppHost final : public Host {
+ public:
+  explicit AppHost(FolvexApp& app) : app_(app) {}
+
+  Reply set(std::string_view key, std::string_view value) override {
+    if (auto done = app_.set_option(key, value); !done) return std::unexpected(done.error());
+    return json::Value(json::Object{{"set", json::Value(key)}, {"value", json::Value(value)}});
+  }
+
+  Reply open(std::string_view path) override {
+    const std::size_t tabs = app_.views.size();
+    app_.open_path(std::filesystem::path(std::string(path)));
+    const bool prompt = app_.password_prompt.has_value();
+    if (app_.views.size() > tabs || prompt)
+      return json::Value(
+          json::Object{{"open", json::Value(path)}, {"password_prompt", json::Value(prompt)}});
+    if (app_.toast) return std::unexpected(app_.toast->text);
+    return std::unexpected(fmt::format("couldn't open {}", path));
+  }
+
+  bool quit(w::Frame& frame) override {
+    if (app_.any_unsaved_work()) {
+      app_.close_prompt = ClosePrompt::quit();
+      frame.request_redraw();
+      return false;
+    }
+    app_.shutdown_recovery();
+    app_.quit_confirmed = true;
+    frame.send(w::ViewportCommand::close());
+    return true;
+  }
+
+  json::Value state() override {
+    json::Object s;
+    const bool home = !app_.active_view || *app_.active_view >= app_.views.size();
+    s["active"] = home ? json::Value(nullptr) : active_view(app_.views[*app_.active_view]);
+    s["close_prompt"] = json::Value(app_.close_prompt.has_value());
+    const bool combine_showing = home && app_.combine.open && app_.combine.selected;
+    s["combine"] = json::Value(json::Object{
+        {"expanded", json::Value(json::Array{})}, {"files", json::Value(json::Array{})},
+        {"preview", json::Value(nullptr)}, {"selected", json::Value(json::Array{})},
+        {"showing", json::Value(combine_showing)}, {"thumbnails", json::Value(json::Array{})},
+        {"view", json::Value(app_.combine_view == combine_ui::View::Grid ? "grid" : "list")},
+        {"zoom", number(app_.combine_zoom)}});
+    s["default_mode"] = json::Value(mode_name(app_.default_mode));
+    s["dialog"] = app_.dialog ? json::Value(dialog_text(*app_.dialog)) : json::Value(nullptr);
+    s["docking"] = docking::write_workspace(app_.workspace);
+    json::Array documents;
+    for (std::size_t i = 0; i < app_.views.size(); ++i) {
+      const auto* doc = app_.session.find(app_.views[i].doc);
+      if (!doc) continue;
+      documents.push_back(json::Value(json::Object{
+          {"active", json::Value(app_.active_view == i)},
+          {"dirty", json::Value(doc->unsaved)},
+          {"doc", integer(doc->id.value)},
+          {"name", json::Value(doc->name)},
+          {"pages", integer(app_.views[i].page_count)},
+          {"path", doc->path ? json::Value(*doc->path) : json::Value(nullptr)},
+          {"tab", integer(i)}}));
+    }
+    s["documents"] = json::Value(std::move(documents));
+    s["home"] = json::Value(home);
+    s["language"] = json::Value(app_.language);
+    if (!app_.panels.left_open)
+      s["left_panel"] = json::Value(nullptr);
+    else if (app_.left_panel.group)
+      s["left_panel"] = json::Value(fmt::format("Tool(\"{}\")", *app_.left_panel.group));
+    else
+      s["left_panel"] = json::Value("AllTools");
+    s["mode"] = json::Value(mode_text(app_.panels.mode));
+    s["notice"] = app_.toast ? json::Value(app_.toast->text) : json::Value(nullptr);
+    s["palette_open"] = json::Value(app_.palette_open);
+    s["password_prompt"] = json::Value(app_.password_prompt.has_value());
+    s["progress"] = json::Value(nullptr);
+    s["quick_tool"] = json::Value(quick_tool(app_.page_tool));
+    s["right_panel"] = app_.panels.right ? json::Value(right_panel_name(*app_.panels.right))
+                                         : json::Value(nullptr);
+    s["theme"] = json::Value(app_.dark ? "Dark" : "Light");
+    static constexpr std::array<std::string_view, 3> preferences = {"System", "Light", "Dark"};
+    s["theme_preference"] =
+        json::Value(preferences[static_cast<std::size_t>(app_.theme_preference)]);
+    return json::Value(std::move(s));
+  }
+
+  Reply command(std::string_view id) override {
+    if (!commands::find(id))
+      return std::unexpected(fmt::format("unknown command {} (see ui.commands)", in_quotes(id)));
+    app_.settle_for_command(id);
+    if (app_.refusal(id)) return std::unexpected(fmt::format("{} is disabled right now", id));
+    app_.execute(id);
+    return json::Value(json::Object{{"ran", json::Value(id)}});
+  }
+
+  json::Value commands() override {
+    json::Array entries;
+    for (const commands::CommandSpec& spec : commands::COMMANDS) {
+      entries.push_back(json::Value(json::Object{
+          {"enabled", json::Value(!app_.refusal(spec.id))},
+          {"id", json::Value(spec.id)},
+          {"label", json::Value(spec.label)},
+          {"menu", spec.menu ? json::Value(*spec.menu) : json::Value(nullptr)},
+          {"shortcut",
+           spec.shortcut ? json::Value(spec.shortcut->label(true)) : json::Value(nullptr)}}));
+    }
+    entries.push_back(json::Value(json::Object{
+        {"enabled", json::Value(true)},
+        {"id", json::Value("ui.dock")},
+        {"label", json::Value("Arrange Panel")},
+        {"params", json::Value("action, or operation/panel; move: target/zone/before; "
+                               "float/moveFloating: rect; resizeSplit: path/size; "
+                               "setStackOpen: open; resizeStack: height")}}));
+    return json::Value(json::Object{{"commands", json::Value(std::move(entries))}});
+  }
+
+ private:
+  FolvexApp& app_;
+};
+
+}  // namespace
+
+std::unique_ptr<Host> app_host(FolvexApp& app) { return std::make_unique<AppHost>(app); }
+
+}  // namespace folvex_ui::control

@@ -1,0 +1,133 @@
+// Files dropped on the window, injected through the input binding: onto Home they open, onto
+// the Combine tab they are staged, onto the organiser grid they are inserted as pages once the
+// drop position is known or a second of input time has passed.
+#include <gtest/gtest.h>
+
+#include "folvex/testing/testing.h"
+#include "../support/frame_test_support.h"
+
+namespace {
+
+using namespace folvex_ui_tests;
+
+// minimal-1.pdf repeated `pages` times, made by qpdf.
+std::filesystem::path pages_file(const folvex_testing::TempDir& dir, std::string_view name,
+                                 int pages) {
+  std::vector<std::string> argv = {"qpdf", "--empty", "--pages"};
+  for (int i = 0; i < pages; ++i) argv.push_back(corpus_file("minimal-1.pdf").string());
+  argv.push_back("--");
+  const auto out = dir / name;
+  argv.push_back(out.string());
+  const auto run = folvex_testing::run_tool(argv, true);
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  return out;
+}
+
+// The page count qpdf reads from the document's saved bytes.
+int saved_pages(folvex_ui::FolvexApp& app, const folvex_testing::TempDir& dir) {
+  auto bytes = app.session.save_bytes(app.active()->doc);
+  EXPECT_TRUE(bytes) << bytes.error().message();
+  if (!bytes) return -1;
+  const auto file = dir / "saved.pdf";
+  folvex_testing::write_file(file, std::vector<std::uint8_t>((*bytes)->begin(), (*bytes)->end()));
+  const auto run = folvex_testing::run_tool({"qpdf", "--show-npages", file.string()});
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  return std::atoi(run.output.c_str());
+}
+
+void drop(FrameHarness& h, std::vector<std::filesystem::path> files) {
+  h.gui.inject(w::InputEvent::dropped_files(std::move(files)));
+  h.frame();
+}
+
+TEST(FrameDrop, APdfDroppedOnHomeOpensATab) {
+  FrameHarness h;
+  h.start();
+  drop(h, {corpus_file("minimal-1.pdf")});
+  ASSERT_TRUE(h.app.active()) << toast_text(h.app);
+  EXPECT_EQ(h.app.views.size(), 1u);
+}
+
+TEST(FrameDrop, OnTheCombineTabFoldersAndFilesAreStaged) {
+  ASSERT_TRUE(folvex_testing::require_tool("qpdf"));
+  folvex_testing::TempDir dir;
+  const auto pdf = pages_file(dir, "two.pdf", 2);
+  FrameHarness h;
+  h.app.combine.open = true;
+  h.app.combine.selected = true;
+  h.start();
+  drop(h, {dir.path(), pdf});
+  EXPECT_EQ(h.app.handed_over,
+            (std::vector<std::string>{"add_folder_to_combine " + dir.path().string() + " with",
+                                      "use_paths 1 " + pdf.string()}));
+  EXPECT_TRUE(h.app.views.empty());
+}
+
+struct GridCase {
+  std::optional<std::size_t> position;
+  std::size_t base_pages;
+  std::size_t first_inserted;
+};
+
+TEST(FrameDrop, OnTheGridPagesGoInAtTheDropPositionOrAfterTheLastPage) {
+  ASSERT_TRUE(folvex_testing::require_tool("qpdf"));
+  for (const GridCase c : {GridCase{std::nullopt, 1, 1}, GridCase{4, 5, 4}}) {
+    SCOPED_TRACE(c.base_pages);
+    folvex_testing::TempDir dir;
+    const auto base = pages_file(dir, "base.pdf", static_cast<int>(c.base_pages));
+    const auto three = pages_file(dir, "three.pdf", 3);
+    const auto two = pages_file(dir, "two.pdf", 2);
+    FrameHarness h;
+    h.start();
+    h.open(base);
+    h.app.active()->organize = true;
+    h.app.active()->drop_at = c.position;
+    h.gui.set_time(10);
+    drop(h, {three, two});
+    if (!c.position) {
+      // Waiting for the grid's position, for one second of input time.
+      ASSERT_TRUE(h.app.grid_drop);
+      h.gui.set_time(10.9);
+      h.frame();
+      ASSERT_TRUE(h.app.grid_drop);
+      h.gui.set_time(11.0);
+    }
+    h.frame();
+    EXPECT_FALSE(h.app.grid_drop);
+    EXPECT_EQ(h.app.session.find(h.app.active()->doc)->info.pages.size(), c.base_pages + 5)
+        << toast_text(h.app);
+    EXPECT_EQ(saved_pages(h.app, dir), static_cast<int>(c.base_pages + 5));
+    std::vector<std::size_t> selected;
+    for (std::size_t p = c.first_inserted; p < c.first_inserted + 5; ++p) selected.push_back(p);
+    EXPECT_EQ(h.app.active()->selected_pages, selected);
+  }
+}
+
+TEST(FrameDrop, SwitchingTabsWithinTheSecondDropsTheFiles) {
+  ASSERT_TRUE(folvex_testing::require_tool("qpdf"));
+  folvex_testing::TempDir dir;
+  const auto three = pages_file(dir, "three.pdf", 3);
+  FrameHarness h;
+  h.start();
+  h.open(corpus_file("minimal-1.pdf"));
+  h.open(pages_file(dir, "other.pdf", 2));
+  h.app.active()->organize = true;
+  drop(h, {three});
+  ASSERT_TRUE(h.app.grid_drop);
+  h.app.active_view = 0;
+  h.frame();
+  EXPECT_FALSE(h.app.grid_drop);
+  EXPECT_EQ(toast_text(h.app),
+            "The document changed while you were choosing a file, so nothing was changed.");
+  for (const auto& view : h.app.views)
+    EXPECT_LE(h.app.session.find(view.doc)->info.pages.size(), 2u);
+}
+
+TEST(FrameDrop, AnUnreadableFileIsSaidAndTheOthersGoOn) {
+  FrameHarness h;
+  h.start();
+  drop(h, {"/nonexistent/gone.pdf", corpus_file("minimal-1.pdf")});
+  EXPECT_EQ(h.app.views.size(), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,94 @@
+// The page view's selection keys in whole frames, injected through the input binding: Delete
+// removes the selected comment only where the document lets comments change, Escape leaves the
+// photographed-page tool through the view's pending request.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "folvex/testing/testing.h"
+#include "../support/canvas_test_support.h"
+#include "../support/frame_test_support.h"
+
+namespace {
+
+using namespace folvex_ui_tests;
+using Kind = folvex_ui::PageTool::Kind;
+
+// One page with two note comments.
+std::string two_notes() {
+  return folvex_testing::pdf_with_objects({
+      {1, "<< /Type /Catalog /Pages 2 0 R >>"},
+      {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+      {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Annots [4 0 R 5 0 R] >>"},
+      {4, "<< /Type /Annot /Subtype /Text /Rect [10 10 30 30] /Contents (first) >>"},
+      {5, "<< /Type /Annot /Subtype /Text /Rect [50 50 70 70] /Contents (second) >>"},
+  });
+}
+
+void press(FrameHarness& h, w::Key key) {
+  h.gui.inject(w::InputEvent::key_event(key, true));
+  h.gui.inject(w::InputEvent::key_event(key, false));
+  for (int i = 0; i < 6; ++i) h.frame();
+}
+
+std::vector<std::string> contents(FrameHarness& h) {
+  std::vector<std::string> out;
+  for (const auto& a : h.app.session.find(h.app.active()->doc)->info.annotations)
+    out.push_back(a.contents.value_or(""));
+  std::ranges::sort(out);
+  return out;
+}
+
+TEST(CanvasKeys, DeleteRemovesTheSelectedCommentWhereCommentsMayChange) {
+  folvex_testing::TempDir dir;
+  folvex_testing::write_file(dir / "notes.pdf", two_notes());
+  ASSERT_TRUE(folvex_testing::require_tool("qpdf"));
+  // No right to change comments; opened with the empty user password.
+  const auto r = folvex_testing::run_tool({"qpdf", (dir / "notes.pdf").string(), "--encrypt", "",
+                                           "owner", "256", "--annotate=n", "--",
+                                           (dir / "locked.pdf").string()},
+                                          true);
+  ASSERT_EQ(r.exit_code, 0) << r.output;
+  for (const char* name : {"notes.pdf", "locked.pdf"}) {
+    SCOPED_TRACE(name);
+    const bool may = std::string_view(name) == "notes.pdf";
+    FrameHarness h;
+    RecordingTextures textures;  // the page view is drawn only with a texture maker
+    h.app.texture_maker = &textures;
+    h.start();
+    h.open(dir / name);
+    for (int i = 0; i < 4; ++i) h.frame();
+    ASSERT_EQ(contents(h), (std::vector<std::string>{"first", "second"}));
+    h.app.active()->selected_comment = {{0, 1}};
+    press(h, w::Key::Delete);
+    if (may) {
+      EXPECT_EQ(contents(h), (std::vector<std::string>{"first"}));
+      EXPECT_FALSE(h.app.active()->selected_comment);
+      EXPECT_FALSE(h.app.queued_edits.contains(h.app.active()->doc.value)) << "applied at once";
+    } else {
+      EXPECT_EQ(contents(h), (std::vector<std::string>{"first", "second"}));
+      EXPECT_TRUE(h.app.active()->selected_comment) << "nothing happened";
+    }
+  }
+}
+
+TEST(CanvasKeys, EscapeLeavesThePhotographedPageTool) {
+  FrameHarness h;
+  h.start();
+  h.open(corpus_file("minimal-1.pdf"));
+  h.app.page_tool = folvex_ui::PageTool::plain(Kind::EnhanceCamera);
+  auto& view = *h.app.active();
+  view.camera = folvex_ui::canvas::CameraCorners{};
+  view.camera_review = 0;
+  view.selection = {{0, folvex_ui::canvas::Selection::text_range(0, 1)}};
+  press(h, w::Key::Escape);
+  EXPECT_FALSE(h.app.active()->camera);
+  EXPECT_FALSE(h.app.active()->camera_review);
+  EXPECT_FALSE(h.app.active()->pending_request) << "carried out";
+  EXPECT_EQ(h.app.page_tool.kind, Kind::Select);
+  EXPECT_TRUE(h.app.active()->selection) << "the first Escape only leaves the tool";
+  press(h, w::Key::Escape);
+  EXPECT_FALSE(h.app.active()->selection);
+}
+
+}  // namespace

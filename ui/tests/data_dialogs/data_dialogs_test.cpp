@@ -1,0 +1,206 @@
+// The form-data and office export dialogs: the format chosen from the file name, the base name,
+// the dialogs each command poses, reading chosen files within bounds, and the refusals of this
+// version's engine reaching the user unchanged.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "../support/app_test_support.h"
+#include "folvex/ui/data_dialogs/data_dialogs.h"
+#include "../support/picker_test_support.h"
+
+namespace folvex_ui_tests {
+namespace {
+
+using folvex_ui::FolvexApp;
+namespace files = folvex_ui::files;
+using FK = folvex_xfdf::Format::Kind;
+using DK = folvex_platform::file_dialog::Kind;
+using folvex_platform::file_dialog::Filter;
+
+TEST(DataDialogs, TheDataFormatFollowsTheChosenExtension) {
+  const std::pair<const char*, FK> cases[] = {
+      {"values.csv", FK::Csv},       {"values", FK::Xfdf},        {"values.TSV", FK::Tab},
+      {"/tmp/out/values.xfdf", FK::Xfdf}, {"a.FDF", FK::Fdf},     {"a.xml", FK::Xml},
+      {"a.txt", FK::Tab},            {"a.Tab", FK::Tab},          {"a.pdf", FK::Xfdf},
+      {"/tmp/x.csv/values", FK::Xfdf}, {"values.", FK::Xfdf},     {".csv", FK::Xfdf},
+  };
+  for (const auto& [name, kind] : cases) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(files::data_format_for(name).kind, kind);
+  }
+  EXPECT_FALSE(folvex_xfdf::Format::from_extension("docx"));
+  EXPECT_EQ(folvex_xfdf::Format::from_extension("XFDF")->kind, FK::Xfdf);
+}
+
+TEST(DataDialogs, TheExportBaseNameDropsTrailingPdfExtensionsOfEitherCase) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Minutes.pdf", "Minutes"}, {"a.pdf.pdf", "a"},   {"a.PDF.pdf", "a"},
+      {"a.pdf.PDF", "a.pdf"},     {"a.Pdf", "a.Pdf"},   {"notes", "notes"},
+      {".pdf", ""},
+  };
+  for (const auto& [name, base] : cases) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(files::export_base_name(name), base);
+  }
+}
+
+TEST(DataDialogs, SaveDialogsOfferTheBaseNameWithTheirFilters) {
+  const auto form = files::data_export_request(false, "Minutes.pdf");
+  EXPECT_EQ(form.kind, DK::SaveFile);
+  EXPECT_EQ(form.title, "Export form data");
+  EXPECT_EQ(form.default_name, "Minutes.xfdf");
+  EXPECT_EQ(form.filters, (std::vector<Filter>{{"XFDF", {"xfdf"}},
+                                               {"FDF", {"fdf"}},
+                                               {"XML", {"xml"}},
+                                               {"CSV", {"csv"}},
+                                               {"Text", {"txt"}}}));
+  const auto comments = files::data_export_request(true, "Minutes.pdf");
+  EXPECT_EQ(comments.title, "Export comments");
+  EXPECT_EQ(comments.default_name, "Minutes.xfdf");
+  EXPECT_EQ(comments.filters, (std::vector<Filter>{{"XFDF", {"xfdf"}}, {"FDF", {"fdf"}}}));
+  using OF = folvex_engine::OfficeFormat;
+  const std::tuple<OF, const char*, const char*, const char*> office[] = {
+      {OF::Docx, "DOCX", "docx", "Minutes.docx"},
+      {OF::Html, "HTML", "html", "Minutes.html"},
+      {OF::Rtf, "RTF", "rtf", "Minutes.rtf"},
+  };
+  for (const auto& [format, filter, extension, name] : office) {
+    SCOPED_TRACE(name);
+    const auto r = files::office_export_request(format, "Minutes.pdf");
+    EXPECT_EQ(r.kind, DK::SaveFile);
+    EXPECT_EQ(r.title, "Export");
+    EXPECT_EQ(r.default_name, name);
+    EXPECT_EQ(r.filters, (std::vector<Filter>{{filter, {extension}}}));
+  }
+  // A name from document content stays one plain file name.
+  EXPECT_EQ(files::data_export_request(true, "../../.config/x.pdf").default_name, "x.xfdf");
+}
+
+struct Minutes {
+  folvex_testing::TempDir dir;
+  FolvexApp app = FolvexApp::make();
+  std::shared_ptr<HandDialogs> dialogs = hand_dialogs(app);
+  Minutes() {
+    app.open_path(copy_of_minimal(dir, "Minutes.pdf"));
+    EXPECT_TRUE(app.active()) << toast_text(app);
+  }
+  folvex_platform::file_dialog::Dialog asked(std::size_t n = 1) {
+    EXPECT_TRUE(dialogs->wait_asked(n));
+    const auto all = dialogs->asked();
+    return all.size() >= n ? all[n - 1] : folvex_platform::file_dialog::Dialog{};
+  }
+};
+
+TEST(DataDialogs, TheCommandsPoseTheirDialogs) {
+  struct Case {
+    const char* what;
+    std::function<void(FolvexApp&)> open;
+    DK kind;
+    const char* title;
+    std::vector<Filter> filters;
+    std::optional<std::string> name;
+  };
+  const std::vector<Case> cases = {
+      {"merge", [](FolvexApp& app) { app.merge_data_dialog(); }, DK::OpenFiles, "Select data files to merge",
+       {{"Form data and PDF forms", {"fdf", "xfdf", "pdf"}}}, std::nullopt},
+      {"export form data", [](FolvexApp& app) { app.export_data_dialog(false, true); }, DK::SaveFile, "Export form data",
+       files::data_export_request(false, "x").filters, "Minutes.xfdf"},
+      {"export comments", [](FolvexApp& app) { app.export_data_dialog(true, false); }, DK::SaveFile, "Export comments",
+       {{"XFDF", {"xfdf"}}, {"FDF", {"fdf"}}}, "Minutes.xfdf"},
+      {"import", [](FolvexApp& app) { app.import_data_dialog(); }, DK::OpenFile, "Import data",
+       {{"Comment and form data", {"xfdf", "fdf", "xml", "csv", "txt"}}}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Minutes t;
+    ASSERT_TRUE(t.app.active());
+    c.open(t.app);
+    const auto asked = t.asked();
+    EXPECT_EQ(asked.kind, c.kind);
+    EXPECT_EQ(asked.title, c.title);
+    EXPECT_EQ(asked.filters, c.filters);
+    EXPECT_EQ(asked.default_name, c.name);
+    t.dialogs->cancel();
+    ASSERT_TRUE(settle(t.app));
+  }
+}
+
+TEST(DataDialogs, ExportsReportTheEnginesRefusalAndWriteNothing) {
+  Minutes t;
+  ASSERT_TRUE(t.app.active());
+  t.app.export_data_dialog(false, true);
+  t.asked(1);
+  t.dialogs->answer_paths({t.dir / "values.csv"});
+  ASSERT_TRUE(settle(t.app));
+  EXPECT_EQ(toast_text(t.app), "exporting form data isn't available in this version");
+  EXPECT_FALSE(std::filesystem::exists(t.dir / "values.csv"));
+
+  t.app.export_data_dialog(true, false);
+  t.asked(2);
+  t.dialogs->answer_paths({t.dir / "notes.xfdf"});
+  ASSERT_TRUE(settle(t.app));
+  EXPECT_EQ(toast_text(t.app), "exporting comments isn't available in this version");
+  EXPECT_FALSE(std::filesystem::exists(t.dir / "notes.xfdf"));
+
+  // The office file is made before its dialog: refused, no dialog opens.
+  for (const auto& [id, what] : {std::pair{"export.docx", "Word"}, std::pair{"export.html", "HTML"},
+                                 std::pair{"export.rtf", "RTF"}}) {
+    ASSERT_TRUE(t.app.execute(id));
+    EXPECT_EQ(toast_text(t.app), fmt::format("exporting to {} isn't available in this version", what));
+  }
+  EXPECT_EQ(t.dialogs->asked().size(), 2u);
+  EXPECT_FALSE(t.app.pickers.busy());
+}
+
+TEST(DataDialogs, MergingStopsAtTheFirstUnreadableFileAndOtherwiseReportsTheRefusal) {
+  Minutes t;
+  const auto a = t.dir / "a.fdf", c = t.dir / "c.fdf";
+  folvex_testing::write_file(a, std::string_view("%FDF-1.2\n"));
+  folvex_testing::write_file(c, std::string_view("%FDF-1.2\n"));
+  // A FIFO would block a plain read for ever; it is refused at once.
+  const auto fifo = t.dir / "b.fdf";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  t.app.merge_data_dialog();
+  t.asked(1);
+  t.dialogs->answer_paths({a, fifo, c});
+  ASSERT_TRUE(settle(t.app));
+  EXPECT_EQ(toast_text(t.app), "Couldn't read b.fdf: not a regular file");
+  EXPECT_EQ(t.dialogs->asked().size(), 1u) << "no save dialog follows";
+
+  t.app.merge_data_dialog();
+  t.asked(2);
+  t.dialogs->answer_paths({a});
+  ASSERT_TRUE(settle(t.app));
+  EXPECT_EQ(toast_text(t.app), "merging form data isn't available in this version");
+  EXPECT_EQ(t.dialogs->asked().size(), 2u);
+}
+
+TEST(DataDialogs, ImportingReadsTheChosenFileAndAppliesOneEdit) {
+  Minutes t;
+  ASSERT_TRUE(t.app.active());
+  const auto fifo = t.dir / "pipe.xfdf";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  t.app.import_data_dialog();
+  t.asked(1);
+  t.dialogs->answer_paths({fifo});
+  ASSERT_TRUE(settle(t.app));
+  EXPECT_EQ(toast_text(t.app), "Couldn't read " + fifo.string() + ": not a regular file");
+
+  const auto data = t.dir / "data.xfdf";
+  folvex_testing::write_file(data, std::string_view("<?xml version=\"1.0\"?><xfdf/>"));
+  const auto changes = t.app.session.find(t.app.active()->doc)->changes;
+  t.app.import_data_dialog();
+  t.asked(2);
+  t.dialogs->answer_paths({data});
+  ASSERT_TRUE(settle(t.app));
+  // The import edit is this version's engine's to refuse; the document stays as it was.
+  EXPECT_EQ(toast_text(t.app).rfind("Import data.xfdf failed: ", 0), 0u) << toast_text(t.app);
+  EXPECT_EQ(t.app.session.find(t.app.active()->doc)->changes, changes);
+}
+
+}  // namespace
+}  // namespace folvex_ui_tests
