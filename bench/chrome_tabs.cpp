@@ -9,6 +9,7 @@
 
 #include "folvex/platform/window_headless.h"
 #include "folvex/ui/app.h"
+#include "folvex/ui/canvas/doc_view.h"
 
 namespace w = folvex_platform::window;
 

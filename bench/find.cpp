@@ -14,6 +14,7 @@
 #include "bench_inputs.h"
 #include "outside_tool.h"
 #include "canvas_host.h"
+#include "folvex/ui/canvas/doc_view.h"
 #include "folvex/ui/canvas/find_bar.h"
 
 

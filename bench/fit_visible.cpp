@@ -8,9 +8,10 @@
 
 #include <fmt/format.h>
 
-#include "bench_inputs.h"
 #include "folvex/ui/app.h"
+#include "folvex/ui/canvas/doc_view.h"
 #include "folvex/ui/canvas/app/zoom_snap.h"
+#include "bench_inputs.h"
 #include "outside_tool.h"
 
 namespace {

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "bench_inputs.h"
-#include "outside_tool.h"
-#include "canvas_host.h"
 #include "folvex/render/inspect/inspect.h"
 #include "folvex/ui/canvas/organize.h"
+#include "bench_inputs.h"
+#include "canvas_host.h"
+#include "outside_tool.h"
 
 namespace {
 

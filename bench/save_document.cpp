@@ -10,6 +10,7 @@
 
 #include "bench_inputs.h"
 #include "folvex/ui/app.h"
+#include "folvex/ui/canvas/doc_view.h"
 
 namespace {
 

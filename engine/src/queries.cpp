@@ -4,11 +4,11 @@
 #include <atomic>
 #include <cmath>
 
-#include "cancel_watch.h"
-#include "page_texts.h"
 #include "folvex/engine/document.h"
 #include "folvex/engine/page_words.h"
 #include "folvex/render/raster/raster.h"
+#include "cancel_watch.h"
+#include "page_texts.h"
 
 namespace folvex_engine {
 

@@ -14,17 +14,17 @@
 #include <type_traits>
 #include <fmt/format.h>
 
-#include "crash_guard.h"
-#include "empty_owner_view.h"
-#include "page_appearances.h"
-#include "page_counts.h"
-#include "summary_rest.h"
 #include "folvex/cos/object.h"
 #include "folvex/cos/writer.h"
 #include "folvex/crypt/handler.h"
 #include "folvex/engine/open_first.h"
 #include "folvex/engine/session.h"
 #include "folvex/render/raster/first_page.h"
+#include "crash_guard.h"
+#include "empty_owner_view.h"
+#include "page_appearances.h"
+#include "page_counts.h"
+#include "summary_rest.h"
 
 namespace folvex_engine {
 

@@ -7,9 +7,9 @@
 #include <regex>
 #include <thread>
 
-#include "edit_test_support.h"
 #include "folvex/engine/session.h"
 #include "folvex/render/raster/raster.h"
+#include "edit_test_support.h"
 
 namespace folvex_engine_tests {
 namespace {

@@ -10,9 +10,9 @@
 #include <thread>
 #include <vector>
 
-#include "edit_test_support.h"
 #include "folvex/engine/page_words.h"
 #include "folvex/render/raster/raster.h"
+#include "edit_test_support.h"
 
 namespace folvex_engine_tests {
 namespace {

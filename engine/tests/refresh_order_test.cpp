@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "edit_test_support.h"
 #include "folvex/render/inspect/inspect.h"
+#include "edit_test_support.h"
 #include "refresh_support.h"
 
 namespace folvex_engine_tests {

@@ -6,9 +6,9 @@
 #include <atomic>
 #include <string>
 
+#include "folvex/render/inspect/inspect.h"
 #include "edit_test_support.h"
 #include "refresh_support.h"
-#include "folvex/render/inspect/inspect.h"
 
 namespace folvex_engine_tests {
 namespace {

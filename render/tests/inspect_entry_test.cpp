@@ -12,11 +12,11 @@
 
 #include <fmt/format.h>
 
-#include "../src/inspect/inspector.h"
 #include "folvex/cos/document.h"
-#include "folvex/render/raster/first_page.h"
 #include "folvex/render/inspect/inspect.h"
 #include "folvex/render/inspect/structure.h"
+#include "folvex/render/raster/first_page.h"
+#include "../src/inspect/inspector.h"
 
 namespace folvex_render::inspect {
 namespace {

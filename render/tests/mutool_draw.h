@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "folvex/render/raster/raster.h"
-#include "fixtures_text.h"
 #include "folvex/testing/testing.h"
+#include "fixtures_text.h"
 
 namespace folvex_render_tests {
 

@@ -8,8 +8,8 @@
 #include <map>
 #include <tuple>
 
-#include "fixtures_text.h"
 #include "folvex/render/text/text_query.h"
+#include "fixtures_text.h"
 
 namespace folvex_render::text {
 namespace {

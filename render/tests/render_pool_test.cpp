@@ -17,8 +17,8 @@
 #include <string>
 #include <thread>
 
-#include "pdf_maker.h"
 #include "../src/raster/worker_exit.h"
+#include "pdf_maker.h"
 
 namespace folvex_render::raster {
 namespace {

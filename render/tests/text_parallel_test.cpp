@@ -10,10 +10,10 @@
 
 #include <fmt/format.h>
 
-#include "fixtures_text.h"
 #include "folvex/render/raster/raster.h"
 #include "folvex/render/text/text.h"
 #include "folvex/testing/testing.h"
+#include "fixtures_text.h"
 
 namespace folvex_render::text {
 namespace {

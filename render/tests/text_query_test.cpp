@@ -2,8 +2,8 @@
 // folding on page texts laid out by hand; search counts against pdftotext on real pages.
 #include <gtest/gtest.h>
 
-#include "fixtures_text.h"
 #include "folvex/render/text/text_query.h"
+#include "fixtures_text.h"
 
 namespace folvex_render::text {
 namespace {

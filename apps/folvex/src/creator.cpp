@@ -7,10 +7,11 @@
 #include "folvex/platform/desktop_theme.h"
 #include "folvex/ui/app.h"
 #include "folvex/ui/app/autosave.h"
+#include "folvex/ui/app/portable.h"
+#include "folvex/ui/canvas/doc_view.h"
 #include "folvex/ui/canvas/window_textures.h"
 #include "folvex/ui/control/control_channel.h"
 #include "folvex/ui/look/icons.h"
-#include "folvex/ui/app/portable.h"
 
 namespace folvex {
 namespace {

@@ -9,9 +9,9 @@
 #include <memory>
 
 #include "folvex/platform/thread_name.h"
+#include "folvex/ui/base/log.h"
 #include "text_io.h"
 #include "utf8.h"
-#include "folvex/ui/base/log.h"
 
 namespace folvex::logging {
 namespace {

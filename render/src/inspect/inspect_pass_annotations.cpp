@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "inspect/inspect_passes.h"
 #include "inspect/huge_pages.h"
+#include "inspect/inspect_passes.h"
 #include "inspect/summary_threads.h"
 
 namespace folvex_render::inspect {

@@ -2,8 +2,9 @@
 // the comment data commands.
 #include <variant>
 
-#include "actions.h"
 #include "folvex/annot/request.h"
+#include "folvex/ui/canvas/doc_view.h"
+#include "actions.h"
 
 namespace folvex_ui::actions {
 

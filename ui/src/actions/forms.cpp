@@ -1,8 +1,9 @@
 // Form data, form preparation and the form-field tools.
 #include <array>
 
-#include "actions.h"
+#include "folvex/ui/canvas/doc_view.h"
 #include "folvex/ui/i18n/i18n.h"
+#include "actions.h"
 
 namespace folvex_ui::actions {
 

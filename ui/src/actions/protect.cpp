@@ -1,6 +1,7 @@
 // Redaction and protection.
 #include <algorithm>
 
+#include "folvex/ui/canvas/doc_view.h"
 #include "actions.h"
 
 namespace folvex_ui::actions {

@@ -2,10 +2,11 @@
 // several groups use.
 #include <array>
 
-#include "actions.h"
 #include "folvex/engine/commands.h"
 #include "folvex/ui/app/action_drafts.h"
+#include "folvex/ui/canvas/doc_view.h"
 #include "folvex/ui/i18n/i18n.h"
+#include "actions.h"
 
 namespace folvex_ui::actions {
 

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <tuple>
 
+#include "folvex/ui/canvas/doc_view.h"
 #include "actions.h"
 
 namespace folvex_ui::actions {

@@ -1,7 +1,8 @@
 // History, view and workspace.
-#include "actions.h"
+#include "folvex/ui/canvas/doc_view.h"
 #include "folvex/ui/canvas/shortcuts.h"
 #include "folvex/ui/docking/command.h"
+#include "actions.h"
 
 namespace folvex_ui::actions {
 

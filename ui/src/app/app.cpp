@@ -6,6 +6,7 @@
 
 #include <array>
 
+#include "folvex/ui/canvas/doc_view.h"
 #include "folvex/ui/i18n/i18n.h"
 #include "folvex/ui/look/theme.h"
 

@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "folvex/ui/app.h"
+#include "folvex/ui/canvas/doc_view.h"
 #include "folvex/ui/i18n/i18n.h"
 #include "base/text_util.h"
 

@@ -2,6 +2,7 @@
 #include "folvex/ui/app.h"
 
 #include "folvex/engine/catalog.h"
+#include "folvex/ui/canvas/doc_view.h"
 
 namespace folvex_ui {
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "folvex/ui/app.h"
+#include "folvex/ui/canvas/doc_view.h"
 #include "folvex/ui/i18n/i18n.h"
 
 namespace folvex_ui {

@@ -12,10 +12,11 @@
 #include "folvex/platform/window_widgets.h"
 #include "folvex/quarn-ui/color.h"
 #include "folvex/ui/app.h"
+#include "folvex/ui/canvas/doc_view.h"
 #include "folvex/ui/i18n/i18n.h"
 #include "folvex/ui/look/notices.h"
-#include "folvex/ui/palette/palette.h"
 #include "folvex/ui/look/theme.h"
+#include "folvex/ui/palette/palette.h"
 #include "app/frame_seams.h"
 #include "app/frame_steps.h"
 

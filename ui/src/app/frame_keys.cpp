@@ -9,6 +9,7 @@
 #include "folvex/engine/commands.h"
 #include "folvex/platform/window_frame.h"
 #include "folvex/ui/app.h"
+#include "folvex/ui/canvas/doc_view.h"
 #include "app/frame_seams.h"
 #include "app/frame_steps.h"
 

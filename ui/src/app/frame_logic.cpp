@@ -8,6 +8,7 @@
 #include "folvex/platform/window_frame.h"
 #include "folvex/ui/app.h"
 #include "folvex/ui/app/autosave.h"
+#include "folvex/ui/canvas/doc_view.h"
 #include "app/frame_steps.h"
 
 namespace folvex_ui {

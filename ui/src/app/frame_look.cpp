@@ -5,12 +5,12 @@
 
 #include "folvex/platform/window_frame.h"
 #include "folvex/ui/app.h"
-#include "folvex/ui/look/scroll_speed.h"
-#include "folvex/ui/look/ui_scale.h"
 #include "folvex/ui/i18n/i18n.h"
 #include "folvex/ui/look/icons.h"
+#include "folvex/ui/look/scroll_speed.h"
 #include "folvex/ui/look/theme.h"
 #include "folvex/ui/look/theme_fonts.h"
+#include "folvex/ui/look/ui_scale.h"
 #include "app/frame_seams.h"
 #include "app/frame_steps.h"
 

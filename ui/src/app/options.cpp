@@ -6,6 +6,7 @@
 
 #include "folvex/engine/catalog.h"
 #include "folvex/ui/app.h"
+#include "folvex/ui/canvas/doc_view.h"
 #include "folvex/ui/look/ui_scale.h"
 #include "base/text_util.h"
 

@@ -5,8 +5,8 @@
 #include <fmt/format.h>
 
 #include "folvex/render/text/text.h"
-#include "folvex/ui/canvas/doc_view.h"
 #include "folvex/ui/base/log.h"
+#include "folvex/ui/canvas/doc_view.h"
 #include "paint_basics.h"
 
 namespace folvex_ui::canvas {

@@ -6,9 +6,9 @@
 
 #include <fmt/format.h>
 
-#include "base/text_util.h"
 #include "folvex/render/inspect/inspect.h"
 #include "folvex/ui/canvas/doc_view.h"
+#include "base/text_util.h"
 
 namespace folvex_ui::canvas {
 

@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "chrome_parts.h"
 #include "folvex/engine/commands.h"
 #include "folvex/ui/commands/commands.h"
 #include "folvex/ui/i18n/i18n.h"
@@ -12,6 +11,7 @@
 #include "folvex/ui/look/text_paint.h"
 #include "folvex/ui/look/theme.h"
 #include "folvex/ui/look/widgets.h"
+#include "chrome_parts.h"
 
 namespace folvex_ui::chrome::parts {
 

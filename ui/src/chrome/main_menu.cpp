@@ -4,12 +4,12 @@
 #include <imgui.h>
 #include <fmt/format.h>
 
-#include "chrome_parts.h"
 #include "folvex/platform/window_widgets.h"
 #include "folvex/ui/app.h"
 #include "folvex/ui/chrome/view_menu.h"
 #include "folvex/ui/commands/commands.h"
 #include "folvex/ui/i18n/i18n.h"
+#include "chrome_parts.h"
 
 namespace folvex_ui::chrome {
 

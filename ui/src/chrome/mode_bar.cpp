@@ -7,7 +7,6 @@
 #include <cfloat>
 #include <string>
 
-#include "chrome_parts.h"
 #include "folvex/ui/app.h"
 #include "folvex/ui/chrome/main_menu.h"
 #include "folvex/ui/commands/commands.h"
@@ -15,6 +14,7 @@
 #include "folvex/ui/look/icons.h"
 #include "folvex/ui/look/theme.h"
 #include "folvex/ui/look/widgets.h"
+#include "chrome_parts.h"
 
 namespace folvex_ui::chrome {
 

@@ -15,6 +15,7 @@
 #include "folvex/engine/document.h"
 #include "folvex/platform/window_widgets.h"
 #include "folvex/ui/app.h"
+#include "folvex/ui/canvas/doc_view.h"
 #include "folvex/ui/chrome/page_display_menu.h"
 #include "folvex/ui/chrome/zoom_steps.h"
 #include "folvex/ui/commands/commands.h"

@@ -1,4 +1,5 @@
 // The document tab strip.
+#include "folvex/ui/canvas/doc_view.h"
 #include "folvex/ui/chrome/tab_strip.h"
 
 #include <imgui.h>

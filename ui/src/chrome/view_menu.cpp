@@ -1,5 +1,6 @@
 // The View menu: its own entries act on the active view directly; the page-display section's
 // choice, the table's View commands and the theme items run commands.
+#include "folvex/ui/canvas/doc_view.h"
 #include "folvex/ui/chrome/view_menu.h"
 
 #include <imgui.h>
@@ -8,7 +9,6 @@
 #include <optional>
 #include <string>
 
-#include "chrome_parts.h"
 #include "folvex/engine/commands.h"
 #include "folvex/platform/window_widgets.h"
 #include "folvex/ui/app.h"
@@ -16,6 +16,7 @@
 #include "folvex/ui/chrome/zoom_steps.h"
 #include "folvex/ui/commands/commands.h"
 #include "folvex/ui/i18n/i18n.h"
+#include "chrome_parts.h"
 
 namespace folvex_ui::chrome {
 

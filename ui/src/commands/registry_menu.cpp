@@ -5,6 +5,7 @@
 #include "folvex/engine/commands.h"
 #include "folvex/platform/window_widgets.h"
 #include "folvex/ui/app.h"
+#include "folvex/ui/canvas/doc_view.h"
 #include "folvex/ui/commands/commands.h"
 #include "folvex/ui/i18n/i18n.h"
 

@@ -5,12 +5,13 @@
 
 #include "folvex/platform/window_widgets.h"
 #include "folvex/ui/app.h"
-#include "folvex/ui/i18n/i18n.h"
-#include "folvex/ui/console/js_ui.h"
-#include "folvex/ui/look/theme_fonts.h"
+#include "folvex/ui/canvas/doc_view.h"
 #include "folvex/ui/console/js_scripts.h"
-#include "console/js_ui_parts.h"
+#include "folvex/ui/console/js_ui.h"
+#include "folvex/ui/i18n/i18n.h"
+#include "folvex/ui/look/theme_fonts.h"
 #include "base/text_util.h"
+#include "console/js_ui_parts.h"
 
 namespace folvex_ui::js_ui {
 

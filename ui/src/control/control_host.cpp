@@ -5,12 +5,13 @@
 
 #include <fmt/format.h>
 
-#include "control/control_params.h"
 #include "folvex/engine/commands.h"
 #include "folvex/platform/window_frame.h"
 #include "folvex/ui/app.h"
+#include "folvex/ui/canvas/doc_view.h"
 #include "folvex/ui/control/control_channel.h"
 #include "folvex/ui/docking/workspace.h"
+#include "control/control_params.h"
 
 namespace folvex_ui::control {
 

@@ -8,12 +8,12 @@
 
 #include <fmt/format.h>
 
-#include "control/control_params.h"
 #include "folvex/platform/window_frame.h"
 #include "folvex/platform/window_tree.h"
 #include "folvex/ui/app.h"
 #include "folvex/ui/control/control_channel.h"
 #include "folvex/ui/docking/command.h"
+#include "control/control_params.h"
 
 namespace folvex_ui::control {
 

@@ -1,8 +1,9 @@
 // Exporting a document's comments or form data to a data file whose format the chosen name's
 // extension decides; the data is taken from the document once the place is chosen.
-#include "data_files.h"
+#include "folvex/ui/canvas/doc_view.h"
 #include "folvex/ui/data_dialogs/data_dialogs.h"
 #include "folvex/ui/pickers/pickers.h"
+#include "data_files.h"
 
 namespace folvex_ui {
 

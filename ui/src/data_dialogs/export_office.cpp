@@ -1,8 +1,9 @@
 // Exporting the active document to Word, HTML or RTF: the file is made from the document as it
 // is now, before the save dialog opens, so later changes don't reach it.
-#include "data_files.h"
+#include "folvex/ui/canvas/doc_view.h"
 #include "folvex/ui/data_dialogs/data_dialogs.h"
 #include "folvex/ui/pickers/pickers.h"
+#include "data_files.h"
 
 namespace folvex_ui {
 

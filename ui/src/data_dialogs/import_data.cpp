@@ -1,6 +1,7 @@
 // Importing comment and form data into the active document as one undoable edit.
-#include "data_files.h"
+#include "folvex/ui/canvas/doc_view.h"
 #include "folvex/ui/pickers/pickers.h"
+#include "data_files.h"
 
 namespace folvex_ui {
 

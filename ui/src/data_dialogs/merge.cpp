@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "data_files.h"
 #include "folvex/ui/pickers/pickers.h"
+#include "data_files.h"
 
 namespace folvex_ui {
 

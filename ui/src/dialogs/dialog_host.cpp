@@ -9,13 +9,13 @@
 
 #include "folvex/platform/window_frame.h"
 #include "folvex/ui/app.h"
-#include "folvex/ui/dialogs/dialogs.h"
-#include "folvex/ui/i18n/i18n.h"
 #include "folvex/ui/console/js_ui.h"
-#include "folvex/ui/preferences/preferences.h"
-#include "folvex/ui/look/theme.h"
+#include "folvex/ui/dialogs/dialogs.h"
 #include "folvex/ui/home/updates.h"
+#include "folvex/ui/i18n/i18n.h"
+#include "folvex/ui/look/theme.h"
 #include "folvex/ui/look/widgets.h"
+#include "folvex/ui/preferences/preferences.h"
 #include "home/home_draw.h"
 
 namespace folvex_ui::dialogs {

@@ -7,6 +7,7 @@
 
 #include "folvex/annot/request.h"
 #include "folvex/ui/app.h"
+#include "folvex/ui/canvas/doc_view.h"
 #include "folvex/ui/i18n/i18n.h"
 
 namespace folvex_ui {

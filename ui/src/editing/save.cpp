@@ -6,6 +6,7 @@
 
 #include "folvex/engine/save_parts.h"
 #include "folvex/ui/app.h"
+#include "folvex/ui/canvas/doc_view.h"
 #include "folvex/ui/editing/editing.h"
 
 namespace folvex_ui {

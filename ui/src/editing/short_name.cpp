@@ -1,8 +1,8 @@
 // The short form of a path in messages.
 #include <string_view>
 
-#include "base/utf8.h"
 #include "folvex/ui/editing/editing.h"
+#include "base/utf8.h"
 
 namespace folvex_ui::editing {
 

@@ -1,6 +1,7 @@
 // The bookmarks panel's actions on the active document, each one edit.
 #include "folvex/engine/session.h"
 #include "folvex/ui/app.h"
+#include "folvex/ui/canvas/doc_view.h"
 
 namespace folvex_ui {
 

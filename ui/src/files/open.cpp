@@ -14,6 +14,8 @@
 
 #include "folvex/engine/open_first.h"
 #include "folvex/ui/app.h"
+#include "folvex/ui/canvas/doc_view.h"
+#include "folvex/ui/canvas/first_render.h"
 #include "folvex/ui/files/source_kind.h"
 
 namespace folvex_ui {

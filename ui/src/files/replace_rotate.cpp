@@ -7,6 +7,7 @@
 #include "folvex/engine/session.h"
 #include "folvex/engine/sources.h"
 #include "folvex/ui/app.h"
+#include "folvex/ui/canvas/doc_view.h"
 #include "folvex/ui/files/names.h"
 
 namespace folvex_ui {

@@ -8,6 +8,7 @@
 #include "folvex/engine/sources.h"
 #include "folvex/organize/combine.h"
 #include "folvex/ui/app.h"
+#include "folvex/ui/canvas/doc_view.h"
 #include "folvex/ui/files/names.h"
 #include "folvex/ui/files/word_list.h"
 

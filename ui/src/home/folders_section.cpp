@@ -8,9 +8,9 @@
 
 #include "folvex/platform/window_widgets.h"
 #include "folvex/ui/app.h"
-#include "folvex/ui/i18n/bidi.h"
 #include "folvex/ui/combine/combine_ago.h"
 #include "folvex/ui/home/home.h"
+#include "folvex/ui/i18n/bidi.h"
 #include "folvex/ui/look/icons.h"
 #include "folvex/ui/look/text_paint.h"
 #include "folvex/ui/look/widgets.h"

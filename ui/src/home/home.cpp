@@ -15,8 +15,8 @@
 #include "folvex/ui/look/icons.h"
 #include "folvex/ui/look/text_paint.h"
 #include "folvex/ui/look/widgets.h"
-#include "home/home_draw.h"
 #include "base/utf8.h"
+#include "home/home_draw.h"
 
 namespace folvex_ui::home {
 

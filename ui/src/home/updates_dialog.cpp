@@ -4,9 +4,9 @@
 
 #include "folvex/platform/window_widgets.h"
 #include "folvex/ui/app.h"
+#include "folvex/ui/home/updates.h"
 #include "folvex/ui/look/icons.h"
 #include "folvex/ui/look/theme.h"
-#include "folvex/ui/home/updates.h"
 #include "folvex/ui/look/widgets.h"
 #include "home/home_draw.h"
 

@@ -4,9 +4,9 @@
 
 #include <fmt/format.h>
 
+#include "folvex/ui/base/log.h"
 #include "folvex/ui/i18n/bidi.h"
 #include "folvex/ui/i18n/i18n_catalog.h"
-#include "folvex/ui/base/log.h"
 #include "base/utf8.h"
 
 namespace folvex_ui::i18n::catalog {

@@ -2,8 +2,8 @@
 #include <cstdlib>
 
 #include "folvex/ui/i18n/i18n.h"
-#include "i18n/system_languages.h"
 #include "base/utf8.h"
+#include "i18n/system_languages.h"
 
 namespace folvex_ui::i18n {
 namespace {

@@ -10,9 +10,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "look/assets.h"
 #include "folvex/platform/mupdf_svg.h"
 #include "folvex/platform/window.h"
+#include "look/assets.h"
 #include "look/icon_atlas.h"
 
 namespace folvex_ui::icons {

@@ -6,11 +6,11 @@
 #include <cstring>
 #include <set>
 
-#include "look/assets.h"
 #include "folvex/platform/window_frame.h"
 #include "folvex/ui/i18n/i18n.h"
 #include "folvex/ui/look/theme_fonts.h"
 #include "base/utf8.h"
+#include "look/assets.h"
 
 namespace folvex_ui::theme {
 namespace {

@@ -1,4 +1,5 @@
 // The command palette: scoring, gathering and ranking the entries, drawing and choosing.
+#include "folvex/ui/canvas/doc_view.h"
 #include "folvex/ui/palette/palette.h"
 
 #include <imgui.h>

@@ -1,4 +1,5 @@
 // The file dialogs' shared state, the file-picker thread and the UI thread's side of the answers.
+#include "folvex/ui/canvas/doc_view.h"
 #include "folvex/ui/pickers/pickers.h"
 
 #include <thread>

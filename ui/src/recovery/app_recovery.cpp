@@ -8,6 +8,7 @@
 
 #include "folvex/ui/app.h"
 #include "folvex/ui/base/log.h"
+#include "folvex/ui/canvas/doc_view.h"
 
 namespace folvex_ui {
 

@@ -11,12 +11,12 @@
 #include <string>
 #include <thread>
 
-#include "../support/app_test_support.h"
 #include "folvex/engine/commands.h"
 #include "folvex/platform/file_dialog.h"
-#include "folvex/ui/app/action_drafts.h"
 #include "folvex/ui/app.h"
+#include "folvex/ui/app/action_drafts.h"
 #include "folvex/ui/control/control_channel.h"
+#include "../support/app_test_support.h"
 
 namespace {
 

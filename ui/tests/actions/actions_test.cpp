@@ -5,10 +5,10 @@
 
 #include <regex>
 
-#include "../support/app_test_support.h"
-#include "folvex/ui/app/action_drafts.h"
 #include "folvex/ui/app.h"
+#include "folvex/ui/app/action_drafts.h"
 #include "folvex/ui/canvas/camera_corners.h"
+#include "../support/app_test_support.h"
 
 namespace {
 

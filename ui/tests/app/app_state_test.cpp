@@ -11,13 +11,13 @@
 
 #include <imgui.h>
 
-#include "../support/app_test_support.h"
-#include "../support/child_processes.h"
-#include "folvex/platform/window_headless.h"
-#include "folvex/ui/look/theme.h"
-#include "../support/picker_test_support.h"
 #include "folvex/engine/catalog.h"
 #include "folvex/engine/commands.h"
+#include "folvex/platform/window_headless.h"
+#include "folvex/ui/look/theme.h"
+#include "../support/app_test_support.h"
+#include "../support/child_processes.h"
+#include "../support/picker_test_support.h"
 
 namespace folvex_ui_tests {
 namespace {

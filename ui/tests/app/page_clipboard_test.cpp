@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "../support/app_test_support.h"
 #include "folvex/testing/testing.h"
+#include "../support/app_test_support.h"
 
 namespace folvex_ui_tests {
 namespace {

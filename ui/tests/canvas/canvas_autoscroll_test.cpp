@@ -5,8 +5,8 @@
 
 #include <imgui.h>
 
-#include "../support/canvas_text_support.h"
 #include "folvex/ui/canvas/find_bar.h"
+#include "../support/canvas_text_support.h"
 #include "../support/frame_test_support.h"
 
 namespace folvex_ui_tests {

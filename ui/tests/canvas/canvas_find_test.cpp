@@ -6,10 +6,10 @@
 #include <memory>
 #include <sstream>
 
-#include "../support/canvas_text_support.h"
 #include "folvex/render/text/text.h"
 #include "folvex/ui/canvas/doc_view.h"
 #include "folvex/ui/canvas/find_bar.h"
+#include "../support/canvas_text_support.h"
 
 namespace folvex_ui_tests {
 namespace {

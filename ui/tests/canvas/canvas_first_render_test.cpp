@@ -2,10 +2,10 @@
 // frame sends, worked out from page 1 alone, or none when the canvas is not known well enough.
 #include <gtest/gtest.h>
 
-#include "../support/canvas_test_support.h"
 #include "folvex/render/inspect/inspect.h"
 #include "folvex/ui/canvas/first_render.h"
 #include "folvex/ui/canvas/page_layout.h"
+#include "../support/canvas_test_support.h"
 
 namespace folvex_ui_tests {
 namespace {

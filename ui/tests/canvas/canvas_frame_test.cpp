@@ -8,9 +8,9 @@
 #include <string>
 #include <thread>
 
+#include "folvex/ui/canvas/page_layout.h"
 #include "../support/app_test_support.h"
 #include "../support/canvas_test_support.h"
-#include "folvex/ui/canvas/page_layout.h"
 
 namespace folvex_ui_tests {
 namespace {

@@ -2,9 +2,9 @@
 // view's one-shot targets.
 #include <gtest/gtest.h>
 
-#include "../support/canvas_test_support.h"
 #include "folvex/render/inspect/inspect.h"
 #include "folvex/ui/canvas/page_layout.h"
+#include "../support/canvas_test_support.h"
 
 namespace folvex_ui_tests {
 namespace {

@@ -3,8 +3,8 @@
 
 #include <functional>
 
-#include "canvas/app/area_results.h"
 #include "folvex/ui/canvas/notice.h"
+#include "canvas/app/area_results.h"
 
 namespace folvex_ui_tests {
 namespace {

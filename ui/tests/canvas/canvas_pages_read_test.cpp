@@ -10,6 +10,7 @@
 #include "folvex/engine/session.h"
 #include "folvex/testing/testing.h"
 #include "folvex/ui/canvas/page_layout.h"
+#include "../support/canvas_test_support.h"
 #include "../support/frame_test_support.h"
 
 namespace folvex_ui_tests {

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "../support/canvas_test_support.h"
 #include "folvex/ui/canvas/page_layout.h"
 #include "folvex/ui/canvas/page_paint.h"
 #include "folvex/ui/canvas/window_textures.h"
+#include "../support/canvas_test_support.h"
 
 namespace folvex_ui_tests {
 namespace {

@@ -3,8 +3,8 @@
 // text checked against pdftotext over the same region of the same page.
 #include <gtest/gtest.h>
 
-#include "../support/canvas_text_support.h"
 #include "folvex/render/text/text_query.h"
+#include "../support/canvas_text_support.h"
 #include "canvas/page_pointer.h"
 
 namespace folvex_ui_tests {

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "../support/canvas_test_support.h"
 #include "folvex/render/inspect/inspect.h"
 #include "folvex/render/text/text.h"
 #include "folvex/ui/canvas/doc_view.h"
 #include "folvex/ui/canvas/find_bar.h"
+#include "../support/canvas_test_support.h"
 #include "../support/warning_capture.h"
 
 namespace folvex_ui_tests {

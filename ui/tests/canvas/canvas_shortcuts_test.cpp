@@ -4,10 +4,10 @@
 
 #include <functional>
 
-#include "../support/canvas_test_support.h"
 #include "folvex/platform/window_headless.h"
 #include "folvex/ui/canvas/doc_view.h"
 #include "folvex/ui/canvas/shortcuts.h"
+#include "../support/canvas_test_support.h"
 
 namespace folvex_ui_tests {
 namespace {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "../support/canvas_test_support.h"
 #include "folvex/render/inspect/inspect.h"
 #include "folvex/ui/canvas/doc_view.h"
+#include "../support/canvas_test_support.h"
 
 namespace folvex_ui_tests {
 namespace {

@@ -12,10 +12,10 @@
 
 #include <fmt/format.h>
 
-#include "../support/app_test_support.h"
 #include "folvex/platform/clipboard_image.h"
 #include "folvex/testing/pnm.h"
 #include "folvex/ui/canvas/app/zoom_snap.h"
+#include "../support/app_test_support.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <stdexcept>
 
-#include "../support/app_test_support.h"
 #include "folvex/ui/app.h"
+#include "../support/app_test_support.h"
 
 namespace {
 

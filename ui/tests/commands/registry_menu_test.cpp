@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "../support/app_test_support.h"
 #include "folvex/engine/commands.h"
 #include "folvex/platform/window_headless.h"
 #include "folvex/ui/app.h"
 #include "folvex/ui/commands/commands.h"
+#include "../support/app_test_support.h"
 
 namespace {
 

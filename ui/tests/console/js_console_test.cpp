@@ -8,12 +8,12 @@
 
 #include <fmt/format.h>
 
-#include "../support/app_test_support.h"
-#include "../support/frame_test_support.h"
 #include "folvex/testing/documents.h"
 #include "folvex/ui/app.h"
 #include "folvex/ui/console/js_scripts.h"
 #include "folvex/ui/console/js_ui.h"
+#include "../support/app_test_support.h"
+#include "../support/frame_test_support.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <functional>
 
-#include "../support/app_test_support.h"
 #include "folvex/ui/data_dialogs/data_dialogs.h"
+#include "../support/app_test_support.h"
 #include "../support/picker_test_support.h"
 
 namespace folvex_ui_tests {

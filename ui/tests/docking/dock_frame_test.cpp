@@ -5,11 +5,11 @@
 
 #include <algorithm>
 
-#include "../support/app_test_support.h"
-#include "../support/dock_frame_support.h"
 #include "folvex/platform/json.h"
 #include "folvex/testing/testing.h"
 #include "folvex/ui/docking/split_path.h"
+#include "../support/app_test_support.h"
+#include "../support/dock_frame_support.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <functional>
 
-#include "../support/app_test_support.h"
 #include "folvex/ui/canvas/camera_corners.h"
+#include "../support/app_test_support.h"
 #include "../support/picker_test_support.h"
 
 namespace folvex_ui_tests {

@@ -5,11 +5,11 @@
 
 #include <filesystem>
 
+#include "folvex/testing/testing.h"
+#include "folvex/ui/editing/editing.h"
 #include "../support/app_test_support.h"
 #include "../support/frame_test_support.h"
 #include "../support/picker_test_support.h"
-#include "folvex/testing/testing.h"
-#include "folvex/ui/editing/editing.h"
 
 namespace {
 

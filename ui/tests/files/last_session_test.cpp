@@ -6,9 +6,9 @@
 
 #include <filesystem>
 
-#include "../support/app_test_support.h"
 #include "folvex/testing/testing.h"
 #include "folvex/ui/files/last_session.h"
+#include "../support/app_test_support.h"
 
 namespace {
 

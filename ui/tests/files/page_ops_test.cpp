@@ -8,10 +8,10 @@
 
 #include <fmt/format.h>
 
-#include "../support/app_test_support.h"
-#include "folvex/ui/app.h"
 #include "folvex/engine/sources.h"
+#include "folvex/ui/app.h"
 #include "folvex/ui/files/names.h"
+#include "../support/app_test_support.h"
 #include "../support/picker_test_support.h"
 
 namespace {

@@ -6,9 +6,9 @@
 
 #include <fmt/format.h>
 
-#include "../support/app_test_support.h"
 #include "folvex/ui/app.h"
 #include "folvex/ui/files/word_list.h"
+#include "../support/app_test_support.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include <stop_token>
 #include <thread>
 
-#include "../support/canvas_text_support.h"
-#include "canvas_host.h"
 #include "folvex/ui/canvas/find_bar.h"
 #include "folvex/ui/canvas/page_layout.h"
+#include "../support/canvas_text_support.h"
+#include "canvas_host.h"
 #include "window_checks.h"
 
 namespace folvex_ui_tests {

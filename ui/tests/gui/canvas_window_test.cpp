@@ -15,14 +15,14 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include "canvas_host.h"
 #include "folvex/engine/edit.h"
 #include "folvex/platform/window_png.h"
+#include "folvex/render/raster/first_page.h"
 #include "folvex/render/raster/raster.h"
 #include "folvex/testing/testing.h"
-#include "folvex/render/raster/first_page.h"
 #include "folvex/ui/canvas/first_render.h"
 #include "folvex/ui/canvas/page_layout.h"
+#include "canvas_host.h"
 #include "window_checks.h"
 
 namespace folvex_ui_tests {

@@ -18,6 +18,7 @@
 #include "folvex/platform/window.h"
 #include "folvex/platform/window_widgets.h"
 #include "folvex/ui/app.h"
+#include "folvex/ui/canvas/doc_view.h"
 #include "folvex/ui/commands/commands.h"
 #include "folvex/ui/control/control_channel.h"
 

@@ -9,12 +9,12 @@
 #include <fstream>
 #include <functional>
 
-#include "../support/app_test_support.h"
 #include "folvex/platform/window.h"
 #include "folvex/platform/window_png.h"
 #include "folvex/ui/docking/app/show.h"
 #include "folvex/ui/look/theme.h"
 #include "folvex/ui/look/theme_fonts.h"
+#include "../support/app_test_support.h"
 #include "xvfb.h"
 
 namespace {

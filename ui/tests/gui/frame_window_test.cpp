@@ -7,12 +7,13 @@
 #include <filesystem>
 #include <fstream>
 
-#include "../support/control_test_channel.h"
 #include "folvex/platform/window.h"
 #include "folvex/platform/window_png.h"
 #include "folvex/testing/testing.h"
 #include "folvex/ui/app.h"
+#include "folvex/ui/canvas/doc_view.h"
 #include "folvex/ui/look/theme.h"
+#include "../support/control_test_channel.h"
 #include "xvfb.h"
 
 namespace {

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "canvas_host.h"
 #include "folvex/testing/testing.h"
 #include "folvex/ui/canvas/organize_geometry.h"
 #include "folvex/ui/look/theme.h"
+#include "canvas_host.h"
 #include "window_checks.h"
 
 namespace folvex_ui_tests {

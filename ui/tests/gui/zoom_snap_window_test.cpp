@@ -11,11 +11,11 @@
 
 #include <fmt/format.h>
 
-#include "../support/app_test_support.h"
-#include "canvas_host.h"
 #include "folvex/platform/imagecodec.h"
 #include "folvex/testing/testing.h"
 #include "folvex/ui/canvas/page_layout.h"
+#include "../support/app_test_support.h"
+#include "canvas_host.h"
 #include "window_checks.h"
 
 namespace folvex_ui_tests {

@@ -11,11 +11,11 @@
 #include <thread>
 #include <fstream>
 
-#include "../support/app_test_support.h"
 #include "folvex/testing/testing.h"
 #include "folvex/ui/app.h"
 #include "folvex/ui/home/folders.h"
 #include "folvex/ui/home/home.h"
+#include "../support/app_test_support.h"
 
 namespace folvex_ui_tests {
 namespace {

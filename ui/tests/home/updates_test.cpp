@@ -7,10 +7,10 @@
 #include <fstream>
 #include <thread>
 
-#include "../support/app_test_support.h"
-#include "../support/child_processes.h"
 #include "folvex/testing/testing.h"
 #include "folvex/ui/home/updates.h"
+#include "../support/app_test_support.h"
+#include "../support/child_processes.h"
 
 namespace folvex_ui_tests {
 namespace {

@@ -8,9 +8,9 @@
 #include <set>
 #include <vector>
 
-#include "../support/fake_textures.h"
 #include "folvex/platform/window_headless.h"
 #include "folvex/ui/look/icons.h"
+#include "../support/fake_textures.h"
 #include "look/icon_atlas.h"
 
 namespace {

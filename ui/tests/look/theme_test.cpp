@@ -8,11 +8,11 @@
 #include <map>
 #include <optional>
 
-#include "../support/fake_textures.h"
 #include "folvex/platform/json.h"
 #include "folvex/platform/window_headless.h"
 #include "folvex/ui/look/icons.h"
 #include "folvex/ui/look/theme.h"
+#include "../support/fake_textures.h"
 
 namespace {
 

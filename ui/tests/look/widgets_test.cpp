@@ -8,13 +8,13 @@
 #include <cmath>
 #include <thread>
 
-#include "../support/fake_textures.h"
 #include "folvex/platform/window_headless.h"
 #include "folvex/ui/i18n/i18n.h"
 #include "folvex/ui/look/icons.h"
 #include "folvex/ui/look/notices.h"
 #include "folvex/ui/look/text_paint.h"
 #include "folvex/ui/look/widgets.h"
+#include "../support/fake_textures.h"
 
 namespace {
 

@@ -6,7 +6,6 @@
 
 #include <set>
 
-#include "../support/app_test_support.h"
 #include "folvex/engine/catalog.h"
 #include "folvex/engine/commands.h"
 #include "folvex/engine/edit.h"
@@ -14,6 +13,7 @@
 #include "folvex/render/text/text.h"
 #include "folvex/ui/i18n/i18n.h"
 #include "folvex/ui/palette/palette.h"
+#include "../support/app_test_support.h"
 
 namespace folvex_ui_tests {
 namespace {

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <mutex>
 
-#include "../support/app_test_support.h"
 #include "folvex/ui/i18n/i18n.h"
+#include "../support/app_test_support.h"
 #include "../support/picker_test_support.h"
 
 namespace folvex_ui_tests {

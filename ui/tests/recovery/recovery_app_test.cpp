@@ -8,9 +8,9 @@
 
 #include <fmt/format.h>
 
-#include "../support/app_test_support.h"
 #include "folvex/testing/testing.h"
 #include "folvex/ui/editing/editing.h"
+#include "../support/app_test_support.h"
 #include "../support/ready_child.h"
 
 namespace {

@@ -22,6 +22,7 @@
 #include "folvex/engine/edit.h"
 #include "folvex/testing/testing.h"
 #include "folvex/ui/app.h"
+#include "folvex/ui/canvas/doc_view.h"
 #include "folvex/ui/recovery/recovery.h"
 
 namespace {

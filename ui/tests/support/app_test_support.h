@@ -10,6 +10,7 @@
 
 #include "folvex/testing/testing.h"
 #include "folvex/ui/app.h"
+#include "folvex/ui/canvas/doc_view.h"
 
 namespace folvex_ui_tests {
 

@@ -12,9 +12,9 @@
 
 #include <fmt/format.h>
 
+#include "folvex/testing/testing.h"
 #include "app_test_support.h"
 #include "canvas_test_support.h"
-#include "folvex/testing/testing.h"
 
 namespace folvex_ui_tests {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app_test_support.h"
 #include "folvex/platform/window_headless.h"
 #include "folvex/ui/app.h"
+#include "app_test_support.h"
 
 namespace folvex_ui_tests {
 

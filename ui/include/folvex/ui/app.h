@@ -26,25 +26,31 @@
 #include "folvex/platform/json.h"
 #include "folvex/ui/app/action_drafts.h"
 #include "folvex/ui/app/app_types.h"
-#include "folvex/ui/control/control.h"
 #include "folvex/ui/app/frame_types.h"
-#include "folvex/ui/canvas/doc_view.h"
-#include "folvex/ui/canvas/first_render.h"
+#include "folvex/ui/canvas/view_defaults.h"
+#include "folvex/ui/console/js_ui.h"
+#include "folvex/ui/control/control.h"
 #include "folvex/ui/docking/workspace.h"
+#include "folvex/ui/files/last_session.h"
 #include "folvex/ui/files/types.h"
 #include "folvex/ui/home/folders.h"
+#include "folvex/ui/home/updates.h"
 #include "folvex/ui/i18n/i18n.h"
-#include "folvex/ui/console/js_ui.h"
-#include "folvex/ui/files/last_session.h"
 #include "folvex/ui/look/notices.h"
 #include "folvex/ui/pickers/pickers.h"
 #include "folvex/ui/recovery/recovery.h"
-#include "folvex/ui/home/updates.h"
 
 namespace folvex_platform::window {
 class Frame;
 class Textures;
 }  // namespace folvex_platform::window
+
+// The page views are only declared here: the files that use them include canvas/doc_view.h, so
+// that a change to the view rebuilds those files and not every user of the application state.
+namespace folvex_ui::canvas {
+struct DocView;
+class TextureMaker;
+}  // namespace folvex_ui::canvas
 
 namespace folvex_ui {
 

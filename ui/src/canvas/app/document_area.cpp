@@ -12,16 +12,16 @@
 
 #include "folvex/platform/window_frame.h"
 #include "folvex/ui/app.h"
-#include "folvex/ui/commands/commands.h"
+#include "folvex/ui/canvas/app/organize_frame.h"
 #include "folvex/ui/canvas/camera_ui.h"
+#include "folvex/ui/canvas/find_bar.h"
+#include "folvex/ui/canvas/notice.h"
+#include "folvex/ui/canvas/organize.h"
 #include "folvex/ui/canvas/page_layout.h"
+#include "folvex/ui/commands/commands.h"
 #include "folvex/ui/i18n/i18n.h"
 #include "folvex/ui/look/theme.h"
 #include "canvas/app/area_results.h"
-#include "folvex/ui/canvas/find_bar.h"
-#include "folvex/ui/canvas/notice.h"
-#include "folvex/ui/canvas/app/organize_frame.h"
-#include "folvex/ui/canvas/organize.h"
 #include "canvas/page_body.h"
 
 namespace folvex_ui::canvas {

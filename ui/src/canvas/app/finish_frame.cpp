@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "folvex/ui/app.h"
+#include "folvex/ui/canvas/doc_view.h"
 
 namespace folvex_ui {
 

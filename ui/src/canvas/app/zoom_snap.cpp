@@ -13,6 +13,7 @@
 #include "folvex/engine/session.h"
 #include "folvex/platform/clipboard_image.h"
 #include "folvex/ui/app.h"
+#include "folvex/ui/canvas/doc_view.h"
 #include "canvas/colours.h"
 
 namespace folvex_ui::zoom_snap {

@@ -9,8 +9,8 @@
 
 #include "folvex/cos/bytes.h"
 #include "folvex/ui/app/page_tools.h"
-#include "folvex/ui/look/scroll_speed.h"
 #include "folvex/ui/docking/side_panels.h"
+#include "folvex/ui/look/scroll_speed.h"
 
 namespace folvex_ui {
 

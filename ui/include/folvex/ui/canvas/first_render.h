@@ -6,16 +6,10 @@
 #include <optional>
 
 #include "folvex/render/raster/raster.h"
-#include "folvex/ui/canvas/doc_view.h"
+#include "folvex/ui/canvas/view_defaults.h"
 
 namespace folvex_ui::canvas {
 
-// What the page view last drew in.
-struct CanvasSeen {
-  std::optional<Vec2> size;    // points; none before the first frame of a document
-  float pixels_per_point = 0;  // 0 before the first frame
-  float scrollbar = 0;         // the width of a vertical scroll bar
-};
 
 // The request of page 1's image that a view made from `defaults` sends in its first frame, when
 // the canvas it will draw in is known well enough; none otherwise, or when the page is drawn in

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "folvex/platform/window_frame.h"
-#include "folvex/ui/canvas/doc_view.h"
+#include "folvex/ui/canvas/view_defaults.h"
 #include "folvex/ui/docking/side_panels.h"
 
 namespace folvex_engine {

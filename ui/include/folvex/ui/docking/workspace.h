@@ -9,8 +9,8 @@
 #include "folvex/platform/json.h"
 #include "folvex/quarn-ui/docking/json_form.h"
 #include "folvex/quarn-ui/docking/model.h"
-#include "folvex/ui/docking/panel.h"
 #include "folvex/ui/base/error.h"
+#include "folvex/ui/docking/panel.h"
 #include "folvex/ui/docking/side_panels.h"
 
 template <>
