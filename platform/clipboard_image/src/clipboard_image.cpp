@@ -1,6 +1,8 @@
-// The image clipboard on X11: a thread with its own connection owns the CLIPBOARD selection and
-// answers TARGETS and image/png requests, large images in increments, until another program
-// takes the selection. The caller's thread only hands over the encoded image and waits for the
+// The system clipboard on X11: a thread with its own connection owns the CLIPBOARD selection and
+// answers TARGETS and either image/png or the text targets (UTF8_STRING, text/plain;charset=utf-8
+// and STRING), large contents in increments, until another program takes the selection. One owner
+// holds one content: a text replaces the image and an image the text, so neither is offered stale
+// once the other was copied. The caller's thread only hands over the content and waits for the
 // take-over's answer.
 #include "folvex/platform/clipboard_image.h"
 
@@ -16,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -28,7 +31,35 @@ namespace folvex_platform::clipboard_image {
 
 namespace {
 
-using Png = std::shared_ptr<const std::vector<std::uint8_t>>;
+using Bytes = std::shared_ptr<const std::vector<std::uint8_t>>;
+
+// What the clipboard holds: PNG bytes, or UTF-8 text with its Latin-1 form for STRING readers.
+struct Content {
+  bool text = false;
+  Bytes bytes;
+  Bytes latin1;
+};
+
+// ICCCM's STRING is Latin-1: characters beyond it become '?'; invalid UTF-8 bytes too.
+std::vector<std::uint8_t> latin1_of(std::string_view utf8) {
+  std::vector<std::uint8_t> out;
+  out.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto b = static_cast<unsigned char>(utf8[i]);
+    std::size_t len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 1;
+    if (i + len > utf8.size()) len = 1;
+    if (len == 1) {
+      out.push_back(b < 0x80 ? b : '?');
+    } else if (len == 2) {
+      const unsigned cp = ((b & 0x1fu) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3fu);
+      out.push_back(cp < 0x100 ? static_cast<std::uint8_t>(cp) : '?');
+    } else {
+      out.push_back('?');
+    }
+    i += len;
+  }
+  return out;
+}
 
 // Bytes sent per property change; large images go in increments of this size.
 constexpr std::size_t chunk_bytes = 256 * 1024;
@@ -56,7 +87,8 @@ xcb_atom_t intern(xcb_connection_t* c, const char* name) {
 struct Transfer {
   xcb_window_t requestor = 0;
   xcb_atom_t property = 0;
-  Png data;
+  xcb_atom_t type = 0;
+  Bytes data;
   std::size_t offset = 0;
   std::chrono::steady_clock::time_point last;
 };
@@ -69,7 +101,7 @@ class Server {
     return server;
   }
 
-  std::expected<void, ClipboardError> offer(Png png) {
+  std::expected<void, ClipboardError> offer(Content content) {
     std::unique_lock guard(lock_);
     if (!running_) {
       running_ = true;
@@ -87,7 +119,7 @@ class Server {
       }
     }
     const std::uint64_t ticket = ++asked_;
-    pending_ = std::move(png);
+    pending_ = std::move(content);
     wake();
     const bool done = changed_.wait_for(guard, std::chrono::milliseconds(take_over_timeout_ms),
                                         [&] { return answered_ >= ticket || !running_; });
@@ -158,10 +190,12 @@ class Server {
     clipboard_ = intern(c, "CLIPBOARD");
     targets_ = intern(c, "TARGETS");
     png_type_ = intern(c, "image/png");
+    utf8_type_ = intern(c, "UTF8_STRING");
+    plain_type_ = intern(c, "text/plain;charset=utf-8");
     incr_ = intern(c, "INCR");
     stamp_ = intern(c, "FOLVEX_CLIPBOARD_TIME");
     xcb_flush(c);
-    if (!clipboard_ || !targets_ || !png_type_ || !incr_ || !stamp_) {
+    if (!clipboard_ || !targets_ || !png_type_ || !utf8_type_ || !plain_type_ || !incr_ || !stamp_) {
       finish_start(ClipboardError{ClipboardFailure::NotSupported, {}});
       return;
     }
@@ -210,12 +244,12 @@ class Server {
   }
 
   void take_pending(xcb_connection_t* c) {
-    Png png;
+    Content content;
     std::uint64_t ticket = 0;
     {
       std::lock_guard guard(lock_);
       if (!pending_) return;
-      png = std::move(pending_);
+      content = std::move(*pending_);
       pending_.reset();
       ticket = asked_;
     }
@@ -229,7 +263,7 @@ class Server {
     } else if (owner->owner != window_) {
       error = ClipboardError{ClipboardFailure::Occupied, {}};
     } else {
-      image_ = std::move(png);
+      held_ = std::move(content);  // a transfer under way keeps its own bytes and finishes
     }
     std::lock_guard guard(lock_);
     answer_ = std::move(error);
@@ -252,31 +286,45 @@ class Server {
     switch (e.response_type & 0x7f) {
       case XCB_SELECTION_CLEAR: {
         const auto& s = reinterpret_cast<const xcb_selection_clear_event_t&>(e);
-        if (s.selection == clipboard_) image_.reset();
+        if (s.selection == clipboard_) held_.reset();
         return;
       }
       case XCB_SELECTION_REQUEST: {
         const auto& r = reinterpret_cast<const xcb_selection_request_event_t&>(e);
         const xcb_atom_t property = r.property == XCB_ATOM_NONE ? r.target : r.property;
-        if (r.selection != clipboard_ || !image_) return notify(c, r, XCB_ATOM_NONE);
+        if (r.selection != clipboard_ || !held_) return notify(c, r, XCB_ATOM_NONE);
         if (r.target == targets_) {
-          const xcb_atom_t list[2] = {targets_, png_type_};
-          xcb_change_property(c, XCB_PROP_MODE_REPLACE, r.requestor, property, XCB_ATOM_ATOM, 32, 2,
-                              list);
+          std::vector<xcb_atom_t> list{targets_};
+          if (held_->text) {
+            list.insert(list.end(), {utf8_type_, plain_type_, XCB_ATOM_STRING});
+          } else {
+            list.push_back(png_type_);
+          }
+          xcb_change_property(c, XCB_PROP_MODE_REPLACE, r.requestor, property, XCB_ATOM_ATOM, 32,
+                              static_cast<std::uint32_t>(list.size()), list.data());
           return notify(c, r, property);
         }
-        if (r.target != png_type_) return notify(c, r, XCB_ATOM_NONE);
-        if (image_->size() <= chunk_bytes) {
-          xcb_change_property(c, XCB_PROP_MODE_REPLACE, r.requestor, property, png_type_, 8,
-                              static_cast<std::uint32_t>(image_->size()), image_->data());
+        Bytes data;
+        if (held_->text && (r.target == utf8_type_ || r.target == plain_type_)) {
+          data = held_->bytes;
+        } else if (held_->text && r.target == XCB_ATOM_STRING) {
+          data = held_->latin1;
+        } else if (!held_->text && r.target == png_type_) {
+          data = held_->bytes;
+        } else {
+          return notify(c, r, XCB_ATOM_NONE);
+        }
+        if (data->size() <= chunk_bytes) {
+          xcb_change_property(c, XCB_PROP_MODE_REPLACE, r.requestor, property, r.target, 8,
+                              static_cast<std::uint32_t>(data->size()), data->data());
           return notify(c, r, property);
         }
         // Too large for one request: the reader deletes the property for each next piece.
         const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
         xcb_change_window_attributes(c, r.requestor, XCB_CW_EVENT_MASK, &mask);
-        const std::uint32_t size = static_cast<std::uint32_t>(std::min<std::size_t>(image_->size(), UINT32_MAX));
+        const std::uint32_t size = static_cast<std::uint32_t>(std::min<std::size_t>(data->size(), UINT32_MAX));
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, r.requestor, property, incr_, 32, 1, &size);
-        transfers_.push_back({r.requestor, property, image_, 0, std::chrono::steady_clock::now()});
+        transfers_.push_back({r.requestor, property, r.target, data, 0, std::chrono::steady_clock::now()});
         return notify(c, r, property);
       }
       case XCB_PROPERTY_NOTIFY: {
@@ -285,7 +333,7 @@ class Server {
         for (auto t = transfers_.begin(); t != transfers_.end(); ++t) {
           if (t->requestor != p.window || t->property != p.atom) continue;
           const std::size_t n = std::min(chunk_bytes, t->data->size() - t->offset);
-          xcb_change_property(c, XCB_PROP_MODE_REPLACE, t->requestor, t->property, png_type_, 8,
+          xcb_change_property(c, XCB_PROP_MODE_REPLACE, t->requestor, t->property, t->type, 8,
                               static_cast<std::uint32_t>(n), t->data->data() + t->offset);
           t->offset += n;
           t->last = std::chrono::steady_clock::now();
@@ -304,15 +352,16 @@ class Server {
   std::condition_variable changed_;
   bool running_ = false, ready_ = false;
   std::optional<ClipboardError> start_error_;
-  Png pending_;
+  std::optional<Content> pending_;
   std::uint64_t asked_ = 0, answered_ = 0;
   std::optional<ClipboardError> answer_;
   int wake_[2] = {-1, -1};
 
   // The clipboard thread's own.
   xcb_window_t window_ = 0;
-  xcb_atom_t clipboard_ = 0, targets_ = 0, png_type_ = 0, incr_ = 0, stamp_ = 0;
-  Png image_;
+  xcb_atom_t clipboard_ = 0, targets_ = 0, png_type_ = 0, utf8_type_ = 0, plain_type_ = 0, incr_ = 0,
+             stamp_ = 0;
+  std::optional<Content> held_;
   std::vector<Transfer> transfers_;
 };
 
@@ -324,7 +373,14 @@ std::expected<void, ClipboardError> set_image(std::uint32_t width, std::uint32_t
     return std::unexpected(ClipboardError{ClipboardFailure::ConversionFailure, {}});
   auto png = imagecodec::encode_png(width, height, rgba);
   if (!png) return std::unexpected(ClipboardError{ClipboardFailure::ConversionFailure, png.error()});
-  return Server::get().offer(std::make_shared<const std::vector<std::uint8_t>>(std::move(*png)));
+  return Server::get().offer(
+      Content{false, std::make_shared<const std::vector<std::uint8_t>>(std::move(*png)), nullptr});
+}
+
+std::expected<void, ClipboardError> set_text(std::string_view utf8) {
+  auto bytes = std::make_shared<const std::vector<std::uint8_t>>(utf8.begin(), utf8.end());
+  auto latin1 = std::make_shared<const std::vector<std::uint8_t>>(latin1_of(utf8));
+  return Server::get().offer(Content{true, std::move(bytes), std::move(latin1)});
 }
 
 }  // namespace folvex_platform::clipboard_image

@@ -64,6 +64,46 @@ TEST(ClipboardImageTest, OtherProgramsReadTheImageAsPngSmallAndInPieces) {
   EXPECT_EQ(png.output.substr(1, 3), "PNG");
 }
 
+std::string read_clipboard(const char* target) {
+  const auto r = run_tool({"xclip", "-selection", "clipboard", "-t", target, "-o"});
+  return r.exit_code == 0 ? r.output : std::string("<none>");
+}
+
+// A text is offered under every text target and no picture; an image that follows takes its
+// place, and a text after the image takes the image's place: the one owner holds one content.
+TEST(ClipboardImageTest, TextAndImageReplaceEachOtherAndTextGoesUnderEveryTextTarget) {
+  ASSERT_TRUE(folvex_testing::require_tool("xclip"));
+  folvex_platform::window::testing::Xvfb x;
+  ASSERT_TRUE(x.ok()) << x.error();
+  ::setenv("DISPLAY", x.display().c_str(), 1);
+  std::string long_text;
+  while (long_text.size() < 700 * 1024) long_text += "lorem ipsum \u00e9t\u00e9 ";
+  struct Case {
+    std::string text, latin1;
+  };
+  // The last text is past one property change: it goes in increments.
+  for (const Case& c : {Case{"fish \u00e9t\u00e9 \u2192 \u4e2d", "fish \xe9t\xe9 ? ?"},
+                        Case{long_text, ""}}) {
+    SCOPED_TRACE(c.text.size());
+    ASSERT_TRUE(cb::set_image(4, 4, gradient(4, 4)));
+    EXPECT_EQ(read_clipboard("UTF8_STRING"), "<none>");
+    ASSERT_TRUE(cb::set_text(c.text));
+    const std::string targets = read_clipboard("TARGETS");
+    for (const char* t : {"TARGETS", "UTF8_STRING", "text/plain;charset=utf-8", "STRING"})
+      EXPECT_NE(targets.find(t), std::string::npos) << t << " in " << targets;
+    EXPECT_EQ(targets.find("image/png"), std::string::npos) << targets;
+    EXPECT_EQ(read_clipboard("image/png"), "<none>");
+    EXPECT_TRUE(read_clipboard("UTF8_STRING") == c.text);
+    EXPECT_TRUE(read_clipboard("text/plain;charset=utf-8") == c.text);
+    if (!c.latin1.empty()) EXPECT_EQ(read_clipboard("STRING"), c.latin1);
+  }
+  ASSERT_TRUE(cb::set_image(4, 4, gradient(4, 4)));
+  const std::string targets = read_clipboard("TARGETS");
+  EXPECT_NE(targets.find("image/png"), std::string::npos) << targets;
+  EXPECT_EQ(targets.find("UTF8_STRING"), std::string::npos) << targets;
+  EXPECT_EQ(read_clipboard("UTF8_STRING"), "<none>");
+}
+
 TEST(ClipboardImageTest, BadSizesAndAMissingDisplayAreErrors) {
   const std::vector<std::uint8_t> few(12);
   const auto bad = cb::set_image(2, 2, few);

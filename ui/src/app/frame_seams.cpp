@@ -6,7 +6,10 @@
 
 #include <imgui.h>
 
+#include "folvex/platform/clipboard_image.h"
 #include "folvex/ui/canvas/app/document_area.h"
+#include "folvex/ui/canvas/app/zoom_snap.h"
+#include "folvex/ui/canvas/copied_text.h"
 #include "folvex/ui/canvas/shortcuts.h"
 #include "folvex/ui/chrome/mode_bar.h"
 #include "folvex/ui/chrome/right_rail.h"
@@ -37,7 +40,14 @@ void canvas_shortcuts(FolvexApp& app, Frame& frame) {
   canvas::DocView* view = app.active();
   if (!view) return;
   const bool typing = ImGui::GetCurrentContext() && ImGui::GetIO().WantTextInput;
-  if (const auto copied = canvas::shortcuts(*view, frame, typing)) ImGui::SetClipboardText(copied->c_str());
+  const auto copied = canvas::shortcuts(*view, frame, typing);
+  if (!copied) return;
+  const std::string text = canvas::copied_text(*copied);
+  // Other programs read the system clipboard, which then gives up an earlier snapshot; the
+  // toolkit's own copy serves pasting into our text fields.
+  ImGui::SetClipboardText(text.c_str());
+  if (const auto put = folvex_platform::clipboard_image::set_text(text); !put)
+    app.notify_error(zoom_snap::clipboard_message(put.error()));
 }
 
 }  // namespace folvex_ui::seams

@@ -1,11 +1,13 @@
 #pragma once
-// Puts an image on the system clipboard. A thread of its own ("folvex-clipboard", with its own
-// display connection) holds the clipboard and hands the image out as PNG to whoever asks, until
-// another program takes the clipboard over.
+// Puts an image or a text on the system clipboard. A thread of its own ("folvex-clipboard", with
+// its own display connection) holds the clipboard and hands the image out as PNG, or the text as
+// UTF-8 (and Latin-1 to readers of plain STRING), to whoever asks, until another program takes
+// the clipboard over. The clipboard holds one of the two: each replaces the other.
 #include <cstdint>
 #include <expected>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace folvex_platform::clipboard_image {
 
@@ -29,5 +31,9 @@ constexpr int take_over_timeout_ms = 5000;
 // straight alpha, row by row from the top (rgba holds exactly width × height × 4 bytes).
 std::expected<void, ClipboardError> set_image(std::uint32_t width, std::uint32_t height,
                                               std::span<const std::uint8_t> rgba);
+
+// Replaces the clipboard's contents with a text (UTF-8), offered as UTF8_STRING,
+// text/plain;charset=utf-8 and STRING.
+std::expected<void, ClipboardError> set_text(std::string_view utf8);
 
 }  // namespace folvex_platform::clipboard_image
