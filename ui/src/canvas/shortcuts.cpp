@@ -60,6 +60,13 @@ void step_match(DocView& view, bool next) {
 
 std::optional<std::string> shortcuts(DocView& view, w::Frame& frame, bool text_focus) {
   if (consumed(frame, w::Key::F)) open_find(view);
+  // Stepping works from the find field too, where the query was just typed; no text field
+  // has a use of its own for these keys.
+  if (consumed(frame, w::Key::G, true)) {
+    step_match(view, false);
+  } else if (consumed(frame, w::Key::G)) {
+    step_match(view, true);
+  }
   if (text_focus) return std::nullopt;
 
   // Rotation first: Command+Plus also matches Command+Shift+Plus. Equals counts only when Plus
@@ -98,11 +105,6 @@ std::optional<std::string> shortcuts(DocView& view, w::Frame& frame, bool text_f
   if (consumed(frame, w::Key::Num2)) {
     view.fit = Fit::Width;
     view.scroll_request = ScrollRequest{view.page, 0.0f};
-  }
-  if (consumed(frame, w::Key::G, true)) {
-    step_match(view, false);
-  } else if (consumed(frame, w::Key::G)) {
-    step_match(view, true);
   }
   if (consumed(frame, w::Key::LeftBracket)) view.view_history(false);
   if (consumed(frame, w::Key::RightBracket)) view.view_history(true);

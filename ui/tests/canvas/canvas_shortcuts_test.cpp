@@ -119,6 +119,16 @@ TEST(CanvasShortcuts, TheTable) {
          EXPECT_EQ(v.find->current, 2u);
          EXPECT_EQ(v.page, 2u) << "the match is shown";
        }},
+      {"Ctrl+G steps from the find field too",
+       [](DocView& v) { v.find = with_matches(3, 0); }, {{w::Key::G, held(true)}},
+       [](const DocView& v) { EXPECT_EQ(v.find->current, 1u); }, true},
+      {"Ctrl+Shift+G steps back from the find field",
+       [](DocView& v) { v.find = with_matches(3, 0); }, {{w::Key::G, held(true, true)}},
+       [](const DocView& v) {
+         EXPECT_EQ(v.find->current, 2u);
+         EXPECT_EQ(v.page, 2u);
+       },
+       true},
       {"Escape clears the selection before the find",
        [](DocView& v) {
          v.find = with_matches(1, 0);
