@@ -1,6 +1,6 @@
 // The page view's selection keys in whole frames, injected through the input binding: Delete
 // removes the selected comment only where the document lets comments change, Escape leaves the
-// photographed-page tool through the view's pending request.
+// photographed-page tool through the view's pending request and the snapshot tool at once.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -89,6 +89,23 @@ TEST(CanvasKeys, EscapeLeavesThePhotographedPageTool) {
   EXPECT_TRUE(h.app.active()->selection) << "the first Escape only leaves the tool";
   press(h, w::Key::Escape);
   EXPECT_FALSE(h.app.active()->selection);
+}
+
+TEST(CanvasKeys, EscapeLeavesTheSnapshotToolAndDropsItsRectangle) {
+  for (const bool drawing : {false, true}) {
+    SCOPED_TRACE(drawing ? "while a rectangle is drawn" : "between rectangles");
+    FrameHarness h;
+    RecordingTextures textures;  // the page view is drawn only with a texture maker
+    h.app.texture_maker = &textures;
+    h.start();
+    h.open(corpus_file("minimal-1.pdf"));
+    h.app.page_tool = folvex_ui::PageTool::plain(Kind::Snapshot);
+    for (int i = 0; i < 2; ++i) h.frame();
+    if (drawing) h.app.active()->area_drag = folvex_ui::canvas::AreaDrag{0, {300, 300}};
+    press(h, w::Key::Escape);
+    EXPECT_EQ(h.app.page_tool.kind, Kind::Select);
+    EXPECT_FALSE(h.app.active()->area_drag);
+  }
 }
 
 }  // namespace

@@ -146,11 +146,17 @@ void carry_out_body(FolvexApp& app, DocView& view, const std::optional<ri::LinkT
                     SelectionKeys keys) {
   PageTool tool = app.page_tool;
   // Keys: without a comment gesture, Escape clears the selected comment, and with a comment
-  // tool and none selected returns to Select.
+  // tool and none selected returns to Select. The snapshot tool stays on for one area after
+  // another, so Escape is the way out of it (with the rectangle being drawn, if any).
   if (!keys.text_focus && keys.escape) {
     const bool had = view.selected_comment.has_value();
     view.selected_comment.reset();
     if (tool.kind == Kind::Comment && !had) tool = PageTool::plain(Kind::Select);
+    if (tool.kind == Kind::Snapshot) {
+      view.area_drag.reset();
+      view.finished_area.reset();
+      tool = PageTool::plain(Kind::Select);
+    }
   }
   // Delete removes the selected comment where comments may be changed; it replaces an edit
   // queued earlier and not yet applied. Fields and links are deleted with their tools.
