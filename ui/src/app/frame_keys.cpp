@@ -55,11 +55,13 @@ const std::vector<Candidate>& candidates() {
       w::Modifiers m;
       m.command = spec.shortcut->command;
       m.shift = spec.shortcut->shift;
-      m.control = spec.shortcut->ctrl;
+      // The table's Control is the Mac's key beside Command; here both are Ctrl, which is how
+      // the menus show such a shortcut ("Ctrl+H" for command+ctrl+H).
+      m.ctrl = spec.shortcut->ctrl;
       out.push_back({&spec, key, m});
     }
     const auto count = [](const Candidate& c) {
-      return int{c.modifiers.command} + int{c.modifiers.shift} + int{c.modifiers.control};
+      return int{c.modifiers.command} + int{c.modifiers.shift} + int{c.modifiers.ctrl};
     };
     std::ranges::stable_sort(out, [&](const Candidate& a, const Candidate& b) {
       return count(a) > count(b);
