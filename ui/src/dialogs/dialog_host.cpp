@@ -1,6 +1,6 @@
-// The dialog host: one modal a frame. The password prompt comes first, then the update dialog,
-// then the active dialog, whose body is chosen by its kind; what the body asked for is carried
-// out after the modal.
+// The dialog host: one modal a frame. The password prompt comes first, then the save-before-close
+// prompt, then the update dialog, then the active dialog, whose body is chosen by its kind; what
+// the body asked for is carried out after the modal.
 #include <imgui.h>
 #include <imgui_internal.h>
 
@@ -136,6 +136,8 @@ void show(FolvexApp& app, w::Frame& frame) {
     password_prompt(app, frame, theme::Tokens::get());
     return;
   }
+  save_prompt(app, frame, theme::Tokens::get());
+  if (app.close_prompt) return;
   if (app.update_window_open) {
     updates::dialog(frame, theme::Tokens::get(), app.update_state, updates::own_version, app);
     return;

@@ -171,6 +171,9 @@ TEST(FrameKeys, CloseWithNoDocumentTabClosesTheWindowInsteadOfRunningClose) {
 TEST(FrameKeys, SavePromptTakesOnlyItsKeys) {
   FrameHarness h;
   h.start();
+  // A quit asks only while some tab has unsaved work; without any it goes ahead at once.
+  h.open(corpus_file("minimal-1.pdf"));
+  h.app.session.find(h.app.views[0].doc)->unsaved = true;
   h.app.close_prompt = folvex_ui::ClosePrompt::quit();
   type(h, w::Key::S, ctrl());
   settle(h);
@@ -180,6 +183,7 @@ TEST(FrameKeys, SavePromptTakesOnlyItsKeys) {
   settle(h);
   EXPECT_FALSE(h.app.close_prompt);  // Cancel
   EXPECT_FALSE(h.app.quit_confirmed);
+  ASSERT_EQ(h.app.views.size(), 1u);
   h.app.close_prompt = folvex_ui::ClosePrompt::quit();
   w::Modifiers alt;
   alt.alt = true;
@@ -187,6 +191,7 @@ TEST(FrameKeys, SavePromptTakesOnlyItsKeys) {
   type(h, w::Key::N, alt);
   settle(h);
   EXPECT_FALSE(h.app.close_prompt);  // Don't Save: nothing unsaved is left, the window closes
+  EXPECT_TRUE(h.app.views.empty());
   EXPECT_TRUE(h.app.quit_confirmed);
 }
 

@@ -1,6 +1,8 @@
 """Documents as files and the automation channel's ends, through the real program under a private
 Xvfb: saving (bytes, flushes and renames seen by strace), the save-before-close prompt, crash
-recovery after kill -9, protected files, docking, and what a client gets while the program ends."""
+recovery after kill -9, protected files, docking, and what a client gets while the program ends.
+Screenshots of the save-before-close prompt in both themes go to FOLVEX_SHOTS when that names a
+folder."""
 import json
 import os
 import re
@@ -14,7 +16,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from folvex_control import ProgramDisplay, RpcError, wait_until  # noqa: E402
+from folvex_control import ProgramDisplay, RpcError, frames_drawn, wait_until  # noqa: E402
 
 DISPLAY = ProgramDisplay(tools=("qpdf", "pdfinfo", "strace", "cmp"), corpus=("qpdf",))
 setUpModule, tearDownModule = DISPLAY.set_up, DISPLAY.tear_down
@@ -284,6 +286,137 @@ class Prompts(unittest.TestCase):
         finally:
             shutil.rmtree(folder, ignore_errors=True)
             shutil.rmtree(home, ignore_errors=True)
+
+
+PROMPT_BUTTONS = ("Don't save", "Cancel", "Save")
+
+
+def prompt_buttons(c):
+    """The save-before-close prompt's buttons by label, once all three take clicks. The prompt
+    is drawn last, above the window's own buttons of the same name."""
+    def shown():
+        found = {}
+        for w in c.widgets(limit=100000):
+            if w["role"] == "Button" and w.get("label") in PROMPT_BUTTONS:
+                found[w["label"]] = w
+        usable = all(b in found and found[b]["enabled"] and found[b]["clickable"]
+                     for b in PROMPT_BUTTONS)
+        return usable and found
+    return wait_until(shown, waiting_for="the save-before-close prompt's buttons")
+
+
+def answer_prompt(c, label):
+    """Clicks the prompt's button. When that ends the program within the click's frames, the
+    dropped request answers -32002 at once."""
+    try:
+        c.call("ui.click", {"id": prompt_buttons(c)[label]["id"]})
+    except RpcError as e:
+        if e.code != -32002:
+            raise
+
+
+def no_prompt(c):
+    wait_until(lambda: not state(c)["close_prompt"], waiting_for="the prompt answered")
+    wait_until(lambda: not any(w["role"] == "Button" and w.get("label") == "Don't save"
+                               for w in c.widgets(limit=100000)),
+               waiting_for="the prompt gone from the screen")
+
+
+def qpdf_check(test, path):
+    check = subprocess.run(["qpdf", "--check", path], capture_output=True, text=True)
+    test.assertEqual(check.returncode, 0, check.stdout + check.stderr)
+
+
+class PromptButtons(unittest.TestCase):
+    """The prompt as drawn: its buttons in ui.inspect, each doing what its key does."""
+
+    def test_closing_a_tab(self):
+        folder = tempfile.mkdtemp(prefix="folvex-prompt-")
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        doc = corpus_copy(folder, "minimal-1.pdf", "Quarterly.pdf")
+        with open(doc, "rb") as f:
+            original = f.read()
+        with start() as s:
+            c = s.client
+            c.call("ui.set", {"key": "theme", "value": "light"})
+            open_document(c, doc)
+            rotate(c)
+            c.call("ui.command", {"id": "file.close"})
+            self.assertTrue(state(c)["close_prompt"])
+            prompt_buttons(c)
+            heading = "Save changes to \u201cQuarterly.pdf\u201d before closing?"
+            self.assertEqual(len(c.find(heading, "Label")), 1)
+            self.assertEqual(len(c.find("Your changes will be lost if you don't save them.",
+                                        "Label")), 1)
+            shot(c, "save-prompt-light.png")
+            c.call("ui.set", {"key": "theme", "value": "dark"})
+            shot(c, "save-prompt-dark.png")
+            # The row from left to right: Don't save, apart from Cancel and Save.
+            found = prompt_buttons(c)
+            left = [found[b]["rect"][0] for b in PROMPT_BUTTONS]
+            self.assertEqual(left, sorted(left))
+
+            answer_prompt(c, "Cancel")
+            no_prompt(c)
+            docs = state(c)["documents"]
+            self.assertEqual([(d["path"], d["dirty"]) for d in docs], [(doc, True)])
+
+            # Ctrl+W asks again; Don't save closes the tab and leaves the file as it was.
+            c.call("ui.key", {"key": "W", "modifiers": ["ctrl"]})
+            wait_until(lambda: state(c)["close_prompt"])
+            answer_prompt(c, "Don't save")
+            no_prompt(c)
+            self.assertEqual(state(c)["documents"], [])
+            with open(doc, "rb") as f:
+                self.assertEqual(f.read(), original)
+
+            # Save writes the edit and then closes the tab.
+            open_document(c, doc)
+            rotate(c)
+            c.call("ui.key", {"key": "W", "modifiers": ["ctrl"]})
+            wait_until(lambda: state(c)["close_prompt"])
+            answer_prompt(c, "Save")
+            no_prompt(c)
+            wait_until(lambda: state(c)["documents"] == [], waiting_for="the saved tab closed")
+            qpdf_check(self, doc)
+            self.assertEqual(rotation_of(doc), 90)
+            self.assertEqual(c.call("ui.quit", {}), {"needs_confirmation": False, "quitting": True})
+            self.assertEqual(s.wait(), 0)
+
+    def test_quitting(self):
+        folder = tempfile.mkdtemp(prefix="folvex-prompt-")
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        doc = corpus_copy(folder, "minimal-1.pdf", "Ledger.pdf")
+        with start() as s:
+            c = s.client
+            open_document(c, doc)
+            rotate(c)
+            self.assertEqual(c.call("ui.quit", {}),
+                             {"needs_confirmation": True, "quitting": False})
+            prompt_buttons(c)
+            self.assertEqual(len(c.find("Save changes to \u201cLedger.pdf\u201d before closing?",
+                                        "Label")), 1)
+            answer_prompt(c, "Cancel")
+            no_prompt(c)
+            self.assertEqual([d["dirty"] for d in state(c)["documents"]], [True])
+            self.assertEqual(rotation_of(doc), 0)
+            c.call("ui.quit", {})
+            answer_prompt(c, "Save")
+            self.assertEqual(s.wait(), 0)
+        qpdf_check(self, doc)
+        self.assertEqual(rotation_of(doc), 90)
+
+
+def shot(c, name):
+    """A screenshot into FOLVEX_SHOTS when that names a folder, after what was asked is drawn."""
+    folder = os.environ.get("FOLVEX_SHOTS", "")
+    if not folder:
+        return
+    os.makedirs(folder, exist_ok=True)
+    frames_drawn(c)
+    _, png = c.screenshot()
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(png)
 
 
 class Recovery(unittest.TestCase):

@@ -1,8 +1,8 @@
 #pragma once
-// The dialog host: the password prompt, the update dialog and the one active modal dialog,
-// drawn once a frame after the workspace and before the progress notice and the toast. Each
-// dialog kind has one body function; a kind whose body is not part of this program yet gets a
-// plain modal with its title and a Close button.
+// The dialog host: the password prompt, the save-before-close prompt, the update dialog and the
+// one active modal dialog, drawn once a frame after the workspace and before the progress notice
+// and the toast. Each dialog kind has one body function; a kind whose body is not part of this
+// program yet gets a plain modal with its title and a Close button.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -48,5 +48,13 @@ std::string age_text(std::uint64_t now, std::uint64_t saved_at, bool encrypted);
 // The open-password prompt: its answer goes to FolvexApp::submit_password.
 void password_prompt(FolvexApp& app, folvex_platform::window::Frame& frame,
                      const theme::Tokens& tokens);
+
+// The save-before-close prompt while a close waits: its answer goes to FolvexApp::resolve_close,
+// at once with Don't save when no tab is left to ask about.
+void save_prompt(FolvexApp& app, folvex_platform::window::Frame& frame,
+                 const theme::Tokens& tokens);
+// The document's name as the prompt's heading shows it: up to 80 characters whole, a longer one
+// as its first 59 characters, "…" and its last 20.
+std::string save_prompt_name(std::string_view name);
 
 }  // namespace folvex_ui::dialogs
