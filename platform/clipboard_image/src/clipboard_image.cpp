@@ -65,6 +65,10 @@ std::vector<std::uint8_t> latin1_of(std::string_view utf8) {
 constexpr std::size_t chunk_bytes = 256 * 1024;
 // A transfer whose reader stopped reading is dropped after this long.
 constexpr auto stale_transfer = std::chrono::seconds(30);
+// How long a paste waits for another program to hand its text over.
+constexpr auto paste_wait = std::chrono::seconds(1);
+// A pasted text larger than this (or sent in increments) is not taken: no paste needs more.
+constexpr std::uint32_t max_paste_bytes = 16u << 20;
 
 template <typename T>
 struct FreeDeleter {
@@ -103,21 +107,7 @@ class Server {
 
   std::expected<void, ClipboardError> offer(Content content) {
     std::unique_lock guard(lock_);
-    if (!running_) {
-      running_ = true;
-      ready_ = false;
-      start_error_.reset();
-      if (::pipe(wake_) != 0) {
-        running_ = false;
-        return std::unexpected(ClipboardError{ClipboardFailure::Unknown, "no pipe for the clipboard thread"});
-      }
-      std::thread([this] { body(); }).detach();
-      changed_.wait(guard, [&] { return ready_; });
-      if (start_error_) {
-        running_ = false;
-        return std::unexpected(*start_error_);
-      }
-    }
+    if (auto started = start(guard); !started) return started;
     const std::uint64_t ticket = ++asked_;
     pending_ = std::move(content);
     wake();
@@ -130,7 +120,38 @@ class Server {
     return {};
   }
 
+  std::expected<std::optional<std::string>, ClipboardError> read() {
+    std::unique_lock guard(lock_);
+    if (auto started = start(guard); !started) return std::unexpected(started.error());
+    const std::uint64_t ticket = ++read_asked_;
+    wake();
+    const bool done = changed_.wait_for(guard, paste_wait * 2,
+                                        [&] { return read_answered_ >= ticket || !running_; });
+    if (!done || read_answered_ < ticket)
+      return std::unexpected(ClipboardError{ClipboardFailure::Unknown, "the clipboard did not answer"});
+    return read_answer_;
+  }
+
  private:
+  // Starts the clipboard thread when it is not running (the caller holds `guard`).
+  std::expected<void, ClipboardError> start(std::unique_lock<std::mutex>& guard) {
+    if (running_) return {};
+    running_ = true;
+    ready_ = false;
+    start_error_.reset();
+    if (::pipe(wake_) != 0) {
+      running_ = false;
+      return std::unexpected(ClipboardError{ClipboardFailure::Unknown, "no pipe for the clipboard thread"});
+    }
+    std::thread([this] { body(); }).detach();
+    changed_.wait(guard, [&] { return ready_; });
+    if (start_error_) {
+      running_ = false;
+      return std::unexpected(*start_error_);
+    }
+    return {};
+  }
+
   void wake() {
     const char b = 1;
     [[maybe_unused]] const auto n = ::write(wake_[1], &b, 1);
@@ -166,6 +187,8 @@ class Server {
     running_ = false;
     answered_ = asked_;
     answer_ = ClipboardError{ClipboardFailure::Unknown, "the clipboard thread stopped"};
+    read_answered_ = read_asked_;
+    read_answer_.reset();
     changed_.notify_all();
   }
 
@@ -194,8 +217,9 @@ class Server {
     plain_type_ = intern(c, "text/plain;charset=utf-8");
     incr_ = intern(c, "INCR");
     stamp_ = intern(c, "FOLVEX_CLIPBOARD_TIME");
+    paste_ = intern(c, "FOLVEX_CLIPBOARD_PASTE");
     xcb_flush(c);
-    if (!clipboard_ || !targets_ || !png_type_ || !utf8_type_ || !plain_type_ || !incr_ || !stamp_) {
+    if (!clipboard_ || !targets_ || !png_type_ || !utf8_type_ || !plain_type_ || !incr_ || !stamp_ || !paste_) {
       finish_start(ClipboardError{ClipboardFailure::NotSupported, {}});
       return;
     }
@@ -214,6 +238,7 @@ class Server {
         handle(c, *e);
       }
       take_pending(c);
+      answer_read(c);
       const auto now = std::chrono::steady_clock::now();
       std::erase_if(transfers_, [&](const Transfer& t) { return now - t.last > stale_transfer; });
       xcb_flush(c);
@@ -268,6 +293,62 @@ class Server {
     std::lock_guard guard(lock_);
     answer_ = std::move(error);
     answered_ = ticket;
+    changed_.notify_all();
+  }
+
+  // A paste: our own text while we hold one; otherwise the owner's UTF-8 text, asked for and
+  // waited for here while our own requests go on being answered.
+  std::optional<std::string> pasted_text(xcb_connection_t* c) {
+    // Asked first: our held content may be gone to another program whose take-over we have not
+    // been told of yet.
+    Reply<xcb_get_selection_owner_reply_t> owner(
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, clipboard_), nullptr));
+    if (!owner || owner->owner == XCB_WINDOW_NONE) return std::nullopt;
+    if (owner->owner == window_) {
+      if (!held_ || !held_->text) return std::nullopt;
+      return std::string(held_->bytes->begin(), held_->bytes->end());
+    }
+    held_.reset();
+    xcb_convert_selection(c, window_, clipboard_, utf8_type_, paste_, XCB_CURRENT_TIME);
+    xcb_flush(c);
+    const auto until = std::chrono::steady_clock::now() + paste_wait;
+    while (std::chrono::steady_clock::now() < until) {
+      xcb_generic_event_t* raw = xcb_poll_for_event(c);
+      if (!raw) {
+        if (xcb_connection_has_error(c)) return std::nullopt;
+        pollfd fd{xcb_get_file_descriptor(c), POLLIN, 0};
+        ::poll(&fd, 1, 50);
+        continue;
+      }
+      Reply<xcb_generic_event_t> e(raw);
+      if ((e->response_type & 0x7f) != XCB_SELECTION_NOTIFY) {
+        handle(c, *e);
+        continue;
+      }
+      const auto& n = *reinterpret_cast<const xcb_selection_notify_event_t*>(e.get());
+      if (n.requestor != window_ || n.selection != clipboard_) continue;
+      if (n.property == XCB_ATOM_NONE) return std::nullopt;
+      Reply<xcb_get_property_reply_t> value(xcb_get_property_reply(
+          c, xcb_get_property(c, 1, window_, paste_, XCB_GET_PROPERTY_TYPE_ANY, 0, max_paste_bytes / 4),
+          nullptr));
+      if (!value || value->type == incr_ || value->format != 8) return std::nullopt;
+      const auto* bytes = static_cast<const char*>(xcb_get_property_value(value.get()));
+      return std::string(bytes, static_cast<std::size_t>(xcb_get_property_value_length(value.get())));
+    }
+    return std::nullopt;
+  }
+
+  void answer_read(xcb_connection_t* c) {
+    std::uint64_t ticket = 0;
+    {
+      std::lock_guard guard(lock_);
+      if (read_answered_ >= read_asked_) return;
+      ticket = read_asked_;
+    }
+    auto text = pasted_text(c);
+    std::lock_guard guard(lock_);
+    read_answer_ = std::move(text);
+    read_answered_ = ticket;
     changed_.notify_all();
   }
 
@@ -355,12 +436,14 @@ class Server {
   std::optional<Content> pending_;
   std::uint64_t asked_ = 0, answered_ = 0;
   std::optional<ClipboardError> answer_;
+  std::uint64_t read_asked_ = 0, read_answered_ = 0;
+  std::optional<std::string> read_answer_;
   int wake_[2] = {-1, -1};
 
   // The clipboard thread's own.
   xcb_window_t window_ = 0;
   xcb_atom_t clipboard_ = 0, targets_ = 0, png_type_ = 0, utf8_type_ = 0, plain_type_ = 0, incr_ = 0,
-             stamp_ = 0;
+             stamp_ = 0, paste_ = 0;
   std::optional<Content> held_;
   std::vector<Transfer> transfers_;
 };
@@ -376,6 +459,8 @@ std::expected<void, ClipboardError> set_image(std::uint32_t width, std::uint32_t
   return Server::get().offer(
       Content{false, std::make_shared<const std::vector<std::uint8_t>>(std::move(*png)), nullptr});
 }
+
+std::expected<std::optional<std::string>, ClipboardError> text() { return Server::get().read(); }
 
 std::expected<void, ClipboardError> set_text(std::string_view utf8) {
   auto bytes = std::make_shared<const std::vector<std::uint8_t>>(utf8.begin(), utf8.end());

@@ -104,6 +104,33 @@ TEST(ClipboardImageTest, TextAndImageReplaceEachOtherAndTextGoesUnderEveryTextTa
   EXPECT_EQ(read_clipboard("UTF8_STRING"), "<none>");
 }
 
+// A paste reads what the clipboard holds now: another program's text, then no text while our
+// picture is held, then our own text.
+TEST(ClipboardImageTest, APasteReadsTheTextOfWhoeverHoldsTheClipboard) {
+  ASSERT_TRUE(folvex_testing::require_tool("xclip"));
+  folvex_platform::window::testing::Xvfb x;
+  ASSERT_TRUE(x.ok()) << x.error();
+  ::setenv("DISPLAY", x.display().c_str(), 1);
+  ASSERT_TRUE(cb::set_text("ours"));
+  const auto put = run_tool(
+      {"sh", "-c", "printf 'theirs \\342\\206\\222' | xclip -selection clipboard -i >/dev/null 2>&1"});
+  ASSERT_EQ(put.exit_code, 0);
+  // xclip's background half takes the clipboard after its first half has returned.
+  for (int i = 0; i < 200 && read_clipboard("UTF8_STRING").starts_with("ours"); ++i) {
+  }
+  const auto theirs = cb::text();
+  ASSERT_TRUE(theirs);
+  EXPECT_EQ(theirs->value_or("<none>"), "theirs \u2192");
+  ASSERT_TRUE(cb::set_image(4, 4, gradient(4, 4)));
+  const auto picture = cb::text();
+  ASSERT_TRUE(picture);
+  EXPECT_FALSE(*picture);
+  ASSERT_TRUE(cb::set_text("ours again"));
+  const auto ours = cb::text();
+  ASSERT_TRUE(ours);
+  EXPECT_EQ(ours->value_or("<none>"), "ours again");
+}
+
 TEST(ClipboardImageTest, BadSizesAndAMissingDisplayAreErrors) {
   const std::vector<std::uint8_t> few(12);
   const auto bad = cb::set_image(2, 2, few);

@@ -9,7 +9,9 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <string>
 
+#include "folvex/platform/clipboard_image.h"
 #include "frame_state.h"
 
 namespace folvex_platform::window {
@@ -42,6 +44,25 @@ std::optional<InputEvent::Kind> clipboard_kind(const InputEvent &e, bool text_fo
   default:
     return std::nullopt;
   }
+}
+
+// The toolkit's text fields copy to and paste from the system clipboard, so what they copy
+// reaches other programs and a paste after a snapshot finds no stale text. Without a display
+// (headless tests) the text stays in this process, as the toolkit keeps it by itself.
+std::string &kept_text() {
+  static std::string text; // the toolkit calls these on the UI thread only
+  return text;
+}
+
+void copy_text(void *, const char *text) {
+  kept_text() = text ? text : "";
+  (void)clipboard_image::set_text(kept_text());
+}
+
+const char *paste_text(void *) {
+  if (auto text = clipboard_image::text())
+    kept_text() = text->value_or("");
+  return kept_text().c_str();
 }
 
 void set_modifiers(ImGuiIO &io, const Modifiers &m) {
@@ -219,6 +240,8 @@ void configure_gui(ImGuiIO &io) {
   io.LogFilename = nullptr;
   io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
   io.BackendPlatformName = "folvex_platform_window";
+  io.SetClipboardTextFn = copy_text;
+  io.GetClipboardTextFn = paste_text;
   const std::pair<ImGuiKey_, Key> map[] = {
       {ImGuiKey_Tab, Key::Tab},
       {ImGuiKey_LeftArrow, Key::Left},

@@ -189,6 +189,42 @@ TEST_F(Window, TitleCommandRenamesTheWindow) {
   EXPECT_EQ(before.find("\"First title\""), std::string::npos) << before;
 }
 
+// The toolkit's copy reaches other programs and its paste reads theirs: its text fields use the
+// system clipboard, read and written here by xclip.
+TEST_F(Window, TheToolkitCopiesToAndPastesFromTheSystemClipboard) {
+  ASSERT_TRUE(folvex_testing::require_tool("xclip"));
+  std::string read_by_xclip, pasted;
+  auto run = w::run(
+      "folvex-test", small_options("Clipboard"), script([&](w::Frame &f) {
+        const auto pass = f.input().pass;
+        if (pass == 2) {
+          ImGui::SetClipboardText("from a text field \u2192");
+          read_by_xclip = folvex_testing::run_tool(
+                              {"xclip", "-o", "-selection", "clipboard", "-t", "UTF8_STRING"})
+                              .output;
+          const auto put = folvex_testing::run_tool(
+              {"sh", "-c", "printf elsewhere | xclip -selection clipboard -i >/dev/null 2>&1"});
+          EXPECT_EQ(put.exit_code, 0);
+          // xclip's background half takes the clipboard after its first half has returned.
+          for (int i = 0; i < 200 && folvex_testing::run_tool({"xclip", "-o", "-selection",
+                                                               "clipboard"})
+                                             .output != "elsewhere";
+               ++i) {
+          }
+        }
+        if (pass == 3) {
+          const char *text = ImGui::GetClipboardText();
+          pasted = text ? text : "<none>";
+          f.send(w::ViewportCommand::close());
+        }
+        if (pass < 5)
+          f.request_redraw();
+      }));
+  ASSERT_TRUE(run.has_value()) << run.error().message();
+  EXPECT_EQ(read_by_xclip, "from a text field \u2192");
+  EXPECT_EQ(pasted, "elsewhere");
+}
+
 TEST_F(Window, CloseRequestShowsNextFrameAndCanBeCancelled) {
   std::vector<std::uint64_t> requested;
   std::uint64_t last = 0;

@@ -43,9 +43,7 @@ void canvas_shortcuts(FolvexApp& app, Frame& frame) {
   const auto copied = canvas::shortcuts(*view, frame, typing);
   if (!copied) return;
   const std::string text = canvas::copied_text(*copied);
-  // Other programs read the system clipboard, which then gives up an earlier snapshot; the
-  // toolkit's own copy serves pasting into our text fields.
-  ImGui::SetClipboardText(text.c_str());
+  // The system clipboard gives up an earlier snapshot for it; our text fields paste from there.
   if (const auto put = folvex_platform::clipboard_image::set_text(text); !put)
     app.notify_error(zoom_snap::clipboard_message(put.error()));
 }

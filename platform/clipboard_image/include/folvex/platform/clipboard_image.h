@@ -5,6 +5,7 @@
 // the clipboard over. The clipboard holds one of the two: each replaces the other.
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -35,5 +36,10 @@ std::expected<void, ClipboardError> set_image(std::uint32_t width, std::uint32_t
 // Replaces the clipboard's contents with a text (UTF-8), offered as UTF8_STRING,
 // text/plain;charset=utf-8 and STRING.
 std::expected<void, ClipboardError> set_text(std::string_view utf8);
+
+// The clipboard's text as a paste reads it: ours while we hold a text, otherwise the UTF-8 text
+// of the program that holds the clipboard; nothing while it holds a picture or no text, or when
+// its owner does not answer within a second. NotSupported when no display can be reached.
+std::expected<std::optional<std::string>, ClipboardError> text();
 
 }  // namespace folvex_platform::clipboard_image
