@@ -127,12 +127,17 @@ BENCHMARK_CAPTURE(BM_FirstPageFirst, text1500, std::string("text1500.pdf"))
 BENCHMARK_CAPTURE(BM_FirstPageFirst, big200k, std::string("big200k.pdf"))
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
+// Each iteration also waits for the whole summary (seconds) while the count the library would
+// choose follows the first image's time (tens of milliseconds): a count of its own bounds the run.
+constexpr benchmark::IterationCount drawn_first_iterations = 3;
 BENCHMARK_CAPTURE(BM_FirstPageDrawnFirst, text1500, std::string("text1500.pdf"))
     ->Unit(benchmark::kMillisecond)
-    ->UseManualTime();
+    ->UseManualTime()
+    ->Iterations(drawn_first_iterations);
 BENCHMARK_CAPTURE(BM_FirstPageDrawnFirst, big200k, std::string("big200k.pdf"))
     ->Unit(benchmark::kMillisecond)
-    ->UseManualTime();
+    ->UseManualTime()
+    ->Iterations(drawn_first_iterations);
 
 } // namespace
 
