@@ -476,8 +476,11 @@ Handle& Document::Impl::acquire(fz_context* ctx, std::size_t pages) {
   if (grow && !repaired.load() && handles.size() < handle_limit()) {
     handles.push_back(std::make_unique<Handle>());
     Handle& h = *handles.back();
-    h.lock.lock();
     list.unlock();
+    // Locked once the list's lock is let go (no other thread sees a handle before it is live):
+    // the list's lock is then waited for with a handle's held (below) but a handle's only tried,
+    // never waited for, with the list's held.
+    h.lock.lock();
     // Opened without the list's lock: the others take the parses they find free meanwhile.
     int count = 0;
     h.doc = open_document(ctx, bytes->data(), bytes->size(), password.c_str(),
