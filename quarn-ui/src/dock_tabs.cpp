@@ -32,6 +32,31 @@ bool menu_entry(Frame& frame, const std::string& shown, std::string_view name, s
   return chosen;
 }
 
+// A sub-menu entry shown as `label` and reported as a button named `name`; true while its
+// sub-menu is open (then call ImGui::EndMenu). A click request opens it, as a click does.
+bool submenu_entry(Frame& frame, const std::string& label, std::string_view name) {
+  ImGuiWindow* menu = ImGui::GetCurrentWindow();
+  const ImGuiID id = menu->GetID(label.c_str());
+  const ImVec2 pos = ImGui::GetCursorScreenPos();
+  if (auto request = frame.take_access_request(id);
+      request && request->action == w::AccessAction::Click)
+    ImGui::OpenPopupEx(id, ImGuiPopupFlags_None);
+  const bool open = ImGui::BeginMenu(label.c_str());
+  w::WidgetNode& node = w::widgets::record_last_item(frame, w::Role::Button, name);
+  node.actions = w::action_bit(w::AccessAction::Click);
+  if (!open) return false;
+  // The open sub-menu's window has replaced the entry as the toolkit's last item: the entry is
+  // the line the menu laid out last, under the id it has while closed.
+  const float zoom = frame.input().zoom;
+  const ImVec2 end(menu->DC.CursorPosPrevLine.x, pos.y + menu->DC.PrevLineSize.y);
+  node.id = id;
+  node.parent = menu->ID;
+  node.rect = {{pos.x * zoom, pos.y * zoom}, {end.x * zoom, end.y * zoom}};
+  node.states = {};
+  node.states.selected = true;
+  return true;
+}
+
 // The group rectangle moved by the offset, fitted into the window's content area.
 model::WindowRect float_rect(Rect group) {
   Rect r{{group.min.x + float_offset, group.min.y + float_offset},
@@ -120,10 +145,7 @@ void Renderer::panel_menu(Key panel, const Permissions& allowed, Rect group_rect
   if (allowed.can_move) {
     const std::string shown = content.action_label(frame, style.move_label, style, colour);
     const std::string label = fmt::format("{}##dock-move", shown);
-    const bool open = ImGui::BeginMenu(label.c_str());
-    w::WidgetNode& node = w::widgets::record_last_item(frame, w::Role::Button, style.move_label);
-    node.actions = w::action_bit(w::AccessAction::Click);
-    if (open) {
+    if (submenu_entry(frame, label, style.move_label)) {
       const std::vector<Key> all = layout.panels();
       std::vector<Key> hosts;
       for (const Key p : all)

@@ -146,6 +146,31 @@ TEST(DockArea, MoveTargetsSkipThePanelItselfAndPanelsThatHostNothing) {
   EXPECT_EQ(a.actions.back(), A(A::Move{1, 2, model::Placement<int>::tab()}));
 }
 
+TEST(DockArea, AClickRequestOpensTheMoveMenuWhoseEntryKeepsItsId) {
+  Area a;
+  a.layout = docked(N::make_split(model::SplitAxis::Horizontal, model::SplitSize::ratio(0.5f),
+                                  N::group({1}), N::group({2})));
+  a.frame();
+  a.open_menu(a.find(w::Role::Tab, "P1")->rect.center());
+  const auto* entry = a.find(w::Role::Button, "Move to group");
+  ASSERT_TRUE(entry);
+  const auto id = entry->id;
+  const w::Rect rect = entry->rect;
+  EXPECT_FALSE(a.find(w::Role::Button, "P2"));
+  a.click(id);
+  a.frame();
+  ASSERT_TRUE(a.find(w::Role::Button, "P2"));
+  const auto* open = a.find(w::Role::Button, "Move to group");
+  ASSERT_TRUE(open);
+  EXPECT_EQ(open->id, id);
+  // Still the entry's line, not the sub-menu's window.
+  const Vec2 c = rect.center();
+  EXPECT_TRUE(c.y > open->rect.min.y && c.y < open->rect.max.y && c.x > open->rect.min.x &&
+              c.x < open->rect.max.x);
+  a.click(a.find(w::Role::Button, "P2")->id);
+  EXPECT_EQ(a.actions.back(), A(A::Move{1, 2, model::Placement<int>::tab()}));
+}
+
 TEST(DockArea, GripDragMovesTheWindowAndEscapePutsItBack) {
   Area a;
   a.layout = docked(N::group({1}));

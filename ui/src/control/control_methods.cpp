@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -278,6 +279,45 @@ Read<w::Vec2> point(const json::Value& params, std::string_view key) {
   return w::Vec2{numbers[0], numbers[1]};
 }
 
+// The modifiers still held once `key` is up: a modifier key takes its own modifier with it.
+w::Modifiers without(w::Modifiers held, w::Key key) {
+  if (key == w::Key::Ctrl) held.ctrl = held.command = false;
+  if (key == w::Key::Shift) held.shift = false;
+  if (key == w::Key::Alt) held.alt = held.option = false;
+  if (key == w::Key::Super) held.super = held.control = false;
+  return held;
+}
+
+// The keys of the held modifiers, in the order a hand presses them; `pressed` is left out (a
+// modifier key sent with its own modifier is pressed once).
+std::vector<w::Key> modifier_keys(const w::Modifiers& held, w::Key pressed) {
+  std::vector<w::Key> keys;
+  if (held.ctrl || held.command) keys.push_back(w::Key::Ctrl);
+  if (held.shift) keys.push_back(w::Key::Shift);
+  if (held.alt || held.option) keys.push_back(w::Key::Alt);
+  if (held.super || held.control) keys.push_back(w::Key::Super);
+  std::erase(keys, pressed);
+  return keys;
+}
+
+// Input with modifiers is wrapped as a hand makes it: the modifiers' own keys go down before
+// (at the start of `first`) and up after (at the end of `last`, in reverse order, each release
+// reporting what is still held). The toolkit takes the modifier state from every key event,
+// so without the releases it stays held and, with Ctrl held, the next typed text is dropped.
+void hold_modifiers(const w::Modifiers& held, std::vector<w::InputEvent>& first,
+                    std::vector<w::InputEvent>& last, w::Key pressed = w::Key::None) {
+  const std::vector<w::Key> keys = modifier_keys(held, pressed);
+  if (keys.empty()) return;
+  std::vector<w::InputEvent> presses;
+  for (const w::Key key : keys) presses.push_back(w::InputEvent::key_event(key, true, held));
+  first.insert(first.begin(), presses.begin(), presses.end());
+  w::Modifiers left = without(held, pressed);
+  for (auto key = keys.rbegin(); key != keys.rend(); ++key) {
+    left = without(left, *key);
+    last.push_back(w::InputEvent::key_event(*key, false, left));
+  }
+}
+
 }  // namespace
 
 Outcome drag(Shared& shared, const json::Value& params) {
@@ -304,6 +344,7 @@ Outcome drag(Shared& shared, const json::Value& params) {
         {from->x + (to->x - from->x) * t, from->y + (to->y - from->y) * t})});
   }
   batches.push_back({w::InputEvent::pointer_button(*to, *button, false, *held)});
+  hold_modifiers(*held, batches.front(), batches.back());
   const auto frames = inject(shared, std::move(batches));
   return after(frames,
                json::Value(json::Object{
@@ -374,8 +415,10 @@ Outcome handle_method(Shared& shared, Host& host, FolvexApp& app, w::Frame& fram
                               in_quotes(*name)));
     const auto held = modifiers(params.find("modifiers"), "ui.key");
     if (!held) return fail(held.error());
-    const auto frames = inject(shared, {{w::InputEvent::key_event(*key, true, *held)},
-                                        {w::InputEvent::key_event(*key, false, *held)}});
+    std::vector<w::InputEvent> press{w::InputEvent::key_event(*key, true, *held)};
+    std::vector<w::InputEvent> release{w::InputEvent::key_event(*key, false, without(*held, *key))};
+    hold_modifiers(*held, press, release, *key);
+    const auto frames = inject(shared, {std::move(press), std::move(release)});
     return after(frames, json::Value(json::Object{{"key", json::Value(*name)}}));
   }
   if (method == "ui.command") {

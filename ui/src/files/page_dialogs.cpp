@@ -1,15 +1,16 @@
 // The bodies of the Split and Extract dialogs: the choices, and the operation on confirming.
 #include <imgui.h>
-#include <imgui_stdlib.h>
 
 #include <algorithm>
 
 #include "folvex/platform/window_frame.h"
+#include "folvex/platform/window_widgets.h"
 #include "folvex/ui/app.h"
 #include "folvex/ui/canvas/doc_view.h"
 #include "folvex/ui/dialogs/dialogs.h"
 #include "folvex/ui/i18n/i18n.h"
 #include "folvex/ui/look/widgets.h"
+#include "files/page_dialog_controls.h"
 #include "home/home_draw.h"
 
 namespace folvex_ui::dialogs {
@@ -48,20 +49,12 @@ void split_body(FolvexApp& app, w::Frame& frame, const theme::Tokens& tokens, Di
   int kind = memory->GetInt(kind_id, 0);
   int every = memory->GetInt(every_id, 1);
   int megabytes = memory->GetInt(size_id, 10);
-  ImGui::RadioButton(tr("Every few pages").c_str(), &kind, 0);
-  if (kind == 0) {
-    ImGui::SetNextItemWidth(120);
-    ImGui::InputInt(tr("pages per file").c_str(), &every);
-    every = std::clamp(every, 1, 1000000);
-  }
-  ImGui::RadioButton(tr("Before each selected page").c_str(), &kind, 1);
-  ImGui::RadioButton(tr("At the top-level bookmarks").c_str(), &kind, 2);
-  ImGui::RadioButton(tr("By file size").c_str(), &kind, 3);
-  if (kind == 3) {
-    ImGui::SetNextItemWidth(120);
-    ImGui::InputInt(tr("MB per file").c_str(), &megabytes);
-    megabytes = std::clamp(megabytes, 1, 1000000);
-  }
+  radio(frame, tr("Every few pages"), kind, 0);
+  if (kind == 0) count_field(frame, tr("pages per file"), every, 1, 1000000, 120);
+  radio(frame, tr("Before each selected page"), kind, 1);
+  radio(frame, tr("At the top-level bookmarks"), kind, 2);
+  radio(frame, tr("By file size"), kind, 3);
+  if (kind == 3) count_field(frame, tr("MB per file"), megabytes, 1, 1000000, 120);
   memory->SetInt(kind_id, kind);
   memory->SetInt(every_id, every);
   memory->SetInt(size_id, megabytes);
@@ -83,9 +76,9 @@ void split_body(FolvexApp& app, w::Frame& frame, const theme::Tokens& tokens, Di
 void extract_body(FolvexApp& app, w::Frame& frame, const theme::Tokens& tokens, DialogOutcome& out) {
   heading(frame, tokens, "Extract pages");
   ImGui::SetNextItemWidth(-1);
-  ImGui::InputText("##extract-name", &app.extract.name);
-  ImGui::Checkbox(tr("Extract pages as separate files").c_str(), &app.extract.separate);
-  ImGui::Checkbox(tr("Delete pages after extracting").c_str(), &app.extract.remove);
+  unlabelled_text(frame, tr("File name"), app.extract.name);
+  w::widgets::checkbox(frame, tr("Extract pages as separate files").c_str(), app.extract.separate);
+  w::widgets::checkbox(frame, tr("Delete pages after extracting").c_str(), app.extract.remove);
   home::draw::space(14);
   if (!button_row(frame, "Extract", out)) return;
   out.close = true;

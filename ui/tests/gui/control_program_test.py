@@ -13,6 +13,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from folvex_control import Client, ProgramDisplay, png_rgba, run, test_env  # noqa: E402
+from folvex_control import frames_drawn, wait_for_one, wait_for_widget  # noqa: E402
 from folvex_control import wait_until, write_objects  # noqa: E402
 
 DISPLAY = ProgramDisplay()
@@ -234,6 +235,107 @@ class OpenedDocument(WithProgram):
                              b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
                              b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>"])
         return path
+
+
+def one_page_pdf(folder):
+    path = os.path.join(folder, "one.pdf")
+    write_objects(path, [b"<< /Type /Catalog /Pages 2 0 R >>",
+                         b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                         b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>"])
+    return path
+
+
+class DialogsAndMenus(WithProgram):
+    """Input as a hand leaves it, and the dialogs' and the panel menu's controls in the tree."""
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.folder = tempfile.mkdtemp(prefix="folvex-control-dialogs-")
+        cls.addClassCleanup(shutil.rmtree, cls.folder, ignore_errors=True)
+        cls.c.call("ui.open", {"path": one_page_pdf(cls.folder)})
+
+    def tearDown(self):
+        self.c.call("ui.set", {"key": "dialog", "value": "none"})
+        self.c.call("ui.key", {"key": "Escape"})  # a menu left open
+        frames_drawn(self.c)
+
+    def field(self, label):
+        return wait_for_one(self.c, label, "TextInput")
+
+    def test_typing_right_after_a_key_with_modifiers(self):
+        self.assertEqual(self.c.call("ui.command", {"id": "page.extract"}), {"ran": "page.extract"})
+        name = self.field("File name")
+        self.assertTrue(name["value"])  # the dialog proposes a name
+        self.c.call("ui.focus", {"id": name["id"]})
+        wait_until(lambda: self.field("File name").get("focused"), waiting_for="the name focused")
+        for text, modifiers in (("part", ["ctrl"]), ("piece", ["command"])):
+            with self.subTest(modifiers=modifiers):
+                # Ctrl+A selects the whole name; the typed text replaces it.
+                self.c.call("ui.key", {"key": "A", "modifiers": modifiers})
+                self.c.call("ui.type", {"text": text})
+                wait_until(lambda: self.field("File name")["value"] == text,
+                           waiting_for=f"the name typed after {modifiers}")
+        self.c.call("ui.key", {"key": "A", "modifiers": ["ctrl"]})
+        self.c.call("ui.key", {"key": "Delete"})
+        wait_until(lambda: self.field("File name")["value"] == "", waiting_for="the name emptied")
+        for label in ("Extract pages as separate files", "Delete pages after extracting"):
+            with self.subTest(label):
+                self.assertEqual(wait_for_one(self.c, label, "CheckBox")["toggled"], "false")
+                self.c.click_widget(label, "CheckBox")
+                wait_until(lambda: self.c.widget(label, "CheckBox")["toggled"] == "true",
+                           waiting_for=f"{label} ticked")
+        self.c.click_widget("Cancel", "Button")
+        wait_until(lambda: self.c.call("ui.state")["dialog"] is None, waiting_for="the dialog closed")
+
+    def test_split_dialog_controls_are_listed_and_take_clicks(self):
+        self.assertEqual(self.c.call("ui.command", {"id": "page.split"}), {"ran": "page.split"})
+        choices = ["Every few pages", "Before each selected page", "At the top-level bookmarks",
+                   "By file size"]
+        wait_for_widget(self.c, "By file size", "CheckBox")
+        listed = [w["label"] for w in self.c.widgets(role="CheckBox") if w["label"] in choices]
+        self.assertEqual(listed, choices)
+        self.assertEqual(self.c.widget("Every few pages", "CheckBox")["toggled"], "true")
+        self.assertEqual(self.field("pages per file")["value"], "1")
+        self.c.click_widget("+ pages per file", "Button")
+        self.c.click_widget("+ pages per file", "Button")
+        wait_until(lambda: self.field("pages per file")["value"] == "3", waiting_for="two steps up")
+        self.c.click_widget("- pages per file", "Button")
+        wait_until(lambda: self.field("pages per file")["value"] == "2", waiting_for="a step down")
+        self.c.click_widget("By file size", "CheckBox")
+        wait_until(lambda: self.c.widget("By file size", "CheckBox")["toggled"] == "true",
+                   waiting_for="By file size chosen")
+        self.assertEqual(self.field("MB per file")["value"], "10")
+        self.assertEqual(self.c.find("pages per file", "TextInput"), [])
+        self.assertEqual(self.c.widget("Every few pages", "CheckBox")["toggled"], "false")
+        for label in ("Cancel", "Split"):
+            self.assertTrue(wait_for_one(self.c, label, "Button", clickable=True))
+        self.c.click_widget("Cancel", "Button")
+        wait_until(lambda: self.c.call("ui.state")["dialog"] is None, waiting_for="the dialog closed")
+
+    def test_panel_menu_items_are_listed_and_take_clicks(self):
+        self.c.click_widget("Bookmarks", "Button")  # a second group to move the tools into
+        wait_for_widget(self.c, "Inspector", "Tab")
+        tools = wait_for_widget(self.c, "Tools", "Tab")
+        x0, y0, x1, y1 = tools["rect"]
+        self.c.call("ui.click", {"x": (x0 + x1) / 2, "y": (y0 + y1) / 2, "button": "secondary"})
+        entries = ["Float panel", "Move to group", "Close panel"]
+        for label in entries:
+            wait_for_one(self.c, label, "Button", clickable=True)
+        # A click request opens the sub-menu, whose entry keeps its id while it is open.
+        move = self.c.widget("Move to group", "Button")
+        self.c.click_widget("Move to group", "Button")
+        host = wait_for_one(self.c, "Inspector", "Button", clickable=True)
+        self.assertEqual(self.c.widget("Move to group", "Button")["id"], move["id"])
+        self.c.call("ui.click", {"id": host["id"]})
+        wait_until(lambda: not self.c.find("Float panel", "Button"), waiting_for="the menu closed")
+        inspector = self.c.widget("Inspector", "Tab")
+        moved = wait_until(lambda: self.c.widget("Tools", "Tab")["rect"][0] > inspector["rect"][0],
+                           waiting_for="the tools tab beside the inspector's")
+        self.assertTrue(moved)
+        self.c.call("ui.dock.reset")
+        wait_until(lambda: self.c.widget("Tools", "Tab")["rect"][0] < inspector["rect"][0],
+                   waiting_for="the tools back on the left")
 
 
 class Quit(WithProgram):
