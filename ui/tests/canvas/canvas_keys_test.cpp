@@ -1,6 +1,7 @@
 // The page view's selection keys in whole frames, injected through the input binding: Delete
 // removes the selected comment only where the document lets comments change, Escape leaves the
-// photographed-page tool through the view's pending request and the snapshot tool at once.
+// photographed-page tool through the view's pending request and the snapshot tool at once; a
+// click with a tool whose page action is not built yet says so.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -105,6 +106,60 @@ TEST(CanvasKeys, EscapeLeavesTheSnapshotToolAndDropsItsRectangle) {
     press(h, w::Key::Escape);
     EXPECT_EQ(h.app.page_tool.kind, Kind::Select);
     EXPECT_FALSE(h.app.active()->area_drag);
+  }
+}
+
+// A primary click at the middle of the first page drawn.
+void click_page(FrameHarness& h) {
+  const auto& shown = h.app.active()->page_rects;
+  ASSERT_FALSE(shown.empty());
+  const folvex_ui::canvas::Rect r = shown.front().second;
+  const w::Vec2 at{(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2};
+  h.gui.inject(w::InputEvent::pointer_moved(at));
+  h.frame();
+  h.gui.inject(w::InputEvent::pointer_button(at, w::PointerButton::Primary, true, {}));
+  h.frame();
+  h.gui.inject(w::InputEvent::pointer_button(at, w::PointerButton::Primary, false, {}));
+  for (int i = 0; i < 3; ++i) h.frame();
+}
+
+TEST(CanvasKeys, AClickWithAToolNotBuiltYetSaysSoOnce) {
+  using folvex_ui::comments::CommentTool;
+  const auto comment = [](CommentTool t) {
+    folvex_ui::PageTool tool = folvex_ui::PageTool::plain(Kind::Comment);
+    tool.comment = t;
+    return tool;
+  };
+  const std::vector<std::pair<const char*, folvex_ui::PageTool>> tools{
+      {"note", comment(CommentTool::Note)},
+      {"highlight", comment(CommentTool::Highlight)},
+      {"edit text", folvex_ui::PageTool::plain(Kind::EditText)},
+      {"link", folvex_ui::PageTool::plain(Kind::Link)},
+      {"select", folvex_ui::PageTool::plain(Kind::Select)},
+  };
+  for (const auto& [name, tool] : tools) {
+    SCOPED_TRACE(name);
+    FrameHarness h;
+    RecordingTextures textures;
+    h.app.texture_maker = &textures;
+    h.start();
+    h.open(corpus_file("minimal-1.pdf"));
+    h.app.page_tool = tool;
+    for (int i = 0; i < 3; ++i) h.frame();
+    h.app.toast.reset();
+    click_page(h);
+    if (tool.kind == Kind::Select) {
+      EXPECT_FALSE(h.app.toast);
+      continue;
+    }
+    ASSERT_TRUE(h.app.toast);
+    EXPECT_TRUE(h.app.toast->text.ends_with(" isn't available in this version")) << h.app.toast->text;
+    EXPECT_EQ(h.app.page_tool, tool) << "the tool stays chosen";
+    // A toast shown anew starts again from 0; the one on screen keeps its time.
+    h.app.toast->shown_at = 12.5;
+    click_page(h);
+    ASSERT_TRUE(h.app.toast);
+    EXPECT_EQ(h.app.toast->shown_at, 12.5) << "a second click does not show it anew";
   }
 }
 

@@ -282,6 +282,10 @@ void document_area(FolvexApp& app, std::size_t index, w::Frame& frame, TextureMa
   keys.escape = interactive && frame.key_pressed(w::Key::Escape);
   keys.erase = interactive &&
                (frame.key_pressed(w::Key::Delete) || frame.key_pressed(w::Key::Backspace));
+  keys.page_click = interactive && in_canvas && ImGui::IsMouseClicked(ImGuiMouseButton_Left) &&
+                    std::ranges::any_of(view.page_rects, [&](const auto& shown) {
+                      return shown.second.contains(mouse);
+                    });
   carry_out_body(app, view, interactive ? body.link_action : std::nullopt, keys);
 
   take_wants(view, std::move(body.wants), body.shown, scale, key, !hand);
