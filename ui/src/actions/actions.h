@@ -12,8 +12,9 @@
 
 namespace folvex_ui::actions {
 
-// What every action receives: its id and the selected pages (the view's page selection in
-// ascending order, else its current page; empty without a document tab).
+// What every action receives: its id and the pages it acts on (the view's page selection in
+// ascending order while the user can see it, else its current page; empty without a document
+// tab).
 struct Call {
   std::string_view id;
   std::vector<std::size_t> pages;

@@ -1,6 +1,7 @@
 // Pages and bookmarks.
 #include <algorithm>
 
+#include "folvex/ui/app/page_changes.h"
 #include "folvex/ui/canvas/doc_view.h"
 #include "actions.h"
 
@@ -15,13 +16,24 @@ void organize(FolvexApp& app, Call&) {
   if (auto* view = app.active()) view->organize = !view->organize;
 }
 
-void rotate(FolvexApp& app, Call& call) {
-  const std::int64_t angle = call.id == "page.rotate_ccw" ? -90 : 90;
-  edit(app, ed::RotatePages{page_list(call.pages), angle});
+// A page edit whose toast names the pages it changed: the command may act on a page the user
+// does not look at (the organiser's last selection, say), and the toast is where that shows.
+void page_edit(FolvexApp& app, const Call& call, folvex_engine::Edit change, PageChange kind) {
+  if (call.pages.empty()) return;
+  if (edit(app, std::move(change))) app.toast = Toast{page_change_text(kind, call.pages), 0};
 }
 
-void remove(FolvexApp& app, Call& call) { edit(app, ed::DeletePages{page_list(call.pages)}); }
-void duplicate(FolvexApp& app, Call& call) { edit(app, ed::DuplicatePages{page_list(call.pages)}); }
+void rotate(FolvexApp& app, Call& call) {
+  const std::int64_t angle = call.id == "page.rotate_ccw" ? -90 : 90;
+  page_edit(app, call, ed::RotatePages{page_list(call.pages), angle}, PageChange::Rotated);
+}
+
+void remove(FolvexApp& app, Call& call) {
+  page_edit(app, call, ed::DeletePages{page_list(call.pages)}, PageChange::Deleted);
+}
+void duplicate(FolvexApp& app, Call& call) {
+  page_edit(app, call, ed::DuplicatePages{page_list(call.pages)}, PageChange::Duplicated);
+}
 
 // One blank page after the last selected page, sized like that page's box (at least 1 point).
 void insert_blank(FolvexApp& app, Call& call) {
@@ -40,7 +52,7 @@ void rotate_dialog(FolvexApp& app, Call&) {
     const auto* record = active_record(app);
     app.drafts.rotate_pages = RotatePagesDraft{
         record ? std::max<std::size_t>(record->info.pages.size(), 1) : 1,
-        !view->selected_pages.empty()};
+        view->selection_in_sight()};
   }
   app.dialog = Dialog::plain(K::RotatePages);
 }
@@ -70,7 +82,7 @@ void paste(FolvexApp& app, Call&) { app.paste_pages(); }
 
 void number(FolvexApp& app, Call&) {
   if (auto* view = app.active()) {
-    const auto [first, last] = numbering_range(view->selected_pages, view->page);
+    const auto [first, last] = numbering_range(view->command_pages(), view->page);
     app.drafts.number_pages.first = first;
     app.drafts.number_pages.last = last;
   }

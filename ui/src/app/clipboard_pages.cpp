@@ -9,26 +9,14 @@
 
 namespace folvex_ui {
 
-namespace {
-
-// The view's selected pages in ascending order, else its current page.
-std::vector<std::size_t> pages_in_play(const canvas::DocView& view) {
-  if (view.selected_pages.empty()) return {view.page};
-  std::vector<std::size_t> pages = view.selected_pages;
-  std::ranges::sort(pages);
-  pages.erase(std::unique(pages.begin(), pages.end()), pages.end());
-  return pages;
-}
-
-}  // namespace
-
 void FolvexApp::copy_pages(bool cut) {
   if (!commit_form_typing()) return;
   const canvas::DocView* view = active();
   if (!view) return;
   const auto* record = session.find(view->doc);
   if (!record) return;
-  const auto pages = pages_in_play(*view);
+  // The pages the user sees selected, else the current page, as for every page command.
+  const auto pages = view->command_pages();
   if (cut && pages.size() >= record->info.pages.size()) {
     notify_tr("A document needs at least one page: copy instead");
     return;
@@ -50,10 +38,8 @@ void FolvexApp::paste_pages() {
   }
   const canvas::DocView* view = active();
   if (!view || !session.find(view->doc)) return;
-  const std::size_t at =
-      (view->selected_pages.empty() ? view->page
-                                    : *std::ranges::max_element(view->selected_pages)) +
-      1;
+  // After the last page in play: a selection left unseen does not move where the pages go.
+  const std::size_t at = view->command_pages().back() + 1;
   const PageClip clip = *page_clip;
   folvex_engine::edits::InsertPagesFrom insert{
       clip.name, folvex_engine::PageList(clip.pages.begin(), clip.pages.end()), clip.bytes, at};
@@ -62,7 +48,7 @@ void FolvexApp::paste_pages() {
   if (!pasted) return;
   std::vector<std::size_t> selection;
   for (std::size_t i = 0; i < clip.pages.size(); ++i) selection.push_back(at + i);
-  pasted->select_pages(std::move(selection));
+  pasted->select_and_show(std::move(selection));
 }
 
 }  // namespace folvex_ui

@@ -94,7 +94,7 @@ void grid_drop(FolvexApp& app, Frame& frame) {
     if (canvas::DocView* view = app.active()) {
       std::vector<std::size_t> inserted(at - start);
       std::iota(inserted.begin(), inserted.end(), start);
-      view->select_pages(std::move(inserted));
+      view->select_and_show(std::move(inserted));
     }
   }
 }

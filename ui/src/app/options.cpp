@@ -309,7 +309,7 @@ Result FolvexApp::set_option(std::string_view key, std::string_view value) {
         if (comma == std::string_view::npos) break;
         rest.remove_prefix(comma + 1);
       }
-      view->select_pages(std::move(pages));
+      view->select_and_show(std::move(pages));
     } else if (key == "layout") {
       const auto l = canvas::try_parse_layout(value);
       if (!l) return std::unexpected("layout must be continuous, single or two-up");

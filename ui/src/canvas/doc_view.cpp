@@ -102,6 +102,39 @@ void DocView::select_pages(std::vector<std::size_t> pages) {
   pages.erase(std::unique(pages.begin(), pages.end()), pages.end());
   selected_pages = std::move(pages);
   if (!selected_pages.empty()) page = selected_pages.front();
+  if (organize || selected_pages.empty()) {
+    selected_outside.reset();
+  } else {
+    selected_outside = std::pair{page, selected_pages};
+  }
+}
+
+void DocView::select_and_show(std::vector<std::size_t> pages) {
+  select_pages(std::move(pages));
+  // Outside the organiser nothing marks the selected pages: the view goes to the first of them,
+  // so that the pages a command then takes are the ones on the screen.
+  if (organize || selected_pages.empty()) return;
+  const auto kept = selected_outside;
+  go_to_page(selected_pages.front());
+  selected_outside = kept;
+}
+
+void DocView::set_current_page(std::size_t p) {
+  if (p != page) selected_outside.reset();
+  page = p;
+}
+
+bool DocView::selection_in_sight() const {
+  if (selected_pages.empty()) return false;
+  if (organize) return true;
+  // The organiser's selection stays for its next opening, but out here nobody sees it.
+  return selected_outside && selected_outside->first == page &&
+         selected_outside->second == selected_pages;
+}
+
+std::vector<std::size_t> DocView::command_pages() const {
+  if (selection_in_sight()) return selected_pages;
+  return {page};
 }
 
 void DocView::click_page(std::size_t p, ClickMods mods, bool seed_current) {

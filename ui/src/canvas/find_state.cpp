@@ -162,7 +162,7 @@ void DocView::flash_match(std::size_t p) {
     }
   }
   scroll_request = ScrollRequest{p, fraction};
-  page = p;
+  set_current_page(p);
 }
 
 std::uint64_t DocView::page_text_bytes() const {

@@ -382,7 +382,7 @@ PageBodyResult page_body(PageBodyCx& cx, w::Frame& frame, Rect visible) {
   set_cursor(cursor);
 
   if (view.layout != PageLayout::Single) {
-    view.page = tracker.result();
+    view.set_current_page(tracker.result());
     if (!cx.page_field_focused) view.page_field = std::to_string(view.page + 1);
   }
   ImGui::EndDisabled();

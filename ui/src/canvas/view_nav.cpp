@@ -29,7 +29,7 @@ void DocView::go_to_page(std::size_t target) {
   }
   wheel_sum = 0;
   scroll_request = ScrollRequest{p, 0.0f};
-  page = p;
+  set_current_page(p);
   page_field = fmt::format("{}", p + 1);
 }
 
@@ -71,7 +71,7 @@ bool DocView::view_history(bool fwd) {
   const std::size_t q = source.back();
   source.pop_back();
   target.push_back(page);
-  page = clamp_page(q, page_count);
+  set_current_page(clamp_page(q, page_count));
   scroll_request = ScrollRequest{page, 0.0f};
   page_field = fmt::format("{}", page + 1);
   return true;

@@ -73,13 +73,13 @@ std::string refusal_text(const FolvexApp& app, const engine_commands::CommandSpe
   return open_first;
 }
 
-// The selected pages every action receives: the view's page selection, else its current page;
-// none without a document tab.
+// The pages every action receives: the selection the user sees or just made, else the current
+// page (DocView::command_pages); none without a document tab. A selection left behind in the
+// organiser does not count once the organiser is closed.
 std::vector<std::size_t> selected_pages(FolvexApp& app) {
   const auto* view = app.active();
   if (!view) return {};
-  if (view->selected_pages.empty()) return {view->page};
-  return view->selected_pages;
+  return view->command_pages();
 }
 
 }  // namespace

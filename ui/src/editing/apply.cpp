@@ -123,10 +123,11 @@ bool FolvexApp::apply_edit(folvex_engine::Edit edit) {
         std::min<std::size_t>(static_cast<std::size_t>(move->target), count - n);
     std::vector<std::size_t> pages;
     for (std::size_t i = 0; i < n; ++i) pages.push_back(first + i);
-    view->select_pages(std::move(pages));
+    view->select_and_show(std::move(pages));
   } else if (const auto* blank = std::get_if<ed::InsertBlankPage>(&edit.value)) {
     if (count > 0)
-      view->select_pages({std::min<std::size_t>(static_cast<std::size_t>(blank->position), count - 1)});
+      view->select_and_show(
+          {std::min<std::size_t>(static_cast<std::size_t>(blank->position), count - 1)});
   } else if (const auto* add = std::get_if<ed::AddComment>(&edit.value)) {
     const bool drawing = page_tool.kind == PageTool::Kind::Comment &&
                          page_tool.comment == comments::CommentTool::Ink &&

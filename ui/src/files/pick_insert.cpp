@@ -43,8 +43,8 @@ void FolvexApp::insert_files(files::NamedFiles files) {
   canvas::DocView* view = active();
   if (!view) return;
   const auto wanted = std::exchange(view->insert_at, std::nullopt);
-  std::size_t place = view->selected_pages.empty() ? view->page + 1
-                                                   : *std::ranges::max_element(view->selected_pages) + 1;
+  // After the last page in play (the selection in sight, else the current page).
+  std::size_t place = view->command_pages().back() + 1;
   if (wanted) place = *wanted;
   const auto* record = session.find(view->doc);
   const std::size_t count = record ? record->info.pages.size() : view->page_count;
@@ -70,7 +70,7 @@ void FolvexApp::insert_files(files::NamedFiles files) {
   if (position == start || !now) return;
   std::vector<std::size_t> inserted;
   for (std::size_t p = start; p < position; ++p) inserted.push_back(p);
-  now->select_pages(std::move(inserted));
+  now->select_and_show(std::move(inserted));
 }
 
 bool FolvexApp::open_created(std::string name, folvex_cos::bytes::SharedBuffer bytes,

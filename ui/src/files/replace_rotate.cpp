@@ -7,6 +7,7 @@
 #include "folvex/engine/session.h"
 #include "folvex/engine/sources.h"
 #include "folvex/ui/app.h"
+#include "folvex/ui/app/page_changes.h"
 #include "folvex/ui/canvas/doc_view.h"
 #include "folvex/ui/files/names.h"
 
@@ -25,8 +26,7 @@ void FolvexApp::start_replace(std::string name, folvex_cos::bytes::SharedBuffer 
     return notify_fmt("Couldn't use {name}: {e}", {{"name", name}, {"e", count.error().message()}});
   }
   const auto* record = session.find(view->doc);
-  std::vector<std::size_t> pages = view->selected_pages;
-  if (pages.empty()) pages.push_back(view->page);
+  const std::vector<std::size_t> pages = view->command_pages();
   files::ReplaceDraft draft;
   draft.guard = record ? std::optional<std::uint64_t>(record->changes) : std::nullopt;
   draft.doc = view->doc;
@@ -53,8 +53,7 @@ void FolvexApp::rotate_with_draft() {
       for (std::size_t p = 0; p < count; ++p) candidates.push_back(p);
       break;
     case Which::InPlay:
-      candidates = view->selected_pages.empty() ? std::vector<std::size_t>{view->page}
-                                                : view->selected_pages;
+      candidates = view->command_pages();
       break;
     case Which::Range: {
       const std::size_t first = std::max<std::size_t>(choice.from, 1) - 1;
@@ -67,8 +66,9 @@ void FolvexApp::rotate_with_draft() {
       record->info.pages, candidates, static_cast<folvex_engine::PageParity>(choice.parity),
       choice.orientation);
   if (pages.empty()) return notify_tr("No pages match those choices");
-  apply_edit(folvex_engine::edits::RotatePages{folvex_engine::PageList(pages.begin(), pages.end()),
-                                               choice.angle});
+  if (apply_edit(folvex_engine::edits::RotatePages{
+          folvex_engine::PageList(pages.begin(), pages.end()), choice.angle}))
+    toast = Toast{page_change_text(PageChange::Rotated, pages), 0};
 }
 
 void FolvexApp::summarize_comments() {

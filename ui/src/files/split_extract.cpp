@@ -12,12 +12,6 @@ namespace {
 
 using folvex_organize::import::SplitRule;
 
-// The active view's selected pages in ascending order, else its current page alone.
-std::vector<std::size_t> pages_in_play(const canvas::DocView& view) {
-  if (!view.selected_pages.empty()) return view.selected_pages;
-  return {view.page};
-}
-
 constexpr std::string_view not_deleted =
     "The pages were extracted but not deleted, because the document changed while you were "
     "choosing a folder.";
@@ -66,7 +60,7 @@ void FolvexApp::extract_selection() {
   if (!view) return;
   const std::size_t tab = *active_view;
   const auto id = view->doc;
-  const std::vector<std::size_t> pages = pages_in_play(*view);
+  const std::vector<std::size_t> pages = view->command_pages();
   const auto* record = session.find(id);
   const std::string base = record ? files::base_name(record->name) : std::string();
   std::string stem = files::file_stem_from_user(extract.name);

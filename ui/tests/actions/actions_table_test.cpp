@@ -247,12 +247,12 @@ std::vector<Case> table() {
       {"bookmark.from_structure", refused,
        W().p("Bookmarks").n("New bookmarks from structure failed: New bookmarks from structure "
                             "isn't available in this version")},
-      {"page.rotate", refused, W()},
-      {"page.rotate_ccw", refused, W()},
+      {"page.rotate", refused, N("Rotated page 1")},
+      {"page.rotate_ccw", refused, N("Rotated page 1")},
       {"page.delete", refused, N("Delete page failed: a document must keep at least one page")},
       {"page.insert_blank", refused, W()},
       {"page.rotate_dialog", refused, D("RotatePages")},
-      {"page.duplicate", refused, W()},
+      {"page.duplicate", refused, N("Duplicated page 1")},
       {"page.crop", refused, W().t("crop").n("Drag a rectangle on a page to crop it; "
                                              "double-click a page for Set Page Boxes")},
       {"page.boxes", refused, D("PageBoxes")},

@@ -2,8 +2,11 @@
 the widget tree names the cells by their page labels ("Page iv"), checked once selected; in
 the light and the dark theme each cell's sheet shows its page in the colour mutool draws it,
 in the page's proportions (a legal page fills the box's height, a landscape page its width),
-and the selected cell carries the accent outline. Screenshots are kept for a person to look at."""
+and the selected cell carries the accent outline. Screenshots are kept for a person to look at.
+Once the organiser is closed, its selection no longer steers the page commands: they take the
+page in view, as pdfinfo and pdftotext read the saved file, and the toast names it."""
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -14,7 +17,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from folvex_control import ProgramDisplay, png_rgba, write_objects  # noqa: E402
 from folvex_control import wait_until as until  # noqa: E402
 
-DISPLAY = ProgramDisplay(tools=("mutool",))
+DISPLAY = ProgramDisplay(tools=("mutool", "pdfinfo", "pdftotext", "qpdf"))
 setUpModule, tearDownModule = DISPLAY.set_up, DISPLAY.tear_down
 SHOTS = os.environ.get("FOLVEX_SHOTS", "")
 
@@ -150,6 +153,75 @@ class Organiser(unittest.TestCase):
         cx = (x0 + x1) / 2
         rect = (cx - w / 2, y0 + 16, cx + w / 2, y0 + 16 + h)
         return {"rect": rect, "centre": (cx, y0 + 16 + h / 2)}
+
+
+def worded_pages(path, words):
+    """Letter-sized pages, each showing one word."""
+    count = len(words)
+    objects = [b"<< /Type /Catalog /Pages 2 0 R >>",
+               b"<< /Type /Pages /Kids [%s] /Count %d >>" % (
+                   b" ".join(b"%d 0 R" % (4 + 2 * i) for i in range(count)), count),
+               b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"]
+    for i, word in enumerate(words):
+        content = b"BT /F1 48 Tf 72 600 Td (%s) Tj ET" % word.encode()
+        objects.append(b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] "
+                       b"/Resources << /Font << /F1 3 0 R >> >> /Contents %d 0 R >>" % (5 + 2 * i))
+        objects.append(b"<< /Length %d >>\nstream\n%s\nendstream" % (len(content), content))
+    write_objects(path, objects)
+
+
+class CommandsAfterOrganising(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        DISPLAY.class_session(cls)
+        cls.folder = tempfile.mkdtemp(prefix="folvex-organize-commands-")
+        cls.addClassCleanup(shutil.rmtree, cls.folder, ignore_errors=True)
+
+    def active(self):
+        return self.c.call("ui.state")["active"]
+
+    def saved(self):
+        self.assertEqual(self.c.call("ui.command", {"id": "file.save"}), {"ran": "file.save"})
+        until(lambda: not any(d["dirty"] for d in self.c.call("ui.state")["documents"]),
+              waiting_for="the save")
+        info = subprocess.run(["pdfinfo", "-f", "1", "-l", "10", self.path], capture_output=True,
+                              text=True, check=True).stdout
+        rotations = [int(r) for r in re.findall(r"Page +\d+ rot: +(\d+)", info)]
+        words = [subprocess.run(["pdftotext", "-q", "-f", str(n), "-l", str(n), self.path, "-"],
+                                capture_output=True, text=True, check=True).stdout.strip()
+                 for n in range(1, len(rotations) + 1)]
+        return rotations, words
+
+    def test_rotate_and_delete_take_the_page_in_view_not_the_organisers_selection(self):
+        self.path = os.path.join(self.folder, "three.pdf")
+        worded_pages(self.path, ["One", "Two", "Three"])
+        self.c.call("ui.open", {"path": self.path})
+        until(lambda: self.c.call("ui.state")["active"], waiting_for="the document's tab")
+        self.c.call("ui.command", {"id": "page.organize"})
+        until(lambda: self.active()["organize"])
+        cell = until(lambda: self.c.find("Page 1", "CheckBox"), waiting_for="page 1's cell")[0]
+        self.c.call("ui.click", {"id": cell["id"]})
+        until(lambda: self.active()["selected_pages"] == [1], waiting_for="page 1 selected")
+
+        self.c.call("ui.command", {"id": "page.organize"})
+        until(lambda: not self.active()["organize"], waiting_for="the page view")
+        self.c.call("ui.set", {"key": "page", "value": "2"})
+        # Drawn at the top of the page view, not just asked for: a command in between would
+        # find page 1 still on the screen.
+        until(lambda: (lambda a: a["page"] == 2 and
+                       2 in [p["page"] for p in a["pages_on_screen"]])(self.active()),
+              waiting_for="page 2 in view")
+
+        self.assertEqual(self.c.call("ui.command", {"id": "page.rotate"}), {"ran": "page.rotate"})
+        self.assertEqual(self.c.call("ui.state")["notice"], "Rotated page 2")
+        self.assertEqual(self.saved(), ([0, 90, 0], ["One", "Two", "Three"]))
+
+        self.assertEqual(self.c.call("ui.command", {"id": "page.delete"}), {"ran": "page.delete"})
+        self.assertEqual(self.c.call("ui.state")["notice"], "Deleted page 2")
+        self.assertEqual(self.saved(), ([0, 0], ["One", "Three"]))
+        check = subprocess.run(["qpdf", "--check", self.path], capture_output=True, text=True)
+        self.assertEqual(check.returncode, 0, check.stdout + check.stderr)
+        self.c.call("ui.command", {"id": "file.close_all"})
 
 
 if __name__ == "__main__":

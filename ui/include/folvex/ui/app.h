@@ -222,9 +222,10 @@ class FolvexApp {
 
   // --- The page clipboard ----------------------------------------------------------------------
   std::optional<PageClip> page_clip;
-  // The selected pages (else the current one) onto the clipboard; cutting deletes them.
+  // The pages in play (the selection in sight, else the current page: DocView::command_pages)
+  // onto the clipboard; cutting deletes them.
   void copy_pages(bool cut);
-  // The clipboard's pages after the selection (else the current page), then selected.
+  // The clipboard's pages after the pages in play, then selected.
   void paste_pages();
 
   // --- Form data and office export dialogs ------------------------------------------------------

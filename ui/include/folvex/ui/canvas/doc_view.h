@@ -212,6 +212,10 @@ struct DocView {
   std::vector<std::size_t> forward;  // pages left by stepping back
 
   std::vector<std::size_t> selected_pages;  // ascending, no duplicates
+  // A selection made outside the organiser, as it stood then: the current page and the pages.
+  // Nothing outside the organiser shows a selection, so it steers a page command only while the
+  // user is still on that page and nothing changed it since (see command_pages).
+  std::optional<std::pair<std::size_t, std::vector<std::size_t>>> selected_outside;
   // Where pages from chosen files go (set by the organiser's insert request); consumed by them.
   std::optional<std::size_t> insert_at;
   std::optional<std::size_t> select_anchor;
@@ -292,8 +296,21 @@ struct DocView {
   // One vertical wheel event in the single-page layout; true when the current page changed.
   bool single_page_wheel(bool lines, WheelPhase phase, bool allowed, float delta, double time);
 
+  // Replaces the selection and makes its first page current. Outside the organiser the
+  // selection is remembered with that page, so that it lapses once the user moves on.
   void select_pages(std::vector<std::size_t> pages);
+  // select_pages for pages the program chose (pasted, inserted, moved): outside the organiser
+  // the view also goes to the first of them (go_to_page), so that the user sees them.
+  void select_and_show(std::vector<std::size_t> pages);
   void click_page(std::size_t page, ClickMods mods, bool seed_current);
+  // Makes another page current; a selection made outside the organiser lapses then, so that
+  // coming back to its page does not bring an unseen selection back.
+  void set_current_page(std::size_t page);
+  // Whether the selection is one the user sees or just made: always in the organiser (its grid
+  // shows it); elsewhere only the selection made there, while its page is still current.
+  bool selection_in_sight() const;
+  // The pages a page command takes, ascending: the selection in sight, else the current page.
+  std::vector<std::size_t> command_pages() const;
 
   // After the document was replaced or restructured.
   void document_changed(const folvex_render::inspect::DocInfo& summary);
