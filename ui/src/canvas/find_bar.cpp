@@ -138,7 +138,7 @@ void find_bar(DocView& view, w::Frame& frame, const FindBarKeys& keys) {
   ImGui::PopID();
 
   if (close) {
-    view.find.reset();
+    close_find(view);
     return;
   }
   if (f.query != f.searched) view.rerun_find();
