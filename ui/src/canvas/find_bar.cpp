@@ -138,7 +138,7 @@ void find_bar(DocView& view, w::Frame& frame, const FindBarKeys& keys) {
   ImGui::PopID();
 
   if (close) {
-    close_find(view);
+    view.find.reset();
     return;
   }
   if (f.query != f.searched) view.rerun_find();

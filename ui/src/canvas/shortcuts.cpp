@@ -45,17 +45,8 @@ void zoom_around_centre(DocView& view, float factor) { view.zoom_at(factor, view
 }  // namespace
 
 void open_find(DocView& view) {
-  if (!view.find) {
-    view.find.emplace();
-    view.find->query = view.last_find_query;
-  }
+  if (!view.find) view.find.emplace();
   view.find->focus_query = true;
-}
-
-void close_find(DocView& view) {
-  if (!view.find) return;
-  view.last_find_query = std::move(view.find->query);
-  view.find.reset();
 }
 
 void step_match(DocView& view, bool next) {
@@ -146,7 +137,7 @@ std::optional<std::string> shortcuts(DocView& view, w::Frame& frame, bool text_f
     } else if (view.selection) {
       view.selection.reset();
     } else if (view.find) {
-      close_find(view);
+      view.find.reset();
     }
   }
   if (plain(frame, w::Key::Home)) view.go_to_page(0);

@@ -233,28 +233,6 @@ TEST(CanvasShortcuts, TheTable) {
   }
 }
 
-TEST(CanvasShortcuts, TheFindOpensAgainWithTheQueryLastClosed) {
-  DocView view = ten_pages();
-  run_keys(view, {{w::Key::F, held(true)}}, false);
-  ASSERT_TRUE(view.find);
-  EXPECT_TRUE(view.find->query.empty()) << "nothing searched yet";
-  view.find = with_matches(3, 1);
-  view.find->query = view.find->searched = "word";
-  run_keys(view, {{w::Key::Escape, {}}}, false);
-  ASSERT_FALSE(view.find) << "Escape closes the bar";
-  run_keys(view, {{w::Key::F, held(true)}}, false);
-  ASSERT_TRUE(view.find);
-  EXPECT_EQ(view.find->query, "word");
-  EXPECT_TRUE(view.find->matches.empty()) << "searched again, not kept";
-  EXPECT_TRUE(view.find->searched.empty());
-  EXPECT_TRUE(view.find->focus_query);
-  // The bar's close button goes the same way.
-  view.find->query = "other";
-  close_find(view);
-  open_find(view);
-  EXPECT_EQ(view.find->query, "other");
-}
-
 TEST(CanvasShortcuts, CopyGivesTheSelectedTextOrNothing) {
   DocView view = ten_pages();
   std::optional<std::string> copied = "untouched";

@@ -253,8 +253,6 @@ struct DocView {
   // Text selection (page, selection), the find state and the click count of the pointer.
   std::optional<std::pair<std::size_t, Selection>> selection;
   std::optional<Find> find;
-  // The query of the find last closed: the bar opens again with it.
-  std::string last_find_query;
   std::uint32_t click_count = 0;
   bool pointer_dragging = false;  // the page area was dragged with the primary button last frame
   // Pages searched for the present query whose text was dropped to keep within text_budget:

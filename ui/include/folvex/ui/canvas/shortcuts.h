@@ -23,11 +23,8 @@ inline constexpr std::array<float, 17> zoom_presets{0.10f, 0.25f, 0.33f, 0.50f, 
 std::optional<std::string> shortcuts(DocView& view, folvex_platform::window::Frame& frame,
                                      bool text_focus);
 
-// The find state when there is none, with the query of the find last closed; its field asks
-// for focus.
+// The find state with an empty query when there is none, its field asking for focus.
 void open_find(DocView& view);
-// Drops the find state (its matches, and the bar), keeping its query for the next opening.
-void close_find(DocView& view);
 // The next or previous match made current and shown; nothing without matches.
 void step_match(DocView& view, bool next);
 
