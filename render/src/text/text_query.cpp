@@ -10,6 +10,14 @@
 
 namespace folvex_render::text {
 
+std::u32string_view ligature_letters(char32_t c) {
+  static constexpr std::u32string_view letters[] = {U"ff", U"fi", U"fl", U"ffi",
+                                                    U"ffl", U"st", U"st"};
+  if (c < 0xFB00 || c > 0xFB06)
+    return {};
+  return letters[c - 0xFB00];
+}
+
 namespace {
 
 constexpr float vertical_weight = 3.0f; // hit testing: rows are closer together than letters
@@ -45,16 +53,6 @@ std::u32string fold(std::u32string_view text) {
   for (char32_t c : text)
     fold_into(out, c);
   return out;
-}
-
-// The letters of the Latin ligatures U+FB00 to U+FB06, so that searching the letters finds them
-// ("flavor" finds the word set with the fl ligature); nothing for other characters.
-std::u32string_view ligature_letters(char32_t c) {
-  static constexpr std::u32string_view letters[] = {U"ff", U"fi", U"fl", U"ffi",
-                                                    U"ffl", U"st", U"st"};
-  if (c < 0xFB00 || c > 0xFB06)
-    return {};
-  return letters[c - 0xFB00];
 }
 
 // The text with its ligatures written out as their letters.

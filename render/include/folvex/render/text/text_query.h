@@ -49,4 +49,8 @@ std::string column_text(const PageText &page, std::span<const std::size_t> indic
 std::vector<GlyphRange> find_opts(const PageText &page, std::string_view needle, bool match_case,
                                   bool whole_words);
 
+// The letters a Latin ligature U+FB00 to U+FB06 stands for ("fi" for U+FB01), as searching and
+// copying write them out; empty for every other character.
+std::u32string_view ligature_letters(char32_t c);
+
 } // namespace folvex_render::text
