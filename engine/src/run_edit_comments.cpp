@@ -105,7 +105,7 @@ std::expected<void, EditError> comments(CosDocument &doc, const Edit &edit, Edit
   }
   case EditKind::EraseInk: {
     const auto &e = std::get<EraseInk>(edit.value);
-    const auto erased = folvex_annot::erase_ink(doc, e.page, e.index, points_of(e.path), ctx.meta(), e.radius);
+    const auto erased = folvex_annot::erase_ink(doc, e.page, e.index, points_of(e.path ? *e.path : ErasePath{}), ctx.meta(), e.radius);
     if (erased && !*erased)
       ctx.unchanged = true;
     return done(erased);

@@ -68,7 +68,7 @@ int apply_all(Session &session, DocId id) {
   ok(add({s::Drawing{{{{50, 50}, {150, 50}, {150, 150}}}}}));
   ok(add({s::Typewriter{12, {300, 600, 450, 630}}}, "typed"));
   ok(ReplaceText{{}, {{0, 0, 1}, 1, 1}, {{72, 712, 140, 712, 72, 700, 140, 700}}, "new", "", 0, "Ann"});
-  ok(EraseInk{{{100, 50}}, 0, base + 7, 5});
+  ok(EraseInk{std::make_shared<const ErasePath>(ErasePath{{100, 50}}), 0, base + 7, 5});
   ok(MoveComment{0, base + 6, 10, -10});
   ok(ResizeComment{{210, 190, 330, 280}, 0, base + 6});
   ok(SetCommentStyle{folvex_engine::Rgb{0, 0, 1}, 0.5, 3.0, std::nullopt, 0, base + 6});
@@ -97,7 +97,7 @@ int apply_all(Session &session, DocId id) {
 
   // An eraser that touches nothing records nothing.
   const std::uint64_t before_erase = session.find(id)->changes;
-  EXPECT_TRUE(session.apply(id, EraseInk{{{500, 500}}, 0, base + 7, 2}));
+  EXPECT_TRUE(session.apply(id, EraseInk{std::make_shared<const ErasePath>(ErasePath{{500, 500}}), 0, base + 7, 2}));
   EXPECT_EQ(session.find(id)->changes, before_erase);
   EXPECT_GT(count(), base);
   return applied;

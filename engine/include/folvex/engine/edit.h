@@ -8,6 +8,7 @@
 // x0, y0, x1, y1. File bytes are shared buffers: copying an edit shares them.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -267,8 +268,11 @@ struct SetCommentStatus {
   std::uint64_t index = 0;
   std::uint8_t state = 0; // 0 None, 1 Accepted, 2 Rejected, 3 Cancelled, 4 Completed
 };
+using ErasePath = std::vector<std::array<double, 2>>;
 struct EraseInk {
-  std::vector<std::array<double, 2>> path;
+  // One stroke of the eraser over many drawings makes one edit per drawing: they share the path
+  // (copying or cloning the edit shares it too) instead of holding a copy each. Null: no path.
+  std::shared_ptr<const ErasePath> path;
   std::uint64_t page = 0;
   std::uint64_t index = 0;
   double radius = 0;
