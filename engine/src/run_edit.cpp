@@ -17,11 +17,20 @@ EditError unavailable(const Edit &edit) {
 std::expected<void, EditError> run_edit(folvex_cos::document::Document &doc, const Edit &edit,
                                         EditCtx &ctx) {
   switch (edit.kind()) {
-  case EditKind::Batch:
-    for (const Edit &inner : std::get<edits::Batch>(edit.value).edits)
+  case EditKind::Batch: {
+    // A batch found nothing to do only when none of its edits did (an eraser stroke across
+    // drawings that met none of their strokes); one edit that changed something records it.
+    const auto &inner_edits = std::get<edits::Batch>(edit.value).edits;
+    bool none_changed = !inner_edits.empty();
+    for (const Edit &inner : inner_edits) {
+      ctx.unchanged = false;
       if (auto done = run_edit(doc, inner, ctx); !done)
         return done;
+      none_changed = none_changed && ctx.unchanged;
+    }
+    ctx.unchanged = none_changed;
     return {};
+  }
 
   // Page organisation: folvex_organize.
   case EditKind::RotatePages:

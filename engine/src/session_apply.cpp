@@ -100,7 +100,7 @@ std::expected<void, EditError> Session::apply(DocId id, Edit edit) {
   if (!*ran)
     return std::unexpected(ran->error());
   // Nothing to record: no undo entry, no unsaved-changes mark.
-  if (ctx.unchanged && edit.kind() != EditKind::Batch)
+  if (ctx.unchanged)
     return {};
   // Without the XFA engine there is no template and no datasets write-back: the form's XFA data
   // is left as the file has it.

@@ -99,6 +99,14 @@ int apply_all(Session &session, DocId id) {
   const std::uint64_t before_erase = session.find(id)->changes;
   EXPECT_TRUE(session.apply(id, EraseInk{std::make_shared<const ErasePath>(ErasePath{{500, 500}}), 0, base + 7, 2}));
   EXPECT_EQ(session.find(id)->changes, before_erase);
+  // Nor does a batch of them; one eraser in the batch that meets a stroke records the batch.
+  const auto eraser = [&](double x, double y) {
+    return Edit{EraseInk{std::make_shared<const ErasePath>(ErasePath{{x, y}}), 0, base + 7, 2}};
+  };
+  EXPECT_TRUE(session.apply(id, Batch{"Erase", {eraser(500, 500), eraser(520, 500)}}));
+  EXPECT_EQ(session.find(id)->changes, before_erase);
+  ok(Batch{"Erase", {eraser(500, 500), eraser(150, 120)}});
+  EXPECT_EQ(session.find(id)->changes, before_erase + 1);
   EXPECT_GT(count(), base);
   return applied;
 }
