@@ -4,6 +4,7 @@
 
 #include "folvex/annot/request.h"
 #include "folvex/ui/canvas/doc_view.h"
+#include "folvex/ui/comments/drawing.h"
 #include "actions.h"
 
 namespace folvex_ui::actions {
@@ -24,14 +25,6 @@ std::optional<std::uint8_t> markup_kind(CommentTool tool) {
   }
 }
 
-comments::ToolStyle style_of(const comments::CommentPrefs& prefs, CommentTool tool) {
-  for (const auto& style : prefs.styles)
-    if (style.tool == tool) return style;
-  comments::ToolStyle fallback;
-  fallback.tool = tool;
-  return fallback;
-}
-
 // With text selected, a markup tool marks it up at once and the selection goes.
 void mark_selection(FolvexApp& app, CommentTool tool) {
   const auto kind = markup_kind(tool);
@@ -41,21 +34,14 @@ void mark_selection(FolvexApp& app, CommentTool tool) {
   auto quads = view->selection_quads(record->info.pages);
   if (!quads) return;
   view->selection.reset();
-  const comments::ToolStyle style = style_of(app.comment_prefs, tool);
-  folvex_annot::NewAnnotation note;
-  note.page = quads->first;
-  note.shape.value = folvex_annot::shapes::Markup{*kind, std::move(quads->second)};
-  note.color = {style.color[0], style.color[1], style.color[2]};
-  // The stored alpha and the opacity together make how strongly the mark shows.
-  note.opacity = style.color[3] * style.opacity;
-  note.author = app.comment_prefs.author;
-  app.apply_edit(ed::AddComment{std::move(note)});
+  folvex_annot::Shape marks{folvex_annot::shapes::Markup{*kind, std::move(quads->second)}};
+  app.apply_edit(comments::new_comment(quads->first, app.comment_prefs, tool, std::move(marks), {}));
 }
 
 void comment_tool(FolvexApp& app, Call& call) {
   const auto tool = comments::tool_from_command(call.id);
   if (!tool) return;
-  app.comment_prefs.last_tool[comments::tool_group(*tool)] = *tool;
+  app.comment_prefs.chose(*tool);
   PageTool chosen = PageTool::plain(PageTool::Kind::Comment);
   chosen.comment = *tool;
   set_tool(app, chosen);

@@ -185,7 +185,7 @@ std::expected<PageTool, std::string> quick_tool(std::string_view v, std::size_t 
   }
   const auto c = comments::tool_from_command(fmt::format("comment.{}", v));
   if (!c) return unknown();
-  prefs.last_tool[comments::tool_group(*c)] = *c;
+  prefs.chose(*c);
   tool.kind = K::Comment;
   tool.comment = *c;
   return tool;

@@ -1,48 +1,9 @@
-// Names of the page tools and the standard stamps, and the comment preferences' default.
+// Names of the page tools and the standard stamps.
 #include "folvex/ui/app/page_tools.h"
-
-#include <cstdlib>
 
 #include "base/text_util.h"
 
 namespace folvex_ui {
-
-namespace comments {
-namespace {
-constexpr std::array<std::string_view, comment_tool_count> IDS = {
-    "comment.note",     "comment.freetext", "comment.highlight", "comment.underline",
-    "comment.strikeout", "comment.squiggly", "comment.ink",      "comment.line",
-    "comment.arrow",    "comment.square",   "comment.circle",    "comment.polygon",
-    "comment.polyline", "comment.cloud",    "comment.callout",   "comment.caret",
-    "comment.replace",  "comment.attach",   "comment.eraser"};
-constexpr std::array<std::uint8_t, comment_tool_count> GROUPS = {0, 0, 1, 1, 1, 1, 2, 2, 2, 2,
-                                                                 2, 2, 2, 2, 0, 1, 1, 0, 2};
-}  // namespace
-
-std::string_view tool_id(CommentTool tool) { return IDS[static_cast<std::size_t>(tool)]; }
-
-std::optional<CommentTool> tool_from_command(std::string_view id) {
-  for (std::size_t i = 0; i < IDS.size(); ++i) {
-    if (IDS[i] == id) return static_cast<CommentTool>(i);
-  }
-  return std::nullopt;
-}
-
-std::size_t tool_group(CommentTool tool) { return GROUPS[static_cast<std::size_t>(tool)]; }
-
-CommentPrefs CommentPrefs::make_default() {
-  CommentPrefs prefs;
-  prefs.author = "Guest";
-  for (const char* name : {"USER", "USERNAME", "LOGNAME"}) {
-    if (const char* value = std::getenv(name); value && *value) {
-      prefs.author = value;
-      break;
-    }
-  }
-  return prefs;
-}
-
-}  // namespace comments
 
 namespace {
 // The position of name in names, or none.

@@ -177,9 +177,9 @@ TEST(CommentActions, EachGroupRemembersItsLastToolAndThePanelRuleHolds) {
   ASSERT_TRUE(app.execute("comment.caret"));
   ASSERT_TRUE(app.execute("comment.line"));
   ASSERT_TRUE(app.execute("comment.callout"));
-  EXPECT_EQ(app.comment_prefs.last_tool[0], CommentTool::Callout);
-  EXPECT_EQ(app.comment_prefs.last_tool[1], CommentTool::Caret);
-  EXPECT_EQ(app.comment_prefs.last_tool[2], CommentTool::Line);
+  EXPECT_EQ(app.comment_prefs.last_in_group[0], CommentTool::Callout);
+  EXPECT_EQ(app.comment_prefs.last_in_group[1], CommentTool::Caret);
+  EXPECT_EQ(app.comment_prefs.last_in_group[2], CommentTool::Line);
   EXPECT_EQ(app.page_tool.comment, CommentTool::Callout);
   EXPECT_EQ(app.panels.right, folvex_ui::RightPanel::Comments);
 

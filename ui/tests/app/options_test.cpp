@@ -156,7 +156,7 @@ TEST(Options, QuickTools) {
        }},
       {"quick", "highlight", {}, [](FolvexApp& a) {
          EXPECT_EQ(a.page_tool.comment, folvex_ui::comments::CommentTool::Highlight);
-         EXPECT_EQ(a.comment_prefs.last_tool[1], folvex_ui::comments::CommentTool::Highlight);
+         EXPECT_EQ(a.comment_prefs.last_in_group[1], folvex_ui::comments::CommentTool::Highlight);
        }},
       {"quick", "teleport", "unknown tool teleport"},
   });

@@ -1,7 +1,7 @@
 #pragma once
-// The tools the page canvas routes pointer input by, and the comment preferences the shell
-// writes: names of the comment, measure, Fill & Sign and form-field tools and of the standard
-// stamps, read from command ids and option values.
+// The tools the page canvas routes pointer input by: names of the measure, Fill & Sign and
+// form-field tools and of the standard stamps, read from command ids and option values (the
+// comment tools and their preferences are in comments/).
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -10,43 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "folvex/ui/comments/prefs.h"
+
 namespace folvex_ui {
-
-namespace comments {
-
-enum class CommentTool : std::uint8_t {
-  Note, FreeText, Highlight, Underline, StrikeOut, Squiggly, Ink, Line, Arrow, Square, Circle,
-  Polygon, PolyLine, Cloud, Callout, Caret, Replace, Attach, Eraser,
-};
-constexpr std::size_t comment_tool_count = 19;
-
-// "comment.note" … "comment.eraser".
-std::string_view tool_id(CommentTool tool);
-// The tool named by a command id that begins with "comment.", or none.
-std::optional<CommentTool> tool_from_command(std::string_view id);
-// The tool group 0, 1 or 2 whose last choice the preferences remember.
-std::size_t tool_group(CommentTool tool);
-
-constexpr std::size_t max_author_chars = 200;
-
-// The style a comment tool makes its comments in.
-struct ToolStyle {
-  CommentTool tool = CommentTool::Note;
-  std::array<double, 4> color{1.0, 0.82, 0.0, 1.0};  // red, green, blue, alpha
-  double opacity = 1.0;
-  bool operator==(const ToolStyle&) const = default;
-};
-
-struct CommentPrefs {
-  std::string author;
-  std::array<std::optional<CommentTool>, 3> last_tool;  // per tool group
-  std::vector<ToolStyle> styles;                         // tools without one use ToolStyle{}
-
-  // The author from USER, else USERNAME, else LOGNAME, else "Guest".
-  static CommentPrefs make_default();
-};
-
-}  // namespace comments
 
 namespace measure_ui {
 enum class Tool : std::uint8_t { Distance, Perimeter, Area, Calibrate };
