@@ -58,7 +58,7 @@ std::string FolvexApp::persist() const {
   doc["date_format"] = session.date_format.value_or("m/d/yyyy");
   doc["date_language"] = session.date_language ? json::Value(*session.date_language) : json::Value();
   doc["author"] = comment_prefs.author;
-  doc["comment_styles"] = kept_or(*this, "comment_styles", json::Array{});
+  doc["comment_styles"] = comments::stored_styles(comment_prefs.styles);
   for (const auto key : {"signature", "signature_text", "signature_image", "initials"}) {
     doc[key] = kept_or(*this, key, nullptr);
   }

@@ -232,6 +232,7 @@ void FolvexApp::restore(std::string_view text) {
     const auto trimmed = text::trim(*s);
     if (!trimmed.empty()) comment_prefs.author = first_chars(trimmed, comments::max_author_chars);
   }
+  if (const auto* v = get("comment_styles")) comment_prefs.styles = comments::read_styles(*v);
   if (const auto* ids = get("digital_ids"); ids && ids->array()) {
     // As with the recent list, one bad entry is dropped alone.
     std::vector<sign_ui::DigitalIdEntry> read;

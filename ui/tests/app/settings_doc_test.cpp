@@ -135,8 +135,7 @@ TEST(SettingsDoc, APopulatedStateRoundTripsByteForByte) {
   app.kept_settings["signature_text"] = "Zoë";
   app.kept_settings["signature_image"] = parse(R"({"Image":"iVBORw0KGgo="})");
   app.kept_settings["initials"] = parse(R"({"Typed":"ZW"})");
-  app.kept_settings["comment_styles"] = parse(
-      R"([{"color":[1,0,0],"fill":null,"opacity":0.5,"tool":"comment.note","width":2}])");
+  app.comment_prefs.styles.front().style = {{1, 0, 0}, folvex_ui::comments::Rgb{0, 0.5, 1}, 0.5, 2};
   const auto first = app.persist();
 
   auto restored = FolvexApp::make();
