@@ -150,7 +150,7 @@ class FolvexApp {
   std::vector<sign_ui::DigitalIdEntry> digital_ids;
   // Settings whose readers are not part of this program yet, kept as stored so that saving
   // loses nothing: "trusted", "custom_stamps", "actions", "signature", "signature_text",
-  // "signature_image", "initials", "comment_styles".
+  // "signature_image", "initials".
   std::map<std::string, folvex_platform::json::Value, std::less<>> kept_settings;
 
   // --- The frame ---------------------------------------------------------------------------------
