@@ -28,8 +28,14 @@ std::optional<Handle> select_input(const Annotation* a, const PageCx& cx, canvas
   return std::nullopt;
 }
 
-bool fill_grabs(const Pointer& pointer, const PageCx& cx, const CommentView& view) {
-  if (cx.tool.kind != ActiveTool::Kind::FillSign || cx.hidden) return false;
+namespace {
+
+// The grab test both tools share: a move or resize in progress on the page keeps the pointer;
+// else the probe point (the press origin while a button is down) must be on the page and on a
+// handle of the selected comment or on a comment, each of which the tool must take.
+bool grabs(const Pointer& pointer, const PageCx& cx, const CommentView& view,
+           bool (*takes)(const Annotation&)) {
+  if (cx.hidden) return false;
   if (view.gesture) {
     const auto& g = view.gesture->value;
     if (const auto* m = std::get_if<Gesture::Move>(&g); m && m->page == cx.page) return true;
@@ -39,10 +45,24 @@ bool fill_grabs(const Pointer& pointer, const PageCx& cx, const CommentView& vie
   if (!at || !cx.xform.rect.contains(*at)) return false;
   if (view.selection && view.selection->first == cx.page) {
     const Annotation* selected = cx.find(view.selection->second);
-    if (selected && selected->fill_sign && select_input(selected, cx, *at)) return true;
+    if (selected && takes(*selected) && select_input(selected, cx, *at)) return true;
   }
   const Annotation* under = cx.hit(*at);
-  return under && under->fill_sign;
+  return under && takes(*under);
+}
+
+bool fill_sign_item(const Annotation& a) { return a.fill_sign; }
+// Text markup stays with text selection.
+bool not_markup(const Annotation& a) { return !text_markup(a); }
+
+}  // namespace
+
+bool fill_grabs(const Pointer& pointer, const PageCx& cx, const CommentView& view) {
+  return cx.tool.kind == ActiveTool::Kind::FillSign && grabs(pointer, cx, view, fill_sign_item);
+}
+
+bool select_grabs(const Pointer& pointer, const PageCx& cx, const CommentView& view) {
+  return cx.tool.kind == ActiveTool::Kind::Select && grabs(pointer, cx, view, not_markup);
 }
 
 }  // namespace folvex_ui::comments

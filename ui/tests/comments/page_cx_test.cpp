@@ -219,6 +219,26 @@ TEST(CommentPageCx, FillAndSignHandsThePointerOverOnlyForItsOwnItems) {
   EXPECT_FALSE(fill_grabs(hovering({65, 70}), cx, view));
 }
 
+TEST(CommentPageCx, TheSelectToolLeavesTextMarkupToTextSelection) {
+  fx::DocInfo info;
+  info.pages = {fx::page_of(200, 100)};
+  auto mark = fx::comment("Highlight", {10, 60, 40, 70}, 0);
+  mark.quads = {{10, 70, 40, 70, 10, 60, 40, 60}};
+  info.annotations = {mark, fx::comment("Square", {120, 20, 160, 40}, 1)};
+  PageCx cx = fx::context_for(info, 0);
+  CommentView view;
+  const auto hovering = [](Vec2 p) { return Pointer{p, std::nullopt, false}; };
+  EXPECT_TRUE(select_grabs(hovering({140, 70}), cx, view));
+  EXPECT_FALSE(select_grabs(hovering({25, 35}), cx, view)) << "the highlight's words";
+  view.selection = CommentRef{0, 1};
+  EXPECT_TRUE(select_grabs(hovering({114, 60}), cx, view)) << "a handle of the square";
+  cx.editable = false;
+  EXPECT_FALSE(select_grabs(hovering({114, 60}), cx, view)) << "no handles without changes";
+  EXPECT_TRUE(select_grabs(hovering({140, 70}), cx, view)) << "still selected by a click";
+  cx.tool.kind = ActiveTool::Kind::FillSign;
+  EXPECT_FALSE(select_grabs(hovering({140, 70}), cx, view));
+}
+
 TEST(CommentPageCx, APolygonClosesOnItsFirstVertexOnlyFromThreeVertices) {
   fx::DocInfo info;
   info.pages = {fx::page_of(200, 100)};

@@ -98,7 +98,11 @@ std::optional<Handle> select_input(const Annotation* a, const PageCx& cx, canvas
 // The screen rectangle a resize gesture makes from the comment's rectangle and the pointer.
 canvas::Rect resized_rect(const canvas::Rect& r, const Gesture::Resize& resize,
                           canvas::Vec2 pointer);
-// Whether the Fill & Sign tool hands this page's pointer input to the comment selection.
+// Whether the Fill & Sign tool hands this page's pointer input to the comment selection: only
+// for its own items.
 bool fill_grabs(const Pointer& pointer, const PageCx& cx, const CommentView& view);
+// Whether the select tool's comment layer takes this page's pointer input: for every comment but
+// text markup, which is left to text selection.
+bool select_grabs(const Pointer& pointer, const PageCx& cx, const CommentView& view);
 
 }  // namespace folvex_ui::comments
