@@ -34,6 +34,9 @@ constexpr float left_group_w = 10 * row_h + 9 * gap + 8;
 // The zoom trio (Smaller pages, the percentage, Larger pages) with the space after it.
 constexpr float zoom_group_w = row_h + gap + 44 + gap + row_h + 8 + gap;
 constexpr std::size_t move_earlier_at = 8;  // the first of the two moves, after a space
+// Page operations shown before the zoom trio too moves into the overflow menu: rotating,
+// deleting and inserting a blank page stay in reach.
+constexpr std::size_t tools_kept_before_zoom = 4;
 
 // An icon button, shown disabled when `enabled` is false; true when clicked while enabled.
 bool tool(w::Frame& frame, std::string_view icon, std::string_view tooltip, bool enabled) {
@@ -97,8 +100,9 @@ std::optional<folvex_engine::Edit> organize_toolbar(w::Frame& frame, DocView& vi
   const float right_end = start.x + ImGui::GetContentRegionAvail().x;
 
   // "Close" and "Save pages" keep their place at the right end, so that they stay in reach in a
-  // narrow row. There the status box gives up its spare width first; then the zoom trio and
-  // the left group's last buttons move into the overflow menu, the zoom trio first.
+  // narrow row. There the status box gives up its spare width first; then the left group's
+  // last buttons move into the overflow menu, and the zoom trio too once fewer than four of
+  // them would stay.
   const std::string_view close = i18n::t("Close");
   const std::string_view save = i18n::t("Save pages");
   std::string close_scratch;
@@ -138,12 +142,14 @@ std::optional<folvex_engine::Edit> organize_toolbar(w::Frame& frame, DocView& vi
       {"chevron-right", "Move later", may && later},
   };
   constexpr std::size_t tool_count = std::size(tools);
-  float extents[tool_count + 1];
+  float extents[tool_count];
   for (std::size_t i = 0; i < tool_count; ++i) extents[i] = row_h + (i == move_earlier_at ? 8 : 0);
-  extents[tool_count] = zoom_group_w - gap;
-  const widgets::RowFit fit = widgets::fit_row(extents, gap, row_room - status_w - gap, row_h);
-  const std::size_t tools_shown = std::min(fit.shown, tool_count);
-  const bool zoom_shown = fit.shown > tool_count;
+  // The zoom trio keeps its place while the row still shows the first page operations.
+  const float tools_room = row_room - status_w - gap;
+  widgets::RowFit fit = widgets::fit_row(extents, gap, tools_room - zoom_group_w, row_h);
+  const bool zoom_shown = fit.shown >= tools_kept_before_zoom || !fit.overflow;
+  if (!zoom_shown) fit = {widgets::fit_row(extents, gap, tools_room - gap - row_h, 0).shown, true};
+  const std::size_t tools_shown = fit.shown;
 
   bool open_select = false;
   auto run = [&](std::size_t i) {
