@@ -99,13 +99,14 @@ std::vector<Id> read_owned(Frame& frame, Id area) {
   const std::string* bytes = frame.temp_memory(derived_id(area, "owned-interactions"));
   if (!bytes) return ids;
   ids.resize(bytes->size() / sizeof(Id));
-  std::memcpy(ids.data(), bytes->data(), ids.size() * sizeof(Id));
+  if (!ids.empty()) std::memcpy(ids.data(), bytes->data(), ids.size() * sizeof(Id));
   return ids;
 }
 
 void write_owned(Frame& frame, Id area, std::span<const Id> ids) {
   std::string bytes(ids.size() * sizeof(Id), '\0');
-  std::memcpy(bytes.data(), ids.data(), bytes.size());
+  // An area showing only panels without interactions owns none: an empty span has no data.
+  if (!ids.empty()) std::memcpy(bytes.data(), ids.data(), bytes.size());
   frame.set_temp_memory(derived_id(area, "owned-interactions"), std::move(bytes));
 }
 

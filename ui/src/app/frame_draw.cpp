@@ -13,6 +13,7 @@
 #include "folvex/quarn-ui/color.h"
 #include "folvex/ui/app.h"
 #include "folvex/ui/canvas/doc_view.h"
+#include "folvex/ui/docking/fit_sides.h"
 #include "folvex/ui/i18n/i18n.h"
 #include "folvex/ui/look/notices.h"
 #include "folvex/ui/look/theme.h"
@@ -101,13 +102,20 @@ void full_screen_layout(FolvexApp& app, w::Frame& frame, w::Rect window) {
 void read_panel_edge(FolvexApp& app, w::Frame& frame, w::Rect panel) {
   constexpr float grip = 6;
   ImGui::SetCursorScreenPos({panel.min.x - grip / 2, panel.min.y});
-  float width = app.read_panel_width;
+  // Dragging starts from the width shown, which a narrow window may have cut.
+  float width = panel.width();
   // Dragging to the left widens the panel: the splitter measures the negated width.
   float negated = -width;
   if (w::widgets::splitter(frame, "Right panel width", w::Orientation::Horizontal, negated, -520,
                            -260, 10, {grip, panel.height()}))
-    width = -negated;
-  app.read_panel_width = std::clamp(width, 260.0f, 520.0f);
+    app.read_panel_width = -negated;
+  app.read_panel_width = std::clamp(app.read_panel_width, 260.0f, 520.0f);
+}
+
+// The Read-mode panel's width: narrower in a narrow window, so that the page keeps its width.
+float read_panel_shown_width(float width, float room) {
+  const docking::SideWant want[] = {{width, 260}};
+  return docking::fit_sides(room, 0, docking::page_min_width, want, {}).front().width;
 }
 
 void main_body(FolvexApp& app, w::Frame& frame, w::Rect region) {
@@ -154,7 +162,8 @@ void normal_layout(FolvexApp& app, w::Frame& frame, w::Rect window) {
     right = rail.min.x;
   }
   if (view && app.panels.mode == Mode::Read && app.panels.right) {
-    const w::Rect panel{{right - app.read_panel_width, below}, {right, window.max.y}};
+    const float width = read_panel_shown_width(app.read_panel_width, right - window.min.x);
+    const w::Rect panel{{right - width, below}, {right, window.max.y}};
     seams::right_panel(app, frame,
                        begin_panel(frame, "Right panel", panel, tokens.panel, tokens.border, {},
                                    left_edge));

@@ -17,8 +17,8 @@ namespace folvex_ui::chrome::parts {
 
 namespace w = folvex_platform::window;
 
-bool command_search_field(w::Frame& frame) {
-  constexpr float width = 260, height = 32;
+bool command_search_field(w::Frame& frame, float width) {
+  constexpr float height = 32;
   const theme::Tokens t = theme::Tokens::get();
   const std::string placeholder(i18n::t("Find tools and commands"));
   const auto r = widgets::clickable(frame, "command-search", "field", placeholder, {width, height});

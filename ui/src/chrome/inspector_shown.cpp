@@ -29,6 +29,8 @@ bool shown_in(const docking::Node& node) {
 }  // namespace
 
 bool inspector_shown(const FolvexApp& app) {
+  // Folded away in a narrow window: its toggle brings it back rather than closing it.
+  if (app.panels.folded == docking::Panel::inspector) return false;
   const docking::Layout& layout = app.workspace.layout;
   if (layout.root && shown_in(*layout.root)) return true;
   for (const auto& window : layout.floating)

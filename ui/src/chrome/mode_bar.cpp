@@ -6,12 +6,15 @@
 
 #include <cfloat>
 #include <string>
+#include <vector>
 
 #include "folvex/ui/app.h"
 #include "folvex/ui/chrome/main_menu.h"
 #include "folvex/ui/commands/commands.h"
 #include "folvex/ui/i18n/i18n.h"
 #include "folvex/ui/look/icons.h"
+#include "folvex/ui/look/overflow_menu.h"
+#include "folvex/ui/look/text_paint.h"
 #include "folvex/ui/look/theme.h"
 #include "folvex/ui/look/widgets.h"
 #include "chrome_parts.h"
@@ -37,12 +40,13 @@ constexpr ModeTab mode_tabs[] = {{"All tools", Mode::AllTools},
                                  {"E-Sign", Mode::Sign}};
 
 struct QuickButton {
-  std::string_view icon, tip, command;
+  std::string_view icon, tip, label, command;
 };
-// From the right end of the bar inwards.
-constexpr QuickButton quick_buttons[] = {{"printer", "Print ({key})", "print.dialog"},
-                                         {"save", "Save ({key})", "file.save"},
-                                         {"info", "Document properties ({key})", "file.properties"}};
+// From the right end of the bar inwards; the label names it in the "…" menu.
+constexpr QuickButton quick_buttons[] = {
+    {"printer", "Print ({key})", "Print", "print.dialog"},
+    {"save", "Save ({key})", "Save", "file.save"},
+    {"info", "Document properties ({key})", "Document properties", "file.properties"}};
 
 // Returns the x where the button ends.
 float menu_button(FolvexApp& app, w::Frame& frame, float x, float top) {
@@ -77,37 +81,113 @@ float divider(float x, float top) {
   return x + 1 + 10;
 }
 
-void tabs(FolvexApp& app, w::Frame& frame, float x, float top) {
-  std::optional<Mode> clicked;
-  for (const ModeTab& tab : mode_tabs) {
+// The search field's widths: as designed, and the narrowest before it becomes an icon.
+constexpr float search_width = 260, search_min_width = 160;
+constexpr float quick_side = 32;
+constexpr float min_middle = 12;  // kept free between the tabs and the right end
+
+float tab_width(std::string_view label, bool selected) {
+  const theme::FontId font = selected ? theme::semibold(13.5f) : theme::medium(13.5f);
+  std::string scratch;
+  return text::width(font, text::displayed(label, scratch)) + 22;  // as widgets::mode_tab measures
+}
+
+// How the bar fits its width: the search field narrows, then the quick buttons move into the
+// "…" menu, then the field becomes an icon, and last the mode tabs from the right join the menu.
+struct BarFit {
+  std::size_t tabs_shown = std::size(mode_tabs);
+  float search = search_width;  // 0: the search icon button
+  bool quick_shown = true;
+};
+
+BarFit fit_bar(FolvexApp& app, float tabs_x, float right) {
+  std::vector<float> widths;
+  for (const ModeTab& tab : mode_tabs)
+    widths.push_back(tab_width(i18n::t(tab.label), app.panels.mode == tab.mode));
+  const float quick_w = std::size(quick_buttons) * (quick_side + right_gap);
+  const float more_w = quick_side + right_gap;
+  const float room = right - tabs_x - min_middle;
+  float tabs_w = 0;
+  for (std::size_t i = 0; i < widths.size(); ++i) tabs_w += (i ? gap : 0) + widths[i];
+  BarFit fit;
+  const float beside = room - tabs_w - 8;  // what the right end may take
+  if (beside >= quick_w + search_width) return fit;
+  if (beside >= quick_w + search_min_width) {
+    fit.search = beside - quick_w;
+    return fit;
+  }
+  fit.quick_shown = false;
+  if (beside >= more_w + search_min_width) {
+    fit.search = std::min(beside - more_w, search_width);
+    return fit;
+  }
+  fit.search = 0;
+  fit.tabs_shown = widgets::fit_row(widths, gap, room - 8 - more_w - quick_side, 0).shown;
+  return fit;
+}
+
+void tabs(FolvexApp& app, w::Frame& frame, float x, float top, std::size_t shown,
+          std::optional<Mode>& clicked) {
+  for (std::size_t i = 0; i < shown; ++i) {
+    const ModeTab& tab = mode_tabs[i];
     ImGui::SetCursorScreenPos({x, top});
     const auto r = widgets::mode_tab(frame, i18n::t(tab.label), app.panels.mode == tab.mode);
     if (r.clicked) clicked = tab.mode;
     x = r.rect.max.x + gap;
   }
-  if (clicked) choose_mode(app, *clicked);
 }
 
-void right_end(FolvexApp& app, w::Frame& frame, float right, float top) {
+// The "…" menu of what the bar could not show: the hidden mode tabs, then the quick commands.
+void more_menu(FolvexApp& app, w::Frame& frame, const BarFit& fit, bool enabled,
+               std::optional<Mode>& clicked_mode, std::optional<std::string_view>& clicked) {
+  if (!widgets::overflow_menu(frame, "mode-bar-more", i18n::t("More commands"), quick_side)) return;
+  for (std::size_t i = fit.tabs_shown; i < std::size(mode_tabs); ++i) {
+    if (widgets::overflow_entry(frame, i18n::t(mode_tabs[i].label), true,
+                                app.panels.mode == mode_tabs[i].mode))
+      clicked_mode = mode_tabs[i].mode;
+  }
+  if (fit.tabs_shown < std::size(mode_tabs)) ImGui::Separator();
+  // Listed as the bar shows them, from the left.
+  for (std::size_t i = std::size(quick_buttons); i-- > 0;) {
+    if (widgets::overflow_entry(frame, i18n::t(quick_buttons[i].label), enabled))
+      clicked = quick_buttons[i].command;
+  }
+  widgets::end_overflow_menu();
+}
+
+void right_end(FolvexApp& app, w::Frame& frame, float right, float top, const BarFit& fit,
+               std::optional<Mode>& clicked_mode) {
   // Only a document tab gives the quick buttons something to act on.
   const bool enabled = app.active() != nullptr;
   std::optional<std::string_view> clicked;
-  constexpr float side = 32;
+  constexpr float side = quick_side;
   float x = right;
-  for (const QuickButton& b : quick_buttons) {
+  if (fit.quick_shown) {
+    for (const QuickButton& b : quick_buttons) {
+      x -= side;
+      ImGui::SetCursorScreenPos({x, top + (bar_height - side) / 2});
+      const std::string tip = commands::command_tip(ImGui::GetCurrentContext(), b.tip, b.command);
+      ImGui::BeginDisabled(!enabled);
+      const auto r = icons::button(frame, b.icon, false, tip, side);
+      ImGui::EndDisabled();
+      // A click request reaches a disabled button too; it is ignored here.
+      if (r.clicked && enabled) clicked = b.command;
+      x -= right_gap;
+    }
+  } else {
     x -= side;
     ImGui::SetCursorScreenPos({x, top + (bar_height - side) / 2});
-    const std::string tip = commands::command_tip(ImGui::GetCurrentContext(), b.tip, b.command);
-    ImGui::BeginDisabled(!enabled);
-    const auto r = icons::button(frame, b.icon, false, tip, side);
-    ImGui::EndDisabled();
-    // A click request reaches a disabled button too; it is ignored here.
-    if (r.clicked && enabled) clicked = b.command;
+    more_menu(app, frame, fit, enabled, clicked_mode, clicked);
     x -= right_gap;
   }
-  x -= 8 + 260;
+  const float search = fit.search > 0 ? fit.search : side;
+  x -= 8 + search;
   ImGui::SetCursorScreenPos({x, top + (bar_height - 32) / 2});
-  if (parts::command_search_field(frame)) app.palette_open = true;
+  if (fit.search > 0) {
+    if (parts::command_search_field(frame, fit.search)) app.palette_open = true;
+  } else if (icons::button(frame, "search", false, i18n::t("Find tools and commands"), side).clicked) {
+    app.palette_open = true;
+  }
   if (clicked) app.run_command(*clicked);
 }
 
@@ -127,8 +207,12 @@ void choose_mode(FolvexApp& app, Mode mode) {
 void mode_bar(FolvexApp& app, w::Frame& frame, w::Rect region) {
   const float top = region.min.y;
   const float after_menu = menu_button(app, frame, region.min.x, top) + gap;
-  tabs(app, frame, divider(after_menu, top), top);
-  right_end(app, frame, region.max.x, top);
+  const float tabs_x = divider(after_menu, top);
+  const BarFit fit = fit_bar(app, tabs_x, region.max.x);
+  std::optional<Mode> clicked;
+  tabs(app, frame, tabs_x, top, fit.tabs_shown, clicked);
+  right_end(app, frame, region.max.x, top, fit, clicked);
+  if (clicked) choose_mode(app, *clicked);
 }
 
 }  // namespace folvex_ui::chrome

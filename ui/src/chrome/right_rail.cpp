@@ -21,6 +21,7 @@
 #include "folvex/ui/commands/commands.h"
 #include "folvex/ui/i18n/i18n.h"
 #include "folvex/ui/look/icons.h"
+#include "folvex/ui/look/overflow_menu.h"
 #include "folvex/ui/look/text_paint.h"
 #include "folvex/ui/look/widgets.h"
 
@@ -126,17 +127,34 @@ std::optional<std::string_view> page_display_popup(Frame& frame, canvas::DocView
   return chosen;
 }
 
+// The view controls' height, stacked from the rail's bottom as right_rail lays them out: five
+// 32-point buttons, the zoom read-out, a space, two 30-point buttons, the page count and the
+// page field, each followed by the 2-point step.
+float view_controls_height() {
+  const float readout = text::line_height({theme::Family::Proportional, 10.5f});
+  const float count = text::line_height(theme::small_font);
+  const float field = text::line_height(theme::medium(12)) + 8;
+  return 5 * (32 + 2) + readout + 2 + 6 + 2 * (30 + 2) + count + 2 + field + 2;
+}
+
 // Tops of the toggles, 4 apart from the rail's top; the toggle's dot 8 in from its top-right.
+// Toggles that would reach the view controls move into the "…" menu below the last one shown.
 void toggles_column(FolvexApp& app, Frame& frame, Rect region, const folvex_engine::Document& doc,
                     bool a11y_results) {
   const theme::Tokens t = theme::Tokens::get();
-  constexpr float size = 34;
+  constexpr float size = 34, step = 4;
   float y = region.min.y;
   const bool reading = app.panels.mode == Mode::Read;
   const bool inspector = reading || inspector_shown(app);
+  std::vector<const Toggle*> listed;
+  for (const Toggle& toggle : toggles)
+    if (toggle.panel != RightPanel::Accessibility || a11y_results) listed.push_back(&toggle);
+  const std::vector<float> extents(listed.size(), size);
+  const float room = region.max.y - view_controls_height() - step - region.min.y;
+  const widgets::RowFit fit = widgets::fit_row(extents, step, room, size);
   std::optional<std::optional<RightPanel>> choice;
-  for (const Toggle& toggle : toggles) {
-    if (toggle.panel == RightPanel::Accessibility && !a11y_results) continue;
+  for (std::size_t i = 0; i < fit.shown; ++i) {
+    const Toggle& toggle = *listed[i];
     const bool active = app.panels.right == toggle.panel && inspector;
     ImGui::SetCursorScreenPos({region.center().x - size / 2, y});
     const auto r = icons::button(frame, toggle.icon, active, i18n::t(toggle.tooltip), size);
@@ -144,7 +162,20 @@ void toggles_column(FolvexApp& app, Frame& frame, Rect region, const folvex_engi
       ImGui::GetWindowDrawList()->AddCircleFilled({r.rect.max.x - 8, r.rect.min.y + 8}, 3,
                                                   col(t.accent));
     if (r.clicked) choice = active ? std::nullopt : std::optional(toggle.panel);
-    y += size + 4;
+    y += size + step;
+  }
+  if (fit.overflow) {
+    ImGui::SetCursorScreenPos({region.center().x - size / 2, y});
+    if (widgets::overflow_menu(frame, "rail-more", i18n::t("More panels"), size,
+                               widgets::MenuSide::Left)) {
+      for (std::size_t i = fit.shown; i < listed.size(); ++i) {
+        const Toggle& toggle = *listed[i];
+        const bool active = app.panels.right == toggle.panel && inspector;
+        if (widgets::overflow_entry(frame, i18n::t(toggle.tooltip), true, active))
+          choice = active ? std::nullopt : std::optional(toggle.panel);
+      }
+      widgets::end_overflow_menu();
+    }
   }
   if (choice) app.choose_right_panel(*choice);
 }

@@ -9,17 +9,24 @@ namespace {
 
 model::Permissions all_granted(const Panel&) { return {}; }
 
-bool holds_other_than_inspector(const Node& node) {
+bool holds_one_not_closed(const Node& node, std::span<const Panel> closed) {
   Layout l;
   l.root = node;
   const auto panels = l.panels();
-  return std::ranges::any_of(panels, [](Panel p) { return p != Panel::inspector; });
+  return std::ranges::any_of(panels, [&](Panel p) { return std::ranges::find(closed, p) == closed.end(); });
 }
 
 }  // namespace
 
 std::optional<std::vector<bool>> saved_split_path(const Layout& displayed, const Layout& stored,
                                                   const std::vector<bool>& path) {
+  const Panel inspector[] = {Panel::inspector};
+  return saved_split_path(displayed, stored, path, inspector);
+}
+
+std::optional<std::vector<bool>> saved_split_path(const Layout& displayed, const Layout& stored,
+                                                  const std::vector<bool>& path,
+                                                  std::span<const Panel> closed) {
   if (!displayed.root || !stored.root) return std::nullopt;
   const Node* at = &*displayed.root;
   for (const bool second : path) {
@@ -37,11 +44,11 @@ std::optional<std::vector<bool>> saved_split_path(const Layout& displayed, const
     pending.pop_back();
     const auto* s = node->split();
     if (!s) continue;
-    if (holds_other_than_inspector(*s->first) && holds_other_than_inspector(*s->second)) {
+    if (holds_one_not_closed(*s->first, closed) && holds_one_not_closed(*s->second, closed)) {
       Layout reduced;
       reduced.root = *node;
-      if (reduced.contains(Panel::inspector))
-        (void)reduced.apply_with_permissions(Action::Close{Panel::inspector}, all_granted);
+      for (const Panel p : closed)
+        if (reduced.contains(p)) (void)reduced.apply_with_permissions(Action::Close{p}, all_granted);
       if (reduced.root && *reduced.root == wanted) return where;
     }
     auto second = where;

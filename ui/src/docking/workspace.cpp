@@ -227,6 +227,7 @@ void drain_reveals(Workspace& workspace, SidePanels& app) {
   const std::vector<Panel> queue = std::exchange(app.reveals, {});
   for (const Panel p : queue) {
     if (workspace.layout.contains(p)) (void)workspace.apply(Action::Activate{p});
+    if (p != Panel::canvas) app.last_revealed = p;
   }
 }
 

@@ -31,6 +31,7 @@ namespace catalog = folvex_engine::catalog;
 
 constexpr float list_width = 560;
 constexpr float row_height = 36;
+constexpr float bottom_margin = 16;  // kept free below the palette in a short window
 constexpr float icon_side = 18;
 constexpr float top_offset = 96;
 // The per-frame memory key of the palette's rectangle of the previous frame.
@@ -447,7 +448,13 @@ void show(FolvexApp& app, w::Frame& frame) {
       ImGui::Dummy(ImVec2(list_width, 0));
     }
     std::array<w::Rect, max_hits> row_icons;
-    const std::size_t rows = std::min(hits.size(), max_hits);
+    // A short window shows the best rows that fit above its bottom edge (the window's padding
+    // and a margin below them), at least one.
+    const float spacing = ImGui::GetStyle().ItemSpacing.y;
+    const float room = vp->WorkPos.y + vp->WorkSize.y - bottom_margin - 12 - ImGui::GetCursorScreenPos().y;
+    const std::size_t fitting =
+        room > row_height ? static_cast<std::size_t>((room + spacing) / (row_height + spacing)) : 1;
+    const std::size_t rows = std::min({hits.size(), max_hits, fitting});
     for (std::size_t i = 0; i < rows; ++i) {
       if (draw_row(frame, tokens, hits[i].hit, static_cast<int>(i), row_icons[i]) && !chosen) chosen = i;
     }

@@ -17,7 +17,7 @@ using folvex_ui::RightPanel;
 using folvex_ui::docking::Panel;
 
 struct Bar : FrameHarness {
-  Bar() { start(); }
+  explicit Bar(w::Vec2 display = {1440, 920}) : FrameHarness(display) { start(); }
 
   std::vector<w::WidgetNode> nodes() {
     std::vector<w::WidgetNode> out;
@@ -160,4 +160,59 @@ TEST(ModeBar, MenuOpensTheFiveSubMenusAndASecondClickClosesIt) {
   EXPECT_FALSE(b.find("File", w::Role::MenuItem));
 }
 
+// Narrower bars (as long translations make them): the search field narrows, the quick buttons
+// move into the "…" menu, the field becomes an icon and last the mode tabs join the menu; no two
+// controls overlap, and what the menu lists still works.
+TEST(ModeBar, ANarrowBarMovesWhatDoesNotFitIntoItsMenu) {
+  constexpr std::string_view modes[] = {"All tools", "Read", "Edit", "Convert", "E-Sign"};
+  struct Case {
+    float width;
+    bool full_field, field, quick;
+    bool all_tabs;
+  };
+  for (const Case c : {Case{1440, true, true, true, true}, Case{720, false, true, true, true},
+                       Case{640, false, true, false, true}, Case{540, false, false, false, true},
+                       Case{400, false, false, false, false}}) {
+    SCOPED_TRACE(c.width);
+    Bar b({c.width, 520});
+    const auto nodes = b.nodes();
+    std::vector<w::WidgetNode> bar;
+    for (const auto& n : nodes)
+      if (n.rect.min.y >= 38 && n.rect.max.y <= 86 && n.role != w::Role::Group) bar.push_back(n);
+    for (std::size_t i = 0; i < bar.size(); ++i) {
+      EXPECT_GE(bar[i].rect.min.x, 0) << bar[i].label;
+      EXPECT_LE(bar[i].rect.max.x, c.width) << bar[i].label;
+      for (std::size_t j = i + 1; j < bar.size(); ++j) {
+        const w::Rect &p = bar[i].rect, &q = bar[j].rect;
+        EXPECT_FALSE(p.min.x < q.max.x && q.min.x < p.max.x) << bar[i].label << " / " << bar[j].label;
+      }
+    }
+    const auto search = b.find("Find tools and commands", w::Role::Button);
+    ASSERT_TRUE(search);
+    EXPECT_EQ(search->rect.width() == 260, c.full_field);
+    EXPECT_EQ(search->rect.width() >= 160, c.field);
+    EXPECT_EQ(b.find("Print (Ctrl+P)").has_value(), c.quick);
+    EXPECT_EQ(b.find("More commands").has_value(), !c.quick);
+    std::vector<std::string_view> hidden;
+    for (const std::string_view m : modes)
+      if (!b.find(m, w::Role::Tab)) hidden.push_back(m);
+    EXPECT_EQ(hidden.empty(), c.all_tabs);
+    if (c.quick) continue;
+    b.click("More commands");
+    std::vector<std::string> entries;
+    for (const auto& n : b.nodes())
+      if (n.role == w::Role::MenuItem) entries.push_back(n.label);
+    std::vector<std::string> expected(hidden.begin(), hidden.end());
+    for (const char* quick : {"Document properties", "Save", "Print"}) expected.emplace_back(quick);
+    EXPECT_EQ(entries, expected);
+    // Without a document the quick commands are greyed; a hidden mode tab is chosen from here.
+    EXPECT_TRUE(b.find("Save", w::Role::MenuItem)->states.disabled);
+    if (!hidden.empty()) {
+      b.click(hidden.back(), w::Role::MenuItem);
+      EXPECT_EQ(b.app.panels.mode, Mode::Sign);
+    }
+  }
+}
+
 }  // namespace
+

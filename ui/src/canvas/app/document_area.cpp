@@ -259,11 +259,13 @@ void document_area(FolvexApp& app, std::size_t index, w::Frame& frame, TextureMa
   // The find bar floats at the top right of the area, over the pages.
   if (view.find && !view.find->in_side_panel) {
     const ImVec2 end = ImGui::GetCursorScreenPos();
-    ImGui::SetCursorScreenPos(ImVec2(canvas.x1 - find_bar_width - 16, canvas.y0 + 10));
+    // A narrow page area narrows the bar (its field gives way) rather than cutting it off.
+    const float bar_width = std::clamp(canvas.x1 - canvas.x0 - 32, find_bar_min_width, find_bar_width);
+    ImGui::SetCursorScreenPos(ImVec2(canvas.x1 - bar_width - 16, canvas.y0 + 10));
     ImGui::PushStyleColor(ImGuiCol_ChildBg, quarn_ui::packed_straight(tokens.surface));
     ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, 8);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(8, 6));
-    if (ImGui::BeginChild("##find-bar", ImVec2(find_bar_width, find_bar_height), true,
+    if (ImGui::BeginChild("##find-bar", ImVec2(bar_width, find_bar_height), true,
                           ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse)) {
       find_bar(view, frame, {commands::shortcut_label({"G", true, true, false}),
                              commands::shortcut_label({"G", true, false, false})});

@@ -13,6 +13,7 @@
 #include "folvex/quarn-ui/docking/surface.h"
 #include "folvex/ui/app.h"
 #include "folvex/ui/docking/command.h"
+#include "folvex/ui/docking/fit_panes.h"
 #include "folvex/ui/docking/split_path.h"
 #include "folvex/ui/i18n/i18n.h"
 #include "folvex/ui/look/theme.h"
@@ -99,10 +100,22 @@ void show(FolvexApp& app, w::Frame& frame) {
   const surface::DockStyle style = style_for(tokens);
   drain_reveals(ws, app.panels);
   const bool document = app.active() != nullptr;
-  Layout displayed = ws.layout;
-  if (!document && displayed.contains(Panel::inspector))
-    (void)displayed.apply_with_permissions(Action::Close{Panel::inspector},
-                                           [](const Panel&) { return model::Permissions{}; });
+  Layout shown = ws.layout;
+  std::vector<Panel> closed;
+  if (!document && shown.contains(Panel::inspector)) {
+    (void)shown.apply_with_permissions(Action::Close{Panel::inspector},
+                                       [](const Panel&) { return model::Permissions{}; });
+    closed.push_back(Panel::inspector);
+  }
+  // A narrow window: the side panes narrow, then fold, so that the page keeps its width.
+  FittedLayout fitted =
+      fit_layout(shown, ImGui::GetContentRegionAvail().x, style.split_gap, app.panels.last_revealed);
+  app.panels.folded.reset();
+  for (const Panel p : fitted.closed) {
+    closed.push_back(p);
+    if (p != Panel::canvas) app.panels.folded = p;
+  }
+  const Layout displayed = std::move(fitted.displayed);
   const ImGuiID inspector_key = ImHashStr(inspector_rect_key.data(), inspector_rect_key.size());
   frame.clear_temp_memory(inspector_key);
   surface::BodyContent<Panel> content([&](w::Frame& f, const Panel& panel) {
@@ -146,9 +159,9 @@ void show(FolvexApp& app, w::Frame& frame) {
   publish_visibility(app.panels, ws.layout);
   app.workspace = std::move(ws);
   for (Action action : output.actions) {
-    if (!document) {
+    if (!closed.empty()) {
       if (auto* resize = std::get_if<Action::ResizeSplit>(&action.v)) {
-        auto path = saved_split_path(displayed, app.workspace.layout, resize->path);
+        auto path = saved_split_path(fitted.folded, app.workspace.layout, resize->path, closed);
         if (!path) continue;
         resize->path = std::move(*path);
       }

@@ -32,5 +32,7 @@ void find_bar(DocView& view, folvex_platform::window::Frame& frame, const FindBa
 
 // The bar's size in points, for placing it.
 inline constexpr float find_bar_width = 520, find_bar_height = 40;
+// The narrowest the bar becomes over a narrow page area: the field keeps room for a word.
+inline constexpr float find_bar_min_width = 380;
 
 }  // namespace folvex_ui::canvas

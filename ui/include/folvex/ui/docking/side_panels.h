@@ -35,6 +35,10 @@ struct SidePanels {
   bool comments_closed = false;            // the user closed the inspector on its comments
   Mode mode = Mode::AllTools;
   std::vector<Panel> reveals;              // panels to activate at the next frame, in order
+  // A narrow window: the side pane folded away so that the page keeps its width (the stored
+  // layout keeps it), and the one revealed last, which stays when only one fits. Not stored.
+  std::optional<Panel> folded;
+  std::optional<Panel> last_revealed;
 };
 
 }  // namespace docking

@@ -1,7 +1,8 @@
 #pragma once
 // The stored layout's split that a split of the displayed layout (the stored one without the
-// inspector) stands for.
+// inspector, or without the panes folded in a narrow window) stands for.
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "folvex/ui/docking/workspace.h"
@@ -13,5 +14,9 @@ namespace folvex_ui::docking {
 // hold a panel other than the inspector; none when there is no such split.
 std::optional<std::vector<bool>> saved_split_path(const Layout& displayed, const Layout& stored,
                                                   const std::vector<bool>& path);
+// The same for a displayed layout that lacks every panel of `closed`.
+std::optional<std::vector<bool>> saved_split_path(const Layout& displayed, const Layout& stored,
+                                                  const std::vector<bool>& path,
+                                                  std::span<const Panel> closed);
 
 }  // namespace folvex_ui::docking
