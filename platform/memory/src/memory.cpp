@@ -34,4 +34,6 @@ void share_allocator_arenas() {
   std::call_once(once, [] { (void)mallopt(M_ARENA_MAX, allocator_arenas); });
 }
 
+void return_free_memory() { (void)malloc_trim(0); }
+
 }  // namespace folvex_platform::memory

@@ -13,4 +13,10 @@ void prefer_large_pages(void* data, std::size_t size);
 // resident many times over. Call before the threads that allocate most start.
 void share_allocator_arenas();
 
+// Hands the free pages of every allocator arena back to the system. The allocator keeps what its
+// threads freed for reuse, so after a large structure is gone (a closed document) the memory
+// stays resident though nothing uses it. Costs milliseconds for a large heap: for after such a
+// release, not for every frame.
+void return_free_memory();
+
 }  // namespace folvex_platform::memory
