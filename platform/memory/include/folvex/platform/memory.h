@@ -10,7 +10,9 @@ void prefer_large_pages(void* data, std::size_t size);
 
 // Keeps the allocator to a few arenas for every thread after the first call: each arena holds
 // on to the blocks its threads freed, so threads that each get their own keep page-sized buffers
-// resident many times over. Call before the threads that allocate most start.
+// resident many times over. Large blocks get mappings of their own and the arenas' free tops go
+// back to the system, so that memory freed once a document closes does not stay resident. Call
+// before the threads that allocate most start.
 void share_allocator_arenas();
 
 // Hands the free pages of every allocator arena back to the system. The allocator keeps what its
