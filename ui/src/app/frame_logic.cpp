@@ -143,6 +143,8 @@ void FolvexApp::logic(w::Frame& frame) {
   // read a frame comes back to look.
   if (take_summaries()) frame.request_redraw();
   if (summaries_pending()) frame.request_redraw_after(summary_poll);
+  // A closed document's render threads end on their own; a frame comes back until they have.
+  if (release_closed()) frame.request_redraw_after(summary_poll);
   // The printer list and print jobs have nothing to poll until they land.
   std::vector<PendingCommand> taken = std::exchange(pending_commands, {});
   frame_steps::keys(*this, frame);

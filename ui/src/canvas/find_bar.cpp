@@ -109,6 +109,8 @@ void find_bar(DocView& view, w::Frame& frame, const FindBarKeys& keys) {
     ImGui::GetWindowDrawList()->AddText(ImGui::GetFont(), 12, at, quarn_ui::packed_straight(t.text_secondary),
                                         status.data(), status.data() + status.size());
     ImGui::Dummy(ImVec2(counter_width(status), 12));
+    // Painted, not a widget: recorded so that automation reads the count as the user does.
+    if (!status.empty()) w::widgets::record_last_item(frame, w::Role::Label, status);
   }
   ImGui::SameLine();
   const std::string& prev_key = keys.previous;

@@ -14,6 +14,7 @@
 
 #include "folvex/engine/open_first.h"
 #include "folvex/ui/app.h"
+#include "folvex/ui/canvas/app/zoom_snap.h"
 #include "folvex/ui/canvas/doc_view.h"
 #include "folvex/ui/canvas/first_render.h"
 #include "folvex/ui/files/source_kind.h"
@@ -329,7 +330,9 @@ void FolvexApp::close_tab(std::size_t index) {
   views.erase(views.begin() + static_cast<std::ptrdiff_t>(index));
   queued_edits.erase(id.value);
   forget_recovery(id);
-  std::erase_if(session.documents, [&](const folvex_engine::Document& d) { return d.id == id; });
+  // The snapshot renderer holds its own parse of the file until it is told.
+  if (page_renderers_) page_renderers_->forget(id.value);
+  if (auto retiring = session.close(id)) closing_pools.push_back(std::move(*retiring));
   if (views.empty()) {
     active_view.reset();
   } else if (active_view) {

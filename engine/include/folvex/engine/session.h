@@ -104,6 +104,11 @@ struct Session {
   const Document *find(DocId id) const;
   // find, with the record settled.
   Document *find_settled(DocId id);
+  // Removes the record with everything it holds (a summary still being read is waited for). Its
+  // render workers are told to stop and end on their own, without waiting for a page being
+  // drawn: the result follows those still running, so that the caller knows when the
+  // document's memory has all been given up. None for an unknown id.
+  std::optional<folvex_render::raster::Retiring> close(DocId id);
 
   // Rebuilds everything derived from the parsed document; nothing changes on failure.
   // `previous`, when known, is the parsed document the current display bytes were made from.

@@ -333,6 +333,11 @@ class FolvexApp {
   void open_recent(const std::string& path);
   void open_dialog();
   void close_tab(std::size_t index);
+  // The render threads of closed documents, until they have ended.
+  std::vector<folvex_render::raster::Retiring> closing_pools;
+  // Once every closed document's threads have ended, hands the memory they freed back to the
+  // system; true while some are still ending (a frame then comes back to look).
+  bool release_closed();
   last_session::LastSession open_session() const;
   // Opens the remembered session's files (not among the given ones) at their pages when the
   // preference asks for it; the remembered session is used up either way.
