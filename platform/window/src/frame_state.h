@@ -99,7 +99,11 @@ std::u16string toolkit_characters(std::string_view text);
 // The toolkit configuration shared by the window and the windowless context.
 void configure_gui(ImGuiIO &io);
 // Rebuilds the font atlas for `pixels_per_unit` from `faces` (the built-in face when empty).
+// The faces' bytes are lent to the atlas, not copied: `faces` must outlive its use (until the
+// next build_fonts or release_font_data).
 void build_fonts(ImGuiIO &io, const std::vector<FontFace> &faces, float pixels_per_unit);
+// Takes the lent bytes back from the atlas before it is cleared or destroyed.
+void release_font_data(ImGuiIO &io);
 
 // Starts a frame's bookkeeping: clears what belongs to one frame.
 void begin_frame_state(FrameState &state);

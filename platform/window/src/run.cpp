@@ -150,6 +150,7 @@ Loop::~Loop() {
   plugins_.clear();
   if (gui_) {
     ImGui::SetCurrentContext(gui_);
+    release_font_data(ImGui::GetIO());
     renderer_.reset();
     ImGui::DestroyContext(gui_);
   }
@@ -496,10 +497,12 @@ bool Loop::run_frame() {
     textures.plain = io.Fonts->TexID;
     if (textures.heavier)
       renderer_->remove(reinterpret_cast<std::uintptr_t>(textures.heavier));
-    const std::uint64_t heavier = renderer_->create(heavier_atlas(io));
+    const std::uint64_t heavier = renderer_->create_single(heavier_atlas(io));
     textures.heavier = heavier ? reinterpret_cast<void *>(static_cast<std::uintptr_t>(heavier))
                                : nullptr;
     textures.select(io);
+    // Both textures hold the pixels now; the atlas keeps only its glyph tables.
+    io.Fonts->ClearTexData();
     font_scale_ = scale;
   }
   io.DisplaySize =
