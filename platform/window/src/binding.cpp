@@ -131,7 +131,9 @@ void begin_frame_state(FrameState &state) {
   state.input.events.clear();
   state.input.dropped_files.clear();
   state.input.close_requested = false;
-  state.commands.clear();
+  state.commands = std::move(state.carried);
+  state.carried.clear();
+  state.draw_again = false;
   state.tree.clear();
   state.access.clear();
 }

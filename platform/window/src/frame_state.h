@@ -81,7 +81,8 @@ struct FrameState {
   std::unordered_map<WidgetId, std::string> temp_memory;
   FontTextures font_textures;
   bool has_imgui_frame = false; // key presses can be consumed only inside a toolkit frame
-
+  bool draw_again = false;      // the frame's picture is not to be shown
+  std::vector<ViewportCommand> carried; // screenshots a frame not shown passes to the next
 };
 
 // Moves what other threads queued into `waiting` and takes their redraw requests.

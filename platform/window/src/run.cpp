@@ -28,6 +28,9 @@ namespace folvex_platform::window {
 namespace {
 
 constexpr int settle_frames = 3; // the toolkit sizes new windows over its first frames
+// Frames held back in a row before one is shown whatever it asks: a frame that always finds
+// something missing must not keep the window from showing anything.
+constexpr int max_frames_held_back = 3;
 
 // The window system's last error text (read on the main thread; the texture stock's thread
 // keeps its own).
@@ -106,6 +109,7 @@ private:
   bool frame_due() const;
   void wait_for_work();
   bool run_frame(); // false when the window closes
+  void present();   // draws the frame, takes its screenshots, shows it
   void apply_commands(bool &close_now);
   void set_cursor();
   void save();
@@ -133,6 +137,7 @@ private:
     bool focused = false, maximized = false;
   } geometry_;
   bool close_pending_ = false;
+  int held_back_ = 0; // frames in a row not shown (Frame::draw_again)
   bool fullscreen_ = false;
   int windowed_[4] = {0, 0, 0, 0};
   Clock::time_point start_ = Clock::now();
@@ -462,6 +467,32 @@ void Loop::apply_commands(bool &close_now) {
     state_.redraw = true;
 }
 
+void Loop::present() {
+  const int fw = static_cast<int>(state_.input.framebuffer_size.x);
+  const int fh = static_cast<int>(state_.input.framebuffer_size.y);
+  renderer_->draw(ImGui::GetDrawData(), fw, fh, app_->clear_color());
+  for (const ViewportCommand &c : state_.commands) {
+    if (c.kind != ViewportCommand::Kind::Screenshot)
+      continue;
+    auto image = std::make_shared<const Image>(renderer_->read_back(fw, fh));
+    // Used at once, it needs no further frame to be delivered.
+    if (app_->take_screenshot(c.user_data, image))
+      continue;
+    InputEvent e;
+    e.kind = InputEvent::Kind::Image;
+    e.user_data = c.user_data;
+    e.image = std::move(image);
+    push(std::move(e));
+    state_.redraw = true;
+  }
+  FrameOutput output{state_.tree, state_.input.pass};
+  for (auto &plugin : plugins_)
+    plugin->output_hook(output);
+  for (auto &plugin : plugins_)
+    plugin->end_pass();
+  glfwSwapBuffers(window_.get());
+}
+
 bool Loop::run_frame() {
   ImGuiIO &io = ImGui::GetIO();
   begin_frame_state(state_);
@@ -522,29 +553,20 @@ bool Loop::run_frame() {
   app_->ui(frame);
   state_.has_imgui_frame = false;
   ImGui::Render();
-  const int fw = static_cast<int>(state_.input.framebuffer_size.x);
-  const int fh = static_cast<int>(state_.input.framebuffer_size.y);
-  renderer_->draw(ImGui::GetDrawData(), fw, fh, app_->clear_color());
-  for (const ViewportCommand &c : state_.commands) {
-    if (c.kind != ViewportCommand::Kind::Screenshot)
-      continue;
-    auto image = std::make_shared<const Image>(renderer_->read_back(fw, fh));
-    // Used at once, it needs no further frame to be delivered.
-    if (app_->take_screenshot(c.user_data, image))
-      continue;
-    InputEvent e;
-    e.kind = InputEvent::Kind::Image;
-    e.user_data = c.user_data;
-    e.image = std::move(image);
-    push(std::move(e));
+  const bool shown = !state_.draw_again || held_back_ >= max_frames_held_back;
+  held_back_ = shown ? 0 : held_back_ + 1;
+  if (shown) {
+    present();
+  } else {
+    // Not shown: the screenshots asked for go to the next frame, which follows at once.
+    for (ViewportCommand &c : state_.commands)
+      if (c.kind == ViewportCommand::Kind::Screenshot)
+        state_.carried.push_back(c);
+    std::erase_if(state_.commands, [](const ViewportCommand &c) {
+      return c.kind == ViewportCommand::Kind::Screenshot;
+    });
     state_.redraw = true;
   }
-  FrameOutput output{state_.tree, state_.input.pass};
-  for (auto &plugin : plugins_)
-    plugin->output_hook(output);
-  for (auto &plugin : plugins_)
-    plugin->end_pass();
-  glfwSwapBuffers(window_.get());
   set_cursor();
 
   // One more frame after input lets hover and release states settle; new windows take a few.
