@@ -98,6 +98,8 @@ public:
 
 private:
   std::expected<void, WindowError> open_window();
+  void set_icon(const std::optional<Image> &icon);
+  void set_icon_later();
   void install_callbacks();
   void push(InputEvent e) {
     std::lock_guard lock(state_.waker->mutex);
@@ -197,17 +199,33 @@ std::expected<void, WindowError> Loop::open_window() {
   glfwSetWindowSizeLimits(w, static_cast<int>(options_.min_inner_size.x),
                           static_cast<int>(options_.min_inner_size.y), GLFW_DONT_CARE,
                           GLFW_DONT_CARE);
-  if (options_.icon && options_.icon->width > 0 &&
-      options_.icon->rgba.size() == static_cast<std::size_t>(options_.icon->width) *
-                                        static_cast<std::size_t>(options_.icon->height) * 4) {
-    GLFWimage icon{options_.icon->width, options_.icon->height, options_.icon->rgba.data()};
-    glfwSetWindowIcon(w, 1, &icon);
-  }
+  set_icon(options_.icon);
   if (options_.fail_gpu_start_for_tests) {
     return std::unexpected(
         WindowError{WindowError::Kind::GpuStart, "the renderer was made to fail for a test"});
   }
   return {};
+}
+
+void Loop::set_icon(const std::optional<Image> &icon) {
+  if (!icon || icon->width <= 0 ||
+      icon->rgba.size() !=
+          static_cast<std::size_t>(icon->width) * static_cast<std::size_t>(icon->height) * 4)
+    return;
+  // The window system takes a copy of the pixels.
+  GLFWimage image{icon->width, icon->height, const_cast<unsigned char *>(icon->rgba.data())};
+  glfwSetWindowIcon(window_.get(), 1, &image);
+}
+
+void Loop::set_icon_later() {
+  if (!options_.icon_later.valid())
+    return;
+  const std::optional<Image> icon = options_.icon_later.get();
+  options_.icon_later = {};
+  if (icon)
+    set_icon(icon);
+  else
+    options_.warn("the window icon could not be drawn");
 }
 
 Vec2 Loop::cursor_points(double x, double y) const {
@@ -557,6 +575,7 @@ bool Loop::run_frame() {
   held_back_ = shown ? 0 : held_back_ + 1;
   if (shown) {
     present();
+    set_icon_later();
   } else {
     // Not shown: the screenshots asked for go to the next frame, which follows at once.
     for (ViewportCommand &c : state_.commands)

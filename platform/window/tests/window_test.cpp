@@ -1354,3 +1354,36 @@ TEST_F(Window, AFrameThatAlwaysAsksToBeDrawnAgainIsShownEveryFourth) {
                        [](std::uint64_t pass) { return pass < 9; });
   EXPECT_EQ(asking, (std::vector<std::uint64_t>{4, 8}));
 }
+
+TEST_F(Window, AnIconDrawnLaterIsSetAfterTheFirstFrameOrSaidMissing) {
+  struct Case {
+    std::optional<w::Image> icon;
+    std::vector<std::string> warnings;
+  };
+  const Case cases[] = {
+      {w::Image{2, 2, std::vector<std::uint8_t>(16, 255)}, {}},
+      {std::nullopt, {"the window icon could not be drawn"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.icon ? "drawn" : "not drawn");
+    std::promise<std::optional<w::Image>> drawn;
+    w::Options options = small_options("Icon later");
+    options.icon_later = drawn.get_future().share();
+    std::vector<std::string> warnings;
+    options.warn = [&](std::string_view m) { warnings.emplace_back(m); };
+    bool kept_for_the_first_frame = false;
+    auto run = w::run("folvex-test", std::move(options), script([&](w::Frame &f) {
+                        f.request_redraw();
+                        // The first frame does not wait for the icon.
+                        if (f.input().pass == 1) {
+                          kept_for_the_first_frame = true;
+                          drawn.set_value(c.icon);
+                        }
+                        if (f.input().pass == 3)
+                          f.send(w::ViewportCommand::close());
+                      }));
+    ASSERT_TRUE(run.has_value()) << run.error().message();
+    EXPECT_TRUE(kept_for_the_first_frame);
+    EXPECT_EQ(warnings, c.warnings);
+  }
+}
