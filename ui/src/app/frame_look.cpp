@@ -41,13 +41,17 @@ void fonts(FolvexApp& app, Frame& frame) {
   // or its texts would show as boxes until the next start.
   if (cjk != app.cjk_fonts || code != app.fonts_language) {
     theme::install_fonts(frame, theme::installed_font_definitions());
+    // Drawn with the atlas of the earlier language, the frame is not shown.
+    frame.draw_again();
     ++app.font_installs;
     app.cjk_fonts = cjk;
     app.fonts_language = code;
-  } else {
-    // Characters that texts missed are baked in at most once a second.
-    theme::refresh_missing_glyphs(frame);
   }
+}
+
+void complete_fonts(FolvexApp& app, Frame& frame) {
+  // Sizes and characters first drawn this frame are baked before it is shown.
+  if (app.fonts_ready) theme::complete_atlas(frame);
 }
 
 void theme_choice(FolvexApp& app, Frame& frame) {
