@@ -81,6 +81,12 @@ void interface_zoom(FolvexApp& app, Frame& frame) {
 }  // namespace frame_steps
 
 void FolvexApp::raw_input_hook(w::Frame& frame) {
+  // The window builds fonts installed here before this frame begins: the first frame then draws
+  // at once instead of only installing them.
+  if (!fonts_ready) {
+    frame_steps::set_language(*this);
+    frame_steps::fonts(*this, frame);
+  }
   scroll_speed::set_line_speed(scroll_speed, frame);
   // The GUI multiplies line deltas by the points per line: a zoom step stays 40 points.
   const float factor = 40.0f / scroll_speed::points_per_line(scroll_speed);
