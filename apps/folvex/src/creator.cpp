@@ -193,8 +193,8 @@ window::Options native_options(bool, const std::filesystem::path &settings_folde
   options.min_inner_size = {820, 520};
   options.settings_folder = settings_folder;
   options.warn = [](std::string_view message) { logging::warn("folvex_platform::window", message); };
-  // Drawn on a thread of its own while the window opens: the shell sets it once the first frame
-  // is shown, and waits for the thread then (or when the run ends before).
+  // Drawn on a thread of its own while the window opens: the shell sets it once the window first
+  // has nothing to do, and waits for the thread then (or when the run ends before).
   options.icon_later = std::async(std::launch::async, []() -> std::optional<window::Image> {
                          try {
                            folvex_platform::thread_name::set("folvex-app-icon");

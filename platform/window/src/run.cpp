@@ -31,6 +31,9 @@ constexpr int settle_frames = 3; // the toolkit sizes new windows over its first
 // Frames held back in a row before one is shown whatever it asks: a frame that always finds
 // something missing must not keep the window from showing anything.
 constexpr int max_frames_held_back = 3;
+// The window icon is set once the window first has nothing to do, when the start's frames are
+// done; a window that keeps drawing gets it after this many shown frames.
+constexpr int frames_before_icon = 30;
 
 // The window system's last error text (read on the main thread; the texture stock's thread
 // keeps its own).
@@ -140,6 +143,7 @@ private:
   } geometry_;
   bool close_pending_ = false;
   int held_back_ = 0; // frames in a row not shown (Frame::draw_again)
+  int shown_ = 0;     // frames shown, up to frames_before_icon
   bool fullscreen_ = false;
   int windowed_[4] = {0, 0, 0, 0};
   Clock::time_point start_ = Clock::now();
@@ -575,7 +579,8 @@ bool Loop::run_frame() {
   held_back_ = shown ? 0 : held_back_ + 1;
   if (shown) {
     present();
-    set_icon_later();
+    if (shown_ < frames_before_icon && ++shown_ == frames_before_icon)
+      set_icon_later();
   } else {
     // Not shown: the screenshots asked for go to the next frame, which follows at once.
     for (ViewportCommand &c : state_.commands)
@@ -679,6 +684,7 @@ std::expected<void, WindowError> Loop::run(const Creator &creator) {
       next_save_ = Clock::now() + options_.save_interval;
     }
     if (!frame_due()) {
+      set_icon_later();
       wait_for_work();
       continue;
     }

@@ -1355,7 +1355,7 @@ TEST_F(Window, AFrameThatAlwaysAsksToBeDrawnAgainIsShownEveryFourth) {
   EXPECT_EQ(asking, (std::vector<std::uint64_t>{4, 8}));
 }
 
-TEST_F(Window, AnIconDrawnLaterIsSetAfterTheFirstFrameOrSaidMissing) {
+TEST_F(Window, AnIconDrawnLaterIsSetOnceTheWindowIsIdleOrSaidMissing) {
   struct Case {
     std::optional<w::Image> icon;
     std::vector<std::string> warnings;
@@ -1372,15 +1372,18 @@ TEST_F(Window, AnIconDrawnLaterIsSetAfterTheFirstFrameOrSaidMissing) {
     std::vector<std::string> warnings;
     options.warn = [&](std::string_view m) { warnings.emplace_back(m); };
     bool kept_for_the_first_frame = false;
+    double first_time = 0;
     auto run = w::run("folvex-test", std::move(options), script([&](w::Frame &f) {
-                        f.request_redraw();
-                        // The first frame does not wait for the icon.
+                        // The first frame does not wait for the icon; it is set when the window
+                        // has nothing to do, before the later frame that closes it.
                         if (f.input().pass == 1) {
                           kept_for_the_first_frame = true;
                           drawn.set_value(c.icon);
-                        }
-                        if (f.input().pass == 3)
+                          first_time = f.input().time;
+                          f.request_redraw_after(100ms);
+                        } else if (f.input().time >= first_time + 0.1) {
                           f.send(w::ViewportCommand::close());
+                        }
                       }));
     ASSERT_TRUE(run.has_value()) << run.error().message();
     EXPECT_TRUE(kept_for_the_first_frame);
