@@ -47,12 +47,11 @@ constexpr Baked start_sizes[] = {
 
 // Baked from the start: ASCII and the punctuation and signs of the interface's own texts
 // (the middle dot, dashes, quotes, the ellipsis, the multiplication sign, the keys' signs, arrows,
-// the check mark).
+// the check mark), all of them Inter's: the fallback face is not merged until a text needs it.
 constexpr std::pair<char32_t, char32_t> start_ranges[] = {
     {0x0020, 0x007E}, {0x00B7, 0x00B7}, {0x00D7, 0x00D7}, {0x2013, 0x2014}, {0x2018, 0x2019},
     {0x201C, 0x201D}, {0x2022, 0x2022}, {0x2026, 0x2026}, {0x2190, 0x2193}, {0x21E7, 0x21E7},
-    {0x2303, 0x2303}, {0x2318, 0x2318}, {0x2325, 0x2325}, {0x25B8, 0x25B8}, {0x2713, 0x2713},
-    {0xFFFD, 0xFFFD},
+    {0x2303, 0x2303}, {0x2318, 0x2318}, {0x2325, 0x2325}, {0x2713, 0x2713},
 };
 
 // Latin, Greek, Cyrillic, Hebrew, Arabic with its presentation forms, and the symbol blocks
@@ -68,6 +67,9 @@ constexpr std::pair<char32_t, char32_t> base_ranges[] = {
 // Characters beyond the atlas: at most this many are added, so a hostile text cannot grow the
 // atlas without bound.
 constexpr std::size_t max_extra_glyphs = 4096;
+
+// The toolkit draws a character its font lacks as this one when the font has it.
+constexpr char32_t replacement_character = 0xFFFD;
 
 constexpr std::size_t baked_count = std::size(baked_sizes);
 constexpr std::size_t block_count = std::size(base_ranges);
@@ -194,18 +196,46 @@ FontDefinitions with_cjk_face(const FontDefinitions& defs, const std::set<char32
   return out;
 }
 
+// The faces of a family that give the atlas a glyph: the first, then each later one that maps a
+// character of the ranges that none before it maps. The toolkit takes from a merged face only
+// glyphs the font lacks, so one that adds none only costs its loading, at every size.
+std::vector<const FontData*> contributing(const FontDefinitions& defs,
+                                          const std::vector<std::string>& family,
+                                          const std::vector<std::uint16_t>& ranges) {
+  std::vector<const FontData*> out;
+  std::vector<folvex_platform::fontfile::Face> opened;
+  for (const std::string& name : family) {
+    const FontData* data = defs.find(name);
+    if (!data || !data->bytes || data->bytes->empty()) continue;
+    auto face = folvex_platform::fontfile::Face::open(*data->bytes, data->face_index);
+    if (!face) continue;
+    bool adds = out.empty();
+    for (std::size_t r = 0; !adds && r + 1 < ranges.size() && ranges[r] != 0; r += 2) {
+      for (char32_t c = ranges[r]; !adds && c <= ranges[r + 1]; ++c) {
+        adds = face->glyph_index(c) != 0 &&
+               std::ranges::none_of(opened, [c](const auto& f) { return f.glyph_index(c) != 0; });
+      }
+    }
+    if (!adds) continue;
+    out.push_back(data);
+    opened.push_back(std::move(*face));
+  }
+  return out;
+}
+
 std::vector<w::FontFace> atlas_faces(const FontDefinitions& given) {
   const auto points = wanted_points();
   const auto ranges = glyph_ranges(points);
   const FontDefinitions defs = with_cjk_face(given, points);
+  std::array<std::vector<const FontData*>, family_count> families;
+  for (std::size_t f = 0; f < family_count; ++f)
+    families[f] = contributing(defs, defs.families[f], *ranges);
   std::vector<w::FontFace> faces;
   for (std::size_t i = 0; i < baked_count; ++i) {
     if (!glyphs().sizes[i]) continue;
     const Baked& b = baked_sizes[i];
     bool first = true;
-    for (const std::string& name : defs.families[static_cast<std::size_t>(b.family)]) {
-      const FontData* data = defs.find(name);
-      if (!data || !data->bytes || data->bytes->empty()) continue;
+    for (const FontData* data : families[static_cast<std::size_t>(b.family)]) {
       w::FontFace face;
       face.bytes = data->bytes;
       face.face_index = data->face_index;
@@ -342,6 +372,11 @@ bool refresh_missing_glyphs(w::Frame& frame) {
     for (char32_t c : state.wanted) {
       if (!coverage.maps(c)) {
         state.extra.insert(c);
+        // What no face has is drawn as the replacement character, baked for it.
+        if (const auto block = block_of(replacement_character); block && !state.blocks[*block]) {
+          state.blocks[*block] = true;
+          rebuild = true;
+        }
         continue;
       }
       rebuild = true;

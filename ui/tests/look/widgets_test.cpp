@@ -352,12 +352,16 @@ TEST_F(LazyFonts, AScriptTheToolkitDrawsIsBakedWithItsWholeBlock) {
   EXPECT_EQ(theme::glyphs_missing_from_atlas(), 0u);
 }
 
-TEST_F(LazyFonts, ACharacterNoFaceHasIsTriedOnceAndCountedMissing) {
-  // A noncharacter: no face maps it, so no build can add it.
+TEST_F(LazyFonts, ACharacterNoFaceHasIsTriedOnceAndDrawnAsTheReplacementCharacter) {
+  // A noncharacter: no face maps it, so no build can add it; the replacement character the
+  // toolkit draws for it is baked instead, once.
   const char* label = "x\uFFFEy";
-  EXPECT_FALSE(completed_frame([&](w::Frame& f) { toolkit_label(f, label); }));
+  ASSERT_FALSE(baked(U'\uFFFD'));
+  EXPECT_TRUE(completed_frame([&](w::Frame& f) { toolkit_label(f, label); }));
   EXPECT_FALSE(completed_frame([&](w::Frame& f) { toolkit_label(f, label); }));
   EXPECT_FALSE(baked(U'\uFFFE'));
+  EXPECT_TRUE(baked(U'\uFFFD'));
+  EXPECT_EQ(theme::font(theme::body_font)->FallbackChar, U'\uFFFD');
   EXPECT_EQ(theme::glyphs_missing_from_atlas(), 1u);
 }
 
