@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <cstring>
 #include <set>
+#include <utility>
 
 #include "folvex/platform/fontfile.h"
 #include "folvex/platform/window_frame.h"
+#include "folvex/ui/base/log.h"
 #include "folvex/ui/i18n/i18n.h"
 #include "folvex/ui/look/theme_fonts.h"
 #include "base/utf8.h"
@@ -118,6 +120,10 @@ class FaceCoverage {
       cjk_.emplace();
       if (auto face = system_fonts::load_cjk())
         cjk_face_ = folvex_platform::fontfile::Face::open(*face->bytes, face->face_index);
+      static bool said = false;  // UI thread only
+      if (!cjk_face_ && !std::exchange(said, true))
+        log::warn("folvex_ui::system_fonts", "no font for Chinese, Japanese or Korean text was "
+                                             "found: its characters show as \uFFFD");
     }
     return cjk_face_ && cjk_face_->glyph_index(c) != 0;
   }
