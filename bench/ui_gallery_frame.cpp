@@ -55,6 +55,8 @@ void BM_GalleryFrame(benchmark::State& state) {
     w::Frame& f = gui.begin_frame();
     folvex_ui::theme::apply(false);
     folvex_ui::gallery::draw_gallery(f, layout, toast, progress);
+    // As the program's frames: what the first ones draw is baked during the warm-up.
+    folvex_ui::theme::complete_atlas(f);
     gui.end_frame();
   };
   for (int i = 0; i < warm_up_frames; ++i) frame();

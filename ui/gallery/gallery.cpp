@@ -178,7 +178,6 @@ void GalleryApp::logic(w::Frame& frame) {
     theme::apply(false);
     started_ = true;
   }
-  theme::refresh_missing_glyphs(frame);
 }
 
 void GalleryApp::draw(w::Frame& frame) { draw_gallery(frame, layout_, toast_, progress_); }
@@ -186,6 +185,8 @@ void GalleryApp::draw(w::Frame& frame) { draw_gallery(frame, layout_, toast_, pr
 void GalleryApp::ui(w::Frame& frame) {
   draw(frame);
   if (capture_) capture_step(frame);
+  // Sizes and characters first drawn here are baked before the frame is shown.
+  theme::complete_atlas(frame);
 }
 
 void GalleryApp::capture_step(w::Frame& frame) {

@@ -3,8 +3,11 @@
 #include <fmt/format.h>
 #include <unistd.h>
 
+#include <future>
+
 #include "folvex/app/logging.h"
 #include "folvex/platform/desktop_theme.h"
+#include "folvex/platform/thread_name.h"
 #include "folvex/ui/app.h"
 #include "folvex/ui/app/autosave.h"
 #include "folvex/ui/app/portable.h"
@@ -190,9 +193,16 @@ window::Options native_options(bool, const std::filesystem::path &settings_folde
   options.min_inner_size = {820, 520};
   options.settings_folder = settings_folder;
   options.warn = [](std::string_view message) { logging::warn("folvex_platform::window", message); };
-  options.icon = folvex_ui::icons::app_icon(app_icon_side);
-  if (!options.icon)
-    logging::warn(log_target, "app icon: the built-in logo could not be drawn");
+  // Drawn on a thread of its own while the window opens: the shell sets it once the window first
+  // has nothing to do, and waits for the thread then (or when the run ends before).
+  options.icon_later = std::async(std::launch::async, []() -> std::optional<window::Image> {
+                         try {
+                           folvex_platform::thread_name::set("folvex-app-icon");
+                           return folvex_ui::icons::app_icon(app_icon_side);
+                         } catch (...) {
+                           return std::nullopt;
+                         }
+                       }).share();
   return options;
 }
 

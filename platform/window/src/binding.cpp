@@ -131,7 +131,9 @@ void begin_frame_state(FrameState &state) {
   state.input.events.clear();
   state.input.dropped_files.clear();
   state.input.close_requested = false;
-  state.commands.clear();
+  state.commands = std::move(state.carried);
+  state.carried.clear();
+  state.draw_again = false;
   state.tree.clear();
   state.access.clear();
 }
@@ -270,7 +272,18 @@ void configure_gui(ImGuiIO &io) {
     io.KeyMap[imgui_key] = key_index(key);
 }
 
+// The toolkit's built-in face, whose bytes the toolkit made and frees itself.
+constexpr std::string_view builtin_font_name = "toolkit built-in";
+
+void release_font_data(ImGuiIO &io) {
+  // Marked as not the atlas's own, the lent bytes are not freed by the toolkit.
+  for (ImFontConfig &config : io.Fonts->ConfigData)
+    if (std::string_view(config.Name) != builtin_font_name)
+      config.FontDataOwnedByAtlas = false;
+}
+
 void build_fonts(ImGuiIO &io, const std::vector<FontFace> &faces, float pixels_per_unit) {
+  release_font_data(io);
   io.Fonts->Clear();
   // FreeType hints the small interface sizes crisply and reads every face the interface uses.
   io.Fonts->FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
@@ -281,7 +294,10 @@ void build_fonts(ImGuiIO &io, const std::vector<FontFace> &faces, float pixels_p
     if (!face.bytes || face.bytes->empty())
       continue;
     ImFontConfig config;
-    config.FontDataOwnedByAtlas = false; // the bytes stay ours, shared with the caller
+    // The toolkit copies bytes it does not own, a copy per face and size (megabytes, and most
+    // of the atlas's build time): it is told it owns them, and release_font_data takes them
+    // back before it would free them. The bytes stay ours, shared with the caller.
+    config.FontDataOwnedByAtlas = true;
     config.MergeMode = face.merge && any;
     config.OversampleH = 1;
     config.FontNo = face.face_index;
@@ -299,6 +315,7 @@ void build_fonts(ImGuiIO &io, const std::vector<FontFace> &faces, float pixels_p
   if (!any) {
     ImFontConfig config;
     config.SizePixels = 13 * scale;
+    std::copy(builtin_font_name.begin(), builtin_font_name.end(), config.Name);
     io.Fonts->AddFontDefault(&config);
   }
   io.FontGlobalScale = 1 / scale;

@@ -128,6 +128,13 @@ void Frame::install_fonts(std::vector<FontFace> faces) {
   state_.redraw = true;
 }
 
+void Frame::draw_again() {
+  state_.draw_again = true;
+  state_.redraw = true;
+}
+
+bool Frame::drawing_again() const { return state_.draw_again; }
+
 std::string *Frame::temp_memory(WidgetId id) {
   auto it = state_.temp_memory.find(id);
   return it == state_.temp_memory.end() ? nullptr : &it->second;

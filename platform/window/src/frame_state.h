@@ -81,7 +81,8 @@ struct FrameState {
   std::unordered_map<WidgetId, std::string> temp_memory;
   FontTextures font_textures;
   bool has_imgui_frame = false; // key presses can be consumed only inside a toolkit frame
-
+  bool draw_again = false;      // the frame's picture is not to be shown
+  std::vector<ViewportCommand> carried; // screenshots a frame not shown passes to the next
 };
 
 // Moves what other threads queued into `waiting` and takes their redraw requests.
@@ -99,7 +100,11 @@ std::u16string toolkit_characters(std::string_view text);
 // The toolkit configuration shared by the window and the windowless context.
 void configure_gui(ImGuiIO &io);
 // Rebuilds the font atlas for `pixels_per_unit` from `faces` (the built-in face when empty).
+// The faces' bytes are lent to the atlas, not copied: `faces` must outlive its use (until the
+// next build_fonts or release_font_data).
 void build_fonts(ImGuiIO &io, const std::vector<FontFace> &faces, float pixels_per_unit);
+// Takes the lent bytes back from the atlas before it is cleared or destroyed.
+void release_font_data(ImGuiIO &io);
 
 // Starts a frame's bookkeeping: clears what belongs to one frame.
 void begin_frame_state(FrameState &state);

@@ -255,12 +255,28 @@ Image GlRenderer::read_back(int width, int height) {
 }
 
 void GlRenderer::rebuild_fonts_texture() {
+  // The back-end's first frame makes its device objects with the font texture, from the atlas's
+  // pixels, which are let go once both textures are made: they are made here instead.
+  if (!device_objects_) {
+    ImGui_ImplOpenGL3_CreateDeviceObjects();
+    device_objects_ = true;
+    return;
+  }
   ImGui_ImplOpenGL3_DestroyFontsTexture();
   ImGui_ImplOpenGL3_CreateFontsTexture();
 }
 
 std::uint64_t GlRenderer::create(const Image &image) {
   return create_rgba(image.width, image.height, image.rgba);
+}
+
+std::uint64_t GlRenderer::create_single(const Image &image) {
+  if (!fits(image.width, image.height, image.rgba.size(), info_.max_texture_size))
+    return 0;
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  const GLuint name = reuse_or_make(image.width, image.height, image.rgba);
+  textures_.insert(name);
+  return name;
 }
 
 std::uint64_t GlRenderer::create_rgba(int width, int height, std::span<const std::uint8_t> rgba) {

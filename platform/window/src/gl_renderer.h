@@ -38,6 +38,8 @@ public:
 
   std::uint64_t create(const Image &image) override;
   std::uint64_t create_rgba(int width, int height, std::span<const std::uint8_t> rgba) override;
+  // A texture made once (the heavier font atlas): none of its size is made ahead for later.
+  std::uint64_t create_single(const Image &image);
   // A texture whose storage was made ahead keeps its size: an image of another size is refused.
   bool update(std::uint64_t id, const Image &image) override;
   bool update_part(std::uint64_t id, int x, int y, const Image &part) override;
@@ -75,6 +77,7 @@ private:
   std::uint64_t spare_bytes_ = 0;
   // Large textures are made ahead on the stock's thread while removed ones do not come back.
   std::unique_ptr<TextureStock> stock_;
+  bool device_objects_ = false; // the back-end's shaders and font texture are made
   std::vector<Spare> ordered_; // asked of the stock, not yet received
   Counts counts_;
   void keep_spares();

@@ -39,7 +39,14 @@ HeadlessGui::HeadlessGui(Vec2 display_size) : state_(std::make_unique<State>()) 
     ImGui::SetCurrentContext(previous);
 }
 
-HeadlessGui::~HeadlessGui() { ImGui::DestroyContext(state_->gui); }
+HeadlessGui::~HeadlessGui() {
+  ImGuiContext *previous = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(state_->gui);
+  release_font_data(ImGui::GetIO());
+  ImGui::DestroyContext(state_->gui);
+  if (previous && previous != state_->gui)
+    ImGui::SetCurrentContext(previous);
+}
 
 void HeadlessGui::inject(InputEvent event) {
   Waker(state_->frame_state.waker).inject(std::move(event));

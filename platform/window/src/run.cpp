@@ -28,6 +28,12 @@ namespace folvex_platform::window {
 namespace {
 
 constexpr int settle_frames = 3; // the toolkit sizes new windows over its first frames
+// Frames held back in a row before one is shown whatever it asks: a frame that always finds
+// something missing must not keep the window from showing anything.
+constexpr int max_frames_held_back = 3;
+// The window icon is set once the window first has nothing to do, when the start's frames are
+// done; a window that keeps drawing gets it after this many shown frames.
+constexpr int frames_before_icon = 30;
 
 // The window system's last error text (read on the main thread; the texture stock's thread
 // keeps its own).
@@ -95,6 +101,8 @@ public:
 
 private:
   std::expected<void, WindowError> open_window();
+  void set_icon(const std::optional<Image> &icon);
+  void set_icon_later();
   void install_callbacks();
   void push(InputEvent e) {
     std::lock_guard lock(state_.waker->mutex);
@@ -106,6 +114,7 @@ private:
   bool frame_due() const;
   void wait_for_work();
   bool run_frame(); // false when the window closes
+  void present();   // draws the frame, takes its screenshots, shows it
   void apply_commands(bool &close_now);
   void set_cursor();
   void save();
@@ -133,6 +142,8 @@ private:
     bool focused = false, maximized = false;
   } geometry_;
   bool close_pending_ = false;
+  int held_back_ = 0; // frames in a row not shown (Frame::draw_again)
+  int shown_ = 0;     // frames shown, up to frames_before_icon
   bool fullscreen_ = false;
   int windowed_[4] = {0, 0, 0, 0};
   Clock::time_point start_ = Clock::now();
@@ -150,6 +161,7 @@ Loop::~Loop() {
   plugins_.clear();
   if (gui_) {
     ImGui::SetCurrentContext(gui_);
+    release_font_data(ImGui::GetIO());
     renderer_.reset();
     ImGui::DestroyContext(gui_);
   }
@@ -191,17 +203,33 @@ std::expected<void, WindowError> Loop::open_window() {
   glfwSetWindowSizeLimits(w, static_cast<int>(options_.min_inner_size.x),
                           static_cast<int>(options_.min_inner_size.y), GLFW_DONT_CARE,
                           GLFW_DONT_CARE);
-  if (options_.icon && options_.icon->width > 0 &&
-      options_.icon->rgba.size() == static_cast<std::size_t>(options_.icon->width) *
-                                        static_cast<std::size_t>(options_.icon->height) * 4) {
-    GLFWimage icon{options_.icon->width, options_.icon->height, options_.icon->rgba.data()};
-    glfwSetWindowIcon(w, 1, &icon);
-  }
+  set_icon(options_.icon);
   if (options_.fail_gpu_start_for_tests) {
     return std::unexpected(
         WindowError{WindowError::Kind::GpuStart, "the renderer was made to fail for a test"});
   }
   return {};
+}
+
+void Loop::set_icon(const std::optional<Image> &icon) {
+  if (!icon || icon->width <= 0 ||
+      icon->rgba.size() !=
+          static_cast<std::size_t>(icon->width) * static_cast<std::size_t>(icon->height) * 4)
+    return;
+  // The window system takes a copy of the pixels.
+  GLFWimage image{icon->width, icon->height, const_cast<unsigned char *>(icon->rgba.data())};
+  glfwSetWindowIcon(window_.get(), 1, &image);
+}
+
+void Loop::set_icon_later() {
+  if (!options_.icon_later.valid())
+    return;
+  const std::optional<Image> icon = options_.icon_later.get();
+  options_.icon_later = {};
+  if (icon)
+    set_icon(icon);
+  else
+    options_.warn("the window icon could not be drawn");
 }
 
 Vec2 Loop::cursor_points(double x, double y) const {
@@ -461,6 +489,32 @@ void Loop::apply_commands(bool &close_now) {
     state_.redraw = true;
 }
 
+void Loop::present() {
+  const int fw = static_cast<int>(state_.input.framebuffer_size.x);
+  const int fh = static_cast<int>(state_.input.framebuffer_size.y);
+  renderer_->draw(ImGui::GetDrawData(), fw, fh, app_->clear_color());
+  for (const ViewportCommand &c : state_.commands) {
+    if (c.kind != ViewportCommand::Kind::Screenshot)
+      continue;
+    auto image = std::make_shared<const Image>(renderer_->read_back(fw, fh));
+    // Used at once, it needs no further frame to be delivered.
+    if (app_->take_screenshot(c.user_data, image))
+      continue;
+    InputEvent e;
+    e.kind = InputEvent::Kind::Image;
+    e.user_data = c.user_data;
+    e.image = std::move(image);
+    push(std::move(e));
+    state_.redraw = true;
+  }
+  FrameOutput output{state_.tree, state_.input.pass};
+  for (auto &plugin : plugins_)
+    plugin->output_hook(output);
+  for (auto &plugin : plugins_)
+    plugin->end_pass();
+  glfwSwapBuffers(window_.get());
+}
+
 bool Loop::run_frame() {
   ImGuiIO &io = ImGui::GetIO();
   begin_frame_state(state_);
@@ -496,10 +550,12 @@ bool Loop::run_frame() {
     textures.plain = io.Fonts->TexID;
     if (textures.heavier)
       renderer_->remove(reinterpret_cast<std::uintptr_t>(textures.heavier));
-    const std::uint64_t heavier = renderer_->create(heavier_atlas(io));
+    const std::uint64_t heavier = renderer_->create_single(heavier_atlas(io));
     textures.heavier = heavier ? reinterpret_cast<void *>(static_cast<std::uintptr_t>(heavier))
                                : nullptr;
     textures.select(io);
+    // Both textures hold the pixels now; the atlas keeps only its glyph tables.
+    io.Fonts->ClearTexData();
     font_scale_ = scale;
   }
   io.DisplaySize =
@@ -519,29 +575,22 @@ bool Loop::run_frame() {
   app_->ui(frame);
   state_.has_imgui_frame = false;
   ImGui::Render();
-  const int fw = static_cast<int>(state_.input.framebuffer_size.x);
-  const int fh = static_cast<int>(state_.input.framebuffer_size.y);
-  renderer_->draw(ImGui::GetDrawData(), fw, fh, app_->clear_color());
-  for (const ViewportCommand &c : state_.commands) {
-    if (c.kind != ViewportCommand::Kind::Screenshot)
-      continue;
-    auto image = std::make_shared<const Image>(renderer_->read_back(fw, fh));
-    // Used at once, it needs no further frame to be delivered.
-    if (app_->take_screenshot(c.user_data, image))
-      continue;
-    InputEvent e;
-    e.kind = InputEvent::Kind::Image;
-    e.user_data = c.user_data;
-    e.image = std::move(image);
-    push(std::move(e));
+  const bool shown = !state_.draw_again || held_back_ >= max_frames_held_back;
+  held_back_ = shown ? 0 : held_back_ + 1;
+  if (shown) {
+    present();
+    if (shown_ < frames_before_icon && ++shown_ == frames_before_icon)
+      set_icon_later();
+  } else {
+    // Not shown: the screenshots asked for go to the next frame, which follows at once.
+    for (ViewportCommand &c : state_.commands)
+      if (c.kind == ViewportCommand::Kind::Screenshot)
+        state_.carried.push_back(c);
+    std::erase_if(state_.commands, [](const ViewportCommand &c) {
+      return c.kind == ViewportCommand::Kind::Screenshot;
+    });
     state_.redraw = true;
   }
-  FrameOutput output{state_.tree, state_.input.pass};
-  for (auto &plugin : plugins_)
-    plugin->output_hook(output);
-  for (auto &plugin : plugins_)
-    plugin->end_pass();
-  glfwSwapBuffers(window_.get());
   set_cursor();
 
   // One more frame after input lets hover and release states settle; new windows take a few.
@@ -635,6 +684,7 @@ std::expected<void, WindowError> Loop::run(const Creator &creator) {
       next_save_ = Clock::now() + options_.save_interval;
     }
     if (!frame_due()) {
+      set_icon_later();
       wait_for_work();
       continue;
     }

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -1277,4 +1278,115 @@ TEST_F(Window, KeysAreNamedByTheLayoutAndCtrlCIsACopyEvent) {
   EXPECT_FALSE(equals) << "no key of this layout prints =";
   EXPECT_TRUE(copy);
   EXPECT_FALSE(c_key) << "the copy shortcut is not a key press";
+}
+
+namespace {
+
+// The passes whose frames were shown, as the plug-ins see them.
+struct ShownPasses : w::Plugin {
+  void output_hook(const w::FrameOutput &out) override { passes.push_back(out.pass); }
+  std::vector<std::uint64_t> passes;
+};
+
+// Runs `draw` every frame until a screenshot asked with user data 7 arrives; returns it.
+std::shared_ptr<const w::Image> run_until_screenshot(std::string title,
+                                                     const std::shared_ptr<ShownPasses> &shown,
+                                                     std::function<void(w::Frame &)> draw) {
+  std::shared_ptr<const w::Image> shot;
+  auto run =
+      w::run("folvex-test", small_options(std::move(title)),
+             [&](w::CreationContext &ctx) -> std::expected<std::unique_ptr<w::App>, std::string> {
+               ctx.add_plugin(shown);
+               return std::make_unique<ScriptApp>([&](w::Frame &f) {
+                 f.request_redraw();
+                 for (const auto &e : f.input().events)
+                   if (e.kind == InputEvent::Kind::Image && e.user_data == 7 && !shot) {
+                     shot = e.image;
+                     f.send(w::ViewportCommand::close());
+                   }
+                 if (!shot)
+                   draw(f);
+               });
+             });
+  EXPECT_TRUE(run.has_value()) << run.error().message();
+  return shot;
+}
+
+std::array<int, 4> corner_pixel(const w::Image &image) {
+  const std::size_t i = (5 * static_cast<std::size_t>(image.width) + 5) * 4;
+  return {image.rgba[i], image.rgba[i + 1], image.rgba[i + 2], image.rgba[i + 3]};
+}
+
+} // namespace
+
+TEST_F(Window, AFrameDrawnAgainIsNotShownAndItsScreenshotIsOfTheNextFrame) {
+  auto shown = std::make_shared<ShownPasses>();
+  auto shot = run_until_screenshot("Drawn again", shown, [](w::Frame &f) {
+    // Pass 4 draws red and asks to be drawn again; pass 5 draws green.
+    const std::uint64_t pass = f.input().pass;
+    const ImU32 colour = pass == 4 ? IM_COL32(255, 0, 0, 255) : IM_COL32(0, 255, 0, 255);
+    ImGui::GetForegroundDrawList()->AddRectFilled(ImVec2(0, 0), ImVec2(10, 10), colour);
+    if (pass == 4) {
+      f.send(w::ViewportCommand::screenshot(7));
+      f.draw_again();
+    }
+  });
+  ASSERT_TRUE(shot);
+  EXPECT_EQ(corner_pixel(*shot), (std::array<int, 4>{0, 255, 0, 255}));
+  const auto &passes = shown->passes;
+  EXPECT_EQ(std::ranges::count(passes, 4u), 0);
+  EXPECT_EQ(std::ranges::count(passes, 3u), 1);
+  EXPECT_EQ(std::ranges::count(passes, 5u), 1);
+}
+
+TEST_F(Window, AFrameThatAlwaysAsksToBeDrawnAgainIsShownEveryFourth) {
+  auto shown = std::make_shared<ShownPasses>();
+  auto shot = run_until_screenshot("Always drawn again", shown, [](w::Frame &f) {
+    if (f.input().pass == 6)
+      f.send(w::ViewportCommand::screenshot(7));
+    f.draw_again();
+  });
+  // Three frames in a row are held back, the fourth is shown: the screenshot asked in the sixth
+  // is taken in the eighth and arrives in the ninth, which no longer asks.
+  ASSERT_TRUE(shot);
+  std::vector<std::uint64_t> asking;
+  std::ranges::copy_if(shown->passes, std::back_inserter(asking),
+                       [](std::uint64_t pass) { return pass < 9; });
+  EXPECT_EQ(asking, (std::vector<std::uint64_t>{4, 8}));
+}
+
+TEST_F(Window, AnIconDrawnLaterIsSetOnceTheWindowIsIdleOrSaidMissing) {
+  struct Case {
+    std::optional<w::Image> icon;
+    std::vector<std::string> warnings;
+  };
+  const Case cases[] = {
+      {w::Image{2, 2, std::vector<std::uint8_t>(16, 255)}, {}},
+      {std::nullopt, {"the window icon could not be drawn"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.icon ? "drawn" : "not drawn");
+    std::promise<std::optional<w::Image>> drawn;
+    w::Options options = small_options("Icon later");
+    options.icon_later = drawn.get_future().share();
+    std::vector<std::string> warnings;
+    options.warn = [&](std::string_view m) { warnings.emplace_back(m); };
+    bool kept_for_the_first_frame = false;
+    double first_time = 0;
+    auto run = w::run("folvex-test", std::move(options), script([&](w::Frame &f) {
+                        // The first frame does not wait for the icon; it is set when the window
+                        // has nothing to do, before the later frame that closes it.
+                        if (f.input().pass == 1) {
+                          kept_for_the_first_frame = true;
+                          drawn.set_value(c.icon);
+                          first_time = f.input().time;
+                          f.request_redraw_after(100ms);
+                        } else if (f.input().time >= first_time + 0.1) {
+                          f.send(w::ViewportCommand::close());
+                        }
+                      }));
+    ASSERT_TRUE(run.has_value()) << run.error().message();
+    EXPECT_TRUE(kept_for_the_first_frame);
+    EXPECT_EQ(warnings, c.warnings);
+  }
 }

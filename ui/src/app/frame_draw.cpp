@@ -210,6 +210,7 @@ void FolvexApp::ui(w::Frame& frame) {
   if (slot) toast = Toast{slot->text, slot->shown_at};
   else toast.reset();
   if (texture_maker) finish_render_frame(*texture_maker, frame.input().pixels_per_point);
+  frame_steps::complete_fonts(*this, frame);
 }
 
 }  // namespace folvex_ui

@@ -41,13 +41,17 @@ void fonts(FolvexApp& app, Frame& frame) {
   // or its texts would show as boxes until the next start.
   if (cjk != app.cjk_fonts || code != app.fonts_language) {
     theme::install_fonts(frame, theme::installed_font_definitions());
+    // Drawn with the atlas of the earlier language, the frame is not shown.
+    frame.draw_again();
     ++app.font_installs;
     app.cjk_fonts = cjk;
     app.fonts_language = code;
-  } else {
-    // Characters that texts missed are baked in at most once a second.
-    theme::refresh_missing_glyphs(frame);
   }
+}
+
+void complete_fonts(FolvexApp& app, Frame& frame) {
+  // Sizes and characters first drawn this frame are baked before it is shown.
+  if (app.fonts_ready) theme::complete_atlas(frame);
 }
 
 void theme_choice(FolvexApp& app, Frame& frame) {
@@ -77,6 +81,12 @@ void interface_zoom(FolvexApp& app, Frame& frame) {
 }  // namespace frame_steps
 
 void FolvexApp::raw_input_hook(w::Frame& frame) {
+  // The window builds fonts installed here before this frame begins: the first frame then draws
+  // at once instead of only installing them.
+  if (!fonts_ready) {
+    frame_steps::set_language(*this);
+    frame_steps::fonts(*this, frame);
+  }
   scroll_speed::set_line_speed(scroll_speed, frame);
   // The GUI multiplies line deltas by the points per line: a zoom step stays 40 points.
   const float factor = 40.0f / scroll_speed::points_per_line(scroll_speed);

@@ -10,6 +10,8 @@ using folvex_platform::window::Frame;
 // Language, fonts, theme, interface zoom and wheel speed.
 void set_language(const FolvexApp& app);
 void fonts(FolvexApp& app, Frame& frame);
+// At the end of the drawing: bakes the sizes and characters the frame lacked, drawing it again.
+void complete_fonts(FolvexApp& app, Frame& frame);
 void theme_choice(FolvexApp& app, Frame& frame);
 void interface_zoom(FolvexApp& app, Frame& frame);
 // Files dropped on the window and the organiser grid's waiting drop.

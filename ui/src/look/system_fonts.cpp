@@ -2,7 +2,6 @@
 // face for Chinese, Japanese and Korean, read only once a text needs it.
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <mutex>
 #include <system_error>
 
@@ -23,10 +22,17 @@ class RealFiles final : public FileAccess {
     return size;
   }
   std::optional<std::vector<std::uint8_t>> read(const std::filesystem::path& path) override {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return std::nullopt;
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    // One read of the whole file (the caller checked its size); a file that shrank meanwhile
+    // gives what it still holds.
+    const std::streamoff size = in.tellg();
+    if (size < 0 || static_cast<std::uint64_t>(size) > max_font_file) return std::nullopt;
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(bytes.data()), size);
     if (in.bad()) return std::nullopt;
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
     return bytes;
   }
 };

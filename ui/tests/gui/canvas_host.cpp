@@ -68,6 +68,8 @@ void CanvasHost::ui(w::Frame& frame) {
   ImGui::PopStyleVar(3);
   app.finish_render_frame(*textures, ImGui::GetIO().DisplayFramebufferScale.x);
   canvas_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  // As the program's drawing: sizes and characters first drawn are baked before it is shown.
+  folvex_ui::theme::complete_atlas(frame);
 
   if (redraw_every_frame) frame.request_redraw();
   if (at_ < steps_.size() && steps_[at_](*this, frame)) ++at_;

@@ -81,7 +81,6 @@ class DockShots final : public w::App {
       frame.request_redraw();
       return;
     }
-    theme::refresh_missing_glyphs(frame);
     for (const auto& e : frame.input().events) {
       if (e.kind == w::InputEvent::Kind::Image && e.image && !pending_.empty()) {
         shots_.push_back({pending_, e.image});
@@ -98,6 +97,7 @@ class DockShots final : public w::App {
     ImGui::PopStyleVar(2);
     folvex_ui::docking::show(app_, frame);
     ImGui::End();
+    theme::complete_atlas(frame);
     frame.request_redraw();
     if (next_ < steps_.size() && ++waited_ >= steps_[next_].wait && pending_.empty()) {
       steps_[next_].act(frame);

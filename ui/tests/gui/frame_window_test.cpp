@@ -101,7 +101,7 @@ TEST(FrameWindow, LayoutTitleAndPanels) {
   folvex_platform::window::testing::Xvfb xvfb;
   ASSERT_TRUE(xvfb.ok()) << xvfb.error();
   ASSERT_TRUE(folvex_testing::require_tool("xprop"));
-  std::size_t first_frame_nodes = 99;
+  bool first_frame_drew_home = false;
   std::vector<w::WidgetNode> home_nodes, doc_nodes, read_nodes, resized_nodes;
   std::shared_ptr<const w::Image> home_shot, read_shot;
   std::string home_title, doc_title;
@@ -116,7 +116,7 @@ TEST(FrameWindow, LayoutTitleAndPanels) {
     };
     switch (stage) {
       case 0:
-        first_frame_nodes = f.tree().nodes().size();
+        first_frame_drew_home = f.tree().find_label("Top bar") != nullptr;
         next();
         break;
       case 1:
@@ -176,7 +176,8 @@ TEST(FrameWindow, LayoutTitleAndPanels) {
     return false;
   });
   ASSERT_TRUE(result) << result.error().message();
-  EXPECT_EQ(first_frame_nodes, 0u);
+  // The fonts are installed before the first frame begins: it draws Home at once.
+  EXPECT_TRUE(first_frame_drew_home);
   const auto find = [](const std::vector<w::WidgetNode>& nodes, std::string_view label) {
     const auto it = std::ranges::find_if(nodes, [&](const auto& n) { return n.label == label; });
     return it == nodes.end() ? nullptr : &*it;

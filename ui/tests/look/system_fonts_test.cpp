@@ -1,12 +1,16 @@
 // The system fallback face: the switch, the size cap, face qualification and the log line.
 #include <gtest/gtest.h>
+#include <imgui.h>
 
 #include <algorithm>
 #include <fstream>
 #include <map>
 #include <string>
 
+#include "folvex/platform/window_headless.h"
 #include "folvex/ui/base/log.h"
+#include "folvex/ui/look/text_paint.h"
+#include "folvex/ui/look/theme.h"
 #include "folvex/ui/look/theme_fonts.h"
 
 namespace {
@@ -131,6 +135,31 @@ TEST(SystemFontsDeathTest, ZeroInTheEnvironmentRemovesTheFallbackFromEveryFamily
         std::exit(defs.families[0].back() == "system-fallback" ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
+}
+
+// Without a face for it, the first Japanese text drawn says so (warnings go to standard error),
+// and what it lacks is drawn as the replacement character.
+TEST(SystemFontsDeathTest, JapaneseTextWithoutAFaceForItSaysSo) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        setenv("FOLVEX_SYSTEM_FONTS", "0", 1);
+        folvex_platform::window::HeadlessGui gui;
+        ImGui::SetCurrentContext(gui.gui());
+        folvex_ui::theme::install_fonts(gui.begin_frame(),
+                                        folvex_ui::theme::installed_font_definitions());
+        gui.end_frame();
+        folvex_platform::window::Frame& f = gui.begin_frame();
+        ImGui::Begin("test");
+        folvex_ui::text::draw(ImGui::GetWindowDrawList(), folvex_ui::theme::body_font, 0, 0,
+                              folvex_ui::theme::Tokens::get().text, "\u53D6\u308A\u6D88\u3059");
+        ImGui::End();
+        const bool again = folvex_ui::theme::complete_atlas(f);
+        gui.end_frame();
+        std::exit(again ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0),
+      "no font for Chinese, Japanese or Korean text was found: its characters show as ");
 }
 
 }  // namespace

@@ -6,13 +6,16 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <string>
 #include <thread>
 
 #include "folvex/platform/window_headless.h"
+#include "folvex/platform/window_widgets.h"
 #include "folvex/ui/i18n/i18n.h"
 #include "folvex/ui/look/icons.h"
 #include "folvex/ui/look/notices.h"
 #include "folvex/ui/look/text_paint.h"
+#include "folvex/ui/look/theme_fonts.h"
 #include "folvex/ui/look/widgets.h"
 #include "../support/fake_textures.h"
 
@@ -69,14 +72,20 @@ TEST_F(Widgets, SizesFollowTheLabel) {
 }
 
 TEST_F(Widgets, FontsAreBakedPerFamilyAndSize) {
-  frame([&](w::Frame&) {
+  frame([&](w::Frame& f) {
     ImFont* semi = theme::font(theme::semibold(17));
     ImFont* body = theme::font(theme::body_font);
     ASSERT_NE(semi, nullptr);
     EXPECT_NE(semi, body);
     EXPECT_STREQ(semi->ConfigData->Name, "semibold 17.0");
-    // The Arabic fallback is merged into the body font.
-    EXPECT_NE(body->FindGlyphNoFallback(0xFE8D), nullptr);
+    // Arabic, which Inter lacks, is baked from the fallback face once drawn.
+    text::draw(ImGui::GetWindowDrawList(), theme::body_font, 0, 0, theme::Tokens::get().text,
+               "\u0627");
+    EXPECT_TRUE(theme::complete_atlas(f));
+  });
+  frame([&](w::Frame&) {
+    // The fallback is merged into the body font.
+    EXPECT_NE(theme::font(theme::body_font)->FindGlyphNoFallback(0x0627), nullptr);
   });
 }
 
@@ -260,6 +269,100 @@ TEST_F(Widgets, JapaneseTextIsBakedFromTheCjkFace) {
   ASSERT_TRUE(rebuilt);
   frame([&](w::Frame&) {});
   EXPECT_EQ(theme::glyphs_missing_from_atlas(), 0u);
+}
+
+// Sizes and characters baked the first time a frame needs them, before that frame is shown.
+class LazyFonts : public Widgets {
+ protected:
+  void SetUp() override {
+    Widgets::SetUp();
+    start_sizes = theme::baked_size_count();
+  }
+  // Runs one frame; true when it asked to be drawn again (something was baked for it).
+  template <typename F>
+  bool completed_frame(F body) {
+    bool completed = false;
+    frame([&](w::Frame& f) {
+      body(f);
+      completed = theme::complete_atlas(f);
+      EXPECT_EQ(completed, f.drawing_again());
+    });
+    return completed;
+  }
+  static std::string name_of(const ImFont* font) {
+    return font && font->ConfigData ? font->ConfigData->Name : "";
+  }
+  // A label drawn by the toolkit itself, as choice lists and menus draw theirs.
+  static void toolkit_label(w::Frame& f, const char* label) {
+    ImGui::Button(label);
+    w::widgets::record_last_item(f, w::Role::Button, label);
+  }
+  static bool baked(char32_t c) {
+    const ImFont* body = theme::font(theme::body_font);
+    return body && body->FindGlyphNoFallback(static_cast<ImWchar>(c)) != nullptr;
+  }
+  std::size_t start_sizes = 0;
+};
+
+TEST_F(LazyFonts, ASizeFirstAskedForIsBakedBeforeItsFrameIsShown) {
+  struct Case {
+    theme::FontId id;
+    const char* name;
+  };
+  // Neither is drawn by Home's first frame.
+  const Case cases[] = {{theme::semibold(14), "semibold 14.0"},
+                        {{theme::Family::Monospace, 13}, "monospace 13.0"}};
+  EXPECT_TRUE(completed_frame([&](w::Frame&) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      // Until it is baked, the default font stands in.
+      EXPECT_NE(name_of(theme::font(c.id)), c.name);
+    }
+  }));
+  EXPECT_FALSE(completed_frame([&](w::Frame&) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      EXPECT_EQ(name_of(theme::font(c.id)), c.name);
+    }
+  }));
+  EXPECT_EQ(theme::baked_size_count(), start_sizes + std::size(cases));
+}
+
+TEST_F(LazyFonts, AScriptTheToolkitDrawsIsBakedWithItsWholeBlock) {
+  struct Case {
+    const char* label;
+    char32_t drawn;   // a letter of the label
+    char32_t other;   // a letter of the same block the label lacks
+  };
+  const Case cases[] = {
+      {"\u0391\u03bb\u03c6\u03b1", U'\u03b1', U'\u03a9'},  // Greek "Alpha"; omega
+      {"\u0424\u0430\u0439\u043b", U'\u0430', U'\u0416'},  // Russian "file"; zhe
+      {"\u05e7\u05d5\u05d1\u05e5", U'\u05e7', U'\u05d0'},  // Hebrew "file"; alef
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ASSERT_FALSE(baked(c.drawn));
+    EXPECT_TRUE(completed_frame([&](w::Frame& f) { toolkit_label(f, c.label); }));
+    // The frame drawn again shows the label's letters, and the script's next letter needs no
+    // further build.
+    EXPECT_FALSE(completed_frame([&](w::Frame& f) { toolkit_label(f, c.label); }));
+    EXPECT_TRUE(baked(c.drawn));
+    EXPECT_TRUE(baked(c.other));
+  }
+  EXPECT_EQ(theme::glyphs_missing_from_atlas(), 0u);
+}
+
+TEST_F(LazyFonts, ACharacterNoFaceHasIsTriedOnceAndDrawnAsTheReplacementCharacter) {
+  // A noncharacter: no face maps it, so no build can add it; the replacement character the
+  // toolkit draws for it is baked instead, once.
+  const char* label = "x\uFFFEy";
+  ASSERT_FALSE(baked(U'\uFFFD'));
+  EXPECT_TRUE(completed_frame([&](w::Frame& f) { toolkit_label(f, label); }));
+  EXPECT_FALSE(completed_frame([&](w::Frame& f) { toolkit_label(f, label); }));
+  EXPECT_FALSE(baked(U'\uFFFE'));
+  EXPECT_TRUE(baked(U'\uFFFD'));
+  EXPECT_EQ(theme::font(theme::body_font)->FallbackChar, U'\uFFFD');
+  EXPECT_EQ(theme::glyphs_missing_from_atlas(), 1u);
 }
 
 class Notices : public Widgets {};

@@ -9,6 +9,7 @@
 #include <expected>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <span>
@@ -47,6 +48,10 @@ struct Options {
   Vec2 inner_size{1440, 920};
   Vec2 min_inner_size{820, 520};
   std::optional<Image> icon;
+  // An icon still being drawn (on a thread of the caller's): set once the window first has
+  // nothing to do (or after its first thirty frames), so that neither drawing it nor handing it
+  // to the window system delays the first frames; `icon` is set at once instead.
+  std::shared_future<std::optional<Image>> icon_later;
   std::filesystem::path settings_folder; // empty: no key-value store
   std::chrono::milliseconds save_interval{30000};
   bool vsync = true;

@@ -127,6 +127,11 @@ public:
   void set_points_per_wheel_line(float points);
   // Installs fonts; the atlas is rebuilt before the next frame.
   void install_fonts(std::vector<FontFace> faces);
+  // This frame's picture is not shown (nor screenshot): the next frame follows at once and is
+  // shown instead. For a frame drawn before what it needs was ready, such as glyphs the atlas
+  // lacked; a few frames in a row at most are held back, then one is shown anyway.
+  void draw_again();
+  bool drawing_again() const;
 
   // A small record kept per widget id between frames (drag state and the like).
   std::string *temp_memory(WidgetId id);

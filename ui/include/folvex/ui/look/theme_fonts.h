@@ -55,21 +55,33 @@ inline constexpr FontId body_font{Family::Proportional, 13};
 inline constexpr FontId small_font{Family::Proportional, 11};
 inline constexpr FontId heading_font{Family::Semibold, 17};
 
-// The baked toolkit font of a family and size; the default font when that size was not baked.
+// The baked toolkit font of a family and size; the default font when that size was not baked
+// (a size the interface uses and not baked yet is noted, and baked at the next refresh).
 ImFont* font(FontId id);
 
 // Hands the definitions to the window shell, which rebuilds the atlas before the next frame:
-// one toolkit font per family and baked size, glyphs for Latin, Greek, Cyrillic, Hebrew, Arabic
-// with its presentation forms, the symbols used and the current language's catalog, plus the
-// characters that texts drawn so far missed.
+// one toolkit font per baked size (at first the sizes of Home's first frame, then each size
+// the first time a text asks for it), glyphs for Latin-1, punctuation, the signs the interface
+// uses and the current language's catalog, plus what texts drawn so far needed: a whole block
+// (Latin, Greek, Cyrillic, Hebrew, Arabic with its presentation forms, the symbol blocks) for a
+// character of one, and other characters one by one.
 void install_fonts(folvex_platform::window::Frame& frame, const FontDefinitions& definitions);
 
-// At the start of a frame: when texts missed glyphs that the atlas lacks, installs the fonts
-// again with them (at most once a second). True when it did.
+// When texts asked for sizes not baked or characters that the atlas lacks and a face has,
+// installs the fonts again with them. True when it did.
 bool refresh_missing_glyphs(folvex_platform::window::Frame& frame);
+
+// At the end of a frame: notes what the toolkit's own widgets drew (the frame's widget tree),
+// then refreshes; when that installed fonts, the frame is drawn again before it is shown, so no
+// frame shows a box or a wrong size for want of a glyph that is baked lazily. True when it did.
+bool complete_atlas(folvex_platform::window::Frame& frame);
 
 // Notes a code point that a text needed and the atlas lacks (the text helper calls it).
 void note_missing_glyph(char32_t c);
+// Notes the characters of a text that the atlas lacks.
+void note_missing_text(std::string_view text);
+// How many sizes the atlas holds.
+std::size_t baked_size_count();
 // How many of the characters noted so far the current atlas still lacks (drawn as boxes).
 std::size_t glyphs_missing_from_atlas();
 
