@@ -305,8 +305,10 @@ class DialogsAndMenus(WithProgram):
         self.c.click_widget("By file size", "CheckBox")
         wait_until(lambda: self.c.widget("By file size", "CheckBox")["toggled"] == "true",
                    waiting_for="By file size chosen")
+        # The choice is recorded in the frame it is clicked; the fields follow in the next one.
+        wait_until(lambda: self.c.find("pages per file", "TextInput") == [],
+                   waiting_for="the page count field gone")
         self.assertEqual(self.field("MB per file")["value"], "10")
-        self.assertEqual(self.c.find("pages per file", "TextInput"), [])
         self.assertEqual(self.c.widget("Every few pages", "CheckBox")["toggled"], "false")
         for label in ("Cancel", "Split"):
             self.assertTrue(wait_for_one(self.c, label, "Button", clickable=True))
