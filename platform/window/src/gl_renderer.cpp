@@ -9,6 +9,7 @@
 #include <bit>
 #include <cstring>
 #include <iterator>
+#include <utility>
 
 #define GLFW_INCLUDE_NONE
 #define GL_GLEXT_PROTOTYPES
@@ -167,8 +168,13 @@ void GlRenderer::keep_spares() {
     spare_bytes_ += texture_bytes(s.width, s.height);
   }
   removed_.clear();
+  // Storage still being made is not waited for: it is deleted when it arrives, unordered.
+  const bool drop_all = std::exchange(drop_spares_, false);
+  if (drop_all)
+    ordered_.clear();
+  const std::uint64_t budget = drop_all ? 0 : spare_budget;
   std::size_t dropped = 0;
-  while (spare_bytes_ > spare_budget && dropped < spare_.size()) {
+  while (spare_bytes_ > budget && dropped < spare_.size()) {
     GLuint name = spare_[dropped].name;
     glDeleteTextures(1, &name);
     spare_bytes_ -= texture_bytes(spare_[dropped].width, spare_[dropped].height);
@@ -177,14 +183,23 @@ void GlRenderer::keep_spares() {
   spare_.erase(spare_.begin(), spare_.begin() + static_cast<std::ptrdiff_t>(dropped));
 }
 
+void GlRenderer::drop_spares() { drop_spares_ = true; }
+
 void GlRenderer::receive_stock() {
   if (!stock_)
     return;
   for (const TextureStock::Made &m : stock_->take()) {
     const auto it = std::ranges::find_if(
         ordered_, [&](const Spare &o) { return o.width == m.width && o.height == m.height; });
-    if (it != ordered_.end())
-      ordered_.erase(it);
+    if (it == ordered_.end()) {
+      // Made for an order given up since.
+      if (m.name != 0) {
+        GLuint name = m.name;
+        glDeleteTextures(1, &name);
+      }
+      continue;
+    }
+    ordered_.erase(it);
     // Never shown yet, it needs no frame to pass before it is filled.
     if (m.name != 0) {
       spare_.push_back({m.name, m.width, m.height, true});

@@ -45,6 +45,7 @@ public:
   bool update_part(std::uint64_t id, int x, int y, const Image &part) override;
   void remove(std::uint64_t id) override;
   void set_sharp(std::uint64_t id, bool sharp) override;
+  void drop_spares() override;
 
   // How the textures made so far came about, for tests.
   struct Counts {
@@ -75,6 +76,7 @@ private:
   std::vector<Spare> removed_; // this frame's
   std::vector<Spare> spare_;   // oldest first
   std::uint64_t spare_bytes_ = 0;
+  bool drop_spares_ = false; // asked for: every spare goes once this frame is drawn
   // Large textures are made ahead on the stock's thread while removed ones do not come back.
   std::unique_ptr<TextureStock> stock_;
   bool device_objects_ = false; // the back-end's shaders and font texture are made

@@ -1215,6 +1215,67 @@ TEST_F(Window, SharpTexturesAreDrawnUnblendedAndLaterFillsStillBlend) {
   }
 }
 
+// Spares given up after their frame: the storage made ahead and a removed texture go, an order
+// still being made is deleted when it arrives, and the next texture of the size is made anew.
+TEST_F(Window, DroppedSparesAreGoneAfterTheFrameAndTheNextTextureIsMadeAnew) {
+  constexpr int tw = 640, th = 480; // 1.2 MB: made ahead
+  w::GlRenderer *renderer = nullptr;
+  std::uint64_t first = 0, second = 0, waited_from = 0;
+  std::optional<w::GlRenderer::Counts> before_new, after_new;
+  std::size_t spares_before = 0, spares_after = 99, ordered_after = 99;
+  int stage = 0;
+  w::Image image{tw, th, std::vector<std::uint8_t>(static_cast<std::size_t>(tw) * th * 4, 90)};
+  auto run = w::run(
+      "folvex-test", small_options("Texture drop test"),
+      [&](w::CreationContext &ctx) -> std::expected<std::unique_ptr<w::App>, std::string> {
+        renderer = dynamic_cast<w::GlRenderer *>(&ctx.textures());
+        if (!renderer)
+          return std::unexpected(std::string("the window's textures are not the GL renderer's"));
+        first = renderer->create(image);
+        second = renderer->create(image);
+        return std::make_unique<ScriptApp>([&](w::Frame &f) {
+          f.request_redraw();
+          if (stage == 0) {
+            if (waited_from == 0)
+              waited_from = f.input().pass;
+            if (renderer->spares(tw, th) + renderer->ordered(tw, th) == 0) {
+              if (f.input().pass - waited_from > 2000) {
+                ADD_FAILURE() << "nothing was made ahead";
+                stage = 3;
+                f.send(w::ViewportCommand::close());
+              }
+              std::this_thread::sleep_for(10ms);
+              return;
+            }
+            renderer->remove(first);
+            spares_before = renderer->spares(tw, th);
+            renderer->drop_spares();
+            stage = 1;
+          } else if (stage == 1) {
+            // The frame that asked has been drawn.
+            spares_after = renderer->spares(tw, th);
+            ordered_after = renderer->ordered(tw, th);
+            before_new = renderer->counts();
+            renderer->remove(second);
+            second = renderer->create(image);
+            after_new = renderer->counts();
+            stage = 2;
+          } else if (stage == 2) {
+            renderer->remove(second);
+            f.send(w::ViewportCommand::close());
+            stage = 3;
+          }
+        });
+      });
+  ASSERT_TRUE(run.has_value()) << run.error().message();
+  ASSERT_EQ(stage, 3);
+  ASSERT_TRUE(before_new && after_new);
+  EXPECT_GE(spares_before, 1u) << "the removed texture waited for reuse";
+  EXPECT_EQ(spares_after, 0u);
+  EXPECT_EQ(ordered_after, 0u);
+  EXPECT_EQ(after_new->fresh - before_new->fresh, 1u) << "no spare was left to fill";
+}
+
 // A window that closes while its stock is still making storage ends cleanly: the stock's thread
 // finishes the one it is making and deletes what nobody took (the sanitizer run sees any leak).
 TEST_F(Window, ClosingWhileStorageIsMadeAheadEndsCleanly) {

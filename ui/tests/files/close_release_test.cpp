@@ -14,6 +14,7 @@
 #include "folvex/ui/canvas/app/zoom_snap.h"
 #include "folvex/ui/canvas/page_layout.h"
 #include "../support/canvas_text_support.h"
+#include "../support/fake_textures.h"
 
 namespace folvex_ui_tests {
 namespace {
@@ -101,6 +102,8 @@ TEST(ClosingDocuments, ClosingGivesUpTexturesTextsThreadsAndTheFile) {
   const std::weak_ptr<const folvex_cos::bytes::Buffer> display = record->display_bytes;
   ASSERT_GT(textures.live(), 0u);
 
+  folvex_ui::testing::FakeTextures window_textures;
+  app.textures = &window_textures;
   app.close_tab(0);
   EXPECT_EQ(app.session.documents.size(), 1u);
   EXPECT_EQ(app.page_renderers().size(), 0u);
@@ -109,6 +112,7 @@ TEST(ClosingDocuments, ClosingGivesUpTexturesTextsThreadsAndTheFile) {
   EXPECT_TRUE(close_eventually(close_ends_within, [&] { return !app.release_closed(); }))
       << "the closed document's render threads did not end";
   EXPECT_TRUE(app.closing_pools.empty());
+  EXPECT_EQ(window_textures.spares_dropped, 1) << "the renderer's spare textures are kept";
   // Every holder of the file's bytes is gone once the threads' own copies are.
   EXPECT_TRUE(close_eventually(close_ends_within,
                                [&] { return bytes.expired() && display.expired(); }))

@@ -34,6 +34,8 @@ class FakeTextures final : public folvex_platform::window::Textures {
     return true;
   }
   void remove(std::uint64_t id) override { images.erase(id); }
+  int spares_dropped = 0;
+  void drop_spares() override { ++spares_dropped; }
 };
 
 }  // namespace folvex_ui::testing

@@ -335,8 +335,12 @@ class FolvexApp {
   void close_tab(std::size_t index);
   // The render threads of closed documents, until they have ended.
   std::vector<folvex_render::raster::Retiring> closing_pools;
+  // Set once they have: the renderer's spare textures go when this frame is drawn, and the
+  // memory is handed back in the next.
+  bool return_memory_next_frame = false;
   // Once every closed document's threads have ended, hands the memory they freed back to the
-  // system; true while some are still ending (a frame then comes back to look).
+  // system; true while some are still ending or the memory is still to be handed back (a frame
+  // then comes back to look).
   bool release_closed();
   last_session::LastSession open_session() const;
   // Opens the remembered session's files (not among the given ones) at their pages when the

@@ -88,6 +88,9 @@ public:
     (void)id;
     (void)sharp;
   }
+  // Storage kept or being made for textures to come is given up once the frame is drawn: after a
+  // document closes, its pages' sizes are not likely to come back soon.
+  virtual void drop_spares() {}
 };
 
 // What a plug-in sees after a frame was drawn.
