@@ -29,7 +29,9 @@ if [ -x "$bench" ]; then
   echo
   echo "first opening of big200k.pdf in a fresh process, $runs processes:"
   for _ in $(seq "$runs"); do
-    "$bench" --benchmark_filter=big200k --benchmark_min_time=0.001 2>/dev/null |
+    # Only a failure's reason is shown of what goes to standard error (the run's context).
+    "$bench" --benchmark_filter=big200k --benchmark_min_time=0.001 \
+      2> >(grep '^folvex_bench_engine_open:' >&2) |
       awk '/^BM_/ {print "  " $2 " " $3}'
   done
 else

@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <expected>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -37,64 +38,90 @@ using folvex_cos::bytes::SharedBuffer;
 using folvex_bench::input;
 using folvex_bench::inputs_dir;
 
-constexpr auto give_up = std::chrono::seconds(30); // a first page this late is a failure
+constexpr auto give_up = std::chrono::seconds(30); // a first page this late once asked for is a failure
 
 enum class Opening { Whole, FirstPage, DrawingFirst };
 
 // Page 1 at 96 dpi, as the page view at 100 % asks for it.
 const folvex_render::raster::RenderRequest page_one{.page = 0, .tile = {}, .scale = 96.0f / 72.0f};
 
+using Clock = std::chrono::steady_clock;
+
+double seconds_since(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+struct Opened {
+  double first_s = 0; // until page 1's image was in
+  double open_s = 0;  // until the opening returned
+  double whole_s = 0; // until the rest of the summary was taken in
+  std::size_t pages = 0;
+};
+
+// One opening until page 1's image is in and the summary is whole, or why it failed. The session
+// is closed, and with it the threads it waits for, before this returns.
+std::expected<Opened, std::string> open_once(const std::string &name, const SharedBuffer &bytes,
+                                             Opening opening) {
+  folvex_engine::Session session;
+  const auto start = Clock::now();
+  const auto id =
+      opening == Opening::Whole ? session.open(name, std::nullopt, bytes, std::nullopt)
+      : opening == Opening::FirstPage
+          ? session.open_first_page(name, std::nullopt, bytes, std::nullopt)
+          : folvex_engine::open_drawing_first(
+                session, name, std::nullopt, bytes, std::nullopt,
+                [](const folvex_render::inspect::PageInfo &, std::size_t) { return page_one; },
+                folvex_engine::OpenRest::Later);
+  if (!id)
+    return std::unexpected(id.error().message());
+  Opened opened;
+  opened.open_s = seconds_since(start);
+  auto &record = session.documents.front();
+  record.pool.set_queue({page_one});
+  const auto asked = Clock::now();
+  for (;;) {
+    if (auto page = record.pool.try_recv()) {
+      if (page->error)
+        return std::unexpected(*page->error);
+      if (page->width > 0)
+        break;
+    } else if (Clock::now() - asked > give_up) {
+      return std::unexpected("the first page never arrived");
+    } else {
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  }
+  opened.first_s = seconds_since(start);
+  session.settle(*id);
+  opened.whole_s = seconds_since(start);
+  opened.pages = record.info.pages.size();
+  return opened;
+}
+
+// Ends the run with the reason. Not SkipWithError: the benchmark library (1.7.1, Debian 12)
+// dereferences an unset statistics pointer when it aggregates repetitions whose first one was
+// skipped, so a failure in a first repetition ended the run with a segmentation fault.
+[[noreturn]] void fail(const std::string &name, const std::string &why) {
+  fmt::print(stderr, "folvex_bench_engine_open: {}: {}\n", name, why);
+  std::exit(1);
+}
+
 void first_page(benchmark::State &state, const std::string &name, Opening opening) {
   const SharedBuffer bytes = input(name);
-  if (!bytes) {
-    state.SkipWithError(fmt::format("{} missing: run ../shared/bench/make-inputs.sh {}", name,
-                                    inputs_dir().string())
-                            .c_str());
-    return;
-  }
+  if (!bytes)
+    fail(name, fmt::format("missing: run ../shared/bench/make-inputs.sh {}", inputs_dir().string()));
   std::size_t pages = 0;
   double open_seconds = 0;
   double whole_seconds = 0;
   for (auto _ : state) {
-    folvex_engine::Session session;
-    const auto start = std::chrono::steady_clock::now();
-    const auto id =
-        opening == Opening::Whole ? session.open(name, std::nullopt, bytes, std::nullopt)
-        : opening == Opening::FirstPage
-            ? session.open_first_page(name, std::nullopt, bytes, std::nullopt)
-            : folvex_engine::open_drawing_first(
-                  session, name, std::nullopt, bytes, std::nullopt,
-                  [](const folvex_render::inspect::PageInfo &, std::size_t) { return page_one; },
-                  folvex_engine::OpenRest::Later);
-    if (!id) {
-      state.SkipWithError(id.error().message().c_str());
-      return;
-    }
-    auto &record = session.documents.front();
-    open_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    record.pool.set_queue({page_one});
-    bool received = false;
-    while (!received) {
-      if (auto page = record.pool.try_recv()) {
-        if (page->error) {
-          state.SkipWithError(page->error->c_str());
-          return;
-        }
-        received = page->width > 0;
-      } else if (std::chrono::steady_clock::now() - start > give_up) {
-        state.SkipWithError("the first page never arrived");
-        return;
-      } else {
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-      }
-    }
+    auto opened = open_once(name, bytes, opening);
+    if (!opened)
+      fail(name, opened.error());
     // Closing the session afterwards is not part of opening.
-    state.SetIterationTime(
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    session.settle(*id);
-    whole_seconds +=
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    pages = record.info.pages.size();
+    state.SetIterationTime(opened->first_s);
+    open_seconds += opened->open_s;
+    whole_seconds += opened->whole_s;
+    pages = opened->pages;
     benchmark::DoNotOptimize(pages);
   }
   state.counters["pages"] = static_cast<double>(pages);

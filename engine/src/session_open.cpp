@@ -20,6 +20,7 @@
 #include "folvex/engine/open_first.h"
 #include "folvex/engine/session.h"
 #include "folvex/render/raster/first_page.h"
+#include "folvex/render/raster/render_pool.h"
 #include "crash_guard.h"
 #include "empty_owner_view.h"
 #include "page_appearances.h"
@@ -153,6 +154,8 @@ public:
         [late = std::move(late)](std::uint32_t page) {
           std::shared_ptr<const folvex_platform::mupdf::PageUpdates> source;
           {
+            // The page's drawing waits for the parse here: the pool's time limit is for drawing.
+            folvex_render::raster::WaitingScope waiting;
             std::unique_lock guard(late->lock_);
             late->changed_.wait(guard, [&] { return late->ready_; });
             source = late->source_;

@@ -431,6 +431,65 @@ TEST_F(RenderPoolTest, EveryWorkerGivenUpAnswersPendingRequests) {
   }
 }
 
+// A page-updates source that waits, inside a WaitingScope, until the test lets it go.
+struct UpdatesGate {
+  std::mutex lock;
+  std::condition_variable changed;
+  bool entered = false;
+  bool open = false;
+  void let_go() {
+    {
+      std::lock_guard guard(lock);
+      open = true;
+    }
+    changed.notify_all();
+  }
+};
+
+TEST_F(RenderPoolTest, WaitingForPageUpdatesIsNotCountedAsDrawing) {
+  // In the program the source waits for the editing parse, which on a busy machine can take
+  // longer than the limit. One worker and no replacement: given up for that wait, the page
+  // would come back as every worker having exceeded its limit.
+  auto gate = std::make_shared<UpdatesGate>();
+  RenderConfig config;
+  config.page_updates = std::make_shared<const folvex_platform::mupdf::PageUpdates>(
+      [gate](std::uint32_t) {
+        WaitingScope waiting;
+        std::unique_lock guard(gate->lock);
+        gate->entered = true;
+        gate->changed.notify_all();
+        gate->changed.wait_for(guard, gate_hold, [&] { return gate->open; });
+        return std::vector<folvex_platform::mupdf::ObjectUpdate>{};
+      });
+  struct LetGoAtEnd {
+    UpdatesGate& gate;
+    ~LetGoAtEnd() { gate.let_go(); }
+  } let_go_at_end{*gate};
+  auto pool = RenderPool::with_mode(doc(1), 1, config, false).without_replacements();
+  pool.set_queue({image(0)});
+  {
+    std::unique_lock guard(gate->lock);
+    ASSERT_TRUE(gate->changed.wait_for(guard, 20s, [&] { return gate->entered; }));
+  }
+  // The limit is short only while the source waits, so that the drawing after it (slow on a
+  // loaded machine) cannot overrun it.
+  constexpr auto limit = 20ms;
+  pool.set_time_limit_for_testing(limit);
+  const auto entered = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() - entered < 10 * limit) {
+    auto early = pool.try_recv();
+    ASSERT_FALSE(early) << "answered while the updates were awaited: "
+                        << early->error.value_or("an image");
+  }
+  pool.set_time_limit_for_testing(default_time_limit);
+  gate->let_go();
+  auto got = collect(pool, 1, 20s);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_FALSE(got[0].error) << *got[0].error;
+  EXPECT_GT(got[0].width, 0u);
+  EXPECT_EQ(pool.threads(), 1u);
+}
+
 TEST_F(RenderPoolTest, AbandonedRequestAskedAgainIsRendered) {
   // The worker waits in the shared parse while the request is withdrawn; asking for it again
   // must render it, not leave it marked as taken.

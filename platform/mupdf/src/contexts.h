@@ -2,6 +2,7 @@
 // MuPDF contexts shared by the adapter's sources: silenced output, process-wide base contexts
 // with their locks, and per-thread clones.
 #include <mupdf/fitz.h>
+#include <mupdf/pdf.h>
 
 #include <pthread.h>
 
@@ -70,6 +71,26 @@ inline void start_base(BaseContext& base, const fz_alloc_context* alloc) {
   if (alloc) base.alloc = *alloc;
   base.ctx = fz_new_context(alloc ? &base.alloc : nullptr, &base.lock_funcs, FZ_STORE_DEFAULT);
   silence(base.ctx);
+}
+
+// Drops a document whose context shares its store with other threads' contexts (a clone of a
+// base). The interpreter frees a document's objects before it takes the document's items (fonts,
+// images, … keyed by its objects) out of the shared store, and a look-up on another thread
+// meanwhile compares its key with theirs, which reads the freed cross-reference table: a page
+// drawn while another document's parse was dropped crashed so. The items go first.
+inline void drop_shared(fz_context* ctx, pdf_document* doc) {
+  if (!doc) return;
+  fz_try(ctx) pdf_empty_store(ctx, doc);
+  fz_catch(ctx) {}  // the document's own drop empties the store again
+  pdf_drop_document(ctx, doc);
+}
+inline void drop_shared(fz_context* ctx, fz_document* doc) {
+  if (!doc) return;
+  if (pdf_document* pdf = pdf_specifics(ctx, doc)) {
+    drop_shared(ctx, pdf);
+    return;
+  }
+  fz_drop_document(ctx, doc);
 }
 
 // A silenced clone of a base context for the calling thread (null when there is no base).

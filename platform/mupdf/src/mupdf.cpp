@@ -341,7 +341,7 @@ struct Handle {
   void drop(fz_context* ctx) {
     if (!doc) return;
     drop_page_map(ctx);
-    fz_drop_document(ctx, doc);
+    detail::drop_shared(ctx, doc);
     doc = nullptr;
     pdf = nullptr;
   }
@@ -444,6 +444,7 @@ fz_document* open_document(fz_context* ctx, const std::uint8_t* data, std::size_
                            const LayerOverride* layers, std::size_t nlayers, int* pages) {
   fz_document* volatile doc = nullptr;
   fz_stream* volatile stm = nullptr;
+  volatile bool failed = false;
   fz_try(ctx) {
     stm = fz_open_memory(ctx, data, size);
     doc = fz_open_document_with_stream(ctx, "application/pdf", stm);
@@ -460,8 +461,9 @@ fz_document* open_document(fz_context* ctx, const std::uint8_t* data, std::size_
     *pages = fz_count_pages(ctx, doc);
   }
   fz_always(ctx) fz_drop_stream(ctx, stm);
-  fz_catch(ctx) {
-    fz_drop_document(ctx, doc);
+  fz_catch(ctx) failed = true;
+  if (failed) {
+    detail::drop_shared(ctx, doc);
     return nullptr;
   }
   return doc;

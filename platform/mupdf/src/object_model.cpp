@@ -316,7 +316,7 @@ struct ModelDocument::Impl {
   std::uint64_t cap = 0;
   ~Impl() {
     if (doc)
-      if (fz_context* ctx = thread_ctx()) pdf_drop_document(ctx, doc);
+      if (fz_context* ctx = thread_ctx()) detail::drop_shared(ctx, doc);
   }
 };
 

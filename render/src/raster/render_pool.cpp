@@ -208,6 +208,14 @@ void mark_failed(Shared& shared, const RenderRequest& r) {
   shared.failed.insert({r.page, r.kind});
 }
 
+// The busy slot of the worker running on this thread, for WaitingScope; its Shared outlives the
+// worker's loop, which sets and clears it.
+struct WorkerSlot {
+  Shared* shared = nullptr;
+  std::size_t index = 0;
+};
+thread_local WorkerSlot t_worker_slot;
+
 struct WorkerArgs {
   std::size_t index;
   Bytes bytes;
@@ -440,11 +448,13 @@ void worker_main(WorkerArgs args) {
   std::string name = fmt::format("folvex-render-{}", args.index).substr(0, 15);
   pthread_setname_np(pthread_self(), name.c_str());
   yield_to_the_frame();
+  t_worker_slot = {args.shared.get(), args.index};
   try {
     worker_loop(args);
   } catch (...) {
     // the worker ends; its slot stays as it is and the time limit gives it up
   }
+  t_worker_slot = {};
   args.running->store(false);
 }
 
@@ -469,6 +479,30 @@ bool set_busy_stage(Shared& shared, std::size_t index, BusyStage stage) {
   shared.busy[index]->stage = stage;
   shared.busy[index]->since = Clock::now();
   return true;
+}
+
+WaitingScope::WaitingScope() {
+  const WorkerSlot slot = t_worker_slot;
+  if (!slot.shared) return;
+  std::lock_guard guard(slot.shared->busy_lock);
+  if (slot.index >= slot.shared->busy.size()) return;
+  auto& busy = slot.shared->busy[slot.index];
+  if (!busy || busy->stage == BusyStage::Acquiring || busy->stage == BusyStage::Waiting) return;
+  paused_ = busy->stage;
+  busy->stage = BusyStage::Waiting;
+}
+
+WaitingScope::~WaitingScope() {
+  if (!paused_) return;
+  const WorkerSlot slot = t_worker_slot;
+  if (!slot.shared) return;
+  std::lock_guard guard(slot.shared->busy_lock);
+  if (slot.index >= slot.shared->busy.size()) return;
+  auto& busy = slot.shared->busy[slot.index];
+  // An empty slot: the worker was given up meanwhile (its pool went, say).
+  if (!busy || busy->stage != BusyStage::Waiting) return;
+  busy->stage = *paused_;
+  busy->since = Clock::now();
 }
 
 std::size_t Retiring::running() {
@@ -687,7 +721,8 @@ std::optional<RenderedPage> RenderPool::try_recv() {
     std::lock_guard stop(in.shared->stop_lock);
     for (std::size_t i = 0; i < in.shared->busy.size(); ++i) {
       auto& slot = in.shared->busy[i];
-      if (slot && slot->stage != BusyStage::Acquiring && now - slot->since > in.time_limit) {
+      if (slot && slot->stage != BusyStage::Acquiring && slot->stage != BusyStage::Waiting &&
+          now - slot->since > in.time_limit) {
         slot->cancel->store(true);
         slot->valid->store(false);
         if (i < in.shared->stop.size()) in.shared->stop[i]->store(true);

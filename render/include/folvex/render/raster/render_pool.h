@@ -88,7 +88,29 @@ class ResultReceiver {
 
 }  // namespace work_queue
 
-enum class BusyStage : std::uint8_t { Acquiring = 0, SharedDocument = 1, PrivateDocument = 2 };
+// Waiting: for what the page needs besides its drawing (see WaitingScope); like Acquiring, not
+// counted by the time limit.
+enum class BusyStage : std::uint8_t {
+  Acquiring = 0,
+  SharedDocument = 1,
+  PrivateDocument = 2,
+  Waiting = 3
+};
+
+// While it lives, the render worker that makes it counts as waiting, not drawing: the time limit
+// then counts the drawing only, not a wait for what the page needs besides (a page-updates source
+// that waits for the editing parse, which on a busy machine can take longer than the limit).
+// The clock starts again when it ends. On a thread that is not a worker drawing, it does nothing.
+class WaitingScope {
+ public:
+  WaitingScope();
+  ~WaitingScope();
+  WaitingScope(const WaitingScope&) = delete;
+  WaitingScope& operator=(const WaitingScope&) = delete;
+
+ private:
+  std::optional<BusyStage> paused_;  // the stage to go back to
+};
 
 struct Busy {
   RenderRequest request;
