@@ -403,7 +403,12 @@ PageBodyResult page_body(PageBodyCx& cx, w::Frame& frame, Rect visible) {
       link_stage(cx.summary, p, xf, pointer, tool, claimed, stage);
       if (stage.hover_tip) out.hover_tip = stage.hover_tip;
       if (stage.link_action) out.link_action = stage.link_action;
-      if (!out.hover_tip) comment_tip_stage(cx.summary, p, xf, pointer, stage);
+      // No comment tooltip over a gesture in progress, nor while drawing free-hand or erasing.
+      const bool free_hand = cx.comment_tool.kind == comments::ActiveTool::Kind::Comment &&
+                             (cx.comment_tool.comment == comments::CommentTool::Ink ||
+                              cx.comment_tool.comment == comments::CommentTool::Eraser);
+      if (!out.hover_tip && !view.comments.gesture && !free_hand)
+        comment_tip_stage(cx.summary, p, xf, pointer, stage);
       if (stage.hover_tip && !out.hover_tip) out.hover_tip = stage.hover_tip;
       if (stage.cursor != PageCursor::Unset) cursor = stage.cursor;
     }

@@ -130,6 +130,8 @@ bool FolvexApp::apply_edit(folvex_engine::Edit edit) {
                          folvex_annot::kind_of(add->request.shape) == folvex_annot::ShapeKind::Drawing;
     view->comments.selection =
         drawing ? std::nullopt : newest_on_page(record->info, static_cast<std::size_t>(add->request.page));
+    // The Comments panel brings the new comment's card into view.
+    view->comments.scroll_to_selection = view->comments.selection.has_value();
   } else if (std::holds_alternative<ed::DeleteComment>(edit.value)) {
     view->comments.selection.reset();
   }

@@ -133,6 +133,7 @@ TEST(CanvasKeys, AClickWithAToolNotBuiltYetSaysSoOnce) {
   const std::vector<std::pair<const char*, folvex_ui::PageTool>> tools{
       {"note", comment(CommentTool::Note)},
       {"highlight", comment(CommentTool::Highlight)},
+      {"attach", comment(CommentTool::Attach)},
       {"edit text", folvex_ui::PageTool::plain(Kind::EditText)},
       {"link", folvex_ui::PageTool::plain(Kind::Link)},
       {"select", folvex_ui::PageTool::plain(Kind::Select)},
@@ -148,7 +149,8 @@ TEST(CanvasKeys, AClickWithAToolNotBuiltYetSaysSoOnce) {
     for (int i = 0; i < 3; ++i) h.frame();
     h.app.toast.reset();
     click_page(h);
-    if (tool.kind == Kind::Select || tool.kind == Kind::Comment) {
+    if (tool.kind == Kind::Select ||
+        (tool.kind == Kind::Comment && tool.comment != CommentTool::Attach)) {
       EXPECT_FALSE(h.app.toast) << "the tool works on the page";
       continue;
     }

@@ -138,9 +138,13 @@ void sign_in_area(FolvexApp& app, const SignatureRect& area, PageTool& tool) {
 }
 
 // The command of a tool whose page action is not built yet, so that its clicks do nothing:
-// the text editing and the link tools.
+// the file attachment comment tool (which has no file request yet), the text editing and the
+// link tools.
 std::optional<std::string_view> unbuilt_tool_command(const PageTool& tool) {
   switch (tool.kind) {
+    case Kind::Comment:
+      if (tool.comment == comments::CommentTool::Attach) return comments::tool_id(tool.comment);
+      return std::nullopt;
     case Kind::EditText: return "edit.edit_text";
     case Kind::Link: return "edit.link";
     default: return std::nullopt;
