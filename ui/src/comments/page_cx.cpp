@@ -107,12 +107,12 @@ const Annotation* PageCx::hit(canvas::Vec2 p) const {
   const double reach = (hit_slop + 1.0) / std::max(screen_scale_min(), 1e-6f);
   const Annotation* found = nullptr;
   for (const auto& a : page_annotations()) {
-    if (!top_level(a)) continue;
     const auto [x0, x1] = std::minmax(a.rect[0], a.rect[2]);
     const auto [y0, y1] = std::minmax(a.rect[1], a.rect[3]);
-    const bool by_quads = text_markup(a) && !a.quads.empty();  // quads may leave the rectangle
+    const bool by_quads = !a.quads.empty() && text_markup(a);  // quads may leave the rectangle
     if (!by_quads && (u[0] < x0 - reach || u[0] > x1 + reach || u[1] < y0 - reach || u[1] > y1 + reach))
       continue;
+    if (!top_level(a)) continue;
     for (const auto& r : screen_rects(a)) {
       if (r.grown(hit_slop).contains(p)) {
         found = &a;  // a later comment lies above an earlier one
