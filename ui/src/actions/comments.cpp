@@ -14,20 +14,9 @@ namespace comments_actions {
 using comments::CommentTool;
 namespace ed = folvex_engine::edits;
 
-// The markup kind of a text-markup tool: 0 highlight, 1 underline, 2 strike-out, 3 squiggly.
-std::optional<std::uint8_t> markup_kind(CommentTool tool) {
-  switch (tool) {
-    case CommentTool::Highlight: return 0;
-    case CommentTool::Underline: return 1;
-    case CommentTool::StrikeOut: return 2;
-    case CommentTool::Squiggly: return 3;
-    default: return std::nullopt;
-  }
-}
-
 // With text selected, a markup tool marks it up at once and the selection goes.
 void mark_selection(FolvexApp& app, CommentTool tool) {
-  const auto kind = markup_kind(tool);
+  const auto kind = comments::markup_kind(tool);
   auto* view = app.active();
   const auto* record = active_record(app);
   if (!kind || !view || !record) return;

@@ -336,7 +336,7 @@ Result FolvexApp::set_option(std::string_view key, std::string_view value) {
       const auto page = parse_whole(text::trim(value.substr(0, colon)));
       const auto index = parse_whole(text::trim(value.substr(colon + 1)));
       if (!page || !index) return std::unexpected("comment: PAGE:INDEX");
-      view->selected_comment = std::pair{static_cast<std::size_t>(*page == 0 ? 0 : *page - 1),
+      view->comments.selection = std::pair{static_cast<std::size_t>(*page == 0 ? 0 : *page - 1),
                                          static_cast<std::size_t>(*index == 0 ? 0 : *index - 1)};
     } else if (key == "grid-zoom") {
       const auto z = percentage(value, 50, 300, "grid-zoom must be between 50 and 300");

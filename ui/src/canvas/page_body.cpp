@@ -16,6 +16,7 @@
 #include "folvex/ui/look/icons.h"
 #include "folvex/ui/look/theme.h"
 #include "area_tools.h"
+#include "comment_stage.h"
 #include "paint_basics.h"
 
 namespace folvex_ui::canvas {
@@ -220,6 +221,11 @@ void set_cursor(PageCursor c) {
     case PageCursor::Grab: ImGui::SetMouseCursor(folvex_platform::window::cursor_grab); return;
     case PageCursor::Grabbing: ImGui::SetMouseCursor(folvex_platform::window::cursor_grabbing); return;
     case PageCursor::NotAllowed: ImGui::SetMouseCursor(ImGuiMouseCursor_NotAllowed); return;
+    case PageCursor::Move: ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeAll); return;
+    case PageCursor::ResizeAcross: ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW); return;
+    case PageCursor::ResizeUpDown: ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeNS); return;
+    case PageCursor::ResizeFalling: ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeNWSE); return;
+    case PageCursor::ResizeRising: ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeNESW); return;
   }
 }
 
@@ -243,6 +249,8 @@ PointerFrame read_pointer(DocView& view) {
   view.pointer_dragging = dragging;
   if (ImGui::IsMousePosValid()) in.pointer = Vec2{io.MousePos.x, io.MousePos.y};
   if (held || released) in.press_origin = Vec2{io.MouseClickedPos[0].x, io.MouseClickedPos[0].y};
+  in.secondary_clicked = in.hovered && ImGui::IsMouseReleased(ImGuiMouseButton_Right);
+  in.any_down = std::ranges::any_of(io.MouseDown, [](bool down) { return down; });
   in.alt = io.KeyAlt;
   in.shift = io.KeyShift;
   return in;
@@ -258,6 +266,14 @@ PageBodyResult page_body(PageBodyCx& cx, w::Frame& frame, Rect visible) {
                                            std::max(cx.content_size.y, 1.0f)),
                          ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
   PointerFrame pointer = read_pointer(view);
+  const bool buttons_up = !pointer.any_down;
+  // Escape drops the comment gesture in progress (a drawing's points with it); the pointer is
+  // then left alone until every button is up.
+  if (!cx.disabled && view.comments.gesture && frame.consume_key(w::Key::Escape)) {
+    view.comments.gesture.reset();
+    view.comments.suppress_pointer = true;
+  }
+  const bool enter = !cx.disabled && !ImGui::GetIO().WantTextInput && frame.key_pressed(w::Key::Enter);
   // A middle-button drag scrolls: the tools see no pointer while it runs.
   if (cx.autoscroll_running) pointer = PointerFrame{};
   PageCursor cursor = PageCursor::Unset;
@@ -347,9 +363,18 @@ PageBodyResult page_body(PageBodyCx& cx, w::Frame& frame, Rect visible) {
     dl->AddRect(im({screen.x0 - 0.25f, screen.y0 - 0.25f}), im({screen.x1 + 0.25f, screen.y1 + 0.25f}),
                 col(border), 0, 0, 0.5f);
     // The overlays of the page, after it.
-    // Stages of the page; no tool stage claims the pointer yet.
-    const bool claimed = false;
     paint_text_marks(dl, view, p, xf);
+    CommentStageCx comment_cx;
+    comment_cx.page.tool = cx.comment_tool;
+    comment_cx.page.page = p;
+    comment_cx.page.xform = xf;
+    comment_cx.page.info = &cx.summary;
+    comment_cx.page.prefs = cx.comment_prefs;
+    comment_cx.page.editable = cx.comments_editable;
+    comment_cx.page.hidden = cx.comments_hidden;
+    comment_cx.queued = out.comment_edit ? &*out.comment_edit : cx.queued;
+    comment_cx.enter = enter;
+    CommentStageOut comment_out;
     PageStageOut stage;
     std::optional<AreaOutline> outline;
     if (!cx.disabled) {
@@ -364,14 +389,26 @@ PageBodyResult page_body(PageBodyCx& cx, w::Frame& frame, Rect visible) {
         case AreaTool::None: break;
       }
     }
+    // The comment step claims the gesture it uses: text selection and links leave it alone.
+    const bool claimed = !cx.disabled && comment_step(view, comment_cx, pointer, comment_out);
+    if (comment_out.cursor != PageCursor::Unset) stage.cursor = comment_out.cursor;
     if (!cx.disabled) text_selection_stage(view, cx.summary, p, xf, pointer, tool, claimed, stage);
+    if (!cx.disabled) text_markup_step(view, comment_cx, pointer, comment_out);
+    if (comment_out.edit) out.comment_edit = std::move(comment_out.edit);
     if (view.highlight_fields) paint_fields(dl, cx.summary, p, xf);
     paint_compare_marks(dl, view, cx.summary, p, xf);
+    comment_cx.queued = out.comment_edit ? &*out.comment_edit : cx.queued;
+    if (shown) paint_comment_overlays(dl, view, comment_cx, pointer);
     if (!cx.disabled) {
       link_stage(cx.summary, p, xf, pointer, tool, claimed, stage);
       if (stage.hover_tip) out.hover_tip = stage.hover_tip;
       if (stage.link_action) out.link_action = stage.link_action;
-      if (!out.hover_tip) comment_tip_stage(cx.summary, p, xf, pointer, stage);
+      // No comment tooltip over a gesture in progress, nor while drawing free-hand or erasing.
+      const bool free_hand = cx.comment_tool.kind == comments::ActiveTool::Kind::Comment &&
+                             (cx.comment_tool.comment == comments::CommentTool::Ink ||
+                              cx.comment_tool.comment == comments::CommentTool::Eraser);
+      if (!out.hover_tip && !view.comments.gesture && !free_hand)
+        comment_tip_stage(cx.summary, p, xf, pointer, stage);
       if (stage.hover_tip && !out.hover_tip) out.hover_tip = stage.hover_tip;
       if (stage.cursor != PageCursor::Unset) cursor = stage.cursor;
     }
@@ -380,6 +417,7 @@ PageBodyResult page_body(PageBodyCx& cx, w::Frame& frame, Rect visible) {
       paint_corners(dl, *view.camera, xf);
   }
   set_cursor(cursor);
+  if (buttons_up) view.comments.suppress_pointer = false;
 
   if (view.layout != PageLayout::Single) {
     view.set_current_page(tracker.result());

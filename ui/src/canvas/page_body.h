@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "folvex/engine/edit.h"
 #include "folvex/ui/canvas/page_paint.h"
+#include "folvex/ui/comments/page_cx.h"
 #include "page_pointer.h"
 
 namespace folvex_platform::window {
@@ -31,6 +33,13 @@ struct PageBodyCx {
   bool autoscroll_running = false;  // a middle-button drag takes the pointer
   bool page_field_focused = false;
   StageTool tool;
+  // The comment layer: the tool as it sees it, the preferences, whether comments may be changed
+  // and are shown, and the edit waiting to be applied.
+  comments::ActiveTool comment_tool;
+  const comments::CommentPrefs* comment_prefs = nullptr;
+  bool comments_editable = false;
+  bool comments_hidden = false;
+  const folvex_engine::Edit* queued = nullptr;
 };
 
 struct PageBodyResult {
@@ -38,6 +47,7 @@ struct PageBodyResult {
   std::vector<std::size_t> shown;
   std::optional<std::pair<Vec2, std::string>> hover_tip;
   std::optional<folvex_render::inspect::LinkTarget> link_action;
+  std::optional<folvex_engine::Edit> comment_edit;  // replaces the queued edit
 };
 
 // The page area's report of this frame, read from the toolkit right after the area's item.

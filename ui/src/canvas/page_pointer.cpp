@@ -147,10 +147,19 @@ void link_stage(const ri::DocInfo& summary, std::size_t p, const PageXform& xf,
 
 void comment_tip_stage(const ri::DocInfo& summary, std::size_t p, const PageXform& xf,
                        const PointerFrame& in, PageStageOut& out) {
-  if (!in.pointer) return;
-  for (const ri::Annotation& a : summary.annotations) {
+  if (!in.pointer || p >= summary.pages.size()) return;
+  // The list runs page by page; a comment clearly away from the point in page space (a unit
+  // more than its rectangle) is passed over before the exact test on the screen.
+  const auto& all = summary.annotations;
+  const auto first = std::ranges::partition_point(all, [&](const ri::Annotation& a) { return a.page < p; });
+  const auto u = crop::to_user(xf, summary.pages, p, *in.pointer);
+  for (auto it = first; it != all.end() && it->page == p; ++it) {
+    const ri::Annotation& a = *it;
     if (out.hover_tip) return;
-    if (a.page != p || a.in_reply_to) continue;
+    if (a.in_reply_to) continue;
+    const auto [x0, x1] = std::minmax(a.rect[0], a.rect[2]);
+    const auto [y0, y1] = std::minmax(a.rect[1], a.rect[3]);
+    if (u.x < x0 - 1.0 || u.x > x1 + 1.0 || u.y < y0 - 1.0 || u.y > y1 + 1.0) continue;
     if (!xf.user_rect(summary, p, a.rect).contains(*in.pointer)) continue;
     std::string tip = a.author && !a.author->empty() ? *a.author : a.subtype;
     if (a.contents && !a.contents->empty()) tip += "\n" + *a.contents;

@@ -21,11 +21,14 @@ struct PointerFrame {
   std::optional<Vec2> press_origin;  // while the primary button is held, and on its release
   std::uint32_t release_count = 0;   // a primary release completing a click: 1, 2 or 3
   bool double_clicked = false;
+  bool secondary_clicked = false;  // a secondary-button click on the area
+  bool any_down = false;           // some pointer button is held
   bool alt = false, shift = false;
 };
 
 enum class PageCursor : std::uint8_t {
   Unset, Text, Crosshair, PointingHand, Grab, Grabbing, NotAllowed,
+  Move, ResizeAcross, ResizeUpDown, ResizeFalling, ResizeRising,  // falling: ↖↘, rising: ↗↙
 };
 
 // The area tools, as the stages tell them apart.

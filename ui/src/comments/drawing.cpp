@@ -102,6 +102,16 @@ std::optional<CommentTool> tool_for(const Annotation& a) {
   return std::nullopt;
 }
 
+std::optional<std::uint8_t> markup_kind(CommentTool tool) {
+  switch (tool) {
+    case CommentTool::Highlight: return 0;
+    case CommentTool::Underline: return 1;
+    case CommentTool::StrikeOut: return 2;
+    case CommentTool::Squiggly: return 3;
+    default: return std::nullopt;
+  }
+}
+
 bool resizable(const Annotation& a) {
   const std::string_view subtype = a.subtype;
   if (subtype == "FreeText") return a.intent.value_or("") != "FreeTextCallout";

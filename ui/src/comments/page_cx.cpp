@@ -100,8 +100,18 @@ const Annotation* PageCx::find(std::size_t index) const {
 
 const Annotation* PageCx::hit(canvas::Vec2 p) const {
   if (hidden) return nullptr;
+  // A page may hold tens of thousands of comments: those whose rectangle lies clearly away
+  // from the point in page space (a pixel more than the slop) are passed over before the exact
+  // test on the screen.
+  const PagePoint u = to_user(p);
+  const double reach = (hit_slop + 1.0) / std::max(screen_scale_min(), 1e-6f);
   const Annotation* found = nullptr;
   for (const auto& a : page_annotations()) {
+    const auto [x0, x1] = std::minmax(a.rect[0], a.rect[2]);
+    const auto [y0, y1] = std::minmax(a.rect[1], a.rect[3]);
+    const bool by_quads = !a.quads.empty() && text_markup(a);  // quads may leave the rectangle
+    if (!by_quads && (u[0] < x0 - reach || u[0] > x1 + reach || u[1] < y0 - reach || u[1] > y1 + reach))
+      continue;
     if (!top_level(a)) continue;
     for (const auto& r : screen_rects(a)) {
       if (r.grown(hit_slop).contains(p)) {
@@ -111,6 +121,17 @@ const Annotation* PageCx::hit(canvas::Vec2 p) const {
     }
   }
   return found;
+}
+
+float PageCx::screen_scale_min() const {
+  if (!info || page >= info->pages.size()) return 1.0f;
+  // Screen pixels per page unit along each screen axis (a quarter turn swaps the axes).
+  const auto& box = info->pages[page].bounds;
+  const float w = std::max(box[2] - box[0], 0.001f), h = std::max(box[3] - box[1], 0.001f);
+  const bool across = (info->pages[page].rotation + xform.rotation) % 180 != 0;
+  const float sx = xform.rect.width() / (across ? h : w);
+  const float sy = xform.rect.height() / (across ? w : h);
+  return std::min(sx, sy);
 }
 
 float PageCx::screen_scale() const {

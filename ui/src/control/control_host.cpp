@@ -94,7 +94,7 @@ json::Value rect_value(float x0, float y0, float x1, float y1) {
 json::Value active_view(const canvas::DocView& view) {
   json::Object a;
   a["auto_scrolling"] = json::Value(false);
-  a["comment_composer_open"] = json::Value(false);
+  a["comment_composer_open"] = json::Value(view.comments.composer.has_value());
   a["doc"] = integer(view.doc.value);
   a["find_open"] = json::Value(view.find.has_value() && !view.find->in_side_panel);
   a["fit"] = json::Value(canvas::debug_name(view.fit));
@@ -120,7 +120,12 @@ json::Value active_view(const canvas::DocView& view) {
       {"thumbnail_count", integer(m.thumbnail_count)},
       {"thumbnail_demand", integer(m.thumbnail_demand)}, {"tile_bytes", integer(m.tile_bytes)},
       {"tile_count", integer(m.tile_count)}});
-  a["selected_comment"] = json::Value(nullptr);
+  // 1-based, as the option "comment PAGE:INDEX" takes it.
+  a["selected_comment"] =
+      view.comments.selection
+          ? json::Value(json::Object{{"index", integer(view.comments.selection->second + 1)},
+                                     {"page", integer(view.comments.selection->first + 1)}})
+          : json::Value(nullptr);
   json::Array selected;
   for (const std::size_t page : view.selected_pages) selected.push_back(integer(page + 1));
   a["selected_pages"] = json::Value(std::move(selected));

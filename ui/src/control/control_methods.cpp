@@ -169,9 +169,18 @@ Outcome click(Shared& shared, const json::Value& params) {
     const auto button = pointer_button(params, "ui.click");
     if (!button) return fail(button.error());
     const w::Vec2 at{static_cast<float>(x.number()), static_cast<float>(y.number())};
-    const auto frames = inject(shared, {{w::InputEvent::pointer_moved(at)},
-                                        {w::InputEvent::pointer_button(at, *button, true)},
-                                        {w::InputEvent::pointer_button(at, *button, false)}});
+    // "count" 2 or 3: a double or triple click, its presses in successive frames.
+    std::uint64_t count = 1;
+    const json::Value& n = param(params, "count");
+    if (const auto* u = n.unsigned_integer()) count = *u;
+    if (const auto* i = n.integer(); i && *i > 0) count = static_cast<std::uint64_t>(*i);
+    if (!n.is_null() && (count < 1 || count > 3)) return fail("ui.click: count must be 1, 2 or 3");
+    std::vector<std::vector<w::InputEvent>> batches{{w::InputEvent::pointer_moved(at)}};
+    for (std::uint64_t k = 0; k < count; ++k) {
+      batches.push_back({w::InputEvent::pointer_button(at, *button, true)});
+      batches.push_back({w::InputEvent::pointer_button(at, *button, false)});
+    }
+    const auto frames = inject(shared, std::move(batches));
     return after(frames, json::Value(json::Object{
                              {"clicked", json::Value(json::Array{number(x.number()),
                                                                  number(y.number())})}}));
@@ -335,15 +344,23 @@ Outcome drag(Shared& shared, const json::Value& params) {
   if (!held) return fail(held.error());
   const auto button = pointer_button(params, "ui.drag");
   if (!button) return fail(button.error());
+  // "press": false continues a drag whose button is already down; "release": false leaves it
+  // down, so that what a drag shows on its way can be looked at (or a key pressed) before the
+  // drag that finishes it.
+  const auto flag = [&](const char* name) {
+    const bool* b = param(params, name).boolean();
+    return !b || *b;
+  };
+  const bool press = flag("press"), release = flag("release");
   std::vector<std::vector<w::InputEvent>> batches;
   batches.push_back({w::InputEvent::pointer_moved(*from)});
-  batches.push_back({w::InputEvent::pointer_button(*from, *button, true, *held)});
+  if (press) batches.push_back({w::InputEvent::pointer_button(*from, *button, true, *held)});
   for (std::uint32_t i = 1; i <= steps; ++i) {
     const float t = static_cast<float>(i) / static_cast<float>(steps);
     batches.push_back({w::InputEvent::pointer_moved(
         {from->x + (to->x - from->x) * t, from->y + (to->y - from->y) * t})});
   }
-  batches.push_back({w::InputEvent::pointer_button(*to, *button, false, *held)});
+  if (release) batches.push_back({w::InputEvent::pointer_button(*to, *button, false, *held)});
   hold_modifiers(*held, batches.front(), batches.back());
   const auto frames = inject(shared, std::move(batches));
   return after(frames,

@@ -80,15 +80,11 @@ bool FolvexApp::apply_queued_edit(std::size_t index) {
   const bool applied = apply_edit(std::move(queued.edit));
   if (before && *before < views.size() && !applied) active_view = before;
   if (!applied) return false;
-  if (queued.select_after) {
-    const auto pos = std::find_if(views.begin(), views.end(),
-                                  [&](const canvas::DocView& v) { return v.doc == id; });
-    const auto* record = session.find(id);
-    if (pos != views.end() && record) {
-      pos->selected_comment = newest_on_page(record->info, *queued.select_after);
-      page_tool = PageTool::plain(PageTool::Kind::Select);
-    }
-  }
+  // A comment placed through the composer hands the page back to the select tool unless the
+  // user keeps the tool; drawings keep their tool (the tool stays chosen for the next one).
+  if (queued.placed_with_tool && !comment_prefs.keep_tool &&
+      page_tool.kind == PageTool::Kind::Comment)
+    page_tool = PageTool::plain(PageTool::Kind::Select);
   return true;
 }
 
@@ -132,10 +128,12 @@ bool FolvexApp::apply_edit(folvex_engine::Edit edit) {
     const bool drawing = page_tool.kind == PageTool::Kind::Comment &&
                          page_tool.comment == comments::CommentTool::Ink &&
                          folvex_annot::kind_of(add->request.shape) == folvex_annot::ShapeKind::Drawing;
-    view->selected_comment =
+    view->comments.selection =
         drawing ? std::nullopt : newest_on_page(record->info, static_cast<std::size_t>(add->request.page));
+    // The Comments panel brings the new comment's card into view.
+    view->comments.scroll_to_selection = view->comments.selection.has_value();
   } else if (std::holds_alternative<ed::DeleteComment>(edit.value)) {
-    view->selected_comment.reset();
+    view->comments.selection.reset();
   }
   drain_js(id);
   return true;
@@ -166,7 +164,7 @@ void FolvexApp::history_step(bool back) {
     return;
   }
   if (const auto* record = session.find(view->doc)) view->document_changed(record->info);
-  view->selected_comment.reset();
+  view->comments.selection.reset();
   notify_fmt(back ? "Undid {label}" : "Redid {label}", {{"label", i18n::action_label(*step)}});
 }
 

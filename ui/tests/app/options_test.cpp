@@ -220,7 +220,7 @@ TEST(Options, ViewKeys) {
       {"organize", "1", {}, [](FolvexApp& a) { EXPECT_TRUE(a.active()->organize); }},
       {"notice", "off", {}, [](FolvexApp& a) { EXPECT_TRUE(a.active()->notice_dismissed); }},
       {"comment", " 2 : 3", {}, [](FolvexApp& a) {
-         EXPECT_EQ(a.active()->selected_comment, (std::pair<std::size_t, std::size_t>{1, 2}));
+         EXPECT_EQ(a.active()->comments.selection, (std::pair<std::size_t, std::size_t>{1, 2}));
        }},
       {"comment", "2", "comment: PAGE:INDEX"},
       {"comment", "x:1", "comment: PAGE:INDEX"},

@@ -60,15 +60,15 @@ TEST(CanvasKeys, DeleteRemovesTheSelectedCommentWhereCommentsMayChange) {
     h.open(dir / name);
     for (int i = 0; i < 4; ++i) h.frame();
     ASSERT_EQ(contents(h), (std::vector<std::string>{"first", "second"}));
-    h.app.active()->selected_comment = {{0, 1}};
+    h.app.active()->comments.selection = {{0, 1}};
     press(h, w::Key::Delete);
     if (may) {
       EXPECT_EQ(contents(h), (std::vector<std::string>{"first"}));
-      EXPECT_FALSE(h.app.active()->selected_comment);
+      EXPECT_FALSE(h.app.active()->comments.selection);
       EXPECT_FALSE(h.app.queued_edits.contains(h.app.active()->doc.value)) << "applied at once";
     } else {
       EXPECT_EQ(contents(h), (std::vector<std::string>{"first", "second"}));
-      EXPECT_TRUE(h.app.active()->selected_comment) << "nothing happened";
+      EXPECT_TRUE(h.app.active()->comments.selection) << "nothing happened";
     }
   }
 }
@@ -133,6 +133,7 @@ TEST(CanvasKeys, AClickWithAToolNotBuiltYetSaysSoOnce) {
   const std::vector<std::pair<const char*, folvex_ui::PageTool>> tools{
       {"note", comment(CommentTool::Note)},
       {"highlight", comment(CommentTool::Highlight)},
+      {"attach", comment(CommentTool::Attach)},
       {"edit text", folvex_ui::PageTool::plain(Kind::EditText)},
       {"link", folvex_ui::PageTool::plain(Kind::Link)},
       {"select", folvex_ui::PageTool::plain(Kind::Select)},
@@ -148,8 +149,9 @@ TEST(CanvasKeys, AClickWithAToolNotBuiltYetSaysSoOnce) {
     for (int i = 0; i < 3; ++i) h.frame();
     h.app.toast.reset();
     click_page(h);
-    if (tool.kind == Kind::Select) {
-      EXPECT_FALSE(h.app.toast);
+    if (tool.kind == Kind::Select ||
+        (tool.kind == Kind::Comment && tool.comment != CommentTool::Attach)) {
+      EXPECT_FALSE(h.app.toast) << "the tool works on the page";
       continue;
     }
     ASSERT_TRUE(h.app.toast);

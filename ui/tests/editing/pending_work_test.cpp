@@ -174,7 +174,7 @@ TEST(PendingWork, ARefusedQueuedEditReportsFalseAndTheRequestStillRuns) {
   ASSERT_TRUE(t.app.active());
   t.app.queued_edits.insert_or_assign(
       t.view().doc.value,
-      folvex_ui::QueuedEdit{folvex_engine::edits::RotatePages{{5}, 90}, std::nullopt});
+      folvex_ui::QueuedEdit{folvex_engine::edits::RotatePages{{5}, 90}});
   EXPECT_FALSE(t.run(request(Kind::SplitPages)));
   ASSERT_TRUE(t.app.dialog);
   EXPECT_EQ(t.app.dialog->kind, folvex_ui::Dialog::Kind::Split);

@@ -138,11 +138,13 @@ void sign_in_area(FolvexApp& app, const SignatureRect& area, PageTool& tool) {
 }
 
 // The command of a tool whose page action is not built yet, so that its clicks do nothing:
-// the comment tools (whose one page action is marking up a selection from the command), the
-// text editing and the link tools.
+// the file attachment comment tool (which has no file request yet), the text editing and the
+// link tools.
 std::optional<std::string_view> unbuilt_tool_command(const PageTool& tool) {
   switch (tool.kind) {
-    case Kind::Comment: return comments::tool_id(tool.comment);
+    case Kind::Comment:
+      if (tool.comment == comments::CommentTool::Attach) return comments::tool_id(tool.comment);
+      return std::nullopt;
     case Kind::EditText: return "edit.edit_text";
     case Kind::Link: return "edit.link";
     default: return std::nullopt;
@@ -170,15 +172,25 @@ bool comments_may_change(const folvex_engine::Document& doc) { return permits(do
 
 bool content_may_change(const folvex_engine::Document& doc) { return permits(doc, 8u); }
 
+comments::ActiveTool comment_tool_of(const PageTool& tool) {
+  using K = comments::ActiveTool::Kind;
+  switch (tool.kind) {
+    case Kind::Select: return {K::Select};
+    case Kind::Comment: return {K::Comment, tool.comment};
+    case Kind::FillSign: return {K::FillSign};
+    default: return {K::Other};
+  }
+}
+
 void carry_out_body(FolvexApp& app, DocView& view, const std::optional<ri::LinkTarget>& link,
-                    SelectionKeys keys) {
+                    std::optional<folvex_engine::Edit> comment_edit, SelectionKeys keys) {
   PageTool tool = app.page_tool;
   // Keys: without a comment gesture, Escape clears the selected comment, and with a comment
   // tool and none selected returns to Select. The snapshot tool stays on for one area after
   // another, so Escape is the way out of it (with the rectangle being drawn, if any).
   if (!keys.text_focus && keys.escape) {
-    const bool had = view.selected_comment.has_value();
-    view.selected_comment.reset();
+    const bool had = view.comments.selection.has_value();
+    view.comments.selection.reset();
     if (tool.kind == Kind::Comment && !had) tool = PageTool::plain(Kind::Select);
     if (tool.kind == Kind::Snapshot) {
       view.area_drag.reset();
@@ -189,16 +201,18 @@ void carry_out_body(FolvexApp& app, DocView& view, const std::optional<ri::LinkT
   if (keys.page_click) say_unbuilt(app, tool);
   // Delete removes the selected comment where comments may be changed; it replaces an edit
   // queued earlier and not yet applied. Fields and links are deleted with their tools.
-  if (!keys.text_focus && keys.erase && view.selected_comment) {
+  if (!keys.text_focus && keys.erase && view.comments.selection) {
     const auto* doc = app.session.find(view.doc);
     if (doc && comments_may_change(*doc)) {
-      const auto [page, index] = *std::exchange(view.selected_comment, std::nullopt);
+      const auto [page, index] = *std::exchange(view.comments.selection, std::nullopt);
       app.queued_edits.insert_or_assign(
           view.doc.value,
-          QueuedEdit{folvex_engine::Edit{folvex_engine::edits::DeleteComment{page, index}}, {}});
+          QueuedEdit{folvex_engine::Edit{folvex_engine::edits::DeleteComment{page, index}}});
     }
   }
-  // 1. The comment request: no comment stage yet.
+  // 1. The comment request: the edit of a finished gesture replaces one not yet applied.
+  if (comment_edit)
+    app.queued_edits.insert_or_assign(view.doc.value, QueuedEdit{std::move(*comment_edit)});
   // 2. The link action.
   if (link) {
     const auto* doc = app.session.find(view.doc);

@@ -5,6 +5,7 @@
 
 #include "folvex/render/inspect/inspect.h"
 #include "folvex/ui/canvas/notice.h"
+#include "folvex/ui/comments/page_cx.h"
 #include "canvas/page_pointer.h"
 
 namespace folvex_engine {
@@ -49,6 +50,9 @@ struct SelectionKeys {
 // back at the end.
 void carry_out_body(FolvexApp& app, DocView& view,
                     const std::optional<folvex_render::inspect::LinkTarget>& link,
-                    SelectionKeys keys);
+                    std::optional<folvex_engine::Edit> comment_edit, SelectionKeys keys);
+
+// The page tool as the comment layer sees it.
+comments::ActiveTool comment_tool_of(const PageTool& tool);
 
 }  // namespace folvex_ui::canvas

@@ -19,6 +19,7 @@
 #include "folvex/ui/canvas/organize.h"
 #include "folvex/ui/canvas/page_layout.h"
 #include "folvex/ui/commands/commands.h"
+#include "folvex/ui/comments/composer.h"
 #include "folvex/ui/i18n/i18n.h"
 #include "folvex/ui/look/theme.h"
 #include "canvas/app/area_results.h"
@@ -237,6 +238,12 @@ void document_area(FolvexApp& app, std::size_t index, w::Frame& frame, TextureMa
     cx.disabled = !interactive;
     cx.tool = stage_tool(app.page_tool, app.is_preparing());
     cx.tool.content_may_change = content_may_change(*doc);
+    cx.comment_tool = comment_tool_of(app.page_tool);
+    cx.comment_prefs = &app.comment_prefs;
+    cx.comments_editable = comments_may_change(*doc);
+    cx.comments_hidden = doc->render.hide_comments;
+    if (const auto queued = app.queued_edits.find(view.doc.value); queued != app.queued_edits.end())
+      cx.queued = &queued->second.edit;
     body = page_body(cx, frame, visible);
   }
   ImGui::EndChild();
@@ -279,6 +286,24 @@ void document_area(FolvexApp& app, std::size_t index, w::Frame& frame, TextureMa
     const float below = view.find && !view.find->in_side_panel ? find_bar_height + 8 : 0;
     camera_bar(frame, view, canvas, below, content_may_change(*doc), tokens);
   }
+  // The note composer floats beside its point while its page is shown.
+  if (interactive && view.comments.composer) {
+    std::optional<comments::PageCx> composer_page;
+    for (const auto& [p, xf] : view.page_xforms) {
+      if (p != view.comments.composer->page) continue;
+      composer_page.emplace();
+      composer_page->page = p;
+      composer_page->xform = xf;
+      composer_page->info = &doc->info;
+      composer_page->prefs = &app.comment_prefs;
+    }
+    if (auto edit = comments::composer(frame, view.comments, composer_page ? &*composer_page : nullptr,
+                                       app.comment_prefs, std::to_string(view.doc.value))) {
+      app.queued_edits.insert_or_assign(
+          view.doc.value,
+          QueuedEdit{std::move(*edit), std::exchange(view.comments.placed_with_tool, false)});
+    }
+  }
   SelectionKeys keys;
   keys.text_focus = io.WantTextInput;
   keys.escape = interactive && frame.key_pressed(w::Key::Escape);
@@ -288,7 +313,8 @@ void document_area(FolvexApp& app, std::size_t index, w::Frame& frame, TextureMa
                     std::ranges::any_of(view.page_rects, [&](const auto& shown) {
                       return shown.second.contains(mouse);
                     });
-  carry_out_body(app, view, interactive ? body.link_action : std::nullopt, keys);
+  carry_out_body(app, view, interactive ? body.link_action : std::nullopt,
+                 std::move(body.comment_edit), keys);
 
   take_wants(view, std::move(body.wants), body.shown, scale, key, !hand);
 }

@@ -25,7 +25,7 @@ namespace w = folvex_platform::window;
 constexpr float grid_wheel_zoom_step = 1.1f;  // grid zoom factor per wheel line with Ctrl held
 
 void queue(FolvexApp& app, const DocView& view, std::optional<folvex_engine::Edit> edit) {
-  if (edit) app.queued_edits.insert_or_assign(view.doc.value, QueuedEdit{std::move(*edit), std::nullopt});
+  if (edit) app.queued_edits.insert_or_assign(view.doc.value, QueuedEdit{std::move(*edit)});
 }
 
 bool erase_key(w::Frame& frame) {

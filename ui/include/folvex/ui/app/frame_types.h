@@ -86,10 +86,10 @@ struct ClosePrompt {
   static ClosePrompt close_all() { return {Kind::CloseAll, {}}; }
 };
 
-// An edit waiting in a view, with the page whose newest comment is selected after it.
+// An edit waiting in a view; placed_with_tool: a comment tool placed it through the composer.
 struct QueuedEdit {
   folvex_engine::Edit edit;
-  std::optional<std::size_t> select_after;
+  bool placed_with_tool = false;
 };
 
 // The answers of the save prompt.

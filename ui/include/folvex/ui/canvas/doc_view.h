@@ -26,6 +26,7 @@
 #include "folvex/ui/canvas/render_seam.h"
 #include "folvex/ui/canvas/selection.h"
 #include "folvex/ui/canvas/view_defaults.h"
+#include "folvex/ui/comments/comment_view.h"
 
 namespace folvex_render::inspect {
 struct DestView;
@@ -245,7 +246,8 @@ struct DocView {
   std::map<std::size_t, std::pair<std::uint32_t, TextureHandle>> grid_tex;
 
   // The shell's own view state.
-  std::optional<std::pair<std::size_t, std::size_t>> selected_comment;  // page, index (0-based)
+  // The comment selection, the comment gesture, the composer and the Comments panel's state.
+  comments::CommentView comments;
   // The differences found by comparing this document with another, painted over its pages.
   std::vector<CompareMark> compare_marks;
   std::optional<std::size_t> camera_review;  // the straightened page under review

@@ -3,6 +3,7 @@
 // new comment in the tool's style, the rectangle of a text box, the eraser's batch of edits, and
 // which tool makes and which comments may be resized.
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -41,6 +42,8 @@ std::optional<folvex_engine::Edit> erase(const PageCx& cx, std::span<const PageP
 canvas::Vec2 clamp_to(const canvas::Rect& r, canvas::Vec2 p);
 // The tool that makes such a comment; never the replace, arrow or eraser tool.
 std::optional<CommentTool> tool_for(const Annotation& a);
+// The markup kind of a text-markup tool: 0 highlight, 1 underline, 2 strike-out, 3 squiggly.
+std::optional<std::uint8_t> markup_kind(CommentTool tool);
 // Drawings, stamps, rectangles, ovals and text boxes other than callouts.
 bool resizable(const Annotation& a);
 

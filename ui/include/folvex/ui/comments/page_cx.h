@@ -83,6 +83,8 @@ struct PageCx {
                              const folvex_engine::Edit* queued) const;
   // Screen pixels per page point along the page's screen width.
   float screen_scale() const;
+  // Screen pixels per page unit along the screen axis that shows the fewer.
+  float screen_scale_min() const;
 };
 
 // A comment of the page itself, not a reply or a pop-up.

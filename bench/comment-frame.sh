@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# The application's frame with the select tool hovering and then dragging a comment, on a page of
+# 50,000 comments and on a page of one, next to the window shell's bare frame, on a private
+# virtual display with the software GL driver, in the same run.
+# Usage: bench/comment-frame.sh <build folder>  (a Release build is the fair comparison)
+set -euo pipefail
+build=${1:?build folder}
+LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1920x1200x24 -noreset" "$build/bench/folvex_bench_comment_frame"
