@@ -96,7 +96,7 @@ json::Value active_view(const canvas::DocView& view) {
   a["auto_scrolling"] = json::Value(false);
   a["comment_composer_open"] = json::Value(false);
   a["doc"] = integer(view.doc.value);
-  a["find_open"] = json::Value(false);
+  a["find_open"] = json::Value(view.find.has_value() && !view.find->in_side_panel);
   a["fit"] = json::Value(canvas::debug_name(view.fit));
   a["grid_zoom"] = number(view.grid_zoom);
   a["layout"] = json::Value(canvas::debug_name(view.layout));
