@@ -82,8 +82,11 @@ void row_menu(w::Frame& frame, const Path& path, std::size_t sibling_count, Outl
       ImGui::Separator();
       continue;
     }
-    if (w::widgets::menu_item(frame, entry.label.c_str(), nullptr, false, entry.enabled))
+    if (w::widgets::menu_item(frame, entry.label.c_str(), nullptr, false, entry.enabled)) {
       ctx.action = files::BookmarkAction{entry.kind, path, {}};
+      // A click request chooses the item without the pointer, which alone would close the menu.
+      ImGui::CloseCurrentPopup();
+    }
   }
   ImGui::EndPopup();
 }

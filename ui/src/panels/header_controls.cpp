@@ -29,7 +29,10 @@ void options_menu(w::Frame& frame, const folvex_render::inspect::DocInfo& info, 
   if (!ImGui::BeginPopup(options_popup)) return;
   theme::paint_window_shadow(theme::ShadowKind::Popup);
   const auto item = [&](std::string_view english) {
-    return w::widgets::menu_item(frame, std::string(i18n::t(english)).c_str());
+    const bool chosen = w::widgets::menu_item(frame, std::string(i18n::t(english)).c_str());
+    // A click request chooses the item without the pointer, which alone would close the menu.
+    if (chosen) ImGui::CloseCurrentPopup();
+    return chosen;
   };
   if (editable && item("New bookmarks from structure"))
     requests.bookmark = files::BookmarkAction{files::BookmarkAction::Kind::FromStructure, {}, {}};
