@@ -13,7 +13,7 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from folvex_control import ProgramDisplay, write_objects  # noqa: E402
+from folvex_control import ProgramDisplay, frames_drawn, write_objects  # noqa: E402
 from folvex_control import wait_until as until  # noqa: E402
 
 DISPLAY = ProgramDisplay(tools=("mutool", "pdftotext", "qpdf"))
@@ -137,7 +137,7 @@ def annotated_file(path):
     write_objects(path, objects)
 
 
-class Panel(unittest.TestCase):
+class PanelCase(unittest.TestCase):
     """One program for the whole class; each test opens its own files."""
 
     @classmethod
@@ -149,7 +149,8 @@ class Panel(unittest.TestCase):
     def state(self):
         return self.c.call("ui.state")
 
-    def open(self, path, password=None):
+    def open(self, path, password=None, opens_on="Bookmarks"):
+        """Opens a file and waits for its summary, which shows the panel the file opens on."""
         opened = self.c.call("ui.open", {"path": path})
         if opened["password_prompt"]:
             field = until(lambda: [w for w in self.c.widgets(limit=100000)
@@ -162,6 +163,8 @@ class Panel(unittest.TestCase):
             self.c.call("ui.key", {"key": "Enter"})
         until(lambda: any(d["path"] == path and d["active"] for d in self.state()["documents"]),
               waiting_for=f"{path} in front")
+        if opens_on:
+            until(lambda: self.state()["right_panel"] == opens_on, waiting_for=f"{path} on {opens_on}")
 
     def copy(self, name, writer=outline_file, **kw):
         path = os.path.join(self.folder, name)
@@ -169,10 +172,19 @@ class Panel(unittest.TestCase):
         return path
 
     def show(self, tab_label, panel):
-        """Chooses a tab on the rail unless it shows already."""
-        if self.state()["right_panel"] != panel:
+        """Chooses a tab on the rail unless it shows already. A summary read in the background
+        may choose the tab the file opens on just before the click, which then closes it: once
+        more, then."""
+        for _ in range(3):
+            if self.state()["right_panel"] == panel:
+                return
             self.c.click_widget(tab_label, "Button")
-        until(lambda: self.state()["right_panel"] == panel, waiting_for=panel)
+            try:
+                until(lambda: self.state()["right_panel"] == panel, seconds=10, waiting_for=panel)
+                return
+            except AssertionError:
+                continue
+        self.assertEqual(self.state()["right_panel"], panel)
 
     def panel_nodes(self):
         """The panel's widgets in drawing order, from its Close button on."""
@@ -223,6 +235,11 @@ class Panel(unittest.TestCase):
         self.c.click_widget("Clear", "Button")
         if text:
             self.type_into("Search", text)
+
+
+
+class Panel(PanelCase):
+    """The Bookmarks tab and the header."""
 
     def test_rail_opens_bookmarks_whose_rows_read_as_mutool_reads_the_outline(self):
         path = self.copy("outline.pdf")
@@ -303,12 +320,14 @@ class Panel(unittest.TestCase):
                 # The answer comes after the frame that took the click, which carried it out.
                 self.c.click_widget(item, "MenuItem")
                 self.assertTrue(self.state()["documents"][-1]["dirty"])
+                # The widgets of that frame were drawn before the edit: the next frames show it.
+                frames_drawn(self.c)
                 before = self.rows()
                 self.c.call("ui.command", {"id": "edit.undo"})
                 until(lambda: self.state()["notice"] == f"Undid {label}",
                       waiting_for=f"Undid {label}, have {self.state()['notice']}")
                 self.c.call("ui.command", {"id": "edit.redo"})
-                until(lambda: self.rows() == before)
+                until(lambda: self.rows() == before, waiting_for=f"{before}, have {self.rows()}")
         self.c.call("ui.command", {"id": "file.save"})
         until(lambda: not self.state()["documents"][-1]["dirty"], waiting_for="saved")
         got = [(d, t) for d, t, _ in mutool_outline(path)]
@@ -381,7 +400,7 @@ class Panel(unittest.TestCase):
 
     def test_header_counts_and_close(self):
         commented = self.copy("comments.pdf", writer=annotated_file)
-        self.open(commented)
+        self.open(commented, opens_on=None)
         self.show("Comments", "Comments")
         labels = lambda: [w["label"] for w in self.panel_nodes() if w["role"] == "Label"]  # noqa: E731
         until(lambda: labels()[:2] == ["Comments", "3"], waiting_for=f"Comments 3, have {labels()}")
@@ -401,6 +420,130 @@ class Panel(unittest.TestCase):
         # Closing on Bookmarks leaves the comments flag alone; closing on Comments sets it.
         self.show("Comments", "Comments")
         self.close_panel()
+
+
+class Search(PanelCase):
+    """The Search tab over a ten-page file, counted against pdftotext's text."""
+
+    def words_text(self, path):
+        return subprocess.run(["pdftotext", "-layout", path, "-"], capture_output=True, text=True,
+                              check=True).stdout
+
+    def status(self):
+        labels = [w["label"] for w in self.panel_nodes() if w["role"] == "Label"]
+        found = [t for t in labels if "instance" in t or t.startswith("Searching")]
+        return found[0] if found else None
+
+    def tick(self, label):
+        box = [w for w in self.panel_nodes() if w["role"] == "CheckBox" and w["label"] == label]
+        self.c.call("ui.click", {"id": box[0]["id"]})
+
+    def test_counts_match_pdftotext_and_rows_lead_to_their_page(self):
+        path = self.copy("search.pdf")
+        self.open(path)
+        text = self.words_text(path)
+        self.c.call("ui.command", {"id": "edit.advanced_search"})
+        until(lambda: self.state()["right_panel"] == "Search")
+        # The query field has the keyboard at once, and the find bar stays away meanwhile.
+        field = until(lambda: [w for w in self.panel_nodes() if w["role"] == "TextInput"
+                               and w.get("focused")], waiting_for="the query field's focus")
+        self.assertTrue(field[0]["label"].startswith("What word or phrase"))
+        self.assertFalse(self.state()["active"]["find_open"])
+        self.c.call("ui.type", {"text": "gamma"})
+        plain = text.lower().count("gamma")
+        whole = len(re.findall(r"\bgamma\b", text, re.I))
+        exact_whole = len(re.findall(r"\bgamma\b", text))
+        self.assertNotEqual(plain, whole)
+        until(lambda: self.status() == f"{plain} instances", waiting_for=f"{plain}, have {self.status()}")
+        self.tick("Whole words only")
+        until(lambda: self.status() == f"{whole} instances", waiting_for=f"{whole}, have {self.status()}")
+        self.tick("Case-sensitive")
+        until(lambda: self.status() == f"{exact_whole} instances",
+              waiting_for=f"{exact_whole}, have {self.status()}")
+        self.tick("Whole words only")
+        self.tick("Case-sensitive")
+        # "zeta" is on page 4 alone, three times: one heading, three rows.
+        self.c.call("ui.key", {"key": "A", "modifiers": ["command"]})
+        self.c.call("ui.type", {"text": "zeta"})
+        until(lambda: self.status() == "3 instances", waiting_for=f"3, have {self.status()}")
+        nodes = self.panel_nodes()
+        at = [i for i, w in enumerate(nodes) if w.get("label") == "3 instances"][0]
+        after = [(w["role"], w.get("label", "")) for w in nodes[at + 1:]
+                 if w["role"] in ("Label", "Button")]
+        self.assertEqual([r for r, _ in after], ["Label", "Button", "Button", "Button"])
+        self.assertEqual(after[0][1], "Page 4")
+        self.assertTrue(all("zeta" in label for _, label in after[1:]))
+        rows = [w for w in nodes[at + 1:] if w["role"] == "Button"]
+        self.c.call("ui.click", {"id": rows[2]["id"]})
+        until(lambda: self.state()["active"]["page"] == 4)
+        self.assertFalse(self.state()["active"]["find_open"])
+        # Another tab gives the find bar back.
+        self.show("Bookmarks", "Bookmarks")
+        self.c.call("ui.command", {"id": "edit.find"})
+        until(lambda: self.state()["active"]["find_open"])
+
+
+class Looks(PanelCase):
+    """Screenshots of both tabs in both themes, in the inspector and in Read mode at three
+    widths, kept for a person to look at; the panel's pixels must lie inside it."""
+
+    def save(self, name):
+        _, png = self.c.screenshot()
+        if SHOTS:
+            os.makedirs(SHOTS, exist_ok=True)
+            with open(os.path.join(SHOTS, name + ".png"), "wb") as f:
+                f.write(png)
+
+    def test_screenshots(self):
+        path = self.copy("looks.pdf", bookmarks=BOOKMARKS + [
+            (1, "A rather long bookmark title that has to wrap onto a second line", ("Fit", 2))])
+        self.open(path)
+        self.show("Bookmarks", "Bookmarks")
+        for mode in ("inspector", "read"):
+            if mode == "read":
+                self.c.call("ui.click", {"id": [w for w in self.c.find("Read") if w["role"] == "Tab"][0]["id"]})
+                until(lambda: self.state()["mode"] == "Read")
+                self.show("Bookmarks", "Bookmarks")
+            for width in ((330, 260, 520) if mode == "read" else (None,)):
+                if width:
+                    edge = until(lambda: [w for w in self.c.widgets(limit=100000)
+                                          if w.get("label") == "Right panel width"])[0]
+                    r = edge["rect"]
+                    x, y = (r[0] + r[2]) / 2, (r[1] + r[3]) / 2
+                    panel_left = [w for w in self.panel_nodes()][0]["rect"][0]
+                    current = r[2] - r[0]  # the grip straddles the panel's left edge
+                    right = max(w["rect"][2] for w in self.panel_nodes()) + 12
+                    now = right - (r[0] + r[2]) / 2
+                    self.c.call("ui.drag", {"from": [x, y], "to": [x - (width - now), y]})
+                for theme in ("light", "dark"):
+                    tag = f"{mode}{'-' + str(width) if width else ''}-{theme}"
+                    with self.subTest(tag=tag):
+                        self.c.call("ui.command", {"id": f"view.theme.{theme}"})
+                        self.show("Bookmarks", "Bookmarks")
+                        self.options("Expand all bookmarks")
+                        self.right_click("Chapter two")
+                        self.save(f"bookmarks-menu-{tag}")
+                        self.c.call("ui.key", {"key": "Escape"})
+                        self.type_into("Search", "i")
+                        self.save(f"bookmarks-filter-{tag}")
+                        self.filter("")
+                        self.c.call("ui.click", {"id": self.row("ÉTÉ")["id"]})
+                        self.right_click("ÉTÉ")
+                        self.c.click_widget("Rename", "MenuItem")
+                        self.save(f"bookmarks-rename-{tag}")
+                        self.c.call("ui.key", {"key": "Escape"})
+                        self.c.call("ui.command", {"id": "edit.advanced_search"})
+                        until(lambda: [w for w in self.panel_nodes() if w["role"] == "TextInput"
+                                       and w.get("focused")])
+                        self.c.call("ui.key", {"key": "A", "modifiers": ["command"]})
+                        self.c.call("ui.type", {"text": "gamma"})
+                        until(lambda: [w for w in self.panel_nodes()
+                                       if "instances" in w.get("label", "")])
+                        self.save(f"search-{tag}")
+                        # Nothing of the panel lies beyond the window's right edge.
+                        width_px = self.c.screenshot()[0].get("width")
+                        if width_px:
+                            self.assertLessEqual(max(w["rect"][2] for w in self.panel_nodes()), width_px)
 
 
 class Keeps(unittest.TestCase):
