@@ -53,6 +53,12 @@ void store_open(OutlineCtx& ctx, RowFacts& row, const Path& path, bool open) {
   row.expanded = open ? 1 : 0;
 }
 
+void take_skipped(OutlineCtx& ctx) {
+  if (ctx.skipped <= 0) return;
+  ImGui::Dummy(ImVec2(1, ctx.skipped));
+  ctx.skipped = 0;
+}
+
 void rename_field(w::Frame& frame, const ri::OutlineItem& item, const Path& path, float indent,
                   OutlineCtx& ctx) {
   ImGui::Dummy(ImVec2(indent + title_offset - ImGui::GetStyle().ItemSpacing.x, ImGui::GetFrameHeight()));
@@ -97,7 +103,9 @@ bool row(w::Frame& frame, const theme::Tokens& t, const ri::OutlineItem& item, c
   const std::size_t depth = path.size() - 1;
   const float indent = static_cast<float>(depth) * indent_step;
   const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
-  const float label_w = facts.label.empty() ? 0 : text::width(theme::small_font, facts.label);
+  if (facts.label_width < 0)
+    facts.label_width = facts.label.empty() ? 0 : text::width(theme::small_font, facts.label);
+  const float label_w = facts.label_width;
   const float title_w = std::max(width - indent - title_offset - label_w - 12, min_title_width);
   const theme::FontId font = title_font(depth);
   if (facts.laid_width != title_w) {
@@ -106,12 +114,15 @@ bool row(w::Frame& frame, const theme::Tokens& t, const ri::OutlineItem& item, c
         theme::font(font)->CalcTextSizeA(font.size, FLT_MAX, title_w, item.title.c_str()).y;
   }
   const float height = std::max(facts.title_height + 12, min_row_height);
-  const ImVec2 top = ImGui::GetCursorScreenPos();
+  // Rows off screen only add their height, taken in one step before the next row drawn.
+  const float y = ImGui::GetCursorScreenPos().y + ctx.skipped;
   const ImRect clip = ImGui::GetCurrentWindow()->ClipRect;
-  if (top.y > clip.Max.y || top.y + height < clip.Min.y) {
-    ImGui::Dummy(ImVec2(width, height));
+  if (y > clip.Max.y || y + height < clip.Min.y) {
+    ctx.skipped += height;
     return false;
   }
+  take_skipped(ctx);
+  const ImVec2 top = ImGui::GetCursorScreenPos();
   ImGui::PushID(static_cast<int>(index));
   const auto response = widgets::clickable(frame, "bookmark", "row", item.title, {width, height});
   const bool hovered = ImGui::IsItemHovered();
@@ -168,6 +179,7 @@ void outline_item(w::Frame& frame, const theme::Tokens& t, const ri::DocInfo& in
   bool open = ctx.filtering || stored_open(ctx, facts, path, depth == 0 || item.open);
   const bool renaming = ctx.renaming && ctx.renaming->doc == ctx.doc && ctx.renaming->path == path;
   if (renaming) {
+    take_skipped(ctx);
     ImGui::PushID(static_cast<int>(index));
     rename_field(frame, item, path, static_cast<float>(depth) * indent_step, ctx);
     ImGui::PopID();
@@ -201,6 +213,7 @@ void bookmarks_body(w::Frame& frame, const theme::Tokens& t, const ri::DocInfo& 
     outline_item(frame, t, info, info.outline[i], Path{i}, info.outline.size(), index, ctx);
     index += ctx.memory.facts->rows[index].subtree;
   }
+  take_skipped(ctx);
   ImGui::PopStyleVar();
   if (info.outline_truncated) {
     ImGui::Dummy(ImVec2(0, 6));

@@ -32,6 +32,7 @@ struct RowFacts {
   std::string folded;
   std::string label;  // empty: no label
   std::size_t subtree = 1;  // rows in its subtree, itself included
+  float label_width = -1;  // measured once: the label's font and size are fixed
   float laid_width = -1;
   float title_height = 0;
   std::int8_t expanded = -1;  // the stored expand state, mirrored: -1 none, 0 closed, 1 open
@@ -68,6 +69,8 @@ struct OutlineCtx {
   folvex_engine::DocId doc;
   BookmarkMemory& memory;
   std::size_t page_count = 0;
+  // The height of the rows passed over off screen since the last one drawn, taken in one step.
+  float skipped = 0;
 };
 
 // The page label fitted to `max_width` as `measure` reports widths: whole when it has at most
