@@ -2,6 +2,9 @@
 // what a rename sends, and the order the frame carries its requests out in.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "folvex/ui/panels/bookmarks.h"
 #include "folvex/ui/panels/right_panel.h"
 #include "../support/app_test_support.h"
@@ -174,6 +177,35 @@ TEST(RightPanelRequests, CloseRemembersOnlyCommentsAndForgetsReadModesTab) {
     EXPECT_EQ(app.panels.comments_closed, c.comments_closed);
     EXPECT_EQ(app.panels.saved_right.has_value(), c.mode != folvex_ui::Mode::Read);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BookmarkRenameState, BelongsToTheDocumentItBeganIn) {
+  folvex_testing::TempDir dir;
+  const std::vector<std::string> outline = {
+      "<< /Type /Outlines /First 5 0 R /Last 5 0 R /Count 1 >>",
+      "<< /Title (Only) /Parent 4 0 R /Dest [3 0 R /Fit] >>"};
+  auto app = folvex_ui_tests::opened_app(
+      folvex_ui_tests::pages_file(dir, "marked.pdf", {{612, 792}}, outline, "/Outlines 4 0 R"));
+  // The summary's outline is read in the background.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (app.summaries_pending() && std::chrono::steady_clock::now() < deadline) {
+    app.take_summaries();
+    std::this_thread::yield();
+  }
+  app.take_summaries();
+  using Kind = folvex_ui::files::BookmarkAction::Kind;
+  app.bookmark_action({Kind::StartRename, {0}, {}});
+  ASSERT_TRUE(app.bookmark_rename);
+  EXPECT_EQ(app.bookmark_rename->doc, app.views[0].doc);
+  EXPECT_EQ(app.bookmark_rename->text, "Only");
+  app.bookmark_action({Kind::Add, {}, {}});
+  ASSERT_TRUE(app.bookmark_rename);
+  EXPECT_EQ(app.bookmark_rename->doc, app.views[0].doc);
+  EXPECT_EQ(app.bookmark_rename->path, (Path{1}));
 }
 
 }  // namespace
