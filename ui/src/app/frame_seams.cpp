@@ -1,7 +1,7 @@
 // The frame's neighbours. The docking workspace is drawn by its dock frame and the page view by
 // the canvas, the prompts and dialogs by the dialog host, the tab strip and the right rail by the
-// window chrome; until their own work lands, the mode bar, the side panels and the other bodies
-// draw nothing (their panels keep their fill).
+// window chrome, the right panel by the panels; until their own work lands, the mode bar and the
+// other bodies draw nothing (their panels keep their fill).
 #include "app/frame_seams.h"
 
 #include <imgui.h>
@@ -18,6 +18,7 @@
 #include "folvex/ui/docking/app/show.h"
 #include "folvex/ui/home/home.h"
 #include "folvex/ui/look/theme.h"
+#include "folvex/ui/panels/right_panel.h"
 
 namespace folvex_ui::seams {
 
@@ -26,7 +27,9 @@ void tab_strip(FolvexApp& app, Frame& frame, Rect region, float tab_height, floa
 }
 void mode_bar(FolvexApp& app, Frame& frame, Rect region) { chrome::mode_bar(app, frame, region); }
 void right_rail(FolvexApp& app, Frame& frame, Rect region) { chrome::right_rail(app, frame, region); }
-void right_panel(FolvexApp&, Frame&, Rect) {}
+void right_panel(FolvexApp& app, Frame& frame, Rect region) {
+  panels::right_panel(app, frame, region);
+}
 void workspace(FolvexApp& app, Frame& frame) { docking::show(app, frame); }
 // The page view fills the region from the cursor that the region's panel left at its corner.
 void document_area(FolvexApp& app, Frame& frame, std::size_t view, Rect) {

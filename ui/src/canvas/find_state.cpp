@@ -128,7 +128,20 @@ void DocView::refresh_find_page(std::size_t p) {
   // place, which keeps it sorted without sorting it all again.
   const auto from = std::ranges::lower_bound(f.matches, p, {}, &FindMatch::page);
   const auto to = std::ranges::upper_bound(from, f.matches.end(), p, {}, &FindMatch::page);
+  const auto first = static_cast<std::size_t>(from - f.matches.begin());
+  const auto replaced = static_cast<std::size_t>(to - from);
+  // The snippets are cut now, while the page's text is held, for the matches the list shows.
+  for (std::size_t k = 0; k < found.size() && first + k < snippet_matches; ++k) {
+    found[k].snippet = std::make_shared<const FindSnippet>(
+        cut_snippet(*it->second, found[k].start, found[k].end));
+  }
   f.matches.insert(f.matches.erase(from, to), found.begin(), found.end());
+  // Matches pushed down past the listed ones let their snippets go.
+  if (found.size() > replaced) {
+    const std::size_t stop = std::min(f.matches.size(), snippet_matches + found.size() - replaced);
+    for (std::size_t k = std::max(snippet_matches, first + found.size()); k < stop; ++k)
+      f.matches[k].snippet.reset();
+  }
   const auto by_place = [](const FindMatch& m) { return std::pair{m.page, m.start}; };
   if (kept) {
     if (f.matches.empty()) {

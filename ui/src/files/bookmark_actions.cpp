@@ -40,14 +40,14 @@ void FolvexApp::bookmark_action(const files::BookmarkAction& action) {
     case Kind::Add: {
       const std::uint64_t top = record ? record->info.outline.size() : 0;
       if (apply_edit(ed::AddBookmark{{}, "Untitled", top, page})) {
-        bookmark_rename = files::BookmarkRename{{top}, "Untitled"};
+        bookmark_rename = files::BookmarkRename{{top}, "Untitled", view->doc};
         choose_right_panel(RightPanel::Bookmarks);
       }
       return;
     }
     case Kind::StartRename: {
       const auto* item = record ? bookmark_at(record->info.outline, path) : nullptr;
-      bookmark_rename = files::BookmarkRename{path, item ? item->title : std::string()};
+      bookmark_rename = files::BookmarkRename{path, item ? item->title : std::string(), view->doc};
       return;
     }
     case Kind::Rename: apply_edit(ed::RenameBookmark{path, action.title}); return;

@@ -142,9 +142,12 @@ TEST(DockFrame, PanelMenuOffersFloatMoveCloseAndFloats) {
   d.move(30, 13);
   d.press(30, 13, w::PointerButton::Secondary);
   d.release(30, 13, w::PointerButton::Secondary);
+  // The menu's own buttons: the panels' bodies draw buttons of their own.
+  const auto* first = d.find(w::Role::Button, "Float panel");
+  ASSERT_TRUE(first);
   std::vector<std::string> entries;
   for (const auto& n : d.tree())
-    if (n.role == w::Role::Button) entries.push_back(n.label);
+    if (n.role == w::Role::Button && n.parent == first->parent) entries.push_back(n.label);
   EXPECT_EQ(entries, (std::vector<std::string>{"Float panel", "Move to group", "Close panel"}));
   d.send({w::InputEvent::access(d.find(w::Role::Button, "Float panel")->id, w::AccessAction::Click)});
   ASSERT_EQ(d.app().workspace.layout.floating.size(), 1u);

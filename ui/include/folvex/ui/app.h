@@ -54,6 +54,9 @@ class TextureMaker;
 
 namespace folvex_ui {
 
+namespace panels {
+struct PanelMemory;
+}
 namespace zoom_snap {
 class PageRenderers;
 }
@@ -394,6 +397,8 @@ class FolvexApp {
   files::ExtractChoices extract;                     // the extract dialog's choices
   std::optional<files::ReplaceDraft> replace_draft;  // the Replace Pages dialog's draft
   std::optional<files::BookmarkRename> bookmark_rename;
+  // The right panel's bookmark filters, expand states and row facts, made when it first shows.
+  std::shared_ptr<panels::PanelMemory> panel_memory;
 
   // --- Pinned folders -----------------------------------------------------------------------------
   void pin_folder(std::string_view path);

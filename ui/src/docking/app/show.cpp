@@ -143,6 +143,7 @@ void show(FolvexApp& app, w::Frame& frame) {
         std::string bytes(sizeof r, '\0');
         std::memcpy(bytes.data(), &r, sizeof r);
         f.set_temp_memory(inspector_key, std::move(bytes));
+        seams::right_panel(app, f, r);
         break;
       }
     }

@@ -3,6 +3,7 @@
 // nothing here extracts text.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -34,11 +35,28 @@ struct Selection {
   std::vector<Rect> rects(const folvex_render::text::PageText& page) const;
 };
 
+// A match's context as the results list shows it, cut from the page text when the match is
+// found (the view may drop the text later): white space collapsed, each part trimmed.
+struct FindSnippet {
+  std::string before, hit, after;
+};
+
+// Matches this far down the list carry their snippet; the results list shows no more.
+constexpr std::size_t snippet_matches = 2000;
+
 struct FindMatch {
   std::size_t page = 0;
   std::size_t start = 0, end = 0;  // glyphs, end excluded
-  bool operator==(const FindMatch&) const = default;
+  std::shared_ptr<const FindSnippet> snippet;  // the first snippet_matches matches only
+  // The same place in the text; the snippet is only a copy of what is there.
+  bool operator==(const FindMatch& o) const {
+    return page == o.page && start == o.start && end == o.end;
+  }
 };
+
+// The context of glyphs [start, end): up to `context` characters each side.
+FindSnippet cut_snippet(const folvex_render::text::PageText& page, std::size_t start,
+                        std::size_t end, std::size_t context = 36);
 
 struct Find {
   std::optional<std::size_t> current;

@@ -67,10 +67,12 @@ struct BookmarkAction {
   std::string title;  // Rename
 };
 
-// The bookmark being renamed in the panel and the text typed so far.
+// The bookmark being renamed in the panel and the text typed so far; only its own document's
+// panel shows it.
 struct BookmarkRename {
   std::vector<std::uint64_t> path;
   std::string text;
+  folvex_engine::DocId doc;
 };
 
 }  // namespace folvex_ui::files

@@ -1,0 +1,227 @@
+// The Bookmarks tab's rows: chevron, title, page label, hover fill, the row menu and the rename
+// field. Rows outside the scroll area's visible part only take their height.
+#include <imgui.h>
+#include <imgui_internal.h>
+#include <imgui_stdlib.h>
+
+#include <algorithm>
+#include <string>
+
+#include "folvex/platform/window_input.h"
+#include "folvex/platform/window_widgets.h"
+#include "folvex/ui/i18n/i18n.h"
+#include "folvex/ui/look/icons.h"
+#include "folvex/ui/look/text_paint.h"
+#include "folvex/ui/look/theme_fonts.h"
+#include "folvex/ui/look/widgets.h"
+#include "folvex/ui/panels/bookmarks.h"
+#include "folvex/ui/panels/field.h"
+#include "folvex/ui/panels/right_panel.h"
+#include "panels/header_controls.h"
+
+namespace folvex_ui::panels {
+
+namespace {
+
+namespace w = folvex_platform::window;
+namespace ri = folvex_render::inspect;
+
+constexpr float indent_step = 16;
+constexpr float title_offset = 20;  // chevron and gap before the title
+constexpr float min_row_height = 28;
+constexpr float min_title_width = 60;
+constexpr std::int8_t no_stored_state = 2;
+
+ImU32 packed(theme::Color c) { return quarn_ui::packed_straight(c); }
+
+theme::FontId title_font(std::size_t depth) {
+  return depth == 0 ? theme::medium(13) : theme::FontId{theme::Family::Proportional, 13};
+}
+
+bool pressed(w::Key key) { return ImGui::IsKeyPressed(static_cast<int>(key), false); }
+
+bool stored_open(OutlineCtx& ctx, RowFacts& row, const Path& path, bool fallback) {
+  if (row.expanded < 0) {
+    const auto it = ctx.memory.expanded.find({ctx.doc.value, path});
+    row.expanded = it == ctx.memory.expanded.end() ? no_stored_state : (it->second ? 1 : 0);
+  }
+  return row.expanded == no_stored_state ? fallback : row.expanded == 1;
+}
+
+void store_open(OutlineCtx& ctx, RowFacts& row, const Path& path, bool open) {
+  ctx.memory.expanded[{ctx.doc.value, path}] = open;
+  row.expanded = open ? 1 : 0;
+}
+
+void take_skipped(OutlineCtx& ctx) {
+  if (ctx.skipped <= 0) return;
+  ImGui::Dummy(ImVec2(1, ctx.skipped));
+  ctx.skipped = 0;
+}
+
+void rename_field(w::Frame& frame, const ri::OutlineItem& item, const Path& path, float indent,
+                  OutlineCtx& ctx) {
+  ImGui::Dummy(ImVec2(indent + title_offset - ImGui::GetStyle().ItemSpacing.x, ImGui::GetFrameHeight()));
+  ImGui::SameLine();
+  ImGui::SetNextItemWidth(std::max(ImGui::GetContentRegionAvail().x - 8, 20.0f));
+  const ImGuiID id = ImGui::GetID("##rename");
+  // The field holds the focus from the first frame it shows; once it lets go, the rename ends.
+  const bool lost = GImGui->ActiveIdPreviousFrame == id && ImGui::GetActiveID() != id;
+  if (!lost && ImGui::GetActiveID() != id) ImGui::SetKeyboardFocusHere();
+  labelled_field(frame, "##rename", i18n::t("Bookmark title"), ctx.renaming->text);
+  const bool escaped = pressed(w::Key::Escape);
+  if (escaped) {
+    ctx.renaming.reset();
+    return;
+  }
+  if (lost || ImGui::IsItemDeactivated()) {
+    if (auto sent = rename_result(path, ctx.renaming->text, item.title, false)) ctx.action = std::move(sent);
+    ctx.renaming.reset();
+  }
+}
+
+void row_menu(w::Frame& frame, const Path& path, std::size_t sibling_count, OutlineCtx& ctx) {
+  if (!ImGui::BeginPopup("row-menu")) return;
+  theme::paint_window_shadow(theme::ShadowKind::Popup);
+  for (const RowMenuItem& entry : row_menu_items(path, sibling_count, ctx.current_page)) {
+    if (entry.label.empty()) {
+      ImGui::Separator();
+      continue;
+    }
+    if (w::widgets::menu_item(frame, entry.label.c_str(), nullptr, false, entry.enabled)) {
+      ctx.action = files::BookmarkAction{entry.kind, path, {}};
+      // A click request chooses the item without the pointer, which alone would close the menu.
+      ImGui::CloseCurrentPopup();
+    }
+  }
+  ImGui::EndPopup();
+}
+
+// The row itself; true when its chevron was clicked.
+bool row(w::Frame& frame, const theme::Tokens& t, const ri::OutlineItem& item, const Path& path,
+         std::size_t sibling_count, std::size_t index, RowFacts& facts, bool open, OutlineCtx& ctx) {
+  const std::size_t depth = path.size() - 1;
+  const float indent = static_cast<float>(depth) * indent_step;
+  const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
+  if (facts.label_width < 0)
+    facts.label_width = facts.label.empty() ? 0 : text::width(theme::small_font, facts.label);
+  const float label_w = facts.label_width;
+  const float title_w = std::max(width - indent - title_offset - label_w - 12, min_title_width);
+  const theme::FontId font = title_font(depth);
+  if (facts.laid_width != title_w) {
+    facts.laid_width = title_w;
+    facts.title_height =
+        theme::font(font)->CalcTextSizeA(font.size, FLT_MAX, title_w, item.title.c_str()).y;
+  }
+  const float height = std::max(facts.title_height + 12, min_row_height);
+  // Rows off screen only add their height, taken in one step before the next row drawn.
+  const float y = ImGui::GetCursorScreenPos().y + ctx.skipped;
+  const ImRect clip = ImGui::GetCurrentWindow()->ClipRect;
+  if (y > clip.Max.y || y + height < clip.Min.y) {
+    ctx.skipped += height;
+    return false;
+  }
+  take_skipped(ctx);
+  const ImVec2 top = ImGui::GetCursorScreenPos();
+  ImGui::PushID(static_cast<int>(index));
+  const auto response = widgets::clickable(frame, "bookmark", "row", item.title, {width, height});
+  const bool hovered = ImGui::IsItemHovered();
+  const bool has_children = !item.children.empty();
+  const ImVec2 chevron(top.x + indent, top.y + 6);
+  const ImVec2 mouse = ImGui::GetIO().MousePos;
+  const bool on_chevron = has_children && mouse.x >= chevron.x && mouse.x < chevron.x + 16 &&
+                          mouse.y >= chevron.y && mouse.y < chevron.y + 16;
+  bool toggled = false;
+  if (response.clicked) {
+    if (on_chevron && !ctx.filtering) toggled = true;
+    else if (item.page) ctx.nav = NavRequest{NavRequest::Kind::GoToDest, static_cast<std::size_t>(*item.page), item.view, {}};
+  }
+  if (ctx.editable && hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left) && !on_chevron)
+    ctx.action = files::BookmarkAction{files::BookmarkAction::Kind::StartRename, path, {}};
+  if (ctx.editable && hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Right))
+    ImGui::OpenPopup("row-menu");
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  if (hovered) dl->AddRectFilled(top, ImVec2(top.x + width, top.y + height), packed(t.hover), 6);
+  if (has_children) {
+    icons::paint(frame, w::Rect{{chevron.x, chevron.y}, {chevron.x + 16, chevron.y + 16}},
+                 open ? "chevron-down" : "chevron-right", t.text_secondary, 14);
+  }
+  dl->AddText(theme::font(font), font.size, ImVec2(top.x + indent + title_offset, top.y + 6),
+              packed(t.text), item.title.c_str(), item.title.c_str() + item.title.size(), title_w);
+  if (!facts.label.empty()) {
+    // Drawn as a label of its own so that the widget tree reads it after the row.
+    const ImVec2 next = ImGui::GetCursorScreenPos();
+    ImGui::SetCursorScreenPos(
+        ImVec2(top.x + width - 6 - label_w, top.y + 14 - theme::small_font.size / 2 - 1));
+    ImGui::PushFont(theme::font(theme::small_font));
+    ImGui::PushStyleColor(ImGuiCol_Text, packed(t.text_muted));
+    w::widgets::label(frame, facts.label);
+    ImGui::PopStyleColor();
+    ImGui::PopFont();
+    ImGui::SetCursorScreenPos(next);
+  }
+  if (ctx.editable) row_menu(frame, path, sibling_count, ctx);
+  ImGui::PopID();
+  return toggled;
+}
+
+}  // namespace
+
+void outline_item(w::Frame& frame, const theme::Tokens& t, const ri::DocInfo& info,
+                  const ri::OutlineItem& item, const Path& path, std::size_t sibling_count,
+                  std::size_t index, OutlineCtx& ctx) {
+  auto& rows = ctx.memory.facts->rows;
+  if (index >= rows.size()) return;
+  if (ctx.filtering && (index >= ctx.visible.size() || !ctx.visible[index])) return;
+  RowFacts& facts = rows[index];
+  const std::size_t depth = path.size() - 1;
+  if (ctx.expand_to) store_open(ctx, facts, path, depth < *ctx.expand_to);
+  bool open = ctx.filtering || stored_open(ctx, facts, path, depth == 0 || item.open);
+  const bool renaming = ctx.renaming && ctx.renaming->doc == ctx.doc && ctx.renaming->path == path;
+  if (renaming) {
+    take_skipped(ctx);
+    ImGui::PushID(static_cast<int>(index));
+    rename_field(frame, item, path, static_cast<float>(depth) * indent_step, ctx);
+    ImGui::PopID();
+  } else if (row(frame, t, item, path, sibling_count, index, facts, open, ctx)) {
+    open = !open;
+    store_open(ctx, facts, path, open);
+  }
+  if (!open || item.children.empty()) return;
+  Path child_path = path;
+  child_path.push_back(0);
+  std::size_t child = index + 1;
+  for (std::size_t j = 0; j < item.children.size() && child < rows.size(); ++j) {
+    child_path.back() = j;
+    outline_item(frame, t, info, item.children[j], child_path, item.children.size(), child, ctx);
+    child += rows[child].subtree;
+  }
+}
+
+void bookmarks_body(w::Frame& frame, const theme::Tokens& t, const ri::DocInfo& info,
+                    OutlineCtx& ctx) {
+  if (info.outline.empty()) {
+    empty(frame, t, "bookmark", "This document has no bookmarks.");
+    return;
+  }
+  const bool none = std::ranges::none_of(ctx.visible, [](bool v) { return v; });
+  if (ctx.filtering && none) w::widgets::label(frame, i18n::t("No matches."));
+  // Rows sit edge to edge: their boxes carry their own padding.
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 0));
+  std::size_t index = 0;
+  for (std::size_t i = 0; i < info.outline.size() && index < ctx.memory.facts->rows.size(); ++i) {
+    outline_item(frame, t, info, info.outline[i], Path{i}, info.outline.size(), index, ctx);
+    index += ctx.memory.facts->rows[index].subtree;
+  }
+  take_skipped(ctx);
+  ImGui::PopStyleVar();
+  if (info.outline_truncated) {
+    ImGui::Dummy(ImVec2(0, 6));
+    ImGui::PushTextWrapPos(0);
+    w::widgets::label(frame, i18n::t("Some bookmarks are not shown here: the panel lists a limited "
+                                     "number, nested a limited depth."));
+    ImGui::PopTextWrapPos();
+  }
+}
+
+}  // namespace folvex_ui::panels

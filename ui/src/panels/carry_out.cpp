@@ -1,0 +1,41 @@
+// The frame's requests, carried out after everything is drawn: the panel closes first, edits go
+// in before commands, the renaming state is written back before the bookmark action that may
+// start a new one, and the view moves last, over the document as the edits left it.
+#include "folvex/ui/app.h"
+#include "folvex/ui/canvas/doc_view.h"
+#include "folvex/ui/panels/right_panel.h"
+
+namespace folvex_ui::panels {
+
+void carry_out(FolvexApp& app, PanelRequests& requests,
+               std::optional<files::BookmarkRename> renaming) {
+  if (requests.close && app.panels.right) {
+    if (app.panels.mode == Mode::Read) app.panels.saved_right.reset();
+    if (*app.panels.right == RightPanel::Comments) app.panels.comments_closed = true;
+    app.panels.right.reset();
+  }
+  if (requests.edit) app.apply_edit(std::move(*requests.edit));
+  if (requests.command) app.run_command(*requests.command);
+  app.bookmark_rename = std::move(renaming);
+  if (requests.bookmark) app.bookmark_action(*requests.bookmark);
+  if (!requests.navigation) return;
+  canvas::DocView* view = app.active();
+  if (!view) return;
+  const NavRequest& nav = *requests.navigation;
+  switch (nav.kind) {
+    case NavRequest::Kind::GoToDest:
+      if (const auto* record = app.session.find(view->doc)) {
+        view->go_to_dest(nav.page, nav.dest, record->info.pages);
+        return;
+      }
+      view->go_to_page(nav.page);
+      return;
+    case NavRequest::Kind::GoToPage:
+    case NavRequest::Kind::ShowRect:
+      // The view keeps no rectangle mark yet: showing a rectangle shows its page.
+      view->go_to_page(nav.page);
+      return;
+  }
+}
+
+}  // namespace folvex_ui::panels
