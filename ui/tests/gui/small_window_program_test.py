@@ -137,11 +137,12 @@ class SmallWindow(unittest.TestCase):
                         self.assertTrue(controls, bar)
                         self.assertEqual(overlapping(controls), [], bar)
                     area = self.group("Main area")["rect"]
+                    right = min([t["rect"][0] for t in c.find("Inspector", "Tab")] + [area[2]])
+                    # The right panel in the inspector has a Close of its own.
                     tools = [w for w in c.widgets(limit=100000) if w["label"] in ORGANISER
-                             and w["role"] == "Button"]
+                             and w["role"] == "Button" and w["rect"][0] < right]
                     self.assertIn("Close", [w["label"] for w in tools])
                     self.assertEqual(overlapping(tools), [])
-                    right = min([t["rect"][0] for t in c.find("Inspector", "Tab")] + [area[2]])
                     for w in tools:
                         self.assertGreaterEqual(w["rect"][0], area[0], w["label"])
                         self.assertLessEqual(w["rect"][2], right, w["label"])
