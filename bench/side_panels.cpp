@@ -1,13 +1,25 @@
 // Frame cost of the whole application frame with the right panel's Bookmarks tab open on a
 // generated file of 10,000 bookmarks (100 top-level ones, each open with 99 children), next to
-// the same document with the panel closed and to the window shell's bare frame, in the same run;
-// then with the filter on, and with the rows' facts worked out again every frame. Needs a display:
-// bench/side-panels.sh runs it on a private virtual one.
+// the same document with the panel closed and to the window shell's bare frame, in the same run:
+// at the top of the tree, scrolled through it, filtered, the frame of "Expand all bookmarks", and
+// with the rows' facts worked out again every frame. Each reports its frames' mean and 99th
+// percentile, wall and processor time. Needs a display: bench/side-panels.sh runs it on a private
+// virtual one.
 #include <benchmark/benchmark.h>
 
+#include <imgui.h>
+#include <imgui_internal.h>
+#include <time.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <numeric>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "folvex/platform/window.h"
@@ -65,7 +77,56 @@ std::filesystem::path bookmark_file() {
   return path;
 }
 
-enum class Setup { Bare, Closed, Bookmarks, Filtered, Rebuilt };
+enum class Setup { Bare, Closed, Bookmarks, Scrolled, Filtered, ExpandAll, Rebuilt };
+
+double thread_seconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// Whole frames measured from one frame's start to the next one's: wall time and the interface
+// thread's processor time, for the 99th percentile beside the mean Google Benchmark reports.
+struct FrameTimes {
+  std::vector<double> wall, cpu;
+  std::chrono::steady_clock::time_point wall_start;
+  double cpu_start = -1;
+  bool counting = false;
+
+  // Called at the start of each frame; `count` says whether the frame now ending counts.
+  void mark(bool count) {
+    const auto now = std::chrono::steady_clock::now();
+    const double cpu_now = thread_seconds();
+    if (counting && cpu_start >= 0) {
+      wall.push_back(std::chrono::duration<double, std::milli>(now - wall_start).count());
+      cpu.push_back((cpu_now - cpu_start) * 1e3);
+    }
+    wall_start = now;
+    cpu_start = cpu_now;
+    counting = count;
+  }
+  static double percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0;
+    std::ranges::sort(v);
+    return v[std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size())))];
+  }
+  static double mean(const std::vector<double>& v) {
+    return v.empty() ? 0 : std::accumulate(v.begin(), v.end(), 0.0) / static_cast<double>(v.size());
+  }
+  void report(benchmark::State& state) const {
+    state.counters["wall_mean_ms"] = mean(wall);
+    state.counters["wall_p99_ms"] = percentile(wall, 0.99);
+    state.counters["cpu_mean_ms"] = mean(cpu);
+    state.counters["cpu_p99_ms"] = percentile(cpu, 0.99);
+    state.counters["frames"] = static_cast<double>(wall.size());
+  }
+};
+
+ImGuiWindow* panel_body() {
+  for (ImGuiWindow* win : ImGui::GetCurrentContext()->Windows)
+    if (std::string_view(win->Name).find("right-panel-body") != std::string_view::npos) return win;
+  return nullptr;
+}
 
 class BenchApp : public w::App {
  public:
@@ -77,7 +138,14 @@ class BenchApp : public w::App {
     if (!app_.active()) state_.SkipWithError("the document did not open");
   }
   void raw_input_hook(w::Frame& frame) override {
-    if (setup_ != Setup::Bare) app_.raw_input_hook(frame);
+    if (setup_ == Setup::Bare) return;
+    // "Expand all": the options button, its item, the button again and "Collapse all", one click
+    // a frame, chosen as the automation channel chooses them.
+    if (setup_ == Setup::ExpandAll && click_) {
+      frame.raw_events().push_back(w::InputEvent::access(*click_, w::AccessAction::Click));
+      click_.reset();
+    }
+    app_.raw_input_hook(frame);
   }
   void logic(w::Frame& frame) override {
     if (setup_ != Setup::Bare) app_.logic(frame);
@@ -86,6 +154,7 @@ class BenchApp : public w::App {
     if (finished_) return;
     frame.request_redraw();
     if (setup_ == Setup::Bare) {
+      times_.mark(frame.input().pass > 5);
       if (frame.input().pass > 5 && !state_.KeepRunning()) finish(frame);
       return;
     }
@@ -101,17 +170,55 @@ class BenchApp : public w::App {
       }
       ++ready_frames_;
     }
-    if (ready_frames_ > 5 && !state_.KeepRunning()) {
-      finish(frame);
-      return;
+    if (setup_ == Setup::ExpandAll) {
+      if (expand_step()) {
+        finish(frame);
+        return;
+      }
+    } else {
+      times_.mark(ready_frames_ > 6);
+      if (ready_frames_ > 5 && !state_.KeepRunning()) {
+        finish(frame);
+        return;
+      }
+      if (setup_ == Setup::Scrolled && ready_frames_ > 5) scroll_on();
     }
     app_.ui(frame);
+    if (setup_ == Setup::ExpandAll && ready_frames_ > 5) queue_click(frame);
   }
   bool persist_gui_memory() const override { return false; }
 
  private:
+  // Each frame a screenful further down, from the top again once the bottom is reached.
+  void scroll_on() {
+    ImGuiWindow* area = panel_body();
+    if (!area) return;
+    const float next = area->Scroll.y + area->Size.y;
+    ImGui::SetScrollY(area, next > area->ScrollMax.y + 1 ? 0 : std::min(next, area->ScrollMax.y));
+  }
+  // Only the frame that carries "Expand all bookmarks" out counts; an iteration is one round of
+  // four frames, timed by that frame alone.
+  bool expand_step() {
+    times_.mark(phase_ == 2);
+    if (ready_frames_ <= 5) return false;
+    if (phase_ == 3 && iterating_ && !times_.wall.empty()) state_.SetIterationTime(times_.wall.back() / 1e3);
+    if (phase_ != 0 || waiting_click_) return false;
+    waiting_click_ = true;
+    iterating_ = state_.KeepRunning();
+    return !iterating_;
+  }
+  void queue_click(w::Frame& frame) {
+    static constexpr std::array<std::string_view, 4> steps = {
+        "Bookmark options", "Expand all bookmarks", "Bookmark options", "Collapse all bookmarks"};
+    const auto* node = frame.tree().find_label(steps[phase_]);
+    if (!node) return;  // not drawn yet: asked again next frame
+    click_ = node->id;
+    phase_ = (phase_ + 1) % steps.size();
+    waiting_click_ = false;
+  }
   void finish(w::Frame& frame) {
     finished_ = true;
+    times_.report(state_);
     frame.send(w::ViewportCommand::close());
   }
   benchmark::State& state_;
@@ -119,6 +226,11 @@ class BenchApp : public w::App {
   Setup setup_;
   int ready_frames_ = 0;
   bool finished_ = false;
+  FrameTimes times_;
+  std::optional<w::WidgetId> click_;
+  std::size_t phase_ = 0;
+  bool waiting_click_ = false;  // the round's iteration is begun; its first click is not sent yet
+  bool iterating_ = false;
 };
 
 void run_frames(benchmark::State& state, Setup setup) {
@@ -136,10 +248,15 @@ void run_frames(benchmark::State& state, Setup setup) {
 
 void BM_BareFrame(benchmark::State& state) { run_frames(state, Setup::Bare); }
 void BM_DocumentPanelClosed(benchmark::State& state) { run_frames(state, Setup::Closed); }
+// The top of the tree, all 10,000 bookmarks open.
 void BM_BookmarksAllOpen(benchmark::State& state) { run_frames(state, Setup::Bookmarks); }
+// Each frame a screenful further down the open tree, from the top to the bottom and round again.
+void BM_BookmarksScrolled(benchmark::State& state) { run_frames(state, Setup::Scrolled); }
 void BM_BookmarksFiltered(benchmark::State& state) { run_frames(state, Setup::Filtered); }
+// The frame that carries "Expand all bookmarks" out over the collapsed tree.
+void BM_BookmarksExpandAllFrame(benchmark::State& state) { run_frames(state, Setup::ExpandAll); }
 // Every frame works the rows' facts out again (folded titles, fitted labels, heights, stored
-// states), as the first frame of a new summary does.
+// states, the layout), as the first frame of a new summary does.
 void BM_BookmarksFactsRebuilt(benchmark::State& state) { run_frames(state, Setup::Rebuilt); }
 
 }  // namespace
@@ -147,6 +264,8 @@ void BM_BookmarksFactsRebuilt(benchmark::State& state) { run_frames(state, Setup
 BENCHMARK(BM_BareFrame)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_DocumentPanelClosed)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_BookmarksAllOpen)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_BookmarksScrolled)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_BookmarksFiltered)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_BookmarksExpandAllFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2);
 BENCHMARK(BM_BookmarksFactsRebuilt)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK_MAIN();
