@@ -63,14 +63,14 @@ void header_text(w::Frame& frame, theme::FontId font, theme::Color color, float 
 }
 
 void header_row(w::Frame& frame, const theme::Tokens& t, RightPanel tab,
-                const folvex_engine::Document& record, const canvas::DocView& view,
+                const folvex_engine::Document& record, canvas::DocView& view,
                 bool editable, PanelRequests& requests, float left, float right) {
   const float top = ImGui::GetCursorScreenPos().y;
   const float spacing = ImGui::GetStyle().ItemSpacing.x;
   // The controls first, from the right edge leftwards, so the texts know where to stop.
   ImGui::SetCursorScreenPos(ImVec2(right, top));
   const float controls_left =
-      header_controls(frame, tab, record.info, editable, requests, right, top);
+      header_controls(frame, tab, record.info, editable, view.comments, requests, right, top);
   const std::string title(i18n::t(tab_title(tab)));
   const theme::FontId title_font = theme::semibold(15.5f);
   float x = left;

@@ -198,4 +198,48 @@ TEST_F(BookmarkFrames, AChevronClickShowsTheNewStateInTheSameFrame) {
   EXPECT_EQ((after + 1)->title, top_title(3));
 }
 
+TEST(CommentSearchToggle, OpensEmptyClosesAgainAndAsksForTheFocus) {
+  folvex_testing::TempDir dir;
+  FrameHarness h;
+  h.start();
+  h.open(folvex_ui_tests::copy_of_minimal(dir, "one.pdf"));
+  const auto toggle_on = [&](folvex_ui::RightPanel tab) {
+    h.app.choose_right_panel(tab);
+    const w::WidgetNode* found = nullptr;
+    w::WidgetNode copy;
+    h.frame([&](w::Frame& f) {
+      found = node_labelled(f, "Search comments", w::Role::Button);
+      if (found) copy = *found;
+    });
+    return found ? std::optional<w::WidgetNode>(copy) : std::nullopt;
+  };
+  EXPECT_FALSE(toggle_on(folvex_ui::RightPanel::Bookmarks));
+  EXPECT_FALSE(toggle_on(folvex_ui::RightPanel::Search));
+  auto toggle = toggle_on(folvex_ui::RightPanel::Comments);
+  ASSERT_TRUE(toggle);
+  EXPECT_FALSE(toggle->states.selected);
+  auto& comments = h.app.active()->comments;
+  EXPECT_FALSE(comments.search);
+
+  h.gui.inject(w::InputEvent::access(toggle->id, w::AccessAction::Click));
+  h.frame();
+  ASSERT_TRUE(comments.search);
+  EXPECT_EQ(*comments.search, "");
+  toggle = toggle_on(folvex_ui::RightPanel::Comments);
+  ASSERT_TRUE(toggle);
+  EXPECT_TRUE(toggle->states.selected);
+
+  // A second click closes the search and drops what was typed; the field is not drawn, so the
+  // request for its focus stays.
+  comments.search = "typed";
+  comments.focus_search = false;
+  h.gui.inject(w::InputEvent::access(toggle->id, w::AccessAction::Click));
+  h.frame();
+  EXPECT_FALSE(comments.search);
+  EXPECT_TRUE(comments.focus_search);
+  toggle = toggle_on(folvex_ui::RightPanel::Comments);
+  ASSERT_TRUE(toggle);
+  EXPECT_FALSE(toggle->states.selected);
+}
+
 }  // namespace right_panel_frames_test
