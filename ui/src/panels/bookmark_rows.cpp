@@ -184,6 +184,7 @@ void rename_field(w::Frame& frame, const ri::OutlineItem& item, const Path& path
 }
 
 void row_menu(w::Frame& frame, const Path& path, std::size_t sibling_count, OutlineCtx& ctx) {
+  ImGui::SetNextWindowSizeConstraints(ImVec2(menu_min_width, 0), ImVec2(FLT_MAX, FLT_MAX));
   if (!ImGui::BeginPopup("row-menu")) return;
   theme::paint_window_shadow(theme::ShadowKind::Popup);
   for (const RowMenuItem& entry : row_menu_items(path, sibling_count, ctx.current_page)) {
@@ -245,7 +246,13 @@ bool row(w::Frame& frame, const theme::Tokens& t, const ri::OutlineItem& item, c
     ImGui::PopFont();
     ImGui::SetCursorScreenPos(next);
   }
-  if (ctx.editable) row_menu(frame, path, sibling_count, ctx);
+  if (ctx.editable && ImGui::IsPopupOpen("row-menu")) {
+    // The menu takes the theme's spacing, not the rows' edge-to-edge one pushed around them.
+    const float spacing_x = ImGui::GetStyle().ItemSpacing.x;
+    ImGui::PopStyleVar();
+    row_menu(frame, path, sibling_count, ctx);
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(spacing_x, 0));
+  }
   ImGui::PopID();
   return toggled;
 }

@@ -21,12 +21,11 @@ namespace {
 namespace w = folvex_platform::window;
 
 constexpr float control_size = 26;
-constexpr float options_menu_width = 200;
 constexpr const char* options_popup = "bookmark-options";
 
 void options_menu(w::Frame& frame, const folvex_render::inspect::DocInfo& info, bool editable,
                   PanelRequests& requests) {
-  ImGui::SetNextWindowSizeConstraints(ImVec2(options_menu_width, 0), ImVec2(FLT_MAX, FLT_MAX));
+  ImGui::SetNextWindowSizeConstraints(ImVec2(menu_min_width, 0), ImVec2(FLT_MAX, FLT_MAX));
   if (!ImGui::BeginPopup(options_popup)) return;
   theme::paint_window_shadow(theme::ShadowKind::Popup);
   const auto item = [&](std::string_view english) {

@@ -14,6 +14,8 @@ struct CommentView;
 
 namespace folvex_ui::panels {
 
+constexpr float menu_min_width = 200;  // the panel's pop-up menus are at least this wide
+
 // Draws the controls from `right` leftwards on the row at `top`; returns their left edge. The
 // Comments tab's search toggle opens and closes the view's comment search there and then, so
 // that the tab's body drawn after it in the frame shows the field.
