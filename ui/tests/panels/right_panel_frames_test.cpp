@@ -198,6 +198,53 @@ TEST_F(BookmarkFrames, AChevronClickShowsTheNewStateInTheSameFrame) {
   EXPECT_EQ((after + 1)->title, top_title(3));
 }
 
+// Two files alike: one page, one bookmark "Only".
+std::filesystem::path single_bookmark_file(const folvex_testing::TempDir& dir, const std::string& name) {
+  const std::vector<std::string> outline = {
+      "<< /Type /Outlines /First 5 0 R /Last 5 0 R /Count 1 >>",
+      "<< /Title (Only) /Parent 4 0 R /Dest [3 0 R /Fit] >>"};
+  return folvex_ui_tests::pages_file(dir, name, {{612, 792}}, outline, "/Outlines 4 0 R");
+}
+
+TEST(BookmarkRenameField, ShowsOnlyInItsDocumentAndGoesWithIt) {
+  folvex_testing::TempDir dir;
+  FrameHarness h;
+  h.start();
+  h.open(single_bookmark_file(dir, "first.pdf"));
+  h.open(single_bookmark_file(dir, "second.pdf"));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (h.app.summaries_pending() && std::chrono::steady_clock::now() < deadline) {
+    h.app.take_summaries();
+    std::this_thread::yield();
+  }
+  h.app.take_summaries();
+  ASSERT_EQ(h.app.views.size(), 2u);
+  const auto field_shown = [&] {
+    bool shown = false;
+    h.frame([&](w::Frame& f) { shown = node_labelled(f, "Bookmark title", w::Role::TextInput); });
+    return shown;
+  };
+  h.app.active_view = 0;
+  h.app.choose_right_panel(folvex_ui::RightPanel::Bookmarks);
+  h.app.bookmark_action({folvex_ui::files::BookmarkAction::Kind::StartRename, {0}, {}});
+  ASSERT_TRUE(h.app.bookmark_rename);
+  EXPECT_TRUE(field_shown());
+  // The same path in the other document: its row, no field; back in the first, the field again.
+  h.app.active_view = 1;
+  EXPECT_FALSE(field_shown());
+  EXPECT_FALSE(field_shown());
+  ASSERT_TRUE(h.app.bookmark_rename);
+  EXPECT_EQ(h.app.bookmark_rename->doc, h.app.views[0].doc);
+  h.app.active_view = 0;
+  EXPECT_TRUE(field_shown());
+  // Closed with its document.
+  h.app.active_view = 1;
+  h.app.close_tab(0);
+  h.frame();
+  h.frame();
+  EXPECT_FALSE(h.app.bookmark_rename);
+}
+
 TEST(CommentSearchToggle, OpensEmptyClosesAgainAndAsksForTheFocus) {
   folvex_testing::TempDir dir;
   FrameHarness h;
