@@ -50,6 +50,16 @@ std::filesystem::path chapters_file(const folvex_testing::TempDir& dir) {
   return folvex_ui_tests::pages_file(dir, "chapters.pdf", {{612, 792}}, objects, "/Outlines 4 0 R");
 }
 
+// The outlines come with the summaries, read in the background.
+void take_outlines(folvex_ui::FolvexApp& app) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (app.summaries_pending() && std::chrono::steady_clock::now() < deadline) {
+    app.take_summaries();
+    std::this_thread::yield();
+  }
+  app.take_summaries();
+}
+
 struct Row {
   std::string title;
   w::Rect rect;
@@ -94,13 +104,7 @@ class BookmarkFrames : public ::testing::Test {
   void SetUp() override {
     h.start();
     h.open(chapters_file(dir));
-    // The outline comes with the summary, read in the background.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (h.app.summaries_pending() && std::chrono::steady_clock::now() < deadline) {
-      h.app.take_summaries();
-      std::this_thread::yield();
-    }
-    h.app.take_summaries();
+    take_outlines(h.app);
     h.app.choose_right_panel(folvex_ui::RightPanel::Bookmarks);
     frame();
     frame();
@@ -212,12 +216,7 @@ TEST(BookmarkRenameField, ShowsOnlyInItsDocumentAndGoesWithIt) {
   h.start();
   h.open(single_bookmark_file(dir, "first.pdf"));
   h.open(single_bookmark_file(dir, "second.pdf"));
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (h.app.summaries_pending() && std::chrono::steady_clock::now() < deadline) {
-    h.app.take_summaries();
-    std::this_thread::yield();
-  }
-  h.app.take_summaries();
+  take_outlines(h.app);
   ASSERT_EQ(h.app.views.size(), 2u);
   const auto field_shown = [&] {
     bool shown = false;
