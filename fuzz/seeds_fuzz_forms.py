@@ -8,17 +8,10 @@ Usage: python3 seeds_fuzz_forms.py CORPUS_DIR OUT_DIR
 import os
 import sys
 
+from seeds_fuzz_open import pdfs
+
 MAX_SIZE = 72 * 1024  # bytes per corpus seed (the smallest signed form is 68 KB)
 MAX_CORPUS_SEEDS = 20
-
-
-def pdfs(corpus):
-    out = []
-    for root, _, names in os.walk(corpus):
-        for name in names:
-            if name.lower().endswith(".pdf"):
-                out.append(os.path.join(root, name))
-    return sorted(out)
 
 
 def pdf(objects):
