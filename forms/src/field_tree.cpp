@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "folvex/forms/af.h"
+#include "folvex/forms/appearance.h"
 #include "text_classes.h"
 #include "tree_listing.h"
 

@@ -1,5 +1,5 @@
 // The readers the listing and other operations share: pages, the form dictionary, action
-// scripts, value strings and a widget's rotation.
+// scripts and value strings.
 #include <cmath>
 #include <unordered_set>
 
@@ -162,40 +162,5 @@ std::vector<std::string> values_of(const Document &doc, const Object *value) {
     out.push_back(std::move(*single));
   return out;
 }
-
-namespace appearance {
-
-std::int64_t mk_rotation(const Document &doc, const Dict &widget) {
-  constexpr double max_rounded = 1000000; // larger non-whole rotations are not rounded
-  const Object *mk_entry = widget.get("MK");
-  if (!mk_entry)
-    return 0;
-  const SharedObject mk = doc.resolve(*mk_entry);
-  const Dict *d = mk->dict_or_stream_dict();
-  if (!d || !d->get("R"))
-    return 0;
-  const SharedObject r = doc.resolve(*d->get("R"));
-  double turned = 0;
-  if (r->kind() == Object::Kind::Integer) {
-    turned = static_cast<double>(*r->as_int() % 360);
-  } else if (r->kind() == Object::Kind::Real) {
-    const double v = *r->as_f64();
-    if (!std::isfinite(v))
-      return 0;
-    if (v == std::trunc(v))
-      turned = std::fmod(v, 360.0);
-    else if (std::fabs(v) <= max_rounded)
-      turned = std::fmod(std::round(v), 360.0);
-    else
-      return 0;
-  } else {
-    return 0;
-  }
-  auto degrees = static_cast<std::int64_t>(turned);
-  degrees = ((degrees % 360) + 360) % 360;
-  return degrees % 90 == 0 ? degrees : 0;
-}
-
-} // namespace appearance
 
 } // namespace folvex_forms

@@ -44,10 +44,4 @@ std::optional<af::ButtonAction> button_action(const folvex_cos::document::Docume
                                               const folvex_cos::object::Dict &field,
                                               std::span<const folvex_cos::object::ObjRef> widgets);
 
-namespace appearance {
-// A widget's rotation from /MK /R: 0, 90, 180 or 270.
-std::int64_t mk_rotation(const folvex_cos::document::Document &doc,
-                         const folvex_cos::object::Dict &widget);
-} // namespace appearance
-
 } // namespace folvex_forms
