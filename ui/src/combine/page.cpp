@@ -186,8 +186,9 @@ bool skip_prompt_modal(FolvexApp& app, w::Frame& frame, const Tokens& t) {
   return combine.value_or(false);
 }
 
-// The progress of the tab's job, as the notice and the blocker tell it.
-std::optional<std::string> job_blocker(FolvexApp& app) {
+}  // namespace
+
+std::optional<std::string> job_blocker(const FolvexApp& app) {
   if (!app.combine_job) return std::nullopt;
   const auto progress = app.combine_job->progress();
   if (progress.combining)
@@ -195,8 +196,6 @@ std::optional<std::string> job_blocker(FolvexApp& app) {
   if (progress.staging) return std::string(i18n::t("Wait until the files are added"));
   return std::nullopt;
 }
-
-}  // namespace
 
 quarn_ui::buttons::Response tool(Frame& frame, bool enabled, std::string_view icon,
                                  std::string_view label, std::string_view reason) {

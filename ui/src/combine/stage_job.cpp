@@ -41,6 +41,7 @@ struct StageJob::State {
   std::uint64_t reserved = 0;
   std::size_t running = 0;
   std::size_t workers = max_stage_workers;
+  bool held = false;
   bool stopping = false;
   std::function<void()> wake;
   std::uint64_t memory_limit = 0;
@@ -113,6 +114,14 @@ StageJob::~StageJob() {
 void StageJob::set_workers(std::size_t workers) {
   std::lock_guard lock(state_->mutex);
   state_->workers = std::clamp<std::size_t>(workers, 1, max_stage_workers);
+}
+
+void StageJob::hold_for_tests(bool held) {
+  {
+    std::lock_guard lock(state_->mutex);
+    state_->held = held;
+  }
+  state_->changed.notify_all();
 }
 
 void StageJob::set_staged_bytes(std::uint64_t bytes) {
@@ -224,6 +233,10 @@ void StageJob::run() {
     State& s = *state_;
     std::unique_lock lock(s.mutex);
     while (!s.stopping) {
+      if (s.held) {
+        s.changed.wait(lock);
+        continue;
+      }
       const std::uint64_t generation = s.generation;
       // The combine first: it is what the user waits for once asked.
       if (s.combine_wanted && !s.combine_running) {

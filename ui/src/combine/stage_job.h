@@ -94,6 +94,8 @@ class StageJob {
   void wait_idle();
   // How many workers a call may use (1 to max_stage_workers); tests set 1.
   void set_workers(std::size_t workers);
+  // Tests: while held, workers take no new work, so the job's running state can be looked at.
+  void hold_for_tests(bool held);
 
  private:
   struct Call;

@@ -7,6 +7,8 @@
 
 #include <fstream>
 
+#include "combine/stage_job.h"
+#include "folvex/ui/combine/page.h"
 #include "folvex/ui/combine/staging.h"
 #include "../support/app_test_support.h"
 
@@ -139,8 +141,7 @@ TEST(CombineStaging, AStagingCallIsAppliedWholeWithOneUndoEntry) {
   EXPECT_EQ(app.combine_files[0].name, "a.pdf");
   EXPECT_FALSE(app.combine_files[0].problem);
   ASSERT_TRUE(app.combine_files[1].problem);
-  EXPECT_TRUE(app.combine_files[1].problem->starts_with("Can't be read: "))
-      << *app.combine_files[1].problem;
+  EXPECT_EQ(app.combine_files[1].problem, "Can't be read: not a PDF file (no %PDF- header)");
   EXPECT_EQ(app.combine_files[2].problem,
             "Can't be read: converting photo.png to PDF isn't available in this version");
   EXPECT_EQ(app.combine.undo.size(), 1u);
@@ -193,6 +194,75 @@ TEST(CombineStaging, CombiningOpensCombinedPdfWithABookmarkPerFile) {
       folvex_testing::run_tool({"qpdf", "--json=2", "--json-key=outlines", out.string()});
   EXPECT_NE(outlines.output.find("\"title\": \"one\""), std::string::npos) << outlines.output;
   EXPECT_NE(outlines.output.find("\"title\": \"two\""), std::string::npos);
+}
+
+TEST(CombineStaging, WhileTheJobRunsTheNoticeAndTheBlockerSaySo) {
+  folvex_testing::TempDir dir;
+  auto app = FolvexApp::make();
+  auto& job = app.combine_work();
+  job.hold_for_tests(true);
+  app.stage_combine_paths({folvex_ui_tests::copy_of_minimal(dir, "a.pdf"),
+                           folvex_ui_tests::copy_of_minimal(dir, "b.pdf")});
+  auto notice = app.combine_notice();
+  ASSERT_TRUE(notice.has_value());
+  EXPECT_EQ(notice->text, "Adding files\u2026 0 of 2");
+  EXPECT_TRUE(notice->cancellable);
+  EXPECT_EQ(job_blocker(app), "Wait until the files are added");
+  app.combine_poll();  // takes nothing: nothing is finished
+  EXPECT_TRUE(app.combine_files.empty());
+  job.hold_for_tests(false);
+  app.combine_settle();
+  EXPECT_EQ(app.combine_files.size(), 2u);
+  EXPECT_FALSE(app.combine_notice());
+  EXPECT_FALSE(job_blocker(app));
+
+  job.hold_for_tests(true);
+  app.combine_staged();
+  EXPECT_EQ(job_blocker(app), "Combining 2 files\u2026");
+  EXPECT_EQ(app.combine_notice()->text, "Combining 2 files\u2026");
+  EXPECT_FALSE(app.combine_notice()->cancellable);
+  job.hold_for_tests(false);
+  app.combine_settle();
+  EXPECT_EQ(toast_text(app), "Combined 2 files");
+}
+
+TEST(CombineStaging, StagedBytesStopAtTheMemoryBound) {
+  StageJob job({}, 2'000'000);
+  job.set_workers(1);
+  const auto bytes = std::make_shared<const folvex_cos::bytes::Buffer>(1'200'000, 'x');
+  job.stage({StageInput{std::nullopt, Incoming{"a.pdf", {}, {}, bytes}},
+             StageInput{std::nullopt, Incoming{"b.pdf", {}, {}, bytes}}});
+  job.wait_idle();
+  auto result = job.take_staged();
+  ASSERT_TRUE(result.has_value());
+  ASSERT_EQ(result->inputs.size(), 2u);
+  EXPECT_TRUE(result->inputs[0].file.has_value());
+  EXPECT_FALSE(result->inputs[1].file.has_value());
+  ASSERT_TRUE(result->inputs[1].notice.has_value());
+  EXPECT_EQ(result->inputs[1].notice->english,
+            "Couldn't add {name}: the files to combine would need more than {n} MB of memory");
+  EXPECT_EQ(result->inputs[1].notice->values,
+            (std::vector<std::pair<std::string, std::string>>{{"name", "b.pdf"}, {"n", "2"}}));
+}
+
+TEST(CombineStaging, AFolderOfMoreThanAThousandSaysSoAndAnEmptyOneToo) {
+  folvex_testing::TempDir dir;
+  std::filesystem::create_directory(dir / "many");
+  for (int i = 1; i <= 1001; ++i) std::ofstream(dir / "many" / fmt::format("{}.pdf", i)) << "x";
+  std::filesystem::create_directory(dir / "none");
+  std::ofstream(dir / "none" / "notes.doc") << "x";
+  auto app = FolvexApp::make();
+  app.add_folder_to_combine(dir / "none", true);
+  app.combine_settle();
+  EXPECT_EQ(toast_text(app), "No PDFs, images or text files found in none");
+  EXPECT_TRUE(app.combine_active());
+  app.add_folder_to_combine(dir / "many", false);
+  app.combine_settle();
+  EXPECT_EQ(app.combine_files.size(), 1000u);
+  EXPECT_EQ(app.combine_files.front().name, "1.pdf");
+  EXPECT_EQ(app.combine_files.back().name, "1000.pdf");
+  EXPECT_EQ(toast_text(app), "Added the first 1000 files in many");
+  EXPECT_EQ(app.combine.undo.size(), 1u);
 }
 
 }  // namespace
