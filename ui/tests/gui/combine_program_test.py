@@ -11,8 +11,8 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from folvex_control import (ProgramDisplay, answer_next_dialog, frames_drawn,  # noqa: E402
-                            pdfinfo_pages, start_with_scripted_dialogs, wait_until,
-                            worded_pages)
+                            pdfinfo_pages, start_with_scripted_dialogs, wait_for_one,
+                            wait_until, worded_pages)
 
 DISPLAY = ProgramDisplay(tools=("qpdf", "pdfinfo", "pdftotext"))
 setUpModule, tearDownModule = DISPLAY.set_up, DISPLAY.tear_down
@@ -60,7 +60,7 @@ class CombineTab(unittest.TestCase):
             f.write("this is plain text, not a PDF\n")
         self.assertEqual(c.call("ui.command", {"id": "page.combine"}), {"ran": "page.combine"})
         wait_until(lambda: self.combine()["showing"], 30, "the Combine tab")
-        c.widget("Add the files to combine", "Label")
+        wait_for_one(c, "Add the files to combine", "Label")
         self.shots("combine-empty")
         # With nothing staged the button is disabled and its hover says why.
         button = c.widget("Combine", "Button")
