@@ -349,6 +349,10 @@ void page(FolvexApp& app, Frame& frame, Rect region) {
     ImGui::Dummy(ImVec2(bottom.x - top.x - 16, 0));
     if (app.combine_files.empty()) empty_state(frame, drop_highlight, t, app);
     ImGui::EndGroup();
+    // The area itself in the widget tree, so that tests and tools find where files go.
+    ImGui::SetCursorScreenPos(top);
+    ImGui::Dummy(ImVec2(bottom.x - top.x, bottom.y - top.y));
+    w::widgets::record_last_item(frame, w::Role::Group, "Files to combine");
     ImGui::SetCursorScreenPos(ImVec2(top.x, bottom.y + 8));
     ImGui::Dummy(ImVec2(0, 0));
   }
