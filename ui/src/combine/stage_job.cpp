@@ -203,7 +203,9 @@ StageProgress StageJob::progress() const {
     progress.done += call->finished;
     progress.total += call->inputs.size();
   }
+  // A finished combine counts until it is taken: the tab is still busy until its result opens.
   if (state_->combine_wanted) progress.combining = state_->combine_wanted->files;
+  else if (state_->combined) progress.combining = state_->combined->files;
   return progress;
 }
 

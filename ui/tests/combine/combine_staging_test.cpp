@@ -265,4 +265,34 @@ TEST(CombineStaging, AFolderOfMoreThanAThousandSaysSoAndAnEmptyOneToo) {
   EXPECT_EQ(app.combine.undo.size(), 1u);
 }
 
+TEST(CombineStaging, OpenDocumentsAndSortedListsStageAsTheySay) {
+  folvex_testing::TempDir dir;
+  auto app = FolvexApp::make();
+  // Nothing given: nothing staged, and the tab shows.
+  app.stage_combine_with({});
+  EXPECT_TRUE(app.combine_active());
+  EXPECT_TRUE(app.combine.undo.empty());
+  // A created document has unsaved changes; a name without ".pdf" gets it.
+  ASSERT_TRUE(app.open_created("Report", bytes_of(corpus_file("minimal-1.pdf")), ""));
+  app.open_path(folvex_ui_tests::copy_of_minimal(dir, "Scan.PDF"));
+  ASSERT_EQ(app.views.size(), 2u) << toast_text(app);
+  app.add_open_documents({1, 0, 7});
+  EXPECT_TRUE(app.combine_active());
+  app.combine_settle();
+  ASSERT_EQ(app.combine_files.size(), 2u);
+  EXPECT_EQ(app.combine_files[0].name, "Scan.PDF");
+  EXPECT_FALSE(app.combine_files[0].note);
+  EXPECT_TRUE(app.combine_files[0].modified.has_value());
+  EXPECT_EQ(app.combine_files[1].name, "Report.pdf");
+  EXPECT_EQ(app.combine_files[1].warnings.front(), "Includes unsaved changes");
+  EXPECT_FALSE(app.combine_files[1].modified);
+  // With a sort active, what is staged joins the sorted order.
+  app.combine_sort(SortKey::Name, true);
+  app.stage_combine_paths({folvex_ui_tests::copy_of_minimal(dir, "A first.pdf")});
+  app.combine_settle();
+  ASSERT_EQ(app.combine_files.size(), 3u);
+  EXPECT_EQ(app.combine_files[0].name, "A first.pdf");
+  EXPECT_EQ(app.combine.sort, (SortState{SortKey::Name, true}));
+}
+
 }  // namespace
