@@ -182,7 +182,7 @@ class FolvexApp {
   // The edit the page canvas queued in each view (by document number) and the page whose
   // newest comment becomes selected once it is applied; only the newest edit is kept.
   std::map<std::uint64_t, QueuedEdit> queued_edits;
-  // What the frame handed to operations not built yet ("add_folder_to_combine /x", …), for the
+  // What the frame handed to operations not built yet ("use_files 4 scan.pdf", …), for the
   // tests to see until those operations land.
   std::vector<std::string> handed_over;
   bool update_window_open = false;
