@@ -166,7 +166,7 @@ void keys(FolvexApp& app, Frame& frame) {
     return;
   }
   app.registry_shortcuts(frame);
-  if (app.full_screen && !app.combine.preview_open && frame.key_pressed(w::Key::Escape)) {
+  if (app.full_screen && !app.combine.preview && frame.key_pressed(w::Key::Escape)) {
     app.full_screen = false;
     frame.send(w::ViewportCommand::fullscreen(false));
   }

@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -27,6 +28,7 @@
 #include "folvex/ui/app/action_drafts.h"
 #include "folvex/ui/app/app_types.h"
 #include "folvex/ui/app/frame_types.h"
+#include "folvex/ui/combine/combine_tab.h"
 #include "folvex/ui/canvas/view_defaults.h"
 #include "folvex/ui/console/js_ui.h"
 #include "folvex/ui/control/control.h"
@@ -63,6 +65,9 @@ class PageRenderers;
 
 namespace icons {
 class ImageLoaders;
+}
+namespace combine_ui {
+class StageJob;
 }
 
 // Files opened from disk are read whole; larger ones would exhaust memory.
@@ -177,7 +182,7 @@ class FolvexApp {
   // The edit the page canvas queued in each view (by document number) and the page whose
   // newest comment becomes selected once it is applied; only the newest edit is kept.
   std::map<std::uint64_t, QueuedEdit> queued_edits;
-  // What the frame handed to operations not built yet ("add_folder_to_combine /x", …), for the
+  // What the frame handed to operations not built yet ("use_files 4 scan.pdf", …), for the
   // tests to see until those operations land.
   std::vector<std::string> handed_over;
   bool update_window_open = false;
@@ -186,7 +191,11 @@ class FolvexApp {
   // Asks the window for a new frame from any thread; set by the frame's logic.
   std::function<void()> wake;
   float read_panel_width = 330;  // the Read-mode right panel, 260 to 520 points
+  // The Combine tab: the staged inputs in combine order, the rest of its state, and its job
+  // (made when first needed).
+  std::vector<combine_ui::CombineFile> combine_files;
   combine_ui::CombineTab combine;
+  std::shared_ptr<combine_ui::StageJob> combine_job;
   // The document whose form field is being filled and the one with an area selection in
   // progress (kept here until the page canvas keeps them in its view).
   std::optional<folvex_engine::DocId> form_typing;
@@ -284,7 +293,47 @@ class FolvexApp {
   void use_files(std::uint8_t purpose,
                  std::vector<std::pair<std::string, folvex_cos::bytes::SharedBuffer>> files);
   void use_paths(std::uint8_t purpose, std::vector<std::filesystem::path> paths);
+
+  // --- The Combine tab ---------------------------------------------------------------------------
+  // The tab is the active tab: no document tab is, and it is open and current.
+  bool combine_active() const;
+  // Shows the tab (no document tab active).
+  void show_combine();
+  // Staging: each call is read, converted and assessed by the tab's job and applied whole, in
+  // order, with one undo entry, in a later frame (combine_poll).
+  void stage_combine_with(std::vector<combine_ui::Incoming> inputs);
+  void stage_combine_paths(std::vector<std::filesystem::path> paths);
+  void add_open_documents(const std::vector<std::size_t>& tabs);
+  void combine_add_folder(bool subfolders);
   void add_folder_to_combine(const std::filesystem::path& folder, bool subfolders);
+  // The tab's job, made when first needed.
+  combine_ui::StageJob& combine_work();
+  // Once a frame: takes the job's finished work without waiting.
+  void combine_poll();
+  // Tests and benches: waits for the job, then takes what it finished.
+  void combine_settle();
+  // The progress notice of the tab's job while it runs ("Adding files… {n} of {m}").
+  std::optional<widgets::ProgressRecord> combine_notice() const;
+  // Whether staging or combining is still running.
+  bool combine_busy() const;
+  // History.
+  combine_ui::Snapshot combine_snapshot() const;
+  void combine_push_undo(combine_ui::Snapshot snapshot);
+  void combine_record();
+  void combine_history_step(bool undo);
+  void close_combine_tab();
+  std::vector<std::size_t> combine_selection() const;
+  // Ordering.
+  void combine_sort(combine_ui::SortKey key, bool ascending);
+  void combine_move_to_gap(const std::set<std::uint64_t>& ids, std::size_t gap);
+  std::vector<combine_ui::Part> combine_parts();
+  void combine_put_parts(std::vector<combine_ui::Part> parts);
+  // The page's actions.
+  void combine_apply_once(combine_ui::TabAction action);
+  void combine_click_page(std::uint64_t id, std::size_t position, combine_ui::Mods mods);
+  void combine_ask_password(std::vector<std::uint64_t> ids, std::array<float, 2> point);
+  // Combines the staged files on the job; the result opens as "Combined.pdf".
+  void combine_staged();
   // A binding of the active tab (with its change count when its document is in the session),
   // and whether one still fits.
   Binding bind_active() const;

@@ -132,7 +132,7 @@ void show(FolvexApp& app, w::Frame& frame) {
         ImGui::GetWindowDrawList()->AddRectFilled(min, ImVec2(min.x + size.x, min.y + size.y),
                                                   quarn_ui::packed_straight(tokens.canvas));
         if (app.active()) break;
-        if (app.combine.open && app.combine.selected) seams::combine_page(app, f, region);
+        if (app.combine.open && app.combine.current) seams::combine_page(app, f, region);
         else seams::home(app, f, region);
         break;
       }

@@ -123,14 +123,6 @@ using scroll_speed::ScrollSpeed;
 namespace combine_ui {
 enum class SortKey : std::uint8_t { Name, Pages, Size, Modified, Warnings };
 enum class View : std::uint8_t { Grid, List };
-// The Combine tab as the frame reads it.
-struct CombineTab {
-  bool open = false;
-  bool selected = false;
-  bool has_undo = false;
-  bool has_redo = false;
-  bool preview_open = false;
-};
 }  // namespace combine_ui
 
 namespace sign_ui {
