@@ -96,7 +96,7 @@ struct PasswordPrompt {
   std::optional<recovery::RecoveryMeta> recovery;
   folvex_cos::bytes::SharedBuffer bytes;
   std::optional<std::string> command;  // a tool command to run once the document is open
-  bool focus = true;
+  bool focus = true;  // the field takes the keyboard focus when the prompt is next on top
 };
 
 struct RecentFile {
