@@ -41,12 +41,12 @@ Drawn password(FolvexApp &app, w::Frame &frame, bool topmost) {
   // that a button being pressed keeps its press. A new prompt lets go of the last one's field,
   // whose typed text the toolkit would otherwise keep showing.
   if (!topmost) {
-    prompt.focus = true;
-  } else if (prompt.focus || ImGui::GetActiveID() == 0) {
-    if (prompt.focus)
+    prompt.field_focus_due = true;
+  } else if (prompt.field_focus_due || ImGui::GetActiveID() == 0) {
+    if (prompt.field_focus_due)
       ImGui::ClearActiveID();
     ImGui::SetKeyboardFocusHere();
-    prompt.focus = false;
+    prompt.field_focus_due = false;
   }
   bool submit = ImGui::InputTextWithHint(
       "##password", std::string(i18n::t("Password")).c_str(), &prompt.password,

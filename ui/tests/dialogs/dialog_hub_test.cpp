@@ -63,6 +63,7 @@ TEST(DialogHub, APromptAndADialogStackAndOnlyTheTopmostTakesKeys) {
   ui.key(w::Key::Enter);
   EXPECT_FALSE(ui.h.app.password_prompt);
   EXPECT_EQ(ui.h.app.views.size(), 1u) << toast_text(ui.h.app);
+  EXPECT_EQ(ui.h.app.active_view, std::optional<std::size_t>(0)) << "opened in front";
 }
 
 TEST(DialogHub, AWrongPasswordBringsTheFieldBackEmptyAndEscapeCancels) {

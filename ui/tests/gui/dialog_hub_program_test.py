@@ -127,7 +127,7 @@ class PasswordPrompt(Copies, unittest.TestCase):
             key(c, "Enter")
             wait_until(lambda: not state(c)["password_prompt"], waiting_for="the prompt answered")
             docs = wait_until(lambda: state(c)["documents"], waiting_for="the document open")
-            self.assertEqual([d["path"] for d in docs], [path])
+            self.assertEqual([(d["path"], d["active"]) for d in docs], [(path, True)])
 
     def test_escape_and_a_click_on_the_backdrop_cancel(self):
         path = self.copy(ENCRYPTED, "locked.pdf")
@@ -321,8 +321,7 @@ class LinkPrompt(Copies, unittest.TestCase):
                     if address == long_ok:
                         text = c.widget(address, "Label")
                         self.assertGreater(text["rect"][3] - text["rect"][1], 120)
-                    if i < 4:
-                        both_themes(c, f"link-{i + 1}")
+                    both_themes(c, f"link-{i + 1}")
                     before = logged()
                     if address == links[0][0]:
                         c.click_widget(confirm, "Button")
