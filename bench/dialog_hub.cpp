@@ -20,10 +20,10 @@ namespace {
 
 constexpr double frame_60hz_ms = 1000.0 / 60.0;
 
-void run_hub(benchmark::State &state, bool stacked) {
+void run_hub(benchmark::State& state, bool stacked) {
   w::HeadlessGui gui;
   folvex_ui::FolvexApp app = folvex_ui::FolvexApp::make();
-  app.executor = [](folvex_ui::FolvexApp &, std::string_view) {};
+  app.executor = [](folvex_ui::FolvexApp&, std::string_view) {};
   const auto doc = std::filesystem::path(FOLVEX_SHARED_DIR) / "corpus" / "qpdf" / "minimal-1.pdf";
   app.open_path(doc);
   if (!app.active() || !app.apply_edit(folvex_engine::edits::RotatePages{{0}, 90})) {
@@ -46,18 +46,16 @@ void run_hub(benchmark::State &state, bool stacked) {
   }
   double hub_seconds = 0;
   const auto one = [&](bool timed) {
-    w::Frame &frame = gui.begin_frame();
+    w::Frame& frame = gui.begin_frame();
     app.logic(frame);
     const auto start = std::chrono::steady_clock::now();
     folvex_ui::dialogs::show(app, frame);
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     gui.end_frame();
-    if (timed)
-      hub_seconds = took.count();
+    if (timed) hub_seconds = took.count();
   };
   // Fonts, theme and the modals' first layout do not count.
-  for (int i = 0; i < 5; ++i)
-    one(false);
+  for (int i = 0; i < 5; ++i) one(false);
   for (auto _ : state) {
     one(true);
     state.SetIterationTime(hub_seconds);
@@ -68,10 +66,10 @@ void run_hub(benchmark::State &state, bool stacked) {
   state.counters["target_ms"] = frame_60hz_ms / 50;
 }
 
-void BM_HubNothingPending(benchmark::State &state) { run_hub(state, false); }
-void BM_HubFourModalsStacked(benchmark::State &state) { run_hub(state, true); }
+void BM_HubNothingPending(benchmark::State& state) { run_hub(state, false); }
+void BM_HubFourModalsStacked(benchmark::State& state) { run_hub(state, true); }
 
-} // namespace
+}  // namespace
 
 BENCHMARK(BM_HubNothingPending)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2);
 BENCHMARK(BM_HubFourModalsStacked)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2);

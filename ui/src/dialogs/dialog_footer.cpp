@@ -6,10 +6,10 @@
 #include <array>
 #include <string>
 
-#include "dialogs/modal.h"
 #include "folvex/ui/dialogs/dialogs.h"
 #include "folvex/ui/i18n/i18n.h"
 #include "folvex/ui/look/widgets.h"
+#include "dialogs/modal.h"
 
 namespace folvex_ui::dialogs {
 
@@ -23,7 +23,7 @@ struct Button {
 };
 
 // Draws the buttons right to left, the first at the right end; the index of the one pressed.
-std::optional<std::size_t> row(w::Frame &frame, std::span<const Button> buttons) {
+std::optional<std::size_t> row(w::Frame& frame, std::span<const Button> buttons) {
   const float spacing = ImGui::GetStyle().ItemSpacing.x;
   float x = modal::content_right();
   const float y = ImGui::GetCursorScreenPos().y;
@@ -33,15 +33,22 @@ std::optional<std::size_t> row(w::Frame &frame, std::span<const Button> buttons)
     x -= widgets::pill_width(label);
     ImGui::SetCursorScreenPos(ImVec2(x, y));
     ImGui::BeginDisabled(!buttons[i].enabled);
-    if (widgets::pill_button(frame, label, i == 0).clicked && buttons[i].enabled)
-      pressed = i;
+    if (widgets::pill_button(frame, label, i == 0).clicked && buttons[i].enabled) pressed = i;
     ImGui::EndDisabled();
     x -= spacing;
   }
   return pressed;
 }
 
-} // namespace
+// "OK" (primary) and "Cancel": OK sets the confirm flag; either closes.
+void ok_cancel(w::Frame& frame, bool& confirmed, DialogOutcome& out) {
+  const std::array<Button, 2> buttons{{{"OK"}, {"Cancel"}}};
+  const auto pressed = row(frame, buttons);
+  if (pressed == 0) confirmed = true;
+  if (pressed) out.close = true;
+}
+
+}  // namespace
 
 bool has_footer(Dialog::Kind kind) {
   using K = Dialog::Kind;
@@ -49,51 +56,34 @@ bool has_footer(Dialog::Kind kind) {
          kind == K::Properties || kind == K::Recovery;
 }
 
-void footer(w::Frame &frame, Dialog::Kind kind, bool has_changes, DialogOutcome &out) {
+void footer(w::Frame& frame, Dialog::Kind kind, bool has_changes, DialogOutcome& out) {
   using K = Dialog::Kind;
   switch (kind) {
-  case K::Split: {
-    const std::array<Button, 2> buttons{{{"Split", out.split_candidate.has_value()}, {"Cancel"}}};
-    const auto pressed = row(frame, buttons);
-    if (pressed == 0)
-      out.split_chosen = out.split_candidate;
-    if (pressed)
-      out.close = true;
-    return;
-  }
-  case K::NumberPages: {
-    const std::array<Button, 2> buttons{{{"OK"}, {"Cancel"}}};
-    const auto pressed = row(frame, buttons);
-    if (pressed == 0)
-      out.confirm.number_pages = true;
-    if (pressed)
-      out.close = true;
-    return;
-  }
-  case K::Recovery: {
-    const std::array<Button, 2> buttons{{{"Recover"}, {"Discard"}}};
-    const auto pressed = row(frame, buttons);
-    if (pressed) {
-      out.recovery = *pressed == 0 ? RecoveryChoice::Recover : RecoveryChoice::Discard;
-      out.close = true;
+    case K::Split: {
+      const std::array<Button, 2> buttons{{{"Split", out.split_candidate.has_value()}, {"Cancel"}}};
+      const auto pressed = row(frame, buttons);
+      if (pressed == 0) out.split_chosen = out.split_candidate;
+      if (pressed) out.close = true;
+      return;
     }
-    return;
-  }
-  default:
-    break;
+    case K::NumberPages: ok_cancel(frame, out.confirm.number_pages, out); return;
+    case K::Recovery: {
+      const std::array<Button, 2> buttons{{{"Recover"}, {"Discard"}}};
+      const auto pressed = row(frame, buttons);
+      if (pressed) {
+        out.recovery = *pressed == 0 ? RecoveryChoice::Recover : RecoveryChoice::Discard;
+        out.close = true;
+      }
+      return;
+    }
+    default: break;
   }
   if (has_changes) {
-    const std::array<Button, 2> buttons{{{"OK"}, {"Cancel"}}};
-    const auto pressed = row(frame, buttons);
-    if (pressed == 0)
-      out.confirm.properties = true;
-    if (pressed)
-      out.close = true;
+    ok_cancel(frame, out.confirm.properties, out);
   } else {
     const std::array<Button, 1> buttons{{{"Close"}}};
-    if (row(frame, buttons))
-      out.close = true;
+    if (row(frame, buttons)) out.close = true;
   }
 }
 
-} // namespace folvex_ui::dialogs
+}  // namespace folvex_ui::dialogs

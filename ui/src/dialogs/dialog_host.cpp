@@ -9,14 +9,14 @@
 #include <array>
 #include <functional>
 
-#include "dialogs/active_dialog.h"
-#include "dialogs/modal.h"
-#include "dialogs/prompts.h"
 #include "folvex/platform/window_frame.h"
 #include "folvex/ui/app.h"
 #include "folvex/ui/dialogs/dialogs.h"
 #include "folvex/ui/home/updates.h"
 #include "folvex/ui/i18n/i18n.h"
+#include "dialogs/active_dialog.h"
+#include "dialogs/modal.h"
+#include "dialogs/prompts.h"
 
 namespace folvex_ui::dialogs {
 
@@ -25,7 +25,7 @@ namespace w = folvex_platform::window;
 namespace {
 
 struct Layer {
-  const char *id;
+  const char* id;
   float width;
   std::function<prompts::Drawn(bool topmost)> draw;
   bool begun = false;
@@ -33,40 +33,36 @@ struct Layer {
 };
 
 bool is_hub_modal(std::string_view name) {
-  for (const char *id : {prompts::password_id, prompts::save_id, prompts::link_id,
+  for (const char* id : {prompts::password_id, prompts::save_id, prompts::link_id,
                          prompts::update_id, active_dialog_id})
-    if (name == id)
-      return true;
+    if (name == id) return true;
   return false;
 }
 
 // Closes the hub's modals that are open at a level no longer theirs: one whose prompt was
 // answered elsewhere (a key, the automation channel) or a dialog reset by an opener. Left open
 // without being begun, a modal would still block the window beneath it.
-void close_stale(const std::array<Layer, 5> &layers, std::size_t count) {
-  ImGuiContext &g = *ImGui::GetCurrentContext();
+void close_stale(const std::array<Layer, 5>& layers, std::size_t count) {
+  ImGuiContext& g = *ImGui::GetCurrentContext();
   const int base = g.BeginPopupStack.Size;
   for (int level = base; level < g.OpenPopupStack.Size; ++level) {
-    const ImGuiWindow *window = g.OpenPopupStack[level].Window;
-    if (!window)
-      continue; // opened in the last frame, not begun yet
+    const ImGuiWindow* window = g.OpenPopupStack[level].Window;
+    if (!window) continue;  // opened in the last frame, not begun yet
     const std::string_view name = window->Name;
     const std::size_t i = static_cast<std::size_t>(level - base);
-    if (i < count && name == layers[i].id)
-      continue;
+    if (i < count && name == layers[i].id) continue;
     // Above the topmost, a pop-up of the topmost's own (a choice list) stays.
-    if (i >= count && !is_hub_modal(name))
-      return;
+    if (i >= count && !is_hub_modal(name)) return;
     ImGui::ClosePopupToLevel(level, true);
     return;
   }
 }
 
-} // namespace
+}  // namespace
 
 namespace prompts {
 
-Drawn update(FolvexApp &app, w::Frame &frame, bool topmost) {
+Drawn update(FolvexApp& app, w::Frame& frame, bool topmost) {
   bool chosen = false;
   std::optional<std::string> address;
   updates::dialog(frame, theme::Tokens::get(), app.update_state, updates::own_version, chosen,
@@ -81,18 +77,17 @@ Drawn update(FolvexApp &app, w::Frame &frame, bool topmost) {
   if (chosen) {
     drawn.after = [&app, address = std::move(address)] {
       app.update_window_open = false;
-      if (address)
-        (void)app.open_url(*address);
+      if (address) (void)app.open_url(*address);
     };
   }
   return drawn;
 }
 
-} // namespace prompts
+}  // namespace prompts
 
 std::string yes(bool flag) { return std::string(i18n::t(flag ? "Yes" : "No")); }
 
-void show(FolvexApp &app, w::Frame &frame) {
+void show(FolvexApp& app, w::Frame& frame) {
   // What is pending, bottom to top. The save prompt needs a tab to ask about; without one the
   // close request is answered here and now.
   std::array<Layer, 5> layers;
@@ -116,17 +111,14 @@ void show(FolvexApp &app, w::Frame &frame) {
   close_stale(layers, count);
   // Each begins inside the one below, so the toolkit stacks them; they end innermost first.
   for (std::size_t i = 0; i < count; ++i) {
-    Layer &layer = layers[i];
+    Layer& layer = layers[i];
     layer.begun = modal::begin(layer.id, layer.width);
-    if (layer.begun)
-      layer.drawn = layer.draw(i + 1 == count);
+    if (layer.begun) layer.drawn = layer.draw(i + 1 == count);
   }
   for (std::size_t i = count; i-- > 0;)
-    if (layers[i].begun)
-      modal::end(layers[i].drawn.close);
+    if (layers[i].begun) modal::end(layers[i].drawn.close);
   for (std::size_t i = 0; i < count; ++i)
-    if (layers[i].drawn.after)
-      layers[i].drawn.after();
+    if (layers[i].drawn.after) layers[i].drawn.after();
 }
 
-} // namespace folvex_ui::dialogs
+}  // namespace folvex_ui::dialogs

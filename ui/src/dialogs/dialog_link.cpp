@@ -5,8 +5,6 @@
 
 #include <algorithm>
 
-#include "dialogs/modal.h"
-#include "dialogs/prompts.h"
 #include "folvex/engine/links.h"
 #include "folvex/platform/icu_idna.h"
 #include "folvex/platform/window_widgets.h"
@@ -15,6 +13,8 @@
 #include "folvex/ui/i18n/i18n.h"
 #include "folvex/ui/look/text_paint.h"
 #include "folvex/ui/look/widgets.h"
+#include "dialogs/modal.h"
+#include "dialogs/prompts.h"
 #include "home/home_draw.h"
 
 namespace folvex_ui::dialogs {
@@ -25,24 +25,21 @@ using home::draw::space;
 
 namespace {
 
-constexpr float address_most_height = 120; // taller addresses scroll
+constexpr float address_most_height = 120;  // taller addresses scroll
 constexpr theme::Color warning_red{209, 59, 59, 255};
 
 std::string_view origin_name(UrlRequester who) {
   switch (who) {
-  case UrlRequester::Link:
-    return "A link";
-  case UrlRequester::Button:
-    return "A button";
-  case UrlRequester::Script:
-    return "A script";
+    case UrlRequester::Link: return "A link";
+    case UrlRequester::Button: return "A button";
+    case UrlRequester::Script: return "A script";
   }
   return "A link";
 }
 
 // The address, wrapped inside a scroll area no taller than address_most_height; a right click
 // copies it.
-void address_area(w::Frame &frame, const std::string &address, const theme::Tokens &t) {
+void address_area(w::Frame& frame, const std::string& address, const theme::Tokens& t) {
   const float wide = modal::content_right() - ImGui::GetCursorScreenPos().x;
   const float inner = std::max(wide - ImGui::GetStyle().ScrollbarSize - 4, 40.0f);
   ImGui::PushFont(theme::font(theme::body_font));
@@ -52,51 +49,45 @@ void address_area(w::Frame &frame, const std::string &address, const theme::Toke
   const float shown = std::min(tall + 2, address_most_height);
   if (w::widgets::begin_scroll_area(frame, "Address", {wide, shown}, 20)) {
     label(frame, address, theme::body_font, t.text, ImGui::GetWindowPos().x + inner);
-    if (ImGui::IsItemClicked(ImGuiMouseButton_Right))
-      ImGui::SetClipboardText(address.c_str());
+    if (ImGui::IsItemClicked(ImGuiMouseButton_Right)) ImGui::SetClipboardText(address.c_str());
   }
   w::widgets::end_scroll_area(frame, "Address", 20);
 }
 
-} // namespace
+}  // namespace
 
 bool is_mail_address(std::string_view address) {
   constexpr std::string_view scheme = "mailto:";
-  if (address.size() < scheme.size())
-    return false;
+  if (address.size() < scheme.size()) return false;
   // The eighth byte, when there is one, must start a character: a cut inside one is no address.
   if (address.size() > scheme.size() &&
       (static_cast<unsigned char>(address[scheme.size()]) & 0xC0) == 0x80)
     return false;
   for (std::size_t i = 0; i < scheme.size(); ++i) {
     char c = address[i];
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c - 'A' + 'a');
-    if (c != scheme[i])
-      return false;
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != scheme[i]) return false;
   }
   return true;
 }
 
 std::optional<ShownHost> shown_host(std::string_view address) {
   const auto host = folvex_engine::links::display_host(address);
-  if (!host)
-    return std::nullopt;
+  if (!host) return std::nullopt;
   ShownHost shown{host->host, host->international, host->mixed};
   // An international name is shown as its letters; one that does not decode stays as written.
   if (host->international) {
     const auto unicode = folvex_platform::icu::domain_to_unicode(host->host);
-    if (unicode && !unicode->errors)
-      shown.host = unicode->text;
+    if (unicode && !unicode->errors) shown.host = unicode->text;
   }
   return shown;
 }
 
 namespace prompts {
 
-Drawn link(FolvexApp &app, w::Frame &frame, bool topmost) {
+Drawn link(FolvexApp& app, w::Frame& frame, bool topmost) {
   const theme::Tokens t = theme::Tokens::get();
-  const auto &[address, who] = *app.link_prompt;
+  const auto& [address, who] = *app.link_prompt;
   const bool mail = is_mail_address(address);
   const float right = modal::content_right();
   modal::icon_heading(frame, "external-link",
@@ -144,8 +135,7 @@ Drawn link(FolvexApp &app, w::Frame &frame, bool topmost) {
   drawn.close = open || cancelled || asked;
   if (drawn.close) {
     drawn.after = [&app, open] {
-      if (!app.link_prompt)
-        return;
+      if (!app.link_prompt) return;
       const std::string chosen = std::move(app.link_prompt->first);
       app.link_prompt.reset();
       if (open) {
@@ -157,6 +147,6 @@ Drawn link(FolvexApp &app, w::Frame &frame, bool topmost) {
   return drawn;
 }
 
-} // namespace prompts
+}  // namespace prompts
 
-} // namespace folvex_ui::dialogs
+}  // namespace folvex_ui::dialogs

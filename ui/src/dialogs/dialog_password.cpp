@@ -6,12 +6,12 @@
 #include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
-#include "dialogs/modal.h"
-#include "dialogs/prompts.h"
 #include "folvex/platform/window_widgets.h"
 #include "folvex/ui/app.h"
 #include "folvex/ui/i18n/i18n.h"
 #include "folvex/ui/look/widgets.h"
+#include "dialogs/modal.h"
+#include "dialogs/prompts.h"
 #include "home/home_draw.h"
 
 namespace folvex_ui::dialogs::prompts {
@@ -24,9 +24,9 @@ namespace {
 constexpr theme::Color error_red{209, 59, 59, 255};
 }
 
-Drawn password(FolvexApp &app, w::Frame &frame, bool topmost) {
+Drawn password(FolvexApp& app, w::Frame& frame, bool topmost) {
   const theme::Tokens t = theme::Tokens::get();
-  PasswordPrompt &prompt = *app.password_prompt;
+  PasswordPrompt& prompt = *app.password_prompt;
   const float right = modal::content_right();
   modal::icon_heading(frame, "lock", i18n::t("Password required"), 17);
   space(6);
@@ -43,15 +43,14 @@ Drawn password(FolvexApp &app, w::Frame &frame, bool topmost) {
   if (!topmost) {
     prompt.field_focus_due = true;
   } else if (prompt.field_focus_due || ImGui::GetActiveID() == 0) {
-    if (prompt.field_focus_due)
-      ImGui::ClearActiveID();
+    if (prompt.field_focus_due) ImGui::ClearActiveID();
     ImGui::SetKeyboardFocusHere();
     prompt.field_focus_due = false;
   }
   bool submit = ImGui::InputTextWithHint(
       "##password", std::string(i18n::t("Password")).c_str(), &prompt.password,
       ImGuiInputTextFlags_Password | ImGuiInputTextFlags_EnterReturnsTrue);
-  w::WidgetNode &node = w::widgets::record_last_item(frame, w::Role::PasswordInput, "Password");
+  w::WidgetNode& node = w::widgets::record_last_item(frame, w::Role::PasswordInput, "Password");
   node.actions = w::action_bit(w::AccessAction::Focus) | w::action_bit(w::AccessAction::SetValue);
   if (auto request = frame.take_access_request(node.id);
       request && request->action == w::AccessAction::SetValue)
@@ -80,4 +79,4 @@ Drawn password(FolvexApp &app, w::Frame &frame, bool topmost) {
   return drawn;
 }
 
-} // namespace folvex_ui::dialogs::prompts
+}  // namespace folvex_ui::dialogs::prompts

@@ -15,9 +15,8 @@ namespace folvex_ui::dialogs::modal {
 
 namespace w = folvex_platform::window;
 
-bool begin(const char *id, float width) {
-  if (!ImGui::IsPopupOpen(id))
-    ImGui::OpenPopup(id);
+bool begin(const char* id, float width) {
+  if (!ImGui::IsPopupOpen(id)) ImGui::OpenPopup(id);
   const ImVec2 display = ImGui::GetIO().DisplaySize;
   const float wide = std::min(width, std::max(display.x - 40, 200.0f));
   ImGui::SetNextWindowPos(ImVec2(display.x / 2, display.y / 2), ImGuiCond_Always,
@@ -27,23 +26,22 @@ bool begin(const char *id, float width) {
                                       ImVec2(wide, std::max(display.y - 40, 100.0f)));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(pad_x, pad_y));
   ImGui::PushStyleColor(ImGuiCol_ModalWindowDimBg, IM_COL32(0, 0, 0, 100));
-  const bool open = ImGui::BeginPopupModal(id, nullptr,
-                                           ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
-                                               ImGuiWindowFlags_NoMove);
+  const bool open = ImGui::BeginPopupModal(
+      id, nullptr,
+      ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove);
   ImGui::PopStyleColor();
   ImGui::PopStyleVar();
   return open;
 }
 
-bool asked_to_close(w::Frame &frame) {
-  const ImGuiContext &g = *ImGui::GetCurrentContext();
+bool asked_to_close(w::Frame& frame) {
+  const ImGuiContext& g = *ImGui::GetCurrentContext();
   const bool inner_now = g.OpenPopupStack.Size > g.BeginPopupStack.Size;
-  ImGuiStorage *memory = ImGui::GetStateStorage();
+  ImGuiStorage* memory = ImGui::GetStateStorage();
   const ImGuiID had_inner = ImGui::GetID("##inner-popup-last-frame");
   const bool inner = inner_now || memory->GetBool(had_inner);
   memory->SetBool(had_inner, inner_now);
-  if (inner)
-    return false;
+  if (inner) return false;
   const bool outside = ImGui::IsMouseClicked(ImGuiMouseButton_Left) &&
                        !ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem |
                                                ImGuiHoveredFlags_ChildWindows);
@@ -51,14 +49,13 @@ bool asked_to_close(w::Frame &frame) {
 }
 
 void end(bool close) {
-  if (close)
-    ImGui::CloseCurrentPopup();
+  if (close) ImGui::CloseCurrentPopup();
   ImGui::EndPopup();
 }
 
 float content_right() { return ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x; }
 
-void icon_heading(w::Frame &frame, std::string_view icon, std::string_view heading, float size,
+void icon_heading(w::Frame& frame, std::string_view icon, std::string_view heading, float size,
                   float right, std::string_view hover) {
   const theme::Tokens t = theme::Tokens::get();
   const ImVec2 at = ImGui::GetCursorScreenPos();
@@ -68,9 +65,8 @@ void icon_heading(w::Frame &frame, std::string_view icon, std::string_view headi
   ImGui::SameLine(0, 8);
   // The heading's first line is centred on the icon; further lines wrap under the first.
   ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, at.y + (size >= 17 ? 1 : 2)));
-  w::WidgetNode &node = home::draw::label(frame, heading, theme::semibold(size), t.text, right);
-  if (hover.empty())
-    return;
+  w::WidgetNode& node = home::draw::label(frame, heading, theme::semibold(size), t.text, right);
+  if (hover.empty()) return;
   node.text = std::string(hover);
   if (ImGui::IsItemHovered()) {
     ImGui::BeginTooltip();
@@ -79,4 +75,4 @@ void icon_heading(w::Frame &frame, std::string_view icon, std::string_view headi
   }
 }
 
-} // namespace folvex_ui::dialogs::modal
+}  // namespace folvex_ui::dialogs::modal

@@ -8,11 +8,10 @@
 namespace folvex_ui {
 
 void FolvexApp::open_revision(std::size_t n) {
-  const canvas::DocView *view = active();
-  if (!view)
-    return;
+  const canvas::DocView* view = active();
+  if (!view) return;
   auto id = session.open_revision(view->doc, n);
-  const auto *record = id ? session.find(*id) : nullptr;
+  const auto* record = id ? session.find(*id) : nullptr;
   if (!record) {
     const std::string why = id ? std::string("the document is gone") : id.error();
     notify_fmt("Couldn't open revision {n}: {e}", {{"n", fmt::format("{}", n)}, {"e", why}});
@@ -22,4 +21,4 @@ void FolvexApp::open_revision(std::size_t n) {
   active_view = views.size() - 1;
 }
 
-} // namespace folvex_ui
+}  // namespace folvex_ui

@@ -6,10 +6,10 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include "../support/frame_test_dialogs.h"
 #include "folvex/engine/edit.h"
 #include "folvex/organize/info.h"
 #include "folvex/ui/dialogs/dialogs.h"
+#include "../support/frame_test_dialogs.h"
 
 namespace {
 
@@ -23,10 +23,9 @@ struct HubUi : DialogUi {
   // The names of the hub's modals open in the toolkit, bottom to top.
   std::vector<std::string> open_modals() const {
     std::vector<std::string> out;
-    const ImGuiContext &g = *ImGui::GetCurrentContext();
-    for (const auto &popup : g.OpenPopupStack)
-      if (popup.Window)
-        out.emplace_back(popup.Window->Name);
+    const ImGuiContext& g = *ImGui::GetCurrentContext();
+    for (const auto& popup : g.OpenPopupStack)
+      if (popup.Window) out.emplace_back(popup.Window->Name);
     return out;
   }
 };
@@ -117,14 +116,13 @@ TEST(DialogHub, TheTabACloseRequestAsksAbout) {
     ClosePrompt request;
     std::optional<std::size_t> tab;
   } cases[] = {
-      {ClosePrompt::quit(), 1}, // the first tab with unsaved work
+      {ClosePrompt::quit(), 1},  // the first tab with unsaved work
       {ClosePrompt::close_all(), 1},
-      {ClosePrompt::tab(clean_doc), 0}, // one tab: its own, saved or not
+      {ClosePrompt::tab(clean_doc), 0},  // one tab: its own, saved or not
       {ClosePrompt::tab(first_doc), 1},
       {ClosePrompt::tab(folvex_engine::DocId{999}), std::nullopt},
   };
-  for (const auto &c : cases)
-    EXPECT_EQ(dialogs::asked_tab(ui.h.app, c.request), c.tab);
+  for (const auto& c : cases) EXPECT_EQ(dialogs::asked_tab(ui.h.app, c.request), c.tab);
 }
 
 TEST(DialogHub, ALongNameInTheSavePromptHasTheWholeNameAsItsHoverText) {
@@ -138,7 +136,7 @@ TEST(DialogHub, ALongNameInTheSavePromptHasTheWholeNameAsItsHoverText) {
     ui.h.app.request_close_tab(0);
     ui.frames();
     const std::string shown = dialogs::save_prompt_name(name);
-    const auto *heading =
+    const auto* heading =
         ui.find("Save changes to \u201c" + shown + "\u201d before closing?", w::Role::Label);
     ASSERT_TRUE(heading);
     EXPECT_EQ(heading->text, length == 80 ? "" : name);
@@ -155,16 +153,15 @@ TEST(LinkPrompt, TheKindOfAddressAndItsHostLine) {
   } kinds[] = {
       {"mailto:a@example.org", true},
       {"MAILTO:someone@example.org", true},
-      {"MaIlTo:", true}, // seven bytes
-      {"mailto", false}, // six
+      {"MaIlTo:", true},  // seven bytes
+      {"mailto", false},  // six
       {"mailto:\x80"
        "abc",
-       false},                               // the eighth byte continues a character
-      {"mailto:\xc3\xa9@example.org", true}, // the eighth byte starts one
+       false},                                // the eighth byte continues a character
+      {"mailto:\xc3\xa9@example.org", true},  // the eighth byte starts one
       {"https://example.org/a?x=1", false},
   };
-  for (const auto &k : kinds)
-    EXPECT_EQ(dialogs::is_mail_address(k.address), k.mail) << k.address;
+  for (const auto& k : kinds) EXPECT_EQ(dialogs::is_mail_address(k.address), k.mail) << k.address;
 
   using dialogs::ShownHost;
   const struct {
@@ -181,8 +178,7 @@ TEST(LinkPrompt, TheKindOfAddressAndItsHostLine) {
       // A label that does not decode stays as written, with the warning.
       {"http://xn--zz.com/", ShownHost{"xn--zz.com", true, true}},
   };
-  for (const auto &c : hosts)
-    EXPECT_EQ(dialogs::shown_host(c.address), c.host) << c.address;
+  for (const auto& c : hosts) EXPECT_EQ(dialogs::shown_host(c.address), c.host) << c.address;
 }
 
 TEST(LinkPrompt, DrawsItsTextsAndCancelOrEscapeOpenNothing) {
@@ -205,7 +201,7 @@ TEST(LinkPrompt, DrawsItsTextsAndCancelOrEscapeOpenNothing) {
        "This web address mixes letters from different alphabets, a common way to imitate "
        "another site's name."},
   };
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.address);
     for (const bool by_escape : {false, true}) {
       ui.h.app.request_document_url(c.address, folvex_ui::UrlRequester::Link);
@@ -214,14 +210,12 @@ TEST(LinkPrompt, DrawsItsTextsAndCancelOrEscapeOpenNothing) {
       EXPECT_TRUE(ui.shown(c.title));
       EXPECT_TRUE(ui.shown(c.who));
       EXPECT_TRUE(ui.shown(c.address));
-      if (!c.host.empty())
-        EXPECT_TRUE(ui.shown(c.host));
-      if (!c.warning.empty())
-        EXPECT_TRUE(ui.shown(c.warning));
+      if (!c.host.empty()) EXPECT_TRUE(ui.shown(c.host));
+      if (!c.warning.empty()) EXPECT_TRUE(ui.shown(c.warning));
       const bool mail = c.title == "Write this email?";
       EXPECT_TRUE(ui.find(mail ? "Open email app" : "Open link", w::Role::Button));
-      const auto *cancel = ui.find("Cancel", w::Role::Button);
-      const auto *confirm = ui.find(mail ? "Open email app" : "Open link", w::Role::Button);
+      const auto* cancel = ui.find("Cancel", w::Role::Button);
+      const auto* confirm = ui.find(mail ? "Open email app" : "Open link", w::Role::Button);
       ASSERT_TRUE(cancel && confirm);
       EXPECT_GT(cancel->rect.min.x, confirm->rect.max.x) << "Cancel stands at the right";
       if (by_escape)
@@ -242,10 +236,10 @@ TEST(LinkPrompt, ALongAddressScrollsInsideItsArea) {
   ui.frames();
   ASSERT_TRUE(ui.h.app.link_prompt);
   EXPECT_TRUE(ui.shown("A script in this document wants to open this address in your browser:"));
-  const auto *area = ui.find("Address", w::Role::ScrollArea);
+  const auto* area = ui.find("Address", w::Role::ScrollArea);
   ASSERT_TRUE(area);
   EXPECT_LE(area->rect.max.y - area->rect.min.y, 120.5f);
-  const auto *text = ui.find(address, w::Role::Label);
+  const auto* text = ui.find(address, w::Role::Label);
   ASSERT_TRUE(text);
   EXPECT_GT(text->rect.max.y - text->rect.min.y, 200.0f) << "wrapped whole, taller than its area";
   // One byte more never reaches the prompt.
@@ -266,8 +260,7 @@ TEST(DialogOutcomes, ExportBaseNames) {
       {"plain", "plain"},
       {".pdf", ""},
   };
-  for (const auto &c : cases)
-    EXPECT_EQ(dialogs::export_base_name(c.name), c.base) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(dialogs::export_base_name(c.name), c.base) << c.name;
 }
 
 TEST(DialogOutcomes, ReplacePagesOnlyOnTheUnchangedDocumentItWasChosenFor) {
@@ -297,8 +290,7 @@ TEST(DialogOutcomes, ReplacePagesOnlyOnTheUnchangedDocumentItWasChosenFor) {
     ui.h.app.toast.reset();
     if (then == Then::Edited)
       ASSERT_TRUE(ui.h.app.apply_edit(folvex_engine::edits::RotatePages{{0}, 90}));
-    if (then == Then::OtherTab)
-      ui.h.open(copy_of_minimal(ui.dir, "other.pdf"));
+    if (then == Then::OtherTab) ui.h.open(copy_of_minimal(ui.dir, "other.pdf"));
     const auto before = ui.h.app.session.find(target)->changes;
     const Dialog drawn = Dialog::plain(Dialog::Kind::ReplacePages);
     ui.h.app.dialog = drawn;
@@ -353,7 +345,7 @@ TEST(DialogOutcomes, TheNextDialogStaysAndTheClosingRuleRunsBeforeTheCommand) {
   EXPECT_TRUE(ui.shown("Space Audit"));
 
   // A password command from the Properties dialog closes it and opens Protect in the same step.
-  ui.h.app.executor = nullptr; // the real commands
+  ui.h.app.executor = nullptr;  // the real commands
   const Dialog props = Dialog::properties(folvex_ui::PropsTab::Security);
   ui.h.app.dialog = props;
   ui.frames();
@@ -378,7 +370,7 @@ TEST(DialogFooter, ButtonsFollowTheCaseAndThePropertiesChanges) {
   using K = Dialog::Kind;
   const struct {
     Dialog dialog;
-    std::vector<std::string> buttons; // right to left
+    std::vector<std::string> buttons;  // right to left
   } cases[] = {
       {Dialog::plain(K::About), {"Close"}},
       {Dialog::plain(K::Shortcuts), {"Close"}},
@@ -386,13 +378,13 @@ TEST(DialogFooter, ButtonsFollowTheCaseAndThePropertiesChanges) {
       {Dialog::plain(K::NumberPages), {"OK", "Cancel"}},
       {Dialog::plain(K::Split), {"Split", "Cancel"}},
   };
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(std::string(dialogs::title(c.dialog)));
     ui.h.app.dialog = c.dialog;
     ui.frames();
     float right = 1e9f;
-    for (const auto &label : c.buttons) {
-      const auto *b = ui.find(label, w::Role::Button);
+    for (const auto& label : c.buttons) {
+      const auto* b = ui.find(label, w::Role::Button);
       ASSERT_TRUE(b) << label;
       EXPECT_LT(b->rect.max.x, right) << label << " stands left of the one before it";
       right = b->rect.min.x;
@@ -412,7 +404,7 @@ TEST(DialogFooter, ButtonsFollowTheCaseAndThePropertiesChanges) {
   ui.click("OK");
   EXPECT_FALSE(ui.h.app.dialog);
   EXPECT_FALSE(ui.h.app.info_draft);
-  const auto *record = ui.h.app.session.find(ui.h.app.views[0].doc);
+  const auto* record = ui.h.app.session.find(ui.h.app.views[0].doc);
   ASSERT_TRUE(record && record->editor);
   EXPECT_EQ(folvex_organize::info(record->editor->doc, "Title"),
             std::optional<std::string>("Q3 report"));
@@ -425,7 +417,7 @@ TEST(DialogFooter, ButtonsFollowTheCaseAndThePropertiesChanges) {
   ui.frames();
   ui.click("Before each selected page", w::Role::CheckBox);
   ui.frames();
-  const auto *split = ui.find("Split", w::Role::Button);
+  const auto* split = ui.find("Split", w::Role::Button);
   ASSERT_TRUE(split);
   EXPECT_TRUE(split->states.disabled);
   EXPECT_FALSE(ui.find("Cancel", w::Role::Button)->states.disabled);
@@ -462,4 +454,4 @@ TEST(DialogFooter, PropertiesDraftsFollowTheActiveDocument) {
   EXPECT_EQ(dialogs::yes(false), "No");
 }
 
-} // namespace
+}  // namespace

@@ -18,19 +18,17 @@ struct DialogUi {
   folvex_testing::TempDir dir;
 
   void frames(int n = 2) {
-    for (int i = 0; i < n; ++i)
-      h.frame([&](w::Frame &f) { nodes = f.tree().nodes(); });
+    for (int i = 0; i < n; ++i) h.frame([&](w::Frame& f) { nodes = f.tree().nodes(); });
   }
   // The topmost (last drawn) widget of the role with the label.
-  const w::WidgetNode *find(std::string_view label, w::Role role) const {
+  const w::WidgetNode* find(std::string_view label, w::Role role) const {
     for (auto n = nodes.rbegin(); n != nodes.rend(); ++n)
-      if (n->label == label && n->role == role)
-        return &*n;
+      if (n->label == label && n->role == role) return &*n;
     return nullptr;
   }
   bool shown(std::string_view label) const { return find(label, w::Role::Label) != nullptr; }
   void click(std::string_view label, w::Role role = w::Role::Button) {
-    const auto *node = find(label, role);
+    const auto* node = find(label, role);
     ASSERT_TRUE(node) << "no widget " << label;
     h.gui.inject(w::InputEvent::access(node->id, w::AccessAction::Click, 0));
     frames();
@@ -53,4 +51,4 @@ struct DialogUi {
   }
 };
 
-} // namespace folvex_ui_tests
+}  // namespace folvex_ui_tests

@@ -16,14 +16,14 @@ inline constexpr std::array<std::string_view, 4> info_keys = {"Title", "Author",
 
 struct InfoDraft {
   folvex_engine::DocId doc;
-  std::array<std::string, 4> texts; // by info_keys; an absent entry is empty
-  bool operator==(const InfoDraft &) const = default;
+  std::array<std::string, 4> texts;  // by info_keys; an absent entry is empty
+  bool operator==(const InfoDraft&) const = default;
 };
 
 struct ViewDraft {
   folvex_engine::DocId doc;
   folvex_organize::view::InitialView view;
-  bool operator==(const ViewDraft &) const = default;
+  bool operator==(const ViewDraft&) const = default;
 };
 
-} // namespace folvex_ui::dialogs
+}  // namespace folvex_ui::dialogs
