@@ -38,6 +38,8 @@ constexpr Baked baked_sizes[] = {
     {Family::Semibold, 24},
     // The Combine tab's title and empty state.
     {Family::Semibold, 20},      {Family::Medium, 15},
+    // The dialogs' headings.
+    {Family::Semibold, 18},
 };
 
 // The sizes Home draws in its first frame: baked at once, so that frame needs no second build.

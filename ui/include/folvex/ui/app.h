@@ -32,6 +32,7 @@
 #include "folvex/ui/canvas/view_defaults.h"
 #include "folvex/ui/console/js_ui.h"
 #include "folvex/ui/control/control.h"
+#include "folvex/ui/dialogs/props_drafts.h"
 #include "folvex/ui/docking/workspace.h"
 #include "folvex/ui/files/last_session.h"
 #include "folvex/ui/files/types.h"
@@ -115,6 +116,9 @@ class FolvexApp {
   std::optional<Dialog> dialog;
   std::optional<Dialog> previous_dialog;
   ActionDrafts drafts;  // what the commands prepare for the dialogs they open
+  // The Document Properties drafts, made by the dialog hub; none while no dialog is open.
+  std::optional<dialogs::InfoDraft> info_draft;
+  std::optional<dialogs::ViewDraft> view_draft;
   std::uint64_t dialog_generation = 0;
   std::optional<PasswordPrompt> password_prompt;
   std::deque<PasswordPrompt> waiting_prompts;  // further files asking for a password, in order
@@ -436,6 +440,8 @@ class FolvexApp {
   void start_replace(std::string name, folvex_cos::bytes::SharedBuffer bytes);
   void rotate_with_draft();
   void summarize_comments();
+  // Opens revision n (counted from 1) of the active document in a new tab.
+  void open_revision(std::size_t n);
   void bookmark_action(const files::BookmarkAction& action);
   // One new PDF of the files (PDFs, images, text), opened as "Combined.pdf".
   void create_pdf_from(files::NamedFiles files);

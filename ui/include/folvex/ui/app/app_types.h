@@ -96,7 +96,8 @@ struct PasswordPrompt {
   std::optional<recovery::RecoveryMeta> recovery;
   folvex_cos::bytes::SharedBuffer bytes;
   std::optional<std::string> command;  // a tool command to run once the document is open
-  bool focus = true;
+  bool focus = true;             // the opened document's tab becomes the active one
+  bool field_focus_due = true;  // the field takes the keyboard focus when the prompt is next on top
 };
 
 struct RecentFile {
