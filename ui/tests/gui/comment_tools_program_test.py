@@ -14,7 +14,8 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from folvex_control import ProgramDisplay, frames_drawn, png_rgba, wait_until  # noqa: E402
+from folvex_control import (ProgramDisplay, answer_next_dialog, frames_drawn, png_rgba,  # noqa: E402
+                            scripted_dialogs, wait_until)
 
 DISPLAY = ProgramDisplay(tools=("qpdf", "mutool"),
                          corpus=("qpdf/minimal-1.pdf", "qpdf/minimal-signed-restricted.pdf"))
@@ -22,7 +23,7 @@ setUpModule, tearDownModule = DISPLAY.set_up, DISPLAY.tear_down
 SHOTS = os.environ.get("FOLVEX_SHOTS", "")
 AUTHOR = "Tess Tester"
 # The tools' default colours.
-INK, RED, MARKER = [0, 0.4, 0.87], [0.89, 0.13, 0.13], [1, 0.94, 0]
+INK, RED, MARKER, BLUE = [0, 0.4, 0.87], [0.89, 0.13, 0.13], [1, 0.94, 0], [0, 0.47, 0.84]
 
 
 def annotations(path):
@@ -141,8 +142,8 @@ class CommentTools(unittest.TestCase):
             shutil.copy(DISPLAY.corpus(source), path)
         return path
 
-    def session(self, path, turned):
-        s = DISPLAY.start(env={"USER": AUTHOR})
+    def session(self, path, turned, env=None):
+        s = DISPLAY.start(env={"USER": AUTHOR, **(env or {})})
         session = s.__enter__()
         self.addCleanup(s.__exit__, None, None, None)
         c = session.client
@@ -405,6 +406,46 @@ class CommentTools(unittest.TestCase):
         for a in annots:
             self.assertEqual(a["/Subtype"], "/Ink")
             self.assertEqual(len(a["/InkList"]), 2, "each stroke was cut in two")
+
+    def test_the_attach_tool_embeds_the_chosen_file_at_the_click(self):
+        path = self.copy(False, "attach.pdf")
+        env, script, log = scripted_dialogs(self.folder)
+        chosen = os.path.join(self.folder, "notes.bin")
+        with open(chosen, "wb") as f:
+            f.write(os.urandom(20000))
+        answer_next_dialog(script, [chosen])
+        c, p = self.session(path, False, env)
+        p.tool("attach")
+        p.click((300, 400))
+        wait_until(lambda: p.dirty(), 60, "the attachment")
+        with open(log) as f:
+            self.assertEqual(json.loads(f.readline())["title"], "Attach a file")
+        self.assertEqual(c.call("ui.state")["quick_tool"], "select",
+                         "an attached file hands back the select tool")
+        self.assertIsNotNone(p.state()["selected_comment"], "the new attachment is selected")
+        self.assertNotIn("isn't available", c.call("ui.state")["notice"] or "")
+        p.save()
+        check_clean(self, path)
+        annots = annotations(path)
+        self.assertEqual([a["/Subtype"] for a in annots], ["/FileAttachment"])
+        a = annots[0]
+        self.assertEqual(text(a.get("/T")), AUTHOR)
+        self.assertEqual(a["/C"], BLUE)
+        x0, y0, x1, y1 = a["/Rect"]
+        self.assertTrue(abs(x0 - 300) < 2 and x0 < x1 and y0 < y1 and abs(y1 - 400) < 2,
+                        f"the icon hangs from the click: {a['/Rect']}")
+        j = json.loads(subprocess.run(["qpdf", "--json=2", path], capture_output=True, check=True,
+                                      text=True).stdout)
+        spec = a["/FS"]
+        spec = j["qpdf"][1][f"obj:{spec}"]["value"] if isinstance(spec, str) else spec
+        self.assertEqual(text(spec.get("/UF", spec.get("/F"))), "notes.bin")
+        stream = spec["/EF"]["/F"].split()[0]
+        out = os.path.join(self.folder, "embedded.bin")
+        with open(out, "wb") as f:
+            subprocess.run(["qpdf", f"--show-object={stream}", "--filtered-stream-data", path],
+                           stdout=f, check=True)
+        with open(out, "rb") as f, open(chosen, "rb") as g:
+            self.assertEqual(f.read(), g.read(), "the embedded stream is the chosen file")
 
     def test_a_file_without_the_right_to_comment_gets_no_drawing(self):
         path = self.copy(False, "restricted.pdf", "qpdf/minimal-signed-restricted.pdf")
