@@ -17,13 +17,14 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from folvex_control import (ProgramDisplay, answer_next_dialog, frames_drawn, png_rgba,  # noqa: E402
                             scripted_dialogs, wait_until)
 
-DISPLAY = ProgramDisplay(tools=("qpdf", "mutool"),
+DISPLAY = ProgramDisplay(tools=("qpdf", "mutool", "xclip"),
                          corpus=("qpdf/minimal-1.pdf", "qpdf/minimal-signed-restricted.pdf"))
 setUpModule, tearDownModule = DISPLAY.set_up, DISPLAY.tear_down
 SHOTS = os.environ.get("FOLVEX_SHOTS", "")
 AUTHOR = "Tess Tester"
 # The tools' default colours.
 INK, RED, MARKER, BLUE = [0, 0.4, 0.87], [0.89, 0.13, 0.13], [1, 0.94, 0], [0, 0.47, 0.84]
+YELLOW = [1, 0.82, 0]
 
 
 def annotations(path):
@@ -43,6 +44,14 @@ def annotations(path):
 
 def text(v):
     return v[2:] if isinstance(v, str) and v.startswith("u:") else v
+
+
+def clipboard(display, target):
+    """What another program reads from the clipboard under `target`, or None."""
+    r = subprocess.run(["xclip", "-o", "-selection", "clipboard", "-t", target],
+                       capture_output=True, timeout=30,
+                       env={**os.environ, "DISPLAY": display.xvfb.display})
+    return r.stdout if r.returncode == 0 and r.stdout else None
 
 
 def check_clean(case, path):
@@ -146,7 +155,7 @@ class CommentTools(unittest.TestCase):
         s = DISPLAY.start(env={"USER": AUTHOR, **(env or {})})
         session = s.__enter__()
         self.addCleanup(s.__exit__, None, None, None)
-        c = session.client
+        c = self.client = session.client
         c.call("ui.open", {"path": path})
         # The whole page on the screen.
         c.call("ui.set", {"key": "zoom", "value": "90"})
@@ -163,6 +172,9 @@ class CommentTools(unittest.TestCase):
     def every_tool(self, turned):
         path = self.copy(turned, f"tools-{turned}.pdf")
         c, p = self.session(path, turned)
+        # The turned page's screenshots are taken in the dark theme, the other's in the light.
+        c.call("ui.command", {"id": f"view.theme.{'dark' if turned else 'light'}"})
+        frames_drawn(c, 3)
         gestures = []  # (subtype, what is checked)
         p.tool("ink")
         p.drag((100, 600), (200, 550))
@@ -251,6 +263,12 @@ class CommentTools(unittest.TestCase):
         self.assertEqual([len(a["/Vertices"]) for a in by_kind["/Polygon"]], [6, 6])
         self.assertEqual(len(by_kind["/PolyLine"][0]["/Vertices"]), 4)
         self.assertEqual(by_kind["/Highlight"][0]["/C"], MARKER)
+        for kind in ("/Circle", "/Polygon", "/PolyLine"):
+            for a in by_kind[kind]:
+                self.assertEqual(a["/C"], RED, kind)
+        self.assertEqual(by_kind["/Text"][0]["/C"], YELLOW)
+        self.assertEqual([a["/C"] for a in by_kind["/Caret"]], [BLUE, BLUE],
+                         "the replacement's caret has the caret tool's style")
         self.assertEqual(len(by_kind["/StrikeOut"]), 2, "the strike-out tool's and the replacement's")
         self.assertEqual(by_kind["/StrikeOut"][0]["/C"], RED)
         for q in [by_kind["/Highlight"][0]["/QuadPoints"]] + [a["/QuadPoints"] for a in by_kind["/StrikeOut"]]:
@@ -305,6 +323,7 @@ class CommentTools(unittest.TestCase):
         c.call("ui.command", {"id": "view.theme.light"})
         # Moved by (30, −20) page points.
         p.drag((150, 450), (180, 430))
+        self.undo_says("Undid Move comment")
         p.save()
         after = annotations(path)[0]["/Rect"]
         for got, was, d in zip(after, before, (30, -20, 30, -20)):
@@ -316,6 +335,7 @@ class CommentTools(unittest.TestCase):
         target = p.at(after[2] + 40, after[3] + 30)
         c.call("ui.drag", {"from": grab, "to": [target[0] + out[0], target[1] + out[1]], "steps": 10})
         frames_drawn(c, 3)
+        self.undo_says("Undid Resize comment")
         p.save()
         resized = annotations(path)[0]["/Rect"]
         self.assertLess(abs(resized[2] - after[2] - 40) + abs(resized[3] - after[3] - 30), 2.0,
@@ -342,6 +362,37 @@ class CommentTools(unittest.TestCase):
         self.assertIsNone(p.state()["selected_comment"])
         p.drag(((resized[0] + resized[2]) / 2, (resized[1] + resized[3]) / 2), (300, 300))
         self.assertFalse(p.dirty())
+
+    def undo_says(self, notice):
+        """The last edit's undo step is named so; it is redone again, and the comment that was
+        selected is selected again."""
+        c = self.client
+        wait_until(lambda: c.call("ui.state")["documents"][0]["dirty"], 30, "the edit")
+        selected = c.call("ui.state")["active"]["selected_comment"]
+        c.call("ui.command", {"id": "edit.undo"})
+        wait_until(lambda: c.call("ui.state")["notice"] == notice, 30, notice)
+        c.call("ui.command", {"id": "edit.redo"})
+        frames_drawn(c, 3)
+        if selected:
+            c.call("ui.set", {"key": "comment", "value": f"{selected['page']}:{selected['index']}"})
+            frames_drawn(c, 3)
+
+    def test_text_markup_gets_no_handles_and_a_drag_on_it_selects_text(self):
+        path = self.copy(False, "markup.pdf")
+        c, p = self.session(path, False)
+        p.tool("highlight")
+        p.double_click((106, 726))
+        p.save()
+        p.tool("select")
+        p.click((106, 726))
+        self.assertIsNotNone(p.state()["selected_comment"], "a click selects the highlight")
+        # From the highlight's left edge, where a handle of another comment would be, across the
+        # word: the text is selected, and the highlight is neither resized nor moved.
+        p.drag((72.5, 726), (141, 726))
+        c.call("ui.key", {"key": "C", "modifiers": ["command"]})
+        copied = wait_until(lambda: clipboard(DISPLAY, "UTF8_STRING"), 30, "the copied text")
+        self.assertEqual(copied.decode().strip(), "Potato")
+        self.assertFalse(p.dirty(), "the drag made no edit")
 
     def test_a_locked_comment_moves_on_the_page_and_the_apply_refuses(self):
         path = self.copy(False, "locked.pdf")
@@ -467,6 +518,27 @@ class CommentTools(unittest.TestCase):
         p.click((300, 300))
         self.assertFalse(p.state()["comment_composer_open"])
         self.assertFalse(p.dirty(), "nothing is queued")
+
+    def test_without_the_right_to_comment_a_comment_is_still_selected_but_not_moved(self):
+        drawn_on = self.copy(False, "to-restrict.pdf")
+        c, p = self.session(drawn_on, False)
+        p.tool("square")
+        p.drag((100, 500), (200, 400))
+        p.save()
+        c.call("ui.command", {"id": "file.close"})
+        path = os.path.join(self.folder, "no-comments.pdf")
+        subprocess.run(["qpdf", "--encrypt", "", "owner", "256", "--annotate=n", "--", drawn_on,
+                        path], check=True)
+        c.call("ui.open", {"path": path})
+        c.call("ui.set", {"key": "zoom", "value": "90"})
+        frames_drawn(c, 3)
+        p = Page(c, False)
+        p.tool("select")
+        p.click((150, 450))
+        self.assertIsNotNone(p.state()["selected_comment"], "selection still works")
+        p.drag((150, 450), (250, 350))
+        self.assertFalse(p.dirty(), "the comment is not moved")
+        self.assertEqual(annotations(path)[0]["/Subtype"], "/Square")
 
 
 if __name__ == "__main__":
