@@ -325,6 +325,8 @@ struct DocView {
   // Selection and find.
   bool select_all();
   std::optional<std::string> selected_text() const;
+  // The text selection's page and one page-space quadrilateral per line piece, its points in
+  // text-markup order as the text stands (its first edge along the writing, on a turned page too).
   std::optional<std::pair<std::size_t, std::vector<TextQuad>>> selection_quads(
       const std::vector<folvex_render::inspect::PageInfo>& pages) const;
   void rerun_find();
