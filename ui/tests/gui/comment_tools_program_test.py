@@ -275,6 +275,10 @@ class CommentTools(unittest.TestCase):
             xs, ys = q[0::2], q[1::2]
             self.assertLess(abs(min(xs) - 72) + abs(max(xs) - 141.4), 4, q)
             self.assertTrue(min(ys) <= 717 and max(ys) >= 735, q)
+            # Upper-left, upper-right, lower-left, lower-right as the word stands on the page,
+            # whichever way the page is shown: the first edge runs along the word.
+            self.assertGreater(q[2] - q[0], 60, f"the first edge runs along the word: {q}")
+            self.assertGreater(q[1] - q[5], 15, f"the first points are the upper ones: {q}")
         contents = {text(a.get("/Contents")) for a in annots}
         for typed in ("Tomato", "A note", "A box", "inserted", "Look here"):
             self.assertIn(typed, contents)
@@ -394,14 +398,19 @@ class CommentTools(unittest.TestCase):
         self.assertEqual(copied.decode().strip(), "Potato")
         self.assertFalse(p.dirty(), "the drag made no edit")
 
-    def test_a_locked_comment_moves_on_the_page_and_the_apply_refuses(self):
-        path = self.copy(False, "locked.pdf")
-        # The square drawn, then locked by qpdf's JSON update.
+    def saved_square(self, name):
+        """A copy with one square drawn and saved, closed again: (client, path)."""
+        path = self.copy(False, name)
         c, p = self.session(path, False)
         p.tool("square")
         p.drag((100, 500), (200, 400))
         p.save()
         c.call("ui.command", {"id": "file.close"})
+        return c, path
+
+    def test_a_locked_comment_moves_on_the_page_and_the_apply_refuses(self):
+        # The square drawn, then locked by qpdf's JSON update.
+        c, path = self.saved_square("locked.pdf")
         j = json.loads(subprocess.run(["qpdf", "--json=2", "--json-output", path],
                                       capture_output=True, check=True, text=True).stdout)
         update = {"qpdf": [j["qpdf"][0], {}]}
@@ -520,12 +529,7 @@ class CommentTools(unittest.TestCase):
         self.assertFalse(p.dirty(), "nothing is queued")
 
     def test_without_the_right_to_comment_a_comment_is_still_selected_but_not_moved(self):
-        drawn_on = self.copy(False, "to-restrict.pdf")
-        c, p = self.session(drawn_on, False)
-        p.tool("square")
-        p.drag((100, 500), (200, 400))
-        p.save()
-        c.call("ui.command", {"id": "file.close"})
+        c, drawn_on = self.saved_square("to-restrict.pdf")
         path = os.path.join(self.folder, "no-comments.pdf")
         subprocess.run(["qpdf", "--encrypt", "", "owner", "256", "--annotate=n", "--", drawn_on,
                         path], check=True)
