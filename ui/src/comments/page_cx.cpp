@@ -93,8 +93,16 @@ std::span<const Annotation> PageCx::page_annotations() const {
 }
 
 const Annotation* PageCx::find(std::size_t index) const {
+  if (this->index && info) {
+    // A page without indexed comments has no top-level one.
+    const auto at = this->index->position_of(page, index);
+    if (!at || *at >= info->annotations.size()) return nullptr;
+    const Annotation& a = info->annotations[*at];
+    return top_level(a) ? &a : nullptr;
+  }
   const auto on_page = page_annotations();
-  // The page's entries run in the order of its "Annots", so the index is found by halving.
+  // The page's entries mostly run in the order of its "Annots" (replies may follow their
+  // thread instead): the index is looked for by halving first.
   const auto it = std::ranges::partition_point(
       on_page, [&](const Annotation& a) { return a.index < index; });
   if (it != on_page.end() && it->index == index && top_level(*it)) return &*it;

@@ -25,11 +25,14 @@ RectIndex RectIndex::build(const DocInfo& info) {
   const auto& all = info.annotations;
   index.boxes_.resize(all.size());
   std::vector<std::uint32_t> members;
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> by_index;
   for (std::size_t i = 0; i < all.size();) {
     const std::size_t page = all[i].page;
     members.clear();
+    by_index.clear();
     for (; i < all.size() && all[i].page == page; ++i) {
       const Annotation& a = all[i];
+      by_index.emplace_back(a.index, static_cast<std::uint32_t>(i));
       if (a.in_reply_to) continue;
       float x0 = std::min(a.rect[0], a.rect[2]), x1 = std::max(a.rect[0], a.rect[2]);
       float y0 = std::min(a.rect[1], a.rect[3]), y1 = std::max(a.rect[1], a.rect[3]);
@@ -64,6 +67,8 @@ RectIndex RectIndex::build(const DocInfo& info) {
     g.cell_w = std::max((area.x1 - area.x0) / static_cast<float>(g.side), 1e-3f);
     g.cell_h = std::max((area.y1 - area.y0) / static_cast<float>(g.side), 1e-3f);
     fill(g, members, index.boxes_);
+    std::ranges::stable_sort(by_index, {}, &std::pair<std::uint64_t, std::uint32_t>::first);
+    g.by_index = by_index;
     index.grids_.push_back(std::move(g));
   }
   return index;
@@ -110,12 +115,26 @@ void RectIndex::fill(Grid& g, std::span<const std::uint32_t> members, std::span<
   g.starts = std::move(counts);
 }
 
+const RectIndex::Grid* RectIndex::grid_of(std::size_t page) const {
+  const auto it = std::ranges::partition_point(grids_, [&](const Grid& g) { return g.page < page; });
+  return it == grids_.end() || it->page != page ? nullptr : &*it;
+}
+
+std::optional<std::uint32_t> RectIndex::position_of(std::size_t page, std::uint64_t index) const {
+  const Grid* g = grid_of(page);
+  if (!g) return std::nullopt;
+  const auto it = std::ranges::partition_point(
+      g->by_index, [&](const auto& entry) { return entry.first < index; });
+  if (it == g->by_index.end() || it->first != index) return std::nullopt;
+  return it->second;
+}
+
 void RectIndex::near(std::size_t page, double x, double y, double reach,
                      std::vector<std::uint32_t>& out) const {
   out.clear();
-  const auto it = std::ranges::partition_point(grids_, [&](const Grid& g) { return g.page < page; });
-  if (it == grids_.end() || it->page != page) return;
-  const Grid& g = *it;
+  const Grid* found = grid_of(page);
+  if (!found) return;
+  const Grid& g = *found;
   out = g.wide;
   if (std::isfinite(x) && std::isfinite(y) && std::isfinite(reach)) {
     const std::uint32_t cx0 = cell_of(x - reach, g.x0, g.cell_w, g.side);

@@ -78,19 +78,34 @@ TEST(CommentRectIndex, HitsThroughTheGridAgreeWithTheScanOfTheWholePage) {
 
 TEST(CommentRectIndex, FindTakesTheCommentByItsIndexOnThePage) {
   const fx::DocInfo info = mixed_summary();
-  const PageCx cx = fx::context_for(info, 1);
-  for (const std::size_t index : {0u, 1u, 2u, 200u, 399u}) {
-    SCOPED_TRACE(index);
-    const Annotation* a = cx.find(index);
-    const auto& entry = info.annotations[400 + index];
-    EXPECT_EQ(a, top_level(entry) ? &entry : nullptr);
+  const RectIndex index = RectIndex::build(info);
+  for (const bool indexed : {false, true}) {
+    SCOPED_TRACE(indexed ? "through the grid" : "by the list");
+    PageCx cx = fx::context_for(info, 1);
+    if (indexed) cx.index = &index;
+    for (const std::size_t i : {0u, 1u, 2u, 9u, 11u, 200u, 399u}) {
+      SCOPED_TRACE(i);
+      const auto& entry = info.annotations[400 + i];
+      EXPECT_EQ(cx.find(i), top_level(entry) ? &entry : nullptr);
+    }
+    EXPECT_EQ(cx.find(400), nullptr);
+    EXPECT_EQ(fx::context_for(info, 2).find(0), nullptr) << "a page without comments";
   }
-  EXPECT_EQ(cx.find(400), nullptr);
-  // Entries out of their page order are still found.
-  fx::DocInfo shuffled;
-  shuffled.pages = {fx::page_of(612, 792)};
-  shuffled.annotations = {fx::comment("Square", {0, 0, 10, 10}, 5), fx::comment("Square", {0, 0, 10, 10}, 2)};
-  EXPECT_EQ(fx::context_for(shuffled, 0).find(2), &shuffled.annotations[1]);
+  // Entries out of their index order (a reply after its thread, then the next comment) are
+  // still found, either way.
+  fx::DocInfo threaded;
+  threaded.pages = {fx::page_of(612, 792)};
+  threaded.annotations = {fx::comment("Square", {0, 0, 10, 10}, 0),
+                          fx::comment("Text", {0, 0, 10, 10}, 5),
+                          fx::comment("Square", {0, 0, 10, 10}, 2)};
+  threaded.annotations[1].in_reply_to = "the square";
+  const RectIndex threaded_index = RectIndex::build(threaded);
+  PageCx cx = fx::context_for(threaded, 0);
+  EXPECT_EQ(cx.find(2), &threaded.annotations[2]);
+  EXPECT_EQ(cx.find(5), nullptr) << "a reply is not a comment of the page";
+  cx.index = &threaded_index;
+  EXPECT_EQ(cx.find(2), &threaded.annotations[2]);
+  EXPECT_EQ(cx.find(5), nullptr);
 }
 
 TEST(CommentRectIndex, TheCacheBuildsAgainWhenTheSummaryChanges) {

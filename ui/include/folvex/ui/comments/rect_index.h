@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <span>
 #include <vector>
 
@@ -25,6 +27,9 @@ class RectIndex {
   // page units, may hold the point; ascending, each once.
   void near(std::size_t page, double x, double y, double reach,
             std::vector<std::uint32_t>& out) const;
+  // The list position of the page's entry with that index (of its "Annots"), when the page has
+  // indexed comments: the list need not run in index order (replies may follow their thread).
+  std::optional<std::uint32_t> position_of(std::size_t page, std::uint64_t index) const;
 
  private:
   struct Box {
@@ -38,7 +43,9 @@ class RectIndex {
     std::vector<std::uint32_t> starts;  // per cell: where its entries begin in `entries`
     std::vector<std::uint32_t> entries; // positions in the list, ascending within a cell
     std::vector<std::uint32_t> wide;    // comments over too many cells, ascending
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> by_index;  // every entry, by index
   };
+  const Grid* grid_of(std::size_t page) const;
   std::vector<Grid> grids_;  // one per page that has indexed comments, in page order
   std::vector<Box> boxes_;   // per position in the list; only indexed positions are meaningful
   static void fill(Grid& g, std::span<const std::uint32_t> members, std::span<const Box> boxes);
