@@ -484,6 +484,10 @@ class CommentTools(unittest.TestCase):
                          "an attached file hands back the select tool")
         self.assertIsNotNone(p.state()["selected_comment"], "the new attachment is selected")
         self.assertNotIn("isn't available", c.call("ui.state")["notice"] or "")
+        for theme in ("light", "dark"):
+            c.call("ui.command", {"id": f"view.theme.{theme}"})
+            frames_drawn(c, 3)
+            shoot(c, f"comment-attachment-{theme}.png")
         p.save()
         check_clean(self, path)
         annots = annotations(path)
