@@ -502,6 +502,14 @@ class FolvexApp {
   // signature field; certify or plain signing.
   void start_signing(std::size_t page, std::optional<std::array<double, 4>> rect,
                      std::optional<std::string> field, bool certify);
+  // The attach tool's click on a page point (page space): asks for the file to embed there, on
+  // the file-picker thread, tied to the active document.
+  void attach_file_comment(std::size_t page, std::array<double, 2> at);
+  // Adds the file-attachment comment with the attach tool's style at once (not through the
+  // queued-edit slot); true when the edit was applied. A placed comment hands back the select
+  // tool unless the tool is kept.
+  bool add_attachment_comment(std::size_t page, std::array<double, 2> at, std::string name,
+                              folvex_cos::bytes::SharedBuffer bytes);
   // End of a frame: inactive tabs give up their textures and queued renders; the active tab's
   // wanted renders go to its document's pool and finished ones become textures.
   void finish_render_frame(canvas::TextureMaker& textures, float pixels_per_point);
