@@ -22,6 +22,27 @@ void space(float points) { ImGui::Dummy(ImVec2(0, points - ImGui::GetStyle().Ite
 
 float width() { return ImGui::GetContentRegionAvail().x; }
 
+// The document's redaction marks. Counting walks every comment of the summary, which on a
+// page of tens of thousands costs more than the rest of the pane; the count is kept for the
+// summary it was taken from (its document, change count and comment list) and taken again
+// once any of them differs. The pane runs on the UI thread only.
+std::size_t redaction_marks(const folvex_engine::Document& record) {
+  struct Counted {
+    std::uint64_t doc = 0, changes = 0;
+    const void* list = nullptr;
+    std::size_t size = 0, marks = 0;
+  };
+  static Counted counted;
+  const Counted now{record.id.value, record.changes, record.info.annotations.data(),
+                    record.info.annotations.size(), 0};
+  if (counted.doc != now.doc || counted.changes != now.changes || counted.list != now.list ||
+      counted.size != now.size) {
+    counted = now;
+    counted.marks = record.redaction_marks();
+  }
+  return counted.marks;
+}
+
 }  // namespace
 
 void form_preview_switch(FolvexApp& app, w::Frame& frame) {
@@ -63,16 +84,18 @@ void redaction_block(FolvexApp& app, w::Frame& frame, const theme::Tokens& t,
                      std::optional<std::string>& chosen) {
   std::size_t marks = 0;
   if (const canvas::DocView* view = app.active())
-    if (const auto* record = app.session.find(view->doc)) marks = record->redaction_marks();
+    if (const auto* record = app.session.find(view->doc)) marks = redaction_marks(*record);
   if (const std::string count = redaction_count_text(marks); !count.empty())
     tool_rows::wrapped(frame, count, theme::body_font, t.text_secondary, width());
   ImGui::BeginDisabled(marks == 0);
-  // A click request reaches a disabled button too: the count decides.
-  if (widgets::pill_button(frame, i18n::t("Redact all"), true).clicked && marks > 0)
-    chosen = "redact.apply";
-  ImGui::SameLine();
-  if (widgets::pill_button(frame, i18n::t("Clear all"), false).clicked && marks > 0)
-    chosen = "redact.clear";
+  // A click request reaches a disabled button too: the count decides. A pane too narrow for
+  // both buttons puts the second under the first.
+  const std::string_view redact = i18n::t("Redact all"), clear = i18n::t("Clear all");
+  widgets::FlowRow row(ImGui::GetCursorScreenPos().x + width());
+  row.place(widgets::pill_width(redact));
+  if (widgets::pill_button(frame, redact, true).clicked && marks > 0) chosen = "redact.apply";
+  row.place(widgets::pill_width(clear));
+  if (widgets::pill_button(frame, clear, false).clicked && marks > 0) chosen = "redact.clear";
   ImGui::EndDisabled();
 }
 
