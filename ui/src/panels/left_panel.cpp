@@ -33,7 +33,8 @@ theme::Color accent_of(const catalog::ToolSection& tool) {
 }
 
 // One catalogue row; true when clicked.
-bool tool_row(w::Frame& frame, const theme::Tokens& t, const catalog::ToolSection& tool) {
+bool tool_row(w::Frame& frame, const theme::Tokens& t, const catalog::ToolSection& tool,
+              tool_rows::IconLayer& layer) {
   const std::string label(i18n::t(tool.title));
   const auto [r, node] = tool_rows::row(frame, tool.key, label, tool_row_height);
   if (!r.allocated) return false;
@@ -41,7 +42,7 @@ bool tool_row(w::Frame& frame, const theme::Tokens& t, const catalog::ToolSectio
   if (node) node->text = tooltip;
   if (r.hovered) tool_rows::row_fill(r, t.hover);
   const float x = r.rect.min.x, y = r.rect.min.y, mid = (r.rect.min.y + r.rect.max.y) / 2;
-  icons::paint(frame, {{x + icon_left, y + icon_top}, {x + icon_left + icon_box, y + icon_top + icon_box}},
+  layer.icon(frame, {{x + icon_left, y + icon_top}, {x + icon_left + icon_box, y + icon_top + icon_box}},
                tool.icon, accent_of(tool), icon_size);
   std::optional<float> right_left;
   if (tool.badge) {
@@ -66,8 +67,11 @@ bool tool_row(w::Frame& frame, const theme::Tokens& t, const catalog::ToolSectio
 
 void all_tools(w::Frame& frame, LeftPanel& left_panel, bool& tools_expanded, const theme::Tokens& t) {
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 0));
-  for (const catalog::ToolSection& tool : shown_tools(tools_expanded)) {
-    if (tool_row(frame, t, tool)) left_panel = LeftPanel::tool(tool.key);
+  {
+    tool_rows::IconLayer layer;
+    for (const catalog::ToolSection& tool : shown_tools(tools_expanded)) {
+      if (tool_row(frame, t, tool, layer)) left_panel = LeftPanel::tool(tool.key);
+    }
   }
   ImGui::PopStyleVar();
   ImGui::Dummy(ImVec2(0, view_more_gap));

@@ -50,7 +50,8 @@ void planned_notice_box(w::Frame& frame, const theme::Tokens& t, const std::stri
 }
 
 void item_row(w::Frame& frame, const theme::Tokens& t, const catalog::ToolSection& tool,
-              const catalog::ToolItem& item, std::optional<std::string>& chosen) {
+              const catalog::ToolItem& item, std::optional<std::string>& chosen,
+              tool_rows::IconLayer& layer) {
   const std::string label(i18n::t(item.label));
   const auto [r, node] = tool_rows::row(frame, item.id, label, item_row_height);
   if (!r.allocated) return;
@@ -61,7 +62,7 @@ void item_row(w::Frame& frame, const theme::Tokens& t, const catalog::ToolSectio
   const float x = r.rect.min.x, y = r.rect.min.y, mid = (r.rect.min.y + r.rect.max.y) / 2;
   const theme::Color tint =
       ready ? theme::Color{tool.colour[0], tool.colour[1], tool.colour[2], 255} : t.text_muted;
-  icons::paint(frame, {{x + icon_left, y + icon_top}, {x + icon_left + icon_box, y + icon_top + icon_box}},
+  layer.icon(frame, {{x + icon_left, y + icon_top}, {x + icon_left + icon_box, y + icon_top + icon_box}},
                item.icon, tint, icon_size);
   const float pill_left = tool_rows::pill(item_pill(item.status, t), r.rect.max.x, mid);
   widgets::row_text(label, {theme::Family::Proportional, 13}, ready ? t.text : t.text_secondary,
@@ -73,12 +74,13 @@ void item_row(w::Frame& frame, const theme::Tokens& t, const catalog::ToolSectio
 void item_list(w::Frame& frame, const theme::Tokens& t, const catalog::ToolSection& tool,
                std::optional<std::string>& chosen) {
   std::size_t group_index = 0;
+  tool_rows::IconLayer layer;
   for (const catalog::ToolGroup& group : tool.groups) {
     ImGui::PushID(static_cast<int>(group_index++));
     widgets::section_title(frame, group.title);
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 0));
     for (const catalog::ToolItem& item : group.items)
-      if (listed_item(tool.key, item)) item_row(frame, t, tool, item, chosen);
+      if (listed_item(tool.key, item)) item_row(frame, t, tool, item, chosen, layer);
     ImGui::PopStyleVar();
     ImGui::PopID();
   }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "folvex/platform/window_widgets.h"
+#include "folvex/ui/look/icons.h"
 #include "folvex/ui/look/text_paint.h"
 
 namespace folvex_ui::panels::tool_rows {
@@ -48,6 +49,19 @@ void row_fill(const quarn_ui::buttons::Response& r, theme::Color color) {
   ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(r.rect.min.x, r.rect.min.y),
                                             ImVec2(r.rect.max.x, r.rect.max.y),
                                             quarn_ui::packed_straight(color), row_radius);
+}
+
+IconLayer::IconLayer() : list_(ImGui::GetWindowDrawList()) {
+  list_->ChannelsSplit(2);
+}
+
+IconLayer::~IconLayer() { list_->ChannelsMerge(); }
+
+void IconLayer::icon(w::Frame& frame, w::Rect rect, std::string_view name, theme::Color color,
+                     float size) {
+  list_->ChannelsSetCurrent(1);
+  icons::paint(frame, rect, name, color, size);
+  list_->ChannelsSetCurrent(0);
 }
 
 void wrapped(w::Frame& frame, std::string_view text, theme::FontId font, theme::Color color,

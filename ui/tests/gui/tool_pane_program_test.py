@@ -210,7 +210,8 @@ class Catalogue(PaneCase):
             self.assertNotEqual(hovered, background)  # the hover fill
             ink = len(right_end_ink(widget, hovered))
             self.assertEqual(ink > 20, shows, f"{widget['label']}: {ink} pixels of right-hand text")
-        self.save("catalogue-hover-edit")
+            if shows:
+                self.save("catalogue-hover-edit")
         self.c.call("ui.move", {"x": 900, "y": 700})
 
     def test_a_row_opens_its_detail_and_back_returns_to_all_tools(self):
