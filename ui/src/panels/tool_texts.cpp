@@ -2,6 +2,8 @@
 // tooltips and hover texts, the planned notice, the item pills and the redaction count.
 #include <fmt/format.h>
 
+#include <cmath>
+
 #include "folvex/ui/i18n/i18n.h"
 #include "folvex/ui/panels/left_panel.h"
 
@@ -69,6 +71,24 @@ std::string redaction_count_text(std::size_t marks) {
 
 float label_right(float row_right, std::optional<float> right_text_left) {
   return (right_text_left ? *right_text_left : row_right) - label_gap;
+}
+
+float crop_percent(double fraction) {
+  return static_cast<float>(std::round(fraction * 100));  // std::round: halves away from zero
+}
+
+std::optional<std::array<double, 4>> crop_after_change(const std::array<double, 4>& current,
+                                                       const std::array<float, 4>& before,
+                                                       const std::array<float, 4>& after) {
+  std::array<double, 4> out = current;
+  bool differs = false;
+  for (std::size_t side = 0; side < 4; ++side) {
+    if (after[side] == before[side]) continue;
+    out[side] = static_cast<double>(after[side]) / 100;
+    differs = differs || out[side] != current[side];
+  }
+  if (!differs) return std::nullopt;
+  return out;
 }
 
 }  // namespace folvex_ui::panels

@@ -106,6 +106,39 @@ TEST(ToolCatalogue, RedactionCountAndLabelRoom) {
   EXPECT_FLOAT_EQ(panels::label_right(300, std::nullopt), 294);
 }
 
+TEST(PictureCrop, OnlyTheChangedSideTakesItsFieldAndExactFractionsStay) {
+  using Sides = std::array<double, 4>;
+  using Fields = std::array<float, 4>;
+  const Sides eighth{0.125, 0.125, 0.125, 0.125};
+  EXPECT_FLOAT_EQ(panels::crop_percent(0.125), 13);  // 12.5 rounds away from zero
+  EXPECT_FLOAT_EQ(panels::crop_percent(0.124), 12);
+  EXPECT_FLOAT_EQ(panels::crop_percent(0), 0);
+  const Fields shown{13, 13, 13, 13};
+  struct Case {
+    std::string_view what;
+    Sides current;
+    Fields after;
+    std::optional<Sides> sent;
+  };
+  const std::vector<Case> cases = {
+      {"untouched", eighth, shown, std::nullopt},
+      {"one side", eighth, {20, 13, 13, 13}, Sides{0.2, 0.125, 0.125, 0.125}},
+      {"two sides", eighth, {20, 13, 0, 13}, Sides{0.2, 0.125, 0, 0.125}},
+      // Dragged back to its exact value: nothing differs, nothing is sent.
+      {"back to the fraction", eighth, {12.5f, 13, 13, 13}, std::nullopt},
+      {"from none", Sides{0, 0, 0, 0}, {0, 0, 45, 0}, Sides{0, 0, 0.45, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fields before{};
+    for (std::size_t i = 0; i < 4; ++i) before[i] = panels::crop_percent(c.current[i]);
+    const auto sent = panels::crop_after_change(c.current, before, c.after);
+    ASSERT_EQ(sent.has_value(), c.sent.has_value());
+    if (!sent) continue;
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_DOUBLE_EQ((*sent)[i], (*c.sent)[i]) << i;
+  }
+}
+
 TEST(StampPalette, SectionsColoursAndBox) {
   const auto sections = panels::stamp_sections();
   ASSERT_EQ(sections.size(), 3u);

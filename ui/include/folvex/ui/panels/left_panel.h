@@ -79,6 +79,17 @@ std::string redaction_count_text(std::size_t marks);
 // `right_text_left`, or 6 points before the row's right edge when there is none.
 float label_right(float row_right, std::optional<float> right_text_left);
 
+// --- A selected picture's crop, as its four side fields edit it (left, bottom, right, top) ------
+
+// A side's field value to start from: its fraction as a whole percentage, halves away from zero.
+float crop_percent(double fraction);
+// The crop after the fields went from `before` to `after`: a side whose field changed takes the
+// field's value ÷ 100, the others keep their exact fractions (a saved 0.125 stays 0.125). None
+// when no changed side's value differs from its current fraction: nothing to send.
+std::optional<std::array<double, 4>> crop_after_change(const std::array<double, 4>& current,
+                                                       const std::array<float, 4>& before,
+                                                       const std::array<float, 4>& after);
+
 // --- The stamp palette's data --------------------------------------------------------------------
 
 enum class StampGroup : std::uint8_t { StandardBusiness, SignHere, Dynamic };
