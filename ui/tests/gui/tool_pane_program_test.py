@@ -481,6 +481,14 @@ class Looks(PaneCase):
                                 until(lambda: "Alle Werkzeuge" in self.labels())
                                 self.click("Mehr anzeigen")
                                 until(lambda: "Weniger anzeigen" in self.buttons())
+                                # The long label keeps its whole name and is drawn cut 6
+                                # points before the row's edge at the latest.
+                                row = self.node("Für die Barrierefreiheit vorbereiten")
+                                image = self.region(row)
+                                back = pixel(image, 2, 2)
+                                ink = [x for x in range(image[0]) for y in range(8, image[1] - 8)
+                                       if not near(pixel(image, x, y), back, 40)]
+                                self.assertLessEqual(max(ink), image[0] - 6)
                             else:
                                 self.detail(tool)
                             # Whatever starts inside the pane ends inside it.
