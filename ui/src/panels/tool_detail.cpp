@@ -121,7 +121,11 @@ void tool_detail(FolvexApp& app, w::Frame& frame, const catalog::ToolSection& to
     ImGui::Dummy(ImVec2(0, stamp_hint_gap - ImGui::GetStyle().ItemSpacing.y));
     scrolled(frame, "stamps", rest(), [&] { stamp_palette(app, frame, t); });
   } else if (key == "redact") {
-    scrolled(frame, "items", std::max(rest() - redact_list_reserve, redact_list_least),
+    // The list leaves room for the block under it, so that its buttons stay in the pane.
+    const float reserve = std::max(redact_list_reserve,
+                                   redact_gap + tool_options::redaction_block_height(
+                                                    ImGui::GetContentRegionAvail().x));
+    scrolled(frame, "items", std::max(rest() - reserve, redact_list_least),
              [&] { item_list(frame, t, tool, chosen); });
     ImGui::Dummy(ImVec2(0, redact_gap - ImGui::GetStyle().ItemSpacing.y));
     tool_options::redaction_block(app, frame, t, chosen);

@@ -80,6 +80,14 @@ void editing_blocks(FolvexApp& app, w::Frame& frame, const theme::Tokens& t) {
   }
 }
 
+float redaction_block_height(float pane_width) {
+  const float spacing = ImGui::GetStyle().ItemSpacing.y;
+  const float row = 28 + spacing;  // a pill button's height
+  const float both = widgets::pill_width(i18n::t("Redact all")) + ImGui::GetStyle().ItemSpacing.x +
+                     widgets::pill_width(i18n::t("Clear all"));
+  return ImGui::GetTextLineHeight() + spacing + (both > pane_width ? 2 * row : row);
+}
+
 void redaction_block(FolvexApp& app, w::Frame& frame, const theme::Tokens& t,
                      std::optional<std::string>& chosen) {
   std::size_t marks = 0;

@@ -16,6 +16,8 @@ namespace folvex_ui::panels::tool_options {
 
 void form_preview_switch(FolvexApp& app, folvex_platform::window::Frame& frame);
 void editing_blocks(FolvexApp& app, folvex_platform::window::Frame& frame, const theme::Tokens& t);
+// The height the redaction block takes in a pane `width` wide (its buttons on one line or two).
+float redaction_block_height(float width);
 void redaction_block(FolvexApp& app, folvex_platform::window::Frame& frame, const theme::Tokens& t,
                      std::optional<std::string>& chosen);
 void sign_yourself(folvex_platform::window::Frame& frame, const theme::Tokens& t);

@@ -490,7 +490,17 @@ class Looks(PaneCase):
                                        if not near(pixel(image, x, y), back, 40)]
                                 self.assertLessEqual(max(ink), image[0] - 6)
                             else:
+                                if name == "redaction":
+                                    # On the document, whose three marks the block counts.
+                                    self.c.call("ui.click", {"id": self.c.widget("looks.pdf", "Tab")["id"]})
+                                    until(lambda: self.state()["active"] is not None)
                                 self.detail(tool)
+                                if name == "redaction":
+                                    until(lambda: "3 marks" in self.labels())
+                                    # Its buttons stay inside the pane's bottom margin.
+                                    bottom = self.state()["window"]["height"] - 10
+                                    for label in ("Redact all", "Clear all"):
+                                        self.assertLessEqual(self.node(label)["rect"][3], bottom)
                             # Whatever starts inside the pane ends inside it.
                             everything = self.c.widgets(limit=100000)
                             close = self.node("Close panel")["rect"]
