@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The whole frame with the right panel's Bookmarks tab on 10,000 bookmarks, next to the same
+# The whole frame with the right panel's Bookmarks tab on 10,000 bookmarks, and with the tools pane
+# (catalogue, details, stamp palette, the redaction detail on 50,000 comments), next to the same
 # document with the panel closed and the window shell's bare frame, on a private virtual display
 # with the software GL driver, in the same run.
 # Usage: bench/side-panels.sh <build folder> [Google Benchmark options]  (a Release build is the

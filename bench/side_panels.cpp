@@ -3,7 +3,10 @@
 // the same document with the panel closed and to the window shell's bare frame, in the same run:
 // at the top of the tree, scrolled through it, filtered, the frame of "Expand all bookmarks", and
 // with the rows' facts worked out again every frame. Each reports its frames' mean and 99th
-// percentile, wall and processor time. Needs a display: bench/side-panels.sh runs it on a private
+// percentile, wall and processor time. The tools pane: the catalogue expanded, the "Add comments"
+// detail and the stamp palette scrolled to its end on the bookmarks document, and the "Redact a
+// PDF" detail (its count read every frame) on a page of 50,000 comments, each next to the same
+// document with both panes closed. Needs a display: bench/side-panels.sh runs it on a private
 // virtual one.
 #include <benchmark/benchmark.h>
 
@@ -33,6 +36,25 @@ namespace {
 
 constexpr int tops = 100, children = 99;
 
+// Numbered objects from 1, then the cross-reference table.
+void write_pdf(const std::filesystem::path& path, const std::vector<std::string>& objects) {
+  std::string out = "%PDF-1.4\n";
+  std::vector<std::size_t> offsets;
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    offsets.push_back(out.size());
+    out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  const std::size_t xref = out.size();
+  out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+  for (const std::size_t off : offsets) {
+    std::string n = std::to_string(off);
+    out += std::string(10 - n.size(), '0') + n + " 00000 n \n";
+  }
+  out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+         std::to_string(xref) + "\n%%EOF\n";
+  std::ofstream(path, std::ios::binary) << out;
+}
+
 // The PDF: one page, the outline as numbered objects from 4 on, then the cross-reference table.
 std::filesystem::path bookmark_file() {
   const auto path = std::filesystem::temp_directory_path() / "folvex-bench-bookmarks.pdf";
@@ -59,25 +81,42 @@ std::filesystem::path bookmark_file() {
       objects.push_back(k + " >>");
     }
   }
-  std::string out = "%PDF-1.4\n";
-  std::vector<std::size_t> offsets;
-  for (std::size_t i = 0; i < objects.size(); ++i) {
-    offsets.push_back(out.size());
-    out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-  }
-  const std::size_t xref = out.size();
-  out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-  for (const std::size_t off : offsets) {
-    std::string n = std::to_string(off);
-    out += std::string(10 - n.size(), '0') + n + " 00000 n \n";
-  }
-  out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-         std::to_string(xref) + "\n%%EOF\n";
-  std::ofstream(path, std::ios::binary) << out;
+  write_pdf(path, objects);
   return path;
 }
 
-enum class Setup { Bare, Closed, Bookmarks, Scrolled, Filtered, ExpandAll, Rebuilt };
+// A page of 50,000 comments, every tenth of them a redaction mark.
+constexpr int page_comments = 50000, marks_every = 10;
+std::filesystem::path comments_file() {
+  const auto path = std::filesystem::temp_directory_path() / "folvex-bench-redactions.pdf";
+  std::string annots = "[";
+  for (int i = 0; i < page_comments; ++i) annots += std::to_string(4 + i) + " 0 R ";
+  std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots " + annots + "] >>"};
+  for (int i = 0; i < page_comments; ++i) {
+    const int x = i % 200 * 3, y = i / 200 % 250 * 3;
+    const std::string rect = "[" + std::to_string(x) + " " + std::to_string(y) + " " +
+                             std::to_string(x + 3) + " " + std::to_string(y + 3) + "]";
+    objects.push_back(i % marks_every == 0
+                          ? "<< /Type /Annot /Subtype /Redact /Rect " + rect + " >>"
+                          : "<< /Type /Annot /Subtype /Text /Rect " + rect + " /Contents (note) >>");
+  }
+  write_pdf(path, objects);
+  return path;
+}
+
+enum class Setup {
+  Bare, Closed, Bookmarks, Scrolled, Filtered, ExpandAll, Rebuilt,
+  // The tools pane, with the right panel closed; PanesClosed closes the tools pane too.
+  PanesClosed, Catalogue, CommentsDetail, PaletteScrolled, CommentsPanesClosed, RedactDetail,
+};
+
+bool on_comments(Setup s) { return s == Setup::CommentsPanesClosed || s == Setup::RedactDetail; }
+bool tools_pane_only(Setup s) {
+  return s == Setup::PanesClosed || s == Setup::Catalogue || s == Setup::CommentsDetail ||
+         s == Setup::PaletteScrolled || on_comments(s);
+}
 
 double thread_seconds() {
   timespec ts{};
@@ -134,7 +173,7 @@ class BenchApp : public w::App {
       : state_(state), setup_(setup) {
     app_.textures = &context.textures();
     if (setup_ == Setup::Bare) return;
-    app_.open_path(bookmark_file());
+    app_.open_path(on_comments(setup_) ? comments_file() : bookmark_file());
     if (!app_.active()) state_.SkipWithError("the document did not open");
   }
   void raw_input_hook(w::Frame& frame) override {
@@ -145,6 +184,9 @@ class BenchApp : public w::App {
       frame.raw_events().push_back(w::InputEvent::access(*click_, w::AccessAction::Click));
       click_.reset();
     }
+    // The palette's scroll area is taken to its end every frame.
+    if (palette_area_)
+      frame.raw_events().push_back(w::InputEvent::access(palette_area_, w::AccessAction::SetValue, 1e6));
     app_.raw_input_hook(frame);
   }
   void logic(w::Frame& frame) override {
@@ -160,8 +202,19 @@ class BenchApp : public w::App {
     }
     // The summary is read in the background; frames count once it is in and the panel drew.
     const auto* record = app_.active() ? app_.session.find(app_.active()->doc) : nullptr;
-    const bool ready = record && record->info.outline.size() == tops;
-    if (ready) {
+    const bool ready = record && (on_comments(setup_)
+                                      ? record->info.annotations.size() == page_comments
+                                      : record->info.outline.size() == tops);
+    if (ready && tools_pane_only(setup_)) {
+      app_.panels.right.reset();
+      app_.panels.left_open = setup_ != Setup::PanesClosed && setup_ != Setup::CommentsPanesClosed;
+      app_.tools_expanded = setup_ == Setup::Catalogue;
+      app_.left_panel = setup_ == Setup::CommentsDetail    ? folvex_ui::LeftPanel::tool("comment")
+                        : setup_ == Setup::PaletteScrolled ? folvex_ui::LeftPanel::tool("stamp")
+                        : setup_ == Setup::RedactDetail    ? folvex_ui::LeftPanel::tool("redact")
+                                                           : folvex_ui::LeftPanel::all_tools();
+      ++ready_frames_;
+    } else if (ready) {
       app_.panels.right = setup_ == Setup::Closed ? std::nullopt
                                                   : std::optional(folvex_ui::RightPanel::Bookmarks);
       if (app_.panel_memory) {
@@ -185,6 +238,10 @@ class BenchApp : public w::App {
     }
     app_.ui(frame);
     if (setup_ == Setup::ExpandAll && ready_frames_ > 5) queue_click(frame);
+    if (setup_ == Setup::PaletteScrolled && !palette_area_) {
+      for (const auto& node : frame.tree().nodes())
+        if (node.role == w::Role::ScrollArea && node.label == "stamps") palette_area_ = node.id;
+    }
   }
   bool persist_gui_memory() const override { return false; }
 
@@ -228,6 +285,7 @@ class BenchApp : public w::App {
   bool finished_ = false;
   FrameTimes times_;
   std::optional<w::WidgetId> click_;
+  w::WidgetId palette_area_ = 0;
   std::size_t phase_ = 0;
   bool waiting_click_ = false;  // the round's iteration is begun; its first click is not sent yet
   bool iterating_ = false;
@@ -258,6 +316,17 @@ void BM_BookmarksExpandAllFrame(benchmark::State& state) { run_frames(state, Set
 // Every frame works the rows' facts out again (folded titles, fitted labels, heights, stored
 // states, the layout), as the first frame of a new summary does.
 void BM_BookmarksFactsRebuilt(benchmark::State& state) { run_frames(state, Setup::Rebuilt); }
+// The tools pane, each next to the same document with both panes closed.
+void BM_PanesClosed(benchmark::State& state) { run_frames(state, Setup::PanesClosed); }
+void BM_ToolsCatalogueExpanded(benchmark::State& state) { run_frames(state, Setup::Catalogue); }
+void BM_ToolsCommentsDetail(benchmark::State& state) { run_frames(state, Setup::CommentsDetail); }
+void BM_ToolsPaletteScrolled(benchmark::State& state) { run_frames(state, Setup::PaletteScrolled); }
+void BM_CommentsPagePanesClosed(benchmark::State& state) {
+  run_frames(state, Setup::CommentsPanesClosed);
+}
+void BM_ToolsRedactDetailOnCommentsPage(benchmark::State& state) {
+  run_frames(state, Setup::RedactDetail);
+}
 
 }  // namespace
 
@@ -268,4 +337,10 @@ BENCHMARK(BM_BookmarksScrolled)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_BookmarksFiltered)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_BookmarksExpandAllFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2);
 BENCHMARK(BM_BookmarksFactsRebuilt)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_PanesClosed)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_ToolsCatalogueExpanded)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_ToolsCommentsDetail)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_ToolsPaletteScrolled)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_CommentsPagePanesClosed)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_ToolsRedactDetailOnCommentsPage)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK_MAIN();

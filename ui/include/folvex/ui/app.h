@@ -109,6 +109,9 @@ class FolvexApp {
   Mode default_mode = Mode::AllTools;
   std::optional<Mode> launch_mode;
   LeftPanel left_panel = LeftPanel::all_tools();
+  bool tools_expanded = false;  // the catalogue lists every tool, not only the first ones
+  // The page view shows the form as people filling it in see it (form preparation pauses).
+  bool form_preview = false;
 
   // --- Tool, dialog, prompts -------------------------------------------------------------------
   PageTool page_tool;
