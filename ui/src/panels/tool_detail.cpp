@@ -24,16 +24,16 @@ namespace w = folvex_platform::window;
 using Kind = catalog::ToolStatus::Kind;
 
 constexpr float item_row_height = 34;
-constexpr float icon_left = 6, icon_top = 8, icon_box = 18, icon_size = 17;
-constexpr float label_left = 34;
+constexpr float item_icon_left = 6, item_icon_top = 8, item_icon_box = 18, item_icon_size = 17;
+constexpr float item_label_left = 34;
 constexpr float notice_margin = 10, notice_radius = 8, notice_gap = 8;
 constexpr float redact_list_reserve = 52, redact_list_least = 80, redact_gap = 8;
 constexpr float stamp_hint_gap = 6;
 
-void planned_notice_box(w::Frame& frame, const theme::Tokens& t, const std::string& text) {
+void planned_notice_box(w::Frame &frame, const theme::Tokens &t, const std::string &text) {
   const ImVec2 at = ImGui::GetCursorScreenPos();
   const float width = ImGui::GetContentRegionAvail().x;
-  ImDrawList* dl = ImGui::GetWindowDrawList();
+  ImDrawList *dl = ImGui::GetWindowDrawList();
   // The text is laid out first on a channel above, so that the box can be drawn under it.
   dl->ChannelsSplit(2);
   dl->ChannelsSetCurrent(1);
@@ -49,48 +49,56 @@ void planned_notice_box(w::Frame& frame, const theme::Tokens& t, const std::stri
   ImGui::Dummy(ImVec2(width, notice_gap - ImGui::GetStyle().ItemSpacing.y));
 }
 
-void item_row(w::Frame& frame, const theme::Tokens& t, const catalog::ToolSection& tool,
-              const catalog::ToolItem& item, std::optional<std::string>& chosen,
-              tool_rows::IconLayer& layer) {
+void item_row(w::Frame &frame, const theme::Tokens &t, const catalog::ToolSection &tool,
+              const catalog::ToolItem &item, std::optional<std::string> &chosen,
+              tool_rows::IconLayer &layer) {
   const std::string label(i18n::t(item.label));
   const auto [r, node] = tool_rows::row(frame, item.id, label, item_row_height);
-  if (!r.allocated) return;
+  if (!r.allocated)
+    return;
   // The tooltip is the raw command id in every language.
-  if (node) node->text = std::string(item.id);
-  if (r.hovered) tool_rows::row_fill(r, t.hover);
+  if (node)
+    node->text = std::string(item.id);
+  if (r.hovered)
+    tool_rows::row_fill(r, t.hover);
   const bool ready = item.status.kind() == Kind::Available;
   const float x = r.rect.min.x, y = r.rect.min.y, mid = (r.rect.min.y + r.rect.max.y) / 2;
   const theme::Color tint =
       ready ? theme::Color{tool.colour[0], tool.colour[1], tool.colour[2], 255} : t.text_muted;
-  layer.icon(frame, {{x + icon_left, y + icon_top}, {x + icon_left + icon_box, y + icon_top + icon_box}},
-               item.icon, tint, icon_size);
+  layer.icon(frame,
+             {{x + item_icon_left, y + item_icon_top},
+              {x + item_icon_left + item_icon_box, y + item_icon_top + item_icon_box}},
+             item.icon, tint, item_icon_size);
   const float pill_left = tool_rows::pill(item_pill(item.status, t), r.rect.max.x, mid);
   widgets::row_text(label, {theme::Family::Proportional, 13}, ready ? t.text : t.text_secondary,
-                    x + label_left, mid, label_right(r.rect.max.x, pill_left) - x - label_left);
+                    x + item_label_left, mid,
+                    label_right(r.rect.max.x, pill_left) - x - item_label_left);
   theme::tooltip_after_delay(item.id);
-  if (r.clicked) chosen = std::string(item.id);
+  if (r.clicked)
+    chosen = std::string(item.id);
 }
 
-void item_list(w::Frame& frame, const theme::Tokens& t, const catalog::ToolSection& tool,
-               std::optional<std::string>& chosen) {
+void item_list(w::Frame &frame, const theme::Tokens &t, const catalog::ToolSection &tool,
+               std::optional<std::string> &chosen) {
   std::size_t group_index = 0;
   tool_rows::IconLayer layer;
-  for (const catalog::ToolGroup& group : tool.groups) {
+  for (const catalog::ToolGroup &group : tool.groups) {
     ImGui::PushID(static_cast<int>(group_index++));
     widgets::section_title(frame, group.title);
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 0));
-    for (const catalog::ToolItem& item : group.items)
-      if (listed_item(tool.key, item)) item_row(frame, t, tool, item, chosen, layer);
+    for (const catalog::ToolItem &item : group.items)
+      if (listed_item(tool.key, item))
+        item_row(frame, t, tool, item, chosen, layer);
     ImGui::PopStyleVar();
     ImGui::PopID();
   }
 }
 
 // A vertical scroll area of the given height at the cursor, across the available width.
-template <typename Body>
-void scrolled(w::Frame& frame, const char* id, float height, Body&& body) {
+template <typename Body> void scrolled(w::Frame &frame, const char *id, float height, Body &&body) {
   ImGui::PushStyleColor(ImGuiCol_ChildBg, 0);
-  if (w::widgets::begin_scroll_area(frame, id, {ImGui::GetContentRegionAvail().x, std::max(height, 1.0f)}))
+  if (w::widgets::begin_scroll_area(frame, id,
+                                    {ImGui::GetContentRegionAvail().x, std::max(height, 1.0f)}))
     body();
   w::widgets::end_scroll_area(frame, id);
   ImGui::PopStyleColor();
@@ -98,23 +106,24 @@ void scrolled(w::Frame& frame, const char* id, float height, Body&& body) {
 
 float rest() { return ImGui::GetContentRegionAvail().y; }
 
-}  // namespace
+} // namespace
 
-void tool_detail(FolvexApp& app, w::Frame& frame, const catalog::ToolSection& tool,
-                 const theme::Tokens& t) {
+void tool_detail(FolvexApp &app, w::Frame &frame, const catalog::ToolSection &tool,
+                 const theme::Tokens &t) {
   const HeaderClicks clicks = panel_header(frame, t, tool.title, true);
   if (clicks.back_clicked) {
     app.left_panel = LeftPanel::all_tools();
     app.panels.mode = Mode::AllTools;
   }
-  if (clicks.close_clicked) app.panels.left_open = false;
-  if (const auto notice = planned_notice(tool)) planned_notice_box(frame, t, *notice);
+  if (clicks.close_clicked)
+    app.panels.left_open = false;
+  if (const auto notice = planned_notice(tool))
+    planned_notice_box(frame, t, *notice);
   std::optional<std::string> chosen;
   const std::string_view key = tool.key;
   if (key == "measure") {
-    scrolled(frame, "measure", rest(), [&] {
-      empty(frame, t, "ruler", "Measuring isn't available in this version.");
-    });
+    scrolled(frame, "measure", rest(),
+             [&] { empty(frame, t, "ruler", "Measuring isn't available in this version."); });
   } else if (key == "stamp") {
     tool_rows::wrapped(frame, i18n::t("Choose a stamp, then click on the page to place it."),
                        theme::body_font, t.text_muted, ImGui::GetContentRegionAvail().x);
@@ -122,22 +131,26 @@ void tool_detail(FolvexApp& app, w::Frame& frame, const catalog::ToolSection& to
     scrolled(frame, "stamps", rest(), [&] { stamp_palette(app, frame, t); });
   } else if (key == "redact") {
     // The list leaves room for the block under it, so that its buttons stay in the pane.
-    const float reserve = std::max(redact_list_reserve,
-                                   redact_gap + tool_options::redaction_block_height(
-                                                    ImGui::GetContentRegionAvail().x));
+    const float reserve = std::max(
+        redact_list_reserve,
+        redact_gap + tool_options::redaction_block_height(ImGui::GetContentRegionAvail().x));
     scrolled(frame, "items", std::max(rest() - reserve, redact_list_least),
              [&] { item_list(frame, t, tool, chosen); });
     ImGui::Dummy(ImVec2(0, redact_gap - ImGui::GetStyle().ItemSpacing.y));
     tool_options::redaction_block(app, frame, t, chosen);
   } else {
-    if (key == "form") tool_options::form_preview_switch(app, frame);
-    if (key == "edit") tool_options::editing_blocks(app, frame, t);
+    if (key == "form")
+      tool_options::form_preview_switch(app, frame);
+    if (key == "edit")
+      tool_options::editing_blocks(app, frame, t);
     scrolled(frame, "items", rest(), [&] {
       item_list(frame, t, tool, chosen);
-      if (key == "fill_sign") tool_options::sign_yourself(frame, t);
+      if (key == "fill_sign")
+        tool_options::sign_yourself(frame, t);
     });
   }
-  if (chosen) app.run_command(*chosen);
+  if (chosen)
+    app.run_command(*chosen);
 }
 
-}  // namespace folvex_ui::panels
+} // namespace folvex_ui::panels
