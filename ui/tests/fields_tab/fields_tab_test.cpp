@@ -22,17 +22,17 @@ ft::EngineField engine(std::string name, std::vector<ft::EngineWidget> widgets) 
 
 // (page or -1, field name, widget index or -1) per row, groups in order.
 using Listed = std::vector<std::tuple<long, std::string, long>>;
-Listed listed(const std::vector<ft::Group>& groups, const std::vector<ri::Field>& fields) {
+Listed listed(const std::vector<ft::Group> &groups, const std::vector<ri::Field> &fields) {
   Listed out;
-  for (const auto& g : groups)
-    for (const auto& r : g.rows)
+  for (const auto &g : groups)
+    for (const auto &r : g.rows)
       out.emplace_back(g.page ? static_cast<long>(*g.page) : -1, fields[r.field].name,
                        r.target ? static_cast<long>(r.target->widget) : -1);
   return out;
 }
 
 TEST(FieldsTabOrder, GroupsByPageUnplacedFirstAndSortsByTabPosition) {
-  const std::vector<ri::Field> fields = {field("seven", 1), field("three", 1), field("loose", {}),
+  const std::vector<ri::Field> fields = {field("seven", 1), field("three", 1),   field("loose", {}),
                                          field("radio", 2), field("unknown", 1), field("first", 0)};
   const std::vector<ft::EngineField> list = {
       engine("seven", {{1, 7}}),
@@ -42,9 +42,12 @@ TEST(FieldsTabOrder, GroupsByPageUnplacedFirstAndSortsByTabPosition) {
       engine("radio", {{4, 0}, {2, 5}, {2, 6}}),
       engine("first", {{0, 1}}),
   };
-  EXPECT_EQ(listed(ft::build_order(fields, list), fields),
-            (Listed{{-1, "loose", 0}, {0, "first", 0}, {1, "three", 0}, {1, "seven", 0},
-                    {1, "unknown", -1}, {2, "radio", 1}}));
+  EXPECT_EQ(listed(ft::build_order(fields, list), fields), (Listed{{-1, "loose", 0},
+                                                                   {0, "first", 0},
+                                                                   {1, "three", 0},
+                                                                   {1, "seven", 0},
+                                                                   {1, "unknown", -1},
+                                                                   {2, "radio", 1}}));
 }
 
 TEST(FieldsTabOrder, WithoutTheEngineListEveryFieldIsListedUnselectable) {
@@ -61,9 +64,12 @@ TEST(FieldsTabRows, ValueCutAfterSeventeenCharactersAndThreePartHoverText) {
   EXPECT_EQ(ft::shown_value(std::string(18, 'x')), std::string(18, 'x'));
   EXPECT_EQ(ft::shown_value("nineteen characters"), "nineteen characte\u2026");
   // Characters, not bytes.
-  EXPECT_EQ(ft::shown_value("\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9"),
-            "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9");
-  EXPECT_EQ(ft::shown_value(std::string(10, 'a') + "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9"),
+  EXPECT_EQ(ft::shown_value("\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9"
+                            "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9"),
+            "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9"
+            "\u00e9\u00e9\u00e9\u00e9");
+  EXPECT_EQ(ft::shown_value(std::string(10, 'a') +
+                            "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9"),
             std::string(10, 'a') + "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u2026");
   ri::Field box = field("agree", 0);
   box.kind = ri::FieldKind::CheckBox;
@@ -74,4 +80,4 @@ TEST(FieldsTabRows, ValueCutAfterSeventeenCharactersAndThreePartHoverText) {
             "CheckBox field \u2014 Tick to agree\nHas JavaScript actions (run in M6)");
 }
 
-}  // namespace
+} // namespace
