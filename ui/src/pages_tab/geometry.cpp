@@ -20,7 +20,7 @@ float area_height(float thumb, float page_width, float page_height) {
   return std::isfinite(h) ? std::min(h, max_page_aspect * thumb) : max_page_aspect * thumb;
 }
 
-}  // namespace
+} // namespace
 
 Size cell_size(float thumb, float page_width, float page_height) {
   return {thumb + 2 * cell_inset, area_height(thumb, page_width, page_height) + 2 * cell_inset};
@@ -29,7 +29,8 @@ Size cell_size(float thumb, float page_width, float page_height) {
 Box image_box(Box area, float page_width, float page_height) {
   const float w = area.x1 - area.x0, h = area.y1 - area.y0;
   const float wanted = w * std::max(page_height, 0.0f) / std::max(page_width, 1.0f);
-  if (!(wanted > h) || wanted <= 0) return area;
+  if (!(wanted > h) || wanted <= 0)
+    return area;
   // Taller than the area: the whole page, narrower, in the middle.
   const float shown_w = w * h / wanted;
   const float x = area.x0 + (w - shown_w) / 2;
@@ -37,7 +38,8 @@ Box image_box(Box area, float page_width, float page_height) {
 }
 
 std::optional<std::size_t> drop_slot(std::span<const std::pair<float, float>> cells, float y) {
-  if (cells.empty()) return std::nullopt;
+  if (cells.empty())
+    return std::nullopt;
   std::size_t best = 0;
   float best_distance = INFINITY;
   for (std::size_t i = 0; i < cells.size(); ++i) {
@@ -57,14 +59,16 @@ std::optional<Drop> drop(std::span<const std::size_t> dragged, std::size_t slot,
   std::vector<std::size_t> moved(dragged.begin(), dragged.end());
   std::ranges::sort(moved);
   moved.erase(std::unique(moved.begin(), moved.end()), moved.end());
-  if (moved.empty()) return std::nullopt;
+  if (moved.empty())
+    return std::nullopt;
   const auto below = [&](std::size_t p) {
     return static_cast<std::size_t>(std::ranges::lower_bound(moved, p) - moved.begin());
   };
   const std::size_t n = moved.size();
   const std::size_t to = slot - below(slot);
   const bool run = moved.back() - moved.front() + 1 == n;
-  if (run && to == moved.front()) return std::nullopt;
+  if (run && to == moved.front())
+    return std::nullopt;
   Drop out;
   out.to = to;
   if (const auto at = std::ranges::lower_bound(moved, current);
@@ -74,19 +78,22 @@ std::optional<Drop> drop(std::span<const std::size_t> dragged, std::size_t slot,
     const std::size_t c = current - below(current);
     out.current = c >= to ? c + n : c;
   }
-  for (std::size_t i = 0; i < n; ++i) out.selected.push_back(to + i);
+  for (std::size_t i = 0; i < n; ++i)
+    out.selected.push_back(to + i);
   return out;
 }
 
-std::optional<folvex_engine::Edit> delete_pages(canvas::DocView& view, std::size_t page_count) {
+std::optional<folvex_engine::Edit> delete_pages(canvas::DocView &view, std::size_t page_count) {
   std::vector<std::size_t> pages =
       view.selected_pages.empty() ? std::vector<std::size_t>{view.page} : view.selected_pages;
   std::ranges::sort(pages);
   pages.erase(std::unique(pages.begin(), pages.end()), pages.end());
   const std::size_t n = pages.size();
   // A document keeps at least one page; nothing says so, the menu item is off already.
-  if (n == 0 || n >= page_count) return std::nullopt;
-  const auto before = static_cast<std::size_t>(std::ranges::lower_bound(pages, view.page) - pages.begin());
+  if (n == 0 || n >= page_count)
+    return std::nullopt;
+  const auto before =
+      static_cast<std::size_t>(std::ranges::lower_bound(pages, view.page) - pages.begin());
   const std::size_t stays = view.page >= before ? view.page - before : 0;
   view.page = std::min(page_count - n - 1, stays);
   view.page_field = std::to_string(view.page + 1);
@@ -96,4 +103,4 @@ std::optional<folvex_engine::Edit> delete_pages(canvas::DocView& view, std::size
   return folvex_engine::Edit{folvex_engine::edits::DeletePages{{pages.begin(), pages.end()}}};
 }
 
-}  // namespace folvex_ui::pages_tab
+} // namespace folvex_ui::pages_tab

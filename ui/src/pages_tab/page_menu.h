@@ -9,7 +9,7 @@ namespace folvex_ui::pages_tab {
 
 // While the cell's menu is open: the clicked page joins the effective selection, and an item
 // chosen leaves its request in the view (or queues the deletion).
-void page_menu(folvex_platform::window::Frame& frame, canvas::DocView& view,
-               std::size_t page_count, std::size_t page, Context& ctx);
+void page_menu(folvex_platform::window::Frame &frame, canvas::DocView &view, std::size_t page_count,
+               std::size_t page, Context &ctx);
 
-}  // namespace folvex_ui::pages_tab
+} // namespace folvex_ui::pages_tab

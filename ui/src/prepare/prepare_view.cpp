@@ -5,21 +5,24 @@
 
 namespace folvex_ui::prepare {
 
-bool PrepareView::selected(const Target& target) const {
+bool PrepareView::selected(const Target &target) const {
   return primary == target || std::ranges::find(further, target) != further.end();
 }
 
 std::vector<std::string> PrepareView::names() const {
   std::vector<std::string> out;
-  const auto add = [&](const Target& t) {
-    if (std::ranges::find(out, t.name) == out.end()) out.push_back(t.name);
+  const auto add = [&](const Target &t) {
+    if (std::ranges::find(out, t.name) == out.end())
+      out.push_back(t.name);
   };
-  if (primary) add(*primary);
-  for (const Target& t : further) add(t);
+  if (primary)
+    add(*primary);
+  for (const Target &t : further)
+    add(t);
   return out;
 }
 
-void PrepareView::select(const Target& target, bool extend) {
+void PrepareView::select(const Target &target, bool extend) {
   if (!extend || !primary) {
     primary = target;
     further.clear();
@@ -41,4 +44,4 @@ void PrepareView::select(const Target& target, bool extend) {
   further.push_back(target);
 }
 
-}  // namespace folvex_ui::prepare
+} // namespace folvex_ui::prepare

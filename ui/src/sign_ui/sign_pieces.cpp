@@ -20,14 +20,14 @@ namespace w = folvex_platform::window;
 
 ImU32 packed(theme::Color c) { return quarn_ui::packed_straight(c); }
 
-}  // namespace
+} // namespace
 
-void header(w::Frame& frame, std::optional<PanelAction>& action) {
+void header(w::Frame &frame, std::optional<PanelAction> &action) {
   if (widgets::pill_button(frame, i18n::t("Validate all"), false).clicked)
     action = PanelAction{PanelAction::Kind::ValidateAll};
 }
 
-void empty_display(w::Frame& frame, const theme::Tokens& t) {
+void empty_display(w::Frame &frame, const theme::Tokens &t) {
   // The panels' empty state without its top space: the list has put its own above.
   const float width = ImGui::GetContentRegionAvail().x;
   const ImVec2 at = ImGui::GetCursorScreenPos();
@@ -42,8 +42,8 @@ void empty_display(w::Frame& frame, const theme::Tokens& t) {
   ImGui::PopStyleColor();
 }
 
-bool row_header(w::Frame& frame, std::string_view key, bool expanded, std::string_view icon,
-                theme::Color colour, std::string_view title, const theme::Tokens& t) {
+bool row_header(w::Frame &frame, std::string_view key, bool expanded, std::string_view icon,
+                theme::Color colour, std::string_view title, const theme::Tokens &t) {
   ImGui::PushID(key.data(), key.data() + key.size());
   const bool clicked = icons::button(frame, expanded ? "chevron-down" : "chevron-right", false,
                                      i18n::t(expanded ? "Collapse" : "Expand"), 24)
@@ -63,8 +63,8 @@ bool row_header(w::Frame& frame, std::string_view key, bool expanded, std::strin
   return clicked;
 }
 
-void details(w::Frame& frame, const folvex_engine::SignatureInfo& entry,
-             std::optional<PanelAction>& action, const theme::Tokens& t) {
+void details(w::Frame &frame, const folvex_engine::SignatureInfo &entry,
+             std::optional<PanelAction> &action, const theme::Tokens &t) {
   (void)entry;
   (void)action;
   ImGui::PushStyleColor(ImGuiCol_Text, packed(t.text_secondary));
@@ -72,4 +72,4 @@ void details(w::Frame& frame, const folvex_engine::SignatureInfo& entry,
   ImGui::PopStyleColor();
 }
 
-}  // namespace folvex_ui::sign_ui
+} // namespace folvex_ui::sign_ui

@@ -35,7 +35,7 @@ TEST(AttachmentDetails, SizesPageLabelsAndDescriptionsWithoutStraySeparators) {
       {std::nullopt, ri::AttachmentOrigin{ri::AttachmentOrigin::Named{"k"}}, "Notes", "Notes"},
       {std::nullopt, ri::AttachmentOrigin{ri::AttachmentOrigin::Named{"k"}}, std::nullopt, ""},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     SCOPED_TRACE(c.line);
     ri::Attachment a;
     a.size = c.size;
@@ -80,7 +80,7 @@ TEST(SignatureList, SignedByRevisionThenUnsignedWithTitlesAndColours) {
                                    {sig("a", true, 1, V::Unknown), "triangle-alert", 0xE68619},
                                    {sig("a", true, 1, V::Invalid), "circle-x", 0xD7373F},
                                    {sig("a", false, 0, V::Invalid), "pen-line", 0x808080}};
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     SCOPED_TRACE(c.icon);
     const auto [icon, colour] = dl::signature_icon(c.entry);
     EXPECT_EQ(icon, c.icon);
@@ -101,4 +101,4 @@ TEST(CompareRows, PlusMinusAndArrowForms) {
   EXPECT_EQ(dl::difference_text(c), "\"old words\" \u2192 \"new words\"");
 }
 
-}  // namespace
+} // namespace

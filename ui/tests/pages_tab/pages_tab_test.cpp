@@ -19,16 +19,16 @@ TEST(PagesTabCells, FollowThePageShapeWithinEightWidths) {
     pt::Size cell;
   };
   const std::vector<Case> cases = {
-      {400, 612, 792, {166, 150 * 792.0f / 612 + 16}},  // portrait at the full 150
-      {100, 612, 612, {76, 76}},                          // a narrow panel: 60-point thumbnails
-      {400, 792, 612, {166, 150 * 612.0f / 792 + 16}},  // landscape
+      {400, 612, 792, {166, 150 * 792.0f / 612 + 16}}, // portrait at the full 150
+      {100, 612, 612, {76, 76}},                       // a narrow panel: 60-point thumbnails
+      {400, 792, 612, {166, 150 * 612.0f / 792 + 16}}, // landscape
       // A page of zero width is taken as 1 point wide; its area stops at 8 widths.
       {400, 0, 792, {166, 8 * 150 + 16}},
       {400, 1, 14400, {166, 8 * 150 + 16}},
       {400, 612, 0, {166, 16}},
-      {30, 612, 792, {17, 792.0f / 612 + 16}},  // never below a 1-point thumbnail
+      {30, 612, 792, {17, 792.0f / 612 + 16}}, // never below a 1-point thumbnail
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     SCOPED_TRACE(testing::Message() << c.available << " " << c.page_w << "x" << c.page_h);
     const pt::Size got = pt::cell_size(pt::thumb_width(c.available), c.page_w, c.page_h);
     EXPECT_FLOAT_EQ(got.w, c.cell.w);
@@ -84,17 +84,17 @@ TEST(PagesTabDrop, MovesTheBlockAndFollowsTheCurrentPage) {
   const std::vector<Case> cases = {
       // Pages 1 and 2 of six before page 5: the order becomes 0, 3, 4, 1, 2, 5.
       {{1, 2}, 5, 0, pt::Drop{3, 0, {3, 4}}},
-      {{1, 2}, 5, 2, pt::Drop{3, 4, {3, 4}}},  // the current page moves with the block
-      {{1, 2}, 5, 4, pt::Drop{3, 2, {3, 4}}},  // a page behind the block moves up
+      {{1, 2}, 5, 2, pt::Drop{3, 4, {3, 4}}}, // the current page moves with the block
+      {{1, 2}, 5, 4, pt::Drop{3, 2, {3, 4}}}, // a page behind the block moves up
       {{4}, 0, 1, pt::Drop{0, 2, {0}}},
-      {{0, 3}, 6, 2, pt::Drop{4, 1, {4, 5}}},  // not a run: any slot moves them
-      {{0, 3}, 1, 1, pt::Drop{0, 2, {0, 1}}},  // 0, 3, 1, 2, 4, 5
+      {{0, 3}, 6, 2, pt::Drop{4, 1, {4, 5}}}, // not a run: any slot moves them
+      {{0, 3}, 1, 1, pt::Drop{0, 2, {0, 1}}}, // 0, 3, 1, 2, 4, 5
       // A run dropped from its first page to one past its last changes nothing.
       {{2, 3}, 2, 0, std::nullopt},
       {{2, 3}, 3, 0, std::nullopt},
       {{2, 3}, 4, 0, std::nullopt},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.dragged) + " at " + std::to_string(c.slot));
     EXPECT_EQ(pt::drop(c.dragged, c.slot, c.current), c.want);
   }
@@ -113,18 +113,18 @@ TEST(PagesTabDelete, TakesTheSelectionOrTheCurrentPageAndKeepsOnePage) {
   struct Case {
     std::size_t count, current;
     std::vector<std::size_t> selected;
-    std::vector<std::uint64_t> deleted;  // empty: nothing
+    std::vector<std::uint64_t> deleted; // empty: nothing
     std::size_t current_after;
   };
   const std::vector<Case> cases = {
-      {6, 2, {}, {2}, 2},         // the current page alone; the next one takes its place
-      {6, 5, {}, {5}, 4},         // the last page: the one before
-      {6, 3, {1, 2}, {1, 2}, 1},  // the current page survives, two places up
-      {6, 1, {1, 2}, {1, 2}, 1},  // on a deleted page: the page that followed them
-      {6, 0, {0, 1, 2, 3, 4, 5}, {}, 0},  // every page: nothing
-      {1, 0, {}, {}, 0},                  // a one-page document
+      {6, 2, {}, {2}, 2},                // the current page alone; the next one takes its place
+      {6, 5, {}, {5}, 4},                // the last page: the one before
+      {6, 3, {1, 2}, {1, 2}, 1},         // the current page survives, two places up
+      {6, 1, {1, 2}, {1, 2}, 1},         // on a deleted page: the page that followed them
+      {6, 0, {0, 1, 2, 3, 4, 5}, {}, 0}, // every page: nothing
+      {1, 0, {}, {}, 0},                 // a one-page document
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.selected) + " on " + std::to_string(c.current));
     DocView view = pages_view(c.count, c.current, c.selected);
     const auto edit = pt::delete_pages(view, c.count);
@@ -134,7 +134,7 @@ TEST(PagesTabDelete, TakesTheSelectionOrTheCurrentPageAndKeepsOnePage) {
       continue;
     }
     ASSERT_TRUE(edit);
-    const auto* pages = std::get_if<folvex_engine::edits::DeletePages>(&edit->value);
+    const auto *pages = std::get_if<folvex_engine::edits::DeletePages>(&edit->value);
     ASSERT_TRUE(pages);
     EXPECT_EQ(pages->pages, c.deleted);
     EXPECT_EQ(view.page, c.current_after);
@@ -143,4 +143,4 @@ TEST(PagesTabDelete, TakesTheSelectionOrTheCurrentPageAndKeepsOnePage) {
   }
 }
 
-}  // namespace
+} // namespace

@@ -26,18 +26,18 @@ struct CompareState {
 struct CompareAction {
   enum class Kind : std::uint8_t { Select, MarkAsComments, Report, Clear };
   Kind kind = Kind::Select;
-  std::size_t index = 0;  // Select
-  bool operator==(const CompareAction&) const = default;
+  std::size_t index = 0; // Select
+  bool operator==(const CompareAction &) const = default;
 };
 
 // The differences by kind: "{n} added", "{n} deleted", "{n} changed" on one line.
-void summary(folvex_platform::window::Frame& frame, const theme::Tokens& tokens,
-             const CompareState& state);
+void summary(folvex_platform::window::Frame &frame, const theme::Tokens &tokens,
+             const CompareState &state);
 // "Mark as comments", "Report…" and "Clear", in this order; the one clicked sets `action`.
-void buttons(folvex_platform::window::Frame& frame, std::optional<CompareAction>& action);
+void buttons(folvex_platform::window::Frame &frame, std::optional<CompareAction> &action);
 // One difference: its row text on a full-width row, filled when selected; the click response.
-quarn_ui::buttons::Response row(folvex_platform::window::Frame& frame, std::size_t index,
-                                std::string_view text, const folvex_compare::Change& change,
-                                const theme::Tokens& tokens, bool selected);
+quarn_ui::buttons::Response row(folvex_platform::window::Frame &frame, std::size_t index,
+                                std::string_view text, const folvex_compare::Change &change,
+                                const theme::Tokens &tokens, bool selected);
 
-}  // namespace folvex_ui::compare_ui
+} // namespace folvex_ui::compare_ui
