@@ -109,9 +109,10 @@ class BenchApp : public w::App {
 };
 
 void run_frames(benchmark::State& state, Setup setup) {
-  folvex_bench::run_window(state, "Folvex side panels bench", [&](benchmark::State& st, w::CreationContext& context) {
-    return std::make_unique<BenchApp>(st, context, setup);
-  });
+  folvex_bench::run_window(state, "Folvex side panels bench",
+                           [&](benchmark::State& st, w::CreationContext& context) {
+                             return std::make_unique<BenchApp>(st, context, setup);
+                           });
 }
 
 void BM_BareFrame(benchmark::State& state) { run_frames(state, Setup::Bare); }
