@@ -9,3 +9,6 @@ set -euo pipefail
 build=${1:?build folder}
 shift
 LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1920x1200x24 -noreset" "$build/bench/folvex_bench_side_panels" "$@"
+# The Pages tab on big200k.pdf and the Fields tab on 20,000 fields beside the closed panel and the
+# bare frame.
+LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1920x1200x24 -noreset" "$build/bench/folvex_bench_doc_tabs" "$@"

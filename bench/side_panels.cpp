@@ -29,6 +29,7 @@
 #include "folvex/ui/app.h"
 #include "folvex/ui/canvas/doc_view.h"
 #include "panels/panel_memory.h"
+#include "window_frames.h"
 
 namespace w = folvex_platform::window;
 
@@ -36,23 +37,8 @@ namespace {
 
 constexpr int tops = 100, children = 99;
 
-// Numbered objects from 1, then the cross-reference table.
 void write_pdf(const std::filesystem::path& path, const std::vector<std::string>& objects) {
-  std::string out = "%PDF-1.4\n";
-  std::vector<std::size_t> offsets;
-  for (std::size_t i = 0; i < objects.size(); ++i) {
-    offsets.push_back(out.size());
-    out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-  }
-  const std::size_t xref = out.size();
-  out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-  for (const std::size_t off : offsets) {
-    std::string n = std::to_string(off);
-    out += std::string(10 - n.size(), '0') + n + " 00000 n \n";
-  }
-  out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-         std::to_string(xref) + "\n%%EOF\n";
-  std::ofstream(path, std::ios::binary) << out;
+  std::ofstream(path, std::ios::binary) << folvex_bench::pdf_of_objects(objects);
 }
 
 // The PDF: one page, the outline as numbered objects from 4 on, then the cross-reference table.
@@ -292,16 +278,10 @@ class BenchApp : public w::App {
 };
 
 void run_frames(benchmark::State& state, Setup setup) {
-  w::Options o;
-  o.title = "Folvex side panels bench";
-  o.inner_size = {1440, 920};
-  o.vsync = false;
-  auto result = w::run("folvex-bench", o,
-                       [&](w::CreationContext& context)
-                           -> std::expected<std::unique_ptr<w::App>, std::string> {
-                         return std::make_unique<BenchApp>(state, context, setup);
-                       });
-  if (!result) state.SkipWithError(result.error().message().c_str());
+  folvex_bench::run_window(state, "Folvex side panels bench",
+                           [&](benchmark::State& st, w::CreationContext& context) {
+                             return std::make_unique<BenchApp>(st, context, setup);
+                           });
 }
 
 void BM_BareFrame(benchmark::State& state) { run_frames(state, Setup::Bare); }

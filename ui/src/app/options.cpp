@@ -7,6 +7,7 @@
 #include "folvex/engine/catalog.h"
 #include "folvex/ui/app.h"
 #include "folvex/ui/canvas/doc_view.h"
+#include "folvex/ui/compare_ui/compare.h"
 #include "folvex/ui/look/ui_scale.h"
 #include "base/text_util.h"
 
@@ -244,6 +245,21 @@ Result FolvexApp::set_option(std::string_view key, std::string_view value) {
     if (!p) return std::unexpected(fmt::format("unknown panel {}", value));
     panels.right = *p;
     panels.reveals.push_back(docking::Panel::inspector);
+    return {};
+  }
+  if (key == "compare") {
+    // The open document of that name compared with the active one, shown by the Compare tab.
+    const auto* view = active();
+    if (!view) return std::unexpected("compare needs an active document");
+    const auto older = std::ranges::find_if(views, [&](const canvas::DocView& v) {
+      const auto* record = session.find(v.doc);
+      return record && record->name == value;
+    });
+    if (older == views.end()) return std::unexpected(fmt::format("no open document named {}", value));
+    auto result = session.compare(older->doc, view->doc);
+    if (!result) return std::unexpected(result.error().message());
+    comparison = std::make_shared<compare_ui::CompareState>(
+        compare_ui::CompareState{std::nullopt, std::move(*result), older->doc, view->doc});
     return {};
   }
   if (key == "home") {

@@ -132,6 +132,11 @@ bool DocView::selection_in_sight() const {
          selected_outside->second == selected_pages;
 }
 
+void DocView::selection_shown() {
+  if (organize || selected_pages.empty()) return;
+  selected_outside = std::pair{page, selected_pages};
+}
+
 std::vector<std::size_t> DocView::command_pages() const {
   if (selection_in_sight()) return selected_pages;
   return {page};
@@ -176,6 +181,8 @@ void DocView::document_changed(const folvex_render::inspect::DocInfo& summary) {
   // the wrong pages.
   grid_drag.reset();
   grid_reveal.reset();
+  dragged_pages.reset();
+  if (rect_mark && rect_mark->page >= page_count) rect_mark.reset();
 }
 
 void DocView::pages_resized(const std::vector<folvex_render::inspect::PageInfo>& pages) {

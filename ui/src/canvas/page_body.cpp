@@ -172,6 +172,17 @@ void paint_compare_marks(ImDrawList* dl, const DocView& view,
   }
 }
 
+// The rectangle a side panel points at: a light fill and an accent outline just outside it.
+void paint_rect_mark(ImDrawList* dl, const DocView& view,
+                     const folvex_render::inspect::DocInfo& summary, std::size_t p,
+                     const PageXform& xf) {
+  if (!view.rect_mark || view.rect_mark->page != p) return;
+  const Rect r = xf.user_rect(summary, p, view.rect_mark->rect).grown(2);
+  const Color accent = theme::Tokens::get().accent;
+  dl->AddRectFilled(im({r.x0, r.y0}), im({r.x1, r.y1}), col(quarn_ui::scaled(accent, 0.18f)), 2);
+  dl->AddRect(im({r.x0, r.y0}), im({r.x1, r.y1}), col(accent), 2, 0, 2);
+}
+
 // Find matches and the text selection of page p, mapped from view space onto the page.
 void paint_text_marks(ImDrawList* dl, const DocView& view, std::size_t p, const PageXform& xf) {
   const auto it = view.page_texts.find(p);
@@ -398,6 +409,7 @@ PageBodyResult page_body(PageBodyCx& cx, w::Frame& frame, Rect visible) {
     if (comment_out.edit) out.comment_edit = std::move(comment_out.edit);
     if (view.highlight_fields) paint_fields(dl, cx.summary, p, xf);
     paint_compare_marks(dl, view, cx.summary, p, xf);
+    paint_rect_mark(dl, view, cx.summary, p, xf);
     comment_cx.queued = out.comment_edit ? &*out.comment_edit : cx.queued;
     if (shown) paint_comment_overlays(dl, view, comment_cx, pointer);
     if (!cx.disabled) {

@@ -3,6 +3,7 @@
 // start a new one, and the view moves last, over the document as the edits left it.
 #include "folvex/ui/app.h"
 #include "folvex/ui/canvas/doc_view.h"
+#include "folvex/ui/doc_lists/doc_lists.h"
 #include "folvex/ui/panels/right_panel.h"
 
 namespace folvex_ui::panels {
@@ -15,12 +16,20 @@ void carry_out(FolvexApp& app, PanelRequests& requests,
     app.panels.right.reset();
   }
   if (requests.edit) app.apply_edit(std::move(*requests.edit));
+  // The field properties dialog is not part of this version.
+  if (requests.field_props) app.notify_tr("Field properties aren't available in this version.");
   if (requests.command) app.run_command(*requests.command);
+  if (requests.comparison) doc_lists::carry_out_comparison(app, *requests.comparison);
+  if (requests.signature) doc_lists::carry_out_signature(app, *requests.signature);
   app.bookmark_rename = std::move(renaming);
   if (requests.bookmark) app.bookmark_action(*requests.bookmark);
-  if (!requests.navigation) return;
   canvas::DocView* view = app.active();
   if (!view) return;
+  if (requests.attachment)
+    app.attachment_action(view->doc, requests.attachment->first, requests.attachment->second);
+  if (requests.layer) doc_lists::carry_out_layer(app, view->doc, *requests.layer);
+  view = app.active();
+  if (!requests.navigation || !view) return;
   const NavRequest& nav = *requests.navigation;
   switch (nav.kind) {
     case NavRequest::Kind::GoToDest:
@@ -30,10 +39,10 @@ void carry_out(FolvexApp& app, PanelRequests& requests,
       }
       view->go_to_page(nav.page);
       return;
-    case NavRequest::Kind::GoToPage:
+    case NavRequest::Kind::GoToPage: view->go_to_page(nav.page); return;
     case NavRequest::Kind::ShowRect:
-      // The view keeps no rectangle mark yet: showing a rectangle shows its page.
       view->go_to_page(nav.page);
+      view->rect_mark = canvas::RectMark{nav.page, nav.rect};
       return;
   }
 }

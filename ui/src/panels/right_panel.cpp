@@ -16,6 +16,9 @@
 #include "folvex/ui/look/icons.h"
 #include "folvex/ui/look/text_paint.h"
 #include "folvex/ui/look/theme_fonts.h"
+#include "folvex/ui/doc_lists/doc_lists.h"
+#include "folvex/ui/fields_tab/fields_tab.h"
+#include "folvex/ui/pages_tab/pages_tab.h"
 #include "folvex/ui/panels/bookmarks.h"
 #include "folvex/ui/panels/field.h"
 #include "folvex/ui/search_ui/panel.h"
@@ -64,7 +67,8 @@ void header_text(w::Frame& frame, theme::FontId font, theme::Color color, float 
 
 void header_row(w::Frame& frame, const theme::Tokens& t, RightPanel tab,
                 const folvex_engine::Document& record, canvas::DocView& view,
-                bool editable, PanelRequests& requests, float left, float right) {
+                bool editable, const compare_ui::CompareState* comparison,
+                PanelRequests& requests, float left, float right) {
   const float top = ImGui::GetCursorScreenPos().y;
   const float spacing = ImGui::GetStyle().ItemSpacing.x;
   // The controls first, from the right edge leftwards, so the texts know where to stop.
@@ -76,7 +80,7 @@ void header_row(w::Frame& frame, const theme::Tokens& t, RightPanel tab,
   float x = left;
   header_text(frame, title_font, t.text, x, top, title);
   x = ImGui::GetItemRectMax().x + spacing;
-  if (const auto count = tab_count(tab, record)) {
+  if (const auto count = tab_count(tab, record, comparison)) {
     header_text(frame, theme::medium(13), t.text_muted, x, top, std::to_string(*count));
     x = ImGui::GetItemRectMax().x + spacing;
   }
@@ -141,7 +145,7 @@ void right_panel(FolvexApp& app, w::Frame& frame, w::Rect region) {
   const float left = region.min.x + margin_left, right = region.max.x - margin_right;
   ImGui::PushID("right-panel");
   ImGui::SetCursorScreenPos(ImVec2(left, region.min.y + margin_top));
-  header_row(frame, t, tab, *record, *view, editable, requests, left, right);
+  header_row(frame, t, tab, *record, *view, editable, app.comparison.get(), requests, left, right);
 
   if (!app.panel_memory) app.panel_memory = std::make_shared<PanelMemory>();
   BookmarkMemory& memory = app.panel_memory->bookmarks;
@@ -174,6 +178,37 @@ void right_panel(FolvexApp& app, w::Frame& frame, w::Rect region) {
         break;
       }
       case RightPanel::Search: search_ui::panel(frame, t, record->info, *view); break;
+      case RightPanel::Pages: {
+        std::optional<folvex_engine::Edit> queued;
+        pages_tab::Context ctx{editable, app.dialog.has_value() || app.palette_open,
+                               requests.navigation, queued};
+        pages_tab::body(frame, *view, record->info, t, ctx);
+        if (queued) app.queued_edits.insert_or_assign(view->doc.value, QueuedEdit{std::move(*queued)});
+        break;
+      }
+      case RightPanel::Fields: {
+        if (!app.fields_memory) app.fields_memory = std::make_shared<fields_tab::Memory>();
+        fields_tab::Context ctx{app.is_preparing(), view->prepare, requests.navigation,
+                                requests.edit, *app.fields_memory, view->doc.value,
+                                record->changes};
+        // The form engine's widgets are not read in this version: every field is listed
+        // without a place in the tab order and cannot be selected.
+        static const std::vector<fields_tab::EngineField> no_engine_fields;
+        if (auto props = fields_tab::fields(frame, t, record->info, no_engine_fields, ctx))
+          requests.field_props = std::move(props);
+        break;
+      }
+      case RightPanel::Layers: doc_lists::layers(frame, t, record->info, requests.layer); break;
+      case RightPanel::Attachments:
+        doc_lists::attachments(frame, t, record->info, requests.attachment);
+        break;
+      case RightPanel::Signatures:
+        doc_lists::signatures(frame, t, record->info, *record->signatures,
+                              app.expanded_signatures, requests.signature);
+        break;
+      case RightPanel::Compare:
+        doc_lists::compare(frame, t, app.comparison.get(), view->doc, requests.comparison);
+        break;
       case RightPanel::Comments:
         empty(frame, t, tab_icon(tab), "The comment list isn't available in this version.");
         break;

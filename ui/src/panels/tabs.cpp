@@ -61,7 +61,8 @@ std::string_view tab_title(RightPanel tab) {
   return "";
 }
 
-std::optional<std::size_t> tab_count(RightPanel tab, const folvex_engine::Document& record) {
+std::optional<std::size_t> tab_count(RightPanel tab, const folvex_engine::Document& record,
+                                     const compare_ui::CompareState* comparison) {
   const auto& info = record.info;
   switch (tab) {
     case RightPanel::Comments: return comment_count(record);
@@ -72,11 +73,13 @@ std::optional<std::size_t> tab_count(RightPanel tab, const folvex_engine::Docume
     case RightPanel::Signatures:
       return static_cast<std::size_t>(std::ranges::count_if(
           *record.signatures, [](const auto& s) { return s.is_signed; }));
-    // Compare counts only a comparison of this document, which this version does not make.
+    // Compare counts only a comparison whose newer document is this one.
+    case RightPanel::Compare:
+      if (comparison && comparison->newer == record.id) return comparison->result.changes.size();
+      return std::nullopt;
     case RightPanel::Bookmarks:
     case RightPanel::Accessibility:
-    case RightPanel::Search:
-    case RightPanel::Compare: return std::nullopt;
+    case RightPanel::Search: return std::nullopt;
   }
   return std::nullopt;
 }

@@ -15,6 +15,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from folvex_control import ProgramDisplay, frames_drawn, write_objects  # noqa: E402
 from folvex_control import wait_until as until  # noqa: E402
+from panel_steps import open_document, panel_nodes, show_tab  # noqa: E402
 
 DISPLAY = ProgramDisplay(tools=("mutool", "pdftotext", "qpdf"))
 setUpModule, tearDownModule = DISPLAY.set_up, DISPLAY.tear_down
@@ -151,18 +152,7 @@ class PanelCase(unittest.TestCase):
 
     def open(self, path, password=None, opens_on="Bookmarks"):
         """Opens a file and waits for its summary, which shows the panel the file opens on."""
-        opened = self.c.call("ui.open", {"path": path})
-        if opened["password_prompt"]:
-            field = until(lambda: [w for w in self.c.widgets(limit=100000)
-                                   if w["role"] == "PasswordInput"], waiting_for="the password field")
-            self.c.call("ui.focus", {"id": field[0]["id"]})
-            until(lambda: [w for w in self.c.widgets(limit=100000)
-                           if w["role"] == "PasswordInput" and w.get("focused")],
-                  waiting_for="the password field's focus")
-            self.c.call("ui.type", {"text": password})
-            self.c.call("ui.key", {"key": "Enter"})
-        until(lambda: any(d["path"] == path and d["active"] for d in self.state()["documents"]),
-              waiting_for=f"{path} in front")
+        open_document(self.c, path, password)
         if opens_on:
             until(lambda: self.state()["right_panel"] == opens_on, waiting_for=f"{path} on {opens_on}")
 
@@ -172,26 +162,10 @@ class PanelCase(unittest.TestCase):
         return path
 
     def show(self, tab_label, panel):
-        """Chooses a tab on the rail unless it shows already. A summary read in the background
-        may choose the tab the file opens on just before the click, which then closes it: once
-        more, then."""
-        for _ in range(3):
-            if self.state()["right_panel"] == panel:
-                return
-            self.c.click_widget(tab_label, "Button")
-            try:
-                until(lambda: self.state()["right_panel"] == panel, seconds=10, waiting_for=panel)
-                return
-            except AssertionError:
-                continue
-        self.assertEqual(self.state()["right_panel"], panel)
+        self.assertTrue(show_tab(self.c, tab_label, panel), f"the {panel} tab")
 
     def panel_nodes(self):
-        """The panel's widgets in drawing order, from its Close button on."""
-        nodes = self.c.widgets(limit=100000)
-        close = [i for i, w in enumerate(nodes) if w.get("label") == "Close" and w["role"] == "Button"]
-        assert close, "no Close button"
-        return nodes[close[-1]:]
+        return panel_nodes(self.c)
 
     def rows(self):
         """(title, label or None) of the bookmark rows drawn."""
@@ -419,7 +393,7 @@ class Panel(PanelCase):
         until(lambda: "2 pages selected" in labels(), waiting_for=f"2 pages selected in {labels()}")
         self.show("Layers", "Layers")
         until(lambda: labels()[:2] == ["Layers", "0"])
-        self.assertIn("This panel isn't available in this version.", labels())
+        self.assertIn("This document has no layers.", labels())
         self.show("Bookmarks", "Bookmarks")
         until(lambda: labels()[:1] == ["Bookmarks"] and "This document has no bookmarks." in labels())
         self.assertNotIn("0", labels()[:2])

@@ -46,10 +46,16 @@ struct AddedItem {
 // One link annotation, as the annotation library lists it.
 using LinkItem = folvex_annot::links::LinkItem;
 
-// The validation result of one signature field; the engine reads only whether it is signed.
+// The validation result of one signature field: the engine reads only whether it is signed; the
+// signatures list shows who signed which revision, whether it certifies and how it checked.
 struct SignatureInfo {
+  enum class Validity : std::uint8_t { Valid, Unknown, Invalid };
   std::string field;
   bool is_signed = false;
+  std::optional<std::string> signer;
+  std::uint64_t revision = 0;
+  bool certifies = false;
+  Validity validity = Validity::Unknown;
   bool operator==(const SignatureInfo &) const = default;
 };
 

@@ -57,6 +57,12 @@ class TextureMaker;
 
 namespace folvex_ui {
 
+namespace compare_ui {
+struct CompareState;
+}
+namespace fields_tab {
+struct Memory;
+}
 namespace panels {
 struct PanelMemory;
 }
@@ -457,6 +463,12 @@ class FolvexApp {
   std::optional<files::BookmarkRename> bookmark_rename;
   // The right panel's bookmark filters, expand states and row facts, made when it first shows.
   std::shared_ptr<panels::PanelMemory> panel_memory;
+  // The Fields tab's order, made again when the summary changes.
+  std::shared_ptr<fields_tab::Memory> fields_memory;
+  // The comparison the Compare tab shows (none: no comparison), and the signature rows shown
+  // open, by field name.
+  std::shared_ptr<compare_ui::CompareState> comparison;
+  std::vector<std::string> expanded_signatures;
 
   // --- Pinned folders -----------------------------------------------------------------------------
   void pin_folder(std::string_view path);

@@ -28,6 +28,7 @@
 #include "folvex/ui/canvas/view_defaults.h"
 #include "folvex/ui/comments/comment_view.h"
 #include "folvex/ui/comments/rect_index.h"
+#include "folvex/ui/prepare/prepare_view.h"
 
 namespace folvex_render::inspect {
 struct DestView;
@@ -170,6 +171,14 @@ struct SignatureRect {
   bool operator==(const SignatureRect&) const = default;
 };
 
+// A rectangle a side panel points at on a page (x0, y0, x1, y1 in the page's user space), drawn
+// over the page until another takes its place or the document changes shape under it.
+struct RectMark {
+  std::size_t page = 0;
+  std::array<float, 4> rect{};
+  bool operator==(const RectMark&) const = default;
+};
+
 struct DocView {
   folvex_engine::DocId doc;
   std::size_t page_count = 0;
@@ -221,6 +230,11 @@ struct DocView {
   // Where pages from chosen files go (set by the organiser's insert request); consumed by them.
   std::optional<std::size_t> insert_at;
   std::optional<std::size_t> select_anchor;
+  // The pages dragged in the right panel's Pages tab, ascending; none outside a drag.
+  std::optional<std::vector<std::size_t>> dragged_pages;
+  std::optional<RectMark> rect_mark;
+  // The form widgets selected for preparation, here and by the form tools on the page.
+  prepare::PrepareView prepare;
 
   float wheel_sum = 0;
   WheelDir wheel_dir = WheelDir::None;
@@ -316,6 +330,8 @@ struct DocView {
   bool selection_in_sight() const;
   // The pages a page command takes, ascending: the selection in sight, else the current page.
   std::vector<std::size_t> command_pages() const;
+  // A panel shows the selection beside the pages this frame: a page command takes it.
+  void selection_shown();
 
   // After the document was replaced or restructured.
   void document_changed(const folvex_render::inspect::DocInfo& summary);

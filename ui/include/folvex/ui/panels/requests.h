@@ -9,7 +9,10 @@
 
 #include "folvex/engine/edit.h"
 #include "folvex/render/inspect/inspect.h"
+#include "folvex/ui/compare_ui/compare.h"
 #include "folvex/ui/files/types.h"
+#include "folvex/ui/prepare/prepare_view.h"
+#include "folvex/ui/sign_ui/panel.h"
 
 namespace folvex_ui::panels {
 
@@ -31,6 +34,13 @@ struct PanelRequests {
   // Read by the bookmark rows of the same frame, never carried out afterwards.
   std::optional<std::uint32_t> bookmark_expand;
   std::optional<NavRequest> navigation;
+  // The document tabs: a field's properties to open, a layer's wanted visibility and an
+  // attachment to open (true) or save, a signature row's and the comparison's requests.
+  std::optional<prepare::Target> field_props;
+  std::optional<std::pair<std::size_t, bool>> layer;
+  std::optional<std::pair<std::size_t, bool>> attachment;
+  std::optional<sign_ui::PanelAction> signature;
+  std::optional<compare_ui::CompareAction> comparison;
 };
 
 }  // namespace folvex_ui::panels

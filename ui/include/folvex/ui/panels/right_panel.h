@@ -32,7 +32,8 @@ void empty(folvex_platform::window::Frame& frame, const theme::Tokens& tokens,
 std::string_view tab_title(RightPanel tab);
 // The header's count: none for Bookmarks, Accessibility and Search (and Compare without a
 // comparison of this document).
-std::optional<std::size_t> tab_count(RightPanel tab, const folvex_engine::Document& record);
+std::optional<std::size_t> tab_count(RightPanel tab, const folvex_engine::Document& record,
+                                     const compare_ui::CompareState* comparison = nullptr);
 
 // Whether pages and bookmarks may be changed, and whether comments may be.
 bool pages_editable(const folvex_engine::Document& record);

@@ -1,0 +1,49 @@
+#pragma once
+// What the whole-frame benches share: a PDF written from numbered objects, and running an
+// application window for one benchmark until the app closes it.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "folvex/platform/window.h"
+
+namespace folvex_bench {
+
+// The objects numbered from 1 (object 1 the catalog) with their cross-reference table.
+inline std::string pdf_of_objects(const std::vector<std::string> &objects) {
+  std::string out = "%PDF-1.4\n";
+  std::vector<std::size_t> offsets;
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    offsets.push_back(out.size());
+    out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  const std::size_t xref = out.size();
+  out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+  for (const std::size_t off : offsets) {
+    std::string n = std::to_string(off);
+    out += std::string(10 - n.size(), '0') + n + " 00000 n \n";
+  }
+  out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
+         " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  return out;
+}
+
+// A 1440 × 920 window without vsync running the app `make(state, context)` builds.
+template <typename Make> void run_window(benchmark::State &state, const char *title, Make make) {
+  namespace w = folvex_platform::window;
+  w::Options o;
+  o.title = title;
+  o.inner_size = {1440, 920};
+  o.vsync = false;
+  auto result = w::run(
+      "folvex-bench", o,
+      [&](w::CreationContext &context) -> std::expected<std::unique_ptr<w::App>, std::string> {
+        return make(state, context);
+      });
+  if (!result)
+    state.SkipWithError(result.error().message().c_str());
+}
+
+} // namespace folvex_bench
