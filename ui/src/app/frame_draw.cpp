@@ -39,7 +39,7 @@ struct Margins {
 // The edges of a panel that face another panel carry its border.
 enum Edge : unsigned { none = 0, left_edge = 1, bottom_edge = 2 };
 
-ImU32 packed(theme::Color c) { return quarn_ui::packed_straight(c); }
+using theme::packed;
 
 // A panel: a toolkit window over `rect`, filled (unless `fill` is empty: something drawn
 // earlier already has its colour), with a 1-point border inside the edges that face other

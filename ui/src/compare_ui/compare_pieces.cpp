@@ -18,7 +18,7 @@ namespace w = folvex_platform::window;
 
 constexpr float row_height = 26;
 
-ImU32 packed(theme::Color c) { return quarn_ui::packed_straight(c); }
+using theme::packed;
 
 } // namespace
 

@@ -10,6 +10,7 @@
 #include "folvex/ui/look/icons.h"
 #include "folvex/ui/look/text_paint.h"
 #include "folvex/ui/look/theme_fonts.h"
+#include "folvex/ui/look/widgets.h"
 #include "folvex/ui/panels/right_panel.h"
 
 namespace folvex_ui::doc_lists {
@@ -21,7 +22,7 @@ namespace ri = folvex_render::inspect;
 
 constexpr float layer_row_height = 32, button_size = 28, detail_room = 70;
 
-ImU32 packed(theme::Color c) { return quarn_ui::packed_straight(c); }
+using theme::packed;
 
 } // namespace
 

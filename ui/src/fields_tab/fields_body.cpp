@@ -26,7 +26,7 @@ namespace ri = folvex_render::inspect;
 constexpr float row_height = 30, arrow_size = 22;
 constexpr theme::Color field_icon_colour = theme::Color::opaque(0x8E4EE6); // both themes
 
-ImU32 packed(theme::Color c) { return quarn_ui::packed_straight(c); }
+using theme::packed;
 
 std::string_view kind_icon(ri::FieldKind kind) {
   switch (kind) {

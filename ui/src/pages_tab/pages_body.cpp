@@ -26,7 +26,7 @@ namespace ri = folvex_render::inspect;
 
 constexpr float marker_above = 3, marker_below_last = 20, label_offset = 14;
 
-ImU32 packed(theme::Color c) { return quarn_ui::packed_straight(c); }
+using theme::packed;
 
 bool selected_page(const canvas::DocView &view, std::size_t p) {
   return std::ranges::binary_search(view.selected_pages, p);

@@ -32,7 +32,7 @@ constexpr float min_row_height = 28;
 constexpr float min_title_width = 60;
 constexpr std::int8_t no_stored_state = 2;
 
-ImU32 packed(theme::Color c) { return quarn_ui::packed_straight(c); }
+using theme::packed;
 
 theme::FontId title_font(std::size_t depth) {
   return depth == 0 ? theme::medium(13) : theme::FontId{theme::Family::Proportional, 13};

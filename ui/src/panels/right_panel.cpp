@@ -35,7 +35,7 @@ constexpr float margin_left = 14, margin_right = 12, margin_top = 12, margin_bot
 constexpr float header_height = 26;  // the icon buttons' height
 constexpr float clear_size = 26;
 
-ImU32 packed(theme::Color c) { return quarn_ui::packed_straight(c); }
+using theme::packed;
 
 // The rail's icon of a tab, for the empty state of tabs this version does not draw.
 std::string_view tab_icon(RightPanel tab) {

@@ -26,7 +26,7 @@ constexpr float label_padding = 4;    // kept free at each end of a cut label
 constexpr float dynamic_lift = 4, byline_above_bottom = 6;
 constexpr float tint_strength = 0.1f;
 
-ImU32 packed(theme::Color c) { return quarn_ui::packed_straight(c); }
+using theme::packed;
 
 // The label centred on `centre_x` within `room` points, cut with "…" when longer.
 void centred(const std::string& label, theme::FontId font, theme::Color color, float centre_x,

@@ -27,7 +27,7 @@ namespace w = folvex_platform::window;
 constexpr float snippet_size = 12.5f;
 constexpr std::string_view ellipsis = "\xE2\x80\xA6";
 
-ImU32 packed(theme::Color c) { return quarn_ui::packed_straight(c); }
+using theme::packed;
 
 bool blank_query(std::string_view s) {
   return s.find_first_not_of(" \t\r\n\f\v") == std::string_view::npos;

@@ -18,7 +18,7 @@ namespace {
 
 namespace w = folvex_platform::window;
 
-ImU32 packed(theme::Color c) { return quarn_ui::packed_straight(c); }
+using theme::packed;
 
 } // namespace
 

@@ -22,6 +22,9 @@ namespace folvex_ui::theme {
 
 using Color = quarn_ui::Rgba;  // 8-bit RGBA, premultiplied alpha
 
+// A colour as the toolkit's draw lists take it.
+inline std::uint32_t packed(Color c) { return quarn_ui::packed_straight(c); }
+
 enum class ThemeKind : std::uint8_t { Light, Dark };
 std::string_view debug_name(ThemeKind kind);  // "Light" or "Dark"
 
