@@ -19,6 +19,7 @@
 #include "folvex/ui/panels/bookmarks.h"
 #include "folvex/ui/panels/field.h"
 #include "folvex/ui/search_ui/panel.h"
+#include "panels/comments_tab.h"
 #include "panels/header_controls.h"
 #include "panels/panel_memory.h"
 
@@ -63,14 +64,15 @@ void header_text(w::Frame& frame, theme::FontId font, theme::Color color, float 
 }
 
 void header_row(w::Frame& frame, const theme::Tokens& t, RightPanel tab,
-                const folvex_engine::Document& record, const canvas::DocView& view,
+                const folvex_engine::Document& record, canvas::DocView& view,
                 bool editable, PanelRequests& requests, float left, float right) {
   const float top = ImGui::GetCursorScreenPos().y;
   const float spacing = ImGui::GetStyle().ItemSpacing.x;
   // The controls first, from the right edge leftwards, so the texts know where to stop.
   ImGui::SetCursorScreenPos(ImVec2(right, top));
-  const float controls_left =
-      header_controls(frame, tab, record.info, editable, requests, right, top);
+  float controls_left = header_controls(frame, tab, record.info, editable, requests, right, top);
+  if (tab == RightPanel::Comments)
+    controls_left = comments_header(frame, record, view, requests, controls_left - spacing, top);
   const std::string title(i18n::t(tab_title(tab)));
   const theme::FontId title_font = theme::semibold(15.5f);
   float x = left;
@@ -174,9 +176,7 @@ void right_panel(FolvexApp& app, w::Frame& frame, w::Rect region) {
         break;
       }
       case RightPanel::Search: search_ui::panel(frame, t, record->info, *view); break;
-      case RightPanel::Comments:
-        empty(frame, t, tab_icon(tab), "The comment list isn't available in this version.");
-        break;
+      case RightPanel::Comments: comments_body(app, frame, t, *record, *view, requests); break;
       default: empty(frame, t, tab_icon(tab), "This panel isn't available in this version."); break;
     }
   }
