@@ -108,6 +108,15 @@ class CommentsPanel(unittest.TestCase):
             self.click_at(self.label("Comments"))
         self.click_at(self.label(contents), count)
 
+    def double_click_header(self, contents, author):
+        """A double click on the author in the header of the card showing `contents`: the first
+        click selects the card, whose text then keeps its own clicks."""
+        below = self.label(contents)["rect"][1]
+        heads = [w for w in self.c.widgets(limit=100000)
+                 if w["role"] == "Label" and w.get("label") == author and w["rect"][3] <= below]
+        self.click_at(self.label("Comments"))
+        self.click_at(max(heads, key=lambda w: w["rect"][3]), count=2)
+
     def widget(self, label, role):
         return wait_until(lambda: [w for w in self.c.widgets(limit=100000)
                                    if w.get("label") == label and w["role"] == role],
@@ -119,7 +128,8 @@ class CommentsPanel(unittest.TestCase):
 
     def type_into(self, label, typed, replace=False):
         field = self.widget(label, "TextInput")[0]
-        self.c.call("ui.focus", {"id": field["id"]})
+        if not field.get("focused"):
+            self.c.call("ui.focus", {"id": field["id"]})
         wait_until(lambda: [w for w in self.c.widgets(limit=100000)
                             if w["id"] == field["id"] and w.get("focused")], 30, f"{label} focused")
         if replace:
@@ -197,7 +207,7 @@ class CommentsPanel(unittest.TestCase):
         wait_until(lambda: self.widget("Remove checkmark", "Button"), 30, "the checkmark set")
 
         # A double click edits in place; Save keeps the text.
-        self.click_card("Check the totals", count=2)
+        self.double_click_header("Check the totals", "Ada Byron")
         self.type_into("Edit comment", "Check the totals twice", replace=True)
         self.press("Save")
         self.label("Check the totals twice")
@@ -322,11 +332,11 @@ class CommentsPanel(unittest.TestCase):
         wait_until(lambda: self.widget("Opacity", "Slider")[0].get("value", "").startswith("50"),
                    30, f"opacity 50, have {self.widget('Opacity', 'Slider')[0]}")
         self.set_slider("Thickness", 3.0, 0.5, 12.0)
-        self.press("General")
+        self.press("General", "Tab")
         self.shoot("comment-props-general")
         self.type_into("Author", "Reviewer 2", replace=True)
         self.type_into("Subject", "Totals", replace=True)
-        self.press("Review History")
+        self.press("Review History", "Tab")
         history = wait_until(lambda: [t for t in self.labels() if t.startswith("Accepted — Ada Byron  ")],
                              30, "the review history")
         self.assertRegex(history[0], r"^Accepted — Ada Byron  \d{4}-\d\d-\d\d \d\d:\d\d$")
