@@ -16,6 +16,7 @@
 #include "folvex/ui/look/widgets.h"
 #include "folvex/ui/panels/field.h"
 #include "comments_panel/panel_bits.h"
+#include "home/home_draw.h"
 
 namespace folvex_ui::comment_props {
 
@@ -30,11 +31,7 @@ using comments_panel::bits::space;
 using folvex_platform::window::Frame;
 
 void props_text(std::string_view text, theme::FontId font, theme::Color colour, Frame& frame) {
-  ImGui::PushFont(theme::font(font));
-  ImGui::PushStyleColor(ImGuiCol_Text, quarn_ui::packed_straight(colour));
-  w::widgets::label(frame, text);
-  ImGui::PopStyleColor();
-  ImGui::PopFont();
+  home::draw::label(frame, text, font, colour);
 }
 
 // A slider shown with its unit, recorded with its value; true when the value changed.
