@@ -59,7 +59,7 @@ bool dialog(FolvexApp& app, folvex_platform::window::Frame& frame, const theme::
     if (auto edit = ok_edit(draft)) app.apply_edit(std::move(*edit));
   }
   if (r.cancel) app.props_draft.reset();
-  return r.ok || r.cancel || !app.props_draft;
+  return r.ok || r.cancel;
 }
 
 }  // namespace comment_props

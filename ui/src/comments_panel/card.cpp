@@ -360,10 +360,6 @@ void card(Frame& frame, const Annotation& a, const Thread& thread, CardCx& cx) {
   }
   if (double_clicked && cx.can_change)
     v.edit_draft = comments::CommentView::EditDraft{key.first, key.second, a.contents.value_or("")};
-  if (selected && v.scroll_to_selection) {
-    v.scroll_to_selection = false;
-    cx.scroll_here = true;
-  }
   ImGui::PopID();
 }
 

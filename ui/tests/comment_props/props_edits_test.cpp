@@ -19,10 +19,10 @@ namespace ed = folvex_engine::edits;
 namespace json = folvex_platform::json;
 
 // A copy of minimal-1.pdf with one rectangle (a yellow fill when `filled`), and its properties.
-struct Rectangle {
+struct PropsRectangle {
   folvex_engine::Session session;
   folvex_engine::DocId id;
-  explicit Rectangle(bool filled = false, bool locked = false) {
+  explicit PropsRectangle(bool filled = false, bool locked = false) {
     const auto bytes = folvex_testing::read_file(folvex_ui_tests::corpus_file("minimal-1.pdf"));
     id = *session.open("minimal-1.pdf", std::nullopt,
                        std::make_shared<const folvex_cos::bytes::Buffer>(bytes), std::nullopt);
@@ -63,7 +63,7 @@ struct Rectangle {
   }
 };
 
-std::vector<double> numbers(const json::Value* v) {
+std::vector<double> saved_numbers(const json::Value* v) {
   std::vector<double> out;
   if (v && v->array())
     for (const auto& n : *v->array()) out.push_back(n.number());
@@ -71,19 +71,19 @@ std::vector<double> numbers(const json::Value* v) {
 }
 
 // The kinds of the edits OK makes, in order.
-std::vector<std::size_t> kinds(const PropsDraft& d) {
+std::vector<std::size_t> edit_kinds(const PropsDraft& d) {
   std::vector<std::size_t> out;
   for (const auto& e : ok_edits(d)) out.push_back(e.value.index());
   return out;
 }
 
 template <class T>
-std::size_t kind() {
+std::size_t kind_of() {
   return folvex_engine::Edit(T{}).value.index();
 }
 
 TEST(CommentPropsOk, EachChangeMakesItsEditsInOrder) {
-  Rectangle plain, filled(true), locked(false, true);
+  PropsRectangle plain, filled(true), locked(false, true);
   struct Case {
     const char* what;
     PropsDraft draft;
@@ -100,19 +100,19 @@ TEST(CommentPropsOk, EachChangeMakesItsEditsInOrder) {
   {
     PropsDraft d = locked.draft();
     d.edited.subject = "Totals";
-    cases.push_back({"subject of a locked comment", d, {kind<ed::SetCommentInfo>()}});
+    cases.push_back({"subject of a locked comment", d, {kind_of<ed::SetCommentInfo>()}});
   }
   {
     PropsDraft d = locked.draft();
     d.edited.locked = false;
     d.edited.colour = folvex_annot::Colour{0, 0.47, 0.84};
     cases.push_back({"unlock and recolour", d,
-                     {kind<ed::SetCommentLocked>(), kind<ed::SetCommentStyle>()}});
+                     {kind_of<ed::SetCommentLocked>(), kind_of<ed::SetCommentStyle>()}});
   }
   {
     PropsDraft d = filled.draft();
     d.edited.fill.reset();
-    cases.push_back({"no fill on a filled rectangle", d, {kind<ed::SetCommentFill>()}});
+    cases.push_back({"no fill on a filled rectangle", d, {kind_of<ed::SetCommentFill>()}});
   }
   {
     PropsDraft d = plain.draft();
@@ -120,12 +120,12 @@ TEST(CommentPropsOk, EachChangeMakesItsEditsInOrder) {
     d.edited.author = "Bo";
     d.edited.width = 3;
     cases.push_back({"restyle, info, lock last", d,
-                     {kind<ed::SetCommentStyle>(), kind<ed::SetCommentInfo>(),
-                      kind<ed::SetCommentLocked>()}});
+                     {kind_of<ed::SetCommentStyle>(), kind_of<ed::SetCommentInfo>(),
+                      kind_of<ed::SetCommentLocked>()}});
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(kinds(c.draft), c.edits);
+    EXPECT_EQ(edit_kinds(c.draft), c.edits);
   }
   // The fill edit carries no fill; the single info edit leaves the icon alone.
   PropsDraft nofill = filled.draft();
@@ -153,7 +153,7 @@ TEST(CommentPropsOk, EachChangeMakesItsEditsInOrder) {
 }
 
 TEST(CommentPropsOk, EveryFieldChangedIsOneUndoStepThatQpdfReadsBack) {
-  Rectangle r;
+  PropsRectangle r;
   PropsDraft d = r.draft();
   EXPECT_EQ(d.initial.subtype, "Square");
   ASSERT_TRUE(d.initial.fillable && d.initial.restylable && d.initial.width);
@@ -170,8 +170,8 @@ TEST(CommentPropsOk, EveryFieldChangedIsOneUndoStepThatQpdfReadsBack) {
   ASSERT_TRUE(r.apply(*edit));
   folvex_testing::TempDir dir;
   const json::Value a = r.saved(dir);
-  EXPECT_EQ(numbers(a.find("/C")), (std::vector<double>{0, 0.47, 0.84}));
-  EXPECT_EQ(numbers(a.find("/IC")), (std::vector<double>{1, 0.94, 0}));
+  EXPECT_EQ(saved_numbers(a.find("/C")), (std::vector<double>{0, 0.47, 0.84}));
+  EXPECT_EQ(saved_numbers(a.find("/IC")), (std::vector<double>{1, 0.94, 0}));
   ASSERT_TRUE(a.find("/CA"));
   EXPECT_DOUBLE_EQ(a.find("/CA")->number(), 0.5);
   ASSERT_TRUE(a.find("/BS") && a.find("/BS")->find("/W"));

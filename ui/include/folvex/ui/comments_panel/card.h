@@ -26,7 +26,6 @@ struct CardCx {
   comments::CommentView& view;
   std::optional<folvex_engine::Edit>& edit;    // the frame's edit; the card's replaces it
   bool clicked = false;                        // set when the card was clicked this frame
-  bool scroll_here = false;                    // the selected card asked to be centred
 };
 
 // Draws the card of a top-level comment at the cursor across the available width.
