@@ -34,6 +34,7 @@ constexpr float pad_left = 10, pad_right = 8, pad_top = 10, pad_bottom = 10;
 constexpr float avatar_size = 26, text_indent = 34, control = 22, card_radius = 6;
 constexpr Color selection_bar{1, 101, 221, 255};
 constexpr float menu_min_width = 160;
+constexpr float reply_overscan = 100;  // points beyond the visible part a reply row is drawn in
 
 using bits::blank;
 using bits::col;
@@ -299,11 +300,17 @@ void card(Frame& frame, const Annotation& a, const Thread& thread, CardCx& cx) {
              text_w - 18);
   }
 
-  // Text replies.
+  // Text replies: only the rows in sight are laid out, the others take the height rows had.
   for (const std::size_t r : thread.text_replies) {
     if (r >= cx.records.size()) continue;
-    ImGui::SetCursorScreenPos(ImVec2(left, ImGui::GetCursorScreenPos().y + 8));
+    const float y = ImGui::GetCursorScreenPos().y + 8;
+    ImGui::SetCursorScreenPos(ImVec2(left, y));
+    if (!ImGui::IsRectVisible(ImVec2(right - left, cx.reply_height + reply_overscan))) {
+      ImGui::SetCursorScreenPos(ImVec2(left, y + cx.reply_height));
+      continue;
+    }
     reply_row(frame, cx.records[r], t, left, right);
+    cx.reply_height = std::max(ImGui::GetCursorScreenPos().y - y, 1.0f);
   }
 
   // Reply box.

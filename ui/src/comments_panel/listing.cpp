@@ -50,19 +50,28 @@ bool matches(const Annotation& record, std::string_view query) {
 
 Model::Model(const std::vector<Annotation>& records, std::size_t page_count)
     : count_(records.size()), thread_of_(records.size(), none), page_counts_(page_count, 0) {
-  // One thread per name; a record joins the thread it answers once, however many records
-  // carry that name, and replies are never followed further.
+  // One thread per name; a record joins the thread it answers once, and replies are never
+  // followed further. The first top-level comment carrying a name owns its thread: others of
+  // the same name show none, so a name shared by thousands of records does not multiply.
   std::unordered_map<std::string_view, std::size_t> by_name;
+  std::vector<bool> owned;
   const auto thread_for = [&](std::string_view name) {
     const auto [at, added] = by_name.try_emplace(name, threads_.size());
-    if (added) threads_.emplace_back();
+    if (added) {
+      threads_.emplace_back();
+      owned.push_back(false);
+    }
     return at->second;
   };
   for (std::size_t i = 0; i < records.size(); ++i) {
     const Annotation& a = records[i];
     if (!a.in_reply_to) {
       top_.push_back(i);
-      if (a.name) thread_of_[i] = thread_for(*a.name);
+      if (a.name) {
+        const std::size_t t = thread_for(*a.name);
+        if (!owned[t]) thread_of_[i] = t;
+        owned[t] = true;
+      }
       if (a.page < page_counts_.size()) ++page_counts_[a.page];
       continue;
     }

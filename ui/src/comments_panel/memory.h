@@ -23,6 +23,7 @@ struct Memory {
   // Per entry: its height when last drawn (0: not yet), and the selection it was drawn with.
   std::vector<float> heights;
   float width = 0;
+  float reply_height = 44;  // a reply row as last drawn (an estimate before)
   std::optional<comments::CommentRef> drawn_selection;
 };
 

@@ -26,7 +26,7 @@ namespace {
 namespace w = folvex_platform::window;
 
 constexpr float overscan = 200;  // points drawn beyond the visible part, above and below
-constexpr float estimated_card = 74, estimated_reply = 44, estimated_heading = 26;
+constexpr float estimated_card = 74, estimated_heading = 26;
 
 using bits::col;
 using bits::space;
@@ -116,7 +116,7 @@ float height_of(const Memory& m, std::size_t i) {
   if (m.heights[i] > 0) return m.heights[i];
   const Entry& e = m.entries[i];
   return estimated_card + (e.heading ? estimated_heading : 0) +
-         estimated_reply * static_cast<float>(m.model.thread(e.record).text_replies.size());
+         (m.reply_height + 8) * static_cast<float>(m.model.thread(e.record).text_replies.size());
 }
 
 }  // namespace
@@ -181,7 +181,7 @@ std::optional<folvex_engine::Edit> show(Frame& frame, const theme::Tokens& token
       cv.scroll_to_selection = false;
     }
   }
-  CardCx cx{tokens, records, prefs.author, can_change, cv, result};
+  CardCx cx{tokens, records, prefs.author, can_change, cv, result, false, m.reply_height};
   float y = start;
   for (std::size_t i = 0; i < m.entries.size(); ++i) {
     const float h = height_of(m, i);

@@ -285,13 +285,16 @@ TEST(CommentThreads, NamesSharedOrAnsweringEachOtherNeitherLoopNorMultiply) {
   }
   const Model model(records, 1);
   EXPECT_EQ(model.top_level().size(), shared) << "replies in a loop are not top-level";
-  // Every comment of the name sees the one list of its replies, each reply once.
+  // The first comment of the name holds each reply once; the others of that name hold none.
   EXPECT_EQ(model.thread(3).replies.size(), shared);
-  EXPECT_EQ(&model.thread(3), &model.thread(5)) << "one thread per name, not one per comment";
-  // A search that only the replies answer is asked once per name, not once per comment.
+  EXPECT_TRUE(model.thread(5).replies.empty());
+  EXPECT_EQ(model.thread(5).status, "None");
+  // A search that only the replies answer finds the comment they belong to.
   ListChoice choice;
   choice.search = "reply";
-  EXPECT_EQ(list(model, records, pages(1), choice).size(), shared);
+  const auto found = list(model, records, pages(1), choice);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].record, 3u);
   choice.search = "nothing like it";
   EXPECT_TRUE(list(model, records, pages(1), choice).empty());
 }

@@ -15,7 +15,8 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from folvex_control import ProgramDisplay, frames_drawn, png_rgba, wait_until  # noqa: E402
+from folvex_control import (ProgramDisplay, frames_drawn, png_rgba, wait_until,  # noqa: E402
+                            write_objects)
 
 DISPLAY = ProgramDisplay(tools=("qpdf", "mutool"), corpus=("qpdf/minimal-1.pdf",))
 setUpModule, tearDownModule = DISPLAY.set_up, DISPLAY.tear_down
@@ -366,6 +367,49 @@ class CommentsPanel(unittest.TestCase):
         self.c.call("ui.command", {"id": "edit.undo"})
         wait_until(lambda: self.state()["notice"] == "Undid Change comment properties", 30,
                    f"one undo step, notice {self.state()['notice']!r}")
+
+    def test_replies_in_loops_and_names_shared_by_thousands_stay_responsive(self):
+        """Replies naming each other and themselves, and 3,000 comments sharing one name with
+        3,000 replies to it: the replies go to the first comment of the name, once each; the
+        panel searches, sorts and takes clicks, frame after frame."""
+        shared = 3000
+        objects = [b"<< /Type /Catalog /Pages 2 0 R >>", b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>"]
+        annots = []
+        first = 4
+        records = [b"/Contents (loop a) /NM (a) /IRT %d 0 R" % (first + 1),
+                   b"/Contents (loop b) /NM (b) /IRT %d 0 R" % first,
+                   b"/Contents (self) /NM (s) /IRT %d 0 R" % (first + 2)]
+        for i in range(shared):
+            records.append(b"/Contents (top %d) /NM (same) /T (Ann)" % i)
+        for i in range(shared):
+            records.append(b"/Contents (reply %d) /NM (same) /IRT %d 0 R" % (i, first + 3 + i))
+        for k, r in enumerate(records):
+            annots.append(b"%d 0 R" % (first + k))
+        objects.append(b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [" +
+                       b" ".join(annots) + b"] >>")
+        for k, r in enumerate(records):
+            x = 10 + (k % 50) * 11
+            y = 10 + (k // 50 % 70) * 11
+            objects.append(b"<< /Type /Annot /Subtype /Text /Rect [%d %d %d %d] " % (x, y, x + 10, y + 10)
+                           + r + b" >>")
+        path = os.path.join(self.folder, "shared.pdf")
+        write_objects(path, objects)
+        self.open(path)
+        wait_until(lambda: [t for t in self.labels() if t.startswith("top ")], 60, "the cards")
+        self.assertNotIn("loop a", self.labels(), "replies in a loop are no cards")
+        # The replies go to one comment of the name: the others are short cards without any,
+        # several in sight at once.
+        self.press("Search comments")
+        self.type_into("Search comments", "top 1")
+        tops = wait_until(lambda: (lambda t: t if len(t) >= 5 else None)(
+            [t for t in self.labels() if t.startswith("top 1")]), 60, "short cards")
+        self.assertFalse([t for t in self.labels() if t.startswith("reply ")], tops)
+        self.press("More options")
+        self.press("Author", "MenuItem")
+        self.label("Ann")
+        self.click_card(tops[0])
+        wait_until(lambda: self.selected() is not None, 30, "a card selected")
+        frames_drawn(self.c, 10)
 
     def set_slider(self, label, want, lo, hi):
         """Clicks the slider where the value lies, then corrects by what it reads."""

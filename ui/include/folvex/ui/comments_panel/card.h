@@ -26,6 +26,7 @@ struct CardCx {
   comments::CommentView& view;
   std::optional<folvex_engine::Edit>& edit;    // the frame's edit; the card's replaces it
   bool clicked = false;                        // set when the card was clicked this frame
+  float& reply_height;  // a reply row's height when last drawn, for the rows out of sight
 };
 
 // Draws the card of a top-level comment at the cursor across the available width.

@@ -4,7 +4,7 @@
 // sort and its headings, the page rows' counts and the header menus' choice lists.
 //
 // A model is built once per summary: replies are indexed by the name they answer, so a card
-// never scans all records, and a name shared by many records is answered once. A listing is
+// never scans all records; a name carried by several comments gives its replies to the first. A listing is
 // made once per choice of filters, search and sort, and kept until one of them changes.
 #include <array>
 #include <cstddef>
@@ -53,7 +53,7 @@ class Model {
   Model(const std::vector<Annotation>& records, std::size_t page_count);
 
   // The thread of a top-level record (by its position in the records); an empty thread for a
-  // record without name.
+  // record without name or whose name an earlier comment carries.
   const Thread& thread(std::size_t record) const;
   // The positions of the top-level records, in summary order.
   const std::vector<std::size_t>& top_level() const { return top_; }
