@@ -129,7 +129,8 @@ class CommentsPanel(unittest.TestCase):
 
     def type_into(self, label, typed, replace=False):
         field = self.widget(label, "TextInput")[0]
-        if not field.get("focused"):
+        # The in-place editor takes the focus itself; the one-line fields are given it.
+        if field.get("focusable"):
             self.c.call("ui.focus", {"id": field["id"]})
         wait_until(lambda: [w for w in self.c.widgets(limit=100000)
                             if w["id"] == field["id"] and w.get("focused")], 30, f"{label} focused")
