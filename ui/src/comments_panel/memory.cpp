@@ -21,7 +21,7 @@ Memory& memory_for(comments::CommentView& view, const folvex_render::inspect::Do
   if (!m.listed || !(choice == m.choice)) {
     m.entries = list(m.model, records, info.pages, choice);
     m.choice = std::move(choice);
-    m.heights.assign(m.entries.size(), 0.0f);
+    m.estimated = false;
     m.listed = true;
   }
   return m;

@@ -22,6 +22,7 @@ struct Memory {
   std::vector<Entry> entries;
   // Per entry: its height when last drawn (0: not yet), and the selection it was drawn with.
   std::vector<float> heights;
+  bool estimated = false;  // heights holds an estimate for every entry not drawn since
   float width = 0;
   float reply_height = 44;  // a reply row as last drawn (an estimate before)
   std::optional<comments::CommentRef> drawn_selection;

@@ -112,8 +112,8 @@ std::optional<std::size_t> entry_of(const Memory& m, const std::vector<Annotatio
   return std::nullopt;
 }
 
-float height_of(const Memory& m, std::size_t i) {
-  if (m.heights[i] > 0) return m.heights[i];
+// The height an entry is taken to have before it is drawn.
+float estimate(const Memory& m, std::size_t i) {
   const Entry& e = m.entries[i];
   return estimated_card + (e.heading ? estimated_heading : 0) +
          (m.reply_height + 8) * static_cast<float>(m.model.thread(e.record).text_replies.size());
@@ -160,14 +160,17 @@ std::optional<folvex_engine::Edit> show(Frame& frame, const theme::Tokens& token
     ImGui::PopStyleColor();
     return result;
   }
-  if (m.width != width) {
-    std::ranges::fill(m.heights, 0.0f);
+  // Heights hold an estimate until the entry is drawn; a new width makes them estimates again.
+  if (m.width != width || m.heights.size() != m.entries.size() || !m.estimated) {
+    m.heights.resize(m.entries.size());
+    for (std::size_t i = 0; i < m.entries.size(); ++i) m.heights[i] = estimate(m, i);
     m.width = width;
+    m.estimated = true;
   }
   // A card changes its height when it is selected or no longer is.
   if (m.drawn_selection != cv.selection) {
     for (const auto& key : {m.drawn_selection, cv.selection})
-      if (const auto i = entry_of(m, records, key)) m.heights[*i] = 0;
+      if (const auto i = entry_of(m, records, key)) m.heights[*i] = estimate(m, *i);
     m.drawn_selection = cv.selection;
   }
   const float scroll = ImGui::GetScrollY();
@@ -176,15 +179,15 @@ std::optional<folvex_engine::Edit> show(Frame& frame, const theme::Tokens& token
   if (cv.scroll_to_selection) {
     if (const auto target = entry_of(m, records, cv.selection)) {
       float y = start;
-      for (std::size_t i = 0; i < *target; ++i) y += height_of(m, i);
-      ImGui::SetScrollY(std::max(y + height_of(m, *target) / 2 - visible / 2, 0.0f));
+      for (std::size_t i = 0; i < *target; ++i) y += m.heights[i];
+      ImGui::SetScrollY(std::max(y + m.heights[*target] / 2 - visible / 2, 0.0f));
       cv.scroll_to_selection = false;
     }
   }
   CardCx cx{tokens, records, prefs.author, can_change, cv, result, false, m.reply_height};
   float y = start;
   for (std::size_t i = 0; i < m.entries.size(); ++i) {
-    const float h = height_of(m, i);
+    const float h = m.heights[i];
     if (y + h < scroll - overscan || y > scroll + visible + overscan) {
       y += h;
       continue;
