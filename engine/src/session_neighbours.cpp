@@ -1,9 +1,10 @@
 // The answers of the neighbouring libraries while none of them is wired in, and of the
-// annotation library (appearances and links), which always is.
+// annotation library (appearances and links) and the form library (fields), which always are.
 #include "folvex/engine/neighbours.h"
 
 #include "folvex/annot/display.h"
 #include "folvex/annot/summary.h"
+#include "folvex/forms/read.h"
 
 namespace folvex_engine {
 
@@ -46,12 +47,47 @@ std::vector<LinkItem> Neighbours::links(const CosDocument &doc) const {
   return folvex_annot::links::list(doc);
 }
 
-std::vector<folvex_edit::MarkKind> Neighbours::marks_present(const CosDocument &) const { return {}; }
+std::vector<folvex_edit::MarkKind> Neighbours::marks_present(const CosDocument &) const {
+  return {};
+}
 
 std::vector<AddedItem> Neighbours::list_added(const CosDocument &) const { return {}; }
 
-std::optional<FieldList> Neighbours::fields_with_adopted(const CosDocument &) const {
-  return std::nullopt;
+namespace {
+
+folvex_render::inspect::FieldKind summary_kind(folvex_forms::FieldKind kind) {
+  using folvex_forms::FieldKind;
+  using Summary = folvex_render::inspect::FieldKind;
+  switch (kind) {
+  case FieldKind::Text:
+    return Summary::Text;
+  case FieldKind::CheckBox:
+    return Summary::CheckBox;
+  case FieldKind::Radio:
+    return Summary::Radio;
+  case FieldKind::PushButton:
+    return Summary::PushButton;
+  case FieldKind::Combo:
+    return Summary::Combo;
+  case FieldKind::List:
+    return Summary::List;
+  case FieldKind::Signature:
+    return Summary::Signature;
+  }
+  return Summary::Unknown;
+}
+
+} // namespace
+
+std::optional<FieldList> Neighbours::fields_with_adopted(const CosDocument &doc) const {
+  auto listed = folvex_forms::fields_with_adopted(doc);
+  FieldList out;
+  out.adopted = listed.adopted;
+  out.fields.reserve(listed.fields.size());
+  for (auto &field : listed.fields)
+    out.fields.push_back(
+        FormField{std::move(field.name), summary_kind(field.kind), std::move(field.values)});
+  return out;
 }
 
 std::optional<XfaReport> Neighbours::existing_layout(const CosDocument &) const {
@@ -67,7 +103,8 @@ std::optional<XfaAdoption> Neighbours::adopt_xfa_values(const CosDocument &) con
 }
 
 std::optional<std::vector<SignatureInfo>>
-Neighbours::validate_signatures(const CosDocument &, const folvex_cos::bytes::SharedBuffer &) const {
+Neighbours::validate_signatures(const CosDocument &,
+                                const folvex_cos::bytes::SharedBuffer &) const {
   return std::nullopt;
 }
 

@@ -10,6 +10,7 @@
 #include "folvex/organize/combine.h"
 #include "folvex/organize/outline.h"
 #include "folvex/organize/page_tree.h"
+#include "folvex/print/range.h"
 
 namespace folvex_engine {
 namespace {
@@ -142,7 +143,7 @@ std::expected<SharedBuffer, EditError> Session::extract(DocId id,
 
 std::expected<SharedBuffer, EditError>
 Session::combine_grouped(std::span<const CombinePart> parts, std::span<const std::uint64_t> keys,
-                         std::span<const std::string> passwords) {
+                         std::span<const std::optional<std::string>> passwords) {
   std::vector<folvex_organize::import::Group> groups;
   // Opened sources by key; parts without a key are opened by themselves.
   std::vector<std::pair<std::uint64_t, std::size_t>> opened;
@@ -159,7 +160,7 @@ Session::combine_grouped(std::span<const CombinePart> parts, std::span<const std
       group.key = groups[earlier->second].key;
     } else {
       const std::optional<std::string> password =
-          i < passwords.size() ? std::optional(passwords[i]) : std::nullopt;
+          i < passwords.size() ? passwords[i] : std::nullopt;
       auto doc = open_source_with(part.name, part.bytes, password);
       if (!doc)
         return std::unexpected(doc.error());
@@ -168,14 +169,21 @@ Session::combine_grouped(std::span<const CombinePart> parts, std::span<const std
       if (keyed)
         opened.emplace_back(keys[i], groups.size());
     }
+    // A blank range takes every page; any other is read as the user typed it.
     const bool all = std::all_of(part.range.begin(), part.range.end(),
                                  [](unsigned char c) { return std::isspace(c); });
-    // Page-range texts need the range reader of the printing subsystem, not built yet.
-    if (!all)
-      return std::unexpected(EditError::of(
-          EditError::Kind::Compose,
-          fmt::format("{}: page ranges can't be read yet; leave the range empty to take every page",
-                      part.name)));
+    if (!all) {
+      auto count = folvex_organize::page_count(group.document);
+      if (!count)
+        return std::unexpected(EditError::of(
+            EditError::Kind::Compose, fmt::format("{}: {}", part.name, count.error().message())));
+      auto pages = folvex_print::range::select_pages(*count, part.range, {},
+                                                     folvex_print::range::PageSubset::All, false);
+      if (!pages)
+        return std::unexpected(EditError::of(
+            EditError::Kind::Compose, fmt::format("{}: {}", part.name, pages.error().message())));
+      group.pages.emplace(pages->begin(), pages->end());
+    }
     groups.push_back(std::move(group));
   }
   auto combined = folvex_organize::import::combine_grouped(groups);

@@ -278,13 +278,19 @@ TEST(SessionSplit, CombineGroupsPartsAndOpensEachKeyOnce) {
   ASSERT_TRUE(unkeyed.has_value()) << unkeyed.error().message();
   EXPECT_EQ(checked_texts(**unkeyed).size(), 40u);
 
-  const std::vector<folvex_engine::CombinePart> ranged = {{"lin9", lin9, ""},
+  // Ranges take their pages in the order typed; a range that cannot be read names the part.
+  const std::vector<folvex_engine::CombinePart> ranged = {{"lin9", lin9, "2-1"},
                                                           {"potatoes", potatoes, "1-2"}};
-  const auto refused = Session::combine_grouped(ranged, {}, {});
+  const auto taken = Session::combine_grouped(ranged, {}, {});
+  ASSERT_TRUE(taken.has_value()) << taken.error().message();
+  EXPECT_EQ(checked_texts(**taken),
+            qpdf_selection({{lin9, "2-1"}, {potatoes, "1-2"}}));
+  const std::vector<folvex_engine::CombinePart> bad = {{"lin9", lin9, ""},
+                                                       {"potatoes", potatoes, "1-99"}};
+  const auto refused = Session::combine_grouped(bad, {}, {});
   ASSERT_FALSE(refused.has_value());
   EXPECT_EQ(refused.error().kind, EditError::Kind::Compose);
-  EXPECT_EQ(refused.error().message(),
-            "potatoes: page ranges can't be read yet; leave the range empty to take every page");
+  EXPECT_EQ(refused.error().message(), "potatoes: page 99 is out of range (1\u201330)");
 }
 
 TEST(SessionSplit, CombineOpensLockedPartsWithTheirPasswords) {
@@ -293,11 +299,11 @@ TEST(SessionSplit, CombineOpensLockedPartsWithTheirPasswords) {
   const std::vector<folvex_engine::CombinePart> parts = {{"locked.pdf", locked, ""},
                                                          {"lin9", lin9, ""}};
   // The password list is shorter than the parts: the second part has none.
-  const std::vector<std::string> right = {"u"};
+  const std::vector<std::optional<std::string>> right = {"u"};
   const auto combined = Session::combine_grouped(parts, {}, right);
   ASSERT_TRUE(combined.has_value()) << combined.error().message();
   EXPECT_EQ(checked_texts(**combined), (Texts{"Hello", "Potato 1", "Potato 2", "Potato 3", "Potato 4", "Potato 5"}));
-  const std::vector<std::string> wrong = {"nope"};
+  const std::vector<std::optional<std::string>> wrong = {"nope"};
   const auto failed = Session::combine_grouped(parts, {}, wrong);
   ASSERT_FALSE(failed.has_value());
   EXPECT_EQ(failed.error().kind, EditError::Kind::SourceUnusable);

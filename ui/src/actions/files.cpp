@@ -35,11 +35,7 @@ void close_all(FolvexApp& app, Call&) { app.close_all(); }
 void revert(FolvexApp& app, Call&) { app.dialog = Dialog::plain(K::Revert); }
 void properties(FolvexApp& app, Call&) { app.dialog = Dialog::properties(PropsTab::Description); }
 
-void combine(FolvexApp& app, Call&) {
-  app.combine.open = true;
-  app.combine.selected = true;
-  app.active_view.reset();
-}
+void combine(FolvexApp& app, Call&) { app.show_combine(); }
 
 void create_multiple(FolvexApp& app, Call&) { app.pick_files(pickers::Purpose::CreatePdf, true); }
 

@@ -117,8 +117,9 @@ void FolvexApp::start_signing(std::size_t, std::optional<std::array<double, 4>>,
 }
 
 bool FolvexApp::is_preparing() const {
-  return (panels.left_open && left_panel.group == "form") ||
-         page_tool.kind == PageTool::Kind::AddField;
+  return ((panels.left_open && left_panel.group == "form") ||
+          page_tool.kind == PageTool::Kind::AddField) &&
+         !form_preview;
 }
 
 void FolvexApp::set_theme_preference(ThemePreference preference) {

@@ -51,8 +51,13 @@ void FolvexApp::run_command(std::string_view id) {
   if (spec) {
     using Rule = folvex_engine::commands::Enable::Rule;
     if (tool && !active_view && spec->enable.rule() != Rule::Always) {
-      // A tool that works on a document, chosen from Home: ask for the file first.
-      ask(pickers::request_for(pickers::Use::OpenForCommand), std::nullopt,
+      // A tool that works on a document, chosen from Home: ask for the file first, in a
+      // dialog titled with what will be done to it.
+      auto request = pickers::request_for(pickers::Use::OpenForCommand);
+      std::string title = i18n::menu_label(id, spec->label);
+      if (title.ends_with("\u2026")) title.resize(title.size() - std::string_view("\u2026").size());
+      request.title = std::move(title);
+      ask(std::move(request), std::nullopt,
           ask_one([command = std::string(id)](FolvexApp& app, std::filesystem::path path) {
             app.open_then_run(path, command);
           }));

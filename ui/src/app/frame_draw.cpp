@@ -81,7 +81,7 @@ void window_title(FolvexApp& app, w::Frame& frame) {
   if (const canvas::DocView* view = app.active()) {
     if (const auto* record = app.session.find(view->doc); record && !record->name.empty())
       title = fmt::format("{} \u2014 Folvex", record->name);
-  } else if (app.combine.open && app.combine.selected) {
+  } else if (app.combine.open && app.combine.current) {
     title = fmt::format("{} \u2014 Folvex", i18n::t("Combine files"));
   }
   if (title == app.last_title) return;
@@ -124,7 +124,7 @@ void main_body(FolvexApp& app, w::Frame& frame, w::Rect region) {
     return;
   }
   if (app.active()) seams::document_area(app, frame, *app.active_view, region);
-  else if (app.combine.open && app.combine.selected) seams::combine_page(app, frame, region);
+  else if (app.combine.open && app.combine.current) seams::combine_page(app, frame, region);
   else seams::home(app, frame, region);
 }
 

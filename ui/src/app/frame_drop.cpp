@@ -122,7 +122,7 @@ void dropped_files(FolvexApp& app, Frame& frame) {
     }
     return;
   }
-  if (!app.active() && app.combine.open && app.combine.selected) {
+  if (!app.active() && app.combine.open && app.combine.current) {
     for (const auto& file : files) {
       if (is_absolute_path(file)) {
         std::error_code ec;

@@ -1,4 +1,4 @@
-// The keys of the frame: the save prompt's answers while a close is pending; otherwise the
+// The keys of the frame: the save prompt's answers while it is the topmost modal; otherwise the
 // command table's shortcuts (most modifiers first), leaving full screen, select all, the tool
 // keys with the space-held hand, and the page view's own keys.
 #include <imgui.h>
@@ -10,6 +10,7 @@
 #include "folvex/platform/window_frame.h"
 #include "folvex/ui/app.h"
 #include "folvex/ui/canvas/doc_view.h"
+#include "folvex/ui/dialogs/dialogs.h"
 #include "app/frame_seams.h"
 #include "app/frame_steps.h"
 
@@ -156,7 +157,8 @@ namespace frame_steps {
 
 void keys(FolvexApp& app, Frame& frame) {
   if (app.close_prompt) {
-    close_prompt_keys(app, frame);
+    // Only while nothing lies above the prompt: a dialog over it takes its own keys.
+    if (dialogs::close_prompt_topmost(app)) close_prompt_keys(app, frame);
     return;
   }
   if (app.link_prompt || app.password_prompt || app.dialog || app.update_window_open) return;
@@ -166,7 +168,7 @@ void keys(FolvexApp& app, Frame& frame) {
     return;
   }
   app.registry_shortcuts(frame);
-  if (app.full_screen && !app.combine.preview_open && frame.key_pressed(w::Key::Escape)) {
+  if (app.full_screen && !app.combine.preview && frame.key_pressed(w::Key::Escape)) {
     app.full_screen = false;
     frame.send(w::ViewportCommand::fullscreen(false));
   }

@@ -117,7 +117,7 @@ void FolvexApp::logic(w::Frame& frame) {
   frame_steps::interface_zoom(*this, frame);
   // Wheel speed was set by the raw-input hook before the wheel events were applied.
   frame_steps::grid_drop(*this, frame);
-  if (active()) combine.selected = false;
+  if (active()) combine.current = false;
   frame_steps::dropped_files(*this, frame);
   desktop_events(*this, frame);
   if (const canvas::DocView* view = active()) drain_js(view->doc);
@@ -139,6 +139,9 @@ void FolvexApp::logic(w::Frame& frame) {
     }
   }
   poll_updates();
+  // The Combine tab's finished staging and combining; while its job runs a frame comes back.
+  combine_poll();
+  if (combine_busy()) frame.request_redraw_after(summary_poll);
   // Summaries read in the background are taken in without waiting; while any is still being
   // read a frame comes back to look.
   if (take_summaries()) frame.request_redraw();

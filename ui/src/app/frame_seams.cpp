@@ -14,6 +14,7 @@
 #include "folvex/ui/chrome/mode_bar.h"
 #include "folvex/ui/chrome/right_rail.h"
 #include "folvex/ui/chrome/tab_strip.h"
+#include "folvex/ui/combine/page.h"
 #include "folvex/ui/dialogs/dialogs.h"
 #include "folvex/ui/docking/app/show.h"
 #include "folvex/ui/home/home.h"
@@ -35,7 +36,9 @@ void workspace(FolvexApp& app, Frame& frame) { docking::show(app, frame); }
 void document_area(FolvexApp& app, Frame& frame, std::size_t view, Rect) {
   if (app.texture_maker) canvas::document_area(app, view, frame, *app.texture_maker);
 }
-void combine_page(FolvexApp&, Frame&, Rect) {}
+void combine_page(FolvexApp& app, Frame& frame, Rect region) {
+  combine_ui::page(app, frame, region);
+}
 void home(FolvexApp& app, Frame& frame, Rect region) { home::show(app, frame, region); }
 void dialogs(FolvexApp& app, Frame& frame) { dialogs::show(app, frame); }
 bool show_progress(FolvexApp& app, Frame& frame) { return app.show_progress(frame); }

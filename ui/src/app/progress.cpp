@@ -1,6 +1,7 @@
 // The optimiser's progress notice at the bottom of the window.
 #include <chrono>
 
+#include "combine/stage_job.h"
 #include "folvex/ui/app.h"
 #include "folvex/ui/i18n/i18n.h"
 #include "folvex/ui/look/notices.h"
@@ -9,7 +10,15 @@
 namespace folvex_ui {
 
 bool FolvexApp::show_progress(folvex_platform::window::Frame& frame) {
-  if (!optimize_notice) return false;
+  if (!optimize_notice) {
+    auto notice = combine_notice();
+    if (!notice) return false;
+    // Cancel drops what is still being added; combining runs to its end.
+    if (widgets::progress_notice(frame, theme::Tokens::get(), *notice) && combine_job)
+      combine_job->drop();
+    frame.request_redraw_after(std::chrono::milliseconds(33));
+    return true;
+  }
   if (widgets::progress_notice(frame, theme::Tokens::get(), *optimize_notice)) cancel_optimize();
   // The bar keeps moving while the job runs.
   frame.request_redraw_after(std::chrono::milliseconds(33));

@@ -37,6 +37,44 @@ std::uint64_t text_bytes(const rt::PageText& t) {
 
 std::uint64_t text_bytes(const std::shared_ptr<const rt::PageText>& t) { return t ? text_bytes(*t) : 0; }
 
+// Which way the selected text is written on the screen, from its first glyph: 0 right, 1 down,
+// 2 left, 3 up.
+int writing_way(const Selection& s, const rt::PageText& page) {
+  std::size_t first = std::numeric_limits<std::size_t>::max();
+  if (s.kind == Selection::Kind::Area) {
+    const auto in = rt::glyphs_in(page, corners(s.start, s.end));
+    if (!in.empty()) first = in.front();
+  } else {
+    first = span_of(s).first;
+  }
+  if (first >= page.glyphs.size()) return 0;
+  const rt::Point d = page.glyphs[first].dir;
+  if (std::abs(d.x) >= std::abs(d.y)) return d.x >= 0 ? 0 : 2;
+  return d.y >= 0 ? 1 : 3;
+}
+
+// A line's screen rectangle as a text-markup quadrilateral in page space: upper-left,
+// upper-right, lower-left, lower-right as the text stands, so that its first edge runs along
+// the writing (a strike-out is drawn through the middle of that edge's direction).
+TextQuad line_quad(const folvex_render::inspect::PageInfo& page, const Rect& r, int way) {
+  using P = folvex_render::inspect::Point;
+  const P lt{r.x0, r.y0}, rt_{r.x1, r.y0}, lb{r.x0, r.y1}, rb{r.x1, r.y1};
+  std::array<P, 4> order{lt, rt_, lb, rb};
+  switch (way) {
+    case 1: order = {rt_, rb, lt, lb}; break;  // tops of the letters face right
+    case 2: order = {rb, lb, rt_, lt}; break;  // upside down
+    case 3: order = {lb, lt, rb, rt_}; break;  // tops face left
+    default: break;
+  }
+  TextQuad quad{};
+  for (std::size_t i = 0; i < 4; ++i) {
+    const P u = page.view_to_user(order[i]);
+    quad[2 * i] = static_cast<double>(u.x);
+    quad[2 * i + 1] = static_cast<double>(u.y);
+  }
+  return quad;
+}
+
 }  // namespace
 
 std::string Selection::text(const rt::PageText& page) const {
@@ -92,9 +130,8 @@ std::optional<std::pair<std::size_t, std::vector<TextQuad>>> DocView::selection_
   const auto it = page_texts.find(p);
   if (it == page_texts.end() || !it->second || p >= pages.size()) return std::nullopt;
   std::vector<TextQuad> quads;
-  for (const Rect& r : selection->second.rects(*it->second)) {
-    quads.push_back(pages[p].view_rect_to_quad(r.x0, r.y0, r.x1, r.y1));
-  }
+  const int way = writing_way(selection->second, *it->second);
+  for (const Rect& r : selection->second.rects(*it->second)) quads.push_back(line_quad(pages[p], r, way));
   if (quads.empty()) return std::nullopt;
   return std::pair{p, std::move(quads)};
 }

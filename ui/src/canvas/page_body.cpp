@@ -369,6 +369,7 @@ PageBodyResult page_body(PageBodyCx& cx, w::Frame& frame, Rect visible) {
     comment_cx.page.page = p;
     comment_cx.page.xform = xf;
     comment_cx.page.info = &cx.summary;
+    comment_cx.page.index = cx.comment_index;
     comment_cx.page.prefs = cx.comment_prefs;
     comment_cx.page.editable = cx.comments_editable;
     comment_cx.page.hidden = cx.comments_hidden;
@@ -408,7 +409,7 @@ PageBodyResult page_body(PageBodyCx& cx, w::Frame& frame, Rect visible) {
                              (cx.comment_tool.comment == comments::CommentTool::Ink ||
                               cx.comment_tool.comment == comments::CommentTool::Eraser);
       if (!out.hover_tip && !view.comments.gesture && !free_hand)
-        comment_tip_stage(cx.summary, p, xf, pointer, stage);
+        comment_tip_stage(cx.summary, cx.comment_index, p, xf, pointer, stage);
       if (stage.hover_tip && !out.hover_tip) out.hover_tip = stage.hover_tip;
       if (stage.cursor != PageCursor::Unset) cursor = stage.cursor;
     }

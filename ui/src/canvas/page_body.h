@@ -40,6 +40,7 @@ struct PageBodyCx {
   bool comments_editable = false;
   bool comments_hidden = false;
   const folvex_engine::Edit* queued = nullptr;
+  const comments::RectIndex* comment_index = nullptr;  // the summary's comment rectangles
 };
 
 struct PageBodyResult {

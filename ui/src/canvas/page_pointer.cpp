@@ -145,26 +145,38 @@ void link_stage(const ri::DocInfo& summary, std::size_t p, const PageXform& xf,
   }
 }
 
-void comment_tip_stage(const ri::DocInfo& summary, std::size_t p, const PageXform& xf,
-                       const PointerFrame& in, PageStageOut& out) {
+void comment_tip_stage(const ri::DocInfo& summary, const comments::RectIndex* index,
+                       std::size_t p, const PageXform& xf, const PointerFrame& in,
+                       PageStageOut& out) {
   if (!in.pointer || p >= summary.pages.size()) return;
-  // The list runs page by page; a comment clearly away from the point in page space (a unit
-  // more than its rectangle) is passed over before the exact test on the screen.
-  const auto& all = summary.annotations;
-  const auto first = std::ranges::partition_point(all, [&](const ri::Annotation& a) { return a.page < p; });
   const auto u = crop::to_user(xf, summary.pages, p, *in.pointer);
-  for (auto it = first; it != all.end() && it->page == p; ++it) {
-    const ri::Annotation& a = *it;
-    if (out.hover_tip) return;
-    if (a.in_reply_to) continue;
+  // The first comment in list order whose rectangle holds the pointer; one clearly away from
+  // the point in page space (a unit more than its rectangle) is passed over before the exact
+  // test on the screen.
+  const auto tip = [&](const ri::Annotation& a) {
+    if (a.in_reply_to) return false;
     const auto [x0, x1] = std::minmax(a.rect[0], a.rect[2]);
     const auto [y0, y1] = std::minmax(a.rect[1], a.rect[3]);
-    if (u.x < x0 - 1.0 || u.x > x1 + 1.0 || u.y < y0 - 1.0 || u.y > y1 + 1.0) continue;
-    if (!xf.user_rect(summary, p, a.rect).contains(*in.pointer)) continue;
-    std::string tip = a.author && !a.author->empty() ? *a.author : a.subtype;
-    if (a.contents && !a.contents->empty()) tip += "\n" + *a.contents;
-    out.hover_tip = {*in.pointer, std::move(tip)};
+    if (u.x < x0 - 1.0 || u.x > x1 + 1.0 || u.y < y0 - 1.0 || u.y > y1 + 1.0) return false;
+    if (!xf.user_rect(summary, p, a.rect).contains(*in.pointer)) return false;
+    std::string text = a.author && !a.author->empty() ? *a.author : a.subtype;
+    if (a.contents && !a.contents->empty()) text += "\n" + *a.contents;
+    out.hover_tip = {*in.pointer, std::move(text)};
+    return true;
+  };
+  if (out.hover_tip) return;
+  if (index) {
+    std::vector<std::uint32_t> near;
+    index->near(p, u.x, u.y, 1.0, near);
+    for (const std::uint32_t i : near)
+      if (tip(summary.annotations[i])) return;
+    return;
   }
+  // The list runs page by page.
+  const auto& all = summary.annotations;
+  const auto first = std::ranges::partition_point(all, [&](const ri::Annotation& a) { return a.page < p; });
+  for (auto it = first; it != all.end() && it->page == p; ++it)
+    if (tip(*it)) return;
 }
 
 }  // namespace folvex_ui::canvas

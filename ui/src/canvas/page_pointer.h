@@ -56,7 +56,9 @@ void text_selection_stage(DocView& view, const folvex_render::inspect::DocInfo& 
 void link_stage(const folvex_render::inspect::DocInfo& summary, std::size_t p, const PageXform& xf,
                 const PointerFrame& in, const StageTool& tool, bool claimed, PageStageOut& out);
 // The author (or type) and contents of the top-level comment under the pointer.
-void comment_tip_stage(const folvex_render::inspect::DocInfo& summary, std::size_t p,
-                       const PageXform& xf, const PointerFrame& in, PageStageOut& out);
+// With the summary's rectangle index it looks only at the comments near the pointer.
+void comment_tip_stage(const folvex_render::inspect::DocInfo& summary,
+                       const comments::RectIndex* index, std::size_t p, const PageXform& xf,
+                       const PointerFrame& in, PageStageOut& out);
 
 }  // namespace folvex_ui::canvas

@@ -85,13 +85,6 @@ void describe_last(Frame& frame, std::string_view label, std::string_view hover)
     node->text = std::string(hover);
 }
 
-// Empties and hides the Combine tab; when it was in front, the last document tab comes forward.
-void close_combine(FolvexApp& app) {
-  const bool was_active = !app.active_view && app.combine.open && app.combine.selected;
-  app.combine = combine_ui::CombineTab{};
-  if (was_active && !app.views.empty()) app.active_view = app.views.size() - 1;
-}
-
 // Pointer over empty strip space: a drag moves the window, a double click maximises or
 // restores it. Runs first so that every later widget lies over it.
 struct TitleArea {
@@ -155,7 +148,7 @@ void tab_strip(FolvexApp& app, Frame& frame, Rect region, float tab_height, floa
   const ImGuiID strip_id = ImGui::GetID("tab-strip");
   const TitleArea title = title_area(frame, region);
   const float cy = (region.min.y + region.max.y) / 2;
-  const bool combine_active = !app.active_view && app.combine.open && app.combine.selected;
+  const bool combine_active = !app.active_view && app.combine.open && app.combine.current;
   const bool home_active = !app.active_view && !combine_active;
 
   enum class Click { None, Home, Tab, Combine };
@@ -336,18 +329,18 @@ void tab_strip(FolvexApp& app, Frame& frame, Rect region, float tab_height, floa
   switch (click) {
     case Click::Home:
       app.active_view.reset();
-      app.combine.selected = false;
+      app.combine.current = false;
       break;
     case Click::Tab: app.active_view = clicked_tab; break;
     case Click::Combine:
       app.combine.open = true;
-      app.combine.selected = true;
+      app.combine.current = true;
       app.active_view.reset();
       break;
     case Click::None: break;
   }
   if (close_slot) app.request_close_tab(*close_slot);
-  if (close_combine_tab) close_combine(app);
+  if (close_combine_tab) app.close_combine_tab();
   if (open_clicked) app.open_dialog();
   if (theme_clicked) app.execute(step.next);
   if (appearance) app.dialog = Dialog::plain(Dialog::Kind::Preferences);

@@ -22,9 +22,7 @@ std::optional<folvex_engine::DocId> active_doc(const FolvexApp& app) {
   return app.views[*app.active_view].doc;
 }
 
-bool combine_showing(const FolvexApp& app) {
-  return !app.active_view && app.combine.open && app.combine.selected;
-}
+bool combine_showing(const FolvexApp& app) { return app.combine_active(); }
 
 std::string_view mark_word(folvex_edit::MarkKind kind) {
   switch (kind) {
@@ -89,7 +87,7 @@ std::optional<std::string> FolvexApp::refusal(std::string_view id) const {
   if (!spec) return std::nullopt;
   const Rule rule = spec->enable.rule();
   if (combine_showing(*this) && (rule == Rule::Undo || rule == Rule::Redo)) {
-    const bool has = rule == Rule::Undo ? combine.has_undo : combine.has_redo;
+    const bool has = rule == Rule::Undo ? !combine.undo.empty() : !combine.redo.empty();
     if (has) return std::nullopt;
     return std::string(rule == Rule::Undo ? "Nothing to undo" : "Nothing to redo");
   }

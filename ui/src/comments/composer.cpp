@@ -24,6 +24,7 @@ namespace w = folvex_platform::window;
 
 constexpr float composer_padding = 12.0f, composer_rounding = 8.0f;
 constexpr float field_height = 84.0f;
+constexpr float edge_margin = 8.0f;  // the composer keeps this far from the window's edges
 
 ImU32 straight(theme::Color c) { return quarn_ui::packed_straight(c); }
 
@@ -36,12 +37,16 @@ std::optional<folvex_engine::Edit> composer(w::Frame& frame, CommentView& view, 
   const theme::Tokens tokens = theme::Tokens::get();
   const canvas::Vec2 at = cx->to_screen(c.position);
   const std::string name = "##comment-composer-" + std::string(id);
-  // Kept inside the window (by last frame's size) when the point lies near its edge.
+  // Kept inside the window (by last frame's size), clear of its edges, when the point lies near
+  // one.
   ImVec2 pos(at.x + composer_offset, at.y);
   if (const ImGuiWindow* last = ImGui::FindWindowByName(name.c_str())) {
     const ImGuiViewport* screen = ImGui::GetMainViewport();
-    pos.x = std::max(std::min(pos.x, screen->WorkPos.x + screen->WorkSize.x - last->Size.x), screen->WorkPos.x);
-    pos.y = std::max(std::min(pos.y, screen->WorkPos.y + screen->WorkSize.y - last->Size.y), screen->WorkPos.y);
+    const float x0 = screen->WorkPos.x + edge_margin, y0 = screen->WorkPos.y + edge_margin;
+    const float x1 = screen->WorkPos.x + screen->WorkSize.x - edge_margin - last->Size.x;
+    const float y1 = screen->WorkPos.y + screen->WorkSize.y - edge_margin - last->Size.y;
+    pos.x = std::max(std::min(pos.x, x1), x0);
+    pos.y = std::max(std::min(pos.y, y1), y0);
   }
   ImGui::SetNextWindowPos(pos);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(composer_padding, composer_padding));

@@ -93,18 +93,49 @@ std::span<const Annotation> PageCx::page_annotations() const {
 }
 
 const Annotation* PageCx::find(std::size_t index) const {
-  for (const auto& a : page_annotations())
+  if (this->index && info) {
+    // A page without indexed comments has no top-level one.
+    const auto at = this->index->position_of(page, index);
+    if (!at || *at >= info->annotations.size()) return nullptr;
+    const Annotation& a = info->annotations[*at];
+    return top_level(a) ? &a : nullptr;
+  }
+  const auto on_page = page_annotations();
+  // The page's entries mostly run in the order of its "Annots" (replies may follow their
+  // thread instead): the index is looked for by halving first.
+  const auto it = std::ranges::partition_point(
+      on_page, [&](const Annotation& a) { return a.index < index; });
+  if (it != on_page.end() && it->index == index && top_level(*it)) return &*it;
+  if (std::ranges::is_sorted(on_page, {}, &Annotation::index)) return nullptr;
+  for (const auto& a : on_page)
     if (a.index == index && top_level(a)) return &a;
   return nullptr;
 }
 
+bool PageCx::hit_exactly(const Annotation& a, canvas::Vec2 p) const {
+  if (!top_level(a)) return false;
+  for (const auto& r : screen_rects(a))
+    if (r.grown(hit_slop).contains(p)) return true;
+  return false;
+}
+
 const Annotation* PageCx::hit(canvas::Vec2 p) const {
-  if (hidden) return nullptr;
+  if (hidden || !info) return nullptr;
   // A page may hold tens of thousands of comments: those whose rectangle lies clearly away
   // from the point in page space (a pixel more than the slop) are passed over before the exact
   // test on the screen.
   const PagePoint u = to_user(p);
   const double reach = (hit_slop + 1.0) / std::max(screen_scale_min(), 1e-6f);
+  if (index) {
+    std::vector<std::uint32_t> near;
+    index->near(page, u[0], u[1], reach, near);
+    // A later comment lies above an earlier one.
+    for (auto it = near.rbegin(); it != near.rend(); ++it) {
+      const Annotation& a = info->annotations[*it];
+      if (hit_exactly(a, p)) return &a;
+    }
+    return nullptr;
+  }
   const Annotation* found = nullptr;
   for (const auto& a : page_annotations()) {
     const auto [x0, x1] = std::minmax(a.rect[0], a.rect[2]);
@@ -112,13 +143,7 @@ const Annotation* PageCx::hit(canvas::Vec2 p) const {
     const bool by_quads = !a.quads.empty() && text_markup(a);  // quads may leave the rectangle
     if (!by_quads && (u[0] < x0 - reach || u[0] > x1 + reach || u[1] < y0 - reach || u[1] > y1 + reach))
       continue;
-    if (!top_level(a)) continue;
-    for (const auto& r : screen_rects(a)) {
-      if (r.grown(hit_slop).contains(p)) {
-        found = &a;  // a later comment lies above an earlier one
-        break;
-      }
-    }
+    if (hit_exactly(a, p)) found = &a;
   }
   return found;
 }

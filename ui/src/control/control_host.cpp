@@ -174,10 +174,16 @@ class AppHost final : public Host {
     const bool home = !app_.active_view || *app_.active_view >= app_.views.size();
     s["active"] = home ? json::Value(nullptr) : active_view(app_.views[*app_.active_view]);
     s["close_prompt"] = json::Value(app_.close_prompt.has_value());
-    const bool combine_showing = home && app_.combine.open && app_.combine.selected;
+    const bool combine_showing = home && app_.combine_active();
+    json::Array staged, selected, expanded;
+    for (const auto& file : app_.combine_files) {
+      staged.push_back(json::Value(file.name));
+      if (app_.combine.expanded.contains(file.id)) expanded.push_back(json::Value(file.name));
+    }
+    for (const std::size_t position : app_.combine_selection()) selected.push_back(integer(position));
     s["combine"] = json::Value(json::Object{
-        {"expanded", json::Value(json::Array{})}, {"files", json::Value(json::Array{})},
-        {"preview", json::Value(nullptr)}, {"selected", json::Value(json::Array{})},
+        {"expanded", json::Value(std::move(expanded))}, {"files", json::Value(std::move(staged))},
+        {"preview", json::Value(nullptr)}, {"selected", json::Value(std::move(selected))},
         {"showing", json::Value(combine_showing)}, {"thumbnails", json::Value(json::Array{})},
         {"view", json::Value(app_.combine_view == combine_ui::View::Grid ? "grid" : "list")},
         {"zoom", number(app_.combine_zoom)}});
@@ -210,7 +216,8 @@ class AppHost final : public Host {
     s["notice"] = app_.toast ? json::Value(app_.toast->text) : json::Value(nullptr);
     s["palette_open"] = json::Value(app_.palette_open);
     s["password_prompt"] = json::Value(app_.password_prompt.has_value());
-    s["progress"] = json::Value(nullptr);
+    const auto notice = app_.combine_notice();
+    s["progress"] = notice ? json::Value(notice->text) : json::Value(nullptr);
     s["quick_tool"] = json::Value(quick_tool(app_.page_tool));
     s["right_panel"] = app_.panels.right ? json::Value(right_panel_name(*app_.panels.right))
                                          : json::Value(nullptr);

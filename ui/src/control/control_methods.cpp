@@ -99,6 +99,8 @@ json::Value entry(const w::WidgetNode& node, int depth, bool focused) {
     e["toggled"] = json::Value(node.states.toggled ? "true" : "false");
   if (node.role == w::Role::Tab || node.role == w::Role::MenuItem)
     e["selected"] = json::Value(node.states.selected);
+  else if (node.states.selected)
+    e["selected"] = json::Value(true);  // a chosen row of a list
   if (focused) e["focused"] = json::Value(true);
   return json::Value(std::move(e));
 }

@@ -1,57 +1,55 @@
-// The open-password prompt: the protected document's name, a masked field that keeps the
-// keyboard focus, the last error, and Open / Cancel. Escape or a click on the backdrop cancels.
+// The open-password prompt: the protected document's name, a masked field, the last error, and
+// Open / Cancel. The field holds the keyboard focus while the prompt is the topmost modal, so
+// that keys typed into a dialog above it never land in the hidden field. Escape or a click on
+// the backdrop cancels.
 #include <imgui.h>
 #include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
 #include "folvex/platform/window_widgets.h"
 #include "folvex/ui/app.h"
-#include "folvex/ui/dialogs/dialogs.h"
 #include "folvex/ui/i18n/i18n.h"
-#include "folvex/ui/look/icons.h"
-#include "folvex/ui/look/text_paint.h"
 #include "folvex/ui/look/widgets.h"
+#include "dialogs/modal.h"
+#include "dialogs/prompts.h"
 #include "home/home_draw.h"
 
-namespace folvex_ui::dialogs {
+namespace folvex_ui::dialogs::prompts {
 
 namespace w = folvex_platform::window;
 using home::draw::label;
 using home::draw::space;
 
-void password_prompt(FolvexApp& app, w::Frame& frame, const theme::Tokens& t) {
-  constexpr const char* popup = "Password required##password-prompt";
-  constexpr float wide = 400, pad = 20;
-  if (!ImGui::IsPopupOpen(popup)) ImGui::OpenPopup(popup);
-  const ImVec2 display = ImGui::GetIO().DisplaySize;
-  ImGui::SetNextWindowPos(ImVec2(display.x / 2, display.y / 2), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
-  ImGui::SetNextWindowSize(ImVec2(wide, 0));
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(pad, 18));
-  ImGui::PushStyleColor(ImGuiCol_ModalWindowDimBg, IM_COL32(0, 0, 0, 100));
-  const bool open = ImGui::BeginPopupModal(
-      popup, nullptr, ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove);
-  ImGui::PopStyleColor();
-  ImGui::PopStyleVar();
-  if (!open) return;
+namespace {
+constexpr theme::Color error_red{209, 59, 59, 255};
+}
+
+Drawn password(FolvexApp& app, w::Frame& frame, bool topmost) {
+  const theme::Tokens t = theme::Tokens::get();
   PasswordPrompt& prompt = *app.password_prompt;
-  const float right = ImGui::GetWindowPos().x + wide - pad;
-  const ImVec2 at = ImGui::GetCursorScreenPos();
-  ImGui::Dummy(ImVec2(22, 22));
-  const std::string_view icon = icons::white_icons().contains("lock") ? "lock" : icons::fallback_icon;
-  icons::paint(frame, {{at.x, at.y}, {at.x + 22, at.y + 22}}, icon, t.accent, 22);
-  ImGui::SameLine(0, 8);
-  ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, at.y + 1));
-  label(frame, i18n::t("Password required"), theme::semibold(17), t.text);
+  const float right = modal::content_right();
+  modal::icon_heading(frame, "lock", i18n::t("Password required"), 17);
   space(6);
   label(frame,
         i18n::fmt(i18n::t("\u201c{name}\u201d is protected. Enter a password to open it."),
                   {{"name", prompt.name}}),
         theme::body_font, t.text, right);
   space(8);
-  ImGui::SetNextItemWidth(wide - 2 * pad);
-  ImGui::SetKeyboardFocusHere();
-  bool submit = ImGui::InputTextWithHint("##password", std::string(i18n::t("Password")).c_str(), &prompt.password,
-                                         ImGuiInputTextFlags_Password | ImGuiInputTextFlags_EnterReturnsTrue);
+  ImGui::SetNextItemWidth(right - ImGui::GetCursorScreenPos().x);
+  // The focus goes to the field in the first frame the prompt is on top (a new prompt, or one a
+  // dialog above it has left), and back to it whenever nothing else of the prompt is active, so
+  // that a button being pressed keeps its press. A new prompt lets go of the last one's field,
+  // whose typed text the toolkit would otherwise keep showing.
+  if (!topmost) {
+    prompt.field_focus_due = true;
+  } else if (prompt.field_focus_due || ImGui::GetActiveID() == 0) {
+    if (prompt.field_focus_due) ImGui::ClearActiveID();
+    ImGui::SetKeyboardFocusHere();
+    prompt.field_focus_due = false;
+  }
+  bool submit = ImGui::InputTextWithHint(
+      "##password", std::string(i18n::t("Password")).c_str(), &prompt.password,
+      ImGuiInputTextFlags_Password | ImGuiInputTextFlags_EnterReturnsTrue);
   w::WidgetNode& node = w::widgets::record_last_item(frame, w::Role::PasswordInput, "Password");
   node.actions = w::action_bit(w::AccessAction::Focus) | w::action_bit(w::AccessAction::SetValue);
   if (auto request = frame.take_access_request(node.id);
@@ -59,24 +57,26 @@ void password_prompt(FolvexApp& app, w::Frame& frame, const theme::Tokens& t) {
     prompt.password = request->text;
   if (prompt.message) {
     space(4);
-    label(frame, i18n::t(*prompt.message), theme::body_font, theme::Color{209, 59, 59, 255}, right);
+    label(frame, i18n::t(*prompt.message), theme::body_font, error_red, right);
   }
   space(12);
   // Laid out from the right: Open stands at the right end.
-  const float row = widgets::pill_width(i18n::t("Open")) + 8 + widgets::pill_width(i18n::t("Cancel"));
+  const float row =
+      widgets::pill_width(i18n::t("Open")) + 8 + widgets::pill_width(i18n::t("Cancel"));
   ImGui::SetCursorScreenPos(ImVec2(right - row, ImGui::GetCursorScreenPos().y));
   const bool cancel = widgets::pill_button(frame, i18n::t("Cancel"), false).clicked;
   ImGui::SameLine(0, 8);
   submit = widgets::pill_button(frame, i18n::t("Open"), true).clicked || submit;
-  const bool outside = ImGui::IsMouseClicked(ImGuiMouseButton_Left) &&
-                       !ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem |
-                                               ImGuiHoveredFlags_ChildWindows);
-  const bool dismissed = frame.consume_key(w::Key::Escape) || outside;
-  if (submit || cancel || dismissed) ImGui::CloseCurrentPopup();
-  ImGui::EndPopup();
-  // The typed text is copied out before the prompt is answered, which takes it away.
-  if (submit) app.submit_password(std::string(prompt.password));
-  else if (cancel || dismissed) app.submit_password(std::nullopt);
+  const bool asked = topmost && !submit && !cancel && modal::asked_to_close(frame);
+  Drawn drawn;
+  drawn.close = submit || cancel || asked;
+  if (submit) {
+    // The typed text is copied out now: answering takes the prompt away.
+    drawn.after = [&app, typed = prompt.password] { app.submit_password(typed); };
+  } else if (cancel || asked) {
+    drawn.after = [&app] { app.submit_password(std::nullopt); };
+  }
+  return drawn;
 }
 
-}  // namespace folvex_ui::dialogs
+}  // namespace folvex_ui::dialogs::prompts

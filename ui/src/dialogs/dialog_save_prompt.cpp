@@ -1,6 +1,6 @@
 // The save-before-close prompt: which tab it asks about, the heading with the document's name,
-// and Don't save / Cancel / Save. Escape, Enter and the Don't-save keys are answered by the
-// frame's keys before this is drawn; a click on the backdrop cancels here.
+// and Don't save / Cancel / Save. While it is the topmost modal, Escape, Enter and the Don't-save
+// keys are answered by the frame's keys before this is drawn; a click on the backdrop cancels.
 #include <imgui.h>
 
 #include <fmt/format.h>
@@ -13,9 +13,10 @@
 #include "folvex/ui/canvas/doc_view.h"
 #include "folvex/ui/dialogs/dialogs.h"
 #include "folvex/ui/i18n/i18n.h"
-#include "folvex/ui/look/icons.h"
 #include "folvex/ui/look/widgets.h"
 #include "base/utf8.h"
+#include "dialogs/modal.h"
+#include "dialogs/prompts.h"
 #include "home/home_draw.h"
 
 namespace folvex_ui::dialogs {
@@ -26,20 +27,23 @@ using home::draw::space;
 
 namespace {
 
-constexpr const char* popup = "Save changes##save-prompt";
+// The session's record of the document the pending request asks about, or null.
+const folvex_engine::Document* asked_record(const FolvexApp& app) {
+  if (!app.close_prompt) return nullptr;
+  const std::optional<std::size_t> tab = asked_tab(app, *app.close_prompt);
+  return tab ? app.session.find(app.views[*tab].doc) : nullptr;
+}
 
-// The tab the prompt asks about: the request's own tab, or for a quit or closing all the first
-// tab with unsaved work.
-std::optional<std::size_t> asked_tab(const FolvexApp& app, const ClosePrompt& prompt) {
+}  // namespace
+
+std::optional<std::size_t> asked_tab(const FolvexApp& app, const ClosePrompt& request) {
   for (std::size_t i = 0; i < app.views.size(); ++i) {
-    const bool fits = prompt.kind == ClosePrompt::Kind::Tab ? app.views[i].doc == prompt.document
-                                                            : app.has_unsaved_work(i);
+    const bool fits = request.kind == ClosePrompt::Kind::Tab ? app.views[i].doc == request.document
+                                                             : app.has_unsaved_work(i);
     if (fits) return i;
   }
   return std::nullopt;
 }
-
-}  // namespace
 
 std::string save_prompt_name(std::string_view name) {
   constexpr std::size_t most = 80, head = 59, tail = 20;
@@ -49,47 +53,31 @@ std::string save_prompt_name(std::string_view name) {
   return fmt::format("{}\u2026{}", name.substr(0, at[head]), name.substr(at[at.size() - tail]));
 }
 
-void save_prompt(FolvexApp& app, w::Frame& frame, const theme::Tokens& t) {
-  if (!app.close_prompt) return;
-  const std::optional<std::size_t> tab = asked_tab(app, *app.close_prompt);
-  const folvex_engine::Document* record = tab ? app.session.find(app.views[*tab].doc) : nullptr;
-  // Nothing left to ask about: the request finishes at once (a quit then closes the window).
-  if (!record) {
+bool close_prompt_topmost(const FolvexApp& app) {
+  return app.close_prompt && !app.link_prompt && !app.update_window_open && !app.dialog;
+}
+
+namespace prompts {
+
+bool settle_close_request(FolvexApp& app, w::Frame& frame) {
+  // Each answer closes a tab or ends the request, so this ends within a pass per tab.
+  for (std::size_t pass = 0; app.close_prompt && pass <= app.views.size(); ++pass) {
+    if (asked_record(app)) return true;
+    // Nothing left to ask about: the request finishes at once (a quit then closes the window).
     app.resolve_close(frame, CloseAnswer::DontSave);
-    return;
   }
-  constexpr float wide = 420, pad = 20;
-  if (!ImGui::IsPopupOpen(popup)) ImGui::OpenPopup(popup);
-  const ImVec2 display = ImGui::GetIO().DisplaySize;
-  ImGui::SetNextWindowPos(ImVec2(display.x / 2, display.y / 2), ImGuiCond_Always,
-                          ImVec2(0.5f, 0.5f));
-  ImGui::SetNextWindowSize(ImVec2(wide, 0));
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(pad, 18));
-  ImGui::PushStyleColor(ImGuiCol_ModalWindowDimBg, IM_COL32(0, 0, 0, 100));
-  const bool open = ImGui::BeginPopupModal(
-      popup, nullptr,
-      ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove);
-  ImGui::PopStyleColor();
-  ImGui::PopStyleVar();
-  if (!open) return;
-  const std::string shown = save_prompt_name(record->name);
-  const float right = ImGui::GetWindowPos().x + wide - pad;
-  const ImVec2 at = ImGui::GetCursorScreenPos();
-  ImGui::Dummy(ImVec2(22, 22));
-  const std::string_view icon =
-      icons::white_icons().contains("save") ? "save" : icons::fallback_icon;
-  icons::paint(frame, {{at.x, at.y}, {at.x + 22, at.y + 22}}, icon, t.accent, 22);
-  ImGui::SameLine(0, 8);
-  // The heading's first line is centred on the icon; further lines wrap under the first.
-  ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, at.y + 2));
-  label(frame,
-        i18n::fmt(i18n::t("Save changes to \u201c{name}\u201d before closing?"), {{"name", shown}}),
-        theme::semibold(16), t.text, right);
-  if (shown != record->name && ImGui::IsItemHovered()) {
-    ImGui::BeginTooltip();
-    ImGui::TextUnformatted(record->name.data(), record->name.data() + record->name.size());
-    ImGui::EndTooltip();
-  }
+  return app.close_prompt && asked_record(app);
+}
+
+Drawn save(FolvexApp& app, w::Frame& frame, bool topmost) {
+  const theme::Tokens t = theme::Tokens::get();
+  const std::string name = asked_record(app)->name;
+  const std::string shown = save_prompt_name(name);
+  const float right = modal::content_right();
+  modal::icon_heading(
+      frame, "save",
+      i18n::fmt(i18n::t("Save changes to \u201c{name}\u201d before closing?"), {{"name", shown}}),
+      16, right, shown != name ? std::string_view(name) : std::string_view());
   space(6);
   label(frame, i18n::t("Your changes will be lost if you don't save them."), theme::body_font,
         t.text_secondary, right);
@@ -106,13 +94,13 @@ void save_prompt(FolvexApp& app, w::Frame& frame, const theme::Tokens& t) {
   if (widgets::pill_button(frame, cancel, false).clicked) answer = CloseAnswer::Cancel;
   ImGui::SameLine(0, 8);
   if (widgets::pill_button(frame, save, true).clicked) answer = CloseAnswer::Save;
-  const bool outside = ImGui::IsMouseClicked(ImGuiMouseButton_Left) &&
-                       !ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem |
-                                               ImGuiHoveredFlags_ChildWindows);
-  if (!answer && (frame.consume_key(w::Key::Escape) || outside)) answer = CloseAnswer::Cancel;
-  if (answer) ImGui::CloseCurrentPopup();
-  ImGui::EndPopup();
-  if (answer) app.resolve_close(frame, *answer);
+  if (!answer && topmost && modal::asked_to_close(frame)) answer = CloseAnswer::Cancel;
+  Drawn drawn;
+  drawn.close = answer.has_value();
+  if (answer) drawn.after = [&app, &frame, a = *answer] { app.resolve_close(frame, a); };
+  return drawn;
 }
+
+}  // namespace prompts
 
 }  // namespace folvex_ui::dialogs

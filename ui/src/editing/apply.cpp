@@ -146,18 +146,12 @@ bool FolvexApp::apply_edit(folvex_engine::Edit edit) {
 }
 
 void FolvexApp::undo() {
-  if (!active() && combine.open && combine.selected) {
-    handed_over.push_back("combine_history_step undo");
-    return;
-  }
+  if (combine_active()) return combine_history_step(true);
   history_step(true);
 }
 
 void FolvexApp::redo() {
-  if (!active() && combine.open && combine.selected) {
-    handed_over.push_back("combine_history_step redo");
-    return;
-  }
+  if (combine_active()) return combine_history_step(false);
   history_step(false);
 }
 

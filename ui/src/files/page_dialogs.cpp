@@ -1,4 +1,5 @@
-// The bodies of the Split and Extract dialogs: the choices, and the operation on confirming.
+// The bodies of the Split and Extract dialogs: their choices, the split plan handed to the hub's
+// footer and the Extract confirmation, which the hub carries out.
 #include <imgui.h>
 
 #include <algorithm>
@@ -58,19 +59,18 @@ void split_body(FolvexApp& app, w::Frame& frame, const theme::Tokens& tokens, Di
   memory->SetInt(kind_id, kind);
   memory->SetInt(every_id, every);
   memory->SetInt(size_id, megabytes);
-  home::draw::space(14);
-  if (!button_row(frame, "Split", out)) return;
-  out.close = true;
+  // The plan the footer's Split carries out; none while it would split nothing.
   files::SplitMode mode = files::SplitMode::every_n(static_cast<std::size_t>(every));
   if (kind == 1) {
     const canvas::DocView* view = app.active();
     mode = files::SplitMode::before_pages(view ? view->selected_pages : std::vector<std::size_t>{});
+    if (mode.before.empty()) return;
   } else if (kind == 2) {
     mode = files::SplitMode::at_bookmarks();
   } else if (kind == 3) {
     mode = files::SplitMode::by_size(static_cast<std::uint64_t>(megabytes) * 1048576);
   }
-  app.split_active(mode);
+  out.split_candidate = std::move(mode);
 }
 
 void extract_body(FolvexApp& app, w::Frame& frame, const theme::Tokens& tokens, DialogOutcome& out) {
@@ -81,8 +81,8 @@ void extract_body(FolvexApp& app, w::Frame& frame, const theme::Tokens& tokens, 
   w::widgets::checkbox(frame, tr("Delete pages after extracting").c_str(), app.extract.remove);
   home::draw::space(14);
   if (!button_row(frame, "Extract", out)) return;
+  out.confirm.extract = true;
   out.close = true;
-  app.extract_selection();
 }
 
 }  // namespace folvex_ui::dialogs

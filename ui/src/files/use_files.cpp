@@ -44,12 +44,8 @@ void too_large_for_word_list(FolvexApp& app, std::string_view name) {
 void FolvexApp::use_paths(std::uint8_t purpose, std::vector<std::filesystem::path> paths) {
   if (paths.empty()) return;
   const auto use = static_cast<Purpose>(purpose);
-  if (use == Purpose::Combine) {
-    // The Combine tab reads and assesses its own files.
-    for (const auto& path : paths)
-      handed_over.push_back(fmt::format("use_paths {} {}", purpose, path.string()));
-    return;
-  }
+  // The Combine tab's job reads and assesses its own files.
+  if (use == Purpose::Combine) return stage_combine_paths(std::move(paths));
   if (use == Purpose::CreatePdf) return create_pdf_from_paths(paths);
   if (use == Purpose::WordList) {
     const auto& path = paths.front();
@@ -90,10 +86,15 @@ void FolvexApp::use_files(std::uint8_t purpose,
     case Purpose::WordList:
       if (!list.empty()) load_word_list(list.front());
       return;
+    case Purpose::Combine: {
+      std::vector<combine_ui::Incoming> inputs;
+      for (auto& file : list) inputs.push_back({std::move(file.name), std::nullopt, std::nullopt,
+                                                std::move(file.bytes)});
+      return stage_combine_with(std::move(inputs));
+    }
     case Purpose::Open:
-    case Purpose::Combine:
     case Purpose::OcrFiles:
-      // The Combine tab and batch recognition take these when they land.
+      // Batch recognition takes these when it lands.
       for (const auto& file : list)
         handed_over.push_back(fmt::format("use_files {} {}", purpose, file.name));
       return;

@@ -35,7 +35,8 @@ namespace draw {
 
 ImU32 col(Color c) { return quarn_ui::packed_straight(c); }
 
-void label(w::Frame& frame, std::string_view text, FontId font, Color color, float wrap_right) {
+w::WidgetNode& label(w::Frame& frame, std::string_view text, FontId font, Color color,
+                     float wrap_right) {
   std::string scratch;
   const std::string_view shown = text::displayed(text, scratch);
   ImGui::PushFont(theme::font(font));
@@ -49,7 +50,7 @@ void label(w::Frame& frame, std::string_view text, FontId font, Color color, flo
   if (wrap) ImGui::PopTextWrapPos();
   ImGui::PopStyleColor();
   ImGui::PopFont();
-  w::widgets::record_last_item(frame, w::Role::Label, text);
+  return w::widgets::record_last_item(frame, w::Role::Label, text);
 }
 
 void space(float points) { ImGui::Dummy(ImVec2(0, points)); }

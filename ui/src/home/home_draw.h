@@ -11,9 +11,9 @@
 namespace folvex_ui::home::draw {
 
 ImU32 col(theme::Color c);
-// A text in the font and colour, recorded as a label; wrapped at the screen x `wrap_right`
-// when it is given.
-void label(folvex_platform::window::Frame& frame, std::string_view text, theme::FontId font,
+// A text in the font and colour, recorded as a label (its node returned, for a hover text);
+// wrapped at the screen x `wrap_right` when it is given.
+folvex_platform::window::WidgetNode& label(folvex_platform::window::Frame& frame, std::string_view text, theme::FontId font,
            theme::Color color, float wrap_right = 0);
 void space(float points);
 // A card: fill `raised`, a 1-point `border` outline, corner radius 12, `margin` inside, `width`

@@ -3,7 +3,6 @@
 #include <imgui_internal.h>
 
 #include "folvex/platform/window_widgets.h"
-#include "folvex/ui/app.h"
 #include "folvex/ui/home/updates.h"
 #include "folvex/ui/look/icons.h"
 #include "folvex/ui/look/theme.h"
@@ -17,23 +16,9 @@ using home::draw::label;
 using home::draw::space;
 
 void dialog(w::Frame& frame, const theme::Tokens& t, const Updates& state, std::string_view own,
-            FolvexApp& app) {
-  constexpr const char* popup = "Check for updates##update-dialog";
-  if (!ImGui::IsPopupOpen(popup)) ImGui::OpenPopup(popup);
-  const ImVec2 display = ImGui::GetIO().DisplaySize;
-  ImGui::SetNextWindowPos(ImVec2(display.x / 2, display.y / 2), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
-  ImGui::SetNextWindowSize(ImVec2(420, 0));
+            bool& chosen, std::optional<std::string>& address) {
   std::optional<std::string> page;
   bool close = false;
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(20, 18));
-  const bool open = ImGui::BeginPopupModal(popup, nullptr,
-                                           ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
-                                               ImGuiWindowFlags_NoMove);
-  ImGui::PopStyleVar();
-  if (!open) {
-    app.update_window_open = false;
-    return;
-  }
   const float right = ImGui::GetWindowPos().x + ImGui::GetWindowWidth() - 20;
   const ImVec2 at = ImGui::GetCursorScreenPos();
   ImGui::Dummy(ImVec2(22, 22));
@@ -97,19 +82,10 @@ void dialog(w::Frame& frame, const theme::Tokens& t, const Updates& state, std::
     page.reset();
     close = true;
   }
-  // Escape, or a click outside the dialog, dismisses it without opening anything.
-  const bool outside = ImGui::IsMouseClicked(ImGuiMouseButton_Left) &&
-                       !ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem |
-                                               ImGuiHoveredFlags_ChildWindows);
-  if (frame.consume_key(w::Key::Escape) || outside) {
-    page.reset();
-    close = true;
+  if (close) {
+    chosen = true;
+    address = std::move(page);
   }
-  if (close) ImGui::CloseCurrentPopup();
-  ImGui::EndPopup();
-  if (!close) return;
-  app.update_window_open = false;
-  if (page) (void)app.open_url(*page);
 }
 
 }  // namespace folvex_ui::updates

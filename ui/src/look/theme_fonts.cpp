@@ -36,6 +36,10 @@ constexpr Baked baked_sizes[] = {
     {Family::Proportional, 14},  {Family::Proportional, 11.5f}, {Family::Semibold, 13},
     {Family::Semibold, 14},      {Family::Semibold, 15},        {Family::Semibold, 16},
     {Family::Semibold, 24},
+    // The Combine tab's title and empty state.
+    {Family::Semibold, 20},      {Family::Medium, 15},
+    // The dialogs' headings.
+    {Family::Semibold, 18},
 };
 
 // The sizes Home draws in its first frame: baked at once, so that frame needs no second build.

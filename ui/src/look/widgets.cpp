@@ -210,17 +210,11 @@ void section_title(Frame& frame, std::string_view english_title) {
   ImGui::Dummy(ImVec2(0, 2));
 }
 
-void row_text(std::string_view s, FontId font, Color color, float x, float y, float max_width) {
-  if (s.empty()) return;
+std::string fitted_text(std::string_view s, FontId font, float max_width) {
   if (!(max_width > 0)) max_width = 0;  // negative and not-a-number count as 0
   std::string scratch;
   const std::string_view shown = text::displayed(s, scratch);
-  ImDrawList* dl = ImGui::GetWindowDrawList();
-  const float top = y - font.size / 2;
-  if (text::width(font, shown) <= max_width) {
-    text::draw(dl, font, x, top, color, shown);
-    return;
-  }
+  if (text::width(font, shown) <= max_width) return std::string(shown);
   constexpr std::string_view ellipsis = "\u2026";
   const float ew = text::width(font, ellipsis);
   std::size_t cut = 0;
@@ -235,7 +229,13 @@ void row_text(std::string_view s, FontId font, Color color, float x, float y, fl
   }
   std::string line(shown.substr(0, cut));
   line += ellipsis;
-  text::draw(dl, font, x, top, color, line);
+  return line;
+}
+
+void row_text(std::string_view s, FontId font, Color color, float x, float y, float max_width) {
+  if (s.empty()) return;
+  text::draw(ImGui::GetWindowDrawList(), font, x, y - font.size / 2, color,
+             fitted_text(s, font, max_width));
 }
 
 Response folvex_mark(Frame& frame, float size) {

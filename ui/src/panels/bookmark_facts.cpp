@@ -40,15 +40,16 @@ struct Builder {
   std::vector<RowFacts>& rows;
   std::vector<std::size_t>& parents;
 
-  void add(const ri::OutlineItem& item, std::size_t parent) {
+  void add(const ri::OutlineItem& item, std::size_t parent, std::uint64_t position) {
     const std::size_t at = rows.size();
     RowFacts row;
+    row.position = position;
     row.folded = folvex_render::text::fold_case(item.title);
     if (item.page && *item.page < info.pages.size())
       row.label = fit_label(info.pages[*item.page].label, label_width, measure);
     rows.push_back(std::move(row));
     parents.push_back(parent);
-    for (const auto& child : item.children) add(child, at);
+    for (std::size_t j = 0; j < item.children.size(); ++j) add(item.children[j], at, j);
     rows[at].subtree = rows.size() - at;
   }
 };
@@ -89,11 +90,12 @@ void refresh_facts(BookmarkMemory& memory, folvex_engine::DocId doc, std::uint64
     facts->tree = info.outline.data();
     facts->parents.clear();
     Builder build{info, measure, facts->rows, facts->parents};
-    for (const auto& item : info.outline) build.add(item, no_parent);
+    for (std::size_t j = 0; j < info.outline.size(); ++j) build.add(info.outline[j], no_parent, j);
     facts->query = std::string(1, '\0');  // no query yet: the set is worked out below
   }
   if (facts->query == query) return;
   facts->query = std::string(query);
+  facts->layout.stale = true;
   facts->visible.assign(facts->rows.size(), false);
   if (query.empty()) return;
   for (std::size_t i = 0; i < facts->rows.size(); ++i) {

@@ -1,4 +1,4 @@
-// The Comments tab's header controls and body, handed to the Comments panel.
+// The Comments tab's header menus and body, handed to the Comments panel.
 #include "panels/comments_tab.h"
 
 #include <imgui.h>
@@ -6,32 +6,16 @@
 #include "folvex/ui/app.h"
 #include "folvex/ui/canvas/doc_view.h"
 #include "folvex/ui/comments_panel/panel.h"
-#include "folvex/ui/i18n/i18n.h"
-#include "folvex/ui/look/icons.h"
 #include "folvex/ui/panels/right_panel.h"
 
 namespace folvex_ui::panels {
-
-namespace {
-constexpr float search_size = 26;
-}
 
 float comments_header(folvex_platform::window::Frame& frame, const folvex_engine::Document& record,
                       canvas::DocView& view, PanelRequests& requests, float right, float top) {
   const comments_panel::HeaderResult header = comments_panel::header_controls(
       frame, {record.info, record.changes}, view, record.render.hide_comments, right, top);
   if (header.command) requests.command = *header.command;
-  comments::CommentView& cv = view.comments;
-  const float x = header.left - ImGui::GetStyle().ItemSpacing.x - search_size;
-  ImGui::SetCursorScreenPos(ImVec2(x, top));
-  if (icons::button(frame, "search", cv.search.has_value(), i18n::t("Search comments"),
-                    search_size)
-          .clicked) {
-    if (cv.search) cv.search.reset();
-    else cv.search = std::string();
-    cv.focus_search = true;
-  }
-  return x;
+  return header.left;
 }
 
 void comments_body(FolvexApp& app, folvex_platform::window::Frame& frame,

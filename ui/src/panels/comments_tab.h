@@ -1,6 +1,6 @@
 #pragma once
-// The Comments tab's part of the right panel: its header controls (the panel's menus and the
-// search toggle) and its body (the Comments panel), whose edit and command go into the frame's
+// The Comments tab's part of the right panel: the panel's header menus (left of the search
+// toggle) and its body (the Comments panel), whose edit and command go into the frame's
 // requests.
 #include "folvex/engine/document.h"
 #include "folvex/platform/window_frame.h"

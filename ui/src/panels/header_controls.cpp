@@ -1,5 +1,5 @@
-// The header's controls: Close on every tab; on Bookmarks the options menu and the new-bookmark
-// button.
+// The header's controls: Close on every tab; on Comments the search toggle; on Bookmarks the
+// options menu and the new-bookmark button.
 #include "panels/header_controls.h"
 
 #include <imgui.h>
@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "folvex/platform/window_widgets.h"
+#include "folvex/ui/comments/comment_view.h"
 #include "folvex/ui/commands/commands.h"
 #include "folvex/ui/i18n/i18n.h"
 #include "folvex/ui/look/icons.h"
@@ -20,12 +21,11 @@ namespace {
 namespace w = folvex_platform::window;
 
 constexpr float control_size = 26;
-constexpr float options_menu_width = 200;
 constexpr const char* options_popup = "bookmark-options";
 
 void options_menu(w::Frame& frame, const folvex_render::inspect::DocInfo& info, bool editable,
                   PanelRequests& requests) {
-  ImGui::SetNextWindowSizeConstraints(ImVec2(options_menu_width, 0), ImVec2(FLT_MAX, FLT_MAX));
+  ImGui::SetNextWindowSizeConstraints(ImVec2(menu_min_width, 0), ImVec2(FLT_MAX, FLT_MAX));
   if (!ImGui::BeginPopup(options_popup)) return;
   theme::paint_window_shadow(theme::ShadowKind::Popup);
   const auto item = [&](std::string_view english) {
@@ -46,8 +46,15 @@ void options_menu(w::Frame& frame, const folvex_render::inspect::DocInfo& info, 
 
 }  // namespace
 
+void toggle_comment_search(comments::CommentView& comments) {
+  if (comments.search) comments.search.reset();
+  else comments.search.emplace();
+  comments.focus_search = true;
+}
+
 float header_controls(w::Frame& frame, RightPanel tab, const folvex_render::inspect::DocInfo& info,
-                      bool editable, PanelRequests& requests, float right, float top) {
+                      bool editable, comments::CommentView& comments, PanelRequests& requests,
+                      float right, float top) {
   const float spacing = ImGui::GetStyle().ItemSpacing.x;
   float x = right;
   const auto next = [&] {
@@ -57,6 +64,12 @@ float header_controls(w::Frame& frame, RightPanel tab, const folvex_render::insp
   };
   next();
   if (icons::button(frame, "x", false, i18n::t("Close"), control_size).clicked) requests.close = true;
+  if (tab == RightPanel::Comments) {
+    next();
+    if (icons::button(frame, "search", comments.search.has_value(), i18n::t("Search comments"),
+                      control_size).clicked)
+      toggle_comment_search(comments);
+  }
   if (tab == RightPanel::Bookmarks) {
     if (editable || !info.outline.empty()) {
       next();

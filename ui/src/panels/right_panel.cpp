@@ -70,7 +70,8 @@ void header_row(w::Frame& frame, const theme::Tokens& t, RightPanel tab,
   const float spacing = ImGui::GetStyle().ItemSpacing.x;
   // The controls first, from the right edge leftwards, so the texts know where to stop.
   ImGui::SetCursorScreenPos(ImVec2(right, top));
-  float controls_left = header_controls(frame, tab, record.info, editable, requests, right, top);
+  float controls_left =
+      header_controls(frame, tab, record.info, editable, view.comments, requests, right, top);
   if (tab == RightPanel::Comments)
     controls_left = comments_header(frame, record, view, requests, controls_left - spacing, top);
   const std::string title(i18n::t(tab_title(tab)));

@@ -21,6 +21,28 @@ std::optional<std::uint32_t> restricted_bits(const folvex_engine::Document& reco
   return static_cast<std::uint32_t>(handler.encrypt_dict.p);
 }
 
+// Comments that are not replies setting only a review state. The count is taken again only when
+// the list is another one or the document changed: a page may hold tens of thousands of
+// comments, and the header shows the count every frame.
+std::size_t comment_count(const folvex_engine::Document& record) {
+  struct Memo {
+    folvex_engine::DocId doc;
+    const void* list = nullptr;
+    std::size_t size = 0;
+    std::uint64_t changes = 0;
+    std::size_t count = 0;
+  };
+  thread_local std::optional<Memo> memo;
+  const auto& all = record.info.annotations;
+  if (memo && memo->doc == record.id && memo->list == all.data() && memo->size == all.size() &&
+      memo->changes == record.changes)
+    return memo->count;
+  const auto count = static_cast<std::size_t>(
+      std::ranges::count_if(all, [](const auto& a) { return !a.state.has_value(); }));
+  memo = Memo{record.id, all.data(), all.size(), record.changes, count};
+  return count;
+}
+
 }  // namespace
 
 std::string_view tab_title(RightPanel tab) {
@@ -42,10 +64,7 @@ std::string_view tab_title(RightPanel tab) {
 std::optional<std::size_t> tab_count(RightPanel tab, const folvex_engine::Document& record) {
   const auto& info = record.info;
   switch (tab) {
-    case RightPanel::Comments:
-      // A reply that only sets a review state is not a comment of its own.
-      return static_cast<std::size_t>(std::ranges::count_if(
-          info.annotations, [](const auto& a) { return !a.state.has_value(); }));
+    case RightPanel::Comments: return comment_count(record);
     case RightPanel::Pages: return info.pages.size();
     case RightPanel::Fields: return info.fields.size();
     case RightPanel::Layers: return info.layers.size();

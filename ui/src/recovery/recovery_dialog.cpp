@@ -31,7 +31,7 @@ std::string age_text(std::uint64_t now, std::uint64_t saved_at, bool encrypted) 
 }
 
 void recovery_body(w::Frame& frame, const FolvexApp& app, const theme::Tokens& t,
-                   std::uint64_t now, DialogOutcome& out) {
+                   std::uint64_t now, DialogOutcome&) {
   // The window's own padding: the style's was put back once the modal began.
   const float right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
   const ImVec2 at = ImGui::GetCursorScreenPos();
@@ -64,18 +64,7 @@ void recovery_body(w::Frame& frame, const FolvexApp& app, const theme::Tokens& t
   }
   ImGui::PopStyleVar();
   ImGui::PopID();
-  space(12);
-  const float row = widgets::pill_width(i18n::t("Discard")) + 8 + widgets::pill_width(i18n::t("Recover"));
-  ImGui::SetCursorScreenPos(ImVec2(right - row, ImGui::GetCursorScreenPos().y));
-  if (widgets::pill_button(frame, i18n::t("Discard"), false).clicked) {
-    out.recover = false;
-    out.close = true;
-  }
-  ImGui::SameLine(0, 8);
-  if (widgets::pill_button(frame, i18n::t("Recover"), true).clicked) {
-    out.recover = true;
-    out.close = true;
-  }
+  // Recover and Discard are the hub's shared footer.
 }
 
 }  // namespace folvex_ui::dialogs

@@ -88,8 +88,13 @@ void options_row(w::Frame& frame, const theme::Tokens& t, canvas::Find& f) {
   ImGui::PushStyleColor(ImGuiCol_FrameBg, packed(t.hover));
   if (w::widgets::checkbox(frame, std::string(i18n::t("Whole words only")).c_str(), f.whole_words))
     f.searched.clear();
+  const std::string second(i18n::t("Case-sensitive"));
+  const float second_width = ImGui::GetFrameHeight() + ImGui::GetStyle().ItemInnerSpacing.x +
+                             ImGui::CalcTextSize(second.c_str()).x;
+  // The pair shares a line while both fit; in a narrow panel the second goes under the first.
   ImGui::SameLine();
-  if (w::widgets::checkbox(frame, std::string(i18n::t("Case-sensitive")).c_str(), f.match_case))
+  if (ImGui::GetContentRegionAvail().x < second_width) ImGui::NewLine();
+  if (w::widgets::checkbox(frame, second.c_str(), f.match_case))
     f.searched.clear();
   ImGui::PopStyleColor(2);
   ImGui::PopStyleVar();

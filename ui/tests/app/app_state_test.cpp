@@ -179,7 +179,10 @@ TEST(AppState, AToolCommandFromHomeAsksForAFileThenRunsOnIt) {
   app.run_command(spec->id);
   ASSERT_TRUE(app.pickers.busy());
   ASSERT_TRUE(dialogs->wait_asked(1));
-  EXPECT_EQ(dialogs->asked()[0], folvex_ui::pickers::request_for(folvex_ui::pickers::Use::OpenForCommand));
+  // Titled with the command's label, without its trailing ellipsis.
+  auto expected = folvex_ui::pickers::request_for(folvex_ui::pickers::Use::OpenForCommand);
+  expected.title = std::string(spec->label.substr(0, spec->label.rfind("\xE2\x80\xA6")));
+  EXPECT_EQ(dialogs->asked()[0], expected);
   EXPECT_TRUE(ran.empty());
   // A second dialog while one is open is refused.
   app.run_command(spec->id);

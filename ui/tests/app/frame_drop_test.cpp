@@ -54,12 +54,16 @@ TEST(FrameDrop, OnTheCombineTabFoldersAndFilesAreStaged) {
   const auto pdf = pages_file(dir, "two.pdf", 2);
   FrameHarness h;
   h.app.combine.open = true;
-  h.app.combine.selected = true;
+  h.app.combine.current = true;
   h.start();
   drop(h, {dir.path(), pdf});
-  EXPECT_EQ(h.app.handed_over,
-            (std::vector<std::string>{"add_folder_to_combine " + dir.path().string() + " with",
-                                      "use_paths 1 " + pdf.string()}));
+  // The folder (holding the file) and the file itself: two staging calls, in drop order.
+  h.app.combine_settle();
+  ASSERT_EQ(h.app.combine_files.size(), 2u) << toast_text(h.app);
+  EXPECT_EQ(h.app.combine_files[0].name, "two.pdf");
+  EXPECT_EQ(h.app.combine_files[1].name, "two.pdf");
+  EXPECT_EQ(h.app.combine_files[0].pages, 2u);
+  EXPECT_EQ(h.app.combine.undo.size(), 2u);
   EXPECT_TRUE(h.app.views.empty());
 }
 

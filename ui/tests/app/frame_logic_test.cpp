@@ -169,7 +169,7 @@ TEST(FrameLogic, TitleFollowsTheActiveTab) {
   EXPECT_EQ(h.app.last_title, "minimal-1.pdf \u2014 Folvex");
   h.app.active_view.reset();
   h.app.combine.open = true;
-  h.app.combine.selected = true;
+  h.app.combine.current = true;
   h.frame();
   EXPECT_EQ(h.app.last_title, "Combine files \u2014 Folvex");
 }

@@ -9,6 +9,7 @@
 #include "folvex/testing/testing.h"
 #include "../support/canvas_test_support.h"
 #include "../support/frame_test_support.h"
+#include "../support/picker_test_support.h"
 
 namespace {
 
@@ -133,7 +134,6 @@ TEST(CanvasKeys, AClickWithAToolNotBuiltYetSaysSoOnce) {
   const std::vector<std::pair<const char*, folvex_ui::PageTool>> tools{
       {"note", comment(CommentTool::Note)},
       {"highlight", comment(CommentTool::Highlight)},
-      {"attach", comment(CommentTool::Attach)},
       {"edit text", folvex_ui::PageTool::plain(Kind::EditText)},
       {"link", folvex_ui::PageTool::plain(Kind::Link)},
       {"select", folvex_ui::PageTool::plain(Kind::Select)},
@@ -149,8 +149,7 @@ TEST(CanvasKeys, AClickWithAToolNotBuiltYetSaysSoOnce) {
     for (int i = 0; i < 3; ++i) h.frame();
     h.app.toast.reset();
     click_page(h);
-    if (tool.kind == Kind::Select ||
-        (tool.kind == Kind::Comment && tool.comment != CommentTool::Attach)) {
+    if (tool.kind == Kind::Select || tool.kind == Kind::Comment) {
       EXPECT_FALSE(h.app.toast) << "the tool works on the page";
       continue;
     }
@@ -163,6 +162,43 @@ TEST(CanvasKeys, AClickWithAToolNotBuiltYetSaysSoOnce) {
     ASSERT_TRUE(h.app.toast);
     EXPECT_EQ(h.app.toast->shown_at, 12.5) << "a second click does not show it anew";
   }
+}
+
+TEST(CanvasKeys, TheAttachToolAsksForAFileAndEmbedsItAtTheClick) {
+  FrameHarness h;
+  RecordingTextures textures;
+  h.app.texture_maker = &textures;
+  const auto dialogs = hand_dialogs(h.app);
+  h.start();
+  h.open(corpus_file("minimal-1.pdf"));
+  folvex_ui::PageTool attach = folvex_ui::PageTool::plain(Kind::Comment);
+  attach.comment = folvex_ui::comments::CommentTool::Attach;
+  h.app.page_tool = attach;
+  for (int i = 0; i < 3; ++i) h.frame();
+  h.app.toast.reset();
+  click_page(h);
+  ASSERT_TRUE(dialogs->wait_asked(1));
+  EXPECT_EQ(dialogs->asked().front().title, "Attach a file");
+  EXPECT_FALSE(h.app.toast) << h.app.toast->text;
+  folvex_testing::TempDir dir;
+  const auto chosen = dir / "plan.txt";
+  folvex_testing::write_file(chosen, "the plan");
+  dialogs->answer_paths({chosen});
+  ASSERT_TRUE(settle(h.app));
+  const auto* record = h.app.session.find(h.app.active()->doc);
+  ASSERT_NE(record, nullptr);
+  ASSERT_EQ(record->info.attachments.size(), 1u) << toast_text(h.app);
+  EXPECT_EQ(record->info.attachments[0].name, "plan.txt");
+  EXPECT_EQ(record->info.attachments[0].size, 8u);
+  const auto added = std::ranges::find(record->info.annotations, "FileAttachment",
+                                       &folvex_render::inspect::Annotation::subtype);
+  ASSERT_NE(added, record->info.annotations.end());
+  // The icon hangs from the click at the page's middle.
+  EXPECT_NEAR(added->rect[0], 306, 1);
+  EXPECT_NEAR(added->rect[3], 396, 1);
+  EXPECT_EQ(h.app.page_tool.kind, Kind::Select) << "the tool is not kept";
+  EXPECT_EQ(h.app.active()->comments.selection,
+            (folvex_ui::comments::CommentRef{0, static_cast<std::size_t>(added->index)}));
 }
 
 }  // namespace

@@ -51,7 +51,12 @@ class CanvasPointer : public ::testing::Test {
     PageStageOut out;
     text_selection_stage(view(), summary, 0, xf(), in, tool, false, out);
     link_stage(summary, 0, xf(), in, tool, false, out);
-    comment_tip_stage(summary, 0, xf(), in, out);
+    // The tip found through the grid of the comments' rectangles is the one the scan finds.
+    PageStageOut indexed = out;
+    const auto index = folvex_ui::comments::RectIndex::build(summary);
+    comment_tip_stage(summary, &index, 0, xf(), in, indexed);
+    comment_tip_stage(summary, nullptr, 0, xf(), in, out);
+    EXPECT_EQ(indexed.hover_tip, out.hover_tip);
     return out;
   }
   void drag(Vec2 from, Vec2 to, bool alt = false, StageTool tool = {}) {

@@ -120,10 +120,10 @@ TEST(ChromeFrame, CombineTabActivatesAndClosesBackToTheLastDocument) {
   c.h.app.combine.open = true;
   c.frames(2);
   c.click("Combine files");
-  EXPECT_TRUE(c.h.app.combine.selected);
+  EXPECT_TRUE(c.h.app.combine.current);
   c.click("Home");
   EXPECT_TRUE(c.h.app.combine.open);
-  EXPECT_FALSE(c.h.app.combine.selected);
+  EXPECT_FALSE(c.h.app.combine.current);
   c.click("Combine files");
   c.click("Close Combine files");
   EXPECT_FALSE(c.h.app.combine.open);

@@ -50,10 +50,10 @@ TEST(Dispatch, TheCombineTabsHistoryDecidesUndoWhileItShows) {
   std::vector<std::string> ran;
   app.executor = [&](FolvexApp&, std::string_view id) { ran.emplace_back(id); };
   app.combine.open = true;
-  app.combine.selected = true;
+  app.combine.current = true;
   EXPECT_FALSE(app.execute("edit.undo"));
   EXPECT_EQ(toast_text(app), "Nothing to undo");
-  app.combine.has_undo = true;
+  app.combine.undo.emplace_back();
   EXPECT_TRUE(app.execute("edit.undo"));
   EXPECT_EQ(ran, std::vector<std::string>{"edit.undo"});
   EXPECT_FALSE(app.execute("edit.redo"));

@@ -79,11 +79,13 @@ TEST(DialogHost, EveryKindOpensWithItsTitleAndClosesByItsButtonOrEscape) {
       ASSERT_TRUE(ui.h.app.dialog);
       EXPECT_EQ(*ui.h.app.dialog, dialog) << "an open dialog stays as it was set";
       EXPECT_TRUE(ui.find(title, w::Role::Label)) << "its title is drawn";
-      const std::string_view button = dialog.kind == K::Preferences ? "OK"
-                                      : dialog.kind == K::Recovery  ? "Discard"
-                                      : dialog.kind == K::Split || dialog.kind == K::Extract
-                                          ? "Cancel"
-                                          : "Close";
+      // The footer's cases close by its buttons: Cancel for Split and Number pages.
+      const std::string_view button =
+          dialog.kind == K::Preferences ? "OK"
+          : dialog.kind == K::Recovery  ? "Discard"
+          : dialog.kind == K::Split || dialog.kind == K::Extract || dialog.kind == K::NumberPages
+              ? "Cancel"
+              : "Close";
       ASSERT_TRUE(ui.find(button, w::Role::Button));
       if (by_escape) {
         ui.h.gui.inject(w::InputEvent::key_event(w::Key::Escape, true));

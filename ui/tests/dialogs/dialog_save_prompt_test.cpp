@@ -10,7 +10,7 @@
 
 #include "folvex/engine/edit.h"
 #include "folvex/ui/dialogs/dialogs.h"
-#include "../support/frame_test_support.h"
+#include "../support/frame_test_dialogs.h"
 
 namespace {
 
@@ -18,32 +18,7 @@ using namespace folvex_ui_tests;
 using folvex_ui::ClosePrompt;
 namespace fs = std::filesystem;
 
-struct PromptUi {
-  FrameHarness h;
-  std::vector<w::WidgetNode> nodes;
-  folvex_testing::TempDir dir;
-
-  void frames(int n = 2) {
-    for (int i = 0; i < n; ++i) h.frame([&](w::Frame& f) { nodes = f.tree().nodes(); });
-  }
-  const w::WidgetNode* find(std::string_view label, w::Role role) const {
-    for (auto n = nodes.rbegin(); n != nodes.rend(); ++n)
-      if (n->label == label && n->role == role) return &*n;
-    return nullptr;
-  }
-  void click(std::string_view label) {
-    const auto* node = find(label, w::Role::Button);
-    ASSERT_TRUE(node) << "no button " << label;
-    h.gui.inject(w::InputEvent::access(node->id, w::AccessAction::Click, 0));
-    frames();
-  }
-  // Opens a copy of the one-page file under `name` and rotates its page.
-  fs::path edited(std::string_view name) {
-    const fs::path path = copy_of_minimal(dir, name);
-    h.open(path);
-    EXPECT_TRUE(h.app.apply_edit(folvex_engine::edits::RotatePages{{0}, 90})) << toast_text(h.app);
-    return path;
-  }
+struct PromptUi : DialogUi {
   bool prompt_shown() const {
     return find("Save", w::Role::Button) && find("Cancel", w::Role::Button) &&
            find("Don't save", w::Role::Button);

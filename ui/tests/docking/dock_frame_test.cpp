@@ -161,7 +161,13 @@ TEST(DockFrame, ClosingTheInspectorFromItsMenuClearsTheSelection) {
   d.move(1150, 13);
   d.press(1150, 13, w::PointerButton::Secondary);
   d.release(1150, 13, w::PointerButton::Secondary);
-  const auto* close = d.find(w::Role::Button, "Close panel");
+  // The menu's Close, not the tools pane's own close button.
+  const auto* float_entry = d.find(w::Role::Button, "Float panel");
+  ASSERT_TRUE(float_entry);
+  const w::WidgetNode* close = nullptr;
+  for (const auto& n : d.tree())
+    if (n.role == w::Role::Button && n.label == "Close panel" && n.parent == float_entry->parent)
+      close = &n;
   ASSERT_TRUE(close);
   d.send({w::InputEvent::access(close->id, w::AccessAction::Click)});
   EXPECT_FALSE(d.app().workspace.layout.contains(Panel::inspector));

@@ -14,15 +14,17 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from folvex_control import ProgramDisplay, frames_drawn, png_rgba, wait_until  # noqa: E402
+from folvex_control import (ProgramDisplay, answer_next_dialog, frames_drawn, png_rgba,  # noqa: E402
+                            scripted_dialogs, wait_until)
 
-DISPLAY = ProgramDisplay(tools=("qpdf", "mutool"),
+DISPLAY = ProgramDisplay(tools=("qpdf", "mutool", "xclip"),
                          corpus=("qpdf/minimal-1.pdf", "qpdf/minimal-signed-restricted.pdf"))
 setUpModule, tearDownModule = DISPLAY.set_up, DISPLAY.tear_down
 SHOTS = os.environ.get("FOLVEX_SHOTS", "")
 AUTHOR = "Tess Tester"
 # The tools' default colours.
-INK, RED, MARKER = [0, 0.4, 0.87], [0.89, 0.13, 0.13], [1, 0.94, 0]
+INK, RED, MARKER, BLUE = [0, 0.4, 0.87], [0.89, 0.13, 0.13], [1, 0.94, 0], [0, 0.47, 0.84]
+YELLOW = [1, 0.82, 0]
 
 
 def annotations(path):
@@ -42,6 +44,14 @@ def annotations(path):
 
 def text(v):
     return v[2:] if isinstance(v, str) and v.startswith("u:") else v
+
+
+def clipboard(display, target):
+    """What another program reads from the clipboard under `target`, or None."""
+    r = subprocess.run(["xclip", "-o", "-selection", "clipboard", "-t", target],
+                       capture_output=True, timeout=30,
+                       env={**os.environ, "DISPLAY": display.xvfb.display})
+    return r.stdout if r.returncode == 0 and r.stdout else None
 
 
 def check_clean(case, path):
@@ -141,11 +151,11 @@ class CommentTools(unittest.TestCase):
             shutil.copy(DISPLAY.corpus(source), path)
         return path
 
-    def session(self, path, turned):
-        s = DISPLAY.start(env={"USER": AUTHOR})
+    def session(self, path, turned, env=None):
+        s = DISPLAY.start(env={"USER": AUTHOR, **(env or {})})
         session = s.__enter__()
         self.addCleanup(s.__exit__, None, None, None)
-        c = session.client
+        c = self.client = session.client
         c.call("ui.open", {"path": path})
         # The whole page on the screen.
         c.call("ui.set", {"key": "zoom", "value": "90"})
@@ -162,6 +172,9 @@ class CommentTools(unittest.TestCase):
     def every_tool(self, turned):
         path = self.copy(turned, f"tools-{turned}.pdf")
         c, p = self.session(path, turned)
+        # The turned page's screenshots are taken in the dark theme, the other's in the light.
+        c.call("ui.command", {"id": f"view.theme.{'dark' if turned else 'light'}"})
+        frames_drawn(c, 3)
         gestures = []  # (subtype, what is checked)
         p.tool("ink")
         p.drag((100, 600), (200, 550))
@@ -250,12 +263,22 @@ class CommentTools(unittest.TestCase):
         self.assertEqual([len(a["/Vertices"]) for a in by_kind["/Polygon"]], [6, 6])
         self.assertEqual(len(by_kind["/PolyLine"][0]["/Vertices"]), 4)
         self.assertEqual(by_kind["/Highlight"][0]["/C"], MARKER)
+        for kind in ("/Circle", "/Polygon", "/PolyLine"):
+            for a in by_kind[kind]:
+                self.assertEqual(a["/C"], RED, kind)
+        self.assertEqual(by_kind["/Text"][0]["/C"], YELLOW)
+        self.assertEqual([a["/C"] for a in by_kind["/Caret"]], [BLUE, BLUE],
+                         "the replacement's caret has the caret tool's style")
         self.assertEqual(len(by_kind["/StrikeOut"]), 2, "the strike-out tool's and the replacement's")
         self.assertEqual(by_kind["/StrikeOut"][0]["/C"], RED)
         for q in [by_kind["/Highlight"][0]["/QuadPoints"]] + [a["/QuadPoints"] for a in by_kind["/StrikeOut"]]:
             xs, ys = q[0::2], q[1::2]
             self.assertLess(abs(min(xs) - 72) + abs(max(xs) - 141.4), 4, q)
             self.assertTrue(min(ys) <= 717 and max(ys) >= 735, q)
+            # Upper-left, upper-right, lower-left, lower-right as the word stands on the page,
+            # whichever way the page is shown: the first edge runs along the word.
+            self.assertGreater(q[2] - q[0], 60, f"the first edge runs along the word: {q}")
+            self.assertGreater(q[1] - q[5], 15, f"the first points are the upper ones: {q}")
         contents = {text(a.get("/Contents")) for a in annots}
         for typed in ("Tomato", "A note", "A box", "inserted", "Look here"):
             self.assertIn(typed, contents)
@@ -304,6 +327,7 @@ class CommentTools(unittest.TestCase):
         c.call("ui.command", {"id": "view.theme.light"})
         # Moved by (30, −20) page points.
         p.drag((150, 450), (180, 430))
+        self.undo_says("Undid Move comment")
         p.save()
         after = annotations(path)[0]["/Rect"]
         for got, was, d in zip(after, before, (30, -20, 30, -20)):
@@ -315,6 +339,7 @@ class CommentTools(unittest.TestCase):
         target = p.at(after[2] + 40, after[3] + 30)
         c.call("ui.drag", {"from": grab, "to": [target[0] + out[0], target[1] + out[1]], "steps": 10})
         frames_drawn(c, 3)
+        self.undo_says("Undid Resize comment")
         p.save()
         resized = annotations(path)[0]["/Rect"]
         self.assertLess(abs(resized[2] - after[2] - 40) + abs(resized[3] - after[3] - 30), 2.0,
@@ -342,14 +367,50 @@ class CommentTools(unittest.TestCase):
         p.drag(((resized[0] + resized[2]) / 2, (resized[1] + resized[3]) / 2), (300, 300))
         self.assertFalse(p.dirty())
 
-    def test_a_locked_comment_moves_on_the_page_and_the_apply_refuses(self):
-        path = self.copy(False, "locked.pdf")
-        # The square drawn, then locked by qpdf's JSON update.
+    def undo_says(self, notice):
+        """The last edit's undo step is named so; it is redone again, and the comment that was
+        selected is selected again."""
+        c = self.client
+        wait_until(lambda: c.call("ui.state")["documents"][0]["dirty"], 30, "the edit")
+        selected = c.call("ui.state")["active"]["selected_comment"]
+        c.call("ui.command", {"id": "edit.undo"})
+        wait_until(lambda: c.call("ui.state")["notice"] == notice, 30, notice)
+        c.call("ui.command", {"id": "edit.redo"})
+        frames_drawn(c, 3)
+        if selected:
+            c.call("ui.set", {"key": "comment", "value": f"{selected['page']}:{selected['index']}"})
+            frames_drawn(c, 3)
+
+    def test_text_markup_gets_no_handles_and_a_drag_on_it_selects_text(self):
+        path = self.copy(False, "markup.pdf")
+        c, p = self.session(path, False)
+        p.tool("highlight")
+        p.double_click((106, 726))
+        p.save()
+        p.tool("select")
+        p.click((106, 726))
+        self.assertIsNotNone(p.state()["selected_comment"], "a click selects the highlight")
+        # From the highlight's left edge, where a handle of another comment would be, across the
+        # word: the text is selected, and the highlight is neither resized nor moved.
+        p.drag((72.5, 726), (141, 726))
+        c.call("ui.key", {"key": "C", "modifiers": ["command"]})
+        copied = wait_until(lambda: clipboard(DISPLAY, "UTF8_STRING"), 30, "the copied text")
+        self.assertEqual(copied.decode().strip(), "Potato")
+        self.assertFalse(p.dirty(), "the drag made no edit")
+
+    def saved_square(self, name):
+        """A copy with one square drawn and saved, closed again: (client, path)."""
+        path = self.copy(False, name)
         c, p = self.session(path, False)
         p.tool("square")
         p.drag((100, 500), (200, 400))
         p.save()
         c.call("ui.command", {"id": "file.close"})
+        return c, path
+
+    def test_a_locked_comment_moves_on_the_page_and_the_apply_refuses(self):
+        # The square drawn, then locked by qpdf's JSON update.
+        c, path = self.saved_square("locked.pdf")
         j = json.loads(subprocess.run(["qpdf", "--json=2", "--json-output", path],
                                       capture_output=True, check=True, text=True).stdout)
         update = {"qpdf": [j["qpdf"][0], {}]}
@@ -406,6 +467,50 @@ class CommentTools(unittest.TestCase):
             self.assertEqual(a["/Subtype"], "/Ink")
             self.assertEqual(len(a["/InkList"]), 2, "each stroke was cut in two")
 
+    def test_the_attach_tool_embeds_the_chosen_file_at_the_click(self):
+        path = self.copy(False, "attach.pdf")
+        env, script, log = scripted_dialogs(self.folder)
+        chosen = os.path.join(self.folder, "notes.bin")
+        with open(chosen, "wb") as f:
+            f.write(os.urandom(20000))
+        answer_next_dialog(script, [chosen])
+        c, p = self.session(path, False, env)
+        p.tool("attach")
+        p.click((300, 400))
+        wait_until(lambda: p.dirty(), 60, "the attachment")
+        with open(log) as f:
+            self.assertEqual(json.loads(f.readline())["title"], "Attach a file")
+        self.assertEqual(c.call("ui.state")["quick_tool"], "select",
+                         "an attached file hands back the select tool")
+        self.assertIsNotNone(p.state()["selected_comment"], "the new attachment is selected")
+        self.assertNotIn("isn't available", c.call("ui.state")["notice"] or "")
+        for theme in ("light", "dark"):
+            c.call("ui.command", {"id": f"view.theme.{theme}"})
+            frames_drawn(c, 3)
+            shoot(c, f"comment-attachment-{theme}.png")
+        p.save()
+        check_clean(self, path)
+        annots = annotations(path)
+        self.assertEqual([a["/Subtype"] for a in annots], ["/FileAttachment"])
+        a = annots[0]
+        self.assertEqual(text(a.get("/T")), AUTHOR)
+        self.assertEqual(a["/C"], BLUE)
+        x0, y0, x1, y1 = a["/Rect"]
+        self.assertTrue(abs(x0 - 300) < 2 and x0 < x1 and y0 < y1 and abs(y1 - 400) < 2,
+                        f"the icon hangs from the click: {a['/Rect']}")
+        j = json.loads(subprocess.run(["qpdf", "--json=2", path], capture_output=True, check=True,
+                                      text=True).stdout)
+        spec = a["/FS"]
+        spec = j["qpdf"][1][f"obj:{spec}"]["value"] if isinstance(spec, str) else spec
+        self.assertEqual(text(spec.get("/UF", spec.get("/F"))), "notes.bin")
+        stream = spec["/EF"]["/F"].split()[0]
+        out = os.path.join(self.folder, "embedded.bin")
+        with open(out, "wb") as f:
+            subprocess.run(["qpdf", f"--show-object={stream}", "--filtered-stream-data", path],
+                           stdout=f, check=True)
+        with open(out, "rb") as f, open(chosen, "rb") as g:
+            self.assertEqual(f.read(), g.read(), "the embedded stream is the chosen file")
+
     def test_a_file_without_the_right_to_comment_gets_no_drawing(self):
         path = self.copy(False, "restricted.pdf", "qpdf/minimal-signed-restricted.pdf")
         c, p = self.session(path, False)
@@ -426,6 +531,22 @@ class CommentTools(unittest.TestCase):
         p.click((300, 300))
         self.assertFalse(p.state()["comment_composer_open"])
         self.assertFalse(p.dirty(), "nothing is queued")
+
+    def test_without_the_right_to_comment_a_comment_is_still_selected_but_not_moved(self):
+        c, drawn_on = self.saved_square("to-restrict.pdf")
+        path = os.path.join(self.folder, "no-comments.pdf")
+        subprocess.run(["qpdf", "--encrypt", "", "owner", "256", "--annotate=n", "--", drawn_on,
+                        path], check=True)
+        c.call("ui.open", {"path": path})
+        c.call("ui.set", {"key": "zoom", "value": "90"})
+        frames_drawn(c, 3)
+        p = Page(c, False)
+        p.tool("select")
+        p.click((150, 450))
+        self.assertIsNotNone(p.state()["selected_comment"], "selection still works")
+        p.drag((150, 450), (250, 350))
+        self.assertFalse(p.dirty(), "the comment is not moved")
+        self.assertEqual(annotations(path)[0]["/Subtype"], "/Square")
 
 
 if __name__ == "__main__":

@@ -321,9 +321,13 @@ class DialogsAndMenus(WithProgram):
         tools = wait_for_widget(self.c, "Tools", "Tab")
         x0, y0, x1, y1 = tools["rect"]
         self.c.call("ui.click", {"x": (x0 + x1) / 2, "y": (y0 + y1) / 2, "button": "secondary"})
-        entries = ["Float panel", "Move to group", "Close panel"]
-        for label in entries:
+        for label in ("Float panel", "Move to group"):
             wait_for_one(self.c, label, "Button", clickable=True)
+        # The menu's Close beside the tools pane's own close button.
+        menu = self.c.widget("Float panel", "Button")
+        wait_until(lambda: [w for w in self.c.find("Close panel", "Button")
+                            if w["depth"] == menu["depth"] and w["rect"][1] > menu["rect"][1]],
+                   waiting_for="the menu's Close panel")
         # A click request opens the sub-menu, whose entry keeps its id while it is open.
         move = self.c.widget("Move to group", "Button")
         self.c.click_widget("Move to group", "Button")

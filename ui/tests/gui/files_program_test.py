@@ -6,12 +6,12 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from folvex_control import (ProgramDisplay, answer_next_dialog, mutool_page,  # noqa: E402
-                            pdfinfo_pages, scripted_dialogs, wait_until, write_pdf)
+                            pdfinfo_pages, start_with_scripted_dialogs, wait_until,
+                            write_pdf)
 
 DISPLAY = ProgramDisplay(tools=("qpdf", "pdfinfo", "mutool"))
 setUpModule, tearDownModule = DISPLAY.set_up, DISPLAY.tear_down
@@ -23,12 +23,7 @@ def grey(i):
 
 class ChosenFiles(unittest.TestCase):
     def setUp(self):
-        self.folder = tempfile.mkdtemp(prefix="folvex-files-")
-        self.addCleanup(shutil.rmtree, self.folder, ignore_errors=True)
-        env, self.script, self.log = scripted_dialogs(self.folder)
-        self.session = DISPLAY.start(env=env).__enter__()
-        self.addCleanup(self.session.__exit__, None, None, None)
-        self.c = self.session.client
+        start_with_scripted_dialogs(self, DISPLAY, "folvex-files-")
 
     def path(self, name):
         return os.path.join(self.folder, name)

@@ -545,6 +545,21 @@ def write_pdf(path, pages):
     write_objects(path, objects)
 
 
+def worded_pages(path, words):
+    """Letter-sized pages, each showing one word."""
+    count = len(words)
+    objects = [b"<< /Type /Catalog /Pages 2 0 R >>",
+               b"<< /Type /Pages /Kids [%s] /Count %d >>" % (
+                   b" ".join(b"%d 0 R" % (4 + 2 * i) for i in range(count)), count),
+               b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"]
+    for i, word in enumerate(words):
+        content = b"BT /F1 48 Tf 72 600 Td (%s) Tj ET" % word.encode()
+        objects.append(b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] "
+                       b"/Resources << /Font << /F1 3 0 R >> >> /Contents %d 0 R >>" % (5 + 2 * i))
+        objects.append(b"<< /Length %d >>\nstream\n%s\nendstream" % (len(content), content))
+    write_objects(path, objects)
+
+
 def scripted_dialogs(folder):
     """Environment for the scripted file dialogs: each dialog takes the next line of the script
     (tab-separated paths, or "cancel") and is logged as one JSON line. Returns (env, script,
@@ -554,6 +569,17 @@ def scripted_dialogs(folder):
     open(script, "w").close()
     return ({"FOLVEX_FILE_DIALOG": "script:" + script, "FOLVEX_FILE_DIALOG_LOG": log},
             script, log)
+
+
+def start_with_scripted_dialogs(case, display, prefix):
+    """Starts the program for a test case with scripted file dialogs in a fresh folder: sets
+    case.folder, case.script, case.log, case.session and case.c, all cleaned up after the case."""
+    case.folder = tempfile.mkdtemp(prefix=prefix)
+    case.addCleanup(shutil.rmtree, case.folder, ignore_errors=True)
+    env, case.script, case.log = scripted_dialogs(case.folder)
+    case.session = display.start(env=env).__enter__()
+    case.addCleanup(case.session.__exit__, None, None, None)
+    case.c = case.session.client
 
 
 def answer_next_dialog(script, paths):

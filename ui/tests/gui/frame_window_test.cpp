@@ -35,10 +35,14 @@ class Harness final : public w::App {
   }
   folvex_ui::FolvexApp app = folvex_ui::FolvexApp::make();
   std::uint64_t pass = 0;
+  std::vector<std::filesystem::path> hovering;
 
   void raw_input_hook(w::Frame& f) override { app.raw_input_hook(f); }
   void logic(w::Frame& f) override { app.logic(f); }
   void ui(w::Frame& f) override {
+    // The window system reports no files dragged over the window; a test says there are.
+    if (!hovering.empty())
+      const_cast<w::FrameInput&>(f.input()).hovered_files = hovering;
     app.ui(f);
     pass = f.input().pass;
     if (script_ && script_(*this, f)) {
@@ -620,4 +624,83 @@ TEST(FrameWindow, HomePageTilesRecentFilesFoldersAndUpdates) {
   expect_colour(at(*dark_shot, 20, 300), theme::Tokens::dark().canvas);
 }
 
+// Files dragged over the window: the Combine tab's main area takes a 2-point outline and the
+// empty state's icon the accent colour; both go back when the drag leaves.
+TEST(FrameWindow, CombineTabShowsFilesDraggedOverTheWindow) {
+  folvex_platform::window::testing::Xvfb xvfb;
+  ASSERT_TRUE(xvfb.ok()) << xvfb.error();
+  const theme::Tokens t = theme::Tokens::light();
+  std::shared_ptr<const w::Image> plain, dragged;
+  w::Rect area{}, icon_row{};
+  int stage = 0;
+  std::uint64_t since = 0;
+  auto result = run([&](Harness& h, w::Frame& f) {
+    const auto next = [&] {
+      ++stage;
+      since = h.pass;
+    };
+    switch (stage) {
+      case 0:
+        h.app.show_combine();
+        next();
+        break;
+      case 1:
+        if (h.pass < since + 6) break;
+        if (const auto* node = f.tree().find_label("Files to combine")) area = node->rect;
+        if (const auto* node = f.tree().find_label("Add the files to combine")) icon_row = node->rect;
+        f.send(w::ViewportCommand::screenshot(21));
+        next();
+        break;
+      case 2:
+        if (auto img = image_of(f, 21)) {
+          plain = img;
+          h.hovering = {"/tmp/dragged.pdf"};
+          next();
+        }
+        break;
+      case 3:
+        if (h.pass < since + 4) break;
+        f.send(w::ViewportCommand::screenshot(22));
+        next();
+        break;
+      case 4:
+        if (auto img = image_of(f, 22)) {
+          dragged = img;
+          return true;
+        }
+        break;
+    }
+    return false;
+  });
+  ASSERT_TRUE(result.has_value()) << result.error().message();
+  ASSERT_TRUE(plain && dragged);
+  ASSERT_GT(area.width(), 100);
+  keep(*plain, "combine-not-dragged.png");
+  keep(*dragged, "combine-dragged.png");
+  const float scale = static_cast<float>(plain->width) / 1440.0f;
+  const float mid_x = (area.min.x + area.max.x) / 2 * scale;
+  // The top edge: the border colour at rest and the accent when dragged; the row below it is
+  // the surface at rest and reached by the 2-point stroke when dragged.
+  const float edge = area.min.y * scale + 0.5f;
+  expect_colour(at(*plain, mid_x, edge), t.border);
+  expect_colour(at(*dragged, mid_x, edge), t.accent);
+  expect_colour(at(*plain, mid_x, edge + 1), t.surface);
+  const Pixel below = at(*dragged, mid_x, edge + 1);
+  EXPECT_GT(below.b - below.r, 60) << below.r << " " << below.g << " " << below.b;
+  // The icon sits above the title, centred on the area: some of its pixels take the accent.
+  const auto has_accent = [&](const w::Image& img) {
+    for (float y = icon_row.min.y - 52; y < icon_row.min.y - 8; y += 1)
+      for (float x = mid_x / scale - 22; x < mid_x / scale + 22; x += 1) {
+        const Pixel p = at(img, x * scale, y * scale);
+        if (std::abs(p.r - t.accent.r) < 30 && std::abs(p.g - t.accent.g) < 30 &&
+            std::abs(p.b - t.accent.b) < 30)
+          return true;
+      }
+    return false;
+  };
+  EXPECT_FALSE(has_accent(*plain));
+  EXPECT_TRUE(has_accent(*dragged));
+}
+
 }  // namespace
+

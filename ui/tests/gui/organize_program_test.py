@@ -14,7 +14,7 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from folvex_control import ProgramDisplay, png_rgba, write_objects  # noqa: E402
+from folvex_control import ProgramDisplay, png_rgba, worded_pages, write_objects  # noqa: E402
 from folvex_control import wait_until as until  # noqa: E402
 
 DISPLAY = ProgramDisplay(tools=("mutool", "pdfinfo", "pdftotext", "qpdf"))
@@ -153,21 +153,6 @@ class Organiser(unittest.TestCase):
         cx = (x0 + x1) / 2
         rect = (cx - w / 2, y0 + 16, cx + w / 2, y0 + 16 + h)
         return {"rect": rect, "centre": (cx, y0 + 16 + h / 2)}
-
-
-def worded_pages(path, words):
-    """Letter-sized pages, each showing one word."""
-    count = len(words)
-    objects = [b"<< /Type /Catalog /Pages 2 0 R >>",
-               b"<< /Type /Pages /Kids [%s] /Count %d >>" % (
-                   b" ".join(b"%d 0 R" % (4 + 2 * i) for i in range(count)), count),
-               b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"]
-    for i, word in enumerate(words):
-        content = b"BT /F1 48 Tf 72 600 Td (%s) Tj ET" % word.encode()
-        objects.append(b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] "
-                       b"/Resources << /Font << /F1 3 0 R >> >> /Contents %d 0 R >>" % (5 + 2 * i))
-        objects.append(b"<< /Length %d >>\nstream\n%s\nendstream" % (len(content), content))
-    write_objects(path, objects)
 
 
 class CommandsAfterOrganising(unittest.TestCase):

@@ -389,6 +389,12 @@ class Panel(PanelCase):
         self.right_click("Chapter two")
         self.c.call("ui.inspect", {})
         self.assertFalse([w for w in self.c.widgets(limit=100000) if w["role"] == "MenuItem"])
+        # A double click renames nothing either.
+        r = self.row("Chapter two")["rect"]
+        self.c.call("ui.click", {"x": (r[0] + r[2]) / 2, "y": (r[1] + r[3]) / 2, "count": 2})
+        frames_drawn(self.c)
+        self.assertFalse([w for w in self.panel_nodes() if w["role"] == "TextInput"
+                          and w.get("label") == "Bookmark title"])
 
     def test_ten_thousand_and_one_bookmarks_end_with_the_note(self):
         many = [(0, f"Bookmark {k}", ("Fit", k % 3)) for k in range(10001)]
@@ -450,6 +456,17 @@ class Search(PanelCase):
                                and w.get("focused")], waiting_for="the query field's focus")
         self.assertTrue(field[0]["label"].startswith("What word or phrase"))
         self.assertFalse(self.state()["active"]["find_open"])
+        # Once: with the keyboard taken elsewhere, the field does not take it back.
+        self.c.call("ui.focus", {"id": [w for w in self.panel_nodes() if w["role"] == "CheckBox"][0]["id"]})
+        frames_drawn(self.c)
+        self.assertFalse([w for w in self.panel_nodes() if w["id"] == field[0]["id"] and w.get("focused")])
+        # The header shows no count on this tab.
+        labels = [w["label"] for w in self.panel_nodes() if w["role"] == "Label"]
+        self.assertEqual(labels[0], "Search")
+        self.assertFalse(labels[1].strip().isdigit(), labels[:3])
+        self.c.call("ui.focus", {"id": field[0]["id"]})
+        until(lambda: [w for w in self.panel_nodes() if w["id"] == field[0]["id"] and w.get("focused")],
+              waiting_for="the query field's focus again")
         self.c.call("ui.type", {"text": "gamma"})
         plain = text.lower().count("gamma")
         whole = len(re.findall(r"\bgamma\b", text, re.I))

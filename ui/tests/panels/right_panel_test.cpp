@@ -209,3 +209,30 @@ TEST(BookmarkRenameState, BelongsToTheDocumentItBeganIn) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BookmarkPastTheEnd, ShowsNoLabelAndGoesToTheLastPage) {
+  folvex_testing::TempDir dir;
+  auto app = folvex_ui_tests::opened_app(
+      folvex_ui_tests::pages_file(dir, "three.pdf", {{612, 792}, {612, 792}, {612, 792}}));
+  ri::DocInfo info;
+  info.pages.resize(3);
+  for (std::size_t i = 0; i < 3; ++i) info.pages[i].label = std::to_string(i + 1);
+  info.outline = {bookmark("Inside"), bookmark("Beyond")};
+  info.outline[0].page = 1;
+  info.outline[1].page = 40;
+  folvex_ui::panels::BookmarkMemory memory;
+  const auto measure = [](std::string_view s) { return static_cast<float>(s.size()); };
+  folvex_ui::panels::refresh_facts(memory, {1}, 0, info, "", measure);
+  EXPECT_EQ(memory.facts->rows[0].label, "2");
+  EXPECT_EQ(memory.facts->rows[1].label, "");
+  // The click still navigates; the view stops at its last page.
+  folvex_ui::panels::PanelRequests requests;
+  requests.navigation = folvex_ui::panels::NavRequest{
+      folvex_ui::panels::NavRequest::Kind::GoToDest, 40, info.outline[1].view, {}};
+  folvex_ui::panels::carry_out(app, requests, std::nullopt);
+  EXPECT_EQ(app.views[0].page, 2u);
+}
+
+}  // namespace

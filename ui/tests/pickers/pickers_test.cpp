@@ -129,22 +129,29 @@ TEST(Pickers, GuardsHoldByTheirRules) {
 TEST(Pickers, SeveralFilesArriveInOrderAndAskOneSeesTheFirst) {
   auto app = FolvexApp::make();
   auto dialogs = hand_dialogs(app);
-  const pickers::Paths three = {"/tmp/c.pdf", "/tmp/a.pdf", "/tmp/b.png"};
+  folvex_testing::TempDir dir;
+  pickers::Paths three;
+  for (const char* name : {"c.pdf", "a.pdf", "b.png"}) {
+    folvex_testing::write_file(dir / name, std::string_view("x"));
+    three.push_back(dir / name);
+  }
   ASSERT_TRUE(app.pick(pickers::Purpose::Combine, pickers::request_for(Use::CombineAddFiles), true));
   ASSERT_TRUE(dialogs->wait_asked(1));
   EXPECT_EQ(dialogs->asked()[0].kind, pickers::Kind::OpenFiles);
   dialogs->answer_paths(three);
   ASSERT_TRUE(settle(app));
-  // Handed over in order under the purpose's number (Combine is 1).
-  EXPECT_EQ(app.handed_over, (std::vector<std::string>{"use_paths 1 /tmp/c.pdf", "use_paths 1 /tmp/a.pdf",
-                                                       "use_paths 1 /tmp/b.png"}));
+  // Staged into the Combine tab in the order chosen.
+  app.combine_settle();
+  std::vector<std::string> staged;
+  for (const auto& file : app.combine_files) staged.push_back(file.name);
+  EXPECT_EQ(staged, (std::vector<std::string>{"c.pdf", "a.pdf", "b.png"}));
 
   std::vector<std::filesystem::path> one;
   ASSERT_TRUE(app.ask(pickers::request_for(Use::PinFolder), std::nullopt,
                       FolvexApp::ask_one([&](FolvexApp&, std::filesystem::path p) { one.push_back(p); })));
   dialogs->answer_paths(three);
   ASSERT_TRUE(settle(app));
-  EXPECT_EQ(one, std::vector<std::filesystem::path>{"/tmp/c.pdf"});
+  EXPECT_EQ(one, std::vector<std::filesystem::path>{three.front()});
 }
 
 TEST(Pickers, AThreadThatCannotStartIsReportedAndFreesTheNextDialog) {

@@ -2,8 +2,9 @@
 // Records of the annotation, measurement, form, page-organisation, recognition, content-editing,
 // redaction and scripting libraries that edits carry as parameters. Only what the engine itself
 // reads or passes on is here, as plain values; each of those libraries takes its types over when
-// it is built, as mark_kind.h is for page marks and folvex/annot/types.h and request.h for the
-// edit stamp, line endings, note icons, stamp kinds and comment requests. No operation of those libraries is declared here.
+// it is built, as mark_kind.h is for page marks, folvex/forms/field.h for field values and
+// folvex/annot/types.h and request.h for the edit stamp, line endings, note icons, stamp kinds
+// and comment requests. No operation of those libraries is declared here.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -15,31 +16,10 @@
 #include "folvex/annot/request.h"
 #include "folvex/annot/types.h"
 #include "folvex/cos/object.h"
+#include "folvex/forms/field.h"
 #include "folvex/measure/measurement.h"
 
 namespace folvex_forms {
-
-// A value to set into a field.
-struct FieldValue {
-  struct Text {
-    std::string text;
-    bool operator==(const Text &) const = default;
-  };
-  struct Check {
-    bool on = false;
-    bool operator==(const Check &) const = default;
-  };
-  struct Radio {
-    std::optional<std::string> choice;
-    bool operator==(const Radio &) const = default;
-  };
-  struct Choice {
-    std::vector<std::string> values;
-    bool operator==(const Choice &) const = default;
-  };
-  std::variant<Text, Check, Radio, Choice> value;
-  bool operator==(const FieldValue &) const = default;
-};
 
 namespace author {
 

@@ -2,8 +2,9 @@
 // What the engine asks of the libraries that read and change annotations, page content, form
 // fields, XFA forms and signatures. Each of those libraries wires its own answers in through
 // `Neighbours`; until it does, the unavailable answers below say plainly that nothing could be
-// done (no fields, no XFA layout, no signature results) and never pretend that something
-// succeeded. Generated appearances are always answered by the annotation library. The records here carry only what the engine itself reads.
+// done (no XFA layout, no signature results) and never pretend that something
+// succeeded. Generated appearances are always answered by the annotation library, form fields
+// by the form library. The records here carry only what the engine itself reads.
 #include <cstddef>
 #include <cstdint>
 #include <expected>
@@ -29,8 +30,8 @@ struct FormField {
   bool operator==(const FormField &) const = default;
 };
 
-// The fields in tab order and how many widgets were adopted from page annotations because the
-// form's field list left them out.
+// The fields in the form's order and how many of them (the last ones) were read from page
+// annotations because the form's field list left them out.
 struct FieldList {
   std::vector<FormField> fields;
   std::size_t adopted = 0;
@@ -106,7 +107,8 @@ public:
                       const folvex_cos::bytes::SharedBuffer &bytes) const;
 };
 
-// The answers while none of those libraries is wired in.
+// The answers of the libraries wired in so far (annotations, form fields); the others say that
+// nothing could be done.
 std::shared_ptr<const Neighbours> unavailable_neighbours();
 
 // The failure text of laying out an XFA form without the XFA engine.

@@ -168,7 +168,7 @@ struct Session {
   // Parts with equal keys come from one file, opened once; passwords go with parts by position.
   static std::expected<folvex_cos::bytes::SharedBuffer, EditError>
   combine_grouped(std::span<const CombinePart> parts, std::span<const std::uint64_t> keys,
-                  std::span<const std::string> passwords);
+                  std::span<const std::optional<std::string>> passwords);
   // The word-level comparison of two open documents.
   std::expected<folvex_compare::Comparison, EditError> compare(DocId old_id, DocId new_id) const;
   // The report of the comparison as a new PDF.

@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -27,10 +28,12 @@
 #include "folvex/ui/app/action_drafts.h"
 #include "folvex/ui/app/app_types.h"
 #include "folvex/ui/app/frame_types.h"
+#include "folvex/ui/combine/combine_tab.h"
 #include "folvex/ui/canvas/view_defaults.h"
 #include "folvex/ui/comment_props/comment_props.h"
 #include "folvex/ui/console/js_ui.h"
 #include "folvex/ui/control/control.h"
+#include "folvex/ui/dialogs/props_drafts.h"
 #include "folvex/ui/docking/workspace.h"
 #include "folvex/ui/files/last_session.h"
 #include "folvex/ui/files/types.h"
@@ -64,6 +67,9 @@ class PageRenderers;
 
 namespace icons {
 class ImageLoaders;
+}
+namespace combine_ui {
+class StageJob;
 }
 
 // Files opened from disk are read whole; larger ones would exhaust memory.
@@ -104,6 +110,9 @@ class FolvexApp {
   Mode default_mode = Mode::AllTools;
   std::optional<Mode> launch_mode;
   LeftPanel left_panel = LeftPanel::all_tools();
+  bool tools_expanded = false;  // the catalogue lists every tool, not only the first ones
+  // The page view shows the form as people filling it in see it (form preparation pauses).
+  bool form_preview = false;
 
   // --- Tool, dialog, prompts -------------------------------------------------------------------
   PageTool page_tool;
@@ -111,6 +120,9 @@ class FolvexApp {
   std::optional<Dialog> dialog;
   std::optional<Dialog> previous_dialog;
   ActionDrafts drafts;  // what the commands prepare for the dialogs they open
+  // The Document Properties drafts, made by the dialog hub; none while no dialog is open.
+  std::optional<dialogs::InfoDraft> info_draft;
+  std::optional<dialogs::ViewDraft> view_draft;
   std::uint64_t dialog_generation = 0;
   std::optional<PasswordPrompt> password_prompt;
   std::deque<PasswordPrompt> waiting_prompts;  // further files asking for a password, in order
@@ -178,7 +190,7 @@ class FolvexApp {
   // The edit the page canvas queued in each view (by document number) and the page whose
   // newest comment becomes selected once it is applied; only the newest edit is kept.
   std::map<std::uint64_t, QueuedEdit> queued_edits;
-  // What the frame handed to operations not built yet ("add_folder_to_combine /x", …), for the
+  // What the frame handed to operations not built yet ("use_files 4 scan.pdf", …), for the
   // tests to see until those operations land.
   std::vector<std::string> handed_over;
   bool update_window_open = false;
@@ -187,7 +199,11 @@ class FolvexApp {
   // Asks the window for a new frame from any thread; set by the frame's logic.
   std::function<void()> wake;
   float read_panel_width = 330;  // the Read-mode right panel, 260 to 520 points
+  // The Combine tab: the staged inputs in combine order, the rest of its state, and its job
+  // (made when first needed).
+  std::vector<combine_ui::CombineFile> combine_files;
   combine_ui::CombineTab combine;
+  std::shared_ptr<combine_ui::StageJob> combine_job;
   // The document whose form field is being filled and the one with an area selection in
   // progress (kept here until the page canvas keeps them in its view).
   std::optional<folvex_engine::DocId> form_typing;
@@ -285,7 +301,47 @@ class FolvexApp {
   void use_files(std::uint8_t purpose,
                  std::vector<std::pair<std::string, folvex_cos::bytes::SharedBuffer>> files);
   void use_paths(std::uint8_t purpose, std::vector<std::filesystem::path> paths);
+
+  // --- The Combine tab ---------------------------------------------------------------------------
+  // The tab is the active tab: no document tab is, and it is open and current.
+  bool combine_active() const;
+  // Shows the tab (no document tab active).
+  void show_combine();
+  // Staging: each call is read, converted and assessed by the tab's job and applied whole, in
+  // order, with one undo entry, in a later frame (combine_poll).
+  void stage_combine_with(std::vector<combine_ui::Incoming> inputs);
+  void stage_combine_paths(std::vector<std::filesystem::path> paths);
+  void add_open_documents(const std::vector<std::size_t>& tabs);
+  void combine_add_folder(bool subfolders);
   void add_folder_to_combine(const std::filesystem::path& folder, bool subfolders);
+  // The tab's job, made when first needed.
+  combine_ui::StageJob& combine_work();
+  // Once a frame: takes the job's finished work without waiting.
+  void combine_poll();
+  // Tests and benches: waits for the job, then takes what it finished.
+  void combine_settle();
+  // The progress notice of the tab's job while it runs ("Adding files… {n} of {m}").
+  std::optional<widgets::ProgressRecord> combine_notice() const;
+  // Whether staging or combining is still running.
+  bool combine_busy() const;
+  // History.
+  combine_ui::Snapshot combine_snapshot() const;
+  void combine_push_undo(combine_ui::Snapshot snapshot);
+  void combine_record();
+  void combine_history_step(bool undo);
+  void close_combine_tab();
+  std::vector<std::size_t> combine_selection() const;
+  // Ordering.
+  void combine_sort(combine_ui::SortKey key, bool ascending);
+  void combine_move_to_gap(const std::set<std::uint64_t>& ids, std::size_t gap);
+  std::vector<combine_ui::Part> combine_parts();
+  void combine_put_parts(std::vector<combine_ui::Part> parts);
+  // The page's actions.
+  void combine_apply_once(combine_ui::TabAction action);
+  void combine_click_page(std::uint64_t id, std::size_t position, combine_ui::Mods mods);
+  void combine_ask_password(std::vector<std::uint64_t> ids, std::array<float, 2> point);
+  // Combines the staged files on the job; the result opens as "Combined.pdf".
+  void combine_staged();
   // A binding of the active tab (with its change count when its document is in the session),
   // and whether one still fits.
   Binding bind_active() const;
@@ -388,6 +444,8 @@ class FolvexApp {
   void start_replace(std::string name, folvex_cos::bytes::SharedBuffer bytes);
   void rotate_with_draft();
   void summarize_comments();
+  // Opens revision n (counted from 1) of the active document in a new tab.
+  void open_revision(std::size_t n);
   // The comment Properties dialog for the comment at (page, index) of the active document;
   // nothing when the document can't be edited or the comment can't be read.
   void open_comment_props(std::size_t page, std::size_t index);
@@ -456,6 +514,14 @@ class FolvexApp {
   // signature field; certify or plain signing.
   void start_signing(std::size_t page, std::optional<std::array<double, 4>> rect,
                      std::optional<std::string> field, bool certify);
+  // The attach tool's click on a page point (page space): asks for the file to embed there, on
+  // the file-picker thread, tied to the active document.
+  void attach_file_comment(std::size_t page, std::array<double, 2> at);
+  // Adds the file-attachment comment with the attach tool's style at once (not through the
+  // queued-edit slot); true when the edit was applied. A placed comment hands back the select
+  // tool unless the tool is kept.
+  bool add_attachment_comment(std::size_t page, std::array<double, 2> at, std::string name,
+                              folvex_cos::bytes::SharedBuffer bytes);
   // End of a frame: inactive tabs give up their textures and queued renders; the active tab's
   // wanted renders go to its document's pool and finished ones become textures.
   void finish_render_frame(canvas::TextureMaker& textures, float pixels_per_point);

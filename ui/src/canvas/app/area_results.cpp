@@ -138,13 +138,9 @@ void sign_in_area(FolvexApp& app, const SignatureRect& area, PageTool& tool) {
 }
 
 // The command of a tool whose page action is not built yet, so that its clicks do nothing:
-// the file attachment comment tool (which has no file request yet), the text editing and the
-// link tools.
+// the text editing and the link tools.
 std::optional<std::string_view> unbuilt_tool_command(const PageTool& tool) {
   switch (tool.kind) {
-    case Kind::Comment:
-      if (tool.comment == comments::CommentTool::Attach) return comments::tool_id(tool.comment);
-      return std::nullopt;
     case Kind::EditText: return "edit.edit_text";
     case Kind::Link: return "edit.link";
     default: return std::nullopt;
@@ -238,7 +234,10 @@ void carry_out_body(FolvexApp& app, DocView& view, const std::optional<ri::LinkT
   // 6. Signature fields come with their tool.
   // 7. The tool is written back.
   app.page_tool = tool;
-  // 8.–17. The requests of the later tools.
+  // 8. The attach tool's point: the file is asked for.
+  if (const auto attach = std::exchange(view.comments.attach_request, std::nullopt))
+    app.attach_file_comment(attach->first, attach->second);
+  // 9.–17. The requests of the later tools.
 }
 
 }  // namespace folvex_ui::canvas

@@ -244,6 +244,9 @@ void document_area(FolvexApp& app, std::size_t index, w::Frame& frame, TextureMa
     cx.comment_prefs = &app.comment_prefs;
     cx.comments_editable = comments_may_change(*doc);
     cx.comments_hidden = doc->render.hide_comments;
+    // Built again whenever what the document shows changes or its rest arrives.
+    cx.comment_index = &view.comment_rects.get(
+        doc->info, doc->changes * 2 + (doc->pending_summary ? 1 : 0));
     if (const auto queued = app.queued_edits.find(view.doc.value); queued != app.queued_edits.end())
       cx.queued = &queued->second.edit;
     body = page_body(cx, frame, visible);

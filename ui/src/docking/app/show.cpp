@@ -18,6 +18,7 @@
 #include "folvex/ui/i18n/i18n.h"
 #include "folvex/ui/look/theme.h"
 #include "folvex/ui/look/theme_fonts.h"
+#include "folvex/ui/panels/left_panel.h"
 #include "app/frame_seams.h"
 
 namespace folvex_ui::docking {
@@ -58,17 +59,18 @@ surface::DockStyle style_for(const theme::Tokens& t) {
   return s;
 }
 
-// The tools pane's frame: inner margins and a thin border. Its surface fill is the dock body's
-// own, already under it.
-void tools_frame(const theme::Tokens& t) {
+// The tools pane's frame: the panel fill, a thin border and the inner margins (left 14, right
+// 10, top 12, bottom 10) around the pane's views.
+void tools_pane(FolvexApp& app, w::Frame& frame, const theme::Tokens& t) {
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const ImVec2 min = ImGui::GetWindowPos();
   const ImVec2 size = ImGui::GetWindowSize();
   const ImVec2 max(min.x + size.x, min.y + size.y);
+  dl->AddRectFilled(min, max, quarn_ui::packed_straight(t.panel));
   dl->AddRect(ImVec2(min.x + 0.5f, min.y + 0.5f), ImVec2(max.x - 0.5f, max.y - 0.5f),
-              quarn_ui::packed_straight(t.divider), 0, 0, 1);
-  // Content starts inside the margins (left 14, top 12); right 10 and bottom 10 stay free.
-  ImGui::SetCursorScreenPos(ImVec2(min.x + 14, min.y + 12));
+              quarn_ui::packed_straight(t.border), 0, 0, 1);
+  const Rect inner{{min.x + 14, min.y + 12}, {max.x - 10, max.y - 10}};
+  if (inner.width() > 0 && inner.height() > 0) panels::left_panel(app, frame, inner, t);
 }
 
 void keep_in_step(FolvexApp& app, Workspace& ws) {
@@ -132,11 +134,11 @@ void show(FolvexApp& app, w::Frame& frame) {
         ImGui::GetWindowDrawList()->AddRectFilled(min, ImVec2(min.x + size.x, min.y + size.y),
                                                   quarn_ui::packed_straight(tokens.canvas));
         if (app.active()) break;
-        if (app.combine.open && app.combine.selected) seams::combine_page(app, f, region);
+        if (app.combine.open && app.combine.current) seams::combine_page(app, f, region);
         else seams::home(app, f, region);
         break;
       }
-      case Panel::tools: tools_frame(tokens); break;
+      case Panel::tools: tools_pane(app, f, tokens); break;
       case Panel::inspector: {
         const ImVec2 min = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
         const Rect r{{min.x, min.y}, {min.x + size.x, min.y + size.y}};

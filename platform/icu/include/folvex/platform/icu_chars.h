@@ -1,5 +1,6 @@
 #pragma once
-// Per-character Unicode properties of ICU used by page-text search: letters and numbers, and
+// Per-character Unicode properties of ICU used by page-text search
+// and the form value formats: letters and numbers, and
 // the lower-case mapping of one character taken alone.
 #include <string>
 
@@ -7,6 +8,8 @@ namespace folvex_platform::icu {
 
 // Whether the code point has the Alphabetic property or a Number general category (Nd, Nl, No).
 bool is_alphanumeric(char32_t c);
+// Whether the code point has the Alphabetic property.
+bool is_alphabetic(char32_t c);
 
 // The full, unconditional lower-case mapping of the code point alone (no context such as final
 // sigma, no language rules); may be several code points. Code points that are not Unicode scalar

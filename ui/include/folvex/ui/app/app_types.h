@@ -96,7 +96,8 @@ struct PasswordPrompt {
   std::optional<recovery::RecoveryMeta> recovery;
   folvex_cos::bytes::SharedBuffer bytes;
   std::optional<std::string> command;  // a tool command to run once the document is open
-  bool focus = true;
+  bool focus = true;             // the opened document's tab becomes the active one
+  bool field_focus_due = true;  // the field takes the keyboard focus when the prompt is next on top
 };
 
 struct RecentFile {
@@ -123,14 +124,6 @@ using scroll_speed::ScrollSpeed;
 namespace combine_ui {
 enum class SortKey : std::uint8_t { Name, Pages, Size, Modified, Warnings };
 enum class View : std::uint8_t { Grid, List };
-// The Combine tab as the frame reads it.
-struct CombineTab {
-  bool open = false;
-  bool selected = false;
-  bool has_undo = false;
-  bool has_redo = false;
-  bool preview_open = false;
-};
 }  // namespace combine_ui
 
 namespace sign_ui {

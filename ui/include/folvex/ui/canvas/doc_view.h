@@ -27,6 +27,7 @@
 #include "folvex/ui/canvas/selection.h"
 #include "folvex/ui/canvas/view_defaults.h"
 #include "folvex/ui/comments/comment_view.h"
+#include "folvex/ui/comments/rect_index.h"
 
 namespace folvex_render::inspect {
 struct DestView;
@@ -258,6 +259,8 @@ struct DocView {
   comments::CommentView comments;
   // The pending canvas request; a new one replaces it.
   std::optional<Reveal> canvas_request;
+  // The grid of the summary's comment rectangles the pointer's tests use, kept across frames.
+  comments::RectIndexCache comment_rects;
   // The differences found by comparing this document with another, painted over its pages.
   std::vector<CompareMark> compare_marks;
   std::optional<std::size_t> camera_review;  // the straightened page under review
@@ -335,6 +338,8 @@ struct DocView {
   // Selection and find.
   bool select_all();
   std::optional<std::string> selected_text() const;
+  // The text selection's page and one page-space quadrilateral per line piece, its points in
+  // text-markup order as the text stands (its first edge along the writing, on a turned page too).
   std::optional<std::pair<std::size_t, std::vector<TextQuad>>> selection_quads(
       const std::vector<folvex_render::inspect::PageInfo>& pages) const;
   void rerun_find();

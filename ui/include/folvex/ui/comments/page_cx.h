@@ -14,6 +14,7 @@
 #include "folvex/ui/canvas/page_xform.h"
 #include "folvex/ui/comments/comment_view.h"
 #include "folvex/ui/comments/prefs.h"
+#include "folvex/ui/comments/rect_index.h"
 
 namespace folvex_ui::comments {
 
@@ -58,6 +59,9 @@ struct PageCx {
   canvas::PageXform xform;
   const folvex_render::inspect::DocInfo* info = nullptr;
   const CommentPrefs* prefs = nullptr;
+  // The grid of the summary's comment rectangles, when the caller keeps one: the pointer's
+  // tests then look only near the point instead of over the page's whole list.
+  const RectIndex* index = nullptr;
   bool editable = false;  // the document may be edited and permits annotation changes
   bool hidden = false;    // the view hides comments: nothing is hit, grabbed or erased
 
@@ -76,6 +80,8 @@ struct PageCx {
   const Annotation* find(std::size_t index) const;
   // The top-level comment under the point, the latest in list order; null when none.
   const Annotation* hit(canvas::Vec2 p) const;
+  // Whether the point is on a top-level comment's screen rectangles, grown by the slop.
+  bool hit_exactly(const Annotation& a, canvas::Vec2 p) const;
   // Where the comment is drawn this frame: moved or resized by the queued edit, else by the
   // gesture and the pointer, else where it is.
   canvas::Rect adjusted_rect(const Annotation& a, const Gesture* gesture,

@@ -1,15 +1,22 @@
 #pragma once
-// The dialog host: the password prompt, the save-before-close prompt, the update dialog and the
-// one active modal dialog, drawn once a frame after the workspace and before the progress notice
-// and the toast. Each dialog kind has one body function; a kind whose body is not part of this
-// program yet gets a plain modal with its title and a Close button.
+// The dialog hub: the open-password prompt, the save-before-close prompt, the open-link prompt,
+// the update dialog and the one active modal dialog, drawn once a frame after the workspace and
+// before the progress notice and the toast. Whatever is pending shows, each later one lying
+// above the earlier ones; only the topmost takes Escape and a click on the backdrop. A dialog
+// body reports through the frame's DialogOutcome, which the hub carries out after the modals in
+// a fixed order. A kind whose body is not part of this program yet shows its title and Close.
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "folvex/engine/edit.h"
 #include "folvex/platform/window_frame.h"
 #include "folvex/ui/app/app_types.h"
+#include "folvex/ui/app/frame_types.h"
+#include "folvex/ui/dialogs/props_drafts.h"
+#include "folvex/ui/files/types.h"
 #include "folvex/ui/look/theme.h"
 
 namespace folvex_ui {
@@ -18,43 +25,110 @@ class FolvexApp;
 
 namespace folvex_ui::dialogs {
 
-// What a body asks for in one frame; made fresh each frame the dialog is drawn.
-struct DialogOutcome {
-  bool close = false;
-  Dialog next;                   // the dialog to keep; a body may move to another tab or kind
-  std::optional<bool> recover;   // the recovery dialog: true recover, false discard
+// How the split dialog splits; the hub runs the chosen one.
+using SplitPlan = files::SplitMode;
+
+// One flag per dialog that is confirmed by a button of its own: set in the frame the user
+// confirmed it.
+struct ConfirmFlags {
+  bool create_images = false, properties = false, protect = false, page_boxes = false,
+       marks = false, export_files = false, comment_props = false, field_props = false,
+       bulk_field_props = false, print = false, revert = false, extract = false,
+       rotate_pages = false, summarize_comments = false, optimize = false, recognize_text = false,
+       compare_files = false, accessibility_options = false, alt_text = false, create_stamp = false,
+       replace_pages = false, number_pages = false;
 };
 
-// The English title of a dialog kind (translated when drawn) and the width it is drawn at.
+// What to do with the documents the recovery dialog lists.
+enum class RecoveryChoice : std::uint8_t { Discard = 0, Recover = 1, None = 2 };
+
+// What a body asks for in one frame; made fresh each frame the dialog is drawn.
+struct DialogOutcome {
+  bool close = false;                  // the dialog has finished (OK, Cancel, Close and the like)
+  Dialog next;                         // the dialog to keep; a body may move to another tab or kind
+  std::optional<std::string> command;  // run through FolvexApp::execute once the dialog closed
+  std::optional<std::size_t> revision;    // an earlier revision to open (counted from 1)
+  std::optional<Dialog::Kind> confirmed;  // the redaction and sanitising case to carry out
+  ConfirmFlags confirm;
+  RecoveryChoice recovery = RecoveryChoice::None;
+  bool word_list = false;  // the find-and-redact dialog asks for a word-list file
+  std::optional<folvex_engine::Edit> number_pages_edit, link_edit, duplicate_field_edit;
+  std::optional<SplitPlan> split_candidate;  // filled by the split body while its plan is valid
+  std::optional<SplitPlan> split_chosen;     // filled by "Split"
+
+  static DialogOutcome fresh(const Dialog& drawn) {
+    DialogOutcome out;
+    out.next = drawn;
+    return out;
+  }
+};
+
+// The English title of a dialog kind (translated when drawn) and the width the hub gives it.
 std::string_view title(const Dialog& dialog);
 float width(Dialog::Kind kind);
+
+// The translated "Yes" or "No".
+std::string yes(bool flag);
 
 // The per-frame entry, called by the frame.
 void show(FolvexApp& app, folvex_platform::window::Frame& frame);
 
-// The bodies the host calls.
+// Carries out a drawn dialog's outcome, in order, with the closing rule in the middle; `asked`:
+// its modal asked to be closed (Escape, a click on the backdrop). Nothing is carried out when an
+// opener replaced the dialog while it was drawn.
+void carry_out(FolvexApp& app, const Dialog& drawn, DialogOutcome& out, bool asked);
+
+// The Document Properties drafts: built from the active document for Properties when absent or
+// of another document; dropped when no dialog is open.
+void prepare_props_drafts(FolvexApp& app);
+// The edits the Properties drafts hold against their document (empty: no change).
+std::vector<folvex_engine::Edit> draft_changes(const FolvexApp& app);
+
+// The shared footer of About, Shortcuts, Split, Number pages, Properties and Recovery: its
+// buttons from the case (and has_changes), laid out from the right, the primary at the right end.
+bool has_footer(Dialog::Kind kind);
+void footer(folvex_platform::window::Frame& frame, Dialog::Kind kind, bool has_changes,
+            DialogOutcome& out);
+
+// The bodies the hub calls.
 void plain_body(folvex_platform::window::Frame& frame, const theme::Tokens& tokens,
                 DialogOutcome& out);
 void recovery_body(folvex_platform::window::Frame& frame, const FolvexApp& app,
                    const theme::Tokens& tokens, std::uint64_t now, DialogOutcome& out);
-// The Split and Extract dialogs: their choices, and the page operation once confirmed.
+// The Split and Extract dialogs' choices: the split plan goes to the footer, Extract confirms.
 void split_body(FolvexApp& app, folvex_platform::window::Frame& frame, const theme::Tokens& tokens,
                 DialogOutcome& out);
-void extract_body(FolvexApp& app, folvex_platform::window::Frame& frame, const theme::Tokens& tokens,
-                  DialogOutcome& out);
+void extract_body(FolvexApp& app, folvex_platform::window::Frame& frame,
+                  const theme::Tokens& tokens, DialogOutcome& out);
 // "just now", "{n} min ago", "{n} h ago", with " · password-protected" for an encrypted copy.
 std::string age_text(std::uint64_t now, std::uint64_t saved_at, bool encrypted);
 
-// The open-password prompt: its answer goes to FolvexApp::submit_password.
-void password_prompt(FolvexApp& app, folvex_platform::window::Frame& frame,
-                     const theme::Tokens& tokens);
-
-// The save-before-close prompt while a close waits: its answer goes to FolvexApp::resolve_close,
-// at once with Don't save when no tab is left to ask about.
-void save_prompt(FolvexApp& app, folvex_platform::window::Frame& frame,
-                 const theme::Tokens& tokens);
+// --- The save-before-close prompt ---------------------------------------------------------------
+// The tab a close request asks about: the request's own tab, or for a quit or closing all the
+// first tab with unsaved work; none when there is no such tab.
+std::optional<std::size_t> asked_tab(const FolvexApp& app, const ClosePrompt& request);
 // The document's name as the prompt's heading shows it: up to 80 characters whole, a longer one
 // as its first 59 characters, "…" and its last 20.
 std::string save_prompt_name(std::string_view name);
+// Whether the save prompt lies on top (nothing pending above it), so that its keys act.
+bool close_prompt_topmost(const FolvexApp& app);
+
+// --- The open-link prompt -----------------------------------------------------------------------
+// An e-mail address: its first seven bytes are "mailto:" in any letter case.
+bool is_mail_address(std::string_view address);
+// The host line: the host as the URL parser gives it, an international one decoded for reading,
+// and its two warnings; none for an address without a host.
+struct ShownHost {
+  std::string host;
+  bool other_alphabet = false;
+  bool mixed_alphabets = false;
+  bool operator==(const ShownHost&) const = default;
+};
+std::optional<ShownHost> shown_host(std::string_view address);
+
+// --- Outcomes
+// ------------------------------------------------------------------------------------- The
+// export's base name: the file name without every trailing ".pdf", then every trailing ".PDF".
+std::string export_base_name(std::string_view file_name);
 
 }  // namespace folvex_ui::dialogs

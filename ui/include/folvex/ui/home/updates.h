@@ -67,8 +67,10 @@ struct Updates {
   std::optional<Result> finished;    // while Finished
 };
 
-// The update dialog for one frame: draws it and applies its buttons.
+// The update dialog's body for one frame, inside the modal the dialog hub began: sets `chosen`
+// when a button was pressed, with the release page to open in `address` for Download.
 void dialog(folvex_platform::window::Frame& frame, const theme::Tokens& tokens,
-            const Updates& state, std::string_view own, FolvexApp& app);
+            const Updates& state, std::string_view own, bool& chosen,
+            std::optional<std::string>& address);
 
 }  // namespace folvex_ui::updates

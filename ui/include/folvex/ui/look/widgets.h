@@ -3,6 +3,7 @@
 // pills, ghost buttons, mode tabs, menu entries, section titles, list text, the logo mark and
 // the row of links to the maker's pages.
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "folvex/quarn-ui/buttons.h"
@@ -34,6 +35,8 @@ Response mode_tab(Frame& frame, std::string_view label, bool selected);
 Response menu_item(Frame& frame, std::string_view label, std::string_view shortcut);
 // An English title, translated and upper-cased, in semibold 10.5 with letter spacing.
 void section_title(Frame& frame, std::string_view english_title);
+// The text in display order as one line at most max_width wide, cut with "…" when longer.
+std::string fitted_text(std::string_view text, theme::FontId font, float max_width);
 // One line at most max_width wide, cut with "…"; left edge x, vertical centre y. Takes no space.
 void row_text(std::string_view text, theme::FontId font, theme::Color color, float x, float y,
               float max_width);

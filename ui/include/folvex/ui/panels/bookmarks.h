@@ -32,10 +32,25 @@ struct RowFacts {
   std::string folded;
   std::string label;  // empty: no label
   std::size_t subtree = 1;  // rows in its subtree, itself included
+  std::uint64_t position = 0;  // its index among its siblings
   float label_width = -1;  // measured once: the label's font and size are fixed
   float laid_width = -1;
   float title_height = 0;
   std::int8_t expanded = -1;  // the stored expand state, mirrored: -1 none, 0 closed, 1 open
+};
+
+// The rows the tab shows, top to bottom, with the offset of each from the first one's top: worked
+// out again only when what decides them changes (the expand states, the filter, the rename, the
+// width), so that a frame finds the rows on screen by a search over the offsets and only takes
+// the height of the others.
+struct RowsLayout {
+  std::vector<std::size_t> rows;  // depth-first indices
+  std::vector<float> tops;        // one per row, then the height of them all
+  std::size_t renaming_at = SIZE_MAX;  // the rename field's place in `rows`
+  bool stale = true;
+  float width = -1;
+  float field_height = -1;
+  std::optional<Path> renaming;
 };
 
 struct OutlineFacts {
@@ -46,6 +61,7 @@ struct OutlineFacts {
   std::vector<std::size_t> parents;  // by depth-first index; SIZE_MAX at the top level
   std::string query;           // the folded filter the visible set is for
   std::vector<bool> visible;   // by depth-first index
+  RowsLayout layout;
 };
 
 // Expand states and row facts, kept by the panel for the life of the process. Expand states are
@@ -69,8 +85,6 @@ struct OutlineCtx {
   folvex_engine::DocId doc;
   BookmarkMemory& memory;
   std::size_t page_count = 0;
-  // The height of the rows passed over off screen since the last one drawn, taken in one step.
-  float skipped = 0;
 };
 
 // The page label fitted to `max_width` as `measure` reports widths: whole when it has at most
@@ -91,14 +105,16 @@ void refresh_facts(BookmarkMemory& memory, folvex_engine::DocId doc, std::uint64
 void show_path(const OutlineFacts& facts, const folvex_render::inspect::DocInfo& info,
                const Path& path, std::vector<bool>& visible);
 
-// Draws one bookmark's row, then, when it is open, its children's; `index` is its depth-first
-// position.
+// Draws one bookmark's row, or its rename field while it is being renamed; `index` is its
+// depth-first position. A click on its chevron lays the rows out again at once, so that the rows
+// after it in the same frame are the ones the new state shows.
 void outline_item(folvex_platform::window::Frame& frame, const theme::Tokens& tokens,
                   const folvex_render::inspect::DocInfo& info,
                   const folvex_render::inspect::OutlineItem& item, const Path& path,
                   std::size_t sibling_count, std::size_t index, OutlineCtx& ctx);
 
-// The tab body: the empty state, "No matches.", the rows and the truncation note.
+// The tab body: the empty state, "No matches.", the rows on screen (the others only take their
+// height) and the truncation note.
 void bookmarks_body(folvex_platform::window::Frame& frame, const theme::Tokens& tokens,
                     const folvex_render::inspect::DocInfo& info, OutlineCtx& ctx);
 

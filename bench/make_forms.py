@@ -1,0 +1,75 @@
+#!/usr/bin/env python3
+"""Writes the form-listing benchmark inputs into DIR:
+  forms-1000x20.pdf     1,000 pages with 20 text fields each (merged field and widget dictionaries)
+  forms-shared-kids.pdf 1,000 field nodes that share one /Kids array of 100,000 entries
+
+Usage: python3 make_forms.py DIR
+"""
+import os
+import sys
+
+
+def write_pdf(path, objects, root=1):
+    """objects: list of (number, body bytes); a classic cross-reference table."""
+    with open(path, "wb") as f:
+        f.write(b"%PDF-1.7\n")
+        offsets = {}
+        pos = 9
+        for num, body in objects:
+            chunk = b"%d 0 obj\n" % num + body + b"\nendobj\n"
+            offsets[num] = pos
+            f.write(chunk)
+            pos += len(chunk)
+        size = max(offsets) + 1
+        xref = [b"xref\n0 %d\n0000000000 65535 f \n" % size]
+        for n in range(1, size):
+            xref.append((b"%010d 00000 n \n" % offsets[n]) if n in offsets else b"0000000000 00000 f \n")
+        f.write(b"".join(xref))
+        f.write(b"trailer\n<< /Size %d /Root %d 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (size, root, pos))
+
+
+def many_pages(path, pages=1000, per_page=20):
+    objects = []
+    first_page = 4
+    first_field = first_page + pages
+    kids = b" ".join(b"%d 0 R" % (first_page + p) for p in range(pages))
+    fields = b" ".join(b"%d 0 R" % (first_field + i) for i in range(pages * per_page))
+    objects.append((1, b"<< /Type /Catalog /Pages 2 0 R /AcroForm 3 0 R >>"))
+    objects.append((2, b"<< /Type /Pages /Kids [%s] /Count %d >>" % (kids, pages)))
+    objects.append((3, b"<< /Fields [%s] /DA (/Helv 0 Tf 0 g) >>" % fields))
+    for p in range(pages):
+        annots = b" ".join(b"%d 0 R" % (first_field + p * per_page + k) for k in range(per_page))
+        objects.append((first_page + p, b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] "
+                        b"/Annots [%s] >>" % annots))
+    for p in range(pages):
+        for k in range(per_page):
+            num = first_field + p * per_page + k
+            y = 750 - k * 35
+            objects.append((num, b"<< /Type /Annot /Subtype /Widget /FT /Tx /T (p%d_f%d) /V (value %d) "
+                            b"/TU (Field %d of page %d) /Rect [50 %d 300 %d] /P %d 0 R /F 4 >>"
+                            % (p, k, num, k, p, y, y + 20, first_page + p)))
+    write_pdf(path, objects)
+
+
+def shared_kids(path, nodes=1000, entries=100000):
+    objects = [(1, b"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [%s] >> >>"
+                % b" ".join(b"%d 0 R" % (100 + i) for i in range(nodes))),
+               (2, b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>"),
+               (3, b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"),
+               (10, b"[%s]" % b" ".join(b"%d 0 R" % (100 + (i * 7919) % nodes) for i in range(entries)))]
+    for i in range(nodes):
+        objects.append((100 + i, b"<< /T (n%d) /FT /Tx /Kids 10 0 R >>" % i))
+    write_pdf(path, objects)
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    out = sys.argv[1]
+    os.makedirs(out, exist_ok=True)
+    many_pages(os.path.join(out, "forms-1000x20.pdf"))
+    shared_kids(os.path.join(out, "forms-shared-kids.pdf"))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,166 @@
+// The readers the listing and other operations share: pages, the form dictionary, action
+// scripts and value strings.
+#include <cmath>
+#include <unordered_set>
+
+#include "folvex/cos/utf8.h"
+#include "reading.h"
+
+namespace folvex_forms {
+
+namespace detail {
+
+std::optional<std::string> text_of(const Document &doc, const Object *object) {
+  if (!object)
+    return std::nullopt;
+  const SharedObject resolved = doc.resolve(*object);
+  if (const auto *s = resolved->as_string())
+    return s->to_text();
+  if (const auto name = resolved->as_name())
+    return name_text(*name);
+  return std::nullopt;
+}
+
+std::optional<std::int64_t> int_of(const Document &doc, const Object *object) {
+  if (!object)
+    return std::nullopt;
+  const SharedObject resolved = doc.resolve(*object);
+  if (resolved->kind() == Object::Kind::Integer)
+    return resolved->as_int();
+  if (resolved->kind() == Object::Kind::Real) {
+    const double r = *resolved->as_f64();
+    if (std::isfinite(r) && r == std::trunc(r))
+      return resolved->as_int();
+  }
+  return std::nullopt;
+}
+
+std::vector<ObjRef> page_refs_within(const Document &doc, Budget &budget) {
+  std::vector<ObjRef> out;
+  const auto root = doc.trailer.reference("Root");
+  if (!root)
+    return out;
+  const SharedObject catalog = doc.get(root->num);
+  const Dict *cat = catalog->dict_or_stream_dict();
+  if (!cat)
+    return out;
+  const auto pages = cat->reference("Pages");
+  if (!pages)
+    return out;
+  std::vector<ObjRef> stack{*pages};
+  std::unordered_set<ObjRef> visited;
+  while (!stack.empty()) {
+    const ObjRef ref = stack.back();
+    stack.pop_back();
+    if (visited.contains(ref) || visited.size() >= max_page_nodes)
+      continue;
+    visited.insert(ref);
+    const SharedObject node = doc.get(ref.num);
+    const Dict *d = node->dict_or_stream_dict();
+    if (!d)
+      continue;
+    const Object *kids = d->get("Kids");
+    if (!kids || d->name("Type") == "Page") {
+      out.push_back(ref);
+      continue;
+    }
+    const SharedObject array = doc.resolve(*kids);
+    const auto *items = array->as_array();
+    if (!items)
+      continue;
+    const std::size_t mark = stack.size();
+    for (const Object &kid : *items) {
+      if (!budget.take())
+        break;
+      if (const auto r = kid.as_ref())
+        stack.push_back(*r);
+    }
+    std::reverse(stack.begin() + static_cast<std::ptrdiff_t>(mark), stack.end());
+    if (budget.spent())
+      break;
+  }
+  return out;
+}
+
+} // namespace detail
+
+using detail::Dict;
+using detail::Document;
+using detail::Object;
+using detail::SharedObject;
+
+std::vector<folvex_cos::object::ObjRef> page_refs(const Document &doc) {
+  detail::Budget budget;
+  return detail::page_refs_within(doc, budget);
+}
+
+std::optional<Dict> acroform(const Document &doc) {
+  const auto root = doc.trailer.reference("Root");
+  if (!root)
+    return std::nullopt;
+  const SharedObject catalog = doc.get(root->num);
+  const Dict *cat = catalog->dict_or_stream_dict();
+  if (!cat)
+    return std::nullopt;
+  const Object *entry = cat->get("AcroForm");
+  if (!entry)
+    return std::nullopt;
+  const SharedObject form = doc.resolve(*entry);
+  if (const Dict *d = form->dict_or_stream_dict())
+    return *d;
+  return std::nullopt;
+}
+
+std::optional<std::string> script(const Document &doc, const Object &action) {
+  const SharedObject resolved = doc.resolve(action);
+  const Dict *d = resolved->dict_or_stream_dict();
+  if (!d)
+    return std::nullopt;
+  const Object *js = d->get("JS");
+  if (!js)
+    return std::nullopt;
+  const SharedObject code = doc.resolve(*js);
+  if (const auto *s = code->as_string())
+    return s->to_text();
+  if (const auto *stream = code->as_stream()) {
+    auto data = stream->decoded_within(max_script_bytes);
+    if (!data)
+      return std::nullopt;
+    return folvex_cos::utf8::lossy(
+        std::string_view(reinterpret_cast<const char *>(data->data()), data->size()));
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> values_of(const Document &doc, const Object *value) {
+  std::vector<std::string> out;
+  if (!value)
+    return out;
+  const SharedObject resolved = doc.resolve(*value);
+  if (const auto *items = resolved->as_array()) {
+    for (const Object &item : *items) {
+      const SharedObject element = doc.resolve(item);
+      if (const auto *s = element->as_string())
+        out.push_back(s->to_text());
+      else if (const auto name = element->as_name())
+        out.push_back(name_text(*name));
+    }
+    return out;
+  }
+  if (const auto *stream = resolved->as_stream()) {
+    if (auto data = stream->decoded_within(max_script_bytes))
+      out.push_back(folvex_cos::object::PdfString::text_of(
+          std::string_view(reinterpret_cast<const char *>(data->data()), data->size())));
+    return out;
+  }
+  std::optional<std::string> single;
+  if (const auto *s = resolved->as_string())
+    single = s->to_text();
+  else if (const auto name = resolved->as_name())
+    single = name_text(*name);
+  if (single && *single != "Off")
+    out.push_back(std::move(*single));
+  return out;
+}
+
+} // namespace folvex_forms

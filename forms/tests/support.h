@@ -1,0 +1,66 @@
+#pragma once
+// Test helpers: forms written as PDF objects, and looking fields up in a listing.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "folvex/cos/document.h"
+#include "folvex/forms/af.h"
+#include "folvex/forms/read.h"
+#include "folvex/testing/documents.h"
+#include "folvex/testing/testing.h"
+
+namespace folvex_forms_tests {
+
+using Objects = std::vector<std::pair<std::uint32_t, std::string>>;
+
+// A catalog (1) with the form dictionary `acroform` (none when empty), a page tree (2) and pages
+// 3, 4, … whose /Annots are the given texts (none when empty); the caller's objects follow.
+inline folvex_cos::document::Document form_doc(const std::string &acroform,
+                                               const std::vector<std::string> &annots,
+                                               const Objects &objects,
+                                               const std::string &page_extra = "") {
+  std::string kids;
+  for (std::size_t i = 0; i < annots.size(); ++i)
+    kids += std::to_string(3 + i) + " 0 R ";
+  Objects all = {
+      {1, "<< /Type /Catalog /Pages 2 0 R" +
+              (acroform.empty() ? std::string() : " /AcroForm " + acroform) + " >>"},
+      {2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(annots.size()) + " >>"}};
+  for (std::size_t i = 0; i < annots.size(); ++i)
+    all.emplace_back(static_cast<std::uint32_t>(3 + i),
+                     "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] " + page_extra +
+                         (annots[i].empty() ? std::string() : " /Annots " + annots[i]) + " >>");
+  all.insert(all.end(), objects.begin(), objects.end());
+  return folvex_testing::open_objects(all);
+}
+
+// The field of that full name; fails the test when there is none.
+inline const folvex_forms::Field *field_named(const folvex_forms::Fields &fields,
+                                              const std::string &name) {
+  for (const auto &f : fields.fields)
+    if (f.name == name)
+      return &f;
+  ADD_FAILURE() << "no field named " << name;
+  return nullptr;
+}
+
+// A number format: decimals, grouping and negative styles, currency and where it goes.
+inline folvex_forms::af::Format number_format(std::uint8_t decimals, std::uint8_t sep,
+                                              std::uint8_t neg, std::string currency,
+                                              bool prepend) {
+  return folvex_forms::af::Format{
+      folvex_forms::af::Format::Number{decimals, sep, neg, std::move(currency), prepend}};
+}
+
+inline std::vector<std::string> names_of(const folvex_forms::Fields &fields) {
+  std::vector<std::string> out;
+  for (const auto &f : fields.fields)
+    out.push_back(f.name);
+  return out;
+}
+
+} // namespace folvex_forms_tests

@@ -1,0 +1,33 @@
+#pragma once
+// The Combine tab page: drawn once a frame in the document area while the tab is the active
+// tab, applying at most one user action after it is drawn.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "folvex/platform/window_frame.h"
+#include "folvex/quarn-ui/buttons.h"
+#include "folvex/ui/look/theme.h"
+
+namespace folvex_ui {
+class FolvexApp;
+}
+
+namespace folvex_ui::combine_ui {
+
+using folvex_platform::window::Frame;
+using folvex_platform::window::Rect;
+
+void page(FolvexApp& app, Frame& frame, Rect region);
+// While the tab's job runs, why Combine must wait ("Wait until the files are added",
+// "Combining {n} files…"); it comes before every other blocker.
+std::optional<std::string> job_blocker(const FolvexApp& app);
+// One toolbar button: a 30-point icon button, disabled with the reason as its hover text.
+quarn_ui::buttons::Response tool(Frame& frame, bool enabled, std::string_view icon,
+                                 std::string_view label, std::string_view reason);
+// What the main area shows while nothing is staged; `highlight`: files are dragged over.
+void empty_state(Frame& frame, bool highlight, const theme::Tokens& tokens, FolvexApp& app);
+// The add menu's entries, inside the popup the toolbar opens.
+void add_menu(Frame& frame, FolvexApp& app);
+
+}  // namespace folvex_ui::combine_ui

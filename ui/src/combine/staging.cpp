@@ -1,0 +1,193 @@
+// Staging into the Combine tab: every source (chosen files, dropped files, folders, open
+// documents) becomes one call of the tab's job; each frame the finished calls are applied in
+// order, each with its one undo entry.
+#include <sys/stat.h>
+
+#include <fmt/format.h>
+
+#include "combine/stage_job.h"
+#include "folvex/ui/app.h"
+#include "folvex/ui/canvas/doc_view.h"
+#include "folvex/ui/combine/staging.h"
+#include "folvex/ui/files/names.h"
+
+namespace folvex_ui {
+
+namespace cu = combine_ui;
+
+namespace {
+
+void show_notice(FolvexApp& app, const cu::StageNotice& notice) {
+  std::vector<i18n::FmtArg> args;
+  for (const auto& [key, value] : notice.values) args.push_back({key, value});
+  app.toast = Toast{i18n::fmt(i18n::t(notice.english), args)};
+}
+
+std::uint64_t staged_bytes(const std::vector<cu::CombineFile>& files) {
+  std::uint64_t total = 0;
+  for (const auto& file : files)
+    if (file.bytes) total += file.bytes->size();
+  return total;
+}
+
+// One finished staging call: its notices, then its files as one undo entry.
+void apply_staged(FolvexApp& app, cu::StageResult result) {
+  std::vector<cu::CombineFile> local;
+  for (auto& input : result.inputs) {
+    if (input.notice) show_notice(app, *input.notice);
+    if (input.file) local.push_back(std::move(*input.file));
+  }
+  if (!local.empty()) {
+    app.combine_record();
+    for (auto& file : local) {
+      file.id = file.origin = app.combine.next_id++;
+      app.combine_files.push_back(std::move(file));
+    }
+    if (app.combine.sort) app.combine_sort(app.combine.sort->first, app.combine.sort->second);
+  }
+  for (const auto& notice : result.after) show_notice(app, notice);
+  if (app.combine_job) app.combine_job->set_staged_bytes(staged_bytes(app.combine_files));
+}
+
+}  // namespace
+
+cu::StageJob& FolvexApp::combine_work() {
+  if (!combine_job) {
+    std::function<void()> waker = wake;
+    combine_job = std::make_shared<cu::StageJob>(
+        [waker] {
+          if (waker) waker();
+        },
+        cu::staging_memory_limit());
+  }
+  return *combine_job;
+}
+
+bool FolvexApp::combine_active() const {
+  return !active_view && combine.open && combine.current;
+}
+
+void FolvexApp::show_combine() {
+  combine.open = true;
+  combine.current = true;
+  active_view.reset();
+}
+
+void FolvexApp::stage_combine_with(std::vector<cu::Incoming> inputs) {
+  show_combine();
+  if (inputs.empty()) return;
+  std::vector<cu::StageInput> call;
+  for (auto& input : inputs) call.push_back({std::nullopt, std::move(input)});
+  auto& job = combine_work();
+  job.set_staged_bytes(staged_bytes(combine_files));
+  job.stage(std::move(call));
+}
+
+void FolvexApp::stage_combine_paths(std::vector<std::filesystem::path> paths) {
+  show_combine();
+  if (paths.empty()) return;
+  std::vector<cu::StageInput> call;
+  for (auto& path : paths) {
+    cu::StageInput input;
+    input.incoming.name = files::chosen_name(path.filename().native());
+    input.path = std::move(path);
+    call.push_back(std::move(input));
+  }
+  auto& job = combine_work();
+  job.set_staged_bytes(staged_bytes(combine_files));
+  job.stage(std::move(call));
+}
+
+void FolvexApp::add_open_documents(const std::vector<std::size_t>& tabs) {
+  std::vector<cu::Incoming> inputs;
+  for (const std::size_t tab : tabs) {
+    if (tab >= views.size()) continue;
+    const auto* record = session.find(views[tab].doc);
+    if (!record) continue;
+    auto bytes = session.save_bytes(record->id);
+    if (!bytes) continue;
+    cu::Incoming in;
+    in.name = record->name;
+    std::string lower = in.name;
+    for (char& c : lower) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    if (!lower.ends_with(".pdf")) in.name = fmt::format("{}.pdf", in.name);
+    in.bytes = std::move(*bytes);
+    if (record->unsaved) {
+      in.note = std::string(i18n::t("Includes unsaved changes"));
+    } else if (record->path) {
+      struct stat info {};
+      if (::stat(record->path->c_str(), &info) == 0)
+        in.modified = cu::Modified{static_cast<std::int64_t>(info.st_mtim.tv_sec),
+                                   static_cast<std::uint32_t>(info.st_mtim.tv_nsec)};
+    }
+    inputs.push_back(std::move(in));
+  }
+  stage_combine_with(std::move(inputs));
+}
+
+void FolvexApp::combine_add_folder(bool subfolders) {
+  pickers::Request request;
+  request.kind = pickers::Kind::Folder;
+  request.title = std::string(i18n::t(subfolders ? "Add folder and subfolders" : "Add folder"));
+  ask(std::move(request), std::nullopt,
+      ask_one([subfolders](FolvexApp& app, std::filesystem::path chosen) {
+        app.add_folder_to_combine(chosen, subfolders);
+      }));
+}
+
+void FolvexApp::add_folder_to_combine(const std::filesystem::path& folder, bool subfolders) {
+  show_combine();
+  auto& job = combine_work();
+  job.set_staged_bytes(staged_bytes(combine_files));
+  job.stage_folder(folder, subfolders);
+}
+
+std::optional<widgets::ProgressRecord> FolvexApp::combine_notice() const {
+  if (!combine_job) return std::nullopt;
+  const auto progress = combine_job->progress();
+  widgets::ProgressRecord record;
+  if (progress.combining) {
+    record.text = i18n::fmt(i18n::t("Combining {n} files\u2026"),
+                            {{"n", fmt::format("{}", *progress.combining)}});
+    record.fraction = 0.5f;
+    return record;
+  }
+  if (!progress.staging) return std::nullopt;
+  record.text = i18n::fmt(i18n::t("Adding files\u2026 {n} of {m}"),
+                          {{"n", fmt::format("{}", progress.done)},
+                           {"m", fmt::format("{}", progress.total)}});
+  record.fraction = progress.total ? static_cast<float>(progress.done) /
+                                         static_cast<float>(progress.total)
+                                   : 0.0f;
+  record.cancellable = true;
+  return record;
+}
+
+bool FolvexApp::combine_busy() const {
+  if (!combine_job) return false;
+  const auto progress = combine_job->progress();
+  return progress.staging || progress.combining.has_value();
+}
+
+void FolvexApp::combine_poll() {
+  if (!combine_job) return;
+  while (auto result = combine_job->take_staged()) apply_staged(*this, std::move(*result));
+  if (auto combined = combine_job->take_combined()) {
+    if (!combined->bytes) {
+      notify_fmt("Couldn't combine files: {e}", {{"e", combined->bytes.error()}});
+      return;
+    }
+    const std::string message =
+        i18n::fmt(i18n::t("Combined {n} files"), {{"n", fmt::format("{}", combined->files)}});
+    // The staging stays until the result is open: a result that cannot be opened loses nothing.
+    if (open_created("Combined.pdf", std::move(*combined->bytes), message)) close_combine_tab();
+  }
+}
+
+void FolvexApp::combine_settle() {
+  if (!combine_job) return;
+  combine_job->wait_idle();
+  combine_poll();
+}
+
+}  // namespace folvex_ui

@@ -1,0 +1,128 @@
+// The active dialog: one body per case inside the hub's modal, restyled from the theme, the
+// shared footer for the six cases that have it, and the outcome carried out after the modals.
+#include "dialogs/active_dialog.h"
+
+#include <imgui.h>
+
+#include <chrono>
+#include <memory>
+
+#include "folvex/ui/app.h"
+#include "folvex/ui/console/js_ui.h"
+#include "folvex/ui/dialogs/dialogs.h"
+#include "folvex/ui/i18n/i18n.h"
+#include "folvex/ui/look/theme.h"
+#include "folvex/ui/look/widgets.h"
+#include "folvex/ui/preferences/preferences.h"
+#include "dialogs/modal.h"
+#include "home/home_draw.h"
+
+namespace folvex_ui::dialogs {
+
+namespace w = folvex_platform::window;
+
+namespace {
+
+constexpr float heading_size = 18;
+
+std::uint64_t seconds_now() {
+  const auto s = std::chrono::duration_cast<std::chrono::seconds>(
+                     std::chrono::system_clock::now().time_since_epoch())
+                     .count();
+  return s < 0 ? 0 : static_cast<std::uint64_t>(s);
+}
+
+void heading(w::Frame& frame, const theme::Tokens& tokens, const Dialog& dialog) {
+  // The PDF/A dialog's name is the standard's, not a translated text.
+  home::draw::label(frame,
+                    dialog.kind == Dialog::Kind::PdfA ? title(dialog) : i18n::t(title(dialog)),
+                    theme::semibold(heading_size), tokens.text);
+}
+
+void draw_body(FolvexApp& app, w::Frame& frame, const theme::Tokens& tokens, const Dialog& dialog,
+               DialogOutcome& out) {
+  using K = Dialog::Kind;
+  switch (dialog.kind) {
+    case K::Preferences: out.close = js_ui::preferences_body(frame, app, tokens); return;
+    case K::Recovery: recovery_body(frame, app, tokens, seconds_now(), out); return;
+    case K::Split: split_body(app, frame, tokens, out); return;
+    case K::Extract: extract_body(app, frame, tokens, out); return;
+    case K::CommentProps:
+      // Without a comment to show it is the plain modal.
+      if (!app.props_draft) break;
+      out.close = comment_props::dialog(app, frame, tokens);
+      return;
+    case K::JsConsole:
+    case K::DocumentJs:
+      heading(frame, tokens, dialog);
+      home::draw::space(6);
+      out.close = dialog.kind == K::JsConsole ? js_ui::console_body(frame, app)
+                                              : js_ui::document_js_body(frame, app);
+      return;
+    // Every other case shows its title until its body is part of the program: a Close button,
+    // or the footer's buttons for the cases that end with the footer.
+    default: break;
+  }
+  heading(frame, tokens, dialog);
+  if (!has_footer(dialog.kind)) plain_body(frame, tokens, out);
+}
+
+// The dialog's own look of the toolkit's widgets: 1-point frames and separators in the border
+// colour, fields on the base surface, table stripes on the subtle one. Undone by its destructor.
+class Restyle {
+ public:
+  explicit Restyle(const theme::Tokens& t) {
+    ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1);
+    ImGui::PushStyleColor(ImGuiCol_Border, home::draw::col(t.border));
+    ImGui::PushStyleColor(ImGuiCol_Separator, home::draw::col(t.border));
+    ImGui::PushStyleColor(ImGuiCol_FrameBg, home::draw::col(t.field));
+    ImGui::PushStyleColor(ImGuiCol_TableRowBgAlt, home::draw::col(t.hover));
+  }
+  ~Restyle() {
+    ImGui::PopStyleColor(4);
+    ImGui::PopStyleVar();
+  }
+  Restyle(const Restyle&) = delete;
+  Restyle& operator=(const Restyle&) = delete;
+};
+
+}  // namespace
+
+void plain_body(w::Frame& frame, const theme::Tokens&, DialogOutcome& out) {
+  home::draw::space(16);
+  if (widgets::pill_button(frame, i18n::t("Close"), true).clicked) out.close = true;
+}
+
+ActiveDialog::ActiveDialog(FolvexApp& app) : app_(app), drawn_(app.dialog) {
+  if (!drawn_) {
+    app.info_draft.reset();
+    app.view_draft.reset();
+    return;
+  }
+  if (drawn_->kind == Dialog::Kind::Properties) prepare_props_drafts(app);
+}
+
+float ActiveDialog::width() const { return dialogs::width(drawn_->kind); }
+
+prompts::Drawn ActiveDialog::draw(w::Frame& frame, bool topmost) {
+  const Dialog drawn = *drawn_;
+  const theme::Tokens tokens = theme::Tokens::get();
+  auto out = std::make_shared<DialogOutcome>(DialogOutcome::fresh(drawn));
+  {
+    Restyle look(tokens);
+    draw_body(app_, frame, tokens, drawn, *out);
+    if (has_footer(drawn.kind)) {
+      home::draw::space(12);
+      footer(frame, drawn.kind, !draft_changes(app_).empty(), *out);
+    }
+  }
+  const bool asked = topmost && !out->close && modal::asked_to_close(frame);
+  prompts::Drawn result;
+  // The closing rule, as far as the frame knows it before the outcome is carried out.
+  result.close = asked || out->close || out->revision ||
+                 (out->command && out->command->starts_with("protect."));
+  result.after = [&app = app_, drawn, out, asked] { carry_out(app, drawn, *out, asked); };
+  return result;
+}
+
+}  // namespace folvex_ui::dialogs

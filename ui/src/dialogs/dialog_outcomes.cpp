@@ -1,0 +1,127 @@
+// What the hub carries out after the active dialog's modal, in a fixed order: every document
+// change through apply_edit, every job through its FolvexApp service, the closing rule in the
+// middle so that a command run after it may open another dialog. Steps whose dialogs or services
+// are not part of this program yet find nothing set in the outcome.
+#include <fmt/format.h>
+
+#include "folvex/engine/edit.h"
+#include "folvex/engine/session.h"
+#include "folvex/ui/app.h"
+#include "folvex/ui/canvas/doc_view.h"
+#include "folvex/ui/dialogs/dialogs.h"
+
+namespace folvex_ui::dialogs {
+
+namespace {
+
+const folvex_engine::Document* active_record(const FolvexApp& app) {
+  if (!app.active_view || *app.active_view >= app.views.size()) return nullptr;
+  return app.session.find(app.views[*app.active_view].doc);
+}
+
+std::vector<std::string> recovery_keys(const FolvexApp& app) {
+  std::vector<std::string> keys;
+  keys.reserve(app.recovered.size());
+  for (const auto& meta : app.recovered) keys.push_back(meta.key);
+  return keys;
+}
+
+// The pending replacement is applied only to the document it was chosen for, unchanged since.
+void replace_pages(FolvexApp& app) {
+  std::optional<files::ReplaceDraft> draft = std::exchange(app.replace_draft, std::nullopt);
+  if (!draft) return;
+  const folvex_engine::Document* record = active_record(app);
+  if (!record || record->id != draft->doc || !draft->guard || *draft->guard != record->changes) {
+    app.notify_tr("The document changed while you were choosing a file, so nothing was changed.");
+    return;
+  }
+  folvex_engine::edits::ReplacePages edit;
+  const std::size_t first = std::max<std::size_t>(draft->first_target, 1);
+  const std::size_t last = std::max(draft->last_target, first);
+  const std::size_t source = std::max<std::size_t>(draft->first_source, 1);
+  for (std::size_t p = first; p <= last; ++p) {
+    edit.pages.push_back(p - 1);
+    edit.source_pages.push_back(source - 1 + (p - first));
+  }
+  edit.source_name = std::move(draft->source_name);
+  edit.source_bytes = std::move(draft->source_bytes);
+  app.apply_edit(std::move(edit));
+}
+
+void confirmed_case(FolvexApp& app, Dialog::Kind kind) {
+  using K = Dialog::Kind;
+  if (kind == K::RedactApply) {
+    const folvex_engine::Document* record = active_record(app);
+    const std::size_t n = record ? record->redaction_marks() : 0;
+    if (!app.apply_edit(folvex_engine::edits::ApplyRedactions{})) return;
+    if (n == 1)
+      app.notify_tr("Applied 1 redaction mark. Save to remove the content from the file.");
+    else
+      app.notify_fmt("Applied {n} redaction marks. Save to remove the content from the file.",
+                     {{"n", fmt::format("{}", n)}});
+  } else if (kind == K::Sanitize) {
+    if (app.apply_edit(folvex_engine::edits::SanitizeDocument{}))
+      app.notify_tr("Document sanitized. Save to finish: saving rewrites the whole file.");
+  }
+  // Marking a page range, finding text to redact and removing hidden information come with
+  // their dialogs' drafts.
+}
+
+// The closing rule: the modal asked, the body closed it, a password command or a revision.
+bool closes(const DialogOutcome& out, bool asked) {
+  return asked || out.close || out.revision ||
+         (out.command && out.command->starts_with("protect."));
+}
+
+}  // namespace
+
+std::string export_base_name(std::string_view file_name) {
+  while (file_name.ends_with(".pdf")) file_name.remove_suffix(4);
+  while (file_name.ends_with(".PDF")) file_name.remove_suffix(4);
+  return std::string(file_name);
+}
+
+void carry_out(FolvexApp& app, const Dialog& drawn, DialogOutcome& out, bool asked) {
+  // An opener that replaced the dialog while it was drawn wins: the drawn one's outcome is gone.
+  if (!app.dialog || *app.dialog != drawn) return;
+  // 1. Recovery.
+  if (out.recovery == RecoveryChoice::Recover)
+    app.recover(recovery_keys(app));
+  else if (out.recovery == RecoveryChoice::Discard)
+    app.discard_recovered(recovery_keys(app));
+  // 2. Replace pages.
+  if (out.confirm.replace_pages) replace_pages(app);
+  // 4, 5. Revert, summarize comments.
+  if (out.confirm.revert) app.revert_active();
+  if (out.confirm.summarize_comments) app.summarize_comments();
+  // 7. Duplicate field.
+  if (out.duplicate_field_edit) app.apply_edit(std::move(*out.duplicate_field_edit));
+  // 8, 9, 10. Extract, link properties, rotate pages.
+  if (out.confirm.extract) app.extract_selection();
+  if (out.link_edit) app.apply_edit(std::move(*out.link_edit));
+  if (out.confirm.rotate_pages) app.rotate_with_draft();
+  // 12. The confirmed redaction or sanitising case.
+  if (out.confirmed) confirmed_case(app, *out.confirmed);
+  // 19. Number pages, split, document properties.
+  if (out.number_pages_edit && out.confirm.number_pages)
+    app.apply_edit(std::move(*out.number_pages_edit));
+  if (out.split_chosen) app.split_active(*out.split_chosen);
+  if (out.confirm.properties) {
+    std::vector<folvex_engine::Edit> edits = draft_changes(app);
+    if (!edits.empty())
+      app.apply_edit(folvex_engine::edits::Batch{"Change document properties", std::move(edits)});
+  }
+  // 20. The closing rule; a dialog that stays keeps the value its body chose.
+  if (closes(out, asked)) {
+    app.dialog.reset();
+    app.info_draft.reset();
+    app.view_draft.reset();
+  } else {
+    app.dialog = out.next;
+  }
+  // 21, 22. A command and a revision run after closing, so either may open another dialog.
+  if (out.command) app.execute(*out.command);
+  if (out.revision) app.open_revision(*out.revision);
+}
+
+}  // namespace folvex_ui::dialogs

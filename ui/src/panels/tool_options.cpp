@@ -1,0 +1,116 @@
+// The options some tools draw in their detail.
+#include "panels/tool_options.h"
+
+#include <imgui.h>
+
+#include "folvex/platform/window_widgets.h"
+#include "folvex/ui/app.h"
+#include "folvex/ui/canvas/doc_view.h"
+#include "folvex/ui/i18n/i18n.h"
+#include "folvex/ui/look/widgets.h"
+#include "folvex/ui/panels/left_panel.h"
+#include "panels/tool_rows.h"
+
+namespace folvex_ui::panels::tool_options {
+
+namespace {
+
+namespace w = folvex_platform::window;
+constexpr float block_gap = 6, hint_gap = 4;
+
+void space(float points) { ImGui::Dummy(ImVec2(0, points - ImGui::GetStyle().ItemSpacing.y)); }
+
+float width() { return ImGui::GetContentRegionAvail().x; }
+
+// The document's redaction marks. Counting walks every comment of the summary, which on a
+// page of tens of thousands costs more than the rest of the pane; the count is kept for the
+// summary it was taken from (its document, change count and comment list) and taken again
+// once any of them differs. The pane runs on the UI thread only.
+std::size_t redaction_marks(const folvex_engine::Document& record) {
+  struct Counted {
+    std::uint64_t doc = 0, changes = 0;
+    const void* list = nullptr;
+    std::size_t size = 0, marks = 0;
+  };
+  static Counted counted;
+  const Counted now{record.id.value, record.changes, record.info.annotations.data(),
+                    record.info.annotations.size(), 0};
+  if (counted.doc != now.doc || counted.changes != now.changes || counted.list != now.list ||
+      counted.size != now.size) {
+    counted = now;
+    counted.marks = record.redaction_marks();
+  }
+  return counted.marks;
+}
+
+}  // namespace
+
+void form_preview_switch(FolvexApp& app, w::Frame& frame) {
+  const bool preview = app.form_preview;
+  const auto r = widgets::pill_button(frame, i18n::t(preview ? "Edit fields" : "Preview"), preview);
+  theme::tooltip_after_delay(i18n::t("Try the form as people filling it in will see it"));
+  if (r.clicked) {
+    app.form_preview = !preview;
+    // No page tool stays active in the preview; leaving it keeps whatever tool there is.
+    if (app.form_preview) app.page_tool = PageTool::plain(PageTool::Kind::Select);
+  }
+  space(block_gap);
+}
+
+void editing_blocks(FolvexApp& app, w::Frame& frame, const theme::Tokens& t) {
+  if (app.page_tool.kind == PageTool::Kind::EditText) {
+    // The page objects cannot be selected in this version, so no count is shown yet.
+    tool_rows::wrapped(frame,
+                       i18n::t("Shift-click to select several objects. Drag empty space to select "
+                               "an area."),
+                       theme::body_font, t.text_secondary, width());
+    space(block_gap);
+  }
+  // The line editor, the selected picture or text box and the format of new text boxes come
+  // with the content tools; until then the add-text tool shows its hint alone.
+  if (app.page_tool.kind == PageTool::Kind::AddText) {
+    tool_rows::wrapped(frame,
+                       i18n::t("Click on the page to add text; each click starts a new box, and ✓ "
+                               "finishes. Drag items to move them, drag a corner to resize, "
+                               "double-click text to edit it."),
+                       theme::body_font, t.text_muted, width());
+    space(hint_gap);
+    space(block_gap);
+    ImGui::Separator();
+  }
+}
+
+float redaction_block_height(float pane_width) {
+  const float spacing = ImGui::GetStyle().ItemSpacing.y;
+  const float row = 28 + spacing;  // a pill button's height
+  const float both = widgets::pill_width(i18n::t("Redact all")) + ImGui::GetStyle().ItemSpacing.x +
+                     widgets::pill_width(i18n::t("Clear all"));
+  return ImGui::GetTextLineHeight() + spacing + (both > pane_width ? 2 * row : row);
+}
+
+void redaction_block(FolvexApp& app, w::Frame& frame, const theme::Tokens& t,
+                     std::optional<std::string>& chosen) {
+  std::size_t marks = 0;
+  if (const canvas::DocView* view = app.active())
+    if (const auto* record = app.session.find(view->doc)) marks = redaction_marks(*record);
+  if (const std::string count = redaction_count_text(marks); !count.empty())
+    tool_rows::wrapped(frame, count, theme::body_font, t.text_secondary, width());
+  ImGui::BeginDisabled(marks == 0);
+  // A click request reaches a disabled button too: the count decides. A pane too narrow for
+  // both buttons puts the second under the first.
+  const std::string_view redact = i18n::t("Redact all"), clear = i18n::t("Clear all");
+  widgets::FlowRow row(ImGui::GetCursorScreenPos().x + width());
+  row.place(widgets::pill_width(redact));
+  if (widgets::pill_button(frame, redact, true).clicked && marks > 0) chosen = "redact.apply";
+  row.place(widgets::pill_width(clear));
+  if (widgets::pill_button(frame, clear, false).clicked && marks > 0) chosen = "redact.clear";
+  ImGui::EndDisabled();
+}
+
+void sign_yourself(w::Frame& frame, const theme::Tokens& t) {
+  widgets::section_title(frame, "Sign yourself");
+  tool_rows::wrapped(frame, i18n::t("Saved signatures aren't available in this version."),
+                     theme::body_font, t.text_secondary, width());
+}
+
+}  // namespace folvex_ui::panels::tool_options

@@ -1,0 +1,25 @@
+#pragma once
+// The blocks some tools add to their detail: the form preview switch, the editing hints, the
+// redaction count with its two buttons, and "Sign yourself". Each writes application fields or
+// names the command the detail runs once it is drawn.
+#include <optional>
+#include <string>
+
+#include "folvex/platform/window_frame.h"
+#include "folvex/ui/look/theme.h"
+
+namespace folvex_ui {
+class FolvexApp;
+}
+
+namespace folvex_ui::panels::tool_options {
+
+void form_preview_switch(FolvexApp& app, folvex_platform::window::Frame& frame);
+void editing_blocks(FolvexApp& app, folvex_platform::window::Frame& frame, const theme::Tokens& t);
+// The height the redaction block takes in a pane `width` wide (its buttons on one line or two).
+float redaction_block_height(float width);
+void redaction_block(FolvexApp& app, folvex_platform::window::Frame& frame, const theme::Tokens& t,
+                     std::optional<std::string>& chosen);
+void sign_yourself(folvex_platform::window::Frame& frame, const theme::Tokens& t);
+
+}  // namespace folvex_ui::panels::tool_options

@@ -1,0 +1,94 @@
+// What the tools pane's rows say, worked out from the catalogue data: the rows shown, their
+// tooltips and hover texts, the planned notice, the item pills and the redaction count.
+#include <fmt/format.h>
+
+#include <cmath>
+
+#include "folvex/ui/i18n/i18n.h"
+#include "folvex/ui/panels/left_panel.h"
+
+namespace folvex_ui::panels {
+
+namespace {
+
+using Kind = catalog::ToolStatus::Kind;
+
+// Ready pills keep their green in both themes.
+constexpr theme::Color ready_fill = theme::Color::opaque(0xDDF3E4);
+constexpr theme::Color ready_ink = theme::Color::opaque(0x1E7B43);
+constexpr float label_gap = 6;  // between a cut label and what sits right of it
+
+}  // namespace
+
+std::span<const catalog::ToolSection> shown_tools(bool expanded) {
+  const std::span<const catalog::ToolSection> all(catalog::SECTIONS);
+  return expanded ? all : all.first(catalog::pane_sections);
+}
+
+std::string tool_tooltip(const catalog::ToolSection& tool) {
+  switch (tool.status.kind()) {
+    case Kind::Available: return std::string(i18n::t("Available"));
+    case Kind::Planned:
+      return fmt::format("{} {} — {}", i18n::t("Planned for milestone"), tool.status.milestone(),
+                         i18n::t("open to see what it will include"));
+    case Kind::Optional: return std::string(i18n::t("Optional: needs an AI provider you configure"));
+  }
+  return {};
+}
+
+std::optional<std::string> tool_hover_text(const catalog::ToolSection& tool) {
+  if (tool.badge || tool.status.kind() != Kind::Planned) return std::nullopt;
+  return fmt::format("{} · {}", i18n::t("Planned"), tool.status.milestone());
+}
+
+std::optional<std::string> planned_notice(const catalog::ToolSection& tool) {
+  if (tool.status.kind() != Kind::Planned) return std::nullopt;
+  return fmt::format("{} {}. {}", i18n::t("Coming in milestone"), tool.status.milestone(),
+                     i18n::t("Items marked Ready work today."));
+}
+
+bool listed_item(std::string_view tool_key, const catalog::ToolItem& item) {
+  if (tool_key == "stamp" || tool_key == "measure") return false;
+  if (tool_key == "fill_sign")
+    return !item.id.starts_with("sign.fill.signature") && !item.id.starts_with("sign.fill.initials");
+  return true;
+}
+
+Pill item_pill(const catalog::ToolStatus& status, const theme::Tokens& t) {
+  switch (status.kind()) {
+    case Kind::Available: return {std::string(i18n::t("Ready")), ready_fill, ready_ink};
+    case Kind::Planned: return {std::string(status.milestone()), t.pressed, t.text_secondary};
+    case Kind::Optional: return {"AI", t.pressed, t.text_secondary};
+  }
+  return {};
+}
+
+std::string redaction_count_text(std::size_t marks) {
+  if (marks == 0) return {};
+  if (marks == 1) return std::string(i18n::t("1 mark"));
+  return i18n::fmt(i18n::t("{n} marks"), {{"n", std::to_string(marks)}});
+}
+
+float label_right(float row_right, std::optional<float> right_text_left) {
+  return (right_text_left ? *right_text_left : row_right) - label_gap;
+}
+
+float crop_percent(double fraction) {
+  return static_cast<float>(std::round(fraction * 100));  // std::round: halves away from zero
+}
+
+std::optional<std::array<double, 4>> crop_after_change(const std::array<double, 4>& current,
+                                                       const std::array<float, 4>& before,
+                                                       const std::array<float, 4>& after) {
+  std::array<double, 4> out = current;
+  bool differs = false;
+  for (std::size_t side = 0; side < 4; ++side) {
+    if (after[side] == before[side]) continue;
+    out[side] = static_cast<double>(after[side]) / 100;
+    differs = differs || out[side] != current[side];
+  }
+  if (!differs) return std::nullopt;
+  return out;
+}
+
+}  // namespace folvex_ui::panels

@@ -1,0 +1,298 @@
+// Staging through the tab's job: assessing real files, walking a folder tree, the staging call
+// applied whole, and combining into "Combined.pdf" checked by qpdf.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fmt/format.h>
+
+#include <fstream>
+
+#include "combine/stage_job.h"
+#include "folvex/ui/combine/page.h"
+#include "folvex/ui/combine/staging.h"
+#include "../support/app_test_support.h"
+
+namespace {
+
+using namespace folvex_ui::combine_ui;
+using folvex_ui::FolvexApp;
+using folvex_ui_tests::corpus_file;
+using folvex_ui_tests::toast_text;
+
+folvex_cos::bytes::SharedBuffer bytes_of(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  folvex_cos::bytes::Buffer data((std::istreambuf_iterator<char>(in)), {});
+  return std::make_shared<const folvex_cos::bytes::Buffer>(std::move(data));
+}
+
+TEST(CombineStaging, AssessingTellsWhatEachFileNeeds) {
+  ASSERT_TRUE(folvex_testing::require_tool("qpdf"));
+  folvex_testing::TempDir dir;
+  const auto restricted = dir / "restricted.pdf";
+  const auto run = folvex_testing::run_tool(
+      {"qpdf", "--encrypt", "", "master", "256", "--modify=none", "--assemble=n", "--",
+       corpus_file("minimal-1.pdf").string(), restricted.string()});
+  ASSERT_EQ(run.exit_code, 0) << run.output;
+  struct Case {
+    std::filesystem::path file;
+    std::optional<std::string> password;
+    Access access;
+    std::optional<std::string> problem;
+    std::optional<std::string> first_warning;
+  };
+  const std::vector<Case> cases = {
+      {corpus_file("enc-XI-R6,V5,U=view,O=master.pdf"), std::nullopt, Access::Locked,
+       "Password-protected", std::nullopt},
+      {corpus_file("enc-XI-R6,V5,U=view,O=master.pdf"), "view", Access::Open, std::nullopt,
+       "Unlocked: the combined file won't be password-protected"},
+      {corpus_file("V4-aes.pdf"), std::nullopt, Access::Open, std::nullopt,
+       "Protected: the combined file won't keep its security settings"},
+      {restricted, std::nullopt, Access::Restricted,
+       "Its security settings don't allow copying pages", std::nullopt},
+      {restricted, "master", Access::Open, std::nullopt,
+       "Unlocked: the combined file won't be password-protected"},
+      {corpus_file("minimal-1.pdf"), std::nullopt, Access::Open, std::nullopt, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file.filename().string() + " " + c.password.value_or("-"));
+    const auto got = assess(bytes_of(c.file), c.password);
+    ASSERT_TRUE(got.has_value()) << got.error().text.value_or("wrong password");
+    EXPECT_EQ(got->access, c.access);
+    EXPECT_EQ(got->problem, c.problem);
+    if (c.first_warning) {
+      ASSERT_FALSE(got->warnings.empty());
+      EXPECT_EQ(got->warnings.front(), *c.first_warning);
+    } else {
+      EXPECT_TRUE(got->warnings.empty());
+    }
+    // A locked file's pages are counted only when its page tree reads without the password.
+    if (c.access != Access::Locked) EXPECT_GE(got->pages, 1u);
+  }
+  const auto wrong = assess(bytes_of(corpus_file("enc-XI-R6,V5,U=view,O=master.pdf")), "nope");
+  ASSERT_FALSE(wrong.has_value());
+  EXPECT_TRUE(wrong.error().wrong_password());
+}
+
+TEST(CombineStaging, AFolderWalkTakesCombinableRegularFilesOnce) {
+  folvex_testing::TempDir dir;
+  const auto root = dir.path();
+  const auto touch = [&](const std::filesystem::path& p) {
+    std::filesystem::create_directories(p.parent_path());
+    std::ofstream(p) << "x";
+  };
+  touch(root / ".git" / "inside.pdf");
+  touch(root / ".notes.pdf");
+  touch(root / "SCAN.TIF");
+  touch(root / ".pdf");
+  touch(root / "a.pdf.zip");
+  touch(root / "a" / "9.pdf");
+  touch(root / "a" / "10.pdf");
+  touch(root / "b" / "1.pdf");
+  std::filesystem::path deep = root;
+  for (int depth = 1; depth <= 17; ++depth) {
+    deep /= "d";
+    touch(deep / ("at" + std::to_string(depth) + ".pdf"));
+  }
+  std::filesystem::create_directory_symlink(root, root / "loop");
+  std::filesystem::create_symlink("/dev/zero", root / "zero.pdf");
+  std::filesystem::create_symlink(root / "missing.pdf", root / "dangling.pdf");
+  ASSERT_EQ(::mkfifo((root / "x.pdf").c_str(), 0600), 0);
+  const auto files = combinable_in(root, true);
+  std::vector<std::string> relative;
+  for (const auto& p : files.paths) relative.push_back(p.lexically_relative(root).string());
+  std::vector<std::string> want = {".notes.pdf", "a/9.pdf", "a/10.pdf", "b/1.pdf"};
+  std::string d;
+  for (int depth = 1; depth <= 16; ++depth) {
+    d += "d/";
+    want.push_back(d + "at" + std::to_string(depth) + ".pdf");
+  }
+  want.push_back("SCAN.TIF");
+  std::ranges::stable_sort(want, [](const std::string& a, const std::string& b) {
+    return natural(a, b) < 0;
+  });
+  EXPECT_EQ(relative, want);
+  EXPECT_FALSE(files.cut_short);
+  // Without subfolders only the chosen folder's own files.
+  EXPECT_EQ(combinable_in(root, false).paths.size(), 2u);
+}
+
+TEST(CombineStaging, OfMoreThanAThousandTheFirstInNaturalOrderAreTaken) {
+  folvex_testing::TempDir dir;
+  for (int i = 2000; i >= 1; --i) std::ofstream(dir / fmt::format("{:04}.pdf", i)) << "x";
+  const auto files = combinable_in(dir.path(), false);
+  ASSERT_EQ(files.paths.size(), max_folder_files);
+  EXPECT_TRUE(files.cut_short);
+  EXPECT_EQ(files.paths.front().filename(), "0001.pdf");
+  EXPECT_EQ(files.paths.back().filename(), "1000.pdf");
+}
+
+TEST(CombineStaging, AStagingCallIsAppliedWholeWithOneUndoEntry) {
+  folvex_testing::TempDir dir;
+  auto app = FolvexApp::make();
+  const auto a = folvex_ui_tests::copy_of_minimal(dir, "a.pdf");
+  const auto broken = dir / "broken.pdf";
+  std::ofstream(broken) << "this is plain text, not a PDF\n";
+  std::ofstream(dir / "photo.png") << "not really a picture";
+  app.stage_combine_paths({a, broken, dir / "photo.png", dir / "missing.pdf"});
+  EXPECT_TRUE(app.combine_active());
+  EXPECT_TRUE(app.combine_busy());
+  app.combine_settle();
+  ASSERT_EQ(app.combine_files.size(), 3u);
+  EXPECT_EQ(app.combine_files[0].name, "a.pdf");
+  EXPECT_FALSE(app.combine_files[0].problem);
+  ASSERT_TRUE(app.combine_files[1].problem);
+  EXPECT_EQ(app.combine_files[1].problem, "Can't be read: not a PDF file (no %PDF- header)");
+  EXPECT_EQ(app.combine_files[2].problem,
+            "Can't be read: converting photo.png to PDF isn't available in this version");
+  EXPECT_EQ(app.combine.undo.size(), 1u);
+  EXPECT_TRUE(toast_text(app).starts_with("Couldn't read missing.pdf: ")) << toast_text(app);
+  EXPECT_EQ(app.combine_files[0].id, app.combine_files[0].origin);
+  EXPECT_NE(app.combine_files[0].id, app.combine_files[1].id);
+  app.combine_history_step(true);
+  EXPECT_TRUE(app.combine_files.empty());
+}
+
+TEST(CombineStaging, ClosingTheTabDropsWhatTheJobWasDoing) {
+  folvex_testing::TempDir dir;
+  auto app = FolvexApp::make();
+  app.stage_combine_paths({folvex_ui_tests::copy_of_minimal(dir, "a.pdf")});
+  app.close_combine_tab();
+  app.combine_settle();
+  EXPECT_TRUE(app.combine_files.empty());
+}
+
+TEST(CombineStaging, CombiningOpensCombinedPdfWithABookmarkPerFile) {
+  ASSERT_TRUE(folvex_testing::require_tool("qpdf"));
+  folvex_testing::TempDir dir;
+  auto app = FolvexApp::make();
+  const auto one = folvex_ui_tests::pages_file(dir, "one.pdf", {{200, 300}, {200, 300}});
+  const auto two = folvex_ui_tests::pages_file(dir, "two.pdf", {{300, 200}});
+  app.stage_combine_paths({one, two});
+  app.combine_settle();
+  ASSERT_EQ(app.combine_files.size(), 2u);
+  app.combine_files[0].range = "2";
+  app.combine_staged();
+  EXPECT_TRUE(app.combine_busy());
+  app.combine_settle();
+  ASSERT_EQ(app.views.size(), 1u) << toast_text(app);
+  EXPECT_EQ(toast_text(app), "Combined 2 files");
+  EXPECT_TRUE(app.combine_files.empty());
+  EXPECT_FALSE(app.combine.open);
+  const auto* record = app.session.find(app.views[0].doc);
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->name, "Combined.pdf");
+  EXPECT_TRUE(record->unsaved);
+  auto bytes = app.session.save_bytes(record->id);
+  ASSERT_TRUE(bytes.has_value());
+  const auto out = dir / "out.pdf";
+  folvex_testing::write_file(out, **bytes);
+  const auto check = folvex_testing::run_tool({"qpdf", "--check", out.string()});
+  EXPECT_EQ(check.exit_code, 0) << check.output;
+  const auto pages = folvex_testing::run_tool({"qpdf", "--show-npages", out.string()});
+  EXPECT_EQ(pages.output.substr(0, 1), "2");
+  const auto outlines =
+      folvex_testing::run_tool({"qpdf", "--json=2", "--json-key=outlines", out.string()});
+  EXPECT_NE(outlines.output.find("\"title\": \"one\""), std::string::npos) << outlines.output;
+  EXPECT_NE(outlines.output.find("\"title\": \"two\""), std::string::npos);
+}
+
+TEST(CombineStaging, WhileTheJobRunsTheNoticeAndTheBlockerSaySo) {
+  folvex_testing::TempDir dir;
+  auto app = FolvexApp::make();
+  auto& job = app.combine_work();
+  job.hold_for_tests(true);
+  app.stage_combine_paths({folvex_ui_tests::copy_of_minimal(dir, "a.pdf"),
+                           folvex_ui_tests::copy_of_minimal(dir, "b.pdf")});
+  auto notice = app.combine_notice();
+  ASSERT_TRUE(notice.has_value());
+  EXPECT_EQ(notice->text, "Adding files\u2026 0 of 2");
+  EXPECT_TRUE(notice->cancellable);
+  EXPECT_EQ(job_blocker(app), "Wait until the files are added");
+  app.combine_poll();  // takes nothing: nothing is finished
+  EXPECT_TRUE(app.combine_files.empty());
+  job.hold_for_tests(false);
+  app.combine_settle();
+  EXPECT_EQ(app.combine_files.size(), 2u);
+  EXPECT_FALSE(app.combine_notice());
+  EXPECT_FALSE(job_blocker(app));
+
+  job.hold_for_tests(true);
+  app.combine_staged();
+  EXPECT_EQ(job_blocker(app), "Combining 2 files\u2026");
+  EXPECT_EQ(app.combine_notice()->text, "Combining 2 files\u2026");
+  EXPECT_FALSE(app.combine_notice()->cancellable);
+  job.hold_for_tests(false);
+  app.combine_settle();
+  EXPECT_EQ(toast_text(app), "Combined 2 files");
+}
+
+TEST(CombineStaging, StagedBytesStopAtTheMemoryBound) {
+  StageJob job({}, 2'000'000);
+  job.set_workers(1);
+  const auto bytes = std::make_shared<const folvex_cos::bytes::Buffer>(1'200'000, 'x');
+  job.stage({StageInput{std::nullopt, Incoming{"a.pdf", {}, {}, bytes}},
+             StageInput{std::nullopt, Incoming{"b.pdf", {}, {}, bytes}}});
+  job.wait_idle();
+  auto result = job.take_staged();
+  ASSERT_TRUE(result.has_value());
+  ASSERT_EQ(result->inputs.size(), 2u);
+  EXPECT_TRUE(result->inputs[0].file.has_value());
+  EXPECT_FALSE(result->inputs[1].file.has_value());
+  ASSERT_TRUE(result->inputs[1].notice.has_value());
+  EXPECT_EQ(result->inputs[1].notice->english,
+            "Couldn't add {name}: the files to combine would need more than {n} MB of memory");
+  EXPECT_EQ(result->inputs[1].notice->values,
+            (std::vector<std::pair<std::string, std::string>>{{"name", "b.pdf"}, {"n", "2"}}));
+}
+
+TEST(CombineStaging, AFolderOfMoreThanAThousandSaysSoAndAnEmptyOneToo) {
+  folvex_testing::TempDir dir;
+  std::filesystem::create_directory(dir / "many");
+  for (int i = 1; i <= 1001; ++i) std::ofstream(dir / "many" / fmt::format("{}.pdf", i)) << "x";
+  std::filesystem::create_directory(dir / "none");
+  std::ofstream(dir / "none" / "notes.doc") << "x";
+  auto app = FolvexApp::make();
+  app.add_folder_to_combine(dir / "none", true);
+  app.combine_settle();
+  EXPECT_EQ(toast_text(app), "No PDFs, images or text files found in none");
+  EXPECT_TRUE(app.combine_active());
+  app.add_folder_to_combine(dir / "many", false);
+  app.combine_settle();
+  EXPECT_EQ(app.combine_files.size(), 1000u);
+  EXPECT_EQ(app.combine_files.front().name, "1.pdf");
+  EXPECT_EQ(app.combine_files.back().name, "1000.pdf");
+  EXPECT_EQ(toast_text(app), "Added the first 1000 files in many");
+  EXPECT_EQ(app.combine.undo.size(), 1u);
+}
+
+TEST(CombineStaging, OpenDocumentsAndSortedListsStageAsTheySay) {
+  folvex_testing::TempDir dir;
+  auto app = FolvexApp::make();
+  // Nothing given: nothing staged, and the tab shows.
+  app.stage_combine_with({});
+  EXPECT_TRUE(app.combine_active());
+  EXPECT_TRUE(app.combine.undo.empty());
+  // A created document has unsaved changes; a name without ".pdf" gets it.
+  ASSERT_TRUE(app.open_created("Report", bytes_of(corpus_file("minimal-1.pdf")), ""));
+  app.open_path(folvex_ui_tests::copy_of_minimal(dir, "Scan.PDF"));
+  ASSERT_EQ(app.views.size(), 2u) << toast_text(app);
+  app.add_open_documents({1, 0, 7});
+  EXPECT_TRUE(app.combine_active());
+  app.combine_settle();
+  ASSERT_EQ(app.combine_files.size(), 2u);
+  EXPECT_EQ(app.combine_files[0].name, "Scan.PDF");
+  EXPECT_FALSE(app.combine_files[0].note);
+  EXPECT_TRUE(app.combine_files[0].modified.has_value());
+  EXPECT_EQ(app.combine_files[1].name, "Report.pdf");
+  EXPECT_EQ(app.combine_files[1].warnings.front(), "Includes unsaved changes");
+  EXPECT_FALSE(app.combine_files[1].modified);
+  // With a sort active, what is staged joins the sorted order.
+  app.combine_sort(SortKey::Name, true);
+  app.stage_combine_paths({folvex_ui_tests::copy_of_minimal(dir, "A first.pdf")});
+  app.combine_settle();
+  ASSERT_EQ(app.combine_files.size(), 3u);
+  EXPECT_EQ(app.combine_files[0].name, "A first.pdf");
+  EXPECT_EQ(app.combine.sort, (SortState{SortKey::Name, true}));
+}
+
+}  // namespace
