@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The application's frame with the select tool hovering and then dragging a comment, on a page of
+# The application's frame with the select tool hovering and then dragging a comment, then with
+# the Comments panel open (sorted by author, searched), on a page of
 # 50,000 comments and on a page of one, next to the window shell's bare frame, on a private
 # virtual display with the software GL driver, in the same run.
 # Usage: bench/comment-frame.sh <build folder>  (a Release build is the fair comparison)

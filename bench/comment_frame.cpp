@@ -1,7 +1,9 @@
 // Frame cost of the application's whole frame with the select tool over a page of 50,000
 // comments (40,000 notes, 10,000 replies, written by this bench), first hovering a comment, then
-// dragging one; the same frames over a page of one comment, and the window shell's bare
-// clear-and-swap frame, in the same run. Needs a display: bench/comment-frame.sh runs it on a
+// dragging one, then with the Comments panel open, sorted by author and searched, next to the
+// same document with the right panel closed; the same
+// frames over a page of one comment, and the window shell's bare clear-and-swap frame, in the
+// same run. Needs a display: bench/comment-frame.sh runs it on a
 // private virtual one.
 #include <benchmark/benchmark.h>
 
@@ -68,7 +70,8 @@ std::filesystem::path comments_pdf(int notes, int replies) {
   return path;
 }
 
-enum class Gesture { None, Hover, Drag };
+// Idle: the document shown with the right panel closed, the peer of Panel.
+enum class Gesture { None, Hover, Drag, Panel, Idle };
 
 class BenchApp : public w::App {
  public:
@@ -88,7 +91,9 @@ class BenchApp : public w::App {
     if (gesture_ == Gesture::None) return;
     app_.raw_input_hook(frame);
     const auto* view = app_.active();
-    if (!ready_ || !view || view->page_rects.empty()) return;
+    if (!ready_ || !view || view->page_rects.empty() || gesture_ == Gesture::Panel ||
+        gesture_ == Gesture::Idle)
+      return;
     // The pointer over the note in the grid's middle (cell 100, 100), moving a pixel each frame;
     // a drag presses once on it and then follows the pointer.
     const auto& r = view->page_rects.front().second;
@@ -117,6 +122,14 @@ class BenchApp : public w::App {
       ready_ = doc && !doc->pending_summary && !view->page_rects.empty() &&
                doc->info.annotations.size() == expected_;
       ready_at_ = frame.input().pass;
+      if (ready_ && gesture_ == Gesture::Panel) {
+        // The panel sorted by author with a search typed that every comment answers.
+        auto* shown = app_.active();
+        shown->comments.sort = folvex_ui::comments::CommentSort::Author;
+        shown->comments.search = "note";
+        app_.choose_right_panel(folvex_ui::RightPanel::Comments);
+      }
+      if (ready_ && gesture_ == Gesture::Idle) app_.choose_right_panel(std::nullopt);
       if (!ready_ && ready_at_ > max_wait_frames) {
         state_.SkipWithError("the comments never arrived");
         finished_ = true;
@@ -168,6 +181,14 @@ void BM_HoverFiftyThousandComments(benchmark::State& state) {
   run_frames(state, 40000, 10000, Gesture::Hover);
 }
 void BM_DragOneComment(benchmark::State& state) { run_frames(state, 1, 0, Gesture::Drag); }
+void BM_IdleOneComment(benchmark::State& state) { run_frames(state, 1, 0, Gesture::Idle); }
+void BM_IdleFiftyThousandComments(benchmark::State& state) {
+  run_frames(state, 40000, 10000, Gesture::Idle);
+}
+void BM_PanelOneComment(benchmark::State& state) { run_frames(state, 1, 0, Gesture::Panel); }
+void BM_PanelFiftyThousandComments(benchmark::State& state) {
+  run_frames(state, 40000, 10000, Gesture::Panel);
+}
 void BM_DragAmongFiftyThousandComments(benchmark::State& state) {
   run_frames(state, 40000, 10000, Gesture::Drag);
 }
@@ -179,4 +200,8 @@ BENCHMARK(BM_HoverOneComment)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_HoverFiftyThousandComments)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_DragOneComment)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_DragAmongFiftyThousandComments)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_IdleOneComment)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_IdleFiftyThousandComments)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_PanelOneComment)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_PanelFiftyThousandComments)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK_MAIN();

@@ -32,8 +32,12 @@ void write(std::string &out, const std::vector<Annotation> &records, Replies &re
   const auto found = replies.by_parent.find(parent);
   if (found == replies.by_parent.end())
     return;
+  // A key's list is walked once: parents sharing the key, and replies that lead back to it,
+  // find nothing left, so records sharing one name cost no more than distinct ones.
+  const std::vector<std::size_t> list = std::move(found->second);
+  replies.by_parent.erase(found);
   const std::string indent(4 * (depth + 1), ' ');
-  for (const std::size_t i : found->second) {
+  for (const std::size_t i : list) {
     // A record reached again through a repeated key is not written twice, which keeps records
     // that share one key from multiplying the text.
     if (replies.written[i])

@@ -74,5 +74,27 @@ TEST(CommentSummary, RepeatedKeysWriteEachRecordOnce) {
   EXPECT_EQ(replies, 200u);
 }
 
+// Replies naming each other or themselves, and thousands of comments sharing one name with
+// thousands of replies to it: each reply is written once, under the first comment of its name.
+TEST(CommentSummary, LoopsAndSharedNamesNeitherRepeatNorMultiply) {
+  std::vector<Annotation> records = {comment(0, "Ann", "Text", "a"),
+                                     comment(0, "R", "Text", "b", "a", "x"),
+                                     comment(0, "R", "Text", "a", "b", "x"),
+                                     comment(0, "R", "Text", "s", "s", "x")};
+  constexpr int shared = 20000;
+  for (int i = 0; i < shared; ++i) {
+    records.push_back(comment(0, "Top", "Text", "same"));
+    records.push_back(comment(0, "R", "Text", "same", "same", "x"));
+  }
+  const auto text = folvex_engine::comment_summary("c", records, 0);
+  std::size_t replies = 0;
+  for (std::size_t at = text.find("Subject: Reply"); at != std::string::npos;
+       at = text.find("Subject: Reply", at + 1))
+    ++replies;
+  // The two replies of the a–b loop under "Ann", and the shared name's replies; the reply to
+  // itself has no comment to hang under.
+  EXPECT_EQ(replies, 2u + shared);
+}
+
 } // namespace
 } // namespace folvex_engine_tests

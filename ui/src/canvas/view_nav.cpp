@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -179,6 +180,36 @@ void DocView::go_to_dest(std::size_t p, const folvex_render::inspect::DestView& 
   }
   const auto [fx, fy] = turn_pair(u, v, r);
   if (fx || fy) dest_target = DestTarget{fx, fy, at, {70.0f, 0.0f}};
+}
+
+}  // namespace folvex_ui::canvas
+
+namespace folvex_ui::canvas {
+
+void DocView::serve_canvas_request(const folvex_render::inspect::DocInfo& summary) {
+  const auto request = std::exchange(canvas_request, std::nullopt);
+  if (!request || request->page >= summary.pages.size()) return;
+  const std::size_t p = request->page;
+  // Already in sight on the screen: only the current page follows.
+  for (const auto& [drawn, xform] : page_xforms) {
+    if (drawn != p) continue;
+    const Rect r = xform.user_rect(summary, p, request->rect);
+    if (r.x0 >= canvas_rect.x0 && r.y0 >= canvas_rect.y0 && r.x1 <= canvas_rect.x1 &&
+        r.y1 <= canvas_rect.y1) {
+      set_current_page(p);
+      page_field = fmt::format("{}", p + 1);
+      return;
+    }
+  }
+  go_to_page(p);
+  const auto& info = summary.pages[p];
+  const auto& box = info.bounds;
+  const int r = (info.rotation + rotation) % 360;
+  const auto& q = request->rect;
+  const auto [fx, fy] = turn_pair(fraction((q[0] + q[2]) / 2, box[0], box[2], false),
+                                  fraction((q[1] + q[3]) / 2, box[1], box[3], true), r);
+  // The rectangle's middle comes to the canvas's middle.
+  if (fx || fy) dest_target = DestTarget{fx, fy, page, {canvas_size.x / 2, canvas_size.y / 2}};
 }
 
 }  // namespace folvex_ui::canvas

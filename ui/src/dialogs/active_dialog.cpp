@@ -47,6 +47,11 @@ void draw_body(FolvexApp& app, w::Frame& frame, const theme::Tokens& tokens, con
     case K::Recovery: recovery_body(frame, app, tokens, seconds_now(), out); return;
     case K::Split: split_body(app, frame, tokens, out); return;
     case K::Extract: extract_body(app, frame, tokens, out); return;
+    case K::CommentProps:
+      // Without a comment to show it is the plain modal.
+      if (!app.props_draft) break;
+      out.close = comment_props::dialog(app, frame, tokens);
+      return;
     case K::JsConsole:
     case K::DocumentJs:
       heading(frame, tokens, dialog);

@@ -132,6 +132,12 @@ bool FolvexApp::apply_edit(folvex_engine::Edit edit) {
         drawing ? std::nullopt : newest_on_page(record->info, static_cast<std::size_t>(add->request.page));
     // The Comments panel brings the new comment's card into view.
     view->comments.scroll_to_selection = view->comments.selection.has_value();
+    // A highlight made without text opens its card's editor, so that a note can follow.
+    const auto* markup = std::get_if<folvex_annot::shapes::Markup>(&add->request.shape.value);
+    auto& cv = view->comments;
+    if (markup && markup->kind == 0 && add->request.contents.empty() && cv.selection &&
+        !cv.edit_draft)
+      cv.edit_draft = comments::CommentView::EditDraft{cv.selection->first, cv.selection->second, ""};
   } else if (std::holds_alternative<ed::DeleteComment>(edit.value)) {
     view->comments.selection.reset();
   }

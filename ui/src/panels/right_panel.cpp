@@ -22,6 +22,7 @@
 #include "folvex/ui/panels/bookmarks.h"
 #include "folvex/ui/panels/field.h"
 #include "folvex/ui/search_ui/panel.h"
+#include "panels/comments_tab.h"
 #include "panels/header_controls.h"
 #include "panels/panel_memory.h"
 
@@ -73,8 +74,10 @@ void header_row(w::Frame& frame, const theme::Tokens& t, RightPanel tab,
   const float spacing = ImGui::GetStyle().ItemSpacing.x;
   // The controls first, from the right edge leftwards, so the texts know where to stop.
   ImGui::SetCursorScreenPos(ImVec2(right, top));
-  const float controls_left =
+  float controls_left =
       header_controls(frame, tab, record.info, editable, view.comments, requests, right, top);
+  if (tab == RightPanel::Comments)
+    controls_left = comments_header(frame, record, view, requests, controls_left - spacing, top);
   const std::string title(i18n::t(tab_title(tab)));
   const theme::FontId title_font = theme::semibold(15.5f);
   float x = left;
@@ -209,9 +212,7 @@ void right_panel(FolvexApp& app, w::Frame& frame, w::Rect region) {
       case RightPanel::Compare:
         doc_lists::compare(frame, t, app.comparison.get(), view->doc, requests.comparison);
         break;
-      case RightPanel::Comments:
-        empty(frame, t, tab_icon(tab), "The comment list isn't available in this version.");
-        break;
+      case RightPanel::Comments: comments_body(app, frame, t, *record, *view, requests); break;
       default: empty(frame, t, tab_icon(tab), "This panel isn't available in this version."); break;
     }
   }

@@ -384,7 +384,8 @@ class Panel(PanelCase):
         self.show("Comments", "Comments")
         labels = lambda: [w["label"] for w in self.panel_nodes() if w["role"] == "Label"]  # noqa: E731
         until(lambda: labels()[:2] == ["Comments", "3"], waiting_for=f"Comments 3, have {labels()}")
-        self.assertIn("The comment list isn't available in this version.", labels())
+        until(lambda: {"Note 0", "Note 1", "Note 2"} <= set(labels()),
+              waiting_for=f"the three cards, have {labels()}")
         self.show("Page thumbnails", "Pages")
         until(lambda: labels()[:2] == ["Pages", "2"])
         self.c.call("ui.command", {"id": "page.organize"})

@@ -30,6 +30,7 @@
 #include "folvex/ui/app/frame_types.h"
 #include "folvex/ui/combine/combine_tab.h"
 #include "folvex/ui/canvas/view_defaults.h"
+#include "folvex/ui/comment_props/comment_props.h"
 #include "folvex/ui/console/js_ui.h"
 #include "folvex/ui/control/control.h"
 #include "folvex/ui/dialogs/props_drafts.h"
@@ -451,6 +452,14 @@ class FolvexApp {
   void summarize_comments();
   // Opens revision n (counted from 1) of the active document in a new tab.
   void open_revision(std::size_t n);
+  // The comment Properties dialog for the comment at (page, index) of the active document;
+  // nothing when the document can't be edited or the comment can't be read.
+  void open_comment_props(std::size_t page, std::size_t index);
+  // The comment's look becomes its tool's default style, with a notice saying so; nothing when
+  // no tool makes such comments.
+  void make_comment_default(std::size_t page, std::size_t index);
+  // The open Properties dialog's state.
+  std::optional<comment_props::PropsDraft> props_draft;
   void bookmark_action(const files::BookmarkAction& action);
   // One new PDF of the files (PDFs, images, text), opened as "Combined.pdf".
   void create_pdf_from(files::NamedFiles files);

@@ -112,6 +112,8 @@ void document_area(FolvexApp& app, std::size_t index, w::Frame& frame, TextureMa
   const float aw = std::max(avail.x, 1.0f), ah = std::max(avail.y, 1.0f);
   const Rect canvas{at.x, at.y, at.x + aw, at.y + ah};
   view.canvas_size = {aw, ah};
+  // A comment shown from the Comments panel, before this frame's scroll targets are taken.
+  view.serve_canvas_request(doc->info);
 
   view.zoom = fit_zoom(view, pages, aw, ah);
 

@@ -64,6 +64,14 @@ struct DestTarget {
   bool operator==(const DestTarget&) const = default;
 };
 
+// A canvas request: show this page-space rectangle (x0, y0, x1, y1) of the page, its page
+// current. Served by the document area at its next frame.
+struct Reveal {
+  std::size_t page = 0;
+  std::array<float, 4> rect{};
+  bool operator==(const Reveal&) const = default;
+};
+
 enum class WheelPhase : std::uint8_t { Start, Move, End, Cancel };
 enum class WheelDir : std::uint8_t { None, Backward, Forward };
 // Idle also stands for a device that reports no gesture phases.
@@ -263,6 +271,8 @@ struct DocView {
   // The shell's own view state.
   // The comment selection, the comment gesture, the composer and the Comments panel's state.
   comments::CommentView comments;
+  // The pending canvas request; a new one replaces it.
+  std::optional<Reveal> canvas_request;
   // The grid of the summary's comment rectangles the pointer's tests use, kept across frames.
   comments::RectIndexCache comment_rects;
   // The differences found by comparing this document with another, painted over its pages.
@@ -301,6 +311,9 @@ struct DocView {
   bool view_history(bool forward);
   // A page label (first) or a one-based page number typed into the page box.
   bool go_to_typed(std::string_view text, std::span<const std::string> labels);
+  // Serves the pending canvas request: the page becomes current and, unless the rectangle is
+  // already on screen, the view scrolls so that it shows below the canvas's top.
+  void serve_canvas_request(const folvex_render::inspect::DocInfo& summary);
   // Shows a destination of page `page`.
   void go_to_dest(std::size_t page, const folvex_render::inspect::DestView& dest,
                   const std::vector<folvex_render::inspect::PageInfo>& pages);

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -14,6 +15,10 @@
 #include "folvex/engine/edit.h"
 #include "folvex/ui/canvas/page_xform.h"
 #include "folvex/ui/comments/tools.h"
+
+namespace folvex_ui::comments_panel {
+struct Memory;  // what the Comments panel keeps between frames (its own folder defines it)
+}
 
 namespace folvex_ui::comments {
 
@@ -101,6 +106,9 @@ struct CommentView {
   bool suppress_pointer = false;     // Escape cancelled a gesture: ignore until buttons are up
   bool scroll_to_selection = false;  // one-shot
   bool placed_with_tool = false;     // one-shot
+  // The Comments panel's threads, listing and card heights, kept until the summary or the
+  // panel's choices change; made by the panel when it first draws.
+  std::shared_ptr<comments_panel::Memory> panel_memory;
 };
 
 // What a menu hands back to the canvas for the frame.
