@@ -71,6 +71,8 @@ void BM_HubFourModalsStacked(benchmark::State& state) { run_hub(state, true); }
 
 }  // namespace
 
-BENCHMARK(BM_HubNothingPending)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2);
-BENCHMARK(BM_HubFourModalsStacked)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2);
+// A fixed count of frames: with manual time a minimum time would count only the hub's share of
+// each frame, and the nearly free empty hub would run for tens of millions of whole frames.
+BENCHMARK(BM_HubNothingPending)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(5000);
+BENCHMARK(BM_HubFourModalsStacked)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(5000);
 BENCHMARK_MAIN();
