@@ -35,9 +35,12 @@ def show_tab(c, tab_label, panel):
     return c.call("ui.state")["right_panel"] == panel
 
 
-def panel_nodes(c):
-    """The panel's widgets in drawing order, from its Close button on."""
+def panel_nodes(c, required=True):
+    """The panel's widgets in drawing order, from its Close button on. Not required: none while
+    the panel is not drawn yet (a frame before it shows, on a slow machine), for waits."""
     nodes = c.widgets(limit=100000)
     close = [i for i, w in enumerate(nodes) if w.get("label") == "Close" and w["role"] == "Button"]
+    if not close and not required:
+        return []
     assert close, "no Close button"
     return nodes[close[-1]:]

@@ -168,8 +168,8 @@ class PanelCase(unittest.TestCase):
         return panel_nodes(self.c)
 
     def rows(self):
-        """(title, label or None) of the bookmark rows drawn."""
-        nodes = self.panel_nodes()
+        """(title, label or None) of the bookmark rows drawn; none while the panel is not drawn."""
+        nodes = panel_nodes(self.c, required=False)
         start = [i for i, w in enumerate(nodes) if w.get("label") == "Clear"]
         out = []
         for w in nodes[start[0] + 1:] if start else []:
