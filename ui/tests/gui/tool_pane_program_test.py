@@ -400,9 +400,12 @@ class Stamps(PaneCase):
             with self.subTest(tool=tool):
                 self.c.call("ui.click", {"id": widget["id"]})
                 until(lambda: self.state()["quick_tool"] == tool)
-                selected = [w for w in self.nodes() if w.get("selected")]
-                self.assertEqual([(w["label"], w["rect"]) for w in selected],
-                                 [("APPROVED", widget["rect"])])
+                # The tool is set in the frame that takes the click; the row shows it from the
+                # frame after.
+                chosen = lambda: [(w["label"], w["rect"]) for w in self.nodes()  # noqa: E731
+                                  if w.get("selected")]
+                until(lambda: chosen() == [("APPROVED", widget["rect"])],
+                      waiting_for=f"only the {tool} row selected")
                 # Only that row is drawn in the soft accent fill.
                 filled = [w["rect"] for w in approved
                           if near(pixel(self.region(w), 3, 19), (0xE3, 0xEC, 0xFD), 3)]
