@@ -132,7 +132,8 @@ class TabCase(unittest.TestCase):
         return panel_nodes(self.c)
 
     def labels(self):
-        return [w["label"] for w in self.panel_nodes() if w["role"] == "Label"]
+        """The panel's labels; none while a frame does not draw the panel yet."""
+        return [w["label"] for w in panel_nodes(self.c, required=False) if w["role"] == "Label"]
 
     def dirty(self):
         return [d for d in self.state()["documents"] if d["active"]][0]["dirty"]
