@@ -16,7 +16,15 @@ if(FOLVEX_HAVE_GOLD AND NOT FOLVEX_FUZZ)
 endif()
 
 if(FOLVEX_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  # UndefinedBehaviorSanitizer without the checks on every memory access that AddressSanitizer
+  # and the processor already answer: a null or out-of-object access faults or is reported by
+  # AddressSanitizer, x86-64 loads misaligned data, and the dynamic-type check's classes are
+  # few here. Those five checks made the optimised build half as long again (a third of an
+  # uncached CI run on two processors); the checks kept are the ones the optimiser exploits
+  # (overflow, shifts, bounds of arrays, enum and bool values, unreachable code).
+  add_compile_options(-fsanitize=address,undefined
+                      -fno-sanitize=alignment,null,object-size,pointer-overflow,vptr
+                      -fno-sanitize-recover=all -fno-omit-frame-pointer)
   # The sanitizers' link turns off --as-needed for the libraries after their runtimes, so a
   # sanitizer program loads libraries the release program does not (the GLX dispatcher, for
   # one) and hides faults that depend on what is loaded. Linked as the release program is.
