@@ -12,18 +12,19 @@ namespace {
 using folvex_cos::object::Object;
 using folvex_cos::object::ObjRef;
 
-const folvex_annot::Meta meta{"id", "D:2024"};
+const folvex_annot::Meta thread_meta{"id", "D:2024"};
 
 folvex_cos::object::Dict entry_dict(const folvex_cos::document::Document &doc, std::size_t i) {
   return folvex_annot::annot_dict(doc, *folvex_annot::annots(doc, {3, 0}).at(i).as_ref());
 }
 
 TEST(Threads, RepliesStatesAndCheckmarks) {
-  auto doc = with_annots("[10 0 R 11 0 R 12 0 R]",
-                         {"<< /Type /Annot /Subtype /Highlight /C [1 1 0] /Rect [1 2 3 4] /F 128 >>",
-                          "<< /Type /Annot /Subtype /Square >>",
-                          "<< /Type /Annot /Subtype /Popup /Rect [0 0 1 1] >>"});
-  ASSERT_EQ(folvex_annot::reply(doc, 0, 0, "yes", "Bo", meta, std::nullopt), 3u);
+  auto doc =
+      with_annots("[10 0 R 11 0 R 12 0 R]",
+                  {"<< /Type /Annot /Subtype /Highlight /C [1 1 0] /Rect [1 2 3 4] /F 128 >>",
+                   "<< /Type /Annot /Subtype /Square >>",
+                   "<< /Type /Annot /Subtype /Popup /Rect [0 0 1 1] >>"});
+  ASSERT_EQ(folvex_annot::reply(doc, 0, 0, "yes", "Bo", thread_meta, std::nullopt), 3u);
   auto r = entry_dict(doc, 3);
   EXPECT_EQ(keys_of(r), "Type Subtype Rect Contents T M CreationDate NM P F IRT Name C AP");
   EXPECT_EQ(*r.get("C"), pdf_value("[1 1 0]"));
@@ -31,25 +32,28 @@ TEST(Threads, RepliesStatesAndCheckmarks) {
   EXPECT_EQ(r.int_value("F"), 28);
   EXPECT_EQ(*r.get("IRT"), Object(ObjRef{10, 0}));
 
-  ASSERT_EQ(folvex_annot::set_review_state(doc, 0, 1, folvex_annot::ReviewState::Accepted, "", meta), 4u);
+  ASSERT_EQ(folvex_annot::set_review_state(doc, 0, 1, folvex_annot::ReviewState::Accepted, "",
+                                           thread_meta),
+            4u);
   r = entry_dict(doc, 4);
-  EXPECT_EQ(keys_of(r), "Type Subtype Rect Contents M CreationDate NM P F IRT Name State StateModel Subj AP");
+  EXPECT_EQ(keys_of(r),
+            "Type Subtype Rect Contents M CreationDate NM P F IRT Name State StateModel Subj AP");
   EXPECT_EQ(r.get("Contents")->as_string()->to_text(), "Accepted set by unknown");
   EXPECT_EQ(*r.get("Rect"), pdf_value("[0.0 0.0 0.0 0.0]"));
   EXPECT_EQ(r.get("StateModel")->as_string()->to_text(), "Review");
   EXPECT_EQ(r.get("Subj")->as_string()->to_text(), "Status");
 
-  ASSERT_EQ(folvex_annot::set_marked(doc, 0, 0, true, "Ann", meta), 5u);
-  ASSERT_EQ(folvex_annot::set_marked(doc, 0, 0, false, "Ann", meta), 6u);
+  ASSERT_EQ(folvex_annot::set_marked(doc, 0, 0, true, "Ann", thread_meta), 5u);
+  ASSERT_EQ(folvex_annot::set_marked(doc, 0, 0, false, "Ann", thread_meta), 6u);
   r = entry_dict(doc, 6);
   EXPECT_EQ(keys_of(r), "Type Subtype Rect Contents T M CreationDate NM P F IRT State StateModel");
   EXPECT_EQ(r.int_value("F"), 30);
   EXPECT_EQ(r.get("State")->as_string()->to_text(), "Unmarked");
   EXPECT_EQ(r.get("Contents")->as_string()->to_text(), "Unmarked set by Ann");
 
-  EXPECT_EQ(folvex_annot::reply(doc, 0, 2, "x", "", meta, std::nullopt).error().message(),
+  EXPECT_EQ(folvex_annot::reply(doc, 0, 2, "x", "", thread_meta, std::nullopt).error().message(),
             "pop-ups can't be replied to");
-  EXPECT_EQ(folvex_annot::set_marked(doc, 0, 2, true, "", meta).error().message(),
+  EXPECT_EQ(folvex_annot::set_marked(doc, 0, 2, true, "", thread_meta).error().message(),
             "pop-ups can't be marked");
 }
 
@@ -57,7 +61,8 @@ TEST(Threads, TextReplacementGroupsACaretWithTheStrikeOut) {
   auto doc = with_annots("", {});
   const std::vector<folvex_annot::shapes::Quad> quads = {{10, 212, 400, 212, 10, 200, 400, 200},
                                                          {10, 112, 300, 112, 10, 100, 300, 100}};
-  const auto index = folvex_annot::add_text_replacement(doc, 0, quads, "new", "Ann", {}, {}, meta);
+  const auto index =
+      folvex_annot::add_text_replacement(doc, 0, quads, "new", "Ann", {}, {}, thread_meta);
   ASSERT_TRUE(index) << index.error().message();
   EXPECT_EQ(*index, 0u);
   const auto strike = entry_dict(doc, 0);
@@ -69,13 +74,16 @@ TEST(Threads, TextReplacementGroupsACaretWithTheStrikeOut) {
   EXPECT_EQ(caret.get("Contents")->as_string()->to_text(), "new");
   EXPECT_EQ(*caret.get("IRT"), folvex_annot::annots(doc, {3, 0})[0]);
   // The caret's size is held to 4 … 24.
-  const auto tall = folvex_annot::add_text_replacement(doc, 0, {{0, 50, 10, 50, 0, 0, 10, 0}}, "t", "", {}, {}, meta);
+  const auto tall = folvex_annot::add_text_replacement(doc, 0, {{0, 50, 10, 50, 0, 0, 10, 0}}, "t",
+                                                       "", {}, {}, thread_meta);
   ASSERT_TRUE(tall);
   const auto box = *folvex_annot::number_array_of(entry_dict(doc, 3), "Rect");
   const double want[] = {-2, -14.4, 22, 9.6};
   for (int i = 0; i < 4; ++i)
     EXPECT_NEAR(box[i], want[i], 1e-9);
-  EXPECT_EQ(folvex_annot::add_text_replacement(doc, 0, {}, "t", "", {}, {}, meta).error().message(),
+  EXPECT_EQ(folvex_annot::add_text_replacement(doc, 0, {}, "t", "", {}, {}, thread_meta)
+                .error()
+                .message(),
             "select the text to replace first");
 }
 
@@ -111,7 +119,8 @@ TEST(Threads, DeletingALongReverseChainIsLinear) {
   list += "]";
   for (int i = 0; i < count; ++i)
     objects.push_back(i == 0 ? "<< /Type /Annot /Subtype /Text >>"
-                             : "<< /Type /Annot /Subtype /Text /IRT " + std::to_string(9 + i) + " 0 R >>");
+                             : "<< /Type /Annot /Subtype /Text /IRT " + std::to_string(9 + i) +
+                                   " 0 R >>");
   auto doc = with_annots(list, objects);
   ASSERT_TRUE(folvex_annot::delete_annotation(doc, 0, count - 1));
   EXPECT_TRUE(folvex_annot::annots(doc, {3, 0}).empty());
@@ -126,10 +135,12 @@ TEST(Threads, InlineCommentsAreDeletedAloneAndHonourTheLock) {
 }
 
 TEST(Threads, SummariesShowTheThread) {
-  auto doc = with_annots("[10 0 R]", {"<< /Type /Annot /Subtype /Square /Rect [0 0 9 9] /NM (root) >>"});
+  auto doc =
+      with_annots("[10 0 R]", {"<< /Type /Annot /Subtype /Square /Rect [0 0 9 9] /NM (root) >>"});
   folvex_annot::Meta first{"reply-1", std::nullopt}, second{"reply-2", std::nullopt};
   ASSERT_TRUE(folvex_annot::reply(doc, 0, 0, "a", "", first, std::nullopt));
-  ASSERT_TRUE(folvex_annot::set_review_state(doc, 0, 1, folvex_annot::ReviewState::Rejected, "", second));
+  ASSERT_TRUE(
+      folvex_annot::set_review_state(doc, 0, 1, folvex_annot::ReviewState::Rejected, "", second));
   const auto all = folvex_annot::summaries(doc);
   ASSERT_EQ(all.size(), 3u);
   EXPECT_EQ(all[1].in_reply_to, "root");
@@ -142,11 +153,11 @@ TEST(Erase, SplitsStrokesAndKeepsUntouchedOnes) {
                          {"<< /Type /Annot /Subtype /Ink /C [0 0 1] /Rect [0 0 100 100] "
                           "/InkList [[0 0 100 0] [0 50 33 80 66 50 100 80]] >>",
                           "<< /Type /Annot /Subtype /Square /Rect [0 0 9 9] >>"});
-  const auto missed = folvex_annot::erase_ink(doc, 0, 0, {{500, 500}}, meta, 5);
+  const auto missed = folvex_annot::erase_ink(doc, 0, 0, {{500, 500}}, thread_meta, 5);
   ASSERT_TRUE(missed);
   EXPECT_FALSE(*missed);
   EXPECT_TRUE(doc.edits.empty());
-  ASSERT_EQ(folvex_annot::erase_ink(doc, 0, 0, {{50, 0}}, meta, 5), true);
+  ASSERT_EQ(folvex_annot::erase_ink(doc, 0, 0, {{50, 0}}, thread_meta, 5), true);
   const auto d = annot_at(doc, 10);
   const auto *strokes = d.get("InkList")->as_array();
   ASSERT_EQ(strokes->size(), 3u);
@@ -162,26 +173,29 @@ TEST(Erase, SplitsStrokesAndKeepsUntouchedOnes) {
 
   for (const auto &bad : std::vector<std::pair<std::vector<folvex_annot::Point>, double>>{
            {{{1, 1}}, 0}, {{{1, 1}}, -1}, {{{1, 1}}, INFINITY}, {{}, 5}, {{{1e7, 0}}, 5}})
-    EXPECT_EQ(folvex_annot::erase_ink(doc, 0, 0, bad.first, meta, bad.second).error().message(),
-              "invalid eraser path");
-  EXPECT_EQ(folvex_annot::erase_ink(doc, 0, 1, {{1, 1}}, meta, 5).error().message(),
+    EXPECT_EQ(
+        folvex_annot::erase_ink(doc, 0, 0, bad.first, thread_meta, bad.second).error().message(),
+        "invalid eraser path");
+  EXPECT_EQ(folvex_annot::erase_ink(doc, 0, 1, {{1, 1}}, thread_meta, 5).error().message(),
             "only drawings can be erased");
 }
 
 TEST(Erase, ErasingEverythingDeletesTheDrawingWithItsThread) {
-  auto doc = with_annots("[10 0 R 11 0 R 12 0 R]",
-                         {"<< /Type /Annot /Subtype /Ink /C [0 0 1] /Rect [0 0 10 10] /InkList [[0 0 10 0]] /Popup 11 0 R >>",
-                          "<< /Type /Annot /Subtype /Popup /Parent 10 0 R >>",
-                          "<< /Type /Annot /Subtype /Text /IRT 10 0 R >>"});
-  ASSERT_EQ(folvex_annot::erase_ink(doc, 0, 0, {{-10, 0}, {20, 0}}, meta, 3), true);
+  auto doc =
+      with_annots("[10 0 R 11 0 R 12 0 R]", {"<< /Type /Annot /Subtype /Ink /C [0 0 1] /Rect [0 0 "
+                                             "10 10] /InkList [[0 0 10 0]] /Popup 11 0 R >>",
+                                             "<< /Type /Annot /Subtype /Popup /Parent 10 0 R >>",
+                                             "<< /Type /Annot /Subtype /Text /IRT 10 0 R >>"});
+  ASSERT_EQ(folvex_annot::erase_ink(doc, 0, 0, {{-10, 0}, {20, 0}}, thread_meta, 3), true);
   EXPECT_TRUE(folvex_annot::annots(doc, {3, 0}).empty());
 }
 
 TEST(Erase, WorkIsBoundedBeforeAnythingIsDone) {
   // A segment of length 1,000,000 with radius 1 becomes 2000 steps, not 2,000,000.
-  auto doc = with_annots("[10 0 R]", {"<< /Type /Annot /Subtype /Ink /C [0 0 1] /Rect [0 0 1000000 1] "
-                                      "/InkList [[0 0 1000000 0]] >>"});
-  ASSERT_EQ(folvex_annot::erase_ink(doc, 0, 0, {{0, 0}}, meta, 1), true);
+  auto doc =
+      with_annots("[10 0 R]", {"<< /Type /Annot /Subtype /Ink /C [0 0 1] /Rect [0 0 1000000 1] "
+                               "/InkList [[0 0 1000000 0]] >>"});
+  ASSERT_EQ(folvex_annot::erase_ink(doc, 0, 0, {{0, 0}}, thread_meta, 1), true);
   const auto erased = annot_at(doc, 10);
   const auto *strokes = erased.get("InkList")->as_array();
   std::size_t numbers = 0;
@@ -194,17 +208,19 @@ TEST(Erase, WorkIsBoundedBeforeAnythingIsDone) {
   for (int i = 0; i < 3000; ++i)
     ink += std::to_string(i * 1000) + " " + std::to_string(i % 2 * 1000) + " ";
   ink += "]]";
-  auto big = with_annots("[10 0 R]", {"<< /Type /Annot /Subtype /Ink /C [0 0 1] /Rect [0 0 3000000 1000] /InkList " + ink + " >>"});
+  auto big = with_annots(
+      "[10 0 R]", {"<< /Type /Annot /Subtype /Ink /C [0 0 1] /Rect [0 0 3000000 1000] /InkList " +
+                   ink + " >>"});
   std::vector<folvex_annot::Point> path;
   for (int i = 0; i < 200; ++i)
     path.push_back({i * 0.01, -5000.0});
-  const auto refused = folvex_annot::erase_ink(big, 0, 0, path, meta, 0.01);
+  const auto refused = folvex_annot::erase_ink(big, 0, 0, path, thread_meta, 0.01);
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().message(),
             "the drawing is too large to erase with this eraser (use a larger eraser)");
   EXPECT_TRUE(big.edits.empty());
   std::vector<folvex_annot::Point> endless(folvex_annot::max_eraser_segments + 2, {1, 1});
-  EXPECT_FALSE(folvex_annot::erase_ink(big, 0, 0, endless, meta, 1));
+  EXPECT_FALSE(folvex_annot::erase_ink(big, 0, 0, endless, thread_meta, 1));
 }
 
 } // namespace

@@ -19,7 +19,7 @@ using folvex_cos::object::ObjRef;
 using folvex_cos::parser::Lexer;
 using folvex_cos::parser::parse_indirect_in;
 
-std::span<const std::uint8_t> span_of(std::string_view s) {
+std::span<const std::uint8_t> parser_bytes(std::string_view s) {
   return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
 }
 
@@ -136,7 +136,7 @@ TEST(LexerObjects, ReadsEveryKindOfObject) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.in);
-    Lexer lx(span_of(c.in));
+    Lexer lx(parser_bytes(c.in));
     auto got = lx.object();
     ASSERT_TRUE(got.has_value()) << got.error().message();
     if (c.want.kind() == Object::Kind::Real && std::isnan(*c.want.as_f64())) {
@@ -152,7 +152,7 @@ TEST(LexerObjects, ReadsEveryKindOfObject) {
 }
 
 TEST(LexerObjects, ReadsNan) {
-  Lexer nan(span_of("-nan"));
+  Lexer nan(parser_bytes("-nan"));
   const auto v = nan.object();
   ASSERT_TRUE(v.has_value());
   ASSERT_EQ(v->kind(), Object::Kind::Real);
@@ -161,7 +161,7 @@ TEST(LexerObjects, ReadsNan) {
 
 TEST(LexerObjects, ReadsConsecutiveObjectsWithoutSpaceBetween) {
   const std::string in = "1 2 R/N(s)<41>[]<<>>true 7";
-  Lexer lx(span_of(in));
+  Lexer lx(parser_bytes(in));
   std::vector<Object> got;
   while (!lx.at_end()) {
     auto o = lx.object();
@@ -215,7 +215,7 @@ TEST(LexerErrors, ReportMessageAndOffset) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.in);
-    Lexer lx(span_of(c.in));
+    Lexer lx(parser_bytes(c.in));
     const auto got = lx.object();
     ASSERT_FALSE(got.has_value());
     EXPECT_EQ(got.error(), CosError::syntax(c.message, c.offset));
@@ -237,7 +237,7 @@ TEST(LexerTokens, TokenStopsAtSpaceAndDelimitersWithoutSkippingFirst) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.in);
-    Lexer lx(span_of(c.in), c.at);
+    Lexer lx(parser_bytes(c.in), c.at);
     EXPECT_EQ(lx.token(), c.want);
     EXPECT_EQ(lx.pos, c.end);
   }
@@ -264,7 +264,7 @@ TEST(LexerTokens, EatKeywordNeedsABoundaryAndKeepsTheSkippedSpace) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.in);
-    Lexer lx(span_of(c.in));
+    Lexer lx(parser_bytes(c.in));
     EXPECT_EQ(lx.eat_keyword(c.keyword), c.found);
     EXPECT_EQ(lx.pos, c.end);
   }
@@ -272,10 +272,10 @@ TEST(LexerTokens, EatKeywordNeedsABoundaryAndKeepsTheSkippedSpace) {
 
 TEST(LexerTokens, SkipsSpaceAndCommentsAndClampsItsStart) {
   const std::string in = "  % comment\r\n\t%x\n  x";
-  Lexer lx(span_of(in));
+  Lexer lx(parser_bytes(in));
   lx.skip_space();
   EXPECT_EQ(lx.pos, in.size() - 1);
-  Lexer past(span_of(in), 1000);
+  Lexer past(parser_bytes(in), 1000);
   EXPECT_EQ(past.pos, in.size());
   EXPECT_TRUE(past.at_end());
   EXPECT_EQ(past.object().error(), CosError::syntax("unexpected end of data", in.size()));
@@ -312,7 +312,7 @@ int array_depth(const Object& o) {
 
 TEST(LexerNesting, ReadsExactlyTheAllowedDepth) {
   const std::string ok = nested_arrays(129);
-  Lexer lx(span_of(ok));
+  Lexer lx(parser_bytes(ok));
   auto got = lx.object();
   ASSERT_TRUE(got.has_value()) << got.error().message();
   EXPECT_EQ(array_depth(*got), 129);
@@ -322,13 +322,13 @@ TEST(LexerNesting, ReadsExactlyTheAllowedDepth) {
 TEST(LexerNesting, TooDeepArrayLevelIsSkippedByteByByte) {
   // The 130th level fails without moving, so the 129th skips its bytes and the outer levels read.
   const std::string in = nested_arrays(130);
-  Lexer lx(span_of(in));
+  Lexer lx(parser_bytes(in));
   auto got = lx.object();
   ASSERT_TRUE(got.has_value()) << got.error().message();
   EXPECT_EQ(array_depth(*got), 129);
   EXPECT_EQ(lx.pos, in.size() - 1);  // one closing bracket is left over
 
-  Lexer direct(span_of(" 1"));
+  Lexer direct(parser_bytes(" 1"));
   EXPECT_EQ(direct.object_depth(129).error(), CosError::syntax("nesting too deep", 0));
   EXPECT_EQ(direct.pos, 0u);
   EXPECT_EQ(*direct.object_depth(128), I(1));
@@ -338,7 +338,7 @@ TEST(LexerNesting, TooDeepDictionaryValueFailsTheWholeDictionary) {
   std::string in;
   for (int i = 0; i < 130; ++i) in += "<</A ";
   for (int i = 0; i < 130; ++i) in += ">>";
-  Lexer lx(span_of(in));
+  Lexer lx(parser_bytes(in));
   const auto got = lx.object();
   ASSERT_FALSE(got.has_value());
   EXPECT_EQ(got.error().text, "nesting too deep");
@@ -349,20 +349,20 @@ TEST(LexerNesting, TooDeepDictionaryValueFailsTheWholeDictionary) {
   for (int i = 0; i < 128; ++i) fine += "<</A ";
   fine += "1";
   for (int i = 0; i < 128; ++i) fine += ">>";
-  Lexer lx2(span_of(fine));
+  Lexer lx2(parser_bytes(fine));
   EXPECT_TRUE(lx2.object().has_value());
 }
 
 TEST(LexerNesting, HugeNestingIsLinearAndBounded) {
   // Hundreds of thousands of openers: no deep recursion, and no quadratic rescanning.
   const std::string brackets = nested_arrays(300000);
-  Lexer lx(span_of(brackets));
+  Lexer lx(parser_bytes(brackets));
   const auto got = lx.object();
   ASSERT_TRUE(got.has_value());
   EXPECT_EQ(array_depth(*got), 129);
 
   const std::string dicts = std::string(400000, '<') + std::string(400000, '>');
-  Lexer ld(span_of(dicts));
+  Lexer ld(parser_bytes(dicts));
   (void)ld.object();
   EXPECT_LE(ld.pos, dicts.size());
 }
@@ -425,7 +425,7 @@ struct Parsed {
 };
 
 Parsed parse(std::string_view in, std::size_t offset = 0) {
-  return {parse_indirect_in(span_of(in), nullptr, offset, nullptr, folvex_cos::parser::no_lengths)};
+  return {parse_indirect_in(parser_bytes(in), nullptr, offset, nullptr, folvex_cos::parser::no_lengths)};
 }
 
 TEST(IndirectObjects, ReadsHeadersAndBodies) {
@@ -535,7 +535,7 @@ TEST(IndirectObjects, StreamDataFromLengthOrTheEndstreamSearch) {
     SCOPED_TRACE(c.what);
     const std::string in = "1 0 obj " + c.dict + " stream" + c.after + "\nendobj";
     ResolverLog log{c.resolved, {}};
-    const auto p = parse_indirect_in(span_of(in), nullptr, 0, &log, log_resolver);
+    const auto p = parse_indirect_in(parser_bytes(in), nullptr, 0, &log, log_resolver);
     ASSERT_TRUE(p.has_value()) << p.error().message();
     const auto* s = p->object.as_stream();
     ASSERT_NE(s, nullptr);

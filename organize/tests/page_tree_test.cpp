@@ -505,7 +505,7 @@ TEST(PageTreeTest, GoesToMatchesExplicitDestinationsOnly) {
 }
 
 // A tree with a page under `depth` nested inner nodes, built in memory.
-Document deep_tree(std::uint32_t depth) {
+Document deep_page_tree(std::uint32_t depth) {
   Document doc = Document::new_empty(); // 1: page tree root, 2: catalog
   ObjRef parent{1, 0};
   for (std::uint32_t level = 0; level < depth; ++level) {
@@ -523,7 +523,7 @@ Document deep_tree(std::uint32_t depth) {
 }
 
 TEST(PageTreeTest, VeryDeepTreeIsWalkedWithoutRecursion) {
-  const Document doc = deep_tree(200000);
+  const Document doc = deep_page_tree(200000);
   EXPECT_EQ(walked_numbers(doc), (std::vector<std::uint32_t>{200002}));
 }
 

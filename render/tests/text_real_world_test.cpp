@@ -51,7 +51,7 @@ PageText text_of_page(const std::string& pdf) {
   return out.text ? *out.text : PageText{};
 }
 
-std::string all_text(const PageText& page) { return text_of(page, 0, page.glyphs.size()); }
+std::string real_world_text(const PageText& page) { return text_of(page, 0, page.glyphs.size()); }
 
 // The words of an outside tool's text, one space between them.
 std::string words(const std::string& text) {
@@ -96,7 +96,7 @@ TEST(RealWorldText, ClipOnlyAndPatternFilledTextIsReadOnceAsPdftotextReadsIt) {
       "", "/Pattern << /P0 6 0 R /P1 7 0 R >>", patterns);
   const std::string expected = tool_text({"pdftotext"}, pdf);
   EXPECT_EQ(expected, "Clipped Alone Tiled Shaded Both Stroked");
-  EXPECT_EQ(words(all_text(text_of_page(pdf))), expected);
+  EXPECT_EQ(words(real_world_text(text_of_page(pdf))), expected);
 }
 
 TEST(RealWorldText, GlyphsOffTheDisplayedPageAreNotText) {
@@ -111,7 +111,7 @@ TEST(RealWorldText, GlyphsOffTheDisplayedPageAreNotText) {
       tool_text({"mutool", "draw", "-q", "-F", "txt", "-o", "-"}, pdf);
   EXPECT_EQ(expected, "Inside Edge");
   const PageText page = text_of_page(pdf);
-  EXPECT_EQ(words(all_text(page)), "Edge Inside");
+  EXPECT_EQ(words(real_world_text(page)), "Edge Inside");
   EXPECT_TRUE(find_opts(page, "Outside", false, false).empty());
   EXPECT_TRUE(glyphs_in(page, Rect{-1000, -1000, 1000, 1000}).size() == 10u);
 }
@@ -148,7 +148,7 @@ TEST(RealWorldText, StringsPaintedOverEachOtherKeepTheirOwnOrder) {
   // MuPDF's text keeps each string whole, in painting order.
   EXPECT_EQ(tool_text({"mutool", "draw", "-q", "-F", "txt", "-o", "-"}, pdf),
             "Hello World Plain line");
-  EXPECT_EQ(words(all_text(text_of_page(pdf))), "Hello World Plain line");
+  EXPECT_EQ(words(real_world_text(text_of_page(pdf))), "Hello World Plain line");
 }
 
 // "Account messages" in a Type 3 font whose glyphs declare a d1 box far larger than their
@@ -200,7 +200,7 @@ TEST(RealWorldText, TypeThreeGlyphsWithOversizedBoxesKeepEveryLetterAndTheWordBr
     SCOPED_TRACE(c.matrix);
     const std::string pdf = type3_pdf(c.matrix, c.advance, c.box, c.size);
     EXPECT_EQ(tool_text({"pdftotext"}, pdf), "Account messages");
-    EXPECT_EQ(all_text(text_of_page(pdf)), "Account messages");
+    EXPECT_EQ(real_world_text(text_of_page(pdf)), "Account messages");
   }
 }
 

@@ -28,7 +28,7 @@ using folvex_ui::canvas::ViewDefaults;
 using folvex_ui::canvas::WheelPhase;
 
 
-DocView view_of(std::size_t pages, ViewDefaults defaults = {}) {
+DocView canvas_view_of(std::size_t pages, ViewDefaults defaults = {}) {
   return DocView::make({}, letter_pages(pages), defaults);
 }
 
@@ -38,7 +38,7 @@ TEST(CanvasView, NewViewTakesTheDefaultsUnchanged) {
   d.fit = Fit::None;
   d.layout = PageLayout::Single;
   d.highlight_fields = true;
-  const auto v = view_of(3, d);
+  const auto v = canvas_view_of(3, d);
   EXPECT_EQ(v.page_count, 3u);
   EXPECT_EQ(v.page_heights, (std::vector<float>{792, 792, 792}));
   EXPECT_EQ(v.zoom, 100.0f);
@@ -96,7 +96,7 @@ TEST(CanvasView, LayoutNames) {
 }
 
 TEST(CanvasView, GoToPageKeepsTheHistory) {
-  auto v = view_of(300);
+  auto v = canvas_view_of(300);
   v.go_to_page(5);
   v.forward = {9};
   v.wheel_sum = 12;
@@ -110,13 +110,13 @@ TEST(CanvasView, GoToPageKeepsTheHistory) {
   EXPECT_EQ(v.page_field, "300");
   EXPECT_TRUE(v.forward.empty());
 
-  auto w = view_of(300);
+  auto w = canvas_view_of(300);
   for (std::size_t i = 1; i <= 250; ++i) w.go_to_page(i);
   ASSERT_EQ(w.back.size(), 200u);
   EXPECT_EQ(w.back.front(), 50u) << "the 50 oldest dropped";
   EXPECT_EQ(w.back.back(), 249u);
 
-  auto x = view_of(10);
+  auto x = canvas_view_of(10);
   x.back = {3};
   x.page = 3;
   x.go_to_page(7);
@@ -124,7 +124,7 @@ TEST(CanvasView, GoToPageKeepsTheHistory) {
 }
 
 TEST(CanvasView, HistorySteps) {
-  auto v = view_of(10);
+  auto v = canvas_view_of(10);
   EXPECT_FALSE(v.view_history(false));
   v.forward = {4};
   EXPECT_FALSE(v.view_history(false));
@@ -159,12 +159,12 @@ TEST(CanvasView, TypedPageNumbersAndLabels) {
       {"99999999999999999999999", false, 0},
   };
   for (const auto& c : cases) {
-    auto v = view_of(20);
+    auto v = canvas_view_of(20);
     EXPECT_EQ(v.go_to_typed(c.text, labels), c.found) << c.text;
     if (c.found) EXPECT_EQ(v.page, c.page) << c.text;
   }
   // A label that matches but names a page beyond the count stops the search.
-  auto v = view_of(5);
+  auto v = canvas_view_of(5);
   std::vector<std::string> long_labels{"a", "b", "c", "d", "e", "f", "7"};
   EXPECT_FALSE(v.go_to_typed("7", long_labels));
   EXPECT_TRUE(v.go_to_typed("E", long_labels));
@@ -189,7 +189,7 @@ TEST(CanvasView, StepPageByLayout) {
       {PageLayout::Continuous, false, 4, true, 5},
   };
   for (const auto& c : cases) {
-    auto v = view_of(10);
+    auto v = canvas_view_of(10);
     v.layout = c.layout;
     v.cover_page = c.cover;
     v.page = c.from;
@@ -205,7 +205,7 @@ TEST(CanvasView, Destinations) {
   pages[2].view_width = 792;
   pages[2].view_height = 612;
   {  // XYZ with only a zoom: zoom set, page top, no destination target
-    auto v = view_of(4);
+    auto v = canvas_view_of(4);
     v.zoom_anchor = folvex_ui::canvas::ZoomAnchor{};
     v.go_to_dest(1, {DestView::Xyz{{}, {}, 200.0f}}, pages);
     EXPECT_EQ(v.page, 1u);
@@ -216,7 +216,7 @@ TEST(CanvasView, Destinations) {
     EXPECT_EQ(v.scroll_request, (ScrollRequest{1, 0.0f}));
   }
   {  // XYZ left/top: 70 points in from the left, at the top edge
-    auto v = view_of(4);
+    auto v = canvas_view_of(4);
     v.go_to_dest(1, {DestView::Xyz{61.2f, 792.0f - 79.2f, {}}}, pages);
     ASSERT_TRUE(v.dest_target);
     EXPECT_NEAR(*v.dest_target->fx, 0.1f, 1e-6);
@@ -226,7 +226,7 @@ TEST(CanvasView, Destinations) {
     EXPECT_EQ(v.fit, Fit::Width) << "XYZ without a zoom keeps the fit";
   }
   {  // FitH on a page turned by 90: the top becomes an x fraction only
-    auto v = view_of(4);
+    auto v = canvas_view_of(4);
     v.go_to_dest(2, {DestView::FitH{792.0f}}, pages);
     EXPECT_EQ(v.fit, Fit::Width);
     ASSERT_TRUE(v.dest_target);
@@ -234,20 +234,20 @@ TEST(CanvasView, Destinations) {
     EXPECT_FALSE(v.dest_target->fy);
   }
   {  // FitV, a coordinate far outside the page clamps
-    auto v = view_of(4);
+    auto v = canvas_view_of(4);
     v.go_to_dest(0, {DestView::FitV{-500.0f}}, pages);
     EXPECT_EQ(v.fit, Fit::Height);
     EXPECT_EQ(v.dest_target, (DestTarget{0.0f, {}, 0, {70, 0}}));
   }
   {  // Fit
-    auto v = view_of(4);
+    auto v = canvas_view_of(4);
     v.fit = Fit::None;
     v.go_to_dest(3, {DestView::Fit{}}, pages);
     EXPECT_EQ(v.fit, Fit::Page);
     EXPECT_EQ(v.page, 3u);
   }
   {  // FitR of zero width: only the page changes
-    auto v = view_of(4);
+    auto v = canvas_view_of(4);
     v.go_to_dest(1, {DestView::FitR{100, 100, 100, 300}}, pages);
     EXPECT_EQ(v.page, 1u);
     EXPECT_EQ(v.fit, Fit::Width);
@@ -255,7 +255,7 @@ TEST(CanvasView, Destinations) {
     EXPECT_FALSE(v.dest_target);
   }
   {  // FitR: the rectangle fills the 800 x 600 canvas, its centre at the canvas centre
-    auto v = view_of(4);
+    auto v = canvas_view_of(4);
     v.go_to_dest(1, {DestView::FitR{0, 392, 306, 792}}, pages);
     EXPECT_FLOAT_EQ(v.zoom, std::min(800.0f / (306.0f * 4 / 3), 600.0f / (400.0f * 4 / 3)));
     EXPECT_EQ(v.fit, Fit::None);
@@ -266,7 +266,7 @@ TEST(CanvasView, Destinations) {
     EXPECT_EQ(v.dest_target->offset.y, 300.0f);
   }
   {  // a page beyond the list: the page change alone
-    auto v = view_of(6);
+    auto v = canvas_view_of(6);
     v.go_to_dest(5, {DestView::Fit{}}, pages);
     EXPECT_EQ(v.page, 5u);
     EXPECT_EQ(v.fit, Fit::Width);
@@ -274,7 +274,7 @@ TEST(CanvasView, Destinations) {
 }
 
 TEST(CanvasView, ZoomAnchorsToThePageUnderThePointer) {
-  auto v = view_of(3);
+  auto v = canvas_view_of(3);
   v.canvas_rect = {0, 0, 1000, 800};
   v.page_rects = {{0, Rect{100, 20, 916, 1076}}, {1, Rect{100, 1090, 916, 2146}}};
   v.zoom_at(100.0f, {90.0f, 548.0f});  // 10 points left of the page
@@ -293,7 +293,7 @@ TEST(CanvasView, ZoomAnchorsToThePageUnderThePointer) {
   EXPECT_FALSE(v.zoom_anchor);
   EXPECT_EQ(v.scroll_request, (ScrollRequest{1, 0.0f}));
 
-  auto fresh = view_of(3);  // before the first frame the centre is not a number
+  auto fresh = canvas_view_of(3);  // before the first frame the centre is not a number
   fresh.set_zoom(2.0f);
   EXPECT_EQ(fresh.zoom, 2.0f);
   EXPECT_FALSE(fresh.zoom_anchor);
@@ -301,7 +301,7 @@ TEST(CanvasView, ZoomAnchorsToThePageUnderThePointer) {
 }
 
 TEST(CanvasView, ZoomToRect) {
-  auto v = view_of(3);
+  auto v = canvas_view_of(3);
   v.canvas_rect = {0, 0, 1000, 800};
   v.page_rects = {{0, Rect{100, 20, 916, 1076}}, {1, Rect{100, 1090, 916, 2146}}};
   v.zoom_to_rect({200, 1070, 300, 1100});  // centre between the pages
@@ -316,7 +316,7 @@ TEST(CanvasView, ZoomToRect) {
 }
 
 TEST(CanvasView, MouseWheelNotchesFlipOnePage) {
-  auto v = view_of(10);
+  auto v = canvas_view_of(10);
   v.layout = PageLayout::Single;
   const auto notch = [&](float delta, double t) {
     return v.single_page_wheel(true, WheelPhase::Move, true, delta, t);
@@ -340,7 +340,7 @@ TEST(CanvasView, MouseWheelNotchesFlipOnePage) {
 }
 
 TEST(CanvasView, TrackpadSwipeFlipsOncePerGesture) {
-  auto v = view_of(10);
+  auto v = canvas_view_of(10);
   v.layout = PageLayout::Single;
   const auto ev = [&](WheelPhase ph, float delta, double t) {
     return v.single_page_wheel(false, ph, true, delta, t);
@@ -369,7 +369,7 @@ TEST(CanvasView, TrackpadSwipeFlipsOncePerGesture) {
 }
 
 TEST(CanvasView, PageSelection) {
-  auto v = view_of(10);
+  auto v = canvas_view_of(10);
   v.select_pages({7, 3, 3, 12, 5});
   EXPECT_EQ(v.selected_pages, (std::vector<std::size_t>{3, 5, 7}));
   EXPECT_EQ(v.page, 3u);
@@ -379,7 +379,7 @@ TEST(CanvasView, PageSelection) {
   EXPECT_TRUE(v.selected_pages.empty());
   EXPECT_EQ(v.page, 3u);
 
-  auto w = view_of(10);
+  auto w = canvas_view_of(10);
   w.page = 6;
   w.click_page(2, ClickMods{true, false}, false);
   EXPECT_EQ(w.selected_pages, (std::vector<std::size_t>{2, 3, 4, 5, 6}));
@@ -393,14 +393,14 @@ TEST(CanvasView, PageSelection) {
   w.click_page(20, {}, false);
   EXPECT_EQ(w.selected_pages, (std::vector<std::size_t>{4}));
 
-  auto seeded = view_of(10);
+  auto seeded = canvas_view_of(10);
   seeded.page = 1;
   seeded.click_page(5, ClickMods{false, true}, true);
   EXPECT_EQ(seeded.selected_pages, (std::vector<std::size_t>{1, 5}));
 }
 
 TEST(CanvasView, DocumentChangedClampsAndClears) {
-  auto v = view_of(10);
+  auto v = canvas_view_of(10);
   v.go_to_page(8);
   v.select_pages({2, 9});
   v.page = 8;
