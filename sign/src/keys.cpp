@@ -177,20 +177,18 @@ std::expected<bool, SignError> ecdsa_platform(const PublicKey &key, pc::EcCurve 
                                               ByteView digest, ByteView signature,
                                               Notes &notes) {
   const std::size_t f = pc::ec_field_bytes(curve);
-  const auto point = pc::ec_decode_point(curve, key.point);
-  if (!point)
-    return std::unexpected(keys_bad(fmt::format("{} key", curve_of(key.kind)->name)));
+  const SignError bad = keys_bad(fmt::format("{} key", curve_of(key.kind)->name));
   const auto rs = ecdsa_rs(signature, f, notes);
-  if (!rs)
-    return false;
+  if (!rs) // the key is judged first, so an unusable one stays an error
+    return pc::ec_decode_point(curve, key.point) ? std::expected<bool, SignError>(false)
+                                                  : std::unexpected(bad);
   const ByteView r = ByteView(*rs).first(f), s = ByteView(*rs).subspan(f);
-  const Bytes n = pc::ec_order(curve);
-  if (all_zero(r) || all_zero(s) || !below(r, n) || !below(s, n))
-    return false;
-  auto verified = pc::ecdsa_verify(curve, *point, digest.first(std::min(digest.size(), f)), r, s);
+  auto verified = pc::ecdsa_verify(curve, key.point, digest.first(std::min(digest.size(), f)), r, s);
   if (!verified)
     return std::unexpected(SignError::crypto(verified.error().text));
-  return *verified;
+  if (*verified == pc::EcdsaCheck::BadPoint)
+    return std::unexpected(bad);
+  return *verified == pc::EcdsaCheck::Valid;
 }
 
 std::expected<bool, SignError> ecdsa_brainpool512(const PublicKey &key, ByteView digest,

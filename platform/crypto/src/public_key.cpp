@@ -128,16 +128,26 @@ std::optional<ByteVec> ec_decode_point(EcCurve curve, ByteSpan point) {
   return out;
 }
 
-std::expected<bool, CryptoError> ecdsa_verify(EcCurve curve, ByteSpan point, ByteSpan digest,
-                                              ByteSpan r, ByteSpan s) {
+std::expected<EcdsaCheck, CryptoError> ecdsa_verify(EcCurve curve, ByteSpan point,
+                                                    ByteSpan digest, ByteSpan r, ByteSpan s) {
+  // One key object per curve and thread: setting its group copies the group, which would cost
+  // as much as a tenth of a verification.
+  thread_local std::array<std::unique_ptr<EC_KEY, PkEcKeyFree>, 5> keys;
+  thread_local std::unique_ptr<BN_CTX, PkCtxFree> ctx(BN_CTX_new());
   const EC_GROUP *group = pk_group(curve);
-  std::unique_ptr<BN_CTX, PkCtxFree> ctx(BN_CTX_new());
-  std::unique_ptr<EC_KEY, PkEcKeyFree> key(EC_KEY_new());
+  auto &key = keys[static_cast<std::size_t>(curve)];
+  if (!key) {
+    key.reset(EC_KEY_new());
+    if (key && EC_KEY_set_group(key.get(), group) != 1)
+      key.reset();
+  }
   std::unique_ptr<ECDSA_SIG, PkSigFree> sig(ECDSA_SIG_new());
-  if (group == nullptr || !ctx || !key || !sig || EC_KEY_set_group(key.get(), group) != 1)
+  if (group == nullptr || !ctx || !key || !sig)
     return std::unexpected(pk_failure("ECDSA set-up"));
   PkPoint q = pk_decode(group, point, ec_field_bytes(curve), ctx.get());
-  if (!q || EC_KEY_set_public_key(key.get(), q.get()) != 1)
+  if (!q)
+    return EcdsaCheck::BadPoint;
+  if (EC_KEY_set_public_key(key.get(), q.get()) != 1)
     return std::unexpected(pk_failure("ECDSA public key"));
   BIGNUM *br = BN_bin2bn(r.data(), static_cast<int>(r.size()), nullptr);
   BIGNUM *bs = BN_bin2bn(s.data(), static_cast<int>(s.size()), nullptr);
@@ -146,12 +156,11 @@ std::expected<bool, CryptoError> ecdsa_verify(EcCurve curve, ByteSpan point, Byt
     BN_free(bs);
     return std::unexpected(pk_failure("ECDSA signature"));
   }
+  // r and s outside 1 to n - 1 are refused here as a mismatch.
   const int result =
       ECDSA_do_verify(digest.data(), static_cast<int>(digest.size()), sig.get(), key.get());
   ERR_clear_error();
-  if (result < 0)
-    return std::unexpected(CryptoError{"ECDSA verification"});
-  return result == 1;
+  return result == 1 ? EcdsaCheck::Valid : EcdsaCheck::Invalid;
 }
 
 std::expected<ByteVec, CryptoError> ec_public_point(EcCurve curve, ByteSpan scalar) {

@@ -67,10 +67,12 @@ ByteVec ec_order(EcCurve curve);
 // smaller Y root). The uncompressed form, or none when it is no point of the curve (the
 // identity 0x00, the hybrid forms 0x06/0x07 and every other length or first byte included).
 std::optional<ByteVec> ec_decode_point(EcCurve curve, ByteSpan point);
+enum class EcdsaCheck : std::uint8_t { BadPoint, Invalid, Valid };
 // ECDSA verification of (r, s) (each ec_field_bytes long) over `digest`, which is taken as the
-// hash itself; `point` is uncompressed.
-std::expected<bool, CryptoError> ecdsa_verify(EcCurve curve, ByteSpan point, ByteSpan digest,
-                                              ByteSpan r, ByteSpan s);
+// hash itself; `point` is any form ec_decode_point takes (BadPoint when it takes none). An r
+// or s outside 1 to n - 1 is Invalid.
+std::expected<EcdsaCheck, CryptoError> ecdsa_verify(EcCurve curve, ByteSpan point,
+                                                    ByteSpan digest, ByteSpan r, ByteSpan s);
 // scalar·G as an uncompressed point, in constant time.
 std::expected<ByteVec, CryptoError> ec_public_point(EcCurve curve, ByteSpan scalar);
 // One ECDSA signing attempt with the nonce k, in constant time: r = x(k·G) mod n and
