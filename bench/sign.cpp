@@ -16,8 +16,8 @@
 
 namespace {
 
-using folvex_sign::ByteView;
 using folvex_sign::Bytes;
+using folvex_sign::ByteView;
 using folvex_sign::keys::DigestAlg;
 
 constexpr std::size_t hashed_bytes = std::size_t{512} << 20;
@@ -52,8 +52,8 @@ void BM_VerifyP256(benchmark::State &state) {
   const Bytes message(1000, 0x42);
   const Bytes signature = *key->sign(DigestAlg::Sha256, message);
   const Bytes digest = DigestAlg(DigestAlg::Sha256).digest({message});
-  const folvex_sign::keys::SignatureAlgorithm alg{folvex_sign::keys::SignatureAlgorithm::Kind::Ecdsa,
-                                                  DigestAlg::Sha256, 0, DigestAlg::Sha1};
+  const folvex_sign::keys::SignatureAlgorithm alg{
+      folvex_sign::keys::SignatureAlgorithm::Kind::Ecdsa, DigestAlg::Sha256, 0, DigestAlg::Sha1};
   folvex_sign::keys::Notes notes;
   for (auto _ : state) {
     auto ok = key->public_key.verify_noting(alg, DigestAlg::Sha256, digest, signature, notes);
@@ -73,7 +73,8 @@ int main(int argc, char **argv) {
     if (arg.starts_with(write_flag)) {
       std::FILE *out = std::fopen(std::string(arg.substr(write_flag.size())).c_str(), "wb");
       const Bytes &data = hashed_data();
-      const bool ok = out != nullptr && std::fwrite(data.data(), 1, data.size(), out) == data.size();
+      const bool ok =
+          out != nullptr && std::fwrite(data.data(), 1, data.size(), out) == data.size();
       if (out != nullptr)
         std::fclose(out);
       return ok ? 0 : 1;

@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include "internal.h"
+
 namespace folvex_sign::der {
 namespace {
 
@@ -33,9 +35,7 @@ std::expected<std::pair<Tlv, ByteView>, SignError> der_read(ByteView bytes, bool
       return std::unexpected(der_bad("indefinite lengths are not allowed in DER"));
     if ((tag & 0x20) == 0)
       return std::unexpected(der_bad("an indefinite length needs a constructed element"));
-    auto measured = der_contents_len(bytes.subspan(2), depth);
-    if (!measured)
-      return std::unexpected(std::move(measured.error()));
+    SIGN_TRY(measured, der_contents_len(bytes.subspan(2), depth));
     length = *measured;
     trailer = 2;
   } else {
@@ -67,9 +67,7 @@ std::expected<std::size_t, SignError> der_contents_len(ByteView bytes, int depth
       return walked;
     if (rest.empty())
       return std::unexpected(der_bad("an indefinite length with no end-of-contents"));
-    auto element = der_read(rest, true, depth + 1);
-    if (!element)
-      return std::unexpected(std::move(element.error()));
+    SIGN_TRY(element, der_read(rest, true, depth + 1));
     walked += element->first.encoding.size();
     rest = element->second;
   }
@@ -82,14 +80,12 @@ std::expected<void, SignError> der_join(const Tlv &element, std::string_view lab
     return {};
   }
   if (element.tag != 0x24 || !element.ber)
-    return std::unexpected(der_bad(fmt::format("{}: expected an OCTET STRING, found tag {}",
-                                               label, der_tag_hex(element.tag))));
+    return std::unexpected(der_bad(fmt::format("{}: expected an OCTET STRING, found tag {}", label,
+                                               der_tag_hex(element.tag))));
   if (depth > max_octet_segment_depth)
     return std::unexpected(
         der_bad(fmt::format("{}: OCTET STRING segments nested too deeply", label)));
-  auto parts = element.children();
-  if (!parts)
-    return std::unexpected(std::move(parts.error()));
+  SIGN_TRY(parts, element.children());
   for (const Tlv &part : *parts) {
     if (auto joined = der_join(part, label, depth + 1, out); !joined)
       return joined;
@@ -204,9 +200,12 @@ Time der_civil_from_seconds(std::int64_t seconds) {
   const std::int64_t d = doy - (153 * mp + 2) / 5 + 1;
   const std::int64_t m = mp < 10 ? mp + 3 : mp - 9;
   const std::int64_t y = yoe + era * 400 + (m <= 2);
-  return Time{static_cast<std::uint32_t>(y),         static_cast<std::uint32_t>(m),
-              static_cast<std::uint32_t>(d),         static_cast<std::uint32_t>(rem / 3600),
-              static_cast<std::uint32_t>(rem / 60 % 60), static_cast<std::uint32_t>(rem % 60)};
+  return Time{static_cast<std::uint32_t>(y),
+              static_cast<std::uint32_t>(m),
+              static_cast<std::uint32_t>(d),
+              static_cast<std::uint32_t>(rem / 3600),
+              static_cast<std::uint32_t>(rem / 60 % 60),
+              static_cast<std::uint32_t>(rem % 60)};
 }
 
 void der_put_base128(Bytes &out, std::uint64_t value) {
@@ -228,9 +227,7 @@ std::expected<std::pair<Tlv, ByteView>, SignError> Tlv::read(ByteView bytes, boo
 }
 
 std::expected<Tlv, SignError> Tlv::only(ByteView bytes, bool ber) {
-  auto read = der_read(bytes, ber, 0);
-  if (!read)
-    return std::unexpected(std::move(read.error()));
+  SIGN_TRY(read, der_read(bytes, ber, 0));
   if (!read->second.empty())
     return std::unexpected(der_bad("trailing bytes after DER element"));
   return read->first;
@@ -240,9 +237,7 @@ std::expected<std::vector<Tlv>, SignError> Tlv::children() const {
   std::vector<Tlv> out;
   ByteView rest = contents;
   while (!rest.empty()) {
-    auto read = der_read(rest, ber, 0);
-    if (!read)
-      return std::unexpected(std::move(read.error()));
+    SIGN_TRY(read, der_read(rest, ber, 0));
     out.push_back(read->first);
     rest = read->second;
   }
@@ -283,8 +278,8 @@ std::expected<std::string, SignError> Tlv::oid() const {
 }
 
 std::expected<std::uint64_t, SignError> Tlv::u64() const {
-  const bool ok = tag == 0x02 && !contents.empty() && contents.size() <= 9 &&
-                  contents[0] < 0x80 && (contents.size() < 9 || contents[0] == 0);
+  const bool ok = tag == 0x02 && !contents.empty() && contents.size() <= 9 && contents[0] < 0x80 &&
+                  (contents.size() < 9 || contents[0] == 0);
   if (!ok)
     return std::unexpected(der_bad("expected a small non-negative INTEGER"));
   std::uint64_t value = 0;
@@ -412,8 +407,7 @@ Bytes Time::encode() const {
   const std::string text =
       utc ? fmt::format("{:02}{:02}{:02}{:02}{:02}{:02}Z", year % 100, month, day, hour, minute,
                         second)
-          : fmt::format("{:04}{:02}{:02}{:02}{:02}{:02}Z", year, month, day, hour, minute,
-                        second);
+          : fmt::format("{:04}{:02}{:02}{:02}{:02}{:02}Z", year, month, day, hour, minute, second);
   const auto *p = reinterpret_cast<const std::uint8_t *>(text.data());
   return tlv(utc ? 0x17 : 0x18, ByteView(p, text.size()));
 }

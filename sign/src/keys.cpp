@@ -9,6 +9,8 @@
 #include "folvex/platform/crypto_pk.h"
 #include "folvex/sign/ec512.h"
 
+#include "internal.h"
+
 namespace folvex_sign::keys {
 namespace {
 
@@ -136,34 +138,22 @@ Bytes rsa_public_key_der(const PublicKey &key) {
 
 // The digest named by an AlgorithmIdentifier inside PSS parameters.
 std::expected<DigestAlg, SignError> pss_digest(const der::Tlv &alg, const char *missing) {
-  auto parts = alg.children();
-  if (!parts)
-    return std::unexpected(std::move(parts.error()));
+  SIGN_TRY(parts, alg.children());
   if (parts->empty())
     return std::unexpected(keys_bad(missing));
-  auto id = (*parts)[0].oid();
-  if (!id)
-    return std::unexpected(std::move(id.error()));
+  SIGN_TRY(id, (*parts)[0].oid());
   auto found = DigestAlg::from_oid(*id);
   if (!found)
     return std::unexpected(SignError::unsupported(fmt::format("digest {}", *id)));
   return *found;
 }
 
-constexpr std::string_view note_no_null =
-    "The RSA signature's DigestInfo has no NULL parameter (older signers write it so); it was "
-    "read anyway.";
 constexpr std::string_view note_raw =
     "The ECDSA signature is the raw r and s values instead of a DER sequence; it was read "
     "anyway.";
 constexpr std::string_view note_not_canonical =
     "The ECDSA signature is not in canonical DER (trailing bytes, padding or a missing sign "
     "byte); it was read anyway.";
-
-void add_note(Notes &notes, std::string_view note) {
-  if (std::find(notes.begin(), notes.end(), note) == notes.end())
-    notes.emplace_back(note);
-}
 
 bool below(ByteView value, ByteView limit) {
   return BigNum::compare(BigNum::from_bytes(value), BigNum::from_bytes(limit)) < 0;
@@ -174,16 +164,16 @@ bool all_zero(ByteView bytes) {
 }
 
 std::expected<bool, SignError> ecdsa_platform(const PublicKey &key, pc::EcCurve curve,
-                                              ByteView digest, ByteView signature,
-                                              Notes &notes) {
+                                              ByteView digest, ByteView signature, Notes &notes) {
   const std::size_t f = pc::ec_field_bytes(curve);
   const SignError bad = keys_bad(fmt::format("{} key", curve_of(key.kind)->name));
   const auto rs = ecdsa_rs(signature, f, notes);
   if (!rs) // the key is judged first, so an unusable one stays an error
     return pc::ec_decode_point(curve, key.point) ? std::expected<bool, SignError>(false)
-                                                  : std::unexpected(bad);
+                                                 : std::unexpected(bad);
   const ByteView r = ByteView(*rs).first(f), s = ByteView(*rs).subspan(f);
-  auto verified = pc::ecdsa_verify(curve, key.point, digest.first(std::min(digest.size(), f)), r, s);
+  auto verified =
+      pc::ecdsa_verify(curve, key.point, digest.first(std::min(digest.size(), f)), r, s);
   if (!verified)
     return std::unexpected(SignError::crypto(verified.error().text));
   if (*verified == pc::EcdsaCheck::BadPoint)
@@ -209,7 +199,8 @@ std::expected<bool, SignError> ecdsa_brainpool512(const PublicKey &key, ByteView
   const BigNum s = BigNum::from_bytes(ByteView(*rs).subspan(64));
   if (r.is_zero() || s.is_zero() || BigNum::compare(r, n) >= 0 || BigNum::compare(s, n) >= 0)
     return false;
-  const BigNum e = BigNum::mod(BigNum::from_bytes(digest.first(std::min<std::size_t>(digest.size(), 64))), n);
+  const BigNum e =
+      BigNum::mod(BigNum::from_bytes(digest.first(std::min<std::size_t>(digest.size(), 64))), n);
   const auto c = BigNum::mod_inverse(s, n);
   if (!c)
     return false;
@@ -295,9 +286,11 @@ EdPoint ed_double(const EdPoint &P) {
   const BigNum xy = BigNum::mod_mul(P.x, P.y, F.p);
   const BigNum dxy2 = BigNum::mod_mul(F.d, BigNum::mod_mul(xy, xy, F.p), F.p);
   const BigNum one = BigNum::from_u64(1);
-  const BigNum x3 = BigNum::mod_mul(BigNum::mod_add(xy, xy, F.p),
-                                    *BigNum::mod_inverse(BigNum::mod_add(one, dxy2, F.p), F.p), F.p);
-  const BigNum sum = BigNum::mod_add(BigNum::mod_mul(P.x, P.x, F.p), BigNum::mod_mul(P.y, P.y, F.p), F.p);
+  const BigNum x3 =
+      BigNum::mod_mul(BigNum::mod_add(xy, xy, F.p),
+                      *BigNum::mod_inverse(BigNum::mod_add(one, dxy2, F.p), F.p), F.p);
+  const BigNum sum =
+      BigNum::mod_add(BigNum::mod_mul(P.x, P.x, F.p), BigNum::mod_mul(P.y, P.y, F.p), F.p);
   const BigNum y3 =
       BigNum::mod_mul(sum, *BigNum::mod_inverse(BigNum::mod_sub(one, dxy2, F.p), F.p), F.p);
   return EdPoint{x3, y3};
@@ -343,22 +336,14 @@ Bytes DigestAlg::digest(std::initializer_list<ByteView> pieces) const {
 // --- public keys ---
 
 std::expected<PublicKey, SignError> PublicKey::from_spki(const der::Tlv &spki_element) {
-  auto parts = spki_element.children();
-  if (!parts)
-    return std::unexpected(std::move(parts.error()));
+  SIGN_TRY(parts, spki_element.children());
   if (parts->size() != 2)
     return std::unexpected(keys_bad("SubjectPublicKeyInfo"));
-  auto alg = (*parts)[0].children();
-  if (!alg)
-    return std::unexpected(std::move(alg.error()));
+  SIGN_TRY(alg, (*parts)[0].children());
   if (alg->empty())
     return std::unexpected(keys_bad("key algorithm"));
-  auto id = (*alg)[0].oid();
-  if (!id)
-    return std::unexpected(std::move(id.error()));
-  auto bits = (*parts)[1].bits();
-  if (!bits)
-    return std::unexpected(std::move(bits.error()));
+  SIGN_TRY(id, (*alg)[0].oid());
+  SIGN_TRY(bits, (*parts)[1].bits());
   PublicKey key;
   const auto other = [&](std::string description) {
     key.kind = PK::Other;
@@ -367,12 +352,8 @@ std::expected<PublicKey, SignError> PublicKey::from_spki(const der::Tlv &spki_el
     return key;
   };
   if (*id == oid_rsa) {
-    auto inner = der::Tlv::only(*bits, false);
-    if (!inner)
-      return std::unexpected(std::move(inner.error()));
-    auto ints = inner->children();
-    if (!ints)
-      return std::unexpected(std::move(ints.error()));
+    SIGN_TRY(inner, der::Tlv::only(*bits, false));
+    SIGN_TRY(ints, inner->children());
     if (ints->size() != 2)
       return std::unexpected(keys_bad("RSAPublicKey"));
     key.kind = PK::Rsa;
@@ -383,9 +364,7 @@ std::expected<PublicKey, SignError> PublicKey::from_spki(const der::Tlv &spki_el
   if (*id == oid_ec) {
     if (alg->size() < 2)
       return other("elliptic curve ?");
-    auto curve = (*alg)[1].oid();
-    if (!curve)
-      return std::unexpected(std::move(curve.error()));
+    SIGN_TRY(curve, (*alg)[1].oid());
     for (const CurveRow &row : curve_rows) {
       if (row.oid == *curve) {
         key.kind = row.kind;
@@ -406,13 +385,15 @@ std::expected<PublicKey, SignError> PublicKey::from_spki(const der::Tlv &spki_el
 Bytes PublicKey::spki() const {
   switch (kind) {
   case PK::Rsa:
-    return der::seq({der::algorithm(oid_rsa, der::null()), der::bit_string(rsa_public_key_der(*this))});
+    return der::seq(
+        {der::algorithm(oid_rsa, der::null()), der::bit_string(rsa_public_key_der(*this))});
   case PK::Ed25519:
     return der::seq({der::algorithm(oid_ed25519, std::nullopt), der::bit_string(point)});
   case PK::Other:
     return spki_der;
   default:
-    return der::seq({der::algorithm(oid_ec, der::oid(curve_of(kind)->oid)), der::bit_string(point)});
+    return der::seq(
+        {der::algorithm(oid_ec, der::oid(curve_of(kind)->oid)), der::bit_string(point)});
   }
 }
 
@@ -501,14 +482,10 @@ std::expected<bool, SignError> PublicKey::verify_message(const SignatureAlgorith
 // --- signature algorithms ---
 
 std::expected<SignatureAlgorithm, SignError> signature_algorithm(const der::Tlv &algorithm) {
-  auto parts = algorithm.children();
-  if (!parts)
-    return std::unexpected(std::move(parts.error()));
+  SIGN_TRY(parts, algorithm.children());
   if (parts->empty())
     return std::unexpected(keys_bad("empty algorithm"));
-  auto id = (*parts)[0].oid();
-  if (!id)
-    return std::unexpected(std::move(id.error()));
+  SIGN_TRY(id, (*parts)[0].oid());
   for (const SigRow &row : signature_rows) {
     if (row.oid == *id)
       return SignatureAlgorithm{row.kind, row.digest, 0, DigestAlg::Sha1};
@@ -523,9 +500,7 @@ std::expected<SignatureAlgorithm, SignError> signature_algorithm(const der::Tlv 
     std::optional<der::Tlv> params;
     if (parts->size() > 1)
       params = (*parts)[1];
-    auto pss = pss_params(params);
-    if (!pss)
-      return std::unexpected(std::move(pss.error()));
+    SIGN_TRY(pss, pss_params(params));
     return SignatureAlgorithm{SK::RsaPss, pss->digest, pss->salt_length, pss->mgf_digest};
   }
   return std::unexpected(SignError::unsupported(fmt::format("signature algorithm {}", *id)));
@@ -535,42 +510,29 @@ std::expected<PssParams, SignError> pss_params(const std::optional<der::Tlv> &pa
   PssParams out;
   if (!params || params->tag != 0x30)
     return out;
-  auto fields = params->children();
-  if (!fields)
-    return std::unexpected(std::move(fields.error()));
+  SIGN_TRY(fields, params->children());
   for (const der::Tlv &field : *fields) {
     if (field.tag != 0xA0 && field.tag != 0xA1 && field.tag != 0xA2)
       continue;
-    auto inner = der::Tlv::only(field.contents, field.ber);
-    if (!inner)
-      return std::unexpected(std::move(inner.error()));
+    SIGN_TRY(inner, der::Tlv::only(field.contents, field.ber));
     if (field.tag == 0xA0) {
-      auto digest = pss_digest(*inner, "PSS hash");
-      if (!digest)
-        return std::unexpected(std::move(digest.error()));
+      SIGN_TRY(digest, pss_digest(*inner, "PSS hash"));
       out.digest = *digest;
     } else if (field.tag == 0xA1) {
-      auto mgf = inner->children();
-      if (!mgf)
-        return std::unexpected(std::move(mgf.error()));
-      const SignError other = SignError::unsupported("PSS mask generation function other than MGF1");
+      SIGN_TRY(mgf, inner->children());
+      const SignError other =
+          SignError::unsupported("PSS mask generation function other than MGF1");
       if (mgf->empty())
         return std::unexpected(other);
-      auto id = (*mgf)[0].oid();
-      if (!id)
-        return std::unexpected(std::move(id.error()));
+      SIGN_TRY(id, (*mgf)[0].oid());
       if (*id != oid_mgf1)
         return std::unexpected(other);
       if (mgf->size() < 2)
         return std::unexpected(keys_bad("MGF1 hash"));
-      auto digest = pss_digest((*mgf)[1], "MGF1 hash");
-      if (!digest)
-        return std::unexpected(std::move(digest.error()));
+      SIGN_TRY(digest, pss_digest((*mgf)[1], "MGF1 hash"));
       out.mgf_digest = *digest;
     } else {
-      auto salt = inner->u64();
-      if (!salt)
-        return std::unexpected(std::move(salt.error()));
+      SIGN_TRY(salt, inner->u64());
       out.salt_length = *salt;
     }
   }
@@ -593,7 +555,7 @@ std::optional<Bytes> ecdsa_rs(ByteView signature, std::size_t w, Notes &notes) {
             (c.size() > 1 && c[0] == 0 && (c[1] & 0x80) == 0);
     }
     if (odd)
-      add_note(notes, note_not_canonical);
+      detail::add_note(notes, note_not_canonical);
     Bytes out;
     for (const der::Tlv &i : *ints) {
       ByteView c = i.contents;
@@ -608,7 +570,7 @@ std::optional<Bytes> ecdsa_rs(ByteView signature, std::size_t w, Notes &notes) {
   }
   if (signature.size() != 2 * w)
     return std::nullopt;
-  add_note(notes, note_raw);
+  detail::add_note(notes, note_raw);
   return Bytes(signature.begin(), signature.end());
 }
 
@@ -650,24 +612,16 @@ std::expected<PrivateKey, SignError> ec_private(const EcSecretCurve &c, ByteView
   return key;
 }
 
-std::expected<PrivateKey, SignError> ec_from_pkcs8(const std::vector<der::Tlv> &alg,
-                                                   ByteView inner, ByteView der) {
-  auto ec_key = der::Tlv::only(inner, false);
-  if (!ec_key)
-    return std::unexpected(std::move(ec_key.error()));
-  auto fields = ec_key->children();
-  if (!fields)
-    return std::unexpected(std::move(fields.error()));
+std::expected<PrivateKey, SignError> ec_from_pkcs8(const std::vector<der::Tlv> &alg, ByteView inner,
+                                                   ByteView der) {
+  SIGN_TRY(ec_key, der::Tlv::only(inner, false));
+  SIGN_TRY(fields, ec_key->children());
   if (fields->size() < 2)
     return std::unexpected(keys_bad("ECPrivateKey"));
-  auto scalar = (*fields)[1].expect(0x04, "EC private key");
-  if (!scalar)
-    return std::unexpected(std::move(scalar.error()));
+  SIGN_TRY(scalar, (*fields)[1].expect(0x04, "EC private key"));
   std::string curve;
   if (alg.size() > 1) {
-    auto id = alg[1].oid();
-    if (!id)
-      return std::unexpected(std::move(id.error()));
+    SIGN_TRY(id, alg[1].oid());
     curve = std::move(*id);
   } else {
     const auto params = std::find_if(fields->begin(), fields->end(),
@@ -690,12 +644,8 @@ std::expected<PrivateKey, SignError> ec_from_pkcs8(const std::vector<der::Tlv> &
 }
 
 std::expected<PrivateKey, SignError> rsa_from_pkcs8(ByteView inner, ByteView der) {
-  auto rsa_key = der::Tlv::only(inner, false);
-  if (!rsa_key)
-    return std::unexpected(std::move(rsa_key.error()));
-  auto fields = rsa_key->children();
-  if (!fields)
-    return std::unexpected(std::move(fields.error()));
+  SIGN_TRY(rsa_key, der::Tlv::only(inner, false));
+  SIGN_TRY(fields, rsa_key->children());
   if (fields->size() < 3)
     return std::unexpected(keys_bad("RSAPrivateKey"));
   auto held = pc::RsaKey::from_der(der, inner, min_rsa_private_bits, max_rsa_private_bits);
@@ -788,9 +738,9 @@ std::optional<pc::HashKind> new_signature_hash(DigestAlg digest) {
 }
 
 constexpr std::array<std::string_view, DigestAlg::count> ecdsa_sig_oids = {
-    "1.2.840.10045.4.1",      "1.2.840.10045.4.3.1",     "1.2.840.10045.4.3.2",
-    "1.2.840.10045.4.3.3",    "1.2.840.10045.4.3.4",     "1.2.840.10045.4.3.2",
-    "1.2.840.10045.4.3.2",    "2.16.840.1.101.3.4.3.9",  "2.16.840.1.101.3.4.3.10",
+    "1.2.840.10045.4.1",       "1.2.840.10045.4.3.1",     "1.2.840.10045.4.3.2",
+    "1.2.840.10045.4.3.3",     "1.2.840.10045.4.3.4",     "1.2.840.10045.4.3.2",
+    "1.2.840.10045.4.3.2",     "2.16.840.1.101.3.4.3.9",  "2.16.840.1.101.3.4.3.10",
     "2.16.840.1.101.3.4.3.11", "2.16.840.1.101.3.4.3.12", "0.4.0.127.0.7.1.1.4.1.6",
 };
 
@@ -807,25 +757,15 @@ SecretBytes &SecretBytes::operator=(const SecretBytes &other) {
 SecretBytes::~SecretBytes() { pc::cleanse(bytes_); }
 
 std::expected<PrivateKey, SignError> PrivateKey::from_pkcs8(ByteView der) {
-  auto info = der::Tlv::only(der, false);
-  if (!info)
-    return std::unexpected(std::move(info.error()));
-  auto fields = info->children();
-  if (!fields)
-    return std::unexpected(std::move(fields.error()));
+  SIGN_TRY(info, der::Tlv::only(der, false));
+  SIGN_TRY(fields, info->children());
   if (fields->size() < 3)
     return std::unexpected(keys_bad("PrivateKeyInfo"));
-  auto alg = (*fields)[1].children();
-  if (!alg)
-    return std::unexpected(std::move(alg.error()));
+  SIGN_TRY(alg, (*fields)[1].children());
   if (alg->empty())
     return std::unexpected(keys_bad("key algorithm"));
-  auto id = (*alg)[0].oid();
-  if (!id)
-    return std::unexpected(std::move(id.error()));
-  auto key = (*fields)[2].expect(0x04, "private key");
-  if (!key)
-    return std::unexpected(std::move(key.error()));
+  SIGN_TRY(id, (*alg)[0].oid());
+  SIGN_TRY(key, (*fields)[2].expect(0x04, "private key"));
   if (*id == oid_ec)
     return ec_from_pkcs8(*alg, key->contents, der);
   if (*id == oid_rsa)
@@ -858,8 +798,8 @@ std::expected<PrivateKey, SignError> PrivateKey::generate_p256() {
     pc::cleanse(scalar);
     return std::unexpected(SignError::crypto(point.error().text));
   }
-  const Bytes ec_key = der::seq({der::uint(Bytes{1}), der::tlv(0x04, scalar),
-                                 der::tlv(0xA1, der::bit_string(*point))});
+  const Bytes ec_key = der::seq(
+      {der::uint(Bytes{1}), der::tlv(0x04, scalar), der::tlv(0xA1, der::bit_string(*point))});
   const Bytes alg = der::seq({der::oid(oid_ec), der::oid(oid_p256)});
   Bytes info = der::seq({der::uint(Bytes{}), alg, der::tlv(0x04, ec_key)});
   auto key = from_pkcs8(info);
@@ -889,7 +829,8 @@ Bytes PrivateKey::signature_algorithm(DigestAlg digest) const {
 std::expected<Bytes, SignError> PrivateKey::sign(DigestAlg digest, ByteView message) const {
   const auto hash = new_signature_hash(digest);
   if (!hash)
-    return std::unexpected(SignError::unsupported(fmt::format("{} for new signatures", digest.name())));
+    return std::unexpected(
+        SignError::unsupported(fmt::format("{} for new signatures", digest.name())));
   switch (inner) {
   case Inner::Rsa: {
     auto signature = rsa->sign(*hash, message);

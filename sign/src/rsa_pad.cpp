@@ -5,6 +5,8 @@
 #include "folvex/platform/crypto_pk.h"
 #include "folvex/sign/keys.h"
 
+#include "internal.h"
+
 namespace folvex_sign::rsa_pad {
 namespace {
 
@@ -16,11 +18,6 @@ constexpr std::string_view note_length =
 constexpr std::string_view note_digest_info =
     "The RSA signature's DigestInfo has no NULL parameter (older signers write it so); it was "
     "read anyway.";
-
-void pad_note(keys::Notes &notes, std::string_view note) {
-  if (std::find(notes.begin(), notes.end(), note) == notes.end())
-    notes.emplace_back(note);
-}
 
 SignError rsa_key_bad(const char *why) {
   return SignError::malformed(fmt::format("RSA key: {}", why));
@@ -43,7 +40,7 @@ encoded_message(ByteView modulus, ByteView exponent, ByteView signature, keys::N
   if (BigNum::compare(e, BigNum::from_u64(max_public_exponent)) > 0)
     return std::unexpected(rsa_key_bad("public exponent too large"));
   if (signature.size() != modulus.size())
-    pad_note(notes, note_length);
+    detail::add_note(notes, note_length);
   const BigNum s = BigNum::from_bytes(signature);
   if (s.is_zero() || BigNum::compare(s, n) >= 0)
     return std::optional<Bytes>{};
@@ -61,10 +58,9 @@ Bytes mgf1(keys::DigestAlg alg, ByteView seed, std::size_t length) {
   Bytes mask;
   std::uint32_t counter = 0;
   do {
-    const std::uint8_t c[4] = {static_cast<std::uint8_t>(counter >> 24),
-                               static_cast<std::uint8_t>(counter >> 16),
-                               static_cast<std::uint8_t>(counter >> 8),
-                               static_cast<std::uint8_t>(counter)};
+    const std::uint8_t c[4] = {
+        static_cast<std::uint8_t>(counter >> 24), static_cast<std::uint8_t>(counter >> 16),
+        static_cast<std::uint8_t>(counter >> 8), static_cast<std::uint8_t>(counter)};
     const Bytes block = alg.digest({seed, ByteView(c, 4)});
     mask.insert(mask.end(), block.begin(), block.end());
     ++counter;
@@ -76,9 +72,7 @@ Bytes mgf1(keys::DigestAlg alg, ByteView seed, std::size_t length) {
 std::expected<bool, SignError> verify_pkcs1(const keys::PublicKey &key, keys::DigestAlg alg,
                                             ByteView digest, ByteView signature,
                                             keys::Notes &notes) {
-  auto em = encoded_message(key.modulus, key.exponent, signature, notes);
-  if (!em)
-    return std::unexpected(std::move(em.error()));
+  SIGN_TRY(em, encoded_message(key.modulus, key.exponent, signature, notes));
   if (!*em)
     return false;
   const std::size_t k = key.modulus.size();
@@ -92,7 +86,7 @@ std::expected<bool, SignError> verify_pkcs1(const keys::PublicKey &key, keys::Di
     expected.insert(expected.end(), t.begin(), t.end());
     if (expected == **em) {
       if (!with_null)
-        pad_note(notes, note_digest_info);
+        detail::add_note(notes, note_digest_info);
       return true;
     }
   }
@@ -101,17 +95,15 @@ std::expected<bool, SignError> verify_pkcs1(const keys::PublicKey &key, keys::Di
 
 std::expected<bool, SignError> verify_pss(const keys::PublicKey &key, keys::DigestAlg alg,
                                           keys::DigestAlg mgf_digest, std::uint64_t salt_length,
-                                          ByteView digest, ByteView signature,
-                                          keys::Notes &notes) {
-  auto em = encoded_message(key.modulus, key.exponent, signature, notes);
-  if (!em)
-    return std::unexpected(std::move(em.error()));
+                                          ByteView digest, ByteView signature, keys::Notes &notes) {
+  SIGN_TRY(em, encoded_message(key.modulus, key.exponent, signature, notes));
   if (!*em || key.modulus.empty())
     return false;
   const std::size_t k = key.modulus.size();
   const std::size_t h_len = alg.output_len();
   const std::size_t mod_bits =
-      8 * k - static_cast<std::size_t>(key.modulus[0] == 0 ? 8 : __builtin_clz(key.modulus[0]) - 24);
+      8 * k -
+      static_cast<std::size_t>(key.modulus[0] == 0 ? 8 : __builtin_clz(key.modulus[0]) - 24);
   const std::size_t em_bits = mod_bits - 1;
   const std::size_t em_len = (em_bits + 7) / 8;
   const ByteView all(**em);

@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include "internal.h"
+
 namespace folvex_sign::x509 {
 namespace {
 
@@ -21,20 +23,21 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 7> name_labe
 }};
 
 constexpr std::array<std::string_view, 11> recognised_extensions = {
-    "1.3.6.1.5.5.7.1.1", "1.3.6.1.5.5.7.1.3", "2.5.29.14", "2.5.29.15",
-    "2.5.29.17",         "2.5.29.18",         "2.5.29.19", "2.5.29.31",
-    "2.5.29.32",         "2.5.29.35",         "2.5.29.37",
+    "1.3.6.1.5.5.7.1.1", "1.3.6.1.5.5.7.1.3", "2.5.29.14", "2.5.29.15", "2.5.29.17", "2.5.29.18",
+    "2.5.29.19",         "2.5.29.31",         "2.5.29.32", "2.5.29.35", "2.5.29.37",
 };
 
 constexpr std::array<std::string_view, 6> signing_purposes = {
-    "2.5.29.37.0",          "1.3.6.1.5.5.7.3.4",       "1.3.6.1.5.5.7.3.3",
-    "1.3.6.1.5.5.7.3.36",   "1.2.840.113583.1.1.5",    "1.3.6.1.4.1.311.10.3.12",
+    "2.5.29.37.0",        "1.3.6.1.5.5.7.3.4",    "1.3.6.1.5.5.7.3.3",
+    "1.3.6.1.5.5.7.3.36", "1.2.840.113583.1.1.5", "1.3.6.1.4.1.311.10.3.12",
 };
 
 constexpr std::uint32_t max_path_len = 0xFFFFFFFF;
 
 std::string_view x509_trim(std::string_view s) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+  const auto blank = [](char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+  };
   while (!s.empty() && blank(s.front()))
     s.remove_prefix(1);
   while (!s.empty() && blank(s.back()))
@@ -96,7 +99,8 @@ void x509_read_extension(Certificate &cert, std::string_view id, ByteView value)
       for (const der::Tlv &f : *fields) {
         if (f.tag == 0x02) {
           const auto n = f.u64();
-          cert.path_len = static_cast<std::uint32_t>(std::min<std::uint64_t>(n.value_or(0), max_path_len));
+          cert.path_len =
+              static_cast<std::uint32_t>(std::min<std::uint64_t>(n.value_or(0), max_path_len));
           break;
         }
       }
@@ -105,16 +109,10 @@ void x509_read_extension(Certificate &cert, std::string_view id, ByteView value)
 }
 
 std::expected<void, SignError> x509_read_extensions(Certificate &cert, const der::Tlv &field) {
-  auto inner = der::Tlv::only(field.contents, false);
-  if (!inner)
-    return std::unexpected(std::move(inner.error()));
-  auto extensions = inner->children();
-  if (!extensions)
-    return std::unexpected(std::move(extensions.error()));
+  SIGN_TRY(inner, der::Tlv::only(field.contents, false));
+  SIGN_TRY(extensions, inner->children());
   for (const der::Tlv &ext : *extensions) {
-    auto parts = ext.children();
-    if (!parts)
-      return std::unexpected(std::move(parts.error()));
+    SIGN_TRY(parts, ext.children());
     if (parts->empty() || parts->back().tag != 0x04)
       continue;
     auto id = (*parts)[0].oid();
@@ -190,26 +188,16 @@ const char *x509_issuer_problem(const Certificate &candidate, std::size_t chain_
 } // namespace
 
 std::expected<Name, SignError> Name::parse(const der::Tlv &element) {
-  auto name = element.expect(0x30, "Name");
-  if (!name)
-    return std::unexpected(std::move(name.error()));
-  auto rdns = name->children();
-  if (!rdns)
-    return std::unexpected(std::move(rdns.error()));
+  SIGN_TRY(name, element.expect(0x30, "Name"));
+  SIGN_TRY(rdns, name->children());
   Name out;
   for (const der::Tlv &rdn : *rdns) {
-    auto attributes = rdn.children();
-    if (!attributes)
-      return std::unexpected(std::move(attributes.error()));
+    SIGN_TRY(attributes, rdn.children());
     for (const der::Tlv &attribute : *attributes) {
-      auto pair = attribute.children();
-      if (!pair)
-        return std::unexpected(std::move(pair.error()));
+      SIGN_TRY(pair, attribute.children());
       if (pair->size() != 2)
         continue;
-      auto type = (*pair)[0].oid();
-      if (!type)
-        return std::unexpected(std::move(type.error()));
+      SIGN_TRY(type, (*pair)[0].oid());
       out.attributes.emplace_back(std::move(*type), (*pair)[1].text().value_or(std::string()));
     }
   }
@@ -217,9 +205,8 @@ std::expected<Name, SignError> Name::parse(const der::Tlv &element) {
   return out;
 }
 
-Name Name::build(std::string_view common_name, std::string_view unit,
-                 std::string_view organization, std::string_view email,
-                 std::string_view country) {
+Name Name::build(std::string_view common_name, std::string_view unit, std::string_view organization,
+                 std::string_view email, std::string_view country) {
   Name out;
   std::vector<Bytes> rdns;
   const auto add = [&](std::string_view type, std::uint8_t tag, std::string value) {
@@ -271,9 +258,7 @@ std::string Name::display_name() const {
 }
 
 std::expected<Certificate, SignError> Certificate::parse(ByteView bytes) {
-  auto outer = der::Tlv::only(bytes, false);
-  if (!outer)
-    return std::unexpected(std::move(outer.error()));
+  SIGN_TRY(outer, der::Tlv::only(bytes, false));
   if (auto seq = outer->expect(0x30, "Certificate"); !seq)
     return std::unexpected(std::move(seq.error()));
   auto parts = outer->children();
@@ -284,13 +269,9 @@ std::expected<Certificate, SignError> Certificate::parse(ByteView bytes) {
   const der::Tlv &tbs = (*parts)[0];
   cert.tbs.assign(tbs.encoding.begin(), tbs.encoding.end());
   cert.signature_algorithm.assign((*parts)[1].encoding.begin(), (*parts)[1].encoding.end());
-  auto signature = (*parts)[2].bits();
-  if (!signature)
-    return std::unexpected(std::move(signature.error()));
+  SIGN_TRY(signature, (*parts)[2].bits());
   cert.signature.assign(signature->begin(), signature->end());
-  auto fields = tbs.children();
-  if (!fields)
-    return std::unexpected(std::move(fields.error()));
+  SIGN_TRY(fields, tbs.children());
   std::size_t at = 0;
   const auto next = [&](const char *missing) -> std::expected<const der::Tlv *, SignError> {
     if (at >= fields->size())
@@ -299,52 +280,33 @@ std::expected<Certificate, SignError> Certificate::parse(ByteView bytes) {
   };
   if (!fields->empty() && (*fields)[0].tag == 0xA0) {
     auto inner = der::Tlv::only((*fields)[0].contents, false);
-    auto version = inner ? inner->u64() : std::expected<std::uint64_t, SignError>(std::unexpected(inner.error()));
+    auto version = inner ? inner->u64()
+                         : std::expected<std::uint64_t, SignError>(std::unexpected(inner.error()));
     cert.version = version.value_or(2);
     ++at;
   }
-  auto serial = next("serial");
-  if (!serial)
-    return std::unexpected(std::move(serial.error()));
+  SIGN_TRY(serial, next("serial"));
   if (auto s = (*serial)->expect(0x02, "serial"); !s)
     return std::unexpected(std::move(s.error()));
   cert.serial.assign((*serial)->contents.begin(), (*serial)->contents.end());
   if (at < fields->size())
     ++at; // the inner signature algorithm, repeated outside
-  auto issuer = next("issuer");
-  if (!issuer)
-    return std::unexpected(std::move(issuer.error()));
-  auto issuer_name = Name::parse(**issuer);
-  if (!issuer_name)
-    return std::unexpected(std::move(issuer_name.error()));
+  SIGN_TRY(issuer, next("issuer"));
+  SIGN_TRY(issuer_name, Name::parse(**issuer));
   cert.issuer = std::move(*issuer_name);
-  auto validity = next("validity");
-  if (!validity)
-    return std::unexpected(std::move(validity.error()));
+  SIGN_TRY(validity, next("validity"));
   auto times = (*validity)->children();
   if (!times || times->size() != 2)
     return std::unexpected(x509_bad("validity"));
-  auto not_before = (*times)[0].time();
-  if (!not_before)
-    return std::unexpected(std::move(not_before.error()));
-  auto not_after = (*times)[1].time();
-  if (!not_after)
-    return std::unexpected(std::move(not_after.error()));
+  SIGN_TRY(not_before, (*times)[0].time());
+  SIGN_TRY(not_after, (*times)[1].time());
   cert.not_before = *not_before;
   cert.not_after = *not_after;
-  auto subject = next("subject");
-  if (!subject)
-    return std::unexpected(std::move(subject.error()));
-  auto subject_name = Name::parse(**subject);
-  if (!subject_name)
-    return std::unexpected(std::move(subject_name.error()));
+  SIGN_TRY(subject, next("subject"));
+  SIGN_TRY(subject_name, Name::parse(**subject));
   cert.subject = std::move(*subject_name);
-  auto spki = next("public key");
-  if (!spki)
-    return std::unexpected(std::move(spki.error()));
-  auto key = keys::PublicKey::from_spki(**spki);
-  if (!key)
-    return std::unexpected(std::move(key.error()));
+  SIGN_TRY(spki, next("public key"));
+  SIGN_TRY(key, keys::PublicKey::from_spki(**spki));
   cert.public_key = std::move(*key);
   for (; at < fields->size(); ++at) {
     if ((*fields)[at].tag != 0xA3)
@@ -355,11 +317,9 @@ std::expected<Certificate, SignError> Certificate::parse(ByteView bytes) {
   return cert;
 }
 
-std::expected<Certificate, SignError> Certificate::self_signed(const Name &subject,
-                                                               const keys::PrivateKey &key,
-                                                               der::Time not_before,
-                                                               std::uint32_t years,
-                                                               ByteView serial) {
+std::expected<Certificate, SignError>
+Certificate::self_signed(const Name &subject, const keys::PrivateKey &key, der::Time not_before,
+                         std::uint32_t years, ByteView serial) {
   const keys::DigestAlg digest = key.public_key.kind == keys::PublicKey::Kind::P384
                                      ? keys::DigestAlg::Sha384
                                      : keys::DigestAlg::Sha256;
@@ -370,7 +330,8 @@ std::expected<Certificate, SignError> Certificate::self_signed(const Name &subje
   const Bytes critical_true{0x01, 0x01, 0xFF};
   const Bytes key_usage_bits{0x03, 0x02, 0x06, 0xC0};
   const Bytes key_id = der::tlv(0x04, keys::DigestAlg(keys::DigestAlg::Sha1).digest({spki}));
-  const Bytes purposes = der::seq({der::oid("1.3.6.1.5.5.7.3.4"), der::oid("1.2.840.113583.1.1.5")});
+  const Bytes purposes =
+      der::seq({der::oid("1.3.6.1.5.5.7.3.4"), der::oid("1.2.840.113583.1.1.5")});
   const Bytes extensions = der::seq({
       der::seq({der::oid("2.5.29.15"), critical_true, der::tlv(0x04, key_usage_bits)}),
       der::seq({der::oid("2.5.29.14"), der::tlv(0x04, key_id)}),
@@ -378,11 +339,9 @@ std::expected<Certificate, SignError> Certificate::self_signed(const Name &subje
   });
   const Bytes version{0x02, 0x01, 0x02};
   const Bytes tbs = der::seq({der::tlv(0xA0, version), der::uint(serial), alg, subject.der,
-                              der::seq({not_before.encode(), not_after.encode()}), subject.der, spki,
-                              der::tlv(0xA3, extensions)});
-  auto signature = key.sign(digest, tbs);
-  if (!signature)
-    return std::unexpected(std::move(signature.error()));
+                              der::seq({not_before.encode(), not_after.encode()}), subject.der,
+                              spki, der::tlv(0xA3, extensions)});
+  SIGN_TRY(signature, key.sign(digest, tbs));
   const Bytes certificate = der::seq({tbs, alg, der::bit_string(*signature)});
   return parse(certificate);
 }
@@ -457,9 +416,9 @@ Chain build_chain_noted(const Certificate &leaf, std::span<const Certificate> po
       if (!current.signed_by(candidate.public_key))
         continue;
       if (const char *problem = x509_issuer_problem(candidate, chain.certificates.size(), at)) {
-        chain.note = fmt::format("The certificate of {} {}, so it is not used to vouch for {}.",
-                                 candidate.subject.display_name(), problem,
-                                 current.subject.display_name());
+        chain.note =
+            fmt::format("The certificate of {} {}, so it is not used to vouch for {}.",
+                        candidate.subject.display_name(), problem, current.subject.display_name());
         continue;
       }
       found = &candidate;
@@ -475,9 +434,7 @@ Chain build_chain_noted(const Certificate &leaf, std::span<const Certificate> po
 
 std::expected<std::vector<Certificate>, SignError> load_certificates(ByteView bytes) {
   if (!bytes.empty() && bytes[0] == 0x30) {
-    auto one = Certificate::parse(bytes);
-    if (!one)
-      return std::unexpected(std::move(one.error()));
+    SIGN_TRY(one, Certificate::parse(bytes));
     return std::vector<Certificate>{std::move(*one)};
   }
   const std::string text = x509_utf8_lossy(bytes);
@@ -495,12 +452,8 @@ std::expected<std::vector<Certificate>, SignError> load_certificates(ByteView by
     if (line == "-----BEGIN CERTIFICATE-----") {
       block.emplace();
     } else if (block && line == "-----END CERTIFICATE-----") {
-      auto der_bytes = x509_base64(*block);
-      if (!der_bytes)
-        return std::unexpected(std::move(der_bytes.error()));
-      auto cert = Certificate::parse(*der_bytes);
-      if (!cert)
-        return std::unexpected(std::move(cert.error()));
+      SIGN_TRY(der_bytes, x509_base64(*block));
+      SIGN_TRY(cert, Certificate::parse(*der_bytes));
       out.push_back(std::move(*cert));
       block.reset();
     } else if (block) {

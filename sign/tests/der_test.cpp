@@ -268,10 +268,14 @@ TEST(Der, EncodesTimesLengthsIntegersSetsAndIdentifiers) {
     const char *text;
     const char *error; // "" accepted
   } oids[] = {
-      {"1.40", "invalid OID prefix"}, {"3.1", "invalid OID prefix"},
-      {"1", "OID needs two arcs"},    {"1..2", "invalid OID arc"},
-      {"1.2.x", "invalid OID arc"},   {"1.2.99999999999999999999", "invalid OID arc"},
-      {"2.999", ""},                  {"1.2.840.113549", ""},
+      {"1.40", "invalid OID prefix"},
+      {"3.1", "invalid OID prefix"},
+      {"1", "OID needs two arcs"},
+      {"1..2", "invalid OID arc"},
+      {"1.2.x", "invalid OID arc"},
+      {"1.2.99999999999999999999", "invalid OID arc"},
+      {"2.999", ""},
+      {"1.2.840.113549", ""},
   };
   for (const OidCase &c : oids) {
     SCOPED_TRACE(c.text);

@@ -21,7 +21,9 @@ Num minus_one(Num n) {
 
 Num negate(const Num &p, const Num &y) {
   using folvex_platform::crypto::BigNum;
-  return ec512::big(BigNum::sub(BigNum::from_bytes(ec512::to_bytes(p)), BigNum::from_bytes(ec512::to_bytes(y))).to_bytes(64));
+  return ec512::big(
+      BigNum::sub(BigNum::from_bytes(ec512::to_bytes(p)), BigNum::from_bytes(ec512::to_bytes(y)))
+          .to_bytes(64));
 }
 
 } // namespace ec512_test

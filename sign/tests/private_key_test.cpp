@@ -23,13 +23,15 @@ Bytes genpkey(const folvex_testing::TempDir &dir, std::vector<std::string> optio
   args.insert(args.end(), {"-out", dir / "key.pem"});
   openssl(args);
   // genpkey and pkey write DER in the traditional forms; pkcs8 writes a PrivateKeyInfo.
-  openssl({"pkcs8", "-topk8", "-nocrypt", "-in", dir / "key.pem", "-outform", "DER", "-out", dir / "key.der"});
+  openssl({"pkcs8", "-topk8", "-nocrypt", "-in", dir / "key.pem", "-outform", "DER", "-out",
+           dir / "key.der"});
   return sign_test::file_bytes(dir / "key.der");
 }
 
 Bytes ec_pkcs8(std::optional<std::string_view> curve_in_alg, const Bytes &ec_private_key) {
-  const Bytes alg = curve_in_alg ? der::seq({der::oid("1.2.840.10045.2.1"), der::oid(*curve_in_alg)})
-                                 : der::seq({ByteView(der::oid("1.2.840.10045.2.1"))});
+  const Bytes alg = curve_in_alg
+                        ? der::seq({der::oid("1.2.840.10045.2.1"), der::oid(*curve_in_alg)})
+                        : der::seq({ByteView(der::oid("1.2.840.10045.2.1"))});
   return der::seq({der::uint({}), alg, der::tlv(0x04, ec_private_key)});
 }
 
@@ -74,7 +76,8 @@ TEST(PrivateKeys, ReadsOpensslKeysAndSignsWhatOpensslVerifies) {
     auto key = PrivateKey::from_pkcs8(der_key);
     ASSERT_TRUE(key) << key.error().message();
     EXPECT_EQ(key->pkcs8, der_key);
-    openssl({"pkey", "-inform", "DER", "-in", dir / "key.der", "-pubout", "-outform", "DER", "-out", dir / "spki"});
+    openssl({"pkey", "-inform", "DER", "-in", dir / "key.der", "-pubout", "-outform", "DER", "-out",
+             dir / "spki"});
     EXPECT_EQ(key->public_key.spki(), sign_test::file_bytes(dir / "spki"));
     const auto pub = public_pem(dir, *key);
     for (const DigestAlg d : {DigestAlg::Sha256, DigestAlg::Sha384, DigestAlg::Sha512}) {
@@ -92,7 +95,8 @@ TEST(PrivateKeys, ReadsOpensslKeysAndSignsWhatOpensslVerifies) {
         openssl({"dgst", "-" + name, "-verify", pub, "-signature", dir / "sig", dir / "msg"});
       } else {
         EXPECT_LE(signature->size(), key->inner == PrivateKey::Inner::P256 ? 72u : 104u);
-        openssl({"pkeyutl", "-verify", "-pubin", "-inkey", pub, "-in", dir / "digest", "-sigfile", dir / "sig"});
+        openssl({"pkeyutl", "-verify", "-pubin", "-inkey", pub, "-in", dir / "digest", "-sigfile",
+                 dir / "sig"});
       }
     }
   }
@@ -107,7 +111,8 @@ TEST(PrivateKeys, ReadsOpensslKeysAndSignsWhatOpensslVerifies) {
 TEST(PrivateKeys, EcKeysWithAndWithoutTheCurveInTheAlgorithm) {
   folvex_testing::TempDir dir;
   const Bytes standard = genpkey(dir, {"-algorithm", "EC", "-pkeyopt", "ec_paramgen_curve:P-256"});
-  openssl({"ec", "-inform", "DER", "-in", dir / "key.der", "-outform", "DER", "-out", dir / "sec1"});
+  openssl(
+      {"ec", "-inform", "DER", "-in", dir / "key.der", "-outform", "DER", "-out", dir / "sec1"});
   const Bytes sec1 = sign_test::file_bytes(dir / "sec1"); // holds the curve in [0]
   auto from_standard = PrivateKey::from_pkcs8(standard);
   auto from_params = PrivateKey::from_pkcs8(ec_pkcs8(std::nullopt, sec1));
@@ -116,16 +121,19 @@ TEST(PrivateKeys, EcKeysWithAndWithoutTheCurveInTheAlgorithm) {
   EXPECT_EQ(from_standard->public_key, from_params->public_key);
   EXPECT_EQ(from_standard->public_key.point.size(), 65u);
 
-  const Bytes scalar = Bytes(from_standard->scalar.view().begin(), from_standard->scalar.view().end());
+  const Bytes scalar =
+      Bytes(from_standard->scalar.view().begin(), from_standard->scalar.view().end());
   const auto sec1_of = [](const Bytes &s, bool with_params) {
     if (with_params)
-      return der::seq({der::uint(Bytes{1}), der::tlv(0x04, s), der::tlv(0xA0, der::oid("1.2.840.10045.3.1.7"))});
+      return der::seq({der::uint(Bytes{1}), der::tlv(0x04, s),
+                       der::tlv(0xA0, der::oid("1.2.840.10045.3.1.7"))});
     return der::seq({der::uint(Bytes{1}), der::tlv(0x04, s)});
   };
   Bytes small = {0x00};
   small.insert(small.end(), scalar.begin() + 1, scalar.end());
   const Bytes short_scalar(small.begin() + 1, small.end());
-  auto padded = PrivateKey::from_pkcs8(ec_pkcs8("1.2.840.10045.3.1.7", sec1_of(short_scalar, false)));
+  auto padded =
+      PrivateKey::from_pkcs8(ec_pkcs8("1.2.840.10045.3.1.7", sec1_of(short_scalar, false)));
   auto full = PrivateKey::from_pkcs8(ec_pkcs8("1.2.840.10045.3.1.7", sec1_of(small, false)));
   ASSERT_TRUE(padded);
   ASSERT_TRUE(full);
@@ -138,13 +146,23 @@ TEST(PrivateKeys, EcKeysWithAndWithoutTheCurveInTheAlgorithm) {
   } cases[] = {
       {"no curve anywhere", ec_pkcs8(std::nullopt, sec1_of(scalar, false)), malformed("EC curve")},
       {"curve only in [0]", ec_pkcs8(std::nullopt, sec1_of(scalar, true)), "read"},
-      {"23-byte scalar", ec_pkcs8("1.2.840.10045.3.1.7", sec1_of(Bytes(23, 1), false)), malformed("P-256 key")},
-      {"zero scalar", ec_pkcs8("1.2.840.10045.3.1.7", sec1_of(Bytes(32, 0), false)), malformed("P-256 key")},
-      {"scalar of the order", ec_pkcs8("1.2.840.10045.3.1.7", sec1_of(folvex_platform::crypto::ec_order(folvex_platform::crypto::EcCurve::P256), false)), malformed("P-256 key")},
-      {"P-384 scalar too long", ec_pkcs8("1.3.132.0.34", sec1_of(Bytes(49, 1), false)), malformed("P-384 key")},
-      {"brainpool", ec_pkcs8("1.3.36.3.3.2.8.1.1.7", sec1_of(scalar, false)), "not supported: elliptic curve 1.3.36.3.3.2.8.1.1.7"},
-      {"one element", ec_pkcs8("1.2.840.10045.3.1.7", der::seq({der::uint(Bytes{1})})), malformed("ECPrivateKey")},
-      {"scalar not an OCTET STRING", ec_pkcs8("1.2.840.10045.3.1.7", der::seq({der::uint(Bytes{1}), der::uint(scalar)})),
+      {"23-byte scalar", ec_pkcs8("1.2.840.10045.3.1.7", sec1_of(Bytes(23, 1), false)),
+       malformed("P-256 key")},
+      {"zero scalar", ec_pkcs8("1.2.840.10045.3.1.7", sec1_of(Bytes(32, 0), false)),
+       malformed("P-256 key")},
+      {"scalar of the order",
+       ec_pkcs8("1.2.840.10045.3.1.7",
+                sec1_of(folvex_platform::crypto::ec_order(folvex_platform::crypto::EcCurve::P256),
+                        false)),
+       malformed("P-256 key")},
+      {"P-384 scalar too long", ec_pkcs8("1.3.132.0.34", sec1_of(Bytes(49, 1), false)),
+       malformed("P-384 key")},
+      {"brainpool", ec_pkcs8("1.3.36.3.3.2.8.1.1.7", sec1_of(scalar, false)),
+       "not supported: elliptic curve 1.3.36.3.3.2.8.1.1.7"},
+      {"one element", ec_pkcs8("1.2.840.10045.3.1.7", der::seq({der::uint(Bytes{1})})),
+       malformed("ECPrivateKey")},
+      {"scalar not an OCTET STRING",
+       ec_pkcs8("1.2.840.10045.3.1.7", der::seq({der::uint(Bytes{1}), der::uint(scalar)})),
        malformed("EC private key: expected tag 0x04, found 0x02")},
   };
   for (const Case &c : cases) {
@@ -159,10 +177,13 @@ TEST(PrivateKeys, RefusesWhatIsNotAUsableKey) {
   const Bytes p256 = genpkey(dir, {"-algorithm", "EC", "-pkeyopt", "ec_paramgen_curve:P-256"});
   Bytes trailing = p256;
   trailing.push_back(0);
-  const Bytes encrypted = der::seq({der::seq({der::oid("1.2.840.113549.1.5.13")}), der::tlv(0x04, Bytes(16, 1))});
-  const Bytes no_alg = der::seq({der::uint({}), der::seq(std::span<const Bytes>{}), der::tlv(0x04, Bytes{})});
-  const Bytes bad_rsa = der::seq({der::uint({}), der::algorithm("1.2.840.113549.1.1.1", der::null()),
-                                  der::tlv(0x04, der::seq({der::uint(Bytes{0}), der::uint(Bytes{5})}))});
+  const Bytes encrypted =
+      der::seq({der::seq({der::oid("1.2.840.113549.1.5.13")}), der::tlv(0x04, Bytes(16, 1))});
+  const Bytes no_alg =
+      der::seq({der::uint({}), der::seq(std::span<const Bytes>{}), der::tlv(0x04, Bytes{})});
+  const Bytes bad_rsa =
+      der::seq({der::uint({}), der::algorithm("1.2.840.113549.1.1.1", der::null()),
+                der::tlv(0x04, der::seq({der::uint(Bytes{0}), der::uint(Bytes{5})}))});
   struct Case {
     const char *what;
     Bytes der;
@@ -191,7 +212,8 @@ TEST(PrivateKeys, GeneratedKeys) {
   EXPECT_EQ(p256->pkcs8, ec_pkcs8("1.2.840.10045.3.1.7", ec_key));
   folvex_testing::TempDir dir;
   folvex_testing::write_file(dir / "k.der", p256->pkcs8);
-  openssl({"pkey", "-inform", "DER", "-in", dir / "k.der", "-pubout", "-outform", "DER", "-out", dir / "spki"});
+  openssl({"pkey", "-inform", "DER", "-in", dir / "k.der", "-pubout", "-outform", "DER", "-out",
+           dir / "spki"});
   EXPECT_EQ(p256->public_key.spki(), sign_test::file_bytes(dir / "spki"));
 
   auto rsa = PrivateKey::generate_rsa(2048);
@@ -202,9 +224,12 @@ TEST(PrivateKeys, GeneratedKeys) {
   openssl({"pkey", "-inform", "DER", "-in", dir / "r.der", "-noout"});
   auto signature = rsa->sign(DigestAlg::Sha256, pk_message);
   ASSERT_TRUE(signature);
-  const keys::SignatureAlgorithm pkcs1{keys::SignatureAlgorithm::Kind::RsaPkcs1, DigestAlg::Sha256, 0, DigestAlg::Sha1};
+  const keys::SignatureAlgorithm pkcs1{keys::SignatureAlgorithm::Kind::RsaPkcs1, DigestAlg::Sha256,
+                                       0, DigestAlg::Sha1};
   keys::Notes notes;
-  EXPECT_TRUE(*rsa->public_key.verify_noting(pkcs1, DigestAlg::Sha256, DigestAlg(DigestAlg::Sha256).digest({pk_message}), *signature, notes));
+  EXPECT_TRUE(*rsa->public_key.verify_noting(pkcs1, DigestAlg::Sha256,
+                                             DigestAlg(DigestAlg::Sha256).digest({pk_message}),
+                                             *signature, notes));
 }
 
 TEST(PrivateKeys, DeterministicNoncesOfRfc6979) {
@@ -219,27 +244,35 @@ TEST(PrivateKeys, DeterministicNoncesOfRfc6979) {
     const char *k, *r, *s;
   } cases[] = {
       {"P-256 sample", "1.2.840.10045.3.1.7", EcCurve::P256,
-       "C9AFA9D845BA75166B5C215767B1D6934E50C3DB36E89B127B8A622B120F6721", DigestAlg::Sha256, "sample",
-       "A6E3C57DD01ABE90086538398355DD4C3B17AA873382B0F24D6129493D8AAD60",
+       "C9AFA9D845BA75166B5C215767B1D6934E50C3DB36E89B127B8A622B120F6721", DigestAlg::Sha256,
+       "sample", "A6E3C57DD01ABE90086538398355DD4C3B17AA873382B0F24D6129493D8AAD60",
        "EFD48B2AACB6A8FD1140DD9CD45E81D69D2C877B56AAF991C34D0EA84EAF3716",
        "F7CB1C942D657C41D436C7A1B6E29F65F3E900DBB9AFF4064DC4AB2F843ACDA8"},
       {"P-256 test", "1.2.840.10045.3.1.7", EcCurve::P256,
-       "C9AFA9D845BA75166B5C215767B1D6934E50C3DB36E89B127B8A622B120F6721", DigestAlg::Sha256, "test",
-       "D16B6AE827F17175E040871A1C7EC3500192C4C92677336EC2537ACAEE0008E0",
+       "C9AFA9D845BA75166B5C215767B1D6934E50C3DB36E89B127B8A622B120F6721", DigestAlg::Sha256,
+       "test", "D16B6AE827F17175E040871A1C7EC3500192C4C92677336EC2537ACAEE0008E0",
        "F1ABB023518351CD71D881567B1EA663ED3EFCF6C5132B354F28D3B0B7D38367",
        "019F4113742A2B14BD25926B49C649155F267E60D3814B4C0CC84250E46F0083"},
       {"P-384 sample", "1.3.132.0.34", EcCurve::P384,
-       "6B9D3DAD2E1B8C1C05B19875B6659F4DE23C3B667BF297BA9AA47740787137D896D5724E4C70A825F872C9EA60D2EDF5",
+       "6B9D3DAD2E1B8C1C05B19875B6659F4DE23C3B667BF297BA9AA47740787137D896D5724E4C70A825F872C9EA60D"
+       "2EDF5",
        DigestAlg::Sha384, "sample",
-       "94ED910D1A099DAD3254E9242AE85ABDE4BA15168EAF0CA87A555FD56D10FBCA2907E3E83BA95368623B8C4686915CF9",
-       "94EDBB92A5ECB8AAD4736E56C691916B3F88140666CE9FA73D64C4EA95AD133C81A648152E44ACF96E36DD1E80FABE46",
-       "99EF4AEB15F178CEA1FE40DB2603138F130E740A19624526203B6351D0A3A94FA329C145786E679E7B82C71A38628AC8"},
+       "94ED910D1A099DAD3254E9242AE85ABDE4BA15168EAF0CA87A555FD56D10FBCA2907E3E83BA95368623B8C46869"
+       "15CF9",
+       "94EDBB92A5ECB8AAD4736E56C691916B3F88140666CE9FA73D64C4EA95AD133C81A648152E44ACF96E36DD1E80F"
+       "ABE46",
+       "99EF4AEB15F178CEA1FE40DB2603138F130E740A19624526203B6351D0A3A94FA329C145786E679E7B82C71A386"
+       "28AC8"},
       {"P-384 test", "1.3.132.0.34", EcCurve::P384,
-       "6B9D3DAD2E1B8C1C05B19875B6659F4DE23C3B667BF297BA9AA47740787137D896D5724E4C70A825F872C9EA60D2EDF5",
+       "6B9D3DAD2E1B8C1C05B19875B6659F4DE23C3B667BF297BA9AA47740787137D896D5724E4C70A825F872C9EA60D"
+       "2EDF5",
        DigestAlg::Sha384, "test",
-       "015EE46A5BF88773ED9123A5AB0807962D193719503C527B031B4C2D225092ADA71F4A459BC0DA98ADB95837DB8312EA",
-       "8203B63D3C853E8D77227FB377BCF7B7B772E97892A80F36AB775D509D7A5FEB0542A7F0812998DA8F1DD3CA3CF023DB",
-       "DDD0760448D42D8A43AF45AF836FCE4DE8BE06B485E9B61B827C2F13173923E06A739F040649A667BF3B828246BAA5A5"},
+       "015EE46A5BF88773ED9123A5AB0807962D193719503C527B031B4C2D225092ADA71F4A459BC0DA98ADB95837DB8"
+       "312EA",
+       "8203B63D3C853E8D77227FB377BCF7B7B772E97892A80F36AB775D509D7A5FEB0542A7F0812998DA8F1DD3CA3CF"
+       "023DB",
+       "DDD0760448D42D8A43AF45AF836FCE4DE8BE06B485E9B61B827C2F13173923E06A739F040649A667BF3B828246B"
+       "AA5A5"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
@@ -261,8 +294,8 @@ TEST(PrivateKeys, AlgorithmsAndDigestsForNewSignatures) {
   ASSERT_TRUE(p256);
   auto counting = std::make_shared<CountingKey>();
   const PrivateKey external = PrivateKey::from_external(counting, p256->public_key);
-  for (const DigestAlg d : {DigestAlg::Sha1, DigestAlg::Sha224, DigestAlg::Sha512_256, DigestAlg::Sha3_256,
-                            DigestAlg::Sha3_512, DigestAlg::Ripemd160}) {
+  for (const DigestAlg d : {DigestAlg::Sha1, DigestAlg::Sha224, DigestAlg::Sha512_256,
+                            DigestAlg::Sha3_256, DigestAlg::Sha3_512, DigestAlg::Ripemd160}) {
     SCOPED_TRACE(std::string(d.name()));
     const std::string want = "not supported: " + std::string(d.name()) + " for new signatures";
     EXPECT_EQ(p256->sign(d, pk_message).error().message(), want);
@@ -271,8 +304,10 @@ TEST(PrivateKeys, AlgorithmsAndDigestsForNewSignatures) {
   EXPECT_EQ(counting->calls, 0);
   EXPECT_EQ(external.sign(DigestAlg::Sha256, pk_message), (Bytes{1, 2, 3}));
   EXPECT_EQ(counting->calls, 1);
-  EXPECT_EQ(p256->signature_algorithm(DigestAlg::Sha512_256), der::algorithm("1.2.840.10045.4.3.2", std::nullopt));
-  EXPECT_EQ(p256->signature_algorithm(DigestAlg::Ripemd160), der::algorithm("0.4.0.127.0.7.1.1.4.1.6", std::nullopt));
+  EXPECT_EQ(p256->signature_algorithm(DigestAlg::Sha512_256),
+            der::algorithm("1.2.840.10045.4.3.2", std::nullopt));
+  EXPECT_EQ(p256->signature_algorithm(DigestAlg::Ripemd160),
+            der::algorithm("0.4.0.127.0.7.1.1.4.1.6", std::nullopt));
   PrivateKey rsa_named = external;
   rsa_named.public_key.kind = keys::PublicKey::Kind::Rsa;
   for (std::size_t i = 0; i < DigestAlg::count; ++i) {

@@ -40,7 +40,9 @@ inline Bytes hex(std::string_view text) {
 
 inline Bytes bytes_of(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
-inline std::string malformed(std::string_view text) { return "malformed data: " + std::string(text); }
+inline std::string malformed(std::string_view text) {
+  return "malformed data: " + std::string(text);
+}
 
 // Runs openssl with the arguments; fails the test when it does not succeed.
 inline std::string openssl(std::vector<std::string> args) {
@@ -50,6 +52,8 @@ inline std::string openssl(std::vector<std::string> args) {
   return result.output;
 }
 
-inline Bytes file_bytes(const std::filesystem::path &path) { return folvex_testing::read_file(path); }
+inline Bytes file_bytes(const std::filesystem::path &path) {
+  return folvex_testing::read_file(path);
+}
 
 } // namespace sign_test

@@ -43,11 +43,13 @@ public:
     const auto path = dir_ / (name + ".pem");
     if (!std::filesystem::exists(path)) {
       if (name == "rsa")
-        openssl({"genpkey", "-quiet", "-algorithm", "RSA", "-pkeyopt", "rsa_keygen_bits:2048", "-out", path});
+        openssl({"genpkey", "-quiet", "-algorithm", "RSA", "-pkeyopt", "rsa_keygen_bits:2048",
+                 "-out", path});
       else if (name == "ed25519")
         openssl({"genpkey", "-quiet", "-algorithm", "ED25519", "-out", path});
       else
-        openssl({"genpkey", "-quiet", "-algorithm", "EC", "-pkeyopt", "ec_paramgen_curve:" + name, "-out", path});
+        openssl({"genpkey", "-quiet", "-algorithm", "EC", "-pkeyopt", "ec_paramgen_curve:" + name,
+                 "-out", path});
     }
     return path;
   }
@@ -61,7 +63,8 @@ public:
   Bytes dgst_sign(const std::string &name, const std::string &digest, const Bytes &message,
                   std::vector<std::string> extra = {}) {
     folvex_testing::write_file(dir_ / "msg", message);
-    std::vector<std::string> args = {"dgst", "-" + digest, "-sign", pem(name), "-out", dir_ / "sig"};
+    std::vector<std::string> args = {"dgst",    "-" + digest, "-sign",
+                                     pem(name), "-out",       dir_ / "sig"};
     args.insert(args.end(), extra.begin(), extra.end());
     args.push_back(dir_ / "msg");
     openssl(args);
@@ -77,8 +80,8 @@ public:
   // Signs `input` with pkeyutl and the options.
   Bytes pkeyutl_sign(const std::string &name, const Bytes &input, std::vector<std::string> extra) {
     folvex_testing::write_file(dir_ / "in", input);
-    std::vector<std::string> args = {"pkeyutl", "-sign", "-inkey", pem(name), "-in", dir_ / "in",
-                                     "-out", dir_ / "sig"};
+    std::vector<std::string> args = {"pkeyutl", "-sign",     "-inkey", pem(name),
+                                     "-in",     dir_ / "in", "-out",   dir_ / "sig"};
     args.insert(args.end(), extra.begin(), extra.end());
     openssl(args);
     return sign_test::file_bytes(dir_ / "sig");
@@ -142,7 +145,8 @@ TEST(Digest, PiecesHashAsTheirConcatenation) {
   EXPECT_EQ(abc, hex("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
   EXPECT_EQ(sha256.digest({sign_test::bytes_of("a"), sign_test::bytes_of("bc")}), abc);
   EXPECT_EQ(sha256.digest({Bytes{}, sign_test::bytes_of("abc"), Bytes{}}), abc);
-  EXPECT_EQ(sha256.digest({}), hex("e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"));
+  EXPECT_EQ(sha256.digest({}),
+            hex("e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"));
   const DigestAlg t = DigestAlg::Sha512_256;
   EXPECT_NE(t.digest({sign_test::bytes_of("abc")}), abc);
   EXPECT_EQ(t.digest({sign_test::bytes_of("abc")}).size(), 32u);
@@ -152,9 +156,8 @@ TEST(Digest, EveryAlgorithmAgreesWithOpensslAndItsTable) {
   folvex_testing::TempDir dir;
   const Bytes data = sign_test::bytes_of("digest me, in two pieces");
   folvex_testing::write_file(dir / "data", data);
-  const char *names[] = {"sha1",       "sha224",     "sha256",   "sha384",
-                         "sha512",     "sha512-224", "sha512-256", "sha3-224",
-                         "sha3-256",   "sha3-384",   "sha3-512", "ripemd160"};
+  const char *names[] = {"sha1",       "sha224",   "sha256",   "sha384",   "sha512",   "sha512-224",
+                         "sha512-256", "sha3-224", "sha3-256", "sha3-384", "sha3-512", "ripemd160"};
   for (std::size_t i = 0; i < DigestAlg::count; ++i) {
     const DigestAlg d(static_cast<DigestAlg::Value>(i));
     SCOPED_TRACE(std::string(d.name()));
@@ -169,8 +172,8 @@ TEST(Digest, EveryAlgorithmAgreesWithOpensslAndItsTable) {
 TEST(Digest, NamesAndIdentifiers) {
   EXPECT_EQ(DigestAlg::from_oid("2.16.840.1.101.3.4.2.1"), DigestAlg::Sha256);
   EXPECT_EQ(DigestAlg::from_oid("2.16.840.1.101.3.4.2.10"), DigestAlg::Sha3_512);
-  for (const char *none : {"2.16.840.1.101.3.4.2.11", "1.2.840.113549.2.5", "2.16.840.1.101.3.4.2.01",
-                           "2.16.840.1.101.3.4.2.1.", "SHA-256"})
+  for (const char *none : {"2.16.840.1.101.3.4.2.11", "1.2.840.113549.2.5",
+                           "2.16.840.1.101.3.4.2.01", "2.16.840.1.101.3.4.2.1.", "SHA-256"})
     EXPECT_FALSE(DigestAlg::from_oid(none)) << none;
   EXPECT_EQ(DigestAlg(DigestAlg::Sha512_224).name(), "SHA-512/224");
   EXPECT_EQ(DigestAlg(DigestAlg::Ripemd160).name(), "RIPEMD-160");
@@ -193,11 +196,13 @@ TEST(PublicKeys, ReadsSignatureAlgorithms) {
       {"30 0C 06 0A 04 00 7F 00 07 01 01 04 01 06", "Ecdsa RIPEMD-160"},
       {"30 05 06 03 2B 65 70", "Ed25519 -"},
       {"30 00", malformed("empty algorithm")},
-      {"30 0B 06 09 60 86 48 01 65 03 04 03 02", "not supported: signature algorithm 2.16.840.1.101.3.4.3.2"},
+      {"30 0B 06 09 60 86 48 01 65 03 04 03 02",
+       "not supported: signature algorithm 2.16.840.1.101.3.4.3.2"},
       // RSASSA-PSS: no parameters, NULL, then SHA-256 everywhere with salt 32.
       {"30 0B 06 09 2A 86 48 86 F7 0D 01 01 0A", "RsaPss SHA-1 SHA-1 20"},
       {"30 0D 06 09 2A 86 48 86 F7 0D 01 01 0A 05 00", "RsaPss SHA-1 SHA-1 20"},
-      {"30 41 06 09 2A 86 48 86 F7 0D 01 01 0A 30 34 A0 0F 30 0D 06 09 60 86 48 01 65 03 04 02 01 05 00"
+      {"30 41 06 09 2A 86 48 86 F7 0D 01 01 0A 30 34 A0 0F 30 0D 06 09 60 86 48 01 65 03 04 02 01 "
+       "05 00"
        " A1 1C 30 1A 06 09 2A 86 48 86 F7 0D 01 01 08 30 0D 06 09 60 86 48 01 65 03 04 02 01 05 00"
        " A2 03 02 01 20",
        "RsaPss SHA-256 SHA-256 32"},
@@ -212,8 +217,10 @@ TEST(PublicKeys, ReadsSignatureAlgorithms) {
        malformed("expected a small non-negative INTEGER")},
       {"30 1A 06 09 2A 86 48 86 F7 0D 01 01 0A 30 0D A2 0B 02 09 01 00 00 00 00 00 00 00 00",
        malformed("expected a small non-negative INTEGER")},
-      {"30 14 06 09 2A 86 48 86 F7 0D 01 01 0A 30 07 A0 05 30 03 06 01 00", "not supported: digest 0.0"},
-      {"30 10 06 09 2A 86 48 86 F7 0D 01 01 0A 30 03 A0 01 30", "malformed data: truncated DER length"},
+      {"30 14 06 09 2A 86 48 86 F7 0D 01 01 0A 30 07 A0 05 30 03 06 01 00",
+       "not supported: digest 0.0"},
+      {"30 10 06 09 2A 86 48 86 F7 0D 01 01 0A 30 03 A0 01 30",
+       "malformed data: truncated DER length"},
       {"30 13 06 09 2A 86 48 86 F7 0D 01 01 0A 30 06 A2 04 02 01 14 00",
        malformed("trailing bytes after DER element")},
   };
@@ -269,8 +276,10 @@ TEST(PublicKeys, KeysThatCannotBeUsedReadAsOther) {
     const char *der;
     const char *want; // the describe() text, or the error
   } cases[] = {
-      {"30 13 30 09 06 07 2A 86 48 CE 3D 02 01 03 06 00 04 01 02 03 04", "unsupported (elliptic curve ?)"},
-      {"30 15 30 0B 06 07 2A 86 48 CE 3D 02 01 06 00 03 06 00 04 01 02 03 04", "unsupported (elliptic curve )"},
+      {"30 13 30 09 06 07 2A 86 48 CE 3D 02 01 03 06 00 04 01 02 03 04",
+       "unsupported (elliptic curve ?)"},
+      {"30 15 30 0B 06 07 2A 86 48 CE 3D 02 01 06 00 03 06 00 04 01 02 03 04",
+       "unsupported (elliptic curve )"},
       {"30 12 30 09 06 07 2A 86 48 CE 38 04 01 03 05 00 01 02 03 04",
        "unsupported (public key algorithm 1.2.840.10040.4.1)"},
       {"30 14 30 0B 06 09 2A 86 48 86 F7 0D 01 01 0A 03 05 00 01 02 03 04",
@@ -280,7 +289,8 @@ TEST(PublicKeys, KeysThatCannotBeUsedReadAsOther) {
       {"30 13 30 09 06 07 2A 86 48 CE 3D 02 01 03 06 01 04 01 02 03 04",
        "malformed data: expected a whole-byte BIT STRING"},
       {"30 0A 30 00 03 06 00 04 01 02 03 04", "malformed data: key algorithm"},
-      {"30 15 30 0B 06 07 2A 86 48 CE 3D 02 01 30 00 03 06 00 04 01 02 03 04", "malformed data: expected an OID"},
+      {"30 15 30 0B 06 07 2A 86 48 CE 3D 02 01 30 00 03 06 00 04 01 02 03 04",
+       "malformed data: expected an OID"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.der);
@@ -293,7 +303,8 @@ TEST(PublicKeys, KeysThatCannotBeUsedReadAsOther) {
       EXPECT_EQ(bits, Bytes(der_bytes.end() - static_cast<long>(bits.size()), der_bytes.end()));
       EXPECT_GE(bits.size(), 4u);
       Notes notes;
-      EXPECT_EQ(outcome(key->verify_noting(alg(SK::Ecdsa), DigestAlg::Sha256, Bytes(32), Bytes(64), notes)),
+      EXPECT_EQ(outcome(key->verify_noting(alg(SK::Ecdsa), DigestAlg::Sha256, Bytes(32), Bytes(64),
+                                           notes)),
                 "not supported: " + key->description);
     }
   }
@@ -302,7 +313,7 @@ TEST(PublicKeys, KeysThatCannotBeUsedReadAsOther) {
 TEST(Verify, RsaPkcs1WithEveryDigestOpensslOffers) {
   auto &k = OpensslKeys::get();
   const PublicKey key = k.public_key("rsa");
-  const char *names[] = {"sha1",     "sha224",   "sha256",   "sha384",   "sha512",   "sha512-224",
+  const char *names[] = {"sha1",       "sha224",   "sha256",   "sha384",   "sha512",   "sha512-224",
                          "sha512-256", "sha3-224", "sha3-256", "sha3-384", "sha3-512", "ripemd160"};
   for (std::size_t i = 0; i < DigestAlg::count; ++i) {
     const DigestAlg d(static_cast<DigestAlg::Value>(i));
@@ -322,9 +333,9 @@ TEST(Verify, RsaPssWithSaltLengthsTwentyAndThirtyTwo) {
   const PublicKey key = k.public_key("rsa");
   for (const std::uint64_t salt : {20u, 32u}) {
     SCOPED_TRACE(salt);
-    const Bytes signature = k.dgst_sign("rsa", "sha256", message,
-                                        {"-sigopt", "rsa_padding_mode:pss", "-sigopt",
-                                         "rsa_pss_saltlen:" + std::to_string(salt)});
+    const Bytes signature = k.dgst_sign(
+        "rsa", "sha256", message,
+        {"-sigopt", "rsa_padding_mode:pss", "-sigopt", "rsa_pss_saltlen:" + std::to_string(salt)});
     const SignatureAlgorithm pss{SK::RsaPss, DigestAlg::Sha256, salt, DigestAlg::Sha256};
     EXPECT_EQ(verify(key, pss, DigestAlg::Sha256, signature), "true");
     EXPECT_EQ(verify(key, pss, DigestAlg::Sha256, flip(signature, 7)), "false");
@@ -333,8 +344,9 @@ TEST(Verify, RsaPssWithSaltLengthsTwentyAndThirtyTwo) {
     EXPECT_EQ(verify(key, other_salt, DigestAlg::Sha256, signature), "false");
   }
   // The defaults (SHA-1 in MGF1, salt 20) do not verify a SHA-256 salt-32 signature.
-  const Bytes signature = k.dgst_sign("rsa", "sha256", message,
-                                      {"-sigopt", "rsa_padding_mode:pss", "-sigopt", "rsa_pss_saltlen:32"});
+  const Bytes signature =
+      k.dgst_sign("rsa", "sha256", message,
+                  {"-sigopt", "rsa_padding_mode:pss", "-sigopt", "rsa_pss_saltlen:32"});
   const SignatureAlgorithm defaults{SK::RsaPss, DigestAlg::Sha1, 20, DigestAlg::Sha1};
   EXPECT_EQ(verify(key, defaults, DigestAlg::Sha256, signature), "false");
 }
@@ -401,8 +413,9 @@ TEST(Verify, RsaKeysThatCannotBeUsed) {
   largest.kind = PublicKey::Kind::Rsa;
   largest.modulus = Bytes(1024, 0xFF);
   largest.exponent = hex("01 FF FF FF FF");
-  EXPECT_EQ(verify(largest, alg(SK::RsaPkcs1, DigestAlg::Sha256), DigestAlg::Sha256, Bytes(1024, 1)),
-            "false");
+  EXPECT_EQ(
+      verify(largest, alg(SK::RsaPkcs1, DigestAlg::Sha256), DigestAlg::Sha256, Bytes(1024, 1)),
+      "false");
 }
 
 TEST(Verify, EcdsaOnAllSixCurves) {
@@ -428,7 +441,8 @@ TEST(Verify, EcdsaOnAllSixCurves) {
     Notes notes;
     EXPECT_EQ(verify(key, alg(SK::Ecdsa, c.alg), c.alg, signature, &notes), "true");
     EXPECT_TRUE(notes.empty());
-    EXPECT_EQ(verify(key, alg(SK::Ecdsa, c.alg), c.alg, flip(signature, signature.size() - 3)), "false");
+    EXPECT_EQ(verify(key, alg(SK::Ecdsa, c.alg), c.alg, flip(signature, signature.size() - 3)),
+              "false");
     EXPECT_EQ(verify(key, alg(SK::RsaPkcs1, c.alg), c.alg, signature), "false");
   }
 }
@@ -497,7 +511,8 @@ TEST(Verify, EcdsaPointEncodings) {
     return other;
   };
   using folvex_platform::crypto::BigNum;
-  const BigNum p = BigNum::from_bytes(hex("FFFFFFFF00000001000000000000000000000000FFFFFFFFFFFFFFFFFFFFFFFF"));
+  const BigNum p =
+      BigNum::from_bytes(hex("FFFFFFFF00000001000000000000000000000000FFFFFFFFFFFFFFFFFFFFFFFF"));
   const BigNum by = BigNum::from_bytes(y);
   const bool y_is_smaller = BigNum::compare(by, BigNum::sub(p, by)) < 0;
   PublicKey off_curve = key;
@@ -510,9 +525,11 @@ TEST(Verify, EcdsaPointEncodings) {
     std::string result;
   } cases[] = {
       {"compressed", with(static_cast<std::uint8_t>(0x02 | (y.back() & 1)), false), "true"},
-      {"compressed, other parity", with(static_cast<std::uint8_t>(0x03 ^ (y.back() & 1)), false), "false"},
+      {"compressed, other parity", with(static_cast<std::uint8_t>(0x03 ^ (y.back() & 1)), false),
+       "false"},
       {"compact", with(0x05, false), y_is_smaller ? "true" : "false"},
-      {"hybrid", with(static_cast<std::uint8_t>(0x06 | (y.back() & 1)), true), malformed("P-256 key")},
+      {"hybrid", with(static_cast<std::uint8_t>(0x06 | (y.back() & 1)), true),
+       malformed("P-256 key")},
       {"identity", identity, malformed("P-256 key")},
       {"off the curve", off_curve, malformed("P-256 key")},
   };
@@ -530,7 +547,8 @@ TEST(Verify, BrainpoolP512r1KeysAndRanges) {
   compressed.point.resize(65);
   compressed.point[0] = 0x02;
   const DigestAlg d = DigestAlg::Sha512;
-  EXPECT_EQ(verify(compressed, alg(SK::Ecdsa, d), d, signature), malformed("brainpoolP512r1 key or signature"));
+  EXPECT_EQ(verify(compressed, alg(SK::Ecdsa, d), d, signature),
+            malformed("brainpoolP512r1 key or signature"));
   EXPECT_EQ(verify(compressed, alg(SK::Ecdsa, d), d, Bytes(5, 1)), "false");
   // s = n is out of range.
   Notes notes;
@@ -553,7 +571,8 @@ TEST(Verify, Ed25519SignsTheMessage) {
   const SignatureAlgorithm ed = alg(SK::Ed25519);
   EXPECT_EQ(outcome(key.verify_message(ed, message, signature)), "true");
   EXPECT_EQ(outcome(key.verify_message(ed, message, flip(signature, 40))), "false");
-  EXPECT_EQ(outcome(key.verify_message(ed, message, Bytes(signature.begin(), signature.end() - 1))), "false");
+  EXPECT_EQ(outcome(key.verify_message(ed, message, Bytes(signature.begin(), signature.end() - 1))),
+            "false");
   EXPECT_EQ(outcome(key.verify_message(alg(SK::Ecdsa), message, signature)), "false");
   Notes notes;
   EXPECT_EQ(outcome(key.verify_noting(ed, DigestAlg::Sha512, Bytes(64), signature, notes)),
@@ -574,18 +593,23 @@ TEST(Verify, Ed25519TestVectorsAndSmallOrderPoints) {
   };
   // RFC 8032, 7.1, tests 1 and 2.
   EXPECT_EQ(outcome(ed_key(hex("d75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a"))
-                        .verify_message(ed, {},
-                                        hex("e5564300c360ac729086e2cc806e828a84877f1eb8e5d974d873e065224901555fb8821590a33bacc61e39701cf9b46bd25bf5f0595bbe24655141438e7a100b"))),
+                        .verify_message(
+                            ed, {},
+                            hex("e5564300c360ac729086e2cc806e828a84877f1eb8e5d974d873e065224901555f"
+                                "b8821590a33bacc61e39701cf9b46bd25bf5f0595bbe24655141438e7a100b"))),
             "true");
   EXPECT_EQ(outcome(ed_key(hex("3d4017c3e843895a92b70aa74d1b7ebc9c982ccf2ec4968cc0cd55f12af4660c"))
-                        .verify_message(ed, hex("72"),
-                                        hex("92a009a9f0d4cab8720e820b5f642540a2b27b5416503f8fb3762223ebdb69da085ac1e43e15996e458f3613d0f11d8c387b2eaeb4302aeeb00d291612bb0c00"))),
+                        .verify_message(
+                            ed, hex("72"),
+                            hex("92a009a9f0d4cab8720e820b5f642540a2b27b5416503f8fb3762223ebdb69da08"
+                                "5ac1e43e15996e458f3613d0f11d8c387b2eaeb4302aeeb00d291612bb0c00"))),
             "true");
   // OpenSSL says this one verifies: the identity as key, R the identity and S = 0.
   const Bytes identity = hex("0100000000000000000000000000000000000000000000000000000000000000");
   Bytes identity_sig = identity;
   identity_sig.resize(64, 0);
-  EXPECT_EQ(outcome(ed_key(identity).verify_message(ed, sign_test::bytes_of("any"), identity_sig)), "false");
+  EXPECT_EQ(outcome(ed_key(identity).verify_message(ed, sign_test::bytes_of("any"), identity_sig)),
+            "false");
 
   const char *small_order[] = {
       "0100000000000000000000000000000000000000000000000000000000000000",
@@ -598,7 +622,8 @@ TEST(Verify, Ed25519TestVectorsAndSmallOrderPoints) {
       "c7176a703d4dd84fba3c0b760d10670f2a2053fa2c39ccc64ec7fd7792ac03fa",
   };
   const Bytes valid_key = hex("d75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a");
-  const Bytes valid_sig = hex("e5564300c360ac729086e2cc806e828a84877f1eb8e5d974d873e065224901555fb8821590a33bacc61e39701cf9b46bd25bf5f0595bbe24655141438e7a100b");
+  const Bytes valid_sig = hex("e5564300c360ac729086e2cc806e828a84877f1eb8e5d974d873e065224901555fb8"
+                              "821590a33bacc61e39701cf9b46bd25bf5f0595bbe24655141438e7a100b");
   for (const char *encoding : small_order) {
     SCOPED_TRACE(encoding);
     Bytes as_r = valid_sig;

@@ -43,8 +43,12 @@ Bytes build_tbs(const CertSpec &s) {
   if (s.ca)
     exts.push_back(extension("2.5.29.19", critical_true, der::seq({ByteView(critical_true)})));
   const Bytes alg = s.signer->signature_algorithm(DigestAlg::Sha256);
-  std::vector<Bytes> fields = {der::tlv(0xA0, der::uint(Bytes{2})), der::uint(s.serial), alg, s.issuer.der,
-                               der::seq({s.not_before.encode(), s.not_after.encode()}), s.subject.der,
+  std::vector<Bytes> fields = {der::tlv(0xA0, der::uint(Bytes{2})),
+                               der::uint(s.serial),
+                               alg,
+                               s.issuer.der,
+                               der::seq({s.not_before.encode(), s.not_after.encode()}),
+                               s.subject.der,
                                s.subject_key.spki()};
   if (!exts.empty())
     fields.push_back(der::tlv(0xA3, der::seq(exts)));
@@ -123,14 +127,21 @@ TEST(Certificates, OpensslCertificatesOfEveryKeyKind) {
     std::vector<std::string> req_extra;
   } cases[] = {
       {"RSA-2048", {"-algorithm", "RSA", "-pkeyopt", "rsa_keygen_bits:2048"}, {"-sha256"}},
-      {"RSA-PSS", {"-algorithm", "RSA", "-pkeyopt", "rsa_keygen_bits:2048"},
+      {"RSA-PSS",
+       {"-algorithm", "RSA", "-pkeyopt", "rsa_keygen_bits:2048"},
        {"-sha256", "-sigopt", "rsa_padding_mode:pss", "-sigopt", "rsa_pss_saltlen:32"}},
       {"P-256", {"-algorithm", "EC", "-pkeyopt", "ec_paramgen_curve:P-256"}, {"-sha256"}},
       {"P-384", {"-algorithm", "EC", "-pkeyopt", "ec_paramgen_curve:P-384"}, {"-sha384"}},
       {"P-521", {"-algorithm", "EC", "-pkeyopt", "ec_paramgen_curve:P-521"}, {"-sha512"}},
-      {"brainpoolP256r1", {"-algorithm", "EC", "-pkeyopt", "ec_paramgen_curve:brainpoolP256r1"}, {"-sha256"}},
-      {"brainpoolP384r1", {"-algorithm", "EC", "-pkeyopt", "ec_paramgen_curve:brainpoolP384r1"}, {"-sha384"}},
-      {"brainpoolP512r1", {"-algorithm", "EC", "-pkeyopt", "ec_paramgen_curve:brainpoolP512r1"}, {"-sha512"}},
+      {"brainpoolP256r1",
+       {"-algorithm", "EC", "-pkeyopt", "ec_paramgen_curve:brainpoolP256r1"},
+       {"-sha256"}},
+      {"brainpoolP384r1",
+       {"-algorithm", "EC", "-pkeyopt", "ec_paramgen_curve:brainpoolP384r1"},
+       {"-sha384"}},
+      {"brainpoolP512r1",
+       {"-algorithm", "EC", "-pkeyopt", "ec_paramgen_curve:brainpoolP512r1"},
+       {"-sha512"}},
       {"Ed25519", {"-algorithm", "ED25519"}, {}},
   };
   for (const Case &c : cases) {
@@ -139,11 +150,21 @@ TEST(Certificates, OpensslCertificatesOfEveryKeyKind) {
     gen.insert(gen.end(), c.genpkey.begin(), c.genpkey.end());
     gen.insert(gen.end(), {"-out", dir / "k.pem"});
     openssl(gen);
-    std::vector<std::string> req = {"req", "-x509", "-new", "-key", dir / "k.pem", "-subj",
-                                    "/C=DE/O=Folvex/CN=Folvex Test", "-days", "30",
-                                    "-addext", "keyUsage=critical,digitalSignature,keyCertSign",
-                                    "-addext", "extendedKeyUsage=emailProtection,1.2.840.113583.1.1.5",
-                                    "-out", dir / "c.pem"};
+    std::vector<std::string> req = {"req",
+                                    "-x509",
+                                    "-new",
+                                    "-key",
+                                    dir / "k.pem",
+                                    "-subj",
+                                    "/C=DE/O=Folvex/CN=Folvex Test",
+                                    "-days",
+                                    "30",
+                                    "-addext",
+                                    "keyUsage=critical,digitalSignature,keyCertSign",
+                                    "-addext",
+                                    "extendedKeyUsage=emailProtection,1.2.840.113583.1.1.5",
+                                    "-out",
+                                    dir / "c.pem"};
     req.insert(req.end(), c.req_extra.begin(), c.req_extra.end());
     openssl(req);
     auto loaded = x509::load_certificates(sign_test::file_bytes(dir / "c.pem"));
@@ -162,13 +183,15 @@ TEST(Certificates, OpensslCertificatesOfEveryKeyKind) {
     openssl({"x509", "-in", dir / "c.pem", "-outform", "PEM", "-out", dir / "again.pem"});
     const Bytes again = sign_test::file_bytes(dir / "again.pem");
     EXPECT_EQ(x509::to_pem(cert), std::string(again.begin(), again.end()));
-    EXPECT_EQ(trimmed(openssl({"x509", "-in", dir / "c.pem", "-noout", "-serial"})), "serial=" + cert.serial_hex());
+    EXPECT_EQ(trimmed(openssl({"x509", "-in", dir / "c.pem", "-noout", "-serial"})),
+              "serial=" + cert.serial_hex());
     EXPECT_EQ(trimmed(openssl({"x509", "-in", dir / "c.pem", "-noout", "-startdate"})),
               "notBefore=" + openssl_date(cert.not_before));
     EXPECT_EQ(trimmed(openssl({"x509", "-in", dir / "c.pem", "-noout", "-enddate"})),
               "notAfter=" + openssl_date(cert.not_after));
     EXPECT_EQ(cert.key_usage, std::optional<std::uint16_t>(0x21));
-    EXPECT_EQ(cert.ext_key_usage, (std::vector<std::string>{"1.3.6.1.5.5.7.3.4", "1.2.840.113583.1.1.5"}));
+    EXPECT_EQ(cert.ext_key_usage,
+              (std::vector<std::string>{"1.3.6.1.5.5.7.3.4", "1.2.840.113583.1.1.5"}));
     // openssl's default configuration adds a subject key identifier (the SHA-1 of the key's
     // bits) and marks the certificate as a CA.
     EXPECT_EQ(cert.subject_key_id, DigestAlg(DigestAlg::Sha1).digest({cert.public_key.key_bits()}));
@@ -196,7 +219,8 @@ TEST(Certificates, SelfSignedCertificatesPassOpensslVerify) {
     EXPECT_EQ(cert->not_after, (der::Time{2029, 3, 7, 9, 5, 0}));
     EXPECT_TRUE(cert->signed_by(key->public_key));
     // A 29 February start keeps its day, as written, whatever the year of the end.
-    auto leap = Certificate::self_signed(subject, *key, der::Time{2024, 2, 29, 12, 0, 0}, 5, hex("01"));
+    auto leap =
+        Certificate::self_signed(subject, *key, der::Time{2024, 2, 29, 12, 0, 0}, 5, hex("01"));
     ASSERT_TRUE(leap);
     EXPECT_EQ(leap->not_after, (der::Time{2029, 2, 29, 12, 0, 0}));
     EXPECT_EQ(cert->serial_hex(), "008F1A2233445566");
@@ -204,7 +228,8 @@ TEST(Certificates, SelfSignedCertificatesPassOpensslVerify) {
     EXPECT_EQ(cert->key_usage, std::optional<std::uint16_t>(0x3));
     folvex_testing::write_file(dir / "self.pem", x509::to_pem(*cert));
     // A validity that ends in 2029 is checked at a time inside it.
-    EXPECT_EQ(trimmed(openssl({"verify", "-attime", "1735689600", "-CAfile", dir / "self.pem", dir / "self.pem"})),
+    EXPECT_EQ(trimmed(openssl({"verify", "-attime", "1735689600", "-CAfile", dir / "self.pem",
+                               dir / "self.pem"})),
               (dir / "self.pem").string() + ": OK");
     const std::string text = openssl({"x509", "-in", dir / "self.pem", "-noout", "-text"});
     for (const char *shown : {"X509v3 Key Usage: critical", "Digital Signature, Non Repudiation",
@@ -218,7 +243,8 @@ TEST(Certificates, ParsingEdgeCases) {
   const PrivateKey &key = p256(0);
   const Bytes spki = key.public_key.spki();
   const Name name = cn("Edge");
-  const Bytes validity = der::seq({der::Time{2024, 1, 1, 0, 0, 0}.encode(), der::Time{2030, 1, 1, 0, 0, 0}.encode()});
+  const Bytes validity =
+      der::seq({der::Time{2024, 1, 1, 0, 0, 0}.encode(), der::Time{2030, 1, 1, 0, 0, 0}.encode()});
   const Bytes alg = key.signature_algorithm(DigestAlg::Sha256);
   const auto cert_of = [&](std::vector<Bytes> fields) {
     return der::seq({der::seq(fields), alg, der::bit_string(Bytes(8, 1))});
@@ -234,13 +260,16 @@ TEST(Certificates, ParsingEdgeCases) {
   } cases[] = {
       {"no version field", cert_of({serial, alg, name.der, validity, name.der, spki}), "parsed"},
       {"three validity elements",
-       cert_of({serial, alg, name.der, der::seq({der::Time{2024, 1, 1, 0, 0, 0}.encode(), der::Time{2030, 1, 1, 0, 0, 0}.encode(),
-                                                der::Time{2031, 1, 1, 0, 0, 0}.encode()}),
+       cert_of({serial, alg, name.der,
+                der::seq({der::Time{2024, 1, 1, 0, 0, 0}.encode(),
+                          der::Time{2030, 1, 1, 0, 0, 0}.encode(),
+                          der::Time{2031, 1, 1, 0, 0, 0}.encode()}),
                 name.der, spki}),
        malformed("validity")},
       {"ends after the issuer", cert_of({serial, alg, name.der}), malformed("validity")},
       {"ends after the serial", cert_of({serial}), malformed("issuer")},
-      {"no subject key", cert_of({serial, alg, name.der, validity, name.der}), malformed("public key")},
+      {"no subject key", cert_of({serial, alg, name.der, validity, name.der}),
+       malformed("public key")},
       {"issuer a SET", cert_of({serial, alg, der::tlv(0x31, {}), validity, name.der, spki}),
        malformed("Name: expected tag 0x30, found 0x31")},
       {"trailing byte", trailing, malformed("trailing bytes after DER element")},
@@ -253,7 +282,8 @@ TEST(Certificates, ParsingEdgeCases) {
     EXPECT_EQ(parse_result(c.der), c.result);
   }
   EXPECT_EQ(Certificate::parse(cases[0].der)->version, 0u);
-  const Bytes bad_version = cert_of({der::tlv(0xA0, hex("04 00")), serial, alg, name.der, validity, name.der, spki});
+  const Bytes bad_version =
+      cert_of({der::tlv(0xA0, hex("04 00")), serial, alg, name.der, validity, name.der, spki});
   EXPECT_EQ(Certificate::parse(bad_version)->version, 2u);
   (void)three_times;
 }
@@ -266,7 +296,8 @@ TEST(Certificates, ExtensionsAndFitnessForSigning) {
   };
   const Bytes ku_sign = hex("03 02 07 80");
   const Bytes eku_client = der::seq({der::oid("1.3.6.1.5.5.7.3.2")});
-  const Bytes eku_client_mail = der::seq({der::oid("1.3.6.1.5.5.7.3.2"), der::oid("1.3.6.1.5.5.7.3.4")});
+  const Bytes eku_client_mail =
+      der::seq({der::oid("1.3.6.1.5.5.7.3.2"), der::oid("1.3.6.1.5.5.7.3.4")});
   const std::string no_signature =
       "The signer's certificate does not allow digital signatures (its key usage has neither "
       "digital signature nor non-repudiation).";
@@ -279,32 +310,48 @@ TEST(Certificates, ExtensionsAndFitnessForSigning) {
     std::optional<std::string> problem;
   } cases[] = {
       {"no extensions", {}, std::nullopt},
-      {"unknown critical", {extension("1.2.3.4", critical_true, hex("05 00"))},
+      {"unknown critical",
+       {extension("1.2.3.4", critical_true, hex("05 00"))},
        "The signer's certificate has critical extensions Folvex does not recognize (1.2.3.4)."},
-      {"unknown, BOOLEAN false", {extension("1.2.3.4", hex("01 01 00"), hex("05 00"))}, std::nullopt},
+      {"unknown, BOOLEAN false",
+       {extension("1.2.3.4", hex("01 01 00"), hex("05 00"))},
+       std::nullopt},
       {"critical policies", {extension("2.5.29.32", critical_true, hex("30 00"))}, std::nullopt},
-      {"unreadable key usage", {extension("2.5.29.15", std::nullopt, hex("03 05 00"))}, no_signature},
-      {"EKU client auth only", {extension("2.5.29.15", std::nullopt, ku_sign), extension("2.5.29.37", std::nullopt, eku_client)},
+      {"unreadable key usage",
+       {extension("2.5.29.15", std::nullopt, hex("03 05 00"))},
+       no_signature},
+      {"EKU client auth only",
+       {extension("2.5.29.15", std::nullopt, ku_sign),
+        extension("2.5.29.37", std::nullopt, eku_client)},
        no_purpose},
-      {"EKU client and e-mail", {extension("2.5.29.15", std::nullopt, ku_sign), extension("2.5.29.37", std::nullopt, eku_client_mail)},
+      {"EKU client and e-mail",
+       {extension("2.5.29.15", std::nullopt, ku_sign),
+        extension("2.5.29.37", std::nullopt, eku_client_mail)},
        std::nullopt},
       {"EKU fine but critical unknown",
-       {extension("2.5.29.37", std::nullopt, eku_client_mail), extension("1.2.3.4", critical_true, {}), extension("1.2.3.5", critical_true, {})},
-       "The signer's certificate has critical extensions Folvex does not recognize (1.2.3.4, 1.2.3.5)."},
+       {extension("2.5.29.37", std::nullopt, eku_client_mail),
+        extension("1.2.3.4", critical_true, {}), extension("1.2.3.5", critical_true, {})},
+       "The signer's certificate has critical extensions Folvex does not recognize (1.2.3.4, "
+       "1.2.3.5)."},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(with(c.extensions).signing_problem(), c.problem);
   }
-  EXPECT_EQ(with({extension("2.5.29.15", std::nullopt, hex("03 05 00"))}).key_usage, std::optional<std::uint16_t>(0));
-  EXPECT_EQ(with({extension("2.5.29.15", std::nullopt, ku_sign)}).key_usage, std::optional<std::uint16_t>(0x1));
-  EXPECT_EQ(with({extension("2.5.29.15", std::nullopt, hex("03 03 07 80 80"))}).key_usage, std::optional<std::uint16_t>(0x101));
-  const Certificate negative = with({extension("2.5.29.19", std::nullopt, hex("30 07 01 01 FF 02 02 FF FF"))});
+  EXPECT_EQ(with({extension("2.5.29.15", std::nullopt, hex("03 05 00"))}).key_usage,
+            std::optional<std::uint16_t>(0));
+  EXPECT_EQ(with({extension("2.5.29.15", std::nullopt, ku_sign)}).key_usage,
+            std::optional<std::uint16_t>(0x1));
+  EXPECT_EQ(with({extension("2.5.29.15", std::nullopt, hex("03 03 07 80 80"))}).key_usage,
+            std::optional<std::uint16_t>(0x101));
+  const Certificate negative =
+      with({extension("2.5.29.19", std::nullopt, hex("30 07 01 01 FF 02 02 FF FF"))});
   EXPECT_TRUE(negative.is_ca);
   EXPECT_EQ(negative.path_len, std::optional<std::uint32_t>(0));
   const Certificate key_id = with({extension("2.5.29.14", std::nullopt, hex("04 03 01 02 03"))});
   EXPECT_EQ(key_id.subject_key_id, hex("01 02 03"));
-  const Certificate odd = with({extension("2.5.29.37", std::nullopt, hex("30 03 06 01 80 06 01 2A"))});
+  const Certificate odd =
+      with({extension("2.5.29.37", std::nullopt, hex("30 03 06 01 80 06 01 2A"))});
   EXPECT_FALSE(odd.ext_key_usage);
 }
 
@@ -319,10 +366,12 @@ TEST(Certificates, NamesAndSerials) {
   const Bytes empty_cn = der::tlv(0x0C, {});
   const Bytes org = der::tlv(0x0C, sign_test::bytes_of("Acme"));
   const Bytes de = der::tlv(0x13, sign_test::bytes_of("DE"));
-  EXPECT_EQ(name_of({{"2.5.4.6", de}, {"2.5.4.3", empty_cn}, {"2.5.4.10", org}}).display_name(), "");
+  EXPECT_EQ(name_of({{"2.5.4.6", de}, {"2.5.4.3", empty_cn}, {"2.5.4.10", org}}).display_name(),
+            "");
   EXPECT_EQ(name_of({{"2.5.4.6", de}, {"2.5.4.10", org}}).display_name(), "Acme");
   EXPECT_EQ(name_of({{"2.5.4.6", de}}).display_name(), "C=DE");
-  EXPECT_EQ(name_of({{"2.5.4.7", de}, {"2.5.4.8", de}, {"1.2.3", hex("02 01 01")}}).display(), "L=DE, ST=DE, 1.2.3=");
+  EXPECT_EQ(name_of({{"2.5.4.7", de}, {"2.5.4.8", de}, {"1.2.3", hex("02 01 01")}}).display(),
+            "L=DE, ST=DE, 1.2.3=");
   EXPECT_EQ(Name::build("", "", "", "", "").display(), "");
   EXPECT_EQ(Name::build("", "", "", "", "").der, hex("30 00"));
 
@@ -383,9 +432,12 @@ TEST(Chains, IssuersAreCheckedInPoolOrder) {
   const std::vector<Certificate> later_pool = {make(later)};
   const auto at_signing = x509::build_chain_noted(leaf, later_pool, der::Time{2024, 6, 1, 0, 0, 0});
   EXPECT_EQ(chain_names(at_signing), (std::vector<std::string>{"Leaf"}));
-  EXPECT_EQ(at_signing.note, "The certificate of Issuer was not valid at the time of signing, so it "
-                             "is not used to vouch for Leaf.");
-  EXPECT_EQ(x509::build_chain_noted(leaf, later_pool, der::Time{2024, 6, 2, 0, 0, 0}).certificates.size(), 2u);
+  EXPECT_EQ(at_signing.note,
+            "The certificate of Issuer was not valid at the time of signing, so it "
+            "is not used to vouch for Leaf.");
+  EXPECT_EQ(
+      x509::build_chain_noted(leaf, later_pool, der::Time{2024, 6, 2, 0, 0, 0}).certificates.size(),
+      2u);
 }
 
 TEST(Chains, PathLengthsCyclesAndTheTenCertificateLimit) {
@@ -411,8 +463,9 @@ TEST(Chains, PathLengthsCyclesAndTheTenCertificateLimit) {
   const Certificate leaf_i1 = make(CertSpec{cn("Leaf"), cn("I1"), &p256(1), p256(0).public_key});
   const auto limited = x509::build_chain_noted(leaf_i1, two, std::nullopt);
   EXPECT_EQ(chain_names(limited), (std::vector<std::string>{"Leaf", "I1"}));
-  EXPECT_EQ(limited.note, "The certificate of Top does not allow this many CA certificates below it "
-                          "(path length), so it is not used to vouch for I1.");
+  EXPECT_EQ(limited.note,
+            "The certificate of Top does not allow this many CA certificates below it "
+            "(path length), so it is not used to vouch for I1.");
 }
 
 TEST(Chains, AtMostSixteenSameSubjectCandidatesAreVerifiedPerStep) {
@@ -434,7 +487,8 @@ TEST(Chains, AtMostSixteenSameSubjectCandidatesAreVerifiedPerStep) {
     SCOPED_TRACE(before);
     std::vector<Certificate> pool(before, impostor);
     pool.push_back(real);
-    EXPECT_EQ(x509::build_chain_noted(leaf, pool, std::nullopt).certificates.size(), before == 15 ? 2u : 1u);
+    EXPECT_EQ(x509::build_chain_noted(leaf, pool, std::nullopt).certificates.size(),
+              before == 15 ? 2u : 1u);
   }
   std::vector<Certificate> crowd(5000, impostor);
   crowd.push_back(real);
@@ -446,18 +500,26 @@ TEST(Chains, AtMostSixteenSameSubjectCandidatesAreVerifiedPerStep) {
 TEST(Chains, OpensslIssuedChain) {
   folvex_testing::TempDir dir;
   const auto gen = [&](const std::string &name, const std::string &curve) {
-    openssl({"genpkey", "-quiet", "-algorithm", "EC", "-pkeyopt", "ec_paramgen_curve:" + curve, "-out", dir / (name + ".key")});
+    openssl({"genpkey", "-quiet", "-algorithm", "EC", "-pkeyopt", "ec_paramgen_curve:" + curve,
+             "-out", dir / (name + ".key")});
   };
   gen("root", "P-384");
   gen("inter", "P-256");
-  openssl({"genpkey", "-quiet", "-algorithm", "RSA", "-pkeyopt", "rsa_keygen_bits:2048", "-out", dir / "leaf.key"});
-  openssl({"req", "-x509", "-new", "-key", dir / "root.key", "-subj", "/CN=Root", "-days", "30", "-out", dir / "root.pem"});
-  folvex_testing::write_file(dir / "ca.ext", "basicConstraints=critical,CA:true,pathlen:0\nkeyUsage=critical,keyCertSign\n");
+  openssl({"genpkey", "-quiet", "-algorithm", "RSA", "-pkeyopt", "rsa_keygen_bits:2048", "-out",
+           dir / "leaf.key"});
+  openssl({"req", "-x509", "-new", "-key", dir / "root.key", "-subj", "/CN=Root", "-days", "30",
+           "-out", dir / "root.pem"});
+  folvex_testing::write_file(
+      dir / "ca.ext",
+      "basicConstraints=critical,CA:true,pathlen:0\nkeyUsage=critical,keyCertSign\n");
   folvex_testing::write_file(dir / "leaf.ext", "keyUsage=critical,digitalSignature\n");
-  const auto issue = [&](const std::string &name, const std::string &subject, const std::string &ca, const std::string &ext) {
-    openssl({"req", "-new", "-key", dir / (name + ".key"), "-subj", subject, "-out", dir / (name + ".csr")});
-    openssl({"x509", "-req", "-in", dir / (name + ".csr"), "-CA", dir / (ca + ".pem"), "-CAkey", dir / (ca + ".key"),
-             "-set_serial", "7", "-days", "20", "-extfile", dir / ext, "-out", dir / (name + ".pem")});
+  const auto issue = [&](const std::string &name, const std::string &subject, const std::string &ca,
+                         const std::string &ext) {
+    openssl({"req", "-new", "-key", dir / (name + ".key"), "-subj", subject, "-out",
+             dir / (name + ".csr")});
+    openssl({"x509", "-req", "-in", dir / (name + ".csr"), "-CA", dir / (ca + ".pem"), "-CAkey",
+             dir / (ca + ".key"), "-set_serial", "7", "-days", "20", "-extfile", dir / ext, "-out",
+             dir / (name + ".pem")});
   };
   issue("inter", "/CN=Intermediate", "root", "ca.ext");
   issue("leaf", "/CN=Leaf/O=Folvex", "inter", "leaf.ext");
@@ -478,7 +540,8 @@ TEST(Chains, OpensslIssuedChain) {
   const auto now = der::Time::from_unix(std::time(nullptr));
   EXPECT_EQ(chain_names(x509::build_chain_noted(l, *pool, now)),
             (std::vector<std::string>{"Leaf", "Intermediate", "Root"}));
-  const auto before = x509::build_chain_noted(l, *pool, der::Time::from_unix(std::time(nullptr) - 2 * 86400));
+  const auto before =
+      x509::build_chain_noted(l, *pool, der::Time::from_unix(std::time(nullptr) - 2 * 86400));
   EXPECT_EQ(chain_names(before), (std::vector<std::string>{"Leaf"}));
   EXPECT_EQ(before.note, "The certificate of Intermediate was not valid at the time of signing, so "
                          "it is not used to vouch for Leaf.");
@@ -492,15 +555,18 @@ TEST(Chains, OpensslIssuedChain) {
 TEST(Certificates, PemReadingAndWriting) {
   const Certificate cert = ca_cert("Pem", 0, "Pem", 0);
   const std::string pem = x509::to_pem(cert);
-  auto two = x509::load_certificates(sign_test::bytes_of("junk before\r\n" + pem + "between\n" + pem));
+  auto two =
+      x509::load_certificates(sign_test::bytes_of("junk before\r\n" + pem + "between\n" + pem));
   ASSERT_TRUE(two);
   EXPECT_EQ(two->size(), 2u);
   std::string starred = pem;
   starred.insert(starred.find('\n') + 5, "*");
-  EXPECT_EQ(x509::load_certificates(sign_test::bytes_of(starred)).error().message(), malformed("PEM base64"));
+  EXPECT_EQ(x509::load_certificates(sign_test::bytes_of(starred)).error().message(),
+            malformed("PEM base64"));
   EXPECT_EQ(x509::load_certificates(sign_test::bytes_of("no blocks here")).error().message(),
             malformed("no certificate found (expected DER or PEM)"));
-  EXPECT_EQ(x509::load_certificates({}).error().message(), malformed("no certificate found (expected DER or PEM)"));
+  EXPECT_EQ(x509::load_certificates({}).error().message(),
+            malformed("no certificate found (expected DER or PEM)"));
   Certificate thousand;
   thousand.der = Bytes(1000, 0xAB);
   const std::string text = x509::to_pem(thousand);

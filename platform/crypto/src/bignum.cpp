@@ -70,7 +70,9 @@ ByteVec BigNum::to_bytes(std::size_t width) const {
 std::size_t BigNum::bits() const { return static_cast<std::size_t>(BN_num_bits(bn_)); }
 bool BigNum::is_zero() const { return BN_is_zero(bn_) == 1; }
 bool BigNum::is_odd() const { return BN_is_odd(bn_) == 1; }
-bool BigNum::bit(std::size_t index) const { return BN_is_bit_set(bn_, static_cast<int>(index)) == 1; }
+bool BigNum::bit(std::size_t index) const {
+  return BN_is_bit_set(bn_, static_cast<int>(index)) == 1;
+}
 int BigNum::compare(const BigNum &a, const BigNum &b) { return BN_cmp(a.bn_, b.bn_); }
 
 BigNum BigNum::sub(const BigNum &a, const BigNum &b) {

@@ -1,15 +1,15 @@
 #include "folvex/platform/crypto.h"
 
+#include <array>
 #include <cerrno>
 #include <cstring>
-#include <array>
 #include <limits>
 
 #include "md_fetch.h"
 
+#include <openssl/core_names.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
-#include <openssl/core_names.h>
 #include <sys/random.h>
 
 namespace folvex_platform::crypto {
@@ -176,9 +176,8 @@ hmac(HashKind kind, std::span<const std::uint8_t> key,
   if (mac == nullptr || md_of(kind) == nullptr)
     return std::unexpected(failure("HMAC not available"));
   std::unique_ptr<EVP_MAC_CTX, MacCtxFree> ctx(EVP_MAC_CTX_new(mac));
-  OSSL_PARAM params[] = {
-      OSSL_PARAM_construct_utf8_string("digest", const_cast<char *>(name), 0),
-      OSSL_PARAM_construct_end()};
+  OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string("digest", const_cast<char *>(name), 0),
+                         OSSL_PARAM_construct_end()};
   if (!ctx || EVP_MAC_init(ctx.get(), key.data(), key.size(), params) != 1)
     return std::unexpected(failure("HMAC set-up"));
   for (auto part : parts) {

@@ -128,8 +128,8 @@ std::optional<ByteVec> ec_decode_point(EcCurve curve, ByteSpan point) {
   return out;
 }
 
-std::expected<EcdsaCheck, CryptoError> ecdsa_verify(EcCurve curve, ByteSpan point,
-                                                    ByteSpan digest, ByteSpan r, ByteSpan s) {
+std::expected<EcdsaCheck, CryptoError> ecdsa_verify(EcCurve curve, ByteSpan point, ByteSpan digest,
+                                                    ByteSpan r, ByteSpan s) {
   // One key object per curve and thread: setting its group copies the group, which would cost
   // as much as a tenth of a verification.
   thread_local std::array<std::unique_ptr<EC_KEY, PkEcKeyFree>, 5> keys;
@@ -222,13 +222,13 @@ ecdsa_sign_with_nonce(EcCurve curve, ByteSpan d, ByteSpan e, ByteSpan k) {
 
 std::expected<bool, CryptoError> ed25519_verify(ByteSpan public_key, ByteSpan message,
                                                 ByteSpan signature) {
-  std::unique_ptr<EVP_PKEY, PkEvpFree> key(EVP_PKEY_new_raw_public_key(
-      EVP_PKEY_ED25519, nullptr, public_key.data(), public_key.size()));
+  std::unique_ptr<EVP_PKEY, PkEvpFree> key(
+      EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, public_key.data(), public_key.size()));
   std::unique_ptr<EVP_MD_CTX, PkMdCtxFree> ctx(EVP_MD_CTX_new());
   if (!key || !ctx || EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1)
     return std::unexpected(pk_failure("Ed25519 set-up"));
-  const int result = EVP_DigestVerify(ctx.get(), signature.data(), signature.size(),
-                                      message.data(), message.size());
+  const int result = EVP_DigestVerify(ctx.get(), signature.data(), signature.size(), message.data(),
+                                      message.size());
   ERR_clear_error();
   return result == 1;
 }

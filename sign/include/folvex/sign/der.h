@@ -22,7 +22,7 @@ using ByteView = std::span<const std::uint8_t>;
 
 namespace folvex_sign::der {
 
-constexpr int max_ber_nesting = 48;        // indefinite lengths within one measurement
+constexpr int max_ber_nesting = 48;         // indefinite lengths within one measurement
 constexpr int max_octet_segment_depth = 15; // deepest constructed OCTET STRING segment level
 
 struct Time;
@@ -55,7 +55,8 @@ class Octets {
 public:
   explicit Octets(ByteView borrowed) : view_(borrowed) {}
   explicit Octets(Bytes joined) : owned_(std::move(joined)), view_(owned_), owns_(true) {}
-  Octets(const Octets &o) : owned_(o.owned_), view_(o.owns_ ? ByteView(owned_) : o.view_), owns_(o.owns_) {}
+  Octets(const Octets &o)
+      : owned_(o.owned_), view_(o.owns_ ? ByteView(owned_) : o.view_), owns_(o.owns_) {}
   Octets(Octets &&o) noexcept
       : owned_(std::move(o.owned_)), view_(o.owns_ ? ByteView(owned_) : o.view_), owns_(o.owns_) {}
   Octets &operator=(Octets o) noexcept {

@@ -41,9 +41,9 @@ public:
   constexpr Value value() const { return value_; }
   constexpr bool operator==(const DigestAlg &) const = default;
 
-  std::string_view name() const;   // "SHA-256"
-  std::string_view oid() const;    // dotted
-  std::size_t output_len() const;  // bytes
+  std::string_view name() const;  // "SHA-256"
+  std::string_view oid() const;   // dotted
+  std::size_t output_len() const; // bytes
   static std::optional<DigestAlg> from_oid(std::string_view dotted);
   // The digest of the pieces' concatenation, fed into one running state.
   Bytes digest(std::span<const ByteView> pieces) const;
@@ -58,8 +58,8 @@ struct SignatureAlgorithm {
   enum class Kind { RsaPss, RsaPkcs1, Ecdsa, Ed25519 };
   Kind kind = Kind::RsaPkcs1;
   std::optional<DigestAlg> digest;
-  std::uint64_t salt_length = 0;           // RsaPss
-  DigestAlg mgf_digest = DigestAlg::Sha1;  // RsaPss
+  std::uint64_t salt_length = 0;          // RsaPss
+  DigestAlg mgf_digest = DigestAlg::Sha1; // RsaPss
   bool operator==(const SignatureAlgorithm &) const = default;
 };
 
@@ -143,7 +143,8 @@ struct PrivateKey {
   static std::expected<PrivateKey, SignError> from_pkcs8(ByteView der);
   static std::expected<PrivateKey, SignError> generate_rsa(std::uint64_t bits);
   static std::expected<PrivateKey, SignError> generate_p256();
-  static PrivateKey from_external(std::shared_ptr<const ExternalKey> key, PublicKey certificate_key);
+  static PrivateKey from_external(std::shared_ptr<const ExternalKey> key,
+                                  PublicKey certificate_key);
   Bytes signature_algorithm(DigestAlg digest) const;
   std::expected<Bytes, SignError> sign(DigestAlg digest, ByteView message) const;
 };
@@ -167,8 +168,7 @@ std::expected<bool, SignError> verify_pkcs1(const keys::PublicKey &key, keys::Di
                                             keys::Notes &notes);
 std::expected<bool, SignError> verify_pss(const keys::PublicKey &key, keys::DigestAlg alg,
                                           keys::DigestAlg mgf_digest, std::uint64_t salt_length,
-                                          ByteView digest, ByteView signature,
-                                          keys::Notes &notes);
+                                          ByteView digest, ByteView signature, keys::Notes &notes);
 
 constexpr std::size_t max_modulus_bits = 8192;            // the largest RSA key verified
 constexpr std::uint64_t max_public_exponent = 8589934591; // 2^33 - 1

@@ -14,7 +14,7 @@
 
 namespace folvex_sign::x509 {
 
-constexpr std::size_t max_chain = 10;              // longer chains are not followed
+constexpr std::size_t max_chain = 10;               // longer chains are not followed
 constexpr std::size_t max_candidates_per_step = 16; // issuer signatures checked per chain step
 
 struct Name {

@@ -71,8 +71,8 @@ enum class EcdsaCheck : std::uint8_t { BadPoint, Invalid, Valid };
 // ECDSA verification of (r, s) (each ec_field_bytes long) over `digest`, which is taken as the
 // hash itself; `point` is any form ec_decode_point takes (BadPoint when it takes none). An r
 // or s outside 1 to n - 1 is Invalid.
-std::expected<EcdsaCheck, CryptoError> ecdsa_verify(EcCurve curve, ByteSpan point,
-                                                    ByteSpan digest, ByteSpan r, ByteSpan s);
+std::expected<EcdsaCheck, CryptoError> ecdsa_verify(EcCurve curve, ByteSpan point, ByteSpan digest,
+                                                    ByteSpan r, ByteSpan s);
 // scalar·G as an uncompressed point, in constant time.
 std::expected<ByteVec, CryptoError> ec_public_point(EcCurve curve, ByteSpan scalar);
 // One ECDSA signing attempt with the nonce k, in constant time: r = x(k·G) mod n and
@@ -92,8 +92,7 @@ public:
   // short reason: "InvalidEncoding", "WrongKeyType", or the size check's "TooSmall" (under
   // min_bits) and "TooLarge" (over max_bits).
   static std::expected<RsaKey, std::string> from_der(ByteSpan pkcs8, ByteSpan inner,
-                                                     std::size_t min_bits,
-                                                     std::size_t max_bits);
+                                                     std::size_t min_bits, std::size_t max_bits);
   // A new key of `bits` with the library's default public exponent, as PKCS#8 DER.
   static std::expected<ByteVec, CryptoError> generate_pkcs8(std::size_t bits);
   ~RsaKey();
