@@ -222,6 +222,8 @@ TEST(PrivateKeys, GeneratedKeys) {
   EXPECT_EQ(rsa->public_key.exponent, hex("01 00 01"));
   folvex_testing::write_file(dir / "r.der", rsa->pkcs8);
   openssl({"pkey", "-inform", "DER", "-in", dir / "r.der", "-noout"});
+  EXPECT_EQ(rsa->sign(DigestAlg::Sha3_384, pk_message).error().message(),
+            "not supported: SHA3-384 for new signatures");
   auto signature = rsa->sign(DigestAlg::Sha256, pk_message);
   ASSERT_TRUE(signature);
   const keys::SignatureAlgorithm pkcs1{keys::SignatureAlgorithm::Kind::RsaPkcs1, DigestAlg::Sha256,

@@ -250,7 +250,6 @@ TEST(Certificates, ParsingEdgeCases) {
     return der::seq({der::seq(fields), alg, der::bit_string(Bytes(8, 1))});
   };
   const Bytes serial = der::uint(Bytes{5});
-  const Bytes three_times = der::seq({validity, der::Time{2031, 1, 1, 0, 0, 0}.encode()});
   Bytes trailing = cert_of({serial, alg, name.der, validity, name.der, spki});
   trailing.push_back(0);
   struct Case {
@@ -285,7 +284,6 @@ TEST(Certificates, ParsingEdgeCases) {
   const Bytes bad_version =
       cert_of({der::tlv(0xA0, hex("04 00")), serial, alg, name.der, validity, name.der, spki});
   EXPECT_EQ(Certificate::parse(bad_version)->version, 2u);
-  (void)three_times;
 }
 
 TEST(Certificates, ExtensionsAndFitnessForSigning) {
