@@ -1,24 +1,35 @@
 #include "folvex/platform/crypto.h"
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <limits>
 
+#include "md_fetch.h"
+
+#include <openssl/core_names.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <sys/random.h>
 
 namespace folvex_platform::crypto {
-namespace {
 
-// libcrypto takes lengths as int; longer inputs go in pieces of this size.
-constexpr std::size_t max_piece = std::size_t{1} << 30;
-
+// Deleters named outside the anonymous namespace: the states that hold them are declared in the
+// public header.
 struct MdCtxFree {
   void operator()(EVP_MD_CTX *ctx) const { EVP_MD_CTX_free(ctx); }
 };
 struct CipherCtxFree {
   void operator()(EVP_CIPHER_CTX *ctx) const { EVP_CIPHER_CTX_free(ctx); }
+};
+
+namespace {
+
+// libcrypto takes lengths as int; longer inputs go in pieces of this size.
+constexpr std::size_t max_piece = std::size_t{1} << 30;
+
+struct MacCtxFree {
+  void operator()(EVP_MAC_CTX *ctx) const { EVP_MAC_CTX_free(ctx); }
 };
 
 CryptoError failure(const char *what) {
@@ -36,23 +47,55 @@ CryptoError failure(const char *what) {
 }
 
 // Fetched once per process: an explicit fetch spares libcrypto a lookup on every use.
-const EVP_MD *md_of(HashKind kind) {
-  static const EVP_MD *const md5 = EVP_MD_fetch(nullptr, "MD5", nullptr);
-  static const EVP_MD *const sha256 = EVP_MD_fetch(nullptr, "SHA2-256", nullptr);
-  static const EVP_MD *const sha384 = EVP_MD_fetch(nullptr, "SHA2-384", nullptr);
-  static const EVP_MD *const sha512 = EVP_MD_fetch(nullptr, "SHA2-512", nullptr);
+const char *md_name(HashKind kind) {
   switch (kind) {
   case HashKind::Md5:
-    return md5;
+    return "MD5";
   case HashKind::Sha256:
-    return sha256;
+    return "SHA2-256";
   case HashKind::Sha384:
-    return sha384;
+    return "SHA2-384";
   case HashKind::Sha512:
-    return sha512;
+    return "SHA2-512";
+  case HashKind::Sha1:
+    return "SHA1";
+  case HashKind::Sha224:
+    return "SHA2-224";
+  case HashKind::Sha512_224:
+    return "SHA2-512/224";
+  case HashKind::Sha512_256:
+    return "SHA2-512/256";
+  case HashKind::Sha3_224:
+    return "SHA3-224";
+  case HashKind::Sha3_256:
+    return "SHA3-256";
+  case HashKind::Sha3_384:
+    return "SHA3-384";
+  case HashKind::Sha3_512:
+    return "SHA3-512";
+  case HashKind::Ripemd160:
+    return "RIPEMD-160";
   }
   return nullptr;
 }
+
+constexpr std::size_t hash_kinds = 13;
+
+} // namespace
+
+const EVP_MD *md_of(HashKind kind) {
+  // One fetch per kind for the whole process; static initialisation is thread-safe.
+  static const std::array<const EVP_MD *, hash_kinds> mds = [] {
+    std::array<const EVP_MD *, hash_kinds> out{};
+    for (std::size_t i = 0; i < hash_kinds; ++i)
+      out[i] = EVP_MD_fetch(nullptr, md_name(static_cast<HashKind>(i)), nullptr);
+    return out;
+  }();
+  const auto index = static_cast<std::size_t>(kind);
+  return index < hash_kinds ? mds[index] : nullptr;
+}
+
+namespace {
 
 const EVP_CIPHER *ecb_of(std::size_t key_size) {
   static const EVP_CIPHER *const aes128 = EVP_CIPHER_fetch(nullptr, "AES-128-ECB", nullptr);
@@ -67,17 +110,8 @@ const EVP_CIPHER *ecb_of(std::size_t key_size) {
 } // namespace
 
 std::size_t digest_size(HashKind kind) {
-  switch (kind) {
-  case HashKind::Md5:
-    return 16;
-  case HashKind::Sha256:
-    return 32;
-  case HashKind::Sha384:
-    return 48;
-  case HashKind::Sha512:
-    return 64;
-  }
-  return 0;
+  const EVP_MD *md = md_of(kind);
+  return md == nullptr ? 0 : static_cast<std::size_t>(EVP_MD_get_size(md));
 }
 
 struct Hasher::State {
@@ -132,6 +166,34 @@ digest(HashKind kind, std::initializer_list<std::span<const std::uint8_t>> parts
   for (const auto &part : parts)
     hasher->update(part);
   return hasher->finish();
+}
+
+std::expected<std::vector<std::uint8_t>, CryptoError>
+hmac(HashKind kind, std::span<const std::uint8_t> key,
+     std::initializer_list<std::span<const std::uint8_t>> parts) {
+  static EVP_MAC *const mac = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
+  const char *name = md_name(kind);
+  if (mac == nullptr || md_of(kind) == nullptr)
+    return std::unexpected(failure("HMAC not available"));
+  std::unique_ptr<EVP_MAC_CTX, MacCtxFree> ctx(EVP_MAC_CTX_new(mac));
+  OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string("digest", const_cast<char *>(name), 0),
+                         OSSL_PARAM_construct_end()};
+  if (!ctx || EVP_MAC_init(ctx.get(), key.data(), key.size(), params) != 1)
+    return std::unexpected(failure("HMAC set-up"));
+  for (auto part : parts) {
+    while (!part.empty()) {
+      const std::size_t piece = std::min(part.size(), max_piece);
+      if (EVP_MAC_update(ctx.get(), part.data(), piece) != 1)
+        return std::unexpected(failure("HMAC"));
+      part = part.subspan(piece);
+    }
+  }
+  std::vector<std::uint8_t> out(EVP_MAX_MD_SIZE);
+  std::size_t written = 0;
+  if (EVP_MAC_final(ctx.get(), out.data(), &written, out.size()) != 1)
+    return std::unexpected(failure("HMAC"));
+  out.resize(written);
+  return out;
 }
 
 struct AesBlocks::State {

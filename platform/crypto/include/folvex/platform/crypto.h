@@ -1,6 +1,7 @@
 #pragma once
-// Cryptographic primitives of OpenSSL's libcrypto (MD5, SHA-256/384/512, the AES block cipher)
-// and the system's random source. The only place the project includes OpenSSL's headers.
+// Cryptographic primitives of OpenSSL's libcrypto (message digests, HMAC, the AES block cipher)
+// and the system's random source. The only place the project includes OpenSSL's headers;
+// public-key work is in crypto_pk.h.
 #include <cstddef>
 #include <cstdint>
 #include <expected>
@@ -18,9 +19,23 @@ struct CryptoError {
   std::string message() const { return "cryptographic service failed: " + text; }
 };
 
-enum class HashKind : std::uint8_t { Md5, Sha256, Sha384, Sha512 };
+enum class HashKind : std::uint8_t {
+  Md5,
+  Sha256,
+  Sha384,
+  Sha512,
+  Sha1,
+  Sha224,
+  Sha512_224,
+  Sha512_256,
+  Sha3_224,
+  Sha3_256,
+  Sha3_384,
+  Sha3_512,
+  Ripemd160,
+};
 
-// Digest length in bytes: 16, 32, 48 or 64.
+// Digest length in bytes (16 to 64).
 std::size_t digest_size(HashKind kind);
 
 // An incremental message digest.
@@ -46,6 +61,11 @@ private:
 // The digest of the concatenation of the parts.
 std::expected<std::vector<std::uint8_t>, CryptoError>
 digest(HashKind kind, std::initializer_list<std::span<const std::uint8_t>> parts);
+
+// HMAC of the concatenation of the parts under key, with the digest kind.
+std::expected<std::vector<std::uint8_t>, CryptoError>
+hmac(HashKind kind, std::span<const std::uint8_t> key,
+     std::initializer_list<std::span<const std::uint8_t>> parts);
 
 // The AES block cipher under one key of 16 or 32 bytes, in one direction, on whole 16-byte
 // blocks without chaining (chaining modes are the caller's).
