@@ -359,6 +359,7 @@ class FolvexApp {
   // --- Document scripts ---------------------------------------------------------------------------
   js_ui::JsConsole js_console;
   js_ui::DocJsDraft doc_js;
+  js_ui::ListedScripts doc_js_listed;  // what Document JavaScripts lists
   // The one place where what scripts produced reaches the user: console lines, errors, the
   // requests they raised and the last alert.
   void handle_js(folvex_engine::DocId id, folvex_engine::js::JsOutput output);
