@@ -78,12 +78,15 @@ TEST(DialogHost, EveryKindOpensWithItsTitleAndClosesByItsButtonOrEscape) {
       ui.frames(2);
       ASSERT_TRUE(ui.h.app.dialog);
       EXPECT_EQ(*ui.h.app.dialog, dialog) << "an open dialog stays as it was set";
-      EXPECT_TRUE(ui.find(title, w::Role::Label)) << "its title is drawn";
+      // About has no heading: its title is its first tab.
+      EXPECT_TRUE(ui.find(title, dialog.kind == K::About ? w::Role::Tab : w::Role::Label))
+          << "its title is drawn";
       // The footer's cases close by its buttons: Cancel for Split and Number pages.
       const std::string_view button =
           dialog.kind == K::Preferences ? "OK"
           : dialog.kind == K::Recovery  ? "Discard"
-          : dialog.kind == K::Split || dialog.kind == K::Extract || dialog.kind == K::NumberPages
+          : dialog.kind == K::Split || dialog.kind == K::Extract || dialog.kind == K::NumberPages ||
+                  dialog.kind == K::Revert || dialog.kind == K::SummarizeComments
               ? "Cancel"
               : "Close";
       ASSERT_TRUE(ui.find(button, w::Role::Button));
@@ -95,7 +98,8 @@ TEST(DialogHost, EveryKindOpensWithItsTitleAndClosesByItsButtonOrEscape) {
         ui.click(button);
       }
       EXPECT_FALSE(ui.h.app.dialog);
-      EXPECT_FALSE(ui.find(title, w::Role::Label)) << "nothing is drawn once it is closed";
+      EXPECT_FALSE(ui.find(title, dialog.kind == K::About ? w::Role::Tab : w::Role::Label))
+          << "nothing is drawn once it is closed";
     }
   }
   EXPECT_EQ(folvex_ui::dialogs::title(Dialog::marks_of(folvex_ui::MarksKind::Background)), "Add Background");
