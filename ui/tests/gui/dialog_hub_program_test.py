@@ -14,10 +14,10 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from folvex_control import (ProgramDisplay, frames_drawn, png_rgba,  # noqa: E402
+from dialog_shots import both_themes, pixels_of, shot, state  # noqa: E402
+from folvex_control import (ProgramDisplay, frames_drawn,  # noqa: E402
                             wait_for_one, wait_for_widget, wait_until, write_objects)
 
-SHOTS = os.environ.get("FOLVEX_SHOTS", "")
 ENCRYPTED = "enc-R3,V2,U=view,O=master.pdf"
 DISPLAY = ProgramDisplay(tools=("qpdf",), corpus=("qpdf/" + ENCRYPTED, "qpdf/minimal-1.pdf"))
 setUpModule, tearDownModule = DISPLAY.set_up, DISPLAY.tear_down
@@ -25,43 +25,9 @@ ACCENT_LIGHT = (27, 99, 224)
 ERROR_RED = (209, 59, 59)
 
 
-def state(c):
-    return c.call("ui.state")
-
-
-def shot(c, name):
-    if not SHOTS:
-        return
-    os.makedirs(SHOTS, exist_ok=True)
-    frames_drawn(c)
-    with open(os.path.join(SHOTS, name), "wb") as f:
-        f.write(c.screenshot()[1])
-
-
-def both_themes(c, name):
-    """Screenshots in the light and the dark theme; the light theme is back afterwards."""
-    c.call("ui.set", {"key": "theme", "value": "light"})
-    shot(c, name + "-light.png")
-    c.call("ui.set", {"key": "theme", "value": "dark"})
-    shot(c, name + "-dark.png")
-    c.call("ui.set", {"key": "theme", "value": "light"})
-    frames_drawn(c)
-
-
 def key(c, name, *modifiers):
     c.call("ui.key", {"key": name, "modifiers": list(modifiers)})
     frames_drawn(c)
-
-
-def pixels_of(c, rect):
-    """The RGB pixels of a widget's rectangle (points; the display has one pixel per point)."""
-    frames_drawn(c)
-    width, height, rows = png_rgba(c.screenshot()[1])
-    x0, y0, x1, y1 = (int(v) for v in rect)
-    out = [tuple(rows[y][x * 4:x * 4 + 3])
-           for y in range(max(y0, 0), min(y1, height)) for x in range(max(x0, 0), min(x1, width))]
-    assert out and all(len(p) == 3 for p in out), rect
-    return out
 
 
 def near(a, b, tolerance=12):
