@@ -78,7 +78,7 @@ class PasswordPrompt(Copies, unittest.TestCase):
             # of the hidden field, and Escape closes only the dialog.
             c.call("ui.set", {"key": "dialog", "value": "about"})
             wait_until(lambda: state(c)["dialog"] == "About", waiting_for="About open")
-            wait_for_widget(c, "About", "Label")
+            wait_for_widget(c, "Version 0.6.0", "Label")
             self.assertTrue(c.find("Password required", "Label"), "the prompt stays drawn")
             both_themes(c, "password-under-about")
             c.call("ui.type", {"text": "abc"})
