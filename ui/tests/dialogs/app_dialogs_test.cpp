@@ -5,6 +5,8 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 
 #include "folvex/ui/dialogs/dialogs.h"
 #include "folvex/ui/look/icons.h"
@@ -113,6 +115,40 @@ TEST(ThemeCard, MockupGeometryAt200Points) {
   EXPECT_NEAR(last_tool.rect.max.x, 10 + 76, 0.01f);
   using P = folvex_ui::appearance::MockupPalette;
   EXPECT_EQ(P::of(folvex_ui::theme::ThemeKind::Dark).window, folvex_ui::theme::Color::opaque(0x26262A));
+}
+
+TEST(ThemeCard, ANarrowCardCutsTheToolSquaresAtItsEdge) {
+  folvex_ui_tests::FrameHarness h;
+  h.start();
+  constexpr std::array<folvex_ui::appearance::ThemeSwatch, 1> dark = {
+      {{folvex_ui::theme::ThemeKind::Dark, "Dark gray"}}};
+  bool clipped = false, beyond = false;
+  h.frame([&](w::Frame& f) {
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(300, 400));
+    ImGui::Begin("narrow-card");
+    ImGui::PushItemWidth(60);  // 44 points of mock-up inside the card's margins
+    (void)folvex_ui::appearance::card(f, folvex_ui::theme::Tokens::get(), "Dark theme", false, dark);
+    ImGui::PopItemWidth();
+    const auto nodes = f.tree().nodes();
+    const auto area = std::find_if(nodes.begin(), nodes.end(), [](const w::WidgetNode& n) {
+      return n.label == "Dark theme preview";
+    });
+    ASSERT_NE(area, nodes.end());
+    const ImDrawList* list = ImGui::GetWindowDrawList();
+    for (const ImDrawCmd& cmd : list->CmdBuffer) {
+      if (std::abs(cmd.ClipRect.z - area->rect.max.x) > 0.5f ||
+          std::abs(cmd.ClipRect.x - area->rect.min.x) > 0.5f)
+        continue;
+      clipped = true;
+      for (unsigned i = 0; i < cmd.ElemCount; ++i)
+        beyond |= list->VtxBuffer[list->IdxBuffer[cmd.IdxOffset + i] + cmd.VtxOffset].pos.x >
+                  cmd.ClipRect.z + 1;
+    }
+    ImGui::End();
+  });
+  EXPECT_TRUE(clipped) << "the mock-up is painted under a clip of its own area";
+  EXPECT_TRUE(beyond) << "tool squares reach past the narrow card, cut by the clip";
 }
 
 // The frame with the active dialog; widgets found by label and role, acted on by the channel's

@@ -166,7 +166,8 @@ TEST(Preferences, EachControlWritesItsLiveValue) {
   // harness rebuild its fonts inside a frame.
   ui.click("Appearance mode");
   ui.click("Dark", w::Role::MenuItem);
-  EXPECT_EQ(app.theme_preference, folvex_ui::ThemePreference::Dark);
+  // The choice runs the theme command (the harness records it instead of running it).
+  EXPECT_EQ(ui.h.executed, std::vector<std::string>{"view.theme.dark"});
   ui.click("Read", w::Role::CheckBox);
   EXPECT_EQ(app.default_mode, folvex_ui::Mode::Read);
   ui.click("Two-page view");
