@@ -14,7 +14,7 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from dialog_shots import both_themes, pixels_of, shot, state  # noqa: E402
+from dialog_shots import both_themes, pixels_of, recovery_copies, shot, state  # noqa: E402
 from folvex_control import (ProgramDisplay, frames_drawn,  # noqa: E402
                             wait_for_one, wait_for_widget, wait_until, write_objects)
 
@@ -93,14 +93,10 @@ class Recovery(Copies, unittest.TestCase):
     def test_a_killed_run_offers_its_copy_then_recover_or_discard(self):
         home = tempfile.mkdtemp(prefix="folvex-home-")
         self.addCleanup(shutil.rmtree, home, ignore_errors=True)
-        recovery = os.path.join(home, ".local", "share", "Folvex", "Recovery")
         fast = {"FOLVEX_TEST_AUTOSAVE_SECONDS": "1"}
 
         def copies():
-            if not os.path.isdir(recovery):
-                return []
-            return sorted(n for n in os.listdir(recovery)
-                          if not n.endswith(".lock") and not n.startswith("."))
+            return recovery_copies(home)
 
         def crash(path):
             with DISPLAY.start(env=fast, home=home) as s:

@@ -1,5 +1,5 @@
 """Steps the dialog programs share: the program's state, screenshots in both themes kept in
-FOLVEX_SHOTS when that names a folder, and the pixels under a widget."""
+FOLVEX_SHOTS when that names a folder, the pixels under a widget and the recovery copies."""
 import os
 
 from folvex_control import frames_drawn, png_rgba
@@ -39,3 +39,11 @@ def pixels_of(c, rect):
            for y in range(max(y0, 0), min(y1, height)) for x in range(max(x0, 0), min(x1, width))]
     assert out and all(len(p) == 3 for p in out), rect
     return out
+
+
+def recovery_copies(home):
+    """The files of the recovery folder under a session's home, without its locks."""
+    folder = os.path.join(home, ".local", "share", "Folvex", "Recovery")
+    if not os.path.isdir(folder):
+        return []
+    return sorted(n for n in os.listdir(folder) if not n.endswith(".lock") and not n.startswith("."))
