@@ -7,14 +7,14 @@ import json
 import os
 import shutil
 import signal
-import stat
 import subprocess
 import sys
 import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from dialog_shots import both_themes, pixels_of, recovery_copies, shot, state  # noqa: E402
+from dialog_shots import (StubOpener, both_themes, pixels_of, recovery_copies,  # noqa: E402
+                          shot, state)
 from folvex_control import (ProgramDisplay, frames_drawn,  # noqa: E402
                             wait_for_one, wait_for_widget, wait_until, write_objects)
 
@@ -171,13 +171,8 @@ class Summarize(Copies, unittest.TestCase):
 
 class AboutAndShortcuts(Copies, unittest.TestCase):
     def test_about_tabs_wordmark_and_a_link(self):
-        stub = os.path.join(self.folder, "bin")
-        os.makedirs(stub)
-        log = os.path.join(self.folder, "opened.log")
-        with open(os.path.join(stub, "xdg-open"), "w") as f:
-            f.write(f"#!/bin/sh\nprintf '%s\\n' \"$1\" >> '{log}'\n")
-        os.chmod(os.path.join(stub, "xdg-open"), stat.S_IRWXU)
-        with DISPLAY.start(env={"PATH": stub + ":/usr/bin:/bin"}) as s:
+        opener = StubOpener(self.folder)
+        with DISPLAY.start(env=opener.env) as s:
             c = s.client
             command(c, "help.about")
             wait_for_widget(c, "Version 0.6.0", "Label")
@@ -209,8 +204,8 @@ class AboutAndShortcuts(Copies, unittest.TestCase):
                               waiting_for="the dialog's links")[0]
             c.call("ui.click", {"id": link["id"]})
             wait_until(lambda: state(c)["dialog"] is None, waiting_for="About closed by the link")
-            wait_until(lambda: os.path.exists(log) and open(log).read().splitlines() ==
-                       ["https://folvex.org"], waiting_for="the opener to log the address")
+            wait_until(lambda: opener.logged() == ["https://folvex.org"],
+                       waiting_for="the opener to log the address")
 
     def test_shortcuts_lists_the_rows_in_order_in_a_bounded_area(self):
         with DISPLAY.start() as s:

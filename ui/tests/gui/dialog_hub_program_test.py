@@ -7,14 +7,14 @@ import json
 import os
 import shutil
 import signal
-import stat
 import subprocess
 import sys
 import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from dialog_shots import both_themes, pixels_of, recovery_copies, shot, state  # noqa: E402
+from dialog_shots import (StubOpener, both_themes, pixels_of, recovery_copies,  # noqa: E402
+                          shot, state)
 from folvex_control import (ProgramDisplay, frames_drawn,  # noqa: E402
                             wait_for_one, wait_for_widget, wait_until, write_objects)
 
@@ -225,20 +225,10 @@ class LinkPrompt(Copies, unittest.TestCase):
         ]
         pdf = os.path.join(self.folder, "links.pdf")
         centres = link_page(pdf, [l[0] for l in links])
-        stub = os.path.join(self.folder, "bin")
-        os.makedirs(stub)
-        log = os.path.join(self.folder, "opened.log")
-        with open(os.path.join(stub, "xdg-open"), "w") as f:
-            f.write(f"#!/bin/sh\nprintf '%s\\n' \"$1\" >> '{log}'\n")
-        os.chmod(os.path.join(stub, "xdg-open"), stat.S_IRWXU)
+        opener = StubOpener(self.folder)
+        logged = opener.logged
 
-        def logged():
-            if not os.path.exists(log):
-                return []
-            with open(log, encoding="utf-8") as f:
-                return f.read().splitlines()
-
-        with DISPLAY.start(env={"PATH": stub + ":/usr/bin:/bin"}) as s:
+        with DISPLAY.start(env=opener.env) as s:
             c = s.client
             c.call("ui.open", {"path": pdf})
             wait_until(lambda: (state(c)["active"] or {}).get("pages_on_screen"),

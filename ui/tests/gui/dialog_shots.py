@@ -1,6 +1,7 @@
 """Steps the dialog programs share: the program's state, screenshots in both themes kept in
-FOLVEX_SHOTS when that names a folder, the pixels under a widget and the recovery copies."""
+FOLVEX_SHOTS when that names a folder, the pixels under a widget, the recovery copies and a stub opener."""
 import os
+import stat
 
 from folvex_control import frames_drawn, png_rgba
 
@@ -47,3 +48,24 @@ def recovery_copies(home):
     if not os.path.isdir(folder):
         return []
     return sorted(n for n in os.listdir(folder) if not n.endswith(".lock") and not n.startswith("."))
+
+
+class StubOpener:
+    """An xdg-open in `folder`/bin that logs each address it is handed; `env` puts it first in
+    PATH, `logged()` reads the addresses back in order."""
+
+    def __init__(self, folder):
+        self.bin = os.path.join(folder, "bin")
+        self.log = os.path.join(folder, "opened.log")
+        os.makedirs(self.bin)
+        opener = os.path.join(self.bin, "xdg-open")
+        with open(opener, "w") as f:
+            f.write(f"#!/bin/sh\nprintf '%s\\n' \"$1\" >> '{self.log}'\n")
+        os.chmod(opener, stat.S_IRWXU)
+        self.env = {"PATH": self.bin + ":/usr/bin:/bin"}
+
+    def logged(self):
+        if not os.path.exists(self.log):
+            return []
+        with open(self.log, encoding="utf-8") as f:
+            return f.read().splitlines()
