@@ -35,12 +35,26 @@ std::optional<folvex_engine::Edit> delete_edit(const DocJsDraft& draft,
   return std::nullopt;
 }
 
+namespace {
+
+// The active document's scripts, read once per change of the document.
+const std::vector<NamedScript>& listed_scripts(FolvexApp& app) {
+  ListedScripts& listed = app.doc_js_listed;
+  const folvex_engine::Document* doc = nullptr;
+  if (const canvas::DocView* view = app.active()) doc = app.session.find(view->doc);
+  const void* editor = doc && doc->editor ? &*doc->editor : nullptr;
+  const std::uint64_t id = doc ? doc->id.value : 0, changes = doc ? doc->changes : 0;
+  if (listed.read && listed.doc == id && listed.editor == editor && listed.changes == changes)
+    return listed.scripts;
+  listed = {id, editor, changes, true, editor ? document_scripts(doc->editor->doc)
+                                              : std::vector<NamedScript>{}};
+  return listed.scripts;
+}
+
+}  // namespace
+
 bool document_js_body(w::Frame& frame, FolvexApp& app) {
-  std::vector<NamedScript> scripts;
-  if (const canvas::DocView* view = app.active()) {
-    const auto* doc = app.session.find(view->doc);
-    if (doc && doc->editor) scripts = document_scripts(doc->editor->doc);
-  }
+  const std::vector<NamedScript>& scripts = listed_scripts(app);
   DocJsDraft& draft = app.doc_js;
 
   pw::label(frame, i18n::t("Script Name:"));
@@ -58,18 +72,24 @@ bool document_js_body(w::Frame& frame, FolvexApp& app) {
     if (scripts.empty()) {
       parts::secondary_line(frame, i18n::t("This document has no document-level scripts."));
     }
-    for (std::size_t i = 0; i < scripts.size(); ++i) {
-      ImGui::PushID(static_cast<int>(i));
-      const bool selected = scripts[i].name == draft.name;
-      const bool clicked = ImGui::Selectable(scripts[i].name.c_str(), selected);
-      w::WidgetNode& node = pw::record_last_item(frame, w::Role::Button, scripts[i].name);
-      node.states.selected = selected;
-      node.actions = w::action_bit(w::AccessAction::Click);
-      if (clicked || frame.take_access_request(node.id, w::AccessAction::Click)) {
-        draft.name = scripts[i].name;
-        draft.source = scripts[i].source;
+    // Only the rows in sight are laid out: a document may hold thousands of scripts.
+    ImGuiListClipper clipper;
+    clipper.Begin(static_cast<int>(scripts.size()), ImGui::GetTextLineHeightWithSpacing());
+    while (clipper.Step()) {
+      for (int row = clipper.DisplayStart; row < clipper.DisplayEnd; ++row) {
+        const NamedScript& script = scripts[static_cast<std::size_t>(row)];
+        ImGui::PushID(row);
+        const bool selected = script.name == draft.name;
+        const bool clicked = ImGui::Selectable(script.name.c_str(), selected);
+        w::WidgetNode& node = pw::record_last_item(frame, w::Role::Button, script.name);
+        node.states.selected = selected;
+        node.actions = w::action_bit(w::AccessAction::Click);
+        if (clicked || frame.take_access_request(node.id, w::AccessAction::Click)) {
+          draft.name = script.name;
+          draft.source = script.source;
+        }
+        ImGui::PopID();
       }
-      ImGui::PopID();
     }
   }
   ImGui::EndChild();
@@ -81,10 +101,9 @@ bool document_js_body(w::Frame& frame, FolvexApp& app) {
   if (clicked == "Save") {
     if (auto edit = save_edit(draft)) app.apply_edit(std::move(*edit));
   } else if (clicked == "Delete") {
-    if (auto edit = delete_edit(draft, scripts)) {
+    // Emptied only once the engine took the edit: a refused Delete keeps what was typed.
+    if (auto edit = delete_edit(draft, scripts); edit && app.apply_edit(std::move(*edit)))
       draft = {};
-      app.apply_edit(std::move(*edit));
-    }
   }
   return clicked == "Close";
 }

@@ -52,6 +52,10 @@ void draw_body(FolvexApp& app, w::Frame& frame, const theme::Tokens& tokens, con
       if (!app.props_draft) break;
       out.close = comment_props::dialog(app, frame, tokens);
       return;
+    case K::Revert: revert_body(frame, app, tokens, out); return;
+    case K::SummarizeComments: summarize_body(frame, app, tokens, out); return;
+    case K::About: about_body(frame, app, tokens, out); return;
+    case K::Shortcuts: shortcuts_body(frame, tokens); return;
     case K::JsConsole:
     case K::DocumentJs:
       heading(frame, tokens, dialog);

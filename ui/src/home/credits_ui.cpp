@@ -199,9 +199,16 @@ void models_ui(w::Frame& frame, const Tables& tables) {
   ImGui::BeginChild("models-list", ImVec2(0, list_height));
   const ImGuiTableFlags flags = ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingFixedFit;
   if (ImGui::BeginTable("models", 6, flags)) {
-    ImGui::TableNextRow(ImGuiTableRowFlags_Headers);
     constexpr std::string_view headings[] = {"Company", "Model", "Version", "Commits",
                                              "% of all commits", "Lines +/\u2212"};
+    // Plain texts in the heading row do not widen fixed columns: each is at least its heading
+    // wide, so that an empty table still reads.
+    for (const std::string_view english : headings) {
+      const std::string heading(i18n::t(english));
+      ImGui::TableSetupColumn(heading.c_str(), ImGuiTableColumnFlags_WidthFixed,
+                              ImGui::CalcTextSize(heading.c_str()).x);
+    }
+    ImGui::TableNextRow(ImGuiTableRowFlags_Headers);
     for (int i = 0; i < 6; ++i) {
       ImGui::TableSetColumnIndex(i);
       text(i18n::t(headings[i]));

@@ -1,5 +1,6 @@
 #pragma once
-// The interface's embedded assets: the line icons (SVG text) and the font faces.
+// The interface's embedded assets: the line icons (SVG text), the font faces and
+// the wordmark pictures (PNG).
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -17,5 +18,6 @@ struct Asset {
 
 std::span<const Asset> icons();  // by icon name
 std::span<const Asset> fonts();  // "Inter", "Inter-Medium", "Inter-SemiBold", "JetBrainsMono"
+std::span<const Asset> images();  // "folvex-logo.png", "folvex-logo-white.png"
 
 }  // namespace folvex_ui::assets

@@ -38,8 +38,8 @@ constexpr Baked baked_sizes[] = {
     {Family::Semibold, 24},
     // The Combine tab's title and empty state.
     {Family::Semibold, 20},      {Family::Medium, 15},
-    // The dialogs' headings.
-    {Family::Semibold, 18},
+    // The dialogs' headings; the shortcut list's keys and the theme cards' titles.
+    {Family::Semibold, 18},      {Family::Monospace, 12.5f},    {Family::Semibold, 12.5f},
 };
 
 // The sizes Home draws in its first frame: baked at once, so that frame needs no second build.

@@ -39,7 +39,7 @@ void recovery_body(w::Frame& frame, const FolvexApp& app, const theme::Tokens& t
   icons::paint(frame, {{at.x, at.y}, {at.x + 22, at.y + 22}}, "clock-3", t.accent, 22);
   ImGui::SameLine(0, 8);
   ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, at.y + 1));
-  label(frame, i18n::t("Recover unsaved documents?"), theme::semibold(17), t.text);
+  label(frame, i18n::t("Recover unsaved documents?"), theme::semibold(18), t.text);
   space(6);
   label(frame, i18n::t("Folvex didn't shut down normally. These documents had changes that were autosaved:"),
         theme::body_font, t.text, right);

@@ -276,6 +276,29 @@ TEST(ScriptDialogs, DocumentScriptsSaveTrimsTheNameAndDeleteNeedsAListedName) {
   EXPECT_FALSE(d.app.dialog);
 }
 
+TEST(ScriptDialogs, ARefusedDeleteKeepsTheNameAndSourceTyped) {
+  folvex_testing::TempDir dir;
+  const auto path = folvex_ui_tests::pages_file(
+      dir, "scripts.pdf", {{200, 200}},
+      {"<< /Names [(init) << /S /JavaScript /JS (var a = 1;) >>] >>"},
+      "/Names << /JavaScript 4 0 R >>");
+  Dialogs d;
+  d.start();
+  d.open(path);
+  d.show(folvex_ui::Dialog::Kind::DocumentJs);
+  d.step();
+  ASSERT_TRUE(d.find(w::Role::Button, "init")) << "the listed script";
+  d.type("Script name", "init  ");
+  d.type("Script source", "var b = 2;");
+  d.click("Delete");
+  // This version's engine refuses the edit: nothing typed is lost.
+  EXPECT_EQ(toast_text(d.app),
+            "Delete document JavaScript failed: Delete document JavaScript isn't available in this "
+            "version");
+  EXPECT_EQ(d.app.doc_js.name, "init  ");
+  EXPECT_EQ(d.app.doc_js.source, "var b = 2;");
+}
+
 TEST(DocumentScripts, ReadsTheNameTreeInOrderOnceEachNode) {
   const auto doc = folvex_testing::open_objects({
       {1, "<< /Type /Catalog /Pages 2 0 R /Names << /JavaScript 4 0 R >> >>"},

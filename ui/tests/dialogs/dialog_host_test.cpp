@@ -78,12 +78,15 @@ TEST(DialogHost, EveryKindOpensWithItsTitleAndClosesByItsButtonOrEscape) {
       ui.frames(2);
       ASSERT_TRUE(ui.h.app.dialog);
       EXPECT_EQ(*ui.h.app.dialog, dialog) << "an open dialog stays as it was set";
-      EXPECT_TRUE(ui.find(title, w::Role::Label)) << "its title is drawn";
+      // About has no heading: its title is its first tab.
+      EXPECT_TRUE(ui.find(title, dialog.kind == K::About ? w::Role::Tab : w::Role::Label))
+          << "its title is drawn";
       // The footer's cases close by its buttons: Cancel for Split and Number pages.
       const std::string_view button =
           dialog.kind == K::Preferences ? "OK"
           : dialog.kind == K::Recovery  ? "Discard"
-          : dialog.kind == K::Split || dialog.kind == K::Extract || dialog.kind == K::NumberPages
+          : dialog.kind == K::Split || dialog.kind == K::Extract || dialog.kind == K::NumberPages ||
+                  dialog.kind == K::Revert || dialog.kind == K::SummarizeComments
               ? "Cancel"
               : "Close";
       ASSERT_TRUE(ui.find(button, w::Role::Button));
@@ -95,7 +98,8 @@ TEST(DialogHost, EveryKindOpensWithItsTitleAndClosesByItsButtonOrEscape) {
         ui.click(button);
       }
       EXPECT_FALSE(ui.h.app.dialog);
-      EXPECT_FALSE(ui.find(title, w::Role::Label)) << "nothing is drawn once it is closed";
+      EXPECT_FALSE(ui.find(title, dialog.kind == K::About ? w::Role::Tab : w::Role::Label))
+          << "nothing is drawn once it is closed";
     }
   }
   EXPECT_EQ(folvex_ui::dialogs::title(Dialog::marks_of(folvex_ui::MarksKind::Background)), "Add Background");
@@ -162,7 +166,8 @@ TEST(Preferences, EachControlWritesItsLiveValue) {
   // harness rebuild its fonts inside a frame.
   ui.click("Appearance mode");
   ui.click("Dark", w::Role::MenuItem);
-  EXPECT_EQ(app.theme_preference, folvex_ui::ThemePreference::Dark);
+  // The choice runs the theme command (the harness records it instead of running it).
+  EXPECT_EQ(ui.h.executed, std::vector<std::string>{"view.theme.dark"});
   ui.click("Read", w::Role::CheckBox);
   EXPECT_EQ(app.default_mode, folvex_ui::Mode::Read);
   ui.click("Two-page view");

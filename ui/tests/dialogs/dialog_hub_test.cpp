@@ -44,7 +44,7 @@ TEST(DialogHub, APromptAndADialogStackAndOnlyTheTopmostTakesKeys) {
   ui.h.app.dialog = Dialog::plain(Dialog::Kind::About);
   ui.frames();
   EXPECT_TRUE(ui.shown("Password required")) << "the prompt stays drawn under the dialog";
-  EXPECT_TRUE(ui.shown("About"));
+  EXPECT_TRUE(ui.shown("Version 0.6.0"));
   EXPECT_EQ(ui.open_modals(), (std::vector<std::string>{"Password required##password-prompt",
                                                         "Dialog##folvex-dialog"}))
       << "the dialog lies above the prompt";

@@ -7,17 +7,17 @@ import json
 import os
 import shutil
 import signal
-import stat
 import subprocess
 import sys
 import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from folvex_control import (ProgramDisplay, frames_drawn, png_rgba,  # noqa: E402
+from dialog_shots import (StubOpener, both_themes, pixels_of, recovery_copies,  # noqa: E402
+                          shot, state)
+from folvex_control import (ProgramDisplay, frames_drawn,  # noqa: E402
                             wait_for_one, wait_for_widget, wait_until, write_objects)
 
-SHOTS = os.environ.get("FOLVEX_SHOTS", "")
 ENCRYPTED = "enc-R3,V2,U=view,O=master.pdf"
 DISPLAY = ProgramDisplay(tools=("qpdf",), corpus=("qpdf/" + ENCRYPTED, "qpdf/minimal-1.pdf"))
 setUpModule, tearDownModule = DISPLAY.set_up, DISPLAY.tear_down
@@ -25,43 +25,9 @@ ACCENT_LIGHT = (27, 99, 224)
 ERROR_RED = (209, 59, 59)
 
 
-def state(c):
-    return c.call("ui.state")
-
-
-def shot(c, name):
-    if not SHOTS:
-        return
-    os.makedirs(SHOTS, exist_ok=True)
-    frames_drawn(c)
-    with open(os.path.join(SHOTS, name), "wb") as f:
-        f.write(c.screenshot()[1])
-
-
-def both_themes(c, name):
-    """Screenshots in the light and the dark theme; the light theme is back afterwards."""
-    c.call("ui.set", {"key": "theme", "value": "light"})
-    shot(c, name + "-light.png")
-    c.call("ui.set", {"key": "theme", "value": "dark"})
-    shot(c, name + "-dark.png")
-    c.call("ui.set", {"key": "theme", "value": "light"})
-    frames_drawn(c)
-
-
 def key(c, name, *modifiers):
     c.call("ui.key", {"key": name, "modifiers": list(modifiers)})
     frames_drawn(c)
-
-
-def pixels_of(c, rect):
-    """The RGB pixels of a widget's rectangle (points; the display has one pixel per point)."""
-    frames_drawn(c)
-    width, height, rows = png_rgba(c.screenshot()[1])
-    x0, y0, x1, y1 = (int(v) for v in rect)
-    out = [tuple(rows[y][x * 4:x * 4 + 3])
-           for y in range(max(y0, 0), min(y1, height)) for x in range(max(x0, 0), min(x1, width))]
-    assert out and all(len(p) == 3 for p in out), rect
-    return out
 
 
 def near(a, b, tolerance=12):
@@ -112,7 +78,7 @@ class PasswordPrompt(Copies, unittest.TestCase):
             # of the hidden field, and Escape closes only the dialog.
             c.call("ui.set", {"key": "dialog", "value": "about"})
             wait_until(lambda: state(c)["dialog"] == "About", waiting_for="About open")
-            wait_for_widget(c, "About", "Label")
+            wait_for_widget(c, "Version 0.6.0", "Label")
             self.assertTrue(c.find("Password required", "Label"), "the prompt stays drawn")
             both_themes(c, "password-under-about")
             c.call("ui.type", {"text": "abc"})
@@ -259,20 +225,10 @@ class LinkPrompt(Copies, unittest.TestCase):
         ]
         pdf = os.path.join(self.folder, "links.pdf")
         centres = link_page(pdf, [l[0] for l in links])
-        stub = os.path.join(self.folder, "bin")
-        os.makedirs(stub)
-        log = os.path.join(self.folder, "opened.log")
-        with open(os.path.join(stub, "xdg-open"), "w") as f:
-            f.write(f"#!/bin/sh\nprintf '%s\\n' \"$1\" >> '{log}'\n")
-        os.chmod(os.path.join(stub, "xdg-open"), stat.S_IRWXU)
+        opener = StubOpener(self.folder)
+        logged = opener.logged
 
-        def logged():
-            if not os.path.exists(log):
-                return []
-            with open(log, encoding="utf-8") as f:
-                return f.read().splitlines()
-
-        with DISPLAY.start(env={"PATH": stub + ":/usr/bin:/bin"}) as s:
+        with DISPLAY.start(env=opener.env) as s:
             c = s.client
             c.call("ui.open", {"path": pdf})
             wait_until(lambda: (state(c)["active"] or {}).get("pages_on_screen"),
@@ -343,14 +299,10 @@ class RecoveryFooter(Copies, unittest.TestCase):
         home = tempfile.mkdtemp(prefix="folvex-home-")
         self.addCleanup(shutil.rmtree, home, ignore_errors=True)
         doc = self.copy("minimal-1.pdf", "draft.pdf")
-        recovery = os.path.join(home, ".local", "share", "Folvex", "Recovery")
         fast = {"FOLVEX_TEST_AUTOSAVE_SECONDS": "1"}
 
         def copies():
-            if not os.path.isdir(recovery):
-                return []
-            return sorted(n for n in os.listdir(recovery)
-                          if not n.endswith(".lock") and not n.startswith("."))
+            return recovery_copies(home)
 
         with DISPLAY.start(env=fast, home=home) as s:
             c = s.client

@@ -359,6 +359,7 @@ class FolvexApp {
   // --- Document scripts ---------------------------------------------------------------------------
   js_ui::JsConsole js_console;
   js_ui::DocJsDraft doc_js;
+  js_ui::ListedScripts doc_js_listed;  // what Document JavaScripts lists
   // The one place where what scripts produced reaches the user: console lines, errors, the
   // requests they raised and the last alert.
   void handle_js(folvex_engine::DocId id, folvex_engine::js::JsOutput output);
@@ -450,6 +451,9 @@ class FolvexApp {
   void start_replace(std::string name, folvex_cos::bytes::SharedBuffer bytes);
   void rotate_with_draft();
   void summarize_comments();
+  // The comment summary's order, as last picked in Summarize Options: 0 page, 1 author, 2 date,
+  // 3 type; kept for the run.
+  std::uint8_t summary_sort = 0;
   // Opens revision n (counted from 1) of the active document in a new tab.
   void open_revision(std::size_t n);
   // The comment Properties dialog for the comment at (page, index) of the active document;

@@ -16,12 +16,6 @@ namespace folvex_ui::js_ui {
 // longer scripts anyway.
 inline constexpr std::uint64_t max_script_bytes = 262144;
 
-struct NamedScript {
-  std::string name;
-  std::string source;
-  bool operator==(const NamedScript&) const = default;
-};
-
 // The entries of the catalog's JavaScript name tree in tree order, each node read once.
 std::vector<NamedScript> document_scripts(const folvex_cos::document::Document& doc);
 

@@ -2,11 +2,13 @@
 // The JavaScript Console and the Document JavaScripts editor: their state, their bodies inside
 // the dialog host and the row of pill buttons that they and the Preferences dialog share.
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace folvex_platform::window {
 class Frame;
@@ -39,6 +41,24 @@ struct JsConsole {
 struct DocJsDraft {
   std::string name;
   std::string source;
+};
+
+// One document-level script: its name in the name tree and its source.
+struct NamedScript {
+  std::string name;
+  std::string source;
+  bool operator==(const NamedScript&) const = default;
+};
+
+// The active document's scripts as last read, so that a frame of the dialog does not walk the
+// name tree again: read again only when the document, its editable state or its change count
+// differs from the reading's.
+struct ListedScripts {
+  std::uint64_t doc = 0;
+  const void* editor = nullptr;
+  std::uint64_t changes = 0;
+  bool read = false;
+  std::vector<NamedScript> scripts;
 };
 
 // One row of pill buttons: the primary one emphasised, then the others, each label translated

@@ -19,6 +19,8 @@
 #include "folvex/ui/files/types.h"
 #include "folvex/ui/look/theme.h"
 
+struct ImGuiContext;
+
 namespace folvex_ui {
 class FolvexApp;
 }
@@ -100,6 +102,28 @@ void split_body(FolvexApp& app, folvex_platform::window::Frame& frame, const the
                 DialogOutcome& out);
 void extract_body(FolvexApp& app, folvex_platform::window::Frame& frame,
                   const theme::Tokens& tokens, DialogOutcome& out);
+// The application's own dialogs: Revert names the active document, Summarize Options keeps its
+// sort in the application state as it is picked, About keeps its tab in the toolkit's memory
+// of the modal's window.
+void revert_body(folvex_platform::window::Frame& frame, const FolvexApp& app,
+                 const theme::Tokens& tokens, DialogOutcome& out);
+void summarize_body(folvex_platform::window::Frame& frame, FolvexApp& app,
+                    const theme::Tokens& tokens, DialogOutcome& out);
+void about_body(folvex_platform::window::Frame& frame, const FolvexApp& app,
+                const theme::Tokens& tokens, DialogOutcome& out);
+void shortcuts_body(folvex_platform::window::Frame& frame, const theme::Tokens& tokens);
+// Revert's question about the named document.
+std::string revert_sentence(std::string_view name);
+// One row of the Keyboard shortcuts list.
+struct ShortcutRow {
+  std::string keys, description;
+  bool operator==(const ShortcutRow&) const = default;
+};
+// The command table's shortcuts in table order, then the page view's fixed keys, in the form
+// of the context's platform (the macOS symbols when it behaves as macOS).
+std::vector<ShortcutRow> shortcut_rows(const ImGuiContext* gui);
+// A translated command label as the list shows it: every trailing "…" removed.
+std::string shortcut_description(std::string_view translated);
 // "just now", "{n} min ago", "{n} h ago", with " · password-protected" for an encrypted copy.
 std::string age_text(std::uint64_t now, std::uint64_t saved_at, bool encrypted);
 

@@ -77,6 +77,15 @@ void paint(Frame& frame, Rect rect, std::string_view name, theme::Color color, f
 // The logo mark (image address "bytes://folvex-mark.svg") fitted into rect, untinted.
 void paint_mark(Rect rect);
 
+// The wordmark pictures compiled into the program: dark letters for the light theme, white
+// ones for the dark theme.
+inline constexpr std::string_view wordmark_address = "bytes://folvex-logo.png";
+inline constexpr std::string_view wordmark_white_address = "bytes://folvex-logo-white.png";
+// The wordmark decoded (straight alpha); none when it cannot be decoded.
+std::optional<folvex_platform::window::Image> wordmark_image(bool white);
+// The wordmark `height` points high at the cursor, recorded as the label "Folvex".
+void wordmark(Frame& frame, float height, bool white);
+
 // The logo mark drawn into side × side pixels for the window's icon (straight alpha); nothing
 // when it cannot be drawn. Needs no GUI context.
 std::optional<folvex_platform::window::Image> app_icon(int side);
