@@ -23,6 +23,8 @@
 #include "folvex/ui/i18n/i18n.h"
 #include "folvex/ui/look/theme.h"
 #include "canvas/app/area_results.h"
+#include "canvas/app/page_context_menu.h"
+#include "canvas/app/quick_bar.h"
 #include "canvas/page_body.h"
 
 namespace folvex_ui::canvas {
@@ -71,6 +73,27 @@ void camera_bar(w::Frame& frame, DocView& view, const Rect& canvas, float below,
   if (ImGui::BeginChild("##camera-bar", size, true,
                         ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse)) {
     camera_ui::bar(frame, view.camera, view.camera_review, view.pending_request, modifiable, tokens);
+  }
+  ImGui::EndChild();
+  ImGui::PopStyleVar(2);
+  ImGui::PopStyleColor(2);
+  ImGui::SetCursorScreenPos(end);
+}
+
+// The quick bar floats at the top left of the area, over the pages.
+void quick_bar_column(FolvexApp& app, w::Frame& frame, const Rect& canvas,
+                      const theme::Tokens& tokens) {
+  constexpr float padding = 4;
+  const ImVec2 size(quick_button + 2 * padding, quick_bar_height(app) + 2 * padding);
+  const ImVec2 end = ImGui::GetCursorScreenPos();
+  ImGui::SetCursorScreenPos(ImVec2(canvas.x0 + 10, canvas.y0 + 10));
+  ImGui::PushStyleColor(ImGuiCol_ChildBg, quarn_ui::packed_straight(tokens.surface));
+  ImGui::PushStyleColor(ImGuiCol_Border, quarn_ui::packed_straight(tokens.border));
+  ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, 8);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(padding, padding));
+  if (ImGui::BeginChild("##quick-bar", size, true,
+                        ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse)) {
+    quick_bar(app, frame, tokens);
   }
   ImGui::EndChild();
   ImGui::PopStyleVar(2);
@@ -263,7 +286,7 @@ void document_area(FolvexApp& app, std::size_t index, w::Frame& frame, TextureMa
     }
   }
 
-  if (body.hover_tip) {
+  if (body.hover_tip && !page_context_menu_open()) {
     ImGui::BeginTooltip();
     ImGui::TextUnformatted(body.hover_tip->second.c_str());
     ImGui::EndTooltip();
@@ -287,6 +310,7 @@ void document_area(FolvexApp& app, std::size_t index, w::Frame& frame, TextureMa
     ImGui::PopStyleColor();
     ImGui::SetCursorScreenPos(end);
   }
+  quick_bar_column(app, frame, canvas, tokens);
   if (app.page_tool.kind == PageTool::Kind::EnhanceCamera) {
     const float below = view.find && !view.find->in_side_panel ? find_bar_height + 8 : 0;
     camera_bar(frame, view, canvas, below, content_may_change(*doc), tokens);
@@ -309,6 +333,7 @@ void document_area(FolvexApp& app, std::size_t index, w::Frame& frame, TextureMa
           QueuedEdit{std::move(*edit), std::exchange(view.comments.placed_with_tool, false)});
     }
   }
+  page_context_menu(app, view, frame, interactive && body.context_click);
   SelectionKeys keys;
   keys.text_focus = io.WantTextInput;
   keys.escape = interactive && frame.key_pressed(w::Key::Escape);
