@@ -80,19 +80,23 @@ void camera_bar(w::Frame& frame, DocView& view, const Rect& canvas, float below,
   ImGui::SetCursorScreenPos(end);
 }
 
-// The quick bar floats at the top left of the area, over the pages.
+constexpr float quick_bar_inset = 14;   // from the canvas's top-left corner
+constexpr float quick_bar_padding = 4;  // inside its frame
+
+// The quick bar floats at the top left of the area, over the pages, above everything else of
+// the area but the tooltip.
 void quick_bar_column(FolvexApp& app, w::Frame& frame, const Rect& canvas,
                       const theme::Tokens& tokens) {
-  constexpr float padding = 4;
-  const ImVec2 size(quick_button + 2 * padding, quick_bar_height(app) + 2 * padding);
+  const Rect at = quick_bar_frame(app, canvas);
   const ImVec2 end = ImGui::GetCursorScreenPos();
-  ImGui::SetCursorScreenPos(ImVec2(canvas.x0 + 10, canvas.y0 + 10));
+  ImGui::SetCursorScreenPos(ImVec2(at.x0, at.y0));
   ImGui::PushStyleColor(ImGuiCol_ChildBg, quarn_ui::packed_straight(tokens.surface));
   ImGui::PushStyleColor(ImGuiCol_Border, quarn_ui::packed_straight(tokens.border));
-  ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, 8);
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(padding, padding));
-  if (ImGui::BeginChild("##quick-bar", size, true,
+  ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, 10);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(quick_bar_padding, quick_bar_padding));
+  if (ImGui::BeginChild("##quick-bar", ImVec2(at.width(), at.height()), true,
                         ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse)) {
+    theme::paint_window_shadow(theme::ShadowKind::Popup);
     quick_bar(app, frame, tokens);
   }
   ImGui::EndChild();
@@ -102,6 +106,12 @@ void quick_bar_column(FolvexApp& app, w::Frame& frame, const Rect& canvas,
 }
 
 }  // namespace
+
+Rect quick_bar_frame(const FolvexApp& app, const Rect& canvas) {
+  const float x = canvas.x0 + quick_bar_inset, y = canvas.y0 + quick_bar_inset;
+  return {x, y, x + quick_button + 2 * quick_bar_padding,
+          y + quick_bar_height(app) + 2 * quick_bar_padding};
+}
 
 void document_area(FolvexApp& app, std::size_t index, w::Frame& frame, TextureMaker& textures) {
   DocView& view = app.views.at(index);
@@ -310,7 +320,6 @@ void document_area(FolvexApp& app, std::size_t index, w::Frame& frame, TextureMa
     ImGui::PopStyleColor();
     ImGui::SetCursorScreenPos(end);
   }
-  quick_bar_column(app, frame, canvas, tokens);
   if (app.page_tool.kind == PageTool::Kind::EnhanceCamera) {
     const float below = view.find && !view.find->in_side_panel ? find_bar_height + 8 : 0;
     camera_bar(frame, view, canvas, below, content_may_change(*doc), tokens);
@@ -345,6 +354,7 @@ void document_area(FolvexApp& app, std::size_t index, w::Frame& frame, TextureMa
                     });
   carry_out_body(app, view, interactive ? body.link_action : std::nullopt,
                  std::move(body.comment_edit), keys);
+  quick_bar_column(app, frame, canvas, tokens);
 
   take_wants(view, std::move(body.wants), body.shown, scale, key, !hand);
 }
