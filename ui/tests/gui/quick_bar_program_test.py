@@ -16,11 +16,10 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from folvex_control import (ProgramDisplay, answer_next_dialog, click_centre,  # noqa: E402
                             frames_drawn, scripted_dialogs, stored_settings, wait_until)
 from comment_tools_program_test import (AUTHOR, Page, annotations, check_clean,  # noqa: E402
-                                        drawn, lock_squares, text)
+                                        drawn, lock_squares, shoot, text)
 
 DISPLAY = ProgramDisplay(tools=("qpdf", "mutool"), corpus=("qpdf/minimal-1.pdf",))
 setUpModule, tearDownModule = DISPLAY.set_up, DISPLAY.tear_down
-SHOTS = os.environ.get("FOLVEX_SHOTS", "")
 BLUE, YELLOW, RED = [0, 0.47, 0.84], [1, 0.94, 0], [0.89, 0.13, 0.13]
 MARKUP = ["Highlight", "Underline", "Strikethrough", "Squiggly underline", "Insert text",
           "Replace text"]
@@ -37,14 +36,6 @@ read -r answer < "{fifo}"
 [ "$answer" = cancel ] && exit 1
 printf '%s\\n' "$answer"
 """
-
-
-def shoot(c, name):
-    if not SHOTS:
-        return
-    os.makedirs(SHOTS, exist_ok=True)
-    with open(os.path.join(SHOTS, name), "wb") as f:
-        f.write(c.screenshot()[1])
 
 
 def objects(path):
