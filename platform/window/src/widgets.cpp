@@ -97,8 +97,8 @@ void label(Frame &frame, std::string_view text) {
 }
 
 bool slider(Frame &frame, const char *label, float &value, float minimum, float maximum,
-            float step) {
-  bool changed = ImGui::SliderFloat(label, &value, minimum, maximum);
+            float step, const char *format) {
+  bool changed = ImGui::SliderFloat(label, &value, minimum, maximum, format);
   WidgetNode &node = record_last_item(frame, Role::Slider, label);
   if (auto request = frame.take_access_request(node.id)) {
     float v = value;
@@ -131,16 +131,17 @@ bool begin_tab(Frame &frame, const char *label) {
   return shown;
 }
 
-bool begin_menu(Frame &frame, const char *label) {
+bool begin_menu(Frame &frame, const char *label, bool enabled) {
   ImGuiWindow *menu = ImGui::GetCurrentWindow();
   const ImGuiID id = menu->GetID(label);
   const ImVec2 pos = ImGui::GetCursorScreenPos();
   // A click request opens the sub-menu (closing a sibling's), as a click on the entry does.
-  if (clicked_by_request(frame, id))
+  if (clicked_by_request(frame, id) && enabled)
     ImGui::OpenPopupEx(id, ImGuiPopupFlags_None);
-  const bool open = ImGui::BeginMenu(label);
+  const bool open = ImGui::BeginMenu(label, enabled);
   WidgetNode &node = record_last_item(frame, Role::MenuItem, label);
   node.actions = action_bit(AccessAction::Click);
+  node.states.disabled = !enabled;
   if (!open)
     return false;
   // The open sub-menu's window has replaced the entry as the toolkit's last item: the entry is

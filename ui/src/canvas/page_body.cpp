@@ -300,6 +300,11 @@ PageBodyResult page_body(PageBodyCx& cx, w::Frame& frame, Rect visible) {
       cursor = PageCursor::Grab;
     }
   }
+  // A secondary click off the pages leaves no spot for a sticky note; one on a page sets it.
+  if (!cx.disabled && pointer.secondary_clicked) {
+    out.context_click = true;
+    view.comments.context_point.reset();
+  }
   StageTool tool = cx.tool;
   if (cx.hand_tool) tool.select = tool.text_drag = false;
   view.page_rects.clear();

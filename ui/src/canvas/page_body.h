@@ -49,6 +49,7 @@ struct PageBodyResult {
   std::optional<std::pair<Vec2, std::string>> hover_tip;
   std::optional<folvex_render::inspect::LinkTarget> link_action;
   std::optional<folvex_engine::Edit> comment_edit;  // replaces the queued edit
+  bool context_click = false;  // a secondary click on the area: the context menu opens
 };
 
 // The page area's report of this frame, read from the toolkit right after the area's item.

@@ -101,31 +101,6 @@ std::string_view ending_label(folvex_annot::LineEnding e) {
   return "None";
 }
 
-std::string_view tool_label(CommentTool tool) {
-  switch (tool) {
-    case CommentTool::Note: return "Add a sticky note";
-    case CommentTool::FreeText: return "Add a text box";
-    case CommentTool::Highlight: return "Highlight";
-    case CommentTool::Underline: return "Underline";
-    case CommentTool::StrikeOut: return "Strikethrough";
-    case CommentTool::Squiggly: return "Squiggly underline";
-    case CommentTool::Ink: return "Draw";
-    case CommentTool::Line: return "Line";
-    case CommentTool::Arrow: return "Arrow";
-    case CommentTool::Square: return "Rectangle";
-    case CommentTool::Circle: return "Oval";
-    case CommentTool::Polygon: return "Polygon";
-    case CommentTool::PolyLine: return "Connected lines";
-    case CommentTool::Cloud: return "Cloud";
-    case CommentTool::Callout: return "Add a callout";
-    case CommentTool::Caret: return "Insert text";
-    case CommentTool::Replace: return "Replace text";
-    case CommentTool::Attach: return "Attach file";
-    case CommentTool::Eraser: return "";
-  }
-  return "";
-}
-
 std::string default_notice(CommentTool tool, std::string_view language) {
   std::string label(i18n::t(tool_label(tool)));
   if (language != "de")

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+
+#include <sys/stat.h>
 
 #include "folvex/testing/testing.h"
 #include "../support/canvas_test_support.h"
@@ -164,19 +167,30 @@ TEST(CanvasKeys, AClickWithAToolNotBuiltYetSaysSoOnce) {
   }
 }
 
-TEST(CanvasKeys, TheAttachToolAsksForAFileAndEmbedsItAtTheClick) {
-  FrameHarness h;
-  RecordingTextures textures;
+// The one-page file opened in a harness whose file dialogs the test answers.
+std::shared_ptr<HandDialogs> open_with_hand_dialogs(FrameHarness& h, RecordingTextures& textures) {
   h.app.texture_maker = &textures;
-  const auto dialogs = hand_dialogs(h.app);
+  auto dialogs = hand_dialogs(h.app);
   h.start();
   h.open(corpus_file("minimal-1.pdf"));
+  return dialogs;
+}
+
+// A click in the page's middle with the attach tool, no toast showing before it.
+void attach_click(FrameHarness& h) {
   folvex_ui::PageTool attach = folvex_ui::PageTool::plain(Kind::Comment);
   attach.comment = folvex_ui::comments::CommentTool::Attach;
   h.app.page_tool = attach;
   for (int i = 0; i < 3; ++i) h.frame();
   h.app.toast.reset();
   click_page(h);
+}
+
+TEST(CanvasKeys, TheAttachToolAsksForAFileAndEmbedsItAtTheClick) {
+  FrameHarness h;
+  RecordingTextures textures;
+  const auto dialogs = open_with_hand_dialogs(h, textures);
+  attach_click(h);
   ASSERT_TRUE(dialogs->wait_asked(1));
   EXPECT_EQ(dialogs->asked().front().title, "Attach a file");
   EXPECT_FALSE(h.app.toast) << h.app.toast->text;
@@ -199,6 +213,51 @@ TEST(CanvasKeys, TheAttachToolAsksForAFileAndEmbedsItAtTheClick) {
   EXPECT_EQ(h.app.page_tool.kind, Kind::Select) << "the tool is not kept";
   EXPECT_EQ(h.app.active()->comments.selection,
             (folvex_ui::comments::CommentRef{0, static_cast<std::size_t>(added->index)}));
+}
+
+// What the user is told when the chosen file can't become an attachment; the document keeps
+// no attachment and no undo step.
+TEST(CanvasKeys, TheAttachToolSaysWhyAChosenFileIsNotEmbedded) {
+  FrameHarness h;
+  RecordingTextures textures;
+  const auto dialogs = open_with_hand_dialogs(h, textures);
+  folvex_testing::TempDir dir;
+  const auto fifo = dir / "pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const auto folder = dir / "sub";
+  std::filesystem::create_directory(folder);
+  // Sparse, so no gigabyte is written: the size alone is refused.
+  const auto huge = dir / "huge.bin";
+  folvex_testing::write_file(huge, "");
+  std::filesystem::resize_file(huge, (std::uint64_t{1} << 30) + 1);
+  struct Case {
+    std::filesystem::path chosen;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {fifo, "not a regular file"},  // a FIFO would block the window until a writer came
+      {folder / "..", "not a regular file"},
+      {huge, "the file is larger than 1073741824 bytes"},
+      {dir / "gone.txt", "No such file or directory"},
+  };
+  std::size_t asked = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chosen.string());
+    attach_click(h);
+    ASSERT_TRUE(dialogs->wait_asked(++asked));
+    dialogs->answer_paths({c.chosen});
+    ASSERT_TRUE(settle(h.app));
+    EXPECT_EQ(toast_text(h.app), "Couldn't read " + c.chosen.string() + ": " + c.reason);
+    const auto* record = h.app.session.find(h.app.active()->doc);
+    EXPECT_TRUE(record->info.attachments.empty());
+    EXPECT_EQ(record->changes, 0u);
+  }
+  // A name that is only white space is refused by the annotation model.
+  h.app.toast.reset();
+  const auto bytes = std::make_shared<const folvex_cos::bytes::Buffer>(
+      folvex_cos::bytes::Buffer{'d', 'a', 't', 'a'});
+  EXPECT_FALSE(h.app.add_attachment_comment(0, {100, 100}, " ", bytes));
+  EXPECT_EQ(toast_text(h.app), "Add file attachment failed: the attached file needs a name");
 }
 
 }  // namespace

@@ -232,6 +232,8 @@ TEST_F(CanvasPointerWindow, ClicksAndDragsSelectWhatPdftotextReadsThere) {
                         w::PointerButton::Secondary);
          }),
          frames(6), act([&](CanvasHost& h, w::Frame&) { kept_on_secondary = selected_words(h) == dragged; }),
+         // The secondary click opened the pages' context menu; Escape closes it.
+         act([](CanvasHost&, w::Frame& f) { inject_key(f, w::Key::Escape); }), frames(3),
          // Alt-drag: the area's text.
          drag(
              [&](CanvasHost& h) {

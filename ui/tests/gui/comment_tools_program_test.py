@@ -72,6 +72,21 @@ def drawn(path, folder):
     return w, h, parts[4][-w * h * 3:]
 
 
+def lock_squares(folder, path, out):
+    """A copy of path with every square locked (flag 128), by qpdf's JSON update."""
+    j = json.loads(subprocess.run(["qpdf", "--json=2", "--json-output", path],
+                                  capture_output=True, check=True, text=True).stdout)
+    update = {"qpdf": [j["qpdf"][0], {}]}
+    for key, v in j["qpdf"][1].items():
+        if isinstance(v.get("value"), dict) and v["value"].get("/Subtype") == "/Square":
+            v["value"]["/F"] = 4 | 128
+            update["qpdf"][1][key] = v
+    patch = os.path.join(folder, "lock.json")
+    with open(patch, "w") as f:
+        json.dump(update, f)
+    subprocess.run(["qpdf", path, "--update-from-json=" + patch, out], check=True)
+
+
 class Page:
     """Page points (y up) of the one page on the screen, for either turn of the page."""
 
@@ -411,18 +426,8 @@ class CommentTools(unittest.TestCase):
     def test_a_locked_comment_moves_on_the_page_and_the_apply_refuses(self):
         # The square drawn, then locked by qpdf's JSON update.
         c, path = self.saved_square("locked.pdf")
-        j = json.loads(subprocess.run(["qpdf", "--json=2", "--json-output", path],
-                                      capture_output=True, check=True, text=True).stdout)
-        update = {"qpdf": [j["qpdf"][0], {}]}
-        for key, v in j["qpdf"][1].items():
-            if isinstance(v.get("value"), dict) and v["value"].get("/Subtype") == "/Square":
-                v["value"]["/F"] = 4 | 128
-                update["qpdf"][1][key] = v
-        patch = os.path.join(self.folder, "lock.json")
-        with open(patch, "w") as f:
-            json.dump(update, f)
         locked = os.path.join(self.folder, "locked2.pdf")
-        subprocess.run(["qpdf", path, "--update-from-json=" + patch, locked], check=True)
+        lock_squares(self.folder, path, locked)
         c.call("ui.open", {"path": locked})
         c.call("ui.set", {"key": "zoom", "value": "90"})
         frames_drawn(c, 3)

@@ -50,9 +50,10 @@ Rect page_rect(const DocView &v) {
   return {};
 }
 
-// The top-left corner of the ink (a channel below 240) inside the page's visible part.
+// The top-left corner of the ink (a channel below 240) inside the page's visible part, leaving
+// out the quick bar that floats over it.
 std::optional<std::pair<int, int>> ink_corner(const w::Image &shot, const Rect &page,
-                                              const Rect &canvas) {
+                                              const Rect &canvas, const Rect &bar) {
   const int x0 = static_cast<int>(std::max(page.x0, canvas.x0));
   const int y0 = static_cast<int>(std::max(page.y0, canvas.y0));
   const int x1 = static_cast<int>(std::min({page.x1, canvas.x1 - 16, float(shot.width)}));
@@ -61,6 +62,9 @@ std::optional<std::pair<int, int>> ink_corner(const w::Image &shot, const Rect &
   for (int y = y0; y < y1; ++y)
     for (int x = x0; x < x1; ++x) {
       const std::uint8_t *p = &shot.rgba[(static_cast<std::size_t>(y) * shot.width + x) * 4];
+      // The bar with its shadow's reach.
+      if (bar.grown(20).contains({static_cast<float>(x), static_cast<float>(y)}))
+        continue;
       if (p[0] < 240 || p[1] < 240 || p[2] < 240) {
         left = std::min(left, x);
         top = std::min(top, y);
@@ -86,12 +90,22 @@ TEST_F(ZoomSnapWindow, AfterFittingTheInkStartsSixteenPointsFromTheCanvasEdge) {
                     keep_shot(*h.shot, dark ? "fit-visible-dark" : "fit-visible-light");
                     const DocView &v = h.view();
                     const Rect page = page_rect(v);
-                    const auto corner = ink_corner(*h.shot, page, v.canvas_rect);
+                    const auto corner = ink_corner(*h.shot, page, v.canvas_rect,
+                                                   folvex_ui::canvas::quick_bar_frame(h.app, v.canvas_rect));
                     ASSERT_TRUE(corner);
                     // The ink box was found on a page image of about 800 pixels: its edge lies
                     // within one of that image's pixels, here this many points on screen.
                     const float render_pixel = page.width() / std::ceil(612.0f * 800.0f / 792.0f);
-                    const float dx = static_cast<float>(corner->first) - v.canvas_rect.x0;
+                    // The quick bar floats over the ink's left end: the left edge is the
+                    // outside renderer's, at the screen's scale, placed on the page's rectangle.
+                    const Rgb ref = reference(sample(), 1, 72.0 * page.width() / 612.0);
+                    ASSERT_GT(ref.width, 0);
+                    int ink_left = ref.width;
+                    for (int y = 0; y < ref.height; ++y)
+                      for (int x = 0; x < ink_left; ++x)
+                        if (const unsigned char *c = ref.at(x, y); c[0] < 240 || c[1] < 240 || c[2] < 240)
+                          ink_left = x;
+                    const float dx = page.x0 + static_cast<float>(ink_left) - v.canvas_rect.x0;
                     const float dy = static_cast<float>(corner->second) - v.canvas_rect.y0;
                     EXPECT_GE(dx, 15.0f);
                     EXPECT_LE(dx, 16.0f + render_pixel + 1.0f);

@@ -23,6 +23,8 @@
 #include "folvex/ui/i18n/i18n.h"
 #include "folvex/ui/look/theme.h"
 #include "canvas/app/area_results.h"
+#include "canvas/app/page_context_menu.h"
+#include "canvas/app/quick_bar.h"
 #include "canvas/page_body.h"
 
 namespace folvex_ui::canvas {
@@ -78,7 +80,38 @@ void camera_bar(w::Frame& frame, DocView& view, const Rect& canvas, float below,
   ImGui::SetCursorScreenPos(end);
 }
 
+constexpr float quick_bar_inset = 14;   // from the canvas's top-left corner
+constexpr float quick_bar_padding = 4;  // inside its frame
+
+// The quick bar floats at the top left of the area, over the pages, above everything else of
+// the area but the tooltip.
+void quick_bar_column(FolvexApp& app, w::Frame& frame, const Rect& canvas,
+                      const theme::Tokens& tokens) {
+  const Rect at = quick_bar_frame(app, canvas);
+  const ImVec2 end = ImGui::GetCursorScreenPos();
+  ImGui::SetCursorScreenPos(ImVec2(at.x0, at.y0));
+  ImGui::PushStyleColor(ImGuiCol_ChildBg, quarn_ui::packed_straight(tokens.surface));
+  ImGui::PushStyleColor(ImGuiCol_Border, quarn_ui::packed_straight(tokens.border));
+  ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, 10);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(quick_bar_padding, quick_bar_padding));
+  if (ImGui::BeginChild("##quick-bar", ImVec2(at.width(), at.height()), true,
+                        ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse)) {
+    theme::paint_window_shadow(theme::ShadowKind::Popup);
+    quick_bar(app, frame, tokens);
+  }
+  ImGui::EndChild();
+  ImGui::PopStyleVar(2);
+  ImGui::PopStyleColor(2);
+  ImGui::SetCursorScreenPos(end);
+}
+
 }  // namespace
+
+Rect quick_bar_frame(const FolvexApp& app, const Rect& canvas) {
+  const float x = canvas.x0 + quick_bar_inset, y = canvas.y0 + quick_bar_inset;
+  return {x, y, x + quick_button + 2 * quick_bar_padding,
+          y + quick_bar_height(app) + 2 * quick_bar_padding};
+}
 
 void document_area(FolvexApp& app, std::size_t index, w::Frame& frame, TextureMaker& textures) {
   DocView& view = app.views.at(index);
@@ -263,7 +296,7 @@ void document_area(FolvexApp& app, std::size_t index, w::Frame& frame, TextureMa
     }
   }
 
-  if (body.hover_tip) {
+  if (body.hover_tip && !page_context_menu_open()) {
     ImGui::BeginTooltip();
     ImGui::TextUnformatted(body.hover_tip->second.c_str());
     ImGui::EndTooltip();
@@ -309,6 +342,7 @@ void document_area(FolvexApp& app, std::size_t index, w::Frame& frame, TextureMa
           QueuedEdit{std::move(*edit), std::exchange(view.comments.placed_with_tool, false)});
     }
   }
+  page_context_menu(app, view, frame, interactive && body.context_click);
   SelectionKeys keys;
   keys.text_focus = io.WantTextInput;
   keys.escape = interactive && frame.key_pressed(w::Key::Escape);
@@ -320,6 +354,7 @@ void document_area(FolvexApp& app, std::size_t index, w::Frame& frame, TextureMa
                     });
   carry_out_body(app, view, interactive ? body.link_action : std::nullopt,
                  std::move(body.comment_edit), keys);
+  quick_bar_column(app, frame, canvas, tokens);
 
   take_wants(view, std::move(body.wants), body.shown, scale, key, !hand);
 }

@@ -13,15 +13,17 @@ bool checkbox(Frame &frame, const char *label, bool &value);
 // A one-line text field; a password field hides its text on screen and in the tree.
 bool text_input(Frame &frame, const char *label, std::string &text, bool password = false);
 void label(Frame &frame, std::string_view text);
+// `format` is the toolkit's printf-style text of the value.
 bool slider(Frame &frame, const char *label, float &value, float minimum, float maximum,
-            float step);
+            float step, const char *format = "%.3f");
 
 // A tab of the current tab bar; true while its page shows (then call ImGui::EndTabItem). A click
 // request selects it.
 bool begin_tab(Frame &frame, const char *label);
 // A cascading sub-menu entry of the menu open now; true while its sub-menu is open (then call
-// ImGui::EndMenu). Its node belongs to the enclosing menu also while the sub-menu is open.
-bool begin_menu(Frame &frame, const char *label);
+// ImGui::EndMenu). Its node belongs to the enclosing menu also while the sub-menu is open; a
+// disabled entry is greyed and never opens.
+bool begin_menu(Frame &frame, const char *label, bool enabled = true);
 // A menu item; a click request activates it.
 bool menu_item(Frame &frame, const char *label, const char *shortcut = nullptr,
                bool selected = false, bool enabled = true);

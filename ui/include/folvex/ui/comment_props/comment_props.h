@@ -51,9 +51,6 @@ std::string history_line(const HistoryEntry& entry);
 
 // "None", "Square", …, "Open arrow", "Reverse closed arrow", "Slash" (English).
 std::string_view ending_label(folvex_annot::LineEnding ending);
-// The tool's label as the default notice names it ("Highlight", "Add a sticky note"; the eraser
-// has none).
-std::string_view tool_label(comments::CommentTool tool);
 // The default notice: "New {tool} comments will look like this one", the label translated and
 // lower-cased except in German.
 std::string default_notice(comments::CommentTool tool, std::string_view language);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 
 namespace folvex_ui::comments {
@@ -23,5 +24,10 @@ std::string_view tool_id(CommentTool tool);
 std::optional<CommentTool> tool_from_command(std::string_view id);
 // The quick bar's group 0, 1 or 2 the tool belongs to.
 std::size_t tool_group(CommentTool tool);
+// The tools of a group in the order its quick-bar menu lists them (empty past the last group).
+std::span<const CommentTool> group_tools(std::size_t group);
+// The tool's icon and its label (English; the hover text and the menu row).
+std::string_view tool_icon(CommentTool tool);
+std::string_view tool_label(CommentTool tool);
 
 }  // namespace folvex_ui::comments

@@ -5,6 +5,8 @@
 // the view for the end of the frame.
 #include <cstddef>
 
+#include "folvex/ui/canvas/page_xform.h"
+
 namespace folvex_platform::window {
 class Frame;
 }
@@ -20,5 +22,8 @@ class TextureMaker;
 // toolkit window it is called in, filling the space left.
 void document_area(FolvexApp& app, std::size_t view, folvex_platform::window::Frame& frame,
                    TextureMaker& textures);
+
+// Where the quick bar floats over the canvas, its frame included, for the tool now active.
+Rect quick_bar_frame(const FolvexApp& app, const Rect& canvas);
 
 }  // namespace folvex_ui::canvas
