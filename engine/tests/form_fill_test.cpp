@@ -9,6 +9,7 @@
 #include "folvex/engine/edit.h"
 #include "folvex/engine/session.h"
 #include "folvex/platform/json.h"
+#include "folvex/testing/pnm.h"
 #include "session_test_support.h"
 
 namespace folvex_engine_tests {
@@ -19,13 +20,28 @@ using folvex_engine::Session;
 using folvex_forms::FieldValue;
 using folvex_testing::run_tool;
 
-std::string reportlab_fill_form(const folvex_testing::TempDir &dir) {
+// The form as reportlab makes it, or filled by pdftk first (pdftk writes appearances of its own).
+std::string reportlab_fill_form(const folvex_testing::TempDir &dir, bool pdftk_first) {
   const auto out = dir / "form.pdf";
   const auto made = run_tool({"/usr/bin/python3",
                               (fs::path(FOLVEX_ENGINE_TESTS_DIR) / "reportlab_fill_form.py").string(),
                               out.string()});
   EXPECT_EQ(made.exit_code, 0) << "python3-reportlab is needed (scripts/install-deps)";
-  const auto bytes = folvex_testing::read_file(out);
+  auto source = out;
+  if (pdftk_first) {
+    folvex_testing::write_file(dir / "values.xfdf", R"(<?xml version="1.0" encoding="UTF-8"?>
+<xfdf xmlns="http://ns.adobe.com/xfdf/" xml:space="preserve"><fields>
+<field name="name"><value>Old Name</value></field>
+<field name="agree"><value>Yes</value></field>
+<field name="size"><value>S</value></field>
+</fields></xfdf>
+)");
+    source = dir / "pdftk.pdf";
+    const auto run = run_tool({"pdftk", out.string(), "fill_form", (dir / "values.xfdf").string(),
+                               "output", source.string()});
+    EXPECT_EQ(run.exit_code, 0);
+  }
+  const auto bytes = folvex_testing::read_file(source);
   return std::string(bytes.begin(), bytes.end());
 }
 
@@ -38,13 +54,15 @@ folvex_engine::edits::FillField fill_in(std::string name, FieldValue value) {
   return {std::move(name), std::move(value)};
 }
 
-TEST(FormFill, EveryKindFilledSavesWhatQpdfPdftkAndPdftotextRead) {
+class FormFillSources : public testing::TestWithParam<bool> {};
+
+TEST_P(FormFillSources, EveryKindFilledSavesWhatQpdfPdftkAndPdftotextRead) {
   ASSERT_TRUE(folvex_testing::require_tool("qpdf") && folvex_testing::require_tool("pdftk") &&
               folvex_testing::require_tool("pdftotext"));
   folvex_testing::TempDir dir;
   Session session;
-  const auto id = session.open("form.pdf", std::nullopt, buffer_of(reportlab_fill_form(dir)),
-                               std::nullopt);
+  const std::string original = reportlab_fill_form(dir, GetParam());
+  const auto id = session.open("form.pdf", std::nullopt, buffer_of(original), std::nullopt);
   ASSERT_TRUE(id) << id.error().message();
   session.settle(*id);
   const std::vector<folvex_engine::Edit> fills = {
@@ -122,6 +140,38 @@ TEST(FormFill, EveryKindFilledSavesWhatQpdfPdftkAndPdftotextRead) {
     if (f.full_name == "name") {
       EXPECT_EQ(f.values, (std::vector<std::string>{"Bea Quinn"}));
     }
+  // Undoing every fill gives back the file as it was opened, byte for byte.
+  for (std::size_t i = 0; i < fills.size(); ++i)
+    ASSERT_TRUE(session.undo(*id));
+  const auto again = session.save_bytes(*id);
+  ASSERT_TRUE(again);
+  EXPECT_TRUE(std::string((*again)->begin(), (*again)->end()) == original);
+}
+
+INSTANTIATE_TEST_SUITE_P(MadeByReportlabAndFilledByPdftk, FormFillSources, testing::Bool());
+
+TEST(FormFill, NumberFormatShowsCurrencyWhileTheValueStaysPlain) {
+  ASSERT_TRUE(folvex_testing::require_tool("pdftotext") && folvex_testing::require_tool("mutool"));
+  const std::string form = one_page_pdf(
+      "/AcroForm << /Fields [5 0 R] /DA (/Helv 0 Tf 0 g) >>", "/Annots [5 0 R]",
+      {"<< /Type /Annot /Subtype /Widget /FT /Tx /T (price) /Rect [72 600 272 624] /P 3 0 R "
+       "/AA << /F << /S /JavaScript /JS (AFNumber_Format\\(2, 0, 0, 0, \"$\", true\\);) >> "
+       "/K << /S /JavaScript /JS (AFNumber_Keystroke\\(2, 0, 0, 0, \"$\", true\\);) >> >> >>"});
+  Session session;
+  const auto id = session.open("price.pdf", std::nullopt, buffer_of(form), std::nullopt);
+  ASSERT_TRUE(id);
+  session.settle(*id);
+  ASSERT_TRUE(session.apply(*id, fill_in("price", {FieldValue::Text{"1234.5"}})));
+  for (const auto &f : *session.find(*id)->fields)
+    EXPECT_EQ(f.values, (std::vector<std::string>{"1234.5"}));
+  folvex_testing::TempDir dir;
+  const auto saved = session.save_bytes(*id);
+  ASSERT_TRUE(saved);
+  write_bytes(dir / "price.pdf", **saved);
+  const auto text = run_tool({"pdftotext", (dir / "price.pdf").string(), "-"});
+  EXPECT_NE(text.output.find("$1,234.50"), std::string::npos) << text.output;
+  const auto drawn = run_tool({"mutool", "draw", "-q", "-F", "txt", (dir / "price.pdf").string()});
+  EXPECT_NE(drawn.output.find("$1,234.50"), std::string::npos) << drawn.output;
 }
 
 // A total with a calculate script that is not a native function, and an amount it would read.
@@ -156,6 +206,63 @@ TEST(FormFill, UnrunCalculateScriptSaysSoOnceUnlessJavaScriptIsOff) {
       }
   }
 }
+
+namespace check_styles {
+
+// Six check boxes without appearances, one per caption of the six styles, 40 points apart.
+std::string six_styles_form() {
+  std::string refs, fields;
+  std::vector<std::string> objects;
+  const char *captions[] = {"4", "l", "8", "u", "n", "H"};
+  for (int i = 0; i < 6; ++i) {
+    refs += std::to_string(5 + i) + " 0 R ";
+    const int x = 72 + 40 * i;
+    objects.push_back("<< /Type /Annot /Subtype /Widget /FT /Btn /T (s" + std::to_string(i) +
+                      ") /Rect [" + std::to_string(x) + " 600 " + std::to_string(x + 24) +
+                      " 624] /P 3 0 R /MK << /BC [0] /CA (" + captions[i] + ") >> >>");
+  }
+  return one_page_pdf("/AcroForm << /Fields [" + refs + "] >>", "/Annots [" + refs + "]",
+                      objects);
+}
+
+TEST(FormFill, EveryCheckStyleDrawsItsMarkWhenTurnedOn) {
+  ASSERT_TRUE(folvex_testing::require_tool("mutool"));
+  Session session;
+  const auto id = session.open("styles.pdf", std::nullopt, buffer_of(six_styles_form()),
+                               std::nullopt);
+  ASSERT_TRUE(id);
+  session.settle(*id);
+  for (int i = 0; i < 6; ++i)
+    ASSERT_TRUE(session.apply(*id, fill_in("s" + std::to_string(i), {FieldValue::Check{true}})));
+  folvex_testing::TempDir dir;
+  const auto saved = session.save_bytes(*id);
+  ASSERT_TRUE(saved);
+  write_bytes(dir / "styles.pdf", **saved);
+  if (const char *keep = std::getenv("FOLVEX_SHOTS"))
+    fs::copy_file(dir / "styles.pdf", fs::path(keep) / "check-styles.pdf",
+                  fs::copy_options::overwrite_existing);
+  // At 72 dpi each box's centre (mark) is dark and a point between border and mark is light.
+  ASSERT_EQ(run_tool({"mutool", "draw", "-q", "-r", "72", "-c", "rgb", "-o",
+                      (dir / "styles.pnm").string(),
+                      (dir / "styles.pdf").string()})
+                .exit_code,
+            0);
+  const auto drawn = folvex_testing::read_file(dir / "styles.pnm");
+  const auto picture = folvex_testing::read_pnm(std::string(drawn.begin(), drawn.end()));
+  ASSERT_GT(picture.width, 0);
+  for (int i = 0; i < 6; ++i) {
+    SCOPED_TRACE(i);
+    const int cx = 72 + 40 * i + 12, cy = 792 - 612;
+    int dark = 0;
+    for (int dy = -4; dy <= 4; ++dy)
+      for (int dx = -4; dx <= 4; ++dx)
+        dark += picture.at(cx + dx, cy + dy)[0] < 128 ? 1 : 0;
+    EXPECT_GT(dark, 0);
+    EXPECT_GT(picture.at(cx - 9, cy + 9)[0], 200);
+  }
+}
+
+} // namespace check_styles
 
 } // namespace
 } // namespace folvex_engine_tests
