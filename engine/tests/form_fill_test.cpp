@@ -116,6 +116,23 @@ TEST_P(FormFillSources, EveryKindFilledSavesWhatQpdfPdftkAndPdftotextRead) {
   EXPECT_EQ(values["colour AS"], "/Off /blue ");
   EXPECT_EQ(values["size"], "u:L");
 
+  // The multi-select list's /I, read from its object (qpdf 2 lists objects under "qpdf"):
+  // Apple and plum are options 0 and 2.
+  const auto objects = run_tool({"qpdf", "--json=2", "--json-key=qpdf", path.string()});
+  const auto all = folvex_platform::json::parse(objects.output, 64);
+  ASSERT_TRUE(all && all->find("qpdf") && all->find("qpdf")->array());
+  std::string indices;
+  for (const auto &[key, entry] : *(*all->find("qpdf")->array()).back().object()) {
+    const auto *value = entry.find("value");
+    const auto *title = value ? value->find("/T") : nullptr;
+    if (!title || !title->string() || *title->string() != "u:fruit")
+      continue;
+    if (const auto *items = value->find("/I"); items && items->array())
+      for (const auto &i : *items->array())
+        indices += std::to_string(static_cast<int>(i.number())) + " ";
+  }
+  EXPECT_EQ(indices, "0 2 ");
+
   const auto dump = run_tool({"pdftk", path.string(), "dump_data_fields_utf8"});
   for (const char *line : {"FieldValue: Bea Quinn", "FieldValue: blue", "FieldValue: apple",
                            "FieldValue: plum"})
