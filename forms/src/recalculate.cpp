@@ -5,6 +5,7 @@
 
 #include "folvex/forms/read.h"
 #include "folvex/forms/write.h"
+#include "recalculate.h"
 
 namespace folvex_forms {
 
@@ -26,7 +27,8 @@ struct CalcListing {
   Fields all;
   std::multimap<std::string, std::size_t, std::less<>> by_name;
 
-  explicit CalcListing(const Document &doc) : all(fields_with_adopted(doc)) {
+  explicit CalcListing(const Document &doc) : CalcListing(fields_with_adopted(doc)) {}
+  explicit CalcListing(Fields listed) : all(std::move(listed)) {
     for (std::size_t i = 0; i < all.fields.size(); ++i)
       by_name.emplace(all.fields[i].name, i);
   }
@@ -56,7 +58,13 @@ struct CalcListing {
 } // namespace
 
 std::expected<std::size_t, FormError> recalculate_with(Document &doc, scripting::Scripts &scripts) {
-  std::optional<CalcListing> listing(std::in_place, doc);
+  return detail::recalculate_listed(doc, scripts, fields_with_adopted(doc));
+}
+
+std::expected<std::size_t, FormError> detail::recalculate_listed(Document &doc,
+                                                                 scripting::Scripts &scripts,
+                                                                 Fields listed) {
+  std::optional<CalcListing> listing(std::in_place, std::move(listed));
   const auto &fields = listing->all.fields;
   if (std::none_of(fields.begin(), fields.end(), has_calculation))
     return 0;

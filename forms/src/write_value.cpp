@@ -9,6 +9,7 @@
 #include "folvex/forms/appearance.h"
 #include "folvex/forms/read.h"
 #include "folvex/forms/write.h"
+#include "recalculate.h"
 #include "text_classes.h"
 
 namespace folvex_forms {
@@ -388,7 +389,7 @@ Dict merged_appearance(const Document &doc, folvex_cos::object::ObjRef widget,
 std::expected<void, FormError> set_value_with(Document &doc, std::string_view name,
                                               const FieldValue &value,
                                               scripting::Scripts &scripts) {
-  const Fields fields = fields_with_adopted(doc);
+  Fields fields = fields_with_adopted(doc);
   if (fields.fields.empty())
     return std::unexpected(FormError::no_fields());
   const auto found = std::find_if(fields.fields.begin(), fields.fields.end(),
@@ -399,7 +400,19 @@ std::expected<void, FormError> set_value_with(Document &doc, std::string_view na
     return std::unexpected(FormError::read_only(found->name));
   if (auto written = write_value(doc, *found, value, scripts); !written)
     return written;
-  if (auto recalculated = recalculate_with(doc, scripts); !recalculated)
+  // The listing stays current when only this field's own /V changed: scripts may have written
+  // other fields, and a /V removed from the field lets an inherited one show through.
+  const bool scripted = found->actions.keystroke_script || found->actions.validate_script ||
+                        found->actions.format_script;
+  const auto object = doc.get(found->id.num);
+  const Dict *d = object->dict_or_stream_dict();
+  const Object *own = d ? d->get("V") : nullptr;
+  std::expected<std::size_t, FormError> recalculated =
+      scripted || !own ? recalculate_with(doc, scripts) : [&] {
+        found->values = values_of(doc, own);
+        return detail::recalculate_listed(doc, scripts, std::move(fields));
+      }();
+  if (!recalculated)
     return std::unexpected(recalculated.error());
   return {};
 }
