@@ -2,6 +2,8 @@
 """Writes the form-listing benchmark inputs into DIR:
   forms-1000x20.pdf     1,000 pages with 20 text fields each (merged field and widget dictionaries)
   forms-shared-kids.pdf 1,000 field nodes that share one /Kids array of 100,000 entries
+  forms-calc-1000.pdf   forms-1000x20.pdf plus, on each page, a total of its first ten fields
+                        (a native AFSimple_Calculate SUM), the 1,000 totals listed in /CO
 
 Usage: python3 make_forms.py DIR
 """
@@ -51,6 +53,38 @@ def many_pages(path, pages=1000, per_page=20):
     write_pdf(path, objects)
 
 
+def calculated(path, pages=1000, per_page=20, summed=10):
+    objects = []
+    first_page = 4
+    first_field = first_page + pages
+    first_total = first_field + pages * per_page
+    kids = b" ".join(b"%d 0 R" % (first_page + p) for p in range(pages))
+    fields = b" ".join(b"%d 0 R" % (first_field + i) for i in range(pages * per_page))
+    totals = b" ".join(b"%d 0 R" % (first_total + p) for p in range(pages))
+    objects.append((1, b"<< /Type /Catalog /Pages 2 0 R /AcroForm 3 0 R >>"))
+    objects.append((2, b"<< /Type /Pages /Kids [%s] /Count %d >>" % (kids, pages)))
+    objects.append((3, b"<< /Fields [%s %s] /CO [%s] /DA (/Helv 0 Tf 0 g) >>"
+                    % (fields, totals, totals)))
+    for p in range(pages):
+        annots = b" ".join(b"%d 0 R" % (first_field + p * per_page + k) for k in range(per_page))
+        objects.append((first_page + p, b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] "
+                        b"/Annots [%s %d 0 R] >>" % (annots, first_total + p)))
+    for p in range(pages):
+        for k in range(per_page):
+            num = first_field + p * per_page + k
+            y = 750 - k * 35
+            objects.append((num, b"<< /Type /Annot /Subtype /Widget /FT /Tx /T (p%d_f%d) /V (%d) "
+                            b"/Rect [50 %d 300 %d] /P %d 0 R /F 4 >>"
+                            % (p, k, k, y, y + 20, first_page + p)))
+    for p in range(pages):
+        names = b", ".join(b'\\"p%d_f%d\\"' % (p, k) for k in range(summed))
+        script = b"AFSimple_Calculate\\(\\\"SUM\\\", new Array\\(%s\\)\\);" % names
+        objects.append((first_total + p, b"<< /Type /Annot /Subtype /Widget /FT /Tx /T (total%d) "
+                        b"/Rect [350 750 550 770] /P %d 0 R /F 4 /AA << /C << /S /JavaScript "
+                        b"/JS (%s) >> >> >>" % (p, first_page + p, script)))
+    write_pdf(path, objects)
+
+
 def shared_kids(path, nodes=1000, entries=100000):
     objects = [(1, b"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [%s] >> >>"
                 % b" ".join(b"%d 0 R" % (100 + i) for i in range(nodes))),
@@ -69,6 +103,7 @@ def main():
     os.makedirs(out, exist_ok=True)
     many_pages(os.path.join(out, "forms-1000x20.pdf"))
     shared_kids(os.path.join(out, "forms-shared-kids.pdf"))
+    calculated(os.path.join(out, "forms-calc-1000.pdf"))
 
 
 if __name__ == "__main__":

@@ -2,6 +2,7 @@
 // or only the part a change can have altered), the derived lists, the display bytes and the
 // render pool.
 #include <algorithm>
+#include <unordered_map>
 #include <fmt/format.h>
 #include <string_view>
 
@@ -270,13 +271,15 @@ std::expected<void, EditError> Session::refresh_scoped(Document &record, Scope s
   }
 
   if (scope == Scope::Fields) {
-    for (auto &summary_field : record.info.fields) {
-      const auto field = std::find_if(list->fields.begin(), list->fields.end(), [&](const auto &f) {
-        return f.full_name == summary_field.name;
-      });
-      if (field != list->fields.end())
-        summary_field.value = value_text(*field);
-    }
+    // The first field of each name, looked up by name: forms of many thousand fields would
+    // otherwise compare every summary field with every listed one.
+    std::unordered_map<std::string_view, const FormField *> by_name;
+    by_name.reserve(list->fields.size());
+    for (const auto &f : list->fields)
+      by_name.emplace(f.full_name, &f);
+    for (auto &summary_field : record.info.fields)
+      if (const auto field = by_name.find(summary_field.name); field != by_name.end())
+        summary_field.value = value_text(*field->second);
   } else {
     for (auto &comment : *comments)
       if (comment.modified)

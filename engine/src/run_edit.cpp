@@ -129,6 +129,7 @@ std::expected<void, EditError> run_edit(folvex_cos::document::Document &doc, con
   // Form fields, scripts and form data: folvex_forms, folvex_js, folvex_xfa, folvex_xfdf.
   case EditKind::FillField:
   case EditKind::ClearForm:
+    return dispatch::forms(doc, edit, ctx);
   case EditKind::AddField:
   case EditKind::ChangeFieldProperties:
   case EditKind::SetButtonImage:

@@ -36,4 +36,8 @@ std::expected<void, EditError> links_edit(folvex_cos::document::Document &doc, c
 std::expected<void, EditError> measure(folvex_cos::document::Document &doc, const Edit &edit,
                                        EditCtx &ctx);
 
+// Filling and clearing form fields.
+std::expected<void, EditError> forms(folvex_cos::document::Document &doc, const Edit &edit,
+                                     EditCtx &ctx);
+
 } // namespace folvex_engine::dispatch

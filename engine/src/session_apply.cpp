@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "crash_guard.h"
+#include "script_runner_unavailable.h"
 #include "folvex/cos/writer.h"
 #include "folvex/crypt/handler.h"
 #include "folvex/engine/permission.h"
@@ -88,7 +89,14 @@ std::expected<void, EditError> Session::apply(DocId id, Edit edit) {
   // goes to the edit itself, which says what it can do.
   const std::string label = edit.label();
   folvex_cos::document::Document copy = editor.doc.clone();
-  // No document-script runner exists in this version, so edits that would run scripts get none.
+  // Until a JavaScript engine is built in, edits that run field scripts get a runner that leaves
+  // each script unrun and says so; with JavaScript turned off they get none and say nothing.
+  // Native formats, ranges and calculations are data and apply either way.
+  folvex_forms::scripting::NoScripts no_scripts;
+  js::UnavailableRunner runner;
+  if (uses_scripts(edit))
+    ctx.scripts = javascript_off ? static_cast<folvex_forms::scripting::Scripts *>(&no_scripts)
+                                 : &runner;
   auto ran = crash_guard([&] {
     if (const EditHook hook = edit_hook.load())
       hook();
@@ -99,6 +107,8 @@ std::expected<void, EditError> Session::apply(DocId id, Edit edit) {
         "{} failed unexpectedly ({}); the document was not changed", label, ran.error())));
   if (!*ran)
     return std::unexpected(ran->error());
+  ctx.scripts = nullptr;
+  ctx.output.errors.insert(ctx.output.errors.end(), runner.errors.begin(), runner.errors.end());
   // Nothing to record: no undo entry, no unsaved-changes mark.
   if (ctx.unchanged)
     return {};

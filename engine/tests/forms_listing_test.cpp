@@ -1,6 +1,6 @@
 // The session's records carry the form library's fields: names, kinds and values, the note for
-// fields read from page annotations, and the form commands they enable, while the form edits
-// are still refused.
+// fields read from page annotations, the form commands they enable, and the listing after the
+// form is cleared.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -46,7 +46,7 @@ TEST(FormsListing, RecordsCarryTheFieldsAndTheAdoptionNote) {
             "the form's /Fields list omits 1 field; it was read from the page annotations");
 }
 
-TEST(FormsListing, FormCommandsFollowTheFieldsAndFormEditsAreStillRefused) {
+TEST(FormsListing, FormCommandsFollowTheFieldsAndClearingEmptiesTheListing) {
   Session session;
   // Opened as the window opens them; the commands wait for the fields.
   const auto form =
@@ -64,9 +64,11 @@ TEST(FormsListing, FormCommandsFollowTheFieldsAndFormEditsAreStillRefused) {
     EXPECT_FALSE(folvex_engine::commands::is_enabled(*spec, session, *plain));
   }
   const auto cleared = session.apply(*form, folvex_engine::edits::ClearForm{});
-  ASSERT_FALSE(cleared);
-  EXPECT_EQ(cleared.error().message(), "Clear form isn't available in this version");
-  EXPECT_FALSE(session.find(*form)->unsaved);
+  ASSERT_TRUE(cleared) << cleared.error().message();
+  EXPECT_TRUE(session.find(*form)->unsaved);
+  const std::vector<folvex_engine::FormField> expected = {{"listed", FieldKind::CheckBox, {}},
+                                                          {"omitted", FieldKind::Text, {}}};
+  EXPECT_EQ(*session.find(*form)->fields, expected);
 }
 
 } // namespace

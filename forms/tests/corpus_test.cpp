@@ -4,6 +4,7 @@
 #include <set>
 
 #include "folvex/forms/read.h"
+#include "folvex/forms/write.h"
 #include "support.h"
 
 namespace corpus_tests {
@@ -45,6 +46,22 @@ TEST(FormCorpus, EveryFileThatOpensIsListed) {
       EXPECT_EQ(tabs.size(), on_pages);
       if (!tabs.empty())
         EXPECT_EQ(*tabs.rbegin(), on_pages - 1);
+      // Writing into real forms: each field refilled with its own value, then a reset, succeed
+      // or refuse with a message, and never leave a field unlisted.
+      if (!listed.fields.empty()) {
+        auto copy = doc->clone();
+        folvex_forms::scripting::NoScripts none;
+        for (const auto &field : listed.fields) {
+          const auto value = folvex_forms::value_of_strings(field.kind, field.values);
+          if (!value)
+            continue;
+          if (auto done = folvex_forms::write_value(copy, field, *value, none); !done)
+            EXPECT_FALSE(done.error().message().empty());
+        }
+        if (auto done = folvex_forms::reset(copy, std::nullopt); !done)
+          EXPECT_FALSE(done.error().message().empty());
+        EXPECT_EQ(folvex_forms::fields_with_adopted(copy).fields.size(), listed.fields.size());
+      }
       break;
     }
   }

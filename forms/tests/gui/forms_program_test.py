@@ -1,7 +1,8 @@
-"""Form documents in the real program under a private Xvfb: a reportlab form and a plain corpus
-file in two tabs; the form commands are enabled on the form's tab only, and clearing the form is
-still refused without changing the document. Screenshots of both themes go to FOLVEX_SHOTS when
-that names a folder."""
+"""Form documents in the real program under a private Xvfb: a reportlab form filled by pdftk and
+a plain corpus file in two tabs; the form commands are enabled on the form's tab only; clearing
+the form empties its fields, drawn with the program's own appearances, marks the tab as changed,
+and undo brings the values back. Screenshots of both themes go to FOLVEX_SHOTS when that names a
+folder."""
 import os
 import shutil
 import subprocess
@@ -17,15 +18,32 @@ DISPLAY = ProgramDisplay(corpus=("qpdf/minimal-1.pdf",))
 setUpModule, tearDownModule = DISPLAY.set_up, DISPLAY.tear_down
 SHOTS = os.environ.get("FOLVEX_SHOTS", "")
 FORM_COMMANDS = ("form.clear", "form.export_data")
-REFUSAL = "Clear form failed: Clear form isn't available in this version"
+VALUES = """<?xml version="1.0" encoding="UTF-8"?>
+<xfdf xmlns="http://ns.adobe.com/xfdf/" xml:space="preserve"><fields>
+<field name="name"><value>Zoe Filled</value></field>
+<field name="agree"><value>Yes</value></field>
+<field name="colour"><value>blue</value></field>
+<field name="size"><value>L</value></field>
+</fields></xfdf>
+"""
+
+
+def file_bytes(path):
+    with open(path, "rb") as f:
+        return f.read()
 
 
 def reportlab_form(folder):
     """The form the library's tests make with reportlab (Debian's interpreter: its reportlab
     loads only there)."""
-    out = os.path.join(folder, "form.pdf")
-    subprocess.run(["/usr/bin/python3", os.path.join(HERE, "..", "reportlab_form.py"), out],
+    made = os.path.join(folder, "made.pdf")
+    subprocess.run(["/usr/bin/python3", os.path.join(HERE, "..", "reportlab_form.py"), made],
                    check=True)
+    values = os.path.join(folder, "values.xfdf")
+    with open(values, "w", encoding="utf-8") as f:
+        f.write(VALUES)
+    out = os.path.join(folder, "form.pdf")
+    subprocess.run(["pdftk", made, "fill_form", values, "output", out], check=True)
     return out
 
 
@@ -54,7 +72,10 @@ class FormTabs(unittest.TestCase):
             with open(os.path.join(SHOTS, name), "wb") as f:
                 f.write(png)
 
-    def test_form_commands_follow_the_tab_and_clearing_is_refused(self):
+    def dirty(self, c):
+        return [d["dirty"] for d in c.call("ui.state")["documents"]]
+
+    def test_form_commands_follow_the_tab_and_clearing_empties_the_form(self):
         form = reportlab_form(self.folder)
         plain = os.path.join(self.folder, "minimal-1.pdf")
         shutil.copyfile(DISPLAY.corpus("qpdf", "minimal-1.pdf"), plain)
@@ -74,20 +95,25 @@ class FormTabs(unittest.TestCase):
             self.front(c, "form.pdf")
             wait_until(lambda: self.enabled(c) == {k: True for k in FORM_COMMANDS},
                        waiting_for="the form commands enabled")
-            before = open(form, "rb").read()
-            # Refused in either theme, with nothing changed: no unsaved-changes dot on the tab.
+            before = file_bytes(form)
             for theme in ("light", "dark"):
                 c.call("ui.set", {"key": "theme", "value": theme})
                 wait_until(lambda: c.call("ui.state")["theme"] == theme.capitalize(),
                            waiting_for=f"the {theme} theme")
+                self.shot(c, f"form-filled-{theme}.png")
                 self.assertEqual(c.call("ui.command", {"id": "form.clear"}),
                                  {"ran": "form.clear"})
-                wait_until(lambda: c.call("ui.state")["notice"] == REFUSAL,
-                           waiting_for=f"the notice {REFUSAL!r}")
-                documents = c.call("ui.state")["documents"]
-                self.assertEqual([d["dirty"] for d in documents], [False, False])
-                self.shot(c, f"form-clear-refused-{theme}.png")
-            self.assertEqual(open(form, "rb").read(), before)
+                wait_until(lambda: self.dirty(c) == [True, False],
+                           waiting_for="the form's tab marked as changed")
+                self.shot(c, f"form-cleared-{theme}.png")
+                self.assertEqual(c.call("ui.command", {"id": "edit.undo"}),
+                                 {"ran": "edit.undo"})
+                wait_until(lambda: c.call("ui.state")["notice"] == "Undid Clear form",
+                           waiting_for="the undo toast")
+                self.assertEqual(self.dirty(c), [False, False])
+                self.shot(c, f"form-undone-{theme}.png")
+            # Nothing was saved: the file is as pdftk wrote it.
+            self.assertEqual(file_bytes(form), before)
             # Back on the plain tab the commands are disabled again.
             self.front(c, "minimal-1.pdf")
             self.assertEqual(self.enabled(c), {k: False for k in FORM_COMMANDS})

@@ -12,6 +12,7 @@
 #include "folvex/cos/object.h"
 #include "folvex/engine/dates.h"
 #include "folvex/engine/neighbour_types.h"
+#include "folvex/forms/scripting.h"
 
 namespace folvex_engine {
 
@@ -46,6 +47,8 @@ struct EditCtx {
   bool too_long = false; // a form script ran too long
   // The edit found nothing to do (an eraser that touched no stroke): it is not recorded.
   bool unchanged = false;
+  // The hook the edit's form writes run field scripts through; none runs no script.
+  folvex_forms::scripting::Scripts *scripts = nullptr;
 
   // Fresh metadata for a new or changed comment: a random version-4 UUID and the edit's date.
   folvex_annot::Meta meta();

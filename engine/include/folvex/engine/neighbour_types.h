@@ -2,9 +2,9 @@
 // Records of the annotation, measurement, form, page-organisation, recognition, content-editing,
 // redaction and scripting libraries that edits carry as parameters. Only what the engine itself
 // reads or passes on is here, as plain values; each of those libraries takes its types over when
-// it is built, as mark_kind.h is for page marks, folvex/forms/field.h for field values and
-// folvex/annot/types.h and request.h for the edit stamp, line endings, note icons, stamp kinds
-// and comment requests. No operation of those libraries is declared here.
+// it is built, as mark_kind.h is for page marks, folvex/forms/field.h for field values,
+// folvex/forms/scripting.h for script changes of fields and folvex/annot/types.h and request.h
+// for the edit stamp, line endings, note icons, stamp kinds and comment requests. No operation of those libraries is declared here.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -17,6 +17,7 @@
 #include "folvex/annot/types.h"
 #include "folvex/cos/object.h"
 #include "folvex/forms/field.h"
+#include "folvex/forms/scripting.h"
 #include "folvex/measure/measurement.h"
 
 namespace folvex_forms {
@@ -38,19 +39,6 @@ struct FieldProps {
 
 } // namespace author
 
-namespace scripting {
-
-// What a script changed of one field; each item present only when it changed.
-struct FieldChange {
-  std::string name; // full name
-  std::optional<std::vector<std::string>> values;
-  std::optional<std::uint32_t> display; // 0 visible, 1 hidden, 2 visible but not printed, 3 no view
-  std::optional<bool> read_only;
-  std::optional<bool> required;
-  bool operator==(const FieldChange &) const = default;
-};
-
-} // namespace scripting
 } // namespace folvex_forms
 
 namespace folvex_js {

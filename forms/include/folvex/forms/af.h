@@ -4,6 +4,7 @@
 // functions of strings: no document, no errors, no state.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -212,5 +213,30 @@ struct ButtonAction {
 
 // What a push button's JavaScript does; scripts that are not recognised stay JavaScript.
 ButtonAction button_script(std::string_view script);
+
+constexpr std::size_t max_notation_depth = 64; // deeper nesting of an expression is hostile
+
+// The value texts a calculation reads for a name: every field of that name or below it.
+using ValueLookup = std::function<std::vector<std::string>(std::string_view name)>;
+// A native calculation's value text; none when it gives no result.
+std::optional<std::string> calculate(const Calculate &calculation, const ValueLookup &lookup);
+
+namespace eval_notation {
+// One token of a field-notation expression: a number (a literal or a field's value) or one of
+// "+-*/()".
+struct T {
+  enum class Kind : std::uint8_t { Num, Op };
+  Kind kind = Kind::Num;
+  double num = 0;
+  char op = 0;
+  bool operator==(const T &) const = default;
+};
+// The tokens of an expression with the fields' values; none when a number run does not read.
+std::optional<std::vector<T>> tokens(std::string_view expression, const ValueLookup &lookup);
+// Sums and differences of terms from the position, which moves past what was read.
+std::optional<double> expr(const std::vector<T> &tokens, std::size_t &pos, std::size_t depth);
+// A number, a bracketed expression or a negated factor.
+std::optional<double> factor(const std::vector<T> &tokens, std::size_t &pos, std::size_t depth);
+} // namespace eval_notation
 
 } // namespace folvex_forms::af

@@ -1,0 +1,27 @@
+// Form edits: filling a field and clearing the form through the form library.
+#include "folvex/forms/write.h"
+#include "run_edit_internal.h"
+
+namespace folvex_engine::dispatch {
+
+std::expected<void, EditError> forms(folvex_cos::document::Document &doc, const Edit &edit,
+                                     EditCtx &ctx) {
+  const auto form_error = [](const folvex_forms::FormError &e) {
+    return std::unexpected(EditError::of(EditError::Kind::Form, e.message()));
+  };
+  if (const auto *fill = std::get_if<edits::FillField>(&edit.value)) {
+    folvex_forms::scripting::NoScripts none;
+    folvex_forms::scripting::Scripts &hook = ctx.scripts ? *ctx.scripts : none;
+    if (auto done = folvex_forms::set_value_with(doc, fill->name, fill->value, hook); !done)
+      return form_error(done.error());
+    return {};
+  }
+  if (const auto *clear = std::get_if<edits::ClearForm>(&edit.value)) {
+    if (auto done = folvex_forms::reset(doc, clear->names); !done)
+      return form_error(done.error());
+    return {};
+  }
+  return std::unexpected(unavailable(edit));
+}
+
+} // namespace folvex_engine::dispatch

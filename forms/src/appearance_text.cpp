@@ -1,0 +1,294 @@
+// The normal appearance of text fields, combo boxes and list boxes: the font the form offers
+// when it can show the text, the laid-out lines, the frame and the highlighted rows.
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "folvex/cos/utf8.h"
+#include "folvex/fonts/text.h"
+#include "folvex/forms/af_values.h"
+#include "folvex/forms/appearance.h"
+#include "folvex/forms/read.h"
+
+namespace folvex_forms::appearance {
+
+namespace {
+
+using folvex_cos::document::Document;
+using folvex_cos::object::Dict;
+using folvex_cos::object::Object;
+
+constexpr std::uint32_t flag_multiline = 0x1000;
+constexpr std::uint32_t flag_password = 0x2000;
+constexpr std::uint32_t flag_comb = 0x1000000;
+constexpr double line_gap = 1.15; // line height as a multiple of the font size
+
+struct Font {
+  std::string resource;
+  Object object;
+  FontText text;
+};
+
+Object fallback_font_object() {
+  Dict d;
+  d.set("Type", Object::name("Font"));
+  d.set("Subtype", Object::name("Type1"));
+  d.set("BaseFont", Object::name("Helvetica"));
+  d.set("Encoding", Object::name("WinAnsiEncoding"));
+  return Object(std::move(d));
+}
+
+std::vector<std::string_view> line_pieces(std::string_view text) {
+  std::vector<std::string_view> out;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= text.size(); ++i)
+    if (i == text.size() || text[i] == '\r' || text[i] == '\n') {
+      out.push_back(text.substr(start, i - start));
+      start = i + 1;
+    }
+  return out;
+}
+
+// The form's font of that resource name when it can show every piece; none otherwise.
+std::optional<Font> form_font(const Document &doc, std::string_view name,
+                              const std::vector<std::string_view> &pieces) {
+  const auto form = acroform(doc);
+  if (!form || !form->get("DR"))
+    return std::nullopt;
+  const auto dr = doc.resolve(*form->get("DR"));
+  const Dict *dr_dict = dr->dict_or_stream_dict();
+  if (!dr_dict || !dr_dict->get("Font"))
+    return std::nullopt;
+  const auto fonts = doc.resolve(*dr_dict->get("Font"));
+  const Dict *font_dict = fonts->dict_or_stream_dict();
+  if (!font_dict || !font_dict->get(name))
+    return std::nullopt;
+  const Object &entry = *font_dict->get(name);
+  const auto resolved = doc.resolve(entry);
+  const Dict *fd = resolved->dict_or_stream_dict();
+  if (!fd)
+    return std::nullopt;
+  const auto subtype = fd->name("Subtype");
+  if (!subtype)
+    return std::nullopt;
+  std::optional<FontText> text;
+  if (*subtype == "Type0") {
+    const auto encoding = fd->name("Encoding");
+    if (!encoding)
+      return std::nullopt;
+    auto cmap = folvex_fonts::UnicodeCMap::from_name(*encoding);
+    if (!cmap)
+      return std::nullopt;
+    text = FontText{FontText::Cjk{*cmap}};
+  } else if (*subtype == "TrueType" || *subtype == "Type1" || *subtype == "MMType1") {
+    const auto base = fd->name("BaseFont");
+    if (base && (*base == "Symbol" || *base == "ZapfDingbats"))
+      return std::nullopt;
+    text = FontText{FontText::Simple{folvex_fonts::pdf::Metrics::from_dict(doc, *fd)}};
+  } else {
+    return std::nullopt;
+  }
+  for (std::string_view piece : pieces)
+    if (!text->can_encode(piece))
+      return std::nullopt;
+  return Font{std::string(name), entry, std::move(*text)};
+}
+
+std::string masked(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size();) {
+    char32_t c = 0;
+    folvex_cos::utf8::next(text, i, c);
+    out.push_back('*');
+  }
+  return out;
+}
+
+std::string draw(const FontText &font, double x, double y, std::string_view text) {
+  return fmt::format("1 0 0 1 {} {} Tm {} Tj\n", n(x), n(y),
+                     folvex_fonts::literal(font.encode(text).value_or("")));
+}
+
+double quadded_x(std::int64_t q, double w, double p, double area, double width) {
+  if (q == 2)
+    return w - p - width;
+  if (q == 1)
+    return p + (area - width) / 2;
+  return p;
+}
+
+std::optional<std::int64_t> whole_number(const Document &doc, const Dict &d,
+                                         std::string_view key) {
+  const Object *entry = d.get(key);
+  if (!entry)
+    return std::nullopt;
+  return doc.resolve(*entry)->as_int();
+}
+
+} // namespace
+
+bool FontText::can_encode(std::string_view text) const { return encode(text).has_value(); }
+
+std::optional<std::string> FontText::encode(std::string_view text) const {
+  if (const auto *simple = std::get_if<Simple>(&kind)) {
+    std::string spaced(text);
+    for (char &c : spaced)
+      if (c == '\t')
+        c = ' ';
+    return simple->metrics.encode(spaced);
+  }
+  if (const auto *cjk = std::get_if<Cjk>(&kind))
+    return cjk->cmap.encode(text);
+  return folvex_fonts::win_ansi(text);
+}
+
+double FontText::width(std::string_view text, double size) const {
+  return is_cjk() ? folvex_fonts::cjk_width(text, size) : folvex_fonts::helvetica_width(text, size);
+}
+
+folvex_cos::object::Stream field_appearance_as(const Document &doc, const Field &field,
+                                               const Widget &widget,
+                                               const std::vector<std::string> &values,
+                                               bool formatted) {
+  std::vector<std::string> shown = values;
+  const bool text_or_combo = field.kind == FieldKind::Text || field.kind == FieldKind::Combo;
+  if (formatted && text_or_combo && shown.size() == 1 && !field.actions.format.is_none())
+    shown[0] = af::format_value(field.actions.format, shown[0]);
+
+  const auto object = doc.get(widget.id.num);
+  static const Dict empty;
+  const Dict *wd_ptr = object->dict_or_stream_dict();
+  const Dict &wd = wd_ptr ? *wd_ptr : empty;
+  const FormBox box = widget_box(doc, wd, widget.rect);
+  const double w = box.width, h = box.height;
+
+  std::string da_text = field.da;
+  if (const Object *own = wd.get("DA")) {
+    const auto resolved = doc.resolve(*own);
+    if (const auto *s = resolved->as_string())
+      da_text = s->to_text();
+  }
+  const DefaultAppearance da = parse_da(da_text);
+
+  std::string text;
+  if (field.kind == FieldKind::Combo) {
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+      std::string item = shown[i];
+      for (const auto &[exported, display] : field.options)
+        if (exported == item) {
+          item = display;
+          break;
+        }
+      text += (i ? ", " : "") + item;
+    }
+  } else if (!shown.empty()) {
+    text = shown[0];
+  }
+  if (field.flags & flag_password)
+    text = masked(text);
+
+  const bool list = field.kind == FieldKind::List;
+  const bool multiline = field.kind == FieldKind::Text && (field.flags & flag_multiline);
+  std::vector<std::string_view> pieces;
+  if (list)
+    for (const auto &option : field.options)
+      pieces.push_back(option.second);
+  else if (multiline)
+    pieces = line_pieces(text);
+  else
+    pieces.push_back(text);
+  Font font = form_font(doc, da.font, pieces)
+                  .value_or(Font{"Helv", fallback_font_object(), FontText{FontText::Standard{}}});
+
+  Frame fr = frame(doc, wd, w, h);
+  const double b = fr.border, p = b + 2;
+  std::int64_t q = field.quadding;
+  if (const auto own_q = whole_number(doc, wd, "Q"))
+    q = *own_q;
+
+  std::string ops;
+  double size = da.size;
+  const auto measure = [&](std::string_view t, double s) { return font.text.width(t, s); };
+  if (list) {
+    size = size == 0 ? max_auto_size : size;
+    const double r = line_gap * size;
+    const std::int64_t top = std::max<std::int64_t>(whole_number(doc, wd, "TI").value_or(0), 0);
+    double y = h - p;
+    std::size_t i = 0;
+    if (top > 0) {
+      if (field.options.size() <= static_cast<std::uint64_t>(top))
+        i = field.options.size();
+      else
+        i = static_cast<std::size_t>(top);
+    }
+    for (; i < field.options.size(); ++i) {
+      y -= r;
+      if (y < 0)
+        break;
+      const auto &[exported, display] = field.options[i];
+      if (std::find(values.begin(), values.end(), exported) != values.end())
+        fr.content +=
+            fmt::format("0.6 0.75 0.86 rg\n{} {} {} {} re f\n", n(b), n(y), n(w - 2 * b), n(r));
+      ops += draw(font.text, p, y + 0.25 * size, display);
+    }
+  } else if (multiline) {
+    const double area = std::max(w - 2 * p, 1.0);
+    if (size == 0) {
+      size = min_auto_size;
+      for (double s = max_auto_size; s >= 4.5; s -= 0.5) {
+        const auto lines = folvex_fonts::wrap_with(measure, text, s, area);
+        if (s * static_cast<double>(lines.size()) * line_gap <= h - 2 * p) {
+          size = s;
+          break;
+        }
+      }
+    }
+    const auto lines = folvex_fonts::wrap_with(measure, text, size, area);
+    double y = h - p - 0.85 * size;
+    for (const auto &line : lines) {
+      if (y < -size)
+        break;
+      ops += draw(font.text, quadded_x(q, w, p, area, measure(line, size)), y, line);
+      y -= line_gap * size;
+    }
+  } else {
+    const double area = std::max(w - 2 * p, 1.0);
+    const bool comb = (field.flags & flag_comb) && !(field.flags & flag_multiline) &&
+                      !(field.flags & flag_password) && field.max_len && *field.max_len != 0;
+    if (size == 0) {
+      size = std::clamp((h - 2 * p) / line_gap, min_auto_size, max_auto_size);
+      const double width = measure(text, size);
+      if (!comb && width > area)
+        size = std::max(area * size / width, min_auto_size);
+    }
+    const double y = (h - 0.925 * size) / 2 + 0.207 * size;
+    if (comb) {
+      const std::size_t cells = std::max<std::size_t>(*field.max_len, 1);
+      const double cell = w / static_cast<double>(cells);
+      std::size_t at = 0;
+      for (std::size_t i = 0; i < cells && at < text.size(); ++i) {
+        const std::size_t from = at;
+        char32_t c = 0;
+        folvex_cos::utf8::next(text, at, c);
+        const std::string_view ch = std::string_view(text).substr(from, at - from);
+        ops += draw(font.text, cell * static_cast<double>(i) + (cell - measure(ch, size)) / 2, y,
+                    ch);
+      }
+    } else {
+      ops += draw(font.text, quadded_x(q, w, p, area, measure(text, size)), y, text);
+    }
+  }
+
+  const std::string content =
+      fr.content + fmt::format("/Tx BMC\nq\n{} {} {} {} re W n\nBT\n/{} {} Tf\n{}\n", n(b), n(b),
+                               n(w - 2 * b), n(h - 2 * b), font.resource,
+                               n(size), da.color) +
+      ops + "ET\nQ\nEMC\n";
+  Dict fonts;
+  fonts.set(font.resource, std::move(font.object));
+  Dict resources;
+  resources.set("Font", Object(std::move(fonts)));
+  return author::form_stream(box, content, std::move(resources));
+}
+
+} // namespace folvex_forms::appearance
