@@ -1,0 +1,205 @@
+// Page text of pages that readers get wrong in practice: marked content with replacement text,
+// ligatures, Type 3 fonts drawn in their own glyph spaces, control codes inside words and
+// ZapfDingbats in its own encoding. Each page is read by pdftotext and MuPDF's text device where
+// they read it right, and by page text, its search and its copied text.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "fixtures_text.h"
+#include "folvex/render/raster/raster.h"
+#include "folvex/render/text/text_query.h"
+#include "folvex/testing/testing.h"
+
+namespace folvex_render::text::hard_pages {
+namespace {
+
+using Objects = std::vector<std::pair<std::uint32_t, std::string>>;
+
+std::string stream(std::string_view dict, std::string_view data) {
+  return fmt::format("<< {} /Length {} >>\nstream\n{}\nendstream", dict, data.size(), data);
+}
+
+// One page whose font /F1 is object 5 and whose further resources and objects are given.
+std::string one_page(std::string_view content, std::string_view font,
+                     std::string_view resources = "", const Objects& more = {},
+                     std::string_view catalog_extra = "") {
+  Objects objects = {
+      {1, fmt::format("<< /Type /Catalog /Pages 2 0 R {} >>", catalog_extra)},
+      {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+      {3, fmt::format("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font "
+                      "<< /F1 5 0 R >> {} >> /Contents 4 0 R >>",
+                      resources)},
+      {4, stream("", content)},
+      {5, std::string(font)}};
+  objects.insert(objects.end(), more.begin(), more.end());
+  return folvex_testing::pdf_with_objects(objects);
+}
+
+const char* const helvetica =
+    "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>";
+
+// A Type 3 font whose glyphs are boxes of half an em drawn `units` glyph units to the em, with
+// the given font matrix scale; codes are the letters of `letters` and the space.
+std::pair<std::string, Objects> boxes_font(double scale, double units, std::string_view letters) {
+  Objects procs;
+  std::string names, differences, widths;
+  std::uint32_t object = 10;
+  const std::string glyph = fmt::format("{} 0 0 {} {} {} d1 0 0 {} {} re f", 0.5 * units,
+                                        -0.2 * units, 0.45 * units, 0.8 * units, 0.45 * units,
+                                        0.7 * units);
+  for (char c : letters) {
+    procs.push_back({object, stream("", glyph)});
+    names += fmt::format("/{} {} 0 R ", c, object++);
+    differences += fmt::format("{} /{} ", static_cast<int>(c), c);
+  }
+  procs.push_back({object, stream("", fmt::format("{} 0 d0", 0.25 * units))});
+  names += fmt::format("/space {} 0 R", object);
+  for (int code = 32; code <= 122; ++code) {
+    const bool letter = std::string_view(letters).find(static_cast<char>(code)) != std::string::npos;
+    widths += fmt::format("{} ", letter ? 0.5 * units : code == 32 ? 0.25 * units : 0.0);
+  }
+  return {fmt::format("<< /Type /Font /Subtype /Type3 /FontBBox [0 {} {} {}] /FontMatrix [{} 0 0 "
+                      "{} 0 0] /CharProcs << {} >> /Encoding << /Type /Encoding /Differences [32 "
+                      "/space {}] >> /FirstChar 32 /LastChar 122 /Widths [{}] /Resources << >> >>",
+                      -0.2 * units, 0.5 * units, 0.8 * units, scale, scale, names, differences,
+                      widths),
+          procs};
+}
+
+// The words of a text, one space between them.
+std::string words_of_text(const std::string& text) {
+  std::string out, word;
+  for (char c : text + " ") {
+    if (c == ' ' || c == '\n' || c == '\f' || c == '\t') {
+      if (!word.empty()) out += (out.empty() ? "" : " ") + word;
+      word.clear();
+    } else {
+      word += c;
+    }
+  }
+  return out;
+}
+
+std::string outside_words(std::vector<std::string> argv, const folvex_testing::TempDir& dir,
+                          const std::string& pdf) {
+  const auto path = dir / "page.pdf";
+  folvex_testing::write_file(path, pdf);
+  argv.push_back(path.string());
+  if (argv[0] == "pdftotext") argv.push_back("-");
+  const auto run = folvex_testing::run_tool(argv);
+  EXPECT_EQ(run.exit_code, 0) << argv[0];
+  return words_of_text(run.output);
+}
+
+PageText read_page(const std::string& pdf) {
+  raster::PageRenderer renderer(folvex_render_tests::bytes_of(pdf), {});
+  return folvex_render_tests::page_text(renderer, 0);
+}
+
+enum Oracles { pdftotext = 1, mutool = 2, both = 3, none = 0 };
+
+struct Case {
+  std::string name;
+  std::string pdf;
+  std::string expected;  // the page's words
+  int oracles;           // which outside readers read the page so
+  std::string found;     // searched for, and found once as itself
+};
+
+std::vector<Case> cases() {
+  const auto [t3_unit, t3_unit_procs] = boxes_font(1.0, 50, "PropetyAcunSdli");
+  const auto [t3_small, t3_small_procs] = boxes_font(0.0042, 82, "PropetyAcunSdli");
+  const std::string type3_content =
+      "BT /F1 {} Tf 72 700 Td (Property Account) Tj ET BT /F1 {} Tf 72 670 Td (Second line) Tj ET";
+  return {
+      {"replacement text, inline, in UTF-16 and nested",
+       one_page("BT /F1 12 Tf 72 700 Td (one ) Tj /Span <</ActualText (my)>> BDC (your) Tj EMC "
+                "( two) Tj ET BT /F1 12 Tf 72 680 Td /Span <</ActualText <FEFF00480069>>> BDC "
+                "(xx) Tj EMC ET",
+                helvetica),
+       "one my two Hi", pdftotext, "my two"},
+      // The outer span's text stands for all of it, the inner span's included.
+      {"replacement text named in the page's properties and nested",
+       one_page("BT /F1 12 Tf 72 700 Td (Wo) Tj /Span /P1 BDC (R) Tj /Span << /ActualText (x) >> "
+                "BDC (R) Tj EMC EMC (ld) Tj ET",
+                helvetica, "/Properties << /P1 << /ActualText (r) >> >>"),
+       "World", none, "World"},
+      {"ligatures by glyph name and by character",
+       one_page("BT /F1 12 Tf 72 700 Td (\\200le \\201rst) Tj ET",
+                "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding << /Type "
+                "/Encoding /Differences [128 /fi /uniFB01] >> >>"),
+       "file first", mutool, "first"},
+      {"Type 3 font of unit matrix at a tiny size",
+       one_page(fmt::format(fmt::runtime(type3_content), 0.24, 0.24), t3_unit, "", t3_unit_procs),
+       "Property Account Second line", both, "Account"},
+      {"Type 3 font of a small matrix at a large size",
+       one_page(fmt::format(fmt::runtime(type3_content), 58, 58), t3_small, "", t3_small_procs),
+       "Property Account Second line", both, "Account"},
+      {"undefined codes of a standard font inside words",
+       one_page("BT /F1 12 Tf 72 700 Td (Hello\\001, world\\002!) Tj ET", helvetica),
+       "Hello, world!", pdftotext, "Hello,"},
+      {"ZapfDingbats in its own encoding",
+       one_page("BT /F1 12 Tf 72 700 Td (!4n) Tj ET",
+                "<< /Type /Font /Subtype /Type1 /BaseFont /ZapfDingbats >>"),
+       "\u2701\u2714\u25A0", pdftotext, "\u2714"},
+  };
+}
+
+TEST(HardPagesText, PagesReadAsOutsideReadersAndFindAndCopyAgree) {
+  ASSERT_TRUE(folvex_testing::require_tool("pdftotext"));
+  ASSERT_TRUE(folvex_testing::require_tool("mutool"));
+  folvex_testing::TempDir dir;
+  for (const Case& c : cases()) {
+    SCOPED_TRACE(c.name);
+    if (c.oracles & pdftotext) {
+      EXPECT_EQ(outside_words({"pdftotext", "-q", "-raw", "-enc", "UTF-8"}, dir, c.pdf),
+                c.expected);
+    }
+    if (c.oracles & mutool) {
+      EXPECT_EQ(outside_words({"mutool", "draw", "-q", "-F", "txt", "-o", "-"}, dir, c.pdf),
+                c.expected);
+    }
+    const PageText page = read_page(c.pdf);
+    EXPECT_EQ(words_of_text(text_of(page, 0, page.glyphs.size())), c.expected);
+    const auto found = find_opts(page, c.found, true, false);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(text_of(page, found[0].start, found[0].end), c.found);
+  }
+}
+
+// A span's replacement text is carried by its first glyph, whose box reaches over the span's
+// other glyphs: the word around it is one word, its rectangle the whole span.
+TEST(HardPagesText, ReplacementTextCoversItsSpan) {
+  const PageText page = read_page(one_page(
+      "BT /F1 20 Tf 72 700 Td /Span <</ActualText (fi)>> BDC (XYZ) Tj EMC (nal) Tj ET",
+      helvetica));
+  ASSERT_EQ(text_of(page, 0, page.glyphs.size()), "final");
+  ASSERT_EQ(page.glyphs.size(), 4u);
+  const auto word = word_at(page, 0);
+  ASSERT_TRUE(word);
+  EXPECT_EQ(word->second, 3u);
+  // X, Y and Z of Helvetica at 20 points span 13.34 + 13.34 + 12.22 points.
+  EXPECT_NEAR(page.glyphs[0].rect.x1 - page.glyphs[0].rect.x0, 38.9, 0.1);
+}
+
+// Text of an optional-content group that the document's default view turns off is not seen.
+TEST(HardPagesText, HiddenOptionalContentIsNotRead) {
+  ASSERT_TRUE(folvex_testing::require_tool("pdftotext"));
+  folvex_testing::TempDir dir;
+  const std::string pdf = one_page(
+      "BT /F1 12 Tf 72 700 Td (seen) Tj ET /OC /MC2 BDC BT /F1 12 Tf 72 680 Td (hidden) Tj ET "
+      "EMC BT /F1 12 Tf 72 660 Td (after) Tj ET",
+      helvetica, "/Properties << /MC2 6 0 R >>", {{6, "<< /Type /OCG /Name (Layer) >>"}},
+      "/OCProperties << /OCGs [6 0 R] /D << /OFF [6 0 R] >> >>");
+  EXPECT_EQ(outside_words({"pdftotext", "-q", "-raw"}, dir, pdf), "seen after");
+  const PageText page = read_page(pdf);
+  EXPECT_EQ(words_of_text(text_of(page, 0, page.glyphs.size())), "seen after");
+  EXPECT_TRUE(find_opts(page, "hidden", false, false).empty());
+}
+
+}  // namespace
+}  // namespace folvex_render::text::hard_pages
