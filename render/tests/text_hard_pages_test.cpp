@@ -1,6 +1,6 @@
 // Page text of pages that readers get wrong in practice: marked content with replacement text,
-// ligatures, Type 3 fonts drawn in their own glyph spaces, control codes inside words and
-// ZapfDingbats in its own encoding. Each page is read by pdftotext and MuPDF's text device where
+// ligatures, Type 3 fonts drawn in their own glyph spaces, control codes inside words,
+// right-to-left punctuation, images that cannot be loaded and ZapfDingbats in its own encoding. Each page is read by pdftotext and MuPDF's text device where
 // they read it right, and by page text, its search and its copied text.
 #include <gtest/gtest.h>
 
@@ -142,6 +142,27 @@ std::vector<Case> cases() {
       {"undefined codes of a standard font inside words",
        one_page("BT /F1 12 Tf 72 700 Td (Hello\\001, world\\002!) Tj ET", helvetica),
        "Hello, world!", pdftotext, "Hello,"},
+      // Painted left to right: ".", the second word's letters from its left end, space, comma,
+      // the first word's letters. The bidirectional algorithm gives the comma and the full stop
+      // to the words before them, where readers read them.
+      {"right-to-left punctuation",
+       one_page("BT /F1 12 Tf 72 700 Td <8583818284878683828180> Tj ET "
+                "BT /F1 12 Tf 72 680 Td <8883828180> Tj ET",
+                "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /FirstChar 128 /LastChar 137 "
+                "/Widths [600 600 600 600 600 600 600 600 600 600] /Encoding << /Type /Encoding "
+                "/Differences [128 /uni05E9 /uni05DC /uni05D5 /uni05DD /uni05E2 /period /comma "
+                "/space /question /uni05D0] >> >>"),
+       "\u05E9\u05DC\u05D5\u05DD, \u05E2\u05D5\u05DC\u05DD. \u05E9\u05DC\u05D5\u05DD?", none,
+       "\u05E2\u05D5\u05DC\u05DD."},
+      {"images that cannot be loaded, drawn and inline",
+       one_page("BT /F1 12 Tf 72 700 Td (before image) Tj ET q 10 0 0 10 72 600 cm /Im1 Do Q "
+                "q 10 0 0 10 72 560 cm BI /W -5 /H 1 /CS /G /BPC 8 ID 00000 EI Q "
+                "BT /F1 12 Tf 72 500 Td (after image) Tj ET",
+                helvetica, "/XObject << /Im1 6 0 R >>",
+                {{6, stream("/Type /XObject /Subtype /Image /Width /Bad /Height 1 /ColorSpace "
+                            "/DeviceGray /BitsPerComponent 8",
+                            "00000")}}),
+       "before image after image", pdftotext, "after image"},
       {"ZapfDingbats in its own encoding",
        one_page("BT /F1 12 Tf 72 700 Td (!4n) Tj ET",
                 "<< /Type /Font /Subtype /Type1 /BaseFont /ZapfDingbats >>"),
