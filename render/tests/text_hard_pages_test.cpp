@@ -207,6 +207,42 @@ TEST(HardPagesText, ReplacementTextCoversItsSpan) {
   EXPECT_NEAR(page.glyphs[0].rect.x1 - page.glyphs[0].rect.x0, 38.9, 0.1);
 }
 
+// An embedded TrueType CID font without ToUnicode, its codes the glyph numbers HarfBuzz gives
+// for the text: the face's own cmap says which characters they draw.
+TEST(HardPagesText, TrueTypeCidFontWithoutUnicodeMapReadsThroughItsCmap) {
+  ASSERT_TRUE(folvex_testing::require_tool("hb-shape"));
+  const std::string face_path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  const auto face_bytes = folvex_testing::read_file(face_path);
+  const std::string face(face_bytes.begin(), face_bytes.end());
+  ASSERT_FALSE(face.empty());
+  const auto shaped = folvex_testing::run_tool(
+      {"hb-shape", face_path, "Recover me", "--no-glyph-names", "--no-positions", "--no-clusters"});
+  ASSERT_EQ(shaped.exit_code, 0);
+  std::string codes;
+  for (std::size_t at = 1; at < shaped.output.size();) {
+    const std::size_t end = shaped.output.find_first_of("|]", at);
+    if (end == std::string::npos || end == at) break;
+    codes += fmt::format("{:04X}", std::stoi(shaped.output.substr(at, end - at)));
+    at = end + 1;
+  }
+  ASSERT_EQ(codes.size(), 40u);
+  const std::string pdf = one_page(
+      fmt::format("BT /F1 24 Tf 72 700 Td <{}> Tj ET", codes),
+      "<< /Type /Font /Subtype /Type0 /BaseFont /DejaVuSans /Encoding /Identity-H "
+      "/DescendantFonts [6 0 R] >>",
+      "",
+      {{6, "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /DejaVuSans /CIDSystemInfo << "
+           "/Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor 7 0 R /DW "
+           "600 /CIDToGIDMap /Identity >>"},
+       {7, "<< /Type /FontDescriptor /FontName /DejaVuSans /Flags 32 /FontBBox [-1021 -463 1793 "
+           "1232] /ItalicAngle 0 /Ascent 928 /Descent -236 /CapHeight 700 /StemV 80 /FontFile2 8 "
+           "0 R >>"},
+       {8, stream(fmt::format("/Length1 {}", face.size()), face)}});
+  const PageText page = read_page(pdf);
+  EXPECT_EQ(text_of(page, 0, page.glyphs.size()), "Recover me");
+  EXPECT_EQ(find_opts(page, "recover", false, true).size(), 1u);
+}
+
 // Text of an optional-content group that the document's default view turns off is not seen.
 TEST(HardPagesText, HiddenOptionalContentIsNotRead) {
   ASSERT_TRUE(folvex_testing::require_tool("pdftotext"));
