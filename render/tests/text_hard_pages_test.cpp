@@ -1,6 +1,7 @@
 // Page text of pages that readers get wrong in practice: marked content with replacement text,
 // ligatures, Type 3 fonts drawn in their own glyph spaces, control codes inside words,
-// right-to-left punctuation, images that cannot be loaded and ZapfDingbats in its own encoding. Each page is read by pdftotext and MuPDF's text device where
+// right-to-left punctuation, images that cannot be loaded, ToUnicode maps that declare too
+// narrow a code space and ZapfDingbats in its own encoding. Each page is read by pdftotext and MuPDF's text device where
 // they read it right, and by page text, its search and its copied text.
 #include <gtest/gtest.h>
 
@@ -163,6 +164,18 @@ std::vector<Case> cases() {
                             "/DeviceGray /BitsPerComponent 8",
                             "00000")}}),
        "before image after image", pdftotext, "after image"},
+      {"ToUnicode entries outside the declared code space",
+       one_page("BT /F1 24 Tf 72 700 Td (\\243\\263\\346 ABC) Tj ET",
+                "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding "
+                "/ToUnicode 6 0 R >>",
+                "",
+                {{6, stream("", "/CIDInit /ProcSet findresource begin 12 dict begin begincmap "
+                                "/CMapName /T1 def /CMapType 2 def\n1 begincodespacerange <00> "
+                                "<7F> endcodespacerange\n3 beginbfchar <A3> <0141> <B3> <0142> "
+                                "<E6> <0107> endbfchar\n1 beginbfrange <41> <5A> <0041> "
+                                "endbfrange\nendcmap CMapName currentdict /CMap defineresource "
+                                "pop end end")}}),
+       "\u0141\u0142\u0107 ABC", pdftotext, "\u0141\u0142\u0107"},
       {"ZapfDingbats in its own encoding",
        one_page("BT /F1 12 Tf 72 700 Td (!4n) Tj ET",
                 "<< /Type /Font /Subtype /Type1 /BaseFont /ZapfDingbats >>"),
