@@ -145,7 +145,6 @@ const std::map<std::string, std::string> interpreter_disagrees = {
     {"ContentStreamNoCycleType3insideType3.pdf", "Type 3 glyphs map to other characters"},
     {"FontinsideType3insideType3.pdf", "Type 3 glyphs map to other characters"},
     {"PatternTextInsideText.pdf", "pdftotext skips the text inside the pattern cells"},
-    {"unicode-test-actualtext.pdf", "pdftotext takes the ActualText in place of the glyphs"},
     {"LinkAnnot-appearances.pdf",
      "an annotation appearance paints text over page text at the same place; interleaved by "
      "position instead of kept apart by painting order"},

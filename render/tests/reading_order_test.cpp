@@ -125,6 +125,17 @@ TEST(ReadingOrderTest, PagesReadAsPeopleReadThem) {
     cases.push_back(std::move(c));
   }
   {
+    // A Thai tone mark and a Meetei Mayek vowel sign set apart from their letters.
+    Case c{"combining marks never start a word", {},
+           "\u0E01\u0E02\u0E03\u0E48 \uABC0\uABC1\uABC2\uABE3"};
+    const std::pair<float, const char *> painted[] = {
+        {72, "\u0E01"}, {78, "\u0E02"}, {84, "\u0E03"}, {97, "\u0E48"},     // 7 apart
+        {123, "\uABC0"}, {129, "\uABC1"}, {135, "\uABC2"}, {145, "\uABE3"}}; // 4 apart
+    for (const auto &[x, text] : painted)
+      c.glyphs.push_back(glyph_at(x, 100, 6, 10, text));
+    cases.push_back(std::move(c));
+  }
+  {
     Case c{"Hebrew in visual order reads in logical order, Latin keeps its order", {}, ""};
     c.text = "ok \u05D0\u05D1 \u05D2\u05D3";
     double x = word(c.glyphs, 72, 100, U"ok");

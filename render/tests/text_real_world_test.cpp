@@ -135,7 +135,7 @@ TEST(RealWorldText, TypographicSpacesBreakWordsAndLigaturesAreFoundByTheirLetter
   }
   const auto found = find_opts(page, "flavor", false, true);
   ASSERT_EQ(found.size(), 1u);
-  EXPECT_EQ(text_of(page, found[0].start, found[0].end), "\xEF\xAC\x82" "avor");
+  EXPECT_EQ(text_of(page, found[0].start, found[0].end), "flavor");
   EXPECT_EQ(find_opts(page, "c d", true, false).size(), 1u);
   EXPECT_EQ(find_opts(page, "\xEF\xAC\x82" "avor", false, false).size(), 1u);
 }

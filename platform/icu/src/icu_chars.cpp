@@ -29,6 +29,13 @@ bool is_alphabetic(char32_t c) {
   return is_scalar(c) && u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC);
 }
 
+bool is_mark(char32_t c) {
+  if (!is_scalar(c))
+    return false;
+  const int8_t type = u_charType(static_cast<UChar32>(c));
+  return type == U_NON_SPACING_MARK || type == U_COMBINING_SPACING_MARK || type == U_ENCLOSING_MARK;
+}
+
 std::u32string lower_mapping(char32_t c) {
   if (!is_scalar(c))
     return std::u32string(1, c);

@@ -20,6 +20,7 @@
 #include "glyph_boxes.h"
 #include "glyph_widths.h"
 #include "hooks.h"
+#include "marked_text.h"
 #include "page_box.h"
 #include "page_updates.h"
 
@@ -829,6 +830,8 @@ struct GlyphDevice {
   const std::function<void(const PaintedGlyph&)>* sink;
   MeasureCache* cache;
   PaintedGlyph* glyph;  // reused for every glyph of the run
+  // The Type 3 font whose extent the reused record holds (the extent is worked out per font).
+  const fz_font* extent_font;
 };
 
 // Sends the glyph in the reused record, whose facts the caller has set, with its text: the
@@ -836,7 +839,10 @@ struct GlyphDevice {
 void deliver(GlyphDevice* gd, int ucs, const std::u32string* more) noexcept {
   try {
     PaintedGlyph& g = *gd->glyph;
-    if (ucs >= 0 && ucs != FZ_REPLACEMENT_CHARACTER) {
+    g.continues = ucs == detail::continuation_mark;
+    if (g.continues) {
+      g.text.reset();
+    } else if (ucs >= 0 && ucs != FZ_REPLACEMENT_CHARACTER) {
       if (!g.text) g.text.emplace();
       g.text->assign(1, static_cast<char32_t>(ucs));
       if (more) *g.text += *more;
@@ -898,6 +904,29 @@ void measure(fz_context* ctx, MeasureCache* cache, fz_font* font, int gid, int w
   *width = m.outline_width;
 }
 
+// Type 3 glyphs are drawn in a space of the font's own choosing, so how tall its em is cannot be
+// read off the font: its box is often far too large or empty. Its advances say it: a typical
+// glyph is about half an em wide, so the em is taken as twice the median advance.
+void type3_extent(const fz_font* font, double* descent, double* ascent) {
+  constexpr double typical_width = 0.5;                     // of an em
+  constexpr double min_em = 1e-3, max_em = 1e4;             // ems of text space: beyond, no font
+  constexpr double em_descent = -200.0, em_ascent = 800.0;  // thousandths of an em
+  *descent = *ascent = 0;
+  if (!font || !font->t3widths) return;
+  std::array<float, 256> widths;
+  std::size_t n = 0;
+  for (int i = 0; i < 256; ++i) {
+    const float w = font->t3widths[i];
+    if (std::isfinite(w) && w > 0) widths[n++] = w;
+  }
+  if (n == 0) return;
+  std::nth_element(widths.begin(), widths.begin() + n / 2, widths.begin() + n);
+  const double em = widths[n / 2] / typical_width;
+  if (!(em >= min_em && em <= max_em)) return;
+  *descent = em * em_descent;
+  *ascent = em * em_ascent;
+}
+
 void capture(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm) {
   auto* gd = reinterpret_cast<GlyphDevice*>(dev);
   // The record is reused: what a text or a span shares is set once for it.
@@ -906,6 +935,13 @@ void capture(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm
   for (const fz_text_span* span = text->head; span; span = span->next) {
     bool type3 = fz_font_t3_procs(ctx, span->font) != nullptr;
     g.type3 = type3;
+    if (!type3) {
+      g.type3_descent = g.type3_ascent = 0;
+      gd->extent_font = nullptr;
+    } else if (span->font != gd->extent_font) {
+      gd->extent_font = span->font;
+      type3_extent(span->font, &g.type3_descent, &g.type3_ascent);
+    }
     g.vertical = span->wmode != 0;
     const fz_matrix& m = span->trm;
     const double a = m.a / 1000.0, b = m.b / 1000.0, c = m.c / 1000.0, d = m.d / 1000.0;
@@ -963,6 +999,7 @@ void glyphs_of(fz_context* ctx, fz_display_list* list, MeasureCache* cache, Pain
     gd->sink = sink;
     gd->cache = cache;
     gd->glyph = glyph;
+    gd->extent_font = nullptr;
     gd->super.fill_text = g_fill_text;
     gd->super.stroke_text = g_stroke_text;
     gd->super.ignore_text = g_ignore_text;

@@ -2,11 +2,14 @@
 // text object one by one, and the text object grows a span's glyph list by a fixed 36 entries:
 // a page set as one long text object copies its glyphs over and over, each time under the
 // allocation lock that every interpreter thread shares. The span that the glyph joins is grown
-// by doubling here first, so the interpreter's own growth finds room.
+// by doubling here first, so the interpreter's own growth finds room. Glyphs inside marked
+// content with replacement text are added with that text instead (marked_text.cpp).
 // MuPDF reports errors by longjmp: nothing here has a destructor.
 #include <mupdf/fitz.h>
 
 #include <climits>
+
+#include "marked_text.h"
 
 extern "C" {
 void __real_fz_show_glyph(fz_context* ctx, fz_text* text, fz_font* font, fz_matrix trm, int glyph,
@@ -42,6 +45,13 @@ void __wrap_fz_show_glyph(fz_context* ctx, fz_text* text, fz_font* font, fz_matr
     tail->items = fz_realloc_array(ctx, tail->items, cap, fz_text_item);
     tail->cap = cap;
   }
-  __real_fz_show_glyph(ctx, text, font, trm, glyph, unicode, wmode, bidi_level, markup_dir,
+  const folvex_platform::mupdf::detail::GlyphText t =
+      folvex_platform::mupdf::detail::glyph_text(glyph, unicode);
+  if (t.unicode == folvex_platform::mupdf::detail::skip_glyph) return;
+  __real_fz_show_glyph(ctx, text, font, trm, glyph, t.unicode, wmode, bidi_level, markup_dir,
                        language);
+  if (!t.more) return;
+  for (std::size_t i = 1; i < t.more->size(); ++i)
+    __real_fz_show_glyph(ctx, text, font, trm, -1, static_cast<int>((*t.more)[i]), wmode,
+                         bidi_level, markup_dir, language);
 }

@@ -2,6 +2,7 @@
 
 #include "folvex/cos/utf8.h"
 #include "folvex/platform/icu.h"
+#include "folvex/platform/icu_chars.h"
 
 namespace folvex_render::text::chars {
 
@@ -47,7 +48,11 @@ bool is_rtl(char32_t c) { return in(rtl_ranges, c); }
 Classes classify_text(std::string_view utf8) {
   Classes k;
   k.whitespace_only = true;
+  bool first = true;
   for_each_char(utf8, [&](char32_t c) {
+    if (first && c >= 0x300)
+      k.mark_first = folvex_platform::icu::is_mark(c);
+    first = false;
     if (c < 0x80) {
       if (!is_white_space(c))
         k.whitespace_only = false;

@@ -11,6 +11,7 @@ struct Classes {
   bool complex = false;         // combining marks, Indic, Thai, Lao, Myanmar, Khmer
   bool rtl = false;             // Hebrew, Arabic and the other right-to-left scripts
   bool whitespace_only = false; // nothing left after trimming white space
+  bool mark_first = false;      // starts with a combining mark, which never starts a word
 };
 
 // Decodes UTF-8; ill-formed bytes become U+FFFD.

@@ -11,12 +11,25 @@
 #include <optional>
 #include <unordered_map>
 
+#include "folvex/cos/utf8.h"
 #include "folvex/render/text/text.h"
+#include "text/reading_bidi.h"
 #include "text/reading_chars.h"
 
 namespace folvex_render::text {
 
 namespace {
+
+// The first character of a glyph's UTF-8 text; U+FFFD for none.
+char32_t first_char(const std::string& utf8) {
+  char32_t first = 0xFFFD;
+  bool seen = false;
+  folvex_cos::utf8::for_each(utf8, [&](char32_t c, std::size_t, std::size_t) {
+    if (!seen) first = c;
+    seen = true;
+  });
+  return first;
+}
 
 // Directions whose cross product stays within this agree; glyphs this close to an axis are
 // axis-aligned. The single-precision value, compared in double.
@@ -705,6 +718,7 @@ Flow arrange_flow(std::span<const CapturedGlyph> captured, std::span<const std::
   std::vector<float> gaps, sorted;
   std::vector<std::uint8_t> brk; // bytes: set and swapped cheaper than bits
   std::vector<std::size_t> g;
+  std::vector<char32_t> firsts;
   flow.glyphs.reserve(kept.size());
   flow.lines.reserve(kept.size());
   flow.breaks.reserve(kept.size());
@@ -736,32 +750,50 @@ Flow arrange_flow(std::span<const CapturedGlyph> captured, std::span<const std::
             is_break = false;
           if ((a.complex || b.complex) && !(s >= complex_break * lh))
             is_break = false;
-          if (a.whitespace_only || b.whitespace_only)
+          if (a.whitespace_only || b.whitespace_only || b.mark_first)
             is_break = false;
           brk[k + 1] = is_break;
         }
       }
       for (std::size_t at : lines[li].forced_breaks)
-        if (at > 0 && at < n && !kinds[at - 1].whitespace_only && !kinds[at].whitespace_only)
+        if (at > 0 && at < n && !kinds[at - 1].whitespace_only && !kinds[at].whitespace_only &&
+            !kinds[at].mark_first)
           brk[at] = true;
-      // Right-to-left runs read from their right end; each break stays between its glyphs.
-      for (std::size_t i = 0; i < n;) {
-        if (!kinds[i].rtl) {
-          ++i;
-          continue;
+      // A line with right-to-left text is read in the order of the bidirectional algorithm;
+      // should that fail, its right-to-left runs are read from their right end.
+      const bool any_rtl =
+          std::any_of(kinds.begin(), kinds.end(), [](const chars::Classes& k) { return k.rtl; });
+      if (any_rtl) {
+        firsts.clear();
+        for (std::size_t k = 0; k < n; ++k) {
+          const std::string& t = captured[ids[g[k]]].glyph.text;
+          firsts.push_back(kinds[k].whitespace_only ? U' ' : first_char(t));
         }
-        std::size_t j = i + 1;
-        while (j < n &&
-               (kinds[j].rtl || (kinds[j].whitespace_only && j + 1 < n && kinds[j + 1].rtl)))
-          ++j;
-        std::reverse(g.begin() + static_cast<std::ptrdiff_t>(i),
-                     g.begin() + static_cast<std::ptrdiff_t>(j));
-        for (std::size_t a = i + 1, b = j - 1; a < b; ++a, --b) {
-          const bool t = brk[a];
-          brk[a] = brk[b];
-          brk[b] = t;
+      }
+      if (any_rtl && bidi::to_reading_order(g, brk, firsts)) {
+        for (std::size_t k = 1; k < n; ++k)
+          if (chars::classify(captured[ids[g[k - 1]]].glyph.text).whitespace_only ||
+              chars::classify(captured[ids[g[k]]].glyph.text).whitespace_only)
+            brk[k] = 0;
+      } else if (any_rtl) {
+        for (std::size_t i = 0; i < n;) {
+          if (!kinds[i].rtl) {
+            ++i;
+            continue;
+          }
+          std::size_t j = i + 1;
+          while (j < n &&
+                 (kinds[j].rtl || (kinds[j].whitespace_only && j + 1 < n && kinds[j + 1].rtl)))
+            ++j;
+          std::reverse(g.begin() + static_cast<std::ptrdiff_t>(i),
+                       g.begin() + static_cast<std::ptrdiff_t>(j));
+          for (std::size_t a = i + 1, b = j - 1; a < b; ++a, --b) {
+            const bool t = brk[a];
+            brk[a] = brk[b];
+            brk[b] = t;
+          }
+          i = j;
         }
-        i = j;
       }
       // The line's glyphs, its number and its breaks appended whole; no break opens it.
       const std::size_t at = flow.glyphs.size();

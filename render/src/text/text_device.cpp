@@ -9,6 +9,7 @@
 #include "folvex/cos/utf8.h"
 #include "folvex/render/raster/raster.h"
 #include "folvex/render/text/text.h"
+#include "folvex/render/text/text_query.h"
 
 namespace folvex_render::text {
 
@@ -38,6 +39,15 @@ bool is_space_like(char32_t c) {
 }
 
 using folvex_cos::utf8::append;
+
+// A glyph without text joins the glyph before it only when it starts within this share of its
+// height from that glyph's end: farther away it is not inside the same word.
+constexpr double adjacent_gap = 0.25;
+
+// Tab, line feed and the other white-space controls separate what is on either side.
+bool is_break_control(const std::u32string& text) {
+  return std::any_of(text.begin(), text.end(), [](char32_t c) { return c >= 0x09 && c <= 0x0D; });
+}
 
 std::string number(double v) {
   std::string s = fmt::format("{}", v);
@@ -96,13 +106,21 @@ void TextDevice::draw_glyph(const PaintedGlyph& glyph) {
   const Matrix& t = glyph.transform;
   const Matrix& g = glyph.glyph_transform;
   Matrix m = concat(g, t);
+  if (glyph.continues) {
+    if (continues_last(glyph, m, false) && debug_) fmt::print(stderr, "JOINED {}\n", matrix_text(m));
+    return;
+  }
+  // A glyph without text (no Unicode for it, or a control code) inside a word is part of the
+  // word: its advance must not read as a gap between the letters either side.
   if (!glyph.text) {
     if (debug_) fmt::print(stderr, "NOUNICODE {} {}\n", kind, matrix_text(m));
+    last_joinable_ = continues_last(glyph, m, true);
     return;
   }
   const std::u32string& text = *glyph.text;
   if (text.size() == 1 ? is_control(text[0])
                        : std::all_of(text.begin(), text.end(), is_control)) {
+    last_joinable_ = !is_break_control(text) && continues_last(glyph, m, true);
     return;
   }
   if (debug_) {
@@ -110,6 +128,53 @@ void TextDevice::draw_glyph(const PaintedGlyph& glyph) {
                matrix_text(t), matrix_text(g));
   }
 
+  if (!box(glyph, m, glyphs_.emplace_back())) {
+    glyphs_.pop_back();
+    last_joinable_ = false;
+    return;
+  }
+  last_joinable_ = true;
+  CapturedGlyph& out = glyphs_.back();
+  if (text.size() == 1 && text[0] < 0x80) {  // most glyphs: one ASCII byte, no space-like one
+    out.glyph.text.push_back(static_cast<char>(text[0]));
+    return;
+  }
+  // The Latin ligatures are read, searched and copied as their letters, as other readers do.
+  for (char32_t c : text) {
+    const std::u32string_view letters = ligature_letters(c);
+    if (letters.empty()) {
+      append(out.glyph.text, is_space_like(c) ? U' ' : c);
+    } else {
+      for (char32_t l : letters) out.glyph.text.push_back(static_cast<char>(l));
+    }
+  }
+}
+
+bool TextDevice::continues_last(const PaintedGlyph& glyph, const Matrix& m, bool adjacent) {
+  if (!last_joinable_ || glyphs_.empty()) return false;
+  CapturedGlyph next;
+  if (!box(glyph, m, next) || next.direction_class != glyphs_.back().direction_class) return false;
+  TextGlyph& last = glyphs_.back().glyph;
+  if (adjacent) {
+    const CapturedGlyph& l = glyphs_.back();
+    auto along = [&](const Point& p) { return p.x * l.dir_x + p.y * l.dir_y; };
+    const Point& n0 = next.glyph.quad[0];
+    const Point& n3 = next.glyph.quad[3];
+    const double height = length(n3.x - n0.x, n3.y - n0.y);
+    const double gap = along(n0) - along(last.quad[1]);
+    if (!(std::fabs(gap) < adjacent_gap * height)) return false;
+  }
+  // The far edge moves to the continuing glyph's, so that the pair reads as one wide glyph.
+  last.quad[1] = next.glyph.quad[1];
+  last.quad[2] = next.glyph.quad[2];
+  last.rect = Rect{std::min(last.rect.x0, next.glyph.rect.x0),
+                   std::min(last.rect.y0, next.glyph.rect.y0),
+                   std::max(last.rect.x1, next.glyph.rect.x1),
+                   std::max(last.rect.y1, next.glyph.rect.y1)};
+  return true;
+}
+
+bool TextDevice::box(const PaintedGlyph& glyph, const Matrix& m, CapturedGlyph& out) const {
   double w = 0;
   if (glyph.type3) {
     float f = static_cast<float>(glyph.advance);
@@ -124,12 +189,12 @@ void TextDevice::draw_glyph(const PaintedGlyph& glyph) {
   double xx = m.a, xy = m.b, yx = m.c, yy = m.d;
   double dx = glyph.vertical ? -yx : xx, dy = glyph.vertical ? -yy : xy;
   // Glyph-space corners; the edge from the first to the second runs along the writing direction.
-  static constexpr double horizontal[4][2] = {
-      {0, em_descent}, {1, em_descent}, {1, em_ascent}, {0, em_ascent}};
-  static constexpr double vertical[4][2] = {
-      {0, em_ascent}, {0, em_descent}, {1, em_descent}, {1, em_ascent}};
+  const bool own_extent = glyph.type3_ascent > glyph.type3_descent;
+  const double descent = own_extent ? glyph.type3_descent : em_descent;
+  const double ascent = own_extent ? glyph.type3_ascent : em_ascent;
+  const double horizontal[4][2] = {{0, descent}, {1, descent}, {1, ascent}, {0, ascent}};
+  const double vertical[4][2] = {{0, ascent}, {0, descent}, {1, descent}, {1, ascent}};
   const auto& corners = glyph.vertical ? vertical : horizontal;
-  CapturedGlyph& out = glyphs_.emplace_back();
   double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
   for (int i = 0; i < 4; ++i) {
     const double cx = corners[i][0] * w, cy = corners[i][1];  // 0 or w along, exactly
@@ -143,8 +208,7 @@ void TextDevice::draw_glyph(const PaintedGlyph& glyph) {
   }
   if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1) ||
       x1 - x0 > max_glyph_extent || y1 - y0 > max_glyph_extent) {
-    glyphs_.pop_back();
-    return;
+    return false;
   }
   out.glyph.rect = Rect{static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1),
                         static_cast<float>(y1)};
@@ -159,11 +223,7 @@ void TextDevice::draw_glyph(const PaintedGlyph& glyph) {
     out.dir_y = dy / len;
   }
   out.glyph.dir = Point{static_cast<float>(out.dir_x), static_cast<float>(out.dir_y)};
-  if (text.size() == 1 && text[0] < 0x80) {  // most glyphs: one ASCII byte, no space-like one
-    out.glyph.text.push_back(static_cast<char>(text[0]));
-    return;
-  }
-  for (char32_t c : text) append(out.glyph.text, is_space_like(c) ? U' ' : c);
+  return true;
 }
 
 std::optional<PageText> extract_page(folvex_platform::mupdf::Document& pages, std::size_t page,

@@ -10,6 +10,8 @@ namespace folvex_platform::icu {
 bool is_alphanumeric(char32_t c);
 // Whether the code point has the Alphabetic property.
 bool is_alphabetic(char32_t c);
+// Whether the code point is a combining mark (general category Mn, Mc or Me).
+bool is_mark(char32_t c);
 
 // The full, unconditional lower-case mapping of the code point alone (no context such as final
 // sigma, no language rules); may be several code points. Code points that are not Unicode scalar

@@ -83,9 +83,15 @@ void set_operation_limit(std::uint64_t limit);
 // One glyph as painted, with the font facts that its advance needs.
 struct PaintedGlyph {
   std::optional<std::u32string> text;  // absent: the font has no Unicode mapping for it
+  // The glyph reads as part of the one painted before it, which carries the text of both
+  // (marked content with replacement text); `text` is absent.
+  bool continues = false;
   bool type3 = false;
   bool vertical = false;  // a Type 0 font writing vertically
   double advance = 0;     // font advance for the glyph in thousandths of an em; <= 0 when none
+  // A Type 3 font's vertical extent in thousandths of an em, estimated from its advances, when
+  // they are usable; both 0 otherwise and for every other font.
+  double type3_descent = 0, type3_ascent = 0;
   // Width of the glyph outline's bounding box in thousandths of an em, looked up only for an
   // outline glyph whose advance is not a positive number; 0 otherwise and when there is none.
   double outline_width = 0;

@@ -55,7 +55,16 @@ class TextDevice {
   std::vector<CapturedGlyph> take() { return std::move(glyphs_); }
 
  private:
+  // The glyph's boxes and direction; false when its box is not finite or too large.
+  bool box(const folvex_platform::mupdf::PaintedGlyph& glyph,
+           const folvex_platform::mupdf::Matrix& m, CapturedGlyph& out) const;
+  // Joins a glyph that continues the last captured one onto it (when `adjacent`, only if it
+  // starts where that one ends); false when it does not join.
+  bool continues_last(const folvex_platform::mupdf::PaintedGlyph& glyph,
+                      const folvex_platform::mupdf::Matrix& m, bool adjacent);
+
   std::vector<CapturedGlyph> glyphs_;
+  bool last_joinable_ = false;  // the last glyph painted is the last captured one
   bool debug_ = false;
 };
 

@@ -1,0 +1,275 @@
+// Page text of pages that readers get wrong in practice: marked content with replacement text,
+// ligatures, Type 3 fonts drawn in their own glyph spaces, control codes inside words,
+// right-to-left punctuation, images that cannot be loaded, ToUnicode maps that declare too
+// narrow a code space and ZapfDingbats in its own encoding. Each page is read by pdftotext and MuPDF's text device where
+// they read it right, and by page text, its search and its copied text.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "fixtures_text.h"
+#include "folvex/render/raster/raster.h"
+#include "folvex/render/text/text_query.h"
+#include "folvex/testing/testing.h"
+
+namespace folvex_render::text::hard_pages {
+namespace {
+
+using Objects = std::vector<std::pair<std::uint32_t, std::string>>;
+
+std::string stream(std::string_view dict, std::string_view data) {
+  return fmt::format("<< {} /Length {} >>\nstream\n{}\nendstream", dict, data.size(), data);
+}
+
+// One page whose font /F1 is object 5 and whose further resources and objects are given.
+std::string one_page(std::string_view content, std::string_view font,
+                     std::string_view resources = "", const Objects& more = {},
+                     std::string_view catalog_extra = "") {
+  Objects objects = {
+      {1, fmt::format("<< /Type /Catalog /Pages 2 0 R {} >>", catalog_extra)},
+      {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+      {3, fmt::format("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font "
+                      "<< /F1 5 0 R >> {} >> /Contents 4 0 R >>",
+                      resources)},
+      {4, stream("", content)},
+      {5, std::string(font)}};
+  objects.insert(objects.end(), more.begin(), more.end());
+  return folvex_testing::pdf_with_objects(objects);
+}
+
+const char* const helvetica =
+    "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>";
+
+// A Type 3 font whose glyphs are boxes of half an em drawn `units` glyph units to the em, with
+// the given font matrix scale; codes are the letters of `letters` and the space.
+std::pair<std::string, Objects> boxes_font(double scale, double units, std::string_view letters) {
+  Objects procs;
+  std::string names, differences, widths;
+  std::uint32_t object = 10;
+  const std::string glyph = fmt::format("{} 0 0 {} {} {} d1 0 0 {} {} re f", 0.5 * units,
+                                        -0.2 * units, 0.45 * units, 0.8 * units, 0.45 * units,
+                                        0.7 * units);
+  for (char c : letters) {
+    procs.push_back({object, stream("", glyph)});
+    names += fmt::format("/{} {} 0 R ", c, object++);
+    differences += fmt::format("{} /{} ", static_cast<int>(c), c);
+  }
+  procs.push_back({object, stream("", fmt::format("{} 0 d0", 0.25 * units))});
+  names += fmt::format("/space {} 0 R", object);
+  for (int code = 32; code <= 122; ++code) {
+    const bool letter = std::string_view(letters).find(static_cast<char>(code)) != std::string::npos;
+    widths += fmt::format("{} ", letter ? 0.5 * units : code == 32 ? 0.25 * units : 0.0);
+  }
+  return {fmt::format("<< /Type /Font /Subtype /Type3 /FontBBox [0 {} {} {}] /FontMatrix [{} 0 0 "
+                      "{} 0 0] /CharProcs << {} >> /Encoding << /Type /Encoding /Differences [32 "
+                      "/space {}] >> /FirstChar 32 /LastChar 122 /Widths [{}] /Resources << >> >>",
+                      -0.2 * units, 0.5 * units, 0.8 * units, scale, scale, names, differences,
+                      widths),
+          procs};
+}
+
+// The words of a text, one space between them.
+std::string words_of_text(const std::string& text) {
+  std::string out, word;
+  for (char c : text + " ") {
+    if (c == ' ' || c == '\n' || c == '\f' || c == '\t') {
+      if (!word.empty()) out += (out.empty() ? "" : " ") + word;
+      word.clear();
+    } else {
+      word += c;
+    }
+  }
+  return out;
+}
+
+std::string outside_words(std::vector<std::string> argv, const folvex_testing::TempDir& dir,
+                          const std::string& pdf) {
+  const auto path = dir / "page.pdf";
+  folvex_testing::write_file(path, pdf);
+  argv.push_back(path.string());
+  if (argv[0] == "pdftotext") argv.push_back("-");
+  const auto run = folvex_testing::run_tool(argv);
+  EXPECT_EQ(run.exit_code, 0) << argv[0];
+  return words_of_text(run.output);
+}
+
+PageText read_page(const std::string& pdf) {
+  raster::PageRenderer renderer(folvex_render_tests::bytes_of(pdf), {});
+  return folvex_render_tests::page_text(renderer, 0);
+}
+
+enum Oracles { pdftotext = 1, mutool = 2, both = 3, none = 0 };
+
+struct Case {
+  std::string name;
+  std::string pdf;
+  std::string expected;  // the page's words
+  int oracles;           // which outside readers read the page so
+  std::string found;     // searched for, and found once as itself
+};
+
+std::vector<Case> cases() {
+  const auto [t3_unit, t3_unit_procs] = boxes_font(1.0, 50, "PropetyAcunSdli");
+  const auto [t3_small, t3_small_procs] = boxes_font(0.0042, 82, "PropetyAcunSdli");
+  const std::string type3_content =
+      "BT /F1 {} Tf 72 700 Td (Property Account) Tj ET BT /F1 {} Tf 72 670 Td (Second line) Tj ET";
+  return {
+      {"replacement text, inline, in UTF-16 and nested",
+       one_page("BT /F1 12 Tf 72 700 Td (one ) Tj /Span <</ActualText (my)>> BDC (your) Tj EMC "
+                "( two) Tj ET BT /F1 12 Tf 72 680 Td /Span <</ActualText <FEFF00480069>>> BDC "
+                "(xx) Tj EMC ET",
+                helvetica),
+       "one my two Hi", pdftotext, "my two"},
+      // The outer span's text stands for all of it, the inner span's included.
+      {"replacement text named in the page's properties and nested",
+       one_page("BT /F1 12 Tf 72 700 Td (Wo) Tj /Span /P1 BDC (R) Tj /Span << /ActualText (x) >> "
+                "BDC (R) Tj EMC EMC (ld) Tj ET",
+                helvetica, "/Properties << /P1 << /ActualText (r) >> >>"),
+       "World", none, "World"},
+      {"ligatures by glyph name and by character",
+       one_page("BT /F1 12 Tf 72 700 Td (\\200le \\201rst) Tj ET",
+                "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding << /Type "
+                "/Encoding /Differences [128 /fi /uniFB01] >> >>"),
+       "file first", mutool, "first"},
+      {"Type 3 font of unit matrix at a tiny size",
+       one_page(fmt::format(fmt::runtime(type3_content), 0.24, 0.24), t3_unit, "", t3_unit_procs),
+       "Property Account Second line", both, "Account"},
+      {"Type 3 font of a small matrix at a large size",
+       one_page(fmt::format(fmt::runtime(type3_content), 58, 58), t3_small, "", t3_small_procs),
+       "Property Account Second line", both, "Account"},
+      {"undefined codes of a standard font inside words",
+       one_page("BT /F1 12 Tf 72 700 Td (Hello\\001, world\\002!) Tj ET", helvetica),
+       "Hello, world!", pdftotext, "Hello,"},
+      // Painted left to right: ".", the second word's letters from its left end, space, comma,
+      // the first word's letters. The bidirectional algorithm gives the comma and the full stop
+      // to the words before them, where readers read them.
+      {"right-to-left punctuation",
+       one_page("BT /F1 12 Tf 72 700 Td <8583818284878683828180> Tj ET "
+                "BT /F1 12 Tf 72 680 Td <8883828180> Tj ET",
+                "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /FirstChar 128 /LastChar 137 "
+                "/Widths [600 600 600 600 600 600 600 600 600 600] /Encoding << /Type /Encoding "
+                "/Differences [128 /uni05E9 /uni05DC /uni05D5 /uni05DD /uni05E2 /period /comma "
+                "/space /question /uni05D0] >> >>"),
+       "\u05E9\u05DC\u05D5\u05DD, \u05E2\u05D5\u05DC\u05DD. \u05E9\u05DC\u05D5\u05DD?", none,
+       "\u05E2\u05D5\u05DC\u05DD."},
+      {"images that cannot be loaded, drawn and inline",
+       one_page("BT /F1 12 Tf 72 700 Td (before image) Tj ET q 10 0 0 10 72 600 cm /Im1 Do Q "
+                "q 10 0 0 10 72 560 cm BI /W -5 /H 1 /CS /G /BPC 8 ID 00000 EI Q "
+                "BT /F1 12 Tf 72 500 Td (after image) Tj ET",
+                helvetica, "/XObject << /Im1 6 0 R >>",
+                {{6, stream("/Type /XObject /Subtype /Image /Width /Bad /Height 1 /ColorSpace "
+                            "/DeviceGray /BitsPerComponent 8",
+                            "00000")}}),
+       "before image after image", pdftotext, "after image"},
+      {"ToUnicode entries outside the declared code space",
+       one_page("BT /F1 24 Tf 72 700 Td (\\243\\263\\346 ABC) Tj ET",
+                "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding "
+                "/ToUnicode 6 0 R >>",
+                "",
+                {{6, stream("", "/CIDInit /ProcSet findresource begin 12 dict begin begincmap "
+                                "/CMapName /T1 def /CMapType 2 def\n1 begincodespacerange <00> "
+                                "<7F> endcodespacerange\n3 beginbfchar <A3> <0141> <B3> <0142> "
+                                "<E6> <0107> endbfchar\n1 beginbfrange <41> <5A> <0041> "
+                                "endbfrange\nendcmap CMapName currentdict /CMap defineresource "
+                                "pop end end")}}),
+       "\u0141\u0142\u0107 ABC", pdftotext, "\u0141\u0142\u0107"},
+      {"ZapfDingbats in its own encoding",
+       one_page("BT /F1 12 Tf 72 700 Td (!4n) Tj ET",
+                "<< /Type /Font /Subtype /Type1 /BaseFont /ZapfDingbats >>"),
+       "\u2701\u2714\u25A0", pdftotext, "\u2714"},
+  };
+}
+
+TEST(HardPagesText, PagesReadAsOutsideReadersAndFindAndCopyAgree) {
+  ASSERT_TRUE(folvex_testing::require_tool("pdftotext"));
+  ASSERT_TRUE(folvex_testing::require_tool("mutool"));
+  folvex_testing::TempDir dir;
+  for (const Case& c : cases()) {
+    SCOPED_TRACE(c.name);
+    if (c.oracles & pdftotext) {
+      EXPECT_EQ(outside_words({"pdftotext", "-q", "-raw", "-enc", "UTF-8"}, dir, c.pdf),
+                c.expected);
+    }
+    if (c.oracles & mutool) {
+      EXPECT_EQ(outside_words({"mutool", "draw", "-q", "-F", "txt", "-o", "-"}, dir, c.pdf),
+                c.expected);
+    }
+    const PageText page = read_page(c.pdf);
+    EXPECT_EQ(words_of_text(text_of(page, 0, page.glyphs.size())), c.expected);
+    const auto found = find_opts(page, c.found, true, false);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(text_of(page, found[0].start, found[0].end), c.found);
+  }
+}
+
+// A span's replacement text is carried by its first glyph, whose box reaches over the span's
+// other glyphs: the word around it is one word, its rectangle the whole span.
+TEST(HardPagesText, ReplacementTextCoversItsSpan) {
+  const PageText page = read_page(one_page(
+      "BT /F1 20 Tf 72 700 Td /Span <</ActualText (fi)>> BDC (XYZ) Tj EMC (nal) Tj ET",
+      helvetica));
+  ASSERT_EQ(text_of(page, 0, page.glyphs.size()), "final");
+  ASSERT_EQ(page.glyphs.size(), 4u);
+  const auto word = word_at(page, 0);
+  ASSERT_TRUE(word);
+  EXPECT_EQ(word->second, 3u);
+  // X, Y and Z of Helvetica at 20 points span 13.34 + 13.34 + 12.22 points.
+  EXPECT_NEAR(page.glyphs[0].rect.x1 - page.glyphs[0].rect.x0, 38.9, 0.1);
+}
+
+// An embedded TrueType CID font without ToUnicode, its codes the glyph numbers HarfBuzz gives
+// for the text: the face's own cmap says which characters they draw.
+TEST(HardPagesText, TrueTypeCidFontWithoutUnicodeMapReadsThroughItsCmap) {
+  ASSERT_TRUE(folvex_testing::require_tool("hb-shape"));
+  const std::string face_path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  const auto face_bytes = folvex_testing::read_file(face_path);
+  const std::string face(face_bytes.begin(), face_bytes.end());
+  ASSERT_FALSE(face.empty());
+  const auto shaped = folvex_testing::run_tool(
+      {"hb-shape", face_path, "Recover me", "--no-glyph-names", "--no-positions", "--no-clusters"});
+  ASSERT_EQ(shaped.exit_code, 0);
+  std::string codes;
+  for (std::size_t at = 1; at < shaped.output.size();) {
+    const std::size_t end = shaped.output.find_first_of("|]", at);
+    if (end == std::string::npos || end == at) break;
+    codes += fmt::format("{:04X}", std::stoi(shaped.output.substr(at, end - at)));
+    at = end + 1;
+  }
+  ASSERT_EQ(codes.size(), 40u);
+  const std::string pdf = one_page(
+      fmt::format("BT /F1 24 Tf 72 700 Td <{}> Tj ET", codes),
+      "<< /Type /Font /Subtype /Type0 /BaseFont /DejaVuSans /Encoding /Identity-H "
+      "/DescendantFonts [6 0 R] >>",
+      "",
+      {{6, "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /DejaVuSans /CIDSystemInfo << "
+           "/Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor 7 0 R /DW "
+           "600 /CIDToGIDMap /Identity >>"},
+       {7, "<< /Type /FontDescriptor /FontName /DejaVuSans /Flags 32 /FontBBox [-1021 -463 1793 "
+           "1232] /ItalicAngle 0 /Ascent 928 /Descent -236 /CapHeight 700 /StemV 80 /FontFile2 8 "
+           "0 R >>"},
+       {8, stream(fmt::format("/Length1 {}", face.size()), face)}});
+  const PageText page = read_page(pdf);
+  EXPECT_EQ(text_of(page, 0, page.glyphs.size()), "Recover me");
+  EXPECT_EQ(find_opts(page, "recover", false, true).size(), 1u);
+}
+
+// Text of an optional-content group that the document's default view turns off is not seen.
+TEST(HardPagesText, HiddenOptionalContentIsNotRead) {
+  ASSERT_TRUE(folvex_testing::require_tool("pdftotext"));
+  folvex_testing::TempDir dir;
+  const std::string pdf = one_page(
+      "BT /F1 12 Tf 72 700 Td (seen) Tj ET /OC /MC2 BDC BT /F1 12 Tf 72 680 Td (hidden) Tj ET "
+      "EMC BT /F1 12 Tf 72 660 Td (after) Tj ET",
+      helvetica, "/Properties << /MC2 6 0 R >>", {{6, "<< /Type /OCG /Name (Layer) >>"}},
+      "/OCProperties << /OCGs [6 0 R] /D << /OFF [6 0 R] >> >>");
+  EXPECT_EQ(outside_words({"pdftotext", "-q", "-raw"}, dir, pdf), "seen after");
+  const PageText page = read_page(pdf);
+  EXPECT_EQ(words_of_text(text_of(page, 0, page.glyphs.size())), "seen after");
+  EXPECT_TRUE(find_opts(page, "hidden", false, false).empty());
+}
+
+}  // namespace
+}  // namespace folvex_render::text::hard_pages
