@@ -98,8 +98,10 @@ void unlock_window(FolvexApp& app, Frame& frame, const Tokens& t) {
   }
   const ImVec2 display = ImGui::GetIO().DisplaySize;
   const float outer = prompt_width + 2 * prompt_margin;
-  ImGui::SetNextWindowPos(ImVec2(std::clamp(prompt.anchor[0], 0.0f, std::max(display.x - outer, 0.0f)),
-                                 std::clamp(prompt.anchor[1], 0.0f, std::max(display.y - 220, 0.0f))));
+  // Kept inside the window, 8 points from its edges.
+  ImGui::SetNextWindowPos(
+      ImVec2(std::clamp(prompt.anchor[0], 8.0f, std::max(display.x - outer - 8, 8.0f)),
+             std::clamp(prompt.anchor[1], 8.0f, std::max(display.y - 228, 8.0f))));
   ImGui::SetNextWindowSize(ImVec2(outer, 0));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(prompt_margin, prompt_margin));
   const bool open = ImGui::Begin(prompt_window, nullptr,
@@ -144,6 +146,10 @@ void unlock_window(FolvexApp& app, Frame& frame, const Tokens& t) {
     const bool entered = ImGui::InputTextWithHint("##password", i18n::t("Password").data(),
                                                   buffer.data(), buffer.size(), flags);
     shown_field = ImGui::GetItemID();
+    // The field's frame can match the prompt's fill: its outline keeps it visible.
+    ImGui::GetWindowDrawList()->AddRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax(),
+                                        theme::packed(ImGui::IsItemActive() ? t.accent : t.border),
+                                        ImGui::GetStyle().FrameRounding, 0, 1);
     bool edited = ImGui::IsItemEdited();
     w::WidgetNode& node =
         w::widgets::record_last_item(frame, w::Role::PasswordInput, i18n::t("Password"));

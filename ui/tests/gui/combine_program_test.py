@@ -196,8 +196,7 @@ class CombineList(unittest.TestCase):
         self.session.__exit__(None, None, None)
 
     def tearDown(self):
-        if self.session.proc and self.session.proc.poll() is None:
-            self.stop()
+        self.session.__exit__(None, None, None)
 
     def path(self, name):
         return os.path.join(self.folder, name)
@@ -368,6 +367,23 @@ class CombineList(unittest.TestCase):
         self.assertEqual(self.combine()["files"], order[2:4] + order[0:2] + order[4:])
         self.shots("combine-list-selected")
 
+        # The row menu and the toolbar's "Unlock…" open the prompt under what was clicked.
+        x, y = centre(self.row_of("locked.pdf"))
+        c.call("ui.click", {"x": x, "y": y, "button": "right"})
+        c.click_widget("Unlock\u2026", "MenuItem")
+        title = wait_for_one(c, "Unlock locked.pdf", "Label")
+        self.assertGreater(title["rect"][1], self.row_of("locked.pdf")["rect"][3])
+        c.click_widget("Cancel", "Button")
+        wait_until(lambda: "Unlock locked.pdf" not in self.labels(), 30, "the prompt to close")
+        self.press(x, y)
+        tool = self.unlock_tool()
+        self.assertTrue(tool["enabled"])
+        c.call("ui.click", {"id": tool["id"]})
+        title = wait_for_one(c, "Unlock locked.pdf", "Label")
+        self.assertGreater(title["rect"][1], tool["rect"][3])
+        c.call("ui.key", {"key": "Escape"})
+        wait_until(lambda: "Unlock locked.pdf" not in self.labels(), 30, "the prompt to close")
+
         # The "Unlock…" link opens the prompt; a wrong password says so, typing clears it.
         c.call("ui.click", {"id": self.unlock_link()["id"]})
         wait_for_one(c, "Unlock locked.pdf", "Label")
@@ -441,6 +457,21 @@ class CombineList(unittest.TestCase):
                          ["File name", "Size", "Pages", "Modified", "Warnings"])
         size = self.heading("Size")
         self.assertAlmostEqual(size["rect"][2] - size["rect"][0], grown, delta=2)
+
+        # One open document with an edit: the menu offers it alone, staged with its note.
+        self.c.call("ui.open", {"path": out})
+        wait_until(lambda: self.c.call("ui.state")["documents"], 60, "the opened document")
+        self.c.call("ui.command", {"id": "page.rotate"})
+        wait_until(lambda: self.c.call("ui.state")["documents"][0]["dirty"], 30, "the edit")
+        self.c.call("ui.command", {"id": "page.combine"})
+        wait_until(lambda: self.combine()["showing"], 30, "the Combine tab")
+        self.c.click_widget("Add open documents", "Button")
+        wait_for_one(self.c, "out.pdf", "MenuItem")
+        self.assertEqual(self.c.find("All open documents", "MenuItem"), [])
+        self.c.click_widget("out.pdf", "MenuItem")
+        wait_until(lambda: self.combine()["files"] == ["six.pdf", "out.pdf"], 60, "the document")
+        wait_for_one(self.c, "Includes unsaved changes", "Label")
+        self.shots("combine-list-documents")
 
     def size_of(self, names):
         total = sum(os.path.getsize(self.path(n)) for n in names)
