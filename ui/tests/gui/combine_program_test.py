@@ -458,6 +458,20 @@ class CombineList(unittest.TestCase):
         size = self.heading("Size")
         self.assertAlmostEqual(size["rect"][2] - size["rect"][0], grown, delta=2)
 
+        # A Pages field takes at most 1,024 bytes, however much is typed or pasted.
+        self.type_into("Pages of six.pdf", "1," * 1000)
+        self.assertEqual(len(self.field_text("Pages of six.pdf")), 1024)
+        self.leave_field()
+
+        # The add menu walks a folder with its subfolders.
+        os.makedirs(self.path("tree/inner"))
+        worded_pages(self.path("tree/inner/seven.pdf"), ["Seven 1"])
+        answer_next_dialog(self.script, [self.path("tree")])
+        self.c.click_widget("More ways to add files", "Button")
+        x, y = centre(wait_for_one(self.c, "Add folder and subfolders\u2026", "MenuItem"))
+        self.c.call("ui.click", {"x": x, "y": y})
+        wait_until(lambda: self.combine()["files"] == ["six.pdf", "seven.pdf"], 60, "the folder")
+
         # One open document with an edit: the menu offers it alone, staged with its note.
         self.c.call("ui.open", {"path": out})
         wait_until(lambda: self.c.call("ui.state")["documents"], 60, "the opened document")
@@ -469,7 +483,8 @@ class CombineList(unittest.TestCase):
         wait_for_one(self.c, "out.pdf", "MenuItem")
         self.assertEqual(self.c.find("All open documents", "MenuItem"), [])
         self.c.click_widget("out.pdf", "MenuItem")
-        wait_until(lambda: self.combine()["files"] == ["six.pdf", "out.pdf"], 60, "the document")
+        wait_until(lambda: self.combine()["files"] == ["six.pdf", "seven.pdf", "out.pdf"], 60,
+                   "the document")
         wait_for_one(self.c, "Includes unsaved changes", "Label")
         self.shots("combine-list-documents")
 
