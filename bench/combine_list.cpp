@@ -1,6 +1,7 @@
 // Frame cost of the Combine tab's list view: 1,000 staged rows scrolled by the wheel every frame
 // while a Pages field is typed into, and 100 locked inputs unlocked with one password while the
-// frames go on; next to the window shell's bare frame in the same run. Each reports the median,
+// frames go on; next to the window shell's bare frame and the same list of five rows in the same
+// run. Each reports the median,
 // the 99th percentile and the longest frame in milliseconds (60 Hz allows 16.7 ms). Needs a
 // display: bench/combine-list.sh runs it on a private virtual one.
 #include <algorithm>
@@ -17,7 +18,7 @@ namespace cu = folvex_ui::combine_ui;
 
 namespace {
 
-enum class Scene { Bare, Scroll, Unlock };
+enum class Scene { Bare, Few, Scroll, Unlock };
 
 folvex_cos::bytes::SharedBuffer corpus_bytes(const char* name) {
   std::ifstream in(std::filesystem::path(FOLVEX_SHARED_DIR) / "corpus" / "qpdf" / name,
@@ -34,7 +35,7 @@ class ListBench : public w::App {
     if (scene_ == Scene::Bare) return;
     const bool locked = scene_ == Scene::Unlock;
     const auto bytes = corpus_bytes(locked ? "enc-XI-R6,V5,U=view,O=master.pdf" : "minimal-1.pdf");
-    const std::size_t count = locked ? 100 : 1000;
+    const std::size_t count = locked ? 100 : scene_ == Scene::Few ? 5 : 1000;
     for (std::size_t i = 0; i < count; ++i) {
       cu::CombineFile f;
       f.name = "part-" + std::to_string(i + 1) + ".pdf";
@@ -55,7 +56,7 @@ class ListBench : public w::App {
   }
   void raw_input_hook(w::Frame& frame) override {
     app_.raw_input_hook(frame);
-    if (scene_ != Scene::Scroll) return;
+    if (scene_ != Scene::Scroll && scene_ != Scene::Few) return;
     auto& events = frame.raw_events();
     const auto pass = frame.input().pass;
     // The first row's Pages field takes the focus, then every frame scrolls and types.
@@ -124,12 +125,15 @@ void frames_of(benchmark::State& state, Scene scene) {
 }
 
 void BM_BareFrame(benchmark::State& state) { frames_of(state, Scene::Bare); }
+// The same tab, input and typing with five rows: what the rows themselves cost.
+void BM_ListOf5ScrolledAndTyped(benchmark::State& state) { frames_of(state, Scene::Few); }
 void BM_ListOf1000ScrolledAndTyped(benchmark::State& state) { frames_of(state, Scene::Scroll); }
 void BM_Unlock100WhileDrawing(benchmark::State& state) { frames_of(state, Scene::Unlock); }
 
 }  // namespace
 
 BENCHMARK(BM_BareFrame)->Unit(benchmark::kMillisecond)->Iterations(1500);
+BENCHMARK(BM_ListOf5ScrolledAndTyped)->Unit(benchmark::kMillisecond)->Iterations(1500);
 BENCHMARK(BM_ListOf1000ScrolledAndTyped)->Unit(benchmark::kMillisecond)->Iterations(1500);
 // Enough frames for the workers to answer: "unlocked" says how many inputs opened by the end.
 BENCHMARK(BM_Unlock100WhileDrawing)->Unit(benchmark::kMillisecond)->Iterations(3000);
