@@ -458,6 +458,17 @@ class CombineList(unittest.TestCase):
         size = self.heading("Size")
         self.assertAlmostEqual(size["rect"][2] - size["rect"][0], grown, delta=2)
 
+        # "Reset columns" in a heading's menu brings back the order and the fitted widths.
+        x, y = centre(self.heading("Pages"))
+        self.c.call("ui.click", {"x": x, "y": y, "button": "right"})
+        x, y = centre(wait_for_one(self.c, "Reset columns", "MenuItem"))
+        self.c.call("ui.click", {"x": x, "y": y})
+        self.settle()
+        self.assertEqual([w["label"].split(",")[0] for w in self.headings()],
+                         ["File name", "Pages", "Size", "Modified", "Warnings"])
+        size = self.heading("Size")
+        self.assertAlmostEqual(size["rect"][2] - size["rect"][0], before, delta=2)
+
         # A Pages field takes at most 1,024 bytes, however much is typed or pasted.
         self.type_into("Pages of six.pdf", "1," * 1000)
         self.assertEqual(len(self.field_text("Pages of six.pdf")), 1024)
