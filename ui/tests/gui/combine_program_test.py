@@ -14,12 +14,14 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from folvex_control import (ProgramDisplay, answer_next_dialog, frames_drawn,  # noqa: E402
-                            pdfinfo_pages, scripted_dialogs, start_with_scripted_dialogs,
-                            wait_for_one, wait_until, worded_pages)
+from folvex_control import (ProgramDisplay, RpcError, answer_next_dialog,  # noqa: E402
+                            frames_drawn, pdfinfo_pages, scripted_dialogs,
+                            start_with_scripted_dialogs, wait_for_one, wait_until,
+                            worded_pages)
 
 LOCKED = "enc-XI-R6,V5,U=view,O=master.pdf"
 WRONG = "wrong-Qz7"  # a typed password no file, report or widget may hold
+SECRET = "right-Kx4"  # one that opens a file, held in memory only
 DISPLAY = ProgramDisplay(tools=("qpdf", "pdfinfo", "pdftotext"), corpus=("qpdf/" + LOCKED,))
 setUpModule, tearDownModule = DISPLAY.set_up, DISPLAY.tear_down
 SHOTS = os.environ.get("FOLVEX_SHOTS", "")
@@ -483,6 +485,21 @@ class CombineList(unittest.TestCase):
         self.c.call("ui.click", {"x": x, "y": y})
         wait_until(lambda: self.combine()["files"] == ["six.pdf", "seven.pdf"], 60, "the folder")
 
+        # A password that opened a file is held in memory only: no report, widget or file.
+        secret = self.path("secret.pdf")
+        subprocess.run(["qpdf", "--encrypt", SECRET, SECRET + "-owner", "256", "--",
+                        self.path("five.pdf"), secret], check=True)
+        answer_next_dialog(self.script, [secret])
+        self.c.click_widget("Add files\u2026", "Button")
+        wait_until(lambda: self.combine()["files"][-1:] == ["secret.pdf"], 60, "secret.pdf")
+        self.press(*centre(self.row_of("secret.pdf")))
+        self.c.call("ui.click", {"id": self.unlock_tool()["id"]})
+        self.type_into("Password", SECRET, replace=False)
+        self.c.call("ui.key", {"key": "Enter"})
+        wait_until(lambda: not self.unlock_links(), 30, "secret.pdf unlocked")
+        for report in (self.c.call("ui.state"), self.c.widgets(limit=100000)):
+            self.assertNotIn(SECRET, json.dumps(report))
+
         # One open document with an edit: the menu offers it alone, staged with its note.
         self.c.call("ui.open", {"path": out})
         wait_until(lambda: self.c.call("ui.state")["documents"], 60, "the opened document")
@@ -494,10 +511,25 @@ class CombineList(unittest.TestCase):
         wait_for_one(self.c, "out.pdf", "MenuItem")
         self.assertEqual(self.c.find("All open documents", "MenuItem"), [])
         self.c.click_widget("out.pdf", "MenuItem")
-        wait_until(lambda: self.combine()["files"] == ["six.pdf", "seven.pdf", "out.pdf"], 60,
-                   "the document")
+        wait_until(lambda: self.combine()["files"] == ["six.pdf", "seven.pdf", "secret.pdf",
+                                                      "out.pdf"], 60, "the document")
         wait_for_one(self.c, "Includes unsaved changes", "Label")
         self.shots("combine-list-documents")
+        # Quit without saving the edit, so that the settings are written as at any end.
+        if self.c.call("ui.quit", {})["needs_confirmation"]:
+            try:
+                self.c.call("ui.key", {"key": "N", "modifiers": ["alt"]})
+            except RpcError as e:
+                if e.code != -32002:  # the answer dropped as the program ends
+                    raise
+        self.assertEqual(self.session.wait(), 0)
+        self.session.__exit__(None, None, None)
+        found = subprocess.run(["grep", "-rl", "--binary-files=text", SECRET, self.home],
+                               capture_output=True, text=True).stdout.split()
+        self.assertEqual(found, [])
+        # The store was written at this end: it holds the reset columns.
+        with open(os.path.join(self.home, ".local", "share", "Folvex", "store.json")) as f:
+            self.assertIsNone(json.loads(json.load(f)["folvex"])["combine_columns"]["widths"])
 
     def size_of(self, names):
         total = sum(os.path.getsize(self.path(n)) for n in names)
