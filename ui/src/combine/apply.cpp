@@ -249,12 +249,12 @@ void FolvexApp::combine_apply_once(cu::TabAction action) {
           std::erase_if(items, [&](const cu::Item& item) { return moving_page(item, set); });
           put_items(*this, old, items);
         } else if constexpr (std::is_same_v<A, ca::DropInList>) {
-          if (a.from >= n || a.to >= n) return;
-          const std::uint64_t dragged = files[a.from].id;
-          std::set<std::uint64_t> set = tab.selection.contains(dragged) ? tab.selection
-                                                                         : std::set{dragged};
+          const auto from = position_of(files, a.id);
+          if (a.revision != tab.revision || !from || a.to >= n) return;
+          std::set<std::uint64_t> set = tab.selection.contains(a.id) ? tab.selection
+                                                                      : std::set{a.id};
           if (set.contains(files[a.to].id)) return;
-          combine_move_to_gap(set, a.from < a.to ? a.to + 1 : a.to);
+          combine_move_to_gap(set, *from < a.to ? a.to + 1 : a.to);
         } else if constexpr (std::is_same_v<A, ca::DropInGrid>) {
           if (a.revision != tab.revision || !position_of(files, a.id)) return;
           std::set<std::uint64_t> set = tab.selection.contains(a.id) ? tab.selection

@@ -202,8 +202,12 @@ quarn_ui::buttons::Response tool(Frame& frame, bool enabled, std::string_view ic
   ImGui::BeginDisabled(!enabled);
   const auto response = icons::button(frame, icon, false, label, 30);
   ImGui::EndDisabled();
-  if (!enabled && !reason.empty() && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
-    hover_text(reason);
+  if (!enabled && !reason.empty()) {
+    // The refusal goes into the button's node, as the Combine button's blocker does.
+    auto& nodes = const_cast<std::vector<w::WidgetNode>&>(frame.tree().nodes());
+    if (!nodes.empty() && nodes.back().label == label) nodes.back().text = std::string(reason);
+    if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) hover_text(reason);
+  }
   return response;
 }
 
@@ -335,7 +339,14 @@ void page(FolvexApp& app, Frame& frame, Rect region) {
                            : "Files are combined from top to bottom. Leave Pages empty to take "
                              "every page."),
               theme::body_font, t.text_muted, right);
-    page_space(10);
+    page_space(6);
+    if (!app.combine_files.empty()) {
+      std::optional<TabAction> asked;
+      toolbar(app, frame, asked, grid, right);
+      // The toolbar's action counts only while the tab takes actions.
+      if (asked && !job_running) action = asked;
+      page_space(8);
+    }
     // The main area: its frame, and the empty state while nothing is staged.
     const float height = std::max(ImGui::GetContentRegionAvail().y - 34, 120.0f);
     const ImVec2 top = ImGui::GetCursorScreenPos();
@@ -347,16 +358,27 @@ void page(FolvexApp& app, Frame& frame, Rect region) {
     ImGui::SetCursorScreenPos(ImVec2(top.x + 8, top.y + 6));
     ImGui::BeginGroup();
     ImGui::Dummy(ImVec2(bottom.x - top.x - 16, 0));
-    if (app.combine_files.empty()) empty_state(frame, drop_highlight, t, app);
+    if (app.combine_files.empty()) {
+      empty_state(frame, drop_highlight, t, app);
+    } else if (!grid) {
+      std::optional<TabAction> asked;
+      table(app, frame, asked, checks, {bottom.x - top.x - 16, bottom.y - top.y - 12});
+      if (asked && !job_running) {
+        // A heading's sort replaces a row's action of the same frame; a row's replaces keys.
+        action = asked;
+      }
+    }
     ImGui::EndGroup();
     // The area itself in the widget tree, so that tests and tools find where files go.
     ImGui::SetCursorScreenPos(top);
     ImGui::Dummy(ImVec2(bottom.x - top.x, bottom.y - top.y));
     w::widgets::record_last_item(frame, w::Role::Group, "Files to combine");
     ImGui::SetCursorScreenPos(ImVec2(top.x, bottom.y + 8));
+    status_line(frame, app.combine_files, checks, t, right);
     ImGui::Dummy(ImVec2(0, 0));
   }
   ImGui::EndChild();
+  unlock_window(app, frame, t);
 
   // After drawing: the action, then the combine request, then the skip prompt.
   if (action && !job_running) app.combine_apply_once(*action);

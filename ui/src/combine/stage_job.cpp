@@ -36,6 +36,9 @@ struct StageJob::State {
   bool combine_running = false;
   std::optional<CombineResult> combined;
   i18n::Lang combine_lang;
+  std::optional<UnlockRequest> unlock_wanted;
+  bool unlock_running = false;
+  std::optional<UnlockResult> unlocked;
   std::uint64_t generation = 0;  // raised by drop: late results of older work are let go
   std::uint64_t staged_bytes = 0;
   std::uint64_t reserved = 0;
@@ -86,7 +89,7 @@ StagedInput staged(Incoming in, folvex_cos::bytes::SharedBuffer own) {
   file.note = std::move(in.note);
   file.modified = in.modified;
   file.bytes = std::move(kept);
-  file.take(assessment, std::nullopt);
+  file.take(assessment, nullptr);
   out.file = std::move(file);
   return out;
 }
@@ -105,6 +108,7 @@ StageJob::~StageJob() {
     state_->stopping = true;
     state_->calls.clear();
     state_->combine_wanted.reset();
+    state_->unlock_wanted.reset();
   }
   state_->changed.notify_all();
   for (auto& thread : threads_)
@@ -161,6 +165,19 @@ void StageJob::combine(CombineRequest request) {
   start_workers();
 }
 
+void StageJob::unlock(UnlockRequest request) {
+  {
+    std::lock_guard lock(state_->mutex);
+    state_->unlock_wanted = std::move(request);
+  }
+  start_workers();
+}
+
+std::optional<UnlockResult> StageJob::take_unlocked() {
+  std::lock_guard lock(state_->mutex);
+  return std::exchange(state_->unlocked, std::nullopt);
+}
+
 void StageJob::start_workers() {
   std::size_t wanted = 0;
   {
@@ -206,6 +223,7 @@ StageProgress StageJob::progress() const {
   // A finished combine counts until it is taken: the tab is still busy until its result opens.
   if (state_->combine_wanted) progress.combining = state_->combine_wanted->files;
   else if (state_->combined) progress.combining = state_->combined->files;
+  progress.unlocking = state_->unlock_wanted.has_value() || state_->unlocked.has_value();
   return progress;
 }
 
@@ -215,6 +233,8 @@ void StageJob::drop() {
   state_->calls.clear();
   state_->combine_wanted.reset();
   state_->combined.reset();
+  state_->unlock_wanted.reset();
+  state_->unlocked.reset();
   state_->reserved = 0;
   state_->changed.notify_all();
 }
@@ -222,7 +242,7 @@ void StageJob::drop() {
 void StageJob::wait_idle() {
   std::unique_lock lock(state_->mutex);
   state_->changed.wait(lock, [&] {
-    if (state_->running > 0 || state_->combine_wanted) return false;
+    if (state_->running > 0 || state_->combine_wanted || state_->unlock_wanted) return false;
     for (const auto& call : state_->calls)
       if (!call->complete()) return false;
     return true;
@@ -249,20 +269,57 @@ void StageJob::run() {
         lock.unlock();
         i18n::CURRENT = lang;
         CombineResult result{std::unexpected(std::string("the combine stopped")), request.files};
+        // The engine takes plain texts: these copies live only for the call, then are wiped.
+        std::vector<std::optional<std::string>> passwords;
         try {
-          auto bytes = folvex_engine::Session::combine_grouped(request.parts, request.keys,
-                                                               request.passwords);
+          for (const auto& secret : request.passwords)
+            passwords.push_back(secret ? std::optional(secret->text()) : std::nullopt);
+          auto bytes =
+              folvex_engine::Session::combine_grouped(request.parts, request.keys, passwords);
           if (bytes) result.bytes = std::move(*bytes);
           else result.bytes = std::unexpected(bytes.error().message());
         } catch (...) {
           result.bytes = std::unexpected(std::string("an internal error stopped it"));
         }
+        for (auto& p : passwords)
+          if (p) wipe(p->data(), p->capacity());
         lock.lock();
         --s.running;
         s.combine_running = false;
         if (generation == s.generation) {
           s.combine_wanted.reset();
           s.combined = std::move(result);
+        }
+        s.changed.notify_all();
+        if (s.wake) s.wake();
+        continue;
+      }
+      if (s.unlock_wanted && !s.unlock_running) {
+        s.unlock_running = true;
+        ++s.running;
+        UnlockRequest request = *s.unlock_wanted;
+        lock.unlock();
+        UnlockResult result;
+        result.password = request.password;
+        result.tried = request.inputs.size();
+        std::optional<std::string> password;
+        try {
+          if (request.password) password = request.password->text();
+          for (const auto& [origin, bytes] : request.inputs) {
+            auto assessed = assess(bytes, password);
+            // A wrong password or an error text leaves the input as it was.
+            if (assessed) result.accepted.emplace_back(origin, bytes, std::move(*assessed));
+          }
+        } catch (...) {
+          result.accepted.clear();
+        }
+        if (password) wipe(password->data(), password->capacity());
+        lock.lock();
+        --s.running;
+        s.unlock_running = false;
+        if (generation == s.generation) {
+          s.unlock_wanted.reset();
+          s.unlocked = std::move(result);
         }
         s.changed.notify_all();
         if (s.wake) s.wake();

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "folvex/engine/new_documents.h"
@@ -53,7 +54,7 @@ struct StageResult {
 struct CombineRequest {
   std::vector<folvex_engine::CombinePart> parts;
   std::vector<std::uint64_t> keys;
-  std::vector<std::optional<std::string>> passwords;
+  std::vector<SharedSecret> passwords;
   std::size_t files = 0;  // distinct inputs
 };
 struct CombineResult {
@@ -61,11 +62,24 @@ struct CombineResult {
   std::size_t files = 0;
 };
 
+// One password tried on locked inputs: each input's bytes by its origin, in ascending order.
+struct UnlockRequest {
+  std::vector<std::pair<std::uint64_t, folvex_cos::bytes::SharedBuffer>> inputs;
+  SharedSecret password;
+};
+// The inputs the password opened (not reported as wrong), with their new assessments.
+struct UnlockResult {
+  std::vector<std::tuple<std::uint64_t, folvex_cos::bytes::SharedBuffer, Assessed>> accepted;
+  SharedSecret password;
+  std::size_t tried = 0;
+};
+
 struct StageProgress {
   std::size_t done = 0;
   std::size_t total = 0;
   bool staging = false;  // a staging call is not applied yet
   std::optional<std::size_t> combining;  // the files being combined
+  bool unlocking = false;                 // a password is being tried
 };
 
 class StageJob {
@@ -81,10 +95,13 @@ class StageJob {
   // A folder walk as one staging call.
   void stage_folder(std::filesystem::path folder, bool subfolders);
   void combine(CombineRequest request);
+  // Tries a password on the inputs; the answer is taken with take_unlocked.
+  void unlock(UnlockRequest request);
 
   // Without waiting: the oldest staging call once all its inputs are done.
   std::optional<StageResult> take_staged();
   std::optional<CombineResult> take_combined();
+  std::optional<UnlockResult> take_unlocked();
   StageProgress progress() const;
   // The bytes the tab holds already (the UI thread keeps it current).
   void set_staged_bytes(std::uint64_t bytes);
@@ -107,3 +124,11 @@ class StageJob {
 };
 
 }  // namespace folvex_ui::combine_ui
+
+namespace folvex_ui {
+class FolvexApp;
+namespace combine_ui {
+// The job's answer to an unlock: the opened inputs as one undo step, else "Wrong password".
+void apply_unlocked(FolvexApp& app, UnlockResult result);
+}  // namespace combine_ui
+}  // namespace folvex_ui

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstring>
 
 #include "folvex/print/range.h"
 #include "folvex/ui/combine/combine_tab.h"
@@ -25,6 +26,14 @@ std::expected<std::vector<std::uint64_t>, std::string> selected(std::size_t page
 }
 
 }  // namespace
+
+Secret::Secret(std::string_view text) : text_(text) {}
+
+Secret::~Secret() { wipe(text_.data(), text_.capacity()); }
+
+void wipe(void* data, std::size_t size) {
+  if (data && size) ::explicit_bzero(data, size);
+}
 
 std::uint64_t next_auth() { return auth_counter.fetch_add(1, std::memory_order_seq_cst); }
 
@@ -56,7 +65,7 @@ RangeCheck CombineFile::checked_range() {
   return result;
 }
 
-void CombineFile::take(const Assessed& assessed, std::optional<std::string> given) {
+void CombineFile::take(const Assessed& assessed, SharedSecret given) {
   pages = assessed.pages;
   sizes = assessed.sizes;
   problem = assessed.problem;

@@ -172,6 +172,7 @@ bool FolvexApp::combine_busy() const {
 void FolvexApp::combine_poll() {
   if (!combine_job) return;
   while (auto result = combine_job->take_staged()) apply_staged(*this, std::move(*result));
+  if (auto unlocked = combine_job->take_unlocked()) cu::apply_unlocked(*this, std::move(*unlocked));
   if (auto combined = combine_job->take_combined()) {
     if (!combined->bytes) {
       notify_fmt("Couldn't combine files: {e}", {{"e", combined->bytes.error()}});

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "folvex/ui/app.h"
+#include "folvex/ui/combine/combine_ago.h"
+#include "folvex/ui/combine/list_model.h"
 #include "folvex/ui/combine/page_model.h"
 
 namespace {
@@ -77,14 +79,15 @@ TEST(CombineModel, TakeKeepsTheNoteFirstAndStampsAfresh) {
   Assessed a;
   a.warnings = {"w1"};
   a.pages = 4;
-  f.take(a, std::nullopt);
+  f.take(a, nullptr);
   const std::uint64_t first = f.auth;
   auto g = file_of("b.pdf", 1, 2);
-  g.take(a, std::string("pw"));
+  g.take(a, std::make_shared<const Secret>("pw"));
   EXPECT_GT(g.auth, first);
   EXPECT_EQ(f.warnings, (std::vector<std::string>{"Includes unsaved changes", "w1"}));
   EXPECT_EQ(f.pages, 4u);
-  EXPECT_EQ(g.password, "pw");
+  ASSERT_TRUE(g.password);
+  EXPECT_EQ(g.password->text(), "pw");
 }
 
 TEST(CombineModel, NaturalOrder) {
@@ -328,10 +331,11 @@ TEST(CombineModel, ActionsChangeOrderAndSelection) {
       {"delete a middle one", {1}, {}, {}, {act::RemoveSelected{}}, {"1", "3", "4", "5"}, {1}, 2},
       {"delete with nothing selected", {}, {}, {}, {act::RemoveSelected{}}, same, {}, {}},
       {"remove one file", {1, 2}, 1, {}, {act::RemoveFile{1}}, {"1", "3", "4", "5"}, {1}, {}},
-      {"drop a row further down", {}, {}, {}, {act::DropInList{0, 2}}, {"2", "3", "1", "4", "5"},
+      {"drop a row further down", {}, {}, {}, {act::DropInList{0, 0, 2}}, {"2", "3", "1", "4", "5"},
        {2}, {}},
-      {"drop a row up", {}, {}, {}, {act::DropInList{3, 1}}, {"1", "4", "2", "3", "5"}, {1}, {}},
-      {"drop onto the moving set", {0, 1}, {}, {}, {act::DropInList{0, 1}}, same, {0, 1}, {}},
+      {"drop a row up", {}, {}, {}, {act::DropInList{3, 0, 1}}, {"1", "4", "2", "3", "5"}, {1}, {}},
+      {"drop onto the moving set", {0, 1}, {}, {}, {act::DropInList{0, 0, 1}}, same, {0, 1}, {}},
+      {"a stale row drop", {}, {}, {}, {act::DropInList{0, 7, 2}}, same, {}, {}},
       {"drop in the grid", {}, {}, {}, {act::DropInGrid{4, 0, 0}}, {"5", "1", "2", "3", "4"}, {0},
        {}},
       {"a stale grid drop", {}, {}, {}, {act::DropInGrid{4, 7, 0}}, same, {}, {}},
@@ -469,6 +473,143 @@ TEST(CombineModel, TheBlockerSaysWhyCombineCannotRun) {
   auto again = broken;
   again.id = 10;  // a second piece of the same input is named once
   EXPECT_EQ(skipped({good("a.pdf", 1), broken, again}).size(), 1u);
+}
+
+TEST(CombineModel, TimeTextsCountAgeAndWriteUtc) {
+  const std::int64_t now = 1'700'000'000;
+  struct Case {
+    std::int64_t elapsed;
+    std::string want;
+  };
+  const std::vector<Case> ages = {
+      {-5, "just now"},       {59, "just now"},        {60, "1 min ago"},
+      {3599, "59 min ago"},   {3600, "1 h ago"},       {86'399, "23 h ago"},
+      {86'400, "yesterday"},  {172'799, "yesterday"},  {172'800, "2 days ago"},
+      {604'799, "6 days ago"}, {604'800, "2023-11-07"},
+  };
+  for (const auto& c : ages) {
+    SCOPED_TRACE(c.elapsed);
+    EXPECT_EQ(ago_at(now - c.elapsed, now), c.want);
+  }
+  const std::vector<std::pair<std::int64_t, std::string>> stamps = {
+      {0, "1970-01-01 00:00 UTC"},
+      {951'782'400, "2000-02-29 00:00 UTC"},
+      {1'700'000'000, "2023-11-14 22:13 UTC"},
+      // Before 1970: the moment's own day and time, not the epoch.
+      {-86'400 - 60, "1969-12-30 23:59 UTC"},
+  };
+  for (const auto& [seconds, want] : stamps) {
+    SCOPED_TRACE(seconds);
+    EXPECT_EQ(utc_stamp(seconds), want);
+  }
+  EXPECT_EQ(ago_at(-86'400 * 10, now), "1969-12-22");
+}
+
+TEST(CombineModel, ListTextsFollowTheirRules) {
+  const std::vector<std::pair<std::uint64_t, std::string>> sizes = {
+      {0, "0 bytes"},          {1023, "1023 bytes"},     {1024, "1.0 KB"},
+      {1536, "1.5 KB"},        {1'048'575, "1024.0 KB"}, {1'048'576, "1.0 MB"},
+      {3'145'728, "3.0 MB"},
+  };
+  for (const auto& [bytes, want] : sizes) EXPECT_EQ(size_text(bytes), want) << bytes;
+
+  // Same name and length from another input is a duplicate; a second piece of one input isn't.
+  std::vector<CombineFile> files = {file_of("a.pdf", 3, 5), file_of("a.pdf", 3, 5),
+                                    file_of("b.pdf", 3, 5), file_of("c.pdf", 3, 6)};
+  files[1].origin = 10;
+  files[1].bytes = files[0].bytes = files[2].bytes;
+  files[2].id = 11;
+  files[2].origin = 12;
+  EXPECT_EQ(duplicates(files), (std::vector<bool>{true, true, false, false}));
+  files[1].origin = files[0].origin;
+  EXPECT_EQ(duplicates(files), (std::vector<bool>{false, false, false, false}));
+
+  const std::vector<CombineFile> named = {file_of("one.pdf", 1, 1), file_of("two.pdf", 1, 2)};
+  struct Label {
+    std::set<std::uint64_t> selection;
+    std::size_t pages;
+    std::string want;
+  };
+  const std::vector<Label> labels = {{{}, 0, "Remove"},
+                                     {{2}, 0, "Remove two.pdf"},
+                                     {{1, 2}, 0, "Remove 2 files"},
+                                     {{}, 1, "Remove page"},
+                                     {{1}, 3, "Remove 3 pages"}};
+  for (const auto& c : labels) EXPECT_EQ(remove_label(named, c.selection, c.pages), c.want);
+
+  struct Move {
+    std::vector<bool> selected;
+    bool up, down;
+  };
+  const std::vector<Move> moves = {
+      {{true, true, true}, false, false}, {{true, true, false}, false, true},
+      {{false, false, true}, true, false}, {{false, true, false}, true, true},
+      {{false, false, false}, false, false}, {{true, false, true}, true, true},
+  };
+  for (const auto& c : moves) {
+    EXPECT_EQ(can_move_up(c.selected), c.up);
+    EXPECT_EQ(can_move_down(c.selected), c.down);
+  }
+}
+
+TEST(CombineModel, TheStatusLineCountsInputsPagesAndBytes) {
+  auto a = file_of("a.pdf", 5, 1);
+  a.bytes = std::make_shared<const folvex_cos::bytes::Buffer>(1536, 'x');
+  auto piece = a;  // a second piece of the same input
+  piece.id = 2;
+  piece.range = "1-2";
+  auto b = file_of("b.pdf", 4, 3);
+  b.bytes = std::make_shared<const folvex_cos::bytes::Buffer>(1000, 'x');
+  std::vector<CombineFile> files = {a, piece};
+  std::vector<RangeCheck> checks;
+  for (auto& f : files) checks.push_back(f.checked_range());
+  auto texts = status_texts(files, checks);
+  EXPECT_EQ(texts.summary, "1 file \u00b7 7 pages \u00b7 1.5 KB");
+  EXPECT_FALSE(texts.attention);
+  files.push_back(b);
+  files.back().range = "0";
+  auto broken = file_of("c.pdf", 0, 4);
+  broken.problem = "Can't be read: not a PDF file";
+  files.push_back(broken);
+  checks.clear();
+  for (auto& f : files) checks.push_back(f.checked_range());
+  texts = status_texts(files, checks);
+  EXPECT_EQ(texts.summary, "3 files \u00b7 7 pages \u00b7 2.5 KB");
+  EXPECT_EQ(texts.attention, "2 files need attention");
+  files.pop_back();
+  checks.pop_back();
+  EXPECT_EQ(status_texts(files, checks).attention, "1 file needs attention");
+}
+
+TEST(CombineModel, ColumnWidthsAndMoves) {
+  // w = max(A - 364, 260) shared 55 : 45, never below 140 and 120.
+  struct Width {
+    float basis, name, warnings;
+  };
+  const std::vector<Width> widths = {{1364, 550, 450}, {624, 143, 120},
+                                     {300, 143, 120}, {864, 275, 225}};
+  for (const auto& c : widths) {
+    SCOPED_TRACE(c.basis);
+    const auto got = default_widths(c.basis);
+    EXPECT_FLOAT_EQ(got[0], c.name);
+    EXPECT_FLOAT_EQ(got[4], c.warnings);
+    EXPECT_FLOAT_EQ(got[1], 170);
+    EXPECT_FLOAT_EQ(got[2], 84);
+    EXPECT_FLOAT_EQ(got[3], 110);
+  }
+  EXPECT_FLOAT_EQ(width_basis(1000, 8), 1000 - 18 - 48);
+  using K = SortKey;
+  struct Move {
+    heading_act::Move move;
+    std::optional<std::array<K, 5>> want;
+  };
+  const std::vector<Move> moves = {
+      {{K::Size, K::Name, true}, std::array{K::Name, K::Size, K::Pages, K::Modified, K::Warnings}},
+      {{K::Size, K::Name, false}, std::array{K::Size, K::Name, K::Pages, K::Modified, K::Warnings}},
+      {{K::Name, K::Warnings, true}, std::array{K::Pages, K::Size, K::Modified, K::Warnings, K::Name}},
+      {{K::Pages, K::Pages, true}, std::nullopt},
+  };
+  for (const auto& c : moves) EXPECT_EQ(moved_columns(default_column_order, c.move), c.want);
 }
 
 TEST(CombineModel, NamesAndExtensions) {

@@ -295,4 +295,103 @@ TEST(CombineStaging, OpenDocumentsAndSortedListsStageAsTheySay) {
   EXPECT_EQ(app.combine.sort, (SortState{SortKey::Name, true}));
 }
 
+std::vector<std::uint64_t> staged_ids(const FolvexApp& app) {
+  std::vector<std::uint64_t> ids;
+  for (const auto& f : app.combine_files) ids.push_back(f.id);
+  return ids;
+}
+
+TEST(CombineStaging, OnePasswordUnlocksTheInputsItOpens) {
+  ASSERT_TRUE(folvex_testing::require_tool("qpdf"));
+  folvex_testing::TempDir dir;
+  auto app = FolvexApp::make();
+  app.stage_combine_paths({folvex_ui_tests::encrypted_copy(dir, "a.pdf", "view"),
+                           folvex_ui_tests::encrypted_copy(dir, "b.pdf", "other"),
+                           folvex_ui_tests::encrypted_copy(dir, "c.pdf", "view"),
+                           folvex_ui_tests::encrypted_copy(dir, "d.pdf", "other"),
+                           folvex_ui_tests::encrypted_copy(dir, "e.pdf", "third")});
+  app.combine_settle();
+  ASSERT_EQ(app.combine_files.size(), 5u);
+  const auto ids = staged_ids(app);
+  for (const auto& f : app.combine_files) EXPECT_EQ(f.access, Access::Locked) << f.name;
+
+  // A wrong password changes nothing and says so in the prompt.
+  app.combine_ask_password(ids, {10, 10});
+  ASSERT_TRUE(app.combine_unlock(ids, "nope"));
+  EXPECT_TRUE(app.combine.unlock->waiting);
+  app.combine_settle();
+  ASSERT_TRUE(app.combine.unlock.has_value());
+  EXPECT_EQ(app.combine.unlock->error, "Wrong password");
+  EXPECT_FALSE(app.combine.unlock->waiting);
+  EXPECT_EQ(app.combine.undo.size(), 1u);
+
+  ASSERT_TRUE(app.combine_unlock(ids, "view"));
+  app.combine_settle();
+  EXPECT_FALSE(app.combine.unlock.has_value());
+  EXPECT_EQ(toast_text(app), "Unlocked 2 of 5 files");
+  EXPECT_EQ(app.combine.undo.size(), 2u);
+  std::vector<Access> access;
+  for (const auto& f : app.combine_files) access.push_back(f.access);
+  EXPECT_EQ(access, (std::vector<Access>{Access::Open, Access::Locked, Access::Open,
+                                         Access::Locked, Access::Locked}));
+  // One password held once by every row it opened, and by none of the others.
+  ASSERT_TRUE(app.combine_files[0].password);
+  EXPECT_EQ(app.combine_files[0].password, app.combine_files[2].password);
+  EXPECT_EQ(app.combine_files[0].password->text(), "view");
+  EXPECT_FALSE(app.combine_files[1].password);
+  EXPECT_GE(app.combine_files[0].pages, 1u);
+  // An input that opens already is not asked again.
+  EXPECT_FALSE(app.combine_unlock({ids[0]}, "view"));
+  // Undo brings the locks back.
+  app.combine_history_step(true);
+  EXPECT_EQ(app.combine_files[0].access, Access::Locked);
+}
+
+TEST(CombineStaging, UnlockingPiecesOfOneInputAsksOnceAndSharesTheStamp) {
+  ASSERT_TRUE(folvex_testing::require_tool("qpdf"));
+  folvex_testing::TempDir dir;
+  auto app = FolvexApp::make();
+  app.stage_combine_paths({folvex_ui_tests::encrypted_copy(dir, "a.pdf", "view")});
+  app.combine_settle();
+  ASSERT_EQ(app.combine_files.size(), 1u);
+  auto piece = app.combine_files[0];
+  piece.id = app.combine.next_id++;
+  app.combine_files.push_back(piece);
+  const std::uint64_t before = app.combine_files[0].auth;
+  ASSERT_TRUE(app.combine_unlock(staged_ids(app), "view"));
+  app.combine_settle();
+  EXPECT_EQ(app.combine_files[0].access, Access::Open);
+  EXPECT_EQ(app.combine_files[1].access, Access::Open);
+  EXPECT_NE(app.combine_files[0].auth, before);
+  EXPECT_EQ(app.combine_files[0].auth, app.combine_files[1].auth);
+  EXPECT_EQ(toast_text(app), "(no toast)");  // one input: no count
+}
+
+TEST(CombineStaging, ARestrictedFileWantsItsPermissionsPassword) {
+  ASSERT_TRUE(folvex_testing::require_tool("qpdf"));
+  folvex_testing::TempDir dir;
+  const auto restricted = dir / "restricted.pdf";
+  const auto run = folvex_testing::run_tool(
+      {"qpdf", "--encrypt", "view", "master", "256", "--modify=none", "--assemble=n", "--",
+       corpus_file("minimal-1.pdf").string(), restricted.string()});
+  ASSERT_EQ(run.exit_code, 0) << run.output;
+  auto app = FolvexApp::make();
+  app.stage_combine_paths({restricted});
+  app.combine_settle();
+  ASSERT_EQ(app.combine_files.size(), 1u);
+  ASSERT_TRUE(app.combine_unlock(staged_ids(app), "view"));
+  app.combine_settle();
+  EXPECT_EQ(app.combine_files[0].access, Access::Restricted);
+  EXPECT_EQ(app.combine_files[0].problem,
+            "Opened, but its security settings don't allow combining. Enter the permissions "
+            "password.");
+  ASSERT_TRUE(app.combine_unlock(staged_ids(app), "master"));
+  app.combine_settle();
+  EXPECT_EQ(app.combine_files[0].access, Access::Open);
+  EXPECT_FALSE(app.combine_files[0].problem);
+  ASSERT_FALSE(app.combine_files[0].warnings.empty());
+  EXPECT_EQ(app.combine_files[0].warnings.front(),
+            "Unlocked: the combined file won't be password-protected");
+}
+
 }  // namespace

@@ -2,21 +2,55 @@
 script: staging three PDFs of distinct text, a PNG and a broken file; the tab's keys and its own
 undo; the skip prompt; and the combined file, saved and checked by qpdf, pdfinfo and pdftotext.
 Screenshots of the empty state, the Combine button's hover and the skip prompt in both themes
-go to FOLVEX_SHOTS."""
+go to FOLVEX_SHOTS. The list view: Pages fields, headings that sort and move, column widths
+kept over a restart, rows dragged, selections, the toolbar, the status line and the unlock
+prompt, whose password reaches no file, report or widget."""
 import json
 import os
+import shutil
 import subprocess
 import sys
+import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from folvex_control import (ProgramDisplay, answer_next_dialog, frames_drawn,  # noqa: E402
-                            pdfinfo_pages, start_with_scripted_dialogs, wait_for_one,
-                            wait_until, worded_pages)
+from folvex_control import (ProgramDisplay, RpcError, answer_next_dialog,  # noqa: E402
+                            frames_drawn, pdfinfo_pages, scripted_dialogs,
+                            start_with_scripted_dialogs, wait_for_one, wait_until,
+                            worded_pages)
 
-DISPLAY = ProgramDisplay(tools=("qpdf", "pdfinfo", "pdftotext"))
+LOCKED = "enc-XI-R6,V5,U=view,O=master.pdf"
+WRONG = "wrong-Qz7"  # a typed password no file, report or widget may hold
+SECRET = "right-Kx4"  # one that opens a file, held in memory only
+DISPLAY = ProgramDisplay(tools=("qpdf", "pdfinfo", "pdftotext"), corpus=("qpdf/" + LOCKED,))
 setUpModule, tearDownModule = DISPLAY.set_up, DISPLAY.tear_down
 SHOTS = os.environ.get("FOLVEX_SHOTS", "")
+
+
+def theme_shots(client, name):
+    """Screenshots of the window in both themes into FOLVEX_SHOTS."""
+    if not SHOTS:
+        return
+    os.makedirs(SHOTS, exist_ok=True)
+    for theme in ("light", "dark"):
+        client.call("ui.set", {"key": "theme", "value": theme})
+        frames_drawn(client, 3)
+        with open(os.path.join(SHOTS, "%s-%s.png" % (name, theme)), "wb") as f:
+            f.write(client.screenshot()[1])
+    client.call("ui.set", {"key": "theme", "value": "light"})
+    frames_drawn(client, 2)
+
+
+def saved_and_checked(case):
+    """Saves the active document as out.pdf through the scripted dialog; qpdf --check passes."""
+    out = case.path("out.pdf")
+    answer_next_dialog(case.script, [out])
+    case.c.call("ui.command", {"id": "file.save_as"})
+    wait_until(lambda: os.path.exists(out) and not any(
+        d["dirty"] for d in case.c.call("ui.state")["documents"]), 60, "the save")
+    check = subprocess.run(["qpdf", "--check", out], capture_output=True, text=True)
+    case.assertEqual(check.returncode, 0, check.stdout + check.stderr)
+    return out
 
 
 class CombineTab(unittest.TestCase):
@@ -34,16 +68,7 @@ class CombineTab(unittest.TestCase):
         frames_drawn(self.c, 2)
 
     def shots(self, name):
-        if not SHOTS:
-            return
-        os.makedirs(SHOTS, exist_ok=True)
-        for theme in ("light", "dark"):
-            self.c.call("ui.set", {"key": "theme", "value": theme})
-            frames_drawn(self.c, 3)
-            with open(os.path.join(SHOTS, "%s-%s.png" % (name, theme)), "wb") as f:
-                f.write(self.c.screenshot()[1])
-        self.c.call("ui.set", {"key": "theme", "value": "light"})
-        frames_drawn(self.c, 2)
+        theme_shots(self.c, name)
 
     def test_stage_order_undo_skip_and_combine(self):
         c = self.c
@@ -128,13 +153,7 @@ class CombineTab(unittest.TestCase):
         self.assertEqual(state["notice"], "Combined 3 files")
         self.assertFalse(state["combine"]["showing"])
 
-        out = self.path("out.pdf")
-        answer_next_dialog(self.script, [out])
-        c.call("ui.command", {"id": "file.save_as"})
-        wait_until(lambda: os.path.exists(out) and not any(
-            d["dirty"] for d in c.call("ui.state")["documents"]), 60, "the save")
-        check = subprocess.run(["qpdf", "--check", out], capture_output=True, text=True)
-        self.assertEqual(check.returncode, 0, check.stdout + check.stderr)
+        out = saved_and_checked(self)
         self.assertEqual(pdfinfo_pages(out), 6)
         order = ["Bravo one", "Alpha one", "Alpha two", "Charlie one", "Charlie two",
                  "Charlie three"]
@@ -148,6 +167,377 @@ class CombineTab(unittest.TestCase):
             check=True).stdout)["outlines"]
         self.assertEqual([(o["title"], o["destpageposfrom1"]) for o in outlines],
                          [("bravo", 1), ("alpha", 2), ("charlie", 4)])
+
+
+
+def centre(widget):
+    x0, y0, x1, y1 = widget["rect"]
+    return (x0 + x1) / 2, (y0 + y1) / 2
+
+
+class CombineList(unittest.TestCase):
+    """The list view in a home kept over a restart."""
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="folvex-combine-list-")
+        self.addCleanup(shutil.rmtree, self.folder, ignore_errors=True)
+        self.home = os.path.join(self.folder, "home")
+        os.makedirs(self.home)
+        self.env, self.script, self.log = scripted_dialogs(self.folder)
+        self.start()
+
+    def start(self):
+        self.session = DISPLAY.start(env=self.env, home=self.home).__enter__()
+        self.c = self.session.client
+
+    def stop(self):
+        """Quits as a user does, so that the settings are written."""
+        if self.session.client:
+            self.c.call("ui.quit", {})
+            self.session.wait()
+        self.session.__exit__(None, None, None)
+
+    def tearDown(self):
+        self.session.__exit__(None, None, None)
+
+    def path(self, name):
+        return os.path.join(self.folder, name)
+
+    def combine(self):
+        return self.c.call("ui.state")["combine"]
+
+    def settle(self, frames=3):
+        frames_drawn(self.c, frames)
+
+    def labels(self):
+        return [w.get("label", "") for w in self.c.widgets(limit=100000)]
+
+    def headings(self):
+        """The five headings' labels, left to right."""
+        keys = ("File name", "Pages", "Size", "Modified", "Warnings")
+        found = [w for w in self.c.widgets(limit=100000) if w["role"] == "Button" and
+                 w.get("label", "").split(",")[0] in keys and
+                 w.get("hover", "").startswith("Click to sort")]
+        return sorted(found, key=lambda w: w["rect"][0])
+
+    def heading(self, key):
+        return [w for w in self.headings() if w["label"].split(",")[0] == key][0]
+
+    def unlock_links(self):
+        return [w for w in self.c.find("Unlock\u2026", "Button")
+                if w.get("hover", "").startswith("Enter the")]
+
+    def unlock_link(self):
+        return wait_until(self.unlock_links, 30, "the Unlock link")[0]
+
+    def unlock_tool(self):
+        return [w for w in self.c.find("Unlock\u2026", "Button")
+                if not w.get("hover", "").startswith("Enter the")][0]
+
+    def grip_of(self, name):
+        return [w for w in self.c.find("Drag to reorder", "Button") if w.get("hover") == name][0]
+
+    def row_of(self, name):
+        return [w for w in self.c.find(name, "Label")][0]
+
+    def press(self, x, y, *modifiers):
+        self.c.call("ui.drag", {"from": [x, y], "to": [x, y], "steps": 1,
+                                "modifiers": list(modifiers)})
+        self.settle()
+
+    def drag(self, start, end):
+        self.c.call("ui.drag", {"from": list(start), "to": list(end), "steps": 12})
+        self.settle(4)
+
+    def type_into(self, label, typed, replace=True):
+        field = wait_for_one(self.c, label)
+        self.c.call("ui.focus", {"id": field["id"]})
+        wait_until(lambda: [w for w in self.c.widgets(limit=100000)
+                            if w["id"] == field["id"] and w.get("focused")], 30, label)
+        if replace:
+            self.c.call("ui.key", {"key": "A", "modifiers": ["ctrl"]})
+        self.c.call("ui.type", {"text": typed})
+        self.settle()
+
+    def leave_field(self):
+        """A click beside every widget takes the keyboard focus from the field."""
+        x, y = centre(self.c.widget("Combine files", "Label"))
+        self.c.call("ui.click", {"x": x + 200, "y": y})
+        self.settle()
+
+    def field_text(self, label):
+        return wait_for_one(self.c, label).get("value", "")
+
+    def shots(self, name):
+        theme_shots(self.c, name)
+
+    def test_list_toolbar_unlock_and_ranges(self):
+        c = self.c
+        worded_pages(self.path("five.pdf"), ["Five %d" % i for i in range(1, 6)])
+        worded_pages(self.path("two.pdf"), ["Two 1", "Two 2"])
+        worded_pages(self.path("three.pdf"), ["Three 1"])
+        worded_pages(self.path("four.pdf"), ["Four 1"])
+        shutil.copy(DISPLAY.corpus("qpdf", LOCKED), self.path("locked.pdf"))
+        names = ["five.pdf", "two.pdf", "three.pdf", "four.pdf", "locked.pdf"]
+        c.call("ui.set", {"key": "combine-view", "value": "list"})
+        c.call("ui.command", {"id": "page.combine"})
+        wait_until(lambda: self.combine()["showing"], 30, "the Combine tab")
+        answer_next_dialog(self.script, [self.path(n) for n in names])
+        c.click_widget("Add files\u2026")
+        wait_until(lambda: self.combine()["files"] == names, 60, "the staged files")
+        wait_until(lambda: c.call("ui.state")["progress"] is None, 60, "the staging to end")
+        # The locked file's pages are not known until it is unlocked.
+        wait_for_one(c, "5 files \u00b7 9 pages \u00b7 " + self.size_of(names))
+        wait_for_one(c, "1 file needs attention")
+        # Nothing done yet, nothing selected, no document open: the toolbar says why.
+        self.assertEqual(c.widget("Redo", "Button").get("hover"), "Nothing to redo")
+        self.assertEqual(c.widget("Move up", "Button")["enabled"], False)
+        self.assertEqual(c.widget("Remove", "Button").get("hover"), "Select a file first")
+        self.assertEqual(c.widget("Add open documents", "Button").get("hover"),
+                         "No documents are open")
+        self.assertEqual(self.unlock_tool().get("hover"), "Select a password-protected file first")
+        self.shots("combine-list")
+
+        # The Pages field: a range reads "3 of 5"; page 0 is outlined red and blocks Combine.
+        self.type_into("Pages of five.pdf", "3-1")
+        wait_for_one(c, "3 of 5", "Label")
+        self.assertEqual(self.field_text("Pages of five.pdf"), "3-1")
+        self.leave_field()
+        self.type_into("Pages of five.pdf", "0")
+        wait_for_one(c, "? of 5", "Label")
+        self.assertEqual(c.widget("Combine", "Button").get("hover"),
+                         "Check the pages of five.pdf: page 0 is out of range (1\u20135)")
+        wait_for_one(c, "2 files need attention")
+        self.shots("combine-list-range")
+        # Several characters, then the toolbar's Undo: the old text back in one step.
+        self.type_into("Pages of five.pdf", "1", replace=False)
+        self.type_into("Pages of five.pdf", "2", replace=False)
+        self.assertEqual(self.field_text("Pages of five.pdf"), "012")
+        c.click_widget("Undo", "Button")
+        self.settle()
+        self.assertEqual(self.field_text("Pages of five.pdf"), "3-1")
+        wait_for_one(c, "3 of 5", "Label")
+
+        # A heading click sorts ascending, a second descending.
+        x, y = centre(self.heading("File name"))
+        c.call("ui.click", {"x": x, "y": y})
+        self.settle()
+        self.assertEqual(self.heading("File name")["label"], "File name, sorted ascending")
+        self.assertEqual(self.combine()["files"],
+                         ["five.pdf", "four.pdf", "locked.pdf", "three.pdf", "two.pdf"])
+        c.call("ui.click", {"x": x, "y": y})
+        self.settle()
+        self.assertEqual(self.heading("File name")["label"], "File name, sorted descending")
+        self.assertEqual(self.combine()["files"],
+                         ["two.pdf", "three.pdf", "locked.pdf", "four.pdf", "five.pdf"])
+
+        # Size dropped on File name's right half: File name, Size, Pages, ...
+        name = self.heading("File name")
+        self.drag(centre(self.heading("Size")), (name["rect"][2] - 10, centre(name)[1]))
+        self.assertEqual([w["label"].split(",")[0] for w in self.headings()],
+                         ["File name", "Size", "Pages", "Modified", "Warnings"])
+        # A column edge dragged: Size grows by about 40 points.
+        size = self.heading("Size")
+        before = size["rect"][2] - size["rect"][0]
+        edge = size["rect"][2] + 4
+        self.drag((edge, centre(size)[1]), (edge + 40, centre(size)[1]))
+        size = self.heading("Size")
+        grown = size["rect"][2] - size["rect"][0]
+        self.assertGreater(grown, before + 30)
+
+        # Row 1 dragged by its grip onto row 4.
+        order = self.combine()["files"]
+        grip_x = centre(self.grip_of(order[0]))[0]
+        self.drag(centre(self.grip_of(order[0])), (grip_x + 200, centre(self.row_of(order[3]))[1]))
+        self.assertEqual(self.combine()["files"], order[1:4] + [order[0]] + order[4:])
+
+        # Clicks, Shift- and Ctrl-clicks select; a selected block moves together.
+        order = self.combine()["files"]
+        rows = [centre(self.row_of(n)) for n in order]
+        self.press(grip_x + 300, rows[0][1])
+        self.press(grip_x + 300, rows[2][1], "shift")
+        self.assertEqual(self.combine()["selected"], [0, 1, 2])
+        self.press(grip_x + 300, rows[1][1], "ctrl")
+        self.assertEqual(self.combine()["selected"], [0, 2])
+        wait_for_one(c, "2 selected", "Label")
+        self.assertEqual(c.widget("Remove 2 files", "Button")["enabled"], True)
+        self.press(grip_x + 300, rows[0][1])
+        self.press(grip_x + 300, rows[1][1], "shift")
+        self.assertFalse(c.widget("Move up", "Button")["enabled"])
+        self.assertTrue(c.widget("Move down", "Button")["enabled"])
+        self.drag((grip_x, rows[0][1]), (grip_x + 200, rows[3][1]))
+        self.assertEqual(self.combine()["files"], order[2:4] + order[0:2] + order[4:])
+        self.shots("combine-list-selected")
+
+        # The row menu and the toolbar's "Unlock…" open the prompt under what was clicked.
+        x, y = centre(self.row_of("locked.pdf"))
+        c.call("ui.click", {"x": x, "y": y, "button": "right"})
+        c.click_widget("Unlock\u2026", "MenuItem")
+        title = wait_for_one(c, "Unlock locked.pdf", "Label")
+        self.assertGreater(title["rect"][1], self.row_of("locked.pdf")["rect"][3])
+        c.click_widget("Cancel", "Button")
+        wait_until(lambda: "Unlock locked.pdf" not in self.labels(), 30, "the prompt to close")
+        self.press(x, y)
+        tool = self.unlock_tool()
+        self.assertTrue(tool["enabled"])
+        c.call("ui.click", {"id": tool["id"]})
+        title = wait_for_one(c, "Unlock locked.pdf", "Label")
+        self.assertGreater(title["rect"][1], tool["rect"][3])
+        c.call("ui.key", {"key": "Escape"})
+        wait_until(lambda: "Unlock locked.pdf" not in self.labels(), 30, "the prompt to close")
+
+        # The "Unlock…" link opens the prompt; a wrong password says so, typing clears it.
+        c.call("ui.click", {"id": self.unlock_link()["id"]})
+        wait_for_one(c, "Unlock locked.pdf", "Label")
+        self.type_into("Password", WRONG, replace=False)
+        c.click_widget("Unlock", "Button")
+        wait_for_one(c, "Wrong password", "Label")
+        for report in (c.call("ui.state"), c.widgets(limit=100000)):
+            self.assertNotIn(WRONG, json.dumps(report))
+        self.shots("combine-unlock-wrong")
+        self.type_into("Password", "", replace=True)
+        self.c.call("ui.key", {"key": "Backspace"})
+        self.settle()
+        self.assertNotIn("Wrong password", self.labels())
+        c.click_widget("Show password", "Button")
+        wait_for_one(c, "Hide password", "Button")
+        self.type_into("Password", "view", replace=True)
+        self.shots("combine-unlock")
+        c.call("ui.key", {"key": "Enter"})
+        wait_until(lambda: "Unlock locked.pdf" not in self.labels(), 30, "the prompt to close")
+        wait_until(lambda: "1 file needs attention" not in self.labels(), 30, "the unlock")
+        self.assertFalse(self.unlock_links())
+
+        # Combining: five.pdf's pages 3, 2, 1, then the other files, one bookmark per row.
+        order = self.combine()["files"]
+        c.click_widget("Combine", "Button")
+        wait_until(lambda: any(d["name"] == "Combined.pdf"
+                               for d in c.call("ui.state")["documents"]), 120, "the result")
+        out = saved_and_checked(self)
+        locked_pages = int(subprocess.run(
+            ["qpdf", "--password=view", "--show-npages", self.path("locked.pdf")],
+            capture_output=True, text=True, check=True).stdout)
+        self.assertEqual(pdfinfo_pages(out), 3 + 2 + 1 + 1 + locked_pages)
+        start = 1
+        for n in order:
+            if n == "five.pdf":
+                for i, words in enumerate(["Five 3", "Five 2", "Five 1"]):
+                    text = subprocess.run(["pdftotext", "-f", str(start + i), "-l",
+                                           str(start + i), out, "-"], capture_output=True,
+                                          text=True, check=True).stdout
+                    self.assertEqual(text.strip(), words)
+                start += 3
+            else:
+                start += {"two.pdf": 2, "three.pdf": 1, "four.pdf": 1}.get(n, locked_pages)
+        outlines = json.loads(subprocess.run(
+            ["qpdf", "--json=2", "--json-key=outlines", out], capture_output=True, text=True,
+            check=True).stdout)["outlines"]
+        self.assertEqual([o["title"] for o in outlines], [n[:-4] for n in order])
+
+        # The widths and the column order are kept over a restart; the password is nowhere.
+        self.stop()
+        found = subprocess.run(["grep", "-rl", "--binary-files=text", WRONG, self.home],
+                               capture_output=True, text=True).stdout.split()
+        self.assertEqual(found, [])
+        with open(os.path.join(self.home, ".local", "share", "Folvex", "store.json")) as f:
+            columns = json.loads(json.load(f)["folvex"])["combine_columns"]
+        self.assertEqual(columns["order"], ["name", "size", "pages", "modified", "warnings"])
+        self.assertGreater(columns["widths"][2], 84 + 30)
+        # A fresh script: a new run reads its dialogs' answers from the first line.
+        again = self.path("again")
+        os.makedirs(again)
+        self.env, self.script, self.log = scripted_dialogs(again)
+        self.start()
+        self.c.call("ui.set", {"key": "combine-view", "value": "list"})
+        worded_pages(self.path("six.pdf"), ["Six 1"])
+        self.c.call("ui.command", {"id": "page.combine"})
+        answer_next_dialog(self.script, [self.path("six.pdf")])
+        self.c.click_widget("Add files\u2026")
+        wait_until(lambda: self.combine()["files"] == ["six.pdf"], 60, "the staged file")
+        wait_until(lambda: len(self.headings()) == 5, 30, "the headings")
+        self.assertEqual([w["label"].split(",")[0] for w in self.headings()],
+                         ["File name", "Size", "Pages", "Modified", "Warnings"])
+        size = self.heading("Size")
+        self.assertAlmostEqual(size["rect"][2] - size["rect"][0], grown, delta=2)
+
+        # "Reset columns" in a heading's menu brings back the order and the fitted widths.
+        x, y = centre(self.heading("Pages"))
+        self.c.call("ui.click", {"x": x, "y": y, "button": "right"})
+        x, y = centre(wait_for_one(self.c, "Reset columns", "MenuItem"))
+        self.c.call("ui.click", {"x": x, "y": y})
+        self.settle()
+        self.assertEqual([w["label"].split(",")[0] for w in self.headings()],
+                         ["File name", "Pages", "Size", "Modified", "Warnings"])
+        size = self.heading("Size")
+        self.assertAlmostEqual(size["rect"][2] - size["rect"][0], before, delta=2)
+
+        # A Pages field takes at most 1,024 bytes, however much is typed or pasted.
+        self.type_into("Pages of six.pdf", "1," * 1000)
+        self.assertEqual(len(self.field_text("Pages of six.pdf")), 1024)
+        self.leave_field()
+
+        # The add menu walks a folder with its subfolders.
+        os.makedirs(self.path("tree/inner"))
+        worded_pages(self.path("tree/inner/seven.pdf"), ["Seven 1"])
+        answer_next_dialog(self.script, [self.path("tree")])
+        self.c.click_widget("More ways to add files", "Button")
+        x, y = centre(wait_for_one(self.c, "Add folder and subfolders\u2026", "MenuItem"))
+        self.c.call("ui.click", {"x": x, "y": y})
+        wait_until(lambda: self.combine()["files"] == ["six.pdf", "seven.pdf"], 60, "the folder")
+
+        # A password that opened a file is held in memory only: no report, widget or file.
+        secret = self.path("secret.pdf")
+        subprocess.run(["qpdf", "--encrypt", SECRET, SECRET + "-owner", "256", "--",
+                        self.path("five.pdf"), secret], check=True)
+        answer_next_dialog(self.script, [secret])
+        self.c.click_widget("Add files\u2026", "Button")
+        wait_until(lambda: self.combine()["files"][-1:] == ["secret.pdf"], 60, "secret.pdf")
+        self.press(*centre(self.row_of("secret.pdf")))
+        self.c.call("ui.click", {"id": self.unlock_tool()["id"]})
+        self.type_into("Password", SECRET, replace=False)
+        self.c.call("ui.key", {"key": "Enter"})
+        wait_until(lambda: not self.unlock_links(), 30, "secret.pdf unlocked")
+        for report in (self.c.call("ui.state"), self.c.widgets(limit=100000)):
+            self.assertNotIn(SECRET, json.dumps(report))
+
+        # One open document with an edit: the menu offers it alone, staged with its note.
+        self.c.call("ui.open", {"path": out})
+        wait_until(lambda: self.c.call("ui.state")["documents"], 60, "the opened document")
+        self.c.call("ui.command", {"id": "page.rotate"})
+        wait_until(lambda: self.c.call("ui.state")["documents"][0]["dirty"], 30, "the edit")
+        self.c.call("ui.command", {"id": "page.combine"})
+        wait_until(lambda: self.combine()["showing"], 30, "the Combine tab")
+        self.c.click_widget("Add open documents", "Button")
+        wait_for_one(self.c, "out.pdf", "MenuItem")
+        self.assertEqual(self.c.find("All open documents", "MenuItem"), [])
+        self.c.click_widget("out.pdf", "MenuItem")
+        wait_until(lambda: self.combine()["files"] == ["six.pdf", "seven.pdf", "secret.pdf",
+                                                      "out.pdf"], 60, "the document")
+        wait_for_one(self.c, "Includes unsaved changes", "Label")
+        self.shots("combine-list-documents")
+        # Quit without saving the edit, so that the settings are written as at any end.
+        if self.c.call("ui.quit", {})["needs_confirmation"]:
+            try:
+                self.c.call("ui.key", {"key": "N", "modifiers": ["alt"]})
+            except RpcError as e:
+                if e.code != -32002:  # the answer dropped as the program ends
+                    raise
+        self.assertEqual(self.session.wait(), 0)
+        self.session.__exit__(None, None, None)
+        found = subprocess.run(["grep", "-rl", "--binary-files=text", SECRET, self.home],
+                               capture_output=True, text=True).stdout.split()
+        self.assertEqual(found, [])
+        # The store was written at this end: it holds the reset columns.
+        with open(os.path.join(self.home, ".local", "share", "Folvex", "store.json")) as f:
+            self.assertIsNone(json.loads(json.load(f)["folvex"])["combine_columns"]["widths"])
+
+    def size_of(self, names):
+        total = sum(os.path.getsize(self.path(n)) for n in names)
+        if total < 1024:
+            return "%d bytes" % total
+        if total < 1024 * 1024:
+            return "%.1f KB" % (total / 1024)
+        return "%.1f MB" % (total / 1024 / 1024)
 
 
 if __name__ == "__main__":

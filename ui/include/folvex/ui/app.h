@@ -108,7 +108,11 @@ class FolvexApp {
   std::array<combine_ui::SortKey, 5> combine_order = {
       combine_ui::SortKey::Name, combine_ui::SortKey::Pages, combine_ui::SortKey::Size,
       combine_ui::SortKey::Modified, combine_ui::SortKey::Warnings};
-  std::optional<std::array<float, 5>> combine_widths;
+  std::optional<std::array<float, 5>> combine_widths;  // by key; none: fitted to the window
+  // Raised to make the list's table forget the column layout it keeps; the width basis of the
+  // fitted widths (0: none yet).
+  std::uint64_t combine_table_generation = 0;
+  float combine_fit_width = 0;
   combine_ui::View combine_view = combine_ui::View::Grid;
   float combine_zoom = 1.0f;
 
@@ -346,6 +350,9 @@ class FolvexApp {
   void combine_apply_once(combine_ui::TabAction action);
   void combine_click_page(std::uint64_t id, std::size_t position, combine_ui::Mods mods);
   void combine_ask_password(std::vector<std::uint64_t> ids, std::array<float, 2> point);
+  // Tries one password on every listed input still locked, on the tab's job (the answer is
+  // applied by combine_poll); false when no listed file is locked.
+  bool combine_unlock(const std::vector<std::uint64_t>& ids, std::string_view password);
   // Combines the staged files on the job; the result opens as "Combined.pdf".
   void combine_staged();
   // A binding of the active tab (with its change count when its document is in the session),

@@ -57,6 +57,23 @@ struct Incoming {
   folvex_cos::bytes::SharedBuffer bytes;
 };
 
+// A typed password, held once per input by every row and snapshot that needs it; its bytes are
+// wiped when the last holder lets go.
+class Secret {
+ public:
+  explicit Secret(std::string_view text);
+  ~Secret();
+  Secret(const Secret&) = delete;
+  Secret& operator=(const Secret&) = delete;
+  const std::string& text() const { return text_; }
+
+ private:
+  std::string text_;
+};
+using SharedSecret = std::shared_ptr<const Secret>;
+// Wipes a byte range the compiler may not drop as a dead store.
+void wipe(void* data, std::size_t size);
+
 // A fresh unlock stamp: process-wide, first value 1.
 std::uint64_t next_auth();
 
@@ -67,7 +84,7 @@ struct CombineFile {
   PageSizes sizes;
   std::string range;  // empty: every page
   std::optional<std::string> problem;
-  std::optional<std::string> password;  // in memory only: never stored, never logged
+  SharedSecret password;  // in memory only: never stored, never logged
   std::vector<std::string> warnings;    // the note first, then the assessment's
   std::optional<std::string> note;
   std::optional<std::pair<std::string, RangeCheck>> range_check;
@@ -88,7 +105,7 @@ struct CombineFile {
   // The zero-based pages the range takes, in the order written.
   std::expected<std::vector<std::size_t>, std::string> pages_taken() const;
   // Applies a new assessment and password; name, range, ids, time and bytes stay.
-  void take(const Assessed& assessed, std::optional<std::string> password);
+  void take(const Assessed& assessed, SharedSecret password);
 };
 
 // A blank range text (empty or white space only) takes every page.
@@ -125,14 +142,27 @@ struct Snapshot {
   std::optional<SortState> sort;
 };
 
+// The prompt's password field types into this buffer: reserved once, never moved or grown,
+// wiped when the prompt closes.
+constexpr std::size_t max_password_bytes = 255;
+struct PasswordBuffer {
+  std::array<char, max_password_bytes + 1> bytes{};
+  PasswordBuffer() = default;
+  PasswordBuffer(const PasswordBuffer&) = delete;
+  PasswordBuffer& operator=(const PasswordBuffer&) = delete;
+  ~PasswordBuffer() { wipe(bytes.data(), bytes.size()); }
+  std::string_view text() const { return {bytes.data()}; }
+};
+
 // The open password prompt.
 struct UnlockPrompt {
   std::vector<std::uint64_t> ids;
-  std::string password;  // in memory only
+  std::shared_ptr<PasswordBuffer> password = std::make_shared<PasswordBuffer>();  // in memory only
   std::optional<std::string> error;
   std::array<float, 2> anchor{};
   bool reveal = false;
   bool focus_given = false;
+  bool waiting = false;  // the tab's job is trying the password
 };
 
 // The single-page preview.
@@ -147,6 +177,11 @@ struct Preview {
 // The drag payload of a list column heading.
 struct HeadingDrag {
   SortKey key = SortKey::Name;
+};
+// The drag payload of a list row: the file, and the tab's revision when the drag began.
+struct RowDrag {
+  std::uint64_t id = 0;
+  std::uint64_t revision = 0;
 };
 
 // A page of a staged file: its id and its position among the pages the file takes.
@@ -175,7 +210,8 @@ struct ExpandAll { bool on = true; };
 struct ClickPage { std::uint64_t id = 0; std::size_t position = 0; Mods mods; };
 struct DropPages { std::uint64_t revision = 0; std::size_t gap = 0; std::uint64_t id = 0; std::size_t position = 0; };
 struct RemovePages { bool single = true; std::uint64_t id = 0; std::size_t position = 0; };
-struct DropInList { std::size_t from = 0, to = 0; };
+// The dragged file and the revision the drag began at: a drop after the list changed is stale.
+struct DropInList { std::uint64_t id = 0; std::uint64_t revision = 0; std::size_t to = 0; };
 struct DropInGrid { std::uint64_t id = 0; std::uint64_t revision = 0; std::size_t gap = 0; };
 struct SortBy { SortKey key = SortKey::Name; };
 struct Unlock { std::array<float, 2> point{}; bool single = false; std::size_t position = 0; };
