@@ -30,8 +30,18 @@ void props_label(Frame& frame, const theme::Tokens& t, std::string_view english)
   ImGui::TableNextRow();
   ImGui::TableSetColumnIndex(0);
   ImGui::AlignTextToFramePadding();
-  home::draw::label(frame, i18n::t(english), theme::body_font, t.text_muted);
+  props_label_text(frame, t, i18n::t(english));
   ImGui::TableSetColumnIndex(1);
+}
+
+void props_label_text(Frame& frame, const theme::Tokens& t, std::string_view text) {
+  home::draw::label(frame, text, theme::body_font, t.text_muted);
+  // The column fits its longest label and is never narrower than its minimum.
+  const float used = ImGui::GetItemRectSize().x;
+  if (used < props_first_column) {
+    ImGui::SameLine(0, 0);
+    ImGui::Dummy(ImVec2(props_first_column - used, 1));
+  }
 }
 
 void props_row(Frame& frame, const theme::Tokens& t, std::string_view english,
@@ -73,7 +83,7 @@ void props_body(FolvexApp& app, Frame& frame, const theme::Tokens& t, PropsTab t
   ImGui::BeginChild("##props-scroll", ImVec2(0, std::max(height, 1.0f)));
   ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(9, 4));
   if (ImGui::BeginTable("##props-grid", 2, ImGuiTableFlags_SizingFixedFit)) {
-    ImGui::TableSetupColumn("label", ImGuiTableColumnFlags_WidthFixed, props_first_column);
+    ImGui::TableSetupColumn("label", ImGuiTableColumnFlags_WidthFixed);
     ImGui::TableSetupColumn("value", ImGuiTableColumnFlags_WidthStretch);
     switch (tab) {
       case PropsTab::Description: props_description(app, frame, t, *record); break;

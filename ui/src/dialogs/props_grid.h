@@ -15,6 +15,8 @@ using folvex_platform::window::Frame;
 
 // The label cell in the muted colour, leaving the cursor in the value cell.
 void props_label(Frame& frame, const theme::Tokens& t, std::string_view english);
+// A label in the label cell's colour that keeps the label column at its minimum width.
+void props_label_text(Frame& frame, const theme::Tokens& t, std::string_view text);
 // A label cell and its value; an empty value shows "—" in the secondary colour.
 void props_row(Frame& frame, const theme::Tokens& t, std::string_view english, std::string_view value);
 // A semibold heading on a row of its own.

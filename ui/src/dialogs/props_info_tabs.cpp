@@ -158,7 +158,7 @@ void props_fonts(FolvexApp& app, Frame& frame, const theme::Tokens& t,
       const auto n = static_cast<std::size_t>(i);
       ImGui::TableNextRow();
       ImGui::TableSetColumnIndex(0);
-      home::draw::label(frame, fonts[n].name, theme::body_font, t.text_muted);
+      props_label_text(frame, t, fonts[n].name);
       ImGui::TableSetColumnIndex(1);
       home::draw::label(frame, texts[n], theme::body_font, t.text);
     }

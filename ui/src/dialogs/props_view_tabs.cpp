@@ -91,10 +91,9 @@ void magnification_row(Frame& frame, const theme::Tokens& t, Magnification& m) {
 
 void open_page_row(Frame& frame, const theme::Tokens& t, std::size_t& page, std::size_t count) {
   props_label(frame, t, "Open to page");
-  const int pages = static_cast<int>(std::min<std::size_t>(std::max<std::size_t>(count, 1), 1 << 30));
-  int shown = static_cast<int>(std::min<std::size_t>(page + 1, static_cast<std::size_t>(pages)));
-  if (count_field(frame, i18n::t("Open to page"), shown, 1, pages, 150))
-    page = static_cast<std::size_t>(shown - 1);
+  const std::size_t pages = std::max<std::size_t>(count, 1);
+  std::size_t shown = std::min(page + 1, pages);
+  if (whole_field(frame, i18n::t("Open to page"), shown, 1, pages, 90)) page = shown - 1;
   ImGui::SameLine();
   ImGui::AlignTextToFramePadding();
   w::widgets::label(frame, i18n::fmt(i18n::t("of {pages}"), {{"pages", fmt::format("{}", count)}}));

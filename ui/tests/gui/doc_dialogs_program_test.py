@@ -209,8 +209,30 @@ class DocumentDialogs(unittest.TestCase):
         width, height = (float(v) for v in re.search(r"Page size:\s+([\d.]+) x ([\d.]+)",
                                                       info).groups())
         self.assertTrue(self.shown(f"{width / 72:.2f} \u00d7 {height / 72:.2f} in"))
+        self.assertFalse(self.shown("None"), "the file was repaired")
         self.click("Repair log")
         self.shots("properties-advanced-repairs")
+        self.c.call("ui.key", {"key": "Escape"})
+
+    def test_an_earlier_revision_opens_in_a_tab(self):
+        doc = self.ten("revisions.pdf")
+        self.open(doc)
+        for _ in range(2):
+            size = os.stat(doc).st_size
+            self.c.call("ui.command", {"id": "page.rotate"})
+            self.c.call("ui.command", {"id": "file.save"})
+            wait_until(lambda: os.stat(doc).st_size > size and not any(
+                d["dirty"] for d in self.c.call("ui.state")["documents"]),
+                waiting_for="an incremental save")
+        self.c.call("ui.command", {"id": "file.properties"})
+        self.click("Advanced", "Tab")
+        wait_for_one(self.c, "3", "Label")
+        self.assertTrue(self.c.find("View revision 2", "Button"))
+        self.shots("properties-revisions")
+        self.click("View revision 1")
+        wait_until(lambda: len(self.c.call("ui.state")["documents"]) == 2,
+                   waiting_for="the revision's tab")
+        self.assertIsNone(self.dialog())
 
     def test_page_boxes(self):
         path = self.path("crop.pdf")
@@ -273,7 +295,14 @@ class DocumentDialogs(unittest.TestCase):
         self.c.call("ui.command", {"id": "page.extract"})
         wait_for_one(self.c, "3 pages selected.", "Label")
         self.shots("extract")
-        self.c.call("ui.key", {"key": "Escape"})
+        self.click("Extract pages as separate files", "CheckBox")
+        pieces = self.path("pieces")
+        os.mkdir(pieces)
+        answer_next_dialog(self.script, [pieces])
+        self.click("Extract")
+        wait_until(lambda: len(os.listdir(pieces)) == 3, waiting_for="three extracted files")
+        self.assertEqual(sorted(pdfinfo_pages(os.path.join(pieces, n))
+                                for n in os.listdir(pieces)), [1, 1, 1])
         self.c.call("ui.set", {"key": "organize", "value": "false"})
         self.c.call("ui.command", {"id": "page.rotate_dialog"})
         self.choose("Direction:", "Counterclockwise 90 degrees")
