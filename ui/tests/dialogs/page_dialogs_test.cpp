@@ -167,4 +167,27 @@ TEST(ExtractDialog, CountsTheSelection) {
   EXPECT_TRUE(ui.shown("3 pages selected."));
 }
 
+TEST(DuplicateFieldDialog, OkHandsTheEditOnAndEndsTheRequest) {
+  DialogUi ui;
+  ui.h.start();
+  ui.h.open(ten_pages(ui.dir, "form.pdf", 6));
+  ui.h.app.dialog = Dialog::plain(Dialog::Kind::DuplicateField);
+  ui.frames();
+  EXPECT_FALSE(ui.h.app.dialog) << "no field asked for: closed at once";
+  ui.h.app.drafts.duplicate_field = folvex_ui::DuplicateFieldDraft{"Name", true, 1, 6};
+  ui.h.app.dialog = Dialog::plain(Dialog::Kind::DuplicateField);
+  ui.frames();
+  EXPECT_TRUE(ui.shown("Duplicate \"Name\" onto:"));
+  EXPECT_TRUE(ui.find("From page", w::Role::TextInput)->states.disabled);
+  ui.click("From", w::Role::CheckBox);
+  ui.set("From page", "4");
+  ui.set("To page", "2");
+  EXPECT_EQ(ui.h.app.drafts.duplicate_field->last, 4u) << "the last page follows the first";
+  ui.click("OK");
+  EXPECT_FALSE(ui.h.app.dialog);
+  EXPECT_FALSE(ui.h.app.drafts.duplicate_field);
+  EXPECT_EQ(toast_text(ui.h.app),
+            "Duplicate field failed: Duplicate field isn't available in this version");
+}
+
 }  // namespace page_dialogs_test

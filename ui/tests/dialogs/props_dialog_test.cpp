@@ -3,6 +3,9 @@
 // revision buttons.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
+
 #include "folvex/engine/edit.h"
 #include "folvex/organize/info.h"
 #include "folvex/ui/dialogs/dialogs.h"
@@ -170,6 +173,50 @@ TEST(PropertiesSecurity, RowsAgreeWithQpdfForTheUserPassword) {
   ui.h.app.dialog = Dialog::properties(PropsTab::Description);
   ui.frames();
   EXPECT_FALSE(ui.find("Title", w::Role::TextInput));
+}
+
+// Each font the Fonts tab lists is one pdffonts lists, with the same embedding.
+TEST(PropertiesFonts, RowsAgreeWithPdffonts) {
+  ASSERT_TRUE(folvex_testing::require_tool("pdffonts"));
+  DialogUi ui;
+  ui.h.start();
+  const auto path = ui.dir / "fonts.pdf";
+  std::filesystem::copy_file(corpus_file("minimal-signed-restricted.pdf"), path);
+  ui.h.open(path);
+  ui.h.app.dialog = Dialog::properties(PropsTab::Fonts);
+  ui.frames();
+  std::vector<std::string> expected, shown;
+  std::istringstream lines(folvex_testing::run_tool({"pdffonts", path.string()}).output);
+  std::string line;
+  std::getline(lines, line);
+  std::getline(lines, line);
+  while (std::getline(lines, line)) {
+    std::istringstream words(line);
+    std::string name;
+    words >> name;
+    if (name.size() > 7 && name[6] == '+') name = name.substr(7);
+    const bool subset = line.find(" yes yes ") != std::string::npos;
+    const bool embedded = subset || line.find(" yes no ") != std::string::npos;
+    expected.push_back(name + (subset     ? " \u00b7 Embedded subset"
+                               : embedded ? " \u00b7 Embedded"
+                                          : " \u00b7 Not embedded (substituted)"));
+  }
+  const auto* record = ui.h.app.session.find(ui.h.app.views[0].doc);
+  ASSERT_TRUE(record);
+  // The rows' texts (the tab draws the rows in sight of a long list), and the first row drawn.
+  for (const auto& font : record->info.fonts) {
+    const std::string value = dialogs::font_text(font);
+    shown.push_back(font.name + value.substr(value.rfind(" \u00b7 ")));
+  }
+  ASSERT_FALSE(record->info.fonts.empty());
+  bool drawn = false;
+  for (std::size_t i = 0; i + 1 < ui.nodes.size(); ++i)
+    drawn = drawn || (ui.nodes[i].label == record->info.fonts[0].name &&
+                      ui.nodes[i + 1].label == dialogs::font_text(record->info.fonts[0]));
+  EXPECT_TRUE(drawn);
+  // pdffonts also lists the fonts of the signature's appearance, which the pages do not use.
+  for (const auto& row : shown)
+    EXPECT_NE(std::find(expected.begin(), expected.end(), row), expected.end()) << row;
 }
 
 }  // namespace props_dialog_test
