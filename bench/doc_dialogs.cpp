@@ -6,7 +6,6 @@
 // `qpdf --json=2 --json-key=outlines` on the same file for the first (bench/doc-dialogs.sh).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -17,6 +16,7 @@
 #include "folvex/ui/app.h"
 #include "folvex/ui/canvas/doc_view.h"
 #include "folvex/ui/dialogs/dialogs.h"
+#include "hub_frames.h"
 #include "window_frames.h"
 
 namespace w = folvex_platform::window;
@@ -96,24 +96,10 @@ void run_dialog(benchmark::State& state, const std::filesystem::path& path,
     return;
   }
   app.dialog = dialog;
-  double hub_seconds = 0;
-  const auto one = [&](bool timed) {
-    w::Frame& frame = gui.begin_frame();
-    app.logic(frame);
-    // The first frame finds nothing read yet.
-    if (first) app.doc_reads = {};
-    const auto start = std::chrono::steady_clock::now();
-    folvex_ui::dialogs::show(app, frame);
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    gui.end_frame();
-    if (timed) hub_seconds = took.count();
-  };
-  // Fonts, theme and the modal's first layout do not count.
-  for (int i = 0; i < 5; ++i) one(false);
-  for (auto _ : state) {
-    one(true);
-    state.SetIterationTime(hub_seconds);
-  }
+  // The first frame finds nothing read yet.
+  folvex_bench::time_hub_frames(state, gui, app, [first](folvex_ui::FolvexApp& a) {
+    if (first) a.doc_reads = {};
+  });
   if (app.dialog != dialog) state.SkipWithError("the dialog went away while measured");
   state.counters["frame_60Hz_ms"] = frame_60hz_ms;
   state.counters["target_ms"] = frame_60hz_ms / 10;
