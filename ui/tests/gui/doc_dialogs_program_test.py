@@ -257,6 +257,34 @@ class DocumentDialogs(unittest.TestCase):
                          [("1", "36.00 36.00 576.00 756.00"), ("2", "36.00 36.00 576.00 756.00"),
                           ("3", "36.00 36.00 576.00 720.00")])
 
+    def test_split_by_size(self):
+        # Ten pages of about 20,000 bytes each: a part of at most 0.05 MB holds two of them.
+        path = self.path("heavy.pdf")
+        pages = [b"<< /Type /Catalog /Pages 2 0 R >>",
+                 b"<< /Type /Pages /Kids [%s] /Count 10 >>" % b" ".join(
+                     b"%d 0 R" % (3 + 2 * i) for i in range(10))]
+        for i in range(10):
+            content = b"0 0 1 rg 0 0 300 400 re f\n" + b"% " + b"x" * 20000 + b"\n"
+            pages.append(b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Contents %d 0 R >>"
+                         % (4 + 2 * i))
+            pages.append(b"<< /Length %d >>\nstream\n%s\nendstream" % (len(content), content))
+        write_objects(path, pages)
+        self.open(path)
+        self.c.call("ui.command", {"id": "page.split"})
+        self.click("File size", "CheckBox")
+        self.renumber("At most", "0.05")
+        wait_for_one(self.c, "Each file holds as many of the 10 pages as fit.", "Label")
+        out = self.path("sized")
+        os.mkdir(out)
+        answer_next_dialog(self.script, [out])
+        self.click("Split")
+        wait_until(lambda: "Wrote" in (self.c.call("ui.state")["notice"] or ""),
+                   waiting_for="the parts written")
+        parts = [os.path.join(out, n) for n in sorted(os.listdir(out))]
+        self.assertEqual(sum(pdfinfo_pages(p) for p in parts), 10)
+        for part in parts:
+            self.assertLessEqual(os.stat(part).st_size, 52428, part)
+
     def test_split_number_replace_extract_rotate(self):
         doc = self.ten("ten.pdf")
         self.open(doc)
