@@ -5,7 +5,6 @@
 // against the 16.7 ms of a frame at 60 Hz, in the same run.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -13,6 +12,7 @@
 #include "folvex/platform/window_headless.h"
 #include "folvex/ui/app.h"
 #include "folvex/ui/dialogs/dialogs.h"
+#include "hub_frames.h"
 
 namespace w = folvex_platform::window;
 
@@ -44,22 +44,7 @@ void run_hub(benchmark::State& state, bool stacked) {
       return;
     }
   }
-  double hub_seconds = 0;
-  const auto one = [&](bool timed) {
-    w::Frame& frame = gui.begin_frame();
-    app.logic(frame);
-    const auto start = std::chrono::steady_clock::now();
-    folvex_ui::dialogs::show(app, frame);
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    gui.end_frame();
-    if (timed) hub_seconds = took.count();
-  };
-  // Fonts, theme and the modals' first layout do not count.
-  for (int i = 0; i < 5; ++i) one(false);
-  for (auto _ : state) {
-    one(true);
-    state.SetIterationTime(hub_seconds);
-  }
+  folvex_bench::time_hub_frames(state, gui, app, [](folvex_ui::FolvexApp&) {});
   if (stacked && !(app.password_prompt && app.close_prompt && app.link_prompt && app.dialog))
     state.SkipWithError("a modal went away while measured");
   state.counters["frame_60Hz_ms"] = frame_60hz_ms;

@@ -11,6 +11,7 @@
 #include "summary_rest.h"
 #include "folvex/annot/lists.h"
 #include "folvex/crypt/handler.h"
+#include "folvex/organize/boxes.h"
 
 namespace folvex_engine {
 
@@ -104,6 +105,19 @@ std::vector<std::string> Document::repair_log() const {
   for (std::string &note : editor->doc.object_notes())
     log.push_back(std::move(note));
   return log;
+}
+
+std::vector<PageBoxSet> Document::page_boxes() const {
+  if (!editor)
+    return {};
+  auto read = folvex_organize::boxes::page_boxes(editor->doc);
+  if (!read)
+    return {};
+  std::vector<PageBoxSet> out;
+  out.reserve(read->size());
+  for (const auto &page : *read)
+    out.push_back({page.media, page.crop, page.bleed, page.trim, page.art});
+  return out;
 }
 
 namespace {

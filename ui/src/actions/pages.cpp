@@ -47,13 +47,16 @@ void insert_blank(FolvexApp& app, Call& call) {
   edit(app, ed::InsertBlankPage{p + 1, width, height});
 }
 
+// The range ends at the last page and the pages are the selection when there is one; the
+// angle and the filters stay as last chosen.
 void rotate_dialog(FolvexApp& app, Call&) {
-  if (auto* view = app.active()) {
-    const auto* record = active_record(app);
-    app.drafts.rotate_pages = RotatePagesDraft{
-        record ? std::max<std::size_t>(record->info.pages.size(), 1) : 1,
-        view->selection_in_sight()};
-  }
+  auto& draft = app.drafts.rotate_pages;
+  const auto* record = active_record(app);
+  const auto* view = app.active();
+  draft.page_count = record ? std::max<std::size_t>(record->info.pages.size(), 1) : 1;
+  draft.has_selection = view && view->selection_in_sight();
+  draft.to = draft.page_count;
+  draft.which = draft.has_selection ? RotatePagesDraft::Which::InPlay : RotatePagesDraft::Which::All;
   app.dialog = Dialog::plain(K::RotatePages);
 }
 
@@ -62,10 +65,7 @@ void crop(FolvexApp& app, Call&) {
   app.notify_tr("Drag a rectangle on a page to crop it; double-click a page for Set Page Boxes");
 }
 
-void boxes(FolvexApp& app, Call&) {
-  app.drafts.page_boxes_loaded = false;
-  app.dialog = Dialog::plain(K::PageBoxes);
-}
+void boxes(FolvexApp& app, Call&) { app.dialog = Dialog::plain(K::PageBoxes); }
 
 void split(FolvexApp& app, Call&) { app.dialog = Dialog::plain(K::Split); }
 

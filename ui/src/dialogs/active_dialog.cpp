@@ -15,6 +15,8 @@
 #include "folvex/ui/look/widgets.h"
 #include "folvex/ui/preferences/preferences.h"
 #include "dialogs/modal.h"
+#include "dialogs/page_bodies.h"
+#include "dialogs/props_grid.h"
 #include "home/home_draw.h"
 
 namespace folvex_ui::dialogs {
@@ -47,6 +49,15 @@ void draw_body(FolvexApp& app, w::Frame& frame, const theme::Tokens& tokens, con
     case K::Recovery: recovery_body(frame, app, tokens, seconds_now(), out); return;
     case K::Split: split_body(app, frame, tokens, out); return;
     case K::Extract: extract_body(app, frame, tokens, out); return;
+    case K::NumberPages: number_pages_body(app, frame, tokens, out); return;
+    case K::PageBoxes: pageboxes::body(app, frame, tokens, out); return;
+    case K::ReplacePages: replace_body(app, frame, tokens, out); return;
+    case K::RotatePages: rotate_body(app, frame, tokens, out); return;
+    case K::DuplicateField: duplicate_field_body(app, frame, tokens, out); return;
+    case K::Properties:
+      heading(frame, tokens, dialog);
+      props_body(app, frame, tokens, dialog.props, out);
+      return;
     case K::CommentProps:
       // Without a comment to show it is the plain modal.
       if (!app.props_draft) break;
@@ -117,7 +128,8 @@ prompts::Drawn ActiveDialog::draw(w::Frame& frame, bool topmost) {
     draw_body(app_, frame, tokens, drawn, *out);
     if (has_footer(drawn.kind)) {
       home::draw::space(12);
-      footer(frame, drawn.kind, !draft_changes(app_).empty(), *out);
+      const auto changes = draft_changes(app_);
+      footer(frame, drawn.kind, changes && !changes->empty(), *out);
     }
   }
   const bool asked = topmost && !out->close && modal::asked_to_close(frame);

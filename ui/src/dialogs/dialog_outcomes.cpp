@@ -4,6 +4,8 @@
 // are not part of this program yet find nothing set in the outcome.
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "folvex/engine/edit.h"
 #include "folvex/engine/session.h"
 #include "folvex/ui/app.h"
@@ -46,6 +48,25 @@ void replace_pages(FolvexApp& app) {
   edit.source_name = std::move(draft->source_name);
   edit.source_bytes = std::move(draft->source_bytes);
   app.apply_edit(std::move(edit));
+}
+
+// The confirmed page-box draft as one edit; the next opening takes the margins from the page.
+void set_page_boxes(FolvexApp& app) {
+  const canvas::DocView* view = app.active();
+  if (!view) return;
+  const folvex_engine::Document* record = app.session.find(view->doc);
+  auto& draft = app.boxes_draft;
+  const auto pages = draft.pages(view->page, record ? record->info.pages.size() : 0);
+  folvex_engine::edits::SetPageBox edit;
+  edit.pages.assign(pages.begin(), pages.end());
+  edit.box = draft.kind;
+  const bool zeros = std::all_of(draft.margins.begin(), draft.margins.end(),
+                                 [](double m) { return m == 0; });
+  constexpr std::uint8_t remove_tag = 0, margins_tag = 2;
+  edit.change.tag = zeros && draft.kind != 0 ? remove_tag : margins_tag;
+  edit.change.values = draft.margins;
+  app.apply_edit(std::move(edit));
+  draft.loaded_box.reset();
 }
 
 void confirmed_case(FolvexApp& app, Dialog::Kind kind) {
@@ -95,7 +116,10 @@ void carry_out(FolvexApp& app, const Dialog& drawn, DialogOutcome& out, bool ask
   if (out.confirm.revert) app.revert_active();
   if (out.confirm.summarize_comments) app.summarize_comments();
   // 7. Duplicate field.
-  if (out.duplicate_field_edit) app.apply_edit(std::move(*out.duplicate_field_edit));
+  if (out.duplicate_field_edit) {
+    app.drafts.duplicate_field.reset();
+    app.apply_edit(std::move(*out.duplicate_field_edit));
+  }
   // 8, 9, 10. Extract, link properties, rotate pages.
   if (out.confirm.extract) app.extract_selection();
   if (out.link_edit) app.apply_edit(std::move(*out.link_edit));
@@ -107,10 +131,11 @@ void carry_out(FolvexApp& app, const Dialog& drawn, DialogOutcome& out, bool ask
     app.apply_edit(std::move(*out.number_pages_edit));
   if (out.split_chosen) app.split_active(*out.split_chosen);
   if (out.confirm.properties) {
-    std::vector<folvex_engine::Edit> edits = draft_changes(app);
-    if (!edits.empty())
-      app.apply_edit(folvex_engine::edits::Batch{"Change document properties", std::move(edits)});
+    std::optional<std::vector<folvex_engine::Edit>> edits = draft_changes(app);
+    if (edits && !edits->empty())
+      app.apply_edit(folvex_engine::edits::Batch{"Change document properties", std::move(*edits)});
   }
+  if (out.confirm.page_boxes) set_page_boxes(app);
   // 20. The closing rule; a dialog that stays keeps the value its body chose.
   if (closes(out, asked)) {
     app.dialog.reset();

@@ -32,6 +32,14 @@ ViewDraft read_view(const folvex_engine::Document& record) {
   return draft;
 }
 
+// Equal views; the percentage counts only for a percentage magnification.
+bool same_view(folvex_organize::view::InitialView a, folvex_organize::view::InitialView b) {
+  using folvex_organize::view::Magnification;
+  if (a.magnification.kind != Magnification::Percent) a.magnification.percent = 0;
+  if (b.magnification.kind != Magnification::Percent) b.magnification.percent = 0;
+  return a == b;
+}
+
 }  // namespace
 
 void prepare_props_drafts(FolvexApp& app) {
@@ -42,22 +50,20 @@ void prepare_props_drafts(FolvexApp& app) {
   app.view_draft = read_view(*record);
 }
 
-std::vector<folvex_engine::Edit> draft_changes(const FolvexApp& app) {
+std::optional<std::vector<folvex_engine::Edit>> draft_changes(const FolvexApp& app) {
+  if (!app.info_draft) return std::nullopt;
+  const folvex_engine::Document* record = app.session.find(app.info_draft->doc);
+  if (!record) return std::nullopt;
   std::vector<folvex_engine::Edit> edits;
-  const folvex_engine::Document* record = props_record(app);
-  if (!record) return edits;
-  // Drafts of another document hold no change for this one.
-  if (app.info_draft && app.info_draft->doc == record->id) {
-    const InfoDraft now = read_info(*record);
-    for (std::size_t i = 0; i < info_keys.size(); ++i) {
-      const std::string_view typed = text::trim(app.info_draft->texts[i]);
-      if (typed != text::trim(now.texts[i]))
-        edits.push_back(
-            folvex_engine::edits::SetDocumentInfo{std::string(info_keys[i]), std::string(typed)});
-    }
+  const InfoDraft now = read_info(*record);
+  for (std::size_t i = 0; i < info_keys.size(); ++i) {
+    // Spaces at either end are no change; the engine stores the value trimmed.
+    if (text::trim(app.info_draft->texts[i]) != text::trim(now.texts[i]))
+      edits.push_back(folvex_engine::edits::SetDocumentInfo{std::string(info_keys[i]),
+                                                            app.info_draft->texts[i]});
   }
-  if (app.view_draft && app.view_draft->doc == record->id &&
-      app.view_draft->view != read_view(*record).view)
+  if (app.view_draft && app.view_draft->doc == app.info_draft->doc &&
+      !same_view(app.view_draft->view, read_view(*record).view))
     edits.push_back(folvex_engine::edits::SetInitialView{app.view_draft->view});
   return edits;
 }

@@ -6,9 +6,15 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "folvex/platform/window_widgets.h"
+#include "folvex/ui/i18n/i18n.h"
+#include "folvex/ui/look/widgets.h"
+#include "home/home_draw.h"
 
 namespace folvex_ui::dialogs {
 
@@ -84,6 +90,54 @@ bool count_field(w::Frame &frame, std::string_view label, int &value, int minimu
   ImGui::PopID();
   value = std::clamp(value, minimum, maximum);
   return value != before;
+}
+
+bool number_field(w::Frame &frame, std::string_view label, double &value, double minimum,
+                  double maximum, float speed, const char *format, float width) {
+  const double before = value;
+  const std::string id = "##" + std::string(label);
+  ImGui::SetNextItemWidth(width);
+  ImGui::DragScalar(id.c_str(), ImGuiDataType_Double, &value, speed, &minimum, &maximum, format,
+                    ImGuiSliderFlags_AlwaysClamp);
+  w::WidgetNode &node = w::widgets::record_last_item(frame, w::Role::TextInput, label);
+  node.actions = w::action_bit(w::AccessAction::Focus) | w::action_bit(w::AccessAction::SetValue);
+  if (auto request = frame.take_access_request(node.id, w::AccessAction::SetValue)) {
+    char *end = nullptr;
+    const double parsed = std::strtod(request->text.c_str(), &end);
+    if (end && *end == '\0' && end != request->text.c_str() && std::isfinite(parsed))
+      value = parsed;
+  }
+  value = std::clamp(value, minimum, maximum);
+  char shown[64];
+  std::snprintf(shown, sizeof shown, format, value);
+  node.text = shown;
+  return value != before;
+}
+
+bool whole_field(w::Frame &frame, std::string_view label, std::size_t &value, std::size_t minimum,
+                 std::size_t maximum, float width) {
+  double number = static_cast<double>(value);
+  const bool changed = number_field(frame, label, number, static_cast<double>(minimum),
+                                    static_cast<double>(maximum), 0.2f, "%.0f", width);
+  value = static_cast<std::size_t>(std::llround(number));
+  return changed;
+}
+
+void grid_label(w::Frame &frame, const theme::Tokens &tokens, std::string_view english) {
+  ImGui::TableNextRow();
+  ImGui::TableSetColumnIndex(0);
+  ImGui::AlignTextToFramePadding();
+  if (!english.empty()) home::draw::label(frame, i18n::t(english), theme::body_font, tokens.text);
+  ImGui::TableSetColumnIndex(1);
+}
+
+bool confirm_row(w::Frame &frame, std::string_view english, bool enabled, bool &close) {
+  ImGui::BeginDisabled(!enabled);
+  const bool pressed = widgets::pill_button(frame, i18n::t(english), true).clicked && enabled;
+  ImGui::EndDisabled();
+  ImGui::SameLine();
+  if (widgets::pill_button(frame, i18n::t("Cancel"), false).clicked || pressed) close = true;
+  return pressed;
 }
 
 bool unlabelled_text(w::Frame &frame, std::string_view label, std::string &text) {

@@ -4,6 +4,7 @@
 
 #include "folvex/platform/window_widgets.h"
 #include "folvex/ui/home/updates.h"
+#include "folvex/ui/i18n/i18n.h"
 #include "folvex/ui/look/icons.h"
 #include "folvex/ui/look/theme.h"
 #include "folvex/ui/look/widgets.h"

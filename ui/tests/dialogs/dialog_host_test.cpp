@@ -73,6 +73,14 @@ TEST(DialogHost, EveryKindOpensWithItsTitleAndClosesByItsButtonOrEscape) {
   for (const Dialog& dialog : all) {
     const std::string title(folvex_ui::dialogs::title(dialog));
     SCOPED_TRACE(title);
+    // Without a document, or the request they were opened for, these close in their first frame.
+    if (dialog.kind == K::PageBoxes || dialog.kind == K::ReplacePages ||
+        dialog.kind == K::DuplicateField) {
+      ui.h.app.dialog = dialog;
+      ui.frames(2);
+      EXPECT_FALSE(ui.h.app.dialog);
+      continue;
+    }
     for (const bool by_escape : {false, true}) {
       ui.h.app.dialog = dialog;
       ui.frames(2);
@@ -86,7 +94,8 @@ TEST(DialogHost, EveryKindOpensWithItsTitleAndClosesByItsButtonOrEscape) {
           dialog.kind == K::Preferences ? "OK"
           : dialog.kind == K::Recovery  ? "Discard"
           : dialog.kind == K::Split || dialog.kind == K::Extract || dialog.kind == K::NumberPages ||
-                  dialog.kind == K::Revert || dialog.kind == K::SummarizeComments
+                  dialog.kind == K::Revert || dialog.kind == K::SummarizeComments ||
+                  dialog.kind == K::RotatePages
               ? "Cancel"
               : "Close";
       ASSERT_TRUE(ui.find(button, w::Role::Button));

@@ -400,7 +400,7 @@ TEST(DialogFooter, ButtonsFollowTheCaseAndThePropertiesChanges) {
   ui.frames();
   ASSERT_TRUE(ui.find("OK", w::Role::Button));
   EXPECT_TRUE(ui.find("Cancel", w::Role::Button));
-  ASSERT_EQ(dialogs::draft_changes(ui.h.app).size(), 1u);
+  ASSERT_EQ(dialogs::draft_changes(ui.h.app)->size(), 1u);
   ui.click("OK");
   EXPECT_FALSE(ui.h.app.dialog);
   EXPECT_FALSE(ui.h.app.info_draft);
@@ -412,10 +412,8 @@ TEST(DialogFooter, ButtonsFollowTheCaseAndThePropertiesChanges) {
   const auto info = folvex_testing::run_tool({"pdfinfo", path.string()});
   EXPECT_NE(info.output.find("Q3 report"), std::string::npos) << info.output;
 
-  // Split with no valid plan (before selected pages, none selected): Split is disabled.
+  // Split with no valid plan (one page makes one file): Split is disabled.
   ui.h.app.dialog = Dialog::plain(K::Split);
-  ui.frames();
-  ui.click("Before each selected page", w::Role::CheckBox);
   ui.frames();
   const auto* split = ui.find("Split", w::Role::Button);
   ASSERT_TRUE(split);

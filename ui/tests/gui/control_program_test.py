@@ -290,26 +290,21 @@ class DialogsAndMenus(WithProgram):
 
     def test_split_dialog_controls_are_listed_and_take_clicks(self):
         self.assertEqual(self.c.call("ui.command", {"id": "page.split"}), {"ran": "page.split"})
-        choices = ["Every few pages", "Before each selected page", "At the top-level bookmarks",
-                   "By file size"]
-        wait_for_widget(self.c, "By file size", "CheckBox")
+        choices = ["Number of pages", "File size", "Top-level bookmarks (0)",
+                   "Before each selected page (select pages in Organize)"]
+        wait_for_widget(self.c, "File size", "CheckBox")
         listed = [w["label"] for w in self.c.widgets(role="CheckBox") if w["label"] in choices]
         self.assertEqual(listed, choices)
-        self.assertEqual(self.c.widget("Every few pages", "CheckBox")["toggled"], "true")
-        self.assertEqual(self.field("pages per file")["value"], "1")
-        self.c.click_widget("+ pages per file", "Button")
-        self.c.click_widget("+ pages per file", "Button")
-        wait_until(lambda: self.field("pages per file")["value"] == "3", waiting_for="two steps up")
-        self.c.click_widget("- pages per file", "Button")
-        wait_until(lambda: self.field("pages per file")["value"] == "2", waiting_for="a step down")
-        self.c.click_widget("By file size", "CheckBox")
-        wait_until(lambda: self.c.widget("By file size", "CheckBox")["toggled"] == "true",
-                   waiting_for="By file size chosen")
+        self.assertEqual(self.c.widget("Number of pages", "CheckBox")["toggled"], "true")
+        self.assertEqual(self.field("Pages per file")["value"], "1")
+        self.c.click_widget("File size", "CheckBox")
+        wait_until(lambda: self.c.widget("File size", "CheckBox")["toggled"] == "true",
+                   waiting_for="File size chosen")
         # The choice is recorded in the frame it is clicked; the fields follow in the next one.
-        wait_until(lambda: self.c.find("pages per file", "TextInput") == [],
-                   waiting_for="the page count field gone")
-        self.assertEqual(self.field("MB per file")["value"], "10")
-        self.assertEqual(self.c.widget("Every few pages", "CheckBox")["toggled"], "false")
+        wait_until(lambda: not self.field("Pages per file")["enabled"],
+                   waiting_for="the page count field disabled")
+        self.assertEqual(self.field("At most")["value"], "2.00 MB")
+        self.assertEqual(self.c.widget("Number of pages", "CheckBox")["toggled"], "false")
         for label in ("Cancel", "Split"):
             self.assertTrue(wait_for_one(self.c, label, "Button", clickable=True))
         self.c.click_widget("Cancel", "Button")

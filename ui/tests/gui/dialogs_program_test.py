@@ -13,8 +13,9 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from folvex_control import (ProgramDisplay, frames_drawn, wait_for_one,  # noqa: E402
-                            wait_for_widget, wait_for_widgets, wait_for_window, wait_until)
+from folvex_control import (ProgramDisplay, choose, frames_drawn, retype,  # noqa: E402
+                            wait_for_one, wait_for_widget, wait_for_widgets, wait_for_window,
+                            wait_until)
 
 SHOTS = os.environ.get("FOLVEX_SHOTS", "")
 DISPLAY = ProgramDisplay()
@@ -32,26 +33,13 @@ class Driver:
         self.click = self.c.click_widget
 
     def choose(self, row, entry):
-        """Opens the row's list, picks the entry and waits for the list to close."""
-        self.click(row, "Button")
-        self.click(entry, "MenuItem")
-        wait_until(lambda: not self.find(entry, "MenuItem"), waiting_for=f"{row}'s list to close")
+        choose(self.c, row, entry)
 
     def field(self, label):
         return wait_for_one(self.c, label, "TextInput")
 
     def retype(self, label, text):
-        """Replaces the field's text by typing; its value as the frames after the typing show."""
-        self.c.call("ui.focus", {"id": self.field(label)["id"]})
-        wait_until(lambda: self.field(label).get("focused"), waiting_for=f"{label} focused")
-        self.c.call("ui.key", {"key": "A", "modifiers": ["ctrl"]})
-        self.c.call("ui.key", {"key": "Delete"})
-        wait_until(lambda: self.field(label)["value"] == "", waiting_for=f"{label} emptied")
-        if text:
-            self.c.call("ui.type", {"text": text})
-            wait_until(lambda: self.field(label)["value"], waiting_for=f"{label} typed into")
-        frames_drawn(self.c)  # what the field's new text changes beside it has drawn
-        return self.field(label)["value"]
+        return retype(self.c, label, text)
 
     def shot(self, name):
         if not SHOTS:

@@ -332,6 +332,30 @@ def wait_for_one(client, label, role=None, seconds=60, clickable=False):
                                     f"({role})")
 
 
+def choose(client, row, entry):
+    """Opens the row's list, picks the entry and waits for the list to close."""
+    client.click_widget(row, "Button")
+    client.click_widget(entry, "MenuItem")
+    wait_until(lambda: not client.find(entry, "MenuItem"), waiting_for=f"{row}'s list to close")
+
+
+def retype(client, label, text):
+    """Replaces the text of the one field with the label by typing; its value as the frames after
+    the typing show."""
+    def field():
+        return wait_for_one(client, label, "TextInput")
+    client.call("ui.focus", {"id": field()["id"]})
+    wait_until(lambda: field().get("focused"), waiting_for=f"{label} focused")
+    client.call("ui.key", {"key": "A", "modifiers": ["ctrl"]})
+    client.call("ui.key", {"key": "Delete"})
+    wait_until(lambda: field()["value"] == "", waiting_for=f"{label} emptied")
+    if text:
+        client.call("ui.type", {"text": text})
+        wait_until(lambda: field()["value"], waiting_for=f"{label} typed into")
+    frames_drawn(client)  # what the field's new text changes beside it has drawn
+    return field()["value"]
+
+
 def wait_for_widgets(client, label="Check", seconds=START_SECONDS):
     """Until the first frames (fonts are built on the first) show a widget with this text."""
     def shown():

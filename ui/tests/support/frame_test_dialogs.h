@@ -33,6 +33,15 @@ struct DialogUi {
     h.gui.inject(w::InputEvent::access(node->id, w::AccessAction::Click, 0));
     frames();
   }
+  // Gives the topmost field of the label a value, as the automation channel does.
+  void set(std::string_view label, std::string text) {
+    const auto* node = find(label, w::Role::TextInput);
+    ASSERT_TRUE(node) << "no field " << label;
+    auto event = w::InputEvent::access(node->id, w::AccessAction::SetValue);
+    event.text = std::move(text);
+    h.gui.inject(event);
+    frames();
+  }
   void key(w::Key key) {
     h.gui.inject(w::InputEvent::key_event(key, true));
     h.gui.inject(w::InputEvent::key_event(key, false));

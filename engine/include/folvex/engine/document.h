@@ -86,6 +86,10 @@ struct SecuritySummary {
   bool operator==(const SecuritySummary &) const = default;
 };
 
+// A page's MediaBox, CropBox, BleedBox, TrimBox and ArtBox (x0, y0, x1, y1), each resolved to
+// its default when the page has none.
+using PageBoxSet = std::array<std::array<double, 4>, 5>;
+
 constexpr std::size_t max_warnings = 50; // the user reads them; more is noise
 
 struct Document {
@@ -131,6 +135,9 @@ struct Document {
   std::vector<std::string> repair_log() const;
   // Absent for a read-only or unencrypted document.
   std::optional<SecuritySummary> security_summary() const;
+  // Every page's five boxes in page order; empty for a read-only document or when the pages
+  // cannot be read.
+  std::vector<PageBoxSet> page_boxes() const;
   // What an export job needs to render the pages on its own thread (export.h).
   export_::ExportSource export_source() const;
 

@@ -34,6 +34,8 @@
 #include "folvex/ui/console/js_ui.h"
 #include "folvex/ui/control/control.h"
 #include "folvex/ui/dialogs/props_drafts.h"
+#include "folvex/ui/dialogs/props_rows.h"
+#include "folvex/ui/pageboxes/boxes_draft.h"
 #include "folvex/ui/docking/workspace.h"
 #include "folvex/ui/files/last_session.h"
 #include "folvex/ui/files/types.h"
@@ -133,6 +135,8 @@ class FolvexApp {
   // The Document Properties drafts, made by the dialog hub; none while no dialog is open.
   std::optional<dialogs::InfoDraft> info_draft;
   std::optional<dialogs::ViewDraft> view_draft;
+  // What the dialogs read of the active document each frame, until it changes.
+  dialogs::DocReads doc_reads;
   std::uint64_t dialog_generation = 0;
   std::optional<PasswordPrompt> password_prompt;
   std::deque<PasswordPrompt> waiting_prompts;  // further files asking for a password, in order
@@ -479,6 +483,8 @@ class FolvexApp {
   void load_word_list(const files::NamedFile& file);
 
   files::ExtractChoices extract;                     // the extract dialog's choices
+  files::SplitSettings split;                        // the split dialog's choices
+  pageboxes::BoxesDraft boxes_draft;                 // the Set Page Boxes dialog's draft
   std::optional<files::ReplaceDraft> replace_draft;  // the Replace Pages dialog's draft
   std::optional<files::BookmarkRename> bookmark_rename;
   // The right panel's bookmark filters, expand states and row facts, made when it first shows.

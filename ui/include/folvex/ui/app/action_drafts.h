@@ -74,6 +74,15 @@ struct RedactSearchDraft {
   std::string word_list;
 };
 struct NumberPagesDraft {
+  std::size_t first = 1, last = 1;  // counted from 1
+  std::string prefix;
+  std::uint32_t start = 1;
+  std::uint8_t style = 0;  // folvex_organize::labels::LabelStyle
+};
+// The field the Duplicate Field dialog copies and the pages it goes to (counted from 1).
+struct DuplicateFieldDraft {
+  std::string name;
+  bool all_pages = true;
   std::size_t first = 1, last = 1;
 };
 struct ActionWizardDraft {
@@ -86,7 +95,7 @@ struct ActionDrafts {
   RedactPagesDraft redact_pages;
   RotatePagesDraft rotate_pages;
   NumberPagesDraft number_pages;
-  bool page_boxes_loaded = false;
+  std::optional<DuplicateFieldDraft> duplicate_field;
   std::optional<std::size_t> redact_search_matches;  // of the last redaction search
   RedactSearchDraft redact_search;
   bool pdfa_checked = false;                         // a PDF/A check result is shown

@@ -83,8 +83,9 @@ void carry_out(FolvexApp& app, const Dialog& drawn, DialogOutcome& out, bool ask
 // The Document Properties drafts: built from the active document for Properties when absent or
 // of another document; dropped when no dialog is open.
 void prepare_props_drafts(FolvexApp& app);
-// The edits the Properties drafts hold against their document (empty: no change).
-std::vector<folvex_engine::Edit> draft_changes(const FolvexApp& app);
+// The edits the Properties drafts hold against their document (empty: no change); none without
+// a draft or when its document is no longer open.
+std::optional<std::vector<folvex_engine::Edit>> draft_changes(const FolvexApp& app);
 
 // The shared footer of About, Shortcuts, Split, Number pages, Properties and Recovery: its
 // buttons from the case (and has_changes), laid out from the right, the primary at the right end.

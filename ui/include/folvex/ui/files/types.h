@@ -37,6 +37,15 @@ struct SplitMode {
   static SplitMode at_bookmarks() { return {Kind::AtBookmarks, 1, {}, 0}; }
 };
 
+// The Split dialog's choices, kept for the run: the way of cutting, the pages per part and the
+// largest part in megabytes.
+struct SplitSettings {
+  enum class Way : std::uint8_t { Pages = 0, Selection = 1, Size = 2, Bookmarks = 3 };
+  Way way = Way::Pages;
+  std::size_t pages_per_file = 1;
+  double size_limit = 2.0;
+};
+
 // The Replace Pages dialog's state; page numbers count from 1.
 struct ReplaceDraft {
   std::optional<std::uint64_t> guard;  // the target's change counter; none: target not found
