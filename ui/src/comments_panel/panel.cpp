@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "comments_panel/draw_batches.h"
 #include "comments_panel/memory.h"
 #include "comments_panel/panel_bits.h"
 #include "folvex/platform/window_tree.h"
@@ -212,6 +213,8 @@ std::optional<folvex_engine::Edit> show(Frame& frame, const theme::Tokens& token
   const std::size_t first = first_reaching(m, scroll - overscan - start);
   float y = start + m.tops[first];
   std::size_t i = first;
+  ImDrawList& dl = *ImGui::GetWindowDrawList();
+  const int batch = batch_start(dl);
   for (; i < m.entries.size() && y <= scroll + visible + overscan; ++i) {
     const float h = m.heights[i];
     if (y + h < scroll - overscan) {
@@ -232,6 +235,8 @@ std::optional<folvex_engine::Edit> show(Frame& frame, const theme::Tokens& token
     }
     y += drawn;
   }
+  // Cards lie one under another: their icons, heavier and plain text go in a call each.
+  batch_by_texture(dl, batch);
   // The scroll area's extent covers the entries not drawn, whose heights did not change.
   y += m.tops[m.entries.size()] - m.tops[i];
   ImGui::SetCursorPosY(y);
