@@ -5,7 +5,6 @@
 
 #include <algorithm>
 
-#include "comments_panel/draw_batches.h"
 #include "comments_panel/memory.h"
 #include "comments_panel/panel_bits.h"
 #include "folvex/platform/window_tree.h"
@@ -15,6 +14,7 @@
 #include "folvex/ui/comments_panel/labels.h"
 #include "folvex/ui/comments_panel/panel.h"
 #include "folvex/ui/i18n/i18n.h"
+#include "folvex/ui/look/draw_batches.h"
 #include "folvex/ui/look/icons.h"
 #include "folvex/ui/look/text_paint.h"
 #include "folvex/ui/look/theme_fonts.h"
@@ -214,7 +214,7 @@ std::optional<folvex_engine::Edit> show(Frame& frame, const theme::Tokens& token
   float y = start + m.tops[first];
   std::size_t i = first;
   ImDrawList& dl = *ImGui::GetWindowDrawList();
-  const int batch = batch_start(dl);
+  const int batch = theme::batch_start(dl);
   for (; i < m.entries.size() && y <= scroll + visible + overscan; ++i) {
     const float h = m.heights[i];
     if (y + h < scroll - overscan) {
@@ -236,7 +236,7 @@ std::optional<folvex_engine::Edit> show(Frame& frame, const theme::Tokens& token
     y += drawn;
   }
   // Cards lie one under another: their icons, heavier and plain text go in a call each.
-  batch_by_texture(dl, batch);
+  theme::batch_by_texture(dl, batch);
   // The scroll area's extent covers the entries not drawn, whose heights did not change.
   y += m.tops[m.entries.size()] - m.tops[i];
   ImGui::SetCursorPosY(y);

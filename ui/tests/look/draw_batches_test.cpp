@@ -1,4 +1,4 @@
-// Gathering the card list's draw commands by texture: the plain texture first, each texture's
+// Gathering a list's draw commands by texture: the plain texture first, each texture's
 // pieces in their order and with their own indices, what came before untouched, and drawing
 // that follows going on in the list's own state.
 #include <gtest/gtest.h>
@@ -9,18 +9,27 @@
 #include <vector>
 
 #include "../support/frame_test_support.h"
-#include "comments_panel/draw_batches.h"
+#include "folvex/ui/look/draw_batches.h"
 
 namespace draw_batches_test {
 
-using folvex_ui::comments_panel::batch_by_texture;
-using folvex_ui::comments_panel::batch_start;
+using folvex_ui::theme::batch_by_texture;
+using folvex_ui::theme::batch_start;
 
 // A square at `x` with the texture `texture` (the list's own texture around it).
 void square(ImDrawList& dl, ImTextureID texture, float x) {
   dl.PushTextureID(texture);
   dl.AddRectFilled(ImVec2(x, 0), ImVec2(x + 10, 10), IM_COL32_WHITE);
   dl.PopTextureID();
+}
+
+const auto icons = reinterpret_cast<ImTextureID>(std::uintptr_t{0x51});
+
+// A list of the frame's shared data drawing with the plain texture within a wide clip.
+void begin_list(ImDrawList& dl) {
+  dl._ResetForNewFrame();
+  dl.PushClipRect(ImVec2(0, 0), ImVec2(1000, 1000));
+  dl.PushTextureID(ImGui::GetIO().Fonts->TexID);
 }
 
 // Each command's texture and the left edge of every square it draws, in drawing order.
@@ -40,17 +49,14 @@ std::vector<Drawn> drawn(const ImDrawList& dl) {
   return out;
 }
 
-TEST(CardDrawBatches, GatherByTexturePlainFirstKeepingEachTexturesOrder) {
+TEST(DrawBatches, GatherByTexturePlainFirstKeepingEachTexturesOrder) {
   folvex_ui_tests::FrameHarness h;
   h.start();
   h.frame([](folvex_platform::window::Frame&) {
     const ImTextureID plain = ImGui::GetIO().Fonts->TexID;
-    const auto icons = reinterpret_cast<ImTextureID>(std::uintptr_t{0x51});
     const auto heavy = reinterpret_cast<ImTextureID>(std::uintptr_t{0x52});
     ImDrawList dl(ImGui::GetDrawListSharedData());
-    dl._ResetForNewFrame();
-    dl.PushClipRect(ImVec2(0, 0), ImVec2(1000, 1000));
-    dl.PushTextureID(plain);
+    begin_list(dl);
     square(dl, icons, 0);  // before the batch: stays first
     const int first = batch_start(dl);
     // Two "cards", the first beginning with an icon: fills still go under everything.
@@ -87,18 +93,15 @@ TEST(CardDrawBatches, GatherByTexturePlainFirstKeepingEachTexturesOrder) {
   });
 }
 
-TEST(CardDrawBatches, ListsWithACallbackOrOneTextureStayAsTheyAre) {
+TEST(DrawBatches, ListsWithACallbackOrOneTextureStayAsTheyAre) {
   folvex_ui_tests::FrameHarness h;
   h.start();
   h.frame([](folvex_platform::window::Frame&) {
     const ImTextureID plain = ImGui::GetIO().Fonts->TexID;
-    const auto icons = reinterpret_cast<ImTextureID>(std::uintptr_t{0x51});
     for (const bool callback : {false, true}) {
       SCOPED_TRACE(callback);
       ImDrawList dl(ImGui::GetDrawListSharedData());
-      dl._ResetForNewFrame();
-      dl.PushClipRect(ImVec2(0, 0), ImVec2(1000, 1000));
-      dl.PushTextureID(plain);
+      begin_list(dl);
       const int first = batch_start(dl);
       square(dl, callback ? icons : plain, 0);
       if (callback) dl.AddCallback([](const ImDrawList*, const ImDrawCmd*) {}, nullptr);

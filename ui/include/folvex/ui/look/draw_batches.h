@@ -1,9 +1,10 @@
 #pragma once
-// The card list's draw commands gathered by texture: each card switches between the plain text
-// (and fills), the heavier font and the icons, and each switch is a draw call of its own.
+// A list's draw commands gathered by texture: each card or row of a list switches between the
+// plain text (and fills), the heavier font and the icons, and each switch is a draw call of its
+// own.
 #include <imgui.h>
 
-namespace folvex_ui::comments_panel {
+namespace folvex_ui::theme {
 
 // Where the commands to gather begin: a fresh command, so that nothing drawn before is moved.
 int batch_start(ImDrawList& dl);
@@ -15,4 +16,4 @@ int batch_start(ImDrawList& dl);
 // first). A list holding callbacks or open channels is left as it is.
 void batch_by_texture(ImDrawList& dl, int first);
 
-}  // namespace folvex_ui::comments_panel
+}  // namespace folvex_ui::theme

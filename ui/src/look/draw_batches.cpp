@@ -1,12 +1,12 @@
 // Gathering a range of draw commands by texture; the vertices stay where they are, only the
 // commands and their indices move.
-#include "comments_panel/draw_batches.h"
+#include "folvex/ui/look/draw_batches.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
-namespace folvex_ui::comments_panel {
+namespace folvex_ui::theme {
 
 namespace {
 
@@ -74,4 +74,4 @@ void batch_by_texture(ImDrawList& dl, int first) {
   dl.AddDrawCmd();
 }
 
-}  // namespace folvex_ui::comments_panel
+}  // namespace folvex_ui::theme
