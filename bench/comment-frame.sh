@@ -3,7 +3,9 @@
 # the Comments panel open (sorted by author, searched), on a page of
 # 50,000 comments and on a page of one, next to the window shell's bare frame, on a private
 # virtual display with the software GL driver, in the same run.
-# Usage: bench/comment-frame.sh <build folder>  (a Release build is the fair comparison)
+# Usage: bench/comment-frame.sh <build folder> [Google Benchmark options]  (a Release build is the
+# fair comparison; on a busy machine --benchmark_repetitions=3 gives medians)
 set -euo pipefail
 build=${1:?build folder}
-LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1920x1200x24 -noreset" "$build/bench/folvex_bench_comment_frame"
+shift
+LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1920x1200x24 -noreset" "$build/bench/folvex_bench_comment_frame" "$@"

@@ -22,6 +22,10 @@ struct Memory {
   std::vector<Entry> entries;
   // Per entry: its height when last drawn (0: not yet), and the selection it was drawn with.
   std::vector<float> heights;
+  // Per entry its offset from the first entry's top, then the height of them all: a frame finds
+  // the first entry on screen by halving instead of adding up every height before it.
+  std::vector<float> tops;
+  std::size_t tops_from = 0;  // tops is right up to this entry; heights after it changed
   bool estimated = false;  // heights holds an estimate for every entry not drawn since
   float width = 0;
   float reply_height = 44;  // a reply row as last drawn (an estimate before)

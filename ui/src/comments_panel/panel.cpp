@@ -14,6 +14,7 @@
 #include "folvex/ui/comments_panel/labels.h"
 #include "folvex/ui/comments_panel/panel.h"
 #include "folvex/ui/i18n/i18n.h"
+#include "folvex/ui/look/draw_batches.h"
 #include "folvex/ui/look/icons.h"
 #include "folvex/ui/look/text_paint.h"
 #include "folvex/ui/look/theme_fonts.h"
@@ -119,6 +120,25 @@ float estimate(const Memory& m, std::size_t i) {
          (m.reply_height + 8) * static_cast<float>(m.model.thread(e.record).text_replies.size());
 }
 
+// Brings the offsets up to date from the first entry whose height changed.
+void refresh_tops(Memory& m) {
+  const std::size_t n = m.entries.size();
+  if (m.tops.size() != n + 1) {
+    m.tops.assign(n + 1, 0);
+    m.tops_from = 0;
+  }
+  for (std::size_t i = m.tops_from; i < n; ++i) m.tops[i + 1] = m.tops[i] + m.heights[i];
+  m.tops_from = n;
+}
+
+// The first entry whose bottom reaches `offset` (from the first entry's top); the last entry
+// when none does, so that the list's end is still found.
+std::size_t first_reaching(const Memory& m, float offset) {
+  const auto it = std::lower_bound(m.tops.begin() + 1, m.tops.end(), offset);
+  const auto at = static_cast<std::size_t>(it - (m.tops.begin() + 1));
+  return std::min(at, m.entries.size() - 1);
+}
+
 }  // namespace
 
 std::optional<folvex_engine::Edit> show(Frame& frame, const theme::Tokens& tokens,
@@ -166,29 +186,38 @@ std::optional<folvex_engine::Edit> show(Frame& frame, const theme::Tokens& token
     for (std::size_t i = 0; i < m.entries.size(); ++i) m.heights[i] = estimate(m, i);
     m.width = width;
     m.estimated = true;
+    m.tops_from = 0;
   }
   // A card changes its height when it is selected or no longer is.
   if (m.drawn_selection != cv.selection) {
     for (const auto& key : {m.drawn_selection, cv.selection})
-      if (const auto i = entry_of(m, records, key)) m.heights[*i] = estimate(m, *i);
+      if (const auto i = entry_of(m, records, key)) {
+        m.heights[*i] = estimate(m, *i);
+        m.tops_from = std::min(m.tops_from, *i);
+      }
     m.drawn_selection = cv.selection;
   }
   const float scroll = ImGui::GetScrollY();
   const float visible = ImGui::GetWindowHeight();
   const float start = ImGui::GetCursorPosY();
+  refresh_tops(m);
   if (cv.scroll_to_selection) {
     if (const auto target = entry_of(m, records, cv.selection)) {
-      float y = start;
-      for (std::size_t i = 0; i < *target; ++i) y += m.heights[i];
+      const float y = start + m.tops[*target];
       ImGui::SetScrollY(std::max(y + m.heights[*target] / 2 - visible / 2, 0.0f));
       cv.scroll_to_selection = false;
     }
   }
   CardCx cx{tokens, records, prefs.author, can_change, cv, result, false, m.reply_height};
-  float y = start;
-  for (std::size_t i = 0; i < m.entries.size(); ++i) {
+  // The entries before the first one reaching the visible part only take their height.
+  const std::size_t first = first_reaching(m, scroll - overscan - start);
+  float y = start + m.tops[first];
+  std::size_t i = first;
+  ImDrawList& dl = *ImGui::GetWindowDrawList();
+  const int batch = theme::batch_start(dl);
+  for (; i < m.entries.size() && y <= scroll + visible + overscan; ++i) {
     const float h = m.heights[i];
-    if (y + h < scroll - overscan || y > scroll + visible + overscan) {
+    if (y + h < scroll - overscan) {
       y += h;
       continue;
     }
@@ -199,11 +228,17 @@ std::optional<folvex_engine::Edit> show(Frame& frame, const theme::Tokens& token
     cx.clicked = false;
     card(frame, a, m.model.thread(e.record), cx);
     if (cx.clicked) view.canvas_request = canvas::Reveal{static_cast<std::size_t>(a.page), a.rect};
-    const float drawn = ImGui::GetCursorPosY() - y;
-    m.heights[i] = std::max(drawn, 1.0f);
-    y += m.heights[i];
+    const float drawn = std::max(ImGui::GetCursorPosY() - y, 1.0f);
+    if (drawn != h) {
+      m.heights[i] = drawn;
+      m.tops_from = std::min(m.tops_from, i);
+    }
+    y += drawn;
   }
-  // The scroll area's extent covers the entries not drawn.
+  // Cards lie one under another: their icons, heavier and plain text go in a call each.
+  theme::batch_by_texture(dl, batch);
+  // The scroll area's extent covers the entries not drawn, whose heights did not change.
+  y += m.tops[m.entries.size()] - m.tops[i];
   ImGui::SetCursorPosY(y);
   ImGui::Dummy(ImVec2(0, 0));
   return result;

@@ -49,6 +49,9 @@ bool stored_open(OutlineCtx& ctx, RowFacts& row, const Path& path, bool fallback
 }
 
 void store_open(OutlineCtx& ctx, RowFacts& row, const Path& path, bool open) {
+  // The mirror holds what the map holds: "Expand all" over rows already open writes nothing
+  // (a key is a copy of the path, and thousands of them are a stall).
+  if (row.expanded == (open ? 1 : 0)) return;
   ctx.memory.expanded[{ctx.doc.value, path}] = open;
   row.expanded = open ? 1 : 0;
   ctx.memory.facts->layout.stale = true;

@@ -11,6 +11,7 @@
 #include "folvex/platform/window_widgets.h"
 #include "folvex/ui/app.h"
 #include "folvex/ui/i18n/i18n.h"
+#include "folvex/ui/look/draw_batches.h"
 #include "folvex/ui/look/icons.h"
 #include "folvex/ui/look/text_paint.h"
 #include "folvex/ui/look/widgets.h"
@@ -67,12 +68,16 @@ bool tool_row(w::Frame& frame, const theme::Tokens& t, const catalog::ToolSectio
 
 void all_tools(w::Frame& frame, LeftPanel& left_panel, bool& tools_expanded, const theme::Tokens& t) {
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 0));
+  // Rows lie one under another: their pills' heavier text goes in one draw call after the rest.
+  ImDrawList& dl = *ImGui::GetWindowDrawList();
+  const int batch = theme::batch_start(dl);
   {
     tool_rows::IconLayer layer;
     for (const catalog::ToolSection& tool : shown_tools(tools_expanded)) {
       if (tool_row(frame, t, tool, layer)) left_panel = LeftPanel::tool(tool.key);
     }
   }
+  theme::batch_by_texture(dl, batch);
   ImGui::PopStyleVar();
   ImGui::Dummy(ImVec2(0, view_more_gap));
   const std::string more(i18n::t(tools_expanded ? "View less" : "View more"));

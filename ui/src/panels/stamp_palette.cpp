@@ -8,6 +8,7 @@
 
 #include "folvex/ui/app.h"
 #include "folvex/ui/i18n/i18n.h"
+#include "folvex/ui/look/draw_batches.h"
 #include "folvex/ui/look/text_paint.h"
 #include "folvex/ui/look/widgets.h"
 #include "folvex/ui/panels/left_panel.h"
@@ -70,6 +71,9 @@ void preview(const StampLook& look, StampGroup group, w::Rect box) {
 }  // namespace
 
 void stamp_palette(FolvexApp& app, w::Frame& frame, const theme::Tokens& t) {
+  // Rows lie one under another: their fills, then their heavier labels, in a draw call each.
+  ImDrawList& dl = *ImGui::GetWindowDrawList();
+  const int batch = theme::batch_start(dl);
   for (const StampSection& section : stamp_sections()) {
     widgets::section_title(frame, section.title);
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 0));
@@ -89,6 +93,7 @@ void stamp_palette(FolvexApp& app, w::Frame& frame, const theme::Tokens& t) {
     }
     ImGui::PopStyleVar();
   }
+  theme::batch_by_texture(dl, batch);
   // The user's own stamps come with the custom stamp tools.
   widgets::section_title(frame, "Custom");
   tool_rows::wrapped(frame, i18n::t("Custom stamps aren't available in this version."),

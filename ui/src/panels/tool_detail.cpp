@@ -9,6 +9,7 @@
 #include "folvex/platform/window_widgets.h"
 #include "folvex/ui/app.h"
 #include "folvex/ui/i18n/i18n.h"
+#include "folvex/ui/look/draw_batches.h"
 #include "folvex/ui/look/icons.h"
 #include "folvex/ui/look/widgets.h"
 #include "folvex/ui/panels/left_panel.h"
@@ -80,18 +81,24 @@ void item_row(w::Frame &frame, const theme::Tokens &t, const catalog::ToolSectio
 
 void item_list(w::Frame &frame, const theme::Tokens &t, const catalog::ToolSection &tool,
                std::optional<std::string> &chosen) {
-  std::size_t group_index = 0;
-  tool_rows::IconLayer layer;
-  for (const catalog::ToolGroup &group : tool.groups) {
-    ImGui::PushID(static_cast<int>(group_index++));
-    widgets::section_title(frame, group.title);
-    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 0));
-    for (const catalog::ToolItem &item : group.items)
-      if (listed_item(tool.key, item))
-        item_row(frame, t, tool, item, chosen, layer);
-    ImGui::PopStyleVar();
-    ImGui::PopID();
+  // Rows lie one under another: their titles' and pills' heavier text goes in one draw call.
+  ImDrawList &dl = *ImGui::GetWindowDrawList();
+  const int batch = theme::batch_start(dl);
+  {
+    std::size_t group_index = 0;
+    tool_rows::IconLayer layer;
+    for (const catalog::ToolGroup &group : tool.groups) {
+      ImGui::PushID(static_cast<int>(group_index++));
+      widgets::section_title(frame, group.title);
+      ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 0));
+      for (const catalog::ToolItem &item : group.items)
+        if (listed_item(tool.key, item))
+          item_row(frame, t, tool, item, chosen, layer);
+      ImGui::PopStyleVar();
+      ImGui::PopID();
+    }
   }
+  theme::batch_by_texture(dl, batch);
 }
 
 // A vertical scroll area of the given height at the cursor, across the available width.
