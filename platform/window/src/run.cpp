@@ -534,8 +534,11 @@ bool Loop::run_frame() {
   state_.input.points_per_wheel_line = state_.next_points_per_line;
   update_geometry();
 
-  for (auto &plugin : plugins_)
+  for (auto &plugin : plugins_) {
     plugin->input_hook(state_.waiting);
+    if (plugin->continues_gesture())
+      io.DeltaTime = std::min(io.DeltaTime, 1.0f / 60);
+  }
   app_->raw_input_hook(frame);
 
   // Fonts change only between frames.

@@ -780,6 +780,54 @@ TEST_F(Window, PluginsAndTheRawInputHookSeeEveryFrame) {
   EXPECT_EQ(recorder->last_pass_with_button, last_pass);
 }
 
+// A plug-in's gesture delivered a frame at a time reads as sent however slow the frames are: a
+// double click whose presses arrive in frames each longer than the toolkit's double-click time
+// is still a double click when the plug-in says the second press carries on the gesture.
+TEST_F(Window, AGestureAPluginDeliversOverSlowFramesKeepsItsPace) {
+  struct Clicker : w::Plugin {
+    explicit Clicker(bool paced) : paced(paced) {}
+    void input_hook(std::vector<InputEvent> &events) override {
+      continues = next > 0 && paced;
+      const w::Vec2 at{40, 40};
+      switch (next++) {
+      case 0: events.push_back(InputEvent::pointer_moved(at)); break;
+      case 1:
+      case 3: events.push_back(InputEvent::pointer_button(at, w::PointerButton::Primary, true)); break;
+      case 2:
+      case 4: events.push_back(InputEvent::pointer_button(at, w::PointerButton::Primary, false)); break;
+      default: continues = false; break;
+      }
+    }
+    bool continues_gesture() const override { return continues; }
+    bool paced;
+    bool continues = false;
+    int next = 0;
+  };
+  const auto double_clicked = [&](bool paced) {
+    auto clicker = std::make_shared<Clicker>(paced);
+    bool seen = false;
+    auto run = w::run(
+        "folvex-test", small_options("Gesture test"),
+        [&](w::CreationContext &ctx) -> std::expected<std::unique_ptr<w::App>, std::string> {
+          ctx.add_plugin(clicker);
+          return std::make_unique<ScriptApp>([&](w::Frame &f) {
+            f.request_redraw();
+            seen = seen || ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left);
+            // A frame slower than the double-click time, as a loaded machine draws them.
+            if (clicker->next <= 5)
+              std::this_thread::sleep_for(std::chrono::duration<float>(
+                  ImGui::GetIO().MouseDoubleClickTime * 1.5f));
+            if (clicker->next > 6)
+              f.send(w::ViewportCommand::close());
+          });
+        });
+    EXPECT_TRUE(run.has_value()) << run.error().message();
+    return seen;
+  };
+  EXPECT_TRUE(double_clicked(true));
+  EXPECT_FALSE(double_clicked(false));
+}
+
 namespace {
 
 // A square picture of one opaque colour.

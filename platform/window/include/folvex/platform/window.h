@@ -107,6 +107,11 @@ public:
   virtual ~Plugin() = default;
   virtual void setup(CreationContext &) {}
   virtual void input_hook(std::vector<InputEvent> &) {}
+  // True when the events its last input_hook handed in carry on a gesture it delivers a frame
+  // at a time (the second press of a double click): that frame then counts as one 60 Hz frame
+  // after the last, however long this machine took to draw it, so that the gesture reads as it
+  // was sent and not as two slow single clicks.
+  virtual bool continues_gesture() const { return false; }
   virtual void output_hook(const FrameOutput &) {}
   virtual void end_pass() {}
 };

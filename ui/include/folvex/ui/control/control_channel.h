@@ -35,7 +35,7 @@ inline constexpr int unauthenticated_seconds = 10;
 // The widget tree of the last frame that had one.
 struct Snapshot {
   std::map<window::WidgetId, window::WidgetNode> nodes;
-  std::vector<window::WidgetId> order;  // as recorded
+  std::vector<window::WidgetId> order; // as recorded
   bool has_root = false;
   std::optional<window::WidgetId> focus;
 };
@@ -45,7 +45,12 @@ struct Snapshot {
 struct Shared {
   std::mutex mutex;
   bool poisoned = false;
-  std::deque<std::vector<window::InputEvent>> input_batches;
+  // One batch a frame; `continues` marks the batches after the first of one injection.
+  struct Batch {
+    std::vector<window::InputEvent> events;
+    bool continues = false;
+  };
+  std::deque<Batch> input_batches;
   std::uint64_t pass_count = 0;
   Snapshot snapshot;
   // Test seam: while set, frames are neither counted nor fed, as when the window is not drawn.
@@ -54,15 +59,17 @@ struct Shared {
 
 // The GUI plug-in: feeds one queued batch a frame and keeps the frame's widget tree.
 class ControlPlugin final : public window::Plugin {
- public:
+public:
   static constexpr std::string_view name = "folvex-control";
   ControlPlugin(std::shared_ptr<Shared> shared, window::Waker waker);
-  void input_hook(std::vector<window::InputEvent>& events) override;
-  void output_hook(const window::FrameOutput& output) override;
+  void input_hook(std::vector<window::InputEvent> &events) override;
+  bool continues_gesture() const override { return continues_; }
+  void output_hook(const window::FrameOutput &output) override;
 
- private:
+private:
   std::shared_ptr<Shared> shared_;
   window::Waker waker_;
+  bool continues_ = false;
 };
 
 // One request on its way to the UI thread; dropping it unanswered breaks its promise, and the
@@ -81,12 +88,12 @@ struct RequestQueue {
 };
 
 class ControlClient {
- public:
+public:
   ControlClient(std::shared_ptr<RequestQueue> queue, window::Waker waker)
       : queue_(std::move(queue)), waker_(std::move(waker)) {}
   std::future<Reply> send(std::string method, json::Value params) const;
 
- private:
+private:
   std::shared_ptr<RequestQueue> queue_;
   window::Waker waker_;
 };
@@ -101,7 +108,7 @@ struct Attached {
   ControlClient client;
   std::shared_ptr<Shared> shared;
 };
-Attached attach(window::CreationContext& context);
+Attached attach(window::CreationContext &context);
 
 // Binds 127.0.0.1 on a port the system chooses, draws the token and starts the accept thread
 // "folvex-control".
@@ -115,30 +122,30 @@ std::expected<Served, std::string> serve(ControlClient client);
 void set_reply_limit_for_tests(std::chrono::milliseconds limit);
 
 // Operations of the plug-in's state used by the methods.
-std::uint32_t inject(Shared& shared, std::vector<std::vector<window::InputEvent>> batches);
-std::uint64_t passes(Shared& shared);
+std::uint32_t inject(Shared &shared, std::vector<std::vector<window::InputEvent>> batches);
+std::uint64_t passes(Shared &shared);
 // Nodes a label selects: click compares full lower case, focus folds ASCII letters only.
-std::vector<window::WidgetId> click_lookup(const Snapshot& snapshot, std::string_view label);
-std::vector<window::WidgetId> focus_lookup(const Snapshot& snapshot, std::string_view label);
+std::vector<window::WidgetId> click_lookup(const Snapshot &snapshot, std::string_view label);
+std::vector<window::WidgetId> focus_lookup(const Snapshot &snapshot, std::string_view label);
 
 // How the methods reach the application.
 class Host {
- public:
+public:
   virtual ~Host() = default;
   virtual Reply set(std::string_view key, std::string_view value) = 0;
   virtual Reply open(std::string_view path) = 0;
-  virtual bool quit(window::Frame& frame) = 0;
+  virtual bool quit(window::Frame &frame) = 0;
   virtual json::Value state() = 0;
   virtual Reply command(std::string_view id) = 0;
   virtual json::Value commands() = 0;
 };
-std::unique_ptr<Host> app_host(FolvexApp& app);
+std::unique_ptr<Host> app_host(FolvexApp &app);
 
 // The method handler.
-Outcome handle_method(Shared& shared, Host& host, FolvexApp& app, window::Frame& frame,
-                      const std::string& method, const json::Value& params);
+Outcome handle_method(Shared &shared, Host &host, FolvexApp &app, window::Frame &frame,
+                      const std::string &method, const json::Value &params);
 
 // Text in double quotes with backslash escapes, as error texts name values.
 std::string in_quotes(std::string_view text);
 
-}  // namespace folvex_ui::control
+} // namespace folvex_ui::control
