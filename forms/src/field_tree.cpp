@@ -9,6 +9,30 @@
 
 namespace folvex_forms {
 
+namespace detail {
+
+std::optional<std::string> on_state_of(const Document &doc, const Dict &widget) {
+  const Object *ap_entry = widget.get("AP");
+  if (!ap_entry)
+    return std::nullopt;
+  const SharedObject ap = doc.resolve(*ap_entry);
+  const Dict *a = ap->dict_or_stream_dict();
+  if (!a || !a->get("N"))
+    return std::nullopt;
+  const SharedObject normal = doc.resolve(*a->get("N"));
+  const Dict *n = normal->dict_or_stream_dict();
+  if (!n)
+    return std::nullopt;
+  for (const auto &entry : n->iter()) {
+    std::string key = name_text(entry.key);
+    if (key != "Off")
+      return key;
+  }
+  return std::nullopt;
+}
+
+} // namespace detail
+
 namespace {
 
 using namespace detail;
@@ -51,26 +75,6 @@ std::array<double, 4> rect_of(const Document &doc, const Dict &widget) {
     return std::isnan(a) ? b : std::isnan(b) ? a : std::max(a, b);
   };
   return {lower(v[0], v[2]), lower(v[1], v[3]), upper(v[0], v[2]), upper(v[1], v[3])};
-}
-
-std::optional<std::string> on_state_of(const Document &doc, const Dict &widget) {
-  const Object *ap_entry = widget.get("AP");
-  if (!ap_entry)
-    return std::nullopt;
-  const SharedObject ap = doc.resolve(*ap_entry);
-  const Dict *a = ap->dict_or_stream_dict();
-  if (!a || !a->get("N"))
-    return std::nullopt;
-  const SharedObject normal = doc.resolve(*a->get("N"));
-  const Dict *n = normal->dict_or_stream_dict();
-  if (!n)
-    return std::nullopt;
-  for (const auto &entry : n->iter()) {
-    std::string key = name_text(entry.key);
-    if (key != "Off")
-      return key;
-  }
-  return std::nullopt;
 }
 
 std::optional<Widget> read_widget(Listing &l, ObjRef ref, FieldKind kind) {
