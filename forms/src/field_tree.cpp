@@ -37,6 +37,8 @@ namespace {
 
 using namespace detail;
 
+constexpr std::size_t max_reserved_fields = 65536;
+
 // What a field node passes down to its kids.
 struct Inherited {
   std::string name;
@@ -351,6 +353,9 @@ Fields fields_with_adopted(const Document &doc) {
       l.position_of.emplace(r, position);
   });
 
+  // Room for one field per widget on the pages, so that a large form's fields are not moved
+  // at every growth; capped, as hostile /Annots may name many objects that are no widgets.
+  l.fields.reserve(std::min<std::size_t>(l.page_of.size(), max_reserved_fields));
   Inherited root;
   if (form) {
     root.da = text_of(doc, form->get("DA"));
