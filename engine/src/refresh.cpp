@@ -168,8 +168,10 @@ std::expected<void, EditError> Session::refresh(Document &record,
   return {};
 }
 
-std::expected<void, EditError> Session::refresh_scoped(Document &record, Scope scope,
-                                                      const folvex_cos::document::Document *previous) {
+std::expected<void, EditError>
+Session::refresh_scoped(Document &record, Scope scope,
+                        const folvex_cos::document::Document *previous,
+                        std::optional<FieldList> listed) {
   detail::settle(record, true);
   if (scope == Scope::All)
     return refresh(record, previous);
@@ -204,7 +206,9 @@ std::expected<void, EditError> Session::refresh_scoped(Document &record, Scope s
   // Without the library that lists them, comments and fields are read by a full refresh.
   std::optional<FieldList> list;
   std::optional<std::vector<folvex_render::inspect::Annotation>> comments;
-  if (scope == Scope::Comments || scope == Scope::Fields) {
+  if (scope == Scope::Fields && listed) {
+    list = std::move(listed);
+  } else if (scope == Scope::Comments || scope == Scope::Fields) {
     list = seams.fields_with_adopted(doc);
     if (!list)
       return refresh(record);

@@ -16,6 +16,8 @@ EditError unavailable(const Edit &edit) {
 
 std::expected<void, EditError> run_edit(folvex_cos::document::Document &doc, const Edit &edit,
                                         EditCtx &ctx) {
+  // A listing of the fields holds only for the document as the last edit left it.
+  ctx.fields.reset();
   switch (edit.kind()) {
   case EditKind::Batch: {
     // A batch found nothing to do only when none of its edits did (an eraser stroke across

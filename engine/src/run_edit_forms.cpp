@@ -1,4 +1,5 @@
 // Form edits: filling a field and clearing the form through the form library.
+#include "field_list.h"
 #include "folvex/forms/write.h"
 #include "run_edit_internal.h"
 
@@ -12,8 +13,10 @@ std::expected<void, EditError> forms(folvex_cos::document::Document &doc, const 
   if (const auto *fill = std::get_if<edits::FillField>(&edit.value)) {
     folvex_forms::scripting::NoScripts none;
     folvex_forms::scripting::Scripts &hook = ctx.scripts ? *ctx.scripts : none;
-    if (auto done = folvex_forms::set_value_with(doc, fill->name, fill->value, hook); !done)
-      return form_error(done.error());
+    auto listed = folvex_forms::set_value_listing(doc, fill->name, fill->value, hook);
+    if (!listed)
+      return form_error(listed.error());
+    ctx.fields = detail::field_list(std::move(*listed));
     return {};
   }
   if (const auto *clear = std::get_if<edits::ClearForm>(&edit.value)) {

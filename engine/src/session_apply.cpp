@@ -108,6 +108,7 @@ std::expected<void, EditError> Session::apply(DocId id, Edit edit) {
   if (!*ran)
     return std::unexpected(ran->error());
   ctx.scripts = nullptr;
+  std::optional<FieldList> listed = std::move(ctx.fields);
   ctx.output.errors.insert(ctx.output.errors.end(), runner.errors.begin(), runner.errors.end());
   // Nothing to record: no undo entry, no unsaved-changes mark.
   if (ctx.unchanged)
@@ -130,7 +131,8 @@ std::expected<void, EditError> Session::apply(DocId id, Edit edit) {
   std::vector<UndoEntry> redo = std::exchange(editor.redo, {});
 
   adopt_keys(*record);
-  if (auto refreshed = refresh_scoped(*record, scope, &editor.undo.back().doc); !refreshed) {
+  if (auto refreshed = refresh_scoped(*record, scope, &editor.undo.back().doc, std::move(listed));
+      !refreshed) {
     UndoEntry entry = std::move(editor.undo.back());
     editor.undo.pop_back();
     editor.doc = std::move(entry.doc);

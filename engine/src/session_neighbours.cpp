@@ -6,6 +6,8 @@
 #include "folvex/annot/summary.h"
 #include "folvex/forms/read.h"
 
+#include "field_list.h"
+
 namespace folvex_engine {
 
 using CosDocument = folvex_cos::document::Document;
@@ -79,8 +81,7 @@ folvex_render::inspect::FieldKind summary_kind(folvex_forms::FieldKind kind) {
 
 } // namespace
 
-std::optional<FieldList> Neighbours::fields_with_adopted(const CosDocument &doc) const {
-  auto listed = folvex_forms::fields_with_adopted(doc);
+FieldList detail::field_list(folvex_forms::Fields listed) {
   FieldList out;
   out.adopted = listed.adopted;
   out.fields.reserve(listed.fields.size());
@@ -88,6 +89,10 @@ std::optional<FieldList> Neighbours::fields_with_adopted(const CosDocument &doc)
     out.fields.push_back(
         FormField{std::move(field.name), summary_kind(field.kind), std::move(field.values)});
   return out;
+}
+
+std::optional<FieldList> Neighbours::fields_with_adopted(const CosDocument &doc) const {
+  return detail::field_list(folvex_forms::fields_with_adopted(doc));
 }
 
 std::optional<XfaReport> Neighbours::existing_layout(const CosDocument &) const {

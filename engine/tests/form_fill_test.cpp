@@ -167,6 +167,52 @@ TEST_P(FormFillSources, EveryKindFilledSavesWhatQpdfPdftkAndPdftotextRead) {
 
 INSTANTIATE_TEST_SUITE_P(MadeByReportlabAndFilledByPdftk, FormFillSources, testing::Bool());
 
+// The fields the record lists after a fill are those a fresh listing of the changed document
+// finds, also when other edits of a batch change the form after the fill.
+TEST(FormFill, RecordListsTheFieldsAsTheDocumentHasThem) {
+  folvex_testing::TempDir dir;
+  Session session;
+  const auto id = session.open("form.pdf", std::nullopt, buffer_of(reportlab_fill_form(dir, false)),
+                               std::nullopt);
+  ASSERT_TRUE(id) << id.error().message();
+  session.settle(*id);
+  const auto batch = [](std::vector<folvex_engine::Edit> edits) {
+    return folvex_engine::Edit{folvex_engine::edits::Batch{"Fill", std::move(edits)}};
+  };
+  using folvex_engine::edits::ClearForm;
+  struct Case {
+    const char *what;
+    folvex_engine::Edit edit;
+    std::vector<std::string> name;
+  };
+  const std::vector<std::string> names{"name"};
+  const Case cases[] = {
+      {"one fill", fill_in("name", {FieldValue::Text{"Bea"}}), {"Bea"}},
+      {"a fill then a clearing",
+       batch({fill_in("name", {FieldValue::Text{"Cy"}}), ClearForm{names}}),
+       {"Ann"}},
+      {"a clearing then a fill",
+       batch({ClearForm{names}, fill_in("name", {FieldValue::Text{"Di"}})}),
+       {"Di"}},
+      {"two fills",
+       batch({fill_in("agree", {FieldValue::Check{true}}),
+              fill_in("name", {FieldValue::Text{"Ed"}})}),
+       {"Ed"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto done = session.apply(*id, c.edit);
+    ASSERT_TRUE(done) << done.error().message();
+    const auto *record = session.find(*id);
+    const auto fresh = folvex_engine::Neighbours{}.fields_with_adopted(record->editor->doc);
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(*record->fields, fresh->fields);
+    for (const auto &f : *record->fields)
+      if (f.full_name == "name")
+        EXPECT_EQ(f.values, c.name);
+  }
+}
+
 TEST(FormFill, NumberFormatShowsCurrencyWhileTheValueStaysPlain) {
   ASSERT_TRUE(folvex_testing::require_tool("pdftotext") && folvex_testing::require_tool("mutool"));
   const std::string form = one_page_pdf(

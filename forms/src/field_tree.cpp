@@ -9,9 +9,35 @@
 
 namespace folvex_forms {
 
+namespace detail {
+
+std::optional<std::string> on_state_of(const Document &doc, const Dict &widget) {
+  const Object *ap_entry = widget.get("AP");
+  if (!ap_entry)
+    return std::nullopt;
+  const SharedObject ap = doc.resolve(*ap_entry);
+  const Dict *a = ap->dict_or_stream_dict();
+  if (!a || !a->get("N"))
+    return std::nullopt;
+  const SharedObject normal = doc.resolve(*a->get("N"));
+  const Dict *n = normal->dict_or_stream_dict();
+  if (!n)
+    return std::nullopt;
+  for (const auto &entry : n->iter()) {
+    std::string key = name_text(entry.key);
+    if (key != "Off")
+      return key;
+  }
+  return std::nullopt;
+}
+
+} // namespace detail
+
 namespace {
 
 using namespace detail;
+
+constexpr std::size_t max_reserved_fields = 65536;
 
 // What a field node passes down to its kids.
 struct Inherited {
@@ -51,26 +77,6 @@ std::array<double, 4> rect_of(const Document &doc, const Dict &widget) {
     return std::isnan(a) ? b : std::isnan(b) ? a : std::max(a, b);
   };
   return {lower(v[0], v[2]), lower(v[1], v[3]), upper(v[0], v[2]), upper(v[1], v[3])};
-}
-
-std::optional<std::string> on_state_of(const Document &doc, const Dict &widget) {
-  const Object *ap_entry = widget.get("AP");
-  if (!ap_entry)
-    return std::nullopt;
-  const SharedObject ap = doc.resolve(*ap_entry);
-  const Dict *a = ap->dict_or_stream_dict();
-  if (!a || !a->get("N"))
-    return std::nullopt;
-  const SharedObject normal = doc.resolve(*a->get("N"));
-  const Dict *n = normal->dict_or_stream_dict();
-  if (!n)
-    return std::nullopt;
-  for (const auto &entry : n->iter()) {
-    std::string key = name_text(entry.key);
-    if (key != "Off")
-      return key;
-  }
-  return std::nullopt;
 }
 
 std::optional<Widget> read_widget(Listing &l, ObjRef ref, FieldKind kind) {
@@ -347,6 +353,9 @@ Fields fields_with_adopted(const Document &doc) {
       l.position_of.emplace(r, position);
   });
 
+  // Room for one field per widget on the pages, so that a large form's fields are not moved
+  // at every growth; capped, as hostile /Annots may name many objects that are no widgets.
+  l.fields.reserve(std::min<std::size_t>(l.page_of.size(), max_reserved_fields));
   Inherited root;
   if (form) {
     root.da = text_of(doc, form->get("DA"));

@@ -45,5 +45,7 @@ std::optional<std::string> text_of(const Document &doc, const Object *object);
 std::optional<std::int64_t> int_of(const Document &doc, const Object *object);
 // The page references in page order, each pushed kid taken from the budget.
 std::vector<ObjRef> page_refs_within(const Document &doc, Budget &budget);
+// The on state of a check box or radio widget: its first /AP /N key other than Off.
+std::optional<std::string> on_state_of(const Document &doc, const Dict &widget);
 
 } // namespace folvex_forms::detail

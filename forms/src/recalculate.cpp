@@ -58,16 +58,22 @@ struct CalcListing {
 } // namespace
 
 std::expected<std::size_t, FormError> recalculate_with(Document &doc, scripting::Scripts &scripts) {
-  return detail::recalculate_listed(doc, scripts, fields_with_adopted(doc));
+  Fields listed = fields_with_adopted(doc);
+  return detail::recalculate_listed(doc, scripts, listed);
 }
 
-std::expected<std::size_t, FormError> detail::recalculate_listed(Document &doc,
-                                                                 scripting::Scripts &scripts,
-                                                                 Fields listed) {
-  std::optional<CalcListing> listing(std::in_place, std::move(listed));
-  const auto &fields = listing->all.fields;
-  if (std::none_of(fields.begin(), fields.end(), has_calculation))
+std::expected<std::size_t, FormError>
+detail::recalculate_listed(Document &doc, scripting::Scripts &scripts, Fields &listed) {
+  if (std::none_of(listed.fields.begin(), listed.fields.end(), has_calculation))
     return 0;
+  std::optional<CalcListing> listing(std::in_place, std::move(listed));
+  // The caller's listing gets the run's values back on every way out, errors included.
+  struct GiveBack {
+    std::optional<CalcListing> &from;
+    Fields &to;
+    ~GiveBack() { to = std::move(from->all); }
+  } give_back{listing, listed};
+  const auto &fields = listing->all.fields;
 
   std::vector<std::string> order;
   if (const auto form = acroform(doc); form && form->get("CO")) {

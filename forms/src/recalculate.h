@@ -1,6 +1,7 @@
 #pragma once
 // The calculation order over a listing the caller already holds, current for every field's
 // values: setting a value lists the fields once and carries the written value into the listing.
+// The listing is left current for the values the run wrote (read again after a script's changes).
 #include <cstddef>
 #include <expected>
 
@@ -13,6 +14,6 @@ namespace folvex_forms::detail {
 
 std::expected<std::size_t, FormError> recalculate_listed(folvex_cos::document::Document &doc,
                                                          scripting::Scripts &scripts,
-                                                         Fields listed);
+                                                         Fields &listed);
 
 } // namespace folvex_forms::detail

@@ -9,6 +9,7 @@
 #include "folvex/forms/appearance.h"
 #include "folvex/forms/read.h"
 #include "folvex/forms/write.h"
+#include "reading.h"
 #include "recalculate.h"
 #include "text_classes.h"
 
@@ -386,9 +387,9 @@ Dict merged_appearance(const Document &doc, folvex_cos::object::ObjRef widget,
   return out;
 }
 
-std::expected<void, FormError> set_value_with(Document &doc, std::string_view name,
-                                              const FieldValue &value,
-                                              scripting::Scripts &scripts) {
+std::expected<Fields, FormError> set_value_listing(Document &doc, std::string_view name,
+                                                   const FieldValue &value,
+                                                   scripting::Scripts &scripts) {
   Fields fields = fields_with_adopted(doc);
   if (fields.fields.empty())
     return std::unexpected(FormError::no_fields());
@@ -399,7 +400,7 @@ std::expected<void, FormError> set_value_with(Document &doc, std::string_view na
   if (found->flags & flag_read_only)
     return std::unexpected(FormError::read_only(found->name));
   if (auto written = write_value(doc, *found, value, scripts); !written)
-    return written;
+    return std::unexpected(written.error());
   // The listing stays current when only this field's own /V changed: scripts may have written
   // other fields, and a /V removed from the field lets an inherited one show through.
   const bool scripted = found->actions.keystroke_script || found->actions.validate_script ||
@@ -407,13 +408,31 @@ std::expected<void, FormError> set_value_with(Document &doc, std::string_view na
   const auto object = doc.get(found->id.num);
   const Dict *d = object->dict_or_stream_dict();
   const Object *own = d ? d->get("V") : nullptr;
-  std::expected<std::size_t, FormError> recalculated =
-      scripted || !own ? recalculate_with(doc, scripts) : [&] {
-        found->values = values_of(doc, own);
-        return detail::recalculate_listed(doc, scripts, std::move(fields));
-      }();
-  if (!recalculated)
+  if (scripted || !own) {
+    fields = fields_with_adopted(doc);
+  } else {
+    found->values = values_of(doc, own);
+    // The write also turned the widgets' states and may have given them appearances.
+    for (Widget &widget : found->widgets) {
+      const auto w = doc.get(widget.id.num);
+      const Dict *wd = w->dict_or_stream_dict();
+      if (!wd)
+        continue;
+      widget.state = wd->name("AS") ? std::optional(name_text(*wd->name("AS"))) : std::nullopt;
+      if (found->kind == FieldKind::CheckBox || found->kind == FieldKind::Radio)
+        widget.on_state = detail::on_state_of(doc, *wd);
+    }
+  }
+  if (auto recalculated = detail::recalculate_listed(doc, scripts, fields); !recalculated)
     return std::unexpected(recalculated.error());
+  return fields;
+}
+
+std::expected<void, FormError> set_value_with(Document &doc, std::string_view name,
+                                              const FieldValue &value,
+                                              scripting::Scripts &scripts) {
+  if (auto listed = set_value_listing(doc, name, value, scripts); !listed)
+    return std::unexpected(listed.error());
   return {};
 }
 

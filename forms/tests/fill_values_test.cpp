@@ -292,6 +292,76 @@ TEST(FillRecalculate, FollowsTheOrderAndSkipsWhatItMustNotWrite) {
   EXPECT_EQ(hook.asked, (std::vector<std::string>{"Calculate scripted keep"}));
 }
 
+// The listing a fill gives back is the one a fresh reading finds, for each way the write and
+// the recalculation change the fields.
+TEST(FillListing, MatchesAFreshListingAfterTheWrite) {
+  const std::string sum = "/AA << /C << /S /JavaScript /JS (AFSimple_Calculate\\(\"SUM\", "
+                          "new Array \\(\"a\", \"b\"\\)\\);) >> >>";
+  const std::string keystroke = "/AA << /K << /S /JavaScript /JS (event.rc = true) >> >>";
+  struct Case {
+    const char *what;
+    std::vector<std::string> widgets;
+    std::string acroform;
+    Objects more;
+    const char *name;
+    FieldValue value;
+  };
+  const Case cases[] = {
+      {"a total in /CO follows the amount",
+       {"/FT /Tx /T (total) /Rect [0 0 50 20] " + sum, "/FT /Tx /T (a) /V (1) /Rect [0 30 50 50]",
+        "/FT /Tx /T (b) /V (2) /Rect [0 60 50 80]"},
+       "/CO [5 0 R]",
+       {},
+       "a",
+       fill_text("40")},
+      {"an emptied kid shows its parent's value",
+       {"/FT /Tx /T (p) /V (inherited) /Kids [6 0 R]",
+        "/Parent 5 0 R /T (c) /V (own) /Rect [0 0 50 20]"},
+       "",
+       {},
+       "p.c",
+       fill_text("")},
+      {"check box widgets turn their states",
+       {"/FT /Btn /T (k) /Kids [6 0 R 7 0 R]",
+        "/Parent 5 0 R /Rect [0 0 9 9] /AS /Off /AP << /N << /A 9 0 R /Off 9 0 R >> >>",
+        "/Parent 5 0 R /Rect [0 0 9 9] /AS /B /AP << /N << /B 9 0 R /Off 9 0 R >> >>"},
+       "",
+       {{9, "<< >>"}},
+       "k",
+       fill_check(true)},
+      {"a bare check box gets its on state",
+       {"/FT /Btn /T (k) /Rect [0 0 12 12]"},
+       "",
+       {},
+       "k",
+       fill_check(true)},
+      {"a multiple choice list",
+       {"/FT /Ch /Ff 2097152 /T (l) /Opt [(a) (b) (c)] /Rect [0 0 100 40]"},
+       "",
+       {},
+       "l",
+       fill_choice({"c", "a"})},
+      {"a field with an entry script",
+       {"/FT /Tx /T (s) /Rect [0 0 50 20] " + keystroke,
+        "/FT /Tx /T (total) /Rect [0 30 50 50] " + sum},
+       "",
+       {},
+       "s",
+       fill_text("5")},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    auto doc = fill_form(c.widgets, c.acroform, c.more);
+    ScriptedHook hook;
+    hook.answer = [](FieldEvent, std::string_view value) {
+      return ScriptResult{std::string(value), {}, std::nullopt, true};
+    };
+    const auto listed = folvex_forms::set_value_listing(doc, c.name, c.value, hook);
+    ASSERT_TRUE(listed) << listed.error().message();
+    EXPECT_EQ(*listed, folvex_forms::fields_with_adopted(doc));
+  }
+}
+
 TEST(FillReset, RestoresDefaultsAndRefusesMissingNamesFirst) {
   auto doc = fill_form({"/FT /Tx /T (t) /V (now) /DV (was) /Rect [0 0 50 20]",
                         "/FT /Btn /Ff 49152 /T (r) /V /1 /AS /1 /Rect [0 30 9 39] "

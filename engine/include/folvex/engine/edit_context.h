@@ -12,6 +12,7 @@
 #include "folvex/cos/object.h"
 #include "folvex/engine/dates.h"
 #include "folvex/engine/neighbour_types.h"
+#include "folvex/engine/neighbours.h"
 #include "folvex/forms/scripting.h"
 
 namespace folvex_engine {
@@ -49,6 +50,9 @@ struct EditCtx {
   bool unchanged = false;
   // The hook the edit's form writes run field scripts through; none runs no script.
   folvex_forms::scripting::Scripts *scripts = nullptr;
+  // The fields as the edit left them, when it listed them while writing: the refresh takes
+  // them instead of reading the whole form again.
+  std::optional<FieldList> fields;
 
   // Fresh metadata for a new or changed comment: a random version-4 UUID and the edit's date.
   folvex_annot::Meta meta();

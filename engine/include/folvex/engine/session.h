@@ -115,10 +115,13 @@ struct Session {
   std::expected<void, EditError>
   refresh(Document &record, const folvex_cos::document::Document *previous = nullptr);
   // Rebuilds what a change of that scope can have altered. `previous` is the parsed document as
-  // it was before the change, when known: the page scope follows the change from it.
+  // it was before the change, when known: the page scope follows the change from it. `listed`,
+  // when given, is the fields of the changed document as the edit listed them: the field scope
+  // takes them instead of asking the neighbours to list the form again.
   std::expected<void, EditError>
   refresh_scoped(Document &record, Scope scope,
-                 const folvex_cos::document::Document *previous = nullptr);
+                 const folvex_cos::document::Document *previous = nullptr,
+                 std::optional<FieldList> listed = std::nullopt);
 
   // --- Changing a document ------------------------------------------------------------------
   // Checks that the document may be changed so, runs the edit on a copy and makes the copy the

@@ -23,6 +23,11 @@ constexpr std::uint32_t flag_edit = 0x40000;
 std::expected<void, FormError> set_value_with(folvex_cos::document::Document &doc,
                                               std::string_view name, const FieldValue &value,
                                               scripting::Scripts &scripts);
+// set_value_with, giving the fields as the write and the recalculation left them: the listing
+// fields_with_adopted would read afresh, for callers that list the fields after a fill.
+std::expected<Fields, FormError> set_value_listing(folvex_cos::document::Document &doc,
+                                                   std::string_view name, const FieldValue &value,
+                                                   scripting::Scripts &scripts);
 // Checks and writes one field's value and redraws its widgets; no read-only check, no
 // recalculation.
 std::expected<void, FormError> write_value(folvex_cos::document::Document &doc, const Field &field,
