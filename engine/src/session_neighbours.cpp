@@ -85,9 +85,16 @@ FieldList detail::field_list(folvex_forms::Fields listed) {
   FieldList out;
   out.adopted = listed.adopted;
   out.fields.reserve(listed.fields.size());
-  for (auto &field : listed.fields)
-    out.fields.push_back(
-        FormField{std::move(field.name), summary_kind(field.kind), std::move(field.values)});
+  for (auto &field : listed.fields) {
+    std::vector<FormWidget> widgets;
+    widgets.reserve(field.widgets.size());
+    for (const auto &w : field.widgets)
+      widgets.push_back(FormWidget{w.page, w.tab == folvex_forms::no_tab
+                                               ? std::nullopt
+                                               : std::optional<std::uint64_t>(w.tab)});
+    out.fields.push_back(FormField{std::move(field.name), summary_kind(field.kind),
+                                   std::move(field.values), std::move(widgets)});
+  }
   return out;
 }
 

@@ -46,7 +46,8 @@ struct MarkingNeighbours : folvex_engine::Neighbours {
     const auto *dict = catalog(doc, hold);
     if (dict == nullptr || !dict->contains("AcroForm"))
       return folvex_engine::FieldList{};
-    return folvex_engine::FieldList{{{"name", folvex_render::inspect::FieldKind::Text, {"x"}}}, 0};
+    return folvex_engine::FieldList{{{"name", folvex_render::inspect::FieldKind::Text, {"x"}, {}}},
+                                    0};
   }
   std::vector<folvex_edit::MarkKind>
   marks_present(const folvex_cos::document::Document &doc) const override {

@@ -1,6 +1,6 @@
-// The session's records carry the form library's fields: names, kinds and values, the note for
-// fields read from page annotations, the form commands they enable, and the listing after the
-// form is cleared.
+// The session's records carry the form library's fields: names, kinds, values and widgets, the
+// note for fields read from page annotations, the form commands they enable, and the listing
+// after the form is cleared.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -37,8 +37,10 @@ TEST(FormsListing, RecordsCarryTheFieldsAndTheAdoptionNote) {
   ASSERT_NE(found, nullptr);
   const folvex_engine::Document &record = *found;
   ASSERT_TRUE(record.fields);
-  const std::vector<folvex_engine::FormField> expected = {{"listed", FieldKind::CheckBox, {"Yes"}},
-                                                          {"omitted", FieldKind::Text, {"kept"}}};
+  // Each widget with its page and its place in the page's /Annots order.
+  const std::vector<folvex_engine::FormField> expected = {
+      {"listed", FieldKind::CheckBox, {"Yes"}, {{0, 0}}},
+      {"omitted", FieldKind::Text, {"kept"}, {{0, 1}, {0, 2}}}};
   EXPECT_EQ(*record.fields, expected);
   const auto log = record.repair_log();
   ASSERT_FALSE(log.empty());
@@ -66,8 +68,9 @@ TEST(FormsListing, FormCommandsFollowTheFieldsAndClearingEmptiesTheListing) {
   const auto cleared = session.apply(*form, folvex_engine::edits::ClearForm{});
   ASSERT_TRUE(cleared) << cleared.error().message();
   EXPECT_TRUE(session.find(*form)->unsaved);
-  const std::vector<folvex_engine::FormField> expected = {{"listed", FieldKind::CheckBox, {}},
-                                                          {"omitted", FieldKind::Text, {}}};
+  const std::vector<folvex_engine::FormField> expected = {
+      {"listed", FieldKind::CheckBox, {}, {{0, 0}}},
+      {"omitted", FieldKind::Text, {}, {{0, 1}, {0, 2}}}};
   EXPECT_EQ(*session.find(*form)->fields, expected);
 }
 

@@ -372,7 +372,7 @@ struct FakeNeighbours : folvex_engine::Neighbours {
   }
   std::optional<folvex_engine::FieldList>
   fields_with_adopted(const folvex_cos::document::Document &) const override {
-    return folvex_engine::FieldList{{{"name", folvex_render::inspect::FieldKind::Text, {"x"}}},
+    return folvex_engine::FieldList{{{"name", folvex_render::inspect::FieldKind::Text, {"x"}, {}}},
                                     adopted};
   }
   std::expected<folvex_engine::XfaReport, std::string>

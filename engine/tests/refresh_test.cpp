@@ -283,9 +283,9 @@ std::string form_pdf() {
 TEST(Refresh, FieldsScopeUpdatesTheValueTexts) {
   using folvex_render::inspect::FieldKind;
   auto fake = std::make_shared<ListingNeighbours>();
-  fake->fields = {{"name", FieldKind::Text, {"new"}},
-                  {"agree", FieldKind::CheckBox, {}},
-                  {"colors", FieldKind::List, {"red", "blue"}}};
+  fake->fields = {{"name", FieldKind::Text, {"new"}, {}},
+                  {"agree", FieldKind::CheckBox, {}, {}},
+                  {"colors", FieldKind::List, {"red", "blue"}, {}}};
   Session session;
   session.neighbours = fake;
   Document &record = open_one(session, form_pdf());

@@ -16,7 +16,7 @@ std::vector<Group> build_order(const std::vector<ri::Field> &fields,
   std::unordered_map<std::string_view, std::size_t> by_name;
   by_name.reserve(engine.size());
   for (std::size_t i = 0; i < engine.size(); ++i)
-    by_name.try_emplace(engine[i].name, i);
+    by_name.try_emplace(engine[i].full_name, i);
   struct Key {
     std::uint64_t page; // 0: unplaced, else page + 1
     std::uint64_t position;

@@ -131,9 +131,16 @@ void row(w::Frame &frame, const theme::Tokens &t, const ri::Field &field, const 
   }
   if (r.hovered)
     theme::tooltip_after_delay(hover);
+  // The modifiers held at the press count: a hand may let them go before the release.
+  const ImGuiIO &io = ImGui::GetIO();
+  const bool extend_now = io.KeyShift || io.KeyCtrl || io.KeySuper;
+  ImGuiStorage *store = ImGui::GetStateStorage();
+  const ImGuiID held_mods = ImGui::GetID("mods");
+  if (r.active && ImGui::IsMouseClicked(ImGuiMouseButton_Left))
+    store->SetInt(held_mods, extend_now ? 2 : 1);
   if (r.clicked) {
-    const ImGuiIO &io = ImGui::GetIO();
-    const bool extend = io.KeyShift || io.KeyCtrl || io.KeySuper;
+    const int at_press = std::exchange(*store->GetIntRef(held_mods, 0), 0);
+    const bool extend = at_press != 0 ? at_press == 2 : extend_now;
     const bool twice = ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left) && !extend;
     if (row_info.target) {
       if (twice) {

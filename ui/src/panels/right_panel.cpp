@@ -194,10 +194,9 @@ void right_panel(FolvexApp& app, w::Frame& frame, w::Rect region) {
         fields_tab::Context ctx{app.is_preparing(), view->prepare, requests.navigation,
                                 requests.edit, *app.fields_memory, view->doc.value,
                                 record->changes};
-        // The form engine's widgets are not read in this version: every field is listed
-        // without a place in the tab order and cannot be selected.
         static const std::vector<fields_tab::EngineField> no_engine_fields;
-        if (auto props = fields_tab::fields(frame, t, record->info, no_engine_fields, ctx))
+        const auto& engine_fields = record->fields ? *record->fields : no_engine_fields;
+        if (auto props = fields_tab::fields(frame, t, record->info, engine_fields, ctx))
           requests.field_props = std::move(props);
         break;
       }

@@ -1,7 +1,13 @@
-// The Fields tab's order over engine lists as the form engine makes them, the rows' targets,
-// the value cut and the hover text.
+// The Fields tab's order over engine lists, hand-made and as the engine reads them from a file,
+// the rows' targets and the selection they make, the value cut and the hover text.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "../support/app_test_support.h"
+#include "folvex/testing/testing.h"
 #include "folvex/ui/fields_tab/fields_tab.h"
 
 namespace {
@@ -17,7 +23,10 @@ ri::Field field(std::string name, std::optional<std::uint64_t> page) {
 }
 
 ft::EngineField engine(std::string name, std::vector<ft::EngineWidget> widgets) {
-  return {std::move(name), std::move(widgets)};
+  ft::EngineField f;
+  f.full_name = std::move(name);
+  f.widgets = std::move(widgets);
+  return f;
 }
 
 // (page or -1, field name, widget index or -1) per row, groups in order.
@@ -57,6 +66,80 @@ TEST(FieldsTabOrder, WithoutTheEngineListEveryFieldIsListedUnselectable) {
   // A field the engine knows without a widget on that page has no target either.
   const std::vector<ft::EngineField> list = {engine("b", {{3, 0}})};
   EXPECT_EQ(std::get<2>(listed(ft::build_order(fields, list), fields)[1]), -1);
+}
+
+// Two pages: on page 0 eight text fields in /Annots order, so "late" (listed first in /Fields)
+// stands at tab position 7 and "early" at 3; on page 1 "pair", one field with two widgets; and
+// "loose", whose widget no page holds.
+std::string form_with_tab_positions() {
+  std::vector<std::pair<std::uint32_t, std::string>> objects;
+  const std::vector<std::string> on_first = {"f0", "f1", "f2", "early", "f3", "f4", "f5", "late"};
+  std::string annots, fields = "12 0 R 8 0 R ";
+  for (std::size_t i = 0; i < on_first.size(); ++i) {
+    const auto n = static_cast<std::uint32_t>(5 + i);
+    annots += std::to_string(n) + " 0 R ";
+    if (on_first[i] != "early" && on_first[i] != "late")
+      fields += std::to_string(n) + " 0 R ";
+    const int y = 700 - 40 * static_cast<int>(i);
+    objects.emplace_back(n, "<< /Type /Annot /Subtype /Widget /FT /Tx /T (" + on_first[i] +
+                                ") /Rect [72 " + std::to_string(y) + " 272 " +
+                                std::to_string(y + 20) + "] /P 3 0 R >>");
+  }
+  fields += "13 0 R 16 0 R";
+  objects.emplace_back(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [" + fields +
+                              "] >> >>");
+  objects.emplace_back(2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>");
+  objects.emplace_back(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [" +
+                              annots + "] >>");
+  objects.emplace_back(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [14 0 R "
+                          "15 0 R] >>");
+  objects.emplace_back(13, "<< /FT /Tx /T (pair) /V (shared) /Kids [14 0 R 15 0 R] >>");
+  objects.emplace_back(14, "<< /Type /Annot /Subtype /Widget /Parent 13 0 R /Rect [72 600 272 620] "
+                           "/P 4 0 R >>");
+  objects.emplace_back(15, "<< /Type /Annot /Subtype /Widget /Parent 13 0 R /Rect [72 500 272 520] "
+                           "/P 4 0 R >>");
+  objects.emplace_back(16, "<< /Type /Annot /Subtype /Widget /FT /Tx /T (loose) "
+                           "/Rect [72 400 272 420] >>");
+  return folvex_testing::pdf_with_objects(objects);
+}
+
+TEST(FieldsTabOrder, EngineListOfAFileOrdersByTabPositionAndSelectsEachFieldOnce) {
+  folvex_testing::TempDir dir;
+  const auto path = dir / "tabs.pdf";
+  folvex_testing::write_file(path, form_with_tab_positions());
+  auto app = folvex_ui_tests::opened_app(path);
+  ASSERT_EQ(app.views.size(), 1u);
+  const auto *record = app.session.find_settled(app.views[0].doc);
+  ASSERT_NE(record, nullptr);
+  ASSERT_TRUE(record->fields);
+  const auto &fields = record->info.fields;
+  const auto groups = ft::build_order(fields, *record->fields);
+  // Position 3 before 7 although /Fields lists "late" first; "pair" once, its first widget.
+  EXPECT_EQ(listed(groups, fields), (Listed{{-1, "loose", 0},
+                                            {0, "f0", 0},
+                                            {0, "f1", 0},
+                                            {0, "f2", 0},
+                                            {0, "early", 0},
+                                            {0, "f3", 0},
+                                            {0, "f4", 0},
+                                            {0, "f5", 0},
+                                            {0, "late", 0},
+                                            {1, "pair", 0}}));
+  // The rows' targets select: "late", then "pair" and its second widget count two fields.
+  const auto target = [&](std::string_view name) {
+    for (const auto &g : groups)
+      for (const auto &r : g.rows)
+        if (fields[r.field].name == name)
+          return r.target;
+    return std::optional<folvex_ui::prepare::Target>();
+  };
+  ASSERT_TRUE(target("late") && target("pair"));
+  folvex_ui::prepare::PrepareView selection;
+  selection.select(*target("late"), false);
+  selection.select(*target("pair"), true);
+  selection.select({"pair", 1}, true);
+  EXPECT_EQ(selection.names(), (std::vector<std::string>{"late", "pair"}));
+  EXPECT_TRUE(selection.selected({"pair", 1}));
 }
 
 TEST(FieldsTabRows, ValueCutAfterSeventeenCharactersAndThreePartHoverText) {

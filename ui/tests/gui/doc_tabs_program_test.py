@@ -396,7 +396,8 @@ def form_file(path):
     """Two pages labelled i and ii holding the seven kinds of field: a text field with a
     19-character value, a check box with a tooltip and actions and a push button on page i; a
     radio group with a widget on each page; a combo box, a list box and a signature field on
-    page ii; and a text field on no page."""
+    page ii, whose /Annots lists them in reverse, so their tab order is not the order of /Fields;
+    and a text field on no page."""
     helv = b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"
     o = {1: b"<< /Type /Catalog /Pages 2 0 R /PageLabels << /Nums [0 << /S /r >>] >> "
             b"/AcroForm << /Fields [10 0 R 11 0 R 12 0 R 13 0 R 16 0 R 17 0 R 18 0 R 19 0 R] "
@@ -405,8 +406,8 @@ def form_file(path):
          3: helv,
          4: b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [10 0 R 11 0 R 12 0 R "
             b"14 0 R] >>",
-         5: b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [15 0 R 16 0 R 17 0 R "
-            b"18 0 R] >>",
+         5: b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [15 0 R 18 0 R 17 0 R "
+            b"16 0 R] >>",
          10: b"<< /Type /Annot /Subtype /Widget /FT /Tx /T (name) /V (abcdefghijklmnopqrs) "
              b"/Rect [100 650 400 680] /P 4 0 R /DA (/Helv 12 Tf 0 g) >>",
          11: b"<< /Type /Annot /Subtype /Widget /FT /Btn /T (agree) /TU (Tick to agree) /V /Off "
@@ -491,6 +492,13 @@ class Compare(TabCase):
 
 
 class Fields(TabCase):
+    def press_row(self, row, modifier):
+        """A press and release in the row's middle with the modifier held (ui.click takes none)."""
+        r = row["rect"]
+        at = [(r[0] + r[2]) / 2, (r[1] + r[3]) / 2]
+        self.c.call("ui.drag", {"from": at, "to": at, "modifiers": [modifier]})
+        frames_drawn(self.c)
+
     def test_fields_by_page_with_values_hover_texts_and_the_mark(self):
         path = self.copy("form.pdf", writer=form_file)
         self.open(path)
@@ -504,7 +512,10 @@ class Fields(TabCase):
         self.assertLess(order.index("Unplaced"), order.index("hidden"))
         self.assertLess(order.index("hidden"), order.index("Page i"))
         self.assertLess(order.index("Page i"), order.index("name"))
-        self.assertLess(order.index("Page ii"), order.index("colour"))
+        # Page ii in its tab order, the reverse of /Fields.
+        self.assertLess(order.index("Page ii"), order.index("sig"))
+        self.assertLess(order.index("sig"), order.index("size"))
+        self.assertLess(order.index("size"), order.index("colour"))
         rows = {w["label"]: w for w in nodes if w["role"] == "Button"}
         self.assertEqual(rows["agree"]["hover"],
                          "CheckBox field \u2014 Tick to agree\nHas JavaScript actions (run in M6)")
@@ -528,6 +539,33 @@ class Fields(TabCase):
             top = rows_px[1]
             blue = sum(1 for x in range(w) if top[4 * x + 2] > top[4 * x] + 60)
             self.assertGreater(blue, w // 2, "the accent outline along the mark's top edge")
+
+
+    def test_preparing_selects_rows_and_counts_each_field_once(self):
+        path = self.copy("form-select.pdf", writer=form_file)
+        self.open(path)
+        self.c.call("ui.command", {"id": "form.prepare"})
+        until(lambda: self.state()["right_panel"] == "Fields", waiting_for="the Fields tab")
+        until(lambda: "0 selected" in self.labels(), waiting_for=f"0 selected, have {self.labels()}")
+        rows = lambda: {w["label"]: w for w in self.panel_nodes() if w["role"] == "Button"}  # noqa: E731
+        self.c.call("ui.click", {"id": rows()["size"]["id"]})
+        until(lambda: rows()["size"].get("selected"), waiting_for="size selected")
+        self.press_row(rows()["choice"], "shift")
+        until(lambda: "2 selected" in self.labels(), waiting_for=f"2 selected, have {self.labels()}")
+        self.assertTrue(rows()["size"].get("selected"))
+        self.assertTrue(rows()["choice"].get("selected"))
+        self.assertFalse(rows()["colour"].get("selected"))
+        # A field the engine does not list (on no page, no widget) is shown, not selectable.
+        self.press_row(rows()["hidden"], "ctrl")
+        frames_drawn(self.c, 2)
+        self.assertIn("2 selected", self.labels())
+        self.shot("fields-selected-light")
+        self.c.call("ui.command", {"id": "view.theme.dark"})
+        # The docked panes take the theme's colours over several frames; the shot is for a person.
+        frames_drawn(self.c, 12)
+        self.shot("fields-selected-dark")
+        self.c.call("ui.command", {"id": "view.theme.light"})
+        self.assertFalse(self.dirty())
 
 
 class Layers(TabCase):

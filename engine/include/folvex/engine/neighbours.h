@@ -22,11 +22,21 @@
 
 namespace folvex_engine {
 
-// One form field as the engine reads it: its full name, kind and value texts.
+// One widget of a form field: the page it sits on and its place in the document's tab order
+// (none for a widget on no page).
+struct FormWidget {
+  std::optional<std::uint64_t> page;
+  std::optional<std::uint64_t> tab;
+  bool operator==(const FormWidget &) const = default;
+};
+
+// One form field as the engine reads it: its full name, kind, value texts and widgets (in the
+// field's own order, which a widget's index among them names).
 struct FormField {
   std::string full_name;
   folvex_render::inspect::FieldKind kind = folvex_render::inspect::FieldKind::Unknown;
   std::vector<std::string> values;
+  std::vector<FormWidget> widgets;
   bool operator==(const FormField &) const = default;
 };
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "folvex/engine/edit.h"
+#include "folvex/engine/neighbours.h"
 #include "folvex/platform/window_frame.h"
 #include "folvex/render/inspect/inspect.h"
 #include "folvex/ui/look/theme.h"
@@ -22,16 +23,10 @@ namespace folvex_ui::fields_tab {
 constexpr std::uint64_t no_position = std::numeric_limits<std::uint64_t>::max();
 constexpr std::size_t value_chars = 18; // a longer value is cut to 17 characters and "…"
 
-// The form engine's field list as the tab reads it: each field's widgets with their page and
-// place in the document's tab order.
-struct EngineWidget {
-  std::optional<std::uint64_t> page;
-  std::optional<std::uint64_t> tab;
-};
-struct EngineField {
-  std::string name;
-  std::vector<EngineWidget> widgets;
-};
+// The form engine's field list, read as it is kept with the document (no copy per frame): each
+// field's widgets with their page and place in the document's tab order.
+using EngineWidget = folvex_engine::FormWidget;
+using EngineField = folvex_engine::FormField;
 
 // One row: the summary's field and the widget it selects (none: listed, not selectable).
 struct Row {
