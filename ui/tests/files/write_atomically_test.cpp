@@ -19,7 +19,7 @@
 
 namespace {
 
-namespace ed = folvex_ui::editing;
+namespace writer = folvex_ui::editing;
 namespace fs = std::filesystem;
 
 std::span<const std::uint8_t> as_bytes(std::string_view s) {
@@ -41,12 +41,12 @@ unsigned mode_of(const fs::path& p) {
 
 // Restores the real calls when a test ends.
 struct Seams {
-  ~Seams() { ed::set_write_seams({}); }
+  ~Seams() { writer::set_write_seams({}); }
 };
 
 // The temporary name each attempt of a call with these keys uses.
 std::string temp_name(std::string_view base, std::uint64_t k0, std::uint64_t k1, int attempt) {
-  return fmt::format(".{}.folvex-{:016x}.tmp", base, ed::siphash13(k0, k1, attempt));
+  return fmt::format(".{}.folvex-{:016x}.tmp", base, writer::siphash13(k0, k1, attempt));
 }
 
 TEST(WriteAtomically, NameHashMatchesPythonSipHash13) {
@@ -61,7 +61,7 @@ TEST(WriteAtomically, NameHashMatchesPythonSipHash13) {
   for (const auto v : values) {
     long long expected = 0;
     lines >> expected;
-    auto got = static_cast<long long>(ed::siphash13(0, 0, v));
+    auto got = static_cast<long long>(writer::siphash13(0, 0, v));
     if (got == -1) got = -2;  // Python keeps -1 for errors
     EXPECT_EQ(got, expected) << v;
   }
@@ -91,7 +91,7 @@ TEST(WriteAtomically, Table) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.target);
     std::vector<std::string> created;
-    ed::set_write_seams({[] { return std::pair<std::uint64_t, std::uint64_t>{7, 9}; },
+    writer::set_write_seams({[] { return std::pair<std::uint64_t, std::uint64_t>{7, 9}; },
                          [&](int fd, const void* data, std::size_t size) -> ssize_t {
                            // What the temporary is called while it is written.
                            for (const auto& folder : {dir.path(), dir / "sub"})
@@ -102,14 +102,14 @@ TEST(WriteAtomically, Table) {
     const std::string target = (dir / c.target).string();
     if (c.target == "sub/..") {
       // ".." names the folder itself: the rename must fail and leave nothing.
-      auto written = ed::write_atomically(target, as_bytes("x"));
+      auto written = writer::write_atomically(target, as_bytes("x"));
       EXPECT_FALSE(written);
       ASSERT_EQ(created.size(), 1u);
       EXPECT_EQ(created[0], temp_name("save", 7, 9, 0));
       EXPECT_TRUE(names_in(dir / "sub").empty());
       continue;
     }
-    ASSERT_TRUE(ed::write_atomically(target, as_bytes(c.content)));
+    ASSERT_TRUE(writer::write_atomically(target, as_bytes(c.content)));
     EXPECT_EQ(folvex_testing::read_file(target), std::vector<std::uint8_t>(c.content.begin(), c.content.end()));
     if (!c.content.empty()) {
       ASSERT_EQ(created.size(), 1u);
@@ -124,7 +124,7 @@ TEST(WriteAtomically, BareNameGoesToTheCurrentFolder) {
   folvex_testing::TempDir dir;
   const auto before = fs::current_path();
   fs::current_path(dir.path());
-  auto written = ed::write_atomically("bare.pdf", as_bytes("bare"));
+  auto written = writer::write_atomically("bare.pdf", as_bytes("bare"));
   fs::current_path(before);
   ASSERT_TRUE(written) << written.error().text;
   EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"bare.pdf"});
@@ -133,9 +133,9 @@ TEST(WriteAtomically, BareNameGoesToTheCurrentFolder) {
 TEST(WriteAtomically, SixteenTakenNamesFailAndEarlierTemporariesStay) {
   folvex_testing::TempDir dir;
   Seams restore;
-  ed::set_write_seams({[] { return std::pair<std::uint64_t, std::uint64_t>{1, 2}; }, {}});
+  writer::set_write_seams({[] { return std::pair<std::uint64_t, std::uint64_t>{1, 2}; }, {}});
   for (int i = 0; i < 16; ++i) folvex_testing::write_file(dir / temp_name("a.pdf", 1, 2, i), "old");
-  auto written = ed::write_atomically((dir / "a.pdf").string(), as_bytes("new"));
+  auto written = writer::write_atomically((dir / "a.pdf").string(), as_bytes("new"));
   ASSERT_FALSE(written);
   EXPECT_EQ(written.error().code, EEXIST);
   EXPECT_EQ(written.error().text, "every temporary file name tried is taken");
@@ -143,7 +143,7 @@ TEST(WriteAtomically, SixteenTakenNamesFailAndEarlierTemporariesStay) {
   EXPECT_EQ(names_in(dir.path()).size(), 16u);
   // One free name is enough: the crashed writes' files are left alone.
   fs::remove(dir / temp_name("a.pdf", 1, 2, 15));
-  ASSERT_TRUE(ed::write_atomically((dir / "a.pdf").string(), as_bytes("new")));
+  ASSERT_TRUE(writer::write_atomically((dir / "a.pdf").string(), as_bytes("new")));
   EXPECT_EQ(names_in(dir.path()).size(), 16u);  // 15 old ones and the target
 }
 
@@ -173,16 +173,16 @@ TEST(WriteAtomically, FailuresLeaveTheTargetAndNoTemporary) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ed::set_write_seams({{}, c.write});
-    auto written = ed::write_atomically(target.string(), as_bytes("replacement"));
+    writer::set_write_seams({{}, c.write});
+    auto written = writer::write_atomically(target.string(), as_bytes("replacement"));
     ASSERT_FALSE(written);
     EXPECT_EQ(written.error().text, c.text);
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"doc.pdf"});
     const auto kept = folvex_testing::read_file(target);
     EXPECT_EQ(std::string(kept.begin(), kept.end()), "original");
   }
-  ed::set_write_seams({});
-  auto missing = ed::write_atomically((dir / "no-such-folder" / "x.pdf").string(), as_bytes("x"));
+  writer::set_write_seams({});
+  auto missing = writer::write_atomically((dir / "no-such-folder" / "x.pdf").string(), as_bytes("x"));
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().text, "No such file or directory");
 }
@@ -200,7 +200,7 @@ TEST(WriteAtomically, RealFullDiskOnASmallFileSystem) {
   const auto target = mount_point / "doc.pdf";
   folvex_testing::write_file(target, "original");
   const std::string big(1 << 20, 'x');
-  auto written = ed::write_atomically(target.string(), as_bytes(big));
+  auto written = writer::write_atomically(target.string(), as_bytes(big));
   const auto left = names_in(mount_point);
   const auto kept = folvex_testing::read_file(target);
   folvex_testing::run_tool({"umount", mount_point.string()});
@@ -235,13 +235,13 @@ TEST(WriteAtomically, PiecesAreWrittenInOrder) {
     SCOPED_TRACE(c.what);
     std::vector<std::uint8_t> expected;
     for (const auto piece : c.pieces) expected.insert(expected.end(), piece.begin(), piece.end());
-    ASSERT_TRUE(ed::write_atomically(target.string(), c.pieces));
+    ASSERT_TRUE(writer::write_atomically(target.string(), c.pieces));
     EXPECT_TRUE(folvex_testing::read_file(target) == expected);
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"doc.pdf"});
   }
 
   Seams restore;
-  ed::set_write_seams({{}, [left = large.size()](int fd, const void* d, std::size_t s) mutable -> ssize_t {
+  writer::set_write_seams({{}, [left = large.size()](int fd, const void* d, std::size_t s) mutable -> ssize_t {
                          if (left == 0) {
                            errno = ENOSPC;
                            return -1;
@@ -251,7 +251,7 @@ TEST(WriteAtomically, PiecesAreWrittenInOrder) {
                          return n;
                        }});
   const std::vector<std::span<const std::uint8_t>> pieces = {whole, as_bytes("tail")};
-  auto written = ed::write_atomically(target.string(), pieces);
+  auto written = writer::write_atomically(target.string(), pieces);
   ASSERT_FALSE(written);
   EXPECT_EQ(written.error().text, "No space left on device");
   EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"doc.pdf"});
@@ -263,16 +263,16 @@ TEST(WriteAtomically, PermissionBitsFollowTheReplacedFile) {
   const auto private_doc = dir / "private.pdf";
   folvex_testing::write_file(private_doc, "secret");
   fs::permissions(private_doc, fs::perms::owner_read | fs::perms::owner_write);
-  ASSERT_TRUE(ed::write_atomically(private_doc.string(), as_bytes("still secret")));
+  ASSERT_TRUE(writer::write_atomically(private_doc.string(), as_bytes("still secret")));
   EXPECT_EQ(mode_of(private_doc), 0600u) << "a private document stays private";
 
   const mode_t old_mask = ::umask(027);
-  ASSERT_TRUE(ed::write_atomically((dir / "new.pdf").string(), as_bytes("new")));
+  ASSERT_TRUE(writer::write_atomically((dir / "new.pdf").string(), as_bytes("new")));
   ::umask(old_mask);
   EXPECT_EQ(mode_of(dir / "new.pdf"), 0640u) << "0666 minus the umask";
 
-  ASSERT_TRUE(ed::write_atomically((dir / "own.json").string(), as_bytes("{}"),
-                                   ed::Permissions::OwnerOnly));
+  ASSERT_TRUE(writer::write_atomically((dir / "own.json").string(), as_bytes("{}"),
+                                   writer::Permissions::OwnerOnly));
   EXPECT_EQ(mode_of(dir / "own.json"), 0600u);
 }
 
@@ -285,7 +285,7 @@ TEST(WriteAtomically, ShortName) {
       {"", ""},
       {"/x/bad\xff.pdf", "bad\xef\xbf\xbd.pdf"},
   };
-  for (const auto& [path, expected] : cases) EXPECT_EQ(ed::short_name(path), expected) << path;
+  for (const auto& [path, expected] : cases) EXPECT_EQ(writer::short_name(path), expected) << path;
 }
 
 }  // namespace
