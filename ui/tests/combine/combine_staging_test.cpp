@@ -1,13 +1,16 @@
 // Staging through the tab's job: assessing real files, walking a folder tree, the staging call
-// applied whole, and combining into "Combined.pdf" checked by qpdf.
+// applied whole, and combining into "Combined.pdf" checked by qpdf;
+// a result that cannot be opened keeps the staging.
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <fmt/format.h>
 
 #include <fstream>
+#include <stdexcept>
 
 #include "combine/stage_job.h"
+#include "folvex/engine/session.h"
 #include "folvex/ui/combine/page.h"
 #include "folvex/ui/combine/staging.h"
 #include "../support/app_test_support.h"
@@ -161,16 +164,22 @@ TEST(CombineStaging, ClosingTheTabDropsWhatTheJobWasDoing) {
   EXPECT_TRUE(app.combine_files.empty());
 }
 
+// Stages one.pdf (two pages, its second taken) and two.pdf (one page): a two-page result.
+bool stage_second_page_and_two(FolvexApp& app, const folvex_testing::TempDir& dir) {
+  app.stage_combine_paths(
+      {folvex_ui_tests::pages_file(dir, "one.pdf", {{200, 300}, {200, 300}}),
+       folvex_ui_tests::pages_file(dir, "two.pdf", {{300, 200}})});
+  app.combine_settle();
+  if (app.combine_files.size() != 2) return false;
+  app.combine_files[0].range = "2";
+  return true;
+}
+
 TEST(CombineStaging, CombiningOpensCombinedPdfWithABookmarkPerFile) {
   ASSERT_TRUE(folvex_testing::require_tool("qpdf"));
   folvex_testing::TempDir dir;
   auto app = FolvexApp::make();
-  const auto one = folvex_ui_tests::pages_file(dir, "one.pdf", {{200, 300}, {200, 300}});
-  const auto two = folvex_ui_tests::pages_file(dir, "two.pdf", {{300, 200}});
-  app.stage_combine_paths({one, two});
-  app.combine_settle();
-  ASSERT_EQ(app.combine_files.size(), 2u);
-  app.combine_files[0].range = "2";
+  ASSERT_TRUE(stage_second_page_and_two(app, dir)) << app.combine_files.size();
   app.combine_staged();
   EXPECT_TRUE(app.combine_busy());
   app.combine_settle();
@@ -194,6 +203,49 @@ TEST(CombineStaging, CombiningOpensCombinedPdfWithABookmarkPerFile) {
       folvex_testing::run_tool({"qpdf", "--json=2", "--json-key=outlines", out.string()});
   EXPECT_NE(outlines.output.find("\"title\": \"one\""), std::string::npos) << outlines.output;
   EXPECT_NE(outlines.output.find("\"title\": \"two\""), std::string::npos);
+}
+
+void crash_while_summarising(folvex_engine::OpenStep step) {
+  if (step == folvex_engine::OpenStep::Summarise) throw std::runtime_error("summary crashed");
+}
+
+struct CrashOpeningsWhileAlive {
+  CrashOpeningsWhileAlive() { folvex_engine::set_open_hook_for_testing(&crash_while_summarising); }
+  ~CrashOpeningsWhileAlive() { folvex_engine::set_open_hook_for_testing(nullptr); }
+  CrashOpeningsWhileAlive(const CrashOpeningsWhileAlive&) = delete;
+  CrashOpeningsWhileAlive& operator=(const CrashOpeningsWhileAlive&) = delete;
+};
+
+TEST(CombineStaging, AResultThatCannotBeOpenedLeavesTheStagingAsItWas) {
+  folvex_testing::TempDir dir;
+  auto app = FolvexApp::make();
+  ASSERT_TRUE(stage_second_page_and_two(app, dir)) << app.combine_files.size();
+  const auto undo_before = app.combine.undo.size();
+  {
+    const CrashOpeningsWhileAlive crash;
+    app.combine_staged();
+    app.combine_settle();
+  }
+  EXPECT_EQ(toast_text(app),
+            "Couldn't open the result: the file is not a readable PDF: reading it failed "
+            "unexpectedly (summary crashed)");
+  EXPECT_TRUE(app.views.empty());
+  EXPECT_TRUE(app.combine.open);
+  ASSERT_EQ(app.combine_files.size(), 2u);
+  EXPECT_EQ(app.combine_files[0].name, "one.pdf");
+  EXPECT_EQ(app.combine_files[0].range, "2");
+  EXPECT_EQ(app.combine_files[1].name, "two.pdf");
+  EXPECT_EQ(app.combine.undo.size(), undo_before);
+  EXPECT_FALSE(app.combine_busy());
+  // What was kept combines as before once opening works again.
+  app.combine_staged();
+  app.combine_settle();
+  ASSERT_EQ(app.views.size(), 1u) << toast_text(app);
+  EXPECT_EQ(toast_text(app), "Combined 2 files");
+  EXPECT_TRUE(app.combine_files.empty());
+  const auto* record = app.session.find(app.views[0].doc);
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->info.pages.size(), 2u);
 }
 
 TEST(CombineStaging, WhileTheJobRunsTheNoticeAndTheBlockerSaySo) {
