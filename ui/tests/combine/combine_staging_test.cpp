@@ -1,5 +1,5 @@
-// Staging through the tab's job: assessing real files, walking a folder tree, the staging call
-// applied whole, and combining into "Combined.pdf" checked by qpdf;
+// Staging through the tab's job: assessing real files, walking a folder tree (bind mounts
+// included), the staging call applied whole, and combining into "Combined.pdf" checked by qpdf;
 // a result that cannot be opened keeps the staging.
 #include <sys/stat.h>
 #include <unistd.h>
@@ -117,6 +117,38 @@ TEST(CombineStaging, AFolderWalkTakesCombinableRegularFilesOnce) {
   EXPECT_FALSE(files.cut_short);
   // Without subfolders only the chosen folder's own files.
   EXPECT_EQ(combinable_in(root, false).paths.size(), 2u);
+}
+
+// A bind mount of a parent, or a second mount of a sibling, shows the walk a folder it has listed
+// already under a new path; only its device and inode tell. The mounts are made in a mount
+// namespace of the walk's own (unshare), so the machine's mounts are never touched.
+TEST(CombineStaging, AFolderMountedAgainBelowItselfIsListedOnce) {
+  if (!folvex_testing::require_tool("unshare")) return;
+  folvex_testing::TempDir dir;
+  const auto root = dir.path();
+  // Some machines make the namespace but refuse mounts in it: a trial mount tells.
+  if (folvex_testing::run_tool({"unshare", "-rm", "mount", "--bind", root.string(), root.string()})
+          .exit_code != 0)
+    GTEST_SKIP() << "no folder can be bind-mounted in a mount namespace here";
+  const auto touch = [&](const std::filesystem::path& p) {
+    std::filesystem::create_directories(p.parent_path());
+    std::ofstream(p) << "x";
+  };
+  touch(root / "top.pdf");
+  touch(root / "a" / "9.pdf");
+  touch(root / "b" / "1.pdf");
+  std::filesystem::create_directories(root / "a" / "up");
+  std::filesystem::create_directories(root / "c" / "twin");
+  const auto run = folvex_testing::run_tool(
+      {"unshare", "-rm", "sh", "-c",
+       R"(mount --bind "$1" "$1/a/up" && mount --bind "$1/b" "$1/c/twin" && exec "$2" "$1")",
+       "sh", root.string(), FOLVEX_FOLDER_WALK_CHILD},
+      true);
+  ASSERT_EQ(run.exit_code, 0) << run.output;
+  // b is listed under whichever of its two paths the directory order gives first.
+  const std::string through_b = "a/9.pdf\nb/1.pdf\ntop.pdf\n";
+  const std::string through_twin = "a/9.pdf\nc/twin/1.pdf\ntop.pdf\n";
+  EXPECT_TRUE(run.output == through_b || run.output == through_twin) << run.output;
 }
 
 TEST(CombineStaging, OfMoreThanAThousandTheFirstInNaturalOrderAreTaken) {
