@@ -1,6 +1,7 @@
 #pragma once
 // The benchmark inputs made by ../shared/bench/make-inputs.sh, found through FOLVEX_BENCH_INPUTS
 // (default /tmp/bench-inputs) and read from disk once per run.
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -8,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "folvex/cos/bytes.h"
 
@@ -29,6 +31,18 @@ inline folvex_cos::bytes::SharedBuffer input(const std::string& name) {
                                                              std::istreambuf_iterator<char>());
   }
   return slot;
+}
+
+// The PDFs in the folder the environment variable names, in name order (none when it is unset).
+inline std::vector<std::filesystem::path> pdfs_in_folder_of(const char* variable) {
+  std::vector<std::filesystem::path> found;
+  const char* dir = std::getenv(variable);
+  if (!dir) return found;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, ec))
+    if (entry.path().extension() == ".pdf") found.push_back(entry.path());
+  std::ranges::sort(found);
+  return found;
 }
 
 }  // namespace folvex_bench

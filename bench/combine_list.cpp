@@ -1,14 +1,18 @@
 // Frame cost of the Combine tab's list view: 1,000 staged rows scrolled by the wheel every frame
-// while a Pages field is typed into, and 100 locked inputs unlocked with one password while the
-// frames go on; next to the window shell's bare frame and the same list of five rows in the same
-// run. Each reports the median,
-// the 99th percentile and the longest frame in milliseconds (60 Hz allows 16.7 ms). Needs a
-// display: bench/combine-list.sh runs it on a private virtual one.
+// while a Pages field is typed into, 100 locked inputs unlocked with one password while the
+// frames go on, and 500 files and a folder of 2,000 staged through the tab's job while the
+// frames go on (FOLVEX_COMBINE_PARTS and FOLVEX_COMBINE_FOLDER name them; the "busy_" figures are
+// the frames drawn while the job ran); next to the window shell's bare frame and the same list of
+// five rows in the same run. Each reports the median, the 99th percentile and the longest frame
+// in milliseconds (60 Hz allows 16.7 ms). Needs a display: bench/combine-list.sh runs it on a
+// private virtual one.
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
+#include "bench_inputs.h"
 #include "folvex/ui/app.h"
 #include "folvex/ui/combine/combine_tab.h"
 #include "window_frames.h"
@@ -18,7 +22,7 @@ namespace cu = folvex_ui::combine_ui;
 
 namespace {
 
-enum class Scene { Bare, Few, Scroll, Unlock };
+enum class Scene { Bare, Few, Scroll, Unlock, Staging };
 
 folvex_cos::bytes::SharedBuffer corpus_bytes(const char* name) {
   std::ifstream in(std::filesystem::path(FOLVEX_SHARED_DIR) / "corpus" / "qpdf" / name,
@@ -33,6 +37,17 @@ class ListBench : public w::App {
       : state_(state), scene_(scene) {
     app_.textures = &context.textures();
     if (scene_ == Scene::Bare) return;
+    if (scene_ == Scene::Staging) {
+      parts_ = folvex_bench::pdfs_in_folder_of("FOLVEX_COMBINE_PARTS");
+      const char* folder = std::getenv("FOLVEX_COMBINE_FOLDER");
+      if (parts_.empty() || !folder)
+        state_.SkipWithError("FOLVEX_COMBINE_PARTS and FOLVEX_COMBINE_FOLDER name no inputs");
+      else
+        folder_ = folder;
+      app_.combine_view = cu::View::List;
+      app_.show_combine();
+      return;
+    }
     const bool locked = scene_ == Scene::Unlock;
     const auto bytes = corpus_bytes(locked ? "enc-XI-R6,V5,U=view,O=master.pdf" : "minimal-1.pdf");
     const std::size_t count = locked ? 100 : scene_ == Scene::Few ? 5 : 1000;
@@ -78,9 +93,20 @@ class ListBench : public w::App {
   void ui(w::Frame& frame) override {
     if (finished_) return;
     const auto now = std::chrono::steady_clock::now();
-    if (frame.input().pass > 12 && last_) frames_.push_back(std::chrono::duration<double, std::milli>(now - *last_).count());
+    if (frame.input().pass > 12 && last_) {
+      const double ms = std::chrono::duration<double, std::milli>(now - *last_).count();
+      frames_.push_back(ms);
+      if (staging_) busy_.push_back(ms);
+    }
     last_ = now;
     if (scene_ == Scene::Unlock && frame.input().pass == 12) app_.combine_unlock(ids_, "view");
+    if (scene_ == Scene::Staging && frame.input().pass == 12 && !folder_.empty()) {
+      // The folder first, as a person adding both would; the job takes the calls in order.
+      app_.add_folder_to_combine(folder_, false);
+      app_.stage_combine_paths(parts_);
+    }
+    // A frame counts as busy when the job was still running as it began.
+    staging_ = scene_ == Scene::Staging && frame.input().pass >= 12 && app_.combine_busy();
     // The first frames install fonts and build the atlas; they do not count.
     if (frame.input().pass > 5 && !state_.KeepRunning()) {
       finished_ = true;
@@ -94,14 +120,22 @@ class ListBench : public w::App {
   bool persist_gui_memory() const override { return false; }
 
  private:
-  void report() {
-    if (frames_.empty()) return;
-    std::vector<double> sorted = frames_;
+  void report_frames(std::vector<double> sorted, const std::string& prefix) {
+    if (sorted.empty()) return;
     std::ranges::sort(sorted);
-    state_.counters["median_ms"] = sorted[sorted.size() / 2];
-    state_.counters["p99_ms"] = sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
-    state_.counters["max_ms"] = sorted.back();
-    state_.counters["frames"] = static_cast<double>(sorted.size());
+    state_.counters[prefix + "median_ms"] = sorted[sorted.size() / 2];
+    state_.counters[prefix + "p99_ms"] = sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
+    state_.counters[prefix + "max_ms"] = sorted.back();
+    state_.counters[prefix + "frames"] = static_cast<double>(sorted.size());
+  }
+  void report() {
+    report_frames(frames_, "");
+    if (scene_ == Scene::Staging) {
+      report_frames(busy_, "busy_");
+      // Still running at the end: the busy figures leave out the rest of the staging.
+      state_.counters["staged"] = static_cast<double>(app_.combine_files.size());
+      state_.counters["unfinished"] = app_.combine_busy() ? 1 : 0;
+    }
     if (scene_ == Scene::Unlock)
       state_.counters["unlocked"] = static_cast<double>(std::ranges::count(
           app_.combine_files, cu::Access::Open, &cu::CombineFile::access));
@@ -112,6 +146,10 @@ class ListBench : public w::App {
   Scene scene_;
   std::vector<std::uint64_t> ids_;
   std::vector<double> frames_;
+  std::vector<double> busy_;
+  std::vector<std::filesystem::path> parts_;
+  std::filesystem::path folder_;
+  bool staging_ = false;
   std::optional<std::chrono::steady_clock::time_point> last_;
   bool finished_ = false;
 };
@@ -129,6 +167,7 @@ void BM_BareFrame(benchmark::State& state) { frames_of(state, Scene::Bare); }
 void BM_ListOf5ScrolledAndTyped(benchmark::State& state) { frames_of(state, Scene::Few); }
 void BM_ListOf1000ScrolledAndTyped(benchmark::State& state) { frames_of(state, Scene::Scroll); }
 void BM_Unlock100WhileDrawing(benchmark::State& state) { frames_of(state, Scene::Unlock); }
+void BM_Stage500AndAFolderWhileDrawing(benchmark::State& state) { frames_of(state, Scene::Staging); }
 
 }  // namespace
 
@@ -137,4 +176,6 @@ BENCHMARK(BM_ListOf5ScrolledAndTyped)->Unit(benchmark::kMillisecond)->Iterations
 BENCHMARK(BM_ListOf1000ScrolledAndTyped)->Unit(benchmark::kMillisecond)->Iterations(1500);
 // Enough frames for the workers to answer: "unlocked" says how many inputs opened by the end.
 BENCHMARK(BM_Unlock100WhileDrawing)->Unit(benchmark::kMillisecond)->Iterations(3000);
+// Enough frames for the staging to end on a busy machine: "unfinished" says when it did not.
+BENCHMARK(BM_Stage500AndAFolderWhileDrawing)->Unit(benchmark::kMillisecond)->Iterations(6000);
 BENCHMARK_MAIN();

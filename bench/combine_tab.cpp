@@ -12,20 +12,14 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "bench_inputs.h"
 #include "folvex/ui/app.h"
 #include "folvex/ui/canvas/doc_view.h"
 
 namespace {
 
 std::vector<std::filesystem::path> parts() {
-  std::vector<std::filesystem::path> found;
-  const char* dir = std::getenv("FOLVEX_COMBINE_PARTS");
-  if (!dir) return found;
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(dir, ec))
-    if (entry.path().extension() == ".pdf") found.push_back(entry.path());
-  std::ranges::sort(found);
-  return found;
+  return folvex_bench::pdfs_in_folder_of("FOLVEX_COMBINE_PARTS");
 }
 
 void BM_StageThroughTheTab(benchmark::State& state) {

@@ -1,13 +1,16 @@
-// Staging through the tab's job: assessing real files, walking a folder tree, the staging call
-// applied whole, and combining into "Combined.pdf" checked by qpdf.
+// Staging through the tab's job: assessing real files, walking a folder tree (bind mounts
+// included), the staging call applied whole, and combining into "Combined.pdf" checked by qpdf;
+// a result that cannot be opened keeps the staging.
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <fmt/format.h>
 
 #include <fstream>
+#include <stdexcept>
 
 #include "combine/stage_job.h"
+#include "folvex/engine/session.h"
 #include "folvex/ui/combine/page.h"
 #include "folvex/ui/combine/staging.h"
 #include "../support/app_test_support.h"
@@ -116,6 +119,38 @@ TEST(CombineStaging, AFolderWalkTakesCombinableRegularFilesOnce) {
   EXPECT_EQ(combinable_in(root, false).paths.size(), 2u);
 }
 
+// A bind mount of a parent, or a second mount of a sibling, shows the walk a folder it has listed
+// already under a new path; only its device and inode tell. The mounts are made in a mount
+// namespace of the walk's own (unshare), so the machine's mounts are never touched.
+TEST(CombineStaging, AFolderMountedAgainBelowItselfIsListedOnce) {
+  if (!folvex_testing::require_tool("unshare")) return;
+  folvex_testing::TempDir dir;
+  const auto root = dir.path();
+  // Some machines make the namespace but refuse mounts in it: a trial mount tells.
+  if (folvex_testing::run_tool({"unshare", "-rm", "mount", "--bind", root.string(), root.string()})
+          .exit_code != 0)
+    GTEST_SKIP() << "no folder can be bind-mounted in a mount namespace here";
+  const auto touch = [&](const std::filesystem::path& p) {
+    std::filesystem::create_directories(p.parent_path());
+    std::ofstream(p) << "x";
+  };
+  touch(root / "top.pdf");
+  touch(root / "a" / "9.pdf");
+  touch(root / "b" / "1.pdf");
+  std::filesystem::create_directories(root / "a" / "up");
+  std::filesystem::create_directories(root / "c" / "twin");
+  const auto run = folvex_testing::run_tool(
+      {"unshare", "-rm", "sh", "-c",
+       R"(mount --bind "$1" "$1/a/up" && mount --bind "$1/b" "$1/c/twin" && exec "$2" "$1")",
+       "sh", root.string(), FOLVEX_FOLDER_WALK_CHILD},
+      true);
+  ASSERT_EQ(run.exit_code, 0) << run.output;
+  // b is listed under whichever of its two paths the directory order gives first.
+  const std::string through_b = "a/9.pdf\nb/1.pdf\ntop.pdf\n";
+  const std::string through_twin = "a/9.pdf\nc/twin/1.pdf\ntop.pdf\n";
+  EXPECT_TRUE(run.output == through_b || run.output == through_twin) << run.output;
+}
+
 TEST(CombineStaging, OfMoreThanAThousandTheFirstInNaturalOrderAreTaken) {
   folvex_testing::TempDir dir;
   for (int i = 2000; i >= 1; --i) std::ofstream(dir / fmt::format("{:04}.pdf", i)) << "x";
@@ -161,16 +196,22 @@ TEST(CombineStaging, ClosingTheTabDropsWhatTheJobWasDoing) {
   EXPECT_TRUE(app.combine_files.empty());
 }
 
+// Stages one.pdf (two pages, its second taken) and two.pdf (one page): a two-page result.
+bool stage_second_page_and_two(FolvexApp& app, const folvex_testing::TempDir& dir) {
+  app.stage_combine_paths(
+      {folvex_ui_tests::pages_file(dir, "one.pdf", {{200, 300}, {200, 300}}),
+       folvex_ui_tests::pages_file(dir, "two.pdf", {{300, 200}})});
+  app.combine_settle();
+  if (app.combine_files.size() != 2) return false;
+  app.combine_files[0].range = "2";
+  return true;
+}
+
 TEST(CombineStaging, CombiningOpensCombinedPdfWithABookmarkPerFile) {
   ASSERT_TRUE(folvex_testing::require_tool("qpdf"));
   folvex_testing::TempDir dir;
   auto app = FolvexApp::make();
-  const auto one = folvex_ui_tests::pages_file(dir, "one.pdf", {{200, 300}, {200, 300}});
-  const auto two = folvex_ui_tests::pages_file(dir, "two.pdf", {{300, 200}});
-  app.stage_combine_paths({one, two});
-  app.combine_settle();
-  ASSERT_EQ(app.combine_files.size(), 2u);
-  app.combine_files[0].range = "2";
+  ASSERT_TRUE(stage_second_page_and_two(app, dir)) << app.combine_files.size();
   app.combine_staged();
   EXPECT_TRUE(app.combine_busy());
   app.combine_settle();
@@ -194,6 +235,49 @@ TEST(CombineStaging, CombiningOpensCombinedPdfWithABookmarkPerFile) {
       folvex_testing::run_tool({"qpdf", "--json=2", "--json-key=outlines", out.string()});
   EXPECT_NE(outlines.output.find("\"title\": \"one\""), std::string::npos) << outlines.output;
   EXPECT_NE(outlines.output.find("\"title\": \"two\""), std::string::npos);
+}
+
+void crash_while_summarising(folvex_engine::OpenStep step) {
+  if (step == folvex_engine::OpenStep::Summarise) throw std::runtime_error("summary crashed");
+}
+
+struct CrashOpeningsWhileAlive {
+  CrashOpeningsWhileAlive() { folvex_engine::set_open_hook_for_testing(&crash_while_summarising); }
+  ~CrashOpeningsWhileAlive() { folvex_engine::set_open_hook_for_testing(nullptr); }
+  CrashOpeningsWhileAlive(const CrashOpeningsWhileAlive&) = delete;
+  CrashOpeningsWhileAlive& operator=(const CrashOpeningsWhileAlive&) = delete;
+};
+
+TEST(CombineStaging, AResultThatCannotBeOpenedLeavesTheStagingAsItWas) {
+  folvex_testing::TempDir dir;
+  auto app = FolvexApp::make();
+  ASSERT_TRUE(stage_second_page_and_two(app, dir)) << app.combine_files.size();
+  const auto undo_before = app.combine.undo.size();
+  {
+    const CrashOpeningsWhileAlive crash;
+    app.combine_staged();
+    app.combine_settle();
+  }
+  EXPECT_EQ(toast_text(app),
+            "Couldn't open the result: the file is not a readable PDF: reading it failed "
+            "unexpectedly (summary crashed)");
+  EXPECT_TRUE(app.views.empty());
+  EXPECT_TRUE(app.combine.open);
+  ASSERT_EQ(app.combine_files.size(), 2u);
+  EXPECT_EQ(app.combine_files[0].name, "one.pdf");
+  EXPECT_EQ(app.combine_files[0].range, "2");
+  EXPECT_EQ(app.combine_files[1].name, "two.pdf");
+  EXPECT_EQ(app.combine.undo.size(), undo_before);
+  EXPECT_FALSE(app.combine_busy());
+  // What was kept combines as before once opening works again.
+  app.combine_staged();
+  app.combine_settle();
+  ASSERT_EQ(app.views.size(), 1u) << toast_text(app);
+  EXPECT_EQ(toast_text(app), "Combined 2 files");
+  EXPECT_TRUE(app.combine_files.empty());
+  const auto* record = app.session.find(app.views[0].doc);
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->info.pages.size(), 2u);
 }
 
 TEST(CombineStaging, WhileTheJobRunsTheNoticeAndTheBlockerSaySo) {
