@@ -55,8 +55,13 @@ TEST(ClipboardImageTest, OtherProgramsReadTheImageAsPngSmallAndInPieces) {
   // Another program takes the clipboard over: our image is no longer offered.
   const auto text = run_tool({"sh", "-c", "printf hello | xclip -selection clipboard -i >/dev/null 2>&1"});
   ASSERT_EQ(text.exit_code, 0);
-  const auto read = run_tool({"xclip", "-selection", "clipboard", "-o"});
-  EXPECT_EQ(read.output, "hello");
+  // xclip hands the text to a copy of itself in the background, which takes the clipboard some
+  // time after the command returns: read until the clipboard answers with the text (a bounded
+  // number of reads, each a whole xclip run).
+  std::string read;
+  for (int tries = 0; tries < 500 && read != "hello"; ++tries)
+    read = run_tool({"xclip", "-selection", "clipboard", "-o"}).output;
+  EXPECT_EQ(read, "hello");
   // And we take it back.
   const auto rgba = gradient(8, 8);
   ASSERT_TRUE(cb::set_image(8, 8, rgba));
