@@ -1481,18 +1481,18 @@ TEST_F(Window, AnIconDrawnLaterIsSetOnceTheWindowIsIdleOrSaidMissing) {
     std::vector<std::string> warnings;
     options.warn = [&](std::string_view m) { warnings.emplace_back(m); };
     bool kept_for_the_first_frame = false;
-    double first_time = 0;
     auto run = w::run("folvex-test", std::move(options), script([&](w::Frame &f) {
                         // The first frame does not wait for the icon; it is set when the window
-                        // has nothing to do, before the later frame that closes it.
+                        // has nothing to do between frames, or after a few dozen frames shown
+                        // on a machine too busy to be idle. A missing icon is said at once then.
                         if (f.input().pass == 1) {
                           kept_for_the_first_frame = true;
                           drawn.set_value(c.icon);
-                          first_time = f.input().time;
-                          f.request_redraw_after(100ms);
-                        } else if (f.input().time >= first_time + 0.1) {
-                          f.send(w::ViewportCommand::close());
                         }
+                        if (!warnings.empty() || f.input().pass > 100)
+                          f.send(w::ViewportCommand::close());
+                        else
+                          f.request_redraw_after(10ms);
                       }));
     ASSERT_TRUE(run.has_value()) << run.error().message();
     EXPECT_TRUE(kept_for_the_first_frame);

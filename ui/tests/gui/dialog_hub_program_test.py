@@ -258,6 +258,8 @@ class LinkPrompt(Copies, unittest.TestCase):
                         continue
                     click_link(i)
                     wait_for_widget(c, title, "Label")
+                    # The footer takes clicks from the prompt's second frame on.
+                    wait_for_one(c, "Cancel", "Button", clickable=True)
                     if who:
                         self.assertTrue(c.find(who, "Label"), who)
                     self.assertTrue(c.find(address, "Label"), "the whole address is shown")

@@ -283,14 +283,16 @@ def test_env(home, display):
 
 def wait_until(what, seconds=60, waiting_for=None):
     """Polls `what` until it returns something true, and returns that. The default bound is for
-    an effect a few frames after a request, on a machine whose every processor is busy."""
+    an effect a few frames after a request, on a machine whose every processor is busy.
+    `waiting_for` may be a function, asked only on timing out for what was seen then."""
     deadline = time.monotonic() + seconds
     while True:
         value = what()
         if value:
             return value
         if time.monotonic() > deadline:
-            raise AssertionError(f"timed out after {seconds} s waiting for {waiting_for or what}")
+            said = waiting_for() if callable(waiting_for) else waiting_for
+            raise AssertionError(f"timed out after {seconds} s waiting for {said or what}")
         time.sleep(0.05)
 
 

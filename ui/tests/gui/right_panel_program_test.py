@@ -197,13 +197,16 @@ class PanelCase(unittest.TestCase):
         self.c.call("ui.click", {"x": (r[0] + r[2]) / 2, "y": (r[1] + r[3]) / 2, "button": "right"})
 
     def type_into(self, label, text):
+        self.focus(label)
+        self.c.call("ui.type", {"text": text})
+
+    def focus(self, label):
         field = until(lambda: [w for w in self.panel_nodes()
                                if w["role"] == "TextInput" and w.get("label") == label],
                       waiting_for=f"the field {label}")[0]
         self.c.call("ui.focus", {"id": field["id"]})
         until(lambda: [w for w in self.panel_nodes() if w["id"] == field["id"] and w.get("focused")],
               waiting_for=f"{label} focused")
-        self.c.call("ui.type", {"text": text})
 
     def filter(self, text):
         self.c.click_widget("Clear", "Button")
@@ -260,10 +263,14 @@ class Panel(PanelCase):
         self.filter("no such title")
         until(lambda: [w for w in self.panel_nodes() if w.get("label") == "No matches."])
         self.assertEqual(self.rows(), [])
-        # Another document has its own filter; the first keeps its own.
+        # Another document has its own filter; the first keeps its own, even when its field is
+        # still being typed in as the other one comes to the front.
+        self.focus("Search")
         self.open(second)
         self.show("Bookmarks", "Bookmarks")
-        until(lambda: "Appendix" in [t for t, _ in self.rows()])
+        until(lambda: "Appendix" in [t for t, _ in self.rows()],
+              waiting_for=lambda: f"Appendix among the second file's rows, have {self.rows()}, "
+                                  f"state {self.state()}")
         field = [w for w in self.panel_nodes() if w["role"] == "TextInput" and w["label"] == "Search"]
         self.assertEqual(field[0].get("value", ""), "")
         self.c.click_widget("filter-a.pdf", "Tab")
@@ -350,7 +357,9 @@ class Panel(PanelCase):
                         plain, locked], check=True)
         self.open(locked, password="u")
         self.show("Bookmarks", "Bookmarks")
-        until(lambda: "Appendix" in [t for t, _ in self.rows()])
+        until(lambda: "Appendix" in [t for t, _ in self.rows()],
+              waiting_for=lambda: f"Appendix among the second file's rows, have {self.rows()}, "
+                                  f"state {self.state()}")
         header = [w["label"] for w in self.panel_nodes() if w["role"] == "Button"][:4]
         self.assertEqual(header[:2], ["Close", "Bookmark options"])
         self.assertNotIn("New bookmark (Ctrl+B)", header)
