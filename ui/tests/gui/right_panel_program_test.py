@@ -167,6 +167,11 @@ class PanelCase(unittest.TestCase):
     def panel_nodes(self):
         return panel_nodes(self.c)
 
+    def drawn(self):
+        """What the panel shows, for a failure's message."""
+        return [(w["role"], w.get("label"), w.get("value", w.get("text"))) for w in
+                panel_nodes(self.c, required=False)]
+
     def rows(self):
         """(title, label or None) of the bookmark rows drawn; none while the panel is not drawn."""
         nodes = panel_nodes(self.c, required=False)
@@ -269,8 +274,7 @@ class Panel(PanelCase):
         self.open(second)
         self.show("Bookmarks", "Bookmarks")
         until(lambda: "Appendix" in [t for t, _ in self.rows()],
-              waiting_for=lambda: f"Appendix among the second file's rows, have {self.rows()}, "
-                                  f"state {self.state()}")
+              waiting_for=lambda: f"Appendix among the rows, have {self.rows()}")
         field = [w for w in self.panel_nodes() if w["role"] == "TextInput" and w["label"] == "Search"]
         self.assertEqual(field[0].get("value", ""), "")
         self.c.click_widget("filter-a.pdf", "Tab")
@@ -359,7 +363,7 @@ class Panel(PanelCase):
         self.show("Bookmarks", "Bookmarks")
         until(lambda: "Appendix" in [t for t, _ in self.rows()],
               waiting_for=lambda: f"Appendix among the second file's rows, have {self.rows()}, "
-                                  f"state {self.state()}")
+                                  f"the panel {self.drawn()}, state {self.state()}")
         header = [w["label"] for w in self.panel_nodes() if w["role"] == "Button"][:4]
         self.assertEqual(header[:2], ["Close", "Bookmark options"])
         self.assertNotIn("New bookmark (Ctrl+B)", header)
