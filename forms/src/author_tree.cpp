@@ -152,6 +152,23 @@ std::expected<ObjRef, FormError> split_merged(Document &doc, const Field &field)
   return split;
 }
 
+// Appends a copy's reference to the page's /Annots; an indirect entry keeps its reference, even
+// to an object that was no array.
+std::expected<void, FormError> append_copy(Document &doc, ObjRef page, ObjRef copy) {
+  const auto object = doc.get(page.num);
+  const Dict *pd = object->dict_or_stream_dict();
+  if (!pd)
+    return support::not_a_dictionary(page);
+  const Object *stored = pd->get("Annots");
+  if (stored && stored->as_ref()) {
+    Array items = support::resolved_array(doc, stored);
+    items.emplace_back(copy);
+    doc.set(stored->as_ref()->num, stored->as_ref()->gen, Object(std::move(items)));
+    return {};
+  }
+  return add_to_page(doc, page, copy);
+}
+
 } // namespace tree_detail
 
 } // namespace
@@ -265,7 +282,7 @@ std::expected<std::size_t, FormError> duplicate_field(folvex_cos::document::Docu
     copy.set("Parent", tree_detail::Object(field.id));
     copy.remove("StructParent");
     const auto ref = doc.add(tree_detail::Object(std::move(copy)));
-    if (auto done = add_to_page(doc, refs[p], ref); !done)
+    if (auto done = tree_detail::append_copy(doc, refs[p], ref); !done)
       return std::unexpected(done.error());
     added.push_back(ref);
   }
