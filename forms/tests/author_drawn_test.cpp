@@ -9,13 +9,13 @@
 #include "folvex/forms/author.h"
 #include "folvex/forms/write.h"
 #include "folvex/testing/pnm.h"
+#include "authored_looks.h"
 #include "support.h"
 
 namespace author_drawn_tests {
 
 namespace fs = std::filesystem;
 using folvex_cos::document::Document;
-using folvex_forms::author::NewField;
 using folvex_testing::run_tool;
 namespace author = folvex_forms::author;
 
@@ -42,31 +42,10 @@ bool grey(const unsigned char *p) {
 
 TEST(AuthoredLooks, DrawnByOtherReaders) {
   ASSERT_TRUE(folvex_testing::require_tool("mutool") && folvex_testing::require_tool("pdftoppm"));
-  // A 2 × 1 red picture, already in the document as the engine would embed it.
-  Document doc = folvex_forms_tests::form_doc(
-      "", {""},
-      {{20, "<< /Type /XObject /Subtype /Image /Width 2 /Height 1 /ColorSpace /DeviceRGB "
-            "/BitsPerComponent 8 /Filter /ASCIIHexDecode /Length 13 >>\nstream\nff0000ff0000>\n"
-            "endstream"}});
-  const std::array<double, 4> button = {50, 700, 150, 730}, image = {200, 680, 260, 740},
-                              signature = {300, 690, 450, 730};
-  ASSERT_TRUE(author::add_field(doc, 0, button, {NewField::Button{"Press"}}, std::nullopt));
-  ASSERT_TRUE(author::add_field(doc, 0, image, {NewField::Image{}}, std::nullopt));
-  ASSERT_TRUE(author::set_button_icon(doc, "Image1", {20, 0}, 2, 1));
-  ASSERT_TRUE(author::add_field(doc, 0, signature, {NewField::Signature{}}, std::nullopt));
-  std::vector<std::array<double, 4>> boxes;
-  for (int style = 0; style < 6; ++style) {
-    const double x = 50 + 40 * style;
-    boxes.push_back({x, 600, x + 20, 620});
-    const auto name = author::add_field(doc, 0, boxes.back(), {NewField::CheckBox{}}, std::nullopt);
-    ASSERT_TRUE(name);
-    author::FieldProps props;
-    props.check_style = author::CheckStyle{static_cast<author::CheckStyle::Value>(style)};
-    ASSERT_TRUE(author::set_props(doc, *name, props));
-    folvex_forms::scripting::NoScripts none;
-    ASSERT_TRUE(folvex_forms::set_value_with(doc, *name, {folvex_forms::FieldValue::Check{true}},
-                                             none));
-  }
+  Document doc = folvex_forms_tests::form_doc("", {""}, {});
+  const auto looks = folvex_forms_tests::author_looks(doc);
+  ASSERT_TRUE(looks) << looks.error();
+  const auto &[button, image, signature, boxes] = *looks;
   const auto written = folvex_cos::writer::write_full(doc, {});
   ASSERT_TRUE(written) << written.error().message();
   folvex_testing::TempDir dir;
