@@ -115,6 +115,41 @@ void merged_entries(Dict &w, const NewField &kind) {
       kind.value);
 }
 
+// The new merged field as a listing would read it, so that drawing it needs no second listing of
+// a large form: nothing is inherited but the form's default appearance.
+Field as_listed(const Document &doc, const NewField &kind, std::string name, ObjRef id,
+                std::size_t page, const std::array<double, 4> &rect) {
+  Field f;
+  f.name = std::move(name);
+  f.id = id;
+  const Dict d = support::dict_at(doc, id);
+  const auto flags = d.int_value("Ff").value_or(0);
+  f.flags = static_cast<std::uint32_t>(flags);
+  f.kind = kind_of(d.name("FT").value_or(""), f.flags).value_or(FieldKind::Text);
+  f.da = default_da;
+  if (const Object *da = d.get("DA"); da && da->as_string())
+    f.da = da->as_string()->to_text();
+  else if (const auto form = acroform(doc))
+    if (const Object *fda = form->get("DA"); fda)
+      if (const auto resolved = doc.resolve(*fda); resolved->as_string())
+        f.da = resolved->as_string()->to_text();
+  if (const auto *combo = std::get_if<NewField::Combo>(&kind.value))
+    for (const auto &o : combo->options)
+      f.options.emplace_back(o, o);
+  if (const auto *list = std::get_if<NewField::List>(&kind.value))
+    for (const auto &o : list->options)
+      f.options.emplace_back(o, o);
+  if (std::holds_alternative<NewField::Date>(kind.value))
+    f.actions.format = af::Format{af::Format::Date{"mm/dd/yyyy"}};
+  Widget w;
+  w.id = id;
+  w.page = page;
+  w.rect = rect;
+  w.state = d.name("AS") ? std::optional<std::string>(std::string(*d.name("AS"))) : std::nullopt;
+  f.widgets.push_back(w);
+  return f;
+}
+
 } // namespace new_detail
 
 } // namespace
@@ -226,7 +261,8 @@ std::expected<std::string, FormError> add_field(folvex_cos::document::Document &
     add_to_fields(doc, *form, field);
     if (auto done = add_to_page(doc, page_ref, field); !done)
       return std::unexpected(done.error());
-    if (auto done = redraw_field(doc, chosen); !done)
+    const Field listed = as_listed(doc, kind, chosen, field, page, r);
+    if (auto done = support::redraw_listed(doc, listed); !done)
       return std::unexpected(done.error());
     return chosen;
   }

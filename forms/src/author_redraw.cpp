@@ -134,6 +134,12 @@ std::expected<void, FormError> redraw_field(folvex_cos::document::Document &doc,
   const auto field = support::find_field(fields_with_adopted(doc), name);
   if (!field)
     return std::unexpected(FormError::no_field(std::string(name)));
+  return support::redraw_listed(doc, *field);
+}
+
+std::expected<void, FormError> support::redraw_listed(folvex_cos::document::Document &doc,
+                                                      const Field &listed) {
+  const Field *field = &listed;
   for (const Widget &widget : field->widgets) {
     redraw_detail::Dict entries;
     switch (field->kind) {

@@ -36,6 +36,8 @@ std::optional<Field> find_field(const Fields &fields, std::string_view name);
 bool refers_to(const Object &object, ObjRef ref);
 // A standard Type1 font dictionary in WinAnsiEncoding.
 Dict type1_font(std::string_view base_font);
+// Gives every widget of the listed field a fresh normal appearance, by the field's kind.
+std::expected<void, FormError> redraw_listed(Document &doc, const Field &field);
 // Unicode white space trimmed from both ends.
 std::string trimmed(std::string_view text);
 

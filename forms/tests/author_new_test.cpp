@@ -24,6 +24,22 @@ std::string entries_of(const Document &doc, ObjRef ref) {
   return pdf_text(folvex_cos::object::Object(std::move(d)));
 }
 
+// The decoded normal appearance of a widget: one stream, or each state's.
+std::string normal_bytes(const Document &doc, ObjRef widget) {
+  const Dict w = *doc.get(widget.num)->dict_or_stream_dict();
+  const auto n = doc.resolve(*doc.resolve(*w.get("AP"))->as_dict()->get("N"));
+  const auto decoded = [&](const folvex_cos::object::Object &o) {
+    const auto data = doc.resolve(o)->as_stream()->decoded_within(1 << 20);
+    return std::string(data->begin(), data->end());
+  };
+  if (n->as_stream())
+    return decoded(*n);
+  std::string out;
+  for (const auto &e : n->as_dict()->iter())
+    out += e.key + ":" + decoded(e.value) + "\n";
+  return out;
+}
+
 const folvex_forms::Field *listed(const folvex_forms::Fields &fields, const std::string &name) {
   return folvex_forms_tests::field_named(fields, name);
 }
@@ -89,6 +105,10 @@ TEST(AddField, EachKindWritesItsEntriesInOrder) {
     const Dict w = *doc.get(f->widgets[0].id.num)->dict_or_stream_dict();
     ASSERT_NE(w.get("AP"), nullptr);
     EXPECT_NE(doc.resolve(*w.get("AP"))->as_dict()->get("N"), nullptr);
+    // Drawn as the field reads back from the form.
+    const std::string drawn = normal_bytes(doc, f->widgets[0].id);
+    ASSERT_TRUE(author::redraw_field(doc, *name));
+    EXPECT_EQ(normal_bytes(doc, f->widgets[0].id), drawn);
   }
 }
 
