@@ -41,7 +41,10 @@ void AddFieldToTwentyThousand(benchmark::State &state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(AddFieldToTwentyThousand)->Unit(benchmark::kMillisecond)->Iterations(5)->MeasureProcessCPUTime();
+BENCHMARK(AddFieldToTwentyThousand)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->MeasureProcessCPUTime();
 
 // The form library's part alone: add_field on a copy of the opened document (its object cache
 // warm after the first run, as the engine's copies are).
@@ -69,7 +72,10 @@ void AddFieldLibraryPart(benchmark::State &state) {
     }
   }
 }
-BENCHMARK(AddFieldLibraryPart)->Unit(benchmark::kMillisecond)->Iterations(5)->MeasureProcessCPUTime();
+BENCHMARK(AddFieldLibraryPart)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->MeasureProcessCPUTime();
 
 } // namespace
 

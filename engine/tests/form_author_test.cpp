@@ -98,13 +98,14 @@ class FormAuthoring : public testing::TestWithParam<Source> {};
 
 std::string source_bytes(const Source &source, const folvex_testing::TempDir &dir) {
   if (std::string_view(source.what) == "links") {
-    const auto bytes = folvex_testing::read_file(folvex_testing::corpus_dir() / "qpdf/link-annots.pdf");
+    const auto bytes =
+        folvex_testing::read_file(folvex_testing::corpus_dir() / "qpdf/link-annots.pdf");
     return std::string(bytes.begin(), bytes.end());
   }
   const auto out = dir / "form.pdf";
   const auto made = run_tool(
-      {"/usr/bin/python3", (fs::path(FOLVEX_ENGINE_TESTS_DIR) / "reportlab_author_form.py").string(),
-       out.string()});
+      {"/usr/bin/python3",
+       (fs::path(FOLVEX_ENGINE_TESTS_DIR) / "reportlab_author_form.py").string(), out.string()});
   EXPECT_EQ(made.exit_code, 0) << "python3-reportlab and qpdf are needed (scripts/install-deps)";
   const auto bytes = folvex_testing::read_file(out);
   return std::string(bytes.begin(), bytes.end());
@@ -187,7 +188,8 @@ TEST_P(FormAuthoring, EveryKindAddedChangedDuplicatedAndDeleted) {
   if (const char *keep = std::getenv("FOLVEX_KEEP_AUTHORED"))
     keep_bytes(fs::path(keep) / (std::string(source.what) + ".pdf"), **saved);
   ASSERT_GE((*saved)->size(), original.size());
-  EXPECT_EQ(std::string((*saved)->begin(), (*saved)->begin() + static_cast<std::ptrdiff_t>(original.size())),
+  EXPECT_EQ(std::string((*saved)->begin(),
+                        (*saved)->begin() + static_cast<std::ptrdiff_t>(original.size())),
             original);
   EXPECT_EQ(run_tool({"qpdf", "--check", path.string()}).exit_code, 0);
 
@@ -242,8 +244,7 @@ TEST_P(FormAuthoring, EveryKindAddedChangedDuplicatedAndDeleted) {
   EXPECT_EQ(find("Code").max_len, std::optional<std::size_t>(6));
   EXPECT_EQ(find("Dropdown1").options.front().second, "Apple");
   EXPECT_EQ(find("List Box1").widgets[0].rotation, 90);
-  EXPECT_EQ(folvex_forms::actions::field_actions(*reread, "Button1").value(),
-            (*pressed.actions));
+  EXPECT_EQ(folvex_forms::actions::field_actions(*reread, "Button1").value(), (*pressed.actions));
 
   // Undoing every edit gives back the file as it came.
   while (session.undo(*id))

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "folvex/forms/author.h"
 #include "da_tokens.h"
+#include "folvex/forms/author.h"
 #include "number_read.h"
 
 namespace folvex_forms::author {

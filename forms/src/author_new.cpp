@@ -190,9 +190,10 @@ ensure_form(folvex_cos::document::Document &doc) {
   Dict dr = support::resolved_dict(doc, fd.get("DR"));
   Dict fonts = support::resolved_dict(doc, dr.get("Font"));
   bool added = false;
-  for (const auto &[key, base] : {std::pair<std::string_view, std::string_view>{"Helv", "Helvetica"},
-                                  {"TiRo", "Times-Roman"},
-                                  {"Cour", "Courier"}})
+  for (const auto &[key, base] :
+       {std::pair<std::string_view, std::string_view>{"Helv", "Helvetica"},
+        {"TiRo", "Times-Roman"},
+        {"Cour", "Courier"}})
     if (!fonts.contains(key)) {
       fonts.set(key, Object(support::type1_font(base)));
       added = true;
@@ -255,8 +256,7 @@ std::expected<std::string, FormError> add_field(folvex_cos::document::Document &
   if (!radio) {
     merged_entries(w, kind);
     const ObjRef field = doc.add(Object(std::move(w)));
-    if (auto done = support::rewrite(doc, field, [&](Dict &d) { d.set("T", text(chosen)); });
-        !done)
+    if (auto done = support::rewrite(doc, field, [&](Dict &d) { d.set("T", text(chosen)); }); !done)
       return std::unexpected(done.error());
     add_to_fields(doc, *form, field);
     if (auto done = add_to_page(doc, page_ref, field); !done)
@@ -295,8 +295,8 @@ std::expected<std::string, FormError> add_field(folvex_cos::document::Document &
     if (const Array *a = kids->as_array())
       items = *a;
   items.emplace_back(widget);
-  if (auto done = support::rewrite(doc, parent,
-                                   [&](Dict &d) { d.set("Kids", Object(std::move(items))); });
+  if (auto done =
+          support::rewrite(doc, parent, [&](Dict &d) { d.set("Kids", Object(std::move(items))); });
       !done)
     return std::unexpected(done.error());
   Widget shown;

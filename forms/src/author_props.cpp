@@ -55,8 +55,7 @@ std::expected<void, FormError> check_request(const FieldProps &props) {
                          patch->text_color ? &*patch->text_color : nullptr})
       if (c && !unit_rgb(*c))
         return invalid("appearance colours must be finite RGB values between 0 and 1");
-    if (patch->border_width && !(std::isfinite(*patch->border_width) &&
-                                 *patch->border_width >= 0 &&
+    if (patch->border_width && !(std::isfinite(*patch->border_width) && *patch->border_width >= 0 &&
                                  *patch->border_width <= max_border_width))
       return invalid("border width must be between 0 and 12 points");
   }
@@ -242,8 +241,9 @@ std::expected<std::string, FormError> set_props(folvex_cos::document::Document &
       const double cx = (r[0] + r[2]) / 2, cy = (r[1] + r[3]) / 2;
       const double hw = (r[2] - r[0]) / 2, hh = (r[3] - r[1]) / 2;
       const std::array<double, 4> t = {cx - hh, cy - hw, cx + hh, cy + hw};
-      const bool finite = std::all_of(r.begin(), r.end(), [](double v) { return std::isfinite(v); }) &&
-                          std::all_of(t.begin(), t.end(), [](double v) { return std::isfinite(v); });
+      const bool finite =
+          std::all_of(r.begin(), r.end(), [](double v) { return std::isfinite(v); }) &&
+          std::all_of(t.begin(), t.end(), [](double v) { return std::isfinite(v); });
       if (!finite || t[2] - t[0] < min_field_side || t[3] - t[1] < min_field_side)
         return invalid("the field is too small");
       turned = t;
@@ -385,8 +385,8 @@ std::expected<std::string, FormError> set_props(folvex_cos::document::Document &
       const auto resolved = doc.resolve(*own);
       if (const auto *s = resolved->as_string()) {
         const std::string patched = patch_da(s->to_text(), props.font_size, patch);
-        if (auto done = support::rewrite(doc, w.id,
-                                         [&](Dict &d) { d.set("DA", Object::string(patched)); });
+        if (auto done =
+                support::rewrite(doc, w.id, [&](Dict &d) { d.set("DA", Object::string(patched)); });
             !done)
           return std::unexpected(done.error());
       }
@@ -430,8 +430,8 @@ std::expected<std::string, FormError> set_props(folvex_cos::document::Document &
     const auto [index, degrees] = *props.rotation;
     const ObjRef widget = field.widgets[index].id;
     if (turned)
-      if (auto done = support::rewrite(doc, widget,
-                                       [&](Dict &d) { d.set("Rect", rect_object(*turned)); });
+      if (auto done =
+              support::rewrite(doc, widget, [&](Dict &d) { d.set("Rect", rect_object(*turned)); });
           !done)
         return std::unexpected(done.error());
     if (auto done = change_mk(

@@ -123,8 +123,8 @@ std::pair<std::string, appearance::FormBox> frame_only(const folvex_cos::documen
     if (auto bg = redraw_detail::rgb_text(*mk, "BG"))
       content += fmt::format("{} rg 0 0 {:.3f} {:.3f} re f\n", *bg, box.width, box.height);
     if (auto bc = redraw_detail::rgb_text(*mk, "BC"))
-      content += fmt::format("{} RG 1 w 0.5 0.5 {:.3f} {:.3f} re S\n", *bc, box.width - 1,
-                             box.height - 1);
+      content +=
+          fmt::format("{} RG 1 w 0.5 0.5 {:.3f} {:.3f} re S\n", *bc, box.width - 1, box.height - 1);
   }
   return {std::move(content), box};
 }
@@ -152,11 +152,12 @@ std::expected<void, FormError> support::redraw_listed(folvex_cos::document::Docu
     }
     case FieldKind::CheckBox:
     case FieldKind::Radio:
-      entries = appearance::check_box_states(doc, widget, field->kind,
-                                             widget.on_state.value_or("Yes"));
+      entries =
+          appearance::check_box_states(doc, widget, field->kind, widget.on_state.value_or("Yes"));
       break;
     case FieldKind::PushButton:
-      entries.set("N", redraw_detail::Object(doc.add(redraw_detail::push_button_form(doc, widget))));
+      entries.set("N",
+                  redraw_detail::Object(doc.add(redraw_detail::push_button_form(doc, widget))));
       break;
     case FieldKind::Signature: {
       auto [content, box] = frame_only(doc, widget);
@@ -167,7 +168,8 @@ std::expected<void, FormError> support::redraw_listed(folvex_cos::document::Docu
     }
     redraw_detail::Dict ap = merged_appearance(doc, widget.id, entries);
     if (auto done = support::rewrite(
-            doc, widget.id, [&](redraw_detail::Dict &d) { d.set("AP", redraw_detail::Object(ap)); });
+            doc, widget.id,
+            [&](redraw_detail::Dict &d) { d.set("AP", redraw_detail::Object(ap)); });
         !done)
       return done;
   }
@@ -198,10 +200,9 @@ std::expected<void, FormError> set_button_icon(folvex_cos::document::Document &d
     mk.set("I", redraw_detail::Object(icon));
     if (!mk.contains("TP"))
       mk.set("TP", redraw_detail::Object(1));
-    if (auto done = support::rewrite(doc, widget.id,
-                                     [&](redraw_detail::Dict &d) {
-                                       d.set("MK", redraw_detail::Object(mk));
-                                     });
+    if (auto done = support::rewrite(
+            doc, widget.id,
+            [&](redraw_detail::Dict &d) { d.set("MK", redraw_detail::Object(mk)); });
         !done)
       return done;
   }

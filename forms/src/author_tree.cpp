@@ -300,10 +300,9 @@ std::expected<std::size_t, FormError> duplicate_field(folvex_cos::document::Docu
         items = *direct;
     for (const auto r : added)
       items.emplace_back(r);
-    if (auto done = support::rewrite(doc, field.id,
-                                     [&](tree_detail::Dict &d) {
-                                       d.set("Kids", tree_detail::Object(std::move(items)));
-                                     });
+    if (auto done = support::rewrite(
+            doc, field.id,
+            [&](tree_detail::Dict &d) { d.set("Kids", tree_detail::Object(std::move(items))); });
         !done)
       return std::unexpected(done.error());
   }

@@ -16,12 +16,12 @@ namespace {
 
 namespace action_detail {
 
-using folvex_cos::object::PdfString;
 using author::support::Array;
 using author::support::Dict;
 using author::support::Document;
 using author::support::Object;
 using author::support::ObjRef;
+using folvex_cos::object::PdfString;
 
 constexpr std::array<Trigger, 6> triggers = {Trigger::MouseUp,    Trigger::MouseDown,
                                              Trigger::MouseEnter, Trigger::MouseExit,
@@ -79,8 +79,9 @@ std::string FieldAction::describe() const {
         else if constexpr (std::is_same_v<A, Uri>)
           return fmt::format("Open a web link: {}", a.address);
         else if constexpr (std::is_same_v<A, ResetForm>)
-          return a.fields.empty() ? std::string("Reset a form")
-                                  : fmt::format("Reset a form: {}", action_detail::joined(a.fields));
+          return a.fields.empty()
+                     ? std::string("Reset a form")
+                     : fmt::format("Reset a form: {}", action_detail::joined(a.fields));
         else if constexpr (std::is_same_v<A, Named>)
           return fmt::format("Execute a menu item: {}", a.name);
         else if constexpr (std::is_same_v<A, GoToPage>)
@@ -228,8 +229,8 @@ std::expected<ActionList, FormError> field_actions(const folvex_cos::document::D
   const Dict w = author::support::dict_at(doc, field->widgets.front().id);
   const Dict aa = author::support::resolved_dict(doc, w.get("AA"));
   for (const Trigger t : triggers) {
-    const Object *entry = t == Trigger::MouseUp ? (w.get("A") ? w.get("A") : aa.get("U"))
-                                                : aa.get(aa_key(t));
+    const Object *entry =
+        t == Trigger::MouseUp ? (w.get("A") ? w.get("A") : aa.get("U")) : aa.get(aa_key(t));
     if (!entry)
       continue;
     if (auto action = read(doc, *entry, pages))
@@ -252,8 +253,8 @@ std::expected<void, FormError> set_field_actions(folvex_cos::document::Document 
     if (const Object *a = w.get("A"))
       mouse_up = *a;
     for (const Trigger t : triggers) {
-      const auto pair = std::find_if(actions.begin(), actions.end(),
-                                     [&](const auto &p) { return p.first == t; });
+      const auto pair =
+          std::find_if(actions.begin(), actions.end(), [&](const auto &p) { return p.first == t; });
       if (pair != actions.end() && std::holds_alternative<FieldAction::Other>(pair->second.value))
         continue;
       std::optional<Object> fresh;

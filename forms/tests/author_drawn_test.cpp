@@ -5,11 +5,11 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "authored_looks.h"
 #include "folvex/cos/writer.h"
 #include "folvex/forms/author.h"
 #include "folvex/forms/write.h"
 #include "folvex/testing/pnm.h"
-#include "authored_looks.h"
 #include "support.h"
 
 namespace author_drawn_tests {
@@ -71,10 +71,10 @@ TEST(AuthoredLooks, DrawnByOtherReaders) {
     EXPECT_GT(count(mu, boxes[i], dark), 20) << "check style " << i;
 
   // mutool marks signature fields with a sign of its own; pdftoppm draws their appearance.
-  ASSERT_EQ(run_tool({"pdftoppm", "-r", "144", "-f", "1", "-l", "1", pdf.string(),
-                      (dir / "pp").string()})
-                .exit_code,
-            0);
+  ASSERT_EQ(
+      run_tool({"pdftoppm", "-r", "144", "-f", "1", "-l", "1", pdf.string(), (dir / "pp").string()})
+          .exit_code,
+      0);
   fs::path pp;
   for (const auto &e : fs::directory_iterator(dir.path()))
     if (e.path().filename().string().starts_with("pp"))

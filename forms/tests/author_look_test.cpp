@@ -25,11 +25,11 @@ TEST(RgbOf, GrayRgbAndCmykArrays) {
     std::optional<Rgb> expected;
   };
   const Case cases[] = {
-      {"[0.5]", Rgb{0.5, 0.5, 0.5}},  {"[1 1 0]", Rgb{1, 1, 0}},
-      {"[0 0 0 0]", Rgb{1, 1, 1}},    {"[0 0 0 1]", Rgb{0, 0, 0}},
-      {"[1 0]", std::nullopt},        {"[]", std::nullopt},
-      {"[1 /X 0 0]", Rgb{1, 0, 0}},   {"[1 10 0 R 0 0]", Rgb{1, 0, 0}},
-      {"(red)", std::nullopt},        {"11 0 R", Rgb{0.25, 0.25, 0.25}},
+      {"[0.5]", Rgb{0.5, 0.5, 0.5}}, {"[1 1 0]", Rgb{1, 1, 0}},
+      {"[0 0 0 0]", Rgb{1, 1, 1}},   {"[0 0 0 1]", Rgb{0, 0, 0}},
+      {"[1 0]", std::nullopt},       {"[]", std::nullopt},
+      {"[1 /X 0 0]", Rgb{1, 0, 0}},  {"[1 10 0 R 0 0]", Rgb{1, 0, 0}},
+      {"(red)", std::nullopt},       {"11 0 R", Rgb{0.25, 0.25, 0.25}},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.array);
@@ -57,28 +57,32 @@ TEST(LookOf, ReadsTheFirstWidget) {
       {"Courier-Bold is Helvetica", "/DA (/Courier-Bold 9 Tf)", "",
        Look{std::nullopt, std::nullopt, 1, BorderStyle::Solid, {0, 0, 0}, FieldFont::Helvetica}},
       {"inherited DA in CMYK", "", "/DA (/Cour 9 Tf 0 0 0 0.5 k)",
-       Look{std::nullopt, std::nullopt, 1, BorderStyle::Solid, {0.5, 0.5, 0.5},
-            FieldFont::Courier}},
+       Look{
+           std::nullopt, std::nullopt, 1, BorderStyle::Solid, {0.5, 0.5, 0.5}, FieldFont::Courier}},
       {"width 0", "/BS << /W 0 >>", "",
        Look{std::nullopt, std::nullopt, 0, BorderStyle::Solid, {0, 0, 0}, FieldFont::Helvetica}},
       {"long style name", "/BS << /S /Dashed /W 2.5 >>", "",
-       Look{std::nullopt, std::nullopt, 2.5, BorderStyle::Solid, {0, 0, 0},
-            FieldFont::Helvetica}},
+       Look{std::nullopt, std::nullopt, 2.5, BorderStyle::Solid, {0, 0, 0}, FieldFont::Helvetica}},
       {"dashed", "/BS << /S /D >> /MK << /BC [0.5] >>", "",
-       Look{Rgb{0.5, 0.5, 0.5}, std::nullopt, 1, BorderStyle::Dashed, {0, 0, 0},
+       Look{Rgb{0.5, 0.5, 0.5},
+            std::nullopt,
+            1,
+            BorderStyle::Dashed,
+            {0, 0, 0},
             FieldFont::Helvetica}},
       {"indirect MK and BS", "/MK 11 0 R /BS 12 0 R", "",
-       Look{Rgb{0, 0, 1}, std::nullopt, 3, BorderStyle::Underline, {0, 0, 0},
-            FieldFont::Helvetica}},
+       Look{
+           Rgb{0, 0, 1}, std::nullopt, 3, BorderStyle::Underline, {0, 0, 0}, FieldFont::Helvetica}},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
-    Document doc = form_doc(
-        "<< /Fields [10 0 R] >>", {"[10 0 R]"},
-        {{10, "<< /FT /Tx /T (a) " + c.field_da + " /Type /Annot /Subtype /Widget /P 3 0 R "
-                  "/Rect [0 0 50 20] " + c.widget + " >>"},
-         {11, "<< /BC [0 0 1] >>"},
-         {12, "<< /W 3 /S /U >>"}});
+    Document doc = form_doc("<< /Fields [10 0 R] >>", {"[10 0 R]"},
+                            {{10, "<< /FT /Tx /T (a) " + c.field_da +
+                                      " /Type /Annot /Subtype /Widget /P 3 0 R "
+                                      "/Rect [0 0 50 20] " +
+                                      c.widget + " >>"},
+                             {11, "<< /BC [0 0 1] >>"},
+                             {12, "<< /W 3 /S /U >>"}});
     const auto fields = folvex_forms::fields_with_adopted(doc);
     const auto *f = folvex_forms_tests::field_named(fields, "a");
     ASSERT_NE(f, nullptr);
@@ -104,11 +108,11 @@ TEST(CheckStyleOf, CaptionOrKindDefault) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.widget);
-    Document doc = form_doc("<< /Fields [10 0 R] >>", {"[10 0 R]"},
-                            {{10, "<< /FT /Btn /T (a) " + c.flags +
-                                      " /Subtype /Widget /Rect [0 0 20 20] /P 3 0 R " + c.widget +
-                                      " /AP << /N << /Yes 11 0 R /Off 11 0 R >> >> >>"},
-                             {11, "<< >> stream\nendstream"}});
+    Document doc = form_doc(
+        "<< /Fields [10 0 R] >>", {"[10 0 R]"},
+        {{10, "<< /FT /Btn /T (a) " + c.flags + " /Subtype /Widget /Rect [0 0 20 20] /P 3 0 R " +
+                  c.widget + " /AP << /N << /Yes 11 0 R /Off 11 0 R >> >> >>"},
+         {11, "<< >> stream\nendstream"}});
     const auto fields = folvex_forms::fields_with_adopted(doc);
     ASSERT_EQ(fields.fields.size(), 1u);
     EXPECT_EQ(author::check_style(doc, fields.fields[0]).value, c.expected);
@@ -166,10 +170,10 @@ TEST(PatchWidgetLook, WritesMkAndBs) {
   const Case cases[] = {
       {"remove a border that is not there", "<< /Subtype /Widget >>", remove_border,
        "<</Subtype/Widget/MK<<>>>>", "<<>>"},
-      {"dashed without BS", "<< /Subtype /Widget >>", dashed,
-       "<</Subtype/Widget/BS<</S/D/D[3]>>>>", "<<>>"},
-      {"solid keeps the dash", "<< /BS << /S /D /D [3] >> >>", solid,
-       "<</BS<</S/S/D[3]/W 2>>>>", "<<>>"},
+      {"dashed without BS", "<< /Subtype /Widget >>", dashed, "<</Subtype/Widget/BS<</S/D/D[3]>>>>",
+       "<<>>"},
+      {"solid keeps the dash", "<< /BS << /S /D /D [3] >> >>", solid, "<</BS<</S/S/D[3]/W 2>>>>",
+       "<<>>"},
       {"indirect MK", "<< /MK 20 0 R >>", red_background, "<</MK 20 0 R>>",
        "<</BC[0 0 1]/BG[1 0 0]>>"},
   };

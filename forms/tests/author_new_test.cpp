@@ -48,43 +48,59 @@ TEST(AddField, EachKindWritesItsEntriesInOrder) {
   struct Case {
     const char *what;
     NewField kind;
-    std::string field; // the field and widget dictionary (the group's for a radio button)
+    std::string field;  // the field and widget dictionary (the group's for a radio button)
     std::string widget; // a radio button's own widget
   };
-  const std::string head =
-      "/Type/Annot/Subtype/Widget/Rect[100 680 200 700]/P 3 0 R/F 4"
-      "/MK<</BC[0.55 0.55 0.55]/BG[1 1 1]>>/BS<</W 1/S/S>>";
+  const std::string head = "/Type/Annot/Subtype/Widget/Rect[100 680 200 700]/P 3 0 R/F 4"
+                           "/MK<</BC[0.55 0.55 0.55]/BG[1 1 1]>>/BS<</W 1/S/S>>";
   const Case cases[] = {
       {"text", {NewField::Text{false}}, "<<" + head + "/FT/Tx/DA(/Helv 12 Tf 0 g)/T(Text1)>>", ""},
-      {"multi-line text", {NewField::Text{true}},
-       "<<" + head + "/FT/Tx/DA(/Helv 12 Tf 0 g)/Ff 4096/T(Text1)>>", ""},
-      {"date", {NewField::Date{}},
+      {"multi-line text",
+       {NewField::Text{true}},
+       "<<" + head + "/FT/Tx/DA(/Helv 12 Tf 0 g)/Ff 4096/T(Text1)>>",
+       ""},
+      {"date",
+       {NewField::Date{}},
        "<<" + head +
-           "/FT/Tx/DA(/Helv 12 Tf 0 g)/AA<</F<</S/JavaScript/JS(AFDate_FormatEx\\(\"mm/dd/yyyy\"\\);)>>"
+           "/FT/Tx/DA(/Helv 12 Tf 0 "
+           "g)/AA<</F<</S/JavaScript/JS(AFDate_FormatEx\\(\"mm/dd/yyyy\"\\);)>>"
            "/K<</S/JavaScript/JS(AFDate_KeystrokeEx\\(\"mm/dd/yyyy\"\\);)>>>>/T(Date1)>>",
        ""},
-      {"check box", {NewField::CheckBox{}},
-       "<<" + head + "/FT/Btn/V/Off/AS/Off/DA(/ZaDb 0 Tf 0 g)/T(Check Box1)>>", ""},
-      {"editable combo", {NewField::Combo{{"b", "a"}, true}},
-       "<<" + head + "/FT/Ch/DA(/Helv 12 Tf 0 g)/Ff 393216/Opt[(b)(a)]/T(Dropdown1)>>", ""},
-      {"combo", {NewField::Combo{{"x"}, false}},
-       "<<" + head + "/FT/Ch/DA(/Helv 12 Tf 0 g)/Ff 131072/Opt[(x)]/T(Dropdown1)>>", ""},
-      {"list", {NewField::List{{"x"}, false}},
-       "<<" + head + "/FT/Ch/DA(/Helv 12 Tf 0 g)/Ff 0/Opt[(x)]/T(List Box1)>>", ""},
-      {"multi-select list", {NewField::List{{"x"}, true}},
-       "<<" + head + "/FT/Ch/DA(/Helv 12 Tf 0 g)/Ff 2097152/Opt[(x)]/T(List Box1)>>", ""},
-      {"button", {NewField::Button{"Go"}},
+      {"check box",
+       {NewField::CheckBox{}},
+       "<<" + head + "/FT/Btn/V/Off/AS/Off/DA(/ZaDb 0 Tf 0 g)/T(Check Box1)>>",
+       ""},
+      {"editable combo",
+       {NewField::Combo{{"b", "a"}, true}},
+       "<<" + head + "/FT/Ch/DA(/Helv 12 Tf 0 g)/Ff 393216/Opt[(b)(a)]/T(Dropdown1)>>",
+       ""},
+      {"combo",
+       {NewField::Combo{{"x"}, false}},
+       "<<" + head + "/FT/Ch/DA(/Helv 12 Tf 0 g)/Ff 131072/Opt[(x)]/T(Dropdown1)>>",
+       ""},
+      {"list",
+       {NewField::List{{"x"}, false}},
+       "<<" + head + "/FT/Ch/DA(/Helv 12 Tf 0 g)/Ff 0/Opt[(x)]/T(List Box1)>>",
+       ""},
+      {"multi-select list",
+       {NewField::List{{"x"}, true}},
+       "<<" + head + "/FT/Ch/DA(/Helv 12 Tf 0 g)/Ff 2097152/Opt[(x)]/T(List Box1)>>",
+       ""},
+      {"button",
+       {NewField::Button{"Go"}},
        "<</Type/Annot/Subtype/Widget/Rect[100 680 200 700]/P 3 0 R/F 4"
        "/MK<</BC[0.55 0.55 0.55]/BG[0.86 0.86 0.86]/CA(Go)>>/BS<</W 1/S/S>>"
        "/FT/Btn/Ff 65536/DA(/Helv 0 Tf 0 g)/T(Button1)>>",
        ""},
-      {"image", {NewField::Image{}},
+      {"image",
+       {NewField::Image{}},
        "<</Type/Annot/Subtype/Widget/Rect[100 680 200 700]/P 3 0 R/F 4/MK<</TP 1>>"
        "/BS<</W 1/S/S>>/FT/Btn/Ff 65536/DA(/Helv 0 Tf 0 g)"
        "/A<</S/JavaScript/JS(event.target.buttonImportIcon\\(\\);)>>/T(Image1)>>",
        ""},
       {"signature", {NewField::Signature{}}, "<<" + head + "/FT/Sig/T(Signature1)>>", ""},
-      {"radio", {NewField::Radio{"Red", std::nullopt}},
+      {"radio",
+       {NewField::Radio{"Red", std::nullopt}},
        "<</FT/Btn/Ff 49152/T(Group1)/V/Off/DA(/ZaDb 0 Tf 0 g)/Kids[5 0 R]>>",
        "<<" + head + "/AS/Off/Parent 6 0 R>>"},
   };
@@ -122,7 +138,10 @@ TEST(AddField, GeneratedGivenAndTrimmedNames) {
   };
   const Case cases[] = {
       {"first text field", {}, {NewField::Text{}}, std::nullopt, "Text1"},
-      {"beside a field and a parent", {"Text1", "Text2.street"}, {NewField::Text{}}, std::nullopt,
+      {"beside a field and a parent",
+       {"Text1", "Text2.street"},
+       {NewField::Text{}},
+       std::nullopt,
        "Text3"},
       {"list box", {}, {NewField::List{{"a"}, false}}, std::nullopt, "List Box1"},
       {"combo box", {}, {NewField::Combo{{"a"}, false}}, std::nullopt, "Dropdown1"},
@@ -200,17 +219,41 @@ TEST(AddField, RefusalsInTheOrderTheyAreTested) {
   const Case cases[] = {
       {"page first", 1, {0, 0, 1, 1}, {NewField::Text{}}, "a.b", "page 2 does not exist"},
       {"too narrow", 0, {0, 0, 3.99, 20}, {NewField::Text{}}, "a.b", "the field is too small"},
-      {"not finite", 0, {0, 0, nan, 20}, {NewField::Text{}}, std::nullopt,
+      {"not finite",
+       0,
+       {0, 0, nan, 20},
+       {NewField::Text{}},
+       std::nullopt,
        "the field is too small"},
-      {"period", 0, {0, 0, 50, 20}, {NewField::Text{}}, "a.b",
+      {"period",
+       0,
+       {0, 0, 50, 20},
+       {NewField::Text{}},
+       "a.b",
        "field names can't contain a period"},
-      {"group with period", 0, {0, 0, 50, 20}, {NewField::Radio{"Off", "a.b"}}, std::nullopt,
+      {"group with period",
+       0,
+       {0, 0, 50, 20},
+       {NewField::Radio{"Off", "a.b"}},
+       std::nullopt,
        "field names can't contain a period"},
-      {"taken", 0, {0, 0, 50, 20}, {NewField::Text{}}, "Taken",
+      {"taken",
+       0,
+       {0, 0, 50, 20},
+       {NewField::Text{}},
+       "Taken",
        "a field named \"Taken\" already exists"},
-      {"export Off", 0, {0, 0, 50, 20}, {NewField::Radio{"Off", std::nullopt}}, std::nullopt,
+      {"export Off",
+       0,
+       {0, 0, 50, 20},
+       {NewField::Radio{"Off", std::nullopt}},
+       std::nullopt,
        "a radio button needs an export value other than Off"},
-      {"blank export", 0, {0, 0, 50, 20}, {NewField::Radio{" ", std::nullopt}}, std::nullopt,
+      {"blank export",
+       0,
+       {0, 0, 50, 20},
+       {NewField::Radio{" ", std::nullopt}},
+       std::nullopt,
        "a radio button needs an export value other than Off"},
   };
   for (const auto &c : cases) {
@@ -251,20 +294,29 @@ TEST(EnsureForm, MakesMovesAndCompletesTheFormDictionary) {
       "/Cour<</Type/Font/Subtype/Type1/BaseFont/Courier/Encoding/WinAnsiEncoding>>";
   const Case cases[] = {
       {"none", "", {}, "<</Fields[]/DA(/Helv 0 Tf 0 g)/DR<</Font<<" + fonts + ">>>>>>", true},
-      {"direct", "<< /NeedAppearances true /Fields [] >>", {},
-       "<</NeedAppearances true/Fields[]/DA(/Helv 0 Tf 0 g)/DR<</Font<<" + fonts + ">>>>>>", true},
-      {"reference to an array", "10 0 R", {{10, "[1 2]"}},
-       "<</Fields[]/DA(/Helv 0 Tf 0 g)/DR<</Font<<" + fonts + ">>>>>>", true},
-      {"Helv kept", "10 0 R",
+      {"direct",
+       "<< /NeedAppearances true /Fields [] >>",
+       {},
+       "<</NeedAppearances true/Fields[]/DA(/Helv 0 Tf 0 g)/DR<</Font<<" + fonts + ">>>>>>",
+       true},
+      {"reference to an array",
+       "10 0 R",
+       {{10, "[1 2]"}},
+       "<</Fields[]/DA(/Helv 0 Tf 0 g)/DR<</Font<<" + fonts + ">>>>>>",
+       true},
+      {"Helv kept",
+       "10 0 R",
        {{10, "<< /Fields [] /DA (x) /DR << /Font << /Helv 11 0 R >> >> >>"}, {11, "<< >>"}},
        "<</Fields[]/DA(x)/DR<</Font<</Helv 11 0 R"
        "/TiRo<</Type/Font/Subtype/Type1/BaseFont/Times-Roman/Encoding/WinAnsiEncoding>>"
        "/Cour<</Type/Font/Subtype/Type1/BaseFont/Courier/Encoding/WinAnsiEncoding>>>>>>>>",
        false},
-      {"all three, indirect /DR", "10 0 R",
+      {"all three, indirect /DR",
+       "10 0 R",
        {{10, "<< /Fields [] /DA (x) /DR 11 0 R >>"},
         {11, "<< /Font << /Helv 1 0 R /TiRo 1 0 R /Cour 1 0 R >> >>"}},
-       "<</Fields[]/DA(x)/DR 11 0 R>>", false},
+       "<</Fields[]/DA(x)/DR 11 0 R>>",
+       false},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);

@@ -70,8 +70,7 @@ TEST(SetProps, RefusalsInTheOrderOfTheTable) {
   const Case cases[] = {
       {"NaN font size", "nobody", with([](FieldProps &p) { p.font_size = std::nan(""); }),
        "font size must be a finite, non-negative number"},
-      {"patch and look", "nobody",
-       with([](FieldProps &p) {
+      {"patch and look", "nobody", with([](FieldProps &p) {
          p.look_patch = LookPatch{};
          p.look = author::Look{};
        }),
@@ -88,11 +87,13 @@ TEST(SetProps, RefusalsInTheOrderOfTheTable) {
        "a calculation can't contain */ or EVCALC"},
       {"no field", "nobody", with([](FieldProps &p) { p.read_only = true; }),
        "there is no field named \"nobody\""},
-      {"rotation 45", "Address.street",
-       with([](FieldProps &p) { p.rotation = std::pair<std::size_t, std::int64_t>{0, 45}; }),
+      {"rotation 45", "Address.street", with([](FieldProps &p) {
+         p.rotation = std::pair<std::size_t, std::int64_t>{0, 45};
+       }),
        "rotation must be 0, 90, 180 or 270 degrees"},
-      {"rotation widget", "Address.street",
-       with([](FieldProps &p) { p.rotation = std::pair<std::size_t, std::int64_t>{1, 90}; }),
+      {"rotation widget", "Address.street", with([](FieldProps &p) {
+         p.rotation = std::pair<std::size_t, std::int64_t>{1, 90};
+       }),
        "Address.street has no widget 2"},
       {"locked", "city", with([](FieldProps &p) { p.tooltip = "tip"; }),
        "city is locked: unlock it first"},
@@ -100,14 +101,12 @@ TEST(SetProps, RefusalsInTheOrderOfTheTable) {
        "field names can't be empty or contain a period"},
       {"rename empty", "Address.street", with([](FieldProps &p) { p.name = " "; }),
        "field names can't be empty or contain a period"},
-      {"comb without limit", "Address.street",
-       with([](FieldProps &p) {
+      {"comb without limit", "Address.street", with([](FieldProps &p) {
          p.flags = {{16777216, true}};
          p.max_len = std::optional<std::size_t>();
        }),
        "a comb of characters needs a character limit"},
-      {"comb with limit 0", "Address.street",
-       with([](FieldProps &p) {
+      {"comb with limit 0", "Address.street", with([](FieldProps &p) {
          p.flags = {{16777216, true}};
          p.max_len = std::optional<std::size_t>(0);
        }),
@@ -119,18 +118,17 @@ TEST(SetProps, RefusalsInTheOrderOfTheTable) {
       {"check style on text", "Address.street",
        with([](FieldProps &p) { p.check_style = author::CheckStyle{author::CheckStyle::Star}; }),
        "only check boxes and radio buttons have a check style"},
-      {"rectangle widget", "Address.street",
-       with([](FieldProps &p) {
+      {"rectangle widget", "Address.street", with([](FieldProps &p) {
          p.rect = std::pair<std::size_t, std::array<double, 4>>{3, {0, 0, 50, 50}};
        }),
        "Address.street has no widget 4"},
-      {"rectangle too small", "Address.street",
-       with([](FieldProps &p) {
+      {"rectangle too small", "Address.street", with([](FieldProps &p) {
          p.rect = std::pair<std::size_t, std::array<double, 4>>{0, {0, 0, 50, 3}};
        }),
        "the field is too small"},
-      {"scripts on a check box", "agree",
-       with([](FieldProps &p) { p.validate = af::Validate{af::Validate::Range{0, 1}}; }),
+      {"scripts on a check box", "agree", with([](FieldProps &p) {
+         p.validate = af::Validate{af::Validate::Range{0, 1}};
+       }),
        "only text fields and drop-down lists have format, validate and calculate scripts"},
   };
   for (const auto &c : cases) {
@@ -261,8 +259,8 @@ TEST(SetProps, FontSizeAndLooks) {
   FieldProps look;
   look.font_size = 250;
   look.locked = false;
-  look.look = author::Look{author::Rgb{0, 0, 1}, std::nullopt, 20, author::BorderStyle::Dashed,
-                           {1, 0, 0}, author::FieldFont::Courier};
+  look.look = author::Look{author::Rgb{0, 0, 1},        std::nullopt, 20,
+                           author::BorderStyle::Dashed, {1, 0, 0},    author::FieldFont::Courier};
   ASSERT_TRUE(author::set_props(doc, "city", look));
   EXPECT_EQ(entry_text(doc, {12, 0}, "DA"), "(/Cour 100 Tf 1 0 0 rg)");
   EXPECT_EQ(entry_text(doc, {12, 0}, "BS"), "<</W 12/S/D/D[3]>>");
@@ -292,8 +290,9 @@ TEST(SetProps, RotationTurnsTheRectangle) {
   EXPECT_EQ(entry_text(doc, {11, 0}, "Rect"), "[0 0 100 20]");
   EXPECT_EQ(entry_text(doc, {11, 0}, "MK"), "");
 
-  Document thin = form_doc("<< /Fields [10 0 R] >>", {"[10 0 R]"},
-                           {{10, "<< /FT /Tx /T (t) /Subtype /Widget /P 3 0 R /Rect [0 0 100 3] >>"}});
+  Document thin =
+      form_doc("<< /Fields [10 0 R] >>", {"[10 0 R]"},
+               {{10, "<< /FT /Tx /T (t) /Subtype /Widget /P 3 0 R /Rect [0 0 100 3] >>"}});
   turn.rotation = std::pair<std::size_t, std::int64_t>{0, 90};
   EXPECT_EQ(author::set_props(thin, "t", turn).error().message(), "the field is too small");
 }

@@ -40,18 +40,27 @@ TEST(FrameOnly, BackgroundBorderAndBox) {
     folvex_forms::appearance::FormBox box;
   };
   const Case cases[] = {
-      {"upright", "<< /MK << /BG [1 1 1] /BC [0 0 1] >> >>", {0, 0, 100, 20},
+      {"upright",
+       "<< /MK << /BG [1 1 1] /BC [0 0 1] >> >>",
+       {0, 0, 100, 20},
        "1 1 1 rg 0 0 100.000 20.000 re f\n0 0 1 RG 1 w 0.5 0.5 99.000 19.000 re S\n",
        {std::nullopt, 100, 20}},
-      {"turned", "<< /MK << /BG [1 1 1] /R 90 >> >>", {0, 0, 100, 20},
+      {"turned",
+       "<< /MK << /BG [1 1 1] /R 90 >> >>",
+       {0, 0, 100, 20},
        "1 1 1 rg 0 0 20.000 100.000 re f\n",
        {std::array<double, 6>{0, 1, -1, 0, 100, 0}, 20, 100}},
-      {"gray and CMYK draw nothing", "<< /MK << /BG [0.5] /BC [0 0 0 1] >> >>", {0, 0, 10, 10},
-       "", {std::nullopt, 10, 10}},
-      {"indirect MK draws nothing", "<< /MK 11 0 R >>", {0, 0, 10, 10}, "",
+      {"gray and CMYK draw nothing",
+       "<< /MK << /BG [0.5] /BC [0 0 0 1] >> >>",
+       {0, 0, 10, 10},
+       "",
        {std::nullopt, 10, 10}},
-      {"names skipped before counting", "<< /MK << /BG [1 /X 0 0] >> >>", {0, 0, 0.5, 10},
-       "1 0 0 rg 0 0 1.000 10.000 re f\n", {std::nullopt, 1, 10}},
+      {"indirect MK draws nothing", "<< /MK 11 0 R >>", {0, 0, 10, 10}, "", {std::nullopt, 10, 10}},
+      {"names skipped before counting",
+       "<< /MK << /BG [1 /X 0 0] >> >>",
+       {0, 0, 0.5, 10},
+       "1 0 0 rg 0 0 1.000 10.000 re f\n",
+       {std::nullopt, 1, 10}},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
@@ -86,8 +95,11 @@ TEST(PushButton, CaptionSizesAndIcons) {
       {"10 high", 10, "<< /CA (OK) >>", {"BT /Helv 4.00 Tf 0 g"}, {}},
       {"40 high", 40, "<< /CA (OK) >>", {"BT /Helv 14.00 Tf 0 g"}, {}},
       {"icon only without icon", 20, "<< /CA (OK) /TP 1 >>", {}, {"BT", "Do"}},
-      {"icon scaled into the frame", 52, "<< /I 11 0 R /BG [1 1 1] >>",
-       {"1 1 1 rg", "q 0.500000 0 0 0.500000 1.000 1.000 cm /Icon Do Q\n"}, {"BT"}},
+      {"icon scaled into the frame",
+       52,
+       "<< /I 11 0 R /BG [1 1 1] >>",
+       {"1 1 1 rg", "q 0.500000 0 0 0.500000 1.000 1.000 cm /Icon Do Q\n"},
+       {"BT"}},
       {"icon and caption", 52, "<< /I 11 0 R /CA (Go) /TP 2 >>", {"/Icon Do Q", "(Go) Tj ET"}, {}},
       {"empty icon box", 52, "<< /I 12 0 R /CA (Go) >>", {"(Go) Tj ET"}, {"Do"}},
       {"icon without box", 52, "<< /I 13 0 R /CA (Go) >>", {"(Go) Tj ET"}, {"Do"}},
@@ -119,8 +131,8 @@ TEST(SetButtonIcon, IconFormAtOnePointPerPixel) {
     std::uint32_t width, height;
     std::string icon_content;
     std::string icon_box;
-    std::string tp;         // /TP afterwards
-    bool caption_drawn;     // the caption is drawn beside the icon
+    std::string tp;     // /TP afterwards
+    bool caption_drawn; // the caption is drawn beside the icon
   };
   const Case cases[] = {
       {"zero width", "<< /CA (Go) >>", 0, 50, "q 1 0 0 50 0 0 cm /Im0 Do Q", "[0 0 1 50]", "1",
@@ -130,7 +142,8 @@ TEST(SetButtonIcon, IconFormAtOnePointPerPixel) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
-    Document doc = button_doc(52, c.mk, {{20, "<< /Type /XObject /Subtype /Image >> stream\nendstream"}});
+    Document doc =
+        button_doc(52, c.mk, {{20, "<< /Type /XObject /Subtype /Image >> stream\nendstream"}});
     ASSERT_TRUE(author::set_button_icon(doc, "b", {20, 0}, c.width, c.height));
     const Dict w = *doc.get(10)->as_dict();
     const Dict &mk = *w.get("MK")->as_dict();

@@ -28,10 +28,12 @@ inline std::expected<AuthoredLooks, std::string> author_looks(folvex_cos::docume
   AuthoredLooks looks;
   const auto fail = [](const folvex_forms::FormError &e) { return std::unexpected(e.message()); };
   folvex_cos::object::Dict image;
-  for (const auto &[key, value] :
-       {std::pair<std::string, Object>{"Type", Object::name("XObject")},
-        {"Subtype", Object::name("Image")}, {"Width", Object(2)}, {"Height", Object(1)},
-        {"ColorSpace", Object::name("DeviceRGB")}, {"BitsPerComponent", Object(8)}})
+  for (const auto &[key, value] : {std::pair<std::string, Object>{"Type", Object::name("XObject")},
+                                   {"Subtype", Object::name("Image")},
+                                   {"Width", Object(2)},
+                                   {"Height", Object(1)},
+                                   {"ColorSpace", Object::name("DeviceRGB")},
+                                   {"BitsPerComponent", Object(8)}})
     image.set(key, value);
   const std::uint8_t red[] = {255, 0, 0, 255, 0, 0};
   const auto picture = doc.add(Object(folvex_cos::object::Stream::flate(image, red)));
@@ -54,8 +56,8 @@ inline std::expected<AuthoredLooks, std::string> author_looks(folvex_cos::docume
     if (auto r = author::set_props(doc, *name, props); !r)
       return fail(r.error());
     folvex_forms::scripting::NoScripts none;
-    if (auto r = folvex_forms::set_value_with(doc, *name, {folvex_forms::FieldValue::Check{true}},
-                                              none);
+    if (auto r =
+            folvex_forms::set_value_with(doc, *name, {folvex_forms::FieldValue::Check{true}}, none);
         !r)
       return fail(r.error());
   }

@@ -35,26 +35,34 @@ TEST(FieldActions, ReadsEachTriggerAndType) {
       {"A before AA U",
        "/A << /S /URI /URI (https://a.example/) >> /AA << /U << /S /Named /N /Print >> >>",
        {{Trigger::MouseUp, {FieldAction::Uri{"https://a.example/"}}}}},
-      {"AA U without A", "/AA << /U << /S /Named /N /Print >> >>",
+      {"AA U without A",
+       "/AA << /U << /S /Named /N /Print >> >>",
        {{Trigger::MouseUp, {FieldAction::Named{"Print"}}}}},
       {"triggers in order",
        "/AA << /Bl << /S /JavaScript /JS (x=1) >> /D << /S /ResetForm >> "
-       "/Fo << /S /Hide /T (a) /H false >> /X << /S /SubmitForm /F << /FS /URL /F (http://s/) >> >> "
+       "/Fo << /S /Hide /T (a) /H false >> /X << /S /SubmitForm /F << /FS /URL /F (http://s/) >> "
+       ">> "
        "/E << /S /SubmitForm /F (mailto:x) >> >>",
        {{Trigger::MouseDown, {FieldAction::ResetForm{}}},
         {Trigger::MouseEnter, {FieldAction::SubmitForm{"mailto:x"}}},
         {Trigger::MouseExit, {FieldAction::SubmitForm{"http://s/"}}},
         {Trigger::Focus, {FieldAction::ShowHide{{"a"}, false}}},
         {Trigger::Blur, {FieldAction::JavaScript{"x=1"}}}}},
-      {"go to a page", "/A << /S /GoTo /D [4 0 R /Fit] >>",
+      {"go to a page",
+       "/A << /S /GoTo /D [4 0 R /Fit] >>",
        {{Trigger::MouseUp, {FieldAction::GoToPage{1}}}}},
       {"named destination, no type, string type",
-       "/A << /S /GoTo /D (chap) >> /AA << /D << /URI (x) >> /E << /S (URI) >> >>", {}},
-      {"reset names skip references", "/A << /S /ResetForm /Fields [(a) 10 0 R (b)] >>",
+       "/A << /S /GoTo /D (chap) >> /AA << /D << /URI (x) >> /E << /S (URI) >> >>",
+       {}},
+      {"reset names skip references",
+       "/A << /S /ResetForm /Fields [(a) 10 0 R (b)] >>",
        {{Trigger::MouseUp, {FieldAction::ResetForm{{"a", "b"}}}}}},
-      {"launch is kept as its type", "/A << /S /Launch /F (x.exe) >>",
+      {"launch is kept as its type",
+       "/A << /S /Launch /F (x.exe) >>",
        {{Trigger::MouseUp, {FieldAction::Other{"Launch"}}}}},
-      {"hide defaults to hiding", "/A 20 0 R", {{Trigger::MouseUp, {FieldAction::ShowHide{{}, true}}}}},
+      {"hide defaults to hiding",
+       "/A 20 0 R",
+       {{Trigger::MouseUp, {FieldAction::ShowHide{{}, true}}}}},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
@@ -107,10 +115,11 @@ TEST(FieldActions, WritesEachTypeIntoEveryWidget) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.written);
-    Document doc = form_doc("<< /Fields [10 0 R] >>", {"[11 0 R 12 0 R]"},
-                            {{10, "<< /FT /Tx /T (f) /Kids [11 0 R 12 0 R] >>"},
-                             {11, "<< /Parent 10 0 R /Subtype /Widget /P 3 0 R /Rect [0 0 9 9] >>"},
-                             {12, "<< /Parent 10 0 R /Subtype /Widget /P 3 0 R /Rect [0 9 9 18] >>"}});
+    Document doc =
+        form_doc("<< /Fields [10 0 R] >>", {"[11 0 R 12 0 R]"},
+                 {{10, "<< /FT /Tx /T (f) /Kids [11 0 R 12 0 R] >>"},
+                  {11, "<< /Parent 10 0 R /Subtype /Widget /P 3 0 R /Rect [0 0 9 9] >>"},
+                  {12, "<< /Parent 10 0 R /Subtype /Widget /P 3 0 R /Rect [0 9 9 18] >>"}});
     ASSERT_TRUE(actions::set_field_actions(doc, "f", {{Trigger::Focus, c.action}}));
     std::set<std::uint32_t> objects;
     for (std::uint32_t w : {11u, 12u}) {
@@ -128,7 +137,8 @@ TEST(FieldActions, RewritingTheSet) {
   // Launch stays where it was, /U behind it too; an empty set clears the triggers only.
   Document doc = one_widget(
       "/AA 20 0 R /A << /S /Launch >>",
-      {{20, "<< /U << /S /Named /N /Print >> /K << /S /JavaScript /JS (k) >> /Fo << /S /Named >> >>"}});
+      {{20,
+        "<< /U << /S /Named /N /Print >> /K << /S /JavaScript /JS (k) >> /Fo << /S /Named >> >>"}});
   ActionList list = actions::field_actions(doc, "f").value();
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(list[0].second, FieldAction{FieldAction::Other{"Launch"}});
@@ -161,7 +171,8 @@ TEST(FieldActions, RewritingTheSet) {
 }
 
 TEST(FieldActions, MouseUpMovesFromAaUToA) {
-  Document doc = one_widget("/AA << /U << /S /Named /N /Print >> /K << /S /JavaScript /JS (k) >> >>");
+  Document doc =
+      one_widget("/AA << /U << /S /Named /N /Print >> /K << /S /JavaScript /JS (k) >> >>");
   const ActionList list = actions::field_actions(doc, "f").value();
   ASSERT_TRUE(actions::set_field_actions(doc, "f", list));
   const Dict w = *doc.get(10)->as_dict();

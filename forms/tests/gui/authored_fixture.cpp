@@ -4,8 +4,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "folvex/cos/writer.h"
 #include "../authored_looks.h"
+#include "folvex/cos/writer.h"
 
 int main(int argc, char **argv) {
   try {
@@ -32,7 +32,8 @@ int main(int argc, char **argv) {
       return 1;
     }
     std::ofstream(argv[2], std::ios::binary)
-        .write(reinterpret_cast<const char *>(out->data()), static_cast<std::streamsize>(out->size()));
+        .write(reinterpret_cast<const char *>(out->data()),
+               static_cast<std::streamsize>(out->size()));
     return 0;
   } catch (...) {
     std::fprintf(stderr, "authored_fixture failed\n");

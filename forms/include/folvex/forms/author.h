@@ -201,7 +201,7 @@ folvex_cos::object::Dict js_action(std::string_view script);
 
 // A change of one field's properties; what is absent stays as it is.
 struct FieldProps {
-  std::optional<std::string> name; // new partial name
+  std::optional<std::string> name;    // new partial name
   std::optional<std::string> tooltip; // empty removes it
   std::optional<bool> read_only;
   std::optional<bool> required;
