@@ -253,9 +253,12 @@ TEST_P(FormAuthoring, EveryKindAddedChangedDuplicatedAndDeleted) {
   ASSERT_TRUE(undone);
   EXPECT_EQ(std::string((*undone)->begin(), (*undone)->end()), original);
 
-  // Redone and written whole, the deleted field's object is gone.
+  // Redone, the same update is saved again; written whole, the deleted field's object is gone.
   while (session.redo(*id))
     ;
+  const auto redone = session.save_bytes(*id);
+  ASSERT_TRUE(redone);
+  EXPECT_TRUE(**redone == **saved);
   const auto whole = session.save_full_bytes(*id);
   ASSERT_TRUE(whole) << whole.error().message();
   const auto whole_path = dir / "whole.pdf";
