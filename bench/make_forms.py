@@ -4,6 +4,8 @@
   forms-shared-kids.pdf 1,000 field nodes that share one /Kids array of 100,000 entries
   forms-calc-1000.pdf   forms-1000x20.pdf plus, on each page, a total of its first ten fields
                         (a native AFSimple_Calculate SUM), the 1,000 totals listed in /CO
+  forms-text20000.pdf   1,000 pages with 20 text fields each, named Text1 to Text20000, so that
+                        the next generated name must pass every one of them
 
 Usage: python3 make_forms.py DIR
 """
@@ -30,7 +32,7 @@ def write_pdf(path, objects, root=1):
         f.write(b"trailer\n<< /Size %d /Root %d 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (size, root, pos))
 
 
-def many_pages(path, pages=1000, per_page=20):
+def many_pages(path, pages=1000, per_page=20, name=lambda p, k, i: b"p%d_f%d" % (p, k)):
     objects = []
     first_page = 4
     first_field = first_page + pages
@@ -47,9 +49,9 @@ def many_pages(path, pages=1000, per_page=20):
         for k in range(per_page):
             num = first_field + p * per_page + k
             y = 750 - k * 35
-            objects.append((num, b"<< /Type /Annot /Subtype /Widget /FT /Tx /T (p%d_f%d) /V (value %d) "
+            objects.append((num, b"<< /Type /Annot /Subtype /Widget /FT /Tx /T (%s) /V (value %d) "
                             b"/TU (Field %d of page %d) /Rect [50 %d 300 %d] /P %d 0 R /F 4 >>"
-                            % (p, k, num, k, p, y, y + 20, first_page + p)))
+                            % (name(p, k, p * per_page + k), num, k, p, y, y + 20, first_page + p)))
     write_pdf(path, objects)
 
 
@@ -104,6 +106,7 @@ def main():
     many_pages(os.path.join(out, "forms-1000x20.pdf"))
     shared_kids(os.path.join(out, "forms-shared-kids.pdf"))
     calculated(os.path.join(out, "forms-calc-1000.pdf"))
+    many_pages(os.path.join(out, "forms-text20000.pdf"), name=lambda p, k, i: b"Text%d" % (i + 1))
 
 
 if __name__ == "__main__":

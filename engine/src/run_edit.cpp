@@ -131,12 +131,13 @@ std::expected<void, EditError> run_edit(folvex_cos::document::Document &doc, con
   // Form fields, scripts and form data: folvex_forms, folvex_js, folvex_xfa, folvex_xfdf.
   case EditKind::FillField:
   case EditKind::ClearForm:
-    return dispatch::forms(doc, edit, ctx);
   case EditKind::AddField:
   case EditKind::ChangeFieldProperties:
-  case EditKind::SetButtonImage:
   case EditKind::DuplicateField:
   case EditKind::DeleteField:
+    return dispatch::forms(doc, edit, ctx);
+  // The button image waits for the embedding of images: never a button without its image.
+  case EditKind::SetButtonImage:
   case EditKind::SetTabOrder:
   case EditKind::MoveInTabOrder:
   case EditKind::SetDocumentJavaScript:

@@ -1,5 +1,9 @@
-// Form edits: filling a field and clearing the form through the form library.
+// Form edits: filling a field, clearing the form, and adding, changing, duplicating and deleting
+// fields through the form library.
+#include <fmt/format.h>
+
 #include "field_list.h"
+#include "folvex/forms/author.h"
 #include "folvex/forms/write.h"
 #include "run_edit_internal.h"
 
@@ -21,6 +25,33 @@ std::expected<void, EditError> forms(folvex_cos::document::Document &doc, const 
   }
   if (const auto *clear = std::get_if<edits::ClearForm>(&edit.value)) {
     if (auto done = folvex_forms::reset(doc, clear->names); !done)
+      return form_error(done.error());
+    return {};
+  }
+  namespace author = folvex_forms::author;
+  if (const auto *add = std::get_if<edits::AddField>(&edit.value)) {
+    if (auto made = author::add_field(doc, add->page, add->rect, add->field, add->name); !made)
+      return form_error(made.error());
+    return {};
+  }
+  if (const auto *change = std::get_if<edits::ChangeFieldProperties>(&edit.value)) {
+    const author::FieldProps none;
+    const auto &props = change->props ? *change->props : none;
+    if (auto done = author::set_props(doc, change->name, props); !done)
+      return form_error(done.error());
+    return {};
+  }
+  if (const auto *copy = std::get_if<edits::DuplicateField>(&edit.value)) {
+    auto added = author::duplicate_field(doc, copy->name, copy->pages);
+    if (!added)
+      return form_error(added.error());
+    if (*added == 0)
+      return std::unexpected(EditError::of(
+          EditError::Kind::Form, fmt::format("{} is already on those pages", copy->name)));
+    return {};
+  }
+  if (const auto *gone = std::get_if<edits::DeleteField>(&edit.value)) {
+    if (auto done = author::delete_field(doc, gone->name); !done)
       return form_error(done.error());
     return {};
   }

@@ -198,7 +198,7 @@ TEST(RunEdit, EditsWithoutTheirLibraryAreRefusedNotReportedDone) {
   const std::vector<Case> cases = {
       {BookmarksFromStructure{}, "New bookmarks from structure isn't available in this version"},
       {picture, "Add stamp isn't available in this version"},
-      {AddField{}, "Add field isn't available in this version"},
+      {SetButtonImage{"logo", nullptr}, "Set the image of logo isn't available in this version"},
       {Watermark{}, "Add watermark isn't available in this version"},
       {ApplyRedactions{}, "Apply redactions isn't available in this version"},
   };

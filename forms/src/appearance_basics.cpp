@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "folvex/forms/appearance.h"
+#include "da_tokens.h"
 #include "number_read.h"
 #include "text_classes.h"
 
@@ -16,24 +17,7 @@ using folvex_cos::object::Array;
 using folvex_cos::object::Dict;
 using folvex_cos::object::Object;
 
-bool is_space_byte(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\0';
-}
-
-std::vector<std::string_view> tokens_of(std::string_view s) {
-  std::vector<std::string_view> out;
-  std::size_t i = 0;
-  while (i < s.size()) {
-    while (i < s.size() && is_space_byte(s[i]))
-      ++i;
-    const std::size_t start = i;
-    while (i < s.size() && !is_space_byte(s[i]))
-      ++i;
-    if (i > start)
-      out.push_back(s.substr(start, i - start));
-  }
-  return out;
-}
+std::vector<std::string_view> tokens_of(std::string_view s) { return detail::da_tokens(s); }
 
 // A decimal number with optional sign, point and exponent, or inf, infinity and nan.
 std::optional<double> da_number(std::string_view t) {

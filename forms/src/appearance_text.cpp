@@ -7,6 +7,7 @@
 #include "folvex/cos/utf8.h"
 #include "folvex/fonts/text.h"
 #include "folvex/forms/af_values.h"
+#include "author_support.h"
 #include "folvex/forms/appearance.h"
 #include "folvex/forms/read.h"
 
@@ -29,14 +30,7 @@ struct Font {
   FontText text;
 };
 
-Object fallback_font_object() {
-  Dict d;
-  d.set("Type", Object::name("Font"));
-  d.set("Subtype", Object::name("Type1"));
-  d.set("BaseFont", Object::name("Helvetica"));
-  d.set("Encoding", Object::name("WinAnsiEncoding"));
-  return Object(std::move(d));
-}
+Object fallback_font_object() { return Object(author::support::type1_font("Helvetica")); }
 
 std::vector<std::string_view> line_pieces(std::string_view text) {
   std::vector<std::string_view> out;

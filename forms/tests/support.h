@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "folvex/cos/document.h"
+#include "folvex/cos/serialize.h"
 #include "folvex/forms/af.h"
 #include "folvex/forms/read.h"
 #include "folvex/testing/documents.h"
@@ -54,6 +55,28 @@ inline folvex_forms::af::Format number_format(std::uint8_t decimals, std::uint8_
                                               bool prepend) {
   return folvex_forms::af::Format{
       folvex_forms::af::Format::Number{decimals, sep, neg, std::move(currency), prepend}};
+}
+
+// The PDF syntax of an object, and of the object stored under a reference, without the blanks
+// that delimiters make needless: tables of expected dictionaries read as they are written.
+inline std::string pdf_text(const folvex_cos::object::Object &object) {
+  folvex_cos::bytes::Buffer out;
+  folvex_cos::writer::serialize(object, out);
+  const std::string text(out.begin(), out.end());
+  std::string compact;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool needless =
+        text[i] == ' ' && i + 1 < text.size() &&
+        (std::string_view("/[(<").find(text[i + 1]) != std::string_view::npos ||
+         (!compact.empty() && std::string_view(">])").find(compact.back()) != std::string_view::npos));
+    if (!needless)
+      compact.push_back(text[i]);
+  }
+  return compact;
+}
+inline std::string stored_text(const folvex_cos::document::Document &doc,
+                               folvex_cos::object::ObjRef ref) {
+  return pdf_text(*doc.get(ref.num));
 }
 
 inline std::vector<std::string> names_of(const folvex_forms::Fields &fields) {

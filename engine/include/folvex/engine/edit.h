@@ -345,7 +345,8 @@ struct AddField {
 };
 struct ChangeFieldProperties {
   std::string name;
-  folvex_forms::author::FieldProps props;
+  // Boxed: the request is far larger than the other edits. None changes nothing.
+  std::shared_ptr<const folvex_forms::author::FieldProps> props;
 };
 struct SetButtonImage {
   std::string name;

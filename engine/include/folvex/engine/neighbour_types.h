@@ -3,7 +3,7 @@
 // redaction and scripting libraries that edits carry as parameters. Only what the engine itself
 // reads or passes on is here, as plain values; each of those libraries takes its types over when
 // it is built, as mark_kind.h is for page marks, folvex/forms/field.h for field values,
-// folvex/forms/scripting.h for script changes of fields and folvex/annot/types.h and request.h
+// folvex/forms/author.h for new fields and field properties, folvex/forms/scripting.h for script changes of fields and folvex/annot/types.h and request.h
 // for the edit stamp, line endings, note icons, stamp kinds and comment requests. No operation of those libraries is declared here.
 #include <array>
 #include <cstdint>
@@ -16,30 +16,10 @@
 #include "folvex/annot/request.h"
 #include "folvex/annot/types.h"
 #include "folvex/cos/object.h"
+#include "folvex/forms/author.h"
 #include "folvex/forms/field.h"
 #include "folvex/forms/scripting.h"
 #include "folvex/measure/measurement.h"
-
-namespace folvex_forms {
-
-namespace author {
-
-// A field to add: a text field (single or multi-line) or a check box.
-struct NewField {
-  enum class Kind : std::uint8_t { Text, CheckBox };
-  Kind kind = Kind::Text;
-  bool multiline = false;
-  bool operator==(const NewField &) const = default;
-};
-
-// The properties of a field, passed through unchanged.
-struct FieldProps {
-  bool operator==(const FieldProps &) const = default;
-};
-
-} // namespace author
-
-} // namespace folvex_forms
 
 namespace folvex_js {
 
