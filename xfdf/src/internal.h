@@ -1,0 +1,71 @@
+#pragma once
+// What the readers and writers of the library share: the comment subtypes that travel, the
+// import stages behind import, and small object helpers.
+#include <array>
+#include <expected>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "folvex/cos/document.h"
+#include "folvex/cos/object.h"
+#include "folvex/forms/field.h"
+#include "folvex/platform/xml.h"
+#include "folvex/xfdf/xfdf.h"
+
+namespace folvex_xfdf::detail {
+
+// The subtypes of comments that data files carry, with their XFDF element names.
+struct Subtype {
+  std::string_view pdf;
+  std::string_view element;
+};
+inline constexpr std::array<Subtype, 17> subtypes{{
+    {"Text", "text"},
+    {"FreeText", "freetext"},
+    {"Line", "line"},
+    {"Square", "square"},
+    {"Circle", "circle"},
+    {"Polygon", "polygon"},
+    {"PolyLine", "polyline"},
+    {"Highlight", "highlight"},
+    {"Underline", "underline"},
+    {"Squiggly", "squiggly"},
+    {"StrikeOut", "strikeout"},
+    {"Stamp", "stamp"},
+    {"Caret", "caret"},
+    {"Ink", "ink"},
+    {"FileAttachment", "fileattachment"},
+    {"Sound", "sound"},
+    {"Redact", "redact"},
+}};
+bool is_exchanged_subtype(std::string_view pdf);
+
+// The dictionary of a dictionary or a stream object.
+inline const folvex_cos::object::Dict *dict_of(const folvex_cos::object::Object &o) {
+  return o.dict_or_stream_dict();
+}
+
+// Bytes as text, invalid UTF-8 sequences replaced by U+FFFD.
+std::string lossy_text(std::span<const std::uint8_t> bytes);
+// The text after any leading U+FEFF characters.
+std::string_view skip_bom(std::string_view text);
+// The text after leading Unicode white space.
+std::string_view skip_space(std::string_view text);
+
+// The values of a field as the data files write them: "Off" for a check box or radio group
+// without a value; none for push buttons and signatures.
+std::optional<std::vector<std::string>> exported_values(const folvex_forms::Field &field);
+
+// The FDF and XFDF stages of import.
+std::expected<Report, DataError> import_fdf(folvex_cos::document::Document &doc,
+                                            std::span<const std::uint8_t> bytes);
+std::expected<void, DataError> import_annots(folvex_cos::document::Document &doc,
+                                             const folvex_platform::xml::Node &annots,
+                                             Report &report);
+// Opens FDF or PDF bytes without a password; the reader's message as Unreadable.
+std::expected<folvex_cos::document::Document, DataError>
+open_data_file(std::span<const std::uint8_t> bytes);
+
+} // namespace folvex_xfdf::detail
