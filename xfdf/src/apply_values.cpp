@@ -12,7 +12,6 @@ namespace folvex_xfdf {
 
 namespace {
 
-using folvex_cos::object::Object;
 using folvex_forms::FieldKind;
 using folvex_forms::FieldValue;
 
@@ -51,16 +50,9 @@ std::optional<FieldValue> value_for(const folvex_forms::Field &field,
     if ((field.flags & folvex_forms::flag_multi_select) != 0 && values.size() == 1 &&
         !is_option(field, values.front())) {
       std::vector<std::string> pieces;
-      std::string_view rest = values.front();
-      while (true) {
-        const auto at = rest.find(", ");
-        const std::string_view piece = rest.substr(0, at);
+      for (const std::string_view piece : detail::split_at(values.front(), ", "))
         if (!piece.empty())
           pieces.emplace_back(piece);
-        if (at == std::string_view::npos)
-          break;
-        rest.remove_prefix(at + 2);
-      }
       return FieldValue{FieldValue::Choice{std::move(pieces)}};
     }
     return FieldValue{FieldValue::Choice{non_empty(values)}};
@@ -113,25 +105,14 @@ void apply_values(folvex_cos::document::Document &doc, const FieldData &pairs, R
 
 std::optional<std::string> text_of(const folvex_cos::document::Document &doc,
                                    const folvex_cos::object::Dict &dict) {
-  const Object *nm = dict.get("NM");
-  if (!nm)
-    return std::nullopt;
-  const auto resolved = doc.resolve(*nm);
-  if (const auto *s = resolved->as_string())
-    return s->to_text();
-  if (const auto name = resolved->as_name())
-    return folvex_forms::name_text(*name);
-  return std::nullopt;
+  return detail::text_entry(doc, dict, "NM");
 }
 
 std::optional<folvex_cos::object::ObjRef> find_by_name(const folvex_cos::document::Document &doc,
                                                        std::string_view name) {
   for (const auto &page : folvex_model::pages::pages(doc)) {
-    const Object *annots = page.dict.get("Annots");
-    if (!annots)
-      continue;
-    const auto list = doc.resolve(*annots);
-    const auto *array = list->as_array();
+    folvex_cos::document::SharedObject holder;
+    const Array *array = detail::page_annots(doc, page.dict, holder);
     if (!array)
       continue;
     for (const Object &element : *array) {

@@ -13,12 +13,6 @@ namespace folvex_xfdf {
 
 namespace {
 
-using folvex_cos::object::Array;
-using folvex_cos::object::Dict;
-using folvex_cos::object::Object;
-using folvex_cos::object::ObjRef;
-using folvex_cos::object::PdfString;
-
 std::string serialized(const Object &object) {
   folvex_cos::bytes::Buffer out;
   folvex_cos::writer::serialize(object, out);
@@ -48,11 +42,8 @@ std::vector<Collected> collect(const folvex_cos::document::Document &doc) {
   std::vector<Collected> out;
   const auto pages = folvex_model::pages::pages(doc);
   for (std::size_t i = 0; i < pages.size(); ++i) {
-    const Object *annots = pages[i].dict.get("Annots");
-    if (!annots)
-      continue;
-    const auto list = doc.resolve(*annots);
-    const auto *array = list->as_array();
+    folvex_cos::document::SharedObject holder;
+    const Array *array = detail::page_annots(doc, pages[i].dict, holder);
     if (!array)
       continue;
     for (const Object &element : *array) {

@@ -12,10 +12,6 @@ namespace folvex_xfdf {
 
 namespace {
 
-using folvex_cos::object::Dict;
-using folvex_cos::object::Object;
-using folvex_cos::object::ObjRef;
-
 // The page index an FDF comment names: a whole number below the page count.
 std::optional<std::size_t> page_index(const Dict &dict, std::size_t pages) {
   const Object *page = dict.get("Page");

@@ -3,6 +3,7 @@
 // import stages behind import, and small object helpers.
 #include <array>
 #include <expected>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -13,6 +14,17 @@
 #include "folvex/forms/field.h"
 #include "folvex/platform/xml.h"
 #include "folvex/xfdf/xfdf.h"
+
+namespace folvex_xfdf {
+
+// The object types every source of the library works with.
+using folvex_cos::object::Array;
+using folvex_cos::object::Dict;
+using folvex_cos::object::Object;
+using folvex_cos::object::ObjRef;
+using folvex_cos::object::PdfString;
+
+} // namespace folvex_xfdf
 
 namespace folvex_xfdf::detail {
 
@@ -46,6 +58,16 @@ bool is_exchanged_subtype(std::string_view pdf);
 inline const folvex_cos::object::Dict *dict_of(const folvex_cos::object::Object &o) {
   return o.dict_or_stream_dict();
 }
+
+// The pieces of the text between separators; empty pieces count.
+std::vector<std::string_view> split_at(std::string_view text, std::string_view separator);
+// The text of an entry: a string's text decoding or a name as text; none for other values.
+std::optional<std::string> text_entry(const folvex_cos::document::Document &doc,
+                                      const folvex_cos::object::Dict &dict, std::string_view key);
+// The page's /Annots array, resolved; null when it has none.
+const folvex_cos::object::Array *page_annots(const folvex_cos::document::Document &doc,
+                                             const folvex_cos::object::Dict &page,
+                                             folvex_cos::document::SharedObject &holder);
 
 // Bytes as text, invalid UTF-8 sequences replaced by U+FFFD.
 std::string lossy_text(std::span<const std::uint8_t> bytes);

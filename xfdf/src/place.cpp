@@ -8,11 +8,6 @@ namespace folvex_xfdf {
 
 namespace {
 
-using folvex_cos::object::Array;
-using folvex_cos::object::Dict;
-using folvex_cos::object::Object;
-using folvex_cos::object::ObjRef;
-
 // The text of a /NM that is a string; names and other values never match.
 std::optional<std::string> string_nm(const Dict &dict) {
   const Object *nm = dict.get("NM");

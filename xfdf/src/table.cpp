@@ -117,17 +117,6 @@ Rows read_csv(std::string_view text) {
   return rows;
 }
 
-std::vector<std::string> split_tabs(std::string_view line) {
-  std::vector<std::string> out;
-  while (true) {
-    const auto tab = line.find('\t');
-    out.emplace_back(line.substr(0, tab));
-    if (tab == std::string_view::npos)
-      return out;
-    line.remove_prefix(tab + 1);
-  }
-}
-
 std::expected<FieldData, DataError> table_pairs(std::string_view text) {
   const std::string_view rest = detail::skip_bom(text);
   if (detail::skip_space(rest).starts_with('<')) {
@@ -166,10 +155,10 @@ std::expected<FieldData, DataError> table_pairs(std::string_view text) {
     second = second.substr(0, second.find('\n'));
     if (second.ends_with('\r'))
       second.remove_suffix(1);
-    const auto names = split_tabs(first_line);
-    const auto values = split_tabs(second);
+    const auto names = detail::split_at(first_line, "\t");
+    const auto values = detail::split_at(second, "\t");
     for (std::size_t i = 0; i < names.size() && i < values.size(); ++i)
-      pairs.push_back({names[i], {values[i]}});
+      pairs.push_back({std::string(names[i]), {std::string(values[i])}});
     return pairs;
   }
   const Rows rows = read_csv(rest);

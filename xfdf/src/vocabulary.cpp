@@ -51,6 +51,39 @@ bool is_exchanged_subtype(std::string_view pdf) {
   return false;
 }
 
+std::vector<std::string_view> split_at(std::string_view text, std::string_view separator) {
+  std::vector<std::string_view> out;
+  while (true) {
+    const auto at = text.find(separator);
+    out.push_back(text.substr(0, at));
+    if (at == std::string_view::npos)
+      return out;
+    text.remove_prefix(at + separator.size());
+  }
+}
+
+std::optional<std::string> text_entry(const folvex_cos::document::Document &doc, const Dict &dict,
+                                      std::string_view key) {
+  const Object *value = dict.get(key);
+  if (!value)
+    return std::nullopt;
+  const auto resolved = doc.resolve(*value);
+  if (const auto *s = resolved->as_string())
+    return s->to_text();
+  if (const auto name = resolved->as_name())
+    return folvex_forms::name_text(*name);
+  return std::nullopt;
+}
+
+const Array *page_annots(const folvex_cos::document::Document &doc, const Dict &page,
+                         folvex_cos::document::SharedObject &holder) {
+  const Object *annots = page.get("Annots");
+  if (!annots)
+    return nullptr;
+  holder = doc.resolve(*annots);
+  return holder->as_array();
+}
+
 std::string lossy_text(std::span<const std::uint8_t> bytes) {
   return folvex_cos::utf8::lossy(
       std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()));

@@ -12,11 +12,6 @@ namespace folvex_xfdf {
 
 namespace {
 
-using folvex_cos::object::Array;
-using folvex_cos::object::Dict;
-using folvex_cos::object::Object;
-using folvex_cos::object::ObjRef;
-using folvex_cos::object::PdfString;
 using folvex_platform::xml::Node;
 
 std::string ascii_lower(std::string_view text) {
@@ -56,17 +51,13 @@ std::int64_t flags_of(const std::string *text) {
   if (!text)
     return 4; // a comment without flags prints
   std::int64_t flags = 0;
-  std::string_view rest = *text;
-  while (true) {
-    const auto comma = rest.find(',');
-    const std::string word = ascii_lower(trimmed(rest.substr(0, comma)));
+  for (const std::string_view piece : detail::split_at(*text, ",")) {
+    const std::string word = ascii_lower(trimmed(piece));
     for (const auto &[name, bit] : detail::flag_words)
       if (word == name)
         flags |= bit;
-    if (comma == std::string_view::npos)
-      return flags;
-    rest.remove_prefix(comma + 1);
   }
+  return flags;
 }
 
 // XFDF writes line ends as the reader meets them; PDF text keeps carriage returns.

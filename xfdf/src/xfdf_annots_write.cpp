@@ -14,23 +14,6 @@ namespace folvex_xfdf {
 
 namespace {
 
-using folvex_cos::object::Dict;
-using folvex_cos::object::Object;
-using folvex_cos::object::ObjRef;
-
-std::optional<std::string> text_value(const folvex_cos::document::Document &doc,
-                                      const Dict &dict, std::string_view key) {
-  const Object *value = dict.get(key);
-  if (!value)
-    return std::nullopt;
-  const auto resolved = doc.resolve(*value);
-  if (const auto *s = resolved->as_string())
-    return s->to_text();
-  if (const auto name = resolved->as_name())
-    return folvex_forms::name_text(*name);
-  return std::nullopt;
-}
-
 std::optional<double> number_value(const folvex_cos::document::Document &doc, const Dict &dict,
                                    std::string_view key) {
   const Object *value = dict.get(key);
@@ -117,7 +100,7 @@ void write_element(const folvex_cos::document::Document &doc, const Dict &dict,
                           n(std::max(rect[1], rect[3]))));
   // The reply type comes between the dates and the review state.
   const auto write_text = [&](std::string_view name, std::string_view key) {
-    if (const auto text = text_value(doc, dict, key))
+    if (const auto text = detail::text_entry(doc, dict, key))
       attribute(out, name, esc(*text, true));
   };
   for (std::size_t i = 0; i < 5; ++i)
@@ -177,9 +160,9 @@ void write_element(const folvex_cos::document::Document &doc, const Dict &dict,
         attribute(out, "inreplyto", esc(found->second, true));
   out += ">";
 
-  if (const auto contents = text_value(doc, dict, "Contents"))
+  if (const auto contents = detail::text_entry(doc, dict, "Contents"))
     out += "<contents>" + esc(*contents) + "</contents>";
-  if (const auto da = text_value(doc, dict, "DA"))
+  if (const auto da = detail::text_entry(doc, dict, "DA"))
     out += "<defaultappearance>" + esc(*da) + "</defaultappearance>";
   if (const Object *ink = dict.get("InkList")) {
     const auto strokes = doc.resolve(*ink);
@@ -224,13 +207,10 @@ std::string n(double value) {
 
 void xfdf_annots(const folvex_cos::document::Document &doc, std::string &out) {
   const auto pages = folvex_model::pages::pages(doc);
-  std::vector<const folvex_cos::object::Array *> lists;
-  std::vector<folvex_cos::document::SharedObject> held;
-  for (const auto &page : pages) {
-    const Object *annots = page.dict.get("Annots");
-    held.push_back(annots ? doc.resolve(*annots) : nullptr);
-    lists.push_back(held.back() ? held.back()->as_array() : nullptr);
-  }
+  std::vector<const Array *> lists;
+  std::vector<folvex_cos::document::SharedObject> held(pages.size());
+  for (std::size_t i = 0; i < pages.size(); ++i)
+    lists.push_back(detail::page_annots(doc, pages[i].dict, held[i]));
   std::map<ObjRef, std::string> names;
   for (const auto *list : lists) {
     if (!list)

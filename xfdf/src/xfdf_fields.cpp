@@ -10,17 +10,6 @@ namespace {
 
 constexpr std::string_view xfdf_namespace = "http://ns.adobe.com/xfdf/";
 
-std::vector<std::string_view> segments(std::string_view name) {
-  std::vector<std::string_view> out;
-  while (true) {
-    const auto dot = name.find('.');
-    out.push_back(name.substr(0, dot));
-    if (dot == std::string_view::npos)
-      return out;
-    name.remove_prefix(dot + 1);
-  }
-}
-
 xfdf_fields::Node &child_named(xfdf_fields::Node &node, std::string_view name) {
   for (auto &[segment, child] : node.children)
     if (segment == name)
@@ -91,7 +80,7 @@ std::string export_xfdf(const folvex_cos::document::Document &doc, bool annots, 
       if (!values)
         continue;
       xfdf_fields::Node *node = &root;
-      for (const std::string_view segment : segments(field.name))
+      for (const std::string_view segment : detail::split_at(field.name, "."))
         node = &child_named(*node, segment);
       node->values = std::move(*values);
     }
