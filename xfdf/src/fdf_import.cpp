@@ -115,6 +115,7 @@ std::expected<Report, DataError> import_fdf(folvex_cos::document::Document &doc,
   std::map<ObjRef, ObjRef> placed_for;
   std::vector<Reply> replies;
   std::size_t budget = max_copied_values;
+  Placer placer(doc);
   if (const Object *annots = body->get("Annots")) {
     const auto resolved = fdf.resolve(*annots);
     if (const auto *array = resolved->as_array()) {
@@ -140,7 +141,7 @@ std::expected<Report, DataError> import_fdf(folvex_cos::document::Document &doc,
           continue;
         dict->remove("Page");
         dict->set("P", Object(pages[*index].id));
-        auto placed = place(doc, pages[*index].id, std::move(*dict));
+        auto placed = placer.place(pages[*index].id, std::move(*dict));
         if (!placed)
           return std::unexpected(DataError::of_cos(placed.error()));
         if (const auto ref = element.as_ref())
@@ -156,6 +157,9 @@ std::expected<Report, DataError> import_fdf(folvex_cos::document::Document &doc,
       }
     }
   }
+  // Replies may point at comments the document already had: the pages list them all first.
+  if (auto stored = placer.flush(); !stored)
+    return std::unexpected(DataError::of_cos(stored.error()));
   for (const Reply &reply : replies) {
     std::optional<ObjRef> target;
     if (reply.target_in_file)

@@ -3,6 +3,8 @@
 // import stages behind import, and small object helpers.
 #include <array>
 #include <expected>
+#include <map>
+#include <set>
 #include <optional>
 #include <span>
 #include <string>
@@ -79,6 +81,31 @@ std::string_view skip_space(std::string_view text);
 // The values of a field as the data files write them: "Off" for a check box or radio group
 // without a value; none for push buttons and signatures.
 std::optional<std::vector<std::string>> exported_values(const folvex_forms::Field &field);
+
+// Places the comments of one import: each page's list is read once, replacements are found by
+// name, and the lists are stored back by flush, so that placing many comments on one page does
+// not read and rewrite its /Annots for every one. place() is this for a single comment.
+class Placer {
+public:
+  explicit Placer(folvex_cos::document::Document &doc);
+  std::expected<ObjRef, folvex_cos::CosError> place(ObjRef page, Dict annotation);
+  // Lists a new pop-up of a placed comment on its page.
+  std::expected<void, folvex_cos::CosError> add_popup(ObjRef page, ObjRef parent, ObjRef popup);
+  // Stores every page's list as a direct /Annots array.
+  std::expected<void, folvex_cos::CosError> flush();
+
+private:
+  struct PageList {
+    ObjRef ref;
+    Array elements;
+    std::map<std::string, std::vector<ObjRef>> named; // string /NM → listed comments
+    std::map<ObjRef, std::vector<ObjRef>> popups;     // parent → listed pop-ups
+    std::set<ObjRef> removed;                         // replaced comments and their pop-ups
+  };
+  PageList *list_of(ObjRef page);
+  folvex_cos::document::Document &doc_;
+  std::map<std::uint32_t, PageList> pages_;
+};
 
 // The FDF and XFDF stages of import.
 std::expected<Report, DataError> import_fdf(folvex_cos::document::Document &doc,

@@ -22,64 +22,106 @@ bool is_action_key(std::string_view key) { return key == "A" || key == "AA" || k
 
 } // namespace
 
-std::expected<ObjRef, folvex_cos::CosError>
-place(folvex_cos::document::Document &doc, ObjRef page, Dict annotation) {
+namespace detail {
+
+Placer::Placer(folvex_cos::document::Document &doc) : doc_(doc) {}
+
+Placer::PageList *Placer::list_of(ObjRef page) {
+  if (auto found = pages_.find(page.num); found != pages_.end())
+    return &found->second;
+  const auto page_object = doc_.get(page.num);
+  const Dict *dict = dict_of(*page_object);
+  if (!dict)
+    return nullptr;
+  PageList list;
+  list.ref = page;
+  if (const Object *annots = dict->get("Annots")) {
+    const auto resolved = doc_.resolve(*annots);
+    if (const auto *array = resolved->as_array())
+      list.elements = *array;
+  }
+  // The names and pop-ups already listed, so that each placement finds its replacements at once.
+  for (const Object &element : list.elements) {
+    const auto ref = element.as_ref();
+    if (!ref)
+      continue;
+    const auto object = doc_.get(ref->num);
+    const Dict *annot = dict_of(*object);
+    if (!annot)
+      continue;
+    if (auto name = string_nm(*annot))
+      list.named[std::move(*name)].push_back(*ref);
+    if (annot->name("Subtype") == std::optional<std::string_view>("Popup"))
+      if (const Object *parent = annot->get("Parent"))
+        if (const auto parent_ref = parent->as_ref())
+          list.popups[*parent_ref].push_back(*ref);
+  }
+  return &pages_.emplace(page.num, std::move(list)).first->second;
+}
+
+std::expected<ObjRef, folvex_cos::CosError> Placer::place(ObjRef page, Dict annotation) {
   const std::optional<std::string> name = string_nm(annotation);
-  Array list;
-  {
-    const auto page_object = doc.get(page.num);
-    if (const Dict *dict = detail::dict_of(*page_object)) {
-      if (const Object *annots = dict->get("Annots")) {
-        const auto resolved = doc.resolve(*annots);
-        if (const auto *array = resolved->as_array())
-          list = *array;
+  PageList *list = list_of(page);
+  if (list && name) {
+    if (auto found = list->named.find(*name); found != list->named.end()) {
+      for (const ObjRef replaced : found->second) {
+        list->removed.insert(replaced);
+        if (auto popups = list->popups.find(replaced); popups != list->popups.end())
+          list->removed.insert(popups->second.begin(), popups->second.end());
       }
+      found->second.clear();
     }
   }
-  if (name) {
-    std::vector<ObjRef> replaced;
+  const ObjRef added = doc_.add(Object(std::move(annotation)));
+  // A comment whose appearance cannot be built is still placed: viewers draw their own.
+  (void)folvex_annot::set_appearance(doc_, added);
+  if (!list)
+    return std::unexpected(folvex_cos::CosError::not_dictionary(page.num, page.gen));
+  list->elements.push_back(Object(added));
+  if (name)
+    list->named[*name].push_back(added);
+  return added;
+}
+
+std::expected<void, folvex_cos::CosError> Placer::add_popup(ObjRef page, ObjRef parent,
+                                                            ObjRef popup) {
+  PageList *list = list_of(page);
+  if (!list)
+    return std::unexpected(folvex_cos::CosError::not_dictionary(page.num, page.gen));
+  list->elements.push_back(Object(popup));
+  list->popups[parent].push_back(popup);
+  return {};
+}
+
+std::expected<void, folvex_cos::CosError> Placer::flush() {
+  for (auto &[num, list] : pages_) {
     Array kept;
-    for (Object &element : list) {
-      if (const auto ref = element.as_ref()) {
-        const auto object = doc.get(ref->num);
-        const Dict *dict = detail::dict_of(*object);
-        if (dict && string_nm(*dict) == name) {
-          replaced.push_back(*ref);
-          continue;
-        }
-      }
+    kept.reserve(list.elements.size());
+    for (Object &element : list.elements) {
+      const auto ref = element.as_ref();
+      if (ref && list.removed.contains(*ref))
+        continue;
       kept.push_back(std::move(element));
     }
-    list.clear();
-    for (Object &element : kept) {
-      if (const auto ref = element.as_ref(); ref && !replaced.empty()) {
-        const auto object = doc.get(ref->num);
-        const Dict *dict = detail::dict_of(*object);
-        if (dict && dict->name("Subtype") == std::optional<std::string_view>("Popup")) {
-          const Object *parent = dict->get("Parent");
-          const auto parent_ref = parent ? parent->as_ref() : std::nullopt;
-          if (parent_ref && std::ranges::find(replaced, *parent_ref) != replaced.end())
-            continue;
-        }
-      }
-      list.push_back(std::move(element));
-    }
+    if (auto stored = doc_.update_dict(list.ref, [&](Dict &d) { d.set("Annots", Object(std::move(kept))); });
+        !stored)
+      return stored;
   }
-  const ObjRef added = doc.add(Object(std::move(annotation)));
-  // A comment whose appearance cannot be built is still placed: viewers draw their own.
-  (void)folvex_annot::set_appearance(doc, added);
-  list.push_back(Object(added));
+  pages_.clear();
+  return {};
+}
 
-  const auto page_object = doc.get(page.num);
-  Object copy = *page_object;
-  Dict *dict = copy.as_dict_mut();
-  if (!dict && copy.as_stream_mut())
-    dict = &copy.as_stream_mut()->dict;
-  if (!dict)
-    return std::unexpected(folvex_cos::CosError::not_dictionary(page.num, page.gen));
-  dict->set("Annots", Object(std::move(list)));
-  doc.set(page.num, page.gen, std::move(copy));
-  return added;
+} // namespace detail
+
+std::expected<ObjRef, folvex_cos::CosError>
+place(folvex_cos::document::Document &doc, ObjRef page, Dict annotation) {
+  detail::Placer placer(doc);
+  auto placed = placer.place(page, std::move(annotation));
+  if (!placed)
+    return placed;
+  if (auto stored = placer.flush(); !stored)
+    return std::unexpected(stored.error());
+  return placed;
 }
 
 std::optional<Object> deep(const folvex_cos::document::Document &source, const Object &object,

@@ -219,6 +219,7 @@ std::expected<void, DataError> import_annots(folvex_cos::document::Document &doc
   const auto cos_error = [](const folvex_cos::CosError &e) {
     return std::unexpected(DataError::of_cos(e));
   };
+  Placer placer(doc);
   for (const Node &element : annots.children) {
     if (!element.is_element())
       continue;
@@ -236,7 +237,7 @@ std::expected<void, DataError> import_annots(folvex_cos::document::Document &doc
     auto dict = annot_from_xml(element, subtype->pdf, page);
     if (!dict)
       continue;
-    auto placed = place(doc, page, std::move(*dict));
+    auto placed = placer.place(page, std::move(*dict));
     if (!placed)
       return cos_error(placed.error());
     if (const std::string *name = element.attribute("name"))
@@ -259,20 +260,15 @@ std::expected<void, DataError> import_annots(folvex_cos::document::Document &doc
                 *placed, [&](Dict &d) { d.set("Popup", Object(popup_ref)); });
             !linked)
           return cos_error(linked.error());
-        // Listed beside its parent only where the page holds its own /Annots array.
-        const auto page_object = doc.get(page.num);
-        const Dict *page_dict = dict_of(*page_object);
-        const Object *list = page_dict ? page_dict->get("Annots") : nullptr;
-        if (list && list->as_array())
-          if (auto listed = doc.update_dict(page, [&](Dict &d) {
-                d.get_mut("Annots")->as_array_mut()->push_back(Object(popup_ref));
-              });
-              !listed)
-            return cos_error(listed.error());
+        // Placing made the page's /Annots a direct array: the pop-up is listed beside its parent.
+        if (auto listed = placer.add_popup(page, *placed, popup_ref); !listed)
+          return cos_error(listed.error());
       }
     }
     ++report.annotations;
   }
+  if (auto stored = placer.flush(); !stored)
+    return cos_error(stored.error());
   for (const auto &[placed, name] : replies) {
     std::optional<ObjRef> target;
     if (const auto found = named.find(name); found != named.end())
