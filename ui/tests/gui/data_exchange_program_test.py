@@ -12,8 +12,8 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from folvex_control import (ProgramDisplay, answer_next_dialog, frames_drawn,  # noqa: E402
-                            start_with_scripted_dialogs, wait_until)
+from folvex_control import (ProgramDisplay, answer_next_dialog,  # noqa: E402
+                            start_with_scripted_dialogs, theme_shots, wait_until)
 
 SHOTS = os.environ.get("FOLVEX_SHOTS", "")
 DISPLAY = ProgramDisplay(tools=("qpdf",))
@@ -84,16 +84,7 @@ class DataExchange(unittest.TestCase):
         wait_until(lambda: not self.dirty(), waiting_for="the save")
 
     def shots(self, name):
-        if not SHOTS:
-            return
-        os.makedirs(SHOTS, exist_ok=True)
-        for theme in ("light", "dark"):
-            self.c.call("ui.set", {"key": "theme", "value": theme})
-            frames_drawn(self.c)
-            with open(os.path.join(SHOTS, f"{name}-{theme}.png"), "wb") as f:
-                f.write(self.c.screenshot()[1])
-        self.c.call("ui.set", {"key": "theme", "value": "light"})
-        frames_drawn(self.c)
+        theme_shots(self.c, SHOTS, name)
 
     def test_xfdf_fills_the_form(self):
         form = self.form()
