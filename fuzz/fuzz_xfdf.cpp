@@ -3,6 +3,7 @@
 // also read as one file of a merge.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <span>
 #include <string>
@@ -12,7 +13,7 @@
 
 namespace {
 
-const std::string form_text() {
+std::string form_text() {
   const char *objects[] = {
       "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [5 0 R 6 0 R 7 0 R] /DA (/Helv 0 Tf 0 g) >> >>",
       "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
