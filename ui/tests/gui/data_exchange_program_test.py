@@ -79,6 +79,21 @@ class DataExchange(unittest.TestCase):
     def run_command(self, command):
         self.assertEqual(self.c.call("ui.command", {"id": command}), {"ran": command})
 
+    def import_into_form(self, name, data, command):
+        """Opens a fresh reportlab form and runs the import command on a file of the data;
+        the form's path."""
+        form = self.form()
+        self.open(form)
+        answer_next_dialog(self.script, [self.write(name, data)])
+        self.run_command(command)
+        return form
+
+    def table(self, path, toast):
+        """The rows of the CSV file once the toast says it was written."""
+        wait_until(lambda: self.notice() == toast, waiting_for=toast)
+        with open(path, newline="") as f:
+            return list(csv.reader(f))
+
     def save(self):
         self.run_command("file.save")
         wait_until(lambda: not self.dirty(), waiting_for="the save")
@@ -87,11 +102,8 @@ class DataExchange(unittest.TestCase):
         theme_shots(self.c, SHOTS, name)
 
     def test_xfdf_fills_the_form(self):
-        form = self.form()
-        self.open(form)
-        data = self.write("values.xfdf", XFDF.format(name="Zo\u00eb Example"))
-        answer_next_dialog(self.script, [data])
-        self.run_command("form.import_data")
+        form = self.import_into_form("values.xfdf", XFDF.format(name="Zo\u00eb Example"),
+                                     "form.import_data")
         wait_until(self.dirty, waiting_for="the import")
         self.assertEqual(self.c.call("ui.state")["documents"][0]["name"], "form.pdf")
         self.shots("form-imported")
@@ -104,11 +116,7 @@ class DataExchange(unittest.TestCase):
         self.assertEqual(fields["size"], "u:L")
 
     def test_fdf_comments_show_on_the_page(self):
-        form = self.form()
-        self.open(form)
-        data = self.write("comments.fdf", COMMENTS_FDF)
-        answer_next_dialog(self.script, [data])
-        self.run_command("comment.import")
+        form = self.import_into_form("comments.fdf", COMMENTS_FDF, "comment.import")
         wait_until(self.dirty, waiting_for="the import")
         self.shots("comments-imported")
         self.save()
@@ -124,10 +132,7 @@ class DataExchange(unittest.TestCase):
         target = self.path("values.csv")
         answer_next_dialog(self.script, [target])
         self.run_command("form.export_data")
-        wait_until(lambda: self.notice() == f"Exported to {target}",
-                   waiting_for="the export toast")
-        with open(target, newline="") as f:
-            rows = list(csv.reader(f))
+        rows = self.table(target, f"Exported to {target}")
         self.assertEqual(rows[0], ["name", "agree", "colour", "size", "fruit"])
         self.assertEqual(rows[1], ["", "Off", "Off", "S", "apple"])
         self.assertFalse(self.dirty())
@@ -138,21 +143,13 @@ class DataExchange(unittest.TestCase):
         answer_next_dialog(self.script, files)
         answer_next_dialog(self.script, [sheet])
         self.run_command("form.merge_data")
-        wait_until(lambda: self.notice() == f"Merged 3 files into {sheet}",
-                   waiting_for="the merge toast")
-        with open(sheet, newline="") as f:
-            rows = list(csv.reader(f))
-        self.assertEqual(rows, [["name", "agree", "colour", "size"],
+        self.assertEqual(self.table(sheet, f"Merged 3 files into {sheet}"), [["name", "agree", "colour", "size"],
                                 ["Person 0", "Yes", "blue", "L"],
                                 ["Person 1", "Yes", "blue", "L"],
                                 ["Person 2", "Yes", "blue", "L"]])
 
     def test_an_empty_file_changes_nothing(self):
-        form = self.form()
-        self.open(form)
-        empty = self.write("empty.xfdf", b"")
-        answer_next_dialog(self.script, [empty])
-        self.run_command("form.import_data")
+        self.import_into_form("empty.xfdf", b"", "form.import_data")
         wait_until(lambda: self.notice() is not None, waiting_for="the refusal")
         self.assertEqual(self.notice(), "Import empty.xfdf failed: this file isn't XFDF, FDF, "
                                         "XML or text form data")
