@@ -169,7 +169,9 @@ bool catalog_found(const Document& doc, bool need_page_tree) {
   if (!loaded) return false;
   const object::Dict* dict = (*loaded)->as_dict();
   if (!dict || dict->empty()) return false;
-  if (dict->name("Type") != std::optional<std::string_view>("Catalog") && !dict->contains("Pages"))
+  // A form data file's root holds its /FDF body and no page tree.
+  if (dict->name("Type") != std::optional<std::string_view>("Catalog") && !dict->contains("Pages") &&
+      !dict->contains("FDF"))
     return false;
   if (!need_page_tree) return true;
   return page_tree_resolves(doc, *dict);

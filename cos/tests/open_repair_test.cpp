@@ -280,6 +280,28 @@ TEST(OpenRepairTest, CatalogOutsideTheIndexIsFoundByTheRebuild) {
   }
 }
 
+TEST(OpenRepairTest, FormDataFilesOpenByTheirFdfRoot) {
+  // An FDF file with a cross-reference table opens through it: its root holds /FDF and no page
+  // tree. One without a table or startxref, as some programs write them, opens by the rebuild.
+  const std::string body = "1 0 obj\n<< /FDF << /Fields [] >> >>\nendobj\n";
+  const std::string head = "%FDF-1.2\n%\xE2\xE3\xCF\xD3\n";
+  const std::string table = "xref\n0 2\n0000000000 65535 f \n0000000015 00000 n \n"
+                            "trailer\n<< /Root 1 0 R >>\nstartxref\n" +
+                            std::to_string(head.size() + body.size()) + "\n%%EOF\n";
+  auto with_table = open_text(head + body + table);
+  ASSERT_TRUE(with_table.has_value()) << with_table.error().message();
+  EXPECT_EQ(with_table->root(), (ObjRef{1, 0}));
+  for (const std::string& note : notes_of(*with_table))
+    EXPECT_EQ(note.find("rebuilding"), std::string::npos) << note;
+
+  auto without = open_text(head + body + "trailer\n<< /Root 1 0 R >>\n%%EOF\n");
+  ASSERT_TRUE(without.has_value()) << without.error().message();
+  EXPECT_EQ(without->root(), (ObjRef{1, 0}));
+  const auto *fdf = without->get(1)->as_dict();
+  ASSERT_TRUE(fdf);
+  EXPECT_TRUE(fdf->contains("FDF"));
+}
+
 TEST(OpenRepairTest, RebuildTakesTheLastHeaderOfANumber) {
   MadePdf pdf = make_pdf(catalog_objects());
   // An appended copy of object 2 with no table of its own, then a table that points nowhere.

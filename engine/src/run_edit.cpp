@@ -144,8 +144,9 @@ std::expected<void, EditError> run_edit(folvex_cos::document::Document &doc, con
   case EditKind::SetFieldScript:
   case EditKind::RunJavaScript:
   case EditKind::RunFormScript:
-  case EditKind::ImportData:
     return std::unexpected(dispatch::unavailable(edit));
+  case EditKind::ImportData:
+    return dispatch::forms(doc, edit, ctx);
   }
   return std::unexpected(dispatch::unavailable(edit));
 }

@@ -1,10 +1,11 @@
-// Form edits: filling a field, clearing the form, and adding, changing, duplicating and deleting
-// fields through the form library.
+// Form edits: filling a field, clearing the form, adding, changing, duplicating and deleting
+// fields through the form library, and importing a form data file through the data exchange.
 #include <fmt/format.h>
 
 #include "field_list.h"
 #include "folvex/forms/author.h"
 #include "folvex/forms/write.h"
+#include "folvex/xfdf/xfdf.h"
 #include "run_edit_internal.h"
 
 namespace folvex_engine::dispatch {
@@ -53,6 +54,20 @@ std::expected<void, EditError> forms(folvex_cos::document::Document &doc, const 
   if (const auto *gone = std::get_if<edits::DeleteField>(&edit.value)) {
     if (auto done = author::delete_field(doc, gone->name); !done)
       return form_error(done.error());
+    return {};
+  }
+  if (const auto *import = std::get_if<edits::ImportData>(&edit.value)) {
+    const std::span<const std::uint8_t> bytes =
+        import->bytes ? std::span<const std::uint8_t>(*import->bytes)
+                      : std::span<const std::uint8_t>();
+    auto report = folvex_xfdf::import(doc, bytes);
+    if (!report)
+      return std::unexpected(EditError::of(EditError::Kind::Data, report.error().message()));
+    // Values the form refused while others went in are said after the edit, as the toast an
+    // edit's own messages become.
+    if (!report->refused.empty())
+      ctx.output.alerts.push_back(fmt::format("Imported {}; the form refused {}", import->name,
+                                              report->refused_names()));
     return {};
   }
   return std::unexpected(unavailable(edit));

@@ -5,7 +5,9 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <functional>
 
 #include "folvex/ui/data_dialogs/data_dialogs.h"
@@ -23,9 +25,9 @@ using folvex_platform::file_dialog::Filter;
 
 TEST(DataDialogs, TheDataFormatFollowsTheChosenExtension) {
   const std::pair<const char*, FK> cases[] = {
-      {"values.csv", FK::Csv},       {"values", FK::Xfdf},        {"values.TSV", FK::Tab},
+      {"values.csv", FK::Csv},       {"values", FK::Xfdf},        {"values.TSV", FK::Text},
       {"/tmp/out/values.xfdf", FK::Xfdf}, {"a.FDF", FK::Fdf},     {"a.xml", FK::Xml},
-      {"a.txt", FK::Tab},            {"a.Tab", FK::Tab},          {"a.pdf", FK::Xfdf},
+      {"a.txt", FK::Text},            {"a.Tab", FK::Text},          {"a.pdf", FK::Xfdf},
       {"/tmp/x.csv/values", FK::Xfdf}, {"values.", FK::Xfdf},     {".csv", FK::Xfdf},
   };
   for (const auto& [name, kind] : cases) {
@@ -80,6 +82,12 @@ TEST(DataDialogs, SaveDialogsOfferTheBaseNameWithTheirFilters) {
   EXPECT_EQ(files::data_export_request(true, "../../.config/x.pdf").default_name, "x.xfdf");
 }
 
+// The whole file as text.
+std::string data_dialogs_read(const std::filesystem::path& path) {
+  const auto bytes = folvex_testing::read_file(path);
+  return {bytes.begin(), bytes.end()};
+}
+
 struct Minutes {
   folvex_testing::TempDir dir;
   FolvexApp app = FolvexApp::make();
@@ -129,22 +137,24 @@ TEST(DataDialogs, TheCommandsPoseTheirDialogs) {
   }
 }
 
-TEST(DataDialogs, ExportsReportTheEnginesRefusalAndWriteNothing) {
+TEST(DataDialogs, ExportsWriteTheFormatTheNameChooses) {
   Minutes t;
   ASSERT_TRUE(t.app.active());
   t.app.export_data_dialog(false, true);
   t.asked(1);
   t.dialogs->answer_paths({t.dir / "values.csv"});
   ASSERT_TRUE(settle(t.app));
-  EXPECT_EQ(toast_text(t.app), "exporting form data isn't available in this version");
-  EXPECT_FALSE(std::filesystem::exists(t.dir / "values.csv"));
+  EXPECT_EQ(toast_text(t.app), "Exported to " + (t.dir / "values.csv").string());
+  // A document without fields gives a table of two empty lines.
+  EXPECT_EQ(data_dialogs_read(t.dir / "values.csv"), "\n\n");
 
   t.app.export_data_dialog(true, false);
   t.asked(2);
   t.dialogs->answer_paths({t.dir / "notes.xfdf"});
   ASSERT_TRUE(settle(t.app));
-  EXPECT_EQ(toast_text(t.app), "exporting comments isn't available in this version");
-  EXPECT_FALSE(std::filesystem::exists(t.dir / "notes.xfdf"));
+  EXPECT_EQ(toast_text(t.app), "Exported to " + (t.dir / "notes.xfdf").string());
+  EXPECT_NE(data_dialogs_read(t.dir / "notes.xfdf").find("<annots>\n</annots>\n<f href=\"Minutes.pdf\"/>"),
+            std::string::npos);
 
   // The office file is made before its dialog: refused, no dialog opens.
   for (const auto& [id, what] : {std::pair{"export.docx", "Word"}, std::pair{"export.html", "HTML"},
@@ -156,11 +166,12 @@ TEST(DataDialogs, ExportsReportTheEnginesRefusalAndWriteNothing) {
   EXPECT_FALSE(t.app.pickers.busy());
 }
 
-TEST(DataDialogs, MergingStopsAtTheFirstUnreadableFileAndOtherwiseReportsTheRefusal) {
+TEST(DataDialogs, MergingStopsAtTheFirstUnreadableFileAndOtherwiseSavesTheTable) {
   Minutes t;
-  const auto a = t.dir / "a.fdf", c = t.dir / "c.fdf";
-  folvex_testing::write_file(a, std::string_view("%FDF-1.2\n"));
-  folvex_testing::write_file(c, std::string_view("%FDF-1.2\n"));
+  const auto a = t.dir / "a.xfdf", c = t.dir / "c.xfdf";
+  folvex_testing::write_file(
+      a, std::string_view("<xfdf><fields><field name='x'><value>1</value></field></fields></xfdf>"));
+  folvex_testing::write_file(c, std::string_view("<notes/>"));
   // A FIFO would block a plain read for ever; it is refused at once.
   const auto fifo = t.dir / "b.fdf";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
@@ -173,10 +184,25 @@ TEST(DataDialogs, MergingStopsAtTheFirstUnreadableFileAndOtherwiseReportsTheRefu
 
   t.app.merge_data_dialog();
   t.asked(2);
-  t.dialogs->answer_paths({a});
+  t.dialogs->answer_paths({a, c});
   ASSERT_TRUE(settle(t.app));
-  EXPECT_EQ(toast_text(t.app), "merging form data isn't available in this version");
+  EXPECT_EQ(toast_text(t.app), "c.xfdf: this file isn't XFDF, FDF, XML or text form data");
   EXPECT_EQ(t.dialogs->asked().size(), 2u);
+
+  t.app.merge_data_dialog();
+  t.asked(3);
+  t.dialogs->answer_paths({a});
+  // The answer's continuation merges and asks where to save the table.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (t.dialogs->asked().size() < 4 && std::chrono::steady_clock::now() < until) {
+    folvex_ui::pickers::run_finished(t.app);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  t.asked(4);
+  t.dialogs->answer_paths({t.dir / "report.csv"});
+  ASSERT_TRUE(settle(t.app));
+  EXPECT_EQ(toast_text(t.app), "Merged 1 file into " + (t.dir / "report.csv").string());
+  EXPECT_EQ(data_dialogs_read(t.dir / "report.csv"), "x\n1\n");
 }
 
 TEST(DataDialogs, ImportingReadsTheChosenFileAndAppliesOneEdit) {
@@ -197,8 +223,8 @@ TEST(DataDialogs, ImportingReadsTheChosenFileAndAppliesOneEdit) {
   t.asked(2);
   t.dialogs->answer_paths({data});
   ASSERT_TRUE(settle(t.app));
-  // The import edit is this version's engine's to refuse; the document stays as it was.
-  EXPECT_EQ(toast_text(t.app).rfind("Import data.xfdf failed: ", 0), 0u) << toast_text(t.app);
+  // Nothing in the file fits the document: the edit fails and the document stays as it was.
+  EXPECT_EQ(toast_text(t.app), "Import data.xfdf failed: nothing in the file matches this document");
   EXPECT_EQ(t.app.session.find(t.app.active()->doc)->changes, changes);
 }
 

@@ -18,6 +18,7 @@ from folvex_control import (ProgramDisplay, RpcError, answer_next_dialog,  # noq
                             frames_drawn, pdfinfo_pages, scripted_dialogs,
                             start_with_scripted_dialogs, wait_for_one, wait_until,
                             worded_pages)
+from folvex_control import theme_shots as shared_theme_shots  # noqa: E402
 
 LOCKED = "enc-XI-R6,V5,U=view,O=master.pdf"
 WRONG = "wrong-Qz7"  # a typed password no file, report or widget may hold
@@ -29,16 +30,7 @@ SHOTS = os.environ.get("FOLVEX_SHOTS", "")
 
 def theme_shots(client, name):
     """Screenshots of the window in both themes into FOLVEX_SHOTS."""
-    if not SHOTS:
-        return
-    os.makedirs(SHOTS, exist_ok=True)
-    for theme in ("light", "dark"):
-        client.call("ui.set", {"key": "theme", "value": theme})
-        frames_drawn(client, 3)
-        with open(os.path.join(SHOTS, "%s-%s.png" % (name, theme)), "wb") as f:
-            f.write(client.screenshot()[1])
-    client.call("ui.set", {"key": "theme", "value": "light"})
-    frames_drawn(client, 2)
+    shared_theme_shots(client, SHOTS, name)
 
 
 def saved_and_checked(case):

@@ -14,7 +14,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from folvex_control import (ProgramDisplay, answer_next_dialog, choose,  # noqa: E402
                             frames_drawn, mutool_page, pdfinfo_pages, retype,
-                            start_with_scripted_dialogs, wait_for_one, wait_until,
+                            start_with_scripted_dialogs, theme_shots, wait_for_one, wait_until,
                             write_objects, write_pdf)
 
 SHOTS = os.environ.get("FOLVEX_SHOTS", "")
@@ -71,16 +71,7 @@ class DocumentDialogs(unittest.TestCase):
 
     def shots(self, name):
         """Screenshots in the light and the dark theme; the light theme is back afterwards."""
-        if not SHOTS:
-            return
-        os.makedirs(SHOTS, exist_ok=True)
-        for theme in ("light", "dark"):
-            self.c.call("ui.set", {"key": "theme", "value": theme})
-            frames_drawn(self.c)
-            with open(os.path.join(SHOTS, f"{name}-{theme}.png"), "wb") as f:
-                f.write(self.c.screenshot()[1])
-        self.c.call("ui.set", {"key": "theme", "value": "light"})
-        frames_drawn(self.c)
+        theme_shots(self.c, SHOTS, name)
 
     def click(self, label, role="Button"):
         self.c.click_widget(label, role)

@@ -586,6 +586,21 @@ def worded_pages(path, words):
     write_objects(path, objects)
 
 
+def theme_shots(client, folder, name):
+    """Screenshots of the window in the light and the dark theme as {name}-{theme}.png in the
+    folder (nothing when it is empty); the light theme is back afterwards."""
+    if not folder:
+        return
+    os.makedirs(folder, exist_ok=True)
+    for theme in ("light", "dark"):
+        client.call("ui.set", {"key": "theme", "value": theme})
+        frames_drawn(client, 3)
+        with open(os.path.join(folder, f"{name}-{theme}.png"), "wb") as f:
+            f.write(client.screenshot()[1])
+    client.call("ui.set", {"key": "theme", "value": "light"})
+    frames_drawn(client, 2)
+
+
 def scripted_dialogs(folder):
     """Environment for the scripted file dialogs: each dialog takes the next line of the script
     (tab-separated paths, or "cancel") and is logged as one JSON line. Returns (env, script,

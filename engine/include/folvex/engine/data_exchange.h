@@ -1,8 +1,8 @@
 #pragma once
 // Form data and comments in and out of documents, office export and straightening a
-// photographed page, as the session offers them. This version has no form-data exchange, no
-// office exporter and no page straightening, so each of them refuses with a plain "isn't
-// available" text after checking what it was given: nothing is written or changed.
+// photographed page, as the session offers them. Form data goes through the form data exchange;
+// this version has no office exporter and no page straightening, so those refuse with a plain
+// "isn't available" text after checking what they were given: nothing is written or changed.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -15,21 +15,7 @@
 #include "folvex/cos/bytes.h"
 #include "folvex/engine/document.h"
 #include "folvex/engine/edit_error.h"
-
-namespace folvex_xfdf {
-
-// The kinds of form-data file.
-struct Format {
-  enum class Kind : std::uint8_t { Xfdf, Fdf, Xml, Csv, Tab };
-  Kind kind = Kind::Xfdf;
-
-  // "xfdf", "fdf", "xml", "csv", and "txt", "tab" or "tsv" for tab-separated text, in any
-  // letter case; none for anything else.
-  static std::optional<Format> from_extension(std::string_view extension);
-  bool operator==(const Format&) const = default;
-};
-
-}  // namespace folvex_xfdf
+#include "folvex/xfdf/xfdf.h"
 
 namespace folvex_engine {
 
@@ -39,8 +25,8 @@ struct DataFile {
   folvex_cos::bytes::SharedBuffer bytes;
 };
 
-// The comma-separated spreadsheet of the files' form values, one row per file; the failure is
-// the text to show.
+// The comma-separated spreadsheet of the files' form values, one row per file that has values;
+// the failure is the text to show ("{name}: {error}" for the first file that can't be read).
 std::expected<std::string, std::string> merge_data_files(std::span<const DataFile> files);
 
 enum class OfficeFormat : std::uint8_t { Docx, Html, Rtf };
