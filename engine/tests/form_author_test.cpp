@@ -3,6 +3,7 @@
 // duplicated and deleted; the saves read back by qpdf and pdftk, drawn by mutool, and undone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -258,7 +259,20 @@ TEST_P(FormAuthoring, EveryKindAddedChangedDuplicatedAndDeleted) {
     ;
   const auto redone = session.save_bytes(*id);
   ASSERT_TRUE(redone);
-  EXPECT_TRUE(**redone == **saved);
+  // The save stamps its time into /ModDate: a later second is the only difference allowed.
+  const auto undated = [](const folvex_cos::bytes::Buffer &bytes) {
+    std::string text(bytes.begin(), bytes.end());
+    for (std::size_t at = text.find("/ModDate ("); at != std::string::npos;
+         at = text.find("/ModDate (", at + 1)) {
+      const std::size_t end = text.find(')', at);
+      if (end == std::string::npos)
+        break;
+      std::fill(text.begin() + static_cast<std::ptrdiff_t>(at) + 10,
+                text.begin() + static_cast<std::ptrdiff_t>(end), '0');
+    }
+    return text;
+  };
+  EXPECT_EQ(undated(**redone), undated(**saved));
   const auto whole = session.save_full_bytes(*id);
   ASSERT_TRUE(whole) << whole.error().message();
   const auto whole_path = dir / "whole.pdf";

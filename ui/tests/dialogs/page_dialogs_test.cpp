@@ -186,8 +186,8 @@ TEST(DuplicateFieldDialog, OkHandsTheEditOnAndEndsTheRequest) {
   ui.click("OK");
   EXPECT_FALSE(ui.h.app.dialog);
   EXPECT_FALSE(ui.h.app.drafts.duplicate_field);
-  EXPECT_EQ(toast_text(ui.h.app),
-            "Duplicate field failed: Duplicate field isn't available in this version");
+  // The edit reached the engine, which finds no such field in this fieldless document.
+  EXPECT_EQ(toast_text(ui.h.app), "Duplicate field failed: there is no field named \"Name\"");
 }
 
 }  // namespace page_dialogs_test
