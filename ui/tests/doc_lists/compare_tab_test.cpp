@@ -112,6 +112,14 @@ TEST_F(CompareTab, ListsTheThreeKindsAndCarriesOutSelectMarkAndClear) {
   EXPECT_NE(app.toast->text.find("isn't available in this version"), std::string::npos)
       << app.toast->text;
   EXPECT_FALSE(app.session.find(newer)->unsaved);
+  // So is the report: its refusal, and no report document opened.
+  app.toast.reset();
+  const std::size_t views = app.views.size();
+  click("Report\u2026");
+  ASSERT_TRUE(app.toast);
+  EXPECT_NE(app.toast->text.find("report isn't available in this version"), std::string::npos)
+      << app.toast->text;
+  EXPECT_EQ(app.views.size(), views);
   click("Clear");
   EXPECT_FALSE(app.comparison);
   EXPECT_FALSE(app.panels.right);
