@@ -1,7 +1,8 @@
-// The right panel's Pages tab in the whole application window on text1500.pdf: the time from a
-// jump of the tab's column (its scroll bar dragged elsewhere) to the frame that shows every
-// visible cell with its thumbnail, next to `mutool draw` of the same pages at the thumbnails'
-// pixel size in the same run. Needs a display: bench/side-panels.sh runs it on a private one.
+// The right panel's Pages tab in the whole application window on text1500.pdf and big200k.pdf:
+// the time from a jump of the tab's column (its scroll bar dragged elsewhere) to the frame that
+// shows every visible cell with its thumbnail, next to `mutool draw` of the same pages at the
+// thumbnails' pixel size in the same run. Needs a display: bench/side-panels.sh runs it on a
+// private one.
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,12 +33,13 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int jumps = 5;
 
-// What the jumps leave for the outside tool: the pages last shown and their thumbnails' size.
+// What the jumps leave for the outside tool: the pages last shown and their thumbnails' size,
+// per input.
 struct Shown {
   std::vector<std::size_t> pages;
   std::uint32_t width = 0, height = 0;
 };
-Shown last_shown;
+std::map<std::string, Shown> last_shown;
 
 // The processor time of every thread of this process (the render workers, the window's and the
 // software GL driver's) in milliseconds.
@@ -47,7 +50,9 @@ double process_cpu_ms() {
          (used.ru_utime.tv_usec + used.ru_stime.tv_usec) / 1e3;
 }
 
-std::filesystem::path jump_input() { return folvex_bench::inputs_dir() / "text1500.pdf"; }
+std::filesystem::path jump_input(const std::string &name) {
+  return folvex_bench::inputs_dir() / name;
+}
 
 // The panel's scrolling column as the toolkit keeps it.
 ImGuiWindow *pages_column() {
@@ -75,10 +80,11 @@ bool thumbnail_drawable(const folvex_ui::canvas::DocView &view, std::size_t p) {
 
 class JumpApp : public w::App {
 public:
-  JumpApp(benchmark::State &state, w::CreationContext &context) : state_(state) {
+  JumpApp(benchmark::State &state, w::CreationContext &context, std::string input)
+      : state_(state), input_(std::move(input)), shown_(last_shown[input_]) {
     app_.textures = &context.textures();
     page_textures_ = folvex_bench::page_textures(app_, context);
-    app_.open_path(jump_input());
+    app_.open_path(jump_input(input_));
     if (!app_.active())
       state_.SkipWithError("the document did not open");
   }
@@ -147,10 +153,10 @@ private:
     });
     if (moved && all_drawn) {
       state_.SetIterationTime(std::chrono::duration<double>(Clock::now() - start_).count());
-      last_shown.pages = shown;
+      shown_.pages = shown;
       const auto &tex = view.thumbs.at(shown.front()).tex;
-      last_shown.width = tex->width;
-      last_shown.height = tex->height;
+      shown_.width = tex->width;
+      shown_.height = tex->height;
       cells_ = static_cast<double>(shown.size());
       cpu_ms_ += process_cpu_ms() - cpu_at_start_;
       total_frames_ += frames_;
@@ -167,13 +173,15 @@ private:
     state_.counters["cells"] = cells_;
     state_.counters["cpu_ms"] = jump_ > 0 ? cpu_ms_ / jump_ : 0;
     state_.counters["frames_per_jump"] = jump_ > 0 ? static_cast<double>(total_frames_) / jump_ : 0;
-    state_.counters["thumb_px_w"] = last_shown.width;
-    state_.counters["thumb_px_h"] = last_shown.height;
+    state_.counters["thumb_px_w"] = shown_.width;
+    state_.counters["thumb_px_h"] = shown_.height;
     finished_ = true;
     frame.send(w::ViewportCommand::close());
   }
 
   benchmark::State &state_;
+  std::string input_;
+  Shown &shown_;
   folvex_ui::FolvexApp app_ = folvex_ui::FolvexApp::make();
   std::unique_ptr<folvex_ui::canvas::WindowTextures> page_textures_;
   bool finished_ = false, jumped_ = false, panel_chosen_ = false;
@@ -183,42 +191,44 @@ private:
   Clock::time_point start_;
 };
 
-void BM_PagesTabJumpThumbnails_text1500(benchmark::State &state) {
-  if (!std::filesystem::exists(jump_input())) {
-    state.SkipWithError("text1500.pdf is missing: run ../shared/bench/make-inputs.sh");
+void BM_PagesTabJumpThumbnails(benchmark::State &state, const char *input) {
+  if (!std::filesystem::exists(jump_input(input))) {
+    state.SkipWithError("the input is missing: run ../shared/bench/make-inputs.sh");
     return;
   }
   folvex_bench::run_window(state, "Folvex Pages tab jump bench",
-                           [](benchmark::State &st, w::CreationContext &context) {
-                             return std::make_unique<JumpApp>(st, context);
+                           [&](benchmark::State &st, w::CreationContext &context) {
+                             return std::make_unique<JumpApp>(st, context, input);
                            });
 }
-BENCHMARK(BM_PagesTabJumpThumbnails_text1500)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(jumps);
 
 // mutool draw of the pages the last jump showed, each at the thumbnails' pixel size.
-void BM_MutoolDrawSamePages_text1500(benchmark::State &state) {
-  if (last_shown.pages.empty()) {
+void BM_MutoolDrawSamePages(benchmark::State &state, const char *input) {
+  const Shown &shown = last_shown[input];
+  if (shown.pages.empty()) {
     state.SkipWithError("the jump benchmark did not run");
     return;
   }
   std::string list;
-  for (const std::size_t p : last_shown.pages)
+  for (const std::size_t p : shown.pages)
     list += (list.empty() ? "" : ",") + std::to_string(p + 1);
   folvex_bench::time_outside_tool(state,
-                                  {"/usr/bin/mutool", "draw", "-q", "-w",
-                                   std::to_string(last_shown.width), "-h",
-                                   std::to_string(last_shown.height), "-o", "/dev/null",
-                                   jump_input().string(), list},
+                                  {"/usr/bin/mutool", "draw", "-q", "-w", std::to_string(shown.width),
+                                   "-h", std::to_string(shown.height), "-o", "/dev/null",
+                                   jump_input(input).string(), list},
                                   "mutool draw");
-  state.counters["cells"] = static_cast<double>(last_shown.pages.size());
+  state.counters["cells"] = static_cast<double>(shown.pages.size());
 }
-BENCHMARK(BM_MutoolDrawSamePages_text1500)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(jumps);
+
+// Each input's jumps, then mutool on the pages they ended on.
+BENCHMARK_CAPTURE(BM_PagesTabJumpThumbnails, text1500, "text1500.pdf")
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(jumps);
+BENCHMARK_CAPTURE(BM_MutoolDrawSamePages, text1500, "text1500.pdf")
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(jumps);
+BENCHMARK_CAPTURE(BM_PagesTabJumpThumbnails, big200k, "big200k.pdf")
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(jumps);
+BENCHMARK_CAPTURE(BM_MutoolDrawSamePages, big200k, "big200k.pdf")
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(jumps);
 
 } // namespace
 
