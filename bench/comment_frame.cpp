@@ -16,6 +16,7 @@
 #include "folvex/ui/app.h"
 #include "folvex/ui/canvas/doc_view.h"
 #include "folvex/ui/canvas/window_textures.h"
+#include "window_frames.h"
 
 namespace w = folvex_platform::window;
 
@@ -80,10 +81,7 @@ class BenchApp : public w::App {
       : state_(state), gesture_(gesture), expected_(static_cast<std::size_t>(notes + replies)) {
     app_.textures = &context.textures();
     if (gesture_ == Gesture::None) return;
-    // The page view is drawn only with the page textures of the window's renderer.
-    page_textures_ = std::make_unique<folvex_ui::canvas::WindowTextures>(
-        context.textures(), context.waker(), context.renderer().max_texture_size);
-    app_.texture_maker = page_textures_.get();
+    page_textures_ = folvex_bench::page_textures(app_, context);
     app_.open_path(comments_pdf(notes, replies));
     if (!app_.active()) state_.SkipWithError("the document did not open");
   }

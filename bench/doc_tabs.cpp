@@ -74,6 +74,7 @@ public:
     app_.textures = &context.textures();
     if (setup_ == Setup::Bare)
       return;
+    page_textures_ = folvex_bench::page_textures(app_, context);
     if (uses_form(setup_)) {
       app_.open_path(form_file());
     } else {
@@ -132,6 +133,9 @@ public:
     app_.ui(frame);
   }
   bool persist_gui_memory() const override { return false; }
+  ~BenchApp() override { app_.views.clear(); }
+  BenchApp(const BenchApp &) = delete;
+  BenchApp &operator=(const BenchApp &) = delete;
 
 private:
   void finish(w::Frame &frame) {
@@ -146,6 +150,7 @@ private:
   }
   benchmark::State &state_;
   folvex_ui::FolvexApp app_ = folvex_ui::FolvexApp::make();
+  std::unique_ptr<folvex_ui::canvas::WindowTextures> page_textures_;
   Setup setup_;
   int ready_frames_ = 0;
   bool finished_ = false;

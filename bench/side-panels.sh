@@ -12,3 +12,6 @@ LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1920x1200x24 -noreset" "$build
 # The Pages tab on big200k.pdf and the Fields tab on 20,000 fields beside the closed panel and the
 # bare frame.
 LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1920x1200x24 -noreset" "$build/bench/folvex_bench_doc_tabs" "$@"
+# The Pages tab's column jumped elsewhere on text1500.pdf and big200k.pdf until every visible cell
+# shows its thumbnail, next to mutool draw of the same pages at the thumbnails' size.
+LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1920x1200x24 -noreset" "$build/bench/folvex_bench_pages_jump" "$@"

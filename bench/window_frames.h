@@ -1,6 +1,7 @@
 #pragma once
-// What the whole-frame benches share: a PDF written from numbered objects, and running an
-// application window for one benchmark until the app closes it.
+// What the whole-frame benches share: a PDF written from numbered objects, the page textures of
+// the window's renderer, and running an application window for one benchmark until the app
+// closes it.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -8,6 +9,8 @@
 #include <vector>
 
 #include "folvex/platform/window.h"
+#include "folvex/ui/app.h"
+#include "folvex/ui/canvas/window_textures.h"
 
 namespace folvex_bench {
 
@@ -28,6 +31,16 @@ inline std::string pdf_of_objects(const std::vector<std::string> &objects) {
   out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
          " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
   return out;
+}
+
+// The page textures of the window's renderer, handed to the app as the program does: without
+// them no page is drawn and no render is asked for. The app's views go before they do.
+inline std::unique_ptr<folvex_ui::canvas::WindowTextures>
+page_textures(folvex_ui::FolvexApp &app, folvex_platform::window::CreationContext &context) {
+  auto textures = std::make_unique<folvex_ui::canvas::WindowTextures>(
+      context.textures(), context.waker(), context.renderer().max_texture_size);
+  app.texture_maker = textures.get();
+  return textures;
 }
 
 // A 1440 × 920 window without vsync running the app `make(state, context)` builds.

@@ -126,6 +126,8 @@ void DocView::thumbnail_requests(const std::vector<folvex_render::inspect::PageI
                static_cast<float>(std::sqrt(static_cast<double>(per) / 307200.0) * 0.98));
   std::set<std::size_t> keep;
   std::uint64_t total = 0;
+  const std::size_t first = out.size();
+  bool visible_blank = false;
   for (const auto& [p, visible] : demand) {
     if (p >= page_count || p >= pages.size()) continue;
     const auto& info = pages[p];
@@ -138,8 +140,17 @@ void DocView::thumbnail_requests(const std::vector<folvex_render::inspect::PageI
     const auto it = thumbs.find(p);
     if (it == thumbs.end() || it->second.key != key || stale_thumbs.contains(p)) {
       out.push_back(RenderRequest{p, key, std::nullopt, scale, RenderKind::Image});
+      if (visible && (it == thumbs.end() || !it->second.tex)) visible_blank = true;
     }
     total += bytes;
+  }
+  // While a cell on screen is blank, the cells near it wait: rendered beside it they would take
+  // the workers it needs, and after a jump the screen would fill a third later.
+  if (visible_blank) {
+    const auto hidden = std::ranges::remove_if(
+        out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
+        [&](const RenderRequest& r) { return !thumb_demand.at(r.page); });
+    out.erase(hidden.begin(), hidden.end());
   }
   std::erase_if(thumbs, [&](const auto& e) { return !keep.contains(e.first); });
   std::erase_if(stale_thumbs, [&](std::size_t p) { return !keep.contains(p); });

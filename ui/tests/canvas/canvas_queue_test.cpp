@@ -297,10 +297,50 @@ TEST(CanvasQueue, ThumbnailDemandAndDensity) {
   for (std::size_t p = 0; p < 9; ++p) nine.view.need_thumbnail(p, p == 8);
   out.clear();
   nine.view.thumbnail_requests(nine.info.pages, 4.0f, out);
-  ASSERT_EQ(out.size(), 9u);
+  ASSERT_FALSE(out.empty());
   EXPECT_EQ(out[0].page, 8u) << "visible first";
   const float density = static_cast<float>(std::sqrt(25165824.0 / 16 / 307200.0) * 0.98);
   EXPECT_FLOAT_EQ(out[0].scale, density * fit);
+}
+
+// The hidden cells near the screen wait while a visible one has no image, so that after a jump
+// the visible cells have the workers; a visible cell showing an older image does not hold them.
+TEST(CanvasQueue, HiddenThumbnailsWaitForABlankVisibleOne) {
+  const auto pages_of = [](const std::vector<RenderRequest>& list) {
+    std::vector<std::size_t> out;
+    for (const auto& r : list) out.push_back(r.page);
+    return out;
+  };
+  const auto demand = [](DocView& v) {
+    v.need_thumbnail(3, false);
+    v.need_thumbnail(4, true);
+    v.need_thumbnail(5, true);
+    v.need_thumbnail(6, false);
+  };
+  Fixture f;
+  demand(f.view);
+  f.frame();
+  ASSERT_EQ(f.pool.queues.size(), 1u);
+  EXPECT_EQ(pages_of(f.pool.queues[0]), (std::vector<std::size_t>{4, 5}));
+  // One visible image arrives: the other visible cell is still blank.
+  f.pool.done.push_back(result_for(f.pool.queues[0][0], 100, 130));
+  demand(f.view);
+  f.frame();
+  demand(f.view);
+  f.frame();
+  EXPECT_EQ(pages_of(f.pool.queues.back()), (std::vector<std::size_t>{5}));
+  // Both shown: the neighbours follow.
+  f.pool.done.push_back(result_for(f.pool.queues.back()[0], 100, 130));
+  demand(f.view);
+  f.frame();
+  demand(f.view);
+  f.frame();
+  EXPECT_EQ(pages_of(f.pool.queues.back()), (std::vector<std::size_t>{3, 6}));
+  // A changed visible page keeps its older image meanwhile: nothing waits for it.
+  f.view.page_changed(4);
+  demand(f.view);
+  f.frame();
+  EXPECT_EQ(pages_of(f.pool.queues.back()), (std::vector<std::size_t>{4, 3, 6}));
 }
 
 TEST(CanvasQueue, PrintPreviewScales) {

@@ -3,8 +3,11 @@
 // marking, Clear, the 2,000-row bound and the hint for a document the comparison is not about.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "../support/frame_test_support.h"
 #include "folvex/testing/testing.h"
@@ -112,6 +115,14 @@ TEST_F(CompareTab, ListsTheThreeKindsAndCarriesOutSelectMarkAndClear) {
   EXPECT_NE(app.toast->text.find("isn't available in this version"), std::string::npos)
       << app.toast->text;
   EXPECT_FALSE(app.session.find(newer)->unsaved);
+  // So is the report: its refusal, and no report document opened.
+  app.toast.reset();
+  const std::size_t views = app.views.size();
+  click("Report\u2026");
+  ASSERT_TRUE(app.toast);
+  EXPECT_NE(app.toast->text.find("report isn't available in this version"), std::string::npos)
+      << app.toast->text;
+  EXPECT_EQ(app.views.size(), views);
   click("Clear");
   EXPECT_FALSE(app.comparison);
   EXPECT_FALSE(app.panels.right);
@@ -135,6 +146,32 @@ TEST_F(CompareTab, AnotherDocumentShowsOnlyTheHint) {
   EXPECT_EQ(std::ranges::find(shown, "3"), shown.end());
   const auto buttons = labels(w::Role::Button);
   EXPECT_EQ(std::ranges::find(buttons, "Clear"), buttons.end());
+}
+
+// A difference on another page than the one shown: its row brings that page up, marked.
+TEST_F(CompareTab, ADifferenceOnAnotherPageMovesTheViewThere) {
+  std::vector<std::pair<std::uint32_t, std::string>> objects = {
+      {1, "<< /Type /Catalog /Pages 2 0 R >>"},
+      {2, "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>"}};
+  for (std::uint32_t id = 3; id <= 5; ++id)
+    objects.emplace_back(id, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
+  const auto three = dir.path() / "three.pdf";
+  folvex_testing::write_file(three, folvex_testing::pdf_with_objects(objects));
+  open(three);
+  newer = app.active()->doc;
+  ASSERT_EQ(app.active()->page, 0u);
+  folvex_compare::Comparison one;
+  folvex_compare::Change c;
+  c.new_side.text = "late";
+  c.new_side.page = 2;
+  c.new_side.rects = {{100, 200, 180, 214}};
+  one.changes.push_back(c);
+  show_comparison(std::move(one));
+  click("+ \"late\"");
+  EXPECT_EQ(app.active()->page, 2u);
+  ASSERT_TRUE(app.active()->rect_mark);
+  EXPECT_EQ(app.active()->rect_mark->page, 2u);
+  EXPECT_EQ(app.active()->rect_mark->rect, (std::array<float, 4>{100, 200, 180, 214}));
 }
 
 struct LongCompareTab : CompareTab {

@@ -3,6 +3,7 @@ against mutool's renders, clicks, drags, the page menu, Delete, a locked copy), 
 (against mutool's layer switches), Attachments (saved bytes against qpdf's), Signatures, and
 screenshots of the tabs in both themes at two widths, kept for a person to look at. Files are
 generated here and checked with qpdf, mutool, pdftotext and pdfinfo."""
+import json
 import os
 import re
 import shutil
@@ -93,6 +94,30 @@ def page_texts(path):
                               capture_output=True, text=True, check=True).stdout
         out.append(int(text.split("Sheet")[1].split()[0]))
     return out
+
+
+def widget_rect(path, name):
+    """The /Rect of the widget whose /T is name, as qpdf's JSON gives it."""
+    objects = json.loads(subprocess.run(["qpdf", "--json=2", "--json-key=qpdf", path],
+                                        capture_output=True, check=True).stdout)["qpdf"][1]
+    for value in objects.values():
+        d = value.get("value") if isinstance(value, dict) else None
+        if isinstance(d, dict) and d.get("/T") == "u:" + name and "/Rect" in d:
+            return d["/Rect"]
+    raise AssertionError(f"no widget {name} in {path}")
+
+
+def accent_edges(shot):
+    """Which edges of a screenshot region (png_rgba) carry the accent outline: a row or column
+    within three pixels of the edge that is blue over more than half its length."""
+    w, h, rows = shot
+    blue = lambda x, y: rows[y][4 * x + 2] > rows[y][4 * x] + 60  # noqa: E731
+    row = lambda y: sum(blue(x, y) for x in range(w)) > w // 2  # noqa: E731
+    column = lambda x: sum(blue(x, y) for y in range(h)) > h // 2  # noqa: E731
+    return {"top": any(row(y) for y in range(0, 3)),
+            "bottom": any(row(y) for y in range(h - 3, h)),
+            "left": any(column(x) for x in range(0, 3)),
+            "right": any(column(x) for x in range(w - 3, w))}
 
 
 def read_bytes(path):
@@ -531,14 +556,17 @@ class Fields(TabCase):
         if shown:
             x0, y0, x1, y1 = shown[0]["rect"]
             scale = (x1 - x0) / 612
-            # /Rect [100 600 300 620] on the screen, the mark's outline 2 points outside it.
-            mx0, my0 = x0 + 100 * scale - 3, y0 + (792 - 620) * scale - 3
-            mx1, my1 = x0 + 300 * scale + 3, y0 + (792 - 600) * scale + 3
+            # The widget's /Rect on the screen, the mark's outline 2 points outside it.
+            left, bottom, right, top = widget_rect(path, "colour")
+            mx0, my0 = x0 + left * scale - 3, y0 + (792 - top) * scale - 3
+            mx1, my1 = x0 + right * scale + 3, y0 + (792 - bottom) * scale + 3
             _, png = self.c.screenshot([round(mx0), round(my0), round(mx1), round(my1)])
-            w, h, rows_px = png_rgba(png)
-            top = rows_px[1]
-            blue = sum(1 for x in range(w) if top[4 * x + 2] > top[4 * x] + 60)
-            self.assertGreater(blue, w // 2, "the accent outline along the mark's top edge")
+            self.assertEqual(accent_edges(png_rgba(png)),
+                             {"top": True, "bottom": True, "left": True, "right": True})
+            # A region 6 points further out holds no outline along its edges.
+            _, png = self.c.screenshot([round(mx0) - 6, round(my0) - 6, round(mx1) + 6, round(my1) + 6])
+            self.assertEqual(accent_edges(png_rgba(png)),
+                             {"top": False, "bottom": False, "left": False, "right": False})
 
 
     def test_preparing_selects_rows_and_counts_each_field_once(self):

@@ -375,7 +375,8 @@ struct DocView {
   void prepare_render_queue(RenderSource& pool,
                             const std::vector<folvex_render::inspect::PageInfo>& pages,
                             float pixels_per_point);
-  // Appends the thumbnails of this frame's demand to the list and drops the others.
+  // Appends the thumbnails of this frame's demand to the list and drops the others; while a
+  // visible one has no image yet, the hidden ones are not asked for.
   void thumbnail_requests(const std::vector<folvex_render::inspect::PageInfo>& pages,
                           float pixels_per_point,
                           std::vector<folvex_render::raster::RenderRequest>& out);
