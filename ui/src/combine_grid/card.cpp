@@ -83,9 +83,16 @@ std::string fitted(std::string_view name, theme::FontId font, float width) {
   });
 }
 
-combine_ui::Mods mods_now() {
+// The modifiers held when the card was pressed: the click comes at the release, when a key let
+// go in the same moment no longer counts. Kept in the toolkit's memory of the card's widget.
+void note_press_mods(ImGuiID id) {
   const ImGuiIO& io = ImGui::GetIO();
-  return {io.KeyAlt, io.KeyCtrl, io.KeyShift, io.KeyCtrl};
+  ImGui::GetStateStorage()->SetInt(id, (io.KeyAlt ? 1 : 0) | (io.KeyCtrl ? 2 : 0) | (io.KeyShift ? 4 : 0));
+}
+
+combine_ui::Mods press_mods(ImGuiID id) {
+  const int bits = ImGui::GetStateStorage()->GetInt(id, 0);
+  return {(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0, (bits & 2) != 0};
 }
 
 bool overlaps(Rect a, Rect b) { return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1; }
@@ -107,6 +114,7 @@ Card::Shown Card::show(w::Frame& frame, Rect cell) {
   bool hovered = false, held = false;
   bool clicked = ImGui::ButtonBehavior(bb, id, &hovered, &held, ImGuiButtonFlags_PressedOnClickRelease);
   ImGui::SetItemAllowOverlap();
+  if (ImGui::IsItemActivated()) note_press_mods(id);
   const bool item_hovered = ImGui::IsItemHovered();
   out.focused = ImGui::GetFocusID() == id;
   if (held && !dragging && ImGui::BeginDragDropSource(ImGuiDragDropFlags_SourceNoPreviewTooltip)) {
@@ -312,8 +320,10 @@ Card::Shown Card::show(w::Frame& frame, Rect cell) {
     const Color tint = t.text;
     const auto row = [&](std::string_view icon, const std::string& label) {
       const ImVec2 at = ImGui::GetCursorScreenPos();
-      const bool chosen = ImGui::Selectable(fmt::format("      {}", label).c_str());
-      w::widgets::record_last_item(frame, w::Role::MenuItem, label);
+      bool chosen = ImGui::Selectable(fmt::format("      {}", label).c_str());
+      w::WidgetNode& entry = w::widgets::record_last_item(frame, w::Role::MenuItem, label);
+      entry.actions = w::action_bit(w::AccessAction::Click);
+      if (frame.take_access_request(entry.id, w::AccessAction::Click)) chosen = true;
       const float y = at.y + (ImGui::GetTextLineHeight() - 15) * 0.5f;
       icons::paint(frame, {{at.x, y}, {at.x + 15, y + 15}}, known_icon(icon), tint, 15);
       return chosen;
@@ -329,8 +339,8 @@ Card::Shown Card::show(w::Frame& frame, Rect cell) {
 
   // A release that ends a drag is no click.
   if (clicked && !out.action && !dragging && !ImGui::GetDragDropPayload()) {
-    if (page) out.action = act::ClickPage{file.id, page->position, mods_now()};
-    else out.action = act::ClickFile{list_position, mods_now()};
+    if (page) out.action = act::ClickPage{file.id, page->position, press_mods(id)};
+    else out.action = act::ClickFile{list_position, press_mods(id)};
   }
   return out;
 }
