@@ -5,24 +5,20 @@ cards; a page and a selected pair of files dragged to new places, then combined 
 pdftotext, pdfinfo and qpdf; the preview opened by Space and by the hover bar and stepped through;
 the page size from its button, kept over a restart. Screenshots of the grid, the expanded band,
 the drag marker and the preview in both themes go to FOLVEX_SHOTS."""
-import json
 import os
-import shutil
-import subprocess
 import sys
-import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from folvex_control import (ProgramDisplay, answer_next_dialog, frames_drawn,  # noqa: E402
-                            pdfinfo_pages, png_rgba, scripted_dialogs, wait_until,
-                            worded_pages)
+from folvex_control import (HomeSessionCase, ProgramDisplay, answer_next_dialog,  # noqa: E402
+                            frames_drawn, mean_difference, mutool_rgb, outline_marks,
+                            page_words, pdfinfo_pages, png_rgba, saved_and_checked, theme_shots,
+                            wait_until, worded_pages)
 
 LOCKED = "enc-XI-R6,V5,U=view,O=master.pdf"
 DISPLAY = ProgramDisplay(tools=("qpdf", "pdfinfo", "pdftotext", "mutool"),
                          corpus=("qpdf/" + LOCKED,))
 setUpModule, tearDownModule = DISPLAY.set_up, DISPLAY.tear_down
-SHOTS = os.environ.get("FOLVEX_SHOTS", "")
 # The thumbnail box at page size 1 and a Letter page fitted into it.
 BOX_W, BOX_H = 132, 172
 
@@ -30,20 +26,6 @@ BOX_W, BOX_H = 132, 172
 def centre(widget):
     x0, y0, x1, y1 = widget["rect"]
     return (x0 + x1) / 2, (y0 + y1) / 2
-
-
-def pnm_rgb(data):
-    """Width, height and RGB bytes of a binary PPM."""
-    assert data.startswith(b"P6"), data[:2]
-    parts, pos = [], 2
-    while len(parts) < 3:
-        while data[pos:pos + 1].isspace():
-            pos += 1
-        start = pos
-        while not data[pos:pos + 1].isspace():
-            pos += 1
-        parts.append(int(data[start:pos]))
-    return parts[0], parts[1], data[pos + 1:]
 
 
 def image_rect(card):
@@ -56,42 +38,9 @@ def image_rect(card):
     return cx - w / 2 - 3, bottom - h, cx + w / 2 - 3, bottom
 
 
-def mean_difference(rows, reference, margin=3):
-    width, height, rgb = reference
-    h, w = min(height, len(rows)), min(width, len(rows[0]) // 4)
-    total = count = 0
-    for y in range(margin, h - margin):
-        row = rows[y]
-        for x in range(margin, w - margin):
-            for k in range(3):
-                total += abs(row[4 * x + k] - rgb[3 * (y * width + x) + k])
-            count += 3
-    return total / count
-
-
-class CombineGrid(unittest.TestCase):
-    def setUp(self):
-        self.folder = tempfile.mkdtemp(prefix="folvex-combine-grid-")
-        self.addCleanup(shutil.rmtree, self.folder, ignore_errors=True)
-        self.home = os.path.join(self.folder, "home")
-        os.makedirs(self.home)
-        self.env, self.script, _ = scripted_dialogs(self.folder)
-        self.start()
-
-    def start(self):
-        self.session = DISPLAY.start(env=self.env, home=self.home).__enter__()
-        self.c = self.session.client
-
-    def stop(self):
-        self.c.call("ui.quit", {})
-        self.session.wait()
-        self.session.__exit__(None, None, None)
-
-    def tearDown(self):
-        self.session.__exit__(None, None, None)
-
-    def path(self, name):
-        return os.path.join(self.folder, name)
+class CombineGrid(HomeSessionCase):
+    DISPLAY = DISPLAY
+    PREFIX = "folvex-combine-grid-"
 
     def combine(self):
         return self.c.call("ui.state")["combine"]
@@ -121,16 +70,7 @@ class CombineGrid(unittest.TestCase):
         self.settle()
 
     def shots(self, name):
-        if not SHOTS:
-            return
-        os.makedirs(SHOTS, exist_ok=True)
-        for theme in ("light", "dark"):
-            self.c.call("ui.set", {"key": "theme", "value": theme})
-            self.settle(4)
-            with open(os.path.join(SHOTS, "%s-%s.png" % (name, theme)), "wb") as f:
-                f.write(self.c.screenshot()[1])
-        self.c.call("ui.set", {"key": "theme", "value": "light"})
-        self.settle()
+        theme_shots(self.c, name, 4)
 
     def stage(self):
         words = {"alpha.pdf": ["Alpha one", "Alpha two"], "bravo.pdf": ["Bravo one"],
@@ -165,12 +105,9 @@ class CombineGrid(unittest.TestCase):
             with self.subTest(card=name):
                 x0, y0, x1, y1 = image_rect(self.card(name))
                 _, png = c.screenshot([round(x0), round(y0), round(x1), round(y1)])
-                _, _, rows = png_rgba(png)
-                ref = pnm_rgb(subprocess.run(
-                    ["mutool", "draw", "-q", "-c", "rgb", "-F", "pnm", "-w", str(len(rows[0]) // 4),
-                     "-h", str(len(rows)), "-o", "-", self.path(name), "1"],
-                    capture_output=True, check=True).stdout)
-                self.assertLess(mean_difference(rows, ref), 6)
+                shot = png_rgba(png)
+                ref = mutool_rgb(self.path(name), 1, shot[0], shot[1])
+                self.assertLess(mean_difference(shot, ref), 6)
         locked = self.card(LOCKED)
         self.assertTrue(locked["hover"].endswith("Password-protected"), locked["hover"])
         self.assertTrue(self.card("broken.pdf")["hover"].startswith("0 pages. "))
@@ -266,28 +203,14 @@ class CombineGrid(unittest.TestCase):
         c.click_widget("Combine the rest")
         wait_until(lambda: any(d["name"] == "Combined.pdf" for d in c.call("ui.state")["documents"]),
                    120, "the combined document")
-        out = self.path("out.pdf")
-        answer_next_dialog(self.script, [out])
-        c.call("ui.command", {"id": "file.save_as"})
-        wait_until(lambda: os.path.exists(out) and not any(
-            d["dirty"] for d in c.call("ui.state")["documents"]), 60, "the save")
-        check = subprocess.run(["qpdf", "--check", out], capture_output=True, text=True)
-        self.assertEqual(check.returncode, 0, check.stdout + check.stderr)
+        out = saved_and_checked(self)
         order = ["Charlie three", "Bravo one", "Charlie one", "Charlie two", "Alpha one",
                  "Alpha two", "Bravo one"]
         self.assertEqual(pdfinfo_pages(out), len(order))
-        for page, words in enumerate(order, 1):
-            with self.subTest(page=page):
-                text = subprocess.run(["pdftotext", "-f", str(page), "-l", str(page), out, "-"],
-                                      capture_output=True, text=True, check=True).stdout
-                self.assertEqual(text.strip(), words)
-        outlines = json.loads(subprocess.run(
-            ["qpdf", "--json=2", "--json-key=outlines", out], capture_output=True, text=True,
-            check=True).stdout)["outlines"]
+        self.assertEqual(page_words(out), order)
         # One bookmark per staged input, at its first pages: the two pieces of charlie share one,
         # the file staged twice has two.
-        self.assertEqual([(o["title"], o["destpageposfrom1"]) for o in outlines],
-                         [("charlie", 1), ("bravo", 2), ("alpha", 5), ("bravo", 7)])
+        self.assertEqual(outline_marks(out), [("charlie", 1), ("bravo", 2), ("alpha", 5), ("bravo", 7)])
 
     def test_the_larger_pages_button_is_kept_over_a_restart(self):
         self.stage()
