@@ -95,6 +95,38 @@ combine_ui::Mods press_mods(ImGuiID id) {
   return {(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0, (bits & 2) != 0};
 }
 
+// A sheet `d` points behind the page, drawn where the one `front` points behind does not hide
+// it: its top strip and right strip, and the outline along them.
+void sheet_edges(ImDrawList* dl, Rect page, float d, float front, Color line) {
+  const Rect sheet = moved(page, d, -d), cover = moved(page, front, -front);
+  const ImU32 white = col(card_white), edge = col(line);
+  dl->AddRectFilled(ImVec2(sheet.x0, sheet.y0), ImVec2(sheet.x1, cover.y0), white);
+  dl->AddRectFilled(ImVec2(cover.x1, cover.y0), ImVec2(sheet.x1, sheet.y1), white);
+  dl->AddLine(ImVec2(sheet.x0, sheet.y0 + 0.5f), ImVec2(sheet.x1, sheet.y0 + 0.5f), edge);
+  dl->AddLine(ImVec2(sheet.x1 - 0.5f, sheet.y0), ImVec2(sheet.x1 - 0.5f, sheet.y1), edge);
+  dl->AddLine(ImVec2(sheet.x0 + 0.5f, sheet.y0), ImVec2(sheet.x0 + 0.5f, cover.y0), edge);
+  dl->AddLine(ImVec2(cover.x1, sheet.y1 - 0.5f), ImVec2(sheet.x1, sheet.y1 - 0.5f), edge);
+}
+
+// The page image over `r`, texel on pixel when it was drawn at this size (an opaque page image
+// then needs neither filtering nor blending, which a software renderer fills far faster); false
+// when there is no image to paint.
+bool paint_image(ImDrawList* dl, const canvas::TextureHandle& texture, Rect r, float ppp) {
+  if (!texture || texture->gui_id == 0) return false;
+  const auto id = reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(texture->gui_id));
+  const float w = static_cast<float>(texture->width) / ppp, h = static_cast<float>(texture->height) / ppp;
+  const bool exact = std::abs(w - (r.x1 - r.x0)) * ppp <= 1.5f && std::abs(h - (r.y1 - r.y0)) * ppp <= 1.5f;
+  texture->drawn_exact(exact);
+  if (!exact) {
+    dl->AddImage(id, ImVec2(r.x0, r.y0), ImVec2(r.x1, r.y1));
+    return true;
+  }
+  // On whole pixels, keeping the page's bottom edge, where the shadow and the outline are.
+  const float x = std::round(r.x0 * ppp) / ppp, bottom = std::round(r.y1 * ppp) / ppp;
+  dl->AddImage(id, ImVec2(x, bottom - h), ImVec2(x + w, bottom));
+  return true;
+}
+
 bool overlaps(Rect a, Rect b) { return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1; }
 
 }  // namespace
@@ -156,14 +188,12 @@ Card::Shown Card::show(w::Frame& frame, Rect cell) {
   }
   const std::size_t taken = check ? check->first : file.pages;
   if (!page && sheets_behind(taken)) {
-    for (const float d : {6.0f, 3.0f}) {
-      const Rect sheet = moved(image, d, -d);
-      card_rect(dl, sheet, card_white, 0);
-      card_outline(dl, sheet, t.border, 0, 1);
-    }
+    // Back to front; each sheet is only its strips beside the one in front of it.
+    sheet_edges(dl, image, 6, 3, t.border);
+    sheet_edges(dl, image, 3, 0, t.border);
   }
-  card_rect(dl, moved(image, 0, 1.5f), t.shadow, 1);
-  card_rect(dl, image, card_white, 0);
+  // The shadow is only seen below the page.
+  dl->AddRectFilled(ImVec2(image.x0, image.y1), ImVec2(image.x1, image.y1 + 1.5f), col(t.shadow), 1);
 
   // The thumbnail, or why there is none.
   std::optional<Status> status;
@@ -200,9 +230,9 @@ Card::Shown Card::show(w::Frame& frame, Rect cell) {
                       i18n::fmt(i18n::t("Preview unavailable: {e}"),
                                 {{"e", std::get<look::Failed>(found).error}})};
     }
-    if (texture && texture->gui_id != 0)
-      dl->AddImage(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(texture->gui_id)),
-                   ImVec2(image.x0, image.y0), ImVec2(image.x1, image.y1));
+    if (!paint_image(dl, texture, image, ppp)) card_rect(dl, image, card_white, 0);
+  } else {
+    card_rect(dl, image, card_white, 0);
   }
   if (status) card_icon(frame, image.centre(), status->icon, status->color, 28);
   card_outline(dl, image, t.border, 0, 1);

@@ -43,6 +43,7 @@ std::shared_ptr<const std::vector<std::size_t>> preview_pages(cu::Preview& pv, c
 
 void draw_texture(ImDrawList* dl, const canvas::TextureHandle& texture, Rect r) {
   if (!texture || texture->gui_id == 0) return;
+  texture->drawn_exact(false);  // stretched over the page, also the card's image standing in
   dl->AddImage(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(texture->gui_id)),
                ImVec2(r.x0, r.y0), ImVec2(r.x1, r.y1));
 }
