@@ -194,6 +194,22 @@ TEST(CombineThumbsService, CollapsingDropsTheOtherPagesAFrameLater) {
   EXPECT_EQ(textures.alive(), 1u);
 }
 
+TEST(CombineThumbsService, LeavingTheTabClosesThePreview) {
+  auto app = folvex_ui::FolvexApp::make();
+  WatchedTextures textures;
+  app.combine_files.push_back(staged(2, pages_pdf(3, 100, 100), 3, 100, 100));
+  app.show_combine();
+  app.combine.preview = cu::Preview{2, 1, 1, {}};
+  app.combine_thumbs_frame(textures, seconds_now());
+  ASSERT_TRUE(app.combine_preview());
+  EXPECT_EQ(std::get<0>(*app.combine_preview()), "file2.pdf");
+  EXPECT_EQ(std::get<1>(*app.combine_preview()), 1u);
+  app.combine.current = false;
+  app.combine_thumbs_frame(textures, seconds_now());
+  EXPECT_FALSE(app.combine.preview);
+  EXPECT_FALSE(app.combine_preview());
+}
+
 // The service on its own, with what is on show set by hand.
 struct Service {
   Thumbs thumbs;
