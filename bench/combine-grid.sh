@@ -3,7 +3,8 @@
 # 1920 × 1200 window, on a private virtual display with the software GL driver: the time until
 # every visible card shows its thumbnail, next to mutool drawing the same first pages at the
 # card's size (132 × 171 pixels) one after another in the same run; and the grid scrolled from
-# top to bottom (frame times, the card textures against their budget).
+# top to bottom (frame times, the card textures against their budget), beside the bare window
+# and a still grid of 5 and of 500 cards.
 # Usage: bench/combine-grid.sh <build folder>  (a Release build is the fair comparison); inputs
 # are made by ../shared/bench/make-inputs.sh under FOLVEX_BENCH_INPUTS (default /tmp/bench-inputs).
 set -euo pipefail

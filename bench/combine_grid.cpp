@@ -23,7 +23,7 @@ namespace cg = folvex_ui::combine_grid;
 
 namespace {
 
-enum class Scene { Bare, Ready, Still, Scroll };
+enum class Scene { Bare, Few, Ready, Still, Scroll };
 
 using Clock = std::chrono::steady_clock;
 
@@ -38,6 +38,7 @@ class GridBench : public w::App {
     app_.texture_maker = textures_.get();
     parts_ = folvex_bench::pdfs_in_folder_of("FOLVEX_COMBINE_PARTS");
     if (parts_.size() > 500) parts_.resize(500);
+    if (scene_ == Scene::Few && parts_.size() > 5) parts_.resize(5);
     if (parts_.empty()) state_.SkipWithError("FOLVEX_COMBINE_PARTS names no parts");
     app_.combine_view = cu::View::Grid;
     app_.combine_zoom = 1.0f;
@@ -127,7 +128,7 @@ class GridBench : public w::App {
       }
       return;
     }
-    if (scene_ == Scene::Still) {
+    if (scene_ == Scene::Still || scene_ == Scene::Few) {
       // Once the first screenful is ready and the pools idle, frames with nothing to do.
       if (!scrolling_ && std::ranges::all_of(visible_cards(frame), [&](const std::string& name) {
             const auto at = std::ranges::find(app_.combine_files, name, &cu::CombineFile::name);
@@ -211,8 +212,9 @@ void grid_of(benchmark::State& state, Scene scene) {
       1920, 1200);
 }
 
-// The window alone at the same size, and the grid of 500 cards drawn with nothing to do.
+// The window alone at the same size, and the grid of 5 and of 500 cards with nothing to do.
 void BM_BareFrame(benchmark::State& state) { grid_of(state, Scene::Bare); }
+void BM_GridOf5Still(benchmark::State& state) { grid_of(state, Scene::Few); }
 void BM_GridStill(benchmark::State& state) { grid_of(state, Scene::Still); }
 void BM_VisibleCardsReady(benchmark::State& state) { grid_of(state, Scene::Ready); }
 void BM_GridScrolledTopToBottom(benchmark::State& state) { grid_of(state, Scene::Scroll); }
@@ -221,6 +223,7 @@ void BM_GridScrolledTopToBottom(benchmark::State& state) { grid_of(state, Scene:
 
 // Iterations are frames; the measuring ends the run when it is done, well before these.
 BENCHMARK(BM_BareFrame)->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(BM_GridOf5Still)->Unit(benchmark::kMillisecond)->Iterations(200000);
 BENCHMARK(BM_GridStill)->Unit(benchmark::kMillisecond)->Iterations(200000);
 BENCHMARK(BM_VisibleCardsReady)->Unit(benchmark::kMillisecond)->Iterations(200000);
 BENCHMARK(BM_GridScrolledTopToBottom)->Unit(benchmark::kMillisecond)->Iterations(200000);
