@@ -219,6 +219,7 @@ void grid(FolvexApp& app, Frame& frame, std::optional<cu::TabAction>& action,
   const Rect area{win->InnerRect.Min.x, win->InnerRect.Min.y, win->InnerRect.Max.x, win->InnerRect.Max.y};
   Drawn drawn;
   std::vector<AnchorItem> anchors;
+  float avail = width;
   const auto drag = grid_payload();
   if (open) {
     const ImGuiIO& io = ImGui::GetIO();
@@ -230,7 +231,7 @@ void grid(FolvexApp& app, Frame& frame, std::optional<cu::TabAction>& action,
     }
     ImGui::Dummy(ImVec2(0, grid_top));
     const ImVec2 origin = ImGui::GetCursorScreenPos();
-    const float avail = ImGui::GetContentRegionAvail().x;
+    avail = ImGui::GetContentRegionAvail().x;
     const Layout g = layout(items.cells.size(), cell, avail, origin.x);
     tab.grid_columns = g.columns;
     ImGui::Dummy(ImVec2(std::max(avail, 1.0f), g.height));
@@ -317,7 +318,7 @@ void grid(FolvexApp& app, Frame& frame, std::optional<cu::TabAction>& action,
   in.area = area;
   in.dragging = drag.has_value();
   in.now = ImGui::GetTime();
-  in.avail = ImGui::GetContentRegionAvail().x + ImGui::GetScrollX();
+  in.avail = avail;
   in.items = anchors;
   in.drawn = drawn.laid;
   const ZoomOutcome zoomed = apply_zoom(in, app.combine_zoom_anchor);
