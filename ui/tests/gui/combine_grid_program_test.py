@@ -218,6 +218,17 @@ class CombineGrid(HomeSessionCase):
         self.settle()
         self.assertEqual(self.combine()["zoom"], 1.25)
         self.assertEqual(self.c.find("125%"), [])  # the percentage is painted, not a widget
+        # Ctrl with equals and minus step the page size in the grid; Ctrl+0 resets it.
+        self.key("Equals", "ctrl")
+        self.assertEqual(self.combine()["zoom"], 1.5)
+        self.key("0", "ctrl")
+        self.assertEqual(self.combine()["zoom"], 1.0)
+        self.key("Minus", "ctrl")
+        self.assertAlmostEqual(self.combine()["zoom"], 0.8, places=6)
+        self.c.click_widget("Larger pages", "Button")
+        self.c.click_widget("Larger pages", "Button")
+        self.settle()
+        self.assertEqual(self.combine()["zoom"], 1.25)
         self.stop()
         self.start()
         self.c.call("ui.command", {"id": "page.combine"})
