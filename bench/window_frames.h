@@ -43,12 +43,14 @@ page_textures(folvex_ui::FolvexApp &app, folvex_platform::window::CreationContex
   return textures;
 }
 
-// A 1440 × 920 window without vsync running the app `make(state, context)` builds.
-template <typename Make> void run_window(benchmark::State &state, const char *title, Make make) {
+// A window without vsync (1440 × 920 unless told) running the app `make(state, context)` builds.
+template <typename Make>
+void run_window(benchmark::State &state, const char *title, Make make, float width = 1440,
+                float height = 920) {
   namespace w = folvex_platform::window;
   w::Options o;
   o.title = title;
-  o.inner_size = {1440, 920};
+  o.inner_size = {width, height};
   o.vsync = false;
   auto result = w::run(
       "folvex-bench", o,

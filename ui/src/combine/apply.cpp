@@ -109,6 +109,37 @@ bool moving_page(const cu::Item& item, const std::set<cu::PageRef>& set) {
   return page && set.contains({page->id, page->position});
 }
 
+// The preview Space opens: the focused or first selected file, at the focused or first selected
+// page when it is one of that file's.
+std::optional<cu::Preview> preview_of_selection(const std::vector<cu::CombineFile>& files,
+                                                const cu::CombineTab& tab) {
+  const auto order = [&](const cu::PageRef& p) {
+    return std::pair{position_of(files, p.first).value_or(files.size()), p.second};
+  };
+  std::optional<cu::PageRef> first_page;
+  for (const auto& p : tab.selected_pages)
+    if (!first_page || order(p) < order(*first_page)) first_page = p;
+  const std::optional<cu::PageRef> candidate = tab.page_focus ? tab.page_focus : first_page;
+  std::optional<std::uint64_t> target;
+  if (tab.focus && tab.selection.contains(*tab.focus)) {
+    target = tab.focus;
+  } else if (const auto f = std::ranges::find_if(files, [&](const auto& f) { return tab.selection.contains(f.id); });
+             f != files.end()) {
+    target = f->id;
+  } else if (tab.page_focus && tab.selected_pages.contains(*tab.page_focus)) {
+    target = tab.page_focus->first;
+  } else if (first_page) {
+    target = first_page->first;
+  }
+  const auto at = position_of(files, target);
+  if (!at) return std::nullopt;
+  const auto& file = files[*at];
+  if (file.access != cu::Access::Open || file.problem || !file.sizes || file.sizes->empty())
+    return std::nullopt;
+  const std::size_t page = candidate && candidate->first == file.id ? candidate->second : 0;
+  return cu::Preview{file.id, page, {}, {}};
+}
+
 }  // namespace
 
 void FolvexApp::combine_click_page(std::uint64_t id, std::size_t position, cu::Mods mods) {
@@ -206,9 +237,12 @@ void FolvexApp::combine_apply_once(cu::TabAction action) {
           tab.selection.erase(a.id);
           if (tab.select_anchor == a.id) tab.select_anchor.reset();
           if (tab.focus == a.id) tab.focus.reset();
-        } else if constexpr (std::is_same_v<A, ca::OpenPreview> || std::is_same_v<A, ca::OpenPreviewAt> ||
-                             std::is_same_v<A, ca::PreviewSelection>) {
-          // The preview window comes with the grid; until then there is nothing to open.
+        } else if constexpr (std::is_same_v<A, ca::OpenPreview>) {
+          if (position_of(files, a.id)) tab.preview = cu::Preview{a.id, 0, {}, {}};
+        } else if constexpr (std::is_same_v<A, ca::OpenPreviewAt>) {
+          if (position_of(files, a.id)) tab.preview = cu::Preview{a.id, a.page, {}, {}};
+        } else if constexpr (std::is_same_v<A, ca::PreviewSelection>) {
+          if (auto opened = preview_of_selection(files, tab)) tab.preview = std::move(*opened);
         } else if constexpr (std::is_same_v<A, ca::Expand>) {
           if (!a.on) {
             tab.expanded.erase(a.id);

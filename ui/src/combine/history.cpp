@@ -58,6 +58,8 @@ void FolvexApp::close_combine_tab() {
   combine = cu::CombineTab{};
   combine.revision = revision + 1;
   combine_files.clear();
+  combine_thumbs.reset();
+  combine_zoom_anchor = {};
   // What the job was still reading or combining is of no use now.
   if (combine_job) {
     combine_job->drop();

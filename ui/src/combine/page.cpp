@@ -12,6 +12,7 @@
 #include "folvex/platform/window_widgets.h"
 #include "folvex/ui/app.h"
 #include "folvex/ui/combine/page_model.h"
+#include "folvex/ui/combine_grid/grid.h"
 #include "folvex/ui/i18n/bidi.h"
 #include "folvex/ui/look/icons.h"
 #include "folvex/ui/look/text_paint.h"
@@ -306,9 +307,9 @@ void page(FolvexApp& app, Frame& frame, Rect region) {
     const auto at = std::ranges::find(ids, id);
     if (at == ids.end()) return true;
     const std::size_t i = static_cast<std::size_t>(at - ids.begin());
-    const auto& file = app.combine_files[i];
-    return !file.usable() || file.access != Access::Open || !checks[i];
+    return !checks[i] || !combine_grid::pages_shown(tab.page_lists, app.combine_files[i]);
   });
+  std::erase_if(tab.page_lists, [&](const auto& entry) { return !tab.expanded.contains(entry.first); });
   const bool selected = !tab.selection.empty() || !tab.selected_pages.empty();
   // Work still running blocks first: what it brings would change what is combined.
   std::optional<std::string> blocked = job_blocker(app);
@@ -316,6 +317,7 @@ void page(FolvexApp& app, Frame& frame, Rect region) {
   if (!blocked) blocked = blocker(app.combine_files, checks);
   std::optional<TabAction> action;
   if (!job_running) action = keys_of(app, frame, selected);
+  if (grid) combine_grid::page_size_keys(app, frame);
   if (!grid) {
     tab.pending_zoom.reset();
     tab.scroll_to.reset();
@@ -367,6 +369,10 @@ void page(FolvexApp& app, Frame& frame, Rect region) {
         // A heading's sort replaces a row's action of the same frame; a row's replaces keys.
         action = asked;
       }
+    } else {
+      std::optional<TabAction> asked;
+      combine_grid::grid(app, frame, asked, checks, bottom.x - top.x - 16, bottom.y - top.y - 12);
+      if (asked && !job_running) action = asked;
     }
     ImGui::EndGroup();
     // The area itself in the widget tree, so that tests and tools find where files go.
@@ -379,6 +385,7 @@ void page(FolvexApp& app, Frame& frame, Rect region) {
   }
   ImGui::EndChild();
   unlock_window(app, frame, t);
+  combine_grid::preview(app, frame);
 
   // After drawing: the action, then the combine request, then the skip prompt.
   if (action && !job_running) app.combine_apply_once(*action);

@@ -10,6 +10,7 @@
 #include "folvex/ui/app.h"
 #include "folvex/ui/canvas/doc_view.h"
 #include "folvex/ui/combine/page.h"
+#include "folvex/ui/combine_grid/grid.h"
 #include "folvex/ui/i18n/bidi.h"
 #include "folvex/ui/look/icons.h"
 #include "folvex/ui/look/text_paint.h"
@@ -226,6 +227,8 @@ void toolbar(FolvexApp& app, Frame& frame, std::optional<TabAction>& action, boo
     if (tool(frame, !tab.expanded.empty(), "minimize-2", i18n::t("Collapse all"), "").clicked &&
         !tab.expanded.empty())
       action = act::ExpandAll{false};
+    group_break(t, right, 222);
+    combine_grid::zoom_controls(frame, app.combine_zoom, app.combine.pending_zoom, t);
   }
   ImGui::EndGroup();
   ImGui::PopStyleVar();

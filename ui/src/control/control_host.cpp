@@ -181,10 +181,19 @@ class AppHost final : public Host {
       if (app_.combine.expanded.contains(file.id)) expanded.push_back(json::Value(file.name));
     }
     for (const std::size_t position : app_.combine_selection()) selected.push_back(integer(position));
+    json::Array thumbnails;
+    for (const auto& state : app_.combine_thumbnails())
+      thumbnails.push_back(json::Value(combine_grid::debug_text(state)));
+    json::Value preview(nullptr);
+    if (const auto shown = app_.combine_preview())
+      preview = json::Value(json::Object{
+          {"file", json::Value(std::get<0>(*shown))},
+          {"page", integer(std::get<1>(*shown) + 1)},
+          {"render", json::Value(combine_grid::debug_text(std::get<2>(*shown)))}});
     s["combine"] = json::Value(json::Object{
         {"expanded", json::Value(std::move(expanded))}, {"files", json::Value(std::move(staged))},
-        {"preview", json::Value(nullptr)}, {"selected", json::Value(std::move(selected))},
-        {"showing", json::Value(combine_showing)}, {"thumbnails", json::Value(json::Array{})},
+        {"preview", std::move(preview)}, {"selected", json::Value(std::move(selected))},
+        {"showing", json::Value(combine_showing)}, {"thumbnails", json::Value(std::move(thumbnails))},
         {"view", json::Value(app_.combine_view == combine_ui::View::Grid ? "grid" : "list")},
         {"zoom", number(app_.combine_zoom)}});
     s["default_mode"] = json::Value(mode_name(app_.default_mode));

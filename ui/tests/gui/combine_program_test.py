@@ -10,15 +10,14 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from folvex_control import (ProgramDisplay, RpcError, answer_next_dialog,  # noqa: E402
-                            frames_drawn, pdfinfo_pages, scripted_dialogs,
-                            start_with_scripted_dialogs, wait_for_one, wait_until,
+from folvex_control import (HomeSessionCase, ProgramDisplay, RpcError,  # noqa: E402
+                            answer_next_dialog, frames_drawn, outline_marks, page_words,
+                            pdfinfo_pages, saved_and_checked, scripted_dialogs,
+                            start_with_scripted_dialogs, theme_shots, wait_for_one, wait_until,
                             worded_pages)
-from folvex_control import theme_shots as shared_theme_shots  # noqa: E402
 
 LOCKED = "enc-XI-R6,V5,U=view,O=master.pdf"
 WRONG = "wrong-Qz7"  # a typed password no file, report or widget may hold
@@ -26,23 +25,6 @@ SECRET = "right-Kx4"  # one that opens a file, held in memory only
 DISPLAY = ProgramDisplay(tools=("qpdf", "pdfinfo", "pdftotext"), corpus=("qpdf/" + LOCKED,))
 setUpModule, tearDownModule = DISPLAY.set_up, DISPLAY.tear_down
 SHOTS = os.environ.get("FOLVEX_SHOTS", "")
-
-
-def theme_shots(client, name):
-    """Screenshots of the window in both themes into FOLVEX_SHOTS."""
-    shared_theme_shots(client, SHOTS, name)
-
-
-def saved_and_checked(case):
-    """Saves the active document as out.pdf through the scripted dialog; qpdf --check passes."""
-    out = case.path("out.pdf")
-    answer_next_dialog(case.script, [out])
-    case.c.call("ui.command", {"id": "file.save_as"})
-    wait_until(lambda: os.path.exists(out) and not any(
-        d["dirty"] for d in case.c.call("ui.state")["documents"]), 60, "the save")
-    check = subprocess.run(["qpdf", "--check", out], capture_output=True, text=True)
-    case.assertEqual(check.returncode, 0, check.stdout + check.stderr)
-    return out
 
 
 class CombineTab(unittest.TestCase):
@@ -60,7 +42,7 @@ class CombineTab(unittest.TestCase):
         frames_drawn(self.c, 2)
 
     def shots(self, name):
-        theme_shots(self.c, name)
+        theme_shots(self.c, SHOTS, name)
 
     def test_stage_order_undo_skip_and_combine(self):
         c = self.c
@@ -147,18 +129,9 @@ class CombineTab(unittest.TestCase):
 
         out = saved_and_checked(self)
         self.assertEqual(pdfinfo_pages(out), 6)
-        order = ["Bravo one", "Alpha one", "Alpha two", "Charlie one", "Charlie two",
-                 "Charlie three"]
-        for page, words in enumerate(order, 1):
-            with self.subTest(page=page):
-                text = subprocess.run(["pdftotext", "-f", str(page), "-l", str(page), out, "-"],
-                                      capture_output=True, text=True, check=True).stdout
-                self.assertEqual(text.strip(), words)
-        outlines = json.loads(subprocess.run(
-            ["qpdf", "--json=2", "--json-key=outlines", out], capture_output=True, text=True,
-            check=True).stdout)["outlines"]
-        self.assertEqual([(o["title"], o["destpageposfrom1"]) for o in outlines],
-                         [("bravo", 1), ("alpha", 2), ("charlie", 4)])
+        self.assertEqual(page_words(out), ["Bravo one", "Alpha one", "Alpha two", "Charlie one",
+                                           "Charlie two", "Charlie three"])
+        self.assertEqual(outline_marks(out), [("bravo", 1), ("alpha", 2), ("charlie", 4)])
 
 
 
@@ -167,33 +140,10 @@ def centre(widget):
     return (x0 + x1) / 2, (y0 + y1) / 2
 
 
-class CombineList(unittest.TestCase):
+class CombineList(HomeSessionCase):
     """The list view in a home kept over a restart."""
-
-    def setUp(self):
-        self.folder = tempfile.mkdtemp(prefix="folvex-combine-list-")
-        self.addCleanup(shutil.rmtree, self.folder, ignore_errors=True)
-        self.home = os.path.join(self.folder, "home")
-        os.makedirs(self.home)
-        self.env, self.script, self.log = scripted_dialogs(self.folder)
-        self.start()
-
-    def start(self):
-        self.session = DISPLAY.start(env=self.env, home=self.home).__enter__()
-        self.c = self.session.client
-
-    def stop(self):
-        """Quits as a user does, so that the settings are written."""
-        if self.session.client:
-            self.c.call("ui.quit", {})
-            self.session.wait()
-        self.session.__exit__(None, None, None)
-
-    def tearDown(self):
-        self.session.__exit__(None, None, None)
-
-    def path(self, name):
-        return os.path.join(self.folder, name)
+    DISPLAY = DISPLAY
+    PREFIX = "folvex-combine-list-"
 
     def combine(self):
         return self.c.call("ui.state")["combine"]
@@ -261,7 +211,7 @@ class CombineList(unittest.TestCase):
         return wait_for_one(self.c, label).get("value", "")
 
     def shots(self, name):
-        theme_shots(self.c, name)
+        theme_shots(self.c, SHOTS, name)
 
     def test_list_toolbar_unlock_and_ranges(self):
         c = self.c

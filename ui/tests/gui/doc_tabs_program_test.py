@@ -15,7 +15,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from folvex_control import ProgramDisplay, frames_drawn, png_rgba, write_objects  # noqa: E402
 from folvex_control import answer_next_dialog, class_session, pdfinfo_pages  # noqa: E402
-from folvex_control import scripted_dialogs  # noqa: E402
+from folvex_control import mean_difference, mutool_rgb, scripted_dialogs  # noqa: E402
 from folvex_control import wait_until as until  # noqa: E402
 from panel_steps import open_document, panel_nodes, show_tab  # noqa: E402
 
@@ -43,46 +43,6 @@ def labelled_pages(path, pages=PAGES):
                        b"<< /F1 3 0 R >> >> /Contents %d 0 R >>" % (width, height, 5 + 2 * i))
         objects.append(b"<< /Length %d >>\nstream\n%s\nendstream" % (len(content), content))
     write_objects(path, objects)
-
-
-def pnm_rgb(data):
-    """Width, height and the RGB bytes of a binary PPM."""
-    assert data.startswith(b"P6"), data[:2]
-    parts, pos = [], 2
-    while len(parts) < 3:
-        while data[pos:pos + 1].isspace():
-            pos += 1
-        start = pos
-        while not data[pos:pos + 1].isspace():
-            pos += 1
-        parts.append(int(data[start:pos]))
-    return parts[0], parts[1], data[pos + 1:]
-
-
-def mutool_rgb(path, page, width, height, extra=()):
-    """The page as mutool draws it fitted into width × height pixels."""
-    out = subprocess.run(["mutool", "draw", "-q", "-c", "rgb", "-F", "pnm", "-w", str(width), "-h",
-                          str(height), *extra, "-o", "-", path, str(page)],
-                         capture_output=True, check=True).stdout
-    return pnm_rgb(out)
-
-
-def mean_difference(shot, reference, margin=3):
-    """The mean absolute difference per channel between a screenshot region (png_rgba rows) and
-    a PPM of the same size, leaving out a margin on every side, where the cell's outline lies
-    over the page (sizes differing by a pixel are compared over what they share)."""
-    _, _, rows = shot
-    width, height, rgb = reference
-    h = min(height, len(rows))
-    w = min(width, len(rows[0]) // 4)
-    total, count = 0, 0
-    for y in range(margin, h - margin):
-        row = rows[y]
-        for x in range(margin, w - margin):
-            for k in range(3):
-                total += abs(row[4 * x + k] - rgb[3 * (y * width + x) + k])
-            count += 3
-    return total / count
 
 
 def page_texts(path):

@@ -24,6 +24,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import unittest
 import zlib
 
 
@@ -586,15 +587,16 @@ def worded_pages(path, words):
     write_objects(path, objects)
 
 
-def theme_shots(client, folder, name):
+def theme_shots(client, folder, name, frames=3):
     """Screenshots of the window in the light and the dark theme as {name}-{theme}.png in the
-    folder (nothing when it is empty); the light theme is back afterwards."""
+    folder (nothing when it is empty), each after `frames` frames in its theme; the light theme
+    is back afterwards."""
     if not folder:
         return
     os.makedirs(folder, exist_ok=True)
     for theme in ("light", "dark"):
         client.call("ui.set", {"key": "theme", "value": theme})
-        frames_drawn(client, 3)
+        frames_drawn(client, frames)
         with open(os.path.join(folder, f"{name}-{theme}.png"), "wb") as f:
             f.write(client.screenshot()[1])
     client.call("ui.set", {"key": "theme", "value": "light"})
@@ -629,6 +631,79 @@ def answer_next_dialog(script, paths):
         f.write("\t".join(paths) + "\n")
 
 
+def pnm_rgb(data):
+    """Width, height and the RGB bytes of a binary PPM."""
+    assert data.startswith(b"P6"), data[:2]
+    parts, pos = [], 2
+    while len(parts) < 3:
+        while data[pos:pos + 1].isspace():
+            pos += 1
+        start = pos
+        while not data[pos:pos + 1].isspace():
+            pos += 1
+        parts.append(int(data[start:pos]))
+    return parts[0], parts[1], data[pos + 1:]
+
+
+def mutool_rgb(path, page, width, height, extra=()):
+    """The page as mutool draws it fitted into width × height pixels."""
+    out = subprocess.run(["mutool", "draw", "-q", "-c", "rgb", "-F", "pnm", "-w", str(width), "-h",
+                          str(height), *extra, "-o", "-", path, str(page)],
+                         capture_output=True, check=True).stdout
+    return pnm_rgb(out)
+
+
+def mean_difference(shot, reference, margin=3):
+    """The mean absolute difference per channel between a screenshot region (png_rgba rows) and
+    a PPM of the same size, leaving out a margin on every side, where the cell's outline lies
+    over the page (sizes differing by a pixel are compared over what they share)."""
+    _, _, rows = shot
+    width, height, rgb = reference
+    h = min(height, len(rows))
+    w = min(width, len(rows[0]) // 4)
+    total, count = 0, 0
+    for y in range(margin, h - margin):
+        row = rows[y]
+        for x in range(margin, w - margin):
+            for k in range(3):
+                total += abs(row[4 * x + k] - rgb[3 * (y * width + x) + k])
+            count += 3
+    return total / count
+
+
+class HomeSessionCase(unittest.TestCase):
+    """A test case whose program runs with a home of its own, kept over a restart (stop, then
+    start), with scripted file dialogs: self.folder, self.home, self.env, self.script, self.log,
+    self.session and self.c. Subclasses set DISPLAY to their module's ProgramDisplay."""
+    DISPLAY = None
+    PREFIX = "folvex-home-"
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix=self.PREFIX)
+        self.addCleanup(shutil.rmtree, self.folder, ignore_errors=True)
+        self.home = os.path.join(self.folder, "home")
+        os.makedirs(self.home)
+        self.env, self.script, self.log = scripted_dialogs(self.folder)
+        self.start()
+
+    def start(self):
+        self.session = self.DISPLAY.start(env=self.env, home=self.home).__enter__()
+        self.c = self.session.client
+
+    def stop(self):
+        """Quits as a user does, so that the settings are written."""
+        if self.session.client:
+            self.c.call("ui.quit", {})
+            self.session.wait()
+        self.session.__exit__(None, None, None)
+
+    def tearDown(self):
+        self.session.__exit__(None, None, None)
+
+    def path(self, name):
+        return os.path.join(self.folder, name)
+
+
 def mutool_page(path, page):
     """The page rendered by mutool at 36 dpi, as PNM bytes."""
     return subprocess.run(["mutool", "draw", "-q", "-r", "36", "-F", "pnm", "-o", "-", path,
@@ -638,6 +713,34 @@ def mutool_page(path, page):
 def pdfinfo_pages(path):
     info = subprocess.run(["pdfinfo", path], capture_output=True, text=True, check=True).stdout
     return int(next(line.split()[1] for line in info.splitlines() if line.startswith("Pages:")))
+
+
+def saved_and_checked(case):
+    """Saves the active document as out.pdf through the scripted dialog (case.path, case.script,
+    case.c); qpdf --check passes."""
+    out = case.path("out.pdf")
+    answer_next_dialog(case.script, [out])
+    case.c.call("ui.command", {"id": "file.save_as"})
+    wait_until(lambda: os.path.exists(out) and not any(
+        d["dirty"] for d in case.c.call("ui.state")["documents"]), 60, "the save")
+    check = subprocess.run(["qpdf", "--check", out], capture_output=True, text=True)
+    case.assertEqual(check.returncode, 0, check.stdout + check.stderr)
+    return out
+
+
+def page_words(path):
+    """Each page's text as pdftotext reads it, stripped, in page order."""
+    return [subprocess.run(["pdftotext", "-f", str(page), "-l", str(page), path, "-"],
+                           capture_output=True, text=True, check=True).stdout.strip()
+            for page in range(1, pdfinfo_pages(path) + 1)]
+
+
+def outline_marks(path):
+    """The top-level bookmarks as qpdf reads them: (title, one-based page)."""
+    outlines = json.loads(subprocess.run(
+        ["qpdf", "--json=2", "--json-key=outlines", path], capture_output=True, text=True,
+        check=True).stdout)["outlines"]
+    return [(o["title"], o["destpageposfrom1"]) for o in outlines]
 
 
 def click_centre(client, widget):

@@ -19,6 +19,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -29,6 +30,8 @@
 #include "folvex/ui/app/app_types.h"
 #include "folvex/ui/app/frame_types.h"
 #include "folvex/ui/combine/combine_tab.h"
+#include "folvex/ui/combine_grid/grid_model.h"
+#include "folvex/ui/combine_grid/thumbs.h"
 #include "folvex/ui/canvas/view_defaults.h"
 #include "folvex/ui/comment_props/comment_props.h"
 #include "folvex/ui/console/js_ui.h"
@@ -218,6 +221,9 @@ class FolvexApp {
   std::vector<combine_ui::CombineFile> combine_files;
   combine_ui::CombineTab combine;
   std::shared_ptr<combine_ui::StageJob> combine_job;
+  // The grid's thumbnails, and the card its page-size changes keep in place.
+  combine_grid::Thumbs combine_thumbs;
+  combine_grid::ZoomAnchor combine_zoom_anchor;
   // The document whose form field is being filled and the one with an area selection in
   // progress (kept here until the page canvas keeps them in its view).
   std::optional<folvex_engine::DocId> form_typing;
@@ -359,6 +365,14 @@ class FolvexApp {
   bool combine_unlock(const std::vector<std::uint64_t>& ids, std::string_view password);
   // Combines the staged files on the job; the result opens as "Combined.pdf".
   void combine_staged();
+  // The thumbnails' frame, first in finish_render_frame: renders what the grid and the preview
+  // asked for on private pools and uploads what came back; `now` is the input time in seconds.
+  void combine_thumbs_frame(canvas::TextureMaker& textures, double now);
+  // For the automation channel: each staged file's first taken page, the expanded files'
+  // positions, and the preview's file, page and image.
+  std::vector<combine_grid::ThumbState> combine_thumbnails() const;
+  std::vector<std::size_t> combine_expanded() const;
+  std::optional<std::tuple<std::string, std::size_t, combine_grid::ThumbState>> combine_preview() const;
   // A binding of the active tab (with its change count when its document is in the session),
   // and whether one still fits.
   Binding bind_active() const;

@@ -2,14 +2,26 @@
 #include <chrono>
 #include <functional>
 
+#include <imgui.h>
+
 #include "folvex/ui/app.h"
 #include "folvex/ui/canvas/doc_view.h"
 
 namespace folvex_ui {
 
+namespace {
+
+double steady_seconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
 void FolvexApp::finish_render_frame(canvas::TextureMaker& textures, float pixels_per_point) {
   if (pixels_per_point > 0) canvas_seen.pixels_per_point = pixels_per_point;
-  // The combine tab's thumbnails would be served here first; that tab has none yet.
+  // The Combine tab's thumbnails first, whether or not the tab is in front: a pool that
+  // finished or a card that went away is dealt with at once.
+  combine_thumbs_frame(textures, ImGui::GetCurrentContext() ? ImGui::GetTime() : steady_seconds());
   for (std::size_t i = 0; i < views.size(); ++i) {
     if (active_view && *active_view == i) continue;
     auto* doc = session.find(views[i].doc);

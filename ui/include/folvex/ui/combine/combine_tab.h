@@ -21,6 +21,7 @@
 
 #include "folvex/cos/bytes.h"
 #include "folvex/ui/app/app_types.h"
+#include "folvex/ui/combine_grid/page_list.h"
 
 namespace folvex_ui::combine_ui {
 
@@ -236,6 +237,7 @@ struct CombineTab {
   std::optional<Snapshot> drag_snapshot;
   std::optional<UnlockPrompt> unlock;
   std::set<std::uint64_t> expanded;
+  combine_grid::PageLists page_lists;  // the expanded files' pages
   std::set<PageRef> selected_pages;
   std::uint64_t next_id = 0;
   std::uint64_t revision = 0;

@@ -1,0 +1,63 @@
+#pragma once
+// One card of the Combine grid: a whole staged file, or one page of an expanded file. Private to
+// the grid, which lays the cards out and hands each its rectangle.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "folvex/platform/window_frame.h"
+#include "folvex/ui/combine/combine_tab.h"
+#include "folvex/ui/combine_grid/grid_model.h"
+#include "folvex/ui/combine_grid/thumbs.h"
+#include "folvex/ui/look/theme.h"
+
+namespace folvex_ui::combine_grid {
+
+// The drag-and-drop payload type of a card; the list's rows and headings have their own.
+inline constexpr const char* grid_drag_payload = "combine-card";
+
+// What a card drag carries: the page by its position among the taken pages (a range "1, 1"
+// gives two cards of one page that move apart), and the revision the drag began at.
+struct GridDrag {
+  bool page = false;
+  std::uint64_t id = 0;
+  std::size_t page_index = 0;
+  std::size_t position = 0;
+  std::uint64_t revision = 0;
+};
+
+// The page a page card shows: its index in the file and its place among the shown pages.
+struct CardPage {
+  std::size_t index = 0;
+  std::size_t position = 0;
+  std::size_t shown = 0;
+};
+
+struct Card {
+  combine_ui::CombineFile& file;
+  std::size_t list_position = 0;
+  std::optional<CardPage> page;  // none: a file card
+  bool selected = false;
+  bool duplicate = false;
+  combine_ui::RangeCheck check;
+  Thumbs& thumbs;
+  float zoom = 1;
+  float pixels_per_point = 1;
+  theme::Tokens tokens;
+  Rect visible;
+  std::uint64_t revision = 0;
+  bool dragging = false;     // a card drag is under way
+  bool modal_open = false;
+
+  struct Shown {
+    std::optional<combine_ui::TabAction> action;
+    std::uint32_t widget = 0;
+    bool focused = false;
+  };
+  // Draws the card over `cell` and gives what it asks for.
+  Shown show(folvex_platform::window::Frame& frame, Rect cell);
+};
+
+}  // namespace folvex_ui::combine_grid
