@@ -218,9 +218,8 @@ class FolvexApp {
   std::vector<combine_ui::CombineFile> combine_files;
   combine_ui::CombineTab combine;
   std::shared_ptr<combine_ui::StageJob> combine_job;
-  // The document whose form field is being filled and the one with an area selection in
-  // progress (kept here until the page canvas keeps them in its view).
-  std::optional<folvex_engine::DocId> form_typing;
+  // The document with an area selection in progress (kept here until the page canvas keeps it
+  // in its view).
   std::optional<folvex_engine::DocId> area_selecting;
   // The view marked active by the frame's view activity; none: every view is inactive.
   std::optional<folvex_engine::DocId> view_active;
