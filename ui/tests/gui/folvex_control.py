@@ -309,6 +309,16 @@ def wait_drawn(client, seconds=START_SECONDS):
     wait_until(drawn, seconds, "the first frames")
 
 
+def keep_screenshot(client, folder, name):
+    """Writes the window's screenshot as folder/name for a person to look at; nothing without a
+    folder."""
+    if not folder:
+        return
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(client.screenshot()[1])
+
+
 def frames_drawn(client, count=2):
     """Returns once `count` more frames have taken input and been drawn: an empty text reaches
     no widget, and its answer waits for those frames. What an earlier request changes on screen

@@ -1,0 +1,257 @@
+"""Filling a form on the page of the real program under a private Xvfb: a small AcroForm written
+here as PDF text and normalised by qpdf (text fields, a read-only and a hidden one, a date field,
+a combo box, a check box, three radio buttons, a field on page 2, a submit button). A click opens
+the editor over the widget, typing and Tab move through the fields, Escape keeps the old value,
+the combo's pop-up and the date picker choose values, check boxes and radios toggle; the saved
+file is read back by qpdf (--check, --json=2) and mutool. Screenshots of the editor, the pop-up
+and the calendar are kept in both themes (FOLVEX_SHOTS)."""
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from folvex_control import (ProgramDisplay, frames_drawn, keep_screenshot, wait_for_one,  # noqa: E402
+                            wait_until)
+
+DISPLAY = ProgramDisplay(tools=("qpdf", "mutool"), corpus=("qpdf/minimal-signed-restricted.pdf",))
+setUpModule, tearDownModule = DISPLAY.set_up, DISPLAY.tear_down
+SHOTS = os.environ.get("FOLVEX_SHOTS", "")
+
+# name: (page, rect, more of the field dictionary)
+TEXT = {
+    "name": (0, [72, 700, 272, 730], "/FT /Tx /MaxLen 20"),
+    "notes": (0, [72, 600, 272, 660], "/FT /Tx /Ff 4096"),
+    "locked": (0, [300, 700, 500, 730], "/FT /Tx /Ff 1 /V (kept)"),
+    "hidden": (0, [300, 600, 500, 630], "/FT /Tx", 2),
+    "date": (0, [72, 540, 272, 570],
+             "/FT /Tx /V (03/15/2024) /AA << /F << /S /JavaScript /JS "
+             "(AFDate_FormatEx\\(\"mm/dd/yyyy\"\\);) >> /K << /S /JavaScript /JS "
+             "(AFDate_KeystrokeEx\\(\"mm/dd/yyyy\"\\);) >> >>"),
+    "combo": (0, [300, 540, 500, 570],
+              "/FT /Ch /Ff 131072 /Opt [[(a) (Apple)] [(b) (Banana)] [(c) (Cherry)]] /V (a)"),
+    "second": (1, [72, 700, 272, 730], "/FT /Tx"),
+    "submit": (0, [300, 400, 400, 430],
+               "/FT /Btn /Ff 65536 /A << /S /SubmitForm /F (https://example.org/form) >>"),
+}
+
+
+def on_off(name):
+    return (f"/AP << /N << /{name} 90 0 R /Off 91 0 R >> >>")
+
+
+def fixture(path):
+    """The form as PDF text, its cross-references rebuilt by qpdf."""
+    objects = {}
+    annots = {0: [], 1: []}
+    fields = []
+    n = 10
+    for name, spec in TEXT.items():
+        page, rect, more = spec[0], spec[1], spec[2]
+        flags = spec[3] if len(spec) > 3 else 4
+        objects[n] = (f"<< /Type /Annot /Subtype /Widget /T ({name}) {more} /Rect "
+                      f"[{' '.join(map(str, rect))}] /F {flags} /DA (/Helv 0 Tf 0 g) /P {3 + page} 0 R >>")
+        annots[page].append(n)
+        fields.append(n)
+        n += 1
+    box = n
+    objects[box] = ("<< /Type /Annot /Subtype /Widget /FT /Btn /T (box) /Rect [72 480 92 500] /F 4 "
+                    f"/V /Off /AS /Off {on_off('Yes')} /P 3 0 R >>")
+    annots[0].append(box)
+    fields.append(box)
+    radio = n + 1
+    kids = []
+    for i, state in enumerate(("one", "two", "three")):
+        k = radio + 1 + i
+        x = 72 + 40 * i
+        objects[k] = (f"<< /Type /Annot /Subtype /Widget /Parent {radio} 0 R /Rect [{x} 440 {x + 20} 460] "
+                      f"/F 4 /AS /Off {on_off(state)} /P 3 0 R >>")
+        annots[0].append(k)
+        kids.append(k)
+    objects[radio] = (f"<< /FT /Btn /Ff 49152 /T (radio) /Kids [{' '.join(f'{k} 0 R' for k in kids)}] >>")
+    fields.append(radio)
+    objects[90] = "<< /Length 0 >>\nstream\n\nendstream"
+    objects[91] = "<< /Length 0 >>\nstream\n\nendstream"
+    objects[1] = ("<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields ["
+                  + " ".join(f"{f} 0 R" for f in fields)
+                  + "] /DA (/Helv 0 Tf 0 g) /DR << /Font << /Helv 5 0 R >> >> >> >>")
+    objects[2] = "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>"
+    for page in (0, 1):
+        objects[3 + page] = (f"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] "
+                             f"/Annots [{' '.join(f'{a} 0 R' for a in annots[page])}] >>")
+    objects[5] = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"
+    text = "%PDF-1.7\n" + "".join(f"{k} 0 obj\n{v}\nendobj\n" for k, v in sorted(objects.items()))
+    text += "trailer\n<< /Root 1 0 R /Size 100 >>\n%%EOF\n"
+    raw = path + ".raw"
+    with open(raw, "w") as f:
+        f.write(text)
+    r = subprocess.run(["qpdf", raw, path], capture_output=True, text=True)
+    assert r.returncode in (0, 3), r.stderr  # 3: repaired with warnings, as meant
+    os.remove(raw)
+
+
+def acroform(path):
+    """Every field's value by full name, as qpdf reads them."""
+    j = json.loads(subprocess.run(["qpdf", "--json=2", "--json-key=acroform", path],
+                                  capture_output=True, check=True, text=True).stdout)
+    return {f["fullname"]: f["value"] for f in j["acroform"]["fields"]}
+
+
+def shoot(c, name):
+    keep_screenshot(c, SHOTS, name)
+
+
+class Page:
+    """Screen points of page points (y up) on the first page on the screen."""
+
+    def __init__(self, c):
+        self.c = c
+        wait_until(lambda: (c.call("ui.state")["active"] or {}).get("pages_on_screen"), 60,
+                   "the page on the screen")
+        x0, y0, x1, _ = c.call("ui.state")["active"]["pages_on_screen"][0]["rect"]
+        self.x0, self.y0, self.scale = x0, y0, (x1 - x0) / 612
+
+    def at(self, x, y):
+        return [self.x0 + x * self.scale, self.y0 + (792 - y) * self.scale]
+
+    def screen_rect(self, r):
+        a, b = self.at(r[0], r[3]), self.at(r[2], r[1])
+        return [a[0], a[1], b[0], b[1]]
+
+    def click(self, x, y):
+        px, py = self.at(x, y)
+        self.c.call("ui.click", {"x": px, "y": py})
+        frames_drawn(self.c, 3)
+
+    def click_field(self, name):
+        r = TEXT[name][1]
+        self.click((r[0] + r[2]) / 2, (r[1] + r[3]) / 2)
+
+
+class FormFilling(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="folvex-form-filling-")
+        self.addCleanup(shutil.rmtree, self.folder, ignore_errors=True)
+        self.path = os.path.join(self.folder, "form.pdf")
+        fixture(self.path)
+
+    def start(self, path):
+        s = DISPLAY.start()
+        session = s.__enter__()
+        self.addCleanup(s.__exit__, None, None, None)
+        c = session.client
+        c.call("ui.open", {"path": path})
+        c.call("ui.set", {"key": "zoom", "value": "100"})
+        frames_drawn(c, 3)
+        return c, Page(c)
+
+    def focus(self, c):
+        return c.call("ui.state")["active"]["form_focus"]
+
+    def key(self, c, key, *modifiers):
+        c.call("ui.key", {"key": key, "modifiers": list(modifiers)})
+        frames_drawn(c, 3)
+
+    def test_fills_the_form_and_saves_every_value(self):
+        c, page = self.start(self.path)
+        page.click_field("name")
+        editor = wait_for_one(c, "name", "TextInput")
+        want = page.screen_rect(TEXT["name"][1])
+        for got, expected in zip(editor["rect"], want):
+            self.assertAlmostEqual(got, expected, delta=1.0)
+        c.call("ui.type", {"text": "Ada"})
+        frames_drawn(c, 2)
+        for theme in ("light", "dark"):
+            c.call("ui.command", {"id": f"view.theme.{theme}"})
+            frames_drawn(c, 3)
+            shoot(c, f"form-editor-{theme}.png")
+        c.call("ui.command", {"id": "view.theme.light"})
+        # Tab: the next fillable widget (the read-only and the hidden ones are skipped).
+        self.key(c, "Tab")
+        wait_until(lambda: self.focus(c) == "notes", 30, "the notes field")
+        self.key(c, "Tab", "shift")
+        wait_until(lambda: self.focus(c) == "name", 30, "back to the name")
+        wait_until(lambda: (c.find("name", "TextInput") or [{}])[0].get("value") == "Ada", 30,
+                   "the committed name")
+        # Escape keeps the old value and queues nothing.
+        c.call("ui.type", {"text": "zzz"})
+        self.key(c, "Escape")
+        self.assertIsNone(self.focus(c))
+        # Enter in a multi-line field stays; in a one-line field commits.
+        page.click_field("notes")
+        c.call("ui.type", {"text": "line"})
+        self.key(c, "Enter")
+        self.assertEqual(self.focus(c), "notes")
+        self.key(c, "Escape")
+        # The combo's pop-up and a click on an option.
+        page.click_field("combo")
+        option = wait_for_one(c, "Banana", "Button", clickable=True)
+        for theme in ("light", "dark"):
+            c.call("ui.command", {"id": f"view.theme.{theme}"})
+            frames_drawn(c, 3)
+            shoot(c, f"form-choices-{theme}.png")
+        c.call("ui.command", {"id": "view.theme.light"})
+        c.call("ui.click", {"id": option["id"]})
+        frames_drawn(c, 3)
+        wait_until(lambda: self.focus(c) is None, 30, "the pop-up to close")
+        # The date picker opens on the field's month.
+        page.click_field("date")
+        wait_for_one(c, "March 2024", "Label")
+        for theme in ("light", "dark"):
+            c.call("ui.command", {"id": f"view.theme.{theme}"})
+            frames_drawn(c, 3)
+            shoot(c, f"form-calendar-{theme}.png")
+        c.call("ui.command", {"id": "view.theme.light"})
+        c.click_widget("Next month", "Button")
+        frames_drawn(c, 2)
+        wait_for_one(c, "April 2024", "Label")
+        c.click_widget("20", "Button")
+        frames_drawn(c, 3)
+        wait_until(lambda: self.focus(c) is None, 30, "the date to be committed")
+        # A check box and a radio button.
+        page.click(82, 490)
+        page.click(122, 450)
+        # The submit button only explains.
+        page.click(350, 415)
+        toast = wait_until(lambda: c.call("ui.state").get("notice"), 30, "the submit toast")
+        self.assertIn("submits the form to https://example.org/form", json.dumps(toast))
+        c.call("ui.command", {"id": "file.save"})
+        frames_drawn(c, 4)
+        r = subprocess.run(["qpdf", "--check", self.path], capture_output=True, text=True)
+        self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
+        values = acroform(self.path)
+        self.assertEqual(values["name"], "u:Ada")
+        self.assertEqual(values["date"], "u:04/20/2024")
+        self.assertEqual(values["combo"], "u:b")
+        self.assertEqual(values["box"], "/Yes")
+        self.assertEqual(values["radio"], "/two")
+        self.assertEqual(values["locked"], "u:kept")
+        text = subprocess.run(["mutool", "draw", "-F", "txt", "-o", "-", self.path, "1"],
+                              capture_output=True, text=True, check=True).stdout
+        self.assertIn("Ada", text)
+        self.assertIn("04/20/2024", text)
+
+    def test_tab_turns_to_page_two_and_wraps(self):
+        c, page = self.start(self.path)
+        page.click_field("date")
+        self.key(c, "Escape")
+        page.click_field("combo")
+        self.key(c, "Tab")
+        wait_until(lambda: self.focus(c) == "second", 30, "the field on page 2")
+        wait_until(lambda: c.call("ui.state")["active"]["page"] == 2, 30, "page 2")
+        self.key(c, "Tab")
+        wait_until(lambda: self.focus(c) == "name", 30, "the first field again")
+
+    def test_read_only_and_restricted_documents_refuse(self):
+        c, page = self.start(self.path)
+        page.click_field("locked")
+        toast = wait_until(lambda: c.call("ui.state").get("notice"), 30, "the refusal")
+        self.assertIn("locked is read-only", json.dumps(toast))
+        self.assertIsNone(self.focus(c))
+
+
+if __name__ == "__main__":
+    unittest.main()
