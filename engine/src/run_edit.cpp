@@ -131,6 +131,7 @@ std::expected<void, EditError> run_edit(folvex_cos::document::Document &doc, con
   // Form fields, scripts and form data: folvex_forms, folvex_js, folvex_xfa, folvex_xfdf.
   case EditKind::FillField:
   case EditKind::ClearForm:
+  case EditKind::RunJavaScript:
     return dispatch::forms(doc, edit, ctx);
   case EditKind::AddField:
   case EditKind::ChangeFieldProperties:
@@ -141,7 +142,6 @@ std::expected<void, EditError> run_edit(folvex_cos::document::Document &doc, con
   case EditKind::MoveInTabOrder:
   case EditKind::SetDocumentJavaScript:
   case EditKind::SetFieldScript:
-  case EditKind::RunJavaScript:
   case EditKind::RunFormScript:
   case EditKind::ImportData:
     return std::unexpected(dispatch::unavailable(edit));

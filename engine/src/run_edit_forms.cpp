@@ -1,4 +1,5 @@
-// Form edits: filling a field and clearing the form through the form library.
+// Form edits: filling a field, clearing the form and showing or hiding fields through the form
+// library.
 #include "field_list.h"
 #include "folvex/forms/write.h"
 #include "run_edit_internal.h"
@@ -22,6 +23,17 @@ std::expected<void, EditError> forms(folvex_cos::document::Document &doc, const 
   if (const auto *clear = std::get_if<edits::ClearForm>(&edit.value)) {
     if (auto done = folvex_forms::reset(doc, clear->names); !done)
       return form_error(done.error());
+    return {};
+  }
+  // Of what scripts change, the display of fields needs no script engine: a button that hides
+  // or shows fields is carried out as this change alone.
+  if (const auto *run = std::get_if<edits::RunJavaScript>(&edit.value)) {
+    for (const auto &change : run->changes)
+      if (change.value || change.readonly || change.required || !change.display)
+        return std::unexpected(unavailable(edit));
+    for (const auto &change : run->changes)
+      if (auto done = folvex_forms::set_display(doc, change.name, *change.display); !done)
+        return form_error(done.error());
     return {};
   }
   return std::unexpected(unavailable(edit));
