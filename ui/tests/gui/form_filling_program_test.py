@@ -36,7 +36,24 @@ TEXT = {
     "second": (1, [72, 700, 272, 730], "/FT /Tx"),
     "submit": (0, [300, 400, 400, 430],
                "/FT /Btn /Ff 65536 /A << /S /SubmitForm /F (https://example.org/form) >>"),
+    "amount": (0, [300, 480, 500, 510],
+               "/FT /Tx /AA << /F << /S /JavaScript /JS (AFNumber_Format\\(2, 0, 0, 0, \"\", true\\);) >> "
+               "/K << /S /JavaScript /JS (AFNumber_Keystroke\\(2, 0, 0, 0, \"\", true\\);) >> >>"),
 }
+# Push buttons in a row at y 300 to 330: name, action.
+BUTTONS = {
+    "reset": "/A << /S /ResetForm /Fields [(name) (notes)] >>",
+    "keep": "/A << /S /ResetForm /Fields [(name)] /Flags 1 >>",
+    "hide": "/A << /S /Hide /T (notes) >>",
+    "next": "/A << /S /Named /N /NextPage >>",
+    "web": "/A << /S /URI /URI (https://example.org/help) >>",
+    "js": "/A << /S /URI /URI (javascript:alert\\(1\\)) >>",
+    "save": "/A << /S /Named /N /Save >>",
+    "none": "",
+}
+for i, (name, action) in enumerate(BUTTONS.items()):
+    x = 40 + 60 * i
+    TEXT[name] = (0, [x, 300, x + 50, 330], "/FT /Btn /Ff 65536 " + action)
 
 
 def on_off(name):
@@ -234,11 +251,80 @@ class FormFilling(unittest.TestCase):
         self.assertIn("Ada", text)
         self.assertIn("04/20/2024", text)
 
+    def notice(self, c, text):
+        return wait_until(lambda: text in (c.call("ui.state").get("notice") or ""), 30,
+                          f"the notice {text!r}")
+
+    def saved(self, c):
+        c.call("ui.command", {"id": "file.save"})
+        frames_drawn(c, 4)
+        r = subprocess.run(["qpdf", "--check", self.path], capture_output=True, text=True)
+        self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
+        j = json.loads(subprocess.run(["qpdf", "--json=2", "--json-key=acroform", self.path],
+                                      capture_output=True, check=True, text=True).stdout)
+        return {f["fullname"]: f for f in j["acroform"]["fields"]}
+
+    def type_into(self, c, page, name, text):
+        page.click_field(name)
+        wait_until(lambda: self.focus(c) == name, 30, f"the {name} field")
+        c.call("ui.type", {"text": text})
+        self.key(c, "Enter")
+
+    def press(self, c, page, name):
+        page.click_field(name)
+
+    def test_buttons_reset_hide_turn_pages_and_explain(self):
+        c, page = self.start(self.path)
+        self.type_into(c, page, "name", "Ada")
+        self.press(c, page, "keep")  # every field but the name
+        self.assertEqual(self.saved(c)["name"]["value"], "u:Ada")
+        self.assertIsNone(self.saved(c)["date"]["value"])
+        self.press(c, page, "reset")  # the name and the notes, one step
+        self.assertIsNone(self.saved(c)["name"]["value"])
+        c.call("ui.command", {"id": "edit.undo"})
+        self.notice(c, "Undid Clear form")
+        self.assertEqual(self.saved(c)["name"]["value"], "u:Ada")
+        self.press(c, page, "hide")
+        self.assertEqual(self.saved(c)["notes"]["annotation"]["annotationflags"] & 2, 2)
+        self.press(c, page, "save")
+        self.notice(c, "save: the Save action isn't supported yet")
+        self.press(c, page, "none")
+        self.notice(c, "none has no action")
+        self.press(c, page, "submit")
+        self.notice(c, "submit submits the form to https://example.org/form; Folvex doesn't send "
+                       "form data. Save the document to keep your entries.")
+        self.press(c, page, "js")
+        wait_until(lambda: c.call("ui.state").get("notice"), 30, "the refusal of the address")
+        self.assertFalse(c.find("Open link", "Button"))
+        self.press(c, page, "web")
+        wait_for_one(c, "Open this web page?")
+        self.key(c, "Escape")
+        self.press(c, page, "next")
+        wait_until(lambda: c.call("ui.state")["active"]["page"] == 2, 30, "page 2")
+
+    def test_a_refused_value_comes_back_and_typing_is_saved_or_asked_about(self):
+        c, page = self.start(self.path)
+        self.type_into(c, page, "amount", "abc")
+        self.notice(c, "Fill in amount failed")
+        wait_until(lambda: self.focus(c) == "amount", 30, "the focus back on the amount")
+        wait_until(lambda: (c.find("amount", "TextInput") or [{}])[0].get("value") == "abc", 30,
+                   "the typed text back in the editor")
+        self.key(c, "Escape")
+        page.click_field("name")
+        c.call("ui.type", {"text": "Grace"})
+        frames_drawn(c, 2)
+        self.assertTrue(c.call("ui.quit")["needs_confirmation"])
+        self.key(c, "Escape")  # the save prompt's Cancel
+        page.click_field("name")
+        self.assertEqual(self.saved(c)["name"]["value"], "u:Grace")
+        c.call("ui.command", {"id": "edit.undo"})
+        self.notice(c, "Undid Fill in name")
+
     def test_tab_turns_to_page_two_and_wraps(self):
         c, page = self.start(self.path)
         page.click_field("date")
         self.key(c, "Escape")
-        page.click_field("combo")
+        page.click_field("amount")
         self.key(c, "Tab")
         wait_until(lambda: self.focus(c) == "second", 30, "the field on page 2")
         wait_until(lambda: c.call("ui.state")["active"]["page"] == 2, 30, "page 2")
@@ -248,9 +334,29 @@ class FormFilling(unittest.TestCase):
     def test_read_only_and_restricted_documents_refuse(self):
         c, page = self.start(self.path)
         page.click_field("locked")
-        toast = wait_until(lambda: c.call("ui.state").get("notice"), 30, "the refusal")
-        self.assertIn("locked is read-only", json.dumps(toast))
+        self.notice(c, "locked is read-only")
         self.assertIsNone(self.focus(c))
+        restricted = os.path.join(self.folder, "restricted.pdf")
+        shutil.copy(DISPLAY.corpus("qpdf/minimal-signed-restricted.pdf"), restricted)
+        c.call("ui.open", {"path": restricted})
+        frames_drawn(c, 3)
+        c.call("ui.set", {"key": "zoom", "value": "50"})  # the page's lower edge in the window
+        frames_drawn(c, 3)
+        j = json.loads(subprocess.run(["qpdf", "--json=2", "--json-key=acroform", restricted],
+                                      capture_output=True, check=True, text=True).stdout)
+        sig = next(f for f in j["acroform"]["fields"] if f["fieldtype"] == "/Sig")
+        obj = json.loads(subprocess.run(["qpdf", "--json=2", "--json-object=" + sig["object"].split()[0],
+                                         restricted], capture_output=True, check=True,
+                                        text=True).stdout)
+        # The signature's widget is the empty rectangle at the page's lower left corner: the
+        # click goes to that corner exactly as the program places the page.
+        self.assertEqual(next(iter(obj["qpdf"][1].values()))["value"]["/Rect"], [0, 0, 0, 0])
+        wait_until(lambda: len(c.call("ui.state")["documents"]) == 2, 30, "the second tab")
+        x0, _, _, y1 = wait_until(lambda: c.call("ui.state")["active"]["pages_on_screen"], 30,
+                                  "its page")[0]["rect"]
+        c.call("ui.click", {"x": x0, "y": y1})
+        frames_drawn(c, 3)
+        self.notice(c, "The document's security settings don't allow filling in form fields")
 
 
 if __name__ == "__main__":
