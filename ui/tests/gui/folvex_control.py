@@ -309,6 +309,18 @@ def wait_drawn(client, seconds=START_SECONDS):
     wait_until(drawn, seconds, "the first frames")
 
 
+def mutool_page(path, folder, page=1):
+    """The page drawn by mutool at 72 dpi (without annotation pop-ups): (width, height, rgb)."""
+    out = os.path.join(folder, "page.ppm")
+    subprocess.run(["mutool", "draw", "-q", "-r", "72", "-o", out, path, str(page)], check=True)
+    with open(out, "rb") as f:
+        data = f.read()
+    parts = data.split(maxsplit=4)
+    assert parts[0] == b"P6"
+    w, h = int(parts[1]), int(parts[2])
+    return w, h, parts[4][-w * h * 3:]
+
+
 def keep_screenshot(client, folder, name):
     """Writes the window's screenshot as folder/name for a person to look at; nothing without a
     folder."""

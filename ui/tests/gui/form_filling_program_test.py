@@ -14,8 +14,8 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from folvex_control import (ProgramDisplay, frames_drawn, keep_screenshot, wait_for_one,  # noqa: E402
-                            wait_until)
+from folvex_control import (ProgramDisplay, frames_drawn, keep_screenshot, mutool_page,  # noqa: E402
+                            wait_for_one, wait_until)
 
 DISPLAY = ProgramDisplay(tools=("qpdf", "mutool"), corpus=("qpdf/minimal-signed-restricted.pdf",))
 setUpModule, tearDownModule = DISPLAY.set_up, DISPLAY.tear_down
@@ -33,6 +33,8 @@ TEXT = {
              "(AFDate_KeystrokeEx\\(\"mm/dd/yyyy\"\\);) >> >>"),
     "combo": (0, [300, 540, 500, 570],
               "/FT /Ch /Ff 131072 /Opt [[(a) (Apple)] [(b) (Banana)] [(c) (Cherry)]] /V (a)"),
+    "pick": (0, [300, 640, 500, 690], "/FT /Ch /Ff 2097152 /Opt [(red) (green) (blue)]"),
+    "secret": (0, [72, 380, 272, 410], "/FT /Tx /Ff 8192"),
     "second": (1, [72, 700, 272, 730], "/FT /Tx"),
     "submit": (0, [300, 400, 400, 430],
                "/FT /Btn /Ff 65536 /A << /S /SubmitForm /F (https://example.org/form) >>"),
@@ -90,8 +92,10 @@ def fixture(path):
         kids.append(k)
     objects[radio] = (f"<< /FT /Btn /Ff 49152 /T (radio) /Kids [{' '.join(f'{k} 0 R' for k in kids)}] >>")
     fields.append(radio)
-    objects[90] = "<< /Length 0 >>\nstream\n\nendstream"
-    objects[91] = "<< /Length 0 >>\nstream\n\nendstream"
+    # The on state a dark square, the off state nothing.
+    mark = "0 g 4 4 12 12 re f"
+    objects[90] = f"<< /Type /XObject /Subtype /Form /BBox [0 0 20 20] /Length {len(mark)} >>\nstream\n{mark}\nendstream"
+    objects[91] = "<< /Type /XObject /Subtype /Form /BBox [0 0 20 20] /Length 5 >>\nstream\n% off\nendstream"
     objects[1] = ("<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields ["
                   + " ".join(f"{f} 0 R" for f in fields)
                   + "] /DA (/Helv 0 Tf 0 g) /DR << /Font << /Helv 5 0 R >> >> >> >>")
@@ -115,6 +119,17 @@ def acroform(path):
     j = json.loads(subprocess.run(["qpdf", "--json=2", "--json-key=acroform", path],
                                   capture_output=True, check=True, text=True).stdout)
     return {f["fullname"]: f["value"] for f in j["acroform"]["fields"]}
+
+
+def inked(w, rgb, rect):
+    """Whether a dark pixel lies inside the page rectangle (x0, y0, x1, y1, y up, 792 high)."""
+    x0, y0, x1, y1 = (int(v) for v in rect)
+    for y in range(792 - y1 + 1, 792 - y0 - 1):
+        for x in range(x0 + 1, x1 - 1):
+            i = (y * w + x) * 3
+            if max(rgb[i:i + 3]) < 128:
+                return True
+    return False
 
 
 def shoot(c, name):
@@ -214,6 +229,22 @@ class FormFilling(unittest.TestCase):
         c.call("ui.click", {"id": option["id"]})
         frames_drawn(c, 3)
         wait_until(lambda: self.focus(c) is None, 30, "the pop-up to close")
+        # The list's ticks and "Done".
+        page.click_field("pick")
+        for colour in ("blue", "red"):
+            tick = wait_for_one(c, colour, "CheckBox", clickable=True)
+            c.call("ui.click", {"id": tick["id"]})
+            frames_drawn(c, 2)
+        c.click_widget("Done", "Button")
+        wait_until(lambda: self.focus(c) is None, 30, "the list to be committed")
+        # A password field never shows its text to other programs.
+        page.click_field("secret")
+        c.call("ui.type", {"text": "hunter2"})
+        frames_drawn(c, 2)
+        field = wait_for_one(c, "secret", "PasswordInput")
+        self.assertNotIn("value", field)
+        self.assertNotIn("hunter2", json.dumps(c.widgets(limit=100000)))
+        self.key(c, "Enter")
         # The date picker opens on the field's month.
         page.click_field("date")
         wait_for_one(c, "March 2024", "Label")
@@ -246,10 +277,19 @@ class FormFilling(unittest.TestCase):
         self.assertEqual(values["box"], "/Yes")
         self.assertEqual(values["radio"], "/two")
         self.assertEqual(values["locked"], "u:kept")
+        self.assertEqual(values["pick"], ["u:blue", "u:red"])
+        self.assertEqual(values["secret"], "u:hunter2")
         text = subprocess.run(["mutool", "draw", "-F", "txt", "-o", "-", self.path, "1"],
                               capture_output=True, text=True, check=True).stdout
         self.assertIn("Ada", text)
         self.assertIn("04/20/2024", text)
+        # Ink inside each filled widget of the page as mutool draws it.
+        w, h, rgb = mutool_page(self.path, self.folder)
+        for name in ("name", "date", "combo", "pick"):
+            with self.subTest(widget=name):
+                self.assertTrue(inked(w, rgb, TEXT[name][1]), name)
+        self.assertTrue(inked(w, rgb, [72, 480, 92, 500]), "the check box")
+        self.assertTrue(inked(w, rgb, [112, 440, 132, 460]), "the chosen radio")
 
     def notice(self, c, text):
         return wait_until(lambda: text in (c.call("ui.state").get("notice") or ""), 30,
