@@ -14,7 +14,7 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from folvex_control import (ProgramDisplay, answer_next_dialog, frames_drawn, mutool_page,  # noqa: E402
+from folvex_control import (ProgramDisplay, answer_next_dialog, frames_drawn, mutool_pixels,  # noqa: E402
                             png_rgba, scripted_dialogs, wait_until)
 
 DISPLAY = ProgramDisplay(tools=("qpdf", "mutool", "xclip"),
@@ -62,7 +62,7 @@ def check_clean(case, path):
 
 def drawn(path, folder):
     """The page drawn by mutool at 72 dpi without its annotations' pop-ups: (width, height, rgb)."""
-    return mutool_page(path, folder)
+    return mutool_pixels(path, folder)
 
 
 def lock_squares(folder, path, out):

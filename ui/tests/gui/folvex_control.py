@@ -309,7 +309,7 @@ def wait_drawn(client, seconds=START_SECONDS):
     wait_until(drawn, seconds, "the first frames")
 
 
-def mutool_page(path, folder, page=1):
+def mutool_pixels(path, folder, page=1):
     """The page drawn by mutool at 72 dpi (without annotation pop-ups): (width, height, rgb)."""
     out = os.path.join(folder, "page.ppm")
     subprocess.run(["mutool", "draw", "-q", "-r", "72", "-o", out, path, str(page)], check=True)
