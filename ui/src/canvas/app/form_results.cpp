@@ -101,9 +101,7 @@ void run_button(FolvexApp& app, DocView& view, forms_ui::Fields fields) {
               "document to keep your entries.",
               {{"name", name}, {"url", a.target}});
         } else if constexpr (std::is_same_v<T, af::ButtonAction::ImportIcon>) {
-          // The button's picture needs the engine to embed images, which this version lacks.
-          app.notify_fmt("{command} isn't available in this version",
-                         {{"command", i18n::fmt(i18n::t("Set the image of {name}"), {{"name", name}})}});
+          app.choose_field_image(name);
         } else if constexpr (std::is_same_v<T, af::ButtonAction::JavaScript>) {
           app.run_button_script(view.doc, name, a.script);
         }
