@@ -333,8 +333,7 @@ OverlayOut overlay(w::Frame& frame, OverlayCx& cx) {
     after = text_editor(frame, cx, *field, r, page_scale_of(*xf), back);
     const auto* date = std::get_if<folvex_forms::af::Format::Date>(&field->actions.format.value);
     if (date && after == After::Keep && form.focus) {
-      const std::string id = fmt::format("{}", cx.doc_id);
-      if (auto picked = calendar(frame, *form.focus, id, date->format, cx.today, r.x0, r.y1)) {
+      if (auto picked = calendar(frame, *form.focus, cx.doc_id, date->format, cx.today, r.x0, r.y1)) {
         form.focus->text = std::move(*picked);
         after = After::Commit;
       }

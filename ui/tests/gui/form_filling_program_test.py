@@ -11,11 +11,13 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from folvex_control import (ProgramDisplay, frames_drawn, keep_screenshot, mutool_page,  # noqa: E402
-                            wait_for_one, wait_until)
+from folvex_control import (ProgramDisplay, answer_next_dialog, frames_drawn,  # noqa: E402
+                            keep_screenshot, mutool_pixels, scripted_dialogs, wait_for_one,
+                            wait_until)
 
 DISPLAY = ProgramDisplay(tools=("qpdf", "mutool"), corpus=("qpdf/minimal-signed-restricted.pdf",))
 setUpModule, tearDownModule = DISPLAY.set_up, DISPLAY.tear_down
@@ -35,6 +37,9 @@ TEXT = {
               "/FT /Ch /Ff 131072 /Opt [[(a) (Apple)] [(b) (Banana)] [(c) (Cherry)]] /V (a)"),
     "pick": (0, [300, 640, 500, 690], "/FT /Ch /Ff 2097152 /Opt [(red) (green) (blue)]"),
     "secret": (0, [72, 380, 272, 410], "/FT /Tx /Ff 8192"),
+    "when": (0, [72, 240, 272, 270],
+             "/FT /Tx /V (soon) /AA << /F << /S /JavaScript /JS "
+             "(AFDate_FormatEx\\(\"mm/dd/yyyy\"\\);) >> >>"),
     "second": (1, [72, 700, 272, 730], "/FT /Tx"),
     "submit": (0, [300, 400, 400, 430],
                "/FT /Btn /Ff 65536 /A << /S /SubmitForm /F (https://example.org/form) >>"),
@@ -52,6 +57,7 @@ BUTTONS = {
     "js": "/A << /S /URI /URI (javascript:alert\\(1\\)) >>",
     "save": "/A << /S /Named /N /Save >>",
     "none": "",
+    "icon": "/A << /S /JavaScript /JS (event.target.buttonImportIcon\\(\\);) >>",
 }
 for i, (name, action) in enumerate(BUTTONS.items()):
     x = 40 + 60 * i
@@ -170,8 +176,8 @@ class FormFilling(unittest.TestCase):
         self.path = os.path.join(self.folder, "form.pdf")
         fixture(self.path)
 
-    def start(self, path):
-        s = DISPLAY.start()
+    def start(self, path, env=None):
+        s = DISPLAY.start(env=env)
         session = s.__enter__()
         self.addCleanup(s.__exit__, None, None, None)
         c = session.client
@@ -284,7 +290,7 @@ class FormFilling(unittest.TestCase):
         self.assertIn("Ada", text)
         self.assertIn("04/20/2024", text)
         # Ink inside each filled widget of the page as mutool draws it.
-        w, h, rgb = mutool_page(self.path, self.folder)
+        w, h, rgb = mutool_pixels(self.path, self.folder)
         for name in ("name", "date", "combo", "pick"):
             with self.subTest(widget=name):
                 self.assertTrue(inked(w, rgb, TEXT[name][1]), name)
@@ -359,10 +365,39 @@ class FormFilling(unittest.TestCase):
         self.assertEqual(self.saved(c)["name"]["value"], "u:Grace")
         c.call("ui.command", {"id": "edit.undo"})
         self.notice(c, "Undid Fill in name")
+        self.assertIsNone(self.saved(c)["name"]["value"])
+
+    def test_the_button_picture_is_read_safely_from_the_chosen_file(self):
+        env, script, log = scripted_dialogs(self.folder)
+        c, page = self.start(self.path, env=env)
+        fifo = os.path.join(self.folder, "pipe.png")
+        os.mkfifo(fifo)
+        answer_next_dialog(script, [fifo])
+        self.press(c, page, "icon")
+        # A FIFO is refused at once instead of blocking the window.
+        self.notice(c, "Couldn't read " + fifo + ": ")
+        wait_until(lambda: os.path.exists(log), 30, "the dialog's log")
+        with open(log) as f:
+            self.assertIn("Select Icon", f.read())
+        picture = os.path.join(self.folder, "icon.png")
+        with open(picture, "wb") as f:
+            f.write(bytes.fromhex("89504e470d0a1a0a0000000d4948445200000001000000010806000000"
+                                  "1f15c4890000000d49444154789c6360000002000154a24f5d000000"
+                                  "0049454e44ae426082"))
+        answer_next_dialog(script, [picture])
+        self.press(c, page, "icon")
+        # The engine cannot embed the picture yet and says so; the document stays as it was.
+        self.notice(c, "Set the image of icon failed: ")
+        self.assertFalse(c.call("ui.state")["documents"][0]["dirty"])
 
     def test_tab_turns_to_page_two_and_wraps(self):
         c, page = self.start(self.path)
+        # A text that is no date opens the calendar on today's month.
+        page.click_field("when")
+        wait_for_one(c, time.strftime("%B %Y"), "Label")
+        self.key(c, "Escape")
         page.click_field("date")
+        wait_for_one(c, "March 2024", "Label")
         self.key(c, "Escape")
         page.click_field("amount")
         self.key(c, "Tab")
