@@ -19,24 +19,14 @@
 #include "folvex/forms/read.h"
 
 #include "bench_inputs.h"
+#include "bench_open.h"
 
 namespace {
 
 using folvex_cos::document::Document;
 
 std::optional<Document> open_input(benchmark::State &state, const std::string &name) {
-  const auto bytes = folvex_bench::input(name);
-  if (!bytes) {
-    state.SkipWithError(fmt::format("{} missing: run bench/forms-vs-qpdf.sh", name).c_str());
-    return std::nullopt;
-  }
-  auto doc = Document::open_with_stream_limit(bytes, std::nullopt,
-                                              folvex_cos::document::max_stream_limit);
-  if (!doc) {
-    state.SkipWithError(doc.error().message().c_str());
-    return std::nullopt;
-  }
-  return std::move(*doc);
+  return folvex_bench::open_input(state, name, "bench/forms-vs-qpdf.sh");
 }
 
 void count_widgets(benchmark::State &state, const folvex_forms::Fields &listed) {

@@ -2,6 +2,7 @@
 """Writes the form-listing benchmark inputs into DIR:
   forms-1000x20.pdf     1,000 pages with 20 text fields each (merged field and widget dictionaries)
   forms-shared-kids.pdf 1,000 field nodes that share one /Kids array of 100,000 entries
+  forms-100x200.pdf     100 pages with 200 text fields each (the form-filling Tab bench)
   forms-calc-1000.pdf   forms-1000x20.pdf plus, on each page, a total of its first ten fields
                         (a native AFSimple_Calculate SUM), the 1,000 totals listed in /CO
   forms-text20000.pdf   1,000 pages with 20 text fields each, named Text1 to Text20000, so that
@@ -104,6 +105,7 @@ def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
     many_pages(os.path.join(out, "forms-1000x20.pdf"))
+    many_pages(os.path.join(out, "forms-100x200.pdf"), pages=100, per_page=200)
     shared_kids(os.path.join(out, "forms-shared-kids.pdf"))
     calculated(os.path.join(out, "forms-calc-1000.pdf"))
     many_pages(os.path.join(out, "forms-text20000.pdf"), name=lambda p, k, i: b"Text%d" % (i + 1))

@@ -131,6 +131,8 @@ std::expected<void, EditError> run_edit(folvex_cos::document::Document &doc, con
   // Form fields, scripts and form data: folvex_forms, folvex_js, folvex_xfa, folvex_xfdf.
   case EditKind::FillField:
   case EditKind::ClearForm:
+  case EditKind::RunJavaScript:
+    return dispatch::forms(doc, edit, ctx);
   case EditKind::AddField:
   case EditKind::ChangeFieldProperties:
   case EditKind::DuplicateField:
@@ -142,7 +144,6 @@ std::expected<void, EditError> run_edit(folvex_cos::document::Document &doc, con
   case EditKind::MoveInTabOrder:
   case EditKind::SetDocumentJavaScript:
   case EditKind::SetFieldScript:
-  case EditKind::RunJavaScript:
   case EditKind::RunFormScript:
     return std::unexpected(dispatch::unavailable(edit));
   case EditKind::ImportData:

@@ -377,5 +377,31 @@ TEST(FillReset, RestoresDefaultsAndRefusesMissingNamesFirst) {
   EXPECT_EQ(folvex_forms::reset(doc, std::nullopt), 0u);
 }
 
+TEST(FillDisplay, SetsOnlyTheShowingFlagsOfEveryWidget) {
+  // Flag 64 (read-only annotation) stays whatever the display.
+  auto doc = fill_form({"/FT /Tx /T (t) /F 68 /Rect [0 0 50 20]", "/FT /Tx /T (u) /Rect [0 30 50 50]"},
+                       "", {});
+  const auto flags = [&](std::uint32_t num) {
+    return doc.get(num)->dict_or_stream_dict()->int_value("F");
+  };
+  struct Case {
+    std::int32_t display;
+    std::int64_t flags;
+  };
+  const Case cases[] = {{1, 66}, {0, 68}, {2, 64}, {3, 100}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.display);
+    EXPECT_EQ(folvex_forms::set_display(doc, "t", c.display), 1u);
+    EXPECT_EQ(flags(5), c.flags);
+  }
+  EXPECT_FALSE(flags(6)) << "the other field is left alone";
+  EXPECT_EQ(folvex_forms::set_display(doc, "missing", 1), 0u);
+  EXPECT_FALSE(folvex_forms::set_display(doc, "t", 7));
+  EXPECT_TRUE(field_named(folvex_forms::fields_with_adopted(doc), "t")->widgets[0].hidden)
+      << "printed but not shown is hidden on the screen";
+  ASSERT_TRUE(folvex_forms::set_display(doc, "t", 2));
+  EXPECT_FALSE(field_named(folvex_forms::fields_with_adopted(doc), "t")->widgets[0].hidden);
+}
+
 } // namespace
 } // namespace folvex_forms_tests

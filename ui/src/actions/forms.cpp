@@ -23,7 +23,7 @@ void merge_data(FolvexApp& app, Call&) { app.merge_data_dialog(); }
 void clear(FolvexApp& app, Call&) {
   if (!app.active()) return;
   // The form-field focus of the view goes with the form typing it holds.
-  if (app.form_typing == app.active()->doc) app.form_typing.reset();
+  app.active()->form.focus.reset();
   edit(app, ed::ClearForm{});
 }
 
@@ -64,8 +64,7 @@ void add_field(FolvexApp& app, Call& call) {
   set_tool(app, chosen);
   tool_section(app, "form");
   // The field focus goes; what was typed into it is kept as an edit rather than lost.
-  if (app.active() && app.form_typing == app.active()->doc && app.commit_form_typing())
-    app.form_typing.reset();
+  if (app.active() && app.active()->form.focus) app.commit_form_typing();
   const std::string what = i18n::in_sentence(i18n::t(field_label(*tool)));
   app.notify_fmt("Click on the page to add a {tool}, or drag to set its size", {{"tool", what}});
 }

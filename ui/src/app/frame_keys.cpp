@@ -11,6 +11,7 @@
 #include "folvex/ui/app.h"
 #include "folvex/ui/canvas/doc_view.h"
 #include "folvex/ui/dialogs/dialogs.h"
+#include "folvex/ui/forms_ui/filling.h"
 #include "app/frame_seams.h"
 #include "app/frame_steps.h"
 
@@ -102,8 +103,14 @@ void FolvexApp::registry_shortcuts(w::Frame& frame) {
   for (const Candidate& c : candidates()) {
     if (text_focus && !c.spec->while_typing) continue;
     if (!frame.consume_key(c.key, c.modifiers)) continue;
-    const canvas::DocView* view = active();
-    if (view && form_typing == view->doc) {
+    canvas::DocView* view = active();
+    if (view && view->form.focus) {
+      // The typed value goes first: it becomes the queued edit the next frame applies before
+      // the command runs.
+      if (const auto* record = session.find(view->doc)) {
+        if (auto edit = forms_ui::commit(view->form, forms_ui::fields_of(view->form, *record)))
+          queued_edits.insert_or_assign(view->doc.value, QueuedEdit{std::move(*edit)});
+      }
       pending_commands.push_back({std::string(c.spec->id), view->doc});
       frame.request_redraw();
     } else if (c.spec->id == "file.close" && !view) {
@@ -131,7 +138,7 @@ void FolvexApp::shortcuts(w::Frame& frame) {
       view->select_all();
     }
   }
-  const bool blocked = palette_open || wants_keys || form_typing == view->doc;
+  const bool blocked = palette_open || wants_keys || view->form.focus.has_value();
   const bool space = key_down(w::Key::Space);
   if (saved_tool && !space) {
     const PageTool back = *std::exchange(saved_tool, std::nullopt);

@@ -406,13 +406,22 @@ PageBodyResult page_body(PageBodyCx& cx, w::Frame& frame, Rect visible) {
         case AreaTool::None: break;
       }
     }
+    // A form widget takes a click before the comment layer, unless a comment lies under it.
+    bool form_claimed = false;
+    if (!cx.disabled && cx.form_clicks && !(pointer.pointer && comment_cx.page.hit(*pointer.pointer))) {
+      std::optional<folvex_engine::Edit> form_edit;
+      form_claimed = form_click_stage(view, cx.form, cx.summary, p, xf, pointer, stage, form_edit);
+      if (form_edit) out.comment_edit = std::move(form_edit);
+    }
     // The comment step claims the gesture it uses: text selection and links leave it alone.
-    const bool claimed = !cx.disabled && comment_step(view, comment_cx, pointer, comment_out);
+    const bool claimed =
+        form_claimed || (!cx.disabled && comment_step(view, comment_cx, pointer, comment_out));
     if (comment_out.cursor != PageCursor::Unset) stage.cursor = comment_out.cursor;
     if (!cx.disabled) text_selection_stage(view, cx.summary, p, xf, pointer, tool, claimed, stage);
     if (!cx.disabled) text_markup_step(view, comment_cx, pointer, comment_out);
     if (comment_out.edit) out.comment_edit = std::move(comment_out.edit);
     if (view.highlight_fields) paint_fields(dl, cx.summary, p, xf);
+    if (cx.form_outlines) paint_form_state(dl, view, cx.form, cx.summary, p, xf, pointer);
     paint_compare_marks(dl, view, cx.summary, p, xf);
     paint_rect_mark(dl, view, cx.summary, p, xf);
     comment_cx.queued = out.comment_edit ? &*out.comment_edit : cx.queued;

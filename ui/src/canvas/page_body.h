@@ -7,6 +7,7 @@
 #include "folvex/engine/edit.h"
 #include "folvex/ui/canvas/page_paint.h"
 #include "folvex/ui/comments/page_cx.h"
+#include "form_stage.h"
 #include "page_pointer.h"
 
 namespace folvex_platform::window {
@@ -41,6 +42,11 @@ struct PageBodyCx {
   bool comments_hidden = false;
   const folvex_engine::Edit* queued = nullptr;
   const comments::RectIndex* comment_index = nullptr;  // the summary's comment rectangles
+  // Form filling: the fields and the gate; clicks with the select tool outside preparation, the
+  // outlines whenever preparation is off.
+  FormStageCx form;
+  bool form_clicks = false;
+  bool form_outlines = false;
 };
 
 struct PageBodyResult {

@@ -98,6 +98,8 @@ json::Value active_view(const canvas::DocView& view) {
   a["doc"] = integer(view.doc.value);
   a["find_open"] = json::Value(view.find.has_value() && !view.find->in_side_panel);
   a["fit"] = json::Value(canvas::debug_name(view.fit));
+  // The form field being filled (its full name), or none.
+  a["form_focus"] = view.form.focus ? json::Value(view.form.focus->name) : json::Value();
   a["grid_zoom"] = number(view.grid_zoom);
   a["layout"] = json::Value(canvas::debug_name(view.layout));
   a["organize"] = json::Value(view.organize);

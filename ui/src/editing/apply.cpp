@@ -8,6 +8,7 @@
 #include "folvex/annot/request.h"
 #include "folvex/ui/app.h"
 #include "folvex/ui/canvas/doc_view.h"
+#include "folvex/ui/forms_ui/filling.h"
 #include "folvex/ui/i18n/i18n.h"
 
 namespace folvex_ui {
@@ -73,13 +74,34 @@ bool FolvexApp::apply_queued_edit(std::size_t index) {
   if (found == queued_edits.end()) return true;
   QueuedEdit queued = std::move(found->second);
   queued_edits.erase(found);
+  // The focus whose typing this edit is, when it is a fill of that very field.
+  std::optional<forms_ui::Focus> focus_before = std::exchange(views[index].form.committed, std::nullopt);
+  const auto* fill = std::get_if<ed::FillField>(&queued.edit.value);
+  if (!fill || !focus_before || focus_before->name != fill->name) focus_before.reset();
   // Queued edits belong to their view: the view is made active for the edit's own refresh.
   const auto before = active_view;
   active_view = index;
-  const auto id = views[index].doc;
   const bool applied = apply_edit(std::move(queued.edit));
   if (before && *before < views.size() && !applied) active_view = before;
-  if (!applied) return false;
+  canvas::DocView& view = views[index];
+  if (!applied) {
+    // The typing comes back into the editor, which takes the keyboard again.
+    if (focus_before) {
+      view.form.focus = std::move(focus_before);
+      view.form.focus->request_focus = true;
+    }
+    return false;
+  }
+  // A Tab move left the focus on this field: it shows the value as the form stored it.
+  if (focus_before && view.form.focus && view.form.focus->name == focus_before->name) {
+    if (const auto* record = session.find(view.doc)) {
+      const auto fields = forms_ui::fields_of(view.form, *record);
+      if (const auto* field = forms_ui::find_field(fields, view.form.focus->name)) {
+        view.form.focus->selection = field->values;
+        view.form.focus->text = field->values.empty() ? std::string() : field->values.front();
+      }
+    }
+  }
   // A comment placed through the composer hands the page back to the select tool unless the
   // user keeps the tool; drawings keep their tool (the tool stays chosen for the next one).
   if (queued.placed_with_tool && !comment_prefs.keep_tool &&
@@ -169,16 +191,25 @@ void FolvexApp::history_step(bool back) {
 }
 
 bool FolvexApp::commit_form_typing() {
-  if (!active_view) return true;
-  // The form focus and its draft edit arrive with the form tools; the queued edit is all the
-  // typing a view holds until then.
-  return apply_queued_edit(*active_view);
+  if (!active_view || *active_view >= views.size()) return true;
+  if (!apply_queued_edit(*active_view)) return false;
+  canvas::DocView& view = views[*active_view];
+  if (!view.form.focus) return true;
+  const auto* record = session.find(view.doc);
+  if (!record) return true;
+  auto edit = forms_ui::draft_edit(*view.form.focus, forms_ui::fields_of(view.form, *record));
+  if (!edit) return true;
+  forms_ui::Focus kept = *std::exchange(view.form.focus, std::nullopt);
+  if (apply_edit(std::move(*edit))) return true;
+  kept.request_focus = true;
+  views[*active_view].form.focus = std::move(kept);
+  return false;
 }
 
 bool FolvexApp::commit_typing_in(folvex_engine::DocId id) {
   for (std::size_t i = 0; i < views.size(); ++i) {
     if (views[i].doc != id) continue;
-    if (queued_edits.contains(id.value)) {
+    if (queued_edits.contains(id.value) || views[i].form.focus) {
       active_view = i;
     } else if (active_view != i) {
       return true;
@@ -192,7 +223,12 @@ bool FolvexApp::has_unsaved_work(std::size_t index) const {
   if (index >= views.size()) return false;
   const auto* record = session.find(views[index].doc);
   if (!record) return false;
-  return record->unsaved || queued_edits.contains(views[index].doc.value);
+  if (record->unsaved || queued_edits.contains(views[index].doc.value)) return true;
+  // Typing in a form field that would change it.
+  const auto& form = views[index].form;
+  if (!form.focus) return false;
+  forms_ui::FormView reading = form;  // the listing is kept in a copy, the view stays as it is
+  return forms_ui::draft_edit(*form.focus, forms_ui::fields_of(reading, *record)).has_value();
 }
 
 bool FolvexApp::any_unsaved_work() const {

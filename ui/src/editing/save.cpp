@@ -118,7 +118,8 @@ void FolvexApp::revert_active() {
   }
   if (const auto* record = session.find(view->doc)) view->document_changed(record->info);
   queued_edits.erase(view->doc.value);
-  if (form_typing == view->doc) form_typing.reset();
+  view->form.focus.reset();
+  view->form.committed.reset();
   notify_tr("Reverted to the last saved version");
 }
 

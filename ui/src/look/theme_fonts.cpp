@@ -40,6 +40,8 @@ constexpr Baked baked_sizes[] = {
     {Family::Semibold, 20},      {Family::Medium, 15},
     // The dialogs' headings; the shortcut list's keys and the theme cards' titles.
     {Family::Semibold, 18},      {Family::Monospace, 12.5f},    {Family::Semibold, 12.5f},
+    // The form editor scales the nearest of these to the field's size on the screen.
+    {Family::Proportional, 16},  {Family::Proportional, 24},    {Family::Proportional, 32},
 };
 
 // The sizes Home draws in its first frame: baked at once, so that frame needs no second build.

@@ -157,6 +157,12 @@ std::string display_text(const std::filesystem::path& path) {
   return utf8::lossy(path.native());
 }
 
+std::string chosen_file_name(const std::filesystem::path& path) {
+  const auto last = path.filename();
+  if (last.empty() || last == "." || last == "..") return {};
+  return display_text(last);
+}
+
 std::optional<std::string> exact_text(const std::filesystem::path& path) {
   const std::string& bytes = path.native();
   if (!utf8::valid(bytes)) return std::nullopt;

@@ -6,6 +6,7 @@
 #include <imgui.h>
 
 #include "folvex/platform/window_widgets.h"
+#include "folvex/ui/canvas/doc_view.h"
 #include "../support/frame_test_support.h"
 
 namespace {
@@ -134,22 +135,22 @@ TEST(FrameKeys, ShortcutWhileAFormValueIsTypedRunsAfterTheCommit) {
   FrameHarness h;
   h.start();
   h.open(corpus_file("minimal-1.pdf"));
-  h.app.form_typing = h.app.active()->doc;
+  h.app.active()->form.focus = folvex_ui::forms_ui::Focus{};
   type(h, w::Key::P, ctrl());
   until_held_back(h);
   ASSERT_EQ(h.app.pending_commands.size(), 1u);
   EXPECT_TRUE(h.executed.empty());
-  h.app.form_typing.reset();  // the value is committed by the next frame's queued edit
+  // The typing was committed as the shortcut was held back.
+  EXPECT_FALSE(h.app.active()->form.focus);
   h.frame();
   EXPECT_EQ(h.executed, (std::vector<std::string>{"print.dialog"}));
 
   // Held back, then the tab changed: dropped.
   h.executed.clear();
-  h.app.form_typing = h.app.active()->doc;
+  h.app.active()->form.focus = folvex_ui::forms_ui::Focus{};
   type(h, w::Key::P, ctrl());
   until_held_back(h);
   ASSERT_EQ(h.app.pending_commands.size(), 1u);
-  h.app.form_typing.reset();
   h.app.active_view.reset();
   settle(h);
   EXPECT_TRUE(h.executed.empty());

@@ -14,8 +14,8 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from folvex_control import (ProgramDisplay, answer_next_dialog, frames_drawn, png_rgba,  # noqa: E402
-                            scripted_dialogs, wait_until)
+from folvex_control import (ProgramDisplay, answer_next_dialog, frames_drawn, mutool_pixels,  # noqa: E402
+                            png_rgba, scripted_dialogs, wait_until)
 
 DISPLAY = ProgramDisplay(tools=("qpdf", "mutool", "xclip"),
                          corpus=("qpdf/minimal-1.pdf", "qpdf/minimal-signed-restricted.pdf"))
@@ -62,14 +62,7 @@ def check_clean(case, path):
 
 def drawn(path, folder):
     """The page drawn by mutool at 72 dpi without its annotations' pop-ups: (width, height, rgb)."""
-    out = os.path.join(folder, "page.ppm")
-    subprocess.run(["mutool", "draw", "-q", "-r", "72", "-o", out, path, "1"], check=True)
-    with open(out, "rb") as f:
-        data = f.read()
-    parts = data.split(maxsplit=4)
-    assert parts[0] == b"P6"
-    w, h = int(parts[1]), int(parts[2])
-    return w, h, parts[4][-w * h * 3:]
+    return mutool_pixels(path, folder)
 
 
 def lock_squares(folder, path, out):

@@ -310,6 +310,28 @@ def wait_drawn(client, seconds=START_SECONDS):
     wait_until(drawn, seconds, "the first frames")
 
 
+def mutool_pixels(path, folder, page=1):
+    """The page drawn by mutool at 72 dpi (without annotation pop-ups): (width, height, rgb)."""
+    out = os.path.join(folder, "page.ppm")
+    subprocess.run(["mutool", "draw", "-q", "-r", "72", "-o", out, path, str(page)], check=True)
+    with open(out, "rb") as f:
+        data = f.read()
+    parts = data.split(maxsplit=4)
+    assert parts[0] == b"P6"
+    w, h = int(parts[1]), int(parts[2])
+    return w, h, parts[4][-w * h * 3:]
+
+
+def keep_screenshot(client, folder, name):
+    """Writes the window's screenshot as folder/name for a person to look at; nothing without a
+    folder."""
+    if not folder:
+        return
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(client.screenshot()[1])
+
+
 def frames_drawn(client, count=2):
     """Returns once `count` more frames have taken input and been drawn: an empty text reaches
     no widget, and its answer waits for those frames. What an earlier request changes on screen

@@ -46,6 +46,10 @@ folvex_cos::object::Dict merged_appearance(const folvex_cos::document::Document 
 // Resets the named fields (all without names) to their defaults; the number written.
 std::expected<std::size_t, FormError>
 reset(folvex_cos::document::Document &doc, const std::optional<std::vector<std::string>> &names);
+// Shows or hides every widget of the field named (0 visible, 1 hidden, 2 shown but not
+// printed, 3 printed but not shown) through its annotation flags; the widgets changed.
+std::expected<std::size_t, FormError> set_display(folvex_cos::document::Document &doc,
+                                                  std::string_view name, std::int32_t display);
 // Runs the form's calculation order once; the number of fields whose value changed.
 std::expected<std::size_t, FormError> recalculate_with(folvex_cos::document::Document &doc,
                                                        scripting::Scripts &scripts);

@@ -224,9 +224,8 @@ class FolvexApp {
   // The grid's thumbnails, and the card its page-size changes keep in place.
   combine_grid::Thumbs combine_thumbs;
   combine_grid::ZoomAnchor combine_zoom_anchor;
-  // The document whose form field is being filled and the one with an area selection in
-  // progress (kept here until the page canvas keeps them in its view).
-  std::optional<folvex_engine::DocId> form_typing;
+  // The document with an area selection in progress (kept here until the page canvas keeps it
+  // in its view).
   std::optional<folvex_engine::DocId> area_selecting;
   // The view marked active by the frame's view activity; none: every view is inactive.
   std::optional<folvex_engine::DocId> view_active;
@@ -557,6 +556,14 @@ class FolvexApp {
   // signature field; certify or plain signing.
   void start_signing(std::size_t page, std::optional<std::array<double, 4>> rect,
                      std::optional<std::string> field, bool certify);
+  // The image dialogs' shared steps: the dialog of the use (one file), then the chosen file read
+  // (regular files only, without blocking, at most max_open_file_bytes; "Couldn't read {name}:
+  // {e}" otherwise) and handed with its display name to the step.
+  using ImageStep =
+      std::function<void(FolvexApp&, std::string name, folvex_cos::bytes::SharedBuffer bytes)>;
+  void pick_image(pickers::Use use, ImageStep step);
+  // A push button's picture: "Select Icon", then the "Set the image of {name}" edit.
+  void choose_field_image(std::string_view field);
   // The attach tool's click on a page point (page space): asks for the file to embed there, on
   // the file-picker thread, tied to the active document.
   void attach_file_comment(std::size_t page, std::array<double, 2> at);

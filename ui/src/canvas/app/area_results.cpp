@@ -168,6 +168,8 @@ bool comments_may_change(const folvex_engine::Document& doc) { return permits(do
 
 bool content_may_change(const folvex_engine::Document& doc) { return permits(doc, 8u); }
 
+bool filling_may_happen(const folvex_engine::Document& doc) { return permits(doc, 256u | 32u); }
+
 comments::ActiveTool comment_tool_of(const PageTool& tool) {
   using K = comments::ActiveTool::Kind;
   switch (tool.kind) {

@@ -37,6 +37,10 @@ bool comments_may_change(const folvex_engine::Document& doc);
 // grants modifying the content (or the owner password opened it).
 bool content_may_change(const folvex_engine::Document& doc);
 
+// Form fields may be filled in: the document is editable and its security handler, if any,
+// grants filling in forms or changing annotations (or the owner password opened it).
+bool filling_may_happen(const folvex_engine::Document& doc);
+
 // The keys of this frame that act on the page view's selections.
 struct SelectionKeys {
   bool text_focus = false;  // a text field has keyboard focus: no key here acts

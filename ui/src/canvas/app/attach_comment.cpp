@@ -9,18 +9,6 @@
 
 namespace folvex_ui {
 
-namespace {
-
-// The name the file is embedded under: the path's last component when it is an ordinary name
-// (bytes that are not UTF-8 shown as U+FFFD), else empty, which the comment refuses.
-std::string embedded_name(const std::filesystem::path& path) {
-  const auto last = path.filename();
-  if (last.empty() || last == "." || last == "..") return {};
-  return pickers::display_text(last);
-}
-
-}  // namespace
-
 void FolvexApp::attach_file_comment(std::size_t page, std::array<double, 2> at) {
   const canvas::DocView* view = active();
   if (!view) return;
@@ -34,7 +22,8 @@ void FolvexApp::attach_file_comment(std::size_t page, std::array<double, 2> at) 
                          {{"name", pickers::display_text(path)}, {"e", bytes.error()}});
           return;
         }
-        app.add_attachment_comment(page, at, embedded_name(path), std::move(*bytes));
+        // An empty name (no ordinary last component) is refused by the comment.
+        app.add_attachment_comment(page, at, pickers::chosen_file_name(path), std::move(*bytes));
       }));
 }
 

@@ -20,9 +20,11 @@
 #include "folvex/ui/canvas/page_layout.h"
 #include "folvex/ui/commands/commands.h"
 #include "folvex/ui/comments/composer.h"
+#include "folvex/ui/forms_ui/overlay.h"
 #include "folvex/ui/i18n/i18n.h"
 #include "folvex/ui/look/theme.h"
 #include "canvas/app/area_results.h"
+#include "canvas/app/form_results.h"
 #include "canvas/app/page_context_menu.h"
 #include "canvas/app/quick_bar.h"
 #include "canvas/page_body.h"
@@ -256,6 +258,7 @@ void document_area(FolvexApp& app, std::size_t index, w::Frame& frame, TextureMa
   if (hand) flags |= ImGuiWindowFlags_AlwaysVerticalScrollbar;
   if (autoscrolling) flags = (flags & ~ImGuiWindowFlags_AlwaysVerticalScrollbar) | ImGuiWindowFlags_NoScrollbar;
   PageBodyResult body;
+  const forms_ui::Fields form_fields = forms_ui::fields_of(view.form, *doc);
   if (ImGui::BeginChild(id.c_str(), ImVec2(aw, ah), false, flags)) {
     const ImGuiWindow* win = ImGui::GetCurrentWindow();
     const float sx = ImGui::GetScrollX(), sy = ImGui::GetScrollY();
@@ -282,6 +285,10 @@ void document_area(FolvexApp& app, std::size_t index, w::Frame& frame, TextureMa
         doc->info, doc->changes * 2 + (doc->pending_summary ? 1 : 0));
     if (const auto queued = app.queued_edits.find(view.doc.value); queued != app.queued_edits.end())
       cx.queued = &queued->second.edit;
+    cx.form.fields = form_fields;
+    cx.form.permitted = filling_may_happen(*doc);
+    cx.form_outlines = !app.is_preparing();
+    cx.form_clicks = cx.form_outlines && app.page_tool.kind == PageTool::Kind::Select;
     body = page_body(cx, frame, visible);
   }
   ImGui::EndChild();
@@ -342,6 +349,16 @@ void document_area(FolvexApp& app, std::size_t index, w::Frame& frame, TextureMa
           QueuedEdit{std::move(*edit), std::exchange(view.comments.placed_with_tool, false)});
     }
   }
+  // The form editor or the options' pop-up over the focused widget.
+  if (interactive && view.form.focus) {
+    const auto day = app.session.today();
+    forms_ui::OverlayCx form_cx{view.form, form_fields, doc->info, view.page_xforms,
+                                view.doc.debug_text(),
+                                {static_cast<std::int32_t>(day.year), day.month, day.day}, canvas};
+    auto form_out = forms_ui::overlay(frame, form_cx);
+    if (form_out.edit) body.comment_edit = std::move(form_out.edit);
+    if (form_out.go_to_page) view.go_to_page(*form_out.go_to_page);
+  }
   page_context_menu(app, view, frame, interactive && body.context_click);
   SelectionKeys keys;
   keys.text_focus = io.WantTextInput;
@@ -354,6 +371,7 @@ void document_area(FolvexApp& app, std::size_t index, w::Frame& frame, TextureMa
                     });
   carry_out_body(app, view, interactive ? body.link_action : std::nullopt,
                  std::move(body.comment_edit), keys);
+  carry_out_form(app, view, form_fields);
   quick_bar_column(app, frame, canvas, tokens);
 
   take_wants(view, std::move(body.wants), body.shown, scale, key, !hand);

@@ -28,6 +28,7 @@
 #include "folvex/ui/canvas/view_defaults.h"
 #include "folvex/ui/comments/comment_view.h"
 #include "folvex/ui/comments/rect_index.h"
+#include "folvex/ui/forms_ui/form_view.h"
 #include "folvex/ui/prepare/prepare_view.h"
 
 namespace folvex_render::inspect {
@@ -243,6 +244,8 @@ struct DocView {
   std::optional<RectMark> rect_mark;
   // The form widgets selected for preparation, here and by the form tools on the page.
   prepare::PrepareView prepare;
+  // Filling the form: the focused field, the committed one, a click's refusal or button press.
+  forms_ui::FormView form;
 
   float wheel_sum = 0;
   WheelDir wheel_dir = WheelDir::None;

@@ -138,6 +138,9 @@ bool guard_holds(const FolvexApp &app, const Guard &guard);
 
 // A path as text for display: bytes that are not UTF-8 replaced by U+FFFD.
 std::string display_text(const std::filesystem::path &path);
+// The chosen file's own name for what is made of it (an embedded file, a picture): the path's
+// last component when it is an ordinary name, shown as display_text does, else empty.
+std::string chosen_file_name(const std::filesystem::path &path);
 // A path as text for continuations that need text: none when the path is not valid UTF-8.
 std::optional<std::string> exact_text(const std::filesystem::path &path);
 

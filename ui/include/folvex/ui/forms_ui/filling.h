@@ -1,0 +1,91 @@
+#pragma once
+// Filling a form without the window: opening a focus, the edit its typing makes, committing,
+// the editor's font size, tab navigation, what a click on a widget does and the radio rule.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "folvex/engine/edit.h"
+#include "folvex/forms/field.h"
+#include "folvex/ui/forms_ui/form_view.h"
+
+namespace folvex_engine {
+struct Document;
+}
+
+namespace folvex_ui::forms_ui {
+
+using Fields = std::span<const folvex_forms::Field>;
+
+constexpr std::uint32_t flag_multiline = 4096;
+constexpr std::uint32_t flag_password = 8192;
+
+// The document's fields, listed again only after the document changed; none for a document
+// that cannot be edited.
+Fields fields_of(FormView& form, const folvex_engine::Document& doc);
+
+// The first field of that full name, or none.
+const folvex_forms::Field* find_field(Fields fields, std::string_view name);
+
+// A focus on the field's widget, its text and selection taken from the field's values.
+Focus open_focus(const folvex_forms::Field& field, std::size_t widget);
+
+// The "Fill in {}" edit the focus's typing makes; none when nothing changed or the field is
+// not a text field or a multiple-selection list.
+std::optional<folvex_engine::Edit> draft_edit(const Focus& focus, Fields fields);
+
+// Takes the focus out of the view; its edit (if any) is returned for the queued slot and the
+// focus is kept as the committed one.
+std::optional<folvex_engine::Edit> commit(FormView& form, Fields fields);
+
+// The font size of the /DA (the number before its first "Tf"), or none when it is missing, not
+// positive or not a number.
+std::optional<float> da_font_size(std::string_view da);
+// The size in points: the /DA's, else 0.6 × the widget's height within 6 to 12.
+float editor_points(std::string_view da, float widget_height);
+// The size on the screen: points × the page's scale (at least 1), within 6 to 64.
+float editor_screen_size(float points, float page_scale);
+
+// The widget Tab (forward) or Shift+Tab moves to from the focused one: every shown widget of a
+// fillable text, combo or list field on a page, in tab order, wrapping. None when the focused
+// field is not among them.
+struct FieldWidget {
+  std::size_t field = 0;
+  std::size_t widget = 0;
+  bool operator==(const FieldWidget&) const = default;
+};
+std::optional<FieldWidget> tab_step(Fields fields, std::string_view name, std::size_t widget,
+                                    bool forward);
+
+// The radio rule: the value a click on a widget with export value `clicked` sets in a group
+// whose first value is `current`; none: nothing to change. The value itself may be none (off).
+std::optional<std::optional<std::string>> radio_click(const std::optional<std::string>& clicked,
+                                                      const std::optional<std::string>& current,
+                                                      std::uint32_t flags);
+
+// What the pointer over a widget shows.
+enum class Cursor : std::uint8_t { NotAllowed, PointingHand, Text };
+Cursor widget_cursor(const folvex_forms::Field& field, bool permitted);
+
+// What a click on a widget does (the first case of the click table that applies).
+struct Click {
+  enum class Kind : std::uint8_t { Refuse, Edit, OpenFocus, Press, Sign, None };
+  Kind kind = Kind::None;
+  std::optional<ButtonRefusal> refusal;
+  std::optional<folvex_engine::Edit> edit;  // check boxes and radios
+  std::optional<ButtonPress> press;
+};
+Click click_widget(const folvex_forms::Field& field, std::size_t widget, bool permitted);
+
+// Whether a field named `name` is the listed name or one of its descendants.
+bool name_matches(std::string_view name, std::string_view listed);
+// The fields a reset button resets: all without a list, the matching ones, or (exclude) the
+// others.
+std::vector<std::string> reset_names(Fields fields, const std::vector<std::string>& listed,
+                                     bool exclude);
+
+}  // namespace folvex_ui::forms_ui

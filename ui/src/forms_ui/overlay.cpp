@@ -1,0 +1,367 @@
+// The form-filling overlay: the text editor over the focused widget, the options' pop-up of
+// combo and list boxes, and Tab navigation between the fillable widgets.
+#include "folvex/ui/forms_ui/overlay.h"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+#include <imgui_stdlib.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "folvex/platform/window_frame.h"
+#include "folvex/platform/window_widgets.h"
+#include "folvex/quarn-ui/color.h"
+#include "folvex/render/inspect/inspect.h"
+#include "folvex/ui/i18n/i18n.h"
+#include "folvex/ui/look/theme.h"
+#include "folvex/ui/look/theme_fonts.h"
+
+namespace folvex_ui::forms_ui {
+
+namespace {
+
+namespace w = folvex_platform::window;
+using folvex_forms::FieldKind;
+
+constexpr float row_factor = 1.3f;         // a row of the multi-line editor, in font sizes
+constexpr float choices_min_width = 160;   // the pop-up stays readable over a narrow widget
+constexpr float choices_max_height = 260;  // longer lists scroll
+constexpr float choices_gap = 2;           // between the widget and its pop-up
+
+ImU32 overlay_colour(theme::Color c) { return quarn_ui::packed_straight(c); }
+
+const ImGuiWindowFlags area_flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                    ImGuiWindowFlags_NoSavedSettings |
+                                    ImGuiWindowFlags_NoFocusOnAppearing;
+
+// Limits what the focused field may type: the maximum length in characters.
+struct MaxChars {
+  std::size_t count = 0;
+};
+
+std::size_t utf8_chars(std::string_view s) {
+  std::size_t n = 0;
+  for (const char c : s) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+  return n;
+}
+
+// Takes back what was typed or pasted past the maximum: the characters before the cursor.
+int cut_to_max_length(ImGuiInputTextCallbackData* data) {
+  if (data->EventFlag != ImGuiInputTextFlags_CallbackEdit) return 0;
+  const auto* limit = static_cast<const MaxChars*>(data->UserData);
+  std::size_t count = utf8_chars(std::string_view(data->Buf, static_cast<std::size_t>(data->BufTextLen)));
+  int start = data->CursorPos;
+  while (count > limit->count && start > 0) {
+    --start;
+    while (start > 0 && (static_cast<unsigned char>(data->Buf[start]) & 0xC0) == 0x80) --start;
+    --count;
+  }
+  if (start < data->CursorPos) data->DeleteChars(start, data->CursorPos - start);
+  return 0;
+}
+
+std::string cut_text(std::string_view text, std::size_t max) {
+  std::size_t n = 0, i = 0;
+  for (; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+      if (n == max) break;
+      ++n;
+    }
+  }
+  return std::string(text.substr(0, i));
+}
+
+struct Keys {
+  bool escape = false, tab = false, back = false;
+};
+
+Keys read_keys(w::Frame& frame) {
+  Keys k;
+  k.escape = frame.consume_key(w::Key::Escape);
+  w::Modifiers shift;
+  shift.shift = true;
+  k.back = frame.key_pressed(w::Key::Tab, shift);
+  k.tab = frame.consume_key(w::Key::Tab) || k.back;
+  return k;
+}
+
+// The page scale on screen: the placed width over the page's width in points.
+float page_scale_of(const canvas::PageXform& xf) {
+  const bool turned = xf.rotation % 180 == 90;
+  const float points = turned ? xf.size.y : xf.size.x;
+  return points > 0 ? xf.rect.width() / points : 1.0f;
+}
+
+enum class After : std::uint8_t { Keep, Commit, Drop, Navigate };
+
+// The one-line or multi-line field over the widget; what the frame's keys and focus decide.
+After text_editor(w::Frame& frame, OverlayCx& cx, const folvex_forms::Field& field,
+                  const canvas::Rect& r, float page_scale, bool& back) {
+  Focus& focus = *cx.form.focus;
+  const float points = editor_points(field.da, static_cast<float>(std::abs(
+                                                   field.widgets[focus.widget].rect[3] -
+                                                   field.widgets[focus.widget].rect[1])));
+  const float size = editor_screen_size(points, page_scale);
+  const bool multiline = (field.flags & flag_multiline) != 0;
+  const EditorBox box = editor_box(r, cx.canvas, size, multiline);
+  const theme::Tokens tokens = theme::Tokens::get();
+  const std::string area = fmt::format("##form-editor-{}", cx.doc_id);
+  ImGui::SetNextWindowPos(ImVec2(box.area.x0, box.area.y0));
+  ImGui::SetNextWindowSize(ImVec2(box.area.width(), box.area.height()));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowMinSize, ImVec2(1, 1));
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, IM_COL32(0, 0, 0, 0));
+  After after = After::Keep;
+  Keys keys;
+  bool lost = false;
+  if (ImGui::Begin(area.c_str(), nullptr, area_flags | ImGuiWindowFlags_NoScrollbar |
+                                              ImGuiWindowFlags_NoScrollWithMouse)) {
+    // Above the pages and the bars drawn over them.
+    ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+    // Only listed sizes are baked: the nearest one at or above the size, scaled down to it.
+    float base = 32;
+    for (const float listed : {13.0f, 16.0f, 24.0f}) {
+      if (size <= listed) {
+        base = listed;
+        break;
+      }
+    }
+    ImGui::PushFont(theme::font({theme::Family::Proportional, base}));
+    ImGui::SetWindowFontScale(size / base);
+    const float font = ImGui::GetFontSize();
+    const float pad_y = multiline ? 2.0f : std::max((box.area.height() - font) / 2, 0.0f);
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(3, pad_y));
+    ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 0.0f);
+    ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0.0f);
+    // White as the paper in both themes; opaque, so the widget's old appearance stays hidden.
+    ImGui::PushStyleColor(ImGuiCol_FrameBg, IM_COL32(255, 255, 255, 255));
+    ImGui::PushStyleColor(ImGuiCol_FrameBgHovered, IM_COL32(255, 255, 255, 255));
+    ImGui::PushStyleColor(ImGuiCol_FrameBgActive, IM_COL32(255, 255, 255, 255));
+    ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(0, 0, 0, 255));
+    ImGui::PushStyleColor(ImGuiCol_TextSelectedBg, overlay_colour(quarn_ui::scaled(tokens.accent, 0.35f)));
+    const std::string id =
+        fmt::format("##form-field-{}-{}-{}", field.name, cx.doc_id, focus.widget);
+    ImGuiInputTextFlags flags = 0;
+    if (field.flags & flag_password) flags |= ImGuiInputTextFlags_Password;
+    if (focus.select_all) flags |= ImGuiInputTextFlags_AutoSelectAll;
+    MaxChars limit;
+    if (field.max_len && !multiline) {
+      flags |= ImGuiInputTextFlags_CallbackEdit;
+      limit.count = *field.max_len;
+      if (utf8_chars(focus.text) > limit.count) focus.text = cut_text(focus.text, limit.count);
+    }
+    if (std::exchange(focus.request_focus, false)) ImGui::SetKeyboardFocusHere();
+    const bool password = (field.flags & flag_password) != 0;
+    if (multiline) {
+      ImGui::InputTextMultiline(id.c_str(), &focus.text,
+                                ImVec2(box.area.width(), box.area.height()), flags);
+    } else {
+      ImGui::SetNextItemWidth(box.area.width());
+      ImGui::InputText(id.c_str(), &focus.text, flags,
+                       field.max_len ? cut_to_max_length : nullptr, &limit);
+    }
+    if (ImGui::IsItemActive()) focus.select_all = false;
+    lost = ImGui::IsItemDeactivated();
+    w::WidgetNode& node = w::widgets::record_last_item(
+        frame, password ? w::Role::PasswordInput : w::Role::TextInput, field.name);
+    if (auto request = frame.take_access_request(node.id);
+        request && request->action == w::AccessAction::SetValue) {
+      focus.text = field.max_len ? cut_text(request->text, *field.max_len) : request->text;
+    }
+    // Other processes read the tree: a password never goes into it.
+    if (!password) node.text = focus.text;
+    node.actions = w::action_bit(w::AccessAction::Focus) | w::action_bit(w::AccessAction::SetValue);
+    ImGui::PopStyleColor(5);
+    ImGui::PopStyleVar(3);
+    ImGui::PopFont();
+    keys = read_keys(frame);
+  }
+  ImGui::End();
+  ImGui::PopStyleColor();
+  ImGui::PopStyleVar(3);
+  const bool enter = frame.key_pressed(w::Key::Enter);
+  const ImVec2 mouse = ImGui::GetIO().MousePos;
+  const bool over_calendar =
+      focus.calendar_rect && focus.calendar_rect->contains(mouse.x, mouse.y);
+  if (keys.escape) {
+    after = After::Drop;
+  } else if (keys.tab) {
+    after = After::Navigate;
+    back = keys.back;
+  } else if (lost && !(enter && multiline) && !over_calendar) {
+    after = After::Commit;
+  }
+  return after;
+}
+
+// The options of a combo or list box under the widget. A single choice makes its edit at once.
+After choices(w::Frame& frame, OverlayCx& cx, const folvex_forms::Field& field,
+              const canvas::Rect& r, bool& back, std::optional<folvex_engine::Edit>& chosen) {
+  Focus& focus = *cx.form.focus;
+  const bool multi = field.kind == FieldKind::List && (field.flags & folvex_forms::flag_multi_select);
+  const theme::Tokens tokens = theme::Tokens::get();
+  const std::string area = fmt::format("##form-choices-{}", cx.doc_id);
+  const float width = std::max(r.width(), choices_min_width);
+  ImGui::SetNextWindowPos(ImVec2(r.x0, r.y1 + choices_gap));
+  ImGui::SetNextWindowSizeConstraints(ImVec2(width, 0), ImVec2(std::max(width, 480.0f), FLT_MAX));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(8, 8));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 6.0f);
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, overlay_colour(tokens.raised));
+  ImGui::PushStyleColor(ImGuiCol_Border, overlay_colour(tokens.border));
+  After after = After::Keep;
+  ScreenRect frame_rect;
+  Keys keys;
+  if (ImGui::Begin(area.c_str(), nullptr, area_flags | ImGuiWindowFlags_AlwaysAutoResize)) {
+    ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+    theme::paint_window_shadow(theme::ShadowKind::Popup);
+    ImGui::PushStyleColor(ImGuiCol_Text, overlay_colour(tokens.text_secondary));
+    w::widgets::label(frame, field.name);
+    ImGui::PopStyleColor();
+    const float row = multi ? ImGui::GetFrameHeightWithSpacing() : ImGui::GetTextLineHeightWithSpacing();
+    const float list_height =
+        std::min(choices_max_height, row * static_cast<float>(std::max<std::size_t>(field.options.size(), 1)));
+    const std::string list_id = fmt::format("form-options-{}", cx.doc_id);
+    if (w::widgets::begin_scroll_area(frame, list_id.c_str(), {width - 16, list_height})) {
+      const std::string_view current =
+          field.values.empty() ? std::string_view() : std::string_view(field.values.front());
+      for (std::size_t i = 0; i < field.options.size(); ++i) {
+        const auto& [value, shown] = field.options[i];
+        const std::string label = fmt::format("{}##option-{}", shown, i);
+        if (multi) {
+          bool ticked = std::ranges::find(focus.selection, value) != focus.selection.end();
+          if (w::widgets::checkbox(frame, label.c_str(), ticked)) {
+            if (ticked) {
+              focus.selection.push_back(value);
+            } else {
+              std::erase(focus.selection, value);
+            }
+          }
+        } else {
+          bool clicked = ImGui::Selectable(label.c_str(), value == current);
+          w::WidgetNode& node = w::widgets::record_last_item(frame, w::Role::Button, shown);
+          node.actions = w::action_bit(w::AccessAction::Click);
+          if (auto request = frame.take_access_request(node.id);
+              request && request->action == w::AccessAction::Click)
+            clicked = true;
+          node.states.selected = value == current;
+          if (clicked && !chosen) {
+            namespace ed = folvex_engine::edits;
+            chosen = folvex_engine::Edit(ed::FillField{
+                field.name, folvex_forms::FieldValue{folvex_forms::FieldValue::Choice{{value}}}});
+            after = After::Drop;
+          }
+        }
+      }
+    }
+    w::widgets::end_scroll_area(frame, list_id.c_str());
+    if (multi && w::widgets::button(frame, std::string(i18n::t("Done")).c_str()))
+      after = After::Commit;
+    const ImVec2 p = ImGui::GetWindowPos(), s = ImGui::GetWindowSize();
+    frame_rect = {p.x, p.y, p.x + s.x, p.y + s.y};
+    keys = read_keys(frame);
+  }
+  ImGui::End();
+  ImGui::PopStyleColor(2);
+  ImGui::PopStyleVar(2);
+  if (after != After::Keep) return after;
+  if (keys.escape) return After::Drop;
+  if (keys.tab) {
+    back = keys.back;
+    return After::Navigate;
+  }
+  const ImGuiIO& io = ImGui::GetIO();
+  if (ImGui::IsMouseClicked(ImGuiMouseButton_Left)) {
+    const ImVec2 m = io.MousePos;
+    if (!frame_rect.contains(m.x, m.y) && !(m.x >= r.x0 && m.x <= r.x1 && m.y >= r.y0 && m.y <= r.y1))
+      return After::Commit;
+  }
+  return After::Keep;
+}
+
+const canvas::PageXform* placement(const OverlayCx& cx, std::size_t page) {
+  for (const auto& [p, xf] : cx.placed)
+    if (p == page) return &xf;
+  return nullptr;
+}
+
+}  // namespace
+
+EditorBox editor_box(const canvas::Rect& widget, const canvas::Rect& canvas, float size,
+                     bool multiline) {
+  const float cw = std::isfinite(canvas.width()) ? std::max(canvas.width(), 1.0f) : widget.width();
+  const float ch = std::isfinite(canvas.height()) ? std::max(canvas.height(), 1.0f) : widget.height();
+  EditorBox box;
+  box.area = {widget.x0, widget.y0, widget.x0 + std::clamp(widget.width(), 1.0f, cw),
+              widget.y0 + std::clamp(widget.height(), 1.0f, ch)};
+  if (multiline) {
+    const float rows = std::floor(box.area.height() / (row_factor * std::max(size, 1.0f)));
+    box.rows = static_cast<int>(std::max(rows, 1.0f));
+  }
+  return box;
+}
+
+OverlayOut overlay(w::Frame& frame, OverlayCx& cx) {
+  OverlayOut out;
+  FormView& form = cx.form;
+  if (!form.focus) return out;
+  const folvex_forms::Field* field = find_field(cx.fields, form.focus->name);
+  if (!field) {
+    form.focus.reset();
+    return out;
+  }
+  if (field->kind != FieldKind::Text && field->kind != FieldKind::Combo &&
+      field->kind != FieldKind::List) {
+    form.focus.reset();
+    return out;
+  }
+  if (form.focus->widget >= field->widgets.size()) return out;
+  const auto& widget = field->widgets[form.focus->widget];
+  const canvas::PageXform* xf = widget.page ? placement(cx, *widget.page) : nullptr;
+  if (!xf) return out;  // kept until its page is on the screen again
+  const auto& wr = widget.rect;
+  const canvas::Rect r =
+      xf->user_rect(cx.summary, *widget.page,
+                    {static_cast<float>(wr[0]), static_cast<float>(wr[1]),
+                     static_cast<float>(wr[2]), static_cast<float>(wr[3])});
+  bool back = false;
+  After after = After::Keep;
+  if (field->kind == FieldKind::Text) {
+    after = text_editor(frame, cx, *field, r, page_scale_of(*xf), back);
+    const auto* date = std::get_if<folvex_forms::af::Format::Date>(&field->actions.format.value);
+    if (date && after == After::Keep && form.focus) {
+      if (auto picked = calendar(frame, *form.focus, cx.doc_id, date->format, cx.today, r.x0, r.y1)) {
+        form.focus->text = std::move(*picked);
+        after = After::Commit;
+      }
+    }
+  } else {
+    after = choices(frame, cx, *field, r, back, out.edit);
+  }
+  switch (after) {
+    case After::Keep: break;
+    case After::Drop: form.focus.reset(); break;
+    case After::Commit:
+      if (auto edit = commit(form, cx.fields)) out.edit = std::move(edit);
+      break;
+    case After::Navigate: {
+      const std::string name = form.focus->name;
+      const std::size_t from = form.focus->widget;
+      if (auto edit = commit(form, cx.fields)) out.edit = std::move(edit);
+      const auto next = tab_step(cx.fields, name, from, !back);
+      if (!next) break;
+      const auto& to = cx.fields[next->field];
+      form.focus = open_focus(to, next->widget);
+      form.focus->select_all = true;
+      const auto page = to.widgets[next->widget].page;
+      if (page && !placement(cx, *page)) out.go_to_page = *page;
+      break;
+    }
+  }
+  return out;
+}
+
+}  // namespace folvex_ui::forms_ui

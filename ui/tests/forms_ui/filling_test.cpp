@@ -1,0 +1,233 @@
+// Filling a form without the window: font sizes, the focus's edit, Tab order, clicks on
+// widgets, the radio rule, reset matching and the editor's area.
+#include <gtest/gtest.h>
+
+#include <variant>
+
+#include "folvex/forms/write.h"
+#include "folvex/ui/forms_ui/filling.h"
+#include "folvex/ui/forms_ui/overlay.h"
+
+namespace folvex_ui::forms_ui {
+namespace {
+
+using folvex_forms::Field;
+using folvex_forms::FieldKind;
+using folvex_forms::FieldValue;
+namespace ed = folvex_engine::edits;
+
+Field make_field(std::string name, FieldKind kind, std::vector<std::string> values = {},
+                 std::uint32_t flags = 0) {
+  Field f;
+  f.name = std::move(name);
+  f.kind = kind;
+  f.values = std::move(values);
+  f.flags = flags;
+  return f;
+}
+
+folvex_forms::Widget on_page(std::size_t page, std::size_t tab, bool hidden = false) {
+  folvex_forms::Widget w;
+  w.page = page;
+  w.tab = tab;
+  w.hidden = hidden;
+  w.rect = {72, 700, 272, 730};
+  return w;
+}
+
+const ed::FillField& fill_of(const folvex_engine::Edit& edit) {
+  return std::get<ed::FillField>(edit.value);
+}
+
+TEST(FormEditorSize, FollowsTheDefaultAppearanceAndThePageScale) {
+  struct Case {
+    std::string_view da;
+    float height, scale, expected;
+  };
+  const Case cases[] = {
+      {"/Helv 0 Tf 0 g", 30, 1, 12},            // 18 limited to 12
+      {"/Helv 0 Tf 0 g", 8, 1, 6},              // 4.8 raised to 6
+      {"/Helv 10 Tf /Cour 14 Tf", 30, 1, 10},   // the first Tf
+      {"Tf /Helv 10", 15, 1, 9},                // starts with Tf: automatic, 0.6 × 15
+      {"/Helv 24 Tf 0 g", 30, 4, 64},           // 96 limited to 64
+      {"/Helv 0 Tf 0 g", 30, 4.0f / 3.0f, 16},  // 100 %: 12 × 4/3
+      {"/Helv abc Tf", 10, 1, 6},               // no number: automatic
+      {"", 20, 1, 12},
+      {"/Helv 9 Tf", 30, 0.5f, 9},              // a scale below 1 counts as 1
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.da) + " at " + std::to_string(c.scale));
+    EXPECT_FLOAT_EQ(editor_screen_size(editor_points(c.da, c.height), c.scale), c.expected);
+  }
+}
+
+TEST(FormDraftEdit, MakesAnEditOnlyForAChange) {
+  std::vector<Field> fields = {make_field("name", FieldKind::Text, {"Ada"}),
+                               make_field("empty", FieldKind::Text),
+                               make_field("pick", FieldKind::List, {"a", "b"},
+                                          folvex_forms::flag_multi_select),
+                               make_field("one", FieldKind::List, {"a"}),
+                               make_field("box", FieldKind::CheckBox)};
+  Focus f = open_focus(fields[0], 0);
+  EXPECT_EQ(f.text, "Ada");
+  EXPECT_TRUE(f.request_focus);
+  EXPECT_FALSE(draft_edit(f, fields)) << "the text it opened with";
+  f.text = "Ada L";
+  const auto edit = draft_edit(f, fields);
+  ASSERT_TRUE(edit);
+  EXPECT_EQ(edit->label(), "Fill in name");
+  EXPECT_EQ(fill_of(*edit).value, FieldValue{FieldValue::Text{"Ada L"}});
+
+  Focus empty = open_focus(fields[1], 0);
+  EXPECT_FALSE(draft_edit(empty, fields)) << "no value is the empty text";
+
+  Focus list = open_focus(fields[2], 0);
+  list.selection = {"a"};
+  list.selection.push_back("b");  // ticked off and on again: back in its own order
+  EXPECT_FALSE(draft_edit(list, fields));
+  list.selection = {"b", "a"};
+  const auto reordered = draft_edit(list, fields);
+  ASSERT_TRUE(reordered) << "another order is another value";
+  EXPECT_EQ(fill_of(*reordered).value, (FieldValue{FieldValue::Choice{{"b", "a"}}}));
+
+  Focus single = open_focus(fields[3], 0);
+  single.selection = {"b"};
+  EXPECT_FALSE(draft_edit(single, fields)) << "a single choice makes its edit when clicked";
+  Focus gone = f;
+  gone.name = "missing";
+  EXPECT_FALSE(draft_edit(gone, fields));
+}
+
+TEST(FormCommit, KeepsTheCommittedFocusOnlyWithAnEdit) {
+  std::vector<Field> fields = {make_field("name", FieldKind::Text, {"Ada"})};
+  FormView form;
+  form.focus = open_focus(fields[0], 0);
+  EXPECT_FALSE(commit(form, fields));
+  EXPECT_FALSE(form.focus);
+  EXPECT_FALSE(form.committed);
+  form.focus = open_focus(fields[0], 0);
+  form.focus->text = "Grace";
+  const auto edit = commit(form, fields);
+  ASSERT_TRUE(edit);
+  EXPECT_FALSE(form.focus);
+  ASSERT_TRUE(form.committed);
+  EXPECT_EQ(form.committed->text, "Grace");
+}
+
+TEST(FormTabOrder, SkipsReadOnlyHiddenAndUnplacedWidgetsAndWraps) {
+  std::vector<Field> fields = {make_field("a", FieldKind::Text), make_field("locked", FieldKind::Text, {}, 1),
+                               make_field("b", FieldKind::Combo), make_field("box", FieldKind::CheckBox),
+                               make_field("c", FieldKind::Text), make_field("d", FieldKind::List)};
+  fields[0].widgets = {on_page(0, 0)};
+  fields[1].widgets = {on_page(0, 1)};
+  fields[2].widgets = {on_page(0, 3), on_page(0, 2, true)};  // its second widget is hidden
+  fields[3].widgets = {on_page(0, 4)};
+  fields[4].widgets = {on_page(1, 6), folvex_forms::Widget{}};  // the second on no page
+  fields[5].widgets = {on_page(0, 5)};
+  struct Case {
+    std::string_view from;
+    std::size_t widget;
+    bool forward;
+    FieldWidget to;
+  };
+  const Case cases[] = {
+      {"a", 0, true, {2, 0}},   // past the read-only field
+      {"b", 0, true, {5, 0}},   // past the check box
+      {"d", 0, true, {4, 0}},   // on to page 2
+      {"c", 0, true, {0, 0}},   // the last wraps to the first
+      {"a", 0, false, {4, 0}},  // the first wraps back to the last
+      {"b", 1, true, {5, 0}},   // from a hidden widget: the field's first entry
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.from) + (c.forward ? " forward" : " back"));
+    EXPECT_EQ(tab_step(fields, c.from, c.widget, c.forward), c.to);
+  }
+  EXPECT_FALSE(tab_step(fields, "locked", 0, true)) << "a field not in the list stays";
+}
+
+TEST(FormRadioRule, FollowsTheClickedAndCurrentValues) {
+  using Opt = std::optional<std::string>;
+  struct Case {
+    Opt clicked, current;
+    std::uint32_t flags;
+    std::optional<Opt> expected;  // none: nothing happens
+  };
+  const std::uint32_t keep = folvex_forms::flag_no_toggle_to_off;
+  const Case cases[] = {
+      {std::nullopt, std::nullopt, 0, std::nullopt},
+      {std::nullopt, "one", 0, Opt()},
+      {"two", std::nullopt, 0, Opt("two")},
+      {"two", "one", 0, Opt("two")},
+      {"one", "one", 0, Opt()},          // the chosen button switches the group off
+      {"one", "one", keep, std::nullopt},  // unless the group must keep one
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.clicked.value_or("-") + "/" + c.current.value_or("-"));
+    EXPECT_EQ(radio_click(c.clicked, c.current, c.flags), c.expected);
+  }
+}
+
+TEST(FormClicks, FollowTheClickTable) {
+  Field box = make_field("box", FieldKind::CheckBox);
+  Click on = click_widget(box, 0, true);
+  ASSERT_TRUE(on.edit);
+  EXPECT_EQ(fill_of(*on.edit).value, FieldValue{FieldValue::Check{true}});
+  box.values = {"Yes"};
+  EXPECT_EQ(fill_of(*click_widget(box, 0, true).edit).value, FieldValue{FieldValue::Check{false}});
+
+  Field radio = make_field("r", FieldKind::Radio, {"one"});
+  radio.widgets = {on_page(0, 0), on_page(0, 1)};
+  radio.widgets[0].on_state = "one";
+  radio.widgets[1].on_state = "two";
+  EXPECT_EQ(fill_of(*click_widget(radio, 1, true).edit).value,
+            FieldValue{FieldValue::Radio{"two"}});
+
+  Field text = make_field("t", FieldKind::Text);
+  EXPECT_EQ(click_widget(text, 0, true).kind, Click::Kind::OpenFocus);
+  EXPECT_EQ(widget_cursor(text, true), Cursor::Text);
+  const Click refused = click_widget(text, 0, false);
+  ASSERT_TRUE(refused.refusal);
+  EXPECT_EQ(refused.refusal->kind, ButtonRefusal::Kind::NotPermitted);
+  EXPECT_EQ(widget_cursor(text, false), Cursor::NotAllowed);
+
+  Field locked = make_field("sig", FieldKind::Signature, {}, folvex_forms::flag_read_only);
+  EXPECT_EQ(click_widget(locked, 0, true).refusal->kind, ButtonRefusal::Kind::ReadOnly);
+  EXPECT_EQ(widget_cursor(locked, true), Cursor::PointingHand) << "hovering shows the hand";
+
+  Field button = make_field("none", FieldKind::PushButton);
+  EXPECT_EQ(click_widget(button, 0, true).refusal->kind, ButtonRefusal::Kind::NoAction);
+  EXPECT_EQ(widget_cursor(button, true), Cursor::NotAllowed);
+  button.button = folvex_forms::af::ButtonAction{folvex_forms::af::ButtonAction::Named{"NextPage"}};
+  const Click pressed = click_widget(button, 0, true);
+  ASSERT_TRUE(pressed.press);
+  EXPECT_EQ(pressed.press->name, "none");
+}
+
+TEST(FormResetNames, MatchNamesAndTheirDescendants) {
+  std::vector<Field> fields = {make_field("A", FieldKind::Text), make_field("A.street", FieldKind::Text),
+                               make_field("A.city", FieldKind::Text), make_field("Ab", FieldKind::Text),
+                               make_field("S", FieldKind::Text), make_field("S.x", FieldKind::Text),
+                               make_field("T", FieldKind::Text)};
+  EXPECT_EQ(reset_names(fields, {"A"}, false), (std::vector<std::string>{"A", "A.street", "A.city"}));
+  EXPECT_EQ(reset_names(fields, {"S"}, true),
+            (std::vector<std::string>{"A", "A.street", "A.city", "Ab", "T"}));
+  EXPECT_EQ(reset_names(fields, {}, false).size(), fields.size());
+  EXPECT_TRUE(reset_names(fields, {"missing"}, false).empty());
+}
+
+TEST(FormEditorBox, StaysWithinTheVisibleAreaForHugeWidgets) {
+  const canvas::Rect canvas{0, 40, 1200, 840};
+  // An ordinary widget keeps its rectangle.
+  const EditorBox plain = editor_box({100, 200, 300, 230}, canvas, 12, false);
+  EXPECT_EQ(plain.area, (canvas::Rect{100, 200, 300, 230}));
+  // A page-sized widget at 6400 %: millions of points high on the screen.
+  const EditorBox huge = editor_box({-5000, -9e6f, 3.9e6f, 5e6f}, canvas, 64, true);
+  EXPECT_LE(huge.area.width(), canvas.width());
+  EXPECT_LE(huge.area.height(), canvas.height());
+  EXPECT_EQ(huge.rows, static_cast<int>(800 / (1.3f * 64)));
+  const EditorBox rows = editor_box({0, 0, 200, 100}, canvas, 10, true);
+  EXPECT_EQ(rows.rows, 7);  // 100 / 13
+}
+
+}  // namespace
+}  // namespace folvex_ui::forms_ui

@@ -1,0 +1,438 @@
+"""Filling a form on the page of the real program under a private Xvfb: a small AcroForm written
+here as PDF text and normalised by qpdf (text fields, a read-only and a hidden one, a date field,
+a combo box, a check box, three radio buttons, a field on page 2, a submit button). A click opens
+the editor over the widget, typing and Tab move through the fields, Escape keeps the old value,
+the combo's pop-up and the date picker choose values, check boxes and radios toggle; the saved
+file is read back by qpdf (--check, --json=2) and mutool. Screenshots of the editor, the pop-up
+and the calendar are kept in both themes (FOLVEX_SHOTS)."""
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from folvex_control import (ProgramDisplay, answer_next_dialog, frames_drawn,  # noqa: E402
+                            keep_screenshot, mutool_pixels, scripted_dialogs, wait_for_one,
+                            wait_until)
+
+DISPLAY = ProgramDisplay(tools=("qpdf", "mutool"), corpus=("qpdf/minimal-signed-restricted.pdf",))
+setUpModule, tearDownModule = DISPLAY.set_up, DISPLAY.tear_down
+SHOTS = os.environ.get("FOLVEX_SHOTS", "")
+
+# name: (page, rect, more of the field dictionary)
+TEXT = {
+    "name": (0, [72, 700, 272, 730], "/FT /Tx /MaxLen 20"),
+    "notes": (0, [72, 600, 272, 660], "/FT /Tx /Ff 4096"),
+    "locked": (0, [300, 700, 500, 730], "/FT /Tx /Ff 1 /V (kept)"),
+    "hidden": (0, [300, 600, 500, 630], "/FT /Tx", 2),
+    "date": (0, [72, 540, 272, 570],
+             "/FT /Tx /V (03/15/2024) /AA << /F << /S /JavaScript /JS "
+             "(AFDate_FormatEx\\(\"mm/dd/yyyy\"\\);) >> /K << /S /JavaScript /JS "
+             "(AFDate_KeystrokeEx\\(\"mm/dd/yyyy\"\\);) >> >>"),
+    "combo": (0, [300, 540, 500, 570],
+              "/FT /Ch /Ff 131072 /Opt [[(a) (Apple)] [(b) (Banana)] [(c) (Cherry)]] /V (a)"),
+    "pick": (0, [300, 640, 500, 690], "/FT /Ch /Ff 2097152 /Opt [(red) (green) (blue)]"),
+    "secret": (0, [72, 380, 272, 410], "/FT /Tx /Ff 8192"),
+    "when": (0, [72, 240, 272, 270],
+             "/FT /Tx /V (soon) /AA << /F << /S /JavaScript /JS "
+             "(AFDate_FormatEx\\(\"mm/dd/yyyy\"\\);) >> >>"),
+    "second": (1, [72, 700, 272, 730], "/FT /Tx"),
+    "submit": (0, [300, 400, 400, 430],
+               "/FT /Btn /Ff 65536 /A << /S /SubmitForm /F (https://example.org/form) >>"),
+    "amount": (0, [300, 480, 500, 510],
+               "/FT /Tx /AA << /F << /S /JavaScript /JS (AFNumber_Format\\(2, 0, 0, 0, \"\", true\\);) >> "
+               "/K << /S /JavaScript /JS (AFNumber_Keystroke\\(2, 0, 0, 0, \"\", true\\);) >> >>"),
+}
+# Push buttons in a row at y 300 to 330: name, action.
+BUTTONS = {
+    "reset": "/A << /S /ResetForm /Fields [(name) (notes)] >>",
+    "keep": "/A << /S /ResetForm /Fields [(name)] /Flags 1 >>",
+    "hide": "/A << /S /Hide /T (notes) >>",
+    "next": "/A << /S /Named /N /NextPage >>",
+    "web": "/A << /S /URI /URI (https://example.org/help) >>",
+    "js": "/A << /S /URI /URI (javascript:alert\\(1\\)) >>",
+    "save": "/A << /S /Named /N /Save >>",
+    "none": "",
+    "icon": "/A << /S /JavaScript /JS (event.target.buttonImportIcon\\(\\);) >>",
+}
+for i, (name, action) in enumerate(BUTTONS.items()):
+    x = 40 + 60 * i
+    TEXT[name] = (0, [x, 300, x + 50, 330], "/FT /Btn /Ff 65536 " + action)
+
+
+def on_off(name):
+    return (f"/AP << /N << /{name} 90 0 R /Off 91 0 R >> >>")
+
+
+def fixture(path):
+    """The form as PDF text, its cross-references rebuilt by qpdf."""
+    objects = {}
+    annots = {0: [], 1: []}
+    fields = []
+    n = 10
+    for name, spec in TEXT.items():
+        page, rect, more = spec[0], spec[1], spec[2]
+        flags = spec[3] if len(spec) > 3 else 4
+        objects[n] = (f"<< /Type /Annot /Subtype /Widget /T ({name}) {more} /Rect "
+                      f"[{' '.join(map(str, rect))}] /F {flags} /DA (/Helv 0 Tf 0 g) /P {3 + page} 0 R >>")
+        annots[page].append(n)
+        fields.append(n)
+        n += 1
+    box = n
+    objects[box] = ("<< /Type /Annot /Subtype /Widget /FT /Btn /T (box) /Rect [72 480 92 500] /F 4 "
+                    f"/V /Off /AS /Off {on_off('Yes')} /P 3 0 R >>")
+    annots[0].append(box)
+    fields.append(box)
+    radio = n + 1
+    kids = []
+    for i, state in enumerate(("one", "two", "three")):
+        k = radio + 1 + i
+        x = 72 + 40 * i
+        objects[k] = (f"<< /Type /Annot /Subtype /Widget /Parent {radio} 0 R /Rect [{x} 440 {x + 20} 460] "
+                      f"/F 4 /AS /Off {on_off(state)} /P 3 0 R >>")
+        annots[0].append(k)
+        kids.append(k)
+    objects[radio] = (f"<< /FT /Btn /Ff 49152 /T (radio) /Kids [{' '.join(f'{k} 0 R' for k in kids)}] >>")
+    fields.append(radio)
+    # The on state a dark square, the off state nothing.
+    mark = "0 g 4 4 12 12 re f"
+    objects[90] = f"<< /Type /XObject /Subtype /Form /BBox [0 0 20 20] /Length {len(mark)} >>\nstream\n{mark}\nendstream"
+    objects[91] = "<< /Type /XObject /Subtype /Form /BBox [0 0 20 20] /Length 5 >>\nstream\n% off\nendstream"
+    objects[1] = ("<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields ["
+                  + " ".join(f"{f} 0 R" for f in fields)
+                  + "] /DA (/Helv 0 Tf 0 g) /DR << /Font << /Helv 5 0 R >> >> >> >>")
+    objects[2] = "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>"
+    for page in (0, 1):
+        objects[3 + page] = (f"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] "
+                             f"/Annots [{' '.join(f'{a} 0 R' for a in annots[page])}] >>")
+    objects[5] = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"
+    text = "%PDF-1.7\n" + "".join(f"{k} 0 obj\n{v}\nendobj\n" for k, v in sorted(objects.items()))
+    text += "trailer\n<< /Root 1 0 R /Size 100 >>\n%%EOF\n"
+    raw = path + ".raw"
+    with open(raw, "w") as f:
+        f.write(text)
+    r = subprocess.run(["qpdf", raw, path], capture_output=True, text=True)
+    assert r.returncode in (0, 3), r.stderr  # 3: repaired with warnings, as meant
+    os.remove(raw)
+
+
+def acroform(path):
+    """Every field's value by full name, as qpdf reads them."""
+    j = json.loads(subprocess.run(["qpdf", "--json=2", "--json-key=acroform", path],
+                                  capture_output=True, check=True, text=True).stdout)
+    return {f["fullname"]: f["value"] for f in j["acroform"]["fields"]}
+
+
+def inked(w, rgb, rect):
+    """Whether a dark pixel lies inside the page rectangle (x0, y0, x1, y1, y up, 792 high)."""
+    x0, y0, x1, y1 = (int(v) for v in rect)
+    for y in range(792 - y1 + 1, 792 - y0 - 1):
+        for x in range(x0 + 1, x1 - 1):
+            i = (y * w + x) * 3
+            if max(rgb[i:i + 3]) < 128:
+                return True
+    return False
+
+
+def shoot(c, name):
+    keep_screenshot(c, SHOTS, name)
+
+
+class Page:
+    """Screen points of page points (y up) on the first page on the screen."""
+
+    def __init__(self, c):
+        self.c = c
+        wait_until(lambda: (c.call("ui.state")["active"] or {}).get("pages_on_screen"), 60,
+                   "the page on the screen")
+        x0, y0, x1, _ = c.call("ui.state")["active"]["pages_on_screen"][0]["rect"]
+        self.x0, self.y0, self.scale = x0, y0, (x1 - x0) / 612
+
+    def at(self, x, y):
+        return [self.x0 + x * self.scale, self.y0 + (792 - y) * self.scale]
+
+    def screen_rect(self, r):
+        a, b = self.at(r[0], r[3]), self.at(r[2], r[1])
+        return [a[0], a[1], b[0], b[1]]
+
+    def click(self, x, y):
+        px, py = self.at(x, y)
+        self.c.call("ui.click", {"x": px, "y": py})
+        frames_drawn(self.c, 3)
+
+    def click_field(self, name):
+        r = TEXT[name][1]
+        self.click((r[0] + r[2]) / 2, (r[1] + r[3]) / 2)
+
+
+class FormFilling(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="folvex-form-filling-")
+        self.addCleanup(shutil.rmtree, self.folder, ignore_errors=True)
+        self.path = os.path.join(self.folder, "form.pdf")
+        fixture(self.path)
+
+    def start(self, path, env=None):
+        s = DISPLAY.start(env=env)
+        session = s.__enter__()
+        self.addCleanup(s.__exit__, None, None, None)
+        c = session.client
+        c.call("ui.open", {"path": path})
+        c.call("ui.set", {"key": "zoom", "value": "100"})
+        frames_drawn(c, 3)
+        return c, Page(c)
+
+    def focus(self, c):
+        return c.call("ui.state")["active"]["form_focus"]
+
+    def key(self, c, key, *modifiers):
+        c.call("ui.key", {"key": key, "modifiers": list(modifiers)})
+        frames_drawn(c, 3)
+
+    def test_fills_the_form_and_saves_every_value(self):
+        c, page = self.start(self.path)
+        page.click_field("name")
+        editor = wait_for_one(c, "name", "TextInput")
+        want = page.screen_rect(TEXT["name"][1])
+        for got, expected in zip(editor["rect"], want):
+            self.assertAlmostEqual(got, expected, delta=1.0)
+        c.call("ui.type", {"text": "Ada"})
+        frames_drawn(c, 2)
+        for theme in ("light", "dark"):
+            c.call("ui.command", {"id": f"view.theme.{theme}"})
+            frames_drawn(c, 3)
+            shoot(c, f"form-editor-{theme}.png")
+        c.call("ui.command", {"id": "view.theme.light"})
+        # Tab: the next fillable widget (the read-only and the hidden ones are skipped).
+        self.key(c, "Tab")
+        wait_until(lambda: self.focus(c) == "notes", 30, "the notes field")
+        self.key(c, "Tab", "shift")
+        wait_until(lambda: self.focus(c) == "name", 30, "back to the name")
+        wait_until(lambda: (c.find("name", "TextInput") or [{}])[0].get("value") == "Ada", 30,
+                   "the committed name")
+        # Escape keeps the old value and queues nothing.
+        c.call("ui.type", {"text": "zzz"})
+        self.key(c, "Escape")
+        self.assertIsNone(self.focus(c))
+        # Enter in a multi-line field stays; in a one-line field commits.
+        page.click_field("notes")
+        c.call("ui.type", {"text": "line"})
+        self.key(c, "Enter")
+        self.assertEqual(self.focus(c), "notes")
+        self.key(c, "Escape")
+        # The combo's pop-up and a click on an option.
+        page.click_field("combo")
+        option = wait_for_one(c, "Banana", "Button", clickable=True)
+        for theme in ("light", "dark"):
+            c.call("ui.command", {"id": f"view.theme.{theme}"})
+            frames_drawn(c, 3)
+            shoot(c, f"form-choices-{theme}.png")
+        c.call("ui.command", {"id": "view.theme.light"})
+        c.call("ui.click", {"id": option["id"]})
+        frames_drawn(c, 3)
+        wait_until(lambda: self.focus(c) is None, 30, "the pop-up to close")
+        # The list's ticks and "Done".
+        page.click_field("pick")
+        for colour in ("blue", "red"):
+            tick = wait_for_one(c, colour, "CheckBox", clickable=True)
+            c.call("ui.click", {"id": tick["id"]})
+            frames_drawn(c, 2)
+        c.click_widget("Done", "Button")
+        wait_until(lambda: self.focus(c) is None, 30, "the list to be committed")
+        # A password field never shows its text to other programs.
+        page.click_field("secret")
+        c.call("ui.type", {"text": "hunter2"})
+        frames_drawn(c, 2)
+        field = wait_for_one(c, "secret", "PasswordInput")
+        self.assertNotIn("value", field)
+        self.assertNotIn("hunter2", json.dumps(c.widgets(limit=100000)))
+        self.key(c, "Enter")
+        # The date picker opens on the field's month.
+        page.click_field("date")
+        wait_for_one(c, "March 2024", "Label")
+        for theme in ("light", "dark"):
+            c.call("ui.command", {"id": f"view.theme.{theme}"})
+            frames_drawn(c, 3)
+            shoot(c, f"form-calendar-{theme}.png")
+        c.call("ui.command", {"id": "view.theme.light"})
+        c.click_widget("Next month", "Button")
+        frames_drawn(c, 2)
+        wait_for_one(c, "April 2024", "Label")
+        c.click_widget("20", "Button")
+        frames_drawn(c, 3)
+        wait_until(lambda: self.focus(c) is None, 30, "the date to be committed")
+        # A check box and a radio button.
+        page.click(82, 490)
+        page.click(122, 450)
+        # The submit button only explains.
+        page.click(350, 415)
+        toast = wait_until(lambda: c.call("ui.state").get("notice"), 30, "the submit toast")
+        self.assertIn("submits the form to https://example.org/form", json.dumps(toast))
+        c.call("ui.command", {"id": "file.save"})
+        frames_drawn(c, 4)
+        r = subprocess.run(["qpdf", "--check", self.path], capture_output=True, text=True)
+        self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
+        values = acroform(self.path)
+        self.assertEqual(values["name"], "u:Ada")
+        self.assertEqual(values["date"], "u:04/20/2024")
+        self.assertEqual(values["combo"], "u:b")
+        self.assertEqual(values["box"], "/Yes")
+        self.assertEqual(values["radio"], "/two")
+        self.assertEqual(values["locked"], "u:kept")
+        self.assertEqual(values["pick"], ["u:blue", "u:red"])
+        self.assertEqual(values["secret"], "u:hunter2")
+        text = subprocess.run(["mutool", "draw", "-F", "txt", "-o", "-", self.path, "1"],
+                              capture_output=True, text=True, check=True).stdout
+        self.assertIn("Ada", text)
+        self.assertIn("04/20/2024", text)
+        # Ink inside each filled widget of the page as mutool draws it.
+        w, h, rgb = mutool_pixels(self.path, self.folder)
+        for name in ("name", "date", "combo", "pick"):
+            with self.subTest(widget=name):
+                self.assertTrue(inked(w, rgb, TEXT[name][1]), name)
+        self.assertTrue(inked(w, rgb, [72, 480, 92, 500]), "the check box")
+        self.assertTrue(inked(w, rgb, [112, 440, 132, 460]), "the chosen radio")
+
+    def notice(self, c, text):
+        return wait_until(lambda: text in (c.call("ui.state").get("notice") or ""), 30,
+                          f"the notice {text!r}")
+
+    def saved(self, c):
+        c.call("ui.command", {"id": "file.save"})
+        frames_drawn(c, 4)
+        r = subprocess.run(["qpdf", "--check", self.path], capture_output=True, text=True)
+        self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
+        j = json.loads(subprocess.run(["qpdf", "--json=2", "--json-key=acroform", self.path],
+                                      capture_output=True, check=True, text=True).stdout)
+        return {f["fullname"]: f for f in j["acroform"]["fields"]}
+
+    def type_into(self, c, page, name, text):
+        page.click_field(name)
+        wait_until(lambda: self.focus(c) == name, 30, f"the {name} field")
+        c.call("ui.type", {"text": text})
+        self.key(c, "Enter")
+
+    def press(self, c, page, name):
+        page.click_field(name)
+
+    def test_buttons_reset_hide_turn_pages_and_explain(self):
+        c, page = self.start(self.path)
+        self.type_into(c, page, "name", "Ada")
+        self.press(c, page, "keep")  # every field but the name
+        self.assertEqual(self.saved(c)["name"]["value"], "u:Ada")
+        self.assertIsNone(self.saved(c)["date"]["value"])
+        self.press(c, page, "reset")  # the name and the notes, one step
+        self.assertIsNone(self.saved(c)["name"]["value"])
+        c.call("ui.command", {"id": "edit.undo"})
+        self.notice(c, "Undid Clear form")
+        self.assertEqual(self.saved(c)["name"]["value"], "u:Ada")
+        self.press(c, page, "hide")
+        self.assertEqual(self.saved(c)["notes"]["annotation"]["annotationflags"] & 2, 2)
+        self.press(c, page, "save")
+        self.notice(c, "save: the Save action isn't supported yet")
+        self.press(c, page, "none")
+        self.notice(c, "none has no action")
+        self.press(c, page, "submit")
+        self.notice(c, "submit submits the form to https://example.org/form; Folvex doesn't send "
+                       "form data. Save the document to keep your entries.")
+        self.press(c, page, "js")
+        wait_until(lambda: c.call("ui.state").get("notice"), 30, "the refusal of the address")
+        self.assertFalse(c.find("Open link", "Button"))
+        self.press(c, page, "web")
+        wait_for_one(c, "Open this web page?")
+        self.key(c, "Escape")
+        self.press(c, page, "next")
+        wait_until(lambda: c.call("ui.state")["active"]["page"] == 2, 30, "page 2")
+
+    def test_a_refused_value_comes_back_and_typing_is_saved_or_asked_about(self):
+        c, page = self.start(self.path)
+        self.type_into(c, page, "amount", "abc")
+        self.notice(c, "Fill in amount failed")
+        wait_until(lambda: self.focus(c) == "amount", 30, "the focus back on the amount")
+        wait_until(lambda: (c.find("amount", "TextInput") or [{}])[0].get("value") == "abc", 30,
+                   "the typed text back in the editor")
+        self.key(c, "Escape")
+        page.click_field("name")
+        c.call("ui.type", {"text": "Grace"})
+        frames_drawn(c, 2)
+        self.assertTrue(c.call("ui.quit")["needs_confirmation"])
+        self.key(c, "Escape")  # the save prompt's Cancel
+        page.click_field("name")
+        self.assertEqual(self.saved(c)["name"]["value"], "u:Grace")
+        c.call("ui.command", {"id": "edit.undo"})
+        self.notice(c, "Undid Fill in name")
+        self.assertIsNone(self.saved(c)["name"]["value"])
+
+    def test_the_button_picture_is_read_safely_from_the_chosen_file(self):
+        env, script, log = scripted_dialogs(self.folder)
+        c, page = self.start(self.path, env=env)
+        fifo = os.path.join(self.folder, "pipe.png")
+        os.mkfifo(fifo)
+        answer_next_dialog(script, [fifo])
+        self.press(c, page, "icon")
+        # A FIFO is refused at once instead of blocking the window.
+        self.notice(c, "Couldn't read " + fifo + ": ")
+        wait_until(lambda: os.path.exists(log), 30, "the dialog's log")
+        with open(log) as f:
+            self.assertIn("Select Icon", f.read())
+        picture = os.path.join(self.folder, "icon.png")
+        with open(picture, "wb") as f:
+            f.write(bytes.fromhex("89504e470d0a1a0a0000000d4948445200000001000000010806000000"
+                                  "1f15c4890000000d49444154789c6360000002000154a24f5d000000"
+                                  "0049454e44ae426082"))
+        answer_next_dialog(script, [picture])
+        self.press(c, page, "icon")
+        # The engine cannot embed the picture yet and says so; the document stays as it was.
+        self.notice(c, "Set the image of icon failed: ")
+        self.assertFalse(c.call("ui.state")["documents"][0]["dirty"])
+
+    def test_tab_turns_to_page_two_and_wraps(self):
+        c, page = self.start(self.path)
+        # A text that is no date opens the calendar on today's month.
+        page.click_field("when")
+        wait_for_one(c, time.strftime("%B %Y"), "Label")
+        self.key(c, "Escape")
+        page.click_field("date")
+        wait_for_one(c, "March 2024", "Label")
+        self.key(c, "Escape")
+        page.click_field("amount")
+        self.key(c, "Tab")
+        wait_until(lambda: self.focus(c) == "second", 30, "the field on page 2")
+        wait_until(lambda: c.call("ui.state")["active"]["page"] == 2, 30, "page 2")
+        self.key(c, "Tab")
+        wait_until(lambda: self.focus(c) == "name", 30, "the first field again")
+
+    def test_read_only_and_restricted_documents_refuse(self):
+        c, page = self.start(self.path)
+        page.click_field("locked")
+        self.notice(c, "locked is read-only")
+        self.assertIsNone(self.focus(c))
+        restricted = os.path.join(self.folder, "restricted.pdf")
+        shutil.copy(DISPLAY.corpus("qpdf/minimal-signed-restricted.pdf"), restricted)
+        c.call("ui.open", {"path": restricted})
+        frames_drawn(c, 3)
+        c.call("ui.set", {"key": "zoom", "value": "50"})  # the page's lower edge in the window
+        frames_drawn(c, 3)
+        j = json.loads(subprocess.run(["qpdf", "--json=2", "--json-key=acroform", restricted],
+                                      capture_output=True, check=True, text=True).stdout)
+        sig = next(f for f in j["acroform"]["fields"] if f["fieldtype"] == "/Sig")
+        obj = json.loads(subprocess.run(["qpdf", "--json=2", "--json-object=" + sig["object"].split()[0],
+                                         restricted], capture_output=True, check=True,
+                                        text=True).stdout)
+        # The signature's widget is the empty rectangle at the page's lower left corner: the
+        # click goes to that corner exactly as the program places the page.
+        self.assertEqual(next(iter(obj["qpdf"][1].values()))["value"]["/Rect"], [0, 0, 0, 0])
+        wait_until(lambda: len(c.call("ui.state")["documents"]) == 2, 30, "the second tab")
+        x0, _, _, y1 = wait_until(lambda: c.call("ui.state")["active"]["pages_on_screen"], 30,
+                                  "its page")[0]["rect"]
+        c.call("ui.click", {"x": x0, "y": y1})
+        frames_drawn(c, 3)
+        self.notice(c, "The document's security settings don't allow filling in form fields")
+
+
+if __name__ == "__main__":
+    unittest.main()
