@@ -1,7 +1,8 @@
 // Page text of pages that readers get wrong in practice: marked content with replacement text,
 // ligatures, Type 3 fonts drawn in their own glyph spaces, control codes inside words,
 // right-to-left punctuation, images that cannot be loaded, ToUnicode maps that declare too
-// narrow a code space and ZapfDingbats in its own encoding. Each page is read by pdftotext and MuPDF's text device where
+// narrow a code space, ZapfDingbats in its own encoding and operators written inside text
+// arrays. Each page is read by pdftotext and MuPDF's text device where
 // they read it right, and by page text, its search and its copied text.
 #include <gtest/gtest.h>
 
@@ -180,6 +181,12 @@ std::vector<Case> cases() {
        one_page("BT /F1 12 Tf 72 700 Td (!4n) Tj ET",
                 "<< /Type /Font /Subtype /Type1 /BaseFont /ZapfDingbats >>"),
        "\u2701\u2714\u25A0", pdftotext, "\u2714"},
+      // The operators in the arrays are skipped, their operands read as spacing.
+      {"operators written inside text arrays",
+       one_page("BT /F1 12 Tf 72 700 Td [(Grandes) 0.0 Tc -250 (ecoles)] TJ ET BT /F1 12 Tf 72 "
+                "680 Td [(x) 2 Tw (y)] TJ [(u) 1 2 Td (v)] TJ ET",
+                helvetica),
+       "Grandes ecoles xyuv", pdftotext, "Grandes ecoles"},
   };
 }
 
