@@ -1,8 +1,8 @@
 // Page text of pages that readers get wrong in practice: marked content with replacement text,
 // ligatures, Type 3 fonts drawn in their own glyph spaces, control codes inside words,
 // right-to-left punctuation, images that cannot be loaded, ToUnicode maps that declare too
-// narrow a code space, ZapfDingbats in its own encoding, operators written inside text arrays
-// and a Type 3 glyph that draws with its own font. Each page is read by pdftotext and MuPDF's text device where
+// narrow a code space, ZapfDingbats in its own encoding, subscripts and superscripts, operators
+// written inside text arrays and a Type 3 glyph that draws with its own font. Each page is read by pdftotext and MuPDF's text device where
 // they read it right, and by page text, its search and its copied text.
 #include <gtest/gtest.h>
 
@@ -192,6 +192,19 @@ std::vector<Case> cases() {
        one_page("BT /F1 12 Tf 72 700 Td (!4n) Tj ET",
                 "<< /Type /Font /Subtype /Type1 /BaseFont /ZapfDingbats >>"),
        "\u2701\u2714\u25A0", pdftotext, "\u2714"},
+      // Smaller glyphs raised or lowered by the text rise stay in their line and their word.
+      {"subscripts and superscripts set by text rise",
+       one_page("BT /F1 12 Tf 72 700 Td (Water is H) Tj /F1 8 Tf -3 Ts (2) Tj /F1 12 Tf 0 Ts (O "
+                "and E = mc) Tj /F1 8 Tf 5 Ts (2) Tj 0 Ts /F1 12 Tf ( here.) Tj ET BT /F1 12 Tf 72 "
+                "680 Td (Next line) Tj ET",
+                helvetica),
+       "Water is H2O and E = mc2 here. Next line", both, "H2O"},
+      {"footnote marks and indices",
+       one_page("BT /F1 12 Tf 72 700 Td (See the note) Tj /F1 7 Tf 4 Ts (12) Tj 0 Ts /F1 12 Tf ( "
+                "below and x) Tj /F1 7 Tf -2 Ts (i,j) Tj 0 Ts /F1 12 Tf ( too.) Tj ET BT /F1 12 "
+                "Tf 72 686 Td (Next line) Tj ET",
+                helvetica),
+       "See the note12 below and xi,j too. Next line", both, "xi,j"},
       // The operators in the arrays are skipped, their operands read as spacing.
       {"operators written inside text arrays",
        one_page("BT /F1 12 Tf 72 700 Td [(Grandes) 0.0 Tc -250 (ecoles)] TJ ET BT /F1 12 Tf 72 "

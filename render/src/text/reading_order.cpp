@@ -640,6 +640,7 @@ Flow arrange_flow(std::span<const CapturedGlyph> captured, std::span<const std::
                                    kept.end());
 
   std::vector<Seg> lines = merge_pieces(std::move(pieces));
+  attach_scripts(lines, frame);
   const auto by_x0 = [&](std::size_t a, std::size_t b) {
     return order_key(frame[a].x0) < order_key(frame[b].x0);
   };
