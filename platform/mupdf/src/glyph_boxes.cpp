@@ -53,12 +53,13 @@ struct GlyphBoxScope::Table {
   fz_rect run_box[run_glyphs];
 };
 
-namespace {
+// The library is linked at start-up, never opened later, so its thread-local block is static.
+// Hidden rather than internal: the linker gave internal initial-exec variables of this library
+// the offsets of other variables of its thread-local block.
+__attribute__((visibility("hidden"))) thread_local GlyphBoxScope::Table* t_table
+    __attribute__((tls_model("initial-exec"))) = nullptr;
 
-// The default thread-local model, not initial-exec: for this library's initial-exec variables the
-// linker writes the offsets of other variables of its thread-local block, so a thread-local of a
-// file linked earlier was overwritten by every table set here.
-thread_local GlyphBoxScope::Table* t_table = nullptr;
+namespace {
 
 bool finite(fz_rect r) {
   return std::isfinite(r.x0) && std::isfinite(r.y0) && std::isfinite(r.x1) && std::isfinite(r.y1);
