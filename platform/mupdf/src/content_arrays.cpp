@@ -15,8 +15,6 @@ pdf_token __wrap_pdf_lex(fz_context* ctx, fz_stream* f, pdf_lexbuf* lexbuf);
 
 namespace folvex_platform::mupdf::detail {
 
-namespace {
-
 // Content streams opened on this thread, the most recent last: forms and glyph procedures
 // nest, and a stream is lexed only while it is open. Older ones fall out of the ring.
 constexpr int content_ring = 16;
@@ -28,12 +26,29 @@ struct Lexed {
   int depth = 0;  // arrays open in the stream
 };
 
-thread_local Lexed t_content[content_ring];
-thread_local int t_next = 0;
+// Every token passes here, so the state is found without a call: the library is linked at
+// start-up and its thread-local block is static (hidden, so that the linker writes the
+// variables' own offsets for the initial-exec model).
+struct LexState {
+  Lexed ring[content_ring];
+  int next = 0;
+  Lexed* last = nullptr;  // the entry found last: a stream is lexed token after token
+};
+
+__attribute__((visibility("hidden"))) thread_local LexState t_lex
+    __attribute__((tls_model("initial-exec")));
+
+namespace {
 
 Lexed* content_entry(fz_stream* f) {
-  for (Lexed& l : t_content)
-    if (l.stream == f) return &l;
+  LexState& state = t_lex;
+  if (state.last && state.last->stream == f) return state.last;
+  for (Lexed& l : state.ring) {
+    if (l.stream == f) {
+      state.last = &l;
+      return &l;
+    }
+  }
   return nullptr;
 }
 
@@ -45,8 +60,9 @@ void note_content_stream(fz_stream* stream) {
     known->depth = 0;
     return;
   }
-  t_content[t_next] = Lexed{stream, 0};
-  t_next = (t_next + 1) % content_ring;
+  LexState& state = t_lex;
+  state.ring[state.next] = Lexed{stream, 0};
+  state.next = (state.next + 1) % content_ring;
 }
 
 }  // namespace folvex_platform::mupdf::detail
