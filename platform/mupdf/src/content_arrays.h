@@ -6,6 +6,6 @@ namespace folvex_platform::mupdf::detail {
 
 // Marks a stream just opened as page content, so that an operator inside one of its arrays is
 // skipped instead of failing the array.
-void note_content_stream(fz_stream* stream);
+void note_content_stream(fz_stream *stream);
 
-}  // namespace folvex_platform::mupdf::detail
+} // namespace folvex_platform::mupdf::detail

@@ -17,8 +17,10 @@ fz_rect __wrap_fz_union_rect(fz_rect a, fz_rect b) {
 // The infinite box and an invalid (or NaN) one stay as they are; any other grows by `expand`
 // on every side.
 fz_rect __wrap_fz_expand_rect(fz_rect a, float expand) {
-  if (fz_is_infinite_rect(a)) return a;
-  if (!(a.x1 >= a.x0) || !(a.y1 >= a.y0)) return a;
+  if (fz_is_infinite_rect(a))
+    return a;
+  if (!(a.x1 >= a.x0) || !(a.y1 >= a.y0))
+    return a;
   a.x0 -= expand;
   a.y0 -= expand;
   a.x1 += expand;
