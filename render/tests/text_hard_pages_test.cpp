@@ -1,7 +1,8 @@
 // Page text of pages that readers get wrong in practice: marked content with replacement text,
 // ligatures, Type 3 fonts drawn in their own glyph spaces, control codes inside words,
 // right-to-left punctuation, images that cannot be loaded, ToUnicode maps that declare too
-// narrow a code space and ZapfDingbats in its own encoding. Each page is read by pdftotext and MuPDF's text device where
+// narrow a code space, ZapfDingbats in its own encoding, subscripts and superscripts, operators
+// written inside text arrays and a Type 3 glyph that draws with its own font. Each page is read by pdftotext and MuPDF's text device where
 // they read it right, and by page text, its search and its copied text.
 #include <gtest/gtest.h>
 
@@ -111,8 +112,19 @@ struct Case {
   std::string found;     // searched for, and found once as itself
 };
 
+// The boxes font of `letters`, whose glyph `a` (the first letter) also shows itself in its own
+// font before drawing its box.
+std::pair<std::string, Objects> self_drawing_font(std::string_view letters) {
+  auto [font, procs] = boxes_font(0.001, 1000, letters);
+  const std::string own_resources = "/Resources << /Font << /F1 5 0 R >> >>";
+  font.replace(font.find("/Resources << >>"), 16, own_resources);
+  procs[0].second = stream("", "500 0 d0 BT /F1 1000 Tf (a) Tj ET 0 0 450 700 re f");
+  return {font, procs};
+}
+
 std::vector<Case> cases() {
   const auto [t3_unit, t3_unit_procs] = boxes_font(1.0, 50, "PropetyAcunSdli");
+  const auto [t3_self, t3_self_procs] = self_drawing_font("abefortl");
   const auto [t3_small, t3_small_procs] = boxes_font(0.0042, 82, "PropetyAcunSdli");
   const std::string type3_content =
       "BT /F1 {} Tf 72 700 Td (Property Account) Tj ET BT /F1 {} Tf 72 670 Td (Second line) Tj ET";
@@ -180,6 +192,30 @@ std::vector<Case> cases() {
        one_page("BT /F1 12 Tf 72 700 Td (!4n) Tj ET",
                 "<< /Type /Font /Subtype /Type1 /BaseFont /ZapfDingbats >>"),
        "\u2701\u2714\u25A0", pdftotext, "\u2714"},
+      // Smaller glyphs raised or lowered by the text rise stay in their line and their word.
+      {"subscripts and superscripts set by text rise",
+       one_page("BT /F1 12 Tf 72 700 Td (Water is H) Tj /F1 8 Tf -3 Ts (2) Tj /F1 12 Tf 0 Ts (O "
+                "and E = mc) Tj /F1 8 Tf 5 Ts (2) Tj 0 Ts /F1 12 Tf ( here.) Tj ET BT /F1 12 Tf 72 "
+                "680 Td (Next line) Tj ET",
+                helvetica),
+       "Water is H2O and E = mc2 here. Next line", both, "H2O"},
+      {"footnote marks and indices",
+       one_page("BT /F1 12 Tf 72 700 Td (See the note) Tj /F1 7 Tf 4 Ts (12) Tj 0 Ts /F1 12 Tf ( "
+                "below and x) Tj /F1 7 Tf -2 Ts (i,j) Tj 0 Ts /F1 12 Tf ( too.) Tj ET BT /F1 12 "
+                "Tf 72 686 Td (Next line) Tj ET",
+                helvetica),
+       "See the note12 below and xi,j too. Next line", both, "xi,j"},
+      // The operators in the arrays are skipped, their operands read as spacing.
+      {"operators written inside text arrays",
+       one_page("BT /F1 12 Tf 72 700 Td [(Grandes) 0.0 Tc -250 (ecoles)] TJ ET BT /F1 12 Tf 72 "
+                "680 Td [(x) 2 Tw (y)] TJ [(u) 1 2 Td (v)] TJ ET",
+                helvetica),
+       "Grandes ecoles xyuv", pdftotext, "Grandes ecoles"},
+      {"a Type 3 glyph that draws with its own font",
+       one_page("BT /F1 12 Tf 72 700 Td (before) Tj ET BT /F1 12 Tf 72 680 Td (abab) Tj ET "
+                "BT /F1 12 Tf 72 660 Td (after) Tj ET",
+                t3_self, "", t3_self_procs),
+       "before abab after", pdftotext, "abab"},
   };
 }
 

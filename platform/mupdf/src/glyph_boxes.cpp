@@ -9,6 +9,8 @@
 // MuPDF reports errors by longjmp: nothing between the calls below has a destructor.
 #include "glyph_boxes.h"
 
+#include "rect_steps.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -51,10 +53,13 @@ struct GlyphBoxScope::Table {
   fz_rect run_box[run_glyphs];
 };
 
-namespace {
-
 // The library is linked at start-up, never opened later, so its thread-local block is static.
-thread_local GlyphBoxScope::Table* t_table __attribute__((tls_model("initial-exec"))) = nullptr;
+// Hidden rather than internal: the linker gave internal initial-exec variables of this library
+// the offsets of other variables of its thread-local block.
+__attribute__((visibility("hidden"))) thread_local GlyphBoxScope::Table* t_table
+    __attribute__((tls_model("initial-exec"))) = nullptr;
+
+namespace {
 
 bool finite(fz_rect r) {
   return std::isfinite(r.x0) && std::isfinite(r.y0) && std::isfinite(r.x1) && std::isfinite(r.y1);
@@ -195,17 +200,6 @@ bool held_box(const GlyphBoxScope::Table* t, fz_context* ctx, fz_font* font, int
   (void)ctx;
 #endif
   return true;
-}
-
-// fz_union_rect: an inverted (or NaN) b leaves a, an inverted a gives b, an infinite one wins,
-// otherwise the smaller and larger edges, a's on a tie.
-fz_rect unite(fz_rect a, fz_rect b) {
-  if (!(b.x1 >= b.x0) || !(b.y1 >= b.y0)) return a;
-  if (!(a.x1 >= a.x0) || !(a.y1 >= a.y0)) return b;
-  if (fz_is_infinite_rect(a)) return a;
-  if (fz_is_infinite_rect(b)) return b;
-  return fz_rect{b.x0 < a.x0 ? b.x0 : a.x0, b.y0 < a.y0 ? b.y0 : a.y0, b.x1 > a.x1 ? b.x1 : a.x1,
-                 b.y1 > a.y1 ? b.y1 : a.y1};
 }
 
 }  // namespace

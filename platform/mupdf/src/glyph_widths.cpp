@@ -30,10 +30,13 @@ struct GlyphWidthScope::Table {
   Slot slots[size];
 };
 
-namespace {
-
 // The library is linked at start-up, never opened later, so its thread-local block is static.
-thread_local GlyphWidthScope::Table* t_widths __attribute__((tls_model("initial-exec"))) = nullptr;
+// Hidden rather than internal: the linker gave internal initial-exec variables of this library
+// the offsets of other variables of its thread-local block.
+__attribute__((visibility("hidden"))) thread_local GlyphWidthScope::Table* t_widths
+    __attribute__((tls_model("initial-exec"))) = nullptr;
+
+namespace {
 
 std::size_t slot_of(const pdf_font_desc* font, int cid) {
   std::uint64_t h = (reinterpret_cast<std::uintptr_t>(font) >> 4) ^

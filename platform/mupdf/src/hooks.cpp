@@ -12,6 +12,7 @@
 
 #include <cstring>
 
+#include "content_arrays.h"
 #include "hooks.h"
 #include "jbig2_sizes.h"
 #include "jpx_sizes.h"
@@ -128,7 +129,10 @@ pdf_obj* __wrap_pdf_dict_get_inheritable(fz_context* ctx, pdf_obj* node, pdf_obj
   return nullptr;
 }
 
-fz_stream* __wrap_pdf_open_contents_stream(fz_context* ctx, pdf_document* doc, pdf_obj* obj) {
+namespace {
+
+// The interpreter's opening of content, with the refused streams left out.
+fz_stream* open_contents(fz_context* ctx, pdf_document* doc, pdf_obj* obj) {
   if (pdf_is_array(ctx, obj)) {
     const int n = pdf_array_len(ctx, obj);
     int bad = 0;
@@ -154,6 +158,14 @@ fz_stream* __wrap_pdf_open_contents_stream(fz_context* ctx, pdf_document* doc, p
     return fz_open_memory(ctx, reinterpret_cast<const unsigned char*>(""), 0);
   }
   return __real_pdf_open_contents_stream(ctx, doc, obj);
+}
+
+}  // namespace
+
+fz_stream* __wrap_pdf_open_contents_stream(fz_context* ctx, pdf_document* doc, pdf_obj* obj) {
+  fz_stream* stm = open_contents(ctx, doc, obj);
+  folvex_platform::mupdf::detail::note_content_stream(stm);
+  return stm;
 }
 
 // Every decode of an image passes here. The drawing device is spared such images before it sees

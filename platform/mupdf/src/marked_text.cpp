@@ -65,8 +65,19 @@ struct Marks {
 };
 
 thread_local std::vector<Marks> t_marks;
-// The processor whose show operator runs on this thread now (null: none).
-thread_local pdf_processor* t_showing = nullptr;
+
+}  // namespace
+
+// Read for every glyph, so found without a call: the library is linked at start-up and its
+// thread-local block is static (hidden, so that the linker writes the variables' own offsets for
+// the initial-exec model). The processor whose show operator runs on this thread now (null:
+// none), and how many processors t_marks follows.
+__attribute__((visibility("hidden"))) thread_local pdf_processor* t_showing
+    __attribute__((tls_model("initial-exec"))) = nullptr;
+__attribute__((visibility("hidden"))) thread_local std::size_t t_marks_held
+    __attribute__((tls_model("initial-exec"))) = 0;
+
+namespace {
 
 Marks* marks_of(pdf_processor* proc) {
   for (Marks& m : t_marks)
@@ -76,6 +87,7 @@ Marks* marks_of(pdf_processor* proc) {
 
 void forget(pdf_processor* proc) {
   std::erase_if(t_marks, [&](const Marks& m) { return m.proc == proc; });
+  t_marks_held = t_marks.size();
 }
 
 std::u32string decode_utf8(const char* s) {
@@ -116,6 +128,7 @@ void open_span(fz_context* ctx, pdf_processor* proc, pdf_obj* properties) {
       if (!has) return;  // plain marked content: nothing to follow until a span has text
       m = &t_marks.emplace_back();
       m->proc = proc;
+      t_marks_held = t_marks.size();
     }
     if (m->spans.size() >= max_marked_depth) return;
     const bool opens = has && m->open_at == 0;  // the outermost text wins over nested ones
@@ -167,7 +180,8 @@ void show(fz_context* ctx, pdf_processor* proc, Args... args) {
 }  // namespace
 
 GlyphText glyph_text(int gid, int unicode) {
-  Marks* m = t_showing && !t_marks.empty() ? marks_of(t_showing) : nullptr;
+  if (!t_showing || t_marks_held == 0) return {unicode, nullptr};
+  Marks* m = marks_of(t_showing);
   if (!m || m->open_at == 0) return {unicode, nullptr};
   if (gid < 0) return {skip_glyph, nullptr};  // the glyph's own further characters
   if (m->carried) return {continuation_mark, nullptr};
@@ -207,7 +221,7 @@ pdf_processor* __wrap_pdf_new_run_processor(fz_context* ctx, fz_device* dev, fz_
 }
 
 void __wrap_pdf_drop_processor(fz_context* ctx, pdf_processor* proc) {
-  if (proc && !t_marks.empty()) forget(proc);
+  if (proc && t_marks_held != 0) forget(proc);
   if (t_showing == proc) t_showing = nullptr;
   __real_pdf_drop_processor(ctx, proc);
 }

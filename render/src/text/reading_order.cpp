@@ -122,7 +122,8 @@ std::uint32_t order_key(float f) {
 
 float height_of(const Rect &r) { return r.y1 - r.y0; }
 float centre_of(const Rect &r) { return (r.y0 + r.y1) / 2; }
-Rect unite(const Rect &a, const Rect &b) {
+// Inline: called for every glyph a piece takes, its rectangle returned in halves otherwise.
+[[gnu::always_inline]] inline Rect unite(const Rect &a, const Rect &b) {
   return Rect{std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1),
               std::max(a.y1, b.y1)};
 }
@@ -578,13 +579,17 @@ Flow arrange_flow(std::span<const CapturedGlyph> captured, std::span<const std::
   ids.resize(listed);
   frame.resize(listed);
   std::size_t taken = 0;
+  // The top is kept in a register while the glyphs are read: stored into the flow at every glyph,
+  // it was a chain of stores and loads as long as the page.
+  float top = flow.top;
   for (std::size_t k = 0; k < listed; ++k) {
     if (indices[k] >= captured.size())
       continue;
     ids[taken] = indices[k];
     frame[taken++] = boxes[k];
-    flow.top = std::min(flow.top, captured[indices[k]].glyph.rect.y0);
+    top = std::min(top, captured[indices[k]].glyph.rect.y0);
   }
+  flow.top = top;
   ids.resize(taken);
   frame.resize(taken);
 
@@ -640,6 +645,7 @@ Flow arrange_flow(std::span<const CapturedGlyph> captured, std::span<const std::
                                    kept.end());
 
   std::vector<Seg> lines = merge_pieces(std::move(pieces));
+  attach_scripts(lines, frame);
   const auto by_x0 = [&](std::size_t a, std::size_t b) {
     return order_key(frame[a].x0) < order_key(frame[b].x0);
   };

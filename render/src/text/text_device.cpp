@@ -192,12 +192,10 @@ bool TextDevice::box(const PaintedGlyph& glyph, const Matrix& m, CapturedGlyph& 
   const bool own_extent = glyph.type3_ascent > glyph.type3_descent;
   const double descent = own_extent ? glyph.type3_descent : em_descent;
   const double ascent = own_extent ? glyph.type3_ascent : em_ascent;
-  const double horizontal[4][2] = {{0, descent}, {1, descent}, {1, ascent}, {0, ascent}};
-  const double vertical[4][2] = {{0, ascent}, {0, descent}, {1, descent}, {1, ascent}};
-  const auto& corners = glyph.vertical ? vertical : horizontal;
+  // Corner by corner, from values held in registers: a table of the corners on the stack was read
+  // back in pairs, a stall on every glyph.
   double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
-  for (int i = 0; i < 4; ++i) {
-    const double cx = corners[i][0] * w, cy = corners[i][1];  // 0 or w along, exactly
+  const auto corner = [&](int i, double cx, double cy) {  // cx is 0 or w along, exactly
     double px = m.e + xx * cx + yx * cy;
     double py = m.f + xy * cx + yy * cy;
     out.glyph.quad[i] = Point{static_cast<float>(px), static_cast<float>(py)};
@@ -205,6 +203,18 @@ bool TextDevice::box(const PaintedGlyph& glyph, const Matrix& m, CapturedGlyph& 
     y0 = lower(y0, py);
     x1 = upper(x1, px);
     y1 = upper(y1, py);
+  };
+  const double zero = 0 * w;
+  if (glyph.vertical) {
+    corner(0, zero, ascent);
+    corner(1, zero, descent);
+    corner(2, w, descent);
+    corner(3, w, ascent);
+  } else {
+    corner(0, zero, descent);
+    corner(1, w, descent);
+    corner(2, w, ascent);
+    corner(3, zero, ascent);
   }
   if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1) ||
       x1 - x0 > max_glyph_extent || y1 - y0 > max_glyph_extent) {

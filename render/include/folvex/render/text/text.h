@@ -109,6 +109,13 @@ struct Seg {
 // is not finite never merge.
 std::vector<Seg> merge_pieces(std::vector<Seg> pieces);
 
+// Joins each merged line that is a subscript or superscript of another onto that line, whose box
+// grows to hold it (the line keeps its height): a script has at most eight glyphs, is set at most
+// four fifths the line's height, has its centre inside the line's box, starts after the line
+// starts, no farther from it than a word gap, and overlaps none of its glyphs. `frame` holds the
+// glyph boxes the lines' positions index. Lines keep their order.
+void attach_scripts(std::vector<Seg>& lines, const std::vector<Rect>& frame);
+
 // The text of a page; nothing when the index is not below the page count.
 std::optional<PageText> extract_page(folvex_platform::mupdf::Document& pages, std::size_t page,
                                      const raster::Settings& settings,
