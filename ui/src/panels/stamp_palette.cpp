@@ -42,7 +42,7 @@ void stamp_palette(FolvexApp& app, w::Frame& frame, const theme::Tokens& t) {
       if (node) node->states.selected = chosen;
       if (chosen) tool_rows::row_fill(r, t.selection);
       else if (r.hovered) tool_rows::row_fill(r, t.hover);
-      previews.show(app.textures, kind, stamp_box(r.rect), t.kind);
+      previews.show(app.textures, kind, stamp_box(r.rect), t, chosen || r.hovered);
       if (r.clicked) {
         app.page_tool.kind = PageTool::Kind::Stamp;
         app.page_tool.stamp = kind;

@@ -28,17 +28,23 @@ void paint_stamp_preview(ImDrawList& dl, StandardStamp kind, folvex_platform::wi
 class StampPreviews {
  public:
   // Draws `kind`'s preview in `box` into the current window's draw list: as an image from the
-  // texture when `textures` can draw one, else as its shapes.
+  // texture when `textures` can draw one, else as its shapes. Without `on_fill` the preview
+  // lies on the pane's own fill (`t.panel`) and is drawn from the texture that holds it opaque
+  // over that fill; on a row's hover or selection fill, from the one that holds it over
+  // transparency.
   void show(folvex_platform::window::Textures* textures, StandardStamp kind,
-            folvex_platform::window::Rect box, theme::ThemeKind theme);
-  // The texture shown, 0 while the shapes are drawn instead.
+            folvex_platform::window::Rect box, const theme::Tokens& t, bool on_fill);
+  // The textures shown, 0 while the shapes are drawn instead: over transparency, and opaque
+  // over the pane's fill.
   std::uint64_t texture() const { return id_; }
+  std::uint64_t opaque_texture() const { return opaque_id_; }
 
   // What the texture was drawn for.
   struct Key {
     int cell_width = 0, cell_height = 0;  // pixels
     float scale = 0;                      // pixels per point
     theme::ThemeKind theme = theme::ThemeKind::Light;
+    std::uint32_t panel = 0;  // the pane's fill, packed
     void* font_texture = nullptr;
     std::size_t baked_sizes = 0;
     bool operator==(const Key&) const = default;
@@ -51,7 +57,7 @@ class StampPreviews {
   // The texture is not removed when this goes: the window shell's textures outlive no window,
   // and the shell deletes them all with it.
   folvex_platform::window::Textures* textures_ = nullptr;
-  std::uint64_t id_ = 0;
+  std::uint64_t id_ = 0, opaque_id_ = 0;
   Key key_;
   bool drawn_ = false;  // key_ holds what was tried last, with or without a texture
 };

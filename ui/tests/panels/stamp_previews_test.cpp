@@ -7,6 +7,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <set>
 
 #include "../support/fake_textures.h"
 #include "folvex/platform/window_headless.h"
@@ -55,8 +56,9 @@ struct PreviewFrames {
       const int before = dl.VtxBuffer.Size;
       for (std::size_t i = 0; i < folvex_ui::standard_stamp_count; ++i) {
         const float top = 10 + 38 * static_cast<float>(i % 8);
+        // The first row as if hovered, on a fill of its own.
         previews.show(with, static_cast<StandardStamp>(i), {{8, top}, {8 + width, top + 28}},
-                      theme);
+                      folvex_ui::theme::Tokens::of(theme), i == 0);
       }
       added = dl.VtxBuffer.Size - before;
     });
@@ -67,27 +69,48 @@ struct PreviewFrames {
 TEST(StampPreviews, DrawnOnceIntoOneTextureAndShownAsAQuadEach) {
   PreviewFrames p;
   p.settle(&p.textures, 200, ThemeKind::Light);
-  ASSERT_EQ(p.textures.drawn.size(), 1u);
-  const auto& d = p.textures.drawn[0];
-  // A cell a stamp, the box and a margin of 2 all round.
-  EXPECT_EQ(d.width, 204);
-  EXPECT_EQ(d.height, 32 * static_cast<int>(folvex_ui::standard_stamp_count));
-  EXPECT_FLOAT_EQ(d.scale, 1);
-  EXPECT_GT(d.vertices, 100 * static_cast<int>(folvex_ui::standard_stamp_count))
-      << "the shapes and labels of every stamp go into the texture";
-  const std::uint64_t shown = p.previews.texture();
-  EXPECT_NE(shown, 0u);
-  // Frames with nothing changed draw nothing anew, and a preview is one quad.
-  EXPECT_EQ(p.show_all(&p.textures, 200, ThemeKind::Light),
-            4 * static_cast<int>(folvex_ui::standard_stamp_count));
-  EXPECT_EQ(p.textures.drawn.size(), 1u);
-  EXPECT_EQ(p.textures.images.size(), 1u);
+  // Over transparency, for rows on a fill, and opaque over the pane's fill for the others.
+  ASSERT_EQ(p.textures.drawn.size(), 2u);
+  for (const auto& d : p.textures.drawn) {
+    // A cell a stamp, the box and a margin of 2 all round.
+    EXPECT_EQ(d.width, 204);
+    EXPECT_EQ(d.height, 32 * static_cast<int>(folvex_ui::standard_stamp_count));
+    EXPECT_FLOAT_EQ(d.scale, 1);
+    EXPECT_GT(d.vertices, 100 * static_cast<int>(folvex_ui::standard_stamp_count))
+        << "the shapes and labels of every stamp go into the texture";
+  }
+  // The opaque one holds the pane's fill under the previews: one rectangle more.
+  EXPECT_EQ(p.textures.drawn[1].vertices, p.textures.drawn[0].vertices + 4);
+  EXPECT_NE(p.previews.texture(), 0u);
+  EXPECT_NE(p.previews.opaque_texture(), 0u);
+  EXPECT_EQ(p.textures.sharp, std::set<std::uint64_t>{p.previews.opaque_texture()})
+      << "the opaque texture is drawn texel for pixel, unblended";
+  // Frames with nothing changed draw nothing anew, and a preview is one quad: the hovered row's
+  // from the texture over transparency, the others' from the opaque one.
+  int from_clear = 0, from_opaque = 0;
+  p.frame([&](w::Frame&) {
+    ImDrawList& dl = *ImGui::GetWindowDrawList();
+    const int first = dl.CmdBuffer.Size;
+    for (std::size_t i = 0; i < folvex_ui::standard_stamp_count; ++i)
+      p.previews.show(&p.textures, static_cast<StandardStamp>(i), {{8, 10}, {208, 38}},
+                      folvex_ui::theme::Tokens::light(), i == 0);
+    for (int c = first - 1; c < dl.CmdBuffer.Size; ++c) {
+      const auto id = reinterpret_cast<std::uintptr_t>(dl.CmdBuffer[c].TextureId);
+      const auto elements = static_cast<int>(dl.CmdBuffer[c].ElemCount);
+      if (id == p.previews.texture()) from_clear += elements;
+      if (id == p.previews.opaque_texture()) from_opaque += elements;
+    }
+  });
+  EXPECT_EQ(from_clear, 6);
+  EXPECT_EQ(from_opaque, 6 * (static_cast<int>(folvex_ui::standard_stamp_count) - 1));
+  EXPECT_EQ(p.textures.drawn.size(), 2u);
+  EXPECT_EQ(p.textures.images.size(), 2u);
 }
 
 TEST(StampPreviews, DrawnAgainWhenSizeScaleOrThemeChanges) {
   PreviewFrames p;
   p.settle(&p.textures, 200, ThemeKind::Light);
-  ASSERT_EQ(p.textures.drawn.size(), 1u);
+  ASSERT_EQ(p.textures.drawn.size(), 2u);
   struct Step {
     const char* what;
     float width;
@@ -102,11 +125,12 @@ TEST(StampPreviews, DrawnAgainWhenSizeScaleOrThemeChanges) {
     const std::size_t before = p.textures.drawn.size();
     p.gui.set_pixels_per_point(s.pixels_per_point);
     p.settle(&p.textures, s.width, s.theme);
-    ASSERT_EQ(p.textures.drawn.size(), before + 1);
+    ASSERT_EQ(p.textures.drawn.size(), before + 2);
     EXPECT_EQ(p.textures.drawn.back().width, s.cell_width);
-    // The texture it replaces is given back.
-    EXPECT_EQ(p.textures.images.size(), 1u);
+    // The textures they replace are given back.
+    EXPECT_EQ(p.textures.images.size(), 2u);
     EXPECT_TRUE(p.textures.images.contains(p.previews.texture()));
+    EXPECT_TRUE(p.textures.images.contains(p.previews.opaque_texture()));
   }
 }
 
