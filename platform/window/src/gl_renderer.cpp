@@ -2,6 +2,7 @@
 
 #include "backdrop.h"
 #include "clear_plan.h"
+#include "drawn_pixels.h"
 #include "fan_fills.h"
 #include "hidden_fills.h"
 
@@ -399,6 +400,15 @@ void GlRenderer::remove(std::uint64_t id) {
     return;
   }
   glDeleteTextures(1, &name);
+}
+
+std::uint64_t GlRenderer::create_drawn(int width, int height, float scale, const ImDrawList &list) {
+  if (!device_objects_)
+    return 0; // the back-end's shaders come with the first frame
+  const std::vector<std::uint8_t> pixels = drawn_pixels(width, height, scale, list);
+  if (pixels.empty())
+    return 0;
+  return create_rgba(width, height, pixels);
 }
 
 } // namespace folvex_platform::window

@@ -45,6 +45,7 @@ public:
   bool update_part(std::uint64_t id, int x, int y, const Image &part) override;
   void remove(std::uint64_t id) override;
   void set_sharp(std::uint64_t id, bool sharp) override;
+  std::uint64_t create_drawn(int width, int height, float scale, const ImDrawList &list) override;
   void drop_spares() override;
 
   // How the textures made so far came about, for tests.

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <future>
@@ -840,6 +841,32 @@ w::Image solid_image(int side, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
 
 // Draws texture `id` at 100 x 100 points in a window at the top left, and keeps the screenshots
 // the frame's events bring.
+// The screenshot a frame brings, if any.
+void keep_screenshot(const w::Frame &f, std::shared_ptr<const w::Image> &shot) {
+  for (const auto &e : f.input().events) {
+    if (e.kind == InputEvent::Kind::Image)
+      shot = e.image;
+  }
+}
+
+// Asks for a screenshot once `ready` (stage 0 to 1), then closes the window once it came (to 2).
+void shoot_then_close(w::Frame &f, int &stage, bool ready, bool shot_came) {
+  if (stage == 0 && ready) {
+    f.send(w::ViewportCommand::screenshot(1));
+    stage = 1;
+  } else if (stage == 1 && shot_came) {
+    f.send(w::ViewportCommand::close());
+    stage = 2;
+  }
+}
+
+// A window at the top left, `size` points large, without a title bar.
+void begin_main_window(ImVec2 size) {
+  ImGui::SetNextWindowPos(ImVec2(0, 0));
+  ImGui::SetNextWindowSize(size);
+  ImGui::Begin("Main", nullptr, ImGuiWindowFlags_NoTitleBar);
+}
+
 void show_texture(w::Frame &f, std::uint64_t id, std::vector<std::shared_ptr<const w::Image>> &shots) {
   ImGui::SetNextWindowPos(ImVec2(0, 0));
   ImGui::Begin("Main", nullptr, ImGuiWindowFlags_NoTitleBar);
@@ -1215,13 +1242,8 @@ TEST_F(Window, SharpTexturesAreDrawnUnblendedAndLaterFillsStillBlend) {
         textures.set_sharp(id, true);
         return std::make_unique<ScriptApp>([&](w::Frame &f) {
           f.request_redraw();
-          for (const auto &e : f.input().events) {
-            if (e.kind == InputEvent::Kind::Image)
-              shot = e.image;
-          }
-          ImGui::SetNextWindowPos(ImVec2(0, 0));
-          ImGui::SetNextWindowSize(ImVec2(200, 100));
-          ImGui::Begin("Main", nullptr, ImGuiWindowFlags_NoTitleBar);
+          keep_screenshot(f, shot);
+          begin_main_window(ImVec2(200, 100));
           ImDrawList *dl = ImGui::GetWindowDrawList();
           dl->AddImage(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(id)),
                        ImVec2(10, 10), ImVec2(40, 40));
@@ -1235,13 +1257,7 @@ TEST_F(Window, SharpTexturesAreDrawnUnblendedAndLaterFillsStillBlend) {
           ImGui::Begin("Next", nullptr, ImGuiWindowFlags_NoTitleBar);
           ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(50, 130), ImVec2(80, 160), half_red);
           ImGui::End();
-          if (stage == 0 && f.input().pass >= 4) {
-            f.send(w::ViewportCommand::screenshot(1));
-            stage = 1;
-          } else if (stage == 1 && shot) {
-            f.send(w::ViewportCommand::close());
-            stage = 2;
-          }
+          shoot_then_close(f, stage, f.input().pass >= 4, shot != nullptr);
         });
       });
   ASSERT_TRUE(run.has_value()) << run.error().message();
@@ -1498,4 +1514,78 @@ TEST_F(Window, AnIconDrawnLaterIsSetOnceTheWindowIsIdleOrSaidMissing) {
     EXPECT_TRUE(kept_for_the_first_frame);
     EXPECT_EQ(warnings, c.warnings);
   }
+}
+
+namespace {
+
+// Translucent and anti-aliased shapes with text, as a list of previews draws them.
+void drawn_texture_shapes(ImDrawList &dl, ImVec2 at) {
+  dl.AddRectFilled(ImVec2(at.x + 2, at.y + 2), ImVec2(at.x + 118, at.y + 30),
+                   IM_COL32(25, 76, 178, 26), 5);
+  dl.AddRect(ImVec2(at.x + 2.75f, at.y + 2.75f), ImVec2(at.x + 117.25f, at.y + 29.25f),
+             IM_COL32(25, 76, 178, 255), 5, 0, 1.5f);
+  dl.AddText(ImVec2(at.x + 20, at.y + 9), IM_COL32(25, 76, 178, 255), "REVISED Wg");
+  dl.AddCircleFilled(ImVec2(at.x + 100, at.y + 40), 6, IM_COL32(216, 89, 12, 128));
+}
+
+} // namespace
+
+// A list drawn into a texture and shown as an image leaves the pixels the same list leaves when
+// drawn in the window: rows the right way up, translucent colour made straight again. Sizes out
+// of bounds are refused.
+TEST_F(Window, ADrawnTextureLeavesThePixelsOfItsShapes) {
+  constexpr int tw = 124, th = 50;
+  std::uint64_t id = 0;
+  int stage = 0;
+  std::shared_ptr<const w::Image> shot;
+  w::Textures *textures = nullptr;
+  auto run =
+      w::run("folvex-test", small_options("Drawn texture test"),
+             [&](w::CreationContext &ctx) -> std::expected<std::unique_ptr<w::App>, std::string> {
+               textures = &ctx.textures();
+               return std::make_unique<ScriptApp>([&](w::Frame &f) {
+                 f.request_redraw();
+                 keep_screenshot(f, shot);
+                 begin_main_window(ImVec2(400, 200));
+                 ImDrawList *dl = ImGui::GetWindowDrawList();
+                 drawn_texture_shapes(*dl, ImVec2(20, 20));
+                 if (id == 0 && f.input().pass >= 2) {
+                   ImDrawList list(ImGui::GetDrawListSharedData());
+                   list._ResetForNewFrame();
+                   list.Flags = dl->Flags;
+                   list.PushClipRect(ImVec2(0, 0), ImVec2(tw, th));
+                   list.PushTextureID(ImGui::GetIO().Fonts->TexID);
+                   drawn_texture_shapes(list, ImVec2(0, 0));
+                   id = textures->create_drawn(tw, th, 1, list);
+                   EXPECT_EQ(textures->create_drawn(5000, th, 1, list), 0u);
+                   EXPECT_EQ(textures->create_drawn(0, th, 1, list), 0u);
+                   EXPECT_EQ(textures->create_drawn(tw, th, 0, list), 0u);
+                 }
+                 if (id != 0)
+                   dl->AddImage(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(id)),
+                                ImVec2(220, 20), ImVec2(220 + tw, 20 + th));
+                 ImGui::End();
+                 shoot_then_close(f, stage, id != 0 && f.input().pass >= 6, shot != nullptr);
+               });
+             });
+  ASSERT_TRUE(run.has_value()) << run.error().message();
+  ASSERT_NE(id, 0u);
+  ASSERT_TRUE(shot);
+  int worst = 0, inked = 0;
+  for (int y = 0; y < th; ++y) {
+    for (int x = 0; x < tw; ++x) {
+      const auto at = [&](int px) {
+        return (static_cast<std::size_t>(20 + y) * static_cast<std::size_t>(shot->width) +
+                static_cast<std::size_t>(px)) *
+               4;
+      };
+      const std::size_t direct = at(20 + x), image = at(220 + x);
+      for (std::size_t c = 0; c < 3; ++c)
+        worst = std::max(worst, std::abs(shot->rgba[direct + c] - shot->rgba[image + c]));
+      // Pixels where the outline's blue stands out from the window's background.
+      inked += shot->rgba[direct] < 60 && shot->rgba[direct + 2] > 150;
+    }
+  }
+  EXPECT_GT(inked, 100) << "the shapes were not drawn";
+  EXPECT_LE(worst, 2) << "the image's pixels differ from the shapes'";
 }

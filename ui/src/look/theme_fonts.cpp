@@ -304,16 +304,30 @@ FontDefinitions installed_font_definitions() {
 FontId semibold(float size) { return {Family::Semibold, size}; }
 FontId medium(float size) { return {Family::Medium, size}; }
 
-ImFont* font(FontId id) {
+namespace {
+
+ImFont* named_baked_font(FontId id) {
   if (ImGui::GetCurrentContext() == nullptr) return nullptr;
-  ImFontAtlas* atlas = ImGui::GetIO().Fonts;
   char want[40];
   static constexpr const char* names[] = {"proportional", "monospace", "medium", "semibold"};
   std::snprintf(want, sizeof want, "%s %.1f", names[static_cast<int>(id.family)],
                 static_cast<double>(id.size));
-  for (ImFont* f : atlas->Fonts) {
+  for (ImFont* f : ImGui::GetIO().Fonts->Fonts) {
     if (f->ConfigData && std::strcmp(f->ConfigData->Name, want) == 0) return f;
   }
+  return nullptr;
+}
+
+}  // namespace
+
+bool font_is_final(FontId id) {
+  return named_baked_font(id) != nullptr || !baked_index(id.family, id.size);
+}
+
+ImFont* font(FontId id) {
+  if (ImGui::GetCurrentContext() == nullptr) return nullptr;
+  if (ImFont* f = named_baked_font(id)) return f;
+  ImFontAtlas* atlas = ImGui::GetIO().Fonts;
   // A size not baked yet is baked before the frame is shown (complete_atlas).
   if (const auto index = baked_index(id.family, id.size); index && !glyphs().sizes[*index])
     glyphs().wanted_sizes[*index] = true;

@@ -1,7 +1,11 @@
 #pragma once
 // Textures kept in memory, for drawing without a GPU.
+#include <imgui.h>
+
 #include <algorithm>
 #include <map>
+#include <set>
+#include <vector>
 
 #include "folvex/platform/window.h"
 
@@ -33,7 +37,30 @@ class FakeTextures final : public folvex_platform::window::Textures {
     }
     return true;
   }
-  void remove(std::uint64_t id) override { images.erase(id); }
+  void remove(std::uint64_t id) override {
+    images.erase(id);
+    sharp.erase(id);
+  }
+  // What each drawn texture was asked to hold; its image is left transparent.
+  struct Drawn {
+    int width, height;
+    float scale;
+    int vertices;
+  };
+  std::vector<Drawn> drawn;
+  std::uint64_t create_drawn(int width, int height, float scale, const ImDrawList& list) override {
+    drawn.push_back({width, height, scale, list.VtxBuffer.Size});
+    images[next] = folvex_platform::window::Image{
+        width, height,
+        std::vector<std::uint8_t>(static_cast<std::size_t>(width) *
+                                  static_cast<std::size_t>(height) * 4)};
+    return next++;
+  }
+  std::set<std::uint64_t> sharp;
+  void set_sharp(std::uint64_t id, bool on) override {
+    if (on) sharp.insert(id);
+    else sharp.erase(id);
+  }
   int spares_dropped = 0;
   void drop_spares() override { ++spares_dropped; }
 };

@@ -20,6 +20,7 @@
 #include "folvex/platform/window_store.h"
 
 struct ImGuiContext;
+struct ImDrawList;
 
 namespace folvex_platform::window {
 
@@ -87,6 +88,19 @@ public:
   virtual void set_sharp(std::uint64_t id, bool sharp) {
     (void)id;
     (void)sharp;
+  }
+  // A texture of `width` × `height` pixels holding what `list` draws (its clip rectangles and
+  // the font atlas as in a frame), the list's point (0, 0) at the top left and `scale` pixels to
+  // a point, with straight alpha over transparency: drawn as an image, it leaves the pixels the
+  // list would. Shapes drawn every frame cost a software driver each of their triangles; one
+  // image of them costs two. 0 when the back-end cannot draw into a texture: the caller then
+  // draws the shapes themselves.
+  virtual std::uint64_t create_drawn(int width, int height, float scale, const ImDrawList &list) {
+    (void)width;
+    (void)height;
+    (void)scale;
+    (void)list;
+    return 0;
   }
   // Storage kept or being made for textures to come is given up once the frame is drawn: after a
   // document closes, its pages' sizes are not likely to come back soon.

@@ -58,6 +58,9 @@ inline constexpr FontId heading_font{Family::Semibold, 17};
 // The baked toolkit font of a family and size; the default font when that size was not baked
 // (a size the interface uses and not baked yet is noted, and baked at the next refresh).
 ImFont* font(FontId id);
+// True when `font` gives what it will go on giving: the size is baked, or it is none that the
+// atlas bakes (the default font stands in for it for good).
+bool font_is_final(FontId id);
 
 // Hands the definitions to the window shell, which rebuilds the atlas before the next frame:
 // one toolkit font per baked size (at first the sizes of Home's first frame, then each size
