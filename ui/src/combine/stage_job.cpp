@@ -2,7 +2,9 @@
 // the byte counts; no lock is held while a file is read, converted, assessed or combined.
 #include "combine/stage_job.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <exception>
 #include <fmt/format.h>
@@ -266,6 +268,8 @@ void StageJob::wait_idle() {
 void StageJob::run() {
   try {
     folvex_platform::thread_name::set("folvex-combine");
+    // Per thread on Linux; a refusal leaves the worker at the window's priority, which works.
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), stage_worker_niceness);
     State& s = *state_;
     std::unique_lock lock(s.mutex);
     while (!s.stopping) {
