@@ -121,10 +121,11 @@ void pages_cell(FolvexApp& app, Frame& frame, std::optional<TabAction>& action, 
     }
   }
   node.text = f.range;
-  const std::string hover =
-      failed ? in.check->error()
-             : i18n::fmt(i18n::t("Pages of {name} to combine, e.g. 1-3, 6"), {{"name", f.name}});
-  list_hover(hover);
+  // Worked out for the hovered row only: every row in sight would format it each frame.
+  if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
+    list_hover(failed ? in.check->error()
+                      : i18n::fmt(i18n::t("Pages of {name} to combine, e.g. 1-3, 6"),
+                                  {{"name", f.name}}));
   ImGui::EndDisabled();
   ImGui::SameLine(0, 8);
   std::string count;
@@ -290,10 +291,10 @@ void one_row(FolvexApp& app, Frame& frame, std::optional<TabAction>& action, con
         break;
       case SortKey::Modified:
         if (f.modified) {
-          cell_text(frame, ago(f.modified->seconds, f.modified->nanos), theme::body_font,
-                    t.text_secondary, row_top)
-              .text = utc_stamp(f.modified->seconds, f.modified->nanos);
-          list_hover(utc_stamp(f.modified->seconds, f.modified->nanos));
+          w::WidgetNode& node = cell_text(frame, ago(f.modified->seconds, f.modified->nanos),
+                                          theme::body_font, t.text_secondary, row_top);
+          node.text = utc_stamp(f.modified->seconds, f.modified->nanos);
+          list_hover(node.text);
         } else {
           cell_text(frame, "\u2014", theme::body_font, t.text_muted, row_top);
         }
