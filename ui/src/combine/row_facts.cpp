@@ -9,14 +9,25 @@ namespace folvex_ui::combine_ui {
 
 namespace {
 
-bool file_facts_current(const RowFacts& facts, const FolvexApp& app) {
-  const auto& files = app.combine_files;
-  if (!facts.files_known || facts.revision != app.combine.revision ||
-      facts.count != files.size() || !(facts.lang == i18n::CURRENT))
-    return false;
-  for (std::size_t i = 0; i < files.size(); ++i)
-    if (facts.ranges[i] != files[i].range) return false;
-  return true;
+bool file_structure_current(const RowFacts& facts, const FolvexApp& app) {
+  return facts.files_known && facts.revision == app.combine.revision &&
+         facts.count == app.combine_files.size() && facts.lang == i18n::CURRENT;
+}
+
+// A Pages field edit changes one range text: only its check, the status and the blocker follow
+// (the duplicate flags and positions do not depend on it).
+void follow_range_edits(RowFacts& facts, FolvexApp& app) {
+  auto& files = app.combine_files;
+  bool edited = false;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (facts.ranges[i] == files[i].range) continue;
+    facts.ranges[i] = files[i].range;
+    facts.checks[i] = files[i].checked_range();
+    edited = true;
+  }
+  if (!edited) return;
+  facts.status = status_texts(files, facts.checks);
+  facts.blocker = blocker(files, facts.checks);
 }
 
 void work_out_file_facts(RowFacts& facts, FolvexApp& app) {
@@ -71,7 +82,8 @@ const RowFacts& row_facts(FolvexApp& app) {
   auto& slot = app.combine.facts;
   if (!slot) slot = std::make_shared<RowFacts>();
   RowFacts& facts = *slot;
-  if (!file_facts_current(facts, app)) work_out_file_facts(facts, app);
+  if (!file_structure_current(facts, app)) work_out_file_facts(facts, app);
+  else follow_range_edits(facts, app);
   if (facts.made_with != facts.files_generation || facts.selection != app.combine.selection)
     work_out_selection_facts(facts, app);
   return facts;
