@@ -28,7 +28,7 @@ namespace folvex_ui::combine_ui {
 constexpr std::size_t max_stage_workers = 4;
 // A frame takes at most this many inputs of a finished call: 1,000 files applied in one frame
 // would stall it, so a large call lands over a few frames, still as one undo step.
-constexpr std::size_t max_staged_per_frame = 100;
+constexpr std::size_t max_staged_per_frame = 250;
 // The workers' niceness: reading and parsing give the processor up to the window's frames.
 constexpr int stage_worker_niceness = 5;
 
