@@ -4,8 +4,9 @@
 // frames go on (FOLVEX_COMBINE_PARTS and FOLVEX_COMBINE_FOLDER name them; the "busy_" figures are
 // the frames drawn while the job ran); next to the window shell's bare frame and the same list of
 // five rows in the same run. Each reports the median, the 99th percentile and the longest frame
-// in milliseconds (60 Hz allows 16.7 ms). Needs a display: bench/combine-list.sh runs it on a
-// private virtual one.
+// in milliseconds (60 Hz allows 16.7 ms), and as "app_" the same of the app's own logic and
+// widgets without the drawing, which the software GL driver dominates. Needs a display:
+// bench/combine-list.sh runs it on a private virtual one.
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -88,7 +89,9 @@ class ListBench : public w::App {
     }
   }
   void logic(w::Frame& frame) override {
+    const auto start = std::chrono::steady_clock::now();
     if (scene_ != Scene::Bare) app_.logic(frame);
+    work_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   }
   void ui(w::Frame& frame) override {
     if (finished_) return;
@@ -115,7 +118,12 @@ class ListBench : public w::App {
       return;
     }
     frame.request_redraw();
+    const auto start = std::chrono::steady_clock::now();
     if (scene_ != Scene::Bare) app_.ui(frame);
+    // The app's own share of the frame (its logic and its widgets), without the drawing.
+    if (frame.input().pass > 12)
+      works_.push_back(work_ + std::chrono::duration<double, std::milli>(
+                                   std::chrono::steady_clock::now() - start).count());
   }
   bool persist_gui_memory() const override { return false; }
 
@@ -130,6 +138,7 @@ class ListBench : public w::App {
   }
   void report() {
     report_frames(frames_, "");
+    report_frames(works_, "app_");
     if (scene_ == Scene::Staging) {
       report_frames(busy_, "busy_");
       // Still running at the end: the busy figures leave out the rest of the staging.
@@ -147,6 +156,8 @@ class ListBench : public w::App {
   std::vector<std::uint64_t> ids_;
   std::vector<double> frames_;
   std::vector<double> busy_;
+  std::vector<double> works_;
+  double work_ = 0;
   std::vector<std::filesystem::path> parts_;
   std::filesystem::path folder_;
   bool staging_ = false;

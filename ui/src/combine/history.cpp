@@ -35,6 +35,8 @@ void FolvexApp::combine_record() {
 
 void FolvexApp::combine_history_step(bool undo) {
   if (combine.unlock) return;
+  // Half a staging call applied: its undo step is not whole yet.
+  if (combine_job && combine_job->progress().applying) return;
   auto& from = undo ? combine.undo : combine.redo;
   auto& to = undo ? combine.redo : combine.undo;
   if (from.empty()) return;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fmt/format.h>
 
+#include "combine/row_facts.h"
 #include "folvex/platform/window_widgets.h"
 #include "folvex/ui/app.h"
 #include "folvex/ui/combine/combine_ago.h"
@@ -120,10 +121,11 @@ void pages_cell(FolvexApp& app, Frame& frame, std::optional<TabAction>& action, 
     }
   }
   node.text = f.range;
-  const std::string hover =
-      failed ? in.check->error()
-             : i18n::fmt(i18n::t("Pages of {name} to combine, e.g. 1-3, 6"), {{"name", f.name}});
-  list_hover(hover);
+  // Worked out for the hovered row only: every row in sight would format it each frame.
+  if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
+    list_hover(failed ? in.check->error()
+                      : i18n::fmt(i18n::t("Pages of {name} to combine, e.g. 1-3, 6"),
+                                  {{"name", f.name}}));
   ImGui::EndDisabled();
   ImGui::SameLine(0, 8);
   std::string count;
@@ -289,10 +291,10 @@ void one_row(FolvexApp& app, Frame& frame, std::optional<TabAction>& action, con
         break;
       case SortKey::Modified:
         if (f.modified) {
-          cell_text(frame, ago(f.modified->seconds, f.modified->nanos), theme::body_font,
-                    t.text_secondary, row_top)
-              .text = utc_stamp(f.modified->seconds, f.modified->nanos);
-          list_hover(utc_stamp(f.modified->seconds, f.modified->nanos));
+          w::WidgetNode& node = cell_text(frame, ago(f.modified->seconds, f.modified->nanos),
+                                          theme::body_font, t.text_secondary, row_top);
+          node.text = utc_stamp(f.modified->seconds, f.modified->nanos);
+          list_hover(node.text);
         } else {
           cell_text(frame, "\u2014", theme::body_font, t.text_muted, row_top);
         }
@@ -392,7 +394,7 @@ void table(FolvexApp& app, Frame& frame, std::optional<TabAction>& action,
            const std::vector<RangeCheck>& checks, w::Vec2 size) {
   const Tokens t = Tokens::get();
   auto& files = app.combine_files;
-  const auto dup = duplicates(files);
+  const auto& dup = row_facts(app).duplicate;
   const ImGuiPayload* payload = ImGui::GetDragDropPayload();
   const bool row_drag = payload && payload->IsDataType(row_payload);
   std::optional<std::uint64_t> dragged_id;
@@ -443,10 +445,11 @@ void table(FolvexApp& app, Frame& frame, std::optional<TabAction>& action,
     // toolkit drops a drag whose source is not drawn.
     ImGuiListClipper clipper;
     clipper.Begin(static_cast<int>(files.size()), list_row_height);
-    std::vector<int> forced;
-    for (std::size_t i = 0; i < files.size(); ++i)
-      if (files[i].id == app.combine.focus || files[i].id == dragged_id) forced.push_back(static_cast<int>(i));
-    for (const int i : forced) clipper.ForceDisplayRangeByIndices(i, i + 1);
+    for (const auto id : {app.combine.focus, dragged_id})
+      if (const auto at = id ? row_facts(app).position_of(*id) : std::nullopt) {
+        const int i = static_cast<int>(*at);
+        clipper.ForceDisplayRangeByIndices(i, i + 1);
+      }
     while (clipper.Step()) {
       for (int r = clipper.DisplayStart; r < clipper.DisplayEnd; ++r) {
         const auto i = static_cast<std::size_t>(r);

@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "combine/row_facts.h"
 #include "combine/stage_job.h"
 #include "folvex/platform/window_widgets.h"
 #include "folvex/ui/app.h"
@@ -286,35 +287,29 @@ void page(FolvexApp& app, Frame& frame, Rect region) {
   CombineTab& tab = app.combine;
   const Tokens t = Tokens::get();
   const bool drop_highlight = !frame.input().hovered_files.empty();
-  std::vector<RangeCheck> checks;
-  std::vector<std::uint64_t> ids;
-  for (auto& file : app.combine_files) {
-    checks.push_back(file.checked_range());
-    ids.push_back(file.id);
-  }
-  const auto staged = [&](std::uint64_t id) { return std::ranges::find(ids, id) != ids.end(); };
-  std::erase_if(tab.selection, [&](std::uint64_t id) { return !staged(id); });
+  const RowFacts& facts = row_facts(app);
+  const std::vector<RangeCheck>& checks = facts.checks;
+  std::erase_if(tab.selection, [&](std::uint64_t id) { return !facts.position_of(id); });
   const bool grid = app.combine_view == View::Grid;
   if (!grid) tab.selected_pages.clear();
   std::erase_if(tab.selected_pages, [&](const PageRef& p) {
-    const auto at = std::ranges::find(ids, p.first);
-    if (at == ids.end() || !tab.expanded.contains(p.first)) return true;
-    const auto& check = checks[static_cast<std::size_t>(at - ids.begin())];
+    const auto at = facts.position_of(p.first);
+    if (!at || !tab.expanded.contains(p.first)) return true;
+    const auto& check = checks[*at];
     return !check || p.second >= check->first;
   });
   if (tab.selected_pages.empty()) tab.page_anchor.reset();
   std::erase_if(tab.expanded, [&](std::uint64_t id) {
-    const auto at = std::ranges::find(ids, id);
-    if (at == ids.end()) return true;
-    const std::size_t i = static_cast<std::size_t>(at - ids.begin());
-    return !checks[i] || !combine_grid::pages_shown(tab.page_lists, app.combine_files[i]);
+    const auto at = facts.position_of(id);
+    if (!at) return true;
+    return !checks[*at] || !combine_grid::pages_shown(tab.page_lists, app.combine_files[*at]);
   });
   std::erase_if(tab.page_lists, [&](const auto& entry) { return !tab.expanded.contains(entry.first); });
   const bool selected = !tab.selection.empty() || !tab.selected_pages.empty();
   // Work still running blocks first: what it brings would change what is combined.
   std::optional<std::string> blocked = job_blocker(app);
   const bool job_running = blocked.has_value();
-  if (!blocked) blocked = blocker(app.combine_files, checks);
+  if (!blocked) blocked = facts.blocker;
   std::optional<TabAction> action;
   if (!job_running) action = keys_of(app, frame, selected);
   if (grid) combine_grid::page_size_keys(app, frame);
@@ -380,7 +375,8 @@ void page(FolvexApp& app, Frame& frame, Rect region) {
     ImGui::Dummy(ImVec2(bottom.x - top.x, bottom.y - top.y));
     w::widgets::record_last_item(frame, w::Role::Group, "Files to combine");
     ImGui::SetCursorScreenPos(ImVec2(top.x, bottom.y + 8));
-    status_line(frame, app.combine_files, checks, t, right);
+    // A Pages field edited in the table changes the counts: the facts are looked at again.
+    if (!app.combine_files.empty()) status_line(frame, row_facts(app).status, t, right);
     ImGui::Dummy(ImVec2(0, 0));
   }
   ImGui::EndChild();

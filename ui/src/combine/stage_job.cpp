@@ -2,7 +2,9 @@
 // the byte counts; no lock is held while a file is read, converted, assessed or combined.
 #include "combine/stage_job.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <exception>
 #include <fmt/format.h>
@@ -23,7 +25,9 @@ struct StageJob::Call {
   std::optional<std::pair<std::filesystem::path, bool>> walk;  // still to be walked
   bool walking = false;
   std::vector<StageNotice> after;
-  std::uint64_t bytes = 0;  // reserved for this call's inputs
+  std::vector<std::uint64_t> bytes;  // reserved for each input
+  std::size_t taken = 0;             // inputs the UI thread has applied
+  bool gave_files = false;           // a piece already brought a file
   i18n::Lang lang;
   bool complete() const { return !walk && !walking && finished == inputs.size(); }
 };
@@ -136,6 +140,7 @@ void StageJob::set_staged_bytes(std::uint64_t bytes) {
 void StageJob::stage(std::vector<StageInput> inputs) {
   auto call = std::make_shared<Call>();
   call->done.resize(inputs.size());
+  call->bytes.resize(inputs.size());
   call->inputs = std::move(inputs);
   call->lang = i18n::CURRENT;
   {
@@ -194,16 +199,26 @@ void StageJob::start_workers() {
   }
 }
 
-std::optional<StageResult> StageJob::take_staged() {
+std::optional<StageResult> StageJob::take_staged(std::size_t most) {
   std::lock_guard lock(state_->mutex);
   if (state_->calls.empty() || !state_->calls.front()->complete()) return std::nullopt;
-  auto call = std::move(state_->calls.front());
-  state_->calls.pop_front();
-  state_->reserved -= std::min(state_->reserved, call->bytes);
-  state_->staged_bytes += call->bytes;
+  Call& call = *state_->calls.front();
+  const std::size_t end = call.taken + std::min(std::max<std::size_t>(most, 1),
+                                                call.inputs.size() - call.taken);
   StageResult result;
-  for (auto& one : call->done) result.inputs.push_back(std::move(*one));
-  result.after = std::move(call->after);
+  result.first_files = !call.gave_files;
+  for (std::size_t i = call.taken; i < end; ++i) {
+    state_->reserved -= std::min(state_->reserved, call.bytes[i]);
+    state_->staged_bytes += call.bytes[i];
+    call.gave_files |= call.done[i]->file.has_value();
+    result.inputs.push_back(std::move(*call.done[i]));
+  }
+  call.taken = end;
+  result.last = end == call.inputs.size();
+  if (result.last) {
+    result.after = std::move(call.after);
+    state_->calls.pop_front();
+  }
   return result;
 }
 
@@ -216,6 +231,7 @@ StageProgress StageJob::progress() const {
   std::lock_guard lock(state_->mutex);
   StageProgress progress;
   progress.staging = !state_->calls.empty();
+  progress.applying = progress.staging && state_->calls.front()->taken > 0;
   for (const auto& call : state_->calls) {
     progress.done += call->finished;
     progress.total += call->inputs.size();
@@ -252,6 +268,8 @@ void StageJob::wait_idle() {
 void StageJob::run() {
   try {
     folvex_platform::thread_name::set("folvex-combine");
+    // Per thread on Linux; a refusal leaves the worker at the window's priority, which works.
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), stage_worker_niceness);
     State& s = *state_;
     std::unique_lock lock(s.mutex);
     while (!s.stopping) {
@@ -361,6 +379,7 @@ void StageJob::run() {
           call->inputs.push_back(std::move(input));
         }
         call->done.resize(call->inputs.size());
+        call->bytes.resize(call->inputs.size());
         if (call->inputs.empty())
           call->after.push_back(
               notice("No PDFs, images or text files found in {folder}", {{"folder", folder_name}}));
@@ -398,7 +417,7 @@ void StageJob::run() {
               size = 0;
             } else {
               s.reserved += size;
-              call->bytes += size;
+              call->bytes[*index] = size;
             }
           }
           if (refused) {

@@ -26,6 +26,11 @@ namespace folvex_ui::combine_ui {
 
 // At most this many workers stage at once.
 constexpr std::size_t max_stage_workers = 4;
+// A frame takes at most this many inputs of a finished call: 1,000 files applied in one frame
+// would stall it, so a large call lands over a few frames, still as one undo step.
+constexpr std::size_t max_staged_per_frame = 250;
+// The workers' niceness: reading and parsing give the processor up to the window's frames.
+constexpr int stage_worker_niceness = 5;
 
 // A notice for the UI thread to show: an English template and its values.
 struct StageNotice {
@@ -45,10 +50,12 @@ struct StagedInput {
   std::optional<StageNotice> notice;
 };
 
-// One staging call, finished.
+// One staging call, finished, or the next piece of it.
 struct StageResult {
   std::vector<StagedInput> inputs;
-  std::vector<StageNotice> after;  // shown once the call is applied
+  std::vector<StageNotice> after;  // shown once the call is applied (with its last piece)
+  bool first_files = true;         // no earlier piece of the call brought a file
+  bool last = true;                // the call's last piece
 };
 
 struct CombineRequest {
@@ -78,6 +85,7 @@ struct StageProgress {
   std::size_t done = 0;
   std::size_t total = 0;
   bool staging = false;  // a staging call is not applied yet
+  bool applying = false;  // part of a call is applied, the rest is still to be taken
   std::optional<std::size_t> combining;  // the files being combined
   bool unlocking = false;                 // a password is being tried
 };
@@ -98,8 +106,9 @@ class StageJob {
   // Tries a password on the inputs; the answer is taken with take_unlocked.
   void unlock(UnlockRequest request);
 
-  // Without waiting: the oldest staging call once all its inputs are done.
-  std::optional<StageResult> take_staged();
+  // Without waiting: the next `most` inputs (at least one piece) of the oldest staging call
+  // once all its inputs are done; the call's notices come with its last piece.
+  std::optional<StageResult> take_staged(std::size_t most = SIZE_MAX);
   std::optional<CombineResult> take_combined();
   std::optional<UnlockResult> take_unlocked();
   StageProgress progress() const;

@@ -30,7 +30,8 @@ std::uint64_t staged_bytes(const std::vector<cu::CombineFile>& files) {
   return total;
 }
 
-// One finished staging call: its notices, then its files as one undo entry.
+// A piece of a finished staging call: its notices, then its files; the call's first files
+// open its one undo entry and the later pieces join it.
 void apply_staged(FolvexApp& app, cu::StageResult result) {
   std::vector<cu::CombineFile> local;
   for (auto& input : result.inputs) {
@@ -38,7 +39,8 @@ void apply_staged(FolvexApp& app, cu::StageResult result) {
     if (input.file) local.push_back(std::move(*input.file));
   }
   if (!local.empty()) {
-    app.combine_record();
+    if (result.first_files) app.combine_record();
+    else ++app.combine.revision;  // a row drag begun before this piece is stale
     for (auto& file : local) {
       file.id = file.origin = app.combine.next_id++;
       app.combine_files.push_back(std::move(file));
@@ -47,6 +49,17 @@ void apply_staged(FolvexApp& app, cu::StageResult result) {
   }
   for (const auto& notice : result.after) show_notice(app, notice);
   if (app.combine_job) app.combine_job->set_staged_bytes(staged_bytes(app.combine_files));
+}
+
+// Up to `most` finished inputs, in call order; a call of no inputs counts as one, so that a
+// queue of them ends.
+void take_staged_pieces(FolvexApp& app, std::size_t most) {
+  for (std::size_t left = most; left > 0;) {
+    auto result = app.combine_job->take_staged(left);
+    if (!result) break;
+    left -= std::min(left, std::max<std::size_t>(result->inputs.size(), 1));
+    apply_staged(app, std::move(*result));
+  }
 }
 
 }  // namespace
@@ -171,7 +184,7 @@ bool FolvexApp::combine_busy() const {
 
 void FolvexApp::combine_poll() {
   if (!combine_job) return;
-  while (auto result = combine_job->take_staged()) apply_staged(*this, std::move(*result));
+  take_staged_pieces(*this, cu::max_staged_per_frame);
   if (auto unlocked = combine_job->take_unlocked()) cu::apply_unlocked(*this, std::move(*unlocked));
   if (auto combined = combine_job->take_combined()) {
     if (!combined->bytes) {
@@ -188,6 +201,7 @@ void FolvexApp::combine_poll() {
 void FolvexApp::combine_settle() {
   if (!combine_job) return;
   combine_job->wait_idle();
+  take_staged_pieces(*this, SIZE_MAX);
   combine_poll();
 }
 

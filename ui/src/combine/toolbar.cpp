@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "combine/row_facts.h"
 #include "folvex/platform/window_widgets.h"
 #include "folvex/ui/app.h"
 #include "folvex/ui/canvas/doc_view.h"
@@ -148,15 +149,10 @@ void toolbar(FolvexApp& app, Frame& frame, std::optional<TabAction>& action, boo
   const Tokens t = Tokens::get();
   const CombineTab& tab = app.combine;
   const auto& files = app.combine_files;
-  std::vector<bool> flags;
-  std::size_t selected = 0;
-  bool locked_selected = false;
-  for (const auto& f : files) {
-    const bool on = tab.selection.contains(f.id);
-    flags.push_back(on);
-    selected += on;
-    locked_selected |= on && f.access != Access::Open;
-  }
+  const RowFacts& facts = row_facts(app);
+  const std::vector<bool>& flags = facts.selected;
+  const std::size_t selected = facts.selected_count;
+  const bool locked_selected = facts.locked_selected;
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(bar_gap, bar_gap));
   ImGui::BeginGroup();
   split_pill(app, frame, t);
@@ -174,8 +170,10 @@ void toolbar(FolvexApp& app, Frame& frame, std::optional<TabAction>& action, boo
     action = act::MoveDown{};
   ImGui::SameLine(0, bar_gap);
   const bool removable = selected > 0 || !tab.selected_pages.empty();
-  if (tool(frame, removable, "trash-2", remove_label(files, tab.selection, tab.selected_pages.size()),
-           first)
+  const std::string removing = tab.selected_pages.empty()
+                                 ? facts.remove_label
+                                 : remove_label(files, tab.selection, tab.selected_pages.size());
+  if (tool(frame, removable, "trash-2", removing, first)
           .clicked &&
       removable)
     action = act::RemoveSelected{};
@@ -234,10 +232,7 @@ void toolbar(FolvexApp& app, Frame& frame, std::optional<TabAction>& action, boo
   ImGui::PopStyleVar();
 }
 
-void status_line(Frame& frame, const std::vector<CombineFile>& files,
-                 const std::vector<RangeCheck>& checks, const Tokens& t, float right) {
-  if (files.empty()) return;
-  const StatusTexts texts = status_texts(files, checks);
+void status_line(Frame& frame, const StatusTexts& texts, const Tokens& t, float right) {
   const theme::FontId font = theme::body_font;
   const ImVec2 at = ImGui::GetCursorScreenPos();
   ImGui::Dummy(ImVec2(text::width(font, texts.summary), text::line_height(font)));

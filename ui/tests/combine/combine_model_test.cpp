@@ -6,6 +6,7 @@
 #include "folvex/ui/combine/combine_ago.h"
 #include "folvex/ui/combine/list_model.h"
 #include "folvex/ui/combine/page_model.h"
+#include "combine/row_facts.h"
 
 namespace {
 
@@ -635,3 +636,39 @@ TEST(CombineModel, NamesAndExtensions) {
 }
 
 }  // namespace
+
+TEST(CombineModel, RowFactsFollowEveryChangeTheListCanSee) {
+  auto app = staged_app(3);
+  const RowFacts* facts = &row_facts(app);
+  EXPECT_EQ(facts->status.summary, "3 files \u00b7 9 pages \u00b7 3 bytes");
+  EXPECT_EQ(facts->position_of(2), 2u);
+  EXPECT_FALSE(facts->blocker);
+  // A Pages field edit writes the text in place, without a recorded step.
+  app.combine_files[0].range = "1";
+  facts = &row_facts(app);
+  EXPECT_EQ(facts->status.summary, "3 files \u00b7 7 pages \u00b7 3 bytes");
+  app.combine_files[0].range = "0";
+  facts = &row_facts(app);
+  EXPECT_FALSE(facts->checks[0].has_value());
+  EXPECT_EQ(facts->status.attention, "1 file needs attention");
+  EXPECT_EQ(facts->blocker, blocker(app.combine_files, facts->checks));
+  ASSERT_TRUE(facts->blocker.has_value());
+  // The selection's counts follow the selection alone.
+  app.combine.selection = {0, 2};
+  facts = &row_facts(app);
+  EXPECT_EQ(facts->selected_count, 2u);
+  EXPECT_EQ(facts->selected, (std::vector<bool>{true, false, true}));
+  EXPECT_EQ(facts->remove_label, "Remove 2 files");
+  app.combine.selection = {1};
+  EXPECT_EQ(row_facts(app).remove_label, "Remove 2");
+  // A recorded change: a second copy of an input is flagged, and positions follow the order.
+  app.combine_record();
+  auto copy = app.combine_files[1];
+  copy.id = copy.origin = 7;
+  app.combine_files.insert(app.combine_files.begin(), copy);
+  facts = &row_facts(app);
+  EXPECT_EQ(facts->duplicate, (std::vector<bool>{true, false, true, false}));
+  EXPECT_EQ(facts->position_of(7), 0u);
+  EXPECT_EQ(facts->selected, (std::vector<bool>{false, false, true, false}));
+  EXPECT_FALSE(facts->position_of(9));
+}

@@ -310,13 +310,19 @@ TEST(CombineStaging, WhileTheJobRunsTheNoticeAndTheBlockerSaySo) {
   EXPECT_EQ(toast_text(app), "Combined 2 files");
 }
 
-TEST(CombineStaging, StagedBytesStopAtTheMemoryBound) {
-  StageJob job({}, 2'000'000);
+// Stages a.pdf and b.pdf of 1.2 MB each on one worker and waits for them; returns the bytes.
+folvex_cos::bytes::SharedBuffer stage_two_large_inputs(StageJob& job) {
   job.set_workers(1);
   const auto bytes = std::make_shared<const folvex_cos::bytes::Buffer>(1'200'000, 'x');
   job.stage({StageInput{std::nullopt, Incoming{"a.pdf", {}, {}, bytes}},
              StageInput{std::nullopt, Incoming{"b.pdf", {}, {}, bytes}}});
   job.wait_idle();
+  return bytes;
+}
+
+TEST(CombineStaging, StagedBytesStopAtTheMemoryBound) {
+  StageJob job({}, 2'000'000);
+  stage_two_large_inputs(job);
   auto result = job.take_staged();
   ASSERT_TRUE(result.has_value());
   ASSERT_EQ(result->inputs.size(), 2u);
@@ -479,3 +485,75 @@ TEST(CombineStaging, ARestrictedFileWantsItsPermissionsPassword) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<StageInput> named_minimal_inputs(std::size_t count) {
+  const auto bytes = bytes_of(corpus_file("minimal-1.pdf"));
+  std::vector<StageInput> inputs;
+  for (std::size_t i = 1; i <= count; ++i)
+    inputs.push_back(StageInput{std::nullopt, Incoming{fmt::format("part-{}.pdf", i), {}, {}, bytes}});
+  return inputs;
+}
+
+}  // namespace
+
+TEST(CombineStaging, ALargeCallLandsOverSeveralFramesAsOneUndoStep) {
+  auto app = FolvexApp::make();
+  app.show_combine();
+  app.combine.sort = SortState{SortKey::Name, false};
+  auto& job = app.combine_work();
+  job.stage(named_minimal_inputs(2 * max_staged_per_frame + 50));
+  job.wait_idle();
+  struct Step {
+    std::size_t files;
+    std::string first;
+    bool busy;
+  };
+  // Each frame takes one piece, sorted in with what came before; the last brings the rest.
+  const std::vector<Step> steps = {
+      {max_staged_per_frame, fmt::format("part-{}.pdf", max_staged_per_frame), true},
+      {2 * max_staged_per_frame, fmt::format("part-{}.pdf", 2 * max_staged_per_frame), true},
+      {2 * max_staged_per_frame + 50, fmt::format("part-{}.pdf", 2 * max_staged_per_frame + 50),
+       false},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.files);
+    app.combine_poll();
+    ASSERT_EQ(app.combine_files.size(), step.files);
+    EXPECT_EQ(app.combine_files.front().name, step.first);
+    EXPECT_EQ(app.combine.undo.size(), 1u);
+    EXPECT_EQ(job_blocker(app).has_value(), step.busy);
+    if (step.busy) {
+      // Undo waits for the whole call: half of it is not a step of its own.
+      app.combine_history_step(true);
+      EXPECT_EQ(app.combine_files.size(), step.files);
+    }
+  }
+  app.combine_history_step(true);
+  EXPECT_TRUE(app.combine_files.empty());
+  app.combine_history_step(false);
+  EXPECT_EQ(app.combine_files.size(), 2 * max_staged_per_frame + 50);
+}
+
+TEST(CombineStaging, PiecesFreeTheirReservedBytesAsTheyAreTaken) {
+  // Two inputs of 1.2 MB under a bound of 4 MB: once the first call is taken piece by piece,
+  // a third input fits only if the first two count once, as staged bytes.
+  StageJob job({}, 4'000'000);
+  const auto bytes = stage_two_large_inputs(job);
+  auto first = job.take_staged(1);
+  ASSERT_TRUE(first.has_value());
+  EXPECT_FALSE(first->last);
+  EXPECT_TRUE(job.progress().applying);
+  auto second = job.take_staged(1);
+  ASSERT_TRUE(second.has_value());
+  EXPECT_TRUE(second->last);
+  EXPECT_FALSE(job.progress().staging);
+  job.stage({StageInput{std::nullopt, Incoming{"c.pdf", {}, {}, bytes}}});
+  job.wait_idle();
+  auto third = job.take_staged();
+  ASSERT_TRUE(third.has_value());
+  ASSERT_EQ(third->inputs.size(), 1u);
+  EXPECT_FALSE(third->inputs[0].notice.has_value());
+  EXPECT_TRUE(third->inputs[0].file.has_value());
+}

@@ -156,6 +156,8 @@ struct PasswordBuffer {
 };
 
 // The open password prompt.
+struct RowFacts;
+
 struct UnlockPrompt {
   std::vector<std::uint64_t> ids;
   std::shared_ptr<PasswordBuffer> password = std::make_shared<PasswordBuffer>();  // in memory only
@@ -257,6 +259,8 @@ struct CombineTab {
   std::optional<std::uint32_t> grid_id;
   std::optional<std::uint32_t> view_id;
   bool skip_prompt = false;
+  // What the list derives from the files, kept between frames (src/combine/row_facts.h).
+  std::shared_ptr<RowFacts> facts;
 };
 
 // Natural text order: digit runs by value, other characters by their lower-case mapping.

@@ -38,8 +38,7 @@ std::optional<HeadingAction> heading(Frame& frame, Rect cell, const theme::Token
 void toolbar(FolvexApp& app, Frame& frame, std::optional<TabAction>& action, bool grid,
              float right);
 // The status line under the main area.
-void status_line(Frame& frame, const std::vector<CombineFile>& files,
-                 const std::vector<RangeCheck>& checks, const theme::Tokens& tokens, float right);
+void status_line(Frame& frame, const StatusTexts& texts, const theme::Tokens& tokens, float right);
 // The unlock prompt while it is open: its floating area, its answer and its closing.
 void unlock_window(FolvexApp& app, Frame& frame, const theme::Tokens& tokens);
 // What the main area shows while nothing is staged; `highlight`: files are dragged over.
