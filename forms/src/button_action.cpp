@@ -127,6 +127,13 @@ std::optional<ButtonAction> read_action(const Document &doc, const Object &entry
     const auto dest = elements_of(doc, a->get("D"));
     if (dest.empty())
       return std::nullopt;
+    // A page number in place of the page (as a remote go-to writes it) is kept as given, even
+    // past the last page: the page view clamps it, so the button still turns the page.
+    if (const auto number = dest.front().as_int()) {
+      if (*number < 0)
+        return std::nullopt;
+      return ButtonAction{ButtonAction::GoTo{static_cast<std::size_t>(*number)}};
+    }
     const auto page = dest.front().as_ref();
     if (!page)
       return std::nullopt;

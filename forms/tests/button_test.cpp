@@ -79,6 +79,10 @@ TEST(ButtonAction, ActionDictionaries) {
       {"/A 20 0 R", {{20, "<< /S /GoTo /D [5 0 R /Fit] >>"}}, ButtonAction{ButtonAction::GoTo{2}}},
       {"/A << /S /GoTo /D (named) >>", {}, std::nullopt},
       {"/A << /S /GoTo /D [9 0 R /Fit] >>", {}, std::nullopt},
+      // A page number is kept past the last page (the view clamps it); a negative one is not.
+      {"/A << /S /GoTo /D [7 /Fit] >>", {}, ButtonAction{ButtonAction::GoTo{7}}},
+      {"/A << /S /GoTo /D [0 /XYZ null null 0] >>", {}, ButtonAction{ButtonAction::GoTo{0}}},
+      {"/A << /S /GoTo /D [-1 /Fit] >>", {}, std::nullopt},
       {"/A << /S /Hide /T [21 0 R (plain)] >>",
        {{20, "<< /T (address) /Kids [21 0 R] >>"}, {21, "<< /T (city) /Parent 20 0 R >>"}},
        ButtonAction{ButtonAction::Hide{{"address.city", "plain"}, true}}},

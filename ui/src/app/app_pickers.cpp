@@ -12,11 +12,7 @@ bool FolvexApp::ask(pickers::Request request, std::optional<folvex_engine::DocId
     notify_tr("Another file dialog is still open. Finish with it first.");
     return false;
   }
-  pickers::Guard guard = pickers::Guard::untied();
-  if (doc) {
-    const auto* record = session.find(*doc);
-    guard = record ? pickers::Guard::open(*doc, record->changes) : pickers::Guard::closed(*doc);
-  }
+  const pickers::Guard guard = pickers::guard_for(*this, doc);
   // Whoever built the request, a default name from document content stays a plain file name.
   if (request.default_name) request.default_name = pickers::safe_default_name(*request.default_name);
   if (!pickers.spawn_worker(std::move(request), guard, std::move(then))) {

@@ -289,6 +289,30 @@ Result FolvexApp::set_option(std::string_view key, std::string_view value) {
     return {};
   }
 
+  if (key == "image-answer") {
+    // Stands in for the image dialogs' answer; any text, an empty one included (see app.h).
+    preset_answer_path = std::filesystem::path(std::string(value));
+    return {};
+  }
+  if (key == "image-answers") {
+    // The paths, one a line, are the image dialogs' answer; an empty value clears both presets.
+    if (value.empty()) {
+      preset_answer_path.reset();
+      preset_answer_list.reset();
+      return {};
+    }
+    pickers::Paths paths;
+    std::string_view rest = value;
+    while (!rest.empty()) {
+      const auto end = rest.find('\n');
+      paths.emplace_back(std::string(rest.substr(0, end)));
+      if (end == std::string_view::npos) break;
+      rest.remove_prefix(end + 1);
+    }
+    preset_answer_list = std::move(paths);
+    return {};
+  }
+
   // --- The active view ---
   static constexpr std::string_view view_keys[] = {
       "page", "zoom", "find", "select", "layout", "cover", "rotate", "fields", "organize",

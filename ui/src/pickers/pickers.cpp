@@ -121,6 +121,12 @@ std::vector<Picked> Pickers::take_finished() {
   return std::exchange(shared_->finished, {});
 }
 
+Guard guard_for(const FolvexApp& app, std::optional<folvex_engine::DocId> doc) {
+  if (!doc) return Guard::untied();
+  const auto* record = app.session.find(*doc);
+  return record ? Guard::open(*doc, record->changes) : Guard::closed(*doc);
+}
+
 bool guard_holds(const FolvexApp& app, const Guard& guard) {
   if (guard.kind == Guard::Kind::Untied) return true;
   if (!app.active_view || *app.active_view >= app.views.size()) return false;

@@ -272,6 +272,15 @@ TEST(Options, Preferences) {
       {"ui-scale", "Auto", {}, [](FolvexApp& a) { EXPECT_FALSE(a.ui_scale); }},
       {"ui-scale", "big", "ui-scale must be auto or a percentage, not big"},
       {"ui-scale", "301", "ui-scale must be between 50% and 300%"},
+      // The image dialogs' stand-in answers: a path as written, or paths one a line.
+      {"image-answer", "", {}, [](FolvexApp& a) {
+         EXPECT_EQ(a.preset_answer_path, std::filesystem::path());
+       }},
+      {"image-answers", "/p/a b.png\n/p/c.jpg\n", {}, [](FolvexApp& a) {
+         EXPECT_EQ(a.preset_answer_list,
+                   (folvex_ui::pickers::Paths{"/p/a b.png", "/p/c.jpg"}));
+         EXPECT_FALSE(a.preset_answer_path);
+       }},
       {"scroll_speed", "FAST", {}, [](FolvexApp& a) {
          EXPECT_EQ(a.scroll_speed, folvex_ui::ScrollSpeed::Fast);
        }},
@@ -307,6 +316,16 @@ TEST(Options, Preferences) {
   auto expected = folvex_engine::Session{}.set_date_language("zz-unknown");
   ASSERT_FALSE(expected);
   EXPECT_EQ(app.set_option("date-language", "zz-unknown").error(), expected.error());
+}
+
+TEST(Options, AnEmptyImageAnswerListBringsTheDialogsBack) {
+  auto app = FolvexApp::make();
+  ASSERT_TRUE(app.set_option("image-answer", "/p/a.png"));
+  ASSERT_TRUE(app.set_option("image-answers", "/p/b.png"));
+  EXPECT_TRUE(app.preset_answer_path && app.preset_answer_list);
+  ASSERT_TRUE(app.set_option("image-answers", ""));
+  EXPECT_FALSE(app.preset_answer_path);
+  EXPECT_FALSE(app.preset_answer_list);
 }
 
 }  // namespace

@@ -62,6 +62,8 @@ BUTTONS = {
 for i, (name, action) in enumerate(BUTTONS.items()):
     x = 40 + 60 * i
     TEXT[name] = (0, [x, 300, x + 50, 330], "/FT /Btn /Ff 65536 " + action)
+# A go-to whose page number (zero-based) lies past the second and last page.
+TEXT["far"] = (0, [300, 240, 400, 270], "/FT /Btn /Ff 65536 /A << /S /GoTo /D [9 /Fit] >>")
 
 
 def on_off(name):
@@ -347,6 +349,16 @@ class FormFilling(unittest.TestCase):
         self.key(c, "Escape")
         self.press(c, page, "next")
         wait_until(lambda: c.call("ui.state")["active"]["page"] == 2, 30, "page 2")
+        # A go-to page 10 of 2 stops at the last page (a dropped action would say "far has no
+        # action" and stay on page 1).
+        c.call("ui.set", {"key": "page", "value": "1"})
+        wait_until(lambda: c.call("ui.state")["active"]["page"] == 1, 30, "page 1 again")
+        frames_drawn(c, 3)
+        page = Page(c)
+        self.press(c, page, "far")
+        wait_until(lambda: c.call("ui.state")["active"]["page"] == 2, 30, "the last page")
+        self.assertEqual(c.call("ui.state")["active"]["page"], 2)
+        self.assertNotIn("far has no action", c.call("ui.state").get("notice") or "")
 
     def test_a_refused_value_comes_back_and_typing_is_saved_or_asked_about(self):
         c, page = self.start(self.path)
@@ -389,6 +401,17 @@ class FormFilling(unittest.TestCase):
         # The engine cannot embed the picture yet and says so; the document stays as it was.
         self.notice(c, "Set the image of icon failed: ")
         self.assertFalse(c.call("ui.state")["documents"][0]["dirty"])
+        # Preset answers stand in for the dialog: a path at once (here the FIFO, refused as
+        # before), then a list as the dialog's answer at the next frame; no dialog is shown.
+        c.call("ui.set", {"key": "image-answer", "value": fifo})
+        self.press(c, page, "icon")
+        self.notice(c, "Couldn't read " + fifo + ": ")
+        c.call("ui.set", {"key": "image-answers", "value": ""})
+        c.call("ui.set", {"key": "image-answers", "value": picture})
+        self.press(c, page, "icon")
+        self.notice(c, "Set the image of icon failed: ")
+        with open(log) as f:
+            self.assertEqual(len([line for line in f if line.strip()]), 2)
 
     def test_tab_turns_to_page_two_and_wraps(self):
         c, page = self.start(self.path)

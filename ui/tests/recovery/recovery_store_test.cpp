@@ -22,11 +22,11 @@ namespace rc = folvex_ui::recovery;
 namespace fs = std::filesystem;
 using folvex_ui::recovery::RecoveryMeta;
 
-std::span<const std::uint8_t> as_bytes(std::string_view s) {
+std::span<const std::uint8_t> store_test_bytes(std::string_view s) {
   return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
 }
 
-unsigned mode_of(const fs::path& p) {
+unsigned store_test_mode(const fs::path& p) {
   struct stat info {};
   EXPECT_EQ(::stat(p.c_str(), &info), 0) << p;
   return info.st_mode & 0777;
@@ -85,16 +85,16 @@ TEST(RecoveryStore, WriteMakesAPrivateFolderAndPrivateFiles) {
   folvex_testing::TempDir dir;
   const mode_t old_mask = ::umask(0);  // the folder and files must not rely on the mask
   rc::RecoveryStore store(dir / "a" / "Recovery");
-  auto written = store.write({"5-1-1", "n.pdf", std::nullopt, 5, false}, as_bytes("%PDF-1.7"));
+  auto written = store.write({"5-1-1", "n.pdf", std::nullopt, 5, false}, store_test_bytes("%PDF-1.7"));
   ::umask(old_mask);
   ASSERT_TRUE(written) << written.error().text;
-  EXPECT_EQ(mode_of(dir / "a" / "Recovery"), 0700u);
-  EXPECT_EQ(mode_of(dir / "a" / "Recovery" / "5-1-1.pdf"), 0600u);
-  EXPECT_EQ(mode_of(dir / "a" / "Recovery" / "5-1-1.json"), 0600u);
+  EXPECT_EQ(store_test_mode(dir / "a" / "Recovery"), 0700u);
+  EXPECT_EQ(store_test_mode(dir / "a" / "Recovery" / "5-1-1.pdf"), 0600u);
+  EXPECT_EQ(store_test_mode(dir / "a" / "Recovery" / "5-1-1.json"), 0600u);
   auto bytes = store.read("5-1-1");
   ASSERT_TRUE(bytes);
   EXPECT_EQ(std::string((*bytes)->begin(), (*bytes)->end()), "%PDF-1.7");
-  EXPECT_FALSE(store.write({"../x", "n", std::nullopt, 5, false}, as_bytes("x")));
+  EXPECT_FALSE(store.write({"../x", "n", std::nullopt, 5, false}, store_test_bytes("x")));
   EXPECT_FALSE(store.read("../../etc/passwd"));
 }
 

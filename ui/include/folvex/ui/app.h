@@ -159,6 +159,11 @@ class FolvexApp {
   // Copies found at start and not yet recovered or discarded, newest first.
   std::vector<recovery::RecoveryMeta> recovered;
   pickers::Pickers pickers;  // the file dialog in progress and the finished ones
+  // Stand-ins for an image dialog's answer (the automation channel sets them): a path taken at
+  // once when it ends in ".png" or ".jpg" (any other path, or an empty one, ends the request),
+  // else a list handed to the continuation as a dialog's answer. The path wins when both are set.
+  std::optional<std::filesystem::path> preset_answer_path;
+  std::optional<pickers::Paths> preset_answer_list;
 
   // --- Preferences -------------------------------------------------------------------------------
   ThemePreference theme_preference = ThemePreference::Light;
@@ -556,9 +561,10 @@ class FolvexApp {
   // signature field; certify or plain signing.
   void start_signing(std::size_t page, std::optional<std::array<double, 4>> rect,
                      std::optional<std::string> field, bool certify);
-  // The image dialogs' shared steps: the dialog of the use (one file), then the chosen file read
-  // (regular files only, without blocking, at most max_open_file_bytes; "Couldn't read {name}:
-  // {e}" otherwise) and handed with its display name to the step.
+  // The image dialogs' shared steps: the preset answer path or list when one is held, else the
+  // dialog of the use (one file); then the chosen file read (regular files only, without
+  // blocking, at most max_open_file_bytes; "Couldn't read {name}: {e}" otherwise) and handed
+  // with its display name to the step.
   using ImageStep =
       std::function<void(FolvexApp&, std::string name, folvex_cos::bytes::SharedBuffer bytes)>;
   void pick_image(pickers::Use use, ImageStep step);

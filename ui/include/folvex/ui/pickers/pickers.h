@@ -131,6 +131,10 @@ private:
 // changed.") and calls the continuation. Called once per frame by the shell's logic.
 void run_finished(FolvexApp &app);
 
+// The guard of an answer meant for `doc`: Untied without one, Open with its change counter
+// while it is open, Closed otherwise.
+Guard guard_for(const FolvexApp &app, std::optional<folvex_engine::DocId> doc);
+
 // Whether a guard still holds: Untied always; Open when the active tab shows the document, it
 // is open and its change counter is unchanged; Closed when the active tab shows that id and no
 // open document has it.
