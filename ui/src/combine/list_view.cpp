@@ -443,8 +443,12 @@ void table(FolvexApp& app, Frame& frame, std::optional<TabAction>& action,
     }
     // Only the rows in sight are laid out, and always the focused and the dragged row: the
     // toolkit drops a drag whose source is not drawn.
+    // A row is its content and the table's cell padding above and below: the clipper told the
+    // bare height placed the rows in sight further down with each one, and scrolled to the end
+    // the last rows fell below the list.
     ImGuiListClipper clipper;
-    clipper.Begin(static_cast<int>(files.size()), list_row_height);
+    clipper.Begin(static_cast<int>(files.size()),
+                  list_row_height + 2 * ImGui::GetStyle().CellPadding.y);
     for (const auto id : {app.combine.focus, dragged_id})
       if (const auto at = id ? row_facts(app).position_of(*id) : std::nullopt) {
         const int i = static_cast<int>(*at);

@@ -1,7 +1,10 @@
 // Files dropped on the window, injected through the input binding: onto Home they open, onto
 // the Combine tab they are staged, onto the organiser grid they are inserted as pages once the
 // drop position is known or a second of input time has passed.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "folvex/testing/testing.h"
 #include "../support/frame_test_support.h"
@@ -135,3 +138,69 @@ TEST(FrameDrop, AnUnreadableFileIsSaidAndTheOthersGoOn) {
 }
 
 }  // namespace
+
+namespace {
+
+// The rows of the Combine list drawn in the last frame: (file name, top, bottom), from the
+// grips, which name their file.
+struct DrawnRow {
+  std::string name;
+  float top, bottom;
+};
+std::vector<DrawnRow> drawn_rows(const std::vector<w::WidgetNode>& nodes) {
+  std::vector<DrawnRow> rows;
+  for (const auto& n : nodes)
+    if (n.role == w::Role::Button && n.label == "Drag to reorder")
+      rows.push_back({n.text, n.rect.min.y, n.rect.max.y});
+  return rows;
+}
+
+}  // namespace
+
+TEST(FrameDrop, TheCombineListScrolledToTheEndShowsItsLastRowsWhole) {
+  // Rows are taller than the bare row by the table's cell padding; were they laid out at the
+  // bare height, every row in sight would push the next further down and the last ones would
+  // fall below the list, out of reach of its scroll bar.
+  ASSERT_TRUE(folvex_testing::require_tool("qpdf"));
+  folvex_testing::TempDir dir;
+  const auto one = pages_file(dir, "one.pdf", 1);
+  std::vector<std::filesystem::path> files;
+  for (int i = 0; i < 80; ++i) {
+    files.push_back(dir / fmt::format("f{:02}.pdf", i));
+    std::filesystem::copy_file(one, files.back());
+  }
+  FrameHarness h;
+  h.app.combine.open = true;
+  h.app.combine.current = true;
+  h.app.combine_view = folvex_ui::combine_ui::View::List;
+  h.start();
+  drop(h, files);
+  h.app.combine_settle();
+  ASSERT_EQ(h.app.combine_files.size(), 80u) << toast_text(h.app);
+  std::vector<w::WidgetNode> nodes;
+  const auto frames = [&](int n) {
+    for (int i = 0; i < n; ++i) h.frame([&](w::Frame& f) { nodes = f.tree().nodes(); });
+  };
+  frames(3);
+  auto rows = drawn_rows(nodes);
+  ASSERT_FALSE(rows.empty());
+  // Far more wheel than the list is long, over the list.
+  const w::Vec2 over{700, (rows.front().top + rows.front().bottom) / 2};
+  h.gui.inject(w::InputEvent::pointer_moved(over));
+  for (int i = 0; i < 40; ++i) {
+    h.gui.inject(w::InputEvent::wheel({0, -20}, w::WheelUnit::Line));
+    frames(1);
+  }
+  frames(3);
+  rows = drawn_rows(nodes);
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows.back().name, h.app.combine_files.back().name);
+  // The status line sits below the list: the last row ends above it.
+  const auto status = std::ranges::find_if(nodes, [](const w::WidgetNode& n) {
+    return n.role == w::Role::Label && n.label.starts_with("80 files");
+  });
+  ASSERT_NE(status, nodes.end());
+  EXPECT_LE(rows.back().bottom, status->rect.min.y);
+  for (std::size_t i = 1; i < rows.size(); ++i)
+    EXPECT_NEAR(rows[i].top - rows[i - 1].top, rows[1].top - rows[0].top, 0.5) << rows[i].name;
+}
