@@ -116,9 +116,15 @@ std::expected<void, EditError> Session::refresh(Document &record,
   auto bytes = write_bytes(doc);
   if (!bytes)
     return std::unexpected(bytes.error());
+  // Bytes that are the parsed document's file with its changes appended read as the parsed
+  // document does, whose objects are mostly parsed already: its structure is read from it.
+  const bool appended = !doc.sections->empty() && !doc.full_rewrite && !doc.security_changed &&
+                        !record.empty_owner_view;
   // The new bytes may be as hostile as any file: a crash reading them is a failed reopening.
   auto guarded = crash_guard([&] {
     run_hook(OpenStep::Summarise);
+    if (appended)
+      return folvex_render::inspect::inspect_update(*bytes, record.password, doc);
     return folvex_render::inspect::inspect(detail::for_interpreter(record.empty_owner_view, *bytes),
                                            record.password);
   });

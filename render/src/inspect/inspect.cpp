@@ -139,14 +139,13 @@ Attempt summarise(const st::Structure &structure, const PagesFor &pages_for) {
 // The summary through the object layer's document, when it serves cleanly. It runs beside the
 // interpreter's probe, so its pages are placeholders for as many pages as its own page walk
 // found, carrying only their labels; the caller joins them to the probe's pages, or drops the
-// summary when the counts differ.
-std::optional<DocInfo> through_object_layer(const folvex_cos::bytes::SharedBuffer &bytes,
-                                            const std::optional<std::string> &password) {
-  auto opened = folvex_cos::document::Document::open_with_stream_limit(bytes, password, stream_cap);
-  if (!opened || !opened->notes->empty())
+// summary when the counts differ. `shared_cache`: `opened` was read already, and its shared
+// cache serves the objects.
+std::optional<DocInfo> summary_of_opened(folvex_cos::document::Document opened, bool shared_cache) {
+  if (!opened.notes->empty())
     return std::nullopt; // repaired files go the other way
-  const std::size_t objects = opened->xref->size();
-  auto lazy = st::LazyStructure::build(std::move(*opened));
+  const std::size_t objects = opened.xref->size();
+  auto lazy = st::LazyStructure::build(std::move(opened), shared_cache);
   if (!lazy)
     return std::nullopt;
   Attempt attempt = summarise(*lazy, [](const Inspector &inspector) {
@@ -161,6 +160,14 @@ std::optional<DocInfo> through_object_layer(const folvex_cos::bytes::SharedBuffe
   if (objects >= freed_later)
     detail::release_later(std::move(*lazy));
   return std::move(attempt.summary);
+}
+
+std::optional<DocInfo> through_object_layer(const folvex_cos::bytes::SharedBuffer &bytes,
+                                            const std::optional<std::string> &password) {
+  auto opened = folvex_cos::document::Document::open_with_stream_limit(bytes, password, stream_cap);
+  if (!opened)
+    return std::nullopt;
+  return summary_of_opened(std::move(*opened), false);
 }
 
 // The object layer's summary joined to the probe's pages: their geometry, its labels.
@@ -246,16 +253,29 @@ DocInfo with_structure(std::optional<DocInfo> read, DocInfo first,
   return result;
 }
 
-} // namespace
+// The summary of the parsed document itself, for bytes that are its file with its changes
+// appended: the objects of the update are its edits, the others the file's. Whatever it cannot
+// read cleanly is read from the bytes after all.
+std::optional<DocInfo> parsed_read(const folvex_cos::document::Document &parsed,
+                                   const folvex_cos::bytes::SharedBuffer &bytes,
+                                   const std::optional<std::string> &password) {
+  try {
+    folvex_cos::document::Document copy = parsed.clone();
+    copy.stream_limit = std::min(copy.stream_limit, stream_cap); // as a fresh read limits them
+    if (auto read = summary_of_opened(std::move(copy), true))
+      return read;
+  } catch (...) {
+  }
+  return structure_read(bytes, password);
+}
 
-std::expected<DocInfo, OpenError> inspect(folvex_cos::bytes::SharedBuffer bytes,
-                                          const std::optional<std::string> &password) {
-  if (!bytes)
-    bytes = std::make_shared<const folvex_cos::bytes::Buffer>();
-  // The object layer's reading of the structure runs beside the interpreter's probe; it is
-  // dropped when the probe refuses the file.
+// The probe beside `read_structure` (a structure read dropped when the probe refuses the file),
+// joined into the summary.
+std::expected<DocInfo, OpenError>
+probe_and_read(folvex_cos::bytes::SharedBuffer bytes, const std::optional<std::string> &password,
+               const std::function<std::optional<DocInfo>()> &structure_of) {
   std::optional<DocInfo> read;
-  auto read_structure = [&read, &bytes, &password] { read = structure_read(bytes, password); };
+  auto read_structure = [&read, &structure_of] { read = structure_of(); };
   std::jthread structure_thread; // joined however this call ends
   try {
     structure_thread = std::jthread([&read_structure] {
@@ -278,6 +298,26 @@ std::expected<DocInfo, OpenError> inspect(folvex_cos::bytes::SharedBuffer bytes,
     return std::unexpected(OpenError::unreadable("the document has no pages"));
   }
   return result;
+}
+
+} // namespace
+
+std::expected<DocInfo, OpenError> inspect(folvex_cos::bytes::SharedBuffer bytes,
+                                          const std::optional<std::string> &password) {
+  if (!bytes)
+    bytes = std::make_shared<const folvex_cos::bytes::Buffer>();
+  return probe_and_read(bytes, password,
+                        [&bytes, &password] { return structure_read(bytes, password); });
+}
+
+std::expected<DocInfo, OpenError> inspect_update(folvex_cos::bytes::SharedBuffer bytes,
+                                                 const std::optional<std::string> &password,
+                                                 const folvex_cos::document::Document &parsed) {
+  if (!bytes)
+    bytes = std::make_shared<const folvex_cos::bytes::Buffer>();
+  return probe_and_read(bytes, password, [&parsed, &bytes, &password] {
+    return parsed_read(parsed, bytes, password);
+  });
 }
 
 std::expected<DocInfo, OpenError> inspect_pages(folvex_cos::bytes::SharedBuffer bytes,

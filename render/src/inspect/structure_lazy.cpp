@@ -52,13 +52,14 @@ LazyStructure& LazyStructure::operator=(LazyStructure&&) noexcept = default;
 LazyStructure::~LazyStructure() = default;
 
 std::expected<LazyStructure, StructureError> LazyStructure::build(
-    folvex_cos::document::Document doc) {
+    folvex_cos::document::Document doc, bool shared_cache) {
   auto trailer = convert_dict(doc.trailer, 0);
   if (!trailer) return std::unexpected(trailer.error());
   std::vector<std::uint32_t> numbers = doc.object_numbers();  // ascending
   LazyStructure out(std::move(doc), std::move(*trailer));
   out.cells_ = std::make_unique<ObjectCell[]>(numbers.size());
   out.numbers_ = std::move(numbers);
+  out.shared_cache_ = shared_cache;
   return out;
 }
 
@@ -89,7 +90,7 @@ folvex_cos::document::ObjectReader& LazyStructure::reader() const {
 
 std::optional<Object> LazyStructure::load(std::uint32_t number) const {
   std::optional<Object> out;
-  auto loaded = reader().try_get(number);
+  auto loaded = shared_cache_ ? document_.try_get(number) : reader().try_get(number);
   if (loaded && *loaded) {
     auto converted = convert(**loaded, 0);
     if (converted) out.emplace(std::move(*converted));

@@ -14,6 +14,10 @@
 
 #include "folvex/cos/bytes.h"
 
+namespace folvex_cos::document {
+class Document;
+}
+
 namespace folvex_render {
 
 // Why a file cannot be summarised.
@@ -281,6 +285,12 @@ struct DocInfo {
 std::expected<DocInfo, OpenError> inspect(folvex_cos::bytes::SharedBuffer bytes,
                                           const std::optional<std::string> &password);
 
+// `inspect` of bytes that are `parsed`'s file with `parsed`'s changes appended as an update (no
+// rewrite, no change of encryption): the same summary, its structure read from `parsed`, whose
+// objects are mostly parsed already, rather than from the bytes anew.
+std::expected<DocInfo, OpenError> inspect_update(folvex_cos::bytes::SharedBuffer bytes,
+                                                 const std::optional<std::string> &password,
+                                                 const folvex_cos::document::Document &parsed);
 // The summary in two steps, for a caller that shows the first page before the rest is read:
 // `inspect_pages` gives what the interpreter alone reads (version, file size, every page's
 // geometry with its number as label) and fails as `inspect` does; `complete_summary` of its

@@ -309,8 +309,11 @@ class Structure {
 // from several threads at once: each object is still loaded and converted only once.
 class LazyStructure final : public Structure {
  public:
-  // Converts the trailer at depth 0; a failure there means no structure can be built.
-  static std::expected<LazyStructure, StructureError> build(folvex_cos::document::Document doc);
+  // Converts the trailer at depth 0; a failure there means no structure can be built. With
+  // `shared_cache` the objects load through the document's own shared cache, for a document
+  // whose objects were mostly read already; else through small private ones.
+  static std::expected<LazyStructure, StructureError> build(folvex_cos::document::Document doc,
+                                                            bool shared_cache = false);
 
   LazyStructure(LazyStructure&&) noexcept;
   LazyStructure& operator=(LazyStructure&&) noexcept;
@@ -359,6 +362,7 @@ class LazyStructure final : public Structure {
   // Loads objects through small private caches: each object is converted once and kept in its
   // cell, so the object layer's parsed copy is not needed after that.
   std::unique_ptr<Loading> loading_;
+  bool shared_cache_ = false;  // loads through the document's shared cache instead
 };
 
 // A document read by the platform's PDF object model from the file bytes: the fallback when the
