@@ -24,19 +24,7 @@ inline folvex_cos::document::Document form_doc(const std::string &acroform,
                                                const std::vector<std::string> &annots,
                                                const Objects &objects,
                                                const std::string &page_extra = "") {
-  std::string kids;
-  for (std::size_t i = 0; i < annots.size(); ++i)
-    kids += std::to_string(3 + i) + " 0 R ";
-  Objects all = {
-      {1, "<< /Type /Catalog /Pages 2 0 R" +
-              (acroform.empty() ? std::string() : " /AcroForm " + acroform) + " >>"},
-      {2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(annots.size()) + " >>"}};
-  for (std::size_t i = 0; i < annots.size(); ++i)
-    all.emplace_back(static_cast<std::uint32_t>(3 + i),
-                     "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] " + page_extra +
-                         (annots[i].empty() ? std::string() : " /Annots " + annots[i]) + " >>");
-  all.insert(all.end(), objects.begin(), objects.end());
-  return folvex_testing::open_objects(all);
+  return folvex_testing::form_document(acroform, annots, objects, page_extra);
 }
 
 // The field of that full name; fails the test when there is none.
