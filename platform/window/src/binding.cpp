@@ -118,6 +118,7 @@ std::u16string toolkit_characters(std::string_view text) {
 void take_queued(FrameState &state) {
   std::lock_guard lock(state.waker->mutex);
   auto &queue = state.waker->queue;
+  state.woken = state.woken || !queue.empty() || state.waker->redraw;
   std::move(queue.begin(), queue.end(), std::back_inserter(state.waiting));
   queue.clear();
   if (state.waker->redraw) {
@@ -134,6 +135,7 @@ void begin_frame_state(FrameState &state) {
   state.commands = std::move(state.carried);
   state.carried.clear();
   state.draw_again = false;
+  state.woken = false;
   state.tree.clear();
   state.access.clear();
 }

@@ -71,6 +71,9 @@ struct FrameState {
   std::vector<InputEvent> waiting; // taken from the queue, not yet applied
   std::vector<ViewportCommand> commands;
   bool redraw = false;
+  // Another thread asked for this frame (an input, a finished job, the automation channel): it
+  // answers something and is never held back to pace the frames.
+  bool woken = false;
   RedrawDeadlines redraw_at;
   WidgetTree tree;
   std::vector<InputEvent> access; // accessibility requests applied this frame

@@ -97,6 +97,15 @@ GlRenderer::~GlRenderer() {
 
 void GlRenderer::new_frame() { ImGui_ImplOpenGL3_NewFrame(); }
 
+bool GlRenderer::repeats_last(const ImDrawData *data, int width, int height,
+                              const std::array<float, 4> &clear) {
+  if (!data) {
+    print_.forget();
+    return false;
+  }
+  return print_.same_as_last(*data, width, height, clear, changes_);
+}
+
 void GlRenderer::draw(ImDrawData *data, int width, int height, const std::array<float, 4> &clear) {
   glViewport(0, 0, width, height);
   std::array<float, 4> backdrop = clear;
@@ -271,6 +280,7 @@ Image GlRenderer::read_back(int width, int height) {
 }
 
 void GlRenderer::rebuild_fonts_texture() {
+  ++changes_;
   // The back-end's first frame makes its device objects with the font texture, from the atlas's
   // pixels, which are let go once both textures are made: they are made here instead.
   if (!device_objects_) {
@@ -311,6 +321,7 @@ std::uint64_t GlRenderer::create_rgba(int width, int height, std::span<const std
 }
 
 GLuint GlRenderer::reuse_or_make(int width, int height, std::span<const std::uint8_t> rgba) {
+  ++changes_; // a name may come back with other pixels
   // The newest spare of this size is filled in place; its parameters are already the ones below.
   for (auto it = spare_.rbegin(); it != spare_.rend(); ++it) {
     if (it->width != width || it->height != height)
@@ -337,6 +348,7 @@ GLuint GlRenderer::reuse_or_make(int width, int height, std::span<const std::uin
 bool GlRenderer::update(std::uint64_t id, const Image &image) {
   if (!textures_.contains(id) || !fits(image, info_.max_texture_size))
     return false;
+  ++changes_;
   glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(id));
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   GLint immutable = GL_FALSE;
@@ -365,6 +377,7 @@ bool GlRenderer::update_part(std::uint64_t id, int x, int y, const Image &part) 
   glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
   if (part.width > width - x || part.height > height - y)
     return false;
+  ++changes_;
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, part.width, part.height, GL_RGBA, GL_UNSIGNED_BYTE,
                   part.rgba.data());
@@ -374,6 +387,7 @@ bool GlRenderer::update_part(std::uint64_t id, int x, int y, const Image &part) 
 void GlRenderer::set_sharp(std::uint64_t id, bool sharp) {
   if (!textures_.contains(id) || sharp_.contains(id) == sharp)
     return;
+  ++changes_;
   if (sharp)
     sharp_.insert(id);
   else
@@ -387,6 +401,7 @@ void GlRenderer::set_sharp(std::uint64_t id, bool sharp) {
 void GlRenderer::remove(std::uint64_t id) {
   if (textures_.erase(id) == 0)
     return;
+  ++changes_;
   auto name = static_cast<GLuint>(id);
   GLint width = 0, height = 0;
   glBindTexture(GL_TEXTURE_2D, name);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "folvex/platform/window.h"
+#include "frame_print.h"
 #include "hidden_fills.h"
 #include "texture_stock.h"
 
@@ -32,6 +33,13 @@ public:
   const RendererInfo &info() const { return info_; }
   void new_frame();
   void draw(ImDrawData *data, int width, int height, const std::array<float, 4> &clear);
+  // True when drawing `data` would give exactly the pixels of the last frame given here (the
+  // window shows them still): that frame need not be drawn again. Asked before `draw`, which
+  // reworks the data.
+  bool repeats_last(const ImDrawData *data, int width, int height,
+                    const std::array<float, 4> &clear);
+  // The next frame is drawn whatever it holds.
+  void forget_last() { print_.forget(); }
   // The back buffer as drawn, rows top to bottom.
   Image read_back(int width, int height);
   void rebuild_fonts_texture();
@@ -83,6 +91,8 @@ private:
   bool device_objects_ = false; // the back-end's shaders and font texture are made
   std::vector<Spare> ordered_; // asked of the stock, not yet received
   Counts counts_;
+  std::uint64_t changes_ = 0; // moves on with any change of a texture's pixels or sampling
+  FramePrint print_;
   void keep_spares();
   // Sharp textures are opaque: their draws go without blending, which a software driver pays
   // for in every pixel.

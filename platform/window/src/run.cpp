@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <exception>
@@ -34,6 +35,8 @@ constexpr int max_frames_held_back = 3;
 // The window icon is set once the window first has nothing to do, when the start's frames are
 // done; a window that keeps drawing gets it after this many shown frames.
 constexpr int frames_before_icon = 30;
+// How soon a frame follows one that repeated the screen: a display's refresh.
+constexpr auto refresh_interval = std::chrono::microseconds(16'667);
 
 // The window system's last error text (read on the main thread; the texture stock's thread
 // keeps its own).
@@ -143,6 +146,11 @@ private:
   } geometry_;
   bool close_pending_ = false;
   int held_back_ = 0; // frames in a row not shown (Frame::draw_again)
+  // Frames in a row that repeated the screen and were not swapped. The swap's wait for the
+  // display's refresh did not pace them: past the few that settle input, the next one waits for
+  // that time instead, so that a frame asked for again and again does not spin.
+  bool repeated_ = false;
+  int repeats_ = 0;
   int shown_ = 0;     // frames shown, up to frames_before_icon
   bool fullscreen_ = false;
   int windowed_[4] = {0, 0, 0, 0};
@@ -307,7 +315,13 @@ void Loop::install_callbacks() {
         files.emplace_back(paths[i]);
       l->push(InputEvent::dropped_files(std::move(files)));
     }
-    static void refresh(GLFWwindow *w) { loop_of(w)->state_.redraw = true; }
+    static void refresh(GLFWwindow *w) {
+      // The window system lost the window's pixels: the next frame draws them all again.
+      Loop *l = loop_of(w);
+      if (l->renderer_)
+        l->renderer_->forget_last();
+      l->state_.redraw = true;
+    }
     static void resized(GLFWwindow *w, int width, int height) {
       Loop *l = loop_of(w);
       l->geometry_.framebuffer_w = width;
@@ -492,7 +506,16 @@ void Loop::apply_commands(bool &close_now) {
 void Loop::present() {
   const int fw = static_cast<int>(state_.input.framebuffer_size.x);
   const int fh = static_cast<int>(state_.input.framebuffer_size.y);
-  renderer_->draw(ImGui::GetDrawData(), fw, fh, app_->clear_color());
+  const bool screenshot = std::ranges::any_of(state_.commands, [](const ViewportCommand &c) {
+    return c.kind == ViewportCommand::Kind::Screenshot;
+  });
+  // A frame that repeats the one on the screen is neither drawn nor swapped; a screenshot reads
+  // the back buffer, which only a drawn frame fills.
+  repeated_ = renderer_->repeats_last(ImGui::GetDrawData(), fw, fh, app_->clear_color()) &&
+              !screenshot;
+  repeats_ = repeated_ ? repeats_ + 1 : 0;
+  if (!repeated_)
+    renderer_->draw(ImGui::GetDrawData(), fw, fh, app_->clear_color());
   for (const ViewportCommand &c : state_.commands) {
     if (c.kind != ViewportCommand::Kind::Screenshot)
       continue;
@@ -512,7 +535,8 @@ void Loop::present() {
     plugin->output_hook(output);
   for (auto &plugin : plugins_)
     plugin->end_pass();
-  glfwSwapBuffers(window_.get());
+  if (!repeated_)
+    glfwSwapBuffers(window_.get());
 }
 
 bool Loop::run_frame() {
@@ -690,6 +714,15 @@ std::expected<void, WindowError> Loop::run(const Creator &creator) {
       set_icon_later();
       wait_for_work();
       continue;
+    }
+    if (state_.woken)
+      repeats_ = 0; // the frames that settle what it asked for follow at once
+    if (repeats_ >= settle_frames && options_.vsync) {
+      const auto due = last_frame_ + refresh_interval;
+      if (const auto now = Clock::now(); now < due) {
+        glfwWaitEventsTimeout(std::chrono::duration<double>(due - now).count());
+        continue;
+      }
     }
     if (!run_frame())
       break;

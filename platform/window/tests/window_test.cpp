@@ -922,6 +922,41 @@ TEST_F(Window, UserTextureIsDrawnAndCanBeReplaced) {
   EXPECT_EQ(centre(*shots[1]), (std::array<int, 3>{255, 0, 255}));
 }
 
+// Frames that repeat the screen are not drawn again, yet the screen keeps their picture; a
+// texture given new pixels under the same draw data is drawn and shown.
+TEST_F(Window, RepeatedFramesKeepTheScreenAndNewTexturePixelsAreShown) {
+  const std::string title = "Repeat test";
+  w::Textures *textures = nullptr;
+  std::uint64_t id = 0;
+  int stage = 0, repeated = 0;
+  std::vector<std::shared_ptr<const w::Image>> shots;
+  const auto shown = [&] { return w::testing::shown_colour(xvfb_.display(), title, 58, 58); };
+  const std::array<int, 3> green{0, 255, 0}, magenta{255, 0, 255};
+  auto run =
+      w::run("folvex-test", small_options(title),
+             [&](w::CreationContext &ctx) -> std::expected<std::unique_ptr<w::App>, std::string> {
+               textures = &ctx.textures();
+               id = textures->create(solid_image(4, 0, 255, 0));
+               return std::make_unique<ScriptApp>([&](w::Frame &f) {
+                 f.request_redraw();
+                 show_texture(f, id, shots);
+                 if (stage == 0 && shown() == green) {
+                   stage = 1;
+                 } else if (stage == 1 && ++repeated == 30) {
+                   // Thirty frames that drew nothing new: the screen still shows the texture.
+                   EXPECT_EQ(shown(), green);
+                   EXPECT_TRUE(textures->update(id, solid_image(4, 255, 0, 255)));
+                   stage = 2;
+                 } else if (stage == 2 && shown() == magenta) {
+                   f.send(w::ViewportCommand::close());
+                   stage = 3;
+                 }
+               });
+             });
+  ASSERT_TRUE(run.has_value()) << run.error().message();
+  EXPECT_EQ(stage, 3) << "the screen never showed the texture's new pixels";
+}
+
 // Part of a texture is replaced in place and the rest keeps its texels; a part that does not
 // fit, or an unknown texture, is refused.
 TEST_F(Window, TexturePartIsReplacedInPlace) {
@@ -1372,7 +1407,10 @@ TEST_F(Window, KeysAreNamedByTheLayoutAndCtrlCIsACopyEvent) {
   bool plus = false, minus = false, equals = false, copy = false, c_key = false;
   std::thread typist;
   auto run = w::run("folvex-test", small_options("Layout test"), script([&](w::Frame &f) {
-                      f.request_redraw();
+                      // Frames until the typist starts; then only its keys bring frames, however
+                      // long it takes (a frame that repeats the screen takes next to no time).
+                      if (!typist.joinable())
+                        f.request_redraw();
                       for (const auto &e : f.input().events) {
                         if (e.kind == InputEvent::Kind::Copy)
                           copy = true;

@@ -1,5 +1,5 @@
 // A window manager's acts on the window (a close, a move and resize), sent from the test's own
-// X connection.
+// X connection, and the window's pixels as the X server shows them.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -55,6 +55,26 @@ bool send_wm_delete(const std::string &display, const std::string &title) {
   }
   XCloseDisplay(d);
   return target != 0;
+}
+
+std::optional<std::array<int, 3>> shown_colour(const std::string &display, const std::string &title,
+                                               int x, int y) {
+  Display *d = XOpenDisplay(display.c_str());
+  if (!d)
+    return std::nullopt;
+  std::optional<std::array<int, 3>> colour;
+  if (const Window target = find_titled(d, DefaultRootWindow(d), title, 0)) {
+    if (XImage *image = XGetImage(d, target, x, y, 1, 1, AllPlanes, ZPixmap)) {
+      const unsigned long pixel = XGetPixel(image, 0, 0);
+      // The 24-bit TrueColor visual of the test display: red, green, blue from the top byte.
+      colour = std::array<int, 3>{static_cast<int>((pixel >> 16) & 0xff),
+                                  static_cast<int>((pixel >> 8) & 0xff),
+                                  static_cast<int>(pixel & 0xff)};
+      XDestroyImage(image);
+    }
+  }
+  XCloseDisplay(d);
+  return colour;
 }
 
 bool move_resize_window(const std::string &display, const std::string &title, int x, int y,
