@@ -132,11 +132,10 @@ std::expected<void, FormError> set_document_script(Document &doc, std::string_vi
     pairs.push_back({old[i], old[i + 1]});
   }
   if (script)
-    pairs.push_back({Object(PdfString::text(name)),
-                     Object(doc.add(Object(author::js_action(*script))))});
-  std::stable_sort(pairs.begin(), pairs.end(), [](const Pair &a, const Pair &b) {
-    return key_text(a.key) < key_text(b.key);
-  });
+    pairs.push_back(
+        {Object(PdfString::text(name)), Object(doc.add(Object(author::js_action(*script))))});
+  std::stable_sort(pairs.begin(), pairs.end(),
+                   [](const Pair &a, const Pair &b) { return key_text(a.key) < key_text(b.key); });
 
   Array flat;
   flat.reserve(pairs.size() * 2);

@@ -92,12 +92,12 @@ std::expected<void, FormError> set_field_script(folvex_cos::document::Document &
   const auto field = support::find_field(fields_with_adopted(doc), name);
   if (!field)
     return std::unexpected(FormError::no_field(std::string(name)));
-  const auto place = std::find_if(places.begin(), places.end(),
-                                  [&](const Place &p) { return p.event == event; });
+  const auto place =
+      std::find_if(places.begin(), places.end(), [&](const Place &p) { return p.event == event; });
   if (place == places.end())
-    return author::invalid(fmt::format(
-        "unknown field event {} (keystroke, format, validate, calculate, mouse_up)",
-        quoted_name(event)));
+    return author::invalid(
+        fmt::format("unknown field event {} (keystroke, format, validate, calculate, mouse_up)",
+                    quoted_name(event)));
   if (!place->key.empty()) {
     if (auto stored = store_additional(doc, *field, place->key, script); !stored)
       return stored;

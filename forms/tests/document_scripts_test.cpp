@@ -56,11 +56,10 @@ TEST(DocumentScripts, ListsEveryReadableEntrySortedByNameThenSource) {
 TEST(DocumentScripts, NodesNamingEachOtherAreVisitedOnce) {
   const std::string js = "/S /JavaScript /JS";
   // Two nodes each listing the other as a kid.
-  const auto cycle = with_catalog("/Names << /JavaScript 10 0 R >>",
-                                  {{10, "<< /Kids [11 0 R 10 0 R] /Names [(a) << " + js +
-                                            " (1) >>] >>"},
-                                   {11, "<< /Kids [10 0 R 11 0 R] /Names [(b) << " + js +
-                                            " (2) >>] >>"}});
+  const auto cycle =
+      with_catalog("/Names << /JavaScript 10 0 R >>",
+                   {{10, "<< /Kids [11 0 R 10 0 R] /Names [(a) << " + js + " (1) >>] >>"},
+                    {11, "<< /Kids [10 0 R 11 0 R] /Names [(b) << " + js + " (2) >>] >>"}});
   EXPECT_EQ(document_scripts_named(cycle), (Listed{{"a", "1"}, {"b", "2"}}));
 
   // Three hundred nodes sharing one /Kids array that names them all.
@@ -68,12 +67,12 @@ TEST(DocumentScripts, NodesNamingEachOtherAreVisitedOnce) {
   std::string kids = "[";
   for (std::uint32_t i = 0; i < 300; ++i) {
     kids += fmt::format("{} 0 R ", 20 + i);
-    nodes.emplace_back(20 + i, fmt::format("<< /Kids 10 0 R /Names [(s{:03}) << {} ({}) >>] >>",
-                                           i, js, i));
+    nodes.emplace_back(20 + i,
+                       fmt::format("<< /Kids 10 0 R /Names [(s{:03}) << {} ({}) >>] >>", i, js, i));
   }
   nodes.emplace_back(10, kids + "]");
-  const auto shared = document_scripts_named(
-      with_catalog("/Names << /JavaScript << /Kids 10 0 R >> >>", nodes));
+  const auto shared =
+      document_scripts_named(with_catalog("/Names << /JavaScript << /Kids 10 0 R >> >>", nodes));
   ASSERT_EQ(shared.size(), 300u);
   EXPECT_EQ(shared.front(), (std::pair<std::string, std::string>{"s000", "0"}));
   EXPECT_EQ(shared.back(), (std::pair<std::string, std::string>{"s299", "299"}));
@@ -83,17 +82,16 @@ TEST(DocumentScripts, StoringInADocumentWithoutNamesMakesTheFlatTree) {
   auto doc = with_catalog("", {});
   ASSERT_TRUE(set_document_script(doc, "A", "app.alert(1);"));
   const std::string catalog = stored_text(doc, {1, 0});
-  EXPECT_EQ(catalog,
-            "<</Type/Catalog/Pages 2 0 R/Names<</JavaScript<</Names[(A)4 0 R]>>>>>>");
+  EXPECT_EQ(catalog, "<</Type/Catalog/Pages 2 0 R/Names<</JavaScript<</Names[(A)4 0 R]>>>>>>");
   EXPECT_EQ(stored_text(doc, {4, 0}), "<</S/JavaScript/JS(app.alert\\(1\\);)>>");
   EXPECT_EQ(document_scripts_named(doc), (Listed{{"A", "app.alert(1);"}}));
 }
 
 TEST(DocumentScripts, StoringKeepsTheTreeSortedWithOneEntryAName) {
-  auto doc = with_catalog("/Names 10 0 R",
-                          {{10, "<< /Dests << /Names [] >> /JavaScript 11 0 R >>"},
-                           {11, "<< /Limits [(B) (B)] /Names [(B) 12 0 R (odd)] >>"},
-                           {12, "<< /S /JavaScript /JS (b) >>"}});
+  auto doc =
+      with_catalog("/Names 10 0 R", {{10, "<< /Dests << /Names [] >> /JavaScript 11 0 R >>"},
+                                     {11, "<< /Limits [(B) (B)] /Names [(B) 12 0 R (odd)] >>"},
+                                     {12, "<< /S /JavaScript /JS (b) >>"}});
   ASSERT_TRUE(set_document_script(doc, "A", "a1"));
   ASSERT_TRUE(set_document_script(doc, "A", "a2"));
   ASSERT_TRUE(set_document_script(doc, "C", ""));

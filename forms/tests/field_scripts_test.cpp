@@ -14,7 +14,8 @@ using folvex_forms_tests::form_doc;
 using folvex_forms_tests::stored_text;
 
 // The object a reference entry of a stored dictionary names, as text.
-std::string target_text(const folvex_cos::document::Document &doc, const folvex_cos::object::Object *entry) {
+std::string target_text(const folvex_cos::document::Document &doc,
+                        const folvex_cos::object::Object *entry) {
   if (!entry || !entry->as_ref())
     return "(no reference)";
   return stored_text(doc, *entry->as_ref());

@@ -73,9 +73,9 @@ std::expected<void, FormError> set_field_script(folvex_cos::document::Document &
                                                 std::string_view name, std::string_view event,
                                                 const std::optional<std::string> &script);
 
-constexpr std::size_t max_script_tree_nodes = 10000; // name-tree nodes visited; hostile beyond
+constexpr std::size_t max_script_tree_nodes = 10000;     // name-tree nodes visited; hostile beyond
 constexpr std::uint64_t max_script_tree_kids = 16777216; // /Kids entries taken in all: nodes
-                                                          // sharing one huge array multiply
+                                                         // sharing one huge array multiply
 // The document-level scripts: (name, source) pairs of the /JavaScript name tree, sorted by name
 // and then source. Each node is visited once however often the tree names it.
 std::vector<std::pair<std::string, std::string>>
