@@ -1,5 +1,7 @@
 // Form edits of order and scripts: a page's tab order, one field moved in it, a field's or the
 // document's scripts, and writing what a script run changed of the fields.
+#include <algorithm>
+#include <map>
 #include <optional>
 
 #include "folvex/forms/scripting.h"
@@ -25,6 +27,16 @@ std::optional<folvex_forms::TabOrder> tab_order_of(std::uint8_t order) {
   }
 }
 
+// Whether the document holds the same local edits, object for object, as before.
+bool same_edits(const std::map<std::uint32_t, folvex_cos::document::Slot> &before,
+                const std::map<std::uint32_t, folvex_cos::document::Slot> &after) {
+  return std::equal(before.begin(), before.end(), after.begin(), after.end(),
+                    [](const auto &a, const auto &b) {
+                      return a.first == b.first && a.second.kind == b.second.kind &&
+                             a.second.object == b.second.object;
+                    });
+}
+
 } // namespace
 
 std::expected<void, EditError> form_scripts(folvex_cos::document::Document &doc, const Edit &edit,
@@ -44,8 +56,14 @@ std::expected<void, EditError> form_scripts(folvex_cos::document::Document &doc,
 
   if (const auto *tabs = std::get_if<edits::SetTabOrder>(&edit.value))
     return done(folvex_forms::set_tab_order(doc, tabs->pages, tab_order_of(tabs->order)));
-  if (const auto *move = std::get_if<edits::MoveInTabOrder>(&edit.value))
-    return done(folvex_forms::move_in_tab_order(doc, move->name, move->earlier));
+  if (const auto *move = std::get_if<edits::MoveInTabOrder>(&edit.value)) {
+    // The first field moved earlier, or the last later, writes nothing: no undo step for it.
+    const auto before = doc.edits;
+    auto moved = done(folvex_forms::move_in_tab_order(doc, move->name, move->earlier));
+    if (moved && same_edits(before, doc.edits))
+      ctx.unchanged = true;
+    return moved;
+  }
   if (const auto *js = std::get_if<edits::SetDocumentJavaScript>(&edit.value))
     return done(scripting::set_document_script(doc, js->name, js->source));
   if (const auto *field = std::get_if<edits::SetFieldScript>(&edit.value)) {

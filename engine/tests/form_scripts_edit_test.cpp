@@ -64,6 +64,9 @@ TEST(FormScriptEdits, EachEditIsOneUndoStepAndTheSaveIsClean) {
 
   ASSERT_TRUE(session.apply(*id, edits::MoveInTabOrder{"a", true}));
   EXPECT_EQ(tab_names(session, *id), (Names{"a", "b", "total"}));
+  // Already first: nothing is written and no undo step is recorded (the list below has none).
+  ASSERT_TRUE(session.apply(*id, edits::MoveInTabOrder{"a", true}));
+  EXPECT_EQ(tab_names(session, *id), (Names{"a", "b", "total"}));
 
   const std::string sum = R"(AFSimple_Calculate("SUM", new Array ("a", "b"));)";
   ASSERT_TRUE(session.apply(*id, edits::SetFieldScript{"total", "calculate", sum}));
