@@ -131,8 +131,13 @@ std::expected<void, EditError> run_edit(folvex_cos::document::Document &doc, con
   // Form fields, scripts and form data: folvex_forms, folvex_js, folvex_xfa, folvex_xfdf.
   case EditKind::FillField:
   case EditKind::ClearForm:
-  case EditKind::RunJavaScript:
     return dispatch::forms(doc, edit, ctx);
+  case EditKind::SetTabOrder:
+  case EditKind::MoveInTabOrder:
+  case EditKind::SetDocumentJavaScript:
+  case EditKind::SetFieldScript:
+  case EditKind::RunJavaScript:
+    return dispatch::form_scripts(doc, edit, ctx);
   case EditKind::AddField:
   case EditKind::ChangeFieldProperties:
   case EditKind::DuplicateField:
@@ -140,10 +145,6 @@ std::expected<void, EditError> run_edit(folvex_cos::document::Document &doc, con
     return dispatch::forms(doc, edit, ctx);
   // The button image waits for the embedding of images: never a button without its image.
   case EditKind::SetButtonImage:
-  case EditKind::SetTabOrder:
-  case EditKind::MoveInTabOrder:
-  case EditKind::SetDocumentJavaScript:
-  case EditKind::SetFieldScript:
   case EditKind::RunFormScript:
     return std::unexpected(dispatch::unavailable(edit));
   case EditKind::ImportData:

@@ -1,4 +1,4 @@
-// Form edits: filling a field, clearing the form, showing or hiding fields, adding, changing,
+// Form edits: filling a field, clearing the form, adding, changing,
 // duplicating and deleting fields through the form library, and importing a form data file
 // through the data exchange.
 #include <fmt/format.h>
@@ -69,17 +69,6 @@ std::expected<void, EditError> forms(folvex_cos::document::Document &doc, const 
     if (!report->refused.empty())
       ctx.output.alerts.push_back(fmt::format("Imported {}; the form refused {}", import->name,
                                               report->refused_names()));
-    return {};
-  }
-  // Of what scripts change, the display of fields needs no script engine: a button that hides
-  // or shows fields is carried out as this change alone.
-  if (const auto *run = std::get_if<edits::RunJavaScript>(&edit.value)) {
-    for (const auto &change : run->changes)
-      if (change.value || change.readonly || change.required || !change.display)
-        return std::unexpected(unavailable(edit));
-    for (const auto &change : run->changes)
-      if (auto done = folvex_forms::set_display(doc, change.name, *change.display); !done)
-        return form_error(done.error());
     return {};
   }
   return std::unexpected(unavailable(edit));

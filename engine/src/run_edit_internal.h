@@ -40,4 +40,8 @@ std::expected<void, EditError> measure(folvex_cos::document::Document &doc, cons
 std::expected<void, EditError> forms(folvex_cos::document::Document &doc, const Edit &edit,
                                      EditCtx &ctx);
 
+// Tab order, field and document scripts, and the field changes of a script run.
+std::expected<void, EditError> form_scripts(folvex_cos::document::Document &doc, const Edit &edit,
+                                            EditCtx &ctx);
+
 } // namespace folvex_engine::dispatch

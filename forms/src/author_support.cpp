@@ -40,6 +40,16 @@ std::expected<void, FormError> rewrite(Document &doc, ObjRef ref,
   return {};
 }
 
+std::expected<void, FormError> store_annots(Document &doc, ObjRef page, const Object *stored,
+                                            Array items) {
+  if (stored && stored->as_ref()) {
+    const ObjRef r = *stored->as_ref();
+    doc.set(r.num, r.gen, Object(std::move(items)));
+    return {};
+  }
+  return rewrite(doc, page, [&](Dict &d) { d.set("Annots", Object(std::move(items))); });
+}
+
 std::unexpected<FormError> not_a_dictionary(ObjRef ref) {
   return std::unexpected(
       FormError::from_cos(folvex_cos::CosError::not_dictionary(ref.num, ref.gen)));

@@ -28,6 +28,10 @@ Array resolved_array(const Document &doc, const Object *entry);
 // layer's not-a-dictionary error for the reference.
 std::expected<void, FormError> rewrite(Document &doc, ObjRef ref,
                                        const std::function<void(Dict &)> &change);
+// Replaces the array of a page's /Annots: in the object the stored entry refers to, else in the
+// page dictionary.
+std::expected<void, FormError> store_annots(Document &doc, ObjRef page, const Object *stored,
+                                            Array items);
 // The not-a-dictionary failure for the reference.
 std::unexpected<FormError> not_a_dictionary(ObjRef ref);
 // The first listed field of that full name.

@@ -44,17 +44,6 @@ std::expected<void, FormError> remove_from_holder(Document &doc, ObjRef holder,
   return {};
 }
 
-// Replaces the array of a page's /Annots, directly or in the object it refers to.
-std::expected<void, FormError> store_annots(Document &doc, ObjRef page, const Object *stored,
-                                            Array items) {
-  if (stored && stored->as_ref()) {
-    const ObjRef r = *stored->as_ref();
-    doc.set(r.num, r.gen, Object(std::move(items)));
-    return {};
-  }
-  return support::rewrite(doc, page, [&](Dict &d) { d.set("Annots", Object(std::move(items))); });
-}
-
 // Unlinks the widgets from every page that lists them.
 std::expected<void, FormError> unlink_widgets(Document &doc, const std::set<ObjRef> &widgets) {
   for (const ObjRef page : page_refs(doc)) {
@@ -74,7 +63,7 @@ std::expected<void, FormError> unlink_widgets(Document &doc, const std::set<ObjR
     if (kept.size() == items->size())
       continue;
     const Object *indirect = stored.as_ref() ? &stored : nullptr;
-    if (auto done = store_annots(doc, page, indirect, std::move(kept)); !done)
+    if (auto done = support::store_annots(doc, page, indirect, std::move(kept)); !done)
       return done;
   }
   return {};

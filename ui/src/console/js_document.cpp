@@ -3,6 +3,7 @@
 #include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
+#include "folvex/forms/scripting.h"
 #include "folvex/platform/window_widgets.h"
 #include "folvex/ui/app.h"
 #include "folvex/ui/canvas/doc_view.h"
@@ -35,6 +36,20 @@ std::optional<folvex_engine::Edit> delete_edit(const DocJsDraft& draft,
   return std::nullopt;
 }
 
+std::vector<NamedScript> listed_document_scripts(const folvex_cos::document::Document& doc) {
+  std::vector<NamedScript> out;
+  for (auto& [name, source] : folvex_forms::scripting::document_scripts_named(doc)) {
+    if (source.size() > max_script_bytes) {
+      // Cut before a continuation byte, so the editor gets whole characters.
+      std::size_t end = max_script_bytes;
+      while (end > 0 && (static_cast<unsigned char>(source[end]) & 0xC0) == 0x80) --end;
+      source.resize(end);
+    }
+    out.push_back({std::move(name), std::move(source)});
+  }
+  return out;
+}
+
 namespace {
 
 // The active document's scripts, read once per change of the document.
@@ -46,7 +61,7 @@ const std::vector<NamedScript>& listed_scripts(FolvexApp& app) {
   const std::uint64_t id = doc ? doc->id.value : 0, changes = doc ? doc->changes : 0;
   if (listed.read && listed.doc == id && listed.editor == editor && listed.changes == changes)
     return listed.scripts;
-  listed = {id, editor, changes, true, editor ? document_scripts(doc->editor->doc)
+  listed = {id, editor, changes, true, editor ? listed_document_scripts(doc->editor->doc)
                                               : std::vector<NamedScript>{}};
   return listed.scripts;
 }
@@ -79,7 +94,8 @@ bool document_js_body(w::Frame& frame, FolvexApp& app) {
       for (int row = clipper.DisplayStart; row < clipper.DisplayEnd; ++row) {
         const NamedScript& script = scripts[static_cast<std::size_t>(row)];
         ImGui::PushID(row);
-        const bool selected = script.name == draft.name;
+        // The row of the script the name field names, as Save and Delete read it: trimmed.
+        const bool selected = script.name == text::trim(draft.name);
         const bool clicked = ImGui::Selectable(script.name.c_str(), selected);
         w::WidgetNode& node = pw::record_last_item(frame, w::Role::Button, script.name);
         node.states.selected = selected;
@@ -102,8 +118,11 @@ bool document_js_body(w::Frame& frame, FolvexApp& app) {
     if (auto edit = save_edit(draft)) app.apply_edit(std::move(*edit));
   } else if (clicked == "Delete") {
     // Emptied only once the engine took the edit: a refused Delete keeps what was typed.
-    if (auto edit = delete_edit(draft, scripts); edit && app.apply_edit(std::move(*edit)))
+    if (auto edit = delete_edit(draft, scripts); edit && app.apply_edit(std::move(*edit))) {
       draft = {};
+      // A field still being edited would keep showing its own copy of the old text.
+      ImGui::ClearActiveID();
+    }
   }
   return clicked == "Close";
 }

@@ -161,10 +161,10 @@ void row(w::Frame &frame, const theme::Tokens &t, const ri::Field &field, const 
     const float cy = top.y + row_height / 2;
     if (arrow(frame, t, "chevron-up", "Earlier in tab order", field.name,
               ImVec2(top.x + width - 44, cy)))
-      ctx.edit = folvex_engine::Edit{folvex_engine::edits::MoveInTabOrder{field.name, 0}};
+      ctx.edit = folvex_engine::Edit{folvex_engine::edits::MoveInTabOrder{field.name, true}};
     if (arrow(frame, t, "chevron-down", "Later in tab order", field.name,
               ImVec2(top.x + width - 20, cy)))
-      ctx.edit = folvex_engine::Edit{folvex_engine::edits::MoveInTabOrder{field.name, 1}};
+      ctx.edit = folvex_engine::Edit{folvex_engine::edits::MoveInTabOrder{field.name, false}};
   }
   ImGui::SetCursorScreenPos(after);
   ImGui::PopID();

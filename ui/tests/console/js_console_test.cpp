@@ -262,25 +262,26 @@ TEST(ScriptDialogs, DocumentScriptsSaveTrimsTheNameAndDeleteNeedsAListedName) {
   d.type("Script name", "  init  ");
   d.type("Script source", "app.alert(1)");
   d.click("Save");
-  // The edit went to the engine under its label, which this version refuses.
-  EXPECT_EQ(toast_text(d.app),
-            "Edit document JavaScript failed: Edit document JavaScript isn't available in this "
-            "version");
+  d.step();
+  // Stored under the trimmed name and listed; the draft stays for further editing.
+  ASSERT_TRUE(d.find(w::Role::Button, "init")) << toast_text(d.app);
+  EXPECT_FALSE(d.find(w::Role::Label, "This document has no document-level scripts."));
   EXPECT_EQ(d.app.doc_js.name, "  init  ");
-  d.app.toast.reset();
   d.click("Delete");
-  EXPECT_FALSE(d.app.toast);
-  EXPECT_EQ(d.app.doc_js.name, "  init  ");
-  EXPECT_EQ(d.app.doc_js.source, "app.alert(1)");
+  d.step();
+  EXPECT_EQ(d.app.doc_js.name, "");
+  EXPECT_EQ(d.app.doc_js.source, "");
+  ASSERT_TRUE(d.find(w::Role::Label, "This document has no document-level scripts."));
   d.click("Close");
   EXPECT_FALSE(d.app.dialog);
 }
 
 TEST(ScriptDialogs, ARefusedDeleteKeepsTheNameAndSourceTyped) {
+  // A tree with kids is listed but only a full editor may change it.
   folvex_testing::TempDir dir;
   const auto path = folvex_ui_tests::pages_file(
       dir, "scripts.pdf", {{200, 200}},
-      {"<< /Names [(init) << /S /JavaScript /JS (var a = 1;) >>] >>"},
+      {"<< /Kids [5 0 R] >>", "<< /Names [(init) << /S /JavaScript /JS (var a = 1;) >>] >>"},
       "/Names << /JavaScript 4 0 R >>");
   Dialogs d;
   d.start();
@@ -291,32 +292,32 @@ TEST(ScriptDialogs, ARefusedDeleteKeepsTheNameAndSourceTyped) {
   d.type("Script name", "init  ");
   d.type("Script source", "var b = 2;");
   d.click("Delete");
-  // This version's engine refuses the edit: nothing typed is lost.
   EXPECT_EQ(toast_text(d.app),
-            "Delete document JavaScript failed: Delete document JavaScript isn't available in this "
-            "version");
+            "Delete document JavaScript failed: the document's JavaScript name tree has kids; "
+            "edit it with a full editor");
   EXPECT_EQ(d.app.doc_js.name, "init  ");
   EXPECT_EQ(d.app.doc_js.source, "var b = 2;");
 }
 
-TEST(DocumentScripts, ReadsTheNameTreeInOrderOnceEachNode) {
+TEST(DocumentScripts, ListsTheNameTreeSortedOnceEachNodeWithLongSourcesCut) {
+  const std::string long_source = std::string(js::max_script_bytes - 1, 'a') + "\351";
   const auto doc = folvex_testing::open_objects({
       {1, "<< /Type /Catalog /Pages 2 0 R /Names << /JavaScript 4 0 R >> >>"},
       {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
       {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>"},
       {4, "<< /Kids [5 0 R 6 0 R 5 0 R] >>"},
       {5, "<< /Names [(init) << /S /JavaScript /JS (var a = 1;) >> (calc) 7 0 R] >>"},
-      {6, "<< /Names [(tail) << /S /JavaScript /JS 8 0 R >>] /Kids [4 0 R] >>"},
+      {6, "<< /Names [(tail) << /S /JavaScript /JS 8 0 R >> (long) << /S /JavaScript /JS (" +
+              long_source + ") >>] /Kids [4 0 R] >>"},
       {7, "<< /S /JavaScript /JS <FEFF0078> >>"},
       {8, "<< /Length 6 >>\nstream\nx = 2;\nendstream"},
   });
-  const std::vector<js::NamedScript> want = {{"init", "var a = 1;"}, {"calc", "x"}, {"tail", "x = 2;"}};
-  EXPECT_EQ(js::document_scripts(doc), want);
-  EXPECT_TRUE(js::document_scripts(folvex_testing::open_objects(
-                  {{1, "<< /Type /Catalog /Pages 2 0 R >>"},
-                   {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
-                   {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>"}}))
-                  .empty());
+  const auto listed = js::listed_document_scripts(doc);
+  const std::vector<js::NamedScript> want = {{"calc", "x"},
+                                             {"init", "var a = 1;"},
+                                             {"long", std::string(js::max_script_bytes - 1, 'a')},
+                                             {"tail", "x = 2;"}};
+  EXPECT_EQ(listed, want) << "the last character is two bytes in UTF-8, cut whole";
 }
 
 TEST(DetectFields, RefusalIsAnErrorToastAndNoTabDoesNothing) {

@@ -255,7 +255,25 @@ class Scripts(Copies, unittest.TestCase):
             wait_for_widget(c, "JavaScript is turned off (Preferences \u25b8 JavaScript).", "Label")
             shot(c, "console-off-light.png")
 
-    def test_document_scripts_save_is_refused_and_keeps_the_draft(self):
+    def saved_scripts(self, c, path):
+        """Saves the document and answers its /JavaScript name tree's /Names as qpdf reads it:
+        a list of (key, action) with the action's dictionary looked up."""
+        command(c, "file.save")
+        wait_until(lambda: not self.dirty(c), waiting_for="the document saved")
+        doc = json.loads(subprocess.run(["qpdf", "--json=2", path], capture_output=True,
+                                        check=True).stdout)["qpdf"][1]
+        catalog = next(v["value"] for v in doc.values()
+                       if isinstance(v, dict) and isinstance(v.get("value"), dict)
+                       and v["value"].get("/Type") == "/Catalog")
+        names = catalog["/Names"]["/JavaScript"]["/Names"]
+        return [(names[i], doc["obj:" + names[i + 1]]["value"])
+                for i in range(0, len(names) - 1, 2)]
+
+    def undo_says(self, c, notice):
+        command(c, "edit.undo")
+        wait_until(lambda: state(c)["notice"] == notice, waiting_for=f"the notice {notice!r}")
+
+    def test_document_scripts_save_list_and_delete_each_one_undo_step(self):
         path = self.copy()
         with DISPLAY.start() as s:
             c = s.client
@@ -264,12 +282,24 @@ class Scripts(Copies, unittest.TestCase):
             wait_for_widget(c, "This document has no document-level scripts.", "Label")
             self.type_into(c, "Script name", " init ")
             self.type_into(c, "Script source", "var a = 1;")
-            both_themes(c, "document-scripts")
             c.click_widget("Save", "Button")
-            wait_until(lambda: (state(c)["notice"] or "").startswith(
-                "Edit document JavaScript failed: "), waiting_for="the engine's refusal")
-            self.assertEqual(self.field(c, "Script name")["value"], " init ")
-            self.assertEqual(self.field(c, "Script source")["value"], "var a = 1;")
+            wait_until(lambda: any(w.get("selected") for w in c.find("init", "Button")),
+                       waiting_for="the saved script listed as the one edited")
+            both_themes(c, "document-scripts")
+            self.assertEqual(self.saved_scripts(c, path),
+                             [("u:init", {"/S": "/JavaScript", "/JS": "u:var a = 1;"})])
+            c.click_widget("Delete", "Button")
+            wait_for_widget(c, "This document has no document-level scripts.", "Label")
+            self.assertEqual(self.field(c, "Script name")["value"], "")
+            self.assertEqual(self.field(c, "Script source")["value"], "")
+            both_themes(c, "document-scripts-deleted")
+            self.assertEqual(self.saved_scripts(c, path), [])
+            # One undo step each: the first brings the script back, the second takes it away.
+            self.undo_says(c, "Undid Delete document JavaScript")
+            wait_for_widget(c, "init", "Button")
+            self.undo_says(c, "Undid Edit document JavaScript")
+            wait_for_widget(c, "This document has no document-level scripts.", "Label")
+            self.assertFalse(c.find("init", "Button"))
 
 
 class Appearance(unittest.TestCase):

@@ -82,15 +82,13 @@ class ScriptDialogs(unittest.TestCase):
         self.wait_for("This document has no document-level scripts.")
         self.focus("Script name")
         c.call("ui.type", {"text": "  init  "})
-        failed = ("Edit document JavaScript failed: Edit document JavaScript isn't available in "
-                  "this version")
         self.click("Save")
-        self.notice_becomes(failed)
-        self.click("Delete")  # no script has that name: nothing is applied
-        frames_drawn(c)  # what the click applied would have left its notice by then
-        self.assertEqual(c.call("ui.state")["notice"], failed)
+        wait_until(lambda: c.find("init", "Button"), waiting_for="the saved script listed")
+        self.click("Delete")
+        self.wait_for("This document has no document-level scripts.")
         self.closed()
-
+        for _ in range(2):
+            c.call("ui.command", {"id": "edit.undo"})
 
 if __name__ == "__main__":
     unittest.main()

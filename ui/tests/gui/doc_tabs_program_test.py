@@ -529,6 +529,25 @@ class Fields(TabCase):
                              {"top": False, "bottom": False, "left": False, "right": False})
 
 
+    def test_preparing_the_arrows_move_a_field_in_its_pages_tab_order(self):
+        path = self.copy("form-arrows.pdf", writer=form_file)
+        self.open(path)
+        self.c.call("ui.command", {"id": "form.prepare"})
+        until(lambda: self.state()["right_panel"] == "Fields", waiting_for="the Fields tab")
+        page_ii = lambda: [w["label"] for w in self.panel_nodes() if w["role"] == "Button"  # noqa: E731
+                           and w["label"] in ("sig", "size", "colour")]
+        until(lambda: page_ii() == ["sig", "size", "colour"], waiting_for=f"page ii, have {page_ii()}")
+        arrow = lambda name: next(w for w in self.panel_nodes() if w["label"] == name)  # noqa: E731
+        self.c.call("ui.click", {"id": arrow("Earlier in tab order: colour")["id"]})
+        until(lambda: page_ii() == ["sig", "colour", "size"], waiting_for=f"colour earlier, have {page_ii()}")
+        self.assertTrue(self.dirty())
+        # The first field of its page goes no earlier; the last of page ii goes no later.
+        self.c.call("ui.click", {"id": arrow("Later in tab order: size")["id"]})
+        frames_drawn(self.c)
+        self.assertEqual(page_ii(), ["sig", "colour", "size"])
+        self.c.call("ui.command", {"id": "edit.undo"})
+        until(lambda: page_ii() == ["sig", "size", "colour"], waiting_for="the move undone")
+
     def test_preparing_selects_rows_and_counts_each_field_once(self):
         path = self.copy("form-select.pdf", writer=form_file)
         self.open(path)

@@ -422,7 +422,7 @@ struct EditTextBlock {
 };
 struct MoveInTabOrder {
   std::string name;
-  std::uint8_t direction = 0;
+  bool earlier = false; // one place towards the start of the page's order, else the end
 };
 struct HeaderFooter {
   PageList pages;

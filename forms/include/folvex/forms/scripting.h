@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "folvex/cos/document.h"
@@ -60,5 +61,28 @@ std::expected<std::string, FormError> accept(folvex_cos::document::Document &doc
 std::expected<void, FormError> apply_changes(folvex_cos::document::Document &doc,
                                              const std::vector<FieldChange> &changes,
                                              std::string_view ignore);
+
+// Writes the changes of a script run the caller started itself (none ignored), then recalculates
+// the form with the same hook.
+std::expected<void, FormError> apply_script_changes(folvex_cos::document::Document &doc,
+                                                    const std::vector<FieldChange> &changes,
+                                                    Scripts &scripts);
+// Stores a field's "keystroke", "format", "validate", "calculate" or "mouse_up" script as a new
+// JavaScript action; no script removes it. A calculated field also moves to the end of /CO.
+std::expected<void, FormError> set_field_script(folvex_cos::document::Document &doc,
+                                                std::string_view name, std::string_view event,
+                                                const std::optional<std::string> &script);
+
+constexpr std::size_t max_script_tree_nodes = 10000;     // name-tree nodes visited; hostile beyond
+constexpr std::uint64_t max_script_tree_kids = 16777216; // /Kids entries taken in all: nodes
+                                                         // sharing one huge array multiply
+// The document-level scripts: (name, source) pairs of the /JavaScript name tree, sorted by name
+// and then source. Each node is visited once however often the tree names it.
+std::vector<std::pair<std::string, std::string>>
+document_scripts_named(const folvex_cos::document::Document &doc);
+// Adds, replaces or (with no script) removes one document-level script in a flat name tree.
+std::expected<void, FormError> set_document_script(folvex_cos::document::Document &doc,
+                                                   std::string_view name,
+                                                   const std::optional<std::string> &script);
 
 } // namespace folvex_forms::scripting

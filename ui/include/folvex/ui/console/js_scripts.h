@@ -16,8 +16,8 @@ namespace folvex_ui::js_ui {
 // longer scripts anyway.
 inline constexpr std::uint64_t max_script_bytes = 262144;
 
-// The entries of the catalog's JavaScript name tree in tree order, each node read once.
-std::vector<NamedScript> document_scripts(const folvex_cos::document::Document& doc);
+// The document-level scripts as the dialog lists them: sorted by name, sources cut as above.
+std::vector<NamedScript> listed_document_scripts(const folvex_cos::document::Document& doc);
 
 // Save: the script edit under the trimmed name with the source as typed; none for a blank name.
 std::optional<folvex_engine::Edit> save_edit(const DocJsDraft& draft);
