@@ -319,14 +319,14 @@ TEST(DocumentScripts, ReadsTheNameTreeInOrderOnceEachNode) {
                   .empty());
 }
 
-TEST(DetectFields, RefusalIsAnErrorToastAndNoTabDoesNothing) {
+TEST(DetectFields, NothingFoundIsSaidAndNoTabDoesNothing) {
   FolvexApp app = FolvexApp::make();
   app.detect_fields();
   EXPECT_FALSE(app.toast);
   app.open_path(corpus_file("minimal-1.pdf"));
   ASSERT_TRUE(app.active());
   app.detect_fields();
-  EXPECT_EQ(toast_text(app), "Detect form fields isn't available in this version");
+  EXPECT_EQ(toast_text(app), "No form fields were detected");
 }
 
 TEST(ButtonScripts, ARefusedRunNamesTheField) {
