@@ -87,6 +87,17 @@ std::map<std::string, Listed> qpdf_fields(const fs::path &path) {
   return out;
 }
 
+// The file opened in the session with its summary complete; none (and a failure) when it
+// does not open.
+std::optional<DocId> open_settled(Session &session, const std::string &bytes) {
+  const auto id = session.open("form.pdf", std::nullopt, buffer_of(bytes), std::nullopt);
+  EXPECT_TRUE(id) << id.error().message();
+  if (!id)
+    return std::nullopt;
+  session.settle(*id);
+  return *id;
+}
+
 std::vector<std::string> names_of(const std::vector<folvex_engine::FieldProposal> &found) {
   std::vector<std::string> out;
   for (const auto &p : found)
@@ -111,9 +122,8 @@ TEST_P(FlatForms, DetectedFieldsAreAddedInOneStepAndSaveCleanly) {
   const FlatForm &form = GetParam();
   folvex_testing::TempDir dir;
   Session session;
-  const auto id = session.open("form.pdf", std::nullopt, buffer_of(form.make(dir)), std::nullopt);
-  ASSERT_TRUE(id) << id.error().message();
-  session.settle(*id);
+  const auto id = open_settled(session, form.make(dir));
+  ASSERT_TRUE(id);
 
   const auto added = session.auto_detect_fields(*id, {});
   ASSERT_TRUE(added) << added.error().message();
@@ -173,10 +183,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(DetectFields, PagesAreScannedInTheOrderGivenWithNamesKeptApart) {
   folvex_testing::TempDir dir;
   Session session;
-  const auto id = session.open("form.pdf", std::nullopt, buffer_of(ghostscript_form(dir, 2, true)),
-                               std::nullopt);
-  ASSERT_TRUE(id) << id.error().message();
-  session.settle(*id);
+  const auto id = open_settled(session, ghostscript_form(dir, 2, true));
+  ASSERT_TRUE(id);
 
   EXPECT_TRUE(session.detect_fields(*id, std::vector<std::size_t>{3, 9}).empty());
   EXPECT_TRUE(session.detect_fields(DocId{id->value + 1}, {}).empty());
@@ -194,6 +202,8 @@ TEST(DetectFields, PagesAreScannedInTheOrderGivenWithNamesKeptApart) {
   EXPECT_EQ(found[12].candidate.name, "Check Box2");
   EXPECT_EQ(found, session.detect_fields(*id, std::vector<std::size_t>{1, 0}));
   EXPECT_EQ(session.detect_fields(*id, {}).size(), 14u);
+  // A page listed twice is scanned twice: nothing is added between the scans.
+  EXPECT_EQ(names_of(session.detect_fields(*id, std::vector<std::size_t>{0, 0}))[8], "Email2");
 
   // Fields already there: their widgets block on their own page and their names are taken.
   ASSERT_TRUE(session.auto_detect_fields(*id, std::vector<std::size_t>{0}));
@@ -208,10 +218,8 @@ TEST(DetectFields, PagesAreScannedInTheOrderGivenWithNamesKeptApart) {
 TEST(DetectFields, APageWhoseTextRunsOverTheLimitHasNoWords) {
   folvex_testing::TempDir dir;
   Session session;
-  const auto id = session.open("form.pdf", std::nullopt, buffer_of(ghostscript_form(dir, 1, false)),
-                               std::nullopt);
-  ASSERT_TRUE(id) << id.error().message();
-  session.settle(*id);
+  const auto id = open_settled(session, ghostscript_form(dir, 1, false));
+  ASSERT_TRUE(id);
   folvex_engine::set_words_limit_for_testing(std::chrono::nanoseconds(1));
   const auto found = session.detect_fields(*id, {});
   folvex_engine::set_words_limit_for_testing(std::chrono::nanoseconds(0));
