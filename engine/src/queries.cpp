@@ -84,16 +84,27 @@ std::chrono::nanoseconds page_text_limit() { return words_limit(); }
 void for_each_page_text(
     const Document &record, const char *watch_name,
     const std::function<void(std::size_t, const folvex_render::text::PageText &)> &each) {
-  if (!record.display_bytes || record.info.pages.empty())
+  std::vector<std::size_t> all(record.info.pages.size());
+  for (std::size_t page = 0; page < all.size(); ++page)
+    all[page] = page;
+  for_each_page_text(record, watch_name, all, each);
+}
+
+void for_each_page_text(
+    const Document &record, const char *watch_name, std::span<const std::size_t> pages,
+    const std::function<void(std::size_t, const folvex_render::text::PageText &)> &each) {
+  if (!record.display_bytes || record.info.pages.empty() || pages.empty())
     return;
   raster::Settings settings = raster::RenderConfig::settings(nullptr, false);
   settings.parse.password = record.password.value_or("");
   settings.parse.page_updates = record.render.page_updates;
   std::shared_ptr<raster::Document> parsed = raster::parse(record.display_bytes, settings);
   CancelWatch watch(page_text_limit(), watch_name);
-  for (std::size_t page = 0; page < record.info.pages.size(); ++page) {
+  for (const std::size_t page : pages) {
     if (!parsed)
       break;
+    if (page >= record.info.pages.size())
+      continue;
     std::atomic<bool> cancel{false};
     raster::Settings run = settings;
     run.cancel = &cancel;

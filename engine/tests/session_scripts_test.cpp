@@ -1,5 +1,5 @@
-// Script runs and field detection as the session offers them while this version has neither a
-// script host nor a field detector, and the pending script output of a document.
+// Script runs as the session offers them while this version has no script host, and the pending
+// script output of a document.
 #include <gtest/gtest.h>
 
 #include "folvex/engine/session.h"
@@ -30,8 +30,6 @@ TEST(SessionScripts, RunsAreRefusedInTheOrderOfTheirChecks) {
   EXPECT_EQ(session.run_javascript(unknown, "1+1", std::nullopt).error().message(),
             "JavaScript is turned off (Preferences ▸ JavaScript)");
 
-  EXPECT_EQ(session.auto_detect_fields(*id, {}).error().message(),
-            "Detect form fields isn't available in this version");
   EXPECT_EQ(session.auto_detect_fields(unknown, {}).error().message(), "no such document");
   // Nothing was changed by any of them.
   EXPECT_FALSE(session.find(*id)->unsaved);

@@ -157,11 +157,12 @@ std::vector<Case> table() {
       {"actions.distribution", D("ActionWizard"), D("ActionWizard")},
       {"actions.optimize_scans", D("ActionWizard"), D("ActionWizard")},
       {"doc.compare", refused, D("CompareFiles")},
-      {"form.detect", refused, U("Detect form fields")},
+      // The one page has words only: nothing to detect.
+      {"form.detect", refused, N("No form fields were detected")},
       {"form.merge_data", W(), W()},
       {"form.flatten", refused, refused},
       {"form.prepare", refused, W().p("Fields").left("Tool(\"form\")").n(
-                                    "Detect form fields isn't available in this version")},
+                                    "No form fields were detected")},
       {"form.tab_order.row", refused, refused},
       {"form.tab_order.column", refused, refused},
       {"form.tab_order.structure", refused, refused},

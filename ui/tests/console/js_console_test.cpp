@@ -320,14 +320,14 @@ TEST(DocumentScripts, ListsTheNameTreeSortedOnceEachNodeWithLongSourcesCut) {
   EXPECT_EQ(listed, want) << "the last character is two bytes in UTF-8, cut whole";
 }
 
-TEST(DetectFields, RefusalIsAnErrorToastAndNoTabDoesNothing) {
+TEST(DetectFields, NothingFoundIsSaidAndNoTabDoesNothing) {
   FolvexApp app = FolvexApp::make();
   app.detect_fields();
   EXPECT_FALSE(app.toast);
   app.open_path(corpus_file("minimal-1.pdf"));
   ASSERT_TRUE(app.active());
   app.detect_fields();
-  EXPECT_EQ(toast_text(app), "Detect form fields isn't available in this version");
+  EXPECT_EQ(toast_text(app), "No form fields were detected");
 }
 
 TEST(ButtonScripts, ARefusedRunNamesTheField) {

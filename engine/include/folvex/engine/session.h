@@ -19,6 +19,7 @@
 #include "folvex/engine/dates.h"
 #include "folvex/engine/document.h"
 #include "folvex/engine/edit.h"
+#include "folvex/engine/field_detection.h"
 #include "folvex/engine/links.h"
 #include "folvex/engine/neighbours.h"
 #include "folvex/engine/new_documents.h"
@@ -195,6 +196,10 @@ struct Session {
   // turned off, for an unknown document, and while this version has no script host.
   std::expected<js::JsOutcome, EditError> run_javascript(DocId id, std::string_view script,
                                                          std::optional<std::string_view> field);
+  // The text fields and check boxes a flat form's pages suggest (empty: every page), in the
+  // order of the pages given and in reading order within a page, named apart from the
+  // document's fields and each other; none for an unknown document or one that cannot be edited.
+  std::vector<FieldProposal> detect_fields(DocId id, std::span<const std::size_t> pages) const;
   // Adds the text fields and check boxes found on the pages (empty: every page) as one edit
   // "Detect form fields"; the names added, none when nothing was found.
   std::expected<std::vector<std::string>, EditError>
