@@ -366,7 +366,7 @@ void page(FolvexApp& app, Frame& frame, Rect region) {
       }
     } else {
       std::optional<TabAction> asked;
-      combine_grid::grid(app, frame, asked, checks, bottom.x - top.x - 16, bottom.y - top.y - 12);
+      combine_grid::grid(app, frame, asked, {checks, facts.duplicate}, bottom.x - top.x - 16, bottom.y - top.y - 12);
       if (asked && !job_running) action = asked;
     }
     ImGui::EndGroup();

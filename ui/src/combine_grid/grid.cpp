@@ -200,8 +200,9 @@ void drag_feedback(FolvexApp& app, const Items& items, const Drawn& drawn, const
 
 }  // namespace
 
-void grid(FolvexApp& app, Frame& frame, std::optional<cu::TabAction>& action,
-          const std::vector<cu::RangeCheck>& checks, float width, float height) {
+void grid(FolvexApp& app, Frame& frame, std::optional<cu::TabAction>& action, FileFacts facts,
+          float width, float height) {
+  const std::vector<cu::RangeCheck>& checks = facts.checks;
   cu::CombineTab& tab = app.combine;
   auto& files = app.combine_files;
   const theme::Tokens t = theme::Tokens::get();
@@ -251,7 +252,6 @@ void grid(FolvexApp& app, Frame& frame, std::optional<cu::TabAction>& action,
     }
     const float top = ImGui::GetScrollY(), bottom = top + (area.y1 - area.y0);
     const auto [first_row, end_row] = drawn_rows(g.rows, cell.y, top, bottom);
-    const auto dup = cu::duplicates(files);
     const float ppp = frame.input().pixels_per_point > 0 ? frame.input().pixels_per_point : 1.0f;
     const bool modal = ImGui::GetTopMostPopupModal() != nullptr || tab.preview || tab.unlock || tab.skip_prompt;
     ImDrawList* dl = win->DrawList;
@@ -262,7 +262,8 @@ void grid(FolvexApp& app, Frame& frame, std::optional<cu::TabAction>& action,
       drawn.laid.push_back({i, r});
       const bool selected = tab.selection.contains(file.id) ||
                             (item.page && tab.selected_pages.contains({file.id, item.page->position}));
-      Card card{file, item.file, item.page, selected, dup[item.file],
+      const bool duplicate = item.file < facts.duplicate.size() && facts.duplicate[item.file];
+      Card card{file, item.file, item.page, selected, duplicate,
                 item.file < checks.size() ? checks[item.file] : file.checked_range(),
                 app.combine_thumbs, zoom, ppp, t, area, tab.revision, drag.has_value(), modal};
       const auto shown = card.show(frame, r);

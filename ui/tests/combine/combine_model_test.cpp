@@ -671,4 +671,8 @@ TEST(CombineModel, RowFactsFollowEveryChangeTheListCanSee) {
   EXPECT_EQ(facts->position_of(7), 0u);
   EXPECT_EQ(facts->selected, (std::vector<bool>{false, false, true, false}));
   EXPECT_FALSE(facts->position_of(9));
+  // Removing the copy clears the flags of the one left (the grid's badges read them).
+  app.combine_record();
+  app.combine_files.erase(app.combine_files.begin());
+  EXPECT_EQ(row_facts(app).duplicate, (std::vector<bool>{false, false, false}));
 }

@@ -17,10 +17,17 @@ namespace folvex_ui::combine_grid {
 
 using folvex_platform::window::Frame;
 
+// What the grid reads of every staged file, by list position, kept by the tab until the files
+// change (worked out again each frame, they cost more than the cards in view).
+struct FileFacts {
+  const std::vector<combine_ui::RangeCheck>& checks;
+  const std::vector<bool>& duplicate;
+};
+
 // The grid in a scroll area of `width` × `height` points at the cursor; the frame's action
 // takes what a card or a drop asks for. Applies the page size asked for after drawing.
 void grid(FolvexApp& app, Frame& frame, std::optional<combine_ui::TabAction>& action,
-          const std::vector<combine_ui::RangeCheck>& checks, float width, float height);
+          FileFacts facts, float width, float height);
 
 // The page-size keys of the tab (Command with plus, equals, minus and 0), read before drawing
 // while the grid takes keys; the request goes to the tab's pending page size.
