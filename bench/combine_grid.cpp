@@ -3,13 +3,17 @@
 // its thumbnail (the names of those files go to FOLVEX_COMBINE_VISIBLE, so that
 // bench/combine-grid.sh can time mutool drawing the same first pages at the card's size in the
 // same run); and the grid scrolled by the wheel from top to bottom, with each frame's time and
-// the card textures held against the 32 MiB budget plus what the frame showed. Needs a display:
+// the card textures held against the 32 MiB budget plus what the frame showed, and as "app_"
+// the processor time of the app's own logic and widgets in each frame (without the software GL
+// driver's drawing, which follows, and without the workers' time). Needs a display:
 // bench/combine-grid.sh runs it on a private virtual one.
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <set>
+
+#include <time.h>
 
 #include "bench_inputs.h"
 #include "folvex/ui/app.h"
@@ -26,6 +30,12 @@ namespace {
 enum class Scene { Bare, Few, Ready, Still, Scroll };
 
 using Clock = std::chrono::steady_clock;
+
+double thread_cpu_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
 
 class GridBench : public w::App {
  public:
@@ -72,10 +82,16 @@ class GridBench : public w::App {
     }
     if (frame.input().pass == 6 && !parts_.empty()) app_.stage_combine_paths(parts_);
     if (!appeared_ && app_.combine_files.size() == parts_.size() && !parts_.empty()) appeared_ = now;
+    if (scene_ == Scene::Ready && appeared_ && !ready_at_ && last_)
+      waits_.push_back(std::chrono::duration<double, std::milli>(now - *last_).count());
     if (scrolling_ && last_) frames_.push_back(std::chrono::duration<double, std::milli>(now - *last_).count());
     last_ = now;
     frame.request_redraw();
+    const double cpu_before = thread_cpu_ms();
     app_.ui(frame);
+    // The app's own share of the frame on this thread's processor time: its logic and widgets,
+    // without the drawing (the software GL driver's) and without time the workers took.
+    if (scrolling_) works_.push_back(thread_cpu_ms() - cpu_before);
     if (appeared_) after_frame(frame, now);
     const bool done = scene_ == Scene::Ready ? ready_at_.has_value() : scroll_done_;
     if (done || frame.input().pass > 100000) {
@@ -169,6 +185,11 @@ class GridBench : public w::App {
       }
       state_.counters["ready_ms"] = std::chrono::duration<double, std::milli>(*ready_at_ - *appeared_).count();
       state_.counters["visible"] = static_cast<double>(visible_.size());
+      // The frames meanwhile, and those long enough to have been drawn (a frame that repeats
+      // the screen is not).
+      state_.counters["frames"] = static_cast<double>(waits_.size());
+      state_.counters["over_8ms"] = static_cast<double>(std::ranges::count_if(waits_, [](double ms) { return ms >= 8; }));
+
       if (const char* out = std::getenv("FOLVEX_COMBINE_VISIBLE")) {
         std::ofstream list(out);
         for (const auto& name : visible_)
@@ -178,6 +199,11 @@ class GridBench : public w::App {
       return;
     }
     if (frames_.empty()) return;
+    if (!works_.empty()) {
+      std::ranges::sort(works_);
+      state_.counters["app_median_ms"] = works_[works_.size() / 2];
+      state_.counters["app_p99_ms"] = works_[std::min(works_.size() - 1, works_.size() * 99 / 100)];
+    }
     std::ranges::sort(frames_);
     state_.counters["median_ms"] = frames_[frames_.size() / 2];
     state_.counters["p99_ms"] = frames_[std::min(frames_.size() - 1, frames_.size() * 99 / 100)];
@@ -196,7 +222,7 @@ class GridBench : public w::App {
   std::vector<std::filesystem::path> parts_;
   std::optional<Clock::time_point> appeared_, ready_at_, last_;
   std::vector<std::string> visible_;
-  std::vector<double> frames_;
+  std::vector<double> frames_, works_, waits_;
   std::uint64_t most_held_ = 0, over_budget_ = 0;
   std::size_t at_end_ = 0;
   bool scrolling_ = false, scroll_done_ = false, finished_ = false;
