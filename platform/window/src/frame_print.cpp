@@ -1,5 +1,7 @@
 #include "frame_print.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <span>
 
@@ -25,6 +27,7 @@ template <class T> void put_all(std::vector<std::uint8_t> &out, std::span<const 
 bool FramePrint::same_as_last(const ImDrawData &data, int width, int height,
                               const std::array<float, 4> &clear, std::uint64_t textures) {
   next_.clear();
+  drawn_.clear();
   put(next_, width);
   put(next_, height);
   put(next_, clear);
@@ -46,11 +49,14 @@ bool FramePrint::same_as_last(const ImDrawData &data, int width, int height,
       // Field by field: the command's padding holds whatever was in memory.
       put(next_, cmd.ClipRect);
       put(next_, cmd.TextureId);
+      drawn_.push_back(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(cmd.TextureId)));
       put(next_, cmd.VtxOffset);
       put(next_, cmd.IdxOffset);
       put(next_, cmd.ElemCount);
     }
   }
+  std::ranges::sort(drawn_);
+  drawn_.erase(std::unique(drawn_.begin(), drawn_.end()), drawn_.end());
   const bool same = !callback && !last_.empty() && next_.size() == last_.size() &&
                     std::memcmp(next_.data(), last_.data(), next_.size()) == 0;
   last_.swap(next_);
@@ -58,5 +64,7 @@ bool FramePrint::same_as_last(const ImDrawData &data, int width, int height,
     last_.clear();
   return same;
 }
+
+bool FramePrint::drew(std::uint64_t id) const { return std::ranges::binary_search(drawn_, id); }
 
 } // namespace folvex_platform::window

@@ -20,9 +20,15 @@ public:
                     const std::array<float, 4> &clear, std::uint64_t textures);
   // The next frame is drawn whatever it holds (the window was uncovered, its pixels were lost).
   void forget() { last_.clear(); }
+  // Whether the frame last given drew texture `id`. A change to a texture it did not draw
+  // cannot make a frame that repeats it look different: a frame that draws the texture differs
+  // from it in its draw data already. So a texture made this frame (shown from the next) costs
+  // no frame of its own.
+  bool drew(std::uint64_t id) const;
 
 private:
   std::vector<std::uint8_t> last_, next_;
+  std::vector<std::uint64_t> drawn_; // the last frame's texture ids, sorted without repeats
 };
 
 } // namespace folvex_platform::window

@@ -320,8 +320,12 @@ std::uint64_t GlRenderer::create_rgba(int width, int height, std::span<const std
   return name;
 }
 
+void GlRenderer::changed(std::uint64_t id) {
+  if (print_.drew(id))
+    ++changes_;
+}
+
 GLuint GlRenderer::reuse_or_make(int width, int height, std::span<const std::uint8_t> rgba) {
-  ++changes_; // a name may come back with other pixels
   // The newest spare of this size is filled in place; its parameters are already the ones below.
   for (auto it = spare_.rbegin(); it != spare_.rend(); ++it) {
     if (it->width != width || it->height != height)
@@ -330,6 +334,7 @@ GLuint GlRenderer::reuse_or_make(int width, int height, std::span<const std::uin
     spare_bytes_ -= texture_bytes(width, height);
     ++(it->ahead ? counts_.ahead : counts_.recycled);
     spare_.erase(std::next(it).base());
+    changed(name); // a name comes back with other pixels
     // Bound in this context before it is filled: one made by the stock is then seen whole here.
     glBindTexture(GL_TEXTURE_2D, name);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
@@ -337,6 +342,7 @@ GLuint GlRenderer::reuse_or_make(int width, int height, std::span<const std::uin
   }
   GLuint name = 0;
   glGenTextures(1, &name);
+  changed(name); // a deleted name may come back
   glBindTexture(GL_TEXTURE_2D, name);
   set_texture_sampling();
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
@@ -348,7 +354,7 @@ GLuint GlRenderer::reuse_or_make(int width, int height, std::span<const std::uin
 bool GlRenderer::update(std::uint64_t id, const Image &image) {
   if (!textures_.contains(id) || !fits(image, info_.max_texture_size))
     return false;
-  ++changes_;
+  changed(id);
   glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(id));
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   GLint immutable = GL_FALSE;
@@ -377,7 +383,7 @@ bool GlRenderer::update_part(std::uint64_t id, int x, int y, const Image &part) 
   glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
   if (part.width > width - x || part.height > height - y)
     return false;
-  ++changes_;
+  changed(id);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, part.width, part.height, GL_RGBA, GL_UNSIGNED_BYTE,
                   part.rgba.data());
@@ -387,7 +393,7 @@ bool GlRenderer::update_part(std::uint64_t id, int x, int y, const Image &part) 
 void GlRenderer::set_sharp(std::uint64_t id, bool sharp) {
   if (!textures_.contains(id) || sharp_.contains(id) == sharp)
     return;
-  ++changes_;
+  changed(id);
   if (sharp)
     sharp_.insert(id);
   else
@@ -401,7 +407,7 @@ void GlRenderer::set_sharp(std::uint64_t id, bool sharp) {
 void GlRenderer::remove(std::uint64_t id) {
   if (textures_.erase(id) == 0)
     return;
-  ++changes_;
+  changed(id);
   auto name = static_cast<GLuint>(id);
   GLint width = 0, height = 0;
   glBindTexture(GL_TEXTURE_2D, name);

@@ -91,7 +91,9 @@ private:
   bool device_objects_ = false; // the back-end's shaders and font texture are made
   std::vector<Spare> ordered_; // asked of the stock, not yet received
   Counts counts_;
-  std::uint64_t changes_ = 0; // moves on with any change of a texture's pixels or sampling
+  // Moves on with a change of the pixels or sampling of a texture the last frame drew.
+  std::uint64_t changes_ = 0;
+  void changed(std::uint64_t id);
   FramePrint print_;
   void keep_spares();
   // Sharp textures are opaque: their draws go without blending, which a software driver pays

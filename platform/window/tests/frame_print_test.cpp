@@ -1,5 +1,6 @@
 // Telling a frame that repeats the last one: only the very same draw data, at the same size and
-// clear, with no texture changed since, counts; a callback's drawing is never taken as known.
+// clear, with no texture changed since, counts; a callback's drawing is never taken as known; and
+// the textures it drew, whose changes alone can make a frame that repeats it look different.
 #include <gtest/gtest.h>
 #include <imgui.h>
 
@@ -86,6 +87,31 @@ TEST(FramePrint, AFrameWithACallbackOrAfterForgettingIsDrawn) {
   print.forget();
   EXPECT_FALSE(repeats(gui, print, plain));
   EXPECT_TRUE(repeats(gui, print, plain));
+}
+
+TEST(FramePrint, KnowsTheTexturesTheLastFrameDrew) {
+  HeadlessGui gui({800, 600});
+  FramePrint print;
+  const auto frame = [&](std::initializer_list<std::uintptr_t> images) {
+    gui.begin_frame();
+    ImGui::SetNextWindowPos({10, 10});
+    ImGui::Begin("Frame", nullptr, ImGuiWindowFlags_NoDecoration);
+    for (const std::uintptr_t id : images)
+      ImGui::Image(reinterpret_cast<ImTextureID>(id), {16, 16});
+    ImGui::End();
+    gui.end_frame();
+    print.same_as_last(*ImGui::GetDrawData(), 800, 600, {0, 0, 0, 1}, 0);
+  };
+  // The toolkit sizes a new window over its first frames before it draws it.
+  for (int settle = 0; settle < 3; ++settle)
+    frame({7, 3, 7});
+  EXPECT_TRUE(print.drew(7));
+  EXPECT_TRUE(print.drew(3));
+  EXPECT_FALSE(print.drew(5)) << "made since: the next frame that draws it differs anyway";
+  frame({5});
+  EXPECT_TRUE(print.drew(5));
+  EXPECT_FALSE(print.drew(7));
+  EXPECT_FALSE(print.drew(3));
 }
 
 } // namespace
