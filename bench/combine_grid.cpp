@@ -5,7 +5,9 @@
 // same run); and the grid scrolled by the wheel from top to bottom, with each frame's time and
 // the card textures held against the 32 MiB budget plus what the frame showed, and as "app_"
 // the processor time of the app's own logic and widgets in each frame (without the software GL
-// driver's drawing, which follows, and without the workers' time). Needs a display:
+// driver's drawing, which follows, and without the workers' time), and as "thread_" the
+// processor time of the window's thread from frame to frame (the app, the shell and the GL
+// driver, without the workers and the X server). Needs a display:
 // bench/combine-grid.sh runs it on a private virtual one.
 #include <algorithm>
 #include <chrono>
@@ -88,6 +90,10 @@ class GridBench : public w::App {
     last_ = now;
     frame.request_redraw();
     const double cpu_before = thread_cpu_ms();
+    // This thread's processor time from the last frame's start: the app, the window shell and
+    // the GL driver's drawing and swap, without the workers' time or the X server's.
+    if (scrolling_ && last_cpu_) threads_.push_back(cpu_before - *last_cpu_);
+    last_cpu_ = cpu_before;
     app_.ui(frame);
     // The app's own share of the frame on this thread's processor time: its logic and widgets,
     // without the drawing (the software GL driver's) and without time the workers took.
@@ -199,11 +205,14 @@ class GridBench : public w::App {
       return;
     }
     if (frames_.empty()) return;
-    if (!works_.empty()) {
-      std::ranges::sort(works_);
-      state_.counters["app_median_ms"] = works_[works_.size() / 2];
-      state_.counters["app_p99_ms"] = works_[std::min(works_.size() - 1, works_.size() * 99 / 100)];
-    }
+    const auto spread = [&](std::vector<double>& v, const std::string& prefix) {
+      if (v.empty()) return;
+      std::ranges::sort(v);
+      state_.counters[prefix + "median_ms"] = v[v.size() / 2];
+      state_.counters[prefix + "p99_ms"] = v[std::min(v.size() - 1, v.size() * 99 / 100)];
+    };
+    spread(works_, "app_");
+    spread(threads_, "thread_");
     std::ranges::sort(frames_);
     state_.counters["median_ms"] = frames_[frames_.size() / 2];
     state_.counters["p99_ms"] = frames_[std::min(frames_.size() - 1, frames_.size() * 99 / 100)];
@@ -222,7 +231,8 @@ class GridBench : public w::App {
   std::vector<std::filesystem::path> parts_;
   std::optional<Clock::time_point> appeared_, ready_at_, last_;
   std::vector<std::string> visible_;
-  std::vector<double> frames_, works_, waits_;
+  std::vector<double> frames_, works_, waits_, threads_;
+  std::optional<double> last_cpu_;
   std::uint64_t most_held_ = 0, over_budget_ = 0;
   std::size_t at_end_ = 0;
   bool scrolling_ = false, scroll_done_ = false, finished_ = false;
