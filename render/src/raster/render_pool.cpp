@@ -444,7 +444,11 @@ void worker_main(WorkerArgs args) {
       }
       w->changed.notify_all();
     }
-  });
+  },
+  // The worker counts as running until what it holds is gone, its pool's shared parse among
+  // it: a thread that has said it ended must not still be freeing a document beside the one
+  // its place was given to.
+  [running = args.running] { running->store(false); });
   std::string name = fmt::format("folvex-render-{}", args.index).substr(0, 15);
   pthread_setname_np(pthread_self(), name.c_str());
   yield_to_the_frame();
@@ -455,7 +459,6 @@ void worker_main(WorkerArgs args) {
     // the worker ends; its slot stays as it is and the time limit gives it up
   }
   t_worker_slot = {};
-  args.running->store(false);
 }
 
 }  // namespace

@@ -32,7 +32,8 @@ Count& count() {
 // Destroyed last among the thread's thread-local objects, as it is made first.
 struct Counted {
   std::uint64_t id;
-  explicit Counted(std::function<void()> halt) {
+  std::function<void()> ended;
+  Counted(std::function<void()> halt, std::function<void()> on_end) : ended(std::move(on_end)) {
     Count& c = count();
     std::lock_guard guard(c.lock);
     id = c.next_id++;
@@ -40,6 +41,11 @@ struct Counted {
     c.workers.push_back(Worker{id, std::move(halt)});
   }
   ~Counted() {
+    try {
+      if (ended) ended();
+    } catch (...) {
+      // it only reports the end
+    }
     Count& c = count();
     {
       std::lock_guard guard(c.lock);
@@ -72,10 +78,10 @@ void stop_all_and_wait() {
   c.ended.wait_for(guard, exit_wait, [&] { return c.live == 0; });
 }
 
-void count_this_thread(std::function<void()> halt) {
+void count_this_thread(std::function<void()> halt, std::function<void()> ended) {
   static const bool registered = [] { return std::atexit(stop_all_and_wait) == 0; }();
   (void)registered;
-  thread_local Counted counted(std::move(halt));
+  thread_local Counted counted(std::move(halt), std::move(ended));
   (void)counted;
 }
 

@@ -15,8 +15,10 @@ constexpr std::chrono::milliseconds exit_wait{3000};
 
 // Counts the calling worker as live until its thread has ended, thread-local objects made after
 // this call included. `halt` asks it to end soon (cancel its page, stop taking work, wake it);
-// it may be called from any thread, once the worker's own state may be gone.
-void count_this_thread(std::function<void()> halt);
+// it may be called from any thread, once the worker's own state may be gone. `ended` runs on
+// the worker's thread as the last of its thread-local objects goes, after everything the
+// worker held (a document freed as the thread ends is freed before it).
+void count_this_thread(std::function<void()> halt, std::function<void()> ended = {});
 
 // What happens at exit: every live worker is halted, and the call returns once all have ended
 // or exit_wait has passed.
