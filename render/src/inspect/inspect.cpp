@@ -320,6 +320,24 @@ std::expected<DocInfo, OpenError> inspect_update(folvex_cos::bytes::SharedBuffer
   });
 }
 
+std::expected<DocInfo, OpenError>
+inspect_update_same_pages(folvex_cos::bytes::SharedBuffer bytes,
+                          const std::optional<std::string> &password,
+                          const folvex_cos::document::Document &parsed, const DocInfo &before) {
+  if (!bytes)
+    bytes = std::make_shared<const folvex_cos::bytes::Buffer>();
+  if (before.pages.empty())
+    return std::unexpected(OpenError::unreadable("the document has no pages"));
+  // What the probe would give: the geometry as it was, each page labelled with its number.
+  DocInfo first;
+  first.version = before.version;
+  first.file_size = bytes->size();
+  first.pages = before.pages;
+  for (std::size_t i = 0; i < first.pages.size(); ++i)
+    first.pages[i].label = fmt::format("{}", i + 1);
+  return with_structure(parsed_read(parsed, bytes, password), std::move(first), bytes, password);
+}
+
 std::expected<DocInfo, OpenError> inspect_pages(folvex_cos::bytes::SharedBuffer bytes,
                                                 const std::optional<std::string> &password) {
   if (!bytes)

@@ -291,6 +291,13 @@ std::expected<DocInfo, OpenError> inspect(folvex_cos::bytes::SharedBuffer bytes,
 std::expected<DocInfo, OpenError> inspect_update(folvex_cos::bytes::SharedBuffer bytes,
                                                  const std::optional<std::string> &password,
                                                  const folvex_cos::document::Document &parsed);
+// `inspect_update` after a change that leaves every page's geometry and the file's version as
+// `before` has them (a change of form fields and their widgets): the interpreter does not read
+// the pages again.
+std::expected<DocInfo, OpenError>
+inspect_update_same_pages(folvex_cos::bytes::SharedBuffer bytes,
+                          const std::optional<std::string> &password,
+                          const folvex_cos::document::Document &parsed, const DocInfo &before);
 // The summary in two steps, for a caller that shows the first page before the rest is read:
 // `inspect_pages` gives what the interpreter alone reads (version, file size, every page's
 // geometry with its number as label) and fails as `inspect` does; `complete_summary` of its
