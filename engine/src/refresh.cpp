@@ -126,14 +126,17 @@ std::expected<void, EditError> refresh_with(Session &session, Document &record,
   // document does, whose objects are mostly parsed already: its structure is read from it.
   const bool appended = !doc.sections->empty() && !doc.full_rewrite && !doc.security_changed &&
                         !record.empty_owner_view;
+  folvex_render::inspect::KeptObjects kept = record.summary_objects;
+  if (!appended)
+    kept = nullptr;
   // The new bytes may be as hostile as any file: a crash reading them is a failed reopening.
   auto guarded = crash_guard([&] {
     run_hook(OpenStep::Summarise);
     if (appended && reuse.same_pages)
       return folvex_render::inspect::inspect_update_same_pages(*bytes, record.password, doc,
-                                                               record.info);
+                                                               record.info, &kept);
     if (appended)
-      return folvex_render::inspect::inspect_update(*bytes, record.password, doc);
+      return folvex_render::inspect::inspect_update(*bytes, record.password, doc, &kept);
     return folvex_render::inspect::inspect(detail::for_interpreter(record.empty_owner_view, *bytes),
                                            record.password);
   });
@@ -172,6 +175,7 @@ std::expected<void, EditError> refresh_with(Session &session, Document &record,
   auto pool = make_pool(display.bytes, record.render);
 
   record.info = std::move(info);
+  record.summary_objects = std::move(kept);
   record.fields = std::move(fields);
   record.marks = std::move(marks);
   record.added = std::move(added);
