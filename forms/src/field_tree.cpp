@@ -282,7 +282,8 @@ void walk(Listing &l, ObjRef ref, const Inherited &inherited, std::size_t depth)
   if (!kind)
     return;
 
-  Field field;
+  // Made in its place: a field is large, and moving each of a large form's adds up.
+  Field &field = l.fields.emplace_back();
   field.name = std::move(record.name);
   field.id = ref;
   field.kind = *kind;
@@ -300,7 +301,6 @@ void walk(Listing &l, ObjRef ref, const Inherited &inherited, std::size_t depth)
   field.max_len = record.max_len;
   field.flags = record.flags.value_or(0);
   field.tooltip = text_of(l.doc, d->get("TU"));
-  l.fields.push_back(std::move(field));
 }
 
 // The top-most ancestor of an unlisted widget, when it belongs to no field read already.
