@@ -58,16 +58,17 @@ std::array<double, 4> rect_of(const Document &doc, const Dict &widget) {
   const Object *entry = widget.get("Rect");
   if (!entry)
     return {};
-  const SharedObject array = doc.resolve(*entry);
-  const auto *items = array->as_array();
+  SharedObject keep;
+  const auto *items = view_of(doc, *entry, keep).as_array();
   if (!items || items->size() != 4)
     return {};
   std::array<double, 4> v{};
   for (std::size_t i = 0; i < 4; ++i) {
-    const SharedObject n = doc.resolve((*items)[i]);
-    if (n->kind() != Object::Kind::Integer && n->kind() != Object::Kind::Real)
+    SharedObject keep_number;
+    const Object &n = view_of(doc, (*items)[i], keep_number);
+    if (n.kind() != Object::Kind::Integer && n.kind() != Object::Kind::Real)
       return {};
-    v[i] = *n->as_f64();
+    v[i] = *n.as_f64();
   }
   // A NaN loses against a number.
   const auto lower = [](double a, double b) {
@@ -369,6 +370,7 @@ Listing list_fields(const Document &doc) {
   // form's fields are not moved at every growth; capped, as hostile /Annots may name many
   // objects that are no widgets.
   l.fields.reserve(std::min<std::size_t>(l.page_of.size() + 1, max_reserved_fields));
+  l.seen.reserve(std::min<std::size_t>(l.page_of.size() + 1, max_reserved_fields));
   Inherited root;
   if (form) {
     l.form_da = root.da = text_of(doc, form->get("DA"));
