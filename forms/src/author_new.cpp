@@ -347,7 +347,8 @@ std::expected<Added, FormError> add_field_listing(folvex_cos::document::Document
                                                   std::optional<std::string> name) {
   // The listing read before the change serves the name's choice and, extended by the new field,
   // the listing after it: a form of many thousand fields is then read once, not twice.
-  detail::Listing listing = detail::list_fields(doc);
+  // The tab order is ranked once the new field is in.
+  detail::Listing listing = detail::list_fields(doc, false);
   auto made = new_detail::add_to(doc, page, rect, kind, std::move(name), listing.fields);
   if (!made)
     return std::unexpected(made.error());

@@ -357,7 +357,7 @@ template <typename Visit> void each_annot(Listing &l, Visit &&visit) {
 
 namespace detail {
 
-Listing list_fields(const Document &doc) {
+Listing list_fields(const Document &doc, bool ranked) {
   Listing l{doc, {}, {}, {}, {}, {}, {}, {}, {}, 0, std::nullopt, std::nullopt};
   const auto form = acroform(doc);
   l.pages = page_refs_within(doc, l.budget);
@@ -398,7 +398,8 @@ Listing list_fields(const Document &doc) {
       walk(l, *top, root, 0);
   });
 
-  rank_tabs(l);
+  if (ranked)
+    rank_tabs(l);
   return l;
 }
 

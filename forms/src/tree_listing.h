@@ -35,8 +35,9 @@ struct Listing {
 // Numbers every widget of the listing's fields in the pages' tab order.
 void rank_tabs(Listing &listing);
 
-// The whole listing with the state it was read with, so that a change may extend it.
-Listing list_fields(const Document &doc);
+// The whole listing with the state it was read with, so that a change may extend it; without
+// `ranked` the widgets' tab numbers are left to whoever extends it.
+Listing list_fields(const Document &doc, bool ranked = true);
 // Extends a listing of `listing.doc` to the listing it would give once `field`, a new merged
 // field appended to /Fields with its widget appended to a page's /Annots, was added, at the cost
 // of that field and the tab order; false, leaving the listing unusable, when another change may
