@@ -99,13 +99,19 @@ Display next_display(const Document &record,
   return {std::move(fresh), appended};
 }
 
-} // namespace
+// What a refresh may take over instead of reading it again.
+struct Reuse {
+  bool same_pages = false;         // the pages' geometry is the record's
+  std::optional<FieldList> listed; // the fields as the edit listed them
+};
 
-std::expected<void, EditError> Session::refresh(Document &record,
-                                                const folvex_cos::document::Document *previous) {
+std::expected<void, EditError> refresh_with(Session &session, Document &record,
+                                            const folvex_cos::document::Document *previous,
+                                            Reuse reuse) {
   detail::settle(record, true);
   if (!record.editor)
     return {};
+  const auto &neighbours = session.neighbours;
   const Neighbours &seams = neighbours ? *neighbours : *unavailable_neighbours();
   const auto &doc = record.editor->doc;
 
@@ -120,11 +126,17 @@ std::expected<void, EditError> Session::refresh(Document &record,
   // document does, whose objects are mostly parsed already: its structure is read from it.
   const bool appended = !doc.sections->empty() && !doc.full_rewrite && !doc.security_changed &&
                         !record.empty_owner_view;
+  folvex_render::inspect::KeptObjects kept = record.summary_objects;
+  if (!appended)
+    kept = nullptr;
   // The new bytes may be as hostile as any file: a crash reading them is a failed reopening.
   auto guarded = crash_guard([&] {
     run_hook(OpenStep::Summarise);
+    if (appended && reuse.same_pages)
+      return folvex_render::inspect::inspect_update_same_pages(*bytes, record.password, doc,
+                                                               record.info, &kept);
     if (appended)
-      return folvex_render::inspect::inspect_update(*bytes, record.password, doc);
+      return folvex_render::inspect::inspect_update(*bytes, record.password, doc, &kept);
     return folvex_render::inspect::inspect(detail::for_interpreter(record.empty_owner_view, *bytes),
                                            record.password);
   });
@@ -148,8 +160,10 @@ std::expected<void, EditError> Session::refresh(Document &record,
   note_warnings(info.notes, record.warnings);
 
   auto fields = std::make_shared<const std::vector<FormField>>();
-  if (auto list = seams.fields_with_adopted(doc))
-    fields = std::make_shared<const std::vector<FormField>>(std::move(list->fields));
+  if (!reuse.listed)
+    reuse.listed = seams.fields_with_adopted(doc);
+  if (reuse.listed)
+    fields = std::make_shared<const std::vector<FormField>>(std::move(reuse.listed->fields));
   auto marks = seams.marks_present(doc);
   auto added = seams.list_added(doc);
   auto links = seams.links(doc);
@@ -161,6 +175,7 @@ std::expected<void, EditError> Session::refresh(Document &record,
   auto pool = make_pool(display.bytes, record.render);
 
   record.info = std::move(info);
+  record.summary_objects = std::move(kept);
   record.fields = std::move(fields);
   record.marks = std::move(marks);
   record.added = std::move(added);
@@ -174,6 +189,19 @@ std::expected<void, EditError> Session::refresh(Document &record,
   return {};
 }
 
+} // namespace
+
+std::expected<void, EditError> Session::refresh(Document &record,
+                                                const folvex_cos::document::Document *previous) {
+  return refresh_with(*this, record, previous, {});
+}
+
+std::expected<void, EditError>
+Session::refresh_field_tree(Document &record, const folvex_cos::document::Document *previous,
+                            std::optional<FieldList> listed) {
+  return refresh_with(*this, record, previous, Reuse{true, std::move(listed)});
+}
+
 std::expected<void, EditError>
 Session::refresh_scoped(Document &record, Scope scope,
                         const folvex_cos::document::Document *previous,
@@ -181,6 +209,8 @@ Session::refresh_scoped(Document &record, Scope scope,
   detail::settle(record, true);
   if (scope == Scope::All)
     return refresh(record, previous);
+  if (scope == Scope::FieldTree)
+    return refresh_field_tree(record, previous, std::move(listed));
   if (!record.editor)
     return {};
   const Neighbours &seams = neighbours ? *neighbours : *unavailable_neighbours();

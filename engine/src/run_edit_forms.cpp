@@ -32,8 +32,10 @@ std::expected<void, EditError> forms(folvex_cos::document::Document &doc, const 
   }
   namespace author = folvex_forms::author;
   if (const auto *add = std::get_if<edits::AddField>(&edit.value)) {
-    if (auto made = author::add_field(doc, add->page, add->rect, add->field, add->name); !made)
+    auto made = author::add_field_listing(doc, add->page, add->rect, add->field, add->name);
+    if (!made)
       return form_error(made.error());
+    ctx.fields = detail::field_list(std::move(made->fields));
     return {};
   }
   if (const auto *change = std::get_if<edits::ChangeFieldProperties>(&edit.value)) {

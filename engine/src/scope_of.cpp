@@ -40,6 +40,11 @@ Scope scope_of(const Edit &edit) {
   case EditKind::SetButtonImage:
   case EditKind::RunJavaScript:
     return Scope::Fields;
+  case EditKind::AddField:
+  case EditKind::ChangeFieldProperties:
+  case EditKind::DuplicateField:
+  case EditKind::DeleteField:
+    return Scope::FieldTree;
   case EditKind::Batch: {
     const auto &batch = std::get<edits::Batch>(edit.value);
     std::vector<Scope> scopes;

@@ -86,6 +86,12 @@ TEST(FormAuthorRefresh, EachEditLeavesTheSummaryAFreshReadGives) {
        edits::AddField{std::nullopt, {NewField::Radio{"Red", "Colour"}}, 1, {300, 540, 318, 558}}},
       {"add a named check box",
        edits::AddField{"Agree", {NewField::CheckBox{}}, 1, {300, 500, 318, 518}}},
+      {"add a text field on the second page",
+       edits::AddField{std::nullopt, {NewField::Text{}}, 1, {300, 400, 500, 420}}},
+      {"add two fields in one batch",
+       edits::Batch{"Two fields",
+                    {edits::AddField{std::nullopt, {NewField::Date{}}, 0, {300, 300, 400, 320}},
+                     edits::AddField{std::nullopt, {NewField::Text{}}, 1, {300, 300, 400, 320}}}}},
       {"rename a field of the file", renamed("Name", "Person")},
       {"give a field a script", with_script("City")},
       {"duplicate a field", edits::DuplicateField{"City", {0}}},
@@ -97,8 +103,13 @@ TEST(FormAuthorRefresh, EachEditLeavesTheSummaryAFreshReadGives) {
     ASSERT_TRUE(done) << done.error().message();
     expect_same_as_fresh_read(session, *id);
   }
-  // Undoing reads the earlier document the same way.
-  ASSERT_TRUE(session.undo(*id));
+  // Undoing each edit, and redoing the last, reads the earlier documents the same way.
+  for (std::size_t undone = 0; undone < std::size(cases); ++undone) {
+    SCOPED_TRACE(fmt::format("undo {}", cases[std::size(cases) - 1 - undone].what));
+    ASSERT_TRUE(session.undo(*id));
+    expect_same_as_fresh_read(session, *id);
+  }
+  ASSERT_TRUE(session.redo(*id));
   expect_same_as_fresh_read(session, *id);
 }
 

@@ -8,6 +8,7 @@
 #include "author_support.h"
 #include "folvex/forms/author.h"
 #include "folvex/forms/read.h"
+#include "tree_listing.h"
 
 namespace folvex_forms::author {
 
@@ -208,11 +209,20 @@ ensure_form(folvex_cos::document::Document &doc) {
   return *form;
 }
 
-std::expected<std::string, FormError> add_field(folvex_cos::document::Document &doc,
-                                                std::uint64_t page, std::array<double, 4> rect,
-                                                const NewField &kind,
-                                                std::optional<std::string> name) {
-  using namespace new_detail;
+namespace {
+
+namespace new_detail {
+
+// What adding made: the field's name and, for the kinds whose field is its widget, the field.
+struct Made {
+  std::string name;
+  std::optional<ObjRef> merged;
+};
+
+// Adds the field to a document whose fields are `listed`.
+std::expected<Made, FormError> add_to(Document &doc, std::uint64_t page, std::array<double, 4> rect,
+                                      const NewField &kind, std::optional<std::string> name,
+                                      const std::vector<Field> &listed) {
   const auto pages = page_refs(doc);
   if (page >= pages.size())
     return invalid(fmt::format("page {} does not exist", page + 1));
@@ -221,7 +231,6 @@ std::expected<std::string, FormError> add_field(folvex_cos::document::Document &
   if (!std::all_of(rect.begin(), rect.end(), [](double v) { return std::isfinite(v); }) ||
       r[2] - r[0] < min_field_side || r[3] - r[1] < min_field_side)
     return invalid("the field is too small");
-  const Fields listed = fields_with_adopted(doc);
   const auto *radio = std::get_if<NewField::Radio>(&kind.value);
   std::string chosen;
   bool given = false;
@@ -232,21 +241,22 @@ std::expected<std::string, FormError> add_field(folvex_cos::document::Document &
     chosen = support::trimmed(*radio->group);
     given = true;
   } else {
-    chosen = free_name(name_prefix(kind), listed.fields);
+    chosen = free_name(name_prefix(kind), listed);
   }
   if (given && chosen.find('.') != std::string::npos)
     return invalid("field names can't contain a period");
   std::optional<Field> joined;
   if (radio && radio->group) {
     const std::string group = support::trimmed(*radio->group);
-    for (const Field &f : listed.fields)
+    for (const Field &f : listed)
       if (f.kind == FieldKind::Radio && f.name == group) {
         joined = f;
         chosen = group;
         break;
       }
   }
-  if (!joined && support::find_field(listed, chosen))
+  if (!joined &&
+      std::any_of(listed.begin(), listed.end(), [&](const Field &f) { return f.name == chosen; }))
     return invalid(fmt::format("a field named {} already exists", quoted_name(chosen)));
   const auto form = ensure_form(doc);
   if (!form)
@@ -261,10 +271,10 @@ std::expected<std::string, FormError> add_field(folvex_cos::document::Document &
     add_to_fields(doc, *form, field);
     if (auto done = add_to_page(doc, page_ref, field); !done)
       return std::unexpected(done.error());
-    const Field listed = as_listed(doc, kind, chosen, field, page, r);
-    if (auto done = support::redraw_listed(doc, listed); !done)
+    const Field drawn = as_listed(doc, kind, chosen, field, page, r);
+    if (auto done = support::redraw_listed(doc, drawn); !done)
       return std::unexpected(done.error());
-    return chosen;
+    return Made{chosen, field};
   }
   if (const std::string on = support::trimmed(radio->export_value);
       on.empty() || radio->export_value == "Off")
@@ -313,7 +323,38 @@ std::expected<std::string, FormError> add_field(folvex_cos::document::Document &
     return std::unexpected(done.error());
   if (auto done = redraw_field(doc, chosen); !done)
     return std::unexpected(done.error());
-  return chosen;
+  return Made{chosen, std::nullopt};
+}
+
+} // namespace new_detail
+
+} // namespace
+
+std::expected<std::string, FormError> add_field(folvex_cos::document::Document &doc,
+                                                std::uint64_t page, std::array<double, 4> rect,
+                                                const NewField &kind,
+                                                std::optional<std::string> name) {
+  auto made =
+      new_detail::add_to(doc, page, rect, kind, std::move(name), fields_with_adopted(doc).fields);
+  if (!made)
+    return std::unexpected(made.error());
+  return std::move(made->name);
+}
+
+std::expected<Added, FormError> add_field_listing(folvex_cos::document::Document &doc,
+                                                  std::uint64_t page, std::array<double, 4> rect,
+                                                  const NewField &kind,
+                                                  std::optional<std::string> name) {
+  // The listing read before the change serves the name's choice and, extended by the new field,
+  // the listing after it: a form of many thousand fields is then read once, not twice.
+  // The tab order is ranked once the new field is in.
+  detail::Listing listing = detail::list_fields(doc, false);
+  auto made = new_detail::add_to(doc, page, rect, kind, std::move(name), listing.fields);
+  if (!made)
+    return std::unexpected(made.error());
+  if (!made->merged || !detail::add_listed(listing, *made->merged))
+    return Added{std::move(made->name), fields_with_adopted(doc)};
+  return Added{std::move(made->name), detail::fields_of(std::move(listing))};
 }
 
 } // namespace folvex_forms::author

@@ -3,10 +3,8 @@
 // and to /Fields, and the first free generated name.
 #include <algorithm>
 #include <fmt/format.h>
-#include <limits>
 #include <set>
 #include <string>
-#include <unordered_set>
 
 #include "author_support.h"
 #include "folvex/forms/author.h"
@@ -197,23 +195,38 @@ void add_to_fields(folvex_cos::document::Document &doc, folvex_cos::object::ObjR
 }
 
 std::string free_name(std::string_view base, const std::vector<Field> &fields) {
-  // Every name and every parent prefix of one, so that each candidate costs one look-up.
-  std::unordered_set<std::string_view> taken;
-  taken.reserve(fields.size() * 2);
+  // Only a name, or a parent prefix of one, that is the base followed by a number written without
+  // leading zeros takes a candidate. Each takes at most one, so the first free number is at most
+  // one past their count: numbers beyond it need not be told apart.
+  constexpr std::size_t max_digits = 19; // fits 64 bits; longer numbers are past any answer
+  std::vector<std::uint64_t> numbers;
+  const auto note = [&](std::string_view prefix) {
+    if (!prefix.starts_with(base))
+      return;
+    const std::string_view digits = prefix.substr(base.size());
+    if (digits.empty() || digits.size() > max_digits || digits.front() == '0' ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      return;
+    std::uint64_t n = 0;
+    for (const char c : digits)
+      n = n * 10 + static_cast<std::uint64_t>(c - '0');
+    numbers.push_back(n);
+  };
   for (const Field &f : fields) {
     const std::string_view name = f.name;
-    taken.insert(name);
+    note(name);
     for (std::size_t dot = name.find('.'); dot != std::string_view::npos;
          dot = name.find('.', dot + 1))
-      taken.insert(name.substr(0, dot));
+      note(name.substr(0, dot));
   }
-  std::string candidate;
-  for (std::uint64_t n = 1; n < std::numeric_limits<std::uint64_t>::max(); ++n) {
-    candidate = fmt::format("{}{}", base, n);
-    if (!taken.contains(candidate))
-      return candidate;
-  }
-  return fmt::format("{}{}", base, std::numeric_limits<std::uint64_t>::max());
+  std::vector<bool> taken(numbers.size() + 2, false);
+  for (const std::uint64_t n : numbers)
+    if (n < taken.size())
+      taken[n] = true;
+  std::uint64_t free = 1;
+  while (taken[free])
+    ++free;
+  return fmt::format("{}{}", base, free);
 }
 
 std::expected<void, FormError> delete_field(folvex_cos::document::Document &doc,

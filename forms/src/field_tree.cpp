@@ -58,16 +58,17 @@ std::array<double, 4> rect_of(const Document &doc, const Dict &widget) {
   const Object *entry = widget.get("Rect");
   if (!entry)
     return {};
-  const SharedObject array = doc.resolve(*entry);
-  const auto *items = array->as_array();
+  SharedObject keep;
+  const auto *items = view_of(doc, *entry, keep).as_array();
   if (!items || items->size() != 4)
     return {};
   std::array<double, 4> v{};
   for (std::size_t i = 0; i < 4; ++i) {
-    const SharedObject n = doc.resolve((*items)[i]);
-    if (n->kind() != Object::Kind::Integer && n->kind() != Object::Kind::Real)
+    SharedObject keep_number;
+    const Object &n = view_of(doc, (*items)[i], keep_number);
+    if (n.kind() != Object::Kind::Integer && n.kind() != Object::Kind::Real)
       return {};
-    v[i] = *n->as_f64();
+    v[i] = *n.as_f64();
   }
   // A NaN loses against a number.
   const auto lower = [](double a, double b) {
@@ -82,8 +83,10 @@ std::array<double, 4> rect_of(const Document &doc, const Dict &widget) {
 std::optional<Widget> read_widget(Listing &l, ObjRef ref, FieldKind kind) {
   const SharedObject object = l.doc.get(ref.num);
   const Dict *d = object->dict_or_stream_dict();
-  if (!d)
+  if (!d) {
+    l.missing.insert(ref.num);
     return std::nullopt;
+  }
   Widget w;
   w.id = ref;
   w.rect = rect_of(l.doc, *d);
@@ -237,6 +240,8 @@ void walk(Listing &l, ObjRef ref, const Inherited &inherited, std::size_t depth)
           const SharedObject child = l.doc.get(r->num);
           const Dict *cd = child->dict_or_stream_dict();
           with_t = cd && cd->contains("T");
+          if (!cd)
+            l.missing.insert(r->num);
         }
         named->push_back(with_t);
       }
@@ -278,7 +283,8 @@ void walk(Listing &l, ObjRef ref, const Inherited &inherited, std::size_t depth)
   if (!kind)
     return;
 
-  Field field;
+  // Made in its place: a field is large, and moving each of a large form's adds up.
+  Field &field = l.fields.emplace_back();
   field.name = std::move(record.name);
   field.id = ref;
   field.kind = *kind;
@@ -296,7 +302,6 @@ void walk(Listing &l, ObjRef ref, const Inherited &inherited, std::size_t depth)
   field.max_len = record.max_len;
   field.flags = record.flags.value_or(0);
   field.tooltip = text_of(l.doc, d->get("TU"));
-  l.fields.push_back(std::move(field));
 }
 
 // The top-most ancestor of an unlisted widget, when it belongs to no field read already.
@@ -322,17 +327,23 @@ std::optional<ObjRef> unlisted_root(const Document &doc, ObjRef widget,
   return at;
 }
 
+// The listing's page's /Annots resolved, null when it holds no array.
+SharedObject annots_of(const Listing &l, std::size_t p) {
+  const SharedObject page = l.doc.get(l.pages[p].num);
+  const Dict *pd = page->dict_or_stream_dict();
+  if (!pd || !pd->get("Annots"))
+    return nullptr;
+  SharedObject annots = l.doc.resolve(*pd->get("Annots"));
+  return annots->as_array() ? annots : nullptr;
+}
+
 // Each page's /Annots array with its references, the budget taken per element.
 template <typename Visit> void each_annot(Listing &l, Visit &&visit) {
   for (std::size_t p = 0; p < l.pages.size(); ++p) {
-    const SharedObject page = l.doc.get(l.pages[p].num);
-    const Dict *pd = page->dict_or_stream_dict();
-    if (!pd || !pd->get("Annots"))
+    const SharedObject annots = annots_of(l, p);
+    if (!annots)
       continue;
-    const SharedObject annots = l.doc.resolve(*pd->get("Annots"));
     const auto *items = annots->as_array();
-    if (!items)
-      continue;
     for (std::size_t i = 0; i < items->size(); ++i) {
       if (!l.budget.take())
         return;
@@ -344,8 +355,10 @@ template <typename Visit> void each_annot(Listing &l, Visit &&visit) {
 
 } // namespace
 
-Fields fields_with_adopted(const Document &doc) {
-  Listing l{doc, {}, {}, {}, {}, {}, {}};
+namespace detail {
+
+Listing list_fields(const Document &doc, bool ranked) {
+  Listing l{doc, {}, {}, {}, {}, {}, {}, {}, {}, 0, std::nullopt, std::nullopt};
   const auto form = acroform(doc);
   l.pages = page_refs_within(doc, l.budget);
   each_annot(l, [&l](std::size_t page, std::size_t position, ObjRef r) {
@@ -353,13 +366,15 @@ Fields fields_with_adopted(const Document &doc) {
       l.position_of.emplace(r, position);
   });
 
-  // Room for one field per widget on the pages, so that a large form's fields are not moved
-  // at every growth; capped, as hostile /Annots may name many objects that are no widgets.
-  l.fields.reserve(std::min<std::size_t>(l.page_of.size(), max_reserved_fields));
+  // Room for one field per widget on the pages and one that a change adds, so that a large
+  // form's fields are not moved at every growth; capped, as hostile /Annots may name many
+  // objects that are no widgets.
+  l.fields.reserve(std::min<std::size_t>(l.page_of.size() + 1, max_reserved_fields));
+  l.seen.reserve(std::min<std::size_t>(l.page_of.size() + 1, max_reserved_fields));
   Inherited root;
   if (form) {
-    root.da = text_of(doc, form->get("DA"));
-    root.quadding = int_of(doc, form->get("Q"));
+    l.form_da = root.da = text_of(doc, form->get("DA"));
+    l.form_quadding = root.quadding = int_of(doc, form->get("Q"));
     if (const Object *entry = form->get("Fields")) {
       const SharedObject listed = doc.resolve(*entry);
       if (const auto *items = listed->as_array())
@@ -368,7 +383,7 @@ Fields fields_with_adopted(const Document &doc) {
             walk(l, *r, root, 0);
     }
   }
-  const std::size_t listed = l.fields.size();
+  l.listed = l.fields.size();
 
   each_annot(l, [&l, &root](std::size_t, std::size_t, ObjRef r) {
     if (l.seen.contains(r))
@@ -383,9 +398,76 @@ Fields fields_with_adopted(const Document &doc) {
       walk(l, *top, root, 0);
   });
 
+  if (ranked)
+    rank_tabs(l);
+  return l;
+}
+
+bool add_listed(Listing &l, ObjRef field) {
+  // A fresh listing spends two more entries, one per pass over the pages: with fewer left it
+  // would stop elsewhere. An object the listing met already (a dangling reference to the number
+  // the field now has) would read differently.
+  constexpr std::uint64_t entries_per_new_widget = 2;
+  if (l.budget.left <= entries_per_new_widget || l.seen.contains(field) ||
+      l.page_of.contains(field))
+    return false;
+  for (const std::uint32_t number : l.missing)
+    if (l.doc.get(number)->dict_or_stream_dict())
+      return false;
+  // What every field inherits from the form must be as it was.
+  const auto form = acroform(l.doc);
+  if (!form)
+    return false;
+  Inherited root;
+  root.da = text_of(l.doc, form->get("DA"));
+  root.quadding = int_of(l.doc, form->get("Q"));
+  if (root.da != l.form_da || root.quadding != l.form_quadding)
+    return false;
+  const Object *entry = form->get("Fields");
+  if (!entry)
+    return false;
+  const SharedObject listed = l.doc.resolve(*entry);
+  const auto *items = listed->as_array();
+  if (!items || items->empty() || (*items)[items->size() - 1].as_ref() != field)
+    return false;
+
+  // The widget's first page and its place there, as the pass over the pages finds them; the
+  // other widgets keep theirs, the new one standing after them.
+  for (std::size_t p = 0; p < l.pages.size() && !l.page_of.contains(field); ++p) {
+    const SharedObject annots = annots_of(l, p);
+    if (!annots)
+      continue;
+    const auto *annotations = annots->as_array();
+    for (std::size_t i = 0; i < annotations->size(); ++i)
+      if ((*annotations)[i].as_ref() == field) {
+        l.page_of.emplace(field, p);
+        l.position_of.emplace(field, i);
+        break;
+      }
+  }
+  l.budget.left -= entries_per_new_widget;
+
+  // Walked after the fields /Fields held before it, ahead of the adopted ones.
+  const std::size_t before = l.fields.size();
+  walk(l, field, root, 0);
+  if (l.fields.size() != before + 1)
+    return false;
+  std::rotate(l.fields.begin() + static_cast<std::ptrdiff_t>(l.listed), l.fields.end() - 1,
+              l.fields.end());
+  ++l.listed;
   rank_tabs(l);
-  const std::size_t adopted = l.fields.size() - listed;
+  return true;
+}
+
+Fields fields_of(Listing &&l) {
+  const std::size_t adopted = l.fields.size() - l.listed;
   return Fields{std::move(l.fields), adopted};
+}
+
+} // namespace detail
+
+Fields fields_with_adopted(const Document &doc) {
+  return detail::fields_of(detail::list_fields(doc));
 }
 
 } // namespace folvex_forms

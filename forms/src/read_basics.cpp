@@ -10,13 +10,21 @@ namespace folvex_forms {
 
 namespace detail {
 
+const Object &view_of(const Document &doc, const Object &object, SharedObject &keep) {
+  if (!object.as_ref())
+    return object;
+  keep = doc.resolve(object);
+  return *keep;
+}
+
 std::optional<std::string> text_of(const Document &doc, const Object *object) {
   if (!object)
     return std::nullopt;
-  const SharedObject resolved = doc.resolve(*object);
-  if (const auto *s = resolved->as_string())
+  SharedObject keep;
+  const Object &resolved = view_of(doc, *object, keep);
+  if (const auto *s = resolved.as_string())
     return s->to_text();
-  if (const auto name = resolved->as_name())
+  if (const auto name = resolved.as_name())
     return name_text(*name);
   return std::nullopt;
 }
@@ -24,13 +32,14 @@ std::optional<std::string> text_of(const Document &doc, const Object *object) {
 std::optional<std::int64_t> int_of(const Document &doc, const Object *object) {
   if (!object)
     return std::nullopt;
-  const SharedObject resolved = doc.resolve(*object);
-  if (resolved->kind() == Object::Kind::Integer)
-    return resolved->as_int();
-  if (resolved->kind() == Object::Kind::Real) {
-    const double r = *resolved->as_f64();
+  SharedObject keep;
+  const Object &resolved = view_of(doc, *object, keep);
+  if (resolved.kind() == Object::Kind::Integer)
+    return resolved.as_int();
+  if (resolved.kind() == Object::Kind::Real) {
+    const double r = *resolved.as_f64();
     if (std::isfinite(r) && r == std::trunc(r))
-      return resolved->as_int();
+      return resolved.as_int();
   }
   return std::nullopt;
 }
@@ -136,27 +145,29 @@ std::vector<std::string> values_of(const Document &doc, const Object *value) {
   std::vector<std::string> out;
   if (!value)
     return out;
-  const SharedObject resolved = doc.resolve(*value);
-  if (const auto *items = resolved->as_array()) {
+  SharedObject keep;
+  const Object &resolved = view_of(doc, *value, keep);
+  if (const auto *items = resolved.as_array()) {
     for (const Object &item : *items) {
-      const SharedObject element = doc.resolve(item);
-      if (const auto *s = element->as_string())
+      SharedObject keep_element;
+      const Object &element = view_of(doc, item, keep_element);
+      if (const auto *s = element.as_string())
         out.push_back(s->to_text());
-      else if (const auto name = element->as_name())
+      else if (const auto name = element.as_name())
         out.push_back(name_text(*name));
     }
     return out;
   }
-  if (const auto *stream = resolved->as_stream()) {
+  if (const auto *stream = resolved.as_stream()) {
     if (auto data = stream->decoded_within(max_script_bytes))
       out.push_back(folvex_cos::object::PdfString::text_of(
           std::string_view(reinterpret_cast<const char *>(data->data()), data->size())));
     return out;
   }
   std::optional<std::string> single;
-  if (const auto *s = resolved->as_string())
+  if (const auto *s = resolved.as_string())
     single = s->to_text();
-  else if (const auto name = resolved->as_name())
+  else if (const auto name = resolved.as_name())
     single = name_text(*name);
   if (single && *single != "Off")
     out.push_back(std::move(*single));

@@ -39,6 +39,9 @@ struct Budget {
   bool spent() const { return left == 0; }
 };
 
+// The object an entry stands for, without the copy resolving makes of a direct one: the entry
+// itself when it is no reference, else the stored object, which `keep` then holds.
+const Object &view_of(const Document &doc, const Object &object, SharedObject &keep);
 // A string's PDF text or a name's text, the object resolved first.
 std::optional<std::string> text_of(const Document &doc, const Object *object);
 // An integer, or a finite whole real, the object resolved first.

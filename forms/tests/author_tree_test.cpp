@@ -2,6 +2,8 @@
 // further pages, splitting a merged one; appending to /Annots and /Fields; free names.
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include "folvex/forms/author.h"
 #include "support.h"
 
@@ -179,6 +181,20 @@ TEST(FreeName, FirstNumberNoFieldUses) {
   EXPECT_EQ(author::free_name("Text", named({"Text10"})), "Text1");
   EXPECT_EQ(author::free_name("Text", named({"text1", "Text1x"})), "Text1");
   EXPECT_EQ(author::free_name("Check Box", named({"Check Box1", "a.Check Box2"})), "Check Box2");
+  // Numbers with leading zeros, zero itself and numbers past 64 bits take nothing; a parent
+  // prefix takes its number once however many fields share it.
+  EXPECT_EQ(author::free_name("Text", named({"Text01", "Text0", "Text18446744073709551617"})),
+            "Text1");
+  EXPECT_EQ(author::free_name("Text", named({"Text1.a", "Text1.b", "Text2.c.d", "Text3"})),
+            "Text4");
+  EXPECT_EQ(author::free_name("A.B", named({"A.B1", "A.B1.x", "A.B2"})), "A.B3");
+  std::vector<std::string> many;
+  for (int n = 1; n <= 2000; ++n)
+    if (n != 1500)
+      many.push_back(fmt::format("Text{}", n));
+  EXPECT_EQ(author::free_name("Text", named(many)), "Text1500");
+  many.push_back("Text1500");
+  EXPECT_EQ(author::free_name("Text", named(many)), "Text2001");
 }
 
 } // namespace author_tree_tests

@@ -624,5 +624,53 @@ TEST(StructureFontsTest, ParentChainsAreBounded) {
   }
 }
 
+namespace handed_on {
+
+// An edited copy of a document takes over the conversions of the objects the edit left alone
+// (the very same objects) and converts those it replaced; streams are never handed on.
+TEST(StructureConversionsTest, AnEditedCopyTakesOverWhatItsEditLeftAlone) {
+  SharedBuffer file = make_file({{1, 0, "<< /Type /Catalog /Pages 2 0 R >>"},
+                                 {2, 0, "<< /Type /Pages /Kids [] /Count 0 >>"},
+                                 {3, 0, "<< /A 1 >>"},
+                                 {4, 0, "<< /B 2 >>"},
+                                 {5, 0, "<< /Length 3 >>\nstream\nabc\nendstream"}});
+  Document doc = open_doc(file);
+  auto first = LazyStructure::build(doc.clone(), true, std::make_shared<const ConvertedObjects>());
+  ASSERT_TRUE(first);
+  const Object* three = *first->get_object({3, 0});
+  // Read once, yet kept: the next structure reads it again.
+  const auto four = first->read_once({4, 0});
+  ASSERT_TRUE(four);
+  EXPECT_EQ(four->held, nullptr);
+  ASSERT_TRUE(first->get_object({5, 0}));
+  const auto kept = first->converted();
+  EXPECT_EQ(kept->by_number.size(), 2u);  // 3 and 4, the objects read
+  EXPECT_FALSE(kept->by_number.contains(5));
+
+  Document edited = doc.clone();
+  cos::Dict replaced;
+  replaced.set("B", cos::Object(3));
+  edited.set(4, 0, cos::Object(std::move(replaced)));
+  auto second = LazyStructure::build(edited.clone(), true, kept);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(*second->get_object({3, 0}), three);
+  const Object* four_again = *second->get_object({4, 0});
+  EXPECT_NE(four_again, four->object);
+  Dictionary expected;
+  expected.set("B", Object(3));
+  EXPECT_EQ(*four_again, Object(expected));
+  EXPECT_EQ(**second->get_object({5, 0}), **first->get_object({5, 0}));
+
+  // Without conversions to hand on, an object read once is held by the reader alone.
+  auto plain = LazyStructure::build(doc.clone(), true);
+  ASSERT_TRUE(plain);
+  const auto once = plain->read_once({3, 0});
+  ASSERT_TRUE(once);
+  EXPECT_NE(once->held, nullptr);
+  EXPECT_TRUE(plain->converted()->by_number.empty());
+}
+
+}  // namespace handed_on
+
 }  // namespace
 }  // namespace folvex_render::structure

@@ -141,11 +141,18 @@ Attempt summarise(const st::Structure &structure, const PagesFor &pages_for) {
 // found, carrying only their labels; the caller joins them to the probe's pages, or drops the
 // summary when the counts differ. `shared_cache`: `opened` was read already, and its shared
 // cache serves the objects.
-std::optional<DocInfo> summary_of_opened(folvex_cos::document::Document opened, bool shared_cache) {
+// `kept`: as inspect_update's.
+std::optional<DocInfo> summary_of_opened(folvex_cos::document::Document opened, bool shared_cache,
+                                         KeptObjects *kept = nullptr) {
+  KeptObjects earlier;
+  if (kept) {
+    earlier = *kept ? std::move(*kept) : std::make_shared<const st::ConvertedObjects>();
+    kept->reset(); // until this read completes
+  }
   if (!opened.notes->empty())
     return std::nullopt; // repaired files go the other way
   const std::size_t objects = opened.xref->size();
-  auto lazy = st::LazyStructure::build(std::move(opened), shared_cache);
+  auto lazy = st::LazyStructure::build(std::move(opened), shared_cache, std::move(earlier));
   if (!lazy)
     return std::nullopt;
   Attempt attempt = summarise(*lazy, [](const Inspector &inspector) {
@@ -156,6 +163,8 @@ std::optional<DocInfo> summary_of_opened(folvex_cos::document::Document opened, 
   });
   if (!attempt.summary || lazy->conversion_failed())
     return std::nullopt;
+  if (kept)
+    *kept = lazy->converted();
   // Freeing the objects of a large file takes a while that the caller need not wait for.
   if (objects >= freed_later)
     detail::release_later(std::move(*lazy));
@@ -258,14 +267,16 @@ DocInfo with_structure(std::optional<DocInfo> read, DocInfo first,
 // read cleanly is read from the bytes after all.
 std::optional<DocInfo> parsed_read(const folvex_cos::document::Document &parsed,
                                    const folvex_cos::bytes::SharedBuffer &bytes,
-                                   const std::optional<std::string> &password) {
+                                   const std::optional<std::string> &password, KeptObjects *kept) {
   try {
     folvex_cos::document::Document copy = parsed.clone();
     copy.stream_limit = std::min(copy.stream_limit, stream_cap); // as a fresh read limits them
-    if (auto read = summary_of_opened(std::move(copy), true))
+    if (auto read = summary_of_opened(std::move(copy), true, kept))
       return read;
   } catch (...) {
   }
+  if (kept)
+    kept->reset();
   return structure_read(bytes, password);
 }
 
@@ -312,12 +323,31 @@ std::expected<DocInfo, OpenError> inspect(folvex_cos::bytes::SharedBuffer bytes,
 
 std::expected<DocInfo, OpenError> inspect_update(folvex_cos::bytes::SharedBuffer bytes,
                                                  const std::optional<std::string> &password,
-                                                 const folvex_cos::document::Document &parsed) {
+                                                 const folvex_cos::document::Document &parsed,
+                                                 KeptObjects *kept) {
   if (!bytes)
     bytes = std::make_shared<const folvex_cos::bytes::Buffer>();
-  return probe_and_read(bytes, password, [&parsed, &bytes, &password] {
-    return parsed_read(parsed, bytes, password);
+  return probe_and_read(bytes, password, [&parsed, &bytes, &password, kept] {
+    return parsed_read(parsed, bytes, password, kept);
   });
+}
+
+std::expected<DocInfo, OpenError> inspect_update_same_pages(
+    folvex_cos::bytes::SharedBuffer bytes, const std::optional<std::string> &password,
+    const folvex_cos::document::Document &parsed, const DocInfo &before, KeptObjects *kept) {
+  if (!bytes)
+    bytes = std::make_shared<const folvex_cos::bytes::Buffer>();
+  if (before.pages.empty())
+    return std::unexpected(OpenError::unreadable("the document has no pages"));
+  // What the probe would give: the geometry as it was, each page labelled with its number.
+  DocInfo first;
+  first.version = before.version;
+  first.file_size = bytes->size();
+  first.pages = before.pages;
+  for (std::size_t i = 0; i < first.pages.size(); ++i)
+    first.pages[i].label = fmt::format("{}", i + 1);
+  return with_structure(parsed_read(parsed, bytes, password, kept), std::move(first), bytes,
+                        password);
 }
 
 std::expected<DocInfo, OpenError> inspect_pages(folvex_cos::bytes::SharedBuffer bytes,

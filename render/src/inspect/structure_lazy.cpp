@@ -17,7 +17,9 @@ namespace folvex_render::structure {
 struct LazyStructure::ObjectCell {
   enum State : std::uint8_t { empty, filling, filled };
   std::atomic<std::uint8_t> state{empty};
-  std::unique_ptr<const Object> object;  // null when filled but unreadable
+  std::shared_ptr<const Object> object;  // null when filled but unreadable
+  // What it was converted from, while conversions are handed on.
+  folvex_cos::document::SharedObject source;
 };
 
 struct LazyStructure::Loading {
@@ -52,7 +54,8 @@ LazyStructure& LazyStructure::operator=(LazyStructure&&) noexcept = default;
 LazyStructure::~LazyStructure() = default;
 
 std::expected<LazyStructure, StructureError> LazyStructure::build(
-    folvex_cos::document::Document doc, bool shared_cache) {
+    folvex_cos::document::Document doc, bool shared_cache,
+    std::shared_ptr<const ConvertedObjects> earlier) {
   auto trailer = convert_dict(doc.trailer, 0);
   if (!trailer) return std::unexpected(trailer.error());
   std::vector<std::uint32_t> numbers = doc.object_numbers();  // ascending
@@ -60,10 +63,25 @@ std::expected<LazyStructure, StructureError> LazyStructure::build(
   out.cells_ = std::make_unique<ObjectCell[]>(numbers.size());
   out.numbers_ = std::move(numbers);
   out.shared_cache_ = shared_cache;
+  out.earlier_ = std::move(earlier);
   return out;
 }
 
 bool LazyStructure::conversion_failed() const { return loading_->failed.load(); }
+
+std::shared_ptr<const ConvertedObjects> LazyStructure::converted() const {
+  auto out = std::make_shared<ConvertedObjects>();
+  if (!earlier_) return out;
+  out->by_number.reserve(numbers_.size());
+  for (std::size_t i = 0; i < numbers_.size(); ++i) {
+    const ObjectCell& cell = cells_[i];
+    if (cell.state.load(std::memory_order_acquire) != ObjectCell::filled || !cell.object ||
+        !cell.source || cell.object->as_stream())
+      continue;
+    out->by_number.emplace(numbers_[i], ConvertedObjects::Entry{cell.source, cell.object});
+  }
+  return out;
+}
 
 LazyStructure::ObjectCell* LazyStructure::cell_of(std::uint32_t number) const {
   // Numbered from 0 without gaps, as most files are: the cell stands at its number.
@@ -88,14 +106,22 @@ folvex_cos::document::ObjectReader& LazyStructure::reader() const {
   return *it->second;
 }
 
-std::optional<Object> LazyStructure::load(std::uint32_t number) const {
-  std::optional<Object> out;
+LazyStructure::Loaded LazyStructure::load(std::uint32_t number) const {
+  Loaded out;
   auto loaded = shared_cache_ ? document_.try_get(number) : reader().try_get(number);
   if (loaded && *loaded) {
+    if (earlier_) {
+      const auto it = earlier_->by_number.find(number);
+      if (it != earlier_->by_number.end() && it->second.source == *loaded)
+        return {*loaded, it->second.object};
+    }
     auto converted = convert(**loaded, 0);
-    if (converted) out.emplace(std::move(*converted));
+    if (converted) {
+      out.object = std::make_shared<const Object>(std::move(*converted));
+      if (earlier_) out.source = *loaded;
+    }
   }
-  if (!out) loading_->failed.store(true);
+  if (!out.object) loading_->failed.store(true);
   return out;
 }
 
@@ -117,9 +143,9 @@ void LazyStructure::fill(ObjectCell& cell, std::uint32_t number) const {
     cell.state.notify_all();
   };
   try {
-    if (auto loaded = load(number)) {
-      cell.object = std::make_unique<const Object>(std::move(*loaded));
-    }
+    Loaded loaded = load(number);
+    cell.object = std::move(loaded.object);
+    cell.source = std::move(loaded.source);
   } catch (...) {
     loading_->failed.store(true);
     finish();
@@ -151,22 +177,22 @@ std::expected<const Object*, StructureError> LazyStructure::lookup(ObjectId id) 
 std::expected<Structure::Once, StructureError> LazyStructure::read_once(ObjectId id) const {
   ObjectCell* cell = cell_of(id.number);
   if (!cell || !generation_matches(id)) return std::unexpected(StructureError::not_found(id));
-  if (cell->state.load(std::memory_order_acquire) != ObjectCell::empty) {
+  // Handing conversions on keeps every object read: a later summary reads them again.
+  if (earlier_ || cell->state.load(std::memory_order_acquire) != ObjectCell::empty) {
     fill(*cell, id.number);  // kept already, or being kept by another thread
     if (!cell->object) return std::unexpected(StructureError::not_found(id));
     return Once{cell->object.get(), nullptr};
   }
-  std::optional<Object> converted;
+  Loaded loaded;
   try {
-    converted = load(id.number);
+    loaded = load(id.number);
   } catch (...) {
     loading_->failed.store(true);
     throw;
   }
-  if (!converted) return std::unexpected(StructureError::not_found(id));
-  auto held = std::make_unique<const Object>(std::move(*converted));
-  const Object* object = held.get();
-  return Once{object, std::move(held)};
+  if (!loaded.object) return std::unexpected(StructureError::not_found(id));
+  const Object* object = loaded.object.get();
+  return Once{object, std::move(loaded.object)};
 }
 
 void LazyStructure::prefetch(std::span<const ObjectId> ids, unsigned threads) const {

@@ -7,6 +7,8 @@
 #include <fmt/format.h>
 
 #include "../summary_fixture.h"
+#include "folvex/cos/document.h"
+#include "folvex/cos/writer.h"
 
 namespace folvex_render_tests {
 namespace {
@@ -111,6 +113,39 @@ TEST(SummaryInParallel, RepeatedReadingsAgree) {
     EXPECT_TRUE(again->links == first->links);
     EXPECT_TRUE(again->fields == first->fields);
   }
+}
+
+TEST(SummaryInParallel, AnEditedCopyTakingObjectsOverReadsAsAFreshReading) {
+  // The threads of the second summary look up, side by side, conversions the first one handed
+  // on and objects the edit replaced.
+  const auto bytes = to_bytes(many_annotations());
+  auto doc = folvex_cos::document::Document::open_with_stream_limit(
+      bytes, std::nullopt, folvex_cos::document::max_stream_limit);
+  ASSERT_TRUE(doc) << doc.error().message();
+  folvex_render::inspect::KeptObjects kept;
+  auto first = folvex_render::inspect::inspect_update(bytes, std::nullopt, *doc, &kept);
+  ASSERT_TRUE(first);
+  ASSERT_TRUE(kept);
+
+  auto edited = doc->clone();
+  const std::uint32_t first_annotation = static_cast<std::uint32_t>(3 + page_count);
+  for (std::uint32_t p = 0; p < page_count; p += 10) {
+    const std::uint32_t widget = first_annotation + 5 * p + 3;
+    auto changed = *edited.get(widget)->as_dict();
+    changed.set("V", folvex_cos::object::Object::string(fmt::format("changed {}", p)));
+    edited.set(widget, 0, folvex_cos::object::Object(std::move(changed)));
+  }
+  folvex_cos::writer::WriteOptions options;
+  options.mod_date = std::nullopt;
+  auto written = folvex_cos::writer::write_incremental(edited, options);
+  ASSERT_TRUE(written) << written.error().message();
+  const auto changed_bytes = std::make_shared<const folvex_cos::bytes::Buffer>(std::move(*written));
+  auto again = folvex_render::inspect::inspect_update(changed_bytes, std::nullopt, edited, &kept);
+  ASSERT_TRUE(again);
+  auto fresh = folvex_render::inspect::inspect(changed_bytes, std::nullopt);
+  ASSERT_TRUE(fresh);
+  EXPECT_TRUE(*again == *fresh);
+  EXPECT_EQ(again->fields[10].value, "changed 10");
 }
 
 } // namespace

@@ -109,6 +109,9 @@ struct Document {
   std::shared_ptr<const std::vector<SignatureInfo>> signatures =
       std::make_shared<const std::vector<SignatureInfo>>();
   std::optional<Editor> editor;
+  // The objects the last summary read from the edited document, which the next summary of an
+  // edited copy takes over where the edit left them alone; none before the first edit.
+  folvex_render::inspect::KeptObjects summary_objects;
   folvex_render::raster::RenderConfig render;
   std::optional<XfaReport> xfa_report;
   std::vector<std::string> warnings; // at most max_warnings, no repeats

@@ -115,6 +115,11 @@ struct Session {
   // `previous`, when known, is the parsed document the current display bytes were made from.
   std::expected<void, EditError>
   refresh(Document &record, const folvex_cos::document::Document *previous = nullptr);
+  // `refresh` after a change of the field tree, which leaves the pages' geometry as the record
+  // has it; `listed`, when given, is the fields of the changed document as the edit listed them.
+  std::expected<void, EditError> refresh_field_tree(Document &record,
+                                                    const folvex_cos::document::Document *previous,
+                                                    std::optional<FieldList> listed);
   // Rebuilds what a change of that scope can have altered. `previous` is the parsed document as
   // it was before the change, when known: the page scope follows the change from it. `listed`,
   // when given, is the fields of the changed document as the edit listed them: the field scope

@@ -189,6 +189,18 @@ std::expected<std::string, FormError> add_field(folvex_cos::document::Document &
                                                 std::uint64_t page, std::array<double, 4> rect,
                                                 const NewField &kind,
                                                 std::optional<std::string> name);
+// A new field's name and the document's field listing after it was added, as
+// `fields_with_adopted` gives it.
+struct Added {
+  std::string name;
+  Fields fields;
+};
+// `add_field` that also gives the listing after the change, found from the one it reads first at
+// the cost of the new field where that gives what a fresh listing would.
+std::expected<Added, FormError> add_field_listing(folvex_cos::document::Document &doc,
+                                                  std::uint64_t page, std::array<double, 4> rect,
+                                                  const NewField &kind,
+                                                  std::optional<std::string> name);
 // "/Helv 12 Tf 0 0 0 rg" for the font, colour and size (clamped to 0 to 100).
 std::string da_string(FieldFont font, const Rgb &color, double size);
 // The refusal carrying the message.

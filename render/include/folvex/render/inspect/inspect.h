@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <expected>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -19,6 +20,10 @@ class Document;
 }
 
 namespace folvex_render {
+
+namespace structure {
+struct ConvertedObjects;
+}
 
 // Why a file cannot be summarised.
 struct OpenError {
@@ -288,9 +293,23 @@ std::expected<DocInfo, OpenError> inspect(folvex_cos::bytes::SharedBuffer bytes,
 // `inspect` of bytes that are `parsed`'s file with `parsed`'s changes appended as an update (no
 // rewrite, no change of encryption): the same summary, its structure read from `parsed`, whose
 // objects are mostly parsed already, rather than from the bytes anew.
+//
+// `kept`, when given, carries the objects one such summary read to the next: an edited copy of
+// the same document then converts again only the objects its changes replaced. It is what this
+// summary read afterwards, or null when it read the bytes instead.
+using KeptObjects = std::shared_ptr<const structure::ConvertedObjects>;
 std::expected<DocInfo, OpenError> inspect_update(folvex_cos::bytes::SharedBuffer bytes,
                                                  const std::optional<std::string> &password,
-                                                 const folvex_cos::document::Document &parsed);
+                                                 const folvex_cos::document::Document &parsed,
+                                                 KeptObjects *kept = nullptr);
+// `inspect_update` after a change that leaves every page's geometry and the file's version as
+// `before` has them (a change of form fields and their widgets): the interpreter does not read
+// the pages again.
+std::expected<DocInfo, OpenError>
+inspect_update_same_pages(folvex_cos::bytes::SharedBuffer bytes,
+                          const std::optional<std::string> &password,
+                          const folvex_cos::document::Document &parsed, const DocInfo &before,
+                          KeptObjects *kept = nullptr);
 // The summary in two steps, for a caller that shows the first page before the rest is read:
 // `inspect_pages` gives what the interpreter alone reads (version, file size, every page's
 // geometry with its number as label) and fails as `inspect` does; `complete_summary` of its

@@ -14,6 +14,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -281,7 +282,7 @@ class Structure {
   // its references are looked up and kept as usual.
   struct Once {
     const Object* object = nullptr;
-    std::unique_ptr<const Object> held;
+    std::shared_ptr<const Object> held;
   };
   virtual std::expected<Once, StructureError> read_once(ObjectId id) const {
     auto kept = get_object(id);
@@ -305,6 +306,18 @@ class Structure {
   Structure& operator=(Structure&&) = default;
 };
 
+// Objects one structure converted (streams left out, whose data would be kept with them), each
+// beside the object layer's object it came from. A structure over an edited copy of the same
+// document takes over the conversion of every object that is still that same object layer object
+// there: the edit left it alone, and converting it again would give the same.
+struct ConvertedObjects {
+  struct Entry {
+    folvex_cos::document::SharedObject source;
+    std::shared_ptr<const Object> object;
+  };
+  std::unordered_map<std::uint32_t, Entry> by_number;
+};
+
 // The objects of an object layer document, each converted on its first lookup. Lookups may come
 // from several threads at once: each object is still loaded and converted only once.
 class LazyStructure final : public Structure {
@@ -312,8 +325,11 @@ class LazyStructure final : public Structure {
   // Converts the trailer at depth 0; a failure there means no structure can be built. With
   // `shared_cache` the objects load through the document's own shared cache, for a document
   // whose objects were mostly read already; else through small private ones.
-  static std::expected<LazyStructure, StructureError> build(folvex_cos::document::Document doc,
-                                                            bool shared_cache = false);
+  // With `earlier`, the conversions it holds are taken over where they still serve, and every
+  // object read is kept, also those read once, so that `converted` can hand them on.
+  static std::expected<LazyStructure, StructureError> build(
+      folvex_cos::document::Document doc, bool shared_cache = false,
+      std::shared_ptr<const ConvertedObjects> earlier = nullptr);
 
   LazyStructure(LazyStructure&&) noexcept;
   LazyStructure& operator=(LazyStructure&&) noexcept;
@@ -335,6 +351,8 @@ class LazyStructure final : public Structure {
 
   // Set once any object failed to load or convert; the structure is then incomplete.
   bool conversion_failed() const;
+  // The objects converted so far, for a later structure's `earlier`; call it once no lookup runs.
+  std::shared_ptr<const ConvertedObjects> converted() const;
   const folvex_cos::document::Document& document() const { return document_; }
 
  private:
@@ -350,8 +368,13 @@ class LazyStructure final : public Structure {
   ObjectCell* cell_of(std::uint32_t number) const;
   bool generation_matches(ObjectId id) const;
   void fill(ObjectCell& cell, std::uint32_t number) const;
-  // Loads and converts one object; nothing (and the failure noted) when either fails.
-  std::optional<Object> load(std::uint32_t number) const;
+  // Loads and converts one object, or takes over its earlier conversion; no object (and the
+  // failure noted) when either fails.
+  struct Loaded {
+    folvex_cos::document::SharedObject source;
+    std::shared_ptr<const Object> object;
+  };
+  Loaded load(std::uint32_t number) const;
   // The calling thread's object reader.
   folvex_cos::document::ObjectReader& reader() const;
 
@@ -363,6 +386,7 @@ class LazyStructure final : public Structure {
   // cell, so the object layer's parsed copy is not needed after that.
   std::unique_ptr<Loading> loading_;
   bool shared_cache_ = false;  // loads through the document's shared cache instead
+  std::shared_ptr<const ConvertedObjects> earlier_;  // set: conversions taken over, all kept
 };
 
 // A document read by the platform's PDF object model from the file bytes: the fallback when the
