@@ -156,7 +156,13 @@ void right_panel(FolvexApp& app, w::Frame& frame, w::Rect region) {
   bool filtering = false;
   if (tab == RightPanel::Bookmarks) {
     std::string& filter = app.panel_memory->filters[view->doc.value];
-    if (!record->info.outline.empty()) filter_row(frame, filter, left, right);
+    if (!record->info.outline.empty()) {
+      // The field is the document's own: a field still being typed in when another document
+      // comes to the front lets go instead of writing its text into the other one's filter.
+      ImGui::PushID(reinterpret_cast<const void*>(static_cast<std::uintptr_t>(view->doc.value)));
+      filter_row(frame, filter, left, right);
+      ImGui::PopID();
+    }
     const std::string query = filter_query(filter);
     filtering = !query.empty();
     refresh_facts(memory, view->doc, record->changes, record->info, query, measure_label);

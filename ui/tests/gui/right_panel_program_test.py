@@ -253,6 +253,9 @@ class Panel(PanelCase):
     def test_filter_folds_case_and_belongs_to_its_document(self):
         first = self.copy("filter-a.pdf")
         second = self.copy("filter-b.pdf")
+        # The second document is read first, so that its bookmarks are there in the very frame it
+        # comes back to the front.
+        self.open(second)
         self.open(first)
         self.show("Bookmarks", "Bookmarks")
         self.options("Expand all bookmarks")
@@ -271,10 +274,10 @@ class Panel(PanelCase):
         # Another document has its own filter; the first keeps its own, even when its field is
         # still being typed in as the other one comes to the front.
         self.focus("Search")
-        self.open(second)
+        self.c.click_widget("filter-b.pdf", "Tab")
         self.show("Bookmarks", "Bookmarks")
         until(lambda: "Appendix" in [t for t, _ in self.rows()],
-              waiting_for=lambda: f"Appendix among the rows, have {self.rows()}")
+              waiting_for=lambda: f"Appendix among the rows, have {self.drawn()}")
         field = [w for w in self.panel_nodes() if w["role"] == "TextInput" and w["label"] == "Search"]
         self.assertEqual(field[0].get("value", ""), "")
         self.c.click_widget("filter-a.pdf", "Tab")
