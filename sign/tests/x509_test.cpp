@@ -183,8 +183,13 @@ TEST(Certificates, OpensslCertificatesOfEveryKeyKind) {
     openssl({"x509", "-in", dir / "c.pem", "-outform", "PEM", "-out", dir / "again.pem"});
     const Bytes again = sign_test::file_bytes(dir / "again.pem");
     EXPECT_EQ(x509::to_pem(cert), std::string(again.begin(), again.end()));
+    // openssl prints the serial's value: a random serial whose top bit is set carries a 00 sign
+    // octet in its encoding, which our text keeps and openssl's leaves out.
+    std::string value = cert.serial_hex();
+    if (value.size() > 2 && value.starts_with("00") && value[2] >= '8')
+      value.erase(0, 2);
     EXPECT_EQ(trimmed(openssl({"x509", "-in", dir / "c.pem", "-noout", "-serial"})),
-              "serial=" + cert.serial_hex());
+              "serial=" + value);
     EXPECT_EQ(trimmed(openssl({"x509", "-in", dir / "c.pem", "-noout", "-startdate"})),
               "notBefore=" + openssl_date(cert.not_before));
     EXPECT_EQ(trimmed(openssl({"x509", "-in", dir / "c.pem", "-noout", "-enddate"})),
