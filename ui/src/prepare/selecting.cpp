@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -55,6 +56,23 @@ std::optional<folvex_engine::Edit> delete_selected(PrepareView &view) {
   ed::Batch batch{fmt::format("Delete {} fields", names.size()), {}};
   for (const std::string &name : names) batch.edits.push_back(folvex_engine::Edit{ed::DeleteField{name}});
   return folvex_engine::Edit{std::move(batch)};
+}
+
+void take_new_field(PrepareView &view, std::span<const folvex_forms::Field> fields) {
+  const auto counted = std::exchange(view.awaiting_new, std::nullopt);
+  if (!counted) return;
+  if (fields.size() > *counted) {
+    view.clear();
+    view.primary = Target{fields.back().name, 0};
+    return;
+  }
+  if (!view.primary) return;
+  for (const auto &f : fields) {
+    if (f.name != view.primary->name || f.widgets.empty()) continue;
+    view.clear();
+    view.primary = Target{f.name, f.widgets.size() - 1};
+    return;
+  }
 }
 
 } // namespace folvex_ui::prepare

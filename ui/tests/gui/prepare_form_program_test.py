@@ -15,7 +15,8 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from folvex_control import ProgramDisplay, frames_drawn, theme_shots, wait_until  # noqa: E402
 
-DISPLAY = ProgramDisplay(tools=("qpdf",), corpus=("qpdf/minimal-1.pdf",))
+DISPLAY = ProgramDisplay(tools=("qpdf",),
+                         corpus=("qpdf/minimal-1.pdf", "qpdf/minimal-signed-restricted.pdf"))
 setUpModule, tearDownModule = DISPLAY.set_up, DISPLAY.tear_down
 SHOTS = os.environ.get("FOLVEX_SHOTS", "")
 
@@ -214,6 +215,31 @@ class PrepareForm(unittest.TestCase):
         c.call("ui.command", {"id": "file.save"})
         wait_until(lambda: not c.call("ui.state")["documents"][0]["dirty"], 30, "the save")
         self.assertEqual(saved_fields(self.path), {})
+
+    def test_a_document_whose_form_may_not_change_takes_no_field_and_selects_none(self):
+        c = self.c
+        path = os.path.join(self.folder, "restricted.pdf")
+        shutil.copyfile(DISPLAY.corpus("qpdf", "minimal-signed-restricted.pdf"), path)
+        c.call("ui.open", {"path": path})
+        # Half size: the whole page, its bottom edge too, on the screen.
+        c.call("ui.set", {"key": "zoom", "value": "50"})
+        frames_drawn(c, 3)
+        self.assertEqual(c.error("ui.command", {"id": "form.add.text"}),
+                         "form.add.text is disabled right now")
+        # The form's tools shown all the same: preparing, were the form allowed to change.
+        c.call("ui.set", {"key": "tool", "value": "form"})
+        frames_drawn(c, 3)
+        page = Page(c)
+        # Its signature widget is an empty rectangle at the page's bottom-left corner: a marquee
+        # over the corner would touch it.
+        c.call("ui.drag", {"from": page.at(40, 40), "to": page.at(1, 1), "steps": 8})
+        frames_drawn(c, 3)
+        c.call("ui.key", {"key": "Delete"})
+        frames_drawn(c, 5)
+        self.assertNotIn("Delete field", c.call("ui.state")["notice"] or "")
+        restricted = [d for d in c.call("ui.state")["documents"] if d.get("path", "").endswith(
+            "restricted.pdf")] or c.call("ui.state")["documents"][-1:]
+        self.assertFalse(restricted[0]["dirty"])
 
 
 if __name__ == "__main__":

@@ -97,4 +97,32 @@ TEST(PrepareSelection, APrimaryChosenForADragKeepsTheOthersSelected) {
   EXPECT_EQ(v.names(), (std::vector<std::string>{"b", "a", "c"}));
 }
 
+folvex_forms::Field field_of(std::string name, std::size_t widgets) {
+  folvex_forms::Field f;
+  f.name = std::move(name);
+  f.widgets.resize(widgets);
+  return f;
+}
+
+TEST(PrepareNewField, TheAddedFieldOrTheJoinedGroupsLastWidgetIsSelected) {
+  const std::vector<folvex_forms::Field> fields{field_of("Group1", 3), field_of("Text1", 1)};
+  pr::PrepareView v;
+  v.select({"Group1", 0}, false);
+  v.select({"other", 0}, true);
+  v.awaiting_new = 1;  // one field before: the last one is new
+  pr::take_new_field(v, fields);
+  EXPECT_EQ(v.primary, (pr::Target{"Text1", 0}));
+  EXPECT_TRUE(v.further.empty());
+  EXPECT_FALSE(v.awaiting_new);
+  // As many fields as before: a radio button joined the primary's group.
+  v.select({"Group1", 0}, false);
+  v.awaiting_new = 2;
+  pr::take_new_field(v, fields);
+  EXPECT_EQ(v.primary, (pr::Target{"Group1", 2}));
+  // Nothing waiting (a refused add cleared it): an edit leaves the selection alone.
+  v.select({"Text1", 0}, false);
+  pr::take_new_field(v, fields);
+  EXPECT_EQ(v.primary, (pr::Target{"Text1", 0}));
+}
+
 }  // namespace

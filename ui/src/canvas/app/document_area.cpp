@@ -381,7 +381,10 @@ void document_area(FolvexApp& app, std::size_t index, w::Frame& frame, TextureMa
   carry_out_body(app, view, interactive ? body.link_action : std::nullopt,
                  std::move(body.comment_edit), keys);
   // One field a tool: selection comes back for placing and sizing it.
-  if (body.field_added) app.page_tool = PageTool::plain(PageTool::Kind::Select);
+  if (body.field_added) {
+    app.page_tool = PageTool::plain(PageTool::Kind::Select);
+    view.prepare.awaiting_new = form_fields.size();
+  }
   carry_out_form(app, view, form_fields);
   quick_bar_column(app, frame, canvas, tokens);
 

@@ -31,6 +31,8 @@ struct PrepareView {
   std::optional<Target> primary;
   std::vector<Target> further;
   std::optional<Drag> drag;
+  // The number of fields when an "Add field" was queued, until it has been carried out.
+  std::optional<std::size_t> awaiting_new;
   // The selection as a marquee found it (primary first), put back when it is cancelled.
   std::optional<std::vector<Target>> before_marquee;
   // Set by a cancelled gesture: the pointer is left alone until every button is up.

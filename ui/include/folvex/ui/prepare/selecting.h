@@ -2,6 +2,9 @@
 // Selected widgets handled without a tool: the corner a press grabs, a rectangle after a move
 // or a resize, a marquee given up, and deleting the selected fields.
 #include <optional>
+#include <span>
+
+#include "folvex/forms/field.h"
 
 #include "folvex/engine/edit.h"
 #include "folvex/ui/canvas/page_xform.h"
@@ -29,5 +32,10 @@ void cancel_marquee(PrepareView &view);
 // Empties the selection and deletes its fields, whole: "Delete field" for one, a batch
 // "Delete {n} fields" for more; none with nothing selected.
 std::optional<folvex_engine::Edit> delete_selected(PrepareView &view);
+
+// After a queued "Add field" was carried out: the new field (the last of more fields than were
+// counted) becomes the selection, or the primary's last widget when a radio button joined its
+// group. Nothing without a count waiting.
+void take_new_field(PrepareView &view, std::span<const folvex_forms::Field> fields);
 
 } // namespace folvex_ui::prepare
