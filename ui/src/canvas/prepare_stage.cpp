@@ -55,11 +55,10 @@ Rect marquee_rect(const prepare::Drag& d) {
 }
 
 // The selection a marquee makes: the saved one when adding, then every widget it touches.
-void apply_marquee(prepare::PrepareView& view, const std::vector<PlacedWidget>& widgets,
-                   bool extend) {
+void apply_marquee(prepare::PrepareView& view, const std::vector<PlacedWidget>& widgets) {
   const Rect m = marquee_rect(*view.drag);
   view.clear();
-  if (extend && view.before_marquee)
+  if (view.drag->adds && view.before_marquee)
     for (const auto& t : *view.before_marquee) view.add(t);
   for (const auto& w : widgets)
     if (touches(w.screen, m)) view.add(w.target);
@@ -125,6 +124,7 @@ void prepare_stage(DocView& view, forms_ui::Fields fields,
       if (pv.primary) saved.push_back(*pv.primary);
       saved.insert(saved.end(), pv.further.begin(), pv.further.end());
       pv.before_marquee = std::move(saved);
+      d.adds = extend;
     }
     pv.drag = d;
   }
@@ -133,7 +133,7 @@ void prepare_stage(DocView& view, forms_ui::Fields fields,
     pv.drag->now_x = in.pointer->x;
     pv.drag->now_y = in.pointer->y;
   }
-  if (pv.drag->kind == Kind::Marquee) apply_marquee(pv, widgets, extend);
+  if (pv.drag->kind == Kind::Marquee) apply_marquee(pv, widgets);
   if (in.dragged) return;
   const prepare::Drag done = *std::exchange(pv.drag, std::nullopt);
   pv.before_marquee.reset();

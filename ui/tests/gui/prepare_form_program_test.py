@@ -216,6 +216,49 @@ class PrepareForm(unittest.TestCase):
         wait_until(lambda: not c.call("ui.state")["documents"][0]["dirty"], 30, "the save")
         self.assertEqual(saved_fields(self.path), {})
 
+    def undone(self, label):
+        """Undoes the last edit, which is one step of that label."""
+        c = self.c
+        frames_drawn(c, 3)
+        c.call("ui.command", {"id": "edit.undo"})
+        wait_until(lambda: c.call("ui.state")["notice"] == f"Undid {label}", 30, label)
+        frames_drawn(c, 3)
+
+    def test_marquees_select_what_they_touch_and_shift_adds(self):
+        c = self.c
+        tops = (700, 650, 600)  # three text fields, 144 x 22, their left edges at 100
+        for top in tops:
+            page = self.choose("text")
+            x, y = page.at(100, top)
+            c.call("ui.click", {"x": x, "y": y})
+            self.added()
+        page = Page(c)
+
+        def click(x, y):
+            c.call("ui.click", dict(zip(("x", "y"), page.at(x, y))))
+            frames_drawn(c, 3)
+
+        # A marquee touching all three; their shared properties; Delete is one step.
+        c.call("ui.drag", {"from": page.at(80, 720), "to": page.at(120, 590), "steps": 8})
+        frames_drawn(c, 3)
+        c.call("ui.command", {"id": "form.field.properties"})
+        wait_until(lambda: c.call("ui.state")["dialog"] == "BulkFieldProps", 30, "the shared dialog")
+        c.call("ui.key", {"key": "Escape"})
+        wait_until(lambda: c.call("ui.state")["dialog"] is None, 30, "the dialog to close")
+        c.call("ui.key", {"key": "Delete"})
+        self.undone("Delete 3 fields")
+        # One selected, a Shift-marquee over another adds it.
+        click(110, 690)
+        c.call("ui.drag", {"from": page.at(80, 660), "to": page.at(120, 640), "steps": 8,
+                           "modifiers": ["shift"]})
+        frames_drawn(c, 3)
+        c.call("ui.key", {"key": "Delete"})
+        self.undone("Delete 2 fields")
+        # One field's own properties.
+        click(110, 640)
+        c.call("ui.command", {"id": "form.field.properties"})
+        wait_until(lambda: c.call("ui.state")["dialog"] == "FieldProps", 30, "the field's dialog")
+
     def test_a_document_whose_form_may_not_change_takes_no_field_and_selects_none(self):
         c = self.c
         path = os.path.join(self.folder, "restricted.pdf")

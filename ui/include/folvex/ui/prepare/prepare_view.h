@@ -25,6 +25,7 @@ struct Drag {
   std::size_t page = 0;
   float start_x = 0, start_y = 0, now_x = 0, now_y = 0;
   bool moves_left = false, moves_top = false;
+  bool adds = false;  // a marquee begun with Shift or Command keeps the selection it found
 };
 
 struct PrepareView {
