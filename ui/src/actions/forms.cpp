@@ -10,7 +10,6 @@ namespace folvex_ui::actions {
 namespace forms_actions {
 
 namespace ed = folvex_engine::edits;
-using prepare::FieldTool;
 
 void detect_fields(FolvexApp& app) { app.detect_fields(); }
 
@@ -49,15 +48,8 @@ void tab_order(FolvexApp& app, Call& call) {
   edit(app, ed::SetTabOrder{std::move(pages), order});
 }
 
-std::string_view field_label(FieldTool tool) {
-  static constexpr std::array<std::string_view, 9> labels = {
-      "Text field", "Checkbox",   "Radio button", "Drop-down list",   "List box",
-      "Button",     "Date field", "Digital signature", "Image field"};
-  return labels[static_cast<std::size_t>(tool)];
-}
-
 void add_field(FolvexApp& app, Call& call) {
-  const auto tool = prepare::field_tool_from_command(call.id);
+  const auto tool = prepare::from_command(call.id);
   if (!tool) return;
   PageTool chosen = PageTool::plain(PageTool::Kind::AddField);
   chosen.field = *tool;
@@ -65,12 +57,17 @@ void add_field(FolvexApp& app, Call& call) {
   tool_section(app, "form");
   // The field focus goes; what was typed into it is kept as an edit rather than lost.
   if (app.active() && app.active()->form.focus) app.commit_form_typing();
-  const std::string what = i18n::in_sentence(i18n::t(field_label(*tool)));
+  const std::string what = i18n::in_sentence(i18n::t(prepare::label(*tool)));
   app.notify_fmt("Click on the page to add a {tool}, or drag to set its size", {{"tool", what}});
 }
 
+void field_properties(FolvexApp& app, Call&) {
+  if (!app.active() || !app.active()->prepare.primary) return;
+  const prepare::Target entry = *app.active()->prepare.primary;
+  app.open_field_props(entry);
+}
+
 constexpr Row rows[] = {
-    // Field properties arrive with the field tools.
     {"form.import_data", import_data},
     {"form.export_data", export_data},
     {"form.merge_data", merge_data},
@@ -81,7 +78,7 @@ constexpr Row rows[] = {
     {"form.tab_order.row", tab_order},
     {"form.tab_order.column", tab_order},
     {"form.tab_order.structure", tab_order},
-    {"form.field.properties", unavailable},
+    {"form.field.properties", field_properties},
     {"form.add.text", add_field},
     {"form.add.checkbox", add_field},
     {"form.add.radio", add_field},

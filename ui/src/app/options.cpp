@@ -171,7 +171,7 @@ std::expected<PageTool, std::string> quick_tool(std::string_view v, std::size_t 
     return tool;
   }
   if (v.starts_with("field-")) {
-    const auto f = prepare::field_tool_from_command(fmt::format("form.add.{}", v.substr(6)));
+    const auto f = prepare::from_command(fmt::format("form.add.{}", v.substr(6)));
     if (!f) return unknown();
     tool.kind = K::AddField;
     tool.field = *f;

@@ -36,16 +36,6 @@ std::optional<FillTool> fill_tool_from_command(std::string_view id) {
 }
 }  // namespace fill_sign
 
-namespace prepare {
-std::optional<FieldTool> field_tool_from_command(std::string_view id) {
-  constexpr std::array<std::string_view, 9> names = {"text",   "checkbox",  "radio",
-                                                     "combo",  "list",      "button",
-                                                     "date",   "signature", "image"};
-  const auto i = index_of(names, id, "form.add.");
-  return i ? std::optional(static_cast<FieldTool>(*i)) : std::nullopt;
-}
-}  // namespace prepare
-
 namespace {
 constexpr std::array<std::string_view, standard_stamp_count> STAMPS = {
     "Approved",    "Completed",          "Confidential", "Draft",       "Final",

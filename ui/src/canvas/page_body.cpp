@@ -17,6 +17,8 @@
 #include "folvex/ui/look/theme.h"
 #include "area_tools.h"
 #include "comment_stage.h"
+#include "field_tool_stage.h"
+#include "prepare_stage.h"
 #include "paint_basics.h"
 
 namespace folvex_ui::canvas {
@@ -408,6 +410,26 @@ PageBodyResult page_body(PageBodyCx& cx, w::Frame& frame, Rect visible) {
     }
     // A form widget takes a click before the comment layer, unless a comment lies under it.
     bool form_claimed = false;
+    // A field tool takes every gesture on the pages.
+    if (!cx.disabled && cx.field_tool) {
+      std::optional<folvex_engine::Edit> added;
+      field_tool_stage(view, *cx.field_tool, cx.form.fields, cx.summary, p, xf, pointer, stage,
+                       added);
+      if (added) {
+        out.comment_edit = std::move(added);
+        out.field_added = true;
+      }
+      form_claimed = true;
+    }
+    // Preparing a form, the widgets take every gesture on the pages.
+    if (!cx.disabled && cx.preparing) {
+      PrepareStageOut prepared;
+      prepare_stage(view, cx.form.fields, cx.summary, p, xf, pointer, cx.extend_selection, stage,
+                    prepared);
+      if (prepared.edit) out.comment_edit = std::move(prepared.edit);
+      if (prepared.open) out.open_field = std::move(prepared.open);
+      form_claimed = true;
+    }
     if (!cx.disabled && cx.form_clicks && !(pointer.pointer && comment_cx.page.hit(*pointer.pointer))) {
       std::optional<folvex_engine::Edit> form_edit;
       form_claimed = form_click_stage(view, cx.form, cx.summary, p, xf, pointer, stage, form_edit);
@@ -422,6 +444,7 @@ PageBodyResult page_body(PageBodyCx& cx, w::Frame& frame, Rect visible) {
     if (comment_out.edit) out.comment_edit = std::move(comment_out.edit);
     if (view.highlight_fields) paint_fields(dl, cx.summary, p, xf);
     if (cx.form_outlines) paint_form_state(dl, view, cx.form, cx.summary, p, xf, pointer);
+    if (cx.preparing || cx.field_tool) paint_prepare(dl, view, cx.form.fields, cx.summary, p, xf);
     paint_compare_marks(dl, view, cx.summary, p, xf);
     paint_rect_mark(dl, view, cx.summary, p, xf);
     comment_cx.queued = out.comment_edit ? &*out.comment_edit : cx.queued;
@@ -440,6 +463,7 @@ PageBodyResult page_body(PageBodyCx& cx, w::Frame& frame, Rect visible) {
       if (stage.cursor != PageCursor::Unset) cursor = stage.cursor;
     }
     if (outline) paint_area_outline(dl, *outline);
+    paint_field_drawing(dl, view, p);
     if (tool.area == AreaTool::Corners && view.camera && view.camera->page == p)
       paint_corners(dl, *view.camera, xf);
   }

@@ -7,6 +7,8 @@
 #include "folvex/engine/edit.h"
 #include "folvex/ui/canvas/page_paint.h"
 #include "folvex/ui/comments/page_cx.h"
+#include "folvex/ui/prepare/field_tool.h"
+#include "folvex/ui/prepare/prepare_view.h"
 #include "form_stage.h"
 #include "page_pointer.h"
 
@@ -47,6 +49,11 @@ struct PageBodyCx {
   FormStageCx form;
   bool form_clicks = false;
   bool form_outlines = false;
+  // The field tool in use, when fields may be added; preparing a form without a tool, and
+  // Shift or Command held to add to its selection.
+  std::optional<prepare::FieldTool> field_tool;
+  bool preparing = false;
+  bool extend_selection = false;
 };
 
 struct PageBodyResult {
@@ -56,6 +63,8 @@ struct PageBodyResult {
   std::optional<folvex_render::inspect::LinkTarget> link_action;
   std::optional<folvex_engine::Edit> comment_edit;  // replaces the queued edit
   bool context_click = false;  // a secondary click on the area: the context menu opens
+  bool field_added = false;    // comment_edit adds a field: the tool has done its work
+  std::optional<prepare::Target> open_field;  // a double-clicked widget's properties
 };
 
 // The page area's report of this frame, read from the toolkit right after the area's item.

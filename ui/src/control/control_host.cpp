@@ -56,8 +56,6 @@ std::string quick_tool(const PageTool& tool) {
                                                                "calibrate"};
   static constexpr std::array<std::string_view, 8> fills = {
       "text", "check", "cross", "dot", "line", "date", "signature", "initials"};
-  static constexpr std::array<std::string_view, 9> fields = {
-      "text", "checkbox", "radio", "combo", "list", "button", "date", "signature", "image"};
   switch (tool.kind) {
     case K::Select: return "select";
     case K::Hand: return "hand";
@@ -67,7 +65,7 @@ std::string quick_tool(const PageTool& tool) {
     case K::Crop: return "crop";
     case K::EnhanceCamera: return "enhance-camera";
     case K::FillSign: return fmt::format("fill-{}", fills[static_cast<std::size_t>(tool.fill)]);
-    case K::AddField: return fmt::format("field-{}", fields[static_cast<std::size_t>(tool.field)]);
+    case K::AddField: return fmt::format("field-{}", strip(prepare::command_of(tool.field), "form.add."));
     case K::Redact: return "redact";
     case K::AddText: return "add-text";
     case K::EditText: return "edit-text";

@@ -10,6 +10,7 @@
 #include "folvex/ui/canvas/doc_view.h"
 #include "folvex/ui/forms_ui/filling.h"
 #include "folvex/ui/i18n/i18n.h"
+#include "folvex/ui/prepare/selecting.h"
 
 namespace folvex_ui {
 
@@ -81,9 +82,16 @@ bool FolvexApp::apply_queued_edit(std::size_t index) {
   // Queued edits belong to their view: the view is made active for the edit's own refresh.
   const auto before = active_view;
   active_view = index;
+  const bool adds_field = std::holds_alternative<ed::AddField>(queued.edit.value);
   const bool applied = apply_edit(std::move(queued.edit));
   if (before && *before < views.size() && !applied) active_view = before;
   canvas::DocView& view = views[index];
+  // The new field becomes the selection; a refused one leaves the selection as it was, and a
+  // later edit must not take the count for its own.
+  if (adds_field && !applied) view.prepare.awaiting_new.reset();
+  if (adds_field && applied)
+    if (const auto* record = session.find(view.doc))
+      prepare::take_new_field(view.prepare, forms_ui::fields_of(view.form, *record));
   if (!applied) {
     // The typing comes back into the editor, which takes the keyboard again.
     if (focus_before) {

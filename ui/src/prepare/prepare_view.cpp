@@ -44,4 +44,22 @@ void PrepareView::select(const Target &target, bool extend) {
   further.push_back(target);
 }
 
+void PrepareView::add(const Target &target) {
+  if (selected(target)) return;
+  if (!primary) primary = target;
+  else further.push_back(target);
+}
+
+void PrepareView::make_primary(const Target &target) {
+  if (primary == target) return;
+  if (const auto it = std::ranges::find(further, target); it != further.end()) further.erase(it);
+  if (primary) further.insert(further.begin(), *primary);
+  primary = target;
+}
+
+void PrepareView::clear() {
+  primary.reset();
+  further.clear();
+}
+
 } // namespace folvex_ui::prepare

@@ -11,6 +11,9 @@
 namespace folvex_engine {
 struct Document;
 }
+namespace folvex_platform::window {
+class Frame;
+}
 namespace folvex_ui {
 class FolvexApp;
 struct PageTool;
@@ -22,6 +25,10 @@ NoticeInputs notice_inputs(const folvex_engine::Document& doc, const DocView& vi
 void carry_out_notice(FolvexApp& app, DocView& view, NoticeAction action);
 
 StageTool stage_tool(const PageTool& tool, bool preparing);
+
+// The keys of form preparation, while no text field has the keyboard: Escape gives up a
+// marquee or clears the selection, Delete and Backspace delete the selected fields.
+void prepare_keys(FolvexApp& app, DocView& view, folvex_platform::window::Frame& frame);
 
 // Text marked for markup or redaction, with the tool that marked it: a frame that also reset
 // the tool must not turn a highlight into redaction marks.

@@ -289,6 +289,12 @@ void document_area(FolvexApp& app, std::size_t index, w::Frame& frame, TextureMa
     cx.form.permitted = filling_may_happen(*doc);
     cx.form_outlines = !app.is_preparing();
     cx.form_clicks = cx.form_outlines && app.page_tool.kind == PageTool::Kind::Select;
+    // Adding a field changes the form: the gate of comments and form fields.
+    if (app.page_tool.kind == PageTool::Kind::AddField && comments_may_change(*doc))
+      cx.field_tool = app.page_tool.field;
+    cx.preparing = app.is_preparing() && app.page_tool.kind == PageTool::Kind::Select &&
+                   comments_may_change(*doc);
+    cx.extend_selection = io.KeyShift || io.KeyCtrl;
     body = page_body(cx, frame, visible);
   }
   ImGui::EndChild();
@@ -359,6 +365,9 @@ void document_area(FolvexApp& app, std::size_t index, w::Frame& frame, TextureMa
     if (form_out.edit) body.comment_edit = std::move(form_out.edit);
     if (form_out.go_to_page) view.go_to_page(*form_out.go_to_page);
   }
+  if (interactive && app.is_preparing() && !io.WantTextInput)
+    prepare_keys(app, view, frame);
+  if (body.open_field) app.open_field_props(*body.open_field);
   page_context_menu(app, view, frame, interactive && body.context_click);
   SelectionKeys keys;
   keys.text_focus = io.WantTextInput;
@@ -371,6 +380,11 @@ void document_area(FolvexApp& app, std::size_t index, w::Frame& frame, TextureMa
                     });
   carry_out_body(app, view, interactive ? body.link_action : std::nullopt,
                  std::move(body.comment_edit), keys);
+  // One field a tool: selection comes back for placing and sizing it.
+  if (body.field_added) {
+    app.page_tool = PageTool::plain(PageTool::Kind::Select);
+    view.prepare.awaiting_new = form_fields.size();
+  }
   carry_out_form(app, view, form_fields);
   quick_bar_column(app, frame, canvas, tokens);
 

@@ -1,6 +1,6 @@
 #pragma once
 // The tools the page canvas routes pointer input by: names of the measure, Fill & Sign and
-// form-field tools and of the standard stamps, read from command ids and option values (the
+// form-field tools (prepare/field_tool.h) and of the standard stamps, read from command ids and option values (the
 // comment tools and their preferences are in comments/).
 #include <array>
 #include <cstddef>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "folvex/ui/comments/prefs.h"
+#include "folvex/ui/prepare/field_tool.h"
 
 namespace folvex_ui {
 
@@ -24,14 +25,6 @@ enum class FillTool : std::uint8_t { Text, Check, Cross, Dot, Line, Date, Signat
 // The tool named by "sign.fill." and its name, or none.
 std::optional<FillTool> fill_tool_from_command(std::string_view id);
 }  // namespace fill_sign
-
-namespace prepare {
-enum class FieldTool : std::uint8_t {
-  Text, Checkbox, Radio, Combo, List, Button, Date, Signature, Image,
-};
-// The tool named by "form.add." and its name, or none.
-std::optional<FieldTool> field_tool_from_command(std::string_view id);
-}  // namespace prepare
 
 // The 22 standard stamps in their fixed order.
 enum class StandardStamp : std::uint8_t {

@@ -1,0 +1,42 @@
+// Screen to page geometry for the field tools.
+#include "folvex/ui/prepare/page_input.h"
+
+#include <algorithm>
+
+#include "folvex/render/inspect/inspect.h"
+
+namespace folvex_ui::prepare {
+
+std::array<double, 2> to_user(const canvas::PageXform &xf, const Pages &pages, std::uint64_t page,
+                              canvas::Vec2 point) {
+  // The crop tool maps its pointer the same way: one mapping for every tool.
+  const auto p = crop::to_user(xf, pages, page, point);
+  return {p.x, p.y};
+}
+
+UserRect user_rect(const canvas::PageXform &xf, const Pages &pages, std::uint64_t page,
+                   const canvas::Rect &screen) {
+  const auto a = to_user(xf, pages, page, {screen.x0, screen.y0});
+  const auto b = to_user(xf, pages, page, {screen.x1, screen.y1});
+  return {std::min(a[0], b[0]), std::min(a[1], b[1]), std::max(a[0], b[0]),
+          std::max(a[1], b[1])};
+}
+
+UserRect click_rect(FieldTool tool, std::array<double, 2> top_left) {
+  const FieldSize size = default_size(tool);
+  return {top_left[0], top_left[1] - size.height, top_left[0] + size.width, top_left[1]};
+}
+
+UserRect drawn_rect(FieldTool tool, const canvas::PageXform &xf, const Pages &pages,
+                    std::uint64_t page, canvas::Vec2 start, canvas::Vec2 now) {
+  const canvas::Rect &r = xf.rect;
+  const canvas::Rect clipped{std::clamp(std::min(start.x, now.x), r.x0, r.x1),
+                             std::clamp(std::min(start.y, now.y), r.y0, r.y1),
+                             std::clamp(std::max(start.x, now.x), r.x0, r.x1),
+                             std::clamp(std::max(start.y, now.y), r.y0, r.y1)};
+  if (clipped.width() < min_drawn_side || clipped.height() < min_drawn_side)
+    return click_rect(tool, to_user(xf, pages, page, start));
+  return user_rect(xf, pages, page, clipped);
+}
+
+} // namespace folvex_ui::prepare
