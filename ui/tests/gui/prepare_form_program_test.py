@@ -1,9 +1,10 @@
 """Adding form fields with the nine field tools in the real program under a private Xvfb, on a
 copy of a one-page file without a form: each tool's command chooses it, a click adds a field of
 the tool's default size with its top-left corner at the click and gives the selection back, a
-drag sets the rectangle (one too thin to be meant gives the default size). The saved file is
-read back by qpdf (--check, the form's fields, their widgets' rectangles). Screenshots of the
-page with its new fields are kept in both themes (FOLVEX_SHOTS)."""
+drag sets the rectangle (one too thin to be meant gives the default size). Selected widgets are
+moved, resized, deleted and arranged from the page's context menu. The saved file is read back
+by qpdf (--check, the form's fields, their widgets' rectangles). Screenshots of the page with its
+new fields and of the context menu are kept in both themes (FOLVEX_SHOTS)."""
 import json
 import os
 import shutil
@@ -13,7 +14,8 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from folvex_control import ProgramDisplay, frames_drawn, theme_shots, wait_until  # noqa: E402
+from folvex_control import (ProgramDisplay, frames_drawn, theme_shots, wait_for_one,  # noqa: E402
+                            wait_until)
 
 DISPLAY = ProgramDisplay(tools=("qpdf",),
                          corpus=("qpdf/minimal-1.pdf", "qpdf/minimal-signed-restricted.pdf"))
@@ -216,6 +218,78 @@ class PrepareForm(unittest.TestCase):
         wait_until(lambda: not c.call("ui.state")["documents"][0]["dirty"], 30, "the save")
         self.assertEqual(saved_fields(self.path), {})
 
+    def saved_rects(self):
+        """Saves the file; each field's widget rectangle by full name as qpdf reads it."""
+        c = self.c
+        c.call("ui.command", {"id": "file.save"})
+        wait_until(lambda: not c.call("ui.state")["documents"][0]["dirty"], 30, "the save")
+        return {name: rect for name, (_, _, rect) in saved_fields(self.path).items()}
+
+    def assert_rects(self, got, want):
+        self.assertEqual(set(got), set(want))
+        for name, rect in want.items():
+            for a, b in zip(got[name], rect):
+                self.assertAlmostEqual(a, b, delta=0.01, msg=(name, got[name], rect))
+
+    def test_the_context_menu_arranges_the_selected_widgets_in_one_step_each(self):
+        c = self.c
+        # A text field (the reference, 144 x 22), a check box (14 x 14) and a button (72 x 22).
+        for tool, top_left in (("text", (100, 700)), ("checkbox", (300, 650)),
+                               ("button", (400, 600))):
+            page = self.choose(tool)
+            c.call("ui.click", dict(zip(("x", "y"), page.at(*top_left))))
+            self.added()
+        before = self.saved_rects()
+        self.assertEqual(len(before), 3, before)
+        ref, box, button = sorted(before, key=lambda n: before[n][0])
+        page = Page(c)
+        r = before[ref]
+        inside_ref = page.at(r[0] + 20, r[3] - 8)
+        # The reference first, then the others added by Shift-marquees over each.
+        c.call("ui.click", dict(zip(("x", "y"), inside_ref)))
+        for name in (box, button):
+            x0, y0, x1, y1 = before[name]
+            c.call("ui.drag", {"from": page.at(x0 - 10, y1 + 10), "to": page.at(x0 + 5, y1 - 5),
+                               "steps": 8, "modifiers": ["shift"]})
+        frames_drawn(c, 3)
+
+        def menu(submenu, entry, shots=None):
+            c.call("ui.click", dict(zip(("x", "y"), inside_ref)) | {"button": "right"})
+            c.click_widget(submenu)
+            wait_for_one(c, entry, "MenuItem")
+            if shots:
+                theme_shots(c, SHOTS, shots)
+            c.click_widget(entry, "MenuItem")
+
+        # Distribute: sorted left to right, the ends stay and the gap between is equal.
+        menu("Distribute", "Horizontally", "prepare-menu")
+        self.undoes("Distribute fields")
+        b = before
+        gap = (b[button][2] - b[ref][0] - sum(r[2] - r[0] for r in b.values())) / 2
+        spread = dict(b)
+        x0 = b[ref][2] + gap
+        spread[box] = [x0, b[box][1], x0 + b[box][2] - b[box][0], b[box][3]]
+        self.assert_rects(self.saved_rects(), spread)
+        # Align Left: every other widget's left edge at the reference's, its size kept.
+        menu("Align", "Left")
+        self.undoes("Align fields")
+        left = dict(spread)
+        for name in (box, button):
+            x0, y0, x1, y1 = spread[name]
+            left[name] = [b[ref][0], y0, b[ref][0] + x1 - x0, y1]
+        self.assert_rects(self.saved_rects(), left)
+        # Both sizes: the left and top edges stay.
+        menu("Set Fields to Same Size", "Both")
+        self.undoes("Match field sizes")
+        sized = dict(left)
+        w, h = b[ref][2] - b[ref][0], b[ref][3] - b[ref][1]
+        for name in (box, button):
+            x0, y0, x1, y1 = left[name]
+            sized[name] = [x0, y1 - h, x0 + w, y1]
+        self.assert_rects(self.saved_rects(), sized)
+        r = subprocess.run(["qpdf", "--check", self.path], capture_output=True, text=True)
+        self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
+
     def undone(self, label):
         """Undoes the last edit, which is one step of that label."""
         c = self.c
@@ -280,6 +354,13 @@ class PrepareForm(unittest.TestCase):
         c.call("ui.key", {"key": "Delete"})
         frames_drawn(c, 5)
         self.assertNotIn("Delete field", c.call("ui.state")["notice"] or "")
+        # A right click on the widget opens the page's own menu, without the form's entries.
+        c.call("ui.click", dict(zip(("x", "y"), page.at(2, 2))) | {"button": "right"})
+        wait_for_one(c, "Comments panel", "MenuItem")
+        for entry in ("Align", "Distribute", "Set Fields to Same Size", "Duplicate\u2026",
+                      "Delete selected fields"):
+            self.assertEqual(c.find(entry), [], entry)
+        c.call("ui.key", {"key": "Escape"})
         restricted = [d for d in c.call("ui.state")["documents"] if d.get("path", "").endswith(
             "restricted.pdf")] or c.call("ui.state")["documents"][-1:]
         self.assertFalse(restricted[0]["dirty"])

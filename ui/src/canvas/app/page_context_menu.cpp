@@ -1,5 +1,6 @@
-// The pages' context menu and what its request does: the comment entries of the selected
-// comment, or adding a sticky note at the clicked spot and the Comments panel.
+// The pages' context menu and what its request does: the selected fields' entries while a form
+// is prepared, the comment entries of the selected comment, or adding a sticky note at the
+// clicked spot and the Comments panel.
 #include "canvas/app/page_context_menu.h"
 
 #include <imgui.h>
@@ -13,6 +14,7 @@
 #include "folvex/ui/comments/context_menu.h"
 #include "folvex/ui/look/theme.h"
 #include "canvas/app/area_results.h"
+#include "canvas/app/field_context_menu.h"
 
 namespace folvex_ui::canvas {
 
@@ -39,15 +41,18 @@ bool page_context_menu_open() { return ImGui::IsPopupOpen(page_menu_id); }
 
 void page_context_menu(FolvexApp& app, DocView& view, folvex_platform::window::Frame& frame,
                        bool opened) {
-  // With fields selected in form preparation the click belongs to the fields' own menu.
-  if (opened && !(app.is_preparing() && view.prepare.primary)) ImGui::OpenPopup(page_menu_id);
+  if (opened) ImGui::OpenPopup(page_menu_id);
   ImGui::SetNextWindowSizeConstraints(ImVec2(page_menu_min_width, 0), ImVec2(FLT_MAX, FLT_MAX));
   if (!ImGui::BeginPopup(page_menu_id)) return;
   theme::paint_window_shadow(theme::ShadowKind::Popup);
   std::optional<comments::CanvasAction> action;
   if (const auto* doc = app.session.find(view.doc)) {
-    comments::context_menu(frame, view.comments, doc->info.annotations, app.comment_prefs,
-                           comments_may_change(*doc), action);
+    // The form entries hide the comment ones while fields are selected.
+    if (app.is_preparing() && view.prepare.primary)
+      field_context_menu(app, view, frame, *doc);
+    else
+      comments::context_menu(frame, view.comments, doc->info.annotations, app.comment_prefs,
+                             comments_may_change(*doc), action);
   } else {
     ImGui::CloseCurrentPopup();
   }
