@@ -289,6 +289,17 @@ class PrepareForm(unittest.TestCase):
         self.assert_rects(self.saved_rects(), sized)
         r = subprocess.run(["qpdf", "--check", self.path], capture_output=True, text=True)
         self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
+        # The rest of the menu: the shared properties, duplicating the primary field, deleting.
+        for entry, dialog in (("Properties\u2026", "BulkFieldProps"),
+                              ("Duplicate\u2026", "DuplicateField")):
+            c.call("ui.click", dict(zip(("x", "y"), inside_ref)) | {"button": "right"})
+            c.click_widget(entry, "MenuItem")
+            wait_until(lambda: c.call("ui.state")["dialog"] == dialog, 30, dialog)
+            c.call("ui.key", {"key": "Escape"})
+            wait_until(lambda: c.call("ui.state")["dialog"] is None, 30, "the dialog to close")
+        c.call("ui.click", dict(zip(("x", "y"), inside_ref)) | {"button": "right"})
+        c.click_widget("Delete selected fields", "MenuItem")
+        self.undoes("Delete 3 fields")
 
     def undone(self, label):
         """Undoes the last edit, which is one step of that label."""
