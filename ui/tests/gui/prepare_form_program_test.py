@@ -247,6 +247,13 @@ class PrepareForm(unittest.TestCase):
         inside_ref = page.at(r[0] + 20, r[3] - 8)
         # The reference first, then the others added by Shift-marquees over each.
         c.call("ui.click", dict(zip(("x", "y"), inside_ref)))
+        # One selected: nothing to arrange against, so only its own entries.
+        c.call("ui.click", dict(zip(("x", "y"), inside_ref)) | {"button": "right"})
+        wait_for_one(c, "Delete", "MenuItem")
+        self.assertEqual([w["label"] for w in c.widgets(limit=100000, role="MenuItem")],
+                         ["Properties\u2026", "Duplicate\u2026", "Delete"])
+        c.call("ui.key", {"key": "Escape"})
+        wait_until(lambda: not c.find("Delete", "MenuItem"), 30, "the menu to close")
         for name in (box, button):
             x0, y0, x1, y1 = before[name]
             c.call("ui.drag", {"from": page.at(x0 - 10, y1 + 10), "to": page.at(x0 + 5, y1 - 5),

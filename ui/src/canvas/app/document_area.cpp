@@ -365,7 +365,8 @@ void document_area(FolvexApp& app, std::size_t index, w::Frame& frame, TextureMa
     if (form_out.edit) body.comment_edit = std::move(form_out.edit);
     if (form_out.go_to_page) view.go_to_page(*form_out.go_to_page);
   }
-  if (interactive && app.is_preparing() && !io.WantTextInput)
+  // Escape or Delete while the pages' menu is open belongs to the menu, not to the selection.
+  if (interactive && app.is_preparing() && !io.WantTextInput && !page_context_menu_had_keys())
     prepare_keys(app, view, frame);
   if (body.open_field) app.open_field_props(*body.open_field);
   page_context_menu(app, view, frame, interactive && body.context_click);

@@ -22,6 +22,10 @@ namespace {
 
 constexpr const char* page_menu_id = "page-context-menu";
 constexpr float page_menu_min_width = 200;
+// The menu (by its toolkit id: each document area has its own) that was open when the last frame
+// ended. The toolkit closes a menu on Escape before the frame's own key handling runs, so that
+// handling asks this instead. UI thread only, as the toolkit's own popup state is.
+ImGuiID page_menu_open_id = 0;
 
 void carry_out_page_menu(FolvexApp& app, DocView& view, comments::CanvasAction action) {
   using A = comments::CanvasAction;
@@ -39,10 +43,16 @@ void carry_out_page_menu(FolvexApp& app, DocView& view, comments::CanvasAction a
 
 bool page_context_menu_open() { return ImGui::IsPopupOpen(page_menu_id); }
 
+bool page_context_menu_had_keys() {
+  return page_menu_open_id == ImGui::GetID(page_menu_id) || page_context_menu_open();
+}
+
 void page_context_menu(FolvexApp& app, DocView& view, folvex_platform::window::Frame& frame,
                        bool opened) {
   if (opened) ImGui::OpenPopup(page_menu_id);
   ImGui::SetNextWindowSizeConstraints(ImVec2(page_menu_min_width, 0), ImVec2(FLT_MAX, FLT_MAX));
+  const ImGuiID menu_id = ImGui::GetID(page_menu_id);
+  if (page_menu_open_id == menu_id) page_menu_open_id = 0;
   if (!ImGui::BeginPopup(page_menu_id)) return;
   theme::paint_window_shadow(theme::ShadowKind::Popup);
   std::optional<comments::CanvasAction> action;
@@ -57,6 +67,7 @@ void page_context_menu(FolvexApp& app, DocView& view, folvex_platform::window::F
     ImGui::CloseCurrentPopup();
   }
   ImGui::EndPopup();
+  if (ImGui::IsPopupOpen(page_menu_id)) page_menu_open_id = menu_id;
   if (action) carry_out_page_menu(app, view, std::move(*action));
   if (const auto ref = std::exchange(view.comments.default_request, std::nullopt))
     app.make_comment_default(ref->first, ref->second);
