@@ -2,6 +2,7 @@
 // selection, and its words.
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 
 #include "folvex/engine/document.h"
@@ -99,7 +100,8 @@ void for_each_page_text(
   settings.parse.password = record.password.value_or("");
   settings.parse.page_updates = record.render.page_updates;
   std::shared_ptr<raster::Document> parsed = raster::parse(record.display_bytes, settings);
-  CancelWatch watch(page_text_limit(), watch_name);
+  const std::chrono::nanoseconds limit = page_text_limit();
+  CancelWatch watch(limit, watch_name);
   for (const std::size_t page : pages) {
     if (!parsed)
       break;
@@ -114,6 +116,7 @@ void for_each_page_text(
     request.scale = 1.0f;
     request.kind = raster::RenderKind::Text;
     watch.arm(&cancel);
+    const auto started = std::chrono::steady_clock::now();
     raster::RenderOutcome outcome;
     bool crashed = false;
     try {
@@ -122,13 +125,16 @@ void for_each_page_text(
       crashed = true;
     }
     watch.disarm();
+    // A page that took longer than the limit is over it, whether or not the watch's thread
+    // came round to cancelling it before it ended.
+    const bool over = std::chrono::steady_clock::now() - started >= limit;
     if (crashed) {
       // The parse may be left half-changed by the crash: start from the bytes again.
       parsed = raster::parse(record.display_bytes, settings);
       continue;
     }
     // A page cut short by the limit has only part of its text: it counts as failed.
-    if (cancel.load() || !outcome || !outcome->text)
+    if (cancel.load() || over || !outcome || !outcome->text)
       continue;
     each(page, *outcome->text);
   }
