@@ -7,6 +7,9 @@
                         (a native AFSimple_Calculate SUM), the 1,000 totals listed in /CO
   forms-text20000.pdf   1,000 pages with 20 text fields each, named Text1 to Text20000, so that
                         the next generated name must pass every one of them
+  forms-grid-2000.pdf   10 pages with 2,000 text fields each on a grid of 40 x 50 cells, every
+                        widget with a framed appearance showing its value (the form-preparation
+                        frame bench)
 
 Usage: python3 make_forms.py DIR
 """
@@ -33,7 +36,9 @@ def write_pdf(path, objects, root=1):
         f.write(b"trailer\n<< /Size %d /Root %d 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (size, root, pos))
 
 
-def many_pages(path, pages=1000, per_page=20, name=lambda p, k, i: b"p%d_f%d" % (p, k)):
+def pages_of_fields(pages, per_page, form_extra=b""):
+    """Catalog, page tree, /AcroForm and pages whose /Annots list the widgets numbered from the
+    returned first field number, per_page to a page in order."""
     objects = []
     first_page = 4
     first_field = first_page + pages
@@ -41,11 +46,16 @@ def many_pages(path, pages=1000, per_page=20, name=lambda p, k, i: b"p%d_f%d" % 
     fields = b" ".join(b"%d 0 R" % (first_field + i) for i in range(pages * per_page))
     objects.append((1, b"<< /Type /Catalog /Pages 2 0 R /AcroForm 3 0 R >>"))
     objects.append((2, b"<< /Type /Pages /Kids [%s] /Count %d >>" % (kids, pages)))
-    objects.append((3, b"<< /Fields [%s] /DA (/Helv 0 Tf 0 g) >>" % fields))
+    objects.append((3, b"<< /Fields [%s] /DA (/Helv 0 Tf 0 g)%s >>" % (fields, form_extra)))
     for p in range(pages):
         annots = b" ".join(b"%d 0 R" % (first_field + p * per_page + k) for k in range(per_page))
         objects.append((first_page + p, b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] "
                         b"/Annots [%s] >>" % annots))
+    return objects, first_page, first_field
+
+
+def many_pages(path, pages=1000, per_page=20, name=lambda p, k, i: b"p%d_f%d" % (p, k)):
+    objects, first_page, first_field = pages_of_fields(pages, per_page)
     for p in range(pages):
         for k in range(per_page):
             num = first_field + p * per_page + k
@@ -99,6 +109,35 @@ def shared_kids(path, nodes=1000, entries=100000):
     write_pdf(path, objects)
 
 
+def grid(path, pages=10, columns=40, rows=50):
+    """Each page a grid of small text fields, each widget drawn by its own appearance stream."""
+    per_page = columns * rows
+    objects, first_page, first_field = pages_of_fields(
+        pages, per_page, b" /DR << /Font << /Helv << /Type /Font /Subtype /Type1 "
+        b"/BaseFont /Helvetica /Encoding /WinAnsiEncoding >> >> >>")
+    first_look = first_field + pages * per_page
+    w, h = 612.0 / columns, 792.0 / rows
+    for p in range(pages):
+        for k in range(per_page):
+            num = first_field + p * per_page + k
+            x, y = (k % columns) * w, 792.0 - (k // columns + 1) * h
+            objects.append((num, b"<< /Type /Annot /Subtype /Widget /FT /Tx /T (g%d_%d) /V (%d) "
+                            b"/DA (/Helv 6 Tf 0 g) /Rect [%.2f %.2f %.2f %.2f] /P %d 0 R /F 4 "
+                            b"/AP << /N %d 0 R >> >>"
+                            % (p, k, k, x + 0.5, y + 0.5, x + w - 0.5, y + h - 0.5, first_page + p,
+                               first_look + p * per_page + k)))
+    for p in range(pages):
+        for k in range(per_page):
+            content = (b"0.5 0.5 0.5 RG 0.5 w 0.25 0.25 %.2f %.2f re S /Tx BMC BT /Helv 6 Tf 0 g "
+                       b"1.5 4 Td (%d) Tj ET EMC" % (w - 1.5, h - 1.5, k))
+            objects.append((first_look + p * per_page + k,
+                            b"<< /Type /XObject /Subtype /Form /BBox [0 0 %.2f %.2f] /Resources "
+                            b"<< /Font << /Helv << /Type /Font /Subtype /Type1 /BaseFont /Helvetica "
+                            b"/Encoding /WinAnsiEncoding >> >> >> /Length %d >>\nstream\n%s\nendstream"
+                            % (w - 1, h - 1, len(content), content)))
+    write_pdf(path, objects)
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
@@ -109,6 +148,7 @@ def main():
     shared_kids(os.path.join(out, "forms-shared-kids.pdf"))
     calculated(os.path.join(out, "forms-calc-1000.pdf"))
     many_pages(os.path.join(out, "forms-text20000.pdf"), name=lambda p, k, i: b"Text%d" % (i + 1))
+    grid(os.path.join(out, "forms-grid-2000.pdf"))
 
 
 if __name__ == "__main__":
