@@ -196,6 +196,8 @@ hmac(HashKind kind, std::span<const std::uint8_t> key,
 std::expected<std::vector<std::uint8_t>, CryptoError>
 digest_repeated(HashKind kind, std::initializer_list<std::span<const std::uint8_t>> parts,
                 std::uint32_t rounds) {
+  if (auto fast = sha_repeated(kind, parts, rounds))
+    return std::move(*fast);
   const EVP_MD *md = md_of(kind);
   std::unique_ptr<EVP_MD_CTX, MdCtxFree> ctx(EVP_MD_CTX_new());
   if (md == nullptr || !ctx || EVP_DigestInit_ex2(ctx.get(), md, nullptr) != 1)

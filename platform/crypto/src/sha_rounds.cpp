@@ -1,9 +1,13 @@
-// The SHA contexts of libcrypto's low-level interface are deprecated in OpenSSL 3, but they are
-// plain structures: PBKDF2 copies the two keyed HMAC states by assignment every round, where the
-// provider interface allocates on every copy and takes several times as long.
+// Many rounds of SHA-1 and SHA-2: PBKDF2 and repeated digests. The SHA contexts of libcrypto's
+// low-level interface are deprecated in OpenSSL 3, but they are plain structures: PBKDF2 copies
+// the two keyed HMAC states by assignment every round, where the provider interface allocates on
+// every copy, and a round of either costs its compressions without the provider's dispatch,
+// which takes longer than the compression itself.
 #define OPENSSL_SUPPRESS_DEPRECATED
 
 #include "folvex/platform/crypto.h"
+
+#include "md_fetch.h"
 
 #include <cstring>
 
@@ -17,7 +21,7 @@ constexpr std::size_t pbkdf2_max_block = 128;      // SHA-384 and SHA-512
 constexpr std::size_t pbkdf2_max_output = 64;      // SHA-512
 constexpr std::size_t pbkdf2_max_length = 1 << 20; // far beyond any key a file asks for
 
-template <class Ctx> struct Pbkdf2Sha {
+template <class Ctx> struct ShaOps {
   int (*init)(Ctx *);
   int (*update)(Ctx *, const void *, std::size_t);
   int (*final)(unsigned char *, Ctx *);
@@ -27,7 +31,7 @@ template <class Ctx> struct Pbkdf2Sha {
 
 template <class Ctx>
 std::vector<std::uint8_t>
-pbkdf2_rounds(const Pbkdf2Sha<Ctx> &sha, std::span<const std::uint8_t> password,
+pbkdf2_rounds(const ShaOps<Ctx> &sha, std::span<const std::uint8_t> password,
               std::span<const std::uint8_t> salt, std::uint32_t iterations, std::size_t length) {
   unsigned char key[pbkdf2_max_block] = {};
   Ctx work;
@@ -89,7 +93,51 @@ pbkdf2_rounds(const Pbkdf2Sha<Ctx> &sha, std::span<const std::uint8_t> password,
   return out;
 }
 
+template <class Ctx>
+std::vector<std::uint8_t> repeat_rounds(const ShaOps<Ctx> &sha,
+                                        std::initializer_list<std::span<const std::uint8_t>> parts,
+                                        std::uint32_t rounds) {
+  Ctx work;
+  sha.init(&work);
+  for (const auto part : parts)
+    sha.update(&work, part.data(), part.size());
+  std::vector<std::uint8_t> out(sha.out);
+  sha.final(out.data(), &work);
+  for (std::uint32_t round = 1; round < rounds; ++round) {
+    sha.init(&work);
+    sha.update(&work, out.data(), sha.out);
+    sha.final(out.data(), &work);
+  }
+  OPENSSL_cleanse(&work, sizeof work);
+  return out;
+}
+
+const ShaOps<SHA_CTX> sha1_ops{SHA1_Init, SHA1_Update, SHA1_Final, 64, 20};
+const ShaOps<SHA256_CTX> sha224_ops{SHA224_Init, SHA224_Update, SHA224_Final, 64, 28};
+const ShaOps<SHA256_CTX> sha256_ops{SHA256_Init, SHA256_Update, SHA256_Final, 64, 32};
+const ShaOps<SHA512_CTX> sha384_ops{SHA384_Init, SHA384_Update, SHA384_Final, 128, 48};
+const ShaOps<SHA512_CTX> sha512_ops{SHA512_Init, SHA512_Update, SHA512_Final, 128, 64};
+
 } // namespace
+
+std::optional<std::vector<std::uint8_t>>
+sha_repeated(HashKind kind, std::initializer_list<std::span<const std::uint8_t>> parts,
+             std::uint32_t rounds) {
+  switch (kind) {
+  case HashKind::Sha1:
+    return repeat_rounds(sha1_ops, parts, rounds);
+  case HashKind::Sha224:
+    return repeat_rounds(sha224_ops, parts, rounds);
+  case HashKind::Sha256:
+    return repeat_rounds(sha256_ops, parts, rounds);
+  case HashKind::Sha384:
+    return repeat_rounds(sha384_ops, parts, rounds);
+  case HashKind::Sha512:
+    return repeat_rounds(sha512_ops, parts, rounds);
+  default:
+    return std::nullopt;
+  }
+}
 
 std::expected<std::vector<std::uint8_t>, CryptoError>
 pbkdf2_hmac(HashKind kind, std::span<const std::uint8_t> password,
@@ -98,20 +146,15 @@ pbkdf2_hmac(HashKind kind, std::span<const std::uint8_t> password,
     return std::unexpected(CryptoError{"PBKDF2 output too long"});
   switch (kind) {
   case HashKind::Sha1:
-    return pbkdf2_rounds(Pbkdf2Sha<SHA_CTX>{SHA1_Init, SHA1_Update, SHA1_Final, 64, 20}, password,
-                         salt, iterations, length);
+    return pbkdf2_rounds(sha1_ops, password, salt, iterations, length);
   case HashKind::Sha224:
-    return pbkdf2_rounds(Pbkdf2Sha<SHA256_CTX>{SHA224_Init, SHA224_Update, SHA224_Final, 64, 28},
-                         password, salt, iterations, length);
+    return pbkdf2_rounds(sha224_ops, password, salt, iterations, length);
   case HashKind::Sha256:
-    return pbkdf2_rounds(Pbkdf2Sha<SHA256_CTX>{SHA256_Init, SHA256_Update, SHA256_Final, 64, 32},
-                         password, salt, iterations, length);
+    return pbkdf2_rounds(sha256_ops, password, salt, iterations, length);
   case HashKind::Sha384:
-    return pbkdf2_rounds(Pbkdf2Sha<SHA512_CTX>{SHA384_Init, SHA384_Update, SHA384_Final, 128, 48},
-                         password, salt, iterations, length);
+    return pbkdf2_rounds(sha384_ops, password, salt, iterations, length);
   case HashKind::Sha512:
-    return pbkdf2_rounds(Pbkdf2Sha<SHA512_CTX>{SHA512_Init, SHA512_Update, SHA512_Final, 128, 64},
-                         password, salt, iterations, length);
+    return pbkdf2_rounds(sha512_ops, password, salt, iterations, length);
   default:
     return std::unexpected(CryptoError{"PBKDF2 takes SHA-1 and SHA-2 digests only"});
   }
