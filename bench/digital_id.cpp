@@ -1,0 +1,91 @@
+// Opening a digital ID written by pkcs12::write (600,000 rounds for each of the MAC, the
+// certificates' and the key's derivations): the derivations are the whole cost.
+//
+//   folvex_bench_digital_id                    runs the benchmark
+//   folvex_bench_digital_id --write-id=FILE    writes the opened file to FILE (password "bench"),
+//                                              for bench/digital-id-vs-openssl.sh
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string_view>
+
+#include "folvex/sign/pkcs12.h"
+#include "folvex/sign/pkcs12_pbe.h"
+
+namespace {
+
+using folvex_sign::Bytes;
+
+constexpr std::string_view bench_password = "bench";
+
+// One file per process, made on first use.
+const Bytes &written_id() {
+  static const Bytes file = [] {
+    auto key = folvex_sign::keys::PrivateKey::generate_p256();
+    if (!key)
+      return Bytes{};
+    auto cert = folvex_sign::x509::Certificate::self_signed(
+        folvex_sign::x509::Name::build("Bench Signer", "", "", "", ""), *key,
+        folvex_sign::der::Time{2025, 1, 1, 0, 0, 0}, 2, Bytes{0x01});
+    if (!cert)
+      return Bytes{};
+    const folvex_sign::pkcs12::DigitalId id{std::move(*key), std::move(*cert), {}, "Bench"};
+    auto out = folvex_sign::pkcs12::write(id, bench_password);
+    return out ? std::move(*out) : Bytes{};
+  }();
+  return file;
+}
+
+void BM_OpenWrittenId(benchmark::State &state) {
+  const Bytes &file = written_id();
+  for (auto _ : state) {
+    auto id = folvex_sign::pkcs12::open(file, bench_password);
+    if (!id)
+      state.SkipWithError(id.error().message().c_str());
+    benchmark::DoNotOptimize(id);
+  }
+}
+BENCHMARK(BM_OpenWrittenId)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// The two kinds of derivation open runs, one each, at the rounds of a written file.
+void BM_Pbkdf2Sha256(benchmark::State &state) {
+  const Bytes password = {'b', 'e', 'n', 'c', 'h'}, salt(16, 0x5a);
+  for (auto _ : state) {
+    auto key = folvex_sign::pkcs12::pbkdf2(folvex_sign::keys::DigestAlg::Sha256, password, salt,
+                                           folvex_sign::pkcs12::write_iterations, 32);
+    benchmark::DoNotOptimize(key);
+  }
+}
+BENCHMARK(BM_Pbkdf2Sha256)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_MacKeySha256(benchmark::State &state) {
+  const Bytes password = folvex_sign::pkcs12::bmp(bench_password), salt(16, 0x5a);
+  for (auto _ : state) {
+    Bytes key = folvex_sign::pkcs12::pkcs12_kdf(folvex_sign::keys::DigestAlg::Sha256, password,
+                                                salt, 3, folvex_sign::pkcs12::write_iterations, 32);
+    benchmark::DoNotOptimize(key);
+  }
+}
+BENCHMARK(BM_MacKeySha256)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+} // namespace
+
+int main(int argc, char **argv) {
+  constexpr std::string_view write_flag = "--write-id=";
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg.starts_with(write_flag)) {
+      const Bytes &file = written_id();
+      std::FILE *out = std::fopen(std::string(arg.substr(write_flag.size())).c_str(), "wb");
+      const bool ok = !file.empty() && out != nullptr &&
+                      std::fwrite(file.data(), 1, file.size(), out) == file.size();
+      if (out != nullptr)
+        std::fclose(out);
+      return ok ? 0 : 1;
+    }
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
