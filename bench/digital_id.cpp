@@ -11,6 +11,7 @@
 
 #include "folvex/sign/pkcs12.h"
 #include "folvex/sign/pkcs12_pbe.h"
+#include "write_flag.h"
 
 namespace {
 
@@ -71,19 +72,8 @@ BENCHMARK(BM_MacKeySha256)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 } // namespace
 
 int main(int argc, char **argv) {
-  constexpr std::string_view write_flag = "--write-id=";
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (arg.starts_with(write_flag)) {
-      const Bytes &file = written_id();
-      std::FILE *out = std::fopen(std::string(arg.substr(write_flag.size())).c_str(), "wb");
-      const bool ok = !file.empty() && out != nullptr &&
-                      std::fwrite(file.data(), 1, file.size(), out) == file.size();
-      if (out != nullptr)
-        std::fclose(out);
-      return ok ? 0 : 1;
-    }
-  }
+  if (const auto status = write_on_flag(argc, argv, "--write-id=", written_id))
+    return *status;
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
