@@ -6,7 +6,8 @@
 # openssl's times are the best of RUNS (default 5) wall-clock runs with its start:
 # `-noout` checks the MAC and decrypts the certificates (two derivations), `-nodes` also
 # decrypts the key (three, as pkcs12::open does). Ours is the median of the benchmark's
-# repetitions, in the process.
+# repetitions, in the process; it also times each derivation alone, and the refusal of a file
+# that asks for 4,294,967,295 MAC rounds.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bench=${1:-$root/build/release/bench/folvex_bench_digital_id}

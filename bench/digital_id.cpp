@@ -48,6 +48,26 @@ void BM_OpenWrittenId(benchmark::State &state) {
 }
 BENCHMARK(BM_OpenWrittenId)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
+// A file whose MacData asks for 4,294,967,295 rounds: refused before the first.
+void BM_RefuseHostileCount(benchmark::State &state) {
+  namespace der = folvex_sign::der;
+  const Bytes auth_safe = der::seq(std::vector<Bytes>{});
+  const Bytes digest_info =
+      der::seq({der::seq({der::oid("2.16.840.1.101.3.4.2.1")}), der::tlv(0x04, Bytes(32, 0))});
+  const Bytes mac_data = der::seq(
+      {digest_info, der::tlv(0x04, Bytes(8, 1)), der::uint(Bytes{0xFF, 0xFF, 0xFF, 0xFF})});
+  const Bytes file = der::seq(
+      {der::uint(Bytes{3}),
+       der::seq({der::oid("1.2.840.113549.1.7.1"), der::tlv(0xA0, der::tlv(0x04, auth_safe))}),
+       mac_data});
+  for (auto _ : state) {
+    auto id = folvex_sign::pkcs12::open(file, bench_password);
+    if (id || id.error().kind != folvex_sign::SignError::Kind::Unsupported)
+      state.SkipWithError("the count was not refused");
+  }
+}
+BENCHMARK(BM_RefuseHostileCount)->Unit(benchmark::kMicrosecond);
+
 // The two kinds of derivation open runs, one each, at the rounds of a written file.
 void BM_Pbkdf2Sha256(benchmark::State &state) {
   const Bytes password = {'b', 'e', 'n', 'c', 'h'}, salt(16, 0x5a);
