@@ -45,8 +45,13 @@ public:
   }
   keychain::Outcome search(bool tokens) override { return tokens ? token : keychain; }
 
+  // The identity as read from a digital-ID file of its own, its key wrapped as the store's.
   static keychain::Found found(const pkcs12::DigitalId &id) {
-    return {id.certificate.der, std::make_shared<FileKey>(id.key)};
+    const Bytes file = p12_test::pfx(
+        {p12_test::data_info({p12_test::key_bag(id.key), p12_test::cert_bag(id.certificate.der)})});
+    auto opened = pkcs12::open(file, "");
+    EXPECT_TRUE(opened);
+    return {opened->certificate.der, std::make_shared<FileKey>(opened->key)};
   }
 
   keychain::Outcome keychain, token;
