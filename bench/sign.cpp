@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "folvex/sign/keys.h"
+#include "write_flag.h"
 
 namespace {
 
@@ -67,19 +68,8 @@ BENCHMARK(BM_VerifyP256)->MinTime(2.0);
 } // namespace
 
 int main(int argc, char **argv) {
-  constexpr std::string_view write_flag = "--write-data=";
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (arg.starts_with(write_flag)) {
-      std::FILE *out = std::fopen(std::string(arg.substr(write_flag.size())).c_str(), "wb");
-      const Bytes &data = hashed_data();
-      const bool ok =
-          out != nullptr && std::fwrite(data.data(), 1, data.size(), out) == data.size();
-      if (out != nullptr)
-        std::fclose(out);
-      return ok ? 0 : 1;
-    }
-  }
+  if (const auto status = write_on_flag(argc, argv, "--write-data=", hashed_data))
+    return *status;
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

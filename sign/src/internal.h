@@ -1,6 +1,7 @@
 #pragma once
 // What the signature library's sources share and nobody else sees.
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,7 +12,18 @@
   if (!var)                                                                                        \
   return std::unexpected(std::move(var.error()))
 
+namespace folvex_platform::crypto {
+enum class HashKind : std::uint8_t;
+}
+
+namespace folvex_sign::keys {
+class DigestAlg;
+}
+
 namespace folvex_sign::detail {
+
+// The platform's digest of the kind.
+folvex_platform::crypto::HashKind hash_kind(keys::DigestAlg digest);
 
 // Appends a verification note once.
 inline void add_note(std::vector<std::string> &notes, std::string_view note) {

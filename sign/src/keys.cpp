@@ -307,6 +307,18 @@ bool ed_small_order(EdPoint P) {
 
 // --- digests ---
 
+} // namespace folvex_sign::keys
+
+namespace folvex_sign::detail {
+
+folvex_platform::crypto::HashKind hash_kind(keys::DigestAlg digest) {
+  return keys::digest_rows[digest.value()].hash;
+}
+
+} // namespace folvex_sign::detail
+
+namespace folvex_sign::keys {
+
 std::string_view DigestAlg::name() const { return digest_rows[value_].name; }
 std::string_view DigestAlg::oid() const { return digest_rows[value_].oid; }
 std::size_t DigestAlg::output_len() const { return digest_rows[value_].length; }
@@ -331,6 +343,12 @@ Bytes DigestAlg::digest(std::span<const ByteView> pieces) const {
 
 Bytes DigestAlg::digest(std::initializer_list<ByteView> pieces) const {
   return digest(std::span<const ByteView>(pieces.begin(), pieces.size()));
+}
+
+Bytes DigestAlg::digest_repeated(std::initializer_list<ByteView> pieces,
+                                 std::uint32_t rounds) const {
+  auto out = pc::digest_repeated(digest_rows[value_].hash, pieces, rounds);
+  return out ? std::move(*out) : Bytes(output_len(), 0); // only when the provider lacks it
 }
 
 // --- public keys ---

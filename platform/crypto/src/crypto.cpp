@@ -19,9 +19,6 @@ namespace folvex_platform::crypto {
 struct MdCtxFree {
   void operator()(EVP_MD_CTX *ctx) const { EVP_MD_CTX_free(ctx); }
 };
-struct CipherCtxFree {
-  void operator()(EVP_CIPHER_CTX *ctx) const { EVP_CIPHER_CTX_free(ctx); }
-};
 
 namespace {
 
@@ -31,20 +28,6 @@ constexpr std::size_t max_piece = std::size_t{1} << 30;
 struct MacCtxFree {
   void operator()(EVP_MAC_CTX *ctx) const { EVP_MAC_CTX_free(ctx); }
 };
-
-CryptoError failure(const char *what) {
-  const unsigned long code = ERR_get_error();
-  ERR_clear_error();
-  std::string text = what;
-  if (code != 0) {
-    char buffer[256];
-    ERR_error_string_n(code, buffer, sizeof buffer);
-    text += " (";
-    text += buffer;
-    text += ")";
-  }
-  return CryptoError{std::move(text)};
-}
 
 // Fetched once per process: an explicit fetch spares libcrypto a lookup on every use.
 const char *md_name(HashKind kind) {
@@ -82,6 +65,20 @@ const char *md_name(HashKind kind) {
 constexpr std::size_t hash_kinds = 13;
 
 } // namespace
+
+CryptoError library_failure(const char *what) {
+  const unsigned long code = ERR_get_error();
+  ERR_clear_error();
+  std::string text = what;
+  if (code != 0) {
+    char buffer[256];
+    ERR_error_string_n(code, buffer, sizeof buffer);
+    text += " (";
+    text += buffer;
+    text += ")";
+  }
+  return CryptoError{std::move(text)};
+}
 
 const EVP_MD *md_of(HashKind kind) {
   // One fetch per kind for the whole process; static initialisation is thread-safe.
@@ -129,10 +126,10 @@ std::expected<Hasher, CryptoError> Hasher::create(HashKind kind) {
   auto state = std::make_unique<State>();
   state->md = md_of(kind);
   if (state->md == nullptr)
-    return std::unexpected(failure("digest not available"));
+    return std::unexpected(library_failure("digest not available"));
   state->ctx.reset(EVP_MD_CTX_new());
   if (!state->ctx || EVP_DigestInit_ex2(state->ctx.get(), state->md, nullptr) != 1) {
-    return std::unexpected(failure("digest set-up"));
+    return std::unexpected(library_failure("digest set-up"));
   }
   return Hasher(std::move(state));
 }
@@ -153,7 +150,7 @@ std::expected<std::vector<std::uint8_t>, CryptoError> Hasher::finish() {
       !state_->failed && EVP_DigestFinal_ex(state_->ctx.get(), out.data(), &written) == 1;
   state_->failed = EVP_DigestInit_ex2(state_->ctx.get(), state_->md, nullptr) != 1;
   if (!ok)
-    return std::unexpected(failure("digest"));
+    return std::unexpected(library_failure("digest"));
   out.resize(written);
   return out;
 }
@@ -174,24 +171,55 @@ hmac(HashKind kind, std::span<const std::uint8_t> key,
   static EVP_MAC *const mac = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
   const char *name = md_name(kind);
   if (mac == nullptr || md_of(kind) == nullptr)
-    return std::unexpected(failure("HMAC not available"));
+    return std::unexpected(library_failure("HMAC not available"));
   std::unique_ptr<EVP_MAC_CTX, MacCtxFree> ctx(EVP_MAC_CTX_new(mac));
   OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string("digest", const_cast<char *>(name), 0),
                          OSSL_PARAM_construct_end()};
   if (!ctx || EVP_MAC_init(ctx.get(), key.data(), key.size(), params) != 1)
-    return std::unexpected(failure("HMAC set-up"));
+    return std::unexpected(library_failure("HMAC set-up"));
   for (auto part : parts) {
     while (!part.empty()) {
       const std::size_t piece = std::min(part.size(), max_piece);
       if (EVP_MAC_update(ctx.get(), part.data(), piece) != 1)
-        return std::unexpected(failure("HMAC"));
+        return std::unexpected(library_failure("HMAC"));
       part = part.subspan(piece);
     }
   }
   std::vector<std::uint8_t> out(EVP_MAX_MD_SIZE);
   std::size_t written = 0;
   if (EVP_MAC_final(ctx.get(), out.data(), &written, out.size()) != 1)
-    return std::unexpected(failure("HMAC"));
+    return std::unexpected(library_failure("HMAC"));
+  out.resize(written);
+  return out;
+}
+
+std::expected<std::vector<std::uint8_t>, CryptoError>
+digest_repeated(HashKind kind, std::initializer_list<std::span<const std::uint8_t>> parts,
+                std::uint32_t rounds) {
+  if (auto fast = sha_repeated(kind, parts, rounds))
+    return std::move(*fast);
+  const EVP_MD *md = md_of(kind);
+  std::unique_ptr<EVP_MD_CTX, MdCtxFree> ctx(EVP_MD_CTX_new());
+  if (md == nullptr || !ctx || EVP_DigestInit_ex2(ctx.get(), md, nullptr) != 1)
+    return std::unexpected(library_failure("digest set-up"));
+  for (auto part : parts) {
+    while (!part.empty()) {
+      const std::size_t piece = std::min(part.size(), max_piece);
+      if (EVP_DigestUpdate(ctx.get(), part.data(), piece) != 1)
+        return std::unexpected(library_failure("digest"));
+      part = part.subspan(piece);
+    }
+  }
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(EVP_MD_get_size(md)));
+  unsigned int written = 0;
+  if (EVP_DigestFinal_ex(ctx.get(), out.data(), &written) != 1)
+    return std::unexpected(library_failure("digest"));
+  for (std::uint32_t round = 1; round < rounds; ++round) {
+    if (EVP_DigestInit_ex2(ctx.get(), md, nullptr) != 1 ||
+        EVP_DigestUpdate(ctx.get(), out.data(), written) != 1 ||
+        EVP_DigestFinal_ex(ctx.get(), out.data(), &written) != 1)
+      return std::unexpected(library_failure("digest"));
+  }
   out.resize(written);
   return out;
 }
@@ -216,7 +244,7 @@ std::expected<AesBlocks, CryptoError> AesBlocks::create(std::span<const std::uin
   if (!state->ctx ||
       EVP_CipherInit_ex2(state->ctx.get(), cipher, key.data(), nullptr, enc, nullptr) != 1 ||
       EVP_CIPHER_CTX_set_padding(state->ctx.get(), 0) != 1) {
-    return std::unexpected(failure("AES set-up"));
+    return std::unexpected(library_failure("AES set-up"));
   }
   return AesBlocks(std::move(state));
 }
@@ -230,7 +258,7 @@ std::expected<void, CryptoError> AesBlocks::run(const std::uint8_t *in, std::uin
     int written = 0;
     if (EVP_CipherUpdate(state_->ctx.get(), out, &written, in, static_cast<int>(bytes)) != 1 ||
         static_cast<std::size_t>(written) != bytes) {
-      return std::unexpected(failure("AES"));
+      return std::unexpected(library_failure("AES"));
     }
     in += bytes;
     out += bytes;

@@ -48,6 +48,9 @@ public:
   // The digest of the pieces' concatenation, fed into one running state.
   Bytes digest(std::span<const ByteView> pieces) const;
   Bytes digest(std::initializer_list<ByteView> pieces) const;
+  // The digest of the pieces' concatenation digested again until `rounds` digests were taken
+  // (0 counts as 1), in one running state.
+  Bytes digest_repeated(std::initializer_list<ByteView> pieces, std::uint32_t rounds) const;
 
 private:
   Value value_;

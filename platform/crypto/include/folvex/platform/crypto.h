@@ -1,12 +1,13 @@
 #pragma once
-// Cryptographic primitives of OpenSSL's libcrypto (message digests, HMAC, the AES block cipher)
-// and the system's random source. The only place the project includes OpenSSL's headers;
-// public-key work is in crypto_pk.h.
+// Cryptographic primitives of OpenSSL's libcrypto (message digests, HMAC, PBKDF2, the AES block
+// cipher, CBC decryption with AES, DES-EDE3 and RC2) and the system's random source. The only place
+// the project includes OpenSSL's headers; public-key work is in crypto_pk.h.
 #include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -92,6 +93,45 @@ private:
   explicit AesBlocks(std::unique_ptr<State> state);
   std::unique_ptr<State> state_;
 };
+
+// The digest of the concatenation of the parts, then the digest of that digest, and so on:
+// `rounds` applications in all (0 counts as 1), in one reused state.
+std::expected<std::vector<std::uint8_t>, CryptoError>
+digest_repeated(HashKind kind, std::initializer_list<std::span<const std::uint8_t>> parts,
+                std::uint32_t rounds);
+
+// PBKDF2 (RFC 8018) with HMAC over SHA-1 or a SHA-2 digest (Sha1, Sha224, Sha256, Sha384,
+// Sha512): `length` bytes. Counts 0 and 1 both take the first HMAC alone. The HMAC's two keyed
+// states are made once, so a round costs two compressions.
+std::expected<std::vector<std::uint8_t>, CryptoError>
+pbkdf2_hmac(HashKind kind, std::span<const std::uint8_t> password,
+            std::span<const std::uint8_t> salt, std::uint32_t iterations, std::size_t length);
+
+// The block ciphers of password-protected key files, all in CBC mode.
+enum class CbcCipher : std::uint8_t {
+  Aes128,  // 16-byte key
+  Aes192,  // 24-byte key
+  Aes256,  // 32-byte key
+  DesEde3, // 24-byte key, K1 K2 K3
+  Rc2,     // 1 to 128-byte key with an effective length of 1 to 1024 bits
+};
+
+// The block length of the cipher (16 for AES, 8 for DES-EDE3 and RC2).
+std::size_t cbc_block_size(CbcCipher cipher);
+
+// CBC decryption with the PKCS#7 padding checked and removed. None when the key or IV does not
+// fit the cipher, the data are not a non-zero number of whole blocks, or the padding is wrong:
+// what a wrong key looks like. An error when libcrypto fails or lacks the cipher. rc2_bits is
+// RC2's effective key length and ignored for the others.
+std::expected<std::optional<std::vector<std::uint8_t>>, CryptoError>
+cbc_decrypt(CbcCipher cipher, std::size_t rc2_bits, std::span<const std::uint8_t> key,
+            std::span<const std::uint8_t> iv, std::span<const std::uint8_t> data);
+
+// AES-256-CBC encryption under a 32-byte key and a 16-byte IV, with PKCS#7 padding (1 to 16
+// bytes, always at least one).
+std::expected<std::vector<std::uint8_t>, CryptoError>
+aes256_cbc_encrypt(std::span<const std::uint8_t> key, std::span<const std::uint8_t> iv,
+                   std::span<const std::uint8_t> plaintext);
 
 // Fills out with bytes from the kernel's random source (getrandom).
 std::expected<void, CryptoError> random_bytes(std::span<std::uint8_t> out);
