@@ -64,9 +64,13 @@ void p12c_put_unit(Bytes &out, std::uint32_t unit) {
 
 std::expected<void, SignError> DerivationBudget::take(std::uint64_t rounds) {
   const std::uint64_t asked = std::max<std::uint64_t>(rounds, 1);
-  if (asked > max_derivation_rounds - used_)
-    return std::unexpected(SignError::unsupported(
-        "PKCS #12 files that ask for more than 10,000,000 key-derivation iterations"));
+  if (asked > limit_ - std::min(used_, limit_)) {
+    if (limit_ == max_derivation_rounds)
+      return std::unexpected(SignError::unsupported(
+          "PKCS #12 files that ask for more than 10,000,000 key-derivation iterations"));
+    return std::unexpected(SignError::unsupported(fmt::format(
+        "PKCS #12 files that ask for more than {} key-derivation iterations", limit_)));
+  }
   used_ += asked;
   return {};
 }

@@ -185,7 +185,8 @@ std::expected<void, SignError> open_content(const der::Tlv &content_info, std::s
   return bags(*plain, password, found, budget);
 }
 
-std::expected<DigitalId, SignError> open_pfx(const der::Tlv &pfx, std::string_view password) {
+std::expected<DigitalId, SignError> open_pfx(const der::Tlv &pfx, std::string_view password,
+                                            std::uint64_t round_limit) {
   SIGN_TRY(parts, pfx.children());
   if (parts->size() < 2)
     return std::unexpected(pkcs12_fault("authSafe"));
@@ -199,7 +200,7 @@ std::expected<DigitalId, SignError> open_pfx(const der::Tlv &pfx, std::string_vi
     return std::unexpected(pkcs12_fault("authSafe content"));
   SIGN_TRY(wrapped, der::Tlv::only((*auth_info)[1].contents, (*auth_info)[1].ber));
   SIGN_TRY(auth_safe, wrapped->join("authSafe"));
-  DerivationBudget budget;
+  DerivationBudget budget(round_limit);
   if (parts->size() >= 3) {
     if (auto checked = open_check_mac((*parts)[2], auth_safe->bytes(), password, budget); !checked)
       return std::unexpected(std::move(checked.error()));
@@ -220,13 +221,18 @@ std::expected<DigitalId, SignError> open_pfx(const der::Tlv &pfx, std::string_vi
 } // namespace
 
 std::expected<DigitalId, SignError> open(ByteView data, std::string_view password) {
+  return open(data, password, max_derivation_rounds);
+}
+
+std::expected<DigitalId, SignError> open(ByteView data, std::string_view password,
+                                         std::uint64_t round_limit) {
   std::size_t first = 0;
   while (first < data.size() && pkcs12_white_space(data[first]))
     ++first;
   const ByteView trimmed = open_trim(data);
   if (first < data.size() && data[first] == 0x30) {
     SIGN_TRY(pfx, open_outer(data.subspan(first), true));
-    return open_pfx(*pfx, password);
+    return open_pfx(*pfx, password, round_limit);
   }
   std::optional<Bytes> decoded;
   if (trimmed.size() >= 10 && open_find(trimmed, "-----BEGIN") == 0) {
@@ -240,10 +246,10 @@ std::expected<DigitalId, SignError> open(ByteView data, std::string_view passwor
   }
   if (!decoded) {
     SIGN_TRY(pfx, open_outer(data.subspan(first), true));
-    return open_pfx(*pfx, password);
+    return open_pfx(*pfx, password, round_limit);
   }
   SIGN_TRY(pfx, open_outer(*decoded, false));
-  return open_pfx(*pfx, password);
+  return open_pfx(*pfx, password, round_limit);
 }
 
 } // namespace folvex_sign::pkcs12

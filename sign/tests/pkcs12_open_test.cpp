@@ -278,6 +278,25 @@ TEST(Pkcs12Open, AHostileIterationCountIsRefusedWithoutDeriving) {
                                    "10,000,000 key-derivation iterations");
 }
 
+TEST(Pkcs12Open, ACallersSmallerRoundLimitHolds) {
+  // A MAC of 5,000 rounds: within the file's own bound, past a caller's 4,096.
+  const Bytes auth_safe =
+      der::seq({data_info({key_bag(alice().key), cert_bag(alice().certificate.der)})});
+  const Bytes salt = hex("0011223344");
+  const Bytes key =
+      pkcs12::pkcs12_kdf(keys::DigestAlg::Sha224, pkcs12::bmp("pw"), salt, 3, 5000, 28);
+  const Bytes file = pfx({data_info({key_bag(alice().key), cert_bag(alice().certificate.der)})},
+                         der::seq({sha_info("2.16.840.1.101.3.4.2.4",
+                                            *pkcs12::hmac(keys::DigestAlg::Sha224, key, auth_safe)),
+                                   octets(salt), der::uint(hex("1388"))}));
+  const auto within = pkcs12::open(file, "pw", 5000);
+  EXPECT_TRUE(within) << within.error().message();
+  auto got = pkcs12::open(file, "pw", 4096);
+  ASSERT_FALSE(got);
+  EXPECT_EQ(got.error().message(),
+            "not supported: PKCS #12 files that ask for more than 4096 key-derivation iterations");
+}
+
 TEST(Pkcs12Open, BagsThatCannotBeUsedAreSkipped) {
   const Bytes sdsi =
       safe_bag(oid_cert_bag,

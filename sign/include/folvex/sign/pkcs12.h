@@ -28,6 +28,10 @@ struct DigitalId {
 
 // A PKCS#12 file as DER, PEM with any label, or bare Base64 text, opened with the password.
 std::expected<DigitalId, SignError> open(ByteView data, std::string_view password);
+// The same with at most `round_limit` key-derivation rounds in all (a caller that must answer
+// within a bound of its own, such as a fuzzer, where max_derivation_rounds takes a second).
+std::expected<DigitalId, SignError> open(ByteView data, std::string_view password,
+                                         std::uint64_t round_limit);
 // A new file of the identity: PBES2 (PBKDF2-HMAC-SHA-256, AES-256-CBC) for the certificates and
 // the key, a SHA-256 MAC, fresh salts and IVs.
 std::expected<Bytes, SignError> write(const DigitalId &id, std::string_view password);

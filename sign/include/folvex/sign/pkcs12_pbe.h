@@ -14,15 +14,19 @@ namespace folvex_sign::pkcs12 {
 // a count is the file's to choose, and a hostile one would keep the caller hashing for hours.
 constexpr std::uint64_t max_derivation_rounds = 10'000'000;
 
-// The rounds asked for so far while one file is read.
+// The rounds asked for so far while one file is read, against a limit (max_derivation_rounds
+// unless a caller that must answer sooner, such as a fuzzer, gives a smaller one).
 class DerivationBudget {
 public:
+  DerivationBudget() = default;
+  explicit DerivationBudget(std::uint64_t limit) : limit_(limit) {}
   // Counts `rounds` more (0 counts as 1): refused, with nothing counted, when the total would
-  // pass max_derivation_rounds.
+  // pass the limit.
   std::expected<void, SignError> take(std::uint64_t rounds);
   std::uint64_t used() const { return used_; }
 
 private:
+  std::uint64_t limit_ = max_derivation_rounds;
   std::uint64_t used_ = 0;
 };
 
