@@ -13,7 +13,7 @@ namespace folvex_ui::canvas {
 
 namespace {
 
-constexpr theme::Color accent{20, 115, 230, 255};
+constexpr theme::Color notice_accent{20, 115, 230, 255};
 
 Notice general(std::string_view english, std::string icon) {
   return {std::string(i18n::t(english)), std::move(icon), theme::Tokens::get().accent_strong};
@@ -47,7 +47,7 @@ std::optional<Notice> pick(const NoticeInputs& in) {
     const auto any = [&](auto pred) { return std::ranges::any_of(signed_fields, pred); };
     if (cert && cert->status == 0) {
       n.icon = "badge-check";
-      n.colour = accent;
+      n.colour = notice_accent;
       n.text = i18n::fmt(i18n::t("Certified by {by}"), {{"by", certified_by(*cert)}});
     } else if (any([](const NoticeSignature* s) { return s->status == 2; })) {
       n.icon = "circle-x";

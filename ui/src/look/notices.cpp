@@ -28,9 +28,9 @@ constexpr ImGuiWindowFlags notice_flags =
 
 Color bubble_fill(ThemeKind k) { return Color::opaque(k == ThemeKind::Dark ? 0xECECEF : 0x2A2A2F); }
 Color notice_text(ThemeKind k) { return k == ThemeKind::Dark ? Color::opaque(0x222226) : Color::white(); }
-ImU32 col(Color c) { return quarn_ui::packed_straight(c); }
+ImU32 notice_col(Color c) { return quarn_ui::packed_straight(c); }
 
-ImVec4 vec(Color c) { return ImGui::ColorConvertU32ToFloat4(col(c)); }
+ImVec4 notice_vec(Color c) { return ImGui::ColorConvertU32ToFloat4(notice_col(c)); }
 
 // A floating area whose bottom-centre point sits `lift` points above the content area's
 // bottom edge, in the top-most layer.
@@ -62,8 +62,8 @@ void toast(Frame& frame, std::optional<ToastSlot>& slot, bool progress_present) 
   const float h = notice_height();
   place(progress_present && h > 0 ? h + 38 : 28);
   const float wrap = std::clamp(content_width() - 64, 1.0f, 560.0f);
-  ImGui::PushStyleColor(ImGuiCol_WindowBg, vec(bubble_fill(kind)));
-  ImGui::PushStyleColor(ImGuiCol_Text, vec(notice_text(kind)));
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, notice_vec(bubble_fill(kind)));
+  ImGui::PushStyleColor(ImGuiCol_Text, notice_vec(notice_text(kind)));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 8);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(16, 10));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
@@ -110,8 +110,8 @@ bool progress_notice(Frame& frame, const theme::Tokens& tokens, const ProgressRe
   place(28);
   bool cancelled = false;
   const float width = std::clamp(content_width() - 64, 160.0f, 340.0f);
-  ImGui::PushStyleColor(ImGuiCol_WindowBg, vec(bubble_fill(kind)));
-  ImGui::PushStyleColor(ImGuiCol_Text, vec(fg));
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, notice_vec(bubble_fill(kind)));
+  ImGui::PushStyleColor(ImGuiCol_Text, notice_vec(fg));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 10);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(16, 12));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
@@ -139,25 +139,25 @@ bool progress_notice(Frame& frame, const theme::Tokens& tokens, const ProgressRe
     // The bar with its track, fill and the sweeping gloss.
     const ImVec2 bar = ImGui::GetCursorScreenPos();
     ImGui::Dummy(ImVec2(width, 6));
-    dl->AddRectFilled(bar, ImVec2(bar.x + width, bar.y + 6), col(quarn_ui::scaled(fg, 0.18f)), 3);
+    dl->AddRectFilled(bar, ImVec2(bar.x + width, bar.y + 6), notice_col(quarn_ui::scaled(fg, 0.18f)), 3);
     const float filled = shown * width;
     if (filled > 0.5f) {
-      dl->AddRectFilled(bar, ImVec2(bar.x + filled, bar.y + 6), col(tokens.accent), 3);
+      dl->AddRectFilled(bar, ImVec2(bar.x + filled, bar.y + 6), notice_col(tokens.accent), 3);
       dl->PushClipRect(bar, ImVec2(bar.x + filled, bar.y + 6), true);
       const float start = (bar.x - 48) + static_cast<float>(std::fmod(now * 160.0, filled + 48.0));
       const std::uint8_t alphas[3] = {26, 56, 26};
       for (int i = 0; i < 3; ++i) {
         const Color gloss{alphas[i], alphas[i], alphas[i], alphas[i]};  // white, premultiplied
         dl->AddRectFilled(ImVec2(start + 16.0f * i, bar.y), ImVec2(start + 16.0f * (i + 1), bar.y + 6),
-                          col(gloss));
+                          notice_col(gloss));
       }
       dl->PopClipRect();
     }
     if (record.cancellable) {
       ImGui::Dummy(ImVec2(width, 4));
       ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(0, 0, 0, 0));
-      ImGui::PushStyleColor(ImGuiCol_ButtonHovered, vec(quarn_ui::scaled(fg, 0.12f)));
-      ImGui::PushStyleColor(ImGuiCol_ButtonActive, vec(quarn_ui::scaled(fg, 0.2f)));
+      ImGui::PushStyleColor(ImGuiCol_ButtonHovered, notice_vec(quarn_ui::scaled(fg, 0.12f)));
+      ImGui::PushStyleColor(ImGuiCol_ButtonActive, notice_vec(quarn_ui::scaled(fg, 0.2f)));
       ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(0, 2));
       ImGui::PushFont(theme::font(theme::medium(12.5f)));
       const std::string cancel = std::string(i18n::t("Cancel")) + "##progress_cancel";
