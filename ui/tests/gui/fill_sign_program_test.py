@@ -146,6 +146,7 @@ class FillSign(HomeSessionCase):
         c.call("ui.type", {"text": "Hello Ada"})
         wait_until(lambda: wait_for_one(c, "fill-text-edit", "TextInput")["value"] == "Hello Ada",
                    30, "the typed text")
+        theme_shots(c, SHOTS, "text-box")
         c.call("ui.key", {"key": "Enter"})
         wait_until(lambda: not c.find("fill-text-edit", "TextInput"), 30, "the box to close")
         want.append(("/FreeText", None, (p[0], p[1] + 6), "Hello Ada"))
@@ -266,8 +267,8 @@ class FillSign(HomeSessionCase):
         self.assertEqual(len(fill_sign_annotations(path)), 1)
         c.call("ui.key", {"key": "Escape"})
         # A date language whose month names Fill & Sign text can't hold.
-        c.call("ui.set", {"key": "date_format", "value": "d mmmm yyyy"})
-        c.call("ui.set", {"key": "date_language", "value": "ru"})
+        c.call("ui.set", {"key": "date-format", "value": "d mmmm yyyy"})
+        c.call("ui.set", {"key": "date-language", "value": "ru"})
         page = self.choose("date")
         self.click(page, 300, 300)
         wait_until(lambda: "can't be written into the PDF yet" in self.notice(), 30, "the toast")
@@ -276,9 +277,9 @@ class FillSign(HomeSessionCase):
     def test_the_tools_are_refused_where_annotating_is_not_allowed(self):
         c = self.c
         self.open_copy("minimal-signed-restricted.pdf")
-        c.call("ui.command", {"id": "sign.fill.text"})
-        wait_until(lambda: self.notice() == "sign.fill.text is disabled right now", 30,
-                   "the refusal")
+        self.assertEqual(c.error("ui.command", {"id": "sign.fill.text"}),
+                         "sign.fill.text is disabled right now")
+        self.assertNotEqual(c.call("ui.state")["quick_tool"], "fill-text")
 
     def test_saved_slots_come_back_after_a_restart_and_stay_private(self):
         c = self.c
@@ -347,7 +348,10 @@ class FillSign(HomeSessionCase):
         # Neither the name nor a run of the picture's text reaches the log or standard error.
         logs = [os.path.join(d, n) for d, _, names in os.walk(self.home) for n in names
                 if n.endswith(".log")]
-        text = "".join(open(p, encoding="utf-8", errors="replace").read() for p in logs)
+        text = ""
+        for log in logs:
+            with open(log, encoding="utf-8", errors="replace") as f:
+                text += f.read()
         text += stderr
         image_b64 = stored["signature_image"]["Image"]
         self.assertNotIn("Ada Lovelace", text)
@@ -358,6 +362,10 @@ class FillSign(HomeSessionCase):
         c = self.c
         self.open_copy()
         c.call("ui.command", {"id": "sign.fill.text"})
+        # The tools pane's Fill & Sign row (the quick bar's button has the same name).
+        row = wait_until(lambda: [b for b in c.find("Fill & Sign", "Button") if b["rect"][0] < 250],
+                         30, "the Fill & Sign row")[0]
+        c.call("ui.click", {"id": row["id"]})
         wait_for_one(c, "Use signature")
         wait_for_one(c, "Use initials")
         theme_shots(c, SHOTS, "signature-menu")
