@@ -93,7 +93,11 @@ std::optional<folvex_engine::Edit> text_box(w::Frame& frame, TextBoxCx& cx) {
     if (std::exchange(box.focus_request, false)) ImGui::SetKeyboardFocusHere();
     ImGui::SetNextItemWidth(width);
     const std::string hint(i18n::t("Type text"));
+    // Each box its own field: the toolkit keeps an edited field's state by its identity, and a
+    // box dropped while typing must not hand it to the next one.
+    ImGui::PushID(fmt::format("{}-{}-{}", box.page, box.anchor[0], box.anchor[1]).c_str());
     ImGui::InputTextWithHint("##fill-text-edit", hint.c_str(), &box.text);
+    ImGui::PopID();
     lost = ImGui::IsItemDeactivated();
     w::WidgetNode& node = w::widgets::record_last_item(frame, w::Role::TextInput, "fill-text-edit");
     node.text = box.text;
