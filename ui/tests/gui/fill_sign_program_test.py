@@ -281,6 +281,57 @@ class FillSign(HomeSessionCase):
                          "sign.fill.text is disabled right now")
         self.assertNotEqual(c.call("ui.state")["quick_tool"], "fill-text")
 
+    def test_a_picture_chosen_for_another_pad_is_dropped(self):
+        # A stand-in zenity answers each dialog with the line the test writes into a FIFO, and
+        # notes each start, so the dialog stays open exactly as long as the test needs.
+        stub = os.path.join(self.folder, "bin")
+        os.makedirs(stub)
+        answers, starts = self.path("answers"), self.path("starts")
+        os.mkfifo(answers)
+        with open(os.path.join(stub, "zenity"), "w") as f:
+            f.write(f'#!/bin/sh\necho started >> "{starts}"\nexec head -n 1 "{answers}"\n')
+        os.chmod(os.path.join(stub, "zenity"), 0o755)
+        self.session.__exit__(None, None, None)
+        self.env = dict(self.env, FOLVEX_FILE_DIALOG="zenity",
+                        PATH=stub + os.pathsep + os.environ.get("PATH", ""))
+        self.start()
+        c = self.c
+        self.open_copy()
+        picture = self.path("sig.png")
+        subprocess.run(["convert", "-size", "200x80", "xc:white", "-fill", "black", "-draw",
+                        "rectangle 20,30 180,50", picture], check=True)
+
+        def started(n):
+            if not os.path.exists(starts):
+                return False
+            with open(starts) as f:
+                return len(f.read().split()) == n
+
+        def answer(path):
+            with open(answers, "w") as f:
+                f.write(path + "\n")
+        c.call("ui.command", {"id": "sign.fill.signature"})
+        wait_for_one(c, "Create signature", "Label")
+        self.pad_tab("Image")
+        c.click_widget("Browse\u2026", "Button")
+        wait_until(lambda: started(1), 30, "the dialog")
+        c.click_widget("Browse\u2026", "Button")
+        wait_until(lambda: self.notice() == "Another file dialog is still open. Finish with it "
+                   "first.", 30, "the second dialog refused")
+        # The pad closes and opens for the initials before the answer comes.
+        c.click_widget("Cancel", "Button")
+        wait_until(lambda: c.call("ui.state")["dialog"] is None, 30, "the pad to close")
+        c.call("ui.command", {"id": "sign.fill.initials"})
+        wait_for_one(c, "Create initials", "Label")
+        self.pad_tab("Image")
+        answer(picture)
+        # A new dialog starts only once the late answer was taken (and dropped).
+        c.click_widget("Browse\u2026", "Button")
+        wait_until(lambda: started(2), 30, "the next dialog")
+        self.assertTrue(self.pad_apply(False), "the late picture reached the initials")
+        answer(picture)
+        wait_until(lambda: self.pad_apply(True), 30, "this pad's own picture")
+
     def test_saved_slots_come_back_after_a_restart_and_stay_private(self):
         c = self.c
         self.open_copy()
