@@ -1,6 +1,10 @@
 // The Fill & Sign tools on the page.
 #include "fill_sign_stage.h"
 
+#include <imgui.h>
+
+#include <cstdint>
+
 #include "folvex/render/inspect/inspect.h"
 
 namespace folvex_ui::canvas {
@@ -13,8 +17,25 @@ bool fill_sign_stage(DocView& view, const FillStageCx& fill, const comments::Pag
   if (!in.pointer || !page.info || page.page >= page.info->pages.size()) return false;
   if (!in.hovered || !page.xform.rect.contains(*in.pointer)) return false;
   stage.cursor = fill.tool == FillTool::Text ? PageCursor::Text : PageCursor::Crosshair;
-  if (!in.clicked) return true;
   const fill_sign::UserPoint p = page.to_user(*in.pointer);
+  if (fill.tool == FillTool::Signature || fill.tool == FillTool::Initials) {
+    const bool initials = fill.tool == FillTool::Initials;
+    const fill_sign::SavedSig* saved = initials ? fill.initials : fill.signature;
+    const auto* image = saved ? std::get_if<fill_sign::SavedSig::Image>(&saved->value) : nullptr;
+    if (image) {
+      stage.cursor = PageCursor::Unset;
+      const auto r = image->image.rect(page.info->pages[page.page], p[0], p[1], initials);
+      if (r && fill.picture && fill.picture->gui_id) {
+        // The placement turns with the page, so on the screen the picture stands upright.
+        const Rect s = page.rect_to_screen(*r);
+        ImGui::GetWindowDrawList()->AddImage(
+            reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(fill.picture->gui_id)),
+            ImVec2(s.x0, s.y0), ImVec2(s.x1, s.y1));
+        stage.cursor = PageCursor::Hidden;
+      }
+    }
+  }
+  if (!in.clicked) return true;
   switch (fill.tool) {
     case FillTool::Text: {
       std::optional<fill_sign::TypeBox> old = std::exchange(view.fill_text, std::nullopt);

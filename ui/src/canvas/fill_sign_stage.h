@@ -20,6 +20,8 @@ struct FillStageCx {
   std::expected<std::string, std::string> date = std::string();
   const fill_sign::SavedSig* signature = nullptr;
   const fill_sign::SavedSig* initials = nullptr;
+  // The picture of the tool's saved item when it is one, shown where a click would place it.
+  TextureHandle picture;
 };
 
 // What the stage asks of the document area.

@@ -239,6 +239,7 @@ void set_cursor(PageCursor c) {
     case PageCursor::ResizeUpDown: ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeNS); return;
     case PageCursor::ResizeFalling: ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeNWSE); return;
     case PageCursor::ResizeRising: ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeNESW); return;
+    case PageCursor::Hidden: ImGui::SetMouseCursor(ImGuiMouseCursor_None); return;
   }
 }
 

@@ -17,7 +17,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from folvex_control import (HomeSessionCase, ProgramDisplay, answer_next_dialog,  # noqa: E402
-                            frames_drawn, keep_screenshot, mutool_pixels, retype,
+                            frames_drawn, keep_screenshot, mutool_pixels, png_rgba, retype,
                             saved_and_checked, stored_settings, theme_shots, wait_for_one,
                             wait_until)
 
@@ -368,8 +368,21 @@ class FillSign(HomeSessionCase):
         theme_shots(c, SHOTS, "pad-image")
         c.click_widget("Apply", "Button")
         wait_until(lambda: c.call("ui.state")["quick_tool"] == "fill-signature", 30, "the tool")
+        # The picture follows the pointer where a click would place it: 96 × 32 points from
+        # the pointer rightwards, its black bar across the middle.
+        page = Page(c)
+        sx, sy = page.at(100, 300)
+        c.call("ui.move", {"x": sx, "y": sy})
+        frames_drawn(c, 3)
+        theme_shots(c, SHOTS, "picture-preview")
+        _, _, rows = png_rgba(c.screenshot()[1])
+        bar = [rows[sy][4 * x] for x in range(round(sx + 20 * page.scale),
+                                              round(sx + 75 * page.scale))]
+        self.assertTrue(all(v < 64 for v in bar), bar)
+        above = [rows[sy - round(20 * page.scale)][4 * x] for x in range(sx, sx + 100)]
+        self.assertTrue(all(v > 192 for v in above), "nothing above the picture")
         # A picture signature is a picture stamp, which this version can't write yet.
-        self.click(Page(c), 100, 300)
+        self.click(page, 100, 300)
         wait_until(lambda: self.notice().startswith("Add signature failed: "), 30, "the refusal")
         self.assertFalse(any(d["dirty"] for d in c.call("ui.state")["documents"]))
         c.call("ui.command", {"id": "sign.fill.initials"})

@@ -20,6 +20,7 @@
 #include "folvex/ui/canvas/page_layout.h"
 #include "folvex/ui/commands/commands.h"
 #include "folvex/ui/comments/composer.h"
+#include "folvex/ui/fill_sign/app/pad.h"
 #include "folvex/ui/fill_sign/text_box.h"
 #include "folvex/ui/forms_ui/overlay.h"
 #include "folvex/ui/i18n/i18n.h"
@@ -42,13 +43,18 @@ constexpr float wheel_zoom_step = 1.1f;  // zoom factor per wheel line with Ctrl
 bool zoom_modifier(const w::Modifiers& m) { return m.ctrl || m.command; }
 
 // What the Fill & Sign tool needs of the application this frame.
-FillStageCx fill_stage_cx(const FolvexApp& app) {
+FillStageCx fill_stage_cx(FolvexApp& app) {
   FillStageCx fill;
   fill.tool = app.page_tool.fill;
   fill.author = app.comment_prefs.author;
   if (fill.tool == fill_sign::FillTool::Date) fill.date = app.session.today_text_for_pdf();
   if (app.saved_signature) fill.signature = &*app.saved_signature;
   if (app.saved_initials) fill.initials = &*app.saved_initials;
+  const bool initials = fill.tool == fill_sign::FillTool::Initials;
+  const auto& saved = initials ? app.saved_initials : app.saved_signature;
+  if ((initials || fill.tool == fill_sign::FillTool::Signature) && saved)
+    if (const auto* image = std::get_if<fill_sign::SavedSig::Image>(&saved->value))
+      fill.picture = fill_sign::image_texture(app, image->image, app.pad_preview);
   return fill;
 }
 
