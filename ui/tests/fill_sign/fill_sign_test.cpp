@@ -165,6 +165,31 @@ TEST(FillPlacing, TypedSignaturesAre32PointsHighUnlessThatIsWiderThan150) {
   EXPECT_FALSE(fsg::place(0, page, {1, 1}, SavedSig{SavedSig::Drawn{}}, false, ""));
 }
 
+TEST(FillPlacing, PicturesFitInto150By32PointsOr24ForInitials) {
+  folvex_render::inspect::PageInfo page;
+  page.bounds = {0, 0, 612, 792};
+  const struct {
+    std::uint32_t w, h;
+    bool initials;
+    double width, height;
+  } cases[] = {
+      {600, 200, false, 96, 32}, {600, 200, true, 72, 24},
+      {300, 30, false, 150, 15}, {300, 30, true, 150, 15},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(fmt::format("{}x{} {}", c.w, c.h, c.initials));
+    fsg::SignatureImage image;
+    image.width = c.w;
+    image.height = c.h;
+    const auto r = image.rect(page, 100, 300, c.initials);
+    ASSERT_TRUE(r);
+    EXPECT_NEAR((*r)[2] - (*r)[0], c.width, 1e-9);
+    EXPECT_NEAR((*r)[3] - (*r)[1], c.height, 1e-9);
+    EXPECT_NEAR((*r)[0], 100, 1e-9);
+    EXPECT_NEAR(((*r)[1] + (*r)[3]) / 2, 300, 1e-9);
+  }
+}
+
 TEST(SigDrafts, NewDraftsStartFromTheAuthor) {
   const struct {
     std::string_view name;

@@ -5,6 +5,7 @@ back by qpdf (--check, the annotations) and drawn by mutool. The pad's picture i
 refusals, the saved slots over a restart (the settings store stays private and the log never
 holds the values), and the text box's commits and refusals. Screenshots of the tools, the pad's
 tabs and the saved-signature menu are kept in both themes (FOLVEX_SHOTS)."""
+import base64
 import datetime
 import json
 import os
@@ -400,7 +401,11 @@ class FillSign(HomeSessionCase):
         stderr = self.session.stderr_tail(1 << 24)
         self.session.__exit__(None, None, None)
         stored = stored_settings(self.home)
-        self.assertTrue(stored["signature_image"]["Image"])
+        # The stored picture is the chosen one with its white made transparent.
+        width, height, pixels = png_rgba(base64.b64decode(stored["signature_image"]["Image"]))
+        self.assertEqual((width, height), (300, 100))
+        self.assertEqual(pixels[5][4 * 5 + 3], 0, "white corner transparent")
+        self.assertEqual(pixels[50][4 * 150:4 * 150 + 4], b"\x00\x00\x00\xff", "black bar kept")
         self.assertEqual(set(stored["signature_image"]), {"Image"})
         self.assertIsNone(stored["signature"])
         self.assertIsNone(stored["signature_text"])
@@ -409,18 +414,8 @@ class FillSign(HomeSessionCase):
                   if n == "store.json" or n.startswith("settings-")]
         for store in stores:
             self.assertEqual(oct(os.stat(store).st_mode & 0o777), "0o600", store)
-        # Neither the name nor a run of the picture's text reaches the log or standard error.
-        logs = [os.path.join(d, n) for d, _, names in os.walk(self.home) for n in names
-                if n.endswith(".log")]
-        text = ""
-        for log in logs:
-            with open(log, encoding="utf-8", errors="replace") as f:
-                text += f.read()
-        text += stderr
         image_b64 = stored["signature_image"]["Image"]
-        self.assertNotIn("Ada Lovelace", text)
-        for i in range(0, len(image_b64) - 16, 16):
-            self.assertNotIn(image_b64[i:i + 16], text)
+        self.assert_private(stderr, image_b64)
 
         self.start()
         c = self.c
@@ -433,9 +428,32 @@ class FillSign(HomeSessionCase):
         wait_for_one(c, "Use signature")
         wait_for_one(c, "Use initials")
         theme_shots(c, SHOTS, "signature-menu")
+        # The restored picture is placed (and refused) too before this run's log is read.
+        c.call("ui.command", {"id": "sign.fill.signature"})
+        self.click(Page(c), 100, 300)
+        wait_until(lambda: self.notice().startswith("Add signature failed: "), 30, "the refusal")
+        c.call("ui.command", {"id": "sign.fill.text"})
+        frames_drawn(c, 2)
         c.click_widget("Remove saved initials", "Button")
         wait_for_one(c, "Add initials")
         self.assertFalse(c.find("Use initials"))
+        c.call("ui.quit", {})
+        self.session.wait()
+        self.assert_private(self.session.stderr_tail(1 << 24), image_b64)
+
+    def assert_private(self, stderr, image_b64):
+        """Neither the name nor a 16-character run of the picture's base64 is in the logs under
+        the home or in what went to standard error."""
+        text = stderr
+        for d, _, names in os.walk(self.home):
+            for n in names:
+                if n.endswith(".log"):
+                    with open(os.path.join(d, n), encoding="utf-8", errors="replace") as f:
+                        text += f.read()
+        self.assertIn("log file", text, "the log was read")
+        self.assertNotIn("Ada Lovelace", text)
+        for i in range(0, len(image_b64) - 16):
+            self.assertNotIn(image_b64[i:i + 16], text)
 
 
 if __name__ == "__main__":
