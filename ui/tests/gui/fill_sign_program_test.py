@@ -326,9 +326,15 @@ class FillSign(HomeSessionCase):
         wait_for_one(c, "Create initials", "Label")
         self.pad_tab("Image")
         answer(picture)
-        # A new dialog starts only once the late answer was taken (and dropped).
-        c.click_widget("Browse\u2026", "Button")
-        wait_until(lambda: started(2), 30, "the next dialog")
+
+        def browsed():
+            # A new dialog starts only once the late answer was taken (and dropped); until
+            # then Browse is refused as a second dialog.
+            if not started(2):
+                c.click_widget("Browse\u2026", "Button")
+                frames_drawn(c, 2)
+            return started(2)
+        wait_until(browsed, 30, "the next dialog")
         self.assertTrue(self.pad_apply(False), "the late picture reached the initials")
         answer(picture)
         wait_until(lambda: self.pad_apply(True), 30, "this pad's own picture")
