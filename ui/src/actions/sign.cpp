@@ -16,22 +16,13 @@ void signature_box(FolvexApp& app, Call& call) {
   app.notify_tr("Drag to draw the area where the signature should appear.");
 }
 
-// The settings that hold a saved signature or saved initials.
-constexpr std::array<std::string_view, 3> signature_keys = {"signature", "signature_text",
-                                                            "signature_image"};
-constexpr std::array<std::string_view, 1> initials_keys = {"initials"};
-
-std::span<const std::string_view> saved_keys(bool initials) {
-  if (initials) return initials_keys;
-  return signature_keys;
+const std::optional<fill_sign::SavedSig>& saved_slot(const FolvexApp& app, bool initials) {
+  return initials ? app.saved_initials : app.saved_signature;
 }
 
-bool saved(const FolvexApp& app, bool initials) {
-  for (const auto key : saved_keys(initials)) {
-    const auto found = app.kept_settings.find(key);
-    if (found != app.kept_settings.end() && !found->second.is_null()) return true;
-  }
-  return false;
+void open_pad(FolvexApp& app, fill_sign::SigDraft draft) {
+  app.drafts.signature = std::move(draft);
+  app.dialog = Dialog::plain(K::Signature);
 }
 
 void fill_tool(FolvexApp& app, Call& call) {
@@ -42,24 +33,20 @@ void fill_tool(FolvexApp& app, Call& call) {
   set_tool(app, tool);
   const bool initials = *fill == fill_sign::FillTool::Initials;
   if (*fill != fill_sign::FillTool::Signature && !initials) return;
-  if (saved(app, initials)) return;
-  app.drafts.signature = fill_sign::SigDraft::make(initials, app.comment_prefs.author);
-  app.dialog = Dialog::plain(K::Signature);
+  if (saved_slot(app, initials)) return;
+  open_pad(app, fill_sign::SigDraft::new_draft(initials, app.comment_prefs.author));
 }
 
 void change(FolvexApp& app, Call& call) {
   const bool initials = call.id.starts_with("sign.fill.initials");
-  // Reading a saved signature back into a draft arrives with the signature dialog; until then
-  // the draft starts from the author's name.
-  app.drafts.signature = fill_sign::SigDraft::make(initials, app.comment_prefs.author);
-  app.dialog = Dialog::plain(K::Signature);
+  const auto& saved = saved_slot(app, initials);
+  open_pad(app, saved ? fill_sign::SigDraft::from_saved_sig(initials, *saved)
+                      : fill_sign::SigDraft::new_draft(initials, app.comment_prefs.author));
 }
 
 void remove(FolvexApp& app, Call& call) {
-  for (const auto key : saved_keys(call.id.starts_with("sign.fill.initials"))) {
-    if (const auto found = app.kept_settings.find(key); found != app.kept_settings.end())
-      app.kept_settings.erase(found);
-  }
+  if (call.id.starts_with("sign.fill.initials")) app.saved_initials.reset();
+  else app.saved_signature.reset();
 }
 
 constexpr Row rows[] = {
@@ -87,31 +74,3 @@ constexpr Row rows[] = {
 std::span<const Row> sign_rows() { return sign_actions::rows; }
 
 }  // namespace folvex_ui::actions
-
-namespace folvex_ui::fill_sign {
-
-SigDraft SigDraft::make(bool initials, std::string_view author) {
-  SigDraft draft{initials, {}};
-  if (!initials) {
-    draft.text = std::string(author);
-    return draft;
-  }
-  bool word_start = true;
-  for (std::size_t i = 0; i < author.size(); ++i) {
-    const auto c = static_cast<unsigned char>(author[i]);
-    if (c == ' ' || c == '\t') {
-      word_start = true;
-      continue;
-    }
-    if (word_start) {
-      // A whole UTF-8 character: the lead byte and its continuation bytes.
-      std::size_t end = i + 1;
-      while (end < author.size() && (static_cast<unsigned char>(author[end]) & 0xC0) == 0x80) ++end;
-      draft.text.append(author.substr(i, end - i));
-    }
-    word_start = false;
-  }
-  return draft;
-}
-
-}  // namespace folvex_ui::fill_sign

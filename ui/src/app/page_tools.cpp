@@ -27,15 +27,6 @@ std::optional<Tool> tool_from_name(std::string_view name) {
 }
 }  // namespace measure_ui
 
-namespace fill_sign {
-std::optional<FillTool> fill_tool_from_command(std::string_view id) {
-  constexpr std::array<std::string_view, 8> names = {"text", "check", "cross",     "dot",
-                                                     "line", "date",  "signature", "initials"};
-  const auto i = index_of(names, id, "sign.fill.");
-  return i ? std::optional(static_cast<FillTool>(*i)) : std::nullopt;
-}
-}  // namespace fill_sign
-
 namespace {
 constexpr std::array<std::string_view, standard_stamp_count> STAMPS = {
     "Approved",    "Completed",          "Confidential", "Draft",       "Final",

@@ -59,9 +59,7 @@ std::string FolvexApp::persist() const {
   doc["date_language"] = session.date_language ? json::Value(*session.date_language) : json::Value();
   doc["author"] = comment_prefs.author;
   doc["comment_styles"] = comments::stored_styles(comment_prefs.styles);
-  for (const auto key : {"signature", "signature_text", "signature_image", "initials"}) {
-    doc[key] = kept_or(*this, key, nullptr);
-  }
+  fill_sign::write_slots(doc, {saved_signature, saved_initials});
   json::Array ids;
   for (const auto& id : digital_ids) {
     // Identities held in a system key store are found again there, not through this list.

@@ -243,6 +243,11 @@ void FolvexApp::restore(std::string_view text) {
   }
   if (const auto b = boolean(get("javascript"))) session.javascript_off = !*b;
 
+  {
+    auto slots = fill_sign::read_slots(get);
+    saved_signature = std::move(slots.signature);
+    saved_initials = std::move(slots.initials);
+  }
   // Values whose readers are not part of this program yet are kept exactly as stored. The
   // stamp and action lists fall back to empty when missing, as their readers would.
   for (const auto key : KEPT) {

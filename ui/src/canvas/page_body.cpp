@@ -239,6 +239,7 @@ void set_cursor(PageCursor c) {
     case PageCursor::ResizeUpDown: ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeNS); return;
     case PageCursor::ResizeFalling: ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeNWSE); return;
     case PageCursor::ResizeRising: ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeNESW); return;
+    case PageCursor::Hidden: ImGui::SetMouseCursor(ImGuiMouseCursor_None); return;
   }
 }
 
@@ -429,6 +430,15 @@ PageBodyResult page_body(PageBodyCx& cx, w::Frame& frame, Rect visible) {
       if (prepared.edit) out.comment_edit = std::move(prepared.edit);
       if (prepared.open) out.open_field = std::move(prepared.open);
       form_claimed = true;
+    }
+    // The Fill & Sign tool takes the pointer unless the comment layer grabs Fill & Sign content.
+    if (!cx.disabled && cx.fill && !form_claimed &&
+        !comments::fill_grabs({pointer.pointer, pointer.press_origin, pointer.any_down},
+                              comment_cx.page, view.comments)) {
+      std::optional<folvex_engine::Edit> fill_edit;
+      form_claimed = fill_sign_stage(view, *cx.fill, comment_cx.page, pointer, stage, fill_edit,
+                                     out.fill);
+      if (fill_edit) out.comment_edit = std::move(fill_edit);
     }
     if (!cx.disabled && cx.form_clicks && !(pointer.pointer && comment_cx.page.hit(*pointer.pointer))) {
       std::optional<folvex_engine::Edit> form_edit;

@@ -9,6 +9,7 @@
 #include "folvex/ui/comments/page_cx.h"
 #include "folvex/ui/prepare/field_tool.h"
 #include "folvex/ui/prepare/prepare_view.h"
+#include "fill_sign_stage.h"
 #include "form_stage.h"
 #include "page_pointer.h"
 
@@ -54,6 +55,8 @@ struct PageBodyCx {
   std::optional<prepare::FieldTool> field_tool;
   bool preparing = false;
   bool extend_selection = false;
+  // The Fill & Sign tool in use, when the document permits annotating.
+  std::optional<FillStageCx> fill;
 };
 
 struct PageBodyResult {
@@ -65,6 +68,7 @@ struct PageBodyResult {
   bool context_click = false;  // a secondary click on the area: the context menu opens
   bool field_added = false;    // comment_edit adds a field: the tool has done its work
   std::optional<prepare::Target> open_field;  // a double-clicked widget's properties
+  FillStageOut fill;  // what the Fill & Sign tool asks for
 };
 
 // The page area's report of this frame, read from the toolkit right after the area's item.

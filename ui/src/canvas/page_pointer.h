@@ -29,6 +29,7 @@ struct PointerFrame {
 enum class PageCursor : std::uint8_t {
   Unset, Text, Crosshair, PointingHand, Grab, Grabbing, NotAllowed,
   Move, ResizeAcross, ResizeUpDown, ResizeFalling, ResizeRising,  // falling: ↖↘, rising: ↗↙
+  Hidden,  // a preview under the pointer stands in for it
 };
 
 // The area tools, as the stages tell them apart.

@@ -10,6 +10,7 @@
 #include "folvex/ui/app.h"
 #include "folvex/ui/console/js_ui.h"
 #include "folvex/ui/dialogs/dialogs.h"
+#include "folvex/ui/fill_sign/app/pad.h"
 #include "folvex/ui/i18n/i18n.h"
 #include "folvex/ui/look/theme.h"
 #include "folvex/ui/look/widgets.h"
@@ -63,6 +64,7 @@ void draw_body(FolvexApp& app, w::Frame& frame, const theme::Tokens& tokens, con
       if (!app.props_draft) break;
       out.close = comment_props::dialog(app, frame, tokens);
       return;
+    case K::Signature: out.close = fill_sign::signature_pad(app, frame); return;
     case K::Revert: revert_body(frame, app, tokens, out); return;
     case K::SummarizeComments: summarize_body(frame, app, tokens, out); return;
     case K::About: about_body(frame, app, tokens, out); return;

@@ -8,9 +8,11 @@
 #include "folvex/annot/request.h"
 #include "folvex/ui/app.h"
 #include "folvex/ui/canvas/doc_view.h"
+#include "folvex/ui/fill_sign/items.h"
 #include "folvex/ui/forms_ui/filling.h"
 #include "folvex/ui/i18n/i18n.h"
 #include "folvex/ui/prepare/selecting.h"
+#include "base/utf8.h"
 
 namespace folvex_ui {
 
@@ -217,6 +219,25 @@ bool FolvexApp::commit_form_typing() {
 bool FolvexApp::commit_typing_in(folvex_engine::DocId id) {
   for (std::size_t i = 0; i < views.size(); ++i) {
     if (views[i].doc != id) continue;
+    // An open Fill & Sign box is finished first: blank text is dropped, and the box stays open
+    // when its text can't be drawn or its edit fails.
+    if (auto& box = views[i].fill_text) {
+      auto done = fill_sign::finish(*box, comment_prefs.author);
+      if (done.refusal) {
+        box->refusal = *done.refusal;
+        notify_error(*done.refusal);
+        return false;
+      }
+      if (done.edit) {
+        if (!apply_queued_edit(i)) return false;
+        const std::optional<std::size_t> was = active_view;
+        active_view = i;
+        const bool applied = apply_edit(std::move(*done.edit));
+        active_view = was;
+        if (!applied) return false;
+      }
+      views[i].fill_text.reset();
+    }
     if (queued_edits.contains(id.value) || views[i].form.focus) {
       active_view = i;
     } else if (active_view != i) {
@@ -232,6 +253,8 @@ bool FolvexApp::has_unsaved_work(std::size_t index) const {
   const auto* record = session.find(views[index].doc);
   if (!record) return false;
   if (record->unsaved || queued_edits.contains(views[index].doc.value)) return true;
+  // A Fill & Sign box with text in it would add an item.
+  if (const auto& box = views[index].fill_text; box && !text::is_blank(box->text)) return true;
   // Typing in a form field that would change it.
   const auto& form = views[index].form;
   if (!form.focus) return false;

@@ -122,16 +122,7 @@ After text_editor(w::Frame& frame, OverlayCx& cx, const folvex_forms::Field& fie
                                               ImGuiWindowFlags_NoScrollWithMouse)) {
     // Above the pages and the bars drawn over them.
     ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
-    // Only listed sizes are baked: the nearest one at or above the size, scaled down to it.
-    float base = 32;
-    for (const float listed : {13.0f, 16.0f, 24.0f}) {
-      if (size <= listed) {
-        base = listed;
-        break;
-      }
-    }
-    ImGui::PushFont(theme::font({theme::Family::Proportional, base}));
-    ImGui::SetWindowFontScale(size / base);
+    theme::push_editor_font(size);
     const float font = ImGui::GetFontSize();
     const float pad_y = multiline ? 2.0f : std::max((box.area.height() - font) / 2, 0.0f);
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(3, pad_y));

@@ -324,6 +324,18 @@ bool font_is_final(FontId id) {
   return named_baked_font(id) != nullptr || !baked_index(id.family, id.size);
 }
 
+void push_editor_font(float pixels) {
+  float base = 32;
+  for (const float listed : {13.0f, 16.0f, 24.0f}) {
+    if (pixels <= listed) {
+      base = listed;
+      break;
+    }
+  }
+  ImGui::PushFont(font({Family::Proportional, base}));
+  ImGui::SetWindowFontScale(pixels / base);
+}
+
 ImFont* font(FontId id) {
   if (ImGui::GetCurrentContext() == nullptr) return nullptr;
   if (ImFont* f = named_baked_font(id)) return f;

@@ -153,7 +153,7 @@ void tool_detail(FolvexApp &app, w::Frame &frame, const catalog::ToolSection &to
     scrolled(frame, "items", rest(), [&] {
       item_list(frame, t, tool, chosen);
       if (key == "fill_sign")
-        tool_options::sign_yourself(frame, t);
+        if (auto c = tool_options::sign_yourself(app, frame)) chosen = std::move(*c);
     });
   }
   if (chosen)

@@ -6,6 +6,7 @@
 #include "folvex/platform/window_widgets.h"
 #include "folvex/ui/app.h"
 #include "folvex/ui/canvas/doc_view.h"
+#include "folvex/ui/fill_sign/app/pad.h"
 #include "folvex/ui/i18n/i18n.h"
 #include "folvex/ui/look/widgets.h"
 #include "folvex/ui/panels/left_panel.h"
@@ -107,10 +108,9 @@ void redaction_block(FolvexApp& app, w::Frame& frame, const theme::Tokens& t,
   ImGui::EndDisabled();
 }
 
-void sign_yourself(w::Frame& frame, const theme::Tokens& t) {
+std::optional<std::string> sign_yourself(FolvexApp& app, w::Frame& frame) {
   widgets::section_title(frame, "Sign yourself");
-  tool_rows::wrapped(frame, i18n::t("Saved signatures aren't available in this version."),
-                     theme::body_font, t.text_secondary, width());
+  return fill_sign::signature_entries(app, frame);
 }
 
 }  // namespace folvex_ui::panels::tool_options

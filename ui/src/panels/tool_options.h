@@ -20,6 +20,7 @@ void editing_blocks(FolvexApp& app, folvex_platform::window::Frame& frame, const
 float redaction_block_height(float width);
 void redaction_block(FolvexApp& app, folvex_platform::window::Frame& frame, const theme::Tokens& t,
                      std::optional<std::string>& chosen);
-void sign_yourself(folvex_platform::window::Frame& frame, const theme::Tokens& t);
+// The saved signature and initials with their previews; the command of the element pressed.
+std::optional<std::string> sign_yourself(FolvexApp& app, folvex_platform::window::Frame& frame);
 
 }  // namespace folvex_ui::panels::tool_options

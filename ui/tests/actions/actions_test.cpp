@@ -201,16 +201,23 @@ TEST(SignActions, ASavedSignatureOnlySelectsTheTool) {
   app.comment_prefs.author = "Ada  Lovelace King";
   ASSERT_TRUE(app.execute("sign.fill.initials"));
   EXPECT_EQ(app.dialog, folvex_ui::Dialog::plain(folvex_ui::Dialog::Kind::Signature));
-  EXPECT_EQ(app.drafts.signature, (folvex_ui::fill_sign::SigDraft{true, "ALK"}));
+  EXPECT_TRUE(app.drafts.signature.initials);
+  EXPECT_EQ(app.drafts.signature.text, "ALK");
   app.dialog.reset();
-  app.kept_settings["signature"] = folvex_platform::json::Value("saved");
+  app.saved_signature = folvex_ui::fill_sign::SavedSig{folvex_ui::fill_sign::SavedSig::Typed{"Ada"}};
   ASSERT_TRUE(app.execute("sign.fill.signature"));
   EXPECT_FALSE(app.dialog);
   EXPECT_EQ(app.page_tool.fill, folvex_ui::fill_sign::FillTool::Signature);
+  // Changing reads the saved value back into the draft.
+  ASSERT_TRUE(app.execute("sign.fill.signature.change"));
+  EXPECT_TRUE(app.drafts.signature.from_saved);
+  EXPECT_EQ(app.drafts.signature.text, "Ada");
+  app.dialog.reset();
   ASSERT_TRUE(app.execute("sign.fill.signature.remove"));
-  EXPECT_FALSE(app.kept_settings.contains("signature"));
+  EXPECT_FALSE(app.saved_signature);
   ASSERT_TRUE(app.execute("sign.fill.signature"));
-  EXPECT_EQ(app.drafts.signature, (folvex_ui::fill_sign::SigDraft{false, "Ada  Lovelace King"}));
+  EXPECT_FALSE(app.drafts.signature.initials);
+  EXPECT_EQ(app.drafts.signature.text, "Ada  Lovelace King");
 }
 
 TEST(ViewActions, LayoutsScrollOnlyWhenTheyChange) {

@@ -131,10 +131,10 @@ TEST(SettingsDoc, APopulatedStateRoundTripsByteForByte) {
   app.kept_settings["trusted"] = json::Array{"-----BEGIN CERTIFICATE-----\nMIIB\n-----END CERTIFICATE-----\n"};
   app.kept_settings["custom_stamps"] = parse(R"([{"category":"c","data":"AAAA","file":"f.png","name":"n","page":0}])");
   app.kept_settings["actions"] = parse(R"([{"description":"","name":"A","steps":[["sanitize",""]]}])");
-  app.kept_settings["signature"] = parse("[[[1.5,2],[3,4]]]");
-  app.kept_settings["signature_text"] = "Zoë";
-  app.kept_settings["signature_image"] = parse(R"({"Image":"iVBORw0KGgo="})");
-  app.kept_settings["initials"] = parse(R"({"Typed":"ZW"})");
+  // The saved signature and initials are read back as written.
+  app.saved_signature = folvex_ui::fill_sign::SavedSig{
+      folvex_ui::fill_sign::SavedSig::Drawn{{{{0.25f, 0.125f}, {0.5f, 0.2f}}}}};
+  app.saved_initials = folvex_ui::fill_sign::SavedSig{folvex_ui::fill_sign::SavedSig::Typed{"ZW"}};
   app.comment_prefs.styles.front().style = {{1, 0, 0}, folvex_ui::comments::Rgb{0, 0.5, 1}, 0.5, 2};
   const auto first = app.persist();
 
@@ -145,6 +145,8 @@ TEST(SettingsDoc, APopulatedStateRoundTripsByteForByte) {
   EXPECT_EQ(restored.recent, app.recent);
   EXPECT_TRUE(restored.dark);
   EXPECT_EQ(restored.custom_stamp_count(), 1u);
+  EXPECT_EQ(restored.saved_signature, app.saved_signature);
+  EXPECT_EQ(restored.saved_initials, app.saved_initials);
 }
 
 struct RestoreCase {

@@ -95,7 +95,7 @@ TEST(DialogHost, EveryKindOpensWithItsTitleAndClosesByItsButtonOrEscape) {
           : dialog.kind == K::Recovery  ? "Discard"
           : dialog.kind == K::Split || dialog.kind == K::Extract || dialog.kind == K::NumberPages ||
                   dialog.kind == K::Revert || dialog.kind == K::SummarizeComments ||
-                  dialog.kind == K::RotatePages
+                  dialog.kind == K::RotatePages || dialog.kind == K::Signature
               ? "Cancel"
               : "Close";
       ASSERT_TRUE(ui.find(button, w::Role::Button));

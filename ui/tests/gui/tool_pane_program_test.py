@@ -308,7 +308,9 @@ class Details(PaneCase):
         self.open_copy("details.pdf")
         self.detail("Fill & Sign")
         rows = self.buttons()[2:]
-        self.assertEqual(rows, ["Add text", "Checkmark", "Cross", "Dot", "Line", "Date"])
+        # With nothing saved, "Sign yourself" offers to make the signature and the initials.
+        self.assertEqual(rows, ["Add text", "Checkmark", "Cross", "Dot", "Line", "Date",
+                                "Add signature", "Add initials"])
         self.assertIn("SIGN YOURSELF", self.labels())
         self.assertNotIn("Change signature", self.buttons())
         self.click("Back to all tools")

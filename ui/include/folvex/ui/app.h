@@ -27,6 +27,7 @@
 #include "folvex/engine/session.h"
 #include "folvex/platform/json.h"
 #include "folvex/ui/app/action_drafts.h"
+#include "folvex/ui/fill_sign/preview_cache.h"
 #include "folvex/ui/app/app_types.h"
 #include "folvex/ui/app/frame_types.h"
 #include "folvex/ui/prepare/prepare_view.h"
@@ -188,9 +189,15 @@ class FolvexApp {
   comments::CommentPrefs comment_prefs = comments::CommentPrefs::make_default();
   std::vector<sign_ui::DigitalIdEntry> digital_ids;
   // Settings whose readers are not part of this program yet, kept as stored so that saving
-  // loses nothing: "trusted", "custom_stamps", "actions", "signature", "signature_text",
-  // "signature_image", "initials".
+  // loses nothing: "trusted", "custom_stamps", "actions".
   std::map<std::string, folvex_platform::json::Value, std::less<>> kept_settings;
+  // The saved signature and initials (personal data: never logged), and the signature pad's
+  // preview textures, each kept while the value it shows is unchanged.
+  std::optional<fill_sign::SavedSig> saved_signature;
+  std::optional<fill_sign::SavedSig> saved_initials;
+  fill_sign::PreviewCache pad_preview;
+  fill_sign::PreviewCache signature_card;
+  fill_sign::PreviewCache initials_card;
 
   // --- The frame ---------------------------------------------------------------------------------
   bool fonts_ready = false;       // fonts, theme and image loaders installed (first frame)
@@ -572,6 +579,8 @@ class FolvexApp {
   using ImageStep =
       std::function<void(FolvexApp&, std::string name, folvex_cos::bytes::SharedBuffer bytes)>;
   void pick_image(pickers::Use use, ImageStep step);
+  // Asks for a PNG or JPEG picture for the open signature pad's draft.
+  void pick_signature_image();
   // A push button's picture: "Select Icon", then the "Set the image of {name}" edit.
   void choose_field_image(std::string_view field);
   // The attach tool's click on a page point (page space): asks for the file to embed there, on

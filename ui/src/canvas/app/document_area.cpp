@@ -20,6 +20,8 @@
 #include "folvex/ui/canvas/page_layout.h"
 #include "folvex/ui/commands/commands.h"
 #include "folvex/ui/comments/composer.h"
+#include "folvex/ui/fill_sign/app/pad.h"
+#include "folvex/ui/fill_sign/text_box.h"
 #include "folvex/ui/forms_ui/overlay.h"
 #include "folvex/ui/i18n/i18n.h"
 #include "folvex/ui/look/theme.h"
@@ -39,6 +41,32 @@ constexpr double precise_hold = 0.25;  // seconds a trackpad scroll keeps the to
 constexpr float wheel_zoom_step = 1.1f;  // zoom factor per wheel line with Ctrl held
 
 bool zoom_modifier(const w::Modifiers& m) { return m.ctrl || m.command; }
+
+// What the Fill & Sign tool needs of the application this frame.
+FillStageCx fill_stage_cx(FolvexApp& app) {
+  FillStageCx fill;
+  fill.tool = app.page_tool.fill;
+  fill.author = app.comment_prefs.author;
+  if (fill.tool == fill_sign::FillTool::Date) fill.date = app.session.today_text_for_pdf();
+  if (app.saved_signature) fill.signature = &*app.saved_signature;
+  if (app.saved_initials) fill.initials = &*app.saved_initials;
+  const bool initials = fill.tool == fill_sign::FillTool::Initials;
+  const auto& saved = initials ? app.saved_initials : app.saved_signature;
+  if ((initials || fill.tool == fill_sign::FillTool::Signature) && saved)
+    if (const auto* image = std::get_if<fill_sign::SavedSig::Image>(&saved->value))
+      fill.picture = fill_sign::image_texture(app, image->image, app.pad_preview);
+  return fill;
+}
+
+// The pad opens for a missing signature or initials; a date that can't be written says why.
+void carry_out_fill(FolvexApp& app, const FillStageOut& out) {
+  if (out.toast) app.notify_error(*out.toast);
+  if (out.create_signature || out.create_initials) {
+    app.drafts.signature =
+        fill_sign::SigDraft::new_draft(out.create_initials, app.comment_prefs.author);
+    app.dialog = Dialog::plain(Dialog::Kind::Signature);
+  }
+}
 
 void no_pages_label() {
   const std::string_view text = i18n::t("This document has no pages.");
@@ -295,6 +323,8 @@ void document_area(FolvexApp& app, std::size_t index, w::Frame& frame, TextureMa
     cx.preparing = app.is_preparing() && app.page_tool.kind == PageTool::Kind::Select &&
                    comments_may_change(*doc);
     cx.extend_selection = io.KeyShift || io.KeyCtrl;
+    if (app.page_tool.kind == PageTool::Kind::FillSign && comments_may_change(*doc))
+      cx.fill = fill_stage_cx(app);
     body = page_body(cx, frame, visible);
   }
   ImGui::EndChild();
@@ -365,6 +395,12 @@ void document_area(FolvexApp& app, std::size_t index, w::Frame& frame, TextureMa
     if (form_out.edit) body.comment_edit = std::move(form_out.edit);
     if (form_out.go_to_page) view.go_to_page(*form_out.go_to_page);
   }
+  // The Fill & Sign text box over its page.
+  if (interactive && view.fill_text) {
+    fill_sign::TextBoxCx box_cx{view.fill_text, doc->info, view.page_xforms,
+                                view.doc.debug_text(), app.comment_prefs.author};
+    if (auto edit = fill_sign::text_box(frame, box_cx)) body.comment_edit = std::move(edit);
+  }
   // Escape or Delete while the pages' menu is open belongs to the menu, not to the selection.
   if (interactive && app.is_preparing() && !io.WantTextInput && !page_context_menu_had_keys())
     prepare_keys(app, view, frame);
@@ -387,6 +423,7 @@ void document_area(FolvexApp& app, std::size_t index, w::Frame& frame, TextureMa
     view.prepare.awaiting_new = form_fields.size();
   }
   carry_out_form(app, view, form_fields);
+  carry_out_fill(app, body.fill);
   quick_bar_column(app, frame, canvas, tokens);
 
   take_wants(view, std::move(body.wants), body.shown, scale, key, !hand);

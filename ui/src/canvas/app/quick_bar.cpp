@@ -10,6 +10,7 @@
 #include <string>
 
 #include "folvex/ui/app.h"
+#include "folvex/ui/fill_sign/app/pad.h"
 #include "folvex/ui/comments/quick_style.h"
 #include "folvex/ui/comments/tools.h"
 #include "folvex/ui/i18n/i18n.h"
@@ -129,11 +130,15 @@ void quick_fill_sign_button(FolvexApp& app, w::Frame& frame, const theme::Tokens
                     quick_button);
   quick_menu_mark(r, active, t);
   if (r.clicked && !active) app.execute("sign.fill.text");
-  // The signature and initials entries join the menu with the signing tools' own list.
   if (quick_button_menu("fill-sign-menu", r, (r.clicked && active) || quick_secondary_click(r))) {
     for (const QuickFillEntry& e : quick_fill_entries)
       if (quick_menu_row(frame, e.command, e.icon, e.label, active && app.page_tool.fill == e.tool, t))
         app.execute(e.command);
+    ImGui::Separator();
+    if (auto chosen = fill_sign::signature_entries(app, frame)) {
+      app.execute(*chosen);
+      ImGui::CloseCurrentPopup();
+    }
     ImGui::EndPopup();
   }
 }

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "folvex/ui/fill_sign/saved_sig.h"
+
 namespace folvex_ui {
 
 namespace marks_ui {
@@ -39,17 +41,6 @@ struct ProtectDraft {
   bool operator==(const ProtectDraft&) const = default;
 };
 }  // namespace protect
-
-namespace fill_sign {
-// A signature or initials being made in the signature dialog.
-struct SigDraft {
-  bool initials = false;
-  std::string text;
-  // A new draft; initials start from the first letter of each word of the author's name.
-  static SigDraft make(bool initials, std::string_view author);
-  bool operator==(const SigDraft&) const = default;
-};
-}  // namespace fill_sign
 
 // Page ranges are counted from 1.
 struct RedactPagesDraft {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "folvex/ui/comments/prefs.h"
+#include "folvex/ui/fill_sign/fill_tool.h"
 #include "folvex/ui/prepare/field_tool.h"
 
 namespace folvex_ui {
@@ -19,12 +20,6 @@ namespace measure_ui {
 enum class Tool : std::uint8_t { Distance, Perimeter, Area, Calibrate };
 std::optional<Tool> tool_from_name(std::string_view name);
 }  // namespace measure_ui
-
-namespace fill_sign {
-enum class FillTool : std::uint8_t { Text, Check, Cross, Dot, Line, Date, Signature, Initials };
-// The tool named by "sign.fill." and its name, or none.
-std::optional<FillTool> fill_tool_from_command(std::string_view id);
-}  // namespace fill_sign
 
 // The 22 standard stamps in their fixed order.
 enum class StandardStamp : std::uint8_t {

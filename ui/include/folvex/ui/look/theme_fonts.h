@@ -61,6 +61,10 @@ ImFont* font(FontId id);
 // True when `font` gives what it will go on giving: the size is baked, or it is none that the
 // atlas bakes (the default font stands in for it for good).
 bool font_is_final(FontId id);
+// Pushes the proportional font for an editor over the page drawn at `pixels`: the nearest of
+// the listed sizes (13, 16, 24, 32) at or above it, scaled down with the window's font scale,
+// as only listed sizes are baked. Undo with ImGui::PopFont.
+void push_editor_font(float pixels);
 
 // Hands the definitions to the window shell, which rebuilds the atlas before the next frame:
 // one toolkit font per baked size (at first the sizes of Home's first frame, then each size

@@ -1,0 +1,135 @@
+// The Fill & Sign text box's floating editor.
+#include "folvex/ui/fill_sign/text_box.h"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+#include <imgui_stdlib.h>
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "folvex/platform/window_frame.h"
+#include "folvex/platform/window_widgets.h"
+#include "folvex/quarn-ui/color.h"
+#include "folvex/render/inspect/inspect.h"
+#include "folvex/ui/comments/page_cx.h"
+#include "folvex/ui/fill_sign/items.h"
+#include "folvex/ui/i18n/i18n.h"
+#include "folvex/ui/look/theme.h"
+#include "folvex/ui/look/theme_fonts.h"
+
+namespace folvex_ui::fill_sign {
+
+namespace w = folvex_platform::window;
+
+namespace {
+
+constexpr float box_min_font = 8;
+constexpr float box_char_width = 6;  // points per character at 10 points: 0.6 em
+constexpr float box_min_chars = 8;
+constexpr float box_least_width = 60;
+constexpr float box_most_width = 600;
+constexpr ImU32 box_refusal_colour = IM_COL32(200, 30, 30, 255);
+// Floats over the page at the anchor, as wide as its field and message need.
+constexpr ImGuiWindowFlags box_area_flags =
+    ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+    ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_AlwaysAutoResize;
+
+std::size_t box_chars(std::string_view s) {
+  std::size_t n = 0;
+  for (const char c : s) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+  return n;
+}
+
+float box_page_scale(const canvas::PageXform& xf) {
+  const bool turned = xf.rotation % 180 == 90;
+  const float points = turned ? xf.size.y : xf.size.x;
+  return points > 0 ? xf.rect.width() / points : 1.0f;
+}
+
+}  // namespace
+
+float box_font_pixels(float s) { return std::max(10 * s, box_min_font); }
+
+float box_min_width(float s, std::size_t n) {
+  return std::clamp(s * std::max(static_cast<float>(n), box_min_chars) * box_char_width,
+                    box_least_width, box_most_width);
+}
+
+std::optional<folvex_engine::Edit> text_box(w::Frame& frame, TextBoxCx& cx) {
+  if (!cx.box) return std::nullopt;
+  TypeBox& box = *cx.box;
+  const canvas::PageXform* xf = nullptr;
+  for (const auto& [p, placed] : cx.placed)
+    if (p == box.page) xf = &placed;
+  if (!xf) return std::nullopt;  // kept until its page is shown again
+  comments::PageCx page;
+  page.page = box.page;
+  page.xform = *xf;
+  page.info = &cx.summary;
+  const canvas::Vec2 at = page.to_screen(box.anchor);
+  const float s = box_page_scale(*xf);
+  const float size = box_font_pixels(s);
+  const float width = box_min_width(s, box_chars(box.text));
+  const std::string area = fmt::format("##fill-text-{}", cx.doc_id);
+  ImGui::SetNextWindowPos(ImVec2(at.x, at.y));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowMinSize, ImVec2(1, 1));
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, IM_COL32(0, 0, 0, 0));
+  bool lost = false, escape = false;
+  if (ImGui::Begin(area.c_str(), nullptr, box_area_flags)) {
+    ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+    theme::push_editor_font(size);
+    const theme::Tokens tokens = theme::Tokens::get();
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(2, 1));
+    ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1.0f);
+    // Typed onto the paper: black on white in both themes, framed in the accent.
+    ImGui::PushStyleColor(ImGuiCol_FrameBg, IM_COL32(255, 255, 255, 235));
+    ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(0, 0, 0, 255));
+    ImGui::PushStyleColor(ImGuiCol_TextDisabled, IM_COL32(120, 120, 120, 255));
+    ImGui::PushStyleColor(ImGuiCol_Border, quarn_ui::packed_straight(tokens.accent));
+    if (std::exchange(box.focus_request, false)) ImGui::SetKeyboardFocusHere();
+    ImGui::SetNextItemWidth(width);
+    const std::string hint(i18n::t("Type text"));
+    // Each box its own field: the toolkit keeps an edited field's state by its identity, and a
+    // box dropped while typing must not hand it to the next one.
+    ImGui::PushID(fmt::format("{}-{}-{}", box.page, box.anchor[0], box.anchor[1]).c_str());
+    ImGui::InputTextWithHint("##fill-text-edit", hint.c_str(), &box.text);
+    ImGui::PopID();
+    lost = ImGui::IsItemDeactivated();
+    w::WidgetNode& node = w::widgets::record_last_item(frame, w::Role::TextInput, "fill-text-edit");
+    node.text = box.text;
+    ImGui::PopStyleColor(4);
+    ImGui::PopStyleVar(2);
+    if (!box.refusal.empty()) {
+      ImGui::SetWindowFontScale(1);
+      ImGui::PushStyleColor(ImGuiCol_Text, box_refusal_colour);
+      ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + std::max(width, 260.0f));
+      ImGui::TextUnformatted(box.refusal.c_str());
+      ImGui::PopTextWrapPos();
+      ImGui::PopStyleColor();
+      w::widgets::record_last_item(frame, w::Role::Label, box.refusal);
+    }
+    ImGui::PopFont();
+    escape = frame.consume_key(w::Key::Escape);
+  }
+  ImGui::End();
+  ImGui::PopStyleColor();
+  ImGui::PopStyleVar(3);
+  if (escape) {
+    cx.box.reset();
+    return std::nullopt;
+  }
+  if (!lost) return std::nullopt;
+  auto done = finish(box, cx.author);
+  if (done.refusal) {
+    box.refusal = std::move(*done.refusal);
+    return std::nullopt;
+  }
+  cx.box.reset();
+  return std::move(done.edit);
+}
+
+}  // namespace folvex_ui::fill_sign
