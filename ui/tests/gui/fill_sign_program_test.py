@@ -9,11 +9,9 @@ import base64
 import datetime
 import json
 import os
-import re
 import shutil
 import subprocess
 import sys
-import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
