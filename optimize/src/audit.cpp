@@ -52,7 +52,8 @@ void claim_annotations(Audit &audit, const folvex_cos::document::Document &docum
   for (const Object &element : *array) {
     SpaceCategory category = SpaceCategory::Comments;
     if (element.as_ref()) {
-      const Dict *dict = document.resolve(element)->dict_or_stream_dict();
+      const auto dict_held = document.resolve(element);
+      const Dict *dict = dict_held->dict_or_stream_dict();
       if (dict && dict->name("Subtype") == "Widget")
         category = SpaceCategory::FormFields;
     }
@@ -156,7 +157,8 @@ std::vector<SpaceEntry> audit_space(const folvex_cos::document::Document &docume
   Audit audit(document);
   Dict catalog;
   if (const auto root = document.trailer.reference("Root"))
-    if (const Dict *dict = document.get(root->num)->dict_or_stream_dict())
+    if (const auto dict_held = document.get(root->num);
+        const Dict *dict = dict_held->dict_or_stream_dict())
       catalog = *dict;
   const auto pages = folvex_model::pages::pages(document);
 

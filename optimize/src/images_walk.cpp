@@ -18,7 +18,7 @@ using folvex_cos::object::Stream;
 
 // What is left of the walk's byte budget; zero once it is spent.
 std::uint64_t walk_budget(const WalkState &state) {
-  return state.bytes >= max_walk_bytes ? 0 : max_walk_bytes - state.bytes;
+  return state.bytes >= state.budget ? 0 : state.budget - state.bytes;
 }
 
 // One stream decoded within the smaller of the per-stream limit and the walk's budget. A stream
@@ -173,9 +173,11 @@ void walk(const Document &document, std::span<const std::uint8_t> content, const
   }
 }
 
-ResolutionMap effective_resolutions(const Document &document, std::span<const ObjRef> pages) {
+ResolutionMap effective_resolutions(const Document &document, std::span<const ObjRef> pages,
+                                    std::uint64_t budget) {
   ResolutionMap map;
   WalkState state;
+  state.budget = budget;
   for (const ObjRef page : pages) {
     if (state.cut_short)
       break;

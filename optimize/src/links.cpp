@@ -14,7 +14,8 @@ Dict links_catalog(const Document &document) {
   const auto root = document.trailer.reference("Root");
   if (!root)
     return {};
-  const Dict *dict = document.get(root->num)->dict_or_stream_dict();
+  const auto dict_held = document.get(root->num);
+  const Dict *dict = dict_held->dict_or_stream_dict();
   return dict ? *dict : Dict{};
 }
 
@@ -26,7 +27,8 @@ struct NameSet {
 NameSet defined_names(const Document &document, const Dict &catalog) {
   NameSet set;
   if (const Object *dests = catalog.get("Dests"))
-    if (const Dict *dict = document.resolve(*dests)->dict_or_stream_dict())
+    if (const auto dict_held = document.resolve(*dests);
+        const Dict *dict = dict_held->dict_or_stream_dict())
       for (const auto &entry : dict->iter())
         set.names.insert(entry.key);
   if (const auto root = names_tree(document, catalog)) {
@@ -74,7 +76,8 @@ fix_outline(Document &document, const Dict &catalog, const std::unordered_set<Ob
   const Object *outlines = catalog.get("Outlines");
   if (!outlines)
     return 0;
-  const Dict *root = document.resolve(*outlines)->dict_or_stream_dict();
+  const auto root_held = document.resolve(*outlines);
+  const Dict *root = root_held->dict_or_stream_dict();
   const auto first = root ? root->reference("First") : std::nullopt;
   if (!first)
     return 0;
@@ -153,7 +156,8 @@ std::optional<Object> names_tree(const Document &document, const Dict &catalog) 
   const Object *names = catalog.get("Names");
   if (!names)
     return std::nullopt;
-  const Dict *dict = document.resolve(*names)->dict_or_stream_dict();
+  const auto dict_held = document.resolve(*names);
+  const Dict *dict = dict_held->dict_or_stream_dict();
   const Object *dests = dict ? dict->get("Dests") : nullptr;
   if (!dests)
     return std::nullopt;

@@ -59,7 +59,8 @@ std::size_t drop_alternates(Document &document) {
 
 std::expected<bool, OptimizeError> drop_tags(Document &document, ObjRef catalog,
                                              const std::vector<ObjRef> &pages) {
-  const Dict *dict = document.get(catalog.num)->dict_or_stream_dict();
+  const auto dict_held = document.get(catalog.num);
+  const Dict *dict = dict_held->dict_or_stream_dict();
   if (!dict || !dict->contains("StructTreeRoot"))
     return false;
   if (auto ok = document.update_dict(catalog,
@@ -70,7 +71,8 @@ std::expected<bool, OptimizeError> drop_tags(Document &document, ObjRef catalog,
       !ok)
     return std::unexpected(OptimizeError::from_cos(ok.error()));
   for (const ObjRef page : pages) {
-    const Dict *page_dict = document.get(page.num)->dict_or_stream_dict();
+    const auto page_dict_held = document.get(page.num);
+    const Dict *page_dict = page_dict_held->dict_or_stream_dict();
     if (!page_dict || !page_dict->contains("StructParents"))
       continue;
     if (auto ok = document.update_dict(page, [](Dict &d) { d.remove("StructParents"); }); !ok)
@@ -88,7 +90,8 @@ std::size_t remove_print_keys(Dict &preferences) {
 }
 
 std::expected<std::size_t, OptimizeError> drop_print_settings(Document &document, ObjRef catalog) {
-  const Dict *dict = document.get(catalog.num)->dict_or_stream_dict();
+  const auto dict_held = document.get(catalog.num);
+  const Dict *dict = dict_held->dict_or_stream_dict();
   const Object *value = dict ? dict->get("ViewerPreferences") : nullptr;
   if (!value)
     return 0;

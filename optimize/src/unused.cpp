@@ -261,7 +261,8 @@ std::expected<UsedNames, OptimizeError> used_names(const Document &document, con
   bool clear_metadata = false;
   if (const Object *encrypt = document.trailer.get("Encrypt")) {
     encrypted = true;
-    if (const Dict *dict = document.resolve(*encrypt)->dict_or_stream_dict())
+    if (const auto dict_held = document.resolve(*encrypt);
+        const Dict *dict = dict_held->dict_or_stream_dict())
       if (const Object *value = dict->get("EncryptMetadata"))
         clear_metadata = value->as_bool() == false;
   }

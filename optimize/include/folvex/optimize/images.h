@@ -44,7 +44,8 @@ struct ResolutionMap {
 // What one walk keeps between content streams.
 struct WalkState {
   std::unordered_set<ObjRef> visited_forms;
-  std::uint64_t bytes = 0; // content decoded and parsed so far
+  std::uint64_t budget = max_walk_bytes;  // content bytes one walk may decode and parse
+  std::uint64_t bytes = 0;                // content decoded and parsed so far
   bool cut_short = false;  // the budget ran out: placements may be missing
 };
 
@@ -61,7 +62,8 @@ void process(folvex_cos::document::Document &document, ObjRef image, double ppi,
              const OptimizeOptions &options, bool may_resample, OptimizeReport &report);
 
 ResolutionMap effective_resolutions(const folvex_cos::document::Document &document,
-                                    std::span<const ObjRef> pages);
+                                    std::span<const ObjRef> pages,
+                                    std::uint64_t budget = max_walk_bytes);
 
 // Walks one content stream drawn with `matrix` at `depth`, adding placements to the map.
 void walk(const folvex_cos::document::Document &document, std::span<const std::uint8_t> content,
