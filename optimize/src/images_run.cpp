@@ -85,10 +85,12 @@ std::uint32_t scaled_side(std::uint32_t side, double scale) {
 }
 
 // The soft mask resized to the image's new size and Flate-encoded; none when it cannot follow.
-std::optional<Stream> follow_mask(const Stream &mask, std::uint32_t width, std::uint32_t height) {
+// An identity /Decode ([0 1], as some writers add) changes nothing and is accepted.
+std::optional<Stream> follow_mask(const Document &document, const Stream &mask,
+                                  std::uint32_t width, std::uint32_t height) {
   const auto size = image_size(mask.dict);
-  if (!eight_bits(mask.dict) || mask.dict.contains("Matte") || mask.dict.contains("Decode") ||
-      !size)
+  if (!eight_bits(mask.dict) || mask.dict.contains("Matte") ||
+      !identity_decode(document, mask.dict, 1) || !size)
     return std::nullopt;
   const auto samples = pixels(mask, 1);
   if (!samples)
@@ -175,7 +177,7 @@ void process(Document &document, ObjRef ref, double ppi, const OptimizeOptions &
     if (!mask)
       return;
     if (resized) {
-      auto followed = follow_mask(*mask, new_width, new_height);
+      auto followed = follow_mask(document, *mask, new_width, new_height);
       if (!followed)
         return;
       old_size += mask->data.size();
