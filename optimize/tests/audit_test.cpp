@@ -24,10 +24,22 @@ TEST(OptimizeAudit, SixteenCategoriesInTableOrderWithLabels) {
   Document doc = open_text(one_page("<< >>", "0 0 m"));
   const auto entries = audit::audit_space(doc, 10'000);
   ASSERT_EQ(entries.size(), 16u);
-  const char *labels[] = {"Images", "Content Streams", "Fonts", "X Object Forms", "Structure Info",
-                          "Bookmarks", "Thumbnails", "Comments", "Forms", "Named Destinations",
-                          "Color Spaces", "Shadings", "Patterns (graphics objects)",
-                          "Extended Graphics States", "Embedded Files", "Document Overhead"};
+  const char *labels[] = {"Images",
+                          "Content Streams",
+                          "Fonts",
+                          "X Object Forms",
+                          "Structure Info",
+                          "Bookmarks",
+                          "Thumbnails",
+                          "Comments",
+                          "Forms",
+                          "Named Destinations",
+                          "Color Spaces",
+                          "Shadings",
+                          "Patterns (graphics objects)",
+                          "Extended Graphics States",
+                          "Embedded Files",
+                          "Document Overhead"};
   double percent = 0;
   std::uint64_t bytes = 0;
   for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -57,15 +69,19 @@ TEST(OptimizeAudit, EmptyDocumentAndSmallFileSize) {
 // comment using the font in its appearance, and a widget; the catalog has a form with a DR font.
 Document claim_document(bool with_tree) {
   return open_text({
-      {1, std::string("<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [12 0 R] /DR << /Font << /D 22 0 R >> >> >> ") +
+      {1, std::string("<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [12 0 R] /DR << /Font "
+                      "<< /D 22 0 R >> >> >> ") +
               (with_tree ? "/StructTreeRoot 30 0 R " : "") +
               "/Outlines 40 0 R /Names << /Dests 41 0 R /EmbeddedFiles 42 0 R >> >>"},
       {2, "<< /Type /Pages /Kids [3 0 R 5 0 R] /Count 2 >>"},
-      {3, "<< /Type /Page /Parent 2 0 R /Resources << /XObject << /Im 20 0 R /Fm 21 0 R >> /Font << /F 23 0 R >> "
-          "/ExtGState << /G 24 0 R >> /ColorSpace << /C 25 0 R >> /Shading << /S 26 0 R >> /Pattern << /P0 27 0 R >> >> "
+      {3, "<< /Type /Page /Parent 2 0 R /Resources << /XObject << /Im 20 0 R /Fm 21 0 R >> /Font "
+          "<< /F 23 0 R >> "
+          "/ExtGState << /G 24 0 R >> /ColorSpace << /C 25 0 R >> /Shading << /S 26 0 R >> "
+          "/Pattern << /P0 27 0 R >> >> "
           "/Contents 4 0 R /Thumb 28 0 R /Annots [11 0 R 12 0 R] >>"},
       {4, stream_text("", "/Im Do /Fm Do")},
-      {5, "<< /Type /Page /Parent 2 0 R /Resources << /XObject << /Im 20 0 R >> /Font << /F 23 0 R >> >> "
+      {5, "<< /Type /Page /Parent 2 0 R /Resources << /XObject << /Im 20 0 R >> /Font << /F 23 0 R "
+          ">> >> "
           "/Contents 6 0 R >>"},
       {6, stream_text("", "/Im Do")},
       {11, "<< /Type /Annot /Subtype /Text /P 3 0 R /Popup 13 0 R /AP << /N 14 0 R >> >>"},
@@ -73,7 +89,8 @@ Document claim_document(bool with_tree) {
       {13, "<< /Type /Annot /Subtype /Popup /Parent 11 0 R /P 3 0 R >>"},
       {14, stream_text("/Subtype /Form /Resources << /Font << /F 23 0 R >> >>", "BT ET")},
       {20, stream_text("/Subtype /Image /Width 1 /Height 1", "A")},
-      {21, stream_text("/Subtype /Form /Resources << /Font << /F 23 0 R /F2 29 0 R >> >>", "BT ET")},
+      {21,
+       stream_text("/Subtype /Form /Resources << /Font << /F 23 0 R /F2 29 0 R >> >>", "BT ET")},
       {22, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"},
       {23, "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >>"},
       {24, "<< /Type /ExtGState /CA 0.5 >>"},
@@ -83,7 +100,8 @@ Document claim_document(bool with_tree) {
       {28, stream_text("/Width 1 /Height 1", "T")},
       {29, "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>"},
       {30, "<< /Type /StructTreeRoot /K [31 0 R] >>"},
-      {31, "<< /S /Figure /Pg 3 0 R /K [<< /Type /OBJR /Obj 11 0 R >> << /Type /OBJR /Obj 12 0 R >>] >>"},
+      {31, "<< /S /Figure /Pg 3 0 R /K [<< /Type /OBJR /Obj 11 0 R >> << /Type /OBJR /Obj 12 0 R "
+           ">>] >>"},
       {40, "<< /Type /Outlines /First 43 0 R >>"},
       {41, "<< /Names [(a) [3 0 R /Fit]] >>"},
       {42, "<< /Names [(f) 44 0 R] >>"},
@@ -109,8 +127,8 @@ TEST(OptimizeAudit, ClaimOrderDecidesTheCategory) {
         // The form's own font; the shared one went to the comment's appearance first.
         {SpaceCategory::Fonts, {29}},
         {SpaceCategory::XObjectForms, {21}},
-        {SpaceCategory::StructureInfo, with_tree ? std::vector<std::uint32_t>{30, 31}
-                                                 : std::vector<std::uint32_t>{}},
+        {SpaceCategory::StructureInfo,
+         with_tree ? std::vector<std::uint32_t>{30, 31} : std::vector<std::uint32_t>{}},
         {SpaceCategory::Bookmarks, {40, 43}},
         {SpaceCategory::Thumbnails, {28}},
         // The comment, its popup and its appearance with the font it uses.
@@ -161,4 +179,4 @@ TEST(OptimizeAudit, LongChainOfNestedFormsIsAuditedWithoutRecursion) {
   EXPECT_EQ(entries[3].bytes, forms);
 }
 
-}  // namespace
+} // namespace

@@ -237,6 +237,10 @@ TEST(OptimizeImages, SoftMasksFollowTheirImages) {
       {"due: the mask is resized with it", "q 288 0 0 14.4 0 0 cm /Im1 Do Q", "", 600, 600},
       {"due with a matted mask: both stay", "q 288 0 0 14.4 0 0 cm /Im1 Do Q", "/Matte [0 0 0]",
        2000, 2000},
+      {"due with an identity decode: the mask follows", "q 288 0 0 14.4 0 0 cm /Im1 Do Q",
+       "/Decode [0 1]", 600, 600},
+      {"due with an inverting decode: both stay", "q 288 0 0 14.4 0 0 cm /Im1 Do Q",
+       "/Decode [1 0]", 2000, 2000},
       {"not due with a matted mask: recompressed alone", "q 2000 0 0 100 0 0 cm /Im1 Do Q",
        "/Matte [0 0 0]", 2000, 2000},
   };

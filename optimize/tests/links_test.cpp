@@ -14,7 +14,8 @@ Objects four_pages(const std::string &catalog_extra, const std::string &first_pa
   Objects objects = {{1, "<< /Type /Catalog /Pages 2 0 R " + catalog_extra + " >>"},
                      {2, "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R 6 0 R] /Count 4 >>"}};
   for (std::uint32_t n = 3; n <= 6; ++n)
-    objects.push_back({n, "<< /Type /Page /Parent 2 0 R " + (n == 3 ? first_page_extra : "") + " >>"});
+    objects.push_back(
+        {n, "<< /Type /Page /Parent 2 0 R " + (n == 3 ? first_page_extra : "") + " >>"});
   return objects;
 }
 
@@ -45,12 +46,13 @@ TEST(OptimizeLinks, LinksWithDeadDestinationsAreDropped) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    Document doc = open_text(with(four_pages("/Dests << /old [3 0 R /Fit] >> /Names << /Dests 30 0 R >>",
-                                             "/Annots [10 0 R 11 0 R]"),
-                                  {{10, "<< /Type /Annot /Subtype /Link /Rect [0 0 1 1] " + c.link + " >>"},
-                                   {11, "<< /Type /Annot /Subtype /Text /Dest [] >>"},
-                                   {20, "<< /Type /Font >>"},
-                                   {30, "<< /Names [(chap1) [5 0 R /Fit]] >>"}}));
+    Document doc =
+        open_text(with(four_pages("/Dests << /old [3 0 R /Fit] >> /Names << /Dests 30 0 R >>",
+                                  "/Annots [10 0 R 11 0 R]"),
+                       {{10, "<< /Type /Annot /Subtype /Link /Rect [0 0 1 1] " + c.link + " >>"},
+                        {11, "<< /Type /Annot /Subtype /Text /Dest [] >>"},
+                        {20, "<< /Type /Font >>"},
+                        {30, "<< /Names [(chap1) [5 0 R /Fit]] >>"}}));
     const std::vector<ObjRef> pages(page_list.begin(), page_list.begin() + c.pages);
     auto removed = links::remove_invalid(doc, pages);
     ASSERT_TRUE(removed);
@@ -63,10 +65,10 @@ TEST(OptimizeLinks, LinksWithDeadDestinationsAreDropped) {
 }
 
 TEST(OptimizeLinks, IndirectAnnotsBecomeADirectArray) {
-  Document doc = open_text(with(four_pages("", "/Annots 9 0 R"),
-                                {{9, "[10 0 R 11 0 R]"},
-                                 {10, "<< /Subtype /Link /Dest [-1 /Fit] >>"},
-                                 {11, "<< /Subtype /Link /Dest [4 0 R /Fit] >>"}}));
+  Document doc = open_text(
+      with(four_pages("", "/Annots 9 0 R"), {{9, "[10 0 R 11 0 R]"},
+                                             {10, "<< /Subtype /Link /Dest [-1 /Fit] >>"},
+                                             {11, "<< /Subtype /Link /Dest [4 0 R /Fit] >>"}}));
   auto removed = links::remove_invalid(doc, page_list);
   ASSERT_TRUE(removed);
   EXPECT_EQ(removed->links, 1u);
@@ -79,7 +81,8 @@ TEST(OptimizeLinks, BookmarksLoseOnlyDeadTargetsAndCyclesEnd) {
       four_pages("/Outlines 40 0 R"),
       {{40, "<< /Type /Outlines /First 41 0 R >>"},
        {41, "<< /Title (live) /Dest [3 0 R /Fit] /Next 42 0 R /First 43 0 R >>"},
-       {42, "<< /Title (dead) /Dest [99 0 R /Fit] /A << /S /GoTo /D [99 0 R /Fit] >> /Next 41 0 R >>"},
+       {42,
+        "<< /Title (dead) /Dest [99 0 R /Fit] /A << /S /GoTo /D [99 0 R /Fit] >> /Next 41 0 R >>"},
        {43, "<< /Title (dead child) /A << /S /GoTo /D (gone) >> /First 41 0 R >>"}}));
   auto removed = links::remove_invalid(doc, page_list);
   ASSERT_TRUE(removed);
@@ -97,8 +100,8 @@ TEST(OptimizeLinks, BookmarksLoseOnlyDeadTargetsAndCyclesEnd) {
 Objects deep_tree(std::size_t depth) {
   Objects objects;
   for (std::size_t level = 0; level < depth; ++level)
-    objects.push_back({static_cast<std::uint32_t>(30 + level),
-                       fmt::format("<< /Kids [{} 0 R] >>", 31 + level)});
+    objects.push_back(
+        {static_cast<std::uint32_t>(30 + level), fmt::format("<< /Kids [{} 0 R] >>", 31 + level)});
   objects.push_back({static_cast<std::uint32_t>(30 + depth), "<< /Names [(deep) [4 0 R /Fit]] >>"});
   return objects;
 }
@@ -123,41 +126,46 @@ TEST(OptimizeLinks, NameTreeWalkStopsAtCyclesAndDepth) {
 
 // Names the walk could not reach still work in a viewer: links to them are not judged.
 TEST(OptimizeLinks, LinksIntoTooDeepANameTreeAreKept) {
-  Document doc = open_text(with(with(four_pages("/Names << /Dests 30 0 R >>", "/Annots [10 0 R 11 0 R]"),
-                                     deep_tree(70)),
-                                {{10, "<< /Subtype /Link /A << /S /GoTo /D (deep) >> >>"},
-                                 {11, "<< /Subtype /Link /Dest [-1 /Fit] >>"}}));
+  Document doc = open_text(
+      with(with(four_pages("/Names << /Dests 30 0 R >>", "/Annots [10 0 R 11 0 R]"), deep_tree(70)),
+           {{10, "<< /Subtype /Link /A << /S /GoTo /D (deep) >> >>"},
+            {11, "<< /Subtype /Link /Dest [-1 /Fit] >>"}}));
   auto removed = links::remove_invalid(doc, page_list);
   ASSERT_TRUE(removed);
-  EXPECT_EQ(removed->links, 1u);  // only the explicit dead destination
+  EXPECT_EQ(removed->links, 1u); // only the explicit dead destination
   auto dests = links::remove_unreferenced_dests(doc);
   ASSERT_TRUE(dests);
-  EXPECT_EQ(*dests, 0u);  // a tree read in part is left as it is
+  EXPECT_EQ(*dests, 0u); // a tree read in part is left as it is
 }
 
 TEST(OptimizeLinks, UnreferencedNamesAreRemoved) {
   struct Case {
     const char *name;
-    std::string referencing;  // object 10's text
+    std::string referencing; // object 10's text
     std::size_t removed;
-    std::vector<std::string> tree_after;  // empty: the tree is untouched
+    std::vector<std::string> tree_after; // empty: the tree is untouched
   } cases[] = {
       {"b and a referenced",
-       "<< /Subtype /Link /Dest (b) /A << /S /GoTo /D /a >> >>", 2, {"a", "b"}},
-      {"all referenced", "[<< /Dest (a) >> << /Dest (b) >> << /Dest (c) >> << /Dest /old >>]", 0,
+       "<< /Subtype /Link /Dest (b) /A << /S /GoTo /D /a >> >>",
+       2,
+       {"a", "b"}},
+      {"all referenced",
+       "[<< /Dest (a) >> << /Dest (b) >> << /Dest (c) >> << /Dest /old >>]",
+       0,
        {}},
       {"nothing referenced", "<< /Subtype /Link /Dest [3 0 R /Fit] >>", 4, {"__empty"}},
       {"remote go-to keeps a name", "<< /S /GoToR /F (x.pdf) /D (c) >>", 3, {"c"}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    Document doc = open_text(with(four_pages("/Names 20 0 R /Dests << /old [3 0 R /Fit] >> /Extra 10 0 R"),
-                                  {{10, c.referencing},
-                                   {20, "<< /Dests 30 0 R >>"},
-                                   {30, "<< /Kids [31 0 R 32 0 R] >>"},
-                                   {31, "<< /Names [(c) [3 0 R /Fit] (b) [4 0 R /Fit]] >>"},
-                                   {32, "<< /Names [(a) 33 0 R] >>"},
-                                   {33, "[5 0 R /Fit]"}}));
+    Document doc =
+        open_text(with(four_pages("/Names 20 0 R /Dests << /old [3 0 R /Fit] >> /Extra 10 0 R"),
+                       {{10, c.referencing},
+                        {20, "<< /Dests 30 0 R >>"},
+                        {30, "<< /Kids [31 0 R 32 0 R] >>"},
+                        {31, "<< /Names [(c) [3 0 R /Fit] (b) [4 0 R /Fit]] >>"},
+                        {32, "<< /Names [(a) 33 0 R] >>"},
+                        {33, "[5 0 R /Fit]"}}));
     auto removed = links::remove_unreferenced_dests(doc);
     ASSERT_TRUE(removed);
     EXPECT_EQ(*removed, c.removed);
@@ -179,8 +187,8 @@ TEST(OptimizeLinks, UnreferencedNamesAreRemoved) {
     else
       EXPECT_EQ(got, c.tree_after);
     if (c.tree_after[0] == "a")
-      EXPECT_EQ(names[1], Object(ObjRef{33, 0}));  // values are kept as written
+      EXPECT_EQ(names[1], Object(ObjRef{33, 0})); // values are kept as written
   }
 }
 
-}  // namespace
+} // namespace
