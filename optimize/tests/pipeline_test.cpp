@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "folvex/cos/serialize.h"
+#include "folvex/optimize/images.h"
 #include "folvex/optimize/optimize.h"
 #include "optimize_test_support.h"
 
@@ -243,6 +244,43 @@ TEST(OptimizePipeline, CancellationAtFirstImageAndAtCleanup) {
                                           Stage{Stage::Cleanup{}}}));
     }
   }
+}
+
+} // namespace
+
+namespace {
+
+TEST(OptimizePipeline, LinkAndDestinationCountersReachTheReport) {
+  Document doc = open_text(with(
+      one_page("<< >>", "", "/Outlines 7 0 R /Names << /Dests 9 0 R >>", "/Annots [5 0 R 6 0 R]"),
+      {{5, "<< /Subtype /Link /Dest [-1 /Fit] >>"},
+       {6, "<< /Subtype /Link /A << /S /GoTo /D (kept) >> >>"},
+       {7, "<< /First 8 0 R >>"},
+       {8, "<< /Title (gone) /Dest [77 0 R /Fit] >>"},
+       {9, "<< /Names [(kept) [3 0 R /Fit] (unused) [3 0 R /Fit]] >>"}}));
+  OptimizeOptions options = all_off();
+  options.remove_invalid_links = options.remove_unreferenced_dests = true;
+  auto report = optimize_with_progress(doc, options, {});
+  ASSERT_TRUE(report);
+  EXPECT_EQ(report->links_removed, 1u);
+  EXPECT_EQ(report->bookmarks_fixed, 1u);
+  EXPECT_EQ(report->dests_removed, 1u);
+}
+
+TEST(OptimizePipeline, JpegQualityIsClampedToOneAndHundred) {
+  Document doc = open_text(with(one_page("<< >>", ""), {}));
+  put_flate_image(doc, 5, 64, 64, 3);
+  const Stream &image = stream_at(doc, 5);
+  const auto samples = noisy_samples(64, 64, 3, 5);
+  const auto encode = [&](std::uint8_t q) {
+    auto s = images::image_stream(image, samples, 3, 64, 64, Compression::jpeg(q), q, false);
+    EXPECT_TRUE(s);
+    return s ? std::vector<std::uint8_t>(s->data.view().begin(), s->data.view().end())
+             : std::vector<std::uint8_t>{};
+  };
+  EXPECT_EQ(encode(0), encode(1));
+  EXPECT_EQ(encode(200), encode(100));
+  EXPECT_NE(encode(1), encode(100));
 }
 
 } // namespace
