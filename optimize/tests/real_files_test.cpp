@@ -209,7 +209,7 @@ TEST(OptimizeRealFiles, ImagePagesShrinkAndStillReadAlike) {
 
   const double psnr = lowest_psnr(before, after, dir, 3);
   EXPECT_GE(psnr, 30.0);
-  EXPECT_LT(psnr, 1e9);  // the pictures did change, and the figure was read
+  EXPECT_LT(psnr, 1e9); // the pictures did change, and the figure was read
 }
 
 TEST(OptimizeRealFiles, UnusedImageStaysInACopyWithClearTextMetadata) {
@@ -300,6 +300,29 @@ TEST(OptimizeRealFiles, AuditOfImagePagesCountsEachImageOnce) {
       sum += e.percent;
     EXPECT_NEAR(sum, 100, 1e-6) << path;
   }
+}
+
+// Hostile and damaged files: every corpus file that opens is optimised or refused with an error,
+// and what is optimised still writes.
+TEST(OptimizeRealFiles, EveryCorpusFileOptimisesOrFailsCleanly) {
+  std::size_t optimised = 0;
+  for (const auto &path : folvex_testing::corpus_pdfs()) {
+    SCOPED_TRACE(path.string());
+    const auto bytes = folvex_testing::read_file(path);
+    auto opened =
+        Document::open_with_stream_limit(std::make_shared<const folvex_cos::bytes::Buffer>(bytes),
+                                         std::nullopt, folvex_cos::document::max_stream_limit);
+    if (!opened)
+      continue;
+    auto report = optimize_with_progress(*opened, reduce_file_size_defaults(), {});
+    if (!report) {
+      EXPECT_NE(report.error().kind, OptimizeError::Kind::Cancelled);
+      continue;
+    }
+    ++optimised;
+    EXPECT_TRUE(folvex_cos::writer::write_full(*opened, {}));
+  }
+  EXPECT_GT(optimised, 100u);
 }
 
 } // namespace
