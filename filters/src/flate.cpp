@@ -30,13 +30,17 @@ void reserve_output(Buffer& out, std::uint64_t size) {
 // libdeflate's level 9: about zlib's level-9 size in less time than zlib's default level took.
 constexpr int level = 9;
 
+// Larger outputs take the incremental engine, whose buffer grows only as output arrives: a
+// guess made before decoding could take several times the memory the output needs.
+constexpr std::uint64_t max_whole_output = 256ull << 20;
+
 // The whole output in one call of the fast engine, into room grown fourfold while it runs out
 // (each try decodes again, so at most a third more work); none when the data is damaged,
-// truncated or larger than the limit.
+// truncated, or larger than the limit or than max_whole_output.
 std::optional<Buffer> inflate_whole(std::span<const std::uint8_t> input, std::uint64_t limit) {
   std::uint64_t size = std::min<std::uint64_t>(
-      std::max<std::uint64_t>(1, limit),
-      std::max<std::uint64_t>(min_reserve, expected_ratio * input.size()));
+      {std::max<std::uint64_t>(1, limit), max_whole_output,
+       std::max<std::uint64_t>(min_reserve, expected_ratio * input.size())});
   for (;;) {
     Buffer out;
     try {
@@ -50,9 +54,9 @@ std::optional<Buffer> inflate_whole(std::span<const std::uint8_t> input, std::ui
       out.resize(*written);
       return out;
     }
-    if (!too_small || size >= limit)
+    if (!too_small || size >= limit || size >= max_whole_output)
       return std::nullopt;
-    size = std::min<std::uint64_t>(limit, size * expected_ratio);
+    size = std::min<std::uint64_t>({limit, max_whole_output, size * expected_ratio});
   }
 }
 
