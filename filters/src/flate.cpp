@@ -27,7 +27,38 @@ void reserve_output(Buffer& out, std::uint64_t size) {
   if (out.capacity() >= large_output)
     folvex_platform::memory::prefer_large_pages(out.data(), out.capacity());
 }
-constexpr int level = 6;                  // zlib's default trade of speed for size
+// libdeflate's level 9: about zlib's level-9 size in less time than zlib's default level took.
+constexpr int level = 9;
+
+// Larger outputs take the incremental engine, whose buffer grows only as output arrives: a
+// guess made before decoding could take several times the memory the output needs.
+constexpr std::uint64_t max_whole_output = 256ull << 20;
+
+// The whole output in one call of the fast engine, into room grown fourfold while it runs out
+// (each try decodes again, so at most a third more work); none when the data is damaged,
+// truncated, or larger than the limit or than max_whole_output.
+std::optional<Buffer> inflate_whole(std::span<const std::uint8_t> input, std::uint64_t limit) {
+  std::uint64_t size = std::min<std::uint64_t>(
+      {std::max<std::uint64_t>(1, limit), max_whole_output,
+       std::max<std::uint64_t>(min_reserve, expected_ratio * input.size())});
+  for (;;) {
+    Buffer out;
+    try {
+      reserve_output(out, size);
+      out.resize(static_cast<std::size_t>(size));
+    } catch (...) {
+      return std::nullopt;  // the incremental engine grows step by step
+    }
+    bool too_small = false;
+    if (const auto written = deflate::inflate_raw_into(input, out, too_small)) {
+      out.resize(*written);
+      return out;
+    }
+    if (!too_small || size >= limit || size >= max_whole_output)
+      return std::nullopt;
+    size = std::min<std::uint64_t>({limit, max_whole_output, size * expected_ratio});
+  }
+}
 
 bool zlib_header(std::span<const std::uint8_t> input) {
   if (input.size() < 2) return false;
@@ -39,6 +70,11 @@ bool zlib_header(std::span<const std::uint8_t> input) {
 
 StepResult inflate_raw(std::span<const std::uint8_t> input, std::uint64_t limit) {
   limit = detail::effective_limit(limit);
+  // Data that decodes whole within the limit takes the fast whole-buffer engine; damaged,
+  // truncated or oversized data takes the incremental one, which keeps what decoded before the
+  // fault and tells the faults apart.
+  if (auto whole = inflate_whole(input, limit))
+    return std::move(*whole);
   // One byte of room beyond the limit tells output that is too large from output that fits.
   const std::uint64_t cap = limit + 1;
   deflate::RawInflater inflater;

@@ -53,8 +53,8 @@ RawInflater::Step RawInflater::step(std::span<const std::uint8_t> input,
   }
 }
 
-std::vector<std::uint8_t> compress_zlib(std::span<const std::uint8_t> data, int level,
-                                        std::size_t reserve) {
+std::vector<std::uint8_t> compress_with_zlib(std::span<const std::uint8_t> data, int level,
+                                             std::size_t reserve) {
   std::vector<std::uint8_t> out;
   out.reserve(reserve);
   z_stream z{};
@@ -140,7 +140,7 @@ std::vector<std::uint8_t> compress_zlib_split(std::span<const std::uint8_t> data
   pieces = std::clamp<std::size_t>(pieces, 1, 64);
   // Each piece stays below 1 GiB, within the engine's 32-bit counters.
   const std::size_t size = std::max<std::size_t>((data.size() + pieces - 1) / pieces, 1);
-  if (size > (1u << 30)) return compress_zlib(data, level, data.size() / 4 + 64);
+  if (size > (1u << 30)) return compress_with_zlib(data, level, data.size() / 4 + 64);
   const std::size_t count = std::max<std::size_t>((data.size() + size - 1) / size, 1);
   std::vector<std::optional<std::vector<std::uint8_t>>> parts(count);
   std::vector<uLong> sums(count, 1);

@@ -1,8 +1,10 @@
 #pragma once
-// The deflate engine (zlib): raw inflate with incremental output, and zlib-format compression.
-// The only place the project includes <zlib.h>.
+// The deflate engines: libdeflate for whole-buffer inflate and for compression, zlib for inflate
+// with incremental output (partial results of damaged data) and for split compression. The only
+// place the project includes <zlib.h> and <libdeflate.h>.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -37,9 +39,18 @@ class RawInflater {
   std::unique_ptr<State> state_;
 };
 
-// Compresses into a zlib stream (header, deflate data, Adler-32) at the given level.
+// Decodes raw deflate data whole into `out` (libdeflate): the number of bytes written; none
+// when the data is damaged or truncated; `too_small` set when only the room ran out.
+std::optional<std::size_t> inflate_raw_into(std::span<const std::uint8_t> input,
+                                            std::span<std::uint8_t> out, bool &too_small);
+
+// Compresses into a zlib stream (header, deflate data, Adler-32) at the given level (1 … 12,
+// libdeflate's scale); reserve is a hint the engine may ignore.
 std::vector<std::uint8_t> compress_zlib(std::span<const std::uint8_t> data, int level,
                                         std::size_t reserve);
+// The same with the zlib library's own compressor (level 1 … 9).
+std::vector<std::uint8_t> compress_with_zlib(std::span<const std::uint8_t> data, int level,
+                                             std::size_t reserve);
 
 // The same stream made of `pieces` equal parts compressed side by side (one thread each beyond
 // the caller's), each part ending on a byte boundary; empty when the engine fails.

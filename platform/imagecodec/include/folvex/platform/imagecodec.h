@@ -1,7 +1,7 @@
 #pragma once
 // Picture files: recognising a file's kind by its leading bytes, decoding PNG and JPEG into 8-bit
-// RGBA under size and memory limits, and encoding PNG (RGBA), JPEG (RGB) and TIFF (RGB,
-// uncompressed). The only place the project includes the PNG and JPEG libraries' headers.
+// RGBA under size and memory limits (JPEG also to grey or RGB samples), and encoding PNG (RGBA),
+// JPEG (grey or RGB) and TIFF (RGB, uncompressed). The only place the project includes the PNG and JPEG libraries' headers.
 // Errors are the codec's message.
 #include <cstdint>
 #include <expected>
@@ -53,6 +53,22 @@ std::expected<Bytes, std::string> encode_png(std::uint32_t width, std::uint32_t 
 std::expected<Bytes, std::string> encode_jpeg(std::uint32_t width, std::uint32_t height,
                                               std::span<const std::uint8_t> rgb,
                                               std::uint8_t quality);
+// Decoded JPEG samples in the number of components asked for (1 grey, 3 RGB), 8 bits each,
+// rows from the top in stored orientation, width × height × components bytes.
+struct Samples {
+  std::uint32_t width = 0, height = 0;
+  int components = 0;
+  Bytes data;
+};
+// Decodes a JPEG to grey or RGB, refusing it when its samples or the library's working memory
+// would need more than max_bytes.
+std::expected<Samples, std::string> decode_jpeg_samples(std::span<const std::uint8_t> file,
+                                                        int components, std::uint64_t max_bytes);
+// Baseline JFIF from 8-bit grey (1 component) or RGB (3) at quality 1 … 100 (others clamped),
+// with the standard tables scaled by quality and Huffman codes fitted to the picture.
+std::expected<Bytes, std::string> encode_jpeg_samples(std::uint32_t width, std::uint32_t height,
+                                                      std::span<const std::uint8_t> samples,
+                                                      int components, std::uint8_t quality);
 // Baseline TIFF: RGB, 8 bits a sample, uncompressed, strips of about 1,000,000 bytes,
 // resolution 1/1 with unit 1 (none).
 std::expected<Bytes, std::string> encode_tiff(std::uint32_t width, std::uint32_t height,
