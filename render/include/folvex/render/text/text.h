@@ -101,10 +101,14 @@ struct Seg {
   // After ordering: positions in the line that start a string painted over another, which a word
   // break always precedes.
   std::vector<std::size_t> forced_breaks;
+  // Whether the piece starts or ends with a leader (a row of dots), which leads the eye across a
+  // gap of any width to the text on its other side.
+  bool leader_start = false, leader_end = false;
 };
 
 // Merges line pieces into lines: repeatedly the first pair, in list order, whose centres,
 // heights and horizontal gap fit is joined into the earlier-scanned piece until no pair fits.
+// A piece beside a leader's open end fits across a far wider gap than other pieces.
 // Near-linear through an index of the pieces by centre and position. Pieces whose box or height
 // is not finite never merge.
 std::vector<Seg> merge_pieces(std::vector<Seg> pieces);
