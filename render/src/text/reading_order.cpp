@@ -873,6 +873,10 @@ Flow arrange_flow(std::span<const CapturedGlyph> captured, std::span<const std::
 }
 
 PageText arrange(std::vector<CapturedGlyph> captured, double width, double height) {
+  return arrange_in_place(captured, width, height);
+}
+
+PageText arrange_in_place(std::vector<CapturedGlyph> &captured, double width, double height) {
   const float w = static_cast<float>(width), h = static_cast<float>(height);
   const std::size_t n = captured.size();
   const std::span<const CapturedGlyph> all(captured);

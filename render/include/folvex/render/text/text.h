@@ -50,6 +50,9 @@ class TextDevice {
   // error. Room for `expected_glyphs` is made at once, so that a list of that size is never
   // moved while it grows.
   explicit TextDevice(std::size_t expected_glyphs = 0);
+  // The same, filling `room` (emptied first), whose memory is kept: a thread that reads page
+  // after page reuses one list instead of having the allocator map it afresh for every page.
+  TextDevice(std::vector<CapturedGlyph> room, std::size_t expected_glyphs);
   void draw_glyph(const folvex_platform::mupdf::PaintedGlyph& glyph);
   const std::vector<CapturedGlyph>& glyphs() const { return glyphs_; }
   std::vector<CapturedGlyph> take() { return std::move(glyphs_); }
@@ -78,6 +81,8 @@ struct PageText {
 // are the page's displayed size. Removes duplicates (fake bold, fill and stroke), builds lines
 // and blocks, reads columns one after the other and reverses right-to-left runs.
 PageText arrange(std::vector<CapturedGlyph> captured, double width, double height);
+// As arrange, leaving the list's glyphs moved from and its memory in place for reuse.
+PageText arrange_in_place(std::vector<CapturedGlyph>& captured, double width, double height);
 
 // One group of glyphs arranged in its own frame (reading direction +x, lines following in +y).
 struct Flow {
