@@ -144,6 +144,32 @@ std::vector<Case> cases() {
                 "BDC (R) Tj EMC EMC (ld) Tj ET",
                 helvetica, "/Properties << /P1 << /ActualText (r) >> >>"),
        "World", none, "World"},
+      // Two columns of vertical text and two Arabic words of presentation forms painted left to
+      // right, each run carrying its text in logical order.
+      {"replacement text over vertical text",
+       one_page("BT /F1 24 Tf 300 700 Td /Span <</ActualText <FEFF65E5672C8A9E>>> BDC "
+                "<0D770DBC1105> Tj EMC ET BT /F1 24 Tf 260 700 Td /Span <</ActualText "
+                "<FEFF30C630AD30B930C8>>> BDC <0001000200030004> Tj EMC ET",
+                "<< /Type /Font /Subtype /Type0 /BaseFont /KozMinPr6N-Regular /Encoding "
+                "/Identity-V /DescendantFonts [6 0 R] >>",
+                "",
+                {{6, "<< /Type /Font /Subtype /CIDFontType0 /BaseFont /KozMinPr6N-Regular "
+                     "/CIDSystemInfo << /Registry (Adobe) /Ordering (Japan1) /Supplement 6 >> "
+                     "/FontDescriptor 7 0 R /DW 1000 >>"},
+                 {7, "<< /Type /FontDescriptor /FontName /KozMinPr6N-Regular /Flags 4 /FontBBox "
+                     "[0 -200 1000 900] /ItalicAngle 0 /Ascent 880 /Descent -120 /CapHeight 700 "
+                     "/StemV 80 >>"}}),
+       "\u65E5\u672C\u8A9E \u30C6\u30AD\u30B9\u30C8", pdftotext, "\u30C6\u30AD\u30B9\u30C8"},
+      {"replacement text over shaped Arabic",
+       one_page("BT /F1 20 Tf 72 700 Td /Span <</ActualText <FEFF06390644064A06430645>>> BDC "
+                "<8085868287> Tj EMC (\\210) Tj /Span <</ActualText <FEFF0633064406270645>>> BDC "
+                "<80818283> Tj EMC ET",
+                "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /FirstChar 128 /LastChar 136 "
+                "/Widths [500 500 500 500 500 500 500 500 500] /Encoding << /Type /Encoding "
+                "/Differences [128 /uniFEE2 /uniFE8E /uniFEE0 /uniFEB3 /uniFEE3 /uniFEDC /uniFEF4 "
+                "/uniFECB /space] >> >>"),
+       "\u0633\u0644\u0627\u0645 \u0639\u0644\u064A\u0643\u0645", none,
+       "\u0639\u0644\u064A\u0643\u0645"},
       {"ligatures by glyph name and by character",
        one_page("BT /F1 12 Tf 72 700 Td (\\200le \\201rst) Tj ET",
                 "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding << /Type "

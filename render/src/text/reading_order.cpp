@@ -759,47 +759,69 @@ Flow arrange_flow(std::span<const CapturedGlyph> captured, std::span<const std::
       const float lh = lines[li].height;
       const std::size_t n = g.size();
       kinds.clear();
-      for (std::size_t pos : g)
+      // The longest run of dots tells whether the line holds a leader, which few lines do.
+      std::size_t dot_run = 0, longest_dot_run = 0;
+      for (std::size_t pos : g) {
         kinds.push_back(chars::classify(captured[ids[pos]].glyph.text));
+        dot_run = kinds.back().leader_dot ? dot_run + 1 : 0;
+        longest_dot_run = std::max(longest_dot_run, dot_run);
+      }
+      const bool has_leader = longest_dot_run >= min_leader_dots;
       brk.assign(n, 0);
       if (n > 1) {
-        gaps.clear();
-        for (std::size_t k = 0; k + 1 < n; ++k)
-          gaps.push_back(frame[g[k + 1]].x0 - frame[g[k]].x1);
+        gaps.resize(n - 1);
+        std::size_t closed = 0; // gaps of no width or less: letters set edge to edge
+        for (std::size_t k = 0; k + 1 < n; ++k) {
+          const float gap = frame[g[k + 1]].x0 - frame[g[k]].x1;
+          gaps[k] = gap;
+          closed += gap <= 0;
+        }
         // The gap at the lower third of the sorted gaps; only that one place needs sorting. The
         // gaps between the dots of a leader are not letter spacing: a contents line of many
         // dots set apart would otherwise raise the typical gap above its word gaps.
-        dot_runs.assign(n, 0);
-        for (std::size_t k = 0; k < n;) {
-          std::size_t end = k;
-          while (end < n && kinds[end].leader_dot)
-            ++end;
-          for (std::size_t j = k; j < end; ++j)
-            dot_runs[j] = static_cast<std::uint32_t>(end - k);
-          k = end == k ? k + 1 : end;
+        if (has_leader) {
+          dot_runs.assign(n, 0);
+          for (std::size_t k = 0; k < n;) {
+            std::size_t end = k;
+            while (end < n && kinds[end].leader_dot)
+              ++end;
+            for (std::size_t j = k; j < end; ++j)
+              dot_runs[j] = static_cast<std::uint32_t>(end - k);
+            k = end == k ? k + 1 : end;
+          }
+          sorted.clear();
+          for (std::size_t k = 0; k + 1 < n; ++k)
+            if (!(dot_runs[k] >= min_leader_dots && kinds[k + 1].leader_dot))
+              sorted.push_back(gaps[k]);
         }
-        sorted.clear();
-        for (std::size_t k = 0; k + 1 < n; ++k)
-          if (!(dot_runs[k] >= min_leader_dots && kinds[k + 1].leader_dot))
-            sorted.push_back(gaps[k]);
-        if (sorted.empty())
-          sorted = gaps;
-        const auto third =
-            sorted.begin() + static_cast<std::ptrdiff_t>((sorted.size() - 1) / 3);
-        std::nth_element(sorted.begin(), third, sorted.end(),
-                         [](float a, float b) { return order_key(a) < order_key(b); });
-        const float typical = std::max(*third, 0.0f);
+        float typical = 0;
+        // More closed gaps than a third of them put the lower third at no width or less, which
+        // counts as none: only lines set apart need their gaps sorted (the boxes are finite).
+        if (has_leader || closed <= (n - 2) / 3) {
+          if (!has_leader || sorted.empty())
+            sorted = gaps;
+          const auto third = sorted.begin() + static_cast<std::ptrdiff_t>((sorted.size() - 1) / 3);
+          std::nth_element(sorted.begin(), third, sorted.end(),
+                           [](float a, float b) { return order_key(a) < order_key(b); });
+          typical = std::max(*third, 0.0f);
+        }
+        const float threshold = typical + break_share * lh, wide = wide_break * lh;
         for (std::size_t k = 0; k + 1 < n; ++k) {
           const float s = gaps[k];
           const chars::Classes &a = kinds[k], &b = kinds[k + 1];
-          // The gap is measured against the larger of its two glyphs, not the line's largest: a
-          // word set beside a larger one (a formula, a capital) keeps its own word gaps.
-          const float hk = std::min(
-              std::max({height_of(frame[g[k]]), height_of(frame[g[k + 1]]), min_height}), lh);
-          bool is_break = s > typical + break_share * hk || s >= wide_break * hk;
+          bool is_break = s > threshold || s >= wide;
+          // A gap wider than the typical one is measured against the larger of its two glyphs,
+          // not the line's largest: a word set beside a larger one (a formula, a capital) keeps
+          // its own word gaps. Most gaps are letters' and never get here.
+          float hk = lh;
+          if (s > typical && (!is_break || (a.leader_dot && b.leader_dot))) {
+            hk = std::min(
+                std::max({height_of(frame[g[k]]), height_of(frame[g[k + 1]]), min_height}), lh);
+            is_break = s > typical + break_share * hk || s >= wide_break * hk;
+          }
           // The dots of an ellipsis are set apart by a thin space, about the width of a word
           // gap's threshold: they stay one word.
-          if (a.leader_dot && b.leader_dot && dot_runs[k] < min_leader_dots &&
+          if (a.leader_dot && b.leader_dot && (!has_leader || dot_runs[k] < min_leader_dots) &&
               s < wide_break * hk)
             is_break = false;
           if (a.cjk && b.cjk && s < cjk_break * lh)
