@@ -2,8 +2,9 @@
 // ligatures, Type 3 fonts drawn in their own glyph spaces, control codes inside words,
 // right-to-left punctuation, images that cannot be loaded, ToUnicode maps that declare too
 // narrow a code space, ZapfDingbats in its own encoding, subscripts and superscripts, operators
-// written inside text arrays and a Type 3 glyph that draws with its own font. Each page is read by pdftotext and MuPDF's text device where
-// they read it right, and by page text, its search and its copied text.
+// written inside text arrays, word gaps made by kerns beside larger glyphs, contents lines with
+// leaders and a Type 3 glyph that draws with its own font. Each page is read by pdftotext and
+// MuPDF's text device where they read it right, and by page text, its search and its copied text.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -43,6 +44,8 @@ std::string one_page(std::string_view content, std::string_view font,
 
 const char* const helvetica =
     "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>";
+const char* const times =
+    "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman /Encoding /WinAnsiEncoding >>";
 
 // A Type 3 font whose glyphs are boxes of half an em drawn `units` glyph units to the em, with
 // the given font matrix scale; codes are the letters of `letters` and the space.
@@ -141,6 +144,32 @@ std::vector<Case> cases() {
                 "BDC (R) Tj EMC EMC (ld) Tj ET",
                 helvetica, "/Properties << /P1 << /ActualText (r) >> >>"),
        "World", none, "World"},
+      // Two columns of vertical text and two Arabic words of presentation forms painted left to
+      // right, each run carrying its text in logical order.
+      {"replacement text over vertical text",
+       one_page("BT /F1 24 Tf 300 700 Td /Span <</ActualText <FEFF65E5672C8A9E>>> BDC "
+                "<0D770DBC1105> Tj EMC ET BT /F1 24 Tf 260 700 Td /Span <</ActualText "
+                "<FEFF30C630AD30B930C8>>> BDC <0001000200030004> Tj EMC ET",
+                "<< /Type /Font /Subtype /Type0 /BaseFont /KozMinPr6N-Regular /Encoding "
+                "/Identity-V /DescendantFonts [6 0 R] >>",
+                "",
+                {{6, "<< /Type /Font /Subtype /CIDFontType0 /BaseFont /KozMinPr6N-Regular "
+                     "/CIDSystemInfo << /Registry (Adobe) /Ordering (Japan1) /Supplement 6 >> "
+                     "/FontDescriptor 7 0 R /DW 1000 >>"},
+                 {7, "<< /Type /FontDescriptor /FontName /KozMinPr6N-Regular /Flags 4 /FontBBox "
+                     "[0 -200 1000 900] /ItalicAngle 0 /Ascent 880 /Descent -120 /CapHeight 700 "
+                     "/StemV 80 >>"}}),
+       "\u65E5\u672C\u8A9E \u30C6\u30AD\u30B9\u30C8", pdftotext, "\u30C6\u30AD\u30B9\u30C8"},
+      {"replacement text over shaped Arabic",
+       one_page("BT /F1 20 Tf 72 700 Td /Span <</ActualText <FEFF06390644064A06430645>>> BDC "
+                "<8085868287> Tj EMC (\\210) Tj /Span <</ActualText <FEFF0633064406270645>>> BDC "
+                "<80818283> Tj EMC ET",
+                "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /FirstChar 128 /LastChar 136 "
+                "/Widths [500 500 500 500 500 500 500 500 500] /Encoding << /Type /Encoding "
+                "/Differences [128 /uniFEE2 /uniFE8E /uniFEE0 /uniFEB3 /uniFEE3 /uniFEDC /uniFEF4 "
+                "/uniFECB /space] >> >>"),
+       "\u0633\u0644\u0627\u0645 \u0639\u0644\u064A\u0643\u0645", none,
+       "\u0639\u0644\u064A\u0643\u0645"},
       {"ligatures by glyph name and by character",
        one_page("BT /F1 12 Tf 72 700 Td (\\200le \\201rst) Tj ET",
                 "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding << /Type "
@@ -211,6 +240,13 @@ std::vector<Case> cases() {
                 "680 Td [(x) 2 Tw (y)] TJ [(u) 1 2 Td (v)] TJ ET",
                 helvetica),
        "Grandes ecoles xyuv", pdftotext, "Grandes ecoles"},
+      // A Times space is a quarter em: the kerns are word gaps, beside glyphs of twice the size.
+      {"word gaps made by kerns in a line with larger glyphs",
+       one_page("BT /F1 11 Tf 72 700 Td [(Research)-250(question)] TJ /F1 24 Tf ( X) Tj ET BT /F1 "
+                "11 Tf 72 680 Td [(in)-250(E)] TJ /F1 20 Tf (=) Tj /F1 11 Tf [(mc)-250(holds)] TJ "
+                "ET",
+                times),
+       "Research question X in E=mc holds", both, "Research question"},
       {"a Type 3 glyph that draws with its own font",
        one_page("BT /F1 12 Tf 72 700 Td (before) Tj ET BT /F1 12 Tf 72 680 Td (abab) Tj ET "
                 "BT /F1 12 Tf 72 660 Td (after) Tj ET",
@@ -239,6 +275,46 @@ TEST(HardPagesText, PagesReadAsOutsideReadersAndFindAndCopyAgree) {
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(text_of(page, found[0].start, found[0].end), c.found);
   }
+}
+
+// The text of a page as pdftotext -raw gives it: its lines without the page's form feed.
+std::string pdftotext_lines(const folvex_testing::TempDir& dir, const std::string& pdf) {
+  const auto path = dir / "page.pdf";
+  folvex_testing::write_file(path, pdf);
+  const auto run =
+      folvex_testing::run_tool({"pdftotext", "-q", "-raw", "-enc", "UTF-8", path.string(), "-"});
+  EXPECT_EQ(run.exit_code, 0);
+  std::string out = run.output;
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\f')) out.pop_back();
+  return out;
+}
+
+// Contents lines whose leaders are dots set apart by kerns: the leader joins the title to its page
+// number at the right margin however wide the gap, and its many wide gaps do not make the
+// title's word gap read as letter spacing. The first line is three strings (title, leader,
+// number), the second one array whose leader follows a gap wider than a line's.
+TEST(HardPagesText, ContentsLinesReadAsOneLineEach) {
+  ASSERT_TRUE(folvex_testing::require_tool("pdftotext"));
+  ASSERT_TRUE(folvex_testing::require_tool("mutool"));
+  folvex_testing::TempDir dir;
+  std::string dots;
+  for (int i = 0; i < 12; ++i) dots += "(.)-700";
+  const std::string pdf = one_page(
+      fmt::format("BT /F1 12 Tf 72 700 Td [(Chapter)-278(1)] TJ ET BT /F1 12 Tf 150 700 Td [{0}] "
+                  "TJ ET BT /F1 12 Tf 520 700 Td (12) Tj ET BT /F1 12 Tf 72 680 Td [(Further)-278("
+                  "work)-3000 {0} (14)] TJ ET",
+                  dots),
+      helvetica);
+  const std::string leader = ". . . . . . . . . . . .";
+  const std::string expected = "Chapter 1 " + leader + " 12\nFurther work " + leader + " 14";
+  EXPECT_EQ(pdftotext_lines(dir, pdf), expected);
+  EXPECT_EQ(outside_words({"mutool", "draw", "-q", "-F", "txt", "-o", "-"}, dir, pdf),
+            words_of_text(expected));
+  const PageText page = read_page(pdf);
+  EXPECT_EQ(text_of(page, 0, page.glyphs.size()), expected);
+  const auto found = find_opts(page, "Chapter 1", true, false);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(text_of(page, found[0].start, found[0].end), "Chapter 1");
 }
 
 // A span's replacement text is carried by its first glyph, whose box reaches over the span's

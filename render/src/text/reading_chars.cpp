@@ -48,6 +48,7 @@ bool is_rtl(char32_t c) { return in(rtl_ranges, c); }
 Classes classify_text(std::string_view utf8) {
   Classes k;
   k.whitespace_only = true;
+  k.leader_dot = utf8 == "." || utf8 == "\u00B7" || utf8 == "\u2024" || utf8 == "\u2026";
   bool first = true;
   for_each_char(utf8, [&](char32_t c) {
     if (first && c >= 0x300)

@@ -12,6 +12,7 @@ struct Classes {
   bool rtl = false;             // Hebrew, Arabic and the other right-to-left scripts
   bool whitespace_only = false; // nothing left after trimming white space
   bool mark_first = false;      // starts with a combining mark, which never starts a word
+  bool leader_dot = false;      // a dot that leaders are made of: full stop, middle dot, ellipsis
 };
 
 // Decodes UTF-8; ill-formed bytes become U+FFFD.
@@ -28,6 +29,7 @@ inline Classes classify(std::string_view utf8) {
     const char c = utf8[0];
     Classes k;
     k.whitespace_only = c == ' ' || (c >= 0x09 && c <= 0x0D);
+    k.leader_dot = c == '.';
     return k;
   }
   return classify_text(utf8);

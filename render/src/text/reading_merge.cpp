@@ -17,6 +17,9 @@ namespace {
 constexpr float centre_share = 0.3f; // of the smaller height: centres this close share a line
 constexpr float height_ratio = 0.35f;
 constexpr float gap_share = 1.2f; // of the smaller height: the widest gap bridged
+// Of the smaller height: the widest gap a leader bridges to the text it leads to, a contents
+// line's page number set at the right margin of a wide page.
+constexpr float leader_gap_share = 50.0f;
 constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
 // Band rows beyond this are folded together; a far-off coordinate only costs speed.
 constexpr double max_row = 4503599627370496.0; // 2^52
@@ -37,7 +40,17 @@ bool fits(const Seg &a, const Seg &b) {
     return false;
   if (!(std::fabs(a.height / b.height - 1) < height_ratio))
     return false;
-  return std::max(b.box.x0 - a.box.x1, a.box.x0 - b.box.x1) < gap_share * hmin;
+  const float gap = std::max(b.box.x0 - a.box.x1, a.box.x0 - b.box.x1);
+  if (gap < gap_share * hmin)
+    return true;
+  const bool a_left = a.box.x1 <= b.box.x0;
+  const Seg &left = a_left ? a : b, &right = a_left ? b : a;
+  return (left.leader_end || right.leader_start) && gap < leader_gap_share * hmin;
+}
+
+// How far beside a piece its partners may lie, of its height.
+float reach_share(const Seg &s) {
+  return s.leader_start || s.leader_end ? leader_gap_share : gap_share;
 }
 
 class PieceIndex {
@@ -64,6 +77,8 @@ public:
     Band &b = bands_[k.row];
     b.by_x0.insert({k.x0, id});
     b.widths.insert(k.width);
+    if (s.leader_start || s.leader_end)
+      b.leaders.insert(id);
   }
 
   void erase(std::size_t id) {
@@ -73,6 +88,7 @@ public:
     auto it = bands_.find(k.row);
     it->second.by_x0.erase({k.x0, id});
     it->second.widths.erase(it->second.widths.find(k.width));
+    it->second.leaders.erase(id);
     if (it->second.by_x0.empty())
       bands_.erase(it);
     k.present = false;
@@ -87,7 +103,7 @@ public:
     const double reach = static_cast<double>(centre_share) * h * 1.001 + band_;
     auto first = bands_.lower_bound(row(c - reach));
     auto last = bands_.upper_bound(row(c + reach));
-    const double gap = static_cast<double>(gap_share) * h * 1.001;
+    const double gap = static_cast<double>(reach_share(s)) * h * 1.001;
     const double slack = 1e-5 * (std::fabs(s.box.x0) + std::fabs(s.box.x1) + h) + 1e-4;
     for (auto it = first; it != last; ++it) {
       const Band &band = it->second;
@@ -107,6 +123,11 @@ public:
         if (e->second != a)
           visit(e->second);
       }
+      // A leader's reach is wider than the range looked at: the band's leaders are visited
+      // apart (some a second time, which changes nothing).
+      for (std::size_t id : band.leaders)
+        if (id != a)
+          visit(id);
     }
   }
 
@@ -119,6 +140,7 @@ private:
   struct Band {
     std::set<std::pair<float, std::size_t>> by_x0;
     std::multiset<float> widths;
+    std::set<std::size_t> leaders; // pieces starting or ending with a leader
   };
 
   std::int64_t row(double centre) const {
@@ -172,6 +194,10 @@ std::vector<Seg> merge_pieces(std::vector<Seg> pieces) {
     index.erase(partner);
     Seg &a = pieces[p];
     const Seg &b = pieces[partner];
+    if (b.box.x0 < a.box.x0)
+      a.leader_start = b.leader_start;
+    if (b.box.x1 > a.box.x1)
+      a.leader_end = b.leader_end;
     a.box = Rect{std::min(a.box.x0, b.box.x0), std::min(a.box.y0, b.box.y0),
                  std::max(a.box.x1, b.box.x1), std::max(a.box.y1, b.box.y1)};
     a.height = std::max(a.height, b.height);

@@ -47,6 +47,9 @@ constexpr float cjk_break = 0.5f, complex_break = 0.6f;
 // A gap this wide (of the line height) is a word break even when every gap of the line is as
 // wide: without it a row of numbers set far apart, or a line of two glyphs, never broke.
 constexpr float wide_break = 0.5f;
+// Dots of a leader, at least: fewer are an ellipsis or the end of a sentence, whose gaps are
+// letter spacing.
+constexpr std::size_t min_leader_dots = 4;
 constexpr std::uint64_t no_rank = std::numeric_limits<std::uint64_t>::max();
 
 struct Dir {
@@ -478,6 +481,22 @@ bool order_overprints(Seg &line, const std::vector<Rect> &frame) {
   return true;
 }
 
+// Whether the glyphs from `at` on, positions into ids, open with a leader: a row of dots, white
+// space between them aside.
+template <typename It>
+bool opens_with_leader(std::span<const CapturedGlyph> captured, const std::vector<std::size_t> &ids,
+                       It at, It end) {
+  std::size_t dots = 0;
+  for (; at != end && dots < min_leader_dots; ++at) {
+    const chars::Classes k = chars::classify(captured[ids[*at]].glyph.text);
+    if (k.leader_dot)
+      ++dots;
+    else if (!k.whitespace_only)
+      return false;
+  }
+  return dots >= min_leader_dots;
+}
+
 struct Block {
   std::vector<std::size_t> lines; // indices into the merged lines, in joining order
   Rect box;
@@ -644,6 +663,11 @@ Flow arrange_flow(std::span<const CapturedGlyph> captured, std::span<const std::
     pieces.back().positions.assign(kept.begin() + static_cast<std::ptrdiff_t>(piece_start),
                                    kept.end());
 
+  for (Seg &s : pieces) {
+    s.leader_start = opens_with_leader(captured, ids, s.positions.begin(), s.positions.end());
+    s.leader_end = opens_with_leader(captured, ids, s.positions.rbegin(), s.positions.rend());
+  }
+
   std::vector<Seg> lines = merge_pieces(std::move(pieces));
   attach_scripts(lines, frame);
   const auto by_x0 = [&](std::size_t a, std::size_t b) {
@@ -722,6 +746,7 @@ Flow arrange_flow(std::span<const CapturedGlyph> captured, std::span<const std::
   std::uint32_t line_number = 0;
   std::vector<chars::Classes> kinds;
   std::vector<float> gaps, sorted;
+  std::vector<std::uint32_t> dot_runs; // per glyph, the dots of the run of dots it is in
   std::vector<std::uint8_t> brk; // bytes: set and swapped cheaper than bits
   std::vector<std::size_t> g;
   std::vector<char32_t> firsts;
@@ -734,24 +759,71 @@ Flow arrange_flow(std::span<const CapturedGlyph> captured, std::span<const std::
       const float lh = lines[li].height;
       const std::size_t n = g.size();
       kinds.clear();
-      for (std::size_t pos : g)
+      // The longest run of dots tells whether the line holds a leader, which few lines do.
+      std::size_t dot_run = 0, longest_dot_run = 0;
+      for (std::size_t pos : g) {
         kinds.push_back(chars::classify(captured[ids[pos]].glyph.text));
+        dot_run = kinds.back().leader_dot ? dot_run + 1 : 0;
+        longest_dot_run = std::max(longest_dot_run, dot_run);
+      }
+      const bool has_leader = longest_dot_run >= min_leader_dots;
       brk.assign(n, 0);
       if (n > 1) {
-        gaps.clear();
-        for (std::size_t k = 0; k + 1 < n; ++k)
-          gaps.push_back(frame[g[k + 1]].x0 - frame[g[k]].x1);
-        // The gap at the lower third of the sorted gaps; only that one place needs sorting.
-        sorted = gaps;
-        const auto third = sorted.begin() + static_cast<std::ptrdiff_t>((n - 1) / 3);
-        std::nth_element(sorted.begin(), third, sorted.end(),
-                         [](float a, float b) { return order_key(a) < order_key(b); });
-        const float typical = std::max(*third, 0.0f);
-        const float threshold = typical + break_share * lh;
+        gaps.resize(n - 1);
+        std::size_t closed = 0; // gaps of no width or less: letters set edge to edge
+        for (std::size_t k = 0; k + 1 < n; ++k) {
+          const float gap = frame[g[k + 1]].x0 - frame[g[k]].x1;
+          gaps[k] = gap;
+          closed += gap <= 0;
+        }
+        // The gap at the lower third of the sorted gaps; only that one place needs sorting. The
+        // gaps between the dots of a leader are not letter spacing: a contents line of many
+        // dots set apart would otherwise raise the typical gap above its word gaps.
+        if (has_leader) {
+          dot_runs.assign(n, 0);
+          for (std::size_t k = 0; k < n;) {
+            std::size_t end = k;
+            while (end < n && kinds[end].leader_dot)
+              ++end;
+            for (std::size_t j = k; j < end; ++j)
+              dot_runs[j] = static_cast<std::uint32_t>(end - k);
+            k = end == k ? k + 1 : end;
+          }
+          sorted.clear();
+          for (std::size_t k = 0; k + 1 < n; ++k)
+            if (!(dot_runs[k] >= min_leader_dots && kinds[k + 1].leader_dot))
+              sorted.push_back(gaps[k]);
+        }
+        float typical = 0;
+        // More closed gaps than a third of them put the lower third at no width or less, which
+        // counts as none: only lines set apart need their gaps sorted (the boxes are finite).
+        if (has_leader || closed <= (n - 2) / 3) {
+          if (!has_leader || sorted.empty())
+            sorted = gaps;
+          const auto third = sorted.begin() + static_cast<std::ptrdiff_t>((sorted.size() - 1) / 3);
+          std::nth_element(sorted.begin(), third, sorted.end(),
+                           [](float a, float b) { return order_key(a) < order_key(b); });
+          typical = std::max(*third, 0.0f);
+        }
+        const float threshold = typical + break_share * lh, wide = wide_break * lh;
         for (std::size_t k = 0; k + 1 < n; ++k) {
           const float s = gaps[k];
           const chars::Classes &a = kinds[k], &b = kinds[k + 1];
-          bool is_break = s > threshold || s >= wide_break * lh;
+          bool is_break = s > threshold || s >= wide;
+          // A gap wider than the typical one is measured against the larger of its two glyphs,
+          // not the line's largest: a word set beside a larger one (a formula, a capital) keeps
+          // its own word gaps. Most gaps are letters' and never get here.
+          float hk = lh;
+          if (s > typical && (!is_break || (a.leader_dot && b.leader_dot))) {
+            hk = std::min(
+                std::max({height_of(frame[g[k]]), height_of(frame[g[k + 1]]), min_height}), lh);
+            is_break = s > typical + break_share * hk || s >= wide_break * hk;
+          }
+          // The dots of an ellipsis are set apart by a thin space, about the width of a word
+          // gap's threshold: they stay one word.
+          if (a.leader_dot && b.leader_dot && (!has_leader || dot_runs[k] < min_leader_dots) &&
+              s < wide_break * hk)
+            is_break = false;
           if (a.cjk && b.cjk && s < cjk_break * lh)
             is_break = false;
           if ((a.complex || b.complex) && !(s >= complex_break * lh))
@@ -823,6 +895,10 @@ Flow arrange_flow(std::span<const CapturedGlyph> captured, std::span<const std::
 }
 
 PageText arrange(std::vector<CapturedGlyph> captured, double width, double height) {
+  return arrange_in_place(captured, width, height);
+}
+
+PageText arrange_in_place(std::vector<CapturedGlyph> &captured, double width, double height) {
   const float w = static_cast<float>(width), h = static_cast<float>(height);
   const std::size_t n = captured.size();
   const std::span<const CapturedGlyph> all(captured);

@@ -23,6 +23,9 @@ constexpr double min_outline_advance = 500.0;
 constexpr double type3_default_advance = 600.0;
 // Room made in advance for a page's glyphs, at most: a page with more grows its list as it goes.
 constexpr std::size_t max_expected_glyphs = std::size_t{1} << 16;
+// The room for glyphs a thread keeps for its next page, at most (some 3.5 MiB): more is given
+// back after the page that needed it.
+constexpr std::size_t max_kept_glyphs = std::size_t{1} << 15;
 
 Matrix concat(const Matrix& g, const Matrix& t) {  // g applied first
   return Matrix{g.a * t.a + g.b * t.c,       g.a * t.b + g.b * t.d,
@@ -98,6 +101,12 @@ double length(double dx, double dy) {
 
 TextDevice::TextDevice(std::size_t expected_glyphs)
     : debug_(std::getenv("FOLVEX_TEXT_DEBUG") != nullptr) {
+  glyphs_.reserve(expected_glyphs);
+}
+
+TextDevice::TextDevice(std::vector<CapturedGlyph> room, std::size_t expected_glyphs)
+    : glyphs_(std::move(room)), debug_(std::getenv("FOLVEX_TEXT_DEBUG") != nullptr) {
+  glyphs_.clear();
   glyphs_.reserve(expected_glyphs);
 }
 
@@ -248,7 +257,12 @@ std::optional<PageText> extract_page(folvex_platform::mupdf::Document& pages, st
   // one document hold similar counts), with a quarter more for slack: growing the list moves
   // every glyph's text again.
   thread_local std::size_t last_count = 0;
-  TextDevice device(std::min(last_count + last_count / 4, max_expected_glyphs));
+  // The list of the thread's last page, its memory kept for this one: with the allocator's free
+  // memory handed back as soon as it grows past a megabyte, a list made afresh for every page
+  // was faulted in page by page again, and the render pool's threads spent more time on that
+  // than on reading the page.
+  thread_local std::vector<CapturedGlyph> room;
+  TextDevice device(std::move(room), std::min(last_count + last_count / 4, max_expected_glyphs));
   if (list) {
     folvex_platform::mupdf::run_glyphs(
         *list, [&](const folvex_platform::mupdf::PaintedGlyph& g) { device.draw_glyph(g); });
@@ -261,7 +275,11 @@ std::optional<PageText> extract_page(folvex_platform::mupdf::Document& pages, st
     const Rect& r = g.glyph.rect;
     return r.x1 < 0 || r.y1 < 0 || r.x0 > width || r.y0 > height;
   });
-  return arrange(std::move(glyphs), width, height);
+  PageText text = arrange_in_place(glyphs, width, height);
+  glyphs.clear();
+  // A page of very many glyphs leaves no list that large kept behind.
+  if (glyphs.capacity() <= max_kept_glyphs) room = std::move(glyphs);
+  return text;
 }
 
 }  // namespace folvex_render::text

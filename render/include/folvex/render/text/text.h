@@ -50,6 +50,9 @@ class TextDevice {
   // error. Room for `expected_glyphs` is made at once, so that a list of that size is never
   // moved while it grows.
   explicit TextDevice(std::size_t expected_glyphs = 0);
+  // The same, filling `room` (emptied first), whose memory is kept: a thread that reads page
+  // after page reuses one list instead of having the allocator map it afresh for every page.
+  TextDevice(std::vector<CapturedGlyph> room, std::size_t expected_glyphs);
   void draw_glyph(const folvex_platform::mupdf::PaintedGlyph& glyph);
   const std::vector<CapturedGlyph>& glyphs() const { return glyphs_; }
   std::vector<CapturedGlyph> take() { return std::move(glyphs_); }
@@ -78,6 +81,8 @@ struct PageText {
 // are the page's displayed size. Removes duplicates (fake bold, fill and stroke), builds lines
 // and blocks, reads columns one after the other and reverses right-to-left runs.
 PageText arrange(std::vector<CapturedGlyph> captured, double width, double height);
+// As arrange, leaving the list's glyphs moved from and its memory in place for reuse.
+PageText arrange_in_place(std::vector<CapturedGlyph>& captured, double width, double height);
 
 // One group of glyphs arranged in its own frame (reading direction +x, lines following in +y).
 struct Flow {
@@ -101,10 +106,14 @@ struct Seg {
   // After ordering: positions in the line that start a string painted over another, which a word
   // break always precedes.
   std::vector<std::size_t> forced_breaks;
+  // Whether the piece starts or ends with a leader (a row of dots), which leads the eye across a
+  // gap of any width to the text on its other side.
+  bool leader_start = false, leader_end = false;
 };
 
 // Merges line pieces into lines: repeatedly the first pair, in list order, whose centres,
 // heights and horizontal gap fit is joined into the earlier-scanned piece until no pair fits.
+// A piece beside a leader's open end fits across a far wider gap than other pieces.
 // Near-linear through an index of the pieces by centre and position. Pieces whose box or height
 // is not finite never merge.
 std::vector<Seg> merge_pieces(std::vector<Seg> pieces);
