@@ -7,9 +7,10 @@ using folvex_cos::object::Object;
 
 std::expected<folvex_model::pages::Page, EditError> page_dict(
     const folvex_cos::document::Document& document, std::uint64_t page) {
-  auto pages = folvex_model::pages::pages(document);
-  if (page >= pages.size()) return std::unexpected(EditError::no_page(page));
-  return std::move(pages[page]);
+  if (page > SIZE_MAX) return std::unexpected(EditError::no_page(page));
+  auto found = folvex_model::pages::page_at(document, static_cast<std::size_t>(page));
+  if (!found) return std::unexpected(EditError::no_page(page));
+  return std::move(*found);
 }
 
 std::vector<ContentElement> content_streams(const folvex_cos::document::Document& document,
