@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "block_placement.h"
 #include "edit_common.h"
 #include "folvex/cos/utf8.h"
 #include "folvex/edit/fallback_fonts.h"
@@ -70,10 +71,6 @@ std::vector<Op> stroke_ops(const std::vector<Op>& fill) {
   return out;
 }
 
-Op six_op(std::string_view name, const Six& m) {
-  return Op::make(name, {number(m[0]), number(m[1]), number(m[2]), number(m[3]), number(m[4]),
-                         number(m[5])});
-}
 
 }  // namespace
 
@@ -253,7 +250,7 @@ std::expected<std::optional<std::string>, EditError> rewrite_block_with_limit(
     written.fill_ops = {Op::make("rg", {number((*style.color)[0]), number((*style.color)[1]),
                                         number((*style.color)[2])})};
   for (Op& op : written.ops()) out.push_back(std::move(op));
-  out.push_back(six_op("Tm", first.tm));
+  out.push_back(detail::six_op("Tm", first.tm));
   const int align = style.align.value_or(0);
   const bool justified = align == 3 && single_byte;
   double previous_shift = 0, word_spacing = 0;
@@ -295,7 +292,7 @@ std::expected<std::optional<std::string>, EditError> rewrite_block_with_limit(
   out.push_back(Op::make("ET", {}));
   if (style.underline && *style.underline) {
     out.push_back(Op::make("q", {}));
-    out.push_back(six_op("cm", first.tm));
+    out.push_back(detail::six_op("cm", first.tm));
     for (Op& op : stroke_ops(written.fill_ops)) out.push_back(std::move(op));
     out.push_back(Op::make("w", {number(size * 0.06)}));
     for (const Extent& e : underlines) {
@@ -308,48 +305,7 @@ std::expected<std::optional<std::string>, EditError> rewrite_block_with_limit(
   out.push_back(Op::make("Q", {}));
 
   // 27-31: removing the old operators and placing the block.
-  std::vector<Box> boxes;
-  for (std::size_t index : block.lines) boxes.push_back(pt.lines[index].bbox);
-  std::set<std::size_t> removed = coincident_ops(pt.lines, boxes);
-  for (std::size_t index : block.lines)
-    removed.insert(pt.lines[index].ops.begin(), pt.lines[index].ops.end());
-  const std::size_t first_op = first.ops.empty() ? first.bt_op : first.ops.front();
-  bool shown_before = false;
-  if (first_op >= first.bt_op && first_op <= pt.ops.size())
-    for (std::size_t i = first.bt_op; i < first_op; ++i)
-      if (detail::is_show(pt.ops[i]) && !removed.contains(i)) {
-        shown_before = true;
-        break;
-      }
-  std::map<std::size_t, OpEdit> edits;
-  for (std::size_t index : removed)
-    edits[index] = {OpEdit::Kind::Replace, detail::leftover_of(pt, index, removed)};
-  if (shown_before) {
-    std::vector<Op> split{Op::make("ET", {})};
-    split.insert(split.end(), out.begin(), out.end());
-    for (Op& op : first.state.ops()) split.push_back(std::move(op));
-    split.push_back(Op::make("BT", {}));
-    split.push_back(six_op("Tm", first.tlm));
-    // The text after the paragraph in its text object goes on from where the first show began
-    // and past what that show drew.
-    if (detail::followed(pt, first_op, removed)) {
-      const double along = std::fabs(first.tlm[0]) >= std::fabs(first.tlm[1])
-                               ? (first.tm[4] - first.tlm[4]) / first.tlm[0]
-                               : (first.tm[5] - first.tlm[5]) / first.tlm[1];
-      double advance = 0;
-      for (const Shown& s : pt.shows)
-        if (s.op == first_op) advance = s.advance;
-      if (auto move = detail::advance_op(along + advance, first.state.size, first.state.h_scale))
-        split.push_back(std::move(*move));
-    }
-    edits[first_op] = {OpEdit::Kind::Replace, std::move(split)};
-  } else {
-    auto& at = edits[first.bt_op];
-    if (at.kind == OpEdit::Kind::Replace)
-      at.ops.insert(at.ops.begin(), out.begin(), out.end());
-    else
-      at = {OpEdit::Kind::InsertBefore, std::move(out)};
-  }
+  const auto edits = detail::place_block(pt, block, std::move(out));
   const auto bytes = splice(pt.pieces, pt.ops, edits);
 
   // 32-35: the new contents and the page.
