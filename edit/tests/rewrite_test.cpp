@@ -192,6 +192,19 @@ TEST(EditRewrite, AlignmentAndJustification) {
   EXPECT_TRUE(has_line(ops, "(a) Tj") && has_line(ops, "(b) Tj"));
 }
 
+TEST(EditRewrite, OneLineParagraphGrowsToNearTheRightEdge) {
+  // From x 100 on a page whose crop box ends at 612: up to 476 wide. Courier at 10 points is
+  // 6 a character, so 79 characters (474) fit on the line and 80 (480) do not.
+  for (const auto& [text, lines] : {std::pair{std::string(40, 'a') + " " + std::string(38, 'b'), 1},
+                                    std::pair{std::string(40, 'a') + " " + std::string(39, 'b'), 2}}) {
+    auto doc = page_with("BT /F1 10 Tf 100 700 Td (short) Tj ET");
+    BlockStyle courier;
+    courier.face = FamilyStyle{Family::Courier, false, false};
+    ASSERT_TRUE(rewrite_block_with_limit(doc, 0, 0, text, courier));
+    EXPECT_EQ(lines_of(doc).size(), static_cast<std::size_t>(lines)) << text.size();
+  }
+}
+
 TEST(EditRewrite, MovesAreCarriedIntoTheTextSpace) {
   BlockStyle move;
   move.offset = std::array<double, 2>{10, 0};
