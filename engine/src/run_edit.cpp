@@ -90,9 +90,10 @@ std::expected<void, EditError> run_edit(folvex_cos::document::Document &doc, con
 
   // Page content, page marks and images: folvex_edit.
   case EditKind::EditTextLine:
+  case EditKind::EditTextBlock:
+    return dispatch::content_text(doc, edit, ctx);
   case EditKind::EditImage:
   case EditKind::MoveObjects:
-  case EditKind::EditTextBlock:
   case EditKind::HeaderFooter:
   case EditKind::Watermark:
   case EditKind::Background:

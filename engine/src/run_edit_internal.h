@@ -44,4 +44,8 @@ std::expected<void, EditError> forms(folvex_cos::document::Document &doc, const 
 std::expected<void, EditError> form_scripts(folvex_cos::document::Document &doc, const Edit &edit,
                                             EditCtx &ctx);
 
+// Editing a page's text: replacing a line, re-typesetting a paragraph.
+std::expected<void, EditError> content_text(folvex_cos::document::Document &doc, const Edit &edit,
+                                            EditCtx &ctx);
+
 } // namespace folvex_engine::dispatch

@@ -184,7 +184,10 @@ std::expected<GlyphOutline, OutlineFailure> japanese_glyph_from(const quarn::Qua
   if (!(advance > 0 && std::isfinite(advance) && advance <= max_fallback_advance)) {
     return std::unexpected(OutlineFailure::Unusable);
   }
-  return bounded_outline(*face, glyph, advance);
+  // A glyph without an outline (a space) is usable: it draws nothing and advances.
+  auto out = detail::bounded_outline_of(*face, glyph, advance, true);
+  if (out && out->contours.empty()) out->min_x = out->min_y = out->max_x = out->max_y = 0;
+  return out;
 }
 
 }  // namespace folvex_fonts::script

@@ -139,6 +139,7 @@ TEST(JapaneseGlyphFrom, AcceptsOnlyUsableCharacters) {
       {"zero advance (a combining mark)", recipe(0), U'A', "Unusable"},
       {"advance of 2 em", recipe(2000), U'A', "outline with 1 contours", 2.0},
       {"advance over 2 em", recipe(2001), U'A', "Unusable"},
+      {"no outline (a space)", one_glyph(Glyph{{}, 500}), U'A', "outline with 0 contours", 0.5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

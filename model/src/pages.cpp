@@ -50,8 +50,14 @@ SharedObject entry(const Document &document, const Dict &dict, std::string_view 
 
 } // namespace
 
-std::vector<Page> pages(const Document &document) {
+namespace {
+
+// The pages in document order; with `only`, just the page at that index (the walk stops there,
+// and the pages before it are counted without being copied).
+std::vector<Page> walk_pages(const Document &document, std::optional<std::size_t> only) {
   std::vector<Page> result;
+  std::size_t leaves = 0;
+  bool done = false;
   const auto root = document.trailer.reference("Root");
   if (!root)
     return result;
@@ -82,6 +88,13 @@ std::vector<Page> pages(const Document &document) {
     if (!dict)
       return true;
 
+    const Object *type = dict->get("Type");
+    const bool intermediate =
+        is_name(type, "Pages") || (dict->contains("Kids") && !is_name(type, "Page"));
+    // A page before the one looked for is only counted.
+    if (!intermediate && only && leaves++ != *only)
+      return true;
+
     std::shared_ptr<const Dict> passed = inherited;
     if (std::ranges::any_of(inheritable, [&](auto key) { return dict->contains(key); })) {
       auto own = std::make_shared<Dict>(*inherited);
@@ -92,9 +105,6 @@ std::vector<Page> pages(const Document &document) {
       passed = std::move(own);
     }
 
-    const Object *type = dict->get("Type");
-    const bool intermediate =
-        is_name(type, "Pages") || (dict->contains("Kids") && !is_name(type, "Page"));
     if (intermediate) {
       const Object *kids = dict->get("Kids");
       if (!kids)
@@ -120,7 +130,8 @@ std::vector<Page> pages(const Document &document) {
         page.dict.set(key, *value);
     }
     result.push_back(std::move(page));
-    return true;
+    done = only.has_value();
+    return !done;
   };
 
   if (!visit(*tree, inherited_root))
@@ -142,6 +153,17 @@ std::vector<Page> pages(const Document &document) {
       break;
   }
   return result;
+}
+
+} // namespace
+
+std::vector<Page> pages(const Document &document) { return walk_pages(document, std::nullopt); }
+
+std::optional<Page> page_at(const Document &document, std::size_t index) {
+  auto found = walk_pages(document, index);
+  if (found.empty())
+    return std::nullopt;
+  return std::move(found.front());
 }
 
 std::optional<Rect> rect(const Document &document, const Object *object) {

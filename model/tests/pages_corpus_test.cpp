@@ -111,5 +111,28 @@ TEST(PageCorpusTest, BoxesAndRotationMatchPdfinfo) {
   EXPECT_GT(compared_pages, 100u);
 }
 
+// One page looked up by its index is the page of the whole listing, in every corpus file.
+TEST(PageCorpusTest, PageAtAgreesWithTheListing) {
+  std::size_t compared = 0;
+  for (const auto &path : folvex_testing::corpus_pdfs()) {
+    SCOPED_TRACE(path.string());
+    auto doc = Document::open_with_stream_limit(
+        std::make_shared<const folvex_cos::bytes::Buffer>(folvex_testing::read_file(path)),
+        std::nullopt, folvex_cos::document::max_stream_limit);
+    if (!doc)
+      continue;
+    const auto list = pages::pages(*doc);
+    for (std::size_t i = 0; i < list.size() && i < 50; ++i) {
+      const auto one = pages::page_at(*doc, i);
+      ASSERT_TRUE(one) << "page " << i + 1;
+      EXPECT_EQ(one->id, list[i].id);
+      EXPECT_EQ(one->dict, list[i].dict);
+      ++compared;
+    }
+    EXPECT_FALSE(pages::page_at(*doc, list.size()));
+  }
+  EXPECT_GT(compared, 100u);
+}
+
 } // namespace
 } // namespace folvex_model_tests

@@ -150,6 +150,9 @@ struct Document {
   // The user-space offset of a selection dragged by (dx, dy) view units on the page.
   std::expected<std::array<float, 2>, std::string> object_move_offset(std::size_t page, float dx,
                                                                       float dy) const;
+  // The page's paragraphs as the content editor numbers them; empty without a parsed document
+  // or when the page cannot be read.
+  std::vector<folvex_edit::text::TextBlock> text_blocks(std::size_t page) const;
   // Every word of the document in page order (page_words.h); a page whose text cannot be read
   // within words_page_limit adds none.
   std::vector<folvex_compare::Word> words() const;

@@ -1,6 +1,7 @@
 #pragma once
 // Records of the annotation, measurement, form, page-organisation, recognition, content-editing,
-// redaction and scripting libraries that edits carry as parameters. Only what the engine itself
+// redaction and scripting libraries that edits carry as parameters (the content-editing
+// library's paragraph style comes from folvex/edit/paragraphs.h). Only what the engine itself
 // reads or passes on is here, as plain values; each of those libraries takes its types over when
 // it is built, as mark_kind.h is for page marks, folvex/forms/field.h for field values,
 // folvex/forms/author.h for new fields and field properties, folvex/forms/scripting.h for script changes of fields and folvex/annot/types.h and request.h
@@ -16,6 +17,7 @@
 #include "folvex/annot/request.h"
 #include "folvex/annot/types.h"
 #include "folvex/cos/object.h"
+#include "folvex/edit/paragraphs.h"
 #include "folvex/forms/author.h"
 #include "folvex/forms/field.h"
 #include "folvex/forms/scripting.h"
@@ -85,13 +87,6 @@ struct ObjectTarget {
   bool operator==(const ObjectTarget &) const = default;
 };
 } // namespace objects
-
-namespace text {
-// Changes of a paragraph's look, every one optional; passed through unchanged.
-struct BlockStyle {
-  bool operator==(const BlockStyle &) const = default;
-};
-} // namespace text
 
 namespace added {
 // A re-editable text box: its text, rectangle, font size, colour, font and alignment.

@@ -86,7 +86,8 @@ ScriptOutline script_outline(std::string_view text);
 std::expected<GlyphOutline, OutlineFailure> bounded_outline(
     const folvex_platform::fontfile::Face& face, std::uint32_t glyph, double advance);
 
-// The outline of a character from a built-in face (the Japanese fallback face when there is one).
+// The outline of a character from a built-in face (the Japanese fallback face when there is one);
+// a glyph without an outline (a space) has no contours and an empty box.
 std::expected<GlyphOutline, OutlineFailure> japanese_glyph_from(const quarn::QuarnFont& font,
                                                                 char32_t c);
 

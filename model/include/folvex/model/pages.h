@@ -58,6 +58,8 @@ struct Page {
 
 // The pages in document order; empty when the document has no usable page tree.
 std::vector<Page> pages(const folvex_cos::document::Document &document);
+// pages(document)[index] without copying the pages before it; none past the end.
+std::optional<Page> page_at(const folvex_cos::document::Document &document, std::size_t index);
 
 // A rectangle from a PDF rectangle array (references resolved); none unless exactly four finite
 // numbers are found.
