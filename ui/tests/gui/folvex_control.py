@@ -543,8 +543,11 @@ class Session:
             self.client.close()
             self.client = None
         if self.child:
+            # A program that ended by itself, not by the stop below, crashed or quit early:
+            # its last words say why, also when the test's cleanup closes the session.
+            ended_early = not self.child.running() and self.child.wait(0) != 0
             status = self.child.stop()
-            if exc and exc[0] is not None:
+            if (exc and exc[0] is not None) or ended_early:
                 sys.stderr.write(f"the program's last words (exit {status}):\n"
                                  f"{self.stderr_tail()}\n")
         if self.log:
