@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "folvex/ui/app.h"
+#include "folvex/ui/canvas/doc_view.h"
 #include "folvex/ui/console/js_ui.h"
 #include "folvex/ui/dialogs/dialogs.h"
 #include "folvex/ui/i18n/i18n.h"
@@ -63,6 +64,7 @@ void draw_body(FolvexApp& app, w::Frame& frame, const theme::Tokens& tokens, con
       if (!app.props_draft) break;
       out.close = comment_props::dialog(app, frame, tokens);
       return;
+    case K::LinkProps: link_body(app, frame, tokens, out); return;
     case K::Revert: revert_body(frame, app, tokens, out); return;
     case K::SummarizeComments: summarize_body(frame, app, tokens, out); return;
     case K::About: about_body(frame, app, tokens, out); return;
@@ -102,6 +104,19 @@ class Restyle {
 };
 
 }  // namespace
+
+void link_body(FolvexApp& app, w::Frame& frame, const theme::Tokens& tokens, DialogOutcome& out) {
+  if (!app.link_draft) {
+    out.close = true;
+    return;
+  }
+  const canvas::DocView* view = app.active();
+  const auto* doc = view ? app.session.find(view->doc) : nullptr;
+  const std::size_t pages = doc ? std::max<std::size_t>(doc->info.pages.size(), 1) : 1;
+  const auto result = link_ui::body(frame, *app.link_draft, pages, tokens.text_muted);
+  if (result.confirmed) out.link_edit = link_ui::edit_for(*app.link_draft);
+  out.close = result.confirmed || result.cancelled;
+}
 
 void plain_body(w::Frame& frame, const theme::Tokens&, DialogOutcome& out) {
   home::draw::space(16);

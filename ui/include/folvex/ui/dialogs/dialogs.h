@@ -94,6 +94,10 @@ void footer(folvex_platform::window::Frame& frame, Dialog::Kind kind, bool has_c
             DialogOutcome& out);
 
 // The bodies the hub calls.
+// The Create Link or Link Properties body over the application's link draft; closes at once
+// without one.
+void link_body(FolvexApp& app, folvex_platform::window::Frame& frame, const theme::Tokens& tokens,
+               DialogOutcome& out);
 void plain_body(folvex_platform::window::Frame& frame, const theme::Tokens& tokens,
                 DialogOutcome& out);
 void recovery_body(folvex_platform::window::Frame& frame, const FolvexApp& app,
