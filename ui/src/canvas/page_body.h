@@ -10,6 +10,7 @@
 #include "folvex/ui/prepare/field_tool.h"
 #include "folvex/ui/prepare/prepare_view.h"
 #include "form_stage.h"
+#include "link_tool_stage.h"
 #include "page_pointer.h"
 
 namespace folvex_platform::window {
@@ -54,6 +55,10 @@ struct PageBodyCx {
   std::optional<prepare::FieldTool> field_tool;
   bool preparing = false;
   bool extend_selection = false;
+  // The link tool is active, with the document's links (it reacts only while
+  // tool.content_may_change).
+  bool link_tool = false;
+  LinkItems links;
 };
 
 struct PageBodyResult {

@@ -295,6 +295,8 @@ void document_area(FolvexApp& app, std::size_t index, w::Frame& frame, TextureMa
     cx.preparing = app.is_preparing() && app.page_tool.kind == PageTool::Kind::Select &&
                    comments_may_change(*doc);
     cx.extend_selection = io.KeyShift || io.KeyCtrl;
+    cx.link_tool = app.page_tool.kind == PageTool::Kind::Link;
+    cx.links = doc->links;
     body = page_body(cx, frame, visible);
   }
   ImGui::EndChild();
