@@ -23,6 +23,8 @@ void link(FolvexApp& app, Call&) {
   app.notify_tr("Drag a rectangle to create a link; double-click a link to edit it");
 }
 
+void links_from_urls(FolvexApp& app, Call&) { app.links_from_urls(); }
+
 void remove_links(FolvexApp& app, Call&) { edit(app, ed::RemoveAllLinks{}); }
 
 MarksKind marks_kind(std::string_view id) {
@@ -50,8 +52,8 @@ constexpr Row rows[] = {
     {"edit.text", add_text},
     {"edit.edit_text", edit_text},
     {"edit.link", link},
-    // Links from addresses and adding images arrive with the dialogs and the content tools.
-    {"edit.links_from_urls", unavailable},
+    {"edit.links_from_urls", links_from_urls},
+    // Adding images arrives with the content tools.
     {"edit.remove_links", remove_links},
     {"edit.image", unavailable},
     {"edit.bates", bates},
