@@ -126,6 +126,12 @@ json::Value active_view(const canvas::DocView& view) {
           ? json::Value(json::Object{{"index", integer(view.comments.selection->second + 1)},
                                      {"page", integer(view.comments.selection->first + 1)}})
           : json::Value(nullptr);
+  // The link tool's selected link: its page from 1 and its index among the page's annotations.
+  a["selected_link"] =
+      view.selected_link
+          ? json::Value(json::Object{{"index", integer(view.selected_link->index)},
+                                     {"page", integer(view.selected_link->page + 1)}})
+          : json::Value(nullptr);
   json::Array selected;
   for (const std::size_t page : view.selected_pages) selected.push_back(integer(page + 1));
   a["selected_pages"] = json::Value(std::move(selected));
