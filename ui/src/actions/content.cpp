@@ -1,4 +1,4 @@
-// Added content, links and the page marks with the Bates placeholder.
+// Added content, links and the page marks.
 #include "actions.h"
 
 namespace folvex_ui::actions {
@@ -73,15 +73,3 @@ constexpr Row rows[] = {
 std::span<const Row> content_rows() { return content_actions::rows; }
 
 }  // namespace folvex_ui::actions
-
-namespace folvex_ui::marks_ui {
-
-bool add_bates_placeholder(MarksDraft& draft) {
-  draft.focused = right_footer;
-  for (const std::string& text : draft.texts)
-    if (text.find("<<Bates") != std::string::npos) return false;
-  draft.texts[right_footer] = std::string(bates_placeholder);
-  return true;
-}
-
-}  // namespace folvex_ui::marks_ui
