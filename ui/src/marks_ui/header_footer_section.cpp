@@ -1,6 +1,7 @@
 // The header and footer section of the page marks body: the shared font size, colour and
 // margins, the six boxes, and the buttons that insert page-number and date tokens.
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <array>
 #include <string>
@@ -20,7 +21,7 @@ namespace w = folvex_platform::window;
 
 constexpr float box_width = 220, box_height = 40;
 constexpr float margin_width = 64;
-constexpr float token_width = 150;
+constexpr float token_width = 110;
 constexpr std::uint32_t max_start = 999999;
 constexpr std::array<std::string_view, 6> box_names = {
     "Left Header Text", "Center Header Text", "Right Header Text",
@@ -38,6 +39,12 @@ void token_list(w::Frame& frame, std::string_view english,
   for (std::size_t i = 0; i < N; ++i)
     if (prefs::choice_entry(frame, token_face(tokens[i]), i == chosen)) chosen = i;
   prefs::end_choice();
+}
+
+// A box still being typed in would keep its own copy of the text and write it back over the
+// token: the button's press (which a click request makes without the pointer) lets it go.
+void release_box() {
+  if (ImGui::GetActiveID() != 0) ImGui::ClearActiveID();
 }
 
 void first_row(w::Frame& frame, folvex_edit::HeaderFooter& hf) {
@@ -87,12 +94,17 @@ void header_footer_section(w::Frame& frame, const theme::Tokens&, MarksDraft& d)
   ImGui::PopStyleVar();
   token_list(frame, "Page number format", page_tokens, d.page_format);
   ImGui::SameLine();
-  if (widgets::pill_button(frame, i18n::t("Insert Page Number"), false).clicked)
+  if (widgets::pill_button(frame, i18n::t("Insert Page Number"), false).clicked) {
+    release_box();
     insert_page_number(d);
+  }
   ImGui::SameLine(0, 12);
   token_list(frame, "Date format", date_tokens, d.date_format);
   ImGui::SameLine();
-  if (widgets::pill_button(frame, i18n::t("Insert Date"), false).clicked) insert_date(d);
+  if (widgets::pill_button(frame, i18n::t("Insert Date"), false).clicked) {
+    release_box();
+    insert_date(d);
+  }
   ImGui::SameLine(0, 12);
   row_label(frame, "Start page number");
   std::size_t start = d.hf.start;

@@ -27,11 +27,11 @@ void percent_slider(w::Frame& frame, std::string_view english, double& fraction,
   float percent = static_cast<float>(std::round(fraction * 100));
   const std::string id = "##" + std::string(english);
   ImGui::SetNextItemWidth(slider_width);
-  ImGui::PushID(id.c_str());
-  const bool moved = w::widgets::slider(frame, std::string(i18n::t(english)).c_str(), percent, low,
-                                        high, 1, "%.0f%%");
-  ImGui::PopID();
-  if (moved) fraction = std::clamp(percent, low, high) / 100.0;
+  const bool moved = ImGui::SliderFloat(id.c_str(), &percent, low, high, "%.0f%%");
+  w::WidgetNode& node = w::widgets::record_last_item(frame, w::Role::Slider, i18n::t(english));
+  node.orientation = w::Orientation::Horizontal;
+  node.value = w::WidgetValue{percent, low, high, 1};
+  if (moved) fraction = std::clamp(std::round(percent), low, high) / 100.0;
 }
 
 void colour_button(w::Frame& frame, std::string_view english, std::array<double, 3>& colour) {

@@ -151,11 +151,10 @@ void preview(w::Frame& frame, const theme::Tokens& t, const MarksDraft& d, Marks
     home::draw::label(frame, i18n::t("Replaces the existing one on those pages."), theme::body_font,
                       t.text_muted);
   ImGui::EndGroup();
-  // The preview's watermark text, for the automation tree and assistive tools.
-  if (kind == MarksKind::Watermark && !(d.from_file && d.file)) {
-    w::WidgetNode& node = w::widgets::record_last_item(frame, w::Role::Label, "Preview text");
-    node.text = watermark_preview(d.watermark.text);
-  }
+  // The preview's watermark text is drawn, not written: named in the tree for automation and
+  // assistive tools.
+  if (kind == MarksKind::Watermark && !(d.from_file && d.file))
+    w::widgets::record_last_item(frame, w::Role::Label, watermark_preview(d.watermark.text));
 }
 
 }  // namespace folvex_ui::marks_ui::parts
