@@ -128,6 +128,14 @@ TEST(ContentActions, BatesPlaceholderOnlyWhenNoTextHoldsOne) {
     EXPECT_EQ(app.dialog, folvex_ui::Dialog::marks_of(folvex_ui::MarksKind::HeaderFooter));
   }
   EXPECT_EQ(bates.size(), 22u);
+  // Twice in a row: the second finds the first one's placeholder, edited since, and keeps it.
+  app.drafts.marks = MarksDraft{};
+  ASSERT_TRUE(app.execute("edit.bates"));
+  app.drafts.marks.hf.texts[5] += " of the set";
+  app.drafts.marks.focus = 0;
+  ASSERT_TRUE(app.execute("edit.bates"));
+  EXPECT_EQ(app.drafts.marks.hf.texts[5], bates + " of the set");
+  EXPECT_EQ(app.drafts.marks.focus, 5u);
 
   ASSERT_TRUE(app.execute("edit.watermark"));
   EXPECT_EQ(app.dialog, folvex_ui::Dialog::marks_of(folvex_ui::MarksKind::Watermark));
