@@ -255,11 +255,14 @@ class AppHost final : public Host {
   json::Value commands() override {
     json::Array entries;
     for (const commands::CommandSpec& spec : commands::COMMANDS) {
+      // Why a disabled command is refused, as its menu entry says it.
+      const auto refused = app_.refusal(spec.id);
       entries.push_back(json::Value(json::Object{
-          {"enabled", json::Value(!app_.refusal(spec.id))},
+          {"enabled", json::Value(!refused)},
           {"id", json::Value(spec.id)},
           {"label", json::Value(spec.label)},
           {"menu", spec.menu ? json::Value(*spec.menu) : json::Value(nullptr)},
+          {"reason", refused ? json::Value(*refused) : json::Value(nullptr)},
           {"shortcut",
            spec.shortcut ? json::Value(spec.shortcut->label(true)) : json::Value(nullptr)}}));
     }

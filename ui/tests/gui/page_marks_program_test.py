@@ -79,6 +79,9 @@ class PageMarks(unittest.TestCase):
             c.call("ui.command", {"id": "edit.watermark.update"})
         self.assertEqual(str(refused.exception.message),
                          "edit.watermark.update is disabled right now")
+        update = next(e for e in c.call("ui.commands")["commands"]
+                      if e["id"] == "edit.watermark.update")
+        self.assertEqual(update["reason"], "This document has no watermark to change")
         self.open_marks("edit.watermark")
         wait_for_widget(c, "Add Watermark", "Label")
         self.assertEqual(wait_for_one(c, "Size", "TextInput")["value"], "72")

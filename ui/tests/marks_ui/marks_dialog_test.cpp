@@ -69,6 +69,10 @@ TEST(MarksDialog, AWatermarkOfBlanksWaitsAndEvenPagesReachFive) {
   EXPECT_TRUE(ui.shown("Applies to 5 pages"));
   // A range that reaches no page: none counted and OK waits.
   ui.click("Pages from", w::Role::CheckBox);
+  // 1 to 1 is the unset range: the next frame shows the last page again.
+  ui.set("First page", "1");
+  ui.set("Last page", "1");
+  EXPECT_EQ(ui.field("Last page"), "10");
   ui.set("First page", "4");
   ui.set("Last page", "4");
   ui.click("Subset");
