@@ -1,9 +1,12 @@
 #pragma once
 // What the whole-frame benches share: a PDF written from numbered objects, the page textures of
-// the window's renderer, and running an application window for one benchmark until the app
-// closes it.
+// the window's renderer, running an application window for one benchmark until the app closes
+// it, and the app's own processor time per frame.
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,6 +62,24 @@ void run_window(benchmark::State &state, const char *title, Make make, float wid
       });
   if (!result)
     state.SkipWithError(result.error().message().c_str());
+}
+
+// The calling thread's processor time in milliseconds: the window's thread, without the GL
+// driver's threads.
+inline double thread_cpu_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// The median and 99th percentile of the frames' processor times as "app_" counters.
+inline void report_app_times(benchmark::State &state, std::vector<double> works) {
+  if (works.empty())
+    return;
+  std::ranges::sort(works);
+  state.counters["app_median_ms"] = works[works.size() / 2];
+  state.counters["app_p99_ms"] = works[std::min(works.size() - 1, works.size() * 99 / 100)];
+  state.counters["frames"] = static_cast<double>(works.size());
 }
 
 } // namespace folvex_bench

@@ -1,4 +1,4 @@
-// Added content, links and the page marks with the Bates placeholder.
+// Added content, links and the page marks.
 #include "actions.h"
 
 namespace folvex_ui::actions {
@@ -22,6 +22,8 @@ void link(FolvexApp& app, Call&) {
   set_tool(app, PageTool::plain(PageTool::Kind::Link));
   app.notify_tr("Drag a rectangle to create a link; double-click a link to edit it");
 }
+
+void links_from_urls(FolvexApp& app, Call&) { app.links_from_urls(); }
 
 void remove_links(FolvexApp& app, Call&) { edit(app, ed::RemoveAllLinks{}); }
 
@@ -50,8 +52,8 @@ constexpr Row rows[] = {
     {"edit.text", add_text},
     {"edit.edit_text", edit_text},
     {"edit.link", link},
-    // Links from addresses and adding images arrive with the dialogs and the content tools.
-    {"edit.links_from_urls", unavailable},
+    {"edit.links_from_urls", links_from_urls},
+    // Adding images arrives with the content tools.
     {"edit.remove_links", remove_links},
     {"edit.image", unavailable},
     {"edit.bates", bates},
@@ -71,15 +73,3 @@ constexpr Row rows[] = {
 std::span<const Row> content_rows() { return content_actions::rows; }
 
 }  // namespace folvex_ui::actions
-
-namespace folvex_ui::marks_ui {
-
-bool add_bates_placeholder(MarksDraft& draft) {
-  draft.focused = right_footer;
-  for (const std::string& text : draft.texts)
-    if (text.find("<<Bates") != std::string::npos) return false;
-  draft.texts[right_footer] = std::string(bates_placeholder);
-  return true;
-}
-
-}  // namespace folvex_ui::marks_ui

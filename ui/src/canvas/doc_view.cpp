@@ -183,6 +183,11 @@ void DocView::document_changed(const folvex_render::inspect::DocInfo& summary) {
   grid_reveal.reset();
   dragged_pages.reset();
   if (rect_mark && rect_mark->page >= page_count) rect_mark.reset();
+  // Link indices count within a page's annotations: after any change they may name another
+  // link (an undo that removed an earlier one shifts the rest), so Delete would hit the wrong one.
+  selected_link.reset();
+  link_drag.reset();
+  last_link_click.reset();
 }
 
 void DocView::pages_resized(const std::vector<folvex_render::inspect::PageInfo>& pages) {

@@ -409,8 +409,12 @@ PageBodyResult page_body(PageBodyCx& cx, w::Frame& frame, Rect visible) {
         case AreaTool::None: break;
       }
     }
+    // The link tool keeps the gestures it uses from the comment step.
+    const LinkStageCx link_cx{cx.links, &cx.summary, p, xf, cx.now};
+    const bool link_kept = !cx.disabled && cx.link_tool && tool.content_may_change &&
+                           link_tool_stage(view, link_cx, pointer, stage);
     // A form widget takes a click before the comment layer, unless a comment lies under it.
-    bool form_claimed = false;
+    bool form_claimed = link_kept;
     // A field tool takes every gesture on the pages.
     if (!cx.disabled && cx.field_tool) {
       std::optional<folvex_engine::Edit> added;
@@ -457,6 +461,7 @@ PageBodyResult page_body(PageBodyCx& cx, w::Frame& frame, Rect visible) {
     if (cx.preparing || cx.field_tool) paint_prepare(dl, view, cx.form.fields, cx.summary, p, xf);
     paint_compare_marks(dl, view, cx.summary, p, xf);
     paint_rect_mark(dl, view, cx.summary, p, xf);
+    if (cx.link_tool) paint_link_tool(dl, view, link_cx, pointer.pointer);
     comment_cx.queued = out.comment_edit ? &*out.comment_edit : cx.queued;
     if (shown) paint_comment_overlays(dl, view, comment_cx, pointer);
     if (!cx.disabled) {

@@ -11,6 +11,7 @@
 #include "folvex/ui/prepare/prepare_view.h"
 #include "fill_sign_stage.h"
 #include "form_stage.h"
+#include "link_tool_stage.h"
 #include "page_pointer.h"
 
 namespace folvex_platform::window {
@@ -57,6 +58,10 @@ struct PageBodyCx {
   bool extend_selection = false;
   // The Fill & Sign tool in use, when the document permits annotating.
   std::optional<FillStageCx> fill;
+  // The link tool is active, with the document's links (it reacts only while
+  // tool.content_may_change).
+  bool link_tool = false;
+  LinkItems links;
 };
 
 struct PageBodyResult {

@@ -248,6 +248,9 @@ void DocView::page_changed(std::size_t p) {
   render_errors.erase(p);
   sent_requests.clear();
   if (selection && selection->first == p) selection.reset();
+  // Comments and links share the page's annotations: a link index of this page may have moved.
+  if (selected_link && selected_link->page == p) selected_link.reset();
+  if (last_link_click && last_link_click->link.page == p) last_link_click.reset();
   find_done.erase(p);
   if (find) {
     std::erase_if(find->matches, [&](const FindMatch& m) { return m.page == p; });

@@ -126,6 +126,12 @@ json::Value active_view(const canvas::DocView& view) {
           ? json::Value(json::Object{{"index", integer(view.comments.selection->second + 1)},
                                      {"page", integer(view.comments.selection->first + 1)}})
           : json::Value(nullptr);
+  // The link tool's selected link: its page from 1 and its index among the page's annotations.
+  a["selected_link"] =
+      view.selected_link
+          ? json::Value(json::Object{{"index", integer(view.selected_link->index)},
+                                     {"page", integer(view.selected_link->page + 1)}})
+          : json::Value(nullptr);
   json::Array selected;
   for (const std::size_t page : view.selected_pages) selected.push_back(integer(page + 1));
   a["selected_pages"] = json::Value(std::move(selected));
@@ -249,11 +255,14 @@ class AppHost final : public Host {
   json::Value commands() override {
     json::Array entries;
     for (const commands::CommandSpec& spec : commands::COMMANDS) {
+      // Why a disabled command is refused, as its menu entry says it.
+      const auto refused = app_.refusal(spec.id);
       entries.push_back(json::Value(json::Object{
-          {"enabled", json::Value(!app_.refusal(spec.id))},
+          {"enabled", json::Value(!refused)},
           {"id", json::Value(spec.id)},
           {"label", json::Value(spec.label)},
           {"menu", spec.menu ? json::Value(*spec.menu) : json::Value(nullptr)},
+          {"reason", refused ? json::Value(*refused) : json::Value(nullptr)},
           {"shortcut",
            spec.shortcut ? json::Value(spec.shortcut->label(true)) : json::Value(nullptr)}}));
     }

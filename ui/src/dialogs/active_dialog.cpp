@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "folvex/ui/app.h"
+#include "folvex/ui/canvas/doc_view.h"
 #include "folvex/ui/console/js_ui.h"
 #include "folvex/ui/dialogs/dialogs.h"
 #include "folvex/ui/fill_sign/app/pad.h"
@@ -65,6 +66,8 @@ void draw_body(FolvexApp& app, w::Frame& frame, const theme::Tokens& tokens, con
       out.close = comment_props::dialog(app, frame, tokens);
       return;
     case K::Signature: out.close = fill_sign::signature_pad(app, frame); return;
+    case K::LinkProps: link_body(app, frame, tokens, out); return;
+    case K::Marks: marks_body(app, frame, tokens, dialog.marks, out); return;
     case K::Revert: revert_body(frame, app, tokens, out); return;
     case K::SummarizeComments: summarize_body(frame, app, tokens, out); return;
     case K::About: about_body(frame, app, tokens, out); return;
@@ -104,6 +107,29 @@ class Restyle {
 };
 
 }  // namespace
+
+void link_body(FolvexApp& app, w::Frame& frame, const theme::Tokens& tokens, DialogOutcome& out) {
+  if (!app.link_draft) {
+    out.close = true;
+    return;
+  }
+  const canvas::DocView* view = app.active();
+  const auto* doc = view ? app.session.find(view->doc) : nullptr;
+  const std::size_t pages = doc ? std::max<std::size_t>(doc->info.pages.size(), 1) : 1;
+  const auto result = link_ui::body(frame, *app.link_draft, pages, tokens.text_muted);
+  if (result.confirmed) out.link_edit = link_ui::edit_for(*app.link_draft);
+  out.close = result.confirmed || result.cancelled;
+}
+
+void marks_body(FolvexApp& app, w::Frame& frame, const theme::Tokens& tokens, MarksKind kind,
+                DialogOutcome& out) {
+  const auto answer = marks_ui::body(app, frame, tokens, kind);
+  out.close = answer.close;
+  if (!answer.confirmed) return;
+  const canvas::DocView* view = app.active();
+  const auto* doc = view ? app.session.find(view->doc) : nullptr;
+  if (doc) out.marks_edit = marks_ui::edit_for(app.drafts.marks, kind, doc->info.pages.size());
+}
 
 void plain_body(w::Frame& frame, const theme::Tokens&, DialogOutcome& out) {
   home::draw::space(16);

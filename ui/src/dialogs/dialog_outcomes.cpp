@@ -122,8 +122,13 @@ void carry_out(FolvexApp& app, const Dialog& drawn, DialogOutcome& out, bool ask
   }
   // 8, 9, 10. Extract, link properties, rotate pages.
   if (out.confirm.extract) app.extract_selection();
-  if (out.link_edit) app.apply_edit(std::move(*out.link_edit));
+  if (out.link_edit) {
+    app.link_draft.reset();
+    app.apply_edit(std::move(*out.link_edit));
+  }
   if (out.confirm.rotate_pages) app.rotate_with_draft();
+  // The page marks: one add or update edit.
+  if (out.marks_edit) app.apply_edit(std::move(*out.marks_edit));
   // 12. The confirmed redaction or sanitising case.
   if (out.confirmed) confirmed_case(app, *out.confirmed);
   // 19. Number pages, split, document properties.

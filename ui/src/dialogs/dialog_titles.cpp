@@ -34,7 +34,7 @@ constexpr std::array<Row, 43> rows = {{
     {"Apply redactions", 420},
     {"Print", 820},
     {"Revert", 520},
-    {"Create Link", 520},
+    {"Create Link", 460},
     {"Extract pages", 520},
     {"Rotate Pages", 520},
     {"Remove hidden information", 440},

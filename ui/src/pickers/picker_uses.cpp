@@ -73,6 +73,7 @@ constexpr std::array rows = {
     Row{Use::SaveAttachment, K::SaveFile, "", F::None, N::Attachment, T::None},
     Row{Use::ExportMeasurements, K::SaveFile, "", F::Csv, N::Measurements, T::None},
     Row{Use::DigitalIdFile, K::OpenFile, "", F::DigitalId, N::None, T::None},
+    Row{Use::MarkSource, K::OpenFile, "", F::PdfOrImage, N::None, T::None},
 };
 
 const Row& row_of(Use use) {

@@ -171,7 +171,7 @@ std::vector<Case> table() {
        W().t("edit-text").left("Tool(\"edit\")").n("Click text or an image to edit it")},
       {"edit.link", refused,
        W().t("link").n("Drag a rectangle to create a link; double-click a link to edit it")},
-      {"edit.links_from_urls", refused, U("Create links from URLs")},
+      {"edit.links_from_urls", refused, N("No unlinked web addresses were found in the text")},
       {"edit.remove_links", refused, N("Remove all links failed: there are no links to remove")},
       {"edit.bates", refused, D("Marks")},
       {"edit.image", refused, U("Add image")},

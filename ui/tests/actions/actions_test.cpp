@@ -117,14 +117,25 @@ TEST(ContentActions, BatesPlaceholderOnlyWhenNoTextHoldsOne) {
   auto app = opened(folvex_ui_tests::copy_of_minimal(dir, "one.pdf"));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    app.drafts.marks = MarksDraft{c.before, 2, true};
+    app.drafts.marks = MarksDraft{};
+    app.drafts.marks.hf.texts = c.before;
+    app.drafts.marks.focus = 2;
+    app.drafts.marks.update = true;
     ASSERT_TRUE(app.execute("edit.bates")) << toast_text(app);
-    EXPECT_EQ(app.drafts.marks.texts, c.after);
-    EXPECT_EQ(app.drafts.marks.focused, 5u);
+    EXPECT_EQ(app.drafts.marks.hf.texts, c.after);
+    EXPECT_EQ(app.drafts.marks.focus, 5u);
     EXPECT_FALSE(app.drafts.marks.update);
     EXPECT_EQ(app.dialog, folvex_ui::Dialog::marks_of(folvex_ui::MarksKind::HeaderFooter));
   }
   EXPECT_EQ(bates.size(), 22u);
+  // Twice in a row: the second finds the first one's placeholder, edited since, and keeps it.
+  app.drafts.marks = MarksDraft{};
+  ASSERT_TRUE(app.execute("edit.bates"));
+  app.drafts.marks.hf.texts[5] += " of the set";
+  app.drafts.marks.focus = 0;
+  ASSERT_TRUE(app.execute("edit.bates"));
+  EXPECT_EQ(app.drafts.marks.hf.texts[5], bates + " of the set");
+  EXPECT_EQ(app.drafts.marks.focus, 5u);
 
   ASSERT_TRUE(app.execute("edit.watermark"));
   EXPECT_EQ(app.dialog, folvex_ui::Dialog::marks_of(folvex_ui::MarksKind::Watermark));

@@ -138,8 +138,8 @@ TEST(CanvasKeys, AClickWithAToolNotBuiltYetSaysSoOnce) {
       {"note", comment(CommentTool::Note)},
       {"highlight", comment(CommentTool::Highlight)},
       {"edit text", folvex_ui::PageTool::plain(Kind::EditText)},
-      {"link", folvex_ui::PageTool::plain(Kind::Link)},
       {"select", folvex_ui::PageTool::plain(Kind::Select)},
+      {"link", folvex_ui::PageTool::plain(Kind::Link)},
   };
   for (const auto& [name, tool] : tools) {
     SCOPED_TRACE(name);
@@ -152,7 +152,7 @@ TEST(CanvasKeys, AClickWithAToolNotBuiltYetSaysSoOnce) {
     for (int i = 0; i < 3; ++i) h.frame();
     h.app.toast.reset();
     click_page(h);
-    if (tool.kind == Kind::Select || tool.kind == Kind::Comment) {
+    if (tool.kind == Kind::Select || tool.kind == Kind::Comment || tool.kind == Kind::Link) {
       EXPECT_FALSE(h.app.toast) << "the tool works on the page";
       continue;
     }

@@ -75,7 +75,8 @@ TEST(DialogHost, EveryKindOpensWithItsTitleAndClosesByItsButtonOrEscape) {
     SCOPED_TRACE(title);
     // Without a document, or the request they were opened for, these close in their first frame.
     if (dialog.kind == K::PageBoxes || dialog.kind == K::ReplacePages ||
-        dialog.kind == K::DuplicateField) {
+        dialog.kind == K::DuplicateField || dialog.kind == K::Marks ||
+        dialog.kind == K::LinkProps) {
       ui.h.app.dialog = dialog;
       ui.frames(2);
       EXPECT_FALSE(ui.h.app.dialog);

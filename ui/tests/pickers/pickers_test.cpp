@@ -225,6 +225,8 @@ TEST(PickerUses, RowsCarryTheirKindTitleFiltersNameAndTie) {
   const std::vector<std::string> images = {"png", "jpg", "jpeg", "tif", "tiff", "gif", "bmp", "jp2", "j2k", "jpx"};
   auto with_text = images;
   with_text.insert(with_text.end(), {"txt", "text"});
+  auto pdf_or_image = images;
+  pdf_or_image.insert(pdf_or_image.begin(), "pdf");
   auto pdf_images_text = with_text;
   pdf_images_text.insert(pdf_images_text.begin(), "pdf");
   using pickers::Filter;
@@ -268,6 +270,7 @@ TEST(PickerUses, RowsCarryTheirKindTitleFiltersNameAndTie) {
       {Use::SaveAttachment, {.name = "inner.pdf"}, Kind::SaveFile, {}, {}, "inner.pdf"},
       {Use::ExportMeasurements, {}, Kind::SaveFile, {}, {{"CSV", {"csv"}}}, "measurements.csv"},
       {Use::DigitalIdFile, {}, Kind::OpenFile, {}, {{"Digital ID", {"p12", "pfx"}}}, {}},
+      {Use::MarkSource, {}, Kind::OpenFile, {}, {{"PDF or image", pdf_or_image}}, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.use));

@@ -101,12 +101,15 @@ struct Content {
 };
 } // namespace added
 
-// A header and footer: left, centre and right texts of the header, then of the footer.
+// A header and footer: left, centre and right texts of the header, then of the footer, in
+// Helvetica of one size and colour, placed by the margins.
 struct HeaderFooter {
   std::array<std::string, 6> texts;
-  double font_size = 10;
-  std::array<double, 4> margins{}; // left, bottom, right, top
-  std::uint32_t first_page_number = 1;
+  double font_size = 8;
+  std::array<double, 3> colour{0, 0, 0};
+  std::array<double, 4> margins{36, 36, 72, 72}; // top, bottom, left, right, in points
+  std::uint32_t start = 1;                       // the number printed for the range's first page
+  bool underline = false;
   bool operator==(const HeaderFooter &) const = default;
 };
 
@@ -120,14 +123,27 @@ struct EmbeddedSource {
   bool operator==(const EmbeddedSource &) const = default;
 };
 
+// A watermark: its text (or a source placed by the engine from a file), its size and look and
+// where it sits. A size of 0 fits the text to the page.
 struct WatermarkSettings {
   std::string text;
-  std::optional<EmbeddedSource> source;
+  std::optional<EmbeddedSource> placed;
+  double scale = 0.5;                    // of a file source, relative to the page, 0.05 … 1
+  double size = 0;                       // font size in points
+  std::array<double, 3> colour{0.6, 0.6, 0.6};
+  double opacity = 0.5;
+  double rotation = 45;                  // degrees, counter-clockwise
+  std::array<double, 2> offset{0, 0};    // of its centre from the page's, in points
+  bool behind = false;                   // drawn behind the page content
   bool operator==(const WatermarkSettings &) const = default;
 };
 
+// A background: a colour, or a source placed by the engine from a file.
 struct BackgroundSettings {
-  std::optional<EmbeddedSource> source;
+  std::array<double, 3> colour{1, 1, 0.85};
+  double opacity = 1;
+  double scale = 1;                      // of a file source, relative to the page, 0.05 … 1
+  std::optional<EmbeddedSource> placed;
   bool operator==(const BackgroundSettings &) const = default;
 };
 

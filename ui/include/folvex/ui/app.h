@@ -40,6 +40,7 @@
 #include "folvex/ui/control/control.h"
 #include "folvex/ui/dialogs/props_drafts.h"
 #include "folvex/ui/dialogs/props_rows.h"
+#include "folvex/ui/link_ui/link_ui.h"
 #include "folvex/ui/pageboxes/boxes_draft.h"
 #include "folvex/ui/docking/workspace.h"
 #include "folvex/ui/files/last_session.h"
@@ -504,6 +505,16 @@ class FolvexApp {
   void make_comment_default(std::size_t page, std::size_t index);
   // The open Properties dialog's state.
   std::optional<comment_props::PropsDraft> props_draft;
+  // The link dialog for link `index` of zero-based `page` of the active document when
+  // `existing`, else for a new link on that page with the rectangle (user space); nothing
+  // without an active view.
+  void open_link_props(std::size_t page, std::optional<std::array<double, 4>> rect, bool existing,
+                       std::size_t index);
+  // The link dialog's state while it is prepared.
+  std::optional<link_ui::LinkDraft> link_draft;
+  // Links for the web and e-mail addresses of the active document's text that no link covers
+  // yet, as one edit; toasts say how many or that there were none.
+  void links_from_urls();
   void bookmark_action(const files::BookmarkAction& action);
   // One new PDF of the files (PDFs, images, text), opened as "Combined.pdf".
   void create_pdf_from(files::NamedFiles files);

@@ -138,11 +138,10 @@ void sign_in_area(FolvexApp& app, const SignatureRect& area, PageTool& tool) {
 }
 
 // The command of a tool whose page action is not built yet, so that its clicks do nothing:
-// the text editing and the link tools.
+// the text editing tool.
 std::optional<std::string_view> unbuilt_tool_command(const PageTool& tool) {
   switch (tool.kind) {
     case Kind::EditText: return "edit.edit_text";
-    case Kind::Link: return "edit.link";
     default: return std::nullopt;
   }
 }
@@ -208,6 +207,18 @@ void carry_out_body(FolvexApp& app, DocView& view, const std::optional<ri::LinkT
           QueuedEdit{folvex_engine::Edit{folvex_engine::edits::DeleteComment{page, index}}});
     }
   }
+  // The selected link of the link tool: Delete or Backspace deletes it, else Escape lets it go.
+  if (!keys.text_focus && tool.kind == Kind::Link && view.selected_link) {
+    if (keys.erase) {
+      const LinkRef link = *std::exchange(view.selected_link, std::nullopt);
+      view.last_link_click.reset();
+      app.queued_edits.insert_or_assign(
+          view.doc.value,
+          QueuedEdit{folvex_engine::Edit{folvex_engine::edits::DeleteLink{link.page, link.index}}});
+    } else if (keys.escape) {
+      view.selected_link.reset();
+    }
+  }
   // 1. The comment request: the edit of a finished gesture replaces one not yet applied.
   if (comment_edit)
     app.queued_edits.insert_or_assign(view.doc.value, QueuedEdit{std::move(*comment_edit)});
@@ -239,7 +250,16 @@ void carry_out_body(FolvexApp& app, DocView& view, const std::optional<ri::LinkT
   // 8. The attach tool's point: the file is asked for.
   if (const auto attach = std::exchange(view.comments.attach_request, std::nullopt))
     app.attach_file_comment(attach->first, attach->second);
-  // 9.–17. The requests of the later tools.
+  // 9., 10. The field requests are served with the form's results.
+  // 11. The link tool's requests: a drawn rectangle, or a link to edit.
+  if (const auto drawn = std::exchange(view.pending_link_rect, std::nullopt)) {
+    app.open_link_props(drawn->page, std::array<double, 4>{drawn->low[0], drawn->low[1],
+                                                           drawn->high[0], drawn->high[1]},
+                        false, 0);
+  }
+  if (const auto link = std::exchange(view.link_props_request, std::nullopt))
+    app.open_link_props(link->page, std::nullopt, true, link->index);
+  // 12.–17. The requests of the later tools.
 }
 
 }  // namespace folvex_ui::canvas

@@ -325,6 +325,8 @@ void document_area(FolvexApp& app, std::size_t index, w::Frame& frame, TextureMa
     cx.extend_selection = io.KeyShift || io.KeyCtrl;
     if (app.page_tool.kind == PageTool::Kind::FillSign && comments_may_change(*doc))
       cx.fill = fill_stage_cx(app);
+    cx.link_tool = app.page_tool.kind == PageTool::Kind::Link;
+    cx.links = doc->links;
     body = page_body(cx, frame, visible);
   }
   ImGui::EndChild();

@@ -1,6 +1,6 @@
 #pragma once
 // What the command actions prepare for the dialogs they open, and the few rules of their own that
-// are worth reaching directly: the Bates placeholder, the numbering range and the camera corners.
+// are worth reaching directly: the numbering range and the camera corners.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -10,27 +10,10 @@
 #include <vector>
 
 #include "folvex/ui/fill_sign/saved_sig.h"
+#include "folvex/ui/marks_ui/marks.h"
 
 namespace folvex_ui {
 
-namespace marks_ui {
-
-// The page-marks dialog state: the six header and footer texts (left, centre and right header,
-// then left, centre and right footer), the focused text and whether the dialog updates marks.
-struct MarksDraft {
-  std::array<std::string, 6> texts;
-  std::size_t focused = 0;
-  bool update = false;
-};
-
-inline constexpr std::string_view bates_placeholder = "<<Bates Number#6#1##>>";
-inline constexpr std::size_t right_footer = 5;
-
-// Puts the Bates placeholder into the right footer unless one of the six texts already holds
-// "<<Bates"; focuses the right footer either way. True when a text was changed.
-bool add_bates_placeholder(MarksDraft& draft);
-
-}  // namespace marks_ui
 
 namespace protect {
 // The password-protection dialog state; level 3 takes passwords beyond plain ASCII.

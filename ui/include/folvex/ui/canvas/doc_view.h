@@ -181,6 +181,33 @@ struct SignatureRect {
   bool operator==(const SignatureRect&) const = default;
 };
 
+// A link of the document's link list: its page and its index among the page's annotations.
+struct LinkRef {
+  std::size_t page = 0;
+  std::size_t index = 0;
+  bool operator==(const LinkRef&) const = default;
+};
+// The last single click on a link, in seconds of the input clock: a second one soon after on
+// the same link asks for its properties.
+struct LinkClick {
+  double time = 0;
+  LinkRef link;
+  bool operator==(const LinkClick&) const = default;
+};
+// A link rectangle being drawn: its page, where the press began and where the pointer was last
+// seen (the end when the button is released outside the window).
+struct LinkDrag {
+  std::size_t page = 0;
+  Vec2 start, last;
+  bool operator==(const LinkDrag&) const = default;
+};
+// A link rectangle drawn on a page: its ordered corners in user space.
+struct DrawnLinkRect {
+  std::size_t page = 0;
+  std::array<double, 2> low{}, high{};
+  bool operator==(const DrawnLinkRect&) const = default;
+};
+
 // A rectangle a side panel points at on a page (x0, y0, x1, y1 in the page's user space), drawn
 // over the page until another takes its place or the document changes shape under it.
 struct RectMark {
@@ -302,6 +329,13 @@ struct DocView {
   std::optional<FinishedArea> finished_area;
   std::optional<AreaDrag> signature_drag;
   std::optional<SignatureRect> signature_area;
+  // The link tool: the rectangle being drawn (its page and screen start), the selected link,
+  // the last click on a link, and the two requests the document area takes after the pages.
+  std::optional<LinkDrag> link_drag;
+  std::optional<LinkRef> selected_link;
+  std::optional<LinkClick> last_link_click;
+  std::optional<LinkRef> link_props_request;
+  std::optional<DrawnLinkRect> pending_link_rect;
   autoscroll::AutoScroll autoscroll;  // middle-button drag scrolling
 
   // A new tab on the first page with the default zoom, fit and layout.

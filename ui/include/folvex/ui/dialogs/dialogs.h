@@ -54,7 +54,8 @@ struct DialogOutcome {
   ConfirmFlags confirm;
   RecoveryChoice recovery = RecoveryChoice::None;
   bool word_list = false;  // the find-and-redact dialog asks for a word-list file
-  std::optional<folvex_engine::Edit> number_pages_edit, link_edit, duplicate_field_edit;
+  std::optional<folvex_engine::Edit> number_pages_edit, link_edit, duplicate_field_edit,
+      marks_edit;
   std::optional<SplitPlan> split_candidate;  // filled by the split body while its plan is valid
   std::optional<SplitPlan> split_chosen;     // filled by "Split"
 
@@ -94,6 +95,13 @@ void footer(folvex_platform::window::Frame& frame, Dialog::Kind kind, bool has_c
             DialogOutcome& out);
 
 // The bodies the hub calls.
+// The page marks body of the kind over the application's draft; OK leaves its edit.
+void marks_body(FolvexApp& app, folvex_platform::window::Frame& frame, const theme::Tokens& tokens,
+                MarksKind kind, DialogOutcome& out);
+// The Create Link or Link Properties body over the application's link draft; closes at once
+// without one.
+void link_body(FolvexApp& app, folvex_platform::window::Frame& frame, const theme::Tokens& tokens,
+               DialogOutcome& out);
 void plain_body(folvex_platform::window::Frame& frame, const theme::Tokens& tokens,
                 DialogOutcome& out);
 void recovery_body(folvex_platform::window::Frame& frame, const FolvexApp& app,

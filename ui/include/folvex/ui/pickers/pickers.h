@@ -192,6 +192,7 @@ enum class Use : std::uint8_t {
   SaveAttachment,
   ExportMeasurements,
   DigitalIdFile,
+  MarkSource,         // the file of a watermark or background
 };
 
 // Whether a row's answer is tied to a document.

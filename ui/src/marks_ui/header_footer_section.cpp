@@ -1,0 +1,115 @@
+// The header and footer section of the page marks body: the shared font size, colour and
+// margins, the six boxes, and the buttons that insert page-number and date tokens.
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <array>
+#include <string>
+
+#include "folvex/platform/window_widgets.h"
+#include "folvex/ui/i18n/i18n.h"
+#include "folvex/ui/look/widgets.h"
+#include "files/page_dialog_controls.h"
+#include "preferences/pref_controls.h"
+#include "marks_ui/marks_parts.h"
+
+namespace folvex_ui::marks_ui::parts {
+
+namespace {
+
+namespace w = folvex_platform::window;
+
+constexpr float box_width = 220, box_height = 40;
+constexpr float margin_width = 64;
+constexpr float token_width = 110;
+constexpr std::uint32_t max_start = 999999;
+constexpr std::array<std::string_view, 6> box_names = {
+    "Left Header Text", "Center Header Text", "Right Header Text",
+    "Left Footer Text", "Center Footer Text", "Right Footer Text"};
+constexpr std::array<std::string_view, 4> margin_names = {"Top", "Bottom", "Left", "Right"};
+
+// A list of tokens shown without their brackets (never translated); the index chosen.
+template <std::size_t N>
+void token_list(w::Frame& frame, std::string_view english,
+                const std::array<std::string_view, N>& tokens, std::size_t& chosen) {
+  chosen = std::min(chosen, N - 1);
+  if (!prefs::begin_choice(frame, i18n::t(english), std::string(token_face(tokens[chosen])),
+                           token_width))
+    return;
+  for (std::size_t i = 0; i < N; ++i)
+    if (prefs::choice_entry(frame, token_face(tokens[i]), i == chosen)) chosen = i;
+  prefs::end_choice();
+}
+
+// A box still being typed in would keep its own copy of the text and write it back over the
+// token: the button's press (which a click request makes without the pointer) lets it go.
+void release_box() {
+  if (ImGui::GetActiveID() != 0) ImGui::ClearActiveID();
+}
+
+void first_row(w::Frame& frame, folvex_edit::HeaderFooter& hf) {
+  row_label(frame, "Font: Helvetica");
+  row_label(frame, "Size");
+  dialogs::number_field(frame, i18n::t("Font size"), hf.font_size, 4, 72, 0.5f, "%.1f", 64);
+  ImGui::SameLine();
+  w::widgets::checkbox(frame, std::string(i18n::t("Underline")).c_str(), hf.underline);
+  ImGui::SameLine();
+  colour_button(frame, "Text colour", hf.colour);
+  ImGui::SameLine(0, 16);
+  row_label(frame, "Margins (in)");
+  for (std::size_t i = 0; i < margin_names.size(); ++i) {
+    if (i == 2) ImGui::NewLine();  // the dialog is too narrow for all four on one row
+    row_label(frame, margin_names[i]);
+    double inches = margin_inches(hf.margins[i]);
+    if (dialogs::number_field(frame, i18n::t(margin_names[i]), inches, 0, 10, 0.05f, "%.2f",
+                              margin_width))
+      hf.margins[i] = margin_points(inches);
+    ImGui::SameLine();
+  }
+  ImGui::NewLine();
+}
+
+}  // namespace
+
+void header_footer_section(w::Frame& frame, const theme::Tokens&, MarksDraft& d) {
+  first_row(frame, d.hf);
+  ImGui::Dummy(ImVec2(0, 8));
+  ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(5, 2));
+  if (ImGui::BeginTable("hf-boxes", 3, ImGuiTableFlags_SizingFixedFit)) {
+    for (std::size_t row = 0; row < 2; ++row) {
+      ImGui::TableNextRow();
+      for (std::size_t col = 0; col < 3; ++col) {
+        ImGui::TableNextColumn();
+        w::widgets::label(frame, i18n::t(box_names[row * 3 + col]));
+      }
+      ImGui::TableNextRow();
+      for (std::size_t col = 0; col < 3; ++col) {
+        ImGui::TableNextColumn();
+        const std::size_t i = row * 3 + col;
+        if (text_box(frame, box_names[i], d.hf.texts[i], box_width, box_height, {})) d.focus = i;
+      }
+    }
+    ImGui::EndTable();
+  }
+  ImGui::PopStyleVar();
+  token_list(frame, "Page number format", page_tokens, d.page_format);
+  ImGui::SameLine();
+  if (widgets::pill_button(frame, i18n::t("Insert Page Number"), false).clicked) {
+    release_box();
+    insert_page_number(d);
+  }
+  ImGui::SameLine(0, 12);
+  token_list(frame, "Date format", date_tokens, d.date_format);
+  ImGui::SameLine();
+  if (widgets::pill_button(frame, i18n::t("Insert Date"), false).clicked) {
+    release_box();
+    insert_date(d);
+  }
+  ImGui::SameLine(0, 12);
+  row_label(frame, "Start page number");
+  std::size_t start = d.hf.start;
+  dialogs::whole_field(frame, i18n::t("Start page number"), start, 1, max_start, 80);
+  d.hf.start = static_cast<std::uint32_t>(start);
+}
+
+}  // namespace folvex_ui::marks_ui::parts

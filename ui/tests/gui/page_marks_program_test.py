@@ -1,0 +1,166 @@
+"""The page marks dialog in the real program under a private Xvfb, one program for the class,
+its file dialogs answered by a zenity stand-in that waits on a FIFO: the watermark's states (a
+text of blanks, even pages, the engine's answer to OK), the update command refused on a file
+without marks, the background's source file (a PDF shows its page field, a second Browse is
+refused while the first dialog is open, a FIFO as the answer is not waited on, an answer after
+the dialog closed changes nothing) and the header and footer's tokens. Screenshots of the three
+kinds in both themes are kept (FOLVEX_SHOTS)."""
+import os
+import shutil
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from folvex_control import (ProgramDisplay, RpcError, choose, class_session,  # noqa: E402
+                            frames_drawn, retype, theme_shots, wait_for_one, wait_for_widget,
+                            wait_until, write_pdf)
+
+DISPLAY = ProgramDisplay()
+setUpModule, tearDownModule = DISPLAY.set_up, DISPLAY.tear_down
+SHOTS = os.environ.get("FOLVEX_SHOTS", "")
+
+# A zenity that shows nothing: it logs its arguments and waits on a FIFO for the test's answer,
+# so that its dialog stays open exactly as long as the test needs it.
+STAND_IN = """#!/bin/sh
+printf '%s\\n' "$@" >> "{log}"
+read -r answer < "{fifo}"
+[ "$answer" = cancel ] && exit 1
+printf '%s\\n' "$answer"
+"""
+
+
+class PageMarks(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.mkdtemp(prefix="folvex-page-marks-")
+        cls.addClassCleanup(shutil.rmtree, cls.folder, ignore_errors=True)
+        bin_dir = os.path.join(cls.folder, "bin")
+        os.mkdir(bin_dir)
+        cls.fifo = os.path.join(cls.folder, "answer")
+        os.mkfifo(cls.fifo)
+        cls.log = os.path.join(cls.folder, "zenity.log")
+        stand_in = os.path.join(bin_dir, "zenity")
+        with open(stand_in, "w") as f:
+            f.write(STAND_IN.format(log=cls.log, fifo=cls.fifo))
+        os.chmod(stand_in, 0o755)
+        class_session(cls, DISPLAY.start(
+            env={"FOLVEX_FILE_DIALOG": "zenity", "PATH": bin_dir + ":/usr/bin:/bin"}))
+        cls.path = os.path.join(cls.folder, "ten.pdf")
+        write_pdf(cls.path, [(612, 792, (1, 1, 1))] * 10)
+        cls.c.call("ui.open", {"path": cls.path})
+        wait_until(lambda: (cls.c.call("ui.state")["active"] or {}).get("pages_on_screen"), 60,
+                   "the page on the screen")
+
+    def notice(self):
+        return self.c.call("ui.state")["notice"]
+
+    def open_marks(self, command):
+        c = self.c
+        c.call("ui.command", {"id": command})
+        wait_until(lambda: c.call("ui.state")["dialog"] == "Marks", 30, "the marks dialog")
+        frames_drawn(c, 2)
+
+    def ok_enabled(self):
+        return wait_for_one(self.c, "OK", "Button")["enabled"]
+
+    def close_marks(self):
+        self.c.click_widget("Cancel", "Button")
+        wait_until(lambda: self.c.call("ui.state")["dialog"] is None, 30, "the dialog closed")
+
+    def answer(self, text):
+        """Answers the stand-in's open dialog (the FIFO blocks until it reads)."""
+        with open(self.fifo, "w") as f:
+            f.write(text + "\n")
+
+    def test_1_the_watermark_waits_for_text_and_reaches_even_pages(self):
+        c = self.c
+        with self.assertRaises(RpcError) as refused:
+            c.call("ui.command", {"id": "edit.watermark.update"})
+        self.assertEqual(str(refused.exception.message),
+                         "edit.watermark.update is disabled right now")
+        update = next(e for e in c.call("ui.commands")["commands"]
+                      if e["id"] == "edit.watermark.update")
+        self.assertEqual(update["reason"], "This document has no watermark to change")
+        self.open_marks("edit.watermark")
+        wait_for_widget(c, "Add Watermark", "Label")
+        self.assertEqual(wait_for_one(c, "Size", "TextInput")["value"], "72")
+        retype(c, "Text", "   ")
+        frames_drawn(c, 2)
+        self.assertFalse(self.ok_enabled())
+        wait_for_widget(c, "CONFIDENTIAL", "Label")  # the preview's text
+        retype(c, "Text", "DRAFT")
+        wait_until(self.ok_enabled, 30, "OK enabled")
+        choose(c, "Subset", "Even pages only")
+        wait_for_widget(c, "Applies to 5 pages", "Label")
+        theme_shots(c, SHOTS, "marks-watermark")
+        c.click_widget("OK", "Button")
+        wait_until(lambda: self.notice() ==
+                   "Add watermark failed: Add watermark isn't available in this version", 30,
+                   "the engine's answer")
+        # The settings stay for the next opening.
+        self.open_marks("edit.watermark")
+        self.assertEqual(wait_for_one(c, "Text", "TextInput")["value"], "DRAFT")
+        wait_for_widget(c, "Applies to 5 pages", "Label")
+        self.close_marks()
+
+    def test_2_the_background_source_file(self):
+        c = self.c
+        self.open_marks("edit.background")
+        wait_for_widget(c, "Add Background", "Label")
+        self.assertTrue(self.ok_enabled(), "a colour always applies")
+        theme_shots(c, SHOTS, "marks-background")
+        c.click_widget("File", "CheckBox")
+        wait_for_widget(c, "No file chosen", "Label")
+        self.assertFalse(self.ok_enabled())
+        source = os.path.join(self.folder, "source.pdf")
+        write_pdf(source, [(300, 300, (1, 0, 0))])
+        c.click_widget("Browse…", "Button")
+        wait_until(lambda: os.path.exists(self.log), 30, "the file dialog")
+        # A second Browse while the first dialog is open.
+        c.click_widget("Browse…", "Button")
+        wait_until(lambda: self.notice() ==
+                   "Another file dialog is still open. Finish with it first.", 30, "the refusal")
+        self.answer(source)
+        wait_for_widget(c, "source.pdf", "Label")
+        wait_for_one(c, "Page number", "TextInput")
+        self.assertTrue(self.ok_enabled())
+        theme_shots(c, SHOTS, "marks-background-file")
+        # A FIFO for the answer is refused, not waited on: the window keeps answering.
+        pipe = os.path.join(self.folder, "pipe.pdf")
+        os.mkfifo(pipe)
+        c.click_widget("Browse…", "Button")
+        self.answer(pipe)
+        wait_for_widget(c, "No file chosen", "Label")
+        self.assertFalse(c.find("Page number", "TextInput"))
+        self.assertEqual(c.call("ui.state")["dialog"], "Marks")
+        # An answer that comes after the dialog closed changes nothing.
+        c.click_widget("Browse…", "Button")
+        self.close_marks()
+        self.answer(source)
+        frames_drawn(c, 5)
+        self.open_marks("edit.background")
+        wait_for_widget(c, "No file chosen", "Label")
+        self.close_marks()
+
+    def test_3_the_header_and_footer_take_tokens(self):
+        c = self.c
+        self.open_marks("edit.header_footer")
+        wait_for_widget(c, "Add Header and Footer", "Label")
+        self.assertFalse(self.ok_enabled())
+        c.click_widget("Insert Page Number", "Button")
+        wait_until(lambda: wait_for_one(c, "Center Header Text", "TextInput")["value"] == "<<1>>",
+                   30, "the page number token")
+        choose(c, "Date format", "yyyy-mm-dd")
+        c.call("ui.focus", {"id": wait_for_one(c, "Left Footer Text", "TextInput")["id"]})
+        frames_drawn(c, 2)
+        c.click_widget("Insert Date", "Button")
+        wait_until(lambda: wait_for_one(c, "Left Footer Text", "TextInput")["value"] ==
+                   "<<yyyy-mm-dd>>", 30, "the date token")
+        self.assertTrue(self.ok_enabled())
+        theme_shots(c, SHOTS, "marks-header-footer")
+        self.close_marks()
+
+
+if __name__ == "__main__":
+    unittest.main()
