@@ -63,6 +63,7 @@ void draw_body(FolvexApp& app, w::Frame& frame, const theme::Tokens& tokens, con
       if (!app.props_draft) break;
       out.close = comment_props::dialog(app, frame, tokens);
       return;
+    case K::BulkFieldProps: out.close = bulk_fields::dialog(app, frame, tokens); return;
     case K::Revert: revert_body(frame, app, tokens, out); return;
     case K::SummarizeComments: summarize_body(frame, app, tokens, out); return;
     case K::About: about_body(frame, app, tokens, out); return;

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "folvex/engine/document.h"
 #include "folvex/forms/actions.h"
 #include "folvex/forms/af.h"
 #include "folvex/forms/author.h"
@@ -72,6 +73,10 @@ struct FieldDraft {
   folvex_forms::FieldKind kind = folvex_forms::FieldKind::Text;
   std::optional<folvex_forms::author::CheckStyle> check_style;
   FieldTab tab = FieldTab::General;
+  // The document the draft was read from: OK applies it there or nowhere.
+  folvex_engine::DocId doc;
+  // The last refusal of OK, shown under the tabs until the next OK.
+  std::optional<std::string> error;
 
   // The draft of the field shown through its widget `widget`, remembering itself as made.
   static FieldDraft make(const folvex_forms::Field &field, std::size_t widget);
