@@ -14,6 +14,7 @@
 #include "folvex/ui/look/theme.h"
 #include "folvex/ui/look/widgets.h"
 #include "folvex/ui/preferences/preferences.h"
+#include "folvex/ui/prepare/app/props_dialog.h"
 #include "dialogs/modal.h"
 #include "dialogs/page_bodies.h"
 #include "dialogs/props_grid.h"
@@ -63,6 +64,7 @@ void draw_body(FolvexApp& app, w::Frame& frame, const theme::Tokens& tokens, con
       if (!app.props_draft) break;
       out.close = comment_props::dialog(app, frame, tokens);
       return;
+    case K::FieldProps: out.close = prepare::dialog(app, frame, tokens); return;
     case K::BulkFieldProps: out.close = bulk_fields::dialog(app, frame, tokens); return;
     case K::Revert: revert_body(frame, app, tokens, out); return;
     case K::SummarizeComments: summarize_body(frame, app, tokens, out); return;

@@ -13,8 +13,8 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from folvex_control import (ProgramDisplay, frames_drawn, retype, theme_shots,  # noqa: E402
-                            wait_for_one, wait_until, write_objects)
+from folvex_control import (ProgramDisplay, click_centre, frames_drawn, retype,  # noqa: E402
+                            theme_shots, wait_for_one, wait_until, write_objects)
 from prepare_form_program_test import Page  # noqa: E402
 
 DISPLAY = ProgramDisplay(tools=("qpdf",))
@@ -218,6 +218,175 @@ class FieldProperties(unittest.TestCase):
         self.assertEqual(c.find("Font:", "CheckBox"), [])
         c.click_widget("Cancel", "Button")
         wait_until(lambda: c.call("ui.state")["dialog"] is None, 30, "the dialog to close")
+
+    # ---- The dialog of one field ---------------------------------------------------------
+
+    def open_field(self, name, widget=0, fresh=True):
+        """A double click on the field's widget; its dialog up."""
+        c = self.c
+        page = self.open_form() if fresh else self.page
+        rect = RADIOS[0][widget] if name == "pick" else (
+            [50, 740, 250, 760] if name == "order.qty" else FIELDS[name][0])
+        x, y = page.at((rect[0] + rect[2]) / 2, (rect[1] + rect[3]) / 2)
+        c.call("ui.click", {"x": x, "y": y, "count": 2})
+        self.dialog_is("FieldProps")
+        frames_drawn(c, 2)
+
+    def close_dialog(self, button="Cancel"):
+        c = self.c
+        c.click_widget(button, "Button")
+        wait_until(lambda: c.call("ui.state")["dialog"] is None, 30, "the dialog to close")
+
+    def tabs(self):
+        return [w["label"] for w in self.c.widgets(limit=100000, role="Tab") if w["label"] in (
+            "General", "Appearance", "Position", "Options", "Format", "Validate", "Calculate",
+            "Actions")]
+
+    def typed_number(self, label, text):
+        """Types into the drag field of that label (a double click opens its text); the value it
+        then shows."""
+        c = self.c
+        field = self.enabled(label, "TextInput")
+        click_centre(c, field)
+        c.call("ui.click", {"x": (field["rect"][0] + field["rect"][2]) / 2,
+                            "y": (field["rect"][1] + field["rect"][3]) / 2, "count": 2})
+        frames_drawn(c, 2)
+        c.call("ui.key", {"key": "A", "modifiers": ["ctrl"]})
+        c.call("ui.type", {"text": text})
+        c.call("ui.key", {"key": "Enter"})
+        frames_drawn(c, 3)
+        return self.enabled(label, "TextInput")["value"]
+
+    def test_each_kind_opens_with_its_title_and_tabs(self):
+        c = self.c
+        kinds = (("push", "Button Properties", ["General", "Appearance", "Position", "Actions"]),
+                 ("check", "Check Box Properties",
+                  ["General", "Appearance", "Position", "Options", "Actions"]),
+                 ("combo", "Dropdown Properties",
+                  ["General", "Appearance", "Position", "Options", "Format", "Validate",
+                   "Calculate", "Actions"]),
+                 ("sig", "Digital Signature Properties",
+                  ["General", "Appearance", "Position", "Actions"]),
+                 ("A", "Text Field Properties",
+                  ["General", "Appearance", "Position", "Options", "Format", "Validate",
+                   "Calculate", "Actions"]))
+        for i, (name, title, tabs) in enumerate(kinds):
+            with self.subTest(field=name):
+                self.open_field(name, fresh=i == 0)
+                wait_for_one(c, title)
+                self.assertEqual(self.tabs(), tabs)
+                if name == "check":
+                    c.click_widget("Options", "Tab")
+                    wait_for_one(c, "Check box is checked by default", "CheckBox")
+                    theme_shots(c, SHOTS, "field-check-options")
+                if name != "A":
+                    self.close_dialog()
+        # Every tab of a text field, in both themes.
+        for tab in tabs:
+            c.click_widget(tab, "Tab")
+            frames_drawn(c, 2)
+            theme_shots(c, SHOTS, f"field-text-{tab.lower()}")
+        self.close_dialog()
+
+    def test_renaming_keeps_the_field_selected_and_ok_without_changes_adds_no_step(self):
+        c = self.c
+        self.open_field("order.qty")
+        self.close_dialog("OK")  # nothing changed
+        frames_drawn(c, 3)
+        self.assertFalse(self.dirty())
+        self.open_field("order.qty", fresh=False)
+        self.assertEqual(retype(c, "Name:", "count"), "count")
+        c.call("ui.key", {"key": "Enter"})
+        wait_until(lambda: c.call("ui.state")["dialog"] is None, 30, "Enter to confirm")
+        frames_drawn(c, 3)
+        fields, _ = self.save()
+        names = {f["fullname"] for f in fields}
+        self.assertIn("order.count", names)
+        self.assertNotIn("order.qty", names)
+        # Still selected under its new name: Delete removes it.
+        c.call("ui.key", {"key": "Delete"})
+        frames_drawn(c, 3)
+        c.call("ui.command", {"id": "edit.undo"})
+        wait_until(lambda: c.call("ui.state")["notice"] == "Undid Delete field", 30, "the undo")
+
+    def test_the_position_tab_turns_the_widget_and_holds_its_bounds(self):
+        c = self.c
+        self.open_field("turn")
+        c.click_widget("Position", "Tab")
+        self.pick("Rotation:", "90\u00b0")
+        self.assertEqual(self.enabled("Left:", "TextInput")["value"], "90.00 pt")
+        self.assertEqual(self.enabled("Bottom:", "TextInput")["value"], "660.00 pt")
+        self.assertEqual(self.enabled("Width:", "TextInput")["value"], "20.00 pt")
+        self.pick("Rotation:", "270\u00b0")
+        self.assertEqual(self.enabled("Height:", "TextInput")["value"], "100.00 pt")
+        theme_shots(c, SHOTS, "field-position-turned")
+        self.close_dialog("OK")
+        fields, objects = self.save()
+        f, = [f for f in fields if f["fullname"] == "turn"]
+        widget = objects["obj:" + f["annotation"]["object"]]["value"]
+        self.assertEqual([round(v, 3) for v in widget["/Rect"]], [90, 660, 110, 760])
+        self.assertEqual(widget["/MK"]["/R"], 270)
+        # Typed values are held within the bounds.
+        self.open_field("turn", fresh=False)
+        c.click_widget("Position", "Tab")
+        self.assertEqual(self.typed_number("Width:", "2"), "4.00 pt")
+        self.assertEqual(self.typed_number("Left:", "-20000"), "-14400.00 pt")
+        self.close_dialog()
+
+    def test_a_refused_change_keeps_the_dialog_and_a_locked_field_is_held(self):
+        c = self.c
+        self.open_field("A")
+        c.click_widget("Appearance", "Tab")
+        c.click_widget("General", "Tab")
+        self.assertEqual(retype(c, "Name:", "a.b"), "a.b")
+        c.click_widget("OK", "Button")
+        reason = ("Change field properties failed: field names can't be empty or contain a "
+                  "period")
+        wait_for_one(c, reason, "Label")
+        self.assertEqual(c.call("ui.state")["dialog"], "FieldProps")
+        self.assertEqual(self.enabled("Name:", "TextInput")["value"], "a.b")
+        self.assertFalse(self.dirty())
+        theme_shots(c, SHOTS, "field-refused")
+        self.close_dialog()
+        # A locked field: the notice, the tab area held until Locked is unticked.
+        self.open_field("locked", fresh=False)
+        wait_for_one(c, "This field is locked. Unlock it to change its properties.")
+        self.assertFalse(c.widget("Name:", "TextInput")["enabled"])
+        theme_shots(c, SHOTS, "field-locked")
+        c.click_widget("Locked", "CheckBox")
+        wait_until(lambda: c.widget("Name:", "TextInput")["enabled"], 30, "the tabs enabled")
+        self.assertEqual(c.find("This field is locked. Unlock it to change its properties."), [])
+        self.close_dialog()
+
+    def test_appearance_and_options_write_the_look_and_the_items(self):
+        c = self.c
+        self.open_field("turn")
+        c.click_widget("Appearance", "Tab")
+        self.assertEqual(c.widget("Auto", "CheckBox")["toggled"], "true")
+        c.click_widget("Auto", "CheckBox")
+        wait_until(lambda: self.enabled("Font Size:", "TextInput")["value"] == "12.00 pt", 30,
+                   "12 points")
+        self.assertEqual(self.typed_number("Font Size:", "18"), "18.00 pt")
+        self.pick("Font:", "Courier")
+        self.close_dialog("OK")
+        fields, objects = self.save()
+        f, = [f for f in fields if f["fullname"] == "turn"]
+        field = objects["obj:" + f["object"]]["value"]
+        self.assertIn("/Cour 18 Tf", field["/DA"])
+        # A list's items: added trimmed, blanks refused, the third moved up.
+        self.open_field("list", fresh=False)
+        c.click_widget("Options", "Tab")
+        retype(c, "Item:", " Blue ")
+        c.call("ui.key", {"key": "Enter"})
+        wait_for_one(c, "Delete Blue", "Button")
+        c.click_widget("Up Blue", "Button")
+        frames_drawn(c, 2)
+        theme_shots(c, SHOTS, "field-list-options")
+        self.close_dialog("OK")
+        fields, objects = self.save()
+        f, = [f for f in fields if f["fullname"] == "list"]
+        field = objects["obj:" + f["object"]]["value"]
+        self.assertEqual(field["/Opt"], ["u:Red", "u:Blue", "u:Green"])
 
 
 if __name__ == "__main__":
