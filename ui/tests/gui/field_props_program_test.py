@@ -388,6 +388,118 @@ class FieldProperties(unittest.TestCase):
         field = objects["obj:" + f["object"]]["value"]
         self.assertEqual(field["/Opt"], ["u:Red", "u:Blue", "u:Green"])
 
+    def labels_top_down(self, labels):
+        """The labels among these that are drawn, from the top down."""
+        found = [w for w in self.c.widgets(limit=100000, role="Label") if w.get("label") in labels]
+        return [w["label"] for w in sorted(found, key=lambda w: w["rect"][1])]
+
+    def test_actions_are_one_per_trigger_in_trigger_order(self):
+        c = self.c
+        self.open_field("A")
+        c.click_widget("Actions", "Tab")
+        wait_for_one(c, "No actions", "Label")
+        self.pick("Select Action:", "Open a web link")
+        c.click_widget("Add", "Button")
+        wait_for_one(c, "Enter a URL", "Label")
+        self.pick("Select Action:", "Go to a page view")
+        retype(c, "Value:", "+1")
+        c.click_widget("Add", "Button")
+        wait_for_one(c, "Go to a page view: page 1", "Label")
+        self.assertEqual(self.enabled("Value:", "TextInput")["value"], "")
+        retype(c, "Value:", "1")  # a second Mouse Up action replaces the first
+        c.click_widget("Add", "Button")
+        frames_drawn(c, 2)
+        self.assertEqual(len(c.find("Mouse Up", "Label")), 1)
+        self.pick("Select Trigger:", "On Blur")
+        self.pick("Select Action:", "Reset a form")
+        c.click_widget("Add", "Button")
+        self.pick("Select Trigger:", "Mouse Down")
+        c.click_widget("Add", "Button")
+        wait_for_one(c, "Mouse Down", "Label")
+        self.assertEqual(self.labels_top_down(("Mouse Up", "Mouse Down", "On Blur")),
+                         ["Mouse Up", "Mouse Down", "On Blur"])
+        theme_shots(c, SHOTS, "field-actions-listed")
+        c.click_widget("OK", "Button")
+        wait_until(lambda: c.call("ui.state")["dialog"] is None, 30, "the dialog to close")
+        fields, objects = self.save()
+        f, = [f for f in fields if f["fullname"] == "A"]
+        widget = objects["obj:" + f["annotation"]["object"]]["value"]
+
+        def deref(value):
+            return objects["obj:" + value]["value"] if isinstance(value, str) else value
+        go_to = deref(widget["/A"])
+        self.assertEqual(go_to["/S"], "/GoTo")
+        self.assertEqual(deref(go_to["/D"][0])["/Type"], "/Page")
+        self.assertEqual(deref(deref(widget["/AA"])["/D"])["/S"], "/ResetForm")
+        self.assertEqual(deref(deref(widget["/AA"])["/Bl"])["/S"], "/ResetForm")
+        # Deleting every action brings back "No actions".
+        self.open_field("A", fresh=False)
+        c.click_widget("Actions", "Tab")
+        for trigger in ("Mouse Up", "Mouse Down", "On Blur"):
+            c.click_widget("Delete " + trigger, "Button")
+        wait_for_one(c, "No actions", "Label")
+        self.close_dialog()
+
+    def test_format_validate_and_calculate_reach_the_field_scripts(self):
+        c = self.c
+        self.open_field("total")
+        c.click_widget("Format", "Tab")
+        self.pick("Select format category:", "Number")
+        wait_for_one(c, "Example: -1,234.50", "Label")
+        self.assertEqual(self.typed_number("Decimal places:", "0"), "0")
+        self.assertEqual(c.find("Example: -1,234.50", "Label"), [])
+        self.pick("Select format category:", "Percentage")
+        self.pick("Select format category:", "Number")
+        wait_for_one(c, "Example: -1,234.50", "Label")
+        self.pick("Currency symbol:", "$")
+        theme_shots(c, SHOTS, "field-format-number")
+        c.click_widget("Validate", "Tab")
+        c.click_widget("Field value is in range:", "CheckBox")
+        c.click_widget("From:", "CheckBox")
+        frames_drawn(c, 2)
+        theme_shots(c, SHOTS, "field-validate-range")
+        c.click_widget("Calculate", "Tab")
+        c.click_widget("Value is the", "CheckBox")
+        c.click_widget("B", "CheckBox")
+        c.click_widget("A", "CheckBox")
+        frames_drawn(c, 2)
+        theme_shots(c, SHOTS, "field-calculate-simple")
+        c.click_widget("OK", "Button")
+        wait_until(lambda: c.call("ui.state")["dialog"] is None, 30, "the dialog to close")
+        self.assertNotIn("failed", c.call("ui.state")["notice"] or "")
+        fields, objects = self.save()
+        f, = [f for f in fields if f["fullname"] == "total"]
+        def deref(value):
+            return objects["obj:" + value]["value"] if isinstance(value, str) and value.endswith(
+                " R") else value
+        aa = deref(objects["obj:" + f["object"]]["value"]["/AA"])
+
+        def script(key):
+            js = deref(aa[key])["/JS"]
+            if isinstance(js, str) and js.startswith(("u:", "b:")):
+                return js[2:]
+            return objects["obj:" + js.split()[0] + " 0 R"]["stream"]
+        self.assertIn('"$"', script("/F"))
+        self.assertIn("AFRange_Validate(false, 0, true, 100)", script("/V"))
+        self.assertIn('AFSimple_Calculate("SUM", new Array("B", "A"))', script("/C"))
+
+    def test_a_dialog_keeps_the_document_it_was_opened_for(self):
+        c = self.c
+        self.open_field("A")
+        first = self.path
+        retype(c, "Tooltip:", "Price")
+        # Another copy of the form opened meanwhile takes the active tab.
+        other = os.path.join(self.folder, "other.pdf")
+        write_form(other)
+        c.call("ui.open", {"path": other})
+        wait_until(lambda: (self.document() or {}).get("path") == other, 30, "the other tab")
+        c.click_widget("OK", "Button")
+        wait_for_one(c, "The document changed while you were editing field properties.", "Label")
+        self.assertEqual(c.call("ui.state")["dialog"], "FieldProps")
+        self.assertFalse(self.dirty())
+        self.close_dialog()
+        self.assertEqual(first, self.path)
+
 
 if __name__ == "__main__":
     unittest.main()

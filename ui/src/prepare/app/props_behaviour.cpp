@@ -1,6 +1,7 @@
 // The field properties dialog's Actions tab (one action per trigger, in trigger order) and its
 // Format, Validate and Calculate tabs (the field's native format, range check and calculation).
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
 #include <array>
@@ -156,9 +157,13 @@ void actions_tab(Frame& frame, FieldDraft& d, const theme::Tokens& t) {
     end_props_grid();
   }
   if (widgets::pill_button(frame, i18n::t("Add"), false).clicked) {
-    if (const auto prompt = add_action(d))
-      home::draw::label(frame, i18n::t(*prompt), theme::body_font, t.text);
+    d.action_prompt = add_action(d);
+    // A value box still being typed in keeps its own text: let go of it so it shows the
+    // emptied value.
+    if (!d.action_prompt) ImGui::ClearActiveID();
   }
+  if (d.action_prompt)
+    home::draw::label(frame, i18n::t(*d.action_prompt), theme::body_font, t.text);
   home::draw::space(8);
   home::draw::label(frame, i18n::t("Actions"), theme::semibold(13), t.text);
   std::optional<std::size_t> deleted;
@@ -174,8 +179,7 @@ void actions_tab(Frame& frame, FieldDraft& d, const theme::Tokens& t) {
       ImGui::SameLine(ImGui::GetContentRegionMax().x - 70);
       const std::string name =
           i18n::fmt(i18n::t("Delete {o}"), {{"o", i18n::t(trigger_label(d.actions[i].first))}});
-      if (w::widgets::button(frame, (std::string(i18n::t("Delete")) + "###" + name).c_str()))
-        deleted = i;
+      if (named_button(frame, i18n::t("Delete"), name)) deleted = i;
       ImGui::PopID();
     }
     end_props_grid();

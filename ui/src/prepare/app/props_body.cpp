@@ -67,6 +67,16 @@ bool flag_box(Frame& frame, std::uint32_t& flags, std::uint32_t mask, bool inver
   return true;
 }
 
+bool named_button(Frame& frame, std::string_view shown, const std::string& name) {
+  bool clicked = ImGui::SmallButton(std::string(shown).c_str());
+  w::WidgetNode& node = w::widgets::record_last_item(frame, w::Role::Button, name);
+  node.actions = w::action_bit(w::AccessAction::Click) | w::action_bit(w::AccessAction::Focus);
+  clicked = frame.take_access_request(node.id, w::AccessAction::Click).has_value() || clicked;
+  node.states.clicked = clicked;
+  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", name.c_str());
+  return clicked;
+}
+
 void props_row(Frame& frame, std::string_view english) {
   ImGui::TableNextRow();
   ImGui::TableSetColumnIndex(0);

@@ -29,17 +29,6 @@ constexpr float look_choice_width = 200, item_width = 240, default_width = 260;
 constexpr double min_font = 2, max_font = 100, max_limit = 10000, max_comb = 500;
 constexpr float items_height = 140;
 
-// A small button showing `shown`, named `name` in the widget tree, where click requests reach it.
-bool item_button(Frame& frame, std::string_view shown, const std::string& name) {
-  bool clicked = ImGui::SmallButton(std::string(shown).c_str());
-  w::WidgetNode& node = w::widgets::record_last_item(frame, w::Role::Button, name);
-  node.actions = w::action_bit(w::AccessAction::Click) | w::action_bit(w::AccessAction::Focus);
-  clicked = frame.take_access_request(node.id, w::AccessAction::Click).has_value() || clicked;
-  node.states.clicked = clicked;
-  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", name.c_str());
-  return clicked;
-}
-
 // "No color" and the swatches over a colour that may be absent.
 void colour_row(Frame& frame, int id, std::optional<author::Rgb>& colour) {
   ImGui::PushID("field-color");
@@ -155,11 +144,11 @@ void item_options(Frame& frame, FieldDraft& d, const theme::Tokens& t) {
       ImGui::TextUnformatted(d.options[i].c_str());
       ImGui::SameLine(ImGui::GetContentRegionMax().x - 110);
       const std::string hover = i18n::fmt(i18n::t("Delete {o}"), {{"o", d.options[i]}});
-      if (item_button(frame, i18n::t("Delete"), hover)) deleted = i;
+      if (named_button(frame, i18n::t("Delete"), hover)) deleted = i;
       if (i > 0) {
         ImGui::SameLine();
         const std::string up = i18n::fmt(i18n::t("Up {o}"), {{"o", d.options[i]}});
-        if (item_button(frame, i18n::t("Up"), up)) raised = i;
+        if (named_button(frame, i18n::t("Up"), up)) raised = i;
       }
       ImGui::PopID();
     }

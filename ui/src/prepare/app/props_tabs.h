@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "folvex/platform/window_frame.h"
@@ -40,6 +41,8 @@ void props_row(Frame& frame, std::string_view english);
 std::optional<std::size_t> props_choice(Frame& frame, std::string_view label,
                                         std::span<const std::string_view> entries,
                                         std::size_t current, float width, bool as_is = false);
+// A small button showing `shown`, named `name` in the widget tree, where click requests reach it.
+bool named_button(Frame& frame, std::string_view shown, const std::string& name);
 // A muted line of text.
 void muted(Frame& frame, const theme::Tokens& tokens, std::string_view english);
 

@@ -54,6 +54,7 @@ struct FieldDraft {
   std::vector<std::string> other_fields;  // every other full name, for the Calculate tab
   ActionList actions;
   ActionDraft new_action;
+  std::optional<std::string> action_prompt;  // what the last Add lacked, until the next Add
   std::uint8_t new_trigger = 0;
   std::optional<folvex_forms::af::Calculate> calculate;  // never holds the None alternative
   folvex_forms::af::Format format;
