@@ -85,6 +85,15 @@ def acroform(path):
     return j["acroform"]["fields"], j["qpdf"][1]
 
 
+def dereference(objects):
+    """What a value of qpdf's objects stands for: the object a reference names, else itself."""
+    def deref(value):
+        if isinstance(value, str) and value.endswith(" R"):
+            return objects["obj:" + value]["value"]
+        return value
+    return deref
+
+
 class FieldProperties(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -122,6 +131,13 @@ class FieldProperties(unittest.TestCase):
         r = subprocess.run(["qpdf", "--check", self.path], capture_output=True, text=True)
         self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
         return acroform(self.path)
+
+    def saved_field(self, name):
+        """Saves the file; qpdf's record of the field of that full name, and the objects."""
+        fields, objects = self.save()
+        found = [f for f in fields if f["fullname"] == name]
+        self.assertEqual(len(found), 1, [f["fullname"] for f in fields])
+        return found[0], objects
 
     def dialog_is(self, kind):
         wait_until(lambda: self.c.call("ui.state")["dialog"] == kind, 30, kind)
@@ -321,8 +337,7 @@ class FieldProperties(unittest.TestCase):
         self.assertEqual(self.enabled("Height:", "TextInput")["value"], "100.00 pt")
         theme_shots(c, SHOTS, "field-position-turned")
         self.close_dialog("OK")
-        fields, objects = self.save()
-        f, = [f for f in fields if f["fullname"] == "turn"]
+        f, objects = self.saved_field("turn")
         widget = objects["obj:" + f["annotation"]["object"]]["value"]
         self.assertEqual([round(v, 3) for v in widget["/Rect"]], [90, 660, 110, 760])
         self.assertEqual(widget["/MK"]["/R"], 270)
@@ -369,8 +384,7 @@ class FieldProperties(unittest.TestCase):
         self.assertEqual(self.typed_number("Font Size:", "18"), "18.00 pt")
         self.pick("Font:", "Courier")
         self.close_dialog("OK")
-        fields, objects = self.save()
-        f, = [f for f in fields if f["fullname"] == "turn"]
+        f, objects = self.saved_field("turn")
         field = objects["obj:" + f["object"]]["value"]
         self.assertIn("/Cour 18 Tf", field["/DA"])
         # A list's items: added trimmed, blanks refused, the third moved up.
@@ -383,8 +397,7 @@ class FieldProperties(unittest.TestCase):
         frames_drawn(c, 2)
         theme_shots(c, SHOTS, "field-list-options")
         self.close_dialog("OK")
-        fields, objects = self.save()
-        f, = [f for f in fields if f["fullname"] == "list"]
+        f, objects = self.saved_field("list")
         field = objects["obj:" + f["object"]]["value"]
         self.assertEqual(field["/Opt"], ["u:Red", "u:Blue", "u:Green"])
 
@@ -421,12 +434,9 @@ class FieldProperties(unittest.TestCase):
         theme_shots(c, SHOTS, "field-actions-listed")
         c.click_widget("OK", "Button")
         wait_until(lambda: c.call("ui.state")["dialog"] is None, 30, "the dialog to close")
-        fields, objects = self.save()
-        f, = [f for f in fields if f["fullname"] == "A"]
+        f, objects = self.saved_field("A")
         widget = objects["obj:" + f["annotation"]["object"]]["value"]
-
-        def deref(value):
-            return objects["obj:" + value]["value"] if isinstance(value, str) else value
+        deref = dereference(objects)
         go_to = deref(widget["/A"])
         self.assertEqual(go_to["/S"], "/GoTo")
         self.assertEqual(deref(go_to["/D"][0])["/Type"], "/Page")
@@ -467,11 +477,8 @@ class FieldProperties(unittest.TestCase):
         c.click_widget("OK", "Button")
         wait_until(lambda: c.call("ui.state")["dialog"] is None, 30, "the dialog to close")
         self.assertNotIn("failed", c.call("ui.state")["notice"] or "")
-        fields, objects = self.save()
-        f, = [f for f in fields if f["fullname"] == "total"]
-        def deref(value):
-            return objects["obj:" + value]["value"] if isinstance(value, str) and value.endswith(
-                " R") else value
+        f, objects = self.saved_field("total")
+        deref = dereference(objects)
         aa = deref(objects["obj:" + f["object"]]["value"]["/AA"])
 
         def script(key):
