@@ -24,7 +24,7 @@ SHOTS = os.environ.get("FOLVEX_SHOTS", "")
 # name: (rectangle, the rest of its dictionary); merged field and widget dictionaries.
 FIELDS = {
     "A": ([300, 700, 450, 720], b"/FT /Tx /DA (/Helv 12 Tf 0 g)"),
-    "B": ([300, 660, 450, 680], b"/FT /Tx /DA (/Helv 10 Tf 0 g)"),
+    "B": ([300, 660, 450, 680], b"/FT /Tx /Ff 12288 /BS << /W 1.5 >> /DA (/Helv 10 Tf 0 g)"),
     "total": ([300, 620, 450, 640], b"/FT /Tx /DA (/Helv 12 Tf 0 g)"),
     "turn": ([50, 700, 150, 720], b"/FT /Tx /DA (/Helv 0 Tf 0 g)"),
     "locked": ([50, 660, 250, 680], b"/FT /Tx /F 132 /DA (/Helv 12 Tf 0 g)"),
@@ -400,6 +400,52 @@ class FieldProperties(unittest.TestCase):
         f, objects = self.saved_field("list")
         field = objects["obj:" + f["object"]]["value"]
         self.assertEqual(field["/Opt"], ["u:Red", "u:Blue", "u:Green"])
+
+    def toggled(self, label):
+        return self.enabled(label, "CheckBox")["toggled"] == "true"
+
+    def test_the_look_and_the_options_follow_their_rules(self):
+        c = self.c
+        self.open_field("B")
+        c.click_widget("Appearance", "Tab")
+        self.assertEqual(self.enabled("Line Thickness:", "Button")["hover"], "Medium")
+        self.pick("Line Thickness:", "Medium")
+        # The border row: "No color" unticked gives black, a swatch then replaces it.
+        no_color = sorted(c.find("No color", "CheckBox"), key=lambda w: w["rect"][1])[0]
+        self.assertEqual(no_color["toggled"], "true")
+        c.call("ui.click", {"id": no_color["id"]})
+        frames_drawn(c, 2)
+        blues = sorted(c.find("Blue"), key=lambda w: w["rect"][1])
+        c.call("ui.click", {"id": blues[1]["id"]})  # the text colour's row is the first
+        frames_drawn(c, 2)
+        # A multi-line password field without a limit takes a comb: both go, a limit of 10 comes.
+        c.click_widget("Options", "Tab")
+        self.assertTrue(self.toggled("Multi-line") and self.toggled("Password"))
+        c.click_widget("Comb of", "CheckBox")
+        frames_drawn(c, 2)
+        self.assertEqual([self.toggled(n) for n in ("Multi-line", "Password", "Limit of")],
+                         [False, False, True])
+        self.assertEqual(self.enabled("Limit of", "TextInput")["value"], "10")
+        c.click_widget("Multi-line", "CheckBox")
+        frames_drawn(c, 2)
+        self.assertFalse(self.toggled("Multi-line"))
+        theme_shots(c, SHOTS, "field-text-comb")
+        self.close_dialog("OK")
+        f, objects = self.saved_field("B")
+        deref = dereference(objects)
+        field = objects["obj:" + f["object"]]["value"]
+        self.assertEqual(f["fieldflags"] & (16777216 | 4096 | 8192), 16777216)
+        self.assertEqual(field["/MaxLen"], 10)
+        self.assertEqual(deref(field["/BS"])["/W"], 2)
+        self.assertEqual(deref(field["/MK"])["/BC"], [0, 0.47, 0.84])
+        # A check box's default follows its export value.
+        self.open_field("check", fresh=False)
+        c.click_widget("Options", "Tab")
+        wait_for_one(c, "Export Value: Yes", "Label")
+        c.click_widget("Check box is checked by default", "CheckBox")
+        self.close_dialog("OK")
+        f, objects = self.saved_field("check")
+        self.assertEqual(objects["obj:" + f["object"]]["value"]["/DV"], "/Yes")
 
     def labels_top_down(self, labels):
         """The labels among these that are drawn, from the top down."""

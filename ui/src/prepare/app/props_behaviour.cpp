@@ -176,7 +176,7 @@ void actions_tab(Frame& frame, FieldDraft& d, const theme::Tokens& t) {
       const std::string line = d.actions[i].second.describe();
       ImGui::AlignTextToFramePadding();
       home::draw::label(frame, line, theme::body_font, t.text);
-      ImGui::SameLine(ImGui::GetContentRegionMax().x - 70);
+      ImGui::SameLine(0, 16);
       const std::string name =
           i18n::fmt(i18n::t("Delete {o}"), {{"o", i18n::t(trigger_label(d.actions[i].first))}});
       if (named_button(frame, i18n::t("Delete"), name)) deleted = i;

@@ -93,7 +93,7 @@ std::optional<std::size_t> props_choice(Frame& frame, std::string_view label,
   std::optional<std::size_t> chosen;
   if (prefs::begin_choice(frame, label, shown, width)) {
     for (std::size_t i = 0; i < entries.size(); ++i)
-      if (prefs::choice_entry(frame, shown_of(entries[i]), i == current) && i != current) chosen = i;
+      if (prefs::choice_entry(frame, shown_of(entries[i]), i == current)) chosen = i;
     prefs::end_choice();
   }
   return chosen;

@@ -37,7 +37,8 @@ void end_props_grid();
 // A two-column grid's row: the translated label, the cursor left in the control cell.
 void props_row(Frame& frame, std::string_view english);
 // A closed choice of the English entries (translated unless `as_is`) showing the current one;
-// the entry chosen this frame, if any. `label` names it in the widget tree.
+// the entry chosen this frame, if any (the current one too: a thickness shown by its nearest
+// name is set to that name's width). `label` names it in the widget tree.
 std::optional<std::size_t> props_choice(Frame& frame, std::string_view label,
                                         std::span<const std::string_view> entries,
                                         std::size_t current, float width, bool as_is = false);
