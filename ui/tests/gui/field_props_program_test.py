@@ -311,6 +311,11 @@ class FieldProperties(unittest.TestCase):
         frames_drawn(c, 3)
         self.assertFalse(self.dirty())
         self.open_field("order.qty", fresh=False)
+        # Enter in Tooltip does not confirm; in Name it does.
+        retype(c, "Tooltip:", "How many")
+        c.call("ui.key", {"key": "Enter"})
+        frames_drawn(c, 3)
+        self.assertEqual(c.call("ui.state")["dialog"], "FieldProps")
         self.assertEqual(retype(c, "Name:", "count"), "count")
         c.call("ui.key", {"key": "Enter"})
         wait_until(lambda: c.call("ui.state")["dialog"] is None, 30, "Enter to confirm")
@@ -319,6 +324,8 @@ class FieldProperties(unittest.TestCase):
         names = {f["fullname"] for f in fields}
         self.assertIn("order.count", names)
         self.assertNotIn("order.qty", names)
+        self.assertEqual([f.get("alternativename") for f in fields
+                          if f["fullname"] == "order.count"], ["How many"])
         # Still selected under its new name: Delete removes it.
         c.call("ui.key", {"key": "Delete"})
         frames_drawn(c, 3)
