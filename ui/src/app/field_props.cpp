@@ -51,8 +51,9 @@ void FolvexApp::open_field_props(const prepare::Target& entry) {
     const auto& cos = doc->editor->doc;
     draft.look = folvex_forms::author::look(cos, *field);
     if (is_check(field->kind)) draft.check_style = folvex_forms::author::check_style(cos, *field);
-    if (auto actions = folvex_forms::actions::field_actions(cos, entry.name))
-      draft.actions = std::move(*actions);
+    // From the field already read: listing a large form's fields again would cost most of the
+    // opening.
+    draft.actions = folvex_forms::actions::field_actions(cos, *field);
   }
   for (const auto& f : fields)
     if (f.name != entry.name) draft.other_fields.push_back(f.name);
