@@ -471,7 +471,9 @@ class FieldProperties(unittest.TestCase):
         retype(c, "Value:", "+1")
         c.click_widget("Add", "Button")
         wait_for_one(c, "Go to a page view: page 1", "Label")
-        self.assertEqual(self.enabled("Value:", "TextInput")["value"], "")
+        # The box is drawn above the button: the frame after the Add shows it emptied.
+        wait_until(lambda: self.enabled("Value:", "TextInput")["value"] == "", 30,
+                   "the value emptied")
         retype(c, "Value:", "1")  # a second Mouse Up action replaces the first
         c.click_widget("Add", "Button")
         frames_drawn(c, 2)
@@ -530,7 +532,24 @@ class FieldProperties(unittest.TestCase):
         c.click_widget("OK", "Button")
         wait_until(lambda: c.call("ui.state")["dialog"] is None, 30, "the dialog to close")
         self.assertNotIn("failed", c.call("ui.state")["notice"] or "")
-        f, objects = self.saved_field("total")
+        script = self.saved_scripts("total")
+        self.assertIn('"$"', script("/F"))
+        self.assertIn("AFRange_Validate(false, 0, true, 100)", script("/V"))
+        self.assertIn('AFSimple_Calculate("SUM", new Array("B", "A"))', script("/C"))
+        # An arbitrary mask: its box, no example, and the mask in the keystroke script.
+        self.open_field("B", fresh=False)
+        c.click_widget("Format", "Tab")
+        self.pick("Select format category:", "Special")
+        self.pick("Special", "Arbitrary Mask")
+        self.assertEqual(self.enabled("Mask:", "TextInput")["value"], "999-999")
+        self.assertEqual([w for w in c.widgets(limit=100000, role="Label")
+                          if w.get("label", "").startswith("Example:")], [])
+        self.close_dialog("OK")
+        self.assertIn('AFSpecial_KeystrokeEx("999-999")', self.saved_scripts("B")("/K"))
+
+    def saved_scripts(self, name):
+        """Saves the file; the text of the field's additional action of a key (/F, /K, …)."""
+        f, objects = self.saved_field(name)
         deref = dereference(objects)
         aa = deref(objects["obj:" + f["object"]]["value"]["/AA"])
 
@@ -539,9 +558,7 @@ class FieldProperties(unittest.TestCase):
             if isinstance(js, str) and js.startswith(("u:", "b:")):
                 return js[2:]
             return objects["obj:" + js.split()[0] + " 0 R"]["stream"]
-        self.assertIn('"$"', script("/F"))
-        self.assertIn("AFRange_Validate(false, 0, true, 100)", script("/V"))
-        self.assertIn('AFSimple_Calculate("SUM", new Array("B", "A"))', script("/C"))
+        return script
 
     def test_a_dialog_keeps_the_document_it_was_opened_for(self):
         c = self.c
