@@ -244,6 +244,10 @@ class FieldProperties(unittest.TestCase):
         rect = RADIOS[0][widget] if name == "pick" else (
             [50, 740, 250, 760] if name == "order.qty" else FIELDS[name][0])
         x, y = page.at((rect[0] + rect[2]) / 2, (rect[1] + rect[3]) / 2)
+        # Clicks near the last double click, soon after it, would count on from it.
+        if [x, y] == getattr(self, "last_open", None):
+            y += 7
+        self.last_open = [x, y]
         c.call("ui.click", {"x": x, "y": y, "count": 2})
         self.dialog_is("FieldProps")
         frames_drawn(c, 2)
