@@ -222,11 +222,16 @@ std::expected<ActionList, FormError> field_actions(const folvex_cos::document::D
   const auto field = author::support::find_field(fields_with_adopted(doc), name);
   if (!field)
     return std::unexpected(FormError::no_field(std::string(name)));
+  return field_actions(doc, *field);
+}
+
+ActionList field_actions(const folvex_cos::document::Document &doc, const Field &field) {
+  using namespace action_detail;
   const auto pages = page_refs(doc);
   ActionList out;
-  if (field->widgets.empty())
+  if (field.widgets.empty())
     return out;
-  const Dict w = author::support::dict_at(doc, field->widgets.front().id);
+  const Dict w = author::support::dict_at(doc, field.widgets.front().id);
   const Dict aa = author::support::resolved_dict(doc, w.get("AA"));
   for (const Trigger t : triggers) {
     const Object *entry =

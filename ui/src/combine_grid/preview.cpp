@@ -12,6 +12,7 @@
 #include "folvex/platform/window_widgets.h"
 #include "folvex/ui/app.h"
 #include "folvex/ui/canvas/render_seam.h"
+#include "folvex/ui/combine/page.h"
 #include "folvex/ui/combine_grid/grid.h"
 #include "folvex/ui/i18n/bidi.h"
 #include "folvex/ui/look/icons.h"

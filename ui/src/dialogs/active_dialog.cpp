@@ -16,6 +16,7 @@
 #include "folvex/ui/look/theme.h"
 #include "folvex/ui/look/widgets.h"
 #include "folvex/ui/preferences/preferences.h"
+#include "folvex/ui/prepare/app/props_dialog.h"
 #include "dialogs/modal.h"
 #include "dialogs/page_bodies.h"
 #include "dialogs/props_grid.h"
@@ -68,6 +69,8 @@ void draw_body(FolvexApp& app, w::Frame& frame, const theme::Tokens& tokens, con
     case K::Signature: out.close = fill_sign::signature_pad(app, frame); return;
     case K::LinkProps: link_body(app, frame, tokens, out); return;
     case K::Marks: marks_body(app, frame, tokens, dialog.marks, out); return;
+    case K::FieldProps: out.close = prepare::dialog(app, frame, tokens); return;
+    case K::BulkFieldProps: out.close = bulk_fields::dialog(app, frame, tokens); return;
     case K::Revert: revert_body(frame, app, tokens, out); return;
     case K::SummarizeComments: summarize_body(frame, app, tokens, out); return;
     case K::About: about_body(frame, app, tokens, out); return;

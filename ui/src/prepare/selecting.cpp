@@ -75,4 +75,11 @@ void take_new_field(PrepareView &view, std::span<const folvex_forms::Field> fiel
   }
 }
 
+void select_all(PrepareView &view, std::span<const folvex_forms::Field> fields, std::size_t page) {
+  view.clear();
+  for (const folvex_forms::Field &f : fields)
+    for (std::size_t i = 0; i < f.widgets.size(); ++i)
+      if (f.widgets[i].page == page) view.add(Target{f.name, i});
+}
+
 } // namespace folvex_ui::prepare

@@ -73,10 +73,12 @@ TEST(DialogHost, EveryKindOpensWithItsTitleAndClosesByItsButtonOrEscape) {
   for (const Dialog& dialog : all) {
     const std::string title(folvex_ui::dialogs::title(dialog));
     SCOPED_TRACE(title);
-    // Without a document, or the request they were opened for, these close in their first frame.
+    // Without a document, the request or the draft they were opened for, these close in their
+    // first frame.
     if (dialog.kind == K::PageBoxes || dialog.kind == K::ReplacePages ||
         dialog.kind == K::DuplicateField || dialog.kind == K::Marks ||
-        dialog.kind == K::LinkProps) {
+        dialog.kind == K::LinkProps || dialog.kind == K::FieldProps ||
+        dialog.kind == K::BulkFieldProps) {
       ui.h.app.dialog = dialog;
       ui.frames(2);
       EXPECT_FALSE(ui.h.app.dialog);

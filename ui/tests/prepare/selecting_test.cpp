@@ -125,4 +125,24 @@ TEST(PrepareNewField, TheAddedFieldOrTheJoinedGroupsLastWidgetIsSelected) {
   EXPECT_EQ(v.primary, (pr::Target{"Text1", 0}));
 }
 
+TEST(PrepareSelectAll, SelectsThePagesWidgetsInFieldOrder) {
+  folvex_forms::Field a, b;
+  a.name = "a";
+  b.name = "b";
+  folvex_forms::Widget on0, on1, nowhere;
+  on0.page = 0;
+  on1.page = 1;
+  a.widgets = {on1, on0, nowhere};
+  b.widgets = {on0};
+  const std::vector<folvex_forms::Field> fields{a, b};
+  folvex_ui::prepare::PrepareView v;
+  v.select({"x", 0}, false);
+  folvex_ui::prepare::select_all(v, fields, 0);
+  EXPECT_EQ(v.primary, (folvex_ui::prepare::Target{"a", 1}));
+  EXPECT_EQ(v.further, (std::vector<folvex_ui::prepare::Target>{{"b", 0}}));
+  folvex_ui::prepare::select_all(v, fields, 5);  // no widget there
+  EXPECT_FALSE(v.primary);
+  EXPECT_TRUE(v.further.empty());
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "folvex/cos/document.h"
+#include "folvex/forms/field.h"
 #include "folvex/cos/object.h"
 #include "folvex/forms/error.h"
 
@@ -67,6 +68,8 @@ using ActionList = std::vector<std::pair<Trigger, FieldAction>>;
 // The actions of the field's first widget, at most one per trigger, in trigger order.
 std::expected<ActionList, FormError> field_actions(const folvex_cos::document::Document &doc,
                                                    std::string_view name);
+// The same for a field already read, without listing the form's fields again.
+ActionList field_actions(const folvex_cos::document::Document &doc, const Field &field);
 // Replaces the six trigger entries of every widget of the field by the set; Other keeps its entry.
 std::expected<void, FormError> set_field_actions(folvex_cos::document::Document &doc,
                                                  std::string_view name, const ActionList &actions);

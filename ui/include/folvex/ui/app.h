@@ -30,7 +30,9 @@
 #include "folvex/ui/fill_sign/preview_cache.h"
 #include "folvex/ui/app/app_types.h"
 #include "folvex/ui/app/frame_types.h"
+#include "folvex/ui/prepare/field_draft.h"
 #include "folvex/ui/prepare/prepare_view.h"
+#include "folvex/ui/bulk_fields/bulk_fields.h"
 #include "folvex/ui/combine/combine_tab.h"
 #include "folvex/ui/combine_grid/grid_model.h"
 #include "folvex/ui/combine_grid/thumbs.h"
@@ -409,9 +411,12 @@ class FolvexApp {
   void run_button_script(folvex_engine::DocId doc, std::string_view field, std::string_view script);
   // Finds form fields in the active (flat) document and adds them as one edit.
   void detect_fields();
-  // The properties of the selected fields of the active view: the shared dialog when the
-  // selection names several fields, else that field's dialog (`entry` is the primary widget).
+  // The properties of a field of the active view: the shared dialog when the selection names
+  // several fields, this one among them, else this field's dialog for the widget.
   void open_field_props(const prepare::Target& entry);
+  // The open field properties dialog's draft, and the shared dialog's; one at most is filled.
+  std::optional<prepare::FieldDraft> field_draft;
+  std::optional<bulk_fields::Draft> bulk_draft;
 
   // --- Options ---------------------------------------------------------------------------------
   std::expected<void, std::string> set_option(std::string_view key, std::string_view value);

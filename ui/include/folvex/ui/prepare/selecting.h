@@ -27,6 +27,9 @@ std::optional<Corner> corner_at(const canvas::Rect &screen, canvas::Vec2 pointer
 // grabbed corner's edges shifted and the result normalised (a corner dragged past the opposite
 // one flips the rectangle). Drawing and marquees leave it alone.
 canvas::Rect dragged(const canvas::Rect &screen, const Drag &drag, canvas::Vec2 delta);
+// Every widget on the page (zero-based), in the fields' order and each field's widget order: the
+// first becomes the primary; none leaves the selection empty.
+void select_all(PrepareView &view, std::span<const folvex_forms::Field> fields, std::size_t page);
 // Ends the gesture, puts back the selection from before a marquee and holds the pointer.
 void cancel_marquee(PrepareView &view);
 // Empties the selection and deletes its fields, whole: "Delete field" for one, a batch
