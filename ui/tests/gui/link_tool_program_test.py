@@ -165,7 +165,6 @@ class LinkTool(unittest.TestCase):
         self.assertAlmostEqual(links[1][1]["/Rect"][2], 612, delta=0.5)
 
     def test_a_drawn_rectangle_on_a_turned_page_in_a_turned_view(self):
-        c = self.c
         path = self.open_copy("rotated.pdf", DISPLAY.corpus("qpdf", "minimal-rotated.pdf"),
                               rotate=90)
         page = self.first_page()
