@@ -1051,6 +1051,7 @@ std::shared_ptr<const DisplayList> Document::record(std::size_t page, RunControl
         detail::update_page_objects(ctx, h.pdf, static_cast<int>(page), *impl_->page_updates);
       }
     }
+    if (h.pdf) detail::keep_index_ahead(ctx, h.pdf);
     PageGeometry g;
     bool read = false;
     bool recorded = interpret_page(ctx, h.doc, static_cast<int>(page), impl_->hide_comments,

@@ -11,17 +11,24 @@ namespace folvex_platform::mupdf::detail {
 namespace {
 
 constexpr int max_depth = 64;  // generated dictionaries are shallow; deeper is not ours
+// Numbers the index is kept ahead of the cross-reference length (4 bytes each).
+constexpr int index_margin = 4096;
 
 using Renumbering = std::map<std::uint32_t, int>;
 
-// A copy of `obj` with references to added objects pointing at their new numbers.
+// A copy of `obj` with references to added objects pointing at their new numbers, and references
+// to numbers this document does not have made null, as a reference to a missing object reads.
+// The interpreter must never meet the latter: some of its look-ups record a number past the end
+// of its own index without checking it (a stray write into the heap).
 pdf_obj* renumbered(fz_context* ctx, pdf_document* pdf, pdf_obj* obj, const Renumbering& numbers,
                     int depth) {
   if (depth > max_depth) return pdf_keep_obj(ctx, obj);
   if (pdf_is_indirect(ctx, obj)) {
-    const auto found = numbers.find(static_cast<std::uint32_t>(pdf_to_num(ctx, obj)));
-    if (found == numbers.end()) return pdf_keep_obj(ctx, obj);
-    return pdf_new_indirect(ctx, pdf, found->second, 0);
+    const int num = pdf_to_num(ctx, obj);
+    const auto found = numbers.find(static_cast<std::uint32_t>(num));
+    if (found != numbers.end()) return pdf_new_indirect(ctx, pdf, found->second, 0);
+    if (num <= 0 || num >= pdf_xref_len(ctx, pdf)) return PDF_NULL;
+    return pdf_keep_obj(ctx, obj);
   }
   if (pdf_is_array(ctx, obj)) {
     const int n = pdf_array_len(ctx, obj);
@@ -144,6 +151,21 @@ void update_page_objects(fz_context* ctx, pdf_document* pdf, int number,
     if (num <= 0 || num >= pdf_xref_len(ctx, pdf)) continue;
     store_or_skip(ctx, pdf, update, num, numbers);
   }
+}
+
+void keep_index_ahead(fz_context* ctx, pdf_document* pdf) {
+  if (!pdf) return;
+  const int len = pdf_xref_len(ctx, pdf);
+  if (len < 0 || len > PDF_MAX_OBJECT_NUMBER) return;
+  const int wanted = len + index_margin;
+  if (pdf->max_xref_len >= wanted) return;
+  // As the interpreter grows the index itself: new entries 0 (look in the newest section first).
+  fz_try(ctx) {
+    pdf->xref_index = fz_realloc_array(ctx, pdf->xref_index, wanted, int);
+    for (int i = pdf->max_xref_len; i < wanted; ++i) pdf->xref_index[i] = 0;
+    pdf->max_xref_len = wanted;
+  }
+  fz_catch(ctx) {}  // out of memory: the index stays as it was
 }
 
 }  // namespace folvex_platform::mupdf::detail
