@@ -105,6 +105,10 @@ class FieldProperties(unittest.TestCase):
     def open_form(self):
         """A fresh copy of the form opened in a tab of its own, the form tools on."""
         c = self.c
+        # A dialog a failed test left open would stand in front of this test's.
+        if c.call("ui.state")["dialog"] is not None:
+            c.call("ui.key", {"key": "Escape"})
+            wait_until(lambda: c.call("ui.state")["dialog"] is None, 30, "the left dialog to close")
         type(self).copies += 1
         self.path = os.path.join(self.folder, f"form-{self.copies}.pdf")
         write_form(self.path)
@@ -506,6 +510,9 @@ class FieldProperties(unittest.TestCase):
         c.click_widget("Actions", "Tab")
         for trigger in ("Mouse Up", "Mouse Down", "On Blur"):
             c.click_widget("Delete " + trigger, "Button")
+            # The rows below move up: the next button is found once this row is gone.
+            wait_until(lambda t=trigger: not c.find("Delete " + t, "Button"), 30,
+                       f"the {trigger} row to go")
         wait_for_one(c, "No actions", "Label")
         self.close_dialog()
 
