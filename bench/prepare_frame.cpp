@@ -12,8 +12,6 @@
 #include <chrono>
 #include <vector>
 
-#include <time.h>
-
 #include "bench_inputs.h"
 #include "folvex/ui/canvas/doc_view.h"
 #include "window_frames.h"
@@ -25,12 +23,6 @@ namespace {
 constexpr std::size_t grid_fields = 20000;
 constexpr std::uint64_t max_wait_frames = 100000; // a file that never opens ends the bench
 constexpr std::size_t measured_frames = 400;
-
-double thread_cpu_ms() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
 
 enum class Scene { Bare, Fill, Prepare };
 
@@ -71,13 +63,13 @@ public:
     frame.request_redraw();
     if (scene_ != Scene::Bare && !ready_)
       wait_for_form(frame);
-    const double before = thread_cpu_ms();
+    const double before = folvex_bench::thread_cpu_ms();
     if (scene_ != Scene::Bare)
       app_.ui(frame);
     const bool counting = scene_ == Scene::Bare ? frame.input().pass > 5
                                                 : ready_ && frame.input().pass > ready_at_ + 10;
     if (counting)
-      works_.push_back(thread_cpu_ms() - before);
+      works_.push_back(folvex_bench::thread_cpu_ms() - before);
     if (works_.size() >= measured_frames || (!ready_ && frame.input().pass > max_wait_frames)) {
       if (!ready_ && scene_ != Scene::Bare)
         state_.SkipWithError("the form's fields never arrived");
@@ -111,14 +103,7 @@ private:
     ready_ = scene_ != Scene::Prepare || app_.is_preparing();
     ready_at_ = frame.input().pass;
   }
-  void report() {
-    if (works_.empty())
-      return;
-    std::ranges::sort(works_);
-    state_.counters["app_median_ms"] = works_[works_.size() / 2];
-    state_.counters["app_p99_ms"] = works_[std::min(works_.size() - 1, works_.size() * 99 / 100)];
-    state_.counters["frames"] = static_cast<double>(works_.size());
-  }
+  void report() { folvex_bench::report_app_times(state_, works_); }
 
   benchmark::State &state_;
   std::unique_ptr<folvex_ui::canvas::WindowTextures> textures_;

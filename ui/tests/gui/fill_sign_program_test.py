@@ -15,7 +15,8 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from folvex_control import (HomeSessionCase, ProgramDisplay, answer_next_dialog,  # noqa: E402
+from folvex_control import (HomeSessionCase, PageOnScreen as Page, ProgramDisplay,  # noqa: E402
+                            answer_next_dialog,
                             frames_drawn, keep_screenshot, mutool_pixels, png_rgba, retype,
                             saved_and_checked, stored_settings, theme_shots, wait_for_one,
                             wait_until)
@@ -24,24 +25,6 @@ DISPLAY = ProgramDisplay(tools=("qpdf", "mutool", "convert"),
                          corpus=("qpdf/minimal-1.pdf", "qpdf/minimal-signed-restricted.pdf"))
 setUpModule, tearDownModule = DISPLAY.set_up, DISPLAY.tear_down
 SHOTS = os.environ.get("FOLVEX_SHOTS", "")
-
-
-class Page:
-    """Screen points of page points (y up) on the first page on the screen, read again for
-    every gesture: choosing a tool may open the tools pane and move the page."""
-
-    def __init__(self, c):
-        wait_until(lambda: (c.call("ui.state")["active"] or {}).get("pages_on_screen"), 60,
-                   "the page on the screen")
-        x0, y0, x1, _ = c.call("ui.state")["active"]["pages_on_screen"][0]["rect"]
-        self.x0, self.y0, self.scale = x0, y0, (x1 - x0) / 612
-
-    def at(self, x, y):
-        """The whole screen pixel nearest the page point: the pointer lands on pixels."""
-        return [round(self.x0 + x * self.scale), round(self.y0 + (792 - y) * self.scale)]
-
-    def page_point(self, sx, sy):
-        return [(sx - self.x0) / self.scale, 792 - (sy - self.y0) / self.scale]
 
 
 def fill_sign_annotations(path):

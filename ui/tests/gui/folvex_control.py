@@ -282,6 +282,24 @@ def test_env(home, display):
     return env
 
 
+class PageOnScreen:
+    """Screen points of page points (y up) on the first page on the screen of a US Letter page,
+    read again for every gesture: choosing a tool may open the tools pane and move the page."""
+
+    def __init__(self, c):
+        wait_until(lambda: (c.call("ui.state")["active"] or {}).get("pages_on_screen"), 60,
+                   "the page on the screen")
+        x0, y0, x1, _ = c.call("ui.state")["active"]["pages_on_screen"][0]["rect"]
+        self.x0, self.y0, self.scale = x0, y0, (x1 - x0) / 612
+
+    def at(self, x, y):
+        """The whole screen pixel nearest the page point: the pointer lands on pixels."""
+        return [round(self.x0 + x * self.scale), round(self.y0 + (792 - y) * self.scale)]
+
+    def page_point(self, sx, sy):
+        return [(sx - self.x0) / self.scale, 792 - (sy - self.y0) / self.scale]
+
+
 def wait_until(what, seconds=60, waiting_for=None):
     """Polls `what` until it returns something true, and returns that. The default bound is for
     an effect a few frames after a request, on a machine whose every processor is busy.

@@ -14,8 +14,8 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from folvex_control import (ProgramDisplay, frames_drawn, theme_shots, wait_for_one,  # noqa: E402
-                            wait_until)
+from folvex_control import (PageOnScreen, ProgramDisplay, frames_drawn, theme_shots,  # noqa: E402
+                            wait_for_one, wait_until)
 
 DISPLAY = ProgramDisplay(tools=("qpdf",),
                          corpus=("qpdf/minimal-1.pdf", "qpdf/minimal-signed-restricted.pdf"))
@@ -35,22 +35,8 @@ CLICKS = {
     "signature": ((220, 560), (180, 36), "/Sig", 0, 0),
 }
 
-class Page:
-    """Screen points of page points (y up) on the first page on the screen, read again for
-    every gesture: choosing a tool may open the tools pane and move the page."""
-
-    def __init__(self, c):
-        wait_until(lambda: (c.call("ui.state")["active"] or {}).get("pages_on_screen"), 60,
-                   "the page on the screen")
-        x0, y0, x1, _ = c.call("ui.state")["active"]["pages_on_screen"][0]["rect"]
-        self.x0, self.y0, self.scale = x0, y0, (x1 - x0) / 612
-
-    def at(self, x, y):
-        """The whole screen pixel nearest the page point: the pointer lands on pixels."""
-        return [round(self.x0 + x * self.scale), round(self.y0 + (792 - y) * self.scale)]
-
-    def page_point(self, sx, sy):
-        return [(sx - self.x0) / self.scale, 792 - (sy - self.y0) / self.scale]
+class Page(PageOnScreen):
+    """The first page on the screen, with the default widget a click there makes."""
 
     def widget_at(self, screen, size):
         """The default widget with its top-left corner at the screen point."""
