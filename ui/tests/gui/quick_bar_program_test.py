@@ -410,7 +410,7 @@ class Attachments(unittest.TestCase):
         return c.call("ui.state")["documents"][0]["dirty"]
 
     def test_a_chosen_file_is_embedded_whole_and_a_cancel_does_nothing(self):
-        env, script, _ = scripted_dialogs(self.folder)
+        env, script, log = scripted_dialogs(self.folder)
         c, p = self.start(env)
         chosen = os.path.join(self.folder, "random.bin")
         with open(chosen, "wb") as f:
@@ -419,6 +419,10 @@ class Attachments(unittest.TestCase):
         answer_next_dialog(script, ["cancel"])
         p.tool("attach")
         p.click((300, 400))
+        # The dialog was shown (and answered) before the next click: a click while it is still
+        # open would be refused as a second dialog.
+        wait_until(lambda: os.path.exists(log) and len(open(log).readlines()) == 1, 60,
+                   "the cancelled dialog")
         frames_drawn(c, 5)
         self.assertFalse(self.dirty(c))
         self.assertIsNone(self.notice(c))
