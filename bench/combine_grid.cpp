@@ -15,8 +15,6 @@
 #include <fstream>
 #include <set>
 
-#include <time.h>
-
 #include "bench_inputs.h"
 #include "folvex/ui/app.h"
 #include "folvex/ui/canvas/window_textures.h"
@@ -32,12 +30,6 @@ namespace {
 enum class Scene { Bare, Few, Ready, Still, Scroll };
 
 using Clock = std::chrono::steady_clock;
-
-double thread_cpu_ms() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
 
 class GridBench : public w::App {
  public:
@@ -89,7 +81,7 @@ class GridBench : public w::App {
     if (scrolling_ && last_) frames_.push_back(std::chrono::duration<double, std::milli>(now - *last_).count());
     last_ = now;
     frame.request_redraw();
-    const double cpu_before = thread_cpu_ms();
+    const double cpu_before = folvex_bench::thread_cpu_ms();
     // This thread's processor time from the last frame's start: the app, the window shell and
     // the GL driver's drawing and swap, without the workers' time or the X server's.
     if (scrolling_ && last_cpu_) threads_.push_back(cpu_before - *last_cpu_);
@@ -97,7 +89,7 @@ class GridBench : public w::App {
     app_.ui(frame);
     // The app's own share of the frame on this thread's processor time: its logic and widgets,
     // without the drawing (the software GL driver's) and without time the workers took.
-    if (scrolling_) works_.push_back(thread_cpu_ms() - cpu_before);
+    if (scrolling_) works_.push_back(folvex_bench::thread_cpu_ms() - cpu_before);
     if (appeared_) after_frame(frame, now);
     const bool done = scene_ == Scene::Ready ? ready_at_.has_value() : scroll_done_;
     if (done || frame.input().pass > 100000) {

@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include "folvex/cos/object.h"
+
 #include <algorithm>
 #include <array>
 
@@ -50,28 +52,6 @@ std::string_view trim(std::string_view text) {
   while (std::size_t n = space_at_front(text)) text.remove_prefix(n);
   while (std::size_t n = space_at_back(text)) text.remove_suffix(n);
   return text;
-}
-
-// The text as a quoted string with escapes, as messages show a value that is not a number.
-std::string quoted(std::string_view text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\0': out += "\\0"; break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
-          out += fmt::format("\\u{{{:x}}}", static_cast<unsigned char>(c));
-        else
-          out.push_back(c);
-    }
-  }
-  out.push_back('"');
-  return out;
 }
 
 std::optional<std::uint64_t> label_index(std::string_view text,
@@ -166,7 +146,7 @@ std::expected<std::uint64_t, PrintError> page_of(std::string_view text, std::uin
   }
   if (!number)
     return std::unexpected(
-        PrintError::invalid(fmt::format("{} is not a page number or label", quoted(text))));
+        PrintError::invalid(fmt::format("{} is not a page number or label", folvex_cos::object::quoted(text))));
   if (value < 1 || value > count) return std::unexpected(out_of_range(value, count));
   return value - 1;
 }

@@ -6,6 +6,8 @@
 
 #include <fmt/format.h>
 
+#include "folvex/cos/object.h"
+
 namespace folvex_ui::combine_grid {
 
 std::size_t ThumbKeyHash::operator()(const ThumbKey& key) const noexcept {
@@ -28,21 +30,6 @@ std::uint32_t rounded_side(double pixels) {
   return up > static_cast<double>(most) ? most : static_cast<std::uint32_t>(up);
 }
 
-// As a debug printer writes a string: quotes and backslashes escaped, control characters named.
-std::string debug_quoted(std::string_view text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    if (c == '"') out += "\\\"";
-    else if (c == '\\') out += "\\\\";
-    else if (c == '\n') out += "\\n";
-    else if (c == '\r') out += "\\r";
-    else if (c == '\t') out += "\\t";
-    else if (u < 0x20 || u == 0x7F) out += fmt::format("\\u{{{:x}}}", u);
-    else out += c;
-  }
-  return out + "\"";
-}
 
 }  // namespace
 
@@ -86,7 +73,7 @@ std::string debug_text(const ThumbState& state) {
         else if constexpr (std::is_same_v<S, thumb_state::Pending>) return "Pending";
         else if constexpr (std::is_same_v<S, thumb_state::Ready>)
           return fmt::format("Ready {{ page: {}, width: {}, height: {} }}", s.page, s.width, s.height);
-        else return fmt::format("Failed({})", debug_quoted(s.error));
+        else return fmt::format("Failed({})", folvex_cos::object::quoted(s.error));
       },
       state);
 }

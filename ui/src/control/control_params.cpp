@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "folvex/cos/object.h"
 #include "folvex/ui/control/control_channel.h"
 
 namespace folvex_ui::control {
@@ -19,26 +20,9 @@ folvex_platform::json::Value number(double v) {
   return std::isfinite(v) ? Value(v) : Value(nullptr);
 }
 
-std::string in_quotes(std::string_view text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\0': out += "\\0"; break;
-      default:
-        if (u < 0x20 || u == 0x7F)
-          out += fmt::format("\\u{{{:x}}}", u);
-        else
-          out += c;
-    }
-  }
-  return out + "\"";
-}
+
+// Values in messages are quoted as the object layer quotes them, so every message escapes alike.
+std::string in_quotes(std::string_view text) { return folvex_cos::object::quoted(text); }
 
 Read<std::string> required_string(const json::Value& params, std::string_view method,
                                   std::string_view key) {
