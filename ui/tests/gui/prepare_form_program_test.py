@@ -316,6 +316,12 @@ class PrepareForm(unittest.TestCase):
             c.call("ui.click", dict(zip(("x", "y"), page.at(x, y))))
             frames_drawn(c, 3)
 
+        # Ctrl+A selects every widget of the page: Delete takes the three in one step.
+        c.call("ui.key", {"key": "A", "modifiers": ["ctrl"]})
+        frames_drawn(c, 3)
+        c.call("ui.key", {"key": "Delete"})
+        self.undone("Delete 3 fields")
+
         # A marquee touching all three; their shared properties; Delete is one step.
         c.call("ui.drag", {"from": page.at(80, 720), "to": page.at(120, 590), "steps": 8})
         frames_drawn(c, 3)
