@@ -15,6 +15,7 @@
 #include "folvex/ui/i18n/i18n.h"
 #include "folvex/ui/look/icons.h"
 #include "folvex/ui/look/theme.h"
+#include "folvex/ui/prepare/selecting.h"
 #include "area_tools.h"
 #include "comment_stage.h"
 #include "field_tool_stage.h"
@@ -287,6 +288,12 @@ PageBodyResult page_body(PageBodyCx& cx, w::Frame& frame, Rect visible) {
     view.comments.gesture.reset();
     view.comments.suppress_pointer = true;
   }
+  // Escape gives up a marquee here, before the stage reads the pointer: the toolkit lets go of
+  // the pressed area on Escape, so the stage would see the drag stop and keep the marquee's
+  // selection.
+  if (!cx.disabled && cx.preparing && view.prepare.drag &&
+      view.prepare.drag->kind == prepare::Drag::Kind::Marquee && frame.consume_key(w::Key::Escape))
+    prepare::cancel_marquee(view.prepare);
   const bool enter = !cx.disabled && !ImGui::GetIO().WantTextInput && frame.key_pressed(w::Key::Enter);
   // A middle-button drag scrolls: the tools see no pointer while it runs.
   if (cx.autoscroll_running) pointer = PointerFrame{};

@@ -338,6 +338,18 @@ class PrepareForm(unittest.TestCase):
         frames_drawn(c, 3)
         c.call("ui.key", {"key": "Delete"})
         self.undone("Delete 2 fields")
+        # Escape during a marquee over all three puts back the one selected before it: Delete
+        # then takes only that one, and the release that follows selects nothing new.
+        click(110, 690)
+        c.call("ui.drag", {"from": page.at(80, 720), "to": page.at(120, 590), "steps": 8,
+                           "release": False})
+        theme_shots(c, SHOTS, "prepare-marquee")
+        c.call("ui.key", {"key": "Escape"})
+        c.call("ui.drag", {"from": page.at(120, 590), "to": page.at(120, 590), "steps": 1,
+                           "press": False})
+        frames_drawn(c, 3)
+        c.call("ui.key", {"key": "Delete"})
+        self.undone("Delete field")
         # One field's own properties.
         click(110, 640)
         c.call("ui.command", {"id": "form.field.properties"})
