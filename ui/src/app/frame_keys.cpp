@@ -12,6 +12,7 @@
 #include "folvex/ui/canvas/doc_view.h"
 #include "folvex/ui/dialogs/dialogs.h"
 #include "folvex/ui/forms_ui/filling.h"
+#include "folvex/ui/prepare/selecting.h"
 #include "app/frame_seams.h"
 #include "app/frame_steps.h"
 
@@ -129,7 +130,9 @@ void FolvexApp::shortcuts(w::Frame& frame) {
   command.command = true;
   if (!palette_open && !wants_keys && frame.consume_key(w::Key::A, command)) {
     if (is_preparing()) {
-      // Selecting every form field of the page belongs to form preparation, not built yet.
+      // Every widget of the current page, read from the document as it is now.
+      if (const auto* doc = session.find(view->doc))
+        prepare::select_all(view->prepare, forms_ui::fields_of(view->form, *doc), view->page);
     } else if (view->organize) {
       std::vector<std::size_t> all(view->page_count);
       for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;

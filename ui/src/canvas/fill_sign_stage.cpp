@@ -35,7 +35,8 @@ bool fill_sign_stage(DocView& view, const FillStageCx& fill, const comments::Pag
       }
     }
   }
-  if (!in.clicked) return true;
+  // A key activating the page places at the pointer as a click does.
+  if (!in.clicked && !in.generated_click) return true;
   switch (fill.tool) {
     case FillTool::Text: {
       std::optional<fill_sign::TypeBox> old = std::exchange(view.fill_text, std::nullopt);

@@ -3,6 +3,7 @@
 #include "page_body.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cmath>
@@ -10,11 +11,13 @@
 
 #include "folvex/platform/window_cursors.h"
 #include "folvex/platform/window_frame.h"
+#include "folvex/platform/window_widgets.h"
 #include "folvex/render/inspect/inspect.h"
 #include "folvex/render/text/text_query.h"
 #include "folvex/ui/i18n/i18n.h"
 #include "folvex/ui/look/icons.h"
 #include "folvex/ui/look/theme.h"
+#include "folvex/ui/prepare/selecting.h"
 #include "area_tools.h"
 #include "comment_stage.h"
 #include "field_tool_stage.h"
@@ -245,9 +248,11 @@ void set_cursor(PageCursor c) {
 
 }  // namespace
 
-PointerFrame read_pointer(DocView& view) {
+PointerFrame read_pointer(DocView& view, bool activated) {
   const ImGuiIO& io = ImGui::GetIO();
   PointerFrame in;
+  // Activated with no button released: Space or Enter on the area the keyboard moved to.
+  in.generated_click = activated && !io.MouseReleased[0] && !io.MouseReleased[1];
   in.hovered = ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
   const bool held = ImGui::IsItemActive() && io.MouseDown[0];
   const bool dragging = held && ImGui::IsMouseDragging(ImGuiMouseButton_Left);
@@ -276,10 +281,18 @@ PageBodyResult page_body(PageBodyCx& cx, w::Frame& frame, Rect visible) {
   const theme::Tokens tokens = theme::Tokens::get();
   ImGui::BeginDisabled(cx.disabled);
   const ImVec2 top_left = ImGui::GetCursorScreenPos();
-  ImGui::InvisibleButton("##pages", ImVec2(std::max(cx.content_size.x, 1.0f),
-                                           std::max(cx.content_size.y, 1.0f)),
-                         ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
-  PointerFrame pointer = read_pointer(view);
+  const bool activated = ImGui::InvisibleButton(
+      "##pages", ImVec2(std::max(cx.content_size.x, 1.0f), std::max(cx.content_size.y, 1.0f)),
+      ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
+  // In the widget tree, so that the keyboard focus and assistive tools can reach the pages.
+  w::WidgetNode& area = w::widgets::record_last_item(frame, w::Role::Group, "Page area");
+  area.actions = w::action_bit(w::AccessAction::Click) | w::action_bit(w::AccessAction::Focus);
+  const bool requested = frame.take_access_request(area.id, w::AccessAction::Click).has_value();
+  // Enter on the area while the keyboard focus shows on it activates it as a click would (the
+  // toolkit activates a button by Space, which here is the hand tool's key).
+  const bool keyed = !cx.disabled && ImGui::IsItemFocused() && !GImGui->NavDisableHighlight &&
+                     !ImGui::GetIO().WantTextInput && frame.key_pressed(w::Key::Enter);
+  PointerFrame pointer = read_pointer(view, activated || requested || keyed);
   const bool buttons_up = !pointer.any_down;
   // Escape drops the comment gesture in progress (a drawing's points with it); the pointer is
   // then left alone until every button is up.
@@ -287,6 +300,12 @@ PageBodyResult page_body(PageBodyCx& cx, w::Frame& frame, Rect visible) {
     view.comments.gesture.reset();
     view.comments.suppress_pointer = true;
   }
+  // Escape gives up a marquee here, before the stage reads the pointer: the toolkit lets go of
+  // the pressed area on Escape, so the stage would see the drag stop and keep the marquee's
+  // selection.
+  if (!cx.disabled && cx.preparing && view.prepare.drag &&
+      view.prepare.drag->kind == prepare::Drag::Kind::Marquee && frame.consume_key(w::Key::Escape))
+    prepare::cancel_marquee(view.prepare);
   const bool enter = !cx.disabled && !ImGui::GetIO().WantTextInput && frame.key_pressed(w::Key::Enter);
   // A middle-button drag scrolls: the tools see no pointer while it runs.
   if (cx.autoscroll_running) pointer = PointerFrame{};

@@ -76,8 +76,9 @@ struct PageBodyResult {
   FillStageOut fill;  // what the Fill & Sign tool asks for
 };
 
-// The page area's report of this frame, read from the toolkit right after the area's item.
-PointerFrame read_pointer(DocView& view);
+// The page area's report of this frame, read from the toolkit right after the area's item;
+// `activated` is what the item itself returned (a click, or an activation from the keyboard).
+PointerFrame read_pointer(DocView& view, bool activated);
 
 // Runs inside the scroll area's child window; `visible` is in content coordinates.
 PageBodyResult page_body(PageBodyCx& cx, folvex_platform::window::Frame& frame, Rect visible);

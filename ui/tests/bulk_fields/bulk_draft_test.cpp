@@ -134,6 +134,33 @@ TEST(SharedFieldProperties, RefusesSelectionsThatCannotBeEditedTogether) {
   EXPECT_EQ(Draft::make(*o->doc, {"a", "A"}).error(), not_found);  // names match exactly
 }
 
+// The listing the selection was checked against holds every name, but the editable document
+// behind it lacks one: it has none at all (as a file opened read-only), or one field went
+// between the two look-ups.
+TEST(SharedFieldProperties, RefusesAListedFieldTheEditableDocumentLacks) {
+  const std::vector<std::string> three = {"/FT /Tx /T (a)", "/FT /Tx /T (b)", "/FT /Tx /T (c)"};
+  auto fewer = open_form({"/FT /Tx /T (a)", "/FT /Tx /T (b)"});
+  ASSERT_NE(fewer->doc, nullptr);
+  const std::string no_widget =
+      "A selected field has no widget on any page, so the fields can't be edited together.";
+  struct Case {
+    const char* what;
+    bool keeps_two;  // the editable state of the form without c, else none
+  };
+  for (const Case& c : {Case{"no editable state", false}, Case{"c gone from it", true}}) {
+    SCOPED_TRACE(c.what);
+    auto o = open_form(three);
+    ASSERT_NE(o->doc, nullptr);
+    folvex_engine::Document* doc = o->app->session.find(o->doc->id);
+    ASSERT_NE(doc, nullptr);
+    doc->editor.reset();
+    if (c.keeps_two) doc->editor = fewer->doc->editor;
+    EXPECT_EQ(Draft::make(*doc, {"a", "b", "c"}).error(), no_widget);
+    // The fields the editable state still has are taken together.
+    EXPECT_EQ(Draft::make(*doc, {"a", "b"}).has_value(), c.keeps_two);
+  }
+}
+
 TEST(SharedFieldProperties, TickedRowsEditOnlyTheFieldsTheyChange) {
   auto o = open_form({"/FT /Tx /T (a) /Ff 1 /MaxLen 8 /DA (/Helv 12 Tf 0 g)",
                       "/FT /Tx /T (b) /Ff 1 /DA (/Helv 12 Tf 0 g)",

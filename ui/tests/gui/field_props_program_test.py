@@ -17,7 +17,7 @@ from folvex_control import (ProgramDisplay, click_centre, frames_drawn, retype, 
                             theme_shots, wait_for_one, wait_until, write_objects)
 from prepare_form_program_test import Page  # noqa: E402
 
-DISPLAY = ProgramDisplay(tools=("qpdf",))
+DISPLAY = ProgramDisplay(tools=("qpdf", "mutool"))
 setUpModule, tearDownModule = DISPLAY.set_up, DISPLAY.tear_down
 SHOTS = os.environ.get("FOLVEX_SHOTS", "")
 
@@ -339,6 +339,19 @@ class FieldProperties(unittest.TestCase):
         frames_drawn(c, 3)
         c.call("ui.command", {"id": "edit.undo"})
         wait_until(lambda: c.call("ui.state")["notice"] == "Undid Delete field", 30, "the undo")
+        # A new name loses the blanks around it: renamed " total ", the field is order.total
+        # and stays selected, so Delete takes it and leaves the field total alone.
+        self.open_field("order.qty", fresh=False)
+        retype(c, "Name:", " total ")
+        self.close_dialog("OK")
+        names = {f["fullname"] for f in self.save()[0]}
+        self.assertIn("order.total", names)
+        self.assertNotIn("order.count", names)
+        c.call("ui.key", {"key": "Delete"})
+        wait_until(self.dirty, 30, "the field deleted")
+        names = {f["fullname"] for f in self.save()[0]}
+        self.assertNotIn("order.total", names)
+        self.assertIn("total", names)
 
     def test_the_position_tab_turns_the_widget_and_holds_its_bounds(self):
         c = self.c
@@ -547,6 +560,32 @@ class FieldProperties(unittest.TestCase):
         self.assertIn('"$"', script("/F"))
         self.assertIn("AFRange_Validate(false, 0, true, 100)", script("/V"))
         self.assertIn('AFSimple_Calculate("SUM", new Array("B", "A"))', script("/C"))
+        # A in dollars too; then the form tried as people fill it in: B's 20 and A's 1234.5
+        # make total's sum, shown in dollars, and 150 typed into total is out of its range.
+        self.open_field("A", fresh=False)
+        c.click_widget("Format", "Tab")
+        self.pick("Select format category:", "Number")
+        self.pick("Currency symbol:", "$")
+        self.close_dialog("OK")
+        c.click_widget("Preview", "Button")
+        wait_for_one(c, "Edit fields", "Button")
+        page = Page(c)
+        for name, text in (("B", "20"), ("A", "1234.5"), ("total", "150")):
+            self.fill(page, name, text)
+        wait_until(lambda: "Invalid value: must be less than or equal to 100." in (
+            c.call("ui.state")["notice"] or ""), 30, "the range refusal")
+        c.call("ui.key", {"key": "Escape"})  # the old value stays
+        wait_until(lambda: c.call("ui.state")["active"]["form_focus"] is None, 30, "no focus")
+        theme_shots(c, SHOTS, "field-filled")
+        self.save()
+        shown = subprocess.run(["mutool", "draw", "-q", "-F", "txt", "-o", "-", self.path],
+                               capture_output=True, check=True, text=True).stdout
+        self.assertIn("$1,234.50", shown)
+        self.assertIn("$1,254.50", shown)
+        self.assertNotIn("150", shown)
+        c.click_widget("Edit fields", "Button")
+        wait_for_one(c, "Preview", "Button")
+        self.page = Page(c)
         # An arbitrary mask: its box, no example, and the mask in the keystroke script.
         self.open_field("B", fresh=False)
         c.click_widget("Format", "Tab")
@@ -557,6 +596,18 @@ class FieldProperties(unittest.TestCase):
                           if w.get("label", "").startswith("Example:")], [])
         self.close_dialog("OK")
         self.assertIn('AFSpecial_KeystrokeEx("999-999")', self.saved_scripts("B")("/K"))
+
+    def fill(self, page, name, text):
+        """A click into the field's widget, the text typed and Enter."""
+        c = self.c
+        rect = FIELDS[name][0]
+        c.call("ui.click", dict(zip(("x", "y"), page.at((rect[0] + rect[2]) / 2,
+                                                          (rect[1] + rect[3]) / 2))))
+        wait_until(lambda: c.call("ui.state")["active"]["form_focus"] == name, 30,
+                   f"the focus in {name}")
+        c.call("ui.type", {"text": text})
+        c.call("ui.key", {"key": "Enter"})
+        frames_drawn(c, 3)
 
     def saved_scripts(self, name):
         """Saves the file; the text of the field's additional action of a key (/F, /K, …)."""

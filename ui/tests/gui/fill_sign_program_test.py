@@ -148,6 +148,22 @@ class FillSign(HomeSessionCase):
                     wait_until(lambda: self.notice() == "Undid Add checkmark", 30, "the undo")
                     c.call("ui.command", {"id": "edit.redo"})
                     wait_until(lambda: self.notice() == "Redid Add checkmark", 30, "the redo")
+        # From the keyboard: with the focus moved to the pages, Enter places a mark at the
+        # pointer as a click does.
+        page = self.choose("check")
+        pointer = page.at(380, 450)
+        c.call("ui.move", dict(zip(("x", "y"), pointer)))
+        c.call("ui.focus", {"label": "Page area"})
+        wait_until(lambda: wait_for_one(c, "Page area").get("focused"), 30, "the pages focused")
+        c.call("ui.key", {"key": "Enter"})
+        frames_drawn(c, 3)
+        # The last edit before it added the line.
+        c.call("ui.command", {"id": "edit.undo"})
+        wait_until(lambda: self.notice() == "Undid Add checkmark", 30, "the undo")
+        c.call("ui.command", {"id": "edit.redo"})
+        wait_until(lambda: self.notice() == "Redid Add checkmark", 30, "the redo")
+        p = page.page_point(*pointer)
+        want.append(("/Stamp", "/QvCheck", (p[0] - 6, p[1] - 6, p[0] + 6, p[1] + 6), ""))
         page = self.choose("date")
         p = self.click(page, 60, 380)
         want.append(("/FreeText", None, (p[0], p[1] + 6), today_text()))

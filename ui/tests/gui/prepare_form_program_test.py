@@ -16,9 +16,11 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from folvex_control import (PageOnScreen, ProgramDisplay, frames_drawn, theme_shots,  # noqa: E402
                             wait_for_one, wait_until)
+from link_tool_program_test import user_point  # noqa: E402
 
 DISPLAY = ProgramDisplay(tools=("qpdf",),
-                         corpus=("qpdf/minimal-1.pdf", "qpdf/minimal-signed-restricted.pdf"))
+                         corpus=("qpdf/minimal-1.pdf", "qpdf/minimal-rotated.pdf",
+                                 "qpdf/minimal-signed-restricted.pdf"))
 setUpModule, tearDownModule = DISPLAY.set_up, DISPLAY.tear_down
 SHOTS = os.environ.get("FOLVEX_SHOTS", "")
 
@@ -316,6 +318,12 @@ class PrepareForm(unittest.TestCase):
             c.call("ui.click", dict(zip(("x", "y"), page.at(x, y))))
             frames_drawn(c, 3)
 
+        # Ctrl+A selects every widget of the page: Delete takes the three in one step.
+        c.call("ui.key", {"key": "A", "modifiers": ["ctrl"]})
+        frames_drawn(c, 3)
+        c.call("ui.key", {"key": "Delete"})
+        self.undone("Delete 3 fields")
+
         # A marquee touching all three; their shared properties; Delete is one step.
         c.call("ui.drag", {"from": page.at(80, 720), "to": page.at(120, 590), "steps": 8})
         frames_drawn(c, 3)
@@ -332,12 +340,24 @@ class PrepareForm(unittest.TestCase):
         frames_drawn(c, 3)
         c.call("ui.key", {"key": "Delete"})
         self.undone("Delete 2 fields")
+        # Escape during a marquee over all three puts back the one selected before it: Delete
+        # then takes only that one, and the release that follows selects nothing new.
+        click(110, 690)
+        c.call("ui.drag", {"from": page.at(80, 720), "to": page.at(120, 590), "steps": 8,
+                           "release": False})
+        theme_shots(c, SHOTS, "prepare-marquee")
+        c.call("ui.key", {"key": "Escape"})
+        c.call("ui.drag", {"from": page.at(120, 590), "to": page.at(120, 590), "steps": 1,
+                           "press": False})
+        frames_drawn(c, 3)
+        c.call("ui.key", {"key": "Delete"})
+        self.undone("Delete field")
         # One field's own properties.
         click(110, 640)
         c.call("ui.command", {"id": "form.field.properties"})
         wait_until(lambda: c.call("ui.state")["dialog"] == "FieldProps", 30, "the field's dialog")
 
-    def test_a_document_whose_form_may_not_change_takes_no_field_and_selects_none(self):
+    def test_a_locked_form_takes_no_field_and_a_turned_page_takes_the_drawn_one(self):
         c = self.c
         path = os.path.join(self.folder, "restricted.pdf")
         shutil.copyfile(DISPLAY.corpus("qpdf", "minimal-signed-restricted.pdf"), path)
@@ -368,6 +388,32 @@ class PrepareForm(unittest.TestCase):
         restricted = [d for d in c.call("ui.state")["documents"] if d.get("path", "").endswith(
             "restricted.pdf")] or c.call("ui.state")["documents"][-1:]
         self.assertFalse(restricted[0]["dirty"])
+        # On a page turned half round (its /Rotate 180) in a view turned a quarter, a drawn
+        # field covers the user-space rectangle under the drag: both turns undone.
+        turned = os.path.join(self.folder, "turned.pdf")
+        shutil.copyfile(DISPLAY.corpus("qpdf", "minimal-rotated.pdf"), turned)
+        c.call("ui.open", {"path": turned})
+        wait_until(lambda: [d for d in c.call("ui.state")["documents"]
+                            if d["active"] and d.get("path") == turned], 30, "the turned file")
+        c.call("ui.set", {"key": "zoom", "value": "100"})
+        c.call("ui.set", {"key": "rotate", "value": "90"})
+        self.choose("text")
+        screen = c.call("ui.state")["active"]["pages_on_screen"][0]["rect"]
+        # Turned a quarter, the page lies on its side: wider than high.
+        self.assertGreater(screen[2] - screen[0], screen[3] - screen[1])
+        a = [round(screen[0] + 80), round(screen[1] + 60)]
+        b = [a[0] + 100, a[1] + 50]
+        c.call("ui.drag", {"from": a, "to": b, "steps": 8})
+        self.added()
+        theme_shots(c, SHOTS, "prepare-turned")
+        c.call("ui.command", {"id": "file.save"})
+        wait_until(lambda: not [d for d in c.call("ui.state")["documents"] if d["dirty"]], 30,
+                   "the save")
+        p, q = (user_point(screen, corner, [0, 0, 612, 792], 180, 90) for corner in (a, b))
+        (_, _, rect), = saved_fields(turned).values()
+        want = [min(p[0], q[0]), min(p[1], q[1]), max(p[0], q[0]), max(p[1], q[1])]
+        for got, expected in zip(rect, want):
+            self.assertAlmostEqual(got, expected, delta=0.5, msg=(rect, want))
 
 
 if __name__ == "__main__":

@@ -11,10 +11,8 @@ namespace w = folvex_platform::window;
 
 void prepare_keys(FolvexApp& app, DocView& view, w::Frame& frame) {
   prepare::PrepareView& pv = view.prepare;
-  if (pv.drag && pv.drag->kind == prepare::Drag::Kind::Marquee) {
-    if (frame.consume_key(w::Key::Escape)) prepare::cancel_marquee(pv);
-    return;
-  }
+  // The page body takes Escape during a marquee; Delete waits until it ends.
+  if (pv.drag && pv.drag->kind == prepare::Drag::Kind::Marquee) return;
   if (!pv.primary) return;
   if (frame.key_pressed(w::Key::Delete) || frame.key_pressed(w::Key::Backspace)) {
     if (auto edit = prepare::delete_selected(pv))
