@@ -21,6 +21,8 @@ using folvex_platform::mupdf::PaintedGlyph;
 constexpr double em_descent = -200.0, em_ascent = 800.0;  // glyph space, thousandths of an em
 constexpr double min_outline_advance = 500.0;
 constexpr double type3_default_advance = 600.0;
+// Widths a document gives its glyphs, at most, in thousandths of an em: wider is a broken table.
+constexpr double max_document_width = 32767.0;
 // Room made in advance for a page's glyphs, at most: a page with more grows its list as it goes.
 constexpr std::size_t max_expected_glyphs = std::size_t{1} << 16;
 // The room for glyphs a thread keeps for its next page, at most (some 3.5 MiB): more is given
@@ -176,6 +178,7 @@ bool TextDevice::continues_last(const PaintedGlyph& glyph, const Matrix& m, bool
   // The far edge moves to the continuing glyph's, so that the pair reads as one wide glyph.
   last.quad[1] = next.glyph.quad[1];
   last.quad[2] = next.glyph.quad[2];
+  glyphs_.back().reach = next.reach;
   last.rect = Rect{std::min(last.rect.x0, next.glyph.rect.x0),
                    std::min(last.rect.y0, next.glyph.rect.y0),
                    std::max(last.rect.x1, next.glyph.rect.x1),
@@ -238,6 +241,12 @@ bool TextDevice::box(const PaintedGlyph& glyph, const Matrix& m, CapturedGlyph& 
     out.dir_y = dy / len;
   }
   out.glyph.dir = Point{static_cast<float>(out.dir_x), static_cast<float>(out.dir_y)};
+  out.reach = 0;
+  if (!glyph.type3 && !glyph.vertical && glyph.document_width > w &&
+      glyph.document_width <= max_document_width) {
+    const float reach = static_cast<float>((glyph.document_width - w) * len);
+    if (std::isfinite(reach) && reach < max_glyph_extent) out.reach = reach;
+  }
   return true;
 }
 
