@@ -97,7 +97,8 @@ struct PaintedGlyph {
   double outline_width = 0;
   // The width the document gives the glyph (what the pen moves by, before character and word
   // spacing) in thousandths of an em, when the font carries the document's widths; 0 otherwise.
-  // It exceeds `advance` where a face drawn in the font's place has narrower glyphs.
+  // Codes drawing one glyph of the face share the widest of their widths. It exceeds `advance`
+  // where a face drawn in the font's place has narrower glyphs.
   double document_width = 0;
   Matrix transform;          // current transform into view coordinates
   Matrix glyph_transform;    // glyph space (thousandths of an em) into current user space
