@@ -111,6 +111,29 @@ TEST(ReadingOrderTest, PagesReadAsPeopleReadThem) {
     cases.push_back(std::move(c));
   }
   {
+    // Boxes 3 wide from a narrow stand-in face, the pen moving 7 by the document's widths: only
+    // the gap past the pen's reach (5 before "x") parts words.
+    Case c{"a box falling short of its pen's advance opens no gap", {}, "narrow x"};
+    for (int i = 0; i < 6; ++i) {
+      c.glyphs.push_back(glyph_at(72 + 7 * i, 100, 3, 10, std::string(1, "narrow"[i])));
+      c.glyphs.back().reach = 4;
+    }
+    c.glyphs.push_back(glyph_at(72 + 7 * 6 + 5, 100, 3, 10, "x"));
+    cases.push_back(std::move(c));
+  }
+  {
+    // Rows whose every gap is alike: even gaps of a quarter of the height are cells apart, of a
+    // twentieth letter spacing.
+    Case c{"one-glyph cells set apart, letters spaced a little kept", {}, "1 2 3\nabc"};
+    word(c.glyphs, 72, 100, U"1", 6);
+    word(c.glyphs, 80.5, 100, U"2", 6);
+    word(c.glyphs, 89, 100, U"3", 6);
+    word(c.glyphs, 72, 120, U"a", 6);
+    word(c.glyphs, 78.5, 120, U"b", 6);
+    word(c.glyphs, 85, 120, U"c", 6);
+    cases.push_back(std::move(c));
+  }
+  {
     Case c{"CJK: 0.3 line heights apart no break, 0.6 apart a break", {}, "\u65E5\u672C \u8A9E"};
     c.glyphs.push_back(glyph_at(72, 100, 10, 10, "\u65E5"));
     c.glyphs.push_back(glyph_at(85, 100, 10, 10, "\u672C"));

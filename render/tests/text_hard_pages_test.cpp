@@ -3,10 +3,12 @@
 // right-to-left punctuation, images that cannot be loaded, ToUnicode maps that declare too
 // narrow a code space, ZapfDingbats in its own encoding, subscripts and superscripts, operators
 // written inside text arrays, word gaps made by kerns beside larger glyphs, contents lines with
-// leaders and a Type 3 glyph that draws with its own font. Each page is read by pdftotext and
-// MuPDF's text device where they read it right, and by page text, its search and its copied text.
+// leaders, a Type 3 glyph that draws with its own font and table cells of one glyph each. Each
+// page is read by pdftotext and MuPDF's text device where they read it right, and by page text,
+// its search and its copied text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -315,6 +317,55 @@ TEST(HardPagesText, ContentsLinesReadAsOneLineEach) {
   const auto found = find_opts(page, "Chapter 1", true, false);
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(text_of(page, found[0].start, found[0].end), "Chapter 1");
+}
+
+// The reportlab page of tables whose cells hold one glyph each. Their gaps are the only gaps of
+// their rows, so the rows have no letter spacing to measure them against: readers set the cells
+// apart as words, while the heading's tenth of an em of letter spacing keeps its words whole.
+// MuPDF's text device writes a code of its own for ZapfDingbats' check mark, so of the marks only
+// how many words they make is compared with it.
+TEST(HardPagesText, TableCellsOfOneGlyphReadAsColumns) {
+  for (const char* tool : {"pdftotext", "mutool"}) ASSERT_TRUE(folvex_testing::require_tool(tool));
+  folvex_testing::TempDir dir;
+  const auto path = dir / "cells.pdf";
+  const auto made = folvex_testing::run_tool(
+      {"/usr/bin/python3", std::string(FOLVEX_RENDER_TESTS_DIR) + "/reportlab_table_cells.py",
+       path.string()},
+      true);
+  ASSERT_EQ(made.exit_code, 0) << made.output;
+  const auto bytes = folvex_testing::read_file(path);
+  const std::string pdf(bytes.begin(), bytes.end());
+  const std::string marks = "\u2714 \u2714 \u2714 \u2714 \u2714\n\u2714 \u2714 \u2714 \u2714";
+  const std::string expected =
+      "Spaced heading\n0 3 6 9 2 5 8 1 4 7 0 3\n7 0 3 6 9 2 5 8 1 4 7 0\n4 7 0 3 6 9 2 5 8 1 4 "
+      "7\nA B C D E\n" + marks;
+  EXPECT_EQ(pdftotext_lines(dir, pdf), expected);
+  const std::string others = words_of_text(expected.substr(0, expected.size() - marks.size()));
+  const std::string mutool_words =
+      outside_words({"mutool", "draw", "-q", "-F", "txt", "-o", "-"}, dir, pdf);
+  EXPECT_EQ(mutool_words.substr(0, others.size()), others);
+  EXPECT_EQ(std::count(mutool_words.begin() + static_cast<std::ptrdiff_t>(
+                                                  std::min(others.size(), mutool_words.size())),
+                       mutool_words.end(), ' '),
+            9);
+  const PageText page = read_page(pdf);
+  EXPECT_EQ(text_of(page, 0, page.glyphs.size()), expected);
+  struct Search {
+    std::string needle;
+    std::size_t count;
+  };
+  for (const Search& s : std::vector<Search>{{"0 3 6 9", 3}, {"heading", 1}, {"D E", 1},
+                                             {"\u2714 \u2714 \u2714 \u2714 \u2714", 1}, {"03", 0}}) {
+    SCOPED_TRACE(s.needle);
+    const auto found = find_opts(page, s.needle, true, true);
+    ASSERT_EQ(found.size(), s.count);
+    if (s.count > 0) {
+      EXPECT_EQ(text_of(page, found[0].start, found[0].end), s.needle);
+    }
+  }
+  // Each cell is a word of its own: a double click selects the one digit.
+  const auto first_digit = find_opts(page, "0 3 6 9", true, true).at(0).start;
+  EXPECT_EQ(word_at(page, first_digit), (std::pair{first_digit, first_digit}));
 }
 
 // A span's replacement text is carried by its first glyph, whose box reaches over the span's

@@ -950,6 +950,11 @@ void capture(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm
       if (it.gid < 0) continue;  // joined onto the glyph before it below
       measure(ctx, gd->cache, span->font, it.gid, span->wmode, type3, &g.advance,
               &g.outline_width);
+      // A plain read of the font's own table: no look-up, no lock.
+      const fz_font* f = span->font;
+      g.document_width = !type3 && f->width_table && it.gid < f->width_count
+                             ? static_cast<double>(f->width_table[it.gid])
+                             : 0.0;
       g.glyph_transform = Matrix{a, b, c, d, it.x, it.y};
       int j = i + 1;
       while (j < span->len && span->items[j].gid < 0) ++j;

@@ -47,6 +47,10 @@ constexpr float cjk_break = 0.5f, complex_break = 0.6f;
 // A gap this wide (of the line height) is a word break even when every gap of the line is as
 // wide: without it a row of numbers set far apart, or a line of two glyphs, never broke.
 constexpr float wide_break = 0.5f;
+// Letter spacing, at most, that the typical gap of a line may stand for (of the line height).
+// Wider even gaps are word gaps: a table row of one-glyph cells (digits, check marks) has no other
+// gaps, and readers set its cells apart from a fifth of an em, as they do letters spaced that far.
+constexpr float max_letter_spacing = 0.05f;
 // Dots of a leader, at least: fewer are an ellipsis or the end of a sentence, whose gaps are
 // letter spacing.
 constexpr std::size_t min_leader_dots = 4;
@@ -772,7 +776,8 @@ Flow arrange_flow(std::span<const CapturedGlyph> captured, std::span<const std::
         gaps.resize(n - 1);
         std::size_t closed = 0; // gaps of no width or less: letters set edge to edge
         for (std::size_t k = 0; k + 1 < n; ++k) {
-          const float gap = frame[g[k + 1]].x0 - frame[g[k]].x1;
+          // Measured from where the pen left the glyph, which its box may fall short of.
+          const float gap = frame[g[k + 1]].x0 - frame[g[k]].x1 - captured[ids[g[k]]].reach;
           gaps[k] = gap;
           closed += gap <= 0;
         }
@@ -803,7 +808,7 @@ Flow arrange_flow(std::span<const CapturedGlyph> captured, std::span<const std::
           const auto third = sorted.begin() + static_cast<std::ptrdiff_t>((sorted.size() - 1) / 3);
           std::nth_element(sorted.begin(), third, sorted.end(),
                            [](float a, float b) { return order_key(a) < order_key(b); });
-          typical = std::max(*third, 0.0f);
+          typical = std::clamp(*third, 0.0f, max_letter_spacing * lh);
         }
         const float threshold = typical + break_share * lh, wide = wide_break * lh;
         for (std::size_t k = 0; k + 1 < n; ++k) {

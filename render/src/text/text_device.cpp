@@ -21,6 +21,8 @@ using folvex_platform::mupdf::PaintedGlyph;
 constexpr double em_descent = -200.0, em_ascent = 800.0;  // glyph space, thousandths of an em
 constexpr double min_outline_advance = 500.0;
 constexpr double type3_default_advance = 600.0;
+// Widths a document gives its glyphs, at most, in thousandths of an em: wider is a broken table.
+constexpr double max_document_width = 32767.0;
 // Room made in advance for a page's glyphs, at most: a page with more grows its list as it goes.
 constexpr std::size_t max_expected_glyphs = std::size_t{1} << 16;
 // The room for glyphs a thread keeps for its next page, at most (some 3.5 MiB): more is given
@@ -176,6 +178,7 @@ bool TextDevice::continues_last(const PaintedGlyph& glyph, const Matrix& m, bool
   // The far edge moves to the continuing glyph's, so that the pair reads as one wide glyph.
   last.quad[1] = next.glyph.quad[1];
   last.quad[2] = next.glyph.quad[2];
+  glyphs_.back().reach = next.reach;
   last.rect = Rect{std::min(last.rect.x0, next.glyph.rect.x0),
                    std::min(last.rect.y0, next.glyph.rect.y0),
                    std::max(last.rect.x1, next.glyph.rect.x1),
@@ -202,29 +205,25 @@ bool TextDevice::box(const PaintedGlyph& glyph, const Matrix& m, CapturedGlyph& 
   const double descent = own_extent ? glyph.type3_descent : em_descent;
   const double ascent = own_extent ? glyph.type3_ascent : em_ascent;
   // Corner by corner, from values held in registers: a table of the corners on the stack was read
-  // back in pairs, a stall on every glyph.
-  double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
-  const auto corner = [&](int i, double cx, double cy) {  // cx is 0 or w along, exactly
-    double px = m.e + xx * cx + yx * cy;
-    double py = m.f + xy * cx + yy * cy;
-    out.glyph.quad[i] = Point{static_cast<float>(px), static_cast<float>(py)};
-    x0 = lower(x0, px);
-    y0 = lower(y0, py);
-    x1 = upper(x1, px);
-    y1 = upper(y1, py);
-  };
-  const double zero = 0 * w;
-  if (glyph.vertical) {
-    corner(0, zero, ascent);
-    corner(1, zero, descent);
-    corner(2, w, descent);
-    corner(3, w, ascent);
-  } else {
-    corner(0, zero, descent);
-    corner(1, w, descent);
-    corner(2, w, ascent);
-    corner(3, zero, ascent);
-  }
+  // back in pairs, a stall on every glyph, and a helper the compiler kept out of line spilled the
+  // extremes to the stack at every corner.
+  const double zero = 0 * w;  // cx is 0 or w along, exactly
+  const double c0x = zero, c0y = glyph.vertical ? ascent : descent;
+  const double c1x = glyph.vertical ? zero : w, c1y = descent;
+  const double c2x = w, c2y = glyph.vertical ? descent : ascent;
+  const double c3x = glyph.vertical ? w : zero, c3y = ascent;
+  const double p0x = m.e + xx * c0x + yx * c0y, p0y = m.f + xy * c0x + yy * c0y;
+  const double p1x = m.e + xx * c1x + yx * c1y, p1y = m.f + xy * c1x + yy * c1y;
+  const double p2x = m.e + xx * c2x + yx * c2y, p2y = m.f + xy * c2x + yy * c2y;
+  const double p3x = m.e + xx * c3x + yx * c3y, p3y = m.f + xy * c3x + yy * c3y;
+  out.glyph.quad[0] = Point{static_cast<float>(p0x), static_cast<float>(p0y)};
+  out.glyph.quad[1] = Point{static_cast<float>(p1x), static_cast<float>(p1y)};
+  out.glyph.quad[2] = Point{static_cast<float>(p2x), static_cast<float>(p2y)};
+  out.glyph.quad[3] = Point{static_cast<float>(p3x), static_cast<float>(p3y)};
+  const double x0 = lower(lower(lower(lower(INFINITY, p0x), p1x), p2x), p3x);
+  const double y0 = lower(lower(lower(lower(INFINITY, p0y), p1y), p2y), p3y);
+  const double x1 = upper(upper(upper(upper(-INFINITY, p0x), p1x), p2x), p3x);
+  const double y1 = upper(upper(upper(upper(-INFINITY, p0y), p1y), p2y), p3y);
   if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1) ||
       x1 - x0 > max_glyph_extent || y1 - y0 > max_glyph_extent) {
     return false;
@@ -242,6 +241,12 @@ bool TextDevice::box(const PaintedGlyph& glyph, const Matrix& m, CapturedGlyph& 
     out.dir_y = dy / len;
   }
   out.glyph.dir = Point{static_cast<float>(out.dir_x), static_cast<float>(out.dir_y)};
+  out.reach = 0;
+  if (!glyph.type3 && !glyph.vertical && glyph.document_width > w &&
+      glyph.document_width <= max_document_width) {
+    const float reach = static_cast<float>((glyph.document_width - w) * len);
+    if (std::isfinite(reach) && reach < max_glyph_extent) out.reach = reach;
+  }
   return true;
 }
 

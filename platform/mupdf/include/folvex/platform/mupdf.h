@@ -95,6 +95,11 @@ struct PaintedGlyph {
   // Width of the glyph outline's bounding box in thousandths of an em, looked up only for an
   // outline glyph whose advance is not a positive number; 0 otherwise and when there is none.
   double outline_width = 0;
+  // The width the document gives the glyph (what the pen moves by, before character and word
+  // spacing) in thousandths of an em, when the font carries the document's widths; 0 otherwise.
+  // Codes drawing one glyph of the face share the widest of their widths. It exceeds `advance`
+  // where a face drawn in the font's place has narrower glyphs.
+  double document_width = 0;
   Matrix transform;          // current transform into view coordinates
   Matrix glyph_transform;    // glyph space (thousandths of an em) into current user space
 };

@@ -36,6 +36,11 @@ struct TextGlyph {
 
 struct CapturedGlyph {
   std::uint32_t direction_class = 0;  // 0 right, 1 down, 2 left, 3 up
+  // How far the pen moved past the box's far edge along the writing direction, in view units: a
+  // box sized from a face narrower than the document's widths leaves this much of its glyph's
+  // advance outside it, which is no gap between it and the glyph that follows. 0 for most.
+  // (Beside the class, it fills what would be padding.)
+  float reach = 0;
   double dir_x = 1, dir_y = 0;        // unit writing direction at full precision
   TextGlyph glyph;
 };
