@@ -117,6 +117,8 @@ TEST(TranslateBlocks, RefusesTextThatCannotBeMovedThisWay) {
        "text used as a clipping path cannot be moved in a group"},
       {"a render mode that is not a whole number", "BT 1.5 Tr /F1 10 Tf (A) Tj ET", "<< >>", 0,
        "text used as a clipping path cannot be moved in a group"},
+      {"a double quote whose spacing is not numbers", "BT /F1 10 Tf 72 700 Td /a /b (A) \" ET",
+       "<< >>", 0, "a text operation has invalid spacing"},
       {"a font that is not there", "BT /F7 10 Tf (A) Tj ET", "<< >>", 0,
        "a selected paragraph has no font"},
       {"vertical by name", show9, type0 + "/Encoding /Identity-V >>", 0,
