@@ -88,6 +88,21 @@ TEST(FlattenWhich, LeavesPagesWithoutAnnotationArraysAndRefusesMissingPages) {
             folvex_edit::EditError::no_page(2));
 }
 
+TEST(FlattenWhich, RemovesDirectAnnotationsAndRewritesAnAnnotsArrayObject) {
+  // Page 1 holds a comment written directly into its Annots; page 2's Annots is an array object.
+  auto doc = folvex_testing::form_document(
+      "", {"[<< /Subtype /Square /Rect [0 0 20 20] /AP << /N 30 0 R >> >> 16 0 R]", "15 0 R"},
+      {{15, "[17 0 R]"},
+       {16, "<< /Subtype /Link /Rect [0 0 5 5] >>"},
+       {17, "<< /Subtype /Circle /Rect [0 0 20 20] /AP << /N 30 0 R >> >>"},
+       {30, appearance_form("0 0 20 20")}});
+  EXPECT_EQ(fl::flatten_which(doc, {0, 1}, comments_only), 2u);
+  EXPECT_EQ(annot_numbers(doc), (std::vector<std::uint32_t>{16}));
+  EXPECT_EQ(doc.get(3)->as_dict()->get("Annots")->as_array()->size(), 1u);
+  EXPECT_EQ(doc.get(4)->as_dict()->reference("Annots"), (ObjRef{15, 0}));
+  EXPECT_TRUE(doc.get(15)->as_array()->empty());
+}
+
 TEST(FlattenWhich, FlattensFieldsAndPrunesTheFieldTree) {
   // A text field and a check box (AS /Off) whose widgets are the fields themselves, a radio
   // group with a widget on each page, a field whose widget has no appearance yet, a comment.
