@@ -5,6 +5,8 @@
 #include <fmt/format.h>
 
 #include "edit_test_support.h"
+#include "folvex/cos/writer.h"
+#include "folvex/edit/flatten.h"
 #include "folvex/engine/session.h"
 #include "render_compare.h"
 
@@ -182,6 +184,33 @@ TEST(FlattenEdits, FieldsKeepTheirValuesOnThePageAndLeaveTheFieldTree) {
   for (std::size_t page : {0u, 1u})
     expect_same_look(render_compare::render(original, page, dir),
                      render_compare::render(saved->path, page, dir));
+}
+
+TEST(FlattenEdits, ARadioGroupKeepsItsWidgetOnAPageNotFlattened) {
+  // The library flattens the fields of the first page only: the group stays with the widget on
+  // the second page as its only kid.
+  auto doc = folvex_cos::document::Document::open_with_stream_limit(
+      folvex_engine_tests::buffer_of(form_file()), std::nullopt,
+      folvex_cos::document::max_stream_limit);
+  ASSERT_TRUE(doc);
+  ASSERT_TRUE(folvex_edit::flatten::flatten_which(
+      *doc, {0}, {folvex_edit::flatten::FlattenChoice::Kinds{false, true}}));
+  folvex_cos::writer::WriteOptions options;
+  options.object_streams = false;
+  const auto written = folvex_cos::writer::write_full(*doc, options);
+  ASSERT_TRUE(written);
+  folvex_testing::TempDir dir;
+  const std::string path = (dir / "one-page.pdf").string();
+  folvex_testing::write_file(path, *written);
+  ASSERT_EQ(folvex_engine_tests::qpdf_check(*written).exit_code, 0);
+  EXPECT_EQ(annotation_subtypes(path),
+            (std::vector<std::vector<std::string>>{{"/Square"}, {"/Widget"}}));
+  const auto form = folvex_engine_tests::qpdf_key(path, "acroform");
+  const auto* fields = form.find("fields");
+  ASSERT_NE(fields, nullptr);
+  ASSERT_EQ(fields->array()->size(), 1u);  // the radio group's one remaining widget
+  EXPECT_EQ(folvex_engine_tests::string_at(fields->array()->front().find("fullname")), "pick");
+  EXPECT_NE(whole_text(path).find("Ada Lovelace"), std::string::npos);
 }
 
 }  // namespace
