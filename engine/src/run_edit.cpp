@@ -93,6 +93,9 @@ std::expected<void, EditError> run_edit(folvex_cos::document::Document &doc, con
   case EditKind::EditTextBlock:
     return dispatch::content_text(doc, edit, ctx);
   case EditKind::EditImage:
+  case EditKind::Flatten:
+  case EditKind::FlattenFillSign:
+    return dispatch::content_images(doc, edit, ctx);
   case EditKind::MoveObjects:
   case EditKind::HeaderFooter:
   case EditKind::Watermark:
@@ -103,8 +106,6 @@ std::expected<void, EditError> run_edit(folvex_cos::document::Document &doc, con
   case EditKind::EditContent:
   case EditKind::DeleteContent:
   case EditKind::ReplaceContentImage:
-  case EditKind::Flatten:
-  case EditKind::FlattenFillSign:
     return std::unexpected(dispatch::unavailable(edit));
 
   // Text recognition: folvex_ocr.

@@ -48,4 +48,8 @@ std::expected<void, EditError> form_scripts(folvex_cos::document::Document &doc,
 std::expected<void, EditError> content_text(folvex_cos::document::Document &doc, const Edit &edit,
                                             EditCtx &ctx);
 
+// Changing a placed image; flattening comments, form fields or Fill & Sign content.
+std::expected<void, EditError> content_images(folvex_cos::document::Document &doc,
+                                              const Edit &edit, EditCtx &ctx);
+
 } // namespace folvex_engine::dispatch

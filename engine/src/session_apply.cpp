@@ -10,6 +10,7 @@
 
 #include "crash_guard.h"
 #include "script_runner_unavailable.h"
+#include "folvex/annot/pictures.h"
 #include "folvex/cos/writer.h"
 #include "folvex/crypt/handler.h"
 #include "folvex/engine/permission.h"
@@ -85,8 +86,10 @@ std::expected<void, EditError> Session::apply(DocId id, Edit edit) {
       return std::unexpected(allowed.error());
   }
 
-  // Whether a document holds visible Fill & Sign content cannot be told here yet: flattening it
-  // goes to the edit itself, which says what it can do.
+  // Nothing to flatten: no undo entry, and the document stays as saved.
+  if (std::holds_alternative<edits::FlattenFillSign>(edit.value) &&
+      !folvex_annot::has_visible_fill_sign(editor.doc))
+    return {};
   const std::string label = edit.label();
   folvex_cos::document::Document copy = editor.doc.clone();
   // Until a JavaScript engine is built in, edits that run field scripts get a runner that leaves

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "edit_test_support.h"
+#include "render_compare.h"
 #include "folvex/engine/session.h"
 #include "folvex/testing/pnm.h"
 
@@ -18,6 +19,8 @@ using folvex_engine::DocId;
 using folvex_engine::Edit;
 using folvex_engine::Session;
 using folvex_engine_tests::open_bytes;
+using render_compare::expect_changes_within;
+using render_compare::render;
 namespace edits = folvex_engine::edits;
 using Box = std::array<double, 4>;
 
@@ -64,16 +67,6 @@ std::vector<std::string> layout_lines(const std::string& path, std::size_t page)
   return out;
 }
 
-folvex_testing::Rgb render(const std::string& path, std::size_t page,
-                           const folvex_testing::TempDir& dir) {
-  const auto out = (dir / ("render" + std::to_string(page) + ".ppm")).string();
-  const auto run = folvex_testing::run_tool(
-      {"mutool", "draw", "-q", "-r", "72", "-o", out, path, std::to_string(page + 1)}, true);
-  EXPECT_EQ(run.exit_code, 0) << run.output;
-  const auto bytes = folvex_testing::read_file(out);
-  return folvex_testing::read_pnm(std::string(bytes.begin(), bytes.end()));
-}
-
 std::size_t page_count(const std::string& path) {
   const auto run = folvex_testing::run_tool({"qpdf", "--show-npages", path});
   return static_cast<std::size_t>(std::stoul(run.output));
@@ -81,27 +74,6 @@ std::size_t page_count(const std::string& path) {
 
 Box unite(const Box& a, const Box& b) {
   return {std::min(a[0], b[0]), std::min(a[1], b[1]), std::max(a[2], b[2]), std::max(a[3], b[3])};
-}
-
-// Pixels that differ between two renderings of a page lie inside the box (user space) widened
-// by the margin; some pixel differs. The renderings start at the crop box's top left corner.
-void expect_changes_within(const folvex_testing::Rgb& before, const folvex_testing::Rgb& after,
-                           const Box& box, const Box& crop, double margin) {
-  ASSERT_EQ(before.width, after.width);
-  ASSERT_EQ(before.height, after.height);
-  ASSERT_GT(before.width, 0);
-  std::size_t changed = 0, outside = 0;
-  for (int y = 0; y < before.height; ++y)
-    for (int x = 0; x < before.width; ++x) {
-      if (std::equal(before.at(x, y), before.at(x, y) + 3, after.at(x, y))) continue;
-      ++changed;
-      const double ux = crop[0] + x + 0.5, uy = crop[3] - (y + 0.5);  // a pixel a point
-      if (ux < box[0] - margin || ux > box[2] + margin || uy < box[1] - margin ||
-          uy > box[3] + margin)
-        ++outside;
-    }
-  EXPECT_GT(changed, 0u);
-  EXPECT_EQ(outside, 0u) << "of " << changed << " changed pixels";
 }
 
 struct Outcome {

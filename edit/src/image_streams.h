@@ -1,0 +1,37 @@
+#pragma once
+// Editing one content stream of a page by the byte ranges of its operators, shared by the
+// image changes: every byte outside the edited operators stays as it was.
+#include <map>
+#include <vector>
+
+#include "folvex/content/pieces.h"
+#include "folvex/edit/images.h"
+#include "folvex/edit/rewrite.h"
+
+namespace folvex_edit::images::detail {
+
+// One stream's decoded bytes as a one-piece buffer and its operators, whose ranges refer to it.
+struct ParsedStream {
+  folvex_content::Pieces pieces;
+  std::vector<Op> ops;
+};
+ParsedStream parse_stream(const folvex_cos::bytes::Buffer& bytes);
+
+// The stream's new bytes with the edits (keyed by operator index) applied.
+folvex_cos::bytes::Buffer edited_stream(const ParsedStream& parsed,
+                                        const std::map<std::size_t, text::OpEdit>& edits);
+
+// A "cm" operator of the matrix, its numbers as given.
+Op cm_op(const Matrix& m, bool whole_numbers);
+
+bool finite_within(const Matrix& m, double limit);
+
+// A copy of the dictionary's first key entry, resolved, when it is a dictionary or a stream's
+// dictionary; otherwise an empty one.
+folvex_cos::object::Dict dict_entry(const folvex_cos::document::Document& document,
+                                    const folvex_cos::object::Dict& dict, std::string_view key);
+
+// An image's Width or Height: a whole direct number, negative as 0, capped at 32 bits.
+std::uint32_t pixels(const folvex_cos::object::Dict& image, std::string_view key);
+
+}  // namespace folvex_edit::images::detail

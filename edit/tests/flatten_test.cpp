@@ -1,0 +1,189 @@
+// Flattening chosen annotations into their pages and pruning the form-field tree.
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include "edit_pages.h"
+#include "folvex/edit/flatten.h"
+
+namespace {
+
+namespace fl = folvex_edit::flatten;
+using folvex_cos::object::ObjRef;
+
+const fl::FlattenChoice comments_only{fl::FlattenChoice::Kinds{true, false}};
+const fl::FlattenChoice fields_only{fl::FlattenChoice::Kinds{false, true}};
+
+// An appearance form with the given box.
+std::string appearance_form(std::string_view bbox, std::string_view draw = "0 0 1 rg 0 0 5 5 re f") {
+  return fmt::format("<< /Type /XObject /Subtype /Form /BBox [{}] /Length {} >>\nstream\n{}\n"
+                     "endstream",
+                     bbox, draw.size(), draw);
+}
+
+// The numbers of the references in the page's Annots array, in order.
+std::vector<std::uint32_t> annot_numbers(const folvex_cos::document::Document& doc,
+                                         std::uint32_t page = 3) {
+  std::vector<std::uint32_t> out;
+  const auto object = doc.get(page);
+  const auto* annots = object->as_dict()->get("Annots");
+  if (annots == nullptr) return out;
+  const auto resolved = doc.resolve(*annots);
+  for (const auto& element : *resolved->as_array())
+    if (const auto ref = element.as_ref()) out.push_back(ref->num);
+  return out;
+}
+
+std::vector<std::uint32_t> kid_numbers(const folvex_cos::document::Document& doc,
+                                       std::uint32_t field, std::string_view key = "Kids") {
+  std::vector<std::uint32_t> out;
+  const auto object = doc.get(field);
+  const auto* dict = object->dict_or_stream_dict();
+  if (dict == nullptr || dict->get(key) == nullptr) return out;
+  const auto kids = doc.resolve(*dict->get(key));
+  for (const auto& kid : *kids->as_array())
+    if (const auto ref = kid.as_ref()) out.push_back(ref->num);
+  return out;
+}
+
+TEST(FlattenWhich, DrawsVisibleCommentsAndTakesTheirPopupsAndRepliesAlong) {
+  auto doc = folvex_testing::form_document(
+      "", {"[10 0 R 11 0 R 12 0 R 13 0 R 14 0 R 15 0 R 16 0 R 17 0 R]"},
+      {{10, "<< /Type /Annot /Subtype /Text /Rect [200 300 100 350] /AP << /N 30 0 R >> "
+            "/Popup 11 0 R >>"},
+       {11, "<< /Type /Annot /Subtype /Popup /Rect [0 0 10 10] /Parent 10 0 R >>"},
+       {12, "<< /Type /Annot /Subtype /Text /Rect [0 0 10 10] /F 2 /IRT 10 0 R >>"},
+       {13, "<< /Type /Annot /Subtype /Square /Rect [0 0 10 10] /F 2 /AP << /N 30 0 R >> >>"},
+       {14, "<< /Type /Annot /Subtype /Square /Rect [0 0 10 10] /F 32.0 /AP << /N 30 0 R >> >>"},
+       {15, "<< /Type /Annot /Subtype /Square /Rect [10 10 60 35] /F 4 /AP << /N 30 0 R >> >>"},
+       {16, "<< /Type /Annot /Subtype /Link /Rect [0 0 10 10] /AP << /N 30 0 R >> >>"},
+       {17, "<< /Type /Annot /Subtype /Square /AP << /N 30 0 R >> >>"},
+       {30, appearance_form("0 0 100 50")}},
+      "/Resources << /XObject << /QvFl0 30 0 R >> >> /Contents 40 0 R");
+  const auto drawn = fl::flatten_which(doc, {0}, comments_only);
+  ASSERT_TRUE(drawn);
+  EXPECT_EQ(*drawn, 2u);  // the note and the printable square; 17 has no Rect
+  EXPECT_EQ(annot_numbers(doc), (std::vector<std::uint32_t>{13, 14, 16}));
+  // QvFl0 is the page's own: the first appearance is QvFl1, sharing stream 30 with QvFl2.
+  const std::string content = edit_pages::content_of(doc);
+  EXPECT_NE(content.find("q 1 0 0 1 100 300 cm /QvFl1 Do Q\nq 0.5 0 0 0.5 10 10 cm /QvFl2 Do Q\n"),
+            std::string::npos)
+      << content;
+  const auto page = doc.get(3);
+  const auto* xobjects = page->as_dict()->get("Resources")->as_dict()->get("XObject")->as_dict();
+  EXPECT_EQ(xobjects->reference("QvFl1"), (ObjRef{30, 0}));
+  EXPECT_EQ(xobjects->reference("QvFl2"), (ObjRef{30, 0}));
+  // The page's own content is wrapped before the drawing is appended.
+  const auto* contents = page->as_dict()->get("Contents")->as_array();
+  ASSERT_NE(contents, nullptr);
+  ASSERT_EQ(contents->size(), 4u);
+  EXPECT_EQ((*contents)[1].as_ref(), (ObjRef{40, 0}));
+}
+
+TEST(FlattenWhich, LeavesPagesWithoutAnnotationArraysAndRefusesMissingPages) {
+  auto doc = folvex_testing::form_document("", {"", "5"}, {});
+  EXPECT_EQ(fl::flatten_which(doc, {0, 1}, comments_only), 0u);
+  EXPECT_EQ(doc.get(4)->as_dict()->get("Annots")->as_int(), 5);
+  EXPECT_EQ(fl::flatten_which(doc, {0, 2}, comments_only).error(),
+            folvex_edit::EditError::no_page(2));
+}
+
+TEST(FlattenWhich, RemovesDirectAnnotationsAndRewritesAnAnnotsArrayObject) {
+  // Page 1 holds a comment written directly into its Annots; page 2's Annots is an array object.
+  auto doc = folvex_testing::form_document(
+      "", {"[<< /Subtype /Square /Rect [0 0 20 20] /AP << /N 30 0 R >> >> 16 0 R]", "15 0 R"},
+      {{15, "[17 0 R]"},
+       {16, "<< /Subtype /Link /Rect [0 0 5 5] >>"},
+       {17, "<< /Subtype /Circle /Rect [0 0 20 20] /AP << /N 30 0 R >> >>"},
+       {30, appearance_form("0 0 20 20")}});
+  EXPECT_EQ(fl::flatten_which(doc, {0, 1}, comments_only), 2u);
+  EXPECT_EQ(annot_numbers(doc), (std::vector<std::uint32_t>{16}));
+  EXPECT_EQ(doc.get(3)->as_dict()->get("Annots")->as_array()->size(), 1u);
+  EXPECT_EQ(doc.get(4)->as_dict()->reference("Annots"), (ObjRef{15, 0}));
+  EXPECT_TRUE(doc.get(15)->as_array()->empty());
+}
+
+TEST(FlattenWhich, FlattensFieldsAndPrunesTheFieldTree) {
+  // A text field and a check box (AS /Off) whose widgets are the fields themselves, a radio
+  // group with a widget on each page, a field whose widget has no appearance yet, a comment.
+  const std::vector<std::pair<std::uint32_t, std::string>> objects = {
+      {20, "<< /Fields [21 0 R 22 0 R 23 0 R 27 0 R] /XFA (template) /NeedAppearances false >>"},
+      {21, "<< /FT /Tx /T (name) /V (Ada) /Subtype /Widget /Rect [0 0 100 20] "
+           "/AP << /N 30 0 R >> >>"},
+      {22, "<< /FT /Btn /T (agree) /V /Off /AS /Off /Subtype /Widget /Rect [0 30 10 40] "
+           "/AP << /N << /On 31 0 R /Off 32 0 R >> >> >>"},
+      {23, "<< /FT /Btn /Ff 49152 /T (pick) /Kids [24 0 R 25 0 R] >>"},
+      {24, "<< /Subtype /Widget /Parent 23 0 R /Rect [0 50 10 60] /AP << /N 31 0 R >> >>"},
+      {25, "<< /Subtype /Widget /Parent 23 0 R /Rect [0 50 10 60] /AP << /N 31 0 R >> >>"},
+      {26, "<< /Subtype /Widget /Parent 27 0 R /Rect [0 70 10 80] >>"},
+      {27, "<< /FT /Tx /T (later) /V (shown by the viewer) /Kids [26 0 R] >>"},
+      {28, "<< /Subtype /Square /Rect [0 0 10 10] /AP << /N 30 0 R >> >>"},
+      {30, appearance_form("0 0 100 20")},
+      {31, appearance_form("0 0 10 10")},
+      {32, appearance_form("0 0 20 20")},
+  };
+  auto doc = folvex_testing::form_document(
+      "20 0 R", {"[21 0 R 22 0 R 24 0 R 26 0 R 28 0 R]", "[25 0 R]"}, objects);
+  const auto drawn = fl::flatten_which(doc, {0}, fields_only);
+  ASSERT_TRUE(drawn);
+  EXPECT_EQ(*drawn, 3u);
+  EXPECT_EQ(annot_numbers(doc), (std::vector<std::uint32_t>{26, 28}));
+  // The check box is drawn with its Off appearance, scaled into its Rect.
+  EXPECT_EQ(doc.get(3)->as_dict()->get("Resources")->as_dict()->get("XObject")->as_dict()->
+                reference("QvFl1"),
+            (ObjRef{32, 0}));
+  EXPECT_NE(edit_pages::content_of(doc).find("q 0.5 0 0 0.5 0 30 cm /QvFl1 Do Q"),
+            std::string::npos);
+  EXPECT_EQ(kid_numbers(doc, 20, "Fields"), (std::vector<std::uint32_t>{23, 27}));
+  EXPECT_EQ(kid_numbers(doc, 23), (std::vector<std::uint32_t>{25}));
+  EXPECT_FALSE(doc.get(20)->as_dict()->contains("XFA"));
+  EXPECT_TRUE(doc.get(20)->as_dict()->contains("NeedAppearances"));
+
+  ASSERT_TRUE(fl::flatten_which(doc, {1}, fields_only));
+  EXPECT_EQ(kid_numbers(doc, 20, "Fields"), (std::vector<std::uint32_t>{27}));
+}
+
+TEST(FlattenWhich, FillSignTakesOnlyWhatItsToolsMade) {
+  auto doc = folvex_testing::form_document(
+      "", {"[10 0 R 11 0 R 12 0 R]"},
+      {{10, "<< /Subtype /FreeText /IT /FreeTextTypeWriter /Rect [0 0 10 10] "
+            "/AP << /N 30 0 R >> >>"},
+       {11, "<< /Subtype /Square /Rect [0 0 10 10] /AP << /N 30 0 R >> >>"},
+       {12, "<< /Subtype /Widget /QvFillSign true /Rect [0 0 10 10] /AP << /N 30 0 R >> >>"},
+       {30, appearance_form("0 0 10 10")}});
+  EXPECT_EQ(fl::flatten_which(doc, {0}, {fl::FlattenChoice::FillSign{}}), 1u);
+  EXPECT_EQ(annot_numbers(doc), (std::vector<std::uint32_t>{11, 12}));
+}
+
+TEST(PruneFields, ExaminesKidsSharedBetweenParentsOnce) {
+  // Sixty levels, each naming the next level twice: following every path would take 2^60
+  // visits. The one widget at the bottom is removed, so every level goes.
+  std::vector<std::pair<std::uint32_t, std::string>> objects;
+  for (std::uint32_t level = 0; level < 60; ++level)
+    objects.emplace_back(100 + level,
+                         fmt::format("<< /T (f{}) /Kids [{} 0 R {} 0 R] >>", level, 101 + level,
+                                     101 + level));
+  objects.emplace_back(160, "<< /Subtype /Widget /Parent 159 0 R >>");
+  auto doc = folvex_testing::form_document("<< /Fields [100 0 R] >>", {"[160 0 R]"}, objects);
+  fl::prune_fields::Answers answers;
+  EXPECT_FALSE(fl::prune_fields::keep(doc, {100, 0}, {{160, 0}}, 0, answers));
+  EXPECT_TRUE(kid_numbers(doc, 159).empty());
+  // Past the depth limit every node stays, removed or not.
+  EXPECT_TRUE(fl::prune_fields::keep(doc, {160, 0}, {{160, 0}}, 65, answers));
+}
+
+TEST(FlatNumber, WritesThreeDecimalsAtMost) {
+  struct Case {
+    double value;
+    const char* want;
+  };
+  for (const Case& c : {Case{2, "2"}, Case{12.3456, "12.346"}, Case{-0.25, "-0.25"},
+                        Case{0.0004, "0"}, Case{-0.0004, "0"}, Case{0.0625, "0.062"},
+                        Case{0.1875, "0.188"}, Case{1234567.891, "1234567.891"},
+                        Case{0.1 + 0.2, "0.3"}}) {
+    SCOPED_TRACE(c.want);
+    EXPECT_EQ(fl::flat_number(c.value), c.want);
+  }
+}
+
+}  // namespace
