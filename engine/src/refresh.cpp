@@ -160,10 +160,13 @@ std::expected<void, EditError> refresh_with(Session &session, Document &record,
   note_warnings(info.notes, record.warnings);
 
   auto fields = std::make_shared<const std::vector<FormField>>();
+  std::shared_ptr<folvex_forms::ListingMemo> field_memo;
   if (!reuse.listed)
     reuse.listed = seams.fields_with_adopted(doc);
-  if (reuse.listed)
+  if (reuse.listed) {
     fields = std::make_shared<const std::vector<FormField>>(std::move(reuse.listed->fields));
+    field_memo = std::move(reuse.listed->memo);
+  }
   auto marks = seams.marks_present(doc);
   auto added = seams.list_added(doc);
   auto links = seams.links(doc);
@@ -177,6 +180,7 @@ std::expected<void, EditError> refresh_with(Session &session, Document &record,
   record.info = std::move(info);
   record.summary_objects = std::move(kept);
   record.fields = std::move(fields);
+  record.field_memo = std::move(field_memo);
   record.marks = std::move(marks);
   record.added = std::move(added);
   record.links = std::move(links);
@@ -294,9 +298,13 @@ Session::refresh_scoped(Document &record, Scope scope,
       record.marks = seams.marks_present(doc);
       record.added = seams.list_added(doc);
       auto fields = std::make_shared<const std::vector<FormField>>();
-      if (auto list = seams.fields_with_adopted(doc))
+      std::shared_ptr<folvex_forms::ListingMemo> field_memo;
+      if (auto list = seams.fields_with_adopted(doc)) {
         fields = std::make_shared<const std::vector<FormField>>(std::move(list->fields));
+        field_memo = std::move(list->memo);
+      }
       record.fields = std::move(fields);
+      record.field_memo = std::move(field_memo);
     }
     // What the pages show changed; nothing else the summary or the lists hold did.
     record.info.file_size = (*bytes)->size();
@@ -328,6 +336,7 @@ Session::refresh_scoped(Document &record, Scope scope,
   }
   record.info.file_size = (*bytes)->size();
   record.fields = std::make_shared<const std::vector<FormField>>(std::move(list->fields));
+  record.field_memo = std::move(list->memo);
   record.signatures = revalidate();
   record.display_bytes = detail::for_interpreter(record.empty_owner_view, *bytes);
   record.display_appended = record.display_bytes != *bytes;

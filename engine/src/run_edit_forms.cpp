@@ -32,10 +32,11 @@ std::expected<void, EditError> forms(folvex_cos::document::Document &doc, const 
   }
   namespace author = folvex_forms::author;
   if (const auto *add = std::get_if<edits::AddField>(&edit.value)) {
-    auto made = author::add_field_listing(doc, add->page, add->rect, add->field, add->name);
+    auto made = author::add_field_memo(doc, add->page, add->rect, add->field, add->name,
+                                       std::move(ctx.field_memo));
     if (!made)
       return form_error(made.error());
-    ctx.fields = detail::field_list(std::move(made->fields));
+    ctx.fields = detail::field_list(std::move(made->memo));
     return {};
   }
   if (const auto *change = std::get_if<edits::ChangeFieldProperties>(&edit.value)) {

@@ -92,6 +92,8 @@ std::expected<void, EditError> Session::apply(DocId id, Edit edit) {
     return {};
   const std::string label = edit.label();
   folvex_cos::document::Document copy = editor.doc.clone();
+  // Lent to the edit, which serves the copy as it served the document; a refresh keeps a new one.
+  ctx.field_memo = std::exchange(record->field_memo, nullptr);
   // Until a JavaScript engine is built in, edits that run field scripts get a runner that leaves
   // each script unrun and says so; with JavaScript turned off they get none and say nothing.
   // Native formats, ranges and calculations are data and apply either way.

@@ -79,27 +79,43 @@ folvex_render::inspect::FieldKind summary_kind(folvex_forms::FieldKind kind) {
   return Summary::Unknown;
 }
 
+// The engine's record of one listed field: its texts moved out of a listing given as an rvalue,
+// copied from one that is kept.
+template <typename Listed> FormField form_field(Listed &&field) {
+  std::vector<FormWidget> widgets;
+  widgets.reserve(field.widgets.size());
+  for (const auto &w : field.widgets)
+    widgets.push_back(FormWidget{w.page, w.tab == folvex_forms::no_tab
+                                             ? std::nullopt
+                                             : std::optional<std::uint64_t>(w.tab)});
+  return FormField{std::forward<Listed>(field).name, summary_kind(field.kind),
+                   std::forward<Listed>(field).values, std::move(widgets)};
+}
+
 } // namespace
 
 FieldList detail::field_list(folvex_forms::Fields listed) {
   FieldList out;
   out.adopted = listed.adopted;
   out.fields.reserve(listed.fields.size());
-  for (auto &field : listed.fields) {
-    std::vector<FormWidget> widgets;
-    widgets.reserve(field.widgets.size());
-    for (const auto &w : field.widgets)
-      widgets.push_back(FormWidget{w.page, w.tab == folvex_forms::no_tab
-                                               ? std::nullopt
-                                               : std::optional<std::uint64_t>(w.tab)});
-    out.fields.push_back(FormField{std::move(field.name), summary_kind(field.kind),
-                                   std::move(field.values), std::move(widgets)});
-  }
+  for (auto &field : listed.fields)
+    out.fields.push_back(form_field(std::move(field)));
+  return out;
+}
+
+FieldList detail::field_list(std::shared_ptr<folvex_forms::ListingMemo> memo) {
+  FieldList out;
+  const folvex_forms::Fields &listed = folvex_forms::memo_fields(*memo);
+  out.adopted = listed.adopted;
+  out.fields.reserve(listed.fields.size());
+  for (const auto &field : listed.fields)
+    out.fields.push_back(form_field(field));
+  out.memo = std::move(memo);
   return out;
 }
 
 std::optional<FieldList> Neighbours::fields_with_adopted(const CosDocument &doc) const {
-  return detail::field_list(folvex_forms::fields_with_adopted(doc));
+  return detail::field_list(folvex_forms::listing_memo(doc));
 }
 
 std::optional<XfaReport> Neighbours::existing_layout(const CosDocument &) const {

@@ -29,6 +29,7 @@ ContentLists read_content_lists(const Neighbours &seams, const folvex_cos::docum
   if (auto list = seams.fields_with_adopted(doc)) {
     lists.adopted_fields = list->adopted;
     lists.fields = std::make_shared<const std::vector<FormField>>(std::move(list->fields));
+    lists.field_memo = std::move(list->memo);
   }
   lists.marks = seams.marks_present(doc);
   lists.added = seams.list_added(doc);
@@ -48,8 +49,10 @@ void take_content_lists(Document &record, ContentLists lists) {
     record.editor->doc.note_repair(fmt::format(
         "the form's /Fields list omits {} fields; they were read from the page annotations",
         lists.adopted_fields));
-  if (lists.fields)
+  if (lists.fields) {
     record.fields = std::move(lists.fields);
+    record.field_memo = std::move(lists.field_memo);
+  }
   record.marks = std::move(lists.marks);
   record.added = std::move(lists.added);
   record.links = std::move(lists.links);

@@ -17,6 +17,7 @@ namespace folvex_engine::detail {
 // The lists read from a parsed document when it opens.
 struct ContentLists {
   std::shared_ptr<const std::vector<FormField>> fields; // none when they cannot be read here
+  std::shared_ptr<folvex_forms::ListingMemo> field_memo; // the library's listing behind them
   std::size_t adopted_fields = 0; // fields read from page annotations that /Fields omits
   std::vector<folvex_edit::MarkKind> marks;
   std::vector<AddedItem> added;

@@ -8,6 +8,7 @@
 #include "folvex/engine/edit.h"
 #include "folvex/engine/session.h"
 #include "folvex/forms/author.h"
+#include "folvex/forms/listing_memo.h"
 #include "session_test_support.h"
 
 namespace folvex_engine_tests {
@@ -111,6 +112,51 @@ TEST(FormAuthorRefresh, EachEditLeavesTheSummaryAFreshReadGives) {
   }
   ASSERT_TRUE(session.redo(*id));
   expect_same_as_fresh_read(session, *id);
+}
+
+// An added field starts from the listing the session kept after the change before it, which
+// must hold for the document as that change left it: after each kind of change, and after undo.
+TEST(FormAuthorRefresh, AnAddAfterEachKindOfChangeReadsAsAFreshRead) {
+  folvex_engine::Session session;
+  const auto id = session.open("form.pdf", std::nullopt, buffer_of(two_field_form()), std::nullopt);
+  ASSERT_TRUE(id) << id.error().message();
+  session.settle(*id);
+  struct Before {
+    const char *what;
+    std::optional<folvex_engine::Edit> edit; // none: undo the last edit
+  };
+  const Before befores[] = {
+      {"the opening", std::nullopt},
+      {"an added field", edits::AddField{"First", {NewField::Text{}}, 0, {300, 650, 400, 670}}},
+      {"a renamed field", renamed("City", "Town")},
+      {"a filled-in value", edits::FillField{"Town", {folvex_forms::FieldValue::Text{"Bath"}}}},
+      {"changed document information", edits::SetDocumentInfo{"Title", "Forms"}},
+      {"a turned page", edits::RotatePages{{1}, 90}},
+      {"a duplicated field", edits::DuplicateField{"Town", {0}}},
+      {"a deleted field", edits::DeleteField{"Name"}},
+      {"an undone add", std::nullopt},
+  };
+  int added = 0;
+  for (const auto &before : befores) {
+    SCOPED_TRACE(before.what);
+    if (before.edit) {
+      const auto done = session.apply(*id, *before.edit);
+      ASSERT_TRUE(done) << done.error().message();
+    } else if (added > 0) {
+      ASSERT_TRUE(session.undo(*id));
+    }
+    expect_same_as_fresh_read(session, *id);
+    const auto done = session.apply(
+        *id, edits::AddField{std::nullopt, {NewField::Text{}}, 1, {300, 100.0 + 30 * added, 400,
+                                                                   120.0 + 30 * added}});
+    ASSERT_TRUE(done) << done.error().message();
+    ++added;
+    expect_same_as_fresh_read(session, *id);
+    // The listing after the add is kept for the document the add left.
+    const auto &record = *session.find(*id);
+    ASSERT_TRUE(record.field_memo);
+    EXPECT_TRUE(folvex_forms::memo_serves(*record.field_memo, record.editor->doc));
+  }
 }
 
 TEST(FormAuthorRefresh, AFormOfTheCorpusAfterAnAdd) {

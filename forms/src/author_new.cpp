@@ -8,6 +8,7 @@
 #include "author_support.h"
 #include "folvex/forms/author.h"
 #include "folvex/forms/read.h"
+#include "listing_memo.h"
 #include "tree_listing.h"
 
 namespace folvex_forms::author {
@@ -341,20 +342,34 @@ std::expected<std::string, FormError> add_field(folvex_cos::document::Document &
   return std::move(made->name);
 }
 
-std::expected<Added, FormError> add_field_listing(folvex_cos::document::Document &doc,
-                                                  std::uint64_t page, std::array<double, 4> rect,
-                                                  const NewField &kind,
-                                                  std::optional<std::string> name) {
-  // The listing read before the change serves the name's choice and, extended by the new field,
-  // the listing after it: a form of many thousand fields is then read once, not twice.
-  // The tab order is ranked once the new field is in.
-  detail::Listing listing = detail::list_fields(doc, false);
+std::expected<AddedMemo, FormError> add_field_memo(folvex_cos::document::Document &doc,
+                                                   std::uint64_t page, std::array<double, 4> rect,
+                                                   const NewField &kind,
+                                                   std::optional<std::string> name,
+                                                   std::shared_ptr<ListingMemo> before) {
+  // The listing before the change serves the name's choice and, extended by the new field, the
+  // listing after it: a form of many thousand fields is then read at most once, and not at all
+  // when the listing kept after the last change still reads as the document does. The tab order
+  // is ranked once the new field is in.
+  std::optional<detail::Listing> resumed = detail::resume(std::move(before), doc);
+  detail::Listing listing = resumed ? std::move(*resumed) : detail::list_fields(doc, false);
+  resumed.reset();
   auto made = new_detail::add_to(doc, page, rect, kind, std::move(name), listing.fields);
   if (!made)
     return std::unexpected(made.error());
   if (!made->merged || !detail::add_listed(listing, *made->merged))
-    return Added{std::move(made->name), fields_with_adopted(doc)};
-  return Added{std::move(made->name), detail::fields_of(std::move(listing))};
+    return AddedMemo{std::move(made->name), listing_memo(doc)};
+  return AddedMemo{std::move(made->name), detail::memo_of(std::move(listing))};
+}
+
+std::expected<Added, FormError> add_field_listing(folvex_cos::document::Document &doc,
+                                                  std::uint64_t page, std::array<double, 4> rect,
+                                                  const NewField &kind,
+                                                  std::optional<std::string> name) {
+  auto made = add_field_memo(doc, page, rect, kind, std::move(name), nullptr);
+  if (!made)
+    return std::unexpected(made.error());
+  return Added{std::move(made->name), memo_fields(*made->memo)};
 }
 
 } // namespace folvex_forms::author

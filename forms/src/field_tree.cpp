@@ -358,7 +358,7 @@ template <typename Visit> void each_annot(Listing &l, Visit &&visit) {
 namespace detail {
 
 Listing list_fields(const Document &doc, bool ranked) {
-  Listing l{doc, {}, {}, {}, {}, {}, {}, {}, {}, 0, std::nullopt, std::nullopt};
+  Listing l{{}, doc};
   const auto form = acroform(doc);
   l.pages = page_refs_within(doc, l.budget);
   each_annot(l, [&l](std::size_t page, std::size_t position, ObjRef r) {

@@ -12,8 +12,9 @@
 
 namespace folvex_forms::detail {
 
-struct Listing {
-  const Document &doc;
+// Everything a listing holds but the document it reads, so that it may be kept past that
+// document and resumed on an equal one.
+struct ListingData {
   Budget budget;
   std::vector<ObjRef> pages;
   std::unordered_map<ObjRef, std::size_t> page_of;     // widget to its first page
@@ -30,6 +31,10 @@ struct Listing {
   // What the form dictionary hands down to every field: its /DA text and /Q.
   std::optional<std::string> form_da;
   std::optional<std::int64_t> form_quadding;
+};
+
+struct Listing : ListingData {
+  const Document &doc;
 };
 
 // Numbers every widget of the listing's fields in the pages' tab order.

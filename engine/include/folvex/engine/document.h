@@ -112,6 +112,9 @@ struct Document {
   // The objects the last summary read from the edited document, which the next summary of an
   // edited copy takes over where the edit left them alone; none before the first edit.
   folvex_render::inspect::KeptObjects summary_objects;
+  // The form library's listing behind `fields`, which the next change of the document in the
+  // same state starts from instead of reading every field again; none when it was not kept.
+  std::shared_ptr<folvex_forms::ListingMemo> field_memo;
   folvex_render::raster::RenderConfig render;
   std::optional<XfaReport> xfa_report;
   std::vector<std::string> warnings; // at most max_warnings, no repeats

@@ -53,6 +53,9 @@ struct EditCtx {
   // The fields as the edit left them, when it listed them while writing: the refresh takes
   // them instead of reading the whole form again.
   std::optional<FieldList> fields;
+  // The form library's listing of the document before the edit, for an edit that lists the
+  // fields to start from; it is the edit's to take.
+  std::shared_ptr<folvex_forms::ListingMemo> field_memo;
 
   // Fresh metadata for a new or changed comment: a random version-4 UUID and the edit's date.
   folvex_annot::Meta meta();

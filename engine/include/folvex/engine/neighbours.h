@@ -20,6 +20,10 @@
 #include "folvex/engine/mark_kind.h"
 #include "folvex/render/inspect/inspect.h"
 
+namespace folvex_forms {
+struct ListingMemo;
+} // namespace folvex_forms
+
 namespace folvex_engine {
 
 // One widget of a form field: the page it sits on and its place in the document's tab order
@@ -45,6 +49,9 @@ struct FormField {
 struct FieldList {
   std::vector<FormField> fields;
   std::size_t adopted = 0;
+  // The form library's own listing, kept so that the next change of the very same document
+  // state may start from it; none from a listing that keeps none.
+  std::shared_ptr<folvex_forms::ListingMemo> memo = nullptr;
 };
 
 // One re-editable text box or picture that the user added.

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,7 @@
 #include "folvex/forms/appearance.h"
 #include "folvex/forms/error.h"
 #include "folvex/forms/field.h"
+#include "folvex/forms/listing_memo.h"
 
 namespace folvex_forms::author {
 
@@ -201,6 +203,18 @@ std::expected<Added, FormError> add_field_listing(folvex_cos::document::Document
                                                   std::uint64_t page, std::array<double, 4> rect,
                                                   const NewField &kind,
                                                   std::optional<std::string> name);
+// A new field's name and the memo of the document's listing after it was added.
+struct AddedMemo {
+  std::string name;
+  std::shared_ptr<ListingMemo> memo;
+};
+// `add_field_listing` that starts from the listing `before` holds when that memo serves the
+// document (taking it over when nothing else holds it), and keeps the listing after the change.
+std::expected<AddedMemo, FormError> add_field_memo(folvex_cos::document::Document &doc,
+                                                   std::uint64_t page, std::array<double, 4> rect,
+                                                   const NewField &kind,
+                                                   std::optional<std::string> name,
+                                                   std::shared_ptr<ListingMemo> before);
 // "/Helv 12 Tf 0 0 0 rg" for the font, colour and size (clamped to 0 to 100).
 std::string da_string(FieldFont font, const Rgb &color, double size);
 // The refusal carrying the message.
