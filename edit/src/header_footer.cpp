@@ -102,6 +102,28 @@ bool blank(std::string_view text) { return folvex_cos::utf8::trim_white_space(te
 
 }  // namespace
 
+std::array<std::string*, 6> slots(HeaderFooter& s) {
+  return {&s.header_left, &s.header_center, &s.header_right,
+          &s.footer_left, &s.footer_center, &s.footer_right};
+}
+
+std::array<const std::string*, 6> slots(const HeaderFooter& s) {
+  return {&s.header_left, &s.header_center, &s.header_right,
+          &s.footer_left, &s.footer_center, &s.footer_right};
+}
+
+std::array<std::string, 6> texts_of(const HeaderFooter& settings) {
+  std::array<std::string, 6> out;
+  const auto in = slots(settings);
+  for (std::size_t i = 0; i < out.size(); ++i) out[i] = *in[i];
+  return out;
+}
+
+void set_texts(HeaderFooter& settings, const std::array<std::string, 6>& texts) {
+  const auto out = slots(settings);
+  for (std::size_t i = 0; i < texts.size(); ++i) *out[i] = texts[i];
+}
+
 std::string expand(std::string_view text, std::uint32_t page, std::size_t page_count,
                    std::uint64_t bates, const MarkDate& date) {
   std::string out;
@@ -131,12 +153,10 @@ std::expected<void, EditError> add_header_footer(folvex_cos::document::Document&
                                                  const MarkDate& date) {
   const auto records = folvex_model::pages::pages(document);
   if (auto checked = marks_detail::check_pages(records.size(), pages); !checked) return checked;
-  const std::array<const std::string*, 6> slots = {
-      &settings.header_left, &settings.header_center, &settings.header_right,
-      &settings.footer_left, &settings.footer_center, &settings.footer_right};
-  if (std::all_of(slots.begin(), slots.end(), [](const std::string* t) { return blank(*t); }))
+  const auto texts = slots(settings);
+  if (std::all_of(texts.begin(), texts.end(), [](const std::string* t) { return blank(*t); }))
     return std::unexpected(EditError::message_of("type the header or footer text first"));
-  for (const std::string* text : slots)
+  for (const std::string* text : texts)
     for (const auto& line : marks_detail::mark_lines(*text))
       if (auto refusal = marks_detail::undrawable(line)) return std::unexpected(*refusal);
   const auto margin_ok = [](double m) { return std::isfinite(m) && m >= 0; };
@@ -151,7 +171,7 @@ std::expected<void, EditError> add_header_footer(folvex_cos::document::Document&
                     "at {})",
                     settings.start_number, chosen, last_page_number)));
   // Bates numbers would wrap past 64 bits and repeat: refused like page numbers.
-  const std::uint64_t bates = bates_start(slots);
+  const std::uint64_t bates = bates_start(texts);
   if (chosen > 0 && chosen - 1 > last_bates - bates)
     return std::unexpected(EditError::message_of(
         fmt::format("the Bates start number {} leaves no room for {} pages (Bates numbers stop "
@@ -170,10 +190,10 @@ std::expected<void, EditError> add_header_footer(folvex_cos::document::Document&
     const auto [w, h] = page.display_size(document);
     std::string text_part = opening;
     std::string bars;
-    for (std::size_t j = 0; j < slots.size(); ++j) {
-      if (blank(*slots[j])) continue;
+    for (std::size_t j = 0; j < texts.size(); ++j) {
+      if (blank(*texts[j])) continue;
       const auto lines = marks_detail::mark_lines(
-          expand(*slots[j], static_cast<std::uint32_t>(settings.start_number + i), count,
+          expand(*texts[j], static_cast<std::uint32_t>(settings.start_number + i), count,
                  bates + i, date));
       const double total = static_cast<double>(lines.size());
       for (std::size_t k = 0; k < lines.size(); ++k) {

@@ -85,6 +85,7 @@ Document blank_pages(std::size_t count) {
 
 HeaderFooter header(std::string text) {
   HeaderFooter hf;
+  hf.size = 10;
   hf.header_left = std::move(text);
   return hf;
 }
@@ -178,6 +179,7 @@ TEST(EditHeaderFooter, AcceptedEdges) {
   HeaderFooter two_bates;
   two_bates.footer_left = "<<Bates Number#3#7#A##>>";
   two_bates.footer_right = "<<Bates Number#2#1#B##>>";
+  two_bates.size = 10;
   two_bates.margin_bottom = 20;
   two_bates.margin_right = 30;
   HeaderFooter stacked;

@@ -92,12 +92,13 @@ std::expected<void, EditError> run_edit(folvex_cos::document::Document &doc, con
   case EditKind::EditTextLine:
   case EditKind::EditTextBlock:
     return dispatch::content_text(doc, edit, ctx);
-  case EditKind::EditImage:
-  case EditKind::MoveObjects:
   case EditKind::HeaderFooter:
   case EditKind::Watermark:
   case EditKind::Background:
   case EditKind::RemovePageMarks:
+    return dispatch::marks(doc, edit, ctx);
+  case EditKind::EditImage:
+  case EditKind::MoveObjects:
   case EditKind::AddText:
   case EditKind::AddImage:
   case EditKind::EditContent:

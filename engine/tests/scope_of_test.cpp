@@ -17,7 +17,7 @@ AddComment comment(std::uint8_t shape) {
   return AddComment{comment_request(shape)};
 }
 
-Edit batch(std::vector<Edit> list) { return Batch{"Several", std::move(list)}; }
+Edit scope_batch(std::vector<Edit> list) { return Batch{"Several", std::move(list)}; }
 
 struct Case {
   std::string name;
@@ -55,25 +55,25 @@ TEST(ScopeOf, EachEditRefreshesItsPart) {
       {"field properties", ChangeFieldProperties{}, Scope::FieldTree},
       {"duplicate field", DuplicateField{}, Scope::FieldTree},
       {"delete field", DeleteField{}, Scope::FieldTree},
-      {"batch of field edits", batch({AddField{}, DeleteField{}}), Scope::FieldTree},
+      {"batch of field edits", scope_batch({AddField{}, DeleteField{}}), Scope::FieldTree},
       {"field script", SetFieldScript{}, Scope::All},
       {"link", AddLink{}, Scope::All},
       {"rotate", RotatePages{{0}, 90}, Scope::Pages},
       {"move pages", MovePages{{0}, 2}, Scope::Pages},
       {"insert a page", InsertBlankPage{}, Scope::All},
-      {"batch of rotations", batch({RotatePages{{0}, 90}, RotatePages{{1}, 180}}), Scope::Pages},
+      {"batch of rotations", scope_batch({RotatePages{{0}, 90}, RotatePages{{1}, 180}}), Scope::Pages},
       {"bookmark", AddBookmark{}, Scope::All},
       {"watermark", Watermark{}, Scope::All},
       {"flatten", Flatten{true, false}, Scope::All},
       {"redact", ApplyRedactions{}, Scope::All},
       {"protect", ProtectWithPassword{}, Scope::All},
-      {"empty batch", batch({}), Scope::All},
-      {"batch of fills", batch({FillField{}, ClearForm{}}), Scope::Fields},
-      {"batch of one comment", batch({comment(2)}), Scope::Comments},
-      {"batch of mixed scopes", batch({FillField{}, SetDocumentInfo{}}), Scope::All},
-      {"batch with a file attachment", batch({comment(1), comment(18)}), Scope::All},
-      {"nested batch", batch({batch({SetDocumentInfo{}}), SetDocumentInfo{}}), Scope::Info},
-      {"nested empty batch", batch({batch({}), SetDocumentInfo{}}), Scope::All},
+      {"empty batch", scope_batch({}), Scope::All},
+      {"batch of fills", scope_batch({FillField{}, ClearForm{}}), Scope::Fields},
+      {"batch of one comment", scope_batch({comment(2)}), Scope::Comments},
+      {"batch of mixed scopes", scope_batch({FillField{}, SetDocumentInfo{}}), Scope::All},
+      {"batch with a file attachment", scope_batch({comment(1), comment(18)}), Scope::All},
+      {"nested batch", scope_batch({scope_batch({SetDocumentInfo{}}), SetDocumentInfo{}}), Scope::Info},
+      {"nested empty batch", scope_batch({scope_batch({}), SetDocumentInfo{}}), Scope::All},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);

@@ -40,7 +40,7 @@ struct Background {
 struct HeaderFooter {
   std::string header_left, header_center, header_right;
   std::string footer_left, footer_center, footer_right;
-  double size = 10;  // above 0, at most 200
+  double size = 8;  // above 0, at most 200
   std::array<double, 3> color{0, 0, 0};
   double margin_top = 36;     // the header's first line hangs this far below the top edge
   double margin_bottom = 36;  // the footer's last baseline stands this far above the bottom edge
@@ -48,7 +48,15 @@ struct HeaderFooter {
   double margin_right = 72;
   std::uint32_t start_number = 1;  // the page number of the first chosen page
   bool underline = false;
+  bool operator==(const HeaderFooter&) const = default;
 };
+
+// The six texts in slot order: header left, centre and right, then footer left, centre and
+// right (slot j is a header slot for j < 3; its column is j mod 3).
+std::array<std::string*, 6> slots(HeaderFooter& settings);
+std::array<const std::string*, 6> slots(const HeaderFooter& settings);
+std::array<std::string, 6> texts_of(const HeaderFooter& settings);
+void set_texts(HeaderFooter& settings, const std::array<std::string, 6>& texts);
 
 struct MarkDate {
   std::int64_t year = 1970;

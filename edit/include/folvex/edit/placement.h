@@ -15,13 +15,12 @@
 #include "folvex/cos/document.h"
 #include "folvex/cos/object.h"
 #include "folvex/edit/error.h"
+#include "folvex/edit/mark_kind.h"
 #include "folvex/model/pages.h"
 
 namespace folvex_edit {
 
-// The kinds of page mark; the name is the tag of their streams and the QvMark of their
-// marked content.
-enum class MarkKind : std::uint8_t { HeaderFooter, Watermark, Background };
+// The kind's name: the tag of its streams and the QvMark of its marked content.
 std::string_view mark_name(MarkKind kind);
 
 // The picture of a watermark or background: an image or form XObject already in the document.

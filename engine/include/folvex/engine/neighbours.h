@@ -17,7 +17,7 @@
 #include "folvex/annot/links.h"
 #include "folvex/cos/bytes.h"
 #include "folvex/cos/document.h"
-#include "folvex/engine/mark_kind.h"
+#include "folvex/edit/mark_kind.h"
 #include "folvex/render/inspect/inspect.h"
 
 namespace folvex_engine {
