@@ -5,13 +5,10 @@
 //
 //   folvex_bench_header_bates   (bench/header-bates-vs-qpdf.sh runs it)
 #include <benchmark/benchmark.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <numeric>
 
-#include <fmt/format.h>
 
 #include "bench_open.h"
 #include "folvex/cos/writer.h"
@@ -23,14 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path header_bates_dir() {
-  static const fs::path dir = [] {
-    auto d = fs::temp_directory_path() / fmt::format("folvex-bench-header-bates-{}", ::getpid());
-    fs::create_directories(d);
-    return d;
-  }();
-  return dir;
-}
+const fs::path& header_bates_dir() { return folvex_bench::scratch_dir("header-bates"); }
 
 constexpr std::string_view header_bates_maker = "../shared/bench/make-inputs.sh";
 
@@ -85,10 +75,5 @@ BENCHMARK(BM_QpdfOverlayOneStamp)->Unit(benchmark::kMillisecond)->UseManualTime(
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  std::error_code ec;
-  fs::remove_all(header_bates_dir(), ec);
-  return 0;
+  return folvex_bench::run_benchmarks(argc, argv, {"header-bates"});
 }

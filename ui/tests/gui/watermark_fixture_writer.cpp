@@ -2,24 +2,13 @@
 // source file with a grey "DRAFT" watermark on every page. Arguments: the source file and the
 // file to write.
 #include <cstdio>
-#include <fstream>
-#include <iterator>
-#include <string>
-#include <vector>
 
-#include "folvex/engine/session.h"
+#include "fixture_session.h"
 
 int main(int argc, char** argv) try {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s SOURCE.pdf OUT.pdf\n", argv[0]);
-    return 2;
-  }
-  std::ifstream in(argv[1], std::ios::binary);
-  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+  if (!fixture_session::usage_ok(argc, argv)) return 2;
   folvex_engine::Session session;
-  const auto opened = session.open("fixture.pdf", std::nullopt,
-                                   std::make_shared<const folvex_cos::bytes::Buffer>(bytes),
-                                   std::nullopt);
+  const auto opened = fixture_session::open_fixture(session, argv[1]);
   if (!opened) return 1;
   folvex_engine::edits::Watermark watermark;
   watermark.settings.text = "DRAFT";
@@ -29,12 +18,7 @@ int main(int argc, char** argv) try {
     std::fprintf(stderr, "%s\n", done.error().message().c_str());
     return 1;
   }
-  const auto saved = session.save_bytes(*opened);
-  if (!saved) return 1;
-  std::ofstream(argv[2], std::ios::binary)
-      .write(reinterpret_cast<const char*>((*saved)->data()),
-             static_cast<std::streamsize>((*saved)->size()));
-  return 0;
+  return fixture_session::save_fixture(session, *opened, argv[2]) ? 0 : 1;
 } catch (...) {
   std::fprintf(stderr, "the fixture could not be written\n");
   return 1;
