@@ -1,7 +1,8 @@
 // A header "Page <<1>> of <<n>>" and a Bates footer on all 20,000 pages of big200k.pdf, saved
 // as an incremental update (the edit, the update and the whole file written to disk), next to
 // `qpdf big200k.pdf --overlay stamp.pdf --from= --repeat=1 -- out.pdf` with a one-page stamp in
-// the same run. Target: at most half of qpdf's time.
+// the same run. Target: at most half of qpdf's time. Also what finding the marks adds to every
+// opening of that file.
 //
 //   folvex_bench_header_bates   (bench/header-bates-vs-qpdf.sh runs it)
 #include <benchmark/benchmark.h>
@@ -55,6 +56,26 @@ void BM_HeaderAndBatesFooterSaved(benchmark::State& state) {
   state.counters["pages"] = static_cast<double>(pages.size());
 }
 BENCHMARK(BM_HeaderAndBatesFooterSaved)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// What every opening and refresh now adds: the kinds of mark the pages carry, on a freshly
+// opened document (nothing parsed yet), beside the opening itself.
+void BM_MarksPresentAfterOpening(benchmark::State& state) {
+  for (auto _ : state) {
+    const auto doc = folvex_bench::open_input(state, "big200k.pdf", header_bates_maker);
+    if (!doc) return;
+    benchmark::DoNotOptimize(folvex_edit::marks_present(*doc));
+  }
+}
+BENCHMARK(BM_MarksPresentAfterOpening)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void BM_OpeningAlone(benchmark::State& state) {
+  for (auto _ : state) {
+    const auto doc = folvex_bench::open_input(state, "big200k.pdf", header_bates_maker);
+    if (!doc) return;
+    benchmark::DoNotOptimize(folvex_model::pages::pages(*doc).size());
+  }
+}
+BENCHMARK(BM_OpeningAlone)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 void BM_QpdfOverlayOneStamp(benchmark::State& state) {
   const auto input = folvex_bench::inputs_dir() / "big200k.pdf";
