@@ -1,10 +1,11 @@
 // The answers of the neighbouring libraries while none of them is wired in, and of the
 // annotation library (appearances and links), the form library (fields) and the content-editing
-// library (page marks), which always are.
+// library (page marks and added items), which always are.
 #include "folvex/engine/neighbours.h"
 
 #include "folvex/annot/display.h"
 #include "folvex/annot/summary.h"
+#include "folvex/edit/added.h"
 #include "folvex/edit/marks.h"
 #include "folvex/forms/read.h"
 
@@ -55,7 +56,9 @@ std::vector<folvex_edit::MarkKind> Neighbours::marks_present(const CosDocument &
   return folvex_edit::marks_present(doc);
 }
 
-std::vector<AddedItem> Neighbours::list_added(const CosDocument &) const { return {}; }
+std::vector<AddedItem> Neighbours::list_added(const CosDocument &doc) const {
+  return folvex_edit::added::list_added(doc);
+}
 
 namespace {
 

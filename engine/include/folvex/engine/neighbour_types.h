@@ -17,6 +17,7 @@
 #include "folvex/annot/request.h"
 #include "folvex/annot/types.h"
 #include "folvex/cos/object.h"
+#include "folvex/edit/added.h"
 #include "folvex/edit/marks.h"
 #include "folvex/edit/paragraphs.h"
 #include "folvex/forms/author.h"
@@ -89,18 +90,6 @@ struct ObjectTarget {
 };
 } // namespace objects
 
-namespace added {
-// A re-editable text box: its text, rectangle, font size, colour, font and alignment.
-struct Content {
-  std::string text;
-  std::array<double, 4> rect{};
-  double font_size = 12;
-  std::array<double, 3> color{};
-  std::uint8_t font = 0;
-  std::uint8_t alignment = 0;
-  bool operator==(const Content &) const = default;
-};
-} // namespace added
 
 // A mark's source already embedded in the document: the object, its size and whether it is a
 // picture (else a page of a PDF).
