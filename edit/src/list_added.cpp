@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "folvex/edit/added.h"
+#include "folvex/edit/placement.h"
 #include "folvex/model/pages.h"
 
 namespace folvex_edit::added {
@@ -96,16 +97,8 @@ std::optional<Content> added_content(const folvex_cos::document::Document& docum
 std::vector<Added> added_on_page(const folvex_cos::document::Document& document,
                                  const folvex_model::pages::Page& page, std::size_t index) {
   std::vector<Added> out;
-  const Object* entry = page.dict.get("Contents");
-  if (entry == nullptr) return out;
-  const auto resolved = document.resolve(*entry);
-  std::vector<Object> elements;
-  if (const Array* array = resolved->as_array())
-    elements = *array;
-  else
-    elements.push_back(*entry);
   const double unit = page.user_unit(document);
-  for (const Object& element : elements) {
+  for (const Object& element : content_elements(document, page.dict)) {
     const auto ref = element.as_ref();
     if (!ref) continue;  // a direct stream is not an item
     const auto object = document.try_get(ref->num);

@@ -53,6 +53,15 @@ std::vector<Object> contents(folvex_cos::document::Document& document, ObjRef pa
   return {Object(document.add(*entry))};
 }
 
+std::vector<Object> content_elements(const folvex_cos::document::Document& document,
+                                     const Dict& page) {
+  const Object* entry = page.get("Contents");
+  if (entry == nullptr) return {};
+  const auto resolved = document.resolve(*entry);
+  if (const Array* array = resolved->as_array()) return *array;
+  return {*entry};
+}
+
 std::optional<std::string> stream_tag(const folvex_cos::document::Document& document,
                                       const Object& element) {
   const auto resolved = document.resolve(element);

@@ -124,15 +124,7 @@ std::vector<MarkKind> marks_present(const folvex_cos::document::Document& docume
     const auto object = document.get(page.id.num);
     const Dict* dict = object->dict_or_stream_dict();
     if (dict == nullptr) continue;
-    const Object* entry = dict->get("Contents");
-    if (entry == nullptr) continue;
-    const auto resolved = document.resolve(*entry);
-    std::vector<Object> elements;
-    if (const Array* array = resolved->as_array())
-      elements = *array;
-    else
-      elements.push_back(*entry);
-    for (const Object& element : elements) {
+    for (const Object& element : content_elements(document, *dict)) {
       const auto tag = stream_tag(document, element);
       if (!tag) continue;
       for (const MarkKind kind :

@@ -35,6 +35,10 @@ struct Picture {
 // The page's own "Contents" as a list (a direct stream is moved into an object of its own).
 std::vector<folvex_cos::object::Object> contents(folvex_cos::document::Document& document,
                                                  folvex_cos::object::ObjRef page);
+// The elements of the page dictionary's own "Contents" for reading: an array (or an array
+// object) gives its elements, any other value is the only element; none without the entry.
+std::vector<folvex_cos::object::Object> content_elements(
+    const folvex_cos::document::Document& document, const folvex_cos::object::Dict& page);
 // The element's QvMark name, when it has one.
 std::optional<std::string> stream_tag(const folvex_cos::document::Document& document,
                                       const folvex_cos::object::Object& element);
