@@ -1,6 +1,9 @@
 #pragma once
 // The benchmark inputs made by ../shared/bench/make-inputs.sh, found through FOLVEX_BENCH_INPUTS
 // (default /tmp/bench-inputs) and read from disk once per run.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -8,6 +11,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -43,6 +47,29 @@ inline std::vector<std::filesystem::path> pdfs_in_folder_of(const char* variable
     if (entry.path().extension() == ".pdf") found.push_back(entry.path());
   std::ranges::sort(found);
   return found;
+}
+
+// A folder of this run for a bench's output files, "folvex-bench-{name}-{pid}" under the
+// temporary folder, made on first use.
+inline const std::filesystem::path& scratch_dir(const std::string& name) {
+  static std::map<std::string, std::filesystem::path> made;
+  auto& dir = made[name];
+  if (dir.empty()) {
+    dir = std::filesystem::temp_directory_path() /
+          ("folvex-bench-" + name + "-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+  }
+  return dir;
+}
+
+// Runs the benchmarks of the program, then removes the scratch folders it made.
+inline int run_benchmarks(int argc, char** argv, std::initializer_list<std::string> scratch) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::error_code ec;
+  for (const auto& name : scratch) std::filesystem::remove_all(scratch_dir(name), ec);
+  return 0;
 }
 
 }  // namespace folvex_bench

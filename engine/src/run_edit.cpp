@@ -96,11 +96,12 @@ std::expected<void, EditError> run_edit(folvex_cos::document::Document &doc, con
   case EditKind::Flatten:
   case EditKind::FlattenFillSign:
     return dispatch::content_images(doc, edit, ctx);
-  case EditKind::MoveObjects:
   case EditKind::HeaderFooter:
   case EditKind::Watermark:
   case EditKind::Background:
   case EditKind::RemovePageMarks:
+    return dispatch::marks(doc, edit, ctx);
+  case EditKind::MoveObjects:
   case EditKind::AddText:
   case EditKind::AddImage:
   case EditKind::EditContent:

@@ -11,6 +11,7 @@
 #include "folvex/engine/sources.h"
 #include "folvex/organize/import.h"
 #include "folvex/organize/page_tree.h"
+#include "mark_source.h"
 #include "run_edit_internal.h"
 
 namespace folvex_engine::dispatch {
@@ -25,19 +26,11 @@ template <class T> std::expected<void, EditError> done(const std::expected<T, fo
   return {};
 }
 
-bool looks_like_pdf(const folvex_cos::bytes::SharedBuffer &bytes) {
-  if (!bytes)
-    return false;
-  const std::size_t head = std::min<std::size_t>(bytes->size(), 1024);
-  const std::string_view text(reinterpret_cast<const char *>(bytes->data()), head);
-  return text.find("%PDF-") != std::string_view::npos;
-}
-
 // A picked file placed as a picture stamp: a page of a PDF as a form. Pictures need the image
 // embedder, which this version does not have, so they are refused before anything is written.
 std::expected<void, EditError> add_stamp(CosDocument &doc, const Edit &edit, const edits::AddStamp &e,
                                          EditCtx &ctx) {
-  if (!looks_like_pdf(e.source.bytes))
+  if (!is_pdf_source(e.source.bytes))
     return std::unexpected(unavailable(edit));
   auto source = open_source_with(e.source.name, e.source.bytes, std::nullopt);
   if (!source)

@@ -1,9 +1,12 @@
 // The answers of the neighbouring libraries while none of them is wired in, and of the
-// annotation library (appearances and links) and the form library (fields), which always are.
+// annotation library (appearances and links), the form library (fields) and the content-editing
+// library (page marks and added items), which always are.
 #include "folvex/engine/neighbours.h"
 
 #include "folvex/annot/display.h"
 #include "folvex/annot/summary.h"
+#include "folvex/edit/added.h"
+#include "folvex/edit/marks.h"
 #include "folvex/forms/read.h"
 
 #include "field_list.h"
@@ -49,11 +52,13 @@ std::vector<LinkItem> Neighbours::links(const CosDocument &doc) const {
   return folvex_annot::links::list(doc);
 }
 
-std::vector<folvex_edit::MarkKind> Neighbours::marks_present(const CosDocument &) const {
-  return {};
+std::vector<folvex_edit::MarkKind> Neighbours::marks_present(const CosDocument &doc) const {
+  return folvex_edit::marks_present(doc);
 }
 
-std::vector<AddedItem> Neighbours::list_added(const CosDocument &) const { return {}; }
+std::vector<AddedItem> Neighbours::list_added(const CosDocument &doc) const {
+  return folvex_edit::added::list_added(doc);
+}
 
 namespace {
 

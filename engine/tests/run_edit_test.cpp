@@ -199,7 +199,7 @@ TEST(RunEdit, EditsWithoutTheirLibraryAreRefusedNotReportedDone) {
       {BookmarksFromStructure{}, "New bookmarks from structure isn't available in this version"},
       {picture, "Add stamp isn't available in this version"},
       {SetButtonImage{"logo", nullptr}, "Set the image of logo isn't available in this version"},
-      {Watermark{}, "Add watermark isn't available in this version"},
+      {Watermark{{0}, {}, picture.source, false}, "Add watermark isn't available in this version"},
       {ApplyRedactions{}, "Apply redactions isn't available in this version"},
   };
   for (const auto &c : cases) {

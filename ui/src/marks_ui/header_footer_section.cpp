@@ -50,20 +50,21 @@ void release_box() {
 void first_row(w::Frame& frame, folvex_edit::HeaderFooter& hf) {
   row_label(frame, "Font: Helvetica");
   row_label(frame, "Size");
-  dialogs::number_field(frame, i18n::t("Font size"), hf.font_size, 4, 72, 0.5f, "%.1f", 64);
+  dialogs::number_field(frame, i18n::t("Font size"), hf.size, 4, 72, 0.5f, "%.1f", 64);
   ImGui::SameLine();
   w::widgets::checkbox(frame, std::string(i18n::t("Underline")).c_str(), hf.underline);
   ImGui::SameLine();
-  colour_button(frame, "Text colour", hf.colour);
+  colour_button(frame, "Text colour", hf.color);
   ImGui::SameLine(0, 16);
   row_label(frame, "Margins (in)");
   for (std::size_t i = 0; i < margin_names.size(); ++i) {
     if (i == 2) ImGui::NewLine();  // the dialog is too narrow for all four on one row
     row_label(frame, margin_names[i]);
-    double inches = margin_inches(hf.margins[i]);
+    double* margins[] = {&hf.margin_top, &hf.margin_bottom, &hf.margin_left, &hf.margin_right};
+    double inches = margin_inches(*margins[i]);
     if (dialogs::number_field(frame, i18n::t(margin_names[i]), inches, 0, 10, 0.05f, "%.2f",
                               margin_width))
-      hf.margins[i] = margin_points(inches);
+      *margins[i] = margin_points(inches);
     ImGui::SameLine();
   }
   ImGui::NewLine();
@@ -86,7 +87,7 @@ void header_footer_section(w::Frame& frame, const theme::Tokens&, MarksDraft& d)
       for (std::size_t col = 0; col < 3; ++col) {
         ImGui::TableNextColumn();
         const std::size_t i = row * 3 + col;
-        if (text_box(frame, box_names[i], d.hf.texts[i], box_width, box_height, {})) d.focus = i;
+        if (text_box(frame, box_names[i], *folvex_edit::slots(d.hf)[i], box_width, box_height, {})) d.focus = i;
       }
     }
     ImGui::EndTable();
@@ -107,9 +108,9 @@ void header_footer_section(w::Frame& frame, const theme::Tokens&, MarksDraft& d)
   }
   ImGui::SameLine(0, 12);
   row_label(frame, "Start page number");
-  std::size_t start = d.hf.start;
+  std::size_t start = d.hf.start_number;
   dialogs::whole_field(frame, i18n::t("Start page number"), start, 1, max_start, 80);
-  d.hf.start = static_cast<std::uint32_t>(start);
+  d.hf.start_number = static_cast<std::uint32_t>(start);
 }
 
 }  // namespace folvex_ui::marks_ui::parts

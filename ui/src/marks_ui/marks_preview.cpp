@@ -89,19 +89,20 @@ void background(ImDrawList* dl, const MarksDraft& d, const Box& b) {
 
 void header_footer(ImDrawList* dl, const MarksDraft& d, const Box& b) {
   const auto& hf = d.hf;
-  const float size = std::max(static_cast<float>(hf.font_size) * b.s, 5.0f);
-  const ImU32 colour = rgb(hf.colour, 1);
+  const float size = std::max(static_cast<float>(hf.size) * b.s, 5.0f);
+  const ImU32 colour = rgb(hf.color, 1);
   ImFont* font = ImGui::GetFont();
-  for (std::size_t i = 0; i < hf.texts.size(); ++i) {
-    if (!has_text(hf.texts[i])) continue;
-    const std::string text = preview_text(hf.texts[i]);
+  const auto texts = folvex_edit::slots(hf);
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    if (!has_text(*texts[i])) continue;
+    const std::string text = preview_text(*texts[i]);
     const ImVec2 e = font->CalcTextSizeA(size, FLT_MAX, 0, text.c_str());
     const bool header = i < 3;
-    const float line = header ? b.min.y + static_cast<float>(hf.margins[0]) * b.s
-                              : b.max.y - static_cast<float>(hf.margins[1]) * b.s;
+    const float line = header ? b.min.y + static_cast<float>(hf.margin_top) * b.s
+                              : b.max.y - static_cast<float>(hf.margin_bottom) * b.s;
     float x = b.centre().x - e.x / 2;
-    if (i % 3 == 0) x = b.min.x + static_cast<float>(hf.margins[2]) * b.s;
-    if (i % 3 == 2) x = b.max.x - static_cast<float>(hf.margins[3]) * b.s - e.x;
+    if (i % 3 == 0) x = b.min.x + static_cast<float>(hf.margin_left) * b.s;
+    if (i % 3 == 2) x = b.max.x - static_cast<float>(hf.margin_right) * b.s - e.x;
     dl->AddText(font, size, ImVec2(x, line - e.y / 2), colour, text.c_str());
   }
 }

@@ -13,7 +13,8 @@ constexpr std::string_view blanks = " \t\r\n\f\v";
 constexpr std::string_view watermark_hint = "CONFIDENTIAL";
 
 void append_token(MarksDraft& d, std::string_view token) {
-  d.hf.texts[std::min(d.focus, d.hf.texts.size() - 1)] += token;
+  const auto texts = folvex_edit::slots(d.hf);
+  *texts[std::min(d.focus, texts.size() - 1)] += token;
 }
 
 // The file as the edit carries it: only when the source is a chosen file.
@@ -27,9 +28,9 @@ std::optional<folvex_engine::MarkFile> source_of(const MarksDraft& d) {
 
 bool add_bates_placeholder(MarksDraft& draft) {
   draft.focus = right_footer;
-  for (const std::string& text : draft.hf.texts)
-    if (text.find("<<Bates") != std::string::npos) return false;
-  draft.hf.texts[right_footer] = std::string(bates_placeholder);
+  for (const std::string* text : folvex_edit::slots(draft.hf))
+    if (text->find("<<Bates") != std::string::npos) return false;
+  *folvex_edit::slots(draft.hf)[right_footer] = std::string(bates_placeholder);
   return true;
 }
 
@@ -74,7 +75,7 @@ std::string watermark_preview(std::string_view text) {
 bool something_to_apply(const MarksDraft& d, MarksKind kind) {
   switch (kind) {
     case MarksKind::HeaderFooter:
-      return std::ranges::any_of(d.hf.texts, [](const std::string& t) { return has_text(t); });
+      return std::ranges::any_of(folvex_edit::slots(d.hf), [](const std::string* t) { return has_text(*t); });
     case MarksKind::Watermark: return d.from_file ? d.file.has_value() : has_text(d.watermark.text);
     case MarksKind::Background: return !d.from_file || d.file.has_value();
   }

@@ -118,11 +118,11 @@ TEST(ContentActions, BatesPlaceholderOnlyWhenNoTextHoldsOne) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     app.drafts.marks = MarksDraft{};
-    app.drafts.marks.hf.texts = c.before;
+    folvex_edit::set_texts(app.drafts.marks.hf, c.before);
     app.drafts.marks.focus = 2;
     app.drafts.marks.update = true;
     ASSERT_TRUE(app.execute("edit.bates")) << toast_text(app);
-    EXPECT_EQ(app.drafts.marks.hf.texts, c.after);
+    EXPECT_EQ(folvex_edit::texts_of(app.drafts.marks.hf), c.after);
     EXPECT_EQ(app.drafts.marks.focus, 5u);
     EXPECT_FALSE(app.drafts.marks.update);
     EXPECT_EQ(app.dialog, folvex_ui::Dialog::marks_of(folvex_ui::MarksKind::HeaderFooter));
@@ -131,10 +131,10 @@ TEST(ContentActions, BatesPlaceholderOnlyWhenNoTextHoldsOne) {
   // Twice in a row: the second finds the first one's placeholder, edited since, and keeps it.
   app.drafts.marks = MarksDraft{};
   ASSERT_TRUE(app.execute("edit.bates"));
-  app.drafts.marks.hf.texts[5] += " of the set";
+  (*folvex_edit::slots(app.drafts.marks.hf)[5]) += " of the set";
   app.drafts.marks.focus = 0;
   ASSERT_TRUE(app.execute("edit.bates"));
-  EXPECT_EQ(app.drafts.marks.hf.texts[5], bates + " of the set");
+  EXPECT_EQ((*folvex_edit::slots(app.drafts.marks.hf)[5]), bates + " of the set");
   EXPECT_EQ(app.drafts.marks.focus, 5u);
 
   ASSERT_TRUE(app.execute("edit.watermark"));

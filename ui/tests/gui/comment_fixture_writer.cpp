@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "fixture_session.h"
 #include "folvex/engine/session.h"
 #include "folvex/ui/comments/drawing.h"
 
@@ -38,16 +39,9 @@ std::uint64_t newest(const folvex_engine::Session& session, folvex_engine::DocId
 }  // namespace
 
 int main(int argc, char** argv) try {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s SOURCE.pdf OUT.pdf\n", argv[0]);
-    return 2;
-  }
-  std::ifstream in(argv[1], std::ios::binary);
-  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+  if (!fixture_session::usage_ok(argc, argv)) return 2;
   folvex_engine::Session session;
-  const auto opened = session.open("fixture.pdf", std::nullopt,
-                                   std::make_shared<const folvex_cos::bytes::Buffer>(bytes),
-                                   std::nullopt);
+  const auto opened = fixture_session::open_fixture(session, argv[1]);
   if (!opened) return 1;
   const auto id = *opened;
   folvex_ui::comments::CommentPrefs prefs;
@@ -78,12 +72,7 @@ int main(int argc, char** argv) try {
                           folvex_annot::Shape{s::Note{{400, 300}, folvex_annot::NoteIcon::Note}},
                           "Locked one", yellow);
   ok = ok && apply(session, id, ed::SetCommentLocked{1, locked, true});
-  const auto saved = session.save_bytes(id);
-  if (!ok || !saved) return 1;
-  std::ofstream(argv[2], std::ios::binary)
-      .write(reinterpret_cast<const char*>((*saved)->data()),
-             static_cast<std::streamsize>((*saved)->size()));
-  return 0;
+  return ok && fixture_session::save_fixture(session, id, argv[2]) ? 0 : 1;
 } catch (...) {
   std::fprintf(stderr, "the fixture could not be written\n");
   return 1;

@@ -3,10 +3,13 @@ its file dialogs answered by a zenity stand-in that waits on a FIFO: the waterma
 text of blanks, even pages, the engine's answer to OK), the update command refused on a file
 without marks, the background's source file (a PDF shows its page field, a second Browse is
 refused while the first dialog is open, a FIFO as the answer is not waited on, an answer after
-the dialog closed changes nothing) and the header and footer's tokens. Screenshots of the three
-kinds in both themes are kept (FOLVEX_SHOTS)."""
+the dialog closed changes nothing), the header and footer's tokens, and a copy of a corpus file
+carrying an engine-made watermark (written by FOLVEX_WATERMARK_FIXTURE), whose watermark
+commands are enabled until the watermark is removed. Screenshots of the three kinds and of the
+page before and after the removal in both themes are kept (FOLVEX_SHOTS)."""
 import os
 import shutil
+import subprocess
 import sys
 import tempfile
 import unittest
@@ -73,8 +76,14 @@ class PageMarks(unittest.TestCase):
         with open(self.fifo, "w") as f:
             f.write(text + "\n")
 
+    def enabled(self, *ids):
+        commands = {e["id"]: e for e in self.c.call("ui.commands")["commands"]}
+        return [commands[i]["enabled"] for i in ids]
+
     def test_1_the_watermark_waits_for_text_and_reaches_even_pages(self):
         c = self.c
+        self.assertEqual(self.enabled("edit.watermark.update", "edit.watermark.remove"),
+                         [False, False])
         with self.assertRaises(RpcError) as refused:
             c.call("ui.command", {"id": "edit.watermark.update"})
         self.assertEqual(str(refused.exception.message),
@@ -95,9 +104,8 @@ class PageMarks(unittest.TestCase):
         wait_for_widget(c, "Applies to 5 pages", "Label")
         theme_shots(c, SHOTS, "marks-watermark")
         c.click_widget("OK", "Button")
-        wait_until(lambda: self.notice() ==
-                   "Add watermark failed: Add watermark isn't available in this version", 30,
-                   "the engine's answer")
+        wait_until(lambda: self.enabled("edit.watermark.update") == [True], 30,
+                   "the watermark's commands enabled")
         # The settings stay for the next opening.
         self.open_marks("edit.watermark")
         self.assertEqual(wait_for_one(c, "Text", "TextInput")["value"], "DRAFT")
@@ -160,6 +168,27 @@ class PageMarks(unittest.TestCase):
         self.assertTrue(self.ok_enabled())
         theme_shots(c, SHOTS, "marks-header-footer")
         self.close_marks()
+
+    def test_4_an_engine_made_watermark_is_removed_and_undone(self):
+        c = self.c
+        source = os.path.join(os.environ["FOLVEX_CORPUS"], "qpdf", "minimal-1.pdf")
+        marked = os.path.join(self.folder, "marked.pdf")
+        subprocess.run([os.environ["FOLVEX_WATERMARK_FIXTURE"], source, marked], check=True)
+        c.call("ui.open", {"path": marked})
+        def marked_on_screen():
+            state = c.call("ui.state")
+            names = [d["name"] for d in state["documents"] if d["active"]]
+            return names == ["marked.pdf"] and (state["active"] or {}).get("pages_on_screen")
+        wait_until(marked_on_screen, 60, "the marked copy on the screen")
+        both = ("edit.watermark.update", "edit.watermark.remove")
+        self.assertEqual(self.enabled(*both), [True, True])
+        theme_shots(c, SHOTS, "marks-watermark-before-removal")
+        c.call("ui.command", {"id": "edit.watermark.remove"})
+        wait_until(lambda: self.enabled(*both) == [False, False], 30, "the commands disabled")
+        theme_shots(c, SHOTS, "marks-watermark-removed")
+        c.call("ui.command", {"id": "edit.undo"})
+        wait_until(lambda: self.notice() == "Undid Remove watermark", 30, "the undo's toast")
+        wait_until(lambda: self.enabled(*both) == [True, True], 30, "the commands back")
 
 
 if __name__ == "__main__":

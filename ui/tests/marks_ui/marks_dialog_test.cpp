@@ -84,8 +84,11 @@ TEST(MarksDialog, AWatermarkOfBlanksWaitsAndEvenPagesReachFive) {
   ui.click("Even pages only", w::Role::MenuItem);
   ui.click("OK");
   EXPECT_FALSE(ui.h.app.dialog);
-  // The engine has no watermark yet: its refusal, and the settings kept for the next opening.
-  EXPECT_EQ(toast_text(ui.h.app), "Add watermark failed: Add watermark isn't available in this version");
+  // The engine added it (the document's record lists a watermark now), and the settings are
+  // kept for the next opening.
+  EXPECT_EQ(toast_text(ui.h.app), "(no toast)");
+  EXPECT_EQ(ui.h.app.session.find(ui.h.app.views.at(0).doc)->marks,
+            std::vector<folvex_edit::MarkKind>{folvex_edit::MarkKind::Watermark});
   EXPECT_EQ(ui.draft().watermark.text, "DRAFT");
   ui.draft().update = true;
   ui.open(MarksKind::Watermark);
@@ -100,7 +103,7 @@ TEST(MarksDialog, TheHeaderAndFooterTakeTokensIntoTheFocusedBox) {
   EXPECT_TRUE(ui.shown("Add Header and Footer"));
   EXPECT_FALSE(ui.ok_enabled());
   ui.click("Insert Page Number");
-  EXPECT_EQ(ui.draft().hf.texts[1], "<<1>>");
+  EXPECT_EQ((*folvex_edit::slots(ui.draft().hf)[1]), "<<1>>");
   EXPECT_TRUE(ui.ok_enabled());
   // Focusing the left footer sends the date there, after its text.
   ui.set("Left Footer Text", "Printed ");
@@ -112,14 +115,15 @@ TEST(MarksDialog, TheHeaderAndFooterTakeTokensIntoTheFocusedBox) {
   ui.click("Date format");
   ui.click("yyyy-mm-dd", w::Role::MenuItem);
   ui.click("Insert Date");
-  EXPECT_EQ(ui.draft().hf.texts[3], "Printed <<yyyy-mm-dd>>");
+  EXPECT_EQ((*folvex_edit::slots(ui.draft().hf)[3]), "Printed <<yyyy-mm-dd>>");
   EXPECT_EQ(ui.find("Date format", w::Role::Button)->text, "yyyy-mm-dd");
   // Margins are typed in inches and kept in points.
   ui.set("Top", "0.5");
-  EXPECT_DOUBLE_EQ(ui.draft().hf.margins[0], 36);
+  EXPECT_DOUBLE_EQ(ui.draft().hf.margin_top, 36);
   ui.click("OK");
-  EXPECT_EQ(toast_text(ui.h.app),
-            "Add header & footer failed: Add header & footer isn't available in this version");
+  EXPECT_EQ(toast_text(ui.h.app), "(no toast)");
+  EXPECT_EQ(ui.h.app.session.find(ui.h.app.views.at(0).doc)->marks,
+            std::vector<folvex_edit::MarkKind>{folvex_edit::MarkKind::HeaderFooter});
 }
 
 TEST(MarksDialog, TheBackgroundFileRowsFollowTheChoice) {

@@ -48,15 +48,15 @@ TEST(PageRange, ChoosesPagesByRangeAndParityOfTheirNumbers) {
 TEST(MarksTokens, InsertingAppendsToTheFocusedBox) {
   mu::MarksDraft d;
   mu::insert_page_number(d);
-  EXPECT_EQ(d.hf.texts[1], "<<1>>") << "the centre header has the focus at first";
+  EXPECT_EQ((*folvex_edit::slots(d.hf)[1]), "<<1>>") << "the centre header has the focus at first";
   d.focus = 3;
-  d.hf.texts[3] = "Printed ";
+  (*folvex_edit::slots(d.hf)[3]) = "Printed ";
   d.date_format = 3;
   mu::insert_date(d);
-  EXPECT_EQ(d.hf.texts[3], "Printed <<yyyy-mm-dd>>");
+  EXPECT_EQ((*folvex_edit::slots(d.hf)[3]), "Printed <<yyyy-mm-dd>>");
   d.page_format = 4;
   mu::insert_page_number(d);
-  EXPECT_EQ(d.hf.texts[3], "Printed <<yyyy-mm-dd>><<Page 1 of n>>");
+  EXPECT_EQ((*folvex_edit::slots(d.hf)[3]), "Printed <<yyyy-mm-dd>><<Page 1 of n>>");
 
 }
 
@@ -83,8 +83,8 @@ TEST(MarksTokens, ThePreviewNeverShowsAngleBrackets) {
 
 TEST(MarksDraft, StartsWithTheGivenSettings) {
   const mu::MarksDraft d;
-  EXPECT_EQ(d.hf.font_size, 8);
-  EXPECT_EQ(d.hf.margins, (std::array<double, 4>{36, 36, 72, 72}));
+  EXPECT_EQ(d.hf.size, 8);
+  EXPECT_EQ((std::array<double, 4>{d.hf.margin_top, d.hf.margin_bottom, d.hf.margin_left, d.hf.margin_right}), (std::array<double, 4>{36, 36, 72, 72}));
   EXPECT_EQ(d.watermark.size, 0);
   EXPECT_EQ(d.watermark.rotation, 45);
   EXPECT_EQ(d.watermark.opacity, 0.5);
@@ -125,7 +125,7 @@ TEST(MarksDraft, OkNeedsSomethingToApplyForItsKind) {
     d.from_file = c.from_file;
     if (c.file) d.file = mu::SourceFile{"a.pdf", pdf};
     d.watermark.text = c.text;
-    d.hf.texts[0] = c.text;
+    (*folvex_edit::slots(d.hf)[0]) = c.text;
     EXPECT_EQ(mu::something_to_apply(d, c.kind), c.want);
   }
 }
@@ -169,7 +169,7 @@ TEST(MarksDraft, OkMakesOneEditOfTheKindOverTheRange) {
     EXPECT_EQ(b.source->page, 0u);
     EXPECT_EQ(b.source->bytes, bytes) << "the bytes are shared, not copied";
   }
-  d.hf.texts[4] = "Page <<1 of n>>";
+  (*folvex_edit::slots(d.hf)[4]) = "Page <<1 of n>>";
   d.range = {3, 4, PageParity::All, false};
   {
     SCOPED_TRACE("header and footer");
@@ -177,7 +177,7 @@ TEST(MarksDraft, OkMakesOneEditOfTheKindOverTheRange) {
     EXPECT_EQ(edit.label(), "Add header & footer");
     const auto& h = std::get<ed::HeaderFooter>(edit.value);
     EXPECT_EQ(h.pages, (folvex_engine::PageList{2, 3}));
-    EXPECT_EQ(h.header_footer.texts[4], "Page <<1 of n>>");
+    EXPECT_EQ(h.header_footer.footer_center, "Page <<1 of n>>");
   }
 }
 

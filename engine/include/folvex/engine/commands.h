@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "folvex/engine/mark_kind.h"
+#include "folvex/edit/mark_kind.h"
 
 namespace folvex_crypt {
 struct SecurityHandler;

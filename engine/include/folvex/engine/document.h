@@ -16,7 +16,7 @@
 #include "folvex/cos/bytes.h"
 #include "folvex/cos/document.h"
 #include "folvex/engine/edit_context.h"
-#include "folvex/engine/mark_kind.h"
+#include "folvex/edit/mark_kind.h"
 #include "folvex/engine/neighbours.h"
 #include "folvex/engine/scope.h"
 #include "folvex/measure/snap.h"

@@ -3,7 +3,7 @@
 // redaction and scripting libraries that edits carry as parameters (the content-editing
 // library's paragraph style comes from folvex/edit/paragraphs.h). Only what the engine itself
 // reads or passes on is here, as plain values; each of those libraries takes its types over when
-// it is built, as mark_kind.h is for page marks, folvex/forms/field.h for field values,
+// it is built, as folvex/edit/mark_kind.h did for page marks, folvex/forms/field.h for field values,
 // folvex/forms/author.h for new fields and field properties, folvex/forms/scripting.h for script changes of fields and folvex/annot/types.h and request.h
 // for the edit stamp, line endings, note icons, stamp kinds and comment requests. No operation of those libraries is declared here.
 #include <array>
@@ -17,6 +17,8 @@
 #include "folvex/annot/request.h"
 #include "folvex/annot/types.h"
 #include "folvex/cos/object.h"
+#include "folvex/edit/added.h"
+#include "folvex/edit/marks.h"
 #include "folvex/edit/paragraphs.h"
 #include "folvex/forms/author.h"
 #include "folvex/forms/field.h"
@@ -88,30 +90,6 @@ struct ObjectTarget {
 };
 } // namespace objects
 
-namespace added {
-// A re-editable text box: its text, rectangle, font size, colour, font and alignment.
-struct Content {
-  std::string text;
-  std::array<double, 4> rect{};
-  double font_size = 12;
-  std::array<double, 3> color{};
-  std::uint8_t font = 0;
-  std::uint8_t alignment = 0;
-  bool operator==(const Content &) const = default;
-};
-} // namespace added
-
-// A header and footer: left, centre and right texts of the header, then of the footer, in
-// Helvetica of one size and colour, placed by the margins.
-struct HeaderFooter {
-  std::array<std::string, 6> texts;
-  double font_size = 8;
-  std::array<double, 3> colour{0, 0, 0};
-  std::array<double, 4> margins{36, 36, 72, 72}; // top, bottom, left, right, in points
-  std::uint32_t start = 1;                       // the number printed for the range's first page
-  bool underline = false;
-  bool operator==(const HeaderFooter &) const = default;
-};
 
 // A mark's source already embedded in the document: the object, its size and whether it is a
 // picture (else a page of a PDF).

@@ -17,7 +17,8 @@
 #include "folvex/annot/links.h"
 #include "folvex/cos/bytes.h"
 #include "folvex/cos/document.h"
-#include "folvex/engine/mark_kind.h"
+#include "folvex/edit/added.h"
+#include "folvex/edit/mark_kind.h"
 #include "folvex/render/inspect/inspect.h"
 
 namespace folvex_forms {
@@ -55,10 +56,7 @@ struct FieldList {
 };
 
 // One re-editable text box or picture that the user added.
-struct AddedItem {
-  std::uint64_t page = 0;
-  bool operator==(const AddedItem &) const = default;
-};
+using AddedItem = folvex_edit::added::Added;
 
 // One link annotation, as the annotation library lists it.
 using LinkItem = folvex_annot::links::LinkItem;
