@@ -35,31 +35,6 @@ std::expected<void, SignError> sign_pdf_lift(std::expected<void, folvex_cos::Cos
   return {};
 }
 
-std::expected<void, SignError> sign_permissions(const Document &doc, const SignOptions &o) {
-  if (doc.security_changed)
-    return std::unexpected(
-        sign_fail("save the document's new security settings before signing it"));
-  if (!doc.security || !doc.security->restricted)
-    return {};
-  const auto p = static_cast<std::uint32_t>(doc.security->encrypt_dict.p);
-  const auto forbids = [](std::string_view what) {
-    return sign_fail(fmt::format("the document's security settings don't allow {}; open it with "
-                                 "the permissions password, or sign an existing signature field",
-                                 what));
-  };
-  if (o.field) {
-    if ((p & (perm_annotate | perm_fill)) == 0)
-      return std::unexpected(
-          sign_fail("the document's security settings don't allow filling in form fields or "
-                    "signing; open it with the permissions password to sign it"));
-  } else if ((p & perm_modify) == 0 || (p & perm_annotate) == 0) {
-    return std::unexpected(forbids("adding new signature fields"));
-  }
-  if (o.certify && (p & perm_modify) == 0)
-    return std::unexpected(forbids("certifying it"));
-  return {};
-}
-
 bool sign_present(const std::optional<std::string> &value) {
   return value && value->find_first_not_of(" \t\r\n\f\v") != std::string::npos;
 }
@@ -246,10 +221,35 @@ void sign_hex_into(Bytes &file, std::size_t at, ByteView cms) {
 
 } // namespace
 
+std::expected<void, SignError> permits_signing(std::uint32_t p, const SignOptions &o) {
+  const auto forbids = [](std::string_view what) {
+    return sign_fail(fmt::format("the document's security settings don't allow {}; open it with "
+                                 "the permissions password, or sign an existing signature field",
+                                 what));
+  };
+  if (o.field) {
+    if ((p & (perm_annotate | perm_fill)) == 0)
+      return std::unexpected(
+          sign_fail("the document's security settings don't allow filling in form fields or "
+                    "signing; open it with the permissions password to sign it"));
+  } else if ((p & perm_modify) == 0 || (p & perm_annotate) == 0) {
+    return std::unexpected(forbids("adding new signature fields"));
+  }
+  if (o.certify && (p & perm_modify) == 0)
+    return std::unexpected(forbids("certifying it"));
+  return {};
+}
+
 std::expected<Bytes, SignError> sign_inner(const Document &document, const pkcs12::DigitalId &id,
                                            const SignOptions &options,
                                            timestamp::Transport *transport) {
-  SIGN_TRY(allowed, sign_permissions(document, options));
+  if (document.security_changed)
+    return std::unexpected(
+        sign_fail("save the document's new security settings before signing it"));
+  if (document.security && document.security->restricted) {
+    SIGN_TRY(allowed, permits_signing(static_cast<std::uint32_t>(document.security->encrypt_dict.p),
+                                      options));
+  }
   Document doc = document.clone();
   const auto root = doc.trailer.reference("Root");
   if (!root)

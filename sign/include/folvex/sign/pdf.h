@@ -87,9 +87,59 @@ std::expected<Placeholders, SignError> locate(std::span<const std::uint8_t> byte
 std::optional<std::string> byte_range_text(std::size_t contents_start, std::size_t contents_end,
                                            std::size_t length);
 
+// The permission rules of signing an encrypted document whose bits P (ISO 32000 numbering) are
+// in force: an existing field needs annotating or form filling, a new field changing and
+// annotating, a certification changing.
+std::expected<void, SignError> permits_signing(std::uint32_t p, const SignOptions &options);
+
 // The whole signed file; the document is not changed.
 std::expected<Bytes, SignError> sign_inner(const folvex_cos::document::Document &doc,
                                            const pkcs12::DigitalId &id, const SignOptions &options,
                                            timestamp::Transport *transport);
+
+} // namespace folvex_sign::pdf
+
+namespace folvex_sign::pdf {
+
+// What changed after a signature, and whether the signature tolerates it.
+struct Modification {
+  enum class Kind { NoChange, Permitted, NotPermitted };
+  Kind kind = Kind::NoChange;
+  std::vector<std::string> changes; // categories, first met first; only the refused ones when
+                                    // NotPermitted
+  bool operator==(const Modification &) const = default;
+};
+
+// The part an object plays in the document security store.
+enum class DssRole { Dss, List, Item, Vri, VriEntry };
+
+constexpr std::size_t max_dss_items = 100000;  // store items walked; more is a cycle or hostile
+constexpr std::size_t max_grown_items = 10000; // items compared one by one in only_grew
+
+// The changes from the signed revision (none: it could not be read) to the current document,
+// judged for a certification of the level when certified. Never fails.
+Modification classify_changes(const folvex_cos::document::Document &current,
+                              std::optional<folvex_cos::document::Document> signed_revision,
+                              bool certified, std::int64_t level);
+// "signature" or "form fill" for a change of the interactive form.
+std::string acroform_kind(const folvex_cos::document::Document &current,
+                          const folvex_cos::document::Document &signed_revision,
+                          const folvex_cos::object::Dict &current_form,
+                          const std::optional<folvex_cos::object::Dict> &signed_form);
+// "signature", "form fill" or "comments" for annotations added.
+std::string added_annots(const folvex_cos::document::Document &doc,
+                         const std::vector<folvex_cos::object::ObjRef> &references);
+// Whether the new object keeps everything of the old one.
+bool only_grew(const folvex_cos::document::Document &current,
+               const folvex_cos::document::Document &signed_revision,
+               const folvex_cos::object::Object &old_object,
+               const folvex_cos::object::Object &new_object, int depth);
+std::vector<std::pair<folvex_cos::object::ObjRef, DssRole>>
+dss_walk(const folvex_cos::document::Document &doc);
+// The references an array holds (after resolving), other items skipped.
+std::vector<folvex_cos::object::ObjRef> refs(const folvex_cos::document::Document &doc,
+                                             const folvex_cos::object::Object *object);
+// A copy of the catalog's form dictionary.
+std::optional<folvex_cos::object::Dict> acroform(const folvex_cos::document::Document &doc);
 
 } // namespace folvex_sign::pdf
