@@ -65,6 +65,13 @@ public:
                                   "Folvex Test CA", "-t", "CT,C,C", "-i", path("ca.pem")},
                                  true);
     EXPECT_EQ(trusted.exit_code, 0) << trusted.output;
+    // The same store holds a signing key for pdfsig -add-signature, nickname "Robin" (pdfsig
+    // signs with RSA keys only).
+    openssl({"pkcs12", "-export", "-inkey", path("rsa4096.key"), "-in", path("rsa4096.pem"),
+             "-out", path("rsa4096.p12"), "-passout", "pass:pw", "-name", "Robin"});
+    const auto imported = folvex_testing::run_tool(
+        {"pk12util", "-i", path("rsa4096.p12"), "-d", nss(), "-W", "pw", "-K", ""}, true);
+    EXPECT_EQ(imported.exit_code, 0) << imported.output;
   }
 
   std::string path(std::string_view name) const { return (dir_ / name).string(); }
