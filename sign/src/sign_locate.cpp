@@ -1,6 +1,7 @@
 // Finding the two placeholders of a signature again in the bytes the writer produced.
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include <fmt/format.h>
 
@@ -17,9 +18,13 @@ std::expected<Placeholders, SignError> locate(std::span<const std::uint8_t> byte
                                               std::size_t size) {
   const std::string_view pattern = byte_range_placeholder;
   const std::string_view all(reinterpret_cast<const char *>(bytes.data()), bytes.size());
-  const std::size_t first = all.find(pattern);
-  if (first == std::string_view::npos || all.find(pattern, first + 1) != std::string_view::npos)
+  // Skipping by the pattern's length: a file is mostly digits, where a search by first byte
+  // stops at almost every position.
+  const std::boyer_moore_horspool_searcher searcher(pattern.begin(), pattern.end());
+  const auto hit = std::search(all.begin(), all.end(), searcher);
+  if (hit == all.end() || std::search(hit + 1, all.end(), searcher) != all.end())
     return std::unexpected(locate_fail("ByteRange placeholder not found"));
+  const auto first = static_cast<std::size_t>(hit - all.begin());
   // The nearest "obj" that ends at or before the placeholder opens the signature object.
   const std::size_t open = first >= 3 ? all.rfind("obj", first - 3) : std::string_view::npos;
   if (open == std::string_view::npos)
