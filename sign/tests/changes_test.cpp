@@ -92,6 +92,9 @@ void add_dss(Document &doc) {
 
 void change_content(Document &doc) { doc.set(4, 0, flate_stream("0 0 m 300 300 l S")); }
 
+// The content stream stored again as it was.
+void rewrite_unchanged(Document &doc) { doc.set(4, 0, *doc.get(4)); }
+
 void append_page(Document &doc) {
   Dict page;
   page.set("Type", Object::name("Page"));
@@ -146,6 +149,7 @@ TEST(Changes, UpdatesJudgedByCertificationLevel) {
   const Expect ok_comments{Kind::Permitted, {"comments"}};
   const Expect no_comments{Kind::NotPermitted, {"comments"}};
   const Expect signature{Kind::Permitted, {"signature", "metadata"}};
+  const Expect nothing{Kind::Permitted, {}};
   const Expect pdfsig_ok{Kind::Permitted, {"signature", "form fill"}};
   const Expect pdfsig_refused{Kind::NotPermitted, {"form fill"}};
   const Expect store{Kind::Permitted, {"metadata", "document security store"}};
@@ -172,6 +176,8 @@ TEST(Changes, UpdatesJudgedByCertificationLevel) {
       {"changed content stream", by_writer(change_content), content, content, content, content},
       {"appended page", by_writer(append_page), page_only, page_and_comment, page_and_comment,
        page_only},
+      {"unchanged object rewritten", by_writer(rewrite_unchanged), nothing, nothing, nothing,
+       nothing},
       {"freed content stream", by_writer(free_content), content, content, content, content},
   };
   for (const int level : {0, 1, 2, 3}) {
