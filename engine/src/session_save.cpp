@@ -7,12 +7,13 @@
 #include <filesystem>
 #include <fmt/format.h>
 
+#include "empty_owner_view.h"
 #include "folvex/cos/utf8.h"
 #include "folvex/cos/writer.h"
+#include "folvex/crypt/handler.h"
 #include "folvex/engine/save_parts.h"
 #include "folvex/engine/session.h"
 #include "folvex/organize/page_tree.h"
-#include "empty_owner_view.h"
 #include "page_appearances.h"
 
 namespace folvex_engine {
@@ -195,6 +196,35 @@ std::expected<SaveParts, EditError> save_parts(Session &session, DocId id) {
   return SaveParts{share(std::move(*whole)), nullptr};
 }
 
+std::expected<SharedBuffer, EditError> Session::sign(DocId id,
+                                                     const folvex_sign::pkcs12::DigitalId &identity,
+                                                     folvex_sign::pdf::SignOptions options) {
+  const Document *record = find_settled(id);
+  if (!record)
+    return std::unexpected(EditError::no_such_document());
+  if (!record->editor)
+    return std::unexpected(EditError::not_editable(record->read_only_reason.value_or("")));
+  const CosDocument &doc = record->editor->doc;
+  // The engine's own guards first, as for every other change: the permission record, and no
+  // whole rewrite of a signed file (a rebuilt index cannot take an update).
+  if (const auto &handler = doc.security; handler && handler->restricted) {
+    if (auto allowed = folvex_sign::pdf::permits_signing(
+            static_cast<std::uint32_t>(handler->encrypt_dict.p), options);
+        !allowed)
+      return std::unexpected(EditError::of(EditError::Kind::Signature, allowed.error().message()));
+  }
+  if (is_signed_record(*record) &&
+      (doc.security_changed || doc.full_rewrite || !doc.sections || doc.sections->empty()))
+    return std::unexpected(EditError::of(EditError::Kind::SignedRewrite));
+  if (options.date.empty())
+    options.date = signing_date();
+  auto signed_bytes = folvex_sign::pdf::sign_inner(doc, identity, options, nullptr);
+  if (!signed_bytes)
+    return std::unexpected(
+        EditError::of(EditError::Kind::Signature, signed_bytes.error().message()));
+  return share(std::move(*signed_bytes));
+}
+
 bool Session::save_rewrites_whole_file(DocId id) const {
   const Document *record = find(id);
   return record && record->editor && writes_whole_file(record->editor->doc);
@@ -230,10 +260,11 @@ std::expected<void, EditError> mark_saved(Session &session, DocId id, const Save
                                           SharedBuffer saved, std::optional<std::string> new_path) {
   // Joined from the document's own file and its update: only the update is read and checked.
   const Document *record = session.find_settled(id);
-  const bool own_file = record && record->editor && parts.update && saved &&
-                        parts.head == record->editor->doc.bytes && saved->size() == parts.size() &&
-                        std::equal(parts.update->begin(), parts.update->end(),
-                                   saved->end() - static_cast<std::ptrdiff_t>(parts.update->size()));
+  const bool own_file =
+      record && record->editor && parts.update && saved &&
+      parts.head == record->editor->doc.bytes && saved->size() == parts.size() &&
+      std::equal(parts.update->begin(), parts.update->end(),
+                 saved->end() - static_cast<std::ptrdiff_t>(parts.update->size()));
   return take_saved(session, id, std::move(saved), own_file ? Prefix::Known : Prefix::Compare,
                     std::move(new_path));
 }

@@ -25,6 +25,7 @@
 #include "folvex/engine/new_documents.h"
 #include "folvex/engine/scope.h"
 #include "folvex/render/inspect/inspect.h"
+#include "folvex/sign/pdf.h"
 
 namespace folvex_engine {
 
@@ -152,6 +153,11 @@ struct Session {
   bool save_rewrites_whole_file(DocId id) const;
   // A rewrite of the whole file; refused for signed documents.
   std::expected<folvex_cos::bytes::SharedBuffer, EditError> save_full_bytes(DocId id);
+  // The document signed by incremental update (an empty signing date is filled with now); the
+  // record is not changed: the caller saves the bytes and calls mark_saved.
+  std::expected<folvex_cos::bytes::SharedBuffer, EditError>
+  sign(DocId id, const folvex_sign::pkcs12::DigitalId &identity,
+       folvex_sign::pdf::SignOptions options);
   // The whole-file bytes of a new document.
   static std::expected<folvex_cos::bytes::SharedBuffer, EditError>
   write_new(const folvex_cos::document::Document &doc);
