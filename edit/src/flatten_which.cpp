@@ -12,6 +12,7 @@
 #include "folvex/annot/lists.h"
 #include "folvex/edit/flatten.h"
 #include "folvex/edit/page_content.h"
+#include "folvex/edit/placement.h"
 
 namespace folvex_edit::flatten {
 
@@ -118,8 +119,8 @@ bool flatten_draw(const folvex_cos::document::Document& document, const Dict& an
   const std::string name = flatten_next_name(state, existing);
   state.taken.insert(name);
   state.names.emplace_back(name, *stream_ref);
-  state.drawing += fmt::format("q {} 0 0 {} {} {} cm /{} Do Q\n", flat_number(sx),
-                               flat_number(sy), flat_number(tx), flat_number(ty), name);
+  state.drawing +=
+      fmt::format("q {} 0 0 {} {} {} cm /{} Do Q\n", n(sx), n(sy), n(tx), n(ty), name);
   return true;
 }
 
@@ -285,7 +286,9 @@ std::expected<std::uint64_t, EditError> flatten_which(folvex_cos::document::Docu
     if (!state.names.empty()) {
       if (auto done = flatten_resources(document, page, state); !done)
         return std::unexpected(done.error());
-      if (auto done = place_flattened(document, page.id, std::move(state.drawing)); !done)
+      if (auto done = place_tagged(document, page.id, "Flattened", std::move(state.drawing),
+                                   /*prepend=*/false);
+          !done)
         return std::unexpected(done.error());
     }
     if (auto done = flatten_write_annots(document, page.id, std::move(remaining)); !done)

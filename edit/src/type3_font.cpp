@@ -1,5 +1,6 @@
 // Type3 fonts drawn with the Japanese fallback face, for text no other font can show.
 #include <cmath>
+#include <set>
 
 #include <fmt/format.h>
 

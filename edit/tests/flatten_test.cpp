@@ -5,6 +5,7 @@
 
 #include "edit_pages.h"
 #include "folvex/edit/flatten.h"
+#include "folvex/edit/placement.h"
 
 namespace {
 
@@ -172,7 +173,7 @@ TEST(PruneFields, ExaminesKidsSharedBetweenParentsOnce) {
   EXPECT_TRUE(fl::prune_fields::keep(doc, {160, 0}, {{160, 0}}, 65, answers));
 }
 
-TEST(FlatNumber, WritesThreeDecimalsAtMost) {
+TEST(FlattenedNumbers, WriteThreeDecimalsAtMost) {
   struct Case {
     double value;
     const char* want;
@@ -182,7 +183,7 @@ TEST(FlatNumber, WritesThreeDecimalsAtMost) {
                         Case{0.1875, "0.188"}, Case{1234567.891, "1234567.891"},
                         Case{0.1 + 0.2, "0.3"}}) {
     SCOPED_TRACE(c.want);
-    EXPECT_EQ(fl::flat_number(c.value), c.want);
+    EXPECT_EQ(folvex_edit::n(c.value), c.want);
   }
 }
 

@@ -7,6 +7,7 @@ the dialog closed changes nothing), the header and footer's tokens, and a copy o
 carrying an engine-made watermark (written by FOLVEX_WATERMARK_FIXTURE), whose watermark
 commands are enabled until the watermark is removed. Screenshots of the three kinds and of the
 page before and after the removal in both themes are kept (FOLVEX_SHOTS)."""
+import datetime
 import os
 import shutil
 import subprocess
@@ -19,7 +20,7 @@ from folvex_control import (ProgramDisplay, RpcError, choose, class_session,  # 
                             frames_drawn, retype, theme_shots, wait_for_one, wait_for_widget,
                             wait_until, write_pdf)
 
-DISPLAY = ProgramDisplay()
+DISPLAY = ProgramDisplay(tools=("pdftotext",))
 setUpModule, tearDownModule = DISPLAY.set_up, DISPLAY.tear_down
 SHOTS = os.environ.get("FOLVEX_SHOTS", "")
 
@@ -76,6 +77,23 @@ class PageMarks(unittest.TestCase):
         with open(self.fifo, "w") as f:
             f.write(text + "\n")
 
+    def saved_text(self, page):
+        """The page's text in the file as saved in place, read by pdftotext in content order."""
+        c = self.c
+        c.call("ui.command", {"id": "file.save"})
+        wait_until(lambda: not [d for d in c.call("ui.state")["documents"] if d["dirty"]], 30,
+                   "the save")
+        return subprocess.run(["pdftotext", "-raw", "-f", str(page), "-l", str(page), self.path, "-"],
+                              capture_output=True, text=True, check=True).stdout
+
+    def steps_back_and_forth(self, label):
+        """The last edit is one undo step of that label, done again afterwards."""
+        c = self.c
+        c.call("ui.command", {"id": "edit.undo"})
+        wait_until(lambda: self.notice() == f"Undid {label}", 30, "the undo")
+        c.call("ui.command", {"id": "edit.redo"})
+        wait_until(lambda: self.notice() == f"Redid {label}", 30, "the redo")
+
     def enabled(self, *ids):
         commands = {e["id"]: e for e in self.c.call("ui.commands")["commands"]}
         return [commands[i]["enabled"] for i in ids]
@@ -106,6 +124,11 @@ class PageMarks(unittest.TestCase):
         c.click_widget("OK", "Button")
         wait_until(lambda: self.enabled("edit.watermark.update") == [True], 30,
                    "the watermark's commands enabled")
+        self.steps_back_and_forth("Add watermark")
+        # Saved: the even pages carry the text, the odd ones do not (pdftotext reads the turned
+        # letters one by one, in their order).
+        self.assertIn("DRAFT", "".join(self.saved_text(2).split()))
+        self.assertNotIn("DRAFT", "".join(self.saved_text(3).split()))
         # The settings stay for the next opening.
         self.open_marks("edit.watermark")
         self.assertEqual(wait_for_one(c, "Text", "TextInput")["value"], "DRAFT")
@@ -167,7 +190,20 @@ class PageMarks(unittest.TestCase):
                    "<<yyyy-mm-dd>>", 30, "the date token")
         self.assertTrue(self.ok_enabled())
         theme_shots(c, SHOTS, "marks-header-footer")
-        self.close_marks()
+        retype(c, "Center Header Text", "Page <<1 of n>>")
+        # The watermark's choice of even pages stays in the dialog: every page this time.
+        choose(c, "Subset", "All pages in range")
+        frames_drawn(c, 2)
+        c.click_widget("OK", "Button")
+        wait_until(lambda: self.enabled("edit.header_footer.update") == [True], 30,
+                   "the header's commands enabled")
+        # Today by the program's clock, read around the save: a save across midnight has either.
+        before = datetime.date.today().isoformat()
+        first, last = self.saved_text(1), self.saved_text(10)
+        today = {before, datetime.date.today().isoformat()}
+        self.assertIn("Page 1 of 10", first)
+        self.assertIn("Page 10 of 10", last)
+        self.assertTrue(any(day in first for day in today), (first, today))
 
     def test_4_an_engine_made_watermark_is_removed_and_undone(self):
         c = self.c

@@ -44,15 +44,6 @@ std::optional<folvex_cos::object::ObjRef> appearance(
 std::optional<std::vector<double>> nums(const folvex_cos::document::Document& document,
                                         const folvex_cos::object::Object* value);
 
-// Draws content over the page in a stream of its own tagged "Flattened", the page's own content
-// wrapped in a q/Q pair first so that a state it leaves behind cannot leak into the drawing.
-std::expected<void, EditError> place_flattened(folvex_cos::document::Document& document,
-                                               folvex_cos::object::ObjRef page,
-                                               std::string content);
-
-// Numbers written into flattened content: three decimals at most, trailing zeros removed.
-std::string flat_number(double value);
-
 namespace prune_fields {
 // Answers already given for field references, so that kids shared between parents are examined
 // once.
