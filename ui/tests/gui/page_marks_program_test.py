@@ -5,7 +5,9 @@ without marks, the background's source file (a PDF shows its page field, a secon
 refused while the first dialog is open, a FIFO as the answer is not waited on, an answer after
 the dialog closed changes nothing), the header and footer's tokens, and a copy of a corpus file
 carrying an engine-made watermark (written by FOLVEX_WATERMARK_FIXTURE), whose watermark
-commands are enabled until the watermark is removed. Screenshots of the three kinds and of the
+commands are enabled until the watermark is removed. What the marks wrote is read from the file
+saved in place: pdftotext finds the watermark on the even pages only, the header's page numbers
+and today's date and the Bates numbers; mutool draws the background's colour. Screenshots of the three kinds and of the
 page before and after the removal in both themes are kept (FOLVEX_SHOTS)."""
 import datetime
 import os
@@ -20,7 +22,7 @@ from folvex_control import (ProgramDisplay, RpcError, choose, class_session,  # 
                             frames_drawn, retype, theme_shots, wait_for_one, wait_for_widget,
                             wait_until, write_pdf)
 
-DISPLAY = ProgramDisplay(tools=("pdftotext",))
+DISPLAY = ProgramDisplay(tools=("pdftotext", "mutool"))
 setUpModule, tearDownModule = DISPLAY.set_up, DISPLAY.tear_down
 SHOTS = os.environ.get("FOLVEX_SHOTS", "")
 
@@ -85,6 +87,17 @@ class PageMarks(unittest.TestCase):
                    "the save")
         return subprocess.run(["pdftotext", "-raw", "-f", str(page), "-l", str(page), self.path, "-"],
                               capture_output=True, text=True, check=True).stdout
+
+    @staticmethod
+    def page_pixels(path):
+        """The first page's pixels at 18 dpi as mutool draws them (plain PPM bytes)."""
+        out = subprocess.run(["mutool", "draw", "-q", "-r", "18", "-F", "ppm", "-o", "-", path,
+                              "1"], capture_output=True, check=True).stdout
+        # The header's three fields ("P6", size, maximum) end at the third newline.
+        start = 0
+        for _ in range(3):
+            start = out.index(b"\n", start) + 1
+        return out[start:]
 
     def steps_back_and_forth(self, label):
         """The last edit is one undo step of that label, done again afterwards."""
@@ -204,6 +217,17 @@ class PageMarks(unittest.TestCase):
         self.assertIn("Page 1 of 10", first)
         self.assertIn("Page 10 of 10", last)
         self.assertTrue(any(day in first for day in today), (first, today))
+        # "edit.bates" opens the section with a Bates number in the right footer.
+        c.call("ui.command", {"id": "edit.bates"})
+        wait_until(lambda: c.call("ui.state")["dialog"] == "Marks", 30, "the marks dialog")
+        wait_until(lambda: wait_for_one(c, "Right Footer Text", "TextInput")["value"] ==
+                   "<<Bates Number#6#1##>>", 30, "the Bates token")
+        c.click_widget("OK", "Button")
+        wait_until(lambda: self.c.call("ui.state")["dialog"] is None, 30, "the dialog closed")
+        wait_until(lambda: [d for d in c.call("ui.state")["documents"] if d["dirty"]], 30,
+                   "the Bates numbers added")
+        self.assertIn("000001", self.saved_text(1))
+        self.assertIn("000010", self.saved_text(10))
 
     def test_4_an_engine_made_watermark_is_removed_and_undone(self):
         c = self.c
@@ -217,7 +241,8 @@ class PageMarks(unittest.TestCase):
             return names == ["marked.pdf"] and (state["active"] or {}).get("pages_on_screen")
         wait_until(marked_on_screen, 60, "the marked copy on the screen")
         both = ("edit.watermark.update", "edit.watermark.remove")
-        self.assertEqual(self.enabled(*both), [True, True])
+        # The record's marks come with the document's reading, which may follow the first page.
+        wait_until(lambda: self.enabled(*both) == [True, True], 30, "the watermark found")
         theme_shots(c, SHOTS, "marks-watermark-before-removal")
         c.call("ui.command", {"id": "edit.watermark.remove"})
         wait_until(lambda: self.enabled(*both) == [False, False], 30, "the commands disabled")
@@ -225,6 +250,22 @@ class PageMarks(unittest.TestCase):
         c.call("ui.command", {"id": "edit.undo"})
         wait_until(lambda: self.notice() == "Undid Remove watermark", 30, "the undo's toast")
         wait_until(lambda: self.enabled(*both) == [True, True], 30, "the commands back")
+        # A background from a colour, saved: the page's white turns the colour behind its text.
+        before = self.page_pixels(marked)
+        self.open_marks("edit.background")
+        c.click_widget("From colour")
+        wait_until(self.ok_enabled, 30, "OK enabled")
+        c.click_widget("OK", "Button")
+        wait_until(lambda: self.enabled("edit.background.remove") == [True], 30,
+                   "the background's commands enabled")
+        c.call("ui.command", {"id": "file.save"})
+        wait_until(lambda: not [d for d in c.call("ui.state")["documents"] if d["dirty"]], 30,
+                   "the save")
+        after = self.page_pixels(marked)
+        self.assertEqual(len(before), len(after))
+        pixels = range(0, len(before), 3)
+        changed = sum(1 for i in pixels if before[i:i + 3] != after[i:i + 3])
+        self.assertGreater(changed, len(pixels) // 2, "most of the page takes the colour")
 
 
 if __name__ == "__main__":
