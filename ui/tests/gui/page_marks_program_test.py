@@ -7,8 +7,9 @@ the dialog closed changes nothing), the header and footer's tokens, and a copy o
 carrying an engine-made watermark (written by FOLVEX_WATERMARK_FIXTURE), whose watermark
 commands are enabled until the watermark is removed. What the marks wrote is read from the file
 saved in place: pdftotext finds the watermark on the even pages only, the header's page numbers
-and today's date and the Bates numbers; mutool draws the background's colour. Screenshots of the three kinds and of the
-page before and after the removal in both themes are kept (FOLVEX_SHOTS)."""
+and today's date and the Bates numbers; mutool draws the background's colour. Screenshots of
+the three kinds and of the page before and after the removal in both themes are kept
+(FOLVEX_SHOTS)."""
 import datetime
 import os
 import shutil
