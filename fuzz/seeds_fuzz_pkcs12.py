@@ -7,9 +7,8 @@ usage: seeds_fuzz_pkcs12.py CORPUS_DIR OUT_DIR   (the corpus is not used)
 """
 import base64
 import os
-import subprocess
-import sys
-import tempfile
+
+from seeds_openssl import openssl, seed_folders
 
 VARIANTS = {
     "default": [],
@@ -23,17 +22,8 @@ VARIANTS = {
 }
 
 
-def openssl(*args):
-    subprocess.run(["openssl", *args], check=True, stdout=subprocess.DEVNULL,
-                   stderr=subprocess.DEVNULL)
-
-
 def main():
-    out = sys.argv[2]
-    os.makedirs(out, exist_ok=True)
-    with tempfile.TemporaryDirectory() as work:
-        def path(name):
-            return os.path.join(work, name)
+    with seed_folders() as (out, path):
         for stem in ("signer", "ca"):
             openssl("req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256",
                     "-nodes", "-keyout", path(stem + ".key"), "-out", path(stem + ".pem"),

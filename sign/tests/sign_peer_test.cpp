@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "folvex/cos/writer.h"
 #include "folvex/sign/cms.h"
 #include "signing_test_support.h"
 
@@ -26,6 +27,24 @@ Bytes empty_field_file() {
   return Bytes(text.begin(), text.end());
 }
 
+// The same field as a field dictionary with its widget as a separate kid, not merged. The
+// signature's /V goes on the field, where the value of a field belongs and whence its widget
+// inherits it. pdfsig (poppler 22) takes a kid that has /Parent for a field of its own and mutool
+// reads /V from the widget itself, so neither looks at the field's value: both call the field
+// unsigned. They are given a copy whose later update repeats /V on the widget, outside the signed
+// ranges, which shows that what they then check, our ranges and CMS, is right.
+Bytes kid_widget_file() {
+  const std::string text = folvex_testing::pdf_with_objects({
+      {1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] >> >>"},
+      {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+      {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [5 0 R] >>"},
+      {4, "<< /FT /Sig /T (Approval) /Kids [5 0 R] >>"},
+      {5, "<< /Type /Annot /Subtype /Widget /Parent 4 0 R /Rect [100 640 300 700] /P 3 0 R "
+          "/F 4 >>"},
+  });
+  return Bytes(text.begin(), text.end());
+}
+
 struct Case {
   std::string name;
   std::function<Bytes()> input;
@@ -33,6 +52,7 @@ struct Case {
   std::string signer;
   std::function<void(pdf::SignOptions &)> choose;
   bool timestamped = false;
+  bool value_inherited = false; // the widget is a kid and inherits the field's /V
 };
 
 Bytes corpus(const std::string &name) {
@@ -66,6 +86,13 @@ std::vector<Case> cases() {
        {},
        "p256",
        [](pdf::SignOptions &o) { o.field = "Approval"; }},
+      {"existing empty field, its widget a kid",
+       kid_widget_file,
+       {},
+       "p256",
+       [](pdf::SignOptions &o) { o.field = "Approval"; },
+       false,
+       true},
       {"certification",
        [] { return corpus("lin1.pdf"); },
        {},
@@ -100,6 +127,36 @@ std::vector<std::string> signed_attribute_names(const std::string &listing) {
   return names;
 }
 
+// The reference the field's /V holds, and its first widget's.
+struct FieldValue {
+  folvex_cos::object::ObjRef value;
+  folvex_cos::object::ObjRef widget;
+};
+
+FieldValue approval_value(const Bytes &file) {
+  const auto doc = open_bytes(file);
+  for (const pdf::Field &f : pdf::sig_fields(doc)) {
+    const auto *v = f.dict.get("V");
+    if (f.name == "Approval" && v && v->as_ref() && !f.widgets.empty() && f.widgets[0].first)
+      return {*v->as_ref(), *f.widgets[0].first};
+  }
+  ADD_FAILURE() << "no signed field Approval with a widget of its own";
+  return {};
+}
+
+// A later update, written by the project's incremental writer, that repeats the field's /V on its
+// kid widget.
+Bytes value_on_widget(const Bytes &file) {
+  const FieldValue at = approval_value(file);
+  auto doc = open_bytes(file);
+  EXPECT_TRUE(doc.update_dict(at.widget, [&](folvex_cos::object::Dict &d) {
+    d.set("V", folvex_cos::object::Object(at.value));
+  }));
+  auto written = folvex_cos::writer::write_incremental(doc, {});
+  EXPECT_TRUE(written) << written.error().message();
+  return written ? *written : file;
+}
+
 TEST(SignPeer, SignedFilesPassEveryPeer) {
   for (const Case &c : cases()) {
     SCOPED_TRACE(c.name);
@@ -128,7 +185,27 @@ TEST(SignPeer, SignedFilesPassEveryPeer) {
                   .exit_code,
               0);
 
-    const std::string report = pdfsig(file, c.password);
+    // What pdfsig and mutool are shown: the file itself, or for a kid widget the copy with /V
+    // repeated on it.
+    const auto peer_file = dir / "peer.pdf";
+    folvex_testing::write_file(peer_file, c.value_inherited ? value_on_widget(out) : out);
+    if (c.value_inherited) {
+      // qpdf inherits the value as ISO 32000 has it: the widget's field value is our signature.
+      const FieldValue at = approval_value(out);
+      const auto form = run_limited({"qpdf", "--json=2", "--json-key=acroform", file.string()});
+      EXPECT_NE(form.output.find(fmt::format("\"value\": \"{} 0 R\"", at.value.num)),
+                std::string::npos)
+          << form.output;
+      EXPECT_NE(form.output.find(fmt::format("\"object\": \"{} 0 R\"", at.widget.num)),
+                std::string::npos)
+          << form.output;
+      const auto mutool = run_limited({"mutool", "sign", "-v", peer_file.string()});
+      EXPECT_NE(
+          mutool.output.find("The signature is valid but there have been edits since signing."),
+          std::string::npos)
+          << mutool.output;
+    }
+    const std::string report = pdfsig(peer_file, c.password);
     EXPECT_NE(report.find("Signature Type: ETSI.CAdES.detached"), std::string::npos) << report;
     EXPECT_NE(report.find("Signature Validation: Signature is Valid."), std::string::npos)
         << report;
@@ -180,7 +257,8 @@ TEST(SignPeer, SignedFilesPassEveryPeer) {
     ASSERT_NE(name, std::string::npos);
     ASSERT_GT(name, sig.c2);
     tampered[name + 6] = 'z';
-    folvex_testing::write_file(dir / "tampered.pdf", tampered);
+    folvex_testing::write_file(dir / "tampered.pdf",
+                               c.value_inherited ? value_on_widget(tampered) : tampered);
     const std::string broken = pdfsig(dir / "tampered.pdf", c.password);
     EXPECT_NE(broken.find("Digest Mismatch."), std::string::npos) << broken;
   }
