@@ -169,5 +169,18 @@ TEST(EditAddedArabic, RightToLeftParagraphsWrapAndJustifyToTheRightEdge) {
   EXPECT_NE(content.find(start), std::string::npos) << content;
 }
 
+TEST(EditAddedArabic, ALetterTheFaceLacksIsRefusedAndNothingChanges) {
+  // A letter of the newest Arabic block, which the face predates.
+  ASSERT_FALSE(folvex_fonts::arabic::arabic_has(U'\u0870'));
+  Document doc = edit_pages::page_with("0 0 m S");
+  const auto added =
+      folvex_edit::added::add_content(doc, 0, Content{arabic_box("\u0645\u0631 \u0870")});
+  ASSERT_FALSE(added);
+  // The refusal names the shaped segment the letter stands in.
+  EXPECT_EQ(added.error().message(), "the Arabic font can't show \"\u0645\u0631 \u0870\"");
+  EXPECT_TRUE(doc.modified_objects().empty());
+  EXPECT_EQ(folvex_edit::added::first_undrawable(arabic_box("\u0645\u0631 \u0870")), U'\u0870');
+}
+
 }  // namespace
 }  // namespace added_arabic_test
