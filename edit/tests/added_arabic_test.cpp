@@ -152,7 +152,19 @@ TEST(EditAddedArabic, RightToLeftParagraphsWrapAndJustifyToTheRightEdge) {
   const auto lines = folvex_edit::added::wrapped(box);
   ASSERT_GE(lines.size(), 2u);
   for (const auto& line : lines) EXPECT_TRUE(line.rtl) << line.text;
-  EXPECT_FALSE(folvex_edit::added::wrapped(arabic_box("Hello \u0645"))[0].rtl);
+  // The first strong character outside isolates decides a paragraph's direction.
+  const std::pair<const char*, bool> directions[] = {
+      {"Hello \u0645", false},
+      {"123 \u0645 abc", true},
+      {"\u2067abc\u2069 \u0645", true},
+      {"\u2066\u0645\u2069 abc", false},
+      {"\u0645\nabc", true},  // the second paragraph has no Arabic: left to right
+  };
+  for (const auto& [text, rtl] : directions) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(folvex_edit::added::wrapped(arabic_box(text))[0].rtl, rtl);
+  }
+  EXPECT_FALSE(folvex_edit::added::wrapped(arabic_box("\u0645\nabc"))[1].rtl);
   const auto laid = folvex_edit::added::draw_arabic(box, lines);
   ASSERT_TRUE(laid);
   // The first line, stretched: it starts at right − w − s·tw and so ends at the right edge.
