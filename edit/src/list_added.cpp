@@ -145,6 +145,12 @@ std::vector<Added> list_added(const folvex_cos::document::Document& document) {
   return out;
 }
 
+std::vector<Added> page_added(const folvex_cos::document::Document& document, std::size_t page) {
+  const auto record = folvex_model::pages::page_at(document, page);
+  if (!record) return {};
+  return added_on_page(document, *record, page);
+}
+
 std::expected<Added, EditError> find(const folvex_cos::document::Document& document,
                                      std::size_t page, std::size_t item) {
   const auto refused = [&] {

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "folvex/cos/utf8.h"
+#include "folvex/edit/added_writing.h"
 #include "folvex/fonts/text.h"
 
 namespace folvex_edit::marks_detail {
@@ -59,12 +60,7 @@ std::optional<EditError> undrawable(std::string_view text) {
   std::optional<EditError> refusal;
   folvex_cos::utf8::for_each(text, [&](char32_t c, std::size_t, std::size_t) {
     if (refusal || c == U'\t' || folvex_fonts::win_ansi_byte(c)) return;
-    std::string shown;
-    folvex_cos::utf8::append(shown, c);
-    refusal = EditError::message_of(fmt::format(
-        "the standard fonts can't draw \"{}\" (U+{:04X}); only Western European characters can "
-        "be added as text for now",
-        shown, static_cast<std::uint32_t>(c)));
+    refusal = folvex_edit::undrawable(c);
   });
   return refusal;
 }

@@ -56,4 +56,8 @@ std::expected<void, EditError> content_images(folvex_cos::document::Document &do
 std::expected<void, EditError> marks(folvex_cos::document::Document &doc, const Edit &edit,
                                      EditCtx &ctx);
 
+// Adding, rewriting and deleting added text boxes and pictures.
+std::expected<void, EditError> added_items(folvex_cos::document::Document &doc, const Edit &edit,
+                                           EditCtx &ctx);
+
 } // namespace folvex_engine::dispatch

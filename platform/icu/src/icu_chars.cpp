@@ -36,6 +36,28 @@ bool is_mark(char32_t c) {
   return type == U_NON_SPACING_MARK || type == U_COMBINING_SPACING_MARK || type == U_ENCLOSING_MARK;
 }
 
+BidiStrong bidi_strong(char32_t c) {
+  if (!is_scalar(c))
+    return BidiStrong::None;
+  switch (u_charDirection(static_cast<UChar32>(c))) {
+  case U_LEFT_TO_RIGHT:
+    return BidiStrong::Left;
+  case U_RIGHT_TO_LEFT:
+  case U_RIGHT_TO_LEFT_ARABIC:
+    return BidiStrong::Right;
+  case U_BLOCK_SEPARATOR:
+    return BidiStrong::Separator;
+  case U_LEFT_TO_RIGHT_ISOLATE:
+  case U_RIGHT_TO_LEFT_ISOLATE:
+  case U_FIRST_STRONG_ISOLATE:
+    return BidiStrong::IsolateOpen;
+  case U_POP_DIRECTIONAL_ISOLATE:
+    return BidiStrong::IsolateClose;
+  default:
+    return BidiStrong::None;
+  }
+}
+
 std::u32string lower_mapping(char32_t c) {
   if (!is_scalar(c))
     return std::u32string(1, c);

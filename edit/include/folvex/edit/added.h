@@ -59,6 +59,8 @@ struct Added {
 // Every item of the document in page order, and within a page in content-list order; whatever
 // cannot be read is passed over.
 std::vector<Added> list_added(const folvex_cos::document::Document& document);
+// The items of one page in content-list order; none for a page that is not there.
+std::vector<Added> page_added(const folvex_cos::document::Document& document, std::size_t page);
 // The page's item at the position among its items; "page {} has no added item {}" (one-based).
 std::expected<Added, EditError> find(const folvex_cos::document::Document& document,
                                      std::size_t page, std::size_t item);

@@ -1,6 +1,7 @@
 #pragma once
 // Per-character Unicode properties of ICU used by page-text search
-// and the form value formats: letters and numbers, and
+// and the form value formats: letters and numbers, the strong direction that decides an
+// added text box paragraph's direction, and
 // the lower-case mapping of one character taken alone.
 #include <string>
 
@@ -12,6 +13,17 @@ bool is_alphanumeric(char32_t c);
 bool is_alphabetic(char32_t c);
 // Whether the code point is a combining mark (general category Mn, Mc or Me).
 bool is_mark(char32_t c);
+
+// What a character does for the first strong direction of a paragraph (UAX #9 rules P2, P3).
+enum class BidiStrong {
+  None,          // weak or neutral: passed over
+  Left,          // class L
+  Right,         // class R or AL
+  Separator,     // class B: ends the paragraph
+  IsolateOpen,   // LRI, RLI, FSI
+  IsolateClose,  // PDI
+};
+BidiStrong bidi_strong(char32_t c);
 
 // The full, unconditional lower-case mapping of the code point alone (no context such as final
 // sigma, no language rules); may be several code points. Code points that are not Unicode scalar
