@@ -102,6 +102,7 @@ std::expected<void, EditError> run_edit(folvex_cos::document::Document &doc, con
   case EditKind::RemovePageMarks:
     return dispatch::marks(doc, edit, ctx);
   case EditKind::MoveObjects:
+    return dispatch::content_moves(doc, edit, ctx);
   case EditKind::AddText:
   case EditKind::AddImage:
   case EditKind::EditContent:
