@@ -84,6 +84,13 @@ TEST(MoveObjectsFiles, MovedObjectsShowTheirOldPixelsAndTheRestStays) {
   const auto now = marks_fixture::rendered(moved, 1, dir);
   ASSERT_EQ(was.width, 612);
   ASSERT_EQ(now.height, was.height);
+  // Every moved object draws something, so a blank rendering cannot pass.
+  for (const PixelBox& box : old_boxes) {
+    int inked = 0;
+    for (int y = box.y0; y < box.y1; ++y)
+      for (int x = box.x0; x < box.x1; ++x) inked += marks_fixture::pixel(was, x, y) != "255 255 255";
+    EXPECT_GT(inked, 20) << box.x0 << "," << box.y0;
+  }
   const auto in_any = [](const std::vector<PixelBox>& boxes, int x, int y) {
     return std::any_of(boxes.begin(), boxes.end(), [&](const PixelBox& b) { return b.holds(x, y); });
   };

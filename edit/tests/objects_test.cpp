@@ -73,6 +73,42 @@ TEST(CheckedStreams, KeepsElementsAsWrittenAndRefusesMissingPages) {
   EXPECT_EQ(outcome_of(empty), "a page content stream is missing");
 }
 
+// The page's "Contents" set to new Flate streams of these decoded sizes (spaces).
+folvex_cos::document::Document sized_streams(const std::vector<std::size_t>& sizes) {
+  using folvex_cos::object::Object;
+  auto doc = objects_page({{"n", ""}});
+  folvex_cos::object::Array list;
+  for (const std::size_t size : sizes) {
+    const folvex_cos::bytes::Buffer spaces(size, ' ');
+    list.emplace_back(doc.add(Object(folvex_cos::object::Stream::flate({}, spaces))));
+  }
+  EXPECT_TRUE(doc.update_dict({3, 0}, [&](folvex_cos::object::Dict& page) {
+    page.set("Contents", Object(std::move(list)));
+  }));
+  return doc;
+}
+
+TEST(CheckedStreams, DecodesEachStreamWithinItsShareOfThePageBudget) {
+  struct Case {
+    const char* what;
+    std::vector<std::size_t> sizes;
+    std::string want;
+  };
+  const std::vector<Case> cases = {
+      {"64 MiB in one stream", {ob::max_stream_bytes}, "success"},
+      {"one byte more", {ob::max_stream_bytes + 1},
+       "the page content cannot be decoded within its size limit"},
+      {"128 MiB over two streams", {ob::max_stream_bytes, ob::max_stream_bytes}, "success"},
+      {"one byte past the page budget", {ob::max_stream_bytes, ob::max_stream_bytes, 1},
+       "the page content is too large for group selection"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto doc = sized_streams(c.sizes);
+    EXPECT_EQ(outcome_of(ob::checked_streams(doc, 0)), c.want);
+  }
+}
+
 TEST(AddedGeometry, PlacesEachItemByItsStoredRectangle) {
   struct Case {
     const char* what;
