@@ -134,6 +134,7 @@ TEST(AddedGeometry, PlacesEachItemByItsStoredRectangle) {
        "an added item has an unsupported placement"},
       {"q not followed by cm", {box("q 0 0 m Q", text_params)},
        "an added item has an unsupported placement"},
+      {"a q that ends the stream", {box("q", text_params)}, "an added item has no placement"},
       {"five placement numbers", {box("q 1 0 0 1 72 cm Q", text_params)},
        "an added item has invalid geometry"},
       {"a placement name", {box("q 1 0 0 1 /X 7 cm Q", text_params)},
