@@ -101,11 +101,12 @@ std::expected<void, EditError> run_edit(folvex_cos::document::Document &doc, con
   case EditKind::Background:
   case EditKind::RemovePageMarks:
     return dispatch::marks(doc, edit, ctx);
+  case EditKind::MoveObjects:
+    return dispatch::content_moves(doc, edit, ctx);
   case EditKind::AddText:
   case EditKind::EditContent:
   case EditKind::DeleteContent:
     return dispatch::added_items(doc, edit, ctx);
-  case EditKind::MoveObjects:
   case EditKind::AddImage:
   case EditKind::ReplaceContentImage:
     return std::unexpected(dispatch::unavailable(edit));

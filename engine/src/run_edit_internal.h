@@ -52,6 +52,10 @@ std::expected<void, EditError> content_text(folvex_cos::document::Document &doc,
 std::expected<void, EditError> content_images(folvex_cos::document::Document &doc,
                                               const Edit &edit, EditCtx &ctx);
 
+// Moving a group of page objects by one offset.
+std::expected<void, EditError> content_moves(folvex_cos::document::Document &doc,
+                                             const Edit &edit, EditCtx &ctx);
+
 // Headers and footers, watermarks, backgrounds and removing them.
 std::expected<void, EditError> marks(folvex_cos::document::Document &doc, const Edit &edit,
                                      EditCtx &ctx);

@@ -17,6 +17,7 @@
 #include "folvex/cos/document.h"
 #include "folvex/engine/edit_context.h"
 #include "folvex/edit/mark_kind.h"
+#include "folvex/edit/objects.h"
 #include "folvex/engine/neighbours.h"
 #include "folvex/engine/scope.h"
 #include "folvex/measure/snap.h"
@@ -159,6 +160,12 @@ struct Document {
   // Every word of the document in page order (page_words.h); a page whose text cannot be read
   // within words_page_limit adds none.
   std::vector<folvex_compare::Word> words() const;
+
+  // --- Group selection (queries_objects.cpp) -------------------------------------------------
+  // The page's objects that can be moved together; without a parsed document "the document
+  // can't be read", else the content library's text.
+  std::expected<std::vector<folvex_edit::objects::EditableObject>, std::string>
+  editable_objects(std::size_t page) const;
 
   // --- Measurement queries (queries_measure.cpp) ----------------------------------------------
   // Each fails with "the document can't be read" without a parsed document, else with the

@@ -19,6 +19,7 @@
 #include "folvex/cos/object.h"
 #include "folvex/edit/added.h"
 #include "folvex/edit/marks.h"
+#include "folvex/edit/objects.h"
 #include "folvex/edit/paragraphs.h"
 #include "folvex/forms/author.h"
 #include "folvex/forms/field.h"
@@ -82,13 +83,6 @@ struct PlacedWord {
 } // namespace folvex_ocr
 
 namespace folvex_edit {
-
-namespace objects {
-// A movable page object, passed through unchanged.
-struct ObjectTarget {
-  bool operator==(const ObjectTarget &) const = default;
-};
-} // namespace objects
 
 
 // A mark's source already embedded in the document: the object, its size and whether it is a

@@ -1,0 +1,78 @@
+// The objects of one page that can be selected and moved together, with their page-space bounds.
+#include "folvex/edit/images.h"
+#include "objects_common.h"
+
+namespace folvex_edit::text {
+
+std::vector<std::pair<std::size_t, const TextBlock*>> selectable_blocks(
+    const std::vector<TextBlock>& blocks, const std::vector<TextLine>& lines,
+    const std::vector<ContentElement>& elements,
+    const std::set<folvex_cos::object::ObjRef>& added_streams) {
+  std::vector<std::pair<std::size_t, const TextBlock*>> out;
+  for (std::size_t p = 0; p < blocks.size(); ++p) {
+    bool in_item = false;
+    for (const std::size_t line : blocks[p].lines) {
+      if (line >= lines.size() || lines[line].stream >= elements.size()) continue;
+      if (objects::detail::is_added_stream(elements[lines[line].stream].element, added_streams)) {
+        in_item = true;
+        break;
+      }
+    }
+    if (!in_item) out.emplace_back(p, &blocks[p]);
+  }
+  return out;
+}
+
+}  // namespace folvex_edit::text
+
+namespace folvex_edit::objects {
+
+std::expected<std::vector<EditableObject>, EditError> editable_objects(
+    const folvex_cos::document::Document& document, std::uint64_t page) {
+  if (auto limits = checked_streams(document, page); !limits)
+    return std::unexpected(limits.error());
+  const auto items = added::page_added(document, static_cast<std::size_t>(page));
+  if (items.size() > max_selectable)
+    return std::unexpected(detail::refusal("this page has too many objects to select together"));
+  auto placed = added_geometry(document, page);
+  if (!placed) return std::unexpected(placed.error());
+  std::vector<EditableObject> out;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i >= placed->items.size())
+      return std::unexpected(detail::refusal("an added item has no placement"));
+    const auto* text_box = std::get_if<added::Text>(&items[i].content.value);
+    out.push_back(EditableObject{text_box ? std::optional(text_box->text) : std::nullopt,
+                                 {TargetKind::AddedItem, i}, text_box ? "text" : "image",
+                                 placed->items[i].bounds});
+  }
+  placed->joined = {};
+  const auto refs = detail::stream_refs(items);
+
+  auto record = text::page_dict(document, page);
+  if (!record) return std::unexpected(record.error());
+  const auto elements = text::content_streams(document, record->dict);
+  auto lines = text::text_lines(document, page);
+  if (!lines) return std::unexpected(lines.error());
+  const auto blocks = text::group_blocks(*lines);
+  for (const auto& [p, block] : text::selectable_blocks(blocks, *lines, elements, refs))
+    out.push_back(EditableObject{block->text, {TargetKind::Paragraph, p}, "text", block->bbox});
+
+  auto images = images::page_images(document, page);
+  if (!images) return std::unexpected(images.error());
+  for (std::size_t p = 0; p < images->size(); ++p) {
+    const auto& image = (*images)[p];
+    if (image.stream < elements.size() &&
+        detail::is_added_stream(elements[image.stream].element, refs))
+      continue;  // a picture moves with its item
+    out.push_back(EditableObject{std::nullopt, {TargetKind::Image, p},
+                                 image.form ? "form" : "image", image.bbox});
+  }
+  if (out.size() > max_selectable)
+    return std::unexpected(detail::refusal("this page has too many objects to select together"));
+  for (const auto& object : out)
+    if (!detail::valid_rect(object.rect))
+      return std::unexpected(detail::refusal("an object has invalid geometry"));
+  return out;
+}
+
+}  // namespace folvex_edit::objects

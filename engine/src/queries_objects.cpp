@@ -1,0 +1,16 @@
+// The objects of one page the object selection tool may pick and move together.
+#include "folvex/engine/document.h"
+
+namespace folvex_engine {
+
+std::expected<std::vector<folvex_edit::objects::EditableObject>, std::string>
+Document::editable_objects(std::size_t page) const {
+  if (!editor)
+    return std::unexpected(std::string("the document can't be read"));
+  auto objects = folvex_edit::objects::editable_objects(editor->doc, page);
+  if (!objects)
+    return std::unexpected(objects.error().message());
+  return std::move(*objects);
+}
+
+} // namespace folvex_engine
