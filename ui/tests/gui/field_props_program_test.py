@@ -153,6 +153,18 @@ class FieldProperties(unittest.TestCase):
             return found[0] if len(found) == 1 else None
         return wait_until(one, 30, f"one enabled {label!r}")
 
+    def settled(self, label, role=None):
+        """The enabled widget once its rectangle stays put over two frames: a dialog that just
+        changed tabs fits its new content a frame or two later."""
+        last = []
+        def same():
+            now = self.enabled(label, role)
+            frames_drawn(self.c, 2)
+            steady = bool(last) and last[-1]["rect"] == now["rect"]
+            last.append(now)
+            return now if steady else None
+        return wait_until(same, 30, f"{label!r} in its place")
+
     def pick(self, row, entry):
         """The row's closed choice opened, the entry chosen."""
         c = self.c
@@ -270,7 +282,7 @@ class FieldProperties(unittest.TestCase):
         """Types into the drag field of that label (a double click opens its text); the value it
         then shows."""
         c = self.c
-        field = self.enabled(label, "TextInput")
+        field = self.settled(label, "TextInput")
         click_centre(c, field)
         c.call("ui.click", {"x": (field["rect"][0] + field["rect"][2]) / 2,
                             "y": (field["rect"][1] + field["rect"][3]) / 2, "count": 2})
