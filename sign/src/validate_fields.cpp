@@ -100,6 +100,7 @@ bool is_doc_timestamp(const Dict &signature) {
 std::vector<SignatureInfo> list_cached(const Document &doc, ByteView bytes,
                                        const TrustStore &trust, DigestCache &cache) {
   std::vector<SignatureInfo> out;
+  std::set<ObjRef> listed; // signature dictionaries a field names
   const auto pages = fields_page_map(doc);
   for (const Field &field : sig_fields(doc)) {
     SignatureInfo info;
@@ -116,6 +117,8 @@ std::vector<SignatureInfo> list_cached(const Document &doc, ByteView bytes,
       }
     }
     const Object *v = field.dict.get("V");
+    if (v && v->as_ref())
+      listed.insert(*v->as_ref());
     const auto value = v ? doc.resolve(*v) : nullptr;
     const Dict *signature = value ? value->dict_or_stream_dict() : nullptr;
     if (!signature) {
@@ -142,6 +145,20 @@ std::vector<SignatureInfo> list_cached(const Document &doc, ByteView bytes,
       info.subfilter = folvex_cos::utf8::lossy(*subfilter);
     fields_read_certification(doc, *signature, info);
     validate_steps::signature(doc, bytes, trust, *signature, holder, info, cache);
+    out.push_back(std::move(info));
+  }
+  for (const ObjRef candidate : validate_steps::doc_timestamp_candidates(doc)) {
+    if (listed.contains(candidate))
+      continue;
+    const auto object = doc.get(candidate.num);
+    const Dict *stamp = object->dict_or_stream_dict();
+    if (!stamp || !is_doc_timestamp(*stamp) || !stamp->contains("ByteRange"))
+      continue;
+    SignatureInfo info;
+    info.field_name = "DocumentTimestamp";
+    info.subfilter = "ETSI.RFC3161";
+    info.is_signed = info.doc_timestamp = info.has_timestamp = true;
+    validate_steps::doc_timestamp(doc, bytes, trust, *stamp, candidate, info, cache);
     out.push_back(std::move(info));
   }
   return out;

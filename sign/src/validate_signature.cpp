@@ -42,44 +42,25 @@ std::optional<der::Time> steps_embedded_token(const cms::SignerInfo &signer,
   }
   if (token->imprint_algorithm == keys::DigestAlg::Sha1)
     steps_note_sha1(info);
-  if (timestamp_authority_trusted(*token, trust)) {
+  const auto authority = token->signer_certificate();
+  if (authority && authority->valid_at(token->gen_time) &&
+      timestamp_authority_trusted(*token, *authority, trust)) {
     info.timestamp_time = token->gen_time;
     return std::nullopt;
   }
   return token->gen_time;
 }
 
-// The byte range and contents, tied to the dictionary's own object, and the signed revision
-// counted; none after a fail.
-std::optional<CheckedRange> steps_signed_range(const Document &doc, ByteView bytes,
-                                               const Dict &dict, std::optional<ObjRef> holder,
-                                               SignatureInfo &info, DigestCache &cache) {
-  auto range = check_range(doc, dict, bytes, signature_range_messages, info);
-  if (!range)
-    return std::nullopt;
-  if (!range_belongs(doc, bytes, holder, *range)) {
-    fail(info, std::string(signature_range_messages.not_delimited));
-    return std::nullopt;
-  }
-  info.revision_length = range->c + range->d;
-  const auto revision = cache.revision(bytes, info.revision_length);
-  info.revision = revision ? std::max<std::size_t>(1, revision->sections->size()) : 1;
-  return range;
-}
-
 } // namespace
 
-bool timestamp_authority_trusted(const timestamp::TimestampToken &token, const TrustStore &trust) {
-  const auto authority = token.signer_certificate();
-  if (!authority || token.gen_time < authority->not_before ||
-      token.gen_time > authority->not_after)
-    return false;
-  const auto &usage = authority->ext_key_usage;
+bool timestamp_authority_trusted(const timestamp::TimestampToken &token,
+                                 const x509::Certificate &authority, const TrustStore &trust) {
+  const auto &usage = authority.ext_key_usage;
   if (!usage || std::find(usage->begin(), usage->end(), oid_time_stamping) == usage->end())
     return false;
   std::vector<x509::Certificate> offered = timestamp::token_certs(token.der);
   offered.insert(offered.end(), trust.certificates.begin(), trust.certificates.end());
-  const auto chain = x509::build_chain_noted(*authority, offered, token.gen_time);
+  const auto chain = x509::build_chain_noted(authority, offered, token.gen_time);
   return std::any_of(chain.certificates.begin(), chain.certificates.end(),
                      [&](const x509::Certificate *c) { return trust.trusts(*c); });
 }
@@ -101,9 +82,27 @@ bool range_belongs(const Document &doc, ByteView bytes, std::optional<ObjRef> ho
   return std::search(first, gap, end_word.begin(), end_word.end()) == gap;
 }
 
+std::optional<CheckedRange> signed_range(const Document &doc, ByteView bytes, const Dict &dict,
+                                         std::optional<ObjRef> holder,
+                                         const RangeMessages &messages, SignatureInfo &info,
+                                         DigestCache &cache) {
+  auto range = check_range(doc, dict, bytes, messages, info);
+  if (!range)
+    return std::nullopt;
+  if (!range_belongs(doc, bytes, holder, *range)) {
+    fail(info, std::string(messages.not_delimited));
+    return std::nullopt;
+  }
+  info.revision_length = range->c + range->d;
+  const auto revision = cache.revision(bytes, info.revision_length);
+  info.revision = revision ? std::max<std::size_t>(1, revision->sections->size()) : 1;
+  return range;
+}
+
 void signature(const Document &doc, ByteView bytes, const TrustStore &trust, const Dict &dict,
                std::optional<ObjRef> holder, SignatureInfo &info, DigestCache &cache) {
-  const auto range = steps_signed_range(doc, bytes, dict, holder, info, cache);
+  const auto range =
+      signed_range(doc, bytes, dict, holder, signature_range_messages, info, cache);
   if (!range)
     return;
   if (info.subfilter == std::optional<std::string>("adbe.x509.rsa_sha1")) {
@@ -173,14 +172,6 @@ void signature(const Document &doc, ByteView bytes, const TrustStore &trust, con
   info.messages.insert(info.messages.end(), notes.begin(), notes.end());
   finish_validation(doc, bytes, trust, info, cache, range->c + range->d, *cert, sd.certificates,
                     sd.signer.signing_time, unverified);
-}
-
-void doc_timestamp(const Document &doc, ByteView bytes, const TrustStore &, const Dict &dict,
-                   std::optional<ObjRef> holder, SignatureInfo &info, DigestCache &cache) {
-  // Judging document time-stamps comes later; until then the entry says it was not checked.
-  if (!steps_signed_range(doc, bytes, dict, holder, info, cache))
-    return;
-  cannot_check(info, SignError::unsupported("document time-stamps"));
 }
 
 } // namespace folvex_sign::pdf::validate_steps

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "folvex/sign/validate.h"
+#include "validate_steps.h"
 
 namespace folvex_sign::pdf {
 namespace {
@@ -22,6 +23,29 @@ bool verdict_only_blank(ByteView rest) {
 }
 
 } // namespace
+
+bool validate_steps::judge_changes(const folvex_cos::document::Document &doc, ByteView bytes,
+                                   SignatureInfo &info, DigestCache &cache,
+                                   std::size_t range_end, std::string_view what, bool certified) {
+  const std::string subject(what);
+  if (verdict_only_blank(bytes.subspan(std::min(range_end, bytes.size())))) {
+    info.modification = {};
+    info.messages.push_back("This document has not been modified since this " + subject +
+                            " was applied.");
+    return false;
+  }
+  info.modification = classify_changes(doc, cache.revision(bytes, range_end), certified,
+                                       info.docmdp_permissions);
+  const std::string changes = verdict_joined(info.modification.changes);
+  if (info.modification.kind == Modification::Kind::NotPermitted) {
+    info.messages.push_back("The document has been altered since this " + subject +
+                            " was applied in ways it does not permit (" + changes + ").");
+    return true;
+  }
+  info.messages.push_back("The document has been modified since this " + subject +
+                          " was applied, but the changes are permitted (" + changes + ").");
+  return false;
+}
 
 void finish_validation(const folvex_cos::document::Document &doc, ByteView bytes,
                        const TrustStore &trust, SignatureInfo &info, DigestCache &cache,
@@ -48,24 +72,9 @@ void finish_validation(const folvex_cos::document::Document &doc, ByteView bytes
   if (chain.note && !trusted)
     info.messages.push_back(*chain.note);
 
-  bool invalid = false, doubtful = !trusted;
-  if (verdict_only_blank(bytes.subspan(std::min(range_end, bytes.size())))) {
-    info.modification = {};
-    info.messages.emplace_back("This document has not been modified since this signature was "
-                               "applied.");
-  } else {
-    info.modification = classify_changes(doc, cache.revision(bytes, range_end), info.certified,
-                                         info.docmdp_permissions);
-    const std::string changes = verdict_joined(info.modification.changes);
-    if (info.modification.kind == Modification::Kind::NotPermitted) {
-      invalid = true;
-      info.messages.push_back("The document has been altered since this signature was applied "
-                              "in ways it does not permit (" + changes + ").");
-    } else {
-      info.messages.push_back("The document has been modified since this signature was "
-                              "applied, but the changes are permitted (" + changes + ").");
-    }
-  }
+  const bool invalid = validate_steps::judge_changes(doc, bytes, info, cache, range_end,
+                                                     "signature", info.certified);
+  bool doubtful = !trusted;
   if (at && (*at < signer.not_before || *at > signer.not_after)) {
     doubtful = true;
     info.messages.emplace_back("The signer's certificate was not valid at the time of signing.");

@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <ctime>
 #include <functional>
 
 #include "folvex/cos/writer.h"
@@ -41,15 +39,6 @@ Bytes signed_form_file() {
       {4, "<< /Length 18 >>\nstream\n0 0 m 100 100 l S\nendstream"},
   });
   return Bytes(text.begin(), text.end());
-}
-
-// The test CA is made for the day of the run, so signatures are dated now.
-std::string now_pdf_date() {
-  const der::Time t = der::Time::from_unix(std::time(nullptr));
-  char text[32];
-  std::snprintf(text, sizeof text, "D:%04u%02u%02u%02u%02u%02uZ", t.year, t.month, t.day, t.hour,
-                t.minute, t.second);
-  return text;
 }
 
 Bytes signed_by_us(const Bytes &input, const std::string &signer, bool certify = false,

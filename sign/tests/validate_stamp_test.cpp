@@ -1,0 +1,145 @@
+// Document time-stamps appended to a file signed by sign_inner: a /DocTimeStamp dictionary
+// written by the project's incremental writer, its contents a token that `openssl ts -reply`
+// made over the byte range (or over other bytes, for the wrong imprint).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "folvex/cos/writer.h"
+#include "folvex/sign/validate.h"
+#include "signing_test_support.h"
+
+namespace validate_stamp_test {
+
+using namespace folvex_sign;
+using namespace signing_test;
+using folvex_cos::object::Array;
+using folvex_cos::object::Dict;
+using folvex_cos::object::Object;
+using Status = pdf::SignatureStatus;
+
+constexpr std::size_t stamp_reserve = 12000; // token bytes the gap holds
+
+Bytes stamp_base() {
+  const std::string text = folvex_testing::pdf_with_objects({
+      {1, "<< /Type /Catalog /Pages 2 0 R >>"},
+      {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+      {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"},
+  });
+  return Bytes(text.begin(), text.end());
+}
+
+// The token openssl's authority gives for the SHA-256 digest.
+Bytes stamp_token(const Bytes &digest) {
+  folvex_testing::TempDir dir;
+  const Pki &p = pki();
+  std::string hex;
+  for (const std::uint8_t b : digest) {
+    char two[3];
+    std::snprintf(two, sizeof two, "%02x", b);
+    hex += two;
+  }
+  openssl({"ts", "-query", "-digest", hex, "-sha256", "-cert", "-out",
+           (dir / "q.der").string()});
+  const auto reply = run_limited({"openssl", "ts", "-reply", "-config", p.path("tsa.cnf"),
+                                  "-section", "tsa", "-queryfile", (dir / "q.der").string(),
+                                  "-inkey", p.path("tsa.key"), "-signer", p.path("tsa.pem"),
+                                  "-token_out", "-out", (dir / "token.der").string()});
+  EXPECT_EQ(reply.exit_code, 0) << reply.output;
+  return folvex_testing::read_file(dir / "token.der");
+}
+
+// The file with a document time-stamp appended; over_range false stamps other bytes.
+Bytes stamped(const Bytes &input, bool over_range) {
+  auto doc = open_bytes(input);
+  Dict d;
+  d.set("Type", Object::name("DocTimeStamp"));
+  d.set("Filter", Object::name("Adobe.PPKLite"));
+  d.set("SubFilter", Object::name("ETSI.RFC3161"));
+  d.set("ByteRange", Object(Array{Object(0), Object(std::int64_t{1111111111}),
+                                  Object(std::int64_t{2222222222}),
+                                  Object(std::int64_t{3333333333})}));
+  d.set("Contents", Object::string(std::string(stamp_reserve, '\0'), true));
+  doc.add(Object(std::move(d)));
+  folvex_cos::writer::WriteOptions write;
+  write.object_streams = false;
+  auto written = folvex_cos::writer::write_incremental(doc, write);
+  EXPECT_TRUE(written);
+  Bytes file = *written;
+  const auto at = pdf::locate(file, stamp_reserve);
+  EXPECT_TRUE(at) << at.error().message();
+  const auto range = pdf::byte_range_text(at->contents_start, at->contents_end, file.size());
+  std::memcpy(file.data() + at->byte_range, range->data(), range->size());
+  const Bytes digest = keys::DigestAlg(keys::DigestAlg::Sha256)
+                           .digest({ByteView(file).first(at->contents_start),
+                                    ByteView(file).subspan(at->contents_end)});
+  const Bytes token = stamp_token(over_range ? digest : Bytes(32, 0x5a));
+  EXPECT_LE(token.size(), stamp_reserve);
+  for (std::size_t i = 0; i < token.size(); ++i) {
+    char two[3];
+    std::snprintf(two, sizeof two, "%02X", token[i]);
+    file[at->contents_start + 1 + 2 * i] = static_cast<std::uint8_t>(two[0]);
+    file[at->contents_start + 2 + 2 * i] = static_cast<std::uint8_t>(two[1]);
+  }
+  return file;
+}
+
+std::vector<pdf::SignatureInfo> stamp_listed(const Bytes &file, const pdf::TrustStore &trust) {
+  pdf::DigestCache cache;
+  return pdf::list_cached(open_bytes(file), file, trust, cache);
+}
+
+TEST(ValidateStamp, DocumentTimestampJudged) {
+  const Bytes good = stamped(stamp_base(), true);
+  const Bytes wrong = stamped(stamp_base(), false);
+  const pdf::TrustStore ca{{pki().ca()}};
+  struct Case {
+    std::string name;
+    const Bytes *file;
+    pdf::TrustStore trust;
+    Status status;
+    std::vector<std::string> messages;
+  } cases[] = {
+      {"trusted authority", &good, ca, Status::Valid,
+       {"This document has not been modified since this timestamp was applied.",
+        "The timestamp token is valid and its authority is trusted."}},
+      {"untrusted authority", &good, {}, Status::Unknown,
+       {"This document has not been modified since this timestamp was applied.",
+        "The timestamp token is valid, but the timestamp authority is not in your list of "
+        "trusted certificates."}},
+      {"wrong imprint", &wrong, ca, Status::Invalid,
+       {"The document has been altered or corrupted since the timestamp was applied."}},
+  };
+  for (const auto &c : cases) {
+    const auto list = stamp_listed(*c.file, c.trust);
+    ASSERT_EQ(list.size(), 1u) << c.name;
+    const auto &info = list[0];
+    EXPECT_EQ(info.field_name, "DocumentTimestamp") << c.name;
+    EXPECT_TRUE(info.doc_timestamp && info.has_timestamp && info.is_signed) << c.name;
+    EXPECT_EQ(info.status, c.status) << c.name;
+    EXPECT_EQ(info.messages, c.messages) << c.name;
+    EXPECT_EQ(info.algorithm, std::optional<std::string>("RFC 3161 timestamp (SHA-256)"));
+    EXPECT_TRUE(info.timestamp_time) << c.name;
+    EXPECT_EQ(info.revision, 2u) << c.name;
+  }
+}
+
+TEST(ValidateStamp, StampAfterASignatureKeepsBoth) {
+  pdf::SignOptions o;
+  const auto id = pki().id("p256");
+  o.date = now_pdf_date();
+  const auto signed_file = pdf::sign_inner(open_bytes(stamp_base()), id, o, nullptr);
+  ASSERT_TRUE(signed_file);
+  const Bytes file = stamped(*signed_file, true);
+  const auto list = stamp_listed(file, {{pki().ca()}});
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0].status, Status::Valid) << testing::PrintToString(list[0].messages);
+  EXPECT_FALSE(list[0].doc_timestamp);
+  EXPECT_EQ(list[1].field_name, "DocumentTimestamp");
+  EXPECT_EQ(list[1].status, Status::Valid) << testing::PrintToString(list[1].messages);
+  EXPECT_GT(list[1].revision, list[0].revision);
+}
+
+} // namespace validate_stamp_test
