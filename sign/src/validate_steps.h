@@ -40,6 +40,14 @@ bool judge_changes(const folvex_cos::document::Document &doc, ByteView bytes, Si
                    DigestCache &cache, std::size_t range_end, std::string_view what,
                    bool certified);
 
+// The decoded streams of the security store's /CRLs or /OCSPs, each within the readers' limit.
+std::vector<Bytes> dss_evidence(const folvex_cos::document::Document &doc, std::string_view key);
+
+// The store's evidence judged for the chain's signer at the time: CRLs first, then OCSP; a
+// revocation sets invalid.
+void check_dss_revocation(const folvex_cos::document::Document &doc, SignatureInfo &info,
+                          const der::Time &at, bool &invalid);
+
 // Every document time-stamp dictionary with a byte range, ascending by object number.
 std::vector<folvex_cos::object::ObjRef> doc_timestamp_candidates(
     const folvex_cos::document::Document &doc);

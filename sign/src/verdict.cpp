@@ -72,8 +72,12 @@ void finish_validation(const folvex_cos::document::Document &doc, ByteView bytes
   if (chain.note && !trusted)
     info.messages.push_back(*chain.note);
 
-  const bool invalid = validate_steps::judge_changes(doc, bytes, info, cache, range_end,
+  bool revoked = false;
+  if (at)
+    validate_steps::check_dss_revocation(doc, info, *at, revoked);
+  const bool refused = validate_steps::judge_changes(doc, bytes, info, cache, range_end,
                                                      "signature", info.certified);
+  const bool invalid = revoked || refused;
   bool doubtful = !trusted;
   if (at && (*at < signer.not_before || *at > signer.not_after)) {
     doubtful = true;
