@@ -7,9 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "folvex/cos/writer.h"
 #include "folvex/sign/validate.h"
-#include "signing_test_support.h"
+#include "validate_test_support.h"
 
 namespace validate_stamp_test {
 
@@ -35,13 +34,7 @@ Bytes stamp_base() {
 Bytes stamp_token(const Bytes &digest) {
   folvex_testing::TempDir dir;
   const Pki &p = pki();
-  std::string hex;
-  for (const std::uint8_t b : digest) {
-    char two[3];
-    std::snprintf(two, sizeof two, "%02x", b);
-    hex += two;
-  }
-  openssl({"ts", "-query", "-digest", hex, "-sha256", "-cert", "-out",
+  openssl({"ts", "-query", "-digest", validate_test::hex_text(digest), "-sha256", "-cert", "-out",
            (dir / "q.der").string()});
   const auto reply = run_limited({"openssl", "ts", "-reply", "-config", p.path("tsa.cnf"),
                                   "-section", "tsa", "-queryfile", (dir / "q.der").string(),
@@ -53,37 +46,15 @@ Bytes stamp_token(const Bytes &digest) {
 
 // The file with a document time-stamp appended; over_range false stamps other bytes.
 Bytes stamped(const Bytes &input, bool over_range) {
-  auto doc = open_bytes(input);
   Dict d;
   d.set("Type", Object::name("DocTimeStamp"));
   d.set("Filter", Object::name("Adobe.PPKLite"));
   d.set("SubFilter", Object::name("ETSI.RFC3161"));
-  d.set("ByteRange", Object(Array{Object(0), Object(std::int64_t{1111111111}),
-                                  Object(std::int64_t{2222222222}),
-                                  Object(std::int64_t{3333333333})}));
-  d.set("Contents", Object::string(std::string(stamp_reserve, '\0'), true));
-  doc.add(Object(std::move(d)));
-  folvex_cos::writer::WriteOptions write;
-  write.object_streams = false;
-  auto written = folvex_cos::writer::write_incremental(doc, write);
-  EXPECT_TRUE(written);
-  Bytes file = *written;
-  const auto at = pdf::locate(file, stamp_reserve);
-  EXPECT_TRUE(at) << at.error().message();
-  const auto range = pdf::byte_range_text(at->contents_start, at->contents_end, file.size());
-  std::memcpy(file.data() + at->byte_range, range->data(), range->size());
-  const Bytes digest = keys::DigestAlg(keys::DigestAlg::Sha256)
-                           .digest({ByteView(file).first(at->contents_start),
-                                    ByteView(file).subspan(at->contents_end)});
-  const Bytes token = stamp_token(over_range ? digest : Bytes(32, 0x5a));
-  EXPECT_LE(token.size(), stamp_reserve);
-  for (std::size_t i = 0; i < token.size(); ++i) {
-    char two[3];
-    std::snprintf(two, sizeof two, "%02X", token[i]);
-    file[at->contents_start + 1 + 2 * i] = static_cast<std::uint8_t>(two[0]);
-    file[at->contents_start + 2 + 2 * i] = static_cast<std::uint8_t>(two[1]);
-  }
-  return file;
+  return validate_test::with_signed_dictionary(
+      input, std::move(d), stamp_reserve, [&](ByteView first, ByteView second) {
+        const Bytes digest = keys::DigestAlg(keys::DigestAlg::Sha256).digest({first, second});
+        return stamp_token(over_range ? digest : Bytes(32, 0x5a));
+      });
 }
 
 std::vector<pdf::SignatureInfo> stamp_listed(const Bytes &file, const pdf::TrustStore &trust) {
