@@ -113,4 +113,54 @@ TEST(ValidateStamp, StampAfterASignatureKeepsBoth) {
   EXPECT_GT(list[1].revision, list[0].revision);
 }
 
+// Answers with a real authority's time-stamp info signed again by the signer's own key: a
+// "time-stamp" from a certificate that chains to the trusted CA but is not for time-stamping.
+class SelfStamper : public timestamp::Transport {
+public:
+  std::expected<Bytes, SignError> send(ByteView request) override {
+    const Pki &p = pki();
+    folvex_testing::write_file(dir / "q.der", Bytes(request.begin(), request.end()));
+    const auto reply = run_limited({"openssl", "ts", "-reply", "-config", p.path("tsa.cnf"),
+                                    "-section", "tsa", "-queryfile", (dir / "q.der").string(),
+                                    "-inkey", p.path("tsa.key"), "-signer", p.path("tsa.pem"),
+                                    "-token_out", "-out", (dir / "real.der").string()});
+    if (reply.exit_code != 0)
+      return std::unexpected(SignError::crypto(reply.output));
+    openssl({"cms", "-verify", "-noverify", "-inform", "DER", "-in", (dir / "real.der").string(),
+             "-out", (dir / "tst.der").string()});
+    openssl({"cms", "-sign", "-nodetach", "-binary", "-econtent_type", "1.2.840.113549.1.9.16.1.4",
+             "-in", (dir / "tst.der").string(), "-signer", p.path("p256.pem"), "-inkey",
+             p.path("p256.key"), "-outform", "DER", "-out", (dir / "forged.der").string()});
+    const Bytes forged = folvex_testing::read_file(dir / "forged.der");
+    const Bytes status = der::seq({der::uint(Bytes{0})});
+    return der::seq({ByteView(status), ByteView(forged)});
+  }
+  folvex_testing::TempDir dir;
+};
+
+TEST(ValidateStamp, SelfMadeTokenIsNotATrustedTime) {
+  SelfStamper stamper;
+  pdf::SignOptions o;
+  const auto id = pki().id("p256");
+  o.date = now_pdf_date();
+  const auto file = pdf::sign_inner(open_bytes(stamp_base()), id, o, &stamper);
+  ASSERT_TRUE(file) << file.error().message();
+  // openssl's own check of the token refuses the signer's certificate for time-stamping.
+  const auto verify = run_limited(
+      {"sh", "-c", "exec \"$@\" 2>&1", "sh", "openssl", "ts", "-verify", "-token_in", "-in", (stamper.dir / "forged.der").string(),
+       "-queryfile", (stamper.dir / "q.der").string(), "-CAfile", pki().path("ca.pem"),
+       "-untrusted", pki().path("p256.pem")});
+  EXPECT_NE(verify.exit_code, 0);
+  EXPECT_NE(verify.output.find("unsuitable certificate purpose"), std::string::npos)
+      << verify.output;
+  const auto list = stamp_listed(*file, {{pki().ca()}});
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_TRUE(list[0].has_timestamp);
+  EXPECT_FALSE(list[0].timestamp_time);
+  EXPECT_EQ(list[0].status, Status::Valid) << testing::PrintToString(list[0].messages);
+  EXPECT_TRUE(std::any_of(list[0].messages.begin(), list[0].messages.end(), [](const auto &m) {
+    return m.starts_with("The signature carries an unverified timestamp (");
+  })) << testing::PrintToString(list[0].messages);
+}
+
 } // namespace validate_stamp_test
