@@ -147,7 +147,7 @@ std::vector<SignatureInfo> list_cached(const Document &doc, ByteView bytes,
     validate_steps::signature(doc, bytes, trust, *signature, holder, info, cache);
     out.push_back(std::move(info));
   }
-  for (const ObjRef candidate : validate_steps::doc_timestamp_candidates(doc)) {
+  for (const ObjRef candidate : validate_steps::doc_timestamp_candidates(doc, cache)) {
     if (listed.contains(candidate))
       continue;
     const auto object = doc.get(candidate.num);

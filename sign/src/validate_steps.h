@@ -49,8 +49,9 @@ void check_dss_revocation(const folvex_cos::document::Document &doc, SignatureIn
                           const der::Time &at, bool &invalid);
 
 // Every document time-stamp dictionary with a byte range, ascending by object number.
+// A list kept in the cache is reused for the objects not edited since it was made.
 std::vector<folvex_cos::object::ObjRef> doc_timestamp_candidates(
-    const folvex_cos::document::Document &doc);
+    const folvex_cos::document::Document &doc, DigestCache &cache);
 
 // The authority of a time-stamp token counts when its certificate is for time-stamping (else a
 // signer could stamp its own signature) and chains to a trusted certificate at the token's time.

@@ -79,15 +79,65 @@ void doc_timestamp(const Document &doc, ByteView bytes, const TrustStore &trust,
                              "your list of trusted certificates.");
 }
 
-std::vector<ObjRef> doc_timestamp_candidates(const Document &doc) {
+namespace {
+
+// Every object read; `complete` is cleared when one cannot be read.
+std::vector<ObjRef> stamp_full_scan(const Document &doc, bool &complete) {
   std::vector<ObjRef> out;
   auto reader = doc.object_reader();
   for (const std::uint32_t num : doc.object_numbers()) {
     const auto object = reader.try_get(num);
+    complete = complete && object.has_value();
     if (object && *object && stamp_is_candidate(**object))
       out.push_back({num, doc.generation(num)});
   }
   return out;
+}
+
+// A list kept from an earlier listing serves a document of the same opened file, unrepaired,
+// with its security unchanged and not too many edits.
+bool stamp_reusable(const Document &doc) {
+  return doc.notes->empty() && !doc.sections->empty() && !doc.security_changed &&
+         doc.edits.size() <= max_candidate_edits;
+}
+
+} // namespace
+
+std::vector<ObjRef> doc_timestamp_candidates(const Document &doc, DigestCache &cache) {
+  const auto lock = cache.lock_candidates();
+  std::optional<TimestampCandidates> stored = std::move(cache.candidates_slot());
+  cache.candidates_slot().reset();
+  const std::vector<std::uint32_t> edited = doc.modified_objects();
+  const bool reuse = stamp_reusable(doc);
+  const auto keep = [&](std::vector<ObjRef> list, bool complete = true) {
+    if (reuse && complete && list.size() <= max_candidate_edits)
+      cache.candidates_slot() = TimestampCandidates{edited, list, doc.bytes};
+    return list;
+  };
+  if (reuse && stored && !stored->origin.expired() && stored->origin.lock() == doc.bytes) {
+    // Only the objects edited then or now can have changed since the list was made.
+    std::vector<std::uint32_t> joined = stored->changed_objects;
+    joined.insert(joined.end(), edited.begin(), edited.end());
+    std::sort(joined.begin(), joined.end());
+    joined.erase(std::unique(joined.begin(), joined.end()), joined.end());
+    if (joined.size() <= max_candidate_edits) {
+      std::vector<ObjRef> out;
+      auto reader = doc.object_reader();
+      for (const std::uint32_t num : joined) {
+        const auto object = reader.try_get(num);
+        if (object && *object && stamp_is_candidate(**object))
+          out.push_back({num, doc.generation(num)});
+      }
+      for (const ObjRef &c : stored->candidates)
+        if (!std::binary_search(joined.begin(), joined.end(), c.num))
+          out.push_back(c);
+      std::sort(out.begin(), out.end());
+      return keep(std::move(out));
+    }
+  }
+  bool complete = true;
+  auto scanned = stamp_full_scan(doc, complete);
+  return keep(std::move(scanned), complete);
 }
 
 } // namespace folvex_sign::pdf::validate_steps

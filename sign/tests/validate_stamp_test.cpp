@@ -113,6 +113,34 @@ TEST(ValidateStamp, StampAfterASignatureKeepsBoth) {
   EXPECT_GT(list[1].revision, list[0].revision);
 }
 
+// The time-stamp dictionaries found at one listing are kept in the cache: a later listing of the
+// same opened file with edits in memory looks again only at what was edited.
+TEST(ValidateStamp, CandidatesFollowInMemoryEdits) {
+  const Bytes file = stamped(stamp_base(), true);
+  auto doc = open_bytes(file);
+  std::uint32_t stamp = 0;
+  for (const std::uint32_t num : doc.object_numbers())
+    if (const auto *d = doc.get(num)->as_dict(); d && d->name("Type") == "DocTimeStamp")
+      stamp = num;
+  ASSERT_NE(stamp, 0u);
+  pdf::DigestCache cache;
+  const auto count = [&](const folvex_cos::document::Document &d) {
+    const auto list = pdf::list_cached(d, file, {{pki().ca()}}, cache);
+    return std::count_if(list.begin(), list.end(),
+                         [](const auto &i) { return i.field_name == "DocumentTimestamp"; });
+  };
+  EXPECT_EQ(count(doc), 1);
+  Dict note;
+  note.set("Type", Object::name("Annot"));
+  doc.add(Object(std::move(note)));
+  EXPECT_EQ(count(doc), 1);
+  // The stamp deleted in memory is no longer listed, though the kept list named it.
+  doc.edits[stamp] = folvex_cos::document::Slot::free(1);
+  EXPECT_EQ(count(doc), 0);
+  doc.edits.erase(stamp);
+  EXPECT_EQ(count(doc), 1);
+}
+
 // Answers with a real authority's time-stamp info signed again by the signer's own key: a
 // "time-stamp" from a certificate that chains to the trusted CA but is not for time-stamping.
 class SelfStamper : public timestamp::Transport {

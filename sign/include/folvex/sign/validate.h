@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -46,6 +47,7 @@ struct SignatureInfo {
   std::vector<x509::Certificate> chain;
   Modification modification;
   std::optional<der::Time> signing_time, timestamp_time;
+  bool operator==(const SignatureInfo &) const = default;
 };
 
 // The user's trusted certificates; a certificate is trusted when its DER equals an entry's.
@@ -58,6 +60,15 @@ struct TrustStore {
 // so that a lookup costs at most 64 KiB of hashing whatever the file's size.
 std::array<std::uint8_t, 32> fingerprint(ByteView bytes);
 
+// The document time-stamp dictionaries found at one listing, kept so that the next listing of
+// the same opened file only looks at the objects edited since.
+struct TimestampCandidates {
+  std::vector<std::uint32_t> changed_objects; // edited in memory then, ascending
+  std::vector<folvex_cos::object::ObjRef> candidates; // ascending by number
+  std::weak_ptr<const folvex_cos::bytes::Buffer> origin; // the opened file's bytes
+};
+
+constexpr std::size_t max_candidate_edits = 4096;
 constexpr std::size_t max_cached_digests = 65;
 constexpr std::size_t max_cached_revisions = 9;
 constexpr std::uint64_t revision_stream_limit = 1073741824;
@@ -71,6 +82,11 @@ public:
                std::size_t second_start, std::size_t second_end);
   // The document the first `length` bytes open to; none when they do not open.
   std::optional<folvex_cos::document::Document> revision(ByteView bytes, std::size_t length);
+
+  // The stored candidates, taken out (the slot is left empty), and putting a list back. Held
+  // under the candidates lock by the caller for the whole search.
+  std::unique_lock<std::mutex> lock_candidates() { return std::unique_lock(candidates_lock_); }
+  std::optional<TimestampCandidates> &candidates_slot() { return candidates_; }
 
   // For tests: how many digests were computed and revisions opened (misses).
   std::size_t digests_computed() const;
@@ -90,6 +106,8 @@ private:
   };
   mutable Part<std::map<DigestKey, Bytes>> digests_;
   mutable Part<std::map<RevisionKey, folvex_cos::document::Document>> revisions_;
+  std::mutex candidates_lock_;
+  std::optional<TimestampCandidates> candidates_;
 };
 
 // The bytes of hexadecimal text (white space skipped, an odd last digit padded with 0); none
