@@ -17,13 +17,11 @@ for tool in pdfsig openssl certutil pk12util; do
 done
 [ -f "$inputs/big200k.pdf" ] || "$root/../shared/bench/make-inputs.sh" "$inputs" >/dev/null
 . "$root/bench/best-time.sh"
+. "$root/bench/bench-signer.sh"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-openssl req -x509 -newkey rsa:2048 -nodes -keyout "$work/key.pem" -out "$work/cert.pem" \
-  -subj "/CN=Bench Signer" -days 30 2>/dev/null
-openssl pkcs8 -topk8 -nocrypt -in "$work/key.pem" -outform DER -out "$work/key.der"
-openssl x509 -in "$work/cert.pem" -outform DER -out "$work/cert.der"
+make_bench_signer "$work"
 openssl pkcs12 -export -inkey "$work/key.pem" -in "$work/cert.pem" -out "$work/id.p12" \
   -passout pass:bench -name Bench
 mkdir "$work/nss"

@@ -14,6 +14,7 @@
 #include "page_appearances.h"
 #include "refresh_order.h"
 #include "refresh_pages.h"
+#include "signatures.h"
 #include "summary_rest.h"
 
 namespace folvex_engine {
@@ -170,9 +171,7 @@ std::expected<void, EditError> refresh_with(Session &session, Document &record,
   auto marks = seams.marks_present(doc);
   auto added = seams.list_added(doc);
   auto links = seams.links(doc);
-  auto signatures = std::make_shared<const std::vector<SignatureInfo>>();
-  if (auto validated = seams.validate_signatures(doc, *bytes))
-    signatures = std::make_shared<const std::vector<SignatureInfo>>(std::move(*validated));
+  auto signatures = detail::list_signatures(doc, *bytes, record.trust, record.digests);
   Display display = next_display(record, doc, *bytes, previous);
   record.render.page_updates = detail::page_appearances(neighbours, doc);
   auto pool = make_pool(display.bytes, record.render);
@@ -266,9 +265,7 @@ Session::refresh_scoped(Document &record, Scope scope,
   const auto revalidate = [&]() -> std::shared_ptr<const std::vector<SignatureInfo>> {
     if (record.signatures->empty())
       return record.signatures;
-    if (auto validated = seams.validate_signatures(doc, *bytes))
-      return std::make_shared<const std::vector<SignatureInfo>>(std::move(*validated));
-    return record.signatures;
+    return detail::list_signatures(doc, *bytes, record.trust, record.digests);
   };
 
   if (scope == Scope::Info) {

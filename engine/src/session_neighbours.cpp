@@ -135,12 +135,6 @@ std::optional<XfaAdoption> Neighbours::adopt_xfa_values(const CosDocument &) con
   return std::nullopt;
 }
 
-std::optional<std::vector<SignatureInfo>>
-Neighbours::validate_signatures(const CosDocument &,
-                                const folvex_cos::bytes::SharedBuffer &) const {
-  return std::nullopt;
-}
-
 std::shared_ptr<const Neighbours> unavailable_neighbours() {
   static const auto none = std::make_shared<const Neighbours>();
   return none;

@@ -602,11 +602,14 @@ std::expected<DocId, OpenError> open_into(Session &session, std::string name,
   // 9. Content lists of a parsed document: now, or with the rest of the summary.
   std::shared_ptr<detail::PendingSummary> pending;
   std::optional<detail::ContentLists> lists;
+  const auto trust = session.trust;
+  const auto digests = std::make_shared<folvex_sign::pdf::DigestCache>();
   if (pages_only) {
     std::optional<CosDocument> copy;
     if (editor)
       copy = editor->doc.clone();
-    auto rest = [seams_owner, copy = std::move(copy), summarised, summarised_with, bytes,
+    auto rest = [seams_owner, copy = std::move(copy), summarised, summarised_with, bytes, trust,
+                 digests,
                  reading = std::move(reading),
                  first = info](const detail::PagesRead &pages_read) mutable {
       if (reading) {
@@ -633,7 +636,8 @@ std::expected<DocId, OpenError> open_into(Session &session, std::string name,
       }
       if (copy) {
         auto read = crash_guard([&] {
-          return detail::read_content_lists(*seams_owner, *copy, bytes, std::nullopt);
+          return detail::read_content_lists(*seams_owner, *copy, bytes, std::nullopt, trust,
+                                            digests);
         });
         rest.lists = read ? std::move(*read) : detail::ContentLists{};
       }
@@ -641,7 +645,8 @@ std::expected<DocId, OpenError> open_into(Session &session, std::string name,
     };
     pending = detail::PendingSummary::start(std::move(rest), info);
   } else if (editor) {
-    lists = detail::read_content_lists(seams, editor->doc, bytes, std::move(early_links));
+    lists = detail::read_content_lists(seams, editor->doc, bytes, std::move(early_links), trust,
+                                       digests);
   }
 
   // 10. Identity.
@@ -673,6 +678,8 @@ std::expected<DocId, OpenError> open_into(Session &session, std::string name,
       .display_appended = appended,
   });
   session.last_id = id.value;
+  session.documents.back().trust = trust;
+  session.documents.back().digests = digests;
   if (lists)
     detail::take_content_lists(session.documents.back(), std::move(*lists));
   return id;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fmt/format.h>
 
+#include "signatures.h"
 #include "empty_owner_view.h"
 #include "folvex/cos/utf8.h"
 #include "folvex/cos/writer.h"
@@ -91,12 +92,10 @@ bool has_pdf_header(const folvex_cos::bytes::Buffer &bytes) {
 // saved file from now on.
 void take_saved_update(const std::shared_ptr<const Neighbours> &neighbours, Document &record,
                        CosDocument adopted, const SharedBuffer &saved) {
-  const Neighbours &seams = neighbours ? *neighbours : *unavailable_neighbours();
   record.editor->doc = std::move(adopted);
   const CosDocument &doc = record.editor->doc;
   if (!record.signatures->empty())
-    if (auto validated = seams.validate_signatures(doc, saved))
-      record.signatures = std::make_shared<const std::vector<SignatureInfo>>(std::move(*validated));
+    record.signatures = detail::list_signatures(doc, saved, record.trust, record.digests);
   record.info.file_size = saved->size();
   record.display_bytes = detail::for_interpreter(record.empty_owner_view, saved);
   record.display_appended = record.display_bytes != saved;

@@ -1,5 +1,6 @@
 // The rest of an opening, read after the first page: the reading thread and the hand-over.
 #include "summary_rest.h"
+#include "signatures.h"
 
 #include <pthread.h>
 #include <sys/resource.h>
@@ -24,7 +25,9 @@ constexpr int rest_niceness = 19;
 
 ContentLists read_content_lists(const Neighbours &seams, const folvex_cos::document::Document &doc,
                                 const folvex_cos::bytes::SharedBuffer &bytes,
-                                std::optional<std::vector<LinkItem>> links) {
+                                std::optional<std::vector<LinkItem>> links,
+                                const std::shared_ptr<const folvex_sign::pdf::TrustStore> &trust,
+                                const std::shared_ptr<folvex_sign::pdf::DigestCache> &digests) {
   ContentLists lists;
   if (auto list = seams.fields_with_adopted(doc)) {
     lists.adopted_fields = list->adopted;
@@ -34,8 +37,7 @@ ContentLists read_content_lists(const Neighbours &seams, const folvex_cos::docum
   lists.marks = seams.marks_present(doc);
   lists.added = seams.list_added(doc);
   lists.links = links ? std::move(*links) : seams.links(doc);
-  if (auto validated = seams.validate_signatures(doc, bytes))
-    lists.signatures = std::make_shared<const std::vector<SignatureInfo>>(std::move(*validated));
+  lists.signatures = list_signatures(doc, bytes, trust, digests);
   return lists;
 }
 

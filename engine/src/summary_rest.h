@@ -22,13 +22,15 @@ struct ContentLists {
   std::vector<folvex_edit::MarkKind> marks;
   std::vector<AddedItem> added;
   std::vector<LinkItem> links;
-  std::shared_ptr<const std::vector<SignatureInfo>> signatures; // none when not validated here
+  std::shared_ptr<const std::vector<SignatureInfo>> signatures; // none when not validated
 };
 
 // Reads the lists; `links`, when given, were listed already.
 ContentLists read_content_lists(const Neighbours &seams, const folvex_cos::document::Document &doc,
                                 const folvex_cos::bytes::SharedBuffer &bytes,
-                                std::optional<std::vector<LinkItem>> links);
+                                std::optional<std::vector<LinkItem>> links,
+                                const std::shared_ptr<const folvex_sign::pdf::TrustStore> &trust,
+                                const std::shared_ptr<folvex_sign::pdf::DigestCache> &digests);
 
 // Takes the lists into a record with a parsed document, noting the fields /Fields omits.
 void take_content_lists(Document &record, ContentLists lists);

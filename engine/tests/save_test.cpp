@@ -9,6 +9,7 @@
 #include "folvex/cos/writer.h"
 #include "folvex/engine/save_parts.h"
 #include "folvex/organize/info.h"
+#include "folvex/sign/pdf.h"
 
 namespace folvex_engine_tests {
 namespace {
@@ -361,26 +362,42 @@ TEST(SaveFullBytes, RewritesTheWholeFile) {
   EXPECT_EQ(pdfinfo_field(**full, "Title"), "Whole");
 }
 
-// Signature fields as the signature library would report them.
-class SignatureFake : public folvex_engine::Neighbours {
-public:
-  explicit SignatureFake(bool is_signed) : signed_(is_signed) {}
-  std::optional<std::vector<folvex_engine::SignatureInfo>>
-  validate_signatures(const folvex_cos::document::Document &,
-                      const folvex_cos::bytes::SharedBuffer &) const override {
-    return std::vector<folvex_engine::SignatureInfo>{{"Approval", false}, {"Author", signed_}};
-  }
+// A signature field that is empty, and the same file once the session signed that field.
+std::string empty_signature_field_pdf() {
+  return folvex_testing::pdf_with_objects({
+      {1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] >> >>"},
+      {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+      {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [4 0 R] >>"},
+      {4, "<< /FT /Sig /T (Author) /Type /Annot /Subtype /Widget /Rect [0 0 0 0] /P 3 0 R >>"},
+  });
+}
 
-private:
-  bool signed_;
-};
+// The file signed by a session (into the named field, or a new one).
+folvex_cos::bytes::SharedBuffer signed_by_session(const std::string &pdf,
+                                                  std::optional<std::string> field) {
+  auto key = folvex_sign::keys::PrivateKey::generate_p256();
+  EXPECT_TRUE(key);
+  auto cert = folvex_sign::x509::Certificate::self_signed(
+      folvex_sign::x509::Name::build("Save Signer", "", "", "", ""), *key,
+      folvex_sign::der::Time{2025, 1, 1, 0, 0, 0}, 2, std::vector<std::uint8_t>{9});
+  EXPECT_TRUE(cert);
+  const folvex_sign::pkcs12::DigitalId id{std::move(*key), std::move(*cert), {}, std::nullopt};
+  Session signer;
+  folvex_sign::pdf::SignOptions options;
+  options.field = std::move(field);
+  auto made = signer.sign(open_bytes(signer, buffer_of(pdf)), id, options);
+  EXPECT_TRUE(made) << made.error().message();
+  return made ? *made : buffer_of(pdf);
+}
 
 TEST(SaveFullBytes, RefusedOnlyWhenASignatureFieldIsSigned) {
+  const auto made = signed_by_session(empty_signature_field_pdf(), "Author");
   for (const bool is_signed : {true, false}) {
     SCOPED_TRACE(is_signed ? "signed" : "empty signature fields");
     Session session;
-    session.neighbours = std::make_shared<SignatureFake>(is_signed);
-    const DocId id = open_bytes(session, buffer_of(one_page_pdf()));
+    const DocId id =
+        open_bytes(session, is_signed ? made : buffer_of(empty_signature_field_pdf()));
+    ASSERT_EQ(session.find(id)->signatures->size(), 1u);
     const auto full = session.save_full_bytes(id);
     if (is_signed) {
       ASSERT_FALSE(full);
@@ -395,12 +412,13 @@ TEST(SaveFullBytes, RefusedOnlyWhenASignatureFieldIsSigned) {
 
 // The one-page file with its startxref pointing nowhere: opening rebuilds the index from the
 // object headers, and no section is left to append an update to.
-std::string rebuilt_one_page_pdf() {
-  std::string pdf = one_page_pdf();
+std::string with_rebuilt_index(std::string pdf) {
   const auto at = pdf.rfind("startxref\n") + std::string("startxref\n").size();
   pdf.replace(at, pdf.find('\n', at) - at, "99999");
   return pdf;
 }
+
+std::string rebuilt_one_page_pdf() { return with_rebuilt_index(one_page_pdf()); }
 
 TEST(SaveBytes, RebuiltIndexWritesTheWholeFileAndSaysSo) {
   ASSERT_TRUE(folvex_testing::require_tool("qpdf"));
@@ -429,8 +447,10 @@ TEST(SaveBytes, RebuiltIndexWritesTheWholeFileAndSaysSo) {
 // as edits that would rewrite a signed file are.
 TEST(SaveBytes, SignedDocumentWithARebuiltIndexRefusesEdits) {
   Session session;
-  session.neighbours = std::make_shared<SignatureFake>(true);
-  const DocId id = open_bytes(session, buffer_of(rebuilt_one_page_pdf()));
+  const auto signed_file = signed_by_session(one_page_pdf(), std::nullopt);
+  const DocId id = open_bytes(
+      session, buffer_of(with_rebuilt_index(std::string(signed_file->begin(), signed_file->end()))));
+  ASSERT_TRUE(session.find(id)->editor->doc.sections->empty());
   auto &record = *session.find(id);
   const auto changes = record.changes;
   const auto applied = session.apply(id, set_title("Signed"));
@@ -448,7 +468,6 @@ TEST(SaveBytes, SignedDocumentWithARebuiltIndexRefusesEdits) {
 
   // The same file unsigned is edited and saved whole.
   Session unsigned_session;
-  unsigned_session.neighbours = std::make_shared<SignatureFake>(false);
   const DocId other = open_bytes(unsigned_session, buffer_of(rebuilt_one_page_pdf()));
   ASSERT_TRUE(unsigned_session.apply(other, set_title("Fine")));
   EXPECT_TRUE(unsigned_session.save_bytes(other));

@@ -22,16 +22,6 @@ const folvex_sign::pkcs12::DigitalId &identity() {
   return id;
 }
 
-// Signature fields as the validation would report them: one of them signed.
-class SignedFieldsFake : public Neighbours {
-public:
-  std::optional<std::vector<SignatureInfo>>
-  validate_signatures(const folvex_cos::document::Document &,
-                      const folvex_cos::bytes::SharedBuffer &) const override {
-    return std::vector<SignatureInfo>{{"Author", true}};
-  }
-};
-
 TEST(SessionSign, ReturnsSignedBytesAndLeavesTheRecord) {
   Session session;
   const auto input = buffer_of(one_page_pdf());
@@ -81,15 +71,22 @@ TEST(SessionSign, PermissionsInForceAreChecked) {
 }
 
 TEST(SessionSign, SignedFileWithARebuiltIndexIsNotRewritten) {
-  std::string pdf = one_page_pdf();
-  const auto at = pdf.rfind("startxref\n") + std::string("startxref\n").size();
-  pdf.replace(at, pdf.find('\n', at) - at, "99999");
+  // The signed file comes from the session itself; the validation's record says it is signed.
+  Session signer;
+  const auto made = signer.sign(open_bytes(signer, buffer_of(one_page_pdf())), identity(),
+                                folvex_sign::pdf::SignOptions{});
+  ASSERT_TRUE(made) << made.error().message();
   for (const bool is_signed : {true, false}) {
     SCOPED_TRACE(is_signed ? "signed" : "unsigned");
+    std::string pdf = is_signed ? text_of(**made) : one_page_pdf();
+    const auto at = pdf.rfind("startxref\n") + std::string("startxref\n").size();
+    pdf.replace(at, pdf.find('\n', at) - at, "99999");
     Session session;
-    if (is_signed)
-      session.neighbours = std::make_shared<SignedFieldsFake>();
     const DocId id = open_bytes(session, buffer_of(pdf));
+    const auto &listed = *session.find(id)->signatures;
+    EXPECT_EQ(std::any_of(listed.begin(), listed.end(),
+                          [](const SignatureInfo &s) { return s.is_signed; }),
+              is_signed);
     const auto result = session.sign(id, identity(), folvex_sign::pdf::SignOptions{});
     if (is_signed) {
       ASSERT_FALSE(result);

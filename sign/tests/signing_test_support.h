@@ -4,6 +4,8 @@
 // pdfsig; a transport that answers through `openssl ts -reply`; and readers of signed files.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -27,6 +29,15 @@ constexpr std::string_view peer_time_limit = "120";
 inline folvex_testing::ToolResult run_limited(std::vector<std::string> args) {
   args.insert(args.begin(), {"timeout", std::string(peer_time_limit)});
   return folvex_testing::run_tool(args, true);
+}
+
+// Now as a PDF date: the test CA is made for the day of the run, so signatures are dated now.
+inline std::string now_pdf_date() {
+  const der::Time t = der::Time::from_unix(std::time(nullptr));
+  char text[32];
+  std::snprintf(text, sizeof text, "D:%04u%02u%02u%02u%02u%02uZ", t.year, t.month, t.day, t.hour,
+                t.minute, t.second);
+  return text;
 }
 
 inline std::string text_of(ByteView bytes) { return std::string(bytes.begin(), bytes.end()); }

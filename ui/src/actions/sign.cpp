@@ -49,12 +49,19 @@ void remove(FolvexApp& app, Call& call) {
   else app.saved_signature.reset();
 }
 
+// Every open document's signatures judged again against the trusted certificates, and the
+// list shown.
+void validate(FolvexApp& app, Call&) {
+  app.session.set_trusted_certificates(app.session.trust->certificates);
+  app.choose_right_panel(RightPanel::Signatures);
+}
+
 constexpr Row rows[] = {
     {"sign.digital", signature_box},
     {"sign.certify", signature_box},
-    // The signing flow and the trust store arrive with the digital signatures work.
+    // The signing flow arrives with the digital signatures work.
     {"sign.certify_invisible", unavailable},
-    {"sign.validate", unavailable},
+    {"sign.validate", validate},
     {"sign.fill.text", fill_tool},
     {"sign.fill.check", fill_tool},
     {"sign.fill.cross", fill_tool},

@@ -71,7 +71,10 @@ std::string FolvexApp::persist() const {
     ids.emplace_back(std::move(entry));
   }
   doc["digital_ids"] = std::move(ids);
-  doc["trusted"] = kept_or(*this, "trusted", json::Array{});
+  json::Array trusted;
+  for (const auto& certificate : session.trust->certificates)
+    trusted.emplace_back(folvex_sign::x509::to_pem(certificate));
+  doc["trusted"] = std::move(trusted);
   doc["custom_stamps"] = kept_or(*this, "custom_stamps", json::Array{});
   doc["javascript"] = !session.javascript_off;
   doc["actions"] = kept_or(*this, "actions", json::Array{});

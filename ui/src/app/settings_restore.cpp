@@ -248,6 +248,18 @@ void FolvexApp::restore(std::string_view text) {
     saved_signature = std::move(slots.signature);
     saved_initials = std::move(slots.initials);
   }
+  // The trusted certificates, one PEM text each; a text that does not read is skipped.
+  if (const auto* list = get("trusted"); list && list->array()) {
+    std::vector<folvex_sign::x509::Certificate> trusted;
+    for (const auto& element : *list->array()) {
+      const auto* pem = element.string();
+      if (!pem) continue;
+      const auto* data = reinterpret_cast<const std::uint8_t*>(pem->data());
+      if (auto read = folvex_sign::x509::load_certificates({data, pem->size()}))
+        for (auto& c : *read) trusted.push_back(std::move(c));
+    }
+    session.set_trusted_certificates(std::move(trusted));
+  }
   // Values whose readers are not part of this program yet are kept exactly as stored. The
   // stamp and action lists fall back to empty when missing, as their readers would.
   for (const auto key : KEPT) {

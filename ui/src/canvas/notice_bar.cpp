@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "folvex/platform/window_frame.h"
+#include "folvex/platform/window_widgets.h"
 #include "folvex/ui/canvas/notice.h"
 #include "folvex/ui/i18n/i18n.h"
 #include "folvex/ui/look/icons.h"
@@ -86,6 +87,12 @@ NoticeAction notice_bar(w::Frame& frame, const Notice& notice, bool fields_highl
     dl->PushClipRect(ImVec2(text_x, top), ImVec2(text_x + free, top + row_h), true);
     dl->AddText(font, size, ImVec2(text_x, top + offset), colour, b, e);
     dl->PopClipRect();
+  }
+  // The painted message is an item of the widget tree too, so that automation reads it.
+  if (free > 0) {
+    ImGui::SetCursorScreenPos(ImVec2(text_x, top));
+    ImGui::Dummy(ImVec2(free, row_h));
+    w::widgets::record_last_item(frame, w::Role::Label, notice.text);
   }
   ImGui::SetCursorScreenPos(ImVec2(at.x, at.y + height));
   ImGui::Dummy(ImVec2(width, 0));

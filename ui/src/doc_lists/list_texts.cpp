@@ -12,7 +12,7 @@
 namespace folvex_ui::doc_lists {
 
 namespace ri = folvex_render::inspect;
-using Validity = folvex_engine::SignatureInfo::Validity;
+using Validity = folvex_sign::pdf::SignatureStatus;
 
 std::string size_text(std::uint64_t bytes) {
   constexpr std::uint64_t kb = 1024, mb = 1024 * 1024;
@@ -64,16 +64,16 @@ std::vector<std::size_t> signature_order(const std::vector<folvex_engine::Signat
 
 std::string signature_title(const folvex_engine::SignatureInfo &entry) {
   if (!entry.is_signed)
-    return "Unsigned signature field: " + entry.field;
-  return fmt::format("Rev. {}: {} by {}", entry.revision, entry.certifies ? "Certified" : "Signed",
-                     entry.signer ? *entry.signer : "an unknown signer");
+    return "Unsigned signature field: " + entry.field_name;
+  return fmt::format("Rev. {}: {} by {}", entry.revision, entry.certified ? "Certified" : "Signed",
+                     entry.signer_name ? *entry.signer_name : "an unknown signer");
 }
 
 std::pair<std::string_view, theme::Color>
 signature_icon(const folvex_engine::SignatureInfo &entry) {
   if (!entry.is_signed)
     return {"pen-line", theme::Color::opaque(0x808080)};
-  switch (entry.validity) {
+  switch (entry.status) {
   case Validity::Valid:
     return {"circle-check", theme::Color::opaque(0x2D9D78)};
   case Validity::Unknown:

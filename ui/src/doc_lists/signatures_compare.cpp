@@ -45,15 +45,15 @@ void signatures(w::Frame &frame, const theme::Tokens &t, const ri::DocInfo &info
   }
   for (const std::size_t i : signature_order(list)) {
     const folvex_engine::SignatureInfo &entry = list[i];
-    const bool was_expanded = std::ranges::find(expanded, entry.field) != expanded.end();
+    const bool was_expanded = std::ranges::find(expanded, entry.field_name) != expanded.end();
     const auto [icon, colour] = signature_icon(entry);
     ImGui::PushID(static_cast<int>(i));
-    if (sign_ui::row_header(frame, entry.field, was_expanded, icon, colour, signature_title(entry),
+    if (sign_ui::row_header(frame, entry.field_name, was_expanded, icon, colour, signature_title(entry),
                             t)) {
       if (was_expanded)
-        std::erase(expanded, entry.field);
+        std::erase(expanded, entry.field_name);
       else
-        expanded.push_back(entry.field);
+        expanded.push_back(entry.field_name);
     }
     if (was_expanded) {
       // The details' frame: 44 points in, 4 from the right, 2 above and 8 below.

@@ -196,7 +196,7 @@ std::vector<Case> table() {
       {"sign.digital", refused, W().t("sign").n(sign_area)},
       {"sign.certify", refused, W().t("certify").n(sign_area)},
       {"sign.certify_invisible", refused, U("Certify (invisible signature)")},
-      {"sign.validate", refused, U("Validate all signatures")},
+      {"sign.validate", refused, W().p("Signatures")},
       {"sign.panel", refused, W().p("Signatures")},
       {"sign.fill.text", refused, W().t("fill-text")},
       {"sign.fill.check", refused, W().t("fill-check")},

@@ -50,12 +50,12 @@ TEST(AttachmentDetails, SizesPageLabelsAndDescriptionsWithoutStraySeparators) {
 }
 
 SignatureInfo sig(std::string field, bool is_signed, std::uint64_t revision,
-                  SignatureInfo::Validity validity = SignatureInfo::Validity::Valid) {
+                  folvex_sign::pdf::SignatureStatus validity = folvex_sign::pdf::SignatureStatus::Valid) {
   SignatureInfo s;
-  s.field = std::move(field);
+  s.field_name = std::move(field);
   s.is_signed = is_signed;
   s.revision = revision;
-  s.validity = validity;
+  s.status = validity;
   return s;
 }
 
@@ -66,11 +66,11 @@ TEST(SignatureList, SignedByRevisionThenUnsignedWithTitlesAndColours) {
   SignatureInfo anonymous = sig("s", true, 1);
   EXPECT_EQ(dl::signature_title(anonymous), "Rev. 1: Signed by an unknown signer");
   SignatureInfo certified = sig("s", true, 3);
-  certified.certifies = true;
-  certified.signer = "Ann Example";
+  certified.certified = true;
+  certified.signer_name = "Ann Example";
   EXPECT_EQ(dl::signature_title(certified), "Rev. 3: Certified by Ann Example");
   EXPECT_EQ(dl::signature_title(list[0]), "Unsigned signature field: empty");
-  using V = SignatureInfo::Validity;
+  using V = folvex_sign::pdf::SignatureStatus;
   struct Case {
     SignatureInfo entry;
     std::string_view icon;

@@ -136,6 +136,12 @@ struct Document {
   // The display bytes are not the file bytes: they carry generated appearances (or the empty
   // password added for the interpreter), which later page edits keep by appending to them.
   bool display_appended = false;
+  // The user's trusted certificates (the session's, shared) and this document's cache of signed
+  // digests and revisions, which spares the next validation rehashing the signed bytes.
+  std::shared_ptr<const folvex_sign::pdf::TrustStore> trust =
+      std::make_shared<const folvex_sign::pdf::TrustStore>();
+  std::shared_ptr<folvex_sign::pdf::DigestCache> digests =
+      std::make_shared<folvex_sign::pdf::DigestCache>();
 
   // The object layer's repair notes, in order, then those of objects read since; empty for a
   // read-only document.

@@ -1,8 +1,8 @@
 #pragma once
 // What the engine asks of the libraries that read and change annotations, page content, form
-// fields, XFA forms and signatures. Each of those libraries wires its own answers in through
+// fields and XFA forms. Each of those libraries wires its own answers in through
 // `Neighbours`; until it does, the unavailable answers below say plainly that nothing could be
-// done (no XFA layout, no signature results) and never pretend that something
+// done (no XFA layout) and never pretend that something
 // succeeded. Generated appearances are always answered by the annotation library, form fields
 // by the form library. The records here carry only what the engine itself reads.
 #include <cstddef>
@@ -20,6 +20,7 @@
 #include "folvex/edit/added.h"
 #include "folvex/edit/mark_kind.h"
 #include "folvex/render/inspect/inspect.h"
+#include "folvex/sign/validate.h"
 
 namespace folvex_forms {
 struct ListingMemo;
@@ -61,18 +62,8 @@ using AddedItem = folvex_edit::added::Added;
 // One link annotation, as the annotation library lists it.
 using LinkItem = folvex_annot::links::LinkItem;
 
-// The validation result of one signature field: the engine reads only whether it is signed; the
-// signatures list shows who signed which revision, whether it certifies and how it checked.
-struct SignatureInfo {
-  enum class Validity : std::uint8_t { Valid, Unknown, Invalid };
-  std::string field;
-  bool is_signed = false;
-  std::optional<std::string> signer;
-  std::uint64_t revision = 0;
-  bool certifies = false;
-  Validity validity = Validity::Unknown;
-  bool operator==(const SignatureInfo &) const = default;
-};
+// The validation record of one signature field or document time-stamp (the signature library's).
+using SignatureInfo = folvex_sign::pdf::SignatureInfo;
 
 // The notes of an XFA layout.
 struct XfaReport {
@@ -122,10 +113,6 @@ public:
   virtual std::optional<XfaAdoption>
   adopt_xfa_values(const folvex_cos::document::Document &doc) const;
 
-  // Signatures: one result per signature field; none when signatures cannot be validated here.
-  virtual std::optional<std::vector<SignatureInfo>>
-  validate_signatures(const folvex_cos::document::Document &doc,
-                      const folvex_cos::bytes::SharedBuffer &bytes) const;
 };
 
 // The answers of the libraries wired in so far (annotations, form fields); the others say that

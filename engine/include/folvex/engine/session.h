@@ -71,6 +71,12 @@ struct Session {
   bool javascript_off = false;
   // The libraries that answer for annotations, content, forms, XFA and signatures.
   std::shared_ptr<const Neighbours> neighbours = unavailable_neighbours();
+  // The user's trusted certificates, shared by every open document's record.
+  std::shared_ptr<const folvex_sign::pdf::TrustStore> trust =
+      std::make_shared<const folvex_sign::pdf::TrustStore>();
+
+  // Replaces the trusted certificates and validates every open document's signatures again.
+  void set_trusted_certificates(std::vector<folvex_sign::x509::Certificate> certificates);
 
   // Opens file bytes into a new record and returns its id. A crash anywhere in the work gives
   // the unreadable-file error "reading it failed unexpectedly ({})" and stores nothing.

@@ -192,7 +192,7 @@ class FolvexApp {
   comments::CommentPrefs comment_prefs = comments::CommentPrefs::make_default();
   std::vector<sign_ui::DigitalIdEntry> digital_ids;
   // Settings whose readers are not part of this program yet, kept as stored so that saving
-  // loses nothing: "trusted", "custom_stamps", "actions".
+  // loses nothing: "custom_stamps", "actions" (the trusted certificates live in the session).
   std::map<std::string, folvex_platform::json::Value, std::less<>> kept_settings;
   // The saved signature and initials (personal data: never logged), and the signature pad's
   // preview textures, each kept while the value it shows is unchanged.

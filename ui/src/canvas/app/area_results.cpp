@@ -16,10 +16,39 @@ namespace folvex_ui::canvas {
 namespace ri = folvex_render::inspect;
 using Kind = PageTool::Kind;
 
+namespace {
+
+std::optional<std::string> notice_attribute(const folvex_sign::x509::Name& name,
+                                            std::string_view oid) {
+  for (const auto& [type, value] : name.attributes)
+    if (type == oid) return value;
+  return std::nullopt;
+}
+
+// A validated signature as the notice words it: its verdict, and who signed with whose
+// certificate.
+NoticeSignature notice_signature(const folvex_engine::SignatureInfo& entry) {
+  NoticeSignature out;
+  out.is_signed = entry.is_signed;
+  out.certification = entry.certified;
+  out.status = static_cast<int>(entry.status);
+  if (const auto& cert = entry.signer_certificate) {
+    constexpr std::string_view organisation = "2.5.4.10", common_name = "2.5.4.3";
+    out.subject = NoticeSignature::Name{cert->subject.display_name(),
+                                        notice_attribute(cert->subject, organisation),
+                                        notice_attribute(cert->subject, common_name)};
+    out.issuer = NoticeSignature::Name{cert->issuer.display_name(),
+                                       notice_attribute(cert->issuer, organisation),
+                                       notice_attribute(cert->issuer, common_name)};
+  }
+  return out;
+}
+
+}  // namespace
+
 NoticeInputs notice_inputs(const folvex_engine::Document& doc, const DocView& view) {
   NoticeInputs in;
-  // The signature list carries no verification yet: claiming validity would mislead, so no
-  // signature notice until signatures are checked.
+  for (const auto& entry : *doc.signatures) in.signatures.push_back(notice_signature(entry));
   if (const auto sec = doc.security_summary()) {
     in.secured = true;
     in.permissions = static_cast<std::uint32_t>(sec->permissions);

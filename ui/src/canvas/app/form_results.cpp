@@ -115,7 +115,7 @@ void carry_out_form(FolvexApp& app, DocView& view, forms_ui::Fields fields) {
   if (!clicked) return;
   const auto* doc = app.session.find(view.doc);
   const bool is_signed = doc && std::ranges::any_of(*doc->signatures, [&](const auto& s) {
-    return s.field == *clicked && s.is_signed;
+    return s.field_name == *clicked && s.is_signed;
   });
   if (is_signed) {
     app.choose_right_panel(RightPanel::Signatures);
