@@ -646,17 +646,19 @@ class Attachments(TabCase):
 
 
 class Signatures(TabCase):
-    def test_a_signed_file_says_its_signatures_are_not_checked_here(self):
+    def test_a_signed_file_lists_its_signature_and_validates_it_again(self):
         path = os.path.join(self.folder, "signed.pdf")
         shutil.copy(DISPLAY.corpus("qpdf", "digitally-signed.pdf"), path)
         self.open(path)
         self.show("Signatures", "Signatures")
-        until(lambda: "Checking signatures isn't available in this version." in self.labels(),
-              waiting_for=f"the interim text, have {self.labels()}")
+        row = "Rev. 2: Signed by John Doe"
+        until(lambda: self.labels()[:3] == ["Signatures", "1", row],
+              waiting_for=f"the signature's row, have {self.labels()}")
         self.assertTrue([w for w in self.panel_nodes() if w.get("label") == "Validate all"])
         self.c.click_widget("Validate all", "Button")
-        until(lambda: (self.state()["notice"] or "").endswith("isn't available in this version"),
-              waiting_for=f"the refusal, have {self.state()['notice']}")
+        frames_drawn(self.c, 3)
+        self.assertNotIn("isn't available", self.state()["notice"] or "")
+        until(lambda: row in self.labels(), waiting_for=f"the row again, have {self.labels()}")
 
 
 class Looks(TabCase):
