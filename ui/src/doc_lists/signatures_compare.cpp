@@ -22,24 +22,17 @@ ImU32 sc_packed(theme::Color c) { return quarn_ui::packed_straight(c); }
 
 } // namespace
 
-void signatures(w::Frame &frame, const theme::Tokens &t, const ri::DocInfo &info,
+void signatures(w::Frame &frame, const theme::Tokens &t,
                 const std::vector<folvex_engine::SignatureInfo> &list,
                 std::vector<std::string> &expanded,
                 std::optional<sign_ui::PanelAction> &signature) {
   std::optional<sign_ui::PanelAction> action;
   sign_ui::header(frame, action);
   ImGui::Dummy(ImVec2(0, 6));
+  // Every signature field is listed, signed or not: an empty list is a document without any.
   if (list.empty()) {
-    const bool has_fields = std::ranges::any_of(
-        info.fields, [](const ri::Field &f) { return f.kind == ri::FieldKind::Signature; });
-    // Nothing checks signatures in this version: a document with signature fields says so
-    // rather than claim it has none.
-    if (has_fields) {
-      panels::empty(frame, t, "signature", "Checking signatures isn't available in this version.");
-    } else {
-      ImGui::Dummy(ImVec2(0, 24));
-      sign_ui::empty_display(frame, t);
-    }
+    ImGui::Dummy(ImVec2(0, 24));
+    sign_ui::empty_display(frame, t);
     signature = std::move(action);
     return;
   }

@@ -211,7 +211,7 @@ void right_panel(FolvexApp& app, w::Frame& frame, w::Rect region) {
         doc_lists::attachments(frame, t, record->info, requests.attachment);
         break;
       case RightPanel::Signatures:
-        doc_lists::signatures(frame, t, record->info, *record->signatures,
+        doc_lists::signatures(frame, t, *record->signatures,
                               app.expanded_signatures, requests.signature);
         break;
       case RightPanel::Compare:

@@ -54,9 +54,8 @@ void layers(folvex_platform::window::Frame &frame, const theme::Tokens &tokens,
             const folvex_render::inspect::DocInfo &info, std::optional<IndexFlag> &layer);
 void attachments(folvex_platform::window::Frame &frame, const theme::Tokens &tokens,
                  const folvex_render::inspect::DocInfo &info, std::optional<IndexFlag> &attachment);
-// An empty list over a document with signature fields: nothing checked them, and it says so.
+// The document's signature fields, checked, or the empty display when it has none.
 void signatures(folvex_platform::window::Frame &frame, const theme::Tokens &tokens,
-                const folvex_render::inspect::DocInfo &info,
                 const std::vector<folvex_engine::SignatureInfo> &list,
                 std::vector<std::string> &expanded, std::optional<sign_ui::PanelAction> &signature);
 void compare(folvex_platform::window::Frame &frame, const theme::Tokens &tokens,
