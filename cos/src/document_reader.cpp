@@ -73,6 +73,13 @@ std::expected<SharedObject, CosError> ObjectReader::try_get(std::uint32_t num) {
   return result;
 }
 
+std::expected<std::shared_ptr<const ObjStm>, CosError> ObjectReader::object_stream(
+    std::uint32_t num) {
+  auto result = doc_.objstm(num);
+  trim_keeping(num);
+  return result;
+}
+
 SharedObject ObjectReader::get(std::uint32_t num) {
   auto result = try_get(num);
   return result ? *result : std::make_shared<const Object>();
@@ -84,7 +91,10 @@ void ObjectReader::trim(std::uint32_t num) {
     const XrefEntry* entry = doc_.xref->find(num);
     if (entry && entry->kind == XrefEntry::Kind::Compressed) holder = entry->stream;
   }
+  trim_keeping(holder);
+}
 
+void ObjectReader::trim_keeping(std::optional<std::uint32_t> holder) {
   doc_.objstm_cache->streams.with([&](auto& streams) {
     if (streams.size() == remembered_streams_) return;
     std::uint64_t total = 0;

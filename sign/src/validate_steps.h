@@ -53,6 +53,17 @@ void check_dss_revocation(const folvex_cos::document::Document &doc, SignatureIn
 std::vector<folvex_cos::object::ObjRef> doc_timestamp_candidates(
     const folvex_cos::document::Document &doc, DigestCache &cache);
 
+// The time-stamp candidates among numbers (ascending) in their current version, or nothing when
+// what changed cannot be followed object by object (an edited object that was or now is a stream,
+// array or other value that may stand for other objects, or that cannot be read).
+std::optional<std::vector<folvex_cos::object::ObjRef>> changed_timestamp_candidates(
+    const folvex_cos::document::Document &doc, const std::vector<std::uint32_t> &numbers);
+
+// The objects that can be document time-stamps: those edited in memory, those whose bytes hold a
+// name reading ETSI.RFC3161, and those the file does not place where its index says; ascending.
+std::vector<std::uint32_t> stamp_suspects(const folvex_cos::document::Document &doc,
+                                          folvex_cos::document::ObjectReader &reader);
+
 // The authority of a time-stamp token counts when its certificate is for time-stamping (else a
 // signer could stamp its own signature) and chains to a trusted certificate at the token's time.
 bool timestamp_authority_trusted(const timestamp::TimestampToken &token,

@@ -81,11 +81,11 @@ void doc_timestamp(const Document &doc, ByteView bytes, const TrustStore &trust,
 
 namespace {
 
-// Every object read; `complete` is cleared when one cannot be read.
-std::vector<ObjRef> stamp_full_scan(const Document &doc, bool &complete) {
+// Every object that can be one read; `complete` is cleared when one cannot be read.
+std::vector<ObjRef> stamp_scan(const Document &doc, bool &complete) {
   std::vector<ObjRef> out;
   auto reader = doc.object_reader();
-  for (const std::uint32_t num : doc.object_numbers()) {
+  for (const std::uint32_t num : stamp_suspects(doc, reader)) {
     const auto object = reader.try_get(num);
     complete = complete && object.has_value();
     if (object && *object && stamp_is_candidate(**object))
@@ -103,14 +103,48 @@ bool stamp_reusable(const Document &doc) {
 
 } // namespace
 
+std::optional<std::vector<ObjRef>> changed_timestamp_candidates(
+    const Document &doc, const std::vector<std::uint32_t> &numbers) {
+  // As the file stores them: an object stream, or anything else that can hold or stand for other
+  // objects, changed in memory could change objects that are not in the list.
+  auto original = doc.scan_original_objects_subset(numbers);
+  while (const auto item = original.next()) {
+    if (!item->object || !*item->object)
+      return std::nullopt;
+    const auto &object = **item->object;
+    if (object.is_null()) {
+      const auto *entry = doc.xref->find(item->num);
+      if (entry && entry->kind != folvex_cos::document::XrefEntry::Kind::Free)
+        return std::nullopt; // listed as present, yet unreadable as an object
+    } else if (!object.as_dict()) {
+      return std::nullopt;
+    }
+  }
+  std::vector<ObjRef> out;
+  auto reader = doc.object_reader();
+  for (const std::uint32_t num : numbers) {
+    const auto now = reader.try_get(num);
+    if (!now || !*now)
+      return std::nullopt;
+    if ((*now)->is_null())
+      continue; // deleted
+    const Dict *dict = (*now)->as_dict();
+    if (!dict)
+      return std::nullopt;
+    if (is_doc_timestamp(*dict) && dict->contains("ByteRange"))
+      out.push_back({num, doc.generation(num)});
+  }
+  return out;
+}
+
 std::vector<ObjRef> doc_timestamp_candidates(const Document &doc, DigestCache &cache) {
   const auto lock = cache.lock_candidates();
   std::optional<TimestampCandidates> stored = std::move(cache.candidates_slot());
   cache.candidates_slot().reset();
   const std::vector<std::uint32_t> edited = doc.modified_objects();
   const bool reuse = stamp_reusable(doc);
-  const auto keep = [&](std::vector<ObjRef> list, bool complete = true) {
-    if (reuse && complete && list.size() <= max_candidate_edits)
+  const auto keep = [&](std::vector<ObjRef> list) {
+    if (list.size() <= max_candidate_edits)
       cache.candidates_slot() = TimestampCandidates{edited, list, doc.bytes};
     return list;
   };
@@ -121,23 +155,20 @@ std::vector<ObjRef> doc_timestamp_candidates(const Document &doc, DigestCache &c
     std::sort(joined.begin(), joined.end());
     joined.erase(std::unique(joined.begin(), joined.end()), joined.end());
     if (joined.size() <= max_candidate_edits) {
-      std::vector<ObjRef> out;
-      auto reader = doc.object_reader();
-      for (const std::uint32_t num : joined) {
-        const auto object = reader.try_get(num);
-        if (object && *object && stamp_is_candidate(**object))
-          out.push_back({num, doc.generation(num)});
+      if (auto out = changed_timestamp_candidates(doc, joined)) {
+        for (const ObjRef &c : stored->candidates)
+          if (!std::binary_search(joined.begin(), joined.end(), c.num))
+            out->push_back(c);
+        std::sort(out->begin(), out->end());
+        return keep(std::move(*out));
       }
-      for (const ObjRef &c : stored->candidates)
-        if (!std::binary_search(joined.begin(), joined.end(), c.num))
-          out.push_back(c);
-      std::sort(out.begin(), out.end());
-      return keep(std::move(out));
     }
   }
   bool complete = true;
-  auto scanned = stamp_full_scan(doc, complete);
-  return keep(std::move(scanned), complete);
+  auto scanned = stamp_scan(doc, complete);
+  if (reuse && complete && changed_timestamp_candidates(doc, edited))
+    return keep(std::move(scanned));
+  return scanned;
 }
 
 } // namespace folvex_sign::pdf::validate_steps

@@ -63,7 +63,7 @@ public:
           "tsa_ext.cnf");
     write("tsa.cnf", "[tsa]\nserial = " + path("tsa.serial") +
                          "\ncrypto_device = builtin\nsigner_digest = sha256\n"
-                         "default_policy = 1.2.3.4.1\ndigests = sha256, sha384, sha512\n"
+                         "default_policy = 1.2.3.4.1\ndigests = sha1, sha256, sha384, sha512\n"
                          "accuracy = secs:1\nordering = no\ntsa_name = no\n"
                          "ess_cert_id_chain = no\ness_cert_id_alg = sha256\n");
     write("tsa.serial", "01\n");

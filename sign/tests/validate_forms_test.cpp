@@ -139,4 +139,25 @@ TEST(ValidateForms, Pkcs7OverTheSha1OfTheRange) {
   EXPECT_EQ(wrong[0].messages.back(), forms_corrupted);
 }
 
+// A signature whose digest this build does not know (MD5, which openssl still makes) is not
+// judged: its status is unknown and the message says why.
+TEST(ValidateForms, UnknownDigestCannotBeChecked) {
+  const Bytes file = forms_signed("adbe.pkcs7.detached", false, [](const std::string &data) {
+    folvex_testing::TempDir dir;
+    openssl({"cms", "-sign", "-binary", "-md", "md5", "-in", data, "-signer",
+             pki().path("rsa4096.pem"), "-inkey", pki().path("rsa4096.key"), "-outform", "DER",
+             "-out",
+             (dir / "cms.der").string()});
+    return folvex_testing::read_file(dir / "cms.der");
+  });
+  const auto list = forms_listed(file);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].status, Status::Unknown);
+  ASSERT_EQ(list[0].messages.size(), 1u) << testing::PrintToString(list[0].messages);
+  EXPECT_TRUE(list[0].messages[0].starts_with("Folvex can't check this signature yet: "))
+      << list[0].messages[0];
+  EXPECT_NE(list[0].messages[0].find("1.2.840.113549.2.5"), std::string::npos)
+      << list[0].messages[0];
+}
+
 } // namespace validate_forms_test

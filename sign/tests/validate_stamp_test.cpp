@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "folvex/sign/cms.h"
 #include "folvex/sign/validate.h"
 #include "validate_test_support.h"
 
@@ -30,11 +31,12 @@ Bytes stamp_base() {
   return Bytes(text.begin(), text.end());
 }
 
-// The token openssl's authority gives for the SHA-256 digest.
+// The token openssl's authority gives for the digest (SHA-256, or SHA-1 when it is 20 bytes).
 Bytes stamp_token(const Bytes &digest) {
   folvex_testing::TempDir dir;
   const Pki &p = pki();
-  openssl({"ts", "-query", "-digest", validate_test::hex_text(digest), "-sha256", "-cert", "-out",
+  openssl({"ts", "-query", "-digest", validate_test::hex_text(digest),
+           digest.size() == 20 ? "-sha1" : "-sha256", "-cert", "-out",
            (dir / "q.der").string()});
   const auto reply = run_limited({"openssl", "ts", "-reply", "-config", p.path("tsa.cnf"),
                                   "-section", "tsa", "-queryfile", (dir / "q.der").string(),
@@ -45,15 +47,16 @@ Bytes stamp_token(const Bytes &digest) {
 }
 
 // The file with a document time-stamp appended; over_range false stamps other bytes.
-Bytes stamped(const Bytes &input, bool over_range) {
+Bytes stamped(const Bytes &input, bool over_range,
+              keys::DigestAlg alg = keys::DigestAlg::Sha256) {
   Dict d;
   d.set("Type", Object::name("DocTimeStamp"));
   d.set("Filter", Object::name("Adobe.PPKLite"));
   d.set("SubFilter", Object::name("ETSI.RFC3161"));
   return validate_test::with_signed_dictionary(
       input, std::move(d), stamp_reserve, [&](ByteView first, ByteView second) {
-        const Bytes digest = keys::DigestAlg(keys::DigestAlg::Sha256).digest({first, second});
-        return stamp_token(over_range ? digest : Bytes(32, 0x5a));
+        const Bytes digest = alg.digest({first, second});
+        return stamp_token(over_range ? digest : Bytes(digest.size(), 0x5a));
       });
 }
 
@@ -95,6 +98,15 @@ TEST(ValidateStamp, DocumentTimestampJudged) {
     EXPECT_TRUE(info.timestamp_time) << c.name;
     EXPECT_EQ(info.revision, 2u) << c.name;
   }
+}
+
+// A token over the SHA-1 of the range still stamps the document, with the SHA-1 warning.
+TEST(ValidateStamp, Sha1ImprintWarned) {
+  const auto list = stamp_listed(stamped(stamp_base(), true, keys::DigestAlg::Sha1), {{pki().ca()}});
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].status, Status::Valid) << testing::PrintToString(list[0].messages);
+  EXPECT_EQ(list[0].algorithm, std::optional<std::string>("RFC 3161 timestamp (SHA-1)"));
+  EXPECT_EQ(std::count(list[0].messages.begin(), list[0].messages.end(), cms::note_sha1), 1);
 }
 
 TEST(ValidateStamp, StampAfterASignatureKeepsBoth) {

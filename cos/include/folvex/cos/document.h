@@ -246,12 +246,15 @@ class ObjectReader {
  public:
   std::expected<SharedObject, CosError> try_get(std::uint32_t num);
   SharedObject get(std::uint32_t num);
+  // The decoded object stream num, kept while the private caches stay small.
+  std::expected<std::shared_ptr<const ObjStm>, CosError> object_stream(std::uint32_t num);
   const Document& document() const { return doc_; }
 
  private:
   friend class Document;
   explicit ObjectReader(Document doc) : doc_(std::move(doc)) {}
   void trim(std::uint32_t num);
+  void trim_keeping(std::optional<std::uint32_t> holder);
 
   Document doc_;
   std::size_t remembered_streams_ = 0;
