@@ -81,7 +81,8 @@ void grid_label(w::Frame &frame, const theme::Tokens &t, std::string_view englis
 void advanced_grid(w::Frame &frame, const theme::Tokens &t, ProtectDraft &d) {
   folvex_engine::Protection &p = d.protection;
   ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(6, 4)); // 12 between columns, 8 rows
-  if (ImGui::BeginTable("protect-advanced", 2)) {
+  // The check boxes' long labels may run past the cell; the dialog has the room.
+  if (ImGui::BeginTable("protect-advanced", 2, ImGuiTableFlags_NoClip)) {
     ImGui::TableSetupColumn("label", ImGuiTableColumnFlags_WidthFixed);
     ImGui::TableSetupColumn("control", ImGuiTableColumnFlags_WidthStretch);
     grid_label(frame, t, "Compatibility");
@@ -181,9 +182,12 @@ BodyFlags body(w::Frame &frame, ProtectDraft &d, const theme::Tokens &t) {
     const std::string text = i18n::fmt(i18n::t("Advanced Options {chevron}"),
                                         {{"chevron", d.advanced_open ? "\u2303" : "\u2304"}});
     ImGui::PushFont(theme::font(theme::semibold(13)));
+    // Frameless: text alone, the chevron saying whether the options show.
+    ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0);
     ImGui::PushStyleColor(ImGuiCol_Button, 0);
     bool clicked = ImGui::Button((text + "###advanced").c_str());
     ImGui::PopStyleColor();
+    ImGui::PopStyleVar();
     ImGui::PopFont();
     w::WidgetNode &node = w::widgets::record_last_item(frame, w::Role::Button, text);
     node.actions = w::action_bit(w::AccessAction::Click);
