@@ -253,6 +253,15 @@ class SignPanel(HomeSessionCase):
         self.click("Trusted certificates\u2026")
         self.shown("No certificates are trusted yet.")
 
+    def type_into(self, label, text):
+        c = self.c
+        field = wait_for_one(c, label, "PasswordInput")
+        c.call("ui.focus", {"id": field["id"]})
+        wait_until(lambda: wait_for_one(c, label, "PasswordInput").get("focused"), 60,
+                   f"{label} focused")
+        c.call("ui.type", {"text": text})
+        frames_drawn(c)
+
     def protect(self, password, editing=False, choices=()):
         c = self.c
         c.call("ui.command", {"id": "protect.password"})
@@ -260,12 +269,7 @@ class SignPanel(HomeSessionCase):
         if editing:
             self.click("Editing", "CheckBox")
         for label in ("Type Password", "Re-type Password"):
-            field = wait_for_one(c, label, "PasswordInput")
-            c.call("ui.focus", {"id": field["id"]})
-            wait_until(lambda: wait_for_one(c, label, "PasswordInput").get("focused"), 60,
-                       f"{label} focused")
-            c.call("ui.type", {"text": password})
-            frames_drawn(c)
+            self.type_into(label, password)
         if choices:
             self.click("Advanced Options \u2304")
             for row, entry in choices:
@@ -277,6 +281,19 @@ class SignPanel(HomeSessionCase):
         source = self.path("plain.pdf")
         shutil.copyfile(DISPLAY.corpus("qpdf", "minimal-1.pdf"), source)
         self.open(source)
+        # Untouched, the dialog complains of nothing and Apply is off; typing only the second
+        # field brings the first problem.
+        self.c.call("ui.command", {"id": "protect.password"})
+        apply = wait_for_one(self.c, "Apply", "Button")
+        self.assertFalse(apply["enabled"])
+        self.assertNotIn("Type a password.", self.labels())
+        self.type_into("Re-type Password", "abc")
+        self.shown("Type a password.")
+        self.type_into("Type Password", "abd")
+        self.shown("The passwords don't match.")
+        self.assertFalse(wait_for_one(self.c, "Apply", "Button")["enabled"])
+        self.click("Cancel")
+        wait_until(lambda: self.c.call("ui.state")["dialog"] is None, 60, "the dialog closed")
         self.protect("open sesame")
         self.shown("Strength: Medium")
         theme_shots(self.c, SHOTS, "protect-viewing")
