@@ -11,11 +11,13 @@
 #include "folvex/ui/canvas/doc_view.h"
 #include "folvex/ui/console/js_ui.h"
 #include "folvex/ui/dialogs/dialogs.h"
+#include "folvex/engine/session.h"
 #include "folvex/ui/fill_sign/app/pad.h"
 #include "folvex/ui/i18n/i18n.h"
 #include "folvex/ui/look/theme.h"
 #include "folvex/ui/look/widgets.h"
 #include "folvex/ui/preferences/preferences.h"
+#include "folvex/ui/protect/protect.h"
 #include "folvex/ui/prepare/app/props_dialog.h"
 #include "dialogs/modal.h"
 #include "dialogs/page_bodies.h"
@@ -67,6 +69,13 @@ void draw_body(FolvexApp& app, w::Frame& frame, const theme::Tokens& tokens, con
       out.close = comment_props::dialog(app, frame, tokens);
       return;
     case K::Signature: out.close = fill_sign::signature_pad(app, frame); return;
+    case K::Protect: {
+      const protect::BodyFlags flags = protect::body(frame, app.drafts.protect, tokens);
+      out.confirm.protect = flags.confirmed;
+      out.close = flags.closed;
+      return;
+    }
+    case K::CertificateViewer: certificate_body(app, frame, tokens, out); return;
     case K::LinkProps: link_body(app, frame, tokens, out); return;
     case K::Marks: marks_body(app, frame, tokens, dialog.marks, out); return;
     case K::FieldProps: out.close = prepare::dialog(app, frame, tokens); return;
@@ -132,6 +141,20 @@ void marks_body(FolvexApp& app, w::Frame& frame, const theme::Tokens& tokens, Ma
   const canvas::DocView* view = app.active();
   const auto* doc = view ? app.session.find(view->doc) : nullptr;
   if (doc) out.marks_edit = marks_ui::edit_for(app.drafts.marks, kind, doc->info.pages.size());
+}
+
+void certificate_body(FolvexApp& app, w::Frame& frame, const theme::Tokens& tokens,
+                      DialogOutcome& out) {
+  if (!app.cert_viewer) {
+    out.close = true;
+    return;
+  }
+  const std::vector<folvex_sign::x509::Certificate> trusted = app.session.trust->certificates;
+  // The trusted list's viewer follows the list: a removal shows at once.
+  if (app.cert_viewer->trusted_list) app.cert_viewer->chain = trusted;
+  sign_ui::ViewerResult result = sign_ui::cert_viewer(frame, *app.cert_viewer, trusted, tokens);
+  out.close = result.close;
+  out.certificate = std::move(result.action);
 }
 
 void plain_body(w::Frame& frame, const theme::Tokens&, DialogOutcome& out) {

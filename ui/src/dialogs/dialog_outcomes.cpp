@@ -88,6 +88,22 @@ void confirmed_case(FolvexApp& app, Dialog::Kind kind) {
   // their dialogs' drafts.
 }
 
+// The confirmed Encrypt dialog's edit; the dialog starts afresh once it was applied.
+void protect_with_password(FolvexApp& app) {
+  if (!app.apply_edit(app.drafts.protect.edit())) return;
+  app.drafts.protect = protect::ProtectDraft{};
+  app.notify_tr("Password protection will be applied when you save");
+}
+
+void certificate_action(FolvexApp& app, const sign_ui::ViewerAction& action) {
+  using Kind = sign_ui::ViewerAction::Kind;
+  switch (action.kind) {
+    case Kind::TrustSelected: app.trust_certificate(action.certificate); return;
+    case Kind::UntrustSelected: app.untrust_certificate(action.certificate); return;
+    case Kind::ExportSelected: app.export_certificate(action.certificate); return;
+  }
+}
+
 // The closing rule: the modal asked, the body closed it, a password command or a revision.
 bool closes(const DialogOutcome& out, bool asked) {
   return asked || out.close || out.revision ||
@@ -141,6 +157,9 @@ void carry_out(FolvexApp& app, const Dialog& drawn, DialogOutcome& out, bool ask
       app.apply_edit(folvex_engine::edits::Batch{"Change document properties", std::move(*edits)});
   }
   if (out.confirm.page_boxes) set_page_boxes(app);
+  // Password protection, and what the certificate viewer asked for (it stays open).
+  if (out.confirm.protect) protect_with_password(app);
+  if (out.certificate) certificate_action(app, *out.certificate);
   // 20. The closing rule; a dialog that stays keeps the value its body chose.
   if (closes(out, asked)) {
     app.dialog.reset();

@@ -30,6 +30,9 @@ void replace_body(FolvexApp& app, folvex_platform::window::Frame& frame,
                   const theme::Tokens& tokens, DialogOutcome& out);
 void rotate_body(FolvexApp& app, folvex_platform::window::Frame& frame,
                  const theme::Tokens& tokens, DialogOutcome& out);
+// The certificate viewer over the application's viewer state; closes at once without one.
+void certificate_body(FolvexApp& app, folvex_platform::window::Frame& frame,
+                      const theme::Tokens& tokens, DialogOutcome& out);
 void duplicate_field_body(FolvexApp& app, folvex_platform::window::Frame& frame,
                           const theme::Tokens& tokens, DialogOutcome& out);
 

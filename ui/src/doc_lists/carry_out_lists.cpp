@@ -4,6 +4,7 @@
 #include <string>
 
 #include "folvex/engine/document.h"
+#include "folvex/engine/session.h"
 #include "folvex/ui/app.h"
 #include "folvex/ui/canvas/doc_view.h"
 #include "folvex/ui/compare_ui/compare.h"
@@ -94,13 +95,27 @@ void carry_out_signature(FolvexApp &app, const sign_ui::PanelAction &action) {
     if (view)
       app.start_signing(view->page, std::nullopt, action.field, false);
     return;
-  // The certificate requests come from the signature details, which this version does not
-  // draw; should one arrive it is answered plainly.
-  case Kind::TrustCertificate:
+  case Kind::AddToTrusted:
+    // Trusting is the user's decision about one certificate, taken where its subject, issuer
+    // and digest are shown: the viewer opens on that certificate's Trust tab.
+    app.cert_viewer = sign_ui::CertViewer{action.certificates, action.selected, sign_ui::trust_tab};
+    app.dialog = Dialog::plain(Dialog::Kind::CertificateViewer);
+    return;
   case Kind::ViewSignedVersion:
+    app.view_signed_version(action.length);
+    return;
   case Kind::ExportCertificate:
-  case Kind::ShowCertificates:
-    app.notify_tr("Certificates aren't available in this version.");
+    if (!action.certificates.empty())
+      app.export_certificate(action.certificates.front());
+    return;
+  case Kind::ShowCertificate:
+    app.cert_viewer = sign_ui::CertViewer{action.certificates, 0, sign_ui::summary_tab};
+    app.dialog = Dialog::plain(Dialog::Kind::CertificateViewer);
+    return;
+  case Kind::ShowTrusted:
+    app.cert_viewer = sign_ui::CertViewer{app.session.trust->certificates, 0, sign_ui::summary_tab,
+                                          true};
+    app.dialog = Dialog::plain(Dialog::Kind::CertificateViewer);
     return;
   }
 }

@@ -1,5 +1,5 @@
-// The Signatures list's pieces: "Validate all", the empty display, a row's header with its
-// chevron, status icon and title, and the details, which wait for signatures to be checked here.
+// The Signatures list's pieces: "Validate all" and "Trusted certificates…", the empty display, a row's header with its
+// chevron, status icon and title.
 #include <imgui.h>
 #include <imgui_internal.h>
 
@@ -25,6 +25,9 @@ using theme::packed;
 void header(w::Frame &frame, std::optional<PanelAction> &action) {
   if (widgets::pill_button(frame, i18n::t("Validate all"), false).clicked)
     action = PanelAction{PanelAction::Kind::ValidateAll};
+  ImGui::SameLine(0, 8);
+  if (widgets::pill_button(frame, i18n::t("Trusted certificates\u2026"), false).clicked)
+    action = PanelAction{PanelAction::Kind::ShowTrusted};
 }
 
 void empty_display(w::Frame &frame, const theme::Tokens &t) {
@@ -61,15 +64,6 @@ bool row_header(w::Frame &frame, std::string_view key, bool expanded, std::strin
   ImGui::PopTextWrapPos();
   ImGui::PopID();
   return clicked;
-}
-
-void details(w::Frame &frame, const folvex_engine::SignatureInfo &entry,
-             std::optional<PanelAction> &action, const theme::Tokens &t) {
-  (void)entry;
-  (void)action;
-  ImGui::PushStyleColor(ImGuiCol_Text, packed(t.text_secondary));
-  w::widgets::label(frame, i18n::t("Signature details aren't available in this version."));
-  ImGui::PopStyleColor();
 }
 
 } // namespace folvex_ui::sign_ui

@@ -258,10 +258,14 @@ TEST(ViewActions, LayoutsScrollOnlyWhenTheyChange) {
 TEST(ProtectActions, PasswordDraftStartsEmptyAtLevelThree) {
   folvex_testing::TempDir dir;
   auto app = opened(folvex_ui_tests::copy_of_minimal(dir, "one.pdf"));
-  app.drafts.protect = {"secret", "secret", 1};
+  app.drafts.protect.password = app.drafts.protect.confirm = "secret";
+  app.drafts.protect.protection.compatibility = 1;
+  app.drafts.protect.require_open_password = false;
+  app.drafts.protect.advanced_open = true;
   ASSERT_TRUE(app.execute("protect.password"));
   EXPECT_EQ(app.drafts.protect, folvex_ui::protect::ProtectDraft{});
-  EXPECT_EQ(app.drafts.protect.level, 3);
+  EXPECT_EQ(app.drafts.protect.protection.compatibility, 3);
+  EXPECT_TRUE(app.drafts.protect.require_open_password);
   EXPECT_EQ(app.dialog, folvex_ui::Dialog::plain(folvex_ui::Dialog::Kind::Protect));
 }
 

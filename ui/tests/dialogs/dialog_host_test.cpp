@@ -78,7 +78,7 @@ TEST(DialogHost, EveryKindOpensWithItsTitleAndClosesByItsButtonOrEscape) {
     if (dialog.kind == K::PageBoxes || dialog.kind == K::ReplacePages ||
         dialog.kind == K::DuplicateField || dialog.kind == K::Marks ||
         dialog.kind == K::LinkProps || dialog.kind == K::FieldProps ||
-        dialog.kind == K::BulkFieldProps) {
+        dialog.kind == K::BulkFieldProps || dialog.kind == K::CertificateViewer) {
       ui.h.app.dialog = dialog;
       ui.frames(2);
       EXPECT_FALSE(ui.h.app.dialog);
@@ -98,7 +98,8 @@ TEST(DialogHost, EveryKindOpensWithItsTitleAndClosesByItsButtonOrEscape) {
           : dialog.kind == K::Recovery  ? "Discard"
           : dialog.kind == K::Split || dialog.kind == K::Extract || dialog.kind == K::NumberPages ||
                   dialog.kind == K::Revert || dialog.kind == K::SummarizeComments ||
-                  dialog.kind == K::RotatePages || dialog.kind == K::Signature
+                  dialog.kind == K::RotatePages || dialog.kind == K::Signature ||
+                  dialog.kind == K::Protect
               ? "Cancel"
               : "Close";
       ASSERT_TRUE(ui.find(button, w::Role::Button));

@@ -13,7 +13,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from folvex_control import (ProgramDisplay, answer_next_dialog, choose,  # noqa: E402
-                            frames_drawn, mutool_page, pdfinfo_pages, retype,
+                            frames_drawn, mutool_page, pdfinfo_pages, retype, saved_as,
                             start_with_scripted_dialogs, theme_shots, wait_for_one, wait_until,
                             write_objects, write_pdf)
 
@@ -61,13 +61,7 @@ class DocumentDialogs(unittest.TestCase):
                    waiting_for="the document to open")
 
     def save_as(self, name):
-        target = self.path(name)
-        answer_next_dialog(self.script, [target])
-        self.c.call("ui.command", {"id": "file.save_as"})
-        wait_until(lambda: os.path.exists(target) and any(
-            d["path"] == target and not d["dirty"] for d in self.c.call("ui.state")["documents"]),
-            waiting_for=f"{name} saved")
-        return target
+        return saved_as(self, name)
 
     def shots(self, name):
         """Screenshots in the light and the dark theme; the light theme is back afterwards."""

@@ -799,3 +799,38 @@ def stored_settings(home):
     assert len(stores) == 1, stores
     with open(stores[0], encoding="utf-8") as f:
         return json.loads(json.load(f)["folvex"])
+
+
+def saved_as(case, name):
+    """Saves the active document as `name` in case.folder through the scripted dialog, once the
+    tab shows that path and nothing unsaved; the path."""
+    target = case.path(name)
+    answer_next_dialog(case.script, [target])
+    case.c.call("ui.command", {"id": "file.save_as"})
+    wait_until(lambda: os.path.exists(target) and any(
+        d["path"] == target and not d["dirty"] for d in case.c.call("ui.state")["documents"]),
+        60, f"{name} saved")
+    return target
+
+
+def make_ca_and_signer(folder, ca_name, signer_subject, serial, stem, seconds=120):
+    """With openssl in `folder`: a CA "ca.key"/"ca.pem" named `ca_name` and a signer
+    "{stem}.key"/"{stem}.pem" with `signer_subject`, issued by the CA as an end entity for
+    signatures."""
+    p = lambda name: os.path.join(folder, name)  # noqa: E731
+
+    def run(args):
+        done = subprocess.run(args, capture_output=True, text=True, timeout=seconds)
+        if done.returncode != 0:
+            raise AssertionError(f"{args[0]} failed: {done.stdout}{done.stderr}")
+    with open(p("leaf.cnf"), "w") as f:
+        f.write("[v3]\nbasicConstraints=critical,CA:FALSE\nkeyUsage=critical,"
+                "digitalSignature,nonRepudiation\n")
+    run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", p("ca.key"),
+         "-out", p("ca.pem"), "-subj", "/CN=" + ca_name, "-days", "30", "-addext",
+         "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign"])
+    run(["openssl", "req", "-new", "-newkey", "rsa:2048", "-nodes", "-keyout", p(stem + ".key"),
+         "-out", p(stem + ".csr"), "-subj", signer_subject])
+    run(["openssl", "x509", "-req", "-in", p(stem + ".csr"), "-CA", p("ca.pem"), "-CAkey",
+         p("ca.key"), "-set_serial", str(serial), "-days", "30", "-out", p(stem + ".pem"),
+         "-extfile", p("leaf.cnf"), "-extensions", "v3"])

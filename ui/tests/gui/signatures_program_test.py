@@ -16,7 +16,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from folvex_control import (HomeSessionCase, ProgramDisplay, frames_drawn,  # noqa: E402
-                            stored_settings, theme_shots, wait_until)
+                            make_ca_and_signer, stored_settings, theme_shots, wait_until)
 
 DISPLAY = ProgramDisplay(tools=("openssl", "pdfsig", "certutil", "pk12util"),
                          corpus=("qpdf/minimal-1.pdf", "qpdf/minimal-signed-restricted.pdf"))
@@ -63,17 +63,7 @@ class Signatures(HomeSessionCase):
 
     def make_files(self, d):
         p = lambda name: os.path.join(d, name)  # noqa: E731
-        with open(p("leaf.cnf"), "w") as f:
-            f.write("[v3]\nbasicConstraints=critical,CA:FALSE\nkeyUsage=critical,"
-                    "digitalSignature,nonRepudiation\n")
-        run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", p("ca.key"),
-             "-out", p("ca.pem"), "-subj", "/CN=Window Test CA", "-days", "30", "-addext",
-             "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign"])
-        run(["openssl", "req", "-new", "-newkey", "rsa:2048", "-nodes", "-keyout", p("good.key"),
-             "-out", p("good.csr"), "-subj", "/CN=Wendy Signer/O=Folvex Tests"])
-        run(["openssl", "x509", "-req", "-in", p("good.csr"), "-CA", p("ca.pem"), "-CAkey",
-             p("ca.key"), "-set_serial", "17", "-days", "30", "-out", p("good.pem"), "-extfile",
-             p("leaf.cnf"), "-extensions", "v3"])
+        make_ca_and_signer(d, "Window Test CA", "/CN=Wendy Signer/O=Folvex Tests", 17, "good")
         # The other signer vouches for itself, and nobody trusts it.
         run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout",
              p("other.key"), "-out", p("other.pem"), "-subj", "/CN=Oscar Signer", "-days", "30"])

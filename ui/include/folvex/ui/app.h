@@ -27,6 +27,7 @@
 #include "folvex/engine/session.h"
 #include "folvex/platform/json.h"
 #include "folvex/ui/app/action_drafts.h"
+#include "folvex/ui/sign_ui/cert_viewer.h"
 #include "folvex/ui/fill_sign/preview_cache.h"
 #include "folvex/ui/app/app_types.h"
 #include "folvex/ui/app/frame_types.h"
@@ -540,6 +541,17 @@ class FolvexApp {
   // open, by field name.
   std::shared_ptr<compare_ui::CompareState> comparison;
   std::vector<std::string> expanded_signatures;
+  // The certificate viewer's chain, selection and tab; kept after it closes until the next
+  // opening replaces it.
+  std::optional<sign_ui::CertViewer> cert_viewer;
+  // Adds the certificate to the trusted list (once) or takes it out, and validates every open
+  // document's signatures again.
+  void trust_certificate(const folvex_sign::x509::Certificate& certificate);
+  void untrust_certificate(const folvex_sign::x509::Certificate& certificate);
+  // Asks for a folder and writes "{name}.cer" there, holding the certificate as PEM text.
+  void export_certificate(const folvex_sign::x509::Certificate& certificate);
+  // Opens the first `length` bytes of the active document's file as "{name} (signed version).pdf".
+  void view_signed_version(std::uint64_t length);
 
   // --- Pinned folders -----------------------------------------------------------------------------
   void pin_folder(std::string_view path);

@@ -11,6 +11,10 @@ namespace folvex_platform::icu {
 bool is_alphanumeric(char32_t c);
 // Whether the code point has the Alphabetic property.
 bool is_alphabetic(char32_t c);
+// Whether the code point has the Lowercase or the Uppercase property (a letter without case has
+// neither).
+bool is_lowercase(char32_t c);
+bool is_uppercase(char32_t c);
 // Whether the code point is a combining mark (general category Mn, Mc or Me).
 bool is_mark(char32_t c);
 

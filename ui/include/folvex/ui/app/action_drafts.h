@@ -11,19 +11,11 @@
 
 #include "folvex/ui/fill_sign/saved_sig.h"
 #include "folvex/ui/marks_ui/marks.h"
+#include "folvex/ui/protect/protect.h"
 
 namespace folvex_ui {
 
 
-namespace protect {
-// The password-protection dialog state; level 3 takes passwords beyond plain ASCII.
-struct ProtectDraft {
-  std::string password;
-  std::string repeat;
-  std::uint8_t level = 3;
-  bool operator==(const ProtectDraft&) const = default;
-};
-}  // namespace protect
 
 // Page ranges are counted from 1.
 struct RedactPagesDraft {

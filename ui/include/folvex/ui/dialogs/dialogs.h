@@ -18,6 +18,7 @@
 #include "folvex/ui/dialogs/props_drafts.h"
 #include "folvex/ui/files/types.h"
 #include "folvex/ui/look/theme.h"
+#include "folvex/ui/sign_ui/cert_viewer.h"
 
 struct ImGuiContext;
 
@@ -56,6 +57,7 @@ struct DialogOutcome {
   bool word_list = false;  // the find-and-redact dialog asks for a word-list file
   std::optional<folvex_engine::Edit> number_pages_edit, link_edit, duplicate_field_edit,
       marks_edit;
+  std::optional<sign_ui::ViewerAction> certificate;  // the certificate viewer's trust or export
   std::optional<SplitPlan> split_candidate;  // filled by the split body while its plan is valid
   std::optional<SplitPlan> split_chosen;     // filled by "Split"
 
