@@ -60,9 +60,12 @@ SignatureInfo sig(std::string field, bool is_signed, std::uint64_t revision,
 }
 
 TEST(SignatureList, SignedByRevisionThenUnsignedWithTitlesAndColours) {
+  // A signed entry whose byte range was refused keeps revision 0 and so comes first.
   const std::vector<SignatureInfo> list = {sig("empty", false, 0), sig("second", true, 2),
-                                           sig("first", true, 1), sig("also-first", true, 1)};
-  EXPECT_EQ(dl::signature_order(list), (std::vector<std::size_t>{2, 3, 1, 0}));
+                                           sig("first", true, 1), sig("also-first", true, 1),
+                                           sig("bad-range", true, 0,
+                                               folvex_sign::pdf::SignatureStatus::Invalid)};
+  EXPECT_EQ(dl::signature_order(list), (std::vector<std::size_t>{4, 2, 3, 1, 0}));
   SignatureInfo anonymous = sig("s", true, 1);
   EXPECT_EQ(dl::signature_title(anonymous), "Rev. 1: Signed by an unknown signer");
   SignatureInfo certified = sig("s", true, 3);
