@@ -9,6 +9,7 @@
 #include "folvex/ui/fill_sign/app/pad.h"
 #include "folvex/ui/i18n/i18n.h"
 #include "folvex/ui/look/widgets.h"
+#include "folvex/ui/object_ui/object_selection.h"
 #include "folvex/ui/panels/left_panel.h"
 #include "panels/tool_rows.h"
 
@@ -60,11 +61,24 @@ void form_preview_switch(FolvexApp& app, w::Frame& frame) {
 
 void editing_blocks(FolvexApp& app, w::Frame& frame, const theme::Tokens& t) {
   if (app.page_tool.kind == PageTool::Kind::EditText) {
-    // The page objects cannot be selected in this version, so no count is shown yet.
-    tool_rows::wrapped(frame,
-                       i18n::t("Shift-click to select several objects. Drag empty space to select "
-                               "an area."),
-                       theme::body_font, t.text_secondary, width());
+    const canvas::DocView* view = app.active();
+    const object_ui::ObjectSelection* group = view ? &view->object_selection : nullptr;
+    if (group && !group->objects.empty()) {
+      tool_rows::wrapped(frame, object_ui::count_text(group->objects.size()), theme::body_font,
+                         t.text, width());
+      space(hint_gap);
+      tool_rows::wrapped(frame, i18n::t("Drag the selection to move it. Esc clears the selection."),
+                         theme::body_font, t.text_secondary, width());
+    } else {
+      tool_rows::wrapped(frame,
+                         i18n::t("Shift-click to select several objects. Drag empty space to "
+                                 "select an area."),
+                         theme::body_font, t.text_secondary, width());
+    }
+    if (group && group->notice) {
+      space(hint_gap);
+      tool_rows::wrapped(frame, *group->notice, theme::body_font, t.text_muted, width());
+    }
     space(block_gap);
   }
   // The line editor, the selected picture or text box and the format of new text boxes come
