@@ -6,6 +6,7 @@
 #include "folvex/platform/window_widgets.h"
 #include "folvex/ui/app.h"
 #include "folvex/ui/canvas/doc_view.h"
+#include "folvex/ui/content_ui/image_panel.h"
 #include "folvex/ui/fill_sign/app/pad.h"
 #include "folvex/ui/i18n/i18n.h"
 #include "folvex/ui/look/widgets.h"
@@ -81,8 +82,10 @@ void editing_blocks(FolvexApp& app, w::Frame& frame, const theme::Tokens& t) {
     }
     space(block_gap);
   }
-  // The line editor, the selected picture or text box and the format of new text boxes come
-  // with the content tools; until then the add-text tool shows its hint alone.
+  // The selected added picture's "Edit image" section goes here, for both content tools, once
+  // the content view's selected item is in the view (wired at merge: picture_block with its
+  // page, index and picture). The line editor, the text box and the format of new text boxes
+  // come with the content tools; until then the add-text tool shows its hint alone.
   if (app.page_tool.kind == PageTool::Kind::AddText) {
     tool_rows::wrapped(frame,
                        i18n::t("Click on the page to add text; each click starts a new box, and ✓ "
@@ -93,6 +96,14 @@ void editing_blocks(FolvexApp& app, w::Frame& frame, const theme::Tokens& t) {
     space(block_gap);
     ImGui::Separator();
   }
+}
+
+void picture_block(FolvexApp& app, w::Frame& frame, std::size_t page, std::size_t index,
+                   const folvex_edit::added::Image& image) {
+  content_ui::ImagePanelOut out = content_ui::image_panel(frame, image);
+  if (out.changed)
+    app.apply_edit(folvex_engine::edits::EditContent{std::move(*out.changed), page, index});
+  if (out.replace) app.replace_image_dialog(page, index);
 }
 
 float redaction_block_height(float pane_width) {
