@@ -26,15 +26,20 @@ constexpr float crop_field_width = 58;
 // One side's field, dragged in half steps; true when the user changed it this frame, with the
 // new value in `percent`.
 bool crop_field(w::Frame& frame, const char* label, double fraction, float& percent) {
+  // The letter on the field's text line, not on its frame's top edge.
+  ImGui::AlignTextToFramePadding();
   ImGui::TextUnformatted(label);
   ImGui::SameLine();
   // The field holds the exact value so that a drag starts from it; it shows whole percent.
   percent = static_cast<float>(std::isfinite(fraction) ? std::clamp(fraction * 100, 0.0, max_crop_percent) : 0.0);
   ImGui::SetNextItemWidth(crop_field_width);
   const std::string id = std::string("##crop-") + label;
+  // Bordered: on the light panel the field's own fill is too faint to show where it is.
+  ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1.0f);
   bool changed = ImGui::DragFloat(id.c_str(), &percent, crop_drag_step, 0.0f,
                                   static_cast<float>(max_crop_percent), "%.0f%%",
                                   ImGuiSliderFlags_AlwaysClamp);
+  ImGui::PopStyleVar();
   w::WidgetNode& node = w::widgets::record_last_item(frame, w::Role::Slider, label);
   node.text = std::to_string(crop_percent(fraction));
   if (auto request = frame.take_access_request(node.id)) {

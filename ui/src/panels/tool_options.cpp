@@ -46,6 +46,34 @@ std::size_t redaction_marks(const folvex_engine::Document& record) {
   return counted.marks;
 }
 
+// The added picture the "Edit image" section is for. The content view's selected item decides
+// once it is in the view (wired at merge); until then an object selection of exactly one added
+// picture stands for it.
+struct SelectedPicture {
+  std::size_t page = 0, index = 0;  // the page, and the item among the page's added items
+  folvex_edit::added::Image image;
+};
+
+std::optional<SelectedPicture> selected_picture(FolvexApp& app) {
+  const canvas::DocView* view = app.active();
+  if (!view) return std::nullopt;
+  const auto& group = view->object_selection;
+  if (!group.page || group.objects.size() != 1) return std::nullopt;
+  const auto& only = group.objects.front();
+  if (only.target.kind != folvex_edit::objects::TargetKind::AddedItem) return std::nullopt;
+  const auto* record = app.session.find(view->doc);
+  if (!record) return std::nullopt;
+  std::size_t seen = 0;
+  for (const auto& item : record->added) {
+    if (item.page != *group.page) continue;
+    if (seen++ != only.target.index) continue;
+    const auto* image = std::get_if<folvex_edit::added::Image>(&item.content.value);
+    if (!image) return std::nullopt;
+    return SelectedPicture{*group.page, only.target.index, *image};
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 void form_preview_switch(FolvexApp& app, w::Frame& frame) {
@@ -82,10 +110,11 @@ void editing_blocks(FolvexApp& app, w::Frame& frame, const theme::Tokens& t) {
     }
     space(block_gap);
   }
-  // The selected added picture's "Edit image" section goes here, for both content tools, once
-  // the content view's selected item is in the view (wired at merge: picture_block with its
-  // page, index and picture). The line editor, the text box and the format of new text boxes
-  // come with the content tools; until then the add-text tool shows its hint alone.
+  if (app.page_tool.kind == PageTool::Kind::EditText || app.page_tool.kind == PageTool::Kind::AddText)
+    if (const auto picture = selected_picture(app))
+      picture_block(app, frame, picture->page, picture->index, picture->image);
+  // The line editor, the text box and the format of new text boxes come with the content tools;
+  // until then the add-text tool shows its hint alone.
   if (app.page_tool.kind == PageTool::Kind::AddText) {
     tool_rows::wrapped(frame,
                        i18n::t("Click on the page to add text; each click starts a new box, and ✓ "
