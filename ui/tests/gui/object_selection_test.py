@@ -2,7 +2,9 @@
 Xvfb: Shift- and Ctrl-clicks (a drag of length 0 with the modifier) build a group that a 40-point
 drag moves as one "Move objects" edit, still selected after the page is read again; a 3-point
 marquee selects nothing, Escape clears, 1,001 pictures are more than one marquee may take. The
-moved pictures are found where mutool draws the saved file. The image dialogs: "edit.image" asks
+moved pictures are found where mutool draws the saved file. The Edit image section of an added
+picture (made by the content library's writer) turns it a quarter, as mutool draws it, and its
+replace button asks "Replace image". The image dialogs: "edit.image" asks
 "Choose an image" with the "Images" filter (the scripted dialogs' log) and ends in the refusal
 of "Add image". Screenshots of the selection in both
 themes are kept (FOLVEX_SHOTS)."""
@@ -24,6 +26,8 @@ setUpModule, tearDownModule = DISPLAY.set_up, DISPLAY.tear_down
 SHOTS = os.environ.get("FOLVEX_SHOTS", "")
 # The three red pictures of the first page: lower left corners (x, 600), 40 points square.
 PICTURES = (100, 200, 300)
+IMAGES = [{"name": "Images", "extensions": ["png", "jpg", "jpeg", "tif", "tiff", "gif", "bmp", "jp2",
+                                             "j2k", "jpx"]}]
 
 
 def pictures_pdf(path, grid=1001, wide=False):
@@ -229,13 +233,71 @@ class ObjectSelection(unittest.TestCase):
         c.call("ui.command", {"id": "edit.image"})
         wait_until(lambda: (c.call("ui.state")["notice"] or "").startswith("Add image failed: "),
                    30, "the edit's refusal")
-        with open(self.log) as f:
-            asked = [json.loads(line) for line in f if line.strip()]
-        self.assertEqual(len(asked), 1, asked)
-        self.assertEqual(asked[0]["title"], "Choose an image")
-        self.assertEqual(asked[0]["filters"], [{"name": "Images", "extensions": [
-            "png", "jpg", "jpeg", "tif", "tiff", "gif", "bmp", "jp2", "j2k", "jpx"]}])
+        asked = self.dialogs_asked()
+        self.assertEqual(asked[-1]["title"], "Choose an image")
+        self.assertEqual(asked[-1]["filters"], IMAGES)
         self.assertFalse(c.call("ui.state")["documents"][0]["dirty"])
+
+    def dialogs_asked(self):
+        if not os.path.exists(self.log):
+            return []
+        with open(self.log) as f:
+            return [json.loads(line) for line in f if line.strip()]
+
+    def test_the_edit_image_section_turns_an_added_picture_and_asks_for_a_replacement(self):
+        c = self.c
+        base = os.path.join(self.folder, "base.pdf")
+        pictures_pdf(base)
+        path = os.path.join(self.folder, "added.pdf")
+        # The picture the library adds from the red image XObject (object 7).
+        subprocess.run([os.environ["FOLVEX_ADDED_PICTURE_FIXTURE"], base, "7", "100", "320",
+                        "300", "420", path], check=True)
+        c.call("ui.open", {"path": path})
+        wait_until(lambda: (c.call("ui.state")["active"] or {}).get("pages_on_screen"), 60,
+                   "the page on the screen")
+        c.call("ui.set", {"key": "zoom", "value": "100"})
+        c.call("ui.command", {"id": "edit.edit_text"})
+        frames_drawn(c, 3)
+        self.addCleanup(c.call, "ui.command", {"id": "file.close_all"})
+        at = PageOnScreen(c).at(200, 370)
+        self.modified_click(at, "shift")
+        self.wait_group(1, "the added picture selected")
+        wait_until(lambda: c.find("Rotate counterclockwise", "Button"), 30, "the Edit image section")
+        theme_shots(c, SHOTS, "edit-image")
+        c.click_widget("Rotate counterclockwise", "Button")
+        wait_until(lambda: c.call("ui.state")["documents"][0]["dirty"], 30, "Edit content")
+        c.call("ui.command", {"id": "file.save"})
+        wait_until(lambda: not c.call("ui.state")["documents"][0]["dirty"], 30, "the save")
+        # Turned a quarter about its centre: (150, 270) to (250, 470), as mutool draws it.
+        width, height, rgb = mutool_rgb(path, 1, 612, 792)
+
+        def red(x, y):
+            r, g, b = rgb[3 * ((792 - y) * width + x): 3 * ((792 - y) * width + x) + 3]
+            return r > 200 and g < 60 and b < 60
+        across = [x for x in range(612) if red(x, 370)]
+        down = [y for y in range(1, 560) if red(200, y)]
+        for got, want in ((across[0], 150), (across[-1], 250), (down[0], 270), (down[-1], 470)):
+            self.assertLessEqual(abs(got - want), 1, (across[0], across[-1], down[0], down[-1]))
+        self.assertEqual(len(across), across[-1] - across[0] + 1, "one red run across")
+        c.call("ui.command", {"id": "edit.undo"})
+        wait_until(lambda: c.call("ui.state")["notice"] == "Undid Edit content", 30, "the undo")
+        # The replacement asks "Replace image" and the library refuses it for now.
+        self.modified_click(at, "shift")
+        self.wait_group(1, "selected again")
+        picture = os.path.join(self.folder, "new.png")
+        with open(picture, "wb") as f:
+            f.write(b"\x89PNG\r\n\x1a\n")
+        answer_next_dialog(self.script, [picture])
+        before = len(self.dialogs_asked())
+        c.click_widget("Replace image", "Button")
+        wait_until(lambda: (c.call("ui.state")["notice"] or "").startswith(
+            "Replace image failed: "), 30, "the edit's refusal")
+        asked = self.dialogs_asked()
+        self.assertEqual(len(asked), before + 1)
+        self.assertEqual(asked[-1]["title"], "Replace image")
+        self.assertEqual(asked[-1]["filters"], IMAGES)
+        c.call("ui.command", {"id": "file.save"})
+        wait_until(lambda: not c.call("ui.state")["documents"][0]["dirty"], 30, "saved again")
 
 
 if __name__ == "__main__":
