@@ -13,8 +13,9 @@ bool object_selection_frame(FolvexApp& app, DocView& view, const folvex_engine::
                             w::Frame& frame, bool interactive) {
   object_ui::ObjectSelection& selection = view.object_selection;
   selection.edit_press = false;
-  selection.inactive = !interactive;
-  if (!interactive) {
+  // Only the view in front of a focused window without a dialog takes gestures.
+  selection.inactive = !interactive || app.view_active != view.doc;
+  if (selection.inactive) {
     selection.gesture = object_ui::Gesture::None;
     selection.pressed = false;
   }
@@ -25,7 +26,7 @@ bool object_selection_frame(FolvexApp& app, DocView& view, const folvex_engine::
   selection.prepare(doc);
   // A press with Ctrl or Command held is not this key's (the frame matches modifiers exactly,
   // but for Shift and Alt).
-  if (interactive && selection.page && frame.consume_key(w::Key::Escape)) selection.clear();
+  if (!selection.inactive && selection.page && frame.consume_key(w::Key::Escape)) selection.clear();
   return !selection.inactive;
 }
 
