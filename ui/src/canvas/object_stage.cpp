@@ -47,7 +47,7 @@ bool object_stage(DocView& view, const ObjectStageCx& cx, folvex_platform::windo
   now.super = io.KeySuper;
   in.modified = object_ui::modified(frame.input().events, now);
   in.text_pending = cx.text_pending;
-  in.single = cx.single;
+  if (cx.single && cx.single->first == p) in.single = cx.single->second;
   in.slot_taken = cx.queued != nullptr || edit.has_value();
   object_ui::InputResult out = object_ui::input(selection, in, *cx.document);
   if (out.leave_single) object_ui::leave_single(view);

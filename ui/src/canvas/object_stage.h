@@ -3,6 +3,7 @@
 // "Edit text & images" tool edits content that may change, and the selection painted over the
 // page afterwards.
 #include <optional>
+#include <utility>
 
 #include "folvex/engine/edit.h"
 #include "page_pointer.h"
@@ -18,8 +19,9 @@ struct ObjectStageCx {
   const folvex_engine::Document* document = nullptr;  // set: the selection runs
   // A text draft or a line editor holding changes (wired at merge); no group starts then.
   bool text_pending = false;
-  // The object opened alone on the page being visited (wired at merge).
-  std::optional<folvex_edit::objects::ObjectTarget> single;
+  // The object opened alone for editing and its page (wired at merge: the selected added item,
+  // else the selected page image, else the open line editor's line).
+  std::optional<std::pair<std::size_t, folvex_edit::objects::ObjectTarget>> single;
   const folvex_engine::Edit* queued = nullptr;  // the edit waiting in the view's slot
 };
 
