@@ -18,6 +18,8 @@ void edit_text(FolvexApp& app, Call&) {
   app.notify_tr("Click text or an image to edit it");
 }
 
+void add_image(FolvexApp& app, Call&) { app.add_image_dialog(); }
+
 void link(FolvexApp& app, Call&) {
   set_tool(app, PageTool::plain(PageTool::Kind::Link));
   app.notify_tr("Drag a rectangle to create a link; double-click a link to edit it");
@@ -53,9 +55,8 @@ constexpr Row rows[] = {
     {"edit.edit_text", edit_text},
     {"edit.link", link},
     {"edit.links_from_urls", links_from_urls},
-    // Adding images arrives with the content tools.
     {"edit.remove_links", remove_links},
-    {"edit.image", unavailable},
+    {"edit.image", add_image},
     {"edit.bates", bates},
     {"edit.header_footer", marks},
     {"edit.header_footer.update", marks},

@@ -416,6 +416,12 @@ PageBodyResult page_body(PageBodyCx& cx, w::Frame& frame, Rect visible) {
     CommentStageOut comment_out;
     PageStageOut stage;
     std::optional<AreaOutline> outline;
+    // The object selection takes its gestures before the editing of single objects.
+    const bool objects_used =
+        !cx.disabled && cx.objects.document &&
+        object_stage(view, cx.objects, frame, cx.summary, p, xf, on_screen, pointer, stage,
+                     out.comment_edit);
+    out.objects_used |= objects_used;
     if (!cx.disabled) {
       switch (tool.area) {
         case AreaTool::Marquee: marquee_stage(view, p, xf, pointer, stage, outline); break;
@@ -433,7 +439,7 @@ PageBodyResult page_body(PageBodyCx& cx, w::Frame& frame, Rect visible) {
     const bool link_kept = !cx.disabled && cx.link_tool && tool.content_may_change &&
                            link_tool_stage(view, link_cx, pointer, stage);
     // A form widget takes a click before the comment layer, unless a comment lies under it.
-    bool form_claimed = link_kept;
+    bool form_claimed = link_kept || objects_used;
     // A field tool takes every gesture on the pages.
     if (!cx.disabled && cx.field_tool) {
       std::optional<folvex_engine::Edit> added;
@@ -480,6 +486,7 @@ PageBodyResult page_body(PageBodyCx& cx, w::Frame& frame, Rect visible) {
     if (cx.preparing || cx.field_tool) paint_prepare(dl, view, cx.form.fields, cx.summary, p, xf);
     paint_compare_marks(dl, view, cx.summary, p, xf);
     paint_rect_mark(dl, view, cx.summary, p, xf);
+    if (cx.objects.document) paint_object_selection(dl, view, cx.summary, p, xf);
     if (cx.link_tool) paint_link_tool(dl, view, link_cx, pointer.pointer);
     comment_cx.queued = out.comment_edit ? &*out.comment_edit : cx.queued;
     if (shown) paint_comment_overlays(dl, view, comment_cx, pointer);

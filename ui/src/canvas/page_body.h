@@ -12,6 +12,7 @@
 #include "fill_sign_stage.h"
 #include "form_stage.h"
 #include "link_tool_stage.h"
+#include "object_stage.h"
 #include "page_pointer.h"
 
 namespace folvex_platform::window {
@@ -62,6 +63,8 @@ struct PageBodyCx {
   // tool.content_may_change).
   bool link_tool = false;
   LinkItems links;
+  // Content editing: the object selection, while the "Edit text & images" tool may change it.
+  ObjectStageCx objects;
 };
 
 struct PageBodyResult {
@@ -74,6 +77,7 @@ struct PageBodyResult {
   bool field_added = false;    // comment_edit adds a field: the tool has done its work
   std::optional<prepare::Target> open_field;  // a double-clicked widget's properties
   FillStageOut fill;  // what the Fill & Sign tool asks for
+  bool objects_used = false;  // the object selection took the pointer on some page
 };
 
 // The page area's report of this frame, read from the toolkit right after the area's item;

@@ -100,6 +100,12 @@ json::Value active_view(const canvas::DocView& view) {
   a["form_focus"] = view.form.focus ? json::Value(view.form.focus->name) : json::Value();
   a["grid_zoom"] = number(view.grid_zoom);
   a["layout"] = json::Value(canvas::debug_name(view.layout));
+  // The content tool's group: how many objects, on which page (from 1), the message beside it.
+  const auto& objects = view.object_selection;
+  a["object_selection"] = json::Value(json::Object{
+      {"count", integer(objects.objects.size())},
+      {"notice", objects.notice ? json::Value(*objects.notice) : json::Value(nullptr)},
+      {"page", objects.page ? integer(*objects.page + 1) : json::Value(nullptr)}});
   a["organize"] = json::Value(view.organize);
   a["page"] = integer(view.page + 1);
   json::Array errors;

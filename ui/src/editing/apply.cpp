@@ -127,7 +127,11 @@ bool FolvexApp::apply_edit(folvex_engine::Edit edit) {
   const std::string label = edit.label();
   if (auto applied = session.apply(id, edit.clone()); !applied) {
     std::string e = applied.error().message();
-    if (std::holds_alternative<ed::MoveObjects>(edit.value)) e = move_objects_message(e);
+    // A refused group move says what to do in its own words, without the edit's label.
+    if (std::holds_alternative<ed::MoveObjects>(edit.value)) {
+      notify_error(move_objects_message(e));
+      return false;
+    }
     notify_fmt("{label} failed: {e}", {{"label", i18n::action_label(label)}, {"e", e}});
     return false;
   }

@@ -6,9 +6,11 @@
 #include "folvex/platform/window_widgets.h"
 #include "folvex/ui/app.h"
 #include "folvex/ui/canvas/doc_view.h"
+#include "folvex/ui/content_ui/image_panel.h"
 #include "folvex/ui/fill_sign/app/pad.h"
 #include "folvex/ui/i18n/i18n.h"
 #include "folvex/ui/look/widgets.h"
+#include "folvex/ui/object_ui/object_selection.h"
 #include "folvex/ui/panels/left_panel.h"
 #include "panels/tool_rows.h"
 
@@ -44,6 +46,34 @@ std::size_t redaction_marks(const folvex_engine::Document& record) {
   return counted.marks;
 }
 
+// The added picture the "Edit image" section is for. The content view's selected item decides
+// once it is in the view (wired at merge); until then an object selection of exactly one added
+// picture stands for it.
+struct SelectedPicture {
+  std::size_t page = 0, index = 0;  // the page, and the item among the page's added items
+  folvex_edit::added::Image image;
+};
+
+std::optional<SelectedPicture> selected_picture(FolvexApp& app) {
+  const canvas::DocView* view = app.active();
+  if (!view) return std::nullopt;
+  const auto& group = view->object_selection;
+  if (!group.page || group.objects.size() != 1) return std::nullopt;
+  const auto& only = group.objects.front();
+  if (only.target.kind != folvex_edit::objects::TargetKind::AddedItem) return std::nullopt;
+  const auto* record = app.session.find(view->doc);
+  if (!record) return std::nullopt;
+  std::size_t seen = 0;
+  for (const auto& item : record->added) {
+    if (item.page != *group.page) continue;
+    if (seen++ != only.target.index) continue;
+    const auto* image = std::get_if<folvex_edit::added::Image>(&item.content.value);
+    if (!image) return std::nullopt;
+    return SelectedPicture{*group.page, only.target.index, *image};
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 void form_preview_switch(FolvexApp& app, w::Frame& frame) {
@@ -60,15 +90,31 @@ void form_preview_switch(FolvexApp& app, w::Frame& frame) {
 
 void editing_blocks(FolvexApp& app, w::Frame& frame, const theme::Tokens& t) {
   if (app.page_tool.kind == PageTool::Kind::EditText) {
-    // The page objects cannot be selected in this version, so no count is shown yet.
-    tool_rows::wrapped(frame,
-                       i18n::t("Shift-click to select several objects. Drag empty space to select "
-                               "an area."),
-                       theme::body_font, t.text_secondary, width());
+    const canvas::DocView* view = app.active();
+    const object_ui::ObjectSelection* group = view ? &view->object_selection : nullptr;
+    if (group && !group->objects.empty()) {
+      tool_rows::wrapped(frame, object_ui::count_text(group->objects.size()), theme::body_font,
+                         t.text, width());
+      space(hint_gap);
+      tool_rows::wrapped(frame, i18n::t("Drag the selection to move it. Esc clears the selection."),
+                         theme::body_font, t.text_secondary, width());
+    } else {
+      tool_rows::wrapped(frame,
+                         i18n::t("Shift-click to select several objects. Drag empty space to "
+                                 "select an area."),
+                         theme::body_font, t.text_secondary, width());
+    }
+    if (group && group->notice) {
+      space(hint_gap);
+      tool_rows::wrapped(frame, *group->notice, theme::body_font, t.text_muted, width());
+    }
     space(block_gap);
   }
-  // The line editor, the selected picture or text box and the format of new text boxes come
-  // with the content tools; until then the add-text tool shows its hint alone.
+  if (app.page_tool.kind == PageTool::Kind::EditText || app.page_tool.kind == PageTool::Kind::AddText)
+    if (const auto picture = selected_picture(app))
+      picture_block(app, frame, picture->page, picture->index, picture->image);
+  // The line editor, the text box and the format of new text boxes come with the content tools;
+  // until then the add-text tool shows its hint alone.
   if (app.page_tool.kind == PageTool::Kind::AddText) {
     tool_rows::wrapped(frame,
                        i18n::t("Click on the page to add text; each click starts a new box, and ✓ "
@@ -79,6 +125,14 @@ void editing_blocks(FolvexApp& app, w::Frame& frame, const theme::Tokens& t) {
     space(block_gap);
     ImGui::Separator();
   }
+}
+
+void picture_block(FolvexApp& app, w::Frame& frame, std::size_t page, std::size_t index,
+                   const folvex_edit::added::Image& image) {
+  content_ui::ImagePanelOut out = content_ui::image_panel(frame, image);
+  if (out.changed)
+    app.apply_edit(folvex_engine::edits::EditContent{std::move(*out.changed), page, index});
+  if (out.replace) app.replace_image_dialog(page, index);
 }
 
 float redaction_block_height(float pane_width) {

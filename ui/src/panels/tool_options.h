@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "folvex/edit/added.h"
 #include "folvex/platform/window_frame.h"
 #include "folvex/ui/look/theme.h"
 
@@ -16,6 +17,10 @@ namespace folvex_ui::panels::tool_options {
 
 void form_preview_switch(FolvexApp& app, folvex_platform::window::Frame& frame);
 void editing_blocks(FolvexApp& app, folvex_platform::window::Frame& frame, const theme::Tokens& t);
+// The "Edit image" section for the added picture at (page, index) of the active view: a change
+// applies "Edit content" at once, the replace button opens the replace dialog.
+void picture_block(FolvexApp& app, folvex_platform::window::Frame& frame, std::size_t page,
+                   std::size_t index, const folvex_edit::added::Image& image);
 // The height the redaction block takes in a pane `width` wide (its buttons on one line or two).
 float redaction_block_height(float width);
 void redaction_block(FolvexApp& app, folvex_platform::window::Frame& frame, const theme::Tokens& t,

@@ -174,7 +174,8 @@ std::vector<Case> table() {
       {"edit.links_from_urls", refused, N("No unlinked web addresses were found in the text")},
       {"edit.remove_links", refused, N("Remove all links failed: there are no links to remove")},
       {"edit.bates", refused, D("Marks")},
-      {"edit.image", refused, U("Add image")},
+      // "Choose an image" is cancelled at once: nothing happens.
+      {"edit.image", refused, W()},
       {"redact.mark", refused, W().t("redact").left("Tool(\"redact\")")},
       {"redact.pages", refused, D("RedactPages")},
       {"redact.search", refused, D("RedactSearch")},

@@ -611,6 +611,17 @@ class FolvexApp {
   void pick_signature_image();
   // A push button's picture: "Select Icon", then the "Set the image of {name}" edit.
   void choose_field_image(std::string_view field);
+  // "Choose an image", then add_image with the chosen file.
+  void add_image_dialog();
+  // "Replace image" for the added picture at (page, index) among the page's added items, then
+  // the "Replace image" edit.
+  void replace_image_dialog(std::size_t page, std::size_t index);
+  // "Replace image" for a page image (its index among the page's images), then the page image
+  // edit that replaces its bitmap.
+  void replace_page_image_dialog(std::size_t page, std::size_t index);
+  // The add dialog's step: the "Add image" edit on the active view's current page at once; on
+  // success the new picture is to be selected and the "Edit a PDF" tools show.
+  void add_image(std::string name, folvex_cos::bytes::SharedBuffer bytes);
   // The attach tool's click on a page point (page space): asks for the file to embed there, on
   // the file-picker thread, tied to the active document.
   void attach_file_comment(std::size_t page, std::array<double, 2> at);

@@ -27,6 +27,7 @@
 #include "folvex/ui/look/theme.h"
 #include "canvas/app/area_results.h"
 #include "canvas/app/form_results.h"
+#include "canvas/app/object_frame.h"
 #include "canvas/app/page_context_menu.h"
 #include "canvas/app/quick_bar.h"
 #include "canvas/page_body.h"
@@ -286,6 +287,7 @@ void document_area(FolvexApp& app, std::size_t index, w::Frame& frame, TextureMa
   if (hand) flags |= ImGuiWindowFlags_AlwaysVerticalScrollbar;
   if (autoscrolling) flags = (flags & ~ImGuiWindowFlags_AlwaysVerticalScrollbar) | ImGuiWindowFlags_NoScrollbar;
   PageBodyResult body;
+  const bool objects_run = object_selection_frame(app, view, *doc, frame, interactive);
   const forms_ui::Fields form_fields = forms_ui::fields_of(view.form, *doc);
   if (ImGui::BeginChild(id.c_str(), ImVec2(aw, ah), false, flags)) {
     const ImGuiWindow* win = ImGui::GetCurrentWindow();
@@ -325,6 +327,10 @@ void document_area(FolvexApp& app, std::size_t index, w::Frame& frame, TextureMa
     cx.extend_selection = io.KeyShift || io.KeyCtrl;
     if (app.page_tool.kind == PageTool::Kind::FillSign && comments_may_change(*doc))
       cx.fill = fill_stage_cx(app);
+    if (objects_run) {
+      cx.objects.document = doc;
+      cx.objects.queued = cx.queued;
+    }
     cx.link_tool = app.page_tool.kind == PageTool::Kind::Link;
     cx.links = doc->links;
     body = page_body(cx, frame, visible);
@@ -413,7 +419,9 @@ void document_area(FolvexApp& app, std::size_t index, w::Frame& frame, TextureMa
   keys.escape = interactive && frame.key_pressed(w::Key::Escape);
   keys.erase = interactive &&
                (frame.key_pressed(w::Key::Delete) || frame.key_pressed(w::Key::Backspace));
-  keys.page_click = interactive && in_canvas && ImGui::IsMouseClicked(ImGuiMouseButton_Left) &&
+  // A press the object selection took is no click of a tool still to come.
+  keys.page_click = interactive && in_canvas && !body.objects_used &&
+                    ImGui::IsMouseClicked(ImGuiMouseButton_Left) &&
                     std::ranges::any_of(view.page_rects, [&](const auto& shown) {
                       return shown.second.contains(mouse);
                     });
