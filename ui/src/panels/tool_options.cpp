@@ -6,6 +6,8 @@
 #include "folvex/platform/window_widgets.h"
 #include "folvex/ui/app.h"
 #include "folvex/ui/canvas/doc_view.h"
+#include "folvex/ui/content_ui/format_panel.h"
+#include "canvas/app/added_content.h"
 #include "folvex/ui/fill_sign/app/pad.h"
 #include "folvex/ui/i18n/i18n.h"
 #include "folvex/ui/look/widgets.h"
@@ -44,6 +46,28 @@ std::size_t redaction_marks(const folvex_engine::Document& record) {
   return counted.marks;
 }
 
+// The format panel over the selected added text box, when one is selected while content editing
+// is on; true when it was drawn.
+bool added_text_format(FolvexApp& app, w::Frame& frame, const theme::Tokens& t) {
+  canvas::DocView* view = app.active();
+  if (!view || !view->content.selected || !canvas::content_editing(app)) return false;
+  const auto* record = app.session.find(view->doc);
+  if (!record) return false;
+  const content_ui::ItemRef at = *view->content.selected;
+  const auto items = content_ui::on_page(record->added, at.page);
+  if (at.index >= items.size()) return false;
+  const auto* text = std::get_if<folvex_edit::added::Text>(&items[at.index].second->content.value);
+  if (!text) return false;  // a picture: the image panel's (wired at merge)
+  if (auto changed = content_ui::format_panel(frame, *text, t.text_muted)) {
+    app.text_format = *changed;
+    app.text_format.text.clear();
+    app.apply_edit(folvex_engine::edits::EditContent{folvex_edit::added::Content{*changed},
+                                                     at.page, at.index});
+  }
+  space(block_gap);
+  return true;
+}
+
 }  // namespace
 
 void form_preview_switch(FolvexApp& app, w::Frame& frame) {
@@ -67,8 +91,10 @@ void editing_blocks(FolvexApp& app, w::Frame& frame, const theme::Tokens& t) {
                        theme::body_font, t.text_secondary, width());
     space(block_gap);
   }
-  // The line editor, the selected picture or text box and the format of new text boxes come
-  // with the content tools; until then the add-text tool shows its hint alone.
+  // The selected added text box is restyled at once; with the add-text tool and nothing
+  // selected the panel sets the format of new boxes. (The line editor, when it is open, takes
+  // the pane before the selected box: wired at merge.)
+  if (added_text_format(app, frame, t)) return;
   if (app.page_tool.kind == PageTool::Kind::AddText) {
     tool_rows::wrapped(frame,
                        i18n::t("Click on the page to add text; each click starts a new box, and ✓ "
@@ -76,6 +102,10 @@ void editing_blocks(FolvexApp& app, w::Frame& frame, const theme::Tokens& t) {
                                "double-click text to edit it."),
                        theme::body_font, t.text_muted, width());
     space(hint_gap);
+    if (auto changed = content_ui::format_panel(frame, app.text_format, t.text_muted)) {
+      changed->text.clear();
+      app.text_format = std::move(*changed);
+    }
     space(block_gap);
     ImGui::Separator();
   }
