@@ -16,6 +16,7 @@
 #include "folvex/render/inspect/inspect.h"
 #include "folvex/ui/comments/page_cx.h"
 #include "folvex/ui/i18n/i18n.h"
+#include "folvex/ui/look/floating_field.h"
 #include "folvex/ui/look/icons.h"
 #include "folvex/ui/look/theme.h"
 #include "folvex/ui/look/theme_fonts.h"
@@ -29,10 +30,6 @@ namespace {
 constexpr ImU32 editor_refusal_colour = IM_COL32(215, 55, 63, 255);
 constexpr float editor_refusal_width = 280;
 constexpr int editor_least_lines = 2;
-// Floats over the page at the box's corner, as large as its parts need.
-constexpr ImGuiWindowFlags editor_area_flags =
-    ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
-    ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_AlwaysAutoResize;
 
 float editor_page_scale(const canvas::PageXform& xf) {
   const bool turned = xf.rotation % 180 == 90;
@@ -86,23 +83,12 @@ EditorOut editor(w::Frame& frame, EditorCx& cx) {
   const auto rgb = editor_colour(draft.style.colour);
 
   const std::string area = fmt::format("##added-text-{}", cx.doc_id);
-  ImGui::SetNextWindowPos(ImVec2(box.x0, box.y0));
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowMinSize, ImVec2(1, 1));
-  ImGui::PushStyleColor(ImGuiCol_WindowBg, IM_COL32(0, 0, 0, 0));
   bool lost = false, done = false, discard = false, over_row = false;
-  if (ImGui::Begin(area.c_str(), nullptr, editor_area_flags)) {
-    ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+  if (widgets::begin_floating_area(area.c_str(), box.x0, box.y0)) {
     const theme::Tokens tokens = theme::Tokens::get();
     theme::push_editor_font(font);
-    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(2, 1));
-    ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1.0f);
-    // Typed onto the paper: a light field in both themes, framed in the accent.
-    ImGui::PushStyleColor(ImGuiCol_FrameBg, IM_COL32(255, 255, 255, 235));
-    ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(rgb[0], rgb[1], rgb[2], 255));
-    ImGui::PushStyleColor(ImGuiCol_TextDisabled, IM_COL32(120, 120, 120, 255));
-    ImGui::PushStyleColor(ImGuiCol_Border, quarn_ui::packed_straight(tokens.accent));
+    // Typed onto the paper in the box's colour.
+    widgets::push_paper_field(IM_COL32(rgb[0], rgb[1], rgb[2], 255));
     if (std::exchange(draft.focus, false)) ImGui::SetKeyboardFocusHere();
     const std::string hint(i18n::t("Type text"));
     const float height = static_cast<float>(editor_lines(draft.text)) * ImGui::GetTextLineHeight() +
@@ -114,14 +100,14 @@ EditorOut editor(w::Frame& frame, EditorCx& cx) {
                       .c_str());
     ImGui::InputTextEx("##added-text-edit", hint.c_str(), draft.text.data(),
                        static_cast<int>(draft.text.capacity()) + 1, ImVec2(width, height),
-                       ImGuiInputTextFlags_Multiline | ImGuiInputTextFlags_CallbackResize,
+                       static_cast<ImGuiInputTextFlags>(ImGuiInputTextFlags_Multiline) |
+                           ImGuiInputTextFlags_CallbackResize,
                        editor_resize, &draft.text);
     ImGui::PopID();
     lost = ImGui::IsItemDeactivated();
     w::WidgetNode& node = w::widgets::record_last_item(frame, w::Role::TextInput, hint);
     node.text = draft.text;
-    ImGui::PopStyleColor(4);
-    ImGui::PopStyleVar(2);
+    widgets::pop_paper_field();
     ImGui::PopFont();
 
     // The finish and discard buttons in a small framed row.
@@ -144,19 +130,26 @@ EditorOut editor(w::Frame& frame, EditorCx& cx) {
     over_row = ImGui::IsMouseHoveringRect(row_at, ImVec2(row_at.x + row_size.x, row_at.y + row_size.y),
                                           false);
     if (bad) {
+      // On a light backing: the message lies over the page's own text.
       const std::string message = undrawable_message(*bad);
-      ImGui::PushStyleColor(ImGuiCol_Text, editor_refusal_colour);
-      ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + std::max(width, editor_refusal_width));
-      ImGui::TextUnformatted(message.c_str());
-      ImGui::PopTextWrapPos();
-      ImGui::PopStyleColor();
+      const float wrap = std::max(width, editor_refusal_width);
+      const ImVec2 at = ImGui::GetCursorScreenPos();
+      // Measured as the draw list lays it out, so that the backing covers every line.
+      const ImVec2 extent = ImGui::GetFont()->CalcTextSizeA(ImGui::GetFontSize(), FLT_MAX, wrap,
+                                                            message.c_str());
+      // Painted in front of everything: the area's own clipping could cut its last line while
+      // the area grows to fit it.
+      ImDrawList* front = ImGui::GetForegroundDrawList();
+      front->AddRectFilled(ImVec2(at.x - 3, at.y), ImVec2(at.x + extent.x + 3, at.y + extent.y + 4),
+                           IM_COL32(255, 255, 255, 235), 3);
+      front->AddText(ImGui::GetFont(), ImGui::GetFontSize(), ImVec2(at.x, at.y + 2),
+                     editor_refusal_colour, message.c_str(), nullptr, wrap);
+      ImGui::Dummy(ImVec2(extent.x, extent.y + 4));
       w::widgets::record_last_item(frame, w::Role::Label, message);
     }
     discard = discard || frame.consume_key(w::Key::Escape);
   }
-  ImGui::End();
-  ImGui::PopStyleColor();
-  ImGui::PopStyleVar(3);
+  widgets::end_floating_area();
 
   if (discard) {
     view.draft.reset();

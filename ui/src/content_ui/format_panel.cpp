@@ -78,12 +78,15 @@ bool text_toggle(w::Frame& frame, const char* label, std::string_view tooltip, b
   const theme::FontId font = italic_face ? theme::body_font : theme::medium(13);
   ImFont* f = theme::font(font);
   const ImVec2 size = f->CalcTextSizeA(font.size, FLT_MAX, 0, label);
-  dl->AddText(f, font.size, ImVec2((a.x + b.x - size.x) / 2, (a.y + b.y - size.y) / 2),
+  const int first = dl->VtxBuffer.Size;
+  const float middle = (a.y + b.y) / 2;
+  dl->AddText(f, font.size, ImVec2((a.x + b.x - size.x) / 2, middle - size.y / 2),
               quarn_ui::packed_straight(t.text), label);
   if (italic_face) {
-    // No italic face is loaded: a slanted stroke marks the letter as the italic toggle.
-    dl->AddLine(ImVec2((a.x + b.x) / 2 + 3, a.y + 7), ImVec2((a.x + b.x) / 2 - 3, b.y - 7),
-                quarn_ui::packed_straight(t.text), 1.2f);
+    // No italic face is loaded: the letter's own vertices are slanted as an oblique face is.
+    constexpr float slant = 0.22f;
+    for (int i = first; i < dl->VtxBuffer.Size; ++i)
+      dl->VtxBuffer[i].pos.x += (middle - dl->VtxBuffer[i].pos.y) * slant;
   }
   if (r.hovered) ImGui::SetTooltip("%s", std::string(tooltip).c_str());
   return r.clicked;
