@@ -318,6 +318,16 @@ class AddedContent(HomeSessionCase):
         # A move keeps the size exactly.
         self.assertAlmostEqual(got[2][2] - got[2][0], resized[2] - resized[0], delta=1e-3)
         self.assertAlmostEqual(got[2][3] - got[2][1], resized[3] - resized[1], delta=1e-3)
+        # Escape lets go of it; selected again, Delete deletes it.
+        self.assertEqual(self.active()["added_selected"], [1, 0])
+        c.call("ui.key", {"key": "Escape"})
+        wait_until(lambda: self.active()["added_selected"] is None, 30, "the selection to go")
+        self.click(page.user(190, 545))
+        wait_until(lambda: self.active()["added_selected"] == [1, 0], 30, "the picture selected")
+        c.call("ui.key", {"key": "Delete"})
+        wait_until(lambda: self.active()["added_selected"] is None, 30, "the selection to go")
+        self.undone("Delete content")
+        self.assertEqual(added_items(saved_and_checked(self)), [])
 
     def test_a_box_lands_under_the_pointer_on_turned_and_cropped_pages(self):
         cases = (("turned", 90, False), ("cropped", 0, True), ("turned and cropped", 90, True),
