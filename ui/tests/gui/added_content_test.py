@@ -352,6 +352,18 @@ class AddedContent(HomeSessionCase):
                 self.assertAlmostEqual(x0, px, delta=3)
                 self.assertGreaterEqual(y0, py - 3)
                 self.assertLess(y1, py + 20)
+                # Dragged by (40, 20) points on the screen, the text follows by as much.
+                grab = [at[0] + round(30 * page.scale), at[1] + round(7 * page.scale)]
+                c.call("ui.drag", {"from": grab, "to": [grab[0] + round(40 * page.scale),
+                                                        grab[1] + round(20 * page.scale)],
+                                   "steps": 8})
+                frames_drawn(c, 3)
+                self.undone("Edit content")
+                out = saved_and_checked(self)
+                moved = [b for t, b in shown_words(out) if t == "Placed"]
+                self.assertEqual(len(moved), 1, shown_words(out))
+                self.assertAlmostEqual(moved[0][0] - x0, 40, delta=1.5)
+                self.assertAlmostEqual(moved[0][1] - y0, 20, delta=1.5)
                 if rotation == 90:
                     theme_shots(c, SHOTS, f"added-{name.replace(' ', '-')}")
                 c.call("ui.command", {"id": "file.close"})
