@@ -18,6 +18,7 @@
 #include "folvex/ui/look/icons.h"
 #include "folvex/ui/look/theme.h"
 #include "folvex/ui/prepare/selecting.h"
+#include "added_stage.h"
 #include "area_tools.h"
 #include "comment_stage.h"
 #include "field_tool_stage.h"
@@ -440,6 +441,14 @@ PageBodyResult page_body(PageBodyCx& cx, w::Frame& frame, Rect visible) {
                            link_tool_stage(view, link_cx, pointer, stage);
     // A form widget takes a click before the comment layer, unless a comment lies under it.
     bool form_claimed = link_kept || objects_used;
+    // Added text boxes and pictures, while content editing is on.
+    const AddedStageCx added_cx{cx.added_items, &cx.summary, p, xf, cx.add_text_tool,
+                                cx.text_style};
+    if (!cx.disabled && cx.content_editing && tool.content_may_change && !form_claimed) {
+      std::optional<folvex_engine::Edit> added_edit;
+      form_claimed = added_stage(view, added_cx, pointer, stage, added_edit);
+      if (added_edit) out.comment_edit = std::move(added_edit);
+    }
     // A field tool takes every gesture on the pages.
     if (!cx.disabled && cx.field_tool) {
       std::optional<folvex_engine::Edit> added;
@@ -487,6 +496,7 @@ PageBodyResult page_body(PageBodyCx& cx, w::Frame& frame, Rect visible) {
     paint_compare_marks(dl, view, cx.summary, p, xf);
     paint_rect_mark(dl, view, cx.summary, p, xf);
     if (cx.objects.document) paint_object_selection(dl, view, cx.summary, p, xf);
+    if (cx.content_editing) paint_added(dl, view, added_cx, pointer);
     if (cx.link_tool) paint_link_tool(dl, view, link_cx, pointer.pointer);
     comment_cx.queued = out.comment_edit ? &*out.comment_edit : cx.queued;
     if (shown) paint_comment_overlays(dl, view, comment_cx, pointer);

@@ -9,6 +9,7 @@
 #include "folvex/ui/comments/page_cx.h"
 #include "folvex/ui/prepare/field_tool.h"
 #include "folvex/ui/prepare/prepare_view.h"
+#include "added_stage.h"
 #include "fill_sign_stage.h"
 #include "form_stage.h"
 #include "link_tool_stage.h"
@@ -65,6 +66,12 @@ struct PageBodyCx {
   LinkItems links;
   // Content editing: the object selection, while the "Edit text & images" tool may change it.
   ObjectStageCx objects;
+  // Content editing (the add-text tool, or the tool pane's "edit" section) with the document's
+  // added items and the text format new boxes take.
+  bool content_editing = false;
+  bool add_text_tool = false;
+  const std::vector<folvex_edit::added::Added>* added_items = nullptr;
+  content_ui::TextStyle text_style;
 };
 
 struct PageBodyResult {

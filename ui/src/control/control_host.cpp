@@ -91,6 +91,13 @@ json::Value rect_value(float x0, float y0, float x1, float y1) {
 
 json::Value active_view(const canvas::DocView& view) {
   json::Object a;
+  // The selected added item (1-based page, 0-based index on it) and whether a box is open.
+  a["added_open"] = json::Value(view.content.draft.has_value());
+  a["added_selected"] =
+      view.content.selected
+          ? json::Value(json::Array{integer(view.content.selected->page + 1),
+                                    integer(view.content.selected->index)})
+          : json::Value();
   a["auto_scrolling"] = json::Value(false);
   a["comment_composer_open"] = json::Value(view.comments.composer.has_value());
   a["doc"] = integer(view.doc.value);

@@ -220,9 +220,38 @@ bool FolvexApp::commit_form_typing() {
   return false;
 }
 
+bool FolvexApp::commit_added_box(std::size_t i) {
+  content_ui::ContentView& content = views[i].content;
+  if (!content.draft) return true;
+  // A character the standard fonts would lose keeps the box open: its page comes into view and
+  // the editor takes the keyboard again.
+  if (const auto bad = content_ui::undrawable(*content.draft, content.memo)) {
+    content.draft->focus = true;
+    const std::size_t page = content.draft->page;
+    const bool shown = std::ranges::any_of(views[i].page_rects,
+                                           [&](const auto& drawn) { return drawn.first == page; });
+    if (!shown) views[i].go_to_page(page);
+    notify_error(content_ui::undrawable_message(*bad));
+    return false;
+  }
+  const auto* record = session.find(views[i].doc);
+  if (!record || content.draft->page >= record->info.pages.size()) return true;
+  const auto space = content_ui::ShownSpace::of(record->info.pages[content.draft->page]);
+  content_ui::TextDraft draft = std::move(*std::exchange(content.draft, std::nullopt));
+  auto edit = content_ui::finish(content, std::move(draft), record->added, space);
+  if (!edit) return true;
+  if (!apply_queued_edit(i)) return false;
+  const std::optional<std::size_t> was = active_view;
+  active_view = i;
+  const bool applied = apply_edit(std::move(*edit));
+  active_view = was;
+  return applied;
+}
+
 bool FolvexApp::commit_typing_in(folvex_engine::DocId id) {
   for (std::size_t i = 0; i < views.size(); ++i) {
     if (views[i].doc != id) continue;
+    if (!commit_added_box(i)) return false;
     // An open Fill & Sign box is finished first: blank text is dropped, and the box stays open
     // when its text can't be drawn or its edit fails.
     if (auto& box = views[i].fill_text) {
@@ -259,6 +288,9 @@ bool FolvexApp::has_unsaved_work(std::size_t index) const {
   if (record->unsaved || queued_edits.contains(views[index].doc.value)) return true;
   // A Fill & Sign box with text in it would add an item.
   if (const auto& box = views[index].fill_text; box && !text::is_blank(box->text)) return true;
+  // An open added text box with text in it would add or change an item.
+  if (const auto& draft = views[index].content.draft; draft && !text::is_blank(draft->text))
+    return true;
   // Typing in a form field that would change it.
   const auto& form = views[index].form;
   if (!form.focus) return false;

@@ -7,6 +7,8 @@
 #include "folvex/ui/app.h"
 #include "folvex/ui/canvas/doc_view.h"
 #include "folvex/ui/content_ui/image_panel.h"
+#include "folvex/ui/content_ui/format_panel.h"
+#include "canvas/app/added_content.h"
 #include "folvex/ui/fill_sign/app/pad.h"
 #include "folvex/ui/i18n/i18n.h"
 #include "folvex/ui/look/widgets.h"
@@ -46,9 +48,8 @@ std::size_t redaction_marks(const folvex_engine::Document& record) {
   return counted.marks;
 }
 
-// The added picture the "Edit image" section is for. The content view's selected item decides
-// once it is in the view (wired at merge); until then an object selection of exactly one added
-// picture stands for it.
+// The added picture the "Edit image" section is for: the added item selected with the content
+// tools, or an object selection of exactly one added picture.
 struct SelectedPicture {
   std::size_t page = 0, index = 0;  // the page, and the item among the page's added items
   folvex_edit::added::Image image;
@@ -57,6 +58,16 @@ struct SelectedPicture {
 std::optional<SelectedPicture> selected_picture(FolvexApp& app) {
   const canvas::DocView* view = app.active();
   if (!view) return std::nullopt;
+  if (view->content.selected && canvas::content_editing(app)) {
+    const auto* record = app.session.find(view->doc);
+    if (!record) return std::nullopt;
+    const content_ui::ItemRef at = *view->content.selected;
+    const auto items = content_ui::on_page(record->added, at.page);
+    if (at.index >= items.size()) return std::nullopt;
+    const auto* image = std::get_if<folvex_edit::added::Image>(&items[at.index].second->content.value);
+    if (!image) return std::nullopt;
+    return SelectedPicture{at.page, at.index, *image};
+  }
   const auto& group = view->object_selection;
   if (!group.page || group.objects.size() != 1) return std::nullopt;
   const auto& only = group.objects.front();
@@ -72,6 +83,28 @@ std::optional<SelectedPicture> selected_picture(FolvexApp& app) {
     return SelectedPicture{*group.page, only.target.index, *image};
   }
   return std::nullopt;
+}
+
+// The format panel over the selected added text box, when one is selected while content editing
+// is on; true when it was drawn.
+bool added_text_format(FolvexApp& app, w::Frame& frame, const theme::Tokens& t) {
+  canvas::DocView* view = app.active();
+  if (!view || !view->content.selected || !canvas::content_editing(app)) return false;
+  const auto* record = app.session.find(view->doc);
+  if (!record) return false;
+  const content_ui::ItemRef at = *view->content.selected;
+  const auto items = content_ui::on_page(record->added, at.page);
+  if (at.index >= items.size()) return false;
+  const auto* text = std::get_if<folvex_edit::added::Text>(&items[at.index].second->content.value);
+  if (!text) return false;  // a picture: the image panel's
+  if (auto changed = content_ui::format_panel(frame, *text, t.text_muted)) {
+    app.text_format = *changed;
+    app.text_format.text.clear();
+    app.apply_edit(folvex_engine::edits::EditContent{folvex_edit::added::Content{*changed},
+                                                     at.page, at.index});
+  }
+  space(block_gap);
+  return true;
 }
 
 }  // namespace
@@ -113,8 +146,9 @@ void editing_blocks(FolvexApp& app, w::Frame& frame, const theme::Tokens& t) {
   if (app.page_tool.kind == PageTool::Kind::EditText || app.page_tool.kind == PageTool::Kind::AddText)
     if (const auto picture = selected_picture(app))
       picture_block(app, frame, picture->page, picture->index, picture->image);
-  // The line editor, the text box and the format of new text boxes come with the content tools;
-  // until then the add-text tool shows its hint alone.
+  // The selected added text box is restyled at once; with the add-text tool and nothing
+  // selected the panel sets the format of new boxes.
+  if (added_text_format(app, frame, t)) return;
   if (app.page_tool.kind == PageTool::Kind::AddText) {
     tool_rows::wrapped(frame,
                        i18n::t("Click on the page to add text; each click starts a new box, and ✓ "
@@ -122,6 +156,10 @@ void editing_blocks(FolvexApp& app, w::Frame& frame, const theme::Tokens& t) {
                                "double-click text to edit it."),
                        theme::body_font, t.text_muted, width());
     space(hint_gap);
+    if (auto changed = content_ui::format_panel(frame, app.text_format, t.text_muted)) {
+      changed->text.clear();
+      app.text_format = std::move(*changed);
+    }
     space(block_gap);
     ImGui::Separator();
   }

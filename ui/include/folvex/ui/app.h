@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "folvex/edit/added.h"
 #include "folvex/engine/data_exchange.h"
 #include "folvex/engine/session.h"
 #include "folvex/platform/json.h"
@@ -138,6 +139,9 @@ class FolvexApp {
   // --- Tool, dialog, prompts -------------------------------------------------------------------
   PageTool page_tool;
   std::optional<PageTool> saved_tool;
+  // The format new added text boxes take (its text stays empty); shared by every view, not kept
+  // in the settings.
+  folvex_edit::added::Text text_format;
   std::optional<Dialog> dialog;
   std::optional<Dialog> previous_dialog;
   ActionDrafts drafts;  // what the commands prepare for the dialogs they open
@@ -303,6 +307,9 @@ class FolvexApp {
   void history_step(bool undo);
   // Turns pending typing in the view of the document into edits; false: the caller stops.
   bool commit_typing_in(folvex_engine::DocId id);
+  // Finishes the view's open added text box; false (with the refusal shown) when it holds a
+  // character the standard fonts cannot draw or its edit was refused.
+  bool commit_added_box(std::size_t view);
   bool commit_form_typing();
   // Whether closing the tab would lose anything.
   bool has_unsaved_work(std::size_t view) const;

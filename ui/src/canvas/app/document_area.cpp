@@ -22,6 +22,7 @@
 #include "folvex/ui/comments/composer.h"
 #include "folvex/ui/fill_sign/app/pad.h"
 #include "folvex/ui/fill_sign/text_box.h"
+#include "canvas/app/added_content.h"
 #include "folvex/ui/forms_ui/overlay.h"
 #include "folvex/ui/i18n/i18n.h"
 #include "folvex/ui/look/theme.h"
@@ -333,6 +334,11 @@ void document_area(FolvexApp& app, std::size_t index, w::Frame& frame, TextureMa
     }
     cx.link_tool = app.page_tool.kind == PageTool::Kind::Link;
     cx.links = doc->links;
+    added_upkeep(app, view, *doc);
+    cx.content_editing = content_editing(app);
+    cx.add_text_tool = app.page_tool.kind == PageTool::Kind::AddText;
+    cx.added_items = &doc->added;
+    cx.text_style = text_format_style(app);
     body = page_body(cx, frame, visible);
   }
   ImGui::EndChild();
@@ -409,6 +415,8 @@ void document_area(FolvexApp& app, std::size_t index, w::Frame& frame, TextureMa
                                 view.doc.debug_text(), app.comment_prefs.author};
     if (auto edit = fill_sign::text_box(frame, box_cx)) body.comment_edit = std::move(edit);
   }
+  // The open added text box over its page, and the keys on a selected added item.
+  added_after_body(app, view, frame, *doc, interactive, body.comment_edit);
   // Escape or Delete while the pages' menu is open belongs to the menu, not to the selection.
   if (interactive && app.is_preparing() && !io.WantTextInput && !page_context_menu_had_keys())
     prepare_keys(app, view, frame);

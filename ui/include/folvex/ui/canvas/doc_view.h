@@ -28,6 +28,7 @@
 #include "folvex/ui/canvas/view_defaults.h"
 #include "folvex/ui/comments/comment_view.h"
 #include "folvex/ui/comments/rect_index.h"
+#include "folvex/ui/content_ui/content_view.h"
 #include "folvex/ui/object_ui/object_selection.h"
 #include "folvex/ui/fill_sign/type_box.h"
 #include "folvex/ui/forms_ui/form_view.h"
@@ -277,6 +278,8 @@ struct DocView {
   forms_ui::FormView form;
   // The Fill & Sign text box being typed, on its own page.
   std::optional<fill_sign::TypeBox> fill_text;
+  // Added text boxes and pictures: the open box, the selected and pending item, the drag.
+  content_ui::ContentView content;
 
   float wheel_sum = 0;
   WheelDir wheel_dir = WheelDir::None;
