@@ -49,9 +49,8 @@ void FolvexApp::add_image(std::string name, folvex_cos::bytes::SharedBuffer byte
   add.bytes = std::move(bytes);
   add.page = page;
   if (!apply_edit(std::move(add))) return;
-  // The new picture, the page's n-th added item, becomes the content tool's pending selection
-  // (wired at merge: the content view's pending item takes (page, n)).
-  static_cast<void>(n);
+  // The new picture, the page's n-th added item, is selected once the edit has made it.
+  if (canvas::DocView* shown = active()) shown->content.pending = content_ui::ItemRef{page, n};
   open_tool_section("edit");
 }
 

@@ -6,8 +6,11 @@ namespace folvex_ui::object_ui {
 
 // The single-object editors keep their state in the view beside the selection: the added item
 // selected with the content tool, the selected page image with its drag, and the line editor
-// with its grab. Each is closed here once it exists in the view (wired at merge), so that a
-// group never shares the page with an object being edited alone.
-void leave_single(canvas::DocView& view) { static_cast<void>(view); }
+// with its grab. Each is closed here, so that a group never shares the page with an object being
+// edited alone.
+void leave_single(canvas::DocView& view) {
+  view.content.selected.reset();
+  view.content.drag.reset();
+}
 
 }  // namespace folvex_ui::object_ui

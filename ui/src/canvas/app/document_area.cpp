@@ -331,6 +331,13 @@ void document_area(FolvexApp& app, std::size_t index, w::Frame& frame, TextureMa
     if (objects_run) {
       cx.objects.document = doc;
       cx.objects.queued = cx.queued;
+      // An open text box holds typing no group may take; the added item selected alone is the
+      // object a Shift- or Ctrl-click adds a second one to.
+      cx.objects.text_pending = view.content.draft.has_value();
+      if (view.content.selected)
+        cx.objects.single = {view.content.selected->page,
+                             {folvex_edit::objects::TargetKind::AddedItem,
+                              view.content.selected->index}};
     }
     cx.link_tool = app.page_tool.kind == PageTool::Kind::Link;
     cx.links = doc->links;
