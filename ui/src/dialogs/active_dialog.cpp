@@ -16,6 +16,7 @@
 #include "folvex/ui/look/theme.h"
 #include "folvex/ui/look/widgets.h"
 #include "folvex/ui/preferences/preferences.h"
+#include "folvex/ui/sign_ui/sign_dialog.h"
 #include "folvex/ui/prepare/app/props_dialog.h"
 #include "dialogs/modal.h"
 #include "dialogs/page_bodies.h"
@@ -67,6 +68,7 @@ void draw_body(FolvexApp& app, w::Frame& frame, const theme::Tokens& tokens, con
       out.close = comment_props::dialog(app, frame, tokens);
       return;
     case K::Signature: out.close = fill_sign::signature_pad(app, frame); return;
+    case K::Sign: out.close = sign_ui::dialog(frame, app); return;
     case K::LinkProps: link_body(app, frame, tokens, out); return;
     case K::Marks: marks_body(app, frame, tokens, dialog.marks, out); return;
     case K::FieldProps: out.close = prepare::dialog(app, frame, tokens); return;
