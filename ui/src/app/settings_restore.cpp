@@ -219,8 +219,11 @@ void FolvexApp::restore(std::string_view text) {
   if (const auto* ids = get("digital_ids"); ids && ids->array()) {
     // As with the recent list, one bad entry is dropped alone.
     std::vector<sign_ui::DigitalIdEntry> read;
-    for (const auto& element : *ids->array()) {
-      if (auto id = sign_ui::read_entry(element)) read.push_back(std::move(*id));
+    const auto repeated = sign_ui::stored_id_duplicates(text);
+    for (std::size_t i = 0; i < ids->array()->size(); ++i) {
+      // The tree keeps one value of a key named twice; such an entry is refused whole.
+      if (i < repeated.size() && repeated[i]) continue;
+      if (auto id = sign_ui::read_entry((*ids->array())[i])) read.push_back(std::move(*id));
     }
     digital_ids = std::move(read);
   }

@@ -21,7 +21,6 @@ namespace folvex_ui::sign_ui {
 
 namespace {
 
-namespace json = folvex_platform::json;
 namespace x509 = folvex_sign::x509;
 
 constexpr std::string_view common_name_oid = "2.5.4.3";
@@ -94,27 +93,6 @@ DigitalIdEntry entry_for(std::string path, const x509::Certificate& certificate)
   const auto& t = certificate.not_after;
   entry.expires = fmt::format("{:04}.{:02}.{:02}", t.year, t.month, t.day);
   return entry;
-}
-
-std::expected<DigitalIdEntry, std::string> read_entry(const json::Value& value) {
-  if (!value.object()) return std::unexpected(std::string("invalid type: expected struct DigitalIdEntry"));
-  DigitalIdEntry id;
-  const std::pair<std::string_view, std::string*> members[] = {{"path", &id.path},
-                                                               {"name", &id.name},
-                                                               {"issuer", &id.issuer},
-                                                               {"email", &id.email},
-                                                               {"expires", &id.expires}};
-  for (const auto& [key, out] : members) {
-    const json::Value* member = value.find(key);
-    if (!member) return std::unexpected(fmt::format("missing field `{}`", key));
-    if (!member->string()) return std::unexpected(fmt::format("invalid type for `{}`: expected a string", key));
-    *out = *member->string();
-  }
-  if (const auto* u = value.find("unusable"); u && !u->is_null()) {
-    if (!u->string()) return std::unexpected(std::string("invalid type for `unusable`: expected a string"));
-    id.unusable = *u->string();
-  }
-  return id;
 }
 
 std::optional<std::string> new_id_problem(const NewIdDraft& draft) {

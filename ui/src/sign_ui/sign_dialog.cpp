@@ -285,7 +285,6 @@ bool dialog(w::Frame& frame, FolvexApp& app) {
     default: sign_page(frame, app, d, ids[*d.selected], close); break;
   }
   ImGui::EndDisabled();
-  if (busy) parts::busy_line(frame, d.waiting);
   // "Sign" that started the save dialog dropped the state: the dialog closes.
   if (!app.sign_draft || app.sign_draft->opening != opening) return !app.sign_draft;
   return close;

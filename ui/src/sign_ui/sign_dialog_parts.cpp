@@ -34,8 +34,7 @@ bool field(w::Frame& frame, std::string_view label, std::string& text, float wid
   ImGui::SetNextItemWidth(width);
   ImGuiInputTextFlags flags = password ? ImGuiInputTextFlags_Password : 0;
   ImGui::InputTextWithHint(id.c_str(), hint_text.c_str(), &text, flags);
-  const bool entered = ImGui::IsItemDeactivated() && (ImGui::IsKeyPressed(ImGuiKey_Enter) ||
-                                                      ImGui::IsKeyPressed(ImGuiKey_KeyPadEnter));
+  const bool entered = ImGui::IsItemDeactivated() && frame.key_pressed(w::Key::Enter);
   w::WidgetNode& node = w::widgets::record_last_item(frame, password ? w::Role::PasswordInput : w::Role::TextInput, i18n::t(label));
   if (auto request = frame.take_access_request(node.id, w::AccessAction::SetValue))
     text = request->text;
@@ -65,6 +64,8 @@ void right_buttons(w::Frame& frame, std::string_view english, bool enabled, bool
 }
 
 void error_line(w::Frame& frame, const SignDraft& draft) {
+  // While the worker runs, the line says what it does; its answer may bring an error after.
+  if (draft.waiting != IdWork::None) return busy_line(frame, draft.waiting);
   if (!draft.error || draft.error->empty()) return;
   home::draw::space(6);
   home::draw::label(frame, i18n::t(*draft.error), theme::body_font, error_red,

@@ -25,7 +25,8 @@ bool field(folvex_platform::window::Frame& frame, std::string_view label, std::s
 // primary one runs `pressed`, Cancel sets `close`. Nothing reacts while the row is disabled.
 void right_buttons(folvex_platform::window::Frame& frame, std::string_view english, bool enabled,
                    bool& close, const std::function<void()>& pressed);
-// The draft's error in red when present and not empty.
+// The draft's error in red when present and not empty; the busy line instead while the
+// worker runs.
 void error_line(folvex_platform::window::Frame& frame, const SignDraft& draft);
 // "Opening the digital ID…" or "Creating the digital ID…".
 void busy_line(folvex_platform::window::Frame& frame, IdWork work);

@@ -124,13 +124,17 @@ class SignDialog(HomeSessionCase):
                 if os.path.basename(top) == "Digital IDs" for name in names
                 if name.endswith(".p12")]
 
-    def sign_and_check(self, source, out, password):
-        """Sign with the password; the signed copy at `out` passes qpdf and begins with the
-        source's bytes; the tab now shows it and has nothing to undo."""
+    def sign_and_check(self, source, out, password, by_enter=False):
+        """Sign with the password ("Sign", or Enter ending the password field); the signed copy
+        at `out` passes qpdf and begins with the source's bytes; the tab now shows it and has
+        nothing to undo."""
         c = self.c
         answer_next_dialog(self.script, [out])
         self.type_into("Digital ID password", password, "PasswordInput")
-        c.click_widget("Sign", "Button")
+        if by_enter:
+            c.call("ui.key", {"key": "Enter"})
+        else:
+            c.click_widget("Sign", "Button")
         wait_until(lambda: c.call("ui.state")["notice"] == f"Signed and saved to {out}", 120,
                    "the signed copy")
         self.assertIsNone(c.call("ui.state")["dialog"])
@@ -200,7 +204,7 @@ class SignDialog(HomeSessionCase):
         theme_shots(c, SHOTS, "sign-wrong-password")
 
         out = self.path("doc_signed.pdf")
-        sigs = self.sign_and_check(source, out, NEW_PASSWORD)
+        sigs = self.sign_and_check(source, out, NEW_PASSWORD, by_enter=True)
         self.assertIn("ETSI.CAdES.detached", sigs)
         self.assertEqual(docmdp_levels(out), [2])
 

@@ -208,3 +208,29 @@ TEST(DigitalIdStored, EntriesAreReadOrRefusedWithTheirReason) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DigitalIdStored, KeysNamedTwiceAreFoundPerElement) {
+  struct Case {
+    const char* text;
+    std::vector<std::optional<std::string>> found;
+  };
+  const Case cases[] = {
+      {R"({"digital_ids":[{"path":"/a","name":"A","name":"B"},{"path":"/b"}]})",
+       {"duplicate field `name`", std::nullopt}},
+      // An escape spells the same key; a repeat inside a nested value is that value's own.
+      {R"({"x":[{"name":1,"name":2}],"digital_ids":[{"pa\u0074h":"/a","path":"/b"},)"
+       R"({"n":{"k":1,"k":2}},7]})",
+       {"duplicate field `path`", std::nullopt, std::nullopt}},
+      {R"({"digital_ids":[]})", {}},
+      {R"({"theme":"dark"})", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    ASSERT_TRUE(json::parse(c.text, 8)) << "the settings reader takes it";
+    EXPECT_EQ(sign_ui::stored_id_duplicates(c.text), c.found);
+  }
+}
+
+}  // namespace

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "folvex/platform/json.h"
 #include "folvex/sign/pkcs12.h"
@@ -48,6 +49,9 @@ struct NewIdDraft {
 DigitalIdEntry entry_for(std::string path, const folvex_sign::x509::Certificate& certificate);
 // One stored entry, or the reason it is refused ("missing field `path`", "struct DigitalIdEntry").
 std::expected<DigitalIdEntry, std::string> read_entry(const folvex_platform::json::Value& value);
+// For each element of the "digital_ids" array of a settings text the reader accepted, the first
+// key its object names twice ("duplicate field `name`"); empty when the text has no such array.
+std::vector<std::optional<std::string>> stored_id_duplicates(std::string_view settings_text);
 
 // The first failed check of a new ID's name and passwords, in the order the page reports them.
 std::optional<std::string> new_id_problem(const NewIdDraft& draft);
