@@ -238,6 +238,10 @@ class SignDialog(HomeSessionCase):
         x0, y1 = page.page_point(*start)
         x1, y0 = page.page_point(*end)
         pixels = mutool_pixels(out, self.folder)
+        if SHOTS:
+            # The signed page as mutool draws it, beside the preview's screenshots.
+            subprocess.run(["mutool", "draw", "-q", "-r", "96", "-o",
+                            os.path.join(SHOTS, "signed-page-mutool.png"), out, "1"], check=True)
         w, h, rgb = pixels
         dark = 0
         for y in range(int(792 - y1), int(792 - y0)):
