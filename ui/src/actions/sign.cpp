@@ -2,6 +2,7 @@
 #include <array>
 
 #include "actions.h"
+#include "folvex/ui/canvas/doc_view.h"
 
 namespace folvex_ui::actions {
 
@@ -14,6 +15,13 @@ void signature_box(FolvexApp& app, Call& call) {
   tool.certify = call.id == "sign.certify";
   set_tool(app, tool);
   app.notify_tr("Drag to draw the area where the signature should appear.");
+}
+
+// A certification without a visible signature, on the current page.
+void certify_invisible(FolvexApp& app, Call&) {
+  const canvas::DocView* view = app.active();
+  app.start_signing_at(view ? view->page : 0, std::nullopt, std::nullopt,
+                       sign_ui::level_form_fill);
 }
 
 const std::optional<fill_sign::SavedSig>& saved_slot(const FolvexApp& app, bool initials) {
@@ -59,8 +67,7 @@ void validate(FolvexApp& app, Call&) {
 constexpr Row rows[] = {
     {"sign.digital", signature_box},
     {"sign.certify", signature_box},
-    // The signing flow arrives with the digital signatures work.
-    {"sign.certify_invisible", unavailable},
+    {"sign.certify_invisible", certify_invisible},
     {"sign.validate", validate},
     {"sign.fill.text", fill_tool},
     {"sign.fill.check", fill_tool},

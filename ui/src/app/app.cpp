@@ -110,12 +110,6 @@ void FolvexApp::reveal_tools() {
   panels.reveals.push_back(docking::Panel::tools);
 }
 
-void FolvexApp::start_signing(std::size_t, std::optional<std::array<double, 4>>,
-                              std::optional<std::string>, bool) {
-  // Signing needs the signature engine, which this version does not carry.
-  notify_tr("Digital signing isn't available in this version");
-}
-
 bool FolvexApp::is_preparing() const {
   return ((panels.left_open && left_panel.group == "form") ||
           page_tool.kind == PageTool::Kind::AddField) &&

@@ -277,8 +277,14 @@ Result FolvexApp::set_option(std::string_view key, std::string_view value) {
       return {};
     }
     if (value == "number-pages") execute("page.number");
-    // Preparing the signing draft belongs to the signing dialog, which reads the known IDs
-    // itself once it exists.
+    if (value == "sign" || value == "certify") {
+      // An invisible signature on the current page, as the signing commands open it.
+      const canvas::DocView* view = active();
+      start_signing_at(view ? view->page : 0, std::nullopt, std::nullopt,
+                       value == "certify" ? std::optional<std::uint8_t>(sign_ui::level_form_fill)
+                                          : std::nullopt);
+      return {};
+    }
     dialog = dialog_named(value);
     return {};
   }

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "folvex/ui/app.h"
+#include "folvex/ui/sign_ui/digital_id.h"
 #include "app/settings_names.h"
 #include "base/text_util.h"
 
@@ -65,24 +66,6 @@ std::optional<RecentFile> recent_record(const json::Value& v) {
   const auto size = unsigned_of(v.find("size"));
   if (!v.object() || !name || !path || !pages || !size) return std::nullopt;
   return RecentFile{*name, *path, *pages, *size};
-}
-
-std::optional<sign_ui::DigitalIdEntry> digital_id_record(const json::Value& v) {
-  if (!v.object()) return std::nullopt;
-  sign_ui::DigitalIdEntry id;
-  const std::pair<const char*, std::string*> members[] = {
-      {"path", &id.path}, {"name", &id.name}, {"issuer", &id.issuer},
-      {"email", &id.email}, {"expires", &id.expires}};
-  for (const auto& [key, out] : members) {
-    const auto* s = string_of(v.find(key));
-    if (!s) return std::nullopt;
-    *out = *s;
-  }
-  if (const auto* u = v.find("unusable"); u && !u->is_null()) {
-    if (!u->string()) return std::nullopt;
-    id.unusable = *u->string();
-  }
-  return id;
 }
 
 // Unicode scalar values of UTF-8 text, cut to the first n.
@@ -236,8 +219,11 @@ void FolvexApp::restore(std::string_view text) {
   if (const auto* ids = get("digital_ids"); ids && ids->array()) {
     // As with the recent list, one bad entry is dropped alone.
     std::vector<sign_ui::DigitalIdEntry> read;
-    for (const auto& element : *ids->array()) {
-      if (auto id = digital_id_record(element)) read.push_back(std::move(*id));
+    const auto repeated = sign_ui::stored_id_duplicates(text);
+    for (std::size_t i = 0; i < ids->array()->size(); ++i) {
+      // The tree keeps one value of a key named twice; such an entry is refused whole.
+      if (i < repeated.size() && repeated[i]) continue;
+      if (auto id = sign_ui::read_entry((*ids->array())[i])) read.push_back(std::move(*id));
     }
     digital_ids = std::move(read);
   }

@@ -18,6 +18,7 @@
 #include "folvex/ui/look/widgets.h"
 #include "folvex/ui/preferences/preferences.h"
 #include "folvex/ui/protect/protect.h"
+#include "folvex/ui/sign_ui/sign_dialog.h"
 #include "folvex/ui/prepare/app/props_dialog.h"
 #include "dialogs/modal.h"
 #include "dialogs/page_bodies.h"
@@ -76,6 +77,7 @@ void draw_body(FolvexApp& app, w::Frame& frame, const theme::Tokens& tokens, con
       return;
     }
     case K::CertificateViewer: certificate_body(app, frame, tokens, out); return;
+    case K::Sign: out.close = sign_ui::dialog(frame, app); return;
     case K::LinkProps: link_body(app, frame, tokens, out); return;
     case K::Marks: marks_body(app, frame, tokens, dialog.marks, out); return;
     case K::FieldProps: out.close = prepare::dialog(app, frame, tokens); return;

@@ -162,6 +162,7 @@ void carry_out(FolvexApp& app, const Dialog& drawn, DialogOutcome& out, bool ask
   if (out.certificate) certificate_action(app, *out.certificate);
   // 20. The closing rule; a dialog that stays keeps the value its body chose.
   if (closes(out, asked)) {
+    if (drawn.kind == Dialog::Kind::Sign) app.sign_draft.reset();
     app.dialog.reset();
     app.info_draft.reset();
     app.view_draft.reset();

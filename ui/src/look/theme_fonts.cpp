@@ -42,6 +42,8 @@ constexpr Baked baked_sizes[] = {
     {Family::Semibold, 18},      {Family::Monospace, 12.5f},    {Family::Semibold, 12.5f},
     // The form editor scales the nearest of these to the field's size on the screen.
     {Family::Proportional, 16},  {Family::Proportional, 24},    {Family::Proportional, 32},
+    // The signer's name in the sign dialog's appearance preview.
+    {Family::Proportional, 22},
 };
 
 // The sizes Home draws in its first frame: baked at once, so that frame needs no second build.

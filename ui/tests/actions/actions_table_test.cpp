@@ -196,7 +196,7 @@ std::vector<Case> table() {
       {"form.add.signature", refused, F("signature", "digital signature")},
       {"sign.digital", refused, W().t("sign").n(sign_area)},
       {"sign.certify", refused, W().t("certify").n(sign_area)},
-      {"sign.certify_invisible", refused, U("Certify (invisible signature)")},
+      {"sign.certify_invisible", refused, D("Sign")},
       {"sign.validate", refused, W().p("Signatures")},
       {"sign.panel", refused, W().p("Signatures")},
       {"sign.fill.text", refused, W().t("fill-text")},

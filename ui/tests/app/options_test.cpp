@@ -112,7 +112,20 @@ TEST(Options, WorkspaceKeys) {
       {"dialog", "export-all-images", {}, [](FolvexApp& a) {
          EXPECT_EQ(a.dialog, Dialog::export_of(folvex_ui::ExportKind::AllImages));
        }},
-      {"dialog", "certify", {}, [](FolvexApp& a) { EXPECT_EQ(a.dialog, Dialog::plain(Dialog::Kind::Sign)); }},
+      // An invisible signature without a document: page 0, level 2 only for a certification,
+      // and the configure page while no ID is known.
+      {"dialog", "certify", {}, [](FolvexApp& a) {
+         EXPECT_EQ(a.dialog, Dialog::plain(Dialog::Kind::Sign));
+         ASSERT_TRUE(a.sign_draft);
+         EXPECT_EQ(a.sign_draft->certify, 2);
+         EXPECT_EQ(a.sign_draft->step, 1);
+         EXPECT_FALSE(a.sign_draft->placement);
+       }},
+      {"dialog", "sign", {}, [](FolvexApp& a) {
+         EXPECT_EQ(a.dialog, Dialog::plain(Dialog::Kind::Sign));
+         ASSERT_TRUE(a.sign_draft);
+         EXPECT_FALSE(a.sign_draft->certify);
+       }},
       {"dialog", "pdfa", {}, [](FolvexApp& a) { EXPECT_EQ(a.dialog, Dialog::plain(Dialog::Kind::PdfA)); }},
       {"nonsense", "1", "unknown option nonsense"},
   });

@@ -262,6 +262,15 @@ TEST(SettingsRestore, PerKeyRules) {
          ASSERT_EQ(a.digital_ids.size(), 1u);
          EXPECT_EQ(a.digital_ids[0].path, "/k.p12");
        }},
+      {"digital ids: a key named twice refuses its entry, an unusable one is kept",
+       R"({"digital_ids":[{"path":"/k.p12","name":"n","name":"m","issuer":"i","email":"e",)"
+       R"("expires":"x"},{"path":"/u.p12","name":"u","issuer":"i","email":"e","expires":"x",)"
+       R"("unusable":"Expired"}]})",
+       [](const FolvexApp& a) {
+         ASSERT_EQ(a.digital_ids.size(), 1u);
+         EXPECT_EQ(a.digital_ids[0].path, "/u.p12");
+         EXPECT_EQ(a.digital_ids[0].unusable, "Expired");
+       }},
       {"last session", R"({"last_session":{"files":[{"path":"/a.pdf","page":2},{"path":""},{"page":1},)"
                        R"({"path":"/b.pdf","page":-1}],"active":"/a.pdf"}})",
        [](const FolvexApp& a) {

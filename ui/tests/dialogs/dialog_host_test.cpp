@@ -78,7 +78,8 @@ TEST(DialogHost, EveryKindOpensWithItsTitleAndClosesByItsButtonOrEscape) {
     if (dialog.kind == K::PageBoxes || dialog.kind == K::ReplacePages ||
         dialog.kind == K::DuplicateField || dialog.kind == K::Marks ||
         dialog.kind == K::LinkProps || dialog.kind == K::FieldProps ||
-        dialog.kind == K::BulkFieldProps || dialog.kind == K::CertificateViewer) {
+        dialog.kind == K::BulkFieldProps || dialog.kind == K::CertificateViewer ||
+        dialog.kind == K::Sign) {
       ui.h.app.dialog = dialog;
       ui.frames(2);
       EXPECT_FALSE(ui.h.app.dialog);

@@ -55,6 +55,7 @@
 #include "folvex/ui/look/notices.h"
 #include "folvex/ui/pickers/pickers.h"
 #include "folvex/ui/recovery/recovery.h"
+#include "folvex/ui/sign_ui/signing.h"
 
 namespace folvex_platform::window {
 class Frame;
@@ -196,6 +197,11 @@ class FolvexApp {
   last_session::LastSession session_to_reopen;
   comments::CommentPrefs comment_prefs = comments::CommentPrefs::make_default();
   std::vector<sign_ui::DigitalIdEntry> digital_ids;
+  // The open sign dialog; none while it is closed. Its ID worker is made at first use.
+  std::optional<sign_ui::SignDraft> sign_draft;
+  std::shared_ptr<sign_ui::IdWorker> id_worker;
+  std::uint64_t sign_openings = 0;
+  bool keychain_on = true;  // the system key store's identities are offered
   // Settings whose readers are not part of this program yet, kept as stored so that saving
   // loses nothing: "custom_stamps", "actions" (the trusted certificates live in the session).
   std::map<std::string, folvex_platform::json::Value, std::less<>> kept_settings;
@@ -607,6 +613,25 @@ class FolvexApp {
   // signature field; certify or plain signing.
   void start_signing(std::size_t page, std::optional<std::array<double, 4>> rect,
                      std::optional<std::string> field, bool certify);
+  // The same with the certification level (1 to 3) or none for an approval signature.
+  void start_signing_at(std::size_t page, std::optional<std::array<double, 4>> rect,
+                        std::optional<std::string> field, std::optional<std::uint8_t> certify);
+  // The sign dialog's actions: "Sign", and "Save"/"Continue" of the configure page (a new
+  // self-signed ID or an ID file added). The slow part runs on the ID worker; take_id_answer
+  // carries out what it made while the same dialog is open.
+  void sign_action();
+  void create_digital_id();
+  void take_id_answer();
+  // The Sign action after the ID opened: the options made and the save dialog asked.
+  void continue_signing(sign_ui::IdAnswer answer);
+  // Puts the entry for the certificate into the list (replacing one of the same path).
+  std::size_t add_digital_id(std::string path, const folvex_sign::x509::Certificate& certificate);
+  // Signs the document, writes it to the path and re-opens it from there; an error text (empty:
+  // nothing to show) on failure.
+  std::expected<void, std::string> finish_signing(folvex_engine::DocId id,
+                                                  folvex_sign::pdf::SignOptions options,
+                                                  const folvex_sign::pkcs12::DigitalId& identity,
+                                                  const std::filesystem::path& path);
   // The image dialogs' shared steps: the preset answer path or list when one is held, else the
   // dialog of the use (one file); then the chosen file read (regular files only, without
   // blocking, at most max_open_file_bytes; "Couldn't read {name}: {e}" otherwise) and handed

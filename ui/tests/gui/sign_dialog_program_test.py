@@ -1,0 +1,276 @@
+"""Signing with a digital ID in the real program under a private Xvfb, with empty settings and
+scripted file dialogs: a new self-signed ID made on the configure page (its file and folder
+modes, what openssl reads in it), an invisible certification refused with a wrong password and
+then written, checked by qpdf, cmp, pdfsig and qpdf --json; a visible signature in a drawn
+rectangle with an ID that openssl made, imported through "Browse…", drawn by mutool; and the
+window answering while an ID of 10,000,000 derivation rounds opens on its worker. Screenshots of every
+page in both themes go to FOLVEX_SHOTS."""
+import json
+import os
+import shutil
+import subprocess
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from folvex_control import (HomeSessionCase, PageOnScreen as Page, ProgramDisplay,  # noqa: E402
+                            answer_next_dialog, frames_drawn, mutool_pixels, png_rgba,
+                            theme_shots, wait_for_one, wait_until)
+
+DISPLAY = ProgramDisplay(tools=("qpdf", "mutool", "openssl", "pdfsig", "pdftotext", "cmp"),
+                         corpus=("qpdf/minimal-1.pdf",))
+setUpModule, tearDownModule = DISPLAY.set_up, DISPLAY.tear_down
+SHOTS = os.environ.get("FOLVEX_SHOTS", "")
+NEW_PASSWORD = "s3cret-Ann"
+
+
+def openssl(*args, **kw):
+    return subprocess.run(["openssl", *args], capture_output=True, check=True, **kw)
+
+
+def openssl_id(folder, name, password, iterations=None):
+    """A PKCS#12 file of a new P-256 key and its self-signed certificate, made by openssl."""
+    key, cert = os.path.join(folder, "key.pem"), os.path.join(folder, "cert.pem")
+    p12 = os.path.join(folder, f"{name}.p12")
+    openssl("req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes",
+            "-keyout", key, "-out", cert, "-days", "60", "-subj", f"/CN={name}")
+    extra = ["-iter", str(iterations)] if iterations else []
+    openssl("pkcs12", "-export", "-inkey", key, "-in", cert, "-out", p12,
+            "-passout", "pass:" + password, *extra)
+    return p12
+
+
+def docmdp_levels(path):
+    """The /P of every /DocMDP transform of the file's signatures, as qpdf reads them."""
+    objects = json.loads(subprocess.run(["qpdf", "--json=2", "--json-key=qpdf", path],
+                                        capture_output=True, check=True, text=True).stdout)
+    found = []
+
+    def walk(v):
+        if isinstance(v, dict):
+            if v.get("/TransformMethod") == "/DocMDP":
+                params = v.get("/TransformParams")
+                if isinstance(params, str):
+                    params = objects["qpdf"][1]["obj:" + params]["value"]
+                found.append(params.get("/P"))
+            for x in v.values():
+                walk(x)
+        elif isinstance(v, list):
+            for x in v:
+                walk(x)
+    walk(objects["qpdf"][1])
+    return found
+
+
+class SignDialog(HomeSessionCase):
+    DISPLAY = DISPLAY
+    PREFIX = "folvex-sign-dialog-"
+
+    def open_copy(self):
+        path = self.path("doc.pdf")
+        shutil.copyfile(DISPLAY.corpus("qpdf", "minimal-1.pdf"), path)
+        self.c.call("ui.open", {"path": path})
+        self.c.call("ui.set", {"key": "zoom", "value": "100"})
+        frames_drawn(self.c, 3)
+        return path
+
+    def label(self, text):
+        return wait_for_one(self.c, text, "Label")
+
+    def type_into(self, label, text, role="TextInput"):
+        """Types the text into the one empty field of the label and waits for the frames to
+        show it."""
+        c = self.c
+        field = wait_for_one(c, label, role)
+        c.call("ui.focus", {"id": field["id"]})
+        wait_until(lambda: wait_for_one(c, label, role).get("focused"), 30, f"{label} focused")
+        c.call("ui.key", {"key": "A", "modifiers": ["ctrl"]})
+        c.call("ui.key", {"key": "Delete"})
+        if text:
+            c.call("ui.type", {"text": text})
+            # A password field keeps its text out of the tree: the frames after the typing
+            # have taken it.
+            if role != "PasswordInput":
+                wait_until(lambda: wait_for_one(c, label, role)["value"] == text, 30,
+                           f"{label} typed into")
+        frames_drawn(c)
+
+    def file_chosen(self, p12, password):
+        """On the configure page: "Use a Digital ID from a file", the file chosen through
+        "Browse…" and its password typed."""
+        c = self.c
+        self.label("Configure a Digital ID for Signing")
+        c.click_widget("Use a Digital ID from a file", "CheckBox")
+        answer_next_dialog(self.script, [p12])
+        c.click_widget("Browse…", "Button")
+        wait_until(lambda: wait_for_one(c, "File (.p12, .pfx)", "TextInput")["value"] == p12, 30,
+                   "the chosen file")
+        self.type_into("Password", password, "PasswordInput")
+
+    def red_pixels(self, widget):
+        """Pixels of the widget's rectangle in the error red (215, 55, 63, give or take the
+        text's edges) on the screen now."""
+        _, png = self.c.screenshot()
+        _, _, rows = png_rgba(png)
+        x0, y0, x1, y1 = (round(v) for v in widget["rect"])
+        return sum(1 for row in rows[y0:y1] for i in range(4 * x0, 4 * x1, 4)
+                   if row[i] > 170 and row[i + 1] < 110 and row[i + 2] < 120)
+
+    def id_files(self):
+        """The .p12 files of every "Digital IDs" folder under the home (the settings folder is a
+        hidden one, which glob's ** passes over)."""
+        return [os.path.join(top, name) for top, _, names in os.walk(self.home)
+                if os.path.basename(top) == "Digital IDs" for name in names
+                if name.endswith(".p12")]
+
+    def sign_and_check(self, source, out, password, by_enter=False):
+        """Sign with the password ("Sign", or Enter ending the password field); the signed copy
+        at `out` passes qpdf and begins with the source's bytes; the tab now shows it and has
+        nothing to undo."""
+        c = self.c
+        answer_next_dialog(self.script, [out])
+        self.type_into("Digital ID password", password, "PasswordInput")
+        if by_enter:
+            c.call("ui.key", {"key": "Enter"})
+        else:
+            c.click_widget("Sign", "Button")
+        wait_until(lambda: c.call("ui.state")["notice"] == f"Signed and saved to {out}", 120,
+                   "the signed copy")
+        self.assertIsNone(c.call("ui.state")["dialog"])
+        check = subprocess.run(["qpdf", "--check", out], capture_output=True, text=True)
+        self.assertEqual(check.returncode, 0, check.stdout + check.stderr)
+        size = os.path.getsize(source)
+        self.assertEqual(subprocess.run(["cmp", "-n", str(size), source, out]).returncode, 0)
+        self.assertGreater(os.path.getsize(out), size)
+        documents = c.call("ui.state")["documents"]
+        self.assertEqual([d["path"] for d in documents if d["active"]], [out])
+        self.assertIn("disabled", c.error("ui.command", {"id": "edit.undo"}))
+        return subprocess.run(["pdfsig", out], capture_output=True, text=True).stdout
+
+    def test_new_id_then_invisible_certification(self):
+        c = self.c
+        source = self.open_copy()
+        c.call("ui.command", {"id": "sign.certify_invisible"})
+        wait_until(lambda: c.call("ui.state")["dialog"] is not None, 30, "the dialog")
+        self.label("Configure a Digital ID for Signing")
+        self.assertFalse(c.find("Back", "Button"), "no list to go back to")
+        # The checks answer in red on the page, which keeps what was typed.
+        c.click_widget("Save", "Button")
+        # The dialog fades in: its red shows once it is opaque.
+        wait_until(lambda: self.red_pixels(self.label("Enter a name.")) > 0, 30, "red text")
+        self.type_into("Name", "Ann Lee")
+        self.type_into("Country/Region", "us")
+        self.type_into("Password", NEW_PASSWORD, "PasswordInput")
+        self.type_into("Confirm Password", NEW_PASSWORD + "x", "PasswordInput")
+        c.click_widget("Save", "Button")
+        self.label("The passwords do not match.")
+        self.assertEqual(wait_for_one(c, "Name", "TextInput")["value"], "Ann Lee")
+        self.type_into("Confirm Password", NEW_PASSWORD, "PasswordInput")
+        theme_shots(c, SHOTS, "configure-new")
+        c.click_widget("Save", "Button")
+        self.label("Sign with a Digital ID")
+        wait_for_one(c, "Ann Lee", "Button")
+        theme_shots(c, SHOTS, "choose")
+
+        # The new file: owner-only in an owner-only folder, a PKCS#12 file openssl reads.
+        files = self.id_files()
+        self.assertEqual([os.path.basename(f) for f in files], ["Ann Lee.p12"])
+        p12 = files[0]
+        self.assertEqual(oct(os.stat(p12).st_mode & 0o777), "0o600")
+        self.assertEqual(oct(os.stat(os.path.dirname(p12)).st_mode & 0o777), "0o700")
+        pem = openssl("pkcs12", "-info", "-nokeys", "-in", p12, "-passin",
+                      "pass:" + NEW_PASSWORD).stdout
+        x509 = openssl("x509", "-noout", "-subject", "-dates", input=pem).stdout.decode()
+        self.assertIn("CN = Ann Lee", x509)
+        self.assertIn("C = US", x509)
+        dates = dict(line.split("=", 1) for line in x509.splitlines() if "After" in line
+                     or "Before" in line)
+        self.assertEqual(int(dates["notAfter"].split()[3]) - int(dates["notBefore"].split()[3]), 5)
+
+        c.click_widget("Continue", "Button")
+        self.label('Certify as "Ann Lee"')
+        self.label("The signature will be invisible.")
+        level = wait_for_one(c, "Permitted actions after certifying", "Button")
+        self.assertEqual(level["hover"], "Form fill-in and digital signatures")
+        theme_shots(c, SHOTS, "sign-invisible")
+
+        # A wrong password is said in red and the dialog stays.
+        self.type_into("Digital ID password", "wrong-password", "PasswordInput")
+        c.click_widget("Sign", "Button")
+        wait_until(lambda: self.red_pixels(self.label("The password is incorrect.")) > 0, 30,
+                   "red text")
+        self.assertIsNotNone(c.call("ui.state")["dialog"])
+        theme_shots(c, SHOTS, "sign-wrong-password")
+
+        out = self.path("doc_signed.pdf")
+        sigs = self.sign_and_check(source, out, NEW_PASSWORD, by_enter=True)
+        self.assertIn("ETSI.CAdES.detached", sigs)
+        self.assertEqual(docmdp_levels(out), [2])
+
+    def test_imported_id_signs_a_drawn_rectangle(self):
+        c = self.c
+        source = self.open_copy()
+        p12 = openssl_id(self.folder, "Bea Ray", "bea-password")
+        c.call("ui.command", {"id": "sign.digital"})
+        page = Page(c)
+        start, end = page.at(100, 500), page.at(300, 420)
+        c.call("ui.drag", {"from": start, "to": end, "steps": 8})
+        self.file_chosen(p12, "bea-password")
+        theme_shots(c, SHOTS, "configure-file")
+        c.click_widget("Continue", "Button")
+        wait_for_one(c, "Bea Ray", "Button")
+        c.click_widget("Continue", "Button")
+        self.label('Sign as "Bea Ray"')
+        self.label("Appearance")
+        self.type_into("Reason", "  Approved  ")
+        c.click_widget("Reason", "CheckBox")
+        frames_drawn(c, 3)
+        theme_shots(c, SHOTS, "sign-visible")
+        out = self.path("doc_signed.pdf")
+        self.sign_and_check(source, out, "bea-password")
+        # The page shows the lines the preview showed, in the drawn rectangle.
+        # The appearance wraps its lines where the preview's box is wider: words, not lines.
+        words = " ".join(subprocess.run(["pdftotext", out, "-"], capture_output=True,
+                                        text=True).stdout.split())
+        for line in ("Digitally signed by Bea Ray", "Reason: Approved"):
+            self.assertIn(line, words)
+        x0, y1 = page.page_point(*start)
+        x1, y0 = page.page_point(*end)
+        pixels = mutool_pixels(out, self.folder)
+        if SHOTS:
+            # The signed page as mutool draws it, beside the preview's screenshots.
+            subprocess.run(["mutool", "draw", "-q", "-r", "96", "-o",
+                            os.path.join(SHOTS, "signed-page-mutool.png"), out, "1"], check=True)
+        w, h, rgb = pixels
+        dark = 0
+        for y in range(int(792 - y1), int(792 - y0)):
+            for x in range(int(x0), int(x1)):
+                i = 3 * (y * w + x)
+                dark += rgb[i] < 128 and rgb[i + 1] < 128 and rgb[i + 2] < 128
+        self.assertGreater(dark, 50)
+
+    def test_window_answers_while_a_slow_id_opens(self):
+        c = self.c
+        # Three derivations (the key's, the certificates' and the MAC's) of 3,333,333 rounds:
+        # all but one of the 10,000,000 rounds an ID file may ask for. Made before the program
+        # asks for it, as openssl takes its own seconds for them.
+        p12 = openssl_id(self.folder, "Slow Sam", "slow-password", iterations=3_333_333)
+        c.call("ui.set", {"key": "dialog", "value": "sign"})
+        self.file_chosen(p12, "slow-password")
+        c.click_widget("Continue", "Button")
+        self.label("Opening the digital ID…")
+        theme_shots(c, SHOTS, "opening", frames=1)
+        self.assertFalse(wait_for_one(c, "Continue", "Button")["enabled"])
+        asked = time.monotonic()
+        c.call("ui.state")
+        answered = time.monotonic() - asked
+        # The answer came while the worker was still deriving keys.
+        self.assertTrue(c.find("Opening the digital ID…", "Label"))
+        self.assertLess(answered, 0.1)
+        wait_for_one(c, "Slow Sam", "Button", seconds=300)
+        self.assertFalse(c.find("Opening the digital ID…", "Label"))
+
+
+if __name__ == "__main__":
+    unittest.main()
