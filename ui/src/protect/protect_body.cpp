@@ -1,6 +1,7 @@
 // The Encrypt dialog's body: the two radio rows, the two masked fields with the strength line,
 // the advanced grid, the problem line, the note and the Apply and Cancel buttons.
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
 #include <array>

@@ -127,7 +127,7 @@ void selected_pane(w::Frame &frame, const theme::Tokens &t, CertViewer &v,
 
 } // namespace
 
-void title(w::Frame &frame, std::string_view text) {
+void viewer_title(w::Frame &frame, std::string_view text) {
   label(frame, text, theme::semibold(18), theme::Tokens::get().text);
   space(4);
   ImGui::Separator();
@@ -139,7 +139,7 @@ ViewerResult cert_viewer(w::Frame &frame, CertViewer &v,
   if (v.tab > trust_tab)
     v.tab = summary_tab;
   v.selected = v.chain.empty() ? 0 : std::min(v.selected, v.chain.size() - 1);
-  title(frame, i18n::t(v.trusted_list ? "Trusted Certificates" : "Certificate Viewer"));
+  viewer_title(frame, i18n::t(v.trusted_list ? "Trusted Certificates" : "Certificate Viewer"));
   space(8);
   label(frame,
         i18n::t(v.trusted_list

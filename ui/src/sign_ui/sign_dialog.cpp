@@ -45,7 +45,7 @@ std::string detail_line(const DigitalIdEntry& e) {
 void choose_page(w::Frame& frame, FolvexApp& app, SignDraft& d,
                  const std::vector<DigitalIdEntry>& ids, bool& close) {
   const theme::Tokens t = theme::Tokens::get();
-  title(frame, "Sign with a Digital ID");
+  dialog_title(frame, "Sign with a Digital ID");
   home::draw::space(6);
   home::draw::label(frame, i18n::t("Choose the digital ID that you want to use for signing:"),
                     theme::body_font, t.text);
@@ -142,7 +142,7 @@ void file_grid(w::Frame& frame, FolvexApp& app, NewIdDraft& n, std::uint64_t ope
 
 void configure_page(w::Frame& frame, FolvexApp& app, SignDraft& d,
                     const std::vector<DigitalIdEntry>& ids, bool& close) {
-  title(frame, "Configure a Digital ID for Signing");
+  dialog_title(frame, "Configure a Digital ID for Signing");
   home::draw::space(8);
   int choice = d.new_id.create_new ? 1 : 0;
   dialogs::radio(frame, i18n::t("Use a Digital ID from a file"), choice, 0);
@@ -214,7 +214,7 @@ void preview(w::Frame& frame, const SignDraft& d, const DigitalIdEntry& e) {
 void sign_page(w::Frame& frame, FolvexApp& app, SignDraft& d, const DigitalIdEntry& e,
                bool& close) {
   const theme::Tokens t = theme::Tokens::get();
-  title(frame, i18n::fmt(i18n::t("{verb} as \"{name}\""),
+  dialog_title(frame, i18n::fmt(i18n::t("{verb} as \"{name}\""),
                          {{"verb", std::string(i18n::t(d.certify ? "Certify" : "Sign"))},
                           {"name", e.name}}));
   home::draw::space(8);
@@ -265,7 +265,7 @@ void sign_page(w::Frame& frame, FolvexApp& app, SignDraft& d, const DigitalIdEnt
 
 }  // namespace
 
-void title(w::Frame& frame, std::string_view text) {
+void dialog_title(w::Frame& frame, std::string_view text) {
   home::draw::label(frame, i18n::t(text), theme::semibold(18), theme::Tokens::get().text);
 }
 

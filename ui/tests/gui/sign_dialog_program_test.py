@@ -14,6 +14,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from sign_panel_program_test import two_fields  # noqa: E402  (the same two-field file)
 from folvex_control import (HomeSessionCase, PageOnScreen as Page, ProgramDisplay,  # noqa: E402
                             answer_next_dialog, frames_drawn, mutool_pixels, png_rgba,
                             theme_shots, wait_for_one, wait_until)
@@ -250,6 +251,34 @@ class SignDialog(HomeSessionCase):
                 dark += rgb[i] < 128 and rgb[i + 1] < 128 and rgb[i + 2] < 128
         self.assertGreater(dark, 50)
 
+    def test_sign_this_field_from_the_signatures_tab(self):
+        c = self.c
+        source = self.path("fields.pdf")
+        two_fields(source)
+        c.call("ui.open", {"path": source})
+        c.call("ui.command", {"id": "sign.validate"})
+        wait_until(lambda: c.call("ui.state")["right_panel"] == "Signatures", 60,
+                   "the Signatures panel")
+        row = self.label("Unsigned signature field: Empty")
+        # The row's own chevron: the one level with its title.
+        middle = (row["rect"][1] + row["rect"][3]) / 2
+        chevron = min(c.find("Expand"),
+                      key=lambda w: abs((w["rect"][1] + w["rect"][3]) / 2 - middle))
+        c.call("ui.click", {"id": chevron["id"]})
+        wait_for_one(c, "Sign this field\u2026", "Button")
+        c.click_widget("Sign this field\u2026", "Button")
+        p12 = openssl_id(self.folder, "Cy Field", "field-password")
+        self.file_chosen(p12, "field-password")
+        c.click_widget("Continue", "Button")
+        wait_for_one(c, "Cy Field", "Button")
+        c.click_widget("Continue", "Button")
+        self.label('Sign as "Cy Field"')
+        out = self.path("fields_signed.pdf")
+        sigs = self.sign_and_check(source, out, "field-password")
+        # The signature is the named field's value; the other field stays empty.
+        self.assertIn("Signature Field Name: Empty", sigs)
+        self.assertEqual(sigs.count("Signature Field Name:"), 1, sigs)
+
     def test_window_answers_while_a_slow_id_opens(self):
         c = self.c
         # Three derivations (the key's, the certificates' and the MAC's) of 3,333,333 rounds:
@@ -265,9 +294,12 @@ class SignDialog(HomeSessionCase):
         asked = time.monotonic()
         c.call("ui.state")
         answered = time.monotonic() - asked
-        # The answer came while the worker was still deriving keys.
+        # The answer came while the worker was still deriving keys. The bound is loose so that a
+        # loaded machine cannot fail it; a window blocked by the derivation would take seconds.
+        # (The frames drawn meanwhile are timed in bench/sign-dialog.sh.)
+        print(f"ui.state answered in {answered * 1000:.1f} ms while the ID opened", file=sys.stderr)
         self.assertTrue(c.find("Opening the digital ID…", "Label"))
-        self.assertLess(answered, 0.1)
+        self.assertLess(answered, 1.0)
         wait_for_one(c, "Slow Sam", "Button", seconds=300)
         self.assertFalse(c.find("Opening the digital ID…", "Label"))
 

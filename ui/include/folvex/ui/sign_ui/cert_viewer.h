@@ -45,7 +45,7 @@ ViewerResult cert_viewer(folvex_platform::window::Frame &frame, CertViewer &view
                          std::span<const folvex_sign::x509::Certificate> trusted,
                          const theme::Tokens &tokens);
 // The dialog's title at 18 points, semibold, a gap of 4 and a separator.
-void title(folvex_platform::window::Frame &frame, std::string_view text);
+void viewer_title(folvex_platform::window::Frame &frame, std::string_view text);
 
 // "0A FF": two upper-case digits a byte, joined by single spaces.
 std::string hex(std::span<const std::uint8_t> bytes);

@@ -11,7 +11,7 @@ class FolvexApp;
 namespace folvex_ui::sign_ui {
 
 // The pages' titles: translated, semibold, 18 points.
-void title(folvex_platform::window::Frame& frame, std::string_view text);
+void dialog_title(folvex_platform::window::Frame& frame, std::string_view text);
 // Draws the page of the open dialog; true when the dialog should close (Cancel, the save
 // dialog started, or no dialog state).
 bool dialog(folvex_platform::window::Frame& frame, FolvexApp& app);
