@@ -28,6 +28,7 @@
 #include "folvex/ui/canvas/view_defaults.h"
 #include "folvex/ui/comments/comment_view.h"
 #include "folvex/ui/comments/rect_index.h"
+#include "folvex/ui/edit_text_ui/inplace_view.h"
 #include "folvex/ui/fill_sign/type_box.h"
 #include "folvex/ui/forms_ui/form_view.h"
 #include "folvex/ui/prepare/prepare_view.h"
@@ -337,6 +338,9 @@ struct DocView {
   std::optional<LinkRef> link_props_request;
   std::optional<DrawnLinkRect> pending_link_rect;
   autoscroll::AutoScroll autoscroll;  // middle-button drag scrolling
+  // Editing the page's own paragraphs and images in place: the pages' lists, the selected
+  // image, the paragraph drag, the open line editor and the image request.
+  edit_text_ui::InplaceView inplace;
 
   // A new tab on the first page with the default zoom, fit and layout.
   static DocView make(folvex_engine::DocId id, const folvex_render::inspect::DocInfo& info,
