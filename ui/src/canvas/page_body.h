@@ -9,6 +9,7 @@
 #include "folvex/ui/comments/page_cx.h"
 #include "folvex/ui/prepare/field_tool.h"
 #include "folvex/ui/prepare/prepare_view.h"
+#include "edit_text_stage.h"
 #include "fill_sign_stage.h"
 #include "form_stage.h"
 #include "link_tool_stage.h"
@@ -62,6 +63,9 @@ struct PageBodyCx {
   // tool.content_may_change).
   bool link_tool = false;
   LinkItems links;
+  // The "Edit text & images" tool is active and the content may change: the document whose
+  // paragraphs and images it edits in place.
+  const folvex_engine::Document* edit_text = nullptr;
 };
 
 struct PageBodyResult {

@@ -6,6 +6,7 @@
 #include "folvex/platform/window_widgets.h"
 #include "folvex/ui/app.h"
 #include "folvex/ui/canvas/doc_view.h"
+#include "folvex/ui/edit_text_ui/app/line_pane.h"
 #include "folvex/ui/fill_sign/app/pad.h"
 #include "folvex/ui/i18n/i18n.h"
 #include "folvex/ui/look/widgets.h"
@@ -66,6 +67,8 @@ void editing_blocks(FolvexApp& app, w::Frame& frame, const theme::Tokens& t) {
                                "an area."),
                        theme::body_font, t.text_secondary, width());
     space(block_gap);
+    // An open line editor's size and extras, applied at once.
+    edit_text_ui::line_pane(app, frame);
   }
   // The line editor, the selected picture or text box and the format of new text boxes come
   // with the content tools; until then the add-text tool shows its hint alone.

@@ -19,6 +19,8 @@
 #include "folvex/ui/canvas/organize.h"
 #include "folvex/ui/canvas/page_layout.h"
 #include "folvex/ui/commands/commands.h"
+#include "folvex/ui/edit_text_ui/app/image_menu.h"
+#include "folvex/ui/edit_text_ui/overlay.h"
 #include "folvex/ui/comments/composer.h"
 #include "folvex/ui/fill_sign/app/pad.h"
 #include "folvex/ui/fill_sign/text_box.h"
@@ -327,6 +329,10 @@ void document_area(FolvexApp& app, std::size_t index, w::Frame& frame, TextureMa
       cx.fill = fill_stage_cx(app);
     cx.link_tool = app.page_tool.kind == PageTool::Kind::Link;
     cx.links = doc->links;
+    if (app.page_tool.kind == PageTool::Kind::EditText && content_may_change(*doc))
+      cx.edit_text = doc;
+    else
+      view.inplace.leave_single();  // leaving the tool closes what it had open
     body = page_body(cx, frame, visible);
   }
   ImGui::EndChild();
@@ -403,20 +409,24 @@ void document_area(FolvexApp& app, std::size_t index, w::Frame& frame, TextureMa
                                 view.doc.debug_text(), app.comment_prefs.author};
     if (auto edit = fill_sign::text_box(frame, box_cx)) body.comment_edit = std::move(edit);
   }
+  // The line editor over its paragraph, after the composer and the form editors.
+  if (interactive && view.inplace.editor) {
+    edit_text_ui::OverlayCx line_cx{view.inplace.editor, doc->info, view.page_xforms,
+                                    view.doc.debug_text(), canvas};
+    if (auto edit = edit_text_ui::overlay(frame, line_cx)) body.comment_edit = std::move(edit);
+  }
   // Escape or Delete while the pages' menu is open belongs to the menu, not to the selection.
   if (interactive && app.is_preparing() && !io.WantTextInput && !page_context_menu_had_keys())
     prepare_keys(app, view, frame);
   if (body.open_field) app.open_field_props(*body.open_field);
-  page_context_menu(app, view, frame, interactive && body.context_click);
+  // A secondary click on a selected page image opens its own menu instead of the page's.
+  const bool image_menu_opened = interactive && edit_text_ui::image_menu(app, view, frame);
+  page_context_menu(app, view, frame, interactive && body.context_click && !image_menu_opened);
   SelectionKeys keys;
   keys.text_focus = io.WantTextInput;
   keys.escape = interactive && frame.key_pressed(w::Key::Escape);
   keys.erase = interactive &&
                (frame.key_pressed(w::Key::Delete) || frame.key_pressed(w::Key::Backspace));
-  keys.page_click = interactive && in_canvas && ImGui::IsMouseClicked(ImGuiMouseButton_Left) &&
-                    std::ranges::any_of(view.page_rects, [&](const auto& shown) {
-                      return shown.second.contains(mouse);
-                    });
   carry_out_body(app, view, interactive ? body.link_action : std::nullopt,
                  std::move(body.comment_edit), keys);
   // One field a tool: selection comes back for placing and sizing it.
@@ -426,6 +436,7 @@ void document_area(FolvexApp& app, std::size_t index, w::Frame& frame, TextureMa
   }
   carry_out_form(app, view, form_fields);
   carry_out_fill(app, body.fill);
+  edit_text_ui::carry_out_image_request(app, view);
   quick_bar_column(app, frame, canvas, tokens);
 
   take_wants(view, std::move(body.wants), body.shown, scale, key, !hand);
