@@ -12,6 +12,7 @@
 #include "folvex/ui/app.h"
 #include "folvex/ui/canvas/doc_view.h"
 #include "folvex/ui/i18n/i18n.h"
+#include "folvex/ui/look/widgets.h"
 #include "preferences/pref_controls.h"
 
 namespace folvex_ui::edit_text_ui {
@@ -43,6 +44,7 @@ void take_new_box(const folvex_engine::Document& record, LineEditor& editor) {
 
 bool size_row(w::Frame& frame, LineEditor& editor) {
   bool changed = false;
+  ImGui::TextUnformatted(std::string(i18n::t("Font size")).c_str());
   if (prefs::begin_choice(frame, i18n::t("Font size"), size_text(editor.look.size), size_list_width)) {
     for (const double size : listed_sizes) {
       if (prefs::choice_entry(frame, size_text(size), editor.look.size == size)) {
@@ -89,6 +91,7 @@ void line_pane(FolvexApp& app, w::Frame& frame) {
   canvas::DocView* view = app.active();
   if (!view || !view->inplace.editor) return;
   LineEditor& editor = *view->inplace.editor;
+  widgets::section_title(frame, "Edit text");
   const ImVec2 top = ImGui::GetCursorScreenPos();
   const float width = ImGui::GetContentRegionAvail().x;
   bool changed = size_row(frame, editor);
