@@ -272,6 +272,8 @@ void paint_blocks(ImDrawList* dl, const DocView& view, const EditTextStageCx& cx
   const et::Grab g = et::grab_at(boxes, handles, in.pointer->x, in.pointer->y);
   if (g.part == et::part_none || g.index >= boxes.size() || open == g.index) return;
   const Rect& b = boxes[g.index];
+  const Rect f = b.grown(1);
+  dl->AddRectFilled(im({f.x0, f.y0}), im({f.x1, f.y1}), col(open_fill), round_by);
   dl->AddRect(im({b.x0, b.y0}), im({b.x1, b.y1}), col(accent), round_by, 0, 1.5f);
   if (handles) handle_bars(dl, b);
 }
