@@ -127,7 +127,7 @@ void click_page(FrameHarness& h) {
   for (int i = 0; i < 3; ++i) h.frame();
 }
 
-TEST(CanvasKeys, AClickWithAToolNotBuiltYetSaysSoOnce) {
+TEST(CanvasKeys, AClickWithEveryPageToolWorksOnThePageWithoutAToast) {
   using folvex_ui::comments::CommentTool;
   const auto comment = [](CommentTool t) {
     folvex_ui::PageTool tool = folvex_ui::PageTool::plain(Kind::Comment);
@@ -152,18 +152,8 @@ TEST(CanvasKeys, AClickWithAToolNotBuiltYetSaysSoOnce) {
     for (int i = 0; i < 3; ++i) h.frame();
     h.app.toast.reset();
     click_page(h);
-    if (tool.kind == Kind::Select || tool.kind == Kind::Comment || tool.kind == Kind::Link) {
-      EXPECT_FALSE(h.app.toast) << "the tool works on the page";
-      continue;
-    }
-    ASSERT_TRUE(h.app.toast);
-    EXPECT_TRUE(h.app.toast->text.ends_with(" isn't available in this version")) << h.app.toast->text;
+    EXPECT_FALSE(h.app.toast) << "the tool works on the page";
     EXPECT_EQ(h.app.page_tool, tool) << "the tool stays chosen";
-    // A toast shown anew starts again from 0; the one on screen keeps its time.
-    h.app.toast->shown_at = 12.5;
-    click_page(h);
-    ASSERT_TRUE(h.app.toast);
-    EXPECT_EQ(h.app.toast->shown_at, 12.5) << "a second click does not show it anew";
   }
 }
 
