@@ -45,4 +45,9 @@ void InplaceView::leave_single() {
   open_menu = false;
 }
 
+void InplaceView::leave_tool() {
+  leave_single();
+  content.pages.clear();
+}
+
 }  // namespace folvex_ui::edit_text_ui

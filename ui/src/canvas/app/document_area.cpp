@@ -332,7 +332,7 @@ void document_area(FolvexApp& app, std::size_t index, w::Frame& frame, TextureMa
     if (app.page_tool.kind == PageTool::Kind::EditText && content_may_change(*doc))
       cx.edit_text = doc;
     else
-      view.inplace.leave_single();  // leaving the tool closes what it had open
+      view.inplace.leave_tool();  // what the tool had open closes, its lists go
     body = page_body(cx, frame, visible);
   }
   ImGui::EndChild();

@@ -83,6 +83,8 @@ struct InplaceView {
 
   // Single editing closes: the selected image, the drag and the editor go.
   void leave_single();
+  // Another tool is chosen: single editing closes and the pages' lists go too.
+  void leave_tool();
 };
 
 }  // namespace folvex_ui::edit_text_ui
