@@ -187,7 +187,8 @@ bool block_step(DocView& view, const EditTextStageCx& cx, const et::PageContent&
     const Rect to = et::dragged_block(from, drag->kind, drag->grab, in.pointer.value_or(drag->grab));
     const et::BlockDrag done = *drag;
     drag.reset();
-    if (!(to == from))
+    // A release with a modifier held belongs to the object selection's gestures, not to this one.
+    if (!(to == from) && !in.shift && !in.alt)
       edit = block_moved(cx, content.blocks[done.block], done.block, done.kind, from, to);
     return true;
   }

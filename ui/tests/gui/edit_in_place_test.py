@@ -325,6 +325,23 @@ class EditInPlace(unittest.TestCase):
                    self.active()["selected_image"] is None, 30, "the delete")
         self.undo_says("Delete image")
 
+    def test_an_upright_page_narrows_a_paragraph_by_its_left_edge(self):
+        c = self.c
+        path = self.open_page("upright.pdf")
+        before = word_boxes(path)
+        page = Page(c)
+        # On the left edge, dragged 60 points in: the paragraph keeps its right edge and wraps.
+        start = [math.floor(page.x0 + 72 * page.scale) - 1, page.at(0, LONE_LINE_Y + 4)[1]]
+        c.call("ui.drag", {"from": start, "to": [start[0] + 60 * page.scale, start[1]],
+                           "steps": 8})
+        wait_until(lambda: self.dirty(), 30, "the stretch's edit")
+        self.undo_says("Edit text")
+        self.save(path)
+        after = word_boxes(path)
+        self.assertAlmostEqual(after["lonely"][0] - before["lonely"][0], 60, delta=3)
+        self.assertGreater(after["paragraph."][1], before["paragraph."][1] + 5,
+                           "the last word wrapped to a line below")
+
     def test_a_turned_page_moves_paragraphs_but_not_their_edges(self):
         c = self.c
         path = self.open_page("turned.pdf", rotate=90)
