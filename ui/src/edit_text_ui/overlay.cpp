@@ -13,6 +13,7 @@
 #include "folvex/platform/window_frame.h"
 #include "folvex/platform/window_widgets.h"
 #include "folvex/render/inspect/inspect.h"
+#include "folvex/ui/look/floating_area.h"
 #include "folvex/ui/look/theme_fonts.h"
 
 namespace folvex_ui::edit_text_ui {
@@ -25,9 +26,6 @@ constexpr ImU32 field_frame = IM_COL32(20, 115, 230, 255);
 constexpr ImU32 dark_grey = IM_COL32(38, 38, 38, 255);
 constexpr float frame_stroke = 1.5f;
 constexpr float side_margin = 2;
-constexpr ImGuiWindowFlags field_area_flags =
-    ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
-    ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_AlwaysAutoResize;
 
 std::size_t line_field_rows(std::string_view text) {
   return std::max<std::size_t>(1, static_cast<std::size_t>(std::ranges::count(text, '\n')) + 1);
@@ -79,15 +77,9 @@ std::optional<folvex_engine::Edit> overlay(w::Frame& frame, OverlayCx& cx) {
   const ImU32 text_colour = IM_COL32(colour[0], colour[1], colour[2], 255);
   const ImU32 background = white_background(colour) ? IM_COL32(255, 255, 255, 255) : dark_grey;
 
-  ImGui::SetNextWindowPos(ImVec2(box.x0, box.y0));
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowMinSize, ImVec2(1, 1));
-  ImGui::PushStyleColor(ImGuiCol_WindowBg, IM_COL32(0, 0, 0, 0));
   bool lost = false, escape = false, ctrl_enter = false;
   const std::string area = fmt::format("##line-editor-{}", cx.doc_id);
-  if (ImGui::Begin(area.c_str(), nullptr, field_area_flags)) {
-    ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+  if (widgets::begin_floating_area(area.c_str(), box.x0, box.y0)) {
     push_field_font(e.look, e.font_size);
     float width = std::max(box.width(), least_field_width);
     if (width < e.width_limit) width = field_width(box.width(), e.width_limit, line_widest(e.text));
@@ -118,9 +110,7 @@ std::optional<folvex_engine::Edit> overlay(w::Frame& frame, OverlayCx& cx) {
     ImGui::PopFont();
     escape = frame.consume_key(w::Key::Escape);
   }
-  ImGui::End();
-  ImGui::PopStyleColor();
-  ImGui::PopStyleVar(3);
+  widgets::end_floating_area();
   if (escape) {
     cx.editor.reset();
     return std::nullopt;

@@ -17,6 +17,7 @@
 #include "folvex/ui/fill_sign/items.h"
 #include "folvex/ui/i18n/i18n.h"
 #include "folvex/ui/look/theme.h"
+#include "folvex/ui/look/floating_area.h"
 #include "folvex/ui/look/theme_fonts.h"
 
 namespace folvex_ui::fill_sign {
@@ -31,10 +32,6 @@ constexpr float box_min_chars = 8;
 constexpr float box_least_width = 60;
 constexpr float box_most_width = 600;
 constexpr ImU32 box_refusal_colour = IM_COL32(200, 30, 30, 255);
-// Floats over the page at the anchor, as wide as its field and message need.
-constexpr ImGuiWindowFlags box_area_flags =
-    ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
-    ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_AlwaysAutoResize;
 
 std::size_t box_chars(std::string_view s) {
   std::size_t n = 0;
@@ -73,14 +70,8 @@ std::optional<folvex_engine::Edit> text_box(w::Frame& frame, TextBoxCx& cx) {
   const float size = box_font_pixels(s);
   const float width = box_min_width(s, box_chars(box.text));
   const std::string area = fmt::format("##fill-text-{}", cx.doc_id);
-  ImGui::SetNextWindowPos(ImVec2(at.x, at.y));
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowMinSize, ImVec2(1, 1));
-  ImGui::PushStyleColor(ImGuiCol_WindowBg, IM_COL32(0, 0, 0, 0));
   bool lost = false, escape = false;
-  if (ImGui::Begin(area.c_str(), nullptr, box_area_flags)) {
-    ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+  if (widgets::begin_floating_area(area.c_str(), at.x, at.y)) {
     theme::push_editor_font(size);
     const theme::Tokens tokens = theme::Tokens::get();
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(2, 1));
@@ -115,9 +106,7 @@ std::optional<folvex_engine::Edit> text_box(w::Frame& frame, TextBoxCx& cx) {
     ImGui::PopFont();
     escape = frame.consume_key(w::Key::Escape);
   }
-  ImGui::End();
-  ImGui::PopStyleColor();
-  ImGui::PopStyleVar(3);
+  widgets::end_floating_area();
   if (escape) {
     cx.box.reset();
     return std::nullopt;

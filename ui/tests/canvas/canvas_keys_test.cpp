@@ -118,13 +118,7 @@ void click_page(FrameHarness& h) {
   const auto& shown = h.app.active()->page_rects;
   ASSERT_FALSE(shown.empty());
   const folvex_ui::canvas::Rect r = shown.front().second;
-  const w::Vec2 at{(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2};
-  h.gui.inject(w::InputEvent::pointer_moved(at));
-  h.frame();
-  h.gui.inject(w::InputEvent::pointer_button(at, w::PointerButton::Primary, true, {}));
-  h.frame();
-  h.gui.inject(w::InputEvent::pointer_button(at, w::PointerButton::Primary, false, {}));
-  for (int i = 0; i < 3; ++i) h.frame();
+  click_at(h, {(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2});
 }
 
 TEST(CanvasKeys, AClickWithEveryPageToolWorksOnThePageWithoutAToast) {

@@ -60,13 +60,7 @@ void click_user_point(FrameHarness& h, float ux, float uy) {
   const auto& box = h.app.session.find(view.doc)->info.pages.at(page).bounds;
   const float sx = xf.rect.x0 + (ux - box[0]) / (box[2] - box[0]) * xf.rect.width();
   const float sy = xf.rect.y0 + (box[3] - uy) / (box[3] - box[1]) * xf.rect.height();
-  const w::Vec2 at{sx, sy};
-  h.gui.inject(w::InputEvent::pointer_moved(at));
-  h.frame();
-  h.gui.inject(w::InputEvent::pointer_button(at, w::PointerButton::Primary, true, {}));
-  h.frame();
-  h.gui.inject(w::InputEvent::pointer_button(at, w::PointerButton::Primary, false, {}));
-  for (int i = 0; i < 3; ++i) h.frame();
+  click_at(h, {sx, sy});
 }
 
 TEST(EditTextStage, ScrollingKeepsTheListsOfRecentlyDrawnPagesOnly) {
