@@ -17,9 +17,9 @@ namespace folvex_ui::canvas {
 
 struct ObjectStageCx {
   const folvex_engine::Document* document = nullptr;  // set: the selection runs
-  // A text draft or a line editor holding changes (wired at merge); no group starts then.
+  // A text draft or a line editor holding changes; no group starts then.
   bool text_pending = false;
-  // The object opened alone for editing and its page (wired at merge: the selected added item,
+  // The object opened alone for editing and its page (the selected added item,
   // else the selected page image, else the open line editor's line).
   std::optional<std::pair<std::size_t, folvex_edit::objects::ObjectTarget>> single;
   const folvex_engine::Edit* queued = nullptr;  // the edit waiting in the view's slot

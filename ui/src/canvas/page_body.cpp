@@ -338,6 +338,10 @@ PageBodyResult page_body(PageBodyCx& cx, w::Frame& frame, Rect visible) {
   const Rect visit = on_screen.grown(400);
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const float ppp = cx.pixels_per_point;
+  // Delete and Backspace reach the in-place tool's selected image unless a text field has them.
+  const bool text_focus = ImGui::GetIO().WantTextInput;
+  const bool erase_key = cx.edit_text && !cx.disabled &&
+                         (frame.key_pressed(w::Key::Delete) || frame.key_pressed(w::Key::Backspace));
   CurrentPage tracker(view.page);
 
   for (const std::size_t p : cx.pages) {
@@ -449,6 +453,20 @@ PageBodyResult page_body(PageBodyCx& cx, w::Frame& frame, Rect visible) {
       form_claimed = added_stage(view, added_cx, pointer, stage, added_edit);
       if (added_edit) out.comment_edit = std::move(added_edit);
     }
+    // The page's own paragraphs and images, after the object selection and the added items.
+    const EditTextStageCx edit_text_cx{cx.edit_text, &cx.summary, p, xf, on_screen,
+                                       static_cast<std::uint64_t>(ImGui::GetFrameCount()),
+                                       text_focus, erase_key};
+    if (!cx.disabled && cx.edit_text && !form_claimed) {
+      std::optional<folvex_engine::Edit> in_place;
+      bool erased = false;
+      form_claimed = edit_text_stage(view, edit_text_cx, pointer, stage, in_place, erased);
+      if (in_place) out.comment_edit = std::move(in_place);
+      if (erased) {
+        frame.consume_key(w::Key::Delete);
+        frame.consume_key(w::Key::Backspace);
+      }
+    }
     // A field tool takes every gesture on the pages.
     if (!cx.disabled && cx.field_tool) {
       std::optional<folvex_engine::Edit> added;
@@ -498,6 +516,7 @@ PageBodyResult page_body(PageBodyCx& cx, w::Frame& frame, Rect visible) {
     if (cx.objects.document) paint_object_selection(dl, view, cx.summary, p, xf);
     if (cx.content_editing) paint_added(dl, view, added_cx, pointer);
     if (cx.link_tool) paint_link_tool(dl, view, link_cx, pointer.pointer);
+    if (cx.edit_text) paint_edit_text(dl, view, edit_text_cx, pointer);
     comment_cx.queued = out.comment_edit ? &*out.comment_edit : cx.queued;
     if (shown) paint_comment_overlays(dl, view, comment_cx, pointer);
     if (!cx.disabled) {

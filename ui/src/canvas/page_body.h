@@ -10,6 +10,7 @@
 #include "folvex/ui/prepare/field_tool.h"
 #include "folvex/ui/prepare/prepare_view.h"
 #include "added_stage.h"
+#include "edit_text_stage.h"
 #include "fill_sign_stage.h"
 #include "form_stage.h"
 #include "link_tool_stage.h"
@@ -72,6 +73,9 @@ struct PageBodyCx {
   bool add_text_tool = false;
   const std::vector<folvex_edit::added::Added>* added_items = nullptr;
   content_ui::TextStyle text_style;
+  // The "Edit text & images" tool is active and the content may change: the document whose
+  // paragraphs and images it edits in place.
+  const folvex_engine::Document* edit_text = nullptr;
 };
 
 struct PageBodyResult {

@@ -145,6 +145,25 @@ json::Value active_view(const canvas::DocView& view) {
           ? json::Value(json::Object{{"index", integer(view.selected_link->index)},
                                      {"page", integer(view.selected_link->page + 1)}})
           : json::Value(nullptr);
+  // The in-place tool: the selected page image (page from 1, index among the page's images, its
+  // user-space box as last read) and the open line editor (page from 1, paragraph index).
+  json::Value image_value;
+  if (const auto& image = view.inplace.image) {
+    const auto found = view.inplace.content.pages.find(image->page);
+    json::Object o{{"index", integer(image->index)}, {"page", integer(image->page + 1)}};
+    if (found != view.inplace.content.pages.end() && image->index < found->second.images.size()) {
+      const auto& b = found->second.images[image->index].bbox;
+      o["box"] = json::Value(json::Array{number(b[0]), number(b[1]), number(b[2]), number(b[3])});
+    }
+    image_value = json::Value(std::move(o));
+  }
+  a["selected_image"] = std::move(image_value);
+  a["line_editor"] =
+      view.inplace.editor
+          ? json::Value(json::Object{{"page", integer(view.inplace.editor->page + 1)},
+                                     {"paragraph", integer(view.inplace.editor->line)},
+                                     {"text", json::Value(view.inplace.editor->text)}})
+          : json::Value(nullptr);
   json::Array selected;
   for (const std::size_t page : view.selected_pages) selected.push_back(integer(page + 1));
   a["selected_pages"] = json::Value(std::move(selected));

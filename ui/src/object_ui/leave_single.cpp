@@ -11,6 +11,7 @@ namespace folvex_ui::object_ui {
 void leave_single(canvas::DocView& view) {
   view.content.selected.reset();
   view.content.drag.reset();
+  view.inplace.leave_single();
 }
 
 }  // namespace folvex_ui::object_ui

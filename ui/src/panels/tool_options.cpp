@@ -9,6 +9,7 @@
 #include "folvex/ui/content_ui/image_panel.h"
 #include "folvex/ui/content_ui/format_panel.h"
 #include "canvas/app/added_content.h"
+#include "folvex/ui/edit_text_ui/app/line_pane.h"
 #include "folvex/ui/fill_sign/app/pad.h"
 #include "folvex/ui/i18n/i18n.h"
 #include "folvex/ui/look/widgets.h"
@@ -142,6 +143,10 @@ void editing_blocks(FolvexApp& app, w::Frame& frame, const theme::Tokens& t) {
       tool_rows::wrapped(frame, *group->notice, theme::body_font, t.text_muted, width());
     }
     space(block_gap);
+    // An open line editor's size and extras, applied at once; it takes the pane before a
+    // selected added item.
+    edit_text_ui::line_pane(app, frame);
+    if (view && view->inplace.editor) return;
   }
   if (app.page_tool.kind == PageTool::Kind::EditText || app.page_tool.kind == PageTool::Kind::AddText)
     if (const auto picture = selected_picture(app))

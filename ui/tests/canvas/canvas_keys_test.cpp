@@ -119,16 +119,10 @@ void click_page(FrameHarness& h, float fx = 0.5f, float fy = 0.5f) {
   const auto& shown = h.app.active()->page_rects;
   ASSERT_FALSE(shown.empty());
   const folvex_ui::canvas::Rect r = shown.front().second;
-  const w::Vec2 at{r.x0 + r.width() * fx, r.y0 + r.height() * fy};
-  h.gui.inject(w::InputEvent::pointer_moved(at));
-  h.frame();
-  h.gui.inject(w::InputEvent::pointer_button(at, w::PointerButton::Primary, true, {}));
-  h.frame();
-  h.gui.inject(w::InputEvent::pointer_button(at, w::PointerButton::Primary, false, {}));
-  for (int i = 0; i < 3; ++i) h.frame();
+  click_at(h, {r.x0 + r.width() * fx, r.y0 + r.height() * fy});
 }
 
-TEST(CanvasKeys, AClickWithAToolNotBuiltYetSaysSoOnce) {
+TEST(CanvasKeys, AClickWithEveryPageToolWorksOnThePageWithoutAToast) {
   using folvex_ui::comments::CommentTool;
   const auto comment = [](CommentTool t) {
     folvex_ui::PageTool tool = folvex_ui::PageTool::plain(Kind::Comment);
@@ -153,23 +147,8 @@ TEST(CanvasKeys, AClickWithAToolNotBuiltYetSaysSoOnce) {
     for (int i = 0; i < 3; ++i) h.frame();
     h.app.toast.reset();
     click_page(h);
-    if (tool.kind == Kind::Select || tool.kind == Kind::Comment || tool.kind == Kind::Link) {
-      EXPECT_FALSE(h.app.toast) << "the tool works on the page";
-      continue;
-    }
-    // Empty space is the object selection's (a marquee that selects nothing); opening the line
-    // of text alone is what is not built.
-    EXPECT_FALSE(h.app.toast) << "a click on empty space";
-    const auto on_text = [&h] { click_page(h, 90.0f / 612, (792.0f - 728) / 792); };
-    on_text();
-    ASSERT_TRUE(h.app.toast);
-    EXPECT_TRUE(h.app.toast->text.ends_with(" isn't available in this version")) << h.app.toast->text;
+    EXPECT_FALSE(h.app.toast) << "the tool works on the page";
     EXPECT_EQ(h.app.page_tool, tool) << "the tool stays chosen";
-    // A toast shown anew starts again from 0; the one on screen keeps its time.
-    h.app.toast->shown_at = 12.5;
-    on_text();
-    ASSERT_TRUE(h.app.toast);
-    EXPECT_EQ(h.app.toast->shown_at, 12.5) << "a second click does not show it anew";
   }
 }
 

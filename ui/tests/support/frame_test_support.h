@@ -53,4 +53,15 @@ struct FrameHarness {
   }
 };
 
+// A primary click at a screen point: the pointer moved there, pressed and released in frames of
+// their own, and three frames for what the click does.
+inline void click_at(FrameHarness& h, w::Vec2 at) {
+  h.gui.inject(w::InputEvent::pointer_moved(at));
+  h.frame();
+  h.gui.inject(w::InputEvent::pointer_button(at, w::PointerButton::Primary, true, {}));
+  h.frame();
+  h.gui.inject(w::InputEvent::pointer_button(at, w::PointerButton::Primary, false, {}));
+  for (int i = 0; i < 3; ++i) h.frame();
+}
+
 }  // namespace folvex_ui_tests

@@ -91,6 +91,12 @@ struct SecuritySummary {
 // its default when the page has none.
 using PageBoxSet = std::array<std::array<double, 4>, 5>;
 
+// One placed image written out as a file of its own.
+struct ImageFile {
+  folvex_cos::bytes::SharedBuffer bytes;
+  std::string extension;  // "png" or "jpg"
+};
+
 constexpr std::size_t max_warnings = 50; // the user reads them; more is noise
 
 struct Document {
@@ -166,6 +172,13 @@ struct Document {
   // Every word of the document in page order (page_words.h); a page whose text cannot be read
   // within words_page_limit adds none.
   std::vector<folvex_compare::Word> words() const;
+
+  // --- Page images as files (queries_images.cpp) ----------------------------------------------
+  // Placed image `image` of the page (both from 0) as a file: its bytes and extension, or the
+  // reason it cannot be given ("page {} has no image {}", "the image has no object", the grouped
+  // artwork text; a bitmap needs the image extractor, which this version does not have).
+  std::expected<std::optional<ImageFile>, std::string> page_image_file(std::size_t page,
+                                                                       std::size_t image) const;
 
   // --- Group selection (queries_objects.cpp) -------------------------------------------------
   // The page's objects that can be moved together; without a parsed document "the document

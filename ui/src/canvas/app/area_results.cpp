@@ -9,7 +9,6 @@
 #include "folvex/engine/commands.h"
 #include "folvex/engine/document.h"
 #include "folvex/ui/app.h"
-#include "folvex/ui/i18n/i18n.h"
 
 namespace folvex_ui::canvas {
 
@@ -166,30 +165,6 @@ void sign_in_area(FolvexApp& app, const SignatureRect& area, PageTool& tool) {
   app.start_signing(static_cast<std::size_t>(area.page), area.rect, std::nullopt, certify);
 }
 
-// The command of a tool whose page action is not built yet, so that its clicks do nothing:
-// the text editing tool.
-std::optional<std::string_view> unbuilt_tool_command(const PageTool& tool) {
-  switch (tool.kind) {
-    case Kind::EditText: return "edit.edit_text";
-    default: return std::nullopt;
-  }
-}
-
-// A click with such a tool says so, in the form of the other commands not built yet; while
-// that toast shows, more clicks leave it as it is.
-void say_unbuilt(FolvexApp& app, const PageTool& tool) {
-  const auto id = unbuilt_tool_command(tool);
-  if (!id) return;
-  const auto* spec = folvex_engine::commands::find(*id);
-  std::string label = spec ? i18n::menu_label(*id, spec->label) : std::string(*id);
-  static constexpr std::string_view ellipsis = "\xE2\x80\xA6";
-  if (label.ends_with(ellipsis)) label.resize(label.size() - ellipsis.size());
-  const std::string text =
-      i18n::fmt(i18n::t("{command} isn't available in this version"), {{"command", label}});
-  if (app.toast && app.toast->text == text) return;
-  app.notify_fmt("{command} isn't available in this version", {{"command", label}});
-}
-
 }  // namespace
 
 bool comments_may_change(const folvex_engine::Document& doc) { return permits(doc, 32u); }
@@ -224,7 +199,6 @@ void carry_out_body(FolvexApp& app, DocView& view, const std::optional<ri::LinkT
       tool = PageTool::plain(Kind::Select);
     }
   }
-  if (keys.page_click) say_unbuilt(app, tool);
   // Delete removes the selected comment where comments may be changed; it replaces an edit
   // queued earlier and not yet applied. Fields and links are deleted with their tools.
   if (!keys.text_focus && keys.erase && view.comments.selection) {

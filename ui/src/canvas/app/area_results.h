@@ -53,7 +53,6 @@ struct SelectionKeys {
   bool text_focus = false;  // a text field has keyboard focus: no key here acts
   bool escape = false;
   bool erase = false;  // Delete or Backspace
-  bool page_click = false;  // a primary click on a page
 };
 
 // Keys of the page view's selections (Escape with a comment tool returns to Select; Delete

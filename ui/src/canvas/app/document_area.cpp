@@ -19,6 +19,8 @@
 #include "folvex/ui/canvas/organize.h"
 #include "folvex/ui/canvas/page_layout.h"
 #include "folvex/ui/commands/commands.h"
+#include "folvex/ui/edit_text_ui/app/image_menu.h"
+#include "folvex/ui/edit_text_ui/overlay.h"
 #include "folvex/ui/comments/composer.h"
 #include "folvex/ui/fill_sign/app/pad.h"
 #include "folvex/ui/fill_sign/text_box.h"
@@ -331,13 +333,20 @@ void document_area(FolvexApp& app, std::size_t index, w::Frame& frame, TextureMa
     if (objects_run) {
       cx.objects.document = doc;
       cx.objects.queued = cx.queued;
-      // An open text box holds typing no group may take; the added item selected alone is the
-      // object a Shift- or Ctrl-click adds a second one to.
-      cx.objects.text_pending = view.content.draft.has_value();
+      // An open text box or a changed line holds typing no group may take; the object open
+      // alone (the selected added item, else the selected page image, else the line being
+      // edited) is the one a Shift- or Ctrl-click adds a second one to.
+      using folvex_edit::objects::TargetKind;
+      const auto& inplace = view.inplace;
+      cx.objects.text_pending =
+          view.content.draft.has_value() || (inplace.editor && inplace.editor->differs());
       if (view.content.selected)
         cx.objects.single = {view.content.selected->page,
-                             {folvex_edit::objects::TargetKind::AddedItem,
-                              view.content.selected->index}};
+                             {TargetKind::AddedItem, view.content.selected->index}};
+      else if (inplace.image)
+        cx.objects.single = {inplace.image->page, {TargetKind::Image, inplace.image->index}};
+      else if (inplace.editor)
+        cx.objects.single = {inplace.editor->page, {TargetKind::Paragraph, inplace.editor->line}};
     }
     cx.link_tool = app.page_tool.kind == PageTool::Kind::Link;
     cx.links = doc->links;
@@ -346,6 +355,10 @@ void document_area(FolvexApp& app, std::size_t index, w::Frame& frame, TextureMa
     cx.add_text_tool = app.page_tool.kind == PageTool::Kind::AddText;
     cx.added_items = &doc->added;
     cx.text_style = text_format_style(app);
+    if (app.page_tool.kind == PageTool::Kind::EditText && content_may_change(*doc))
+      cx.edit_text = doc;
+    else
+      view.inplace.leave_tool();  // what the tool had open closes, its lists go
     body = page_body(cx, frame, visible);
   }
   ImGui::EndChild();
@@ -424,22 +437,26 @@ void document_area(FolvexApp& app, std::size_t index, w::Frame& frame, TextureMa
   }
   // The open added text box over its page, and the keys on a selected added item.
   added_after_body(app, view, frame, *doc, interactive, body.comment_edit);
+  // The line editor over its paragraph, after the composer and the form editors.
+  if (interactive && view.inplace.editor) {
+    edit_text_ui::OverlayCx line_cx{view.inplace.editor, doc->info, view.page_xforms,
+                                    view.doc.debug_text(), canvas};
+    // A press on a page while the line's changes wait gives the field the keyboard back.
+    line_cx.edit_press = view.object_selection.edit_press;
+    if (auto edit = edit_text_ui::overlay(frame, line_cx)) body.comment_edit = std::move(edit);
+  }
   // Escape or Delete while the pages' menu is open belongs to the menu, not to the selection.
   if (interactive && app.is_preparing() && !io.WantTextInput && !page_context_menu_had_keys())
     prepare_keys(app, view, frame);
   if (body.open_field) app.open_field_props(*body.open_field);
-  page_context_menu(app, view, frame, interactive && body.context_click);
+  // A secondary click on a selected page image opens its own menu instead of the page's.
+  const bool image_menu_opened = interactive && edit_text_ui::image_menu(app, view, frame);
+  page_context_menu(app, view, frame, interactive && body.context_click && !image_menu_opened);
   SelectionKeys keys;
   keys.text_focus = io.WantTextInput;
   keys.escape = interactive && frame.key_pressed(w::Key::Escape);
   keys.erase = interactive &&
                (frame.key_pressed(w::Key::Delete) || frame.key_pressed(w::Key::Backspace));
-  // A press the object selection took is no click of a tool still to come.
-  keys.page_click = interactive && in_canvas && !body.objects_used &&
-                    ImGui::IsMouseClicked(ImGuiMouseButton_Left) &&
-                    std::ranges::any_of(view.page_rects, [&](const auto& shown) {
-                      return shown.second.contains(mouse);
-                    });
   carry_out_body(app, view, interactive ? body.link_action : std::nullopt,
                  std::move(body.comment_edit), keys);
   // One field a tool: selection comes back for placing and sizing it.
@@ -449,6 +466,7 @@ void document_area(FolvexApp& app, std::size_t index, w::Frame& frame, TextureMa
   }
   carry_out_form(app, view, form_fields);
   carry_out_fill(app, body.fill);
+  edit_text_ui::carry_out_image_request(app, view);
   quick_bar_column(app, frame, canvas, tokens);
 
   take_wants(view, std::move(body.wants), body.shown, scale, key, !hand);

@@ -30,6 +30,7 @@
 #include "folvex/ui/comments/rect_index.h"
 #include "folvex/ui/content_ui/content_view.h"
 #include "folvex/ui/object_ui/object_selection.h"
+#include "folvex/ui/edit_text_ui/inplace_view.h"
 #include "folvex/ui/fill_sign/type_box.h"
 #include "folvex/ui/forms_ui/form_view.h"
 #include "folvex/ui/prepare/prepare_view.h"
@@ -344,6 +345,9 @@ struct DocView {
   // Content editing: several page objects selected together with the "Edit text & images" tool,
   // with the gesture in progress and the cache of the pages' objects.
   object_ui::ObjectSelection object_selection;
+  // Editing the page's own paragraphs and images in place: the pages' lists, the selected
+  // image, the paragraph drag, the open line editor and the image request.
+  edit_text_ui::InplaceView inplace;
 
   // A new tab on the first page with the default zoom, fit and layout.
   static DocView make(folvex_engine::DocId id, const folvex_render::inspect::DocInfo& info,
