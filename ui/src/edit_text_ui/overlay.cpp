@@ -13,7 +13,7 @@
 #include "folvex/platform/window_frame.h"
 #include "folvex/platform/window_widgets.h"
 #include "folvex/render/inspect/inspect.h"
-#include "folvex/ui/look/floating_area.h"
+#include "folvex/ui/look/floating_field.h"
 #include "folvex/ui/look/theme_fonts.h"
 
 namespace folvex_ui::edit_text_ui {

@@ -2,6 +2,7 @@
 // (whole percent shown, one side changed at a time), the section drawn without a window, and
 // its edits on a picture the content library added to a page.
 #include <gtest/gtest.h>
+#include <imgui.h>
 
 #include "folvex/cos/writer.h"
 #include "folvex/edit/added_writing.h"
