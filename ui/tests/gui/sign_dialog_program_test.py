@@ -275,9 +275,12 @@ class SignDialog(HomeSessionCase):
         self.label('Sign as "Cy Field"')
         out = self.path("fields_signed.pdf")
         sigs = self.sign_and_check(source, out, "field-password")
-        # The signature is the named field's value; the other field stays empty.
-        self.assertIn("Signature Field Name: Empty", sigs)
-        self.assertEqual(sigs.count("Signature Field Name:"), 1, sigs)
+        # The signature is the named field's value; pdfsig lists the other field unsigned.
+        blocks = {b.split("Signature Field Name:", 1)[1].split()[0]: b
+                  for b in sigs.split("Signature #")[1:] if "Signature Field Name:" in b}
+        self.assertEqual(sorted(blocks), ["Approval", "Empty"], sigs)
+        self.assertIn("Cy Field", blocks["Empty"])
+        self.assertNotIn("Cy Field", blocks["Approval"])
 
     def test_window_answers_while_a_slow_id_opens(self):
         c = self.c
