@@ -396,15 +396,27 @@ bool order_overprints(Seg &line, const std::vector<Rect> &frame) {
     return false;
   // Runs in painting order (positions rise with it) that go on rightwards; a glyph that steps
   // back by more than half the width of the glyph before it starts a new run.
-  std::vector<std::size_t> painted_order = line.positions;
-  if (!std::is_sorted(painted_order.begin(), painted_order.end()))
-    std::sort(painted_order.begin(), painted_order.end());
-  std::vector<std::size_t> ends;
-  for (std::size_t k = 1; k < painted_order.size(); ++k) {
-    const Rect &p = frame[painted_order[k - 1]], &c = frame[painted_order[k]];
-    if (c.x0 < p.x0 + 0.5f * (p.x1 - p.x0) && c.x0 < p.x1 - 0.5f * (c.x1 - c.x0))
-      ends.push_back(k);
+  // Most lines are one run painted in order: they are told apart without a copy of the line.
+  std::vector<std::size_t> sorted_copy;
+  if (!std::is_sorted(line.positions.begin(), line.positions.end())) {
+    sorted_copy = line.positions;
+    std::sort(sorted_copy.begin(), sorted_copy.end());
   }
+  const std::vector<std::size_t> &painted_order =
+      sorted_copy.empty() ? line.positions : sorted_copy;
+  const auto starts_run = [&](std::size_t k) {
+    const Rect &p = frame[painted_order[k - 1]], &c = frame[painted_order[k]];
+    return c.x0 < p.x0 + 0.5f * (p.x1 - p.x0) && c.x0 < p.x1 - 0.5f * (c.x1 - c.x0);
+  };
+  std::size_t first_start = 1;
+  while (first_start < painted_order.size() && !starts_run(first_start))
+    ++first_start;
+  if (first_start == painted_order.size())
+    return false; // one run
+  std::vector<std::size_t> ends;
+  for (std::size_t k = first_start; k < painted_order.size(); ++k)
+    if (starts_run(k))
+      ends.push_back(k);
   ends.push_back(painted_order.size());
   const std::size_t m = ends.size();
   if (m < 2 || m > max_pieces)
