@@ -116,6 +116,27 @@ TEST(RealWorldText, GlyphsOffTheDisplayedPageAreNotText) {
   EXPECT_TRUE(glyphs_in(page, Rect{-1000, -1000, 1000, 1000}).size() == 10u);
 }
 
+TEST(RealWorldText, AWordPastAnyOneEdgeOfThePageIsNotText) {
+  ASSERT_TRUE(folvex_testing::require_tool("mutool"));
+  // Each word lies wholly past one edge of a 200-point crop, alone: the page is checked for such
+  // glyphs edge by edge.
+  struct Case {
+    const char* edge;
+    int x, y;
+  };
+  const Case cases[] = {{"left", -300, 100}, {"right", 260, 100}, {"top", 20, 260},
+                        {"bottom", 20, -60}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.edge);
+    const std::string pdf = page_pdf(
+        fmt::format("BT /F1 24 Tf 20 100 Td (Inside) Tj ET BT /F1 24 Tf {} {} Td (Past) Tj ET",
+                    c.x, c.y),
+        "/CropBox [0 0 200 200]");
+    EXPECT_EQ(tool_text({"mutool", "draw", "-q", "-F", "txt", "-o", "-"}, pdf), "Inside");
+    EXPECT_EQ(words(real_world_text(text_of_page(pdf))), "Inside");
+  }
+}
+
 TEST(RealWorldText, TypographicSpacesBreakWordsAndLigaturesAreFoundByTheirLetters) {
   ASSERT_TRUE(folvex_testing::require_tool("mutool"));
   const std::string pdf = page_pdf(

@@ -396,15 +396,27 @@ bool order_overprints(Seg &line, const std::vector<Rect> &frame) {
     return false;
   // Runs in painting order (positions rise with it) that go on rightwards; a glyph that steps
   // back by more than half the width of the glyph before it starts a new run.
-  std::vector<std::size_t> painted_order = line.positions;
-  if (!std::is_sorted(painted_order.begin(), painted_order.end()))
-    std::sort(painted_order.begin(), painted_order.end());
-  std::vector<std::size_t> ends;
-  for (std::size_t k = 1; k < painted_order.size(); ++k) {
-    const Rect &p = frame[painted_order[k - 1]], &c = frame[painted_order[k]];
-    if (c.x0 < p.x0 + 0.5f * (p.x1 - p.x0) && c.x0 < p.x1 - 0.5f * (c.x1 - c.x0))
-      ends.push_back(k);
+  // Most lines are one run painted in order: they are told apart without a copy of the line.
+  std::vector<std::size_t> sorted_copy;
+  if (!std::is_sorted(line.positions.begin(), line.positions.end())) {
+    sorted_copy = line.positions;
+    std::sort(sorted_copy.begin(), sorted_copy.end());
   }
+  const std::vector<std::size_t> &painted_order =
+      sorted_copy.empty() ? line.positions : sorted_copy;
+  const auto starts_run = [&](std::size_t k) {
+    const Rect &p = frame[painted_order[k - 1]], &c = frame[painted_order[k]];
+    return c.x0 < p.x0 + 0.5f * (p.x1 - p.x0) && c.x0 < p.x1 - 0.5f * (c.x1 - c.x0);
+  };
+  std::size_t first_start = 1;
+  while (first_start < painted_order.size() && !starts_run(first_start))
+    ++first_start;
+  if (first_start == painted_order.size())
+    return false; // one run
+  std::vector<std::size_t> ends;
+  for (std::size_t k = first_start; k < painted_order.size(); ++k)
+    if (starts_run(k))
+      ends.push_back(k);
   ends.push_back(painted_order.size());
   const std::size_t m = ends.size();
   if (m < 2 || m > max_pieces)
@@ -488,11 +500,10 @@ bool order_overprints(Seg &line, const std::vector<Rect> &frame) {
 // Whether the glyphs from `at` on, positions into ids, open with a leader: a row of dots, white
 // space between them aside.
 template <typename It>
-bool opens_with_leader(std::span<const CapturedGlyph> captured, const std::vector<std::size_t> &ids,
-                       It at, It end) {
+bool opens_with_leader(const std::vector<chars::Classes> &kinds, It at, It end) {
   std::size_t dots = 0;
   for (; at != end && dots < min_leader_dots; ++at) {
-    const chars::Classes k = chars::classify(captured[ids[*at]].glyph.text);
+    const chars::Classes &k = kinds[*at];
     if (k.leader_dot)
       ++dots;
     else if (!k.whitespace_only)
@@ -512,17 +523,20 @@ struct Group {
   std::vector<Rect> boxes;
 };
 
+Flow arrange_flow_with(std::span<const CapturedGlyph> captured,
+                       std::span<const std::size_t> indices, std::size_t listed,
+                       const auto &box_of);
+
 Flow arrange_class(std::span<const CapturedGlyph> captured, const std::vector<std::size_t> &list,
                    std::uint32_t cls, float w, float h) {
-  std::vector<Rect> boxes(list.size());
-  if (cls == 0) { // text reading rightwards, nearly all of it: its boxes as they are
-    for (std::size_t k = 0; k < list.size(); ++k)
-      boxes[k] = captured[list[k]].glyph.rect;
-  } else {
-    for (std::size_t k = 0; k < list.size(); ++k)
-      boxes[k] = class_box(captured[list[k]].glyph.rect, cls, w, h);
-  }
-  return arrange_flow(captured, list, boxes);
+  // The frame boxes are worked out as the glyphs are first read: a list of them made beforehand
+  // was one more pass over every glyph of the page, which no cache holds.
+  if (cls == 0) // text reading rightwards, nearly all of it: its boxes as they are
+    return arrange_flow_with(captured, list, list.size(),
+                             [&](std::size_t, const CapturedGlyph &g) { return g.glyph.rect; });
+  return arrange_flow_with(captured, list, list.size(), [&](std::size_t, const CapturedGlyph &g) {
+    return class_box(g.glyph.rect, cls, w, h);
+  });
 }
 
 // Plain flows: one per non-empty direction class, ordered by their top.
@@ -590,17 +604,23 @@ std::size_t line_end(const Flow &f, std::size_t from) {
   return to;
 }
 
-} // namespace
-
-Flow arrange_flow(std::span<const CapturedGlyph> captured, std::span<const std::size_t> indices,
-                  std::span<const Rect> boxes) {
+// The first `listed` indices' glyphs, with their frame boxes from box_of(k, glyph).
+Flow arrange_flow_with(std::span<const CapturedGlyph> captured,
+                       std::span<const std::size_t> indices, std::size_t listed,
+                       const auto &box_of) {
   Flow flow;
   flow.top = std::numeric_limits<float>::infinity();
   std::vector<std::size_t> ids;
   std::vector<Rect> frame;
-  const std::size_t listed = std::min(indices.size(), boxes.size());
+  // Each glyph's character classes and reach, read here with its box: the lines' word breaks
+  // need them glyph by glyph, and reading them from the captured list again then cost a cache
+  // miss at nearly every glyph.
+  std::vector<chars::Classes> kind_of;
+  std::vector<float> reach_of;
   ids.resize(listed);
   frame.resize(listed);
+  kind_of.resize(listed);
+  reach_of.resize(listed);
   std::size_t taken = 0;
   // The top is kept in a register while the glyphs are read: stored into the flow at every glyph,
   // it was a chain of stores and loads as long as the page.
@@ -608,9 +628,12 @@ Flow arrange_flow(std::span<const CapturedGlyph> captured, std::span<const std::
   for (std::size_t k = 0; k < listed; ++k) {
     if (indices[k] >= captured.size())
       continue;
+    const CapturedGlyph &c = captured[indices[k]];
     ids[taken] = indices[k];
-    frame[taken++] = boxes[k];
-    top = std::min(top, captured[indices[k]].glyph.rect.y0);
+    kind_of[taken] = chars::classify(c.glyph.text);
+    reach_of[taken] = c.reach;
+    frame[taken++] = box_of(k, c);
+    top = std::min(top, c.glyph.rect.y0);
   }
   flow.top = top;
   ids.resize(taken);
@@ -668,8 +691,8 @@ Flow arrange_flow(std::span<const CapturedGlyph> captured, std::span<const std::
                                    kept.end());
 
   for (Seg &s : pieces) {
-    s.leader_start = opens_with_leader(captured, ids, s.positions.begin(), s.positions.end());
-    s.leader_end = opens_with_leader(captured, ids, s.positions.rbegin(), s.positions.rend());
+    s.leader_start = opens_with_leader(kind_of, s.positions.begin(), s.positions.end());
+    s.leader_end = opens_with_leader(kind_of, s.positions.rbegin(), s.positions.rend());
   }
 
   std::vector<Seg> lines = merge_pieces(std::move(pieces));
@@ -766,7 +789,7 @@ Flow arrange_flow(std::span<const CapturedGlyph> captured, std::span<const std::
       // The longest run of dots tells whether the line holds a leader, which few lines do.
       std::size_t dot_run = 0, longest_dot_run = 0;
       for (std::size_t pos : g) {
-        kinds.push_back(chars::classify(captured[ids[pos]].glyph.text));
+        kinds.push_back(kind_of[pos]);
         dot_run = kinds.back().leader_dot ? dot_run + 1 : 0;
         longest_dot_run = std::max(longest_dot_run, dot_run);
       }
@@ -777,7 +800,7 @@ Flow arrange_flow(std::span<const CapturedGlyph> captured, std::span<const std::
         std::size_t closed = 0; // gaps of no width or less: letters set edge to edge
         for (std::size_t k = 0; k + 1 < n; ++k) {
           // Measured from where the pen left the glyph, which its box may fall short of.
-          const float gap = frame[g[k + 1]].x0 - frame[g[k]].x1 - captured[ids[g[k]]].reach;
+          const float gap = frame[g[k + 1]].x0 - frame[g[k]].x1 - reach_of[g[k]];
           gaps[k] = gap;
           closed += gap <= 0;
         }
@@ -855,8 +878,7 @@ Flow arrange_flow(std::span<const CapturedGlyph> captured, std::span<const std::
       }
       if (any_rtl && bidi::to_reading_order(g, brk, firsts)) {
         for (std::size_t k = 1; k < n; ++k)
-          if (chars::classify(captured[ids[g[k - 1]]].glyph.text).whitespace_only ||
-              chars::classify(captured[ids[g[k]]].glyph.text).whitespace_only)
+          if (kind_of[g[k - 1]].whitespace_only || kind_of[g[k]].whitespace_only)
             brk[k] = 0;
       } else if (any_rtl) {
         for (std::size_t i = 0; i < n;) {
@@ -897,6 +919,14 @@ Flow arrange_flow(std::span<const CapturedGlyph> captured, std::span<const std::
     }
   }
   return flow;
+}
+
+} // namespace
+
+Flow arrange_flow(std::span<const CapturedGlyph> captured, std::span<const std::size_t> indices,
+                  std::span<const Rect> boxes) {
+  return arrange_flow_with(captured, indices, std::min(indices.size(), boxes.size()),
+                           [&](std::size_t k, const CapturedGlyph &) { return boxes[k]; });
 }
 
 PageText arrange(std::vector<CapturedGlyph> captured, double width, double height) {
