@@ -69,13 +69,15 @@ endfunction()
 # their templates instantiated once per sixteen, not once per file — a third less compile time
 # than eight to a unit: their helpers must have names of their own within a program (a file's
 # helpers go in a namespace named after the file where two would meet). In the sanitizer build
-# their own code is compiled without optimisation. The work they check runs in the libraries, which keep their
-# level; the test bodies' assertion macros are most of the compile time and gain nothing from
-# optimising.
+# their own code is compiled without optimisation and without the undefined-behaviour checks,
+# AddressSanitizer kept. The work they check runs in the libraries, which keep their level and
+# both sanitizers; the test bodies' assertion macros are most of the compile time and gain
+# nothing from optimising, and the undefined-behaviour checks on them (overflow of a test's own
+# counters, mostly) made each test unit two thirds longer to compile than AddressSanitizer alone.
 function(folvex_test_code_options target)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
   if(FOLVEX_SANITIZE)
-    target_compile_options(${target} PRIVATE -O0)
+    target_compile_options(${target} PRIVATE -O0 -fno-sanitize=undefined)
   endif()
 endfunction()
 

@@ -440,7 +440,7 @@ class IdleNudge {
 // Typed into the bar and then left alone: nothing but the program's own redraw requests drives
 // the frames, as in a window the user walked away from. Every page gets searched without the
 // window falling idle (the nudge, the user's next pointer move, is never needed), and once the
-// counter has settled the window goes quiet.
+// counter has settled and nothing is outstanding the window goes quiet.
 TEST_F(CanvasPointerWindow, FindSettlesInAWindowLeftToItsOwnFrames) {
   constexpr std::size_t pages = 300;
   std::vector<std::vector<std::string>> lines;
@@ -484,7 +484,11 @@ TEST_F(CanvasPointerWindow, FindSettlesInAWindowLeftToItsOwnFrames) {
            if (last >= 0) longest_pause = std::max(longest_pause, now - last);
            last = now;
            const auto& v = h.view();
-           if (v.find && v.find->searched == "fox" && pages_searched(v) >= v.page_count) {
+           // Settled once every page is searched and nothing is outstanding: the current
+           // match's page, scrolled to, may still be rendering on a busy machine, and its
+           // arrival is a frame of its own.
+           if (v.find && v.find->searched == "fox" && pages_searched(v) >= v.page_count &&
+               v.sent_requests.empty()) {
              nudge.stop_watching();
              settled_at = now;
              settled_frame = h.frames;
