@@ -123,4 +123,21 @@ TEST_F(SigningApp, SignRefusesWithoutADocumentOrAUsableId) {
   EXPECT_EQ(app.sign_draft->waiting, sign_ui::IdWork::None);
 }
 
+// With the system key store on, as the window runs: this system has none, so its search adds no
+// entry and says nothing, and entries remembered from a store (which only a session may hold)
+// are dropped when the dialog opens; the files' entries stay, in order.
+TEST_F(SigningApp, TheStoreOfThisSystemAddsNothingAndStoreEntriesAreDropped) {
+  app.keychain_on = true;
+  app.digital_ids = {{"keychain:" + std::string(64, 'a'), "Kept in a store", "I", "", "x", {}},
+                     {"/ids/a.p12", "A", "I", "", "x", {}},
+                     {"windows:1234", "Windows store", "I", "", "x", {}},
+                     {"/ids/b.p12", "B", "I", "", "x", {}}};
+  app.start_signing_at(0, std::nullopt, std::nullopt, std::nullopt);
+  ASSERT_TRUE(app.sign_draft);
+  ASSERT_EQ(app.digital_ids.size(), 2u);
+  EXPECT_EQ(app.digital_ids[0].path, "/ids/a.p12");
+  EXPECT_EQ(app.digital_ids[1].path, "/ids/b.p12");
+  EXPECT_FALSE(app.toast) << app.toast->text;
+}
+
 }  // namespace
