@@ -272,7 +272,9 @@ void dialog_title(w::Frame& frame, std::string_view text) {
 bool dialog(w::Frame& frame, FolvexApp& app) {
   app.take_id_answer();
   if (!app.sign_draft) return true;
-  const std::vector<DigitalIdEntry> ids = app.digital_ids;
+  // Read in place, not copied each frame: only the worker's answer (taken above) and the
+  // dialog's opening change the list, never a page.
+  const std::vector<DigitalIdEntry>& ids = app.digital_ids;
   SignDraft& d = *app.sign_draft;
   if (d.step == 2 && !usable_selection(ids, d.selected)) d.step = 0;
   bool close = false;
