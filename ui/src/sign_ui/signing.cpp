@@ -4,7 +4,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <mutex>
+#include <atomic>
 
 #include "folvex/platform/thread_name.h"
 #include "base/utf8.h"
@@ -76,11 +76,14 @@ std::string_view level_label(std::uint8_t level) {
   }
 }
 
+// The worker writes `answer` and then sets `ready`; the window's thread reads `answer` only after
+// it saw `ready`, and moves an unread answer out before the next job starts. The frames so never
+// wait on a lock the worker holds.
 struct IdWorker::State {
-  std::mutex mutex;  // guards running and answer
-  bool running = false;
+  std::atomic<bool> running{false};
+  std::atomic<bool> ready{false};
   std::optional<IdAnswer> answer;
-  std::function<void()> wake;
+  std::function<void()> wake;  // set before the first job, read only after
 };
 
 IdWorker::IdWorker(std::function<void()> wake) : state_(std::make_shared<State>()) {
@@ -92,49 +95,56 @@ IdWorker::~IdWorker() {
 }
 
 bool IdWorker::start(std::uint64_t opening, IdWork work, std::function<IdAnswer()> job) {
-  {
-    std::lock_guard lock(state_->mutex);
-    if (state_->running) return false;
-    state_->running = true;
-  }
+  if (state_->running.load(std::memory_order_acquire)) return false;
   if (thread_.joinable()) thread_.join();
-  thread_ = std::thread([state = state_, opening, work, job = std::move(job)] {
-    std::optional<IdAnswer> answer;
-    try {
-      folvex_platform::thread_name::set("folvex-digital-id");
-      // Per thread on Linux; a refusal leaves the worker at the window's priority, which works.
-      ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), id_worker_niceness);
-      answer = job();
-    } catch (...) {
-      answer.emplace();
-      answer->id = std::unexpected(std::string("The digital ID couldn't be handled."));
-      answer->created = std::unexpected(std::string("The digital ID couldn't be handled."));
-    }
-    answer->opening = opening;
-    answer->work = work;
-    std::function<void()> wake;
-    {
-      std::lock_guard lock(state->mutex);
+  if (state_->ready.load(std::memory_order_acquire)) {
+    unread_ = std::move(state_->answer);
+    state_->answer.reset();
+    state_->ready.store(false, std::memory_order_relaxed);
+  }
+  state_->running.store(true, std::memory_order_relaxed);
+  try {
+    thread_ = std::thread([state = state_, opening, work, job = std::move(job)] {
+      std::optional<IdAnswer> answer;
+      try {
+        folvex_platform::thread_name::set("folvex-digital-id");
+        // Per thread on Linux; a refusal leaves the worker at the window's priority, which works.
+        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), id_worker_niceness);
+        answer = job();
+      } catch (...) {
+        answer.emplace();
+        answer->id = std::unexpected(std::string("The digital ID couldn't be handled."));
+        answer->created = std::unexpected(std::string("The digital ID couldn't be handled."));
+      }
+      answer->opening = opening;
+      answer->work = work;
       state->answer = std::move(answer);
-      state->running = false;
-      wake = state->wake;
-    }
-    try {
-      if (wake) wake();
-    } catch (...) {
-    }
-  });
+      // Idle first: whoever takes the answer can start the next job at once. One who sees the
+      // worker idle before the answer is ready joins the thread, and then sees it.
+      state->running.store(false, std::memory_order_release);
+      state->ready.store(true, std::memory_order_release);
+      try {
+        if (state->wake) state->wake();
+      } catch (...) {
+      }
+    });
+  } catch (...) {
+    // No thread to be had: nothing runs, and the caller says the ID could not be opened now.
+    state_->running.store(false, std::memory_order_relaxed);
+    return false;
+  }
   return true;
 }
 
-bool IdWorker::busy() const {
-  std::lock_guard lock(state_->mutex);
-  return state_->running;
-}
+bool IdWorker::busy() const { return state_->running.load(std::memory_order_acquire); }
 
 std::optional<IdAnswer> IdWorker::take() {
-  std::lock_guard lock(state_->mutex);
-  return std::exchange(state_->answer, std::nullopt);
+  if (unread_) return std::exchange(unread_, std::nullopt);
+  if (!state_->ready.load(std::memory_order_acquire)) return std::nullopt;
+  std::optional<IdAnswer> answer = std::move(state_->answer);
+  state_->answer.reset();
+  state_->ready.store(false, std::memory_order_relaxed);
+  return answer;
 }
 
 }  // namespace folvex_ui::sign_ui

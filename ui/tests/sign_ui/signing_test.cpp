@@ -190,4 +190,38 @@ TEST(IdWorker, AJobThatThrowsStillAnswersForItsOpening) {
   EXPECT_FALSE(answer->id);
 }
 
+TEST(IdWorker, AnAnswerNotTakenBeforeTheNextJobIsTakenFirst) {
+  std::mutex m;
+  std::condition_variable cv;
+  int wakes = 0;
+  sign_ui::IdWorker worker([&] {
+    std::lock_guard lock(m);
+    ++wakes;
+    cv.notify_all();
+  });
+  const auto wait_for_wakes = [&](int n) {
+    std::unique_lock lock(m);
+    cv.wait(lock, [&] { return wakes == n; });
+  };
+  const auto answer_at = [](std::string path) {
+    return [path] {
+      sign_ui::IdAnswer a;
+      a.path = path;
+      return a;
+    };
+  };
+  ASSERT_TRUE(worker.start(1, sign_ui::IdWork::Importing, answer_at("/first.p12")));
+  wait_for_wakes(1);
+  ASSERT_TRUE(worker.start(2, sign_ui::IdWork::Creating, answer_at("/second.p12")));
+  wait_for_wakes(2);
+  auto first = worker.take();
+  auto second = worker.take();
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(first->opening, 1u);
+  EXPECT_EQ(first->path, "/first.p12");
+  EXPECT_EQ(second->opening, 2u);
+  EXPECT_EQ(second->work, sign_ui::IdWork::Creating);
+  EXPECT_FALSE(worker.take());
+}
+
 }  // namespace

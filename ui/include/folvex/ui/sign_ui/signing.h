@@ -78,7 +78,8 @@ struct IdAnswer {
 };
 
 // One "folvex-digital-id" thread at a time does the slow work of an ID; the UI thread takes the
-// answer without waiting. The destructor waits for a running job.
+// answer without waiting, through no lock the worker could hold. start and take are called from
+// one thread, the window's. The destructor waits for a running job.
 class IdWorker {
  public:
   explicit IdWorker(std::function<void()> wake);
@@ -86,8 +87,10 @@ class IdWorker {
   IdWorker(const IdWorker&) = delete;
   IdWorker& operator=(const IdWorker&) = delete;
 
-  // Starts the job for a dialog opening unless one runs (false then); its answer carries the
-  // opening and the kind of work, also when the job failed unexpectedly.
+  // Starts the job for a dialog opening unless one runs, or no thread can be had (false then);
+  // its answer carries the opening and the kind of work, also when the job failed unexpectedly.
+  // An answer not taken when the next job starts is still taken, before the new one; of two
+  // such the older is dropped.
   bool start(std::uint64_t opening, IdWork work, std::function<IdAnswer()> job);
   bool busy() const;
   std::optional<IdAnswer> take();
@@ -95,6 +98,7 @@ class IdWorker {
  private:
   struct State;
   std::shared_ptr<State> state_;
+  std::optional<IdAnswer> unread_;  // the last job's answer, moved aside when the next started
   std::thread thread_;
 };
 
