@@ -104,21 +104,21 @@ void CtmState::apply(const Op& op) {
   }
 }
 
-std::expected<std::vector<PageImage>, EditError> page_images(
-    const folvex_cos::document::Document& document, std::uint64_t page) {
-  auto record = text::page_dict(document, page);
-  if (!record) return std::unexpected(record.error());
-  const Dict table =
-      detail::dict_entry(document, detail::dict_entry(document, record->dict, "Resources"),
-                         "XObject");
+folvex_cos::object::Dict detail::xobject_table(const folvex_cos::document::Document& document,
+                                              const folvex_cos::object::Dict& page) {
+  return dict_entry(document, dict_entry(document, page, "Resources"), "XObject");
+}
+
+std::vector<PageImage> detail::drawn_images(const folvex_cos::document::Document& document,
+                                            const folvex_cos::object::Dict& table,
+                                            std::span<const std::span<const Op>> streams) {
   std::vector<PageImage> out;
   if (table.empty()) return out;
   CtmState state;
-  const auto streams = text::content_streams(document, record->dict);
   for (std::size_t s = 0; s < streams.size(); ++s) {
-    const auto parsed = folvex_content::parse(streams[s].bytes);
-    for (std::size_t i = 0; i < parsed.ops.size(); ++i) {
-      const Op& op = parsed.ops[i];
+    const auto ops = streams[s];
+    for (std::size_t i = 0; i < ops.size(); ++i) {
+      const Op& op = ops[i];
       if (op.operator_ != "Do") {
         state.apply(op);
         continue;
@@ -131,6 +131,20 @@ std::expected<std::vector<PageImage>, EditError> page_images(
     }
   }
   return out;
+}
+
+std::expected<std::vector<PageImage>, EditError> page_images(
+    const folvex_cos::document::Document& document, std::uint64_t page) {
+  auto record = text::page_dict(document, page);
+  if (!record) return std::unexpected(record.error());
+  const Dict table = detail::xobject_table(document, record->dict);
+  if (table.empty()) return std::vector<PageImage>{};
+  const auto elements = text::content_streams(document, record->dict);
+  std::vector<std::vector<Op>> parsed;
+  parsed.reserve(elements.size());
+  for (const auto& element : elements) parsed.push_back(folvex_content::parse(element.bytes).ops);
+  const std::vector<std::span<const Op>> streams(parsed.begin(), parsed.end());
+  return detail::drawn_images(document, table, streams);
 }
 
 }  // namespace folvex_edit::images
