@@ -99,11 +99,12 @@ std::expected<CheckedRead, EditError> checked_read(const folvex_cos::document::D
           detail::refusal("this page has too many content operations for group selection"));
     // The depth carries over from stream to stream: a q may close in the next one.
     for (const auto& op : own) {
-      if (op.operator_ == "q") {
+      const std::uint32_t code = folvex_content::op_code(op.operator_);
+      if (code == folvex_content::op_code("q")) {
         ++depth;
         if (depth > max_open_saves)
           return std::unexpected(detail::refusal("the page graphics state is nested too deeply"));
-      } else if (op.operator_ == "Q" && depth > 0) {
+      } else if (code == folvex_content::op_code("Q") && depth > 0) {
         --depth;
       }
     }

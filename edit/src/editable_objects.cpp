@@ -1,4 +1,6 @@
 // The objects of one page that can be selected and moved together, with their page-space bounds.
+#include <algorithm>
+
 #include "checked_page.h"
 #include "folvex/edit/images.h"
 #include "image_streams.h"
@@ -39,7 +41,20 @@ std::expected<std::vector<EditableObject>, EditError> editable_objects(
     return std::unexpected(detail::refusal("this page has too many objects to select together"));
   auto placed = detail::placed_items(document, *read, items);
   if (!placed) return std::unexpected(placed.error());
+  const auto refs = detail::stream_refs(items);
+  text::detail::PageText& page_text = read->text;
+  const auto& elements = page_text.elements;
+  text::detail::read_lines(document, page_text);
+  const auto blocks = text::group_blocks(page_text.lines);
+  const auto paragraphs = text::selectable_blocks(blocks, page_text.lines, elements, refs);
+  std::vector<std::span<const folvex_content::Op>> streams;
+  streams.reserve(elements.size());
+  for (std::size_t s = 0; s < elements.size(); ++s) streams.push_back(read->element_ops(s));
+  const auto images = images::detail::drawn_images(
+      document, images::detail::xobject_table(document, page_text.page.dict), streams);
+
   std::vector<EditableObject> out;
+  out.reserve(std::min(items.size() + paragraphs.size() + images.size(), max_selectable + 1));
   for (std::size_t i = 0; i < items.size(); ++i) {
     if (i >= placed->items.size())
       return std::unexpected(detail::refusal("an added item has no placement"));
@@ -48,20 +63,8 @@ std::expected<std::vector<EditableObject>, EditError> editable_objects(
                                  {TargetKind::AddedItem, i}, text_box ? "text" : "image",
                                  placed->items[i].bounds});
   }
-  const auto refs = detail::stream_refs(items);
-
-  text::detail::PageText& page_text = read->text;
-  const auto& elements = page_text.elements;
-  text::detail::read_lines(document, page_text);
-  const auto blocks = text::group_blocks(page_text.lines);
-  for (const auto& [p, block] : text::selectable_blocks(blocks, page_text.lines, elements, refs))
+  for (const auto& [p, block] : paragraphs)
     out.push_back(EditableObject{block->text, {TargetKind::Paragraph, p}, "text", block->bbox});
-
-  std::vector<std::span<const folvex_content::Op>> streams;
-  streams.reserve(elements.size());
-  for (std::size_t s = 0; s < elements.size(); ++s) streams.push_back(read->element_ops(s));
-  const auto images = images::detail::drawn_images(
-      document, images::detail::xobject_table(document, page_text.page.dict), streams);
   for (std::size_t p = 0; p < images.size(); ++p) {
     const auto& image = images[p];
     if (image.stream < elements.size() &&
