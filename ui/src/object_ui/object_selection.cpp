@@ -63,12 +63,18 @@ bool boxes_match(const std::array<double, 4>& a, const std::array<double, 4>& b)
 
 bool mods_held(const w::Modifiers& m) { return m.shift || m.ctrl || m.command; }
 
-}  // namespace
-
-Listing ObjectSelection::inventory(std::size_t page, const PageReader& read) {
+// The page's entry of the cache, read when missing; a full cache is emptied first.
+const Listing& cached_listing(std::map<std::size_t, Listing>& cache, std::size_t page,
+                              const PageReader& read) {
   if (const auto it = cache.find(page); it != cache.end()) return it->second;
   if (cache.size() >= cached_pages) cache.clear();
   return cache.emplace(page, read(page)).first->second;
+}
+
+}  // namespace
+
+Listing ObjectSelection::inventory(std::size_t page, const PageReader& read) {
+  return cached_listing(cache, page, read);
 }
 
 Listing ObjectSelection::inventory(const folvex_engine::Document& doc, std::size_t page) {
@@ -86,7 +92,8 @@ void ObjectSelection::prepare(std::uint64_t changes, const PageReader& read) {
   const std::optional<std::vector<EditableObject>> wanted = std::exchange(expected, std::nullopt);
   std::optional<std::vector<EditableObject>> found;
   if (page && wanted) {
-    if (const Listing now = inventory(*page, read)) found = find_again(*wanted, *now);
+    // Looked at where the cache holds it: the frame after a move has no time for a copy.
+    if (const Listing& now = cached_listing(cache, *page, read)) found = find_again(*wanted, *now);
   }
   if (!found) {
     clear();
