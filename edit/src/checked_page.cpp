@@ -54,6 +54,7 @@ struct CheckedRead {
   folvex_model::pages::Page page;
   std::vector<text::ContentElement> elements;
   std::vector<folvex_content::Parsed> parsed;
+  bool shows_text = false;  // some element has a text-showing operator
 };
 
 std::expected<CheckedRead, EditError> checked_read(const folvex_cos::document::Document& document,
@@ -99,13 +100,25 @@ std::expected<CheckedRead, EditError> checked_read(const folvex_cos::document::D
           detail::refusal("this page has too many content operations for group selection"));
     // The depth carries over from stream to stream: a q may close in the next one.
     for (const auto& op : own) {
-      const std::uint32_t code = folvex_content::op_code(op.operator_);
-      if (code == folvex_content::op_code("q")) {
-        ++depth;
-        if (depth > max_open_saves)
-          return std::unexpected(detail::refusal("the page graphics state is nested too deeply"));
-      } else if (code == folvex_content::op_code("Q") && depth > 0) {
-        --depth;
+      using folvex_content::op_code;
+      switch (op_code(op.operator_)) {
+        case op_code("q"):
+          ++depth;
+          if (depth > max_open_saves)
+            return std::unexpected(
+                detail::refusal("the page graphics state is nested too deeply"));
+          break;
+        case op_code("Q"):
+          if (depth > 0) --depth;
+          break;
+        case op_code("Tj"):
+        case op_code("TJ"):
+        case op_code("'"):
+        case op_code("\""):
+          out.shows_text = true;
+          break;
+        default:
+          break;
       }
     }
     out.elements.push_back({std::move(element), std::move(*decoded)});
@@ -146,6 +159,7 @@ std::expected<detail::CheckedPage, EditError> detail::checked_page(
     alone = parse_stands_alone(parsed[s], out.text.elements[s].bytes.size());
   if (alone) {
     out.text.ops = joined_ops(parsed, out.text.pieces.ends, out.starts);
+    out.shows_text = read->shows_text;
   } else {
     out.text.ops = folvex_content::parse(out.text.pieces.bytes).ops;
     for (auto& p : parsed) out.own.push_back(std::move(p.ops));

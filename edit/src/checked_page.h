@@ -20,6 +20,9 @@ struct CheckedPage {
   std::vector<std::size_t> starts;
   // Each element's operators otherwise (a stream ending inside an object, say).
   std::vector<std::vector<folvex_content::Op>> own;
+  // Whether text.ops may show text: false only when no operator of them does, so that a page of
+  // graphics alone is not interpreted for its text.
+  bool shows_text = true;
 
   // The element's operators, numbered as a parse of its bytes alone numbers them; their ranges
   // may be positions in the joined text.

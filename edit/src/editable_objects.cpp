@@ -44,7 +44,7 @@ std::expected<std::vector<EditableObject>, EditError> editable_objects(
   const auto refs = detail::stream_refs(items);
   text::detail::PageText& page_text = read->text;
   const auto& elements = page_text.elements;
-  text::detail::read_lines(document, page_text);
+  if (read->shows_text) text::detail::read_lines(document, page_text);
   const auto blocks = text::group_blocks(page_text.lines);
   const auto paragraphs = text::selectable_blocks(blocks, page_text.lines, elements, refs);
   std::vector<std::span<const folvex_content::Op>> streams;
