@@ -55,6 +55,7 @@ struct CheckedRead {
   std::vector<text::ContentElement> elements;
   std::vector<folvex_content::Parsed> parsed;
   bool shows_text = false;  // some element has a text-showing operator
+  std::size_t draws = 0;    // "Do" operators of all elements
 };
 
 std::expected<CheckedRead, EditError> checked_read(const folvex_cos::document::Document& document,
@@ -117,6 +118,9 @@ std::expected<CheckedRead, EditError> checked_read(const folvex_cos::document::D
         case op_code("\""):
           out.shows_text = true;
           break;
+        case op_code("Do"):
+          ++out.draws;
+          break;
         default:
           break;
       }
@@ -160,6 +164,7 @@ std::expected<detail::CheckedPage, EditError> detail::checked_page(
   if (alone) {
     out.text.ops = joined_ops(parsed, out.text.pieces.ends, out.starts);
     out.shows_text = read->shows_text;
+    out.draws = read->draws;
   } else {
     out.text.ops = folvex_content::parse(out.text.pieces.bytes).ops;
     for (auto& p : parsed) out.own.push_back(std::move(p.ops));

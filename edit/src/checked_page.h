@@ -23,6 +23,8 @@ struct CheckedPage {
   // Whether text.ops may show text: false only when no operator of them does, so that a page of
   // graphics alone is not interpreted for its text.
   bool shows_text = true;
+  // How many "Do" operators the elements have (0 when unknown): room for the page's images.
+  std::size_t draws = 0;
 
   // The element's operators, numbered as a parse of its bytes alone numbers them; their ranges
   // may be positions in the joined text.

@@ -47,14 +47,9 @@ std::expected<std::vector<EditableObject>, EditError> editable_objects(
   if (read->shows_text) text::detail::read_lines(document, page_text);
   const auto blocks = text::group_blocks(page_text.lines);
   const auto paragraphs = text::selectable_blocks(blocks, page_text.lines, elements, refs);
-  std::vector<std::span<const folvex_content::Op>> streams;
-  streams.reserve(elements.size());
-  for (std::size_t s = 0; s < elements.size(); ++s) streams.push_back(read->element_ops(s));
-  const auto images = images::detail::drawn_images(
-      document, images::detail::xobject_table(document, page_text.page.dict), streams);
 
   std::vector<EditableObject> out;
-  out.reserve(std::min(items.size() + paragraphs.size() + images.size(), max_selectable + 1));
+  out.reserve(std::min(items.size() + paragraphs.size() + read->draws, max_selectable + 1));
   for (std::size_t i = 0; i < items.size(); ++i) {
     if (i >= placed->items.size())
       return std::unexpected(detail::refusal("an added item has no placement"));
@@ -65,14 +60,21 @@ std::expected<std::vector<EditableObject>, EditError> editable_objects(
   }
   for (const auto& [p, block] : paragraphs)
     out.push_back(EditableObject{block->text, {TargetKind::Paragraph, p}, "text", block->bbox});
-  for (std::size_t p = 0; p < images.size(); ++p) {
-    const auto& image = images[p];
-    if (image.stream < elements.size() &&
-        detail::is_added_stream(elements[image.stream].element, refs))
-      continue;  // a picture moves with its item
-    out.push_back(EditableObject{std::nullopt, {TargetKind::Image, p},
-                                 image.form ? "form" : "image", image.bbox});
-  }
+  // The images are taken as they are found, without a list of their full records.
+  std::vector<std::span<const folvex_content::Op>> streams;
+  streams.reserve(elements.size());
+  for (std::size_t s = 0; s < elements.size(); ++s) streams.push_back(read->element_ops(s));
+  std::size_t p = 0;
+  images::detail::each_drawn_image(
+      document, images::detail::xobject_table(document, page_text.page.dict), streams,
+      [&](images::PageImage&& image) {
+        const std::size_t index = p++;
+        if (image.stream < elements.size() &&
+            detail::is_added_stream(elements[image.stream].element, refs))
+          return;  // a picture moves with its item
+        out.push_back(EditableObject{std::nullopt, {TargetKind::Image, index},
+                                     image.form ? "form" : "image", image.bbox});
+      });
   if (out.size() > max_selectable)
     return std::unexpected(detail::refusal("this page has too many objects to select together"));
   for (const auto& object : out)

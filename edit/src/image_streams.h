@@ -1,6 +1,7 @@
 #pragma once
 // Editing one content stream of a page by the byte ranges of its operators, shared by the
 // image changes: every byte outside the edited operators stays as it was.
+#include <functional>
 #include <map>
 #include <span>
 #include <vector>
@@ -43,5 +44,10 @@ folvex_cos::object::Dict xobject_table(const folvex_cos::document::Document& doc
 std::vector<PageImage> drawn_images(const folvex_cos::document::Document& document,
                                     const folvex_cos::object::Dict& table,
                                     std::span<const std::span<const Op>> streams);
+// The same records handed over one by one, in order, for a caller that keeps less of each.
+void each_drawn_image(const folvex_cos::document::Document& document,
+                      const folvex_cos::object::Dict& table,
+                      std::span<const std::span<const Op>> streams,
+                      const std::function<void(PageImage&&)>& take);
 
 }  // namespace folvex_edit::images::detail

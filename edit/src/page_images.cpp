@@ -1,5 +1,6 @@
 // The images and forms a page's own content streams draw, and the CTM walk they share.
 #include <cmath>
+#include <functional>
 #include <map>
 
 #include "folvex/cos/utf8.h"
@@ -135,11 +136,11 @@ folvex_cos::object::Dict detail::xobject_table(const folvex_cos::document::Docum
   return dict_entry(document, dict_entry(document, page, "Resources"), "XObject");
 }
 
-std::vector<PageImage> detail::drawn_images(const folvex_cos::document::Document& document,
-                                            const folvex_cos::object::Dict& table,
-                                            std::span<const std::span<const Op>> streams) {
-  std::vector<PageImage> out;
-  if (table.empty()) return out;
+void detail::each_drawn_image(const folvex_cos::document::Document& document,
+                              const folvex_cos::object::Dict& table,
+                              std::span<const std::span<const Op>> streams,
+                              const std::function<void(PageImage&&)>& take) {
+  if (table.empty()) return;
   // A page draws few objects many times over: each name is looked up once.
   std::map<std::string, std::optional<PageImagesTarget>, std::less<>> targets;
   CtmState state;
@@ -162,10 +163,18 @@ std::vector<PageImage> detail::drawn_images(const folvex_cos::document::Document
       if (auto image = page_images_record(*target->second, state.ctm)) {
         image->stream = s;
         image->op = i;
-        out.push_back(std::move(*image));
+        take(std::move(*image));
       }
     }
   }
+}
+
+std::vector<PageImage> detail::drawn_images(const folvex_cos::document::Document& document,
+                                            const folvex_cos::object::Dict& table,
+                                            std::span<const std::span<const Op>> streams) {
+  std::vector<PageImage> out;
+  each_drawn_image(document, table, streams,
+                   [&out](PageImage&& image) { out.push_back(std::move(image)); });
   return out;
 }
 
