@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <iterator>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -98,17 +97,29 @@ bool maybe_reference(std::span<const std::uint8_t> bytes, std::size_t pos) {
          (pos + 1 >= bytes.size() || !folvex_cos::parser::is_regular(bytes[pos + 1]));
 }
 
+// An operand waiting for its operator: a plain number as its value, a plain name as the place of
+// its bytes, or the position of an object the lexer read among those kept aside. Objects are
+// made only once the operator comes, straight into its list.
+struct PendingOperand {
+  enum class Kind : std::uint8_t { Integer, Real, Name, Read };
+  Kind kind = Kind::Read;
+  std::int64_t integer = 0;
+  double real = 0;
+  std::size_t at = 0;    // a name's first byte, or the read object's position
+  std::size_t size = 0;  // a name's length
+};
+
 // The common operands read without the general lexer, to the same values: a number of an
 // optional minus, at most fifteen digits and at most one point (not a reference), and a name
 // without # escapes. None for every other form, which the lexer then reads; pos moves past the
 // operand only when one is given.
-std::optional<Object> plain_operand(std::span<const std::uint8_t> bytes, std::size_t& pos) {
+std::optional<PendingOperand> plain_operand(std::span<const std::uint8_t> bytes,
+                                            std::size_t& pos) {
   std::size_t i = pos;
   if (bytes[i] == '/') {
     for (++i; i < bytes.size() && folvex_cos::parser::is_regular(bytes[i]); ++i)
       if (bytes[i] == '#') return std::nullopt;
-    Object name(folvex_cos::object::Name{
-        std::string(reinterpret_cast<const char*>(bytes.data()) + pos + 1, i - pos - 1)});
+    PendingOperand name{PendingOperand::Kind::Name, 0, 0, pos + 1, i - pos - 1};
     pos = i;
     return name;
   }
@@ -136,13 +147,30 @@ std::optional<Object> plain_operand(std::span<const std::uint8_t> bytes, std::si
     // rounded decimal, as the general conversion gives it.
     const double value = static_cast<double>(mantissa) / plain_powers[fraction];
     pos = i;
-    return Object(negative ? -value : value);
+    return PendingOperand{PendingOperand::Kind::Real, 0, negative ? -value : value, 0, 0};
   }
   const auto value = static_cast<std::int64_t>(mantissa);
   // A reference is no operator's operand, but reading one is the lexer's business.
   if ((value == 0 || !negative) && maybe_reference(bytes, i)) return std::nullopt;
   pos = i;
-  return Object(negative ? -value : value);
+  return PendingOperand{PendingOperand::Kind::Integer, negative ? -value : value, 0, 0, 0};
+}
+
+// The operand's object, moved out of the read ones when the lexer made it.
+Object pending_object(const PendingOperand& operand, std::span<const std::uint8_t> bytes,
+                      std::vector<Object>& read) {
+  switch (operand.kind) {
+    case PendingOperand::Kind::Integer:
+      return Object(operand.integer);
+    case PendingOperand::Kind::Real:
+      return Object(operand.real);
+    case PendingOperand::Kind::Name:
+      return Object(folvex_cos::object::Name{
+          std::string(reinterpret_cast<const char*>(bytes.data()) + operand.at, operand.size)});
+    case PendingOperand::Kind::Read:
+      break;
+  }
+  return std::move(read[operand.at]);
 }
 
 }  // namespace
@@ -201,14 +229,19 @@ Parsed parse(std::span<const std::uint8_t> bytes) {
   if (parsed.ops.capacity() * sizeof(Op) >= large_ops_bytes)
     folvex_platform::memory::prefer_large_pages(parsed.ops.data(),
                                                 parsed.ops.capacity() * sizeof(Op));
-  std::vector<Object> pending;
+  std::vector<PendingOperand> pending;
+  std::vector<Object> read;     // the pending operands the lexer made, in order
   std::size_t first_start = 0;  // where the first pending operand began
   Lexer lexer(bytes);
   std::size_t pos = 0;
 
-  auto add_operand = [&](Object operand, std::size_t start) {
+  auto add_plain = [&](const PendingOperand& operand, std::size_t start) {
     if (pending.empty()) first_start = start;
-    pending.push_back(std::move(operand));
+    pending.push_back(operand);
+  };
+  auto add_operand = [&](Object operand, std::size_t start) {
+    add_plain(PendingOperand{PendingOperand::Kind::Read, 0, 0, read.size(), 0}, start);
+    read.push_back(std::move(operand));
   };
 
   for (;;) {
@@ -218,8 +251,8 @@ Parsed parse(std::span<const std::uint8_t> bytes) {
     const std::uint8_t c = bytes[start];
 
     if (starts_operand(c)) {
-      if (auto plain = plain_operand(bytes, pos)) {
-        add_operand(std::move(*plain), start);
+      if (const auto plain = plain_operand(bytes, pos)) {
+        add_plain(*plain, start);
         continue;
       }
       lexer.pos = start;
@@ -265,14 +298,17 @@ Parsed parse(std::span<const std::uint8_t> bytes) {
     if (token == "BI") {
       // Operands before an inline image have no meaning; they are dropped uncounted.
       pending.clear();
-      InlineImageRead read = inline_image(bytes, pos);
-      op.inline_ = std::move(read.image);
-      pos = read.next;
+      read.clear();
+      InlineImageRead image = inline_image(bytes, pos);
+      op.inline_ = std::move(image.image);
+      pos = image.next;
     } else if (!pending.empty()) {
-      // Moved into a list of their own exact size: pending keeps its room for the next operator.
-      op.operands.assign(std::make_move_iterator(pending.begin()),
-                         std::make_move_iterator(pending.end()));
+      // Made into a list of their own exact size; the pending lists keep their room.
+      op.operands.reserve(pending.size());
+      for (const PendingOperand& operand : pending)
+        op.operands.push_back(pending_object(operand, bytes, read));
       pending.clear();
+      read.clear();
     }
     op.range.end = pos;
   }
