@@ -1,4 +1,7 @@
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -6,6 +9,7 @@
 
 #include "folvex/content/content_stream.h"
 #include "folvex/cos/parser.h"
+#include "folvex/platform/memory.h"
 
 namespace folvex_content {
 namespace {
@@ -45,6 +49,128 @@ bool ends_ei(std::span<const std::uint8_t> bytes, std::size_t at) {
 bool ei_at(std::span<const std::uint8_t> bytes, std::size_t at) {
   return at + 2 <= bytes.size() && bytes[at] == 'E' && bytes[at + 1] == 'I' &&
          ends_ei(bytes, at + 2);
+}
+
+constexpr std::size_t reserve_bytes_per_op = 8;     // dense content; see parse
+constexpr std::size_t max_reserved_ops = 1 << 20;   // the guess never reserves more than this
+// From this size on the list asks for large pages: faulting in a fresh list page by page costs
+// as much as a good part of the parse.
+constexpr std::size_t large_ops_bytes = 4u << 20;
+constexpr int max_plain_digits = 15;  // below 2^53: such a decimal converts exactly, see below
+
+// Exact powers of ten, up to the most digits a plain number's fraction may have.
+constexpr std::array<double, max_plain_digits + 1> plain_powers = [] {
+  std::array<double, max_plain_digits + 1> out{};
+  double p = 1;
+  for (double& v : out) {
+    v = p;
+    p *= 10;
+  }
+  return out;
+}();
+
+// White space and comments from pos on; the lexer reads the comments.
+std::size_t parser_skip_space(Lexer& lexer, std::size_t pos) {
+  const auto bytes = lexer.data;
+  for (;;) {
+    while (pos < bytes.size() && folvex_cos::parser::is_white(bytes[pos])) ++pos;
+    if (pos >= bytes.size() || bytes[pos] != '%') return pos;
+    lexer.pos = pos;
+    lexer.skip_space();
+    pos = lexer.pos;
+  }
+}
+
+// Whether "num gen R" may stand at pos, just after a number: space, a token of digits, space
+// and "R". A comment on the way answers yes too, leaving the question to the lexer.
+bool maybe_reference(std::span<const std::uint8_t> bytes, std::size_t pos) {
+  const auto space = [&] {
+    while (pos < bytes.size() && folvex_cos::parser::is_white(bytes[pos])) ++pos;
+    return pos < bytes.size() && bytes[pos] == '%';
+  };
+  if (space()) return true;
+  if (pos >= bytes.size() || bytes[pos] < '0' || bytes[pos] > '9') return false;
+  for (; pos < bytes.size() && folvex_cos::parser::is_regular(bytes[pos]); ++pos)
+    if (bytes[pos] < '0' || bytes[pos] > '9') return false;
+  if (space()) return true;
+  return pos < bytes.size() && bytes[pos] == 'R' &&
+         (pos + 1 >= bytes.size() || !folvex_cos::parser::is_regular(bytes[pos + 1]));
+}
+
+// An operand waiting for its operator: a plain number as its value, a plain name as the place of
+// its bytes, or the position of an object the lexer read among those kept aside. Objects are
+// made only once the operator comes, straight into its list.
+struct PendingOperand {
+  enum class Kind : std::uint8_t { Integer, Real, Name, Read };
+  Kind kind = Kind::Read;
+  std::int64_t integer = 0;
+  double real = 0;
+  std::size_t at = 0;    // a name's first byte, or the read object's position
+  std::size_t size = 0;  // a name's length
+};
+
+// The common operands read without the general lexer, to the same values: a number of an
+// optional minus, at most fifteen digits and at most one point (not a reference), and a name
+// without # escapes. None for every other form, which the lexer then reads; pos moves past the
+// operand only when one is given.
+std::optional<PendingOperand> plain_operand(std::span<const std::uint8_t> bytes,
+                                            std::size_t& pos) {
+  std::size_t i = pos;
+  if (bytes[i] == '/') {
+    for (++i; i < bytes.size() && folvex_cos::parser::is_regular(bytes[i]); ++i)
+      if (bytes[i] == '#') return std::nullopt;
+    PendingOperand name{PendingOperand::Kind::Name, 0, 0, pos + 1, i - pos - 1};
+    pos = i;
+    return name;
+  }
+  const bool negative = bytes[i] == '-';
+  if (negative) ++i;
+  std::uint64_t mantissa = 0;
+  int digits = 0;
+  int fraction = -1;  // digits after the point; -1 without one
+  for (; i < bytes.size(); ++i) {
+    const std::uint8_t c = bytes[i];
+    if (c >= '0' && c <= '9') {
+      if (++digits > max_plain_digits) return std::nullopt;
+      mantissa = mantissa * 10 + (c - '0');
+      if (fraction >= 0) ++fraction;
+    } else if (c == '.' && fraction < 0) {
+      fraction = 0;
+    } else {
+      break;
+    }
+  }
+  if (digits == 0) return std::nullopt;
+  if (i < bytes.size() && folvex_cos::parser::is_regular(bytes[i])) return std::nullopt;
+  if (fraction >= 0) {
+    // Both numbers are exact doubles, so the one rounding of the division is the correctly
+    // rounded decimal, as the general conversion gives it.
+    const double value = static_cast<double>(mantissa) / plain_powers[fraction];
+    pos = i;
+    return PendingOperand{PendingOperand::Kind::Real, 0, negative ? -value : value, 0, 0};
+  }
+  const auto value = static_cast<std::int64_t>(mantissa);
+  // A reference is no operator's operand, but reading one is the lexer's business.
+  if ((value == 0 || !negative) && maybe_reference(bytes, i)) return std::nullopt;
+  pos = i;
+  return PendingOperand{PendingOperand::Kind::Integer, negative ? -value : value, 0, 0, 0};
+}
+
+// The operand's object, moved out of the read ones when the lexer made it.
+Object pending_object(const PendingOperand& operand, std::span<const std::uint8_t> bytes,
+                      std::vector<Object>& read) {
+  switch (operand.kind) {
+    case PendingOperand::Kind::Integer:
+      return Object(operand.integer);
+    case PendingOperand::Kind::Real:
+      return Object(operand.real);
+    case PendingOperand::Kind::Name:
+      return Object(folvex_cos::object::Name{
+          std::string(reinterpret_cast<const char*>(bytes.data()) + operand.at, operand.size)});
+    case PendingOperand::Kind::Read:
+      break;
+  }
+  return std::move(read[operand.at]);
 }
 
 }  // namespace
@@ -96,45 +222,65 @@ InlineImageRead inline_image(std::span<const std::uint8_t> bytes, std::size_t po
 
 Parsed parse(std::span<const std::uint8_t> bytes) {
   Parsed parsed;
-  std::vector<Object> pending;
+  // Dense content runs at about eight bytes an operator: guessing so saves the copies and page
+  // faults of growing a long list step by step; the room a sparser content leaves is given
+  // back at the end.
+  parsed.ops.reserve(std::min(bytes.size() / reserve_bytes_per_op, max_reserved_ops) + 1);
+  if (parsed.ops.capacity() * sizeof(Op) >= large_ops_bytes)
+    folvex_platform::memory::prefer_large_pages(parsed.ops.data(),
+                                                parsed.ops.capacity() * sizeof(Op));
+  std::vector<PendingOperand> pending;
+  std::vector<Object> read;     // the pending operands the lexer made, in order
   std::size_t first_start = 0;  // where the first pending operand began
   Lexer lexer(bytes);
+  std::size_t pos = 0;
 
-  auto add_operand = [&](Object operand, std::size_t start) {
+  auto add_plain = [&](const PendingOperand& operand, std::size_t start) {
     if (pending.empty()) first_start = start;
-    pending.push_back(std::move(operand));
+    pending.push_back(operand);
+  };
+  auto add_operand = [&](Object operand, std::size_t start) {
+    add_plain(PendingOperand{PendingOperand::Kind::Read, 0, 0, read.size(), 0}, start);
+    read.push_back(std::move(operand));
   };
 
   for (;;) {
-    lexer.skip_space();
-    if (lexer.at_end()) break;
-    std::size_t start = lexer.pos;
-    std::uint8_t c = bytes[start];
+    pos = parser_skip_space(lexer, pos);
+    if (pos >= bytes.size()) break;
+    const std::size_t start = pos;
+    const std::uint8_t c = bytes[start];
 
     if (starts_operand(c)) {
+      if (const auto plain = plain_operand(bytes, pos)) {
+        add_plain(*plain, start);
+        continue;
+      }
+      lexer.pos = start;
       auto operand = lexer.object();
       if (operand) {
         add_operand(std::move(*operand), start);
+        pos = lexer.pos;
       } else if (c == '(') {
         // An unterminated literal string swallows everything after it.
         parsed.skipped += bytes.size() - start;
-        lexer.pos = bytes.size();
+        pos = bytes.size();
       } else {
         parsed.skipped += 1;
-        lexer.pos = start + 1;
+        pos = start + 1;
       }
       continue;
     }
     if (stray_closer(c)) {
       parsed.skipped += 1;
-      lexer.pos = start + 1;
+      pos = start + 1;
       continue;
     }
 
-    std::string_view token = lexer.token();
+    while (pos < bytes.size() && folvex_cos::parser::is_regular(bytes[pos])) ++pos;
+    const std::string_view token(reinterpret_cast<const char*>(bytes.data()) + start, pos - start);
     if (token.empty()) {
       parsed.skipped += 1;
-      lexer.pos = start + 1;
+      pos = start + 1;
       continue;
     }
     if (token == "true" || token == "false") {
@@ -146,23 +292,28 @@ Parsed parse(std::span<const std::uint8_t> bytes) {
       continue;
     }
 
-    Op op;
+    Op& op = parsed.ops.emplace_back();
     op.operator_ = std::string(token);
     op.range.start = pending.empty() ? start : first_start;
     if (token == "BI") {
       // Operands before an inline image have no meaning; they are dropped uncounted.
       pending.clear();
-      InlineImageRead read = inline_image(bytes, lexer.pos);
-      op.inline_ = std::move(read.image);
-      lexer.pos = read.next;
-    } else {
-      op.operands = std::move(pending);
+      read.clear();
+      InlineImageRead image = inline_image(bytes, pos);
+      op.inline_ = std::move(image.image);
+      pos = image.next;
+    } else if (!pending.empty()) {
+      // Made into a list of their own exact size; the pending lists keep their room.
+      op.operands.reserve(pending.size());
+      for (const PendingOperand& operand : pending)
+        op.operands.push_back(pending_object(operand, bytes, read));
       pending.clear();
+      read.clear();
     }
-    op.range.end = lexer.pos;
-    parsed.ops.push_back(std::move(op));
+    op.range.end = pos;
   }
   parsed.skipped += pending.size();
+  if (parsed.ops.capacity() / 2 > parsed.ops.size()) parsed.ops.shrink_to_fit();
   return parsed;
 }
 

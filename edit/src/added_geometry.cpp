@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 
+#include "checked_page.h"
 #include "folvex/content/content_stream.h"
 #include "objects_common.h"
 
@@ -81,32 +82,26 @@ std::expected<AddedGeometry, EditError> geometry_record(
 
 }  // namespace
 
-std::expected<PlacedItems, EditError> added_geometry(
-    const folvex_cos::document::Document& document, std::uint64_t page) {
-  const auto items = added::page_added(document, static_cast<std::size_t>(page));
-  if (items.empty()) return PlacedItems{};
-  auto elements = checked_streams(document, page);
-  if (!elements) return std::unexpected(elements.error());
-  std::vector<folvex_cos::bytes::Buffer> streams;
-  streams.reserve(elements->size());
-  for (const auto& element : *elements) streams.push_back(element.bytes);
+std::expected<PlacedItems, EditError> detail::placed_items(
+    const folvex_cos::document::Document& document, const CheckedPage& read,
+    const std::vector<added::Added>& items) {
   PlacedItems out;
-  out.joined = folvex_content::Pieces::join(streams);
-  streams.clear();
+  if (items.empty()) return out;
+  const auto& elements = read.text.elements;
   const auto refs = detail::stream_refs(items);
-  const auto ops = folvex_content::parse(out.joined.bytes).ops;
+  const auto& ops = read.text.ops;
 
   std::map<std::size_t, std::pair<std::size_t, Matrix>> opening;  // stream → (q index, CTM)
   std::map<std::size_t, AddedGeometry> records;
   Matrix ctm;
   std::vector<Matrix> saved;
-  const auto& ends = out.joined.ends;
+  const auto& ends = read.text.pieces.ends;
   for (std::size_t k = 0; k < ops.size(); ++k) {
     const auto& op = ops[k];
     const std::size_t s = geometry_piece(ends, op.range.start);
     const std::size_t e =
         geometry_piece(ends, op.range.end > op.range.start ? op.range.end - 1 : op.range.start);
-    if (s < elements->size() && detail::is_added_stream((*elements)[s].element, refs)) {
+    if (s < elements.size() && detail::is_added_stream(elements[s].element, refs)) {
       const auto open = opening.find(s);
       if (open == opening.end()) {
         if (op.operator_ != "q" || e != s)
@@ -118,7 +113,7 @@ std::expected<PlacedItems, EditError> added_geometry(
         const auto six = folvex_content::Op::nums<6>(op.operands);
         if (!six) return std::unexpected(detail::refusal("an added item has invalid geometry"));
         const Matrix placement{(*six)[0], (*six)[1], (*six)[2], (*six)[3], (*six)[4], (*six)[5]};
-        auto record = geometry_record(document, *(*elements)[s].element.as_ref(), placement,
+        auto record = geometry_record(document, *elements[s].element.as_ref(), placement,
                                       open->second.second);
         if (!record) return std::unexpected(record.error());
         record->stream = s;
@@ -144,6 +139,18 @@ std::expected<PlacedItems, EditError> added_geometry(
     return std::unexpected(detail::refusal("an added item has no placement"));
   for (auto& [s, record] : records) out.items.push_back(std::move(record));
   return out;
+}
+
+std::expected<PlacedItems, EditError> added_geometry(
+    const folvex_cos::document::Document& document, std::uint64_t page) {
+  const auto items = added::page_added(document, static_cast<std::size_t>(page));
+  if (items.empty()) return PlacedItems{};
+  auto read = detail::checked_page(document, page);
+  if (!read) return std::unexpected(read.error());
+  auto placed = detail::placed_items(document, *read, items);
+  if (!placed) return std::unexpected(placed.error());
+  placed->joined = std::move(read->text.pieces);
+  return placed;
 }
 
 }  // namespace folvex_edit::objects

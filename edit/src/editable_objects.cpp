@@ -1,5 +1,9 @@
 // The objects of one page that can be selected and moved together, with their page-space bounds.
+#include <algorithm>
+
+#include "checked_page.h"
 #include "folvex/edit/images.h"
+#include "image_streams.h"
 #include "objects_common.h"
 
 namespace folvex_edit::text {
@@ -29,14 +33,23 @@ namespace folvex_edit::objects {
 
 std::expected<std::vector<EditableObject>, EditError> editable_objects(
     const folvex_cos::document::Document& document, std::uint64_t page) {
-  if (auto limits = checked_streams(document, page); !limits)
-    return std::unexpected(limits.error());
+  // One decode and one parse of the page serve the added items, the text and the images.
+  auto read = detail::checked_page(document, page);
+  if (!read) return std::unexpected(read.error());
   const auto items = added::page_added(document, static_cast<std::size_t>(page));
   if (items.size() > max_selectable)
     return std::unexpected(detail::refusal("this page has too many objects to select together"));
-  auto placed = added_geometry(document, page);
+  auto placed = detail::placed_items(document, *read, items);
   if (!placed) return std::unexpected(placed.error());
+  const auto refs = detail::stream_refs(items);
+  text::detail::PageText& page_text = read->text;
+  const auto& elements = page_text.elements;
+  if (read->shows_text) text::detail::read_lines(document, page_text);
+  const auto blocks = text::group_blocks(page_text.lines);
+  const auto paragraphs = text::selectable_blocks(blocks, page_text.lines, elements, refs);
+
   std::vector<EditableObject> out;
+  out.reserve(std::min(items.size() + paragraphs.size() + read->draws, max_selectable + 1));
   for (std::size_t i = 0; i < items.size(); ++i) {
     if (i >= placed->items.size())
       return std::unexpected(detail::refusal("an added item has no placement"));
@@ -45,28 +58,23 @@ std::expected<std::vector<EditableObject>, EditError> editable_objects(
                                  {TargetKind::AddedItem, i}, text_box ? "text" : "image",
                                  placed->items[i].bounds});
   }
-  placed->joined = {};
-  const auto refs = detail::stream_refs(items);
-
-  auto record = text::page_dict(document, page);
-  if (!record) return std::unexpected(record.error());
-  const auto elements = text::content_streams(document, record->dict);
-  auto lines = text::text_lines(document, page);
-  if (!lines) return std::unexpected(lines.error());
-  const auto blocks = text::group_blocks(*lines);
-  for (const auto& [p, block] : text::selectable_blocks(blocks, *lines, elements, refs))
+  for (const auto& [p, block] : paragraphs)
     out.push_back(EditableObject{block->text, {TargetKind::Paragraph, p}, "text", block->bbox});
-
-  auto images = images::page_images(document, page);
-  if (!images) return std::unexpected(images.error());
-  for (std::size_t p = 0; p < images->size(); ++p) {
-    const auto& image = (*images)[p];
-    if (image.stream < elements.size() &&
-        detail::is_added_stream(elements[image.stream].element, refs))
-      continue;  // a picture moves with its item
-    out.push_back(EditableObject{std::nullopt, {TargetKind::Image, p},
-                                 image.form ? "form" : "image", image.bbox});
-  }
+  // The images are taken as they are found, without a list of their full records.
+  std::vector<std::span<const folvex_content::Op>> streams;
+  streams.reserve(elements.size());
+  for (std::size_t s = 0; s < elements.size(); ++s) streams.push_back(read->element_ops(s));
+  std::size_t p = 0;
+  images::detail::each_drawn_image(
+      document, images::detail::xobject_table(document, page_text.page.dict), streams,
+      [&](images::PageImage&& image) {
+        const std::size_t index = p++;
+        if (image.stream < elements.size() &&
+            detail::is_added_stream(elements[image.stream].element, refs))
+          return;  // a picture moves with its item
+        out.push_back(EditableObject{std::nullopt, {TargetKind::Image, index},
+                                     image.form ? "form" : "image", image.bbox});
+      });
   if (out.size() > max_selectable)
     return std::unexpected(detail::refusal("this page has too many objects to select together"));
   for (const auto& object : out)

@@ -1,7 +1,9 @@
 #pragma once
 // Editing one content stream of a page by the byte ranges of its operators, shared by the
 // image changes: every byte outside the edited operators stays as it was.
+#include <functional>
 #include <map>
+#include <span>
 #include <vector>
 
 #include "folvex/content/pieces.h"
@@ -33,5 +35,19 @@ folvex_cos::object::Dict dict_entry(const folvex_cos::document::Document& docume
 
 // An image's Width or Height: a whole direct number, negative as 0, capped at 32 bits.
 std::uint32_t pixels(const folvex_cos::object::Dict& image, std::string_view key);
+
+// The page's "XObject" resources, resolved; empty when it has none.
+folvex_cos::object::Dict xobject_table(const folvex_cos::document::Document& document,
+                                       const folvex_cos::object::Dict& page);
+
+// What page_images gives for the operators of the page's content streams, each stream's own.
+std::vector<PageImage> drawn_images(const folvex_cos::document::Document& document,
+                                    const folvex_cos::object::Dict& table,
+                                    std::span<const std::span<const Op>> streams);
+// The same records handed over one by one, in order, for a caller that keeps less of each.
+void each_drawn_image(const folvex_cos::document::Document& document,
+                      const folvex_cos::object::Dict& table,
+                      std::span<const std::span<const Op>> streams,
+                      const std::function<void(PageImage&&)>& take);
 
 }  // namespace folvex_edit::images::detail

@@ -165,79 +165,109 @@ struct Interpreter {
   }
 
   void step(std::size_t index, const Op& op, std::vector<DoCall>* calls) {
-    const std::string& name = op.operator_;
+    using folvex_content::op_code;
     Ts& state = ts();
-    if (name == "q") {
-      save();
-    } else if (name == "Q") {
-      restore();
-    } else if (name == "cm") {
-      if (auto m = Op::nums<6>(op.operands))
-        state.ctm = Matrix{(*m)[0], (*m)[1], (*m)[2], (*m)[3], (*m)[4], (*m)[5]}.then(state.ctm);
-    } else if (name == "BT") {
-      tm = tlm = Matrix{};
-      ++text_objects;
-      bt_op = index;
-      bt_state = state;
-    } else if (name == "Td" || name == "TD") {
-      if (auto t = Op::nums<2>(op.operands)) {
-        if (name == "TD") state.leading = -(*t)[1];
-        tlm = translate((*t)[0], (*t)[1]).then(tlm);
-        tm = tlm;
-      }
-    } else if (name == "T*") {
-      next_line();
-    } else if (name == "Tm") {
-      if (auto m = Op::nums<6>(op.operands))
-        tm = tlm = Matrix{(*m)[0], (*m)[1], (*m)[2], (*m)[3], (*m)[4], (*m)[5]};
-    } else if (name == "Tc") {
-      state.char_spacing = interp_first_or(op, 0);
-    } else if (name == "Tw") {
-      state.word_spacing = interp_first_or(op, 0);
-    } else if (name == "TL") {
-      state.leading = interp_first_or(op, 0);
-    } else if (name == "Ts") {
-      state.rise = interp_first_or(op, 0);
-    } else if (name == "Tz") {
-      state.h_scale = interp_first_or(op, 100) / 100.0;
-    } else if (name == "Tr") {
-      const auto r = op.operands.empty() ? std::nullopt : op.operands[0].as_int();
-      state.render = r ? *r : -1;
-    } else if (name == "Tf") {
-      if (op.operands.size() >= 2 && interp_is_number(op.operands[1]))
-        state.size = *op.operands[1].as_f64();
-      if (!op.operands.empty()) {
-        if (auto font = op.operands[0].as_name()) {
-          std::string key(*font);
-          FontCacheEntry entry = lookup_font(document, fonts, key, cache);
-          state.font.emplace(std::move(key), std::move(entry.metrics));
-          state.fallback = std::move(entry.fallback);
+    switch (op_code(op.operator_)) {
+      case op_code("q"):
+        save();
+        break;
+      case op_code("Q"):
+        restore();
+        break;
+      case op_code("cm"):
+        if (auto m = Op::nums<6>(op.operands))
+          state.ctm = Matrix{(*m)[0], (*m)[1], (*m)[2], (*m)[3], (*m)[4], (*m)[5]}.then(state.ctm);
+        break;
+      case op_code("BT"):
+        tm = tlm = Matrix{};
+        ++text_objects;
+        bt_op = index;
+        bt_state = state;
+        break;
+      case op_code("Td"):
+      case op_code("TD"):
+        if (auto t = Op::nums<2>(op.operands)) {
+          if (op.operator_ == "TD") state.leading = -(*t)[1];
+          tlm = translate((*t)[0], (*t)[1]).then(tlm);
+          tm = tlm;
         }
+        break;
+      case op_code("T*"):
+        next_line();
+        break;
+      case op_code("Tm"):
+        if (auto m = Op::nums<6>(op.operands))
+          tm = tlm = Matrix{(*m)[0], (*m)[1], (*m)[2], (*m)[3], (*m)[4], (*m)[5]};
+        break;
+      case op_code("Tc"):
+        state.char_spacing = interp_first_or(op, 0);
+        break;
+      case op_code("Tw"):
+        state.word_spacing = interp_first_or(op, 0);
+        break;
+      case op_code("TL"):
+        state.leading = interp_first_or(op, 0);
+        break;
+      case op_code("Ts"):
+        state.rise = interp_first_or(op, 0);
+        break;
+      case op_code("Tz"):
+        state.h_scale = interp_first_or(op, 100) / 100.0;
+        break;
+      case op_code("Tr"): {
+        const auto r = op.operands.empty() ? std::nullopt : op.operands[0].as_int();
+        state.render = r ? *r : -1;
+        break;
       }
-    } else if (name == "rg" || name == "g" || name == "k" || name == "cs") {
-      state.fill_ops.assign(1, op);
-    } else if (name == "sc" || name == "scn") {
-      std::erase_if(state.fill_ops, [](const Op& kept) { return kept.operator_ != "cs"; });
-      state.fill_ops.push_back(op);
-    } else if (name == "Do") {
-      if (calls != nullptr && !op.operands.empty())
-        if (auto xobject = op.operands[0].as_name())
-          calls->push_back({index, std::string(*xobject), state});
-    } else if (name == "Tj") {
-      if (!op.operands.empty()) show(index, std::span(op.operands).last(1));
-    } else if (name == "'") {
-      next_line();
-      if (!op.operands.empty()) show(index, std::span(op.operands).last(1));
-    } else if (name == "\"") {
-      if (op.operands.size() >= 1 && interp_is_number(op.operands[0]))
-        state.word_spacing = *op.operands[0].as_f64();
-      if (op.operands.size() >= 2 && interp_is_number(op.operands[1]))
-        state.char_spacing = *op.operands[1].as_f64();
-      next_line();
-      if (!op.operands.empty()) show(index, std::span(op.operands).last(1));
-    } else if (name == "TJ") {
-      if (!op.operands.empty())
-        if (const auto* array = op.operands[0].as_array()) show(index, *array);
+      case op_code("Tf"):
+        if (op.operands.size() >= 2 && interp_is_number(op.operands[1]))
+          state.size = *op.operands[1].as_f64();
+        if (!op.operands.empty()) {
+          if (auto font = op.operands[0].as_name()) {
+            std::string key(*font);
+            FontCacheEntry entry = lookup_font(document, fonts, key, cache);
+            state.font.emplace(std::move(key), std::move(entry.metrics));
+            state.fallback = std::move(entry.fallback);
+          }
+        }
+        break;
+      case op_code("rg"):
+      case op_code("g"):
+      case op_code("k"):
+      case op_code("cs"):
+        state.fill_ops.assign(1, op);
+        break;
+      case op_code("sc"):
+      case op_code("scn"):
+        std::erase_if(state.fill_ops, [](const Op& kept) { return kept.operator_ != "cs"; });
+        state.fill_ops.push_back(op);
+        break;
+      case op_code("Do"):
+        if (calls != nullptr && !op.operands.empty())
+          if (auto xobject = op.operands[0].as_name())
+            calls->push_back({index, std::string(*xobject), state});
+        break;
+      case op_code("Tj"):
+        if (!op.operands.empty()) show(index, std::span(op.operands).last(1));
+        break;
+      case op_code("'"):
+        next_line();
+        if (!op.operands.empty()) show(index, std::span(op.operands).last(1));
+        break;
+      case op_code("\""):
+        if (op.operands.size() >= 1 && interp_is_number(op.operands[0]))
+          state.word_spacing = *op.operands[0].as_f64();
+        if (op.operands.size() >= 2 && interp_is_number(op.operands[1]))
+          state.char_spacing = *op.operands[1].as_f64();
+        next_line();
+        if (!op.operands.empty()) show(index, std::span(op.operands).last(1));
+        break;
+      case op_code("TJ"):
+        if (!op.operands.empty())
+          if (const auto* array = op.operands[0].as_array()) show(index, *array);
+        break;
+      default:
+        break;
     }
   }
 };

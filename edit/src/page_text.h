@@ -23,6 +23,8 @@ struct PageText {
 // The page's own content streams read for text (NoPage for a missing page).
 std::expected<PageText, EditError> read_page_text(const folvex_cos::document::Document& document,
                                                   std::uint64_t page);
+// The shows and lines of a page read this far: its record, elements, pieces and operators.
+void read_lines(const folvex_cos::document::Document& document, PageText& text);
 
 // The first "Resources" entry of the page, resolved: a dictionary or a stream's dictionary.
 std::optional<folvex_cos::object::Dict> page_resources(

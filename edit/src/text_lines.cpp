@@ -99,33 +99,23 @@ std::vector<TextLine> LineJoiner::finish() && {
   return std::move(lines);
 }
 
-std::expected<PageText, EditError> read_page_text(const folvex_cos::document::Document& document,
-                                                  std::uint64_t page) {
-  auto record = page_dict(document, page);
-  if (!record) return std::unexpected(record.error());
-  PageText out;
-  out.page = std::move(*record);
+void read_lines(const folvex_cos::document::Document& document, PageText& text) {
   const Dict fonts = [&] {
-    auto resources = page_resources(document, out.page.dict);
+    auto resources = page_resources(document, text.page.dict);
     return resources ? font_dict(document, *resources) : Dict{};
   }();
-  out.elements = content_streams(document, out.page.dict);
-  std::vector<folvex_cos::bytes::Buffer> streams;
-  streams.reserve(out.elements.size());
-  for (const auto& element : out.elements) streams.push_back(element.bytes);
-  out.pieces = folvex_content::Pieces::join(streams);
-  out.ops = folvex_content::parse(out.pieces.bytes).ops;
   FontCache cache;
   Carry carry;
-  interpret(out.shows, document, out.ops, fonts, cache, carry);
+  text.shows.clear();
+  interpret(text.shows, document, text.ops, fonts, cache, carry);
   LineJoiner joiner;
   std::size_t previous_stream = 0;
   std::size_t previous_object = 0;
-  for (const Shown& s : out.shows) {
-    const std::size_t start = out.ops[s.op].range.start;
-    std::size_t stream = out.elements.empty() ? 0 : out.elements.size() - 1;
-    for (std::size_t i = 0; i < out.pieces.ends.size(); ++i)
-      if (out.pieces.ends[i] > start) {
+  for (const Shown& s : text.shows) {
+    const std::size_t start = text.ops[s.op].range.start;
+    std::size_t stream = text.elements.empty() ? 0 : text.elements.size() - 1;
+    for (std::size_t i = 0; i < text.pieces.ends.size(); ++i)
+      if (text.pieces.ends[i] > start) {
         stream = i;
         break;
       }
@@ -135,7 +125,22 @@ std::expected<PageText, EditError> read_page_text(const folvex_cos::document::Do
     previous_stream = stream;
     previous_object = s.text_object;
   }
-  out.lines = std::move(joiner).finish();
+  text.lines = std::move(joiner).finish();
+}
+
+std::expected<PageText, EditError> read_page_text(const folvex_cos::document::Document& document,
+                                                  std::uint64_t page) {
+  auto record = page_dict(document, page);
+  if (!record) return std::unexpected(record.error());
+  PageText out;
+  out.page = std::move(*record);
+  out.elements = content_streams(document, out.page.dict);
+  std::vector<folvex_cos::bytes::Buffer> streams;
+  streams.reserve(out.elements.size());
+  for (const auto& element : out.elements) streams.push_back(element.bytes);
+  out.pieces = folvex_content::Pieces::join(streams);
+  out.ops = folvex_content::parse(out.pieces.bytes).ops;
+  read_lines(document, out);
   return out;
 }
 

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "folvex/edit/images.h"
 #include "folvex/edit/paragraphs.h"
 #include "objects_fixture.h"
 
@@ -200,6 +201,47 @@ TEST(EditableObjects, OffersItemsThenParagraphsThenImagesByTheirFullPositions) {
       {std::nullopt, {ob::TargetKind::Image, 2}, "image", {470, 100, 500, 130}},
   };
   EXPECT_EQ(*objects, want);
+}
+
+TEST(EditableObjects, ReadsEachStreamAsItsOwnReadersDoWhenAnObjectCrossesItsEnd) {
+  // The text is read from the streams joined, the images stream by stream: the page read once
+  // must give what both readers give on their own, also where the two readings differ.
+  struct Case {
+    const char* what;
+    std::vector<std::string> streams;
+  };
+  const std::vector<Case> cases = {
+      {"a clean split", {"q 10 0 0 10 100 100 cm /Im1 Do Q",
+                         "BT /F1 12 Tf 72 700 Td (Hi) Tj ET q 5 0 0 5 0 0 cm /Im3 Do Q"}},
+      {"operands left at a stream's end", {"q 10 0 0 10 100 100", "cm /Im1 Do Q"}},
+      {"a string across streams",
+       {"BT /F1 12 Tf 72 700 Td (Hel", "lo) Tj ET q 10 0 0 10 100 100 cm /Im1 Do Q"}},
+      {"an array across streams",
+       {"BT /F1 12 Tf 72 700 Td [(A) -250", "(B)] TJ ET q 8 0 0 8 40 40 cm /Im2 Do Q"}},
+      {"an inline image without its end",
+       {"BI /W 1 /H 1 /CS /G /BPC 8 ID x", "q 5 0 0 5 50 50 cm /Im1 Do Q"}},
+      {"an inline image ending its stream",
+       {"q 5 0 0 5 50 50 cm BI /W 1 /H 1 /CS /G /BPC 8 ID x EI", "/Im3 Do Q"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<StreamSpec> specs;
+    for (const auto& s : c.streams) specs.push_back({s, ""});
+    const auto doc = objects_page(specs);
+    const auto blocks = folvex_edit::text::text_blocks(doc, 0);
+    const auto images = folvex_edit::images::page_images(doc, 0);
+    ASSERT_TRUE(blocks);
+    ASSERT_TRUE(images);
+    std::vector<ob::EditableObject> want;
+    for (std::size_t p = 0; p < blocks->size(); ++p)
+      want.push_back(
+          {(*blocks)[p].text, {ob::TargetKind::Paragraph, p}, "text", (*blocks)[p].bbox});
+    for (std::size_t p = 0; p < images->size(); ++p)
+      want.push_back({std::nullopt, {ob::TargetKind::Image, p}, "image", (*images)[p].bbox});
+    const auto objects = ob::editable_objects(doc, 0);
+    ASSERT_TRUE(objects) << objects.error().message();
+    EXPECT_EQ(*objects, want);
+  }
 }
 
 TEST(EditableObjects, RefusesPagesPastTheObjectAndGeometryLimits) {

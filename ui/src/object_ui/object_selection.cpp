@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <unordered_map>
 
 #include "folvex/engine/document.h"
 #include "folvex/render/inspect/inspect.h"
@@ -34,14 +33,22 @@ std::int64_t cell_of(double v) {
   return static_cast<std::int64_t>(std::floor(v / match_tolerance));
 }
 
-struct CellHash {
-  std::size_t operator()(const Cell& k) const {
-    std::size_t h = std::hash<std::string>{}(*k.label) * 31 + k.kind;
-    if (*k.text) h = h * 1000003 ^ std::hash<std::string>{}(**k.text);
-    h = h * 1000003 ^ std::hash<std::int64_t>{}(k.x);
-    return h * 1000003 ^ std::hash<std::int64_t>{}(k.y);
+// The object's kind, label and text hashed, once per object.
+std::size_t what_hash(const EditableObject& o) {
+  std::size_t h = std::hash<std::string>{}(o.kind) * 31 + static_cast<std::uint8_t>(o.target.kind);
+  if (o.text) h = h * 1000003 ^ std::hash<std::string>{}(*o.text);
+  return h;
+}
+
+// A cell's hash from its object's: mixed to the low bits, which pick the table slot.
+std::size_t cell_hash(std::size_t what, std::int64_t x, std::int64_t y) {
+  std::uint64_t h = what;
+  for (const std::int64_t v : {x, y}) {
+    h = (h ^ static_cast<std::uint64_t>(v)) * 0xbf58476d1ce4e5b9ULL;
+    h ^= h >> 31;
   }
-};
+  return static_cast<std::size_t>(h);
+}
 
 struct CellEqual {
   bool operator()(const Cell& a, const Cell& b) const {
@@ -55,6 +62,39 @@ Cell cell_key(const EditableObject& o, std::int64_t dx = 0, std::int64_t dy = 0)
           cell_of(o.rect[1]) + dy};
 }
 
+// The current objects by the hash of their cell, in one flat table probed in turn: building a
+// node per object took longer than all the lookups of a thousand moved objects.
+class CellTable {
+ public:
+  explicit CellTable(std::span<const EditableObject> current) {
+    std::size_t size = 16;
+    while (size < 2 * current.size()) size *= 2;
+    mask_ = size - 1;
+    slots_.assign(size, Slot{});
+    for (std::size_t i = 0; i < current.size(); ++i) {
+      const Cell key = cell_key(current[i]);
+      const std::size_t h = cell_hash(what_hash(current[i]), key.x, key.y);
+      std::size_t at = h & mask_;
+      while (slots_[at].index != 0) at = (at + 1) & mask_;
+      slots_[at] = {h, i + 1};
+    }
+  }
+  // Calls f with the index of every object whose cell has the hash.
+  template <class F>
+  void each(std::size_t h, F f) const {
+    for (std::size_t at = h & mask_; slots_[at].index != 0; at = (at + 1) & mask_)
+      if (slots_[at].hash == h) f(slots_[at].index - 1);
+  }
+
+ private:
+  struct Slot {
+    std::size_t hash = 0;
+    std::size_t index = 0;  // the object's position + 1; 0 for an empty slot
+  };
+  std::vector<Slot> slots_;
+  std::size_t mask_ = 0;
+};
+
 bool boxes_match(const std::array<double, 4>& a, const std::array<double, 4>& b) {
   for (std::size_t i = 0; i < 4; ++i)
     if (!(std::abs(a[i] - b[i]) < match_tolerance)) return false;
@@ -63,12 +103,18 @@ bool boxes_match(const std::array<double, 4>& a, const std::array<double, 4>& b)
 
 bool mods_held(const w::Modifiers& m) { return m.shift || m.ctrl || m.command; }
 
-}  // namespace
-
-Listing ObjectSelection::inventory(std::size_t page, const PageReader& read) {
+// The page's entry of the cache, read when missing; a full cache is emptied first.
+const Listing& cached_listing(std::map<std::size_t, Listing>& cache, std::size_t page,
+                              const PageReader& read) {
   if (const auto it = cache.find(page); it != cache.end()) return it->second;
   if (cache.size() >= cached_pages) cache.clear();
   return cache.emplace(page, read(page)).first->second;
+}
+
+}  // namespace
+
+Listing ObjectSelection::inventory(std::size_t page, const PageReader& read) {
+  return cached_listing(cache, page, read);
 }
 
 Listing ObjectSelection::inventory(const folvex_engine::Document& doc, std::size_t page) {
@@ -86,7 +132,8 @@ void ObjectSelection::prepare(std::uint64_t changes, const PageReader& read) {
   const std::optional<std::vector<EditableObject>> wanted = std::exchange(expected, std::nullopt);
   std::optional<std::vector<EditableObject>> found;
   if (page && wanted) {
-    if (const Listing now = inventory(*page, read)) found = find_again(*wanted, *now);
+    // Looked at where the cache holds it: the frame after a move has no time for a copy.
+    if (const Listing& now = cached_listing(cache, *page, read)) found = find_again(*wanted, *now);
   }
   if (!found) {
     clear();
@@ -118,22 +165,24 @@ std::vector<ObjectTarget> ObjectSelection::targets() const {
 
 std::optional<std::vector<EditableObject>> find_again(std::span<const EditableObject> expected,
                                                       std::span<const EditableObject> current) {
-  std::unordered_multimap<Cell, std::size_t, CellHash, CellEqual> by_cell;
-  by_cell.reserve(current.size());
-  for (std::size_t i = 0; i < current.size(); ++i) by_cell.emplace(cell_key(current[i]), i);
+  const CellTable by_cell(current);
   std::vector<bool> taken(current.size(), false);
   std::vector<EditableObject> out;
   out.reserve(expected.size());
   for (const EditableObject& want : expected) {
+    const std::size_t what = what_hash(want);
     std::optional<std::size_t> match;
+    bool ambiguous = false;
     for (std::int64_t dx = -1; dx <= 1; ++dx) {
       for (std::int64_t dy = -1; dy <= 1; ++dy) {
-        const auto [first, last] = by_cell.equal_range(cell_key(want, dx, dy));
-        for (auto it = first; it != last; ++it) {
-          if (!boxes_match(current[it->second].rect, want.rect)) continue;
-          if (match) return std::nullopt;  // two candidates: ambiguous
-          match = it->second;
-        }
+        const Cell key = cell_key(want, dx, dy);
+        by_cell.each(cell_hash(what, key.x, key.y), [&](std::size_t i) {
+          if (!CellEqual{}(cell_key(current[i]), key) || !boxes_match(current[i].rect, want.rect))
+            return;
+          if (match) ambiguous = true;  // two candidates
+          match = i;
+        });
+        if (ambiguous) return std::nullopt;
       }
     }
     if (!match || taken[*match]) return std::nullopt;

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "folvex/cos/bytes.h"
@@ -60,6 +61,16 @@ struct Parsed {
 // Every operator of the content; never fails.
 Parsed parse(std::span<const std::uint8_t> bytes);
 
+// An operator name of one to four bytes packed into a number (0 for any other length), so that
+// a walker switches on operators instead of comparing names one after another. Names have no
+// NUL byte (it is white space), so no two share a number.
+constexpr std::uint32_t op_code(std::string_view name) {
+  if (name.empty() || name.size() > 4) return 0;
+  std::uint32_t code = 0;
+  for (const char c : name) code = code << 8 | static_cast<std::uint8_t>(c);
+  return code;
+}
+
 struct InlineImageRead {
   InlineImage image;
   std::size_t next = 0;  // just after "EI", or the end of the bytes
@@ -79,9 +90,14 @@ std::optional<std::array<double, N>> Op::nums(std::span<const Object> operands) 
   std::array<double, N> values{};
   std::span<const Object> last = operands.last(N);
   for (std::size_t i = 0; i < N; ++i) {
-    Object::Kind kind = last[i].kind();
-    if (kind != Object::Kind::Integer && kind != Object::Kind::Real) return std::nullopt;
-    values[i] = *last[i].as_f64();
+    // Read in place rather than through as_f64: walkers call this for every "cm" of a page.
+    const Object::Value& value = last[i].value();
+    if (const auto* integer = std::get_if<std::int64_t>(&value))
+      values[i] = static_cast<double>(*integer);
+    else if (const auto* real = std::get_if<double>(&value))
+      values[i] = *real;
+    else
+      return std::nullopt;
   }
   return values;
 }
