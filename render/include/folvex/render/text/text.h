@@ -55,12 +55,23 @@ class TextDevice {
   // error. Room for `expected_glyphs` is made at once, so that a list of that size is never
   // moved while it grows.
   explicit TextDevice(std::size_t expected_glyphs = 0);
-  // The same, filling `room` (emptied first), whose memory is kept: a thread that reads page
-  // after page reuses one list instead of having the allocator map it afresh for every page.
+  // The same, filling `room`, whose memory is kept: a thread that reads page after page reuses
+  // one list instead of having the allocator map it afresh for every page. The glyphs the room
+  // still holds are written over one by one rather than destroyed first, which was one more pass
+  // over a list no cache holds; those left over are destroyed when the list is taken.
   TextDevice(std::vector<CapturedGlyph> room, std::size_t expected_glyphs);
   void draw_glyph(const folvex_platform::mupdf::PaintedGlyph& glyph);
-  const std::vector<CapturedGlyph>& glyphs() const { return glyphs_; }
-  std::vector<CapturedGlyph> take() { return std::move(glyphs_); }
+  // From now on, glyphs whose finished box does not meet the page shown from (0, 0) to (width,
+  // height) are left out, as each is finished: a pass over the whole list afterwards read every
+  // glyph once more from memory.
+  void keep_shown(float width, float height);
+  std::span<const CapturedGlyph> glyphs() const { return {glyphs_.data(), used_}; }
+  std::vector<CapturedGlyph> take() {
+    drop_last_unshown();
+    glyphs_.resize(used_);
+    used_ = 0;
+    return std::move(glyphs_);
+  }
 
  private:
   // The glyph's boxes and direction; false when its box is not finite or too large.
@@ -71,8 +82,21 @@ class TextDevice {
   bool continues_last(const folvex_platform::mupdf::PaintedGlyph& glyph,
                       const folvex_platform::mupdf::Matrix& m, bool adjacent);
 
-  std::vector<CapturedGlyph> glyphs_;
+  // Whether the last captured glyph, whose box no later glyph changes any more, lies off the
+  // page shown (always false while every glyph is kept).
+  bool last_unshown() const;
+  void drop_last_unshown() {
+    if (last_unshown()) --used_;
+  }
+  CapturedGlyph& last() { return glyphs_[used_ - 1]; }
+  // A cleared record after the captured ones: a left-over one of the room, or a new one.
+  CapturedGlyph& next_slot();
+
+  std::vector<CapturedGlyph> glyphs_;  // the first used_ are this page's
+  std::size_t used_ = 0;
   bool last_joinable_ = false;  // the last glyph painted is the last captured one
+  bool keep_shown_only_ = false;
+  float shown_width_ = 0, shown_height_ = 0;
   bool debug_ = false;
 };
 
