@@ -94,5 +94,22 @@ TEST(TextDevice, AKeptListIsWrittenOverAsAFreshOneIsFilled) {
   EXPECT_EQ(want[0].dir_x, 1);  // the glyph of no size keeps the default direction
 }
 
+TEST(TextDevice, TellsWhetherEveryGlyphReadsRightward) {
+  TextDevice device;
+  device.keep_shown(100, 100);
+  device.draw_glyph(device_glyph(10, 50, U"a"));
+  device.draw_glyph(device_glyph(120, 50, U"b", true));  // turned, but off the page
+  EXPECT_FALSE(device.all_rightward());  // told from every glyph captured, kept or not
+  TextDevice plain;
+  plain.draw_glyph(device_glyph(10, 50, U"a"));
+  plain.draw_glyph(device_glyph(20, 50, U"b", false, true));
+  EXPECT_TRUE(plain.all_rightward());
+  plain.draw_glyph(device_glyph(30, 50, U"c", true));
+  EXPECT_FALSE(plain.all_rightward());
+  const std::vector<CapturedGlyph> glyphs = plain.take();
+  EXPECT_TRUE(reads_rightward(glyphs[0]));
+  EXPECT_FALSE(reads_rightward(glyphs[2]));
+}
+
 }  // namespace
 }  // namespace folvex_render::text

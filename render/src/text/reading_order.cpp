@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <numeric>
 #include <optional>
 #include <unordered_map>
 
@@ -933,7 +934,12 @@ PageText arrange(std::vector<CapturedGlyph> captured, double width, double heigh
   return arrange_in_place(captured, width, height);
 }
 
-PageText arrange_in_place(std::vector<CapturedGlyph> &captured, double width, double height) {
+bool reads_rightward(const CapturedGlyph &glyph) {
+  return glyph.direction_class == 0 && !rotated(dir_of(glyph));
+}
+
+PageText arrange_in_place(std::vector<CapturedGlyph> &captured, double width, double height,
+                          bool all_rightward) {
   const float w = static_cast<float>(width), h = static_cast<float>(height);
   const std::size_t n = captured.size();
   const std::span<const CapturedGlyph> all(captured);
@@ -967,7 +973,13 @@ PageText arrange_in_place(std::vector<CapturedGlyph> &captured, double width, do
       home->glyphs.push_back(i);
     }
   };
-  sort_glyphs(nullptr);
+  if (all_rightward) {
+    // What the sort gives such glyphs, without reading them: every glyph, in order, rightward.
+    classes[0].resize(n);
+    std::iota(classes[0].begin(), classes[0].end(), std::size_t{0});
+  } else {
+    sort_glyphs(nullptr);
+  }
 
   // Runs in painting order; a run that turns while it goes is text along a curve. Only a run
   // holding a turned glyph can be one, so on a page without any (nearly every page) the

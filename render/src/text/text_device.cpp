@@ -147,6 +147,8 @@ void TextDevice::draw_glyph(const PaintedGlyph& glyph) {
   }
   last_joinable_ = true;
   CapturedGlyph& out = last();
+  // Its direction is final: a glyph joined onto it later must have its class.
+  all_rightward_ = all_rightward_ && reads_rightward(out);
   if (text.size() == 1 && text[0] < 0x80) {  // most glyphs: one ASCII byte, no space-like one
     out.glyph.text.push_back(static_cast<char>(text[0]));
     return;
@@ -303,7 +305,7 @@ std::optional<PageText> extract_page(folvex_platform::mupdf::Document& pages, st
   }
   std::vector<CapturedGlyph> glyphs = device.take();
   last_count = glyphs.size();
-  PageText text = arrange_in_place(glyphs, width, height);
+  PageText text = arrange_in_place(glyphs, width, height, device.all_rightward());
   // The glyphs stay, moved from, for the next page to write over. A page of very many glyphs
   // leaves no list that large kept behind.
   if (glyphs.capacity() <= max_kept_glyphs) room = std::move(glyphs);

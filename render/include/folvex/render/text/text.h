@@ -66,6 +66,8 @@ class TextDevice {
   // glyph once more from memory.
   void keep_shown(float width, float height);
   std::span<const CapturedGlyph> glyphs() const { return {glyphs_.data(), used_}; }
+  // Whether every glyph captured so far reads rightward (reads_rightward), as on most pages.
+  bool all_rightward() const { return all_rightward_; }
   std::vector<CapturedGlyph> take() {
     drop_last_unshown();
     glyphs_.resize(used_);
@@ -95,6 +97,7 @@ class TextDevice {
   std::vector<CapturedGlyph> glyphs_;  // the first used_ are this page's
   std::size_t used_ = 0;
   bool last_joinable_ = false;  // the last glyph painted is the last captured one
+  bool all_rightward_ = true;
   bool keep_shown_only_ = false;
   float shown_width_ = 0, shown_height_ = 0;
   bool debug_ = false;
@@ -110,8 +113,14 @@ struct PageText {
 // are the page's displayed size. Removes duplicates (fake bold, fill and stroke), builds lines
 // and blocks, reads columns one after the other and reverses right-to-left runs.
 PageText arrange(std::vector<CapturedGlyph> captured, double width, double height);
-// As arrange, leaving the list's glyphs moved from and its memory in place for reuse.
-PageText arrange_in_place(std::vector<CapturedGlyph>& captured, double width, double height);
+// As arrange, leaving the list's glyphs moved from and its memory in place for reuse. With
+// `all_rightward`, the caller vouches that every glyph reads rightward (reads_rightward), so the
+// glyphs are not read once more to sort them by direction.
+PageText arrange_in_place(std::vector<CapturedGlyph>& captured, double width, double height,
+                          bool all_rightward = false);
+// Whether a glyph is ordinary text of the rightward direction class: neither of another class
+// nor turned so far that it reads along its own direction.
+bool reads_rightward(const CapturedGlyph& glyph);
 
 // One group of glyphs arranged in its own frame (reading direction +x, lines following in +y).
 struct Flow {
