@@ -552,10 +552,13 @@ std::vector<Flow> plain_flows(std::span<const CapturedGlyph> captured,
   return flows;
 }
 
-// Moves the glyphs out of the captured list into the page text, each at most once.
+// Copies the glyphs of the captured list into the page text, each at most once. Copied, not moved:
+// a move writes every moved-from glyph, and a list far larger than the cache is then written back
+// to memory once more for nothing (nearly every text is held inside its string, so a copy costs
+// no more than a move).
 class Emitter {
 public:
-  explicit Emitter(std::span<CapturedGlyph> captured)
+  explicit Emitter(std::span<const CapturedGlyph> captured)
       : captured_(captured), emitted_(captured.size(), 0), breaks_(captured.size(), 0) {
     out_.glyphs.reserve(captured.size());
     out_.lines.reserve(captured.size());
@@ -580,7 +583,7 @@ public:
       if (__builtin_add_overflow(base, f.lines[k] - first_line, &line))
         line = std::numeric_limits<std::uint32_t>::max();
       breaks_[out_.glyphs.size()] = f.breaks[k];
-      out_.glyphs.push_back(std::move(captured_[g].glyph));
+      out_.glyphs.push_back(captured_[g].glyph);
       out_.lines.push_back(line);
     }
   }
@@ -591,7 +594,7 @@ public:
   }
 
 private:
-  std::span<CapturedGlyph> captured_;
+  std::span<const CapturedGlyph> captured_;
   std::vector<std::uint8_t> emitted_;  // bytes: tested and set once per glyph
   std::vector<std::uint8_t> breaks_;   // by output position; bytes are cheaper to set than bits
   PageText out_;

@@ -306,7 +306,7 @@ std::optional<PageText> extract_page(folvex_platform::mupdf::Document& pages, st
   std::vector<CapturedGlyph> glyphs = device.take();
   last_count = glyphs.size();
   PageText text = arrange_in_place(glyphs, width, height, device.all_rightward());
-  // The glyphs stay, moved from, for the next page to write over. A page of very many glyphs
+  // The glyphs stay for the next page to write over. A page of very many glyphs
   // leaves no list that large kept behind.
   if (glyphs.capacity() <= max_kept_glyphs) room = std::move(glyphs);
   return text;

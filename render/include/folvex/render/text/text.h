@@ -113,7 +113,7 @@ struct PageText {
 // are the page's displayed size. Removes duplicates (fake bold, fill and stroke), builds lines
 // and blocks, reads columns one after the other and reverses right-to-left runs.
 PageText arrange(std::vector<CapturedGlyph> captured, double width, double height);
-// As arrange, leaving the list's glyphs moved from and its memory in place for reuse. With
+// As arrange, leaving the list's glyphs and its memory in place for reuse. With
 // `all_rightward`, the caller vouches that every glyph reads rightward (reads_rightward), so the
 // glyphs are not read once more to sort them by direction.
 PageText arrange_in_place(std::vector<CapturedGlyph>& captured, double width, double height,
