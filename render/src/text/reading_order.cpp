@@ -160,20 +160,18 @@ public:
     per_cell_ = 1.0 / cell_;
     next_.assign(frame.size(), none);
     in_grid_.reserve(frame.size());
-    cells_.resize(frame.size());
-    has_cell_.assign(frame.size(), 0);
     // Where every glyph has a cell and the cells span a moderate rectangle, the heads are a plain
-    // array over that rectangle; otherwise a hash table.
+    // array over that rectangle; otherwise a hash table. The rectangle is found first without
+    // keeping the cells: the plain array needs only each glyph's head, worked out again from its
+    // corner (16 bytes a glyph less to write and read back).
     bool bounded = !frame.empty();
     Cell lo{0, 0}, hi{0, 0};
-    for (std::size_t i = 0; i < frame.size(); ++i) {
+    for (std::size_t i = 0; i < frame.size() && bounded; ++i) {
       const auto c = cell_at(frame[i].x0, frame[i].y0);
       if (!c) {
         bounded = false;
-        continue;
+        break;
       }
-      cells_[i] = *c;
-      has_cell_[i] = 1;
       if (i == 0)
         lo = hi = *c;
       lo = {std::min(lo.first, c->first), std::min(lo.second, c->second)};
@@ -194,8 +192,17 @@ public:
         // Each glyph's head, found once: adding is then two stores.
         slots_.resize(frame.size());
         for (std::size_t i = 0; i < frame.size(); ++i)
-          slots_[i] = static_cast<std::uint32_t>(slot(cells_[i]) - heads_.data());
+          slots_[i] = static_cast<std::uint32_t>(slot(*cell_at(frame[i].x0, frame[i].y0)) -
+                                                 heads_.data());
         return;
+      }
+    }
+    cells_.resize(frame.size());
+    has_cell_.assign(frame.size(), 0);
+    for (std::size_t i = 0; i < frame.size(); ++i) {
+      if (const auto c = cell_at(frame[i].x0, frame[i].y0)) {
+        cells_[i] = *c;
+        has_cell_[i] = 1;
       }
     }
     std::size_t size = 16;
@@ -357,8 +364,8 @@ private:
   Cell origin_{0, 0}, last_{0, 0};
   std::int64_t width_ = 0;
   std::vector<std::uint32_t> next_;
-  std::vector<Cell> cells_;
-  std::vector<std::uint8_t> has_cell_; // whether cells_ holds the glyph's cell
+  std::vector<Cell> cells_;            // hash table: each glyph's cell
+  std::vector<std::uint8_t> has_cell_; // hash table: whether cells_ holds the glyph's cell
   std::vector<std::uint32_t> in_grid_; // glyphs added with a cell, in the order added
   std::vector<std::uint32_t> slots_;   // plain array: each glyph's head
   std::vector<std::size_t> all_; // glyphs too far out for a cell
