@@ -33,8 +33,8 @@ char32_t first_char(const std::string& utf8) {
 }
 
 // Directions whose cross product stays within this agree; glyphs this close to an axis are
-// axis-aligned. The single-precision value, compared in double.
-constexpr double tilt = static_cast<double>(0.15f);
+// axis-aligned (the single-precision value, compared in double), as reads_rightward tells them.
+constexpr double tilt = turned_tilt;
 constexpr double min_extent = 0.1; // glyph heights below this count as this
 constexpr float min_height = 0.1f;
 constexpr float duplicate_share = 0.2f;    // of the height: a re-painting lies this close
@@ -942,10 +942,6 @@ Flow arrange_flow(std::span<const CapturedGlyph> captured, std::span<const std::
 
 PageText arrange(std::vector<CapturedGlyph> captured, double width, double height) {
   return arrange_in_place(captured, width, height);
-}
-
-bool reads_rightward(const CapturedGlyph &glyph) {
-  return glyph.direction_class == 0 && !rotated(dir_of(glyph));
 }
 
 PageText arrange_in_place(std::vector<CapturedGlyph> &captured, double width, double height,

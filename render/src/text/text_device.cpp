@@ -183,12 +183,6 @@ CapturedGlyph& TextDevice::next_slot() {
   return g;
 }
 
-bool TextDevice::last_unshown() const {
-  if (!keep_shown_only_ || used_ == 0) return false;
-  const Rect& r = glyphs_[used_ - 1].glyph.rect;
-  return r.x1 < 0 || r.y1 < 0 || r.x0 > shown_width_ || r.y0 > shown_height_;
-}
-
 bool TextDevice::continues_last(const PaintedGlyph& glyph, const Matrix& m, bool adjacent) {
   if (!last_joinable_ || used_ == 0) return false;
   CapturedGlyph next;

@@ -1,7 +1,9 @@
 #pragma once
 // The text of one page: every painted glyph with its Unicode text, box and writing direction in
 // view coordinates, in reading order, with a line number and a word-break flag per glyph.
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -86,7 +88,11 @@ class TextDevice {
 
   // Whether the last captured glyph, whose box no later glyph changes any more, lies off the
   // page shown (always false while every glyph is kept).
-  bool last_unshown() const;
+  bool last_unshown() const {
+    if (!keep_shown_only_ || used_ == 0) return false;
+    const Rect& r = glyphs_[used_ - 1].glyph.rect;
+    return r.x1 < 0 || r.y1 < 0 || r.x0 > shown_width_ || r.y0 > shown_height_;
+  }
   void drop_last_unshown() {
     if (last_unshown()) --used_;
   }
@@ -118,9 +124,16 @@ PageText arrange(std::vector<CapturedGlyph> captured, double width, double heigh
 // glyphs are not read once more to sort them by direction.
 PageText arrange_in_place(std::vector<CapturedGlyph>& captured, double width, double height,
                           bool all_rightward = false);
+// Text whose unit direction has both components larger than this is turned: it reads along its
+// own direction, not its class's.
+inline constexpr double turned_tilt = static_cast<double>(0.15f);
+
 // Whether a glyph is ordinary text of the rightward direction class: neither of another class
-// nor turned so far that it reads along its own direction.
-bool reads_rightward(const CapturedGlyph& glyph);
+// nor turned. Inline: the device asks it of every glyph it captures.
+inline bool reads_rightward(const CapturedGlyph& glyph) {
+  return glyph.direction_class == 0 &&
+         !(std::min(std::fabs(glyph.dir_x), std::fabs(glyph.dir_y)) > turned_tilt);
+}
 
 // One group of glyphs arranged in its own frame (reading direction +x, lines following in +y).
 struct Flow {
