@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <numeric>
 #include <optional>
 #include <unordered_map>
 
@@ -32,8 +33,8 @@ char32_t first_char(const std::string& utf8) {
 }
 
 // Directions whose cross product stays within this agree; glyphs this close to an axis are
-// axis-aligned. The single-precision value, compared in double.
-constexpr double tilt = static_cast<double>(0.15f);
+// axis-aligned (the single-precision value, compared in double), as reads_rightward tells them.
+constexpr double tilt = turned_tilt;
 constexpr double min_extent = 0.1; // glyph heights below this count as this
 constexpr float min_height = 0.1f;
 constexpr float duplicate_share = 0.2f;    // of the height: a re-painting lies this close
@@ -159,20 +160,18 @@ public:
     per_cell_ = 1.0 / cell_;
     next_.assign(frame.size(), none);
     in_grid_.reserve(frame.size());
-    cells_.resize(frame.size());
-    has_cell_.assign(frame.size(), 0);
     // Where every glyph has a cell and the cells span a moderate rectangle, the heads are a plain
-    // array over that rectangle; otherwise a hash table.
+    // array over that rectangle; otherwise a hash table. The rectangle is found first without
+    // keeping the cells: the plain array needs only each glyph's head, worked out again from its
+    // corner (16 bytes a glyph less to write and read back).
     bool bounded = !frame.empty();
     Cell lo{0, 0}, hi{0, 0};
-    for (std::size_t i = 0; i < frame.size(); ++i) {
+    for (std::size_t i = 0; i < frame.size() && bounded; ++i) {
       const auto c = cell_at(frame[i].x0, frame[i].y0);
       if (!c) {
         bounded = false;
-        continue;
+        break;
       }
-      cells_[i] = *c;
-      has_cell_[i] = 1;
       if (i == 0)
         lo = hi = *c;
       lo = {std::min(lo.first, c->first), std::min(lo.second, c->second)};
@@ -193,8 +192,17 @@ public:
         // Each glyph's head, found once: adding is then two stores.
         slots_.resize(frame.size());
         for (std::size_t i = 0; i < frame.size(); ++i)
-          slots_[i] = static_cast<std::uint32_t>(slot(cells_[i]) - heads_.data());
+          slots_[i] = static_cast<std::uint32_t>(slot(*cell_at(frame[i].x0, frame[i].y0)) -
+                                                 heads_.data());
         return;
+      }
+    }
+    cells_.resize(frame.size());
+    has_cell_.assign(frame.size(), 0);
+    for (std::size_t i = 0; i < frame.size(); ++i) {
+      if (const auto c = cell_at(frame[i].x0, frame[i].y0)) {
+        cells_[i] = *c;
+        has_cell_[i] = 1;
       }
     }
     std::size_t size = 16;
@@ -356,8 +364,8 @@ private:
   Cell origin_{0, 0}, last_{0, 0};
   std::int64_t width_ = 0;
   std::vector<std::uint32_t> next_;
-  std::vector<Cell> cells_;
-  std::vector<std::uint8_t> has_cell_; // whether cells_ holds the glyph's cell
+  std::vector<Cell> cells_;            // hash table: each glyph's cell
+  std::vector<std::uint8_t> has_cell_; // hash table: whether cells_ holds the glyph's cell
   std::vector<std::uint32_t> in_grid_; // glyphs added with a cell, in the order added
   std::vector<std::uint32_t> slots_;   // plain array: each glyph's head
   std::vector<std::size_t> all_; // glyphs too far out for a cell
@@ -551,10 +559,13 @@ std::vector<Flow> plain_flows(std::span<const CapturedGlyph> captured,
   return flows;
 }
 
-// Moves the glyphs out of the captured list into the page text, each at most once.
+// Copies the glyphs of the captured list into the page text, each at most once. Copied, not moved:
+// a move writes every moved-from glyph, and a list far larger than the cache is then written back
+// to memory once more for nothing (nearly every text is held inside its string, so a copy costs
+// no more than a move).
 class Emitter {
 public:
-  explicit Emitter(std::span<CapturedGlyph> captured)
+  explicit Emitter(std::span<const CapturedGlyph> captured)
       : captured_(captured), emitted_(captured.size(), 0), breaks_(captured.size(), 0) {
     out_.glyphs.reserve(captured.size());
     out_.lines.reserve(captured.size());
@@ -579,7 +590,7 @@ public:
       if (__builtin_add_overflow(base, f.lines[k] - first_line, &line))
         line = std::numeric_limits<std::uint32_t>::max();
       breaks_[out_.glyphs.size()] = f.breaks[k];
-      out_.glyphs.push_back(std::move(captured_[g].glyph));
+      out_.glyphs.push_back(captured_[g].glyph);
       out_.lines.push_back(line);
     }
   }
@@ -590,7 +601,7 @@ public:
   }
 
 private:
-  std::span<CapturedGlyph> captured_;
+  std::span<const CapturedGlyph> captured_;
   std::vector<std::uint8_t> emitted_;  // bytes: tested and set once per glyph
   std::vector<std::uint8_t> breaks_;   // by output position; bytes are cheaper to set than bits
   PageText out_;
@@ -933,7 +944,8 @@ PageText arrange(std::vector<CapturedGlyph> captured, double width, double heigh
   return arrange_in_place(captured, width, height);
 }
 
-PageText arrange_in_place(std::vector<CapturedGlyph> &captured, double width, double height) {
+PageText arrange_in_place(std::vector<CapturedGlyph> &captured, double width, double height,
+                          bool all_rightward) {
   const float w = static_cast<float>(width), h = static_cast<float>(height);
   const std::size_t n = captured.size();
   const std::span<const CapturedGlyph> all(captured);
@@ -967,7 +979,13 @@ PageText arrange_in_place(std::vector<CapturedGlyph> &captured, double width, do
       home->glyphs.push_back(i);
     }
   };
-  sort_glyphs(nullptr);
+  if (all_rightward) {
+    // What the sort gives such glyphs, without reading them: every glyph, in order, rightward.
+    classes[0].resize(n);
+    std::iota(classes[0].begin(), classes[0].end(), std::size_t{0});
+  } else {
+    sort_glyphs(nullptr);
+  }
 
   // Runs in painting order; a run that turns while it goes is text along a curve. Only a run
   // holding a turned glyph can be one, so on a page without any (nearly every page) the

@@ -108,7 +108,6 @@ TextDevice::TextDevice(std::size_t expected_glyphs)
 
 TextDevice::TextDevice(std::vector<CapturedGlyph> room, std::size_t expected_glyphs)
     : glyphs_(std::move(room)), debug_(std::getenv("FOLVEX_TEXT_DEBUG") != nullptr) {
-  glyphs_.clear();
   glyphs_.reserve(expected_glyphs);
 }
 
@@ -139,13 +138,17 @@ void TextDevice::draw_glyph(const PaintedGlyph& glyph) {
                matrix_text(t), matrix_text(g));
   }
 
-  if (!box(glyph, m, glyphs_.emplace_back())) {
-    glyphs_.pop_back();
+  // The glyph before this one is finished now: one off the page gives its place to this one.
+  drop_last_unshown();
+  if (!box(glyph, m, next_slot())) {
+    --used_;
     last_joinable_ = false;
     return;
   }
   last_joinable_ = true;
-  CapturedGlyph& out = glyphs_.back();
+  CapturedGlyph& out = last();
+  // Its direction is final: a glyph joined onto it later must have its class.
+  all_rightward_ = all_rightward_ && reads_rightward(out);
   if (text.size() == 1 && text[0] < 0x80) {  // most glyphs: one ASCII byte, no space-like one
     out.glyph.text.push_back(static_cast<char>(text[0]));
     return;
@@ -161,13 +164,32 @@ void TextDevice::draw_glyph(const PaintedGlyph& glyph) {
   }
 }
 
+void TextDevice::keep_shown(float width, float height) {
+  keep_shown_only_ = true;
+  shown_width_ = width;
+  shown_height_ = height;
+}
+
+CapturedGlyph& TextDevice::next_slot() {
+  if (used_ == glyphs_.size()) {
+    ++used_;
+    return glyphs_.emplace_back();
+  }
+  CapturedGlyph& g = glyphs_[used_++];
+  // What box() may leave unset, as a new record has it.
+  g.glyph.text.clear();
+  g.dir_x = 1;
+  g.dir_y = 0;
+  return g;
+}
+
 bool TextDevice::continues_last(const PaintedGlyph& glyph, const Matrix& m, bool adjacent) {
-  if (!last_joinable_ || glyphs_.empty()) return false;
+  if (!last_joinable_ || used_ == 0) return false;
   CapturedGlyph next;
-  if (!box(glyph, m, next) || next.direction_class != glyphs_.back().direction_class) return false;
-  TextGlyph& last = glyphs_.back().glyph;
+  if (!box(glyph, m, next) || next.direction_class != this->last().direction_class) return false;
+  TextGlyph& last = this->last().glyph;
   if (adjacent) {
-    const CapturedGlyph& l = glyphs_.back();
+    const CapturedGlyph& l = this->last();
     auto along = [&](const Point& p) { return p.x * l.dir_x + p.y * l.dir_y; };
     const Point& n0 = next.glyph.quad[0];
     const Point& n3 = next.glyph.quad[3];
@@ -178,7 +200,7 @@ bool TextDevice::continues_last(const PaintedGlyph& glyph, const Matrix& m, bool
   // The far edge moves to the continuing glyph's, so that the pair reads as one wide glyph.
   last.quad[1] = next.glyph.quad[1];
   last.quad[2] = next.glyph.quad[2];
-  glyphs_.back().reach = next.reach;
+  this->last().reach = next.reach;
   last.rect = Rect{std::min(last.rect.x0, next.glyph.rect.x0),
                    std::min(last.rect.y0, next.glyph.rect.y0),
                    std::max(last.rect.x1, next.glyph.rect.x1),
@@ -268,21 +290,18 @@ std::optional<PageText> extract_page(folvex_platform::mupdf::Document& pages, st
   // than on reading the page.
   thread_local std::vector<CapturedGlyph> room;
   TextDevice device(std::move(room), std::min(last_count + last_count / 4, max_expected_glyphs));
+  // Glyphs whose box does not meet the displayed page are not seen: a page that shows a corner
+  // of a larger drawing holds only the words of that corner.
+  device.keep_shown(width, height);
   if (list) {
     folvex_platform::mupdf::run_glyphs(
         *list, [&](const folvex_platform::mupdf::PaintedGlyph& g) { device.draw_glyph(g); });
   }
-  // Glyphs whose box does not meet the displayed page are not seen: a page that shows a corner
-  // of a larger drawing holds only the words of that corner.
   std::vector<CapturedGlyph> glyphs = device.take();
   last_count = glyphs.size();
-  std::erase_if(glyphs, [&](const CapturedGlyph& g) {
-    const Rect& r = g.glyph.rect;
-    return r.x1 < 0 || r.y1 < 0 || r.x0 > width || r.y0 > height;
-  });
-  PageText text = arrange_in_place(glyphs, width, height);
-  glyphs.clear();
-  // A page of very many glyphs leaves no list that large kept behind.
+  PageText text = arrange_in_place(glyphs, width, height, device.all_rightward());
+  // The glyphs stay for the next page to write over. A page of very many glyphs
+  // leaves no list that large kept behind.
   if (glyphs.capacity() <= max_kept_glyphs) room = std::move(glyphs);
   return text;
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The text of one page: every painted glyph with its Unicode text, box and writing direction in
 // view coordinates, in reading order, with a line number and a word-break flag per glyph.
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -55,12 +57,25 @@ class TextDevice {
   // error. Room for `expected_glyphs` is made at once, so that a list of that size is never
   // moved while it grows.
   explicit TextDevice(std::size_t expected_glyphs = 0);
-  // The same, filling `room` (emptied first), whose memory is kept: a thread that reads page
-  // after page reuses one list instead of having the allocator map it afresh for every page.
+  // The same, filling `room`, whose memory is kept: a thread that reads page after page reuses
+  // one list instead of having the allocator map it afresh for every page. The glyphs the room
+  // still holds are written over one by one rather than destroyed first, which was one more pass
+  // over a list no cache holds; those left over are destroyed when the list is taken.
   TextDevice(std::vector<CapturedGlyph> room, std::size_t expected_glyphs);
   void draw_glyph(const folvex_platform::mupdf::PaintedGlyph& glyph);
-  const std::vector<CapturedGlyph>& glyphs() const { return glyphs_; }
-  std::vector<CapturedGlyph> take() { return std::move(glyphs_); }
+  // From now on, glyphs whose finished box does not meet the page shown from (0, 0) to (width,
+  // height) are left out, as each is finished: a pass over the whole list afterwards read every
+  // glyph once more from memory.
+  void keep_shown(float width, float height);
+  std::span<const CapturedGlyph> glyphs() const { return {glyphs_.data(), used_}; }
+  // Whether every glyph captured so far reads rightward (reads_rightward), as on most pages.
+  bool all_rightward() const { return all_rightward_; }
+  std::vector<CapturedGlyph> take() {
+    drop_last_unshown();
+    glyphs_.resize(used_);
+    used_ = 0;
+    return std::move(glyphs_);
+  }
 
  private:
   // The glyph's boxes and direction; false when its box is not finite or too large.
@@ -71,8 +86,26 @@ class TextDevice {
   bool continues_last(const folvex_platform::mupdf::PaintedGlyph& glyph,
                       const folvex_platform::mupdf::Matrix& m, bool adjacent);
 
-  std::vector<CapturedGlyph> glyphs_;
+  // Whether the last captured glyph, whose box no later glyph changes any more, lies off the
+  // page shown (always false while every glyph is kept).
+  bool last_unshown() const {
+    if (!keep_shown_only_ || used_ == 0) return false;
+    const Rect& r = glyphs_[used_ - 1].glyph.rect;
+    return r.x1 < 0 || r.y1 < 0 || r.x0 > shown_width_ || r.y0 > shown_height_;
+  }
+  void drop_last_unshown() {
+    if (last_unshown()) --used_;
+  }
+  CapturedGlyph& last() { return glyphs_[used_ - 1]; }
+  // A cleared record after the captured ones: a left-over one of the room, or a new one.
+  CapturedGlyph& next_slot();
+
+  std::vector<CapturedGlyph> glyphs_;  // the first used_ are this page's
+  std::size_t used_ = 0;
   bool last_joinable_ = false;  // the last glyph painted is the last captured one
+  bool all_rightward_ = true;
+  bool keep_shown_only_ = false;
+  float shown_width_ = 0, shown_height_ = 0;
   bool debug_ = false;
 };
 
@@ -86,8 +119,21 @@ struct PageText {
 // are the page's displayed size. Removes duplicates (fake bold, fill and stroke), builds lines
 // and blocks, reads columns one after the other and reverses right-to-left runs.
 PageText arrange(std::vector<CapturedGlyph> captured, double width, double height);
-// As arrange, leaving the list's glyphs moved from and its memory in place for reuse.
-PageText arrange_in_place(std::vector<CapturedGlyph>& captured, double width, double height);
+// As arrange, leaving the list's glyphs and its memory in place for reuse. With
+// `all_rightward`, the caller vouches that every glyph reads rightward (reads_rightward), so the
+// glyphs are not read once more to sort them by direction.
+PageText arrange_in_place(std::vector<CapturedGlyph>& captured, double width, double height,
+                          bool all_rightward = false);
+// Text whose unit direction has both components larger than this is turned: it reads along its
+// own direction, not its class's.
+inline constexpr double turned_tilt = static_cast<double>(0.15f);
+
+// Whether a glyph is ordinary text of the rightward direction class: neither of another class
+// nor turned. Inline: the device asks it of every glyph it captures.
+inline bool reads_rightward(const CapturedGlyph& glyph) {
+  return glyph.direction_class == 0 &&
+         !(std::min(std::fabs(glyph.dir_x), std::fabs(glyph.dir_y)) > turned_tilt);
+}
 
 // One group of glyphs arranged in its own frame (reading direction +x, lines following in +y).
 struct Flow {

@@ -1,0 +1,115 @@
+// Glyph capture fed glyph by glyph: glyphs off the shown page are left out only once their box is
+// finished, and a list kept from an earlier page is written over without anything of it showing.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "folvex/render/text/text.h"
+
+namespace folvex_render::text {
+namespace {
+
+using folvex_platform::mupdf::Matrix;
+using folvex_platform::mupdf::PaintedGlyph;
+
+// A 12-point glyph half an em wide whose pen starts at (x, y) in view space, its text given or
+// none; turned a quarter when `turned`, and of no size at all when `flat`.
+PaintedGlyph device_glyph(double x, double y, const char32_t* text, bool turned = false,
+                          bool flat = false) {
+  PaintedGlyph g;
+  if (text) g.text = std::u32string(text);
+  g.advance = 500;
+  g.transform = Matrix{1, 0, 0, 1, 0, 0};
+  const double s = flat ? 0 : 0.012;
+  g.glyph_transform = turned ? Matrix{0, s, -s, 0, x, y} : Matrix{s, 0, 0, s, x, y};
+  return g;
+}
+
+std::vector<std::string> texts_of(std::span<const CapturedGlyph> glyphs) {
+  std::vector<std::string> out;
+  for (const CapturedGlyph& g : glyphs) out.push_back(g.glyph.text);
+  return out;
+}
+
+TEST(TextDevice, GlyphsOffTheShownPageAreLeftOutOnceTheirBoxIsFinished) {
+  TextDevice device;
+  device.keep_shown(100, 100);
+  device.draw_glyph(device_glyph(10, 50, U"a"));
+  // Past the left edge, ending at -1: joined by a glyph without text that ends on the page.
+  device.draw_glyph(device_glyph(-7, 50, U"b"));
+  device.draw_glyph(device_glyph(-1, 50, nullptr));
+  // Past the right edge, then on the page again, then past the bottom as the page's last glyph.
+  device.draw_glyph(device_glyph(120, 50, U"c"));
+  device.draw_glyph(device_glyph(20, 50, U"d"));
+  device.draw_glyph(device_glyph(20, 130, U"e"));
+  const std::vector<CapturedGlyph> kept = device.take();
+  EXPECT_EQ(texts_of(kept), (std::vector<std::string>{"a", "b", "d"}));
+  ASSERT_EQ(kept.size(), 3u);
+  EXPECT_FLOAT_EQ(kept[1].glyph.rect.x0, -7);
+  EXPECT_FLOAT_EQ(kept[1].glyph.rect.x1, 5);  // the joined glyph's far edge
+
+  // Without a page, nothing is left out.
+  TextDevice every;
+  every.draw_glyph(device_glyph(120, 50, U"c"));
+  every.draw_glyph(device_glyph(20, 130, U"e"));
+  EXPECT_EQ(texts_of(every.take()), (std::vector<std::string>{"c", "e"}));
+}
+
+TEST(TextDevice, AKeptListIsWrittenOverAsAFreshOneIsFilled) {
+  // The first page's glyphs: turned, with long texts (held outside the string) and more of them
+  // than the second page has.
+  TextDevice first(std::vector<CapturedGlyph>{}, 0);
+  first.draw_glyph(device_glyph(10, 10, U"a long replacement text", true));
+  first.draw_glyph(device_glyph(10, 30, U"another long replacement", true));
+  first.draw_glyph(device_glyph(10, 50, U"x", true));
+  std::vector<CapturedGlyph> room = first.take();
+  ASSERT_EQ(room.size(), 3u);
+
+  // The second page: a glyph of no size (no direction of its own) and a plain one.
+  const auto second_page = [](TextDevice& d) {
+    d.draw_glyph(device_glyph(40, 40, U"y", false, true));
+    d.draw_glyph(device_glyph(60, 40, U"z"));
+  };
+  TextDevice reused(std::move(room), 0);
+  second_page(reused);
+  TextDevice fresh;
+  second_page(fresh);
+  const std::vector<CapturedGlyph> got = reused.take(), want = fresh.take();
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(got[i].glyph.text, want[i].glyph.text);
+    EXPECT_EQ(got[i].direction_class, want[i].direction_class);
+    EXPECT_EQ(got[i].dir_x, want[i].dir_x);
+    EXPECT_EQ(got[i].dir_y, want[i].dir_y);
+    EXPECT_EQ(got[i].reach, want[i].reach);
+    EXPECT_EQ(std::memcmp(&got[i].glyph.rect, &want[i].glyph.rect, sizeof(Rect)), 0);
+    EXPECT_EQ(std::memcmp(&got[i].glyph.quad, &want[i].glyph.quad, sizeof got[i].glyph.quad), 0);
+    EXPECT_EQ(got[i].glyph.dir.x, want[i].glyph.dir.x);
+    EXPECT_EQ(got[i].glyph.dir.y, want[i].glyph.dir.y);
+  }
+  EXPECT_EQ(want[0].dir_x, 1);  // the glyph of no size keeps the default direction
+}
+
+TEST(TextDevice, TellsWhetherEveryGlyphReadsRightward) {
+  TextDevice device;
+  device.keep_shown(100, 100);
+  device.draw_glyph(device_glyph(10, 50, U"a"));
+  device.draw_glyph(device_glyph(120, 50, U"b", true));  // turned, but off the page
+  EXPECT_FALSE(device.all_rightward());  // told from every glyph captured, kept or not
+  TextDevice plain;
+  plain.draw_glyph(device_glyph(10, 50, U"a"));
+  plain.draw_glyph(device_glyph(20, 50, U"b", false, true));
+  EXPECT_TRUE(plain.all_rightward());
+  plain.draw_glyph(device_glyph(30, 50, U"c", true));
+  EXPECT_FALSE(plain.all_rightward());
+  const std::vector<CapturedGlyph> glyphs = plain.take();
+  EXPECT_TRUE(reads_rightward(glyphs[0]));
+  EXPECT_FALSE(reads_rightward(glyphs[2]));
+}
+
+}  // namespace
+}  // namespace folvex_render::text
