@@ -20,6 +20,9 @@ constexpr float min_tested_side = 32;
 // How far inside an outline, in pixels, the edges of a span found in it are moved, so that
 // rounding in finding them never puts a span's pixel on the outline's edge.
 constexpr double outline_margin = 1.0 / 64;
+// A band left to a clear is trimmed off at most this many earlier shapes along its edges: each
+// trim tests the band against every earlier shape again.
+constexpr int max_band_trims = 4;
 
 // A span of framebuffer pixels, top down, its edges included.
 struct Box {
@@ -373,6 +376,24 @@ const Box *largest_band(const Piece &p) {
   return best;
 }
 
+// The largest part of the whole-pixel span `band` that shares no pixel with `drawn`: what lies
+// on one side of it, whichever keeps most.
+Box trimmed_off(const Box &band, const Box &drawn) {
+  const Box sides[] = {{std::max(band.x0, std::ceil(drawn.x1)), band.y0, band.x1, band.y1},
+                       {band.x0, band.y0, std::min(band.x1, std::floor(drawn.x0)), band.y1},
+                       {band.x0, std::max(band.y0, std::ceil(drawn.y1)), band.x1, band.y1},
+                       {band.x0, band.y0, band.x1, std::min(band.y1, std::floor(drawn.y0))}};
+  auto area = [](const Box &b) {
+    return b.x0 < b.x1 && b.y0 < b.y1 ? (b.x1 - b.x0) * (b.y1 - b.y0) : 0.0f;
+  };
+  const Box *best = &sides[0];
+  for (const Box &b : sides) {
+    if (area(b) > area(*best))
+      best = &b;
+  }
+  return area(*best) > 0 ? *best : Box{band.x0, band.y0, band.x0, band.y0};
+}
+
 // Leaves the band of each fill over pixels nothing has drawn on to a clear of the fill's colour
 // made before the frame, and draws the fill only around it: its command becomes the parts before
 // and after its fills, with each fill once for each clip around its band. Clips are whole pixels
@@ -389,28 +410,42 @@ void leave_bands_to_clears(ImDrawData &data, std::vector<Piece> &pieces, int fb_
   std::vector<Split> splits;
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     const Piece &p = pieces[i];
-    const Box *band = p.dropped ? nullptr : largest_band(p);
-    if (!band || (!splits.empty() && splits.back().fill->list == p.list &&
-                  splits.back().fill->cmd == p.cmd && splits.back().fill->fill_end > p.first))
+    const Box *largest = p.dropped ? nullptr : largest_band(p);
+    if (!largest || (!splits.empty() && splits.back().fill->list == p.list &&
+                     splits.back().fill->cmd == p.cmd && splits.back().fill->fill_end > p.first))
       continue;
+    Box band = *largest;
     // The rest of a fill left to a clear is drawn only around its band, so it leaves alone a
     // band inside that one (a highlighted row on a panel).
     const auto around = [&](const Piece &e) {
       return std::ranges::any_of(splits, [&](const Split &s) {
         return s.fill->list == e.list && e.first >= s.fill->first && e.first < s.fill->fill_end &&
-               inside(*band, s.band);
+               inside(band, s.band);
       });
     };
-    if (std::any_of(
-            pieces.begin(), pieces.begin() + static_cast<std::ptrdiff_t>(i),
-            [&](const Piece &e) { return !e.dropped && overlaps(e.box, *band) && !around(e); }))
+    const auto drawn_on = [&]() -> const Piece * {
+      const auto end = pieces.begin() + static_cast<std::ptrdiff_t>(i);
+      const auto e = std::find_if(pieces.begin(), end, [&](const Piece &e) {
+        return !e.dropped && overlaps(e.box, band) && !around(e);
+      });
+      return e == end ? nullptr : &*e;
+    };
+    // What was drawn before along the band's edges (a panel's border, a header above it) is
+    // trimmed off it, and the fill drawn over it as before.
+    const Piece *under = drawn_on();
+    for (int trims = 0; under && trims < max_band_trims; ++trims) {
+      if (!(band = trimmed_off(band, under->box), large(band)))
+        break;
+      under = drawn_on();
+    }
+    if (under)
       continue;
-    splits.push_back({&p, *band});
+    splits.push_back({&p, band});
     std::array<float, 4> colour{};
     for (std::size_t k = 0; k < 4; ++k)
       colour[k] = static_cast<float>((p.colour >> (8 * k)) & 0xFF) / 255.0f;
-    cleared.push_back({static_cast<int>(band->x0), fb_height - static_cast<int>(band->y1),
-                       static_cast<int>(band->x1 - band->x0), static_cast<int>(band->y1 - band->y0),
+    cleared.push_back({static_cast<int>(band.x0), fb_height - static_cast<int>(band.y1),
+                       static_cast<int>(band.x1 - band.x0), static_cast<int>(band.y1 - band.y0),
                        colour});
   }
   // Commands are split from the last, so that those before keep their places.

@@ -21,7 +21,9 @@ struct ClearedSpan {
 // with a draw callback is left alone. Returns how many triangles were emptied.
 // With `cleared`, a large solid, opaque fill over pixels nothing has drawn on yet leaves the
 // whole pixels of its largest band to a clear of its colour, added there to be made after the
-// frame's clear: the fill itself is drawn only around them.
+// frame's clear: the fill itself is drawn only around them. What was drawn before along the
+// band's edges (a border, a header) is trimmed off the band, which is left to the clear when
+// enough of it remains.
 int drop_hidden_fills(ImDrawData &data, const std::array<float, 4> &clear,
                       std::vector<ClearedSpan> *cleared = nullptr);
 

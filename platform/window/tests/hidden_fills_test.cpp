@@ -489,9 +489,23 @@ TEST(HiddenFills, FillsOverNothingLeaveTheirInsideToAClear) {
          dl->AddRectFilled({10, 10}, {200, 100}, white);
        },
        {{10, 380, 190, 90, {}}}},
-      {"a rectangle over part of an earlier fill",
+      {"a rectangle over part of an earlier fill, the largest part beside it",
        [](ImDrawList *dl) {
          dl->AddRectFilled({50, 50}, {60, 120}, red);
+         dl->AddRectFilled({10, 10}, {200, 100}, white);
+       },
+       {{60, 380, 140, 90, {}}}},
+      {"a header and a panel over the window's edges and the panel's borders, all but them",
+       [](ImDrawList *dl) {
+         dl->AddRectFilled({0, 0}, {272, 40}, white);
+         dl->AddLine({270.5f, 0}, {270.5f, 480}, red);
+         dl->AddLine({0.5f, 0}, {0.5f, 478}, red);
+         dl->AddRectFilled({0, 40}, {272, 480}, white);
+       },
+       {{4, 440, 268, 39, {}}, {4, 1, 265, 439, {}}}},
+      {"a rectangle over an earlier fill across its middle",
+       [](ImDrawList *dl) {
+         dl->AddRectFilled({0, 40}, {640, 70}, red);
          dl->AddRectFilled({10, 10}, {200, 100}, white);
        },
        {}},
@@ -518,7 +532,7 @@ TEST(HiddenFills, FillsOverNothingLeaveTheirInsideToAClear) {
          dl->AddRectFilled({10, 10}, {200, 100}, white);
          dl->AddRectFilled({150, 40}, {250, 80}, red);
        },
-       {{10, 380, 190, 90, {}}}},
+       {{10, 380, 190, 90, {}}, {200, 400, 50, 40, {}}}},
       {"a translucent rectangle",
        [](ImDrawList *dl) {
          dl->AddRectFilled({10, 10}, {200, 100}, IM_COL32(0, 0, 0, 254));
@@ -529,12 +543,12 @@ TEST(HiddenFills, FillsOverNothingLeaveTheirInsideToAClear) {
          dl->AddRectFilled({10, 10}, {30, 100}, white);
        },
        {}},
-      {"two rectangles over nothing, the later over the earlier",
+      {"two rectangles over nothing, the later over the earlier: its largest part beside it",
        [](ImDrawList *dl) {
          dl->AddRectFilled({10, 10}, {200, 100}, white);
          dl->AddRectFilled({100, 50}, {300, 200}, red);
        },
-       {{10, 380, 190, 90, {}}}},
+       {{10, 380, 190, 90, {}}, {100, 280, 200, 100, {}}}},
       {"a rectangle at two pixels a point",
        [](ImDrawList *dl) {
          dl->AddRectFilled({10, 10}, {200, 100}, white);
@@ -655,14 +669,28 @@ void canvas_scene(ImDrawList *dl) {
   dl->AddRectFilled({600, 36}, {640, 480}, HalvesApp::orange, 4);
 }
 
+// A side panel drawn over its own borders and below its header, with words and a hovered row on
+// it, beside a page behind a border of its own.
+void bordered_scene(ImDrawList *dl) {
+  dl->AddRectFilled({0, 0}, {272, 26}, white);
+  dl->AddLine({270.5f, 0}, {270.5f, 480}, HalvesApp::grey);
+  dl->AddLine({0.5f, 0}, {0.5f, 478}, HalvesApp::grey);
+  dl->AddRect({300.5f, 40.5f}, {620.5f, 460.5f}, red);
+  dl->AddRectFilled({0, 26}, {272, 480}, white);
+  dl->AddRectFilled({8, 60}, {264, 100}, HalvesApp::cyan);
+  dl->AddText({20, 70}, IM_COL32(0, 0, 0, 255), "a row of the panel");
+  dl->AddRectFilled({301, 41}, {620, 460}, HalvesApp::orange);
+}
+
 TEST(HiddenFills, TheDriverDrawsFillsLeftToClearsAsItDrawsThem) {
   struct Scene {
     const char *name;
     void (*draw)(ImDrawList *);
     std::size_t spans;
   };
-  const Scene scenes[] = {{"fills of several kinds", fills_scene, 6},
-                          {"a canvas below a bar", canvas_scene, 4}};
+  const Scene scenes[] = {{"fills of several kinds", fills_scene, 8},
+                          {"a canvas below a bar", canvas_scene, 4},
+                          {"panels over their borders", bordered_scene, 3}};
   testing::Xvfb xvfb;
   ASSERT_TRUE(xvfb.ok()) << xvfb.error();
   for (const Scene &scene : scenes) {

@@ -129,6 +129,10 @@ bool paint_image(ImDrawList* dl, const canvas::TextureHandle& texture, Rect r, f
 
 bool overlaps(Rect a, Rect b) { return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1; }
 
+void card_layer(ImDrawListSplitter* layers, ImDrawList* dl, CardLayer layer) {
+  if (layers) layers->SetCurrentChannel(dl, static_cast<int>(layer));
+}
+
 }  // namespace
 
 Card::Shown Card::show(w::Frame& frame, Rect cell) {
@@ -179,6 +183,7 @@ Card::Shown Card::show(w::Frame& frame, Rect cell) {
   const Rect image{cx - iw / 2 - 3, box_bottom - ih, cx + iw / 2 - 3, box_bottom};
 
   // Background.
+  card_layer(layers, dl, CardLayer::Under);
   const Rect back = cell.grown(-6);
   if (selected) {
     card_rect(dl, back, t.selection, 8);
@@ -230,10 +235,15 @@ Card::Shown Card::show(w::Frame& frame, Rect cell) {
                       i18n::fmt(i18n::t("Preview unavailable: {e}"),
                                 {{"e", std::get<look::Failed>(found).error}})};
     }
-    if (!paint_image(dl, texture, image, ppp)) card_rect(dl, image, card_white, 0);
+    card_layer(layers, dl, CardLayer::Image);
+    if (!paint_image(dl, texture, image, ppp)) {
+      card_layer(layers, dl, CardLayer::Under);
+      card_rect(dl, image, card_white, 0);
+    }
   } else {
     card_rect(dl, image, card_white, 0);
   }
+  card_layer(layers, dl, CardLayer::Over);
   if (status) card_icon(frame, image.centre(), status->icon, status->color, 28);
   card_outline(dl, image, t.border, 0, 1);
   const bool shows_image = !status || status->icon == "eye-off";
@@ -308,6 +318,7 @@ Card::Shown Card::show(w::Frame& frame, Rect cell) {
     const float bx = (image.x0 + image.x1) / 2 - bar_w / 2, by = image.y0 - 8.5f - bar_h / 2;
     const Rect bar{bx, by, bx + bar_w, by + bar_h};
     over_bar = bar.contains({mouse.x, mouse.y});
+    card_layer(layers, dl, CardLayer::Bar);
     card_rect(dl, bar, t.surface, 8);
     card_outline(dl, bar, t.border, 8, 1);
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(2, 2));
@@ -321,6 +332,7 @@ Card::Shown Card::show(w::Frame& frame, Rect cell) {
     ImGui::PopID();
     ImGui::SetCursorScreenPos(keep);
     ImGui::PopStyleVar();
+    card_layer(layers, dl, CardLayer::Over);
   }
 
   // The hover text.

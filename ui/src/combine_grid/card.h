@@ -13,6 +13,8 @@
 #include "folvex/ui/combine_grid/thumbs.h"
 #include "folvex/ui/look/theme.h"
 
+struct ImDrawListSplitter;
+
 namespace folvex_ui::combine_grid {
 
 // The drag-and-drop payload type of a card; the list's rows and headings have their own.
@@ -35,6 +37,13 @@ struct CardPage {
   std::size_t shown = 0;
 };
 
+// The layers of the grid's drawing, lowest first: the cards' backgrounds, sheets, shadows and
+// blank pages; their page images; what lies on them (outlines, icons, badges, texts); and the
+// hover bar. The grid draws each layer of all its cards at once, so that the software GL
+// driver gets a few draw calls for the cards in sight instead of several for each card.
+enum class CardLayer { Under = 0, Image = 1, Over = 2, Bar = 3 };
+inline constexpr int card_layers = 4;
+
 struct Card {
   combine_ui::CombineFile& file;
   std::size_t list_position = 0;
@@ -50,6 +59,8 @@ struct Card {
   std::uint64_t revision = 0;
   bool dragging = false;     // a card drag is under way
   bool modal_open = false;
+  // The grid's layers, split from the window's draw list; none: all is drawn in order.
+  ImDrawListSplitter* layers = nullptr;
 
   struct Shown {
     std::optional<combine_ui::TabAction> action;

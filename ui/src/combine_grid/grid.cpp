@@ -10,12 +10,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "combine_grid/card.h"
 #include "folvex/platform/window_widgets.h"
 #include "folvex/ui/app.h"
 #include "folvex/ui/combine/list_model.h"
 #include "folvex/ui/combine_grid/page_list.h"
+#include "folvex/ui/look/draw_batches.h"
 #include "folvex/ui/look/text_paint.h"
 #include "home/home_draw.h"
 
@@ -198,6 +200,29 @@ void drag_feedback(FolvexApp& app, const Items& items, const Drawn& drawn, const
   ImGui::EndDragDropTarget();
 }
 
+// The cards' layers over the grid's draw list. What lies over the images is gathered by texture
+// before the layers are merged (the cards do not overlap one another, and within that layer the
+// fills come first, then the texts and icons on them); the hover bar, which may lie over a
+// badge, is a layer of its own after it.
+struct CardLayers {
+  ImDrawList& dl;
+  ImDrawListSplitter splitter;
+  bool merged = false;
+
+  explicit CardLayers(ImDrawList& list) : dl(list) { splitter.Split(&dl, card_layers); }
+  CardLayers(const CardLayers&) = delete;
+  CardLayers& operator=(const CardLayers&) = delete;
+  ~CardLayers() { merge(); }
+
+  void merge() {
+    if (std::exchange(merged, true)) return;
+    // A layer's commands start at its own first index, as gathering needs.
+    splitter.SetCurrentChannel(&dl, static_cast<int>(CardLayer::Over));
+    theme::batch_by_texture(dl, 0);
+    splitter.Merge(&dl);
+  }
+};
+
 }  // namespace
 
 void grid(FolvexApp& app, Frame& frame, std::optional<cu::TabAction>& action, FileFacts facts,
@@ -255,6 +280,7 @@ void grid(FolvexApp& app, Frame& frame, std::optional<cu::TabAction>& action, Fi
     const float ppp = frame.input().pixels_per_point > 0 ? frame.input().pixels_per_point : 1.0f;
     const bool modal = ImGui::GetTopMostPopupModal() != nullptr || tab.preview || tab.unlock || tab.skip_prompt;
     ImDrawList* dl = win->DrawList;
+    CardLayers layers(*dl);
     const auto draw_item = [&](std::size_t i) {
       const GridItem& item = items.cells[i];
       auto& file = files[item.file];
@@ -265,7 +291,8 @@ void grid(FolvexApp& app, Frame& frame, std::optional<cu::TabAction>& action, Fi
       const bool duplicate = item.file < facts.duplicate.size() && facts.duplicate[item.file];
       Card card{file, item.file, item.page, selected, duplicate,
                 item.file < checks.size() ? checks[item.file] : file.checked_range(),
-                app.combine_thumbs, zoom, ppp, t, area, tab.revision, drag.has_value(), modal};
+                app.combine_thumbs, zoom, ppp, t, area, tab.revision, drag.has_value(), modal,
+                &layers.splitter};
       const auto shown = card.show(frame, r);
       if (shown.action) action = shown.action;
       if (shown.focused) {
@@ -284,6 +311,7 @@ void grid(FolvexApp& app, Frame& frame, std::optional<cu::TabAction>& action, Fi
         std::size_t j = i + 1;
         while (j < end && items.cells[j].page && items.cells[j].file == items.cells[i].file) ++j;
         const Rect a = rect_of(i), b = rect_of(j - 1);
+        layers.splitter.SetCurrentChannel(dl, static_cast<int>(CardLayer::Under));
         dl->AddRectFilled(ImVec2(a.x0 + 2, a.y0 + 4), ImVec2(b.x1 - 2, b.y1 - 4),
                           col(band_colour(t.selection)), 10);
         i = j;
@@ -299,8 +327,9 @@ void grid(FolvexApp& app, Frame& frame, std::optional<cu::TabAction>& action, Fi
         const std::size_t row = i / g.columns;
         if (same && (row < first_row || row >= end_row)) draw_item(i);
       }
-      drag_feedback(app, items, drawn, *drag, area, t, action);
     }
+    layers.merge();
+    if (drag) drag_feedback(app, items, drawn, *drag, area, t, action);
     ImGui::SetCursorScreenPos(after);
     ImGui::Dummy(ImVec2(0, 0));
   }
