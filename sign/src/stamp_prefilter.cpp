@@ -16,8 +16,6 @@ using folvex_cos::document::Document;
 using folvex_cos::document::Slot;
 using folvex_cos::document::XrefEntry;
 
-constexpr std::string_view stamp_subfilter = "ETSI.RFC3161";
-
 // Where names reading as ETSI.RFC3161 start, ascending. The object layer's own lexer decodes each
 // name that can be one; names end at delimiters, so every byte is looked at about once.
 std::vector<std::size_t> subfilter_names(ByteView bytes) {

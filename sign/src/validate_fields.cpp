@@ -92,7 +92,8 @@ void fields_read_certification(const Document &doc, const Dict &signature, Signa
 
 bool is_doc_timestamp(const Dict &signature) {
   const auto type = signature.name("Type");
-  return signature.name("SubFilter") == std::optional<std::string_view>("ETSI.RFC3161") &&
+  return signature.name("SubFilter") ==
+             std::optional<std::string_view>(validate_steps::stamp_subfilter) &&
          (type == std::optional<std::string_view>("Sig") ||
           type == std::optional<std::string_view>("DocTimeStamp"));
 }
@@ -130,7 +131,7 @@ std::vector<SignatureInfo> list_cached(const Document &doc, ByteView bytes,
     // when the dictionary is written inside it.
     const std::optional<ObjRef> holder = v->as_ref() ? v->as_ref() : field.reference;
     if (is_doc_timestamp(*signature)) {
-      info.subfilter = "ETSI.RFC3161";
+      info.subfilter = validate_steps::stamp_subfilter;
       info.doc_timestamp = info.has_timestamp = true;
       validate_steps::doc_timestamp(doc, bytes, trust, *signature, holder, info, cache);
       out.push_back(std::move(info));
@@ -156,7 +157,7 @@ std::vector<SignatureInfo> list_cached(const Document &doc, ByteView bytes,
       continue;
     SignatureInfo info;
     info.field_name = "DocumentTimestamp";
-    info.subfilter = "ETSI.RFC3161";
+    info.subfilter = validate_steps::stamp_subfilter;
     info.is_signed = info.doc_timestamp = info.has_timestamp = true;
     validate_steps::doc_timestamp(doc, bytes, trust, *stamp, candidate, info, cache);
     out.push_back(std::move(info));

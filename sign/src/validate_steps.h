@@ -8,6 +8,9 @@
 
 namespace folvex_sign::pdf::validate_steps {
 
+// The /SubFilter of a document time-stamp.
+inline constexpr std::string_view stamp_subfilter = "ETSI.RFC3161";
+
 // Byte range, contents, signed revision, CMS or legacy value, embedded time-stamp; on success
 // finish_validation words the verdict.
 void signature(const folvex_cos::document::Document &doc, ByteView bytes, const TrustStore &trust,
