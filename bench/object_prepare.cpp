@@ -1,6 +1,8 @@
 // The object selection after a group move on a page of 10,000 objects (the most a page may
-// offer): the page's objects read afresh through the inventory and the 1,000 moved ones found
-// again among them, as the first frame after the move does; and the matching alone.
+// offer): the 1,000 moved ones found again among the page's objects as the first frame after the
+// move does (the move read the moved page back to check itself, and the document keeps that
+// reading for this look); the same with the page read afresh through the inventory, as after a
+// change that kept nothing; the inventory alone; and the matching alone.
 // bench/object-prepare-vs-mutool.sh draws the same page with mutool in the same run. Target:
 // under a tenth of mutool's render of the page.
 //
@@ -12,6 +14,7 @@
 #include <fstream>
 #include <string>
 
+#include "folvex/edit/objects.h"
 #include "folvex/engine/session.h"
 #include "folvex/testing/testing.h"
 #include "folvex/ui/object_ui/object_selection.h"
@@ -90,18 +93,31 @@ const Moved* moved_or_skipped(benchmark::State& state) {
   return nullptr;
 }
 
+// The page's objects read afresh from the moved document, past what the move kept.
+ou::Listing read_afresh(const folvex_engine::Document& doc, std::size_t page) {
+  auto listed = ob::editable_objects(doc.editor->doc, page);
+  if (!listed) return std::unexpected(listed.error().message());
+  return std::move(*listed);
+}
+
+// The state the frame of the move left: the counter before the edit, the expected boxes.
+ou::ObjectSelection after_the_move(const Moved& m, const folvex_engine::Document& doc) {
+  ou::ObjectSelection s;
+  s.revision = doc.changes - 1;
+  s.page = 0;
+  s.expected = m.expected;
+  return s;
+}
+
 void BM_PrepareAfterMovingAThousandOfTenThousand(benchmark::State& state) {
   const Moved* ready = moved_or_skipped(state);
   if (!ready) return;
   const Moved& m = *ready;
   const folvex_engine::Document& doc = *m.session.find(m.id);
+  if (!doc.kept_objects) return state.SkipWithError("the move kept no reading of the page");
   std::size_t kept = 0;
   for (auto _ : state) {
-    // The state the frame of the move left: the counter before the edit, the expected boxes.
-    ou::ObjectSelection s;
-    s.revision = doc.changes - 1;
-    s.page = 0;
-    s.expected = m.expected;
+    ou::ObjectSelection s = after_the_move(m, doc);
     s.prepare(doc);
     kept = s.objects.size();
     benchmark::DoNotOptimize(s.objects.data());
@@ -109,6 +125,22 @@ void BM_PrepareAfterMovingAThousandOfTenThousand(benchmark::State& state) {
   if (kept != moved_objects) state.SkipWithError(fmt::format("{} found again", kept).c_str());
 }
 BENCHMARK(BM_PrepareAfterMovingAThousandOfTenThousand)->Unit(benchmark::kMillisecond);
+
+void BM_PrepareReadingThePageAfresh(benchmark::State& state) {
+  const Moved* ready = moved_or_skipped(state);
+  if (!ready) return;
+  const Moved& m = *ready;
+  const folvex_engine::Document& doc = *m.session.find(m.id);
+  std::size_t kept = 0;
+  for (auto _ : state) {
+    ou::ObjectSelection s = after_the_move(m, doc);
+    s.prepare(doc.changes, [&doc](std::size_t p) { return read_afresh(doc, p); });
+    kept = s.objects.size();
+    benchmark::DoNotOptimize(s.objects.data());
+  }
+  if (kept != moved_objects) state.SkipWithError(fmt::format("{} found again", kept).c_str());
+}
+BENCHMARK(BM_PrepareReadingThePageAfresh)->Unit(benchmark::kMillisecond);
 
 void BM_FindAgainAThousandAmongTenThousand(benchmark::State& state) {
   const Moved* ready = moved_or_skipped(state);
@@ -130,7 +162,7 @@ void BM_InventoryOfTenThousand(benchmark::State& state) {
   const folvex_engine::Document& doc = *m.session.find(m.id);
   for (auto _ : state) {
     ou::ObjectSelection s;
-    const auto listed = s.inventory(doc, 0);
+    const auto listed = s.inventory(0, [&doc](std::size_t p) { return read_afresh(doc, p); });
     benchmark::DoNotOptimize(listed);
   }
 }

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -111,17 +112,19 @@ struct PendingOperand {
 
 // The common operands read without the general lexer, to the same values: a number of an
 // optional minus, at most fifteen digits and at most one point (not a reference), and a name
-// without # escapes. None for every other form, which the lexer then reads; pos moves past the
-// operand only when one is given.
-std::optional<PendingOperand> plain_operand(std::span<const std::uint8_t> bytes,
-                                            std::size_t& pos) {
+// without # escapes, written into `out`. False for every other form, which the lexer then reads;
+// pos moves past the operand only when one is read. (Written in place: a returned record read
+// back straight away stalled the parse on its own stores.)
+bool plain_operand(std::span<const std::uint8_t> bytes, std::size_t& pos, PendingOperand& out) {
   std::size_t i = pos;
   if (bytes[i] == '/') {
     for (++i; i < bytes.size() && folvex_cos::parser::is_regular(bytes[i]); ++i)
-      if (bytes[i] == '#') return std::nullopt;
-    PendingOperand name{PendingOperand::Kind::Name, 0, 0, pos + 1, i - pos - 1};
+      if (bytes[i] == '#') return false;
+    out.kind = PendingOperand::Kind::Name;
+    out.at = pos + 1;
+    out.size = i - pos - 1;
     pos = i;
-    return name;
+    return true;
   }
   const bool negative = bytes[i] == '-';
   if (negative) ++i;
@@ -131,7 +134,7 @@ std::optional<PendingOperand> plain_operand(std::span<const std::uint8_t> bytes,
   for (; i < bytes.size(); ++i) {
     const std::uint8_t c = bytes[i];
     if (c >= '0' && c <= '9') {
-      if (++digits > max_plain_digits) return std::nullopt;
+      if (++digits > max_plain_digits) return false;
       mantissa = mantissa * 10 + (c - '0');
       if (fraction >= 0) ++fraction;
     } else if (c == '.' && fraction < 0) {
@@ -140,37 +143,45 @@ std::optional<PendingOperand> plain_operand(std::span<const std::uint8_t> bytes,
       break;
     }
   }
-  if (digits == 0) return std::nullopt;
-  if (i < bytes.size() && folvex_cos::parser::is_regular(bytes[i])) return std::nullopt;
+  if (digits == 0) return false;
+  if (i < bytes.size() && folvex_cos::parser::is_regular(bytes[i])) return false;
   if (fraction >= 0) {
     // Both numbers are exact doubles, so the one rounding of the division is the correctly
     // rounded decimal, as the general conversion gives it.
     const double value = static_cast<double>(mantissa) / plain_powers[fraction];
+    out.kind = PendingOperand::Kind::Real;
+    out.real = negative ? -value : value;
     pos = i;
-    return PendingOperand{PendingOperand::Kind::Real, 0, negative ? -value : value, 0, 0};
+    return true;
   }
   const auto value = static_cast<std::int64_t>(mantissa);
   // A reference is no operator's operand, but reading one is the lexer's business.
-  if ((value == 0 || !negative) && maybe_reference(bytes, i)) return std::nullopt;
+  if ((value == 0 || !negative) && maybe_reference(bytes, i)) return false;
+  out.kind = PendingOperand::Kind::Integer;
+  out.integer = negative ? -value : value;
   pos = i;
-  return PendingOperand{PendingOperand::Kind::Integer, negative ? -value : value, 0, 0, 0};
+  return true;
 }
 
-// The operand's object, moved out of the read ones when the lexer made it.
-Object pending_object(const PendingOperand& operand, std::span<const std::uint8_t> bytes,
-                      std::vector<Object>& read) {
+// The operand's object added to the list, moved out of the read ones when the lexer made it;
+// made in its place, not moved there.
+void add_pending_object(std::vector<Object>& out, const PendingOperand& operand,
+                        std::span<const std::uint8_t> bytes, std::vector<Object>& read) {
   switch (operand.kind) {
     case PendingOperand::Kind::Integer:
-      return Object(operand.integer);
+      out.emplace_back(operand.integer);
+      return;
     case PendingOperand::Kind::Real:
-      return Object(operand.real);
+      out.emplace_back(operand.real);
+      return;
     case PendingOperand::Kind::Name:
-      return Object(folvex_cos::object::Name{
+      out.emplace_back(folvex_cos::object::Name{
           std::string(reinterpret_cast<const char*>(bytes.data()) + operand.at, operand.size)});
+      return;
     case PendingOperand::Kind::Read:
       break;
   }
-  return std::move(read[operand.at]);
+  out.push_back(std::move(read[operand.at]));
 }
 
 }  // namespace
@@ -220,15 +231,33 @@ InlineImageRead inline_image(std::span<const std::uint8_t> bytes, std::size_t po
   return read;
 }
 
-Parsed parse(std::span<const std::uint8_t> bytes) {
-  Parsed parsed;
-  // Dense content runs at about eight bytes an operator: guessing so saves the copies and page
-  // faults of growing a long list step by step; the room a sparser content leaves is given
-  // back at the end.
-  parsed.ops.reserve(std::min(bytes.size() / reserve_bytes_per_op, max_reserved_ops) + 1);
-  if (parsed.ops.capacity() * sizeof(Op) >= large_ops_bytes)
-    folvex_platform::memory::prefer_large_pages(parsed.ops.data(),
-                                                parsed.ops.capacity() * sizeof(Op));
+namespace {
+
+// Where the parse puts its operators: `next` gives the record for the operator being read,
+// `done` takes it once it is complete and answers whether to go on.
+struct ListSink {
+  std::vector<Op>& ops;
+  Op& next() { return ops.emplace_back(); }
+  bool done(Op&) { return true; }
+};
+
+// One record written over for every operator, handed to the caller's function as it completes;
+// its operand list keeps its room from operator to operator.
+struct EachSink {
+  const std::function<bool(const Op&)>& take;
+  Op scratch;
+  Op& next() {
+    scratch.operands.clear();
+    scratch.inline_.reset();
+    return scratch;
+  }
+  bool done(Op& op) { return take(op); }
+};
+
+// The operators of the content into the sink, in order; answers what was passed over.
+template <typename Sink>
+std::size_t parse_into(std::span<const std::uint8_t> bytes, Sink& sink) {
+  std::size_t skipped = 0;
   std::vector<PendingOperand> pending;
   std::vector<Object> read;     // the pending operands the lexer made, in order
   std::size_t first_start = 0;  // where the first pending operand began
@@ -251,10 +280,11 @@ Parsed parse(std::span<const std::uint8_t> bytes) {
     const std::uint8_t c = bytes[start];
 
     if (starts_operand(c)) {
-      if (const auto plain = plain_operand(bytes, pos)) {
-        add_plain(*plain, start);
+      if (plain_operand(bytes, pos, pending.emplace_back())) {
+        if (pending.size() == 1) first_start = start;
         continue;
       }
+      pending.pop_back();
       lexer.pos = start;
       auto operand = lexer.object();
       if (operand) {
@@ -262,16 +292,16 @@ Parsed parse(std::span<const std::uint8_t> bytes) {
         pos = lexer.pos;
       } else if (c == '(') {
         // An unterminated literal string swallows everything after it.
-        parsed.skipped += bytes.size() - start;
+        skipped += bytes.size() - start;
         pos = bytes.size();
       } else {
-        parsed.skipped += 1;
+        skipped += 1;
         pos = start + 1;
       }
       continue;
     }
     if (stray_closer(c)) {
-      parsed.skipped += 1;
+      skipped += 1;
       pos = start + 1;
       continue;
     }
@@ -279,21 +309,22 @@ Parsed parse(std::span<const std::uint8_t> bytes) {
     while (pos < bytes.size() && folvex_cos::parser::is_regular(bytes[pos])) ++pos;
     const std::string_view token(reinterpret_cast<const char*>(bytes.data()) + start, pos - start);
     if (token.empty()) {
-      parsed.skipped += 1;
+      skipped += 1;
       pos = start + 1;
       continue;
     }
-    if (token == "true" || token == "false") {
+    // Keywords that are operands, told apart by their first byte before any comparison.
+    if ((c == 't' || c == 'f') && (token == "true" || token == "false")) {
       add_operand(Object(token == "true"), start);
       continue;
     }
-    if (token == "null") {
+    if (c == 'n' && token == "null") {
       add_operand(Object(), start);
       continue;
     }
 
-    Op& op = parsed.ops.emplace_back();
-    op.operator_ = std::string(token);
+    Op& op = sink.next();
+    op.operator_.assign(token);
     op.range.start = pending.empty() ? start : first_start;
     if (token == "BI") {
       // Operands before an inline image have no meaning; they are dropped uncounted.
@@ -306,15 +337,37 @@ Parsed parse(std::span<const std::uint8_t> bytes) {
       // Made into a list of their own exact size; the pending lists keep their room.
       op.operands.reserve(pending.size());
       for (const PendingOperand& operand : pending)
-        op.operands.push_back(pending_object(operand, bytes, read));
+        add_pending_object(op.operands, operand, bytes, read);
       pending.clear();
       read.clear();
     }
     op.range.end = pos;
+    if (!sink.done(op)) return skipped;
   }
-  parsed.skipped += pending.size();
+  return skipped + pending.size();
+}
+
+}  // namespace
+
+Parsed parse(std::span<const std::uint8_t> bytes) {
+  Parsed parsed;
+  // Dense content runs at about eight bytes an operator: guessing so saves the copies and page
+  // faults of growing a long list step by step; the room a sparser content leaves is given
+  // back at the end.
+  parsed.ops.reserve(std::min(bytes.size() / reserve_bytes_per_op, max_reserved_ops) + 1);
+  if (parsed.ops.capacity() * sizeof(Op) >= large_ops_bytes)
+    folvex_platform::memory::prefer_large_pages(parsed.ops.data(),
+                                                parsed.ops.capacity() * sizeof(Op));
+  ListSink sink{parsed.ops};
+  parsed.skipped = parse_into(bytes, sink);
   if (parsed.ops.capacity() / 2 > parsed.ops.size()) parsed.ops.shrink_to_fit();
   return parsed;
+}
+
+std::size_t parse_each(std::span<const std::uint8_t> bytes,
+                       const std::function<bool(const Op&)>& take) {
+  EachSink sink{take, {}};
+  return parse_into(bytes, sink);
 }
 
 }  // namespace folvex_content

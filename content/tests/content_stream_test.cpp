@@ -70,6 +70,25 @@ void expect_ops(const folvex_content::Parsed& parsed, const std::vector<Expected
   }
 }
 
+// What parse_each hands over, operator by operator, is what parse lists.
+void expect_each_as_listed(std::string_view input) {
+  const auto listed = folvex_content::parse(bytes_of(input));
+  std::vector<Op> each;
+  const std::size_t skipped = folvex_content::parse_each(bytes_of(input), [&](const Op& op) {
+    each.push_back(op);
+    return true;
+  });
+  EXPECT_EQ(skipped, listed.skipped);
+  ASSERT_EQ(each.size(), listed.ops.size());
+  for (std::size_t i = 0; i < each.size(); ++i) {
+    SCOPED_TRACE(testing::Message() << "op " << i);
+    EXPECT_EQ(each[i].operator_, listed.ops[i].operator_);
+    EXPECT_EQ(each[i].operands, listed.ops[i].operands);
+    EXPECT_EQ(each[i].inline_, listed.ops[i].inline_);
+    EXPECT_EQ(each[i].range, listed.ops[i].range);
+  }
+}
+
 TEST(ContentParse, OperatorsOperandsRangesAndSkippedInput) {
   const std::vector<ParseCase> cases = {
       {"empty", "", {}, 0},
@@ -326,7 +345,26 @@ TEST(ContentParse, RandomBytesParseWithinBoundsAndWriteBackStably) {
     }
     ASSERT_LE(parsed.skipped, input.size());
     expect_stable(input);
+    expect_each_as_listed(input);
   }
+}
+
+// Operators handed over one at a time end where the reader stops, and each is whole: an inline
+// image or operands of an earlier operator never carry over to the next.
+TEST(ContentParse, EachStopsWhereTheReaderStopsAndCarriesNothingOver) {
+  const std::string input = "1 2 m BI /W 1 ID x EI Q 3 4 5 6 re /F1 12 Tf BI ID EI S";
+  for (const char* text : {"q 1 0 0 1 10 20 cm BT/F1 12 Tf(x)Tj ET Q", input.c_str(),
+                           ") ] 1 2 (broken", "BI /W 1 ID EI q BI ID a EIx EI"}) {
+    SCOPED_TRACE(text);
+    expect_each_as_listed(text);
+  }
+  std::vector<std::string> seen;
+  const std::size_t skipped = folvex_content::parse_each(bytes_of(input), [&](const Op& op) {
+    seen.push_back(op.operator_);
+    return op.operator_ != "Q";
+  });
+  EXPECT_EQ(seen, (std::vector<std::string>{"m", "BI", "Q"}));
+  EXPECT_EQ(skipped, 0u);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,9 +1,12 @@
 // Reading a page's content streams for group selection under fixed limits, so that a page of
-// many streams, huge decoded content, many operators or deep nesting is refused up front; each
-// stream is decoded and parsed once, and the joined text's operators come from those parses.
+// many streams, huge decoded content, many operators or deep nesting is refused and the work on
+// it stays bounded; each stream is decoded and parsed once, and the joined text's operators come
+// from those parses, or, for a reader that keeps no operator, walked without a list.
 #include "checked_page.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string_view>
 
 #include "folvex/content/content_stream.h"
 #include "objects_common.h"
@@ -49,17 +52,76 @@ std::vector<folvex_content::Op> joined_ops(std::vector<folvex_content::Parsed>& 
   return out;
 }
 
-// The page's record, and its elements decoded and parsed one by one under the limits.
-struct CheckedRead {
-  folvex_model::pages::Page page;
-  std::vector<text::ContentElement> elements;
-  std::vector<folvex_content::Parsed> parsed;
+constexpr const char* too_many_ops =
+    "this page has too many content operations for group selection";
+constexpr const char* too_deep = "the page graphics state is nested too deeply";
+
+// The page's operators counted under the nesting limit as they come, with what the readers of
+// the page want to know of them. The depth carries over from stream to stream: a q may close in
+// the next one.
+struct OpCount {
+  std::size_t depth = 0;
+  bool too_deep = false;
   bool shows_text = false;  // some element has a text-showing operator
   std::size_t draws = 0;    // "Do" operators of all elements
+
+  void take(const folvex_content::Op& op) {
+    using folvex_content::op_code;
+    switch (op_code(op.operator_)) {
+      case op_code("q"):
+        if (++depth > max_open_saves) too_deep = true;
+        break;
+      case op_code("Q"):
+        if (depth > 0) --depth;
+        break;
+      case op_code("Tj"):
+      case op_code("TJ"):
+      case op_code("'"):
+      case op_code("\""):
+        shows_text = true;
+        break;
+      case op_code("Do"):
+        ++draws;
+        break;
+      default:
+        break;
+    }
+  }
 };
 
-std::expected<CheckedRead, EditError> checked_read(const folvex_cos::document::Document& document,
-                                                   std::uint64_t page) {
+// The operation count after adding n to it, held at one past the limit.
+std::size_t counted_ops(std::size_t ops, std::size_t n) {
+  return n > max_page_ops - std::min(ops, max_page_ops) ? max_page_ops + 1 : ops + n;
+}
+
+// The elements parsed one by one under the limits, their parses kept.
+struct CheckedRead {
+  std::vector<folvex_content::Parsed> parsed;
+  OpCount count;
+};
+
+std::expected<CheckedRead, EditError> checked_read(
+    const std::vector<text::ContentElement>& elements) {
+  std::size_t ops = 0;
+  CheckedRead out;
+  out.parsed.reserve(elements.size());
+  for (const auto& element : elements) {
+    out.parsed.push_back(folvex_content::parse(element.bytes));
+    const auto& own = out.parsed.back().ops;
+    ops = counted_ops(ops, own.size());
+    if (ops > max_page_ops) return std::unexpected(detail::refusal(too_many_ops));
+    for (const auto& op : own) {
+      out.count.take(op);
+      if (out.count.too_deep) return std::unexpected(detail::refusal(too_deep));
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::expected<detail::DecodedPage, EditError> detail::decoded_page(
+    const folvex_cos::document::Document& document, std::uint64_t page) {
   auto record = text::page_dict(document, page);
   if (!record) return std::unexpected(record.error());
   std::vector<Object> elements;
@@ -75,11 +137,8 @@ std::expected<CheckedRead, EditError> checked_read(const folvex_cos::document::D
     }
   }
   std::uint64_t budget = max_page_bytes;
-  std::size_t ops = 0;
-  std::size_t depth = 0;
-  CheckedRead out;
+  DecodedPage out;
   out.elements.reserve(elements.size());
-  out.parsed.reserve(elements.size());
   for (Object& element : elements) {
     const auto resolved = document.resolve(element);
     const auto* stream = resolved->as_stream();
@@ -92,47 +151,67 @@ std::expected<CheckedRead, EditError> checked_read(const folvex_cos::document::D
     if (decoded->size() > budget)
       return std::unexpected(detail::refusal("the page content is too large for group selection"));
     budget -= decoded->size();
-    out.parsed.push_back(folvex_content::parse(*decoded));
-    const auto& own = out.parsed.back().ops;
-    ops = own.size() > max_page_ops - std::min(ops, max_page_ops) ? max_page_ops + 1
-                                                                  : ops + own.size();
-    if (ops > max_page_ops)
-      return std::unexpected(
-          detail::refusal("this page has too many content operations for group selection"));
-    // The depth carries over from stream to stream: a q may close in the next one.
-    for (const auto& op : own) {
-      using folvex_content::op_code;
-      switch (op_code(op.operator_)) {
-        case op_code("q"):
-          ++depth;
-          if (depth > max_open_saves)
-            return std::unexpected(
-                detail::refusal("the page graphics state is nested too deeply"));
-          break;
-        case op_code("Q"):
-          if (depth > 0) --depth;
-          break;
-        case op_code("Tj"):
-        case op_code("TJ"):
-        case op_code("'"):
-        case op_code("\""):
-          out.shows_text = true;
-          break;
-        case op_code("Do"):
-          ++out.draws;
-          break;
-        default:
-          break;
-      }
-    }
     out.elements.push_back({std::move(element), std::move(*decoded)});
   }
-
   out.page = std::move(*record);
   return out;
 }
 
-}  // namespace
+detail::ContentScan detail::scan_content(const std::vector<text::ContentElement>& elements) {
+  // Operators are tokens of the bytes as written, so bytes that hold neither quote nor "Tj" nor
+  // "TJ" anywhere (in strings, names and comments included) have no text operator, and no more
+  // "Do" operators than they hold "Do".
+  ContentScan out;
+  for (const auto& element : elements) {
+    const auto* bytes = element.bytes.data();
+    const std::size_t n = element.bytes.size();
+    // Each byte looked for on its own, through the library's vectorised search.
+    const auto each = [&](std::uint8_t c, auto&& at) {
+      for (const void* p = std::memchr(bytes, c, n); p != nullptr;) {
+        const auto i = static_cast<std::size_t>(static_cast<const std::uint8_t*>(p) - bytes);
+        at(i);
+        p = i + 1 < n ? std::memchr(bytes + i + 1, c, n - i - 1) : nullptr;
+      }
+    };
+    if (std::memchr(bytes, '\'', n) != nullptr || std::memchr(bytes, '"', n) != nullptr)
+      out.may_show_text = true;
+    if (!out.may_show_text)
+      each('T', [&](std::size_t i) {
+        if (i + 1 < n && (bytes[i + 1] == 'j' || bytes[i + 1] == 'J')) out.may_show_text = true;
+      });
+    each('D', [&](std::size_t i) {
+      if (i + 1 < n && bytes[i + 1] == 'o') ++out.draws_at_most;
+    });
+  }
+  return out;
+}
+
+std::expected<void, EditError> detail::walk_checked(
+    const std::vector<text::ContentElement>& elements, const OpVisitor& visit) {
+  std::size_t ops = 0;
+  OpCount count;
+  for (std::size_t s = 0; s < elements.size(); ++s) {
+    std::size_t index = 0;
+    bool over = false;
+    folvex_content::parse_each(elements[s].bytes, [&](const folvex_content::Op& op) {
+      ops = counted_ops(ops, 1);
+      if (ops > max_page_ops) {
+        over = true;
+        return false;
+      }
+      count.take(op);
+      // Past the nesting limit the page is refused; the stream is still counted to its end, so
+      // that the refusal is the one a list of its operators would give.
+      if (!count.too_deep && visit) visit(s, index, op);
+      ++index;
+      return true;
+    });
+    if (over) return std::unexpected(detail::refusal(too_many_ops));
+    if (count.too_deep) return std::unexpected(detail::refusal(too_deep));
+  }
+  return {};
+}
+
 
 std::span<const folvex_content::Op> detail::CheckedPage::element_ops(std::size_t element) const {
   if (!starts.empty()) {
@@ -143,13 +222,12 @@ std::span<const folvex_content::Op> detail::CheckedPage::element_ops(std::size_t
   return own[element];
 }
 
-std::expected<detail::CheckedPage, EditError> detail::checked_page(
-    const folvex_cos::document::Document& document, std::uint64_t page) {
-  auto read = checked_read(document, page);
+std::expected<detail::CheckedPage, EditError> detail::checked_page(DecodedPage decoded) {
+  auto read = checked_read(decoded.elements);
   if (!read) return std::unexpected(read.error());
   CheckedPage out;
-  out.text.page = std::move(read->page);
-  out.text.elements = std::move(read->elements);
+  out.text.page = std::move(decoded.page);
+  out.text.elements = std::move(decoded.elements);
   // The bytes are lent to the join and taken back, rather than copied twice.
   std::vector<folvex_cos::bytes::Buffer> streams;
   streams.reserve(out.text.elements.size());
@@ -163,8 +241,8 @@ std::expected<detail::CheckedPage, EditError> detail::checked_page(
     alone = parse_stands_alone(parsed[s], out.text.elements[s].bytes.size());
   if (alone) {
     out.text.ops = joined_ops(parsed, out.text.pieces.ends, out.starts);
-    out.shows_text = read->shows_text;
-    out.draws = read->draws;
+    out.shows_text = read->count.shows_text;
+    out.draws = read->count.draws;
   } else {
     out.text.ops = folvex_content::parse(out.text.pieces.bytes).ops;
     for (auto& p : parsed) out.own.push_back(std::move(p.ops));
@@ -172,11 +250,20 @@ std::expected<detail::CheckedPage, EditError> detail::checked_page(
   return out;
 }
 
+std::expected<detail::CheckedPage, EditError> detail::checked_page(
+    const folvex_cos::document::Document& document, std::uint64_t page) {
+  auto decoded = decoded_page(document, page);
+  if (!decoded) return std::unexpected(decoded.error());
+  return checked_page(std::move(*decoded));
+}
+
 std::expected<std::vector<text::ContentElement>, EditError> checked_streams(
     const folvex_cos::document::Document& document, std::uint64_t page) {
-  auto read = checked_read(document, page);
-  if (!read) return std::unexpected(read.error());
-  return std::move(read->elements);
+  auto decoded = detail::decoded_page(document, page);
+  if (!decoded) return std::unexpected(decoded.error());
+  if (auto walked = detail::walk_checked(decoded->elements, nullptr); !walked)
+    return std::unexpected(walked.error());
+  return std::move(decoded->elements);
 }
 
 }  // namespace folvex_edit::objects

@@ -31,12 +31,58 @@ std::vector<std::pair<std::size_t, const TextBlock*>> selectable_blocks(
 
 namespace folvex_edit::objects {
 
+namespace {
+
+// The listing's last checks: no more objects than a group may hold, every box usable.
+std::expected<std::vector<EditableObject>, EditError> checked_listing(
+    std::vector<EditableObject> out) {
+  if (out.size() > max_selectable)
+    return std::unexpected(detail::refusal("this page has too many objects to select together"));
+  for (const auto& object : out)
+    if (!detail::valid_rect(object.rect))
+      return std::unexpected(detail::refusal("an object has invalid geometry"));
+  return out;
+}
+
+// An image the page draws as a selectable object, numbered among the page's images.
+EditableObject image_object(const images::PageImage& image, std::size_t index) {
+  return EditableObject{std::nullopt, {TargetKind::Image, index}, image.form ? "form" : "image",
+                        image.bbox};
+}
+
+// A page that can show no text and has no added items holds only images: they are taken as its
+// operators are walked, and no list of the operators is made.
+std::expected<std::vector<EditableObject>, EditError> image_objects(
+    const folvex_cos::document::Document& document, const detail::DecodedPage& decoded,
+    std::size_t draws_at_most) {
+  std::vector<EditableObject> out;
+  out.reserve(std::min(draws_at_most, max_selectable + 1));
+  const auto table = images::detail::xobject_table(document, decoded.page.dict);
+  std::size_t p = 0;
+  const std::function<void(images::PageImage&&)> take = [&](images::PageImage&& image) {
+    out.push_back(image_object(image, p++));
+  };
+  images::detail::DrawnImageWalk walk(document, table, take);
+  auto walked = detail::walk_checked(
+      decoded.elements,
+      [&](std::size_t s, std::size_t i, const folvex_content::Op& op) { walk.step(s, i, op); });
+  if (!walked) return std::unexpected(walked.error());
+  return checked_listing(std::move(out));
+}
+
+}  // namespace
+
 std::expected<std::vector<EditableObject>, EditError> editable_objects(
     const folvex_cos::document::Document& document, std::uint64_t page) {
-  // One decode and one parse of the page serve the added items, the text and the images.
-  auto read = detail::checked_page(document, page);
-  if (!read) return std::unexpected(read.error());
+  auto decoded = detail::decoded_page(document, page);
+  if (!decoded) return std::unexpected(decoded.error());
   const auto items = added::page_added(document, static_cast<std::size_t>(page));
+  if (const auto scan = detail::scan_content(decoded->elements);
+      items.empty() && !scan.may_show_text)
+    return image_objects(document, *decoded, scan.draws_at_most);
+  // One decode and one parse of the page serve the added items, the text and the images.
+  auto read = detail::checked_page(std::move(*decoded));
+  if (!read) return std::unexpected(read.error());
   if (items.size() > max_selectable)
     return std::unexpected(detail::refusal("this page has too many objects to select together"));
   auto placed = detail::placed_items(document, *read, items);
@@ -72,15 +118,9 @@ std::expected<std::vector<EditableObject>, EditError> editable_objects(
         if (image.stream < elements.size() &&
             detail::is_added_stream(elements[image.stream].element, refs))
           return;  // a picture moves with its item
-        out.push_back(EditableObject{std::nullopt, {TargetKind::Image, index},
-                                     image.form ? "form" : "image", image.bbox});
+        out.push_back(image_object(image, index));
       });
-  if (out.size() > max_selectable)
-    return std::unexpected(detail::refusal("this page has too many objects to select together"));
-  for (const auto& object : out)
-    if (!detail::valid_rect(object.rect))
-      return std::unexpected(detail::refusal("an object has invalid geometry"));
-  return out;
+  return checked_listing(std::move(out));
 }
 
 }  // namespace folvex_edit::objects

@@ -3,6 +3,7 @@
 // image changes: every byte outside the edited operators stays as it was.
 #include <functional>
 #include <map>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -44,6 +45,29 @@ folvex_cos::object::Dict xobject_table(const folvex_cos::document::Document& doc
 std::vector<PageImage> drawn_images(const folvex_cos::document::Document& document,
                                     const folvex_cos::object::Dict& table,
                                     std::span<const std::span<const Op>> streams);
+// The walk those records come from, fed one operator at a time (each stream's operators
+// numbered from 0, the streams in order), for a reader that does not keep the operators.
+class DrawnImageWalk {
+ public:
+  // The table (the page's "XObject" resources) is kept by reference, as is `take`.
+  DrawnImageWalk(const folvex_cos::document::Document& document,
+                 const folvex_cos::object::Dict& table,
+                 const std::function<void(PageImage&&)>& take);
+  ~DrawnImageWalk();
+  DrawnImageWalk(const DrawnImageWalk&) = delete;
+  DrawnImageWalk& operator=(const DrawnImageWalk&) = delete;
+
+  void step(std::size_t stream, std::size_t index, const Op& op);
+
+ private:
+  struct Targets;
+  const folvex_cos::document::Document& document_;
+  const folvex_cos::object::Dict& table_;
+  const std::function<void(PageImage&&)>& take_;
+  CtmState state_;
+  std::unique_ptr<Targets> targets_;
+};
+
 // The same records handed over one by one, in order, for a caller that keeps less of each.
 void each_drawn_image(const folvex_cos::document::Document& document,
                       const folvex_cos::object::Dict& table,

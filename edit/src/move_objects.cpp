@@ -16,10 +16,9 @@ bool move_offset_ok(double v) { return std::isfinite(v) && std::fabs(v) <= max_c
 
 }  // namespace
 
-std::expected<void, EditError> move_objects(folvex_cos::document::Document& document,
-                                            std::uint64_t page,
-                                            const std::vector<ObjectTarget>& targets,
-                                            std::array<double, 2> offset) {
+std::expected<std::vector<EditableObject>, EditError> move_objects(
+    folvex_cos::document::Document& document, std::uint64_t page,
+    const std::vector<ObjectTarget>& targets, std::array<double, 2> offset) {
   if (targets.empty() || targets.size() > max_moved)
     return std::unexpected(detail::refusal("select between 1 and 1000 objects to move"));
   const double dx = offset[0];
@@ -59,9 +58,10 @@ std::expected<void, EditError> move_objects(folvex_cos::document::Document& docu
   if (auto moved = translate_added(copy, page, items, dx, dy); !moved)
     return std::unexpected(moved.error());
   // A move that leaves the page unusable for group selection is refused as a whole.
-  if (auto after = editable_objects(copy, page); !after) return std::unexpected(after.error());
+  auto after = editable_objects(copy, page);
+  if (!after) return std::unexpected(after.error());
   document = std::move(copy);
-  return {};
+  return after;
 }
 
 }  // namespace folvex_edit::objects

@@ -136,37 +136,62 @@ folvex_cos::object::Dict detail::xobject_table(const folvex_cos::document::Docum
   return dict_entry(document, dict_entry(document, page, "Resources"), "XObject");
 }
 
+struct detail::DrawnImageWalk::Targets {
+  using ByName = std::map<std::string, std::optional<PageImagesTarget>, std::less<>>;
+  ByName by_name;
+  ByName::iterator last = by_name.end();  // the name looked up last
+};
+
+detail::DrawnImageWalk::DrawnImageWalk(const folvex_cos::document::Document& document,
+                                       const folvex_cos::object::Dict& table,
+                                       const std::function<void(PageImage&&)>& take)
+    : document_(document), table_(table), take_(take), targets_(std::make_unique<Targets>()) {}
+
+detail::DrawnImageWalk::~DrawnImageWalk() = default;
+
+void detail::DrawnImageWalk::step(std::size_t stream, std::size_t index, const Op& op) {
+  if (table_.empty()) return;  // nothing can be drawn
+  using folvex_content::op_code;
+  switch (op_code(op.operator_)) {
+    case op_code("Do"):
+      break;
+    case op_code("q"):
+    case op_code("Q"):
+    case op_code("cm"):
+      state_.apply(op);
+      return;
+    default:
+      return;  // the state follows nothing else
+  }
+  if (op.operands.empty()) return;
+  const auto name = op.operands.front().as_name();
+  if (!name) return;
+  // A page draws few objects many times over: each name is looked up once, and a name drawn
+  // again straight after is not looked up at all.
+  auto& targets = targets_->by_name;
+  if (targets_->last == targets.end() || targets_->last->first != *name) {
+    targets_->last = targets.find(*name);
+    if (targets_->last == targets.end())
+      targets_->last =
+          targets.emplace(std::string(*name), page_images_target(document_, table_, *name)).first;
+  }
+  const auto& target = targets_->last->second;
+  if (!target) return;
+  if (auto image = page_images_record(*target, state_.ctm)) {
+    image->stream = stream;
+    image->op = index;
+    take_(std::move(*image));
+  }
+}
+
 void detail::each_drawn_image(const folvex_cos::document::Document& document,
                               const folvex_cos::object::Dict& table,
                               std::span<const std::span<const Op>> streams,
                               const std::function<void(PageImage&&)>& take) {
   if (table.empty()) return;
-  // A page draws few objects many times over: each name is looked up once.
-  std::map<std::string, std::optional<PageImagesTarget>, std::less<>> targets;
-  CtmState state;
-  for (std::size_t s = 0; s < streams.size(); ++s) {
-    const auto ops = streams[s];
-    for (std::size_t i = 0; i < ops.size(); ++i) {
-      const Op& op = ops[i];
-      if (folvex_content::op_code(op.operator_) != folvex_content::op_code("Do")) {
-        state.apply(op);
-        continue;
-      }
-      if (op.operands.empty()) continue;
-      const auto name = op.operands.front().as_name();
-      if (!name) continue;
-      auto target = targets.find(*name);
-      if (target == targets.end())
-        target = targets.emplace(std::string(*name), page_images_target(document, table, *name))
-                     .first;
-      if (!target->second) continue;
-      if (auto image = page_images_record(*target->second, state.ctm)) {
-        image->stream = s;
-        image->op = i;
-        take(std::move(*image));
-      }
-    }
-  }
+  DrawnImageWalk walk(document, table, take);
+  for (std::size_t s = 0; s < streams.size(); ++s)
+    for (std::size_t i = 0; i < streams[s].size(); ++i) walk.step(s, i, streams[s][i]);
 }
 
 std::vector<PageImage> detail::drawn_images(const folvex_cos::document::Document& document,

@@ -72,7 +72,8 @@ inline folvex_cos::document::Document objects_page(const std::vector<StreamSpec>
   return folvex_testing::open_objects(objects);
 }
 
-inline std::string outcome(const std::expected<void, folvex_edit::EditError>& result) {
+template <typename T>
+std::string outcome(const std::expected<T, folvex_edit::EditError>& result) {
   return result ? std::string("success") : result.error().message();
 }
 

@@ -47,6 +47,10 @@ TEST(CheckedStreams, AppliesThePageLimits) {
       {"a missing stream", {"n"}, "[20 0 R 99 0 R]", "a page content stream is missing"},
       {"a dictionary instead of a stream", {"n"}, "[20 0 R 2 0 R]",
        "a page content stream is missing"},
+      {"both limits in one stream: the count is refused", {repeated("q", 1025) + repeated("n", 100000)},
+       "", "this page has too many content operations for group selection"},
+      {"the nesting of an earlier stream is refused first", {repeated("q", 1025), repeated("n", 100000)},
+       "", "the page graphics state is nested too deeply"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -54,6 +58,12 @@ TEST(CheckedStreams, AppliesThePageLimits) {
     for (const auto& s : c.streams) specs.push_back({s, ""});
     const auto doc = objects_page(specs, c.contents);
     EXPECT_EQ(outcome_of(ob::checked_streams(doc, 0)), c.want);
+    // The listing walks a page that can show no text without listing its operators, and lists
+    // them when it might (a name spelled like a text operator adds no operator): both are
+    // refused alike.
+    EXPECT_EQ(outcome_of(ob::editable_objects(doc, 0)), c.want);
+    specs.front().content += " /Tj";
+    EXPECT_EQ(outcome_of(ob::editable_objects(objects_page(specs, c.contents), 0)), c.want);
   }
 }
 
@@ -241,6 +251,44 @@ TEST(EditableObjects, ReadsEachStreamAsItsOwnReadersDoWhenAnObjectCrossesItsEnd)
     const auto objects = ob::editable_objects(doc, 0);
     ASSERT_TRUE(objects) << objects.error().message();
     EXPECT_EQ(*objects, want);
+  }
+}
+
+// A page that can show no text is walked for its images without a list of its operators; the
+// objects are those of the listed reading (the same page with a name spelled like a text
+// operator, which adds no operator).
+TEST(EditableObjects, APageOfGraphicsReadsAsItsListedReading) {
+  using namespace std::string_literals;
+  using Box = std::array<double, 4>;
+  struct Case {
+    const char* what;
+    std::vector<std::string> streams;
+    std::vector<Box> boxes;
+  };
+  const std::vector<Case> cases = {
+      {"names drawn again, alternating",
+       {"q 10 0 0 10 50 50 cm /Im1 Do Q q 20 0 0 20 100 100 cm /Im2 Do /Im1 Do Q /Im2 Do"},
+       {{50, 50, 60, 60}, {100, 100, 120, 120}, {100, 100, 120, 120}, {0, 0, 1, 1}}},
+      {"a state across streams, a missing name, a comment",
+       {"q 2 0 0 2 0 0 cm", "10 0 0 10 5 5 cm /Im3 Do Q /Im1 Do",
+        "% /Im2 Do\n/Im9 Do /Im9 Do /Im2 Do"},
+       {{10, 10, 30, 30}, {0, 0, 1, 1}, {0, 0, 1, 1}}},
+      {"an inline image", {"q 10 0 0 10 1 1 cm BI /W 1 /H 1 /CS /G /BPC 8 ID \x80 EI /Im1 Do Q"s},
+       {{1, 1, 11, 11}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<StreamSpec> specs;
+    for (const auto& s : c.streams) specs.push_back({s, ""});
+    const auto walked = ob::editable_objects(objects_page(specs), 0);
+    ASSERT_TRUE(walked) << walked.error().message();
+    std::vector<Box> boxes;
+    for (const auto& o : *walked) boxes.push_back(o.rect);
+    EXPECT_EQ(boxes, c.boxes);
+    specs.push_back({"/Tj", ""});
+    const auto listed = ob::editable_objects(objects_page(specs), 0);
+    ASSERT_TRUE(listed) << listed.error().message();
+    EXPECT_EQ(*walked, *listed);
   }
 }
 

@@ -154,6 +154,11 @@ std::expected<void, EditError> Session::apply(DocId id, Edit edit) {
                           static_cast<std::ptrdiff_t>(editor.undo.size() - max_undo));
   record->unsaved = editor.state != editor.saved_state;
   ++record->changes;
+  record->kept_objects = nullptr;
+  if (ctx.objects) {
+    ctx.objects->changes = record->changes;
+    record->kept_objects = std::make_shared<const KeptObjects>(std::move(*ctx.objects));
+  }
   note_warnings(record->info.notes, record->warnings);
   record->pending_js.append(std::move(ctx.output));
   return {};

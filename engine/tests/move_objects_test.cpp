@@ -62,6 +62,34 @@ TEST(MoveObjects, MovesTheSelectionThroughTheSessionAndUndoes) {
   folvex_engine_tests::expect_undo_restores(session, id, input, 1);
 }
 
+// The move reads the moved page back to check itself; the record keeps that reading for the first
+// look at the page, and only while the document stays in the moved state.
+TEST(MoveObjects, TheMovesOwnReadingServesOnlyItsPageInItsState) {
+  Session session;
+  const auto id = folvex_engine_tests::open_bytes(session, group_file());
+  const auto before = session.find(id)->editable_objects(0);
+  ASSERT_TRUE(before) << before.error();
+  std::vector<ob::ObjectTarget> all;
+  for (const auto& object : *before) all.push_back(object.target);
+  ASSERT_TRUE(session.apply(id, edits::MoveObjects{all, 0, 10, -10}));
+  const folvex_engine::Document& doc = *session.find(id);
+  ASSERT_TRUE(doc.kept_objects);
+  EXPECT_EQ(doc.kept_objects->changes, doc.changes);
+  const auto fresh = ob::editable_objects(doc.editor->doc, 0);
+  ASSERT_TRUE(fresh) << fresh.error().message();
+  EXPECT_EQ(doc.kept_objects->objects, *fresh);
+  EXPECT_EQ(doc.editable_objects(0), *fresh);
+  EXPECT_EQ(doc.editable_objects(3).error(), "page 3 does not exist");
+
+  // Undone, the page reads as before the move again, not as the move left it.
+  ASSERT_TRUE(session.undo(id));
+  EXPECT_EQ(session.find(id)->editable_objects(0), *before);
+  ASSERT_TRUE(session.redo(id));
+  const auto redone = session.find(id)->editable_objects(0);
+  ASSERT_TRUE(redone) << redone.error();
+  EXPECT_EQ(*redone, *fresh);
+}
+
 TEST(MoveObjects, ReportsTheLibrarysRefusalsAsTheirText) {
   Session session;
   const auto id = folvex_engine_tests::open_bytes(session, group_file());

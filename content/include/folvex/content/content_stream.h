@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -60,6 +61,12 @@ struct Parsed {
 
 // Every operator of the content; never fails.
 Parsed parse(std::span<const std::uint8_t> bytes);
+
+// The operators parse lists, handed to `take` one at a time in the same order, for a reader that
+// keeps none of them: no list is built, and the operator is valid only during the call. `take`
+// answers false to stop there. Answers what parse counts as skipped, up to where it stopped.
+std::size_t parse_each(std::span<const std::uint8_t> bytes,
+                       const std::function<bool(const Op&)>& take);
 
 // An operator name of one to four bytes packed into a number (0 for any other length), so that
 // a walker switches on operators instead of comparing names one after another. Names have no

@@ -84,8 +84,10 @@ std::expected<PlacedItems, EditError> added_geometry(
 std::expected<std::vector<EditableObject>, EditError> editable_objects(
     const folvex_cos::document::Document& document, std::uint64_t page);
 
-// Moves the targets by the offset as one edit; on failure the document is as it was.
-std::expected<void, EditError> move_objects(folvex_cos::document::Document& document,
+// Moves the targets by the offset as one edit and answers the page's objects as the move left
+// them (what editable_objects gives for the moved page, which the move reads to check itself);
+// on failure the document is as it was.
+std::expected<std::vector<EditableObject>, EditError> move_objects(folvex_cos::document::Document& document,
                                             std::uint64_t page,
                                             const std::vector<ObjectTarget>& targets,
                                             std::array<double, 2> offset);

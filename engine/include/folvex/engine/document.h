@@ -122,6 +122,10 @@ struct Document {
   // The form library's listing behind `fields`, which the next change of the document in the
   // same state starts from instead of reading every field again; none when it was not kept.
   std::shared_ptr<folvex_forms::ListingMemo> field_memo;
+  // The objects of the page the last edit read to check itself (a group move), which the first
+  // look at that page after the edit takes instead of reading the page again; they hold only
+  // while `changes` is still theirs.
+  std::shared_ptr<const KeptObjects> kept_objects;
   folvex_render::raster::RenderConfig render;
   std::optional<XfaReport> xfa_report;
   std::vector<std::string> warnings; // at most max_warnings, no repeats

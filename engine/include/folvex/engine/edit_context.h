@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "folvex/cos/object.h"
+#include "folvex/edit/objects.h"
 #include "folvex/engine/dates.h"
 #include "folvex/engine/neighbour_types.h"
 #include "folvex/engine/neighbours.h"
@@ -34,6 +35,14 @@ struct JsOutput {
 
 } // namespace js
 
+// The selectable objects of one page as an edit left them, and the change counter of the
+// document state they were read from.
+struct KeptObjects {
+  std::uint64_t changes = 0;
+  std::size_t page = 0;
+  std::vector<folvex_edit::objects::EditableObject> objects;
+};
+
 struct EditCtx {
   js::JsOutput output;             // what the edit's own scripts said
   std::optional<std::string> date; // the edit's date in PDF date form; none before 1970
@@ -56,6 +65,9 @@ struct EditCtx {
   // The form library's listing of the document before the edit, for an edit that lists the
   // fields to start from; it is the edit's to take.
   std::shared_ptr<folvex_forms::ListingMemo> field_memo;
+  // The page's objects as the edit left them, when it read them to check its result (a group
+  // move does); the counter is set once the edit stands.
+  std::optional<KeptObjects> objects;
 
   // Fresh metadata for a new or changed comment: a random version-4 UUID and the edit's date.
   folvex_annot::Meta meta();
