@@ -149,10 +149,18 @@ void TextDevice::draw_glyph(const PaintedGlyph& glyph) {
   CapturedGlyph& out = last();
   // Its direction is final: a glyph joined onto it later must have its class.
   all_rightward_ = all_rightward_ && reads_rightward(out);
+  std::string& own = out.glyph.text;  // what the record held before, when it is a kept one
   if (text.size() == 1 && text[0] < 0x80) {  // most glyphs: one ASCII byte, no space-like one
-    out.glyph.text.push_back(static_cast<char>(text[0]));
+    // Written over in place where the record held one byte too, as a kept record nearly always
+    // does: the string's general assignment is a call of its own for every glyph.
+    if (own.size() == 1) {
+      own[0] = static_cast<char>(text[0]);
+    } else {
+      own.assign(1, static_cast<char>(text[0]));
+    }
     return;
   }
+  own.clear();
   // The Latin ligatures are read, searched and copied as their letters, as other readers do.
   for (char32_t c : text) {
     const std::u32string_view letters = ligature_letters(c);
@@ -170,17 +178,9 @@ void TextDevice::keep_shown(float width, float height) {
   shown_height_ = height;
 }
 
-CapturedGlyph& TextDevice::next_slot() {
-  if (used_ == glyphs_.size()) {
-    ++used_;
-    return glyphs_.emplace_back();
-  }
-  CapturedGlyph& g = glyphs_[used_++];
-  // What box() may leave unset, as a new record has it.
-  g.glyph.text.clear();
-  g.dir_x = 1;
-  g.dir_y = 0;
-  return g;
+CapturedGlyph& TextDevice::new_slot() {
+  ++used_;
+  return glyphs_.emplace_back();
 }
 
 bool TextDevice::continues_last(const PaintedGlyph& glyph, const Matrix& m, bool adjacent) {
