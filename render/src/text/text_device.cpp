@@ -87,10 +87,21 @@ std::string quoted(const std::u32string& text) {
   return out;
 }
 
-// The smaller and the larger of an accumulated extreme and a new value, as fmin and fmax give
-// them when the extreme is never NaN (a NaN value leaves it; of two equal zeros it stays).
-double lower(double extreme, double v) { return v < extreme ? v : extreme; }
-double upper(double extreme, double v) { return v > extreme ? v : extreme; }
+// A point's x and y in one register, worked on side by side: each by the same steps in the same
+// order as alone, so to the same bits.
+using Pair = double __attribute__((vector_size(16)));
+using FloatPair = float __attribute__((vector_size(8)));
+
+Point point_of(Pair p) {
+  const FloatPair f = __builtin_convertvector(p, FloatPair);
+  return Point{f[0], f[1]};
+}
+
+// The smaller and the larger of accumulated extremes and new values, coordinate by coordinate,
+// as fmin and fmax give them when the extreme is never NaN (a NaN value leaves it; of two equal
+// zeros it stays).
+Pair lower(Pair extreme, Pair v) { return v < extreme ? v : extreme; }
+Pair upper(Pair extreme, Pair v) { return v > extreme ? v : extreme; }
 
 // Length of a direction; hypot itself unless one component is zero, where it is exact anyway.
 double length(double dx, double dy) {
@@ -228,24 +239,24 @@ bool TextDevice::box(const PaintedGlyph& glyph, const Matrix& m, CapturedGlyph& 
   const double ascent = own_extent ? glyph.type3_ascent : em_ascent;
   // Corner by corner, from values held in registers: a table of the corners on the stack was read
   // back in pairs, a stall on every glyph, and a helper the compiler kept out of line spilled the
-  // extremes to the stack at every corner.
+  // extremes to the stack at every corner. A corner's x and y are worked out side by side.
   const double zero = 0 * w;  // cx is 0 or w along, exactly
   const double c0x = zero, c0y = glyph.vertical ? ascent : descent;
   const double c1x = glyph.vertical ? zero : w, c1y = descent;
   const double c2x = w, c2y = glyph.vertical ? descent : ascent;
   const double c3x = glyph.vertical ? w : zero, c3y = ascent;
-  const double p0x = m.e + xx * c0x + yx * c0y, p0y = m.f + xy * c0x + yy * c0y;
-  const double p1x = m.e + xx * c1x + yx * c1y, p1y = m.f + xy * c1x + yy * c1y;
-  const double p2x = m.e + xx * c2x + yx * c2y, p2y = m.f + xy * c2x + yy * c2y;
-  const double p3x = m.e + xx * c3x + yx * c3y, p3y = m.f + xy * c3x + yy * c3y;
-  out.glyph.quad[0] = Point{static_cast<float>(p0x), static_cast<float>(p0y)};
-  out.glyph.quad[1] = Point{static_cast<float>(p1x), static_cast<float>(p1y)};
-  out.glyph.quad[2] = Point{static_cast<float>(p2x), static_cast<float>(p2y)};
-  out.glyph.quad[3] = Point{static_cast<float>(p3x), static_cast<float>(p3y)};
-  const double x0 = lower(lower(lower(lower(INFINITY, p0x), p1x), p2x), p3x);
-  const double y0 = lower(lower(lower(lower(INFINITY, p0y), p1y), p2y), p3y);
-  const double x1 = upper(upper(upper(upper(-INFINITY, p0x), p1x), p2x), p3x);
-  const double y1 = upper(upper(upper(upper(-INFINITY, p0y), p1y), p2y), p3y);
+  const Pair origin = {m.e, m.f}, per_x = {xx, xy}, per_y = {yx, yy};
+  const Pair p0 = origin + per_x * c0x + per_y * c0y;
+  const Pair p1 = origin + per_x * c1x + per_y * c1y;
+  const Pair p2 = origin + per_x * c2x + per_y * c2y;
+  const Pair p3 = origin + per_x * c3x + per_y * c3y;
+  out.glyph.quad[0] = point_of(p0);
+  out.glyph.quad[1] = point_of(p1);
+  out.glyph.quad[2] = point_of(p2);
+  out.glyph.quad[3] = point_of(p3);
+  const Pair low = lower(lower(lower(lower(Pair{INFINITY, INFINITY}, p0), p1), p2), p3);
+  const Pair high = upper(upper(upper(upper(Pair{-INFINITY, -INFINITY}, p0), p1), p2), p3);
+  const double x0 = low[0], y0 = low[1], x1 = high[0], y1 = high[1];
   if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1) ||
       x1 - x0 > max_glyph_extent || y1 - y0 > max_glyph_extent) {
     return false;
