@@ -240,33 +240,36 @@ fz_rect __wrap_fz_bound_text(fz_context* ctx, const fz_text* text, const fz_stro
              std::memcmp(m, table->run_m, sizeof m) == 0;
     };
     bool in_run = run_is_span();
+    // The glyph's position and its box's corners are worked out x and y side by side.
+    const Corner per_x = {ctm.a, ctm.b}, per_y = {ctm.c, ctm.d}, origin = {ctm.e, ctm.f};
+    constexpr Corner no_end = {INFINITY, INFINITY};
     for (int i = 0; i < span->len; ++i) {
       const fz_text_item& it = span->items[i];
       if (it.gid < 0) continue;
-      trm.e = it.x * ctm.a + it.y * ctm.c + ctm.e;
-      trm.f = it.x * ctm.b + it.y * ctm.d + ctm.f;
+      const Corner at = Corner{it.x, it.x} * per_x + Corner{it.y, it.y} * per_y + origin;
+      trm.e = at[0];
+      trm.f = at[1];
       // A held box is neither inverted nor, when its x0 is not the infinite box's, infinite;
       // united with a box of the same kind it gives the smaller and larger edges. The test is
-      // held_box's, with the font and matrix compared once for the span.
-      fz_rect b;
+      // held_box's, with the font and matrix compared once for the span; both amounts are
+      // movable (finite, not zero) when the move is.
       const int gid = it.gid;
       if (in_run && gid < GlyphBoxScope::Table::run_glyphs && table->seen[gid] == table->run &&
-          table->run_plain[gid] && movable(trm.e) && movable(trm.f)) {
-        b = moved(table->run_box[gid], trm.e, trm.f);
+          table->run_plain[gid] && both((at < no_end) & (at > -no_end) & (at != Corner{}))) {
+        const Corners held = corners_of(table->run_box[gid]);
+        const Corners b = {held.low + at, held.high + at};
 #ifdef FOLVEX_CHECK_BOUND_TEXT
-        same_or_abort("glyph", __real_fz_bound_glyph(ctx, span->font, gid, trm), b);
+        same_or_abort("glyph", __real_fz_bound_glyph(ctx, span->font, gid, trm), rect_of(b));
 #endif
+        const Corners box = corners_of(bbox);
+        if (valid(box) && box.low[0] != FZ_MIN_INF_RECT && b.low[0] != FZ_MIN_INF_RECT) {
+          bbox = rect_of({b.low < box.low ? b.low : box.low, b.high > box.high ? b.high : box.high});
+        } else {
+          bbox = unite(bbox, rect_of(b));
+        }
       } else {
         bbox = unite(bbox, bound_glyph(table, ctx, span->font, gid, trm));
         in_run = run_is_span();
-        continue;
-      }
-      if (bbox.x1 >= bbox.x0 && bbox.y1 >= bbox.y0 && bbox.x0 != FZ_MIN_INF_RECT &&
-          b.x0 != FZ_MIN_INF_RECT) {
-        bbox = fz_rect{b.x0 < bbox.x0 ? b.x0 : bbox.x0, b.y0 < bbox.y0 ? b.y0 : bbox.y0,
-                       b.x1 > bbox.x1 ? b.x1 : bbox.x1, b.y1 > bbox.y1 ? b.y1 : bbox.y1};
-      } else {
-        bbox = unite(bbox, b);
       }
     }
   }
