@@ -597,8 +597,13 @@ public:
     }
   }
   PageText take() {
-    out_.breaks.assign(breaks_.begin(),
-                       breaks_.begin() + static_cast<std::ptrdiff_t>(out_.glyphs.size()));
+    // Cleared whole, a word at a time, and only the breaks set: few glyphs start a word, and
+    // copying every byte into its bit took a step of its own for each glyph.
+    const std::size_t n = out_.glyphs.size();
+    out_.breaks.assign(n, false);
+    for (std::size_t k = 0; k < n; ++k)
+      if (breaks_[k])
+        out_.breaks[k] = true;
     return std::move(out_);
   }
 
