@@ -29,10 +29,16 @@ constexpr std::size_t max_expected_glyphs = std::size_t{1} << 16;
 // back after the page that needed it.
 constexpr std::size_t max_kept_glyphs = std::size_t{1} << 15;
 
+// A point's x and y in one register, worked on side by side: each by the same steps in the same
+// order as alone, so to the same bits.
+using Pair = double __attribute__((vector_size(16)));
+using FloatPair = float __attribute__((vector_size(8)));
+
 Matrix concat(const Matrix& g, const Matrix& t) {  // g applied first
-  return Matrix{g.a * t.a + g.b * t.c,       g.a * t.b + g.b * t.d,
-                g.c * t.a + g.d * t.c,       g.c * t.b + g.d * t.d,
-                g.e * t.a + g.f * t.c + t.e, g.e * t.b + g.f * t.d + t.f};
+  // Each row's two entries side by side: a = g.a·t.a + g.b·t.c beside b = g.a·t.b + g.b·t.d.
+  const Pair ta = {t.a, t.b}, tc = {t.c, t.d}, te = {t.e, t.f};
+  const Pair ab = g.a * ta + g.b * tc, cd = g.c * ta + g.d * tc, ef = g.e * ta + g.f * tc + te;
+  return Matrix{ab[0], ab[1], cd[0], cd[1], ef[0], ef[1]};
 }
 
 bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7f && c <= 0x9f); }
@@ -87,10 +93,6 @@ std::string quoted(const std::u32string& text) {
   return out;
 }
 
-// A point's x and y in one register, worked on side by side: each by the same steps in the same
-// order as alone, so to the same bits.
-using Pair = double __attribute__((vector_size(16)));
-using FloatPair = float __attribute__((vector_size(8)));
 
 Point point_of(Pair p) {
   const FloatPair f = __builtin_convertvector(p, FloatPair);
