@@ -81,11 +81,17 @@ void same_or_abort(const char* what, fz_rect real, fz_rect ours) {
 }
 #endif
 
-// A move the box may take: finite and not zero.
-bool movable(float v) { return std::fabs(v) < INFINITY && v != 0; }
+// A move the box may take, both amounts at once: finite and not zero.
+bool movable(Corner by) {
+  constexpr Corner no_end = {INFINITY, INFINITY};
+  return both((by < no_end) & (by > -no_end) & (by != Corner{}));
+}
 
-fz_rect moved(const fz_rect& r, float e, float f) {
-  return fz_rect{r.x0 + e, r.y0 + f, r.x1 + e, r.y1 + f};
+Corner move_of(const fz_matrix& trm) { return Corner{trm.e, trm.f}; }
+
+fz_rect moved(const fz_rect& r, Corner by) {
+  const Corners c = corners_of(r);
+  return rect_of({c.low + by, c.high + by});
 }
 
 std::size_t slot_of(const fz_font* font, int gid, const float (&m)[4]) {
@@ -170,12 +176,12 @@ Boxed box_of(GlyphBoxScope::Table* t, fz_context* ctx, fz_font* font, int gid,
 // A finite box moved by finite amounts rounds as the interpreter's corners do, overflow included.
 fz_rect bound_glyph(GlyphBoxScope::Table* table, fz_context* ctx, fz_font* font, int gid,
                     const fz_matrix& trm) {
-  if (!font || !movable(trm.e) || !movable(trm.f))
-    return __real_fz_bound_glyph(ctx, font, gid, trm);
+  const Corner by = move_of(trm);
+  if (!font || !movable(by)) return __real_fz_bound_glyph(ctx, font, gid, trm);
   const float m[4] = {trm.a, trm.b, trm.c, trm.d};
   const Boxed b = box_of(table, ctx, font, gid, m);
   if (!b.plain) return __real_fz_bound_glyph(ctx, font, gid, trm);
-  const fz_rect r = moved(b.box, trm.e, trm.f);
+  const fz_rect r = moved(b.box, by);
 #ifdef FOLVEX_CHECK_BOUND_TEXT
   same_or_abort("glyph", __real_fz_bound_glyph(ctx, font, gid, trm), r);
 #endif
@@ -190,10 +196,10 @@ bool held_box(const GlyphBoxScope::Table* t, fz_context* ctx, fz_font* font, int
   using Table = GlyphBoxScope::Table;
   if (!font || font != t->run_font || gid < 0 || gid >= Table::run_glyphs ||
       t->seen[gid] != t->run || !t->run_plain[gid] || std::memcmp(m, t->run_m, sizeof m) != 0 ||
-      !movable(trm.e) || !movable(trm.f)) {
+      !movable(move_of(trm))) {
     return false;
   }
-  *out = moved(t->run_box[gid], trm.e, trm.f);
+  *out = moved(t->run_box[gid], move_of(trm));
 #ifdef FOLVEX_CHECK_BOUND_TEXT
   same_or_abort("glyph", __real_fz_bound_glyph(ctx, font, gid, trm), *out);
 #else
@@ -240,33 +246,33 @@ fz_rect __wrap_fz_bound_text(fz_context* ctx, const fz_text* text, const fz_stro
              std::memcmp(m, table->run_m, sizeof m) == 0;
     };
     bool in_run = run_is_span();
+    // The glyph's position and its box's corners are worked out x and y side by side.
+    const Corner per_x = {ctm.a, ctm.b}, per_y = {ctm.c, ctm.d}, origin = {ctm.e, ctm.f};
     for (int i = 0; i < span->len; ++i) {
       const fz_text_item& it = span->items[i];
       if (it.gid < 0) continue;
-      trm.e = it.x * ctm.a + it.y * ctm.c + ctm.e;
-      trm.f = it.x * ctm.b + it.y * ctm.d + ctm.f;
+      const Corner at = Corner{it.x, it.x} * per_x + Corner{it.y, it.y} * per_y + origin;
+      trm.e = at[0];
+      trm.f = at[1];
       // A held box is neither inverted nor, when its x0 is not the infinite box's, infinite;
       // united with a box of the same kind it gives the smaller and larger edges. The test is
       // held_box's, with the font and matrix compared once for the span.
-      fz_rect b;
       const int gid = it.gid;
       if (in_run && gid < GlyphBoxScope::Table::run_glyphs && table->seen[gid] == table->run &&
-          table->run_plain[gid] && movable(trm.e) && movable(trm.f)) {
-        b = moved(table->run_box[gid], trm.e, trm.f);
+          table->run_plain[gid] && movable(at)) {
+        const Corners b = corners_of(moved(table->run_box[gid], at));
 #ifdef FOLVEX_CHECK_BOUND_TEXT
-        same_or_abort("glyph", __real_fz_bound_glyph(ctx, span->font, gid, trm), b);
+        same_or_abort("glyph", __real_fz_bound_glyph(ctx, span->font, gid, trm), rect_of(b));
 #endif
+        const Corners box = corners_of(bbox);
+        if (valid(box) && box.low[0] != FZ_MIN_INF_RECT && b.low[0] != FZ_MIN_INF_RECT) {
+          bbox = rect_of({b.low < box.low ? b.low : box.low, b.high > box.high ? b.high : box.high});
+        } else {
+          bbox = unite(bbox, rect_of(b));
+        }
       } else {
         bbox = unite(bbox, bound_glyph(table, ctx, span->font, gid, trm));
         in_run = run_is_span();
-        continue;
-      }
-      if (bbox.x1 >= bbox.x0 && bbox.y1 >= bbox.y0 && bbox.x0 != FZ_MIN_INF_RECT &&
-          b.x0 != FZ_MIN_INF_RECT) {
-        bbox = fz_rect{b.x0 < bbox.x0 ? b.x0 : bbox.x0, b.y0 < bbox.y0 ? b.y0 : bbox.y0,
-                       b.x1 > bbox.x1 ? b.x1 : bbox.x1, b.y1 > bbox.y1 ? b.y1 : bbox.y1};
-      } else {
-        bbox = unite(bbox, b);
       }
     }
   }

@@ -844,8 +844,15 @@ void deliver(GlyphDevice* gd, int ucs, const std::u32string* more) noexcept {
       g.text.reset();
     } else if (ucs >= 0 && ucs != FZ_REPLACEMENT_CHARACTER) {
       if (!g.text) g.text.emplace();
-      g.text->assign(1, static_cast<char32_t>(ucs));
-      if (more) *g.text += *more;
+      std::u32string& t = *g.text;
+      // Most glyphs follow one of a single character: written over in place, without the
+      // string's general assignment, a call of its own for every glyph.
+      if (t.size() == 1) {
+        t[0] = static_cast<char32_t>(ucs);
+      } else {
+        t.assign(1, static_cast<char32_t>(ucs));
+      }
+      if (more) t += *more;
     } else if (more && !more->empty()) {
       g.text = *more;
     } else {

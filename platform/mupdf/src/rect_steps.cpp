@@ -2,7 +2,9 @@
 // glyph it shows; the library's own builds of these two steps pass the rectangle through memory
 // in halves and read it back whole, a stall on every call that cost more than the arithmetic.
 // These give the same rectangles, bit for bit: the same tests in the same order, the same
-// comparisons choosing between equal edges.
+// comparisons choosing between equal edges. A box arrives as its two corners, each an x and a
+// y in one register, and both coordinates of a corner are tested and chosen side by side, where
+// taking the corners apart coordinate by coordinate cost more than the steps themselves.
 #include "rect_steps.h"
 
 extern "C" {
@@ -10,20 +12,24 @@ fz_rect __wrap_fz_union_rect(fz_rect a, fz_rect b);
 fz_rect __wrap_fz_expand_rect(fz_rect a, float expand);
 }
 
+using namespace folvex_platform::mupdf::detail;
+
+// fz_union_rect: an invalid b leaves a, an invalid a gives b, an infinite one wins, otherwise the
+// smaller and larger edges, a's on a tie.
 fz_rect __wrap_fz_union_rect(fz_rect a, fz_rect b) {
-  return folvex_platform::mupdf::detail::unite(a, b);
+  const Corners ca = corners_of(a), cb = corners_of(b);
+  if (!valid(cb)) return a;
+  if (!valid(ca)) return b;
+  if (infinite(ca)) return a;
+  if (infinite(cb)) return b;
+  return rect_of({cb.low < ca.low ? cb.low : ca.low, cb.high > ca.high ? cb.high : ca.high});
 }
 
 // The infinite box and an invalid (or NaN) one stay as they are; any other grows by `expand`
 // on every side.
 fz_rect __wrap_fz_expand_rect(fz_rect a, float expand) {
-  if (fz_is_infinite_rect(a))
-    return a;
-  if (!(a.x1 >= a.x0) || !(a.y1 >= a.y0))
-    return a;
-  a.x0 -= expand;
-  a.y0 -= expand;
-  a.x1 += expand;
-  a.y1 += expand;
-  return a;
+  const Corners c = corners_of(a);
+  if (infinite(c)) return a;
+  if (!valid(c)) return a;
+  return rect_of({c.low - expand, c.high + expand});
 }

@@ -2,7 +2,44 @@
 // Rectangle steps as the interpreter takes them, inline (rect_steps.cpp wraps its own).
 #include <mupdf/fitz.h>
 
+#include <cstring>
+
 namespace folvex_platform::mupdf::detail {
+
+// A box as its two corners, each an x and a y in one register, as a box is handed from call to
+// call: both coordinates of a corner are tested and chosen side by side, by the same steps as
+// one at a time.
+using Corner = float __attribute__((vector_size(8)));
+using Test = int __attribute__((vector_size(8)));  // per coordinate, -1 where a test holds
+
+struct Corners {
+  Corner low, high;  // x0, y0 and x1, y1
+};
+
+inline Corners corners_of(const fz_rect& r) {
+  Corners c;
+  std::memcpy(&c.low, &r.x0, sizeof c.low);
+  std::memcpy(&c.high, &r.x1, sizeof c.high);
+  return c;
+}
+
+inline fz_rect rect_of(const Corners& c) {
+  fz_rect r;
+  std::memcpy(&r.x0, &c.low, sizeof c.low);
+  std::memcpy(&r.x1, &c.high, sizeof c.high);
+  return r;
+}
+
+inline bool both(Test t) { return (t[0] & t[1]) != 0; }
+
+// x1 >= x0 and y1 >= y0: neither inverted nor NaN.
+inline bool valid(const Corners& c) { return both(c.high >= c.low); }
+
+// fz_is_infinite_rect.
+inline bool infinite(const Corners& c) {
+  constexpr float min_edge = FZ_MIN_INF_RECT, max_edge = FZ_MAX_INF_RECT;
+  return both((c.low == Corner{min_edge, min_edge}) & (c.high == Corner{max_edge, max_edge}));
+}
 
 // fz_union_rect: an invalid (or NaN) b leaves a, an invalid a gives b, an infinite one wins,
 // otherwise the smaller and larger edges, a's on a tie.

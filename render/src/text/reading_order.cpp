@@ -137,8 +137,10 @@ float centre_of(const Rect &r) { return (r.y0 + r.y1) / 2; }
 }
 
 // Kept glyphs of one flow by the grid cell of their frame x0, y0, in an open-addressing table
-// of 32-bit heads small enough to stay in cache. A cell is two fifths of a median glyph
-// height, so the duplicates of an ordinary glyph lie in the 2 × 2 cells around it.
+// of 32-bit heads small enough to stay in cache. A cell is four fifths of a median glyph
+// height, twice a duplicate's reach, so the duplicates of an ordinary glyph lie in its own cell
+// or the next along each axis: fewer cells are visited than with smaller ones, and a cell still
+// holds no more than a few glyphs of one line.
 class DuplicateGrid {
 public:
   explicit DuplicateGrid(const std::vector<Rect> &frame) : frame_(frame) {
@@ -153,7 +155,7 @@ public:
       heights.push_back(std::max(height_of(frame[i]), min_height));
     if (!heights.empty()) {
       std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
-      cell_ = static_cast<double>(heights[heights.size() / 2]) * duplicate_share * 2;
+      cell_ = static_cast<double>(heights[heights.size() / 2]) * duplicate_share * 4;
     }
     if (!(cell_ > 0) || !std::isfinite(cell_))
       cell_ = 1.0;
@@ -595,8 +597,13 @@ public:
     }
   }
   PageText take() {
-    out_.breaks.assign(breaks_.begin(),
-                       breaks_.begin() + static_cast<std::ptrdiff_t>(out_.glyphs.size()));
+    // Cleared whole, a word at a time, and only the breaks set: few glyphs start a word, and
+    // copying every byte into its bit took a step of its own for each glyph.
+    const std::size_t n = out_.glyphs.size();
+    out_.breaks.assign(n, false);
+    for (std::size_t k = 0; k < n; ++k)
+      if (breaks_[k])
+        out_.breaks[k] = true;
     return std::move(out_);
   }
 

@@ -29,10 +29,16 @@ constexpr std::size_t max_expected_glyphs = std::size_t{1} << 16;
 // back after the page that needed it.
 constexpr std::size_t max_kept_glyphs = std::size_t{1} << 15;
 
+// A point's x and y in one register, worked on side by side: each by the same steps in the same
+// order as alone, so to the same bits.
+using Pair = double __attribute__((vector_size(16)));
+using FloatPair = float __attribute__((vector_size(8)));
+
 Matrix concat(const Matrix& g, const Matrix& t) {  // g applied first
-  return Matrix{g.a * t.a + g.b * t.c,       g.a * t.b + g.b * t.d,
-                g.c * t.a + g.d * t.c,       g.c * t.b + g.d * t.d,
-                g.e * t.a + g.f * t.c + t.e, g.e * t.b + g.f * t.d + t.f};
+  // Each row's two entries side by side: a = g.a·t.a + g.b·t.c beside b = g.a·t.b + g.b·t.d.
+  const Pair ta = {t.a, t.b}, tc = {t.c, t.d}, te = {t.e, t.f};
+  const Pair ab = g.a * ta + g.b * tc, cd = g.c * ta + g.d * tc, ef = g.e * ta + g.f * tc + te;
+  return Matrix{ab[0], ab[1], cd[0], cd[1], ef[0], ef[1]};
 }
 
 bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7f && c <= 0x9f); }
@@ -87,10 +93,17 @@ std::string quoted(const std::u32string& text) {
   return out;
 }
 
-// The smaller and the larger of an accumulated extreme and a new value, as fmin and fmax give
-// them when the extreme is never NaN (a NaN value leaves it; of two equal zeros it stays).
-double lower(double extreme, double v) { return v < extreme ? v : extreme; }
-double upper(double extreme, double v) { return v > extreme ? v : extreme; }
+
+Point point_of(Pair p) {
+  const FloatPair f = __builtin_convertvector(p, FloatPair);
+  return Point{f[0], f[1]};
+}
+
+// The smaller and the larger of accumulated extremes and new values, coordinate by coordinate,
+// as fmin and fmax give them when the extreme is never NaN (a NaN value leaves it; of two equal
+// zeros it stays).
+Pair lower(Pair extreme, Pair v) { return v < extreme ? v : extreme; }
+Pair upper(Pair extreme, Pair v) { return v > extreme ? v : extreme; }
 
 // Length of a direction; hypot itself unless one component is zero, where it is exact anyway.
 double length(double dx, double dy) {
@@ -149,10 +162,18 @@ void TextDevice::draw_glyph(const PaintedGlyph& glyph) {
   CapturedGlyph& out = last();
   // Its direction is final: a glyph joined onto it later must have its class.
   all_rightward_ = all_rightward_ && reads_rightward(out);
+  std::string& own = out.glyph.text;  // what the record held before, when it is a kept one
   if (text.size() == 1 && text[0] < 0x80) {  // most glyphs: one ASCII byte, no space-like one
-    out.glyph.text.push_back(static_cast<char>(text[0]));
+    // Written over in place where the record held one byte too, as a kept record nearly always
+    // does: the string's general assignment is a call of its own for every glyph.
+    if (own.size() == 1) {
+      own[0] = static_cast<char>(text[0]);
+    } else {
+      own.assign(1, static_cast<char>(text[0]));
+    }
     return;
   }
+  own.clear();
   // The Latin ligatures are read, searched and copied as their letters, as other readers do.
   for (char32_t c : text) {
     const std::u32string_view letters = ligature_letters(c);
@@ -170,17 +191,9 @@ void TextDevice::keep_shown(float width, float height) {
   shown_height_ = height;
 }
 
-CapturedGlyph& TextDevice::next_slot() {
-  if (used_ == glyphs_.size()) {
-    ++used_;
-    return glyphs_.emplace_back();
-  }
-  CapturedGlyph& g = glyphs_[used_++];
-  // What box() may leave unset, as a new record has it.
-  g.glyph.text.clear();
-  g.dir_x = 1;
-  g.dir_y = 0;
-  return g;
+CapturedGlyph& TextDevice::new_slot() {
+  ++used_;
+  return glyphs_.emplace_back();
 }
 
 bool TextDevice::continues_last(const PaintedGlyph& glyph, const Matrix& m, bool adjacent) {
@@ -228,24 +241,24 @@ bool TextDevice::box(const PaintedGlyph& glyph, const Matrix& m, CapturedGlyph& 
   const double ascent = own_extent ? glyph.type3_ascent : em_ascent;
   // Corner by corner, from values held in registers: a table of the corners on the stack was read
   // back in pairs, a stall on every glyph, and a helper the compiler kept out of line spilled the
-  // extremes to the stack at every corner.
+  // extremes to the stack at every corner. A corner's x and y are worked out side by side.
   const double zero = 0 * w;  // cx is 0 or w along, exactly
   const double c0x = zero, c0y = glyph.vertical ? ascent : descent;
   const double c1x = glyph.vertical ? zero : w, c1y = descent;
   const double c2x = w, c2y = glyph.vertical ? descent : ascent;
   const double c3x = glyph.vertical ? w : zero, c3y = ascent;
-  const double p0x = m.e + xx * c0x + yx * c0y, p0y = m.f + xy * c0x + yy * c0y;
-  const double p1x = m.e + xx * c1x + yx * c1y, p1y = m.f + xy * c1x + yy * c1y;
-  const double p2x = m.e + xx * c2x + yx * c2y, p2y = m.f + xy * c2x + yy * c2y;
-  const double p3x = m.e + xx * c3x + yx * c3y, p3y = m.f + xy * c3x + yy * c3y;
-  out.glyph.quad[0] = Point{static_cast<float>(p0x), static_cast<float>(p0y)};
-  out.glyph.quad[1] = Point{static_cast<float>(p1x), static_cast<float>(p1y)};
-  out.glyph.quad[2] = Point{static_cast<float>(p2x), static_cast<float>(p2y)};
-  out.glyph.quad[3] = Point{static_cast<float>(p3x), static_cast<float>(p3y)};
-  const double x0 = lower(lower(lower(lower(INFINITY, p0x), p1x), p2x), p3x);
-  const double y0 = lower(lower(lower(lower(INFINITY, p0y), p1y), p2y), p3y);
-  const double x1 = upper(upper(upper(upper(-INFINITY, p0x), p1x), p2x), p3x);
-  const double y1 = upper(upper(upper(upper(-INFINITY, p0y), p1y), p2y), p3y);
+  const Pair origin = {m.e, m.f}, per_x = {xx, xy}, per_y = {yx, yy};
+  const Pair p0 = origin + per_x * c0x + per_y * c0y;
+  const Pair p1 = origin + per_x * c1x + per_y * c1y;
+  const Pair p2 = origin + per_x * c2x + per_y * c2y;
+  const Pair p3 = origin + per_x * c3x + per_y * c3y;
+  out.glyph.quad[0] = point_of(p0);
+  out.glyph.quad[1] = point_of(p1);
+  out.glyph.quad[2] = point_of(p2);
+  out.glyph.quad[3] = point_of(p3);
+  const Pair low = lower(lower(lower(lower(Pair{INFINITY, INFINITY}, p0), p1), p2), p3);
+  const Pair high = upper(upper(upper(upper(Pair{-INFINITY, -INFINITY}, p0), p1), p2), p3);
+  const double x0 = low[0], y0 = low[1], x1 = high[0], y1 = high[1];
   if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1) ||
       x1 - x0 > max_glyph_extent || y1 - y0 > max_glyph_extent) {
     return false;

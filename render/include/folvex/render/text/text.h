@@ -97,8 +97,17 @@ class TextDevice {
     if (last_unshown()) --used_;
   }
   CapturedGlyph& last() { return glyphs_[used_ - 1]; }
-  // A cleared record after the captured ones: a left-over one of the room, or a new one.
-  CapturedGlyph& next_slot();
+  // A record after the captured ones, cleared of what box() may leave unset: a left-over one of
+  // the room, whose text draw_glyph writes over, or a new one. Inline: it is taken for every
+  // glyph, and only a new record needs a call.
+  CapturedGlyph& next_slot() {
+    if (used_ == glyphs_.size()) return new_slot();
+    CapturedGlyph& g = glyphs_[used_++];
+    g.dir_x = 1;
+    g.dir_y = 0;
+    return g;
+  }
+  CapturedGlyph& new_slot();
 
   std::vector<CapturedGlyph> glyphs_;  // the first used_ are this page's
   std::size_t used_ = 0;
