@@ -266,7 +266,7 @@ fz_rect __wrap_fz_bound_text(fz_context* ctx, const fz_text* text, const fz_stro
 #endif
         const Corners box = corners_of(bbox);
         if (valid(box) && box.low[0] != FZ_MIN_INF_RECT && b.low[0] != FZ_MIN_INF_RECT) {
-          bbox = rect_of({b.low < box.low ? b.low : box.low, b.high > box.high ? b.high : box.high});
+          bbox = edges_of(box, b);
         } else {
           bbox = unite(bbox, rect_of(b));
         }

@@ -16,14 +16,7 @@ using namespace folvex_platform::mupdf::detail;
 
 // fz_union_rect: an invalid b leaves a, an invalid a gives b, an infinite one wins, otherwise the
 // smaller and larger edges, a's on a tie.
-fz_rect __wrap_fz_union_rect(fz_rect a, fz_rect b) {
-  const Corners ca = corners_of(a), cb = corners_of(b);
-  if (!valid(cb)) return a;
-  if (!valid(ca)) return b;
-  if (infinite(ca)) return a;
-  if (infinite(cb)) return b;
-  return rect_of({cb.low < ca.low ? cb.low : ca.low, cb.high > ca.high ? cb.high : ca.high});
-}
+fz_rect __wrap_fz_union_rect(fz_rect a, fz_rect b) { return unite(a, b); }
 
 // The infinite box and an invalid (or NaN) one stay as they are; any other grows by `expand`
 // on every side.

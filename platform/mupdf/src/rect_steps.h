@@ -41,19 +41,20 @@ inline bool infinite(const Corners& c) {
   return both((c.low == Corner{min_edge, min_edge}) & (c.high == Corner{max_edge, max_edge}));
 }
 
+// The smaller and larger edges of two boxes, a's on a tie.
+inline fz_rect edges_of(const Corners& a, const Corners& b) {
+  return rect_of({b.low < a.low ? b.low : a.low, b.high > a.high ? b.high : a.high});
+}
+
 // fz_union_rect: an invalid (or NaN) b leaves a, an invalid a gives b, an infinite one wins,
 // otherwise the smaller and larger edges, a's on a tie.
 inline fz_rect unite(fz_rect a, fz_rect b) {
-  if (!(b.x1 >= b.x0) || !(b.y1 >= b.y0))
-    return a;
-  if (!(a.x1 >= a.x0) || !(a.y1 >= a.y0))
-    return b;
-  if (fz_is_infinite_rect(a))
-    return a;
-  if (fz_is_infinite_rect(b))
-    return b;
-  return fz_rect{b.x0 < a.x0 ? b.x0 : a.x0, b.y0 < a.y0 ? b.y0 : a.y0, b.x1 > a.x1 ? b.x1 : a.x1,
-                 b.y1 > a.y1 ? b.y1 : a.y1};
+  const Corners ca = corners_of(a), cb = corners_of(b);
+  if (!valid(cb)) return a;
+  if (!valid(ca)) return b;
+  if (infinite(ca)) return a;
+  if (infinite(cb)) return b;
+  return edges_of(ca, cb);
 }
 
 } // namespace folvex_platform::mupdf::detail

@@ -93,7 +93,7 @@ std::string quoted(const std::u32string& text) {
   return out;
 }
 
-
+// A point worked out in double precision, stored as the glyph records hold it.
 Point point_of(Pair p) {
   const FloatPair f = __builtin_convertvector(p, FloatPair);
   return Point{f[0], f[1]};
