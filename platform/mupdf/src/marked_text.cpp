@@ -74,8 +74,7 @@ thread_local std::vector<Marks> t_marks;
 // none), and how many processors t_marks follows.
 __attribute__((visibility("hidden"))) thread_local pdf_processor* t_showing
     __attribute__((tls_model("initial-exec"))) = nullptr;
-__attribute__((visibility("hidden"))) thread_local std::size_t t_marks_held
-    __attribute__((tls_model("initial-exec"))) = 0;
+constinit thread_local std::size_t t_marks_held __attribute__((tls_model("initial-exec"))) = 0;
 
 namespace {
 
@@ -179,7 +178,7 @@ void show(fz_context* ctx, pdf_processor* proc, Args... args) {
 
 }  // namespace
 
-GlyphText glyph_text(int gid, int unicode) {
+GlyphText marked_glyph_text(int gid, int unicode) {
   if (!t_showing || t_marks_held == 0) return {unicode, nullptr};
   Marks* m = marks_of(t_showing);
   if (!m || m->open_at == 0) return {unicode, nullptr};
