@@ -98,6 +98,16 @@ TEST(ReadingOrderTest, PagesReadAsPeopleReadThem) {
     cases.push_back(std::move(c));
   }
   {
+    // A glyph too far out for a grid cell: every glyph is looked for without the plain grid, and
+    // re-paintings are still dropped, the far one's too.
+    Case c{"re-paintings beside a glyph too far out for a cell", {}, "ab\nz"};
+    for (int copy = 0; copy < 2; ++copy) {
+      word(c.glyphs, 72, 100, U"ab");
+      c.glyphs.push_back(glyph_at(1e20, 100, 6, 10, "z"));
+    }
+    cases.push_back(std::move(c));
+  }
+  {
     Case c{"justified gaps break, letter spacing does not", {}, "spaced out words"};
     double x = word(c.glyphs, 72, 100, U"spaced", 7); // 1 point of letter spacing
     x = word(c.glyphs, x + 4, 100, U"out", 7);

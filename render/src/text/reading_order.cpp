@@ -166,18 +166,27 @@ public:
     // array over that rectangle; otherwise a hash table. The rectangle is found first without
     // keeping the cells: the plain array needs only each glyph's head, worked out again from its
     // corner (16 bytes a glyph less to write and read back).
+    // Its corners are the cells of the smallest and the largest x0 and y0: a cell number never
+    // decreases as its coordinate grows, and the coordinates that have one form one range, so
+    // every glyph has a cell when the extremes have (and none is NaN).
     bool bounded = !frame.empty();
     Cell lo{0, 0}, hi{0, 0};
-    for (std::size_t i = 0; i < frame.size() && bounded; ++i) {
-      const auto c = cell_at(frame[i].x0, frame[i].y0);
-      if (!c) {
-        bounded = false;
-        break;
+    if (bounded) {
+      float x_min = frame[0].x0, x_max = x_min, y_min = frame[0].y0, y_max = y_min;
+      bool nan = false;
+      for (const Rect &r : frame) {
+        x_min = std::min(x_min, r.x0);
+        x_max = std::max(x_max, r.x0);
+        y_min = std::min(y_min, r.y0);
+        y_max = std::max(y_max, r.y0);
+        nan |= std::isnan(r.x0) | std::isnan(r.y0);
       }
-      if (i == 0)
-        lo = hi = *c;
-      lo = {std::min(lo.first, c->first), std::min(lo.second, c->second)};
-      hi = {std::max(hi.first, c->first), std::max(hi.second, c->second)};
+      const auto low = cell_at(x_min, y_min), high = cell_at(x_max, y_max);
+      bounded = !nan && low && high;
+      if (bounded) {
+        lo = *low;
+        hi = *high;
+      }
     }
     const std::uint64_t dense_limit =
         std::min<std::uint64_t>(std::max<std::uint64_t>(16 * frame.size(), 1 << 16), 1 << 20);
