@@ -31,13 +31,13 @@ std::string stream(std::string_view dict, std::string_view data) {
 // One page whose font /F1 is object 5 and whose further resources and objects are given.
 std::string one_page(std::string_view content, std::string_view font,
                      std::string_view resources = "", const Objects& more = {},
-                     std::string_view catalog_extra = "") {
+                     std::string_view catalog_extra = "", std::string_view page_extra = "") {
   Objects objects = {
       {1, fmt::format("<< /Type /Catalog /Pages 2 0 R {} >>", catalog_extra)},
       {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
       {3, fmt::format("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font "
-                      "<< /F1 5 0 R >> {} >> /Contents 4 0 R >>",
-                      resources)},
+                      "<< /F1 5 0 R >> {} >> /Contents 4 0 R {} >>",
+                      resources, page_extra)},
       {4, stream("", content)},
       {5, std::string(font)}};
   objects.insert(objects.end(), more.begin(), more.end());
@@ -125,6 +125,21 @@ std::pair<std::string, Objects> self_drawing_font(std::string_view letters) {
   font.replace(font.find("/Resources << >>"), 16, own_resources);
   procs[0].second = stream("", "500 0 d0 BT /F1 1000 Tf (a) Tj ET 0 0 450 700 re f");
   return {font, procs};
+}
+
+// A signed signature field whose widget has its own appearance, given with its box's corners in
+// the wrong order: the appearance is what shows and reads, never a stand-in.
+std::string signed_widget_page() {
+  const Objects more = {
+      {6, "<< /Type /Annot /Subtype /Widget /FT /Sig /T (Signature1) /F 4 /Rect [72 600 192 640] "
+          "/P 3 0 R /V 7 0 R /AP << /N 8 0 R >> >>"},
+      {7, "<< /Type /Sig /Filter /Adobe.PPKLite /SubFilter /adbe.pkcs7.detached /ByteRange [0 10 "
+          "20 10] /Contents <3082> /M (D:20261201000000Z) >>"},
+      {8, stream("/Type /XObject /Subtype /Form /BBox [0 20 60 0] /Resources << /Font << /F1 5 0 "
+                 "R >> >>",
+                 "0 0 1 RG 0.5 0.5 59 19 re S BT /F1 8 Tf 4 6 Td (My signature) Tj ET")}};
+  return one_page("BT /F1 12 Tf 72 700 Td (Signed below) Tj ET", helvetica, "", more,
+                  "/AcroForm << /Fields [6 0 R] /SigFlags 3 >>", "/Annots [6 0 R]");
 }
 
 std::vector<Case> cases() {
@@ -219,6 +234,20 @@ std::vector<Case> cases() {
                                 "endbfrange\nendcmap CMapName currentdict /CMap defineresource "
                                 "pop end end")}}),
        "\u0141\u0142\u0107 ABC", pdftotext, "\u0141\u0142\u0107"},
+      {"a TrueType CID font without its program, read through a predefined CMap",
+       one_page("BT /F1 24 Tf 72 700 Td <93fa967b8cea> Tj ET",
+                "<< /Type /Font /Subtype /Type0 /BaseFont /MS-Mincho /Encoding /90ms-RKSJ-H "
+                "/DescendantFonts [6 0 R] >>",
+                "",
+                {{6, "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /MS-Mincho /CIDSystemInfo "
+                     "<< /Registry (Adobe) /Ordering (Japan1) /Supplement 2 >> /FontDescriptor 7 "
+                     "0 R /DW 1000 >>"},
+                 {7, "<< /Type /FontDescriptor /FontName /MS-Mincho /Flags 4 /FontBBox [0 -200 "
+                     "1000 900] /ItalicAngle 0 /Ascent 880 /Descent -120 /CapHeight 700 /StemV 80 "
+                     ">>"}}),
+       "日本語", both, "日本語"},
+      {"a signed signature widget with its own appearance and a reversed box",
+       signed_widget_page(), "Signed below My signature", both, "My signature"},
       {"ZapfDingbats in its own encoding",
        one_page("BT /F1 12 Tf 72 700 Td (!4n) Tj ET",
                 "<< /Type /Font /Subtype /Type1 /BaseFont /ZapfDingbats >>"),
