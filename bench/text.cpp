@@ -126,8 +126,7 @@ void BM_CaptureOnlyEveryPage(benchmark::State &state) {
       auto list = doc->record(p, control);
       folvex_render::text::TextDevice device;
       if (list) {
-        folvex_platform::mupdf::run_glyphs(
-            *list, [&](const folvex_platform::mupdf::PaintedGlyph &g) { device.draw_glyph(g); });
+        folvex_platform::mupdf::run_glyphs(*list, device);
       }
       benchmark::DoNotOptimize(device.glyphs().data());
     }
@@ -151,8 +150,7 @@ void BM_ArrangeTextPages(benchmark::State &state) {
     auto list = doc->record(p, control);
     folvex_render::text::TextDevice device;
     if (list) {
-      folvex_platform::mupdf::run_glyphs(
-          *list, [&](const folvex_platform::mupdf::PaintedGlyph &g) { device.draw_glyph(g); });
+      folvex_platform::mupdf::run_glyphs(*list, device);
     }
     captured.push_back(device.take());
   }

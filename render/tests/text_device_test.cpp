@@ -14,18 +14,22 @@ namespace {
 
 using folvex_platform::mupdf::Matrix;
 using folvex_platform::mupdf::PaintedGlyph;
+using folvex_platform::mupdf::PaintedSpan;
 
 // A 12-point glyph half an em wide whose pen starts at (x, y) in view space, its text given or
-// none; turned a quarter when `turned`, and of no size at all when `flat`.
-PaintedGlyph device_glyph(double x, double y, const char32_t* text, bool turned = false,
-                          bool flat = false) {
-  PaintedGlyph g;
-  if (text) g.text = std::u32string(text);
-  g.advance = 500;
-  g.transform = Matrix{1, 0, 0, 1, 0, 0};
+// none, in a span of its own; turned a quarter when `turned`, and of no size at all when `flat`.
+void paint(TextDevice& device, double x, double y, const char32_t* text, bool turned = false,
+           bool flat = false) {
+  PaintedSpan span;
   const double s = flat ? 0 : 0.012;
-  g.glyph_transform = turned ? Matrix{0, s, -s, 0, x, y} : Matrix{s, 0, 0, s, x, y};
-  return g;
+  span.glyph_transform = turned ? Matrix{0, s, -s, 0, 0, 0} : Matrix{s, 0, 0, s, 0, 0};
+  device.begin_span(span);
+  PaintedGlyph g;
+  if (text) g.text = text;
+  g.advance = 500;
+  g.x = x;
+  g.y = y;
+  device.draw_glyph(g);
 }
 
 std::vector<std::string> texts_of(std::span<const CapturedGlyph> glyphs) {
@@ -37,14 +41,14 @@ std::vector<std::string> texts_of(std::span<const CapturedGlyph> glyphs) {
 TEST(TextDevice, GlyphsOffTheShownPageAreLeftOutOnceTheirBoxIsFinished) {
   TextDevice device;
   device.keep_shown(100, 100);
-  device.draw_glyph(device_glyph(10, 50, U"a"));
+  paint(device, 10, 50, U"a");
   // Past the left edge, ending at -1: joined by a glyph without text that ends on the page.
-  device.draw_glyph(device_glyph(-7, 50, U"b"));
-  device.draw_glyph(device_glyph(-1, 50, nullptr));
+  paint(device, -7, 50, U"b");
+  paint(device, -1, 50, nullptr);
   // Past the right edge, then on the page again, then past the bottom as the page's last glyph.
-  device.draw_glyph(device_glyph(120, 50, U"c"));
-  device.draw_glyph(device_glyph(20, 50, U"d"));
-  device.draw_glyph(device_glyph(20, 130, U"e"));
+  paint(device, 120, 50, U"c");
+  paint(device, 20, 50, U"d");
+  paint(device, 20, 130, U"e");
   const std::vector<CapturedGlyph> kept = device.take();
   EXPECT_EQ(texts_of(kept), (std::vector<std::string>{"a", "b", "d"}));
   ASSERT_EQ(kept.size(), 3u);
@@ -53,8 +57,8 @@ TEST(TextDevice, GlyphsOffTheShownPageAreLeftOutOnceTheirBoxIsFinished) {
 
   // Without a page, nothing is left out.
   TextDevice every;
-  every.draw_glyph(device_glyph(120, 50, U"c"));
-  every.draw_glyph(device_glyph(20, 130, U"e"));
+  paint(every, 120, 50, U"c");
+  paint(every, 20, 130, U"e");
   EXPECT_EQ(texts_of(every.take()), (std::vector<std::string>{"c", "e"}));
 }
 
@@ -62,16 +66,16 @@ TEST(TextDevice, AKeptListIsWrittenOverAsAFreshOneIsFilled) {
   // The first page's glyphs: turned, with long texts (held outside the string) and more of them
   // than the second page has.
   TextDevice first(std::vector<CapturedGlyph>{}, 0);
-  first.draw_glyph(device_glyph(10, 10, U"a long replacement text", true));
-  first.draw_glyph(device_glyph(10, 30, U"another long replacement", true));
-  first.draw_glyph(device_glyph(10, 50, U"x", true));
+  paint(first, 10, 10, U"a long replacement text", true);
+  paint(first, 10, 30, U"another long replacement", true);
+  paint(first, 10, 50, U"x", true);
   std::vector<CapturedGlyph> room = first.take();
   ASSERT_EQ(room.size(), 3u);
 
   // The second page: a glyph of no size (no direction of its own) and a plain one.
   const auto second_page = [](TextDevice& d) {
-    d.draw_glyph(device_glyph(40, 40, U"y", false, true));
-    d.draw_glyph(device_glyph(60, 40, U"z"));
+    paint(d, 40, 40, U"y", false, true);
+    paint(d, 60, 40, U"z");
   };
   TextDevice reused(std::move(room), 0);
   second_page(reused);
@@ -97,18 +101,51 @@ TEST(TextDevice, AKeptListIsWrittenOverAsAFreshOneIsFilled) {
 TEST(TextDevice, TellsWhetherEveryGlyphReadsRightward) {
   TextDevice device;
   device.keep_shown(100, 100);
-  device.draw_glyph(device_glyph(10, 50, U"a"));
-  device.draw_glyph(device_glyph(120, 50, U"b", true));  // turned, but off the page
+  paint(device, 10, 50, U"a");
+  paint(device, 120, 50, U"b", true);  // turned, but off the page
   EXPECT_FALSE(device.all_rightward());  // told from every glyph captured, kept or not
   TextDevice plain;
-  plain.draw_glyph(device_glyph(10, 50, U"a"));
-  plain.draw_glyph(device_glyph(20, 50, U"b", false, true));
+  paint(plain, 10, 50, U"a");
+  paint(plain, 20, 50, U"b", false, true);
   EXPECT_TRUE(plain.all_rightward());
-  plain.draw_glyph(device_glyph(30, 50, U"c", true));
+  paint(plain, 30, 50, U"c", true);
   EXPECT_FALSE(plain.all_rightward());
   const std::vector<CapturedGlyph> glyphs = plain.take();
   EXPECT_TRUE(reads_rightward(glyphs[0]));
   EXPECT_FALSE(reads_rightward(glyphs[2]));
+}
+
+TEST(TextDevice, EachGlyphTakesTheFactsOfTheSpanItBelongsTo) {
+  // A turned span, then an upright one of two glyphs: the second span's facts replace the
+  // first's whole, and serve each of its glyphs from the glyph's own origin.
+  TextDevice device;
+  paint(device, 10, 10, U"t", true);
+  PaintedSpan upright;
+  upright.glyph_transform = Matrix{0.012, 0, 0, 0.012, 0, 0};
+  device.begin_span(upright);
+  for (double x : {10.0, 30.0}) {
+    PaintedGlyph g;
+    g.text = U"u";
+    g.advance = 500;
+    g.x = x;
+    g.y = 50;
+    device.draw_glyph(g);
+  }
+  const std::vector<CapturedGlyph> glyphs = device.take();
+  ASSERT_EQ(glyphs.size(), 3u);
+  EXPECT_EQ(glyphs[0].direction_class, 1u);
+  EXPECT_FLOAT_EQ(glyphs[0].glyph.dir.y, 1);
+  for (std::size_t i : {1u, 2u}) {
+    SCOPED_TRACE(i);
+    const float x = i == 1 ? 10 : 30;
+    EXPECT_EQ(glyphs[i].direction_class, 0u);
+    EXPECT_EQ(glyphs[i].dir_x, 1);
+    EXPECT_EQ(glyphs[i].dir_y, 0);
+    EXPECT_FLOAT_EQ(glyphs[i].glyph.rect.x0, x);
+    EXPECT_FLOAT_EQ(glyphs[i].glyph.rect.x1, x + 6);
+    EXPECT_FLOAT_EQ(glyphs[i].glyph.rect.y0, 50 - 2.4f);
+    EXPECT_FLOAT_EQ(glyphs[i].glyph.rect.y1, 50 + 9.6f);
+  }
 }
 
 }  // namespace

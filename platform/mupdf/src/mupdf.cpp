@@ -827,38 +827,48 @@ struct MeasureCache {
 // Glyph capture: each painted glyph of fill, stroke and invisible text goes to the sink.
 struct GlyphDevice {
   fz_device super;
-  const std::function<void(const PaintedGlyph&)>* sink;
+  GlyphSink* sink;
   MeasureCache* cache;
-  PaintedGlyph* glyph;  // reused for every glyph of the run
-  // The Type 3 font whose extent the reused record holds (the extent is worked out per font).
+  // The facts of the span last announced to the sink; valid once `announced`.
+  PaintedSpan* span;
+  bool announced;
+  std::u32string* joined;  // the text of a glyph with items joined onto it
+  // The Type 3 font whose extent the span record holds (the extent is worked out per font).
   const fz_font* extent_font;
 };
 
-// Sends the glyph in the reused record, whose facts the caller has set, with its text: the
-// code's character (when it has one) and the characters of the items joined onto it.
-void deliver(GlyphDevice* gd, int ucs, const std::u32string* more) noexcept {
+template <typename T>
+bool same_bits(const T& x, const T& y) {
+  return std::memcmp(&x, &y, sizeof x) == 0;
+}
+
+bool same_bits(const Matrix& x, const Matrix& y) {
+  return same_bits(x.a, y.a) && same_bits(x.b, y.b) && same_bits(x.c, y.c) &&
+         same_bits(x.d, y.d) && same_bits(x.e, y.e) && same_bits(x.f, y.f);
+}
+
+// Tells the sink of the span's facts unless they are those it was told last: most texts of a
+// page repeat one span's matrices, and the sink works out what follows from them once per span.
+void announce(GlyphDevice* gd, const PaintedSpan& s) noexcept {
+  PaintedSpan& last = *gd->span;
+  if (gd->announced && s.type3 == last.type3 && s.vertical == last.vertical &&
+      same_bits(s.type3_descent, last.type3_descent) &&
+      same_bits(s.type3_ascent, last.type3_ascent) && same_bits(s.transform, last.transform) &&
+      same_bits(s.glyph_transform, last.glyph_transform)) {
+    return;
+  }
+  last = s;
+  gd->announced = true;
   try {
-    PaintedGlyph& g = *gd->glyph;
-    g.continues = ucs == detail::continuation_mark;
-    if (g.continues) {
-      g.text.reset();
-    } else if (ucs >= 0 && ucs != FZ_REPLACEMENT_CHARACTER) {
-      if (!g.text) g.text.emplace();
-      std::u32string& t = *g.text;
-      // Most glyphs follow one of a single character: written over in place, without the
-      // string's general assignment, a call of its own for every glyph.
-      if (t.size() == 1) {
-        t[0] = static_cast<char32_t>(ucs);
-      } else {
-        t.assign(1, static_cast<char32_t>(ucs));
-      }
-      if (more) t += *more;
-    } else if (more && !more->empty()) {
-      g.text = *more;
-    } else {
-      g.text.reset();
-    }
-    (*gd->sink)(g);
+    gd->sink->begin_span(s);
+  } catch (...) {
+    // a failing receiver loses the span, never the interpreter's frames
+  }
+}
+
+void deliver(GlyphDevice* gd, const PaintedGlyph& g) noexcept {
+  try {
+    gd->sink->draw_glyph(g);
   } catch (...) {
     // a failing receiver loses the glyph, never the interpreter's frames
   }
@@ -882,16 +892,21 @@ void look_up_width(fz_context* ctx, fz_font* font, int gid, double* width) {
   fz_catch(ctx) {}
 }
 
+// What a glyph's font and writing mode add to where the cache keeps it: worked out once for the
+// glyphs of a span, as measure() takes it.
+std::uintptr_t font_key(const fz_font* font, int wmode) {
+  const std::uintptr_t h = reinterpret_cast<std::uintptr_t>(font) >> 4;
+  return (h * 0x9E3779B97F4A7C15ull) ^ (static_cast<std::uintptr_t>(wmode) << 20);
+}
+
 // The advance (-1 when the look-up fails) and, only where the advance cannot serve (an outline
 // glyph whose advance is not a positive number), the width of the outline's box (0 when none).
-void measure(fz_context* ctx, MeasureCache* cache, fz_font* font, int gid, int wmode, bool type3,
-             double* advance, double* width) {
-  std::uintptr_t h = reinterpret_cast<std::uintptr_t>(font) >> 4;
-  h = (h * 0x9E3779B97F4A7C15ull) ^ static_cast<std::uintptr_t>(gid) ^
-      (static_cast<std::uintptr_t>(wmode) << 20);
+void measure(fz_context* ctx, MeasureCache* cache, std::uintptr_t font_key, fz_font* font, int gid,
+             int wmode, bool type3, double* advance, double* width) {
+  const std::uintptr_t h = font_key ^ static_cast<std::uintptr_t>(gid);
   Measured& m = cache->slots[(h ^ (h >> 29)) & (MeasureCache::size - 1)];
   bool& used = cache->used[(h ^ (h >> 29)) & (MeasureCache::size - 1)];
-  if (!used || m.font != font || m.gid != gid || m.wmode != wmode) {
+  if (!used || m.font != font || m.gid != gid || m.wmode != wmode) [[unlikely]] {
     used = true;
     m.font = font;
     m.gid = gid;
@@ -903,7 +918,7 @@ void measure(fz_context* ctx, MeasureCache* cache, fz_font* font, int gid, int w
   }
   *advance = m.advance;
   *width = 0;
-  if (!m.advance_known || type3 || (std::isfinite(m.advance) && m.advance > 0)) return;
+  if (!m.advance_known || type3 || (std::isfinite(m.advance) && m.advance > 0)) [[likely]] return;
   if (!m.width_known) {
     look_up_width(ctx, font, gid, &m.outline_width);
     m.width_known = true;
@@ -936,46 +951,62 @@ void type3_extent(const fz_font* font, double* descent, double* ascent) {
 
 void capture(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm) {
   auto* gd = reinterpret_cast<GlyphDevice*>(dev);
-  // The record is reused: what a text or a span shares is set once for it.
-  PaintedGlyph& g = *gd->glyph;
-  g.transform = Matrix{ctm.a, ctm.b, ctm.c, ctm.d, ctm.e, ctm.f};
+  PaintedSpan s = *gd->span;  // the extent of the last Type 3 font stays with it
+  s.transform = Matrix{ctm.a, ctm.b, ctm.c, ctm.d, ctm.e, ctm.f};
+  PaintedGlyph g;
   for (const fz_text_span* span = text->head; span; span = span->next) {
-    bool type3 = fz_font_t3_procs(ctx, span->font) != nullptr;
-    g.type3 = type3;
+    const fz_font* f = span->font;
+    const bool type3 = fz_font_t3_procs(ctx, span->font) != nullptr;
+    s.type3 = type3;
     if (!type3) {
-      g.type3_descent = g.type3_ascent = 0;
+      s.type3_descent = s.type3_ascent = 0;
       gd->extent_font = nullptr;
-    } else if (span->font != gd->extent_font) {
-      gd->extent_font = span->font;
-      type3_extent(span->font, &g.type3_descent, &g.type3_ascent);
+    } else if (f != gd->extent_font) {
+      gd->extent_font = f;
+      type3_extent(f, &s.type3_descent, &s.type3_ascent);
     }
-    g.vertical = span->wmode != 0;
+    s.vertical = span->wmode != 0;
     const fz_matrix& m = span->trm;
-    const double a = m.a / 1000.0, b = m.b / 1000.0, c = m.c / 1000.0, d = m.d / 1000.0;
-    for (int i = 0; i < span->len; ++i) {
-      const fz_text_item& it = span->items[i];
+    s.glyph_transform = Matrix{m.a / 1000.0, m.b / 1000.0, m.c / 1000.0, m.d / 1000.0, 0, 0};
+    announce(gd, s);
+    // A plain read of the font's own table: no look-up, no lock.
+    const short* widths = type3 ? nullptr : f->width_table;
+    const int width_count = widths ? f->width_count : 0;
+    const int wmode = span->wmode;
+    const std::uintptr_t key = font_key(f, wmode);
+    const fz_text_item* const items = span->items;
+    const int len = span->len;
+    for (int i = 0; i < len; ++i) {
+      const fz_text_item& it = items[i];
       if (it.gid < 0) continue;  // joined onto the glyph before it below
-      measure(ctx, gd->cache, span->font, it.gid, span->wmode, type3, &g.advance,
+      measure(ctx, gd->cache, key, span->font, it.gid, wmode, type3, &g.advance,
               &g.outline_width);
-      // A plain read of the font's own table: no look-up, no lock.
-      const fz_font* f = span->font;
-      g.document_width = !type3 && f->width_table && it.gid < f->width_count
-                             ? static_cast<double>(f->width_table[it.gid])
-                             : 0.0;
-      g.glyph_transform = Matrix{a, b, c, d, it.x, it.y};
+      g.document_width = it.gid < width_count ? static_cast<double>(widths[it.gid]) : 0.0;
+      g.x = it.x;
+      g.y = it.y;
+      const int ucs = it.ucs;
+      g.continues = ucs == detail::continuation_mark;
+      const bool own = !g.continues && ucs >= 0 && ucs != FZ_REPLACEMENT_CHARACTER;
       int j = i + 1;
-      while (j < span->len && span->items[j].gid < 0) ++j;
+      while (j < len && items[j].gid < 0) ++j;
+      char32_t one = static_cast<char32_t>(ucs);
       if (j == i + 1) {
-        deliver(gd, it.ucs, nullptr);
+        g.text = own ? std::u32string_view(&one, 1) : std::u32string_view();
       } else {
-        std::u32string more;  // no MuPDF call follows while it lives
-        try {
-          for (int k = i + 1; k < j; ++k)
-            if (span->items[k].ucs >= 0) more.push_back(static_cast<char32_t>(span->items[k].ucs));
-        } catch (...) {
+        // The code's character (when it has one) and the characters of the items joined onto it.
+        std::u32string& t = *gd->joined;
+        t.clear();
+        if (!g.continues) {
+          try {
+            if (own) t.push_back(one);
+            for (int k = i + 1; k < j; ++k)
+              if (items[k].ucs >= 0) t.push_back(static_cast<char32_t>(items[k].ucs));
+          } catch (...) {
+          }
         }
-        deliver(gd, it.ucs, &more);
+        g.text = t;
       }
+      deliver(gd, g);
     }
   }
 }
@@ -1002,15 +1033,17 @@ void g_clip_stroke_text(fz_context* ctx, fz_device* dev, const fz_text* text,
   capture(ctx, dev, text, ctm);
 }
 
-void glyphs_of(fz_context* ctx, fz_display_list* list, MeasureCache* cache, PaintedGlyph* glyph,
-               const std::function<void(const PaintedGlyph&)>* sink) {
+void glyphs_of(fz_context* ctx, fz_display_list* list, MeasureCache* cache, PaintedSpan* span,
+               std::u32string* joined, GlyphSink* sink) {
   fz_device* volatile dev = nullptr;
   fz_try(ctx) {
     auto* gd = static_cast<GlyphDevice*>(
         static_cast<void*>(fz_new_device_of_size(ctx, sizeof(GlyphDevice))));
     gd->sink = sink;
     gd->cache = cache;
-    gd->glyph = glyph;
+    gd->span = span;
+    gd->announced = false;
+    gd->joined = joined;
     gd->extent_font = nullptr;
     gd->super.fill_text = g_fill_text;
     gd->super.stroke_text = g_stroke_text;
@@ -1094,15 +1127,16 @@ bool rasterise(const DisplayList& list, float scale, std::uint32_t x, std::uint3
                    reinterpret_cast<unsigned char*>(pixels.data()), &control);
 }
 
-void run_glyphs(const DisplayList& list, const std::function<void(const PaintedGlyph&)>& sink) {
+void run_glyphs(const DisplayList& list, GlyphSink& sink) {
   fz_context* ctx = thread_ctx();
   if (!ctx) return;
   // The fonts the cache names stay alive while the list holds them, so it serves one run only.
   // Only the slots' flags need clearing: a slot is read after it is filled.
   auto cache = std::make_unique_for_overwrite<MeasureCache>();
   std::fill(std::begin(cache->used), std::end(cache->used), false);
-  PaintedGlyph glyph;
-  glyphs_of(ctx, list.get(), cache.get(), &glyph, &sink);
+  PaintedSpan span;
+  std::u32string joined;
+  glyphs_of(ctx, list.get(), cache.get(), &span, &joined, &sink);
 }
 
 }  // namespace folvex_platform::mupdf

@@ -17,6 +17,7 @@ namespace {
 
 using folvex_platform::mupdf::Matrix;
 using folvex_platform::mupdf::PaintedGlyph;
+using folvex_platform::mupdf::PaintedSpan;
 
 constexpr double em_descent = -200.0, em_ascent = 800.0;  // glyph space, thousandths of an em
 constexpr double min_outline_advance = 500.0;
@@ -34,13 +35,6 @@ constexpr std::size_t max_kept_glyphs = std::size_t{1} << 15;
 using Pair = double __attribute__((vector_size(16)));
 using FloatPair = float __attribute__((vector_size(8)));
 
-Matrix concat(const Matrix& g, const Matrix& t) {  // g applied first
-  // Each row's two entries side by side: a = g.a·t.a + g.b·t.c beside b = g.a·t.b + g.b·t.d.
-  const Pair ta = {t.a, t.b}, tc = {t.c, t.d}, te = {t.e, t.f};
-  const Pair ab = g.a * ta + g.b * tc, cd = g.c * ta + g.d * tc, ef = g.e * ta + g.f * tc + te;
-  return Matrix{ab[0], ab[1], cd[0], cd[1], ef[0], ef[1]};
-}
-
 bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7f && c <= 0x9f); }
 
 // No-break, typographic and ideographic spaces separate words like a space and are copied and
@@ -56,7 +50,7 @@ using folvex_cos::utf8::append;
 constexpr double adjacent_gap = 0.25;
 
 // Tab, line feed and the other white-space controls separate what is on either side.
-bool is_break_control(const std::u32string& text) {
+bool is_break_control(std::u32string_view text) {
   return std::any_of(text.begin(), text.end(), [](char32_t c) { return c >= 0x09 && c <= 0x0D; });
 }
 
@@ -71,7 +65,7 @@ std::string matrix_text(const Matrix& m) {
                      number(m.d), number(m.e), number(m.f));
 }
 
-std::string quoted(const std::u32string& text) {
+std::string quoted(std::u32string_view text) {
   std::string out = "\"";
   for (char32_t c : text) {
     if (c == '"' || c == '\\') {
@@ -117,51 +111,164 @@ double length(double dx, double dy) {
 TextDevice::TextDevice(std::size_t expected_glyphs)
     : debug_(std::getenv("FOLVEX_TEXT_DEBUG") != nullptr) {
   glyphs_.reserve(expected_glyphs);
+  begin_span(PaintedSpan{});
 }
 
 TextDevice::TextDevice(std::vector<CapturedGlyph> room, std::size_t expected_glyphs)
     : glyphs_(std::move(room)), debug_(std::getenv("FOLVEX_TEXT_DEBUG") != nullptr) {
   glyphs_.reserve(expected_glyphs);
+  begin_span(PaintedSpan{});
+}
+
+void TextDevice::begin_span(const PaintedSpan& span) {
+  SpanFacts& f = span_;
+  f.span = span;
+  const Matrix& g = span.glyph_transform;
+  const Matrix& t = span.transform;
+  // Each row's two entries side by side: a = g.a·t.a + g.b·t.c beside b = g.a·t.b + g.b·t.d.
+  const Pair ta = {t.a, t.b}, tc = {t.c, t.d};
+  const Pair per_x = g.a * ta + g.b * tc, per_y = g.c * ta + g.d * tc;
+  f.a = per_x[0];
+  f.b = per_x[1];
+  f.c = per_y[0];
+  f.d = per_y[1];
+  const double xx = f.a, xy = f.b, yx = f.c, yy = f.d;
+  const bool vertical = span.vertical;
+  const double dx = vertical ? -yx : xx, dy = vertical ? -yy : xy;
+  // Glyph-space corners; the edge from the first to the second runs along the writing direction.
+  // A corner is 0 or the advance along, exactly (an advance is always positive and finite).
+  const bool own_extent = span.type3_ascent > span.type3_descent;
+  const double descent = own_extent ? span.type3_descent : em_descent;
+  const double ascent = own_extent ? span.type3_ascent : em_ascent;
+  const double heights[4] = {vertical ? ascent : descent, descent, vertical ? descent : ascent,
+                             ascent};
+  const Pair zero = per_x * 0.0;
+  f.along_zero[0] = zero[0];
+  f.along_zero[1] = zero[1];
+  for (int i = 0; i < 4; ++i) {
+    const Pair across = per_y * heights[i];
+    f.across[i][0] = across[0];
+    f.across[i][1] = across[1];
+  }
+  CapturedGlyph probe;
+  if (std::fabs(dx) >= std::fabs(dy)) {
+    probe.direction_class = dx >= 0 ? 0 : 2;
+  } else {
+    probe.direction_class = dy > 0 ? 1 : 3;
+  }
+  f.length = length(dx, dy);
+  if (std::isfinite(f.length) && f.length > 0) {
+    probe.dir_x = dx / f.length;
+    probe.dir_y = dy / f.length;
+  }
+  f.direction_class = probe.direction_class;
+  f.dir_x = probe.dir_x;
+  f.dir_y = probe.dir_y;
+  f.dir = Point{static_cast<float>(f.dir_x), static_cast<float>(f.dir_y)};
+  f.rightward = reads_rightward(probe);
+}
+
+bool TextDevice::box(const PaintedGlyph& glyph, CapturedGlyph& out) const {
+  const SpanFacts& f = span_;
+  const PaintedSpan& span = f.span;
+  double w = 0;
+  if (span.type3) {
+    float a = static_cast<float>(glyph.advance);
+    w = (std::isfinite(a) && a > 0.0f) ? a : type3_default_advance;
+  } else if (std::isfinite(glyph.advance) && glyph.advance > 0) {
+    w = glyph.advance;
+  } else {
+    w = std::isfinite(glyph.outline_width) ? std::fmax(glyph.outline_width, min_outline_advance)
+                                           : min_outline_advance;
+  }
+
+  // Corner by corner, from values held in registers: a table of the corners on the stack was read
+  // back in pairs, a stall on every glyph, and a helper the compiler kept out of line spilled the
+  // extremes to the stack at every corner. A corner's x and y are worked out side by side, by the
+  // steps of origin + x axis · along + y axis · height, the products the span shares made once.
+  const Matrix& t = span.transform;
+  const Pair origin = glyph.x * Pair{t.a, t.b} + glyph.y * Pair{t.c, t.d} + Pair{t.e, t.f};
+  const Pair at_zero = origin + Pair{f.along_zero[0], f.along_zero[1]};
+  const Pair at_w = origin + Pair{f.a, f.b} * w;
+  const Pair p0 = at_zero + Pair{f.across[0][0], f.across[0][1]};
+  const Pair p1 = (span.vertical ? at_zero : at_w) + Pair{f.across[1][0], f.across[1][1]};
+  const Pair p2 = at_w + Pair{f.across[2][0], f.across[2][1]};
+  const Pair p3 = (span.vertical ? at_w : at_zero) + Pair{f.across[3][0], f.across[3][1]};
+  out.glyph.quad[0] = point_of(p0);
+  out.glyph.quad[1] = point_of(p1);
+  out.glyph.quad[2] = point_of(p2);
+  out.glyph.quad[3] = point_of(p3);
+  const Pair low = lower(lower(lower(lower(Pair{INFINITY, INFINITY}, p0), p1), p2), p3);
+  const Pair high = upper(upper(upper(upper(Pair{-INFINITY, -INFINITY}, p0), p1), p2), p3);
+  const double x0 = low[0], y0 = low[1], x1 = high[0], y1 = high[1];
+  if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1) ||
+      x1 - x0 > max_glyph_extent || y1 - y0 > max_glyph_extent) {
+    return false;
+  }
+  out.glyph.rect = Rect{static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1),
+                        static_cast<float>(y1)};
+  out.direction_class = f.direction_class;
+  out.dir_x = f.dir_x;
+  out.dir_y = f.dir_y;
+  out.glyph.dir = f.dir;
+  out.reach = 0;
+  if (!span.type3 && !span.vertical && glyph.document_width > w &&
+      glyph.document_width <= max_document_width) {
+    const float reach = static_cast<float>((glyph.document_width - w) * f.length);
+    if (std::isfinite(reach) && reach < max_glyph_extent) out.reach = reach;
+  }
+  return true;
+}
+
+void TextDevice::describe(const char* what, const PaintedGlyph& glyph) const {
+  const Matrix& t = span_.span.transform;
+  const Pair origin = glyph.x * Pair{t.a, t.b} + glyph.y * Pair{t.c, t.d} + Pair{t.e, t.f};
+  const Matrix m{span_.a, span_.b, span_.c, span_.d, origin[0], origin[1]};
+  const char* kind = span_.span.type3 ? "t3" : "ol";
+  if (!what) {
+    Matrix g = span_.span.glyph_transform;
+    g.e = glyph.x;
+    g.f = glyph.y;
+    fmt::print(stderr, "{} {} transform={} glyph_transform={}\n", kind, quoted(glyph.text),
+               matrix_text(t), matrix_text(g));
+  } else if (glyph.continues) {
+    fmt::print(stderr, "{} {}\n", what, matrix_text(m));
+  } else {
+    fmt::print(stderr, "{} {} {}\n", what, kind, matrix_text(m));
+  }
 }
 
 void TextDevice::draw_glyph(const PaintedGlyph& glyph) {
-  const char* kind = glyph.type3 ? "t3" : "ol";
-  const Matrix& t = glyph.transform;
-  const Matrix& g = glyph.glyph_transform;
-  Matrix m = concat(g, t);
   if (glyph.continues) {
-    if (continues_last(glyph, m, false) && debug_) fmt::print(stderr, "JOINED {}\n", matrix_text(m));
+    if (continues_last(glyph, false) && debug_) describe("JOINED", glyph);
     return;
   }
   // A glyph without text (no Unicode for it, or a control code) inside a word is part of the
   // word: its advance must not read as a gap between the letters either side.
-  if (!glyph.text) {
-    if (debug_) fmt::print(stderr, "NOUNICODE {} {}\n", kind, matrix_text(m));
-    last_joinable_ = continues_last(glyph, m, true);
+  const std::u32string_view text = glyph.text;
+  if (text.empty()) {
+    if (debug_) describe("NOUNICODE", glyph);
+    last_joinable_ = continues_last(glyph, true);
     return;
   }
-  const std::u32string& text = *glyph.text;
   if (text.size() == 1 ? is_control(text[0])
                        : std::all_of(text.begin(), text.end(), is_control)) {
-    last_joinable_ = !is_break_control(text) && continues_last(glyph, m, true);
+    last_joinable_ = !is_break_control(text) && continues_last(glyph, true);
     return;
   }
-  if (debug_) {
-    fmt::print(stderr, "{} {} transform={} glyph_transform={}\n", kind, quoted(text),
-               matrix_text(t), matrix_text(g));
-  }
+  if (debug_) describe(nullptr, glyph);
 
   // The glyph before this one is finished now: one off the page gives its place to this one.
   drop_last_unshown();
-  if (!box(glyph, m, next_slot())) {
+  CapturedGlyph& out = next_slot();
+  if (!box(glyph, out)) {
     --used_;
     last_joinable_ = false;
     return;
   }
   last_joinable_ = true;
-  CapturedGlyph& out = last();
   // Its direction is final: a glyph joined onto it later must have its class.
-  all_rightward_ = all_rightward_ && reads_rightward(out);
+  all_rightward_ = all_rightward_ && span_.rightward;
   std::string& own = out.glyph.text;  // what the record held before, when it is a kept one
   if (text.size() == 1 && text[0] < 0x80) {  // most glyphs: one ASCII byte, no space-like one
     // Written over in place where the record held one byte too, as a kept record nearly always
@@ -196,10 +303,10 @@ CapturedGlyph& TextDevice::new_slot() {
   return glyphs_.emplace_back();
 }
 
-bool TextDevice::continues_last(const PaintedGlyph& glyph, const Matrix& m, bool adjacent) {
+bool TextDevice::continues_last(const PaintedGlyph& glyph, bool adjacent) {
   if (!last_joinable_ || used_ == 0) return false;
   CapturedGlyph next;
-  if (!box(glyph, m, next) || next.direction_class != this->last().direction_class) return false;
+  if (!box(glyph, next) || next.direction_class != this->last().direction_class) return false;
   TextGlyph& last = this->last().glyph;
   if (adjacent) {
     const CapturedGlyph& l = this->last();
@@ -218,70 +325,6 @@ bool TextDevice::continues_last(const PaintedGlyph& glyph, const Matrix& m, bool
                    std::min(last.rect.y0, next.glyph.rect.y0),
                    std::max(last.rect.x1, next.glyph.rect.x1),
                    std::max(last.rect.y1, next.glyph.rect.y1)};
-  return true;
-}
-
-bool TextDevice::box(const PaintedGlyph& glyph, const Matrix& m, CapturedGlyph& out) const {
-  double w = 0;
-  if (glyph.type3) {
-    float f = static_cast<float>(glyph.advance);
-    w = (std::isfinite(f) && f > 0.0f) ? f : type3_default_advance;
-  } else if (std::isfinite(glyph.advance) && glyph.advance > 0) {
-    w = glyph.advance;
-  } else {
-    w = std::isfinite(glyph.outline_width) ? std::fmax(glyph.outline_width, min_outline_advance)
-                                           : min_outline_advance;
-  }
-
-  double xx = m.a, xy = m.b, yx = m.c, yy = m.d;
-  double dx = glyph.vertical ? -yx : xx, dy = glyph.vertical ? -yy : xy;
-  // Glyph-space corners; the edge from the first to the second runs along the writing direction.
-  const bool own_extent = glyph.type3_ascent > glyph.type3_descent;
-  const double descent = own_extent ? glyph.type3_descent : em_descent;
-  const double ascent = own_extent ? glyph.type3_ascent : em_ascent;
-  // Corner by corner, from values held in registers: a table of the corners on the stack was read
-  // back in pairs, a stall on every glyph, and a helper the compiler kept out of line spilled the
-  // extremes to the stack at every corner. A corner's x and y are worked out side by side.
-  const double zero = 0 * w;  // cx is 0 or w along, exactly
-  const double c0x = zero, c0y = glyph.vertical ? ascent : descent;
-  const double c1x = glyph.vertical ? zero : w, c1y = descent;
-  const double c2x = w, c2y = glyph.vertical ? descent : ascent;
-  const double c3x = glyph.vertical ? w : zero, c3y = ascent;
-  const Pair origin = {m.e, m.f}, per_x = {xx, xy}, per_y = {yx, yy};
-  const Pair p0 = origin + per_x * c0x + per_y * c0y;
-  const Pair p1 = origin + per_x * c1x + per_y * c1y;
-  const Pair p2 = origin + per_x * c2x + per_y * c2y;
-  const Pair p3 = origin + per_x * c3x + per_y * c3y;
-  out.glyph.quad[0] = point_of(p0);
-  out.glyph.quad[1] = point_of(p1);
-  out.glyph.quad[2] = point_of(p2);
-  out.glyph.quad[3] = point_of(p3);
-  const Pair low = lower(lower(lower(lower(Pair{INFINITY, INFINITY}, p0), p1), p2), p3);
-  const Pair high = upper(upper(upper(upper(Pair{-INFINITY, -INFINITY}, p0), p1), p2), p3);
-  const double x0 = low[0], y0 = low[1], x1 = high[0], y1 = high[1];
-  if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1) ||
-      x1 - x0 > max_glyph_extent || y1 - y0 > max_glyph_extent) {
-    return false;
-  }
-  out.glyph.rect = Rect{static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1),
-                        static_cast<float>(y1)};
-  if (std::fabs(dx) >= std::fabs(dy)) {
-    out.direction_class = dx >= 0 ? 0 : 2;
-  } else {
-    out.direction_class = dy > 0 ? 1 : 3;
-  }
-  double len = length(dx, dy);
-  if (std::isfinite(len) && len > 0) {
-    out.dir_x = dx / len;
-    out.dir_y = dy / len;
-  }
-  out.glyph.dir = Point{static_cast<float>(out.dir_x), static_cast<float>(out.dir_y)};
-  out.reach = 0;
-  if (!glyph.type3 && !glyph.vertical && glyph.document_width > w &&
-      glyph.document_width <= max_document_width) {
-    const float reach = static_cast<float>((glyph.document_width - w) * len);
-    if (std::isfinite(reach) && reach < max_glyph_extent) out.reach = reach;
-  }
   return true;
 }
 
@@ -307,8 +350,7 @@ std::optional<PageText> extract_page(folvex_platform::mupdf::Document& pages, st
   // of a larger drawing holds only the words of that corner.
   device.keep_shown(width, height);
   if (list) {
-    folvex_platform::mupdf::run_glyphs(
-        *list, [&](const folvex_platform::mupdf::PaintedGlyph& g) { device.draw_glyph(g); });
+    folvex_platform::mupdf::run_glyphs(*list, device);
   }
   std::vector<CapturedGlyph> glyphs = device.take();
   last_count = glyphs.size();

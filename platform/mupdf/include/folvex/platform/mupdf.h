@@ -80,18 +80,28 @@ constexpr std::uint64_t default_operation_limit = 4'000'000;
 // Lets tests make the content limit small; 0 restores the default.
 void set_operation_limit(std::uint64_t limit);
 
-// One glyph as painted, with the font facts that its advance needs.
-struct PaintedGlyph {
-  std::optional<std::u32string> text;  // absent: the font has no Unicode mapping for it
-  // The glyph reads as part of the one painted before it, which carries the text of both
-  // (marked content with replacement text); `text` is absent.
-  bool continues = false;
+// What the glyphs of one span of text share: its font's kind and its matrices.
+struct PaintedSpan {
   bool type3 = false;
   bool vertical = false;  // a Type 0 font writing vertically
-  double advance = 0;     // font advance for the glyph in thousandths of an em; <= 0 when none
   // A Type 3 font's vertical extent in thousandths of an em, estimated from its advances, when
   // they are usable; both 0 otherwise and for every other font.
   double type3_descent = 0, type3_ascent = 0;
+  Matrix transform;  // current transform into view coordinates
+  // Glyph space (thousandths of an em) into current user space, less the glyph's own origin:
+  // e and f are 0, each glyph's x and y take their place.
+  Matrix glyph_transform;
+};
+
+// One glyph as painted, with the font facts that its advance needs.
+struct PaintedGlyph {
+  // Empty: the font has no Unicode mapping for it. Valid only during the sink's call.
+  std::u32string_view text;
+  // The glyph reads as part of the one painted before it, which carries the text of both
+  // (marked content with replacement text); `text` is empty.
+  bool continues = false;
+  double x = 0, y = 0;  // the glyph's origin in current user space
+  double advance = 0;   // font advance for the glyph in thousandths of an em; <= 0 when none
   // Width of the glyph outline's bounding box in thousandths of an em, looked up only for an
   // outline glyph whose advance is not a positive number; 0 otherwise and when there is none.
   double outline_width = 0;
@@ -100,8 +110,17 @@ struct PaintedGlyph {
   // Codes drawing one glyph of the face share the widest of their widths. It exceeds `advance`
   // where a face drawn in the font's place has narrower glyphs.
   double document_width = 0;
-  Matrix transform;          // current transform into view coordinates
-  Matrix glyph_transform;    // glyph space (thousandths of an em) into current user space
+};
+
+// Receives replayed glyphs: a span's shared facts, then each of its glyphs. A span whose facts
+// are those of the span before, bit for bit, is not announced again.
+class GlyphSink {
+ public:
+  virtual void begin_span(const PaintedSpan& span) = 0;
+  virtual void draw_glyph(const PaintedGlyph& glyph) = 0;
+
+ protected:
+  ~GlyphSink() = default;
 };
 
 // A page's drawing recorded once; replayed by many threads at once.
@@ -158,6 +177,6 @@ bool rasterise(const DisplayList& list, float scale, std::uint32_t x, std::uint3
 
 // Replays the list's text into `sink`, one call per glyph in painting order (fill-and-stroke
 // text twice, clip-only and pattern-filled text once, as the clip it is sent as).
-void run_glyphs(const DisplayList& list, const std::function<void(const PaintedGlyph&)>& sink);
+void run_glyphs(const DisplayList& list, GlyphSink& sink);
 
 }  // namespace folvex_platform::mupdf

@@ -51,7 +51,7 @@ struct CapturedGlyph {
 constexpr double max_glyph_extent = 10000.0;
 
 // Receives the glyphs the interpreter paints, in painting order.
-class TextDevice {
+class TextDevice final : public folvex_platform::mupdf::GlyphSink {
  public:
   // Reads FOLVEX_TEXT_DEBUG once: while it is set, every glyph is also described on standard
   // error. Room for `expected_glyphs` is made at once, so that a list of that size is never
@@ -62,7 +62,9 @@ class TextDevice {
   // still holds are written over one by one rather than destroyed first, which was one more pass
   // over a list no cache holds; those left over are destroyed when the list is taken.
   TextDevice(std::vector<CapturedGlyph> room, std::size_t expected_glyphs);
-  void draw_glyph(const folvex_platform::mupdf::PaintedGlyph& glyph);
+  // The glyphs drawn from now on belong to this span (until the next one begins).
+  void begin_span(const folvex_platform::mupdf::PaintedSpan& span) override;
+  void draw_glyph(const folvex_platform::mupdf::PaintedGlyph& glyph) override;
   // From now on, glyphs whose finished box does not meet the page shown from (0, 0) to (width,
   // height) are left out, as each is finished: a pass over the whole list afterwards read every
   // glyph once more from memory.
@@ -78,13 +80,30 @@ class TextDevice {
   }
 
  private:
+  // What the glyphs of the current span share, worked out once when it begins: the glyph-to-view
+  // matrix but its origin, the writing direction, and each corner's offset that does not depend
+  // on the glyph's advance. Each is what the glyph's own sums would give at that step.
+  struct SpanFacts {
+    folvex_platform::mupdf::PaintedSpan span;
+    double a = 1, b = 0, c = 0, d = 1;  // of the glyph-to-view matrix
+    double along_zero[2] = {0, 0};      // the glyph's x axis times 0: its corners at the origin
+    double across[4][2] = {};           // the glyph's y axis times each corner's height
+    std::uint32_t direction_class = 0;
+    double length = 1;                  // of the unrotated direction, for the reach
+    double dir_x = 1, dir_y = 0;
+    Point dir{1, 0};
+    bool rightward = true;  // reads_rightward of a captured glyph of the span
+  };
+
   // The glyph's boxes and direction; false when its box is not finite or too large.
-  bool box(const folvex_platform::mupdf::PaintedGlyph& glyph,
-           const folvex_platform::mupdf::Matrix& m, CapturedGlyph& out) const;
+  bool box(const folvex_platform::mupdf::PaintedGlyph& glyph, CapturedGlyph& out) const;
   // Joins a glyph that continues the last captured one onto it (when `adjacent`, only if it
   // starts where that one ends); false when it does not join.
-  bool continues_last(const folvex_platform::mupdf::PaintedGlyph& glyph,
-                      const folvex_platform::mupdf::Matrix& m, bool adjacent);
+  bool continues_last(const folvex_platform::mupdf::PaintedGlyph& glyph, bool adjacent);
+  // Describes the glyph on standard error as `what` with its matrix into view space, or with its
+  // text and matrices when `what` is null. Out of line: kept out of every glyph's path.
+  [[gnu::cold, gnu::noinline]] void describe(const char* what,
+                                             const folvex_platform::mupdf::PaintedGlyph& glyph) const;
 
   // Whether the last captured glyph, whose box no later glyph changes any more, lies off the
   // page shown (always false while every glyph is kept).
@@ -97,20 +116,18 @@ class TextDevice {
     if (last_unshown()) --used_;
   }
   CapturedGlyph& last() { return glyphs_[used_ - 1]; }
-  // A record after the captured ones, cleared of what box() may leave unset: a left-over one of
-  // the room, whose text draw_glyph writes over, or a new one. Inline: it is taken for every
-  // glyph, and only a new record needs a call.
+  // A record after the captured ones, whose every field but the text box() writes: a left-over
+  // one of the room, whose text draw_glyph writes over, or a new one. Inline: it is taken for
+  // every glyph, and only a new record needs a call.
   CapturedGlyph& next_slot() {
     if (used_ == glyphs_.size()) return new_slot();
-    CapturedGlyph& g = glyphs_[used_++];
-    g.dir_x = 1;
-    g.dir_y = 0;
-    return g;
+    return glyphs_[used_++];
   }
   CapturedGlyph& new_slot();
 
   std::vector<CapturedGlyph> glyphs_;  // the first used_ are this page's
   std::size_t used_ = 0;
+  SpanFacts span_;
   bool last_joinable_ = false;  // the last glyph painted is the last captured one
   bool all_rightward_ = true;
   bool keep_shown_only_ = false;
