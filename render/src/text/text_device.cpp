@@ -45,6 +45,21 @@ bool is_space_like(char32_t c) {
 
 using folvex_cos::utf8::append;
 
+// The glyph's text in UTF-8 over what `own` held. Out of line: most glyphs are one ASCII byte,
+// written in place without it.
+[[gnu::noinline]] void write_text(std::string& own, std::u32string_view text) {
+  own.clear();
+  // The Latin ligatures are read, searched and copied as their letters, as other readers do.
+  for (char32_t c : text) {
+    const std::u32string_view letters = ligature_letters(c);
+    if (letters.empty()) {
+      append(own, is_space_like(c) ? U' ' : c);
+    } else {
+      for (char32_t l : letters) own.push_back(static_cast<char>(l));
+    }
+  }
+}
+
 // A glyph without text joins the glyph before it only when it starts within this share of its
 // height from that glyph's end: farther away it is not inside the same word.
 constexpr double adjacent_gap = 0.25;
@@ -166,6 +181,7 @@ void TextDevice::begin_span(const PaintedSpan& span) {
   f.dir_y = probe.dir_y;
   f.dir = Point{static_cast<float>(f.dir_x), static_cast<float>(f.dir_y)};
   f.rightward = reads_rightward(probe);
+  f.reaches = !span.type3 && !vertical;
 }
 
 bool TextDevice::box(const PaintedGlyph& glyph, CapturedGlyph& out) const {
@@ -178,7 +194,8 @@ bool TextDevice::box(const PaintedGlyph& glyph, CapturedGlyph& out) const {
   } else if (std::isfinite(glyph.advance) && glyph.advance > 0) {
     w = glyph.advance;
   } else {
-    w = std::isfinite(glyph.outline_width) ? std::fmax(glyph.outline_width, min_outline_advance)
+    // Of a finite width, the larger is what fmax gives, without its call.
+    w = std::isfinite(glyph.outline_width) ? std::max(glyph.outline_width, min_outline_advance)
                                            : min_outline_advance;
   }
 
@@ -200,11 +217,13 @@ bool TextDevice::box(const PaintedGlyph& glyph, CapturedGlyph& out) const {
   out.glyph.quad[3] = point_of(p3);
   const Pair low = lower(lower(lower(lower(Pair{INFINITY, INFINITY}, p0), p1), p2), p3);
   const Pair high = upper(upper(upper(upper(Pair{-INFINITY, -INFINITY}, p0), p1), p2), p3);
+  // Every extreme finite and the extents at most the limit, both coordinates at once: the extent
+  // is NaN or infinite where an extreme is infinite, and negative where every corner's coordinate
+  // is NaN (the extremes stay at their infinite start).
+  const Pair extent = high - low;
+  const auto fits = (extent >= 0) & (extent <= max_glyph_extent);
+  if (!(fits[0] & fits[1])) return false;
   const double x0 = low[0], y0 = low[1], x1 = high[0], y1 = high[1];
-  if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1) ||
-      x1 - x0 > max_glyph_extent || y1 - y0 > max_glyph_extent) {
-    return false;
-  }
   out.glyph.rect = Rect{static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1),
                         static_cast<float>(y1)};
   out.direction_class = f.direction_class;
@@ -212,8 +231,7 @@ bool TextDevice::box(const PaintedGlyph& glyph, CapturedGlyph& out) const {
   out.dir_y = f.dir_y;
   out.glyph.dir = f.dir;
   out.reach = 0;
-  if (!span.type3 && !span.vertical && glyph.document_width > w &&
-      glyph.document_width <= max_document_width) {
+  if (f.reaches && glyph.document_width > w && glyph.document_width <= max_document_width) {
     const float reach = static_cast<float>((glyph.document_width - w) * f.length);
     if (std::isfinite(reach) && reach < max_glyph_extent) out.reach = reach;
   }
@@ -280,16 +298,7 @@ void TextDevice::draw_glyph(const PaintedGlyph& glyph) {
     }
     return;
   }
-  own.clear();
-  // The Latin ligatures are read, searched and copied as their letters, as other readers do.
-  for (char32_t c : text) {
-    const std::u32string_view letters = ligature_letters(c);
-    if (letters.empty()) {
-      append(out.glyph.text, is_space_like(c) ? U' ' : c);
-    } else {
-      for (char32_t l : letters) out.glyph.text.push_back(static_cast<char>(l));
-    }
-  }
+  write_text(own, text);
 }
 
 void TextDevice::keep_shown(float width, float height) {

@@ -93,10 +93,12 @@ class TextDevice final : public folvex_platform::mupdf::GlyphSink {
     double dir_x = 1, dir_y = 0;
     Point dir{1, 0};
     bool rightward = true;  // reads_rightward of a captured glyph of the span
+    bool reaches = true;    // its glyphs may reach past their boxes (not Type 3, not vertical)
   };
 
-  // The glyph's boxes and direction; false when its box is not finite or too large.
-  bool box(const folvex_platform::mupdf::PaintedGlyph& glyph, CapturedGlyph& out) const;
+  // The glyph's boxes and direction; false when its box is not finite or too large. Inline in
+  // the device's own calls: the call's frame was a good part of its work.
+  [[gnu::always_inline]] inline bool box(const folvex_platform::mupdf::PaintedGlyph& glyph, CapturedGlyph& out) const;
   // Joins a glyph that continues the last captured one onto it (when `adjacent`, only if it
   // starts where that one ends); false when it does not join.
   bool continues_last(const folvex_platform::mupdf::PaintedGlyph& glyph, bool adjacent);
