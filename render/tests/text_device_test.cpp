@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <span>
 #include <string>
 #include <vector>
@@ -145,6 +146,42 @@ TEST(TextDevice, EachGlyphTakesTheFactsOfTheSpanItBelongsTo) {
     EXPECT_FLOAT_EQ(glyphs[i].glyph.rect.x1, x + 6);
     EXPECT_FLOAT_EQ(glyphs[i].glyph.rect.y0, 50 - 2.4f);
     EXPECT_FLOAT_EQ(glyphs[i].glyph.rect.y1, 50 + 9.6f);
+  }
+}
+
+TEST(TextDevice, LeavesOutGlyphsWhoseBoxIsNotFiniteOrTooLarge) {
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+  const struct {
+    Matrix glyph_transform;
+    double x;
+    bool kept;
+  } cases[] = {
+      {{0.012, 0, 0, 0.012, 0, 0}, 10, true},
+      {{inf, 0, 0, 0.012, 0, 0}, 10, false},   // infinite along the line
+      {{0.012, 0, 0, inf, 0, 0}, 10, false},   // infinite across it
+      {{nan, 0, 0, 0.012, 0, 0}, 10, false},   // NaN along the line
+      {{0.012, 0, 0, nan, 0, 0}, 10, false},   // NaN across it
+      {{0.012, 0, 0, 0.012, 0, 0}, nan, false},
+      {{0.012, 0, 0, 0.012, 0, 0}, inf, false},
+      {{30, 0, 0, 0.012, 0, 0}, 10, false},    // 15,000 wide
+      {{0.012, 0, 0, 15, 0, 0}, 10, false},    // 15,000 high
+      {{19.9, 0, 0, 9.9, 0, 0}, 10, true},     // just inside the limit both ways
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.glyph_transform.a << " " << c.glyph_transform.d << " "
+                                    << c.x);
+    TextDevice device;
+    PaintedSpan span;
+    span.glyph_transform = c.glyph_transform;
+    device.begin_span(span);
+    PaintedGlyph g;
+    g.text = U"a";
+    g.advance = 500;
+    g.x = c.x;
+    g.y = 50;
+    device.draw_glyph(g);
+    EXPECT_EQ(device.take().size(), c.kept ? 1u : 0u);
   }
 }
 

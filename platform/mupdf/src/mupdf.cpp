@@ -824,6 +824,14 @@ struct MeasureCache {
   bool used[size];
 };
 
+// Glyphs of one span gathered for the sink, which takes them a run at a time: a call per glyph
+// left the capture loop's values on the stack across every call.
+struct GlyphRun {
+  static constexpr int size = 64;
+  PaintedGlyph glyphs[size];
+  char32_t chars[size];  // the text of each glyph of one character
+};
+
 // Glyph capture: each painted glyph of fill, stroke and invisible text goes to the sink.
 struct GlyphDevice {
   fz_device super;
@@ -832,6 +840,7 @@ struct GlyphDevice {
   // The facts of the span last announced to the sink; valid once `announced`.
   PaintedSpan* span;
   bool announced;
+  GlyphRun* run;
   std::u32string* joined;  // the text of a glyph with items joined onto it
   // The Type 3 font whose extent the span record holds (the extent is worked out per font).
   const fz_font* extent_font;
@@ -866,11 +875,13 @@ void announce(GlyphDevice* gd, const PaintedSpan& s) noexcept {
   }
 }
 
-void deliver(GlyphDevice* gd, const PaintedGlyph& g) noexcept {
+// Sends the first `count` glyphs of the run.
+void deliver(GlyphDevice* gd, int count) noexcept {
+  if (count == 0) return;
   try {
-    gd->sink->draw_glyph(g);
+    gd->sink->draw_glyphs(std::span<const PaintedGlyph>(gd->run->glyphs, count));
   } catch (...) {
-    // a failing receiver loses the glyph, never the interpreter's frames
+    // a failing receiver loses the glyphs, never the interpreter's frames
   }
 }
 
@@ -892,6 +903,25 @@ void look_up_width(fz_context* ctx, fz_font* font, int gid, double* width) {
   fz_catch(ctx) {}
 }
 
+// Fills a slot of the cache with a glyph's advance. Out of line, as is the look-up of its width:
+// a page's glyphs nearly all find theirs, and the capture loop keeps its values in registers.
+[[gnu::noinline]] void fill(fz_context* ctx, Measured& m, bool& used, fz_font* font, int gid,
+                            int wmode) {
+  used = true;
+  m.font = font;
+  m.gid = gid;
+  m.wmode = wmode;
+  m.advance = -1;
+  m.outline_width = 0;
+  m.width_known = false;
+  m.advance_known = look_up_advance(ctx, font, gid, wmode, &m.advance);
+}
+
+[[gnu::noinline]] void look_up_width(fz_context* ctx, Measured& m) {
+  look_up_width(ctx, m.font, m.gid, &m.outline_width);
+  m.width_known = true;
+}
+
 // What a glyph's font and writing mode add to where the cache keeps it: worked out once for the
 // glyphs of a span, as measure() takes it.
 std::uintptr_t font_key(const fz_font* font, int wmode) {
@@ -906,23 +936,12 @@ void measure(fz_context* ctx, MeasureCache* cache, std::uintptr_t font_key, fz_f
   const std::uintptr_t h = font_key ^ static_cast<std::uintptr_t>(gid);
   Measured& m = cache->slots[(h ^ (h >> 29)) & (MeasureCache::size - 1)];
   bool& used = cache->used[(h ^ (h >> 29)) & (MeasureCache::size - 1)];
-  if (!used || m.font != font || m.gid != gid || m.wmode != wmode) [[unlikely]] {
-    used = true;
-    m.font = font;
-    m.gid = gid;
-    m.wmode = wmode;
-    m.advance = -1;
-    m.outline_width = 0;
-    m.width_known = false;
-    m.advance_known = look_up_advance(ctx, font, gid, wmode, &m.advance);
-  }
+  if (!used || m.font != font || m.gid != gid || m.wmode != wmode) [[unlikely]]
+    fill(ctx, m, used, font, gid, wmode);
   *advance = m.advance;
   *width = 0;
   if (!m.advance_known || type3 || (std::isfinite(m.advance) && m.advance > 0)) [[likely]] return;
-  if (!m.width_known) {
-    look_up_width(ctx, font, gid, &m.outline_width);
-    m.width_known = true;
-  }
+  if (!m.width_known) look_up_width(ctx, m);
   *width = m.outline_width;
 }
 
@@ -949,11 +968,28 @@ void type3_extent(const fz_font* font, double* descent, double* ascent) {
   *ascent = em * em_ascent;
 }
 
+// The text of the first item and those joined onto it, `items` in all, in `t`: the code's
+// character (when it has one) and the characters of the joined ones; none when it continues the
+// glyph before.
+[[gnu::noinline]] std::u32string_view joined_text(std::u32string& t, bool continues, bool own,
+                                                  const fz_text_item* items, int count) noexcept {
+  t.clear();
+  if (continues) return t;
+  try {
+    if (own) t.push_back(static_cast<char32_t>(items[0].ucs));
+    for (int k = 1; k < count; ++k)
+      if (items[k].ucs >= 0) t.push_back(static_cast<char32_t>(items[k].ucs));
+  } catch (...) {
+  }
+  return t;
+}
+
 void capture(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm) {
   auto* gd = reinterpret_cast<GlyphDevice*>(dev);
   PaintedSpan s = *gd->span;  // the extent of the last Type 3 font stays with it
   s.transform = Matrix{ctm.a, ctm.b, ctm.c, ctm.d, ctm.e, ctm.f};
-  PaintedGlyph g;
+  GlyphRun& run = *gd->run;
+  int n = 0;  // the glyphs gathered in the run
   for (const fz_text_span* span = text->head; span; span = span->next) {
     const fz_font* f = span->font;
     const bool type3 = fz_font_t3_procs(ctx, span->font) != nullptr;
@@ -979,6 +1015,7 @@ void capture(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm
     for (int i = 0; i < len; ++i) {
       const fz_text_item& it = items[i];
       if (it.gid < 0) continue;  // joined onto the glyph before it below
+      PaintedGlyph& g = run.glyphs[n];
       measure(ctx, gd->cache, key, span->font, it.gid, wmode, type3, &g.advance,
               &g.outline_width);
       g.document_width = it.gid < width_count ? static_cast<double>(widths[it.gid]) : 0.0;
@@ -989,25 +1026,22 @@ void capture(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm
       const bool own = !g.continues && ucs >= 0 && ucs != FZ_REPLACEMENT_CHARACTER;
       int j = i + 1;
       while (j < len && items[j].gid < 0) ++j;
-      char32_t one = static_cast<char32_t>(ucs);
       if (j == i + 1) {
-        g.text = own ? std::u32string_view(&one, 1) : std::u32string_view();
-      } else {
-        // The code's character (when it has one) and the characters of the items joined onto it.
-        std::u32string& t = *gd->joined;
-        t.clear();
-        if (!g.continues) {
-          try {
-            if (own) t.push_back(one);
-            for (int k = i + 1; k < j; ++k)
-              if (items[k].ucs >= 0) t.push_back(static_cast<char32_t>(items[k].ucs));
-          } catch (...) {
-          }
+        run.chars[n] = static_cast<char32_t>(ucs);
+        g.text = own ? std::u32string_view(&run.chars[n], 1) : std::u32string_view();
+        if (++n == GlyphRun::size) {
+          deliver(gd, n);
+          n = 0;
         }
-        g.text = t;
+        continue;
       }
-      deliver(gd, g);
+      // Sent at once: the next glyph with joined items writes over their text.
+      g.text = joined_text(*gd->joined, g.continues, own, items + i, j - i);
+      deliver(gd, n + 1);
+      n = 0;
     }
+    deliver(gd, n);  // the next span's facts come before its glyphs
+    n = 0;
   }
 }
 
@@ -1034,7 +1068,7 @@ void g_clip_stroke_text(fz_context* ctx, fz_device* dev, const fz_text* text,
 }
 
 void glyphs_of(fz_context* ctx, fz_display_list* list, MeasureCache* cache, PaintedSpan* span,
-               std::u32string* joined, GlyphSink* sink) {
+               GlyphRun* run, std::u32string* joined, GlyphSink* sink) {
   fz_device* volatile dev = nullptr;
   fz_try(ctx) {
     auto* gd = static_cast<GlyphDevice*>(
@@ -1043,6 +1077,7 @@ void glyphs_of(fz_context* ctx, fz_display_list* list, MeasureCache* cache, Pain
     gd->cache = cache;
     gd->span = span;
     gd->announced = false;
+    gd->run = run;
     gd->joined = joined;
     gd->extent_font = nullptr;
     gd->super.fill_text = g_fill_text;
@@ -1135,8 +1170,9 @@ void run_glyphs(const DisplayList& list, GlyphSink& sink) {
   auto cache = std::make_unique_for_overwrite<MeasureCache>();
   std::fill(std::begin(cache->used), std::end(cache->used), false);
   PaintedSpan span;
+  GlyphRun run;
   std::u32string joined;
-  glyphs_of(ctx, list.get(), cache.get(), &span, &joined, &sink);
+  glyphs_of(ctx, list.get(), cache.get(), &span, &run, &joined, &sink);
 }
 
 }  // namespace folvex_platform::mupdf

@@ -109,8 +109,8 @@ Point point_of(Pair p) {
 }
 
 // The smaller and the larger of accumulated extremes and new values, coordinate by coordinate,
-// as fmin and fmax give them when the extreme is never NaN (a NaN value leaves it; of two equal
-// zeros it stays).
+// as fmin and fmax give them when the extreme is not NaN (a NaN value leaves it; of two equal
+// zeros it stays); a NaN extreme stays.
 Pair lower(Pair extreme, Pair v) { return v < extreme ? v : extreme; }
 Pair upper(Pair extreme, Pair v) { return v > extreme ? v : extreme; }
 
@@ -215,14 +215,15 @@ bool TextDevice::box(const PaintedGlyph& glyph, CapturedGlyph& out) const {
   out.glyph.quad[1] = point_of(p1);
   out.glyph.quad[2] = point_of(p2);
   out.glyph.quad[3] = point_of(p3);
-  const Pair low = lower(lower(lower(lower(Pair{INFINITY, INFINITY}, p0), p1), p2), p3);
-  const Pair high = upper(upper(upper(upper(Pair{-INFINITY, -INFINITY}, p0), p1), p2), p3);
+  // From the first corner on: where its coordinate is NaN, so is another corner's or one is
+  // infinite, and the box is refused below as it would be from infinite extremes.
+  const Pair low = lower(lower(lower(p0, p1), p2), p3);
+  const Pair high = upper(upper(upper(p0, p1), p2), p3);
   // Every extreme finite and the extents at most the limit, both coordinates at once: the extent
-  // is NaN or infinite where an extreme is infinite, and negative where every corner's coordinate
-  // is NaN (the extremes stay at their infinite start).
+  // is NaN or infinite where an extreme is NaN or infinite.
   const Pair extent = high - low;
-  const auto fits = (extent >= 0) & (extent <= max_glyph_extent);
-  if (!(fits[0] & fits[1])) return false;
+  const auto fits = extent <= max_glyph_extent;
+  if (!(fits & __builtin_shufflevector(fits, fits, 1, 0))[0]) return false;
   const double x0 = low[0], y0 = low[1], x1 = high[0], y1 = high[1];
   out.glyph.rect = Rect{static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1),
                         static_cast<float>(y1)};
@@ -256,7 +257,7 @@ void TextDevice::describe(const char* what, const PaintedGlyph& glyph) const {
   }
 }
 
-void TextDevice::draw_glyph(const PaintedGlyph& glyph) {
+void TextDevice::draw(const PaintedGlyph& glyph) {
   if (glyph.continues) {
     if (continues_last(glyph, false) && debug_) describe("JOINED", glyph);
     return;
@@ -300,6 +301,12 @@ void TextDevice::draw_glyph(const PaintedGlyph& glyph) {
   }
   write_text(own, text);
 }
+
+void TextDevice::draw_glyphs(std::span<const PaintedGlyph> glyphs) {
+  for (const PaintedGlyph& glyph : glyphs) draw(glyph);
+}
+
+void TextDevice::draw_glyph(const PaintedGlyph& glyph) { draw(glyph); }
 
 void TextDevice::keep_shown(float width, float height) {
   keep_shown_only_ = true;

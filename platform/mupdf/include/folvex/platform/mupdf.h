@@ -112,12 +112,13 @@ struct PaintedGlyph {
   double document_width = 0;
 };
 
-// Receives replayed glyphs: a span's shared facts, then each of its glyphs. A span whose facts
-// are those of the span before, bit for bit, is not announced again.
+// Receives replayed glyphs: a span's shared facts, then its glyphs, a run of them at a time. A
+// span whose facts are those of the span before, bit for bit, is not announced again.
 class GlyphSink {
  public:
   virtual void begin_span(const PaintedSpan& span) = 0;
-  virtual void draw_glyph(const PaintedGlyph& glyph) = 0;
+  // The next glyphs of the current span, in painting order.
+  virtual void draw_glyphs(std::span<const PaintedGlyph> glyphs) = 0;
 
  protected:
   ~GlyphSink() = default;

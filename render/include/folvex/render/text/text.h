@@ -64,7 +64,8 @@ class TextDevice final : public folvex_platform::mupdf::GlyphSink {
   TextDevice(std::vector<CapturedGlyph> room, std::size_t expected_glyphs);
   // The glyphs drawn from now on belong to this span (until the next one begins).
   void begin_span(const folvex_platform::mupdf::PaintedSpan& span) override;
-  void draw_glyph(const folvex_platform::mupdf::PaintedGlyph& glyph) override;
+  void draw_glyphs(std::span<const folvex_platform::mupdf::PaintedGlyph> glyphs) override;
+  void draw_glyph(const folvex_platform::mupdf::PaintedGlyph& glyph);
   // From now on, glyphs whose finished box does not meet the page shown from (0, 0) to (width,
   // height) are left out, as each is finished: a pass over the whole list afterwards read every
   // glyph once more from memory.
@@ -96,6 +97,8 @@ class TextDevice final : public folvex_platform::mupdf::GlyphSink {
     bool reaches = true;    // its glyphs may reach past their boxes (not Type 3, not vertical)
   };
 
+  // What draw_glyph does, inline in the loop over a run of glyphs.
+  [[gnu::always_inline]] inline void draw(const folvex_platform::mupdf::PaintedGlyph& glyph);
   // The glyph's boxes and direction; false when its box is not finite or too large. Inline in
   // the device's own calls: the call's frame was a good part of its work.
   [[gnu::always_inline]] inline bool box(const folvex_platform::mupdf::PaintedGlyph& glyph, CapturedGlyph& out) const;
