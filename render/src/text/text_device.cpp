@@ -184,8 +184,7 @@ void TextDevice::begin_span(const PaintedSpan& span) {
   f.reaches = !span.type3 && !vertical;
 }
 
-bool TextDevice::box(const PaintedGlyph& glyph, CapturedGlyph& out) const {
-  const SpanFacts& f = span_;
+bool TextDevice::box(const SpanFacts& f, const PaintedGlyph& glyph, CapturedGlyph& out) {
   const PaintedSpan& span = f.span;
   double w = 0;
   if (span.type3) {
@@ -257,7 +256,7 @@ void TextDevice::describe(const char* what, const PaintedGlyph& glyph) const {
   }
 }
 
-void TextDevice::draw(const PaintedGlyph& glyph) {
+void TextDevice::draw(const SpanFacts& f, const PaintedGlyph& glyph) {
   if (glyph.continues) {
     if (continues_last(glyph, false) && debug_) describe("JOINED", glyph);
     return;
@@ -280,14 +279,14 @@ void TextDevice::draw(const PaintedGlyph& glyph) {
   // The glyph before this one is finished now: one off the page gives its place to this one.
   drop_last_unshown();
   CapturedGlyph& out = next_slot();
-  if (!box(glyph, out)) {
+  if (!box(f, glyph, out)) {
     --used_;
     last_joinable_ = false;
     return;
   }
   last_joinable_ = true;
   // Its direction is final: a glyph joined onto it later must have its class.
-  all_rightward_ = all_rightward_ && span_.rightward;
+  all_rightward_ = all_rightward_ && f.rightward;
   std::string& own = out.glyph.text;  // what the record held before, when it is a kept one
   if (text.size() == 1 && text[0] < 0x80) {  // most glyphs: one ASCII byte, no space-like one
     // Written over in place where the record held one byte too, as a kept record nearly always
@@ -303,10 +302,13 @@ void TextDevice::draw(const PaintedGlyph& glyph) {
 }
 
 void TextDevice::draw_glyphs(std::span<const PaintedGlyph> glyphs) {
-  for (const PaintedGlyph& glyph : glyphs) draw(glyph);
+  // The span's facts as a copy of the loop's own, which the records written meanwhile cannot
+  // change: read from the device, they were read again after every record.
+  const SpanFacts facts = span_;
+  for (const PaintedGlyph& glyph : glyphs) draw(facts, glyph);
 }
 
-void TextDevice::draw_glyph(const PaintedGlyph& glyph) { draw(glyph); }
+void TextDevice::draw_glyph(const PaintedGlyph& glyph) { draw(span_, glyph); }
 
 void TextDevice::keep_shown(float width, float height) {
   keep_shown_only_ = true;
@@ -322,7 +324,7 @@ CapturedGlyph& TextDevice::new_slot() {
 bool TextDevice::continues_last(const PaintedGlyph& glyph, bool adjacent) {
   if (!last_joinable_ || used_ == 0) return false;
   CapturedGlyph next;
-  if (!box(glyph, next) || next.direction_class != this->last().direction_class) return false;
+  if (!box(span_, glyph, next) || next.direction_class != this->last().direction_class) return false;
   TextGlyph& last = this->last().glyph;
   if (adjacent) {
     const CapturedGlyph& l = this->last();

@@ -97,11 +97,14 @@ class TextDevice final : public folvex_platform::mupdf::GlyphSink {
     bool reaches = true;    // its glyphs may reach past their boxes (not Type 3, not vertical)
   };
 
-  // What draw_glyph does, inline in the loop over a run of glyphs.
-  [[gnu::always_inline]] inline void draw(const folvex_platform::mupdf::PaintedGlyph& glyph);
+  // What draw_glyph does with the facts of the glyph's span, inline in the loop over a run.
+  [[gnu::always_inline]] inline void draw(const SpanFacts& facts,
+                                          const folvex_platform::mupdf::PaintedGlyph& glyph);
   // The glyph's boxes and direction; false when its box is not finite or too large. Inline in
   // the device's own calls: the call's frame was a good part of its work.
-  [[gnu::always_inline]] inline bool box(const folvex_platform::mupdf::PaintedGlyph& glyph, CapturedGlyph& out) const;
+  [[gnu::always_inline]] static inline bool box(const SpanFacts& facts,
+                                                const folvex_platform::mupdf::PaintedGlyph& glyph,
+                                                CapturedGlyph& out);
   // Joins a glyph that continues the last captured one onto it (when `adjacent`, only if it
   // starts where that one ends); false when it does not join.
   bool continues_last(const folvex_platform::mupdf::PaintedGlyph& glyph, bool adjacent);
