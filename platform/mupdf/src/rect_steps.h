@@ -46,7 +46,7 @@ inline bool infinite(const Corners& c) {
   return both((c.low == Corner{min_edge, min_edge}) & (c.high == Corner{max_edge, max_edge}));
 }
 
-// Both corners of two boxes side by side, tested at once.
+// Both corners of two boxes side by side, tested at once (all: every lane holds).
 using Corners2 = float __attribute__((vector_size(16)));
 using Test2 = int __attribute__((vector_size(16)));
 
