@@ -45,6 +45,23 @@ std::size_t slot_of(const pdf_font_desc* font, int cid) {
   return static_cast<std::size_t>(h >> 54) & (GlyphWidthScope::Table::size - 1);
 }
 
+// The interpreter's answer for a code the slot does not hold, remembered there. Apart from the
+// look-up of a remembered answer, so that the look-up sets up nothing it does not use.
+__attribute__((noinline)) pdf_hmtx remember(GlyphWidthScope::Table::Slot& s, fz_context* ctx,
+                                            pdf_font_desc* font, int cid) {
+  const pdf_hmtx width = __real_pdf_lookup_hmtx(ctx, font, cid);
+  if (s.font != font) {
+    pdf_font_desc* held = pdf_keep_font(ctx, font);
+    if (s.font) pdf_drop_font(ctx, s.font);
+    s.font = held;
+  }
+  s.ranges = font->hmtx;
+  s.ranges_len = font->hmtx_len;
+  s.cid = cid;
+  s.width = width;
+  return width;
+}
+
 }  // namespace
 
 GlyphWidthScope::GlyphWidthScope(fz_context* ctx) : table_(nullptr), outer_(t_widths) {
@@ -73,15 +90,5 @@ pdf_hmtx __wrap_pdf_lookup_hmtx(fz_context* ctx, pdf_font_desc* font, int cid) {
   GlyphWidthScope::Table::Slot& s = table->slots[folvex_platform::mupdf::detail::slot_of(font, cid)];
   if (s.font == font && s.cid == cid && s.ranges == font->hmtx && s.ranges_len == font->hmtx_len)
     return s.width;
-  const pdf_hmtx width = __real_pdf_lookup_hmtx(ctx, font, cid);
-  if (s.font != font) {
-    pdf_font_desc* held = pdf_keep_font(ctx, font);
-    if (s.font) pdf_drop_font(ctx, s.font);
-    s.font = held;
-  }
-  s.ranges = font->hmtx;
-  s.ranges_len = font->hmtx_len;
-  s.cid = cid;
-  s.width = width;
-  return width;
+  return folvex_platform::mupdf::detail::remember(s, ctx, font, cid);
 }
