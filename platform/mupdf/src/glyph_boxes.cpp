@@ -44,12 +44,12 @@ struct GlyphBoxScope::Table {
   fz_context* ctx;
   Slot slots[size];
   // The current run: one font (held) under one a, b, c, d, as a line of text is shown; its glyphs'
-  // boxes by glyph number, valid where seen holds the run's number.
+  // plain boxes by glyph number, valid where seen holds the run's number (a glyph whose box is
+  // not plain is looked up in the slots).
   fz_font* run_font;
   float run_m[4];
   std::uint32_t run;
   std::uint32_t seen[run_glyphs];
-  bool run_plain[run_glyphs];
   fz_rect run_box[run_glyphs];
 };
 
@@ -81,10 +81,17 @@ void same_or_abort(const char* what, fz_rect real, fz_rect ours) {
 }
 #endif
 
-// A move the box may take, both amounts at once: finite and not zero.
-bool movable(Corner by) {
-  constexpr Corner no_end = {INFINITY, INFINITY};
-  return both((by < no_end) & (by > -no_end) & (by != Corner{}));
+// A move the box may take, both amounts at once: finite (x - x is zero for a finite x only) and
+// not zero.
+Test movable_test(Corner by) { return (by - by == Corner{}) & (by != Corner{}); }
+
+bool movable(Corner by) { return both(movable_test(by)); }
+
+// Whether a held box b, moved by `by`, is the interpreter's (movable) and plain. It is neither
+// inverted nor NaN, as the box it was moved from (rounding keeps the order of two sums with the
+// same addend), so only its x0 is tested against the infinite box's.
+bool plain_move(const Corners& b, Corner by) {
+  return both(movable_test(by) & not_infinite_x0(b));
 }
 
 Corner move_of(const fz_matrix& trm) { return Corner{trm.e, trm.f}; }
@@ -148,7 +155,7 @@ Boxed box_of(GlyphBoxScope::Table* t, fz_context* ctx, fz_font* font, int gid,
     }
   }
   const bool at_hand = gid >= 0 && gid < Table::run_glyphs;
-  if (at_hand && t->seen[gid] == t->run) return Boxed{t->run_plain[gid], t->run_box[gid]};
+  if (at_hand && t->seen[gid] == t->run) return Boxed{true, t->run_box[gid]};
   Table::Slot& s = t->slots[slot_of(font, gid, m)];
   if (s.font != font || s.gid != gid || std::memcmp(s.m, m, sizeof m) != 0) {
     // The font's own box of the glyph (under the identity) must be plain too, or the
@@ -164,9 +171,8 @@ Boxed box_of(GlyphBoxScope::Table* t, fz_context* ctx, fz_font* font, int gid,
     s.plain = plain(own) && plain(box);
     s.box = box;
   }
-  if (at_hand) {
+  if (at_hand && s.plain) {
     t->seen[gid] = t->run;
-    t->run_plain[gid] = s.plain;
     t->run_box[gid] = s.box;
   }
   return Boxed{s.plain, s.box};
@@ -195,7 +201,7 @@ bool held_box(const GlyphBoxScope::Table* t, fz_context* ctx, fz_font* font, int
               const fz_matrix& trm, const float (&m)[4], fz_rect* out) {
   using Table = GlyphBoxScope::Table;
   if (!font || font != t->run_font || gid < 0 || gid >= Table::run_glyphs ||
-      t->seen[gid] != t->run || !t->run_plain[gid] || std::memcmp(m, t->run_m, sizeof m) != 0 ||
+      t->seen[gid] != t->run || std::memcmp(m, t->run_m, sizeof m) != 0 ||
       !movable(move_of(trm))) {
     return false;
   }
@@ -246,35 +252,42 @@ fz_rect __wrap_fz_bound_text(fz_context* ctx, const fz_text* text, const fz_stro
              std::memcmp(m, table->run_m, sizeof m) == 0;
     };
     bool in_run = run_is_span();
-    // The glyph's position and its box's corners are worked out x and y side by side.
+    // The glyph's position and its box's corners are worked out x and y side by side, and the
+    // box so far is kept as its corners.
     const Corner per_x = {ctm.a, ctm.b}, per_y = {ctm.c, ctm.d}, origin = {ctm.e, ctm.f};
+    Corners box = corners_of(bbox);
+    // Whether box is plain, and so unites with a plain box by their edges alone; it stays so.
+    bool box_plain = plain_one(box);
     for (int i = 0; i < span->len; ++i) {
       const fz_text_item& it = span->items[i];
       if (it.gid < 0) continue;
       const Corner at = Corner{it.x, it.x} * per_x + Corner{it.y, it.y} * per_y + origin;
+      // The test is held_box's, with the font and matrix compared once for the span.
+      const int gid = it.gid;
+      if (in_run && gid < GlyphBoxScope::Table::run_glyphs && table->seen[gid] == table->run) {
+        const Corners b = corners_of(moved(table->run_box[gid], at));
+        if (__builtin_expect(plain_move(b, at), 1)) {
+#ifdef FOLVEX_CHECK_BOUND_TEXT
+          trm.e = at[0];
+          trm.f = at[1];
+          same_or_abort("glyph", __real_fz_bound_glyph(ctx, span->font, gid, trm), rect_of(b));
+#endif
+          if (__builtin_expect(box_plain, 1)) {
+            box = edges(box, b);
+          } else {
+            box = corners_of(unite(rect_of(box), rect_of(b)));
+            box_plain = plain_one(box);
+          }
+          continue;
+        }
+      }
       trm.e = at[0];
       trm.f = at[1];
-      // A held box is neither inverted nor, when its x0 is not the infinite box's, infinite;
-      // united with a box of the same kind it gives the smaller and larger edges. The test is
-      // held_box's, with the font and matrix compared once for the span.
-      const int gid = it.gid;
-      if (in_run && gid < GlyphBoxScope::Table::run_glyphs && table->seen[gid] == table->run &&
-          table->run_plain[gid] && movable(at)) {
-        const Corners b = corners_of(moved(table->run_box[gid], at));
-#ifdef FOLVEX_CHECK_BOUND_TEXT
-        same_or_abort("glyph", __real_fz_bound_glyph(ctx, span->font, gid, trm), rect_of(b));
-#endif
-        const Corners box = corners_of(bbox);
-        if (valid(box) && box.low[0] != FZ_MIN_INF_RECT && b.low[0] != FZ_MIN_INF_RECT) {
-          bbox = edges_of(box, b);
-        } else {
-          bbox = unite(bbox, rect_of(b));
-        }
-      } else {
-        bbox = unite(bbox, bound_glyph(table, ctx, span->font, gid, trm));
-        in_run = run_is_span();
-      }
+      box = corners_of(unite(rect_of(box), bound_glyph(table, ctx, span->font, gid, trm)));
+      box_plain = plain_one(box);
+      in_run = run_is_span();
     }
+    bbox = rect_of(box);
   }
   if (!fz_is_empty_rect(bbox)) {
     if (stroke) bbox = fz_adjust_rect_for_stroke(ctx, bbox, stroke, ctm);

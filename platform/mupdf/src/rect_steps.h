@@ -68,17 +68,21 @@ inline bool plain_pair(const Corners& a, const Corners& b) {
   return all((high >= low) & (low != x0s));  // NaN differs from every x0
 }
 
-// The same for one box.
-inline bool plain_one(const Corners& c) {
+// The same for one box: plain_one. A box's x0 is not the infinite box's: not_infinite_x0.
+inline Test not_infinite_x0(const Corners& c) {
   constexpr float min_edge = FZ_MIN_INF_RECT;
   constexpr Corner x0 = {min_edge, NAN};
-  return both((c.high >= c.low) & (c.low != x0));
+  return c.low != x0;
 }
 
+inline bool plain_one(const Corners& c) { return both((c.high >= c.low) & not_infinite_x0(c)); }
+
 // The smaller and larger edges of two boxes, a's on a tie.
-inline fz_rect edges_of(const Corners& a, const Corners& b) {
-  return rect_of({b.low < a.low ? b.low : a.low, b.high > a.high ? b.high : a.high});
+inline Corners edges(const Corners& a, const Corners& b) {
+  return {b.low < a.low ? b.low : a.low, b.high > a.high ? b.high : a.high};
 }
+
+inline fz_rect edges_of(const Corners& a, const Corners& b) { return rect_of(edges(a, b)); }
 
 // fz_union_rect: an invalid (or NaN) b leaves a, an invalid a gives b, an infinite one wins,
 // otherwise the smaller and larger edges, a's on a tie.
