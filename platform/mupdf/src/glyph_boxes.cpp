@@ -12,6 +12,7 @@
 #include "rect_steps.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -196,12 +197,13 @@ fz_rect bound_glyph(GlyphBoxScope::Table* table, fz_context* ctx, fz_font* font,
 
 // The box bound_glyph gives for a glyph the current run holds with a plain box, moved by
 // amounts it may take (so neither inverted nor NaN); false, and nothing changed, otherwise.
-// m holds the matrix's a, b, c, d.
+// The matrix's a, b, c, d are compared where they are, as the four floats that start it.
+static_assert(offsetof(fz_matrix, d) == 3 * sizeof(float));
 bool held_box(const GlyphBoxScope::Table* t, fz_context* ctx, fz_font* font, int gid,
-              const fz_matrix& trm, const float (&m)[4], fz_rect* out) {
+              const fz_matrix& trm, fz_rect* out) {
   using Table = GlyphBoxScope::Table;
   if (!font || font != t->run_font || gid < 0 || gid >= Table::run_glyphs ||
-      t->seen[gid] != t->run || std::memcmp(m, t->run_m, sizeof m) != 0 ||
+      t->seen[gid] != t->run || std::memcmp(&trm, t->run_m, sizeof t->run_m) != 0 ||
       !movable(move_of(trm))) {
     return false;
   }
@@ -222,9 +224,8 @@ fz_rect __wrap_fz_bound_glyph(fz_context* ctx, fz_font* font, int gid, fz_matrix
   using namespace folvex_platform::mupdf::detail;
   GlyphBoxScope::Table* table = t_table;
   if (!table || table->ctx != ctx) return __real_fz_bound_glyph(ctx, font, gid, trm);
-  const float m[4] = {trm.a, trm.b, trm.c, trm.d};
   fz_rect r;
-  return held_box(table, ctx, font, gid, trm, m, &r) ? r : bound_glyph(table, ctx, font, gid, trm);
+  return held_box(table, ctx, font, gid, trm, &r) ? r : bound_glyph(table, ctx, font, gid, trm);
 }
 
 // fz_bound_text, the same steps: each glyph's matrix is the span's with the glyph's position,
