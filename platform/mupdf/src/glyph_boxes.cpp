@@ -9,6 +9,7 @@
 // MuPDF reports errors by longjmp: nothing between the calls below has a destructor.
 #include "glyph_boxes.h"
 
+#include "held_fonts.h"
 #include "rect_steps.h"
 
 #include <cmath>
@@ -35,16 +36,18 @@ namespace folvex_platform::mupdf::detail {
 struct GlyphBoxScope::Table {
   static constexpr std::size_t size = 1024;  // direct-mapped; a page shows few distinct glyphs
   static constexpr int run_glyphs = 256;     // glyph numbers the current run keeps at hand
+  static constexpr int max_fonts = 64;       // fonts held; glyphs of any further font are not kept
   struct Slot {
     float m[4];     // a, b, c, d
-    fz_font* font;  // held while it is here; null: empty
+    fz_font* font;  // null: empty
     int gid;
     bool plain;     // box is the glyph's box under a, b, c, d with no move
     fz_rect box;
   };
   fz_context* ctx;
+  HeldFonts<fz_font, max_fonts> fonts;  // those that slots and the run name
   Slot slots[size];
-  // The current run: one font (held) under one a, b, c, d, as a line of text is shown; its glyphs'
+  // The current run: one font under one a, b, c, d, as a line of text is shown; its glyphs'
   // plain boxes by glyph number, valid where seen holds the run's number (a glyph whose box is
   // not plain is looked up in the slots).
   fz_font* run_font;
@@ -118,6 +121,7 @@ GlyphBoxScope::GlyphBoxScope(fz_context* ctx) : table_(nullptr), outer_(t_table)
   // Empty slots, no current run and no glyph seen in one; the rest is read only once written.
   auto table = std::make_unique_for_overwrite<Table>();
   table->ctx = ctx;
+  table->fonts.count = 0;
   for (Table::Slot& s : table->slots) s.font = nullptr;
   table->run_font = nullptr;
   table->run = 0;
@@ -128,9 +132,7 @@ GlyphBoxScope::GlyphBoxScope(fz_context* ctx) : table_(nullptr), outer_(t_table)
 
 GlyphBoxScope::~GlyphBoxScope() {
   std::unique_ptr<Table> table(table_);
-  for (Table::Slot& s : table->slots)
-    if (s.font) fz_drop_font(table->ctx, s.font);
-  if (table->run_font) fz_drop_font(table->ctx, table->run_font);
+  table->fonts.drop_all(table->ctx, fz_drop_font);
   t_table = outer_;
 }
 
@@ -141,14 +143,16 @@ struct Boxed {
   fz_rect box;  // under a, b, c, d with no move
 };
 
-// The glyph's box under a, b, c, d (m) with no move, and whether it is plain.
+// The glyph's box under a, b, c, d (m) with no move, and whether it is plain; not plain, and
+// not kept, for a font the table has no room to hold.
 Boxed box_of(GlyphBoxScope::Table* t, fz_context* ctx, fz_font* font, int gid,
              const float (&m)[4]) {
   using Table = GlyphBoxScope::Table;
   if (font != t->run_font || std::memcmp(m, t->run_m, sizeof m) != 0) {
-    fz_font* held = fz_keep_font(ctx, font);
-    if (t->run_font) fz_drop_font(ctx, t->run_font);
-    t->run_font = held;
+    if (font != t->run_font && !t->fonts.hold(ctx, font, fz_keep_font)) {
+      return Boxed{false, fz_empty_rect};
+    }
+    t->run_font = font;
     std::memcpy(t->run_m, m, sizeof m);
     if (++t->run == 0) {
       std::memset(t->seen, 0, sizeof t->seen);
@@ -164,9 +168,7 @@ Boxed box_of(GlyphBoxScope::Table* t, fz_context* ctx, fz_font* font, int gid,
     const fz_rect own = __real_fz_bound_glyph(ctx, font, gid, fz_identity);
     const fz_rect box =
         __real_fz_bound_glyph(ctx, font, gid, fz_make_matrix(m[0], m[1], m[2], m[3], 0, 0));
-    fz_font* held = fz_keep_font(ctx, font);
-    if (s.font) fz_drop_font(ctx, s.font);
-    s.font = held;
+    s.font = font;  // held by the table, as the run's font is
     s.gid = gid;
     std::memcpy(s.m, m, sizeof m);
     s.plain = plain(own) && plain(box);
