@@ -37,9 +37,9 @@ struct GlyphBoxScope::Table {
   static constexpr std::size_t size = 1024;  // direct-mapped; a page shows few distinct glyphs
   static constexpr int run_glyphs = 256;     // glyph numbers the current run keeps at hand
   static constexpr int max_fonts = 64;       // fonts held; glyphs of any further font are not kept
-  struct Slot {
+  struct Slot {  // read only where filled
     float m[4];     // a, b, c, d
-    fz_font* font;  // null: empty
+    fz_font* font;
     int gid;
     bool plain;     // box is the glyph's box under a, b, c, d with no move
     fz_rect box;
@@ -47,6 +47,9 @@ struct GlyphBoxScope::Table {
   fz_context* ctx;
   HeldFonts<fz_font, max_fonts> fonts;  // those that slots and the run name
   Slot slots[size];
+  // The slots written since the table began, by bit: clearing them clears far less memory than
+  // emptying every slot.
+  std::uint64_t filled[size / 64];
   // The current run: one font under one a, b, c, d, as a line of text is shown; its glyphs'
   // plain boxes by glyph number, valid where seen holds the run's number (a glyph whose box is
   // not plain is looked up in the slots).
@@ -118,11 +121,11 @@ std::size_t slot_of(const fz_font* font, int gid, const float (&m)[4]) {
 }  // namespace
 
 GlyphBoxScope::GlyphBoxScope(fz_context* ctx) : table_(nullptr), outer_(t_table) {
-  // Empty slots, no current run and no glyph seen in one; the rest is read only once written.
+  // No slot filled, no current run and no glyph seen in one; the rest is read only once written.
   auto table = std::make_unique_for_overwrite<Table>();
   table->ctx = ctx;
   table->fonts.count = 0;
-  for (Table::Slot& s : table->slots) s.font = nullptr;
+  std::memset(table->filled, 0, sizeof table->filled);
   table->run_font = nullptr;
   table->run = 0;
   std::memset(table->seen, 0, sizeof table->seen);
@@ -161,13 +164,17 @@ Boxed box_of(GlyphBoxScope::Table* t, fz_context* ctx, fz_font* font, int gid,
   }
   const bool at_hand = gid >= 0 && gid < Table::run_glyphs;
   if (at_hand && t->seen[gid] == t->run) return Boxed{true, t->run_box[gid]};
-  Table::Slot& s = t->slots[slot_of(font, gid, m)];
-  if (s.font != font || s.gid != gid || std::memcmp(s.m, m, sizeof m) != 0) {
+  const std::size_t index = slot_of(font, gid, m);
+  Table::Slot& s = t->slots[index];
+  std::uint64_t& filled = t->filled[index / 64];
+  const std::uint64_t bit = std::uint64_t{1} << (index % 64);
+  if (!(filled & bit) || s.font != font || s.gid != gid || std::memcmp(s.m, m, sizeof m) != 0) {
     // The font's own box of the glyph (under the identity) must be plain too, or the
     // interpreter's transform treats it apart.
     const fz_rect own = __real_fz_bound_glyph(ctx, font, gid, fz_identity);
     const fz_rect box =
         __real_fz_bound_glyph(ctx, font, gid, fz_make_matrix(m[0], m[1], m[2], m[3], 0, 0));
+    filled |= bit;
     s.font = font;  // held by the table, as the run's font is
     s.gid = gid;
     std::memcpy(s.m, m, sizeof m);
