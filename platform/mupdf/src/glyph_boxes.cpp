@@ -265,18 +265,27 @@ fz_rect __wrap_fz_bound_text(fz_context* ctx, const fz_text* text, const fz_stro
     // The glyph's position and its box's corners are worked out x and y side by side, and the
     // box so far is kept as its corners.
     const Corner per_x = {ctm.a, ctm.b}, per_y = {ctm.c, ctm.d}, origin = {ctm.e, ctm.f};
+    const auto position = [&](const fz_text_item& it) {
+      return Corner{it.x, it.x} * per_x + Corner{it.y, it.y} * per_y + origin;
+    };
     Corners box = corners_of(bbox);
     // Whether box is plain, and so unites with a plain box by their edges alone; it stays so.
     bool box_plain = plain_one(box);
-    for (int i = 0; i < span->len; ++i) {
-      const fz_text_item& it = span->items[i];
-      if (it.gid < 0) continue;
-      const Corner at = Corner{it.x, it.x} * per_x + Corner{it.y, it.y} * per_y + origin;
-      // The test is held_box's, with the font and matrix compared once for the span.
-      const int gid = it.gid;
-      if (in_run && gid < GlyphBoxScope::Table::run_glyphs && table->seen[gid] == table->run) {
-        const Corners b = corners_of(moved(table->run_box[gid], at));
-        if (__builtin_expect(plain_move(b, at), 1)) {
+    const fz_text_item* const items = span->items;
+    const int len = span->len;
+    int i = 0;
+    while (i < len) {
+      // The glyphs the current run holds, one after another, with no call among them: the test
+      // is held_box's, with the font and matrix compared once for the span.
+      if (in_run) {
+        const std::uint32_t run = table->run;
+        for (; i < len; ++i) {
+          const int gid = items[i].gid;
+          if (gid < 0) continue;
+          if (gid >= GlyphBoxScope::Table::run_glyphs || table->seen[gid] != run) break;
+          const Corner at = position(items[i]);
+          const Corners b = corners_of(moved(table->run_box[gid], at));
+          if (!__builtin_expect(plain_move(b, at), 1)) break;
 #ifdef FOLVEX_CHECK_BOUND_TEXT
           trm.e = at[0];
           trm.f = at[1];
@@ -288,12 +297,16 @@ fz_rect __wrap_fz_bound_text(fz_context* ctx, const fz_text* text, const fz_stro
             box = corners_of(unite(rect_of(box), rect_of(b)));
             box_plain = plain_one(box);
           }
-          continue;
         }
+        if (i == len) break;
       }
+      // Any other glyph is bounded the long way, which may start another run.
+      const fz_text_item& it = items[i++];
+      if (it.gid < 0) continue;
+      const Corner at = position(it);
       trm.e = at[0];
       trm.f = at[1];
-      box = corners_of(unite(rect_of(box), bound_glyph(table, ctx, span->font, gid, trm)));
+      box = corners_of(unite(rect_of(box), bound_glyph(table, ctx, span->font, it.gid, trm)));
       box_plain = plain_one(box);
       in_run = run_is_span();
     }
