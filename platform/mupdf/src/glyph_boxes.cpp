@@ -9,9 +9,11 @@
 // MuPDF reports errors by longjmp: nothing between the calls below has a destructor.
 #include "glyph_boxes.h"
 
+#include "held_fonts.h"
 #include "rect_steps.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -34,22 +36,27 @@ namespace folvex_platform::mupdf::detail {
 struct GlyphBoxScope::Table {
   static constexpr std::size_t size = 1024;  // direct-mapped; a page shows few distinct glyphs
   static constexpr int run_glyphs = 256;     // glyph numbers the current run keeps at hand
-  struct Slot {
+  static constexpr int max_fonts = 64;       // fonts held; glyphs of any further font are not kept
+  struct Slot {  // read only where filled
     float m[4];     // a, b, c, d
-    fz_font* font;  // held while it is here; null: empty
+    fz_font* font;
     int gid;
     bool plain;     // box is the glyph's box under a, b, c, d with no move
     fz_rect box;
   };
   fz_context* ctx;
+  HeldFonts<fz_font, max_fonts> fonts;  // those that slots and the run name
   Slot slots[size];
-  // The current run: one font (held) under one a, b, c, d, as a line of text is shown; its glyphs'
-  // boxes by glyph number, valid where seen holds the run's number.
+  // The slots written since the table began, by bit: clearing them clears far less memory than
+  // emptying every slot.
+  std::uint64_t filled[size / 64];
+  // The current run: one font under one a, b, c, d, as a line of text is shown; its glyphs'
+  // plain boxes by glyph number, valid where seen holds the run's number (a glyph whose box is
+  // not plain is looked up in the slots).
   fz_font* run_font;
   float run_m[4];
   std::uint32_t run;
   std::uint32_t seen[run_glyphs];
-  bool run_plain[run_glyphs];
   fz_rect run_box[run_glyphs];
 };
 
@@ -81,10 +88,17 @@ void same_or_abort(const char* what, fz_rect real, fz_rect ours) {
 }
 #endif
 
-// A move the box may take, both amounts at once: finite and not zero.
-bool movable(Corner by) {
-  constexpr Corner no_end = {INFINITY, INFINITY};
-  return both((by < no_end) & (by > -no_end) & (by != Corner{}));
+// A move the box may take, both amounts at once: finite (x - x is zero for a finite x only) and
+// not zero.
+Test movable_test(Corner by) { return (by - by == Corner{}) & (by != Corner{}); }
+
+bool movable(Corner by) { return both(movable_test(by)); }
+
+// Whether a held box b, moved by `by`, is the interpreter's (movable) and plain. It is neither
+// inverted nor NaN, as the box it was moved from (rounding keeps the order of two sums with the
+// same addend), so only its x0 is tested against the infinite box's.
+bool plain_move(const Corners& b, Corner by) {
+  return both(movable_test(by) & not_infinite_x0(b));
 }
 
 Corner move_of(const fz_matrix& trm) { return Corner{trm.e, trm.f}; }
@@ -107,10 +121,11 @@ std::size_t slot_of(const fz_font* font, int gid, const float (&m)[4]) {
 }  // namespace
 
 GlyphBoxScope::GlyphBoxScope(fz_context* ctx) : table_(nullptr), outer_(t_table) {
-  // Empty slots, no current run and no glyph seen in one; the rest is read only once written.
+  // No slot filled, no current run and no glyph seen in one; the rest is read only once written.
   auto table = std::make_unique_for_overwrite<Table>();
   table->ctx = ctx;
-  for (Table::Slot& s : table->slots) s.font = nullptr;
+  table->fonts.count = 0;
+  std::memset(table->filled, 0, sizeof table->filled);
   table->run_font = nullptr;
   table->run = 0;
   std::memset(table->seen, 0, sizeof table->seen);
@@ -120,9 +135,7 @@ GlyphBoxScope::GlyphBoxScope(fz_context* ctx) : table_(nullptr), outer_(t_table)
 
 GlyphBoxScope::~GlyphBoxScope() {
   std::unique_ptr<Table> table(table_);
-  for (Table::Slot& s : table->slots)
-    if (s.font) fz_drop_font(table->ctx, s.font);
-  if (table->run_font) fz_drop_font(table->ctx, table->run_font);
+  table->fonts.drop_all(table->ctx, fz_drop_font);
   t_table = outer_;
 }
 
@@ -133,14 +146,16 @@ struct Boxed {
   fz_rect box;  // under a, b, c, d with no move
 };
 
-// The glyph's box under a, b, c, d (m) with no move, and whether it is plain.
+// The glyph's box under a, b, c, d (m) with no move, and whether it is plain; not plain, and
+// not kept, for a font the table has no room to hold.
 Boxed box_of(GlyphBoxScope::Table* t, fz_context* ctx, fz_font* font, int gid,
              const float (&m)[4]) {
   using Table = GlyphBoxScope::Table;
   if (font != t->run_font || std::memcmp(m, t->run_m, sizeof m) != 0) {
-    fz_font* held = fz_keep_font(ctx, font);
-    if (t->run_font) fz_drop_font(ctx, t->run_font);
-    t->run_font = held;
+    if (font != t->run_font && !t->fonts.hold(ctx, font, fz_keep_font)) {
+      return Boxed{false, fz_empty_rect};
+    }
+    t->run_font = font;
     std::memcpy(t->run_m, m, sizeof m);
     if (++t->run == 0) {
       std::memset(t->seen, 0, sizeof t->seen);
@@ -148,25 +163,26 @@ Boxed box_of(GlyphBoxScope::Table* t, fz_context* ctx, fz_font* font, int gid,
     }
   }
   const bool at_hand = gid >= 0 && gid < Table::run_glyphs;
-  if (at_hand && t->seen[gid] == t->run) return Boxed{t->run_plain[gid], t->run_box[gid]};
-  Table::Slot& s = t->slots[slot_of(font, gid, m)];
-  if (s.font != font || s.gid != gid || std::memcmp(s.m, m, sizeof m) != 0) {
+  if (at_hand && t->seen[gid] == t->run) return Boxed{true, t->run_box[gid]};
+  const std::size_t index = slot_of(font, gid, m);
+  Table::Slot& s = t->slots[index];
+  std::uint64_t& filled = t->filled[index / 64];
+  const std::uint64_t bit = std::uint64_t{1} << (index % 64);
+  if (!(filled & bit) || s.font != font || s.gid != gid || std::memcmp(s.m, m, sizeof m) != 0) {
     // The font's own box of the glyph (under the identity) must be plain too, or the
     // interpreter's transform treats it apart.
     const fz_rect own = __real_fz_bound_glyph(ctx, font, gid, fz_identity);
     const fz_rect box =
         __real_fz_bound_glyph(ctx, font, gid, fz_make_matrix(m[0], m[1], m[2], m[3], 0, 0));
-    fz_font* held = fz_keep_font(ctx, font);
-    if (s.font) fz_drop_font(ctx, s.font);
-    s.font = held;
+    filled |= bit;
+    s.font = font;  // held by the table, as the run's font is
     s.gid = gid;
     std::memcpy(s.m, m, sizeof m);
     s.plain = plain(own) && plain(box);
     s.box = box;
   }
-  if (at_hand) {
+  if (at_hand && s.plain) {
     t->seen[gid] = t->run;
-    t->run_plain[gid] = s.plain;
     t->run_box[gid] = s.box;
   }
   return Boxed{s.plain, s.box};
@@ -190,12 +206,13 @@ fz_rect bound_glyph(GlyphBoxScope::Table* table, fz_context* ctx, fz_font* font,
 
 // The box bound_glyph gives for a glyph the current run holds with a plain box, moved by
 // amounts it may take (so neither inverted nor NaN); false, and nothing changed, otherwise.
-// m holds the matrix's a, b, c, d.
+// The matrix's a, b, c, d are compared where they are, as the four floats that start it.
+static_assert(offsetof(fz_matrix, d) == 3 * sizeof(float));
 bool held_box(const GlyphBoxScope::Table* t, fz_context* ctx, fz_font* font, int gid,
-              const fz_matrix& trm, const float (&m)[4], fz_rect* out) {
+              const fz_matrix& trm, fz_rect* out) {
   using Table = GlyphBoxScope::Table;
   if (!font || font != t->run_font || gid < 0 || gid >= Table::run_glyphs ||
-      t->seen[gid] != t->run || !t->run_plain[gid] || std::memcmp(m, t->run_m, sizeof m) != 0 ||
+      t->seen[gid] != t->run || std::memcmp(&trm, t->run_m, sizeof t->run_m) != 0 ||
       !movable(move_of(trm))) {
     return false;
   }
@@ -216,9 +233,8 @@ fz_rect __wrap_fz_bound_glyph(fz_context* ctx, fz_font* font, int gid, fz_matrix
   using namespace folvex_platform::mupdf::detail;
   GlyphBoxScope::Table* table = t_table;
   if (!table || table->ctx != ctx) return __real_fz_bound_glyph(ctx, font, gid, trm);
-  const float m[4] = {trm.a, trm.b, trm.c, trm.d};
   fz_rect r;
-  return held_box(table, ctx, font, gid, trm, m, &r) ? r : bound_glyph(table, ctx, font, gid, trm);
+  return held_box(table, ctx, font, gid, trm, &r) ? r : bound_glyph(table, ctx, font, gid, trm);
 }
 
 // fz_bound_text, the same steps: each glyph's matrix is the span's with the glyph's position,
@@ -246,35 +262,55 @@ fz_rect __wrap_fz_bound_text(fz_context* ctx, const fz_text* text, const fz_stro
              std::memcmp(m, table->run_m, sizeof m) == 0;
     };
     bool in_run = run_is_span();
-    // The glyph's position and its box's corners are worked out x and y side by side.
+    // The glyph's position and its box's corners are worked out x and y side by side, and the
+    // box so far is kept as its corners.
     const Corner per_x = {ctm.a, ctm.b}, per_y = {ctm.c, ctm.d}, origin = {ctm.e, ctm.f};
-    for (int i = 0; i < span->len; ++i) {
-      const fz_text_item& it = span->items[i];
+    const auto position = [&](const fz_text_item& it) {
+      return Corner{it.x, it.x} * per_x + Corner{it.y, it.y} * per_y + origin;
+    };
+    Corners box = corners_of(bbox);
+    // Whether box is plain, and so unites with a plain box by their edges alone; it stays so.
+    bool box_plain = plain_one(box);
+    const fz_text_item* const items = span->items;
+    const int len = span->len;
+    int i = 0;
+    while (i < len) {
+      // The glyphs the current run holds, one after another, with no call among them: the test
+      // is held_box's, with the font and matrix compared once for the span.
+      if (in_run) {
+        const std::uint32_t run = table->run;
+        for (; i < len; ++i) {
+          const int gid = items[i].gid;
+          if (gid < 0) continue;
+          if (gid >= GlyphBoxScope::Table::run_glyphs || table->seen[gid] != run) break;
+          const Corner at = position(items[i]);
+          const Corners b = corners_of(moved(table->run_box[gid], at));
+          if (!__builtin_expect(plain_move(b, at), 1)) break;
+#ifdef FOLVEX_CHECK_BOUND_TEXT
+          trm.e = at[0];
+          trm.f = at[1];
+          same_or_abort("glyph", __real_fz_bound_glyph(ctx, span->font, gid, trm), rect_of(b));
+#endif
+          if (__builtin_expect(box_plain, 1)) {
+            box = edges(box, b);
+          } else {
+            box = corners_of(unite(rect_of(box), rect_of(b)));
+            box_plain = plain_one(box);
+          }
+        }
+        if (i == len) break;
+      }
+      // Any other glyph is bounded the long way, which may start another run.
+      const fz_text_item& it = items[i++];
       if (it.gid < 0) continue;
-      const Corner at = Corner{it.x, it.x} * per_x + Corner{it.y, it.y} * per_y + origin;
+      const Corner at = position(it);
       trm.e = at[0];
       trm.f = at[1];
-      // A held box is neither inverted nor, when its x0 is not the infinite box's, infinite;
-      // united with a box of the same kind it gives the smaller and larger edges. The test is
-      // held_box's, with the font and matrix compared once for the span.
-      const int gid = it.gid;
-      if (in_run && gid < GlyphBoxScope::Table::run_glyphs && table->seen[gid] == table->run &&
-          table->run_plain[gid] && movable(at)) {
-        const Corners b = corners_of(moved(table->run_box[gid], at));
-#ifdef FOLVEX_CHECK_BOUND_TEXT
-        same_or_abort("glyph", __real_fz_bound_glyph(ctx, span->font, gid, trm), rect_of(b));
-#endif
-        const Corners box = corners_of(bbox);
-        if (valid(box) && box.low[0] != FZ_MIN_INF_RECT && b.low[0] != FZ_MIN_INF_RECT) {
-          bbox = edges_of(box, b);
-        } else {
-          bbox = unite(bbox, rect_of(b));
-        }
-      } else {
-        bbox = unite(bbox, bound_glyph(table, ctx, span->font, gid, trm));
-        in_run = run_is_span();
-      }
+      box = corners_of(unite(rect_of(box), bound_glyph(table, ctx, span->font, it.gid, trm)));
+      box_plain = plain_one(box);
+      in_run = run_is_span();
     }
+    bbox = rect_of(box);
   }
   if (!fz_is_empty_rect(bbox)) {
     if (stroke) bbox = fz_adjust_rect_for_stroke(ctx, bbox, stroke, ctm);

@@ -5,6 +5,8 @@
 // MuPDF reports errors by longjmp: nothing between the calls below has a destructor.
 #include "glyph_widths.h"
 
+#include "held_fonts.h"
+
 #include <cstdint>
 #include <memory>
 
@@ -19,8 +21,9 @@ namespace folvex_platform::mupdf::detail {
 
 struct GlyphWidthScope::Table {
   static constexpr std::size_t size = 1024;  // direct-mapped; a page shows few distinct codes
+  static constexpr int max_fonts = 64;       // fonts held; codes of any further font are not kept
   struct Slot {
-    pdf_font_desc* font;  // held while it is here; null: empty
+    pdf_font_desc* font;  // held by the table; null: empty
     const pdf_hmtx* ranges;
     int ranges_len;
     int cid;
@@ -28,6 +31,7 @@ struct GlyphWidthScope::Table {
   };
   fz_context* ctx;
   Slot slots[size];
+  HeldFonts<pdf_font_desc, max_fonts> fonts;  // those that slots name
 };
 
 // The library is linked at start-up, never opened later, so its thread-local block is static.
@@ -45,12 +49,30 @@ std::size_t slot_of(const pdf_font_desc* font, int cid) {
   return static_cast<std::size_t>(h >> 54) & (GlyphWidthScope::Table::size - 1);
 }
 
+// The interpreter's answer for a code the slot does not hold, remembered there. Apart from the
+// look-up of a remembered answer, so that the look-up sets up nothing it does not use.
+__attribute__((noinline)) pdf_hmtx remember(GlyphWidthScope::Table& table,
+                                            GlyphWidthScope::Table::Slot& s, fz_context* ctx,
+                                            pdf_font_desc* font, int cid) {
+  const pdf_hmtx width = __real_pdf_lookup_hmtx(ctx, font, cid);
+  if (s.font != font) {
+    if (!table.fonts.hold(ctx, font, pdf_keep_font)) return width;
+    s.font = font;
+  }
+  s.ranges = font->hmtx;
+  s.ranges_len = font->hmtx_len;
+  s.cid = cid;
+  s.width = width;
+  return width;
+}
+
 }  // namespace
 
 GlyphWidthScope::GlyphWidthScope(fz_context* ctx) : table_(nullptr), outer_(t_widths) {
   // Empty slots; the rest of a slot is read only once written.
   auto table = std::make_unique_for_overwrite<Table>();
   table->ctx = ctx;
+  table->fonts.count = 0;
   for (Table::Slot& s : table->slots) s.font = nullptr;
   table_ = table.release();
   t_widths = table_;
@@ -58,8 +80,7 @@ GlyphWidthScope::GlyphWidthScope(fz_context* ctx) : table_(nullptr), outer_(t_wi
 
 GlyphWidthScope::~GlyphWidthScope() {
   std::unique_ptr<Table> table(table_);
-  for (Table::Slot& s : table->slots)
-    if (s.font) pdf_drop_font(table->ctx, s.font);
+  table->fonts.drop_all(table->ctx, pdf_drop_font);
   t_widths = outer_;
 }
 
@@ -73,15 +94,5 @@ pdf_hmtx __wrap_pdf_lookup_hmtx(fz_context* ctx, pdf_font_desc* font, int cid) {
   GlyphWidthScope::Table::Slot& s = table->slots[folvex_platform::mupdf::detail::slot_of(font, cid)];
   if (s.font == font && s.cid == cid && s.ranges == font->hmtx && s.ranges_len == font->hmtx_len)
     return s.width;
-  const pdf_hmtx width = __real_pdf_lookup_hmtx(ctx, font, cid);
-  if (s.font != font) {
-    pdf_font_desc* held = pdf_keep_font(ctx, font);
-    if (s.font) pdf_drop_font(ctx, s.font);
-    s.font = held;
-  }
-  s.ranges = font->hmtx;
-  s.ranges_len = font->hmtx_len;
-  s.cid = cid;
-  s.width = width;
-  return width;
+  return folvex_platform::mupdf::detail::remember(*table, s, ctx, font, cid);
 }

@@ -22,6 +22,7 @@ fz_rect __wrap_fz_union_rect(fz_rect a, fz_rect b) { return unite(a, b); }
 // on every side.
 fz_rect __wrap_fz_expand_rect(fz_rect a, float expand) {
   const Corners c = corners_of(a);
+  if (plain_one(c)) return rect_of({c.low - expand, c.high + expand});
   if (infinite(c)) return a;
   if (!valid(c)) return a;
   return rect_of({c.low - expand, c.high + expand});

@@ -12,8 +12,10 @@
 #include <mupdf/fitz.h>
 
 #include <climits>
+#include <cstring>
 
 #include "marked_text.h"
+#include "rect_steps.h"
 
 extern "C" {
 void __real_fz_show_glyph(fz_context* ctx, fz_text* text, fz_font* font, fz_matrix trm, int glyph,
@@ -26,17 +28,35 @@ void __wrap_fz_show_glyph(fz_context* ctx, fz_text* text, fz_font* font, fz_matr
 
 namespace {
 
+// Whether a and b have the same a, b, c and d, compared all at once: the same equality as one
+// entry at a time, without a jump for each.
+bool same_matrix(const fz_matrix& a, const fz_matrix& b) {
+  using Four = float __attribute__((vector_size(16)));
+  Four x, y;
+  std::memcpy(&x, &a.a, sizeof x);
+  std::memcpy(&y, &b.a, sizeof y);
+  return folvex_platform::mupdf::detail::all(x == y);
+}
+
 // Whether the glyph goes into the text's last span rather than a new one (the text object's own
 // rule: same font, writing mode, direction, language and glyph matrix but for its position).
 bool joins(const fz_text_span* s, fz_font* font, fz_matrix trm, int wmode, int bidi_level,
            fz_bidi_direction markup_dir, fz_text_language language) {
-  // The four entries compared all at once (& rather than &&): the same equality, fewer jumps.
-  const bool same_matrix = (s->trm.a == trm.a) & (s->trm.b == trm.b) & (s->trm.c == trm.c) &
-                           (s->trm.d == trm.d);
-  return s->font == font && same_matrix && s->wmode == static_cast<unsigned>(wmode) &&
+  return s->font == font && same_matrix(s->trm, trm) &&
+         s->wmode == static_cast<unsigned>(wmode) &&
          s->bidi_level == static_cast<unsigned>(bidi_level) &&
          s->markup_dir == static_cast<unsigned>(markup_dir) &&
          s->language == static_cast<unsigned>(language);
+}
+
+// Writes a glyph at the end of a span's glyph list, which has room, as the text object does.
+inline void append(fz_text_span* tail, const fz_matrix& trm, int glyph, int unicode) {
+  fz_text_item& item = tail->items[tail->len];
+  item.x = trm.e;
+  item.y = trm.f;
+  item.gid = glyph;
+  item.ucs = unicode;
+  ++tail->len;
 }
 
 // Adds one glyph: written into the last span when the glyph joins it and the span has room for
@@ -46,23 +66,18 @@ inline void add(fz_context* ctx, fz_text* text, fz_text_span* tail, bool joined,
                 const fz_matrix& trm, int glyph, int unicode, int wmode, int bidi_level,
                 fz_bidi_direction markup_dir, fz_text_language language) {
   if (joined && text->refs == 1 && tail->len < tail->cap - 1) {
-    fz_text_item& item = tail->items[tail->len];
-    item.x = trm.e;
-    item.y = trm.f;
-    item.gid = glyph;
-    item.ucs = unicode;
-    ++tail->len;
+    append(tail, trm, glyph, unicode);
     return;
   }
   __real_fz_show_glyph(ctx, text, font, trm, glyph, unicode, wmode, bidi_level, markup_dir,
                        language);
 }
 
-}  // namespace
-
-void __wrap_fz_show_glyph(fz_context* ctx, fz_text* text, fz_font* font, fz_matrix trm, int glyph,
-                          int unicode, int wmode, int bidi_level, fz_bidi_direction markup_dir,
-                          fz_text_language language) {
+// Everything but the common case below: a span grown, a glyph handed to the library, or replaced
+// by marked content.
+__attribute__((noinline)) void show(fz_context* ctx, fz_text* text, fz_font* font, fz_matrix trm,
+                                    int glyph, int unicode, int wmode, int bidi_level,
+                                    fz_bidi_direction markup_dir, fz_text_language language) {
   fz_text_span* tail = text ? text->tail : nullptr;
   const bool joined = tail && joins(tail, font, trm, wmode, bidi_level, markup_dir, language);
   if (joined && tail->len >= tail->cap - 1 && tail->cap > 0 && tail->cap <= INT_MAX / 2 &&
@@ -82,4 +97,23 @@ void __wrap_fz_show_glyph(fz_context* ctx, fz_text* text, fz_font* font, fz_matr
     add(ctx, text, last, last && joins(last, font, trm, wmode, bidi_level, markup_dir, language),
         font, trm, -1, static_cast<int>((*t.more)[i]), wmode, bidi_level, markup_dir, language);
   }
+}
+
+}  // namespace
+
+// A glyph outside marked content that joins the last span, which has room (nearly every glyph),
+// is written before anything else is set up; the rest goes on to `show` with its arguments where
+// they are.
+void __wrap_fz_show_glyph(fz_context* ctx, fz_text* text, fz_font* font, fz_matrix trm, int glyph,
+                          int unicode, int wmode, int bidi_level, fz_bidi_direction markup_dir,
+                          fz_text_language language) {
+  fz_text_span* tail = text ? text->tail : nullptr;
+  if (tail && folvex_platform::mupdf::detail::t_marks_held == 0 &&
+      unicode != folvex_platform::mupdf::detail::skip_glyph && text->refs == 1 &&
+      tail->len < tail->cap - 1 &&
+      joins(tail, font, trm, wmode, bidi_level, markup_dir, language)) {
+    append(tail, trm, glyph, unicode);
+    return;
+  }
+  show(ctx, text, font, trm, glyph, unicode, wmode, bidi_level, markup_dir, language);
 }
