@@ -176,8 +176,8 @@ bool rasterise(const DisplayList& list, float scale, std::uint32_t x, std::uint3
                std::uint32_t width, std::uint32_t height, std::span<std::uint32_t> pixels,
                RunControl& control);
 
-// Replays the list's text into `sink`, one call per glyph in painting order (fill-and-stroke
-// text twice, clip-only and pattern-filled text once, as the clip it is sent as).
+// Replays the list's text into `sink`: each span's facts, then its glyphs in painting order
+// (fill-and-stroke text twice, clip-only and pattern-filled text once, as the clip it is sent as).
 void run_glyphs(const DisplayList& list, GlyphSink& sink);
 
 }  // namespace folvex_platform::mupdf
