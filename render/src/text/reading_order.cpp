@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <limits>
 #include <numeric>
+#include <memory>
 #include <optional>
+#include <type_traits>
 #include <unordered_map>
 
 #include "folvex/cos/utf8.h"
@@ -56,6 +58,23 @@ constexpr float max_letter_spacing = 0.05f;
 // letter spacing.
 constexpr std::size_t min_leader_dots = 4;
 constexpr std::uint64_t no_rank = std::numeric_limits<std::uint64_t>::max();
+
+// Sizing a list through this allocator leaves plain values unset: the lists of one glyph each
+// are written whole straight after, and zero-filling them first was a pass over each for nothing.
+template <typename T> struct Unfilled : std::allocator<T> {
+  template <typename U> struct rebind {
+    using other = Unfilled<U>;
+  };
+  Unfilled() = default;
+  template <typename U> Unfilled(const Unfilled<U> &) noexcept {}
+  template <typename U> void construct(U *at) noexcept(std::is_nothrow_default_constructible_v<U>) {
+    ::new (static_cast<void *>(at)) U;
+  }
+  template <typename U, typename... Args> void construct(U *at, Args &&...args) {
+    std::construct_at(at, std::forward<Args>(args)...);
+  }
+};
+template <typename T> using Scratch = std::vector<T, Unfilled<T>>;
 
 struct Dir {
   double x = 1, y = 0;
@@ -143,7 +162,7 @@ float centre_of(const Rect &r) { return (r.y0 + r.y1) / 2; }
 // holds no more than a few glyphs of one line.
 class DuplicateGrid {
 public:
-  explicit DuplicateGrid(const std::vector<Rect> &frame) : frame_(frame) {
+  explicit DuplicateGrid(std::span<const Rect> frame) : frame_(frame) {
     if (frame.size() >= none)
       return; // no page holds that many; every glyph is scanned for
     // The median of at most max_height_sample heights spread over the flow: the cell size only
@@ -160,7 +179,7 @@ public:
     if (!(cell_ > 0) || !std::isfinite(cell_))
       cell_ = 1.0;
     per_cell_ = 1.0 / cell_;
-    next_.assign(frame.size(), none);
+    next_.resize(frame.size()); // each written as its glyph is added, before any chain holds it
     in_grid_.reserve(frame.size());
     // Where every glyph has a cell and the cells span a moderate rectangle, the heads are a plain
     // array over that rectangle; otherwise a hash table. The rectangle is found first without
@@ -365,7 +384,7 @@ private:
     return t;
   }
 
-  const std::vector<Rect> &frame_;
+  std::span<const Rect> frame_;
   double cell_ = 1.0;
   double per_cell_ = 1.0;
   // Hash table: at least twice as many heads as glyphs, so probing stays short. Plain array:
@@ -374,11 +393,11 @@ private:
   bool dense_ = false;
   Cell origin_{0, 0}, last_{0, 0};
   std::int64_t width_ = 0;
-  std::vector<std::uint32_t> next_;
+  Scratch<std::uint32_t> next_;
   std::vector<Cell> cells_;            // hash table: each glyph's cell
   std::vector<std::uint8_t> has_cell_; // hash table: whether cells_ holds the glyph's cell
   std::vector<std::uint32_t> in_grid_; // glyphs added with a cell, in the order added
-  std::vector<std::uint32_t> slots_;   // plain array: each glyph's head
+  Scratch<std::uint32_t> slots_;       // plain array: each glyph's head
   std::vector<std::size_t> all_; // glyphs too far out for a cell
 };
 
@@ -387,7 +406,7 @@ private:
 constexpr float overprint_share = 0.5f;
 
 bool overprinted(std::span<const std::size_t> a, std::span<const std::size_t> b,
-                 const std::vector<Rect> &frame) {
+                 std::span<const Rect> frame) {
   const std::span<const std::size_t> small = a.size() <= b.size() ? a : b;
   const std::span<const std::size_t> large = a.size() <= b.size() ? b : a;
   std::size_t covered = 0;
@@ -409,7 +428,7 @@ bool overprinted(std::span<const std::size_t> a, std::span<const std::size_t> b,
 // one place): each group of such runs keeps its runs whole, in painting order, where a plain sort
 // by x would interleave their letters. Other glyphs are sorted by x among the groups. False when
 // no runs overprint (the line is left to the plain sort).
-bool order_overprints(Seg &line, const std::vector<Rect> &frame) {
+bool order_overprints(Seg &line, std::span<const Rect> frame) {
   constexpr std::size_t max_pieces = 64; // pairs are compared glyph by glyph
   if (line.positions.size() < 2 || line.positions.size() > 4096)
     return false;
@@ -542,9 +561,13 @@ struct Group {
   std::vector<Rect> boxes;
 };
 
-Flow arrange_flow_with(std::span<const CapturedGlyph> captured,
-                       std::span<const std::size_t> indices, std::size_t listed,
-                       const auto &box_of);
+Flow arrange_flow_with(std::span<const CapturedGlyph> captured, const auto &indices,
+                       std::size_t listed, const auto &box_of);
+
+// The indices of every glyph of the list, in order, without a list of them.
+struct Every {
+  std::size_t operator[](std::size_t k) const { return k; }
+};
 
 Flow arrange_class(std::span<const CapturedGlyph> captured, const std::vector<std::size_t> &list,
                    std::uint32_t cls, float w, float h) {
@@ -623,6 +646,38 @@ private:
   PageText out_;
 };
 
+// The page text of plain flows alone, read one after the other, each line numbered on from the
+// one before. The flows share no glyph and each line holds one, so this is what emitting them
+// line by line gives; a single flow (nearly every page) lends its numbers and breaks whole.
+PageText read_flows(std::span<const CapturedGlyph> captured, std::vector<Flow> &flows) {
+  PageText out;
+  if (flows.size() == 1) {
+    out.lines = std::move(flows[0].lines);
+    out.breaks = std::move(flows[0].breaks);
+  } else {
+    for (const Flow &f : flows) {
+      std::uint32_t base = 0;
+      if (!out.lines.empty()) {
+        base = out.lines.back();
+        if (base != std::numeric_limits<std::uint32_t>::max())
+          ++base;
+      }
+      for (const std::uint32_t l : f.lines) {
+        std::uint32_t line = base;
+        if (__builtin_add_overflow(base, l, &line))
+          line = std::numeric_limits<std::uint32_t>::max();
+        out.lines.push_back(line);
+      }
+      out.breaks.insert(out.breaks.end(), f.breaks.begin(), f.breaks.end());
+    }
+  }
+  out.glyphs.reserve(out.lines.size());
+  for (const Flow &f : flows)
+    for (const std::size_t g : f.glyphs)
+      out.glyphs.push_back(captured[g].glyph);
+  return out;
+}
+
 // The first glyph after a line ends: lines are maximal runs of one line number.
 std::size_t line_end(const Flow &f, std::size_t from) {
   std::size_t to = from + 1;
@@ -632,18 +687,17 @@ std::size_t line_end(const Flow &f, std::size_t from) {
 }
 
 // The first `listed` indices' glyphs, with their frame boxes from box_of(k, glyph).
-Flow arrange_flow_with(std::span<const CapturedGlyph> captured,
-                       std::span<const std::size_t> indices, std::size_t listed,
-                       const auto &box_of) {
+Flow arrange_flow_with(std::span<const CapturedGlyph> captured, const auto &indices,
+                       std::size_t listed, const auto &box_of) {
   Flow flow;
   flow.top = std::numeric_limits<float>::infinity();
-  std::vector<std::size_t> ids;
-  std::vector<Rect> frame;
+  Scratch<std::size_t> ids;
+  Scratch<Rect> frame;
   // Each glyph's character classes and reach, read here with its box: the lines' word breaks
   // need them glyph by glyph, and reading them from the captured list again then cost a cache
   // miss at nearly every glyph.
   std::vector<chars::Classes> kind_of;
-  std::vector<float> reach_of;
+  Scratch<float> reach_of;
   ids.resize(listed);
   frame.resize(listed);
   kind_of.resize(listed);
@@ -669,7 +723,7 @@ Flow arrange_flow_with(std::span<const CapturedGlyph> captured,
   // Re-paintings (fill then stroke, fake bold) lie where the first painting lies. The
   // interpreter repeats a whole run of text, not glyph by glyph, so every earlier glyph is
   // looked at, through a grid of their frame corners.
-  std::vector<std::size_t> kept(ids.size());
+  Scratch<std::uint32_t> kept(ids.size());
   std::size_t kept_count = 0;
   {
     DuplicateGrid grid(frame);
@@ -683,7 +737,7 @@ Flow arrange_flow_with(std::span<const CapturedGlyph> captured,
       if (duplicate)
         continue;
       grid.add(i);
-      kept[kept_count++] = i;
+      kept[kept_count++] = static_cast<std::uint32_t>(i);
     }
   }
   kept.resize(kept_count);
@@ -996,12 +1050,16 @@ PageText arrange_in_place(std::vector<CapturedGlyph> &captured, double width, do
     }
   };
   if (all_rightward) {
-    // What the sort gives such glyphs, without reading them: every glyph, in order, rightward.
-    classes[0].resize(n);
-    std::iota(classes[0].begin(), classes[0].end(), std::size_t{0});
-  } else {
-    sort_glyphs(nullptr);
+    // What the sort gives such glyphs, without reading them or listing them: every glyph, in
+    // order, rightward, as one flow.
+    std::vector<Flow> flow;
+    if (n > 0)
+      flow.push_back(arrange_flow_with(all, Every{}, n, [](std::size_t, const CapturedGlyph &g) {
+        return g.glyph.rect;
+      }));
+    return read_flows(all, flow);
   }
+  sort_glyphs(nullptr);
 
   // Runs in painting order; a run that turns while it goes is text along a curve. Only a run
   // holding a turned glyph can be one, so on a page without any (nearly every page) the
@@ -1035,7 +1093,7 @@ PageText arrange_in_place(std::vector<CapturedGlyph> &captured, double width, do
       sort_glyphs(&in_mixed);
   }
 
-  const std::vector<Flow> plain = plain_flows(all, classes, w, h);
+  std::vector<Flow> plain = plain_flows(all, classes, w, h);
   std::vector<Flow> special;
   for (const auto &run : mixed) {
     std::vector<Rect> boxes;
@@ -1066,13 +1124,9 @@ PageText arrange_in_place(std::vector<CapturedGlyph> &captured, double width, do
     special.push_back(arrange_flow(all, r.glyphs, boxes));
   }
 
+  if (special.empty())
+    return read_flows(all, plain);
   Emitter out(captured);
-  if (special.empty()) {
-    for (const Flow &f : plain)
-      for (std::size_t k = 0; k < f.glyphs.size(); k = line_end(f, k))
-        out.emit(f, k, line_end(f, k));
-    return out.take();
-  }
 
   // Ranks: where each glyph would be read if every glyph were ordinary text of its class.
   std::vector<std::uint64_t> rank(n, no_rank);
