@@ -241,7 +241,9 @@ public:
     heads_.assign(size, none);
   }
 
-  void add(std::size_t i) {
+  // Inline: called for nearly every glyph, and the plain array's two stores cost less than the
+  // call.
+  [[gnu::always_inline]] void add(std::size_t i) {
     if (dense_) {
       std::uint32_t &head = heads_[slots_[i]];
       next_[i] = head;
@@ -249,6 +251,14 @@ public:
       in_grid_.push_back(static_cast<std::uint32_t>(i));
       return;
     }
+    add_to_table(i);
+  }
+
+private:
+  using Cell = std::pair<std::int64_t, std::int64_t>;
+  static constexpr std::uint32_t none = std::numeric_limits<std::uint32_t>::max();
+
+  [[gnu::noinline]] void add_to_table(std::size_t i) {
     if (heads_.empty() || !has_cell_[i]) {
       all_.push_back(i);
       return;
@@ -258,6 +268,8 @@ public:
     next_[i] = head;
     head = static_cast<std::uint32_t>(i);
   }
+
+public:
 
   template <typename Same> bool any_near(const Rect &r, float near, const Same &same) {
     if (dense_) {
@@ -279,8 +291,6 @@ public:
   }
 
 private:
-  using Cell = std::pair<std::int64_t, std::int64_t>;
-  static constexpr std::uint32_t none = std::numeric_limits<std::uint32_t>::max();
 
   // Glyphs without a cell, queries reaching past the cell numbers or over many cells, and the
   // hash table; kept out of line so that the common query above stays small.
@@ -307,8 +317,10 @@ private:
     return false;
   }
 
-  // Whether a glyph of the cells from lo to hi is the same; the plain array only.
-  template <typename Same> bool any_in_dense(const Cell &lo, const Cell &hi, const Same &same) {
+  // Whether a glyph of the cells from lo to hi is the same; the plain array only. Inline into
+  // the common query: a call there cost as much as walking its few cells.
+  template <typename Same>
+  [[gnu::always_inline]] bool any_in_dense(const Cell &lo, const Cell &hi, const Same &same) {
     // Only cells inside the rectangle hold glyphs.
     const std::int64_t x_from = std::max(lo.first, origin_.first);
     const std::int64_t x_to = std::min(hi.first, last_.first);
