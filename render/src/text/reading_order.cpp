@@ -163,6 +163,7 @@ float centre_of(const Rect &r) { return (r.y0 + r.y1) / 2; }
 class DuplicateGrid {
 public:
   explicit DuplicateGrid(std::span<const Rect> frame) : frame_(frame) {
+    kept_.resize(frame.size());
     if (frame.size() >= none)
       return; // no page holds that many; every glyph is scanned for
     // The median of at most max_height_sample heights spread over the flow: the cell size only
@@ -180,7 +181,6 @@ public:
       cell_ = 1.0;
     per_cell_ = 1.0 / cell_;
     next_.resize(frame.size()); // each written as its glyph is added, before any chain holds it
-    in_grid_.reserve(frame.size());
     // Where every glyph has a cell and the cells span a moderate rectangle, the heads are a plain
     // array over that rectangle; otherwise a hash table. The rectangle is found first without
     // keeping the cells: the plain array needs only each glyph's head, worked out again from its
@@ -219,11 +219,6 @@ public:
         last_ = hi;
         width_ = static_cast<std::int64_t>(width);
         heads_.assign(static_cast<std::size_t>(width * height), none);
-        // Each glyph's head, found once: adding is then two stores.
-        slots_.resize(frame.size());
-        for (std::size_t i = 0; i < frame.size(); ++i)
-          slots_[i] = static_cast<std::uint32_t>(slot(*cell_at(frame[i].x0, frame[i].y0)) -
-                                                 heads_.data());
         return;
       }
     }
@@ -241,37 +236,10 @@ public:
     heads_.assign(size, none);
   }
 
-  // Inline: called for nearly every glyph, and the plain array's two stores cost less than the
-  // call.
-  [[gnu::always_inline]] void add(std::size_t i) {
-    if (dense_) {
-      std::uint32_t &head = heads_[slots_[i]];
-      next_[i] = head;
-      head = static_cast<std::uint32_t>(i);
-      in_grid_.push_back(static_cast<std::uint32_t>(i));
-      return;
-    }
-    add_to_table(i);
-  }
-
-private:
-  using Cell = std::pair<std::int64_t, std::int64_t>;
-  static constexpr std::uint32_t none = std::numeric_limits<std::uint32_t>::max();
-
-  [[gnu::noinline]] void add_to_table(std::size_t i) {
-    if (heads_.empty() || !has_cell_[i]) {
-      all_.push_back(i);
-      return;
-    }
-    in_grid_.push_back(static_cast<std::uint32_t>(i));
-    std::uint32_t &head = find(cells_[i]);
-    next_[i] = head;
-    head = static_cast<std::uint32_t>(i);
-  }
-
-public:
-
-  template <typename Same> bool any_near(const Rect &r, float near, const Same &same) {
+  // Keeps glyph i unless a kept glyph for which same(j) holds has its corner within `near` of
+  // i's; whether it kept it. `near` is positive or NaN.
+  template <typename Same> bool keep(std::size_t i, float near, const Same &same) {
+    const Rect &r = frame_[i];
     if (dense_) {
       // Every glyph has a cell (nothing is in all_). Coordinates well inside the range of cell
       // numbers, as nearly all are, give their cells as cell_of does, without its checks.
@@ -283,14 +251,59 @@ public:
       if (std::fabs(x0) < plain_range && std::fabs(x1) < plain_range &&
           std::fabs(y0) < plain_range && std::fabs(y1) < plain_range) {
         const Cell lo{floor_of(x0), floor_of(y0)}, hi{floor_of(x1), floor_of(y1)};
-        if (hi.first - lo.first <= max_grid_span && hi.second - lo.second <= max_grid_span)
-          return any_in_dense(lo, hi, same);
+        if (hi.first - lo.first <= max_grid_span && hi.second - lo.second <= max_grid_span) {
+          if (any_in_dense(lo, hi, same))
+            return false;
+          // The glyph's own cell lies between the corners' cells, which are nearly always at
+          // most one apart: a comparison then tells it, cheaper than working it out.
+          const double x = static_cast<double>(r.x0) * per_cell_;
+          const double y = static_cast<double>(r.y0) * per_cell_;
+          const Cell own{hi.first - lo.first <= 1
+                             ? lo.first + (x >= static_cast<double>(lo.first + 1))
+                             : floor_of(x),
+                         hi.second - lo.second <= 1
+                             ? lo.second + (y >= static_cast<double>(lo.second + 1))
+                             : floor_of(y)};
+          add_dense(i, *slot(own));
+          return true;
+        }
       }
     }
-    return any_near_slowly(r, near, same);
+    if (any_near_slowly(r, near, same))
+      return false;
+    if (dense_)
+      add_dense(i, *slot(*cell_at(r.x0, r.y0)));
+    else
+      add_to_table(i);
+    return true;
+  }
+
+  // The glyphs kept, in order; the grid is done with.
+  Scratch<std::uint32_t> take_kept() {
+    kept_.resize(kept_count_);
+    return std::move(kept_);
   }
 
 private:
+  using Cell = std::pair<std::int64_t, std::int64_t>;
+  static constexpr std::uint32_t none = std::numeric_limits<std::uint32_t>::max();
+
+  [[gnu::always_inline]] void add_dense(std::size_t i, std::uint32_t &head) {
+    next_[i] = head;
+    head = static_cast<std::uint32_t>(i);
+    kept_[kept_count_++] = static_cast<std::uint32_t>(i);
+  }
+
+  [[gnu::noinline]] void add_to_table(std::size_t i) {
+    kept_[kept_count_++] = static_cast<std::uint32_t>(i);
+    if (heads_.empty() || !has_cell_[i]) {
+      all_.push_back(i);
+      return;
+    }
+    std::uint32_t &head = find(cells_[i]);
+    next_[i] = head;
+    head = static_cast<std::uint32_t>(i);
+  }
 
   // Glyphs without a cell, queries reaching past the cell numbers or over many cells, and the
   // hash table; kept out of line so that the common query above stays small.
@@ -303,7 +316,8 @@ private:
       return false;
     if (!lo || !hi || hi->first - lo->first > max_grid_span ||
         hi->second - lo->second > max_grid_span) {
-      return std::any_of(in_grid_.begin(), in_grid_.end(), same);
+      return std::any_of(kept_.begin(), kept_.begin() + static_cast<std::ptrdiff_t>(kept_count_),
+                         same); // those of all_ once more, which changes nothing
     }
     if (dense_)
       return any_in_dense(*lo, *hi, same);
@@ -408,8 +422,8 @@ private:
   Scratch<std::uint32_t> next_;
   std::vector<Cell> cells_;            // hash table: each glyph's cell
   std::vector<std::uint8_t> has_cell_; // hash table: whether cells_ holds the glyph's cell
-  std::vector<std::uint32_t> in_grid_; // glyphs added with a cell, in the order added
-  Scratch<std::uint32_t> slots_;       // plain array: each glyph's head
+  Scratch<std::uint32_t> kept_;        // the first kept_count_ are the glyphs kept, in order
+  std::size_t kept_count_ = 0;
   std::vector<std::size_t> all_; // glyphs too far out for a cell
 };
 
@@ -735,24 +749,19 @@ Flow arrange_flow_with(std::span<const CapturedGlyph> captured, const auto &indi
   // Re-paintings (fill then stroke, fake bold) lie where the first painting lies. The
   // interpreter repeats a whole run of text, not glyph by glyph, so every earlier glyph is
   // looked at, through a grid of their frame corners.
-  Scratch<std::uint32_t> kept(ids.size());
-  std::size_t kept_count = 0;
+  Scratch<std::uint32_t> kept;
   {
     DuplicateGrid grid(frame);
     for (std::size_t i = 0; i < ids.size(); ++i) {
       const float near = duplicate_share * std::max(height_of(frame[i]), min_height);
       const std::string &text = captured[ids[i]].glyph.text;
-      const bool duplicate = grid.any_near(frame[i], near, [&](std::size_t j) {
+      grid.keep(i, near, [&](std::size_t j) {
         return std::fabs(frame[j].x0 - frame[i].x0) < near &&
                std::fabs(frame[j].y0 - frame[i].y0) < near && captured[ids[j]].glyph.text == text;
       });
-      if (duplicate)
-        continue;
-      grid.add(i);
-      kept[kept_count++] = static_cast<std::uint32_t>(i);
     }
+    kept = grid.take_kept();
   }
-  kept.resize(kept_count);
 
   // Pieces: glyphs painted one after the other along one baseline, each a run of the kept
   // glyphs, whose positions are copied once the run ends.
