@@ -254,16 +254,9 @@ public:
         if (hi.first - lo.first <= max_grid_span && hi.second - lo.second <= max_grid_span) {
           if (any_in_dense(lo, hi, same))
             return false;
-          // The glyph's own cell lies between the corners' cells, which are nearly always at
-          // most one apart: a comparison then tells it, cheaper than working it out.
-          const double x = static_cast<double>(r.x0) * per_cell_;
-          const double y = static_cast<double>(r.y0) * per_cell_;
-          const Cell own{hi.first - lo.first <= 1
-                             ? lo.first + (x >= static_cast<double>(lo.first + 1))
-                             : floor_of(x),
-                         hi.second - lo.second <= 1
-                             ? lo.second + (y >= static_cast<double>(lo.second + 1))
-                             : floor_of(y)};
+          // The glyph's own cell lies between the corners' cells.
+          const Cell own{floor_of(static_cast<double>(r.x0) * per_cell_),
+                         floor_of(static_cast<double>(r.y0) * per_cell_)};
           add_dense(i, *slot(own));
           return true;
         }
