@@ -870,14 +870,13 @@ Flow arrange_flow_with(std::span<const CapturedGlyph> captured, const auto &indi
   std::vector<float> gaps, sorted;
   std::vector<std::uint32_t> dot_runs; // per glyph, the dots of the run of dots it is in
   std::vector<std::uint8_t> brk; // bytes: set and swapped cheaper than bits
-  std::vector<std::size_t> g;
   std::vector<char32_t> firsts;
   flow.glyphs.reserve(kept.size());
   flow.lines.reserve(kept.size());
   flow.breaks.reserve(kept.size());
   for (std::size_t bi : order) {
     for (std::size_t li : blocks[bi].lines) {
-      g.assign(lines[li].positions.begin(), lines[li].positions.end());
+      std::vector<std::size_t> &g = lines[li].positions; // read once, here
       const float lh = lines[li].height;
       const std::size_t n = g.size();
       kinds.clear();
