@@ -928,9 +928,16 @@ Flow arrange_flow_with(std::span<const CapturedGlyph> captured, const auto &indi
           typical = std::clamp(*third, 0.0f, max_letter_spacing * lh);
         }
         const float threshold = typical + break_share * lh, wide = wide_break * lh;
+        // The lists' starts held apart: a byte stored may alias anything, and each store
+        // otherwise made every list's start be read again.
+        const float *const gap_of = gaps.data();
+        const chars::Classes *const kind = kinds.data();
+        const std::size_t *const pos = g.data();
+        const std::uint32_t *const dots = dot_runs.data();
+        std::uint8_t *const breaks_at = brk.data();
         for (std::size_t k = 0; k + 1 < n; ++k) {
-          const float s = gaps[k];
-          const chars::Classes &a = kinds[k], &b = kinds[k + 1];
+          const float s = gap_of[k];
+          const chars::Classes &a = kind[k], &b = kind[k + 1];
           bool is_break = s > threshold || s >= wide;
           // A gap wider than the typical one is measured against the larger of its two glyphs,
           // not the line's largest: a word set beside a larger one (a formula, a capital) keeps
@@ -938,12 +945,13 @@ Flow arrange_flow_with(std::span<const CapturedGlyph> captured, const auto &indi
           float hk = lh;
           if (s > typical && (!is_break || (a.leader_dot && b.leader_dot))) {
             hk = std::min(
-                std::max({height_of(frame[g[k]]), height_of(frame[g[k + 1]]), min_height}), lh);
+                std::max({height_of(frame[pos[k]]), height_of(frame[pos[k + 1]]), min_height}),
+                lh);
             is_break = s > typical + break_share * hk || s >= wide_break * hk;
           }
           // The dots of an ellipsis are set apart by a thin space, about the width of a word
           // gap's threshold: they stay one word.
-          if (a.leader_dot && b.leader_dot && (!has_leader || dot_runs[k] < min_leader_dots) &&
+          if (a.leader_dot && b.leader_dot && (!has_leader || dots[k] < min_leader_dots) &&
               s < wide_break * hk)
             is_break = false;
           if (a.cjk && b.cjk && s < cjk_break * lh)
@@ -952,7 +960,7 @@ Flow arrange_flow_with(std::span<const CapturedGlyph> captured, const auto &indi
             is_break = false;
           if (a.whitespace_only || b.whitespace_only || b.mark_first)
             is_break = false;
-          brk[k + 1] = is_break;
+          breaks_at[k + 1] = is_break;
         }
       }
       for (std::size_t at : lines[li].forced_breaks)
