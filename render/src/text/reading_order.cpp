@@ -237,8 +237,10 @@ public:
   }
 
   // Keeps glyph i unless a kept glyph for which same(j) holds has its corner within `near` of
-  // i's; whether it kept it. `near` is positive or NaN.
-  template <typename Same> bool keep(std::size_t i, float near, const Same &same) {
+  // i's; whether it kept it. `near` is positive or NaN. Inline, with the test: both are made for
+  // every glyph, and the compiler left them calls.
+  template <typename Same>
+  [[gnu::always_inline]] bool keep(std::size_t i, float near, const Same &same) {
     const Rect &r = frame_[i];
     if (dense_) {
       // Every glyph has a cell (nothing is in all_). Coordinates well inside the range of cell
@@ -748,7 +750,8 @@ Flow arrange_flow_with(std::span<const CapturedGlyph> captured, const auto &indi
     for (std::size_t i = 0; i < ids.size(); ++i) {
       const float near = duplicate_share * std::max(height_of(frame[i]), min_height);
       const std::string &text = captured[ids[i]].glyph.text;
-      grid.keep(i, near, [&](std::size_t j) {
+      // GCC's spelling: the standard attribute's place applies it to the type.
+      grid.keep(i, near, [&](std::size_t j) __attribute__((always_inline)) {
         return std::fabs(frame[j].x0 - frame[i].x0) < near &&
                std::fabs(frame[j].y0 - frame[i].y0) < near && captured[ids[j]].glyph.text == text;
       });
