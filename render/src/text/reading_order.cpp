@@ -250,8 +250,9 @@ public:
       const double x1 = static_cast<double>(r.x0 + near) * per_cell_;
       const double y0 = static_cast<double>(r.y0 - near) * per_cell_;
       const double y1 = static_cast<double>(r.y0 + near) * per_cell_;
-      if (std::fabs(x0) < plain_range && std::fabs(x1) < plain_range &&
-          std::fabs(y0) < plain_range && std::fabs(y1) < plain_range) {
+      // Each low corner lies below its high one (or is NaN): one comparison of each tells
+      // both within the range.
+      if (x0 > -plain_range && x1 < plain_range && y0 > -plain_range && y1 < plain_range) {
         const Cell lo{floor_of(x0), floor_of(y0)}, hi{floor_of(x1), floor_of(y1)};
         if (hi.first - lo.first <= max_grid_span && hi.second - lo.second <= max_grid_span) {
           if (any_in_dense(lo, hi, same))
@@ -883,12 +884,15 @@ Flow arrange_flow_with(std::span<const CapturedGlyph> captured, const auto &indi
       const float lh = lines[li].height;
       const std::size_t n = g.size();
       kinds.clear();
-      // The longest run of dots tells whether the line holds a leader, which few lines do.
+      // The longest run of dots tells whether the line holds a leader, which few lines do;
+      // whether it holds right-to-left text is told in the same pass.
       std::size_t dot_run = 0, longest_dot_run = 0;
+      bool any_rtl = false;
       for (std::size_t pos : g) {
         kinds.push_back(kind_of[pos]);
         dot_run = kinds.back().leader_dot ? dot_run + 1 : 0;
         longest_dot_run = std::max(longest_dot_run, dot_run);
+        any_rtl |= kinds.back().rtl;
       }
       const bool has_leader = longest_dot_run >= min_leader_dots;
       brk.assign(n, 0);
@@ -972,8 +976,6 @@ Flow arrange_flow_with(std::span<const CapturedGlyph> captured, const auto &indi
           brk[at] = true;
       // A line with right-to-left text is read in the order of the bidirectional algorithm;
       // should that fail, its right-to-left runs are read from their right end.
-      const bool any_rtl =
-          std::any_of(kinds.begin(), kinds.end(), [](const chars::Classes& k) { return k.rtl; });
       if (any_rtl) {
         firsts.clear();
         for (std::size_t k = 0; k < n; ++k) {
