@@ -8,8 +8,9 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <numeric>
+#include <memory>
 #include <optional>
+#include <type_traits>
 #include <unordered_map>
 
 #include "folvex/cos/utf8.h"
@@ -56,6 +57,23 @@ constexpr float max_letter_spacing = 0.05f;
 // letter spacing.
 constexpr std::size_t min_leader_dots = 4;
 constexpr std::uint64_t no_rank = std::numeric_limits<std::uint64_t>::max();
+
+// Sizing a list through this allocator leaves plain values unset: the lists of one glyph each
+// are written whole straight after, and zero-filling them first was a pass over each for nothing.
+template <typename T> struct Unfilled : std::allocator<T> {
+  template <typename U> struct rebind {
+    using other = Unfilled<U>;
+  };
+  Unfilled() = default;
+  template <typename U> Unfilled(const Unfilled<U> &) noexcept {}
+  template <typename U> void construct(U *at) noexcept(std::is_nothrow_default_constructible_v<U>) {
+    ::new (static_cast<void *>(at)) U;
+  }
+  template <typename U, typename... Args> void construct(U *at, Args &&...args) {
+    std::construct_at(at, std::forward<Args>(args)...);
+  }
+};
+template <typename T> using Scratch = std::vector<T, Unfilled<T>>;
 
 struct Dir {
   double x = 1, y = 0;
@@ -143,7 +161,8 @@ float centre_of(const Rect &r) { return (r.y0 + r.y1) / 2; }
 // holds no more than a few glyphs of one line.
 class DuplicateGrid {
 public:
-  explicit DuplicateGrid(const std::vector<Rect> &frame) : frame_(frame) {
+  explicit DuplicateGrid(std::span<const Rect> frame) : frame_(frame) {
+    kept_.resize(frame.size());
     if (frame.size() >= none)
       return; // no page holds that many; every glyph is scanned for
     // The median of at most max_height_sample heights spread over the flow: the cell size only
@@ -160,8 +179,7 @@ public:
     if (!(cell_ > 0) || !std::isfinite(cell_))
       cell_ = 1.0;
     per_cell_ = 1.0 / cell_;
-    next_.assign(frame.size(), none);
-    in_grid_.reserve(frame.size());
+    next_.resize(frame.size()); // each written as its glyph is added, before any chain holds it
     // Where every glyph has a cell and the cells span a moderate rectangle, the heads are a plain
     // array over that rectangle; otherwise a hash table. The rectangle is found first without
     // keeping the cells: the plain array needs only each glyph's head, worked out again from its
@@ -200,11 +218,6 @@ public:
         last_ = hi;
         width_ = static_cast<std::int64_t>(width);
         heads_.assign(static_cast<std::size_t>(width * height), none);
-        // Each glyph's head, found once: adding is then two stores.
-        slots_.resize(frame.size());
-        for (std::size_t i = 0; i < frame.size(); ++i)
-          slots_[i] = static_cast<std::uint32_t>(slot(*cell_at(frame[i].x0, frame[i].y0)) -
-                                                 heads_.data());
         return;
       }
     }
@@ -222,25 +235,12 @@ public:
     heads_.assign(size, none);
   }
 
-  void add(std::size_t i) {
-    if (dense_) {
-      std::uint32_t &head = heads_[slots_[i]];
-      next_[i] = head;
-      head = static_cast<std::uint32_t>(i);
-      in_grid_.push_back(static_cast<std::uint32_t>(i));
-      return;
-    }
-    if (heads_.empty() || !has_cell_[i]) {
-      all_.push_back(i);
-      return;
-    }
-    in_grid_.push_back(static_cast<std::uint32_t>(i));
-    std::uint32_t &head = find(cells_[i]);
-    next_[i] = head;
-    head = static_cast<std::uint32_t>(i);
-  }
-
-  template <typename Same> bool any_near(const Rect &r, float near, const Same &same) {
+  // Keeps glyph i unless a kept glyph for which same(j) holds has its corner within `near` of
+  // i's; whether it kept it. `near` is positive or NaN. Inline, with the test: both are made for
+  // every glyph, and the compiler left them calls.
+  template <typename Same>
+  [[gnu::always_inline]] bool keep(std::size_t i, float near, const Same &same) {
+    const Rect &r = frame_[i];
     if (dense_) {
       // Every glyph has a cell (nothing is in all_). Coordinates well inside the range of cell
       // numbers, as nearly all are, give their cells as cell_of does, without its checks.
@@ -249,19 +249,56 @@ public:
       const double x1 = static_cast<double>(r.x0 + near) * per_cell_;
       const double y0 = static_cast<double>(r.y0 - near) * per_cell_;
       const double y1 = static_cast<double>(r.y0 + near) * per_cell_;
-      if (std::fabs(x0) < plain_range && std::fabs(x1) < plain_range &&
-          std::fabs(y0) < plain_range && std::fabs(y1) < plain_range) {
+      // Each low corner lies below its high one (or is NaN): one comparison of each tells
+      // both within the range.
+      if (x0 > -plain_range && x1 < plain_range && y0 > -plain_range && y1 < plain_range) {
         const Cell lo{floor_of(x0), floor_of(y0)}, hi{floor_of(x1), floor_of(y1)};
-        if (hi.first - lo.first <= max_grid_span && hi.second - lo.second <= max_grid_span)
-          return any_in_dense(lo, hi, same);
+        if (hi.first - lo.first <= max_grid_span && hi.second - lo.second <= max_grid_span) {
+          if (any_in_dense(lo, hi, same))
+            return false;
+          // The glyph's own cell lies between the corners' cells.
+          const Cell own{floor_of(static_cast<double>(r.x0) * per_cell_),
+                         floor_of(static_cast<double>(r.y0) * per_cell_)};
+          add_dense(i, *slot(own));
+          return true;
+        }
       }
     }
-    return any_near_slowly(r, near, same);
+    if (any_near_slowly(r, near, same))
+      return false;
+    if (dense_)
+      add_dense(i, *slot(*cell_at(r.x0, r.y0)));
+    else
+      add_to_table(i);
+    return true;
+  }
+
+  // The glyphs kept, in order; the grid is done with.
+  Scratch<std::uint32_t> take_kept() {
+    kept_.resize(kept_count_);
+    return std::move(kept_);
   }
 
 private:
   using Cell = std::pair<std::int64_t, std::int64_t>;
   static constexpr std::uint32_t none = std::numeric_limits<std::uint32_t>::max();
+
+  [[gnu::always_inline]] void add_dense(std::size_t i, std::uint32_t &head) {
+    next_[i] = head;
+    head = static_cast<std::uint32_t>(i);
+    kept_[kept_count_++] = static_cast<std::uint32_t>(i);
+  }
+
+  [[gnu::noinline]] void add_to_table(std::size_t i) {
+    kept_[kept_count_++] = static_cast<std::uint32_t>(i);
+    if (heads_.empty() || !has_cell_[i]) {
+      all_.push_back(i);
+      return;
+    }
+    std::uint32_t &head = find(cells_[i]);
+    next_[i] = head;
+    head = static_cast<std::uint32_t>(i);
+  }
 
   // Glyphs without a cell, queries reaching past the cell numbers or over many cells, and the
   // hash table; kept out of line so that the common query above stays small.
@@ -274,7 +311,8 @@ private:
       return false;
     if (!lo || !hi || hi->first - lo->first > max_grid_span ||
         hi->second - lo->second > max_grid_span) {
-      return std::any_of(in_grid_.begin(), in_grid_.end(), same);
+      return std::any_of(kept_.begin(), kept_.begin() + static_cast<std::ptrdiff_t>(kept_count_),
+                         same); // those of all_ once more, which changes nothing
     }
     if (dense_)
       return any_in_dense(*lo, *hi, same);
@@ -288,8 +326,10 @@ private:
     return false;
   }
 
-  // Whether a glyph of the cells from lo to hi is the same; the plain array only.
-  template <typename Same> bool any_in_dense(const Cell &lo, const Cell &hi, const Same &same) {
+  // Whether a glyph of the cells from lo to hi is the same; the plain array only. Inline into
+  // the common query: a call there cost as much as walking its few cells.
+  template <typename Same>
+  [[gnu::always_inline]] bool any_in_dense(const Cell &lo, const Cell &hi, const Same &same) {
     // Only cells inside the rectangle hold glyphs.
     const std::int64_t x_from = std::max(lo.first, origin_.first);
     const std::int64_t x_to = std::min(hi.first, last_.first);
@@ -365,7 +405,7 @@ private:
     return t;
   }
 
-  const std::vector<Rect> &frame_;
+  std::span<const Rect> frame_;
   double cell_ = 1.0;
   double per_cell_ = 1.0;
   // Hash table: at least twice as many heads as glyphs, so probing stays short. Plain array:
@@ -374,11 +414,11 @@ private:
   bool dense_ = false;
   Cell origin_{0, 0}, last_{0, 0};
   std::int64_t width_ = 0;
-  std::vector<std::uint32_t> next_;
+  Scratch<std::uint32_t> next_;
   std::vector<Cell> cells_;            // hash table: each glyph's cell
   std::vector<std::uint8_t> has_cell_; // hash table: whether cells_ holds the glyph's cell
-  std::vector<std::uint32_t> in_grid_; // glyphs added with a cell, in the order added
-  std::vector<std::uint32_t> slots_;   // plain array: each glyph's head
+  Scratch<std::uint32_t> kept_;        // the first kept_count_ are the glyphs kept, in order
+  std::size_t kept_count_ = 0;
   std::vector<std::size_t> all_; // glyphs too far out for a cell
 };
 
@@ -387,7 +427,7 @@ private:
 constexpr float overprint_share = 0.5f;
 
 bool overprinted(std::span<const std::size_t> a, std::span<const std::size_t> b,
-                 const std::vector<Rect> &frame) {
+                 std::span<const Rect> frame) {
   const std::span<const std::size_t> small = a.size() <= b.size() ? a : b;
   const std::span<const std::size_t> large = a.size() <= b.size() ? b : a;
   std::size_t covered = 0;
@@ -409,7 +449,7 @@ bool overprinted(std::span<const std::size_t> a, std::span<const std::size_t> b,
 // one place): each group of such runs keeps its runs whole, in painting order, where a plain sort
 // by x would interleave their letters. Other glyphs are sorted by x among the groups. False when
 // no runs overprint (the line is left to the plain sort).
-bool order_overprints(Seg &line, const std::vector<Rect> &frame) {
+bool order_overprints(Seg &line, std::span<const Rect> frame) {
   constexpr std::size_t max_pieces = 64; // pairs are compared glyph by glyph
   if (line.positions.size() < 2 || line.positions.size() > 4096)
     return false;
@@ -542,9 +582,13 @@ struct Group {
   std::vector<Rect> boxes;
 };
 
-Flow arrange_flow_with(std::span<const CapturedGlyph> captured,
-                       std::span<const std::size_t> indices, std::size_t listed,
-                       const auto &box_of);
+Flow arrange_flow_with(std::span<const CapturedGlyph> captured, const auto &indices,
+                       std::size_t listed, const auto &box_of);
+
+// The indices of every glyph of the list, in order, without a list of them.
+struct Every {
+  std::size_t operator[](std::size_t k) const { return k; }
+};
 
 Flow arrange_class(std::span<const CapturedGlyph> captured, const std::vector<std::size_t> &list,
                    std::uint32_t cls, float w, float h) {
@@ -623,6 +667,38 @@ private:
   PageText out_;
 };
 
+// The page text of plain flows alone, read one after the other, each line numbered on from the
+// one before. The flows share no glyph and each line holds one, so this is what emitting them
+// line by line gives; a single flow (nearly every page) lends its numbers and breaks whole.
+PageText read_flows(std::span<const CapturedGlyph> captured, std::vector<Flow> &flows) {
+  PageText out;
+  if (flows.size() == 1) {
+    out.lines = std::move(flows[0].lines);
+    out.breaks = std::move(flows[0].breaks);
+  } else {
+    for (const Flow &f : flows) {
+      std::uint32_t base = 0;
+      if (!out.lines.empty()) {
+        base = out.lines.back();
+        if (base != std::numeric_limits<std::uint32_t>::max())
+          ++base;
+      }
+      for (const std::uint32_t l : f.lines) {
+        std::uint32_t line = base;
+        if (__builtin_add_overflow(base, l, &line))
+          line = std::numeric_limits<std::uint32_t>::max();
+        out.lines.push_back(line);
+      }
+      out.breaks.insert(out.breaks.end(), f.breaks.begin(), f.breaks.end());
+    }
+  }
+  out.glyphs.reserve(out.lines.size());
+  for (const Flow &f : flows)
+    for (const std::size_t g : f.glyphs)
+      out.glyphs.push_back(captured[g].glyph);
+  return out;
+}
+
 // The first glyph after a line ends: lines are maximal runs of one line number.
 std::size_t line_end(const Flow &f, std::size_t from) {
   std::size_t to = from + 1;
@@ -632,18 +708,17 @@ std::size_t line_end(const Flow &f, std::size_t from) {
 }
 
 // The first `listed` indices' glyphs, with their frame boxes from box_of(k, glyph).
-Flow arrange_flow_with(std::span<const CapturedGlyph> captured,
-                       std::span<const std::size_t> indices, std::size_t listed,
-                       const auto &box_of) {
+Flow arrange_flow_with(std::span<const CapturedGlyph> captured, const auto &indices,
+                       std::size_t listed, const auto &box_of) {
   Flow flow;
   flow.top = std::numeric_limits<float>::infinity();
-  std::vector<std::size_t> ids;
-  std::vector<Rect> frame;
+  Scratch<std::size_t> ids;
+  Scratch<Rect> frame;
   // Each glyph's character classes and reach, read here with its box: the lines' word breaks
   // need them glyph by glyph, and reading them from the captured list again then cost a cache
   // miss at nearly every glyph.
   std::vector<chars::Classes> kind_of;
-  std::vector<float> reach_of;
+  Scratch<float> reach_of;
   ids.resize(listed);
   frame.resize(listed);
   kind_of.resize(listed);
@@ -669,24 +744,20 @@ Flow arrange_flow_with(std::span<const CapturedGlyph> captured,
   // Re-paintings (fill then stroke, fake bold) lie where the first painting lies. The
   // interpreter repeats a whole run of text, not glyph by glyph, so every earlier glyph is
   // looked at, through a grid of their frame corners.
-  std::vector<std::size_t> kept(ids.size());
-  std::size_t kept_count = 0;
+  Scratch<std::uint32_t> kept;
   {
     DuplicateGrid grid(frame);
     for (std::size_t i = 0; i < ids.size(); ++i) {
       const float near = duplicate_share * std::max(height_of(frame[i]), min_height);
       const std::string &text = captured[ids[i]].glyph.text;
-      const bool duplicate = grid.any_near(frame[i], near, [&](std::size_t j) {
+      // GCC's spelling: the standard attribute's place applies it to the type.
+      grid.keep(i, near, [&](std::size_t j) __attribute__((always_inline)) {
         return std::fabs(frame[j].x0 - frame[i].x0) < near &&
                std::fabs(frame[j].y0 - frame[i].y0) < near && captured[ids[j]].glyph.text == text;
       });
-      if (duplicate)
-        continue;
-      grid.add(i);
-      kept[kept_count++] = i;
     }
+    kept = grid.take_kept();
   }
-  kept.resize(kept_count);
 
   // Pieces: glyphs painted one after the other along one baseline, each a run of the kept
   // glyphs, whose positions are copied once the run ends.
@@ -802,23 +873,25 @@ Flow arrange_flow_with(std::span<const CapturedGlyph> captured,
   std::vector<float> gaps, sorted;
   std::vector<std::uint32_t> dot_runs; // per glyph, the dots of the run of dots it is in
   std::vector<std::uint8_t> brk; // bytes: set and swapped cheaper than bits
-  std::vector<std::size_t> g;
   std::vector<char32_t> firsts;
   flow.glyphs.reserve(kept.size());
   flow.lines.reserve(kept.size());
   flow.breaks.reserve(kept.size());
   for (std::size_t bi : order) {
     for (std::size_t li : blocks[bi].lines) {
-      g.assign(lines[li].positions.begin(), lines[li].positions.end());
+      std::vector<std::size_t> &g = lines[li].positions; // read once, here
       const float lh = lines[li].height;
       const std::size_t n = g.size();
       kinds.clear();
-      // The longest run of dots tells whether the line holds a leader, which few lines do.
+      // The longest run of dots tells whether the line holds a leader, which few lines do;
+      // whether it holds right-to-left text is told in the same pass.
       std::size_t dot_run = 0, longest_dot_run = 0;
+      bool any_rtl = false;
       for (std::size_t pos : g) {
         kinds.push_back(kind_of[pos]);
         dot_run = kinds.back().leader_dot ? dot_run + 1 : 0;
         longest_dot_run = std::max(longest_dot_run, dot_run);
+        any_rtl |= kinds.back().rtl;
       }
       const bool has_leader = longest_dot_run >= min_leader_dots;
       brk.assign(n, 0);
@@ -861,9 +934,16 @@ Flow arrange_flow_with(std::span<const CapturedGlyph> captured,
           typical = std::clamp(*third, 0.0f, max_letter_spacing * lh);
         }
         const float threshold = typical + break_share * lh, wide = wide_break * lh;
+        // The lists' starts held apart: a byte stored may alias anything, and each store
+        // otherwise made every list's start be read again.
+        const float *const gap_of = gaps.data();
+        const chars::Classes *const kind = kinds.data();
+        const std::size_t *const pos = g.data();
+        const std::uint32_t *const dots = dot_runs.data();
+        std::uint8_t *const breaks_at = brk.data();
         for (std::size_t k = 0; k + 1 < n; ++k) {
-          const float s = gaps[k];
-          const chars::Classes &a = kinds[k], &b = kinds[k + 1];
+          const float s = gap_of[k];
+          const chars::Classes &a = kind[k], &b = kind[k + 1];
           bool is_break = s > threshold || s >= wide;
           // A gap wider than the typical one is measured against the larger of its two glyphs,
           // not the line's largest: a word set beside a larger one (a formula, a capital) keeps
@@ -871,12 +951,13 @@ Flow arrange_flow_with(std::span<const CapturedGlyph> captured,
           float hk = lh;
           if (s > typical && (!is_break || (a.leader_dot && b.leader_dot))) {
             hk = std::min(
-                std::max({height_of(frame[g[k]]), height_of(frame[g[k + 1]]), min_height}), lh);
+                std::max({height_of(frame[pos[k]]), height_of(frame[pos[k + 1]]), min_height}),
+                lh);
             is_break = s > typical + break_share * hk || s >= wide_break * hk;
           }
           // The dots of an ellipsis are set apart by a thin space, about the width of a word
           // gap's threshold: they stay one word.
-          if (a.leader_dot && b.leader_dot && (!has_leader || dot_runs[k] < min_leader_dots) &&
+          if (a.leader_dot && b.leader_dot && (!has_leader || dots[k] < min_leader_dots) &&
               s < wide_break * hk)
             is_break = false;
           if (a.cjk && b.cjk && s < cjk_break * lh)
@@ -885,7 +966,7 @@ Flow arrange_flow_with(std::span<const CapturedGlyph> captured,
             is_break = false;
           if (a.whitespace_only || b.whitespace_only || b.mark_first)
             is_break = false;
-          brk[k + 1] = is_break;
+          breaks_at[k + 1] = is_break;
         }
       }
       for (std::size_t at : lines[li].forced_breaks)
@@ -894,8 +975,6 @@ Flow arrange_flow_with(std::span<const CapturedGlyph> captured,
           brk[at] = true;
       // A line with right-to-left text is read in the order of the bidirectional algorithm;
       // should that fail, its right-to-left runs are read from their right end.
-      const bool any_rtl =
-          std::any_of(kinds.begin(), kinds.end(), [](const chars::Classes& k) { return k.rtl; });
       if (any_rtl) {
         firsts.clear();
         for (std::size_t k = 0; k < n; ++k) {
@@ -996,12 +1075,16 @@ PageText arrange_in_place(std::vector<CapturedGlyph> &captured, double width, do
     }
   };
   if (all_rightward) {
-    // What the sort gives such glyphs, without reading them: every glyph, in order, rightward.
-    classes[0].resize(n);
-    std::iota(classes[0].begin(), classes[0].end(), std::size_t{0});
-  } else {
-    sort_glyphs(nullptr);
+    // What the sort gives such glyphs, without reading them or listing them: every glyph, in
+    // order, rightward, as one flow.
+    std::vector<Flow> flow;
+    if (n > 0)
+      flow.push_back(arrange_flow_with(all, Every{}, n, [](std::size_t, const CapturedGlyph &g) {
+        return g.glyph.rect;
+      }));
+    return read_flows(all, flow);
   }
+  sort_glyphs(nullptr);
 
   // Runs in painting order; a run that turns while it goes is text along a curve. Only a run
   // holding a turned glyph can be one, so on a page without any (nearly every page) the
@@ -1035,7 +1118,7 @@ PageText arrange_in_place(std::vector<CapturedGlyph> &captured, double width, do
       sort_glyphs(&in_mixed);
   }
 
-  const std::vector<Flow> plain = plain_flows(all, classes, w, h);
+  std::vector<Flow> plain = plain_flows(all, classes, w, h);
   std::vector<Flow> special;
   for (const auto &run : mixed) {
     std::vector<Rect> boxes;
@@ -1066,13 +1149,9 @@ PageText arrange_in_place(std::vector<CapturedGlyph> &captured, double width, do
     special.push_back(arrange_flow(all, r.glyphs, boxes));
   }
 
+  if (special.empty())
+    return read_flows(all, plain);
   Emitter out(captured);
-  if (special.empty()) {
-    for (const Flow &f : plain)
-      for (std::size_t k = 0; k < f.glyphs.size(); k = line_end(f, k))
-        out.emit(f, k, line_end(f, k));
-    return out.take();
-  }
 
   // Ranks: where each glyph would be read if every glyph were ordinary text of its class.
   std::vector<std::uint64_t> rank(n, no_rank);

@@ -46,7 +46,7 @@ bool belongs(const Seg &script, const Seg &host) {
 
 // Whether a glyph of the script lies over a glyph of the host: text drawn inside a larger glyph
 // (a pattern or a Type 3 glyph painting letters), not beside it.
-bool overlaps(const Seg &script, const Seg &host, const std::vector<Rect> &frame) {
+bool overlaps(const Seg &script, const Seg &host, std::span<const Rect> frame) {
   for (std::size_t i : script.positions) {
     const Rect &a = frame[i];
     for (std::size_t j : host.positions) {
@@ -62,7 +62,7 @@ bool overlaps(const Seg &script, const Seg &host, const std::vector<Rect> &frame
 } // namespace scripts
 } // namespace
 
-void attach_scripts(std::vector<Seg> &lines, const std::vector<Rect> &frame) {
+void attach_scripts(std::vector<Seg> &lines, std::span<const Rect> frame) {
   const std::size_t n = lines.size();
   if (n < 2)
     return;

@@ -208,7 +208,7 @@ std::vector<Seg> merge_pieces(std::vector<Seg> pieces);
 // four fifths the line's height, has its centre inside the line's box, starts after the line
 // starts, no farther from it than a word gap, and overlaps none of its glyphs. `frame` holds the
 // glyph boxes the lines' positions index. Lines keep their order.
-void attach_scripts(std::vector<Seg>& lines, const std::vector<Rect>& frame);
+void attach_scripts(std::vector<Seg>& lines, std::span<const Rect> frame);
 
 // The text of a page; nothing when the index is not below the page count.
 std::optional<PageText> extract_page(folvex_platform::mupdf::Document& pages, std::size_t page,
