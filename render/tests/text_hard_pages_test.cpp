@@ -463,5 +463,39 @@ TEST(HardPagesText, HiddenOptionalContentIsNotRead) {
   EXPECT_TRUE(find_opts(page, "hidden", false, false).empty());
 }
 
+// A page of more fonts than the interpreter's width and box tables hold: the glyphs of the fonts
+// past them are measured the long way, and every word reads as the outside readers read it.
+TEST(HardPagesText, APageOfManyFontsReadsAsOutsideReadersRead) {
+  ASSERT_TRUE(folvex_testing::require_tool("pdftotext"));
+  ASSERT_TRUE(folvex_testing::require_tool("mutool"));
+  constexpr int fonts = 80;
+  std::string names, content;
+  Objects objects;
+  for (int i = 0; i < fonts; ++i) {
+    names += fmt::format("/F{} {} 0 R ", i, 10 + i);
+    objects.push_back({static_cast<std::uint32_t>(10 + i),
+                       "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding "
+                       "/WinAnsiEncoding >>"});
+    // A line of its own for each font, painted top to bottom, as every reader orders it.
+    content += fmt::format("BT /F{} 8 Tf 40 {} Td (Wave{} of mile{}) Tj ET ", i, 770 - 9 * i, i,
+                           fonts - i);
+  }
+  objects.insert(objects.begin(),
+                 {{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+                  {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+                  {3, fmt::format("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] "
+                                  "/Resources << /Font << {}>> >> /Contents 4 0 R >>",
+                                  names)},
+                  {4, stream("", content)}});
+  const std::string pdf = folvex_testing::pdf_with_objects(objects);
+  folvex_testing::TempDir dir;
+  const std::string theirs =
+      outside_words({"pdftotext", "-q", "-raw", "-enc", "UTF-8"}, dir, pdf);
+  EXPECT_EQ(outside_words({"mutool", "draw", "-q", "-F", "txt", "-o", "-"}, dir, pdf), theirs);
+  EXPECT_NE(theirs.find("Wave79 of mile1"), std::string::npos);
+  const PageText page = read_page(pdf);
+  EXPECT_EQ(words_of_text(text_of(page, 0, page.glyphs.size())), theirs);
+}
+
 }  // namespace
 }  // namespace folvex_render::text::hard_pages
