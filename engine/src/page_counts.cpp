@@ -3,6 +3,9 @@
 #include "page_counts.h"
 
 #include <set>
+#include <string>
+
+#include <fmt/format.h>
 
 #include "folvex/organize/page_tree.h"
 
@@ -15,18 +18,26 @@ using folvex_cos::object::Dict;
 using folvex_cos::object::Object;
 using folvex_cos::object::ObjRef;
 
-constexpr std::size_t max_tree_depth = 64; // deeper trees are left to the interpreter's own reading
+// The object nesting limit: deeper trees are left to the interpreter's own reading.
+constexpr std::size_t max_tree_depth = 128;
 
 struct Counter {
   CosDocument &doc;
   std::set<std::uint32_t> path; // ancestors of the node being counted
   bool added = false;     // a /Count that was not an integer
   bool corrected = false; // an integer /Count other than the pages below
+  std::optional<std::string> fault; // why the count stopped, in words
 
   // The pages below the node; writes /Count where it is not that number.
   std::optional<std::int64_t> count(ObjRef node, std::size_t depth) {
-    if (depth > max_tree_depth || !path.insert(node.num).second)
+    if (depth > max_tree_depth) {
+      fault = fmt::format("its page tree is more than {} levels deep", max_tree_depth);
       return std::nullopt;
+    }
+    if (!path.insert(node.num).second) {
+      fault = fmt::format("its page tree loops back to object {}", node.num);
+      return std::nullopt;
+    }
     const auto object = doc.get(node.num);
     const Dict *dict = object ? object->as_dict() : nullptr;
     std::optional<std::int64_t> total = 0;
@@ -67,13 +78,18 @@ struct Counter {
   }
 };
 
-} // namespace
-
-std::optional<ForInterpreter> with_page_counts(const CosDocument &doc) {
+// The catalog's /Pages reference.
+std::optional<ObjRef> tree_root(const CosDocument &doc) {
   const auto root = doc.root();
   const auto catalog = root ? doc.get(root->num) : nullptr;
   const Dict *catalog_dict = catalog ? catalog->as_dict() : nullptr;
-  const auto pages = catalog_dict ? catalog_dict->reference("Pages") : std::nullopt;
+  return catalog_dict ? catalog_dict->reference("Pages") : std::nullopt;
+}
+
+} // namespace
+
+std::optional<ForInterpreter> with_page_counts(const CosDocument &doc) {
+  const auto pages = tree_root(doc);
   if (!pages)
     return std::nullopt;
   const auto walked = folvex_organize::walk(doc);
@@ -83,9 +99,24 @@ std::optional<ForInterpreter> with_page_counts(const CosDocument &doc) {
   Counter counter{copy};
   const auto counted = counter.count(*pages, 0);
   const bool changed = counter.added || counter.corrected;
-  if (counted != static_cast<std::int64_t>(walked->size()) || (!changed && doc.edits.empty()))
+  if (counted != static_cast<std::int64_t>(walked->size()))
     return std::nullopt;
-  return ForInterpreter{std::move(copy), counter.added, counter.corrected};
+  // Counts that were right already: what the interpreter lacks is the object layer's repair of
+  // the file (an index rebuilt from the object headers, for one), which a whole rewrite carries.
+  const bool rewritten = !changed && doc.edits.empty();
+  if (rewritten)
+    copy.full_rewrite = true;
+  return ForInterpreter{std::move(copy), counter.added, counter.corrected, rewritten};
+}
+
+std::optional<std::string> page_tree_fault(const CosDocument &doc) {
+  const auto pages = tree_root(doc);
+  if (!pages)
+    return std::nullopt;
+  CosDocument copy = doc.clone(); // the count writes what it finds
+  Counter counter{copy};
+  (void)counter.count(*pages, 0);
+  return counter.fault;
 }
 
 } // namespace folvex_engine::detail

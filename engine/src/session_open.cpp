@@ -253,6 +253,7 @@ DocInfo first_page_summary(const folvex_render::inspect::FirstPage &first,
 }
 
 constexpr const char *structure_unreadable = "the document structure could not be read for editing";
+constexpr std::string_view no_pages = "the document has no pages"; // the interpreter's words
 
 // The catalog's form carries XFA: what decides the XFA steps, read as the summary reads it.
 bool has_xfa(const CosDocument &doc) {
@@ -500,11 +501,18 @@ std::expected<DocId, OpenError> open_into(Session &session, std::string name,
           doc->note_repair(detail::page_counts_note);
         if (mended->corrected)
           doc->note_repair(detail::wrong_counts_note);
+        if (mended->rewritten)
+          doc->note_repair(detail::rewritten_note);
         early_links.reset();
       }
     }
   }
   if (!summary) {
+    // A tree that leads to no page says why, when its walk tells.
+    if (doc && summary.error().kind == OpenError::Kind::Unreadable &&
+        summary.error().detail == no_pages)
+      if (const auto fault = detail::page_tree_fault(*doc))
+        return std::unexpected(OpenError::unreadable(fmt::format("{}: {}", no_pages, *fault)));
     if (summary.error().kind != OpenError::Kind::WrongPassword)
       return std::unexpected(summary.error());
     const bool accepted = doc && doc->security && doc->security->user_password;
@@ -583,7 +591,11 @@ std::expected<DocId, OpenError> open_into(Session &session, std::string name,
   std::optional<Editor> editor;
   if (doc) {
     Keys keys{remembered, password};
-    editor = Editor{std::move(*doc), {}, {}, std::move(keys)};
+    editor.emplace();
+    editor->doc = std::move(*doc);
+    editor->keys = keys;
+    editor->saved_bytes = editor->doc.bytes;
+    editor->saved_keys = std::move(keys);
     read_only_reason.reset();
   }
   const CosDocument *parsed_doc = editor ? &editor->doc : nullptr;

@@ -133,6 +133,8 @@ std::expected<void, EditError> take_saved(Session &session, DocId id, SharedBuff
       }
     }
     record->editor->saved_state = record->editor->state;
+    record->editor->saved_bytes = saved;
+    record->editor->saved_keys = record->editor->keys;
   }
   if (new_path) {
     record->name = name_of_path(*new_path);

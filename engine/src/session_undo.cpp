@@ -85,12 +85,15 @@ std::expected<void, EditError> Session::revert(DocId id) {
   if (!record->editor)
     return std::unexpected(EditError::not_editable(record->read_only_reason.value_or("")));
   Editor &editor = *record->editor;
-  const auto base = editor.doc.bytes;
+  // The file as opened or last saved, whatever state undo and redo have moved to.
+  const auto base = editor.saved_bytes ? editor.saved_bytes : editor.doc.bytes;
 
   // The file may still carry the encryption of an earlier state: protecting or unprotecting
   // changes the keys at once but the file only when it is saved.
-  std::vector<Keys> candidates{editor.keys};
+  std::vector<Keys> candidates{editor.saved_keys, editor.keys};
   for (auto entry = editor.undo.rbegin(); entry != editor.undo.rend(); ++entry)
+    candidates.push_back(entry->keys);
+  for (auto entry = editor.redo.rbegin(); entry != editor.redo.rend(); ++entry)
     candidates.push_back(entry->keys);
   candidates.push_back(Keys{});
 

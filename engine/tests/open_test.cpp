@@ -58,7 +58,8 @@ TEST(Open, EveryCorpusFileMatchesTheInspectionAndTheObjectLayer) {
     const auto log = opened_record ? opened_record->repair_log() : std::vector<std::string>{};
     if (std::any_of(log.begin(), log.end(), [](const std::string &note) {
           return note.find("taken as its pages") != std::string::npos ||
-                 note.find("; the counts were") != std::string::npos;
+                 note.find("; the counts were") != std::string::npos ||
+                 note.find("written anew") != std::string::npos;
         })) {
       ++next;
       ASSERT_TRUE(cos.has_value());
@@ -72,7 +73,10 @@ TEST(Open, EveryCorpusFileMatchesTheInspectionAndTheObjectLayer) {
     }
     if (!expected) {
       ASSERT_FALSE(id);
-      EXPECT_EQ(id.error(), expected.error());
+      // A tree that leads to no page adds what is wrong with it to the interpreter's words.
+      EXPECT_EQ(id.error().kind, expected.error().kind);
+      EXPECT_TRUE(id.error().detail.starts_with(expected.error().detail))
+          << id.error().message() << " / " << expected.error().message();
       EXPECT_EQ(session.last_id, next - 1);
       EXPECT_TRUE(session.documents.empty());
       continue;
@@ -701,6 +705,53 @@ TEST(Open, PageTreesOtherReadersReadTheirOwnWayOpenWithTheirPages) {
               std::string::npos)
         << saved_info.output;
   }
+}
+
+// Two damaged files of the corpus. One whose newest cross-reference section points at itself
+// is read from its object headers, as qpdf reconstructs it (30 pages, with warnings), and drawn
+// from a whole rewrite, which pdfinfo and mutool read with the same pages. One whose page tree
+// runs 108 nodes deep and then loops on itself leads to no page (qpdf and mutool count the
+// root's /Count of 1 but list or draw none): it is refused with the fault named.
+TEST(Open, DamagedCorpusPageTreesAreReadOrRefusedInWords) {
+  for (const char *tool : {"qpdf", "pdfinfo", "mutool"})
+    ASSERT_TRUE(folvex_testing::require_tool(tool));
+  const auto looped = folvex_testing::corpus_dir() / "qpdf" / "append-xref-loop.pdf";
+  EXPECT_EQ(qpdf_npages(looped), "30");
+  Session session;
+  const auto id = session.open("loop.pdf", std::nullopt, corpus_file("qpdf/append-xref-loop.pdf"),
+                               std::nullopt);
+  ASSERT_TRUE(id) << id.error().message();
+  const auto *record = session.find(*id);
+  ASSERT_EQ(record->info.pages.size(), 30u);
+  ASSERT_TRUE(record->editor);
+  const auto log = record->repair_log();
+  EXPECT_NE(std::find(log.begin(), log.end(),
+                      "cross-reference data does not lead to a valid catalog; rebuilding from "
+                      "object headers"),
+            log.end())
+      << testing::PrintToString(log);
+  EXPECT_EQ(log.back(), "the pages are drawn from the file as repaired here, written anew");
+  folvex_testing::TempDir dir;
+  folvex_testing::write_file(dir / "display.pdf", *record->display_bytes);
+  const auto info = folvex_testing::run_tool({"pdfinfo", (dir / "display.pdf").string()});
+  EXPECT_NE(info.output.find("Pages:           30"), std::string::npos) << info.output;
+  const auto drawn = folvex_testing::run_tool(
+      {"mutool", "draw", "-q", "-o", (dir / "p%d.png").string(), (dir / "display.pdf").string()});
+  EXPECT_EQ(drawn.exit_code, 0) << drawn.output;
+  EXPECT_TRUE(std::filesystem::exists(dir / "p30.png"));
+  ASSERT_TRUE(session.apply(*id, folvex_engine::edits::RotatePages{{29}, 90}));
+  const auto saved = session.save_bytes(*id);
+  ASSERT_TRUE(saved) << saved.error().message();
+  folvex_testing::write_file(dir / "saved.pdf", **saved);
+  EXPECT_EQ(folvex_testing::run_tool({"qpdf", "--check", (dir / "saved.pdf").string()}).exit_code,
+            0);
+  EXPECT_EQ(qpdf_npages(dir / "saved.pdf"), "30");
+
+  const auto deep = session.open("deep.pdf", std::nullopt, corpus_file("qpdf/deep-pages.pdf"),
+                                 std::nullopt);
+  ASSERT_FALSE(deep);
+  EXPECT_EQ(deep.error().message(), "the file is not a readable PDF: the document has no pages: "
+                                    "its page tree loops back to object 110");
 }
 
 // --- Opening at the first page ------------------------------------------------------------------

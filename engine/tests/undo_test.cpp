@@ -158,6 +158,35 @@ TEST(Revert, GoesBackToTheFileAsOpened) {
   EXPECT_EQ(record.bytes.get(), input.get());
 }
 
+// Undo and redo move the document to states whose own base is an older file; Revert still reads
+// the file as last saved, from before or after the saved state.
+TEST(Revert, GoesBackToTheLastSaveWhateverTheUndoPosition) {
+  // Steps after the save: 'u' undo, 'r' redo; the history holds two edits before the save and
+  // one after it.
+  for (const std::string steps : {"", "u", "uu", "uuu", "uuur", "uuurr", "uur", "uurr"}) {
+    SCOPED_TRACE(steps);
+    Session session;
+    const DocId id = open_bytes(session, buffer_of(one_page_pdf()));
+    auto &record = *session.find(id);
+    ASSERT_TRUE(session.apply(id, set_title("Kept")));
+    ASSERT_TRUE(session.apply(id, rotate_first(90)));
+    const auto saved = session.save_bytes(id);
+    ASSERT_TRUE(saved);
+    ASSERT_TRUE(session.mark_saved(id, *saved));
+    ASSERT_TRUE(session.apply(id, set_title("After")));
+    for (const char step : steps)
+      ASSERT_TRUE(step == 'u' ? session.undo(id).has_value() : session.redo(id).has_value());
+
+    ASSERT_TRUE(session.revert(id));
+    EXPECT_FALSE(record.unsaved);
+    EXPECT_EQ(record.info.title, "Kept");
+    EXPECT_EQ(record.bytes.get(), saved->get()) << "the saved file, read again";
+    const auto again = session.save_bytes(id);
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(**again == **saved) << "the next save writes the file as saved";
+  }
+}
+
 TEST(Revert, TriesTheKeysOfOlderStates) {
   ASSERT_TRUE(folvex_testing::require_tool("qpdf"));
   Session session;
@@ -186,6 +215,7 @@ TEST(Revert, NoWorkingPasswordChangesNothing) {
   ASSERT_TRUE(session.apply(id, set_title("Edited")));
   auto &record = *session.find(id);
   record.editor->undo.back().keys = Keys{"wrong", "wrong"};
+  record.editor->saved_keys = Keys{"wrong", "wrong"};
   record.editor->keys = Keys{"new", "new"};
   const auto changes = record.changes;
   const auto reverted = session.revert(id);

@@ -68,6 +68,11 @@ void FolvexApp::open_tool_section(std::string_view key) {
 }
 
 void FolvexApp::open_then_run(const std::filesystem::path& path, const std::string& command) {
+  if (const auto tab = tab_of_file(path)) {
+    active_view = *tab;
+    execute(command);
+    return;
+  }
   const auto views_before = views.size();
   const bool prompt_before = password_prompt.has_value();
   const auto waiting_before = waiting_prompts.size();

@@ -29,14 +29,15 @@ std::string_view mode_text(Mode mode) {
 }
 
 std::string dialog_text(const Dialog& dialog) {
-  static constexpr std::array<std::string_view, 43> names = {
+  static constexpr std::array<std::string_view, 44> names = {
       "CreateImages", "Properties", "About", "Shortcuts", "Split", "NumberPages", "Protect",
       "PageBoxes", "Marks", "Export", "Signature", "CommentProps", "ReplacePages", "FieldProps",
       "BulkFieldProps", "RedactPages", "RedactSearch", "RedactProps", "RedactApply", "Print",
       "Revert", "LinkProps", "Extract", "RotatePages", "RemoveHidden", "Sanitize", "Recovery",
       "SummarizeComments", "Sign", "Optimize", "DuplicateField", "AccessibilityOptions",
       "RecognizeText", "JsConsole", "DocumentJs", "Preferences", "CompareFiles", "ActionWizard",
-      "PdfA", "CreateStamp", "AltText", "AuditSpace", "CertificateViewer"};
+      "PdfA", "CreateStamp", "AltText", "AuditSpace", "CertificateViewer",
+      "SaveOverChanged"};
   static constexpr std::array<std::string_view, 5> tabs = {"Description", "InitialView",
                                                            "Security", "Fonts", "Advanced"};
   const std::string name(names[static_cast<std::size_t>(dialog.kind)]);
@@ -185,6 +186,13 @@ class AppHost final : public Host {
   }
 
   Reply open(std::string_view path) override {
+    // A file already open comes forward in its tab.
+    if (const auto tab = app_.tab_of_file(std::filesystem::path(std::string(path)))) {
+      app_.open_path(std::filesystem::path(std::string(path)));
+      return json::Value(json::Object{{"open", json::Value(path)},
+                                      {"password_prompt", json::Value(false)},
+                                      {"already_open", json::Value(true)}});
+    }
     const std::size_t tabs = app_.views.size();
     app_.open_path(std::filesystem::path(std::string(path)));
     const bool prompt = app_.password_prompt.has_value();

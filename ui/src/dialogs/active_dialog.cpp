@@ -83,6 +83,7 @@ void draw_body(FolvexApp& app, w::Frame& frame, const theme::Tokens& tokens, con
     case K::FieldProps: out.close = prepare::dialog(app, frame, tokens); return;
     case K::BulkFieldProps: out.close = bulk_fields::dialog(app, frame, tokens); return;
     case K::Revert: revert_body(frame, app, tokens, out); return;
+    case K::SaveOverChanged: save_over_body(frame, app, tokens, out); return;
     case K::SummarizeComments: summarize_body(frame, app, tokens, out); return;
     case K::About: about_body(frame, app, tokens, out); return;
     case K::Shortcuts: shortcuts_body(frame, tokens); return;

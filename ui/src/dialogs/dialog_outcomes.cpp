@@ -130,6 +130,7 @@ void carry_out(FolvexApp& app, const Dialog& drawn, DialogOutcome& out, bool ask
   if (out.confirm.replace_pages) replace_pages(app);
   // 4, 5. Revert, summarize comments.
   if (out.confirm.revert) app.revert_active();
+  if (out.confirm.save_over) app.confirm_save_over();
   if (out.confirm.summarize_comments) app.summarize_comments();
   // 7. Duplicate field.
   if (out.duplicate_field_edit) {

@@ -12,7 +12,7 @@ struct Row {
   float width;
 };
 
-constexpr std::array<Row, 43> rows = {{
+constexpr std::array<Row, 44> rows = {{
     {"Create PDF from images", 520},
     {"Document Properties", 640},
     {"About", 780},
@@ -56,6 +56,7 @@ constexpr std::array<Row, 43> rows = {{
     {"Set Alternate Text", 520},
     {"Space Audit", 520},
     {"Certificate Viewer", 700},
+    {"Save over a changed file?", 520},
 }};
 
 }  // namespace

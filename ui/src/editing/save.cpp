@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <future>
+#include <utility>
 
 #include "folvex/engine/save_parts.h"
 #include "folvex/ui/app.h"
@@ -38,6 +39,16 @@ std::future<folvex_cos::bytes::SharedBuffer> joined_meanwhile(const folvex_engin
   }
   return std::async(std::launch::deferred, join);
 }
+
+// Whether the path is the file the document's tab read or last wrote and that file has changed
+// on disk since: another program or another tab of it saved over it.
+bool changed_since_read(const FolvexApp& app, folvex_engine::DocId id, const std::string& path) {
+  const auto kept = app.file_stamps.find(id.value);
+  const auto* record = app.session.find(id);
+  if (kept == app.file_stamps.end() || !record || record->path != path) return false;
+  const auto now = editing::stamp_of(path);
+  return now && *now != kept->second;
+}
 }  // namespace
 
 bool FolvexApp::save_view(std::size_t index, bool save_as) {
@@ -67,6 +78,11 @@ void FolvexApp::save_then(folvex_engine::DocId id, std::function<void(FolvexApp&
 
 bool FolvexApp::save_doc_to(folvex_engine::DocId id, const std::string& path) {
   if (!commit_typing_in(id)) return false;
+  if (changed_since_read(*this, id, path)) {
+    save_over = SaveOver{id, path};
+    dialog = Dialog::plain(Dialog::Kind::SaveOverChanged);
+    return false;
+  }
   if (flatten_fill_sign && session.find(id)) {
     const auto before = session.find(id)->changes;
     if (auto flat = session.apply(id, folvex_engine::edits::FlattenFillSign{}); !flat) {
@@ -103,10 +119,23 @@ bool FolvexApp::save_doc_to(folvex_engine::DocId id, const std::string& path) {
     return false;
   }
   forget_recovery(id);
+  if (const auto stamp = editing::stamp_of(path)) {
+    file_stamps[id.value] = *stamp;
+  } else {
+    file_stamps.erase(id.value);
+  }
   if (auto* view = view_of(views, id); view && session.find(id))
     view->document_changed(session.find(id)->info);
   notify_fmt("Saved {name}", {{"name", editing::short_name(path)}});
   return true;
+}
+
+void FolvexApp::confirm_save_over() {
+  const auto asked = std::exchange(save_over, std::nullopt);
+  if (!asked) return;
+  // The user chose this tab's version over the file on disk.
+  file_stamps.erase(asked->doc.value);
+  save_doc_to(asked->doc, asked->path);
 }
 
 void FolvexApp::revert_active() {

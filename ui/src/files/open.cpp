@@ -17,6 +17,7 @@
 #include "folvex/ui/canvas/app/zoom_snap.h"
 #include "folvex/ui/canvas/doc_view.h"
 #include "folvex/ui/canvas/first_render.h"
+#include "folvex/ui/editing/editing.h"
 #include "folvex/ui/files/source_kind.h"
 
 namespace folvex_ui {
@@ -146,7 +147,31 @@ void follow_pages(FolvexApp& app, const LaidOut& before) {
 
 }  // namespace
 
+std::optional<std::size_t> FolvexApp::tab_of_file(const std::filesystem::path& path) const {
+  const std::string wanted = last_session::absolute(path.string());
+  const auto file = editing::stamp_of(path.string());
+  for (std::size_t i = 0; i < views.size(); ++i) {
+    const auto* record = session.find(views[i].doc);
+    if (!record || !record->path) continue;
+    if (last_session::absolute(*record->path) == wanted) return i;
+    // Another name of the same file: a link, or a path spelt differently.
+    if (file)
+      if (const auto shown = editing::stamp_of(*record->path); shown && shown->same_file(*file))
+        return i;
+  }
+  return std::nullopt;
+}
+
 void FolvexApp::open_path(const std::filesystem::path& path) {
+  // A second tab of one file would save over the first one's work: the open tab comes forward.
+  if (const auto tab = tab_of_file(path)) {
+    active_view = *tab;
+    // Opened once more all the same: its recent entry goes to the top.
+    const auto entry = std::find_if(recent.begin(), recent.end(),
+                                    [&](const RecentFile& r) { return r.path == path.string(); });
+    if (entry != recent.end()) std::rotate(recent.begin(), entry, entry + 1);
+    return;
+  }
   const auto name = display_name(path);
   auto bytes = read_document_file(path);
   if (!bytes) {
@@ -222,6 +247,8 @@ std::expected<void, std::string> FolvexApp::try_open(std::string name,
   // The document's declared initial view is applied here once its reader exists; until then
   // every document opens with the defaults.
   views.push_back(canvas::DocView::make(*id, record->info, view_defaults));
+  if (path)
+    if (const auto stamp = editing::stamp_of(*path)) file_stamps[id->value] = *stamp;
   if (focus) active_view = views.size() - 1;
 
   if (focus) {
@@ -329,6 +356,7 @@ void FolvexApp::close_tab(std::size_t index) {
   const auto id = views[index].doc;
   views.erase(views.begin() + static_cast<std::ptrdiff_t>(index));
   queued_edits.erase(id.value);
+  file_stamps.erase(id.value);
   forget_recovery(id);
   // The snapshot renderer holds its own parse of the file until it is told.
   if (page_renderers_) page_renderers_->forget(id.value);

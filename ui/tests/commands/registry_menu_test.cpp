@@ -169,7 +169,12 @@ TEST_F(Menus, OpenRecentIsAGreyedItemWithoutSubMenuWhenTheListIsEmpty) {
 TEST_F(Menus, ChoosingARecentFileOpenInTwoTabsActivatesTheFirst) {
   const auto path = corpus_file("minimal-1.pdf");
   app.open_path(path);
-  app.open_path(corpus_file("minimal-1.pdf"));
+  // Opening the path again brings its tab forward; a second tab of the file comes from its
+  // bytes given with the path (as a Save As over it does).
+  app.open_path(path);
+  ASSERT_EQ(app.views.size(), 1u);
+  ASSERT_TRUE(app.open_bytes_with_focus("minimal-1.pdf", *folvex_ui::read_document_file(path),
+                                        path.string(), true));
   ASSERT_EQ(app.views.size(), 2u);
   // A third tab of another file, active: the chosen file is not the active one.
   app.open_path(corpus_file("enc-base.pdf"));

@@ -63,11 +63,11 @@ struct Ui {
 TEST(DialogHost, EveryKindOpensWithItsTitleAndClosesByItsButtonOrEscape) {
   using K = Dialog::Kind;
   std::vector<Dialog> all;
-  for (int k = 0; k <= static_cast<int>(K::CertificateViewer); ++k) all.push_back(Dialog::plain(static_cast<K>(k)));
+  for (int k = 0; k <= static_cast<int>(K::SaveOverChanged); ++k) all.push_back(Dialog::plain(static_cast<K>(k)));
   all.push_back(Dialog::properties(folvex_ui::PropsTab::Fonts));
   all.push_back(Dialog::marks_of(folvex_ui::MarksKind::Watermark));
   all.push_back(Dialog::export_of(folvex_ui::ExportKind::AllImages));
-  ASSERT_EQ(all.size(), 46u);
+  ASSERT_EQ(all.size(), 47u);
   Ui ui;
   ui.h.start();
   for (const Dialog& dialog : all) {
@@ -79,7 +79,7 @@ TEST(DialogHost, EveryKindOpensWithItsTitleAndClosesByItsButtonOrEscape) {
         dialog.kind == K::DuplicateField || dialog.kind == K::Marks ||
         dialog.kind == K::LinkProps || dialog.kind == K::FieldProps ||
         dialog.kind == K::BulkFieldProps || dialog.kind == K::CertificateViewer ||
-        dialog.kind == K::Sign) {
+        dialog.kind == K::Sign || dialog.kind == K::SaveOverChanged) {
       ui.h.app.dialog = dialog;
       ui.frames(2);
       EXPECT_FALSE(ui.h.app.dialog);

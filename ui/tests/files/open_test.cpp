@@ -32,9 +32,11 @@ TEST(Open, CorpusFilesOpenInTabsInOrder) {
   EXPECT_EQ(app.recent[0].name, "link-annots.pdf");
   EXPECT_EQ(app.recent[0].pages, 4u);
   EXPECT_EQ(app.recent[0].size, std::filesystem::file_size(corpus_file("link-annots.pdf")));
-  // Opening the same file again gives another tab and one recent entry at the top.
+  // Opening the same file again brings its tab forward (a second tab would save over the
+  // first one's work) and puts its one recent entry at the top.
   app.open_path(corpus_file("minimal-1.pdf"));
-  EXPECT_EQ(app.views.size(), 3u);
+  EXPECT_EQ(app.views.size(), 2u);
+  EXPECT_EQ(app.active_view, 0u);
   ASSERT_EQ(app.recent.size(), 2u);
   EXPECT_EQ(app.recent[0].name, "minimal-1.pdf");
 }
@@ -280,7 +282,7 @@ TEST(Open, ClosingTabsKeepsTheActiveTabSensible) {
 TEST(Open, HomeStaysHomeWhenATabCloses) {
   auto app = FolvexApp::make();
   app.open_path(corpus_file("minimal-1.pdf"));
-  app.open_path(corpus_file("minimal-1.pdf"));
+  app.open_path(corpus_file("link-annots.pdf"));
   app.active_view.reset();
   app.close_tab(0);
   EXPECT_FALSE(app.active_view);

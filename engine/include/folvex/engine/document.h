@@ -73,6 +73,10 @@ struct Editor {
   std::uint64_t state = 0;
   std::uint64_t saved_state = 0; // the state the file as opened or last saved holds
   std::uint64_t last_state = 0;  // the last state handed out
+  // The file as opened or last saved, which Revert reads again: undo and redo move `doc` to
+  // states whose own base may be an older file.
+  folvex_cos::bytes::SharedBuffer saved_bytes;
+  Keys saved_keys; // the passwords that file was written with
 };
 
 // How a document is protected, for the document properties.

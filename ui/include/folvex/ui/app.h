@@ -48,6 +48,7 @@
 #include "folvex/ui/pageboxes/boxes_draft.h"
 #include "folvex/ui/docking/workspace.h"
 #include "folvex/ui/files/last_session.h"
+#include "folvex/ui/editing/editing.h"
 #include "folvex/ui/files/types.h"
 #include "folvex/ui/home/folders.h"
 #include "folvex/ui/home/updates.h"
@@ -234,6 +235,15 @@ class FolvexApp {
   // The edit the page canvas queued in each view (by document number) and the page whose
   // newest comment becomes selected once it is applied; only the newest edit is kept.
   std::map<std::uint64_t, QueuedEdit> queued_edits;
+  // The file each tab read or last wrote, as it stood then (by document number): a save over
+  // it after another program or tab changed it asks first.
+  std::map<std::uint64_t, editing::FileStamp> file_stamps;
+  // The save that waits for that answer.
+  struct SaveOver {
+    folvex_engine::DocId doc;
+    std::string path;
+  };
+  std::optional<SaveOver> save_over;
   // What the frame handed to operations not built yet ("use_files 4 scan.pdf", …), for the
   // tests to see until those operations land.
   std::vector<std::string> handed_over;
@@ -332,6 +342,8 @@ class FolvexApp {
   // The save prompt's answer (buttons or keys).
   void resolve_close(folvex_platform::window::Frame& frame, CloseAnswer answer);
   void revert_active();
+  // Carries out the save that waits for the answer about the changed file.
+  void confirm_save_over();
   // The window's close command, sent at the next frame (resolve_close may run outside one).
   bool close_window_requested = false;
 
@@ -458,6 +470,8 @@ class FolvexApp {
   // settle_document for the active document when the command works on the whole record.
   void settle_for_command(std::string_view id);
   void open_recent(const std::string& path);
+  // The tab showing the file the path names (the same path or the same file), if any.
+  std::optional<std::size_t> tab_of_file(const std::filesystem::path& path) const;
   void open_dialog();
   void close_tab(std::size_t index);
   // The render threads of closed documents, until they have ended.

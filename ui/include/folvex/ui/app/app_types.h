@@ -42,6 +42,7 @@ struct Dialog {
     RemoveHidden, Sanitize, Recovery, SummarizeComments, Sign, Optimize, DuplicateField,
     AccessibilityOptions, RecognizeText, JsConsole, DocumentJs, Preferences, CompareFiles,
     ActionWizard, PdfA, CreateStamp, AltText, AuditSpace, CertificateViewer,
+    SaveOverChanged,
   };
   Kind kind = Kind::About;
   PropsTab props = PropsTab::Description;

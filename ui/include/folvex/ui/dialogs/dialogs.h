@@ -39,7 +39,7 @@ struct ConfirmFlags {
        bulk_field_props = false, print = false, revert = false, extract = false,
        rotate_pages = false, summarize_comments = false, optimize = false, recognize_text = false,
        compare_files = false, accessibility_options = false, alt_text = false, create_stamp = false,
-       replace_pages = false, number_pages = false;
+       replace_pages = false, number_pages = false, save_over = false;
 };
 
 // What to do with the documents the recovery dialog lists.
@@ -125,6 +125,11 @@ void about_body(folvex_platform::window::Frame& frame, const FolvexApp& app,
 void shortcuts_body(folvex_platform::window::Frame& frame, const theme::Tokens& tokens);
 // Revert's question about the named document.
 std::string revert_sentence(std::string_view name);
+// The question before saving over a file changed on disk since its tab read it; Cancel drops
+// the waiting save.
+void save_over_body(folvex_platform::window::Frame& frame, FolvexApp& app,
+                    const theme::Tokens& tokens, DialogOutcome& out);
+std::string save_over_sentence(std::string_view name);
 // One row of the Keyboard shortcuts list.
 struct ShortcutRow {
   std::string keys, description;
