@@ -1,10 +1,13 @@
 // Judging what changed after a signature: every object that differs from the signed revision
 // gets one category, and each category is allowed or refused by the certification level.
 #include <algorithm>
+#include <map>
 #include <set>
 
+#include "changes_reach.h"
 #include "folvex/annot/lists.h"
 #include "folvex/sign/pdf.h"
+#include "folvex/sign/validate.h"
 
 namespace folvex_sign::pdf {
 namespace {
@@ -23,6 +26,7 @@ struct SignedFacts {
   std::optional<ObjRef> metadata;
   std::set<std::uint32_t> dss_numbers;
   std::optional<ObjRef> catalog;
+  std::optional<ObjRef> extensions; // the catalog's /Extensions, when an object of its own
 };
 
 SignedFacts changes_facts(const Document &signed_doc) {
@@ -48,8 +52,10 @@ SignedFacts changes_facts(const Document &signed_doc) {
   f.catalog = signed_doc.trailer.reference("Root");
   if (f.catalog) {
     const auto catalog = signed_doc.get(f.catalog->num);
-    if (const Dict *d = catalog->dict_or_stream_dict())
+    if (const Dict *d = catalog->dict_or_stream_dict()) {
       f.metadata = d->reference("Metadata");
+      f.extensions = d->reference("Extensions");
+    }
   }
   for (const auto &[r, role] : dss_walk(signed_doc))
     f.dss_numbers.insert(r.num);
@@ -110,9 +116,53 @@ bool changes_same_entry(const Dict &a, const Dict &b, std::string_view key) {
   return (!x && !y) || (x && y && *x == *y);
 }
 
+bool changes_is_sig(const Dict &d) {
+  return d.name("FT") == std::optional<std::string_view>("Sig");
+}
+
+// The catalog's extensions dictionary, changed in the catalog itself: declaring more extensions
+// is what signing and long-term-validation tools do; taking any back changes the document.
+std::optional<bool> changes_extensions_grew(const Document &current, const Document &signed_doc,
+                                            const Dict &now, const Dict &old) {
+  if (changes_same_entry(now, old, "Extensions"))
+    return std::nullopt;
+  const Object *before = old.get("Extensions");
+  const Object *after = now.get("Extensions");
+  if (!before)
+    return true;
+  if (!after)
+    return false;
+  return only_grew(current, signed_doc, *signed_doc.resolve(*before), *current.resolve(*after), 0);
+}
+
+std::string changes_of_catalog(const Document &current, const Document &signed_doc, const Dict &d,
+                               const Dict *old, bool certified) {
+  if (!old)
+    return "form fill";
+  const std::initializer_list<std::string_view> leave_out = {
+      "AcroForm", "DSS", "Perms", "Metadata", "NeedsRendering", "Extensions"};
+  if (changes_sorted(d, leave_out) != changes_sorted(*old, leave_out))
+    return "document structure";
+  const auto grew = changes_extensions_grew(current, signed_doc, d, *old);
+  if (grew == std::optional<bool>(false))
+    return "document structure";
+  if (changes_same_entry(d, *old, "AcroForm"))
+    return changes_same_entry(d, *old, "Perms") && !grew.has_value() ? "metadata" : "signature";
+  const Object *form = d.get("AcroForm");
+  const auto resolved = form ? current.resolve(*form) : nullptr;
+  const Dict now = resolved && resolved->as_dict() ? *resolved->as_dict() : Dict{};
+  return acroform_kind(current, signed_doc, now, std::nullopt, certified);
+}
+
 std::string changes_of_dict(const Document &current, const Document &signed_doc, const Dict &d,
-                            const Object *old_object) {
+                            const Object *old_object, bool certified) {
   const Dict *old = old_object ? old_object->as_dict() : nullptr;
+  // A field or widget that was not there: after a certification only a signature may be added.
+  const bool added_field =
+      certified && !old && !changes_is_sig(d) &&
+      (d.contains("FT") || d.name("Subtype") == std::optional<std::string_view>("Widget"));
+  if (is_doc_timestamp(d))
+    return "signature";
   if (const auto type = d.name("Type")) {
     if (*type == "Sig" || *type == "SigRef" || *type == "DocTimeStamp" ||
         *type == "TransformParams")
@@ -131,34 +181,24 @@ std::string changes_of_dict(const Document &current, const Document &signed_doc,
     }
     if (*type == "Pages")
       return old ? "pages added or removed" : "document structure";
-    if (*type == "Catalog") {
-      if (!old)
-        return "form fill";
-      const std::initializer_list<std::string_view> leave_out = {"AcroForm", "DSS", "Perms",
-                                                                 "Metadata", "NeedsRendering"};
-      if (changes_sorted(d, leave_out) != changes_sorted(*old, leave_out))
-        return "document structure";
-      if (changes_same_entry(d, *old, "AcroForm"))
-        return changes_same_entry(d, *old, "Perms") ? "metadata" : "signature";
-      const Object *form = d.get("AcroForm");
-      const auto resolved = form ? current.resolve(*form) : nullptr;
-      const Dict now = resolved && resolved->as_dict() ? *resolved->as_dict() : Dict{};
-      return acroform_kind(current, signed_doc, now, std::nullopt);
-    }
+    if (*type == "Catalog")
+      return changes_of_catalog(current, signed_doc, d, old, certified);
   }
+  if (added_field)
+    return "other changes";
   if (const auto subtype = d.name("Subtype")) {
     if (*subtype == "Link")
       return "links";
     if (*subtype == "Widget")
-      return d.name("FT") == std::optional<std::string_view>("Sig") ? "signature" : "form fill";
+      return changes_is_sig(d) ? "signature" : "form fill";
     if (d.name("Type") == std::optional<std::string_view>("Annot") || d.contains("Rect"))
       return "comments";
   }
-  if (d.name("FT") == std::optional<std::string_view>("Sig"))
+  if (changes_is_sig(d))
     return "signature";
   if (d.contains("Fields"))
     return acroform_kind(current, signed_doc, d,
-                         old ? std::optional<Dict>(*old) : acroform(signed_doc));
+                         old ? std::optional<Dict>(*old) : acroform(signed_doc), certified);
   if (d.contains("FT") || (d.contains("T") && d.contains("Kids")) || d.contains("DA"))
     return "form fill";
   if (d.contains("Producer") || d.contains("ModDate") || d.contains("CreationDate"))
@@ -194,6 +234,97 @@ bool changes_untouched(const Document &current, const Document &signed_doc, std:
          *stream_now == *stream_then;
 }
 
+// One changed object's category; overwritten marks an object of the signed revision that was
+// replaced by another dictionary or stream.
+struct Found {
+  std::uint32_t num;
+  std::string category;
+  bool overwritten = false;
+};
+
+// Who may overwrite an object: the widget whose appearance it is (its change's category), or the
+// catalog whose extensions dictionary it is ("signature", and only by adding to it).
+struct Owner {
+  std::uint32_t owner;
+  std::string category;
+  bool grow_only = false;
+};
+
+// Overwritten objects that would be "other changes" become their owner's change when the owner
+// changed in the same update and nothing else in the signed revision reaches them.
+void changes_settle_owned(const Document &current, const Document &signed_doc,
+                          const SignedFacts &facts, std::vector<Found> &found) {
+  const bool any = std::any_of(found.begin(), found.end(), [](const Found &f) {
+    return f.overwritten && f.category == "other changes";
+  });
+  if (!any)
+    return;
+  std::map<std::uint32_t, Owner> owned;
+  std::map<std::uint32_t, std::set<std::uint32_t>> may_hold; // per owner
+  const auto own = [&](std::uint32_t owner, const std::vector<ObjRef> &parts, Owner how) {
+    auto &holders = may_hold[owner];
+    holders.insert(owner);
+    for (const ObjRef p : parts) {
+      holders.insert(p.num);
+      owned.try_emplace(p.num, how);
+    }
+  };
+  for (const Found &f : found) {
+    if (f.category != "form fill" && f.category != "signature")
+      continue;
+    const SharedObject then = changes_read(signed_doc, f.num);
+    const Dict *field = then ? then->as_dict() : nullptr;
+    if (!field)
+      continue;
+    // The field's own widget, or its kids when the widgets are separate.
+    std::vector<ObjRef> widgets = {ObjRef{f.num, signed_doc.generation(f.num)}};
+    for (const ObjRef kid : refs(signed_doc, field->get("Kids")))
+      widgets.push_back(kid);
+    for (const ObjRef w : widgets) {
+      const SharedObject widget = changes_read(signed_doc, w.num);
+      const Dict *wd = widget ? widget->as_dict() : nullptr;
+      if (wd)
+        own(w.num, changes_reach::appearance_parts(signed_doc, *wd), {w.num, f.category});
+    }
+  }
+  if (facts.extensions && facts.catalog) {
+    std::vector<ObjRef> parts = {*facts.extensions};
+    const SharedObject extensions = changes_read(signed_doc, facts.extensions->num);
+    if (const Dict *d = extensions ? extensions->as_dict() : nullptr)
+      for (const auto &e : d->iter())
+        if (const auto r = e.value.as_ref())
+          parts.push_back(*r);
+    own(facts.catalog->num, parts, {facts.catalog->num, "signature", true});
+  }
+
+  std::set<std::uint32_t> wanted;
+  for (const Found &f : found)
+    if (f.overwritten && f.category == "other changes" && owned.contains(f.num))
+      wanted.insert(f.num);
+  const auto holders = changes_reach::holders_of(signed_doc, wanted);
+  for (Found &f : found) {
+    if (!wanted.contains(f.num))
+      continue;
+    const Owner &how = owned.at(f.num);
+    const auto it = holders.find(f.num);
+    if (it == holders.end())
+      continue;
+    const auto &allowed = may_hold.at(how.owner);
+    const bool only_owner = std::all_of(it->second.begin(), it->second.end(),
+                                        [&](std::uint32_t h) { return allowed.contains(h); });
+    if (!only_owner)
+      continue;
+    if (how.grow_only) {
+      const SharedObject then = changes_read(signed_doc, f.num);
+      const SharedObject now = changes_read(current, f.num);
+      if (!then || !now || !then->as_dict() || !now->as_dict() ||
+          !only_grew(current, signed_doc, *then, *now, 0))
+        continue;
+    }
+    f.category = how.category;
+  }
+}
+
 } // namespace
 
 Modification classify_changes(const Document &current, std::optional<Document> signed_revision,
@@ -221,13 +352,10 @@ Modification classify_changes(const Document &current, std::optional<Document> s
   std::sort(numbers.begin(), numbers.end());
   numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
 
-  std::vector<std::string> allowed, refused;
-  const auto note = [&](std::string_view category) {
-    if (category.empty())
-      return;
-    auto &list = changes_permitted(category, certified, level) ? allowed : refused;
-    if (std::find(list.begin(), list.end(), category) == list.end())
-      list.emplace_back(category);
+  std::vector<Found> found;
+  const auto note = [&](std::uint32_t num, std::string_view category, bool overwritten = false) {
+    if (!category.empty())
+      found.push_back({num, std::string(category), overwritten});
   };
   for (const std::uint32_t num : numbers) {
     if (changes_untouched(current, signed_doc, num))
@@ -237,32 +365,40 @@ Modification classify_changes(const Document &current, std::optional<Document> s
     if (!now) {
       // Gone or null now: a change to null.
       if (then)
-        note(facts.page_content.contains(ObjRef{num, signed_doc.generation(num)})
-                 ? "page content"
-                 : "other changes");
+        note(num, facts.page_content.contains(ObjRef{num, signed_doc.generation(num)})
+                      ? "page content"
+                      : "other changes");
       continue;
     }
     if (then && *then == *now)
       continue;
     if (permitted_store.contains(num)) {
-      note("document security store");
+      note(num, "document security store");
     } else if (const Dict *d = now->as_dict()) {
-      note(changes_of_dict(current, signed_doc, *d, then.get()));
+      note(num, changes_of_dict(current, signed_doc, *d, then.get(), certified), then != nullptr);
     } else if (const auto *stream = now->as_stream()) {
       const auto type = stream->dict.name("Type");
       if (facts.page_content.contains(ObjRef{num, current.generation(num)}))
-        note("page content");
+        note(num, "page content");
       else if (type == std::optional<std::string_view>("XRef") ||
                type == std::optional<std::string_view>("ObjStm") || !then)
-        note(not_counted);
+        note(num, not_counted);
       else if (type == std::optional<std::string_view>("Metadata") &&
                facts.metadata == ObjRef{num, current.generation(num)})
-        note("metadata");
+        note(num, "metadata");
       else
-        note("other changes");
+        note(num, "other changes", true);
     } else if (then) {
-      note("other changes");
+      note(num, "other changes");
     }
+  }
+  changes_settle_owned(current, signed_doc, facts, found);
+
+  std::vector<std::string> allowed, refused;
+  for (const Found &f : found) {
+    auto &list = changes_permitted(f.category, certified, level) ? allowed : refused;
+    if (std::find(list.begin(), list.end(), f.category) == list.end())
+      list.push_back(f.category);
   }
   if (!refused.empty())
     return {Modification::Kind::NotPermitted, std::move(refused)};

@@ -153,7 +153,8 @@ bool only_grew(const Document &current, const Document &signed_revision, const O
 }
 
 std::string acroform_kind(const Document &current, const Document &signed_revision,
-                          const Dict &current_form, const std::optional<Dict> &signed_form) {
+                          const Dict &current_form, const std::optional<Dict> &signed_form,
+                          bool certified) {
   const Dict b = signed_form ? *signed_form : acroform(signed_revision).value_or(Dict{});
   const auto rest = [](const Dict &d) {
     std::vector<std::pair<std::string, Object>> out;
@@ -173,7 +174,16 @@ std::string acroform_kind(const Document &current, const Document &signed_revisi
       added.push_back(r);
   if (added.empty())
     return "signature";
-  return added_annots(current, added) == "signature" ? "signature" : "form fill";
+  // Adding a field is not filling one: after a certification only signature fields (document
+  // time-stamps among them) may be added.
+  const bool all_signatures = std::all_of(added.begin(), added.end(), [&](ObjRef r) {
+    const auto object = current.get(r.num);
+    const Dict *d = object->dict_or_stream_dict();
+    return d && d->name("FT") == std::optional<std::string_view>("Sig");
+  });
+  if (all_signatures)
+    return "signature";
+  return certified ? "other changes" : "form fill";
 }
 
 } // namespace folvex_sign::pdf

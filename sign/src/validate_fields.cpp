@@ -90,16 +90,22 @@ void fields_read_certification(const Document &doc, const Dict &signature, Signa
 
 } // namespace
 
+// The sub-filter decides: time-stamping tools that leave /Type out, or write it null, still put a
+// token over the byte range, which read as a CMS signature would be called altered.
 bool is_doc_timestamp(const Dict &signature) {
-  const auto type = signature.name("Type");
-  return signature.name("SubFilter") ==
-             std::optional<std::string_view>(validate_steps::stamp_subfilter) &&
-         (type == std::optional<std::string_view>("Sig") ||
-          type == std::optional<std::string_view>("DocTimeStamp"));
+  if (signature.name("SubFilter") !=
+      std::optional<std::string_view>(validate_steps::stamp_subfilter))
+    return false;
+  const Object *type = signature.get("Type");
+  if (!type || type->is_null())
+    return true;
+  const auto name = signature.name("Type");
+  return name == std::optional<std::string_view>("Sig") ||
+         name == std::optional<std::string_view>("DocTimeStamp");
 }
 
-std::vector<SignatureInfo> list_cached(const Document &doc, ByteView bytes,
-                                       const TrustStore &trust, DigestCache &cache) {
+std::vector<SignatureInfo> list_cached(const Document &doc, ByteView bytes, const TrustStore &trust,
+                                       DigestCache &cache) {
   std::vector<SignatureInfo> out;
   std::set<ObjRef> listed; // signature dictionaries a field names
   const auto pages = fields_page_map(doc);

@@ -20,8 +20,7 @@ constexpr std::string_view altered =
 
 // SHA-1 binding the signed bytes gets its warning once, whichever part of the signature used it.
 void steps_note_sha1(SignatureInfo &info) {
-  if (std::find(info.messages.begin(), info.messages.end(), cms::note_sha1) ==
-      info.messages.end())
+  if (std::find(info.messages.begin(), info.messages.end(), cms::note_sha1) == info.messages.end())
     info.messages.emplace_back(cms::note_sha1);
 }
 
@@ -95,14 +94,16 @@ std::optional<CheckedRange> signed_range(const Document &doc, ByteView bytes, co
   }
   info.revision_length = range->c + range->d;
   const auto revision = cache.revision(bytes, info.revision_length);
-  info.revision = revision ? std::max<std::size_t>(1, revision->sections->size()) : 1;
+  // Sections that /Prev does not lead to (0, or an offset with no section) still count.
+  const auto marks = revision_marks(bytes.first(info.revision_length));
+  const std::size_t sections = revision ? revision->sections->size() : 0;
+  info.revision = std::max<std::size_t>({1, sections, marks.size()});
   return range;
 }
 
 void signature(const Document &doc, ByteView bytes, const TrustStore &trust, const Dict &dict,
                std::optional<ObjRef> holder, SignatureInfo &info, DigestCache &cache) {
-  const auto range =
-      signed_range(doc, bytes, dict, holder, signature_range_messages, info, cache);
+  const auto range = signed_range(doc, bytes, dict, holder, signature_range_messages, info, cache);
   if (!range)
     return;
   if (info.subfilter == std::optional<std::string>("adbe.x509.rsa_sha1")) {
@@ -132,9 +133,11 @@ void signature(const Document &doc, ByteView bytes, const TrustStore &trust, con
 
   const keys::DigestAlg alg = sd.signer.digest_algorithm;
   Bytes document_digest;
-  if (sd.content) {
-    const Bytes sha1 = cache.digest(keys::DigestAlg::Sha1, bytes, range->b, range->c,
-                                    range->c + range->d);
+  // An empty eContent encapsulates nothing: the signed content is the byte range, as for a
+  // detached signature.
+  if (sd.content && !sd.content->empty()) {
+    const Bytes sha1 =
+        cache.digest(keys::DigestAlg::Sha1, bytes, range->b, range->c, range->c + range->d);
     if (sha1 != *sd.content) {
       fail(info, std::string(altered));
       return;

@@ -37,6 +37,12 @@ std::optional<CheckedRange> signed_range(const folvex_cos::document::Document &d
 bool range_belongs(const folvex_cos::document::Document &doc, ByteView bytes,
                    std::optional<folvex_cos::object::ObjRef> holder, const CheckedRange &range);
 
+// Where the file's revisions end, found by their cross-reference sections and the startxref and
+// %%EOF markers that close them rather than by /Prev, which updates may write as 0 or point
+// nowhere with: the offset just past each "%%EOF" whose startxref names a section before it,
+// ascending.
+std::vector<std::size_t> revision_marks(ByteView bytes);
+
 // What changed after the signed revision, worded for a "signature" or a "timestamp"; true when
 // the changes are not permitted.
 bool judge_changes(const folvex_cos::document::Document &doc, ByteView bytes, SignatureInfo &info,

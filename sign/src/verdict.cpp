@@ -15,6 +15,8 @@ std::string verdict_joined(const std::vector<std::string> &parts) {
   return out;
 }
 
+constexpr std::string_view not_an_update = "bytes that are not an update";
+
 // Blank padding after the signed revision is not a change.
 bool verdict_only_blank(ByteView rest) {
   return std::all_of(rest.begin(), rest.end(), [](std::uint8_t c) {
@@ -25,8 +27,8 @@ bool verdict_only_blank(ByteView rest) {
 } // namespace
 
 bool validate_steps::judge_changes(const folvex_cos::document::Document &doc, ByteView bytes,
-                                   SignatureInfo &info, DigestCache &cache,
-                                   std::size_t range_end, std::string_view what, bool certified) {
+                                   SignatureInfo &info, DigestCache &cache, std::size_t range_end,
+                                   std::string_view what, bool certified) {
   const std::string subject(what);
   if (verdict_only_blank(bytes.subspan(std::min(range_end, bytes.size())))) {
     info.modification = {};
@@ -34,8 +36,17 @@ bool validate_steps::judge_changes(const folvex_cos::document::Document &doc, By
                             " was applied.");
     return false;
   }
-  info.modification = classify_changes(doc, cache.revision(bytes, range_end), certified,
-                                       info.docmdp_permissions);
+  info.modification =
+      classify_changes(doc, cache.revision(bytes, range_end), certified, info.docmdp_permissions);
+  // Bytes after the last revision that no cross-reference section closes are no update: readers
+  // that rebuild a damaged file may take objects from them, and no signature covers them.
+  const auto marks = validate_steps::revision_marks(bytes);
+  const std::size_t last = std::max(range_end, marks.empty() ? 0 : marks.back());
+  if (!verdict_only_blank(bytes.subspan(std::min(last, bytes.size())))) {
+    if (info.modification.kind != Modification::Kind::NotPermitted)
+      info.modification = {Modification::Kind::NotPermitted, {}};
+    info.modification.changes.emplace_back(not_an_update);
+  }
   const std::string changes = verdict_joined(info.modification.changes);
   if (info.modification.kind == Modification::Kind::NotPermitted) {
     info.messages.push_back("The document has been altered since this " + subject +
@@ -65,10 +76,9 @@ void finish_validation(const folvex_cos::document::Document &doc, ByteView bytes
   for (const x509::Certificate *c : chain.certificates)
     info.chain.push_back(*c);
   info.signer_certificate = signer;
-  const bool trusted =
-      !trust.certificates.empty() &&
-      std::any_of(info.chain.begin(), info.chain.end(),
-                  [&](const x509::Certificate &c) { return trust.trusts(c); });
+  const bool trusted = !trust.certificates.empty() &&
+                       std::any_of(info.chain.begin(), info.chain.end(),
+                                   [&](const x509::Certificate &c) { return trust.trusts(c); });
   if (chain.note && !trusted)
     info.messages.push_back(*chain.note);
 
@@ -97,7 +107,8 @@ void finish_validation(const folvex_cos::document::Document &doc, ByteView bytes
                                  : "Signing time is from the clock on the signer's computer.");
   if (info.timestamp_time)
     info.messages.push_back("The embedded timestamp token is valid and its authority is "
-                            "trusted; trusted time is " + info.timestamp_time->display() + ".");
+                            "trusted; trusted time is " +
+                            info.timestamp_time->display() + ".");
   else if (unverified_timestamp_time)
     info.messages.push_back("The signature carries an unverified timestamp (" +
                             unverified_timestamp_time->display() +

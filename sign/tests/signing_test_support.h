@@ -78,8 +78,8 @@ public:
     EXPECT_EQ(trusted.exit_code, 0) << trusted.output;
     // The same store holds a signing key for pdfsig -add-signature, nickname "Robin" (pdfsig
     // signs with RSA keys only).
-    openssl({"pkcs12", "-export", "-inkey", path("rsa4096.key"), "-in", path("rsa4096.pem"),
-             "-out", path("rsa4096.p12"), "-passout", "pass:pw", "-name", "Robin"});
+    openssl({"pkcs12", "-export", "-inkey", path("rsa4096.key"), "-in", path("rsa4096.pem"), "-out",
+             path("rsa4096.p12"), "-passout", "pass:pw", "-name", "Robin"});
     const auto imported = folvex_testing::run_tool(
         {"pk12util", "-i", path("rsa4096.p12"), "-d", nss(), "-W", "pw", "-K", ""}, true);
     EXPECT_EQ(imported.exit_code, 0) << imported.output;
@@ -185,10 +185,10 @@ struct Signed {
   std::size_t hex_digits = 0;
 };
 
-inline Signed last_signature(const Bytes &file) {
+// The signature whose byte range is written at key.
+inline Signed signature_at(const Bytes &file, std::size_t key) {
   Signed out;
   const std::string all = text_of(file);
-  const std::size_t key = all.rfind("/ByteRange [");
   EXPECT_NE(key, std::string::npos);
   if (key == std::string::npos)
     return out;
@@ -207,6 +207,14 @@ inline Signed last_signature(const Bytes &file) {
   if (auto element = der::Tlv::read(padded, false))
     out.cms.assign(element->first.encoding.begin(), element->first.encoding.end());
   return out;
+}
+
+inline Signed last_signature(const Bytes &file) {
+  return signature_at(file, text_of(file).rfind("/ByteRange ["));
+}
+
+inline Signed first_signature(const Bytes &file) {
+  return signature_at(file, text_of(file).find("/ByteRange ["));
 }
 
 // The two ranges the signature covers, one after the other.

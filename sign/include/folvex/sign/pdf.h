@@ -121,11 +121,13 @@ constexpr std::size_t max_grown_items = 10000; // items compared one by one in o
 Modification classify_changes(const folvex_cos::document::Document &current,
                               std::optional<folvex_cos::document::Document> signed_revision,
                               bool certified, std::int64_t level);
-// "signature" or "form fill" for a change of the interactive form.
+// "signature" or "form fill" for a change of the interactive form; a field other than a
+// signature's added after a certification is "other changes".
 std::string acroform_kind(const folvex_cos::document::Document &current,
                           const folvex_cos::document::Document &signed_revision,
                           const folvex_cos::object::Dict &current_form,
-                          const std::optional<folvex_cos::object::Dict> &signed_form);
+                          const std::optional<folvex_cos::object::Dict> &signed_form,
+                          bool certified);
 // "signature", "form fill" or "comments" for annotations added.
 std::string added_annots(const folvex_cos::document::Document &doc,
                          const std::vector<folvex_cos::object::ObjRef> &references);

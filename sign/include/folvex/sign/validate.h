@@ -154,7 +154,7 @@ void validate_x509_rsa_sha1(const folvex_cos::document::Document &doc, ByteView 
                             const TrustStore &trust, const folvex_cos::object::Dict &signature,
                             SignatureInfo &info, DigestCache &cache, const CheckedRange &range);
 
-// /SubFilter /ETSI.RFC3161 with /Type /Sig or /DocTimeStamp.
+// /SubFilter /ETSI.RFC3161 with /Type /Sig, /DocTimeStamp, null or none.
 bool is_doc_timestamp(const folvex_cos::object::Dict &signature);
 
 // One record per signature field, in form order. Never fails: each problem is recorded in the

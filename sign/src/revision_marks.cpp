@@ -1,0 +1,74 @@
+// The revisions of a file as its bytes show them: each ends with "startxref", the offset of its
+// cross-reference section and "%%EOF".
+#include <algorithm>
+#include <cctype>
+#include <string_view>
+
+#include "validate_steps.h"
+
+namespace folvex_sign::pdf::validate_steps {
+namespace {
+
+bool marks_blank(std::uint8_t c) {
+  return c == 0 || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ';
+}
+
+std::size_t marks_skip_blank(ByteView bytes, std::size_t at) {
+  while (at < bytes.size() && marks_blank(bytes[at]))
+    ++at;
+  return at;
+}
+
+bool marks_at(ByteView bytes, std::size_t at, std::string_view word) {
+  return at <= bytes.size() && bytes.size() - at >= word.size() &&
+         std::equal(word.begin(), word.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
+// A classic table ("xref") or a cross-reference stream's object header ("12 0 obj").
+bool marks_section_at(ByteView bytes, std::size_t at) {
+  if (marks_at(bytes, at, "xref"))
+    return true;
+  std::size_t p = at;
+  for (int part = 0; part < 2; ++part) {
+    const std::size_t digits = p;
+    while (p < bytes.size() && std::isdigit(bytes[p]))
+      ++p;
+    if (p == digits)
+      return false;
+    const std::size_t after = marks_skip_blank(bytes, p);
+    if (after == p)
+      return false;
+    p = after;
+  }
+  return marks_at(bytes, p, "obj");
+}
+
+} // namespace
+
+std::vector<std::size_t> revision_marks(ByteView bytes) {
+  constexpr std::string_view keyword = "startxref";
+  constexpr std::string_view eof = "%%EOF";
+  std::vector<std::size_t> out;
+  auto from = bytes.begin();
+  while (true) {
+    const auto found = std::search(from, bytes.end(), keyword.begin(), keyword.end());
+    if (found == bytes.end())
+      break;
+    const std::size_t start = static_cast<std::size_t>(found - bytes.begin());
+    from = found + static_cast<std::ptrdiff_t>(keyword.size());
+    std::size_t p = marks_skip_blank(bytes, start + keyword.size());
+    std::size_t offset = 0;
+    const std::size_t digits = p;
+    while (p < bytes.size() && std::isdigit(bytes[p]) && p - digits < 19)
+      offset = offset * 10 + (bytes[p++] - '0');
+    if (p == digits)
+      continue;
+    p = marks_skip_blank(bytes, p);
+    if (!marks_at(bytes, p, eof) || offset >= start || !marks_section_at(bytes, offset))
+      continue;
+    out.push_back(p + eof.size());
+  }
+  return out;
+}
+
+} // namespace folvex_sign::pdf::validate_steps
