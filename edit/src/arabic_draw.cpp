@@ -56,18 +56,7 @@ ObjRef draw_stream(folvex_cos::document::Document& document, Dict dict, const st
       std::span(reinterpret_cast<const std::uint8_t*>(data.data()), data.size()))));
 }
 
-std::string draw_utf16_hex(std::string_view text) {
-  std::string out;
-  for (char32_t c : folvex_cos::utf8::decode(text)) {
-    if (c >= 0x10000) {
-      const char32_t v = c - 0x10000;
-      out += fmt::format("{:04X}{:04X}", 0xD800 + (v >> 10), 0xDC00 + (v & 0x3FF));
-    } else {
-      out += fmt::format("{:04X}", static_cast<std::uint32_t>(c));
-    }
-  }
-  return out;
-}
+std::string draw_utf16_hex(std::string_view text) { return folvex_fonts::utf16_hex(text); }
 
 // The glyph procedure of one cluster and its box (thousandths of an em, rounded outwards).
 std::pair<std::string, DrawBox> draw_procedure(

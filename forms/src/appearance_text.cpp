@@ -1,12 +1,15 @@
 // The normal appearance of text fields, combo boxes and list boxes: the font the form offers
 // when it can show the text, the laid-out lines, the frame and the highlighted rows.
+#include <algorithm>
 #include <cmath>
+#include <map>
 
 #include <fmt/format.h>
 
 #include "folvex/cos/utf8.h"
 #include "folvex/fonts/text.h"
 #include "folvex/forms/af_values.h"
+#include "appearance_faces.h"
 #include "author_support.h"
 #include "folvex/forms/appearance.h"
 #include "folvex/forms/read.h"
@@ -103,6 +106,63 @@ std::string draw(const FontText &font, double x, double y, std::string_view text
                      folvex_fonts::literal(font.encode(text).value_or("")));
 }
 
+// The standard font together with the built-in faces for what it cannot show.
+struct WithFaces {
+  faces::FaceFonts &fonts;
+  std::string standard; // the standard font's resource name
+  std::map<std::string, folvex_cos::object::ObjRef> used;
+  std::map<std::string, double, std::less<>> widths; // at size 1, by text
+
+  double width(std::string_view text, double size) {
+    auto it = widths.find(text);
+    if (it == widths.end()) {
+      double w = 0;
+      for (const auto &piece : faces::pieces(text))
+        w += piece.width();
+      it = widths.emplace(std::string(text), w).first;
+    }
+    return it->second * size;
+  }
+
+  std::string draw(double size, double x, double y, std::string_view text) {
+    std::string out = fmt::format("1 0 0 1 {} {} Tm\n", n(x), n(y));
+    for (const auto &piece : faces::pieces(text)) {
+      if (!piece.face) {
+        out += fmt::format("/{} {} Tf {} Tj\n", standard, n(size),
+                           folvex_fonts::literal(folvex_fonts::win_ansi(piece.text)));
+        continue;
+      }
+      const auto [resource, ref] = fonts.font(*piece.face);
+      used[resource] = ref;
+      fonts.use(*piece.face, piece.glyphs);
+      // Codes are glyph ids; the adjustments move each glyph from its own advance to where the
+      // shaper put it.
+      out += fmt::format("/{} {} Tf [", resource, n(size));
+      double pending = 0, rise = 0;
+      for (const auto &g : piece.glyphs) {
+        pending -= g.x_offset * 1000;
+        if (g.y_offset != rise) {
+          if (pending != 0)
+            out += n(pending);
+          pending = 0;
+          rise = g.y_offset;
+          out += fmt::format("] TJ {} Ts [", n(rise * size));
+        }
+        if (pending != 0)
+          out += n(pending);
+        out += fmt::format("<{:04X}>", g.id & 0xFFFF);
+        pending = (g.width - g.advance + g.x_offset) * 1000;
+      }
+      if (pending != 0)
+        out += n(pending);
+      out += "] TJ\n";
+      if (rise != 0)
+        out += "0 Ts\n";
+    }
+    return out;
+  }
+};
+
 double quadded_x(std::int64_t q, double w, double p, double area, double width) {
   if (q == 2)
     return w - p - width;
@@ -193,6 +253,14 @@ folvex_cos::object::Stream field_appearance_as(const Document &doc, const Field 
     pieces.push_back(text);
   Font font = form_font(doc, da.font, pieces)
                   .value_or(Font{"Helv", fallback_font_object(), FontText{FontText::Standard{}}});
+  // What the standard font cannot show comes from the built-in faces, when the caller gathers
+  // their fonts.
+  std::optional<WithFaces> with_faces;
+  if (std::holds_alternative<FontText::Standard>(font.text.kind))
+    if (faces::FaceFonts *fonts = faces::open_fonts(doc))
+      if (std::any_of(pieces.begin(), pieces.end(),
+                      [](std::string_view piece) { return faces::wanted(piece); }))
+        with_faces.emplace(WithFaces{*fonts, font.resource, {}, {}});
 
   Frame fr = frame(doc, wd, w, h);
   const double b = fr.border, p = b + 2;
@@ -202,7 +270,12 @@ folvex_cos::object::Stream field_appearance_as(const Document &doc, const Field 
 
   std::string ops;
   double size = da.size;
-  const auto measure = [&](std::string_view t, double s) { return font.text.width(t, s); };
+  const auto measure = [&](std::string_view t, double s) {
+    return with_faces ? with_faces->width(t, s) : font.text.width(t, s);
+  };
+  const auto draw_text = [&](double x, double y, std::string_view t) {
+    return with_faces ? with_faces->draw(size, x, y, t) : draw(font.text, x, y, t);
+  };
   if (list) {
     size = size == 0 ? max_auto_size : size;
     const double r = line_gap * size;
@@ -223,7 +296,7 @@ folvex_cos::object::Stream field_appearance_as(const Document &doc, const Field 
       if (std::find(values.begin(), values.end(), exported) != values.end())
         fr.content +=
             fmt::format("0.6 0.75 0.86 rg\n{} {} {} {} re f\n", n(b), n(y), n(w - 2 * b), n(r));
-      ops += draw(font.text, p, y + 0.25 * size, display);
+      ops += draw_text(p, y + 0.25 * size, display);
     }
   } else if (multiline) {
     const double area = std::max(w - 2 * p, 1.0);
@@ -242,7 +315,7 @@ folvex_cos::object::Stream field_appearance_as(const Document &doc, const Field 
     for (const auto &line : lines) {
       if (y < -size)
         break;
-      ops += draw(font.text, quadded_x(q, w, p, area, measure(line, size)), y, line);
+      ops += draw_text(quadded_x(q, w, p, area, measure(line, size)), y, line);
       y -= line_gap * size;
     }
   } else {
@@ -265,11 +338,10 @@ folvex_cos::object::Stream field_appearance_as(const Document &doc, const Field 
         char32_t c = 0;
         folvex_cos::utf8::next(text, at, c);
         const std::string_view ch = std::string_view(text).substr(from, at - from);
-        ops += draw(font.text, cell * static_cast<double>(i) + (cell - measure(ch, size)) / 2, y,
-                    ch);
+        ops += draw_text(cell * static_cast<double>(i) + (cell - measure(ch, size)) / 2, y, ch);
       }
     } else {
-      ops += draw(font.text, quadded_x(q, w, p, area, measure(text, size)), y, text);
+      ops += draw_text(quadded_x(q, w, p, area, measure(text, size)), y, text);
     }
   }
 
@@ -280,6 +352,9 @@ folvex_cos::object::Stream field_appearance_as(const Document &doc, const Field 
       ops + "ET\nQ\nEMC\n";
   Dict fonts;
   fonts.set(font.resource, std::move(font.object));
+  if (with_faces)
+    for (const auto &[resource, ref] : with_faces->used)
+      fonts.set(resource, Object(ref));
   Dict resources;
   resources.set("Font", Object(std::move(fonts)));
   return author::form_stream(box, content, std::move(resources));

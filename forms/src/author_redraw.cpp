@@ -8,6 +8,7 @@
 
 #include "author_support.h"
 #include "folvex/fonts/text.h"
+#include "folvex/forms/appearance.h"
 #include "folvex/forms/author.h"
 #include "folvex/forms/read.h"
 #include "folvex/forms/write.h"
@@ -139,6 +140,7 @@ std::expected<void, FormError> redraw_field(folvex_cos::document::Document &doc,
 
 std::expected<void, FormError> support::redraw_listed(folvex_cos::document::Document &doc,
                                                       const Field &listed) {
+  const appearance::FaceBatch faces(doc);
   const Field *field = &listed;
   for (const Widget &widget : field->widgets) {
     redraw_detail::Dict entries;

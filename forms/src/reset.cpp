@@ -1,6 +1,7 @@
 // Resetting fields to their default values.
 #include <algorithm>
 
+#include "folvex/forms/appearance.h"
 #include "folvex/forms/read.h"
 #include "folvex/forms/write.h"
 
@@ -8,6 +9,7 @@ namespace folvex_forms {
 
 std::expected<std::size_t, FormError>
 reset(folvex_cos::document::Document &doc, const std::optional<std::vector<std::string>> &names) {
+  const appearance::FaceBatch faces(doc);
   const Fields fields = fields_with_adopted(doc);
   if (fields.fields.empty())
     return std::unexpected(FormError::no_fields());

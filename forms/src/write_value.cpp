@@ -319,6 +319,7 @@ std::expected<void, FormError> set_states(Document &doc, const Field &field,
 std::expected<void, FormError> redraw(Document &doc, const Field &field,
                                       const std::vector<std::string> &values,
                                       scripting::Scripts &scripts) {
+  const appearance::FaceBatch faces(doc);
   std::vector<std::string> shown = values;
   bool formatted = true;
   const bool text_or_combo = field.kind == FieldKind::Text || field.kind == FieldKind::Combo;
@@ -390,6 +391,7 @@ Dict merged_appearance(const Document &doc, folvex_cos::object::ObjRef widget,
 std::expected<Fields, FormError> set_value_listing(Document &doc, std::string_view name,
                                                    const FieldValue &value,
                                                    scripting::Scripts &scripts) {
+  const appearance::FaceBatch faces(doc); // the field and those it feeds share the faces' fonts
   Fields fields = fields_with_adopted(doc);
   if (fields.fields.empty())
     return std::unexpected(FormError::no_fields());

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "folvex/forms/appearance.h"
 #include "folvex/forms/read.h"
 #include "folvex/forms/write.h"
 #include "folvex/model/pages.h"
@@ -78,6 +79,8 @@ void set_flags(folvex_cos::document::Document &doc, folvex_cos::object::ObjRef i
 void apply_values(folvex_cos::document::Document &doc, const FieldData &pairs, Report &report) {
   const folvex_forms::Fields listed = folvex_forms::fields_with_adopted(doc);
   folvex_forms::scripting::NoScripts no_scripts;
+  // Every imported value's appearance takes its faces' fonts from one subset per face.
+  const folvex_forms::appearance::FaceBatch faces(doc);
   for (const auto &[name, values] : pairs) {
     const folvex_forms::Field *field = nullptr;
     for (const auto &f : listed.fields)

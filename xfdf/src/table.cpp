@@ -66,11 +66,22 @@ std::string quoted_cell(std::string_view cell, bool quote_cr) {
   return out + "\"";
 }
 
-std::string tab_cell(std::string_view cell) {
-  std::string out(cell);
-  for (char &c : out)
-    if (c == '\t' || c == '\n' || c == '\r')
-      c = ' ';
+// A tab-separated cell: tabs become blanks; so do a name's line breaks, while each line break of
+// a value (CR LF, LF or CR) becomes one CR, which keeps the file at two lines and which the
+// reader keeps in the cell, so that a multi-line value comes back with its lines.
+std::string tab_cell(std::string_view cell, bool value) {
+  std::string out;
+  for (std::size_t i = 0; i < cell.size(); ++i) {
+    const char c = cell[i];
+    if (c == '\t')
+      out.push_back(' ');
+    else if (c == '\n' || c == '\r') {
+      out.push_back(value ? '\r' : ' ');
+      if (value && c == '\r' && i + 1 < cell.size() && cell[i + 1] == '\n')
+        ++i;
+    } else
+      out.push_back(c);
+  }
   return out;
 }
 
@@ -213,7 +224,7 @@ std::string export_data(const folvex_cos::document::Document &doc, Format format
       const std::string cell = names ? pairs[i].first : joined_values(pairs[i].second);
       if (i > 0)
         out += comma ? "," : "\t";
-      out += comma ? quoted_cell(cell, false) : tab_cell(cell);
+      out += comma ? quoted_cell(cell, false) : tab_cell(cell, !names);
     }
     out += "\n";
   }

@@ -41,7 +41,7 @@ TEST(Table, DelimitedExportsHaveTwoLines) {
   EXPECT_EQ(folvex_xfdf::export_data(doc, Format{Format::Kind::Csv}),
             "\"a,b\",c\td,e\n\"x\"\"y\",1\r,\"l\nm\"\n");
   EXPECT_EQ(folvex_xfdf::export_data(doc, Format{Format::Kind::Text}),
-            "a,b\tc d\te\nx\"y\t1 \tl m\n");
+            "a,b\tc d\te\nx\"y\t1\r\tl\rm\n");
   const auto empty = named_fields({});
   EXPECT_EQ(folvex_xfdf::export_data(empty, Format{Format::Kind::Csv}), "\n\n");
   EXPECT_EQ(folvex_xfdf::export_data(empty, Format{Format::Kind::Xml}),
@@ -109,6 +109,38 @@ TEST(Table, XmlRoundTripKeepsNamesAndMultipleChoices) {
   const auto *chosen = fruit.get("V");
   ASSERT_TRUE(chosen && chosen->as_array());
   EXPECT_EQ(chosen->as_array()->size(), 2u);
+}
+
+TEST(Table, TabRoundTripKeepsTheLinesOfMultiLineValues) {
+  const std::string field = "<< /FT /Tx /Ff 4096 /T (notes) /Subtype /Widget /Rect [0 0 99 40] >>";
+  const std::string other = "<< /FT /Tx /T (other) /Subtype /Widget /Rect [0 0 9 9] >>";
+  for (const std::string value : {"one\\ntwo\\n\\nfour", "one\\r\\ntwo", "one\\rtwo"}) {
+    SCOPED_TRACE(value);
+    auto doc = doc_of("<< /Fields [10 0 R 11 0 R] >>", {"[10 0 R 11 0 R]"},
+                      {{10, field.substr(0, field.size() - 2) + "/V (" + value + ") >>"},
+                       {11, other.substr(0, other.size() - 2) + "/V (x) >>"}});
+    const std::string text = folvex_xfdf::export_data(doc, Format{Format::Kind::Text});
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << "names and values, one line each";
+    auto fresh = doc_of("<< /Fields [10 0 R 11 0 R] >>", {"[10 0 R 11 0 R]"},
+                        {{10, field}, {11, other}});
+    auto report = folvex_xfdf::import(fresh, bytes_of(text));
+    ASSERT_TRUE(report) << report.error().message();
+    EXPECT_EQ(report->filled, 2u);
+    // The lines come back, each break as a carriage return, as PDF text fields write them.
+    std::string lines = text_at(dict_at(fresh, 10), "V");
+    std::string expected = text_at(dict_at(doc, 10), "V");
+    for (std::string *s : {&lines, &expected}) {
+      std::string out;
+      for (std::size_t i = 0; i < s->size(); ++i) {
+        if ((*s)[i] == '\r' && i + 1 < s->size() && (*s)[i + 1] == '\n')
+          continue;
+        out.push_back((*s)[i] == '\r' ? '\n' : (*s)[i]);
+      }
+      *s = out;
+    }
+    EXPECT_EQ(lines, expected);
+    EXPECT_NE(lines.find('\n'), std::string::npos);
+  }
 }
 
 TEST(Table, MergeHasAColumnPerNameAndARowPerFile) {

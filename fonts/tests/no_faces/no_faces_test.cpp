@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "folvex/fonts/arabic.h"
+#include "folvex/fonts/fallback.h"
 #include "folvex/fonts/quarn.h"
 #include "folvex/fonts/script.h"
 
@@ -47,3 +48,8 @@ TEST(WithoutFaces, ArabicCallsAnswerNoFace) {
 }
 
 }  // namespace
+
+TEST(NoFaces, NoFallbackFaceDrawsAnything) {
+  EXPECT_EQ(folvex_fonts::fallback::face_for(U'Ł'), nullptr);
+  EXPECT_EQ(folvex_fonts::fallback::face_of(folvex_fonts::quarn::FaceRole::Japanese), nullptr);
+}

@@ -4,6 +4,7 @@
 #include <climits>
 
 #include <hb.h>
+#include <hb-subset.h>
 
 namespace folvex_platform::shaper {
 namespace {
@@ -25,6 +26,17 @@ using FacePtr = std::unique_ptr<hb_face_t, FaceDeleter>;
 using FontPtr = std::unique_ptr<hb_font_t, FontDeleter>;
 using BufferPtr = std::unique_ptr<hb_buffer_t, BufferDeleter>;
 
+// The first face of the bytes, which are not copied; none when it has no glyphs.
+FacePtr first_face(std::span<const std::uint8_t> bytes) {
+  if (bytes.empty() || bytes.size() > UINT_MAX) return nullptr;
+  BlobPtr blob(hb_blob_create(reinterpret_cast<const char*>(bytes.data()),
+                              static_cast<unsigned>(bytes.size()), HB_MEMORY_MODE_READONLY, nullptr,
+                              nullptr));
+  FacePtr face(hb_face_create(blob.get(), 0));
+  if (face == nullptr || hb_face_get_glyph_count(face.get()) == 0) return nullptr;
+  return face;
+}
+
 }  // namespace
 
 struct Shaper::State {
@@ -38,12 +50,8 @@ Shaper& Shaper::operator=(Shaper&&) noexcept = default;
 Shaper::~Shaper() = default;
 
 std::optional<Shaper> Shaper::create(std::span<const std::uint8_t> bytes) {
-  if (bytes.empty() || bytes.size() > UINT_MAX) return std::nullopt;
-  BlobPtr blob(hb_blob_create(reinterpret_cast<const char*>(bytes.data()),
-                              static_cast<unsigned>(bytes.size()), HB_MEMORY_MODE_READONLY, nullptr,
-                              nullptr));
-  FacePtr face(hb_face_create(blob.get(), 0));
-  if (face == nullptr || hb_face_get_glyph_count(face.get()) == 0) return std::nullopt;
+  FacePtr face = first_face(bytes);
+  if (face == nullptr) return std::nullopt;
   FontPtr font(hb_font_create(face.get()));
   if (font == nullptr) return std::nullopt;
   auto state = std::make_unique<State>();
@@ -57,6 +65,22 @@ std::optional<Shaper> Shaper::create(std::span<const std::uint8_t> bytes) {
 }
 
 std::uint32_t Shaper::units_per_em() const { return state_->units_per_em; }
+
+std::uint32_t Shaper::glyph_of(char32_t c) const {
+  hb_codepoint_t glyph = 0;
+  if (hb_font_get_nominal_glyph(state_->font.get(), c, &glyph) == 0) return 0;
+  return glyph;
+}
+
+std::int32_t Shaper::advance_of(std::uint32_t glyph) const {
+  return hb_font_get_glyph_h_advance(state_->font.get(), glyph);
+}
+
+std::pair<std::int32_t, std::int32_t> Shaper::extents() const {
+  hb_font_extents_t e{};
+  if (hb_font_get_h_extents(state_->font.get(), &e) == 0) return {0, 0};
+  return {e.ascender, e.descender};
+}
 
 std::optional<std::vector<ShapedGlyph>> Shaper::shape(std::string_view utf8, Direction direction,
                                                       std::string_view script) const {
@@ -84,6 +108,37 @@ std::optional<std::vector<ShapedGlyph>> Shaper::shape(std::string_view utf8, Dir
                    positions[i].x_offset, positions[i].y_offset});
   }
   return out;
+}
+
+namespace {
+
+struct SubsetInputDeleter {
+  void operator()(hb_subset_input_t* input) const { hb_subset_input_destroy(input); }
+};
+
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> subset_keeping_ids(std::span<const std::uint8_t> bytes,
+                                                            std::span<const std::uint32_t> glyphs) {
+  FacePtr face = first_face(bytes);
+  if (face == nullptr) return std::nullopt;
+  std::unique_ptr<hb_subset_input_t, SubsetInputDeleter> input(hb_subset_input_create_or_fail());
+  if (input == nullptr) return std::nullopt;
+  hb_set_t* kept = hb_subset_input_glyph_set(input.get());
+  for (const std::uint32_t g : glyphs) hb_set_add(kept, g);
+  // The codes drawn are the whole face's glyph ids, so the subset keeps them; layout tables are
+  // of no use to a reader drawing positioned glyphs.
+  hb_subset_input_set_flags(input.get(), HB_SUBSET_FLAGS_RETAIN_GIDS);
+  hb_set_t* dropped = hb_subset_input_set(input.get(), HB_SUBSET_SETS_DROP_TABLE_TAG);
+  for (const char* tag : {"GSUB", "GPOS", "GDEF", "BASE", "JSTF", "MATH", "kern", "morx"})
+    hb_set_add(dropped, hb_tag_from_string(tag, 4));
+  FacePtr out(hb_subset_or_fail(face.get(), input.get()));
+  if (out == nullptr) return std::nullopt;
+  BlobPtr data(hb_face_reference_blob(out.get()));
+  unsigned length = 0;
+  const char* at = hb_blob_get_data(data.get(), &length);
+  if (at == nullptr || length == 0) return std::nullopt;
+  return std::vector<std::uint8_t>(at, at + length);
 }
 
 }  // namespace folvex_platform::shaper

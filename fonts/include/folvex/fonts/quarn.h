@@ -13,6 +13,7 @@ enum class FaceRole {
   Fallback,  // Inter Regular: characters the script face lacks
   Arabic,    // the face Arabic text is shaped and drawn with
   Japanese,  // the Japanese fallback face
+  Hebrew,    // a broad face that also holds the Hebrew letters the others lack
   Other,
 };
 

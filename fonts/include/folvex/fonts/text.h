@@ -19,6 +19,9 @@ std::string win_ansi(std::string_view text);
 // escaped; nothing else).
 std::string literal(std::string_view bytes);
 
+// The text as UTF-16BE in upper-case hexadecimal digits, as ToUnicode maps write it.
+std::string utf16_hex(std::string_view text);
+
 // Approximate Helvetica width of the text at the font size, in the units of the size.
 double helvetica_width(std::string_view text, double size);
 // Width with full-width CJK characters at 1 em and half-width forms at 0.5 em; the Helvetica

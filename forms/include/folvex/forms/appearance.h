@@ -3,6 +3,7 @@
 // the normal appearances drawn for text, choice, check-box and radio widgets.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -83,8 +84,29 @@ struct FontText {
   bool is_cjk() const { return std::holds_alternative<Cjk>(kind); }
 };
 
+namespace faces {
+class FaceFonts;
+}
+
+// While one is alive, the appearances drawn on this thread for the document take the characters
+// the standard font cannot show from the built-in faces; the faces' fonts (a subset each, with a
+// ToUnicode map) are written into the document once, when the outermost batch ends. Without a
+// batch such characters are drawn as "?".
+class FaceBatch {
+public:
+  explicit FaceBatch(folvex_cos::document::Document &doc);
+  FaceBatch(const FaceBatch &) = delete;
+  FaceBatch &operator=(const FaceBatch &) = delete;
+  ~FaceBatch();
+
+private:
+  std::unique_ptr<faces::FaceFonts> own_; // none inside an outer batch for the same document
+  faces::FaceFonts *outer_ = nullptr;
+};
+
 // The normal appearance of a text, combo-box or list-box widget showing the values; other kinds
-// are drawn as a single-line text of their first value. Not yet added to the document.
+// are drawn as a single-line text of their first value. Not yet added to the document; the
+// faces' fonts it refers to are (see FaceBatch).
 folvex_cos::object::Stream field_appearance_as(const folvex_cos::document::Document &doc,
                                                const Field &field, const Widget &widget,
                                                const std::vector<std::string> &values,

@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace folvex_platform::shaper {
@@ -34,6 +35,12 @@ class Shaper {
   ~Shaper();
 
   std::uint32_t units_per_em() const;
+  // The face's glyph of the character; 0 when it has none.
+  std::uint32_t glyph_of(char32_t c) const;
+  // A glyph's horizontal advance in font units.
+  std::int32_t advance_of(std::uint32_t glyph) const;
+  // The face's ascender and descender (negative) in font units.
+  std::pair<std::int32_t, std::int32_t> extents() const;
 
   // Shapes the text with the shaper's default features. The script is an ISO 15924 tag
   // ("Arab"). Nothing when the text is too long for the shaper or shaping ran out of memory.
@@ -45,5 +52,11 @@ class Shaper {
   explicit Shaper(std::unique_ptr<State> state);
   std::unique_ptr<State> state_;
 };
+
+// A font file holding only the given glyphs (and glyph 0) of the first face of the bytes, each at
+// its glyph id of the whole face, with its character map, metrics and outlines; nothing when the
+// subsetter cannot use the face.
+std::optional<std::vector<std::uint8_t>> subset_keeping_ids(std::span<const std::uint8_t> bytes,
+                                                            std::span<const std::uint32_t> glyphs);
 
 }  // namespace folvex_platform::shaper
