@@ -39,12 +39,13 @@ std::string refused(std::string_view changes) {
          std::string(changes) + ").";
 }
 
-// What the base file may hold besides its form: the text field's appearance also drawn by the
-// page, also shown by a second field, or also named by the trailer; an extensions dictionary of
-// its own, also reached from the page.
+// What the base file may hold besides its form: the text field's appearance stream also drawn by
+// the page, also shown by a second field, or also named by the trailer; its /AP dictionary also a
+// second field's; an extensions dictionary of its own, also reached from the page.
 struct Base {
   bool page_draws_appearance = false;
   bool other_field_shares = false;
+  bool other_field_shares_faces = false; // the /AP dictionary (9) itself
   bool trailer_holds = false;
   bool extensions = false;
   bool page_holds_extensions = false;
@@ -86,8 +87,11 @@ Bytes base_file(const Base &b) {
               "/P 3 0 R /F 4 /AP << /N 7 0 R >> >>"},
           {9, "<< /N 6 0 R >>"},
           {10, "<< /FT /Tx /T (Other) /Type /Annot /Subtype /Widget /Rect [72 600 272 620] /P 3 0 "
-               "R /F 4 /DA (/Helv 12 Tf 0 g) /AP << /N " +
-                   std::string(b.other_field_shares ? "6" : "13") + " 0 R >> >>"},
+               "R /F 4 /DA (/Helv 12 Tf 0 g) /AP " +
+                   std::string(b.other_field_shares_faces ? "9 0 R"
+                               : b.other_field_shares     ? "<< /N 6 0 R >>"
+                                                          : "<< /N 13 0 R >>") +
+                   " >>"},
           {11, "<< /ADBE << /BaseVersion /1.7 /ExtensionLevel 3 >> >>"},
           {12, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"},
           {13, stream(face, "/Tx BMC EMC")},
@@ -357,6 +361,9 @@ TEST(VerdictUpdates, EachUpdateGetsItsVerdict) {
       {"appearance also another field's",
        [] { return filled_in_place(signed_base({.other_field_shares = true})); }, "Signature1",
        Status::Invalid, refused("other changes")},
+      {"/AP dictionary also another field's",
+       [] { return filled_new_faces(signed_base({.other_field_shares_faces = true})); },
+       "Signature1", Status::Invalid, refused("other changes")},
       {"appearance also named by the trailer",
        [] { return filled_in_place(signed_base({.trailer_holds = true})); }, "Signature1",
        Status::Invalid, refused("other changes")},
