@@ -46,8 +46,17 @@ bool marks_section_at(ByteView bytes, std::size_t at) {
 
 constexpr std::string_view marks_keyword = "startxref";
 
-// Just past the "%%EOF" of the mark whose "startxref" begins at start; none when no section
-// stands at the offset it names or no "%%EOF" follows.
+// Where "%PDF-" starts, within the first KiB: offsets may count from there.
+std::size_t marks_header(ByteView bytes) {
+  constexpr std::string_view header = "%PDF-";
+  const auto window = bytes.first(std::min<std::size_t>(bytes.size(), 1024));
+  const auto found = std::search(window.begin(), window.end(), header.begin(), header.end());
+  return found == window.end() ? 0 : static_cast<std::size_t>(found - window.begin());
+}
+
+// Just past the "%%EOF" of the mark whose "startxref" begins at start (or the end of the bytes
+// when only blanks follow its offset, as some writers leave the marker out); none when no section
+// stands at the offset it names.
 std::optional<std::size_t> marks_end(ByteView bytes, std::size_t start) {
   constexpr std::string_view eof = "%%EOF";
   std::size_t p = marks_skip_blank(bytes, start + marks_keyword.size());
@@ -57,10 +66,18 @@ std::optional<std::size_t> marks_end(ByteView bytes, std::size_t start) {
     offset = offset * 10 + (bytes[p++] - '0');
   if (p == digits)
     return std::nullopt;
-  p = marks_skip_blank(bytes, p);
-  if (!marks_at(bytes, p, eof) || offset >= start || !marks_section_at(bytes, offset))
+  const std::size_t header = marks_header(bytes);
+  const bool section =
+      (offset < start && marks_section_at(bytes, offset)) ||
+      (header > 0 && offset + header < start && marks_section_at(bytes, offset + header));
+  if (!section)
     return std::nullopt;
-  return p + eof.size();
+  p = marks_skip_blank(bytes, p);
+  if (marks_at(bytes, p, eof))
+    return p + eof.size();
+  if (p == bytes.size())
+    return p;
+  return std::nullopt;
 }
 
 } // namespace

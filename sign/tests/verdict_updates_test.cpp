@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "folvex/cos/writer.h"
 #include "folvex/sign/cms.h"
 #include "folvex/sign/validate.h"
 #include "signing_test_support.h"
@@ -396,6 +397,27 @@ TEST(VerdictUpdates, EachUpdateGetsItsVerdict) {
       {"a comment by an update whose /Prev points nowhere",
        [&] { return comment_added(plain, ", \"prev\": 999999999"); }, "Signature1", Status::Valid,
        permitted("comments")},
+      {"an update that leaves out %%EOF",
+       [&] {
+         Bytes b = comment_added(plain);
+         b.resize(b.size() - std::string_view("%%EOF\n").size());
+         return b;
+       },
+       "Signature1", Status::Valid, permitted("comments")},
+      {"an update to a file with bytes ahead of its header",
+       [] {
+         // Offsets count from the header; the project's writer appends the update.
+         Bytes base = base_file({});
+         const std::string_view junk = "junk\n";
+         base.insert(base.begin(), junk.begin(), junk.end());
+         const pkcs12::DigitalId id = pki().id("p256");
+         pdf::SignOptions o;
+         o.date = now_pdf_date();
+         auto doc = open_bytes(*pdf::sign_inner(open_bytes(base), id, o, nullptr));
+         doc.set(3, 0, *doc.get(3)); // the page written again unchanged
+         return *folvex_cos::writer::write_incremental(doc, {});
+       },
+       "Signature1", Status::Valid, permitted("")},
       {"bytes that are no update", [&] { return with_tail(plain, "QvTail 1 0 obj (x) endobj\n"); },
        "Signature1", Status::Invalid, refused("bytes that are not an update")},
       {"an update, then bytes that are no update",
