@@ -55,7 +55,44 @@ bool condition_holds(Condition condition, const Enable &enable, const Document &
   return false;
 }
 
+// The DocMDP level of the signature that certifies the document; none when none does.
+std::optional<std::int64_t> certification_level(const Document &record) {
+  if (!record.signatures)
+    return std::nullopt;
+  for (const SignatureInfo &signature : *record.signatures)
+    if (signature.is_signed && signature.certified)
+      return signature.docmdp_permissions;
+  return std::nullopt;
+}
+
 } // namespace
+
+std::optional<std::string_view> certification_refusal(Enable enable, const Document &record) {
+  using Rule = Enable::Rule;
+  const auto level = certification_level(record);
+  if (!level)
+    return std::nullopt;
+  switch (enable.rule()) {
+  case Rule::Annotate:
+    if (*level < 3)
+      return "The document is certified, and its certification doesn't allow comments";
+    return std::nullopt;
+  case Rule::FillForm:
+    if (*level < 2)
+      return "The document is certified, and its certification doesn't allow filling in form "
+             "fields";
+    return std::nullopt;
+  case Rule::Organize:
+  case Rule::Modify:
+  case Rule::Comments:
+  case Rule::FormEdit:
+  case Rule::Redactions:
+  case Rule::HasMark:
+    return "The document is certified, and its certification doesn't allow this change";
+  default:
+    return std::nullopt;
+  }
+}
 
 bool is_enabled(const CommandSpec &spec, const Session &session, std::optional<DocId> active) {
   const RuleTest test = rule_test(spec.enable);
@@ -73,7 +110,8 @@ bool is_enabled(const CommandSpec &spec, const Session &session, std::optional<D
     return false;
   }
   const Editor &editor = *record->editor;
-  if (!permission_test(editor.doc.security.get(), test)) {
+  if (!permission_test(editor.doc.security.get(), test) ||
+      certification_refusal(spec.enable, *record)) {
     return false;
   }
   return condition_holds(test.condition, spec.enable, *record, editor);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "edit_test_support.h"
+#include "folvex/engine/commands.h"
 #include "folvex/sign/pdf.h"
 
 namespace sign_session_test {
@@ -96,6 +97,49 @@ TEST(SessionSign, SignedFileWithARebuiltIndexIsNotRewritten) {
     } else {
       EXPECT_TRUE(result) << result.error().message();
     }
+  }
+}
+
+// A certified document refuses, before any edit, the commands whose changes its level forbids,
+// and names the certification as the reason; a plain signature refuses nothing.
+TEST(SessionSign, CertificationRefusesWhatItForbids) {
+  constexpr std::string_view comments =
+      "The document is certified, and its certification doesn't allow comments";
+  constexpr std::string_view filling =
+      "The document is certified, and its certification doesn't allow filling in form fields";
+  constexpr std::string_view change =
+      "The document is certified, and its certification doesn't allow this change";
+  using Reason = std::optional<std::string_view>;
+  struct Case {
+    int level; // 0: a plain signature
+    Reason annotate, fill, modify;
+  } cases[] = {
+      {0, std::nullopt, std::nullopt, std::nullopt},
+      {1, comments, filling, change},
+      {2, comments, std::nullopt, change},
+      {3, std::nullopt, std::nullopt, change},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.level);
+    Session signer;
+    folvex_sign::pdf::SignOptions o;
+    o.certify = c.level > 0;
+    o.certification_level = static_cast<std::uint8_t>(c.level);
+    const auto made = signer.sign(open_bytes(signer, buffer_of(one_page_pdf())), identity(), o);
+    ASSERT_TRUE(made) << made.error().message();
+    Session session;
+    const DocId id = open_bytes(session, *made);
+    const Document &record = *session.find(id);
+    ASSERT_EQ(record.signatures->size(), 1u);
+    using commands::Enable;
+    EXPECT_EQ(commands::certification_refusal(Enable::Annotate, record), c.annotate);
+    EXPECT_EQ(commands::certification_refusal(Enable::FillForm, record), c.fill);
+    for (const Enable rule : {Enable::Modify, Enable::Organize, Enable::FormEdit})
+      EXPECT_EQ(commands::certification_refusal(rule, record), c.modify);
+    EXPECT_EQ(commands::certification_refusal(Enable::Document, record), std::nullopt);
+    // The command table follows: a comment tool and a page edit.
+    EXPECT_EQ(commands::is_enabled(*commands::find("comment.note"), session, id), !c.annotate);
+    EXPECT_EQ(commands::is_enabled(*commands::find("form.prepare"), session, id), !c.modify);
   }
 }
 

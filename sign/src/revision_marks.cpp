@@ -2,6 +2,7 @@
 // cross-reference section and "%%EOF".
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <string_view>
 
 #include "validate_steps.h"
@@ -43,32 +44,70 @@ bool marks_section_at(ByteView bytes, std::size_t at) {
   return marks_at(bytes, p, "obj");
 }
 
+constexpr std::string_view marks_keyword = "startxref";
+
+// Where "%PDF-" starts, within the first KiB: offsets may count from there.
+std::size_t marks_header(ByteView bytes) {
+  constexpr std::string_view header = "%PDF-";
+  const auto window = bytes.first(std::min<std::size_t>(bytes.size(), 1024));
+  const auto found = std::search(window.begin(), window.end(), header.begin(), header.end());
+  return found == window.end() ? 0 : static_cast<std::size_t>(found - window.begin());
+}
+
+// Just past the "%%EOF" of the mark whose "startxref" begins at start (or the end of the bytes
+// when only blanks follow its offset, as some writers leave the marker out); none when no section
+// stands at the offset it names.
+std::optional<std::size_t> marks_end(ByteView bytes, std::size_t start) {
+  constexpr std::string_view eof = "%%EOF";
+  std::size_t p = marks_skip_blank(bytes, start + marks_keyword.size());
+  std::size_t offset = 0;
+  const std::size_t digits = p;
+  while (p < bytes.size() && std::isdigit(bytes[p]) && p - digits < 19)
+    offset = offset * 10 + (bytes[p++] - '0');
+  if (p == digits)
+    return std::nullopt;
+  const std::size_t header = marks_header(bytes);
+  const bool section =
+      (offset < start && marks_section_at(bytes, offset)) ||
+      (header > 0 && offset + header < start && marks_section_at(bytes, offset + header));
+  if (!section)
+    return std::nullopt;
+  p = marks_skip_blank(bytes, p);
+  if (marks_at(bytes, p, eof))
+    return p + eof.size();
+  if (p == bytes.size())
+    return p;
+  return std::nullopt;
+}
+
 } // namespace
 
 std::vector<std::size_t> revision_marks(ByteView bytes) {
-  constexpr std::string_view keyword = "startxref";
-  constexpr std::string_view eof = "%%EOF";
   std::vector<std::size_t> out;
   auto from = bytes.begin();
   while (true) {
-    const auto found = std::search(from, bytes.end(), keyword.begin(), keyword.end());
+    const auto found = std::search(from, bytes.end(), marks_keyword.begin(), marks_keyword.end());
     if (found == bytes.end())
       break;
-    const std::size_t start = static_cast<std::size_t>(found - bytes.begin());
-    from = found + static_cast<std::ptrdiff_t>(keyword.size());
-    std::size_t p = marks_skip_blank(bytes, start + keyword.size());
-    std::size_t offset = 0;
-    const std::size_t digits = p;
-    while (p < bytes.size() && std::isdigit(bytes[p]) && p - digits < 19)
-      offset = offset * 10 + (bytes[p++] - '0');
-    if (p == digits)
-      continue;
-    p = marks_skip_blank(bytes, p);
-    if (!marks_at(bytes, p, eof) || offset >= start || !marks_section_at(bytes, offset))
-      continue;
-    out.push_back(p + eof.size());
+    from = found + static_cast<std::ptrdiff_t>(marks_keyword.size());
+    if (const auto end = marks_end(bytes, static_cast<std::size_t>(found - bytes.begin())))
+      out.push_back(*end);
   }
   return out;
+}
+
+std::optional<std::size_t> last_revision_mark(ByteView bytes) {
+  // From the end: what follows the last mark is usually a line break, so this reads little.
+  auto until = bytes.end();
+  while (true) {
+    const auto found =
+        std::find_end(bytes.begin(), until, marks_keyword.begin(), marks_keyword.end());
+    if (found == until)
+      return std::nullopt;
+    if (const auto end = marks_end(bytes, static_cast<std::size_t>(found - bytes.begin())))
+      return end;
+    until = found;
+  }
 }
 
 } // namespace folvex_sign::pdf::validate_steps

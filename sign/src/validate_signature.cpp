@@ -94,10 +94,13 @@ std::optional<CheckedRange> signed_range(const Document &doc, ByteView bytes, co
   }
   info.revision_length = range->c + range->d;
   const auto revision = cache.revision(bytes, info.revision_length);
-  // Sections that /Prev does not lead to (0, or an offset with no section) still count.
-  const auto marks = revision_marks(bytes.first(info.revision_length));
+  // Sections that /Prev does not lead to (0, or an offset with no section) still count; the
+  // revision then opens repaired, and only then are the markers counted.
   const std::size_t sections = revision ? revision->sections->size() : 0;
-  info.revision = std::max<std::size_t>({1, sections, marks.size()});
+  const bool chain_whole = revision && revision->notes->empty();
+  const std::size_t marks =
+      chain_whole ? 0 : revision_marks(bytes.first(info.revision_length)).size();
+  info.revision = std::max<std::size_t>({1, sections, marks});
   return range;
 }
 

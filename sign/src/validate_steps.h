@@ -42,6 +42,8 @@ bool range_belongs(const folvex_cos::document::Document &doc, ByteView bytes,
 // nowhere with: the offset just past each "%%EOF" whose startxref names a section before it,
 // ascending.
 std::vector<std::size_t> revision_marks(ByteView bytes);
+// The last of them, found from the end of the bytes.
+std::optional<std::size_t> last_revision_mark(ByteView bytes);
 
 // What changed after the signed revision, worded for a "signature" or a "timestamp"; true when
 // the changes are not permitted.

@@ -40,8 +40,8 @@ bool validate_steps::judge_changes(const folvex_cos::document::Document &doc, By
       classify_changes(doc, cache.revision(bytes, range_end), certified, info.docmdp_permissions);
   // Bytes after the last revision that no cross-reference section closes are no update: readers
   // that rebuild a damaged file may take objects from them, and no signature covers them.
-  const auto marks = validate_steps::revision_marks(bytes);
-  const std::size_t last = std::max(range_end, marks.empty() ? 0 : marks.back());
+  const std::size_t last =
+      std::max(range_end, validate_steps::last_revision_mark(bytes).value_or(0));
   if (!verdict_only_blank(bytes.subspan(std::min(last, bytes.size())))) {
     if (info.modification.kind != Modification::Kind::NotPermitted)
       info.modification = {Modification::Kind::NotPermitted, {}};

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "folvex/cos/writer.h"
 #include "folvex/sign/cms.h"
 #include "folvex/sign/validate.h"
 #include "signing_test_support.h"
@@ -39,12 +40,13 @@ std::string refused(std::string_view changes) {
          std::string(changes) + ").";
 }
 
-// What the base file may hold besides its form: the text field's appearance also drawn by the
-// page, also shown by a second field, or also named by the trailer; an extensions dictionary of
-// its own, also reached from the page.
+// What the base file may hold besides its form: the text field's appearance stream also drawn by
+// the page, also shown by a second field, or also named by the trailer; its /AP dictionary also a
+// second field's; an extensions dictionary of its own, also reached from the page.
 struct Base {
   bool page_draws_appearance = false;
   bool other_field_shares = false;
+  bool other_field_shares_faces = false; // the /AP dictionary (9) itself
   bool trailer_holds = false;
   bool extensions = false;
   bool page_holds_extensions = false;
@@ -86,8 +88,11 @@ Bytes base_file(const Base &b) {
               "/P 3 0 R /F 4 /AP << /N 7 0 R >> >>"},
           {9, "<< /N 6 0 R >>"},
           {10, "<< /FT /Tx /T (Other) /Type /Annot /Subtype /Widget /Rect [72 600 272 620] /P 3 0 "
-               "R /F 4 /DA (/Helv 12 Tf 0 g) /AP << /N " +
-                   std::string(b.other_field_shares ? "6" : "13") + " 0 R >> >>"},
+               "R /F 4 /DA (/Helv 12 Tf 0 g) /AP " +
+                   std::string(b.other_field_shares_faces ? "9 0 R"
+                               : b.other_field_shares     ? "<< /N 6 0 R >>"
+                                                          : "<< /N 13 0 R >>") +
+                   " >>"},
           {11, "<< /ADBE << /BaseVersion /1.7 /ExtensionLevel 3 >> >>"},
           {12, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"},
           {13, stream(face, "/Tx BMC EMC")},
@@ -357,6 +362,9 @@ TEST(VerdictUpdates, EachUpdateGetsItsVerdict) {
       {"appearance also another field's",
        [] { return filled_in_place(signed_base({.other_field_shares = true})); }, "Signature1",
        Status::Invalid, refused("other changes")},
+      {"/AP dictionary also another field's",
+       [] { return filled_new_faces(signed_base({.other_field_shares_faces = true})); },
+       "Signature1", Status::Invalid, refused("other changes")},
       {"appearance also named by the trailer",
        [] { return filled_in_place(signed_base({.trailer_holds = true})); }, "Signature1",
        Status::Invalid, refused("other changes")},
@@ -389,6 +397,27 @@ TEST(VerdictUpdates, EachUpdateGetsItsVerdict) {
       {"a comment by an update whose /Prev points nowhere",
        [&] { return comment_added(plain, ", \"prev\": 999999999"); }, "Signature1", Status::Valid,
        permitted("comments")},
+      {"an update that leaves out %%EOF",
+       [&] {
+         Bytes b = comment_added(plain);
+         b.resize(b.size() - std::string_view("%%EOF\n").size());
+         return b;
+       },
+       "Signature1", Status::Valid, permitted("comments")},
+      {"an update to a file with bytes ahead of its header",
+       [] {
+         // Offsets count from the header; the project's writer appends the update.
+         Bytes base = base_file({});
+         const std::string_view junk = "junk\n";
+         base.insert(base.begin(), junk.begin(), junk.end());
+         const pkcs12::DigitalId id = pki().id("p256");
+         pdf::SignOptions o;
+         o.date = now_pdf_date();
+         auto doc = open_bytes(*pdf::sign_inner(open_bytes(base), id, o, nullptr));
+         doc.set(3, 0, *doc.get(3)); // the page written again unchanged
+         return *folvex_cos::writer::write_incremental(doc, {});
+       },
+       "Signature1", Status::Valid, permitted("")},
       {"bytes that are no update", [&] { return with_tail(plain, "QvTail 1 0 obj (x) endobj\n"); },
        "Signature1", Status::Invalid, refused("bytes that are not an update")},
       {"an update, then bytes that are no update",

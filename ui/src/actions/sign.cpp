@@ -3,6 +3,7 @@
 
 #include "actions.h"
 #include "folvex/ui/canvas/doc_view.h"
+#include "folvex/ui/sign_ui/signing.h"
 
 namespace folvex_ui::actions {
 
@@ -10,7 +11,19 @@ namespace sign_actions {
 
 using K = Dialog::Kind;
 
+// A signing the document's security settings refuse is refused as it starts, before the area,
+// the ID and its password are asked for.
+bool signing_refused(FolvexApp& app, bool certify) {
+  const canvas::DocView* view = app.active();
+  const auto* record = view ? app.session.find(view->doc) : nullptr;
+  if (!record || !record->editor) return false;
+  const auto refused = sign_ui::signing_refusal(record->editor->doc.security.get(), true, certify);
+  if (refused) app.notify_tr(*refused);
+  return refused.has_value();
+}
+
 void signature_box(FolvexApp& app, Call& call) {
+  if (signing_refused(app, call.id == "sign.certify")) return;
   PageTool tool = PageTool::plain(PageTool::Kind::Sign);
   tool.certify = call.id == "sign.certify";
   set_tool(app, tool);
@@ -19,6 +32,7 @@ void signature_box(FolvexApp& app, Call& call) {
 
 // A certification without a visible signature, on the current page.
 void certify_invisible(FolvexApp& app, Call&) {
+  if (signing_refused(app, true)) return;
   const canvas::DocView* view = app.active();
   app.start_signing_at(view ? view->page : 0, std::nullopt, std::nullopt,
                        sign_ui::level_form_fill);

@@ -37,6 +37,12 @@ std::string_view mark_word(folvex_edit::MarkKind kind) {
 std::string refusal_text(const FolvexApp& app, const engine_commands::CommandSpec& spec) {
   const bool tab = active_doc(app).has_value();
   const std::string open_first = "Open a document first";
+  // A certification is named when the security settings allow the change.
+  if (const auto* doc = tab ? app.session.find(*active_doc(app)) : nullptr)
+    if (doc->editor && engine_commands::permission_test(doc->editor->doc.security.get(),
+                                                        engine_commands::rule_test(spec.enable)))
+      if (const auto certified = engine_commands::certification_refusal(spec.enable, *doc))
+        return std::string(*certified);
   switch (spec.enable.rule()) {
     case Rule::Always: return {};
     case Rule::Document: return open_first;

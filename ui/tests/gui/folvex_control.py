@@ -801,6 +801,16 @@ def stored_settings(home):
         return json.loads(json.load(f)["folvex"])
 
 
+def trusting_settings(home, pems):
+    """Before the program's first start under `home`: a settings store whose "trusted" holds the
+    PEM texts (left alone when the program has written one)."""
+    settings = os.path.join(home, ".local", "share", "Folvex")
+    if not os.path.exists(os.path.join(settings, "store.json")):
+        os.makedirs(settings, mode=0o700, exist_ok=True)
+        with open(os.path.join(settings, "store.json"), "w") as f:
+            json.dump({"folvex": json.dumps({"trusted": pems})}, f)
+
+
 def saved_as(case, name):
     """Saves the active document as `name` in case.folder through the scripted dialog, once the
     tab shows that path and nothing unsaved; the path."""

@@ -6,7 +6,6 @@ channel: a file signed with the CA's signer, the same file signed by a signer th
 trust, a copy with a byte changed inside the signed range, and the certified corpus file;
 sign.validate makes the Signatures panel the right panel, and after quitting "trusted" holds the
 PEM texts. Screenshots of the valid notice are kept in both themes (FOLVEX_SHOTS)."""
-import json
 import os
 import shutil
 import subprocess
@@ -16,7 +15,8 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from folvex_control import (HomeSessionCase, ProgramDisplay, frames_drawn,  # noqa: E402
-                            make_ca_and_signer, stored_settings, theme_shots, wait_until)
+                            make_ca_and_signer, stored_settings, theme_shots,
+                            trusting_settings, wait_until)
 
 DISPLAY = ProgramDisplay(tools=("openssl", "pdfsig", "certutil", "pk12util"),
                          corpus=("qpdf/minimal-1.pdf", "qpdf/minimal-signed-restricted.pdf"))
@@ -54,11 +54,7 @@ class Signatures(HomeSessionCase):
         super().setUp()
 
     def start(self):
-        settings = os.path.join(self.home, ".local", "share", "Folvex")
-        if not os.path.exists(os.path.join(settings, "store.json")):
-            os.makedirs(settings, mode=0o700, exist_ok=True)
-            with open(os.path.join(settings, "store.json"), "w") as f:
-                json.dump({"folvex": json.dumps({"trusted": self.trusted})}, f)
+        trusting_settings(self.home, self.trusted)
         super().start()
 
     def make_files(self, d):

@@ -18,6 +18,7 @@ struct SecurityHandler;
 
 namespace folvex_engine {
 struct DocId;
+struct Document;
 struct Session;
 } // namespace folvex_engine
 
@@ -187,6 +188,11 @@ History label_history(const CommandSpec &spec);
 // list (none when there is no document, no editable state or an empty list): "Undo {}" or
 // "Redo {}" with that label, otherwise a copy of the entry's label.
 std::string current_label(const CommandSpec &spec, std::optional<std::string_view> newest);
+
+// Why the document's certification refuses the commands of the rule, in English; none when it
+// allows them. A certification allows no change of the pages, their content or the form's
+// fields; at level 1 or 2 no comments, and at level 1 no filling in of fields either.
+std::optional<std::string_view> certification_refusal(Enable enable, const Document &record);
 
 // Whether the entry may run now, for the session's document with the active id (the first
 // record with that id; none when the id is absent or unknown). Takes no locks and, except for

@@ -14,6 +14,8 @@ namespace folvex_ui::canvas {
 
 namespace ri = folvex_render::inspect;
 using Kind = PageTool::Kind;
+using folvex_engine::commands::certification_refusal;
+using folvex_engine::commands::Enable;
 
 namespace {
 
@@ -167,11 +169,18 @@ void sign_in_area(FolvexApp& app, const SignatureRect& area, PageTool& tool) {
 
 }  // namespace
 
-bool comments_may_change(const folvex_engine::Document& doc) { return permits(doc, 32u); }
+// A certification forbids what breaks it, whatever the security settings allow.
+bool comments_may_change(const folvex_engine::Document& doc) {
+  return permits(doc, 32u) && !certification_refusal(Enable::Annotate, doc);
+}
 
-bool content_may_change(const folvex_engine::Document& doc) { return permits(doc, 8u); }
+bool content_may_change(const folvex_engine::Document& doc) {
+  return permits(doc, 8u) && !certification_refusal(Enable::Modify, doc);
+}
 
-bool filling_may_happen(const folvex_engine::Document& doc) { return permits(doc, 256u | 32u); }
+bool filling_may_happen(const folvex_engine::Document& doc) {
+  return permits(doc, 256u | 32u) && !certification_refusal(Enable::FillForm, doc);
+}
 
 comments::ActiveTool comment_tool_of(const PageTool& tool) {
   using K = comments::ActiveTool::Kind;

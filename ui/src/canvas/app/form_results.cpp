@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "folvex/engine/commands.h"
 #include "folvex/forms/scripting.h"
 #include "folvex/ui/i18n/i18n.h"
 
@@ -55,9 +56,22 @@ void run_button(FolvexApp& app, DocView& view, forms_ui::Fields fields) {
   if (auto refusal = std::exchange(view.form.refusal, std::nullopt)) {
     using K = forms_ui::ButtonRefusal::Kind;
     switch (refusal->kind) {
-      case K::NotPermitted:
-        app.notify_tr("The document's security settings don't allow filling in form fields");
+      case K::NotPermitted: {
+        // The security settings are named first when they refuse too.
+        namespace commands = folvex_engine::commands;
+        const auto* doc = app.session.find(view.doc);
+        const bool settings_allow =
+            doc && doc->editor &&
+            commands::permission_test(doc->editor->doc.security.get(),
+                                      commands::rule_test(commands::Enable::FillForm));
+        const auto certified =
+            settings_allow ? commands::certification_refusal(commands::Enable::FillForm, *doc)
+                           : std::nullopt;
+        app.notify_tr(certified ? std::string(*certified)
+                                : "The document's security settings don't allow filling in form "
+                                  "fields");
         break;
+      }
       case K::ReadOnly: app.notify_fmt("{name} is read-only", {{"name", refusal->name}}); break;
       case K::NoAction: app.notify_fmt("{name} has no action", {{"name", refusal->name}}); break;
     }

@@ -45,6 +45,16 @@ void FolvexApp::start_signing(std::size_t page, std::optional<std::array<double,
 void FolvexApp::start_signing_at(std::size_t page, std::optional<std::array<double, 4>> rect,
                                  std::optional<std::string> field,
                                  std::optional<std::uint8_t> certify) {
+  if (const canvas::DocView* view = active()) {
+    const auto* record = session.find(view->doc);
+    if (record && record->editor) {
+      if (const auto refused = sign_ui::signing_refusal(record->editor->doc.security.get(),
+                                                        !field.has_value(), certify.has_value())) {
+        notify_tr(*refused);
+        return;
+      }
+    }
+  }
   std::erase_if(digital_ids, temporary_entry);
   if (keychain_on) {
     auto found = keychain::identities(std::nullopt);
