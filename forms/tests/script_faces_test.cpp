@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "folvex/cos/utf8.h"
+#include "folvex/fonts/fallback.h"
 #include "folvex/fonts/pdf.h"
 
 #include "folvex/cos/writer.h"
@@ -92,6 +93,8 @@ class ScriptFaces : public ::testing::TestWithParam<bool> {};
 // Filled one by one as a user would, then saved whole or as an update: every reader gives back
 // every stored value, and no appearance shows a "?".
 TEST_P(ScriptFaces, OtherReadersDrawAndExtractEveryScript) {
+  if (!folvex_fonts::fallback::face_for(U'\u05E9'))
+    GTEST_SKIP() << "a build without built-in faces draws these letters as \"?\"";
   for (const char *tool : {"qpdf", "pdftotext", "mutool", "pdftk"})
     ASSERT_TRUE(require_tool(tool));
   folvex_testing::TempDir dir;
@@ -150,6 +153,8 @@ INSTANTIATE_TEST_SUITE_P(WholeAndUpdate, ScriptFaces, ::testing::Bool());
 // Each face's font is made once for all the fields that use it, and a later fill grows the same
 // font instead of adding another.
 TEST(ScriptFacesFonts, OneFontPerFaceGrowsWithLaterFills) {
+  if (!folvex_fonts::fallback::face_for(U'\u6771'))
+    GTEST_SKIP() << "a build without built-in faces draws these letters as \"?\"";
   folvex_testing::TempDir dir;
   auto doc = open_file(scripts_form(dir));
   folvex_forms::scripting::NoScripts scripts;
