@@ -326,6 +326,8 @@ class FormFilling(unittest.TestCase):
         c.call("ui.type", {"text": lines[0]})
         self.key(c, "Enter")
         c.call("ui.type", {"text": lines[1]})
+        frames_drawn(c, 2)
+        shoot(c, "form-scripts-editor.png")  # the editor shows what is typed
         self.key(c, "Tab")
         wait_until(lambda: self.focus(c) != "notes", 30, "the notes committed")
         self.key(c, "Escape")
