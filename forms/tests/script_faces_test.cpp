@@ -194,4 +194,45 @@ TEST(ScriptFacesFonts, LatinOneValuesNeedNoFace) {
     EXPECT_FALSE(e.key.starts_with("Fv")) << e.key;
 }
 
+// List rows, combo display texts and comb cells take their letters from the faces too; the
+// standard font keeps what it can show, and no "?" is drawn.
+TEST(ScriptFacesFonts, ListsCombosAndCombsDrawEveryLetter) {
+  if (!folvex_fonts::fallback::face_for(U'\u6771'))
+    GTEST_SKIP() << "a build without built-in faces draws these letters as \"?\"";
+  struct Case {
+    std::string entries;
+    std::vector<std::string> values;
+  };
+  const Case cases[] = {
+      {"/FT /Ch /Opt [[(a) <FEFF03A9006D0065006700610020004C>] [(b) <FEFF67716771>]]", {"b"}},
+      {"/FT /Ch /Ff 131072 /Opt [[(t) <FEFF67716771>]]", {"t"}},
+      {"/FT /Tx /Ff 16777216 /MaxLen 4", {"\xE6\x9D\xB1\xE4\xBA\xACab"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.entries);
+    auto doc = folvex_forms_tests::form_doc(
+        "<< /Fields [5 0 R] /DR << /Font << /Helv << /Type /Font /Subtype /Type1 /BaseFont "
+        "/Helvetica /Encoding /WinAnsiEncoding >> >> >> /DA (/Helv 0 Tf 0 g) >>",
+        {"[5 0 R]"},
+        {{5, "<< /Type /Annot /Subtype /Widget /T (f) /P 3 0 R /Rect [0 0 200 60] " + c.entries +
+                 " >>"}});
+    const auto fields = folvex_forms::fields_with_adopted(doc);
+    ASSERT_EQ(fields.fields.size(), 1u);
+    const auto &f = fields.fields[0];
+    std::string content;
+    {
+      const folvex_forms::appearance::FaceBatch batch(doc);
+      const auto stream =
+          folvex_forms::appearance::field_appearance_as(doc, f, f.widgets[0], c.values, true);
+      const auto bytes = stream.decoded_within(1 << 20);
+      ASSERT_TRUE(bytes);
+      content.assign(bytes->begin(), bytes->end());
+      const auto *fonts = stream.dict.get("Resources")->as_dict()->get("Font")->as_dict();
+      EXPECT_TRUE(fonts->get("FvNotoSansCJKRegular")) << content;
+    }
+    EXPECT_EQ(content.find("(?"), std::string::npos) << content;
+    EXPECT_NE(content.find("] TJ"), std::string::npos) << content;
+  }
+}
+
 } // namespace script_faces_tests
