@@ -32,8 +32,8 @@ void fill_first_field(benchmark::State &state, const std::string &name,
   std::int64_t round = 0;
   for (auto _ : state) {
     // A new value each round, so that the total it feeds changes every time.
-    folvex_engine::edits::FillField fill{"p0_f0", {folvex_forms::FieldValue::Text{
-                                                      prefix + std::to_string(100 + round++)}}};
+    folvex_engine::edits::FillField fill{
+        "p0_f0", {folvex_forms::FieldValue::Text{prefix + std::to_string(100 + round++)}}};
     if (auto done = session.apply(*id, folvex_engine::Edit{std::move(fill)}); !done) {
       state.SkipWithError(done.error().message().c_str());
       return;

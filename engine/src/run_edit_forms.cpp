@@ -70,8 +70,8 @@ std::expected<void, EditError> forms(folvex_cos::document::Document &doc, const 
     // Values the form refused while others went in are said after the edit, as the toast an
     // edit's own messages become.
     if (!report->refused.empty())
-      ctx.output.alerts.push_back(fmt::format("Imported {}; the form refused {}", import->name,
-                                              report->refused_names()));
+      ctx.output.alerts.push_back(fmt::format("Imported {}, but the form refused some values: {}",
+                                              import->name, report->refusal_reasons()));
     return {};
   }
   return std::unexpected(unavailable(edit));

@@ -53,7 +53,8 @@ TEST(DataExchange, ImportIsAnEditThatSaysWhatWasRefused) {
   EXPECT_TRUE(session.find(*id)->unsaved);
   EXPECT_EQ(session.find(*id)->editor->undo.back().label, "Import v.csv");
   EXPECT_EQ(session.take_js_output(*id).alerts,
-            std::vector<std::string>{"Imported v.csv; the form refused \"a\""});
+            std::vector<std::string>{"Imported v.csv, but the form refused some values: \"a\" "
+                                     "takes at most 2 characters"});
   const auto csv = folvex_engine::export_data(session, *id, {K::Csv}, false, true);
   ASSERT_TRUE(csv);
   EXPECT_EQ(text_of(*csv), "a,b\n1,two\n");

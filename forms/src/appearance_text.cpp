@@ -6,11 +6,11 @@
 
 #include <fmt/format.h>
 
+#include "appearance_faces.h"
+#include "author_support.h"
 #include "folvex/cos/utf8.h"
 #include "folvex/fonts/text.h"
 #include "folvex/forms/af_values.h"
-#include "appearance_faces.h"
-#include "author_support.h"
 #include "folvex/forms/appearance.h"
 #include "folvex/forms/read.h"
 

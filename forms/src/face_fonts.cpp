@@ -98,11 +98,14 @@ void register_font(Document &doc, const std::string &resource, ObjRef font) {
       change_entry(doc, dr, "Font", [&](Dict &fonts) { fonts.set(resource, Object(font)); });
     });
   };
-  (void)author::support::rewrite(doc, *root, [&](Dict &catalog) {
-    if (!catalog.get("AcroForm"))
-      return;
-    change_entry(doc, catalog, "AcroForm", add_to_form);
-  });
+  const Dict catalog = author::support::dict_at(doc, *root);
+  const Object *form = catalog.get("AcroForm");
+  if (!form)
+    return;
+  if (form->as_ref() && author::support::rewrite(doc, *form->as_ref(), add_to_form))
+    return;
+  (void)author::support::rewrite(
+      doc, *root, [&](Dict &stored) { change_entry(doc, stored, "AcroForm", add_to_form); });
 }
 
 Dict font_dict(const Face &face, const std::map<std::uint32_t, std::string> &glyphs,

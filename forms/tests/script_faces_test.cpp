@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "folvex/cos/utf8.h"
+#include "folvex/fonts/fallback.h"
 #include "folvex/fonts/pdf.h"
 
 #include "folvex/cos/writer.h"
@@ -92,6 +93,8 @@ class ScriptFaces : public ::testing::TestWithParam<bool> {};
 // Filled one by one as a user would, then saved whole or as an update: every reader gives back
 // every stored value, and no appearance shows a "?".
 TEST_P(ScriptFaces, OtherReadersDrawAndExtractEveryScript) {
+  if (!folvex_fonts::fallback::face_for(U'\u05E9'))
+    GTEST_SKIP() << "a build without built-in faces draws these letters as \"?\"";
   for (const char *tool : {"qpdf", "pdftotext", "mutool", "pdftk"})
     ASSERT_TRUE(require_tool(tool));
   folvex_testing::TempDir dir;
@@ -150,6 +153,8 @@ INSTANTIATE_TEST_SUITE_P(WholeAndUpdate, ScriptFaces, ::testing::Bool());
 // Each face's font is made once for all the fields that use it, and a later fill grows the same
 // font instead of adding another.
 TEST(ScriptFacesFonts, OneFontPerFaceGrowsWithLaterFills) {
+  if (!folvex_fonts::fallback::face_for(U'\u6771'))
+    GTEST_SKIP() << "a build without built-in faces draws these letters as \"?\"";
   folvex_testing::TempDir dir;
   auto doc = open_file(scripts_form(dir));
   folvex_forms::scripting::NoScripts scripts;
@@ -187,6 +192,47 @@ TEST(ScriptFacesFonts, LatinOneValuesNeedNoFace) {
   const auto fonts = doc.resolve(*dr->dict_or_stream_dict()->get("Font"));
   for (const auto &e : fonts->dict_or_stream_dict()->iter())
     EXPECT_FALSE(e.key.starts_with("Fv")) << e.key;
+}
+
+// List rows, combo display texts and comb cells take their letters from the faces too; the
+// standard font keeps what it can show, and no "?" is drawn.
+TEST(ScriptFacesFonts, ListsCombosAndCombsDrawEveryLetter) {
+  if (!folvex_fonts::fallback::face_for(U'\u6771'))
+    GTEST_SKIP() << "a build without built-in faces draws these letters as \"?\"";
+  struct Case {
+    std::string entries;
+    std::vector<std::string> values;
+  };
+  const Case cases[] = {
+      {"/FT /Ch /Opt [[(a) <FEFF03A9006D0065006700610020004C>] [(b) <FEFF67716771>]]", {"b"}},
+      {"/FT /Ch /Ff 131072 /Opt [[(t) <FEFF67716771>]]", {"t"}},
+      {"/FT /Tx /Ff 16777216 /MaxLen 4", {"\xE6\x9D\xB1\xE4\xBA\xACab"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.entries);
+    auto doc = folvex_forms_tests::form_doc(
+        "<< /Fields [5 0 R] /DR << /Font << /Helv << /Type /Font /Subtype /Type1 /BaseFont "
+        "/Helvetica /Encoding /WinAnsiEncoding >> >> >> /DA (/Helv 0 Tf 0 g) >>",
+        {"[5 0 R]"},
+        {{5, "<< /Type /Annot /Subtype /Widget /T (f) /P 3 0 R /Rect [0 0 200 60] " + c.entries +
+                 " >>"}});
+    const auto fields = folvex_forms::fields_with_adopted(doc);
+    ASSERT_EQ(fields.fields.size(), 1u);
+    const auto &f = fields.fields[0];
+    std::string content;
+    {
+      const folvex_forms::appearance::FaceBatch batch(doc);
+      const auto stream =
+          folvex_forms::appearance::field_appearance_as(doc, f, f.widgets[0], c.values, true);
+      const auto bytes = stream.decoded_within(1 << 20);
+      ASSERT_TRUE(bytes);
+      content.assign(bytes->begin(), bytes->end());
+      const auto *fonts = stream.dict.get("Resources")->as_dict()->get("Font")->as_dict();
+      EXPECT_TRUE(fonts->get("FvNotoSansCJKRegular")) << content;
+    }
+    EXPECT_EQ(content.find("(?"), std::string::npos) << content;
+    EXPECT_NE(content.find("] TJ"), std::string::npos) << content;
+  }
 }
 
 } // namespace script_faces_tests

@@ -97,10 +97,12 @@ void apply_values(folvex_cos::document::Document &doc, const FieldData &pairs, R
     const bool read_only = (field->flags & folvex_forms::flag_read_only) != 0;
     if (read_only)
       set_flags(doc, field->id, field->flags & ~folvex_forms::flag_read_only);
-    if (folvex_forms::set_value_with(doc, name, *value, no_scripts))
+    if (auto written = folvex_forms::set_value_with(doc, name, *value, no_scripts)) {
       ++report.filled;
-    else
+    } else {
       report.refused.push_back(name);
+      report.reasons.push_back(written.error().message());
+    }
     if (read_only)
       set_flags(doc, field->id, field->flags);
   }

@@ -50,6 +50,13 @@ std::string Report::refused_names() const {
   return names;
 }
 
+std::string Report::refusal_reasons() const {
+  std::string out;
+  for (const auto &reason : reasons)
+    out += (out.empty() ? "" : "; ") + reason;
+  return out;
+}
+
 std::expected<Report, DataError> import(folvex_cos::document::Document &doc,
                                         std::span<const std::uint8_t> bytes) {
   auto report = read_any(doc, bytes);

@@ -64,6 +64,9 @@ TEST(Import, PartlyRefusedFilesReportTheRefusals) {
   ASSERT_TRUE(report) << report.error().message();
   EXPECT_EQ(report->filled, 2u);
   EXPECT_EQ(report->refused, std::vector<std::string>{"a"});
+  // Each refusal keeps the form's reason, which names the field.
+  EXPECT_EQ(report->reasons, std::vector<std::string>{"\"a\" takes at most 1 characters"});
+  EXPECT_EQ(report->refusal_reasons(), "\"a\" takes at most 1 characters");
   EXPECT_EQ(text_at(dict_at(doc, 10), "V"), "5");
 }
 

@@ -121,8 +121,8 @@ TEST(Table, TabRoundTripKeepsTheLinesOfMultiLineValues) {
                        {11, other.substr(0, other.size() - 2) + "/V (x) >>"}});
     const std::string text = folvex_xfdf::export_data(doc, Format{Format::Kind::Text});
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << "names and values, one line each";
-    auto fresh = doc_of("<< /Fields [10 0 R 11 0 R] >>", {"[10 0 R 11 0 R]"},
-                        {{10, field}, {11, other}});
+    auto fresh =
+        doc_of("<< /Fields [10 0 R 11 0 R] >>", {"[10 0 R 11 0 R]"}, {{10, field}, {11, other}});
     auto report = folvex_xfdf::import(fresh, bytes_of(text));
     ASSERT_TRUE(report) << report.error().message();
     EXPECT_EQ(report->filled, 2u);

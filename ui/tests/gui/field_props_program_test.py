@@ -33,6 +33,8 @@ FIELDS = {
     "check": ([300, 580, 314, 594], b"/FT /Btn /V /Off /AS /Off /AP << /N << /Yes 5 0 R /Off 5 0 R >> >>"),
     "push": ([300, 500, 372, 522], b"/FT /Btn /Ff 65536 /DA (/Helv 12 Tf 0 g)"),
     "sig": ([300, 440, 480, 476], b"/FT /Sig"),
+    "tinted": ([50, 300, 250, 320],
+               b"/FT /Tx /DA (/Helv 12 Tf 0 g) /MK << /BC [0.2 0.4 0.6] /BG [0.9 0.8 0.1] >>"),
 }
 RADIOS = ([[50, 480, 64, 494], [80, 480, 94, 494]], [b"a", b"b"])
 
@@ -440,6 +442,53 @@ class FieldProperties(unittest.TestCase):
         f, objects = self.saved_field("list")
         field = objects["obj:" + f["object"]]["value"]
         self.assertEqual(field["/Opt"], ["u:Red", "u:Blue", "u:Green"])
+
+    def test_items_clear_after_add_and_the_dialog_keeps_its_place(self):
+        c = self.c
+        self.open_field("list")
+        c.click_widget("Options", "Tab")
+        # Typed, then Add pressed while the box is still being typed in, twice.
+        for item in ("Apple", "Banana"):
+            box = wait_for_one(c, "Item:", "TextInput")
+            c.call("ui.focus", {"id": box["id"]})
+            wait_until(lambda: wait_for_one(c, "Item:", "TextInput").get("focused"),
+                       waiting_for="the item box focused")
+            c.call("ui.type", {"text": item})
+            wait_until(lambda: wait_for_one(c, "Item:", "TextInput")["value"] == item,
+                       waiting_for=f"{item} typed")
+            c.click_widget("Add", "Button")
+            wait_for_one(c, f"Delete {item}", "Button")
+            wait_until(lambda: wait_for_one(c, "Item:", "TextInput")["value"] == "",
+                       waiting_for="the item box emptied")
+        self.assertEqual(c.find("Delete AppleBanana", "Button"), [])
+        # The tab strip stays where it is, whichever tab is open.
+        self.assert_tabs_keep_their_place()
+        self.close_dialog("OK")
+        f, objects = self.saved_field("list")
+        self.assertEqual(objects["obj:" + f["object"]]["value"]["/Opt"],
+                         ["u:Red", "u:Green", "u:Apple", "u:Banana"])
+        # Border and fill colours that are none of the swatches show as they are.
+        self.open_field("tinted", fresh=False)
+        c.click_widget("Appearance", "Tab")
+        wait_for_one(c, "Custom color #336699", "Label")
+        wait_for_one(c, "Custom color #E6CC1A", "Label")
+        self.assertTrue(all(w["toggled"] == "false" for w in c.find("No color", "CheckBox")))
+        theme_shots(c, SHOTS, "field-custom-colors")
+        # A text field's eight tabs keep the same place too.
+        self.assert_tabs_keep_their_place()
+        self.close_dialog()
+
+    def assert_tabs_keep_their_place(self):
+        """The tab strip and OK stay where they are whichever tab of the dialog is open."""
+        c = self.c
+        places = {}
+        for tab in self.tabs():
+            c.click_widget(tab, "Tab")
+            frames_drawn(c, 3)
+            # The strip's left and top corner (a selected tab's label is bolder) and OK.
+            places[tab] = (self.settled("General")["rect"][:2],
+                           self.settled("OK", "Button")["rect"])
+        self.assertEqual(len(set(map(repr, places.values()))), 1, places)
 
     def toggled(self, label):
         return self.enabled(label, "CheckBox")["toggled"] == "true"

@@ -144,6 +144,15 @@ def shoot(c, name):
     keep_screenshot(c, SHOTS, name)
 
 
+def shoot_themes(c, stem):
+    """Screenshots {stem}-light.png and {stem}-dark.png; the light theme again afterwards."""
+    for theme in ("light", "dark"):
+        c.call("ui.command", {"id": f"view.theme.{theme}"})
+        frames_drawn(c, 3)
+        shoot(c, f"{stem}-{theme}.png")
+    c.call("ui.command", {"id": "view.theme.light"})
+
+
 class Page:
     """Screen points of page points (y up) on the first page on the screen."""
 
@@ -204,11 +213,7 @@ class FormFilling(unittest.TestCase):
             self.assertAlmostEqual(got, expected, delta=1.0)
         c.call("ui.type", {"text": "Ada"})
         frames_drawn(c, 2)
-        for theme in ("light", "dark"):
-            c.call("ui.command", {"id": f"view.theme.{theme}"})
-            frames_drawn(c, 3)
-            shoot(c, f"form-editor-{theme}.png")
-        c.call("ui.command", {"id": "view.theme.light"})
+        shoot_themes(c, "form-editor")
         # Tab: the next fillable widget (the read-only and the hidden ones are skipped).
         self.key(c, "Tab")
         wait_until(lambda: self.focus(c) == "notes", 30, "the notes field")
@@ -229,11 +234,7 @@ class FormFilling(unittest.TestCase):
         # The combo's pop-up and a click on an option.
         page.click_field("combo")
         option = wait_for_one(c, "Banana", "Button", clickable=True)
-        for theme in ("light", "dark"):
-            c.call("ui.command", {"id": f"view.theme.{theme}"})
-            frames_drawn(c, 3)
-            shoot(c, f"form-choices-{theme}.png")
-        c.call("ui.command", {"id": "view.theme.light"})
+        shoot_themes(c, "form-choices")
         c.call("ui.click", {"id": option["id"]})
         frames_drawn(c, 3)
         wait_until(lambda: self.focus(c) is None, 30, "the pop-up to close")
@@ -256,11 +257,7 @@ class FormFilling(unittest.TestCase):
         # The date picker opens on the field's month.
         page.click_field("date")
         wait_for_one(c, "March 2024", "Label")
-        for theme in ("light", "dark"):
-            c.call("ui.command", {"id": f"view.theme.{theme}"})
-            frames_drawn(c, 3)
-            shoot(c, f"form-calendar-{theme}.png")
-        c.call("ui.command", {"id": "view.theme.light"})
+        shoot_themes(c, "form-calendar")
         c.click_widget("Next month", "Button")
         frames_drawn(c, 2)
         wait_for_one(c, "April 2024", "Label")
@@ -320,6 +317,37 @@ class FormFilling(unittest.TestCase):
 
     def press(self, c, page, name):
         page.click_field(name)
+
+    def test_letters_of_every_script_show_in_the_window_and_the_saved_file(self):
+        c, page = self.start(self.path)
+        lines = ["Łukasz Ωmega Привет", "東京 北京 مرحبا שלום"]
+        page.click_field("notes")
+        wait_until(lambda: self.focus(c) == "notes", 30, "the notes field")
+        c.call("ui.type", {"text": lines[0]})
+        self.key(c, "Enter")
+        c.call("ui.type", {"text": lines[1]})
+        frames_drawn(c, 2)
+        shoot(c, "form-scripts-editor.png")  # the editor shows what is typed
+        self.key(c, "Tab")
+        wait_until(lambda: self.focus(c) != "notes", 30, "the notes committed")
+        self.key(c, "Escape")
+        wait_until(lambda: self.focus(c) is None, 30, "no editor open")
+        frames_drawn(c, 4)
+        # The window draws the field from its appearance: look at these.
+        shoot_themes(c, "form-scripts")
+        fields = self.saved(c)
+        self.assertEqual(fields["notes"]["value"], "u:" + "\n".join(lines))
+        text = subprocess.run(["pdftotext", self.path, "-"], capture_output=True, text=True,
+                              check=True).stdout
+        flat = "".join(ch for ch in text if not ch.isspace() and not "\u202a" <= ch <= "\u202e")
+        for line in lines:
+            self.assertIn(line.replace(" ", ""), flat)
+        self.assertNotIn("?", text)
+        dump = subprocess.run(["pdftk", self.path, "dump_data_fields_utf8"], capture_output=True,
+                              text=True, check=True).stdout
+        self.assertIn("FieldValue: " + lines[0], dump)
+        w, h, rgb = mutool_pixels(self.path, self.folder)
+        self.assertTrue(inked(w, rgb, TEXT["notes"][1]))
 
     def test_buttons_reset_hide_turn_pages_and_explain(self):
         c, page = self.start(self.path)

@@ -27,6 +27,9 @@ namespace {
 namespace w = folvex_platform::window;
 
 constexpr float dialog_width = 600, name_width = 340, number_width = 130;
+// Every tab takes at least this height, the tallest tab's, so that the dialog keeps its size and
+// place (and the tab strip stays under the pointer) from tab to tab.
+constexpr float tab_area_height = 470;
 
 // A one-line field named by its label; true in the frame it lost the focus to Enter.
 bool entered_field(Frame& frame, const char* id, std::string_view label, std::string& text) {
@@ -168,6 +171,7 @@ PropsResult body(Frame& frame, FieldDraft& d, const theme::Tokens& t) {
   if (held) muted(frame, t, "This field is locked. Unlock it to change its properties.");
   bool submit = false;
   ImGui::PushID("field-tab");
+  const float tab_top = ImGui::GetCursorPosY();
   ImGui::BeginDisabled(held);
   switch (d.tab) {
     case FieldTab::General: general_tab(frame, d, submit); break;
@@ -181,6 +185,8 @@ PropsResult body(Frame& frame, FieldDraft& d, const theme::Tokens& t) {
   }
   ImGui::EndDisabled();
   ImGui::PopID();
+  if (const float used = ImGui::GetCursorPosY() - tab_top; used < tab_area_height)
+    ImGui::Dummy(ImVec2(0, tab_area_height - used - ImGui::GetStyle().ItemSpacing.y));
   if (d.error) {
     home::draw::space(8);
     home::draw::label(frame, i18n::t(*d.error), theme::body_font, t.text);

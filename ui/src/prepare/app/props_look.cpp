@@ -1,9 +1,14 @@
 // The field properties dialog's Appearance tab (size, font, colours, border) and Options tab
 // (text layout with the comb rules, check box and radio button options, the item list).
 #include <imgui.h>
+#include <imgui_internal.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <string>
+
+#include <fmt/format.h>
 
 #include "files/page_dialog_controls.h"
 #include "folvex/platform/window_tree.h"
@@ -37,6 +42,26 @@ void colour_row(Frame& frame, int id, std::optional<author::Rgb>& colour) {
   if (w::widgets::checkbox(frame, std::string(i18n::t("No color")).c_str(), none))
     colour = none ? std::nullopt : std::optional<author::Rgb>(author::Rgb{0, 0, 0});
   if (const auto picked = comments::swatch_grid(frame, colour)) colour = *picked;
+  // A colour the file gave that is none of the swatches is shown as it is.
+  if (colour && std::ranges::none_of(comments::swatches, [&](const comments::Swatch& s) {
+        return comments::rings(colour, s.rgb);
+      })) {
+    const auto byte = [](double v) {
+      return static_cast<int>(std::lround(std::clamp(std::isnan(v) ? 0.0 : v, 0.0, 1.0) * 255));
+    };
+    const int r = byte((*colour)[0]), g = byte((*colour)[1]), b = byte((*colour)[2]);
+    const std::string hex = fmt::format("#{:02X}{:02X}{:02X}", r, g, b);
+    const float side = ImGui::GetTextLineHeight();
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    const ImVec2 centre(at.x + side / 2, at.y + side / 2);
+    dl->AddCircleFilled(centre, side / 2 - 1, IM_COL32(r, g, b, 255));
+    dl->AddCircle(centre, side / 2 + 1, IM_COL32(20, 115, 230, 255), 0, 1.5f);
+    ImGui::Dummy(ImVec2(side + 6, side));
+    ImGui::SameLine(0, 0);
+    home::draw::label(frame, i18n::fmt(i18n::t("Custom color {hex}"), {{"hex", hex}}),
+                      theme::body_font, theme::Tokens::get().text);
+  }
   ImGui::PopID();
   ImGui::PopID();
 }
@@ -130,7 +155,11 @@ void item_options(Frame& frame, FieldDraft& d, const theme::Tokens& t) {
   panels::labelled_field(frame, "##item", i18n::t("Item:"), d.new_option);
   const bool entered = ImGui::IsItemDeactivated() && frame.key_pressed(w::Key::Enter);
   ImGui::SameLine(0, 8);
-  if (widgets::pill_button(frame, i18n::t("Add"), false).clicked || entered) add_option(d);
+  // A box still being typed in keeps its own copy of the text and would write it back over the
+  // emptied item: an Add pressed without the pointer (a click request) lets it go.
+  if ((widgets::pill_button(frame, i18n::t("Add"), false).clicked || entered) && add_option(d) &&
+      ImGui::GetActiveID() != 0)
+    ImGui::ClearActiveID();
   home::draw::space(6);
   widgets::section_title(frame, "Item List");
   std::optional<std::size_t> deleted, raised;

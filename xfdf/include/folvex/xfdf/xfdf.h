@@ -69,8 +69,12 @@ struct Report {
   std::size_t annotations = 0;      // annotations placed on pages (pop-ups not counted)
   std::size_t filled = 0;           // values the form accepted
 
+  std::vector<std::string> reasons;  // the form's message for each refusal, in the same order
+
   // The refused names, each in quoted form, joined by ", ".
   std::string refused_names() const;
+  // The form's messages for the refusals (each names its field), joined by "; ".
+  std::string refusal_reasons() const;
 };
 
 // Field data: (full name, values) in order.
