@@ -587,11 +587,12 @@ std::expected<bytes::Buffer, CosError> write_full(const Document &document,
     return std::unexpected(std::move(security.error()));
 
   Document work = document.clone();
-  lift_direct_info(work);
-  mend_page_tree(work);
-  stamp_mod_date(work, options);
-  // Each worker reads through a reader of its own; the last one is the caller's.
   WriteTasks tasks(write_helpers(work, *security));
+  lift_direct_info(work);
+  mend_page_tree(work, tasks);
+  stamp_mod_date(work, options);
+  // Each worker reads through a reader of its own, made after the mending; the last one is the
+  // caller's.
   std::vector<ObjectReader> readers;
   readers.reserve(tasks.workers());
   for (std::size_t i = 0; i < tasks.workers(); ++i)

@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <vector>
 #include "page_node.h"
+#include "writer_tasks.h"
 
 namespace folvex_cos::writer {
 
@@ -20,6 +21,8 @@ using object::ObjRef;
 namespace {
 
 constexpr std::size_t max_mended_nodes = 1000000; // bigger trees are hostile; left as they are
+constexpr std::size_t classified_alone = 512;  // fewer kids are read one by one by the caller
+constexpr std::size_t classify_chunk = 256;    // kids read by one helper task
 
 
 ObjRef empty_tree(Document &work) {
@@ -49,6 +52,40 @@ private:
   const Document &work_;
   document::ObjectReader reader_;
 };
+
+// What a kid of an inner node turns out to be.
+enum class KidKind : std::uint8_t { Unknown, NoDictionary, Inner, Page };
+
+KidKind kind_of(const Object &target) {
+  const Dict *dict = target.dict_or_stream_dict();
+  if (!dict) return KidKind::NoDictionary;
+  return folvex_cos::detail::is_inner_node(*dict) ? KidKind::Inner : KidKind::Page;
+}
+
+// The kinds of a long list of kids, read side by side through the readers (made before any
+// mending); kids that are not references, or whose objects the copy has changed, stay Unknown
+// for the caller to read. Empty when the list is short or there are no helpers.
+std::vector<KidKind> classify_kids(const Array &kids, const Document &work,
+                                   std::vector<document::ObjectReader> &readers,
+                                   WriteTasks &tasks) {
+  std::vector<KidKind> kinds;
+  if (tasks.helpers() == 0 || kids.size() < classified_alone) return kinds;
+  kinds.resize(kids.size(), KidKind::Unknown);
+  WriteTasks::Queue<bool> reading(tasks);
+  for (std::size_t at = 0; at < kids.size(); at += classify_chunk) {
+    const std::size_t end = std::min(kids.size(), at + classify_chunk);
+    reading.post([&, at, end](std::size_t worker) {
+      for (std::size_t i = at; i < end; ++i) {
+        const auto ref = kids[i].as_ref();
+        if (ref && !work.edits.contains(ref->num))
+          kinds[i] = kind_of(*readers[worker].get(ref->num));
+      }
+      return true;
+    });
+  }
+  while (!reading.empty()) reading.take();
+  return kinds;
+}
 
 // The dictionary of an object (or of a stream), for changing.
 Dict *dict_of(Object &object) {
@@ -129,10 +166,14 @@ void mend_counts(Document &work, TreeReader &read, ObjRef tree,
 
 } // namespace
 
-void mend_page_tree(Document &work) {
+void mend_page_tree(Document &work, WriteTasks &tasks) {
   const auto catalog_ref = work.trailer.reference("Root");
   if (!catalog_ref) return;
   TreeReader read(work);
+  std::vector<document::ObjectReader> readers;
+  if (tasks.helpers() != 0) {
+    for (std::size_t i = 0; i < tasks.workers(); ++i) readers.push_back(work.object_reader());
+  }
   const SharedObject catalog = read.get(catalog_ref->num);
   const Dict *catalog_dict = catalog->dict_or_stream_dict();
   if (!catalog_dict) return;
@@ -178,7 +219,9 @@ void mend_page_tree(Document &work) {
     mended.reserve(items->size());
     bool changed = false;
     std::vector<ObjRef> inner;
-    for (const Object &kid : *items) {
+    const std::vector<KidKind> kinds = classify_kids(*items, work, readers, tasks);
+    for (std::size_t i = 0; i < items->size(); ++i) {
+      const Object &kid = (*items)[i];
       const auto ref = kid.as_ref();
       if (!ref) {
         const Dict *direct = kid.as_dict();
@@ -195,13 +238,16 @@ void mend_page_tree(Document &work) {
         changed = true; // a loop back to an ancestor
         continue;
       }
-      const SharedObject target = read.get(ref->num);
-      const Dict *target_dict = target->dict_or_stream_dict();
-      if (!target_dict) {
+      // A kid found missing is read again: a page made of a direct kid above may have taken
+      // its number since.
+      KidKind kind = i < kinds.size() ? kinds[i] : KidKind::Unknown;
+      if (kind == KidKind::Unknown || kind == KidKind::NoDictionary)
+        kind = kind_of(*read.get(ref->num));
+      if (kind == KidKind::NoDictionary) {
         changed = true;
         continue;
       }
-      if (folvex_cos::detail::is_inner_node(*target_dict)) {
+      if (kind == KidKind::Inner) {
         inner.push_back(*ref);
         mended.push_back(kid);
         continue;
@@ -211,7 +257,7 @@ void mend_page_tree(Document &work) {
         continue;
       }
       // A page listed again gets a copy of its own at this place.
-      Object copy = *target;
+      Object copy = *read.get(ref->num);
       dict_of(copy)->set("Parent", Object(node_ref));
       mended.push_back(Object(work.add(std::move(copy))));
       changed = true;

@@ -50,7 +50,7 @@ inline Document large_document() {
   }
   objects.push_back({big_stream, stream_body("/Kind /Big", filler(big_stream, 204800))});
   objects.push_back({1, fmt::format("<< /Type /Catalog /Pages 2 0 R /Blobs [{}] /Texts [{}] "
-                                    "/Big {} 0 R /Missing 999 0 R >>",
+                                    "/Big {} 0 R /Missing 99999 0 R >>",
                                     blob_refs, text_refs, big_stream)});
   objects.push_back({3, "<< /Title (large) /Producer (folvex tests) >>"});
   std::string kids;
@@ -64,7 +64,7 @@ inline Document large_document() {
       objects.push_back(
           {annot, fmt::format("<< /Type /Annot /Subtype /Square /Rect [{} 50 {} 90.5] /P {} 0 R "
                               "/NM (a{}-{}) /C [1 0.25 0] /Popup {} 0 R >>",
-                              50 + a * 10, 90 + a * 10, page, p, a, a == 0 ? 998 : page)});
+                              50 + a * 10, 90 + a * 10, page, p, a, a == 0 ? 99998 : page)});
     }
     objects.push_back({page, fmt::format("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] "
                                          "/Contents {} 0 R /Annots [{}] >>",

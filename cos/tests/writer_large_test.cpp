@@ -140,5 +140,41 @@ TEST(WholeFileWriterLargeTest, RepeatedKeysAreWrittenOnceInLargeDocuments) {
   }
 }
 
+// A long list of kids is read side by side before it is mended; the mending must still see what
+// it made itself: a kid naming the number that a page written in place has just taken is that
+// page, not a missing object.
+TEST(WholeFileWriterLargeTest, LongKidListsAreMendedAsShortOnes) {
+  Document doc = large_document();
+  Object tree = *doc.get(2);
+  Array kids = *tree.as_dict()->get("Kids")->as_array();
+  ASSERT_EQ(kids.size(), large_pages);
+  const Object first = kids.front();
+  Dict direct;
+  direct.set("Type", Object::name("Page"));
+  direct.set("MediaBox", Object(Array{Object(0), Object(0), Object(10), Object(10)}));
+  const std::uint32_t taken = doc.next_number; // what the page written in place becomes
+  kids.push_back(Object(std::move(direct)));
+  kids.push_back(Object(ObjRef{taken, 0}));
+  kids.push_back(Object(ObjRef{99999, 0})); // missing: dropped
+  kids.push_back(first);                  // listed again: copied
+  tree.as_dict_mut()->set("Kids", Object(std::move(kids)));
+  doc.set(2, 0, std::move(tree));
+
+  const Document reread = open_or_fail(written(writer::write_full(doc, options(false))));
+  const auto pages = reread.get(reread.get(1)->as_dict()->reference("Pages")->num);
+  const Array &written_kids = *pages->as_dict()->get("Kids")->as_array();
+  ASSERT_EQ(written_kids.size(), large_pages + 3);
+  EXPECT_EQ(pages->as_dict()->int_value("Count"), large_pages + 3);
+  const auto placed = written_kids[large_pages].as_ref();
+  const auto again = written_kids[large_pages + 1].as_ref();
+  const auto copy = written_kids[large_pages + 2].as_ref();
+  ASSERT_TRUE(placed && again && copy);
+  EXPECT_EQ(*placed, *again);
+  EXPECT_EQ(bytes_of(*reread.get(placed->num)->as_dict()->get("MediaBox")), "[0 0 10 10]");
+  EXPECT_NE(*copy, *written_kids[0].as_ref());
+  EXPECT_EQ(bytes_of(*reread.get(copy->num)->as_dict()->get("Contents")),
+            bytes_of(*reread.get(written_kids[0].as_ref()->num)->as_dict()->get("Contents")));
+}
+
 } // namespace
 } // namespace folvex_cos_writer_tests
