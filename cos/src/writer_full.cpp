@@ -1,6 +1,8 @@
 // The whole-file writer: what the trailer reaches is numbered breadth first, then read again and
 // written, directly or packed into object streams. Any object that reads differently the second
-// time stops the write before a byte is returned.
+// time stops the write before a byte is returned. In a large file the reading, serialising and
+// compressing run on helper threads, each with a reader of its own, while the caller takes their
+// results in order; the bytes are those a single thread would write.
 #include <algorithm>
 #include <deque>
 #include <span>
@@ -11,15 +13,17 @@
 
 #include <fmt/format.h>
 
+#include "byte_text.h"
 #include "folvex/cos/serialize.h"
 #include "folvex/cos/writer.h"
 #include "serialize_mapped.h"
 #include "writer_numbering.h"
+#include "writer_objstm.h"
 #include "writer_page_tree.h"
 #include "writer_rows.h"
 #include "writer_security.h"
 #include "writer_tasks.h"
-#include "byte_text.h"
+#include "writer_walk.h"
 
 namespace folvex_cos::writer {
 
@@ -41,30 +45,17 @@ constexpr std::size_t small_dict = 16; // larger dictionaries find repeated keys
 // than they save.
 constexpr std::size_t parallel_objects = 4096;
 constexpr std::size_t max_write_helpers = 7; // threads beside the caller; more gain little
-constexpr std::size_t walk_chunk = 256;      // references fetched by one task of the walk
 constexpr std::size_t write_chunk = 128;     // objects re-read and serialised by one task
 constexpr std::size_t chunk_bytes = 524288;  // a task stops after this many serialised bytes
-constexpr std::size_t tasks_per_worker = 2;  // tasks waiting or running, per worker
 // Stream data above this size goes from the file into the output once, not through a task's bytes.
 constexpr std::size_t held_stream_bytes = 65536;
-// Object stream contents waiting to be compressed, at most; the 8 MiB of one always fits.
-constexpr std::size_t max_compress_bytes = 16777216;
 
 // Numbers below this many slots per object of the document are kept in slots; a sparse file's
 // high numbers go to the map.
 constexpr std::uint64_t dense_slots_per_object = 4;
 constexpr std::uint64_t dense_slots_always = 65536;
 
-struct Numbered {
-  ObjRef ref;
-  bool is_stream = false;
-};
-
-constexpr std::uint32_t pending_number = 0; // queued in the current level of the walk
-
 using folvex_cos::detail::append;
-
-CosError too_many_objects() { return CosError::syntax("too many objects to save", 0); }
 
 CosError read_differently(std::uint32_t num) {
   return CosError::syntax(
@@ -204,100 +195,6 @@ std::size_t write_helpers(const Document &work, const OutputSecurity &security) 
   return std::min<std::size_t>(cores > 1 ? cores - 1 : 0, max_write_helpers);
 }
 
-// What the walk learns of each object of a run of references: whether it is there and a stream,
-// and the references inside it. The objects themselves are dropped at once.
-struct FetchedRefs {
-  enum class Kind : std::uint8_t { Null, Plain, Stream };
-  std::vector<Kind> kinds;
-  std::vector<std::size_t> ends; // where each object's references end in refs
-  std::vector<ObjRef> refs;
-};
-
-FetchedRefs fetch_refs(ObjectReader &reader, std::span<const ObjRef> wanted) {
-  FetchedRefs fetched;
-  fetched.kinds.reserve(wanted.size());
-  fetched.ends.reserve(wanted.size());
-  for (const ObjRef &ref : wanted) {
-    const SharedObject object = reader.get(ref.num);
-    if (object->is_null()) {
-      fetched.kinds.push_back(FetchedRefs::Kind::Null);
-    } else {
-      fetched.kinds.push_back(object->kind() == Object::Kind::Stream ? FetchedRefs::Kind::Stream
-                                                                     : FetchedRefs::Kind::Plain);
-      collect_refs(*object, fetched.refs);
-    }
-    fetched.ends.push_back(fetched.refs.size());
-  }
-  return fetched;
-}
-
-// Numbers everything reachable from the trailer, breadth first. One level of the breadth-first
-// order at a time: its objects are fetched side by side and numbered in order, which gives the
-// numbers a single queue would.
-std::expected<void, CosError> walk(std::vector<ObjectReader> &readers, WriteTasks &tasks,
-                                   const Dict &trailer, Numbering &numbers,
-                                   std::vector<Numbered> &order) {
-  std::unordered_set<ObjRef> nulls; // read as null once; they read the same every time
-  std::vector<ObjRef> level;
-  for (const std::string_view key : {"Root", "Info", "Encrypt"}) {
-    if (const auto ref = trailer.reference(key))
-      level.push_back(*ref);
-  }
-  std::vector<ObjRef> todo;
-  while (!level.empty()) {
-    todo.clear();
-    for (const ObjRef &ref : level) {
-      if (!nulls.contains(ref) && numbers.try_emplace(ref, pending_number))
-        todo.push_back(ref);
-    }
-    level.clear();
-    std::size_t at = 0; // the next reference of todo to number
-    auto take = [&](const FetchedRefs &fetched) -> std::expected<void, CosError> {
-      std::size_t begin = 0;
-      for (std::size_t i = 0; i < fetched.kinds.size(); ++i) {
-        const ObjRef ref = todo[at++];
-        const std::size_t end = fetched.ends[i];
-        if (fetched.kinds[i] == FetchedRefs::Kind::Null) {
-          numbers.erase(ref);
-          nulls.insert(ref);
-          begin = end;
-          continue;
-        }
-        if (order.size() >= max_saved_objects)
-          return std::unexpected(too_many_objects());
-        numbers.assign(ref, static_cast<std::uint32_t>(order.size() + 1));
-        order.push_back({ref, fetched.kinds[i] == FetchedRefs::Kind::Stream});
-        for (std::size_t r = begin; r < end; ++r) {
-          if (!numbers.contains(fetched.refs[r]))
-            level.push_back(fetched.refs[r]);
-        }
-        begin = end;
-      }
-      return {};
-    };
-    if (tasks.helpers() == 0 || todo.size() <= walk_chunk) {
-      if (auto taken = take(fetch_refs(readers[tasks.helpers()], todo)); !taken)
-        return taken;
-      continue;
-    }
-    WriteTasks::Queue<FetchedRefs> fetching(tasks);
-    std::size_t posted = 0;
-    while (at < todo.size()) {
-      while (posted < todo.size() && fetching.size() < tasks.workers() * tasks_per_worker) {
-        const std::span<const ObjRef> wanted(todo.data() + posted,
-                                             std::min(walk_chunk, todo.size() - posted));
-        fetching.post([&readers, wanted](std::size_t worker) {
-          return fetch_refs(readers[worker], wanted);
-        });
-        posted += wanted.size();
-      }
-      if (auto taken = take(fetching.take()); !taken)
-        return taken;
-    }
-  }
-  return {};
-}
-
 // References as the new numbers give them; those not written become null.
 class NewNumbers final : public RefMapper {
 public:
@@ -343,8 +240,7 @@ struct DirectObject {
 };
 
 std::expected<DirectObject, CosError> prepare_direct(ObjectReader &reader,
-                                                     const WriteContext &context,
-                                                     std::uint32_t k) {
+                                                     const WriteContext &context, std::uint32_t k) {
   const Numbered &entry = context.order[k - 1];
   auto object = reread(reader, entry);
   if (!object)
@@ -388,12 +284,15 @@ struct WrittenRun {
 };
 
 // One object of a run: its bytes appended to out, or a large stream handed back to be written.
-using WriteStep = std::expected<std::optional<DirectObject>, CosError> (*)(
-    ObjectReader &, const WriteContext &, std::uint32_t, bytes::Buffer &);
+using WriteStep = std::expected<std::optional<DirectObject>, CosError> (*)(ObjectReader &,
+                                                                           const WriteContext &,
+                                                                           std::uint32_t,
+                                                                           bytes::Buffer &);
 
-std::expected<std::optional<DirectObject>, CosError>
-direct_step(ObjectReader &reader, const WriteContext &context, std::uint32_t k,
-            bytes::Buffer &out) {
+std::expected<std::optional<DirectObject>, CosError> direct_step(ObjectReader &reader,
+                                                                 const WriteContext &context,
+                                                                 std::uint32_t k,
+                                                                 bytes::Buffer &out) {
   auto object = prepare_direct(reader, context, k);
   if (!object)
     return std::unexpected(std::move(object.error()));
@@ -403,9 +302,10 @@ direct_step(ObjectReader &reader, const WriteContext &context, std::uint32_t k,
   return std::nullopt;
 }
 
-std::expected<std::optional<DirectObject>, CosError>
-packed_step(ObjectReader &reader, const WriteContext &context, std::uint32_t k,
-            bytes::Buffer &out) {
+std::expected<std::optional<DirectObject>, CosError> packed_step(ObjectReader &reader,
+                                                                 const WriteContext &context,
+                                                                 std::uint32_t k,
+                                                                 bytes::Buffer &out) {
   if (auto done = prepare_packed(reader, context, k, out); !done)
     return std::unexpected(std::move(done.error()));
   return std::nullopt;
@@ -462,106 +362,6 @@ private:
   WriteTasks::Queue<WrittenRun> queue_;
   std::size_t posted_ = 0;
   std::size_t taken_ = 0;
-};
-
-// Object streams: objects are added in order, each full stream is compressed by a task and
-// written once the ones before it are.
-class ObjectStreamWriter {
-public:
-  ObjectStreamWriter(WriteTasks &tasks, std::uint32_t next_free, std::vector<Row> &rows,
-                     const OutputSecurity &security, bytes::Buffer &out)
-      : tasks_(tasks), next_free_(next_free), rows_(rows), security_(security), out_(out),
-        compressing_(tasks) {}
-
-  std::uint32_t next_free() const { return next_free_; }
-
-  std::expected<void, CosError> add(std::uint32_t k, std::span<const std::uint8_t> serialized) {
-    if (count_ != 0 && data_.size() + serialized.size() >= max_objstm_data) {
-      if (auto flushed = flush(); !flushed)
-        return flushed;
-    }
-    header_ += fmt::format("{} {} ", k, data_.size());
-    data_.insert(data_.end(), serialized.begin(), serialized.end());
-    data_.push_back('\n');
-    rows_[k] = Row::compressed(next_free_, count_);
-    ++count_;
-    if (count_ >= max_objstm_objects || data_.size() >= max_objstm_data)
-      return flush();
-    return {};
-  }
-
-  // Closes the stream being filled and writes every stream still being compressed.
-  std::expected<void, CosError> finish() {
-    if (auto flushed = flush(); !flushed)
-      return flushed;
-    while (!compressing_.empty()) {
-      if (auto written = write_next(); !written)
-        return written;
-    }
-    return {};
-  }
-
-private:
-  // The stream being filled takes the next free number and goes to be compressed.
-  std::expected<void, CosError> flush() {
-    if (count_ == 0)
-      return {};
-    if (next_free_ == std::numeric_limits<std::uint32_t>::max())
-      return std::unexpected(too_many_objects());
-    bytes::Buffer content;
-    content.reserve(header_.size() + data_.size());
-    content.insert(content.end(), header_.begin(), header_.end());
-    content.insert(content.end(), data_.begin(), data_.end());
-    const std::size_t size = content.size();
-    compressing_.post([number = next_free_, count = count_, first = header_.size(),
-                       content = std::move(content)](std::size_t) {
-      Dict dict;
-      dict.set("Type", Object::name("ObjStm"));
-      dict.set("N", Object(static_cast<std::int64_t>(count)));
-      dict.set("First", Object(static_cast<std::int64_t>(first)));
-      return std::pair{number, Object(object::Stream::flate(std::move(dict), content))};
-    });
-    sizes_.push_back(size);
-    waiting_bytes_ += size;
-    ++next_free_;
-    header_.clear();
-    data_.clear();
-    count_ = 0;
-    // Without helpers each stream is written as soon as it is made.
-    const std::size_t limit = tasks_.helpers() == 0 ? 0 : tasks_.workers() * tasks_per_worker;
-    while (!compressing_.empty() &&
-           (compressing_.size() > limit || waiting_bytes_ > max_compress_bytes)) {
-      if (auto written = write_next(); !written)
-        return written;
-    }
-    return {};
-  }
-
-  std::expected<void, CosError> write_next() {
-    auto [number, stream] = compressing_.take();
-    waiting_bytes_ -= sizes_.front();
-    sizes_.pop_front();
-    if (auto sealed = encrypt_for(security_, std::nullopt, number, 0, stream); !sealed) {
-      return std::unexpected(std::move(sealed.error()));
-    }
-    if (rows_.size() <= number)
-      rows_.resize(static_cast<std::size_t>(number) + 1);
-    rows_[number] = Row::in_use(0, out_.size());
-    write_indirect(number, 0, stream, out_);
-    return {};
-  }
-
-  WriteTasks &tasks_;
-  std::uint32_t next_free_;
-  std::vector<Row> &rows_; // by object number
-  const OutputSecurity &security_;
-  bytes::Buffer &out_;
-  std::string header_;
-  bytes::Buffer data_;
-  std::uint32_t count_ = 0;
-  WriteTasks::Queue<std::pair<std::uint32_t, Object>> compressing_;
-  std::deque<std::size_t> sizes_;
-  std::size_t waiting_bytes_ = 0;
 };
 
 // The whole-file writer only follows references from the trailer, so a direct information

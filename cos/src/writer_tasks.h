@@ -15,6 +15,8 @@
 
 namespace folvex_cos::writer {
 
+constexpr std::size_t tasks_per_worker = 2; // tasks waiting or running, per worker, at most
+
 class WriteTasks {
 public:
   // Starts up to `helpers` threads ("folvex-write"); fewer when the system gives fewer.
@@ -90,7 +92,7 @@ private:
   std::condition_variable work_ready_;
   std::condition_variable work_done_;
   std::deque<std::function<void(std::size_t)>> queue_; // under mutex_
-  bool stopping_ = false;                               // under mutex_
+  bool stopping_ = false;                              // under mutex_
   std::vector<std::thread> threads_;
 };
 
