@@ -1,5 +1,6 @@
 // Whole-file write of a large file (big200k.pdf from ../shared/bench/make-inputs.sh: 20,000 pages,
-// 200,000 objects), with and without object streams. Each iteration opens the file bytes and
+// 200,000 objects; FOLVEX_BENCH_WRITE_FILE names another file of the inputs folder, such as
+// big1m.pdf), with and without object streams. Each iteration opens the file bytes and
 // writes the document, as a save of a freshly opened file does. Counters: output size, and the
 // peak resident memory of one open-and-write in a fresh process (this program re-run with
 // --measure-once, so the benchmark's own memory does not count).
@@ -27,9 +28,9 @@ using folvex_cos::bytes::Buffer;
 using folvex_cos::document::Document;
 
 std::string input_path() {
-  if (const char *dir = std::getenv("FOLVEX_BENCH_INPUTS"))
-    return std::string(dir) + "/big200k.pdf";
-  return "/tmp/bench-inputs/big200k.pdf";
+  const char *dir = std::getenv("FOLVEX_BENCH_INPUTS");
+  const char *file = std::getenv("FOLVEX_BENCH_WRITE_FILE");
+  return std::string(dir ? dir : "/tmp/bench-inputs") + "/" + (file ? file : "big200k.pdf");
 }
 
 std::shared_ptr<const Buffer> read_input() {

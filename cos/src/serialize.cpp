@@ -8,13 +8,21 @@
 #include <string>
 #include <system_error>
 #include <type_traits>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <variant>
+#include <vector>
 #include "byte_text.h"
+#include "serialize_mapped.h"
 
 namespace folvex_cos::writer {
 namespace {
 
 using object::Object;
+
+// Dictionaries up to this size look for a repeated key by comparing keys pairwise.
+constexpr std::size_t pairwise_keys = 16;
 
 // Whole reals below this magnitude are written through a 64-bit integer.
 constexpr double integral_real_limit = 1e15;
@@ -168,22 +176,86 @@ bool name_byte_needs_escape(std::uint8_t byte) {
   }
 }
 
-void append_stream(bytes::Buffer& out, const object::Stream& stream) {
+// Whether a key stands twice (dictionaries built entry by entry can hold that).
+bool has_repeated_key(const object::Dict& dict) {
+  const auto& entries = dict.iter();
+  if (entries.size() <= pairwise_keys) {
+    for (std::size_t i = 1; i < entries.size(); ++i) {
+      for (std::size_t j = 0; j < i; ++j) {
+        if (entries[i].key == entries[j].key) return true;
+      }
+    }
+    return false;
+  }
+  std::unordered_set<std::string_view> seen;
+  seen.reserve(entries.size());
+  for (const auto& entry : entries) {
+    if (!seen.insert(entry.key).second) return true;
+  }
+  return false;
+}
+
+// The entries Dict::set would have made of these, entry by entry: each key at its first place
+// with its last value (positions of key and of value).
+std::vector<std::pair<std::size_t, std::size_t>> set_order(const object::Dict& dict) {
+  std::vector<std::pair<std::size_t, std::size_t>> order;
+  std::unordered_map<std::string_view, std::size_t> where;
+  const auto& entries = dict.iter();
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    auto [it, fresh] = where.emplace(entries[i].key, order.size());
+    if (fresh) {
+      order.emplace_back(i, i);
+    } else {
+      order[it->second].second = i;
+    }
+  }
+  return order;
+}
+
+void serialize_any(const Object& object, const RefMapper* mapper, bytes::Buffer& out);
+
+// The dictionary's entries; with a mapper, as the renumbered copy would hold them. A stream's
+// length, when given, is written in place of the first "Length" value, or appended.
+void write_dict_any(const object::Dict& dict, const RefMapper* mapper,
+                    std::optional<std::int64_t> length, bytes::Buffer& out) {
+  append(out, "<<");
+  bool length_written = false;
+  auto entry_out = [&](const object::DictEntry& key, const Object& value) {
+    write_name(key.key, out);
+    out.push_back(' ');
+    if (length && !length_written && key.key == "Length") {
+      append_int(out, *length);
+      length_written = true;
+    } else {
+      serialize_any(value, mapper, out);
+    }
+  };
+  const auto& entries = dict.iter();
+  if (mapper && has_repeated_key(dict)) {
+    for (const auto& [key, value] : set_order(dict)) entry_out(entries[key], entries[value].value);
+  } else {
+    for (const auto& entry : entries) entry_out(entry, entry.value);
+  }
+  if (length && !length_written) {
+    write_name("Length", out);
+    out.push_back(' ');
+    append_int(out, *length);
+  }
+  append(out, ">>");
+}
+
+void append_stream(bytes::Buffer& out, const object::Stream& stream, const RefMapper* mapper) {
   // An inverted or overlong range views as empty, so it is written with Length 0 and no data.
   std::span<const std::uint8_t> data = stream.data.view();
-  object::Dict dict = stream.dict;
-  dict.set("Length", Object(static_cast<std::int64_t>(data.size())));
-  write_dict(dict, out);
+  write_dict_any(stream.dict, mapper, static_cast<std::int64_t>(data.size()), out);
   append(out, "\nstream\n");
   out.insert(out.end(), data.begin(), data.end());
   append(out, "\nendstream");
 }
 
-}  // namespace
-
-void serialize(const Object& object, bytes::Buffer& out) {
+void serialize_any(const Object& object, const RefMapper* mapper, bytes::Buffer& out) {
   std::visit(
-      [&out](const auto& value) {
+      [&out, mapper](const auto& value) {
         using T = std::decay_t<decltype(value)>;
         if constexpr (std::is_same_v<T, object::Null>) {
           append(out, "null");
@@ -203,21 +275,34 @@ void serialize(const Object& object, bytes::Buffer& out) {
           for (const Object& element : value) {
             if (!first) out.push_back(' ');
             first = false;
-            serialize(element, out);
+            serialize_any(element, mapper, out);
           }
           out.push_back(']');
         } else if constexpr (std::is_same_v<T, object::Dict>) {
-          write_dict(value, out);
+          write_dict_any(value, mapper, std::nullopt, out);
         } else if constexpr (std::is_same_v<T, object::Stream>) {
-          append_stream(out, value);
+          append_stream(out, value, mapper);
         } else if constexpr (std::is_same_v<T, object::ObjRef>) {
-          append_uint(out, value.num);
+          const std::optional<object::ObjRef> ref = mapper ? mapper->map(value) : value;
+          if (!ref) {
+            append(out, "null");
+            return;
+          }
+          append_uint(out, ref->num);
           out.push_back(' ');
-          append_uint(out, value.gen);
+          append_uint(out, ref->gen);
           append(out, " R");
         }
       },
       object.value());
+}
+
+}  // namespace
+
+void serialize(const Object& object, bytes::Buffer& out) { serialize_any(object, nullptr, out); }
+
+void serialize_mapped(const Object& object, const RefMapper& mapper, bytes::Buffer& out) {
+  serialize_any(object, &mapper, out);
 }
 
 void write_name(std::string_view name, bytes::Buffer& out) {
@@ -234,13 +319,7 @@ void write_name(std::string_view name, bytes::Buffer& out) {
 }
 
 void write_dict(const object::Dict& dict, bytes::Buffer& out) {
-  append(out, "<<");
-  for (const object::DictEntry& entry : dict.iter()) {
-    write_name(entry.key, out);
-    out.push_back(' ');
-    serialize(entry.value, out);
-  }
-  append(out, ">>");
+  write_dict_any(dict, nullptr, std::nullopt, out);
 }
 
 void write_indirect(std::uint32_t num, std::uint16_t gen, const Object& object,
@@ -250,6 +329,16 @@ void write_indirect(std::uint32_t num, std::uint16_t gen, const Object& object,
   append_uint(out, gen);
   append(out, " obj\n");
   serialize(object, out);
+  append(out, "\nendobj\n");
+}
+
+void write_indirect_mapped(std::uint32_t num, std::uint16_t gen, const Object& object,
+                           const RefMapper& mapper, bytes::Buffer& out) {
+  append_uint(out, num);
+  out.push_back(' ');
+  append_uint(out, gen);
+  append(out, " obj\n");
+  serialize_mapped(object, mapper, out);
   append(out, "\nendobj\n");
 }
 

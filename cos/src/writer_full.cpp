@@ -1,18 +1,29 @@
 // The whole-file writer: what the trailer reaches is numbered breadth first, then read again and
 // written, directly or packed into object streams. Any object that reads differently the second
-// time stops the write before a byte is returned.
+// time stops the write before a byte is returned. In a large file the reading, serialising and
+// compressing run on helper threads, each with a reader of its own, while the caller takes their
+// results in order; the bytes are those a single thread would write.
+#include <algorithm>
 #include <deque>
+#include <span>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
 #include <fmt/format.h>
 
+#include "byte_text.h"
 #include "folvex/cos/serialize.h"
 #include "folvex/cos/writer.h"
+#include "serialize_mapped.h"
+#include "writer_numbering.h"
+#include "writer_objstm.h"
 #include "writer_page_tree.h"
+#include "writer_rows.h"
 #include "writer_security.h"
-#include "byte_text.h"
+#include "writer_tasks.h"
+#include "writer_walk.h"
 
 namespace folvex_cos::writer {
 
@@ -30,17 +41,21 @@ constexpr std::string_view binary_comment = "%\xE2\xE3\xCF\xD3\n"; // marks the 
 constexpr std::string_view objstm_version = "1.5"; // object streams need at least this
 constexpr std::size_t version_chars = 3;
 constexpr std::size_t small_dict = 16; // larger dictionaries find repeated keys through a map
+// Documents with fewer objects are written on the caller's thread alone: threads would cost more
+// than they save.
+constexpr std::size_t parallel_objects = 4096;
+constexpr std::size_t max_write_helpers = 7; // threads beside the caller; more gain little
+constexpr std::size_t write_chunk = 128;     // objects re-read and serialised by one task
+constexpr std::size_t chunk_bytes = 524288;  // a task stops after this many serialised bytes
+// Stream data above this size goes from the file into the output once, not through a task's bytes.
+constexpr std::size_t held_stream_bytes = 65536;
 
-using Numbering = std::unordered_map<ObjRef, std::uint32_t>;
-
-struct Numbered {
-  ObjRef ref;
-  bool is_stream = false;
-};
+// Numbers below this many slots per object of the document are kept in slots; a sparse file's
+// high numbers go to the map.
+constexpr std::uint64_t dense_slots_per_object = 4;
+constexpr std::uint64_t dense_slots_always = 65536;
 
 using folvex_cos::detail::append;
-
-CosError too_many_objects() { return CosError::syntax("too many objects to save", 0); }
 
 CosError read_differently(std::uint32_t num) {
   return CosError::syntax(
@@ -98,9 +113,9 @@ Object renumber(const Object &object, const Numbering &numbers) {
   switch (object.kind()) {
   case Object::Kind::Reference: {
     const auto found = numbers.find(*object.as_ref());
-    if (found == numbers.end())
+    if (!found)
       return Object();
-    return Object(ObjRef{found->second, 0});
+    return Object(ObjRef{*found, 0});
   }
   case Object::Kind::Array: {
     Array items;
@@ -133,44 +148,6 @@ std::expected<SharedObject, CosError> reread(ObjectReader &reader, const Numbere
   return value;
 }
 
-// The object stream being filled.
-struct ObjectStreamBatch {
-  std::string header;
-  bytes::Buffer data;
-  std::uint32_t count = 0;
-
-  bool empty() const { return count == 0; }
-
-  // Writes the batch as object next_free and starts an empty one.
-  std::expected<void, CosError> flush(std::uint32_t &next_free, Rows &rows,
-                                      const OutputSecurity &security, bytes::Buffer &out) {
-    if (empty())
-      return {};
-    if (next_free == std::numeric_limits<std::uint32_t>::max()) {
-      return std::unexpected(too_many_objects());
-    }
-    bytes::Buffer content;
-    content.reserve(header.size() + data.size());
-    content.insert(content.end(), header.begin(), header.end());
-    content.insert(content.end(), data.begin(), data.end());
-    Dict dict;
-    dict.set("Type", Object::name("ObjStm"));
-    dict.set("N", Object(static_cast<std::int64_t>(count)));
-    dict.set("First", Object(static_cast<std::int64_t>(header.size())));
-    Object stream(object::Stream::flate(std::move(dict), content));
-    if (auto sealed = encrypt_for(security, std::nullopt, next_free, 0, stream); !sealed) {
-      return std::unexpected(std::move(sealed.error()));
-    }
-    rows.insert_or_assign(next_free, Row::in_use(0, out.size()));
-    write_indirect(next_free, 0, stream, out);
-    ++next_free;
-    header.clear();
-    data.clear();
-    count = 0;
-    return {};
-  }
-};
-
 // References reachable from the trailer's /Encrypt: the encryption dictionary and what it uses
 // stay out of object streams.
 std::unordered_set<ObjRef> encryption_refs(ObjectReader &reader, const Dict &trailer) {
@@ -195,6 +172,198 @@ std::unordered_set<ObjRef> encryption_refs(ObjectReader &reader, const Dict &tra
   return closure;
 }
 
+// The numbers that get a slot of their own in the numbering: up to the highest in use, unless
+// that is far beyond the number of objects.
+std::uint32_t dense_bound(const Document &work) {
+  std::uint64_t highest = std::max<std::uint64_t>(work.xref->highest(), work.next_number);
+  if (!work.edits.empty())
+    highest = std::max<std::uint64_t>(highest, work.edits.rbegin()->first);
+  const std::uint64_t objects = work.xref->size() + work.edits.size();
+  const std::uint64_t cap = objects * dense_slots_per_object + dense_slots_always;
+  return static_cast<std::uint32_t>(
+      std::min({highest + 1, cap, std::uint64_t{std::numeric_limits<std::uint32_t>::max()}}));
+}
+
+// How many helper threads a write uses. Encryption stays on the caller's thread: its keys and
+// random vectors are drawn object by object.
+std::size_t write_helpers(const Document &work, const OutputSecurity &security) {
+  if (security.encrypted() || work.security)
+    return 0;
+  if (work.xref->size() + work.edits.size() < parallel_objects)
+    return 0;
+  const unsigned cores = std::thread::hardware_concurrency();
+  return std::min<std::size_t>(cores > 1 ? cores - 1 : 0, max_write_helpers);
+}
+
+// References as the new numbers give them; those not written become null.
+class NewNumbers final : public RefMapper {
+public:
+  explicit NewNumbers(const Numbering &numbers) : numbers_(numbers) {}
+  std::optional<ObjRef> map(const ObjRef &ref) const override {
+    const auto found = numbers_.find(ref);
+    if (!found)
+      return std::nullopt;
+    return ObjRef{*found, 0};
+  }
+
+private:
+  const Numbering &numbers_;
+};
+
+// The shared state of the writing stage, read by every task.
+struct WriteContext {
+  const Numbering &numbers;
+  const NewNumbers &new_numbers;
+  const std::vector<Numbered> &order;
+  const std::unordered_set<ObjRef> &closure;
+  const OutputSecurity &security;
+};
+
+// A directly written object as re-read. An encrypted output needs the renumbered copy to encrypt;
+// otherwise the object is serialised through the new numbers, with no copy made.
+struct DirectObject {
+  SharedObject source;
+  std::optional<Object> sealed; // renumbered and, unless it belongs to the encryption, encrypted
+
+  // A stream with much data, best serialised straight into the output.
+  bool large() const {
+    const object::Stream *stream = sealed ? sealed->as_stream() : source->as_stream();
+    return stream && stream->data.view().size() > held_stream_bytes;
+  }
+  void write(std::uint32_t k, const WriteContext &context, bytes::Buffer &out) const {
+    if (sealed) {
+      write_indirect(k, 0, *sealed, out);
+    } else {
+      write_indirect_mapped(k, 0, *source, context.new_numbers, out);
+    }
+  }
+};
+
+std::expected<DirectObject, CosError> prepare_direct(ObjectReader &reader,
+                                                     const WriteContext &context, std::uint32_t k) {
+  const Numbered &entry = context.order[k - 1];
+  auto object = reread(reader, entry);
+  if (!object)
+    return std::unexpected(std::move(object.error()));
+  if (!context.security.encrypted())
+    return DirectObject{std::move(*object), std::nullopt};
+  Object written = renumber(**object, context.numbers);
+  object->reset();
+  // The encryption dictionary and what it refers to are read before any key is known.
+  if (!context.closure.contains(entry.ref)) {
+    if (auto sealed = encrypt_for(context.security, entry.ref.num, k, 0, written); !sealed) {
+      return std::unexpected(std::move(sealed.error()));
+    }
+  }
+  return DirectObject{nullptr, std::move(written)};
+}
+
+// An object bound for an object stream, re-read and serialised through the new numbers (the
+// stream is encrypted as a whole, never the objects in it).
+std::expected<void, CosError> prepare_packed(ObjectReader &reader, const WriteContext &context,
+                                             std::uint32_t k, bytes::Buffer &out) {
+  auto object = reread(reader, context.order[k - 1]);
+  if (!object)
+    return std::unexpected(std::move(object.error()));
+  serialize_mapped(**object, context.new_numbers, out);
+  return {};
+}
+
+// What a task made of a run of objects: their bytes one after another (direct objects with their
+// "obj" framing), except that a stream with much data comes as its object, to be serialised
+// straight into the output. It may stop early, after many bytes or at an object that could not
+// be read.
+struct WrittenRun {
+  struct Item {
+    std::size_t end = 0; // where the object's bytes end
+    std::optional<DirectObject> held;
+  };
+  bytes::Buffer bytes;
+  std::vector<Item> items;
+  std::optional<CosError> error; // of the object after the last item
+};
+
+// One object of a run: its bytes appended to out, or a large stream handed back to be written.
+using WriteStep = std::expected<std::optional<DirectObject>, CosError> (*)(ObjectReader &,
+                                                                           const WriteContext &,
+                                                                           std::uint32_t,
+                                                                           bytes::Buffer &);
+
+std::expected<std::optional<DirectObject>, CosError> direct_step(ObjectReader &reader,
+                                                                 const WriteContext &context,
+                                                                 std::uint32_t k,
+                                                                 bytes::Buffer &out) {
+  auto object = prepare_direct(reader, context, k);
+  if (!object)
+    return std::unexpected(std::move(object.error()));
+  if (object->large())
+    return std::move(*object);
+  object->write(k, context, out);
+  return std::nullopt;
+}
+
+std::expected<std::optional<DirectObject>, CosError> packed_step(ObjectReader &reader,
+                                                                 const WriteContext &context,
+                                                                 std::uint32_t k,
+                                                                 bytes::Buffer &out) {
+  if (auto done = prepare_packed(reader, context, k, out); !done)
+    return std::unexpected(std::move(done.error()));
+  return std::nullopt;
+}
+
+WrittenRun write_run(ObjectReader &reader, const WriteContext &context,
+                     std::span<const std::uint32_t> run, WriteStep step) {
+  WrittenRun written;
+  written.items.reserve(run.size());
+  for (const std::uint32_t k : run) {
+    if (written.bytes.size() >= chunk_bytes)
+      break;
+    auto held = step(reader, context, k, written.bytes);
+    if (!held) {
+      written.error = std::move(held.error());
+      break;
+    }
+    written.items.push_back({written.bytes.size(), std::move(*held)});
+  }
+  return written;
+}
+
+// Runs of a list of object numbers go to the tasks in order, and come back in order.
+class RunFeeder {
+public:
+  RunFeeder(WriteTasks &tasks, std::vector<ObjectReader> &readers, const WriteContext &context,
+            std::span<const std::uint32_t> numbers, WriteStep step)
+      : tasks_(tasks), readers_(readers), context_(context), numbers_(numbers), step_(step),
+        queue_(tasks) {}
+
+  bool done() const { return taken_ >= numbers_.size(); }
+
+  // The next run: its numbers and what the task made of them.
+  std::pair<std::span<const std::uint32_t>, WrittenRun> next() {
+    const std::size_t limit = tasks_.helpers() == 0 ? 1 : tasks_.workers() * tasks_per_worker;
+    while (posted_ < numbers_.size() && queue_.size() < limit) {
+      const auto run = numbers_.subspan(posted_, std::min(write_chunk, numbers_.size() - posted_));
+      queue_.post([this, run](std::size_t worker) {
+        return write_run(readers_[worker], context_, run, step_);
+      });
+      posted_ += run.size();
+    }
+    const auto run = numbers_.subspan(taken_, std::min(write_chunk, numbers_.size() - taken_));
+    taken_ += run.size();
+    return {run, queue_.take()};
+  }
+
+private:
+  WriteTasks &tasks_;
+  std::vector<ObjectReader> &readers_;
+  const WriteContext &context_;
+  std::span<const std::uint32_t> numbers_;
+  WriteStep step_;
+  WriteTasks::Queue<WrittenRun> queue_;
+  std::size_t posted_ = 0;
+  std::size_t taken_ = 0;
+};
+
 // The whole-file writer only follows references from the trailer, so a direct information
 // dictionary would be lost; it becomes an object of its own.
 void lift_direct_info(Document &work) {
@@ -218,45 +387,24 @@ std::expected<bytes::Buffer, CosError> write_full(const Document &document,
     return std::unexpected(std::move(security.error()));
 
   Document work = document.clone();
+  WriteTasks tasks(write_helpers(work, *security));
   lift_direct_info(work);
-  mend_page_tree(work);
+  mend_page_tree(work, tasks);
   stamp_mod_date(work, options);
-  ObjectReader reader = work.object_reader();
+  // Each worker reads through a reader of its own, made after the mending; the last one is the
+  // caller's.
+  std::vector<ObjectReader> readers;
+  readers.reserve(tasks.workers());
+  for (std::size_t i = 0; i < tasks.workers(); ++i)
+    readers.push_back(work.object_reader());
+  ObjectReader &reader = readers.back();
   const Dict trailer = reader.document().trailer;
 
   // Walk: number everything reachable, breadth first.
-  Numbering numbers;
-  numbers.reserve(work.xref->size() + work.edits.size() + 1);
-  std::unordered_set<ObjRef> nulls; // read as null once; they read the same every time
+  Numbering numbers(dense_bound(work));
   std::vector<Numbered> order;
-  std::deque<ObjRef> queue;
-  for (const std::string_view key : {"Root", "Info", "Encrypt"}) {
-    if (const auto ref = trailer.reference(key))
-      queue.push_back(*ref);
-  }
-  std::vector<ObjRef> found;
-  while (!queue.empty()) {
-    const ObjRef ref = queue.front();
-    queue.pop_front();
-    if (numbers.contains(ref) || nulls.contains(ref))
-      continue;
-    const SharedObject object = reader.get(ref.num);
-    if (object->is_null()) {
-      nulls.insert(ref);
-      continue;
-    }
-    if (order.size() >= max_saved_objects)
-      return std::unexpected(too_many_objects());
-    numbers.emplace(ref, static_cast<std::uint32_t>(order.size() + 1));
-    order.push_back({ref, object->kind() == Object::Kind::Stream});
-    found.clear();
-    collect_refs(*object, found);
-    for (const ObjRef &next : found) {
-      if (!numbers.contains(next))
-        queue.push_back(next);
-    }
-  }
-  nulls.clear();
+  if (auto walked = walk(readers, tasks, trailer, numbers, order); !walked)
+    return std::unexpected(std::move(walked.error()));
 
   // A file without a catalog is no PDF; refuse rather than report it saved.
   const auto root = trailer.reference("Root");
@@ -273,63 +421,79 @@ std::expected<bytes::Buffer, CosError> write_full(const Document &document,
   const std::unordered_set<ObjRef> closure = encryption_refs(reader, trailer);
   // An encrypted output writes its catalog directly.
   const bool catalog_direct = security->encrypted();
+  const NewNumbers new_numbers(numbers);
+  const WriteContext context{numbers, new_numbers, order, closure, *security};
 
-  // Direct objects.
-  Rows rows;
+  // Direct objects first, then the ones packed into object streams.
+  std::vector<std::uint32_t> direct;
   std::vector<std::uint32_t> packed;
   for (std::uint32_t k = 1; k <= order.size(); ++k) {
     const Numbered &entry = order[k - 1];
-    if (options.object_streams && !entry.is_stream && !closure.contains(entry.ref) &&
-        !(catalog_direct && entry.ref == *root)) {
-      packed.push_back(k);
-      continue;
-    }
-    auto object = reread(reader, entry);
-    if (!object)
-      return std::unexpected(std::move(object.error()));
-    Object written = renumber(**object, numbers);
-    object->reset();
-    // The encryption dictionary and what it refers to are read before any key is known.
-    if (!closure.contains(entry.ref)) {
-      if (auto sealed = encrypt_for(*security, entry.ref.num, k, 0, written); !sealed) {
-        return std::unexpected(std::move(sealed.error()));
+    const bool pack = options.object_streams && !entry.is_stream && !closure.contains(entry.ref) &&
+                      !(catalog_direct && entry.ref == *root);
+    (pack ? packed : direct).push_back(k);
+  }
+
+  // Rows by object number: row 0, the objects, then the object streams.
+  std::vector<Row> rows(order.size() + 1);
+  rows.reserve(order.size() + 2 + packed.size() / max_objstm_objects + 1);
+  rows[0] = Row::free(65535);
+  RunFeeder direct_runs(tasks, readers, context, direct, direct_step);
+  while (!direct_runs.done()) {
+    auto [run, written] = direct_runs.next();
+    std::size_t begin = 0;
+    for (std::size_t i = 0; i < written.items.size(); ++i) {
+      WrittenRun::Item &item = written.items[i];
+      rows[run[i]] = Row::in_use(0, out.size());
+      if (item.held) {
+        item.held->write(run[i], context, out);
+      } else {
+        out.insert(out.end(), written.bytes.begin() + static_cast<std::ptrdiff_t>(begin),
+                   written.bytes.begin() + static_cast<std::ptrdiff_t>(item.end));
       }
+      begin = item.end;
     }
-    rows.emplace_hint(rows.end(), k, Row::in_use(0, out.size()));
-    write_indirect(k, 0, written, out);
+    if (written.error)
+      return std::unexpected(std::move(*written.error));
+    // A run that stopped after many bytes is finished here, straight into the output.
+    for (std::size_t i = written.items.size(); i < run.size(); ++i) {
+      rows[run[i]] = Row::in_use(0, out.size());
+      auto held = direct_step(reader, context, run[i], out);
+      if (!held)
+        return std::unexpected(std::move(held.error()));
+      if (*held)
+        (*held)->write(run[i], context, out);
+    }
   }
 
   // Object streams, numbered after every direct object.
-  auto next_free = static_cast<std::uint32_t>(order.size() + 1);
-  ObjectStreamBatch batch;
+  ObjectStreamWriter streams(tasks, static_cast<std::uint32_t>(order.size() + 1), rows, *security,
+                             out);
+  RunFeeder packed_runs(tasks, readers, context, packed, packed_step);
   bytes::Buffer scratch;
-  for (const std::uint32_t k : packed) {
-    const Numbered &entry = order[k - 1];
-    auto object = reread(reader, entry);
-    if (!object)
-      return std::unexpected(std::move(object.error()));
-    scratch.clear();
-    serialize(renumber(**object, numbers), scratch);
-    object->reset();
-    if (!batch.empty() && batch.data.size() + scratch.size() >= max_objstm_data) {
-      if (auto flushed = batch.flush(next_free, rows, *security, out); !flushed) {
-        return std::unexpected(std::move(flushed.error()));
-      }
+  while (!packed_runs.done()) {
+    auto [run, written] = packed_runs.next();
+    std::size_t begin = 0;
+    for (std::size_t i = 0; i < written.items.size(); ++i) {
+      const std::size_t end = written.items[i].end;
+      const std::span<const std::uint8_t> bytes(written.bytes.data() + begin, end - begin);
+      if (auto added = streams.add(run[i], bytes); !added)
+        return std::unexpected(std::move(added.error()));
+      begin = end;
     }
-    batch.header += fmt::format("{} {} ", k, batch.data.size());
-    batch.data.insert(batch.data.end(), scratch.begin(), scratch.end());
-    batch.data.push_back('\n');
-    rows.insert_or_assign(k, Row::compressed(next_free, batch.count));
-    ++batch.count;
-    if (batch.count >= max_objstm_objects || batch.data.size() >= max_objstm_data) {
-      if (auto flushed = batch.flush(next_free, rows, *security, out); !flushed) {
-        return std::unexpected(std::move(flushed.error()));
-      }
+    if (written.error)
+      return std::unexpected(std::move(*written.error));
+    for (std::size_t i = written.items.size(); i < run.size(); ++i) {
+      scratch.clear();
+      if (auto done = packed_step(reader, context, run[i], scratch); !done)
+        return std::unexpected(std::move(done.error()));
+      if (auto added = streams.add(run[i], scratch); !added)
+        return std::unexpected(std::move(added.error()));
     }
   }
-  if (auto flushed = batch.flush(next_free, rows, *security, out); !flushed) {
-    return std::unexpected(std::move(flushed.error()));
-  }
+  if (auto finished = streams.finish(); !finished)
+    return std::unexpected(std::move(finished.error()));
+  const std::uint32_t next_free = streams.next_free();
 
   // Trailer: the new references, /ID as found, nothing else of the old one.
   Dict fresh;
@@ -337,9 +501,8 @@ std::expected<bytes::Buffer, CosError> write_full(const Document &document,
     const auto ref = trailer.reference(key);
     if (!ref)
       return;
-    const auto found_number = numbers.find(*ref);
-    if (found_number != numbers.end())
-      fresh.set(key, Object(ObjRef{found_number->second, 0}));
+    if (const auto found_number = numbers.find(*ref))
+      fresh.set(key, Object(ObjRef{*found_number, 0}));
   };
   carry_ref("Root");
   carry_ref("Info");
@@ -356,11 +519,11 @@ std::expected<bytes::Buffer, CosError> write_full(const Document &document,
     ensure_id(fresh, options.id_seed, *work.bytes);
 
   if (options.object_streams) {
-    write_xref_stream(out, 0, fresh, std::move(rows), next_free);
+    write_xref_stream(out, fresh, std::move(rows));
   } else {
     fresh.set("Size", Object(static_cast<std::int64_t>(next_free)));
     const std::uint64_t table_offset = out.size();
-    write_xref_table(out, rows, true);
+    write_xref_table(out, DenseRows{std::span<const Row>(rows).subspan(1), 1}, true);
     append(out, "trailer\n");
     write_dict(fresh, out);
     append(out, fmt::format("\nstartxref\n{}\n%%EOF\n", table_offset));

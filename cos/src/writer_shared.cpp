@@ -15,6 +15,7 @@
 #include "folvex/cos/serialize.h"
 #include "folvex/cos/writer.h"
 #include "byte_text.h"
+#include "writer_rows.h"
 
 namespace folvex_cos::writer {
 
@@ -188,49 +189,70 @@ void ensure_id(Dict &trailer, std::uint64_t seed, std::span<const std::uint8_t> 
   trailer.set("ID", Object(std::move(pair)));
 }
 
-void write_xref_table(bytes::Buffer &out, const Rows &rows, bool with_object0) {
-  Rows table;
+namespace {
+
+// Calls fn(number, row) for the rows of a table in ascending order: with object 0 asked for, its
+// free row first (in place of any row 0 given); compressed rows have no table form.
+template <typename Range, typename Fn>
+void each_table_row(const Range &rows, bool with_object0, Fn &&fn) {
+  static const Row object0 = Row::free(65535);
   if (with_object0)
-    table.emplace(0, Row::free(65535));
+    fn(std::uint32_t{0}, object0);
   for (const auto &[num, row] : rows) {
-    if (row.kind == Row::Kind::Compressed)
+    if (row.kind == Row::Kind::Compressed || (with_object0 && num == 0))
       continue;
-    table.emplace(num, row); // keeps the free row of object 0 when it was asked for
-  }
-  append(out, "xref\n");
-  auto it = table.begin();
-  for (const auto &[first, count] : runs_of(table)) {
-    append(out, fmt::format("{} {}\n", first, count));
-    for (std::uint64_t i = 0; i < count; ++i, ++it) {
-      const Row &row = it->second;
-      const std::uint64_t offset = row.kind == Row::Kind::InUse ? row.offset : 0;
-      // Offsets past ten digits cannot be written in a table; they never occur below 10 GB.
-      append_digits(out, std::min<std::uint64_t>(offset, 9999999999), 10);
-      out.push_back(' ');
-      append_digits(out, row.gen, 5);
-      append(out, row.kind == Row::Kind::InUse ? " n \n" : " f \n");
-    }
+    fn(num, row);
   }
 }
 
-void write_xref_stream(bytes::Buffer &out, std::uint64_t base, const Dict &trailer, Rows rows,
-                       std::uint32_t own_number) {
-  const std::uint64_t own_offset = base + out.size();
-  rows.insert_or_assign(own_number, Row::in_use(0, own_offset));
-  if (!trailer.contains("Prev") && !rows.contains(0))
-    rows.emplace(0, Row::free(65535));
+template <typename Range>
+void xref_table_rows(bytes::Buffer &out, const Range &rows, bool with_object0) {
+  // Runs of consecutive numbers first, for the subsection headers.
+  std::vector<std::pair<std::uint32_t, std::uint64_t>> runs;
+  each_table_row(rows, with_object0, [&](std::uint32_t num, const Row &) {
+    if (!runs.empty() &&
+        static_cast<std::uint64_t>(runs.back().first) + runs.back().second == num) {
+      ++runs.back().second;
+    } else {
+      runs.emplace_back(num, 1);
+    }
+  });
+  append(out, "xref\n");
+  auto run = runs.begin();
+  std::uint64_t left = 0;
+  each_table_row(rows, with_object0, [&](std::uint32_t, const Row &row) {
+    if (left == 0) {
+      append(out, fmt::format("{} {}\n", run->first, run->second));
+      left = run->second;
+      ++run;
+    }
+    --left;
+    const std::uint64_t offset = row.kind == Row::Kind::InUse ? row.offset : 0;
+    // Offsets past ten digits cannot be written in a table; they never occur below 10 GB.
+    append_digits(out, std::min<std::uint64_t>(offset, 9999999999), 10);
+    out.push_back(' ');
+    append_digits(out, row.gen, 5);
+    append(out, row.kind == Row::Kind::InUse ? " n \n" : " f \n");
+  });
+}
 
+// The stream of complete rows (its own and object 0's included), then startxref.
+template <typename Range>
+void xref_stream_rows(bytes::Buffer &out, std::uint64_t own_offset, const Dict &trailer,
+                      const Range &rows, std::uint32_t own_number) {
   int w2 = 1;
   int w3 = 1;
+  std::size_t count = 0;
   for (const auto &[num, row] : rows) {
     const StreamRow fields = stream_row(row);
     w2 = std::max(w2, bytes_needed(fields.second));
     w3 = std::max(w3, bytes_needed(fields.third));
+    ++count;
   }
   const std::size_t width = 1 + static_cast<std::size_t>(w2 + w3);
 
   bytes::Buffer data;
-  data.reserve(rows.size() * (width + 1));
+  data.reserve(count * (width + 1));
   std::vector<std::uint8_t> previous(width, 0);
   std::vector<std::uint8_t> current(width, 0);
   for (const auto &[num, row] : rows) {
@@ -256,9 +278,9 @@ void write_xref_stream(bytes::Buffer &out, std::uint64_t base, const Dict &trail
   dict.set("Size", Object(static_cast<std::int64_t>(own_number) + 1));
   dict.set("W", Object(Array{Object(1), Object(w2), Object(w3)}));
   Array index;
-  for (const auto &[first, count] : runs_of(rows)) {
+  for (const auto &[first, run] : runs_of(rows)) {
     index.emplace_back(static_cast<std::int64_t>(first));
-    index.emplace_back(static_cast<std::int64_t>(count));
+    index.emplace_back(static_cast<std::int64_t>(run));
   }
   dict.set("Index", Object(std::move(index)));
   object::Stream stream = object::Stream::flate(std::move(dict), data);
@@ -268,6 +290,32 @@ void write_xref_stream(bytes::Buffer &out, std::uint64_t base, const Dict &trail
   stream.dict.set("DecodeParms", Object(std::move(parms)));
   write_indirect(own_number, 0, Object(std::move(stream)), out);
   append(out, fmt::format("\nstartxref\n{}\n%%EOF\n", own_offset));
+}
+
+} // namespace
+
+void write_xref_table(bytes::Buffer &out, const Rows &rows, bool with_object0) {
+  xref_table_rows(out, rows, with_object0);
+}
+
+void write_xref_table(bytes::Buffer &out, const DenseRows &rows, bool with_object0) {
+  xref_table_rows(out, rows, with_object0);
+}
+
+void write_xref_stream(bytes::Buffer &out, std::uint64_t base, const Dict &trailer, Rows rows,
+                       std::uint32_t own_number) {
+  const std::uint64_t own_offset = base + out.size();
+  rows.insert_or_assign(own_number, Row::in_use(0, own_offset));
+  if (!trailer.contains("Prev") && !rows.contains(0))
+    rows.emplace(0, Row::free(65535));
+  xref_stream_rows(out, own_offset, trailer, rows, own_number);
+}
+
+void write_xref_stream(bytes::Buffer &out, const Dict &trailer, std::vector<Row> rows) {
+  const auto own_number = static_cast<std::uint32_t>(rows.size());
+  const std::uint64_t own_offset = out.size();
+  rows.push_back(Row::in_use(0, own_offset));
+  xref_stream_rows(out, own_offset, trailer, DenseRows{rows, 0}, own_number);
 }
 
 void collect_refs(const Object &object, std::vector<ObjRef> &out) {
