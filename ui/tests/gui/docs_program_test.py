@@ -88,6 +88,18 @@ class CommandLine(unittest.TestCase):
                     s.client.call("ui.state")["documents"]), 60, "two tabs")
         self.assertEqual([(d["path"], d["pages"]) for d in documents], [(first, 1), (second, 2)])
 
+    def test_version_options_and_create_images_do_what_the_readme_says(self):
+        with tempfile.TemporaryDirectory(prefix="folvex-docs-version-") as home:
+            shown = run([DISPLAY.program(), "--version"], env=test_env(home, DISPLAY.xvfb.display))
+        self.assertEqual(shown.returncode, 0)
+        self.assertRegex(shown.stdout.decode(), r"^folvex \d+\.\d+\.\d+\n$")
+        with Session([os.path.abspath(DISPLAY.program()), "--control", "{control}", "--theme",
+                      "dark", "--create-images"], xvfb=DISPLAY.xvfb) as s:
+            state = wait_until(lambda: (lambda st: st if st["notice"] else None)(
+                s.client.call("ui.state")), 60, "the notice")
+        self.assertEqual(state["theme"], "Dark")
+        self.assertIn("isn't available in this version", state["notice"])
+
 
 class Pages(unittest.TestCase):
     """What a newcomer reads: the README stays short and no page names this machine's files."""
