@@ -38,6 +38,7 @@ MISSING = "isn't available in this version"
 NOTE = "Please check the northern figures."
 ID_PASSWORD = "a digital ID's password"
 PASSWORD = "Correct horse 42"
+EDITED = "Sales rose in every region, led by the north."
 
 # What the README's "does not do yet" list names, and the command that says so.
 NOT_YET = [
@@ -83,7 +84,7 @@ PARAGRAPHS = [
 def report_page(title, number):
     lines = [("F2", 24, 72, 700, title), ("F1", 11, 72, 680, f"Page {number} of 3")]
     y = 640
-    for paragraph in PARAGRAPHS * 2:
+    for paragraph in PARAGRAPHS + [""] + PARAGRAPHS:
         if paragraph:
             lines.append(("F1", 12, 72, y, paragraph))
         y -= 18
@@ -479,10 +480,22 @@ def steps(s, files):
         s.set("panel", "none")
         s.click_page(200, 640)
         s.expect("a paragraph open for editing", lambda: s.active()["line_editor"])
+        s.expect("the paragraph's field focused", lambda: any(
+            w["role"] == "TextInput" for w in s.c.widgets(focused=True)))
         s.shoot("edit")
-        s.c.call("ui.key", {"key": "Escape"})
-        frames_drawn(s.c, 3)
+        s.c.call("ui.key", {"key": "A", "modifiers": ["ctrl"]})
+        s.c.call("ui.type", {"text": EDITED})
+        s.expect("the paragraph typed over",
+                 lambda: (s.active()["line_editor"] or {}).get("text") == EDITED)
+        s.c.call("ui.key", {"key": "Enter", "modifiers": ["ctrl"]})
+        s.expect("the edit applied", lambda: not s.active()["line_editor"] and
+                 s.document(report)["dirty"])
         s.set("quick", "select")
+        s.save()
+        text = " ".join(subprocess.run(["pdftotext", "-f", "1", "-l", "1", report, "-"],
+                                       capture_output=True, text=True, check=True).stdout.split())
+        if EDITED not in text:
+            raise StepFailed(f"pdftotext does not read the edited paragraph: {text[:300]}")
 
     def fill_sign():
         s.open(form)

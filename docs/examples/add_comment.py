@@ -102,7 +102,7 @@ class RpcError(Exception):
 
 def main(argv):
     if len(argv) not in (4, 5):
-        print(__doc__.strip().splitlines()[2].strip(), file=sys.stderr)
+        print("usage: add_comment.py FOLVEX INPUT.pdf OUTPUT.pdf [TEXT]", file=sys.stderr)
         return 2
     program, source, target = argv[1:4]
     text = argv[4] if len(argv) == 5 else "Checked by a script"

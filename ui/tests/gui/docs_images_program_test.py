@@ -26,6 +26,25 @@ def pictures_named():
     return named
 
 
+def slug(heading):
+    """The anchor a Markdown renderer gives a heading."""
+    return re.sub(r"[^a-z0-9 -]", "", heading.lower()).replace(" ", "-")
+
+
+def works_rows():
+    """The README's rows marked works: (area, the guide's anchor)."""
+    with open(PAGES[0], encoding="utf-8") as f:
+        return re.findall(r"^\| \[([^]]+)\]\(docs/user-guide\.md#([^)]+)\) \| works \|",
+                          f.read(), re.M)
+
+
+def guide_sections():
+    """The user guide's sections by anchor: their text."""
+    with open(PAGES[1], encoding="utf-8") as f:
+        parts = re.split(r"^## (.+)$", f.read(), flags=re.M)
+    return {slug(parts[i]): parts[i + 1] for i in range(1, len(parts), 2)}
+
+
 class Pictures(unittest.TestCase):
     def test_every_documented_screen_is_reached(self):
         program = os.environ.get("FOLVEX_PROGRAM", "")
@@ -41,6 +60,16 @@ class Pictures(unittest.TestCase):
         self.assertFalse(missing, f"pictures the pages name but the script does not take: {missing}")
         committed = set(os.listdir(os.path.join(ROOT, "docs", "images")))
         self.assertEqual(committed, written, "docs/images holds what the script writes")
+        # Every row the README says works leads to a section of the guide with a picture the
+        # script took, so a step of the script reached that screen.
+        sections = guide_sections()
+        rows = works_rows()
+        self.assertGreater(len(rows), 5, rows)
+        for area, anchor in rows:
+            with self.subTest(area=area):
+                self.assertIn(anchor, sections)
+                shown = set(re.findall(r"\]\(images/([^)]+\.png)\)", sections[anchor]))
+                self.assertTrue(shown & written, f"{area}: no picture the script took")
         for name in sorted(written):
             with self.subTest(name):
                 with open(os.path.join(folder, name), "rb") as f:

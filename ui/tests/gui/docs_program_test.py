@@ -11,7 +11,8 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from folvex_control import ProgramDisplay, run, test_env, worded_pages  # noqa: E402
+from folvex_control import ProgramDisplay, Session, run, test_env, wait_until  # noqa: E402
+from folvex_control import worded_pages  # noqa: E402
 
 DISPLAY = ProgramDisplay(tools=("qpdf",))
 setUpModule, tearDownModule = DISPLAY.set_up, DISPLAY.tear_down
@@ -69,6 +70,35 @@ class AutomationPage(unittest.TestCase):
                 self.assertIn(" ".join(message.split()), text)
         self.assertIn("the app did not answer within 30 s", text)
         self.assertIn(f"| \u221232002 |", text)
+
+
+class CommandLine(unittest.TestCase):
+    def test_files_named_on_the_command_line_open(self):
+        """What the README says of `scripts/run file.pdf`, which hands its arguments on: a path
+        and a file:// address each open in a tab."""
+        with tempfile.TemporaryDirectory(prefix="folvex-docs-files-") as folder:
+            first = os.path.join(folder, "first.pdf")
+            second = os.path.join(folder, "second name.pdf")
+            worded_pages(first, ["One"])
+            worded_pages(second, ["Two", "Three"])
+            address = "file://" + second.replace(" ", "%20")
+            with Session([os.path.abspath(DISPLAY.program()), "--control", "{control}", first,
+                          address], xvfb=DISPLAY.xvfb) as s:
+                documents = wait_until(lambda: (lambda d: d if len(d) == 2 else None)(
+                    s.client.call("ui.state")["documents"]), 60, "two tabs")
+        self.assertEqual([(d["path"], d["pages"]) for d in documents], [(first, 1), (second, 2)])
+
+    def test_version_options_and_create_images_do_what_the_readme_says(self):
+        with tempfile.TemporaryDirectory(prefix="folvex-docs-version-") as home:
+            shown = run([DISPLAY.program(), "--version"], env=test_env(home, DISPLAY.xvfb.display))
+        self.assertEqual(shown.returncode, 0)
+        self.assertRegex(shown.stdout.decode(), r"^folvex \d+\.\d+\.\d+\n$")
+        with Session([os.path.abspath(DISPLAY.program()), "--control", "{control}", "--theme",
+                      "dark", "--create-images"], xvfb=DISPLAY.xvfb) as s:
+            state = wait_until(lambda: (lambda st: st if st["notice"] else None)(
+                s.client.call("ui.state")), 60, "the notice")
+        self.assertEqual(state["theme"], "Dark")
+        self.assertIn("isn't available in this version", state["notice"])
 
 
 class Pages(unittest.TestCase):
