@@ -427,8 +427,10 @@ void show(FolvexApp& app, w::Frame& frame) {
     ImGui::SetCursorScreenPos(ImVec2(row.x + icon_side + 8, row.y));
     ImGui::SetNextItemWidth(list_width - icon_side - 8);
     if (ImGui::GetActiveID() != window->GetID("##palette-query")) ImGui::SetKeyboardFocusHere();
-    bool enter = ImGui::InputTextWithHint("##palette-query", i18n::t("Search tools and commands\xE2\x80\xA6").data(),
-                                          &app.palette_query, ImGuiInputTextFlags_EnterReturnsTrue);
+    // The query kept from the last opening comes back selected: typing replaces it.
+    bool enter = ImGui::InputTextWithHint(
+        "##palette-query", i18n::t("Search tools and commands\xE2\x80\xA6").data(), &app.palette_query,
+        ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_AutoSelectAll);
     if (!enter && ImGui::IsItemDeactivated() && frame.key_pressed(w::Key::Enter)) enter = true;
     w::WidgetNode& field = w::widgets::record_last_item(frame, w::Role::TextInput,
                                                         i18n::t("Search tools and commands\xE2\x80\xA6"));
