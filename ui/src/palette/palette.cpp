@@ -20,6 +20,7 @@
 #include "folvex/ui/look/text_paint.h"
 #include "folvex/ui/look/theme.h"
 #include "folvex/ui/look/theme_fonts.h"
+#include "folvex/ui/panels/left_panel.h"
 
 namespace folvex_ui::palette {
 
@@ -259,7 +260,7 @@ std::vector<Found> find_all(std::string_view query, const FolvexApp& app,
     if (s) {
       list.push_back({Hit{std::string(title), std::string(i18n::t("Tool")), section.icon,
                           section.key, std::nullopt,
-                          section.status.kind() == catalog::ToolStatus::Kind::Available},
+                          panels::tool_readiness(section) != panels::Readiness::Planned},
                       *s});
     }
     for (const auto& group : section.groups) {
@@ -269,7 +270,7 @@ std::vector<Found> find_all(std::string_view query, const FolvexApp& app,
         const auto is = best_of(label, item.label, item.id, query, buffer);
         if (!is) continue;
         list.push_back({Hit{std::string(label), std::string(title), item.icon, section.key, item.id,
-                            item.status.kind() == catalog::ToolStatus::Kind::Available},
+                            panels::item_readiness(item) == panels::Readiness::Ready},
                         *is + 1});
       }
     }
