@@ -249,6 +249,16 @@ class RightRail(unittest.TestCase):
                 wait_until(lambda: not field_focused(), waiting_for="the field let go")
             d.pixels("go-to-page.png")
 
+            # The find bar's options: a tick closes the menu, so that the next click does what it
+            # is aimed at (here the bar's close button) instead of only closing the menu.
+            d.c.call("ui.command", {"id": "edit.find"})
+            d.click("Find options", "Button")
+            d.click("Whole words only", "CheckBox")
+            wait_until(lambda: not d.find("Case-sensitive", "CheckBox"), waiting_for="the menu closed")
+            r = d.one("Close (Esc)", "Button")["rect"]
+            d.c.call("ui.click", {"x": (r[0] + r[2]) / 2, "y": (r[1] + r[3]) / 2})
+            wait_until(lambda: not d.find("Find options", "Button"), waiting_for="the bar closed")
+
 
 if __name__ == "__main__":
     unittest.main()
