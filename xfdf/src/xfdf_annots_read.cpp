@@ -277,7 +277,28 @@ std::expected<void, DataError> import_annots(folvex_cos::document::Document &doc
       target = find_by_name(doc, name);
     if (!target || *target == placed)
       continue;
-    if (auto linked = doc.update_dict(placed, [&](Dict &d) { d.set("IRT", Object(*target)); });
+    // A sticky-note reply shows in the comment list under its parent, never as a note icon of
+    // its own stretched over the parent's rectangle: it takes the empty appearance the replies
+    // made on the page have, in place of the icon its placing built.
+    std::optional<ObjRef> empty;
+    if (const auto reply = doc.resolve(Object(placed)); const Dict *d = reply->as_dict()) {
+      if (d->name("Subtype") == std::optional<std::string_view>("Text")) {
+        Dict form;
+        form.set("Type", Object::name("XObject"));
+        form.set("Subtype", Object::name("Form"));
+        form.set("BBox", reals({0, 0, 0, 0}));
+        empty = doc.add(Object(folvex_cos::object::Stream::from_raw(std::move(form), folvex_cos::bytes::Buffer{})));
+      }
+    }
+    if (auto linked = doc.update_dict(placed,
+                                      [&](Dict &d) {
+                                        d.set("IRT", Object(*target));
+                                        if (!empty)
+                                          return;
+                                        Dict ap;
+                                        ap.set("N", Object(*empty));
+                                        d.set("AP", Object(std::move(ap)));
+                                      });
         !linked)
       return cos_error(linked.error());
   }

@@ -211,6 +211,23 @@ TEST(Xfdf, CommentsArePlacedByPageWithPopupsAndReplies) {
   ASSERT_EQ(first.size(), 3u);
   EXPECT_EQ(dict_at(doc, first[1].num).reference("IRT"), (ObjRef{20, 0}));
   EXPECT_FALSE(dict_at(doc, first[2].num).contains("IRT"));
+  // A sticky-note reply draws nothing of its own (an empty appearance, not a note icon over
+  // its parent); a reply of another kind and a note that answers nothing keep theirs.
+  const auto normal_box = [&](const folvex_cos::object::Dict &annot) -> std::string {
+    const auto *ap = annot.get("AP");
+    if (!ap)
+      return "no appearance";
+    const auto ap_dict = doc.resolve(*ap);
+    const auto *normal = ap_dict->as_dict() ? ap_dict->as_dict()->get("N") : nullptr;
+    if (!normal)
+      return "no normal appearance";
+    const auto stream = doc.resolve(*normal);
+    const auto *box = stream->as_stream() ? stream->as_stream()->dict.get("BBox") : nullptr;
+    return box ? serialized(*box) : "no box";
+  };
+  EXPECT_EQ(normal_box(dict_at(doc, first[1].num)), "[0 0 0 0]");
+  EXPECT_NE(normal_box(dict_at(doc, first[2].num)), "[0 0 0 0]");
+  EXPECT_NE(normal_box(dict_at(doc, second[0].num)), "[0 0 0 0]");
 }
 
 TEST(Xfdf, SameNameOnThePageReplacesTheCommentAndItsPopups) {

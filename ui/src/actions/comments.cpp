@@ -41,7 +41,10 @@ void comment_tool(FolvexApp& app, Call& call) {
 
 void stamp(FolvexApp& app, Call&) { tool_section(app, "stamp"); }
 
-void flatten(FolvexApp& app, Call&) { edit(app, ed::Flatten{.comments = true, .fields = false}); }
+void flatten(FolvexApp& app, Call&) {
+  if (edit(app, ed::Flatten{.comments = true, .fields = false}))
+    app.notify_tr("Flattened the comments into the pages");
+}
 
 void hide_all(FolvexApp& app, Call&) {
   auto* view = app.active();

@@ -28,7 +28,8 @@ void clear(FolvexApp& app, Call&) {
 
 void flatten(FolvexApp& app, Call&) {
   if (!app.commit_form_typing()) return;
-  edit(app, ed::Flatten{.comments = false, .fields = true});
+  if (edit(app, ed::Flatten{.comments = false, .fields = true}))
+    app.notify_tr("Flattened the form fields into the pages");
 }
 
 void prepare_form(FolvexApp& app, Call&) {
@@ -45,7 +46,10 @@ void tab_order(FolvexApp& app, Call& call) {
   folvex_engine::PageList pages;
   if (const auto* record = active_record(app))
     for (std::uint64_t p = 0; p < record->info.pages.size(); ++p) pages.push_back(p);
-  edit(app, ed::SetTabOrder{std::move(pages), order});
+  if (!edit(app, ed::SetTabOrder{std::move(pages), order})) return;
+  static constexpr std::array<std::string_view, 3> said = {
+      "Tab order set by rows", "Tab order set by columns", "Tab order set by document structure"};
+  app.notify_tr(said[order]);
 }
 
 void add_field(FolvexApp& app, Call& call) {

@@ -1,5 +1,6 @@
 // The action table as one list, the shared answer for missing owners, and the helpers that
 // several groups use.
+#include <algorithm>
 #include <array>
 
 #include "folvex/engine/commands.h"
@@ -52,4 +53,14 @@ void tool_section(FolvexApp& app, std::string_view key) { app.open_tool_section(
 
 namespace folvex_ui {
 bool has_action(std::string_view id) { return actions::find(id) != nullptr; }
+
+bool command_works(std::string_view id) {
+  // Commands that start (a dialog opens, a file is asked for) but whose work then answers that
+  // it isn't in this version.
+  static constexpr std::string_view refused_on_ok[] = {"comment.summarize", "export.docx",
+                                                       "export.html", "export.rtf"};
+  const actions::Row* row = actions::find(id);
+  if (!row || row->run == &actions::unavailable) return false;
+  return std::ranges::find(refused_on_ok, id) == std::end(refused_on_ok);
+}
 }  // namespace folvex_ui

@@ -83,6 +83,11 @@ void read_mode(FolvexApp& app, Call&) {
   app.switch_mode(app.panels.mode == Mode::Read ? Mode::AllTools : Mode::Read);
 }
 
+// The rail's page field takes the keyboard with its text selected, so typing replaces it.
+void go_to_page(FolvexApp& app, Call&) {
+  if (auto* view = app.active()) view->page_field_request = true;
+}
+
 void palette(FolvexApp& app, Call&) { app.palette_open = !app.palette_open; }
 
 void theme(FolvexApp& app, Call& call) {
@@ -126,8 +131,7 @@ constexpr Row rows[] = {
     {"edit.snapshot", snapshot},
     {"view.full_screen", full_screen},
     {"view.read_mode", read_mode},
-    // The page-number field arrives with the page canvas's toolbar work.
-    {"view.focus_page_input", unavailable},
+    {"view.focus_page_input", go_to_page},
     {"view.palette", palette},
     {"ui.dock.reset", dock_reset},
     {"view.theme", theme},

@@ -15,6 +15,7 @@
 #include "folvex/engine/links.h"
 #include "folvex/render/inspect/attachments.h"
 #include "folvex/ui/app.h"
+#include "folvex/ui/panels/left_panel.h"
 #include "folvex/ui/editing/editing.h"
 
 extern char** environ;
@@ -66,20 +67,12 @@ void FolvexApp::run_command(std::string_view id) {
     execute(id);
     return;
   }
-  std::string when;
-  if (!tool) {
-    when = i18n::t("is not available yet");
-  } else {
-    using Kind = folvex_engine::catalog::ToolStatus::Kind;
-    switch (tool->status.kind()) {
-      case Kind::Available: when = i18n::t("is available"); break;
-      case Kind::Planned:
-        when = i18n::fmt(i18n::t("ships in milestone {m}"), {{"m", tool->status.milestone()}});
-        break;
-      case Kind::Optional: when = i18n::t("needs an AI provider (off by default)"); break;
-    }
+  // A catalogue item that no command carries yet says so by its label.
+  if (tool) {
+    toast = Toast{panels::item_tooltip(*tool), 0};
+    return;
   }
-  notify_fmt("`{command}` {when}", {{"command", id}, {"when", when}});
+  notify_fmt("{command} isn't available in this version", {{"command", id}});
 }
 
 std::string attachment_file_name(std::string_view name) {

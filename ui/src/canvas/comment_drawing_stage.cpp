@@ -70,7 +70,18 @@ bool clicked_on(const PointerFrame& in, const Rect& page) {
 }
 
 void click_tool(DocView& view, const cm::PageCx& cx, T tool, const PointerFrame& in) {
-  if (!clicked_on(in, cx.xform.rect)) return;
+  // A text box may be dragged out as well as clicked: it opens at the top left corner of the
+  // area dragged over.
+  const Rect& page = cx.xform.rect;
+  if (tool == T::FreeText && in.drag_stopped && in.press_origin && in.pointer &&
+      page.contains(*in.press_origin)) {
+    const Vec2 end = cm::clamp_to(page, *in.pointer);
+    const Vec2 corner{std::min(in.press_origin->x, end.x), std::min(in.press_origin->y, end.y)};
+    open_composer(view, cm::ComposerKind::TextBox, cx.page, cx.to_user(corner));
+    view.comments.selection.reset();
+    return;
+  }
+  if (!clicked_on(in, page)) return;
   const cm::PagePoint at = cx.to_user(*in.pointer);
   switch (tool) {
     case T::Note: open_composer(view, cm::ComposerKind::Note, cx.page, at); break;

@@ -130,8 +130,17 @@ void find_bar(DocView& view, w::Frame& frame, const FindBarKeys& keys) {
     ImGui::OpenPopup("find-options");
   }
   if (ImGui::BeginPopup("find-options")) {
-    if (ImGui::Checkbox(std::string(i18n::t("Whole words only")).c_str(), &f.whole_words)) f.searched.clear();
-    if (ImGui::Checkbox(std::string(i18n::t("Case-sensitive")).c_str(), &f.match_case)) f.searched.clear();
+    bool changed =
+        w::widgets::checkbox(frame, std::string(i18n::t("Whole words only")).c_str(), f.whole_words);
+    changed = w::widgets::checkbox(frame, std::string(i18n::t("Case-sensitive")).c_str(),
+                                   f.match_case) ||
+              changed;
+    // A ticked option closes the menu, so that the next click goes where it is aimed rather
+    // than only closing the menu.
+    if (changed) {
+      f.searched.clear();
+      ImGui::CloseCurrentPopup();
+    }
     ImGui::EndPopup();
   }
   ImGui::SameLine();

@@ -3,6 +3,7 @@
 
 #include <imgui.h>
 #include <imgui_internal.h>
+#include <imgui_stdlib.h>
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -195,9 +196,17 @@ void page_field(Frame& frame, BottomUp& at, canvas::DocView& view,
   ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 5);
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, {4, 4});
   ImGui::SetNextItemWidth(width);
-  w::widgets::text_input(frame, "##page-field", view.page_field);
-  if (auto& nodes = frame.tree().nodes(); !nodes.empty())
-    const_cast<w::WidgetNode&>(nodes.back()).label = "Current page";
+  // "Go to page" focuses the field with its text selected; the request lasts until it holds.
+  if (view.page_field_request) ImGui::SetKeyboardFocusHere();
+  ImGui::InputText("##page-field", &view.page_field,
+                   view.page_field_request ? ImGuiInputTextFlags_AutoSelectAll : 0);
+  if (ImGui::IsItemActive()) view.page_field_request = false;
+  w::WidgetNode& node = w::widgets::record_last_item(frame, w::Role::TextInput, "Current page");
+  if (auto request = frame.take_access_request(node.id);
+      request && request->action == w::AccessAction::SetValue)
+    view.page_field = request->text;
+  node.text = view.page_field;
+  node.actions = w::action_bit(w::AccessAction::Focus) | w::action_bit(w::AccessAction::SetValue);
   const bool entered = ImGui::IsItemDeactivated() && frame.key_pressed(w::Key::Enter);
   ImGui::PopStyleVar(3);
   ImGui::PopStyleColor(2);

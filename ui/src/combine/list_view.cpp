@@ -11,6 +11,7 @@
 
 #include "combine/row_facts.h"
 #include "folvex/platform/window_widgets.h"
+#include "folvex/ui/look/widgets.h"
 #include "folvex/ui/app.h"
 #include "folvex/ui/combine/combine_ago.h"
 #include "folvex/ui/combine/page.h"
@@ -185,7 +186,11 @@ void warnings_cell(Frame& frame, std::optional<TabAction>& action, const Combine
   std::string all;
   for (const auto* group : {&errors, &warnings})
     for (const auto& line : *group) all += (all.empty() ? "" : "\n") + line;
-  w::WidgetNode& node = cell_text(frame, first, theme::body_font, error ? list_red : t.text, row_top);
+  // A message longer than the column ends in "…"; the hover text holds it whole.
+  const std::string shown =
+      widgets::fitted_text(first, theme::body_font, std::max(ImGui::GetContentRegionAvail().x, 1.0f));
+  w::WidgetNode& node = cell_text(frame, shown, theme::body_font, error ? list_red : t.text, row_top);
+  node.label = first;
   node.text = all;
   list_hover(all);
 }

@@ -13,8 +13,9 @@ void FolvexApp::import_data_dialog() {
       ask_one([](FolvexApp& app, std::filesystem::path path) {
         auto bytes = data_dialogs::read_chosen(app, path, pickers::display_text(path));
         if (!bytes) return;
-        app.apply_edit(folvex_engine::edits::ImportData{pickers::display_text(path.filename()),
-                                                        std::move(*bytes)});
+        const std::string name = pickers::display_text(path.filename());
+        if (app.apply_edit(folvex_engine::edits::ImportData{name, std::move(*bytes)}))
+          app.notify_fmt("Imported {name}", {{"name", name}});
       }));
 }
 

@@ -11,6 +11,7 @@
 #include "folvex/ui/app.h"
 #include "folvex/ui/canvas/doc_view.h"
 #include "folvex/ui/dialogs/dialogs.h"
+#include "folvex/ui/marks_ui/marks.h"
 
 namespace folvex_ui::dialogs {
 
@@ -145,7 +146,11 @@ void carry_out(FolvexApp& app, const Dialog& drawn, DialogOutcome& out, bool ask
   }
   if (out.confirm.rotate_pages) app.rotate_with_draft();
   // The page marks: one add or update edit.
-  if (out.marks_edit) app.apply_edit(std::move(*out.marks_edit));
+  if (out.marks_edit) {
+    std::string said = marks_ui::done_text(*out.marks_edit);
+    if (app.apply_edit(std::move(*out.marks_edit)) && !said.empty())
+      app.toast = Toast{std::move(said), 0};
+  }
   // 12. The confirmed redaction or sanitising case.
   if (out.confirmed) confirmed_case(app, *out.confirmed);
   // 19. Number pages, split, document properties.

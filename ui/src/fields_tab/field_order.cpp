@@ -69,7 +69,7 @@ std::string hover_text(const ri::Field &field) {
     out += i18n::fmt(i18n::t(" — {}"), {{"", *field.tooltip}});
   if (field.has_actions) {
     out += '\n';
-    out += i18n::t("Has JavaScript actions (run in M6)");
+    out += i18n::t("Has JavaScript actions");
   }
   return out;
 }

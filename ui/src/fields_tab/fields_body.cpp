@@ -136,12 +136,17 @@ void row(w::Frame &frame, const theme::Tokens &t, const ri::Field &field, const 
   const bool extend_now = io.KeyShift || io.KeyCtrl || io.KeySuper;
   ImGuiStorage *store = ImGui::GetStateStorage();
   const ImGuiID held_mods = ImGui::GetID("mods");
+  // So is whether the press was a double click's second: the release comes in a later frame.
+  constexpr int held = 1, extending = 2, second = 4;
   if (r.active && ImGui::IsMouseClicked(ImGuiMouseButton_Left))
-    store->SetInt(held_mods, extend_now ? 2 : 1);
+    store->SetInt(held_mods, held | (extend_now ? extending : 0) |
+                                 (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left) ? second : 0));
   if (r.clicked) {
     const int at_press = std::exchange(*store->GetIntRef(held_mods, 0), 0);
-    const bool extend = at_press != 0 ? at_press == 2 : extend_now;
-    const bool twice = ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left) && !extend;
+    const bool extend = at_press != 0 ? (at_press & extending) != 0 : extend_now;
+    const bool twice = (at_press != 0 ? (at_press & second) != 0
+                                      : ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) &&
+                       !extend;
     if (row_info.target) {
       if (twice) {
         if (!selected)

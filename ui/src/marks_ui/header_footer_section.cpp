@@ -2,10 +2,12 @@
 // margins, the six boxes, and the buttons that insert page-number and date tokens.
 #include <imgui.h>
 #include <imgui_internal.h>
+#include <imgui_stdlib.h>
 
 #include <array>
 #include <string>
 
+#include "folvex/platform/window_tree.h"
 #include "folvex/platform/window_widgets.h"
 #include "folvex/ui/i18n/i18n.h"
 #include "folvex/ui/look/widgets.h"
@@ -70,6 +72,32 @@ void first_row(w::Frame& frame, folvex_edit::HeaderFooter& hf) {
   ImGui::NewLine();
 }
 
+// The first Bates token's prefix, start and digits, written back into it as they change.
+void bates_row(w::Frame& frame, folvex_edit::HeaderFooter& hf) {
+  const auto token = find_bates(hf);
+  if (!token) return;
+  BatesNumber number = token->number;
+  row_label(frame, "Bates number:");
+  row_label(frame, "Prefix");
+  ImGui::SetNextItemWidth(110);
+  ImGui::InputText("##bates-prefix", &number.prefix);
+  w::WidgetNode& node = w::widgets::record_last_item(frame, w::Role::TextInput, i18n::t("Prefix"));
+  if (auto request = frame.take_access_request(node.id);
+      request && request->action == w::AccessAction::SetValue)
+    number.prefix = request->text;
+  node.text = number.prefix;
+  node.actions = w::action_bit(w::AccessAction::Focus) | w::action_bit(w::AccessAction::SetValue);
+  ImGui::SameLine(0, 12);
+  row_label(frame, "Start");
+  std::size_t start = static_cast<std::size_t>(number.start);
+  dialogs::whole_field(frame, i18n::t("Bates start number"), start, 1, max_bates_start, 100);
+  number.start = start;
+  ImGui::SameLine(0, 12);
+  row_label(frame, "Digits");
+  dialogs::whole_field(frame, i18n::t("Bates digits"), number.digits, 1, max_bates_digits, 60);
+  if (bates_token(number) != bates_token(token->number)) set_bates(hf, number);
+}
+
 }  // namespace
 
 void header_footer_section(w::Frame& frame, const theme::Tokens&, MarksDraft& d) {
@@ -111,6 +139,7 @@ void header_footer_section(w::Frame& frame, const theme::Tokens&, MarksDraft& d)
   std::size_t start = d.hf.start_number;
   dialogs::whole_field(frame, i18n::t("Start page number"), start, 1, max_start, 80);
   d.hf.start_number = static_cast<std::uint32_t>(start);
+  bates_row(frame, d.hf);
 }
 
 }  // namespace folvex_ui::marks_ui::parts

@@ -1,6 +1,7 @@
 // The page marks dialog's body: the heading, the section of the kind, the page range, the
 // preview with the count of pages reached, and OK and Cancel.
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
 #include <algorithm>
@@ -24,6 +25,9 @@ namespace {
 
 namespace w = folvex_platform::window;
 using home::draw::space;
+
+// The shared modal keeps this much of the window's height free around it.
+constexpr float modal_margin = 40;
 
 std::string heading_of(MarksKind kind, bool update) {
   const std::string verb(i18n::t(update ? "Update" : "Add"));
@@ -65,6 +69,17 @@ BodyAnswer body(FolvexApp& app, w::Frame& frame, const theme::Tokens& t, MarksKi
   const std::size_t count = doc->info.pages.size();
   home::draw::label(frame, heading_of(kind, d.update), theme::semibold(18), t.text);
   space(8);
+  // The settings scroll in a window too short for them, so that OK and Cancel stay in sight
+  // below: the area is as tall as last frame's content, up to what the window leaves.
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  const float footer = ImGui::GetFrameHeightWithSpacing() + 10 + window->WindowPadding.y +
+                       ImGui::GetStyle().ItemSpacing.y;
+  const float room = ImGui::GetIO().DisplaySize.y - modal_margin -
+                     (ImGui::GetCursorScreenPos().y - window->Pos.y) - footer;
+  ImGuiStorage* memory = ImGui::GetStateStorage();
+  const ImGuiID height_id = ImGui::GetID("marks-content-height");
+  const float height = std::max(std::min(memory->GetFloat(height_id, room), room), 80.0f);
+  ImGui::BeginChild("##marks-settings", ImVec2(0, height));
   bool browse = false;
   switch (kind) {
     case MarksKind::Watermark: browse = parts::watermark_section(frame, t, d); break;
@@ -83,6 +98,8 @@ BodyAnswer body(FolvexApp& app, w::Frame& frame, const theme::Tokens& t, MarksKi
   }
   const std::size_t reached = d.range.pages(count).size();
   parts::preview(frame, t, d, kind, size, view->page + 1, count, reached);
+  memory->SetFloat(height_id, ImGui::GetCursorPosY() + ImGui::GetStyle().WindowPadding.y);
+  ImGui::EndChild();
   space(10);
   const bool ok = something_to_apply(d, kind) && reached > 0;
   out.confirmed = dialogs::confirm_row(frame, "OK", ok, out.close);

@@ -63,6 +63,11 @@ void PageRange::ui(w::Frame& frame, std::size_t page_count) {
   ImGui::SameLine();
   dialogs::radio(frame, i18n::t("Pages from"), choice, 1);
   all = choice == 0;
+  // All pages shows the whole of this document, not a range kept from another one.
+  if (all) {
+    from = 1;
+    to = most;
+  }
   ImGui::SameLine();
   ImGui::BeginDisabled(all);
   from = std::clamp<std::size_t>(from, 1, most);

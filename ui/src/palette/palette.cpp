@@ -20,6 +20,7 @@
 #include "folvex/ui/look/text_paint.h"
 #include "folvex/ui/look/theme.h"
 #include "folvex/ui/look/theme_fonts.h"
+#include "folvex/ui/panels/left_panel.h"
 
 namespace folvex_ui::palette {
 
@@ -259,7 +260,7 @@ std::vector<Found> find_all(std::string_view query, const FolvexApp& app,
     if (s) {
       list.push_back({Hit{std::string(title), std::string(i18n::t("Tool")), section.icon,
                           section.key, std::nullopt,
-                          section.status.kind() == catalog::ToolStatus::Kind::Available},
+                          panels::tool_readiness(section) != panels::Readiness::Planned},
                       *s});
     }
     for (const auto& group : section.groups) {
@@ -269,7 +270,7 @@ std::vector<Found> find_all(std::string_view query, const FolvexApp& app,
         const auto is = best_of(label, item.label, item.id, query, buffer);
         if (!is) continue;
         list.push_back({Hit{std::string(label), std::string(title), item.icon, section.key, item.id,
-                            item.status.kind() == catalog::ToolStatus::Kind::Available},
+                            panels::item_readiness(item) == panels::Readiness::Ready},
                         *is + 1});
       }
     }
@@ -427,8 +428,10 @@ void show(FolvexApp& app, w::Frame& frame) {
     ImGui::SetCursorScreenPos(ImVec2(row.x + icon_side + 8, row.y));
     ImGui::SetNextItemWidth(list_width - icon_side - 8);
     if (ImGui::GetActiveID() != window->GetID("##palette-query")) ImGui::SetKeyboardFocusHere();
-    bool enter = ImGui::InputTextWithHint("##palette-query", i18n::t("Search tools and commands\xE2\x80\xA6").data(),
-                                          &app.palette_query, ImGuiInputTextFlags_EnterReturnsTrue);
+    // The query kept from the last opening comes back selected: typing replaces it.
+    bool enter = ImGui::InputTextWithHint(
+        "##palette-query", i18n::t("Search tools and commands\xE2\x80\xA6").data(), &app.palette_query,
+        ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_AutoSelectAll);
     if (!enter && ImGui::IsItemDeactivated() && frame.key_pressed(w::Key::Enter)) enter = true;
     w::WidgetNode& field = w::widgets::record_last_item(frame, w::Role::TextInput,
                                                         i18n::t("Search tools and commands\xE2\x80\xA6"));

@@ -16,8 +16,7 @@ void carry_out(FolvexApp& app, PanelRequests& requests,
     app.panels.right.reset();
   }
   if (requests.edit) app.apply_edit(std::move(*requests.edit));
-  // The field properties dialog is not part of this version.
-  if (requests.field_props) app.notify_tr("Field properties aren't available in this version.");
+  if (requests.field_props) app.open_field_props(*requests.field_props);
   if (requests.command) app.run_command(*requests.command);
   if (requests.comparison) doc_lists::carry_out_comparison(app, *requests.comparison);
   if (requests.signature) doc_lists::carry_out_signature(app, *requests.signature);

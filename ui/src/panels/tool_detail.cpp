@@ -22,7 +22,6 @@ namespace folvex_ui::panels {
 namespace {
 
 namespace w = folvex_platform::window;
-using Kind = catalog::ToolStatus::Kind;
 
 constexpr float item_row_height = 34;
 constexpr float item_icon_left = 6, item_icon_top = 8, item_icon_box = 18, item_icon_size = 17;
@@ -57,12 +56,13 @@ void item_row(w::Frame &frame, const theme::Tokens &t, const catalog::ToolSectio
   const auto [r, node] = tool_rows::row(frame, item.id, label, item_row_height);
   if (!r.allocated)
     return;
-  // The tooltip is the raw command id in every language.
+  const Readiness readiness = item_readiness(item);
+  const std::string tooltip = item_tooltip(item);
   if (node)
-    node->text = std::string(item.id);
+    node->text = tooltip;
   if (r.hovered)
     tool_rows::row_fill(r, t.hover);
-  const bool ready = item.status.kind() == Kind::Available;
+  const bool ready = readiness == Readiness::Ready;
   const float x = r.rect.min.x, y = r.rect.min.y, mid = (r.rect.min.y + r.rect.max.y) / 2;
   const theme::Color tint =
       ready ? theme::Color{tool.colour[0], tool.colour[1], tool.colour[2], 255} : t.text_muted;
@@ -70,11 +70,11 @@ void item_row(w::Frame &frame, const theme::Tokens &t, const catalog::ToolSectio
              {{x + item_icon_left, y + item_icon_top},
               {x + item_icon_left + item_icon_box, y + item_icon_top + item_icon_box}},
              item.icon, tint, item_icon_size);
-  const float pill_left = tool_rows::pill(item_pill(item.status, t), r.rect.max.x, mid);
+  const float pill_left = tool_rows::pill(item_pill(readiness, t), r.rect.max.x, mid);
   widgets::row_text(label, {theme::Family::Proportional, 13}, ready ? t.text : t.text_secondary,
                     x + item_label_left, mid,
                     label_right(r.rect.max.x, pill_left) - x - item_label_left);
-  theme::tooltip_after_delay(item.id);
+  theme::tooltip_after_delay(tooltip);
   if (r.clicked)
     chosen = std::string(item.id);
 }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "folvex/ui/app/action_drafts.h"
 #include "folvex/ui/i18n/i18n.h"
 #include "folvex/ui/panels/left_panel.h"
 
@@ -25,26 +26,58 @@ std::span<const catalog::ToolSection> shown_tools(bool expanded) {
   return expanded ? all : all.first(catalog::pane_sections);
 }
 
+Readiness item_readiness(const catalog::ToolItem& item) {
+  if (item.status.kind() == Kind::Optional) return Readiness::Optional;
+  return command_works(item.id) ? Readiness::Ready : Readiness::Planned;
+}
+
+Readiness tool_readiness(const catalog::ToolSection& tool) {
+  if (tool.status.kind() == Kind::Optional) return Readiness::Optional;
+  std::size_t items = 0, ready = 0;
+  for (const catalog::ToolGroup& group : tool.groups)
+    for (const catalog::ToolItem& item : group.items) {
+      ++items;
+      if (item_readiness(item) == Readiness::Ready) ++ready;
+    }
+  if (ready == items) return Readiness::Ready;
+  return ready == 0 ? Readiness::Planned : Readiness::Partly;
+}
+
 std::string tool_tooltip(const catalog::ToolSection& tool) {
-  switch (tool.status.kind()) {
-    case Kind::Available: return std::string(i18n::t("Available"));
-    case Kind::Planned:
-      return fmt::format("{} {} — {}", i18n::t("Planned for milestone"), tool.status.milestone(),
-                         i18n::t("open to see what it will include"));
-    case Kind::Optional: return std::string(i18n::t("Optional: needs an AI provider you configure"));
+  switch (tool_readiness(tool)) {
+    case Readiness::Ready: return std::string(i18n::t("Available"));
+    case Readiness::Partly:
+      return std::string(i18n::t("Partly available \u2014 items marked Ready work today"));
+    case Readiness::Planned:
+      return std::string(i18n::t("Not in this version yet \u2014 open to see what it will include"));
+    case Readiness::Optional:
+      return std::string(i18n::t("Optional: needs an AI provider you configure"));
   }
   return {};
 }
 
 std::optional<std::string> tool_hover_text(const catalog::ToolSection& tool) {
-  if (tool.badge || tool.status.kind() != Kind::Planned) return std::nullopt;
-  return fmt::format("{} · {}", i18n::t("Planned"), tool.status.milestone());
+  if (tool.badge || tool_readiness(tool) != Readiness::Planned) return std::nullopt;
+  return std::string(i18n::t("Planned"));
 }
 
 std::optional<std::string> planned_notice(const catalog::ToolSection& tool) {
-  if (tool.status.kind() != Kind::Planned) return std::nullopt;
-  return fmt::format("{} {}. {}", i18n::t("Coming in milestone"), tool.status.milestone(),
-                     i18n::t("Items marked Ready work today."));
+  switch (tool_readiness(tool)) {
+    case Readiness::Partly: return std::string(i18n::t("Items marked Ready work today."));
+    case Readiness::Planned: return std::string(i18n::t("This tool isn't available in this version yet."));
+    default: return std::nullopt;
+  }
+}
+
+std::string item_tooltip(const catalog::ToolItem& item) {
+  const std::string label(i18n::t(item.label));
+  switch (item_readiness(item)) {
+    case Readiness::Ready: return label;
+    case Readiness::Optional:
+      return i18n::fmt(i18n::t("{label} needs an AI provider (off by default)"), {{"label", label}});
+    default:
+      return i18n::fmt(i18n::t("{label} isn't available in this version"), {{"label", label}});
+  }
 }
 
 bool listed_item(std::string_view tool_key, const catalog::ToolItem& item) {
@@ -54,13 +87,12 @@ bool listed_item(std::string_view tool_key, const catalog::ToolItem& item) {
   return true;
 }
 
-Pill item_pill(const catalog::ToolStatus& status, const theme::Tokens& t) {
-  switch (status.kind()) {
-    case Kind::Available: return {std::string(i18n::t("Ready")), ready_fill, ready_ink};
-    case Kind::Planned: return {std::string(status.milestone()), t.pressed, t.text_secondary};
-    case Kind::Optional: return {"AI", t.pressed, t.text_secondary};
+Pill item_pill(Readiness readiness, const theme::Tokens& t) {
+  switch (readiness) {
+    case Readiness::Ready: return {std::string(i18n::t("Ready")), ready_fill, ready_ink};
+    case Readiness::Optional: return {"AI", t.pressed, t.text_secondary};
+    default: return {std::string(i18n::t("Planned")), t.pressed, t.text_secondary};
   }
-  return {};
 }
 
 std::string redaction_count_text(std::size_t marks) {

@@ -116,7 +116,7 @@ std::vector<Case> table() {
       {"edit.snapshot", refused, W().t("snapshot").n("Drag a rectangle around the area to copy")},
       {"view.full_screen", refused, W()},
       {"view.read_mode", refused, W().m("Read")},
-      {"view.focus_page_input", refused, U("Go to page")},
+      {"view.focus_page_input", refused, W()},
       {"ui.dock.reset", W(), W()},
       {"view.theme", W(), W()},
       {"view.theme.system", W(), W()},

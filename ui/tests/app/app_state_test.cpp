@@ -144,7 +144,7 @@ TEST(AppState, ToastsReplaceEachOther) {
 TEST(AppState, CommandsOutsideTheTableSayWhy) {
   auto app = FolvexApp::make();
   app.run_command("no.such.command");
-  EXPECT_EQ(toast_text(app), "`no.such.command` is not available yet");
+  EXPECT_EQ(toast_text(app), "no.such.command isn't available in this version");
 }
 
 TEST(AppState, ATableCommandRunsAtOnceWhenItNeedsNoFile) {

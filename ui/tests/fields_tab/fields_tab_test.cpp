@@ -160,7 +160,7 @@ TEST(FieldsTabRows, ValueCutAfterSeventeenCharactersAndThreePartHoverText) {
   box.tooltip = "Tick to agree";
   box.has_actions = true;
   EXPECT_EQ(ft::hover_text(box),
-            "CheckBox field \u2014 Tick to agree\nHas JavaScript actions (run in M6)");
+            "CheckBox field \u2014 Tick to agree\nHas JavaScript actions");
 }
 
 } // namespace

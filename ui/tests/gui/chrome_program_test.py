@@ -218,6 +218,47 @@ class RightRail(unittest.TestCase):
             self.assertEqual(session.wait(), 0)
             self.assertIs(stored_settings(session.home)["comments_panel_closed"], True)
 
+    def test_go_to_page_takes_the_page_field_with_its_text_selected(self):
+        with start() as session:
+            d = Driver(session)
+            wait_for_widgets(d.c, "Home")
+            three = os.path.join(session.home, "three.pdf")
+            one = os.path.join(CORPUS, "qpdf", "minimal-1.pdf")
+            subprocess.run(["qpdf", "--empty", "--pages", one, one, one, "--", three], check=True)
+            d.open(three)
+
+            def field_focused():
+                return d.one("Current page", "TextInput").get("focused")
+
+            # The shortcut and the View menu's command both put the keys in the rail's field; the
+            # old text is selected, so the typed number replaces it.
+            for way, to in (("key", 3), ("command", 2)):
+                if way == "key":
+                    d.c.call("ui.key", {"key": "N", "modifiers": ["command", "shift"]})
+                else:
+                    d.c.call("ui.command", {"id": "view.focus_page_input"})
+                wait_until(field_focused, waiting_for=f"the page field's focus by {way}")
+                self.assertIsNone(d.state()["notice"])
+                d.c.call("ui.type", {"text": str(to)})
+                d.c.call("ui.key", {"key": "Enter"})
+                wait_until(lambda: d.state()["active"]["page"] == to, waiting_for=f"page {to}")
+                self.assertEqual(d.one("Current page", "TextInput")["value"], str(to))
+                # A click on the page takes the keys from the field again.
+                region = d.state()["active"]["pages_on_screen"][0]["rect"]
+                d.c.call("ui.click", {"x": (region[0] + region[2]) / 2, "y": region[1] + 40})
+                wait_until(lambda: not field_focused(), waiting_for="the field let go")
+            d.pixels("go-to-page.png")
+
+            # The find bar's options: a tick closes the menu, so that the next click does what it
+            # is aimed at (here the bar's close button) instead of only closing the menu.
+            d.c.call("ui.command", {"id": "edit.find"})
+            d.click("Find options", "Button")
+            d.click("Whole words only", "CheckBox")
+            wait_until(lambda: not d.find("Case-sensitive", "CheckBox"), waiting_for="the menu closed")
+            r = d.one("Close (Esc)", "Button")["rect"]
+            d.c.call("ui.click", {"x": (r[0] + r[2]) / 2, "y": (r[1] + r[3]) / 2})
+            wait_until(lambda: not d.find("Find options", "Button"), waiting_for="the bar closed")
+
 
 if __name__ == "__main__":
     unittest.main()

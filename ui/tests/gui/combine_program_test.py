@@ -16,8 +16,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from folvex_control import (HomeSessionCase, ProgramDisplay, RpcError,  # noqa: E402
                             answer_next_dialog, frames_drawn, outline_marks, page_words,
                             pdfinfo_pages, saved_and_checked, scripted_dialogs,
-                            start_with_scripted_dialogs, theme_shots, wait_for_one, wait_until,
-                            worded_pages)
+                            start_with_scripted_dialogs, theme_shots, wait_for_one,
+                            wait_for_window, wait_until, worded_pages)
 
 LOCKED = "enc-XI-R6,V5,U=view,O=master.pdf"
 WRONG = "wrong-Qz7"  # a typed password no file, report or widget may hold
@@ -239,6 +239,19 @@ class CombineList(HomeSessionCase):
                          "No documents are open")
         self.assertEqual(self.unlock_tool().get("hover"), "Select a password-protected file first")
         self.shots("combine-list")
+        # In a narrower window a message longer than its column ends in an ellipsis inside it;
+        # its label and hover text keep it whole.
+        c.call("ui.resize", {"width": 1040, "height": 920})
+        wait_for_window(c, 1040, 920)
+        self.settle()
+        shown = wait_for_one(c, "Password-protected", "Label")
+        self.assertEqual(shown.get("hover"), "Password-protected")
+        self.shots("combine-list-narrow")
+        self.assertLessEqual(shown["rect"][2], self.heading("Warnings")["rect"][0] + 120,
+                             (shown, self.heading("Warnings")))
+        c.call("ui.resize", {"width": 1440, "height": 920})
+        wait_for_window(c, 1440, 920)
+        self.settle()
 
         # The Pages field: a range reads "3 of 5"; page 0 is outlined red and blocks Combine.
         self.type_into("Pages of five.pdf", "3-1")

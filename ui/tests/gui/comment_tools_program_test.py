@@ -465,6 +465,23 @@ class CommentTools(unittest.TestCase):
             self.assertEqual(a["/Subtype"], "/Ink")
             self.assertEqual(len(a["/InkList"]), 2, "each stroke was cut in two")
 
+    def test_a_text_box_dragged_out_over_the_page_opens_at_the_area_top_left(self):
+        path = self.copy(False, "drag-box.pdf")
+        c, p = self.session(path, False)
+        p.tool("freetext")
+        # From the bottom right to the top left: the box starts at the area's top left corner.
+        p.drag((420, 300), (200, 400))
+        shoot(c, "comment-text-box-dragged.png")
+        p.compose("Dragged box")
+        p.save()
+        check_clean(self, path)
+        boxes = [a for a in annotations(path) if a["/Subtype"] == "/FreeText"]
+        self.assertEqual(len(boxes), 1)
+        x0, _, _, y1 = boxes[0]["/Rect"]
+        self.assertLess(abs(x0 - 200), 6, boxes[0]["/Rect"])
+        self.assertLess(abs(y1 - 400), 6, boxes[0]["/Rect"])
+        self.assertIn("Dragged box", text(boxes[0]["/Contents"]))
+
     def test_the_attach_tool_embeds_the_chosen_file_at_the_click(self):
         path = self.copy(False, "attach.pdf")
         env, script, log = scripted_dialogs(self.folder)

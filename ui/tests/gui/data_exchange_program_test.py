@@ -13,10 +13,10 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from folvex_control import (ProgramDisplay, answer_next_dialog,  # noqa: E402
-                            start_with_scripted_dialogs, theme_shots, wait_until)
+                            start_with_scripted_dialogs, theme_shots, wait_until, write_objects)
 
 SHOTS = os.environ.get("FOLVEX_SHOTS", "")
-DISPLAY = ProgramDisplay(tools=("qpdf",))
+DISPLAY = ProgramDisplay(tools=("qpdf", "mutool"))
 setUpModule, tearDownModule = DISPLAY.set_up, DISPLAY.tear_down
 HERE = os.path.dirname(os.path.abspath(__file__))
 FORM_SCRIPT = os.path.join(HERE, "..", "..", "..", "xfdf", "tests", "reportlab_data_form.py")
@@ -38,6 +38,28 @@ COMMENTS_FDF = (b"%FDF-1.2\n1 0 obj\n<< /FDF << /Annots [2 0 R 3 0 R] >> >>\nend
                 b"3 0 obj\n<< /Type /Annot /Subtype /Text /Page 0 /Rect [300 500 320 520] "
                 b"/C [1 0.8 0] /NM (note-1) /T (Ann) /Contents (A note) /Name /Comment >>\nendobj\n"
                 b"trailer\n<< /Root 1 0 R >>\n%%EOF\n")
+
+
+def reviewed_oval(path, plain):
+    """An oval with three replies and a review status, as the comment tools make them (each
+    reply a sticky note with the oval's rectangle, an empty appearance and IRT to it); `plain`
+    the same page without any comment."""
+    page = b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] %s>>"
+    ellipse = b"1 0 0 RG 4 w 100 50 m 100 77 55 100 0 100 c S"
+    oval = (b"<< /Type /Annot /Subtype /Circle /Rect [200 400 400 500] /P 3 0 R /C [1 0 0] "
+            b"/NM (oval-1) /T (Ann) /Contents (The oval) /BS << /W 4 >> /AP << /N 5 0 R >> >>")
+    objects = [b"<< /Type /Catalog /Pages 2 0 R >>", b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+               page % b"/Annots [4 0 R 7 0 R 8 0 R 9 0 R 10 0 R] ", oval,
+               b"<< /Type /XObject /Subtype /Form /BBox [0 0 200 100] /Matrix [1 0 0 1 200 400] "
+               b"/Length %d >>\nstream\n%s\nendstream" % (len(ellipse), ellipse),
+               b"<< /Type /XObject /Subtype /Form /BBox [0 0 0 0] /Length 0 >>\nstream\n\nendstream"]
+    for i, extra in enumerate((b"", b"", b"", b"/State (Accepted) /StateModel (Review) ")):
+        objects.append(b"<< /Type /Annot /Subtype /Text /Rect [200 400 400 500] /P 3 0 R "
+                       b"/IRT 4 0 R /F 28 /Name /Comment /NM (reply-%d) /T (Bo) /Contents (%s) "
+                       b"%s/AP << /N 6 0 R >> >>"
+                       % (i, b"Accepted set by Bo" if extra else b"Reply %d" % i, extra))
+    write_objects(path, objects)
+    write_objects(plain, [objects[0], objects[1], page % b""])
 
 
 def qpdf_json(path, key):
@@ -125,6 +147,54 @@ class DataExchange(unittest.TestCase):
                        if isinstance(o, dict) and isinstance(o.get("value"), dict)
                        and o["value"].get("/NM"))
         self.assertEqual(names, ["u:box-1", "u:note-1"])
+
+    def test_imported_replies_stay_under_their_oval(self):
+        source, clean = self.path("reviewed.pdf"), self.path("clean.pdf")
+        reviewed_oval(source, clean)
+        self.open(source)
+        exported = self.path("reviewed.xfdf")
+        answer_next_dialog(self.script, [exported])
+        self.run_command("comment.export")
+        wait_until(lambda: self.notice() == f"Exported to {exported}", waiting_for="the export")
+        with open(exported, encoding="utf-8") as f:
+            self.assertEqual(f.read().count("inreplyto="), 4)
+        self.run_command("file.close")
+        self.open(clean)
+        answer_next_dialog(self.script, [exported])
+        self.run_command("comment.import")
+        wait_until(lambda: self.notice() == "Imported reviewed.xfdf",
+                   waiting_for=lambda: f"the import's notice, have {self.notice()!r}")
+        self.shots("replies-imported")
+        self.save()
+        objects = qpdf_json(clean, "qpdf")["qpdf"][1]
+        annots = [o["value"] for o in objects.values() if isinstance(o, dict)
+                  and isinstance(o.get("value"), dict) and o["value"].get("/Type") == "/Annot"]
+        self.assertEqual(sorted(a["/Subtype"] for a in annots), ["/Circle"] + ["/Text"] * 4)
+        oval = next(a for a in annots if a["/Subtype"] == "/Circle")
+        for reply in (a for a in annots if a["/Subtype"] == "/Text"):
+            # Each keeps the rectangle the file gave it, answers the oval, and draws nothing.
+            self.assertEqual([round(v) for v in reply["/Rect"]], [200, 400, 400, 500])
+            self.assertIn("/IRT", reply)
+            self.assertIn("/AP", reply)
+        # mutool draws the page as it draws it with the oval alone: no note icon over the oval.
+        j = qpdf_json(clean, "qpdf")["qpdf"]
+        page_key = next(k for k, o in j[1].items() if isinstance(o, dict)
+                        and isinstance(o.get("value"), dict) and o["value"].get("/Type") == "/Page")
+        page = dict(j[1][page_key]["value"])
+        refs = page["/Annots"] if isinstance(page["/Annots"], list) else \
+            j[1]["obj:" + page["/Annots"]]["value"]
+        page["/Annots"] = [r for r in refs if j[1]["obj:" + r]["value"]["/Subtype"] == "/Circle"]
+        patch = self.write("oval-only.json", json.dumps(
+            {"qpdf": [{"jsonversion": 2, "pushedinheritedpageresources": False,
+                       "calledgetallpages": False, "maxobjectid": j[0]["maxobjectid"]},
+                      {page_key: {"value": page}}]}))
+        alone = self.path("oval-only.pdf")
+        subprocess.run(["qpdf", clean, "--update-from-json=" + patch, alone], check=True)
+
+        def drawn(path):
+            return subprocess.run(["mutool", "draw", "-q", "-r", "36", "-F", "pgm", "-o", "-", path,
+                                   "1"], capture_output=True, check=True).stdout
+        self.assertEqual(drawn(clean), drawn(alone))
 
     def test_export_writes_the_chosen_format(self):
         form = self.form()

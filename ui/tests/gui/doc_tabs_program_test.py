@@ -503,7 +503,7 @@ class Fields(TabCase):
         self.assertLess(order.index("size"), order.index("colour"))
         rows = {w["label"]: w for w in nodes if w["role"] == "Button"}
         self.assertEqual(rows["agree"]["hover"],
-                         "CheckBox field \u2014 Tick to agree\nHas JavaScript actions (run in M6)")
+                         "CheckBox field \u2014 Tick to agree\nHas JavaScript actions")
         self.assertEqual(rows["name"]["hover"], "Text field")
         self.assertEqual(rows["sig"]["hover"], "Signature field")
         # A click shows the field's page with its rectangle marked.
@@ -572,6 +572,38 @@ class Fields(TabCase):
         frames_drawn(self.c, 12)
         self.shot("fields-selected-dark")
         self.c.call("ui.command", {"id": "view.theme.light"})
+        self.assertFalse(self.dirty())
+
+    def test_properties_and_a_double_click_on_a_row_open_the_fields_dialog(self):
+        path = self.copy("form-props.pdf", writer=form_file)
+        self.open(path)
+        self.c.call("ui.command", {"id": "form.prepare"})
+        until(lambda: self.state()["right_panel"] == "Fields", waiting_for="the Fields tab")
+        rows = lambda: {w["label"]: w for w in self.panel_nodes() if w["role"] == "Button"}  # noqa: E731
+
+        def closed():
+            self.c.click_widget("Cancel", "Button")
+            until(lambda: self.state()["dialog"] is None, waiting_for="the dialog to close")
+
+        until(lambda: "name" in rows(), waiting_for="the rows")
+        self.c.call("ui.click", {"id": rows()["name"]["id"]})
+        until(lambda: "1 selected" in self.labels(), waiting_for=f"1 selected, have {self.labels()}")
+        self.c.click_widget("Properties\u2026", "Button")
+        until(lambda: self.state()["dialog"] == "FieldProps", waiting_for="the field's dialog")
+        self.assertNotIn("available", self.state()["notice"] or "")
+        until(lambda: self.c.find("Text Field Properties"), waiting_for="its title")
+        self.shot("fields-properties-light")
+        closed()
+        # A double click on a row opens that row's field.
+        r = rows()["colour"]["rect"]
+        self.c.call("ui.click", {"x": (r[0] + r[2]) / 2, "y": (r[1] + r[3]) / 2, "count": 2})
+        until(lambda: self.state()["dialog"] == "FieldProps", waiting_for="the row's dialog")
+        until(lambda: self.c.find("Dropdown Properties"), waiting_for="its title")
+        self.c.call("ui.command", {"id": "view.theme.dark"})
+        frames_drawn(self.c, 12)
+        self.shot("fields-properties-dark")
+        self.c.call("ui.command", {"id": "view.theme.light"})
+        closed()
         self.assertFalse(self.dirty())
 
 

@@ -14,7 +14,8 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from folvex_control import (PageOnScreen, ProgramDisplay, class_session,  # noqa: E402
-                            frames_drawn, png_rgba, theme_shots, wait_for_one, wait_until)
+                            frames_drawn, png_rgba, theme_shots, wait_for_one, wait_until,
+                            write_objects)
 
 DISPLAY = ProgramDisplay(tools=("qpdf", "pdftotext"), corpus=("qpdf/minimal-1.pdf",))
 setUpModule, tearDownModule = DISPLAY.set_up, DISPLAY.tear_down
@@ -70,6 +71,26 @@ def page_annotations(path):
     return [objects["obj:" + ref]["value"] for ref in annots]
 
 
+def form_copy(path):
+    """One page with two filled text fields side by side, each with its appearance."""
+    helv = b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"
+    ap = b"BT /Helv 12 Tf 2 6 Td (%s) Tj ET"
+    objects = [b"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [5 0 R 6 0 R] "
+               b"/DR << /Font << /Helv 3 0 R >> >> /DA (/Helv 12 Tf 0 g) >> >>",
+               b"<< /Type /Pages /Kids [4 0 R] /Count 1 >>", helv,
+               b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [5 0 R 6 0 R] >>"]
+    for i, (name, x) in enumerate(((b"left", 100), (b"right", 350))):
+        objects.append(b"<< /Type /Annot /Subtype /Widget /FT /Tx /T (%s) /V (%s) /Rect [%d 600 %d 625] "
+                       b"/P 4 0 R /DA (/Helv 12 Tf 0 g) /AP << /N %d 0 R >> >>"
+                       % (name, name, x, x + 150, 7 + i))
+    for name in (b"left", b"right"):
+        content = ap % name
+        objects.append(b"<< /Type /XObject /Subtype /Form /BBox [0 0 150 25] /Resources << /Font "
+                       b"<< /Helv 3 0 R >> >> /Length %d >>\nstream\n%s\nendstream"
+                       % (len(content), content))
+    write_objects(path, objects)
+
+
 def differing_pixels(a, b):
     """How many pixels of two screenshots of one region differ by more than antialiasing."""
     _, _, rows_a = a
@@ -117,6 +138,9 @@ class Flatten(unittest.TestCase):
         theme_shots(c, SHOTS, "comments-before")
         c.call("ui.command", {"id": "comment.flatten"})
         wait_until(lambda: any(d["dirty"] for d in self.state()["documents"]), 60, "the edit")
+        # The flattening says it happened; undo brings the comments back.
+        wait_until(lambda: self.state()["notice"] == "Flattened the comments into the pages", 30,
+                   lambda: f"the notice, have {self.state()['notice']!r}")
         after = self.page_shot(PageOnScreen(c))
         theme_shots(c, SHOTS, "comments-flattened")
         self.assertGreater(len(before[2]), 100)
@@ -144,6 +168,25 @@ class Flatten(unittest.TestCase):
         text = subprocess.run(["pdftotext", path, "-"], capture_output=True, text=True).stdout
         self.assertIn("Flattened words", text)
         theme_shots(c, SHOTS, "fill-sign-saved-flattened")
+
+    def test_tab_order_and_flattening_form_fields_say_what_they_did(self):
+        c = self.c
+        path = os.path.join(self.folder, "form.pdf")
+        form_copy(path)
+        self.open_at_full_size(path)
+        for command, said in (("form.tab_order.column", "Tab order set by columns"),
+                              ("form.tab_order.row", "Tab order set by rows"),
+                              ("form.flatten", "Flattened the form fields into the pages")):
+            c.call("ui.command", {"id": command})
+            wait_until(lambda: self.state()["notice"] == said, 30,
+                       lambda: f"{said!r}, have {self.state()['notice']!r}")
+        theme_shots(c, SHOTS, "form-fields-flattened")
+        c.call("ui.command", {"id": "file.save"})
+        wait_until(lambda: self.state()["notice"] == "Saved form.pdf", 60, "the save")
+        self.assertEqual([a for a in page_annotations(path) if a.get("/Subtype") == "/Widget"], [])
+        text = subprocess.run(["pdftotext", path, "-"], capture_output=True, text=True).stdout
+        self.assertIn("left", text)
+        self.assertIn("right", text)
 
 
 if __name__ == "__main__":

@@ -189,6 +189,22 @@ class ModeBar(unittest.TestCase):
         self.assertFalse(self.state()["palette_open"])
         click_centre(c, c.widget("Find tools and commands", "Button"))
         wait_until(lambda: self.state()["palette_open"])
+        query = "Search tools and commands\u2026"
+
+        def typed():
+            field = c.find(query, "TextInput")
+            return field[0].get("value", "") if field and field[0].get("focused") else None
+        wait_until(lambda: typed() == "", waiting_for="the palette's field in focus")
+        c.call("ui.type", {"text": "rotate"})
+        wait_until(lambda: typed() == "rotate", waiting_for="the first query")
+        c.call("ui.key", {"key": "Escape"})
+        wait_until(lambda: not self.state()["palette_open"])
+        # Reopened, the palette shows the last query selected: what is typed replaces it.
+        c.call("ui.command", {"id": "view.palette"})
+        wait_until(lambda: typed() == "rotate", waiting_for="the kept query")
+        c.call("ui.type", {"text": "light"})
+        wait_until(lambda: typed() == "light", waiting_for=f"the query replaced, have {typed()!r}")
+        self.assertFalse(c.find("No matching tools"))
         c.call("ui.key", {"key": "Escape"})
         wait_until(lambda: not self.state()["palette_open"])
 

@@ -21,7 +21,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from folvex_control import (ProgramDisplay, RpcError, choose, class_session,  # noqa: E402
                             frames_drawn, retype, theme_shots, wait_for_one, wait_for_widget,
-                            wait_until, write_pdf)
+                            wait_for_window, wait_until, write_pdf)
 
 DISPLAY = ProgramDisplay(tools=("pdftotext", "mutool"))
 setUpModule, tearDownModule = DISPLAY.set_up, DISPLAY.tear_down
@@ -267,6 +267,69 @@ class PageMarks(unittest.TestCase):
         pixels = range(0, len(before), 3)
         changed = sum(1 for i in pixels if before[i:i + 3] != after[i:i + 3])
         self.assertGreater(changed, len(pixels) // 2, "most of the page takes the colour")
+
+    def test_5_the_range_follows_the_document_bates_settings_and_a_short_window(self):
+        c = self.c
+        five = os.path.join(self.folder, "five.pdf")
+        write_pdf(five, [(612, 792, (1, 1, 1))] * 5)
+        c.call("ui.open", {"path": five})
+        wait_until(lambda: [d["name"] for d in c.call("ui.state")["documents"] if d["active"]]
+                   == ["five.pdf"], 60, "five.pdf in front")
+        self.open_marks("edit.watermark")
+        wait_until(lambda: wait_for_one(c, "Last page", "TextInput")["value"] == "5", 30,
+                   "all five pages")
+        self.close_marks()
+        # The ten-page file: all pages are its ten, not the five of the file before.
+        c.click_widget("ten.pdf", "Tab")
+        wait_until(lambda: [d["name"] for d in c.call("ui.state")["documents"] if d["active"]]
+                   == ["ten.pdf"], 60, "ten.pdf in front")
+        self.open_marks("edit.watermark")
+        wait_until(lambda: wait_for_one(c, "Last page", "TextInput")["value"] == "10", 30,
+                   "all ten pages")
+        self.assertEqual(wait_for_one(c, "First page", "TextInput")["value"], "1")
+        wait_for_widget(c, "Applies to 10 pages", "Label")
+        self.close_marks()
+
+        # Bates numbering: prefix, start and digits written into the token, the preview showing
+        # the first page's number, and a notice once the marks are in.
+        c.call("ui.command", {"id": "edit.bates"})
+        wait_until(lambda: c.call("ui.state")["dialog"] == "Marks", 30, "the marks dialog")
+        retype(c, "Prefix", "ACME-")
+
+        def number(label, text):
+            """Types over a number field and enters it."""
+            c.call("ui.focus", {"id": wait_for_one(c, label, "TextInput")["id"]})
+            wait_until(lambda: wait_for_one(c, label, "TextInput").get("focused"), 30, label)
+            c.call("ui.key", {"key": "A", "modifiers": ["ctrl"]})
+            c.call("ui.type", {"text": text})
+            c.call("ui.key", {"key": "Enter"})
+            wait_until(lambda: wait_for_one(c, label, "TextInput")["value"] == text, 30,
+                       lambda: f"{label} {text}, have {wait_for_one(c, label, 'TextInput')}")
+        number("Bates start number", "42")
+        number("Bates digits", "4")
+        wait_until(lambda: wait_for_one(c, "Right Footer Text", "TextInput")["value"] ==
+                   "<<Bates Number#4#42#ACME-#>>", 30,
+                   lambda: wait_for_one(c, "Right Footer Text", "TextInput")["value"])
+        theme_shots(c, SHOTS, "marks-bates")
+        c.click_widget("OK", "Button")
+        wait_until(lambda: self.notice() == "Added the header and footer to 10 pages", 30,
+                   lambda: f"the notice, have {self.notice()!r}")
+        self.assertIn("ACME-0042", self.saved_text(1))
+        self.assertIn("ACME-0051", self.saved_text(10))
+
+        # At 900 by 600 the settings scroll and OK and Cancel stay in the window.
+        c.call("ui.resize", {"width": 900, "height": 600})
+        self.addCleanup(c.call, "ui.resize", {"width": 1440, "height": 920})
+        wait_for_window(c, 900, 600)
+        for command in ("edit.watermark", "edit.header_footer"):
+            self.open_marks(command)
+            frames_drawn(c, 3)
+            for button in ("OK", "Cancel"):
+                rect = wait_for_one(c, button, "Button")["rect"]
+                self.assertLessEqual(rect[3], 600, (command, button, rect))
+                self.assertGreaterEqual(rect[1], 0, (command, button, rect))
+            theme_shots(c, SHOTS, f"marks-900x600-{command.split('.')[1]}")
+            self.close_marks()
 
 
 if __name__ == "__main__":

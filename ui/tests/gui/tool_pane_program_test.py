@@ -180,8 +180,12 @@ class Catalogue(PaneCase):
         self.click("View more")
         until(lambda: "AI assistant" in self.buttons())
         frames_drawn(self.c)
-        edit, export, ai = (self.node(t) for t in ("Edit a PDF", "Export a PDF", "AI assistant"))
-        self.assertEqual(edit["hover"], "Planned for milestone M7 — open to see what it will include")
+        # What each tool does in this version, never a milestone: Measure's commands all refuse,
+        # Edit's all work but one, every Fill & Sign command works.
+        edit, export, ai = (self.node(t) for t in ("Measure objects", "Fill & Sign", "AI assistant"))
+        self.assertEqual(edit["hover"], "Not in this version yet \u2014 open to see what it will include")
+        self.assertEqual(self.node("Edit a PDF")["hover"],
+                         "Partly available \u2014 items marked Ready work today")
         self.assertEqual(export["hover"], "Available")
         self.assertEqual(ai["hover"], "Optional: needs an AI provider you configure")
 
@@ -221,9 +225,10 @@ class Catalogue(PaneCase):
         self.detail("Edit a PDF")
         self.assertEqual(self.state()["left_panel"], 'Tool("edit")')
         self.assertEqual(self.state()["mode"], mode)
-        self.assertIn("Coming in milestone M7. Items marked Ready work today.", self.labels())
+        self.assertIn("Items marked Ready work today.", self.labels())
         rotate = self.node("Rotate pages")
-        self.assertEqual(rotate["hover"], "page.rotate")
+        self.assertEqual(rotate["hover"], "Rotate pages")
+        self.assertEqual(self.node("Attach file")["hover"], "Attach file isn't available in this version")
         row = self.region(rotate)
         self.assertTrue(any(near(pixel(row, x, row[1] // 2), (0xDD, 0xF3, 0xE4), 3)
                             for x in range(row[0] - 40, row[0] - 6)), "no Ready pill")
@@ -231,12 +236,13 @@ class Catalogue(PaneCase):
         until(lambda: self.state()["left_panel"] == "AllTools")
         self.assertEqual(self.state()["mode"], "AllTools")
 
-    def test_items_run_their_command_or_explain_when_it_ships(self):
+    def test_items_run_their_command_or_say_they_are_not_in_this_version(self):
         self.home()
         self.open_copy("items.pdf")
-        cases = [("Export a PDF", "Spreadsheet (.xlsx)", "notice", "`export.xlsx` ships in milestone M10"),
+        cases = [("Export a PDF", "Spreadsheet (.xlsx)", "notice",
+                  "Spreadsheet (.xlsx) isn't available in this version"),
                  ("AI assistant", "Summarize", "notice",
-                  "`ai.summary` needs an AI provider (off by default)"),
+                  "Summarize needs an AI provider (off by default)"),
                  ("Add comments", "Cloud", "quick_tool", "cloud")]
         for tool, item, key, want in cases:
             with self.subTest(item=item):
@@ -244,7 +250,8 @@ class Catalogue(PaneCase):
                     self.click("View more")
                 self.detail(tool)
                 self.click(item)
-                until(lambda: self.state()[key] == want, waiting_for=f"{key} {want}")
+                until(lambda: self.state()[key] == want,
+                      waiting_for=lambda: f"{key} {want}, have {self.state()[key]}")
                 self.back()
 
     def test_a_document_tool_chosen_on_home_asks_for_the_file_first(self):
@@ -276,19 +283,20 @@ class Catalogue(PaneCase):
         with open(self.log) as f:
             return [json.loads(line) for line in f]
 
-    def test_german_texts_and_raw_command_ids(self):
+    def test_german_texts_and_item_tooltips(self):
         self.home()
         try:
             self.c.call("ui.set", {"key": "language", "value": "de"})
             until(lambda: self.node("PDF exportieren"))
             self.assertIn("Alle Werkzeuge", self.labels())
             self.assertIn("Mehr anzeigen", self.buttons())
-            self.assertEqual(self.node("PDF bearbeiten")["hover"].split(" M7 ")[0],
-                             "Planned for milestone")
+            self.assertEqual(self.node("PDF bearbeiten")["hover"],
+                             "Partly available \u2014 items marked Ready work today")
             self.detail("PDF exportieren")
             self.assertIn("PDF exportieren", self.labels())
-            self.assertEqual(self.node("Microsoft Word (.docx)")["hover"], "export.docx")
-            self.assertEqual(self.node("Bild (PNG)")["hover"], "export.image")
+            # Tooltips name the item, never its command id.
+            self.assertTrue(self.node("Microsoft Word (.docx)")["hover"].startswith("Microsoft Word"))
+            self.assertEqual(self.node("Bild (PNG)")["hover"], "Bild (PNG)")
             self.save("detail-export-de")
             self.click("Zurück zu allen Werkzeugen")
             until(lambda: self.state()["left_panel"] == "AllTools")
@@ -320,7 +328,8 @@ class Details(PaneCase):
                 if more and tool not in self.buttons():
                     self.click("View more")
                 self.detail(tool)
-                items = [w for w in self.nodes() if w["role"] == "Button" and "." in w.get("hover", "")]
+                items = [w for w in self.nodes() if w["role"] == "Button"
+                         and w.get("label") in ("Stamp palette", "Distance", "Area")]
                 self.assertEqual(items, [])
                 self.click("Back to all tools")
 

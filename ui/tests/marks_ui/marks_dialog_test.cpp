@@ -86,7 +86,7 @@ TEST(MarksDialog, AWatermarkOfBlanksWaitsAndEvenPagesReachFive) {
   EXPECT_FALSE(ui.h.app.dialog);
   // The engine added it (the document's record lists a watermark now), and the settings are
   // kept for the next opening.
-  EXPECT_EQ(toast_text(ui.h.app), "(no toast)");
+  EXPECT_EQ(toast_text(ui.h.app), "Added the watermark to 5 pages");
   EXPECT_EQ(ui.h.app.session.find(ui.h.app.views.at(0).doc)->marks,
             std::vector<folvex_edit::MarkKind>{folvex_edit::MarkKind::Watermark});
   EXPECT_EQ(ui.draft().watermark.text, "DRAFT");
@@ -121,7 +121,7 @@ TEST(MarksDialog, TheHeaderAndFooterTakeTokensIntoTheFocusedBox) {
   ui.set("Top", "0.5");
   EXPECT_DOUBLE_EQ(ui.draft().hf.margin_top, 36);
   ui.click("OK");
-  EXPECT_EQ(toast_text(ui.h.app), "(no toast)");
+  EXPECT_EQ(toast_text(ui.h.app), "Added the header and footer to 10 pages");
   EXPECT_EQ(ui.h.app.session.find(ui.h.app.views.at(0).doc)->marks,
             std::vector<folvex_edit::MarkKind>{folvex_edit::MarkKind::HeaderFooter});
 }

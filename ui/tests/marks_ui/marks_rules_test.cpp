@@ -71,6 +71,9 @@ TEST(MarksTokens, ThePreviewNeverShowsAngleBrackets) {
       {"<<<x>>>", "<x>"},
       {"line\n<<yyyy-mm-dd>>", "line\nyyyy-mm-dd"},
       {"a < b > c", "a < b > c"},
+      // A Bates token shows the first page's number, as the marks will write it.
+      {"<<Bates Number#6#1##>>", "000001"},
+      {"No. <<Bates Number#4#42#ACME-#-X>> end", "No. ACME-0042-X end"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.text));
@@ -79,6 +82,32 @@ TEST(MarksTokens, ThePreviewNeverShowsAngleBrackets) {
   EXPECT_EQ(mu::token_face("<<Page 1 of n>>"), "Page 1 of n");
   EXPECT_EQ(mu::watermark_preview(" \t "), "CONFIDENTIAL");
   EXPECT_EQ(mu::watermark_preview("  DRAFT \n"), "DRAFT");
+}
+
+TEST(MarksBates, TheFirstTokenIsReadAndItsSettingsWrittenBack) {
+  folvex_edit::HeaderFooter hf;
+  EXPECT_FALSE(mu::find_bates(hf));
+  EXPECT_FALSE(mu::set_bates(hf, {}));
+  // The first token in slot order counts; a token without its closing ">>" is none.
+  hf.header_right = "<<Bates Number#6#1##";
+  hf.footer_left = "Doc <<Bates Number#8#+70#AB#CD>> and <<Bates Number#3#5##>>";
+  hf.footer_right = "<<Bates Number#6#1##>>";
+  const auto token = mu::find_bates(hf);
+  ASSERT_TRUE(token);
+  EXPECT_EQ(token->slot, 3u);
+  EXPECT_EQ(token->at, 4u);
+  EXPECT_EQ(token->number.digits, 8u);
+  EXPECT_EQ(token->number.start, 70u);
+  EXPECT_EQ(token->number.prefix, "AB");
+  EXPECT_EQ(token->number.suffix, "CD");
+  // The prefix may not close a field or the token; out-of-range numbers come back in range.
+  EXPECT_TRUE(mu::set_bates(hf, {40, 0, "X#<Y>", "-"}));
+  EXPECT_EQ(hf.footer_left, "Doc <<Bates Number#12#1#XY#->> and <<Bates Number#3#5##>>");
+  EXPECT_EQ(hf.footer_right, "<<Bates Number#6#1##>>");
+  // Fields that do not read as numbers give six digits from 1, as the marks count them.
+  hf.footer_left = "<<Bates Number#x#-3>>";
+  EXPECT_EQ(mu::find_bates(hf)->number.digits, 6u);
+  EXPECT_EQ(mu::find_bates(hf)->number.start, 1u);
 }
 
 TEST(MarksDraft, StartsWithTheGivenSettings) {

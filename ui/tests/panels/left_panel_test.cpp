@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
+#include "folvex/ui/app/action_drafts.h"
 #include "folvex/ui/panels/left_panel.h"
 #include "../support/frame_test_support.h"
 
@@ -35,23 +37,33 @@ TEST(ToolCatalogue, ShowsFourteenToolsUntilExpanded) {
   EXPECT_EQ(few.front().key, all.front().key);
 }
 
-TEST(ToolCatalogue, StatusDecidesTooltipHoverTextAndNotice) {
+TEST(ToolCatalogue, WhatThisVersionDoesDecidesTooltipHoverTextAndNotice) {
   struct Case {
     std::string_view key;
+    panels::Readiness readiness;
     std::string tooltip;
     std::optional<std::string> hover, notice;
   };
+  const std::string partly = "Partly available \u2014 items marked Ready work today";
+  const std::string planned = "Not in this version yet \u2014 open to see what it will include";
   const std::vector<Case> cases = {
-      {"edit", "Planned for milestone M7 — open to see what it will include", "Planned · M7",
-       "Coming in milestone M7. Items marked Ready work today."},
-      {"export", "Available", std::nullopt, std::nullopt},
-      {"search_index", "Planned for milestone M12 — open to see what it will include",
-       "Planned · M12", "Coming in milestone M12. Items marked Ready work today."},
+      // Planned once, but all its items but one work now.
+      {"edit", panels::Readiness::Partly, partly, std::nullopt, "Items marked Ready work today."},
+      {"export", panels::Readiness::Partly, partly, std::nullopt, "Items marked Ready work today."},
+      // Every comment tool works, Cloud included.
+      {"comment", panels::Readiness::Ready, "Available", std::nullopt, std::nullopt},
+      // Listed as available, but each of its commands refuses.
+      {"measure", panels::Readiness::Planned, planned, "Planned",
+       "This tool isn't available in this version yet."},
+      {"search_index", panels::Readiness::Planned, planned, "Planned",
+       "This tool isn't available in this version yet."},
       // The badge wins over any hover text.
-      {"ai", "Optional: needs an AI provider you configure", std::nullopt, std::nullopt},
+      {"ai", panels::Readiness::Optional, "Optional: needs an AI provider you configure",
+       std::nullopt, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
+    EXPECT_EQ(panels::tool_readiness(tool(c.key)), c.readiness);
     EXPECT_EQ(panels::tool_tooltip(tool(c.key)), c.tooltip);
     EXPECT_EQ(panels::tool_hover_text(tool(c.key)), c.hover);
     EXPECT_EQ(panels::planned_notice(tool(c.key)), c.notice);
@@ -59,23 +71,50 @@ TEST(ToolCatalogue, StatusDecidesTooltipHoverTextAndNotice) {
   EXPECT_EQ(tool("ai").badge, std::optional<std::string_view>("Optional"));
 }
 
-TEST(ToolCatalogue, ItemPillsFollowTheItemStatus) {
+TEST(ToolCatalogue, NoShownTextNamesAMilestoneOrACommandId) {
+  for (const catalog::ToolSection& section : catalog::SECTIONS) {
+    std::vector<std::string> shown = {panels::tool_tooltip(section)};
+    if (auto hover = panels::tool_hover_text(section)) shown.push_back(*hover);
+    if (auto notice = panels::planned_notice(section)) shown.push_back(*notice);
+    for (const auto& group : section.groups)
+      for (const auto& item : group.items) {
+        SCOPED_TRACE(item.id);
+        const std::string tip = panels::item_tooltip(item);
+        EXPECT_EQ(tip.find(item.id), std::string::npos);
+        EXPECT_TRUE(tip.starts_with(item.label)) << tip;
+        shown.push_back(tip);
+        shown.push_back(panels::item_pill(panels::item_readiness(item),
+                                          folvex_ui::theme::Tokens::light()).text);
+        // A refusal is never called ready.
+        if (!folvex_ui::command_works(item.id))
+          EXPECT_NE(panels::item_readiness(item), panels::Readiness::Ready);
+      }
+    for (const std::string& text : shown) {
+      SCOPED_TRACE(text);
+      EXPECT_EQ(text.find("milestone"), std::string::npos);
+      for (std::size_t i = 0; i + 1 < text.size(); ++i)
+        EXPECT_FALSE(text[i] == 'M' && std::isdigit(static_cast<unsigned char>(text[i + 1])));
+    }
+  }
+}
+
+TEST(ToolCatalogue, ItemPillsFollowWhatTheItemDoes) {
   const auto t = folvex_ui::theme::Tokens::dark();
   struct Case {
-    catalog::ToolStatus status;
+    panels::Readiness readiness;
     std::string text;
     folvex_ui::theme::Color fill, ink;
   };
   const std::vector<Case> cases = {
       // Ready keeps its green in both themes.
-      {catalog::ToolStatus::Available, "Ready", folvex_ui::theme::Color::opaque(0xDDF3E4),
+      {panels::Readiness::Ready, "Ready", folvex_ui::theme::Color::opaque(0xDDF3E4),
        folvex_ui::theme::Color::opaque(0x1E7B43)},
-      {catalog::ToolStatus::Planned("M10"), "M10", t.pressed, t.text_secondary},
-      {catalog::ToolStatus::Optional, "AI", t.pressed, t.text_secondary},
+      {panels::Readiness::Planned, "Planned", t.pressed, t.text_secondary},
+      {panels::Readiness::Optional, "AI", t.pressed, t.text_secondary},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    const panels::Pill pill = panels::item_pill(c.status, t);
+    const panels::Pill pill = panels::item_pill(c.readiness, t);
     EXPECT_EQ(pill.text, c.text);
     EXPECT_EQ(pill.fill, c.fill);
     EXPECT_EQ(pill.ink, c.ink);
@@ -262,7 +301,7 @@ TEST(LeftPane, CatalogueExpandsAndARowOpensItsDetailWithoutChangingTheMode) {
   EXPECT_EQ(rows[14], "Use a certificate");
   EXPECT_EQ(rows[15], "View more");
   EXPECT_EQ(p.in_pane("Edit a PDF")->text,
-            "Planned for milestone M7 — open to see what it will include");
+            "Partly available \u2014 items marked Ready work today");
   p.click("View more");
   rows = p.buttons();
   ASSERT_EQ(rows.size(), 25u);
@@ -274,11 +313,11 @@ TEST(LeftPane, CatalogueExpandsAndARowOpensItsDetailWithoutChangingTheMode) {
   p.click("Edit a PDF");
   EXPECT_EQ(p.app.left_panel, LeftPanel::tool("edit"));
   EXPECT_EQ(p.app.panels.mode, Mode::Edit);
-  const auto notice = p.in_pane("Coming in milestone M7. Items marked Ready work today.");
+  const auto notice = p.in_pane("Items marked Ready work today.");
   EXPECT_TRUE(notice);
   const auto rotate = p.in_pane("Rotate pages");
   ASSERT_TRUE(rotate);
-  EXPECT_EQ(rotate->text, "page.rotate");
+  EXPECT_EQ(rotate->text, "Rotate pages");
   p.click("Back to all tools");
   EXPECT_EQ(p.app.left_panel, LeftPanel::all_tools());
   EXPECT_EQ(p.app.panels.mode, Mode::AllTools);
@@ -300,15 +339,16 @@ TEST(LeftPane, CloseInEitherViewClosesThePane) {
   }
 }
 
-TEST(LeftPane, ItemsRunTheirCommandOrSayWhenItShips) {
+TEST(LeftPane, ItemsRunTheirCommandOrSayTheyAreNotInThisVersion) {
   struct Case {
     std::string_view tool, item;
     std::optional<std::string> executed, toast;
   };
   const std::vector<Case> cases = {
-      {"export", "Spreadsheet (.xlsx)", std::nullopt, "`export.xlsx` ships in milestone M10"},
-      {"ai", "Summarize", std::nullopt, "`ai.summary` needs an AI provider (off by default)"},
-      // Planned in the catalogue, but a command all the same: it runs.
+      {"export", "Spreadsheet (.xlsx)", std::nullopt,
+       "Spreadsheet (.xlsx) isn't available in this version"},
+      {"ai", "Summarize", std::nullopt, "Summarize needs an AI provider (off by default)"},
+      // Planned in the catalogue once, and a command now: it runs.
       {"comment", "Cloud", "comment.cloud", std::nullopt},
   };
   folvex_testing::TempDir dir;

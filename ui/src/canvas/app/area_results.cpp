@@ -245,7 +245,7 @@ void carry_out_body(FolvexApp& app, DocView& view, const std::optional<ri::LinkT
       if (app.session.set_layer_state(view.doc, l->changes, l->preserve_rb)) view.invalidate_content();
     } else {
       const auto& a = std::get<ri::LinkTarget::Action>(link->value);
-      app.notify_fmt("{s} actions run in the JavaScript engine (M6)", {{"s", a.type}});
+      app.notify_fmt("A link's {s} action isn't run in this version", {{"s", a.type}});
     }
   }
   // 3. The snapshot tool's area.

@@ -73,6 +73,8 @@ struct ActionDrafts {
 
 // Whether the action table has a row for the command id.
 bool has_action(std::string_view id);
+// Whether the command does its work in this version: it has an action that is not a refusal.
+bool command_works(std::string_view id);
 
 // The numbering range of a page selection (0-based, ascending) or of the current page alone:
 // lowest and highest page, counted from 1.

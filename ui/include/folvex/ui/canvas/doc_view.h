@@ -225,6 +225,7 @@ struct DocView {
   std::vector<float> page_heights;  // displayed heights in points, page rotation applied
   std::size_t page = 0;             // the current page, 0-based
   std::string page_field = "1";     // the page box text: page + 1
+  bool page_field_request = false;  // "Go to page": the rail's field takes the keys, text selected
 
   float zoom = 1.0f;
   Fit fit = Fit::Width;

@@ -54,12 +54,32 @@ struct MarksDraft {
 // Puts the Bates placeholder into the right footer unless one of the six texts already holds
 // "<<Bates"; focuses the right footer either way. True when a text was changed.
 bool add_bates_placeholder(MarksDraft& draft);
+// The settings of a Bates number token, "<<Bates Number#digits#start#prefix#suffix>>".
+struct BatesNumber {
+  std::size_t digits = 6;
+  std::uint64_t start = 1;
+  std::string prefix, suffix;
+};
+inline constexpr std::size_t max_bates_digits = 12;
+inline constexpr std::uint64_t max_bates_start = 999999999;
+// Where the first Bates token of the six texts stands (slot order), and what it says.
+struct BatesToken {
+  std::size_t slot = 0, at = 0, length = 0;  // "<<" to ">>" inclusive
+  BatesNumber number;
+};
+std::optional<BatesToken> find_bates(const folvex_edit::HeaderFooter& hf);
+// The token for the settings; '#', '<' and '>' are left out of the prefix and the suffix, where
+// they would end the token's fields.
+std::string bates_token(const BatesNumber& number);
+// Writes the settings into the first Bates token; false when the texts hold none.
+bool set_bates(folvex_edit::HeaderFooter& hf, const BatesNumber& number);
 // Appends the chosen page-number or date token to the focused box.
 void insert_page_number(MarksDraft& draft);
 void insert_date(MarksDraft& draft);
 // A token as its list and the preview show it: without the angle brackets at its ends.
 std::string_view token_face(std::string_view token);
-// A box text as the preview draws it: every "<<" and ">>" removed.
+// A box text as the preview draws it: every "<<" and ">>" removed, and a Bates token shown as
+// the number the first page gets.
 std::string preview_text(std::string_view text);
 // The watermark text the preview draws: the typed text trimmed, "CONFIDENTIAL" when blank.
 std::string watermark_preview(std::string_view text);
@@ -76,6 +96,8 @@ double margin_points(double inches);
 
 // The one edit OK makes for the kind over the pages of the range.
 folvex_engine::Edit edit_for(const MarksDraft& draft, MarksKind kind, std::size_t page_count);
+// The notice once that edit went in: "Added the watermark to 10 pages" and the like.
+std::string done_text(const folvex_engine::Edit& edit);
 
 }  // namespace folvex_ui::marks_ui
 

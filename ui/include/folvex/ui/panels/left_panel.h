@@ -53,13 +53,22 @@ void stamp_palette(FolvexApp& app, folvex_platform::window::Frame& frame,
 
 // The catalogue's rows: the pane's first sections, or all of them once expanded.
 std::span<const catalog::ToolSection> shown_tools(bool expanded);
+// What this version does with an item or a tool, whatever the catalogue once planned: Ready
+// when its commands all do their work, Partly when some do, Planned when none does; Optional
+// for the AI tools, which need a provider the user configures.
+enum class Readiness { Ready, Partly, Planned, Optional };
+Readiness item_readiness(const catalog::ToolItem& item);
+// Counted over every item, also those a detail does not list as rows.
+Readiness tool_readiness(const catalog::ToolSection& tool);
 // A tool row's tooltip, translated.
 std::string tool_tooltip(const catalog::ToolSection& tool);
-// The right-hand text a hovered Planned tool shows ("Planned · M7"); none for other tools and
-// for a tool with a badge.
+// The right-hand text a hovered tool that does nothing yet shows ("Planned"); none for other
+// tools and for a tool with a badge.
 std::optional<std::string> tool_hover_text(const catalog::ToolSection& tool);
-// The notice at the top of a Planned tool's detail; none for other tools.
+// The notice at the top of the detail of a tool that is not wholly ready; none for others.
 std::optional<std::string> planned_notice(const catalog::ToolSection& tool);
+// An item row's tooltip: its label, and whether it works in this version.
+std::string item_tooltip(const catalog::ToolItem& item);
 // Whether a detail draws the item as a row: "Add a stamp" and "Measure objects" draw none, and
 // "Fill & Sign" leaves its signature and initials items to "Sign yourself".
 bool listed_item(std::string_view tool_key, const catalog::ToolItem& item);
@@ -70,7 +79,7 @@ struct Pill {
   theme::Color fill;
   theme::Color ink;
 };
-Pill item_pill(const catalog::ToolStatus& status, const theme::Tokens& tokens);
+Pill item_pill(Readiness readiness, const theme::Tokens& tokens);
 
 // "1 mark", "{n} marks", or nothing for none.
 std::string redaction_count_text(std::size_t marks);
