@@ -366,7 +366,7 @@ void page(FolvexApp& app, Frame& frame, Rect region) {
       }
     } else {
       std::optional<TabAction> asked;
-      combine_grid::grid(app, frame, asked, {checks, facts.duplicate}, bottom.x - top.x - 16, bottom.y - top.y - 12);
+      combine_grid::grid(app, frame, asked, {checks, facts.duplicate, facts.ids, facts.readable}, bottom.x - top.x - 16, bottom.y - top.y - 12);
       if (asked && !job_running) action = asked;
     }
     ImGui::EndGroup();
@@ -375,8 +375,10 @@ void page(FolvexApp& app, Frame& frame, Rect region) {
     ImGui::Dummy(ImVec2(bottom.x - top.x, bottom.y - top.y));
     w::widgets::record_last_item(frame, w::Role::Group, "Files to combine");
     ImGui::SetCursorScreenPos(ImVec2(top.x, bottom.y + 8));
-    // A Pages field edited in the table changes the counts: the facts are looked at again.
-    if (!app.combine_files.empty()) status_line(frame, row_facts(app).status, t, right);
+    // A Pages field edited in the table changes the counts: the list's facts are looked at
+    // again (the grid has no such field).
+    if (!app.combine_files.empty())
+      status_line(frame, grid ? facts.status : row_facts(app).status, t, right);
     ImGui::Dummy(ImVec2(0, 0));
   }
   ImGui::EndChild();
