@@ -25,16 +25,23 @@ std::vector<bool> duplicates(const std::vector<CombineFile>& files) {
 
 void DuplicateIndex::add(const CombineFile& file, std::vector<bool>& flags) {
   // The inputs by name and length; a key held by two inputs marks every row of both.
-  Input& input = inputs_[{file.name, file.bytes ? file.bytes->size() : 0}];
-  const std::size_t before = input.origins.size();
-  input.origins.insert(file.origin);
-  input.positions.push_back(flags.size());
-  const bool duplicate = input.origins.size() > 1;
-  flags.push_back(duplicate);
+  const std::size_t at = flags.size();
+  auto [found, made] = inputs_.try_emplace({file.name, file.bytes ? file.bytes->size() : 0});
+  Input& input = found->second;
+  if (made) {
+    input.origin = file.origin;
+    input.first = at;
+    flags.push_back(false);
+    return;
+  }
+  input.more.push_back(at);
+  flags.push_back(input.several);
+  if (input.several || input.origin == file.origin) return;
   // The rows of the key are marked once, when its second input arrives; later rows mark
   // themselves.
-  if (duplicate && before == 1)
-    for (const std::size_t at : input.positions) flags[at] = true;
+  input.several = true;
+  flags[input.first] = true;
+  for (const std::size_t row : input.more) flags[row] = true;
 }
 
 std::string remove_label(const std::vector<CombineFile>& files,
@@ -71,10 +78,26 @@ StatusTexts status_texts(const std::vector<CombineFile>& files, const std::vecto
   return count.texts();
 }
 
+namespace {
+
+// Adds `origin` to a sorted list; false when it was there already.
+bool insert_sorted(std::vector<std::uint64_t>& list, std::uint64_t origin) {
+  if (list.empty() || origin > list.back()) {
+    list.push_back(origin);
+    return true;
+  }
+  const auto at = std::ranges::lower_bound(list, origin);
+  if (at != list.end() && *at == origin) return false;
+  list.insert(at, origin);
+  return true;
+}
+
+}  // namespace
+
 void StatusCount::add(const CombineFile& f, const RangeCheck* check) {
-  if (inputs_.insert(f.origin).second && f.bytes) bytes_ += f.bytes->size();
+  if (insert_sorted(inputs_, f.origin) && f.bytes) bytes_ += f.bytes->size();
   if (check && check->has_value()) pages_ += (*check)->first;
-  if (f.problem || (check && !*check)) attention_.insert(f.origin);
+  if (f.problem || (check && !*check)) insert_sorted(attention_, f.origin);
 }
 
 StatusTexts StatusCount::texts() const {

@@ -288,6 +288,7 @@ void page(FolvexApp& app, Frame& frame, Rect region) {
   const Tokens t = Tokens::get();
   const bool drop_highlight = !frame.input().hovered_files.empty();
   const RowFacts& facts = row_facts(app);
+  note_look(app);
   const std::vector<RangeCheck>& checks = facts.checks;
   std::erase_if(tab.selection, [&](std::uint64_t id) { return !facts.position_of(id); });
   const bool grid = app.combine_view == View::Grid;

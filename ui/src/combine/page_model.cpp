@@ -17,8 +17,12 @@ std::optional<std::string> blocker(const std::vector<CombineFile>& files,
 
 void BlockerScan::add(const CombineFile& file, const RangeCheck* check) {
   const std::size_t at = count_++;
-  if (!file.unreadable()) usable_origins_.insert(file.origin);
-  else if (!first_unreadable_) first_unreadable_ = at;
+  if (!file.unreadable()) {
+    if (!usable_origin_) usable_origin_ = file.origin;
+    else two_usable_ |= *usable_origin_ != file.origin;
+  } else if (!first_unreadable_) {
+    first_unreadable_ = at;
+  }
   if (first_stop_) return;
   // A readable file with a problem is left out of a combine, so it stops nothing here.
   if (!file.problem ? check && !*check : file.access != Access::Open) first_stop_ = at;
@@ -30,7 +34,7 @@ std::optional<std::string> BlockerScan::text(const std::vector<CombineFile>& fil
     return i18n::fmt(i18n::t("{name} can't be combined: {why}"),
                      {{"name", file.name}, {"why", *file.problem}});
   };
-  if (usable_origins_.size() < 2) {
+  if (!two_usable_) {
     if (first_unreadable_) return cannot(files[*first_unreadable_]);
     return std::string(i18n::t("Add at least two files"));
   }

@@ -2,6 +2,8 @@
 // and the range texts; the selection's follow the selection and the file facts.
 #include "combine/row_facts.h"
 
+#include <imgui.h>
+
 #include "folvex/ui/app.h"
 #include "folvex/ui/combine/page_model.h"
 
@@ -128,6 +130,24 @@ const RowFacts& row_facts(FolvexApp& app) { return row_facts_for_update(app); }
 
 const RowFacts& seen_row_facts(FolvexApp& app) {
   return app.combine.facts ? *app.combine.facts : row_facts(app);
+}
+
+void note_look(FolvexApp& app) {
+  if (app.combine.facts && ImGui::GetCurrentContext())
+    app.combine.facts->looked_in_frame = ImGui::GetFrameCount();
+}
+
+void forget_look(FolvexApp& app) {
+  if (app.combine.facts) app.combine.facts->looked_in_frame.reset();
+}
+
+RowFacts& row_facts_later_in_frame(FolvexApp& app) {
+  const auto& slot = app.combine.facts;
+  // A second walk over every range text in one frame costs as much as the rest of the facts.
+  if (slot && ImGui::GetCurrentContext() && slot->looked_in_frame == ImGui::GetFrameCount() &&
+      file_structure_current(*slot, app))
+    return *slot;
+  return row_facts_for_update(app);
 }
 
 RowFacts& row_facts_for_update(FolvexApp& app) {

@@ -53,6 +53,7 @@ struct RowFacts {
   // The selection's, worked out from this selection with the file facts of `made_with`.
   std::set<std::uint64_t> selection;
   std::uint64_t made_with = 0;
+  std::optional<int> looked_in_frame;  // see note_look
   std::uint64_t files_generation = 0;  // raised whenever the file facts are worked out again
   // Raised as well unless rows were only appended: what is kept per row stays good until then.
   std::uint64_t rows_generation = 0;
@@ -73,6 +74,13 @@ RowFacts& row_facts_for_update(FolvexApp& app);
 // The facts as the frame's page last looked at them, without looking again: for what the page
 // draws after it looked and before anything could change a range text.
 const RowFacts& seen_row_facts(FolvexApp& app);
+// The page looked at the facts in this frame (the toolkit's frame count) and saw every range
+// text; a later writer of range texts in the frame forgets it (`forget_look`).
+void note_look(FolvexApp& app);
+void forget_look(FolvexApp& app);
+// The facts for the rest of the frame: as the page looked at them when it did in this frame and
+// no recorded change or range writer came since, else looked at again.
+RowFacts& row_facts_later_in_frame(FolvexApp& app);
 
 // The files from `from` on were appended to a list of `from` files at `revision`, and the tab's
 // revision raised: facts that were current then take in only the new rows (a staging piece lands

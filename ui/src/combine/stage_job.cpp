@@ -215,6 +215,10 @@ std::optional<StageResult> StageJob::take_staged(std::size_t most) {
     state_->staged_bytes += call.bytes[i];
     call.gave_files |= call.done[i]->file.has_value();
     result.inputs.push_back(std::move(*call.done[i]));
+    // What the input was is let go with its piece, so that the last piece does not free a
+    // whole call's paths and names at once.
+    call.done[i].reset();
+    call.inputs[i] = StageInput{};
   }
   call.taken = end;
   result.last = end == call.inputs.size();

@@ -62,7 +62,7 @@ void FolvexApp::combine_thumbs_frame(canvas::TextureMaker& textures, double now)
   // What is on show follows the rows' facts: made again only when rows other than new ones at
   // the end changed, or every frame while a card shows its pages (their lists are kept apart,
   // by the grid); rows appended are added.
-  cu::RowFacts& facts = cu::row_facts_for_update(*this);
+  cu::RowFacts& facts = cu::row_facts_later_in_frame(*this);
   if (!combine.expanded.empty() || facts.shown_for != facts.rows_generation) {
     facts.shown.clear();
     facts.shown_rows = 0;

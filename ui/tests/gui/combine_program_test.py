@@ -4,7 +4,8 @@ undo; the skip prompt; and the combined file, saved and checked by qpdf, pdfinfo
 Screenshots of the empty state, the Combine button's hover and the skip prompt in both themes
 go to FOLVEX_SHOTS. The list view: Pages fields, headings that sort and move, column widths
 kept over a restart, rows dragged, selections, the toolbar, the status line and the unlock
-prompt, whose password reaches no file, report or widget."""
+prompt, whose password reaches no file, report or widget. And the frames' own work while a
+folder of 2,000 files is staged, against the same tab's idle frames."""
 import json
 import os
 import shutil
@@ -482,6 +483,12 @@ class CombineList(HomeSessionCase):
         return "%.1f MB" % (total / 1024 / 1024)
 
 
+def instrumented(program):
+    """Whether the program is built with a sanitizer (it links the sanitizer's runtime)."""
+    libraries = subprocess.run(["ldd", program], capture_output=True, text=True).stdout
+    return "libasan" in libraries or "libtsan" in libraries
+
+
 def p99(values):
     values = sorted(values)
     return values[min(len(values) - 1, int(len(values) * 0.99))]
@@ -515,7 +522,9 @@ class FrameWork:
 
 class CombineStagingFrames(unittest.TestCase):
     """The window while a folder of 2,000 small files is staged and the pointer moves: no frame's
-    own work is longer than 1.5 times the 99th percentile of the same tab's idle frames."""
+    own work (the program's frame timing, which leaves out the software GL driver's drawing) is
+    longer than 1.5 times the 99th percentile of the same tab's idle frames, on a program
+    without a sanitizer. The rows land over many frames, every one in the walk's order."""
 
     FILES = 2000
     FIRST = 60  # enough cards to fill the window's view
@@ -568,10 +577,15 @@ class CombineStagingFrames(unittest.TestCase):
         idle = frames.between(idle_from, idle_to)
 
         self.add_folder(self.many)
-        state, busy_from = frames.take()
-        wait_until(lambda: c.call("ui.state")["progress"] is not None or
-                   len(c.call("ui.state")["combine"]["files"]) > self.FIRST, 60,
-                   "the staging to begin")
+        # The staging frames are those from the first in which the job reports its work (the
+        # menu's and the dialog's frames before are the user's).
+        busy_from = None
+
+        def begun():
+            nonlocal busy_from
+            state, busy_from = frames.take()
+            return state["progress"] is not None or len(state["combine"]["files"]) > self.FIRST
+        wait_until(begun, 60, "the staging to begin")
         landed = []
         shot = False
         while True:
@@ -594,9 +608,9 @@ class CombineStagingFrames(unittest.TestCase):
 
         bound = 1.5 * p99(idle)
         summary = ("idle: %d frames, p99 %.2f ms; staging: %d frames, median %.2f ms, longest "
-                   "%.2f ms; bound %.2f ms" % (len(idle), p99(idle), len(staging),
-                                               sorted(staging)[len(staging) // 2],
-                                               max(staging), bound))
+                   "%.2f ms (frame %d); bound %.2f ms" % (
+                       len(idle), p99(idle), len(staging), sorted(staging)[len(staging) // 2],
+                       max(staging), staging.index(max(staging)), bound))
         print(summary)
         # Every file the walk takes lands, in the walk's order, after the first ones.
         want = first_names + ["part-%d.pdf" % (i + 1) for i in range(1000)]
@@ -606,7 +620,12 @@ class CombineStagingFrames(unittest.TestCase):
         self.assertGreater(len(set(landed)), 3, landed)
         self.assertGreaterEqual(len(idle), 200, summary)
         self.assertGreaterEqual(len(staging), 20, summary)
-        self.assertLessEqual(max(staging), bound, summary)
+        if instrumented(DISPLAY.program()):
+            # A sanitizer's allocator multiplies what each allocation costs, so its frames
+            # measure the instrumentation rather than the tab: the figures are only reported.
+            print("an instrumented program: the bound is held on an uninstrumented one")
+        else:
+            self.assertLessEqual(max(staging), bound, summary)
         if SHOTS:
             theme_shots(c, SHOTS, "combine-staged-folder")
 

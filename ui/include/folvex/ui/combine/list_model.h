@@ -44,9 +44,13 @@ class DuplicateIndex {
   void add(const CombineFile& file, std::vector<bool>& flags);
 
  private:
+  // One name and length: whether a second input holds it, and its rows (the first kept in
+  // place, so that a key of one row allocates nothing beyond its entry).
   struct Input {
-    std::set<std::uint64_t> origins;
-    std::vector<std::size_t> positions;
+    std::uint64_t origin = 0;
+    bool several = false;
+    std::size_t first = 0;
+    std::vector<std::size_t> more;
   };
   std::map<std::pair<std::string, std::size_t>, Input> inputs_;
 };
@@ -74,7 +78,8 @@ class StatusCount {
   StatusTexts texts() const;
 
  private:
-  std::set<std::uint64_t> inputs_, attention_;
+  // Sorted origins: staged files bring ever larger ones, so most land at the end unallocated.
+  std::vector<std::uint64_t> inputs_, attention_;
   std::uint64_t bytes_ = 0;
   std::size_t pages_ = 0;
 };

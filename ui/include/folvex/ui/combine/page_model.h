@@ -28,7 +28,10 @@ class BlockerScan {
                                   const std::vector<RangeCheck>& checks) const;
 
  private:
-  std::set<std::uint64_t> usable_origins_;
+  // Only whether two inputs can be combined counts: the first usable origin, and whether
+  // another one came.
+  std::optional<std::uint64_t> usable_origin_;
+  bool two_usable_ = false;
   std::optional<std::size_t> first_unreadable_;
   std::optional<std::size_t> first_stop_;  // a failed range, or a file still locked
   std::size_t count_ = 0;
