@@ -127,6 +127,9 @@ def main():
         report_work("idle Combine tab", idle)
         report_work("while staging", staging)
         report_work("idle, every file staged", full)
+        cpu = [f[1] for f in staging]
+        print("longest staging frames (cpu ms, frame of %d): %s" % (len(cpu), ", ".join(
+            "%.2f (%d)" % (cpu[i], i) for i in sorted(range(len(cpu)), key=cpu.__getitem__)[-4:])))
         for label, column in (("wall", 0), ("cpu", 1)):
             worst = max(f[column] for f in staging)
             for name, rest in (("the idle tab", idle), ("the tab at rest, all staged", full)):

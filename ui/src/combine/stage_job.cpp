@@ -209,7 +209,7 @@ std::optional<StageResult> StageJob::take_staged(std::size_t most) {
                                                 call.inputs.size() - call.taken);
   StageResult result;
   result.first_files = !call.gave_files;
-  result.remaining = call.inputs.size() - call.taken;
+  for (const auto& queued : state_->calls) result.remaining += queued->inputs.size() - queued->taken;
   for (std::size_t i = call.taken; i < end; ++i) {
     state_->reserved -= std::min(state_->reserved, call.bytes[i]);
     state_->staged_bytes += call.bytes[i];

@@ -57,7 +57,7 @@ struct StageResult {
   std::vector<StageNotice> after;  // shown once the call is applied (with its last piece)
   bool first_files = true;         // no earlier piece of the call brought a file
   bool last = true;                // the call's last piece
-  std::size_t remaining = 0;       // the call's inputs not taken before this piece
+  std::size_t remaining = 0;       // the inputs of every queued call not taken before this piece
 };
 
 struct CombineRequest {

@@ -34,8 +34,8 @@ std::uint64_t staged_bytes(const std::vector<cu::CombineFile>& files) {
 // A piece of a finished staging call: its notices, then its files; the call's first files
 // open its one undo entry and the later pieces join it.
 void apply_staged(FolvexApp& app, cu::StageResult result) {
-  // Room for the whole call at once: growing as pieces land would move every staged file in
-  // the frame that crosses a power of two.
+  // Room for every queued call at once: growing as pieces land would move every staged file
+  // in the frame that crosses a power of two.
   app.combine_files.reserve(app.combine_files.size() + result.remaining);
   std::vector<cu::CombineFile> local;
   for (auto& input : result.inputs) {
