@@ -1,8 +1,10 @@
 #include "folvex/app/creator.h"
 
 #include <fmt/format.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <future>
 
 #include "folvex/app/logging.h"
@@ -64,6 +66,8 @@ public:
   void raw_input_hook(window::Frame &frame) override { app_.raw_input_hook(frame); }
 
   void logic(window::Frame &frame) override {
+    work_start_ = std::chrono::steady_clock::now();
+    work_cpu_start_ = thread_cpu_ms();
     app_.logic(frame);
     if (!close_file_.empty()) {
       std::error_code ec;
@@ -74,7 +78,12 @@ public:
     }
   }
 
-  void ui(window::Frame &frame) override { app_.ui(frame); }
+  void ui(window::Frame &frame) override {
+    app_.ui(frame);
+    const std::chrono::duration<double, std::milli> wall =
+        std::chrono::steady_clock::now() - work_start_;
+    app_.frame_work.add({wall.count(), thread_cpu_ms() - work_cpu_start_});
+  }
 
   bool take_screenshot(std::uint64_t user_data,
                        const std::shared_ptr<const window::Image> &image) override {
@@ -87,10 +96,19 @@ public:
   void on_exit() override { app_.on_exit(); }
 
 private:
+  // The window thread's processor time: the app's work without what other threads took.
+  static double thread_cpu_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+  }
+
   folvex_ui::FolvexApp app_;
   std::shared_ptr<folvex_platform::desktop_theme::DesktopTheme> theme_;
   std::unique_ptr<folvex_ui::canvas::WindowTextures> page_textures_;
   std::string close_file_; // test seam: the window closes once this file exists
+  std::chrono::steady_clock::time_point work_start_;
+  double work_cpu_start_ = 0;
 };
 
 void restore_settings(folvex_ui::FolvexApp &app, window::Store *store,

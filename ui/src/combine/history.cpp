@@ -12,6 +12,7 @@ namespace cu = combine_ui;
 
 cu::Snapshot FolvexApp::combine_snapshot() const {
   cu::Snapshot snapshot;
+  snapshot.files.reserve(combine_files.size());
   for (const auto& file : combine_files) snapshot.files.push_back(file.clone());
   snapshot.selection = combine.selection;
   snapshot.sort = combine.sort;

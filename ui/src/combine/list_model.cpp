@@ -16,14 +16,32 @@ std::string size_text(std::uint64_t bytes) {
 }
 
 std::vector<bool> duplicates(const std::vector<CombineFile>& files) {
-  // The inputs by name and length; a key held by two inputs marks every row of both.
-  std::map<std::pair<std::string_view, std::size_t>, std::set<std::uint64_t>> inputs;
-  const auto length = [](const CombineFile& f) { return f.bytes ? f.bytes->size() : 0; };
-  for (const auto& f : files) inputs[{f.name, length(f)}].insert(f.origin);
+  DuplicateIndex index;
   std::vector<bool> out;
   out.reserve(files.size());
-  for (const auto& f : files) out.push_back(inputs[{f.name, length(f)}].size() > 1);
+  for (const auto& f : files) index.add(f, out);
   return out;
+}
+
+void DuplicateIndex::add(const CombineFile& file, std::vector<bool>& flags) {
+  // The inputs by name and length; a key held by two inputs marks every row of both.
+  const std::size_t at = flags.size();
+  auto [found, made] = inputs_.try_emplace({file.name, file.bytes ? file.bytes->size() : 0});
+  Input& input = found->second;
+  if (made) {
+    input.origin = file.origin;
+    input.first = at;
+    flags.push_back(false);
+    return;
+  }
+  input.more.push_back(at);
+  flags.push_back(input.several);
+  if (input.several || input.origin == file.origin) return;
+  // The rows of the key are marked once, when its second input arrives; later rows mark
+  // themselves.
+  input.several = true;
+  flags[input.first] = true;
+  for (const std::size_t row : input.more) flags[row] = true;
 }
 
 std::string remove_label(const std::vector<CombineFile>& files,
@@ -54,22 +72,41 @@ bool can_move_down(const std::vector<bool>& selected) {
 }
 
 StatusTexts status_texts(const std::vector<CombineFile>& files, const std::vector<RangeCheck>& checks) {
-  const auto lang = i18n::CURRENT;
-  std::set<std::uint64_t> inputs, attention;
-  std::uint64_t bytes = 0;
-  std::size_t pages = 0;
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    const auto& f = files[i];
-    if (inputs.insert(f.origin).second && f.bytes) bytes += f.bytes->size();
-    const bool checked = i < checks.size() && checks[i].has_value();
-    if (checked) pages += checks[i]->first;
-    if (f.problem || (i < checks.size() && !checks[i])) attention.insert(f.origin);
+  StatusCount count;
+  for (std::size_t i = 0; i < files.size(); ++i)
+    count.add(files[i], i < checks.size() ? &checks[i] : nullptr);
+  return count.texts();
+}
+
+namespace {
+
+// Adds `origin` to a sorted list; false when it was there already.
+bool insert_sorted(std::vector<std::uint64_t>& list, std::uint64_t origin) {
+  if (list.empty() || origin > list.back()) {
+    list.push_back(origin);
+    return true;
   }
+  const auto at = std::ranges::lower_bound(list, origin);
+  if (at != list.end() && *at == origin) return false;
+  list.insert(at, origin);
+  return true;
+}
+
+}  // namespace
+
+void StatusCount::add(const CombineFile& f, const RangeCheck* check) {
+  if (insert_sorted(inputs_, f.origin) && f.bytes) bytes_ += f.bytes->size();
+  if (check && check->has_value()) pages_ += (*check)->first;
+  if (f.problem || (check && !*check)) insert_sorted(attention_, f.origin);
+}
+
+StatusTexts StatusCount::texts() const {
+  const auto lang = i18n::CURRENT;
   StatusTexts out;
-  out.summary = fmt::format("{} \u00b7 {} \u00b7 {}", i18n::trn(lang, inputs.size(), "1 file", "{n} files"),
-                            i18n::trn(lang, pages, "1 page", "{n} pages"), size_text(bytes));
-  if (!attention.empty())
-    out.attention = i18n::trn(lang, attention.size(), "1 file needs attention",
+  out.summary = fmt::format("{} \u00b7 {} \u00b7 {}", i18n::trn(lang, inputs_.size(), "1 file", "{n} files"),
+                            i18n::trn(lang, pages_, "1 page", "{n} pages"), size_text(bytes_));
+  if (!attention_.empty())
+    out.attention = i18n::trn(lang, attention_.size(), "1 file needs attention",
                               "{n} files need attention");
   return out;
 }

@@ -399,7 +399,8 @@ void table(FolvexApp& app, Frame& frame, std::optional<TabAction>& action,
            const std::vector<RangeCheck>& checks, w::Vec2 size) {
   const Tokens t = Tokens::get();
   auto& files = app.combine_files;
-  const auto& dup = row_facts(app).duplicate;
+  const RowFacts& facts = seen_row_facts(app);
+  const auto& dup = facts.duplicate;
   const ImGuiPayload* payload = ImGui::GetDragDropPayload();
   const bool row_drag = payload && payload->IsDataType(row_payload);
   std::optional<std::uint64_t> dragged_id;
@@ -455,7 +456,7 @@ void table(FolvexApp& app, Frame& frame, std::optional<TabAction>& action,
     clipper.Begin(static_cast<int>(files.size()),
                   list_row_height + 2 * ImGui::GetStyle().CellPadding.y);
     for (const auto id : {app.combine.focus, dragged_id})
-      if (const auto at = id ? row_facts(app).position_of(*id) : std::nullopt) {
+      if (const auto at = id ? facts.position_of(*id) : std::nullopt) {
         const int i = static_cast<int>(*at);
         clipper.ForceDisplayRangeByIndices(i, i + 1);
       }

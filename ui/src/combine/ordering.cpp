@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "combine/row_facts.h"
 #include "folvex/ui/app.h"
 
 namespace folvex_ui {
@@ -91,6 +92,8 @@ std::vector<cu::Part> FolvexApp::combine_parts() {
 }
 
 void FolvexApp::combine_put_parts(std::vector<cu::Part> parts) {
+  // Range texts change here, at times without a recorded step: the facts look again.
+  cu::forget_look(*this);
   std::vector<cu::CombineFile> old = std::exchange(combine_files, {});
   std::set<std::uint64_t> expanded_origins;
   for (const auto& file : old)

@@ -288,6 +288,7 @@ void page(FolvexApp& app, Frame& frame, Rect region) {
   const Tokens t = Tokens::get();
   const bool drop_highlight = !frame.input().hovered_files.empty();
   const RowFacts& facts = row_facts(app);
+  note_look(app);
   const std::vector<RangeCheck>& checks = facts.checks;
   std::erase_if(tab.selection, [&](std::uint64_t id) { return !facts.position_of(id); });
   const bool grid = app.combine_view == View::Grid;
@@ -366,7 +367,7 @@ void page(FolvexApp& app, Frame& frame, Rect region) {
       }
     } else {
       std::optional<TabAction> asked;
-      combine_grid::grid(app, frame, asked, {checks, facts.duplicate}, bottom.x - top.x - 16, bottom.y - top.y - 12);
+      combine_grid::grid(app, frame, asked, {checks, facts.duplicate, facts.ids, facts.readable}, bottom.x - top.x - 16, bottom.y - top.y - 12);
       if (asked && !job_running) action = asked;
     }
     ImGui::EndGroup();
@@ -375,8 +376,10 @@ void page(FolvexApp& app, Frame& frame, Rect region) {
     ImGui::Dummy(ImVec2(bottom.x - top.x, bottom.y - top.y));
     w::widgets::record_last_item(frame, w::Role::Group, "Files to combine");
     ImGui::SetCursorScreenPos(ImVec2(top.x, bottom.y + 8));
-    // A Pages field edited in the table changes the counts: the facts are looked at again.
-    if (!app.combine_files.empty()) status_line(frame, row_facts(app).status, t, right);
+    // A Pages field edited in the table changes the counts: the list's facts are looked at
+    // again (the grid has no such field).
+    if (!app.combine_files.empty())
+      status_line(frame, grid ? facts.status : row_facts(app).status, t, right);
     ImGui::Dummy(ImVec2(0, 0));
   }
   ImGui::EndChild();

@@ -9,29 +9,40 @@ namespace folvex_ui::combine_ui {
 
 std::optional<std::string> blocker(const std::vector<CombineFile>& files,
                                    const std::vector<RangeCheck>& checks) {
-  std::set<std::uint64_t> origins;
-  for (const auto& file : files)
-    if (!file.unreadable()) origins.insert(file.origin);
+  BlockerScan scan;
+  for (std::size_t i = 0; i < files.size(); ++i)
+    scan.add(files[i], i < checks.size() ? &checks[i] : nullptr);
+  return scan.text(files, checks);
+}
+
+void BlockerScan::add(const CombineFile& file, const RangeCheck* check) {
+  const std::size_t at = count_++;
+  if (!file.unreadable()) {
+    if (!usable_origin_) usable_origin_ = file.origin;
+    else two_usable_ |= *usable_origin_ != file.origin;
+  } else if (!first_unreadable_) {
+    first_unreadable_ = at;
+  }
+  if (first_stop_) return;
+  // A readable file with a problem is left out of a combine, so it stops nothing here.
+  if (!file.problem ? check && !*check : file.access != Access::Open) first_stop_ = at;
+}
+
+std::optional<std::string> BlockerScan::text(const std::vector<CombineFile>& files,
+                                             const std::vector<RangeCheck>& checks) const {
   const auto cannot = [](const CombineFile& file) {
     return i18n::fmt(i18n::t("{name} can't be combined: {why}"),
                      {{"name", file.name}, {"why", *file.problem}});
   };
-  if (origins.size() < 2) {
-    for (const auto& file : files)
-      if (file.unreadable()) return cannot(file);
+  if (!two_usable_) {
+    if (first_unreadable_) return cannot(files[*first_unreadable_]);
     return std::string(i18n::t("Add at least two files"));
   }
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    const CombineFile& file = files[i];
-    if (!file.problem) {
-      if (i < checks.size() && !checks[i])
-        return i18n::fmt(i18n::t("Check the pages of {name}: {why}"),
-                         {{"name", file.name}, {"why", checks[i].error()}});
-    } else if (file.access != Access::Open) {
-      return cannot(file);
-    }
-  }
-  return std::nullopt;
+  if (!first_stop_) return std::nullopt;
+  const CombineFile& file = files[*first_stop_];
+  if (file.problem) return cannot(file);
+  return i18n::fmt(i18n::t("Check the pages of {name}: {why}"),
+                   {{"name", file.name}, {"why", checks[*first_stop_].error()}});
 }
 
 std::vector<std::pair<std::string, std::string>> skipped(const std::vector<CombineFile>& files) {

@@ -94,6 +94,8 @@ StagedInput staged(Incoming in, folvex_cos::bytes::SharedBuffer own) {
   file.modified = in.modified;
   file.bytes = std::move(kept);
   file.take(assessment, nullptr);
+  // The row's page check is ready when it lands: the frame that takes it only copies it.
+  file.checked_range();
   out.file = std::move(file);
   return out;
 }
@@ -207,11 +209,16 @@ std::optional<StageResult> StageJob::take_staged(std::size_t most) {
                                                 call.inputs.size() - call.taken);
   StageResult result;
   result.first_files = !call.gave_files;
+  for (const auto& queued : state_->calls) result.remaining += queued->inputs.size() - queued->taken;
   for (std::size_t i = call.taken; i < end; ++i) {
     state_->reserved -= std::min(state_->reserved, call.bytes[i]);
     state_->staged_bytes += call.bytes[i];
     call.gave_files |= call.done[i]->file.has_value();
     result.inputs.push_back(std::move(*call.done[i]));
+    // What the input was is let go with its piece, so that the last piece does not free a
+    // whole call's paths and names at once.
+    call.done[i].reset();
+    call.inputs[i] = StageInput{};
   }
   call.taken = end;
   result.last = end == call.inputs.size();

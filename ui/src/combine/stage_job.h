@@ -26,9 +26,10 @@ namespace folvex_ui::combine_ui {
 
 // At most this many workers stage at once.
 constexpr std::size_t max_stage_workers = 4;
-// A frame takes at most this many inputs of a finished call: 1,000 files applied in one frame
-// would stall it, so a large call lands over a few frames, still as one undo step.
-constexpr std::size_t max_staged_per_frame = 250;
+// A frame takes at most this many inputs of a finished call: what the frame does per row (its
+// facts, its card) then stays within a small share of a frame however long the call, and a
+// large call lands over many frames, still as one undo step.
+constexpr std::size_t max_staged_per_frame = 16;
 // The workers' niceness: reading and parsing give the processor up to the window's frames.
 constexpr int stage_worker_niceness = 5;
 
@@ -56,6 +57,7 @@ struct StageResult {
   std::vector<StageNotice> after;  // shown once the call is applied (with its last piece)
   bool first_files = true;         // no earlier piece of the call brought a file
   bool last = true;                // the call's last piece
+  std::size_t remaining = 0;       // the inputs of every queued call not taken before this piece
 };
 
 struct CombineRequest {

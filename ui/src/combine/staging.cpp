@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "combine/row_facts.h"
 #include "combine/stage_job.h"
 #include "folvex/ui/app.h"
 #include "folvex/ui/canvas/doc_view.h"
@@ -33,12 +34,17 @@ std::uint64_t staged_bytes(const std::vector<cu::CombineFile>& files) {
 // A piece of a finished staging call: its notices, then its files; the call's first files
 // open its one undo entry and the later pieces join it.
 void apply_staged(FolvexApp& app, cu::StageResult result) {
+  // Room for every queued call at once: growing as pieces land would move every staged file
+  // in the frame that crosses a power of two.
+  app.combine_files.reserve(app.combine_files.size() + result.remaining);
   std::vector<cu::CombineFile> local;
   for (auto& input : result.inputs) {
     if (input.notice) show_notice(app, *input.notice);
     if (input.file) local.push_back(std::move(*input.file));
   }
   if (!local.empty()) {
+    const std::uint64_t revision = app.combine.revision;
+    const std::size_t from = app.combine_files.size();
     if (result.first_files) app.combine_record();
     else ++app.combine.revision;  // a row drag begun before this piece is stale
     for (auto& file : local) {
@@ -46,9 +52,12 @@ void apply_staged(FolvexApp& app, cu::StageResult result) {
       app.combine_files.push_back(std::move(file));
     }
     if (app.combine.sort) app.combine_sort(app.combine.sort->first, app.combine.sort->second);
+    // Appended in order, the rows' facts take in only the new rows.
+    else cu::rows_appended(app, revision, from);
   }
   for (const auto& notice : result.after) show_notice(app, notice);
-  if (app.combine_job) app.combine_job->set_staged_bytes(staged_bytes(app.combine_files));
+  // The job counts the bytes of each piece it hands out; the list's own count (which knows of
+  // removed files too) is handed to it with the next staging call, not walked here.
 }
 
 // Up to `most` finished inputs, in call order; a call of no inputs counts as one, so that a

@@ -149,7 +149,7 @@ void toolbar(FolvexApp& app, Frame& frame, std::optional<TabAction>& action, boo
   const Tokens t = Tokens::get();
   const CombineTab& tab = app.combine;
   const auto& files = app.combine_files;
-  const RowFacts& facts = row_facts(app);
+  const RowFacts& facts = seen_row_facts(app);
   const std::vector<bool>& flags = facts.selected;
   const std::size_t selected = facts.selected_count;
   const bool locked_selected = facts.locked_selected;
@@ -210,14 +210,10 @@ void toolbar(FolvexApp& app, Frame& frame, std::optional<TabAction>& action, boo
     w::widgets::record_last_item(frame, w::Role::Label, text);
   }
   if (grid && !files.empty()) {
+    // From the rows' facts: a walk over the files themselves would touch every one each frame.
     bool can_expand = false;
-    for (const auto& f : app.combine_files) {
-      if (f.access != Access::Open || f.problem || tab.expanded.contains(f.id)) continue;
-      const auto n = f.range_check && f.range_check->first == f.range && f.range_check->second
-                         ? f.range_check->second->first
-                         : f.pages;
-      can_expand |= n >= min_expand_pages && n <= max_expand_pages;
-    }
+    for (std::size_t i = 0; i < facts.ids.size() && !can_expand; ++i)
+      can_expand = facts.expandable[i] && !tab.expanded.contains(facts.ids[i]);
     group_break(t, right, 76);
     if (tool(frame, can_expand, "maximize-2", i18n::t("Expand all"), "").clicked && can_expand)
       action = act::ExpandAll{true};

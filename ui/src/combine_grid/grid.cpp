@@ -45,18 +45,23 @@ struct Items {
   std::vector<std::size_t> spans;  // per cell: the pages it stands for in the page order
 };
 
-Items items_of(FolvexApp& app, const std::vector<cu::RangeCheck>& checks) {
+// From the rows' facts, which lie together: only an expanded file is looked at itself.
+Items items_of(FolvexApp& app, const FileFacts& facts) {
   Items out;
-  auto& files = app.combine_files;
-  for (std::size_t i = 0; i < files.size(); ++i) {
+  const auto& checks = facts.checks;
+  const std::size_t n = std::min({app.combine_files.size(), facts.ids.size(), facts.readable.size()});
+  out.first.reserve(n);
+  out.cells.reserve(n);
+  out.spans.reserve(n);
+  const bool any_expanded = !app.combine.expanded.empty();
+  for (std::size_t i = 0; i < n; ++i) {
     out.first.push_back(out.cells.size());
-    auto& file = files[i];
-    const bool readable = file.access == cu::Access::Open && !file.problem;
     // A collapsed readable file is as many cells of the page order as it takes pages.
-    const std::size_t span =
-        readable && i < checks.size() && checks[i] && checks[i]->first > 0 ? checks[i]->first : 1;
-    if (app.combine.expanded.contains(file.id)) {
-      if (const auto list = pages_shown(app.combine.page_lists, file)) {
+    const std::size_t span = facts.readable[i] && i < checks.size() && checks[i] && checks[i]->first > 0
+                                 ? checks[i]->first
+                                 : 1;
+    if (any_expanded && app.combine.expanded.contains(facts.ids[i])) {
+      if (const auto list = pages_shown(app.combine.page_lists, app.combine_files[i])) {
         const auto& pages = *list->pages;
         for (std::size_t k = 0; k < pages.size(); ++k) {
           out.cells.push_back({i, CardPage{pages[k], k, pages.size()}});
@@ -134,7 +139,6 @@ void drag_feedback(FolvexApp& app, const Items& items, const Drawn& drawn, const
   const Vec2 pointer{io.MousePos.x, io.MousePos.y};
   auto gap = canvas::drop_gap(drawn.laid, pointer);
   if (!gap) return;
-  const auto& files = app.combine_files;
   const auto& tab = app.combine;
   // A file is dropped between files: a gap inside an expanded file goes to its nearer end.
   if (!drag.page && *gap < items.cells.size()) {
@@ -193,7 +197,7 @@ void drag_feedback(FolvexApp& app, const Items& items, const Drawn& drawn, const
       action = cu::act::DropPages{drag.revision, order, drag.id, drag.position};
     } else {
       std::size_t before = 0;
-      for (std::size_t f = 0; f < files.size(); ++f) before += items.first[f] < *gap;
+      for (std::size_t f = 0; f < items.first.size(); ++f) before += items.first[f] < *gap;
       action = cu::act::DropInGrid{drag.id, drag.revision, before};
     }
   }
@@ -231,8 +235,9 @@ void grid(FolvexApp& app, Frame& frame, std::optional<cu::TabAction>& action, Fi
   cu::CombineTab& tab = app.combine;
   auto& files = app.combine_files;
   const theme::Tokens t = theme::Tokens::get();
-  const Items items = items_of(app, checks);
+  const Items items = items_of(app, facts);
   tab.grid_order.clear();
+  tab.grid_order.reserve(items.cells.size());
   for (const GridItem& item : items.cells) tab.grid_order.push_back(item.file);
   const float zoom = clamp_zoom(app.combine_zoom);
   const Vec2 cell = card_cell(zoom);
@@ -268,9 +273,9 @@ void grid(FolvexApp& app, Frame& frame, std::optional<cu::TabAction>& action, Fi
       return Rect{x0, y0, x0 + cell.x, y0 + cell.y};
     };
     if (tab.scroll_to) {
-      const auto at = std::ranges::find(files, *tab.scroll_to, &cu::CombineFile::id);
-      if (at != files.end()) {
-        const Rect r = rect_of(items.first[static_cast<std::size_t>(at - files.begin())]);
+      const auto at = std::ranges::find(facts.ids, *tab.scroll_to);
+      if (at != facts.ids.end() && static_cast<std::size_t>(at - facts.ids.begin()) < items.first.size()) {
+        const Rect r = rect_of(items.first[static_cast<std::size_t>(at - facts.ids.begin())]);
         ImGui::ScrollToRect(win, ImRect(ImVec2(r.x0, r.y0), ImVec2(r.x1, r.y1)), ImGuiScrollFlags_None);
       }
       tab.scroll_to.reset();
@@ -336,8 +341,9 @@ void grid(FolvexApp& app, Frame& frame, std::optional<cu::TabAction>& action, Fi
   // The focused card: Space previews it, and it is the page the keys start from.
   tab.view_id = drawn.focus_widget;
   tab.page_focus = drawn.focus_page;
+  anchors.reserve(items.cells.size());
   for (const GridItem& item : items.cells)
-    anchors.push_back({files[item.file].id, item.page ? item.page->position : 0});
+    anchors.push_back({facts.ids[item.file], item.page ? item.page->position : 0});
 
   // The page size asked for this frame, applied once the grid is drawn.
   ZoomInput in;

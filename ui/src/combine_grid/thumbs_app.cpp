@@ -3,6 +3,7 @@
 // the automation channel reads.
 #include <algorithm>
 
+#include "combine/row_facts.h"
 #include "folvex/ui/app.h"
 #include "folvex/ui/combine_grid/page_list.h"
 #include "folvex/ui/combine_grid/thumbs.h"
@@ -37,21 +38,39 @@ std::optional<std::size_t> first_taken(const cu::CombineFile& file) {
   return taken->front();
 }
 
-}  // namespace
-
-void FolvexApp::combine_thumbs_frame(canvas::TextureMaker& textures, double now) {
-  cg::Shown shown;
-  for (auto& file : combine_files) {
-    const auto check = file.checked_range();
+// Adds the rows from `from` on to what is on show.
+void add_shown(cg::Shown& shown, FolvexApp& app, const cu::RowFacts& facts, std::size_t from) {
+  auto& files = app.combine_files;
+  for (std::size_t i = from; i < files.size() && i < facts.checks.size(); ++i) {
+    auto& file = files[i];
+    const auto& check = facts.checks[i];
     if (!check) continue;
     auto [at, made] = shown.try_emplace(file.origin);
     if (made) at->second.source = cg::source_of(file);
+    const std::size_t before = at->second.pages.size();
     if (check->first > 0) at->second.pages.push_back(check->second);
-    if (!combine.expanded.contains(file.id)) continue;
-    if (const auto list = cg::pages_shown(combine.page_lists, file))
-      at->second.pages.insert(at->second.pages.end(), list->pages->begin(), list->pages->end());
+    if (app.combine.expanded.contains(file.id))
+      if (const auto list = cg::pages_shown(app.combine.page_lists, file))
+        at->second.pages.insert(at->second.pages.end(), list->pages->begin(), list->pages->end());
+    if (at->second.pages.size() != before) sort_unique(at->second.pages);
   }
-  for (auto& [origin, record] : shown) sort_unique(record.pages);
+}
+
+}  // namespace
+
+void FolvexApp::combine_thumbs_frame(canvas::TextureMaker& textures, double now) {
+  // What is on show follows the rows' facts: made again only when rows other than new ones at
+  // the end changed, or every frame while a card shows its pages (their lists are kept apart,
+  // by the grid); rows appended are added.
+  cu::RowFacts& facts = cu::row_facts_later_in_frame(*this);
+  if (!combine.expanded.empty() || facts.shown_for != facts.rows_generation) {
+    facts.shown.clear();
+    facts.shown_rows = 0;
+  }
+  add_shown(facts.shown, *this, facts, facts.shown_rows);
+  facts.shown_rows = combine_files.size();
+  facts.shown_for = combine.expanded.empty() ? std::optional(facts.rows_generation) : std::nullopt;
+  const cg::Shown& shown = facts.shown;
   std::optional<cg::PreviewTarget> target;
   if (!combine_active()) {
     combine.preview.reset();

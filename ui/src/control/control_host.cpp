@@ -259,6 +259,15 @@ class AppHost final : public Host {
           {"tab", integer(i)}}));
     }
     s["documents"] = json::Value(std::move(documents));
+    json::Array wall, cpu;
+    for (const FrameWork::Frame& f : app_.frame_work.recent) {
+      wall.push_back(number(f.wall_ms));
+      cpu.push_back(number(f.cpu_ms));
+    }
+    s["frame_work"] = json::Value(json::Object{
+        {"cpu_ms", json::Value(std::move(cpu))},
+        {"first", integer(app_.frame_work.first_kept())},
+        {"wall_ms", json::Value(std::move(wall))}});
     s["home"] = json::Value(home);
     s["language"] = json::Value(app_.language);
     if (!app_.panels.left_open)

@@ -676,3 +676,96 @@ TEST(CombineModel, RowFactsFollowEveryChangeTheListCanSee) {
   app.combine_files.erase(app.combine_files.begin());
   EXPECT_EQ(row_facts(app).duplicate, (std::vector<bool>{false, false, false}));
 }
+
+namespace {
+
+// The facts a full look works out for the list as it stands.
+RowFacts worked_out(FolvexApp& app) {
+  auto kept = std::exchange(app.combine.facts, nullptr);
+  RowFacts fresh = row_facts(app);
+  app.combine.facts = std::move(kept);
+  return fresh;
+}
+
+void expect_same_facts(const RowFacts& got, const RowFacts& want) {
+  EXPECT_EQ(got.count, want.count);
+  EXPECT_EQ(got.checks, want.checks);
+  EXPECT_EQ(got.duplicate, want.duplicate);
+  EXPECT_EQ(got.ids, want.ids);
+  EXPECT_EQ(got.readable, want.readable);
+  EXPECT_EQ(got.expandable, want.expandable);
+  EXPECT_EQ(got.position, want.position);
+  EXPECT_EQ(got.status.summary, want.status.summary);
+  EXPECT_EQ(got.status.attention, want.status.attention);
+  EXPECT_EQ(got.blocker, want.blocker);
+  EXPECT_EQ(got.selected, want.selected);
+  EXPECT_EQ(got.selected_count, want.selected_count);
+  EXPECT_EQ(got.remove_label, want.remove_label);
+}
+
+CombineFile locked_file(std::string name, std::uint64_t id) {
+  auto f = file_of(std::move(name), 2, id);
+  f.access = Access::Locked;
+  f.problem = "Password-protected";
+  return f;
+}
+
+}  // namespace
+
+TEST(CombineModel, AppendedRowsGiveTheFactsOfAFullLook) {
+  // Rows land at the end a piece at a time; what each piece leaves must be what working the
+  // whole list out again gives, across the rules that look beyond one row.
+  struct Case {
+    std::string what;
+    std::vector<CombineFile> before, appended;
+  };
+  auto same_as = [](CombineFile f, std::uint64_t id) {
+    f.id = f.origin = id;  // another input of the same name and length
+    return f;
+  };
+  const auto first = file_of("scan.pdf", 4, 0);
+  auto unreadable = file_of("broken.pdf", 0, 5);
+  unreadable.problem = "Can't be read: not a PDF file";
+  const std::vector<Case> cases = {
+      {"a second input makes the first one a duplicate", {first}, {same_as(first, 1), file_of("b", 1, 2)}},
+      {"one file, then enough to combine", {first}, {file_of("a", 3, 1)}},
+      {"a locked file stops the combine", {first, file_of("a", 3, 1)}, {locked_file("l.pdf", 2)}},
+      {"an unreadable file alone names itself", {}, {unreadable, file_of("a", 3, 6)}},
+      {"a range that does not read", {file_of("r", 5, 0, "9")}, {file_of("a", 3, 1), file_of("b", 2, 2)}},
+      {"a third copy among two", {first, same_as(first, 1)}, {same_as(first, 2)}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto app = FolvexApp::make();
+    app.combine_files = c.before;
+    app.combine.next_id = 10;
+    app.show_combine();
+    if (!c.before.empty()) app.combine.selection = {c.before.front().id};
+    row_facts(app);
+    // As a staging piece lands: the revision moves, rows join at the end.
+    const std::uint64_t revision = app.combine.revision;
+    const std::size_t from = app.combine_files.size();
+    ++app.combine.revision;
+    for (const auto& f : c.appended) app.combine_files.push_back(f);
+    rows_appended(app, revision, from);
+    // Taken in without a full look: the revision and count match already.
+    EXPECT_EQ(app.combine.facts->revision, app.combine.revision);
+    EXPECT_EQ(app.combine.facts->count, app.combine_files.size());
+    expect_same_facts(row_facts(app), worked_out(app));
+  }
+}
+
+TEST(CombineModel, AppendedRowsAfterAnUnseenChangeAreWorkedOutInFull) {
+  auto app = staged_app(3);
+  row_facts(app);
+  // A recorded change the facts have not seen: the append cannot build on them.
+  app.combine_record();
+  app.combine_files.erase(app.combine_files.begin());
+  const std::uint64_t revision = app.combine.revision;
+  const std::size_t from = app.combine_files.size();
+  ++app.combine.revision;
+  app.combine_files.push_back(file_of("9", 2, 9));
+  rows_appended(app, revision, from);
+  expect_same_facts(row_facts(app), worked_out(app));
+  EXPECT_EQ(row_facts(app).status.summary, "3 files \u00b7 8 pages \u00b7 12 bytes");
+}

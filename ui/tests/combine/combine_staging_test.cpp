@@ -503,7 +503,9 @@ TEST(CombineStaging, ALargeCallLandsOverSeveralFramesAsOneUndoStep) {
   app.show_combine();
   app.combine.sort = SortState{SortKey::Name, false};
   auto& job = app.combine_work();
-  job.stage(named_minimal_inputs(2 * max_staged_per_frame + 50));
+  // Two whole pieces and a shorter last one.
+  const std::size_t rest = max_staged_per_frame / 2;
+  job.stage(named_minimal_inputs(2 * max_staged_per_frame + rest));
   job.wait_idle();
   struct Step {
     std::size_t files;
@@ -514,7 +516,7 @@ TEST(CombineStaging, ALargeCallLandsOverSeveralFramesAsOneUndoStep) {
   const std::vector<Step> steps = {
       {max_staged_per_frame, fmt::format("part-{}.pdf", max_staged_per_frame), true},
       {2 * max_staged_per_frame, fmt::format("part-{}.pdf", 2 * max_staged_per_frame), true},
-      {2 * max_staged_per_frame + 50, fmt::format("part-{}.pdf", 2 * max_staged_per_frame + 50),
+      {2 * max_staged_per_frame + rest, fmt::format("part-{}.pdf", 2 * max_staged_per_frame + rest),
        false},
   };
   for (const auto& step : steps) {
@@ -533,7 +535,7 @@ TEST(CombineStaging, ALargeCallLandsOverSeveralFramesAsOneUndoStep) {
   app.combine_history_step(true);
   EXPECT_TRUE(app.combine_files.empty());
   app.combine_history_step(false);
-  EXPECT_EQ(app.combine_files.size(), 2 * max_staged_per_frame + 50);
+  EXPECT_EQ(app.combine_files.size(), 2 * max_staged_per_frame + rest);
 }
 
 TEST(CombineStaging, PiecesFreeTheirReservedBytesAsTheyAreTaken) {

@@ -32,6 +32,7 @@
 #include "folvex/ui/fill_sign/preview_cache.h"
 #include "folvex/ui/app/app_types.h"
 #include "folvex/ui/app/frame_types.h"
+#include "folvex/ui/app/frame_work.h"
 #include "folvex/ui/prepare/field_draft.h"
 #include "folvex/ui/prepare/prepare_view.h"
 #include "folvex/ui/bulk_fields/bulk_fields.h"
@@ -274,6 +275,8 @@ class FolvexApp {
   // What the page view last drew in: a document opened into it starts drawing its first page
   // while the file is still being read.
   canvas::CanvasSeen canvas_seen;
+  // The app's own share of the recent frames, as the window shell timed it.
+  FrameWork frame_work;
 
   // Once per frame, in this order (the window shell calls them).
   void raw_input_hook(folvex_platform::window::Frame& frame);

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -34,6 +35,26 @@ std::string size_text(std::uint64_t bytes);
 // For each file: another file of another input has the same name and byte length.
 std::vector<bool> duplicates(const std::vector<CombineFile>& files);
 
+// The same flags kept as files are appended to the end of the list, so that a row landing costs
+// only its own key.
+class DuplicateIndex {
+ public:
+  // The file at position `flags.size()`: its flag is appended, and the flags of the earlier rows
+  // it makes duplicates are set.
+  void add(const CombineFile& file, std::vector<bool>& flags);
+
+ private:
+  // One name and length: whether a second input holds it, and its rows (the first kept in
+  // place, so that a key of one row allocates nothing beyond its entry).
+  struct Input {
+    std::uint64_t origin = 0;
+    bool several = false;
+    std::size_t first = 0;
+    std::vector<std::size_t> more;
+  };
+  std::map<std::pair<std::string, std::size_t>, Input> inputs_;
+};
+
 // The remove button's label: by the selected pages when there are some, else by the files.
 std::string remove_label(const std::vector<CombineFile>& files,
                          const std::set<std::uint64_t>& selection, std::size_t selected_pages);
@@ -48,6 +69,20 @@ struct StatusTexts {
   std::optional<std::string> attention;
 };
 StatusTexts status_texts(const std::vector<CombineFile>& files, const std::vector<RangeCheck>& checks);
+
+// The status line's counts kept as files are appended to the end of the list.
+class StatusCount {
+ public:
+  // One more file and its range check (none when it has no check).
+  void add(const CombineFile& file, const RangeCheck* check);
+  StatusTexts texts() const;
+
+ private:
+  // Sorted origins: staged files bring ever larger ones, so most land at the end unallocated.
+  std::vector<std::uint64_t> inputs_, attention_;
+  std::uint64_t bytes_ = 0;
+  std::size_t pages_ = 0;
+};
 
 // The width basis of the default widths: the list's width less the handle and the spacing.
 float width_basis(float available, float spacing);

@@ -22,6 +22,8 @@ using folvex_platform::window::Frame;
 struct FileFacts {
   const std::vector<combine_ui::RangeCheck>& checks;
   const std::vector<bool>& duplicate;
+  const std::vector<std::uint64_t>& ids;
+  const std::vector<bool>& readable;  // opened, without a problem
 };
 
 // The grid in a scroll area of `width` × `height` points at the cursor; the frame's action
