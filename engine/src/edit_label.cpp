@@ -89,6 +89,8 @@ struct Labeller {
     return "Set measurement scale";
   }
   std::string operator()(const edits::AddComment &e) const {
+    if (!e.label.empty())
+      return e.label;
     return fmt::format("Add {}", annotation_noun(e.request));
   }
   std::string operator()(const edits::AddStamp &) const { return "Add stamp"; }

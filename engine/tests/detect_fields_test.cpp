@@ -40,13 +40,23 @@ std::string ghostscript_form(const folvex_testing::TempDir &dir, int pages, bool
   return std::string(bytes.begin(), bytes.end());
 }
 
-std::string reportlab_form(const folvex_testing::TempDir &dir) {
-  const auto made = run_tool(
-      {"/usr/bin/python3", (fs::path(FOLVEX_ENGINE_TESTS_DIR) / "reportlab_flat_form.py").string(),
-       (dir / "form.pdf").string()});
+// The flat form reportlab_flat_form.py draws: the plain one, or the one `variant` names.
+std::string reportlab_drawn(const folvex_testing::TempDir &dir, std::vector<std::string> variant) {
+  std::vector<std::string> command = {
+      "/usr/bin/python3", (fs::path(FOLVEX_ENGINE_TESTS_DIR) / "reportlab_flat_form.py").string(),
+      (dir / "form.pdf").string()};
+  command.insert(command.end(), variant.begin(), variant.end());
+  const auto made = run_tool(command);
   EXPECT_EQ(made.exit_code, 0) << "python3-reportlab is needed (scripts/install-deps)";
   const auto bytes = folvex_testing::read_file(dir / "form.pdf");
   return std::string(bytes.begin(), bytes.end());
+}
+
+std::string reportlab_form(const folvex_testing::TempDir &dir) { return reportlab_drawn(dir, {}); }
+
+// An 80-point box under its caption and an uncaptioned frame of the same size.
+std::string reportlab_tall_box_form(const folvex_testing::TempDir &dir) {
+  return reportlab_drawn(dir, {"tall"});
 }
 
 // A field as qpdf lists it, with the rectangle of its one widget.
@@ -177,7 +187,12 @@ INSTANTIATE_TEST_SUITE_P(
                              {{"Surname", {"/Tx", 0, {120, 699, 350, 715}}},
                               {"Address", {"/Tx", multi_line, {51, 601, 349, 632}}},
                               {"Phone", {"/Tx", 0, {121, 501, 319, 531}}},
-                              {"Yes", {"/Btn", 0, {400, 500, 412, 512}}}}}),
+                              {"Yes", {"/Btn", 0, {400, 500, 412, 512}}}}},
+                    FlatForm{"reportlab_tall_box",
+                             reportlab_tall_box_form,
+                             {"Name", "Address"},
+                             {{"Name", {"/Tx", 0, {120, 699, 400, 715}}},
+                              {"Address", {"/Tx", multi_line, {73, 571, 371, 649}}}}}),
     [](const testing::TestParamInfo<FlatForm> &info) { return std::string(info.param.what); });
 
 TEST(DetectFields, PagesAreScannedInTheOrderGivenWithNamesKeptApart) {

@@ -14,6 +14,11 @@ namespace folvex_forms::detect {
 namespace {
 
 constexpr double row_height = 8; // points a row's fields may sit below the first one
+constexpr double min_text_box_width = 40;
+constexpr double min_text_box_height = 12;
+// A box taller than this is a text field only with a caption on the line above it (an
+// "Address" or "Comments" box): without one it is more likely a frame or a picture's place.
+constexpr double max_uncaptioned_box_height = 60;
 
 double centre_height(const Rect &r) { return (r[1] + r[3]) / 2; }
 
@@ -165,8 +170,12 @@ std::vector<Candidate> detect(std::span<const Word> words, const Shapes &shapes,
   }
   for (const Rect &box : shapes.boxes) {
     const double w = box[2] - box[0], h = box[3] - box[1];
-    if (w >= 40 && h >= 12 && h <= 60 && !caption_words.any_overlaps(box))
-      admission.propose(found, {box[0] + 1, box[1] + 1, box[2] - 1, box[3] - 1}, false, box);
+    if (w < min_text_box_width || h < min_text_box_height || caption_words.any_overlaps(box))
+      continue;
+    if (h > max_uncaptioned_box_height &&
+        detail::caption_above(captions, &caption_words.index, box).empty())
+      continue;
+    admission.propose(found, {box[0] + 1, box[1] + 1, box[2] - 1, box[3] - 1}, false, box);
   }
   for (const Rect &line : shapes.lines) {
     const Rect area{line[0], line[1] + 1, line[2], line[1] + 17};

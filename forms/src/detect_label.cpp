@@ -133,6 +133,10 @@ std::string caption_near(std::span<const Word> words, const grid::Index *index, 
   return caption;
 }
 
+std::string caption_above(std::span<const Word> words, const grid::Index *index, const Rect &rect) {
+  return above_caption(words, index, rect);
+}
+
 } // namespace detail
 
 std::string label_for(std::span<const Word> words, const Rect &rect, bool check_box) {

@@ -13,5 +13,7 @@ namespace folvex_forms::detect::detail {
 // them without an index).
 std::string caption_near(std::span<const Word> words, const grid::Index *index, const Rect &rect,
                          bool check_box);
+// The caption on the line just above the field (empty when there is none).
+std::string caption_above(std::span<const Word> words, const grid::Index *index, const Rect &rect);
 
 } // namespace folvex_forms::detect::detail

@@ -39,6 +39,18 @@ TEST(DetectFields, BoxesBecomeCheckBoxesOrTextFieldsBySize) {
        {}},
       {"too low for text", {100, 100, 300, 111}, {}, {}},
       {"too tall for text", {100, 100, 300, 161}, {}, {}},
+      {"a tall box with its caption on the line above",
+       {100, 100, 400, 180},
+       {{"Address:", {100, 182, 150, 192}}},
+       {{"Address", {101, 101, 399, 179}, false}}},
+      {"a tall box whose nearest word above is too far",
+       {100, 100, 400, 180},
+       {{"Address:", {100, 205, 150, 215}}},
+       {}},
+      {"a tall box with a word only to its left",
+       {100, 100, 400, 180},
+       {{"Address:", {40, 135, 90, 145}}},
+       {}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);

@@ -1,7 +1,8 @@
 """Detecting form fields in the real program under a private Xvfb: a flat form drawn by
 ghostscript gets its fields from form.detect in one undo step, shown with their frames on the
 page, and edit.undo takes them away; a page of words only detects nothing and leaves nothing to
-undo. Screenshots of both themes go to FOLVEX_SHOTS when that names a folder."""
+undo; a reportlab form's tall box under its caption is detected. Screenshots of both themes go
+to FOLVEX_SHOTS when that names a folder."""
 import os
 import shutil
 import subprocess
@@ -19,6 +20,9 @@ SHOTS = os.environ.get("FOLVEX_SHOTS", "")
 
 # The flat form of the engine's detection tests.
 FLAT_FORM = os.path.join(HERE, "..", "..", "..", "engine", "tests", "flat_form.ps")
+# The flat forms the engine's detection tests draw with reportlab.
+REPORTLAB_FLAT_FORM = os.path.join(HERE, "..", "..", "..", "engine", "tests",
+                                   "reportlab_flat_form.py")
 WORDS_ONLY = b"""%!PS
 << /PageSize [612 792] >> setpagedevice
 /Helvetica findfont 14 scalefont setfont
@@ -86,6 +90,24 @@ class DetectFields(unittest.TestCase):
                 # One step: after it there is nothing left to undo.
                 wait_until(lambda: not self.undo_enabled(c), waiting_for="nothing to undo")
                 self.shot(c, f"detect-undone-{theme}.png")
+
+    def test_a_tall_box_under_its_caption_is_detected(self):
+        form = os.path.join(self.folder, "tall.pdf")
+        subprocess.run(["/usr/bin/python3", REPORTLAB_FLAT_FORM, form, "tall"], check=True)
+        with DISPLAY.start() as s:
+            c = s.client
+            self.open(c, form)
+            self.assertEqual(c.call("ui.command", {"id": "form.detect"}),
+                             {"ran": "form.detect"})
+            # The rule beside "Name:" and the 80-point box under "Address:"; the frame with no
+            # caption is left alone.
+            wait_until(lambda: self.notice(c) == "Detected 2 form fields",
+                       waiting_for="the detection toast")
+            for theme in ("light", "dark"):
+                c.call("ui.set", {"key": "theme", "value": theme})
+                wait_until(lambda: c.call("ui.state")["theme"] == theme.capitalize(),
+                           waiting_for=f"the {theme} theme")
+                self.shot(c, f"detect-tall-box-{theme}.png")
 
     def test_a_page_without_shapes_detects_nothing(self):
         letter = ghostscript_pdf(self.folder, "letter", WORDS_ONLY)

@@ -64,12 +64,24 @@ OutlineBox outline_box(const folvex_fonts::script::ScriptOutline& outline) {
   return b;
 }
 
+namespace {
+
+// Drawn or typed initials are a signature shape: their undo text names them, as a picture's does.
+std::optional<folvex_engine::Edit> named(std::optional<folvex_engine::Edit> edit, bool initials) {
+  if (auto* add = edit ? std::get_if<folvex_engine::edits::AddComment>(&edit->value) : nullptr;
+      add && initials)
+    add->label = "Add initials";
+  return edit;
+}
+
+}  // namespace
+
 std::optional<folvex_engine::Edit> place(std::uint64_t page,
                                          const folvex_render::inspect::PageInfo& info,
                                          UserPoint at, const SavedSig& saved, bool initials,
                                          std::string_view author) {
   if (const auto* d = std::get_if<SavedSig::Drawn>(&saved.value))
-    return signature_at(page, at, d->strokes, info.rotation, author);
+    return named(signature_at(page, at, d->strokes, info.rotation, author), initials);
   if (const auto* t = std::get_if<SavedSig::Typed>(&saved.value)) {
     const auto outline = folvex_fonts::script::script_outline(t->text);
     const OutlineBox b = outline_box(outline);
@@ -77,7 +89,7 @@ std::optional<folvex_engine::Edit> place(std::uint64_t page,
     if (!std::isfinite(height)) return std::nullopt;
     auto shape = folvex_engine::typed_signature_shape(at[0], at[1], t->text, info.rotation, height);
     if (!shape) return std::nullopt;
-    return new_item(page, std::move(*shape), {}, author);
+    return named(new_item(page, std::move(*shape), {}, author), initials);
   }
   const auto& image = std::get<SavedSig::Image>(saved.value).image;
   return image.edit(page, info, at[0], at[1], initials, std::string(author));

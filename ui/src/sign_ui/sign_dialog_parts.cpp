@@ -94,6 +94,10 @@ std::vector<std::string> preview_lines(const SignDraft& d, std::string_view name
   std::vector<std::string> out;
   if (d.show_name)
     out.push_back(d.show_labels ? "Digitally signed by " + std::string(name) : std::string(name));
+  // The signed appearance shows the certificate's subject, which a file's ID gives up only with
+  // its password: the line stands in for it, as the date's does for the signing time.
+  if (d.show_distinguished_name)
+    out.push_back(std::string(d.show_labels ? "DN: " : "") + "(the signer's distinguished name)");
   const auto labelled = [&](bool on, std::string_view label, std::string_view value) {
     const auto trimmed = trimmed_or_none(value);
     if (on && trimmed) out.push_back((d.show_labels ? std::string(label) : std::string()) + *trimmed);

@@ -165,6 +165,25 @@ TEST(FillPlacing, TypedSignaturesAre32PointsHighUnlessThatIsWiderThan150) {
   EXPECT_FALSE(fsg::place(0, page, {1, 1}, SavedSig{SavedSig::Drawn{}}, false, ""));
 }
 
+// Undo names what was placed: initials look like a signature, whichever way they were made.
+TEST(FillPlacing, PlacedItemsAreUndoneByTheirOwnName) {
+  folvex_render::inspect::PageInfo page;
+  page.bounds = {0, 0, 612, 792};
+  fsg::SignatureImage picture;
+  picture.width = 60;
+  picture.height = 20;
+  const SavedSig kinds[] = {SavedSig{SavedSig::Drawn{{{{0.1f, 0.1f}, {0.3f, 0.2f}}}}},
+                            SavedSig{SavedSig::Typed{"AL"}}, SavedSig{SavedSig::Image{picture}}};
+  for (const SavedSig& saved : kinds) {
+    SCOPED_TRACE(saved.value.index());
+    for (const bool initials : {false, true}) {
+      const auto placed = fsg::place(0, page, {100, 300}, saved, initials, "Me");
+      ASSERT_TRUE(placed);
+      EXPECT_EQ(placed->label(), initials ? "Add initials" : "Add signature");
+    }
+  }
+}
+
 TEST(FillPlacing, PicturesFitInto150By32PointsOr24ForInitials) {
   folvex_render::inspect::PageInfo page;
   page.bounds = {0, 0, 612, 792};

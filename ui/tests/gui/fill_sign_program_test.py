@@ -396,7 +396,7 @@ class FillSign(HomeSessionCase):
         wait_until(lambda: c.call("ui.state")["quick_tool"] == "fill-initials", 30, "the tool")
         self.click(Page(c), 300, 300)
         c.call("ui.command", {"id": "edit.undo"})
-        wait_until(lambda: self.notice() == "Undid Add signature", 30, "the placed initials")
+        wait_until(lambda: self.notice() == "Undid Add initials", 30, "the placed initials")
 
         # Quit as a user does (the settings are written), keeping what went to standard error.
         c.call("ui.quit", {})

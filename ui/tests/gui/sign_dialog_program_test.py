@@ -226,6 +226,7 @@ class SignDialog(HomeSessionCase):
         self.label("Appearance")
         self.type_into("Reason", "  Approved  ")
         c.click_widget("Reason", "CheckBox")
+        c.click_widget("Distinguished name", "CheckBox")
         frames_drawn(c, 3)
         theme_shots(c, SHOTS, "sign-visible")
         out = self.path("doc_signed.pdf")
@@ -234,7 +235,7 @@ class SignDialog(HomeSessionCase):
         # The appearance wraps its lines where the preview's box is wider: words, not lines.
         words = " ".join(subprocess.run(["pdftotext", out, "-"], capture_output=True,
                                         text=True).stdout.split())
-        for line in ("Digitally signed by Bea Ray", "Reason: Approved"):
+        for line in ("Digitally signed by Bea Ray", "DN: CN=Bea Ray", "Reason: Approved"):
             self.assertIn(line, words)
         x0, y1 = page.page_point(*start)
         x1, y0 = page.page_point(*end)

@@ -89,15 +89,22 @@ TEST(SignDraftOpening, SelectsTheFirstUsableEntryAndStartsOnTheRightPage) {
 TEST(SignPreview, LinesFollowTheSwitches) {
   struct Case {
     const char* what;
-    bool name, date, reason, labels;
+    bool name, date, reason, labels, dn = false;
     std::vector<std::string> lines;
   };
   const Case cases[] = {
-      {"defaults", true, true, false, true,
+      {"defaults", true, true, false, true, false,
        {"Digitally signed by Ann Lee", "Date: (the signing time)"}},
-      {"name off", false, true, false, true, {"Date: (the signing time)"}},
-      {"labels off", true, true, true, false, {"Ann Lee", "Approved", "(the signing time)"}},
-      {"reason on", true, false, true, true, {"Digitally signed by Ann Lee", "Reason: Approved"}},
+      {"name off", false, true, false, true, false, {"Date: (the signing time)"}},
+      {"labels off", true, true, true, false, false, {"Ann Lee", "Approved", "(the signing time)"}},
+      {"reason on", true, false, true, true, false,
+       {"Digitally signed by Ann Lee", "Reason: Approved"}},
+      // In the signed appearance's order: name, distinguished name, reason, location, date.
+      {"distinguished name on", true, true, true, true, true,
+       {"Digitally signed by Ann Lee", "DN: (the signer's distinguished name)", "Reason: Approved",
+        "Date: (the signing time)"}},
+      {"distinguished name without labels", false, false, false, false, true,
+       {"(the signer's distinguished name)"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -106,6 +113,7 @@ TEST(SignPreview, LinesFollowTheSwitches) {
     d.show_date = c.date;
     d.show_reason = c.reason;
     d.show_labels = c.labels;
+    d.show_distinguished_name = c.dn;
     d.show_location = true;  // a blank location shows no line
     d.reason = "  Approved ";
     d.location = "  ";

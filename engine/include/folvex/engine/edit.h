@@ -239,6 +239,9 @@ struct SetMeasurementScale {
 };
 struct AddComment {
   folvex_annot::NewAnnotation request;
+  // The undo text when the shape alone does not say what was added (placed initials look like
+  // a signature); empty: "Add" and the shape's name.
+  std::string label{};
 };
 struct AddStamp {
   std::string name;
