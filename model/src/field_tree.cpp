@@ -12,10 +12,6 @@ namespace folvex_model::field_tree {
 
 namespace {
 
-bool typed(const std::optional<std::string> &type) {
-  return type == "Tx" || type == "Btn" || type == "Ch" || type == "Sig";
-}
-
 // A kid that is a field node of its own: it has /Kids (widgets have none), or it has /T. A widget
 // annotation with /T but neither /Parent nor /Kids is a widget of the node that lists it, whose
 // name it repeats or not, as some writers put a /T on every widget of a group.
@@ -151,8 +147,8 @@ void Walk::node(ObjRef ref, const Inherited &inherited, std::size_t depth) {
   } else {
     if (d->contains("Rect"))
       widgets.assign(1, ref);
-    if (typed(own.type))
-      reader_.field(here, widgets);
+    walked_.widgets.insert(widgets.begin(), widgets.end());
+    reader_.field(here, widgets);
   }
   path_.pop_back();
   reader_.leave();
@@ -255,13 +251,17 @@ SharedObject annots_of(const Document &doc, ObjRef page) {
 }
 
 void walk_listed(const Document &doc, Walked &walked, Reader &reader, ObjRef entry) {
+  if (walked.widgets.contains(entry))
+    return; // a widget of a field listed before
   Walk walk(doc, walked, reader);
   // An entry below another field (a widget, or a kid that /Fields lists too) is read from the
   // top, so that it has its ancestors' names and types.
-  if (const auto chain = climb(doc, entry); chain.size() > 1 && !walked.seen.contains(chain.back()))
+  const auto chain = climb(doc, entry);
+  if (chain.size() > 1) {
     walk.node(chain.back(), {}, 0);
-  if (!walked.seen.contains(entry))
-    walk.node(entry, {}, 0);
+    return;
+  }
+  walk.node(entry, {}, 0);
 }
 
 void walk_form(const Document &doc, const Dict *form, Walked &walked, Reader &reader) {
@@ -280,7 +280,7 @@ void walk_form(const Document &doc, const Dict *form, Walked &walked, Reader &re
 void adopt(const Document &doc, std::span<const ObjRef> pages, Walked &walked, Reader &reader) {
   Walk walk(doc, walked, reader);
   each_annot(doc, pages, walked.budget, [&](std::size_t, std::size_t, ObjRef r) {
-    if (walked.seen.contains(r))
+    if (walked.seen.contains(r) || walked.widgets.contains(r))
       return;
     const SharedObject object = doc.get(r.num);
     const Dict *d = object->dict_or_stream_dict();

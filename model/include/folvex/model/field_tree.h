@@ -87,7 +87,8 @@ void each_annot(const Document &doc, std::span<const ObjRef> pages, Budget &budg
 // What a walk met so far, kept so that a listing may resume it on the same document.
 struct Walked {
   Budget budget;
-  std::unordered_set<ObjRef> seen; // every field node entered: the cut of cycles
+  std::unordered_set<ObjRef> seen;    // every field node entered: the cut of cycles
+  std::unordered_set<ObjRef> widgets; // every widget of a field listed, also one without /Parent
   // Which entries of an indirect /Kids array are field nodes, by the array's object number:
   // nodes that share one array look its entries up once.
   std::unordered_map<std::uint32_t, std::shared_ptr<const std::vector<bool>>> field_kids;
@@ -111,13 +112,13 @@ public:
   // Every field node, terminal or not, before its kids; `leave` follows once they are done.
   virtual void enter(const Node &node) { (void)node; }
   virtual void leave() {}
-  // A terminal field whose type gives it a kind (Tx, Btn, Ch or Sig), with its widget
-  // references in order.
+  // A terminal field, with its widget references in order; the reader decides whether its type
+  // gives it a kind.
   virtual void field(const Node &node, std::span<const ObjRef> widgets) = 0;
 };
 
 // Walks one /Fields entry: from the top-most field above it by /Parent (a /Parent cycle cut
-// where it closes), then the entry itself when that did not reach it.
+// where it closes), so that a widget or a kid that /Fields lists belongs to its tree.
 void walk_listed(const Document &doc, Walked &walked, Reader &reader, ObjRef entry);
 // Walks every reference of the form dictionary's /Fields, in order.
 void walk_form(const Document &doc, const Dict *form, Walked &walked, Reader &reader);
