@@ -3,7 +3,8 @@
 // /Fields (from the top-most field above an entry by /Parent), depth first with their full names
 // and inherited types, and the fields whose widgets sit on pages that /Fields misses. The form
 // reader and the signature reader both list fields through this walk, so that they never
-// disagree on which fields a document has. Reads the document and never changes it.
+// disagree on which fields a document has, and the document summary lists its fields through it
+// too. Reads the document and never changes it.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -92,8 +93,9 @@ struct Walked {
   // Which entries of an indirect /Kids array are field nodes, by the array's object number:
   // nodes that share one array look its entries up once.
   std::unordered_map<std::uint32_t, std::shared_ptr<const std::vector<bool>>> field_kids;
-  // Numbers of /Kids entries looked up that held no dictionary: should a change put one there,
-  // a fresh walk reads a field where this one read none.
+  // Numbers of /Kids entries (and, as a reader adds them, widgets) looked up that held no
+  // dictionary: should a change put one there, a fresh walk reads a field where this one read
+  // none.
   std::unordered_set<std::uint32_t> missing;
 };
 
