@@ -110,43 +110,43 @@ void Walk::node(ObjRef ref, const Inherited &inherited, std::size_t depth) {
     kids_holder = doc_.resolve(*kids_entry);
     kids = kids_holder->as_array();
   }
-  std::vector<ObjRef> children;
-  std::vector<ObjRef> widgets;
-  bool has_fields = false;
   path_.push_back(ref);
-  if (kids) {
+  if (kids && !walked_.budget.take(kids->size())) {
     // Every entry counts as examined, also when an earlier node looked this array up.
-    if (!walked_.budget.take(kids->size())) {
-      path_.pop_back();
-      reader_.leave();
-      return; // the walk stops here, as at its other cut-offs
-    }
-    const auto fields = kinds_of(*kids_entry, *kids);
-    for (std::size_t i = 0; i < kids->size(); ++i) {
-      const auto r = (*kids)[i].as_ref();
-      if (!r || *r == ref)
-        continue;
-      if (!(*fields)[i]) {
-        widgets.push_back(*r);
-        continue;
-      }
-      // A kid that is this node or one above it closes a cycle, which is cut here: a node whose
-      // only field kids close cycles is a terminal field. A field walked elsewhere already is
-      // not walked again. The nodes above were all seen.
-      if (!walked_.seen.contains(*r)) {
-        has_fields = true;
-        children.push_back(*r);
-      } else if (std::find(path_.begin(), path_.end(), *r) == path_.end()) {
-        has_fields = true;
-      }
-    }
+    path_.pop_back();
+    reader_.leave();
+    return; // the walk stops here, as at its other cut-offs
   }
+  const auto fields = kids ? kinds_of(*kids_entry, *kids) : nullptr;
+  const auto field_at = [&](std::size_t i) -> std::optional<ObjRef> {
+    if (!(*fields)[i])
+      return std::nullopt;
+    const auto r = (*kids)[i].as_ref();
+    if (!r || *r == ref)
+      return std::nullopt;
+    return r;
+  };
+  // A kid that is this node or one above it closes a cycle, which is cut here: a node whose only
+  // field kids close cycles is a terminal field. The nodes above were all seen.
+  bool has_fields = false;
+  for (std::size_t i = 0; kids && i < kids->size() && !has_fields; ++i)
+    if (const auto r = field_at(i))
+      has_fields =
+          !walked_.seen.contains(*r) || std::find(path_.begin(), path_.end(), *r) == path_.end();
   if (has_fields) {
-    for (const ObjRef child : children)
-      node(child, own, depth + 1);
+    // A field walked elsewhere already is not walked again; a spent budget walks none.
+    for (std::size_t i = 0; i < kids->size() && !walked_.budget.spent(); ++i)
+      if (const auto r = field_at(i))
+        node(*r, own, depth + 1);
   } else {
-    if (d->contains("Rect"))
-      widgets.assign(1, ref);
+    std::vector<ObjRef> widgets;
+    if (d->contains("Rect")) {
+      widgets.push_back(ref);
+    } else if (kids) {
+      for (std::size_t i = 0; i < kids->size(); ++i)
+        if (const auto r = (*kids)[i].as_ref(); r && *r != ref && !(*fields)[i])
+          widgets.push_back(*r);
+    }
     walked_.widgets.insert(widgets.begin(), widgets.end());
     reader_.field(here, widgets);
   }
