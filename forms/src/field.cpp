@@ -3,7 +3,7 @@
 
 #include <fmt/format.h>
 
-#include "folvex/cos/utf8.h"
+#include "folvex/model/field_tree.h"
 
 namespace folvex_forms {
 
@@ -23,24 +23,7 @@ std::optional<FieldKind> kind_of(std::string_view type, std::uint32_t flags) {
 }
 
 std::string name_text(std::string_view bytes) {
-  std::string out;
-  if (folvex_cos::utf8::valid(bytes)) {
-    for (char c : bytes) {
-      if (c == '#')
-        out += "#23";
-      else
-        out.push_back(c);
-    }
-    return out;
-  }
-  for (char ch : bytes) {
-    const auto b = static_cast<unsigned char>(ch);
-    if (b >= 33 && b <= 126 && b != '#')
-      out.push_back(ch);
-    else
-      out += fmt::format("#{:02X}", b);
-  }
-  return out;
+  return folvex_model::field_tree::name_text(bytes);
 }
 
 std::string name_bytes(std::string_view text) {

@@ -1,6 +1,7 @@
-// Walking the field tree with inherited attributes, and adopting widgets that /Fields misses.
+// The fields of the shared field-tree walk with their inherited attributes, widgets and actions.
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 #include "folvex/forms/af.h"
 #include "folvex/forms/appearance.h"
@@ -84,7 +85,7 @@ std::optional<Widget> read_widget(Listing &l, ObjRef ref, FieldKind kind) {
   const SharedObject object = l.doc.get(ref.num);
   const Dict *d = object->dict_or_stream_dict();
   if (!d) {
-    l.missing.insert(ref.num);
+    l.walked.missing.insert(ref.num);
     return std::nullopt;
   }
   Widget w;
@@ -98,8 +99,12 @@ std::optional<Widget> read_widget(Listing &l, ObjRef ref, FieldKind kind) {
   if (const auto as = d->name("AS"))
     w.state = name_text(*as);
   w.rotation = appearance::mk_rotation(l.doc, *d);
-  if (const auto it = l.page_of.find(ref); it != l.page_of.end())
+  if (const auto it = l.page_of.find(ref); it != l.page_of.end()) {
     w.page = it->second;
+    w.pages.push_back(it->second);
+    if (const auto more = l.later_pages.find(ref); more != l.later_pages.end())
+      w.pages.insert(w.pages.end(), more->second.begin(), more->second.end());
+  }
   return w;
 }
 
@@ -183,174 +188,95 @@ const Dict *aa_of(const Document &doc, const Dict &d, SharedObject &keep) {
   return keep->dict_or_stream_dict();
 }
 
-void walk(Listing &l, ObjRef ref, const Inherited &inherited, std::size_t depth) {
-  if (depth > max_field_depth || l.budget.spent() || !l.seen.insert(ref).second)
-    return;
-  const SharedObject node = l.doc.get(ref.num);
-  const Dict *d = node->dict_or_stream_dict();
-  if (!d)
-    return;
-
+// The record a node passes down: the inherited one with the node's own usable entries applied.
+Inherited record_of(const Document &doc, const Inherited &inherited,
+                    const folvex_model::field_tree::Node &node) {
+  const Dict *d = &node.dict;
   Inherited record = inherited;
-  if (auto t = text_of(l.doc, d->get("T")))
-    record.name = record.name.empty() ? std::move(*t) : record.name + "." + *t;
-  if (const auto ft = d->name("FT"))
-    record.field_type = std::string(*ft);
-  if (const auto ff = int_of(l.doc, d->get("Ff")); ff && *ff >= 0 && *ff <= 4294967295LL)
+  record.name = node.name;
+  record.field_type = node.type;
+  if (const auto ff = int_of(doc, d->get("Ff")); ff && *ff >= 0 && *ff <= 4294967295LL)
     record.flags = static_cast<std::uint32_t>(*ff);
   if (const Object *v = d->get("V"))
     record.value = *v;
   if (const Object *dv = d->get("DV"))
     record.default_value = *dv;
-  if (auto da = text_of(l.doc, d->get("DA")))
+  if (auto da = text_of(doc, d->get("DA")))
     record.da = std::move(*da);
-  if (const auto q = int_of(l.doc, d->get("Q")))
+  if (const auto q = int_of(doc, d->get("Q")))
     record.quadding = *q;
-  if (const auto m = int_of(l.doc, d->get("MaxLen"))) {
+  if (const auto m = int_of(doc, d->get("MaxLen"))) {
     if (*m >= 0)
       record.max_len = static_cast<std::size_t>(*m);
     else
       record.max_len.reset();
   }
+  return record;
+}
 
-  // The kids, kept as the array they stand in: nodes may share one huge /Kids array.
-  SharedObject kids_holder;
-  const folvex_cos::object::Array *kids = nullptr;
-  const Object *kids_entry = d->get("Kids");
-  if (kids_entry) {
-    kids_holder = l.doc.resolve(*kids_entry);
-    kids = kids_holder->as_array();
-  }
-  std::shared_ptr<const std::vector<bool>> has_name;
-  if (kids) {
-    // Every entry counts as examined, also when an earlier node looked this array up.
-    if (!l.budget.take(kids->size()))
-      return; // the listing stops here, as at its other cut-offs
-    const auto shared = kids_entry->as_ref();
-    if (shared)
-      if (const auto it = l.named_kids.find(shared->num); it != l.named_kids.end())
-        has_name = it->second;
-    if (!has_name) {
-      auto named = std::make_shared<std::vector<bool>>();
-      named->reserve(kids->size());
-      for (const Object &kid : *kids) {
-        const auto r = kid.as_ref();
-        bool with_t = false;
-        if (r) {
-          const SharedObject child = l.doc.get(r->num);
-          const Dict *cd = child->dict_or_stream_dict();
-          with_t = cd && cd->contains("T");
-          if (!cd)
-            l.missing.insert(r->num);
-        }
-        named->push_back(with_t);
-      }
-      has_name = named;
-      if (shared)
-        l.named_kids.emplace(shared->num, has_name);
-    }
-  }
-  const std::size_t examined = kids ? kids->size() : 0;
-  const bool any_named =
-      has_name && std::find(has_name->begin(), has_name->end(), true) != has_name->end();
-  if (any_named) {
-    for (std::size_t i = 0; i < examined; ++i)
-      if ((*has_name)[i])
-        walk(l, *(*kids)[i].as_ref(), record, depth + 1);
-    return;
-  }
+// The listing's side of the shared walk: each node's inherited record, and a field for each
+// terminal node the walk lists.
+class FieldReader final : public folvex_model::field_tree::Reader {
+public:
+  FieldReader(Listing &l, Inherited root) : l_(l) { records_.push_back(std::move(root)); }
 
-  std::vector<ObjRef> widget_refs;
-  if (d->contains("Rect")) {
-    widget_refs.push_back(ref);
-  } else if (kids) {
-    for (std::size_t i = 0; i < examined; ++i)
-      if (const auto r = (*kids)[i].as_ref())
-        widget_refs.push_back(*r);
+  void enter(const folvex_model::field_tree::Node &node) override {
+    records_.push_back(record_of(l_.doc, records_.back(), node));
   }
+  void leave() override { records_.pop_back(); }
+  void field(const folvex_model::field_tree::Node &node, std::span<const ObjRef> widgets) override;
 
-  SharedObject aa_holder;
-  const Dict *aa = aa_of(l.doc, *d, aa_holder);
-  SharedObject widget_holder;
-  if (!aa && widget_refs.size() == 1) {
-    widget_holder = l.doc.get(widget_refs.front().num);
-    if (const Dict *wd = widget_holder->dict_or_stream_dict())
-      aa = aa_of(l.doc, *wd, aa_holder);
-  }
-  af::Actions actions = actions_of(l.doc, aa);
+private:
+  Listing &l_;
+  std::vector<Inherited> records_;
+};
 
+void FieldReader::field(const folvex_model::field_tree::Node &node,
+                        std::span<const ObjRef> widget_refs) {
+  Inherited &record = records_.back();
   const auto kind = kind_of(record.field_type.value_or(""), record.flags.value_or(0));
   if (!kind)
     return;
+  const Dict &d = node.dict;
+  SharedObject aa_holder;
+  const Dict *aa = aa_of(l_.doc, d, aa_holder);
+  SharedObject widget_holder;
+  if (!aa && widget_refs.size() == 1) {
+    widget_holder = l_.doc.get(widget_refs.front().num);
+    if (const Dict *wd = widget_holder->dict_or_stream_dict())
+      aa = aa_of(l_.doc, *wd, aa_holder);
+  }
+  af::Actions actions = actions_of(l_.doc, aa);
 
   // Made in its place: a field is large, and moving each of a large form's adds up.
-  Field &field = l.fields.emplace_back();
-  field.name = std::move(record.name);
-  field.id = ref;
+  Field &field = l_.fields.emplace_back();
+  field.name = record.name;
+  field.id = node.ref;
   field.kind = *kind;
   field.actions = std::move(actions);
   if (*kind == FieldKind::PushButton)
-    field.button = button_action(l.doc, *d, widget_refs);
+    field.button = button_action(l_.doc, d, widget_refs);
   for (const ObjRef w : widget_refs)
-    if (auto widget = read_widget(l, w, *kind))
+    if (auto widget = read_widget(l_, w, *kind))
       field.widgets.push_back(std::move(*widget));
-  field.options = options_of(l.doc, *d);
-  field.values = values_of(l.doc, record.value ? &*record.value : nullptr);
-  field.defaults = values_of(l.doc, record.default_value ? &*record.default_value : nullptr);
+  field.options = options_of(l_.doc, d);
+  field.values = values_of(l_.doc, record.value ? &*record.value : nullptr);
+  field.defaults = values_of(l_.doc, record.default_value ? &*record.default_value : nullptr);
   field.da = record.da.value_or(std::string(default_da));
   field.quadding = record.quadding.value_or(0);
   field.max_len = record.max_len;
   field.flags = record.flags.value_or(0);
-  field.tooltip = text_of(l.doc, d->get("TU"));
+  field.tooltip = text_of(l_.doc, d.get("TU"));
 }
 
-// The top-most ancestor of an unlisted widget, when it belongs to no field read already.
-std::optional<ObjRef> unlisted_root(const Document &doc, ObjRef widget,
-                                    const std::unordered_set<ObjRef> &seen) {
-  std::vector<ObjRef> chain{widget};
-  ObjRef at = widget;
-  while (true) {
-    const SharedObject node = doc.get(at.num);
-    const Dict *d = node->dict_or_stream_dict();
-    const auto parent = d ? d->reference("Parent") : std::nullopt;
-    if (!parent)
-      break;
-    if (std::find(chain.begin(), chain.end(), *parent) != chain.end())
-      return std::nullopt; // a /Parent cycle
-    chain.push_back(*parent);
-    if (chain.size() > max_parent_chain || seen.contains(*parent))
-      return std::nullopt;
-    at = *parent;
+// The root record: what the form dictionary hands down to every field.
+Inherited root_of(const Document &doc, const std::optional<Dict> &form) {
+  Inherited root;
+  if (form) {
+    root.da = text_of(doc, form->get("DA"));
+    root.quadding = int_of(doc, form->get("Q"));
   }
-  if (seen.contains(at))
-    return std::nullopt;
-  return at;
-}
-
-// The listing's page's /Annots resolved, null when it holds no array.
-SharedObject annots_of(const Listing &l, std::size_t p) {
-  const SharedObject page = l.doc.get(l.pages[p].num);
-  const Dict *pd = page->dict_or_stream_dict();
-  if (!pd || !pd->get("Annots"))
-    return nullptr;
-  SharedObject annots = l.doc.resolve(*pd->get("Annots"));
-  return annots->as_array() ? annots : nullptr;
-}
-
-// Each page's /Annots array with its references, the budget taken per element.
-template <typename Visit> void each_annot(Listing &l, Visit &&visit) {
-  for (std::size_t p = 0; p < l.pages.size(); ++p) {
-    const SharedObject annots = annots_of(l, p);
-    if (!annots)
-      continue;
-    const auto *items = annots->as_array();
-    for (std::size_t i = 0; i < items->size(); ++i) {
-      if (!l.budget.take())
-        return;
-      if (const auto r = (*items)[i].as_ref())
-        visit(p, i, *r);
-    }
-  }
+  return root;
 }
 
 } // namespace
@@ -360,43 +286,31 @@ namespace detail {
 Listing list_fields(const Document &doc, bool ranked) {
   Listing l{{}, doc};
   const auto form = acroform(doc);
-  l.pages = page_refs_within(doc, l.budget);
-  each_annot(l, [&l](std::size_t page, std::size_t position, ObjRef r) {
-    if (l.page_of.emplace(r, page).second)
-      l.position_of.emplace(r, position);
-  });
+  l.pages = folvex_model::field_tree::page_refs(doc, l.walked.budget);
+  folvex_model::field_tree::each_annot(
+      doc, l.pages, l.walked.budget, [&l](std::size_t page, std::size_t position, ObjRef r) {
+        if (const auto [first, fresh] = l.page_of.emplace(r, page); fresh) {
+          l.position_of.emplace(r, position);
+        } else if (first->second != page) {
+          auto &more = l.later_pages[r];
+          if (more.empty() || more.back() != page)
+            more.push_back(page);
+        }
+      });
 
   // Room for one field per widget on the pages and one that a change adds, so that a large
   // form's fields are not moved at every growth; capped, as hostile /Annots may name many
   // objects that are no widgets.
-  l.fields.reserve(std::min<std::size_t>(l.page_of.size() + 1, max_reserved_fields));
-  l.seen.reserve(std::min<std::size_t>(l.page_of.size() + 1, max_reserved_fields));
-  Inherited root;
-  if (form) {
-    l.form_da = root.da = text_of(doc, form->get("DA"));
-    l.form_quadding = root.quadding = int_of(doc, form->get("Q"));
-    if (const Object *entry = form->get("Fields")) {
-      const SharedObject listed = doc.resolve(*entry);
-      if (const auto *items = listed->as_array())
-        for (const Object &item : *items)
-          if (const auto r = item.as_ref())
-            walk(l, *r, root, 0);
-    }
-  }
+  const std::size_t room = std::min<std::size_t>(l.page_of.size() + 1, max_reserved_fields);
+  l.fields.reserve(room);
+  l.walked.seen.reserve(room);
+  const Inherited root = root_of(doc, form);
+  l.form_da = root.da;
+  l.form_quadding = root.quadding;
+  FieldReader reader(l, root);
+  folvex_model::field_tree::walk_form(doc, form ? &*form : nullptr, l.walked, reader);
   l.listed = l.fields.size();
-
-  each_annot(l, [&l, &root](std::size_t, std::size_t, ObjRef r) {
-    if (l.seen.contains(r))
-      return;
-    const SharedObject object = l.doc.get(r.num);
-    const Dict *d = object->dict_or_stream_dict();
-    if (!d || d->name("Subtype") != "Widget")
-      return;
-    if (!d->contains("FT") && !d->contains("T") && !d->contains("Parent"))
-      return;
-    if (const auto top = unlisted_root(l.doc, r, l.seen))
-      walk(l, *top, root, 0);
-  });
+  folvex_model::field_tree::adopt(doc, l.pages, l.walked, reader);
 
   if (ranked)
     rank_tabs(l);
@@ -408,19 +322,17 @@ bool add_listed(Listing &l, ObjRef field) {
   // would stop elsewhere. An object the listing met already (a dangling reference to the number
   // the field now has) would read differently.
   constexpr std::uint64_t entries_per_new_widget = 2;
-  if (l.budget.left <= entries_per_new_widget || l.seen.contains(field) ||
+  if (l.walked.budget.left <= entries_per_new_widget || l.walked.seen.contains(field) ||
       l.page_of.contains(field))
     return false;
-  for (const std::uint32_t number : l.missing)
+  for (const std::uint32_t number : l.walked.missing)
     if (l.doc.get(number)->dict_or_stream_dict())
       return false;
   // What every field inherits from the form must be as it was.
   const auto form = acroform(l.doc);
   if (!form)
     return false;
-  Inherited root;
-  root.da = text_of(l.doc, form->get("DA"));
-  root.quadding = int_of(l.doc, form->get("Q"));
+  const Inherited root = root_of(l.doc, form);
   if (root.da != l.form_da || root.quadding != l.form_quadding)
     return false;
   const Object *entry = form->get("Fields");
@@ -431,25 +343,28 @@ bool add_listed(Listing &l, ObjRef field) {
   if (!items || items->empty() || (*items)[items->size() - 1].as_ref() != field)
     return false;
 
-  // The widget's first page and its place there, as the pass over the pages finds them; the
+  // The widget's pages and its place on the first, as the pass over the pages finds them; the
   // other widgets keep theirs, the new one standing after them.
-  for (std::size_t p = 0; p < l.pages.size() && !l.page_of.contains(field); ++p) {
-    const SharedObject annots = annots_of(l, p);
+  for (std::size_t p = 0; p < l.pages.size(); ++p) {
+    const SharedObject annots = folvex_model::field_tree::annots_of(l.doc, l.pages[p]);
     if (!annots)
       continue;
     const auto *annotations = annots->as_array();
     for (std::size_t i = 0; i < annotations->size(); ++i)
       if ((*annotations)[i].as_ref() == field) {
-        l.page_of.emplace(field, p);
-        l.position_of.emplace(field, i);
+        if (l.page_of.emplace(field, p).second)
+          l.position_of.emplace(field, i);
+        else
+          l.later_pages[field].push_back(p);
         break;
       }
   }
-  l.budget.left -= entries_per_new_widget;
+  l.walked.budget.left -= entries_per_new_widget;
 
   // Walked after the fields /Fields held before it, ahead of the adopted ones.
   const std::size_t before = l.fields.size();
-  walk(l, field, root, 0);
+  FieldReader reader(l, root);
+  folvex_model::field_tree::walk_listed(l.doc, l.walked, reader, field);
   if (l.fields.size() != before + 1)
     return false;
   std::rotate(l.fields.begin() + static_cast<std::ptrdiff_t>(l.listed), l.fields.end() - 1,

@@ -1,7 +1,6 @@
 // The readers the listing and other operations share: pages, the form dictionary, action
 // scripts and value strings.
 #include <cmath>
-#include <unordered_set>
 
 #include "folvex/cos/utf8.h"
 #include "reading.h"
@@ -44,53 +43,6 @@ std::optional<std::int64_t> int_of(const Document &doc, const Object *object) {
   return std::nullopt;
 }
 
-std::vector<ObjRef> page_refs_within(const Document &doc, Budget &budget) {
-  std::vector<ObjRef> out;
-  const auto root = doc.trailer.reference("Root");
-  if (!root)
-    return out;
-  const SharedObject catalog = doc.get(root->num);
-  const Dict *cat = catalog->dict_or_stream_dict();
-  if (!cat)
-    return out;
-  const auto pages = cat->reference("Pages");
-  if (!pages)
-    return out;
-  std::vector<ObjRef> stack{*pages};
-  std::unordered_set<ObjRef> visited;
-  while (!stack.empty()) {
-    const ObjRef ref = stack.back();
-    stack.pop_back();
-    if (visited.contains(ref) || visited.size() >= max_page_nodes)
-      continue;
-    visited.insert(ref);
-    const SharedObject node = doc.get(ref.num);
-    const Dict *d = node->dict_or_stream_dict();
-    if (!d)
-      continue;
-    const Object *kids = d->get("Kids");
-    if (!kids || d->name("Type") == "Page") {
-      out.push_back(ref);
-      continue;
-    }
-    const SharedObject array = doc.resolve(*kids);
-    const auto *items = array->as_array();
-    if (!items)
-      continue;
-    const std::size_t mark = stack.size();
-    for (const Object &kid : *items) {
-      if (!budget.take())
-        break;
-      if (const auto r = kid.as_ref())
-        stack.push_back(*r);
-    }
-    std::reverse(stack.begin() + static_cast<std::ptrdiff_t>(mark), stack.end());
-    if (budget.spent())
-      break;
-  }
-  return out;
-}
-
 } // namespace detail
 
 using detail::Dict;
@@ -100,7 +52,7 @@ using detail::SharedObject;
 
 std::vector<folvex_cos::object::ObjRef> page_refs(const Document &doc) {
   detail::Budget budget;
-  return detail::page_refs_within(doc, budget);
+  return folvex_model::field_tree::page_refs(doc, budget);
 }
 
 std::optional<Dict> acroform(const Document &doc) {

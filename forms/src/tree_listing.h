@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "folvex/model/field_tree.h"
 #include "reading.h"
 
 namespace folvex_forms::detail {
@@ -15,18 +16,13 @@ namespace folvex_forms::detail {
 // Everything a listing holds but the document it reads, so that it may be kept past that
 // document and resumed on an equal one.
 struct ListingData {
-  Budget budget;
+  folvex_model::field_tree::Walked walked; // the shared walk's state, with its budget
   std::vector<ObjRef> pages;
   std::unordered_map<ObjRef, std::size_t> page_of;     // widget to its first page
   std::unordered_map<ObjRef, std::size_t> position_of; // widget to its place in that /Annots
-  std::unordered_set<ObjRef> seen;                     // every field node entered
+  // A widget that more pages list too: those pages, in page order.
+  std::unordered_map<ObjRef, std::vector<std::size_t>> later_pages;
   std::vector<Field> fields;
-  // Which entries of an indirect /Kids array name a field node (have /T), by the array's
-  // object number: nodes that share one array look its entries up once per listing.
-  std::unordered_map<std::uint32_t, std::shared_ptr<const std::vector<bool>>> named_kids;
-  // Numbers of /Kids entries and widgets the listing looked up and found no dictionary under:
-  // should a change put one there, a fresh listing reads a field where this one read none.
-  std::unordered_set<std::uint32_t> missing;
   std::size_t listed = 0; // fields reached from /Fields; the adopted ones follow them
   // What the form dictionary hands down to every field: its /DA text and /Q.
   std::optional<std::string> form_da;

@@ -350,7 +350,8 @@ TEST(FieldTree, ParentLoopsAndLongChainsAboveUnlistedWidgets) {
   ASSERT_EQ(climbed.fields.size(), 1u);
   EXPECT_TRUE(climbed.fields[0].name.starts_with("p62.p61."));
   EXPECT_EQ(climbed.adopted, 1u);
-  // One more parent is too long a chain; the loop above widget 10 is never a root.
+  // One more parent is too long a chain; the loop above widget 10 is cut where it closes, and
+  // none of its nodes has a type.
   EXPECT_TRUE(fields_with_adopted(parent_chains(64)).fields.empty());
   EXPECT_TRUE(fields_with_adopted(parent_chains(70)).fields.empty());
 }
@@ -363,6 +364,95 @@ TEST(FieldTree, WidgetOnTwoPagesTakesTheFirst) {
   ASSERT_EQ(fields.fields.size(), 1u);
   EXPECT_EQ(fields.fields[0].widgets[0].page, 0u);
   EXPECT_EQ(fields.fields[0].widgets[0].tab, 0u);
+  EXPECT_EQ(fields.fields[0].widgets[0].pages, (std::vector<std::size_t>{0, 1, 2}));
+  // Listed twice on one page, that page counts once.
+  const auto twice =
+      fields_with_adopted(form_doc("<< /Fields [10 0 R] >>", {"[10 0 R 10 0 R]", "[]", "[10 0 R]"},
+                                   {{10, "<< /T (w) /FT /Tx /Rect [0 0 1 1] >>"}}));
+  EXPECT_EQ(twice.fields[0].widgets[0].pages, (std::vector<std::size_t>{0, 2}));
+}
+
+// Shapes of damaged trees: each gives the fields (full name, widget objects) listed, in order.
+TEST(FieldTree, DamagedTrees) {
+  struct Case {
+    std::string name;
+    std::string acroform;
+    std::string annots;
+    folvex_forms_tests::Objects objects;
+    std::vector<std::pair<std::string, std::vector<std::uint32_t>>> fields;
+  };
+  const Case cases[] = {
+      {"a widget repeating its group's /T without /Parent belongs to the group",
+       "<< /Fields [10 0 R] >>",
+       "[11 0 R 12 0 R]",
+       {{10, "<< /T (Group1) /FT /Btn /Ff 49152 /Kids [11 0 R 12 0 R] >>"},
+        {11, "<< /Subtype /Widget /T (Group1) /Rect [0 0 1 1] >>"},
+        {12, "<< /Subtype /Widget /Parent 10 0 R /Rect [0 0 1 1] >>"}},
+       {{"Group1", {11, 12}}}},
+      {"/Fields lists widgets whose parent holds the field",
+       "<< /Fields [11 0 R 12 0 R] >>",
+       "[11 0 R 12 0 R]",
+       {{10, "<< /T (Name) /FT /Tx /V (Ada) /Kids [11 0 R 12 0 R] >>"},
+        {11, "<< /Subtype /Widget /Parent 10 0 R /Rect [0 0 1 1] >>"},
+        {12, "<< /Subtype /Widget /Parent 10 0 R /Rect [0 0 1 1] >>"}},
+       {{"Name", {11, 12}}}},
+      {"/Fields lists a kid before its parent: the kid keeps its full name",
+       "<< /Fields [11 0 R 10 0 R] >>",
+       "",
+       {{10, "<< /T (a) /FT /Tx /Kids [11 0 R] >>"},
+        {11, "<< /T (b) /Parent 10 0 R /Rect [0 0 1 1] >>"}},
+       {{"a.b", {11}}}},
+      {"a field among its own kids keeps the widgets before and after it",
+       "<< /Fields [10 0 R] >>",
+       "",
+       {{10, "<< /T (Sig1) /FT /Sig /Kids [11 0 R 10 0 R 12 0 R] >>"},
+        {11, "<< /Subtype /Widget /Parent 10 0 R /Rect [0 0 1 1] >>"},
+        {12, "<< /Subtype /Widget /Parent 10 0 R /Rect [0 0 1 1] >>"}},
+       {{"Sig1", {11, 12}}}},
+      {"a kid naming its parent as a kid is a terminal field",
+       "<< /Fields [10 0 R] >>",
+       "",
+       {{10, "<< /T (Outer) /FT /Tx /Kids [11 0 R] >>"},
+        {11, "<< /T (Inner) /Parent 10 0 R /Kids [10 0 R 12 0 R] >>"},
+        {12, "<< /Subtype /Widget /Parent 11 0 R /Rect [0 0 1 1] >>"}},
+       {{"Outer.Inner", {12}}}},
+      {"a field walked already is not a kid that makes a node terminal",
+       "<< /Fields [10 0 R 20 0 R] >>",
+       "",
+       {{10, "<< /T (a) /FT /Tx /Kids [12 0 R] >>"},
+        {20, "<< /T (b) /FT /Tx /Kids [12 0 R] >>"},
+        {12, "<< /T (c) /Parent 10 0 R /Rect [0 0 1 1] >>"}},
+       {{"a.c", {12}}}},
+      {"a listed widget that is its own parent",
+       "<< /Fields [10 0 R] >>",
+       "[10 0 R]",
+       {{10, "<< /Subtype /Widget /T (Loop) /FT /Tx /Parent 10 0 R /Rect [0 0 1 1] >>"}},
+       {{"Loop", {10}}}},
+      {"an unlisted widget that is its own parent is adopted",
+       "<< /Fields [] >>",
+       "[10 0 R]",
+       {{10, "<< /Subtype /Widget /T (Sig2) /FT /Sig /Parent 10 0 R /Rect [0 0 1 1] >>"}},
+       {{"Sig2", {10}}}},
+      {"an unlisted widget under a /Parent cycle: the cycle is cut at its last new node",
+       "<< /Fields [] >>",
+       "[10 0 R]",
+       {{10, "<< /Subtype /Widget /Parent 11 0 R /Rect [0 0 1 1] >>"},
+        {11, "<< /T (a) /FT /Tx /Parent 12 0 R /Kids [10 0 R] >>"},
+        {12, "<< /T (b) /Parent 11 0 R /Kids [11 0 R] >>"}},
+       {{"b.a", {10}}}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto fields = fields_with_adopted(form_doc(c.acroform, {c.annots}, c.objects));
+    std::vector<std::pair<std::string, std::vector<std::uint32_t>>> got;
+    for (const Field &f : fields.fields) {
+      std::vector<std::uint32_t> widgets;
+      for (const Widget &w : f.widgets)
+        widgets.push_back(w.id.num);
+      got.emplace_back(f.name, std::move(widgets));
+    }
+    EXPECT_EQ(got, c.fields);
+  }
 }
 
 TEST(FieldTree, BrokenFormsListWhatCanBeRead) {

@@ -1,7 +1,9 @@
-// The signature fields of a form and the small entry readers signing and validation share.
-#include <set>
+// The signature fields of a form, as the shared field-tree walk lists them, and the small entry
+// readers signing and validation share.
+#include <span>
 
 #include "folvex/cos/utf8.h"
+#include "folvex/model/field_tree.h"
 #include "folvex/sign/pdf.h"
 
 namespace folvex_sign::pdf {
@@ -12,11 +14,39 @@ using folvex_cos::object::Dict;
 using folvex_cos::object::Object;
 using folvex_cos::object::ObjRef;
 
-struct FieldNode {
-  Object item;
-  std::string parent_name;
-  std::optional<std::string> parent_type;
+// The signature fields among the fields of the shared walk, each widget with its dictionary.
+class SigReader final : public folvex_model::field_tree::Reader {
+public:
+  SigReader(const Document &doc, std::vector<Field> &out) : doc_(doc), out_(out) {}
+
+  void field(const folvex_model::field_tree::Node &node, std::span<const ObjRef> widgets) override {
+    if (node.type != "Sig")
+      return;
+    Field &field = out_.emplace_back(Field{node.name, node.dict, {}, node.ref});
+    for (const ObjRef w : widgets) {
+      const auto object = doc_.get(w.num);
+      if (const Dict *d = object->dict_or_stream_dict())
+        field.widgets.emplace_back(w, *d);
+    }
+  }
+
+private:
+  const Document &doc_;
+  std::vector<Field> &out_;
 };
+
+// The catalog's /AcroForm resolved to a dictionary, null without one.
+folvex_cos::document::SharedObject form_of(const Document &doc) {
+  const auto root = doc.trailer.reference("Root");
+  if (!root)
+    return nullptr;
+  const auto catalog = doc.get(root->num);
+  const Dict *cat = catalog->dict_or_stream_dict();
+  if (!cat || !cat->get("AcroForm"))
+    return nullptr;
+  auto form = doc.resolve(*cat->get("AcroForm"));
+  return form->dict_or_stream_dict() ? form : nullptr;
+}
 
 bool fields_is_white(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
@@ -70,70 +100,13 @@ std::optional<std::vector<double>> nums(const Document &doc, const Dict &dict,
 
 std::vector<Field> sig_fields(const Document &doc) {
   std::vector<Field> out;
-  const auto root = doc.trailer.reference("Root");
-  if (!root)
-    return out;
-  const auto catalog = doc.get(root->num);
-  const Dict *cat = catalog->dict_or_stream_dict();
-  if (!cat || !cat->get("AcroForm"))
-    return out;
-  const auto form = doc.resolve(*cat->get("AcroForm"));
-  const Dict *form_dict = form->as_dict();
-  if (!form_dict || !form_dict->get("Fields"))
-    return out;
-  const auto fields = doc.resolve(*form_dict->get("Fields"));
-  const auto *top = fields->as_array();
-  if (!top)
-    return out;
-
-  std::vector<FieldNode> stack;
-  for (auto it = top->rbegin(); it != top->rend(); ++it)
-    stack.push_back({*it, "", std::nullopt});
-  std::set<ObjRef> seen;
-  std::size_t visited = 0;
-  while (!stack.empty() && visited < max_field_nodes) {
-    FieldNode node = std::move(stack.back());
-    stack.pop_back();
-    ++visited;
-    const auto ref = node.item.as_ref();
-    if (ref && !seen.insert(*ref).second)
-      continue;
-    const auto object = doc.resolve(node.item);
-    const Dict *dict = object->dict_or_stream_dict();
-    if (!dict)
-      continue;
-    const auto partial = text(doc, *dict, "T");
-    std::string full = node.parent_name;
-    if (partial)
-      full = full.empty() ? *partial : full + "." + *partial;
-    std::optional<std::string> type = node.parent_type;
-    if (const auto ft = dict->name("FT"))
-      type = std::string(*ft);
-
-    std::vector<Widget> widgets;
-    if (dict->name("Subtype") == std::optional<std::string_view>("Widget"))
-      widgets.emplace_back(ref, *dict);
-    std::vector<FieldNode> children;
-    if (const Object *kids_entry = dict->get("Kids")) {
-      const auto kids = doc.resolve(*kids_entry);
-      if (const auto *items = kids->as_array()) {
-        for (const Object &kid : *items) {
-          const auto kid_object = doc.resolve(kid);
-          const Dict *kid_dict = kid_object->dict_or_stream_dict();
-          if (!kid_dict)
-            continue;
-          if (kid_dict->contains("T"))
-            children.push_back({kid, full, type});
-          else
-            widgets.emplace_back(kid.as_ref(), *kid_dict);
-        }
-      }
-    }
-    if (type == std::optional<std::string>("Sig") && partial)
-      out.push_back(Field{full, *dict, std::move(widgets), ref});
-    for (auto it = children.rbegin(); it != children.rend(); ++it)
-      stack.push_back(std::move(*it));
-  }
+  namespace tree = folvex_model::field_tree;
+  tree::Walked walked;
+  const std::vector<ObjRef> pages = tree::page_refs(doc, walked.budget);
+  SigReader reader(doc, out);
+  const auto form = form_of(doc);
+  tree::walk_form(doc, form ? form->dict_or_stream_dict() : nullptr, walked, reader);
+  tree::adopt(doc, pages, walked, reader);
   return out;
 }
 

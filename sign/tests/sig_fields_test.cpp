@@ -25,11 +25,18 @@ TEST(SigFields, FieldTrees) {
     std::vector<std::string> fields;
   };
   const Case cases[] = {
-      {"a node without a name between A and b",
+      // An empty partial name is one, as qpdf and pdftk join it.
+      {"a node with an empty name between A and b",
        "<< /Fields [10 0 R] >>",
        {{10, "<< /T (A) /Kids [11 0 R] >>"},
         {11, "<< /Kids [12 0 R] /T () >>"},
         {12, "<< /T (b) /FT /Sig >>"}},
+       {"A..b"}},
+      {"a node without /T between A and b",
+       "<< /Fields [10 0 R] >>",
+       {{10, "<< /T (A) /Kids [11 0 R] >>"},
+        {11, "<< /Kids [12 0 R] /FT /Sig >>"},
+        {12, "<< /T (b) /Parent 11 0 R >>"}},
        {"A.b"}},
       {"type inherited, own name needed",
        "<< /Fields [10 0 R] >>",
@@ -56,22 +63,24 @@ TEST(SigFields, FieldTrees) {
 }
 
 TEST(SigFields, WidgetsAndReferences) {
+  // As the form reader lists them: a field merged with its widget is its only widget, a field
+  // with widget kids has those that are references, and a field written inline is none.
   const auto doc = folvex_testing::form_document(
-      "<< /Fields [10 0 R << /FT /Sig /T (Inline) >>] >>", {""},
-      {{10, "<< /FT /Sig /T (Sig) /Subtype /Widget /Rect [1 2 3 4] /Kids [11 0 R << /Subtype "
-            "/Widget /Rect [5 6 7 8] >>] >>"},
-       {11, "<< /Subtype /Widget /Rect [9 9 9 9] >>"}});
+      "<< /Fields [10 0 R 13 0 R << /FT /Sig /T (Inline) >>] >>", {"[10 0 R 11 0 R]"},
+      {{10, "<< /FT /Sig /T (Sig) /Subtype /Widget /Rect [1 2 3 4] /Kids [12 0 R] >>"},
+       {11, "<< /Subtype /Widget /Parent 13 0 R /Rect [9 9 9 9] >>"},
+       {12, "<< /Subtype /Widget /Parent 13 0 R /Rect [5 6 7 8] >>"},
+       {13, "<< /FT /Sig /T (Kids) /Kids [11 0 R << /Subtype /Widget >> 12 0 R] >>"}});
   const auto fields = pdf::sig_fields(doc);
   ASSERT_EQ(fields.size(), 2u);
-  const pdf::Field &f = fields[0];
-  EXPECT_EQ(f.reference, (folvex_cos::object::ObjRef{10, 0}));
-  ASSERT_EQ(f.widgets.size(), 3u);
-  EXPECT_EQ(f.widgets[0].first, f.reference); // the field is its own first widget
-  EXPECT_EQ(f.widgets[1].first, (folvex_cos::object::ObjRef{11, 0}));
-  EXPECT_FALSE(f.widgets[2].first);
-  EXPECT_EQ(pdf::nums(doc, f.widgets[2].second, "Rect"), (std::vector<double>{5, 6, 7, 8}));
-  EXPECT_EQ(fields[1].name, "Inline");
-  EXPECT_FALSE(fields[1].reference);
+  EXPECT_EQ(fields[0].name, "Sig");
+  EXPECT_EQ(fields[0].reference, (folvex_cos::object::ObjRef{10, 0}));
+  ASSERT_EQ(fields[0].widgets.size(), 1u);
+  EXPECT_EQ(fields[0].widgets[0].first, fields[0].reference); // the field is its own widget
+  EXPECT_EQ(fields[1].name, "Kids");
+  ASSERT_EQ(fields[1].widgets.size(), 2u);
+  EXPECT_EQ(fields[1].widgets[0].first, (folvex_cos::object::ObjRef{11, 0}));
+  EXPECT_EQ(pdf::nums(doc, fields[1].widgets[1].second, "Rect"), (std::vector<double>{5, 6, 7, 8}));
 }
 
 TEST(SigFields, TextAndNumbers) {

@@ -236,8 +236,9 @@ TEST(SignPdf, Refusals) {
       {"no catalog", &no_root, [](auto &) {}, "the document has no catalog"},
       {"unknown field", &pages, [](auto &o) { o.field = "Nope \"x\""; },
        "there is no signature field \"Nope \\\"x\\\"\""},
+      // A field written inline in /Fields is none, as the form reader lists fields.
       {"inline field", &inline_field, [](auto &o) { o.field = "Inline"; },
-       "the field is not an indirect object"},
+       "there is no signature field \"Inline\""},
       {"field without widget", &bare_field, [](auto &o) { o.field = "Bare"; },
        "the field has no widget"},
       {"unsaved security", &unsaved_security, [](auto &) {},

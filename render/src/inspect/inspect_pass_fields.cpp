@@ -1,5 +1,7 @@
 // Form fields: the interactive form's field tree walked from "Fields", then the widget
-// annotations of the pages whose field the tree does not reach (orphan fields).
+// annotations of the pages whose field the tree does not reach (orphan fields). A summary read
+// through the object layer lists the fields of the walk the form and signature readers share; a
+// file only the platform's model reads is walked here.
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "folvex/cos/object.h"
+#include "folvex/model/field_tree.h"
 #include "inspect/inspect_passes.h"
 
 namespace folvex_render::inspect {
@@ -96,6 +99,10 @@ public:
 
   void field(const st::Object &node, const Inherited *inherited, std::uint32_t depth);
   std::optional<st::ObjectId> unlisted_field(st::ObjectId widget) const;
+  // The record of a terminal field: its own dictionary, what it inherits, the dictionary of its
+  // first widget, and the objects whose pages may hold it (the field and its widgets).
+  void record(const st::Dictionary &d, const Inherited &own, const st::Dictionary *widget,
+              const IdSet &ids);
 
 private:
   std::optional<std::uint64_t> page_holding(const IdSet &ids);
@@ -153,43 +160,44 @@ void FieldWalk::field(const st::Object &node, const Inherited *inherited, std::u
     }
   }
 
-  Field record;
-  record.name = own.prefix;
-  record.kind = kind_of(own.type, own.flags);
-  record.value = value_text(inspector_, *d, own.type);
-
   const st::Dictionary *widget = nullptr;
   if (d->contains("Rect")) {
     widget = d;
   } else if (kids) {
     widget = inspector_.dict((*kids)[0]);
   }
+  IdSet ids;
+  if (node_id)
+    ids.insert(*node_id);
+  if (kids) {
+    for (const st::Object &kid : *kids) {
+      if (auto id = kid.as_reference())
+        ids.insert(*id);
+    }
+  }
+  record(*d, own, widget, ids);
+}
 
+void FieldWalk::record(const st::Dictionary &d, const Inherited &own, const st::Dictionary *widget,
+                       const IdSet &ids) {
+  Field record;
+  record.name = own.prefix;
+  record.kind = kind_of(own.type, own.flags);
+  record.value = value_text(inspector_, d, own.type);
   if (widget) {
     if (const st::Object *p = widget->find("P"))
       record.page = inspector_.page_of(*p);
   }
-  if (!record.page) {
-    IdSet ids;
-    if (node_id)
-      ids.insert(*node_id);
-    if (kids) {
-      for (const st::Object &kid : *kids) {
-        if (auto id = kid.as_reference())
-          ids.insert(*id);
-      }
-    }
-    if (!ids.empty())
-      record.page = page_holding(ids);
-  }
+  if (!record.page && !ids.empty())
+    record.page = page_holding(ids);
 
   record.has_actions =
-      d->contains("AA") || (widget && (widget->contains("AA") || widget->contains("A")));
+      d.contains("AA") || (widget && (widget->contains("AA") || widget->contains("A")));
   if (widget) {
     if (const st::Object *rect = widget->find("Rect"))
       record.rect = rect4(inspector_.resolve(*rect));
   }
-  record.tooltip = inspector_.text(*d, "TU");
+  record.tooltip = inspector_.text(d, "TU");
   summary_.fields.push_back(std::move(record));
 }
 
@@ -245,11 +253,75 @@ std::optional<st::ObjectId> FieldWalk::unlisted_field(st::ObjectId widget) const
   return current;
 }
 
+st::ObjectId id_of(folvex_cos::object::ObjRef ref) {
+  return st::ObjectId{ref.num, static_cast<std::uint16_t>(ref.gen)};
+}
+
+// The fields of the shared walk, each read from the summary's structure as the walk here reads
+// its own: the walk decides which nodes are fields, cycles and adopted ones; this the records.
+class SharedFields final : public folvex_model::field_tree::Reader {
+public:
+  SharedFields(const Inspector &inspector, FieldWalk &walk) : inspector_(inspector), walk_(walk) {
+    flags_.emplace_back();
+  }
+
+  void enter(const folvex_model::field_tree::Node &node) override {
+    const auto *ff = node.dict.get("Ff");
+    flags_.push_back(ff && ff->as_int() && ff->kind() == folvex_cos::object::Object::Kind::Integer
+                         ? ff->as_int()
+                         : flags_.back());
+  }
+  void leave() override { flags_.pop_back(); }
+  void field(const folvex_model::field_tree::Node &node,
+             std::span<const folvex_cos::object::ObjRef> widgets) override {
+    const st::Dictionary *d = inspector_.dict(st::Object(id_of(node.ref)));
+    if (!d)
+      return;
+    Inherited own{node.name, node.type, flags_.back()};
+    const st::Dictionary *widget = nullptr;
+    if (!widgets.empty())
+      widget = inspector_.dict(st::Object(id_of(widgets.front())));
+    IdSet ids{id_of(node.ref)};
+    for (const auto w : widgets)
+      ids.insert(id_of(w));
+    walk_.record(*d, own, widget, ids);
+  }
+
+private:
+  const Inspector &inspector_;
+  FieldWalk &walk_;
+  std::vector<std::optional<std::int64_t>> flags_;
+};
+
+// The catalog's /AcroForm of the object layer's document, resolved; null without one.
+folvex_cos::document::SharedObject form_of(const folvex_cos::document::Document &doc) {
+  const auto root = doc.trailer.reference("Root");
+  if (!root)
+    return nullptr;
+  const auto catalog = doc.get(root->num);
+  const auto *cat = catalog->dict_or_stream_dict();
+  if (!cat || !cat->get("AcroForm"))
+    return nullptr;
+  auto form = doc.resolve(*cat->get("AcroForm"));
+  return form->dict_or_stream_dict() ? form : nullptr;
+}
+
 } // namespace
 
 void read_fields(const Inspector &inspector, const st::Dictionary &catalog,
                  std::span<const st::ObjectId> widgets, DocInfo &summary) {
   FieldWalk walk(inspector, summary);
+  if (const auto *lazy = dynamic_cast<const st::LazyStructure *>(&inspector.structure)) {
+    namespace tree = folvex_model::field_tree;
+    const auto &doc = lazy->document();
+    tree::Walked walked;
+    const auto pages = tree::page_refs(doc, walked.budget);
+    SharedFields reader(inspector, walk);
+    const auto form = form_of(doc);
+    tree::walk_form(doc, form ? form->dict_or_stream_dict() : nullptr, walked, reader);
+    tree::adopt(doc, pages, walked, reader);
+    return;
+  }
   if (const st::Object *form = catalog.find("AcroForm")) {
     if (const st::Dictionary *f = inspector.dict(*form)) {
       if (const st::Object *fields = f->find("Fields")) {

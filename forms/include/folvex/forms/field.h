@@ -37,6 +37,7 @@ constexpr std::size_t no_tab = std::numeric_limits<std::size_t>::max();
 struct Widget {
   folvex_cos::object::ObjRef id;
   std::optional<std::size_t> page;     // the first page whose /Annots lists it
+  std::vector<std::size_t> pages;      // every page whose /Annots lists it, in page order
   std::optional<std::string> on_state; // check boxes and radio buttons: the /AP /N key not "Off"
   std::optional<std::string> state;    // /AS
   bool locked = false;                 // annotation flag 128

@@ -13,16 +13,16 @@
 #include "folvex/cos/object.h"
 #include "folvex/forms/af.h"
 #include "folvex/forms/field.h"
+#include "folvex/model/field_tree.h"
 
 namespace folvex_forms {
 
-constexpr std::size_t max_field_depth = 64;       // field nodes deeper below a root are hostile
-constexpr std::size_t max_parent_chain = 64;      // longer /Parent chains are loops or hostile
-constexpr std::size_t max_page_nodes = 1000000;   // page-tree nodes visited; hostile beyond
-constexpr std::uint64_t max_walk_kids = 16777216; // /Kids and /Annots entries examined per
-                                                  // listing: nodes sharing one huge /Kids array
-                                                  // would otherwise cost nodes × entries
-constexpr std::size_t max_ocg_state_items = 1024; // SetOCGState entries read; more are hostile
+// The field tree's limits, as the shared walk keeps them (folvex/model/field_tree.h).
+constexpr std::size_t max_field_depth = folvex_model::field_tree::max_depth;
+constexpr std::size_t max_parent_chain = folvex_model::field_tree::max_parent_chain;
+constexpr std::size_t max_page_nodes = folvex_model::field_tree::max_page_nodes;
+constexpr std::uint64_t max_walk_kids = folvex_model::field_tree::max_entries;
+constexpr std::size_t max_ocg_state_items = 1024;      // SetOCGState entries read; more are hostile
 constexpr std::uint64_t max_script_bytes = 1073741824; // decoded scripts and values, 1 GiB
 inline constexpr std::string_view default_da = "/Helv 0 Tf 0 g";
 

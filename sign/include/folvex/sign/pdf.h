@@ -49,9 +49,9 @@ struct Field {
   std::optional<folvex_cos::object::ObjRef> reference;
 };
 
-constexpr std::size_t max_field_nodes = 100000; // field-tree nodes walked; more is hostile
-
-// The signature fields in document order; empty without a form.
+// The signature fields in document order, as the form reader lists its fields (the shared
+// field-tree walk, folvex/model/field_tree.h): those /Fields reaches, then those whose widgets
+// sit on pages /Fields misses.
 std::vector<Field> sig_fields(const folvex_cos::document::Document &doc);
 // A string or name entry as trimmed text; none when missing, of another kind or blank.
 std::optional<std::string> text(const folvex_cos::document::Document &doc,

@@ -1,0 +1,190 @@
+// Damaged field trees as files in the wild shape them (written by field_shapes.py), listed as
+// qpdf and pdftk list them, and listed alike by the form reader and the signature reader.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <sstream>
+
+#include <fmt/format.h>
+
+#include "folvex/forms/read.h"
+#include "folvex/platform/json.h"
+#include "folvex/sign/pdf.h"
+#include "support.h"
+
+namespace shapes_oracle_tests {
+
+namespace fs = std::filesystem;
+namespace json = folvex_platform::json;
+using folvex_testing::require_tool;
+using folvex_testing::run_tool;
+
+// Full name to its widgets (object numbers) with the pages (from 1) each is on, and the type.
+struct Listed {
+  std::map<std::uint32_t, std::set<std::size_t>> widgets;
+  std::string type; // "Tx", "Btn", "Ch", "Sig"
+  bool operator==(const Listed &) const = default;
+};
+using Listing = std::map<std::string, Listed>;
+
+std::string type_of(folvex_forms::FieldKind kind) {
+  using K = folvex_forms::FieldKind;
+  switch (kind) {
+  case K::Text:
+    return "Tx";
+  case K::CheckBox:
+  case K::Radio:
+  case K::PushButton:
+    return "Btn";
+  case K::Combo:
+  case K::List:
+    return "Ch";
+  case K::Signature:
+    return "Sig";
+  }
+  return "";
+}
+
+Listing ours(const folvex_forms::Fields &fields) {
+  Listing out;
+  for (const auto &field : fields.fields) {
+    EXPECT_FALSE(out.contains(field.name)) << "two fields named " << field.name;
+    Listed &l = out[field.name];
+    l.type = type_of(field.kind);
+    for (const auto &w : field.widgets)
+      for (const std::size_t p : w.pages)
+        l.widgets[w.id.num].insert(p + 1);
+  }
+  return out;
+}
+
+// qpdf's rows, one per widget and page, folded by full name; widgets counted once per object.
+Listing qpdf_listing(const fs::path &path) {
+  Listing out;
+  const auto run = run_tool({"qpdf", "--json=2", "--json-key=acroform", path.string()});
+  // qpdf says 3 when it warns (a loop in the tree, a widget that /AcroForm does not reach).
+  EXPECT_TRUE(run.exit_code == 0 || run.exit_code == 3) << run.exit_code;
+  const auto parsed = json::parse(run.output, 64);
+  EXPECT_TRUE(parsed) << run.output.substr(0, 200);
+  if (!parsed)
+    return out;
+  const auto *rows = parsed->find("acroform") ? parsed->find("acroform")->find("fields") : nullptr;
+  if (!rows || !rows->array())
+    return out;
+  const auto text = [](const json::Value &v, std::string_view key) {
+    const auto *found = v.find(key);
+    return found && found->string() ? *found->string() : std::string();
+  };
+  for (const auto &row : *rows->array()) {
+    Listed &l = out[text(row, "fullname")];
+    l.type = text(row, "fieldtype").substr(1);
+    const std::string object = text(*row.find("annotation"), "object"); // "N G R"
+    const auto *page = row.find("pageposfrom1");
+    l.widgets[static_cast<std::uint32_t>(std::stoul(object))].insert(
+        static_cast<std::size_t>(page->number()));
+  }
+  return out;
+}
+
+// pdftk's field names and types ("Text", "Button", "Signature"), in its order.
+std::vector<std::pair<std::string, std::string>> pdftk_fields(const fs::path &path) {
+  const auto run = run_tool({"pdftk", path.string(), "dump_data_fields_utf8"});
+  EXPECT_EQ(run.exit_code, 0);
+  std::vector<std::pair<std::string, std::string>> out;
+  std::istringstream lines(run.output);
+  std::string line, type;
+  while (std::getline(lines, line)) {
+    if (line.starts_with("FieldType: "))
+      type = line.substr(11);
+    else if (line.starts_with("FieldName: "))
+      out.emplace_back(line.substr(11), type);
+  }
+  return out;
+}
+
+std::string pdftk_type(const std::string &ours) {
+  return ours == "Tx" ? "Text" : ours == "Btn" ? "Button" : ours == "Ch" ? "Choice" : "Signature";
+}
+
+folvex_cos::document::Document open_file(const fs::path &path) {
+  const auto bytes = folvex_testing::read_file(path);
+  auto doc = folvex_cos::document::Document::open_with_stream_limit(
+      std::make_shared<const folvex_cos::bytes::Buffer>(bytes.begin(), bytes.end()), std::nullopt,
+      folvex_cos::document::max_stream_limit);
+  EXPECT_TRUE(doc) << path;
+  return doc ? std::move(*doc) : folvex_cos::document::Document::new_empty();
+}
+
+fs::path shapes(const folvex_testing::TempDir &dir) {
+  const auto made =
+      run_tool({"/usr/bin/python3", (fs::path(FOLVEX_FORMS_TEST_DIR) / "field_shapes.py").string(),
+                dir.path().string()},
+               true);
+  EXPECT_EQ(made.exit_code, 0) << made.output;
+  return dir.path();
+}
+
+TEST(FieldShapes, ListedAsQpdfAndPdftkListThem) {
+  if (!require_tool("qpdf") || !require_tool("pdftk"))
+    return;
+  folvex_testing::TempDir dir;
+  const fs::path at = shapes(dir);
+  // How pdftk's listing compares: by names and types, by the count of fields only (it names a
+  // widget's own /T below its group, where qpdf names the group, and reads no widget of it
+  // but that one), or not at all: it lists no field of a tree whose /Fields holds widgets, and
+  // it overflows its stack on a cycle.
+  enum class Pdftk { Names, Count, None };
+  const std::pair<std::string, Pdftk> files[] = {
+      {"named_kid.pdf", Pdftk::Count},        {"named_kid_other.pdf", Pdftk::Count},
+      {"unlisted_terminal.pdf", Pdftk::None}, {"cyclic.pdf", Pdftk::None},
+      {"shared_widget.pdf", Pdftk::Names},
+  };
+  for (const auto &[file, pdftk] : files) {
+    SCOPED_TRACE(file);
+    const fs::path path = at / file;
+    const auto doc = open_file(path);
+    const auto listed = folvex_forms::fields_with_adopted(doc);
+    const Listing mine = ours(listed);
+    EXPECT_EQ(mine, qpdf_listing(path));
+    EXPECT_FALSE(mine.empty());
+    if (pdftk == Pdftk::None)
+      continue;
+    const auto theirs = pdftk_fields(path);
+    EXPECT_EQ(theirs.size(), mine.size());
+    if (pdftk != Pdftk::Names)
+      continue;
+    for (const auto &[name, type] : theirs) {
+      SCOPED_TRACE(name);
+      ASSERT_TRUE(mine.contains(name));
+      EXPECT_EQ(pdftk_type(mine.at(name).type), type);
+    }
+  }
+}
+
+TEST(FieldShapes, TheSignatureReaderListsTheFormReadersSignatureFields) {
+  folvex_testing::TempDir dir;
+  const fs::path at = shapes(dir);
+  for (const char *file : {"named_kid.pdf", "named_kid_other.pdf", "unlisted_terminal.pdf",
+                           "cyclic.pdf", "shared_widget.pdf"}) {
+    SCOPED_TRACE(file);
+    const auto doc = open_file(at / file);
+    std::vector<std::pair<std::string, std::vector<std::uint32_t>>> forms, sign;
+    for (const auto &field : folvex_forms::fields_with_adopted(doc).fields) {
+      if (field.kind != folvex_forms::FieldKind::Signature)
+        continue;
+      auto &[name, widgets] = forms.emplace_back(field.name, std::vector<std::uint32_t>{});
+      for (const auto &w : field.widgets)
+        widgets.push_back(w.id.num);
+    }
+    for (const auto &field : folvex_sign::pdf::sig_fields(doc)) {
+      auto &[name, widgets] = sign.emplace_back(field.name, std::vector<std::uint32_t>{});
+      for (const auto &w : field.widgets)
+        widgets.push_back(w.first->num);
+    }
+    EXPECT_FALSE(forms.empty());
+    EXPECT_EQ(sign, forms);
+  }
+}
+
+} // namespace shapes_oracle_tests
