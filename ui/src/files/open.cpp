@@ -361,6 +361,7 @@ void FolvexApp::close_tab(std::size_t index) {
   // The snapshot renderer holds its own parse of the file until it is told.
   if (page_renderers_) page_renderers_->forget(id.value);
   if (auto retiring = session.close(id)) closing_pools.push_back(std::move(*retiring));
+  closed_since_release = true;
   if (views.empty()) {
     active_view.reset();
   } else if (active_view) {

@@ -476,6 +476,9 @@ class FolvexApp {
   void close_tab(std::size_t index);
   // The render threads of closed documents, until they have ended.
   std::vector<folvex_render::raster::Retiring> closing_pools;
+  // A document was closed since the memory was last handed back: also one whose pool had no
+  // thread left to wait for.
+  bool closed_since_release = false;
   // Set once they have: the renderer's spare textures go when this frame is drawn, and the
   // memory is handed back in the next.
   bool return_memory_next_frame = false;
