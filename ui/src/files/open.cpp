@@ -247,8 +247,7 @@ std::expected<void, std::string> FolvexApp::try_open(std::string name,
   // The document's declared initial view is applied here once its reader exists; until then
   // every document opens with the defaults.
   views.push_back(canvas::DocView::make(*id, record->info, view_defaults));
-  if (path)
-    if (const auto stamp = editing::stamp_of(*path)) file_stamps[id->value] = *stamp;
+  if (path) note_file_of(*id, *path);
   if (focus) active_view = views.size() - 1;
 
   if (focus) {
