@@ -41,6 +41,9 @@ bool fits(int width, int height, std::size_t bytes, int max_size) {
 
 // At most this many bytes of removed textures wait for reuse: a few pages of a scrolled view.
 constexpr std::uint64_t spare_budget = 16u << 20;
+// The frames from a drop of the spares in which removed textures go too: the last handles of a
+// closed document's textures may go a few frames after it.
+constexpr int drop_spare_frames = 8;
 // Textures from this size up are made ahead: a page image at 96 dpi is 3.4 MiB, and smaller
 // ones than this are made in the frame in well under a millisecond.
 constexpr std::uint64_t stock_min_bytes = 1u << 20;
@@ -179,7 +182,9 @@ void GlRenderer::keep_spares() {
   }
   removed_.clear();
   // Storage still being made is not waited for: it is deleted when it arrives, unordered.
-  const bool drop_all = std::exchange(drop_spares_, false);
+  const bool drop_all = drop_frames_ > 0;
+  if (drop_all)
+    --drop_frames_;
   if (drop_all)
     ordered_.clear();
   const std::uint64_t budget = drop_all ? 0 : spare_budget;
@@ -193,7 +198,7 @@ void GlRenderer::keep_spares() {
   spare_.erase(spare_.begin(), spare_.begin() + static_cast<std::ptrdiff_t>(dropped));
 }
 
-void GlRenderer::drop_spares() { drop_spares_ = true; }
+void GlRenderer::drop_spares() { drop_frames_ = drop_spare_frames; }
 
 void GlRenderer::receive_stock() {
   if (!stock_)

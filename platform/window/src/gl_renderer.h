@@ -85,7 +85,9 @@ private:
   std::vector<Spare> removed_; // this frame's
   std::vector<Spare> spare_;   // oldest first
   std::uint64_t spare_bytes_ = 0;
-  bool drop_spares_ = false; // asked for: every spare goes once this frame is drawn
+  // Asked for: every spare goes once this frame is drawn, and so does every texture removed in
+  // the frames that follow, while this counts them down.
+  int drop_frames_ = 0;
   // Large textures are made ahead on the stock's thread while removed ones do not come back.
   std::unique_ptr<TextureStock> stock_;
   bool device_objects_ = false; // the back-end's shaders and font texture are made

@@ -45,9 +45,10 @@ std::future<folvex_cos::bytes::SharedBuffer> joined_meanwhile(const folvex_engin
 bool changed_since_read(const FolvexApp& app, folvex_engine::DocId id, const std::string& path) {
   const auto kept = app.file_stamps.find(id.value);
   const auto* record = app.session.find(id);
-  if (kept == app.file_stamps.end() || !record || record->path != path) return false;
+  if (kept == app.file_stamps.end() || !record || record->path != path || kept->second.path != path)
+    return false;
   const auto now = editing::stamp_of(path);
-  return now && *now != kept->second;
+  return now && *now != kept->second.stamp;
 }
 }  // namespace
 
@@ -119,15 +120,19 @@ bool FolvexApp::save_doc_to(folvex_engine::DocId id, const std::string& path) {
     return false;
   }
   forget_recovery(id);
-  if (const auto stamp = editing::stamp_of(path)) {
-    file_stamps[id.value] = *stamp;
-  } else {
-    file_stamps.erase(id.value);
-  }
+  note_file_of(id, path);
   if (auto* view = view_of(views, id); view && session.find(id))
     view->document_changed(session.find(id)->info);
   notify_fmt("Saved {name}", {{"name", editing::short_name(path)}});
   return true;
+}
+
+void FolvexApp::note_file_of(folvex_engine::DocId id, const std::string& path) {
+  if (const auto stamp = editing::stamp_of(path)) {
+    file_stamps[id.value] = ReadFile{path, *stamp};
+  } else {
+    file_stamps.erase(id.value);
+  }
 }
 
 void FolvexApp::confirm_save_over() {

@@ -247,8 +247,7 @@ std::expected<void, std::string> FolvexApp::try_open(std::string name,
   // The document's declared initial view is applied here once its reader exists; until then
   // every document opens with the defaults.
   views.push_back(canvas::DocView::make(*id, record->info, view_defaults));
-  if (path)
-    if (const auto stamp = editing::stamp_of(*path)) file_stamps[id->value] = *stamp;
+  if (path) note_file_of(*id, *path);
   if (focus) active_view = views.size() - 1;
 
   if (focus) {
@@ -361,6 +360,7 @@ void FolvexApp::close_tab(std::size_t index) {
   // The snapshot renderer holds its own parse of the file until it is told.
   if (page_renderers_) page_renderers_->forget(id.value);
   if (auto retiring = session.close(id)) closing_pools.push_back(std::move(*retiring));
+  closed_since_release = true;
   if (views.empty()) {
     active_view.reset();
   } else if (active_view) {

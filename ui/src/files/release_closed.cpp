@@ -15,9 +15,11 @@ bool FolvexApp::release_closed() {
     // pages for reuse: a program that read a long file would stay that large with nothing open.
     folvex_platform::memory::return_free_memory();
   }
-  if (closing_pools.empty()) return false;
   std::erase_if(closing_pools, [](folvex_render::raster::Retiring& r) { return r.running() == 0; });
   if (!closing_pools.empty()) return true;
+  // A pool with no thread left hands back nothing to wait for, yet its view's textures went to
+  // the renderer's spares all the same.
+  if (!std::exchange(closed_since_release, false)) return false;
   // The renderer keeps removed page textures for pages to come; the closed document's will not.
   if (textures) textures->drop_spares();
   return_memory_next_frame = true;

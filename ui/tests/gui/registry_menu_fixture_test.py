@@ -1,6 +1,6 @@
 """The command table's File and Edit menus in the automation fixture window (control_fixture.cpp)
 under a private Xvfb: table order, the Undo entry's label and state, Open Recent with an empty
-list, and a recent file that is open in two tabs."""
+list, and a recent file that is open in a tab."""
 import os
 import sys
 import unittest
@@ -100,12 +100,13 @@ class FixtureMenus(unittest.TestCase):
         self.assertEqual(edit[0]["label"], "Undo Rotate page")
         self.assertTrue(edit[0]["enabled"])
 
-        # The same file in two tabs, another file active: choosing it activates the first tab.
+        # Opening the open file again brings its tab forward and makes no second one; another
+        # file active: choosing the first from Open Recent activates its tab.
         self.close_menus()
-        c.call("ui.open", {"path": MINIMAL})
+        self.assertTrue(c.call("ui.open", {"path": MINIMAL}).get("already_open"))
         c.call("ui.open", {"path": OTHER})
-        self.wait_label("tabs 3")
-        self.assertEqual(self.label("active tab "), "active tab 2")
+        self.wait_label("tabs 2")
+        self.assertEqual(self.label("active tab "), "active tab 1")
         files = self.open_menu("File")
         recent = [w for w in files if w["label"] == "Open Recent"][0]
         self.assertTrue(recent["enabled"])
@@ -119,7 +120,7 @@ class FixtureMenus(unittest.TestCase):
         self.assertIn("Clear Recent Files", labels)
         c.call("ui.click", {"id": entry["id"]})
         self.wait_label("active tab 0")
-        self.assertEqual(self.label("tabs "), "tabs 3")
+        self.assertEqual(self.label("tabs "), "tabs 2")
 
 
 if __name__ == "__main__":

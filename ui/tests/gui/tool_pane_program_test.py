@@ -103,13 +103,21 @@ class PaneCase(unittest.TestCase):
                               and w["role"] == role], waiting_for=f"{label} in the pane")[0]
 
     def click(self, label, role="Button"):
-        self.c.call("ui.click", {"id": self.node(label, role)["id"]})
+        # In the first frame of a window its items are not laid out and take no click yet.
+        widget = until(lambda: [w for w in self.nodes() if w.get("label") == label
+                                and w["role"] == role and w.get("clickable")
+                                and w.get("enabled", True)],
+                       waiting_for=f"{label} in the pane, taking clicks")[0]
+        self.c.call("ui.click", {"id": widget["id"]})
 
     def home(self):
+        # ui.state answers from the state at once, the widgets from the last frame drawn: each
+        # change is followed by the frames that draw it before the pane is read.
         self.c.call("ui.set", {"key": "home", "value": ""})
         self.c.call("ui.set", {"key": "quick", "value": "select"})
         if self.state()["left_panel"] is None:
             self.c.call("ui.set", {"key": "left", "value": "open"})
+        frames_drawn(self.c)
         until(lambda: self.nodes())
         if self.state()["left_panel"] != "AllTools":
             self.back()
@@ -321,17 +329,16 @@ class Details(PaneCase):
                                 "Add signature", "Add initials"])
         self.assertIn("SIGN YOURSELF", self.labels())
         self.assertNotIn("Change signature", self.buttons())
-        self.click("Back to all tools")
+        self.back()
         for tool, more in (("Add a stamp", False), ("Measure objects", True)):
             with self.subTest(tool=tool):
-                until(lambda: self.state()["left_panel"] == "AllTools")
                 if more and tool not in self.buttons():
                     self.click("View more")
                 self.detail(tool)
                 items = [w for w in self.nodes() if w["role"] == "Button"
                          and w.get("label") in ("Stamp palette", "Distance", "Area")]
                 self.assertEqual(items, [])
-                self.click("Back to all tools")
+                self.back()
 
     def test_form_preview_switch(self):
         self.home()

@@ -238,7 +238,13 @@ class FolvexApp {
   std::map<std::uint64_t, QueuedEdit> queued_edits;
   // The file each tab read or last wrote, as it stood then (by document number): a save over
   // it after another program or tab changed it asks first.
-  std::map<std::uint64_t, editing::FileStamp> file_stamps;
+  struct ReadFile {
+    std::string path;
+    editing::FileStamp stamp;
+  };
+  std::map<std::uint64_t, ReadFile> file_stamps;
+  // Notes how the file at the path stands now, as the one the document's tab read or wrote.
+  void note_file_of(folvex_engine::DocId id, const std::string& path);
   // The save that waits for that answer.
   struct SaveOver {
     folvex_engine::DocId doc;
@@ -479,6 +485,9 @@ class FolvexApp {
   void close_tab(std::size_t index);
   // The render threads of closed documents, until they have ended.
   std::vector<folvex_render::raster::Retiring> closing_pools;
+  // A document was closed since the memory was last handed back: also one whose pool had no
+  // thread left to wait for.
+  bool closed_since_release = false;
   // Set once they have: the renderer's spare textures go when this frame is drawn, and the
   // memory is handed back in the next.
   bool return_memory_next_frame = false;

@@ -239,6 +239,7 @@ std::expected<void, std::string> FolvexApp::finish_signing(
     return std::unexpected(fmt::format("Could not save: {}", written.error().text));
   if (auto marked = session.mark_saved(id, *bytes, text); !marked)
     return std::unexpected(marked.error().message());
+  note_file_of(id, text);
   if (auto* record = session.find(id); record && record->editor) {
     // The signed file is the new starting point: undoing past it would unsign the copy.
     record->editor->undo.clear();
