@@ -25,8 +25,9 @@ void want_first_page(DocView& view, float scale) {
 
 TEST(CanvasFrame, ActivePageBecomesATextureAndHiddenTabsGiveUp) {
   auto app = folvex_ui::FolvexApp::make();
-  app.open_path(corpus_file("minimal-1.pdf"));
-  app.open_path(corpus_file("minimal-1.pdf"));
+  folvex_testing::TempDir dir;
+  app.open_path(copy_of_minimal(dir, "first.pdf"));
+  app.open_path(copy_of_minimal(dir, "second.pdf"));
   ASSERT_EQ(app.views.size(), 2u);
   app.active_view = 0;
   const auto* doc = app.session.find(app.views[0].doc);

@@ -134,8 +134,10 @@ TEST(ChromeFrame, ManyTabsOverflowAndTheChevronsStepTheRow) {
   TempDir dir;
   Chrome c;
   c.h.start();
-  const auto file = copy_of_minimal(dir, "a-document-with-a-rather-long-name.pdf");
-  for (int i = 0; i < 12; ++i) c.h.open(file);
+  // Twelve files: one file opened again would only bring its own tab forward.
+  for (int i = 0; i < 12; ++i)
+    c.h.open(copy_of_minimal(dir, "a-document-with-a-rather-long-name-" + std::to_string(i) +
+                                      ".pdf"));
   c.frames(3);
   ASSERT_TRUE(c.find("Scroll tabs left") && c.find("Scroll tabs right"));
   // The new active tab (the last) was scrolled into view: the row is not at its start.

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <thread>
 
 #include <imgui.h>
@@ -35,6 +36,16 @@ const std::filesystem::path& sample() {
   return p;
 }
 
+// The sample under another name for each further tab: a file already open comes forward in its
+// own tab, so a second tab needs a second file.
+std::filesystem::path sample_copy(int n) {
+  if (n == 0) return sample();
+  static const folvex_testing::TempDir dir;
+  const auto target = dir / ("lin1-copy-" + std::to_string(n) + ".pdf");
+  std::filesystem::copy_file(sample(), target, std::filesystem::copy_options::overwrite_existing);
+  return target;
+}
+
 void keep(const w::Image& shot, const std::string& name) { keep_shot(shot, name); }
 
 class CanvasWindow : public XvfbSuite {};
@@ -42,7 +53,7 @@ class CanvasWindow : public XvfbSuite {};
 // Opens the sample with the view set up by `shape`.
 std::function<void(CanvasHost&)> open(std::function<void(DocView&)> shape, int copies = 1) {
   return [shape, copies](CanvasHost& h) {
-    for (int i = 0; i < copies; ++i) h.app.open_path(sample());
+    for (int i = 0; i < copies; ++i) h.app.open_path(sample_copy(i));
     ASSERT_EQ(h.app.views.size(), static_cast<std::size_t>(copies));
     h.app.active_view = 0;
     shape(h.view());
@@ -420,7 +431,7 @@ TEST_F(CanvasWindow, TheImageAnOpeningStartsIsTheOneTheViewsFirstFrameAsksFor) {
          ASSERT_TRUE(first);
          predicted = first_request(h.app.view_defaults, first->page, first->count,
                                    h.app.canvas_seen, h.textures->max_side(), false);
-         h.app.open_path(sample());
+         h.app.open_path(sample_copy(1));
          ASSERT_EQ(h.app.views.size(), 2u);
          h.app.active_view = 1;
        }),
