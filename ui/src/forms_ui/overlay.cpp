@@ -209,6 +209,7 @@ After choices(w::Frame& frame, OverlayCx& cx, const folvex_forms::Field& field,
   if (ImGui::Begin(area.c_str(), nullptr, area_flags | ImGuiWindowFlags_AlwaysAutoResize)) {
     ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
     theme::paint_window_shadow(theme::ShadowKind::Popup);
+    ImGui::BeginGroup();
     ImGui::PushStyleColor(ImGuiCol_Text, overlay_colour(tokens.text_secondary));
     w::widgets::label(frame, field.name);
     ImGui::PopStyleColor();
@@ -251,6 +252,9 @@ After choices(w::Frame& frame, OverlayCx& cx, const folvex_forms::Field& field,
     w::widgets::end_scroll_area(frame, list_id.c_str());
     if (multi && w::widgets::button(frame, std::string(i18n::t("Done")).c_str()))
       after = After::Commit;
+    ImGui::EndGroup();
+    // The field itself has the keyboard while its options are open.
+    w::widgets::record_last_item(frame, w::Role::Group, field.name).states.focused = true;
     const ImVec2 p = ImGui::GetWindowPos(), s = ImGui::GetWindowSize();
     frame_rect = {p.x, p.y, p.x + s.x, p.y + s.y};
     keys = read_keys(frame);
@@ -269,6 +273,63 @@ After choices(w::Frame& frame, OverlayCx& cx, const folvex_forms::Field& field,
     const ImVec2 m = io.MousePos;
     if (!frame_rect.contains(m.x, m.y) && !(m.x >= r.x0 && m.x <= r.x1 && m.y >= r.y0 && m.y <= r.y1))
       return After::Commit;
+  }
+  return After::Keep;
+}
+
+// A check box or radio button reached with Tab (the page paints its focus ring): Space ticks
+// the box or chooses the button, the arrows walk the radio group, Tab moves on, Escape or a
+// click elsewhere leaves it. Its node tells other programs which widget has the keyboard.
+After button_focus(w::Frame& frame, OverlayCx& cx, const folvex_forms::Field& field,
+                   const canvas::Rect& r, bool& back, std::optional<folvex_engine::Edit>& set) {
+  Focus& focus = *cx.form.focus;
+  const std::string area = fmt::format("##form-button-{}", cx.doc_id);
+  constexpr float ring = 3;  // the ring stands off the widget's own border
+  ImGui::SetNextWindowPos(ImVec2(r.x0 - ring, r.y0 - ring));
+  ImGui::SetNextWindowSize(ImVec2(r.width() + 2 * ring, r.height() + 2 * ring));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(ring, ring));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowMinSize, ImVec2(1, 1));
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, IM_COL32(0, 0, 0, 0));
+  bool pressed = false;
+  Keys keys;
+  if (ImGui::Begin(area.c_str(), nullptr, area_flags | ImGuiWindowFlags_NoInputs |
+                                              ImGuiWindowFlags_NoScrollbar)) {
+    ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+    ImGui::Dummy(ImVec2(std::max(r.width(), 1.0f), std::max(r.height(), 1.0f)));
+    const auto& widget = field.widgets[focus.widget];
+    const bool on = !field.values.empty() &&
+                    (field.kind == FieldKind::CheckBox || widget.on_state == field.values.front());
+    w::WidgetNode& node = w::widgets::record_last_item(frame, w::Role::CheckBox, field.name);
+    node.states.focused = true;
+    node.states.toggled = on;
+    if (field.kind == FieldKind::Radio && widget.on_state) node.text = *widget.on_state;
+    node.actions = w::action_bit(w::AccessAction::Click);
+    pressed = frame.take_access_request(node.id, w::AccessAction::Click).has_value();
+    keys = read_keys(frame);
+  }
+  ImGui::End();
+  ImGui::PopStyleColor();
+  ImGui::PopStyleVar(3);
+  if (keys.escape) return After::Drop;
+  if (keys.tab) {
+    back = keys.back;
+    return After::Navigate;
+  }
+  if (frame.consume_key(w::Key::Space) || pressed) {
+    set = space_edit(field, focus.widget);
+    return After::Keep;
+  }
+  if (field.kind == FieldKind::Radio) {
+    const bool next = frame.consume_key(w::Key::Right) | frame.consume_key(w::Key::Down);
+    const bool previous = frame.consume_key(w::Key::Left) | frame.consume_key(w::Key::Up);
+    if (next != previous) {
+      if (auto to = radio_step(cx.fields, field.name, focus.widget, next)) focus.widget = to->widget;
+    }
+  }
+  if (ImGui::IsMouseClicked(ImGuiMouseButton_Left)) {
+    const ImVec2 m = ImGui::GetIO().MousePos;
+    if (!(m.x >= r.x0 && m.x <= r.x1 && m.y >= r.y0 && m.y <= r.y1)) return After::Drop;
   }
   return After::Keep;
 }
@@ -304,8 +365,7 @@ OverlayOut overlay(w::Frame& frame, OverlayCx& cx) {
     form.focus.reset();
     return out;
   }
-  if (field->kind != FieldKind::Text && field->kind != FieldKind::Combo &&
-      field->kind != FieldKind::List) {
+  if (!takes_keyboard(*field)) {
     form.focus.reset();
     return out;
   }
@@ -329,6 +389,8 @@ OverlayOut overlay(w::Frame& frame, OverlayCx& cx) {
         after = After::Commit;
       }
     }
+  } else if (field->kind == FieldKind::CheckBox || field->kind == FieldKind::Radio) {
+    after = button_focus(frame, cx, *field, r, back, out.edit);
   } else {
     after = choices(frame, cx, *field, r, back, out.edit);
   }

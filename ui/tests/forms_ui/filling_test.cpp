@@ -117,13 +117,15 @@ TEST(FormCommit, KeepsTheCommittedFocusOnlyWithAnEdit) {
 TEST(FormTabOrder, SkipsReadOnlyHiddenAndUnplacedWidgetsAndWraps) {
   std::vector<Field> fields = {make_field("a", FieldKind::Text), make_field("locked", FieldKind::Text, {}, 1),
                                make_field("b", FieldKind::Combo), make_field("box", FieldKind::CheckBox),
-                               make_field("c", FieldKind::Text), make_field("d", FieldKind::List)};
+                               make_field("c", FieldKind::Text), make_field("d", FieldKind::List),
+                               make_field("go", FieldKind::PushButton)};
   fields[0].widgets = {on_page(0, 0)};
   fields[1].widgets = {on_page(0, 1)};
   fields[2].widgets = {on_page(0, 3), on_page(0, 2, true)};  // its second widget is hidden
   fields[3].widgets = {on_page(0, 4)};
   fields[4].widgets = {on_page(1, 6), folvex_forms::Widget{}};  // the second on no page
   fields[5].widgets = {on_page(0, 5)};
+  fields[6].widgets = {on_page(0, 1)};  // a push button takes no value
   struct Case {
     std::string_view from;
     std::size_t widget;
@@ -131,18 +133,61 @@ TEST(FormTabOrder, SkipsReadOnlyHiddenAndUnplacedWidgetsAndWraps) {
     FieldWidget to;
   };
   const Case cases[] = {
-      {"a", 0, true, {2, 0}},   // past the read-only field
-      {"b", 0, true, {5, 0}},   // past the check box
-      {"d", 0, true, {4, 0}},   // on to page 2
-      {"c", 0, true, {0, 0}},   // the last wraps to the first
-      {"a", 0, false, {4, 0}},  // the first wraps back to the last
-      {"b", 1, true, {5, 0}},   // from a hidden widget: the field's first entry
+      {"a", 0, true, {2, 0}},    // past the read-only field and the push button
+      {"b", 0, true, {3, 0}},    // on to the check box
+      {"box", 0, true, {5, 0}},  // and from it
+      {"d", 0, true, {4, 0}},    // on to page 2
+      {"c", 0, true, {0, 0}},    // the last wraps to the first
+      {"a", 0, false, {4, 0}},   // the first wraps back to the last
+      {"b", 1, true, {3, 0}},    // from a hidden widget: the field's first entry
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.from) + (c.forward ? " forward" : " back"));
     EXPECT_EQ(tab_step(fields, c.from, c.widget, c.forward), c.to);
   }
   EXPECT_FALSE(tab_step(fields, "locked", 0, true)) << "a field not in the list stays";
+  EXPECT_FALSE(tab_step(fields, "go", 0, true)) << "nor does a push button";
+}
+
+// A radio group is one stop, where its first button stands; Tab lands on the chosen button,
+// the arrows walk the group's shown buttons and Space chooses one.
+TEST(FormTabOrder, VisitsARadioGroupOnceAndSpaceChoosesItsButton) {
+  std::vector<Field> fields = {make_field("name", FieldKind::Text),
+                               make_field("plan", FieldKind::Radio),
+                               make_field("email", FieldKind::Text),
+                               make_field("box", FieldKind::CheckBox)};
+  fields[0].widgets = {on_page(0, 0)};
+  const auto button = [](std::size_t tab, std::string state, bool hidden = false) {
+    folvex_forms::Widget w = on_page(0, tab, hidden);
+    w.on_state = std::move(state);
+    return w;
+  };
+  // Listed out of tab order; the third is hidden.
+  fields[1].widgets = {button(3, "pro"), button(1, "basic"), button(2, "team", true), button(4, "max")};
+  fields[2].widgets = {on_page(0, 5)};
+  fields[3].widgets = {on_page(0, 6)};
+  EXPECT_EQ(tab_step(fields, "name", 0, true), (FieldWidget{1, 1})) << "the first in tab order";
+  EXPECT_EQ(tab_step(fields, "plan", 3, true), (FieldWidget{2, 0})) << "one stop for all";
+  EXPECT_EQ(tab_step(fields, "email", 0, false), (FieldWidget{1, 1}));
+  fields[1].values = {"max"};
+  EXPECT_EQ(tab_step(fields, "name", 0, true), (FieldWidget{1, 3})) << "the chosen one";
+  EXPECT_EQ(radio_step(fields, "plan", 1, true), (FieldWidget{1, 0}));
+  EXPECT_EQ(radio_step(fields, "plan", 0, true), (FieldWidget{1, 3})) << "past the hidden one";
+  EXPECT_EQ(radio_step(fields, "plan", 3, true), (FieldWidget{1, 1})) << "wrapping";
+  EXPECT_EQ(radio_step(fields, "plan", 1, false), (FieldWidget{1, 3}));
+  EXPECT_FALSE(radio_step(fields, "name", 0, true));
+
+  const auto chosen = space_edit(fields[1], 0);
+  ASSERT_TRUE(chosen);
+  EXPECT_EQ(fill_of(*chosen).value, (FieldValue{FieldValue::Radio{"pro"}}));
+  EXPECT_FALSE(space_edit(fields[1], 3)) << "Space never switches the group off";
+  const auto ticked = space_edit(fields[3], 0);
+  ASSERT_TRUE(ticked);
+  EXPECT_EQ(fill_of(*ticked).value, (FieldValue{FieldValue::Check{true}}));
+  fields[3].values = {"Yes"};
+  EXPECT_EQ(fill_of(*space_edit(fields[3], 0)).value, (FieldValue{FieldValue::Check{false}}));
+  fields[3].flags = folvex_forms::flag_read_only;
+  EXPECT_FALSE(space_edit(fields[3], 0));
 }
 
 TEST(FormRadioRule, FollowsTheClickedAndCurrentValues) {

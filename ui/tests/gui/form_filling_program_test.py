@@ -423,6 +423,11 @@ class FormFilling(unittest.TestCase):
         wait_for_one(c, "March 2024", "Label")
         self.key(c, "Escape")
         page.click_field("amount")
+        # The check box and the radio group (one stop) follow in the page's order.
+        self.key(c, "Tab")
+        wait_until(lambda: self.focus(c) == "box", 30, "the check box")
+        self.key(c, "Tab")
+        wait_until(lambda: self.focus(c) == "radio", 30, "the radio group")
         self.key(c, "Tab")
         wait_until(lambda: self.focus(c) == "second", 30, "the field on page 2")
         wait_until(lambda: c.call("ui.state")["active"]["page"] == 2, 30, "page 2")
