@@ -175,6 +175,31 @@ class FormKeys(unittest.TestCase):
         tk = pdftk_values(path)
         self.assertEqual((tk["newsletter"], tk["plan"], tk["name"]), ("Yes", "pro", "Ada"))
 
+    def test_the_next_document_opens_for_filling_after_preparing_a_form(self):
+        c = self.start(self.plain)
+        c.call("ui.command", {"id": "form.prepare"})
+        wait_until(lambda: c.call("ui.state")["left_panel"] == 'Tool("form")', 30, "the form tools")
+        c.call("ui.command", {"id": "form.add.text"})  # a field tool left chosen
+        frames_drawn(c, 3)
+        second = os.path.join(self.folder, "second.pdf")
+        shutil.copy(self.plain, second)
+        c.call("ui.open", {"path": second})
+        wait_until(lambda: len(c.call("ui.state")["documents"]) == 2, 30, "the second tab")
+        wait_until(lambda: (c.call("ui.state")["active"] or {}).get("pages_on_screen"), 60,
+                   "its page")
+        frames_drawn(c, 3)
+        state = c.call("ui.state")
+        self.assertEqual((state["left_panel"], state["quick_tool"]), ("AllTools", "select"))
+        # A click on a field fills it: the editor opens instead of a selection or a new field.
+        self.click_page(c, 172, 690)
+        wait_until(lambda: self.focused(c)[0] == "name", 30, "the name field to be filled")
+        c.call("ui.type", {"text": "Grace"})
+        self.key(c, "Enter")
+        c.call("ui.command", {"id": "file.save"})
+        wait_until(lambda: not c.call("ui.state")["documents"][1]["dirty"], 30, "the save")
+        self.assertEqual(acroform(second)["name"], "u:Grace")
+        self.assertEqual(len(acroform(second)), len(acroform(self.plain)), "no field added")
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -590,6 +590,10 @@ class FolvexApp {
   // Asks the running optimiser to stop; the notice says so and offers no second Cancel.
   void cancel_optimize();
   void select_mode(Mode mode);
+  // A newly focused document starts in its mode's own tools: the tools pane shows the mode's
+  // group (not the form tools or Fill & Sign group the last document was left in), the form
+  // preview is off and a page tool that changes documents gives way to Select.
+  void start_document_mode(Mode mode);
   void switch_mode(Mode mode);
   void choose_right_panel(std::optional<RightPanel> panel);
   void reveal_tools();
