@@ -97,6 +97,14 @@ float page_scale_of(const canvas::PageXform& xf) {
 
 enum class After : std::uint8_t { Keep, Commit, Drop, Navigate };
 
+// The visible page area, where pop-ups must fit; the whole screen when it is not known.
+ScreenRect room_of(const OverlayCx& cx) {
+  const canvas::Rect& c = cx.canvas;
+  if (!std::isfinite(c.width()) || !std::isfinite(c.height()) || c.width() <= 0 || c.height() <= 0)
+    return {-FLT_MAX / 4, -FLT_MAX / 4, FLT_MAX / 4, FLT_MAX / 4};
+  return {c.x0, c.y0, c.x1, c.y1};
+}
+
 // The one-line or multi-line field over the widget; what the frame's keys and focus decide.
 After text_editor(w::Frame& frame, OverlayCx& cx, const folvex_forms::Field& field,
                   const canvas::Rect& r, float page_scale, bool& back) {
@@ -197,7 +205,10 @@ After choices(w::Frame& frame, OverlayCx& cx, const folvex_forms::Field& field,
   const theme::Tokens tokens = theme::Tokens::get();
   const std::string area = fmt::format("##form-choices-{}", cx.doc_id);
   const float width = std::max(r.width(), choices_min_width);
-  ImGui::SetNextWindowPos(ImVec2(r.x0, r.y1 + choices_gap));
+  const ImGuiWindow* last = ImGui::FindWindowByName(area.c_str());
+  const PopupAt at = popup_at({r.x0, r.y0, r.x1, r.y1}, last ? last->SizeFull.x : width,
+                              last ? last->SizeFull.y : 0, room_of(cx), choices_gap);
+  ImGui::SetNextWindowPos(ImVec2(at.x, at.y));
   ImGui::SetNextWindowSizeConstraints(ImVec2(width, 0), ImVec2(std::max(width, 480.0f), FLT_MAX));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(8, 8));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 6.0f);
@@ -384,7 +395,8 @@ OverlayOut overlay(w::Frame& frame, OverlayCx& cx) {
     after = text_editor(frame, cx, *field, r, page_scale_of(*xf), back);
     const auto* date = std::get_if<folvex_forms::af::Format::Date>(&field->actions.format.value);
     if (date && after == After::Keep && form.focus) {
-      if (auto picked = calendar(frame, *form.focus, cx.doc_id, date->format, cx.today, r.x0, r.y1)) {
+      if (auto picked = calendar(frame, *form.focus, cx.doc_id, date->format, cx.today,
+                                 {r.x0, r.y0, r.x1, r.y1}, room_of(cx))) {
         form.focus->text = std::move(*picked);
         after = After::Commit;
       }

@@ -274,5 +274,31 @@ TEST(FormEditorBox, StaysWithinTheVisibleAreaForHugeWidgets) {
   EXPECT_EQ(rows.rows, 7);  // 100 / 13
 }
 
+// A pop-up opens under its widget, over it where only that side has room (or more room), and
+// moves left to show its right edge.
+TEST(FormPopupPlace, OpensWhereItFits) {
+  const ScreenRect room{0, 0, 800, 600};
+  struct Case {
+    const char* what;
+    ScreenRect widget;
+    float width, height;
+    PopupAt at;
+  };
+  const Case cases[] = {
+      {"below", {100, 100, 300, 120}, 200, 200, {100, 122}},
+      {"above near the bottom", {100, 500, 300, 520}, 200, 200, {100, 298}},
+      {"exactly fits below", {100, 100, 300, 120}, 200, 478, {100, 122}},
+      {"the roomier side, top kept in", {100, 350, 300, 370}, 200, 400, {100, 0}},
+      {"below is roomier", {100, 100, 300, 120}, 200, 700, {100, 122}},
+      {"moved left", {700, 100, 780, 120}, 200, 100, {600, 122}},
+      {"wider than the area", {700, 100, 780, 120}, 900, 100, {0, 122}},
+      {"unmeasured", {100, 500, 300, 520}, 0, 0, {100, 522}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(popup_at(c.widget, c.width, c.height, room, 2), c.at);
+  }
+}
+
 }  // namespace
 }  // namespace folvex_ui::forms_ui

@@ -28,6 +28,16 @@ struct ScreenRect {
   bool operator==(const ScreenRect&) const = default;
 };
 
+// The top-left corner of a pop-up of that size for the widget: `gap` below it, or above it
+// when it fits only there or has more room there, moved left to stay within `room` (the
+// visible page area).
+struct PopupAt {
+  float x = 0, y = 0;
+  bool operator==(const PopupAt&) const = default;
+};
+PopupAt popup_at(const ScreenRect& widget, float width, float height, const ScreenRect& room,
+                 float gap);
+
 // The field being filled and its pending input.
 struct Focus {
   std::string name;                   // the field's full name, found again every frame
