@@ -148,7 +148,7 @@ After text_editor(w::Frame& frame, OverlayCx& cx, const folvex_forms::Field& fie
     if (field.flags & flag_password) flags |= ImGuiInputTextFlags_Password;
     if (focus.select_all) flags |= ImGuiInputTextFlags_AutoSelectAll;
     MaxChars limit;
-    if (field.max_len && !multiline) {
+    if (field.max_len) {
       flags |= ImGuiInputTextFlags_CallbackEdit;
       limit.count = *field.max_len;
       if (utf8_chars(focus.text) > limit.count) focus.text = cut_text(focus.text, limit.count);
@@ -157,7 +157,8 @@ After text_editor(w::Frame& frame, OverlayCx& cx, const folvex_forms::Field& fie
     const bool password = (field.flags & flag_password) != 0;
     if (multiline) {
       ImGui::InputTextMultiline(id.c_str(), &focus.text,
-                                ImVec2(box.area.width(), box.area.height()), flags);
+                                ImVec2(box.area.width(), box.area.height()), flags,
+                                field.max_len ? cut_to_max_length : nullptr, &limit);
     } else {
       ImGui::SetNextItemWidth(box.area.width());
       ImGui::InputText(id.c_str(), &focus.text, flags,

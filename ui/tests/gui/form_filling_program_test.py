@@ -367,6 +367,10 @@ class FormFilling(unittest.TestCase):
         wait_until(lambda: self.focus(c) == "amount", 30, "the focus back on the amount")
         wait_until(lambda: (c.find("amount", "TextInput") or [{}])[0].get("value") == "abc", 30,
                    "the typed text back in the editor")
+        # A command while the refused text is open is not dropped unseen: it says why it waits.
+        self.key(c, "S", "command", "shift")
+        self.notice(c, "Save as… didn't run: Fill in amount failed")
+        self.assertIsNone(c.call("ui.state")["dialog"])
         self.key(c, "Escape")
         page.click_field("name")
         c.call("ui.type", {"text": "Grace"})

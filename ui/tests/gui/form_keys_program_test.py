@@ -200,6 +200,23 @@ class FormKeys(unittest.TestCase):
         self.assertEqual(acroform(second)["name"], "u:Grace")
         self.assertEqual(len(acroform(second)), len(acroform(self.plain)), "no field added")
 
+    def test_the_multi_line_editor_stops_at_the_maximum_length(self):
+        c = self.start(self.plain)
+        self.click_page(c, 172, 520)  # the comments, at most 100 characters
+        wait_until(lambda: self.focused(c)[0] == "comments", 30, "the comments field")
+        text = "Line one of the comments.\n" + "x" * 120
+        c.call("ui.type", {"text": text})
+        frames_drawn(c, 3)
+        editor = wait_until(lambda: (c.find("comments", "TextInput") or [None])[0], 30, "the editor")
+        self.assertEqual(editor["value"], text[:100])
+        self.key(c, "Tab")  # commits: the form takes it without a refusal
+        frames_drawn(c, 3)
+        self.assertNotIn("failed", c.call("ui.state").get("notice") or "")
+        c.call("ui.command", {"id": "file.save"})
+        wait_until(lambda: not c.call("ui.state")["documents"][0]["dirty"], 30, "the save")
+        self.assertTrue(pdftk_values(self.plain)["comments"].startswith("Line one"))
+        self.assertEqual(acroform(self.plain)["comments"], "u:" + text[:100])
+
 
 if __name__ == "__main__":
     unittest.main()

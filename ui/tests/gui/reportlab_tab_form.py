@@ -33,7 +33,8 @@ for top, plan in ((700, "basic"), (650, "pro"), (600, "team")):
     f.radio(name="plan", value=plan, selected=False, x=500, y=top - 14, size=14)
     c.drawString(520, top - 11, plan)
 label(72, 550, "Comments")
-f.textfield(name="comments", x=72, y=490, width=200, height=60, value="", fieldFlags="multiline")
+f.textfield(name="comments", x=72, y=490, width=200, height=60, value="", fieldFlags="multiline",
+            maxlen=100)
 label(320, 550, "Colours")
 f.listbox(name="colours", value="red", options=["red", "green", "blue"], x=320, y=490, width=140,
           height=60, fieldFlags="multiSelect")

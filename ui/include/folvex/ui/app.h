@@ -317,6 +317,11 @@ class FolvexApp {
   // character the standard fonts cannot draw or its edit was refused.
   bool commit_added_box(std::size_t view);
   bool commit_form_typing();
+  // Set when open typing could not be turned into edits, so a command that stops for it says
+  // so (`execute` clears it before each command and reports it after).
+  bool typing_refused = false;
+  // "{command} didn't run: {reason}", the reason being the refusal the toast shows.
+  void report_held_back(std::string_view command_id);
   // Whether closing the tab would lose anything.
   bool has_unsaved_work(std::size_t view) const;
   bool any_unsaved_work() const;
