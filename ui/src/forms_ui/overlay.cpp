@@ -74,6 +74,66 @@ std::string cut_text(std::string_view text, std::size_t max) {
   return std::string(text.substr(0, i));
 }
 
+// What the multi-line editor's callback needs: the shown text with its soft breaks (kept in
+// the focus), the appearance's line box and the maximum length.
+struct WrapCx {
+  Wrapped* wrapped = nullptr;
+  WrapBox box;
+  std::optional<std::size_t> max_chars;
+};
+
+std::size_t char_start(std::string_view s, std::size_t at) {
+  while (at > 0 && (static_cast<unsigned char>(s[at]) & 0xC0) == 0x80) --at;
+  return at;
+}
+
+// Every frame of the multi-line editor: the toolkit's edit taken into the value (a key that
+// took out only a line end the layout made takes the character beside it instead), the value
+// held to its maximum length (what came last before the caret goes) and laid out again in the
+// appearance's lines, the caret and selection kept on the same characters.
+int rewrap(ImGuiInputTextCallbackData* data) {
+  if (data->EventFlag != ImGuiInputTextFlags_CallbackAlways) return 0;
+  WrapCx& cx = *static_cast<WrapCx*>(data->UserData);
+  const std::string_view now(data->Buf, static_cast<std::size_t>(data->BufTextLen));
+  if (now == cx.wrapped->shown) return 0;
+  Carried carried = carry(*cx.wrapped, now);
+  std::string value = unwrap(carried.wrapped);
+  const auto at = [&](int shown) { return value_at(carried.wrapped, static_cast<std::size_t>(shown)); };
+  std::size_t cursor = at(data->CursorPos), sel_a = at(data->SelectionStart), sel_b = at(data->SelectionEnd);
+  if (carried.only_soft) {
+    const std::size_t pos = value_at(carried.wrapped, carried.at);
+    std::size_t from = pos, to = pos;
+    if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Backspace)) && pos > 0)
+      from = char_start(value, pos - 1);
+    else if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Delete)) && pos < value.size())
+      to = pos + 1;
+    while (to < value.size() && (static_cast<unsigned char>(value[to]) & 0xC0) == 0x80) ++to;
+    value.erase(from, to - from);
+    cursor = sel_a = sel_b = from;
+  }
+  if (cx.max_chars) {
+    std::size_t count = utf8_chars(value);
+    std::size_t start = cursor;
+    while (count > *cx.max_chars && start > 0) {
+      start = char_start(value, start - 1);
+      --count;
+    }
+    value.erase(start, cursor - start);
+    if (count > *cx.max_chars) value = cut_text(value, *cx.max_chars);
+    cursor = sel_a = sel_b = std::min(start, value.size());
+  }
+  Wrapped next = soft_wrap(value, cx.box.size, cx.box.width);
+  if (next.shown != now) {
+    data->DeleteChars(0, data->BufTextLen);
+    data->InsertChars(0, next.shown.data(), next.shown.data() + next.shown.size());
+  }
+  data->CursorPos = static_cast<int>(shown_at(next, cursor));
+  data->SelectionStart = static_cast<int>(shown_at(next, sel_a));
+  data->SelectionEnd = static_cast<int>(shown_at(next, sel_b));
+  *cx.wrapped = std::move(next);
+  return 0;
+}
+
 struct Keys {
   bool escape = false, tab = false, back = false;
 };
@@ -109,11 +169,14 @@ ScreenRect room_of(const OverlayCx& cx) {
 After text_editor(w::Frame& frame, OverlayCx& cx, const folvex_forms::Field& field,
                   const canvas::Rect& r, float page_scale, bool& back) {
   Focus& focus = *cx.form.focus;
-  const float points = editor_points(field.da, static_cast<float>(std::abs(
-                                                   field.widgets[focus.widget].rect[3] -
-                                                   field.widgets[focus.widget].rect[1])));
-  const float size = editor_screen_size(points, page_scale);
+  const auto& wr = field.widgets[focus.widget].rect;
+  const float points = editor_points(field.da, static_cast<float>(std::abs(wr[3] - wr[1])));
   const bool multiline = (field.flags & flag_multiline) != 0;
+  // A multi-line field is shown in the lines its appearance will have, at the size they have.
+  const WrapBox wrap = wrap_box(focus.text, da_font_size(field.da).value_or(0),
+                                std::abs(wr[2] - wr[0]), std::abs(wr[3] - wr[1]));
+  const float size =
+      editor_screen_size(multiline ? static_cast<float>(wrap.size) : points, page_scale);
   const EditorBox box = editor_box(r, cx.canvas, size, multiline);
   const theme::Tokens tokens = theme::Tokens::get();
   const std::string area = fmt::format("##form-editor-{}", cx.doc_id);
@@ -156,9 +219,17 @@ After text_editor(w::Frame& frame, OverlayCx& cx, const folvex_forms::Field& fie
     if (std::exchange(focus.request_focus, false)) ImGui::SetKeyboardFocusHere();
     const bool password = (field.flags & flag_password) != 0;
     if (multiline) {
-      ImGui::InputTextMultiline(id.c_str(), &focus.text,
-                                ImVec2(box.area.width(), box.area.height()), flags,
-                                field.max_len ? cut_to_max_length : nullptr, &limit);
+      // While the toolkit edits the text it keeps its own copy; otherwise the value is laid
+      // out afresh (it may have changed: a refusal brought typing back, a script formatted it).
+      if (ImGui::GetActiveID() != ImGui::GetID(id.c_str()))
+        focus.wrapped = soft_wrap(focus.text, wrap.size, wrap.width);
+      std::string shown = focus.wrapped.shown;
+      WrapCx wrap_cx{&focus.wrapped, wrap, field.max_len};
+      ImGui::InputTextMultiline(id.c_str(), &shown, ImVec2(box.area.width(), box.area.height()),
+                                (flags & ~ImGuiInputTextFlags_CallbackEdit) |
+                                    ImGuiInputTextFlags_CallbackAlways,
+                                rewrap, &wrap_cx);
+      focus.text = unwrap(focus.wrapped);
     } else {
       ImGui::SetNextItemWidth(box.area.width());
       ImGui::InputText(id.c_str(), &focus.text, flags,

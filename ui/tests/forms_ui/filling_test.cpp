@@ -7,6 +7,8 @@
 #include "folvex/forms/write.h"
 #include "folvex/ui/forms_ui/filling.h"
 #include "folvex/ui/forms_ui/overlay.h"
+#include "folvex/ui/forms_ui/soft_wrap.h"
+#include "folvex/fonts/text.h"
 
 namespace folvex_ui::forms_ui {
 namespace {
@@ -298,6 +300,45 @@ TEST(FormPopupPlace, OpensWhereItFits) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(popup_at(c.widget, c.width, c.height, room, 2), c.at);
   }
+}
+
+// The editor's lines are the appearance's (the fonts library's wrapping of the same text):
+// soft breaks never reach the value, and an edit keeps the breaks it did not touch.
+TEST(FormSoftWrap, ShowsTheAppearanceLinesAndKeepsTheValue) {
+  const std::string text = "The quick brown fox jumps over the lazy dog\nand  then Supercalifragilistic";
+  for (const double width : {40.0, 80.0, 150.0, 1000.0}) {
+    SCOPED_TRACE(width);
+    const Wrapped w = soft_wrap(text, 10, width);
+    EXPECT_EQ(unwrap(w), text);
+    // Each shown line is a line of the appearance (the space a break took stays at its end).
+    std::vector<std::string> shown;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= w.shown.size(); ++i) {
+      if (i < w.shown.size() && w.shown[i] != '\n') continue;
+      std::string line = w.shown.substr(start, i - start);
+      const bool soft = std::ranges::find(w.soft, i) != w.soft.end();
+      if (soft && line.ends_with(' ')) line.pop_back();
+      shown.push_back(line);
+      start = i + 1;
+    }
+    EXPECT_EQ(shown, folvex_fonts::wrap(text, 10, width));
+    for (std::size_t v = 0; v <= text.size(); ++v) EXPECT_EQ(value_at(w, shown_at(w, v)), v);
+  }
+  const Wrapped w = soft_wrap("aaaa bbbb cccc", 10, 30);
+  ASSERT_EQ(w.soft.size(), 2u);
+  EXPECT_EQ(w.shown, "aaaa \nbbbb \ncccc");
+  // Typing in the first line: the soft breaks behind move with the edit.
+  Carried typed = carry(w, "aaXaa \nbbbb \ncccc");
+  EXPECT_EQ(typed.wrapped.soft, (std::vector<std::size_t>{6, 12}));
+  EXPECT_FALSE(typed.only_soft);
+  EXPECT_EQ(unwrap(typed.wrapped), "aaXaa bbbb cccc");
+  // A line feed typed is the user's: it stays in the value.
+  EXPECT_EQ(unwrap(carry(w, "aa\naa \nbbbb \ncccc").wrapped), "aa\naa bbbb cccc");
+  // Backspace at the start of the second line took only a soft break.
+  Carried back = carry(w, "aaaa bbbb \ncccc");
+  EXPECT_TRUE(back.only_soft);
+  EXPECT_EQ(back.at, 5u);
+  EXPECT_EQ(unwrap(back.wrapped), "aaaa bbbb cccc");
 }
 
 }  // namespace

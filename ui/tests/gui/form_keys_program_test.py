@@ -14,7 +14,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from folvex_control import (ProgramDisplay, frames_drawn, keep_screenshot,  # noqa: E402
-                            wait_until)
+                            png_rgba, wait_until)
 
 DISPLAY = ProgramDisplay(tools=("qpdf", "pdftk"))
 setUpModule, tearDownModule = DISPLAY.set_up, DISPLAY.tear_down
@@ -209,6 +209,19 @@ class FormKeys(unittest.TestCase):
         frames_drawn(c, 3)
         editor = wait_until(lambda: (c.find("comments", "TextInput") or [None])[0], 30, "the editor")
         self.assertEqual(editor["value"], text[:100])
+        # The 74 x's are wider than the field: the editor breaks them onto a second and a third
+        # line as the appearance does, where an editor without wrapping has two lines only.
+        _, png = c.screenshot()
+        _, _, rows = png_rgba(png)
+        x0, y0, x1, y1 = (int(v) for v in editor["rect"])
+        third = range(y0 + (y1 - y0) * 55 // 100, y0 + (y1 - y0) * 80 // 100)
+        self.assertTrue(any(max(rows[y][4 * x:4 * x + 3]) < 100 for y in third
+                            for x in range(x0 + 4, x0 + (x1 - x0) // 3)), "a third line")
+        for theme in ("light", "dark"):
+            c.call("ui.command", {"id": f"view.theme.{theme}"})
+            frames_drawn(c, 3)
+            keep_screenshot(c, SHOTS, f"form-keys-wrapped-{theme}.png")
+        c.call("ui.command", {"id": "view.theme.light"})
         self.key(c, "Tab")  # commits: the form takes it without a refusal
         frames_drawn(c, 3)
         self.assertNotIn("failed", c.call("ui.state").get("notice") or "")

@@ -12,6 +12,7 @@
 
 #include "folvex/forms/af.h"
 #include "folvex/forms/field.h"
+#include "folvex/ui/forms_ui/soft_wrap.h"
 
 namespace folvex_ui::forms_ui {
 
@@ -48,6 +49,7 @@ struct Focus {
   std::optional<ScreenRect> calendar_rect;
   bool request_focus = false;  // the editor takes the keyboard at its next drawing
   bool select_all = false;     // with request_focus: the whole text selected, caret at its end
+  Wrapped wrapped;             // a multi-line editor's text as shown, in the appearance's lines
   bool operator==(const Focus&) const = default;
 };
 
