@@ -111,7 +111,7 @@ int rewrap(ImGuiInputTextCallbackData* data) {
     value.erase(from, to - from);
     cursor = sel_a = sel_b = from;
   }
-  if (cx.max_chars) {
+  if (cx.max_chars && utf8_chars(value) > *cx.max_chars) {
     std::size_t count = utf8_chars(value);
     std::size_t start = cursor;
     while (count > *cx.max_chars && start > 0) {
