@@ -5,7 +5,7 @@
 
 namespace folvex_ui::forms_ui {
 
-PopupAt popup_at(const ScreenRect& widget, float width, float height, const ScreenRect& room,
+PopupAt popup_at(const ScreenRect &widget, float width, float height, const ScreenRect &room,
                  float gap) {
   PopupAt at{widget.x0, widget.y1 + gap};
   const float below = room.y1 - (widget.y1 + gap), above = (widget.y0 - gap) - room.y0;
@@ -18,4 +18,4 @@ PopupAt popup_at(const ScreenRect& widget, float width, float height, const Scre
   return at;
 }
 
-}  // namespace folvex_ui::forms_ui
+} // namespace folvex_ui::forms_ui

@@ -16,7 +16,7 @@ constexpr double frame_inset = 1 + 2;
 constexpr double line_gap = 1.15;
 constexpr double auto_largest = 12, auto_smallest = 4.5, auto_least = 4;
 
-}  // namespace
+} // namespace
 
 WrapBox wrap_box(std::string_view text, double da_size, double widget_width, double widget_height) {
   WrapBox box;
@@ -49,7 +49,8 @@ Wrapped soft_wrap(std::string_view text, double size, double width) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
       out.shown.append(para.substr(pos, lines[i].size()));
       pos += lines[i].size();
-      if (i + 1 == lines.size()) break;
+      if (i + 1 == lines.size())
+        break;
       if (pos < para.size() && para[pos] == ' ') {
         out.shown.push_back(' ');
         ++pos;
@@ -57,15 +58,16 @@ Wrapped soft_wrap(std::string_view text, double size, double width) {
       out.soft.push_back(out.shown.size());
       out.shown.push_back('\n');
     }
-    out.shown.append(para.substr(std::min(pos, para.size())));  // nothing, unless measures differ
-    if (end == std::string_view::npos) break;
+    out.shown.append(para.substr(std::min(pos, para.size()))); // nothing, unless measures differ
+    if (end == std::string_view::npos)
+      break;
     out.shown.push_back(text[end]);
     start = end + 1;
   }
   return out;
 }
 
-std::string unwrap(const Wrapped& w) {
+std::string unwrap(const Wrapped &w) {
   std::string out;
   out.reserve(w.shown.size());
   std::size_t next = 0;
@@ -79,29 +81,32 @@ std::string unwrap(const Wrapped& w) {
   return out;
 }
 
-std::size_t shown_at(const Wrapped& w, std::size_t value_pos) {
+std::size_t shown_at(const Wrapped &w, std::size_t value_pos) {
   std::size_t shown = value_pos;
   for (const std::size_t s : w.soft)
-    if (s <= shown) ++shown;
+    if (s <= shown)
+      ++shown;
   return std::min(shown, w.shown.size());
 }
 
-std::size_t value_at(const Wrapped& w, std::size_t shown_pos) {
+std::size_t value_at(const Wrapped &w, std::size_t shown_pos) {
   std::size_t before = 0;
   for (const std::size_t s : w.soft)
-    if (s < shown_pos) ++before;
+    if (s < shown_pos)
+      ++before;
   return shown_pos - before;
 }
 
-Carried carry(const Wrapped& before, std::string_view after) {
+Carried carry(const Wrapped &before, std::string_view after) {
   const std::string_view old = before.shown;
   std::size_t head = 0;
-  while (head < old.size() && head < after.size() && old[head] == after[head]) ++head;
+  while (head < old.size() && head < after.size() && old[head] == after[head])
+    ++head;
   std::size_t tail = 0;
   while (tail < old.size() - head && tail < after.size() - head &&
          old[old.size() - 1 - tail] == after[after.size() - 1 - tail])
     ++tail;
-  const std::size_t cut_end = old.size() - tail;  // old [head, cut_end) became new [head, ...)
+  const std::size_t cut_end = old.size() - tail; // old [head, cut_end) became new [head, ...)
   const std::ptrdiff_t delta =
       static_cast<std::ptrdiff_t>(after.size()) - static_cast<std::ptrdiff_t>(old.size());
   Carried out;
@@ -120,4 +125,4 @@ Carried carry(const Wrapped& before, std::string_view after) {
   return out;
 }
 
-}  // namespace folvex_ui::forms_ui
+} // namespace folvex_ui::forms_ui

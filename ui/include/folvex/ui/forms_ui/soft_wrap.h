@@ -11,9 +11,9 @@
 namespace folvex_ui::forms_ui {
 
 struct Wrapped {
-  std::string shown;                // the text with its soft breaks
-  std::vector<std::size_t> soft;    // byte positions of the soft breaks in `shown`, ascending
-  bool operator==(const Wrapped&) const = default;
+  std::string shown;             // the text with its soft breaks
+  std::vector<std::size_t> soft; // byte positions of the soft breaks in `shown`, ascending
+  bool operator==(const Wrapped &) const = default;
 };
 
 // The text laid out in lines of at most `width` points at `size` points (the appearance's
@@ -21,20 +21,20 @@ struct Wrapped {
 // the space the break took.
 Wrapped soft_wrap(std::string_view text, double size, double width);
 // The value: the shown text without its soft breaks.
-std::string unwrap(const Wrapped& w);
+std::string unwrap(const Wrapped &w);
 // Where a position of the value lies in the shown text: after any soft break at that place.
-std::size_t shown_at(const Wrapped& w, std::size_t value_pos);
+std::size_t shown_at(const Wrapped &w, std::size_t value_pos);
 // Where a position of the shown text lies in the value.
-std::size_t value_at(const Wrapped& w, std::size_t shown_pos);
+std::size_t value_at(const Wrapped &w, std::size_t shown_pos);
 // The soft breaks of `before` still in `after` (one edit of consecutive bytes apart): those
 // in front of the edit stay, those behind it move with it, those inside are gone. `only_soft`
 // tells that the edit took out soft breaks and nothing else.
 struct Carried {
   Wrapped wrapped;
   bool only_soft = false;
-  std::size_t at = 0;  // where the edit was, in `after`
+  std::size_t at = 0; // where the edit was, in `after`
 };
-Carried carry(const Wrapped& before, std::string_view after);
+Carried carry(const Wrapped &before, std::string_view after);
 
 // The shown size and width the field's appearance lays its lines out in: the /DA size (or
 // the automatic one that fits the lines into the height), and the width inside the border
@@ -45,4 +45,4 @@ struct WrapBox {
 };
 WrapBox wrap_box(std::string_view text, double da_size, double widget_width, double widget_height);
 
-}  // namespace folvex_ui::forms_ui
+} // namespace folvex_ui::forms_ui
