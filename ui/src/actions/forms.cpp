@@ -61,6 +61,7 @@ void add_field(FolvexApp& app, Call& call) {
   tool_section(app, "form");
   // The field focus goes; what was typed into it is kept as an edit rather than lost.
   if (app.active() && app.active()->form.focus) app.commit_form_typing();
+  app.typing_refused = false;  // the tool is chosen all the same; the refusal shows on its own
   const std::string what = i18n::in_sentence(i18n::t(prepare::label(*tool)));
   app.notify_fmt("Click on the page to add a {tool}, or drag to set its size", {{"tool", what}});
 }

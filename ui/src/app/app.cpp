@@ -80,6 +80,13 @@ void FolvexApp::select_mode(Mode mode) {
   left_panel = LeftPanel{mode_group(mode)};
 }
 
+void FolvexApp::start_document_mode(Mode mode) {
+  left_panel = LeftPanel{mode_group(mode)};
+  form_preview = false;
+  if (page_tool.kind != PageTool::Kind::Select && page_tool.kind != PageTool::Kind::Hand)
+    page_tool = PageTool::plain(PageTool::Kind::Select);
+}
+
 void FolvexApp::switch_mode(Mode mode) {
   const Mode old = panels.mode;
   panels.mode = mode;

@@ -152,8 +152,12 @@ void FolvexApp::logic(w::Frame& frame) {
   std::vector<PendingCommand> taken = std::exchange(pending_commands, {});
   frame_steps::keys(*this, frame);
   view_activity(*this, frame);
-  if (process_pending_edits() && !close_prompt) {
-    frame_steps::run_deferred(*this, std::move(taken));
+  if (process_pending_edits()) {
+    if (!close_prompt) frame_steps::run_deferred(*this, std::move(taken));
+  } else {
+    // The edit that had to go first (the typing, committed) was refused: the commands of the
+    // frame do not run, and the user is told which and why rather than seeing nothing.
+    if (!taken.empty()) report_held_back(taken.front().id);
   }
   // Export progress and the background jobs have no records until they land.
   file_results(*this);

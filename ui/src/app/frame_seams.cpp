@@ -45,7 +45,10 @@ bool show_progress(FolvexApp& app, Frame& frame) { return app.show_progress(fram
 void canvas_shortcuts(FolvexApp& app, Frame& frame) {
   canvas::DocView* view = app.active();
   if (!view) return;
-  const bool typing = ImGui::GetCurrentContext() && ImGui::GetIO().WantTextInput;
+  // A form field with the keyboard (a check box or radio has no text field) keeps the arrows
+  // and the other page keys for itself.
+  const bool typing = (ImGui::GetCurrentContext() && ImGui::GetIO().WantTextInput) ||
+                      view->form.focus.has_value();
   const auto copied = canvas::shortcuts(*view, frame, typing);
   if (!copied) return;
   const std::string text = canvas::copied_text(*copied);

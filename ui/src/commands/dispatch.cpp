@@ -103,9 +103,23 @@ std::optional<std::string> FolvexApp::refusal(std::string_view id) const {
   return std::nullopt;
 }
 
+void FolvexApp::report_held_back(std::string_view command_id) {
+  const auto* spec = engine_commands::find(command_id);
+  const std::string command(spec ? i18n::t(spec->label) : command_id);
+  const std::string why = toast ? toast->text : std::string();
+  if (why.empty())
+    notify_fmt("{command} didn't run: the change before it was refused", {{"command", command}});
+  else
+    notify_fmt("{command} didn't run: {reason}", {{"command", command}, {"reason", why}});
+}
+
 bool FolvexApp::execute(std::string_view id) {
   try {
-    return execute_unguarded(id);
+    typing_refused = false;
+    const bool ran = execute_unguarded(id);
+    // It stopped for the open typing the form or the page refused: said, not swallowed.
+    if (std::exchange(typing_refused, false)) report_held_back(id);
+    return ran;
   } catch (const std::exception& e) {
     notify_fmt(
         "That didn't work: an internal error stopped it ({m}). Your documents are unchanged.",

@@ -206,7 +206,7 @@ void FolvexApp::history_step(bool back) {
 
 bool FolvexApp::commit_form_typing() {
   if (!active_view || *active_view >= views.size()) return true;
-  if (!apply_queued_edit(*active_view)) return false;
+  if (!apply_queued_edit(*active_view)) return !(typing_refused = true);
   canvas::DocView& view = views[*active_view];
   if (!view.form.focus) return true;
   const auto* record = session.find(view.doc);
@@ -217,6 +217,7 @@ bool FolvexApp::commit_form_typing() {
   if (apply_edit(std::move(*edit))) return true;
   kept.request_focus = true;
   views[*active_view].form.focus = std::move(kept);
+  typing_refused = true;
   return false;
 }
 
@@ -251,7 +252,7 @@ bool FolvexApp::commit_added_box(std::size_t i) {
 bool FolvexApp::commit_typing_in(folvex_engine::DocId id) {
   for (std::size_t i = 0; i < views.size(); ++i) {
     if (views[i].doc != id) continue;
-    if (!commit_added_box(i)) return false;
+    if (!commit_added_box(i)) return !(typing_refused = true);
     // An open Fill & Sign box is finished first: blank text is dropped, and the box stays open
     // when its text can't be drawn or its edit fails.
     if (auto& box = views[i].fill_text) {
@@ -259,15 +260,15 @@ bool FolvexApp::commit_typing_in(folvex_engine::DocId id) {
       if (done.refusal) {
         box->refusal = *done.refusal;
         notify_error(*done.refusal);
-        return false;
+        return !(typing_refused = true);
       }
       if (done.edit) {
-        if (!apply_queued_edit(i)) return false;
+        if (!apply_queued_edit(i)) return !(typing_refused = true);
         const std::optional<std::size_t> was = active_view;
         active_view = i;
         const bool applied = apply_edit(std::move(*done.edit));
         active_view = was;
-        if (!applied) return false;
+        if (!applied) return !(typing_refused = true);
       }
       views[i].fill_text.reset();
     }

@@ -258,6 +258,7 @@ std::expected<void, std::string> FolvexApp::try_open(std::string name,
       select_mode(default_mode);
       panels.left_open = left_before;
     }
+    start_document_mode(panels.mode);
   }
   if (path) {
     std::erase_if(recent, [&](const RecentFile& r) { return r.path == *path; });

@@ -68,7 +68,7 @@ std::optional<folvex_engine::Edit> text_box(w::Frame& frame, TextBoxCx& cx) {
   const canvas::Vec2 at = page.to_screen(box.anchor);
   const float s = box_page_scale(*xf);
   const float size = box_font_pixels(s);
-  const float width = box_min_width(s, box_chars(box.text));
+  const float least = box_min_width(s, box_chars(box.text));
   const std::string area = fmt::format("##fill-text-{}", cx.doc_id);
   bool lost = false, escape = false;
   if (widgets::begin_floating_area(area.c_str(), at.x, at.y)) {
@@ -76,11 +76,21 @@ std::optional<folvex_engine::Edit> text_box(w::Frame& frame, TextBoxCx& cx) {
     // Typed onto the paper: black on white in both themes, framed in the accent.
     widgets::push_paper_field(IM_COL32(0, 0, 0, 255));
     if (std::exchange(box.focus_request, false)) ImGui::SetKeyboardFocusHere();
-    ImGui::SetNextItemWidth(width);
     const std::string hint(i18n::t("Type text"));
+    // Wide enough for what is typed (or the hint) and the caret after it, so its start never
+    // scrolls out of view; a text longer than the most the box grows to scrolls as any field.
+    const float shown = ImGui::CalcTextSize(box.text.empty() ? hint.c_str() : box.text.c_str()).x;
+    const float room = shown + 2 * ImGui::GetStyle().FramePadding.x + ImGui::GetFontSize();
+    const float width = std::max(least, std::min(room, box_most_width * std::max(s, 1.0f)));
+    ImGui::SetNextItemWidth(width);
     // Each box its own field: the toolkit keeps an edited field's state by its identity, and a
     // box dropped while typing must not hand it to the next one.
     ImGui::PushID(fmt::format("{}-{}-{}", box.page, box.anchor[0], box.anchor[1]).c_str());
+    // Text that came faster than the box grew (a paste, a burst of keys) left the field scrolled
+    // to its end; once the grown box holds it all, it shows from its start again.
+    if (ImGuiInputTextState* state = ImGui::GetInputTextState(ImGui::GetID("##fill-text-edit"));
+        state && room <= width)
+      state->ScrollX = 0;
     ImGui::InputTextWithHint("##fill-text-edit", hint.c_str(), &box.text);
     ImGui::PopID();
     lost = ImGui::IsItemDeactivated();

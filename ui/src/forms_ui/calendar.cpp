@@ -50,14 +50,18 @@ std::string translated_month(std::uint32_t month, bool in_date) {
 }  // namespace
 
 std::optional<std::string> calendar(w::Frame& frame, Focus& focus, std::string_view id,
-                                    std::string_view picture, CalendarDay today, float x,
-                                    float y) {
+                                    std::string_view picture, CalendarDay today,
+                                    const ScreenRect& widget, const ScreenRect& room) {
   YearMonth shown = focus.calendar_month.value_or(
       month_of_text(focus.text, picture).value_or(YearMonth{today.year, today.month}));
   const auto field_date = folvex_forms::af::parse_date(focus.text, picture);
   const theme::Tokens tokens = theme::Tokens::get();
   const std::string area = fmt::format("##date-picker-{}", id);
-  ImGui::SetNextWindowPos(ImVec2(x, y + 2));
+  // Its size is last frame's (the first frame measures it unseen).
+  const ImGuiWindow* last = ImGui::FindWindowByName(area.c_str());
+  const ImVec2 size = last ? last->SizeFull : ImVec2(0, 0);
+  const PopupAt at = popup_at(widget, size.x, size.y, room, 2);
+  ImGui::SetNextWindowPos(ImVec2(at.x, at.y));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(8, 8));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 6.0f);
   ImGui::PushStyleColor(ImGuiCol_WindowBg, calendar_colour(tokens.raised));

@@ -47,7 +47,7 @@ Click click_widget(const folvex_forms::Field& field, std::size_t widget, bool pe
   switch (field.kind) {
     case FieldKind::CheckBox:
       out.kind = Click::Kind::Edit;
-      out.edit = ed::FillField{field.name, FieldValue{FieldValue::Check{field.values.empty()}}};
+      out.edit = space_edit(field, widget);
       return out;
     case FieldKind::Radio: {
       out.kind = Click::Kind::Edit;
@@ -70,6 +70,16 @@ Click click_widget(const folvex_forms::Field& field, std::size_t widget, bool pe
     case FieldKind::Signature: out.kind = Click::Kind::Sign; return out;
   }
   return out;
+}
+
+std::optional<folvex_engine::Edit> space_edit(const folvex_forms::Field& field, std::size_t widget) {
+  if (field.flags & folvex_forms::flag_read_only) return std::nullopt;
+  if (field.kind == FieldKind::CheckBox)
+    return ed::FillField{field.name, FieldValue{FieldValue::Check{field.values.empty()}}};
+  if (field.kind != FieldKind::Radio || widget >= field.widgets.size()) return std::nullopt;
+  const auto& on = field.widgets[widget].on_state;
+  if (!on || (!field.values.empty() && field.values.front() == *on)) return std::nullopt;
+  return ed::FillField{field.name, FieldValue{FieldValue::Radio{*on}}};
 }
 
 bool name_matches(std::string_view name, std::string_view listed) {

@@ -18,6 +18,7 @@
 #include "folvex/ui/i18n/i18n.h"
 #include "folvex/ui/look/theme.h"
 #include "folvex/ui/look/theme_fonts.h"
+#include "editor_input.h"
 
 namespace folvex_ui::forms_ui {
 
@@ -25,6 +26,12 @@ namespace {
 
 namespace w = folvex_platform::window;
 using folvex_forms::FieldKind;
+using editor_input::cut_text;
+using editor_input::cut_to_max_length;
+using editor_input::MaxChars;
+using editor_input::rewrap;
+using editor_input::utf8_chars;
+using editor_input::WrapCx;
 
 constexpr float row_factor = 1.3f;         // a row of the multi-line editor, in font sizes
 constexpr float choices_min_width = 160;   // the pop-up stays readable over a narrow widget
@@ -36,43 +43,6 @@ ImU32 overlay_colour(theme::Color c) { return quarn_ui::packed_straight(c); }
 const ImGuiWindowFlags area_flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                                     ImGuiWindowFlags_NoSavedSettings |
                                     ImGuiWindowFlags_NoFocusOnAppearing;
-
-// Limits what the focused field may type: the maximum length in characters.
-struct MaxChars {
-  std::size_t count = 0;
-};
-
-std::size_t utf8_chars(std::string_view s) {
-  std::size_t n = 0;
-  for (const char c : s) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
-  return n;
-}
-
-// Takes back what was typed or pasted past the maximum: the characters before the cursor.
-int cut_to_max_length(ImGuiInputTextCallbackData* data) {
-  if (data->EventFlag != ImGuiInputTextFlags_CallbackEdit) return 0;
-  const auto* limit = static_cast<const MaxChars*>(data->UserData);
-  std::size_t count = utf8_chars(std::string_view(data->Buf, static_cast<std::size_t>(data->BufTextLen)));
-  int start = data->CursorPos;
-  while (count > limit->count && start > 0) {
-    --start;
-    while (start > 0 && (static_cast<unsigned char>(data->Buf[start]) & 0xC0) == 0x80) --start;
-    --count;
-  }
-  if (start < data->CursorPos) data->DeleteChars(start, data->CursorPos - start);
-  return 0;
-}
-
-std::string cut_text(std::string_view text, std::size_t max) {
-  std::size_t n = 0, i = 0;
-  for (; i < text.size(); ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-      if (n == max) break;
-      ++n;
-    }
-  }
-  return std::string(text.substr(0, i));
-}
 
 struct Keys {
   bool escape = false, tab = false, back = false;
@@ -97,15 +67,26 @@ float page_scale_of(const canvas::PageXform& xf) {
 
 enum class After : std::uint8_t { Keep, Commit, Drop, Navigate };
 
+// The visible page area, where pop-ups must fit; the whole screen when it is not known.
+ScreenRect room_of(const OverlayCx& cx) {
+  const canvas::Rect& c = cx.canvas;
+  if (!std::isfinite(c.width()) || !std::isfinite(c.height()) || c.width() <= 0 || c.height() <= 0)
+    return {-FLT_MAX / 4, -FLT_MAX / 4, FLT_MAX / 4, FLT_MAX / 4};
+  return {c.x0, c.y0, c.x1, c.y1};
+}
+
 // The one-line or multi-line field over the widget; what the frame's keys and focus decide.
 After text_editor(w::Frame& frame, OverlayCx& cx, const folvex_forms::Field& field,
                   const canvas::Rect& r, float page_scale, bool& back) {
   Focus& focus = *cx.form.focus;
-  const float points = editor_points(field.da, static_cast<float>(std::abs(
-                                                   field.widgets[focus.widget].rect[3] -
-                                                   field.widgets[focus.widget].rect[1])));
-  const float size = editor_screen_size(points, page_scale);
+  const auto& wr = field.widgets[focus.widget].rect;
+  const float points = editor_points(field.da, static_cast<float>(std::abs(wr[3] - wr[1])));
   const bool multiline = (field.flags & flag_multiline) != 0;
+  // A multi-line field is shown in the lines its appearance will have, at the size they have.
+  const WrapBox wrap = wrap_box(focus.text, da_font_size(field.da).value_or(0),
+                                std::abs(wr[2] - wr[0]), std::abs(wr[3] - wr[1]));
+  const float size =
+      editor_screen_size(multiline ? static_cast<float>(wrap.size) : points, page_scale);
   const EditorBox box = editor_box(r, cx.canvas, size, multiline);
   const theme::Tokens tokens = theme::Tokens::get();
   const std::string area = fmt::format("##form-editor-{}", cx.doc_id);
@@ -140,7 +121,7 @@ After text_editor(w::Frame& frame, OverlayCx& cx, const folvex_forms::Field& fie
     if (field.flags & flag_password) flags |= ImGuiInputTextFlags_Password;
     if (focus.select_all) flags |= ImGuiInputTextFlags_AutoSelectAll;
     MaxChars limit;
-    if (field.max_len && !multiline) {
+    if (field.max_len) {
       flags |= ImGuiInputTextFlags_CallbackEdit;
       limit.count = *field.max_len;
       if (utf8_chars(focus.text) > limit.count) focus.text = cut_text(focus.text, limit.count);
@@ -148,8 +129,17 @@ After text_editor(w::Frame& frame, OverlayCx& cx, const folvex_forms::Field& fie
     if (std::exchange(focus.request_focus, false)) ImGui::SetKeyboardFocusHere();
     const bool password = (field.flags & flag_password) != 0;
     if (multiline) {
-      ImGui::InputTextMultiline(id.c_str(), &focus.text,
-                                ImVec2(box.area.width(), box.area.height()), flags);
+      // While the toolkit edits the text it keeps its own copy; otherwise the value is laid
+      // out afresh (it may have changed: a refusal brought typing back, a script formatted it).
+      if (ImGui::GetActiveID() != ImGui::GetID(id.c_str()))
+        focus.wrapped = soft_wrap(focus.text, wrap.size, wrap.width);
+      std::string shown = focus.wrapped.shown;
+      WrapCx wrap_cx{&focus.wrapped, wrap, field.max_len};
+      ImGui::InputTextMultiline(id.c_str(), &shown, ImVec2(box.area.width(), box.area.height()),
+                                (flags & ~ImGuiInputTextFlags_CallbackEdit) |
+                                    ImGuiInputTextFlags_CallbackAlways,
+                                rewrap, &wrap_cx);
+      focus.text = unwrap(focus.wrapped);
     } else {
       ImGui::SetNextItemWidth(box.area.width());
       ImGui::InputText(id.c_str(), &focus.text, flags,
@@ -197,7 +187,10 @@ After choices(w::Frame& frame, OverlayCx& cx, const folvex_forms::Field& field,
   const theme::Tokens tokens = theme::Tokens::get();
   const std::string area = fmt::format("##form-choices-{}", cx.doc_id);
   const float width = std::max(r.width(), choices_min_width);
-  ImGui::SetNextWindowPos(ImVec2(r.x0, r.y1 + choices_gap));
+  const ImGuiWindow* last = ImGui::FindWindowByName(area.c_str());
+  const PopupAt at = popup_at({r.x0, r.y0, r.x1, r.y1}, last ? last->SizeFull.x : width,
+                              last ? last->SizeFull.y : 0, room_of(cx), choices_gap);
+  ImGui::SetNextWindowPos(ImVec2(at.x, at.y));
   ImGui::SetNextWindowSizeConstraints(ImVec2(width, 0), ImVec2(std::max(width, 480.0f), FLT_MAX));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(8, 8));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 6.0f);
@@ -209,6 +202,7 @@ After choices(w::Frame& frame, OverlayCx& cx, const folvex_forms::Field& field,
   if (ImGui::Begin(area.c_str(), nullptr, area_flags | ImGuiWindowFlags_AlwaysAutoResize)) {
     ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
     theme::paint_window_shadow(theme::ShadowKind::Popup);
+    ImGui::BeginGroup();
     ImGui::PushStyleColor(ImGuiCol_Text, overlay_colour(tokens.text_secondary));
     w::widgets::label(frame, field.name);
     ImGui::PopStyleColor();
@@ -251,6 +245,9 @@ After choices(w::Frame& frame, OverlayCx& cx, const folvex_forms::Field& field,
     w::widgets::end_scroll_area(frame, list_id.c_str());
     if (multi && w::widgets::button(frame, std::string(i18n::t("Done")).c_str()))
       after = After::Commit;
+    ImGui::EndGroup();
+    // The field itself has the keyboard while its options are open.
+    w::widgets::record_last_item(frame, w::Role::Group, field.name).states.focused = true;
     const ImVec2 p = ImGui::GetWindowPos(), s = ImGui::GetWindowSize();
     frame_rect = {p.x, p.y, p.x + s.x, p.y + s.y};
     keys = read_keys(frame);
@@ -269,6 +266,63 @@ After choices(w::Frame& frame, OverlayCx& cx, const folvex_forms::Field& field,
     const ImVec2 m = io.MousePos;
     if (!frame_rect.contains(m.x, m.y) && !(m.x >= r.x0 && m.x <= r.x1 && m.y >= r.y0 && m.y <= r.y1))
       return After::Commit;
+  }
+  return After::Keep;
+}
+
+// A check box or radio button reached with Tab (the page paints its focus ring): Space ticks
+// the box or chooses the button, the arrows walk the radio group, Tab moves on, Escape or a
+// click elsewhere leaves it. Its node tells other programs which widget has the keyboard.
+After button_focus(w::Frame& frame, OverlayCx& cx, const folvex_forms::Field& field,
+                   const canvas::Rect& r, bool& back, std::optional<folvex_engine::Edit>& set) {
+  Focus& focus = *cx.form.focus;
+  const std::string area = fmt::format("##form-button-{}", cx.doc_id);
+  constexpr float ring = 3;  // the ring stands off the widget's own border
+  ImGui::SetNextWindowPos(ImVec2(r.x0 - ring, r.y0 - ring));
+  ImGui::SetNextWindowSize(ImVec2(r.width() + 2 * ring, r.height() + 2 * ring));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(ring, ring));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowMinSize, ImVec2(1, 1));
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, IM_COL32(0, 0, 0, 0));
+  bool pressed = false;
+  Keys keys;
+  if (ImGui::Begin(area.c_str(), nullptr, area_flags | ImGuiWindowFlags_NoInputs |
+                                              ImGuiWindowFlags_NoScrollbar)) {
+    ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+    ImGui::Dummy(ImVec2(std::max(r.width(), 1.0f), std::max(r.height(), 1.0f)));
+    const auto& widget = field.widgets[focus.widget];
+    const bool on = !field.values.empty() &&
+                    (field.kind == FieldKind::CheckBox || widget.on_state == field.values.front());
+    w::WidgetNode& node = w::widgets::record_last_item(frame, w::Role::CheckBox, field.name);
+    node.states.focused = true;
+    node.states.toggled = on;
+    if (field.kind == FieldKind::Radio && widget.on_state) node.text = *widget.on_state;
+    node.actions = w::action_bit(w::AccessAction::Click);
+    pressed = frame.take_access_request(node.id, w::AccessAction::Click).has_value();
+    keys = read_keys(frame);
+  }
+  ImGui::End();
+  ImGui::PopStyleColor();
+  ImGui::PopStyleVar(3);
+  if (keys.escape) return After::Drop;
+  if (keys.tab) {
+    back = keys.back;
+    return After::Navigate;
+  }
+  if (frame.consume_key(w::Key::Space) || pressed) {
+    set = space_edit(field, focus.widget);
+    return After::Keep;
+  }
+  if (field.kind == FieldKind::Radio) {
+    const bool next = frame.consume_key(w::Key::Right) | frame.consume_key(w::Key::Down);
+    const bool previous = frame.consume_key(w::Key::Left) | frame.consume_key(w::Key::Up);
+    if (next != previous) {
+      if (auto to = radio_step(cx.fields, field.name, focus.widget, next)) focus.widget = to->widget;
+    }
+  }
+  if (ImGui::IsMouseClicked(ImGuiMouseButton_Left)) {
+    const ImVec2 m = ImGui::GetIO().MousePos;
+    if (!(m.x >= r.x0 && m.x <= r.x1 && m.y >= r.y0 && m.y <= r.y1)) return After::Drop;
   }
   return After::Keep;
 }
@@ -304,8 +358,7 @@ OverlayOut overlay(w::Frame& frame, OverlayCx& cx) {
     form.focus.reset();
     return out;
   }
-  if (field->kind != FieldKind::Text && field->kind != FieldKind::Combo &&
-      field->kind != FieldKind::List) {
+  if (!takes_keyboard(*field)) {
     form.focus.reset();
     return out;
   }
@@ -324,11 +377,14 @@ OverlayOut overlay(w::Frame& frame, OverlayCx& cx) {
     after = text_editor(frame, cx, *field, r, page_scale_of(*xf), back);
     const auto* date = std::get_if<folvex_forms::af::Format::Date>(&field->actions.format.value);
     if (date && after == After::Keep && form.focus) {
-      if (auto picked = calendar(frame, *form.focus, cx.doc_id, date->format, cx.today, r.x0, r.y1)) {
+      if (auto picked = calendar(frame, *form.focus, cx.doc_id, date->format, cx.today,
+                                 {r.x0, r.y0, r.x1, r.y1}, room_of(cx))) {
         form.focus->text = std::move(*picked);
         after = After::Commit;
       }
     }
+  } else if (field->kind == FieldKind::CheckBox || field->kind == FieldKind::Radio) {
+    after = button_focus(frame, cx, *field, r, back, out.edit);
   } else {
     after = choices(frame, cx, *field, r, back, out.edit);
   }

@@ -1,4 +1,5 @@
-// Tab and Shift+Tab through the fillable widgets of the document, in its tab order.
+// Tab and Shift+Tab through the widgets of the document that take a value, in its tab order;
+// the arrow keys through the buttons of one radio group.
 #include <algorithm>
 
 #include "folvex/ui/forms_ui/filling.h"
@@ -7,29 +8,64 @@ namespace folvex_ui::forms_ui {
 
 namespace {
 
-bool typed_kind(folvex_forms::FieldKind kind) {
-  using folvex_forms::FieldKind;
-  return kind == FieldKind::Text || kind == FieldKind::Combo || kind == FieldKind::List;
-}
+using folvex_forms::FieldKind;
 
 struct TabEntry {
   FieldWidget at;
   std::size_t tab = 0;
 };
 
+bool reachable(const folvex_forms::Widget& w) { return w.page && !w.hidden; }
+
+// The group's shown buttons on pages, in tab order.
+std::vector<TabEntry> radio_buttons(Fields fields, std::size_t f) {
+  std::vector<TabEntry> out;
+  const auto& widgets = fields[f].widgets;
+  for (std::size_t w = 0; w < widgets.size(); ++w)
+    if (reachable(widgets[w])) out.push_back({{f, w}, widgets[w].tab});
+  std::ranges::stable_sort(out, {}, &TabEntry::tab);
+  return out;
+}
+
+// Where the keyboard lands in a radio group: its chosen button, else its first.
+FieldWidget radio_landing(Fields fields, const std::vector<TabEntry>& buttons) {
+  const auto& field = fields[buttons.front().at.field];
+  if (!field.values.empty())
+    for (const TabEntry& b : buttons)
+      if (field.widgets[b.at.widget].on_state == field.values.front()) return b.at;
+  return buttons.front().at;
+}
+
 }  // namespace
+
+bool takes_keyboard(const folvex_forms::Field& field) {
+  if (field.flags & folvex_forms::flag_read_only) return false;
+  switch (field.kind) {
+    case FieldKind::Text:
+    case FieldKind::Combo:
+    case FieldKind::List:
+    case FieldKind::CheckBox:
+    case FieldKind::Radio: return true;
+    case FieldKind::PushButton:
+    case FieldKind::Signature: return false;
+  }
+  return false;
+}
 
 std::optional<FieldWidget> tab_step(Fields fields, std::string_view name, std::size_t widget,
                                     bool forward) {
   std::vector<TabEntry> entries;
   for (std::size_t f = 0; f < fields.size(); ++f) {
     const auto& field = fields[f];
-    if ((field.flags & folvex_forms::flag_read_only) || !typed_kind(field.kind)) continue;
-    for (std::size_t w = 0; w < field.widgets.size(); ++w) {
-      const auto& wd = field.widgets[w];
-      if (!wd.page || wd.hidden) continue;
-      entries.push_back({{f, w}, wd.tab});
+    if (!takes_keyboard(field)) continue;
+    if (field.kind == FieldKind::Radio) {
+      // A group is one stop, where its first button stands in the order.
+      const auto buttons = radio_buttons(fields, f);
+      if (!buttons.empty()) entries.push_back(buttons.front());
+      continue;
     }
+    for (std::size_t w = 0; w < field.widgets.size(); ++w)
+      if (reachable(field.widgets[w])) entries.push_back({{f, w}, field.widgets[w].tab});
   }
   // Stable: widgets of equal position keep the order of their fields and widgets.
   std::ranges::stable_sort(entries, {}, &TabEntry::tab);
@@ -40,7 +76,22 @@ std::optional<FieldWidget> tab_step(Fields fields, std::string_view name, std::s
     if (fields[entries[i].at.field].name == name) here = i;
   if (!here) return std::nullopt;
   const std::size_t n = entries.size();
-  return entries[forward ? (*here + 1) % n : (*here + n - 1) % n].at;
+  const FieldWidget to = entries[forward ? (*here + 1) % n : (*here + n - 1) % n].at;
+  if (fields[to.field].kind == FieldKind::Radio)
+    return radio_landing(fields, radio_buttons(fields, to.field));
+  return to;
+}
+
+std::optional<FieldWidget> radio_step(Fields fields, std::string_view name, std::size_t widget,
+                                      bool forward) {
+  const folvex_forms::Field* field = find_field(fields, name);
+  if (!field || field->kind != FieldKind::Radio) return std::nullopt;
+  const auto f = static_cast<std::size_t>(field - fields.data());
+  const auto buttons = radio_buttons(fields, f);
+  const auto it = std::ranges::find(buttons, widget, [](const TabEntry& e) { return e.at.widget; });
+  if (it == buttons.end()) return std::nullopt;
+  const std::size_t i = static_cast<std::size_t>(it - buttons.begin()), n = buttons.size();
+  return buttons[forward ? (i + 1) % n : (i + n - 1) % n].at;
 }
 
 }  // namespace folvex_ui::forms_ui

@@ -7,6 +7,8 @@
 #include "folvex/forms/write.h"
 #include "folvex/ui/forms_ui/filling.h"
 #include "folvex/ui/forms_ui/overlay.h"
+#include "folvex/ui/forms_ui/soft_wrap.h"
+#include "folvex/fonts/text.h"
 
 namespace folvex_ui::forms_ui {
 namespace {
@@ -117,13 +119,15 @@ TEST(FormCommit, KeepsTheCommittedFocusOnlyWithAnEdit) {
 TEST(FormTabOrder, SkipsReadOnlyHiddenAndUnplacedWidgetsAndWraps) {
   std::vector<Field> fields = {make_field("a", FieldKind::Text), make_field("locked", FieldKind::Text, {}, 1),
                                make_field("b", FieldKind::Combo), make_field("box", FieldKind::CheckBox),
-                               make_field("c", FieldKind::Text), make_field("d", FieldKind::List)};
+                               make_field("c", FieldKind::Text), make_field("d", FieldKind::List),
+                               make_field("go", FieldKind::PushButton)};
   fields[0].widgets = {on_page(0, 0)};
   fields[1].widgets = {on_page(0, 1)};
   fields[2].widgets = {on_page(0, 3), on_page(0, 2, true)};  // its second widget is hidden
   fields[3].widgets = {on_page(0, 4)};
   fields[4].widgets = {on_page(1, 6), folvex_forms::Widget{}};  // the second on no page
   fields[5].widgets = {on_page(0, 5)};
+  fields[6].widgets = {on_page(0, 1)};  // a push button takes no value
   struct Case {
     std::string_view from;
     std::size_t widget;
@@ -131,18 +135,61 @@ TEST(FormTabOrder, SkipsReadOnlyHiddenAndUnplacedWidgetsAndWraps) {
     FieldWidget to;
   };
   const Case cases[] = {
-      {"a", 0, true, {2, 0}},   // past the read-only field
-      {"b", 0, true, {5, 0}},   // past the check box
-      {"d", 0, true, {4, 0}},   // on to page 2
-      {"c", 0, true, {0, 0}},   // the last wraps to the first
-      {"a", 0, false, {4, 0}},  // the first wraps back to the last
-      {"b", 1, true, {5, 0}},   // from a hidden widget: the field's first entry
+      {"a", 0, true, {2, 0}},    // past the read-only field and the push button
+      {"b", 0, true, {3, 0}},    // on to the check box
+      {"box", 0, true, {5, 0}},  // and from it
+      {"d", 0, true, {4, 0}},    // on to page 2
+      {"c", 0, true, {0, 0}},    // the last wraps to the first
+      {"a", 0, false, {4, 0}},   // the first wraps back to the last
+      {"b", 1, true, {3, 0}},    // from a hidden widget: the field's first entry
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.from) + (c.forward ? " forward" : " back"));
     EXPECT_EQ(tab_step(fields, c.from, c.widget, c.forward), c.to);
   }
   EXPECT_FALSE(tab_step(fields, "locked", 0, true)) << "a field not in the list stays";
+  EXPECT_FALSE(tab_step(fields, "go", 0, true)) << "nor does a push button";
+}
+
+// A radio group is one stop, where its first button stands; Tab lands on the chosen button,
+// the arrows walk the group's shown buttons and Space chooses one.
+TEST(FormTabOrder, VisitsARadioGroupOnceAndSpaceChoosesItsButton) {
+  std::vector<Field> fields = {make_field("name", FieldKind::Text),
+                               make_field("plan", FieldKind::Radio),
+                               make_field("email", FieldKind::Text),
+                               make_field("box", FieldKind::CheckBox)};
+  fields[0].widgets = {on_page(0, 0)};
+  const auto button = [](std::size_t tab, std::string state, bool hidden = false) {
+    folvex_forms::Widget w = on_page(0, tab, hidden);
+    w.on_state = std::move(state);
+    return w;
+  };
+  // Listed out of tab order; the third is hidden.
+  fields[1].widgets = {button(3, "pro"), button(1, "basic"), button(2, "team", true), button(4, "max")};
+  fields[2].widgets = {on_page(0, 5)};
+  fields[3].widgets = {on_page(0, 6)};
+  EXPECT_EQ(tab_step(fields, "name", 0, true), (FieldWidget{1, 1})) << "the first in tab order";
+  EXPECT_EQ(tab_step(fields, "plan", 3, true), (FieldWidget{2, 0})) << "one stop for all";
+  EXPECT_EQ(tab_step(fields, "email", 0, false), (FieldWidget{1, 1}));
+  fields[1].values = {"max"};
+  EXPECT_EQ(tab_step(fields, "name", 0, true), (FieldWidget{1, 3})) << "the chosen one";
+  EXPECT_EQ(radio_step(fields, "plan", 1, true), (FieldWidget{1, 0}));
+  EXPECT_EQ(radio_step(fields, "plan", 0, true), (FieldWidget{1, 3})) << "past the hidden one";
+  EXPECT_EQ(radio_step(fields, "plan", 3, true), (FieldWidget{1, 1})) << "wrapping";
+  EXPECT_EQ(radio_step(fields, "plan", 1, false), (FieldWidget{1, 3}));
+  EXPECT_FALSE(radio_step(fields, "name", 0, true));
+
+  const auto chosen = space_edit(fields[1], 0);
+  ASSERT_TRUE(chosen);
+  EXPECT_EQ(fill_of(*chosen).value, (FieldValue{FieldValue::Radio{"pro"}}));
+  EXPECT_FALSE(space_edit(fields[1], 3)) << "Space never switches the group off";
+  const auto ticked = space_edit(fields[3], 0);
+  ASSERT_TRUE(ticked);
+  EXPECT_EQ(fill_of(*ticked).value, (FieldValue{FieldValue::Check{true}}));
+  fields[3].values = {"Yes"};
+  EXPECT_EQ(fill_of(*space_edit(fields[3], 0)).value, (FieldValue{FieldValue::Check{false}}));
+  fields[3].flags = folvex_forms::flag_read_only;
+  EXPECT_FALSE(space_edit(fields[3], 0));
 }
 
 TEST(FormRadioRule, FollowsTheClickedAndCurrentValues) {
@@ -227,6 +274,71 @@ TEST(FormEditorBox, StaysWithinTheVisibleAreaForHugeWidgets) {
   EXPECT_EQ(huge.rows, static_cast<int>(800 / (1.3f * 64)));
   const EditorBox rows = editor_box({0, 0, 200, 100}, canvas, 10, true);
   EXPECT_EQ(rows.rows, 7);  // 100 / 13
+}
+
+// A pop-up opens under its widget, over it where only that side has room (or more room), and
+// moves left to show its right edge.
+TEST(FormPopupPlace, OpensWhereItFits) {
+  const ScreenRect room{0, 0, 800, 600};
+  struct Case {
+    const char* what;
+    ScreenRect widget;
+    float width, height;
+    PopupAt at;
+  };
+  const Case cases[] = {
+      {"below", {100, 100, 300, 120}, 200, 200, {100, 122}},
+      {"above near the bottom", {100, 500, 300, 520}, 200, 200, {100, 298}},
+      {"exactly fits below", {100, 100, 300, 120}, 200, 478, {100, 122}},
+      {"the roomier side, top kept in", {100, 350, 300, 370}, 200, 400, {100, 0}},
+      {"below is roomier", {100, 100, 300, 120}, 200, 700, {100, 122}},
+      {"moved left", {700, 100, 780, 120}, 200, 100, {600, 122}},
+      {"wider than the area", {700, 100, 780, 120}, 900, 100, {0, 122}},
+      {"unmeasured", {100, 500, 300, 520}, 0, 0, {100, 522}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(popup_at(c.widget, c.width, c.height, room, 2), c.at);
+  }
+}
+
+// The editor's lines are the appearance's (the fonts library's wrapping of the same text):
+// soft breaks never reach the value, and an edit keeps the breaks it did not touch.
+TEST(FormSoftWrap, ShowsTheAppearanceLinesAndKeepsTheValue) {
+  const std::string text = "The quick brown fox jumps over the lazy dog\nand  then Supercalifragilistic";
+  for (const double width : {40.0, 80.0, 150.0, 1000.0}) {
+    SCOPED_TRACE(width);
+    const Wrapped w = soft_wrap(text, 10, width);
+    EXPECT_EQ(unwrap(w), text);
+    // Each shown line is a line of the appearance (the space a break took stays at its end).
+    std::vector<std::string> shown;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= w.shown.size(); ++i) {
+      if (i < w.shown.size() && w.shown[i] != '\n') continue;
+      std::string line = w.shown.substr(start, i - start);
+      const bool soft = std::ranges::find(w.soft, i) != w.soft.end();
+      if (soft && line.ends_with(' ')) line.pop_back();
+      shown.push_back(line);
+      start = i + 1;
+    }
+    EXPECT_EQ(shown, folvex_fonts::wrap(text, 10, width));
+    for (std::size_t v = 0; v <= text.size(); ++v) EXPECT_EQ(value_at(w, shown_at(w, v)), v);
+  }
+  const Wrapped w = soft_wrap("aaaa bbbb cccc", 10, 30);
+  ASSERT_EQ(w.soft.size(), 2u);
+  EXPECT_EQ(w.shown, "aaaa \nbbbb \ncccc");
+  // Typing in the first line: the soft breaks behind move with the edit.
+  Carried typed = carry(w, "aaXaa \nbbbb \ncccc");
+  EXPECT_EQ(typed.wrapped.soft, (std::vector<std::size_t>{6, 12}));
+  EXPECT_FALSE(typed.only_soft);
+  EXPECT_EQ(unwrap(typed.wrapped), "aaXaa bbbb cccc");
+  // A line feed typed is the user's: it stays in the value.
+  EXPECT_EQ(unwrap(carry(w, "aa\naa \nbbbb \ncccc").wrapped), "aa\naa bbbb cccc");
+  // Backspace at the start of the second line took only a soft break.
+  Carried back = carry(w, "aaaa bbbb \ncccc");
+  EXPECT_TRUE(back.only_soft);
+  EXPECT_EQ(back.at, 5u);
+  EXPECT_EQ(unwrap(back.wrapped), "aaaa bbbb cccc");
 }
 
 }  // namespace

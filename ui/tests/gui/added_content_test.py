@@ -261,7 +261,8 @@ class AddedContent(HomeSessionCase):
         self.assertEqual((self.box() or {}).get("value"), "M\u0101ori")
         self.assertEqual(len(c.find("Type text", "TextInput")), 1)
         c.call("ui.command", {"id": "file.save"})
-        wait_until(lambda: self.notice() == REFUSAL, 30, "the save refused")
+        # The save says it stopped, and why.
+        wait_until(lambda: self.notice() == "Save didn't run: " + REFUSAL, 30, "the save refused")
         self.assertTrue(self.active()["added_open"])
 
         # Escape discards it: nothing is added.

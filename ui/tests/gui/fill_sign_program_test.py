@@ -225,6 +225,37 @@ class FillSign(HomeSessionCase):
                 self.assertEqual(ring, dark_in(original, rect, 12) - dark_in(original, rect, 1),
                                  "no ink beside")
 
+    def test_the_text_box_grows_with_its_text_and_shows_its_start(self):
+        c = self.c
+        path = self.open_copy()
+        page = self.choose("text")
+        self.click(page, 60, 560)
+        wait_until(lambda: wait_for_one(c, "fill-text-edit", "TextInput").get("focused"), 30,
+                   "the box focused")
+        text = "Wide Words With Many Capitals MMMM WWWW"
+        c.call("ui.type", {"text": text})
+        box = wait_until(lambda: (lambda b: b if b.get("value") == text else None)(
+            wait_for_one(c, "fill-text-edit", "TextInput")), 30, "the typed text")["rect"]
+        frames_drawn(c, 3)
+        # Its start is in view: ink reaches across the box, not only its first part (a box
+        # scrolled to the end of its text shows the last letters at its left and then nothing).
+        _, png = c.screenshot()
+        width, _, rows = png_rgba(png)
+        x0, y0, x1, y1 = (int(v) for v in box)
+        band = range(x0 + (x1 - x0) * 6 // 10, x0 + (x1 - x0) * 8 // 10)
+        self.assertTrue(any(max(rows[y][4 * x:4 * x + 3]) < 100 for y in range(y0 + 2, y1 - 2)
+                            for x in band), "text in the box's later part")
+        theme_shots(c, SHOTS, "text-box-long")
+        c.call("ui.key", {"key": "Enter"})
+        wait_until(lambda: not c.find("fill-text-edit", "TextInput"), 30, "the box to close")
+        c.call("ui.command", {"id": "file.save"})
+        wait_until(lambda: not c.call("ui.state")["documents"][0]["dirty"], 30, "the save")
+        # The saved text's box (the engine's measure of the text at 10 pt) fits inside the
+        # editor as the screen showed it: nothing of the text was scrolled out of view.
+        (_, _, rect, contents), = fill_sign_annotations(path)
+        self.assertEqual(contents, text)
+        self.assertGreaterEqual(box[2] - box[0], (rect[2] - rect[0]) * Page(c).scale)
+
     def test_text_box_commits_before_actions_and_refuses_what_it_cannot_draw(self):
         c = self.c
         self.open_copy()

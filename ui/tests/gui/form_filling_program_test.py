@@ -395,6 +395,10 @@ class FormFilling(unittest.TestCase):
         wait_until(lambda: self.focus(c) == "amount", 30, "the focus back on the amount")
         wait_until(lambda: (c.find("amount", "TextInput") or [{}])[0].get("value") == "abc", 30,
                    "the typed text back in the editor")
+        # A command while the refused text is open is not dropped unseen: it says why it waits.
+        self.key(c, "S", "command", "shift")
+        self.notice(c, "Save as… didn't run: Fill in amount failed")
+        self.assertIsNone(c.call("ui.state")["dialog"])
         self.key(c, "Escape")
         page.click_field("name")
         c.call("ui.type", {"text": "Grace"})
@@ -446,11 +450,36 @@ class FormFilling(unittest.TestCase):
         # A text that is no date opens the calendar on today's month.
         page.click_field("when")
         wait_for_one(c, time.strftime("%B %Y"), "Label")
+        # The field lies near the bottom of the view: the picker opens over it, every day of
+        # the month and its header inside the view.
+        frames_drawn(c, 3)
+        vx0, vy0, vx1, vy1 = c.call("ui.state")["active"]["viewport"]
+        field = page.screen_rect(TEXT["when"][1])
+        self.assertGreater(field[3] + 250, vy1, "the fixture's field is near the bottom")
+        days = [w for w in c.widgets(limit=100000)
+                if w.get("role") == "Button" and w.get("label", "").isdigit()]
+        self.assertGreaterEqual(len(days), 28)
+        header = wait_for_one(c, "Previous month", "Button")["rect"]
+        for d in days + [{"label": "header", "rect": header}]:
+            with self.subTest(day=d["label"]):
+                x0, y0, x1, y1 = d["rect"]
+                self.assertTrue(vx0 <= x0 and x1 <= vx1 and vy0 <= y0 and y1 <= vy1, d)
+                self.assertLessEqual(y1, field[1] + 1, "over the field, not on it")
+        for theme in ("light", "dark"):
+            c.call("ui.command", {"id": f"view.theme.{theme}"})
+            frames_drawn(c, 3)
+            shoot(c, f"form-calendar-above-{theme}.png")
+        c.call("ui.command", {"id": "view.theme.light"})
         self.key(c, "Escape")
         page.click_field("date")
         wait_for_one(c, "March 2024", "Label")
         self.key(c, "Escape")
         page.click_field("amount")
+        # The check box and the radio group (one stop) follow in the page's order.
+        self.key(c, "Tab")
+        wait_until(lambda: self.focus(c) == "box", 30, "the check box")
+        self.key(c, "Tab")
+        wait_until(lambda: self.focus(c) == "radio", 30, "the radio group")
         self.key(c, "Tab")
         wait_until(lambda: self.focus(c) == "second", 30, "the field on page 2")
         wait_until(lambda: c.call("ui.state")["active"]["page"] == 2, 30, "page 2")

@@ -336,6 +336,11 @@ class FolvexApp {
   // character the standard fonts cannot draw or its edit was refused.
   bool commit_added_box(std::size_t view);
   bool commit_form_typing();
+  // Set when open typing could not be turned into edits, so a command that stops for it says
+  // so (`execute` clears it before each command and reports it after).
+  bool typing_refused = false;
+  // "{command} didn't run: {reason}", the reason being the refusal the toast shows.
+  void report_held_back(std::string_view command_id);
   // Whether closing the tab would lose anything.
   bool has_unsaved_work(std::size_t view) const;
   bool any_unsaved_work() const;
@@ -616,6 +621,10 @@ class FolvexApp {
   // Asks the running optimiser to stop; the notice says so and offers no second Cancel.
   void cancel_optimize();
   void select_mode(Mode mode);
+  // A newly focused document starts in its mode's own tools: the tools pane shows the mode's
+  // group (not the form tools or Fill & Sign group the last document was left in), the form
+  // preview is off and a page tool that changes documents gives way to Select.
+  void start_document_mode(Mode mode);
   void switch_mode(Mode mode);
   void choose_right_panel(std::optional<RightPanel> panel);
   void reveal_tools();

@@ -34,8 +34,10 @@ std::string_view month_name(std::uint32_t month);
 
 // One frame of the picker at (x, y) for the focus: its month is kept in the focus, and its
 // rectangle; the chosen date written with the picture in the frame a day is clicked.
+// It opens under the widget, or over it where the page area below is too short (`room`).
 std::optional<std::string> calendar(folvex_platform::window::Frame& frame, Focus& focus,
                                     std::string_view id, std::string_view picture,
-                                    CalendarDay today, float x, float y);
+                                    CalendarDay today, const ScreenRect& widget,
+                                    const ScreenRect& room);
 
 }  // namespace folvex_ui::forms_ui

@@ -50,9 +50,14 @@ float editor_points(std::string_view da, float widget_height);
 // The size on the screen: points × the page's scale (at least 1), within 6 to 64.
 float editor_screen_size(float points, float page_scale);
 
-// The widget Tab (forward) or Shift+Tab moves to from the focused one: every shown widget of a
-// fillable text, combo or list field on a page, in tab order, wrapping. None when the focused
-// field is not among them.
+// Whether Tab stops at the field: one that is not read-only and takes a value from the
+// keyboard (text, combo, list, check box, radio).
+bool takes_keyboard(const folvex_forms::Field& field);
+
+// The widget Tab (forward) or Shift+Tab moves to from the focused one: every shown widget on a
+// page of a field that takes the keyboard, in tab order, wrapping; a radio group is one stop,
+// at its first button, and the move lands on its chosen button (else that first one). None
+// when the focused field is not among them.
 struct FieldWidget {
   std::size_t field = 0;
   std::size_t widget = 0;
@@ -60,6 +65,14 @@ struct FieldWidget {
 };
 std::optional<FieldWidget> tab_step(Fields fields, std::string_view name, std::size_t widget,
                                     bool forward);
+// The next or previous shown button of the focused radio group, in tab order, wrapping; none
+// when the field is no radio group or the widget is not among its shown buttons.
+std::optional<FieldWidget> radio_step(Fields fields, std::string_view name, std::size_t widget,
+                                      bool forward);
+
+// What Space on a focused check box or radio button sets: the box ticked or cleared, the
+// button chosen (none when it already is: the keyboard never switches a group off).
+std::optional<folvex_engine::Edit> space_edit(const folvex_forms::Field& field, std::size_t widget);
 
 // The radio rule: the value a click on a widget with export value `clicked` sets in a group
 // whose first value is `current`; none: nothing to change. The value itself may be none (off).

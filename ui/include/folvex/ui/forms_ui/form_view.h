@@ -12,6 +12,7 @@
 
 #include "folvex/forms/af.h"
 #include "folvex/forms/field.h"
+#include "folvex/ui/forms_ui/soft_wrap.h"
 
 namespace folvex_ui::forms_ui {
 
@@ -28,6 +29,16 @@ struct ScreenRect {
   bool operator==(const ScreenRect&) const = default;
 };
 
+// The top-left corner of a pop-up of that size for the widget: `gap` below it, or above it
+// when it fits only there or has more room there, moved left to stay within `room` (the
+// visible page area).
+struct PopupAt {
+  float x = 0, y = 0;
+  bool operator==(const PopupAt&) const = default;
+};
+PopupAt popup_at(const ScreenRect& widget, float width, float height, const ScreenRect& room,
+                 float gap);
+
 // The field being filled and its pending input.
 struct Focus {
   std::string name;                   // the field's full name, found again every frame
@@ -38,6 +49,7 @@ struct Focus {
   std::optional<ScreenRect> calendar_rect;
   bool request_focus = false;  // the editor takes the keyboard at its next drawing
   bool select_all = false;     // with request_focus: the whole text selected, caret at its end
+  Wrapped wrapped;             // a multi-line editor's text as shown, in the appearance's lines
   bool operator==(const Focus&) const = default;
 };
 
