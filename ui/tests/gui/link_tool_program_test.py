@@ -246,12 +246,17 @@ class LinkTool(unittest.TestCase):
 
     def test_without_the_right_to_change_the_content_the_tool_does_nothing(self):
         c = self.c
-        # The command is refused on such a file: the tool is chosen on another one first.
-        self.open_copy("writable.pdf", DISPLAY.corpus("qpdf", "link-annots.pdf"))
+        # The command is refused on such a file, and a document opens with the Select tool: the
+        # tool is chosen on another file, then the restricted file's open tab comes forward.
         restricted = os.path.join(self.folder, "restricted.pdf")
         shutil.copyfile(DISPLAY.corpus("qpdf", "minimal-signed-restricted.pdf"), restricted)
         c.call("ui.open", {"path": restricted})
-        wait_until(lambda: len(c.call("ui.state")["documents"]) == 2, 60, "the second document")
+        wait_until(lambda: len(c.call("ui.state")["documents"]) == 1, 60, "the first document")
+        self.open_copy("writable.pdf", DISPLAY.corpus("qpdf", "link-annots.pdf"))
+        self.assertTrue(c.call("ui.open", {"path": restricted}).get("already_open"))
+        wait_until(lambda: any(d["active"] and d["path"] == restricted
+                               for d in c.call("ui.state")["documents"]), 60,
+                   "the restricted file's tab")
         frames_drawn(c, 5)
         self.assertEqual(c.call("ui.state")["quick_tool"], "link")
         page = self.first_page()
