@@ -77,17 +77,21 @@ ScreenRect room_of(const OverlayCx& cx) {
 
 // The one-line or multi-line field over the widget; what the frame's keys and focus decide.
 After text_editor(w::Frame& frame, OverlayCx& cx, const folvex_forms::Field& field,
-                  const canvas::Rect& r, float page_scale, bool& back) {
+                  const canvas::Rect& r, float page_scale, bool turned, bool& back) {
   Focus& focus = *cx.form.focus;
-  const auto& wr = field.widgets[focus.widget].rect;
+  const auto& widget = field.widgets[focus.widget];
+  const auto& wr = widget.rect;
   const float points = editor_points(field.da, static_cast<float>(std::abs(wr[3] - wr[1])));
   const bool multiline = (field.flags & flag_multiline) != 0;
   // A multi-line field is shown in the lines its appearance will have, at the size they have.
+  // A widget turned on its page has its lines along the rectangle's height, as its appearance.
+  const bool own_turn = widget.rotation % 180 == 90;
+  const double across = std::abs(wr[2] - wr[0]), up = std::abs(wr[3] - wr[1]);
   const WrapBox wrap = wrap_box(focus.text, da_font_size(field.da).value_or(0),
-                                std::abs(wr[2] - wr[0]), std::abs(wr[3] - wr[1]));
+                                own_turn ? up : across, own_turn ? across : up);
   const float size =
       editor_screen_size(multiline ? static_cast<float>(wrap.size) : points, page_scale);
-  const EditorBox box = editor_box(r, cx.canvas, size, multiline);
+  const EditorBox box = editor_box(r, cx.canvas, size, multiline, turned);
   const theme::Tokens tokens = theme::Tokens::get();
   const std::string area = fmt::format("##form-editor-{}", cx.doc_id);
   ImGui::SetNextWindowPos(ImVec2(box.area.x0, box.area.y0));
@@ -108,13 +112,15 @@ After text_editor(w::Frame& frame, OverlayCx& cx, const folvex_forms::Field& fie
     const float pad_y = multiline ? 2.0f : std::max((box.area.height() - font) / 2, 0.0f);
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(3, pad_y));
     ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 0.0f);
-    ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0.0f);
+    // Lying across a turned field it covers other parts of the page: a frame shows its bounds.
+    ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, turned ? 1.0f : 0.0f);
     // White as the paper in both themes; opaque, so the widget's old appearance stays hidden.
     ImGui::PushStyleColor(ImGuiCol_FrameBg, IM_COL32(255, 255, 255, 255));
     ImGui::PushStyleColor(ImGuiCol_FrameBgHovered, IM_COL32(255, 255, 255, 255));
     ImGui::PushStyleColor(ImGuiCol_FrameBgActive, IM_COL32(255, 255, 255, 255));
     ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(0, 0, 0, 255));
     ImGui::PushStyleColor(ImGuiCol_TextSelectedBg, overlay_colour(quarn_ui::scaled(tokens.accent, 0.35f)));
+    ImGui::PushStyleColor(ImGuiCol_Border, overlay_colour(tokens.accent));
     const std::string id =
         fmt::format("##form-field-{}-{}-{}", field.name, cx.doc_id, focus.widget);
     ImGuiInputTextFlags flags = 0;
@@ -156,7 +162,7 @@ After text_editor(w::Frame& frame, OverlayCx& cx, const folvex_forms::Field& fie
     // Other processes read the tree: a password never goes into it.
     if (!password) node.text = focus.text;
     node.actions = w::action_bit(w::AccessAction::Focus) | w::action_bit(w::AccessAction::SetValue);
-    ImGui::PopStyleColor(5);
+    ImGui::PopStyleColor(6);
     ImGui::PopStyleVar(3);
     ImGui::PopFont();
     keys = read_keys(frame);
@@ -327,6 +333,15 @@ After button_focus(w::Frame& frame, OverlayCx& cx, const folvex_forms::Field& fi
   return After::Keep;
 }
 
+// Whether the widget's text runs up or down the screen: the page's own turn, the view's and the
+// widget's add up to 90 or 270 degrees.
+bool text_turned(const OverlayCx& cx, const canvas::PageXform& xf,
+                 const folvex_forms::Widget& widget) {
+  const std::size_t page = widget.page.value_or(0);
+  const int own = page < cx.summary.pages.size() ? cx.summary.pages[page].rotation : 0;
+  return (own + xf.rotation + widget.rotation) % 180 == 90;
+}
+
 const canvas::PageXform* placement(const OverlayCx& cx, std::size_t page) {
   for (const auto& [p, xf] : cx.placed)
     if (p == page) return &xf;
@@ -336,12 +351,25 @@ const canvas::PageXform* placement(const OverlayCx& cx, std::size_t page) {
 }  // namespace
 
 EditorBox editor_box(const canvas::Rect& widget, const canvas::Rect& canvas, float size,
-                     bool multiline) {
-  const float cw = std::isfinite(canvas.width()) ? std::max(canvas.width(), 1.0f) : widget.width();
-  const float ch = std::isfinite(canvas.height()) ? std::max(canvas.height(), 1.0f) : widget.height();
+                     bool multiline, bool turned) {
+  const bool known = std::isfinite(canvas.width()) && std::isfinite(canvas.height());
+  const float cw = known ? std::max(canvas.width(), 1.0f) : widget.width();
+  const float ch = known ? std::max(canvas.height(), 1.0f) : widget.height();
   EditorBox box;
-  box.area = {widget.x0, widget.y0, widget.x0 + std::clamp(widget.width(), 1.0f, cw),
-              widget.y0 + std::clamp(widget.height(), 1.0f, ch)};
+  if (turned) {
+    // The field's length runs down the screen: across, it is that long and the widget's width
+    // high, centred on the widget and kept inside the visible area where it fits.
+    const float w = std::clamp(widget.height(), 1.0f, cw), h = std::clamp(widget.width(), 1.0f, ch);
+    float x0 = (widget.x0 + widget.x1) / 2 - w / 2, y0 = (widget.y0 + widget.y1) / 2 - h / 2;
+    if (known) {
+      x0 = std::clamp(x0, canvas.x0, canvas.x1 - w);
+      y0 = std::clamp(y0, canvas.y0, canvas.y1 - h);
+    }
+    box.area = {x0, y0, x0 + w, y0 + h};
+  } else {
+    box.area = {widget.x0, widget.y0, widget.x0 + std::clamp(widget.width(), 1.0f, cw),
+                widget.y0 + std::clamp(widget.height(), 1.0f, ch)};
+  }
   if (multiline) {
     const float rows = std::floor(box.area.height() / (row_factor * std::max(size, 1.0f)));
     box.rows = static_cast<int>(std::max(rows, 1.0f));
@@ -374,7 +402,8 @@ OverlayOut overlay(w::Frame& frame, OverlayCx& cx) {
   bool back = false;
   After after = After::Keep;
   if (field->kind == FieldKind::Text) {
-    after = text_editor(frame, cx, *field, r, page_scale_of(*xf), back);
+    after = text_editor(frame, cx, *field, r, page_scale_of(*xf), text_turned(cx, *xf, widget),
+                        back);
     const auto* date = std::get_if<folvex_forms::af::Format::Date>(&field->actions.format.value);
     if (date && after == After::Keep && form.focus) {
       if (auto picked = calendar(frame, *form.focus, cx.doc_id, date->format, cx.today,

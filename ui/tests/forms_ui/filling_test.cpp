@@ -276,6 +276,29 @@ TEST(FormEditorBox, StaysWithinTheVisibleAreaForHugeWidgets) {
   EXPECT_EQ(rows.rows, 7);  // 100 / 13
 }
 
+// On a page shown turned a quarter, a one-line field stands upright on the screen: the editor
+// lies across it at the field's length, centred on it, inside the visible area.
+TEST(FormEditorBox, LiesAcrossAFieldTurnedUpright) {
+  const canvas::Rect canvas{0, 40, 1200, 840};
+  struct Case {
+    const char* what;
+    canvas::Rect widget;
+    canvas::Rect area;
+  };
+  const Case cases[] = {
+      {"centred", {500, 300, 520, 500}, {410, 390, 610, 410}},
+      {"at the left edge", {10, 300, 30, 500}, {0, 390, 200, 410}},
+      {"at the bottom", {500, 800, 520, 1000}, {410, 820, 610, 840}},
+      {"longer than the view", {500, 0, 520, 2000}, {0, 820, 1200, 840}},
+  };
+  for (const auto& c : cases) {
+    const EditorBox box = editor_box(c.widget, canvas, 12, false, true);
+    EXPECT_EQ(box.area, c.area) << c.what;
+  }
+  // A turned multi-line field has its rows across the widget's width.
+  EXPECT_EQ(editor_box({500, 300, 600, 700}, canvas, 10, true, true).rows, 7);  // 100 / 13
+}
+
 // A pop-up opens under its widget, over it where only that side has room (or more room), and
 // moves left to show its right edge.
 TEST(FormPopupPlace, OpensWhereItFits) {

@@ -41,12 +41,15 @@ OverlayOut overlay(folvex_platform::window::Frame& frame, OverlayCx& cx);
 
 // The editor's area on the screen for a widget rectangle, limited to the visible page area
 // (a page-sized widget at a deep zoom would ask the toolkit for a window millions of points
-// high), and the rows a multi-line editor has in it.
+// high), and the rows a multi-line editor has in it. When the field's text runs up or down the
+// screen (`turned`: its page, the view and the widget's own turn add up to 90 or 270 degrees),
+// the editor lies across the widget instead, as long as the field and centred on it, so that
+// the whole value reads and is typed from left to right.
 struct EditorBox {
   canvas::Rect area;
   int rows = 1;
 };
 EditorBox editor_box(const canvas::Rect& widget, const canvas::Rect& canvas, float size,
-                     bool multiline);
+                     bool multiline, bool turned = false);
 
 }  // namespace folvex_ui::forms_ui
