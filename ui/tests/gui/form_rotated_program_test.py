@@ -18,6 +18,7 @@ setUpModule, tearDownModule = DISPLAY.set_up, DISPLAY.tear_down
 SHOTS = os.environ.get("FOLVEX_SHOTS", "")
 FORM_SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "reportlab_tab_form.py")
 NAME = (72, 680, 272, 700)  # the "name" field of the form, in page space
+COMMENTS = (72, 490, 272, 550)  # its multi-line "comments", at most 100 characters
 
 
 def acroform(path):
@@ -35,7 +36,7 @@ class FormRotated(unittest.TestCase):
         self.path = os.path.join(self.folder, "turned.pdf")
         subprocess.run(["qpdf", plain, self.path, "--rotate=+90"], check=True)
 
-    def test_the_editor_lies_across_an_upright_field_at_its_full_length(self):
+    def start(self):
         s = DISPLAY.start()
         c = s.__enter__().client
         self.addCleanup(s.__exit__, None, None, None)
@@ -46,25 +47,39 @@ class FormRotated(unittest.TestCase):
         frames_drawn(c, 3)
         x0, y0, x1, y1 = page["rect"]
         self.assertGreater(x1 - x0, y1 - y0, "the page is shown turned")
-        scale = (x1 - x0) / 792
+        return c, (x0, y0, (x1 - x0) / 792)
+
+    def open_editor(self, c, page, name, rect, text):
+        """Clicks the field given by its page rectangle, types; the editor's and the field's
+        screen rectangles."""
+        x0, y0, scale = page
         # Turned clockwise, page point (x, y) shows at (y, x) from the page's top-left corner.
-        fx0, fy0, fx1, fy1 = NAME
+        fx0, fy0, fx1, fy1 = rect
         field = (x0 + fy0 * scale, y0 + fx0 * scale, x0 + fy1 * scale, y0 + fx1 * scale)
         self.assertGreater(field[3] - field[1], field[2] - field[0], "the field stands upright")
         c.call("ui.click", {"x": (field[0] + field[2]) / 2, "y": (field[1] + field[3]) / 2})
-        wait_until(lambda: c.call("ui.state")["active"]["form_focus"] == "name", 30, "the focus")
-        c.call("ui.type", {"text": "Rotated Name"})
+        wait_until(lambda: c.call("ui.state")["active"]["form_focus"] == name, 30, "the focus")
+        c.call("ui.type", {"text": text})
         frames_drawn(c, 3)
-        editor = wait_until(lambda: next((w for w in c.find("name", "TextInput")
-                                          if w.get("value") == "Rotated Name"), None),
+        editor = wait_until(lambda: next((w for w in c.find(name, "TextInput")
+                                          if w.get("value") == text), None),
                             30, "the typed text in the editor")
         ex0, ey0, ex1, ey1 = editor["rect"]
-        length = (fx1 - fx0) * scale
-        self.assertGreaterEqual(ex1 - ex0, length - 1, "as long as the field")
+        self.assertGreaterEqual(ex1 - ex0, (fx1 - fx0) * scale - 1, "as long as the field")
         self.assertLess(ey1 - ey0, ex1 - ex0, "lying across")
-        centre = ((field[0] + field[2]) / 2, (field[1] + field[3]) / 2)
-        self.assertAlmostEqual((ex0 + ex1) / 2, centre[0], delta=2)
-        self.assertAlmostEqual((ey0 + ey1) / 2, centre[1], delta=2)
+        self.assertAlmostEqual((ex0 + ex1) / 2, (field[0] + field[2]) / 2, delta=2)
+        self.assertAlmostEqual((ey0 + ey1) / 2, (field[1] + field[3]) / 2, delta=2)
+
+    def save(self, c):
+        c.call("ui.command", {"id": "file.save"})
+        wait_until(lambda: not c.call("ui.state")["documents"][0]["dirty"], 30, "the save")
+        r = subprocess.run(["qpdf", "--check", self.path], capture_output=True, text=True)
+        self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
+        return acroform(self.path)
+
+    def test_the_editor_lies_across_an_upright_field_at_its_full_length(self):
+        c, page = self.start()
+        self.open_editor(c, page, "name", NAME, "Rotated Name")
         for theme in ("light", "dark"):
             c.call("ui.command", {"id": f"view.theme.{theme}"})
             frames_drawn(c, 3)
@@ -73,12 +88,22 @@ class FormRotated(unittest.TestCase):
         c.call("ui.key", {"key": "Enter", "modifiers": []})
         wait_until(lambda: c.call("ui.state")["active"]["form_focus"] is None, 30, "the commit")
         frames_drawn(c, 3)
-        c.call("ui.command", {"id": "file.save"})
-        wait_until(lambda: not c.call("ui.state")["documents"][0]["dirty"], 30, "the save")
-        r = subprocess.run(["qpdf", "--check", self.path], capture_output=True, text=True)
-        self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
-        self.assertEqual(acroform(self.path)["name"], "u:Rotated Name")
+        self.assertEqual(self.save(c)["name"], "u:Rotated Name")
 
+    def test_a_multi_line_field_is_edited_across_in_its_lines(self):
+        c, page = self.start()
+        text = "First line of the comments\nand a second one"
+        self.open_editor(c, page, "comments", COMMENTS, text)
+        for theme in ("light", "dark"):
+            c.call("ui.command", {"id": f"view.theme.{theme}"})
+            frames_drawn(c, 3)
+            keep_screenshot(c, SHOTS, f"form-rotated-lines-{theme}.png")
+        c.call("ui.command", {"id": "view.theme.light"})
+        c.call("ui.key", {"key": "Tab", "modifiers": []})  # commits; Enter is a new line here
+        wait_until(lambda: c.call("ui.state")["active"]["form_focus"] != "comments", 30,
+                   "the commit")
+        frames_drawn(c, 3)
+        self.assertEqual(self.save(c)["comments"], "u:" + text)
 
 if __name__ == "__main__":
     unittest.main()
