@@ -37,6 +37,17 @@ std::string polygon(std::initializer_list<Point> points) {
   return out + "h f\n";
 }
 
+// A circle path of four Bézier quarters, ending where it began; the caller paints it.
+std::string circle(double cx, double cy, double r) {
+  const double k = 0.5523 * r;
+  return fmt::format("{} {} m {} {} {} {} {} {} c {} {} {} {} {} {} c {} {} {} {} {} {} c "
+                     "{} {} {} {} {} {} c ",
+                     n(cx + r), n(cy), n(cx + r), n(cy + k), n(cx + k), n(cy + r), n(cx), n(cy + r),
+                     n(cx - k), n(cy + r), n(cx - r), n(cy + k), n(cx - r), n(cy), n(cx - r),
+                     n(cy - k), n(cx - k), n(cy - r), n(cx), n(cy - r), n(cx + k), n(cy - r),
+                     n(cx + r), n(cy - k), n(cx + r), n(cy));
+}
+
 std::string mark(author::CheckStyle style, double cx, double cy, double m) {
   const double lw = std::max(0.1 * m, 1.0);
   switch (style.value) {
@@ -44,20 +55,12 @@ std::string mark(author::CheckStyle style, double cx, double cy, double m) {
     return fmt::format("0 G\n{} w 1 J 1 j\n{} {} m {} {} l {} {} l S\n", n(lw), n(cx - 0.28 * m),
                        n(cy), n(cx - 0.08 * m), n(cy - 0.22 * m), n(cx + 0.3 * m),
                        n(cy + 0.25 * m));
-  case author::CheckStyle::Circle: {
-    const double r = 0.25 * m, k = 0.5523 * r;
-    return fmt::format("0 g\n{} {} m {} {} {} {} {} {} c {} {} {} {} {} {} c {} {} {} {} {} {} c "
-                       "{} {} {} {} {} {} c f\n",
-                       n(cx + r), n(cy), n(cx + r), n(cy + k), n(cx + k), n(cy + r), n(cx),
-                       n(cy + r), n(cx - k), n(cy + r), n(cx - r), n(cy + k), n(cx - r), n(cy),
-                       n(cx - r), n(cy - k), n(cx - k), n(cy - r), n(cx), n(cy - r), n(cx + k),
-                       n(cy - r), n(cx + r), n(cy - k), n(cx + r), n(cy));
-  }
+  case author::CheckStyle::Circle:
+    return "0 g\n" + circle(cx, cy, 0.25 * m) + "f\n";
   case author::CheckStyle::Cross: {
     const double d = 0.25 * m;
     return fmt::format("0 G\n{} w 1 J\n{} {} m {} {} l S\n{} {} m {} {} l S\n", n(lw), n(cx - d),
-                       n(cy - d), n(cx + d), n(cy + d), n(cx - d), n(cy + d), n(cx + d),
-                       n(cy - d));
+                       n(cy - d), n(cx + d), n(cy + d), n(cx - d), n(cy + d), n(cx + d), n(cy - d));
   }
   case author::CheckStyle::Diamond: {
     const double s = 0.3 * m;
@@ -111,24 +114,53 @@ Frame frame(const Document &doc, const Dict &widget, double w, double h) {
     out.border = bw;
     return out;
   }
-  out.content += fmt::format("{}\n{} w\n{}{} {} {} {} re S\n[] 0 d\n", stroke, n(bw),
-                             letter == 'D' ? "[3] 0 d\n" : "", n(bw / 2), n(bw / 2), n(w - bw),
-                             n(h - bw));
+  out.content +=
+      fmt::format("{}\n{} w\n{}{} {} {} {} re S\n[] 0 d\n", stroke, n(bw),
+                  letter == 'D' ? "[3] 0 d\n" : "", n(bw / 2), n(bw / 2), n(w - bw), n(h - bw));
   out.border = bw;
   if (letter == 'B' || letter == 'I') {
     const char *first = letter == 'B' ? "1 g" : "0.5 g";
     const char *second = letter == 'B' ? "0.5 g" : "0.75 g";
-    out.content += fmt::format(
-        "{}\n{} {} m {} {} l {} {} l {} {} l {} {} l {} {} l f\n"
-        "{}\n{} {} m {} {} l {} {} l {} {} l {} {} l {} {} l f\n",
-        first, n(bw), n(bw), n(bw), n(h - bw), n(w - bw), n(h - bw), n(w - 2 * bw),
-        n(h - 2 * bw), n(2 * bw), n(h - 2 * bw), n(2 * bw), n(2 * bw), second, n(w - bw),
-        n(h - bw), n(w - bw), n(bw), n(bw), n(bw), n(2 * bw), n(2 * bw), n(w - 2 * bw),
-        n(2 * bw), n(w - 2 * bw), n(h - 2 * bw));
+    out.content +=
+        fmt::format("{}\n{} {} m {} {} l {} {} l {} {} l {} {} l {} {} l f\n"
+                    "{}\n{} {} m {} {} l {} {} l {} {} l {} {} l {} {} l f\n",
+                    first, n(bw), n(bw), n(bw), n(h - bw), n(w - bw), n(h - bw), n(w - 2 * bw),
+                    n(h - 2 * bw), n(2 * bw), n(h - 2 * bw), n(2 * bw), n(2 * bw), second,
+                    n(w - bw), n(h - bw), n(w - bw), n(bw), n(bw), n(bw), n(2 * bw), n(2 * bw),
+                    n(w - 2 * bw), n(2 * bw), n(w - 2 * bw), n(h - 2 * bw));
     out.border = 2 * bw;
   }
   return out;
 }
+
+namespace {
+
+// A radio button's frame: its background and border as a circle inside the box, so that every
+// reader draws it round (the dash of a dashed border is kept; other styles draw a plain ring).
+Frame round_frame(const Document &doc, const Dict &widget, double w, double h) {
+  Frame out;
+  folvex_cos::document::SharedObject mk_hold, bs_hold;
+  const Dict *mk = resolved_dict(doc, widget, "MK", mk_hold);
+  const Dict *bs = resolved_dict(doc, widget, "BS", bs_hold);
+  double bw = 1;
+  if (bs)
+    if (const Object *width = bs->get("W"))
+      if (const auto f = doc.resolve(*width)->as_f64(); f && std::isfinite(*f))
+        bw = std::max(*f, 0.0);
+  const double cx = w / 2, cy = h / 2, r = std::max(std::min(w, h) / 2, 0.0);
+  if (const auto bg = color_array(doc, mk, "BG"))
+    out.content += fmt::format("{}\n{}f\n", *bg, circle(cx, cy, std::max(r - bw / 2, 0.0)));
+  const auto bc = color_array(doc, mk, "BC");
+  if (!bc || bw <= 0 || r <= bw / 2)
+    return out;
+  const bool dashed = bs && bs->name("S").value_or("S") == "D";
+  out.content += fmt::format("{}\n{} w\n{}{}h S\n[] 0 d\n", stroke_op(*bc), n(bw),
+                             dashed ? "[3] 0 d\n" : "", circle(cx, cy, r - bw / 2));
+  out.border = bw;
+  return out;
+}
+
+} // namespace
 
 Dict check_box_states(Document &doc, const Widget &widget, FieldKind kind,
                       std::string_view on_state) {
@@ -137,7 +169,8 @@ Dict check_box_states(Document &doc, const Widget &widget, FieldKind kind,
   const Dict *d = object->dict_or_stream_dict();
   const Dict &wd = d ? *d : empty;
   const FormBox box = widget_box(doc, wd, widget.rect);
-  const Frame fr = frame(doc, wd, box.width, box.height);
+  const Frame fr = kind == FieldKind::Radio ? round_frame(doc, wd, box.width, box.height)
+                                            : frame(doc, wd, box.width, box.height);
   const double big_w = std::isfinite(widget.rect[2] - widget.rect[0])
                            ? std::max(widget.rect[2] - widget.rect[0], 1.0)
                            : 1.0;
@@ -152,7 +185,8 @@ Dict check_box_states(Document &doc, const Widget &widget, FieldKind kind,
     dict.set("Subtype", Object::name("Form"));
     set_form_box(dict, box);
     const auto *bytes = reinterpret_cast<const std::uint8_t *>(content.data());
-    return doc.add(Object(folvex_cos::object::Stream::flate(std::move(dict), {bytes, content.size()})));
+    return doc.add(
+        Object(folvex_cos::object::Stream::flate(std::move(dict), {bytes, content.size()})));
   };
   const auto on = state_stream(fr.content + mark(style, box.width / 2, box.height / 2, m));
   const auto off = state_stream(fr.content);

@@ -40,27 +40,48 @@ bool grey(const unsigned char *p) {
   return p[0] > 100 && p[0] < 180 && std::abs(p[0] - p[1]) < 12 && std::abs(p[1] - p[2]) < 12;
 }
 
+// The page as mutool or pdftoppm draws it at 144 dots per inch.
+folvex_testing::Rgb drawn(const fs::path &pdf, bool poppler) {
+  const fs::path dir = pdf.parent_path();
+  if (!poppler) {
+    EXPECT_EQ(run_tool({"mutool", "draw", "-q", "-r", "144", "-o", (dir / "mu.ppm").string(),
+                        pdf.string(), "1"})
+                  .exit_code,
+              0);
+    const auto bytes = folvex_testing::read_file(dir / "mu.ppm");
+    return folvex_testing::read_pnm(std::string(bytes.begin(), bytes.end()));
+  }
+  EXPECT_EQ(run_tool({"pdftoppm", "-r", "144", "-singlefile", pdf.string(), (dir / "pp").string()})
+                .exit_code,
+            0);
+  const auto bytes = folvex_testing::read_file(dir / "pp.ppm");
+  return folvex_testing::read_pnm(std::string(bytes.begin(), bytes.end()));
+}
+
+// The document written whole into the folder (and into FOLVEX_KEEP_AUTHORED, for looking at).
+fs::path saved(const Document &doc, const folvex_testing::TempDir &dir, const std::string &name) {
+  const auto written = folvex_cos::writer::write_full(doc, {});
+  EXPECT_TRUE(written) << written.error().message();
+  const auto pdf = dir / name;
+  if (!written)
+    return pdf;
+  folvex_testing::write_file(pdf, *written);
+  if (const char *keep = std::getenv("FOLVEX_KEEP_AUTHORED"))
+    folvex_testing::write_file(fs::path(keep) / name, *written);
+  return pdf;
+}
+
 TEST(AuthoredLooks, DrawnByOtherReaders) {
   ASSERT_TRUE(folvex_testing::require_tool("mutool") && folvex_testing::require_tool("pdftoppm"));
   Document doc = folvex_forms_tests::form_doc("", {""}, {});
   const auto looks = folvex_forms_tests::author_looks(doc);
   ASSERT_TRUE(looks) << looks.error();
-  const auto &[button, image, signature, boxes] = *looks;
-  const auto written = folvex_cos::writer::write_full(doc, {});
-  ASSERT_TRUE(written) << written.error().message();
+  const auto &[button, image, signature, boxes, radio] = *looks;
   folvex_testing::TempDir dir;
-  const auto pdf = dir / "looks.pdf";
-  folvex_testing::write_file(pdf, *written);
-  if (const char *keep = std::getenv("FOLVEX_KEEP_AUTHORED"))
-    folvex_testing::write_file(fs::path(keep) / "looks.pdf", *written);
+  const auto pdf = saved(doc, dir, "looks.pdf");
   EXPECT_EQ(run_tool({"qpdf", "--check", pdf.string()}).exit_code, 0);
 
-  ASSERT_EQ(run_tool({"mutool", "draw", "-q", "-r", "144", "-o", (dir / "mu.ppm").string(),
-                      pdf.string(), "1"})
-                .exit_code,
-            0);
-  const auto mu_bytes = folvex_testing::read_file(dir / "mu.ppm");
-  const auto mu = folvex_testing::read_pnm(std::string(mu_bytes.begin(), mu_bytes.end()));
+  const auto mu = drawn(pdf, false);
   ASSERT_GT(mu.width, 0);
   EXPECT_GT(count(mu, button, dark), 50) << "the caption";
   EXPECT_GT(count(mu, button, grey), 100) << "the frame";
@@ -71,18 +92,72 @@ TEST(AuthoredLooks, DrawnByOtherReaders) {
     EXPECT_GT(count(mu, boxes[i], dark), 20) << "check style " << i;
 
   // mutool marks signature fields with a sign of its own; pdftoppm draws their appearance.
-  ASSERT_EQ(
-      run_tool({"pdftoppm", "-r", "144", "-f", "1", "-l", "1", pdf.string(), (dir / "pp").string()})
-          .exit_code,
-      0);
-  fs::path pp;
-  for (const auto &e : fs::directory_iterator(dir.path()))
-    if (e.path().filename().string().starts_with("pp"))
-      pp = e.path();
-  const auto pp_bytes = folvex_testing::read_file(pp);
-  const auto poppler = folvex_testing::read_pnm(std::string(pp_bytes.begin(), pp_bytes.end()));
+  const auto poppler = drawn(pdf, true);
   ASSERT_GT(poppler.width, 0);
   EXPECT_GT(count(poppler, signature, grey), 300) << "the signature frame";
+}
+
+bool white(const unsigned char *p) { return p[0] > 240 && p[1] > 240 && p[2] > 240; }
+bool ink(const unsigned char *p) { return !white(p); }
+
+// A square of 2 × 2 points around a page point.
+std::array<double, 4> around(double x, double y) { return {x - 1, y - 1, x + 1, y + 1}; }
+
+// Each new field kind, saved and drawn by another reader, shows its frame in the shape the kind
+// has: a radio button round (ink at its edges' middles, none at its corners) with its chosen dot,
+// a signature field an outlined box.
+TEST(AuthoredLooks, NewFieldsKeepTheirShapeElsewhere) {
+  ASSERT_TRUE(folvex_testing::require_tool("mutool") && folvex_testing::require_tool("pdftoppm"));
+  struct Case {
+    const char *what;
+    author::NewField kind;
+    std::array<double, 4> rect;
+    bool chosen;  // a radio button whose value is set
+    bool poppler; // mutool puts a sign of its own on an unsigned signature field
+  };
+  const std::vector<Case> cases = {
+      {"radio, off", {author::NewField::Radio{"Choice1", {}}}, {100, 600, 140, 640}, false, false},
+      {"radio, chosen",
+       {author::NewField::Radio{"Choice1", {}}},
+       {100, 600, 140, 640},
+       true,
+       false},
+      {"small radio", {author::NewField::Radio{"Choice1", {}}}, {100, 600, 114, 614}, true, false},
+      {"signature", {author::NewField::Signature{}}, {100, 600, 280, 636}, false, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    Document doc = folvex_forms_tests::form_doc("", {""}, {});
+    const auto name = author::add_field(doc, 0, c.rect, c.kind, {});
+    ASSERT_TRUE(name) << name.error().message();
+    if (c.chosen) {
+      folvex_forms::scripting::NoScripts none;
+      ASSERT_TRUE(folvex_forms::set_value_with(doc, *name,
+                                               {folvex_forms::FieldValue::Radio{"Choice1"}}, none));
+    }
+    folvex_testing::TempDir dir;
+    const auto page = drawn(saved(doc, dir, std::string(c.what) + ".pdf"), c.poppler);
+    ASSERT_GT(page.width, 0);
+    const auto [x0, y0, x1, y1] = c.rect;
+    const double mx = (x0 + x1) / 2, my = (y0 + y1) / 2;
+    // The middles of the four edges carry the frame.
+    for (const auto &[x, y] :
+         {std::pair{mx, y0 + 0.5}, {mx, y1 - 0.5}, {x0 + 0.5, my}, {x1 - 0.5, my}})
+      EXPECT_GT(count(page, around(x, y), ink), 0) << "edge at " << x << ", " << y;
+    const bool radio = std::holds_alternative<author::NewField::Radio>(c.kind.value);
+    // A round frame leaves the corners blank; a box frame runs through them.
+    for (const auto &[x, y] : {std::pair{x0 + 0.5, y0 + 0.5}, {x1 - 0.5, y1 - 0.5}}) {
+      const std::array<double, 4> corner = {x - 0.5, y - 0.5, x + 0.5, y + 0.5};
+      if (radio)
+        EXPECT_EQ(count(page, corner, ink), 0) << "corner at " << x << ", " << y;
+      else
+        EXPECT_GT(count(page, corner, ink), 0) << "corner at " << x << ", " << y;
+    }
+    if (radio)
+      EXPECT_EQ(count(page, around(mx, my), dark) > 0, c.chosen) << "the chosen dot";
+    else
+      EXPECT_EQ(count(page, {x0 + 4, y0 + 4, x1 - 4, y1 - 4}, ink), 0) << "an empty inside";
+  }
 }
 
 } // namespace author_drawn_tests

@@ -1,7 +1,7 @@
 #pragma once
 // The authored fields whose looks other readers and the program's window are checked against:
-// a push button with a caption, an image button showing a 2 × 1 red picture, a signature field
-// and six checked check boxes, one of each check style, on the first page.
+// a push button with a caption, an image button showing a 2 × 1 red picture, a signature field,
+// six checked check boxes, one of each check style, and a chosen radio button, on the first page.
 #include <array>
 #include <expected>
 #include <string>
@@ -18,6 +18,7 @@ struct AuthoredLooks {
   std::array<double, 4> image{200, 680, 260, 740};
   std::array<double, 4> signature{300, 690, 450, 730};
   std::vector<std::array<double, 4>> checks;
+  std::array<double, 4> radio{360, 600, 390, 630};
 };
 
 // Adds the fields; the first failure's message.
@@ -61,6 +62,14 @@ inline std::expected<AuthoredLooks, std::string> author_looks(folvex_cos::docume
         !r)
       return fail(r.error());
   }
+  const auto radio = author::add_field(doc, 0, looks.radio, {NewField::Radio{"Choice1", {}}}, {});
+  if (!radio)
+    return fail(radio.error());
+  folvex_forms::scripting::NoScripts none;
+  if (auto r = folvex_forms::set_value_with(doc, *radio,
+                                            {folvex_forms::FieldValue::Radio{"Choice1"}}, none);
+      !r)
+    return fail(r.error());
   return looks;
 }
 

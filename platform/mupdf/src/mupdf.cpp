@@ -654,6 +654,29 @@ void run_one(fz_context* ctx, pdf_annot* annot, fz_device* tick, fz_cookie* cook
   fz_catch(ctx) {}
 }
 
+// The interpreter sets its own "sign here" mark in place of the stored appearance of an unsigned
+// signature field; the field's own appearance (its frame) is drawn instead when the file has one.
+bool stored_unsigned_signature(fz_context* ctx, pdf_page* page, pdf_annot* widget) {
+  pdf_obj* obj = pdf_annot_obj(ctx, widget);
+  if (!pdf_name_eq(ctx, pdf_dict_get_inheritable(ctx, obj, PDF_NAME(FT)), PDF_NAME(Sig)))
+    return false;
+  pdf_obj* ap = pdf_dict_getp(ctx, obj, "AP/N");
+  return pdf_is_stream(ctx, ap) && !pdf_is_local_object(ctx, page->doc, ap) &&
+         !pdf_signature_is_signed(ctx, page->doc, obj);
+}
+
+// Runs one widget, an unsigned signature field by its stored appearance.
+void run_widget(fz_context* ctx, pdf_page* page, pdf_annot* widget, fz_device* tick,
+                fz_matrix page_ctm, fz_cookie* cookie) {
+  volatile bool stored = false;
+  fz_try(ctx) stored = stored_unsigned_signature(ctx, page, widget);
+  fz_catch(ctx) {}
+  if (!stored) return run_one(ctx, widget, tick, cookie);
+  next_stage(tick, cookie);
+  fz_try(ctx) run_link(ctx, page, pdf_annot_obj(ctx, widget), tick, page_ctm, cookie);
+  fz_catch(ctx) {}
+}
+
 // The page's annotations in /Annots order. The interpreter lists annotations and widgets apart
 // and leaves links out; the walk merges its two lists back into page order and draws each link
 // where it stands. With comment hiding only links and widgets are drawn.
@@ -675,7 +698,7 @@ void run_annotations(fz_context* ctx, pdf_page* page, fz_device* tick, fz_cookie
       if (shown(annot)) run_one(ctx, annot, tick, cookie);
       annot = pdf_next_annot(ctx, annot);
     } else if (widget && same_object(ctx, pdf_annot_obj(ctx, widget), entry)) {
-      run_one(ctx, widget, tick, cookie);
+      run_widget(ctx, page, widget, tick, page_ctm, cookie);
       widget = pdf_next_widget(ctx, widget);
     } else if (pdf_name_eq(ctx, pdf_dict_get(ctx, entry, PDF_NAME(Subtype)), PDF_NAME(Link))) {
       next_stage(tick, cookie);
@@ -687,7 +710,7 @@ void run_annotations(fz_context* ctx, pdf_page* page, fz_device* tick, fz_cookie
   for (; annot && !cancelled(control); annot = pdf_next_annot(ctx, annot))
     if (shown(annot)) run_one(ctx, annot, tick, cookie);
   for (; widget && !cancelled(control); widget = pdf_next_widget(ctx, widget))
-    run_one(ctx, widget, tick, cookie);
+    run_widget(ctx, page, widget, tick, page_ctm, cookie);
 }
 
 // fz_load_page. A look-up through the interpreter's page map hands back one reference to the
