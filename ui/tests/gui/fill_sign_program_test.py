@@ -234,9 +234,12 @@ class FillSign(HomeSessionCase):
                    "the box focused")
         text = "Wide Words With Many Capitals MMMM WWWW"
         c.call("ui.type", {"text": text})
-        box = wait_until(lambda: (lambda b: b if b.get("value") == text else None)(
-            wait_for_one(c, "fill-text-edit", "TextInput")), 30, "the typed text")["rect"]
+        wait_until(lambda: wait_for_one(c, "fill-text-edit", "TextInput").get("value") == text,
+                   30, "the typed text")
+        # The listing that first holds the text may come from the frame before the box took its
+        # width: the box is read after the frames that size it.
         frames_drawn(c, 3)
+        box = wait_for_one(c, "fill-text-edit", "TextInput")["rect"]
         # Its start is in view: ink reaches across the box, not only its first part (a box
         # scrolled to the end of its text shows the last letters at its left and then nothing).
         _, png = c.screenshot()
