@@ -41,21 +41,39 @@ class FormRotated(unittest.TestCase):
         c = s.__enter__().client
         self.addCleanup(s.__exit__, None, None, None)
         c.call("ui.open", {"path": self.path})
-        c.call("ui.set", {"key": "zoom", "value": "100"})
-        page = wait_until(lambda: ((c.call("ui.state")["active"] or {}).get("pages_on_screen")
-                                   or [None])[0], 60, "the page on the screen")
-        frames_drawn(c, 3)
-        x0, y0, x1, y1 = page["rect"]
+        # At this zoom the turned page fits the view's width: it stands centred, with no sideways
+        # scroll left by the zoom change to push the editor against the view's edge.
+        c.call("ui.set", {"key": "zoom", "value": "75"})
+        x0, y0, x1, y1 = self.settled_page(c)
         self.assertGreater(x1 - x0, y1 - y0, "the page is shown turned")
-        return c, (x0, y0, (x1 - x0) / 792)
+        return c
 
-    def open_editor(self, c, page, name, rect, text):
-        """Clicks the field given by its page rectangle, types; the editor's and the field's
-        screen rectangles."""
-        x0, y0, scale = page
+    def settled_page(self, c):
+        """The first page's screen rectangle once it has stopped moving: the zoom and the panels
+        that open with a form's document can still move it after it first shows."""
+        last = [None]
+
+        def settled():
+            now = (((c.call("ui.state")["active"] or {}).get("pages_on_screen")
+                    or [{}])[0]).get("rect")
+            frames_drawn(c, 3)
+            was, last[0] = last[0], now
+            return now if now is not None and now == was else None
+
+        return wait_until(settled, 60, "the page settled on the screen")
+
+    def field_on_screen(self, c, rect):
+        """The screen rectangle of a field given by its page rectangle, from where the page is."""
+        x0, y0, x1, _ = self.settled_page(c)
+        scale = (x1 - x0) / 792
         # Turned clockwise, page point (x, y) shows at (y, x) from the page's top-left corner.
         fx0, fy0, fx1, fy1 = rect
-        field = (x0 + fy0 * scale, y0 + fx0 * scale, x0 + fy1 * scale, y0 + fx1 * scale)
+        return x0 + fy0 * scale, y0 + fx0 * scale, x0 + fy1 * scale, y0 + fx1 * scale, scale
+
+    def open_editor(self, c, name, rect, text):
+        """Clicks the field given by its page rectangle, types; then checks the editor against
+        the field where it is on the screen once the editor is open."""
+        *field, scale = self.field_on_screen(c, rect)
         self.assertGreater(field[3] - field[1], field[2] - field[0], "the field stands upright")
         c.call("ui.click", {"x": (field[0] + field[2]) / 2, "y": (field[1] + field[3]) / 2})
         wait_until(lambda: c.call("ui.state")["active"]["form_focus"] == name, 30, "the focus")
@@ -64,7 +82,10 @@ class FormRotated(unittest.TestCase):
         editor = wait_until(lambda: next((w for w in c.find(name, "TextInput")
                                           if w.get("value") == text), None),
                             30, "the typed text in the editor")
+        # The view may have scrolled the focused field into sight: compare with where it is now.
+        *field, scale = self.field_on_screen(c, rect)
         ex0, ey0, ex1, ey1 = editor["rect"]
+        fx0, _, fx1, _ = rect
         self.assertGreaterEqual(ex1 - ex0, (fx1 - fx0) * scale - 1, "as long as the field")
         self.assertLess(ey1 - ey0, ex1 - ex0, "lying across")
         self.assertAlmostEqual((ex0 + ex1) / 2, (field[0] + field[2]) / 2, delta=2)
@@ -78,8 +99,8 @@ class FormRotated(unittest.TestCase):
         return acroform(self.path)
 
     def test_the_editor_lies_across_an_upright_field_at_its_full_length(self):
-        c, page = self.start()
-        self.open_editor(c, page, "name", NAME, "Rotated Name")
+        c = self.start()
+        self.open_editor(c, "name", NAME, "Rotated Name")
         for theme in ("light", "dark"):
             c.call("ui.command", {"id": f"view.theme.{theme}"})
             frames_drawn(c, 3)
@@ -91,9 +112,9 @@ class FormRotated(unittest.TestCase):
         self.assertEqual(self.save(c)["name"], "u:Rotated Name")
 
     def test_a_multi_line_field_is_edited_across_in_its_lines(self):
-        c, page = self.start()
+        c = self.start()
         text = "First line of the comments\nand a second one"
-        self.open_editor(c, page, "comments", COMMENTS, text)
+        self.open_editor(c, "comments", COMMENTS, text)
         for theme in ("light", "dark"):
             c.call("ui.command", {"id": f"view.theme.{theme}"})
             frames_drawn(c, 3)
