@@ -92,6 +92,12 @@ std::optional<folvex_engine::Edit> text_box(w::Frame& frame, TextBoxCx& cx) {
         state && room <= width)
       state->ScrollX = 0;
     ImGui::InputTextWithHint("##fill-text-edit", hint.c_str(), &box.text);
+    // A text opened again goes on where it ends, not selected whole.
+    if (ImGuiInputTextState* state = ImGui::GetInputTextState(ImGui::GetItemID());
+        state && box.caret_to_end && ImGui::IsItemActive()) {
+      state->Stb.cursor = state->Stb.select_start = state->Stb.select_end = state->CurLenW;
+      box.caret_to_end = false;
+    }
     ImGui::PopID();
     lost = ImGui::IsItemDeactivated();
     w::WidgetNode& node = w::widgets::record_last_item(frame, w::Role::TextInput, "fill-text-edit");
