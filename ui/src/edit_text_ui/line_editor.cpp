@@ -35,6 +35,7 @@ void LineEditor::applied() {
   applied_char_spacing = char_spacing;
   applied_h_scale = h_scale;
   fit_read = false;
+  laid = false;
   focus = true;
 }
 

@@ -137,8 +137,11 @@ std::optional<folvex_engine::Edit> overlay(w::Frame& frame, OverlayCx& cx) {
     const bool editing = ImGui::GetActiveID() == ImGui::GetID("##line-field");
     ImGui::PopID();
     // While the toolkit edits the text it keeps its own copy; otherwise the text is laid out
-    // afresh (opened, or set again after the pane applied a change).
-    if (!editing) e.wrapped = laid_out(cx.document, e, e.text);
+    // afresh when it is new (opened, or set again after the pane applied a change).
+    if (!editing && (!e.laid || forms_ui::unwrap(e.wrapped) != e.text)) {
+      e.wrapped = laid_out(cx.document, e, e.text);
+      e.laid = true;
+    }
     float width = std::max(box.width(), least_field_width);
     if (width < e.width_limit)
       width = field_width(box.width(), e.width_limit, line_widest(e.wrapped.shown));

@@ -43,6 +43,7 @@ struct LineEditor {
   canvas::Rect controls;
   // The text as shown: in the lines the paragraph will be set in (soft breaks between them).
   forms_ui::Wrapped wrapped;
+  bool laid = false;  // `wrapped` holds the lines of the applied state (set again after a change)
   // The lines the page sets the applied text in and their widths added up (user space): the
   // field's face is sized to set them as wide. Read again after each applied change.
   std::vector<std::string> fit_lines;
