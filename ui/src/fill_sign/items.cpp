@@ -88,6 +88,7 @@ TypeBox reopen(std::size_t page, std::size_t index, const std::array<double, 4>&
   box.reopened = index;
   box.caret_to_end = true;
   box.placed_text = text;
+  box.placed_rect = rect;
   box.text = std::move(text);
   return box;
 }

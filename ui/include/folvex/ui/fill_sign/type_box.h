@@ -20,6 +20,7 @@ struct TypeBox {
   // placed): finishing changes that item instead of adding one.
   std::optional<std::size_t> reopened;
   std::string placed_text;
+  std::array<double, 4> placed_rect{};  // the item's rectangle, covered while it is retyped
   bool caret_to_end = false;  // once the field has the keyboard: the caret after the text
 };
 
