@@ -223,6 +223,30 @@ class EditInPlace(unittest.TestCase):
         self.assertEqual(len(shown), 2, shown)
         self.assertAlmostEqual(max(b[3] - b[2] for b in shown), page_widest, delta=page_widest * 0.15)
         self.assertAlmostEqual(max(b[1] - b[0] for b in shown), page_height, delta=max(3, page_height * 0.3))
+        # At another zoom the same: the page's lines at the page's size.
+        c.call("ui.key", {"key": "Escape"})
+        wait_until(lambda: not self.active()["line_editor"], 30, "the editor closed")
+        c.call("ui.set", {"key": "zoom", "value": "140"})
+        frames_drawn(c, 4)
+        near = Page(c)
+        bx0, btop = near.at(70, FIRST_LINE_Y + 14)
+        bx1, bbottom = near.at(330, FIRST_LINE_Y - 20)
+        zoomed = self.ink_bands((bx0, btop, bx1, bbottom))
+        self.assertEqual(len(zoomed), 2, (zoomed, btop, bbottom))
+        big = self.open_editor(near, 100, FIRST_LINE_Y + 3)["rect"]
+        frames_drawn(c, 3)
+        shown_near = self.ink_bands((big[0] + 3, big[1] + 2, big[2] - 3, big[3] - 2))
+        self.assertEqual(len(shown_near), 2, shown_near)
+        self.assertAlmostEqual(max(b[3] - b[2] for b in shown_near),
+                               max(b[3] - b[2] for b in zoomed),
+                               delta=max(b[3] - b[2] for b in zoomed) * 0.15)
+        c.call("ui.key", {"key": "Escape"})
+        wait_until(lambda: not self.active()["line_editor"], 30, "the editor closed")
+        c.call("ui.set", {"key": "zoom", "value": "100"})
+        frames_drawn(c, 4)
+        page = Page(c)
+        field = self.open_editor(page, 100, FIRST_LINE_Y + 3)
+        fx0, fy0, fx1, fy1 = field["rect"]
         # Typed longer, the text runs on into the lines it will be set in, within the paragraph's
         # width; the field grows down with them and the outline with the field.
         longer = ("The first paragraph holds two lines of plain text and now it runs on "
