@@ -72,88 +72,20 @@ std::vector<Op> stroke_ops(const std::vector<Op>& fill) {
 }
 
 
-}  // namespace
+// Steps 6-13 and the measure: the state, font and width the new text is set in.
+struct Setting {
+  double v = 1, size = 0, available = 0, dx = 0, dy = 0;
+  TextState written;
+  bool use_own = false;
+  std::shared_ptr<const Metrics> own;
+  added::Family family = added::Family::Helvetica;
+  bool bold = false, italic = false;
+  double own_word = 0;
 
-std::expected<std::optional<std::string>, EditError> rewrite_block_with_limit(
-    folvex_cos::document::Document& document, std::uint64_t page, std::uint64_t paragraph,
-    const std::optional<std::string>& new_text, const BlockStyle& style) {
-  // A style from outside whose numbers are not finite would be written as 0 ("Tf 0").
-  if (!all_finite(style))
-    return std::unexpected(EditError::message_of("the paragraph style must be finite"));
-  // 1-4: the page read once.
-  auto read = detail::read_page_text(document, page);
-  if (!read) return std::unexpected(read.error());
-  const detail::PageText& pt = *read;
-  const auto blocks = group_blocks(pt.lines);
-  if (paragraph >= blocks.size())
-    return std::unexpected(EditError::message_of(
-        fmt::format("page {} has no paragraph {}", page + 1, paragraph + 1)));
-  const TextBlock& block = blocks[paragraph];
-  const TextLine& first = pt.lines[block.lines.front()];
-  detail::ResourceCopies copies = detail::resource_copies(document, pt.page.dict);
-
-  // 5: the words, joined by single spaces.
-  const std::string text = joined_words(new_text ? *new_text : block.text);
-
-  // 6-8: the state of the new text.
-  if (!first.state.font) return std::unexpected(EditError::message_of("the paragraph has no font"));
-  const double v = std::isnan(first.v_scale) ? min_v_scale : std::max(first.v_scale, min_v_scale);
-  const double size = style.size ? std::max(*style.size / v, 0.1) : first.state.size;
-  TextState written = first.state;
-  if (style.char_spacing) written.char_spacing = *style.char_spacing / v;
-  if (style.h_scale) written.h_scale = std::clamp(*style.h_scale / 100, 0.1, 10.0);
-
-  // 9-10: the paragraph's own font, or the family of another.
-  const auto own = own_metrics(document, copies.fonts, *first.state.font);
-  const bool use_own = own && !style.face && !style.bold && own->encode(text).has_value();
-  const added::Family family =
-      style.face ? style.face->family : source_family(block.base_font);
-  const bool bold = style.bold ? *style.bold : style.face ? style.face->bold : block.bold;
-  const bool italic = style.face ? style.face->italic : block.italic;
-
-  // 11-13: geometry.
-  const std::array<double, 2> offset = style.offset.value_or(std::array<double, 2>{0, 0});
-  const double dx = offset[0], dy = offset[1];
-  if (!std::isfinite(dx) || !std::isfinite(dy))
-    return std::unexpected(EditError::message_of("the paragraph can't be moved that far"));
-  if (style.width && !std::isfinite(*style.width))
-    return std::unexpected(EditError::message_of("the paragraph's width must be a number"));
-  const double box_width = block.bbox[2] - block.bbox[0];
-  double available = 0;
-  if (style.width) {
-    // When the font alone is wider than the largest width, the font's width wins.
-    available = std::max(std::min(*style.width, max_block_width), size * v);
-  } else {
-    available = std::max(box_width, size * v);
-    if (block.lines.size() == 1) {
-      const double right = pt.page.crop(document).x1;
-      available = std::max(available, right - 36 - (dx + block.bbox[0]));
-    }
-  }
-  double tx = 0, ty = 0;
-  const bool moved = dx != 0 || dy != 0;
-  if (moved) {
-    const double a = first.ctm[0], b = first.ctm[1], c = first.ctm[2], d = first.ctm[3];
-    const double det = a * d - b * c;
-    if (!std::isfinite(det) || std::fabs(det) < 1e-12)
-      return std::unexpected(
-          EditError::message_of("the paragraph is drawn in a space it can't be moved in"));
-    tx = (d * dx - c * dy) / det;
-    ty = (a * dy - b * dx) / det;
-  }
-
-  // 14: the fallback fonts.
-  std::optional<Type3Fallback> fallback;
-  if (!use_own && needs_type3(text)) {
-    auto built = type3_font(document, copies.fonts, text);
-    if (!built) return std::unexpected(built.error());
-    fallback = std::move(*built);
-  }
-
-  // Measuring a text in user space.
-  const double tc = written.char_spacing, th = written.h_scale;
-  const double own_word = first.state.word_spacing;
-  const auto measure = [&](std::string_view s) -> double {
+  // The width of a text in user space; `fallback` the Type3 widths when the text needs them.
+  double measure(std::string_view s,
+                 const std::vector<std::pair<char32_t, double>>* fallback) const {
+    const double tc = written.char_spacing, th = written.h_scale;
     double width = 0;
     if (use_own) {
       if (auto bytes = own->encode(s)) {
@@ -178,12 +110,140 @@ std::expected<std::optional<std::string>, EditError> rewrite_block_with_limit(
       width += tc * n;
     } else {
       const std::u32string chars = folvex_cos::utf8::decode(s);
-      for (const auto& [c, advance] : fallback->widths)
+      for (const auto& [c, advance] : *fallback)
         width += size * static_cast<double>(std::count(chars.begin(), chars.end(), c)) * advance;
       width += tc * static_cast<double>(chars.size());
     }
     return width * th * v;
+  }
+};
+
+std::expected<Setting, EditError> setting_of(const folvex_cos::document::Document& document,
+                                             const detail::PageText& pt, const TextBlock& block,
+                                             const Dict& fonts, const std::string& text,
+                                             const BlockStyle& style) {
+  const TextLine& first = pt.lines[block.lines.front()];
+  Setting st;
+  // 6-8: the state of the new text.
+  if (!first.state.font) return std::unexpected(EditError::message_of("the paragraph has no font"));
+  st.v = std::isnan(first.v_scale) ? min_v_scale : std::max(first.v_scale, min_v_scale);
+  st.size = style.size ? std::max(*style.size / st.v, 0.1) : first.state.size;
+  st.written = first.state;
+  if (style.char_spacing) st.written.char_spacing = *style.char_spacing / st.v;
+  if (style.h_scale) st.written.h_scale = std::clamp(*style.h_scale / 100, 0.1, 10.0);
+  st.own_word = first.state.word_spacing;
+
+  // 9-10: the paragraph's own font, or the family of another.
+  st.own = own_metrics(document, fonts, *first.state.font);
+  st.use_own = st.own && !style.face && !style.bold && st.own->encode(text).has_value();
+  st.family = style.face ? style.face->family : source_family(block.base_font);
+  st.bold = style.bold ? *style.bold : style.face ? style.face->bold : block.bold;
+  st.italic = style.face ? style.face->italic : block.italic;
+
+  // 11-13: geometry.
+  const std::array<double, 2> offset = style.offset.value_or(std::array<double, 2>{0, 0});
+  st.dx = offset[0];
+  st.dy = offset[1];
+  if (!std::isfinite(st.dx) || !std::isfinite(st.dy))
+    return std::unexpected(EditError::message_of("the paragraph can't be moved that far"));
+  if (style.width && !std::isfinite(*style.width))
+    return std::unexpected(EditError::message_of("the paragraph's width must be a number"));
+  const double box_width = block.bbox[2] - block.bbox[0];
+  if (style.width) {
+    // When the font alone is wider than the largest width, the font's width wins.
+    st.available = std::max(std::min(*style.width, max_block_width), st.size * st.v);
+  } else {
+    st.available = std::max(box_width, st.size * st.v);
+    if (block.lines.size() == 1) {
+      const double right = pt.page.crop(document).x1;
+      st.available = std::max(st.available, right - 36 - (st.dx + block.bbox[0]));
+    }
+  }
+  return st;
+}
+
+}  // namespace
+
+std::expected<SetLines, EditError> set_lines(const folvex_cos::document::Document& document,
+                                             std::uint64_t page, std::uint64_t paragraph,
+                                             std::string_view new_text, const BlockStyle& style) {
+  if (!all_finite(style))
+    return std::unexpected(EditError::message_of("the paragraph style must be finite"));
+  auto read = detail::read_page_text(document, page);
+  if (!read) return std::unexpected(read.error());
+  const auto blocks = group_blocks(read->lines);
+  if (paragraph >= blocks.size())
+    return std::unexpected(EditError::message_of(
+        fmt::format("page {} has no paragraph {}", page + 1, paragraph + 1)));
+  const TextBlock& block = blocks[paragraph];
+  const std::string text = joined_words(new_text);
+  const auto fonts = detail::resource_copies(document, read->page.dict).fonts;
+  auto set = setting_of(document, *read, block, fonts, text, style);
+  if (!set) return std::unexpected(set.error());
+  const Setting& st = *set;
+  SetLines out;
+  out.available = st.available;
+  // Text that needs a Type3 face is measured by its family: the face is made only when written.
+  const auto measure = [&](std::string_view s) { return st.measure(s, nullptr); };
+  out.lines = wrap(text, measure, st.available + 0.5);
+  for (const std::string& line : out.lines) out.widths.push_back(measure(line));
+  return out;
+}
+
+std::expected<std::optional<std::string>, EditError> rewrite_block_with_limit(
+    folvex_cos::document::Document& document, std::uint64_t page, std::uint64_t paragraph,
+    const std::optional<std::string>& new_text, const BlockStyle& style) {
+  // A style from outside whose numbers are not finite would be written as 0 ("Tf 0").
+  if (!all_finite(style))
+    return std::unexpected(EditError::message_of("the paragraph style must be finite"));
+  // 1-4: the page read once.
+  auto read = detail::read_page_text(document, page);
+  if (!read) return std::unexpected(read.error());
+  const detail::PageText& pt = *read;
+  const auto blocks = group_blocks(pt.lines);
+  if (paragraph >= blocks.size())
+    return std::unexpected(EditError::message_of(
+        fmt::format("page {} has no paragraph {}", page + 1, paragraph + 1)));
+  const TextBlock& block = blocks[paragraph];
+  const TextLine& first = pt.lines[block.lines.front()];
+  detail::ResourceCopies copies = detail::resource_copies(document, pt.page.dict);
+
+  // 5: the words, joined by single spaces.
+  const std::string text = joined_words(new_text ? *new_text : block.text);
+  auto set = setting_of(document, pt, block, copies.fonts, text, style);
+  if (!set) return std::unexpected(set.error());
+  const Setting& st = *set;
+  const double v = st.v, size = st.size;
+  TextState written = st.written;
+  const bool use_own = st.use_own;
+  const auto& own = st.own;
+  const added::Family family = st.family;
+  const bool bold = st.bold, italic = st.italic;
+  const double dx = st.dx, dy = st.dy, available = st.available;
+  double tx = 0, ty = 0;
+  const bool moved = dx != 0 || dy != 0;
+  if (moved) {
+    const double a = first.ctm[0], b = first.ctm[1], c = first.ctm[2],
+                 d = first.ctm[3];
+    const double det = a * d - b * c;
+    if (!std::isfinite(det) || std::fabs(det) < 1e-12)
+      return std::unexpected(
+          EditError::message_of("the paragraph is drawn in a space it can't be moved in"));
+    tx = (d * dx - c * dy) / det;
+    ty = (a * dy - b * dx) / det;
+  }
+
+  // 14: the fallback fonts.
+  std::optional<Type3Fallback> fallback;
+  if (!use_own && needs_type3(text)) {
+    auto built = type3_font(document, copies.fonts, text);
+    if (!built) return std::unexpected(built.error());
+    fallback = std::move(*built);
+  }
+  const auto measure = [&](std::string_view s) {
+    return st.measure(s, fallback ? &fallback->widths : nullptr);
   };
+  const double th = written.h_scale;
 
   // 15: line breaking.
   const std::vector<std::string> lines = wrap(text, measure, available + 0.5);

@@ -205,6 +205,43 @@ TEST(EditRewrite, OneLineParagraphGrowsToNearTheRightEdge) {
   }
 }
 
+// The lines set_lines tells before an edit are the lines the rewrite then writes, read back from
+// the page: in its own font, a chosen family, a one-line paragraph reaching to the right edge.
+TEST(EditRewrite, SetLinesAreTheLinesTheRewriteWrites) {
+  const std::string two_lines =
+      "BT /F1 12 Tf 72 700 Td 14 TL (The first paragraph holds) Tj T* (two lines of text.) Tj ET";
+  BlockStyle courier;
+  courier.face = FamilyStyle{Family::Courier, false, false};
+  BlockStyle bigger;
+  bigger.size = 16;
+  struct Case {
+    const char* name;
+    std::string content;
+    std::string text;
+    BlockStyle style;
+  } cases[] = {
+      {"own font", two_lines,
+       "The first paragraph holds two lines of text and now runs on longer", {}},
+      {"courier", two_lines, "The first paragraph holds two lines of text and runs on", courier},
+      {"bigger", two_lines, "The first paragraph holds two lines", bigger},
+      {"one line", one_line, std::string(60, 'a') + " " + std::string(50, 'b') + " c", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto doc = page_with(c.content);
+    const auto set = folvex_edit::text::set_lines(doc, 0, 0, c.text, c.style);
+    ASSERT_TRUE(set) << set.error().message();
+    ASSERT_EQ(set->widths.size(), set->lines.size());
+    EXPECT_GT(set->lines.size(), 1u);
+    ASSERT_TRUE(rewrite_block_with_limit(doc, 0, 0, c.text, c.style));
+    std::vector<std::string> written;
+    for (const auto& line : lines_of(doc)) written.push_back(line.text);
+    EXPECT_EQ(written, set->lines);
+  }
+  auto doc = page_with(one_line);
+  EXPECT_FALSE(folvex_edit::text::set_lines(doc, 0, 3, "x", {}));
+}
+
 TEST(EditRewrite, MovesAreCarriedIntoTheTextSpace) {
   BlockStyle move;
   move.offset = std::array<double, 2>{10, 0};

@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "folvex/ui/comments/drawing.h"
+#include "folvex/ui/fill_sign/items.h"
 
 namespace folvex_ui::canvas {
 
@@ -131,6 +132,15 @@ bool select_step(DocView& view, const CommentStageCx& ccx, const PointerFrame& i
   if (in.clicked && in.release_count == 2 && cx.editable && in.pointer) {
     if (const cm::Annotation* a = cx.hit(*in.pointer)) {
       select(view, cx, *a);
+      // Text placed with Fill & Sign opens again in its own box, as it was placed.
+      if (a->fill_sign && a->subtype == "FreeText") {
+        view.comments.composer.reset();
+        view.comments.selection.reset();  // its handles would stand around the box
+        view.fill_text = fill_sign::reopen(cx.page, static_cast<std::size_t>(a->index),
+                                           {a->rect[0], a->rect[1], a->rect[2], a->rect[3]},
+                                           a->contents.value_or(""));
+        return true;
+      }
       cm::Composer c;
       c.kind = cm::ComposerKind::EditText;
       c.index = static_cast<std::size_t>(a->index);

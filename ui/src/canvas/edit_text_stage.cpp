@@ -255,7 +255,8 @@ void paint_blocks(ImDrawList* dl, const DocView& view, const EditTextStageCx& cx
   const std::optional<std::size_t> open =
       open_here ? std::optional(view.inplace.editor->line) : std::nullopt;
   if (open && *open < boxes.size()) {
-    const Rect& b = boxes[*open];
+    // Where the field lies, grown or shrunk with what is typed; the paragraph's box until then.
+    const Rect& b = view.inplace.editor->field_rect.value_or(boxes[*open]);
     const Rect f = b.grown(1);
     dl->AddRectFilled(im({f.x0, f.y0}), im({f.x1, f.y1}), col(open_fill), round_by);
     dl->AddRect(im({b.x0, b.y0}), im({b.x1, b.y1}), col(accent), round_by, 0, 1.5f);

@@ -527,7 +527,9 @@ PageBodyResult page_body(PageBodyCx& cx, w::Frame& frame, Rect visible) {
       const bool free_hand = cx.comment_tool.kind == comments::ActiveTool::Kind::Comment &&
                              (cx.comment_tool.comment == comments::CommentTool::Ink ||
                               cx.comment_tool.comment == comments::CommentTool::Eraser);
-      if (!out.hover_tip && !view.comments.gesture && !free_hand)
+      // Nor over a Fill & Sign text being typed again on this page: its box stands over it.
+      const bool retyped = view.fill_text && view.fill_text->reopened && view.fill_text->page == p;
+      if (!out.hover_tip && !view.comments.gesture && !free_hand && !retyped)
         comment_tip_stage(cx.summary, cx.comment_index, p, xf, pointer, stage);
       if (stage.hover_tip && !out.hover_tip) out.hover_tip = stage.hover_tip;
       if (stage.cursor != PageCursor::Unset) cursor = stage.cursor;

@@ -34,6 +34,8 @@ void LineEditor::applied() {
   applied_line_spacing = line_spacing;
   applied_char_spacing = char_spacing;
   applied_h_scale = h_scale;
+  fit_read = false;
+  laid = false;
   focus = true;
 }
 

@@ -12,7 +12,9 @@
 
 #include "folvex/platform/window_frame.h"
 #include "folvex/platform/window_widgets.h"
+#include "folvex/edit/rewrite.h"
 #include "folvex/render/inspect/inspect.h"
+#include "folvex/ui/forms_ui/editor_input.h"
 #include "folvex/ui/look/floating_field.h"
 #include "folvex/ui/look/theme_fonts.h"
 
@@ -43,7 +45,8 @@ float line_widest(std::string_view text) {
   return widest;
 }
 
-// The face for the look: monospace for Courier, semibold for bold, else the proportional one.
+// The face for the look: monospace for Courier, semibold for bold, else the proportional one,
+// at `pixels` of the toolkit's measure.
 void push_field_font(const LineLook& look, float pixels) {
   using folvex_edit::added::Family;
   if (look.face.family != Family::Courier && !look.face.bold) {
@@ -57,6 +60,50 @@ void push_field_font(const LineLook& look, float pixels) {
                                : theme::semibold(base);
   ImGui::PushFont(theme::font(id));
   ImGui::SetWindowFontScale(pixels / base);
+}
+
+folvex_edit::text::BlockStyle style_of(const LineEditor& e) {
+  auto change = e.changes();
+  return change ? change->style : folvex_edit::text::BlockStyle{};
+}
+
+// The text in the lines the paragraph will be set in; as typed when they can't be known.
+forms_ui::Wrapped laid_out(const folvex_cos::document::Document* document, const LineEditor& e,
+                           std::string_view value) {
+  if (document)
+    if (auto set = folvex_edit::text::set_lines(*document, e.page, e.line, value, style_of(e)))
+      return forms_ui::soft_breaks(value, set->lines);
+  return forms_ui::Wrapped{std::string(value), {}};
+}
+
+// The lines the page sets the text in now, read once per applied state.
+void read_fit_lines(const folvex_cos::document::Document* document, LineEditor& e) {
+  if (e.fit_read) return;
+  e.fit_read = true;
+  e.fit_lines.clear();
+  e.fit_width = 0;
+  if (!document) return;
+  auto set = folvex_edit::text::set_lines(*document, e.page, e.line, e.applied_text, {});
+  if (!set) return;
+  e.fit_lines = std::move(set->lines);
+  for (const double w : set->widths) e.fit_width += w;
+}
+
+// The interface face's size over the font size at which it sets the paragraph's lines as wide
+// as the page does: the toolkit's sizes measure a face's height, not its em. Measured in the
+// face as pushed (at the font size itself); 1 when unknown.
+float face_fit(const LineEditor& e) {
+  constexpr float least_fit = 0.5f, most_fit = 2.0f;
+  if (!(e.applied_look.size > 0) || !(e.fit_width > 0)) return 1;
+  float shown = 0;
+  const ImFont* font = ImGui::GetFont();
+  for (const std::string& line : e.fit_lines)
+    shown += font->CalcTextSizeA(ImGui::GetFontSize(), FLT_MAX, 0, line.data(),
+                                 line.data() + line.size())
+                 .x;
+  const double wanted = e.fit_width * e.font_size / e.applied_look.size;
+  if (!(shown > 0) || !(wanted > 0)) return 1;
+  return std::clamp(static_cast<float>(wanted / shown), least_fit, most_fit);
 }
 
 }  // namespace
@@ -80,9 +127,24 @@ std::optional<folvex_engine::Edit> overlay(w::Frame& frame, OverlayCx& cx) {
   bool lost = false, escape = false, ctrl_enter = false;
   const std::string area = fmt::format("##line-editor-{}", cx.doc_id);
   if (widgets::begin_floating_area(area.c_str(), box.x0, box.y0)) {
-    push_field_font(e.look, e.font_size);
+    read_fit_lines(cx.document, e);
+    push_field_font(e.applied_look, e.font_size);
+    const float fit = face_fit(e);
+    ImGui::PopFont();
+    push_field_font(e.look, e.font_size * fit);
+    const std::string field_key = fmt::format("{}-{}", e.page, e.line);
+    ImGui::PushID(field_key.c_str());
+    const bool editing = ImGui::GetActiveID() == ImGui::GetID("##line-field");
+    ImGui::PopID();
+    // While the toolkit edits the text it keeps its own copy; otherwise the text is laid out
+    // afresh when it is new (opened, or set again after the pane applied a change).
+    if (!editing && (!e.laid || forms_ui::unwrap(e.wrapped) != e.text)) {
+      e.wrapped = laid_out(cx.document, e, e.text);
+      e.laid = true;
+    }
     float width = std::max(box.width(), least_field_width);
-    if (width < e.width_limit) width = field_width(box.width(), e.width_limit, line_widest(e.text));
+    if (width < e.width_limit)
+      width = field_width(box.width(), e.width_limit, line_widest(e.wrapped.shown));
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(side_margin, 0));
     ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, frame_stroke);
     ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 2.0f);
@@ -94,13 +156,24 @@ std::optional<folvex_engine::Edit> overlay(w::Frame& frame, OverlayCx& cx) {
     w::Modifiers command;
     command.command = true;
     ctrl_enter = frame.key_pressed(w::Key::Enter, command);
-    const float rows = static_cast<float>(line_field_rows(e.text));
+    const float rows = static_cast<float>(line_field_rows(e.wrapped.shown));
     // Each line its own field identity, so that one closed while typing never hands its state on.
-    ImGui::PushID(fmt::format("{}-{}", e.page, e.line).c_str());
+    ImGui::PushID(field_key.c_str());
     // At least the paragraph's own box, so that the page's text never shows through beside it.
     const float height = std::max(box.height(), rows * ImGui::GetTextLineHeight() + 2);
-    ImGui::InputTextMultiline("##line-field", &e.text, ImVec2(width, height));
+    std::string shown = e.wrapped.shown;
+    const folvex_cos::document::Document* document = cx.document;
+    forms_ui::editor_input::WrapCx wrap_cx{&e.wrapped, {}, std::nullopt,
+                                           [&](std::string_view value) {
+                                             return laid_out(document, e, value);
+                                           }};
+    ImGui::InputTextMultiline("##line-field", &shown, ImVec2(width, height),
+                              ImGuiInputTextFlags_CallbackAlways,
+                              forms_ui::editor_input::rewrap, &wrap_cx);
+    e.text = forms_ui::unwrap(e.wrapped);
     ImGui::PopID();
+    const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
+    e.field_rect = canvas::Rect{lo.x, lo.y, hi.x, hi.y};
     lost = ImGui::IsItemDeactivated();
     ctrl_enter = ctrl_enter && (lost || ImGui::IsItemActive());
     w::WidgetNode& node = w::widgets::record_last_item(frame, w::Role::TextInput, "line-editor");

@@ -1,6 +1,8 @@
 // The edits of typed text and marks, and the check that Fill & Sign text can be drawn.
 #include "folvex/ui/fill_sign/items.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "base/utf8.h"
@@ -77,12 +79,36 @@ std::optional<std::string> undrawable(std::string_view text) {
   return std::nullopt;
 }
 
+TypeBox reopen(std::size_t page, std::size_t index, const std::array<double, 4>& rect,
+               std::string text) {
+  TypeBox box;
+  box.page = page;
+  box.anchor = {std::min(rect[0], rect[2]), std::max(rect[1], rect[3])};
+  box.focus_request = true;
+  box.reopened = index;
+  box.caret_to_end = true;
+  box.placed_text = text;
+  box.placed_rect = rect;
+  box.text = std::move(text);
+  return box;
+}
+
 Finished finish(const TypeBox& box, std::string_view author) {
   Finished out;
   const std::string text = trimmed(box.text);
   if (text.empty()) return out;
+  if (box.reopened && text == trimmed(box.placed_text)) return out;
   if (auto refusal = undrawable(text)) {
     out.refusal = std::move(refusal);
+    return out;
+  }
+  if (box.reopened) {
+    namespace ed = folvex_engine::edits;
+    const auto r = comments::text_box_rect(box.anchor, text, text_size);
+    ed::Batch batch{"Edit Fill & Sign text", {}};
+    batch.edits.emplace_back(ed::EditComment{text, box.page, *box.reopened});
+    batch.edits.emplace_back(ed::ResizeComment{{r[0], r[1], r[2], r[3]}, box.page, *box.reopened});
+    out.edit = folvex_engine::Edit{std::move(batch)};
     return out;
   }
   out.edit = typed(box.page, box.anchor, text, author);

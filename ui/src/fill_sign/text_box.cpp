@@ -72,6 +72,17 @@ std::optional<folvex_engine::Edit> text_box(w::Frame& frame, TextBoxCx& cx) {
   const std::string area = fmt::format("##fill-text-{}", cx.doc_id);
   bool lost = false, escape = false;
   if (widgets::begin_floating_area(area.c_str(), at.x, at.y)) {
+    // A text opened again: the item under the box is covered with paper, so that only what is
+    // typed shows, not the old text beside it.
+    if (box.reopened) {
+      const auto& r = box.placed_rect;
+      const canvas::Vec2 a = page.to_screen({r[0], r[1]}), b = page.to_screen({r[2], r[3]});
+      const ImVec2 lo(std::min(a.x, b.x), std::min(a.y, b.y));
+      const ImVec2 hi(std::max(a.x, b.x), std::max(a.y, b.y));
+      ImGui::PushClipRect(lo, hi, false);
+      ImGui::GetWindowDrawList()->AddRectFilled(lo, hi, IM_COL32(255, 255, 255, 255));
+      ImGui::PopClipRect();
+    }
     theme::push_editor_font(size);
     // Typed onto the paper: black on white in both themes, framed in the accent.
     widgets::push_paper_field(IM_COL32(0, 0, 0, 255));
@@ -92,6 +103,12 @@ std::optional<folvex_engine::Edit> text_box(w::Frame& frame, TextBoxCx& cx) {
         state && room <= width)
       state->ScrollX = 0;
     ImGui::InputTextWithHint("##fill-text-edit", hint.c_str(), &box.text);
+    // A text opened again goes on where it ends, not selected whole.
+    if (ImGuiInputTextState* state = ImGui::GetInputTextState(ImGui::GetItemID());
+        state && box.caret_to_end && ImGui::IsItemActive()) {
+      state->Stb.cursor = state->Stb.select_start = state->Stb.select_end = state->CurLenW;
+      box.caret_to_end = false;
+    }
     ImGui::PopID();
     lost = ImGui::IsItemDeactivated();
     w::WidgetNode& node = w::widgets::record_last_item(frame, w::Role::TextInput, "fill-text-edit");

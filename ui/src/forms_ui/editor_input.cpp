@@ -1,5 +1,5 @@
 // The form editor's input rules: the maximum length and the multi-line editor's layout.
-#include "editor_input.h"
+#include "folvex/ui/forms_ui/editor_input.h"
 
 #include <algorithm>
 
@@ -95,7 +95,7 @@ int rewrap(ImGuiInputTextCallbackData *data) {
       value = cut_text(value, *cx.max_chars);
     cursor = sel_a = sel_b = std::min(start, value.size());
   }
-  Wrapped next = soft_wrap(value, cx.box.size, cx.box.width);
+  Wrapped next = cx.layout ? cx.layout(value) : soft_wrap(value, cx.box.size, cx.box.width);
   if (next.shown != now) {
     data->DeleteChars(0, data->BufTextLen);
     data->InsertChars(0, next.shown.data(), next.shown.data() + next.shown.size());

@@ -17,8 +17,10 @@
 #include "folvex/render/inspect/inspect.h"
 #include "folvex/ui/i18n/i18n.h"
 #include "folvex/ui/look/theme.h"
+#include "folvex/ui/look/text_paint.h"
 #include "folvex/ui/look/theme_fonts.h"
-#include "editor_input.h"
+#include "displayed_text.h"
+#include "folvex/ui/forms_ui/editor_input.h"
 
 namespace folvex_ui::forms_ui {
 
@@ -75,6 +77,25 @@ ScreenRect room_of(const OverlayCx& cx) {
   return {c.x0, c.y0, c.x1, c.y1};
 }
 
+constexpr ImU32 ink = IM_COL32(0, 0, 0, 255);
+
+// The field's text in display order over the toolkit's field just drawn (`id`), with the caret
+// where the toolkit has it in the typed text.
+void paint_displayed(std::string_view shown, const std::string& id, bool multiline, float pad_y) {
+  const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
+  const ImVec2 pad = ImGui::GetStyle().FramePadding;
+  const ImGuiID item = ImGui::GetID(id.c_str());
+  std::optional<std::size_t> caret;
+  if (ImGui::GetActiveID() == item)
+    if (const ImGuiInputTextState* state = ImGui::GetInputTextState(item))
+      caret = static_cast<std::size_t>(std::max(state->Stb.cursor, 0));
+  const ImVec2 origin(lo.x + pad.x, lo.y + (multiline ? pad.y : pad_y));
+  // Above the toolkit's field, which a multi-line editor draws in a window of its own.
+  displayed_text::paint(ImGui::GetForegroundDrawList(), ImGui::GetFont(), ImGui::GetFontSize(),
+                        origin, ImGui::GetTextLineHeight(), ImVec4(lo.x + 1, lo.y, hi.x - 1, hi.y),
+                        ink, shown, caret);
+}
+
 // The one-line or multi-line field over the widget; what the frame's keys and focus decide.
 After text_editor(w::Frame& frame, OverlayCx& cx, const folvex_forms::Field& field,
                   const canvas::Rect& r, float page_scale, bool turned, bool& back) {
@@ -118,8 +139,13 @@ After text_editor(w::Frame& frame, OverlayCx& cx, const folvex_forms::Field& fie
     ImGui::PushStyleColor(ImGuiCol_FrameBg, IM_COL32(255, 255, 255, 255));
     ImGui::PushStyleColor(ImGuiCol_FrameBgHovered, IM_COL32(255, 255, 255, 255));
     ImGui::PushStyleColor(ImGuiCol_FrameBgActive, IM_COL32(255, 255, 255, 255));
-    ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(0, 0, 0, 255));
-    ImGui::PushStyleColor(ImGuiCol_TextSelectedBg, overlay_colour(quarn_ui::scaled(tokens.accent, 0.35f)));
+    // Right-to-left letters are painted by displayed_text: the toolkit's own text, caret and
+    // selection (in typed order, unjoined) are kept out of sight.
+    const bool rtl = !(field.flags & flag_password) && text::has_rtl(focus.text);
+    ImGui::PushStyleColor(ImGuiCol_Text, rtl ? IM_COL32(0, 0, 0, 0) : ink);
+    ImGui::PushStyleColor(ImGuiCol_TextSelectedBg,
+                          rtl ? IM_COL32(0, 0, 0, 0)
+                              : overlay_colour(quarn_ui::scaled(tokens.accent, 0.35f)));
     ImGui::PushStyleColor(ImGuiCol_Border, overlay_colour(tokens.accent));
     const std::string id =
         fmt::format("##form-field-{}-{}-{}", field.name, cx.doc_id, focus.widget);
@@ -153,6 +179,9 @@ After text_editor(w::Frame& frame, OverlayCx& cx, const folvex_forms::Field& fie
     }
     if (ImGui::IsItemActive()) focus.select_all = false;
     lost = ImGui::IsItemDeactivated();
+    if (rtl)
+      paint_displayed(multiline ? std::string_view(focus.wrapped.shown) : focus.text, id,
+                      multiline, pad_y);
     w::WidgetNode& node = w::widgets::record_last_item(
         frame, password ? w::Role::PasswordInput : w::Role::TextInput, field.name);
     if (auto request = frame.take_access_request(node.id);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "folvex/cos/utf8.h"
 #include "folvex/fonts/text.h"
 
 namespace folvex_ui::forms_ui {
@@ -64,6 +65,39 @@ Wrapped soft_wrap(std::string_view text, double size, double width) {
     out.shown.push_back(text[end]);
     start = end + 1;
   }
+  return out;
+}
+
+Wrapped soft_breaks(std::string_view text, const std::vector<std::string> &lines) {
+  // Where each line after the first begins, counted in words.
+  std::vector<std::size_t> starts;
+  std::size_t words = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) starts.push_back(words);
+    if (!lines[i].empty()) words += static_cast<std::size_t>(std::ranges::count(lines[i], ' ')) + 1;
+  }
+  Wrapped out;
+  out.shown.reserve(text.size() + starts.size());
+  std::size_t word = 0, next = 0;
+  bool in_word = false, hard_break = false;
+  folvex_cos::utf8::for_each(text, [&](char32_t c, std::size_t pos, std::size_t length) {
+    const bool space = folvex_cos::utf8::is_white_space(c);
+    if (!space && !in_word) {
+      while (next < starts.size() && starts[next] < word) ++next;
+      if (next < starts.size() && starts[next] == word && word > 0) {
+        if (!hard_break) {
+          out.soft.push_back(out.shown.size());
+          out.shown.push_back('\n');
+        }
+        ++next;
+      }
+      ++word;
+      hard_break = false;
+    }
+    if (space && (c == '\n' || c == '\r')) hard_break = true;
+    in_word = !space;
+    out.shown.append(text.substr(pos, length));
+  });
   return out;
 }
 

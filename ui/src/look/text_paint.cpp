@@ -47,13 +47,16 @@ bool joins_next(char32_t c) {
 }
 bool joins_prev(char32_t c) { return forms_of(c) != nullptr && c != 0x0621; }
 
-// Presentation forms of one right-to-left stretch, still in logical order.
-void join_arabic(std::u32string& s) {
+// Presentation forms of one right-to-left stretch, still in logical order; `from` gets, for
+// each character of the result, the index in `s` of the (first) character it shows.
+void join_arabic(std::u32string& s, std::vector<std::size_t>& from) {
   std::u32string out;
   out.reserve(s.size());
+  from.clear();
   for (std::size_t i = 0; i < s.size(); ++i) {
     const char32_t c = s[i];
     const ArabicForms* f = forms_of(c);
+    from.push_back(i);
     if (!f || f->isolated == 0) {
       out += c;
       continue;
@@ -76,6 +79,7 @@ void join_arabic(std::u32string& s) {
                             : next == 0x0625 ? 0xFEF9 : 0xFEFB;
       out += base + (joins_next(prev) ? 1 : 0);
       out.append(s, i + 1, n - i - 1);  // marks between them
+      for (std::size_t m = i + 1; m < n; ++m) from.push_back(m);
       i = n;
       continue;
     }
@@ -93,13 +97,17 @@ void join_arabic(std::u32string& s) {
 
 }  // namespace
 
-std::string_view displayed(std::string_view text, std::string& scratch) {
-  std::u32string cps = utf8::decode(text);
-  if (std::ranges::none_of(cps, is_rtl)) return text;
+Displayed displayed_map(std::string_view text) {
+  const std::u32string cps = utf8::decode(text);
+  Displayed d;
+  d.shown_at.assign(cps.size(), 0);
+  d.rtl.assign(cps.size(), false);
   std::u32string out;
   out.reserve(cps.size());
+  std::vector<std::size_t> from;
   for (std::size_t i = 0; i < cps.size();) {
     if (!is_rtl(cps[i])) {
+      d.shown_at[i] = out.size();
       out += cps[i++];
       continue;
     }
@@ -110,14 +118,29 @@ std::string_view displayed(std::string_view text, std::string& scratch) {
       ++end;
     }
     std::u32string stretch = cps.substr(i, last + 1 - i);
-    join_arabic(stretch);
+    join_arabic(stretch, from);
+    // Reversed: the stretch's k-th character lands at out.size() + (n - 1 - k).
+    // A ligature's second letter shows in the first's place.
+    const std::size_t n = stretch.size(), length = last + 1 - i;
+    for (std::size_t k = 0; k < n; ++k)
+      for (std::size_t m = from[k]; m < (k + 1 < n ? from[k + 1] : length); ++m)
+        d.shown_at[i + m] = out.size() + (n - 1 - k);
+    for (std::size_t m = i; m <= last; ++m) d.rtl[m] = true;
     std::ranges::reverse(stretch);
     out += stretch;
     i = last + 1;
   }
-  scratch = utf8::encode(out);
+  d.text = utf8::encode(out);
+  return d;
+}
+
+std::string_view displayed(std::string_view text, std::string& scratch) {
+  if (!has_rtl(text)) return text;
+  scratch = displayed_map(text).text;
   return scratch;
 }
+
+bool has_rtl(std::string_view text) { return std::ranges::any_of(utf8::decode(text), is_rtl); }
 
 float line_height(theme::FontId font) { return font.size; }
 

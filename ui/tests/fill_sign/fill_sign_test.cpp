@@ -10,6 +10,7 @@
 #include "fill_sign/base64.h"
 #include "folvex/render/inspect/inspect.h"
 #include "folvex/ui/fill_sign/app/pad.h"
+#include "folvex/ui/comments/drawing.h"
 #include "folvex/ui/fill_sign/items.h"
 #include "folvex/ui/fill_sign/script_preview.h"
 
@@ -95,6 +96,38 @@ TEST(FillItems, ABoxCommitsItsTrimmedTextAtItsAnchorAndBlankTextNothing) {
   EXPECT_EQ(t.font_size, 10);
   EXPECT_EQ(t.rect[0], 50);
   EXPECT_EQ(std::max(t.rect[1], t.rect[3]), 706);  // the anchor is the top-left corner
+}
+
+// A text placed before and opened again changes that item: its text, its box refitted at the
+// same top-left corner, one undo step. Unchanged or emptied, it leaves the item alone.
+TEST(FillItems, AReopenedBoxChangesItsItemInPlace) {
+  const fsg::TypeBox box = fsg::reopen(2, 5, {40, 690, 120, 706}, "Ada");
+  EXPECT_EQ(box.text, "Ada");
+  EXPECT_EQ(box.anchor, (fsg::UserPoint{40, 706}));
+  EXPECT_TRUE(box.focus_request);
+  for (const char* same : {"Ada", " Ada  ", "", "   "}) {
+    fsg::TypeBox b = box;
+    b.text = same;
+    EXPECT_FALSE(fsg::finish(b, "A").edit) << same;
+  }
+  fsg::TypeBox longer = box;
+  longer.text = "Ada Lovelace ";
+  const auto done = fsg::finish(longer, "A");
+  ASSERT_TRUE(done.edit);
+  EXPECT_EQ(done.edit->label(), "Edit Fill & Sign text");
+  const auto& batch = std::get<folvex_engine::edits::Batch>(done.edit->value);
+  ASSERT_EQ(batch.edits.size(), 2u);
+  const auto& text = std::get<folvex_engine::edits::EditComment>(batch.edits[0].value);
+  EXPECT_EQ(text.text, "Ada Lovelace");
+  EXPECT_EQ(text.page, 2u);
+  EXPECT_EQ(text.index, 5u);
+  const auto& fit = std::get<folvex_engine::edits::ResizeComment>(batch.edits[1].value);
+  const auto want = folvex_ui::comments::text_box_rect({40, 706}, "Ada Lovelace", 10);
+  EXPECT_EQ(fit.rect, (folvex_engine::Rect{want[0], want[1], want[2], want[3]}));
+  EXPECT_EQ(fit.index, 5u);
+  // What the standard fonts can't draw is refused as for a new box.
+  longer.text = "Ārvals";
+  EXPECT_TRUE(fsg::finish(longer, "A").refusal);
 }
 
 TEST(FillItems, TextOutsideTheStandardFontsIsRefusedByName) {

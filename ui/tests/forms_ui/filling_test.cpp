@@ -8,6 +8,7 @@
 #include "folvex/ui/forms_ui/filling.h"
 #include "folvex/ui/forms_ui/overlay.h"
 #include "folvex/ui/forms_ui/soft_wrap.h"
+#include "forms_ui/displayed_text.h"
 #include "folvex/fonts/text.h"
 
 namespace folvex_ui::forms_ui {
@@ -362,6 +363,51 @@ TEST(FormSoftWrap, ShowsTheAppearanceLinesAndKeepsTheValue) {
   EXPECT_TRUE(back.only_soft);
   EXPECT_EQ(back.at, 5u);
   EXPECT_EQ(unwrap(back.wrapped), "aaaa bbbb cccc");
+}
+
+// Lines made elsewhere (the page's setting of a paragraph, words joined by single spaces) put
+// soft breaks before each line's first word; the text keeps its own spacing and line feeds.
+TEST(FormSoftWrap, SoftBreaksFollowLinesMadeOfTheTextsWords) {
+  using Lines = std::vector<std::string>;
+  struct Case {
+    std::string text;
+    Lines lines;
+    std::string shown;
+  } cases[] = {
+      {"one two three four", {"one two", "three four"}, "one two \nthree four"},
+      {"one  two\tthree", {"one", "two three"}, "one  \ntwo\tthree"},
+      // A line feed already between the lines: no soft break beside it.
+      {"one two\nthree", {"one two", "three"}, "one two\nthree"},
+      {"  lead and trail  ", {"lead and", "trail"}, "  lead and \ntrail  "},
+      {"", {""}, ""},
+      {"alone", {"alone"}, "alone"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const Wrapped w = soft_breaks(c.text, c.lines);
+    EXPECT_EQ(w.shown, c.shown);
+    EXPECT_EQ(unwrap(w), c.text);
+  }
+}
+
+// The caret in a line shown in display order: beside the character typed before it, on its left
+// in a right-to-left stretch; at the line's start, before the first character's own side.
+TEST(FormDisplayedText, TheCaretStandsBesideTheCharacterTypedBeforeIt) {
+  namespace dt = folvex_ui::forms_ui::displayed_text;
+  const std::vector<float> edges{0, 5, 10, 15};
+  struct Case {
+    std::vector<std::size_t> shown_at;
+    std::vector<bool> rtl;
+    std::vector<float> carets;  // for carets 0 … n
+  } cases[] = {
+      {{0, 1, 2}, {false, false, false}, {0, 5, 10, 15}},
+      {{2, 1, 0}, {true, true, true}, {15, 10, 5, 0}},
+      // "a" then two right-to-left letters shown reversed after it.
+      {{0, 2, 1}, {false, true, true}, {0, 5, 10, 5}},
+  };
+  for (const Case& c : cases)
+    for (std::size_t k = 0; k < c.carets.size(); ++k)
+      EXPECT_EQ(dt::caret_x(k, c.shown_at, c.rtl, edges), c.carets[k]) << k;
 }
 
 }  // namespace

@@ -181,6 +181,120 @@ class EditInPlace(unittest.TestCase):
         self.assertNotIn("two lines of plain text", text)
         self.assertIn("A lonely second paragraph.", text)
 
+    def ink_bands(self, rect):
+        """The rows of dark ink in a screen rectangle (x0, y0, x1, y1): each band of rows that
+        holds a dark pixel as (top, bottom, left, right)."""
+        _, png = self.c.screenshot()
+        _, _, rows = png_rgba(png)
+        x0, y0, x1, y1 = (int(round(v)) for v in rect)
+        bands, current = [], None
+        for y in range(y0, y1):
+            row = rows[y]
+            dark = [x for x in range(x0, x1) if sum(row[4 * x:4 * x + 3]) < 250]
+            if dark and current is None:
+                current = [y, y, min(dark), max(dark)]
+            elif dark:
+                current[1], current[2], current[3] = y, min(current[2], min(dark)), max(current[3], max(dark))
+            elif current is not None:
+                bands.append(tuple(current))
+                current = None
+        if current is not None:
+            bands.append(tuple(current))
+        return bands
+
+    def test_a_paragraph_is_edited_in_the_lines_it_will_be_set_in(self):
+        c = self.c
+        path = self.open_page("lines.pdf")
+        page = Page(c)
+        # The paragraph of two lines as the page shows it, before the editor covers it.
+        x0, top = page.at(70, FIRST_LINE_Y + 14)
+        x1, bottom = page.at(330, FIRST_LINE_Y - 20)
+        on_page = self.ink_bands((x0, top, x1, bottom))
+        self.assertEqual(len(on_page), 2, on_page)
+        page_widest = max(b[3] - b[2] for b in on_page)
+        page_height = max(b[1] - b[0] for b in on_page)
+        field = self.open_editor(page, 100, FIRST_LINE_Y + 3)
+        frames_drawn(c, 3)
+        theme_shots(c, SHOTS, "paragraph-editor")
+        fx0, fy0, fx1, fy1 = field["rect"]
+        inside = (fx0 + 3, fy0 + 2, fx1 - 3, fy1 - 2)
+        shown = self.ink_bands(inside)
+        # Its lines, at the page's size: as many, about as wide and as tall as on the page.
+        self.assertEqual(len(shown), 2, shown)
+        self.assertAlmostEqual(max(b[3] - b[2] for b in shown), page_widest, delta=page_widest * 0.15)
+        self.assertAlmostEqual(max(b[1] - b[0] for b in shown), page_height, delta=max(3, page_height * 0.3))
+        # At another zoom the same: the page's lines at the page's size.
+        c.call("ui.key", {"key": "Escape"})
+        wait_until(lambda: not self.active()["line_editor"], 30, "the editor closed")
+        c.call("ui.set", {"key": "zoom", "value": "140"})
+        frames_drawn(c, 4)
+        near = Page(c)
+        bx0, btop = near.at(70, FIRST_LINE_Y + 14)
+        bx1, bbottom = near.at(330, FIRST_LINE_Y - 20)
+        zoomed = self.ink_bands((bx0, btop, bx1, bbottom))
+        self.assertEqual(len(zoomed), 2, (zoomed, btop, bbottom))
+        big = self.open_editor(near, 100, FIRST_LINE_Y + 3)["rect"]
+        frames_drawn(c, 3)
+        shown_near = self.ink_bands((big[0] + 3, big[1] + 2, big[2] - 3, big[3] - 2))
+        self.assertEqual(len(shown_near), 2, shown_near)
+        self.assertAlmostEqual(max(b[3] - b[2] for b in shown_near),
+                               max(b[3] - b[2] for b in zoomed),
+                               delta=max(b[3] - b[2] for b in zoomed) * 0.15)
+        c.call("ui.key", {"key": "Escape"})
+        wait_until(lambda: not self.active()["line_editor"], 30, "the editor closed")
+        c.call("ui.set", {"key": "zoom", "value": "100"})
+        frames_drawn(c, 4)
+        page = Page(c)
+        field = self.open_editor(page, 100, FIRST_LINE_Y + 3)
+        fx0, fy0, fx1, fy1 = field["rect"]
+        # Typed longer, the text runs on into the lines it will be set in, within the paragraph's
+        # width; the field grows down with them and the outline with the field.
+        longer = ("The first paragraph holds two lines of plain text and now it runs on "
+                  "for a while longer.")
+        self.replace_text(longer)
+        frames_drawn(c, 3)
+        grown = wait_for_one(c, "line-editor", "TextInput")
+        gx0, gy0, gx1, gy1 = grown["rect"]
+        self.assertGreater(gy1 - gy0, fy1 - fy0 + 10, "the field grew down")
+        self.assertAlmostEqual(gx1 - gx0, fx1 - fx0, delta=2)
+        typed = self.ink_bands((gx0 + 3, gy0 + 2, gx1 - 3, gy1 - 2))
+        self.assertGreater(len(typed), 2, typed)
+        theme_shots(c, SHOTS, "paragraph-editor-longer")
+        c.call("ui.key", {"key": "Enter", "modifiers": ["ctrl"]})
+        wait_until(lambda: not self.active()["line_editor"], 30, "the editor closed")
+        wait_until(lambda: self.dirty(), 30, "the edit applied")
+        # The page sets the text in the lines the editor showed.
+        self.save(path)
+        self.assertIn("for a while longer.", " ".join(text_of(path).split()))
+        out = subprocess.run(["pdftotext", "-bbox", path, "-"], capture_output=True, text=True,
+                             check=True).stdout
+        tops = set()
+        for m in re.finditer(r'yMin="([0-9.]+)" xMax="[0-9.]+" yMax="[0-9.]+">([^<]*)<', out):
+            if float(m.group(1)) < 792 - LONE_LINE_Y - 20:
+                tops.add(round(float(m.group(1))))
+        self.assertEqual(len(tops), len(typed), (tops, typed))
+        # A one-line paragraph made longer: the outline the pointer shows over it, handles on
+        # its edges, is the new text's, as far right as its last word.
+        self.open_editor(page, 100, LONE_LINE_Y + 3)
+        self.replace_text("A lonely second paragraph, now a good deal wider.")
+        c.call("ui.key", {"key": "Enter", "modifiers": ["ctrl"]})
+        wait_until(lambda: not self.active()["line_editor"], 30, "the editor closed")
+        self.save(path)
+        last = word_boxes(path)["wider."]
+        c.call("ui.move", {"x": page.at(100, LONE_LINE_Y + 3)[0], "y": page.at(100, LONE_LINE_Y + 3)[1]})
+        frames_drawn(c, 4)
+        theme_shots(c, SHOTS, "paragraph-after")
+        _, png = c.screenshot()
+        _, _, rows = png_rgba(png)
+        y = page.at(0, LONE_LINE_Y + 3)[1]
+        def bluish(p):
+            return p[2] > 200 and p[0] < 80 and 90 < p[1] < 140
+        accent = [x for row in rows[y - 14:y + 14]
+                  for x in range(page.at(72, 0)[0], page.at(600, 0)[0])
+                  if bluish(row[4 * x:4 * x + 3])]
+        self.assertTrue(accent, "the hover outline")
+        self.assertAlmostEqual(max(accent), page.x0 + last[2] * page.scale, delta=8)
+
     def test_escape_and_an_untouched_editor_queue_nothing(self):
         c = self.c
         self.open_page("escape.pdf")

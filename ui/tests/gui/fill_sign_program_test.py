@@ -227,11 +227,7 @@ class FillSign(HomeSessionCase):
 
     def test_the_text_box_grows_with_its_text_and_shows_its_start(self):
         c = self.c
-        path = self.open_copy()
-        page = self.choose("text")
-        self.click(page, 60, 560)
-        wait_until(lambda: wait_for_one(c, "fill-text-edit", "TextInput").get("focused"), 30,
-                   "the box focused")
+        path = self.open_text_box()
         text = "Wide Words With Many Capitals MMMM WWWW"
         c.call("ui.type", {"text": text})
         wait_until(lambda: wait_for_one(c, "fill-text-edit", "TextInput").get("value") == text,
@@ -258,6 +254,84 @@ class FillSign(HomeSessionCase):
         (_, _, rect, contents), = fill_sign_annotations(path)
         self.assertEqual(contents, text)
         self.assertGreaterEqual(box[2] - box[0], (rect[2] - rect[0]) * Page(c).scale)
+
+    def open_text_box(self):
+        """A copy opened and a text box opened on it with the Text tool, focused: the path."""
+        c = self.c
+        path = self.open_copy()
+        self.click(self.choose("text"), 60, 560)
+        wait_until(lambda: wait_for_one(c, "fill-text-edit", "TextInput").get("focused"), 30,
+                   "the box focused")
+        return path
+
+    def save_checked(self, path):
+        c = self.c
+        c.call("ui.command", {"id": "file.save"})
+        wait_until(lambda: not c.call("ui.state")["documents"][0]["dirty"], 30, "the save")
+        check = subprocess.run(["qpdf", "--check", path], capture_output=True, text=True)
+        self.assertEqual(check.returncode, 0, check.stdout + check.stderr)
+
+    def test_a_text_placed_before_reopens_in_its_box_and_changes_in_place(self):
+        c = self.c
+        path = self.open_text_box()
+        c.call("ui.type", {"text": "Ada Lovelace"})
+        wait_until(lambda: wait_for_one(c, "fill-text-edit", "TextInput")["value"] ==
+                   "Ada Lovelace", 30, "the typed text")
+        c.call("ui.key", {"key": "Enter"})
+        wait_until(lambda: not c.find("fill-text-edit", "TextInput"), 30, "the box to close")
+        self.save_checked(path)
+        (_, _, placed, _), = fill_sign_annotations(path)
+        # The file opened again, as a reader finds it: the select tool, the text double-clicked.
+        c.call("ui.command", {"id": "file.close_all"})
+        wait_until(lambda: not c.call("ui.state")["documents"], 30, "the file closed")
+        c.call("ui.open", {"path": path})
+        c.call("ui.set", {"key": "zoom", "value": "100"})
+        frames_drawn(c, 3)
+        page = Page(c)
+        sx, sy = page.at(placed[0] + 8, (placed[1] + placed[3]) / 2)
+        c.call("ui.click", {"x": sx, "y": sy, "count": 2})
+        box = wait_until(lambda: (wait_for_one(c, "fill-text-edit", "TextInput")
+                                  if c.find("fill-text-edit", "TextInput") else None), 30,
+                         "the Fill & Sign box")
+        self.assertEqual(box["value"], "Ada Lovelace")
+        self.assertFalse(c.find("Edit comment", "TextInput"), "no comment card")
+        # At the corner the text was placed at.
+        corner = page.at(placed[0], placed[3])
+        self.assertLess(abs(box["rect"][0] - corner[0]), 4, (box["rect"], corner))
+        self.assertLess(abs(box["rect"][1] - corner[1]), 4, (box["rect"], corner))
+        wait_until(lambda: wait_for_one(c, "fill-text-edit", "TextInput").get("focused"), 30,
+                   "the box focused")
+        theme_shots(c, SHOTS, "text-box-reopened")
+        # Typing goes on after the text (nothing of it is selected to be replaced).
+        c.call("ui.type", {"text": " and Charles Babbage"})
+        wait_until(lambda: wait_for_one(c, "fill-text-edit", "TextInput")["value"] ==
+                   "Ada Lovelace and Charles Babbage", 30, "the longer text")
+        c.call("ui.key", {"key": "Enter"})
+        wait_until(lambda: not c.find("fill-text-edit", "TextInput"), 30, "the box to close")
+        wait_until(lambda: c.call("ui.state")["documents"][0]["dirty"], 30, "the change")
+        c.call("ui.command", {"id": "edit.undo"})
+        wait_until(lambda: self.notice() == "Undid Edit Fill & Sign text", 30, "the undo")
+        c.call("ui.command", {"id": "edit.redo"})
+        wait_until(lambda: self.notice() == "Redid Edit Fill & Sign text", 30, "the redo")
+        self.save_checked(path)
+        # One item still, changed in place: the same corner, a box as wide as the new text.
+        (subtype, _, rect, contents), = fill_sign_annotations(path)
+        self.assertEqual((subtype, contents), ("/FreeText", "Ada Lovelace and Charles Babbage"))
+        self.assertAlmostEqual(rect[0], placed[0], delta=0.01)
+        self.assertAlmostEqual(rect[3], placed[3], delta=0.01)
+        self.assertGreater(rect[2] - rect[0], (placed[2] - placed[0]) * 1.8)
+        shown = subprocess.run(["mutool", "draw", "-F", "txt", path, "1"], capture_output=True,
+                               text=True).stdout
+        self.assertIn("Charles Babbage", " ".join(shown.split()))
+        # Left as it was: nothing changes.
+        sx, sy = page.at(placed[0] + 8, (rect[1] + rect[3]) / 2)
+        c.call("ui.click", {"x": sx, "y": sy, "count": 2})
+        wait_until(lambda: wait_for_one(c, "fill-text-edit", "TextInput").get("focused"), 30,
+                   "the box focused again")
+        c.call("ui.key", {"key": "Enter"})
+        wait_until(lambda: not c.find("fill-text-edit", "TextInput"), 30, "the box to close")
+        frames_drawn(c, 4)
+        self.assertFalse(c.call("ui.state")["documents"][0]["dirty"])
 
     def test_text_box_commits_before_actions_and_refuses_what_it_cannot_draw(self):
         c = self.c

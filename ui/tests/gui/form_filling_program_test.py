@@ -16,7 +16,8 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from folvex_control import (ProgramDisplay, answer_next_dialog, frames_drawn,  # noqa: E402
-                            keep_screenshot, mutool_pixels, scripted_dialogs, wait_for_one,
+                            keep_screenshot, mutool_pixels, png_rgba, scripted_dialogs,
+                            wait_for_one,
                             wait_until)
 
 DISPLAY = ProgramDisplay(tools=("qpdf", "mutool"), corpus=("qpdf/minimal-signed-restricted.pdf",))
@@ -348,6 +349,63 @@ class FormFilling(unittest.TestCase):
         self.assertIn("FieldValue: " + lines[0], dump)
         w, h, rgb = mutool_pixels(self.path, self.folder)
         self.assertTrue(inked(w, rgb, TEXT["notes"][1]))
+
+    def editor_ink(self, c, name):
+        """The dark columns inside the open editor of a field: a sorted list of screen x."""
+        r = wait_for_one(c, name, "TextInput")["rect"]
+        _, png = c.screenshot()
+        _, _, rows = png_rgba(png)
+        x0, y0, x1, y1 = (int(round(v)) for v in r)
+        return sorted({x for y in range(y0 + 2, y1 - 2) for x in range(x0 + 2, x1 - 2)
+                       if max(rows[y][4 * x:4 * x + 3]) < 110})
+
+    @staticmethod
+    def runs(columns):
+        """Stretches of neighbouring columns: how many separate pieces of ink stand in a row."""
+        return sum(1 for i, x in enumerate(columns) if i == 0 or x > columns[i - 1] + 1)
+
+    def test_right_to_left_letters_show_in_the_editor_as_the_appearance_sets_them(self):
+        c, page = self.start(self.path)
+        # Hebrew in display order: typed first, shown rightmost, and the caret after the last
+        # letter typed stands at the left of the word. Home takes it to the right end.
+        page.click_field("name")
+        wait_until(lambda: self.focus(c) == "name", 30, "the name field")
+        c.call("ui.type", {"text": "\u05E9\u05DC\u05D5\u05DD"})
+        wait_until(lambda: wait_for_one(c, "name", "TextInput").get("value") == "\u05E9\u05DC\u05D5\u05DD",
+                   30, "the typed word")
+        frames_drawn(c, 3)
+        at_end = self.editor_ink(c, "name")
+        self.key(c, "Home")
+        at_start = self.editor_ink(c, "name")
+        only_end = sorted(set(at_end) - set(at_start))
+        only_start = sorted(set(at_start) - set(at_end))
+        self.assertTrue(only_end and only_start, (only_end, only_start))
+        self.assertLess(max(only_end), min(only_start), "the caret moved from left to right")
+        shoot_themes(c, "form-rtl-hebrew")
+        self.key(c, "Escape")
+        # Arabic joined: the letters of a word run into each other as in the saved appearance
+        # (mutool draws it), not five separate letters.
+        page.click_field("name")
+        wait_until(lambda: self.focus(c) == "name", 30, "the name field")
+        self.key(c, "A", "ctrl")
+        c.call("ui.type", {"text": "\u0645\u0631\u062D\u0628\u0627"})
+        wait_until(lambda: wait_for_one(c, "name", "TextInput").get("value") ==
+                   "\u0645\u0631\u062D\u0628\u0627", 30, "the typed word")
+        self.key(c, "Home")
+        frames_drawn(c, 3)
+        shoot_themes(c, "form-rtl-arabic")
+        shown = self.editor_ink(c, "name")
+        self.key(c, "Enter")
+        wait_until(lambda: self.focus(c) is None, 30, "the value committed")
+        fields = self.saved(c)
+        self.assertEqual(fields["name"]["value"], "u:\u0645\u0631\u062D\u0628\u0627")
+        w, h, rgb = mutool_pixels(self.path, self.folder)
+        x0, y0, x1, y1 = TEXT["name"][1]
+        drawn = sorted({x for y in range(792 - y1 + 2, 792 - y0 - 2) for x in range(x0 + 2, x1 - 2)
+                        if max(rgb[(y * w + x) * 3:(y * w + x) * 3 + 3]) < 110})
+        self.assertLessEqual(self.runs(drawn), 3, drawn)
+        # The caret stands at the right end of the word, beside its first letter's joined form.
+        self.assertLessEqual(self.runs(shown), self.runs(drawn) + 1, (shown, drawn))
 
     def test_buttons_reset_hide_turn_pages_and_explain(self):
         c, page = self.start(self.path)

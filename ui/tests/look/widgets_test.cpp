@@ -149,6 +149,30 @@ TEST_F(Widgets, ArabicTextTakesPresentationFormsInDisplayOrder) {
   EXPECT_EQ(text::displayed("plain", scratch), "plain");
 }
 
+// Where each typed character is shown: a right-to-left stretch reversed in place, the text
+// around it kept, a lam-alef ligature showing both its letters.
+TEST_F(Widgets, DisplayedTextMapsEachTypedCharacterToWhereItIsShown) {
+  struct Case {
+    std::string text;
+    std::vector<std::size_t> shown_at;
+    std::vector<bool> rtl;
+  } cases[] = {
+      {"ab", {0, 1}, {false, false}},
+      {"\u05E9\u05DC\u05D5\u05DD", {3, 2, 1, 0}, {true, true, true, true}},
+      {"a \u05D0\u05D1 b", {0, 1, 3, 2, 4, 5}, {false, false, true, true, false, false}},
+      // lam + alef: one shown character for two typed ones.
+      {"\u0644\u0627\u0628", {1, 1, 0}, {true, true, true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const text::Displayed d = text::displayed_map(c.text);
+    EXPECT_EQ(d.shown_at, c.shown_at);
+    EXPECT_EQ(d.rtl, c.rtl);
+    std::string scratch;
+    EXPECT_EQ(d.text, text::displayed(c.text, scratch));
+  }
+}
+
 // Colours of the vertices drawn inside rect since vertex `from` of the window's list.
 std::vector<ImU32> colours_in(ImDrawList* dl, int from, w::Rect r) {
   std::vector<ImU32> out;

@@ -26,6 +26,18 @@ std::expected<std::optional<std::string>, EditError> rewrite_block_with_limit(
     folvex_cos::document::Document& document, std::uint64_t page, std::uint64_t paragraph,
     const std::optional<std::string>& text, const BlockStyle& style);
 
+// The lines rewrite_block_with_limit sets a paragraph's new text in (its words joined by single
+// spaces) and the width in user space they may take. Text that needs a Type3 face is measured
+// by the standard family.
+struct SetLines {
+  std::vector<std::string> lines;
+  std::vector<double> widths;  // of each line, user space
+  double available = 0;
+};
+std::expected<SetLines, EditError> set_lines(const folvex_cos::document::Document& document,
+                                             std::uint64_t page, std::uint64_t paragraph,
+                                             std::string_view text, const BlockStyle& style);
+
 // Replaces line (as text_lines numbers them) with the text; the substitute font, if any.
 std::expected<std::optional<std::string>, EditError> replace_line_with_limit(
     folvex_cos::document::Document& document, std::uint64_t page, std::uint64_t line,

@@ -443,6 +443,7 @@ void document_area(FolvexApp& app, std::size_t index, w::Frame& frame, TextureMa
                                     view.doc.debug_text(), canvas};
     // A press on a page while the line's changes wait gives the field the keyboard back.
     line_cx.edit_press = view.object_selection.edit_press;
+    if (doc->editor) line_cx.document = &doc->editor->doc;
     if (auto edit = edit_text_ui::overlay(frame, line_cx)) body.comment_edit = std::move(edit);
   }
   // Escape or Delete while the pages' menu is open belongs to the menu, not to the selection.

@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "folvex/engine/edit.h"
 #include "folvex/ui/canvas/page_xform.h"
+#include "folvex/ui/forms_ui/soft_wrap.h"
 #include "folvex/ui/edit_text_ui/line_rules.h"
 
 namespace folvex_ui::edit_text_ui {
@@ -39,6 +41,16 @@ struct LineEditor {
   // Where the tool pane drew the editor's controls in the last frame: a press there takes the
   // keyboard from the field without closing it.
   canvas::Rect controls;
+  // The text as shown: in the lines the paragraph will be set in (soft breaks between them).
+  forms_ui::Wrapped wrapped;
+  bool laid = false;  // `wrapped` holds the lines of the applied state (set again after a change)
+  // The lines the page sets the applied text in and their widths added up (user space): the
+  // field's face is sized to set them as wide. Read again after each applied change.
+  std::vector<std::string> fit_lines;
+  double fit_width = 0;
+  bool fit_read = false;
+  // Where the field lay in the last frame: the paragraph's outline follows what is typed.
+  std::optional<canvas::Rect> field_rect;
 
   // The values as edited become the document's; the field takes the focus back.
   void applied();

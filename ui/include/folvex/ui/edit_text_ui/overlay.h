@@ -14,6 +14,9 @@
 namespace folvex_platform::window {
 class Frame;
 }
+namespace folvex_cos::document {
+class Document;
+}
 namespace folvex_render::inspect {
 struct DocInfo;
 }
@@ -27,6 +30,9 @@ struct OverlayCx {
   std::string doc_id;
   canvas::Rect canvas;   // the document area on the screen
   bool edit_press = false;  // a press reached a page while the edit was pending
+  // The document as it is now: the paragraph's new lines are set by its fonts. None: shown as
+  // typed.
+  const folvex_cos::document::Document* document = nullptr;
 };
 
 // Draws the field while its page is drawn (the editor is kept otherwise). Escape closes it

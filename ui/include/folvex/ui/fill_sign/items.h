@@ -65,7 +65,12 @@ std::string trimmed(std::string_view text);
 // Fill & Sign text is drawn by the standard fonts in WinAnsi: the message naming the first
 // character they cannot draw (tab and line breaks pass), or none.
 std::optional<std::string> undrawable(std::string_view text);
-// The edit of a finished box: none for blank text; the refusal for an undrawable one.
+// A box over a Fill & Sign text already on the page: its text, at the corner it was placed at.
+TypeBox reopen(std::size_t page, std::size_t index, const std::array<double, 4>& rect,
+               std::string text);
+// The edit of a finished box: none for blank text; the refusal for an undrawable one. A
+// reopened box changes its item ("Edit Fill & Sign text": the text, the box refitted to it at
+// the same corner); left unchanged or emptied, it leaves the item as it was.
 struct Finished {
   std::optional<folvex_engine::Edit> edit;
   std::optional<std::string> refusal;

@@ -20,6 +20,10 @@ struct Wrapped {
 // Helvetica measure): a soft break after each line that does not end its paragraph, following
 // the space the break took.
 Wrapped soft_wrap(std::string_view text, double size, double width);
+// The text laid out in lines made elsewhere of its words (separated by single spaces): a soft
+// break before the first word of each line after the first, unless a line break of the text
+// stands there already.
+Wrapped soft_breaks(std::string_view text, const std::vector<std::string> &lines);
 // The value: the shown text without its soft breaks.
 std::string unwrap(const Wrapped &w);
 // Where a position of the value lies in the shown text: after any soft break at that place.

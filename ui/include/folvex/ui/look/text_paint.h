@@ -4,6 +4,7 @@
 // reversed here and Arabic letters take their presentation forms by joining type.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "folvex/ui/look/theme.h"
 #include "folvex/ui/look/theme_fonts.h"
@@ -15,6 +16,17 @@ namespace folvex_ui::text {
 // The text ready for a painter that does not shape: the text itself when it holds no
 // right-to-left letter, else `scratch` filled with the reordered, joined form.
 std::string_view displayed(std::string_view text, std::string& scratch);
+// Whether the text holds a right-to-left letter (then displayed() differs from it).
+bool has_rtl(std::string_view text);
+// The displayed form with where each character went: for every code point of the text, the
+// index of the code point of `text` that shows it, and whether it belongs to a right-to-left
+// stretch (its caret side is the left one).
+struct Displayed {
+  std::string text;
+  std::vector<std::size_t> shown_at;
+  std::vector<bool> rtl;
+};
+Displayed displayed_map(std::string_view text);
 
 // Width of one line in points (already displayed text).
 float width(theme::FontId font, std::string_view text);
