@@ -55,6 +55,14 @@ def appearance_text(path, annot):
                           capture_output=True, check=True).stdout
 
 
+def keep(png, name):
+    """Keeps a screenshot for a person to look at (when FOLVEX_SHOTS names a folder)."""
+    if SHOTS:
+        os.makedirs(SHOTS, exist_ok=True)
+        with open(os.path.join(SHOTS, name + ".png"), "wb") as f:
+            f.write(png)
+
+
 def drawn_rgb(path):
     """The first page as mutool draws it at 72 dpi: width, height and RGB bytes."""
     return pnm_rgb(subprocess.run(["mutool", "draw", "-q", "-r", "72", "-c", "rgb", "-F", "pnm",
@@ -195,7 +203,9 @@ class OnThePage(unittest.TestCase):
         self.c.call("ui.drag", {"from": start, "to": inside, "steps": 6, "release": False})
         frames_drawn(self.c, 2)
         rect = self.state()["active"]["pages_on_screen"][0]["rect"]
-        _, _, rows = png_rgba(self.c.screenshot()[1])
+        shot = self.c.screenshot()[1]
+        keep(shot, "crop-drag")
+        _, _, rows = png_rgba(shot)
 
         def at(point):
             return list(rows[point[1]][4 * point[0]:4 * point[0] + 3])
@@ -230,9 +240,12 @@ class OnThePage(unittest.TestCase):
     def test_redaction_marks_from_a_drag_a_word_and_a_selection(self):
         path = self.open_copy("redact.pdf")
         page = self.command("redact.mark", "redact")
-        # Over empty paper: one mark of the dragged rectangle.
+        # Over empty paper: one mark of the dragged rectangle, drawn in red while dragged.
         a, b = page.at(100, 500), page.at(300, 400)
-        self.c.call("ui.drag", {"from": a, "to": b, "steps": 6})
+        self.c.call("ui.drag", {"from": a, "to": b, "steps": 6, "release": False})
+        frames_drawn(self.c, 2)
+        keep(self.c.screenshot()[1], "redaction-drag")
+        self.c.call("ui.drag", {"from": b, "to": b, "steps": 1, "press": False})
         self.placed()
         self.undo_says("Add redaction mark")
         # Two points across: nothing more.
