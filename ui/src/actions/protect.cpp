@@ -21,7 +21,8 @@ void mark(FolvexApp& app, Call&) {
   auto quads = view->selection_quads(record->info.pages);
   if (!quads || quads->second.empty()) return;
   view->selection.reset();
-  edit(app, app.redact_prefs.mark(quads->first, std::move(quads->second), app.comment_prefs.author));
+  edit(app,
+       app.redact_prefs.mark(quads->first, std::move(quads->second), app.comment_prefs.author));
 }
 
 void pages(FolvexApp& app, Call&) {

@@ -270,8 +270,8 @@ void carry_out_body(FolvexApp& app, DocView& view, const std::optional<ri::LinkT
     }
   }
   // A stamp placed, or a crop drawn, ends the tool's one use.
-  const auto* box = comment_edit ? std::get_if<folvex_engine::edits::SetPageBox>(&comment_edit->value)
-                                 : nullptr;
+  using folvex_engine::edits::SetPageBox;
+  const auto* box = comment_edit ? std::get_if<SetPageBox>(&comment_edit->value) : nullptr;
   if (requests.stamp_placed || (tool.kind == Kind::Crop && box && box->box == 1))
     tool = PageTool::plain(Kind::Select);
   // 1. The comment request: the edit of a finished gesture replaces one not yet applied.
