@@ -10,7 +10,7 @@ namespace {
 
 class TreeBuilder final : public nlohmann::json_sax<nlohmann::json> {
  public:
-  explicit TreeBuilder(std::size_t max_depth) : max_depth_(max_depth) {}
+  TreeBuilder(std::size_t max_depth, Repeats* repeats) : max_depth_(max_depth), repeats_(repeats) {}
 
   bool null() override { return add(Value()); }
   bool boolean(bool b) override { return add(Value(b)); }
@@ -43,7 +43,27 @@ class TreeBuilder final : public nlohmann::json_sax<nlohmann::json> {
   struct Open {
     Value value;
     std::string key;  // the member name this container will take in its parent
+    bool repeated = false;  // already reported
   };
+
+  // The JSON Pointer of the innermost open container: each level's member name (escaped) or
+  // element index in its parent.
+  std::string pointer() const {
+    std::string out;
+    for (std::size_t i = 1; i < stack_.size(); ++i) {
+      out.push_back('/');
+      if (const auto* a = stack_[i - 1].value.array()) {
+        out += std::to_string(a->size());
+        continue;
+      }
+      for (const char c : stack_[i].key) {
+        if (c == '~') out += "~0";
+        else if (c == '/') out += "~1";
+        else out.push_back(c);
+      }
+    }
+    return out;
+  }
 
   // The library's message reads "[json.exception...] parse error at line 1, column 5: words".
   static std::string reader_words(std::string_view what) {
@@ -61,7 +81,12 @@ class TreeBuilder final : public nlohmann::json_sax<nlohmann::json> {
     if (auto* a = parent.array()) {
       a->push_back(std::move(v));
     } else if (auto* o = parent.object()) {
-      (*o)[std::move(key_)] = std::move(v);  // a repeated key keeps its last value
+      auto [at, fresh] = o->try_emplace(std::move(key_));
+      at->second = std::move(v);  // a repeated key keeps its last value
+      if (!fresh && repeats_ && !stack_.back().repeated) {
+        stack_.back().repeated = true;
+        repeats_->push_back(pointer());
+      }
       key_.clear();
     }
     return true;
@@ -85,6 +110,7 @@ class TreeBuilder final : public nlohmann::json_sax<nlohmann::json> {
   }
 
   std::size_t max_depth_;
+  Repeats* repeats_;
   std::vector<Open> stack_;
   std::string key_;
 };
@@ -105,8 +131,11 @@ void locate(std::string_view text, std::size_t offset, ParseError& e) {
 
 }  // namespace
 
-std::expected<Value, ParseError> parse(std::string_view text, std::size_t max_depth) {
-  TreeBuilder builder(max_depth);
+namespace {
+
+std::expected<Value, ParseError> parse_into(std::string_view text, std::size_t max_depth,
+                                            Repeats* repeats) {
+  TreeBuilder builder(max_depth, repeats);
   bool ok = false;
   try {
     ok = nlohmann::json::sax_parse(text.begin(), text.end(), &builder,
@@ -122,6 +151,18 @@ std::expected<Value, ParseError> parse(std::string_view text, std::size_t max_de
   ParseError e = builder.error_.value_or(ParseError{ParseError::Kind::Syntax, "syntax error", 0, 0});
   locate(text, e.column, e);
   return std::unexpected(std::move(e));
+}
+
+}  // namespace
+
+std::expected<Value, ParseError> parse(std::string_view text, std::size_t max_depth) {
+  return parse_into(text, max_depth, nullptr);
+}
+
+std::expected<Value, ParseError> parse(std::string_view text, std::size_t max_depth,
+                                       Repeats& repeats) {
+  repeats.clear();
+  return parse_into(text, max_depth, &repeats);
 }
 
 }  // namespace folvex_platform::json

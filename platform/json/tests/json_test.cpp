@@ -39,6 +39,33 @@ TEST(JsonParse, TreeAndRoundTrip) {
   EXPECT_EQ(v->find("missing"), nullptr);
 }
 
+// A repeated key keeps its last value either way; the reader that asks is told which objects
+// named a key twice, by pointer, once per object however often it repeats.
+TEST(JsonParse, RepeatedKeysAreReportedByPointer) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> repeats;
+  };
+  const Case cases[] = {
+      {R"({"a": 1, "b": 2})", {}},
+      {R"({"a": 1, "a": 2, "a": 3})", {""}},
+      {R"({"list": [{"n": 1}, {"n": 1, "n": 2}, [], {"m": {"k": 0, "k": 1}}]})",
+       {"/list/1", "/list/3/m"}},
+      {R"({"a/b": {"c~": {"x": 1, "x": 2}}})", {"/a~1b/c~0"}},
+      {R"([{"x": 1}, {"x": 1, "y": 0, "x": 2}])", {"/1"}},
+      {R"({"a": [], "a": {}})", {""}},
+  };
+  for (const auto& c : cases) {
+    json::Repeats repeats{"left from an earlier read"};
+    const auto v = json::parse(c.text, 8, repeats);
+    ASSERT_TRUE(v) << c.text;
+    EXPECT_EQ(repeats, c.repeats) << c.text;
+    EXPECT_EQ(json::write(*v), json::write(*json::parse(c.text, 8))) << c.text;
+  }
+  json::Repeats repeats;
+  EXPECT_EQ(json::parse(R"({"a": 1, "a": 2})", 8, repeats)->find("a")->number(), 2);
+}
+
 TEST(JsonParse, ErrorsCarryTheirPosition) {
   const auto bad = json::parse("{\"a\":\n  tru}", 8);
   ASSERT_FALSE(bad);

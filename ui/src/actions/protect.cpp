@@ -11,12 +11,18 @@ namespace protect_actions {
 using K = Dialog::Kind;
 namespace ed = folvex_engine::edits;
 
-void mark(FolvexApp& app, Call& call) {
+// The tool for what comes next; text already selected is marked at once.
+void mark(FolvexApp& app, Call&) {
   set_tool(app, PageTool::plain(PageTool::Kind::Redact));
   tool_section(app, "redact");
-  // Marking the selected text needs the redaction preferences, which arrive with the tool
-  // dialogs: the selection is kept and the user is told.
-  if (auto* view = app.active(); view && view->selection) unavailable(app, call);
+  auto* view = app.active();
+  const auto* record = active_record(app);
+  if (!view || !record || !view->selection) return;
+  auto quads = view->selection_quads(record->info.pages);
+  if (!quads || quads->second.empty()) return;
+  view->selection.reset();
+  edit(app,
+       app.redact_prefs.mark(quads->first, std::move(quads->second), app.comment_prefs.author));
 }
 
 void pages(FolvexApp& app, Call&) {

@@ -15,11 +15,7 @@ json::Value kept_or(const FolvexApp& app, std::string_view key, json::Value fall
 }
 }  // namespace
 
-std::size_t FolvexApp::custom_stamp_count() const {
-  const auto it = kept_settings.find("custom_stamps");
-  if (it == kept_settings.end() || !it->second.array()) return 0;
-  return it->second.array()->size();
-}
+std::size_t FolvexApp::custom_stamp_count() const { return custom_stamps.size(); }
 
 std::string FolvexApp::persist() const {
   using namespace settings_names;
@@ -75,7 +71,7 @@ std::string FolvexApp::persist() const {
   for (const auto& certificate : session.trust->certificates)
     trusted.emplace_back(folvex_sign::x509::to_pem(certificate));
   doc["trusted"] = std::move(trusted);
-  doc["custom_stamps"] = kept_or(*this, "custom_stamps", json::Array{});
+  doc["custom_stamps"] = stamps_ui::encode(custom_stamps);
   doc["javascript"] = !session.javascript_off;
   doc["actions"] = kept_or(*this, "actions", json::Array{});
   json::Array order;

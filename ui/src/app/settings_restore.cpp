@@ -88,7 +88,8 @@ constexpr float max_width = 4000;
 void FolvexApp::restore(std::string_view text) {
   using namespace settings_names;
   // The depth limit stops hostile nesting before any reader (or the tree's writer) recurses.
-  auto parsed = json::parse(text, max_settings_depth);
+  json::Repeats repeats;
+  auto parsed = json::parse(text, max_settings_depth, repeats);
   if (!parsed) return;
   static const json::Value null_value;
   const json::Value& doc = parsed->object() ? *parsed : null_value;
@@ -246,12 +247,20 @@ void FolvexApp::restore(std::string_view text) {
     }
     session.set_trusted_certificates(std::move(trusted));
   }
+  // The custom stamps: an element that names a key twice is not read.
+  {
+    constexpr std::string_view under = "/custom_stamps/";
+    std::vector<std::string> within;
+    for (const auto& at : repeats)
+      if (at.starts_with(under)) within.push_back(at.substr(under.size() - 1));
+    custom_stamps = stamps_ui::decode(get("custom_stamps"), within);
+  }
   // Values whose readers are not part of this program yet are kept exactly as stored. The
-  // stamp and action lists fall back to empty when missing, as their readers would.
+  // action list falls back to empty when missing, as its reader would.
   for (const auto key : KEPT) {
     if (const auto* v = get(key)) {
       kept_settings.insert_or_assign(std::string(key), *v);
-    } else if (key == "custom_stamps" || key == "actions") {
+    } else if (key == "actions") {
       if (const auto it = kept_settings.find(key); it != kept_settings.end()) {
         kept_settings.erase(it);
       }

@@ -20,19 +20,6 @@ namespace c = colours;
 constexpr c::Rgba area_fill{2, 13, 25, 28};
 constexpr c::Rgba corner_shade{0, 0, 0, 70};
 
-ImU32 packed(c::Rgba premultiplied) {
-  const c::Rgba s = c::straight(premultiplied);
-  return IM_COL32(s.r, s.g, s.b, s.a);
-}
-
-Vec2 clamped(Vec2 p, const Rect& r) {
-  return {std::clamp(p.x, r.x0, r.x1), std::clamp(p.y, r.y0, r.y1)};
-}
-
-Rect spanned(Vec2 a, Vec2 b) {
-  return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
-}
-
 float distance2(Vec2 a, Vec2 b) {
   const float dx = a.x - b.x, dy = a.y - b.y;
   return dx * dx + dy * dy;

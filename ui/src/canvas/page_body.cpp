@@ -439,12 +439,23 @@ PageBodyResult page_body(PageBodyCx& cx, w::Frame& frame, Rect visible) {
         case AreaTool::None: break;
       }
     }
+    // Crop, redaction marks and stamps take their gestures before the editing tools.
+    std::optional<ToolOverlay> tool_overlay;
+    bool tool_took = false;
+    if (!cx.disabled && cx.page_tools.tool != PageToolsCx::Tool::None) {
+      PageToolsOut done;
+      tool_took = page_tool_stage(view, cx.page_tools, cx.summary, p, xf, pointer, stage, done,
+                                  tool_overlay);
+      if (done.edit) out.comment_edit = std::move(done.edit);
+      if (done.page_boxes) out.page_boxes = done.page_boxes;
+      out.stamp_placed |= done.stamp_placed;
+    }
     // The link tool keeps the gestures it uses from the comment step.
     const LinkStageCx link_cx{cx.links, &cx.summary, p, xf, cx.now};
     const bool link_kept = !cx.disabled && cx.link_tool && tool.content_may_change &&
                            link_tool_stage(view, link_cx, pointer, stage);
     // A form widget takes a click before the comment layer, unless a comment lies under it.
-    bool form_claimed = link_kept || objects_used;
+    bool form_claimed = link_kept || objects_used || tool_took;
     // Added text boxes and pictures, while content editing is on.
     const AddedStageCx added_cx{cx.added_items, &cx.summary, p, xf, cx.add_text_tool,
                                 cx.text_style};
@@ -506,6 +517,7 @@ PageBodyResult page_body(PageBodyCx& cx, w::Frame& frame, Rect visible) {
         form_claimed || (!cx.disabled && comment_step(view, comment_cx, pointer, comment_out));
     if (comment_out.cursor != PageCursor::Unset) stage.cursor = comment_out.cursor;
     if (!cx.disabled) text_selection_stage(view, cx.summary, p, xf, pointer, tool, claimed, stage);
+    if (!cx.disabled) redaction_text_step(view, cx.page_tools, cx.summary, p, pointer, tool_took);
     if (!cx.disabled) text_markup_step(view, comment_cx, pointer, comment_out);
     if (comment_out.edit) out.comment_edit = std::move(comment_out.edit);
     if (view.highlight_fields) paint_fields(dl, cx.summary, p, xf);
@@ -535,6 +547,7 @@ PageBodyResult page_body(PageBodyCx& cx, w::Frame& frame, Rect visible) {
       if (stage.cursor != PageCursor::Unset) cursor = stage.cursor;
     }
     if (outline) paint_area_outline(dl, *outline);
+    if (tool_overlay) paint_tool_overlay(dl, *tool_overlay, xf);
     paint_field_drawing(dl, view, p);
     if (tool.area == AreaTool::Corners && view.camera && view.camera->page == p)
       paint_corners(dl, *view.camera, xf);

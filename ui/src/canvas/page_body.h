@@ -16,6 +16,7 @@
 #include "link_tool_stage.h"
 #include "object_stage.h"
 #include "page_pointer.h"
+#include "page_tool_stages.h"
 
 namespace folvex_platform::window {
 class Frame;
@@ -76,6 +77,8 @@ struct PageBodyCx {
   // The "Edit text & images" tool is active and the content may change: the document whose
   // paragraphs and images it edits in place.
   const folvex_engine::Document* edit_text = nullptr;
+  // Crop, redaction marks and stamps.
+  PageToolsCx page_tools;
 };
 
 struct PageBodyResult {
@@ -89,6 +92,8 @@ struct PageBodyResult {
   std::optional<prepare::Target> open_field;  // a double-clicked widget's properties
   FillStageOut fill;  // what the Fill & Sign tool asks for
   bool objects_used = false;  // the object selection took the pointer on some page
+  std::optional<std::size_t> page_boxes;  // the crop tool asks for the page boxes of this page
+  bool stamp_placed = false;              // a stamp tool has done its one use
 };
 
 // The page area's report of this frame, read from the toolkit right after the area's item;

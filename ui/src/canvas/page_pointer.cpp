@@ -20,12 +20,6 @@ bool over_link(const ri::DocInfo& summary, std::size_t p, const PageXform& xf, V
   });
 }
 
-bool inside_glyph(const rt::PageText& text, Vec2 v) {
-  return std::ranges::any_of(text.glyphs, [&](const rt::TextGlyph& g) {
-    return v.x >= g.rect.x0 && v.x <= g.rect.x1 && v.y >= g.rect.y0 && v.y <= g.rect.y1;
-  });
-}
-
 std::string link_tip(const ri::DocInfo& summary, const ri::LinkTarget& target) {
   if (const auto* d = std::get_if<ri::Destination>(&target.value)) {
     const std::string label = d->page < summary.pages.size() ? summary.pages[d->page].label : "?";
@@ -40,6 +34,12 @@ std::string link_tip(const ri::DocInfo& summary, const ri::LinkTarget& target) {
 }
 
 }  // namespace
+
+bool inside_glyph(const rt::PageText& text, Vec2 v) {
+  return std::ranges::any_of(text.glyphs, [&](const rt::TextGlyph& g) {
+    return v.x >= g.rect.x0 && v.x <= g.rect.x1 && v.y >= g.rect.y0 && v.y <= g.rect.y1;
+  });
+}
 
 void text_selection_stage(DocView& view, const ri::DocInfo& summary, std::size_t p,
                           const PageXform& xf, const PointerFrame& in, const StageTool& tool,

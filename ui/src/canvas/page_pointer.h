@@ -49,6 +49,9 @@ struct PageStageOut {
   std::optional<folvex_render::inspect::LinkTarget> link_action;
 };
 
+// A point of the displayed page (view space) lies in some glyph's box, edges included.
+bool inside_glyph(const folvex_render::text::PageText& text, Vec2 view_point);
+
 // Text selection on page p (nothing unless its text is cached and the pointer is on it).
 void text_selection_stage(DocView& view, const folvex_render::inspect::DocInfo& summary,
                           std::size_t p, const PageXform& xf, const PointerFrame& in,

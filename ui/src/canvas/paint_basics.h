@@ -10,6 +10,7 @@
 #include "folvex/quarn-ui/color.h"
 #include "folvex/ui/canvas/page_xform.h"
 #include "folvex/ui/look/theme.h"
+#include "colours.h"
 
 namespace folvex_ui::canvas {
 
@@ -17,6 +18,20 @@ namespace folvex_ui::canvas {
 inline ImU32 col(theme::Color c) { return quarn_ui::packed_straight(c); }
 
 inline ImVec2 im(Vec2 v) { return {v.x, v.y}; }
+
+// A canvas colour told as premultiplied bytes, as the toolkit draws it.
+inline ImU32 packed(colours::Rgba premultiplied) {
+  const colours::Rgba s = colours::straight(premultiplied);
+  return IM_COL32(s.r, s.g, s.b, s.a);
+}
+
+// A point kept within a rectangle, and the rectangle two corners span.
+inline Vec2 clamped(Vec2 p, const Rect& r) {
+  return {std::clamp(p.x, r.x0, r.x1), std::clamp(p.y, r.y0, r.y1)};
+}
+inline Rect spanned(Vec2 a, Vec2 b) {
+  return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+}
 
 // Whether two rectangles overlap or share an edge.
 inline bool touches(const Rect& a, const Rect& b) {

@@ -19,6 +19,7 @@
 #include "folvex/ui/preferences/preferences.h"
 #include "folvex/ui/protect/protect.h"
 #include "folvex/ui/sign_ui/sign_dialog.h"
+#include "folvex/ui/stamps_ui/stamps_ui.h"
 #include "folvex/ui/prepare/app/props_dialog.h"
 #include "dialogs/modal.h"
 #include "dialogs/page_bodies.h"
@@ -70,6 +71,12 @@ void draw_body(FolvexApp& app, w::Frame& frame, const theme::Tokens& tokens, con
       out.close = comment_props::dialog(app, frame, tokens);
       return;
     case K::Signature: out.close = fill_sign::signature_pad(app, frame); return;
+    case K::CreateStamp: {
+      const stamps_ui::CreateResult r = stamps_ui::create_body(app, frame, tokens);
+      out.confirm.create_stamp = r.confirmed;
+      out.close = r.closed;
+      return;
+    }
     case K::Protect: {
       const protect::BodyFlags flags = protect::body(frame, app.drafts.protect, tokens);
       out.confirm.protect = flags.confirmed;

@@ -12,6 +12,7 @@
 #include "folvex/ui/canvas/doc_view.h"
 #include "folvex/ui/dialogs/dialogs.h"
 #include "folvex/ui/marks_ui/marks.h"
+#include "folvex/ui/stamps_ui/stamps_ui.h"
 
 namespace folvex_ui::dialogs {
 
@@ -178,6 +179,8 @@ void carry_out(FolvexApp& app, const Dialog& drawn, DialogOutcome& out, bool ask
   // 21, 22. A command and a revision run after closing, so either may open another dialog.
   if (out.command) app.execute(*out.command);
   if (out.revision) app.open_revision(*out.revision);
+  // 24. The new custom stamp, which the page tool then places.
+  if (out.confirm.create_stamp) stamps_ui::add_from_draft(app);
 }
 
 }  // namespace folvex_ui::dialogs

@@ -10,6 +10,7 @@
 #include "folvex/ui/look/draw_batches.h"
 #include "folvex/ui/look/widgets.h"
 #include "folvex/ui/panels/left_panel.h"
+#include "folvex/ui/stamps_ui/stamps_ui.h"
 #include "panels/panel_memory.h"
 #include "panels/stamp_previews.h"
 #include "panels/tool_rows.h"
@@ -51,10 +52,7 @@ void stamp_palette(FolvexApp& app, w::Frame& frame, const theme::Tokens& t) {
     ImGui::PopStyleVar();
   }
   theme::batch_by_texture(dl, batch);
-  // The user's own stamps come with the custom stamp tools.
-  widgets::section_title(frame, "Custom");
-  tool_rows::wrapped(frame, i18n::t("Custom stamps aren't available in this version."),
-                     theme::body_font, t.text_secondary, ImGui::GetContentRegionAvail().x);
+  stamps_ui::palette_section(app, frame, t);
 }
 
 }  // namespace folvex_ui::panels

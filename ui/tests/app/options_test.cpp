@@ -175,7 +175,7 @@ TEST(Options, QuickTools) {
   });
   // With two stored custom stamps index 1 is accepted and 2 is not.
   auto app = FolvexApp::make();
-  app.kept_settings["custom_stamps"] = folvex_platform::json::Array{{}, {}};
+  app.custom_stamps.assign(2, folvex_ui::stamps_ui::CustomStamp{});
   ASSERT_TRUE(app.set_option("quick", "custom-stamp-1"));
   EXPECT_EQ(app.page_tool.custom_stamp, 1u);
   EXPECT_EQ(app.set_option("quick", "custom-stamp-2").error(), "there are 2 custom stamps");

@@ -129,7 +129,9 @@ TEST(SettingsDoc, APopulatedStateRoundTripsByteForByte) {
   app.session.javascript_off = true;
   // Values whose readers are not here yet travel through untouched.
   app.kept_settings["trusted"] = json::Array{"-----BEGIN CERTIFICATE-----\nMIIB\n-----END CERTIFICATE-----\n"};
-  app.kept_settings["custom_stamps"] = parse(R"([{"category":"c","data":"AAAA","file":"f.png","name":"n","page":0}])");
+  app.custom_stamps = {folvex_ui::stamps_ui::CustomStamp::make(
+      "c", "n", "f.png", 0,
+      std::make_shared<const folvex_cos::bytes::Buffer>(folvex_cos::bytes::Buffer{0, 0, 0}))};
   app.kept_settings["actions"] = parse(R"([{"description":"","name":"A","steps":[["sanitize",""]]}])");
   // The saved signature and initials are read back as written.
   app.saved_signature = folvex_ui::fill_sign::SavedSig{

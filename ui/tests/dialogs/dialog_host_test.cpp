@@ -79,7 +79,8 @@ TEST(DialogHost, EveryKindOpensWithItsTitleAndClosesByItsButtonOrEscape) {
         dialog.kind == K::DuplicateField || dialog.kind == K::Marks ||
         dialog.kind == K::LinkProps || dialog.kind == K::FieldProps ||
         dialog.kind == K::BulkFieldProps || dialog.kind == K::CertificateViewer ||
-        dialog.kind == K::Sign || dialog.kind == K::SaveOverChanged) {
+        dialog.kind == K::Sign || dialog.kind == K::SaveOverChanged ||
+        dialog.kind == K::CreateStamp) {
       ui.h.app.dialog = dialog;
       ui.frames(2);
       EXPECT_FALSE(ui.h.app.dialog);

@@ -7,7 +7,7 @@
 
 #include <fmt/format.h>
 
-#include "fill_sign/base64.h"
+#include "folvex/ui/stamps_ui/b64.h"
 #include "folvex/render/inspect/inspect.h"
 #include "folvex/ui/fill_sign/app/pad.h"
 #include "folvex/ui/comments/drawing.h"
@@ -320,9 +320,9 @@ TEST(SavedSigs, TheTaggedFormReadsWhatItWrites) {
 
 TEST(SavedSigs, AStoredPictureIsMeasuredBeforeItIsDecoded) {
   // The PNG followed by zeros up to exactly 4 MiB: 5,592,408 characters of base64.
-  auto png = *fsg::b64::decode(tiny_png_b64);
+  auto png = *folvex_ui::stamps_ui::b64::deserialize(tiny_png_b64);
   png.resize(4'194'304, 0);
-  std::string b64 = fsg::b64::encode(png);
+  std::string b64 = folvex_ui::stamps_ui::b64::serialize(png);
   ASSERT_EQ(b64.size(), 5'592'408u);
   auto read = fsg::from_tagged(json::Object{{"Image", b64}});
   EXPECT_TRUE(read || read.error() != "signature image exceeds 4 MiB");
@@ -414,7 +414,7 @@ TEST(SignaturePad, APickedFileThatIsNoPictureIsRefused) {
       {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
   ASSERT_FALSE(got);
   EXPECT_EQ(got.error(), "Choose a PNG or JPEG image.");
-  EXPECT_TRUE(fsg::import_signature_image(*fsg::b64::decode(tiny_png_b64)));
+  EXPECT_TRUE(fsg::import_signature_image(*folvex_ui::stamps_ui::b64::deserialize(tiny_png_b64)));
 }
 
 }  // namespace fill_sign_tests

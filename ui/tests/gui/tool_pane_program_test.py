@@ -403,13 +403,14 @@ class Stamps(PaneCase):
         self.detail("Add a stamp")
         labels = self.labels()
         self.assertIn("Choose a stamp, then click on the page to place it.", labels)
-        titles = ["DYNAMIC", "SIGN HERE", "STANDARD BUSINESS"]
+        titles = ["DYNAMIC", "SIGN HERE", "STANDARD BUSINESS", "CUSTOM"]
         nodes = self.nodes()
         at = [i for i, w in enumerate(nodes) if w["role"] == "Label" and w["label"] in titles]
         self.assertEqual([nodes[i]["label"] for i in at], titles)
         counts = [sum(1 for w in nodes[a:b] if w["role"] == "Button")
                   for a, b in zip(at, at[1:] + [len(nodes)])]
-        self.assertEqual(counts, [5, 5, 12])
+        # Without custom stamps their section holds only the button that makes one.
+        self.assertEqual(counts, [5, 5, 12, 1])
         approved = [w for w in nodes if w.get("label") == "APPROVED"]
         self.assertEqual(len(approved), 2)
         self.c.call("ui.set", {"key": "quick", "value": "cloud"})

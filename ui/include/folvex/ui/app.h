@@ -57,6 +57,8 @@
 #include "folvex/ui/look/notices.h"
 #include "folvex/ui/pickers/pickers.h"
 #include "folvex/ui/recovery/recovery.h"
+#include "folvex/ui/redact_ui/redact_prefs.h"
+#include "folvex/ui/stamps_ui/custom_stamp.h"
 #include "folvex/ui/sign_ui/signing.h"
 
 namespace folvex_platform::window {
@@ -198,6 +200,12 @@ class FolvexApp {
   std::optional<last_session::LastSession> last_session;
   last_session::LastSession session_to_reopen;
   comments::CommentPrefs comment_prefs = comments::CommentPrefs::make_default();
+  // The overlay of new redaction marks, for this run only.
+  redact_ui::RedactPrefs redact_prefs;
+  // The user's own stamps in creation order (the custom-stamp tool names one by position), and
+  // the one being made in the create dialog.
+  std::vector<stamps_ui::CustomStamp> custom_stamps;
+  stamps_ui::StampDraft stamp_draft;
   std::vector<sign_ui::DigitalIdEntry> digital_ids;
   // The open sign dialog; none while it is closed. Its ID worker is made at first use.
   std::optional<sign_ui::SignDraft> sign_draft;
@@ -205,7 +213,7 @@ class FolvexApp {
   std::uint64_t sign_openings = 0;
   bool keychain_on = true;  // the system key store's identities are offered
   // Settings whose readers are not part of this program yet, kept as stored so that saving
-  // loses nothing: "custom_stamps", "actions" (the trusted certificates live in the session).
+  // loses nothing: "actions" (the trusted certificates live in the session).
   std::map<std::string, folvex_platform::json::Value, std::less<>> kept_settings;
   // The saved signature and initials (personal data: never logged), and the signature pad's
   // preview textures, each kept while the value it shows is unchanged.
@@ -692,6 +700,10 @@ class FolvexApp {
   // The attach tool's click on a page point (page space): asks for the file to embed there, on
   // the file-picker thread, tied to the active document.
   void attach_file_comment(std::size_t page, std::array<double, 2> at);
+  // A new custom stamp: the file dialog, then the file read (at most 4 MiB) and the draft.
+  void choose_stamp_file();
+  void pick_stamp_file(const std::filesystem::path& path);
+  void start_custom_stamp(std::string file, folvex_cos::bytes::SharedBuffer bytes);
   // Adds the file-attachment comment with the attach tool's style at once (not through the
   // queued-edit slot); true when the edit was applied. A placed comment hands back the select
   // tool unless the tool is kept.

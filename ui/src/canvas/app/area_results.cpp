@@ -178,6 +178,43 @@ bool content_may_change(const folvex_engine::Document& doc) {
   return permits(doc, 8u) && !certification_refusal(Enable::Modify, doc);
 }
 
+bool pages_may_change(const folvex_engine::Document& doc) {
+  return permits(doc, 8u | 1024u) && !certification_refusal(Enable::Organize, doc);
+}
+
+PageToolsCx page_tools_cx(const FolvexApp& app, const folvex_engine::Document& doc) {
+  using Tool = PageToolsCx::Tool;
+  PageToolsCx cx;
+  const PageTool& tool = app.page_tool;
+  switch (tool.kind) {
+    case Kind::Crop:
+      cx.tool = Tool::Crop;
+      cx.allowed = pages_may_change(doc);
+      return cx;
+    case Kind::Redact:
+      cx.tool = Tool::Redact;
+      cx.allowed = content_may_change(doc);
+      return cx;
+    case Kind::Stamp:
+      cx.tool = Tool::Stamp;
+      // The palette's stamps are the annotation library's kinds, in the same order.
+      cx.stamp = static_cast<folvex_annot::StampKind::Value>(tool.stamp);
+      if (cx.stamp.is_dynamic()) cx.by_line = app.session.stamp_by_line(app.comment_prefs.author);
+      break;
+    case Kind::CustomStamp:
+      cx.tool = Tool::CustomStamp;
+      if (tool.custom_stamp < app.custom_stamps.size()) {
+        const auto& stamp = app.custom_stamps[tool.custom_stamp];
+        cx.custom.emplace(stamp.name, folvex_engine::MarkFile{stamp.file, stamp.data, stamp.page});
+      }
+      break;
+    default: return cx;
+  }
+  cx.allowed = comments_may_change(doc);
+  cx.author = app.comment_prefs.author;
+  return cx;
+}
+
 bool filling_may_happen(const folvex_engine::Document& doc) {
   return permits(doc, 256u | 32u) && !certification_refusal(Enable::FillForm, doc);
 }
@@ -193,7 +230,8 @@ comments::ActiveTool comment_tool_of(const PageTool& tool) {
 }
 
 void carry_out_body(FolvexApp& app, DocView& view, const std::optional<ri::LinkTarget>& link,
-                    std::optional<folvex_engine::Edit> comment_edit, SelectionKeys keys) {
+                    std::optional<folvex_engine::Edit> comment_edit, SelectionKeys keys,
+                    ToolRequests requests) {
   PageTool tool = app.page_tool;
   // Keys: without a comment gesture, Escape clears the selected comment, and with a comment
   // tool and none selected returns to Select. The snapshot tool stays on for one area after
@@ -231,6 +269,11 @@ void carry_out_body(FolvexApp& app, DocView& view, const std::optional<ri::LinkT
       view.selected_link.reset();
     }
   }
+  // A stamp placed, or a crop drawn, ends the tool's one use.
+  using folvex_engine::edits::SetPageBox;
+  const auto* box = comment_edit ? std::get_if<SetPageBox>(&comment_edit->value) : nullptr;
+  if (requests.stamp_placed || (tool.kind == Kind::Crop && box && box->box == 1))
+    tool = PageTool::plain(Kind::Select);
   // 1. The comment request: the edit of a finished gesture replaces one not yet applied.
   if (comment_edit)
     app.queued_edits.insert_or_assign(view.doc.value, QueuedEdit{std::move(*comment_edit)});
@@ -271,7 +314,21 @@ void carry_out_body(FolvexApp& app, DocView& view, const std::optional<ri::LinkT
   }
   if (const auto link = std::exchange(view.link_props_request, std::nullopt))
     app.open_link_props(link->page, std::nullopt, true, link->index);
-  // 12.–17. The requests of the later tools.
+  // 12. Marked text: the redaction tool's quadrilaterals become one mark (the highlight tool
+  // marks its text in the comment step). A frame that reset the tool marks nothing.
+  if (auto marked = std::exchange(view.pending_redaction, std::nullopt)) {
+    const Marker marker = app.page_tool.kind == Kind::Redact ? Marker::Redact : Marker::Other;
+    if (mark_outcome(marker) == MarkOutcome::RedactionMarks) {
+      app.queued_edits.insert_or_assign(
+          view.doc.value, QueuedEdit{app.redact_prefs.mark(marked->first, std::move(marked->second),
+                                                           app.comment_prefs.author)});
+    }
+  }
+  // 16. The crop tool's double click: the page boxes of that page.
+  if (requests.page_boxes) {
+    view.set_current_page(*requests.page_boxes);
+    app.execute("page.boxes");
+  }
 }
 
 }  // namespace folvex_ui::canvas

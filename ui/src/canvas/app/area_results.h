@@ -7,6 +7,7 @@
 #include "folvex/ui/canvas/notice.h"
 #include "folvex/ui/comments/page_cx.h"
 #include "canvas/page_pointer.h"
+#include "canvas/page_tool_stages.h"
 
 namespace folvex_engine {
 struct Document;
@@ -44,6 +45,13 @@ bool comments_may_change(const folvex_engine::Document& doc);
 // grants modifying the content (or the owner password opened it).
 bool content_may_change(const folvex_engine::Document& doc);
 
+// The pages may be changed (cropped, their boxes set): the document is editable and its
+// security handler, if any, grants modifying the content or assembling the document.
+bool pages_may_change(const folvex_engine::Document& doc);
+
+// The crop, redaction and stamp tools as the page stages see them, with their gates.
+PageToolsCx page_tools_cx(const FolvexApp& app, const folvex_engine::Document& doc);
+
 // Form fields may be filled in: the document is editable and its security handler, if any,
 // grants filling in forms or changing annotations (or the owner password opened it).
 bool filling_may_happen(const folvex_engine::Document& doc);
@@ -58,9 +66,15 @@ struct SelectionKeys {
 // Keys of the page view's selections (Escape with a comment tool returns to Select; Delete
 // removes the selected comment), then the body's results in their order. The tool is written
 // back at the end.
+// What the crop and stamp tools raised in the page body.
+struct ToolRequests {
+  std::optional<std::size_t> page_boxes;
+  bool stamp_placed = false;
+};
 void carry_out_body(FolvexApp& app, DocView& view,
                     const std::optional<folvex_render::inspect::LinkTarget>& link,
-                    std::optional<folvex_engine::Edit> comment_edit, SelectionKeys keys);
+                    std::optional<folvex_engine::Edit> comment_edit, SelectionKeys keys,
+                    ToolRequests requests = {});
 
 // The page tool as the comment layer sees it.
 comments::ActiveTool comment_tool_of(const PageTool& tool);

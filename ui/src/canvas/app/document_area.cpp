@@ -359,6 +359,7 @@ void document_area(FolvexApp& app, std::size_t index, w::Frame& frame, TextureMa
       cx.edit_text = doc;
     else
       view.inplace.leave_tool();  // what the tool had open closes, its lists go
+    cx.page_tools = page_tools_cx(app, *doc);
     body = page_body(cx, frame, visible);
   }
   ImGui::EndChild();
@@ -459,7 +460,7 @@ void document_area(FolvexApp& app, std::size_t index, w::Frame& frame, TextureMa
   keys.erase = interactive &&
                (frame.key_pressed(w::Key::Delete) || frame.key_pressed(w::Key::Backspace));
   carry_out_body(app, view, interactive ? body.link_action : std::nullopt,
-                 std::move(body.comment_edit), keys);
+                 std::move(body.comment_edit), keys, {body.page_boxes, body.stamp_placed});
   // One field a tool: selection comes back for placing and sizing it.
   if (body.field_added) {
     app.page_tool = PageTool::plain(PageTool::Kind::Select);

@@ -80,8 +80,16 @@ struct ParseError {
   std::string message() const;
 };
 
-// Reads one JSON text; arrays and objects nested deeper than max_depth are refused.
+// Reads one JSON text; arrays and objects nested deeper than max_depth are refused. An object
+// that names a key twice keeps the last value.
 std::expected<Value, ParseError> parse(std::string_view text, std::size_t max_depth);
+
+// The objects of a text that name a key more than once, each by its JSON Pointer (RFC 6901:
+// "" for the root, "/list/3" for the fourth element under "list"), in the order read.
+using Repeats = std::vector<std::string>;
+// parse, also telling where keys were repeated, for readers that refuse such an object.
+std::expected<Value, ParseError> parse(std::string_view text, std::size_t max_depth,
+                                       Repeats& repeats);
 
 // Compact text: object members in key order, a double that holds an integer written with ".0",
 // other doubles in shortest round-trip form, non-finite numbers as null.

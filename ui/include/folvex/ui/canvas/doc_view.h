@@ -342,6 +342,11 @@ struct DocView {
   std::optional<LinkClick> last_link_click;
   std::optional<LinkRef> link_props_request;
   std::optional<DrawnLinkRect> pending_link_rect;
+  // The crop and redaction tools: the drag in progress (its page and screen start), and the
+  // redaction quadrilaterals (user space) the document area turns into a mark after the pages.
+  std::optional<AreaDrag> crop_drag;
+  std::optional<AreaDrag> redaction_drag;
+  std::optional<std::pair<std::size_t, std::vector<TextQuad>>> pending_redaction;
   autoscroll::AutoScroll autoscroll;  // middle-button drag scrolling
   // Content editing: several page objects selected together with the "Edit text & images" tool,
   // with the gesture in progress and the cache of the pages' objects.

@@ -1,11 +1,12 @@
-// The saved signature's equality, its tagged JSON form and the settings keys that hold it.
+// The saved signature's equality, its tagged JSON form and the settings keys that hold it
+// (in the application library, beside the stamps that share its Base64).
 #include "folvex/ui/fill_sign/saved_sig.h"
 
 #include <cmath>
 #include <limits>
 
 #include "base/utf8.h"
-#include "fill_sign/base64.h"
+#include "folvex/ui/stamps_ui/b64.h"
 
 namespace folvex_ui::fill_sign {
 
@@ -92,7 +93,7 @@ json::Value to_tagged(const SavedSig& saved) {
     out["Typed"] = t->text;
   } else {
     const auto& png = std::get<SavedSig::Image>(saved.value).image.png;
-    out["Image"] = png ? b64::encode(*png) : std::string();
+    out["Image"] = png ? stamps_ui::b64::serialize(*png) : std::string();
   }
   return out;
 }
@@ -119,7 +120,7 @@ std::expected<SavedSig, std::string> from_tagged(const json::Value& value) {
     // Measured before decoding: a stored value must not make the reader allocate without bound.
     if (text->size() > max_image_base64)
       return std::unexpected(std::string("signature image exceeds 4 MiB"));
-    auto bytes = b64::decode(*text);
+    auto bytes = stamps_ui::b64::deserialize(*text);
     if (!bytes) return std::unexpected(std::string("invalid base64"));
     auto image = SignatureImage::from_bytes(*bytes);
     if (!image) return std::unexpected(image.error().message());
