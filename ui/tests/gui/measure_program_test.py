@@ -13,8 +13,9 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from folvex_control import (PageOnScreen, ProgramDisplay, answer_next_dialog,  # noqa: E402
-                            frames_drawn, png_rgba, start_with_scripted_dialogs, theme_shots,
-                            wait_for_widget, wait_until, write_objects)
+                            frames_drawn, png_rgba, retype, start_with_scripted_dialogs,
+                            theme_shots, wait_for_one, wait_for_widget, wait_until,
+                            write_objects)
 
 DISPLAY = ProgramDisplay(tools=("qpdf",), corpus=("qpdf/minimal-1.pdf",))
 setUpModule, tearDownModule = DISPLAY.set_up, DISPLAY.tear_down
@@ -84,7 +85,7 @@ class Measure(unittest.TestCase):
     def setUp(self):
         start_with_scripted_dialogs(self, DISPLAY, "folvex-measure-")
 
-    def open_copy(self, name, make=None):
+    def open_copy(self, name, make=None, zoom="100"):
         path = os.path.join(self.folder, name)
         if make:
             make(path)
@@ -96,7 +97,7 @@ class Measure(unittest.TestCase):
         c.call("ui.open", {"path": path})
         wait_until(lambda: (c.call("ui.state")["active"] or {}).get("pages_on_screen"), 60,
                    "the page on the screen")
-        c.call("ui.set", {"key": "zoom", "value": "100"})
+        c.call("ui.set", {"key": "zoom", "value": zoom})
         frames_drawn(c, 3)
         return path
 
@@ -169,7 +170,9 @@ class Measure(unittest.TestCase):
         with open(target, newline="") as f:
             rows = list(csv.reader(f))
         self.assertEqual(len(rows), 2, rows)
-        self.assertIn("2.00 in", ",".join(rows[1]))
+        # The row of the one measurement: page, number, kind, value, unit, label, author, ratio.
+        self.assertEqual(rows[1][:5], ["1", "1", "distance", "2", "in"], rows)
+        self.assertEqual(rows[1][6], text_of(line["/T"]), rows)
         with open(self.log) as f:
             asked = [json.loads(line) for line in f if line.strip()]
         self.assertIn("measurements.csv", json.dumps(asked[-1]))
@@ -195,31 +198,47 @@ class Measure(unittest.TestCase):
 
     def test_the_pointer_snaps_to_the_end_of_a_drawn_line(self):
         c = self.c
-        self.open_copy("line.pdf", line_pdf)
-        self.command("measure.distance")
-        x, y = self.move((103, 98))
-        wait_until(lambda: c.find("Endpoint") is not None or True, 5)
+        self.open_copy("line.pdf", line_pdf, zoom="50")  # the whole page on the screen
+        self.command("measure.perimeter")
+        self.click((400, 100))
+        self.move((102, 99))
         shot = c.screenshot()[1]
-        sx, sy = PageOnScreen(c).at(100, 100)
+        if SHOTS:
+            with open(os.path.join(SHOTS, "measure-snap-raw.png"), "wb") as f:
+                f.write(shot)
+        page = PageOnScreen(c)
+        sx, sy = page.at(100, 100)
+        vx, _ = page.at(400, 100)
+        # The ring around the line's end, the target's name up and right of it, and the rubber
+        # line from the vertex to the snapped point.
         self.assertTrue(has_colour(shot, GREEN, (sx - 8, sy - 8, sx + 8, sy + 8)))
-        # The target's name in the drawing colour, up and right of the point.
-        self.assertTrue(has_colour(shot, BLUE, (sx + 10, sy - 24, sx + 70, sy - 8), 40))
+        self.assertFalse(has_colour(shot, GREEN, (sx - 3, sy - 3, sx + 3, sy + 3)))
+        self.assertTrue(has_colour(shot, BLUE, (sx + 10, sy - 26, sx + 70, sy - 8), 40))
+        self.assertTrue(has_colour(shot, BLUE, ((sx + vx) / 2 - 20, sy - 2, (sx + vx) / 2 + 20,
+                                                sy + 3)))
         if SHOTS:
             theme_shots(c, SHOTS, "measure-snap")
-        del x, y
+        # Snapping off: the pointer point stays where the pointer is, no ring.
+        c.click_widget("Snap to drawing", "CheckBox")
+        self.move((102, 99))
+        self.assertFalse(has_colour(c.screenshot()[1], GREEN, (sx - 8, sy - 8, sx + 8, sy + 8)))
 
     def test_apply_scale_writes_a_viewport_the_next_distance_uses(self):
         c = self.c
         path = self.open_copy("scale.pdf")
         self.command("measure.distance")
         wait_for_widget(c, "Apply scale", "Button")
-        field = c.widget("Real distance")
-        c.call("ui.set_value", {"id": field["id"], "value": "2"}) if False else None
-        wait_for_widget(c, "Unit", "TextInput")
-        for label, value in (("Real distance", "2"), ("Unit", "ft")):
-            node = c.widget(label)
-            c.call("ui.focus", {"id": node["id"], "value": value})
+        # The real distance typed into its dragged field, the unit into its text field.
+        c.call("ui.focus", {"id": wait_for_one(c, "Real distance")["id"]})
         frames_drawn(c, 3)
+        c.call("ui.key", {"key": "A", "modifiers": ["ctrl"]})
+        c.call("ui.type", {"text": "2"})
+        c.call("ui.key", {"key": "Enter"})
+        wait_until(lambda: c.widget("Real distance").get("value") == "2.000", 30,
+                   "the real distance")
+        self.assertEqual(retype(c, "Unit", "ft"), "ft")
+        if SHOTS:
+            theme_shots(c, SHOTS, "measure-scale-entry")
         c.click_widget("Apply scale", "Button")
         wait_until(lambda: self.state()["documents"][0]["dirty"], 30, "the scale")
         self.command("measure.distance")

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "../support/app_test_support.h"
+#include "../support/picker_test_support.h"
 #include "folvex/ui/measure_ui/app/measure_app.h"
 #include "folvex/ui/measure_ui/stage.h"
 
@@ -411,6 +414,42 @@ TEST(MeasureCommands, WithoutADocumentTheCommandOnlyRevealsThePanel) {
   folvex_ui::measure_ui::command(app, "measure.distance");
   EXPECT_EQ(app.left_panel, folvex_ui::LeftPanel::tool("measure"));
   EXPECT_EQ(app.page_tool.kind, folvex_ui::PageTool::Kind::Select);
+}
+
+} // namespace
+} // namespace folvex_ui_tests
+
+namespace folvex_ui_tests {
+namespace {
+
+// A saved distance, then the export: the dialog proposes "measurements.csv" and the file holds
+// the listing's CSV text.
+TEST(MeasureExport, WritesTheListingsCsvToTheChosenFile) {
+  Stage s;
+  s.m().label = "wall";
+  s.click(Tool::Distance, 100, 100);
+  s.click(Tool::Distance, 244, 100);
+  ASSERT_TRUE(s.queued);
+  ASSERT_TRUE(s.app.apply_edit(std::move(*s.queued)));
+  const auto *doc = s.app.session.find(s.view().doc);
+  ASSERT_TRUE(doc && doc->editor);
+  const auto listing = folvex_measure::list(doc->editor->doc);
+  ASSERT_EQ(listing.measurements.size(), 1u);
+  EXPECT_EQ(listing.measurements[0].label, "wall");
+  const std::string want = folvex_measure::csv(listing.measurements);
+
+  auto dialogs = hand_dialogs(s.app);
+  folvex_ui::measure_ui::export_csv(s.app);
+  ASSERT_TRUE(dialogs->wait_asked(1));
+  EXPECT_EQ(dialogs->asked()[0].default_name, "measurements.csv");
+  const auto target = s.dir / "out.csv";
+  dialogs->answer_paths({target});
+  ASSERT_TRUE(settle(s.app));
+  EXPECT_EQ(toast_text(s.app), "Saved measurements.");
+  std::ifstream in(target, std::ios::binary);
+  const std::string written((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(written, want);
+  EXPECT_NE(written.find("wall"), std::string::npos);
 }
 
 } // namespace

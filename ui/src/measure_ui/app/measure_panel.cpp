@@ -57,6 +57,7 @@ void cut_chars(std::string &text, std::size_t limit) {
 void text_row(w::Frame &frame, std::string_view english, std::string &text, float width,
               std::size_t limit) {
   const std::string label(i18n::t(english));
+  ImGui::AlignTextToFramePadding();
   w::widgets::label(frame, label);
   ImGui::SameLine();
   ImGui::SetNextItemWidth(width);
