@@ -154,6 +154,11 @@ class Measure(unittest.TestCase):
         wait_until(lambda: self.state()["notice"] == "Redid Measure distance", 30, "the redo")
         if SHOTS:
             theme_shots(c, SHOTS, "measure-panel")
+        # Choosing the saved measurement shows its reading and scale with the selection tool.
+        c.click_widget("Page 1: 2.00 in", "Button")
+        wait_until(lambda: self.state()["quick_tool"] == "select", 30, "the selection tool")
+        wait_for_widget(c, "2.00 in", "Label")
+        wait_for_widget(c, "X: 2.000   Y: 0.000", "Label")
         self.save(path)
         objects, annots = annotations(path)
         lines = [a for a in annots if a.get("/Subtype") == "/Line"]

@@ -1,7 +1,6 @@
 // The Measure panel: the tool row, the reading of the measurement, the label, snapping, the
 // drawing scale with calibration and Apply scale, the saved measurements and the CSV export.
 #include <imgui.h>
-#include <imgui_stdlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +16,7 @@
 #include "folvex/ui/i18n/i18n.h"
 #include "folvex/ui/look/theme.h"
 #include "folvex/ui/measure_ui/app/measure_app.h"
+#include "folvex/ui/panels/field.h"
 
 namespace folvex_ui::measure_ui {
 
@@ -31,6 +31,8 @@ constexpr float number_width = 90;
 constexpr float list_height = 140;
 const ImVec4 red{190 / 255.f, 50 / 255.f, 50 / 255.f, 1};
 const ImVec4 amber{190 / 255.f, 120 / 255.f, 30 / 255.f, 1};
+
+void body(FolvexApp &app, canvas::DocView *view, w::Frame &ui);
 
 // What the panel's clicks ask for, carried out after drawing.
 struct Clicks {
@@ -62,13 +64,8 @@ void text_row(w::Frame &frame, std::string_view english, std::string &text, floa
   ImGui::SameLine();
   ImGui::SetNextItemWidth(width);
   const std::string id = "##measure-" + std::string(english);
-  ImGui::InputText(id.c_str(), &text);
-  w::WidgetNode &node = w::widgets::record_last_item(frame, w::Role::TextInput, label);
-  if (auto request = frame.take_access_request(node.id, w::AccessAction::SetValue))
-    text = request->text;
+  panels::labelled_field(frame, id.c_str(), label, text);
   cut_chars(text, limit);
-  node.text = text;
-  node.actions = w::action_bit(w::AccessAction::Focus) | w::action_bit(w::AccessAction::SetValue);
 }
 
 // A dragged number whose shown text starts with the prefix.
@@ -209,9 +206,10 @@ void saved_list(w::Frame &frame, const MeasureView &m, Clicks &clicks) {
       ImGui::SetTooltip("%s", tip.c_str());
     }
   }
-  const float height = std::min(
-      list_height, ImGui::GetFrameHeightWithSpacing() *
-                       static_cast<float>(std::max<std::size_t>(listing->measurements.size(), 1)));
+  if (listing->measurements.empty())
+    return;
+  const float height = std::min(list_height, ImGui::GetFrameHeightWithSpacing() *
+                                                 static_cast<float>(listing->measurements.size()));
   if (w::widgets::begin_scroll_area(frame, "measurement-list", {0, height})) {
     for (std::size_t i = 0; i < listing->measurements.size(); ++i) {
       const auto &s = listing->measurements[i];
@@ -277,6 +275,19 @@ void panel_body(FolvexApp &app, w::Frame &ui) {
     w::widgets::label(ui, i18n::t("Open a PDF to measure it."));
     return;
   }
+  // Framed fields, drags and sliders, so that they stand out on the panel's fill.
+  const theme::Tokens t = theme::Tokens::get();
+  ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1);
+  ImGui::PushStyleColor(ImGuiCol_Border, quarn_ui::packed_straight(t.border));
+  ImGui::PushStyleColor(ImGuiCol_FrameBg, quarn_ui::packed_straight(t.field));
+  body(app, view, ui);
+  ImGui::PopStyleColor(2);
+  ImGui::PopStyleVar();
+}
+
+namespace {
+
+void body(FolvexApp &app, canvas::DocView *view, w::Frame &ui) {
   Clicks clicks;
   if (tool_button(ui, app, "Distance", Tool::Distance))
     clicks.tool = Tool::Distance;
@@ -335,5 +346,7 @@ void panel_body(FolvexApp &app, w::Frame &ui) {
   if (clicks.tool)
     choose_tool(app, *view, *clicks.tool);
 }
+
+} // namespace
 
 } // namespace folvex_ui::measure_ui
