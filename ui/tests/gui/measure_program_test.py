@@ -258,6 +258,26 @@ class Measure(unittest.TestCase):
         self.assertEqual(text_of(vps[0]["/Name"]), "Drawing scale")
         self.assertIn("/Measure", vps[0])
 
+    def test_apply_scale_on_a_turned_page_covers_its_whole_box(self):
+        c = self.c
+
+        def turned(path):
+            subprocess.run(["qpdf", "--rotate=+90", DISPLAY.corpus("qpdf", "minimal-1.pdf"), path],
+                           check=True)
+        path = self.open_copy("turned.pdf", turned)
+        self.command("measure.distance")
+        c.click_widget("Apply scale", "Button")
+        wait_until(lambda: self.state()["documents"][0]["dirty"], 30, "the scale")
+        self.save(path)
+        objects = objects_of(path)
+        page = page_dict(objects)
+        vps = [resolve(objects, v) for v in resolve(objects, page["/VP"])]
+        self.assertEqual(len(vps), 1)
+        box = [float(v) for v in resolve(objects, vps[0]["/BBox"])]
+        media = [float(v) for v in resolve(objects, page["/MediaBox"])]
+        for got, want in zip(box, media):
+            self.assertAlmostEqual(got, want, delta=0.01)
+
 
 if __name__ == "__main__":
     unittest.main()
