@@ -2,11 +2,16 @@
 // segments (written by this bench), the pointer moving a pixel a frame across the drawing:
 // snapping on with all four targets, and the same hover with snapping off. Beside them in the
 // same run: the same page with the select tool (the application's frame with the document, as
-// bench/app-frame.sh draws it) and the window shell's bare frame. "app_" is the processor time
-// of the app's own logic and widgets in each frame (the window's thread, without the software GL
-// driver's drawing). Needs a display: bench/measure-hover.sh runs it on a private virtual one.
+// bench/app-frame.sh draws it) and the window shell's bare frame (app-frame's BM_BareFrame).
+// "app_" is the processor time of the app's own logic and widgets in each frame (the window's
+// thread, without the software GL driver's drawing); "frame_" the whole frame from one to the
+// next, drawing and swap included. Needs a display: bench/measure-hover.sh runs it on a private
+// virtual one.
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,7 +25,7 @@ namespace {
 constexpr std::size_t segment_count = 100000;     // short strokes in a grid over the page
 constexpr std::size_t grid_columns = 250;         // 250 × 400 cells
 constexpr std::uint64_t max_wait_frames = 100000; // a file that never opens ends the bench
-constexpr std::size_t measured_frames = 400;
+constexpr std::size_t measured_frames = 2000;
 
 // A one-page PDF whose content strokes the segments, one short diagonal per cell.
 std::filesystem::path drawing_pdf() {
@@ -67,10 +72,12 @@ public:
     // Also while the snapping geometry is first read, which needs the pointer on the page.
     if (!fitted_ || !view || view->page_rects.empty())
       return;
-    // Across the page's middle, a pixel a frame, over stroke after stroke.
+    // Across the page, a pixel a frame, over stroke after stroke.
     const auto &r = view->page_rects.front().second;
     const float x = r.x0 + 20.0f + static_cast<float>(step_ % 400);
-    const float y = r.y0 + r.height() * 0.5f;
+    // Low on the page: the snapping geometry keeps the first paths drawn (the bottom rows) and
+    // leaves the rest at its limit, so the pointer moves where it has strokes to snap to.
+    const float y = r.y1 - r.height() * 0.1f;
     ++step_;
     frame.raw_events().push_back(w::InputEvent::pointer_moved({x, y}));
   }
@@ -91,12 +98,23 @@ public:
                                                 : ready_ && frame.input().pass > ready_at_ + 10;
     if (counting)
       works_.push_back(folvex_bench::thread_cpu_ms() - before);
+    // The whole frame, the software GL driver's drawing and the swap included: from the start
+    // of one frame's interface to the next one's.
+    const auto now = std::chrono::steady_clock::now();
+    if (counting && last_frame_)
+      frames_.push_back(std::chrono::duration<double, std::milli>(now - *last_frame_).count());
+    last_frame_ = now;
     if (works_.size() >= measured_frames || (!ready_ && frame.input().pass > max_wait_frames)) {
       if (!ready_ && scene_ != Scene::Bare)
         state_.SkipWithError("the page never showed");
       while (state_.KeepRunning()) {
       }
       folvex_bench::report_app_times(state_, works_);
+      std::ranges::sort(frames_);
+      if (!frames_.empty()) {
+        state_.counters["frame_median_ms"] = frames_[frames_.size() / 2];
+        state_.counters["frame_p99_ms"] = frames_[frames_.size() * 99 / 100];
+      }
       finished_ = true;
       frame.send(w::ViewportCommand::close());
     }
@@ -116,8 +134,8 @@ private:
       return;
     if (!fitted_) {
       app_.run_command("view.fit_one_page");
-      if (scene_ != Scene::Select)
-        app_.run_command("measure.distance");
+      // The Measure panel shows in every scene; only the tool differs.
+      app_.run_command(scene_ == Scene::Select ? "measure.scale" : "measure.distance");
       view->measure.snap = scene_ == Scene::SnapOn;
       fitted_ = true;
       return;
@@ -136,7 +154,8 @@ private:
   std::unique_ptr<folvex_ui::canvas::WindowTextures> textures_;
   folvex_ui::FolvexApp app_ = folvex_ui::FolvexApp::make();
   Scene scene_;
-  std::vector<double> works_;
+  std::vector<double> works_, frames_;
+  std::optional<std::chrono::steady_clock::time_point> last_frame_;
   std::uint64_t ready_at_ = 0, step_ = 0, warm_ = 0;
   bool ready_ = false, fitted_ = false, finished_ = false;
 };
