@@ -3,6 +3,7 @@
 #include <tuple>
 
 #include "folvex/ui/canvas/doc_view.h"
+#include "folvex/ui/measure_ui/app/measure_app.h"
 #include "actions.h"
 
 namespace folvex_ui::actions {
@@ -40,6 +41,8 @@ void a11y_check(FolvexApp& app, Call& call) {
   unavailable(app, call);
 }
 
+void measure(FolvexApp& app, Call& call) { measure_ui::command(app, call.id); }
+
 void reading_options(FolvexApp& app, Call&) {
   app.dialog = Dialog::properties(PropsTab::Advanced);
 }
@@ -54,15 +57,14 @@ constexpr Row rows[] = {
     {"a11y.report", unavailable},
     {"a11y.reading_options", reading_options},
     {"a11y.alt_text", unavailable},
-    // Every "measure." command goes to the measuring work, which is not part of this program
-    // yet.
-    {"measure.distance", unavailable},
-    {"measure.perimeter", unavailable},
-    {"measure.area", unavailable},
-    {"measure.scale", unavailable},
-    {"measure.info", unavailable},
-    {"measure.snap", unavailable},
-    {"measure.export", unavailable},
+    // Every "measure." command goes to the measure tool and its panel.
+    {"measure.distance", measure},
+    {"measure.perimeter", measure},
+    {"measure.area", measure},
+    {"measure.scale", measure},
+    {"measure.info", measure},
+    {"measure.snap", measure},
+    {"measure.export", measure},
 };
 
 }  // namespace tools_actions

@@ -6,28 +6,6 @@
 namespace folvex_ui {
 
 namespace {
-// The position of name in names, or none.
-template <std::size_t N>
-std::optional<std::size_t> index_of(const std::array<std::string_view, N>& names,
-                                    std::string_view name, std::string_view prefix) {
-  if (!name.starts_with(prefix)) return std::nullopt;
-  name.remove_prefix(prefix.size());
-  for (std::size_t i = 0; i < N; ++i) {
-    if (names[i] == name) return i;
-  }
-  return std::nullopt;
-}
-}  // namespace
-
-namespace measure_ui {
-std::optional<Tool> tool_from_name(std::string_view name) {
-  constexpr std::array<std::string_view, 4> names = {"distance", "perimeter", "area", "calibrate"};
-  const auto i = index_of(names, name, "");
-  return i ? std::optional(static_cast<Tool>(*i)) : std::nullopt;
-}
-}  // namespace measure_ui
-
-namespace {
 constexpr std::array<std::string_view, standard_stamp_count> STAMPS = {
     "Approved",    "Completed",          "Confidential", "Draft",       "Final",
     "ForComment",  "ForPublicRelease",   "InformationOnly", "NotApproved",

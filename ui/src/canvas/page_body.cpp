@@ -498,6 +498,26 @@ PageBodyResult page_body(PageBodyCx& cx, w::Frame& frame, Rect visible) {
       if (prepared.open) out.open_field = std::move(prepared.open);
       form_claimed = true;
     }
+    // The measure tool takes every gesture on the pages it may measure.
+    std::optional<measure_ui::Drawing> measured;
+    if (!cx.disabled && cx.measure_tool) {
+      measure_ui::StageIn m{p, xf, cx.measure_document, cx.measure_permitted,
+                            cx.comment_prefs ? std::string_view(cx.comment_prefs->author) : ""};
+      m.pointer = pointer.pointer;
+      m.clicked = pointer.clicked;
+      m.double_clicked = pointer.clicked && pointer.release_count >= 2;
+      m.shift = pointer.shift;
+      m.escape = frame.key_pressed(w::Key::Escape);
+      m.enter = frame.key_pressed(w::Key::Enter);
+      m.backspace = frame.key_pressed(w::Key::Backspace);
+      m.text_focus = text_focus;
+      measure_ui::StageOut m_out;
+      std::optional<folvex_engine::Edit> edit;
+      form_claimed |= measure_ui::measure_stage(view.measure, *cx.measure_tool, m, edit, m_out);
+      if (edit) out.comment_edit = std::move(edit);
+      if (m_out.crosshair) stage.cursor = PageCursor::Crosshair;
+      measured = std::move(m_out.drawing);
+    }
     // The Fill & Sign tool takes the pointer unless the comment layer grabs Fill & Sign content.
     if (!cx.disabled && cx.fill && !form_claimed &&
         !comments::fill_grabs({pointer.pointer, pointer.press_origin, pointer.any_down},
@@ -546,6 +566,7 @@ PageBodyResult page_body(PageBodyCx& cx, w::Frame& frame, Rect visible) {
       if (stage.hover_tip && !out.hover_tip) out.hover_tip = stage.hover_tip;
       if (stage.cursor != PageCursor::Unset) cursor = stage.cursor;
     }
+    if (measured) measure_ui::paint_measure(dl, *measured);
     if (outline) paint_area_outline(dl, *outline);
     if (tool_overlay) paint_tool_overlay(dl, *tool_overlay, xf);
     paint_field_drawing(dl, view, p);

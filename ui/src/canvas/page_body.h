@@ -7,6 +7,7 @@
 #include "folvex/engine/edit.h"
 #include "folvex/ui/canvas/page_paint.h"
 #include "folvex/ui/comments/page_cx.h"
+#include "folvex/ui/measure_ui/stage.h"
 #include "folvex/ui/prepare/field_tool.h"
 #include "folvex/ui/prepare/prepare_view.h"
 #include "added_stage.h"
@@ -79,6 +80,11 @@ struct PageBodyCx {
   const folvex_engine::Document* edit_text = nullptr;
   // Crop, redaction marks and stamps.
   PageToolsCx page_tools;
+  // The measure tool is the page tool: its kind, the document it reads and whether that
+  // document's permissions let annotations change.
+  std::optional<measure_ui::Tool> measure_tool;
+  const folvex_engine::Document* measure_document = nullptr;
+  bool measure_permitted = false;
 };
 
 struct PageBodyResult {

@@ -9,6 +9,7 @@
 #include "folvex/ui/app.h"
 #include "folvex/ui/canvas/doc_view.h"
 #include "folvex/ui/i18n/i18n.h"
+#include "folvex/ui/measure_ui/app/measure_app.h"
 
 namespace folvex_ui {
 
@@ -139,6 +140,11 @@ void FolvexApp::settle_for_command(std::string_view id) {
 }
 
 bool FolvexApp::execute_unguarded(std::string_view id) {
+  // "measure.calibrate" has no entry in the table: the measure tool takes it as it is.
+  if (id == "measure.calibrate") {
+    measure_ui::command(*this, id);
+    return true;
+  }
   if (!engine_commands::find(id)) return false;
   settle_for_command(id);
   if (auto refused = refusal(id)) {

@@ -9,6 +9,7 @@
 #include "folvex/platform/window_widgets.h"
 #include "folvex/ui/app.h"
 #include "folvex/ui/i18n/i18n.h"
+#include "folvex/ui/measure_ui/app/measure_app.h"
 #include "folvex/ui/look/draw_batches.h"
 #include "folvex/ui/look/icons.h"
 #include "folvex/ui/look/widgets.h"
@@ -129,8 +130,7 @@ void tool_detail(FolvexApp &app, w::Frame &frame, const catalog::ToolSection &to
   std::optional<std::string> chosen;
   const std::string_view key = tool.key;
   if (key == "measure") {
-    scrolled(frame, "measure", rest(),
-             [&] { empty(frame, t, "ruler", "Measuring isn't available in this version."); });
+    measure_ui::panel(app, frame);
   } else if (key == "stamp") {
     tool_rows::wrapped(frame, i18n::t("Choose a stamp, then click on the page to place it."),
                        theme::body_font, t.text_muted, ImGui::GetContentRegionAvail().x);

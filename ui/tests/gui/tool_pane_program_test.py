@@ -188,10 +188,13 @@ class Catalogue(PaneCase):
         self.click("View more")
         until(lambda: "AI assistant" in self.buttons())
         frames_drawn(self.c)
-        # What each tool does in this version, never a milestone: Measure's commands all refuse,
-        # Edit's all work but one, every Fill & Sign command works.
-        edit, export, ai = (self.node(t) for t in ("Measure objects", "Fill & Sign", "AI assistant"))
+        # What each tool does in this version, never a milestone: the search index's commands
+        # all refuse, Measure's and Edit's all work but one, every Fill & Sign command works.
+        edit, export, ai = (self.node(t) for t in ("Add search index", "Fill & Sign",
+                                                   "AI assistant"))
         self.assertEqual(edit["hover"], "Not in this version yet \u2014 open to see what it will include")
+        self.assertEqual(self.node("Measure objects")["hover"],
+                         "Partly available \u2014 items marked Ready work today")
         self.assertEqual(self.node("Edit a PDF")["hover"],
                          "Partly available \u2014 items marked Ready work today")
         self.assertEqual(export["hover"], "Available")
@@ -330,14 +333,21 @@ class Details(PaneCase):
         self.assertIn("SIGN YOURSELF", self.labels())
         self.assertNotIn("Change signature", self.buttons())
         self.back()
-        for tool, more in (("Add a stamp", False), ("Measure objects", True)):
+        # Neither lists its catalogue rows: the stamp palette and the Measure panel stand in
+        # for them (the panel's own tool buttons and export, not the rows "Drawing scale" or
+        # "Export measurements").
+        for tool, more, rows, own in (("Add a stamp", False, ("Stamp palette",), ()),
+                                      ("Measure objects", True,
+                                       ("Drawing scale", "Snapping", "Export measurements"),
+                                       ("Distance", "Area", "Export measurements as CSV"))):
             with self.subTest(tool=tool):
                 if more and tool not in self.buttons():
                     self.click("View more")
                 self.detail(tool)
-                items = [w for w in self.nodes() if w["role"] == "Button"
-                         and w.get("label") in ("Stamp palette", "Distance", "Area")]
-                self.assertEqual(items, [])
+                buttons = self.buttons()
+                self.assertEqual([r for r in rows if r in buttons], [])
+                for label in own:
+                    self.assertIn(label, buttons)
                 self.back()
 
     def test_form_preview_switch(self):

@@ -52,9 +52,8 @@ TEST(ToolCatalogue, WhatThisVersionDoesDecidesTooltipHoverTextAndNotice) {
       {"export", panels::Readiness::Partly, partly, std::nullopt, "Items marked Ready work today."},
       // Every comment tool works, Cloud included.
       {"comment", panels::Readiness::Ready, "Available", std::nullopt, std::nullopt},
-      // Listed as available, but each of its commands refuses.
-      {"measure", panels::Readiness::Planned, planned, "Planned",
-       "This tool isn't available in this version yet."},
+      // Every measuring command works; the geospatial location is still to come.
+      {"measure", panels::Readiness::Partly, partly, std::nullopt, "Items marked Ready work today."},
       {"search_index", panels::Readiness::Planned, planned, "Planned",
        "This tool isn't available in this version yet."},
       // The badge wins over any hover text.

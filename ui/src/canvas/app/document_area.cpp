@@ -360,6 +360,11 @@ void document_area(FolvexApp& app, std::size_t index, w::Frame& frame, TextureMa
     else
       view.inplace.leave_tool();  // what the tool had open closes, its lists go
     cx.page_tools = page_tools_cx(app, *doc);
+    if (app.page_tool.kind == PageTool::Kind::Measure) {
+      cx.measure_tool = app.page_tool.measure;
+      cx.measure_document = doc;
+      cx.measure_permitted = comments_may_change(*doc);
+    }
     body = page_body(cx, frame, visible);
   }
   ImGui::EndChild();

@@ -1,7 +1,7 @@
 #pragma once
-// The tools the page canvas routes pointer input by: names of the measure, Fill & Sign and
+// The tools the page canvas routes pointer input by: names of the Fill & Sign and
 // form-field tools (prepare/field_tool.h) and of the standard stamps, read from command ids and option values (the
-// comment tools and their preferences are in comments/).
+// comment tools and their preferences are in comments/, the measure tool in measure_ui/).
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -12,14 +12,10 @@
 
 #include "folvex/ui/comments/prefs.h"
 #include "folvex/ui/fill_sign/fill_tool.h"
+#include "folvex/ui/measure_ui/measure_view.h"
 #include "folvex/ui/prepare/field_tool.h"
 
 namespace folvex_ui {
-
-namespace measure_ui {
-enum class Tool : std::uint8_t { Distance, Perimeter, Area, Calibrate };
-std::optional<Tool> tool_from_name(std::string_view name);
-}  // namespace measure_ui
 
 // The 22 standard stamps in their fixed order.
 enum class StandardStamp : std::uint8_t {

@@ -28,6 +28,7 @@
 #include "folvex/ui/canvas/view_defaults.h"
 #include "folvex/ui/comments/comment_view.h"
 #include "folvex/ui/comments/rect_index.h"
+#include "folvex/ui/measure_ui/measure_view.h"
 #include "folvex/ui/content_ui/content_view.h"
 #include "folvex/ui/object_ui/object_selection.h"
 #include "folvex/ui/edit_text_ui/inplace_view.h"
@@ -310,6 +311,8 @@ struct DocView {
   // The shell's own view state.
   // The comment selection, the comment gesture, the composer and the Comments panel's state.
   comments::CommentView comments;
+  // The measure tool's measurement in progress, the Measure panel's entries and their caches.
+  measure_ui::MeasureView measure;
   // The pending canvas request; a new one replaces it.
   std::optional<Reveal> canvas_request;
   // The grid of the summary's comment rectangles the pointer's tests use, kept across frames.
