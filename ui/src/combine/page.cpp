@@ -286,6 +286,9 @@ void add_menu(Frame& frame, FolvexApp& app) {
 void page(FolvexApp& app, Frame& frame, Rect region) {
   CombineTab& tab = app.combine;
   const Tokens t = Tokens::get();
+  // One icon rasterised ahead a frame goes into the atlas: the upload stays out of the frame
+  // that first draws it.
+  icons::place_ahead(1);
   const bool drop_highlight = !frame.input().hovered_files.empty();
   const RowFacts& facts = row_facts(app);
   note_look(app);
@@ -357,6 +360,7 @@ void page(FolvexApp& app, Frame& frame, Rect region) {
     ImGui::BeginGroup();
     ImGui::Dummy(ImVec2(bottom.x - top.x - 16, 0));
     if (app.combine_files.empty()) {
+      icons::rasterise_ahead(toolbar_icons());
       empty_state(frame, drop_highlight, t, app);
     } else if (!grid) {
       std::optional<TabAction> asked;
