@@ -31,15 +31,13 @@ std::weak_ordering by_key(const cu::CombineFile& a, const cu::CombineFile& b, cu
   return std::weak_ordering::equivalent;
 }
 
-}  // namespace
+using Ranked = std::pair<cu::CombineFile, int>;
 
-void FolvexApp::combine_sort(cu::SortKey key, bool ascending) {
-  std::vector<std::pair<cu::CombineFile, int>> ranked;
-  for (auto& file : combine_files) {
-    const int rank = warning_rank(file);
-    ranked.emplace_back(std::move(file), rank);
-  }
-  std::ranges::stable_sort(ranked, [&](const auto& x, const auto& y) {
+// The sort's order of two files, each with its warning rank.
+struct SortOrder {
+  cu::SortKey key;
+  bool ascending;
+  bool operator()(const Ranked& x, const Ranked& y) const {
     const cu::CombineFile& a = x.first;
     const cu::CombineFile& b = y.first;
     if (key == cu::SortKey::Modified && (!a.modified || !b.modified)) {
@@ -51,10 +49,48 @@ void FolvexApp::combine_sort(cu::SortKey key, bool ascending) {
     const auto order = by_key(a, b, key, x.second, y.second);
     if (order != 0) return ascending ? order < 0 : order > 0;
     return cu::natural(a.name, b.name) < 0;
-  });
-  combine_files.clear();
-  for (auto& [file, rank] : ranked) combine_files.push_back(std::move(file));
+  }
+};
+
+std::vector<Ranked> ranked(std::vector<cu::CombineFile>& files) {
+  std::vector<Ranked> out;
+  out.reserve(files.size());
+  for (auto& file : files) {
+    const int rank = warning_rank(file);
+    out.emplace_back(std::move(file), rank);
+  }
+  return out;
+}
+
+void put_back(std::vector<cu::CombineFile>& files, std::vector<Ranked>& ranked) {
+  files.clear();
+  for (auto& [file, rank] : ranked) files.push_back(std::move(file));
+}
+
+}  // namespace
+
+void FolvexApp::combine_sort(cu::SortKey key, bool ascending) {
+  auto files = ranked(combine_files);
+  std::ranges::stable_sort(files, SortOrder{key, ascending});
+  put_back(combine_files, files);
   combine.sort = cu::SortState{key, ascending};
+}
+
+void FolvexApp::combine_sort_appended(std::size_t from) {
+  if (!combine.sort) return;
+  const SortOrder order{combine.sort->first, combine.sort->second};
+  auto files = ranked(combine_files);
+  const auto middle = files.begin() + static_cast<std::ptrdiff_t>(std::min(from, files.size()));
+  // A sorted list and the new files sorted among themselves, merged with the list's first on a
+  // tie, are what a stable sort of the whole list gives; a list that is no longer in its order
+  // (a re-assessment changed a warning) is sorted whole.
+  if (std::is_sorted(files.begin(), middle, order)) {
+    std::stable_sort(middle, files.end(), order);
+    std::inplace_merge(files.begin(), middle, files.end(), order);
+  } else {
+    std::ranges::stable_sort(files, order);
+  }
+  put_back(combine_files, files);
 }
 
 void FolvexApp::combine_move_to_gap(const std::set<std::uint64_t>& ids, std::size_t gap) {

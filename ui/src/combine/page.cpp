@@ -188,6 +188,16 @@ bool skip_prompt_modal(FolvexApp& app, w::Frame& frame, const Tokens& t) {
   return combine.value_or(false);
 }
 
+// The icons the tab draws once files are staged: the toolbar's and the cards'.
+std::span<const std::pair<std::string_view, float>> drawn_icons() {
+  static const std::vector<std::pair<std::string_view, float>> all = [] {
+    std::vector<std::pair<std::string_view, float>> out(toolbar_icons().begin(), toolbar_icons().end());
+    out.insert(out.end(), combine_grid::card_icons().begin(), combine_grid::card_icons().end());
+    return out;
+  }();
+  return all;
+}
+
 }  // namespace
 
 std::optional<std::string> job_blocker(const FolvexApp& app) {
@@ -286,6 +296,9 @@ void add_menu(Frame& frame, FolvexApp& app) {
 void page(FolvexApp& app, Frame& frame, Rect region) {
   CombineTab& tab = app.combine;
   const Tokens t = Tokens::get();
+  // While the first files are on their way, one icon rasterised ahead a frame goes into the
+  // atlas: the upload stays out of the frame that first draws the toolbar.
+  if (app.combine_files.empty() && app.combine_busy()) icons::place_ahead(1);
   const bool drop_highlight = !frame.input().hovered_files.empty();
   const RowFacts& facts = row_facts(app);
   note_look(app);
@@ -357,6 +370,7 @@ void page(FolvexApp& app, Frame& frame, Rect region) {
     ImGui::BeginGroup();
     ImGui::Dummy(ImVec2(bottom.x - top.x - 16, 0));
     if (app.combine_files.empty()) {
+      icons::rasterise_ahead(drawn_icons());
       empty_state(frame, drop_highlight, t, app);
     } else if (!grid) {
       std::optional<TabAction> asked;

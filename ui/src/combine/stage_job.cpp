@@ -36,6 +36,9 @@ struct StageJob::State {
   mutable std::mutex mutex;
   std::condition_variable changed;
   std::deque<std::shared_ptr<Call>> calls;
+  // Calls taken or dropped, let go by a worker: their lists are blocks large enough that
+  // freeing them hands memory back to the system, which is no work for the window's frame.
+  std::vector<std::shared_ptr<Call>> retired;
   std::optional<CombineRequest> combine_wanted;
   bool combine_running = false;
   std::optional<CombineResult> combined;
@@ -224,7 +227,9 @@ std::optional<StageResult> StageJob::take_staged(std::size_t most) {
   result.last = end == call.inputs.size();
   if (result.last) {
     result.after = std::move(call.after);
+    state_->retired.push_back(std::move(state_->calls.front()));
     state_->calls.pop_front();
+    state_->changed.notify_one();
   }
   return result;
 }
@@ -253,6 +258,7 @@ StageProgress StageJob::progress() const {
 void StageJob::drop() {
   std::lock_guard lock(state_->mutex);
   ++state_->generation;
+  for (auto& call : state_->calls) state_->retired.push_back(std::move(call));
   state_->calls.clear();
   state_->combine_wanted.reset();
   state_->combined.reset();
@@ -282,6 +288,13 @@ void StageJob::run() {
     while (!s.stopping) {
       if (s.held) {
         s.changed.wait(lock);
+        continue;
+      }
+      if (!s.retired.empty()) {
+        auto husks = std::exchange(s.retired, {});
+        lock.unlock();
+        husks.clear();
+        lock.lock();
         continue;
       }
       const std::uint64_t generation = s.generation;

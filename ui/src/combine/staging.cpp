@@ -31,6 +31,38 @@ std::uint64_t staged_bytes(const std::vector<cu::CombineFile>& files) {
   return total;
 }
 
+// The undo entry the next staging call records, copied ahead: `most` more files of the list a
+// frame. True once the copy holds the whole list as it stands.
+bool copy_undo_ahead(FolvexApp& app, std::size_t most) {
+  auto& tab = app.combine;
+  const auto& files = app.combine_files;
+  auto& ahead = tab.staging_undo;
+  // A recorded change, an undo step or a reset since the copy began makes it start again.
+  if (!ahead || ahead->revision != tab.revision || ahead->files.size() > files.size())
+    ahead = cu::StagingUndo{tab.revision, {}};
+  auto& copy = ahead->files;
+  copy.reserve(files.size());
+  const std::size_t end = std::min(files.size(), copy.size() + most);
+  for (std::size_t i = copy.size(); i < end; ++i) copy.push_back(files[i].clone());
+  return copy.size() == files.size();
+}
+
+// The state before the staging call's first files, from the copy made ahead when it still
+// matches the list (a Pages field edit is the one change that raises no revision: its text is
+// brought over), else copied now.
+cu::Snapshot undo_before_staging(FolvexApp& app) {
+  auto ahead = std::exchange(app.combine.staging_undo, std::nullopt);
+  auto& files = app.combine_files;
+  const bool matches = ahead && ahead->revision == app.combine.revision &&
+                       ahead->files.size() == files.size() &&
+                       std::ranges::equal(ahead->files, files, {}, &cu::CombineFile::id,
+                                          &cu::CombineFile::id);
+  if (!matches) return app.combine_snapshot();
+  for (std::size_t i = 0; i < files.size(); ++i)
+    if (ahead->files[i].range != files[i].range) ahead->files[i] = files[i].clone();
+  return cu::Snapshot{std::move(ahead->files), app.combine.selection, app.combine.sort};
+}
+
 // A piece of a finished staging call: its notices, then its files; the call's first files
 // open its one undo entry and the later pieces join it.
 void apply_staged(FolvexApp& app, cu::StageResult result) {
@@ -45,13 +77,17 @@ void apply_staged(FolvexApp& app, cu::StageResult result) {
   if (!local.empty()) {
     const std::uint64_t revision = app.combine.revision;
     const std::size_t from = app.combine_files.size();
-    if (result.first_files) app.combine_record();
-    else ++app.combine.revision;  // a row drag begun before this piece is stale
+    if (result.first_files) {
+      app.combine_push_undo(undo_before_staging(app));
+      app.combine.drag_snapshot.reset();
+    } else {
+      ++app.combine.revision;  // a row drag begun before this piece is stale
+    }
     for (auto& file : local) {
       file.id = file.origin = app.combine.next_id++;
       app.combine_files.push_back(std::move(file));
     }
-    if (app.combine.sort) app.combine_sort(app.combine.sort->first, app.combine.sort->second);
+    if (app.combine.sort) app.combine_sort_appended(from);
     // Appended in order, the rows' facts take in only the new rows.
     else cu::rows_appended(app, revision, from);
   }
@@ -60,10 +96,23 @@ void apply_staged(FolvexApp& app, cu::StageResult result) {
   // removed files too) is handed to it with the next staging call, not walked here.
 }
 
+// Whether the next piece may land this frame: a call whose first files are still to come waits
+// until its undo entry has been copied ahead (a bounded share of it each frame).
+bool may_land(FolvexApp& app) {
+  const auto progress = app.combine_job->progress();
+  if (!progress.staging) {
+    app.combine.staging_undo.reset();
+    return true;
+  }
+  if (progress.applying) return true;
+  return copy_undo_ahead(app, cu::max_undo_copied_per_frame);
+}
+
 // Up to `most` finished inputs, in call order; a call of no inputs counts as one, so that a
-// queue of them ends.
-void take_staged_pieces(FolvexApp& app, std::size_t most) {
+// queue of them ends. `paced`: a call's first piece waits for its undo entry to be copied ahead.
+void take_staged_pieces(FolvexApp& app, std::size_t most, bool paced) {
   for (std::size_t left = most; left > 0;) {
+    if (paced && !may_land(app)) break;
     auto result = app.combine_job->take_staged(left);
     if (!result) break;
     left -= std::min(left, std::max<std::size_t>(result->inputs.size(), 1));
@@ -193,7 +242,7 @@ bool FolvexApp::combine_busy() const {
 
 void FolvexApp::combine_poll() {
   if (!combine_job) return;
-  take_staged_pieces(*this, cu::max_staged_per_frame);
+  take_staged_pieces(*this, cu::max_staged_per_frame, true);
   if (auto unlocked = combine_job->take_unlocked()) cu::apply_unlocked(*this, std::move(*unlocked));
   if (auto combined = combine_job->take_combined()) {
     if (!combined->bytes) {
@@ -210,7 +259,7 @@ void FolvexApp::combine_poll() {
 void FolvexApp::combine_settle() {
   if (!combine_job) return;
   combine_job->wait_idle();
-  take_staged_pieces(*this, SIZE_MAX);
+  take_staged_pieces(*this, SIZE_MAX, false);
   combine_poll();
 }
 

@@ -4,6 +4,8 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <array>
+
 #include <fmt/format.h>
 
 #include "combine/row_facts.h"
@@ -226,6 +228,17 @@ void toolbar(FolvexApp& app, Frame& frame, std::optional<TabAction>& action, boo
   }
   ImGui::EndGroup();
   ImGui::PopStyleVar();
+}
+
+std::span<const std::pair<std::string_view, float>> toolbar_icons() {
+  // A tool is a 30-point button with a 15-point icon; the add button's chevron is 13.
+  static constexpr std::array<std::pair<std::string_view, float>, 15> drawn = {{
+      {"plus", 15},       {"chevron-down", 13}, {"file-plus", 15},   {"chevron-up", 15},
+      {"chevron-down", 15}, {"trash-2", 15},    {"lock-open", 15},   {"undo-2", 15},
+      {"redo-2", 15},     {"layout-grid", 15},  {"list", 15},        {"maximize-2", 15},
+      {"minimize-2", 15}, {"zoom-out", 15},     {"zoom-in", 15},
+  }};
+  return drawn;
 }
 
 void status_line(Frame& frame, const StatusTexts& texts, const Tokens& t, float right) {

@@ -7,6 +7,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include <fmt/format.h>
@@ -385,6 +386,15 @@ Card::Shown Card::show(w::Frame& frame, Rect cell) {
     else out.action = act::ClickFile{list_position, press_mods(id)};
   }
   return out;
+}
+
+std::span<const std::pair<std::string_view, float>> card_icons() {
+  // A hover-bar button is 26 points with a 13-point icon; a status mark is 28, the warning 15.
+  static constexpr std::array<std::pair<std::string_view, float>, 9> drawn = {{
+      {"maximize-2", 13}, {"minimize-2", 13}, {"trash-2", 13},  {"search", 13}, {"lock", 28},
+      {"circle-x", 28},   {"eye-off", 28},    {"triangle-alert", 28}, {"triangle-alert", 15},
+  }};
+  return drawn;
 }
 
 }  // namespace folvex_ui::combine_grid

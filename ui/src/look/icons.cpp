@@ -4,9 +4,11 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -92,6 +94,45 @@ struct ImageLoaders::State {
   IconAtlas atlas{textures};
   std::unordered_map<Key, AtlasSlot, Hash, Eq> placed;
   std::size_t rasterised = 0;
+  // Icons rasterised ahead: the thread's finished pictures (none for one that failed), taken
+  // by the UI thread; `stop` ends the thread early when the loaders go.
+  struct Ahead {
+    std::mutex mutex;
+    std::vector<std::pair<Key, std::optional<w::Image>>> done;
+    bool stop = false;
+  };
+  std::shared_ptr<Ahead> ahead = std::make_shared<Ahead>();
+  std::unordered_map<Key, bool, Hash, Eq> asked;  // asked for ahead, and not placed yet
+  std::vector<std::thread> threads;
+
+  // The picture made ahead for an icon, taken out of the finished ones.
+  std::optional<std::optional<w::Image>> take_ahead(KeyView key) {
+    if (asked.empty()) return std::nullopt;
+    std::lock_guard lock(ahead->mutex);
+    const auto at = std::ranges::find_if(ahead->done, [&](const auto& d) { return Eq{}(d.first, key); });
+    if (at == ahead->done.end()) return std::nullopt;
+    std::optional<w::Image> image = std::move(at->second);
+    ahead->done.erase(at);
+    return image;
+  }
+
+  // An icon's picture (none when it could not be made) into the atlas, remembered.
+  AtlasSlot place(std::string_view name, int side, const std::optional<w::Image>& image) {
+    AtlasSlot slot;
+    if (image) {
+      if (auto in_atlas = atlas.add(*image)) {
+        slot = *in_atlas;
+      } else {
+        // A page that cannot be made leaves the icon a texture of its own, freed with the rest.
+        slot.texture = textures.create(*image);
+        cache.emplace(Key{std::string(name), side}, slot.texture);
+      }
+    }
+    // A failure is remembered too, so that a broken icon is not rasterised every frame.
+    placed.emplace(Key{std::string(name), side}, slot);
+    if (const auto was = asked.find(KeyView{name, side}); was != asked.end()) asked.erase(was);
+    return slot;
+  }
 
   std::optional<w::Image> rasterise(std::string_view svg, int side) {
     auto picture = rasterizer.rasterize(
@@ -108,6 +149,13 @@ ImageLoaders::ImageLoaders(w::Textures& textures)
 }
 
 ImageLoaders::~ImageLoaders() {
+  {
+    std::lock_guard lock(state_->ahead->mutex);
+    state_->ahead->stop = true;
+  }
+  // A thread rasterises a screen's few icons: what it is on is finished, the rest left.
+  for (auto& thread : state_->threads)
+    if (thread.joinable()) thread.join();
   for (auto& [key, id] : state_->cache) {
     if (id) state_->textures.remove(id);
   }
@@ -136,21 +184,68 @@ std::uint64_t ImageLoaders::picture(std::string_view key, std::string_view text,
 AtlasSlot ImageLoaders::placed(std::string_view name, int side) {
   auto it = state_->placed.find(State::KeyView{name, side});
   if (it != state_->placed.end()) return it->second;
-  AtlasSlot slot;
   if (side > max_atlas_icon) {
-    slot.texture = texture(name, side);
-  } else if (const auto image = state_->rasterise(*white_icons().source(name).bytes, side)) {
-    if (auto in_atlas = state_->atlas.add(*image)) {
-      slot = *in_atlas;
-    } else {
-      // A page that cannot be made leaves the icon a texture of its own, freed with the rest.
-      slot.texture = state_->textures.create(*image);
-      state_->cache.emplace(State::Key{std::string(name), side}, slot.texture);
-    }
+    const AtlasSlot slot{texture(name, side)};
+    state_->placed.emplace(State::Key{std::string(name), side}, slot);
+    return slot;
   }
-  // A failure is remembered too, so that a broken icon is not rasterised every frame.
-  state_->placed.emplace(State::Key{std::string(name), side}, slot);
-  return slot;
+  auto ahead = state_->take_ahead({name, side});
+  return state_->place(name, side,
+                       ahead ? std::move(*ahead)
+                             : state_->rasterise(*white_icons().source(name).bytes, side));
+}
+
+void ImageLoaders::rasterise_ahead(const std::vector<std::pair<std::string_view, int>>& icons) {
+  std::vector<std::pair<State::Key, quarn_ui::icons::SvgBytes>> wanted;
+  for (const auto& [asked_name, side] : icons) {
+    const std::string_view name = white_icons().contains(asked_name) ? asked_name : fallback_icon;
+    if (side < 1 || side > max_atlas_icon) continue;
+    const State::KeyView key{name, side};
+    if (state_->placed.contains(key) || state_->asked.contains(key)) continue;
+    state_->asked.emplace(State::Key{std::string(name), side}, true);
+    wanted.emplace_back(State::Key{std::string(name), side}, white_icons().source(name).bytes);
+  }
+  if (wanted.empty()) return;
+  try {
+    state_->threads.emplace_back([ahead = state_->ahead, wanted = std::move(wanted)] {
+      try {
+        folvex_platform::mupdf::SvgRasterizer rasterizer;
+        for (const auto& [key, svg] : wanted) {
+          {
+            std::lock_guard lock(ahead->mutex);
+            if (ahead->stop) return;
+          }
+          std::optional<w::Image> image;
+          if (auto picture = rasterizer.rasterize(
+                  {reinterpret_cast<const std::uint8_t*>(svg->data()), svg->size()}, key.side,
+                  key.side))
+            image = w::Image{picture->width, picture->height, std::move(picture->rgba)};
+          std::lock_guard lock(ahead->mutex);
+          ahead->done.emplace_back(key, std::move(image));
+        }
+      } catch (...) {
+        // What was not made is rasterised when first drawn, as without this thread.
+      }
+    });
+  } catch (const std::exception&) {
+    // No thread: the icons are rasterised when first drawn.
+  }
+}
+
+bool ImageLoaders::place_ahead(std::size_t most) {
+  if (state_->asked.empty()) return false;
+  std::vector<std::pair<State::Key, std::optional<w::Image>>> finished;
+  {
+    std::lock_guard lock(state_->ahead->mutex);
+    auto& done = state_->ahead->done;
+    const auto end = done.begin() + static_cast<std::ptrdiff_t>(std::min(most, done.size()));
+    std::move(done.begin(), end, std::back_inserter(finished));
+    done.erase(done.begin(), end);
+  }
+  for (auto& [key, image] : finished)
+    if (!state_->placed.contains(State::KeyView{key.name, key.side}))
+      state_->place(key.name, key.side, std::move(image));
+  return !state_->asked.empty();
 }
 
 // Made pictures share the cache under a side no rasterised one has.
@@ -191,6 +286,25 @@ void paint(Frame&, Rect rect, std::string_view name, theme::Color color, float s
       reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(slot.texture)),
       ImVec2(square.min.x, square.min.y), ImVec2(square.max.x, square.max.y),
       ImVec2(slot.u0, slot.v0), ImVec2(slot.u1, slot.v1), quarn_ui::packed_straight(color));
+}
+
+void rasterise_ahead(std::span<const std::pair<std::string_view, float>> icons) {
+  if (current_loaders == nullptr) return;
+  const float ppp = ImGui::GetCurrentContext() ? ImGui::GetIO().DisplayFramebufferScale.x : 1.0f;
+  const double density = ppp > 0 && std::isfinite(ppp) ? ppp : 1.0;
+  std::vector<std::pair<std::string_view, int>> sides;
+  for (const auto& [name, size] : icons) {
+    // A snapped square is as wide as its size in pixels, or a pixel either way of it when that
+    // is not whole.
+    const double pixels = static_cast<double>(size) * density;
+    sides.emplace_back(name, static_cast<int>(std::floor(pixels)));
+    if (std::ceil(pixels) != std::floor(pixels)) sides.emplace_back(name, static_cast<int>(std::ceil(pixels)));
+  }
+  current_loaders->rasterise_ahead(sides);
+}
+
+bool place_ahead(std::size_t most) {
+  return current_loaders != nullptr && current_loaders->place_ahead(most);
 }
 
 // The mark: a stand-in drawn as vector art, a blue rounded square with a white folded page.

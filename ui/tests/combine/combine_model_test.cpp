@@ -155,6 +155,47 @@ TEST(CombineModel, SortingByEachKey) {
   EXPECT_EQ(names(app), (std::vector<std::string>{"a.pdf", "b.pdf"}));
 }
 
+// Files staged into a sorted list land where sorting the whole list again puts them, ties
+// (names equal but for case, equal sizes, no times) included; a list that has left its order
+// since it was sorted is sorted whole.
+TEST(CombineModel, AppendedFilesJoinASortedListWhereAWholeSortPutsThem) {
+  const std::vector<std::string> pool = {"b10.pdf", "B10.pdf", "b9.pdf", "a.pdf", "A.pdf", "c.pdf"};
+  std::vector<CombineFile> all;
+  for (std::uint64_t id = 0; id < 30; ++id) {
+    auto f = file_of(pool[id * 7 % pool.size()], 1 + id % 4, id);
+    f.bytes = std::make_shared<const folvex_cos::bytes::Buffer>(folvex_cos::bytes::Buffer(id % 3));
+    if (id % 5 != 0) f.modified = Modified{static_cast<std::int64_t>(id % 4), 0};
+    if (id % 6 == 1) f.warnings = {"a warning"};
+    if (id % 9 == 2) f.range = "7";  // out of range: cannot be combined as it stands
+    all.push_back(f);
+  }
+  const auto ids = [](const std::vector<CombineFile>& files) {
+    std::vector<std::uint64_t> out;
+    for (const auto& f : files) out.push_back(f.id);
+    return out;
+  };
+  for (const SortKey key : {SortKey::Name, SortKey::Pages, SortKey::Size, SortKey::Modified,
+                            SortKey::Warnings}) {
+    for (const bool ascending : {true, false}) {
+      for (const bool left_its_order : {false, true}) {
+        SCOPED_TRACE(std::string(label(key)) + (ascending ? " up" : " down") +
+                     (left_its_order ? ", out of order" : ""));
+        auto app = FolvexApp::make();
+        app.combine_files.assign(all.begin(), all.begin() + 18);
+        app.combine_sort(key, ascending);
+        if (left_its_order) std::swap(app.combine_files.front(), app.combine_files.back());
+        app.combine_files.insert(app.combine_files.end(), all.begin() + 18, all.end());
+        auto whole = FolvexApp::make();
+        whole.combine_files = app.combine_files;
+        whole.combine_sort(key, ascending);
+        app.combine_sort_appended(18);
+        EXPECT_EQ(ids(app.combine_files), ids(whole.combine_files));
+        EXPECT_EQ(app.combine.sort, (SortState{key, ascending}));
+      }
+    }
+  }
+}
+
 TEST(CombineModel, MovingToAGap) {
   struct Case {
     std::set<std::uint64_t> ids;

@@ -538,6 +538,51 @@ TEST(CombineStaging, ALargeCallLandsOverSeveralFramesAsOneUndoStep) {
   EXPECT_EQ(app.combine_files.size(), 2 * max_staged_per_frame + rest);
 }
 
+// A call staged onto a long list lands once the list's state before it has been copied, a
+// bounded share a frame; its undo entry then holds the list as it stood when it landed, with a
+// Pages text edited part-way through the copy and the selection of that frame.
+TEST(CombineStaging, ALaterCallLandsOnceItsUndoEntryIsCopiedAhead) {
+  auto app = FolvexApp::make();
+  app.show_combine();
+  auto& job = app.combine_work();
+  const std::size_t first = 2 * max_undo_copied_per_frame + 5;
+  job.stage(named_minimal_inputs(first));
+  app.combine_settle();
+  ASSERT_EQ(app.combine_files.size(), first);
+  job.stage(named_minimal_inputs(2));
+  job.wait_idle();
+  // Two frames copy the list; the third copies the rest and takes the call.
+  app.combine_poll();
+  EXPECT_EQ(app.combine_files.size(), first);
+  app.combine_files[1].range = "1";  // copied already, with its old text
+  app.combine.selection = {app.combine_files[0].id};
+  app.combine_poll();
+  EXPECT_EQ(app.combine_files.size(), first);
+  EXPECT_EQ(app.combine.undo.size(), 1u);
+  app.combine_poll();
+  ASSERT_EQ(app.combine_files.size(), first + 2);
+  EXPECT_EQ(app.combine_files.back().name, "part-2.pdf");
+  EXPECT_EQ(app.combine.undo.size(), 2u);
+  const auto want = staged_ids(app);
+  app.combine_history_step(true);
+  ASSERT_EQ(app.combine_files.size(), first);
+  EXPECT_EQ(app.combine_files[1].range, "1");
+  EXPECT_EQ(app.combine.selection, (std::set<std::uint64_t>{app.combine_files[0].id}));
+  app.combine_history_step(false);
+  EXPECT_EQ(staged_ids(app), want);
+  // A recorded change while a call is on its way starts the copy again: the call still lands
+  // with the list as the change left it.
+  job.stage(named_minimal_inputs(1));
+  job.wait_idle();
+  app.combine_poll();
+  app.combine_apply_once(act::RemoveSelected{});
+  const std::size_t left = app.combine_files.size();
+  for (int frame = 0; frame < 3; ++frame) app.combine_poll();
+  ASSERT_EQ(app.combine_files.size(), left + 1);
+  app.combine_history_step(true);
+  EXPECT_EQ(app.combine_files.size(), left);
+}
+
 TEST(CombineStaging, PiecesFreeTheirReservedBytesAsTheyAreTaken) {
   // Two inputs of 1.2 MB under a bound of 4 MB: once the first call is taken piece by piece,
   // a third input fits only if the first two count once, as staged bytes.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include "folvex/platform/window_headless.h"
@@ -178,6 +179,57 @@ TEST(Icons, PanelOfIconsIsOneDrawCallFromOneAtlas) {
                         page.rgba.begin() + (static_cast<std::ptrdiff_t>(y0 + y) * page.width + x0) * 4);
     }
     EXPECT_TRUE(same);
+  }
+}
+
+// Whether an atlas slot holds exactly the pixels of the icon's own texture.
+bool slot_holds(const FakeTextures& textures, const icons::AtlasSlot& slot, const w::Image& own) {
+  if (!textures.images.contains(slot.texture)) return false;
+  const w::Image& page = textures.images.at(slot.texture);
+  const int x0 = static_cast<int>(std::lround(slot.u0 * page.width));
+  const int y0 = static_cast<int>(std::lround(slot.v0 * page.height));
+  const int side = own.width;
+  for (int y = 0; y < side; ++y)
+    if (!std::equal(own.rgba.begin() + static_cast<std::ptrdiff_t>(y) * side * 4,
+                    own.rgba.begin() + static_cast<std::ptrdiff_t>(y + 1) * side * 4,
+                    page.rgba.begin() + (static_cast<std::ptrdiff_t>(y0 + y) * page.width + x0) * 4))
+      return false;
+  return true;
+}
+
+// Icons rasterised ahead on a thread of their own are placed without rasterising on this one,
+// with the pixels the icon's own texture has; one placed already, or asked for twice, is not
+// made again, and an unknown name stands for the fallback.
+TEST(Icons, RasterisedAheadArePlacedWithTheirOwnPixels) {
+  FakeTextures textures;
+  icons::ImageLoaders loaders(textures);
+  const icons::AtlasSlot early = loaders.placed("plus", 15);
+  const std::size_t before = loaders.rasterised();
+  loaders.rasterise_ahead({{"check", 28}, {"trash-2", 15}, {"plus", 15}, {"check", 28},
+                           {"no-such-icon", 17}});
+  // Placed one a call until none is still to come.
+  while (loaders.place_ahead(1)) std::this_thread::yield();
+  EXPECT_EQ(loaders.rasterised(), before);
+  const std::vector<std::pair<std::string_view, int>> made = {
+      {"check", 28}, {"trash-2", 15}, {icons::fallback_icon, 17}};
+  std::vector<icons::AtlasSlot> slots;
+  for (const auto& [name, side] : made) slots.push_back(loaders.placed(name, side));
+  EXPECT_EQ(loaders.rasterised(), before);
+  for (std::size_t i = 0; i < made.size(); ++i) {
+    const auto& [name, side] = made[i];
+    SCOPED_TRACE(name);
+    const w::Image& own = textures.images.at(loaders.texture(name, side));
+    ASSERT_EQ(own.width, side);
+    EXPECT_TRUE(slot_holds(textures, slots[i], own));
+  }
+  const icons::AtlasSlot again = loaders.placed("plus", 15);
+  EXPECT_EQ(again.texture, early.texture);
+  EXPECT_FLOAT_EQ(again.u0, early.u0);
+  EXPECT_FLOAT_EQ(again.v0, early.v0);
+  // The loaders let go while a thread is still at work: it stops, and nothing is left behind.
+  {
+    icons::ImageLoaders brief(textures);
+    brief.rasterise_ahead({{"check", 20}, {"check", 21}, {"check", 22}});
   }
 }
 

@@ -416,6 +416,9 @@ class FolvexApp {
   std::vector<std::size_t> combine_selection() const;
   // Ordering.
   void combine_sort(combine_ui::SortKey key, bool ascending);
+  // The files from `from` on were just appended to a list in the active sort's order: they join
+  // it where sorting the whole list again would put them, in time of the list's length.
+  void combine_sort_appended(std::size_t from);
   void combine_move_to_gap(const std::set<std::uint64_t>& ids, std::size_t gap);
   std::vector<combine_ui::Part> combine_parts();
   void combine_put_parts(std::vector<combine_ui::Part> parts);

@@ -227,6 +227,16 @@ using TabAction =
 
 // The undo history keeps this many entries; older ones are dropped.
 constexpr std::size_t max_undo = 100;
+// While a staging call is on its way, a frame copies at most this many staged files into the
+// undo entry the call will record (src/combine/staging.cpp).
+constexpr std::size_t max_undo_copied_per_frame = 128;
+
+// The staged list as it stood before the next staging call, copied ahead over frames: the frame
+// the call's first files land in records it without copying the whole list.
+struct StagingUndo {
+  std::uint64_t revision = 0;      // the tab's revision the copy was begun at
+  std::vector<CombineFile> files;  // the first files of the list, copied so far
+};
 // A card shows its pages one by one only within these page counts.
 constexpr std::size_t min_expand_pages = 2;
 constexpr std::size_t max_expand_pages = 2000;
@@ -261,6 +271,7 @@ struct CombineTab {
   bool skip_prompt = false;
   // What the list derives from the files, kept between frames (src/combine/row_facts.h).
   std::shared_ptr<RowFacts> facts;
+  std::optional<StagingUndo> staging_undo;
 };
 
 // Natural text order: digit runs by value, other characters by their lower-case mapping.

@@ -2,8 +2,10 @@
 // The Combine tab page: drawn once a frame in the document area while the tab is the active
 // tab, applying at most one user action after it is drawn.
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "folvex/platform/window_frame.h"
 #include "folvex/quarn-ui/buttons.h"
@@ -39,6 +41,9 @@ void toolbar(FolvexApp& app, Frame& frame, std::optional<TabAction>& action, boo
              float right);
 // The status line under the main area.
 void status_line(Frame& frame, const StatusTexts& texts, const theme::Tokens& tokens, float right);
+// The icons the toolbar draws (name, size in points): the empty tab has them rasterised ahead,
+// so the frame the first files land in draws the toolbar without rasterising.
+std::span<const std::pair<std::string_view, float>> toolbar_icons();
 // The unlock prompt while it is open: its floating area, its answer and its closing.
 void unlock_window(FolvexApp& app, Frame& frame, const theme::Tokens& tokens);
 // What the main area shows while nothing is staged; `highlight`: files are dragged over.

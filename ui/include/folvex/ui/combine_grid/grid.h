@@ -3,6 +3,9 @@
 // page-size controls, keys and the applying step; and the page preview window.
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "folvex/platform/window_frame.h"
@@ -34,6 +37,10 @@ void grid(FolvexApp& app, Frame& frame, std::optional<combine_ui::TabAction>& ac
 // The page-size keys of the tab (Command with plus, equals, minus and 0), read before drawing
 // while the grid takes keys; the request goes to the tab's pending page size.
 void page_size_keys(FolvexApp& app, Frame& frame);
+
+// The icons a card draws (name, size in points): its status, its warning mark and the buttons
+// of its hover bar; rasterised ahead with the toolbar's.
+std::span<const std::pair<std::string_view, float>> card_icons();
 
 // Takes every press of Command with 0, plus (or equals) and minus this frame.
 void consume_size_keys(Frame& frame, bool& zero, bool& plus, bool& minus);

@@ -25,9 +25,9 @@ constexpr std::uint64_t preview_origin = std::numeric_limits<std::uint64_t>::max
 // A card or page thumbnail image larger than this is a fault of the request or the renderer.
 constexpr std::uint32_t max_card_side = 1536;
 constexpr std::uint32_t max_preview_side = 2048;
-// A frame takes at most this many results and stops uploading past these bytes, so that a burst
-// of finished renders cannot stall one frame.
-constexpr std::size_t max_results_per_frame = 4;
+// A frame takes at most this many results (each a texture made on this thread) and stops
+// uploading past these bytes, so that a burst of finished renders cannot stall one frame.
+constexpr std::size_t max_results_per_frame = 2;
 constexpr std::uint64_t max_upload_per_frame = 8'388'608;
 // Card textures beyond this are evicted, oldest first, unless they are on screen.
 constexpr std::uint64_t cache_budget = 33'554'432;

@@ -7,6 +7,8 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "folvex/platform/window_input.h"
 #include "folvex/quarn-ui/buttons.h"
@@ -57,7 +59,12 @@ class ImageLoaders {
   // The texture of a picture drawn by code under its own address; `make` runs on first use.
   std::uint64_t made(std::string_view address,
                      const std::function<folvex_platform::window::Image()>& make);
-  std::size_t rasterised() const;  // rasterisations so far
+  std::size_t rasterised() const;  // rasterisations so far (on this thread)
+  // Rasterises these icons (name, side in pixels) on a thread of its own: the frame that first
+  // draws one then places it without rasterising. Icons placed or asked for already are left out.
+  void rasterise_ahead(const std::vector<std::pair<std::string_view, int>>& icons);
+  // Places up to `most` of the icons rasterised ahead; true while some are still to come.
+  bool place_ahead(std::size_t most);
 
  private:
   struct State;
@@ -73,6 +80,12 @@ Rect snapped_square(Rect rect, float size, float pixels_per_point);
 
 // Draws one icon tinted with `color`; an unknown name draws "square".
 void paint(Frame& frame, Rect rect, std::string_view name, theme::Color color, float size);
+
+// ImageLoaders::rasterise_ahead on the installed loaders, for icons as paint draws them: a
+// name and a size in points, at the display's density.
+void rasterise_ahead(std::span<const std::pair<std::string_view, float>> icons);
+// ImageLoaders::place_ahead on the installed loaders.
+bool place_ahead(std::size_t most);
 
 // The logo mark (image address "bytes://folvex-mark.svg") fitted into rect, untinted.
 void paint_mark(Rect rect);
