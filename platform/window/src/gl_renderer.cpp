@@ -200,6 +200,8 @@ void GlRenderer::keep_spares() {
 
 void GlRenderer::drop_spares() { drop_frames_ = drop_spare_frames; }
 
+void GlRenderer::settle_undrawn() { keep_spares(); }
+
 void GlRenderer::receive_stock() {
   if (!stock_)
     return;

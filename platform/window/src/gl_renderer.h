@@ -55,6 +55,11 @@ public:
   void set_sharp(std::uint64_t id, bool sharp) override;
   std::uint64_t create_drawn(int width, int height, float scale, const ImDrawList &list) override;
   void drop_spares() override;
+  // After a frame that repeats the last one and so is not drawn: what the frame removed and the
+  // spares a drop asked to go are settled as after a drawn frame, so that a closed document's
+  // textures do not wait for the screen to change again (the frame on the screen cannot show a
+  // texture removed in a frame that repeats it).
+  void settle_undrawn();
 
   // How the textures made so far came about, for tests.
   struct Counts {
