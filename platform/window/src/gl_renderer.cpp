@@ -135,7 +135,7 @@ void GlRenderer::draw(ImDrawData *data, int width, int height, const std::array<
   if (data)
     draw_sharp_unblended(*data);
   ImGui_ImplOpenGL3_RenderDrawData(data);
-  keep_spares();
+  keep_spares(true);
 }
 
 namespace {
@@ -174,16 +174,18 @@ void GlRenderer::draw_sharp_unblended(ImDrawData &data) const {
   }
 }
 
-void GlRenderer::keep_spares() {
+void GlRenderer::keep_spares(bool drawn) {
   receive_stock();
   for (const Spare &s : removed_) {
     spare_.push_back(s);
     spare_bytes_ += texture_bytes(s.width, s.height);
   }
   removed_.clear();
-  // Storage still being made is not waited for: it is deleted when it arrives, unordered.
+  // Storage still being made is not waited for: it is deleted when it arrives, unordered. Only
+  // drawn frames count down: frames that repeat the screen pass quickly, and the last handles
+  // of a closed document's textures may come a few drawn frames later.
   const bool drop_all = drop_frames_ > 0;
-  if (drop_all)
+  if (drop_all && drawn)
     --drop_frames_;
   if (drop_all)
     ordered_.clear();
@@ -199,6 +201,8 @@ void GlRenderer::keep_spares() {
 }
 
 void GlRenderer::drop_spares() { drop_frames_ = drop_spare_frames; }
+
+void GlRenderer::settle_undrawn() { keep_spares(false); }
 
 void GlRenderer::receive_stock() {
   if (!stock_)

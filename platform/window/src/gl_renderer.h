@@ -55,6 +55,11 @@ public:
   void set_sharp(std::uint64_t id, bool sharp) override;
   std::uint64_t create_drawn(int width, int height, float scale, const ImDrawList &list) override;
   void drop_spares() override;
+  // After a frame that repeats the last one and so is not drawn: what the frame removed and the
+  // spares a drop asked to go are settled as after a drawn frame, so that a closed document's
+  // textures do not wait for the screen to change again (the frame on the screen cannot show a
+  // texture removed in a frame that repeats it).
+  void settle_undrawn();
 
   // How the textures made so far came about, for tests.
   struct Counts {
@@ -85,8 +90,8 @@ private:
   std::vector<Spare> removed_; // this frame's
   std::vector<Spare> spare_;   // oldest first
   std::uint64_t spare_bytes_ = 0;
-  // Asked for: every spare goes once this frame is drawn, and so does every texture removed in
-  // the frames that follow, while this counts them down.
+  // Asked for: every spare goes at the end of this frame, and so does every texture removed in
+  // the frames that follow, while this counts down the drawn ones.
   int drop_frames_ = 0;
   // Large textures are made ahead on the stock's thread while removed ones do not come back.
   std::unique_ptr<TextureStock> stock_;
@@ -97,7 +102,7 @@ private:
   std::uint64_t changes_ = 0;
   void changed(std::uint64_t id);
   FramePrint print_;
-  void keep_spares();
+  void keep_spares(bool drawn);
   // Sharp textures are opaque: their draws go without blending, which a software driver pays
   // for in every pixel.
   void draw_sharp_unblended(ImDrawData &data) const;

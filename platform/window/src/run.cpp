@@ -516,6 +516,8 @@ void Loop::present() {
   repeats_ = repeated_ ? repeats_ + 1 : 0;
   if (!repeated_)
     renderer_->draw(ImGui::GetDrawData(), fw, fh, app_->clear_color());
+  else
+    renderer_->settle_undrawn();
   for (const ViewportCommand &c : state_.commands) {
     if (c.kind != ViewportCommand::Kind::Screenshot)
       continue;

@@ -69,6 +69,20 @@ w::Options small_options(std::string title) {
   return o;
 }
 
+// A window whose textures are the GL renderer's: `start` is given it before the first frame (to
+// make textures with) and answers the frames' script.
+std::expected<void, w::WindowError>
+run_on_renderer(std::string title, const std::function<ScriptApp::Script(w::GlRenderer &)> &start) {
+  return w::run(
+      "folvex-test", small_options(std::move(title)),
+      [&start](w::CreationContext &ctx) -> std::expected<std::unique_ptr<w::App>, std::string> {
+        auto *renderer = dynamic_cast<w::GlRenderer *>(&ctx.textures());
+        if (!renderer)
+          return std::unexpected(std::string("the window's textures are not the GL renderer's"));
+        return std::make_unique<ScriptApp>(start(*renderer));
+      });
+}
+
 class Window : public ::testing::Test {
 protected:
   void SetUp() override { ASSERT_TRUE(xvfb_.ok()) << xvfb_.error(); }
@@ -1373,6 +1387,51 @@ TEST_F(Window, DroppedSparesAreGoneAfterTheFrameAndTheNextTextureIsMadeAnew) {
   EXPECT_EQ(spares_after, 0u);
   EXPECT_EQ(ordered_after, 0u);
   EXPECT_EQ(after_new->fresh - before_new->fresh, 1u) << "no spare was left to fill";
+}
+
+// The same drop asked for while the screen stands still, its frames repeating the one shown and
+// so not drawn: the spares go all the same, rather than when the screen next changes (a closed
+// document's textures would otherwise stay while the window shows Home unchanged).
+TEST_F(Window, DroppedSparesGoWhileTheFramesRepeatTheScreen) {
+  constexpr int tw = 640, th = 480; // 1.2 MB: made ahead
+  w::GlRenderer *renderer = nullptr;
+  std::uint64_t first = 0;
+  std::uint64_t started_at = 0;
+  std::size_t spares_before = 0, spares_after = 99;
+  int stage = 0;
+  w::Image image{tw, th, std::vector<std::uint8_t>(static_cast<std::size_t>(tw) * th * 4, 90)};
+  auto run = run_on_renderer("Texture drop while still", [&](w::GlRenderer &made) {
+    renderer = &made;
+    first = renderer->create(image);
+    return [&](w::Frame &f) {
+      f.request_redraw();
+      // The same small window every frame: once laid out, each frame repeats the last.
+      ImGui::SetNextWindowPos(ImVec2(10, 10));
+      ImGui::Begin("still", nullptr, ImGuiWindowFlags_AlwaysAutoResize);
+      ImGui::TextUnformatted("unchanging");
+      ImGui::End();
+      if (stage == 0) {
+        started_at = f.input().pass;
+        stage = 1;
+      } else if (stage == 1) {
+        // A few frames for the window's size to settle, after which the frames repeat.
+        if (f.input().pass < started_at + 8)
+          return;
+        renderer->remove(first);
+        spares_before = renderer->spares(tw, th);
+        renderer->drop_spares();
+        stage = 2;
+      } else if (stage == 2) {
+        spares_after = renderer->spares(tw, th);
+        f.send(w::ViewportCommand::close());
+        stage = 3;
+      }
+    };
+  });
+  ASSERT_TRUE(run.has_value()) << run.error().message();
+  ASSERT_EQ(stage, 3);
+  EXPECT_GE(spares_before, 1u) << "the removed texture waited for reuse";
+  EXPECT_EQ(spares_after, 0u);
 }
 
 // A window that closes while its stock is still making storage ends cleanly: the stock's thread

@@ -145,8 +145,9 @@ void paint_comment_overlays(ImDrawList* dl, const DocView& view, const CommentSt
   const auto& sel = state.selection;
   const cm::Annotation* selected =
       sel && sel->first == cx.page && !cx.hidden ? cx.find(sel->second) : nullptr;
-  // The comment under the pointer, with the tools that act on existing comments.
-  if (!state.gesture && in.pointer && !cx.hidden) {
+  // The comment under the pointer, with the tools that act on existing comments (not under a
+  // panel or menu that lies over the page there).
+  if (!state.gesture && in.pointer && in.hovered && !cx.hidden) {
     const cm::Annotation* a = cx.hit(*in.pointer);
     const bool tool_takes = cx.tool.kind == cm::ActiveTool::Kind::Select ||
                             (cx.tool.kind == cm::ActiveTool::Kind::FillSign && a && a->fill_sign);

@@ -551,7 +551,10 @@ PageBodyResult page_body(PageBodyCx& cx, w::Frame& frame, Rect visible) {
     if (cx.edit_text) paint_edit_text(dl, view, edit_text_cx, pointer);
     comment_cx.queued = out.comment_edit ? &*out.comment_edit : cx.queued;
     if (shown) paint_comment_overlays(dl, view, comment_cx, pointer);
-    if (!cx.disabled) {
+    // Links and comment tips answer only a pointer over the pages themselves: a panel, menu or
+    // dialog can lie over a part of the page that runs on beneath it, and what is under the
+    // pointer there is not the page.
+    if (!cx.disabled && pointer.hovered) {
       link_stage(cx.summary, p, xf, pointer, tool, claimed, stage);
       if (stage.hover_tip) out.hover_tip = stage.hover_tip;
       if (stage.link_action) out.link_action = stage.link_action;
@@ -564,8 +567,8 @@ PageBodyResult page_body(PageBodyCx& cx, w::Frame& frame, Rect visible) {
       if (!out.hover_tip && !view.comments.gesture && !free_hand && !retyped)
         comment_tip_stage(cx.summary, cx.comment_index, p, xf, pointer, stage);
       if (stage.hover_tip && !out.hover_tip) out.hover_tip = stage.hover_tip;
-      if (stage.cursor != PageCursor::Unset) cursor = stage.cursor;
     }
+    if (!cx.disabled && stage.cursor != PageCursor::Unset) cursor = stage.cursor;
     if (measured) measure_ui::paint_measure(dl, *measured);
     if (outline) paint_area_outline(dl, *outline);
     if (tool_overlay) paint_tool_overlay(dl, *tool_overlay, xf);

@@ -4,6 +4,7 @@
 #include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -22,6 +23,8 @@ namespace {
 namespace w = folvex_platform::window;
 
 constexpr float box_width = 220, box_height = 40;
+constexpr float box_gap = 10;        // the grid's cell padding on both sides between two boxes
+constexpr float min_box_width = 120;  // below this a box shows too little of its text
 constexpr float margin_width = 64;
 constexpr float token_width = 110;
 constexpr std::uint32_t max_start = 999999;
@@ -104,6 +107,10 @@ void header_footer_section(w::Frame& frame, const theme::Tokens&, MarksDraft& d)
   first_row(frame, d.hf);
   ImGui::Dummy(ImVec2(0, 8));
   ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(5, 2));
+  // Three boxes side by side at their full width where the dialog has room, narrower where it
+  // has not (a short window's scroll bar takes a strip of it).
+  const float width = std::clamp((ImGui::GetContentRegionAvail().x - 2 * box_gap) / 3,
+                                 min_box_width, box_width);
   if (ImGui::BeginTable("hf-boxes", 3, ImGuiTableFlags_SizingFixedFit)) {
     for (std::size_t row = 0; row < 2; ++row) {
       ImGui::TableNextRow();
@@ -115,7 +122,8 @@ void header_footer_section(w::Frame& frame, const theme::Tokens&, MarksDraft& d)
       for (std::size_t col = 0; col < 3; ++col) {
         ImGui::TableNextColumn();
         const std::size_t i = row * 3 + col;
-        if (text_box(frame, box_names[i], *folvex_edit::slots(d.hf)[i], box_width, box_height, {})) d.focus = i;
+        if (text_box(frame, box_names[i], *folvex_edit::slots(d.hf)[i], width, box_height, {}))
+          d.focus = i;
       }
     }
     ImGui::EndTable();

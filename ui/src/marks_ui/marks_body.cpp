@@ -70,14 +70,18 @@ BodyAnswer body(FolvexApp& app, w::Frame& frame, const theme::Tokens& t, MarksKi
   home::draw::label(frame, heading_of(kind, d.update), theme::semibold(18), t.text);
   space(8);
   // The settings scroll in a window too short for them, so that OK and Cancel stay in sight
-  // below: the area is as tall as last frame's content, up to what the window leaves.
+  // below: the area is as tall as last frame's content, up to what the window leaves. The row of
+  // OK and Cancel is as tall as it was drawn last frame (its buttons are taller than a field):
+  // a guess short of it would let the dialog itself scroll, its bar narrowing the settings.
   ImGuiWindow* window = ImGui::GetCurrentWindow();
-  const float footer = ImGui::GetFrameHeightWithSpacing() + 10 + window->WindowPadding.y +
-                       ImGui::GetStyle().ItemSpacing.y;
-  const float room = ImGui::GetIO().DisplaySize.y - modal_margin -
-                     (ImGui::GetCursorScreenPos().y - window->Pos.y) - footer;
   ImGuiStorage* memory = ImGui::GetStateStorage();
   const ImGuiID height_id = ImGui::GetID("marks-content-height");
+  const ImGuiID footer_id = ImGui::GetID("marks-footer-height");
+  const float footer_guess =
+      ImGui::GetFrameHeightWithSpacing() + 10 + ImGui::GetStyle().ItemSpacing.y;
+  const float footer = memory->GetFloat(footer_id, footer_guess) + window->WindowPadding.y;
+  const float room = ImGui::GetIO().DisplaySize.y - modal_margin -
+                     (ImGui::GetCursorScreenPos().y - window->Pos.y) - footer;
   const float height = std::max(std::min(memory->GetFloat(height_id, room), room), 80.0f);
   ImGui::BeginChild("##marks-settings", ImVec2(0, height));
   bool browse = false;
@@ -100,9 +104,11 @@ BodyAnswer body(FolvexApp& app, w::Frame& frame, const theme::Tokens& t, MarksKi
   parts::preview(frame, t, d, kind, size, view->page + 1, count, reached);
   memory->SetFloat(height_id, ImGui::GetCursorPosY() + ImGui::GetStyle().WindowPadding.y);
   ImGui::EndChild();
+  const float below_settings = ImGui::GetItemRectMax().y;
   space(10);
   const bool ok = something_to_apply(d, kind) && reached > 0;
   out.confirmed = dialogs::confirm_row(frame, "OK", ok, out.close);
+  memory->SetFloat(footer_id, ImGui::GetItemRectMax().y - below_settings);
   if (browse) choose_source_file(app);
   return out;
 }

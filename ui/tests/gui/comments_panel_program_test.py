@@ -317,6 +317,54 @@ class CommentsPanel(unittest.TestCase):
                 else:
                     self.assertEqual(r, [568, 748, 588, 768])
 
+    def test_a_comments_hover_tip_shows_only_over_the_page(self):
+        """The square (page points 300..420 across, 500..600 up) at 400 %: its left part on the
+        page area, its right part beneath the Comments panel. Its tip (author and text) shows
+        over the part on the page, and neither over the panel lying above the rest of it nor
+        once the pointer has left it."""
+        path = self.fixture()
+        self.open(path)
+        self.c.call("ui.set", {"key": "zoom", "value": "400"})
+        tip = "Bo Chen\nFix the margin"
+
+        def square():
+            x0, y0, x1, _ = self.state()["active"]["pages_on_screen"][0]["rect"]
+            scale = (x1 - x0) / 612
+            return (x0 + 300 * scale, y0 + (792 - 600) * scale, x0 + 420 * scale,
+                    y0 + (792 - 500) * scale)
+
+        wait_until(lambda: abs(square()[2] - square()[0] - 120 * 4 * 4 / 3) < 2, 60,
+                   "the page at 400 %")
+        view = self.state()["active"]["viewport"]
+        # The keys scroll the square's middle near the middle of the page area.
+        centre = (view[1] + view[3]) / 2
+        for _ in range(100):
+            middle = (square()[1] + square()[3]) / 2
+            if abs(middle - centre) < 100:
+                break
+            self.c.call("ui.key", {"key": "ArrowUp" if middle < centre else "ArrowDown"})
+            frames_drawn(self.c)
+        sx0, sy0, sx1, sy1 = square()
+        middle = (sy0 + sy1) / 2
+        panel = self.widget("right-panel-body", "ScrollView")[0]["rect"]
+        self.assertLess(sx0 + 10, view[2] - 10, (square(), view))
+        self.assertLess(panel[0] + 10, sx1 - 10, (square(), panel))
+
+        def tips():
+            frames_drawn(self.c, 2)
+            return [w for w in self.c.widgets(limit=100000)
+                    if w["role"] == "Label" and w.get("label") == tip]
+
+        self.c.call("ui.move", {"x": (sx0 + view[2]) / 2, "y": middle})
+        self.assertEqual(len(tips()), 1, "over the square on the page")
+        self.c.call("ui.move", {"x": (panel[0] + min(sx1, panel[2])) / 2, "y": middle})
+        self.assertEqual(tips(), [], "over the panel above the square")
+        self.shoot("comments-no-tip-over-panel")
+        self.c.call("ui.move", {"x": (sx0 + view[2]) / 2, "y": middle})
+        self.assertEqual(len(tips()), 1, "back over the square")
+        self.c.call("ui.move", {"x": (sx0 + view[2]) / 2, "y": sy1 + 30})
+        self.assertEqual(tips(), [], "below the square")
+
     def test_properties_from_the_card_menu_are_one_undo_step(self):
         path = self.fixture()
         self.open(path)

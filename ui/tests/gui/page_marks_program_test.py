@@ -20,8 +20,8 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from folvex_control import (ProgramDisplay, RpcError, choose, class_session,  # noqa: E402
-                            frames_drawn, retype, theme_shots, wait_for_one, wait_for_widget,
-                            wait_for_window, wait_until, write_pdf)
+                            frames_drawn, png_rgba, retype, theme_shots, wait_for_one,
+                            wait_for_widget, wait_for_window, wait_until, write_pdf)
 
 DISPLAY = ProgramDisplay(tools=("pdftotext", "mutool"))
 setUpModule, tearDownModule = DISPLAY.set_up, DISPLAY.tear_down
@@ -317,7 +317,8 @@ class PageMarks(unittest.TestCase):
         self.assertIn("ACME-0042", self.saved_text(1))
         self.assertIn("ACME-0051", self.saved_text(10))
 
-        # At 900 by 600 the settings scroll and OK and Cancel stay in the window.
+        # At 900 by 600 the settings scroll and OK and Cancel stay in the window; the header
+        # and footer boxes narrow to the room the settings' scroll bar leaves them.
         c.call("ui.resize", {"width": 900, "height": 600})
         self.addCleanup(c.call, "ui.resize", {"width": 1440, "height": 920})
         wait_for_window(c, 900, 600)
@@ -328,8 +329,26 @@ class PageMarks(unittest.TestCase):
                 rect = wait_for_one(c, button, "Button")["rect"]
                 self.assertLessEqual(rect[3], 600, (command, button, rect))
                 self.assertGreaterEqual(rect[1], 0, (command, button, rect))
+            if command == "edit.header_footer":
+                for theme in ("light", "dark"):
+                    c.call("ui.set", {"key": "theme", "value": theme})
+                    frames_drawn(c, 3)
+                    for box in ("Right Header Text", "Right Footer Text", "Left Header Text"):
+                        self.assertTrue(self.frame_whole(box), (theme, box))
+                c.call("ui.set", {"key": "theme", "value": "light"})
             theme_shots(c, SHOTS, f"marks-900x600-{command.split('.')[1]}")
             self.close_marks()
+
+    def frame_whole(self, label):
+        """Whether the field's frame shows at both its ends: the colour of its left edge, on the
+        middle row of its rectangle, shows again among the last pixels of the rectangle (a field
+        cut by the edge of the area it lies in shows what is beyond there instead)."""
+        x0, y0, x1, y1 = wait_for_one(self.c, label, "TextInput")["rect"]
+        middle = round((y0 + y1) / 2)
+        _, _, rows = png_rgba(self.c.screenshot([x0, middle, x1, middle + 1])[1])
+        row = rows[0]
+        pixels = [tuple(row[i:i + 3]) for i in range(0, len(row), 4)]
+        return pixels[0] in pixels[-3:]
 
 
 if __name__ == "__main__":

@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "folvex/platform/window_frame.h"
+#include "folvex/platform/window_widgets.h"
 #include "folvex/ui/app.h"
 #include "folvex/ui/canvas/app/organize_frame.h"
 #include "folvex/ui/canvas/camera_ui.h"
@@ -381,7 +382,7 @@ void document_area(FolvexApp& app, std::size_t index, w::Frame& frame, TextureMa
 
   if (body.hover_tip && !page_context_menu_open()) {
     ImGui::BeginTooltip();
-    ImGui::TextUnformatted(body.hover_tip->second.c_str());
+    w::widgets::label(frame, body.hover_tip->second);  // read by assistive tools as shown
     ImGui::EndTooltip();
   }
   // The find bar floats at the top right of the area, over the pages.
