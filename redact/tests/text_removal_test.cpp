@@ -10,7 +10,7 @@
 #include "folvex/testing/testing.h"
 #include "interp_fixture.h"
 
-namespace folvex_redact {
+namespace folvex_redact::text_removal_test {
 namespace {
 
 using folvex_cos::object::Object;
@@ -225,4 +225,4 @@ TEST(TextRemoval, SanitisingRemovesInvisibleTextAndTextOutsideTheCropBox) {
 }
 
 } // namespace
-} // namespace folvex_redact
+} // namespace folvex_redact::text_removal_test
