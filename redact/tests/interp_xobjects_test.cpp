@@ -29,9 +29,12 @@ const test::Objects objects = {
     {10, stream_object("/Type /XObject /Subtype /Form /BBox [0 0 100 20] /Resources << /Font << "
                        "/F1 6 0 R >> >>",
                        form_text)},
-    {11, stream_object("/Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray "
+    {11, stream_object("/Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceGray "
                        "/BitsPerComponent 8",
-                       "\x7f")},
+                       "\x7f\x7f\x7f\x7f")},
+    {14, stream_object("/Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceGray "
+                       "/BitsPerComponent 8 /Filter /DCTDecode",
+                       "\xff\xd8\xff\xd9")},
     // A form that inherits the page's font and draws the first one.
     {12, stream_object("/Type /XObject /Subtype /Form /BBox [0 0 100 20] /Resources << /XObject << "
                        "/In 10 0 R >> >>",
@@ -41,7 +44,8 @@ const test::Objects objects = {
                        "not flate at all")},
 };
 const std::string resources =
-    "<< /Font << /F1 6 0 R >> /XObject << /Fm 10 0 R /Im 11 0 R /Outer 12 0 R /Bad 13 0 R >> >>";
+    "<< /Font << /F1 6 0 R >> /XObject << /Fm 10 0 R /Im 11 0 R /Outer 12 0 R /Bad 13 0 R /Jpeg "
+    "14 0 R >> >>";
 const Rect over_fabled{113, 90, 129, 115}; // letters 3 to 5 of "Fabled" painted at (100, 95)
 
 std::string decoded(const folvex_cos::document::Document &doc, ObjRef ref) {
@@ -168,23 +172,43 @@ TEST(InterpForms, TheFormAtDepthTwelveIsRemoved) {
   EXPECT_TRUE(counted.rewrite.new_xobjects.empty());
 }
 
-TEST(InterpImages, APictureUnderAMarkIsRemovedAndOneBesideItStays) {
-  const std::string paint = "q 50 0 0 50 100 100 cm /Im Do Q";
+TEST(InterpImages, APictureUnderAMarkIsRemovedClearedOrKept) {
+  // A 2 by 2 picture over (100, 100) to (150, 150): pixel centres at 112.5 and 137.5.
   struct Case {
-    std::string name;
+    std::string name, image;
     Rect mark;
-    bool removed;
+    std::string expected;
+    std::uint64_t removed, cleared;
   } cases[] = {
-      {"wholly covered", {99, 99, 151, 151}, true},
-      {"partly covered and not cleared", {90, 90, 120, 120}, true},
-      {"touching its edge", {150, 100, 160, 150}, false},
+      {"wholly covered", "Im", {99, 99, 151, 151}, "q\n50 0 0 50 100 100 cm\nQ\n", 1, 0},
+      {"over one pixel centre: a cleared copy",
+       "Im",
+       {90, 120, 120, 160},
+       "q\n50 0 0 50 100 100 cm\n/QvRedacted1 Do\nQ\n",
+       0,
+       1},
+      {"over no pixel centre", "Im", {90, 90, 110, 110}, "unchanged", 0, 0},
+      {"a JPEG partly covered can't be cleared",
+       "Jpeg",
+       {90, 90, 110, 110},
+       "q\n50 0 0 50 100 100 cm\nQ\n",
+       1,
+       0},
+      {"touching its edge", "Im", {150, 100, 160, 150}, "unchanged", 0, 0},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     auto doc = test::page_document(resources, "", objects);
+    const std::string paint = "q 50 0 0 50 100 100 cm /" + c.image + " Do Q";
     const auto r = run(doc, {paint}, {c.mark});
-    EXPECT_EQ(r.stream(), c.removed ? "q\n50 0 0 50 100 100 cm\nQ\n" : "unchanged");
-    EXPECT_EQ(r.stats.images_removed, c.removed ? 1u : 0u);
+    EXPECT_EQ(r.stream(), c.expected);
+    EXPECT_EQ(r.stats.images_removed, c.removed);
+    EXPECT_EQ(r.stats.images_cleared, c.cleared);
+    EXPECT_EQ(r.rewrite.new_xobjects.size(), c.cleared);
+    if (c.cleared) {
+      // Row 0 is the top row: its left pixel lies under the mark.
+      EXPECT_EQ(decoded(doc, r.rewrite.new_xobjects[0].second), std::string("\0\x7f\x7f\x7f", 4));
+    }
     EXPECT_EQ(run(doc, {paint}, {c.mark}, {.count_only = true}).stream(), "unchanged");
   }
 }
