@@ -213,6 +213,17 @@ TEST(InterpImages, APictureUnderAMarkIsRemovedClearedOrKept) {
   }
 }
 
+TEST(InterpImages, MarkedContentThatLostAPictureLosesItsAlternateText) {
+  auto doc = test::page_document(resources, "", objects);
+  const std::string figure = "/Figure << /Alt (A face) /MCID 0 >> BDC q 50 0 0 50 100 100 cm ";
+  EXPECT_EQ(run(doc, {figure + "/Im Do Q EMC"}, {{90, 120, 120, 160}}).stream(),
+            "/Figure <</MCID 0>> BDC\nq\n50 0 0 50 100 100 cm\n/QvRedacted1 Do\nQ\nEMC\n");
+  EXPECT_EQ(run(doc, {figure + "/Im Do Q EMC"}, {{99, 99, 151, 151}}).stream(),
+            "/Figure <</MCID 0>> BDC\nq\n50 0 0 50 100 100 cm\nQ\nEMC\n");
+  // A picture the marks leave alone keeps its description.
+  EXPECT_EQ(run(doc, {figure + "/Im Do Q EMC"}, {{90, 90, 110, 110}}).stream(), "unchanged");
+}
+
 // A grey image as mutool draws it at 72 dpi.
 struct Gray {
   std::size_t width = 0, height = 0;
