@@ -46,27 +46,27 @@ struct Walk {
   folvex_cos::document::Document &doc;
   Scope &scope;
   const Dict &resources;
-  Rewrite result;
+  Rewrite result{};
 
-  Dict fonts;       // the resources' Font entries
-  Dict xobjects;    // the resources' XObject entries, with the copies added in this run
-  Dict properties;  // the resources' Properties entries
-  Dict ext_gstates; // the resources' ExtGState entries
+  Dict fonts{};       // the resources' Font entries
+  Dict xobjects{};    // the resources' XObject entries, with the copies added in this run
+  Dict properties{};  // the resources' Properties entries
+  Dict ext_gstates{}; // the resources' ExtGState entries
   // Fonts set by "gs", by the font dictionary's reference.
-  std::unordered_map<ObjRef, std::shared_ptr<const Metrics>> gs_fonts;
+  std::unordered_map<ObjRef, std::shared_ptr<const Metrics>> gs_fonts{};
   // Copies named at this level, so that a reused copy keeps one name here.
-  std::unordered_map<ObjRef, std::string> copy_names;
+  std::unordered_map<ObjRef, std::string> copy_names{};
 
-  Gs gs;
-  std::vector<Gs> saved;
-  Matrix tm;
-  Matrix tlm;
-  PendingPath path;
-  std::vector<OpenSection> sections;
+  Gs gs{};
+  std::vector<Gs> saved{};
+  Matrix tm{};
+  Matrix tlm{};
+  PendingPath path{};
+  std::vector<OpenSection> sections{};
 
-  std::vector<std::vector<Op>> out; // per stream
-  std::vector<bool> changed;        // per stream
-  std::size_t current = 0;          // the stream the operator being handled belongs to
+  std::vector<std::vector<Op>> out{}; // per stream
+  std::vector<bool> changed{};        // per stream
+  std::size_t current = 0;            // the stream the operator being handled belongs to
 
   void emit(Op op) { out[current].push_back(std::move(op)); }
   void mark_changed() { changed[current] = true; }
