@@ -179,10 +179,7 @@ Rewrite process(folvex_cos::document::Document &doc, Scope &scope, std::span<con
   for (const Op &op : ops) {
     const std::size_t last = stream_of(joined.ends, op.range.end == 0 ? 0 : op.range.end - 1);
     const std::size_t first = std::min(stream_of(joined.ends, op.range.start), last);
-    if (last != walk.current) {
-      detail::flush_path(walk);
-      walk.current = last;
-    }
+    walk.current = last;
     for (std::size_t s = first; s < last; ++s)
       walk.changed[s] = true;
     if (first < last)

@@ -25,9 +25,11 @@ bool overlaps_any(std::span<const Rect> rects, const Rect &box);
 Rect from_content(const folvex_content::Rect &r);
 folvex_content::Rect to_content(const Rect &r);
 
-// Path construction held back until its painting operator decides what becomes of it.
+// Path construction held back until its painting operator decides what becomes of it. A path
+// may run on into the next stream: each operator remembers the stream it came from.
 struct PendingPath {
   std::vector<Op> ops;
+  std::vector<std::size_t> homes;
   Rect box{};
   bool has_points = false;
   bool clip = false;
