@@ -54,8 +54,6 @@ struct Walk {
   Dict xobjects{};    // the resources' XObject entries, with the copies added in this run
   Dict properties{};  // the resources' Properties entries
   Dict ext_gstates{}; // the resources' ExtGState entries
-  // Fonts set by "gs", by the font dictionary's reference.
-  std::unordered_map<ObjRef, std::shared_ptr<const Metrics>> gs_fonts{};
   // Copies named at this level, so that a reused copy keeps one name here.
   std::unordered_map<ObjRef, std::string> copy_names{};
 
