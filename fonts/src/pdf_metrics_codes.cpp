@@ -159,6 +159,13 @@ double Metrics::width(std::uint32_t code) const {
   }
 }
 
+double Metrics::exact_width(std::uint32_t code) const {
+  if (standard_font != none_standard && !composite && widths.empty()) {
+    if (const auto w = standard_width(standard_font, code, unicode)) return *w;
+  }
+  return width(code);
+}
+
 bool Metrics::shows(std::uint32_t code, char32_t c) const {
   const std::optional<std::string> text = unicode.text(code);
   if (!text) return false;

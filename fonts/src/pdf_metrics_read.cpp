@@ -405,6 +405,12 @@ Metrics Metrics::from_dict(const Document& doc, const Dict& font) {
   m.code_length = code_length_of(m.codes);
 
   if (!m.composite) read_encoding(m, doc, font);
+  if (m.standard_class != 255) {
+    // Symbol and ZapfDingbats are measured by their built-in encodings, so an /Encoding of the
+    // font's own leaves the codes' glyphs unknown.
+    const std::uint8_t named = standard_font_named(n);
+    if (named < standard_symbol || font.get("Encoding") == nullptr) m.standard_font = named;
+  }
 
   if (auto data = stream_data(doc, font.get("ToUnicode"))) {
     read_to_unicode(m.unicode,

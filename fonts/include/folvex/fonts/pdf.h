@@ -112,6 +112,9 @@ struct Metrics {
   double dw2_vy = 880.0;   // /DW2 of a CID font: the default position vector's y
   double dw2_w1y = -1000.0;  // and the default vertical displacement, in glyph units
   std::vector<VerticalRange> vertical_ranges;  // /W2 entries, in array order
+  std::uint8_t standard_font = 255;  // simple font without widths that names one of the 14
+                                     // standard fonts (Symbol and ZapfDingbats only with their
+                                     // own encoding): which one; 255 otherwise
 
   // The record of a font resource's dictionary; entries are followed through the document.
   static Metrics from_dict(const folvex_cos::document::Document& document,
@@ -126,6 +129,10 @@ struct Metrics {
 
   // Advance of a code per unit of font size.
   double width(std::uint32_t code) const;
+  // The same, except that a standard font without widths measures with its real advances rather
+  // than its class's approximate ones: for callers that must reproduce where a viewer puts each
+  // glyph of an existing page.
+  double exact_width(std::uint32_t code) const;
   // Displacement and position vector of a code in vertical writing; the defaults come from
   // /DW2 and half the code's width.
   Vertical vertical(std::uint32_t code) const;
