@@ -85,7 +85,7 @@ std::vector<Glyph> show_string(Walk &walk, const PdfString &s) {
   for (const auto &code : font.codes(s.bytes)) {
     Glyph g{at, std::min(at + code.length, s.bytes.size())};
     at = g.end;
-    const double w = font.width(code.code);
+    const double w = font.exact_width(code.code);
     const Matrix trm =
         Matrix{gs.size * gs.h_scale, 0, 0, gs.size, 0, gs.rise}.then(walk.tm).then(gs.ctm);
     folvex_content::Rect local{0, font.descent, w, font.ascent};

@@ -9,12 +9,15 @@
 #include "folvex/redact/interp.h"
 #include "folvex/testing/testing.h"
 #include "interp_fixture.h"
+#include "outside_tools.h"
 
 namespace folvex_redact::xobjects_test {
 namespace {
 
 using folvex_cos::object::Object;
 using folvex_cos::object::ObjRef;
+using test::draw;
+using test::Gray;
 using test::run;
 
 const std::string form_text = "BT /F1 10 Tf 0 5 Td (Fabled) Tj ET";
@@ -222,40 +225,6 @@ TEST(InterpImages, MarkedContentThatLostAPictureLosesItsAlternateText) {
             "/Figure <</MCID 0>> BDC\nq\n50 0 0 50 100 100 cm\nQ\nEMC\n");
   // A picture the marks leave alone keeps its description.
   EXPECT_EQ(run(doc, {figure + "/Im Do Q EMC"}, {{90, 90, 110, 110}}).stream(), "unchanged");
-}
-
-// A grey image as mutool draws it at 72 dpi.
-struct Gray {
-  std::size_t width = 0, height = 0;
-  std::vector<std::uint8_t> pixels;
-  std::uint8_t at(std::size_t x, std::size_t y) const { return pixels[y * width + x]; }
-};
-
-Gray draw(const std::string &pdf) {
-  const auto dir =
-      std::filesystem::temp_directory_path() / ("redact-draw-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  folvex_testing::write_file(dir / "page.pdf", pdf);
-  const auto out =
-      folvex_testing::run_tool({"mutool", "draw", "-q", "-r", "72", "-c", "gray", "-o",
-                                (dir / "page.pgm").string(), (dir / "page.pdf").string(), "1"});
-  EXPECT_EQ(out.exit_code, 0);
-  const auto bytes = folvex_testing::read_file(dir / "page.pgm");
-  std::filesystem::remove_all(dir);
-  Gray g;
-  // "P5\n<w> <h>\n255\n" then the samples.
-  std::string header(bytes.begin(), bytes.begin() + std::min<std::size_t>(bytes.size(), 64));
-  std::size_t w = 0, h = 0, max = 0;
-  int used = 0;
-  if (std::sscanf(header.c_str(), "P5 %zu %zu %zu%n", &w, &h, &max, &used) != 3)
-    return g;
-  const std::size_t start = static_cast<std::size_t>(used) + 1;
-  if (bytes.size() < start + w * h)
-    return g;
-  g.width = w;
-  g.height = h;
-  g.pixels.assign(bytes.begin() + start, bytes.begin() + start + w * h);
-  return g;
 }
 
 TEST(InterpDrawing, TheRewrittenPageDrawsTheSameOutsideTheMarksAndNothingUnderThem) {
