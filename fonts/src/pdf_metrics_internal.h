@@ -33,9 +33,9 @@ enum class BaseEncoding { Standard, WinAnsi, MacRoman };
 // Bytes encode writes per code: 1, 2, or the byte length of the last (longest) codespace range.
 std::size_t code_length_of(const Codes& codes);
 
-// The standard font a font name stands for, the 14 names, their usual Windows and PostScript
-// aliases (Arial, TimesNewRoman, CourierNew) and a subset tag allowed: 0 to 11 Helvetica, Times
-// and Courier, each plain, bold, italic and bold italic; 12 Symbol; 13 ZapfDingbats;
+// The standard font a font name (without its subset tag) stands for, by the 14 names and their
+// usual Windows and PostScript aliases (Arial, TimesNewRoman, CourierNew): 0 to 11 Helvetica,
+// Times and Courier, each plain, bold, italic and bold italic; 12 Symbol; 13 ZapfDingbats;
 // none_standard for any other name.
 constexpr std::uint8_t standard_symbol = 12;
 constexpr std::uint8_t standard_dingbats = 13;

@@ -408,7 +408,7 @@ Metrics Metrics::from_dict(const Document& doc, const Dict& font) {
   if (m.standard_class != 255) {
     // Symbol and ZapfDingbats are measured by their built-in encodings, so an /Encoding of the
     // font's own leaves the codes' glyphs unknown.
-    const std::uint8_t named = standard_font_named(n);
+    const std::uint8_t named = standard_font_named(std::string_view(n).substr(m.subset ? 7 : 0));
     if (named < standard_symbol || font.get("Encoding") == nullptr) m.standard_font = named;
   }
 

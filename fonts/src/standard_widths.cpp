@@ -41,10 +41,6 @@ std::optional<std::uint8_t> style_of(std::string style) {
 } // namespace
 
 std::uint8_t standard_font_named(std::string_view name) {
-  if (name.size() >= 8 && name[6] == '+' &&
-      std::all_of(name.begin(), name.begin() + 6, [](char c) { return c >= 'A' && c <= 'Z'; })) {
-    name.remove_prefix(7);
-  }
   const std::string lower = lower_without_spaces(name);
   const std::size_t cut = std::min(lower.find(','), lower.find('-'));
   const std::string family = lower.substr(0, cut);

@@ -113,8 +113,8 @@ struct Metrics {
   double dw2_w1y = -1000.0;  // and the default vertical displacement, in glyph units
   std::vector<VerticalRange> vertical_ranges;  // /W2 entries, in array order
   std::uint8_t standard_font = 255;  // simple font without widths that names one of the 14
-                                     // standard fonts (Symbol and ZapfDingbats only with their
-                                     // own encoding): which one; 255 otherwise
+                                     // standard fonts (Symbol and ZapfDingbats only when no
+                                     // /Encoding replaces their own): which one; 255 otherwise
 
   // The record of a font resource's dictionary; entries are followed through the document.
   static Metrics from_dict(const folvex_cos::document::Document& document,
