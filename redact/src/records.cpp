@@ -6,9 +6,11 @@
 namespace folvex_redact {
 
 namespace {
-template <class... F> struct Overloaded : F... { using F::operator()...; };
+template <class... F> struct Overloaded : F... {
+  using F::operator()...;
+};
 template <class... F> Overloaded(F...) -> Overloaded<F...>;
-} // namespace
+}  // namespace
 
 std::string RedactError::message() const {
   return std::visit(
@@ -27,7 +29,7 @@ std::string RedactError::message() const {
       value);
 }
 
-} // namespace folvex_redact
+}  // namespace folvex_redact
 
 fmt::format_context::iterator
 fmt::formatter<folvex_redact::RedactError>::format(const folvex_redact::RedactError &e,
