@@ -118,6 +118,16 @@ std::uint32_t Metrics::cid(std::uint32_t code) const {
   return 0;
 }
 
+Vertical Metrics::vertical(std::uint32_t code) const {
+  Vertical v{dw2_w1y * scale, width(code) / 2.0, dw2_vy * scale};
+  if (!composite) return v;
+  const std::uint32_t c = cid(code);
+  for (const VerticalRange& r : vertical_ranges) {
+    if (r.first <= c && c <= r.last) return {r.w1y * scale, r.vx * scale, r.vy * scale};
+  }
+  return v;
+}
+
 double Metrics::width(std::uint32_t code) const {
   if (composite) {
     const std::uint32_t c = cid(code);

@@ -118,6 +118,55 @@ void read_w(Metrics& m, const Document& doc, const Object* w_object) {
   }
 }
 
+// The /W2 array of a CID font: "c [w1y vx vy ...]" and "first last w1y vx vy" entries.
+void read_w2(Metrics& m, const Document& doc, const Object* w2_object) {
+  Resolved w2 = follow(doc, w2_object);
+  const Array* list = w2.object ? w2.object->as_array() : nullptr;
+  if (!list) return;
+  const Array& arr = *list;
+  const auto num = [&](std::size_t i) {
+    return i < arr.size() ? number_of(follow(doc, &arr[i]).object) : std::nullopt;
+  };
+  std::size_t i = 0;
+  while (i + 1 < arr.size() && m.vertical_ranges.size() < max_cmap_entries) {
+    const auto first = num(i);
+    if (!first) return;
+    const std::uint32_t c = saturate_u32(*first);
+    Resolved next = follow(doc, &arr[i + 1]);
+    if (const Array* group = next.object ? next.object->as_array() : nullptr) {
+      for (std::size_t k = 0; k + 2 < group->size(); k += 3) {
+        const auto w1y = number_of(follow(doc, &(*group)[k]).object);
+        const auto vx = number_of(follow(doc, &(*group)[k + 1]).object);
+        const auto vy = number_of(follow(doc, &(*group)[k + 2]).object);
+        const std::uint32_t cid = c + static_cast<std::uint32_t>(k / 3);
+        if (w1y && vx && vy) m.vertical_ranges.push_back({cid, cid, *w1y, *vx, *vy});
+      }
+      i += 2;
+      continue;
+    }
+    const auto last = num(i + 1);
+    const auto w1y = num(i + 2);
+    const auto vx = num(i + 3);
+    const auto vy = num(i + 4);
+    if (last && w1y && vx && vy) {
+      m.vertical_ranges.push_back({c, saturate_u32(*last), *w1y, *vx, *vy});
+    }
+    i += 5;
+  }
+}
+
+// Whether the /Encoding of a Type0 font writes vertically: a predefined CMap whose name ends in
+// "-V" (Identity-V among them), or an embedded CMap whose dictionary says /WMode 1.
+bool vertical_encoding(const Document& doc, const Object* encoding) {
+  Resolved enc = follow(doc, encoding);
+  if (!enc.object) return false;
+  if (const auto name = enc.object->as_name()) return name->ends_with("-V");
+  const auto* stream = enc.object->as_stream();
+  if (!stream) return false;
+  const auto wmode = number_of(follow(doc, stream->dict.get("WMode")).object);
+  return wmode && *wmode == 1;
+}
+
 // The descriptor's flags, angle, weight, ascent and descent.
 void read_descriptor(Metrics& m, const Document& doc, const Dict& fd, bool type3) {
   if (const auto flags = number_of(follow(doc, fd.get("Flags")).object)) {
@@ -276,6 +325,13 @@ Metrics Metrics::read_metrics(const Document& doc, const Dict& font) {
       m.default_width = *dw;
     }
     read_w(m, doc, (*descendant)->get("W"));
+    m.wmode = vertical_encoding(doc, font.get("Encoding")) ? 1 : 0;
+    const std::vector<double> dw2 = nums(doc, (*descendant)->get("DW2"));
+    if (dw2.size() == 2) {
+      m.dw2_vy = dw2[0];
+      m.dw2_w1y = dw2[1];
+    }
+    read_w2(m, doc, (*descendant)->get("W2"));
     descriptor = dict(doc, (*descendant)->get("FontDescriptor"));
   } else {
     if (const auto fc = number_of(follow(doc, font.get("FirstChar")).object)) {

@@ -65,6 +65,24 @@ struct CidRange {
   std::uint32_t first_cid = 0;
 };
 
+// A /W2 entry: the vertical displacement and the position vector of the CIDs first to last, in
+// glyph units.
+struct VerticalRange {
+  std::uint32_t first = 0;
+  std::uint32_t last = 0;
+  double w1y = -1000.0;
+  double vx = 0.0;
+  double vy = 880.0;
+};
+
+// How one code moves and where it hangs in vertical writing, in text space per unit of font
+// size: the displacement along y and the position vector from the glyph's horizontal origin.
+struct Vertical {
+  double w1y = -1.0;
+  double vx = 0.0;
+  double vy = 0.88;
+};
+
 // Character to the smallest code that shows it.
 using CodeTable = std::unordered_map<char32_t, std::uint32_t>;
 // Inserts the code for the character, or lowers the code already there.
@@ -90,6 +108,10 @@ struct Metrics {
   bool italic = false;
   std::uint8_t standard_class = 0;  // simple font without widths: 0 Helvetica-like, 1 Times,
                                     // 2 Courier, 3 Symbol or Dingbats; 255 otherwise
+  std::uint8_t wmode = 0;  // 1: vertical writing (a "-V" CMap, or an embedded one with /WMode 1)
+  double dw2_vy = 880.0;   // /DW2 of a CID font: the default position vector's y
+  double dw2_w1y = -1000.0;  // and the default vertical displacement, in glyph units
+  std::vector<VerticalRange> vertical_ranges;  // /W2 entries, in array order
 
   // The record of a font resource's dictionary; entries are followed through the document.
   static Metrics from_dict(const folvex_cos::document::Document& document,
@@ -104,6 +126,9 @@ struct Metrics {
 
   // Advance of a code per unit of font size.
   double width(std::uint32_t code) const;
+  // Displacement and position vector of a code in vertical writing; the defaults come from
+  // /DW2 and half the code's width.
+  Vertical vertical(std::uint32_t code) const;
   // Whether the code stands for exactly that character and the font has a glyph for it.
   bool shows(std::uint32_t code, char32_t c) const;
   // The text of a shown string; codes without text add nothing.
