@@ -180,8 +180,4 @@ std::vector<Mark> marks(const Document &document) {
   return out;
 }
 
-bool overlaps(const Rect &a, const Rect &b) {
-  return std::max(a.x0, b.x0) < std::min(a.x1, b.x1) && std::max(a.y0, b.y0) < std::min(a.y1, b.y1);
-}
-
 } // namespace folvex_redact

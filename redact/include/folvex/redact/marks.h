@@ -32,7 +32,4 @@ std::expected<std::uint64_t, RedactError>
 clear_marks(folvex_cos::document::Document &document,
             std::optional<std::span<const std::uint64_t>> pages);
 
-// Whether two rectangles share an area (touching along an edge does not count).
-bool overlaps(const Rect &a, const Rect &b);
-
 } // namespace folvex_redact
