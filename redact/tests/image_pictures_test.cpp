@@ -24,6 +24,7 @@ using folvex_cos::document::Document;
 using folvex_cos::object::Dict;
 using folvex_cos::object::Object;
 using folvex_testing::run_tool;
+using namespace std::string_literals;
 
 // Places the three pictures, each 80 × 40 points, on a page of 200 × 200 points.
 constexpr const char *place_pictures = R"(
@@ -207,6 +208,87 @@ TEST(ImagePictures, RealPicturesAreClearedUnderTheMarkAndDrawnAsBeforeElsewhere)
   EXPECT_GT(black, 500);
   EXPECT_GT(white, 500);
   EXPECT_GT(same, 30000);
+}
+
+// Every kind of blank, drawn by mutool: a red picture (or a red-painted stencil) over the whole
+// page, opaque everywhere, with a mark over its left half: the left half must show the white
+// page and the right half stay red.
+TEST(ImagePictures, BlankPixelsAreUnpaintedWhateverTheMaskKind) {
+  ASSERT_TRUE(folvex_testing::require_tool("mutool"));
+  const auto stream = [](const std::string &entries, const std::string &data) {
+    return "<< " + entries + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data +
+           "\nendstream";
+  };
+  const std::string red = stream("/Type /XObject /Subtype /Image /Width 2 /Height 1 "
+                                 "/ColorSpace /DeviceRGB /BitsPerComponent 8 /Mask 9 0 R",
+                                 "\xFF\0\0\xFF\0\0"s);
+  const auto with_mask = [&](const char *key) {
+    std::string text = red;
+    text.replace(text.find("/Mask"), 5, key);
+    return text;
+  };
+  const std::string stencil = "/Type /XObject /Subtype /Image /Width 2 /Height 1 /ImageMask true ";
+  const std::string gray = "/Type /XObject /Subtype /Image /Width 2 /Height 1 "
+                           "/ColorSpace /DeviceGray /BitsPerComponent 8 ";
+  struct Case {
+    const char *name;
+    std::string image; // object 5
+    std::string mask;  // object 9
+  };
+  const std::vector<Case> cases = {
+      {"stencil picture", stream(stencil, "\0"s), ""},
+      {"stencil picture read downwards", stream(stencil + "/Decode [1 0]", "\xFF"), ""},
+      {"stencil mask", red, stream(stencil, "\0"s)},
+      {"stencil mask read downwards", red, stream(stencil + "/Decode [1 0]", "\xFF")},
+      {"soft mask", with_mask("/SMask"), stream(gray, "\xFF\xFF")},
+      {"soft mask read downwards", with_mask("/SMask"), stream(gray + "/Decode [1 0]", "\0\0"s)},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::pair<std::uint32_t, std::string>> objects = {
+        {1, "<< /Type /Catalog /Pages 2 0 R >>"},
+        {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+        {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 50] /Contents 4 0 R "
+            "/Resources << /XObject << /Im 5 0 R >> >> >>"},
+        {4, stream("", "q 1 0 0 rg 100 0 0 50 0 0 cm /Im Do Q")},
+        {5, c.image}};
+    if (!c.mask.empty())
+      objects.emplace_back(9, c.mask);
+    const folvex_testing::TempDir dir;
+    folvex_testing::write_file(dir / "before.pdf", folvex_testing::pdf_with_objects(objects));
+    const auto bytes = folvex_testing::read_file(dir / "before.pdf");
+    auto opened =
+        Document::open_with_stream_limit(std::make_shared<const folvex_cos::bytes::Buffer>(bytes),
+                                         std::nullopt, folvex_cos::document::max_stream_limit);
+    ASSERT_TRUE(opened);
+    Document doc = std::move(*opened);
+    const std::vector<Rect> rects = {{0, 0, 50, 50}};
+    const ClearOutcome outcome =
+        clear(doc, *doc.get(5)->as_stream(), Matrix{100, 0, 0, 50, 0, 0}, rects);
+    ASSERT_TRUE(outcome.replaced());
+    const auto copy = doc.add(Object(std::get<ClearOutcome::Replaced>(outcome.value).stream));
+    ASSERT_TRUE(doc.update_dict({3, 0}, [&](Dict &page) {
+      Dict xobjects;
+      xobjects.set("Im", Object(copy));
+      Dict resources;
+      resources.set("XObject", Object(std::move(xobjects)));
+      page.set("Resources", Object(std::move(resources)));
+    }));
+    const auto written = folvex_cos::writer::write_full(doc, {});
+    ASSERT_TRUE(written);
+    folvex_testing::write_file(dir / "after.pdf", *written);
+    const auto before = draw(dir / "before.pdf", dir / "before.pnm");
+    const auto after = draw(dir / "after.pdf", dir / "after.pnm");
+    ASSERT_EQ(before.width, 100);
+    ASSERT_EQ(after.width, 100);
+    const auto colour = [](const folvex_testing::Rgb &picture, int x) {
+      return std::string(reinterpret_cast<const char *>(picture.at(x, 25)), 3);
+    };
+    // Red all over before; after, the page shows on the left and the picture on the right.
+    EXPECT_EQ(colour(before, 25), "\xFF\0\0"s);
+    EXPECT_EQ(colour(after, 25), "\xFF\xFF\xFF");
+    EXPECT_EQ(colour(after, 75), "\xFF\0\0"s);
+  }
 }
 
 } // namespace image_pictures_test
