@@ -310,6 +310,55 @@ TEST(PdfMetrics, CidWidthsFromW) {
   }
 }
 
+TEST(PdfMetrics, VerticalWritingModeAndMetrics) {
+  Document doc;
+  Dict vertical_cmap;
+  vertical_cmap.set("WMode", Object(1));
+  const std::string cmap = "1 begincodespacerange <0000> <FFFF> endcodespacerange";
+  const Object embedded_v(Stream::flate(
+      vertical_cmap, std::span(reinterpret_cast<const std::uint8_t*>(cmap.data()), cmap.size())));
+  struct Case {
+    const char* what;
+    Object encoding;
+    Dict descendant;
+    std::uint8_t wmode;
+    std::vector<std::pair<std::uint32_t, folvex_fonts::pdf::Vertical>> metrics;
+  };
+  const Case cases[] = {
+      {"Identity-H is horizontal", name("Identity-H"), Dict{}, 0, {}},
+      {"Identity-V: DW2 defaults to 880 -1000, vx to half the width",
+       name("Identity-V"),
+       dict({{"DW", Object(600)}}),
+       1,
+       {{7, {-1.0, 0.3, 0.88}}}},
+      {"another predefined vertical CMap", name("UniJIS-UCS2-V"), Dict{}, 1, {}},
+      {"an embedded CMap saying /WMode 1", embedded_v, Dict{}, 1, {}},
+      {"DW2 and W2 in both forms",
+       name("Identity-V"),
+       dict({{"DW2", array({Object(900), Object(-800)})},
+             {"W2", array({Object(5), array({Object(-500), Object(250), Object(700), Object(-600),
+                                              Object(300), Object(800)}),
+                           Object(10), Object(20), Object(-400), Object(100), Object(600)})}}),
+       1,
+       {{4, {-0.8, 0.5, 0.9}},
+        {5, {-0.5, 0.25, 0.7}},
+        {6, {-0.6, 0.3, 0.8}},
+        {15, {-0.4, 0.1, 0.6}}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Metrics m = Metrics::from_dict(doc, type0(doc, c.descendant, std::nullopt, c.encoding));
+    EXPECT_EQ(m.wmode, c.wmode);
+    for (const auto& [code, want] : c.metrics) {
+      SCOPED_TRACE(code);
+      const auto got = m.vertical(code);
+      EXPECT_NEAR(got.w1y, want.w1y, 1e-12);
+      EXPECT_NEAR(got.vx, want.vx, 1e-12);
+      EXPECT_NEAR(got.vy, want.vy, 1e-12);
+    }
+  }
+}
+
 TEST(PdfMetrics, EmbeddedCMapCodesAndCids) {
   Document doc;
   const std::string cmap =

@@ -100,7 +100,7 @@ struct ImagePaint {
   Kind kind = Kind::Drop;
   folvex_cos::object::Stream replacement;
 };
-ImagePaint clear_picture(const folvex_cos::document::Document &doc,
+ImagePaint clear_picture(folvex_cos::document::Document &doc,
                          const folvex_cos::object::Stream &image, const Matrix &ctm,
                          std::span<const Rect> rects);
 

@@ -1,12 +1,17 @@
 // The one place the walk asks for a partly covered picture to be cleared.
+#include "folvex/redact/image.h"
 #include "walk.h"
 
 namespace folvex_redact::interp::detail {
 
-ImagePaint clear_picture(const folvex_cos::document::Document &, const folvex_cos::object::Stream &,
-                         const Matrix &, std::span<const Rect>) {
-  // Until pixel clearing is in place a partly covered picture is removed whole: keeping it could
-  // show what lies under the mark.
+ImagePaint clear_picture(folvex_cos::document::Document &doc,
+                         const folvex_cos::object::Stream &image, const Matrix &ctm,
+                         std::span<const Rect> rects) {
+  image::ClearOutcome outcome = image::clear(doc, image, ctm, rects);
+  if (auto *replaced = std::get_if<image::ClearOutcome::Replaced>(&outcome.value))
+    return ImagePaint{ImagePaint::Kind::Replaced, std::move(replaced->stream)};
+  if (outcome.untouched())
+    return ImagePaint{ImagePaint::Kind::Untouched, {}};
   return ImagePaint{ImagePaint::Kind::Drop, {}};
 }
 

@@ -68,10 +68,10 @@ struct Run {
 };
 
 struct Options {
-  std::vector<folvex_cos::object::ObjRef> hidden;
-  std::optional<Rect> crop;
+  std::vector<folvex_cos::object::ObjRef> hidden{};
+  std::optional<Rect> crop{};
   bool count_only = false;
-  interp::Budget budget;
+  interp::Budget budget{};
 };
 
 // One run over the streams with the page's resources and the identity as base.

@@ -8,7 +8,7 @@
 
 #include "interp_fixture.h"
 
-namespace folvex_redact {
+namespace folvex_redact::walk_test {
 namespace {
 
 using folvex_cos::object::Dict;
@@ -234,4 +234,4 @@ TEST(InterpReaders, XObjectEntriesAreReadOnlyWhenWellFormed) {
 }
 
 } // namespace
-} // namespace folvex_redact
+} // namespace folvex_redact::walk_test

@@ -16,5 +16,5 @@ TEST(RedactError, EachFailureHasItsText) {
   EXPECT_EQ(RedactError::edit(folvex_edit::EditError::message_of("no room")).message(), "no room");
 }
 
-}  // namespace
-}  // namespace folvex_redact
+} // namespace
+} // namespace folvex_redact

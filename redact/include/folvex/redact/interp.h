@@ -77,18 +77,18 @@ using FormKey =
 
 // The settings and shared state of one page's run; also shared across the recursion into forms.
 struct Scope {
-  std::optional<Rect> crop;       // visible area for sanitising; absent when applying marks
-  std::vector<ObjRef> hidden;     // hidden optional-content groups; empty when applying marks
-  std::vector<std::string> taken; // private names handed out by fresh_name in this run
-  std::span<const Rect> rects;    // the page's mark rectangles, in the caller's order
+  std::optional<Rect> crop{};       // visible area for sanitising; absent when applying marks
+  std::vector<ObjRef> hidden{};     // hidden optional-content groups; empty when applying marks
+  std::vector<std::string> taken{}; // private names handed out by fresh_name in this run
+  std::span<const Rect> rects{};    // the page's mark rectangles, in the caller's order
   RedactStats &stats;
-  std::map<std::string, std::shared_ptr<const Metrics>> fonts; // this resource level's fonts
-  std::uint64_t hidden_removed = 0;   // hidden sections and hidden XObjects removed
-  std::uint64_t depth = 0;            // form nesting; 0 for page content
-  bool count_only = false;            // count what would be removed, change nothing
-  Budget budget;                      // decoded bytes and operators left for this page
-  std::map<FormKey, FormCopy> copies; // the forms walked in this run
-  ObjRef resources_owner{};           // the form whose resources the current level runs under
+  std::map<std::string, std::shared_ptr<const Metrics>> fonts{}; // this resource level's fonts
+  std::uint64_t hidden_removed = 0;     // hidden sections and hidden XObjects removed
+  std::uint64_t depth = 0;              // form nesting; 0 for page content
+  bool count_only = false;              // count what would be removed, change nothing
+  Budget budget{};                      // decoded bytes and operators left for this page
+  std::map<FormKey, FormCopy> copies{}; // the forms walked in this run
+  ObjRef resources_owner{};             // the form whose resources the current level runs under
 
   // Whether the box lies inside one rectangle widened by 0.01 on every side.
   static bool covered(std::span<const Rect> rects, const Rect &box);
