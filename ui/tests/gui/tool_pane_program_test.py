@@ -396,9 +396,13 @@ class Details(PaneCase):
 
 
 def saved_annotations(path):
-    """The subtypes of every annotation qpdf finds in the file, with their parents' numbers."""
-    out = subprocess.run(["qpdf", "--json=2", path], capture_output=True, text=True,
+    """The subtypes of the annotations the file still references, as qpdf lists them once it
+    has rewritten the file (which keeps only what is referenced)."""
+    kept = path + ".kept.pdf"
+    subprocess.run(["qpdf", path, kept], check=True)
+    out = subprocess.run(["qpdf", "--json=2", kept], capture_output=True, text=True,
                          check=True).stdout
+    os.remove(kept)
     found = []
     for key, value in json.loads(out)["qpdf"][1].items():
         body = value.get("value") if isinstance(value, dict) else None
@@ -454,6 +458,8 @@ class RedactionMarksCleared(PaneCase):
                 commands = {e["id"]: e for e in self.c.call("ui.commands")["commands"]}
                 self.assertFalse(commands["redact.apply"]["enabled"])
                 self.assertFalse(commands["redact.clear"]["enabled"])
+                for label in ("Redact all", "Clear all"):
+                    self.assertFalse(self.node(label).get("enabled", True), label)
                 self.c.call("ui.command", {"id": "file.save"})
                 until(lambda: not any(d["dirty"] for d in self.state()["documents"]
                                       if d["path"] == path), waiting_for="the save")
