@@ -69,25 +69,33 @@ TEST(RedactEdits, EveryFailureLeavesTheDocumentAndItsUndoListAlone) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
     Session session;
-    const DocId id = open_bytes(session, buffer_of(c.pdf));
-    // One edit first, so that the undo list holds something to keep.
-    ASSERT_TRUE(session.apply(id, set_title("Before")));
-    const auto before = session.save_bytes(id);
-    ASSERT_TRUE(before);
+    const auto input = buffer_of(c.pdf);
+    const DocId id = open_bytes(session, input);
     const std::size_t marks = session.find(id)->redaction_marks();
-    std::optional<SeamGuard> seam;
-    if (c.skip_rewrite)
-      seam.emplace();
-    const auto applied = session.apply(id, ApplyRedactions{});
-    seam.reset();
-    ASSERT_FALSE(applied);
-    EXPECT_EQ(applied.error().kind, EditError::Kind::Redact);
-    EXPECT_EQ(applied.error().message(), c.message);
+    const auto fail = [&] {
+      std::optional<SeamGuard> seam;
+      if (c.skip_rewrite)
+        seam.emplace();
+      const auto applied = session.apply(id, ApplyRedactions{});
+      ASSERT_FALSE(applied);
+      EXPECT_EQ(applied.error().kind, EditError::Kind::Redact);
+      EXPECT_EQ(applied.error().message(), c.message);
+      EXPECT_EQ(session.find(id)->redaction_marks(), marks);
+    };
+    // Unedited, the save is still the file itself.
+    fail();
+    const auto saved = session.save_bytes(id);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(**saved, *input);
+    EXPECT_EQ(undo_depth(session, id), 0u);
+    // After another edit, the undo list keeps just that one.
+    ASSERT_TRUE(session.apply(id, set_title("Before")));
+    fail();
     EXPECT_EQ(undo_depth(session, id), 1u);
-    EXPECT_EQ(session.find(id)->redaction_marks(), marks);
-    const auto after = session.save_bytes(id);
-    ASSERT_TRUE(after);
-    EXPECT_EQ(**after, **before);
+    ASSERT_TRUE(session.undo(id));
+    const auto undone = session.save_bytes(id);
+    ASSERT_TRUE(undone);
+    EXPECT_EQ(**undone, *input);
   }
 }
 

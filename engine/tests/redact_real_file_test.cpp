@@ -189,6 +189,17 @@ std::unique_ptr<Fixture> fixture() {
   return f;
 }
 
+// A save as qpdf rewrites it with a fixed identifier and without its modification date, which
+// each save stamps anew: two saves of the same state give the same text.
+std::string settled(const folvex_cos::bytes::Buffer &bytes, const fs::path &scratch) {
+  folvex_testing::write_file(scratch, bytes);
+  const auto qdf =
+      run_tool({"qpdf", "--qdf", "--object-streams=disable", "--static-id", scratch.string(), "-"})
+          .output;
+  EXPECT_FALSE(qdf.empty());
+  return std::regex_replace(qdf, std::regex("/ModDate \\([^)]*\\)"), "");
+}
+
 folvex_testing::Rgb draw(const std::string &pdf, int page, const fs::path &out) {
   const auto drawn = run_tool({"mutool", "draw", "-q", "-r", "72", "-c", "rgb", "-o", out.string(),
                                pdf, std::to_string(page)});
@@ -294,11 +305,11 @@ TEST(RedactRealFile, MarkedContentGoesEverythingElseStaysAndUndoGivesBackEachSav
   ASSERT_TRUE(session.undo(id));
   const auto undone_once = session.save_bytes(id);
   ASSERT_TRUE(undone_once);
-  EXPECT_EQ(**undone_once, **first_bytes);
+  EXPECT_EQ(settled(**undone_once, f->dir / "a.pdf"), settled(**first_bytes, f->dir / "b.pdf"));
   ASSERT_TRUE(session.undo(id));
   const auto undone_twice = session.save_bytes(id);
   ASSERT_TRUE(undone_twice);
-  EXPECT_EQ(**undone_twice, **before_bytes);
+  EXPECT_EQ(**undone_twice, **before_bytes); // unedited: the file itself
   EXPECT_EQ(session.find(id)->redaction_marks(), 7u);
 }
 
