@@ -2,6 +2,7 @@
 // hands each operator to its handler and writes back only the streams that changed.
 #include <algorithm>
 
+#include "folvex/content/pieces.h"
 #include "walk.h"
 
 namespace folvex_redact::interp {
@@ -11,25 +12,6 @@ using detail::Op;
 using detail::Walk;
 using folvex_content::op_code;
 using folvex_cos::object::Object;
-
-struct Joined {
-  Buffer bytes;
-  std::vector<std::size_t> ends; // end offset of each stream, its line feed included
-};
-
-Joined join(std::span<const Buffer> streams) {
-  Joined j;
-  std::size_t total = 0;
-  for (const Buffer &s : streams)
-    total += s.size() + 1;
-  j.bytes.reserve(total);
-  for (const Buffer &s : streams) {
-    j.bytes.insert(j.bytes.end(), s.begin(), s.end());
-    j.bytes.push_back('\n');
-    j.ends.push_back(j.bytes.size());
-  }
-  return j;
-}
 
 // The stream that holds the byte at position (the last stream for positions past the end).
 std::size_t stream_of(const std::vector<std::size_t> &ends, std::size_t position) {
@@ -173,7 +155,7 @@ Rewrite process(folvex_cos::document::Document &doc, Scope &scope, std::span<con
   if (scope.budget.spent)
     return give_up();
 
-  const Joined joined = join(streams);
+  const folvex_content::Pieces joined = folvex_content::Pieces::join(streams);
   std::vector<Op> ops = folvex_content::parse(joined.bytes).ops;
   if (!scope.budget.take_operators(ops.size()))
     return give_up();
@@ -197,10 +179,7 @@ Rewrite process(folvex_cos::document::Document &doc, Scope &scope, std::span<con
   for (const Op &op : ops) {
     const std::size_t last = stream_of(joined.ends, op.range.end == 0 ? 0 : op.range.end - 1);
     const std::size_t first = std::min(stream_of(joined.ends, op.range.start), last);
-    if (last != walk.current) {
-      detail::flush_path(walk);
-      walk.current = last;
-    }
+    walk.current = last;
     for (std::size_t s = first; s < last; ++s)
       walk.changed[s] = true;
     if (first < last)

@@ -137,16 +137,29 @@ void rewrite_string(Array &out, const PdfString &s, const std::vector<Glyph> &gl
 }
 
 // The font a "Tf" names: cached per resource level, the fallback when it is missing.
+// The metrics of a font value: read once per page for a font object, whatever the resource level
+// or the number of paints of the form that names it; the fallback for anything but a dictionary.
+std::shared_ptr<const Metrics> font_of(Walk &walk, const Object &value) {
+  const auto ref = value.as_ref();
+  if (ref) {
+    if (const auto it = walk.scope.font_objects.find(*ref); it != walk.scope.font_objects.end())
+      return it->second;
+  }
+  std::shared_ptr<const Metrics> metrics = fallback_font();
+  const auto resolved = walk.doc.resolve(value);
+  if (const Dict *d = resolved->dict_or_stream_dict())
+    metrics = std::make_shared<const Metrics>(Metrics::from_dict(walk.doc, *d));
+  if (ref)
+    walk.scope.font_objects.emplace(*ref, metrics);
+  return metrics;
+}
+
 std::shared_ptr<const Metrics> font_named(Walk &walk, std::string_view name) {
   const std::string key(name);
   if (const auto it = walk.scope.fonts.find(key); it != walk.scope.fonts.end())
     return it->second;
-  std::shared_ptr<const Metrics> metrics = fallback_font();
-  if (const Object *entry = walk.fonts.get(name)) {
-    const auto resolved = walk.doc.resolve(*entry);
-    if (const Dict *d = resolved->dict_or_stream_dict())
-      metrics = std::make_shared<const Metrics>(Metrics::from_dict(walk.doc, *d));
-  }
+  const Object *entry = walk.fonts.get(name);
+  std::shared_ptr<const Metrics> metrics = entry ? font_of(walk, *entry) : fallback_font();
   walk.scope.fonts.emplace(key, metrics);
   return metrics;
 }
@@ -235,20 +248,10 @@ void handle_ext_gstate(Walk &walk, const Op &op) {
   if (!list || list->size() < 2)
     return;
   const auto size = walk.doc.resolve((*list)[1])->as_f64();
-  const auto ref = (*list)[0].as_ref();
-  if (!size || !ref)
+  if (!size || !(*list)[0].as_ref())
     return;
   walk.gs.size = *size;
-  if (const auto it = walk.gs_fonts.find(*ref); it != walk.gs_fonts.end()) {
-    walk.gs.font = it->second;
-    return;
-  }
-  std::shared_ptr<const Metrics> metrics = fallback_font();
-  const auto font = walk.doc.resolve((*list)[0]);
-  if (const Dict *d = font->dict_or_stream_dict())
-    metrics = std::make_shared<const Metrics>(Metrics::from_dict(walk.doc, *d));
-  walk.gs_fonts.emplace(*ref, metrics);
-  walk.gs.font = metrics;
+  walk.gs.font = font_of(walk, (*list)[0]);
 }
 
 void handle_show(Walk &walk, const Op &op) {

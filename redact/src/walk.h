@@ -25,9 +25,11 @@ bool overlaps_any(std::span<const Rect> rects, const Rect &box);
 Rect from_content(const folvex_content::Rect &r);
 folvex_content::Rect to_content(const Rect &r);
 
-// Path construction held back until its painting operator decides what becomes of it.
+// Path construction held back until its painting operator decides what becomes of it. A path
+// may run on into the next stream: each operator remembers the stream it came from.
 struct PendingPath {
   std::vector<Op> ops;
+  std::vector<std::size_t> homes;
   Rect box{};
   bool has_points = false;
   bool clip = false;
@@ -46,27 +48,25 @@ struct Walk {
   folvex_cos::document::Document &doc;
   Scope &scope;
   const Dict &resources;
-  Rewrite result;
+  Rewrite result{};
 
-  Dict fonts;       // the resources' Font entries
-  Dict xobjects;    // the resources' XObject entries, with the copies added in this run
-  Dict properties;  // the resources' Properties entries
-  Dict ext_gstates; // the resources' ExtGState entries
-  // Fonts set by "gs", by the font dictionary's reference.
-  std::unordered_map<ObjRef, std::shared_ptr<const Metrics>> gs_fonts;
+  Dict fonts{};       // the resources' Font entries
+  Dict xobjects{};    // the resources' XObject entries, with the copies added in this run
+  Dict properties{};  // the resources' Properties entries
+  Dict ext_gstates{}; // the resources' ExtGState entries
   // Copies named at this level, so that a reused copy keeps one name here.
-  std::unordered_map<ObjRef, std::string> copy_names;
+  std::unordered_map<ObjRef, std::string> copy_names{};
 
-  Gs gs;
-  std::vector<Gs> saved;
-  Matrix tm;
-  Matrix tlm;
-  PendingPath path;
-  std::vector<OpenSection> sections;
+  Gs gs{};
+  std::vector<Gs> saved{};
+  Matrix tm{};
+  Matrix tlm{};
+  PendingPath path{};
+  std::vector<OpenSection> sections{};
 
-  std::vector<std::vector<Op>> out; // per stream
-  std::vector<bool> changed;        // per stream
-  std::size_t current = 0;          // the stream the operator being handled belongs to
+  std::vector<std::vector<Op>> out{}; // per stream
+  std::vector<bool> changed{};        // per stream
+  std::size_t current = 0;            // the stream the operator being handled belongs to
 
   void emit(Op op) { out[current].push_back(std::move(op)); }
   void mark_changed() { changed[current] = true; }

@@ -64,6 +64,11 @@ void widen(PendingPath &path, const Matrix &ctm, double x, double y) {
   path.box.y1 = std::max(path.box.y1, py);
 }
 
+void hold(Walk &walk, const Op &op) {
+  walk.path.ops.push_back(op);
+  walk.path.homes.push_back(walk.current);
+}
+
 bool is_painting(std::uint32_t code) {
   switch (code) {
   case op_code("S"):
@@ -83,20 +88,19 @@ bool is_painting(std::uint32_t code) {
 }
 
 void paint(Walk &walk, const Op &op) {
-  PendingPath path = std::move(walk.path);
-  walk.path = PendingPath{};
   const Scope &scope = walk.scope;
-  const auto copy_all = [&] {
-    for (Op &p : path.ops)
-      walk.emit(std::move(p));
+  if (scope.count_only || op.operator_ == "n" || !walk.path.has_points ||
+      !overlaps_any(scope.rects, walk.path.box)) {
+    flush_path(walk);
     walk.emit(op);
-  };
-  if (scope.count_only || op.operator_ == "n" || !path.has_points ||
-      !overlaps_any(scope.rects, path.box)) {
-    copy_all();
     return;
   }
-  walk.mark_changed();
+  PendingPath path = std::move(walk.path);
+  walk.path = PendingPath{};
+  // The rewritten path goes whole into the stream of its painting operator.
+  for (std::size_t s = path.homes.empty() ? walk.current : path.homes.front(); s <= walk.current;
+       ++s)
+    walk.changed[s] = true;
   if (Scope::covered(scope.rects, path.box)) {
     ++scope.stats.paths_removed;
     if (path.clip) {
@@ -153,7 +157,7 @@ bool handle_path(Walk &walk, const Op &op) {
     }
     for (std::size_t i = 0; i + 1 < n.size(); i += 2)
       widen(walk.path, walk.gs.ctm, n[i], n[i + 1]);
-    walk.path.ops.push_back(op);
+    hold(walk, op);
     return true;
   }
   case op_code("re"): {
@@ -164,16 +168,16 @@ bool handle_path(Walk &walk, const Op &op) {
       widen(walk.path, walk.gs.ctm, x, y + h);
       widen(walk.path, walk.gs.ctm, x + w, y + h);
     }
-    walk.path.ops.push_back(op);
+    hold(walk, op);
     return true;
   }
   case op_code("h"):
-    walk.path.ops.push_back(op);
+    hold(walk, op);
     return true;
   case op_code("W"):
   case op_code("W*"):
     walk.path.clip = true;
-    walk.path.ops.push_back(op);
+    hold(walk, op);
     return true;
   default:
     break;
@@ -185,8 +189,8 @@ bool handle_path(Walk &walk, const Op &op) {
 }
 
 void flush_path(Walk &walk) {
-  for (Op &p : walk.path.ops)
-    walk.emit(std::move(p));
+  for (std::size_t i = 0; i < walk.path.ops.size(); ++i)
+    walk.out[walk.path.homes[i]].push_back(std::move(walk.path.ops[i]));
   walk.path = PendingPath{};
 }
 

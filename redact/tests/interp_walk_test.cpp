@@ -160,6 +160,29 @@ TEST(InterpStreams, AnOperatorSplitAcrossStreamsRewritesBothIntoTheLaterOne) {
   EXPECT_EQ(moved.stats.paths_removed, 1u);
 }
 
+TEST(InterpStreams, APathPaintedInTheNextStreamIsJudgedWhole) {
+  auto doc = test::page_document("<< >>", "");
+  struct Case {
+    std::string name;
+    std::vector<Rect> rects;
+    std::string first, second;
+  } cases[] = {
+      {"no mark: both streams stay", {}, "unchanged", "unchanged"},
+      {"covered: the path goes from both", {{0, 0, 100, 100}}, "q\n", "Q\n"},
+      {"partly covered: the clipped path goes into the later stream",
+       {{0, 0, 50, 100}},
+       "q\n",
+       "q\n-10 -10 m\n110 -10 l\n110 110 l\n-10 110 l\nh\n0 0 m\n0 100 l\n50 100 l\n50 0 "
+       "l\nh\nW*\nn\n0 0 100 100 re\nf\nQ\nQ\n"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto r = run(doc, {"q 0 0 100 100 re", "f Q"}, c.rects);
+    EXPECT_EQ(r.stream(0), c.first);
+    EXPECT_EQ(r.stream(1), c.second);
+  }
+}
+
 TEST(InterpOptionalContent, HiddenSectionsAndXObjectsGoWithEverythingInside) {
   const std::string resources =
       "<< /Properties << /Hid 10 0 R /Vis 11 0 R /Both 12 0 R /Mixed 13 0 R >> "

@@ -88,7 +88,10 @@ struct Scope {
   bool count_only = false;              // count what would be removed, change nothing
   Budget budget{};                      // decoded bytes and operators left for this page
   std::map<FormKey, FormCopy> copies{}; // the forms walked in this run
-  ObjRef resources_owner{};             // the form whose resources the current level runs under
+  ObjRef resources_owner{};
+  // Every font object read in this run, so that no font is read again for each form walked.
+  std::map<ObjRef, std::shared_ptr<const Metrics>>
+      font_objects{}; // the form whose resources the current level runs under
 
   // Whether the box lies inside one rectangle widened by 0.01 on every side.
   static bool covered(std::span<const Rect> rects, const Rect &box);
