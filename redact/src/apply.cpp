@@ -50,13 +50,13 @@ delete_fields(Document &document, const std::vector<std::string> &names, RedactS
   return {};
 }
 
-// The references among the page's content entries.
-std::vector<ObjRef> content_refs(const Document &document, std::uint64_t index) {
+// The references among the page's content entries, read from the page object itself (content
+// is never inherited), so that no page-tree walk is needed.
+std::vector<ObjRef> content_refs(const Document &document, ObjRef page) {
   std::vector<ObjRef> out;
-  const auto page = folvex_model::pages::page_at(document, index);
-  if (!page)
-    return out;
-  const Object *contents = page->dict.get("Contents");
+  const auto object = document.get(page.num);
+  const auto *dict = object->dict_or_stream_dict();
+  const Object *contents = dict != nullptr ? dict->get("Contents") : nullptr;
   if (contents == nullptr)
     return out;
   const auto followed = document.resolve(*contents);
@@ -81,12 +81,12 @@ std::expected<void, RedactError> stamp_overlay(Document &document, const PageRun
   std::string content = overlay_content(marks);
   if (content.empty())
     return {};
-  const auto before = content_refs(document, run.index);
+  const auto before = content_refs(document, run.id);
   if (auto done = folvex_edit::stamp(document, run.index, overlay_kind, std::move(content));
       !done) {
     return std::unexpected(RedactError::edit(done.error()));
   }
-  for (const ObjRef ref : content_refs(document, run.index)) {
+  for (const ObjRef ref : content_refs(document, run.id)) {
     if (std::find(before.begin(), before.end(), ref) != before.end())
       continue;
     const auto object = document.get(ref.num);
@@ -133,12 +133,24 @@ std::expected<RedactStats, RedactError> apply(Document &document,
   std::vector<std::string> fields;
   const bool skip = skip_rewrite;
 
+  // One walk of the page tree serves every page: a page's step changes only that page's
+  // object, so the listing stays true for the pages after it unless two entries of the tree name
+  // the same object, and such a page is read afresh.
+  const auto listed = folvex_model::pages::pages(document);
+  std::vector<ObjRef> done_pages;
   for (PageRun &run : runs) {
-    const auto page = folvex_model::pages::page_at(document, run.index);
-    if (!page)
+    if (run.index >= listed.size())
       return std::unexpected(RedactError::unreadable(run.index + 1));
-    run.id = page->id;
-    if (auto done = apply_steps::redact_content(document, *page, run, stats, skip); !done) {
+    std::optional<folvex_model::pages::Page> fresh;
+    if (std::find(done_pages.begin(), done_pages.end(), listed[run.index].id) != done_pages.end()) {
+      fresh = folvex_model::pages::page_at(document, run.index);
+      if (!fresh)
+        return std::unexpected(RedactError::unreadable(run.index + 1));
+    }
+    const auto &page = fresh ? *fresh : listed[run.index];
+    run.id = page.id;
+    done_pages.push_back(page.id);
+    if (auto done = apply_steps::redact_content(document, page, run, stats, skip); !done) {
       return std::unexpected(done.error());
     }
     if (auto done = apply_steps::remove_annotations(document, run, widgets, fields, stats); !done) {
@@ -155,11 +167,12 @@ std::expected<RedactStats, RedactError> apply(Document &document,
   }
 
   std::uint64_t left = 0;
+  const auto verified = folvex_model::pages::pages(document);
   for (const PageRun &run : runs) {
-    const auto page = folvex_model::pages::page_at(document, run.index);
-    if (!page)
+    if (run.index >= verified.size())
       return std::unexpected(RedactError::unreadable(run.index + 1));
-    const auto found = apply_steps::count_left(document, *page, run.index, run.rects, stamped);
+    const auto found =
+        apply_steps::count_left(document, verified[run.index], run.index, run.rects, stamped);
     if (!found)
       return std::unexpected(found.error());
     left += *found;
