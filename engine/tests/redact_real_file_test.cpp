@@ -238,6 +238,7 @@ TEST(RedactRealFile, MarkedContentGoesEverythingElseStaysAndUndoGivesBackEachSav
   ASSERT_TRUE(applied_second) << applied_second.error().message();
   EXPECT_EQ(session.find(id)->redaction_marks(), 0u);
   const auto saved = save_checked(session, id);
+  // FOLVEX_KEEP_REDACTED=DIR keeps the input and the saved file for a look at a failure.
   if (const char *keep = std::getenv("FOLVEX_KEEP_REDACTED")) {
     fs::copy_file(f->input, fs::path(keep) / "input.pdf", fs::copy_options::overwrite_existing);
     fs::copy_file(saved->path, fs::path(keep) / "saved.pdf", fs::copy_options::overwrite_existing);

@@ -207,6 +207,32 @@ TEST(Apply, VerificationCountsWhatIsLeftEvenInAStreamTaggedAsAnOverlay) {
   }
 }
 
+TEST(Apply, TaggedContentThatLostItsWordsLosesItsDescriptions) {
+  // MCID 0 holds only the covered word, MCID 1 the word that stays; both elements describe
+  // their content.
+  const std::string tagged = "BT /F1 10 Tf 100 100 Td /Span <</MCID 0>> BDC (Secret) Tj EMC "
+                             "100 0 Td /Span <</MCID 1>> BDC (Open) Tj EMC ET";
+  Document doc = pages_document(
+      {tagged}, {"[10 0 R]"},
+      {{10, mark_on_secret},
+       {50, "<< /Type /StructTreeRoot /K [51 0 R 52 0 R] >>"},
+       {51, "<< /S /Span /Pg 3 0 R /K 0 /Alt (Secret) /ActualText (Secret) /P 50 0 R >>"},
+       {52, "<< /S /Span /Pg 3 0 R /K 1 /Alt (Open) /ActualText (Open) /P 50 0 R >>"}},
+      "/StructTreeRoot 50 0 R /MarkInfo << /Marked true >>");
+  const auto done = folvex_redact::apply(doc, std::nullopt);
+  ASSERT_TRUE(done) << done.error().message();
+  EXPECT_EQ(done->elements_changed, 1u);
+  const auto emptied = doc.get(51);
+  const auto *e = emptied->as_dict();
+  ASSERT_NE(e, nullptr);
+  EXPECT_FALSE(e->contains("Alt"));
+  EXPECT_FALSE(e->contains("ActualText"));
+  EXPECT_FALSE(e->contains("K"));
+  const auto kept = doc.get(52);
+  EXPECT_TRUE(kept->as_dict()->contains("Alt"));
+  EXPECT_EQ(kept->as_dict()->int_value("K"), 1);
+}
+
 TEST(Overlay, BoxesAndTextSizedToTheArea) {
   Mark m;
   m.fill = Rgb{0, 0, 0};
