@@ -96,6 +96,10 @@ std::expected<bytes::Buffer, CosError> Stream::decoded_strict() const {
   return decode_chain(*this, filters(), folvex_filters::max_output, true);
 }
 
+std::expected<bytes::Buffer, CosError> Stream::decoded_strict_within(std::uint64_t limit) const {
+  return decode_chain(*this, filters(), limit, true);
+}
+
 std::expected<bytes::Buffer, CosError> Stream::decoded_first_filter_strict(
     std::uint64_t limit) const {
   Chain chain = filters();

@@ -118,6 +118,7 @@ std::expected<void, EditError> run_edit(folvex_cos::document::Document &doc, con
   // Redaction and cleanup: folvex_redact.
   case EditKind::ApplyRedactions:
   case EditKind::RemoveRedactionMarks:
+    return dispatch::redaction(doc, edit, ctx);
   case EditKind::RemoveHiddenInformation:
   case EditKind::SanitizeDocument:
     return std::unexpected(dispatch::unavailable(edit));

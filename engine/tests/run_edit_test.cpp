@@ -200,7 +200,6 @@ TEST(RunEdit, EditsWithoutTheirLibraryAreRefusedNotReportedDone) {
       {picture, "Add stamp isn't available in this version"},
       {SetButtonImage{"logo", nullptr}, "Set the image of logo isn't available in this version"},
       {Watermark{{0}, {}, picture.source, false}, "Add watermark isn't available in this version"},
-      {ApplyRedactions{}, "Apply redactions isn't available in this version"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.message);

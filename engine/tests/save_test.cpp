@@ -443,6 +443,27 @@ TEST(SaveBytes, RebuiltIndexWritesTheWholeFileAndSaysSo) {
   EXPECT_FALSE(session.save_rewrites_whole_file(intact));
 }
 
+// Applying redaction rewrites the whole file, which a signed document refuses; its marks and
+// undo list stay as they were.
+TEST(SaveBytes, SignedDocumentRefusesApplyingRedaction) {
+  Session session;
+  const auto signed_file = signed_by_session(
+      one_page_pdf("", "/Annots [5 0 R]",
+                   {"<< /Type /Annot /Subtype /Redact /Rect [70 690 140 725] /IC [0 0 0] >>"}),
+      std::nullopt);
+  const DocId id = open_bytes(session, signed_file);
+  auto &record = *session.find(id);
+  ASSERT_EQ(record.redaction_marks(), 1u);
+  const auto applied = session.apply(id, folvex_engine::edits::ApplyRedactions{});
+  ASSERT_FALSE(applied);
+  EXPECT_EQ(applied.error().kind, EditError::Kind::SignedDocument);
+  EXPECT_TRUE(record.editor->undo.empty());
+  EXPECT_EQ(record.redaction_marks(), 1u);
+  const auto saved = session.save_bytes(id);
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(**saved, *signed_file);
+}
+
 // A signed document whose index was rebuilt could only be saved whole: its edits are refused
 // as edits that would rewrite a signed file are.
 TEST(SaveBytes, SignedDocumentWithARebuiltIndexRefusesEdits) {

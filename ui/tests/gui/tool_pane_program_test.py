@@ -397,9 +397,90 @@ class Details(PaneCase):
                 self.c.call("ui.set", {"key": "dialog", "value": "none"})
                 until(lambda: self.state()["dialog"] is None)
                 self.click("Clear all")
-                until(lambda: self.state()["notice"] == "Remove redaction marks failed: Remove "
-                      "redaction marks isn't available in this version")
-                self.assertIn(text, self.labels())
+                until(lambda: text not in self.labels(), waiting_for="the count to go")
+                self.assertFalse("failed" in (self.state()["notice"] or ""), self.state()["notice"])
+                commands = {e["id"]: e for e in self.c.call("ui.commands")["commands"]}
+                self.assertFalse(commands["redact.apply"]["enabled"])
+                self.c.call("ui.command", {"id": "edit.undo"})
+                until(lambda: text in self.labels(), waiting_for=f"{text} back")
+
+
+def saved_annotations(path):
+    """The subtypes of the annotations the file still references, as qpdf lists them once it
+    has rewritten the file (which keeps only what is referenced)."""
+    kept = path + ".kept.pdf"
+    subprocess.run(["qpdf", path, kept], check=True)
+    out = subprocess.run(["qpdf", "--json=2", kept], capture_output=True, text=True,
+                         check=True).stdout
+    os.remove(kept)
+    found = []
+    for key, value in json.loads(out)["qpdf"][1].items():
+        body = value.get("value") if isinstance(value, dict) else None
+        if isinstance(body, dict) and body.get("/Type") == "/Annot":
+            found.append(body.get("/Subtype"))
+    return found
+
+
+def marks_with_notes(path):
+    """One page of text with two Redact annotations, each with its pop-up note."""
+    content = b"BT /F1 24 Tf 72 700 Td (Hello) Tj ET"
+    objects = [b"<< /Type /Catalog /Pages 2 0 R >>",
+               b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+               b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+               b"/Resources << /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica "
+               b">> >> >> /Annots [5 0 R 6 0 R 7 0 R 8 0 R] >>",
+               b"<< /Length %d >>\nstream\n%s\nendstream" % (len(content), content)]
+    for k, (mark, note) in enumerate(((5, 6), (7, 8))):
+        y = 690 - 60 * k
+        objects.append(b"<< /Type /Annot /Subtype /Redact /Rect [70 %d 200 %d] /IC [0 0 0] "
+                       b"/Popup %d 0 R /NM (r%d) >>" % (y, y + 35, note, k))
+        objects.append(b"<< /Type /Annot /Subtype /Popup /Rect [300 %d 400 %d] /Parent %d 0 R >>"
+                       % (y, y + 35, mark))
+    write_objects(path, objects)
+
+
+class RedactionMarksCleared(PaneCase):
+    """Clearing two marks, by the command and by the pane's button: the count goes, the saved
+    file holds neither the marks nor their notes, and undo brings them back."""
+
+    def test_clear_by_command_and_by_button(self):
+        self.home()
+        for way in ("command", "button"):
+            with self.subTest(way=way):
+                path = self.open_copy(f"clear-{way}.pdf", marks_with_notes)
+                self.assertEqual(saved_annotations(path), ["/Redact", "/Popup"] * 2)
+                self.c.call("ui.set", {"key": "tool", "value": "redact"})
+                until(lambda: "2 marks" in self.labels(), waiting_for="2 marks")
+                if way == "command":
+                    self.c.call("ui.command", {"id": "redact.clear"})
+                else:
+                    self.click("Clear all")
+                until(lambda: "2 marks" not in self.labels(), waiting_for="the count to go")
+                notice = self.state()["notice"] or ""
+                self.assertNotIn("failed", notice)
+                self.assertNotIn("isn't available", notice)
+                frames_drawn(self.c)
+                for theme in ("light", "dark"):
+                    self.c.call("ui.command", {"id": f"view.theme.{theme}"})
+                    frames_drawn(self.c)
+                    self.save(f"redact-cleared-{way}-{theme}")
+                self.c.call("ui.command", {"id": "view.theme.light"})
+                commands = {e["id"]: e for e in self.c.call("ui.commands")["commands"]}
+                self.assertFalse(commands["redact.apply"]["enabled"])
+                self.assertFalse(commands["redact.clear"]["enabled"])
+                for label in ("Redact all", "Clear all"):
+                    self.assertFalse(self.node(label).get("enabled", True), label)
+                self.c.call("ui.command", {"id": "file.save"})
+                until(lambda: not any(d["dirty"] for d in self.state()["documents"]
+                                      if d["path"] == path), waiting_for="the save")
+                self.assertEqual(saved_annotations(path), [])
+                check = subprocess.run(["qpdf", "--check", path], capture_output=True, text=True)
+                self.assertEqual(check.returncode, 0, check.stdout + check.stderr)
+                self.c.call("ui.command", {"id": "edit.undo"})
+                until(lambda: "2 marks" in self.labels(), waiting_for="2 marks back")
+                commands = {e["id"]: e for e in self.c.call("ui.commands")["commands"]}
+                self.assertTrue(commands["redact.apply"]["enabled"])
+                self.home()
 
 
 class Stamps(PaneCase):

@@ -110,6 +110,8 @@ struct Stream {
   std::expected<bytes::Buffer, CosError> raw_within(std::uint64_t limit) const;
   std::expected<bytes::Buffer, CosError> decoded_within(std::uint64_t limit) const;  // tolerant
   std::expected<bytes::Buffer, CosError> decoded_strict() const;
+  // decoded_strict under a smaller limit, for callers that share one budget between streams.
+  std::expected<bytes::Buffer, CosError> decoded_strict_within(std::uint64_t limit) const;
   std::expected<bytes::Buffer, CosError> decoded_first_filter_strict(std::uint64_t limit) const;
 
   friend bool operator==(const Stream&, const Stream&) = default;
