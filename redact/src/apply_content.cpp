@@ -7,6 +7,7 @@
 #include "folvex/content/content_stream.h"
 
 #include "apply_steps.h"
+#include "unpainted.h"
 #include "folvex/redact/interp.h"
 #include "folvex/redact/page_streams.h"
 #include "folvex/redact/tags.h"
@@ -36,46 +37,6 @@ std::expected<interp::Rewrite, RedactError> walk(Document &document, interp::Sco
   if (rewrite.unreadable)
     return std::unexpected(RedactError::unreadable(index + 1));
   return rewrite;
-}
-
-// The names that the content's "Do" operators paint.
-std::set<std::string> painted(std::span<const folvex_cos::bytes::Buffer> streams) {
-  std::set<std::string> out;
-  for (const auto &data : streams) {
-    for (const auto &op : folvex_content::parse(data).ops) {
-      if (op.operator_ == "Do" && !op.operands.empty()) {
-        if (const auto name = op.operands[0].as_name())
-          out.emplace(*name);
-      }
-    }
-  }
-  return out;
-}
-
-// Drops the XObject entries that the old content painted and the new content no longer does:
-// kept, they would carry the removed or replaced pictures and forms into the saved file.
-void drop_unpainted(Document &document, Dict &resources,
-                    std::span<const folvex_cos::bytes::Buffer> before,
-                    std::span<const folvex_cos::bytes::Buffer> after) {
-  const Object *value = resources.get("XObject");
-  if (value == nullptr)
-    return;
-  const auto followed = document.resolve(*value);
-  const Dict *xobjects = followed->dict_or_stream_dict();
-  if (xobjects == nullptr)
-    return;
-  const std::set<std::string> then = painted(before), now = painted(after);
-  Dict kept;
-  bool dropped = false;
-  for (const auto &entry : xobjects->iter()) {
-    if (then.contains(entry.key) && !now.contains(entry.key)) {
-      dropped = true;
-    } else {
-      kept.set(entry.key, entry.value);
-    }
-  }
-  if (dropped)
-    resources.set("XObject", Object(std::move(kept)));
 }
 
 Dict *dict_of(Object &object) {
@@ -153,7 +114,7 @@ std::expected<void, RedactError> redact_content(Document &document,
     if (rewrite->streams[i])
       now[i] = *rewrite->streams[i];
   }
-  drop_unpainted(document, resources, before->decoded, now);
+  unpainted::drop(document, resources, before->decoded, now);
 
   Object stored = *document.get(run.id.num);
   Dict *dict = dict_of(stored);

@@ -1,5 +1,6 @@
 // "Do" under the marks: hidden XObjects go, pictures are removed or cleared, forms are walked
 // and replaced by private copies; the form itself never changes, so its other users keep it.
+#include "unpainted.h"
 #include "walk.h"
 
 namespace folvex_redact::interp::detail {
@@ -94,12 +95,19 @@ FormCopy walk_form(Walk &walk, ObjRef form_ref, const Stream &form, const Matrix
 
   Dict dict = form.dict;
   dict.remove("Length");
-  if (!inner.new_xobjects.empty()) {
+  // The copy's own resources lose the pictures and forms its content stopped painting: kept,
+  // the original picture's bytes would reach the saved file through the copy.
+  const bool prune = content_changed && own_resources;
+  if (!inner.new_xobjects.empty() || prune) {
     Dict res = resources;
-    Dict entries = res_dict(walk.doc, resources, "XObject");
-    for (auto &[name, ref] : inner.new_xobjects)
-      entries.set(name, Object(ref));
-    res.set("XObject", Object(std::move(entries)));
+    if (!inner.new_xobjects.empty()) {
+      Dict entries = res_dict(walk.doc, resources, "XObject");
+      for (auto &[name, ref] : inner.new_xobjects)
+        entries.set(name, Object(ref));
+      res.set("XObject", Object(std::move(entries)));
+    }
+    if (prune)
+      unpainted::drop(walk.doc, res, std::span(&content, 1), std::span(&*inner.streams.front(), 1));
     dict.set("Resources", Object(std::move(res)));
   }
   Stream copy = content_changed ? Stream::flate(std::move(dict), *inner.streams.front())

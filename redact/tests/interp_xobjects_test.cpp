@@ -94,10 +94,38 @@ TEST(InterpForms, ACopyInsideACopyIsEnteredInTheOuterCopysResources) {
   ASSERT_TRUE(res);
   const auto *xobjects = res->get("XObject")->as_dict();
   ASSERT_TRUE(xobjects);
-  EXPECT_TRUE(xobjects->contains("In"));
+  // The copy no longer paints the original inner form, whose text is whole: it is not kept.
+  EXPECT_FALSE(xobjects->contains("In"));
   const auto inner = xobjects->reference("QvRedacted1");
   ASSERT_TRUE(inner);
   EXPECT_EQ(decoded(doc, *inner), "BT\n/F1 10 Tf\n0 5 Td\n[(Fa) -1800 (d)] TJ\nET\n");
+}
+
+TEST(InterpForms, ACopyKeepsNoPictureItStoppedPainting) {
+  // A form that paints the picture (11) over (100, 100) to (150, 150) and a second, unmarked one.
+  test::Objects extra = objects;
+  extra.push_back({15, stream_object("/Type /XObject /Subtype /Form /BBox [0 0 300 300] "
+                                     "/Resources << /XObject << /Pic 11 0 R /Far 11 0 R >> >>",
+                                     "q 50 0 0 50 100 100 cm /Pic Do Q q 10 0 0 10 0 0 cm /Far Do Q")});
+  auto doc = test::page_document(
+      "<< /XObject << /Pics 15 0 R >> >>", "", extra);
+  struct Case {
+    const char *what;
+    Rect mark;
+    bool pic_kept;
+  };
+  for (const Case c : {Case{"covered whole: removed", {90, 90, 160, 160}, false},
+                       Case{"half covered: cleared into a copy", {90, 90, 125, 160}, false}}) {
+    SCOPED_TRACE(c.what);
+    const auto r = run(doc, {"/Pics Do"}, {c.mark});
+    ASSERT_EQ(r.rewrite.new_xobjects.size(), 1u);
+    const auto *dict = doc.get(r.rewrite.new_xobjects[0].second.num)->dict_or_stream_dict();
+    const auto *xobjects = dict->get("Resources")->as_dict()->get("XObject")->as_dict();
+    ASSERT_TRUE(xobjects);
+    // The original picture's bytes are reached only by the name the copy still paints.
+    EXPECT_EQ(xobjects->contains("Pic"), c.pic_kept);
+    EXPECT_TRUE(xobjects->contains("Far"));
+  }
 }
 
 TEST(InterpForms, RepeatedPaintsOfAFormReuseOneCopy) {

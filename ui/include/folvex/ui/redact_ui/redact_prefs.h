@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "folvex/engine/edit.h"
+#include "folvex/redact/codes.h"
 #include "folvex/ui/canvas/page_xform.h"
 
 namespace folvex_ui::redact_ui {
@@ -18,19 +19,9 @@ using Rgb = std::array<double, 3>;
 // Four user-space points: upper left, upper right, lower left, lower right, each x then y.
 using Quad = std::array<double, 8>;
 
-// A fixed list of redaction codes under a name.
-struct CodeSet {
-  std::string_view id;
-  std::string_view name;
-  std::span<const std::string_view> codes;
-
-  // The codes of the set that are among `ticked`, in the set's order, joined by ", "; none when
-  // a ticked code is not the set's.
-  std::optional<std::string> overlay(std::span<const std::string> ticked) const;
-  bool operator==(const CodeSet &other) const;
-};
-// "U.S. FOIA" and "U.S. Privacy Act", in that order.
-std::span<const CodeSet> code_sets();
+// The redaction code sets the overlay text is composed from ("U.S. FOIA", "U.S. Privacy Act").
+using folvex_redact::codes::CodeSet;
+using folvex_redact::codes::code_sets;
 
 // The style of a mark's overlay text.
 struct OverlayStyle {
