@@ -59,8 +59,16 @@ bool command_works(std::string_view id) {
   // it isn't in this version.
   static constexpr std::string_view refused_on_ok[] = {"comment.summarize", "export.docx",
                                                        "export.html", "export.rtf"};
+  // Commands that open a dialog this build shows as only its title and Close (the tool truth
+  // test runs every tool item to keep this list whole).
+  static constexpr std::string_view only_title[] = {
+      "a11y.check",      "actions.distribution", "actions.optimize_scans", "actions.wizard",
+      "doc.compare",     "export.all_images",    "export.image",           "export.text",
+      "ocr.recognize",   "optimize.advanced",    "redact.apply",           "redact.pages",
+      "redact.properties", "redact.sanitize",    "redact.search",          "standards.pdfa"};
   const actions::Row* row = actions::find(id);
   if (!row || row->run == &actions::unavailable) return false;
-  return std::ranges::find(refused_on_ok, id) == std::end(refused_on_ok);
+  return std::ranges::find(refused_on_ok, id) == std::end(refused_on_ok) &&
+         std::ranges::find(only_title, id) == std::end(only_title);
 }
 }  // namespace folvex_ui

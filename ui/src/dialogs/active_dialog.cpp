@@ -48,6 +48,34 @@ void heading(w::Frame& frame, const theme::Tokens& tokens, const Dialog& dialog)
                     theme::semibold(heading_size), tokens.text);
 }
 
+}  // namespace
+
+}  // namespace folvex_ui::dialogs
+
+namespace folvex_ui {
+
+// The cases draw_body has a body for, or that end with the footer's buttons.
+bool Dialog::only_title() const {
+  using K = Kind;
+  switch (kind) {
+    case K::Preferences: case K::Recovery: case K::Split: case K::Extract: case K::NumberPages:
+    case K::PageBoxes: case K::ReplacePages: case K::RotatePages: case K::DuplicateField:
+    case K::Properties: case K::CommentProps: case K::Signature: case K::CreateStamp:
+    case K::Protect: case K::CertificateViewer: case K::Sign: case K::LinkProps: case K::Marks:
+    case K::FieldProps: case K::BulkFieldProps: case K::Revert: case K::SaveOverChanged:
+    case K::SummarizeComments: case K::About: case K::Shortcuts: case K::JsConsole:
+    case K::DocumentJs:
+      return false;
+    default: return !dialogs::has_footer(kind);
+  }
+}
+
+}  // namespace folvex_ui
+
+namespace folvex_ui::dialogs {
+
+namespace {
+
 void draw_body(FolvexApp& app, w::Frame& frame, const theme::Tokens& tokens, const Dialog& dialog,
                DialogOutcome& out) {
   using K = Dialog::Kind;

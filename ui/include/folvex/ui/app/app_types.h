@@ -53,6 +53,9 @@ struct Dialog {
   static Dialog properties(PropsTab tab) { return {Kind::Properties, tab}; }
   static Dialog marks_of(MarksKind kind) { return {Kind::Marks, {}, kind}; }
   static Dialog export_of(ExportKind kind) { return {Kind::Export, {}, {}, kind}; }
+  // Whether this build shows only the dialog's title and Close: its body is not part of the
+  // program yet, so a command that opens it does not do its work.
+  bool only_title() const;
   bool operator==(const Dialog&) const = default;
 };
 
