@@ -307,7 +307,8 @@ class Catalogue(PaneCase):
             self.assertIn("PDF exportieren", self.labels())
             # Tooltips name the item, never its command id.
             self.assertTrue(self.node("Microsoft Word (.docx)")["hover"].startswith("Microsoft Word"))
-            self.assertEqual(self.node("Bild (PNG)")["hover"], "Bild (PNG)")
+            # Exporting to a picture is not in this version: its tooltip names it and says so.
+            self.assertTrue(self.node("Bild (PNG)")["hover"].startswith("Bild (PNG)"))
             self.save("detail-export-de")
             self.click("Zurück zu allen Werkzeugen")
             until(lambda: self.state()["left_panel"] == "AllTools")
