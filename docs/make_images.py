@@ -563,15 +563,45 @@ def steps(s, files):
         if subprocess.run(["qpdf", "--requires-password", path]).returncode != 0:
             raise StepFailed("the saved file opens without a password")
 
+    def measure():
+        # Two clicks 144 points apart on a letter page measure two inches at the page's scale.
+        s.open(report)
+        s.command("measure.distance")
+        s.expect("the distance tool", lambda: s.state()["quick_tool"] == "measure-distance" and
+                 s.state()["left_panel"] == 'Tool("measure")')
+        s.set("panel", "none")
+        s.fit_first_page("75")
+        s.click_page(72, 560)
+        s.click_page(216, 560)
+        s.expect("the measurement made", lambda: s.document(report)["dirty"])
+        # The list sits below the pane's fold at this size: focusing its export button
+        # scrolls the pane down to it.
+        export = wait_for_one(s.c, "Export measurements as CSV", "Button")
+        s.c.call("ui.focus", {"id": export["id"]})
+        frames_drawn(s.c, 3)
+        s.expect("the distance in the Measure panel",
+                 lambda: s.c.find("Page 1: 2.00 in", "Button"))
+        s.shoot("measure")
+        s.set("quick", "select")
+        s.save()
+        lines = [o["value"] for o in json.loads(qpdf_json(report))["qpdf"][1].values()
+                 if isinstance(o, dict) and isinstance(o.get("value"), dict) and
+                 o["value"].get("/IT") == "/LineDimension" and "/Measure" in o["value"]]
+        if len(lines) != 1:
+            raise StepFailed(f"the saved file holds {len(lines)} distance measurements, not 1")
+
     def not_done():
         for feature, command_id in NOT_YET:
             s.not_yet(feature, command_id)
-        # Redaction: marks are listed, but removing or applying them is not in this version.
+        # Redaction: marks are counted and cleared (Undo brings them back), but applying them
+        # is not in the window yet.
         s.open(files["redact"])
         s.set("tool", "redact")
         s.expect("the redaction mark counted", lambda: s.c.find("1 mark", "Label"))
         s.c.click_widget("Clear all", "Button")
-        s.expect("the refusal to clear the mark", lambda: MISSING in (s.state()["notice"] or ""))
+        s.expect("the mark cleared", lambda: not s.c.find("1 mark", "Label"))
+        s.command("edit.undo")
+        s.expect("the mark back after Undo", lambda: s.c.find("1 mark", "Label"))
         s.not_yet("applying redactions", "redact.apply")
         # Document JavaScript: the console runs nothing and says why.
         s.set("dialog", "js-console")
@@ -584,12 +614,17 @@ def steps(s, files):
         s.set("dialog", "none")
 
     def recover():
+        copies = os.path.join(s.home, ".local", "share", "Folvex", "Recovery")
+
+        def kept():
+            return {n for n in (os.listdir(copies) if os.path.isdir(copies) else [])
+                    if not n.endswith(".lock") and not n.startswith(".")}
+        # Copies of tabs changed earlier may be there already: the step waits for this one's.
+        before = kept()
         s.open(second)
         s.command("page.rotate")
         s.expect("the edit", lambda: s.document(second)["dirty"])
-        copies = os.path.join(s.home, ".local", "share", "Folvex", "Recovery")
-        s.expect("the recovery copy", lambda: os.path.isdir(copies) and [
-            n for n in os.listdir(copies) if not n.endswith(".lock") and not n.startswith(".")])
+        s.expect("the recovery copy", lambda: kept() - before)
         s.stop(kill=True)
         s.start()
         s.expect("the Recovery dialog", lambda: s.state()["dialog"] == "Recovery")
@@ -603,7 +638,8 @@ def steps(s, files):
     return [("home", home), ("view", view), ("find", find), ("comment", comment),
             ("organize", organize), ("combine", combine), ("fill-form", fill_form),
             ("prepare-form", prepare_form), ("edit", edit), ("fill-sign", fill_sign),
-            ("sign", sign), ("protect", protect), ("not-yet", not_done), ("recover", recover)]
+            ("sign", sign), ("protect", protect), ("measure", measure), ("not-yet", not_done),
+            ("recover", recover)]
 
 
 def qpdf_json(path):
