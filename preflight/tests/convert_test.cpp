@@ -177,6 +177,17 @@ TEST(Convert, AddsNoIntentForCmykOrWhenAPdfaIntentIsThere) {
   EXPECT_TRUE(folvex_preflight::verify(half, false).issues.empty());
 }
 
+TEST(Convert, AddsTheIntentForColourHiddenByLineEndsTabsOrDelimiters) {
+  for (const char *content : {"q\r\n1 0 0 rg\r\nQ", "0\tg", "BT 0 g/F1 9 Tf ET"}) {
+    SCOPED_TRACE(content);
+    Document doc = one_page("", "/Contents 11 0 R", {{11, stream_text("", content)}});
+    const auto converted = convert(doc, false);
+    ASSERT_TRUE(converted);
+    EXPECT_EQ(converted->changes.front(), "Added an sRGB output intent");
+    EXPECT_TRUE(converted->report.issues.empty());
+  }
+}
+
 TEST(Convert, RemovesTheEncryptionOfACorpusFileFirst) {
   const auto path = folvex_testing::corpus_dir() / "qpdf" / "enc-R3,V2.pdf";
   auto bytes = std::make_shared<const folvex_cos::bytes::Buffer>(folvex_testing::read_file(path));
