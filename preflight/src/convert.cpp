@@ -134,19 +134,11 @@ unlink_from_pages(Document &document, const ObjRef &annotation,
 std::unordered_map<ObjRef, std::vector<std::size_t>>
 pages_listing(const Document &document, const std::vector<folvex_model::pages::Page> &pages) {
   std::unordered_map<ObjRef, std::vector<std::size_t>> holders;
-  for (std::size_t i = 0; i < pages.size(); ++i) {
-    const Object *annots = pages[i].dict.get("Annots");
-    if (!annots)
-      continue;
-    const auto array = document.resolve(*annots);
-    if (const auto *items = array->as_array())
-      for (const Object &item : *items)
-        if (const auto ref = item.as_ref()) {
-          auto &list = holders[*ref];
-          if (list.empty() || list.back() != i)
-            list.push_back(i);
-        }
-  }
+  each_listed_annotation(document, pages, [&](const ObjRef &ref, std::size_t page) {
+    auto &list = holders[ref];
+    if (list.empty() || list.back() != page)
+      list.push_back(page);
+  });
   return holders;
 }
 

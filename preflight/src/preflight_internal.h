@@ -75,11 +75,10 @@ inline Resolved dict_under(const Document &document, const Dict &dict, std::stri
   return out;
 }
 
-// Each annotation reference to the index of the first page (in page order) whose Annots lists it.
-using AnnotPages = std::unordered_map<ObjRef, std::size_t>;
-inline AnnotPages annotation_pages(const Document &document,
-                                   const std::vector<folvex_model::pages::Page> &pages) {
-  AnnotPages index;
+// Calls take(reference, page index) for each reference in each page's Annots, in page order.
+template <typename Take>
+void each_listed_annotation(const Document &document,
+                            const std::vector<folvex_model::pages::Page> &pages, Take &&take) {
   for (std::size_t i = 0; i < pages.size(); ++i) {
     const Object *annots = pages[i].dict.get("Annots");
     if (!annots)
@@ -88,8 +87,17 @@ inline AnnotPages annotation_pages(const Document &document,
     if (const auto *items = array->as_array())
       for (const Object &item : *items)
         if (const auto ref = item.as_ref())
-          index.emplace(*ref, i);
+          take(*ref, i);
   }
+}
+
+// Each annotation reference to the index of the first page (in page order) whose Annots lists it.
+using AnnotPages = std::unordered_map<ObjRef, std::size_t>;
+inline AnnotPages annotation_pages(const Document &document,
+                                   const std::vector<folvex_model::pages::Page> &pages) {
+  AnnotPages index;
+  each_listed_annotation(document, pages,
+                         [&](const ObjRef &ref, std::size_t page) { index.emplace(ref, page); });
   return index;
 }
 

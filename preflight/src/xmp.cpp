@@ -1,7 +1,7 @@
 // Reading XMP properties by substring search and writing the fixed packet of a conversion.
 #include "folvex/preflight/xmp.h"
 
-#include <cctype>
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -21,6 +21,15 @@ void replace_all(std::string &text, std::string_view from, std::string_view to) 
     out.append(text, pos, hit - pos).append(to);
   out.append(text, pos, std::string::npos);
   text = std::move(out);
+}
+
+// Each replacement in turn over the whole text.
+std::string replaced(std::string_view text,
+                     std::initializer_list<std::pair<std::string_view, std::string_view>> pairs) {
+  std::string out(text);
+  for (const auto &[from, to] : pairs)
+    replace_all(out, from, to);
+  return out;
 }
 
 std::string trimmed_unescaped(std::string_view text) {
@@ -131,22 +140,15 @@ std::optional<std::string> info(const folvex_cos::document::Document &document,
 }
 
 std::string esc(std::string_view text) {
-  std::string out(text);
-  replace_all(out, "&", "&amp;");
-  replace_all(out, "<", "&lt;");
-  replace_all(out, ">", "&gt;");
-  replace_all(out, "\"", "&quot;");
-  return out;
+  return replaced(text, {{"&", "&amp;"}, {"<", "&lt;"}, {">", "&gt;"}, {"\"", "&quot;"}});
 }
 
 std::string unescape(std::string_view text) {
-  std::string out(text);
-  replace_all(out, "&lt;", "<");
-  replace_all(out, "&gt;", ">");
-  replace_all(out, "&quot;", "\"");
-  replace_all(out, "&apos;", "'");
-  replace_all(out, "&amp;", "&");
-  return out;
+  return replaced(text, {{"&lt;", "<"},
+                         {"&gt;", ">"},
+                         {"&quot;", "\""},
+                         {"&apos;", "'"},
+                         {"&amp;", "&"}});
 }
 
 std::optional<std::string> iso_date(std::string_view pdf_date) {
