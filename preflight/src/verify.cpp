@@ -1,7 +1,6 @@
 // The PDF/A check: metadata, encryption, colour, catalog actions, pages, then one pass over every
 // object, in that order; later duplicates of an issue are dropped.
 #include <cmath>
-#include <functional>
 #include <string_view>
 #include <unordered_set>
 

@@ -177,6 +177,21 @@ TEST(Convert, AddsNoIntentForCmykOrWhenAPdfaIntentIsThere) {
   EXPECT_TRUE(folvex_preflight::verify(half, false).issues.empty());
 }
 
+TEST(Convert, AnActionThatIsMissingCountsAsForbiddenButAMissingOpenActionStays) {
+  Document doc = one_page(
+      "/OpenAction 99 0 R", "/Annots [11 0 R]",
+      {{11, "<< /Type /Annot /Subtype /Link /Rect [0 0 9 9] /F 4 /A 98 0 R >>"}});
+  ASSERT_TRUE(folvex_preflight::forbidden(doc, Object(folvex_cos::object::ObjRef{98, 0})));
+  const auto converted = convert(doc, false);
+  ASSERT_TRUE(converted);
+  EXPECT_EQ(converted->changes,
+            (std::vector<std::string>{"Added an sRGB output intent",
+                                      "Identified the file as PDF/A-2b in its XMP metadata",
+                                      "1: removed forbidden or additional actions"}));
+  EXPECT_FALSE(doc.get(11)->as_dict()->contains("A"));
+  EXPECT_TRUE(folvex_preflight::catalog(doc).contains("OpenAction"));
+}
+
 TEST(Convert, AddsTheIntentForColourHiddenByLineEndsTabsOrDelimiters) {
   for (const char *content : {"q\r\n1 0 0 rg\r\nQ", "0\tg", "BT 0 g/F1 9 Tf ET"}) {
     SCOPED_TRACE(content);
