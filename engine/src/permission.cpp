@@ -74,6 +74,8 @@ Class class_of(EditKind kind) {
     return form_filling;
   case EditKind::ProtectWithPassword:
   case EditKind::RemoveSecurity:
+  // Conversion removes the encryption, and with it every restriction the owner set.
+  case EditKind::SaveAsPdfA:
     return security;
   case EditKind::SetDocumentInfo:
   case EditKind::AddField:
@@ -86,7 +88,6 @@ Class class_of(EditKind kind) {
   case EditKind::MarkFigureDecorative:
   case EditKind::SetDocumentJavaScript:
   case EditKind::SetFieldScript:
-  case EditKind::SaveAsPdfA:
   case EditKind::RecognizeText:
   case EditKind::EditTextLine:
   case EditKind::EditImage:

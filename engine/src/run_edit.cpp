@@ -126,8 +126,9 @@ std::expected<void, EditError> run_edit(folvex_cos::document::Document &doc, con
   // Accessibility and PDF/A: folvex_a11y, folvex_preflight.
   case EditKind::SetAlternateText:
   case EditKind::MarkFigureDecorative:
-  case EditKind::SaveAsPdfA:
     return std::unexpected(dispatch::unavailable(edit));
+  case EditKind::SaveAsPdfA:
+    return dispatch::standards(doc, edit, ctx);
 
   // Security: the object layer's encryption.
   case EditKind::ProtectWithPassword:

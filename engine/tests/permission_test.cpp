@@ -60,6 +60,8 @@ TEST(CheckPermission, EachClassNeedsItsBits) {
        "changing security"},
       {"remove security without high-quality print", edits::RemoveSecurity{},
        nothing | (0xF3C & ~bit(12)), "changing security"},
+      {"PDF/A with modify only", edits::SaveAsPdfA{0}, nothing | bit(4), "changing security"},
+      {"PDF/A with every right", edits::SaveAsPdfA{1}, nothing | 0xF3C, "allowed"},
       {"info with modify", edits::SetDocumentInfo{"Title", "x"}, nothing | bit(4), "allowed"},
       {"info with assemble only", edits::SetDocumentInfo{"Title", "x"}, nothing | bit(11),
        "changes to the document"},

@@ -1,0 +1,38 @@
+// Checking a large file against PDF/A-2b: opening big200k.pdf (20,000 pages with 8 annotations
+// each) and running the whole check, every object read and every content stream scanned. The
+// annotations' pages come from one index per check, not from scanning every page per annotation.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "bench_inputs.h"
+#include "folvex/cos/document.h"
+#include "folvex/preflight/verify.h"
+
+namespace {
+
+void VerifyBig200k(benchmark::State &state) {
+  const auto bytes = folvex_bench::input("big200k.pdf");
+  if (!bytes) {
+    state.SkipWithError("big200k.pdf missing: run ../shared/bench/make-inputs.sh");
+    return;
+  }
+  std::size_t issues = 0;
+  for (auto _ : state) {
+    auto doc = folvex_cos::document::Document::open_with_stream_limit(
+        bytes, std::nullopt, folvex_cos::document::max_stream_limit);
+    if (!doc) {
+      state.SkipWithError("big200k.pdf does not open");
+      return;
+    }
+    const auto report = folvex_preflight::verify(*doc, false);
+    issues = report.issues.size();
+    benchmark::DoNotOptimize(issues);
+  }
+  state.counters["issues"] = static_cast<double>(issues);
+}
+BENCHMARK(VerifyBig200k)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+BENCHMARK_MAIN();
