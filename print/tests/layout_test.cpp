@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-namespace {
+namespace layout_test {
 
 using namespace folvex_print;
 using Sizes = std::vector<std::pair<double, double>>;
@@ -297,4 +297,4 @@ TEST(SheetLayout, ChoicesCarryTheDialogsLabels) {
   EXPECT_EQ(label(Content::FormFieldsOnly), "Form fields only");
 }
 
-}  // namespace
+}  // namespace layout_test

@@ -9,7 +9,7 @@
 
 #include "folvex/print/impose.h"
 
-namespace {
+namespace spool_parse_test {
 
 using namespace folvex_print::spool;
 using Pairs = std::vector<std::pair<std::string, std::string>>;
@@ -217,4 +217,4 @@ TEST(PrintNumbers, FourDecimalsWithoutTrailingZeros) {
   for (const auto& c : cases) EXPECT_EQ(folvex_print::n(c.value), c.want) << c.value;
 }
 
-}  // namespace
+}  // namespace spool_parse_test

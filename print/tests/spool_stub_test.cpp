@@ -16,7 +16,7 @@
 #include "folvex/testing/testing.h"
 #include "spool_env.h"
 
-namespace {
+namespace spool_stub_test {
 
 using namespace std::chrono_literals;
 using folvex_print::spool::Job;
@@ -174,4 +174,4 @@ TEST_F(StubTools, OptionsComeFromTheCutPpdWithLpoptionsDefaults) {
     EXPECT_TRUE(folvex_print::spool::printer_options(name, short_limits).empty()) << name;
 }
 
-}  // namespace
+}  // namespace spool_stub_test
