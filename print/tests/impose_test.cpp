@@ -14,6 +14,7 @@
 #include <fmt/format.h>
 
 #include "folvex/cos/document.h"
+#include "folvex/testing/documents.h"
 #include "folvex/testing/pnm.h"
 #include "folvex/testing/testing.h"
 
@@ -53,14 +54,6 @@ folvex_cos::document::Document open_file(const fs::path& path,
   auto doc = folvex_cos::document::Document::open_with_stream_limit(
       bytes, std::move(password), folvex_cos::document::max_stream_limit);
   EXPECT_TRUE(doc) << path;
-  return doc ? std::move(*doc) : folvex_cos::document::Document::new_empty();
-}
-
-folvex_cos::document::Document open_text(const std::string& text) {
-  auto bytes = std::make_shared<const folvex_cos::bytes::Buffer>(text.begin(), text.end());
-  auto doc = folvex_cos::document::Document::open_with_stream_limit(
-      bytes, std::nullopt, folvex_cos::document::max_stream_limit);
-  EXPECT_TRUE(doc);
   return doc ? std::move(*doc) : folvex_cos::document::Document::new_empty();
 }
 
@@ -112,11 +105,11 @@ class PrintDocument : public ::testing::Test {
 
 TEST_F(PrintDocument, APosterOfOnePageDrawsOneFormOnTwelveSheets) {
   // 1700 × 3000 at 100 % on Letter tiles of 576 × 756 points: 3 columns and 4 rows.
-  const auto doc = open_text(folvex_testing::pdf_with_objects(
+  const auto doc = folvex_testing::open_objects(
       {{1, "<< /Type /Catalog /Pages 2 0 R >>"},
        {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
        {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 1700 3000] /Contents 4 0 R >>"},
-       {4, "<< /Length 29 >>\nstream\n0 0 1 rg 0 0 1700 3000 re f\nendstream"}}));
+       {4, "<< /Length 29 >>\nstream\n0 0 1 rg 0 0 1700 3000 re f\nendstream"}});
   const auto out = dir_ / "poster.pdf";
   impose_into(doc, settings_of(Poster{100, 0, true}, {0}, Orientation::Portrait), out);
   const auto json = run_tool({"qpdf", "--json=2", out.string()});
@@ -219,9 +212,9 @@ std::string appearance(const std::string& colour, const std::string& extra = "/B
 
 // A Letter page with grey page content, its own form named P0 (red) and annotations of every
 // kind; each annotation's appearance is a colour square.
-std::string annotated_page() {
+folvex_cos::document::Document annotated_page() {
   const std::string content = "0.5 g 100 600 100 100 re f /P0 Do";
-  return folvex_testing::pdf_with_objects({
+  return folvex_testing::open_objects({
       {1, "<< /Type /Catalog /Pages 2 0 R >>"},
       {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
       {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
@@ -268,7 +261,7 @@ Colour colour_at(const folvex_testing::Rgb& picture, double x, double y) {
 }
 
 TEST_F(PrintDocument, ContentChoicesPrintWidgetsStampsAndMarkupsAsNamed) {
-  const auto doc = open_text(annotated_page());
+  const auto doc = annotated_page();
   struct Spot {
     const char* what;
     double x, y;
@@ -331,7 +324,7 @@ TEST_F(PrintDocument, AnEncryptedSourceGivesAnUnencryptedFileWithoutItsInformati
 }
 
 TEST_F(PrintDocument, ALayoutRefusalComesBackUnchanged) {
-  const auto doc = open_text(annotated_page());
+  const auto doc = annotated_page();
   const auto got = impose(doc, settings_of(Poster{0, 0, false}, {0}));
   ASSERT_FALSE(got);
   EXPECT_EQ(got.error(), PrintError::invalid("invalid tile scale or overlap"));

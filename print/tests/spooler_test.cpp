@@ -22,6 +22,7 @@
 #include "folvex/cos/document.h"
 #include "folvex/print/impose.h"
 #include "folvex/print/spool.h"
+#include "folvex/testing/documents.h"
 #include "folvex/testing/testing.h"
 #include "spool_env.h"
 
@@ -155,15 +156,11 @@ class PrivateSpooler : public ::testing::Test {
       objects.emplace_back(8 + i, "<< /Length " + std::to_string(content.size()) +
                                       " >>\nstream\n" + content + "\nendstream");
     }
-    const std::string pages = folvex_testing::pdf_with_objects(objects);
-    auto bytes = std::make_shared<const folvex_cos::bytes::Buffer>(pages.begin(), pages.end());
-    auto doc = folvex_cos::document::Document::open_with_stream_limit(
-        bytes, std::nullopt, folvex_cos::document::max_stream_limit);
-    EXPECT_TRUE(doc);
+    const auto doc = folvex_testing::open_objects(objects);
     folvex_print::Settings settings;
     settings.pages = {0, 1, 2, 3};
     settings.arrangement = folvex_print::Multiple{1, 2};
-    auto imposed = folvex_print::impose(*doc, settings);
+    auto imposed = folvex_print::impose(doc, settings);
     EXPECT_TRUE(imposed);
     return imposed ? *imposed : std::vector<std::uint8_t>{};
   }
