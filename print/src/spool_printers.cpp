@@ -67,4 +67,8 @@ std::vector<Printer> printers(const Limits& limits) {
   return printers_parsed(*first, second ? std::optional<std::string_view>(*second) : std::nullopt);
 }
 
+PrinterLister printer_lister() {
+  return [] { return printers(); };
+}
+
 }  // namespace folvex_print::spool

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <exception>
 #include <thread>
 #include <utility>
@@ -34,6 +36,25 @@ struct WriterResult {
 };
 
 }  // namespace
+
+std::optional<std::string> media_for(double paper_width, double paper_height) {
+  struct Paper {
+    const char* name;
+    double w, h;
+  };
+  // The print dialog's paper choices, as the spooler names them.
+  constexpr std::array<Paper, 6> papers = {{{"Letter", 612, 792},
+                                            {"Legal", 612, 1008},
+                                            {"Tabloid", 792, 1224},
+                                            {"A3", 841.89, 1190.55},
+                                            {"A4", 595.28, 841.89},
+                                            {"A5", 419.53, 595.28}}};
+  const double small = std::min(paper_width, paper_height);
+  const double large = std::max(paper_width, paper_height);
+  for (const auto& paper : papers)
+    if (std::abs(small - paper.w) <= 1 && std::abs(large - paper.h) <= 1) return paper.name;
+  return std::nullopt;
+}
 
 std::vector<std::string> lp_args(const Job& job) {
   std::vector<std::string> args;

@@ -189,6 +189,17 @@ TEST(SpoolParsing, LpArgumentsFollowTheJob) {
   }
 }
 
+TEST(SpoolParsing, PaperSizesHaveTheSpoolersMediaNames) {
+  EXPECT_EQ(media_for(612, 792), "Letter");
+  EXPECT_EQ(media_for(792, 612), "Letter");
+  EXPECT_EQ(media_for(595.28, 841.89), "A4");
+  EXPECT_EQ(media_for(1190.55, 841.89), "A3");
+  EXPECT_EQ(media_for(419.53, 595.28), "A5");
+  EXPECT_EQ(media_for(612, 1008), "Legal");
+  EXPECT_EQ(media_for(792, 1224), "Tabloid");
+  EXPECT_EQ(media_for(600, 800), std::nullopt);
+}
+
 TEST(SpoolParsing, TheJobMessageLosesTheFileCount) {
   struct Case {
     std::string output;

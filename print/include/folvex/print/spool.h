@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -65,7 +66,15 @@ bool is_token(std::string_view text);
 // The options the print dialog sets itself: never listed, never passed to the spooler.
 bool is_reserved_key(std::string_view key);
 
-// The printers, default first marked; empty when the spooler cannot be asked.
+// The application's printer lister: run on a worker thread by the print dialog.
+using PrinterLister = std::function<std::vector<Printer>()>;
+PrinterLister printer_lister();
+
+// The paper's media name for "lp" ("Letter", "Legal", "Tabloid", "A3", "A4", "A5") when the size,
+// in points and in either orientation, is within a point of one of them.
+std::optional<std::string> media_for(double paper_width, double paper_height);
+
+// The printers, the default marked; empty when the spooler cannot be asked.
 std::vector<Printer> printers(const Limits& limits = {});
 // The printer's options from its PPD file, defaults from "lpoptions"; empty when unknown.
 std::vector<PrinterOption> printer_options(std::string_view name, const Limits& limits = {});
