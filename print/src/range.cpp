@@ -11,11 +11,6 @@
 
 namespace folvex_print {
 
-std::string PrintError::message() const {
-  if (kind == Kind::NoPages) return "there are no pages to print";
-  return text;
-}
-
 namespace range {
 
 namespace {

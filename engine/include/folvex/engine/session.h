@@ -24,6 +24,7 @@
 #include "folvex/engine/neighbours.h"
 #include "folvex/engine/new_documents.h"
 #include "folvex/engine/scope.h"
+#include "folvex/print/settings.h"
 #include "folvex/render/inspect/inspect.h"
 #include "folvex/sign/pdf.h"
 
@@ -186,6 +187,9 @@ struct Session {
   std::vector<BookmarkSplit> bookmark_splits(DocId id) const;
   std::expected<folvex_cos::bytes::SharedBuffer, EditError>
   extract(DocId id, std::span<const std::size_t> pages);
+  // The document laid out on sheets for the printer, as a new file; the document stays as it is.
+  std::expected<folvex_cos::bytes::SharedBuffer, EditError>
+  print_pdf(DocId id, const folvex_print::Settings &settings) const;
   // Parts with equal keys come from one file, opened once; passwords go with parts by position.
   static std::expected<folvex_cos::bytes::SharedBuffer, EditError>
   combine_grouped(std::span<const CombinePart> parts, std::span<const std::uint64_t> keys,

@@ -11,22 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "folvex/print/error.h"
+
 namespace folvex_print {
-
-// Why a range gives no pages; message() is the text shown.
-struct PrintError {
-  enum class Kind : std::uint8_t {
-    NoPages,  // "there are no pages to print"
-    Invalid,  // the text
-  };
-  Kind kind = Kind::Invalid;
-  std::string text;
-
-  static PrintError no_pages() { return {Kind::NoPages, {}}; }
-  static PrintError invalid(std::string text) { return {Kind::Invalid, std::move(text)}; }
-  std::string message() const;
-  bool operator==(const PrintError&) const = default;
-};
 
 namespace range {
 

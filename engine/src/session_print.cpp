@@ -1,0 +1,41 @@
+// The print copy: the open document, or its file read again when it has no editable copy, laid
+// out on sheets once its security settings allow printing.
+#include <memory>
+
+#include "folvex/crypt/handler.h"
+#include "folvex/engine/session.h"
+#include "folvex/print/impose.h"
+
+namespace folvex_engine {
+
+namespace {
+
+constexpr std::uint32_t print_permission = 4;  // bit 3 of the permission value P
+
+}  // namespace
+
+std::expected<folvex_cos::bytes::SharedBuffer, EditError>
+Session::print_pdf(DocId id, const folvex_print::Settings &settings) const {
+  const Document *record = find(id);
+  if (!record)
+    return std::unexpected(EditError::no_such_document());
+  std::optional<folvex_cos::document::Document> copy;
+  if (record->editor) {
+    copy = record->editor->doc.clone();
+  } else {
+    auto reopened = folvex_cos::document::Document::open_with_stream_limit(
+        record->bytes, record->password, folvex_print::max_stream_decode);
+    if (!reopened)
+      return std::unexpected(EditError::write_failed(reopened.error().message()));
+    copy = std::move(*reopened);
+  }
+  if (copy->security && copy->security->restricted &&
+      (static_cast<std::uint32_t>(copy->security->encrypt_dict.p) & print_permission) == 0)
+    return std::unexpected(EditError::not_permitted("printing"));
+  auto imposed = folvex_print::impose(*copy, settings);
+  if (!imposed)
+    return std::unexpected(EditError::of(EditError::Kind::Compose, imposed.error().message()));
+  return std::make_shared<const folvex_cos::bytes::Buffer>(std::move(*imposed));
+}
+
+} // namespace folvex_engine

@@ -1,0 +1,82 @@
+// The print copy of an open document: refused when the security settings forbid printing,
+// a layout refusal passed on with its text, and otherwise the sheets for qpdf and pdfinfo.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "edit_test_support.h"
+#include "session_test_support.h"
+
+namespace folvex_engine_tests {
+namespace session_print_test {
+
+using folvex_engine::EditError;
+using folvex_engine::Session;
+
+folvex_cos::bytes::SharedBuffer no_printing(const folvex_testing::TempDir &dir) {
+  folvex_testing::write_file(dir / "in.pdf", one_page_pdf());
+  const auto run = folvex_testing::run_tool({"qpdf", "--encrypt", "u", "o", "256", "--print=none",
+                                             "--", (dir / "in.pdf").string(),
+                                             (dir / "locked.pdf").string()},
+                                            true);
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  return std::make_shared<const folvex_cos::bytes::Buffer>(
+      folvex_testing::read_file(dir / "locked.pdf"));
+}
+
+folvex_print::Settings two_up() {
+  folvex_print::Settings settings;
+  settings.pages = {0, 0, 0};
+  settings.arrangement = folvex_print::Multiple{1, 2};
+  return settings;
+}
+
+TEST(SessionPrint, TheUserPasswordOfAFileThatForbidsPrintingIsRefused) {
+  ASSERT_TRUE(folvex_testing::require_tool("qpdf"));
+  folvex_testing::TempDir dir;
+  const auto bytes = no_printing(dir);
+  Session session;
+  const auto user = session.open("locked.pdf", std::nullopt, bytes, "u");
+  ASSERT_TRUE(user) << user.error().message();
+  const auto refused = session.print_pdf(*user, two_up());
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().kind, EditError::Kind::NotPermitted);
+  EXPECT_EQ(refused.error().message(), "the document's security settings don't allow printing; "
+                                       "open it with the owner password to make this change");
+  // The owner password prints: three pages on two landscape sheets, unencrypted.
+  const auto owner = session.open("locked.pdf", std::nullopt, bytes, "o");
+  ASSERT_TRUE(owner) << owner.error().message();
+  const auto printed = session.print_pdf(*owner, two_up());
+  ASSERT_TRUE(printed) << printed.error().message();
+  folvex_testing::write_file(dir / "printed.pdf", **printed);
+  EXPECT_EQ(folvex_testing::run_tool({"qpdf", "--check", (dir / "printed.pdf").string()}).exit_code,
+            0);
+  const auto info = folvex_testing::run_tool({"pdfinfo", (dir / "printed.pdf").string()}).output;
+  EXPECT_NE(info.find("Pages:           2"), std::string::npos) << info;
+  EXPECT_NE(info.find("Encrypted:       no"), std::string::npos) << info;
+  EXPECT_NE(info.find("792 x 612 pts"), std::string::npos) << info;
+}
+
+TEST(SessionPrint, ALayoutRefusalIsAComposeError) {
+  Session session;
+  const std::string file = one_page_pdf();
+  const auto id = session.open(
+      "one.pdf", std::nullopt,
+      std::make_shared<const folvex_cos::bytes::Buffer>(file.begin(), file.end()), std::nullopt);
+  ASSERT_TRUE(id) << id.error().message();
+  folvex_print::Settings settings = two_up();
+  settings.paper_width = 50;
+  const auto refused = session.print_pdf(*id, settings);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().kind, EditError::Kind::Compose);
+  EXPECT_EQ(refused.error().message(), "invalid paper size");
+  settings = two_up();
+  settings.pages = {5};
+  EXPECT_EQ(session.print_pdf(*id, settings).error().message(), "there are no pages to print");
+  EXPECT_EQ(session.print_pdf(folvex_engine::DocId{9999}, two_up()).error().kind,
+            EditError::Kind::NoSuchDocument);
+}
+
+} // namespace session_print_test
+} // namespace folvex_engine_tests

@@ -1,0 +1,132 @@
+// A private print scheduler for the tests: its own folder, configuration, socket and state, one
+// queue "PDF" through cups-pdf, and nothing under the system's /etc/cups read or written. It
+// prints the two variables that point the spooler's tools at it, then "ready", and when its
+// standard input ends it stops the scheduler and removes the folder.
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <thread>
+
+#include "folvex/platform/process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using folvex_platform::process::Clock;
+using folvex_platform::process::Command;
+
+constexpr auto start_limit = 10s;  // the scheduler starts in well under a second
+constexpr auto stop_limit = 10s;   // then it is killed
+constexpr auto tool_limit = 30s;
+
+bool write_text(const fs::path& path, const std::string& text) {
+  std::ofstream out(path);
+  out << text;
+  return static_cast<bool>(out);
+}
+
+bool tool(const std::vector<std::string>& argv, std::string* out = nullptr) {
+  const auto got = folvex_platform::process::run(Command{argv, {{"LC_ALL", "C"}, {"LANG", "C"}}},
+                                                 tool_limit);
+  if (!got) return false;
+  if (out) *out = got->out;
+  return got->exit_code == 0;
+}
+
+int fail(const std::string& why, const fs::path& dir, std::thread* watcher = nullptr,
+         pid_t cupsd = -1) {
+  std::cout << "failed: " << why << std::endl;
+  if (watcher) {
+    ::kill(cupsd, SIGKILL);
+    watcher->join();
+  }
+  std::error_code ignored;
+  fs::remove_all(dir, ignored);
+  return 1;
+}
+
+}  // namespace
+
+int main() {
+  char pattern[] = "/tmp/folvex-cups-XXXXXX";
+  if (!::mkdtemp(pattern)) {
+    std::cout << "failed: no folder" << std::endl;
+    return 1;
+  }
+  const fs::path dir = pattern;
+  // Filters run as user lp and must reach the configuration.
+  ::chmod(dir.c_str(), 0755);
+  std::error_code made;
+  for (auto sub : {"state", "cache", "spool/tmp", "ppd"}) fs::create_directories(dir / sub, made);
+  const std::string d = dir.string();
+  const bool written =
+      write_text(dir / "cups-files.conf",
+                 "ServerRoot " + d + "\nStateDir " + d + "/state\nCacheDir " + d +
+                     "/cache\nRequestRoot " + d + "/spool\nTempDir " + d +
+                     "/spool/tmp\nErrorLog " + d + "/error_log\nAccessLog " + d +
+                     "/access_log\nPageLog " + d +
+                     "/page_log\nUser lp\nGroup lp\nSystemGroup root\n") &&
+      write_text(dir / "cupsd.conf", "Listen " + d +
+                                         "/cups.sock\nBrowsing No\nWebInterface No\n"
+                                         "<Policy default>\n  <Limit All>\n    Order allow,deny\n"
+                                         "    Allow all\n  </Limit>\n</Policy>\n");
+  if (made || !written) return fail("could not write the configuration", dir);
+  ::setenv("CUPS_SERVER", (d + "/cups.sock").c_str(), 1);
+  ::setenv("CUPS_SERVERROOT", d.c_str(), 1);
+
+  auto cupsd = folvex_platform::process::Child::start(Command{
+      {"cupsd", "-f", "-c", d + "/cupsd.conf", "-s", d + "/cups-files.conf"}, {}, false});
+  if (!cupsd) return fail("cupsd: " + cupsd.error(), dir);
+  const pid_t pid = cupsd->pid();
+  // Its outputs are read (and dropped) until it ends, so that it never blocks on a full pipe.
+  std::atomic<bool> ended{false};
+  std::thread watcher([&ended, child = std::move(*cupsd)]() mutable {
+    try {
+      folvex_platform::process::Deadline never;
+      (void)child.finish(never);
+    } catch (...) {
+    }
+    ended = true;
+  });
+
+  const auto until = Clock::now() + start_limit;
+  bool running = false;
+  while (Clock::now() < until) {
+    std::string answer;
+    if (tool({"lpstat", "-r"}, &answer) && answer.find("scheduler is running") == 0) {
+      running = true;
+      break;
+    }
+    std::this_thread::sleep_for(20ms);
+  }
+  if (!running) return fail("the scheduler did not start", dir, &watcher, pid);
+  if (!tool({"lpadmin", "-p", "PDF", "-E", "-v", "cups-pdf:/", "-m",
+             "lsb/usr/cups-pdf/CUPS-PDF_opt.ppd"}) ||
+      !tool({"lpadmin", "-d", "PDF"}))
+    return fail("the PDF queue could not be made", dir, &watcher, pid);
+  std::cout << "CUPS_SERVER=" << d << "/cups.sock\nCUPS_SERVERROOT=" << d << "\nready"
+            << std::endl;
+
+  std::string line;
+  while (std::getline(std::cin, line)) {
+  }
+  ::kill(pid, SIGTERM);
+  const auto stop_until = Clock::now() + stop_limit;
+  while (Clock::now() < stop_until && !ended) std::this_thread::sleep_for(20ms);
+  if (!ended) ::kill(pid, SIGKILL);
+  watcher.join();
+  std::error_code ignored;
+  fs::remove_all(dir, ignored);
+  return 0;
+}

@@ -1,0 +1,330 @@
+// Printing against a private scheduler with a cups-pdf queue "PDF": the printer list, the
+// queue's options against lpoptions and its PPD file, and jobs that come out as PDF files, read
+// back with pdfinfo and pdftotext. cups-pdf's backend runs as root, so these tests need root.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "folvex/cos/document.h"
+#include "folvex/print/impose.h"
+#include "folvex/print/spool.h"
+#include "folvex/testing/documents.h"
+#include "folvex/testing/testing.h"
+#include "spool_env.h"
+
+extern char** environ;
+
+namespace spooler_test {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using folvex_print::spool::Job;
+using folvex_testing::run_tool;
+using Clock = std::chrono::steady_clock;
+
+constexpr auto ready_limit = 60s;  // the helper starts a scheduler and makes a queue
+constexpr auto job_limit = 60s;    // a job of a few pages prints in about a second
+
+// The helper's scheduler, shared by the tests of one process.
+struct Spooler {
+  pid_t pid = -1;
+  int input = -1;  // closing it stops the helper
+  std::string server, root;
+  std::string failure;
+};
+
+Spooler* spooler = nullptr;
+
+std::string read_line(int fd, Clock::time_point until) {
+  std::string line;
+  char c = 0;
+  while (Clock::now() < until) {
+    pollfd p{fd, POLLIN, 0};
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
+    if (::poll(&p, 1, static_cast<int>(std::max<long>(1, left.count()))) <= 0) continue;
+    if (::read(fd, &c, 1) != 1) break;
+    if (c == '\n') return line;
+    line += c;
+  }
+  return line.empty() ? "no answer" : line;
+}
+
+void start_spooler() {
+  spooler = new Spooler;
+  int out[2], in[2];
+  if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(in, O_CLOEXEC) != 0) {
+    spooler->failure = "no pipe";
+    return;
+  }
+  // The helper dies with this process even when it ends without closing the pipe.
+  std::vector<std::string> args = {"setpriv", "--pdeathsig", "KILL", "--", FOLVEX_PRIVATE_SPOOLER};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  const int rc = ::posix_spawnp(&spooler->pid, "setpriv", &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(in[0]);
+  ::close(out[1]);
+  spooler->input = in[1];
+  if (rc != 0) {
+    spooler->failure = "setpriv could not be started";
+    ::close(out[0]);
+    return;
+  }
+  const auto until = Clock::now() + ready_limit;
+  for (int i = 0; i < 3; ++i) {
+    const std::string line = read_line(out[0], until);
+    if (line.starts_with("CUPS_SERVER=")) {
+      spooler->server = line.substr(12);
+    } else if (line.starts_with("CUPS_SERVERROOT=")) {
+      spooler->root = line.substr(16);
+    } else if (line == "ready") {
+      break;
+    } else {
+      spooler->failure = "the private spooler did not start: " + line;
+      break;
+    }
+  }
+  ::close(out[0]);
+  if (spooler->failure.empty() && (spooler->server.empty() || spooler->root.empty()))
+    spooler->failure = "the private spooler did not say where it is";
+}
+
+class PrivateSpooler : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (::geteuid() != 0) return;
+    for (auto tool : {"cupsd", "lpadmin", "lp", "lpstat", "lpoptions", "setpriv", "pdfinfo",
+                      "pdftotext", "qpdf"})
+      if (!folvex_testing::require_tool(tool)) return;
+    start_spooler();
+    if (spooler->failure.empty()) {
+      // Every tool this process runs, and the spool functions under test, use the private one.
+      ::setenv("CUPS_SERVER", spooler->server.c_str(), 1);
+      ::setenv("CUPS_SERVERROOT", spooler->root.c_str(), 1);
+    }
+  }
+  static void TearDownTestSuite() {
+    if (!spooler) return;
+    ::unsetenv("CUPS_SERVER");
+    ::unsetenv("CUPS_SERVERROOT");
+    if (spooler->input >= 0) ::close(spooler->input);
+    if (spooler->pid > 0) {
+      int status = 0;
+      ::waitpid(spooler->pid, &status, 0);  // the helper gives the scheduler 10 s, then kills it
+    }
+    delete spooler;
+    spooler = nullptr;
+  }
+  void SetUp() override {
+    if (::geteuid() != 0)
+      GTEST_SKIP() << "needs root: cups-pdf's backend runs as root and writes into root's home";
+    ASSERT_NE(spooler, nullptr);
+    ASSERT_EQ(spooler->failure, "");
+  }
+
+  // Four Letter pages of one word each, laid out two to a landscape Letter sheet.
+  std::vector<std::uint8_t> two_up_letter() {
+    std::vector<std::pair<std::uint32_t, std::string>> objects = {
+        {1, "<< /Type /Catalog /Pages 2 0 R >>"},
+        {2, "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R 6 0 R] /Count 4 >>"},
+        {7, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"}};
+    const std::vector<std::string> words = {"Alpha", "Bravo", "Charlie", "Delta"};
+    for (std::uint32_t i = 0; i < 4; ++i) {
+      const std::string content = "BT /F1 40 Tf 72 600 Td (" + words[i] + ") Tj ET";
+      objects.emplace_back(3 + i, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " +
+                                      std::to_string(8 + i) +
+                                      " 0 R /Resources << /Font << /F1 7 0 R >> >> >>");
+      objects.emplace_back(8 + i, "<< /Length " + std::to_string(content.size()) +
+                                      " >>\nstream\n" + content + "\nendstream");
+    }
+    const auto doc = folvex_testing::open_objects(objects);
+    folvex_print::Settings settings;
+    settings.pages = {0, 1, 2, 3};
+    settings.arrangement = folvex_print::Multiple{1, 2};
+    auto imposed = folvex_print::impose(doc, settings);
+    EXPECT_TRUE(imposed);
+    return imposed ? *imposed : std::vector<std::uint8_t>{};
+  }
+
+  // A title no other job of any test process carries: cups-pdf names its file after it.
+  static std::string unique_title() {
+    static int counter = 0;
+    return "folvex" + std::to_string(::getpid()) + "x" + std::to_string(++counter);
+  }
+
+  // Waits until the request is among the completed jobs, then takes cups-pdf's new file whose
+  // name holds the title, and removes it.
+  fs::path finished_file(const std::string& request, const std::string& title) {
+    const fs::path out_dir = fs::path(std::getenv("HOME") ? std::getenv("HOME") : "/root") / "PDF";
+    const auto until = Clock::now() + job_limit;
+    bool completed = false;
+    while (!completed && Clock::now() < until) {
+      const auto listed = run_tool({"lpstat", "-W", "completed", "-o", "PDF"});
+      completed = std::regex_search(listed.output, std::regex("(^|\\n)" + request + " "));
+      // The scheduler is asked again after a short pause rather than in a busy loop.
+      if (!completed) std::this_thread::sleep_for(100ms);
+    }
+    EXPECT_TRUE(completed) << request << " did not complete within a minute";
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(out_dir, ignored)) {
+      if (entry.path().filename().string().find(title) == std::string::npos) continue;
+      const fs::path kept = dir_ / "printed.pdf";
+      fs::copy_file(entry.path(), kept, fs::copy_options::overwrite_existing);
+      fs::remove(entry.path());
+      return kept;
+    }
+    ADD_FAILURE() << "cups-pdf wrote no file for " << title << " into " << out_dir;
+    return {};
+  }
+
+  // The request id of "request id is PDF-7"; empty when the answer is another.
+  static std::string request_of(const std::string& answer) {
+    std::smatch m;
+    if (std::regex_match(answer, m, std::regex("request id is (PDF-[0-9]+)"))) return m[1];
+    return {};
+  }
+
+  folvex_testing::TempDir dir_;
+};
+
+TEST_F(PrivateSpooler, ListsThePdfQueueAsTheDefault) {
+  EXPECT_EQ(folvex_print::spool::printers(),
+            (std::vector<folvex_print::spool::Printer>{{"PDF", true}}));
+}
+
+// (key, starred choice) of each line of "lpoptions -p PDF -l", read by the test itself.
+std::vector<std::pair<std::string, std::string>> listed_options() {
+  std::vector<std::pair<std::string, std::string>> out;
+  std::istringstream lines(run_tool({"env", "LC_ALL=C", "lpoptions", "-p", "PDF", "-l"}).output);
+  std::string line;
+  while (std::getline(lines, line)) {
+    const auto colon = line.find(':');
+    if (colon == std::string::npos) continue;
+    const std::string key = line.substr(0, std::min(colon, line.find('/')));
+    const auto star = line.find(" *", colon);
+    if (star == std::string::npos) continue;
+    const auto end = line.find(' ', star + 2);
+    out.emplace_back(key, line.substr(star + 2, end == std::string::npos ? end : end - star - 2));
+  }
+  return out;
+}
+
+TEST_F(PrivateSpooler, OptionsAreWhatLpoptionsListsLessTheReservedKeysGroupedAsThePpd) {
+  // A default changed on the queue shows as that option's default.
+  ASSERT_EQ(run_tool({"lpadmin", "-p", "PDF", "-o", "Resolution=600dpi"}).exit_code, 0);
+  const auto options = folvex_print::spool::printer_options("PDF");
+  const auto listed = listed_options();
+  std::vector<std::pair<std::string, std::string>> want;
+  for (const auto& [key, starred] : listed)
+    if (!folvex_print::spool::is_reserved_key(key)) want.emplace_back(key, starred);
+  std::vector<std::pair<std::string, std::string>> got;
+  for (const auto& option : options) got.emplace_back(option.key, option.default_choice);
+  EXPECT_EQ(got, want);
+  ASSERT_GT(want.size(), 3u);
+  EXPECT_NE(std::find(got.begin(), got.end(), std::pair<std::string, std::string>{
+                                                  "Resolution", "600dpi"}),
+            got.end());
+
+  // The group of each option is the label of the *OpenGroup line its block stands under.
+  std::ifstream ppd(fs::path(spooler->root) / "ppd" / "PDF.ppd");
+  std::string line, group;
+  std::map<std::string, std::string> group_of;
+  while (std::getline(ppd, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.starts_with("*OpenGroup:")) {
+      const auto slash = line.find('/');
+      group = slash == std::string::npos ? line.substr(12) : line.substr(slash + 1);
+    } else if (line.starts_with("*CloseGroup")) {
+      group.clear();
+    } else if (line.starts_with("*OpenUI *")) {
+      group_of[line.substr(9, line.find_first_of("/:", 9) - 9)] = group;
+    }
+  }
+  bool some_group = false;
+  for (const auto& option : options) {
+    EXPECT_EQ(option.group, group_of[option.key]) << option.key;
+    some_group = some_group || !option.group.empty();
+  }
+  EXPECT_TRUE(some_group);
+}
+
+TEST_F(PrivateSpooler, ATwoUpLetterJobComesOutWithItsSheetsAndWords) {
+  const auto document = two_up_letter();
+  Job job;
+  job.title = unique_title();
+  job.printer = "PDF";
+  job.media = "Letter";
+  const auto answer = folvex_print::spool::submit(document, job);
+  ASSERT_TRUE(answer) << answer.error().message();
+  const std::string request = request_of(*answer);
+  ASSERT_NE(request, "") << *answer;
+  const auto printed = finished_file(request, job.title);
+  ASSERT_FALSE(printed.empty());
+  const auto info = run_tool({"pdfinfo", printed.string()}).output;
+  EXPECT_NE(info.find("Pages:           2"), std::string::npos) << info;
+  const auto words = run_tool({"pdftotext", printed.string(), "-"}).output;
+  std::vector<std::size_t> at;
+  for (auto word : {"Alpha", "Bravo", "Charlie", "Delta"}) at.push_back(words.find(word));
+  for (auto a : at) EXPECT_NE(a, std::string::npos) << words;
+  EXPECT_TRUE(std::is_sorted(at.begin(), at.end())) << words;
+}
+
+TEST_F(PrivateSpooler, ALetterJobOnAnA4QueueStaysLetter) {
+  ASSERT_EQ(run_tool({"lpadmin", "-p", "PDF", "-o", "PageSize=A4"}).exit_code, 0);
+  const auto document = two_up_letter();
+  for (const bool named : {true, false}) {
+    SCOPED_TRACE(named ? "with the paper named" : "without the paper");
+    Job job;
+    job.title = unique_title();
+    if (named) job.media = "Letter";
+    const auto answer = folvex_print::spool::submit(document, job);
+    ASSERT_TRUE(answer) << answer.error().message();
+    const auto printed = finished_file(request_of(*answer), job.title);
+    ASSERT_FALSE(printed.empty());
+    const auto info = run_tool({"pdfinfo", printed.string()}).output;
+    const bool letter = info.find("Page size:       612 x 792 pts") != std::string::npos ||
+                        info.find("Page size:       792 x 612 pts") != std::string::npos;
+    // Without the paper the queue's A4 is used: the fault the paper's name mends.
+    EXPECT_EQ(letter, named) << info;
+  }
+}
+
+TEST_F(PrivateSpooler, AnUnknownDestinationGivesLpsOwnMessageInEnglish) {
+  const auto said =
+      run_tool({"sh", "-c", "LC_ALL=C lp -d NoSuch < /dev/null 2>&1 >/dev/null"}).output;
+  std::string want(said);
+  while (!want.empty() && std::isspace(static_cast<unsigned char>(want.back()))) want.pop_back();
+  ASSERT_FALSE(want.empty());
+  Job job;
+  job.printer = "NoSuch";
+  const std::vector<std::uint8_t> document = {'%', 'P', 'D', 'F'};
+  auto got = folvex_print::spool::submit(document, job);
+  ASSERT_FALSE(got);
+  EXPECT_EQ(got.error().message(), want);
+  folvex_print_test::ScopedEnv lang("LANG", "de_DE.UTF-8");
+  folvex_print_test::ScopedEnv all("LC_ALL", "de_DE.UTF-8");
+  got = folvex_print::spool::submit(document, job);
+  ASSERT_FALSE(got);
+  EXPECT_EQ(got.error().message(), want);
+}
+
+}  // namespace spooler_test
