@@ -124,14 +124,18 @@ inline std::string save_update(const folvex_cos::document::Document &doc,
   return path;
 }
 
-// qpdf's JSON of a file: the objects, keyed "obj:N 0 R", each with its "value" (or "stream").
-inline folvex_platform::json::Value qpdf_objects(const std::string &path) {
+// qpdf's JSON of a file.
+inline folvex_platform::json::Value qpdf_json(const std::string &path) {
   const auto run = folvex_testing::run_tool({"qpdf", "--json=2", path});
   auto parsed = folvex_platform::json::parse(run.output, 512);
   EXPECT_TRUE(parsed) << run.output.substr(0, 200);
-  if (!parsed)
-    return {};
-  const auto *qpdf = parsed->find("qpdf");
+  return parsed ? std::move(*parsed) : folvex_platform::json::Value{};
+}
+
+// Its objects, keyed "obj:N 0 R", each with its "value" (or "stream").
+inline folvex_platform::json::Value qpdf_objects(const std::string &path) {
+  const auto parsed = qpdf_json(path);
+  const auto *qpdf = parsed.find("qpdf");
   if (!qpdf || !qpdf->array() || qpdf->array()->size() < 2)
     return {};
   return (*qpdf->array())[1];
