@@ -26,8 +26,8 @@ text=$(best pdftotext "$inputs/big200k.pdf" /dev/null)
 check=$(best qpdf --check "$work/nested.pdf")
 ours=$(FOLVEX_BENCH_INPUTS="$inputs" "$bench" --benchmark_repetitions="$runs" \
   --benchmark_report_aggregates_only=true 2>/dev/null |
-  awk '/_median/ { sub(/_median/, "", $1); printf "%s=%s ", $1, $2 / 1000 }')
+  awk '/_median/ { sub(/_median/, "", $1); sub(/\/.*/, "", $1); printf "%s=%.6f ", $1, $2 / 1000 }')
 big=$(echo "$ours" | tr ' ' '\n' | awk -F= '$1 == "CheckBig200k" { print $2 }')
 nested=$(echo "$ours" | tr ' ' '\n' | awk -F= '$1 == "CheckNestedForms" { print $2 }')
-awk -v a="$big" -v b="$text" 'BEGIN { printf "big200k.pdf: check %.3f s, pdftotext %.3f s: %.2f x (target <= 0.7)\n", a, b, a / b }'
-awk -v a="$nested" -v b="$check" 'BEGIN { printf "nested forms: check %.4f s, qpdf --check %.4f s: %.2f x (target <= 1)\n", a, b, a / b }'
+awk -v a="$big" -v b="$text" 'BEGIN { printf "big200k.pdf: check %.3f s, pdftotext %.3f s: %.3f x (target <= 0.7)\n", a, b, a / b }'
+awk -v a="$nested" -v b="$check" 'BEGIN { printf "nested forms: check %.5f s, qpdf --check %.5f s: %.3f x (target <= 1)\n", a, b, a / b }'

@@ -7,6 +7,7 @@
 #include "folvex/a11y/alt.h"
 #include "folvex/a11y/content.h"
 #include "folvex/content/content_stream.h"
+#include "folvex/cos/utf8.h"
 #include "folvex/model/pages.h"
 
 namespace folvex_a11y::alt {
@@ -19,18 +20,6 @@ using folvex_cos::object::Dict;
 using folvex_cos::object::Object;
 using folvex_cos::object::ObjRef;
 using folvex_cos::object::Stream;
-
-bool blank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
-std::string_view trimmed(std::string_view text) {
-  while (!text.empty() && blank(text.front()))
-    text.remove_prefix(1);
-  while (!text.empty() && blank(text.back()))
-    text.remove_suffix(1);
-  return text;
-}
 
 bool refers_to(const Object &object, ObjRef target) { return object.as_ref() == target; }
 
@@ -160,7 +149,7 @@ std::expected<void, AltError> set_alt(folvex_cos::document::Document &document,
                                       std::optional<std::string_view> text) {
   if (auto figure = check_figure(document, object, generation); !figure)
     return std::unexpected(figure.error());
-  const std::string_view value = text ? trimmed(*text) : std::string_view();
+  const std::string_view value = text ? folvex_cos::utf8::trim_white_space(*text) : std::string_view();
   return store_dict(document, {object, generation}, [&](Dict &d) {
     if (value.empty())
       d.remove("Alt");

@@ -9,10 +9,6 @@ namespace {
 using folvex_cos::object::Dict;
 using folvex_cos::object::Object;
 
-bool is_blank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
 } // namespace
 
 std::optional<std::string> text_of(const folvex_cos::document::Document &document,
@@ -25,14 +21,10 @@ std::optional<std::string> text_of(const folvex_cos::document::Document &documen
   if (!string)
     return std::nullopt;
   const std::string text = string->to_text();
-  std::size_t begin = 0, end = text.size();
-  while (begin < end && is_blank(text[begin]))
-    ++begin;
-  while (end > begin && is_blank(text[end - 1]))
-    --end;
-  if (begin == end)
+  const std::string_view trimmed = folvex_cos::utf8::trim_white_space(text);
+  if (trimmed.empty())
     return std::nullopt;
-  return text.substr(begin, end - begin);
+  return std::string(trimmed);
 }
 
 std::vector<Finding> doc_finding(std::string message) {

@@ -24,7 +24,7 @@ using folvex_cos::object::ObjRef;
 constexpr double tj_space = -200; // a TJ adjustment below this reads as a word gap
 
 bool is_space(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+  return static_cast<unsigned char>(c) < 0x80 && folvex_cos::utf8::is_white_space(c);
 }
 
 // The text split at white space and joined with single spaces.

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "folvex/a11y/rules.h"
+#include "folvex/cos/utf8.h"
 #include "folvex/engine/document.h"
 #include "folvex/engine/edit.h"
 #include "folvex/organize/info.h"
@@ -12,16 +13,8 @@ namespace folvex_engine {
 
 namespace {
 
-bool is_white(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
 std::string trim_white(std::string_view text) {
-  while (!text.empty() && is_white(text.front()))
-    text.remove_prefix(1);
-  while (!text.empty() && is_white(text.back()))
-    text.remove_suffix(1);
-  return std::string(text);
+  return std::string(folvex_cos::utf8::trim_white_space(text));
 }
 
 // The file name without its trailing ".pdf" (each of them), then its trailing ".PDF".
