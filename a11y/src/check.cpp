@@ -146,7 +146,7 @@ std::vector<RuleResult> check(const folvex_cos::document::Document &document,
   for (const std::size_t index : selected) {
     const auto &page = pages[index];
     const Dict resources = content::Walk::sub(document, page.dict, "Resources");
-    const auto bytes = content::page_bytes(document, page.dict);
+    const auto bytes = content::page_bytes(document, page.dict, content::page_byte_budget);
     content::Walk walk{document, scan, index, page.id, {}, 0};
     walk.content(bytes, resources, false, 0);
   }

@@ -55,7 +55,7 @@ std::vector<PageAnnot> page_rule(const folvex_cos::document::Document &document,
 }
 
 folvex_cos::bytes::Buffer page_bytes(const folvex_cos::document::Document &document,
-                                     const Dict &page) {
+                                     const Dict &page, std::uint64_t total) {
   folvex_cos::bytes::Buffer bytes;
   const Object *contents = page.get("Contents");
   if (!contents)
@@ -70,6 +70,8 @@ folvex_cos::bytes::Buffer page_bytes(const folvex_cos::document::Document &docum
   if (!array)
     return bytes;
   for (const Object &item : *array) {
+    if (bytes.size() >= total)
+      break;
     const auto element = document.resolve(item);
     const auto *stream = element->as_stream();
     if (!stream)

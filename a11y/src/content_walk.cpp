@@ -1,5 +1,6 @@
 // The page-content walk: marked-content nesting and painting operators, forms followed within
 // the depth limit and the nesting path, each form's contribution kept for its next paint.
+#include <algorithm>
 #include <utility>
 
 #include "folvex/a11y/content.h"
@@ -75,7 +76,7 @@ void StreamWalk::form(const ObjRef ref, const folvex_cos::object::Stream &stream
     merge_into(result, kept->second);
     return;
   }
-  if (walk.budget_used >= page_byte_budget) {
+  if (walk.budget_used >= walk.budget) {
     result.truncated = true;
     return;
   }
@@ -83,8 +84,8 @@ void StreamWalk::form(const ObjRef ref, const folvex_cos::object::Stream &stream
   folvex_cos::bytes::Buffer bytes;
   if (data)
     bytes = std::move(*data);
-  if (bytes.size() > page_byte_budget - walk.budget_used) {
-    walk.budget_used = page_byte_budget;
+  if (bytes.size() > walk.budget - walk.budget_used) {
+    walk.budget_used = walk.budget;
     result.truncated = true;
     return;
   }
@@ -196,7 +197,7 @@ Dict Walk::sub(const folvex_cos::document::Document &document, const Dict &dicti
 
 void Walk::content(std::span<const std::uint8_t> bytes, const Dict &resources, bool covered,
                    std::size_t depth) {
-  budget_used += bytes.size();
+  budget_used = std::min(budget, budget_used + bytes.size());
   StreamWalk stream{*this,  {},      {},    {}, resources, page_ref,
                     true,   covered, depth, {}, {}};
   stream.fonts = sub(document, resources, "Font");

@@ -12,7 +12,8 @@ using content::Scan;
 using content::Walk;
 
 // The scan of the document's first page as the check walks it.
-Scan scan_first_page(const folvex_cos::document::Document &doc) {
+Scan scan_first_page(const folvex_cos::document::Document &doc,
+                     std::uint64_t budget = content::page_byte_budget) {
   Scan scan;
   const auto pages = folvex_model::pages::pages(doc);
   EXPECT_FALSE(pages.empty());
@@ -20,7 +21,7 @@ Scan scan_first_page(const folvex_cos::document::Document &doc) {
     return scan;
   const auto resources = Walk::sub(doc, pages[0].dict, "Resources");
   const auto bytes = content::page_bytes(doc, pages[0].dict);
-  Walk walk{doc, scan, 0, pages[0].id, {}, 0};
+  Walk walk{doc, scan, 0, pages[0].id, {}, 0, budget};
   walk.content(bytes, resources, false, 0);
   return scan;
 }
@@ -157,6 +158,19 @@ TEST(ContentWalk, TenPaintsOfTenAtTwelveLevelsAreCountedFromOneWalkPerForm) {
   const Scan scan = scan_first_page(doc);
   EXPECT_EQ(untagged(scan), 1000000000000u);
   EXPECT_EQ(scan.forms.size(), 12u);
+}
+
+TEST(ContentWalk, APageWalkStopsReadingFormsAtItsByteBudgetAndKeepsWhatItCounted) {
+  const std::string fills = "0 0 1 1 re f\n0 0 1 1 re f\n0 0 1 1 re f\n0 0 1 1 re f\n";
+  const Objects objects = {{71, form(fills)}, {72, form(fills)}};
+  const std::string page = "/Fm1 Do /Fm2 Do /Fm1 Do";
+  const auto doc = build("", {{page, "", "<< /XObject << /Fm1 71 0 R /Fm2 72 0 R >> >>"}},
+                         objects);
+  // Room for the page and one form: the second is left out, the first painted again from what
+  // its one reading found.
+  const std::uint64_t budget = page.size() + fills.size() + fills.size() / 2;
+  EXPECT_EQ(untagged(scan_first_page(doc, budget)), 8u);
+  EXPECT_EQ(untagged(scan_first_page(doc)), 12u);
 }
 
 TEST(ContentWalk, UndecodableContentAddsNothing) {

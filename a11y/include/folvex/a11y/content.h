@@ -62,7 +62,8 @@ struct Walk {
   std::size_t page = 0;
   folvex_cos::object::ObjRef page_ref;
   std::set<folvex_cos::object::ObjRef> path; // forms being walked
-  std::uint64_t budget_used = 0;
+  std::uint64_t budget_used = 0;             // bytes decoded and parsed so far
+  std::uint64_t budget = page_byte_budget;   // forms past it are left out
 
   // Walks one content stream (the page's: covered false, depth 0) and adds to the scan.
   void content(std::span<const std::uint8_t> bytes, const folvex_cos::object::Dict &resources,
@@ -92,9 +93,11 @@ std::vector<PageAnnot> page_rule(const folvex_cos::document::Document &document,
                                  const folvex_cos::object::Dict &page);
 
 // The page's content bytes: one stream decoded, or each stream of an array decoded and followed
-// by a line feed; an undecodable stream gives nothing.
+// by a line feed; an undecodable stream gives nothing. Streams of an array after `total` bytes
+// are left out.
 folvex_cos::bytes::Buffer page_bytes(const folvex_cos::document::Document &document,
-                                     const folvex_cos::object::Dict &page);
+                                     const folvex_cos::object::Dict &page,
+                                     std::uint64_t total = UINT64_MAX);
 
 // A name's bytes as UTF-8 text, invalid sequences replaced.
 std::string utf8_of(std::string_view bytes);
