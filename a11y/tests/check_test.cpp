@@ -9,7 +9,7 @@ namespace check_test {
 
 const std::string text_line = "BT /F1 12 Tf 72 700 Td (Hello) Tj ET";
 
-std::vector<PageSpec> blank_pages(std::size_t n) { return std::vector<PageSpec>(n); }
+std::vector<TestPage> blank_pages(std::size_t n) { return std::vector<TestPage>(n); }
 
 TEST(Options, DefaultsEnableEveryRuleButColorContrast) {
   const Options options = Options::default_options();
@@ -60,7 +60,7 @@ TEST(Check, DocumentRulesAndTheirMessages) {
   struct Case {
     const char *name;
     std::string catalog;
-    std::vector<PageSpec> pages;
+    std::vector<TestPage> pages;
     Rule rule;
     std::vector<std::string> expected;
     Objects more = {};
@@ -145,7 +145,7 @@ TEST(Check, EncryptedWithoutScreenReaderAccessFailsEvenWithTheOwnerPassword) {
 
 TEST(Check, UntaggedContentIsOneFindingWithoutTagsAndOnePerPageWithThem) {
   const std::string three = "0 0 1 1 re f (a) Tj /P <</MCID 0>> BDC (b) Tj EMC (c) Tj";
-  const std::vector<PageSpec> pages = {{"/P <</MCID 0>> BDC (a) Tj EMC"}, {three}, {"(d) Tj"},
+  const std::vector<TestPage> pages = {{"/P <</MCID 0>> BDC (a) Tj EMC"}, {three}, {"(d) Tj"},
                                        {""}};
   const auto untagged = build("", pages);
   EXPECT_EQ(messages(untagged, Rule::TaggedContent),
@@ -178,7 +178,7 @@ TEST(Check, AnnotationRulesTabOrderAndFieldDescriptions) {
       {81, "<< /T (a) /Kids [80 0 R] >>"},
       {82, "<< /Type /Annot /Subtype /Widget /T (c) /TU (Your name) /Rect [0 0 1 1] >>"},
   };
-  const std::vector<PageSpec> pages = {
+  const std::vector<TestPage> pages = {
       {text_line, "/Annots [70 0 R 72 0 R 74 0 R 75 0 R 76 0 R 82 0 R << /Subtype /Link >>]"},
       {text_line, "/Annots [71 0 R]"},
       {text_line, "/Annots [73 0 R] /Tabs /R"},
@@ -231,7 +231,7 @@ TEST(Check, FontsWithoutUnicodeMapping) {
     SCOPED_TRACE(c.name);
     Objects more = {{91, "<< /Type /Font " + c.font + " >>"}};
     // The font is used on two pages and reported once, on the first.
-    const PageSpec page{"BT /F2 12 Tf (x) Tj ET", "", "<< /Font << /F2 91 0 R >> >>"};
+    const TestPage page{"BT /F2 12 Tf (x) Tj ET", "", "<< /Font << /F2 91 0 R >> >>"};
     const auto doc = build("", {page, page}, more);
     const auto found = messages(doc, Rule::CharacterEncoding);
     if (c.fails)

@@ -36,7 +36,7 @@ inline folvex_cos::document::Document open_text(const std::string &file) {
 }
 
 // One page: its content and further entries of its dictionary.
-struct PageSpec {
+struct TestPage {
   std::string content;
   std::string extra;
   std::string resources = "<< /Font << /F1 90 0 R >> >>";
@@ -44,7 +44,7 @@ struct PageSpec {
 
 // Catalog 1 (with `catalog` inside), page tree 2, page i as 3 + 2i with its content 4 + 2i,
 // Helvetica as 90 and the caller's objects.
-inline std::string pdf_text(const std::string &catalog, const std::vector<PageSpec> &pages,
+inline std::string pdf_text(const std::string &catalog, const std::vector<TestPage> &pages,
                             const Objects &more = {}, std::string_view trailer = "/Root 1 0 R") {
   std::string kids;
   Objects all;
@@ -68,7 +68,7 @@ inline std::string pdf_text(const std::string &catalog, const std::vector<PageSp
 }
 
 inline folvex_cos::document::Document build(const std::string &catalog,
-                                            const std::vector<PageSpec> &pages,
+                                            const std::vector<TestPage> &pages,
                                             const Objects &more = {},
                                             std::string_view trailer = "/Root 1 0 R") {
   return open_text(pdf_text(catalog, pages, more, trailer));
