@@ -82,7 +82,8 @@ std::map<std::int64_t, std::string> mcid_texts(const folvex_cos::document::Docum
   };
   auto decoded = [&](const Object &operand) {
     const auto *string = operand.as_string();
-    return string ? metrics.at(*font).decode(string->bytes) : std::string();
+    const auto found = metrics.find(*font);
+    return string && found != metrics.end() ? found->second.decode(string->bytes) : std::string();
   };
   folvex_content::parse_each(bytes, [&](const folvex_content::Op &op) {
     const auto &operands = op.operands;

@@ -130,52 +130,33 @@ std::string_view name(Rule rule) { return text_of_rule(rule).name; }
 std::string_view passed_text(Rule rule) { return text_of_rule(rule).passed; }
 std::string_view help_text(Rule rule) { return text_of_rule(rule).help; }
 
+namespace {
+
+constexpr std::array<std::string_view, category_count> category_names = {
+    "Document", "Page Content", "Forms", "Alternate Text", "Tables", "Lists", "Headings"};
+
+// Each status's CSS class and its text for people.
+struct StatusText {
+  std::string_view short_name;
+  std::string_view label;
+};
+constexpr std::array<StatusText, 4> status_texts = {{{"Passed", "Passed"},
+                                                     {"Failed", "Failed"},
+                                                     {"Manual", "Needs manual check"},
+                                                     {"Skipped", "Skipped"}}};
+
+} // namespace
+
 std::string_view display_name(Category category) {
-  switch (category) {
-  case Category::Document:
-    return "Document";
-  case Category::PageContent:
-    return "Page Content";
-  case Category::Forms:
-    return "Forms";
-  case Category::AlternateText:
-    return "Alternate Text";
-  case Category::Tables:
-    return "Tables";
-  case Category::Lists:
-    return "Lists";
-  case Category::Headings:
-    return "Headings";
-  }
-  return {};
+  return category_names[static_cast<std::size_t>(category)];
 }
 
 std::string_view short_name(Status status) {
-  switch (status) {
-  case Status::Passed:
-    return "Passed";
-  case Status::Failed:
-    return "Failed";
-  case Status::Manual:
-    return "Manual";
-  case Status::Skipped:
-    return "Skipped";
-  }
-  return {};
+  return status_texts[static_cast<std::size_t>(status)].short_name;
 }
 
 std::string_view display_label(Status status) {
-  switch (status) {
-  case Status::Passed:
-    return "Passed";
-  case Status::Failed:
-    return "Failed";
-  case Status::Manual:
-    return "Needs manual check";
-  case Status::Skipped:
-    return "Skipped";
-  }
-  return {};
+  return status_texts[static_cast<std::size_t>(status)].label;
 }
 
 } // namespace folvex_a11y
