@@ -32,11 +32,11 @@ std::string nested_forms() {
   };
   for (int i = 1; i <= nested_levels; ++i) {
     const auto num = static_cast<std::uint32_t>(100 + i);
-    objects.emplace_back(num, i == nested_levels
-                                  ? stream("", "0 0 1 1 re f")
-                                  : stream(fmt::format("/Resources << /XObject << /Next {} 0 R >> >>",
-                                                       num + 1),
-                                           paints));
+    objects.emplace_back(
+        num,
+        i == nested_levels
+            ? stream("", "0 0 1 1 re f")
+            : stream(fmt::format("/Resources << /XObject << /Next {} 0 R >> >>", num + 1), paints));
   }
   std::string page;
   for (int k = 0; k < paints_per_level; ++k)
@@ -45,7 +45,8 @@ std::string nested_forms() {
   objects.emplace_back(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
   objects.emplace_back(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
                           "/Resources << /XObject << /Next 101 0 R >> >> >>");
-  objects.emplace_back(4, fmt::format("<< /Length {} >>\nstream\n{}\nendstream", page.size(), page));
+  objects.emplace_back(4,
+                       fmt::format("<< /Length {} >>\nstream\n{}\nendstream", page.size(), page));
   std::sort(objects.begin(), objects.end());
   return folvex_testing::pdf_with_objects(objects);
 }

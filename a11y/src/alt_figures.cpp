@@ -150,7 +150,8 @@ void page_areas(const folvex_cos::document::Document &document, const Dict &page
         const auto *matrix_array = matrix_entry ? matrix_entry->as_array() : nullptr;
         const auto form_matrix =
             matrix_array ? Matrix::from_operands(*matrix_array) : std::optional<Matrix>();
-        add(form_matrix.value_or(Matrix{}).then(ctm).bbox({bbox->x0, bbox->y0, bbox->x1, bbox->y1}));
+        add(form_matrix.value_or(Matrix{}).then(ctm).bbox(
+            {bbox->x0, bbox->y0, bbox->x1, bbox->y1}));
       } else {
         add(ctm.bbox({0, 0, 1, 1}));
       }

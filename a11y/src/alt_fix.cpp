@@ -97,7 +97,8 @@ std::expected<bool, AltError> mark_page(folvex_cos::document::Document &document
   }
   if (!replacement)
     return false;
-  if (auto stored = store_dict(document, page_ref, [&](Dict &d) { d.set("Contents", *replacement); });
+  if (auto stored =
+          store_dict(document, page_ref, [&](Dict &d) { d.set("Contents", *replacement); });
       !stored)
     return std::unexpected(stored.error());
   return true;
@@ -149,7 +150,8 @@ std::expected<void, AltError> set_alt(folvex_cos::document::Document &document,
                                       std::optional<std::string_view> text) {
   if (auto figure = check_figure(document, object, generation); !figure)
     return std::unexpected(figure.error());
-  const std::string_view value = text ? folvex_cos::utf8::trim_white_space(*text) : std::string_view();
+  const std::string_view value =
+      text ? folvex_cos::utf8::trim_white_space(*text) : std::string_view();
   return store_dict(document, {object, generation}, [&](Dict &d) {
     if (value.empty())
       d.remove("Alt");

@@ -18,7 +18,7 @@ using folvex_cos::object::Dict;
 using folvex_cos::object::Object;
 
 constexpr std::size_t bookmark_page_threshold = 20; // larger documents need bookmarks
-constexpr std::uint32_t accessibility_bit = 512;     // P bit 10: text for screen readers
+constexpr std::uint32_t accessibility_bit = 512;    // P bit 10: text for screen readers
 
 Dict catalog_of(const folvex_cos::document::Document &document) {
   const auto root = document.trailer.reference("Root");
@@ -34,8 +34,7 @@ Dict resolved_dict(const folvex_cos::document::Document &document, const Dict &f
   return content::Walk::sub(document, from, key);
 }
 
-bool is_true(const folvex_cos::document::Document &document, const Object *value,
-             bool follow) {
+bool is_true(const folvex_cos::document::Document &document, const Object *value, bool follow) {
   if (!value)
     return false;
   if (!follow)
@@ -52,7 +51,8 @@ std::vector<Finding> document_rule(Rule rule, const folvex_cos::document::Docume
   case Rule::AccessibilityPermission:
     if (document.security &&
         (static_cast<std::uint32_t>(document.security->encrypt_dict.p) & accessibility_bit) == 0)
-      return content::doc_finding("The security settings don't allow screen readers to read the text");
+      return content::doc_finding(
+          "The security settings don't allow screen readers to read the text");
     break;
   case Rule::ImageOnly:
     if (!scan.has_text && scan.has_image)
@@ -95,8 +95,8 @@ std::vector<Finding> document_rule(Rule rule, const folvex_cos::document::Docume
       break;
     }
     for (const auto &[page, count] : scan.untagged)
-      findings.push_back({page, fmt::format("Page {}: {} untagged content item{}", page + 1,
-                                            count, count == 1 ? "" : "s")});
+      findings.push_back({page, fmt::format("Page {}: {} untagged content item{}", page + 1, count,
+                                            count == 1 ? "" : "s")});
     break;
   default:
     break;

@@ -31,8 +31,7 @@ std::vector<Finding> doc_finding(std::string message) {
   return {Finding{std::nullopt, std::move(message)}};
 }
 
-std::vector<PageAnnot> page_rule(const folvex_cos::document::Document &document,
-                                 const Dict &page) {
+std::vector<PageAnnot> page_rule(const folvex_cos::document::Document &document, const Dict &page) {
   std::vector<PageAnnot> annots;
   const Object *entry = page.get("Annots");
   if (!entry)

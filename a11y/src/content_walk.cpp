@@ -91,8 +91,9 @@ void StreamWalk::form(const ObjRef ref, const folvex_cos::object::Stream &stream
   }
   walk.budget_used += bytes.size();
   walk.path.insert(ref);
-  StreamWalk inner{walk,     {},   {},       {}, own_dict ? *own_dict : resources, key.resources_owner,
-                   key.page, w,    depth + 1, {}, {}};
+  StreamWalk inner{
+      walk, {},        {}, {}, own_dict ? *own_dict : resources, key.resources_owner, key.page,
+      w,    depth + 1, {}, {}};
   inner.fonts = Walk::sub(walk.document, inner.resources, "Font");
   inner.xobjects = Walk::sub(walk.document, inner.resources, "XObject");
   inner.properties = Walk::sub(walk.document, inner.resources, "Properties");
@@ -198,8 +199,7 @@ Dict Walk::sub(const folvex_cos::document::Document &document, const Dict &dicti
 void Walk::content(std::span<const std::uint8_t> bytes, const Dict &resources, bool covered,
                    std::size_t depth) {
   budget_used = std::min(budget, budget_used + bytes.size());
-  StreamWalk stream{*this,  {},      {},    {}, resources, page_ref,
-                    true,   covered, depth, {}, {}};
+  StreamWalk stream{*this, {}, {}, {}, resources, page_ref, true, covered, depth, {}, {}};
   stream.fonts = sub(document, resources, "Font");
   stream.xobjects = sub(document, resources, "XObject");
   stream.properties = sub(document, resources, "Properties");

@@ -122,7 +122,8 @@ std::map<std::int64_t, std::string> mcid_texts(const folvex_cos::document::Docum
         if (const Object *entry = fonts.get(*name)) {
           const auto resolved = document.resolve(*entry);
           if (const Dict *d = resolved->dict_or_stream_dict())
-            metrics.emplace(std::string(*name), folvex_fonts::pdf::Metrics::from_dict(document, *d));
+            metrics.emplace(std::string(*name),
+                            folvex_fonts::pdf::Metrics::from_dict(document, *d));
         }
       break;
     }
@@ -285,8 +286,7 @@ void Walker::marks(const Object &kid, std::optional<ObjRef> page, std::size_t de
   if (!element)
     return;
   if (const Object *k = element->dict.get("K"))
-    marks(*k, element->dict.reference("Pg") ? element->dict.reference("Pg") : page, depth + 1,
-          out);
+    marks(*k, element->dict.reference("Pg") ? element->dict.reference("Pg") : page, depth + 1, out);
 }
 
 std::string Walker::content_text(const std::vector<MarkRef> &list, std::size_t heading_page) {

@@ -34,7 +34,8 @@ bool in_scope(Rule rule, std::optional<std::string_view> subtype) {
   case Rule::TaggedFormFields:
     return subtype == "Widget";
   default: // tagged annotations
-    return !subtype || (*subtype != "Widget" && *subtype != "PrinterMark" && !is_multimedia(*subtype));
+    return !subtype ||
+           (*subtype != "Widget" && *subtype != "PrinterMark" && !is_multimedia(*subtype));
   }
 }
 
@@ -200,8 +201,8 @@ std::vector<Finding> PageRules::field_descriptions() const {
     for (const auto &annot : content::page_rule(document, pages[index].dict)) {
       if (annot.dict.name("Subtype") != "Widget")
         continue;
-      std::optional<ObjRef> field = annot.dict.contains("T") ? std::optional(annot.ref)
-                                                              : annot.dict.reference("Parent");
+      std::optional<ObjRef> field =
+          annot.dict.contains("T") ? std::optional(annot.ref) : annot.dict.reference("Parent");
       if (!field || !examined.insert(*field).second)
         continue;
       const auto object = document.get(field->num);

@@ -151,7 +151,8 @@ void Checks::enter(const std::vector<Frame> &frames, std::size_t index, const Fr
     return std::nullopt;
   };
   if (frame.has_alt && frame.in_alt)
-    record(Rule::NestedAltText, frame, "its alternate text is inside another element's and will never be read");
+    record(Rule::NestedAltText, frame,
+           "its alternate text is inside another element's and will never be read");
   switch (frame.kind) {
   case Kind::Figure:
     if (!frame.has_alt && !frame.in_alt)
@@ -202,8 +203,7 @@ void Checks::enter(const std::vector<Frame> &frames, std::size_t index, const Fr
       const std::string what = last_level_ == 0
                                    ? fmt::format("the first heading is an H{}", frame.level)
                                    : fmt::format("H{} follows an H{}", frame.level, last_level_);
-      record(Rule::HeadingNesting, frame,
-             fmt::format("{}; headings should not skip levels", what));
+      record(Rule::HeadingNesting, frame, fmt::format("{}; headings should not skip levels", what));
     }
     last_level_ = frame.level;
     break;
@@ -242,7 +242,8 @@ void Checks::exit(const std::vector<Frame> &frames, std::size_t index, const Fra
   }
   if (frame.has_alt) {
     if (!frame.has_content && !frame.content_below)
-      record(Rule::AssociatedWithContent, frame, "alternate text on an element with no page content");
+      record(Rule::AssociatedWithContent, frame,
+             "alternate text on an element with no page content");
     if (frame.has_annot || frame.annot_below)
       record(Rule::HidesAnnotation, frame, "alternate text hides an annotation inside it");
   }

@@ -11,27 +11,46 @@ namespace {
 using folvex_cos::object::Dict;
 using folvex_cos::object::Object;
 
-constexpr std::array<std::string_view, 57> standard_names = {
-    "Document",  "DocumentFragment", "Part",     "Art",     "Sect",      "Div",     "BlockQuote",
-    "Caption",   "TOC",              "TOCI",     "Index",   "NonStruct", "Private", "Aside",
-    "Title",     "FENote",           "P",        "H",       "H1",        "H2",      "H3",
-    "H4",        "H5",               "H6",       "L",       "LI",        "Lbl",     "LBody",
-    "Table",     "TR",               "TH",       "TD",      "THead",     "TBody",   "TFoot",
-    "Span",      "Quote",            "Note",     "Reference", "BibEntry", "Code",   "Link",
-    "Annot",     "Ruby",             "RB",       "RT",      "RP",        "Warichu", "WT",
-    "WP",        "Figure",           "Formula",  "Form",    "Sub",       "Em",      "Strong",
-    "Artifact"};
+constexpr std::array<std::string_view, 57> standard_names = {"Document",   "DocumentFragment",
+                                                             "Part",       "Art",
+                                                             "Sect",       "Div",
+                                                             "BlockQuote", "Caption",
+                                                             "TOC",        "TOCI",
+                                                             "Index",      "NonStruct",
+                                                             "Private",    "Aside",
+                                                             "Title",      "FENote",
+                                                             "P",          "H",
+                                                             "H1",         "H2",
+                                                             "H3",         "H4",
+                                                             "H5",         "H6",
+                                                             "L",          "LI",
+                                                             "Lbl",        "LBody",
+                                                             "Table",      "TR",
+                                                             "TH",         "TD",
+                                                             "THead",      "TBody",
+                                                             "TFoot",      "Span",
+                                                             "Quote",      "Note",
+                                                             "Reference",  "BibEntry",
+                                                             "Code",       "Link",
+                                                             "Annot",      "Ruby",
+                                                             "RB",         "RT",
+                                                             "RP",         "Warichu",
+                                                             "WT",         "WP",
+                                                             "Figure",     "Formula",
+                                                             "Form",       "Sub",
+                                                             "Em",         "Strong",
+                                                             "Artifact"};
 
 struct KindName {
   std::string_view name;
   Kind kind;
 };
 constexpr KindName kind_names[] = {
-    {"Figure", Kind::Figure},   {"Formula", Kind::Formula},    {"Table", Kind::Table},
-    {"THead", Kind::Section},   {"TBody", Kind::Section},      {"TFoot", Kind::Section},
-    {"TR", Kind::Row},          {"TH", Kind::HeaderCell},      {"TD", Kind::DataCell},
-    {"L", Kind::List},          {"LI", Kind::ListItem},        {"Lbl", Kind::Label},
-    {"LBody", Kind::ListBody},  {"Note", Kind::Labelled},      {"TOCI", Kind::Labelled},
+    {"Figure", Kind::Figure},   {"Formula", Kind::Formula},   {"Table", Kind::Table},
+    {"THead", Kind::Section},   {"TBody", Kind::Section},     {"TFoot", Kind::Section},
+    {"TR", Kind::Row},          {"TH", Kind::HeaderCell},     {"TD", Kind::DataCell},
+    {"L", Kind::List},          {"LI", Kind::ListItem},       {"Lbl", Kind::Label},
+    {"LBody", Kind::ListBody},  {"Note", Kind::Labelled},     {"TOCI", Kind::Labelled},
     {"FENote", Kind::Labelled}, {"BibEntry", Kind::Labelled},
 };
 
@@ -161,7 +180,8 @@ void Walker::run(Visitor &visitor) {
         if (!frames_.empty())
           frames_.back().has_content = true;
       } else if (const auto *array = node->as_array(); array && !array->empty()) {
-        tasks_.push_back({Task::Kind::Array, task.loc, task.page, 0, array->size(), task.depth + 1});
+        tasks_.push_back(
+            {Task::Kind::Array, task.loc, task.page, 0, array->size(), task.depth + 1});
       }
       break;
     }
@@ -182,8 +202,7 @@ void Walker::run(Visitor &visitor) {
       frames_.pop_back();
       if (!frames_.empty()) {
         Frame &parent = frames_.back();
-        parent.content_below =
-            parent.content_below || frame.has_content || frame.content_below;
+        parent.content_below = parent.content_below || frame.has_content || frame.content_below;
         parent.annot_below = parent.annot_below || frame.has_annot || frame.annot_below;
       }
       visitor.exit(frames_, frames_.size(), frame);
@@ -224,8 +243,7 @@ void Walker::dict(const Dict &element, const Loc &loc, std::optional<std::size_t
   frame.page = page;
   frame.type_name = role_mapped(document_, role_map_, *s);
   frame.kind = kind_of(frame.type_name, frame.level);
-  if (frame.kind == Kind::Table || frame.kind == Kind::HeaderCell ||
-      frame.kind == Kind::DataCell) {
+  if (frame.kind == Kind::Table || frame.kind == Kind::HeaderCell || frame.kind == Kind::DataCell) {
     std::vector<Dict> attributes;
     if (const Object *a = element.get("A")) {
       const auto resolved = document_.resolve(*a);
@@ -261,7 +279,8 @@ void Walker::dict(const Dict &element, const Loc &loc, std::optional<std::size_t
   visitor.enter(frames_, frames_.size() - 1, frames_.back());
   tasks_.push_back({Task::Kind::Exit, {}, std::nullopt, 0, 0, depth});
   if (element.contains("K"))
-    tasks_.push_back({Task::Kind::Visit, loc.with({true, 0}), frames_.back().page, 0, 0, depth + 1});
+    tasks_.push_back(
+        {Task::Kind::Visit, loc.with({true, 0}), frames_.back().page, 0, 0, depth + 1});
 }
 
 std::map<Rule, Found> check_structure(const folvex_cos::document::Document &document,

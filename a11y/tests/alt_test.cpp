@@ -39,7 +39,8 @@ std::string page_text(const std::string &path) {
 }
 
 std::string page_pixels(const std::string &path) {
-  return folvex_testing::run_tool({"mutool", "draw", "-q", "-r", "36", "-F", "pnm", "-o", "-", path, "1"})
+  return folvex_testing::run_tool(
+             {"mutool", "draw", "-q", "-r", "36", "-F", "pnm", "-o", "-", path, "1"})
       .output;
 }
 
@@ -92,8 +93,7 @@ TEST(Alt, MarkingRewritesOnlyTheStreamsThatHoldTheFigure) {
                            {62, stream_of(word)}};
   Objects all = tree_objects();
   all.insert(all.end(), objects.begin(), objects.end());
-  auto doc = build(tagged_catalog(), {{"", "/StructParents 0"}},
-                   {all.begin(), all.end()});
+  auto doc = build(tagged_catalog(), {{"", "/StructParents 0"}}, {all.begin(), all.end()});
   ASSERT_TRUE(doc.update_dict({3, 0}, [](folvex_cos::object::Dict &d) {
     d.set("Contents", folvex_cos::object::Object(folvex_cos::object::Array{
                           folvex_cos::object::ObjRef{60, 0}, folvex_cos::object::ObjRef{61, 0},
@@ -172,12 +172,11 @@ TEST(Alt, FixesRefuseWhatIsNotAFigure) {
 
 TEST(Alt, FiguresInDocumentOrderWithTheirAreas) {
   // Four figures on one page, one on no page; a chain of two role-map entries names one of them.
-  const std::string content =
-      "q 2 0 0 2 0 0 cm /Figure <</MCID 0>> BDC 10 10 m 20 30 l S EMC Q\n"
-      "/Figure <</MCID 1>> BDC q 50 0 0 40 300 300 cm /Im1 Do Q EMC\n"
-      "/Figure <</MCID 2>> BDC q 1 0 0 1 100 500 cm /Fm1 Do Q EMC\n"
-      "/Figure /Named BDC 0 0 5 5 re f EMC\n"
-      "/Span <</MCID 9>> BDC 400 400 10 10 re f EMC\n";
+  const std::string content = "q 2 0 0 2 0 0 cm /Figure <</MCID 0>> BDC 10 10 m 20 30 l S EMC Q\n"
+                              "/Figure <</MCID 1>> BDC q 50 0 0 40 300 300 cm /Im1 Do Q EMC\n"
+                              "/Figure <</MCID 2>> BDC q 1 0 0 1 100 500 cm /Fm1 Do Q EMC\n"
+                              "/Figure /Named BDC 0 0 5 5 re f EMC\n"
+                              "/Span <</MCID 9>> BDC 400 400 10 10 re f EMC\n";
   const Objects objects = {
       {50, "<< /Type /StructTreeRoot /K [51 0 R 52 0 R 53 0 R 54 0 R 56 0 R] "
            "/RoleMap << /MyPic /Pic /Pic /Figure >> >>"},
@@ -193,8 +192,9 @@ TEST(Alt, FiguresInDocumentOrderWithTheirAreas) {
                                        "/Matrix [2 0 0 3 5 5]")},
   };
   const auto doc = build(tagged_catalog(),
-                         {{content, "", "<< /XObject << /Im1 70 0 R /Fm1 71 0 R >> "
-                                        "/Properties << /Named << /MCID 3 >> >> >>"}},
+                         {{content, "",
+                           "<< /XObject << /Im1 70 0 R /Fm1 71 0 R >> "
+                           "/Properties << /Named << /MCID 3 >> >> >>"}},
                          objects);
   const auto found = alt::figures(doc);
   ASSERT_EQ(found.size(), 5u);
@@ -229,11 +229,10 @@ TEST(Alt, ClearingTheParentTreeIgnoresAnUnpairedLastKey) {
   ASSERT_TRUE(alt::clear_parent_tree(doc, 0, 52, 0));
   const auto *nums = doc.get(55)->as_dict()->get("Nums")->as_array();
   ASSERT_EQ(nums->size(), 5u);
-  EXPECT_EQ((*nums)[1], folvex_cos::object::Object(folvex_cos::object::Array{
-                            folvex_cos::object::ObjRef{52, 0}}));
-  EXPECT_EQ(*doc.get(56),
-            folvex_cos::object::Object(folvex_cos::object::Array{folvex_cos::object::Object(),
-                                                                 folvex_cos::object::Object()}));
+  EXPECT_EQ((*nums)[1], folvex_cos::object::Object(
+                            folvex_cos::object::Array{folvex_cos::object::ObjRef{52, 0}}));
+  EXPECT_EQ(*doc.get(56), folvex_cos::object::Object(folvex_cos::object::Array{
+                              folvex_cos::object::Object(), folvex_cos::object::Object()}));
 }
 
 } // namespace alt_test

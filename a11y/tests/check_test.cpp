@@ -67,36 +67,66 @@ TEST(Check, DocumentRulesAndTheirMessages) {
     std::string trailer = "/Root 1 0 R";
   };
   const std::vector<Case> cases = {
-      {"21 pages without outlines", "", blank_pages(21), Rule::Bookmarks,
+      {"21 pages without outlines",
+       "",
+       blank_pages(21),
+       Rule::Bookmarks,
        {"21 pages and no bookmarks"}},
       {"20 pages need none", "", blank_pages(20), Rule::Bookmarks, {}},
-      {"outlines without First", "/Outlines << /Type /Outlines >>", blank_pages(21),
-       Rule::Bookmarks, {"21 pages and no bookmarks"}},
-      {"outlines with First, whatever it is", "/Outlines << /First 99 0 R >>", blank_pages(21),
-       Rule::Bookmarks, {}},
-      {"neither tags nor MarkInfo", "", {{text_line}}, Rule::TaggedPdf,
+      {"outlines without First",
+       "/Outlines << /Type /Outlines >>",
+       blank_pages(21),
+       Rule::Bookmarks,
+       {"21 pages and no bookmarks"}},
+      {"outlines with First, whatever it is",
+       "/Outlines << /First 99 0 R >>",
+       blank_pages(21),
+       Rule::Bookmarks,
+       {}},
+      {"neither tags nor MarkInfo",
+       "",
+       {{text_line}},
+       Rule::TaggedPdf,
        {"The document has no tags (structure tree)",
         "The document isn't marked as tagged (MarkInfo Marked)"}},
-      {"Marked true but no tree", "/MarkInfo << /Marked true >>", {{text_line}},
-       Rule::TaggedPdf, {"The document has no tags (structure tree)"}},
-      {"Marked through a reference", "/StructTreeRoot 50 0 R /MarkInfo << /Marked 51 0 R >>",
-       {{text_line}}, Rule::TaggedPdf,
+      {"Marked true but no tree",
+       "/MarkInfo << /Marked true >>",
+       {{text_line}},
+       Rule::TaggedPdf,
+       {"The document has no tags (structure tree)"}},
+      {"Marked through a reference",
+       "/StructTreeRoot 50 0 R /MarkInfo << /Marked 51 0 R >>",
+       {{text_line}},
+       Rule::TaggedPdf,
        {"The document isn't marked as tagged (MarkInfo Marked)"},
        {{50, "<< /Type /StructTreeRoot >>"}, {51, "true"}}},
       {"no language", "", {{text_line}}, Rule::PrimaryLanguage, {"No document language is set"}},
-      {"blank language", "/Lang (  )", {{text_line}}, Rule::PrimaryLanguage,
+      {"blank language",
+       "/Lang (  )",
+       {{text_line}},
+       Rule::PrimaryLanguage,
        {"No document language is set"}},
       {"language given", "/Lang (en-US)", {{text_line}}, Rule::PrimaryLanguage, {}},
-      {"no title nor display", "", {{text_line}}, Rule::Title,
+      {"no title nor display",
+       "",
+       {{text_line}},
+       Rule::Title,
        {"The document has no title",
         "The window shows the file name, not the title (Initial View > Show)"}},
-      {"title shown", "/ViewerPreferences << /DisplayDocTitle true >>", {{text_line}},
-       Rule::Title, {}, {{60, "<< /Title (Report) >>"}}, "/Root 1 0 R /Info 60 0 R"},
+      {"title shown",
+       "/ViewerPreferences << /DisplayDocTitle true >>",
+       {{text_line}},
+       Rule::Title,
+       {},
+       {{60, "<< /Title (Report) >>"}},
+       "/Root 1 0 R /Info 60 0 R"},
       {"text on a page", "", {{text_line}}, Rule::ImageOnly, {}},
       {"blank pages are not image-only", "", blank_pages(2), Rule::ImageOnly, {}},
-      {"only a picture", "",
+      {"only a picture",
+       "",
        {{"q 100 0 0 100 0 0 cm /Im1 Do Q", "", "<< /XObject << /Im1 70 0 R >> >>"}},
-       Rule::ImageOnly, {"No page has text: the document appears to be images of pages"},
+       Rule::ImageOnly,
+       {"No page has text: the document appears to be images of pages"},
        {{70, stream_of("\x7f", "/Type /XObject /Subtype /Image /Width 1 /Height 1 "
                                "/ColorSpace /DeviceGray /BitsPerComponent 8")}}},
       {"unencrypted", "", {{text_line}}, Rule::AccessibilityPermission, {}},
@@ -125,10 +155,9 @@ TEST(Check, EncryptedWithoutScreenReaderAccessFailsEvenWithTheOwnerPassword) {
   for (const std::string &access : {"n", "y"}) {
     SCOPED_TRACE(access);
     const auto out = (dir / ("enc-" + access + ".pdf")).string();
-    const auto run = folvex_testing::run_tool({"qpdf", "--allow-weak-crypto", "--encrypt", "u",
-                                               "owner", "128", "--use-aes=n",
-                                               "--accessibility=" + access, "--",
-                                               (dir / "plain.pdf").string(), out});
+    const auto run = folvex_testing::run_tool(
+        {"qpdf", "--allow-weak-crypto", "--encrypt", "u", "owner", "128", "--use-aes=n",
+         "--accessibility=" + access, "--", (dir / "plain.pdf").string(), out});
     ASSERT_EQ(run.exit_code, 0);
     const auto bytes = folvex_testing::read_file(out);
     auto doc = folvex_cos::document::Document::open_with_stream_limit(
@@ -145,13 +174,12 @@ TEST(Check, EncryptedWithoutScreenReaderAccessFailsEvenWithTheOwnerPassword) {
 
 TEST(Check, UntaggedContentIsOneFindingWithoutTagsAndOnePerPageWithThem) {
   const std::string three = "0 0 1 1 re f (a) Tj /P <</MCID 0>> BDC (b) Tj EMC (c) Tj";
-  const std::vector<TestPage> pages = {{"/P <</MCID 0>> BDC (a) Tj EMC"}, {three}, {"(d) Tj"},
-                                       {""}};
+  const std::vector<TestPage> pages = {
+      {"/P <</MCID 0>> BDC (a) Tj EMC"}, {three}, {"(d) Tj"}, {""}};
   const auto untagged = build("", pages);
   EXPECT_EQ(messages(untagged, Rule::TaggedContent),
             std::vector<std::string>{"The document isn't tagged, so none of its content is"});
-  const auto tagged =
-      build(tagged_catalog(), pages, {{50, "<< /Type /StructTreeRoot >>"}});
+  const auto tagged = build(tagged_catalog(), pages, {{50, "<< /Type /StructTreeRoot >>"}});
   const auto results = check(tagged, Options::default_options());
   const auto &found = result_of(results, Rule::TaggedContent).findings;
   ASSERT_EQ(found.size(), 2u);
@@ -185,9 +213,9 @@ TEST(Check, AnnotationRulesTabOrderAndFieldDescriptions) {
       {text_line, "/Annots [70 0 R] /Tabs /S"}};
   const auto doc = build(tagged_catalog(), pages, objects);
   using V = std::vector<std::string>;
-  EXPECT_EQ(messages(doc, Rule::TaggedAnnotations),
-            (V{"Link annotation on page 1 isn't tagged", "Unknown annotation on page 1 isn't tagged",
-               "Link annotation on page 4 isn't tagged"}));
+  EXPECT_EQ(messages(doc, Rule::TaggedAnnotations), (V{"Link annotation on page 1 isn't tagged",
+                                                       "Unknown annotation on page 1 isn't tagged",
+                                                       "Link annotation on page 4 isn't tagged"}));
   EXPECT_EQ(messages(doc, Rule::TaggedMultimedia), (V{"Screen annotation on page 1 isn't tagged"}));
   EXPECT_EQ(messages(doc, Rule::TaggedFormFields),
             (V{"Form field on page 1 isn't tagged", "Form field on page 1 isn't tagged",
@@ -209,20 +237,25 @@ TEST(Check, FontsWithoutUnicodeMapping) {
   };
   const std::string symbolic = "/FontDescriptor << /Flags 4 >>";
   const std::vector<Case> cases = {
-      {"Type0 Identity-H", "/Subtype /Type0 /BaseFont /Foo /Encoding /Identity-H "
-                           "/DescendantFonts [<< /CIDSystemInfo << /Ordering (Japan1) >> >>]", true},
-      {"Type0 with a predefined CMap", "/Subtype /Type0 /BaseFont /Foo /Encoding /90ms-RKSJ-H "
-                                       "/DescendantFonts [<< /CIDSystemInfo << /Ordering (Japan1) >> >>]",
-       false},
-      {"Type0 of another ordering", "/Subtype /Type0 /BaseFont /Foo /Encoding /UniX "
-                                    "/DescendantFonts [<< /CIDSystemInfo << /Ordering (Other) >> >>]",
+      {"Type0 Identity-H",
+       "/Subtype /Type0 /BaseFont /Foo /Encoding /Identity-H "
+       "/DescendantFonts [<< /CIDSystemInfo << /Ordering (Japan1) >> >>]",
        true},
-      {"Type0 with a ToUnicode", "/Subtype /Type0 /BaseFont /Foo /Encoding /Identity-H /ToUnicode 95 0 R",
+      {"Type0 with a predefined CMap",
+       "/Subtype /Type0 /BaseFont /Foo /Encoding /90ms-RKSJ-H "
+       "/DescendantFonts [<< /CIDSystemInfo << /Ordering (Japan1) >> >>]",
        false},
+      {"Type0 of another ordering",
+       "/Subtype /Type0 /BaseFont /Foo /Encoding /UniX "
+       "/DescendantFonts [<< /CIDSystemInfo << /Ordering (Other) >> >>]",
+       true},
+      {"Type0 with a ToUnicode",
+       "/Subtype /Type0 /BaseFont /Foo /Encoding /Identity-H /ToUnicode 95 0 R", false},
       {"Type3 without Encoding", "/Subtype /Type3 /BaseFont /Foo", true},
       {"Type3 with Encoding", "/Subtype /Type3 /BaseFont /Foo /Encoding << >>", false},
       {"symbolic TrueType", "/Subtype /TrueType /BaseFont /Foo " + symbolic, true},
-      {"symbolic with an encoding", "/Subtype /TrueType /BaseFont /Foo /Encoding /WinAnsiEncoding " + symbolic, false},
+      {"symbolic with an encoding",
+       "/Subtype /TrueType /BaseFont /Foo /Encoding /WinAnsiEncoding " + symbolic, false},
       {"Symbol itself", "/Subtype /Type1 /BaseFont /Symbol " + symbolic, false},
       {"non-symbolic", "/Subtype /Type1 /BaseFont /Foo /FontDescriptor << /Flags 32 >>", false},
       {"unnamed symbolic", "/Subtype /TrueType " + symbolic, true},

@@ -32,11 +32,12 @@ std::uint64_t untagged(const Scan &scan) {
 }
 
 const std::string image = stream_of("\x7f", "/Type /XObject /Subtype /Image /Width 1 /Height 1 "
-                                             "/ColorSpace /DeviceGray /BitsPerComponent 8");
+                                            "/ColorSpace /DeviceGray /BitsPerComponent 8");
 
 std::string form(std::string_view content, std::string_view resources = "") {
-  return stream_of(content, fmt::format("/Type /XObject /Subtype /Form /BBox [0 0 10 10] {}",
-                                        resources.empty() ? "" : fmt::format("/Resources {}", resources)));
+  return stream_of(content,
+                   fmt::format("/Type /XObject /Subtype /Form /BBox [0 0 10 10] {}",
+                               resources.empty() ? "" : fmt::format("/Resources {}", resources)));
 }
 
 TEST(ContentWalk, MarkedContentDecidesWhatCounts) {
@@ -54,26 +55,29 @@ TEST(ContentWalk, MarkedContentDecidesWhatCounts) {
       {"named properties without MCID", "/P /Pr1 BDC 0 0 5 5 re S EMC", 1},
       {"named properties with MCID", "/P /Pr2 BDC 0 0 5 5 re S EMC", 0},
       {"nested plain BMC keeps coverage", "/P <</MCID 1>> BDC /X BMC (a) ' EMC EMC", 0},
-      {"every painting operator", "S s f F f* B B* b b* /Sh sh (a) Tj [(a)] TJ (a) ' 1 2 (a) \" "
-                                  "BI /W 1 /H 1 /CS /G /BPC 8 ID \x01 EI",
+      {"every painting operator",
+       "S s f F f* B B* b b* /Sh sh (a) Tj [(a)] TJ (a) ' 1 2 (a) \" "
+       "BI /W 1 /H 1 /CS /G /BPC 8 ID \x01 EI",
        15},
       {"not painting", "0 0 m 1 1 l n W 0 0 5 5 re h 1 0 0 1 0 0 cm BT ET", 0},
       {"unbalanced EMC", "EMC EMC (a) Tj", 1},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
-    const auto doc =
-        build("", {{c.content, "", "<< /Font << /F1 90 0 R >> /Properties << /Pr1 << /A 1 >> "
-                                   "/Pr2 80 0 R >> >>"}},
-              {{80, "<< /MCID 4 >>"}});
+    const auto doc = build("",
+                           {{c.content, "",
+                             "<< /Font << /F1 90 0 R >> /Properties << /Pr1 << /A 1 >> "
+                             "/Pr2 80 0 R >> >>"}},
+                           {{80, "<< /MCID 4 >>"}});
     EXPECT_EQ(untagged(scan_first_page(doc)), c.untagged);
   }
 }
 
 TEST(ContentWalk, FontsTextAndImages) {
-  const auto doc = build("", {{"BT /F1 12 Tf (a) Tj /F2 10 Tf (b) Tj /F9 1 Tf ET /Im1 Do",
-                               "", "<< /Font << /F1 90 0 R /F2 << /Subtype /Type1 >> >> "
-                                   "/XObject << /Im1 70 0 R >> >>"}},
+  const auto doc = build("",
+                         {{"BT /F1 12 Tf (a) Tj /F2 10 Tf (b) Tj /F9 1 Tf ET /Im1 Do", "",
+                           "<< /Font << /F1 90 0 R /F2 << /Subtype /Type1 >> >> "
+                           "/XObject << /Im1 70 0 R >> >>"}},
                          {{70, image}});
   const Scan scan = scan_first_page(doc);
   EXPECT_EQ(untagged(scan), 3u);
@@ -104,8 +108,8 @@ TEST(ContentWalk, FormsWalkCoveredTwiceAndNotIntoThemselves) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
-    const auto doc = build("", {{c.page, "", "<< /XObject << /Fm1 71 0 R /Fm2 72 0 R >> >>"}},
-                           objects);
+    const auto doc =
+        build("", {{c.page, "", "<< /XObject << /Fm1 71 0 R /Fm2 72 0 R >> >>"}}, objects);
     const Scan scan = scan_first_page(doc);
     EXPECT_EQ(untagged(scan), c.untagged);
   }
@@ -116,9 +120,9 @@ Objects form_chain(std::uint32_t n) {
   Objects objects;
   for (std::uint32_t i = 1; i <= n; ++i) {
     const std::uint32_t num = 100 + i;
-    objects.emplace_back(num, i == n ? form("0 0 1 1 re f")
-                                     : form("/Next Do", fmt::format("<< /XObject << /Next {} 0 R >> >>",
-                                                                     num + 1)));
+    objects.emplace_back(
+        num, i == n ? form("0 0 1 1 re f")
+                    : form("/Next Do", fmt::format("<< /XObject << /Next {} 0 R >> >>", num + 1)));
   }
   return objects;
 }
@@ -126,7 +130,8 @@ Objects form_chain(std::uint32_t n) {
 TEST(ContentWalk, FormsDeeperThanTwelveAreSkipped) {
   for (const auto &[depth, expected] : {std::pair{12u, 1u}, std::pair{13u, 0u}}) {
     SCOPED_TRACE(depth);
-    const auto doc = build("", {{"/F Do", "", "<< /XObject << /F 101 0 R >> >>"}}, form_chain(depth));
+    const auto doc =
+        build("", {{"/F Do", "", "<< /XObject << /F 101 0 R >> >>"}}, form_chain(depth));
     EXPECT_EQ(untagged(scan_first_page(doc)), expected);
   }
 }
@@ -147,9 +152,9 @@ TEST(ContentWalk, TenPaintsOfTenAtTwelveLevelsAreCountedFromOneWalkPerForm) {
     std::string paints;
     for (int k = 0; k < 10; ++k)
       paints += "/Next Do ";
-    objects.emplace_back(num, i == 12 ? form("0 0 1 1 re f")
-                                      : form(paints, fmt::format("<< /XObject << /Next {} 0 R >> >>",
-                                                                 num + 1)));
+    objects.emplace_back(
+        num, i == 12 ? form("0 0 1 1 re f")
+                     : form(paints, fmt::format("<< /XObject << /Next {} 0 R >> >>", num + 1)));
   }
   std::string page;
   for (int k = 0; k < 10; ++k)
@@ -164,8 +169,7 @@ TEST(ContentWalk, APageWalkStopsReadingFormsAtItsByteBudgetAndKeepsWhatItCounted
   const std::string fills = "0 0 1 1 re f\n0 0 1 1 re f\n0 0 1 1 re f\n0 0 1 1 re f\n";
   const Objects objects = {{71, form(fills)}, {72, form(fills)}};
   const std::string page = "/Fm1 Do /Fm2 Do /Fm1 Do";
-  const auto doc = build("", {{page, "", "<< /XObject << /Fm1 71 0 R /Fm2 72 0 R >> >>"}},
-                         objects);
+  const auto doc = build("", {{page, "", "<< /XObject << /Fm1 71 0 R /Fm2 72 0 R >> >>"}}, objects);
   // Room for the page and one form: the second is left out, the first painted again from what
   // its one reading found.
   const std::uint64_t budget = page.size() + fills.size() + fills.size() / 2;

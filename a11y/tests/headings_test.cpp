@@ -51,12 +51,15 @@ TEST(Headings, LevelsTextsAndPages) {
        "[<< /S /Part /K << /S /Sect /K << /S /H /Pg 3 0 R /K 0 >> >> >> "
        "<< /S /H /Pg 3 0 R /K 1 >>]",
        {{"Introduction", 0, 2}, {"Intro duction", 0, 1}}},
-      {"blank ActualText gives way to content", "[<< /S /H1 /Pg 3 0 R /ActualText (  ) /K 0 >>]",
+      {"blank ActualText gives way to content",
+       "[<< /S /H1 /Pg 3 0 R /ActualText (  ) /K 0 >>]",
        {{"Introduction", 0, 1}}},
       {"ActualText first", "[<< /S /H1 /Pg 3 0 R /ActualText (Given) /K 0 >>]", {{"Given", 0, 1}}},
-      {"then Alt, then T", "[<< /S /H1 /Pg 3 0 R /K 9 /Alt (Alt text) >> << /S /H1 /Pg 3 0 R /T (Title) >>]",
+      {"then Alt, then T",
+       "[<< /S /H1 /Pg 3 0 R /K 9 /Alt (Alt text) >> << /S /H1 /Pg 3 0 R /T (Title) >>]",
        {{"Alt text", 0, 1}, {"Title", 0, 1}}},
-      {"page from a marked-content reference", "[<< /S /H4 /K << /Type /MCR /Pg 5 0 R /MCID 0 >> >>]",
+      {"page from a marked-content reference",
+       "[<< /S /H4 /K << /Type /MCR /Pg 5 0 R /MCID 0 >> >>]",
        {{"Second", 1, 4}}},
       {"no page anywhere", "[<< /S /H1 /K 0 >>]", {}},
       {"H7 is not a heading", "[<< /S /H7 /Pg 3 0 R /K 0 >>]", {}},
@@ -88,8 +91,8 @@ TEST(Headings, LongTextIsCutAtTwoHundredFiftySixCharacters) {
   std::string hex;
   for (const unsigned char ch : actual)
     hex += fmt::format("{:02X}", ch);
-  const auto found = headings::headings(
-      with_tree("[<< /S /H1 /Pg 3 0 R /ActualText <" + hex + "> >>]", ""));
+  const auto found =
+      headings::headings(with_tree("[<< /S /H1 /Pg 3 0 R /ActualText <" + hex + "> >>]", ""));
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0].text.size(), 512u); // 256 two-byte characters
   EXPECT_FALSE(found[0].element);

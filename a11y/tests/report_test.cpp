@@ -17,7 +17,8 @@ std::size_t count_of(const std::string &text, std::string_view piece) {
 TEST(Report, EscapesDocumentTextsAndKeepsApostrophes) {
   EXPECT_EQ(report::esc("a&b<c>\"d\" it's"), "a&amp;b&lt;c&gt;&quot;d&quot; it's");
   const std::vector<RuleResult> results = {
-      {{{0, "Field \"a&b\" on page 1 has no description (tooltip)"}}, Status::Failed,
+      {{{0, "Field \"a&b\" on page 1 has no description (tooltip)"}},
+       Status::Failed,
        Rule::FieldDescriptions}};
   const auto page = report::report_html(results, "R&D <draft>.pdf", "2026-12-30");
   EXPECT_NE(page.find("<p>Filename: <b>R&amp;D &lt;draft&gt;.pdf</b><br>Report created: "

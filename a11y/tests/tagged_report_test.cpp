@@ -46,10 +46,10 @@ TEST(TaggedReport, TaggedAndEachUndescribedFigureIsReportedOnItsPage) {
   EXPECT_EQ(result_of(results, Rule::TaggedContent).status, Status::Passed);
   EXPECT_EQ(result_of(results, Rule::TaggedAnnotations).status, Status::Passed);
   EXPECT_EQ(messages(doc, Rule::FiguresAltText), undescribed);
-  for (const Rule rule : {Rule::TableRows, Rule::TableCells, Rule::TableHeaders,
-                          Rule::TableRegularity, Rule::TableSummary, Rule::ListItems,
-                          Rule::LabelAndBody, Rule::HeadingNesting, Rule::NestedAltText,
-                          Rule::AssociatedWithContent, Rule::HidesAnnotation})
+  for (const Rule rule :
+       {Rule::TableRows, Rule::TableCells, Rule::TableHeaders, Rule::TableRegularity,
+        Rule::TableSummary, Rule::ListItems, Rule::LabelAndBody, Rule::HeadingNesting,
+        Rule::NestedAltText, Rule::AssociatedWithContent, Rule::HidesAnnotation})
     EXPECT_EQ(result_of(results, rule).status, Status::Passed) << name(rule);
   // The page with the link does not tab in structure order yet, and there is no title.
   EXPECT_EQ(messages(doc, Rule::TabOrder),

@@ -29,8 +29,8 @@ constexpr std::uint8_t structure_tab_order = 2;
 
 } // namespace
 
-std::expected<Edit, std::string> Document::accessibility_fix(folvex_a11y::Rule rule,
-                                                             std::optional<std::string> text) const {
+std::expected<Edit, std::string>
+Document::accessibility_fix(folvex_a11y::Rule rule, std::optional<std::string> text) const {
   using folvex_a11y::Rule;
   const auto view = editor ? folvex_organize::view::initial_view(editor->doc)
                            : folvex_organize::view::InitialView{};

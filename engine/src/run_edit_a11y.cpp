@@ -5,8 +5,8 @@
 
 namespace folvex_engine::dispatch {
 
-std::expected<void, EditError> accessibility(folvex_cos::document::Document &doc,
-                                             const Edit &edit, EditCtx &) {
+std::expected<void, EditError> accessibility(folvex_cos::document::Document &doc, const Edit &edit,
+                                             EditCtx &) {
   std::expected<void, folvex_a11y::alt::AltError> done;
   if (edit.kind() == EditKind::SetAlternateText) {
     const auto &e = std::get<edits::SetAlternateText>(edit.value);

@@ -217,9 +217,10 @@ TEST(BookmarksFromStructure, TheHeadingsNestedByLevelUnderUntitledNewestFirst) {
       continue;
     const auto end = line.find('"', quote + 1);
     const auto page = line.find("#page=");
-    shown += std::string(2 * (quote - 2), ' ') + line.substr(quote + 1, end - quote - 1) +
-             (page == std::string::npos ? "" : " " + line.substr(page + 6, line.find('&') - page - 6)) +
-             "\n";
+    shown +=
+        std::string(2 * (quote - 2), ' ') + line.substr(quote + 1, end - quote - 1) +
+        (page == std::string::npos ? "" : " " + line.substr(page + 6, line.find('&') - page - 6)) +
+        "\n";
   }
   const std::string group = "  Annual Report 1\n"
                             "    Introduction 1\n"
@@ -245,7 +246,8 @@ TEST(BookmarksFromStructure, TheHeadingsNestedByLevelUnderUntitledNewestFirst) {
   const DocId none = open_bytes(plain, buffer_of(one_page_pdf()));
   const auto refused = plain.apply(none, edits::BookmarksFromStructure{});
   ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error().message(), "this document has no tagged headings to make bookmarks from");
+  EXPECT_EQ(refused.error().message(),
+            "this document has no tagged headings to make bookmarks from");
 }
 
 } // namespace a11y_edits_test

@@ -20,8 +20,8 @@ namespace folvex_a11y::alt {
 constexpr std::size_t max_elements = 1000000; // listed elements; a larger tree is hostile
 
 struct Figure {
-  std::optional<std::size_t> page;               // zero-based
-  std::optional<folvex_content::Rect> area;      // page space; none when nothing painted
+  std::optional<std::size_t> page;          // zero-based
+  std::optional<folvex_content::Rect> area; // page space; none when nothing painted
   std::optional<std::string> alt;
   folvex_cos::object::ObjRef element;
 };
@@ -29,8 +29,8 @@ struct Figure {
 struct AltError {
   enum class Kind { NoTags, NotFigure, Cos };
   Kind kind = Kind::NoTags;
-  std::uint32_t object = 0;  // NotFigure
-  folvex_cos::CosError cos;  // Cos
+  std::uint32_t object = 0; // NotFigure
+  folvex_cos::CosError cos; // Cos
 
   static AltError no_tags() { return {Kind::NoTags, 0, {}}; }
   static AltError not_figure(std::uint32_t object) { return {Kind::NotFigure, object, {}}; }

@@ -47,8 +47,8 @@ struct FormKey {
 
 // Shared by all pages of one run.
 struct Scan {
-  std::map<std::size_t, std::uint64_t> untagged;                       // by page index
-  std::map<std::size_t, std::set<folvex_cos::object::ObjRef>> fonts;  // by page index
+  std::map<std::size_t, std::uint64_t> untagged;                     // by page index
+  std::map<std::size_t, std::set<folvex_cos::object::ObjRef>> fonts; // by page index
   bool has_text = false;
   bool has_image = false;
   // Each form's contribution, computed once per key and added at every paint.

@@ -20,7 +20,7 @@ constexpr std::size_t max_mcid_text = 1024;    // bytes gathered per marked-cont
 constexpr std::size_t max_content_text = 1023; // bytes of content text gathered per heading
 
 struct Heading {
-  std::string text;  // white space normalised, at most max_text_chars characters
+  std::string text; // white space normalised, at most max_text_chars characters
   std::size_t page = 0;
   std::optional<folvex_cos::object::ObjRef> element;
   std::uint8_t level = 1; // 1 to 6; a plain H takes its sectioning depth

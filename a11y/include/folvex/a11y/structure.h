@@ -21,10 +21,10 @@
 
 namespace folvex_a11y::structure {
 
-constexpr std::size_t max_kept = 200;          // findings held per rule; the rest are counted
-constexpr std::size_t max_depth = 256;         // deeper nesting is hostile and not walked
-constexpr std::size_t max_role_mappings = 12;  // longer role-map chains are cycles
-constexpr std::int64_t max_span = 10000;       // larger cell spans are taken as this
+constexpr std::size_t max_kept = 200;         // findings held per rule; the rest are counted
+constexpr std::size_t max_depth = 256;        // deeper nesting is hostile and not walked
+constexpr std::size_t max_role_mappings = 12; // longer role-map chains are cycles
+constexpr std::int64_t max_span = 10000;      // larger cell spans are taken as this
 
 // The 57 standard structure types in the order they are searched.
 std::span<const std::string_view> standard_types();
@@ -40,7 +40,7 @@ std::optional<folvex_cos::object::Dict> struct_root(const folvex_cos::document::
 // A place in the tree: a shared root object and the steps from it, never across a reference.
 struct Loc {
   struct Step {
-    bool k = true;         // the K entry of a dictionary, else element `index` of an array
+    bool k = true; // the K entry of a dictionary, else element `index` of an array
     std::size_t index = 0;
   };
   folvex_cos::document::SharedObject root;
