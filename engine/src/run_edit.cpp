@@ -126,7 +126,7 @@ std::expected<void, EditError> run_edit(folvex_cos::document::Document &doc, con
   // Accessibility and PDF/A: folvex_a11y, folvex_preflight.
   case EditKind::SetAlternateText:
   case EditKind::MarkFigureDecorative:
-    return std::unexpected(dispatch::unavailable(edit));
+    return dispatch::accessibility(doc, edit, ctx);
   case EditKind::SaveAsPdfA:
     return dispatch::standards(doc, edit, ctx);
 

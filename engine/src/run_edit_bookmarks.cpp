@@ -4,6 +4,9 @@
 #include <span>
 #include <type_traits>
 
+#include <vector>
+
+#include "folvex/a11y/headings.h"
 #include "folvex/organize/outline.h"
 #include "run_edit_internal.h"
 
@@ -51,7 +54,12 @@ std::expected<void, EditError> bookmarks(folvex_cos::document::Document &doc, co
     const auto &e = std::get<edits::SetBookmarkDestination>(edit.value);
     return mapped(outline::set_bookmark_page(doc, path_of(e.path), e.page));
   }
-  // Bookmarks from the structure tree wait for the tagged-headings reader.
+  case EditKind::BookmarksFromStructure: {
+    std::vector<outline::OutlineEntry> entries;
+    for (auto &heading : folvex_a11y::headings::headings(doc))
+      entries.push_back({std::move(heading.text), heading.page, heading.element, heading.level});
+    return mapped(outline::add_bookmark_tree(doc, "Untitled", entries));
+  }
   default:
     return std::unexpected(unavailable(edit));
   }

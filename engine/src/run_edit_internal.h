@@ -72,4 +72,8 @@ std::expected<void, EditError> redaction(folvex_cos::document::Document &doc, co
 std::expected<void, EditError> standards(folvex_cos::document::Document &doc, const Edit &edit,
                                          EditCtx &ctx);
 
+// Alternate text of figures and marking them decorative.
+std::expected<void, EditError> accessibility(folvex_cos::document::Document &doc,
+                                             const Edit &edit, EditCtx &ctx);
+
 } // namespace folvex_engine::dispatch

@@ -196,7 +196,6 @@ TEST(RunEdit, EditsWithoutTheirLibraryAreRefusedNotReportedDone) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {BookmarksFromStructure{}, "New bookmarks from structure isn't available in this version"},
       {picture, "Add stamp isn't available in this version"},
       {SetButtonImage{"logo", nullptr}, "Set the image of logo isn't available in this version"},
       {Watermark{{0}, {}, picture.source, false}, "Add watermark isn't available in this version"},

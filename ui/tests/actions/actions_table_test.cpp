@@ -247,8 +247,8 @@ std::vector<Case> table() {
       {"page.organize", refused, W()},
       {"bookmark.add", refused, W().p("Bookmarks")},
       {"bookmark.from_structure", refused,
-       W().p("Bookmarks").n("New bookmarks from structure failed: New bookmarks from structure "
-                            "isn't available in this version")},
+       W().p("Bookmarks").n("New bookmarks from structure failed: this document has no tagged "
+                            "headings to make bookmarks from")},
       {"page.rotate", refused, N("Rotated page 1")},
       {"page.rotate_ccw", refused, N("Rotated page 1")},
       {"page.delete", refused, N("Delete page failed: a document must keep at least one page")},

@@ -28,6 +28,10 @@ namespace folvex_compare {
 struct Word;
 } // namespace folvex_compare
 
+namespace folvex_a11y {
+enum class Rule : std::uint8_t;
+} // namespace folvex_a11y
+
 namespace folvex_engine {
 
 namespace export_ {
@@ -37,6 +41,8 @@ struct ExportSource;
 namespace detail {
 class PendingSummary;
 } // namespace detail
+
+struct Edit;
 
 // A document's identity within its session: 1, 2, 3 … in opening order, never reused.
 struct DocId {
@@ -180,6 +186,13 @@ struct Document {
   // Every word of the document in page order (page_words.h); a page whose text cannot be read
   // within words_page_limit adds none.
   std::vector<folvex_compare::Word> words() const;
+
+  // --- Accessibility fixes (queries_a11y.cpp) -------------------------------------------------
+  // The edit that fixes the rule (the language, the title with its display, the tab order), or
+  // why there is none ("give the document language (for example en-US)", "\"{rule}\" has no
+  // automatic fix"). `text` is the language or the title the user gave.
+  std::expected<Edit, std::string> accessibility_fix(folvex_a11y::Rule rule,
+                                                     std::optional<std::string> text) const;
 
   // --- Page images as files (queries_images.cpp) ----------------------------------------------
   // Placed image `image` of the page (both from 0) as a file: its bytes and extension, or the
