@@ -19,6 +19,7 @@ using Rgb = std::array<std::uint8_t, 3>;
 struct ExportError {
   std::string text;
   const std::string& message() const { return text; }
+  bool operator==(const ExportError&) const = default;
 };
 
 constexpr int min_half_points = 2;
