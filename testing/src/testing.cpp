@@ -1,18 +1,23 @@
 #include "folvex/testing/testing.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <mutex>
 #include <random>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include <fmt/format.h>
 
@@ -136,6 +141,84 @@ ToolResult run_tool(const std::vector<std::string>& argv, bool keep_stderr) {
   waitpid(pid, &status, 0);
   result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
+}
+
+GroupResult run_tool_group(const std::vector<std::string>& argv, int limit_seconds) {
+  GroupResult result;
+  if (argv.empty()) return result;
+  int pipefd[2];
+  if (pipe2(pipefd, O_CLOEXEC) != 0) return result;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipefd[1], 1);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attr, 0);  // the child leads a group of its own
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = 0;
+  const int rc = posix_spawnp(&pid, args[0], &actions, &attr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
+  close(pipefd[1]);
+  if (rc != 0) {
+    close(pipefd[0]);
+    result.exit_code = 127;
+    return result;
+  }
+  std::mutex lock;
+  std::condition_variable ended;
+  bool done = false;
+  bool fired = false;
+  std::jthread watchdog([&]() noexcept {
+    try {
+      std::unique_lock held(lock);
+      if (!ended.wait_for(held, std::chrono::seconds(limit_seconds), [&] { return done; })) {
+        fired = true;
+        kill(-pid, SIGKILL);
+      }
+    } catch (...) {
+      kill(-pid, SIGKILL);  // never leave the group running unwatched
+    }
+  });
+  char buf[65536];
+  ssize_t n;
+  while ((n = read(pipefd[0], buf, sizeof buf)) > 0)
+    result.output.append(buf, static_cast<std::size_t>(n));
+  close(pipefd[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  {
+    std::lock_guard held(lock);
+    done = true;
+  }
+  ended.notify_all();
+  watchdog.join();
+  kill(-pid, SIGKILL);  // helpers the leader left behind
+  result.timed_out = fired;
+  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+std::string office_convert(const std::vector<fs::path>& files, std::string_view filter,
+                           const fs::path& out_dir, const fs::path& profile_dir) {
+  constexpr int office_limit_seconds = 180;  // a fresh profile's first start is slow
+  std::vector<std::string> argv = {
+      "soffice", "--headless", "--norestore", "--nolockcheck",
+      "-env:UserInstallation=file://" + fs::absolute(profile_dir).string(), "--convert-to",
+      std::string(filter), "--outdir", out_dir.string()};
+  for (const fs::path& file : files) argv.push_back(file.string());
+  const GroupResult run = run_tool_group(argv, office_limit_seconds);
+  if (run.timed_out)
+    return fmt::format("LibreOffice did not finish converting to {} within {} seconds", filter,
+                       office_limit_seconds);
+  if (run.exit_code != 0)
+    return fmt::format("LibreOffice failed converting to {} (exit {}): {}", filter, run.exit_code,
+                       run.output);
+  return {};
 }
 
 namespace {
