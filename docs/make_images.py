@@ -392,7 +392,7 @@ def steps(s, files):
         s.expect("the query field's focus", lambda: any(
             w["role"] == "TextInput" for w in s.c.widgets(focused=True)))
         s.c.call("ui.type", {"text": "revenue"})
-        words = subprocess.run(["pdftotext", report, "-"], capture_output=True, text=True,
+        words = subprocess.run(["pdftotext", second, "-"], capture_output=True, text=True,
                                check=True).stdout.lower().count("revenue")
         s.expect(f"{words} instances of revenue, as pdftotext reads them",
                  lambda: s.c.find(f"{words} instances", "Label"))
@@ -599,7 +599,8 @@ def steps(s, files):
 
     def export_office():
         # The report as a Word file from the Export a PDF tool: unzip accepts the package and
-        # its document holds every word pdftotext reads from the report.
+        # its document holds every word pdftotext reads from the untouched copy of the report
+        # (the measurement added above is a comment, which the export leaves out).
         s.open(report)
         s.set("tool", "export")
         item = wait_for_one(s.c, "Microsoft Word (.docx)", clickable=True)
@@ -612,7 +613,7 @@ def steps(s, files):
         xml = subprocess.run(["unzip", "-p", out, "word/document.xml"], capture_output=True,
                              text=True, check=True).stdout
         text = set(re.sub(r"<[^>]+>", " ", xml).replace("&amp;", "&").split())
-        words = subprocess.run(["pdftotext", report, "-"], capture_output=True, text=True,
+        words = subprocess.run(["pdftotext", second, "-"], capture_output=True, text=True,
                                check=True).stdout.split()
         missing = [w for w in words if w not in text]
         if missing:

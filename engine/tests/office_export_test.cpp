@@ -40,6 +40,12 @@ const folvex_engine::Document& open_file(Session& session, const std::string& na
   return *session.find(*id);
 }
 
+const folvex_engine::Document& open_report(Session& session, const Fixture& f) {
+  return open_file(
+      session, "report.pdf",
+      std::make_shared<const folvex_cos::bytes::Buffer>(folvex_testing::read_file(f.pdf)));
+}
+
 std::vector<std::string> words_of(std::string_view text) {
   std::istringstream in{std::string(text)};
   std::vector<std::string> out;
@@ -70,9 +76,7 @@ TEST(OfficeExport, PagesCarryParagraphsStylesAndThePicturesAsFiles) {
   TempDir dir;
   const Fixture f = make_report(dir);
   Session session;
-  const auto& record = open_file(
-      session, "report.pdf",
-      std::make_shared<const folvex_cos::bytes::Buffer>(folvex_testing::read_file(f.pdf)));
+  const auto& record = open_report(session, f);
   const auto pages = folvex_engine::export_pages(record);
   ASSERT_EQ(pages.size(), 2u);
   EXPECT_EQ(pages[0].width, 612);
@@ -190,9 +194,7 @@ TEST(OfficeExport, LibreOfficeTidyAndXmllintReadTheThreeFilesBack) {
   TempDir dir;
   const Fixture f = make_report(dir);
   Session session;
-  const auto& record = open_file(
-      session, "report.pdf",
-      std::make_shared<const folvex_cos::bytes::Buffer>(folvex_testing::read_file(f.pdf)));
+  const auto& record = open_report(session, f);
   const auto docx = dir / "report.docx";
   const auto rtf = dir / "report_rtf.rtf";
   const auto html = dir / "report.html";

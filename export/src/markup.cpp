@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "folvex/cos/utf8.h"
 #include "folvex/export/writers.h"
 #include "text_trim.h"
 
@@ -13,24 +14,6 @@ namespace {
 std::uint8_t colour_byte(double v) {
   if (!std::isfinite(v)) return 0;
   return static_cast<std::uint8_t>(std::min(std::round(std::clamp(v, 0.0, 1.0) * 255), 255.0));
-}
-
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
 }
 
 }  // namespace
@@ -57,17 +40,17 @@ int half_points(double size) {
 std::string esc(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (std::size_t at = 0; at < text.size();) {
-    const char32_t c = next_code_point(text, at);
-    if (dropped_character(c)) continue;
+  // Damaged UTF-8 reads as U+FFFD, so the output is always well-formed.
+  folvex_cos::utf8::for_each(text, [&](char32_t c, std::size_t, std::size_t) {
+    if (dropped_character(c)) return;
     switch (c) {
       case U'"': out += "&quot;"; break;
       case U'&': out += "&amp;"; break;
       case U'<': out += "&lt;"; break;
       case U'>': out += "&gt;"; break;
-      default: append_utf8(out, c);
+      default: folvex_cos::utf8::append(out, c);
     }
-  }
+  });
   return out;
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "folvex/cos/utf8.h"
 #include "folvex/export/writers.h"
 #include "text_trim.h"
 
@@ -67,9 +68,8 @@ void write_table(std::string& out, const Table& table, const std::vector<Rgb>& c
 std::string rtf_text(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (std::size_t at = 0; at < text.size();) {
-    const char32_t c = next_code_point(text, at);
-    if (dropped_character(c)) continue;
+  folvex_cos::utf8::for_each(text, [&](char32_t c, std::size_t, std::size_t) {
+    if (dropped_character(c)) return;
     if (c == U'\\' || c == U'{' || c == U'}') {
       out += '\\';
       out += static_cast<char>(c);
@@ -82,7 +82,7 @@ std::string rtf_text(std::string_view text) {
       out += fmt::format("\\u{}?", static_cast<std::int16_t>(0xD800 + (v >> 10)));
       out += fmt::format("\\u{}?", static_cast<std::int16_t>(0xDC00 + (v & 0x3FF)));
     }
-  }
+  });
   return out;
 }
 

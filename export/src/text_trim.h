@@ -13,10 +13,6 @@ inline std::string_view trimmed(std::string_view text) {
   return text.substr(first, text.find_last_not_of(space) - first + 1);
 }
 
-// The next code point of UTF-8 text at `at`, which moves past it; a byte that starts no valid
-// sequence reads as U+FFFD, so damaged text still gives well-formed output.
-char32_t next_code_point(std::string_view text, std::size_t& at);
-
 // Whether a character is left out of every written text: controls other than tab, LF and CR,
 // DEL and the two non-characters U+FFFE and U+FFFF.
 constexpr bool dropped_character(char32_t c) {
