@@ -18,7 +18,7 @@
 
 namespace {
 
-void BM_ExportDocx(benchmark::State& state) {
+void BM_ExportDocx(benchmark::State &state) {
   const auto bytes = folvex_bench::input("text1500.pdf");
   if (!bytes) {
     state.SkipWithError("text1500.pdf missing: run ../shared/bench/make-inputs.sh");
@@ -40,12 +40,13 @@ void BM_ExportDocx(benchmark::State& state) {
     out = *docx;
   }
   std::ofstream(folvex_bench::inputs_dir() / "text1500.docx", std::ios::binary)
-      .write(reinterpret_cast<const char*>(out->data()), static_cast<std::streamsize>(out->size()));
+      .write(reinterpret_cast<const char *>(out->data()),
+             static_cast<std::streamsize>(out->size()));
   state.counters["bytes"] = static_cast<double>(out->size());
 }
 BENCHMARK(BM_ExportDocx)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_ZipDeflateDocumentXml(benchmark::State& state) {
+void BM_ZipDeflateDocumentXml(benchmark::State &state) {
   const auto xml = folvex_bench::input("text1500-document.xml");
   if (!xml) {
     state.SkipWithError("text1500-document.xml missing: run bench/office-vs-tools.sh");
@@ -63,6 +64,6 @@ void BM_ZipDeflateDocumentXml(benchmark::State& state) {
 }
 BENCHMARK(BM_ZipDeflateDocumentXml)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

@@ -24,7 +24,7 @@ bool blank(std::string_view text) {
                      [](unsigned char c) { return std::isspace(c) != 0; });
 }
 
-folvex_export::Block block_of(const folvex_edit::text::TextBlock& from) {
+folvex_export::Block block_of(const folvex_edit::text::TextBlock &from) {
   folvex_export::Block b;
   b.text = from.text;
   b.x0 = from.bbox[0];
@@ -43,33 +43,39 @@ folvex_export::Block block_of(const folvex_edit::text::TextBlock& from) {
   return b;
 }
 
-std::string title_of(const Document& record) {
-  if (record.info.title && !record.info.title->empty()) return *record.info.title;
+std::string title_of(const Document &record) {
+  if (record.info.title && !record.info.title->empty())
+    return *record.info.title;
   std::string name = record.name;
-  while (name.ends_with(".pdf")) name.resize(name.size() - 4);
+  while (name.ends_with(".pdf"))
+    name.resize(name.size() - 4);
   return name;
 }
 
-}  // namespace
+} // namespace
 
-std::vector<folvex_export::Page> export_pages(const Document& record) {
+std::vector<folvex_export::Page> export_pages(const Document &record) {
   std::vector<folvex_export::Page> pages;
-  if (!record.editor) return pages;
-  const auto& doc = record.editor->doc;
+  if (!record.editor)
+    return pages;
+  const auto &doc = record.editor->doc;
   for (std::size_t i = 0; i < record.info.pages.size(); ++i) {
     folvex_export::Page page;
     page.width = record.info.pages[i].view_width;
     page.height = record.info.pages[i].view_height;
     // An unreadable page gives no blocks or images rather than stopping the export.
     if (auto blocks = folvex_edit::text::reading_blocks(doc, i)) {
-      for (const auto& block : *blocks)
-        if (!blank(block.text)) page.blocks.push_back(block_of(block));
+      for (const auto &block : *blocks)
+        if (!blank(block.text))
+          page.blocks.push_back(block_of(block));
     }
     if (auto images = folvex_edit::images::reading_images(doc, i)) {
-      for (const auto& placed : *images) {
-        if (!placed.object) continue;
+      for (const auto &placed : *images) {
+        if (!placed.object)
+          continue;
         auto file = export_image::image_file(doc, placed.object->num, placed.object->gen);
-        if (!file || !file->bytes) continue;
+        if (!file || !file->bytes)
+          continue;
         folvex_export::Image image;
         image.data = *file->bytes;
         image.ext = file->extension == "jpg" ? "jpg" : "png";
@@ -85,21 +91,26 @@ std::vector<folvex_export::Page> export_pages(const Document& record) {
   return pages;
 }
 
-std::expected<folvex_cos::bytes::SharedBuffer, EditError> export_office(const Document& record,
+std::expected<folvex_cos::bytes::SharedBuffer, EditError> export_office(const Document &record,
                                                                         OfficeFormat format) {
   const std::vector<folvex_export::Page> pages = export_pages(record);
   folvex_export::Bytes bytes;
   switch (format) {
-    case OfficeFormat::Docx: {
-      auto docx = folvex_export::docx(pages, title_of(record));
-      if (!docx) return std::unexpected(EditError::message_of(docx.error().message()));
-      bytes = std::move(*docx);
-      break;
-    }
-    case OfficeFormat::Html: bytes = folvex_export::html(pages, title_of(record)); break;
-    case OfficeFormat::Rtf: bytes = folvex_export::rtf(pages); break;
+  case OfficeFormat::Docx: {
+    auto docx = folvex_export::docx(pages, title_of(record));
+    if (!docx)
+      return std::unexpected(EditError::message_of(docx.error().message()));
+    bytes = std::move(*docx);
+    break;
+  }
+  case OfficeFormat::Html:
+    bytes = folvex_export::html(pages, title_of(record));
+    break;
+  case OfficeFormat::Rtf:
+    bytes = folvex_export::rtf(pages);
+    break;
   }
   return std::make_shared<const folvex_cos::bytes::Buffer>(std::move(bytes));
 }
 
-}  // namespace folvex_engine
+} // namespace folvex_engine

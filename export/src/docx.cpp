@@ -17,20 +17,21 @@ constexpr std::string_view ns_w = "http://schemas.openxmlformats.org/wordprocess
 constexpr std::string_view ns_r =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 constexpr std::string_view ns_rels = "http://schemas.openxmlformats.org/package/2006/relationships";
-constexpr std::string_view rel_type = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+constexpr std::string_view rel_type =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
 
-constexpr double letter_width = 612, letter_height = 792;  // points, with no page to follow
+constexpr double letter_width = 612, letter_height = 792; // points, with no page to follow
 constexpr double emu_per_point = 12700;
-constexpr double max_emu = 27273042316900;  // the largest extent a drawing may state
+constexpr double max_emu = 27273042316900; // the largest extent a drawing may state
 constexpr double min_column_points = 20;
 constexpr std::string_view too_large = "the document is too large for a DOCX file";
 
 struct Geometry {
   long width, height, margin_x, margin_y;
-  double text_width;  // points
+  double text_width; // points
 };
 
-Geometry geometry(const std::vector<Page>& pages) {
+Geometry geometry(const std::vector<Page> &pages) {
   const double w = pages.empty() ? letter_width : pages.front().width;
   const double h = pages.empty() ? letter_height : pages.front().height;
   Geometry g{};
@@ -45,13 +46,18 @@ Geometry geometry(const std::vector<Page>& pages) {
 std::string content_types() {
   return fmt::format(
       "{}<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-      "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+      "<Default Extension=\"rels\" "
+      "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
       "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
       "<Default Extension=\"png\" ContentType=\"image/png\"/>"
       "<Default Extension=\"jpg\" ContentType=\"image/jpeg\"/>"
-      "<Override PartName=\"/word/document.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
-      "<Override PartName=\"/word/styles.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml\"/>"
-      "<Override PartName=\"/docProps/core.xml\" ContentType=\"application/vnd.openxmlformats-package.core-properties+xml\"/>"
+      "<Override PartName=\"/word/document.xml\" "
+      "ContentType=\"application/"
+      "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
+      "<Override PartName=\"/word/styles.xml\" "
+      "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml\"/>"
+      "<Override PartName=\"/docProps/core.xml\" "
+      "ContentType=\"application/vnd.openxmlformats-package.core-properties+xml\"/>"
       "</Types>",
       xml_head);
 }
@@ -91,15 +97,15 @@ std::string styles() {
       xml_head, ns_w, heading_style(1, 240), heading_style(2, 200));
 }
 
-std::string image_name(std::size_t n, const Image& image) {
+std::string image_name(std::size_t n, const Image &image) {
   return fmt::format("image{}.{}", n, image.ext);
 }
 
-std::string document_rels(const std::vector<const Image*>& images) {
-  std::string out = fmt::format(
-      "{}<Relationships xmlns=\"{}\"><Relationship Id=\"rIdStyles\" Type=\"{}styles\" "
-      "Target=\"styles.xml\"/>",
-      xml_head, ns_rels, rel_type);
+std::string document_rels(const std::vector<const Image *> &images) {
+  std::string out =
+      fmt::format("{}<Relationships xmlns=\"{}\"><Relationship Id=\"rIdStyles\" Type=\"{}styles\" "
+                  "Target=\"styles.xml\"/>",
+                  xml_head, ns_rels, rel_type);
   for (std::size_t i = 0; i < images.size(); ++i)
     out += fmt::format("<Relationship Id=\"rIdImg{}\" Type=\"{}image\" Target=\"media/{}\"/>",
                        i + 1, rel_type, image_name(i + 1, *images[i]));
@@ -112,10 +118,10 @@ double picture_side(double from, double to) {
   return std::isfinite(d) && d > 1 ? d : 1;
 }
 
-std::string drawing(std::size_t n, const Image& image, double text_width) {
+std::string drawing(std::size_t n, const Image &image, double text_width) {
   const double w = picture_side(image.x0, image.x1);
   const double h = picture_side(image.y0, image.y1);
-  const double s = std::min(text_width / w, 1.0);  // reduced to the text width, never enlarged
+  const double s = std::min(text_width / w, 1.0); // reduced to the text width, never enlarged
   const auto emu = [&](double side) {
     return static_cast<long long>(std::min(side * s * emu_per_point, max_emu));
   };
@@ -135,63 +141,71 @@ std::string drawing(std::size_t n, const Image& image, double text_width) {
       cx, cy, n, name);
 }
 
-std::string document(const std::vector<Item>& flow, const Geometry& g,
-                     std::vector<const Image*>& images) {
+std::string document(const std::vector<Item> &flow, const Geometry &g,
+                     std::vector<const Image *> &images) {
   std::string out = fmt::format(
       "{}<w:document xmlns:w=\"{}\" xmlns:r=\"{}\" xmlns:wp=\"http://schemas.openxmlformats.org/"
       "drawingml/2006/wordprocessingDrawing\"><w:body>",
       xml_head, ns_w, ns_r);
   bool after_table = false;
-  for (const Item& item : flow) {
+  for (const Item &item : flow) {
     switch (item.kind) {
-      case Item::Kind::Text: {
-        const Block& b = *item.block;
-        const std::string style =
-            item.level == 0 ? std::string()
-                            : fmt::format("<w:pPr><w:pStyle w:val=\"Heading{}\"/></w:pPr>", item.level);
-        out += fmt::format("<w:p>{}{}</w:p>", style,
-                           run_xml(b.text, b.bold, b.italic, colour_bytes(b.r, b.g, b.b), b.size));
-        break;
-      }
-      case Item::Kind::Table:
-        if (after_table) out += "<w:p/>";  // two tables touching would merge into one
-        out += docx_table(item.table);
-        break;
-      case Item::Kind::Image:
-        images.push_back(item.image);
-        out += drawing(images.size(), *item.image, g.text_width);
-        break;
-      case Item::Kind::PageBreak: out += "<w:p><w:r><w:br w:type=\"page\"/></w:r></w:p>"; break;
+    case Item::Kind::Text: {
+      const Block &b = *item.block;
+      const std::string style =
+          item.level == 0
+              ? std::string()
+              : fmt::format("<w:pPr><w:pStyle w:val=\"Heading{}\"/></w:pPr>", item.level);
+      out += fmt::format("<w:p>{}{}</w:p>", style,
+                         run_xml(b.text, b.bold, b.italic, colour_bytes(b.r, b.g, b.b), b.size));
+      break;
+    }
+    case Item::Kind::Table:
+      if (after_table)
+        out += "<w:p/>"; // two tables touching would merge into one
+      out += docx_table(item.table);
+      break;
+    case Item::Kind::Image:
+      images.push_back(item.image);
+      out += drawing(images.size(), *item.image, g.text_width);
+      break;
+    case Item::Kind::PageBreak:
+      out += "<w:p><w:r><w:br w:type=\"page\"/></w:r></w:p>";
+      break;
     }
     after_table = item.kind == Item::Kind::Table;
   }
-  if (after_table) out += "<w:p/>";  // a body may not end in a table
-  out += fmt::format(
-      "<w:sectPr><w:pgSz w:w=\"{}\" w:h=\"{}\"/><w:pgMar w:top=\"{}\" w:right=\"{}\" "
-      "w:bottom=\"{}\" w:left=\"{}\" w:header=\"{}\" w:footer=\"{}\" w:gutter=\"0\"/>"
-      "</w:sectPr></w:body></w:document>",
-      g.width, g.height, g.margin_y, g.margin_x, g.margin_y, g.margin_x, g.margin_y / 2,
-      g.margin_y / 2);
+  if (after_table)
+    out += "<w:p/>"; // a body may not end in a table
+  out +=
+      fmt::format("<w:sectPr><w:pgSz w:w=\"{}\" w:h=\"{}\"/><w:pgMar w:top=\"{}\" w:right=\"{}\" "
+                  "w:bottom=\"{}\" w:left=\"{}\" w:header=\"{}\" w:footer=\"{}\" w:gutter=\"0\"/>"
+                  "</w:sectPr></w:body></w:document>",
+                  g.width, g.height, g.margin_y, g.margin_x, g.margin_y, g.margin_x, g.margin_y / 2,
+                  g.margin_y / 2);
   return out;
 }
 
 std::span<const std::uint8_t> bytes_of(std::string_view text) {
-  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+  return {reinterpret_cast<const std::uint8_t *>(text.data()), text.size()};
 }
 
-}  // namespace
+} // namespace
 
 std::string run_xml(std::string_view text, bool bold, bool italic, Rgb colour, double size) {
   std::string props;
-  if (bold) props += "<w:b/>";
-  if (italic) props += "<w:i/>";
-  if (!is_black(colour)) props += fmt::format("<w:color w:val=\"{}\"/>", colour_hex(colour));
+  if (bold)
+    props += "<w:b/>";
+  if (italic)
+    props += "<w:i/>";
+  if (!is_black(colour))
+    props += fmt::format("<w:color w:val=\"{}\"/>", colour_hex(colour));
   props += fmt::format("<w:sz w:val=\"{}\"/>", half_points(size));
   return fmt::format("<w:r><w:rPr>{}</w:rPr><w:t xml:space=\"preserve\">{}</w:t></w:r>", props,
                      esc(text));
 }
 
-std::string docx_table(const Table& table) {
+std::string docx_table(const Table &table) {
   const std::size_t c = table.columns.size();
   std::vector<long> widths;
   for (std::size_t k = 0; k < c; ++k) {
@@ -200,20 +214,22 @@ std::string docx_table(const Table& table) {
     widths.push_back(round_within(std::max(d, min_column_points) * 20, 0, max_twips,
                                   static_cast<long>(min_column_points * 20)));
   }
-  std::string out =
-      "<w:tbl><w:tblPr><w:tblW w:w=\"0\" w:type=\"auto\"/><w:tblBorders>";
+  std::string out = "<w:tbl><w:tblPr><w:tblW w:w=\"0\" w:type=\"auto\"/><w:tblBorders>";
   for (std::string_view side : {"top", "left", "bottom", "right", "insideH", "insideV"})
-    out += fmt::format("<w:{} w:val=\"single\" w:sz=\"4\" w:space=\"0\" w:color=\"999999\"/>", side);
+    out +=
+        fmt::format("<w:{} w:val=\"single\" w:sz=\"4\" w:space=\"0\" w:color=\"999999\"/>", side);
   out += "</w:tblBorders></w:tblPr><w:tblGrid>";
-  for (long w : widths) out += fmt::format("<w:gridCol w:w=\"{}\"/>", w);
+  for (long w : widths)
+    out += fmt::format("<w:gridCol w:w=\"{}\"/>", w);
   out += "</w:tblGrid>";
-  for (const auto& row : table.rows) {
+  for (const auto &row : table.rows) {
     out += "<w:tr>";
     std::size_t start = 0;
-    for (const Cell& cell : row) {
+    for (const Cell &cell : row) {
       const std::size_t span = static_cast<std::size_t>(std::max(cell.span, 1));
       long width = 0;
-      for (std::size_t k = start; k < std::min(start + span, c); ++k) width += widths[k];
+      for (std::size_t k = start; k < std::min(start + span, c); ++k)
+        width += widths[k];
       const std::string grid_span =
           span >= 2 ? fmt::format("<w:gridSpan w:val=\"{}\"/>", span) : std::string();
       out += fmt::format(
@@ -230,13 +246,14 @@ std::string docx_table(const Table& table) {
   return out + "</w:tbl>";
 }
 
-std::expected<Bytes, ExportError> docx(const std::vector<Page>& pages, std::string_view title) {
+std::expected<Bytes, ExportError> docx(const std::vector<Page> &pages, std::string_view title) {
   const std::vector<Item> flow = items(pages);
   const Geometry g = geometry(pages);
-  std::vector<const Image*> images;
+  std::vector<const Image *> images;
   const std::string body = document(flow, g, images);
   // Past the 16-bit entry count the archive cannot be written; stop before building it.
-  if (images.size() + 6 > zip::max_entries) return std::unexpected(ExportError{std::string(too_large)});
+  if (images.size() + 6 > zip::max_entries)
+    return std::unexpected(ExportError{std::string(too_large)});
   zip::Zip archive;
   archive.add("[Content_Types].xml", bytes_of(content_types()), true);
   archive.add("_rels/.rels", bytes_of(package_rels()), true);
@@ -245,12 +262,15 @@ std::expected<Bytes, ExportError> docx(const std::vector<Page>& pages, std::stri
   archive.add("word/styles.xml", bytes_of(styles()), true);
   archive.add("word/_rels/document.xml.rels", bytes_of(document_rels(images)), true);
   for (std::size_t i = 0; i < images.size(); ++i) {
-    archive.add(fmt::format("word/media/{}", image_name(i + 1, *images[i])), images[i]->data, false);
-    if (!archive.fits()) break;  // no use copying more pictures into an archive that is lost
+    archive.add(fmt::format("word/media/{}", image_name(i + 1, *images[i])), images[i]->data,
+                false);
+    if (!archive.fits())
+      break; // no use copying more pictures into an archive that is lost
   }
   Bytes out = archive.finish();
-  if (!archive.fits()) return std::unexpected(ExportError{std::string(too_large)});
+  if (!archive.fits())
+    return std::unexpected(ExportError{std::string(too_large)});
   return out;
 }
 
-}  // namespace folvex_export
+} // namespace folvex_export

@@ -12,11 +12,12 @@ namespace folvex_export {
 namespace {
 
 std::uint8_t colour_byte(double v) {
-  if (!std::isfinite(v)) return 0;
+  if (!std::isfinite(v))
+    return 0;
   return static_cast<std::uint8_t>(std::min(std::round(std::clamp(v, 0.0, 1.0) * 255), 255.0));
 }
 
-}  // namespace
+} // namespace
 
 Rgb colour_bytes(double r, double g, double b) {
   return {colour_byte(r), colour_byte(g), colour_byte(b)};
@@ -27,7 +28,8 @@ std::string colour_hex(Rgb colour) {
 }
 
 long round_within(double value, long lo, long hi, long otherwise) {
-  if (!std::isfinite(value)) return otherwise;
+  if (!std::isfinite(value))
+    return otherwise;
   return static_cast<long>(
       std::clamp(std::round(value), static_cast<double>(lo), static_cast<double>(hi)));
 }
@@ -42,16 +44,26 @@ std::string esc(std::string_view text) {
   out.reserve(text.size());
   // Damaged UTF-8 reads as U+FFFD, so the output is always well-formed.
   folvex_cos::utf8::for_each(text, [&](char32_t c, std::size_t, std::size_t) {
-    if (dropped_character(c)) return;
+    if (dropped_character(c))
+      return;
     switch (c) {
-      case U'"': out += "&quot;"; break;
-      case U'&': out += "&amp;"; break;
-      case U'<': out += "&lt;"; break;
-      case U'>': out += "&gt;"; break;
-      default: folvex_cos::utf8::append(out, c);
+    case U'"':
+      out += "&quot;";
+      break;
+    case U'&':
+      out += "&amp;";
+      break;
+    case U'<':
+      out += "&lt;";
+      break;
+    case U'>':
+      out += "&gt;";
+      break;
+    default:
+      folvex_cos::utf8::append(out, c);
     }
   });
   return out;
 }
 
-}  // namespace folvex_export
+} // namespace folvex_export

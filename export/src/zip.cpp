@@ -8,25 +8,25 @@
 namespace folvex_export::zip {
 namespace {
 
-constexpr std::uint16_t version = 20;       // 2.0: Deflate, no ZIP64
+constexpr std::uint16_t version = 20; // 2.0: Deflate, no ZIP64
 constexpr std::uint16_t utf8_names = 0x0800;
-constexpr std::uint16_t dos_date = 0x0021;  // 1 January 1980, so equal input gives equal bytes
+constexpr std::uint16_t dos_date = 0x0021; // 1 January 1980, so equal input gives equal bytes
 constexpr std::uint16_t method_stored = 0;
 constexpr std::uint16_t method_deflate = 8;
 
-void put16(std::vector<std::uint8_t>& out, std::uint64_t v) {
+void put16(std::vector<std::uint8_t> &out, std::uint64_t v) {
   out.push_back(static_cast<std::uint8_t>(v));
   out.push_back(static_cast<std::uint8_t>(v >> 8));
 }
-void put32(std::vector<std::uint8_t>& out, std::uint64_t v) {
+void put32(std::vector<std::uint8_t> &out, std::uint64_t v) {
   put16(out, v & 0xFFFF);
   put16(out, (v >> 16) & 0xFFFF);
 }
-void put_name(std::vector<std::uint8_t>& out, std::string_view name) {
+void put_name(std::vector<std::uint8_t> &out, std::string_view name) {
   out.insert(out.end(), name.begin(), name.end());
 }
 
-}  // namespace
+} // namespace
 
 std::uint32_t crc32(std::span<const std::uint8_t> data) {
   return folvex_platform::deflate::crc32(data);
@@ -34,7 +34,8 @@ std::uint32_t crc32(std::span<const std::uint8_t> data) {
 
 void Zip::add(std::string_view name, std::span<const std::uint8_t> data, bool deflate) {
   std::optional<std::vector<std::uint8_t>> packed;
-  if (deflate) packed = folvex_platform::deflate::compress_raw(data, deflate_level);
+  if (deflate)
+    packed = folvex_platform::deflate::compress_raw(data, deflate_level);
   // Without a compressor the entry is stored: still a valid archive.
   const std::span<const std::uint8_t> body = packed ? std::span<const std::uint8_t>(*packed) : data;
   const std::uint16_t method = packed ? method_deflate : method_stored;
@@ -45,17 +46,17 @@ void Zip::add(std::string_view name, std::span<const std::uint8_t> data, bool de
       name.size() > 0xFFFF || count_ > max_entries)
     fits_ = false;
 
-  const auto common = [&](std::vector<std::uint8_t>& out) {
+  const auto common = [&](std::vector<std::uint8_t> &out) {
     put16(out, version);
     put16(out, utf8_names);
     put16(out, method);
-    put16(out, 0);  // time
+    put16(out, 0); // time
     put16(out, dos_date);
     put32(out, crc);
     put32(out, body.size());
     put32(out, data.size());
     put16(out, name.size());
-    put16(out, 0);  // extra field
+    put16(out, 0); // extra field
   };
   put32(entries_, 0x04034B50);
   common(entries_);
@@ -63,18 +64,19 @@ void Zip::add(std::string_view name, std::span<const std::uint8_t> data, bool de
   entries_.insert(entries_.end(), body.begin(), body.end());
 
   put32(central_, 0x02014B50);
-  put16(central_, version);  // made by
+  put16(central_, version); // made by
   common(central_);
-  put16(central_, 0);  // comment
-  put16(central_, 0);  // disk
-  put16(central_, 0);  // internal attributes
-  put32(central_, 0);  // external attributes
+  put16(central_, 0); // comment
+  put16(central_, 0); // disk
+  put16(central_, 0); // internal attributes
+  put32(central_, 0); // external attributes
   put32(central_, offset);
   put_name(central_, name);
 }
 
 std::vector<std::uint8_t> Zip::finish() {
-  if (entries_.size() > max_field || central_.size() > max_field) fits_ = false;
+  if (entries_.size() > max_field || central_.size() > max_field)
+    fits_ = false;
   std::vector<std::uint8_t> out = std::move(entries_);
   const std::uint64_t directory_at = out.size();
   out.insert(out.end(), central_.begin(), central_.end());
@@ -92,4 +94,4 @@ std::vector<std::uint8_t> Zip::finish() {
   return out;
 }
 
-}  // namespace folvex_export::zip
+} // namespace folvex_export::zip

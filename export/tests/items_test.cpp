@@ -36,10 +36,11 @@ Page page_of(std::vector<Block> blocks) {
 // Body text that sets the body size at 12 by its weight.
 Block body_text(double top) { return line(std::string(150, 'x'), 72, top, 12, 500); }
 
-std::vector<const Item*> of_kind(const std::vector<Item>& flow, Item::Kind kind) {
-  std::vector<const Item*> out;
-  for (const Item& i : flow)
-    if (i.kind == kind) out.push_back(&i);
+std::vector<const Item *> of_kind(const std::vector<Item> &flow, Item::Kind kind) {
+  std::vector<const Item *> out;
+  for (const Item &i : flow)
+    if (i.kind == kind)
+      out.push_back(&i);
   return out;
 }
 
@@ -52,14 +53,14 @@ TEST(ExportBodySize, VotesByTextBytesAndBreaksTiesTowardTheLaterSize) {
                                                line(std::string(20, 'c'), 0, 660, 12.2)})}),
             12);
   // Equal weight: the size first seen later wins, across pages too.
-  EXPECT_EQ(folvex_export::body_size({page_of({line("aaaa", 0, 700, 9)}),
-                                      page_of({line("bbbb", 0, 700, 14)})}),
+  EXPECT_EQ(folvex_export::body_size(
+                {page_of({line("aaaa", 0, 700, 9)}), page_of({line("bbbb", 0, 700, 14)})}),
             14);
 }
 
 TEST(ExportItems, HeadingLevelsFollowSizeLengthAndBoldness) {
   struct Case {
-    const char* name;
+    const char *name;
     Block block;
     int level;
   };
@@ -82,11 +83,12 @@ TEST(ExportItems, HeadingLevelsFollowSizeLengthAndBoldness) {
       {"250 bytes at 30 points stay a paragraph", line(std::string(250, 'p'), 72, 300, 30), 0},
       {"plain body text", line("plain words", 72, 300, 12), 0},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     // Body text far more than the case's own bytes keeps the body size at 12.
     std::vector<Block> blocks(6, body_text(700));
-    for (std::size_t i = 0; i < blocks.size(); ++i) blocks[i].y1 = 700 - 20.0 * static_cast<double>(i);
+    for (std::size_t i = 0; i < blocks.size(); ++i)
+      blocks[i].y1 = 700 - 20.0 * static_cast<double>(i);
     blocks.push_back(c.block);
     const std::vector<Page> pages{page_of(blocks)};
     const auto flow = folvex_export::items(pages);
@@ -115,12 +117,20 @@ TEST(ExportItems, PagesAreSeparatedByBreaksAndTextAndImagesSortTopDownThenLeftTo
   pages[2].blocks = {line("same place", 72, 700)};
   const auto flow = folvex_export::items(pages);
   std::vector<std::string> order;
-  for (const Item& i : flow) {
+  for (const Item &i : flow) {
     switch (i.kind) {
-      case Item::Kind::Text: order.push_back(i.block->text); break;
-      case Item::Kind::Image: order.push_back("image " + i.image->ext); break;
-      case Item::Kind::PageBreak: order.push_back("break"); break;
-      case Item::Kind::Table: order.push_back("table"); break;
+    case Item::Kind::Text:
+      order.push_back(i.block->text);
+      break;
+    case Item::Kind::Image:
+      order.push_back("image " + i.image->ext);
+      break;
+    case Item::Kind::PageBreak:
+      order.push_back("break");
+      break;
+    case Item::Kind::Table:
+      order.push_back("table");
+      break;
     }
   }
   // The empty middle page still gets its break.
@@ -161,7 +171,7 @@ TEST(ExportTables, TwoColumnsNeedThreeRows) {
   const auto flow = folvex_export::items(pages);
   ASSERT_EQ(flow.size(), 1u);
   ASSERT_EQ(flow[0].kind, Item::Kind::Table);
-  const auto& t = flow[0].table;
+  const auto &t = flow[0].table;
   EXPECT_EQ(t.columns, (std::vector<double>{72, 200}));
   ASSERT_EQ(t.rows.size(), 3u);
   EXPECT_EQ(t.rows[2][0].text, "Label 2");
@@ -174,7 +184,8 @@ TEST(ExportTables, TwoColumnsNeedThreeRows) {
 
 TEST(ExportTables, BlocksTallerThanFiveLinesAreNotCells) {
   auto blocks = pairs(3);
-  for (Block& b : blocks) b.y0 = b.y1 - 61;  // more than 5 x 12 points high
+  for (Block &b : blocks)
+    b.y0 = b.y1 - 61; // more than 5 x 12 points high
   const std::vector<Page> pages{page_of(blocks)};
   EXPECT_TRUE(of_kind(folvex_export::items(pages), Item::Kind::Table).empty());
 }
@@ -192,7 +203,7 @@ TEST(ExportTables, ATitleAboveAThreeColumnGridBecomesASpanningFirstRow) {
   const std::vector<Page> pages{page_of(blocks)};
   const auto flow = folvex_export::items(pages);
   ASSERT_EQ(flow.size(), 1u);
-  const auto& t = flow[0].table;
+  const auto &t = flow[0].table;
   ASSERT_EQ(t.columns.size(), 3u);
   ASSERT_EQ(t.rows.size(), 3u);
   // The filler after the title is dropped: it is empty and the title spans.
@@ -209,7 +220,7 @@ TEST(ExportTables, ATableSortsWithTheTextAroundItAndLeavesStrayBlocksAsParagraph
   std::vector<Block> blocks{line("Before the table", 100, 700, 12, 400)};
   for (int r = 0; r < 3; ++r)
     for (double x : {72.0, 200.0, 330.0})
-      if (r != 1 || x != 200.0)  // a gap the table fills with an empty cell
+      if (r != 1 || x != 200.0) // a gap the table fills with an empty cell
         blocks.push_back(line("v" + std::to_string(r), x, 600 - 20.0 * r, 12, x + 40));
   blocks.push_back(line("After the table", 100, 400, 12, 400));
   const std::vector<Page> pages{page_of(blocks)};
@@ -218,7 +229,7 @@ TEST(ExportTables, ATableSortsWithTheTextAroundItAndLeavesStrayBlocksAsParagraph
   EXPECT_EQ(flow[0].block->text, "Before the table");
   EXPECT_EQ(flow[1].kind, Item::Kind::Table);
   ASSERT_EQ(flow[1].table.rows.size(), 3u);
-  const auto& gap_row = flow[1].table.rows[1];
+  const auto &gap_row = flow[1].table.rows[1];
   ASSERT_EQ(gap_row.size(), 3u);
   EXPECT_EQ(gap_row[1].text, "");
   EXPECT_EQ(gap_row[1].size, 11);
@@ -227,4 +238,4 @@ TEST(ExportTables, ATableSortsWithTheTextAroundItAndLeavesStrayBlocksAsParagraph
   EXPECT_EQ(flow[2].block->text, "After the table");
 }
 
-}  // namespace
+} // namespace

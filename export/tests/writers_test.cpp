@@ -40,31 +40,34 @@ Page page(double width, double height, std::vector<Block> blocks = {}) {
   return p;
 }
 
-std::string str(const folvex_export::Bytes& b) { return std::string(b.begin(), b.end()); }
+std::string str(const folvex_export::Bytes &b) { return std::string(b.begin(), b.end()); }
 
 // Writes the package and reads one part back with unzip.
 class DocxPackage {
- public:
-  explicit DocxPackage(const std::vector<Page>& pages, std::string_view title = "T") {
+public:
+  explicit DocxPackage(const std::vector<Page> &pages, std::string_view title = "T") {
     auto bytes = folvex_export::docx(pages, title);
     EXPECT_TRUE(bytes.has_value());
-    if (bytes) folvex_testing::write_file(path_, *bytes);
+    if (bytes)
+      folvex_testing::write_file(path_, *bytes);
   }
-  std::string part(const std::string& name) const {
+  std::string part(const std::string &name) const {
     // unzip reads names as patterns: "[" must stand for itself.
     std::string pattern;
-    for (char c : name) pattern += c == '[' ? std::string("[[]") : std::string(1, c);
+    for (char c : name)
+      pattern += c == '[' ? std::string("[[]") : std::string(1, c);
     return folvex_testing::run_tool({"unzip", "-p", path_.string(), pattern}).output;
   }
-  const std::filesystem::path& path() const { return path_; }
+  const std::filesystem::path &path() const { return path_; }
 
- private:
+private:
   folvex_testing::TempDir dir_;
   std::filesystem::path path_ = dir_ / "out.docx";
 };
 
 TEST(ExportDocx, PageGeometryComesFromTheFirstPage) {
-  if (!folvex_testing::require_tool("unzip")) return;
+  if (!folvex_testing::require_tool("unzip"))
+    return;
   struct Case {
     std::vector<Page> pages;
     std::string sect;
@@ -79,7 +82,7 @@ TEST(ExportDocx, PageGeometryComesFromTheFirstPage) {
       {{}, "<w:pgSz w:w=\"12240\" w:h=\"15840\"/>"},
       {{page(1, 5000)}, "<w:pgSz w:w=\"144\" w:h=\"31680\"/>"},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     SCOPED_TRACE(c.sect);
     const DocxPackage docx(c.pages);
     EXPECT_NE(docx.part("word/document.xml").find("<w:sectPr>" + c.sect), std::string::npos)
@@ -91,7 +94,8 @@ TEST(ExportDocx, PageGeometryComesFromTheFirstPage) {
 }
 
 TEST(ExportDocx, PicturesAreReducedToTheTextWidthButNeverEnlarged) {
-  if (!folvex_testing::require_tool("unzip")) return;
+  if (!folvex_testing::require_tool("unzip"))
+    return;
   Page letter = page(612, 792);
   Image wide;
   wide.ext = "png";
@@ -111,10 +115,13 @@ TEST(ExportDocx, PicturesAreReducedToTheTextWidthButNeverEnlarged) {
   const DocxPackage docx({letter});
   const std::string doc = docx.part("word/document.xml");
   // 468 points of text width: 1000 x 500 becomes 468 x 234.
-  EXPECT_NE(doc.find("<wp:extent cx=\"5943600\" cy=\"2971800\"/><wp:docPr id=\"1\" name=\"Picture 1\"/>"),
-            std::string::npos) << doc;
-  EXPECT_NE(doc.find("<wp:extent cx=\"1270000\" cy=\"635000\"/><wp:docPr id=\"2\" name=\"Picture 2\"/>"),
-            std::string::npos);
+  EXPECT_NE(
+      doc.find("<wp:extent cx=\"5943600\" cy=\"2971800\"/><wp:docPr id=\"1\" name=\"Picture 1\"/>"),
+      std::string::npos)
+      << doc;
+  EXPECT_NE(
+      doc.find("<wp:extent cx=\"1270000\" cy=\"635000\"/><wp:docPr id=\"2\" name=\"Picture 2\"/>"),
+      std::string::npos);
   EXPECT_NE(doc.find("<pic:cNvPr id=\"2\" name=\"image2.jpg\"/>"), std::string::npos);
   EXPECT_NE(doc.find("<a:blip r:embed=\"rIdImg2\"/>"), std::string::npos);
   EXPECT_EQ(docx.part("word/media/image1.png"), "\x01\x02\x03");
@@ -122,23 +129,25 @@ TEST(ExportDocx, PicturesAreReducedToTheTextWidthButNeverEnlarged) {
   const std::string rels = docx.part("word/_rels/document.xml.rels");
   EXPECT_NE(rels.find("<Relationship Id=\"rIdImg2\" Type=\"http://schemas.openxmlformats.org/"
                       "officeDocument/2006/relationships/image\" Target=\"media/image2.jpg\"/>"),
-            std::string::npos) << rels;
+            std::string::npos)
+      << rels;
 }
 
 TEST(ExportDocx, RunsCarryStyleColourAndClampedSizes) {
   struct Case {
     double size;
-    const char* sz;
+    const char *sz;
   };
-  for (const Case& c : {Case{0.4, "2"}, Case{2000, "3276"}, Case{nan, "24"}, Case{11.25, "23"},
-                        Case{-5, "2"}}) {
+  for (const Case &c :
+       {Case{0.4, "2"}, Case{2000, "3276"}, Case{nan, "24"}, Case{11.25, "23"}, Case{-5, "2"}}) {
     SCOPED_TRACE(c.size);
     EXPECT_EQ(folvex_export::run_xml("x", false, false, {0, 0, 0}, c.size),
               std::string("<w:r><w:rPr><w:sz w:val=\"") + c.sz +
                   "\"/></w:rPr><w:t xml:space=\"preserve\">x</w:t></w:r>");
   }
-  EXPECT_EQ(folvex_export::run_xml("a\tb\x0c\x01" "c\0d"sv, true, true,
-                                   folvex_export::colour_bytes(1, 0.5, nan), 12),
+  EXPECT_EQ(folvex_export::run_xml("a\tb\x0c\x01"
+                                   "c\0d"sv,
+                                   true, true, folvex_export::colour_bytes(1, 0.5, nan), 12),
             "<w:r><w:rPr><w:b/><w:i/><w:color w:val=\"FF8000\"/><w:sz w:val=\"24\"/></w:rPr>"
             "<w:t xml:space=\"preserve\">a\tbcd</w:t></w:r>");
   EXPECT_EQ(folvex_export::colour_hex(folvex_export::colour_bytes(2, -1, 0.2)), "FF0033");
@@ -165,15 +174,18 @@ TEST(ExportDocx, TableCellsTakeTheWidthsOfTheColumnsTheyCover) {
   const std::string xml = folvex_export::docx_table(three_columns());
   EXPECT_NE(xml.find("<w:tblGrid><w:gridCol w:w=\"2000\"/><w:gridCol w:w=\"3000\"/>"
                      "<w:gridCol w:w=\"2000\"/></w:tblGrid>"),
-            std::string::npos) << xml;
+            std::string::npos)
+      << xml;
   EXPECT_NE(xml.find("<w:tc><w:tcPr><w:tcW w:w=\"5000\" w:type=\"dxa\"/><w:gridSpan w:val=\"2\"/>"
                      "</w:tcPr>"),
             std::string::npos);
   // The short row is filled up to the three columns.
-  const std::string filler = "<w:tc><w:tcPr><w:tcW w:w=\"0\" w:type=\"auto\"/></w:tcPr><w:p/></w:tc>";
+  const std::string filler =
+      "<w:tc><w:tcPr><w:tcW w:w=\"0\" w:type=\"auto\"/></w:tcPr><w:p/></w:tc>";
   EXPECT_NE(xml.find(filler + filler + "</w:tr></w:tbl>"), std::string::npos);
-  EXPECT_NE(xml.find("<w:top w:val=\"single\" w:sz=\"4\" w:space=\"0\" w:color=\"999999\"/><w:left "),
-            std::string::npos);
+  EXPECT_NE(
+      xml.find("<w:top w:val=\"single\" w:sz=\"4\" w:space=\"0\" w:color=\"999999\"/><w:left "),
+      std::string::npos);
 }
 
 // Two three-column tables one under the other, as the flow rebuilds them from aligned blocks;
@@ -196,7 +208,8 @@ Page two_tables() {
 }
 
 TEST(ExportDocx, TablesAreKeptApartAndTheBodyNeverEndsInOne) {
-  if (!folvex_testing::require_tool("unzip")) return;
+  if (!folvex_testing::require_tool("unzip"))
+    return;
   const DocxPackage docx({two_tables()});
   const std::string doc = docx.part("word/document.xml");
   EXPECT_NE(doc.find("</w:tbl><w:p/><w:tbl>"), std::string::npos) << doc;
@@ -206,10 +219,11 @@ TEST(ExportDocx, TablesAreKeptApartAndTheBodyNeverEndsInOne) {
 // Every part is well-formed XML, in the order a package lists them, and the heading styles and
 // title are where a word processor looks for them.
 TEST(ExportDocx, ThePackageHoldsWellFormedPartsInOrder) {
-  if (!folvex_testing::require_tool("unzip") || !folvex_testing::require_tool("xmllint")) return;
+  if (!folvex_testing::require_tool("unzip") || !folvex_testing::require_tool("xmllint"))
+    return;
   Page p = two_tables();
   Block heading = text_block("Heading & more", 780, 24);
-  heading.x1 = 150;  // reaching no second column, it is no title of the table below
+  heading.x1 = 150; // reaching no second column, it is no title of the table below
   p.blocks.push_back(heading);
   Image img;
   img.ext = "png";
@@ -218,16 +232,16 @@ TEST(ExportDocx, ThePackageHoldsWellFormedPartsInOrder) {
   p.images = {img};
   const DocxPackage docx({p, page(612, 792, {text_block("second page", 700)})}, "A <title>");
   const auto list = folvex_testing::run_tool({"unzip", "-Z1", docx.path().string()});
-  EXPECT_EQ(list.output,
-            "[Content_Types].xml\n_rels/.rels\ndocProps/core.xml\nword/document.xml\n"
-            "word/styles.xml\nword/_rels/document.xml.rels\nword/media/image1.png\n");
+  EXPECT_EQ(list.output, "[Content_Types].xml\n_rels/.rels\ndocProps/core.xml\nword/document.xml\n"
+                         "word/styles.xml\nword/_rels/document.xml.rels\nword/media/image1.png\n");
   const auto verbose = folvex_testing::run_tool({"zipinfo", docx.path().string()});
   EXPECT_NE(verbose.output.find(" stor 80-Jan-01 00:00 word/media/image1.png"), std::string::npos)
       << verbose.output;
   EXPECT_NE(verbose.output.find(" defN 80-Jan-01 00:00 word/document.xml"), std::string::npos);
   folvex_testing::TempDir dir;
-  for (const char* name : {"[Content_Types].xml", "_rels/.rels", "docProps/core.xml",
-                           "word/document.xml", "word/styles.xml", "word/_rels/document.xml.rels"}) {
+  for (const char *name :
+       {"[Content_Types].xml", "_rels/.rels", "docProps/core.xml", "word/document.xml",
+        "word/styles.xml", "word/_rels/document.xml.rels"}) {
     SCOPED_TRACE(name);
     const std::string xml = docx.part(name);
     EXPECT_EQ(xml.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n", 0), 0u);
@@ -240,12 +254,13 @@ TEST(ExportDocx, ThePackageHoldsWellFormedPartsInOrder) {
   const std::string doc = docx.part("word/document.xml");
   EXPECT_NE(doc.find("<w:p><w:pPr><w:pStyle w:val=\"Heading1\"/></w:pPr><w:r>"), std::string::npos);
   EXPECT_NE(doc.find("<w:p><w:r><w:br w:type=\"page\"/></w:r></w:p><w:p><w:r>"), std::string::npos);
-  EXPECT_NE(docx.part("word/styles.xml")
-                .find("<w:style w:type=\"paragraph\" w:styleId=\"Heading2\"><w:name w:val=\"heading "
-                      "2\"/><w:basedOn w:val=\"Normal\"/><w:next w:val=\"Normal\"/><w:pPr><w:keepNext/>"
-                      "<w:spacing w:before=\"200\"/><w:outlineLvl w:val=\"1\"/></w:pPr><w:rPr><w:b/>"
-                      "</w:rPr></w:style></w:styles>"),
-            std::string::npos);
+  EXPECT_NE(
+      docx.part("word/styles.xml")
+          .find("<w:style w:type=\"paragraph\" w:styleId=\"Heading2\"><w:name w:val=\"heading "
+                "2\"/><w:basedOn w:val=\"Normal\"/><w:next w:val=\"Normal\"/><w:pPr><w:keepNext/>"
+                "<w:spacing w:before=\"200\"/><w:outlineLvl w:val=\"1\"/></w:pPr><w:rPr><w:b/>"
+                "</w:rPr></w:style></w:styles>"),
+      std::string::npos);
   // Same pages, same bytes.
   EXPECT_EQ(folvex_export::docx({p}, "x"), folvex_export::docx({p}, "x"));
 }
@@ -253,7 +268,8 @@ TEST(ExportDocx, ThePackageHoldsWellFormedPartsInOrder) {
 TEST(ExportDocx, MorePicturesThanAnArchiveCanCountFailPlainly) {
   Page p = page(612, 792);
   p.images.resize(folvex_export::zip::max_entries);
-  for (Image& i : p.images) i.ext = "png";
+  for (Image &i : p.images)
+    i.ext = "png";
   const auto out = folvex_export::docx({p}, "t");
   ASSERT_FALSE(out.has_value());
   EXPECT_EQ(out.error().message(), "the document is too large for a DOCX file");
@@ -263,17 +279,15 @@ TEST(ExportDocx, MorePicturesThanAnArchiveCanCountFailPlainly) {
 
 TEST(ExportRtf, TextEscapesAsUtf16UnitsAndDropsControls) {
   struct Case {
-    const char* in;
-    const char* out;
+    const char *in;
+    const char *out;
   };
   const Case cases[] = {
-      {"caf\xC3\xA9", "caf\\u233?"},
-      {"\xF0\x9F\x98\x80", "\\u-10179?\\u-8704?"},
-      {"\xE2\x82\xAC 5", "\\u8364? 5"},
-      {"{a\\b}", "\\{a\\\\b\\}"},
+      {"caf\xC3\xA9", "caf\\u233?"},      {"\xF0\x9F\x98\x80", "\\u-10179?\\u-8704?"},
+      {"\xE2\x82\xAC 5", "\\u8364? 5"},   {"{a\\b}", "\\{a\\\\b\\}"},
       {"tab\there\x0c\x7f", "tab\there"},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     SCOPED_TRACE(c.in);
     EXPECT_EQ(folvex_export::rtf_text(c.in), c.out);
   }
@@ -286,20 +300,19 @@ TEST(ExportRtf, ColoursAreListedOnceAndParagraphsCarryTheirControls) {
   Block black = text_block("black", 680);
   black.italic = true;
   Block red2 = text_block("red again", 660);
-  red2.r = 1.2;  // the same byte after clamping
+  red2.r = 1.2; // the same byte after clamping
   Page p = page(612, 792, {red, black, red2});
   Image img;
   img.ext = "jpg";
   img.data = {0xFF};
   p.images = {img};
   const std::string out = str(folvex_export::rtf({p, page(612, 792)}));
-  EXPECT_EQ(out,
-            "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Helvetica;}}\n"
-            "{\\colortbl;\\red255\\green0\\blue0;}\n"
-            "{\\pard\\fs24\\b\\cf1 red \\{one\\}\\par}\n"
-            "{\\pard\\fs24\\i black\\par}\n"
-            "{\\pard\\fs24\\cf1 red again\\par}\n"
-            "\\page\n}");
+  EXPECT_EQ(out, "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Helvetica;}}\n"
+                 "{\\colortbl;\\red255\\green0\\blue0;}\n"
+                 "{\\pard\\fs24\\b\\cf1 red \\{one\\}\\par}\n"
+                 "{\\pard\\fs24\\i black\\par}\n"
+                 "{\\pard\\fs24\\cf1 red again\\par}\n"
+                 "\\page\n}");
   EXPECT_EQ(str(folvex_export::rtf({})), "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Helvetica;}}\n}");
 }
 
@@ -310,16 +323,19 @@ TEST(ExportRtf, TableBoundariesFollowTheSpansAndStayWithinReach) {
     for (double x : {72.0, 172.0, 272.0, 372.0}) {
       Block b = text_block("c", 700 - 20 * r);
       b.x0 = x;
-      b.x1 = r == 0 && x == 72 ? 360 : x + 30;  // the first cell reaches over three columns
-      if (r == 0 && (x == 172 || x == 272)) continue;
-      if (r == 0 && x == 372) b.size = 1e300;  // a size no integer holds
+      b.x1 = r == 0 && x == 72 ? 360 : x + 30; // the first cell reaches over three columns
+      if (r == 0 && (x == 172 || x == 272))
+        continue;
+      if (r == 0 && x == 372)
+        b.size = 1e300; // a size no integer holds
       p.blocks.push_back(b);
     }
   const std::string out = str(folvex_export::rtf({p}));
   // span 3 from the first column: the boundary after the third column (372 x 20).
   EXPECT_NE(out.find("\\trowd\\trgaph108\\cellx7440\\cellx8120{\\intbl\\fs24 c}\\cell"
                      "{\\intbl\\fs3276 c}\\cell\\row\n"),
-            std::string::npos) << out;
+            std::string::npos)
+      << out;
   // A table far off the page stays in range, and a non-finite size is written as 12 points.
   Page far = page(612, 792, {text_block("no size", 800, nan)});
   for (int r = 0; r < 3; ++r)
@@ -341,7 +357,7 @@ TEST(ExportHtml, ThePageKeepsHeadingsTablesAndPicturesInline) {
   Block both = text_block("both", 700);
   both.bold = true;
   both.italic = true;
-  both.text = std::string(90, 'w');  // too long to be a bold heading
+  both.text = std::string(90, 'w'); // too long to be a bold heading
   Page p = page(612, 792, {heading, both});
   Image img;
   img.ext = "jpg";
@@ -355,7 +371,8 @@ TEST(ExportHtml, ThePageKeepsHeadingsTablesAndPicturesInline) {
   const std::string out = str(folvex_export::html({p, page(612, 792)}, "a<b"));
   EXPECT_TRUE(out.starts_with(
       "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>a&lt;b</title>\n<style>"));
-  EXPECT_NE(out.find("<h1 style=\"color:#0000FF\">Big &amp; bold</h1>\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("<h1 style=\"color:#0000FF\">Big &amp; bold</h1>\n"), std::string::npos)
+      << out;
   EXPECT_NE(out.find("<p><strong><em>" + std::string(90, 'w') + "</em></strong></p>\n"),
             std::string::npos);
   EXPECT_NE(out.find("<p><img alt=\"\" src=\"data:image/jpeg;base64,/w==\"></p>\n"
@@ -365,7 +382,8 @@ TEST(ExportHtml, ThePageKeepsHeadingsTablesAndPicturesInline) {
   Page grid = page(612, 792);
   for (int r = 0; r < 3; ++r)
     for (double x : {72.0, 172.0, 272.0, 372.0}) {
-      if (r == 0 && x != 72) continue;
+      if (r == 0 && x != 72)
+        continue;
       Block b = text_block(r == 0 ? "spans three" : "c", 700 - 20 * r);
       b.x0 = x;
       b.x1 = r == 0 ? 300 : x + 30;
@@ -374,8 +392,9 @@ TEST(ExportHtml, ThePageKeepsHeadingsTablesAndPicturesInline) {
   const std::string table = str(folvex_export::html({grid}, ""));
   EXPECT_NE(table.find("<table>\n<tr><td colspan=\"3\">spans three</td></tr>\n"
                        "<tr><td>c</td><td>c</td><td>c</td><td>c</td></tr>\n"),
-            std::string::npos) << table;
+            std::string::npos)
+      << table;
   EXPECT_TRUE(str(folvex_export::html({}, "")).ends_with("</head>\n<body>\n</body>\n</html>\n"));
 }
 
-}  // namespace
+} // namespace

@@ -18,14 +18,14 @@ using Rgb = std::array<std::uint8_t, 3>;
 // The one error of the writers: its text is shown to the user.
 struct ExportError {
   std::string text;
-  const std::string& message() const { return text; }
-  bool operator==(const ExportError&) const = default;
+  const std::string &message() const { return text; }
+  bool operator==(const ExportError &) const = default;
 };
 
 constexpr int min_half_points = 2;
 constexpr int max_half_points = 3276;
 constexpr int nonfinite_half_points = 24;
-constexpr long max_twips = 31680;  // 22 inches, the largest page a word processor takes
+constexpr long max_twips = 31680; // 22 inches, the largest page a word processor takes
 constexpr long min_twips = 144;
 
 // Each component clamped to 0 … 1, times 255, rounded; a non-finite one gives 0.
@@ -44,15 +44,15 @@ std::string esc(std::string_view text);
 // One WordprocessingML run.
 std::string run_xml(std::string_view text, bool bold, bool italic, Rgb colour, double size);
 // One WordprocessingML table.
-std::string docx_table(const Table& table);
+std::string docx_table(const Table &table);
 // The DOCX package; fails only when it would pass the ZIP format's 32- or 16-bit limits.
-std::expected<Bytes, ExportError> docx(const std::vector<Page>& pages, std::string_view title);
+std::expected<Bytes, ExportError> docx(const std::vector<Page> &pages, std::string_view title);
 
 // RTF body text: \ { } escaped, characters from U+0080 as \uN? per UTF-16 unit.
 std::string rtf_text(std::string_view text);
 // Plain ASCII RTF; images are left out.
-Bytes rtf(const std::vector<Page>& pages);
+Bytes rtf(const std::vector<Page> &pages);
 // One UTF-8 HTML page with the images as data URLs.
-Bytes html(const std::vector<Page>& pages, std::string_view title);
+Bytes html(const std::vector<Page> &pages, std::string_view title);
 
-}  // namespace folvex_export
+} // namespace folvex_export
