@@ -238,4 +238,28 @@ TEST(ExportTables, ATableSortsWithTheTextAroundItAndLeavesStrayBlocksAsParagraph
   EXPECT_EQ(flow[2].block->text, "After the table");
 }
 
+TEST(ExportItems, OfIdenticalKeysTextComesBeforeTablesAndTablesBeforeImages) {
+  std::vector<Block> blocks;
+  for (int r = 0; r < 3; ++r)
+    for (double x : {72.0, 200.0, 330.0})
+      blocks.push_back(line("t" + std::to_string(r), x, 600 - 20.0 * r, 12, x + 40));
+  // Too tall to be a cell, it stays a paragraph keyed like the table: top 600, left 72.
+  Block tall = line("tall", 72, 600, 12, 150);
+  tall.y0 = 100;
+  blocks.push_back(tall);
+  Page p = page_of(blocks);
+  Image img;
+  img.x0 = 72;
+  img.y1 = 600;
+  p.images = {img};
+  const std::vector<Page> pages{p};
+  const auto flow = folvex_export::items(pages);
+  ASSERT_EQ(flow.size(), 3u);
+  EXPECT_EQ(flow[0].kind, Item::Kind::Text);
+  EXPECT_EQ(flow[1].kind, Item::Kind::Table);
+  EXPECT_EQ(flow[1].table.top, 600);
+  EXPECT_EQ(flow[1].table.left, 72);
+  EXPECT_EQ(flow[2].kind, Item::Kind::Image);
+}
+
 } // namespace
