@@ -20,6 +20,7 @@ import glob
 import hashlib
 import json
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -45,9 +46,6 @@ NOT_YET = [
     ("reducing the file size", "optimize.reduce"),
     ("the PDF optimiser", "optimize.advanced"),
     ("new PDFs from images", "create.images"),
-    ("export to Word", "export.docx"),
-    ("export to RTF", "export.rtf"),
-    ("export to HTML", "export.html"),
     ("export to text", "export.text"),
     ("export to a picture", "export.image"),
     ("export of all pictures", "export.all_images"),
@@ -394,7 +392,7 @@ def steps(s, files):
         s.expect("the query field's focus", lambda: any(
             w["role"] == "TextInput" for w in s.c.widgets(focused=True)))
         s.c.call("ui.type", {"text": "revenue"})
-        words = subprocess.run(["pdftotext", report, "-"], capture_output=True, text=True,
+        words = subprocess.run(["pdftotext", second, "-"], capture_output=True, text=True,
                                check=True).stdout.lower().count("revenue")
         s.expect(f"{words} instances of revenue, as pdftotext reads them",
                  lambda: s.c.find(f"{words} instances", "Label"))
@@ -599,6 +597,29 @@ def steps(s, files):
         if len(lines) != 1:
             raise StepFailed(f"the saved file holds {len(lines)} distance measurements, not 1")
 
+    def export_office():
+        # The report as a Word file from the Export a PDF tool: unzip accepts the package and
+        # its document holds every word pdftotext reads from the untouched copy of the report
+        # (the measurement added above is a comment, which the export leaves out).
+        s.open(report)
+        s.set("tool", "export")
+        item = wait_for_one(s.c, "Microsoft Word (.docx)", clickable=True)
+        out = os.path.join(s.work, "report.docx")
+        answer_next_dialog(s.script, [out])
+        s.c.call("ui.click", {"id": item["id"]})
+        s.expect("the Word file written", lambda: s.state()["notice"] == f"Exported to {out}")
+        if subprocess.run(["unzip", "-tq", out], capture_output=True).returncode != 0:
+            raise StepFailed("unzip -t refuses the Word file")
+        xml = subprocess.run(["unzip", "-p", out, "word/document.xml"], capture_output=True,
+                             text=True, check=True).stdout
+        text = set(re.sub(r"<[^>]+>", " ", xml).replace("&amp;", "&").split())
+        words = subprocess.run(["pdftotext", second, "-"], capture_output=True, text=True,
+                               check=True).stdout.split()
+        missing = [w for w in words if w not in text]
+        if missing:
+            raise StepFailed(f"the Word file lacks words of the report: {missing[:10]}")
+        s.shoot("export")
+
     def not_done():
         for feature, command_id in NOT_YET:
             s.not_yet(feature, command_id)
@@ -647,7 +668,8 @@ def steps(s, files):
     return [("home", home), ("view", view), ("find", find), ("comment", comment),
             ("organize", organize), ("combine", combine), ("fill-form", fill_form),
             ("prepare-form", prepare_form), ("edit", edit), ("fill-sign", fill_sign),
-            ("sign", sign), ("protect", protect), ("measure", measure), ("not-yet", not_done),
+            ("sign", sign), ("protect", protect), ("measure", measure), ("export", export_office),
+            ("not-yet", not_done),
             ("recover", recover)]
 
 
@@ -672,7 +694,7 @@ def make(program, folder):
     """Writes the pictures into folder; the names written, or raises StepFailed."""
     os.makedirs(folder, exist_ok=True)
     os.environ["FOLVEX_PROGRAM"] = program
-    display = ProgramDisplay(tools=("qpdf", "pdftotext", "pdfsig"))
+    display = ProgramDisplay(tools=("qpdf", "pdftotext", "pdfsig", "unzip"))
     display.set_up()
     work = tempfile.mkdtemp(prefix="folvex-doc-images-")
     try:

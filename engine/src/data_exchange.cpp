@@ -1,6 +1,6 @@
-// Form data export and the merge of data files through the form data exchange; office export and
-// page straightening are checked, then refused plainly, since their libraries are not part of
-// this program yet. Nothing reports success without having done the work.
+// Form data export and the merge of data files through the form data exchange; page
+// straightening is checked, then refused plainly, since its library is not part of this program
+// yet. Nothing reports success without having done the work.
 #include "folvex/engine/data_exchange.h"
 
 #include <fmt/format.h>
@@ -33,13 +33,6 @@ std::string_view extension_of(OfficeFormat format) {
     case OfficeFormat::Rtf: return "rtf";
   }
   return "docx";
-}
-
-std::expected<folvex_cos::bytes::SharedBuffer, EditError> export_office(const Document&,
-                                                                        OfficeFormat format) {
-  static constexpr std::string_view names[] = {"Word", "HTML", "RTF"};
-  return std::unexpected(EditError::message_of(fmt::format(
-      "exporting to {} isn't available in this version", names[static_cast<std::size_t>(format)])));
 }
 
 std::expected<folvex_cos::bytes::SharedBuffer, EditError> export_data(

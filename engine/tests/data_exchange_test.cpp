@@ -1,6 +1,6 @@
 // Form data through the session: importing a data file as an edit, exporting each format from a
-// copy, merging files into one table; and office export and page straightening, which this
-// version refuses after checking what it was given.
+// copy, merging files into one table; page straightening, which this version refuses after
+// checking what it was given, and the office export beside it, which changes nothing.
 #include <gtest/gtest.h>
 
 #include "folvex/engine/data_exchange.h"
@@ -104,7 +104,7 @@ TEST(DataExchange, MergeReadsEveryFileOrNamesTheFirstThatFails) {
   EXPECT_EQ(folvex_engine::merge_data_files({}).error(), "there are no data files to merge");
 }
 
-TEST(DataExchange, OfficeExportAndStraighteningRefusePlainlyAfterTheirChecks) {
+TEST(DataExchange, StraighteningRefusesPlainlyAndOfficeExportChangesNothing) {
   Session session;
   const auto id = session.open("a.pdf", std::nullopt, buffer_of(one_page_pdf()), std::nullopt);
   ASSERT_TRUE(id);
@@ -115,10 +115,8 @@ TEST(DataExchange, OfficeExportAndStraighteningRefusePlainlyAfterTheirChecks) {
             "no such document");
   EXPECT_EQ(folvex_engine::enhance_camera_page(session, *id, 0, {}).error().message(),
             "straightening a photographed page isn't available in this version");
-  EXPECT_EQ(folvex_engine::export_office(*session.find(*id), folvex_engine::OfficeFormat::Html)
-                .error()
-                .message(),
-            "exporting to HTML isn't available in this version");
+  // The office export reads the document and leaves it as it was.
+  EXPECT_TRUE(folvex_engine::export_office(*session.find(*id), folvex_engine::OfficeFormat::Html));
   EXPECT_FALSE(session.find(*id)->unsaved);
   EXPECT_TRUE(session.find(*id)->editor->undo.empty());
 }

@@ -1,18 +1,24 @@
 #include "folvex/testing/testing.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <mutex>
 #include <random>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include <fmt/format.h>
 
@@ -102,13 +108,24 @@ TempDir::~TempDir() {
   fs::remove_all(path_, ec);
 }
 
-ToolResult run_tool(const std::vector<std::string>& argv, bool keep_stderr) {
-  ToolResult result;
-  if (argv.empty()) return result;
+namespace {
+
+// A started tool with its standard output on a pipe.
+struct Spawned {
+  pid_t pid = 0;
+  int out = -1;  // the read end
+  int error = 0;
+};
+
+Spawned spawn_piped(const std::vector<std::string>& argv, bool keep_stderr, bool own_group) {
+  Spawned spawned;
   int pipefd[2];
   // Close-on-exec: a program another thread starts meanwhile (a dialog the test answers) must
   // not inherit the write end, or this read would wait for that program to end.
-  if (pipe2(pipefd, O_CLOEXEC) != 0) return result;
+  if (pipe2(pipefd, O_CLOEXEC) != 0) {
+    spawned.error = errno;
+    return spawned;
+  }
   // posix_spawn rather than fork: forking a large sanitizer-built test process is slow.
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -116,26 +133,105 @@ ToolResult run_tool(const std::vector<std::string>& argv, bool keep_stderr) {
   posix_spawn_file_actions_addclose(&actions, pipefd[0]);
   posix_spawn_file_actions_addclose(&actions, pipefd[1]);
   if (!keep_stderr) posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  if (own_group) {
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attr, 0);  // the child leads a group of its own
+  }
   std::vector<char*> args;
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
-  pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  spawned.error = posix_spawnp(&spawned.pid, args[0], &actions, &attr, args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
   close(pipefd[1]);
-  if (rc != 0) {
+  if (spawned.error != 0) {
     close(pipefd[0]);
+  } else {
+    spawned.out = pipefd[0];
+  }
+  return spawned;
+}
+
+// Everything the tool writes until the pipe closes, then its exit code.
+int read_and_wait(const Spawned& spawned, std::string& output) {
+  char buf[65536];
+  ssize_t n;
+  while ((n = read(spawned.out, buf, sizeof buf)) > 0)
+    output.append(buf, static_cast<std::size_t>(n));
+  close(spawned.out);
+  int status = 0;
+  waitpid(spawned.pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+ToolResult run_tool(const std::vector<std::string>& argv, bool keep_stderr) {
+  ToolResult result;
+  if (argv.empty()) return result;
+  const Spawned spawned = spawn_piped(argv, keep_stderr, false);
+  if (spawned.error != 0) {
     result.exit_code = 127;
     return result;
   }
-  char buf[65536];
-  ssize_t n;
-  while ((n = read(pipefd[0], buf, sizeof buf)) > 0) result.output.append(buf, static_cast<std::size_t>(n));
-  close(pipefd[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.exit_code = read_and_wait(spawned, result.output);
   return result;
+}
+
+GroupResult run_tool_group(const std::vector<std::string>& argv, int limit_seconds) {
+  GroupResult result;
+  if (argv.empty()) return result;
+  const Spawned spawned = spawn_piped(argv, false, true);
+  if (spawned.error != 0) {
+    result.exit_code = 127;
+    return result;
+  }
+  const pid_t group = spawned.pid;
+  std::mutex lock;
+  std::condition_variable ended;
+  bool done = false;
+  bool fired = false;
+  std::jthread watchdog([&]() noexcept {
+    try {
+      std::unique_lock held(lock);
+      if (!ended.wait_for(held, std::chrono::seconds(limit_seconds), [&] { return done; })) {
+        fired = true;
+        kill(-group, SIGKILL);
+      }
+    } catch (...) {
+      kill(-group, SIGKILL);  // never leave the group running unwatched
+    }
+  });
+  result.exit_code = read_and_wait(spawned, result.output);
+  {
+    std::lock_guard held(lock);
+    done = true;
+  }
+  ended.notify_all();
+  watchdog.join();
+  kill(-group, SIGKILL);  // helpers the leader left behind
+  result.timed_out = fired;
+  return result;
+}
+
+std::string office_convert(const std::vector<fs::path>& files, std::string_view filter,
+                           const fs::path& out_dir, const fs::path& profile_dir) {
+  constexpr int office_limit_seconds = 180;  // a fresh profile's first start is slow
+  std::vector<std::string> argv = {
+      "soffice", "--headless", "--norestore", "--nolockcheck",
+      "-env:UserInstallation=file://" + fs::absolute(profile_dir).string(), "--convert-to",
+      std::string(filter), "--outdir", out_dir.string()};
+  for (const fs::path& file : files) argv.push_back(file.string());
+  const GroupResult run = run_tool_group(argv, office_limit_seconds);
+  if (run.timed_out)
+    return fmt::format("LibreOffice did not finish converting to {} within {} seconds", filter,
+                       office_limit_seconds);
+  if (run.exit_code != 0)
+    return fmt::format("LibreOffice failed converting to {} (exit {}): {}", filter, run.exit_code,
+                       run.output);
+  return {};
 }
 
 namespace {

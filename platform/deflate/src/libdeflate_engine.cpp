@@ -70,4 +70,18 @@ std::vector<std::uint8_t> compress_zlib(std::span<const std::uint8_t> data, int 
   return out;
 }
 
+std::optional<std::vector<std::uint8_t>> compress_raw(std::span<const std::uint8_t> data,
+                                                      int level) {
+  libdeflate_compressor *engine = thread_compressor(std::clamp(level, 1, max_level));
+  if (!engine)
+    return std::nullopt;
+  std::vector<std::uint8_t> out(libdeflate_deflate_compress_bound(engine, data.size()));
+  const std::size_t written =
+      libdeflate_deflate_compress(engine, data.data(), data.size(), out.data(), out.size());
+  if (written == 0) // cannot happen within the bound
+    return std::nullopt;
+  out.resize(written);
+  return out;
+}
+
 } // namespace folvex_platform::deflate

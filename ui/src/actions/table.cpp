@@ -57,8 +57,7 @@ bool has_action(std::string_view id) { return actions::find(id) != nullptr; }
 bool command_works(std::string_view id) {
   // Commands that start (a dialog opens, a file is asked for) but whose work then answers that
   // it isn't in this version.
-  static constexpr std::string_view refused_on_ok[] = {"comment.summarize", "export.docx",
-                                                       "export.html", "export.rtf"};
+  static constexpr std::string_view refused_on_ok[] = {"comment.summarize"};
   // Commands that open a dialog this build shows as only its title and Close (the tool truth
   // test runs every tool item to keep this list whole).
   static constexpr std::string_view only_title[] = {

@@ -156,13 +156,20 @@ TEST(DataDialogs, ExportsWriteTheFormatTheNameChooses) {
   EXPECT_NE(data_dialogs_read(t.dir / "notes.xfdf").find("<annots>\n</annots>\n<f href=\"Minutes.pdf\"/>"),
             std::string::npos);
 
-  // The office file is made before its dialog: refused, no dialog opens.
-  for (const auto& [id, what] : {std::pair{"export.docx", "Word"}, std::pair{"export.html", "HTML"},
-                                 std::pair{"export.rtf", "RTF"}}) {
+  // The office file is made before its dialog, then written where the dialog says.
+  std::size_t asked = 2;
+  for (const auto& [id, name, start] :
+       {std::tuple{"export.docx", "Minutes.docx", "PK\x03\x04"},
+        std::tuple{"export.html", "Minutes.html", "<!DOCTYPE html>\n"},
+        std::tuple{"export.rtf", "Minutes.rtf", "{\\rtf1\\ansi"}}) {
+    SCOPED_TRACE(id);
     ASSERT_TRUE(t.app.execute(id));
-    EXPECT_EQ(toast_text(t.app), fmt::format("exporting to {} isn't available in this version", what));
+    t.asked(++asked);
+    t.dialogs->answer_paths({t.dir / name});
+    ASSERT_TRUE(settle(t.app));
+    EXPECT_EQ(toast_text(t.app), "Exported to " + (t.dir / name).string());
+    EXPECT_TRUE(data_dialogs_read(t.dir / name).starts_with(start));
   }
-  EXPECT_EQ(t.dialogs->asked().size(), 2u);
   EXPECT_FALSE(t.app.pickers.busy());
 }
 

@@ -1,12 +1,14 @@
 """Form data and comments in and out of the real program under a private Xvfb, with the file
 dialogs answered by a script: importing an XFDF into a form made by reportlab, importing an FDF
 of comments, exporting form data, merging three data files into one table, and an empty file
-refused without a change. Each result is read back with qpdf or from the written file.
+refused without a change, and a report exported to Word, RTF and HTML. Each result is read back
+with qpdf, LibreOffice, unzip or tidy, or from the written file.
 Screenshots of the filled form and of the imported comments in the light and the dark theme go
 to FOLVEX_SHOTS when that names a folder."""
 import csv
 import json
 import os
+import signal
 import subprocess
 import sys
 import unittest
@@ -16,10 +18,12 @@ from folvex_control import (ProgramDisplay, answer_next_dialog,  # noqa: E402
                             start_with_scripted_dialogs, theme_shots, wait_until, write_objects)
 
 SHOTS = os.environ.get("FOLVEX_SHOTS", "")
-DISPLAY = ProgramDisplay(tools=("qpdf", "mutool"))
+DISPLAY = ProgramDisplay(tools=("qpdf", "mutool", "soffice", "unzip", "tidy", "pdftotext"))
 setUpModule, tearDownModule = DISPLAY.set_up, DISPLAY.tear_down
 HERE = os.path.dirname(os.path.abspath(__file__))
 FORM_SCRIPT = os.path.join(HERE, "..", "..", "..", "xfdf", "tests", "reportlab_data_form.py")
+REPORT_SCRIPT = os.path.join(HERE, "..", "..", "..", "engine", "tests", "reportlab_office_export.py")
+OFFICE_LIMIT = 180  # seconds; a fresh LibreOffice profile's first start is slow
 
 XFDF = """<?xml version="1.0" encoding="UTF-8"?>
 <xfdf xmlns="http://ns.adobe.com/xfdf/" xml:space="preserve">
@@ -60,6 +64,31 @@ def reviewed_oval(path, plain):
                        % (i, b"Accepted set by Bo" if extra else b"Reply %d" % i, extra))
     write_objects(path, objects)
     write_objects(plain, [objects[0], objects[1], page % b""])
+
+
+def office_words(path, folder):
+    """The words of LibreOffice's text conversion of a DOCX or RTF file, with a profile folder of
+    the test's own; LibreOffice runs in a process group of its own, killed whole at the time
+    limit and after the conversion, so that none of its processes outlives the test."""
+    out = os.path.join(folder, "office-out")
+    run = subprocess.Popen(["soffice", "--headless", "--norestore", "--nolockcheck",
+                            "-env:UserInstallation=file://" + os.path.join(folder, "office-profile"),
+                            "--convert-to", "txt:Text (encoded):UTF8", "--outdir", out, path],
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                           start_new_session=True)
+    try:
+        run.wait(timeout=OFFICE_LIMIT)
+    except subprocess.TimeoutExpired:
+        raise AssertionError(f"LibreOffice did not convert {path} within {OFFICE_LIMIT} seconds")
+    finally:
+        try:
+            os.killpg(run.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+        run.wait()
+    name = os.path.splitext(os.path.basename(path))[0] + ".txt"
+    with open(os.path.join(out, name), encoding="utf-8-sig") as f:
+        return f.read().split()
 
 
 def qpdf_json(path, key):
@@ -122,6 +151,35 @@ class DataExchange(unittest.TestCase):
 
     def shots(self, name):
         theme_shots(self.c, SHOTS, name)
+
+    def test_office_exports_write_files_other_programs_read(self):
+        report = self.path("report.pdf")
+        subprocess.run(["/usr/bin/python3", REPORT_SCRIPT, report, self.path("ramp.jpg"),
+                        self.path("faded.png")], check=True)
+        self.open(report)
+        words = subprocess.run(["pdftotext", report, "-"], capture_output=True, text=True,
+                               check=True).stdout.split()
+        for command, name in (("export.docx", "report.docx"), ("export.rtf", "report-rtf.rtf"),
+                              ("export.html", "report.html")):
+            with self.subTest(command=command):
+                target = self.path(name)
+                answer_next_dialog(self.script, [target])
+                self.run_command(command)
+                toast = "Exported to " + target
+                wait_until(lambda: self.notice() == toast, waiting_for=toast)
+                if SHOTS:
+                    os.makedirs(SHOTS, exist_ok=True)
+                    with open(os.path.join(SHOTS, f"exported-{name}.png"), "wb") as f:
+                        f.write(self.c.screenshot()[1])
+                if name.endswith(".html"):
+                    tidy = subprocess.run(["tidy", "-q", "-e", target], capture_output=True,
+                                          text=True)
+                    self.assertLess(tidy.returncode, 2, tidy.stderr)
+                    continue
+                if name.endswith(".docx"):
+                    subprocess.run(["unzip", "-tq", target], check=True,
+                                   stdout=subprocess.DEVNULL)
+                self.assertEqual(office_words(target, self.folder), words)
 
     def test_xfdf_fills_the_form(self):
         form = self.import_into_form("values.xfdf", XFDF.format(name="Zo\u00eb Example"),

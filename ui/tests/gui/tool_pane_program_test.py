@@ -283,10 +283,12 @@ class Catalogue(PaneCase):
         self.assertEqual(asked[0]["kind"], "open_file")
         label = [c["label"] for c in self.c.call("ui.commands")["commands"] if c["id"] == "export.docx"]
         self.assertEqual(asked[0]["title"], label[0].rstrip("…"))
-        # Then the command runs on it, and says what it says of a document this version
-        # cannot export.
-        until(lambda: self.state()["notice"] == "exporting to Word isn't available in this version",
-              waiting_for=f"the export's answer, have {self.state()['notice']}")
+        # Then the command runs on it: the export asks where to save the Word file (the script
+        # has no answer left, so that dialog is cancelled).
+        until(lambda: len(self.asked()) > start + 1, waiting_for="the export's save dialog")
+        saved = self.asked()[start + 1]
+        self.assertEqual(saved["kind"], "save_file")
+        self.assertEqual(saved["default_name"], "word.docx")
 
     def asked(self):
         if not os.path.exists(self.log):

@@ -49,9 +49,8 @@ TEST(ToolCatalogue, WhatThisVersionDoesDecidesTooltipHoverTextAndNotice) {
   const std::vector<Case> cases = {
       // Planned once, but all its items but one work now.
       {"edit", panels::Readiness::Partly, partly, std::nullopt, "Items marked Ready work today."},
-      // Every export opens a dialog that is only its title, or refuses on OK.
-      {"export", panels::Readiness::Planned, planned, "Planned",
-       "This tool isn't available in this version yet."},
+      // Word, HTML and RTF work; the other formats are still to come.
+      {"export", panels::Readiness::Partly, partly, std::nullopt, "Items marked Ready work today."},
       // Every comment tool works, Cloud included.
       {"comment", panels::Readiness::Ready, "Available", std::nullopt, std::nullopt},
       // Every measuring command works; the geospatial location is still to come.

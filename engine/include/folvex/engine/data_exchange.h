@@ -1,8 +1,8 @@
 #pragma once
 // Form data and comments in and out of documents, office export and straightening a
-// photographed page, as the session offers them. Form data goes through the form data exchange;
-// this version has no office exporter and no page straightening, so those refuse with a plain
-// "isn't available" text after checking what they were given: nothing is written or changed.
+// photographed page, as the session offers them. Form data goes through the form data exchange,
+// office files through the export writers; this version has no page straightening, so that
+// refuses with a plain "isn't available" text after checking what it was given.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -11,10 +11,12 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "folvex/cos/bytes.h"
 #include "folvex/engine/document.h"
 #include "folvex/engine/edit_error.h"
+#include "folvex/export/model.h"
 #include "folvex/xfdf/xfdf.h"
 
 namespace folvex_engine {
@@ -32,7 +34,11 @@ std::expected<std::string, std::string> merge_data_files(std::span<const DataFil
 enum class OfficeFormat : std::uint8_t { Docx, Html, Rtf };
 // "docx", "html" or "rtf".
 std::string_view extension_of(OfficeFormat format);
-// The document as a Word, HTML or RTF file.
+// The document's pages as the export writers read them: each page's non-blank paragraphs and its
+// pictures that can be written as files; none when the file could not be parsed.
+std::vector<folvex_export::Page> export_pages(const Document& record);
+// The document as a Word, HTML or RTF file, titled by its summary or else by its name without
+// trailing ".pdf"s; fails only when the package would pass the ZIP format's limits.
 std::expected<folvex_cos::bytes::SharedBuffer, EditError> export_office(const Document& record,
                                                                         OfficeFormat format);
 

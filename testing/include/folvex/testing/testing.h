@@ -47,6 +47,21 @@ struct ToolResult {
 // Runs an outside tool with arguments (no shell); standard error goes to /dev/null unless
 // keep_stderr. A missing tool is reported by require_tool.
 ToolResult run_tool(const std::vector<std::string>& argv, bool keep_stderr = false);
+// Runs a tool that may start helpers of its own (LibreOffice) in a process group of its own; at
+// the time limit the whole group is killed and `timed_out` says so. No process of the group
+// outlives the call.
+struct GroupResult {
+  int exit_code = -1;
+  bool timed_out = false;
+  std::string output;
+};
+GroupResult run_tool_group(const std::vector<std::string>& argv, int limit_seconds);
+// Converts files with LibreOffice (soffice --headless --convert-to `filter`) into `out_dir`,
+// with the profile folder `profile_dir` (one per test), within 180 seconds; the failure text
+// says what went wrong, empty on success.
+std::string office_convert(const std::vector<std::filesystem::path>& files, std::string_view filter,
+                           const std::filesystem::path& out_dir,
+                           const std::filesystem::path& profile_dir);
 // Fails the test (GTest FAIL) when the tool is not on PATH; answers whether it is.
 bool require_tool(std::string_view name);
 

@@ -48,6 +48,10 @@ std::optional<std::size_t> inflate_raw_into(std::span<const std::uint8_t> input,
 // libdeflate's scale); reserve is a hint the engine may ignore.
 std::vector<std::uint8_t> compress_zlib(std::span<const std::uint8_t> data, int level,
                                         std::size_t reserve);
+// Compresses into raw deflate data (no header or checksum), as ZIP entries carry it, at the given
+// level (1 … 12, libdeflate's scale); none when no compressor can be made (out of memory).
+std::optional<std::vector<std::uint8_t>> compress_raw(std::span<const std::uint8_t> data,
+                                                      int level);
 // The same with the zlib library's own compressor (level 1 … 9).
 std::vector<std::uint8_t> compress_with_zlib(std::span<const std::uint8_t> data, int level,
                                              std::size_t reserve);

@@ -1,0 +1,70 @@
+#pragma once
+// The export page model (paragraphs with their boxes and styles, and the page's images) and the
+// one ordered flow of items the writers walk: paragraphs, two heading levels, tables rebuilt from
+// aligned blocks, images and page breaks. Coordinates are points with y growing upwards.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace folvex_export {
+
+// One paragraph of a page.
+struct Block {
+  std::string text; // UTF-8, as extracted, not trimmed
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  double size = 0;            // font size in points
+  double r = 0, g = 0, b = 0; // 0 … 1
+  bool bold = false;
+  bool italic = false;
+};
+
+// One image of a page: its encoded bytes, "png" or "jpg", and where it lands.
+struct Image {
+  std::vector<std::uint8_t> data;
+  std::string ext;
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
+struct Page {
+  std::vector<Block> blocks; // reading order
+  std::vector<Image> images; // reading order
+  double width = 0, height = 0;
+};
+
+struct Cell {
+  std::string text; // trimmed; blocks of one cell joined with a blank
+  double size = 11;
+  double r = 0, g = 0, b = 0;
+  int span = 1; // columns covered, at least 1
+  bool bold = false;
+  bool italic = false;
+};
+
+struct Table {
+  std::vector<double> columns; // left x of every column, ascending
+  std::vector<std::vector<Cell>> rows;
+  double left = 0, bottom = 0, right = 0, top = 0;
+};
+
+// One element of the flow. Text and Image items point into the pages they came from.
+struct Item {
+  enum class Kind : std::uint8_t { Text, Table, Image, PageBreak };
+  Kind kind = Kind::PageBreak;
+  const Block *block = nullptr; // Text
+  int level = 0;                // Text: 0 paragraph, 1 or 2 heading
+  Table table;                  // Table
+  const Image *image = nullptr; // Image
+};
+
+constexpr double default_body_size = 11; // when there is no text to vote
+constexpr double table_tolerance = 4;    // points of slack in every alignment test
+constexpr std::size_t max_table_columns = 63;
+
+// The size most text is set in: sizes rounded to half points, weighted by text bytes; the later
+// first occurrence wins a tie; 11 without blocks.
+double body_size(const std::vector<Page> &pages);
+
+// The whole flow for all pages in output order; `pages` must outlive it.
+std::vector<Item> items(const std::vector<Page> &pages);
+
+} // namespace folvex_export

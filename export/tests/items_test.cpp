@@ -1,0 +1,265 @@
+// The item flow: body size, heading levels, table detection and the order of items on a page.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "folvex/export/model.h"
+
+namespace {
+
+using folvex_export::Block;
+using folvex_export::Image;
+using folvex_export::Item;
+using folvex_export::Page;
+
+// A one-line block: its box is one line of its size high.
+Block line(std::string text, double x0, double top, double size = 12, double x1 = -1) {
+  Block b;
+  b.text = std::move(text);
+  b.x0 = x0;
+  b.x1 = x1 < 0 ? x0 + 6.0 * static_cast<double>(b.text.size()) : x1;
+  b.y1 = top;
+  b.y0 = top - size * 1.2;
+  b.size = size;
+  return b;
+}
+
+Page page_of(std::vector<Block> blocks) {
+  Page p;
+  p.blocks = std::move(blocks);
+  p.width = 612;
+  p.height = 792;
+  return p;
+}
+
+// Body text that sets the body size at 12 by its weight.
+Block body_text(double top) { return line(std::string(150, 'x'), 72, top, 12, 500); }
+
+std::vector<const Item *> of_kind(const std::vector<Item> &flow, Item::Kind kind) {
+  std::vector<const Item *> out;
+  for (const Item &i : flow)
+    if (i.kind == kind)
+      out.push_back(&i);
+  return out;
+}
+
+TEST(ExportBodySize, VotesByTextBytesAndBreaksTiesTowardTheLaterSize) {
+  EXPECT_EQ(folvex_export::body_size({}), 11);
+  EXPECT_EQ(folvex_export::body_size({page_of({})}), 11);
+  // Sizes round to half points: 11.8 and 12.2 both vote for 12, outweighing 30 bytes of 10.
+  EXPECT_EQ(folvex_export::body_size({page_of({line(std::string(20, 'a'), 0, 700, 11.8),
+                                               line(std::string(30, 'b'), 0, 680, 10),
+                                               line(std::string(20, 'c'), 0, 660, 12.2)})}),
+            12);
+  // Equal weight: the size first seen later wins, across pages too.
+  EXPECT_EQ(folvex_export::body_size(
+                {page_of({line("aaaa", 0, 700, 9)}), page_of({line("bbbb", 0, 700, 14)})}),
+            14);
+}
+
+TEST(ExportItems, HeadingLevelsFollowSizeLengthAndBoldness) {
+  struct Case {
+    const char *name;
+    Block block;
+    int level;
+  };
+  Block bold30 = line(std::string(30, 'H'), 72, 300, 12);
+  bold30.bold = true;
+  Block bold30_stop = bold30;
+  bold30_stop.text.back() = '.';
+  Block bold11 = line("Bold but small", 72, 300, 11);
+  bold11.bold = true;
+  Block bold_long = line(std::string(80, 'L'), 72, 300, 12);
+  bold_long.bold = true;
+  const Case cases[] = {
+      {"20 points is a first-level heading (20 >= 19.2)", line("Big title", 72, 300, 20), 1},
+      {"19 points is below 1.6 x 12", line("Nearly big", 72, 300, 19), 2},
+      {"15 points is a second-level heading", line("Section", 72, 300, 15), 2},
+      {"a bold 30-character line at body size", bold30, 2},
+      {"the same line ending in a full stop", bold30_stop, 0},
+      {"a bold line below the body size", bold11, 0},
+      {"a bold line of 80 bytes", bold_long, 0},
+      {"250 bytes at 30 points stay a paragraph", line(std::string(250, 'p'), 72, 300, 30), 0},
+      {"plain body text", line("plain words", 72, 300, 12), 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    // Body text far more than the case's own bytes keeps the body size at 12.
+    std::vector<Block> blocks(6, body_text(700));
+    for (std::size_t i = 0; i < blocks.size(); ++i)
+      blocks[i].y1 = 700 - 20.0 * static_cast<double>(i);
+    blocks.push_back(c.block);
+    const std::vector<Page> pages{page_of(blocks)};
+    const auto flow = folvex_export::items(pages);
+    ASSERT_EQ(flow.size(), 7u);
+    EXPECT_EQ(flow.back().block, &pages[0].blocks.back());
+    EXPECT_EQ(flow.back().level, c.level);
+  }
+}
+
+TEST(ExportItems, PagesAreSeparatedByBreaksAndTextAndImagesSortTopDownThenLeftToRight) {
+  std::vector<Page> pages(3);
+  pages[0].blocks = {line("right", 300, 500), line("left", 72, 500), line("higher", 200, 600)};
+  Image img;
+  img.ext = "png";
+  img.x0 = 150;
+  img.x1 = 250;
+  img.y1 = 500;
+  img.y0 = 400;
+  pages[0].images = {img};
+  // Identical keys: text first, then the image (insertion order kept by a stable sort).
+  Image same;
+  same.ext = "jpg";
+  same.x0 = 72;
+  same.y1 = 700;
+  pages[2].images = {same};
+  pages[2].blocks = {line("same place", 72, 700)};
+  const auto flow = folvex_export::items(pages);
+  std::vector<std::string> order;
+  for (const Item &i : flow) {
+    switch (i.kind) {
+    case Item::Kind::Text:
+      order.push_back(i.block->text);
+      break;
+    case Item::Kind::Image:
+      order.push_back("image " + i.image->ext);
+      break;
+    case Item::Kind::PageBreak:
+      order.push_back("break");
+      break;
+    case Item::Kind::Table:
+      order.push_back("table");
+      break;
+    }
+  }
+  // The empty middle page still gets its break.
+  EXPECT_EQ(order, (std::vector<std::string>{"higher", "left", "image png", "right", "break",
+                                             "break", "same place", "image jpg"}));
+}
+
+TEST(ExportItems, APageOfOnlyImagesGivesOnlyTheImages) {
+  Page p;
+  p.images.resize(2);
+  p.images[0].y1 = 100;
+  p.images[1].y1 = 200;
+  const std::vector<Page> pages{p};
+  const auto flow = folvex_export::items(pages);
+  ASSERT_EQ(flow.size(), 2u);
+  EXPECT_EQ(flow[0].image, &pages[0].images[1]);
+  EXPECT_EQ(flow[1].image, &pages[0].images[0]);
+}
+
+// A grid of label-value pairs: `rows` rows of two columns at x 72 and 200.
+std::vector<Block> pairs(int rows) {
+  std::vector<Block> out;
+  for (int r = 0; r < rows; ++r) {
+    out.push_back(line("Label " + std::to_string(r), 72, 600 - 20.0 * r, 12, 130));
+    out.push_back(line("Value " + std::to_string(r), 200, 600 - 20.0 * r, 12, 260));
+  }
+  return out;
+}
+
+TEST(ExportTables, TwoColumnsNeedThreeRows) {
+  {
+    const std::vector<Page> pages{page_of(pairs(2))};
+    const auto flow = folvex_export::items(pages);
+    EXPECT_TRUE(of_kind(flow, Item::Kind::Table).empty());
+    EXPECT_EQ(of_kind(flow, Item::Kind::Text).size(), 4u);
+  }
+  const std::vector<Page> pages{page_of(pairs(3))};
+  const auto flow = folvex_export::items(pages);
+  ASSERT_EQ(flow.size(), 1u);
+  ASSERT_EQ(flow[0].kind, Item::Kind::Table);
+  const auto &t = flow[0].table;
+  EXPECT_EQ(t.columns, (std::vector<double>{72, 200}));
+  ASSERT_EQ(t.rows.size(), 3u);
+  EXPECT_EQ(t.rows[2][0].text, "Label 2");
+  EXPECT_EQ(t.rows[2][1].text, "Value 2");
+  EXPECT_EQ(t.left, 72);
+  EXPECT_EQ(t.right, 264);
+  EXPECT_EQ(t.top, 600);
+  EXPECT_DOUBLE_EQ(t.bottom, 560 - 14.4);
+}
+
+TEST(ExportTables, BlocksTallerThanFiveLinesAreNotCells) {
+  auto blocks = pairs(3);
+  for (Block &b : blocks)
+    b.y0 = b.y1 - 61; // more than 5 x 12 points high
+  const std::vector<Page> pages{page_of(blocks)};
+  EXPECT_TRUE(of_kind(folvex_export::items(pages), Item::Kind::Table).empty());
+}
+
+TEST(ExportTables, ATitleAboveAThreeColumnGridBecomesASpanningFirstRow) {
+  std::vector<Block> blocks;
+  // Starts at the first column and reaches past the second (x 200) but not the third (x 330).
+  blocks.push_back(line("Quarterly figures", 73, 640, 12, 300));
+  for (int r = 0; r < 2; ++r)
+    for (double x : {72.0, 200.0, 330.0})
+      blocks.push_back(line("c" + std::to_string(r) + "-" + std::to_string(int(x)), x,
+                            600 - 20.0 * r, 12, x + 60));
+  // Two blocks that start in one column of one row join in one cell.
+  blocks.push_back(line("more", 201.5, 580, 12, 240));
+  const std::vector<Page> pages{page_of(blocks)};
+  const auto flow = folvex_export::items(pages);
+  ASSERT_EQ(flow.size(), 1u);
+  const auto &t = flow[0].table;
+  ASSERT_EQ(t.columns.size(), 3u);
+  ASSERT_EQ(t.rows.size(), 3u);
+  // The filler after the title is dropped: it is empty and the title spans.
+  ASSERT_EQ(t.rows[0].size(), 1u);
+  EXPECT_EQ(t.rows[0][0].text, "Quarterly figures");
+  EXPECT_EQ(t.rows[0][0].span, 2);
+  EXPECT_EQ(t.rows[2][1].text, "c1-200 more");
+  EXPECT_EQ(t.rows[2][1].span, 1);
+  EXPECT_EQ(t.top, 640);
+}
+
+TEST(ExportTables, ATableSortsWithTheTextAroundItAndLeavesStrayBlocksAsParagraphs) {
+  // The paragraphs start off the columns, so neither is taken as the table's title.
+  std::vector<Block> blocks{line("Before the table", 100, 700, 12, 400)};
+  for (int r = 0; r < 3; ++r)
+    for (double x : {72.0, 200.0, 330.0})
+      if (r != 1 || x != 200.0) // a gap the table fills with an empty cell
+        blocks.push_back(line("v" + std::to_string(r), x, 600 - 20.0 * r, 12, x + 40));
+  blocks.push_back(line("After the table", 100, 400, 12, 400));
+  const std::vector<Page> pages{page_of(blocks)};
+  const auto flow = folvex_export::items(pages);
+  ASSERT_EQ(flow.size(), 3u);
+  EXPECT_EQ(flow[0].block->text, "Before the table");
+  EXPECT_EQ(flow[1].kind, Item::Kind::Table);
+  ASSERT_EQ(flow[1].table.rows.size(), 3u);
+  const auto &gap_row = flow[1].table.rows[1];
+  ASSERT_EQ(gap_row.size(), 3u);
+  EXPECT_EQ(gap_row[1].text, "");
+  EXPECT_EQ(gap_row[1].size, 11);
+  EXPECT_EQ(gap_row[1].span, 1);
+  EXPECT_EQ(gap_row[2].text, "v1");
+  EXPECT_EQ(flow[2].block->text, "After the table");
+}
+
+TEST(ExportItems, OfIdenticalKeysTextComesBeforeTablesAndTablesBeforeImages) {
+  std::vector<Block> blocks;
+  for (int r = 0; r < 3; ++r)
+    for (double x : {72.0, 200.0, 330.0})
+      blocks.push_back(line("t" + std::to_string(r), x, 600 - 20.0 * r, 12, x + 40));
+  // Too tall to be a cell, it stays a paragraph keyed like the table: top 600, left 72.
+  Block tall = line("tall", 72, 600, 12, 150);
+  tall.y0 = 100;
+  blocks.push_back(tall);
+  Page p = page_of(blocks);
+  Image img;
+  img.x0 = 72;
+  img.y1 = 600;
+  p.images = {img};
+  const std::vector<Page> pages{p};
+  const auto flow = folvex_export::items(pages);
+  ASSERT_EQ(flow.size(), 3u);
+  EXPECT_EQ(flow[0].kind, Item::Kind::Text);
+  EXPECT_EQ(flow[1].kind, Item::Kind::Table);
+  EXPECT_EQ(flow[1].table.top, 600);
+  EXPECT_EQ(flow[1].table.left, 72);
+  EXPECT_EQ(flow[2].kind, Item::Kind::Image);
+}
+
+} // namespace
