@@ -1,0 +1,82 @@
+// An optimisation job works on its own thread while the UI thread draws and edits the document
+// it came from: the two share only the parsed-object caches.
+#include <pthread.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "../session_test_support.h"
+#include "folvex/engine/optimizer.h"
+#include "folvex/engine/session.h"
+
+namespace {
+
+TEST(OptimizeThread, WorksWhileTheDocumentIsDrawnAndEdited) {
+  std::string content = "BT /F1 24 Tf 72 200 Td (Page) Tj ET";
+  std::vector<std::string> bodies = {"<< /Type /Catalog /Pages 2 0 R >>", ""};
+  std::string kids;
+  constexpr int pages = 6;
+  for (int i = 0; i < pages; ++i) {
+    kids += fmt::format("{} 0 R ", 3 + i);
+    bodies.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Contents 9 0 R "
+                     "/Resources << /Font << /F1 10 0 R >> >> >>");
+  }
+  bodies[1] = fmt::format("<< /Type /Pages /Kids [{}] /Count {} >>", kids, pages);
+  bodies.push_back(fmt::format("<< /Length {} >>\nstream\n{}\nendstream", content.size(), content));
+  bodies.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+  folvex_engine::Session session;
+  auto id = session.open("job.pdf", std::nullopt,
+                         folvex_engine_tests::buffer_of(folvex_engine_tests::make_pdf(bodies)),
+                         std::nullopt);
+  ASSERT_TRUE(id);
+  auto job = session.optimize_job(*id, folvex_optimize::reduce_file_size_defaults(),
+                                  {folvex_redact::sanitize::Hidden::Metadata});
+  ASSERT_TRUE(job);
+
+  std::optional<std::size_t> written;
+  std::thread worker([&, job = std::move(*job)]() mutable {
+    try {
+      pthread_setname_np(pthread_self(), "folvex-optimize");
+      auto done = folvex_engine::optimizer::OptimizeJob::work(std::move(job), {});
+      if (done)
+        written = done->bytes->size();
+    } catch (...) {
+    }
+  });
+
+  // Meanwhile: draw the first page a few times, waiting for each result, and edit.
+  auto &record = *session.find(*id);
+  std::mutex lock;
+  std::condition_variable ready;
+  bool woken = false;
+  record.pool.set_result_waker([&] {
+    std::lock_guard guard(lock);
+    woken = true;
+    ready.notify_one();
+  });
+  for (int round = 0; round < 3; ++round) {
+    {
+      std::lock_guard guard(lock);
+      woken = false;
+    }
+    record.pool.set_queue({folvex_render::raster::RenderRequest{.page = 0, .scale = 1.0f}});
+    std::optional<folvex_render::raster::RenderedPage> page;
+    while (!(page = record.pool.try_recv())) {
+      std::unique_lock guard(lock);
+      ready.wait(guard, [&] { return woken; });
+      woken = false;
+    }
+    EXPECT_FALSE(page->error);
+    record.pool.set_queue({});
+    EXPECT_TRUE(session.apply(*id, folvex_engine::edits::RotatePages{{0}, 90}));
+  }
+  record.pool.set_result_waker({});
+  worker.join();
+  ASSERT_TRUE(written);
+  EXPECT_GT(*written, 0u);
+}
+
+} // namespace
