@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "bench_inputs.h"
+#include "bench_open.h"
 #include "folvex/cos/document.h"
 #include "folvex/cos/writer.h"
 #include "folvex/engine/session.h"
@@ -30,30 +31,17 @@ constexpr const char *big_file = "big200k.pdf";
 constexpr const char *text_file = "text1500.pdf";
 constexpr const char *image_pages = "image-pages.pdf";
 
-std::optional<Document> open_input(const folvex_cos::bytes::SharedBuffer &bytes) {
-  auto doc =
-      Document::open_with_stream_limit(bytes, std::nullopt, folvex_cos::document::max_stream_limit);
-  if (!doc)
-    return std::nullopt;
-  return std::move(*doc);
-}
+constexpr const char *maker = "../shared/bench/make-inputs.sh";
 
 double seconds_since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
 void scan_of(benchmark::State &state, const char *name) {
-  const auto bytes = folvex_bench::input(name);
-  if (!bytes) {
-    state.SkipWithError("missing input: run ../shared/bench/make-inputs.sh");
-    return;
-  }
   for (auto _ : state) {
-    auto doc = open_input(bytes);
-    if (!doc) {
-      state.SkipWithError("the input does not open");
+    auto doc = folvex_bench::open_input(state, name, maker);
+    if (!doc)
       return;
-    }
     const auto start = Clock::now();
     auto report = folvex_redact::sanitize::scan(*doc);
     benchmark::DoNotOptimize(report.data());
@@ -65,18 +53,11 @@ void ScanBig(benchmark::State &state) { scan_of(state, big_file); }
 void ScanText(benchmark::State &state) { scan_of(state, text_file); }
 
 void SanitizeWriteBig(benchmark::State &state) {
-  const auto bytes = folvex_bench::input(big_file);
-  if (!bytes) {
-    state.SkipWithError("missing big200k.pdf: run ../shared/bench/make-inputs.sh");
-    return;
-  }
   for (auto _ : state) {
     const auto start = Clock::now();
-    auto doc = open_input(bytes);
-    if (!doc) {
-      state.SkipWithError("the input does not open");
+    auto doc = folvex_bench::open_input(state, big_file, maker);
+    if (!doc)
       return;
-    }
     if (!folvex_redact::sanitize::sanitize(*doc)) {
       state.SkipWithError("sanitize failed");
       return;

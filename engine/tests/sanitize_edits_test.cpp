@@ -19,8 +19,6 @@ using namespace folvex_engine;
 using namespace folvex_engine::edits;
 using folvex_redact::sanitize::Hidden;
 
-std::size_t undo_depth(Session &session, DocId id) { return session.find(id)->editor->undo.size(); }
-
 // The file of every kind of hidden information, with a second attachment added by qpdf.
 folvex_cos::bytes::SharedBuffer every_kind(const folvex_testing::TempDir &dir) {
   const auto raw = (dir / "raw.pdf").string();
@@ -173,18 +171,7 @@ TEST(SanitizeEdits, EveryFailureLeavesTheDocumentAndItsUndoListAlone) {
       EXPECT_EQ(applied.error().kind, EditError::Kind::Redact);
       EXPECT_EQ(applied.error().message(), c.message);
     };
-    fail();
-    const auto saved = session.save_bytes(id);
-    ASSERT_TRUE(saved);
-    EXPECT_EQ(**saved, *input);
-    EXPECT_EQ(undo_depth(session, id), 0u);
-    ASSERT_TRUE(session.apply(id, set_title("Before")));
-    fail();
-    EXPECT_EQ(undo_depth(session, id), 1u);
-    ASSERT_TRUE(session.undo(id));
-    const auto undone = session.save_bytes(id);
-    ASSERT_TRUE(undone);
-    EXPECT_EQ(**undone, *input);
+    expect_failure_changes_nothing(session, id, input, fail);
   }
 }
 
