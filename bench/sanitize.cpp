@@ -110,8 +110,8 @@ void OptimizedBytes(benchmark::State &state) {
     if (!opened)
       return;
     const auto start = Clock::now();
-    auto done = opened->first->optimized_bytes(
-        opened->second, folvex_optimize::reduce_file_size_defaults(), {});
+    auto done = opened->first->optimized_bytes(opened->second,
+                                               folvex_optimize::reduce_file_size_defaults(), {});
     if (!done) {
       state.SkipWithError(done.error().message().c_str());
       return;

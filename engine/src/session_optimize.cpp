@@ -45,9 +45,13 @@ std::expected<OptimizeOutcome, EditError> OptimizeJob::work(OptimizeJob job,
   OptimizeOutcome outcome;
   if (!job.hidden.empty()) {
     auto removed = folvex_redact::sanitize::remove_hidden(job.doc, job.hidden);
-    if (!removed)
+    // None of the chosen kinds in the file is nothing to remove, not a reason to stop optimising.
+    const bool none = !removed && std::holds_alternative<folvex_redact::RedactError::NothingHidden>(
+                                      removed.error().value);
+    if (!removed && !none)
       return std::unexpected(EditError::of(EditError::Kind::Redact, removed.error().message()));
-    outcome.hidden = std::move(*removed);
+    if (removed)
+      outcome.hidden = std::move(*removed);
   }
 
   const folvex_optimize::Progress progress = [&](const folvex_optimize::Stage &stage) {

@@ -20,9 +20,7 @@ using Kind = OptimizeStage::Kind;
 
 const auto defaults = folvex_optimize::reduce_file_size_defaults();
 
-std::string titled_pdf() {
-  return one_page_pdf("", "", {}, "/Info << /Title (OldTitle) >>");
-}
+std::string titled_pdf() { return one_page_pdf("", "", {}, "/Info << /Title (OldTitle) >>"); }
 
 std::string pdftotext(const folvex_cos::bytes::Buffer &bytes) {
   folvex_testing::TempDir dir;
@@ -44,8 +42,7 @@ TEST(OptimizeJob, RefusalsComeInTheirOrder) {
   EXPECT_EQ(unknown.error().message(), "no such document");
 
   // Signed: refused before the editor is looked at, as a whole save is.
-  const DocId signed_id =
-      open_bytes(session, corpus_file("qpdf/digitally-signed.pdf"));
+  const DocId signed_id = open_bytes(session, corpus_file("qpdf/digitally-signed.pdf"));
   EXPECT_FALSE(session.save_full_bytes(signed_id));
   session.find(signed_id)->editor.reset();
   const auto signed_job = session.optimize_job(signed_id, defaults, {});
@@ -129,6 +126,25 @@ TEST(OptimizeJob, BytesAreCheckedAndTheOpenDocumentStays) {
   const auto update = session.save_bytes(id);
   ASSERT_TRUE(update);
   EXPECT_TRUE(std::equal(input->begin(), input->end(), (*update)->begin()));
+}
+
+TEST(OptimizeJob, HiddenKindsTheFileLacksAreNothingToRemove) {
+  Session session;
+  const DocId id = open_bytes(session, buffer_of(one_page_pdf()));
+  const auto done = session.optimized_bytes(id, defaults, {Hidden::Comments, Hidden::Metadata});
+  ASSERT_TRUE(done) << done.error().message();
+  EXPECT_TRUE(done->hidden.empty());
+
+  // A removal that fails for another reason stops the job.
+  Session linked;
+  const DocId other = open_bytes(linked, buffer_of(one_page_pdf("/AA << >>")));
+  folvex_redact::sanitize::before_page_step_for_testing(
+      [](folvex_cos::document::Document &d) { d.set(3, 0, folvex_cos::object::Object(7)); });
+  const auto broken = linked.optimized_bytes(other, defaults, {Hidden::LinksAndScripts});
+  folvex_redact::sanitize::before_page_step_for_testing(nullptr);
+  ASSERT_FALSE(broken);
+  EXPECT_EQ(broken.error().kind, EditError::Kind::Redact);
+  EXPECT_EQ(broken.error().message(), "object 3 0 R is not a dictionary");
 }
 
 TEST(OptimizeJob, ClockBefore1970WritesNoModificationDate) {

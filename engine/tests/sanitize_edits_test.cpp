@@ -38,8 +38,8 @@ folvex_cos::bytes::SharedBuffer every_kind(const folvex_testing::TempDir &dir) {
 std::string shown_rows(const std::string &pdf, const folvex_testing::TempDir &dir,
                        const std::string &name) {
   const auto out = (dir / (name + ".pgm")).string();
-  EXPECT_EQ(folvex_testing::run_tool({"mutool", "draw", "-q", "-r", "72", "-c", "gray", "-o", out,
-                                      pdf, "1"})
+  EXPECT_EQ(folvex_testing::run_tool(
+                {"mutool", "draw", "-q", "-r", "72", "-c", "gray", "-o", out, pdf, "1"})
                 .exit_code,
             0);
   const auto bytes = folvex_testing::read_file(out);
@@ -65,9 +65,9 @@ TEST(SanitizeEdits, SanitizedSaveKeepsOnlyWhatShows) {
   const std::string info = folvex_testing::run_tool({"pdfinfo", saved->path}).output;
   for (const char *gone : {"SecretTitle", "SecretAuthor", "SecretProducer"})
     EXPECT_EQ(info.find(gone), std::string::npos) << info;
-  EXPECT_NE(folvex_testing::run_tool({"pdfdetach", "-list", saved->path}).output.find(
-                "0 embedded files"),
-            std::string::npos);
+  EXPECT_NE(
+      folvex_testing::run_tool({"pdfdetach", "-list", saved->path}).output.find("0 embedded files"),
+      std::string::npos);
   const std::string text = folvex_testing::run_tool({"pdftotext", saved->path, "-"}).output;
   for (const char *gone : {"InvisibleSecret", "OffCropSecret", "LayerSecret"})
     EXPECT_EQ(text.find(gone), std::string::npos) << text;
@@ -75,15 +75,15 @@ TEST(SanitizeEdits, SanitizedSaveKeepsOnlyWhatShows) {
     EXPECT_NE(text.find(kept), std::string::npos) << text;
 
   const std::string json = folvex_testing::run_tool({"qpdf", "--json=2", saved->path}).output;
-  for (const char *gone : {"\"/Outlines\"", "\"/OpenAction\"", "\"/AA\"", "\"/AcroForm\"",
-                           "\"/PieceInfo\"", "\"/Metadata\"", "\"/Widget\"", "\"/EmbeddedFiles\"",
-                           "\"/JavaScript\""})
+  for (const char *gone :
+       {"\"/Outlines\"", "\"/OpenAction\"", "\"/AA\"", "\"/AcroForm\"", "\"/PieceInfo\"",
+        "\"/Metadata\"", "\"/Widget\"", "\"/EmbeddedFiles\"", "\"/JavaScript\""})
     EXPECT_EQ(json.find(gone), std::string::npos) << gone;
   // One group is left, the one shown by default.
   std::smatch groups;
   ASSERT_TRUE(std::regex_search(json, groups, std::regex(R"("/OCGs": \[\s*"(\d+) 0 R"\s*\])")));
-  const std::string shown = folvex_testing::run_tool(
-      {"qpdf", "--show-object=" + groups[1].str(), saved->path}).output;
+  const std::string shown =
+      folvex_testing::run_tool({"qpdf", "--show-object=" + groups[1].str(), saved->path}).output;
   EXPECT_NE(shown.find("ShownGroup"), std::string::npos) << shown;
 
   EXPECT_EQ(shown_rows((dir / "input.pdf").string(), dir, "before"),
@@ -121,13 +121,12 @@ std::string damaged_hidden_pdf() {
   const std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents {} 0 R "
                            "/Resources << /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont "
                            "/Helvetica >> >> >> >>";
-  return make_pdf({"<< /Type /Catalog /Pages 2 0 R >>",
-                   "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
-                   fmt::format(fmt::runtime(page), 5), fmt::format(fmt::runtime(page), 6),
-                   fmt::format("<< /Length {} >>\nstream\n{}\nendstream", hidden.size(), hidden),
-                   "<< /Length " + std::to_string(packed.size()) +
-                       " /Filter /FlateDecode >>\nstream\n" +
-                       std::string(packed.begin(), packed.end()) + "\nendstream"});
+  return make_pdf(
+      {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+       fmt::format(fmt::runtime(page), 5), fmt::format(fmt::runtime(page), 6),
+       fmt::format("<< /Length {} >>\nstream\n{}\nendstream", hidden.size(), hidden),
+       "<< /Length " + std::to_string(packed.size()) + " /Filter /FlateDecode >>\nstream\n" +
+           std::string(packed.begin(), packed.end()) + "\nendstream"});
 }
 
 struct PageHookGuard {

@@ -8,7 +8,9 @@
 namespace folvex_redact::patterns::chars {
 
 inline bool digit(char32_t c) { return c >= U'0' && c <= U'9'; }
-inline bool ascii_letter(char32_t c) { return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z'); }
+inline bool ascii_letter(char32_t c) {
+  return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z');
+}
 inline bool alphanumeric(char32_t c) {
   return digit(c) || ascii_letter(c) || (c >= 0x80 && folvex_platform::icu::is_alphanumeric(c));
 }

@@ -15,6 +15,7 @@ using chars::digit;
 using chars::digit_run;
 
 // English, Turkish, German, French and Italian, January to December each.
+// clang-format off
 constexpr std::array<Text, 60> month_names = {
     U"january",  U"february", U"march",     U"april",   U"may",      U"june",
     U"july",     U"august",   U"september", U"october", U"november", U"december",
@@ -33,6 +34,7 @@ constexpr std::array<Text, 24> month_abbreviations = {
     U"jan", U"feb", U"mar", U"apr", U"may", U"jun", U"jul", U"aug",
     U"sep", U"oct", U"nov", U"dec", U"oca", U"şub", U"mar", U"nis",
     U"may", U"haz", U"tem", U"ağu", U"eyl", U"eki", U"kas", U"ara"};
+// clang-format on
 
 // The character as the comparison sees it: I, İ and ı as i, capitals as small letters.
 char32_t folded(char32_t c) {

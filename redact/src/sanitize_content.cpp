@@ -46,7 +46,8 @@ Rect ordered(const folvex_model::pages::Rect &r) {
 
 // Stores what the interpreter changed on the page: new content streams in place of the changed
 // ones, the new forms in the XObject resources.
-std::expected<void, RedactError> store_page(Document &document, const folvex_model::pages::Page &page,
+std::expected<void, RedactError> store_page(Document &document,
+                                            const folvex_model::pages::Page &page,
                                             const PageContent &content, Dict resources,
                                             const interp::Rewrite &rewrite) {
   Array entries(content.entries.begin(), content.entries.end());

@@ -25,9 +25,7 @@ struct Chosen {
   std::span<const Hidden> kinds;
   const Report &counts;
 
-  bool has(Hidden kind) const {
-    return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
-  }
+  bool has(Hidden kind) const { return std::find(kinds.begin(), kinds.end(), kind) != kinds.end(); }
   std::size_t count(Hidden kind) const {
     const auto found = std::find_if(counts.begin(), counts.end(),
                                     [&](const auto &pair) { return pair.first == kind; });
@@ -46,11 +44,12 @@ RedactError cos_error(folvex_cos::CosError error) { return RedactError::cos(std:
 // Fields whose widgets lack appearances get them first, so that flattening draws every field.
 std::expected<void, RedactError> flatten_fields(Document &document, ObjRef catalog_ref) {
   for (const auto &field : folvex_forms::fields_with_adopted(document).fields) {
-    const bool needs_drawing = std::any_of(field.widgets.begin(), field.widgets.end(), [&](const auto &w) {
-      const auto object = document.get(w.id.num);
-      const Dict *dict = object->dict_or_stream_dict();
-      return dict == nullptr || !dict->contains("AP");
-    });
+    const bool needs_drawing =
+        std::any_of(field.widgets.begin(), field.widgets.end(), [&](const auto &w) {
+          const auto object = document.get(w.id.num);
+          const Dict *dict = object->dict_or_stream_dict();
+          return dict == nullptr || !dict->contains("AP");
+        });
     if (!needs_drawing)
       continue;
     if (auto drawn = folvex_forms::author::redraw_field(document, field.name); !drawn)
@@ -93,8 +92,7 @@ void strip_actions(Dict &annotation) {
 }
 
 // One page's annotations and entries.
-std::expected<void, RedactError> clean_page(Document &document, ObjRef page,
-                                            const Chosen &chosen) {
+std::expected<void, RedactError> clean_page(Document &document, ObjRef page, const Chosen &chosen) {
   const auto object = document.get(page.num);
   const Dict *page_dict = object->dict_or_stream_dict();
   const std::vector<Object> entries =
@@ -250,8 +248,8 @@ std::expected<Report, RedactError> remove_hidden(Document &document,
   const Report counts = scan(document);
   const Chosen chosen{kinds, counts};
   const auto cat = catalog(document);
-  if (!cat || std::none_of(kinds.begin(), kinds.end(),
-                           [&](Hidden k) { return chosen.count(k) != 0; }))
+  if (!cat ||
+      std::none_of(kinds.begin(), kinds.end(), [&](Hidden k) { return chosen.count(k) != 0; }))
     return std::unexpected(RedactError::nothing_hidden());
   const ObjRef catalog_ref = cat->first;
 

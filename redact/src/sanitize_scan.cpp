@@ -203,8 +203,7 @@ Report scan(const Document &document) {
     bookmarks = outline_len(document, outlines->get("First"), 0, visited);
   }
 
-  std::size_t links =
-      annotations_where([](const Dict &a) { return parts::subtype(a) == "Link"; });
+  std::size_t links = annotations_where([](const Dict &a) { return parts::subtype(a) == "Link"; });
   if (const Object *open = root.get("OpenAction");
       open != nullptr && document.resolve(*open)->dict_or_stream_dict() != nullptr)
     ++links;
@@ -216,10 +215,10 @@ Report scan(const Document &document) {
 
   const std::size_t private_data = (root.contains("PieceInfo") ? 1 : 0) + pages_with("PieceInfo");
 
-  return {{Hidden::Metadata, metadata},         {Hidden::FileAttachments, attachments},
-          {Hidden::Comments, comments},         {Hidden::FormFields, fields},
-          {Hidden::HiddenText, hidden_text},    {Hidden::HiddenLayers, hidden_groups},
-          {Hidden::Bookmarks, bookmarks},       {Hidden::LinksAndScripts, links},
+  return {{Hidden::Metadata, metadata},       {Hidden::FileAttachments, attachments},
+          {Hidden::Comments, comments},       {Hidden::FormFields, fields},
+          {Hidden::HiddenText, hidden_text},  {Hidden::HiddenLayers, hidden_groups},
+          {Hidden::Bookmarks, bookmarks},     {Hidden::LinksAndScripts, links},
           {Hidden::PrivateData, private_data}};
 }
 

@@ -14,7 +14,8 @@ std::vector<std::string> found(PatternKind kind, std::string_view utf8) {
   const std::u32string text = folvex_cos::utf8::decode(utf8);
   std::vector<std::string> out;
   for (const Range r : find(kind, text))
-    out.push_back(folvex_cos::utf8::encode(std::u32string_view(text).substr(r.start, r.end - r.start)));
+    out.push_back(
+        folvex_cos::utf8::encode(std::u32string_view(text).substr(r.start, r.end - r.start)));
   return out;
 }
 
@@ -82,7 +83,8 @@ TEST(Patterns, TakesMatchesGreedilyWithoutOverlap) {
   EXPECT_EQ(ranges[0], (Range{0, 12}));
   EXPECT_EQ(ranges[1], (Range{14, 28}));
   for (PatternKind kind : kinds) {
-    const std::u32string many = U"4111 1111 1111 1111 123-45-6789 a@b.org 1.2.2024 4111111111111111";
+    const std::u32string many =
+        U"4111 1111 1111 1111 123-45-6789 a@b.org 1.2.2024 4111111111111111";
     std::size_t last = 0;
     for (const Range r : find(kind, many)) {
       EXPECT_LE(last, r.start);

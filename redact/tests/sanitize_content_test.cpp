@@ -40,7 +40,8 @@ TEST(HiddenLayers, OffListsOnlyGroupsAndBaseStateOffHidesAllButOn) {
   const std::vector<Case> cases = {
       {"off", "/OCProperties << /OCGs [6 0 R 7 0 R] /D << /OFF [7 0 R] >> >>", {{7, 0}}},
       {"off but not a group", "/OCProperties << /OCGs [6 0 R] /D << /OFF [7 0 R] >> >>", {}},
-      {"base state off", "/OCProperties << /OCGs [6 0 R 7 0 R] /D << /BaseState /OFF /ON [6 0 R] >> >>",
+      {"base state off",
+       "/OCProperties << /OCGs [6 0 R 7 0 R] /D << /BaseState /OFF /ON [6 0 R] >> >>",
        {{7, 0}}},
       {"no configuration", "/OCProperties << /OCGs [6 0 R 7 0 R] >>", {}},
       {"none", "", {}},

@@ -27,10 +27,10 @@ Document open_bytes(const std::vector<std::uint8_t> &bytes) {
 Document every_kind(const folvex_testing::TempDir &dir) {
   EXPECT_TRUE(folvex_testing::require_tool("qpdf"));
   const auto raw = dir / "raw.pdf";
-  EXPECT_EQ(run_tool({"/usr/bin/python3", FOLVEX_REDACT_TESTS_DIR "/hidden_everything.py",
-                      raw.string()})
-                .exit_code,
-            0);
+  EXPECT_EQ(
+      run_tool({"/usr/bin/python3", FOLVEX_REDACT_TESTS_DIR "/hidden_everything.py", raw.string()})
+          .exit_code,
+      0);
   folvex_testing::write_file(dir / "tree.txt", "secret attachment");
   EXPECT_EQ(run_tool({"qpdf", raw.string(), "--add-attachment", (dir / "tree.txt").string(), "--",
                       (dir / "every.pdf").string()})
@@ -44,8 +44,8 @@ const Report every_count = {
     {Hidden::FileAttachments, 2}, // the name tree's and the annotation's
     {Hidden::Comments, 2},        // a note (its pop-up not counted) and a direct square
     {Hidden::FormFields, 3},
-    {Hidden::HiddenText, 28},     // "InvisibleSecret" and "OffCropSecret"
-    {Hidden::HiddenLayers, 2},    // one group, one section
+    {Hidden::HiddenText, 28},  // "InvisibleSecret" and "OffCropSecret"
+    {Hidden::HiddenLayers, 2}, // one group, one section
     {Hidden::Bookmarks, 2},
     {Hidden::LinksAndScripts, 7}, // two links, OpenAction, catalog, page and widget AA, a script
     {Hidden::PrivateData, 2},
@@ -70,10 +70,14 @@ TEST(Sanitize, SanitizedFileKeepsOnlyWhatShows) {
   ASSERT_TRUE(report) << report.error().message();
   EXPECT_EQ(*report, every_count);
   EXPECT_TRUE(doc.full_rewrite);
-  EXPECT_EQ(scan(doc), (Report{{Hidden::Metadata, 0}, {Hidden::FileAttachments, 0},
-                               {Hidden::Comments, 0}, {Hidden::FormFields, 0},
-                               {Hidden::HiddenText, 0}, {Hidden::HiddenLayers, 0},
-                               {Hidden::Bookmarks, 0}, {Hidden::LinksAndScripts, 0},
+  EXPECT_EQ(scan(doc), (Report{{Hidden::Metadata, 0},
+                               {Hidden::FileAttachments, 0},
+                               {Hidden::Comments, 0},
+                               {Hidden::FormFields, 0},
+                               {Hidden::HiddenText, 0},
+                               {Hidden::HiddenLayers, 0},
+                               {Hidden::Bookmarks, 0},
+                               {Hidden::LinksAndScripts, 0},
                                {Hidden::PrivateData, 0}}));
   auto bytes = folvex_cos::writer::write_full(doc, {});
   ASSERT_TRUE(bytes);
@@ -82,10 +86,10 @@ TEST(Sanitize, SanitizedFileKeepsOnlyWhatShows) {
   EXPECT_EQ(run_tool({"qpdf", "--check", out.string()}).exit_code, 0);
   // Every object, streams uncompressed: no hidden value is left anywhere in the file.
   const auto qdf = run_tool({"qpdf", "--qdf", "--object-streams=disable", out.string(), "-"});
-  for (const char *gone : {"HiddenFieldValue", "SecretTitle", "XmpAuthor", "CommentSecret",
-                           "SquareNote", "AttachedNote", "CatalogPrivate", "PagePrivate",
-                           "app.alert", "example.com", "InvisibleSecret", "OffCropSecret",
-                           "LayerSecret", "/Widget", "/Link", "/Square"}) {
+  for (const char *gone :
+       {"HiddenFieldValue", "SecretTitle", "XmpAuthor", "CommentSecret", "SquareNote",
+        "AttachedNote", "CatalogPrivate", "PagePrivate", "app.alert", "example.com",
+        "InvisibleSecret", "OffCropSecret", "LayerSecret", "/Widget", "/Link", "/Square"}) {
     EXPECT_EQ(qdf.output.find(gone), std::string::npos) << gone;
   }
   const std::string text = run_tool({"pdftotext", out.string(), "-"}).output;
@@ -117,8 +121,7 @@ TEST(Sanitize, NothingToRemoveIsItsOwnFailureButSanitizeSucceeds) {
                                   {5, "<< /Title (x) >>"}});
   EXPECT_FALSE(remove_hidden(marked, some));
   const std::vector<Hidden> twice = {Hidden::Bookmarks, Hidden::Comments, Hidden::Bookmarks};
-  EXPECT_EQ(remove_hidden(marked, twice),
-            (Report{{Hidden::Bookmarks, 1}, {Hidden::Bookmarks, 1}}));
+  EXPECT_EQ(remove_hidden(marked, twice), (Report{{Hidden::Bookmarks, 1}, {Hidden::Bookmarks, 1}}));
 }
 
 TEST(Sanitize, LoopedOutlinesAndNameTreesCountEachObjectOnce) {
@@ -139,8 +142,8 @@ TEST(Sanitize, LoopedOutlinesAndNameTreesCountEachObjectOnce) {
       {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
       {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] >>"}};
   for (std::uint32_t n = 10; n < 50; ++n)
-    objects.emplace_back(n, fmt::format("<< /Names [(f{0}) 1 0 R] /Kids [{1} 0 R {1} 0 R] >>", n,
-                                        n + 1));
+    objects.emplace_back(
+        n, fmt::format("<< /Names [(f{0}) 1 0 R] /Kids [{1} 0 R {1} 0 R] >>", n, n + 1));
   Document doubled = open_objects(objects);
   // Levels 0 to 32 count, one entry each.
   EXPECT_EQ(scan(doubled)[1], (std::pair{Hidden::FileAttachments, std::size_t{33}}));
@@ -148,8 +151,9 @@ TEST(Sanitize, LoopedOutlinesAndNameTreesCountEachObjectOnce) {
 
 TEST(Sanitize, DirectAnnotationsGoLikeReferencedOnes) {
   Document doc = folvex_testing::form_document(
-      "", {"[<< /Subtype /Text /Rect [0 0 5 5] /Popup 5 0 R >> 5 0 R 6 0 R"
-           " << /Subtype /Widget /Rect [0 0 5 5] /A << /S /URI /URI (u) >> >>]"},
+      "",
+      {"[<< /Subtype /Text /Rect [0 0 5 5] /Popup 5 0 R >> 5 0 R 6 0 R"
+       " << /Subtype /Widget /Rect [0 0 5 5] /A << /S /URI /URI (u) >> >>]"},
       {{5, "<< /Subtype /Popup /Rect [0 0 5 5] >>"},
        {6, "<< /Subtype /Popup /Rect [0 0 5 5] /Parent 7 0 R >>"}});
   const std::vector<Hidden> kinds = {Hidden::Comments, Hidden::LinksAndScripts};

@@ -38,14 +38,14 @@ using StageCallback = std::function<bool(const OptimizeStage &)>;
 
 // What a finished job gives.
 struct OptimizeOutcome {
-  folvex_cos::bytes::SharedBuffer bytes;          // the new file
-  folvex_redact::sanitize::Report hidden;         // what the removal found; empty when none asked
-  folvex_optimize::OptimizeReport report;         // the optimiser's counters
-  std::size_t merged = 0;                         // objects merged into identical ones
+  folvex_cos::bytes::SharedBuffer bytes;  // the new file
+  folvex_redact::sanitize::Report hidden; // what the removal found; empty when none asked
+  folvex_optimize::OptimizeReport report; // the optimiser's counters
+  std::size_t merged = 0;                 // objects merged into identical ones
 };
 
 struct OptimizeJob {
-  folvex_cos::document::Document doc;                 // a copy; shares only the object caches
+  folvex_cos::document::Document doc;                  // a copy; shares only the object caches
   std::vector<folvex_redact::sanitize::Hidden> hidden; // kinds to remove first; empty: none
   folvex_cos::writer::WriteOptions write_options;      // as a full save writes
   folvex_optimize::OptimizeOptions settings;

@@ -95,7 +95,8 @@ std::size_t outline_len(const folvex_cos::document::Document &document,
 
 // The optional-content groups hidden by default, in the order described by the configuration
 // (repeats possible); empty when anything is missing.
-std::vector<folvex_cos::object::ObjRef> hidden_layers(const folvex_cos::document::Document &document);
+std::vector<folvex_cos::object::ObjRef>
+hidden_layers(const folvex_cos::document::Document &document);
 
 // Runs the redaction interpreter over every page in a sanitising scope: glyphs that don't show
 // (render mode 3 or 7, or outside the crop box) when hidden_text is set, and content of hidden
