@@ -118,10 +118,9 @@ std::expected<void, EditError> run_edit(folvex_cos::document::Document &doc, con
   // Redaction and cleanup: folvex_redact.
   case EditKind::ApplyRedactions:
   case EditKind::RemoveRedactionMarks:
-    return dispatch::redaction(doc, edit, ctx);
   case EditKind::RemoveHiddenInformation:
   case EditKind::SanitizeDocument:
-    return std::unexpected(dispatch::unavailable(edit));
+    return dispatch::redaction(doc, edit, ctx);
 
   // Accessibility and PDF/A: folvex_a11y, folvex_preflight.
   case EditKind::SetAlternateText:

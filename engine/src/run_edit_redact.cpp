@@ -1,7 +1,9 @@
-// Redaction: applying the marks and clearing them, carried out by the redaction library on the
-// document being edited. Its counters are not reported; a failure keeps the library's text.
+// Redaction and cleanup: applying the marks and clearing them, removing hidden information and
+// sanitising, carried out by the redaction library on the document being edited. Its counters
+// and reports are not kept; a failure keeps the library's text.
 #include "folvex/redact/apply.h"
 #include "folvex/redact/marks.h"
+#include "folvex/redact/sanitize.h"
 #include "run_edit_internal.h"
 
 namespace folvex_engine::dispatch {
@@ -26,6 +28,16 @@ std::expected<void, EditError> redaction(folvex_cos::document::Document &doc, co
   }
   if (std::holds_alternative<edits::RemoveRedactionMarks>(edit.value)) {
     if (auto done = folvex_redact::clear_marks(doc, std::nullopt); !done)
+      return std::unexpected(redact_error(done.error()));
+    return {};
+  }
+  if (const auto *e = std::get_if<edits::RemoveHiddenInformation>(&edit.value)) {
+    if (auto done = folvex_redact::sanitize::remove_hidden(doc, e->kinds); !done)
+      return std::unexpected(redact_error(done.error()));
+    return {};
+  }
+  if (std::holds_alternative<edits::SanitizeDocument>(edit.value)) {
+    if (auto done = folvex_redact::sanitize::sanitize(doc); !done)
       return std::unexpected(redact_error(done.error()));
     return {};
   }

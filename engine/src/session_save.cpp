@@ -16,6 +16,7 @@
 #include "folvex/engine/session.h"
 #include "folvex/organize/page_tree.h"
 #include "page_appearances.h"
+#include "save_options.h"
 
 namespace folvex_engine {
 
@@ -26,17 +27,9 @@ using CosDocument = folvex_cos::document::Document;
 
 constexpr std::size_t pdf_header_window = 1024; // where a PDF's "%PDF-" may start
 
-// The writer options of every save: dated now (no date before 1970), the standard identifier
-// seed, object streams.
+// The writer options of every save, dated now.
 folvex_cos::writer::WriteOptions save_options() {
-  folvex_cos::writer::WriteOptions options;
-  const auto now = std::chrono::system_clock::now().time_since_epoch();
-  if (now.count() >= 0)
-    options.mod_date =
-        folvex_cos::writer::pdf_date(std::chrono::duration_cast<std::chrono::seconds>(now).count());
-  options.id_seed = folvex_cos::writer::standard_id_seed;
-  options.object_streams = true;
-  return options;
+  return detail::save_options_at(std::chrono::system_clock::now());
 }
 
 // Changed security or a pending rewrite needs a write even when no object changed.
@@ -50,10 +43,7 @@ bool writes_whole_file(const CosDocument &doc) {
          (doc.security_changed || doc.full_rewrite || !doc.sections || doc.sections->empty());
 }
 
-bool is_signed_record(const Document &record) {
-  return std::any_of(record.signatures->begin(), record.signatures->end(),
-                     [](const SignatureInfo &s) { return s.is_signed; });
-}
+using detail::is_signed_record;
 
 SharedBuffer share(folvex_cos::bytes::Buffer bytes) {
   return std::make_shared<const folvex_cos::bytes::Buffer>(std::move(bytes));
@@ -146,6 +136,22 @@ std::expected<void, EditError> take_saved(Session &session, DocId id, SharedBuff
 }
 
 } // namespace
+
+folvex_cos::writer::WriteOptions detail::save_options_at(std::chrono::system_clock::time_point now) {
+  folvex_cos::writer::WriteOptions options;
+  const auto since = now.time_since_epoch();
+  if (since.count() >= 0)
+    options.mod_date = folvex_cos::writer::pdf_date(
+        std::chrono::duration_cast<std::chrono::seconds>(since).count());
+  options.id_seed = folvex_cos::writer::standard_id_seed;
+  options.object_streams = true;
+  return options;
+}
+
+bool detail::is_signed_record(const Document &record) {
+  return std::any_of(record.signatures->begin(), record.signatures->end(),
+                     [](const SignatureInfo &s) { return s.is_signed; });
+}
 
 std::size_t SaveParts::size() const {
   return (head ? head->size() : 0) + (update ? update->size() : 0);

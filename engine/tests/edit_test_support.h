@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -158,6 +159,27 @@ inline void expect_undo_restores(folvex_engine::Session &session, folvex_engine:
   const auto original = session.save_bytes(id);
   ASSERT_TRUE(original);
   EXPECT_EQ(**original, *input);
+}
+
+// Runs `fail`, an edit that must fail, on the unedited document and again after one other edit:
+// the save stays the file itself, the undo list keeps just that other edit, and undoing it gives
+// back the file.
+inline void expect_failure_changes_nothing(folvex_engine::Session &session, folvex_engine::DocId id,
+                                           const folvex_cos::bytes::SharedBuffer &input,
+                                           const std::function<void()> &fail) {
+  const auto undo_depth = [&] { return session.find(id)->editor->undo.size(); };
+  fail();
+  const auto saved = session.save_bytes(id);
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(**saved, *input);
+  EXPECT_EQ(undo_depth(), 0u);
+  ASSERT_TRUE(session.apply(id, set_title("Before")));
+  fail();
+  EXPECT_EQ(undo_depth(), 1u);
+  ASSERT_TRUE(session.undo(id));
+  const auto undone = session.save_bytes(id);
+  ASSERT_TRUE(undone);
+  EXPECT_EQ(**undone, *input);
 }
 
 } // namespace folvex_engine_tests

@@ -44,8 +44,6 @@ std::string damaged_pdf() {
   return make_pdf(bodies);
 }
 
-std::size_t undo_depth(Session &session, DocId id) { return session.find(id)->editor->undo.size(); }
-
 struct SeamGuard {
   SeamGuard() { folvex_redact::skip_rewrite_for_testing(true); }
   ~SeamGuard() { folvex_redact::skip_rewrite_for_testing(false); }
@@ -82,20 +80,7 @@ TEST(RedactEdits, EveryFailureLeavesTheDocumentAndItsUndoListAlone) {
       EXPECT_EQ(applied.error().message(), c.message);
       EXPECT_EQ(session.find(id)->redaction_marks(), marks);
     };
-    // Unedited, the save is still the file itself.
-    fail();
-    const auto saved = session.save_bytes(id);
-    ASSERT_TRUE(saved);
-    EXPECT_EQ(**saved, *input);
-    EXPECT_EQ(undo_depth(session, id), 0u);
-    // After another edit, the undo list keeps just that one.
-    ASSERT_TRUE(session.apply(id, set_title("Before")));
-    fail();
-    EXPECT_EQ(undo_depth(session, id), 1u);
-    ASSERT_TRUE(session.undo(id));
-    const auto undone = session.save_bytes(id);
-    ASSERT_TRUE(undone);
-    EXPECT_EQ(**undone, *input);
+    expect_failure_changes_nothing(session, id, input, fail);
   }
 }
 

@@ -63,4 +63,22 @@ inline std::string one_page_pdf(std::string_view catalog_extra = "",
   return make_pdf(bodies, trailer_extra);
 }
 
+// `count` pages of 300 × 300 points that each show "Page" in Helvetica.
+inline std::string text_pages_pdf(int count) {
+  const std::string content = "BT /F1 24 Tf 72 200 Td (Page) Tj ET";
+  std::vector<std::string> bodies = {"<< /Type /Catalog /Pages 2 0 R >>", ""};
+  std::string kids;
+  const int content_object = 3 + count;
+  for (int i = 0; i < count; ++i) {
+    kids += fmt::format("{} 0 R ", 3 + i);
+    bodies.push_back(fmt::format("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Contents "
+                                 "{} 0 R /Resources << /Font << /F1 {} 0 R >> >> >>",
+                                 content_object, content_object + 1));
+  }
+  bodies[1] = fmt::format("<< /Type /Pages /Kids [{}] /Count {} >>", kids, count);
+  bodies.push_back(fmt::format("<< /Length {} >>\nstream\n{}\nendstream", content.size(), content));
+  bodies.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+  return make_pdf(bodies);
+}
+
 } // namespace folvex_engine_tests

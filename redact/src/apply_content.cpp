@@ -23,22 +23,6 @@ using folvex_cos::object::Object;
 using folvex_cos::object::ObjRef;
 using folvex_cos::object::Stream;
 
-// Runs the interpreter over the decoded content under one budget for the page: what the page's
-// own streams decoded to counts against what its forms may still decode.
-std::expected<interp::Rewrite, RedactError> walk(Document &document, interp::Scope &scope,
-                                                 std::span<const folvex_cos::bytes::Buffer> data,
-                                                 const Dict &resources, std::uint64_t index) {
-  const std::uint64_t total =
-      std::accumulate(data.begin(), data.end(), std::uint64_t{0},
-                      [](std::uint64_t sum, const auto &d) { return sum + d.size(); });
-  if (!scope.budget.take_bytes(total))
-    return std::unexpected(RedactError::unreadable(index + 1));
-  interp::Rewrite rewrite = interp::process(document, scope, data, resources, {});
-  if (rewrite.unreadable)
-    return std::unexpected(RedactError::unreadable(index + 1));
-  return rewrite;
-}
-
 Dict *dict_of(Object &object) {
   if (Dict *d = object.as_dict_mut())
     return d;
@@ -61,6 +45,22 @@ ObjRef store_stream(Document &document, const Object &entry,
 }
 
 } // namespace
+
+// Runs the interpreter over the decoded content under one budget for the page: what the page's
+// own streams decoded to counts against what its forms may still decode.
+std::expected<interp::Rewrite, RedactError> walk(Document &document, interp::Scope &scope,
+                                                 std::span<const folvex_cos::bytes::Buffer> data,
+                                                 const Dict &resources, std::uint64_t index) {
+  const std::uint64_t total =
+      std::accumulate(data.begin(), data.end(), std::uint64_t{0},
+                      [](std::uint64_t sum, const auto &d) { return sum + d.size(); });
+  if (!scope.budget.take_bytes(total))
+    return std::unexpected(RedactError::unreadable(index + 1));
+  interp::Rewrite rewrite = interp::process(document, scope, data, resources, {});
+  if (rewrite.unreadable)
+    return std::unexpected(RedactError::unreadable(index + 1));
+  return rewrite;
+}
 
 Dict page_resources(const Document &document, const Dict &page) {
   const Object *value = page.get("Resources");

@@ -8,6 +8,7 @@
 
 #include "folvex/cos/document.h"
 #include "folvex/model/pages.h"
+#include "folvex/redact/interp.h"
 #include "folvex/redact/records.h"
 
 namespace folvex_redact::apply_steps {
@@ -29,6 +30,15 @@ struct PageRun {
 // The page's resources, copied: its /Resources followed once when a dictionary, else empty.
 folvex_cos::object::Dict page_resources(const folvex_cos::document::Document &document,
                                         const folvex_cos::object::Dict &page);
+
+// Runs the interpreter over the page's decoded content under one budget for the page (its own
+// streams' bytes count against what its forms may still decode); Unreadable (index + 1) when the
+// budget runs out.
+std::expected<interp::Rewrite, RedactError> walk(folvex_cos::document::Document &document,
+                                                 interp::Scope &scope,
+                                                 std::span<const folvex_cos::bytes::Buffer> data,
+                                                 const folvex_cos::object::Dict &resources,
+                                                 std::uint64_t index);
 
 // Rewrites the page's content under its rectangles, stores the changed streams and new
 // resources, and cleans the structure tree for it.

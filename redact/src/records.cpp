@@ -25,6 +25,9 @@ std::string RedactError::message() const {
                                "under the marks, so nothing was changed",
                                u.items);
           },
+          [](const NothingHidden &) -> std::string {
+            return "the document has none of the chosen kinds of hidden information";
+          },
           [](const auto &inner) { return inner.message(); }},
       value);
 }

@@ -2,6 +2,7 @@
 // rewriting of a showing operator to "TJ" so that every kept glyph stays where it was painted.
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 #include "walk.h"
 
@@ -82,12 +83,17 @@ std::vector<Glyph> show_string(Walk &walk, const PdfString &s) {
   const bool vertical = font.wmode == 1;
   std::vector<Glyph> glyphs;
   std::size_t at = 0;
+  // Within one string only the text position moves: the linear part of the glyph's matrix is
+  // the same for every glyph, and its origin follows the position through the page matrix.
+  const Matrix linear = Matrix{gs.size * gs.h_scale, 0, 0, gs.size, 0, gs.rise}.then(
+      Matrix{walk.tm.a, walk.tm.b, walk.tm.c, walk.tm.d, 0, 0}.then(gs.ctm));
   for (const auto &code : font.codes(s.bytes)) {
     Glyph g{at, std::min(at + code.length, s.bytes.size())};
     at = g.end;
     const double w = font.exact_width(code.code);
-    const Matrix trm =
-        Matrix{gs.size * gs.h_scale, 0, 0, gs.size, 0, gs.rise}.then(walk.tm).then(gs.ctm);
+    Matrix trm = linear;
+    trm.e += walk.tm.e * gs.ctm.a + walk.tm.f * gs.ctm.c;
+    trm.f += walk.tm.e * gs.ctm.b + walk.tm.f * gs.ctm.d;
     folvex_content::Rect local{0, font.descent, w, font.ascent};
     double displacement = w;
     if (vertical) {
@@ -267,20 +273,21 @@ void handle_show(Walk &walk, const Op &op) {
   if (quote || double_quote)
     next_line(walk);
 
-  Array elements;
+  // The shown elements as the operator holds them: nothing is copied unless a glyph goes.
+  std::span<const Object> elements;
   if (name == "TJ") {
     const auto *array = op.operands.empty() ? nullptr : op.operands[0].as_array();
     if (!array) {
       walk.emit(op);
       return;
     }
-    elements = *array;
+    elements = std::span<const Object>(*array);
   } else {
     if (op.operands.empty() || !op.operands.back().as_string()) {
       walk.emit(op);
       return;
     }
-    elements.push_back(op.operands.back());
+    elements = std::span<const Object>(&op.operands.back(), 1);
   }
 
   // Every glyph is measured, covered or not, so that the text position stays right.

@@ -13,6 +13,8 @@ TEST(RedactError, EachFailureHasItsText) {
   EXPECT_EQ(RedactError::unverified(2).message(),
             "redaction could not be verified: 2 item(s) were still found under the marks, so "
             "nothing was changed");
+  EXPECT_EQ(RedactError::nothing_hidden().message(),
+            "the document has none of the chosen kinds of hidden information");
   EXPECT_EQ(RedactError::edit(folvex_edit::EditError::message_of("no room")).message(), "no room");
 }
 

@@ -13,21 +13,10 @@
 namespace {
 
 TEST(ExportThread, RunsWhileTheDocumentIsEditedAndClosed) {
-  std::string content = "BT /F1 24 Tf 72 200 Td (Page) Tj ET";
-  std::vector<std::string> bodies = {"<< /Type /Catalog /Pages 2 0 R >>", ""};
-  std::string kids;
   constexpr int pages = 6;
-  for (int i = 0; i < pages; ++i) {
-    kids += fmt::format("{} 0 R ", 3 + i);
-    bodies.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Contents 9 0 R "
-                     "/Resources << /Font << /F1 10 0 R >> >> >>");
-  }
-  bodies[1] = fmt::format("<< /Type /Pages /Kids [{}] /Count {} >>", kids, pages);
-  bodies.push_back(fmt::format("<< /Length {} >>\nstream\n{}\nendstream", content.size(), content));
-  bodies.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
   folvex_engine::Session session;
   auto id = session.open("job.pdf", std::nullopt,
-                         folvex_engine_tests::buffer_of(folvex_engine_tests::make_pdf(bodies)),
+                         folvex_engine_tests::buffer_of(folvex_engine_tests::text_pages_pdf(pages)),
                          std::nullopt);
   ASSERT_TRUE(id);
   auto source = session.find(*id)->export_source();

@@ -2,9 +2,9 @@
 #include "folvex/ui/files/word_list.h"
 
 #include <array>
-#include <unordered_set>
 
 #include "base/utf8.h"
+#include "folvex/redact/patterns.h"
 
 namespace folvex_ui::files {
 
@@ -61,16 +61,8 @@ std::string decode_text(std::span<const std::uint8_t> bytes) {
 }
 
 std::vector<std::string> word_list(std::string_view text) {
-  std::vector<std::string> entries;
-  std::unordered_set<std::string_view> seen;
-  while (!text.empty() && entries.size() < max_word_list_entries) {
-    const auto end = text.find('\n');
-    const std::string_view line = utf8::trim_white_space(text.substr(0, end));
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-    if (line.empty() || !seen.insert(line).second) continue;
-    entries.emplace_back(line);
-  }
-  return entries;
+  // The redaction library's rule, so that a typed list and a loaded one give the same entries.
+  return folvex_redact::patterns::word_list(text);
 }
 
 }  // namespace folvex_ui::files

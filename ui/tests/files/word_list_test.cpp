@@ -63,6 +63,22 @@ TEST(WordList, AChosenFileUpToOneMegabyteIsLoadedAndOneByteMoreIsRefused) {
   EXPECT_EQ(toast_text(app), "dropped.txt is too large for a word list (at most 1 MB).");
 }
 
+TEST(WordList, ALoadedFileGivesTheEntriesOfTheTypedRule) {
+  folvex_testing::TempDir dir;
+  auto app = FolvexApp::make();
+  std::string text(300, 'x');
+  text += "\r\n";
+  for (int i = 0; i < 1500; ++i) text += fmt::format(" line {}\r\n", i);
+  folvex_testing::write_file(dir / "words.txt", text);
+  app.use_paths(word_list, {dir / "words.txt"});
+  const auto expected = folvex_redact::patterns::word_list(text);
+  ASSERT_EQ(expected.size(), 1000u);
+  EXPECT_EQ(expected.front(), std::string(256, 'x'));
+  EXPECT_EQ(expected.back(), "line 998");
+  EXPECT_EQ(files::word_list(app.drafts.redact_search.word_list), expected);
+  EXPECT_EQ(app.drafts.redact_search.word_list.find("line 999"), std::string::npos);
+}
+
 TEST(WordList, SpecialFilesAreRefusedWithoutReading) {
   folvex_testing::TempDir dir;
   auto app = FolvexApp::make();

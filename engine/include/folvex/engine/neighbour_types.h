@@ -4,7 +4,7 @@
 // library's paragraph style comes from folvex/edit/paragraphs.h). Only what the engine itself
 // reads or passes on is here, as plain values; each of those libraries takes its types over when
 // it is built, as folvex/edit/mark_kind.h did for page marks, folvex/forms/field.h for field values,
-// folvex/forms/author.h for new fields and field properties, folvex/forms/scripting.h for script changes of fields and folvex/annot/types.h and request.h
+// folvex/forms/author.h for new fields and field properties, folvex/forms/scripting.h for script changes of fields, folvex/redact/sanitize.h for the kinds of hidden information and folvex/annot/types.h and request.h
 // for the edit stamp, line endings, note icons, stamp kinds and comment requests. No operation of those libraries is declared here.
 #include <array>
 #include <cstdint>
@@ -25,6 +25,7 @@
 #include "folvex/forms/field.h"
 #include "folvex/forms/scripting.h"
 #include "folvex/measure/measurement.h"
+#include "folvex/redact/sanitize.h"
 
 namespace folvex_js {
 
@@ -121,9 +122,3 @@ struct BackgroundSettings {
 
 } // namespace folvex_edit
 
-namespace folvex_redact::sanitize {
-
-// A kind of hidden information, nine kinds numbered 0 to 8 by the redaction library.
-enum class Hidden : std::uint8_t {};
-
-} // namespace folvex_redact::sanitize

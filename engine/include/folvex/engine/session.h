@@ -23,6 +23,7 @@
 #include "folvex/engine/links.h"
 #include "folvex/engine/neighbours.h"
 #include "folvex/engine/new_documents.h"
+#include "folvex/engine/optimizer.h"
 #include "folvex/engine/scope.h"
 #include "folvex/print/settings.h"
 #include "folvex/render/inspect/inspect.h"
@@ -160,6 +161,15 @@ struct Session {
   bool save_rewrites_whole_file(DocId id) const;
   // A rewrite of the whole file; refused for signed documents.
   std::expected<folvex_cos::bytes::SharedBuffer, EditError> save_full_bytes(DocId id);
+  // An optimisation job on a copy of the document, to be worked on any thread: refused for an
+  // unknown, signed or read-only document.
+  std::expected<optimizer::OptimizeJob, EditError>
+  optimize_job(DocId id, const folvex_optimize::OptimizeOptions &settings,
+               std::vector<folvex_redact::sanitize::Hidden> hidden);
+  // The job taken and worked at once on this thread, never stopped.
+  std::expected<optimizer::OptimizeOutcome, EditError>
+  optimized_bytes(DocId id, const folvex_optimize::OptimizeOptions &settings,
+                  std::vector<folvex_redact::sanitize::Hidden> hidden);
   // The document signed by incremental update (an empty signing date is filled with now); the
   // record is not changed: the caller saves the bytes and calls mark_saved.
   std::expected<folvex_cos::bytes::SharedBuffer, EditError>

@@ -73,8 +73,12 @@ struct RedactError {
     std::uint64_t items = 0;
     bool operator==(const Unverified &) const = default;
   };
+  // None of the kinds of hidden information asked to remove is in the document.
+  struct NothingHidden {
+    bool operator==(const NothingHidden &) const = default;
+  };
   std::variant<NoMarks, Unreadable, Unverified, folvex_edit::EditError, folvex_forms::FormError,
-               folvex_cos::CosError>
+               folvex_cos::CosError, NothingHidden>
       value;
 
   static RedactError no_marks() { return {NoMarks{}}; }
@@ -82,6 +86,7 @@ struct RedactError {
     return {Unreadable{one_based_page}};
   }
   static RedactError unverified(std::uint64_t items) { return {Unverified{items}}; }
+  static RedactError nothing_hidden() { return {NothingHidden{}}; }
   static RedactError edit(folvex_edit::EditError e) { return {std::move(e)}; }
   static RedactError form(folvex_forms::FormError e) { return {std::move(e)}; }
   static RedactError cos(folvex_cos::CosError e) { return {std::move(e)}; }
