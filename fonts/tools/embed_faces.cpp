@@ -1,7 +1,9 @@
 // Writes the C++ source of the built-in face list: embed_faces OUT [ROLE FILE]...
-// Each face becomes one string literal (octal escapes, so no escape can swallow the next byte);
-// a large face (the CJK collection) is included by the assembler instead, which takes no time,
-// with a checksum of its bytes in the source so that a changed file is rebuilt.
+// Each face's bytes are included by the assembler (.incbin of the font file), which takes no
+// time: as string literals the faces made the largest compile unit of the build. The source
+// keeps each face's size and a checksum of its bytes, so that a changed file changes the source
+// and is compiled again (the compiler's dependency list and the compiler cache see only the
+// source, never the file the assembler reads).
 // OUT is rewritten only when its text changes, so an unchanged folder rebuilds nothing.
 #include <cstdint>
 #include <cstdio>
@@ -29,9 +31,6 @@ std::string escaped_name(const std::string& s) {
   }
   return out;
 }
-
-// Faces above this size are included by the assembler.
-constexpr std::size_t large_face = 4u << 20;
 
 // The absolute path the assembler reads, with its backslashes and quotes escaped for it.
 std::string asm_path(const std::filesystem::path& path) {
@@ -64,37 +63,17 @@ int main(int argc, char** argv) {
       return 1;
     }
     const std::size_t index = entries.size();
-    if (bytes.size() > large_face) {
-      std::uint64_t sum = 0xcbf29ce484222325ull;  // FNV-1a
-      for (const char c : bytes) sum = (sum ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
-      const std::string symbol = "folvex_quarn_face_" + std::to_string(index);
-      src << "// " << bytes.size() << " bytes, checksum " << sum << "\n"
-          << "asm(\".section .rodata\\n.balign 16\\n.globl " << symbol << "\\n.hidden " << symbol
-          << "\\n" << symbol << ":\\n.incbin \\\"" << escaped_name(asm_path(path)) << "\\\"\\n.byte 0\\n"
-          << ".previous\");\n"
-          << "extern \"C\" const char " << symbol << "[];\n"
-          << "namespace {\nconst char* const face_" << index << " = " << symbol
-          << ";\n}  // namespace\n";
-      entries.push_back("  {\"" + escaped_name(path.filename().string()) + "\", FaceRole::" + role +
-                        ", {face_" + std::to_string(index) + ", " + std::to_string(bytes.size()) +
-                        "}},\n");
-      continue;
-    }
-    src << "namespace {\nconst char face_" << index << "[] =\n";
-    for (std::size_t at = 0; at < bytes.size(); at += 64) {
-      src << "\"";
-      for (std::size_t k = at; k < bytes.size() && k < at + 64; ++k) {
-        const unsigned v = static_cast<unsigned char>(bytes[k]);
-        src << '\\' << static_cast<char>('0' + (v >> 6)) << static_cast<char>('0' + ((v >> 3) & 7))
-            << static_cast<char>('0' + (v & 7));
-      }
-      src << "\"\n";
-    }
-    if (bytes.empty()) src << "\"\"";
-    src << ";\n}  // namespace\n";
+    std::uint64_t sum = 0xcbf29ce484222325ull;  // FNV-1a
+    for (const char c : bytes) sum = (sum ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
+    const std::string symbol = "folvex_quarn_face_" + std::to_string(index);
+    // The bytes go in the read-only data, a zero byte after them as a string literal has.
+    src << "\n// " << bytes.size() << " bytes, checksum " << sum << "\n"
+        << "asm(\".section .rodata\\n.balign 16\\n.globl " << symbol << "\\n.hidden " << symbol
+        << "\\n" << symbol << ":\\n.incbin \\\"" << escaped_name(asm_path(path))
+        << "\\\"\\n.byte 0\\n.previous\");\n"
+        << "extern \"C\" const char " << symbol << "[];\n";
     entries.push_back("  {\"" + escaped_name(path.filename().string()) + "\", FaceRole::" + role +
-                      ", {face_" + std::to_string(index) + ", " + std::to_string(bytes.size()) +
-                      "}},\n");
+                      ", {" + symbol + ", " + std::to_string(bytes.size()) + "}},\n");
   }
   if (entries.empty()) {
     src << "\nstd::span<const QuarnFont> document_faces() { return {}; }\n";
