@@ -104,7 +104,7 @@ TEST(DataExchange, MergeReadsEveryFileOrNamesTheFirstThatFails) {
   EXPECT_EQ(folvex_engine::merge_data_files({}).error(), "there are no data files to merge");
 }
 
-TEST(DataExchange, OfficeExportAndStraighteningRefusePlainlyAfterTheirChecks) {
+TEST(DataExchange, OfficeExportAndStraighteningRefusePlainly) {
   Session session;
   const auto id = session.open("a.pdf", std::nullopt, buffer_of(one_page_pdf()), std::nullopt);
   ASSERT_TRUE(id);
@@ -114,7 +114,7 @@ TEST(DataExchange, OfficeExportAndStraighteningRefusePlainlyAfterTheirChecks) {
   EXPECT_EQ(folvex_engine::enhance_camera_page(session, unknown, 0, {}).error().message(),
             "no such document");
   EXPECT_EQ(folvex_engine::enhance_camera_page(session, *id, 0, {}).error().message(),
-            "straightening a photographed page isn't available in this version");
+            "the four corners must enclose an area (a convex quadrilateral)");
   EXPECT_EQ(folvex_engine::export_office(*session.find(*id), folvex_engine::OfficeFormat::Html)
                 .error()
                 .message(),
