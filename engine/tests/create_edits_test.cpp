@@ -228,5 +228,32 @@ TEST(EnhanceCameraPage, SwapsInOneJpegPageAsOneUndoStep) {
   EXPECT_NEAR(session.find(id)->info.pages[0].view_width, 200, 1e-3);
 }
 
+TEST(SummarizeComments, ListsTheCommentsByAuthorInATextPdf) {
+  std::vector<std::pair<std::uint32_t, std::string>> objects = {
+      {1, "<< /Type /Catalog /Pages 2 0 R >>"},
+      {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+      {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [4 0 R 5 0 R 6 0 R] >>"},
+      {4, "<< /Type /Annot /Subtype /Text /Rect [50 700 70 720] /T (Bo) /Contents (first) >>"},
+      {5, "<< /Type /Annot /Subtype /Text /Rect [90 700 110 720] /T (Ann) /Contents (second) >>"},
+      {6, "<< /Type /Annot /Subtype /Text /Rect [130 700 150 720] /T (Ann) /Contents (third) >>"},
+  };
+  Session session;
+  const DocId id = folvex_engine_tests::open_bytes(
+      session, folvex_engine_tests::buffer_of(folvex_testing::pdf_with_objects(objects)), {},
+      "notes.pdf");
+  const auto pdf = session.summarize_comments(id, 1);
+  ASSERT_TRUE(pdf) << pdf.error().message();
+  EXPECT_EQ(folvex_engine_tests::pdfinfo_field(**pdf, "Title"), "Summary of Comments on notes.pdf");
+  TempDir dir;
+  folvex_testing::write_file(dir / "s.pdf", **pdf);
+  const auto text = run_tool({"pdftotext", "-layout", (dir / "s.pdf").string(), "-"}).output;
+  const auto second = text.find("second"), third = text.find("third"), first = text.find("first");
+  ASSERT_NE(first, std::string::npos) << text;
+  EXPECT_LT(second, third) << text;
+  EXPECT_LT(third, first) << text;
+  EXPECT_NE(text.find("Author: Ann"), std::string::npos) << text;
+  EXPECT_NE(text.find("Summary of Comments on notes.pdf"), std::string::npos) << text;
+}
+
 } // namespace
 } // namespace create_edits_test

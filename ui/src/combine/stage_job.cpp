@@ -84,9 +84,12 @@ StagedInput staged(Incoming in, folvex_cos::bytes::SharedBuffer own) {
   const bool as_pdf = folvex_create::source_kind(in.name, own ? std::span<const std::uint8_t>(*own)
                                                               : std::span<const std::uint8_t>{}) ==
                       folvex_create::SourceKind::Pdf;
-  auto pdf = as_pdf ? std::expected<folvex_cos::bytes::SharedBuffer, folvex_engine::EditError>(own)
-                    : folvex_engine::Session::convert_to_pdf(in.name, own).transform(
-                          [](folvex_engine::ConvertedFile f) { return f.bytes; });
+  std::expected<folvex_cos::bytes::SharedBuffer, folvex_engine::EditError> pdf(own);
+  if (!as_pdf) {
+    auto converted = folvex_engine::Session::convert_to_pdf(in.name, own);
+    if (converted) pdf = converted->bytes;
+    else pdf = std::unexpected(converted.error());
+  }
   if (pdf) {
     auto assessed = assess(*pdf, std::nullopt);
     if (!assessed && assessed.error().wrong_password()) {
