@@ -141,6 +141,29 @@ TEST(FromImages, JpegAndJpeg2000AreStoredAsTheirFiles) {
   }
 }
 
+TEST(FromImages, TurnedPhotographsGetTurnedPagesAndKeepTheirBytes) {
+  if (!folvex_testing::require_tool("exiftool") || !folvex_testing::require_tool("mutool")) return;
+  for (int orientation = 1; orientation <= 8; ++orientation) {
+    SCOPED_TRACE(orientation);
+    TempDir dir;
+    auto bytes = magick(dir, "p.jpg", {"-size", "40x20", "gradient:red-blue", "-fill", "black",
+                                       "-draw", "rectangle 0,0 9,4", "-quality", "95"});
+    ASSERT_EQ(run_tool({"exiftool", "-q", "-n", "-overwrite_original",
+                        "-Orientation=" + std::to_string(orientation), (dir / "p.jpg").string()},
+                       true).exit_code, 0);
+    bytes = folvex_testing::read_file(dir / "p.jpg");
+    const auto pdf = write_pdf(make("p.jpg", bytes), dir / "out.pdf");
+    EXPECT_EQ(qpdf_check(pdf), "");
+    EXPECT_EQ(info_field(pdf, "Page size"), orientation >= 5 ? "20 x 40 pts" : "40 x 20 pts");
+    ASSERT_EQ(run_tool({"pdfimages", "-j", pdf, (dir / "x").string()}).exit_code, 0);
+    EXPECT_EQ(folvex_testing::read_file(dir / "x-000.jpg"), bytes);
+    const auto upright = (dir / "upright.png").string();
+    ASSERT_EQ(run_tool({"convert", (dir / "p.jpg").string(), "-auto-orient", upright}, true)
+                  .exit_code, 0);
+    EXPECT_EQ(differing_pixels(dir, pdf, upright, "8"), "0");
+  }
+}
+
 TEST(FromImages, AdobeCmykJpegGetsAnInvertedDecode) {
   TempDir dir;
   const auto bytes = magick(dir, "cmyk.jpg", {"-size", "8x8", "xc:red", "-colorspace", "CMYK"});
