@@ -3,78 +3,18 @@
 // accented vowels Turkish lacks.
 #include <array>
 
+#include "folvex/cos/utf8.h"
 #include "folvex/create/create.h"
 
 namespace folvex_create {
 namespace {
 
-constexpr char32_t replacement = 0xFFFD;
+constexpr char32_t replacement = folvex_cos::utf8::replacement;
 
-void append_utf8(std::string &out, char32_t c) {
-  if (c >= 0xD800 && c <= 0xDFFF) c = replacement;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
+void append_utf8(std::string &out, char32_t c) { folvex_cos::utf8::append(out, c); }
 
-// One UTF-8 sequence at `at`: its character and length, or none when malformed.
-bool utf8_next(std::span<const std::uint8_t> b, std::size_t &at, char32_t &c) {
-  const std::uint8_t lead = b[at];
-  int extra = 0;
-  char32_t min = 0;
-  if (lead < 0x80) {
-    c = lead;
-    ++at;
-    return true;
-  }
-  if (lead >= 0xC2 && lead <= 0xDF) { extra = 1; c = lead & 0x1F; min = 0x80; }
-  else if (lead >= 0xE0 && lead <= 0xEF) { extra = 2; c = lead & 0x0F; min = 0x800; }
-  else if (lead >= 0xF0 && lead <= 0xF4) { extra = 3; c = lead & 0x07; min = 0x10000; }
-  else return false;
-  if (b.size() - at <= static_cast<std::size_t>(extra)) return false;
-  for (int i = 1; i <= extra; ++i) {
-    const std::uint8_t next = b[at + static_cast<std::size_t>(i)];
-    if ((next & 0xC0) != 0x80) return false;
-    c = (c << 6) | (next & 0x3F);
-  }
-  if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
-  at += static_cast<std::size_t>(extra) + 1;
-  return true;
-}
-
-std::string utf8_lenient(std::span<const std::uint8_t> b) {
-  std::string out;
-  out.reserve(b.size());
-  for (std::size_t at = 0; at < b.size();) {
-    char32_t c = 0;
-    if (utf8_next(b, at, c)) {
-      append_utf8(out, c);
-    } else {
-      append_utf8(out, replacement);
-      ++at;
-    }
-  }
-  return out;
-}
-
-bool valid_utf8(std::span<const std::uint8_t> b) {
-  for (std::size_t at = 0; at < b.size();) {
-    char32_t c = 0;
-    if (!utf8_next(b, at, c)) return false;
-  }
-  return true;
+std::string_view as_chars(std::span<const std::uint8_t> b) {
+  return {reinterpret_cast<const char *>(b.data()), b.size()};
 }
 
 std::string utf16(std::span<const std::uint8_t> b, bool little) {
@@ -144,12 +84,12 @@ bool looks_turkish(std::span<const std::uint8_t> b) {
 
 std::string decode_text(std::span<const std::uint8_t> bytes) {
   if (bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF)
-    return utf8_lenient(bytes.subspan(3));
+    return folvex_cos::utf8::lossy(as_chars(bytes.subspan(3)));
   if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE)
     return utf16(bytes.subspan(2), true);
   if (bytes.size() >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF)
     return utf16(bytes.subspan(2), false);
-  if (valid_utf8(bytes)) return std::string(bytes.begin(), bytes.end());
+  if (folvex_cos::utf8::valid(as_chars(bytes))) return std::string(bytes.begin(), bytes.end());
   const bool turkish = looks_turkish(bytes);
   std::string out;
   out.reserve(bytes.size() * 2);

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "folvex/cos/utf8.h"
 #include "folvex/create/create.h"
 #include "folvex/fonts/text.h"
 
@@ -37,29 +38,11 @@ const ExtraGlyph *extra_glyph(char32_t c) {
   return nullptr;
 }
 
-// Decodes one UTF-8 character at `at` (invalid bytes count as one U+FFFD).
+// The character at `at` (an ill-formed sequence counts as U+FFFD), `at` moved past it.
 char32_t next_char(std::string_view s, std::size_t &at) {
-  const auto lead = static_cast<unsigned char>(s[at]);
-  const int extra = lead < 0x80 ? 0 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
-  if (extra == 0) {
-    ++at;
-    return lead;
-  }
-  if (extra < 0 || s.size() - at <= static_cast<std::size_t>(extra)) {
-    ++at;
-    return 0xFFFD;
-  }
-  char32_t c = lead & (0x3F >> extra);
-  for (int i = 1; i <= extra; ++i) {
-    const auto next = static_cast<unsigned char>(s[at + static_cast<std::size_t>(i)]);
-    if ((next & 0xC0) != 0x80) {
-      ++at;
-      return 0xFFFD;
-    }
-    c = (c << 6) | (next & 0x3F);
-  }
-  at += static_cast<std::size_t>(extra) + 1;
-  return c;
+  const auto d = folvex_cos::utf8::decode_at(s, at);
+  at += d.length;
+  return d.c;
 }
 
 // Replaces the extra letters by their base letters (for measuring) or leaves the text.

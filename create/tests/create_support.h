@@ -37,20 +37,8 @@ inline std::string qpdf_check(const std::string &pdf) {
   return r.exit_code == 0 ? std::string() : r.output;
 }
 
-// pdfimages -list rows after the two header lines, blanks squeezed.
 inline std::vector<std::vector<std::string>> image_rows(const std::string &pdf) {
-  const auto r = run_tool({"pdfimages", "-list", pdf});
-  std::vector<std::vector<std::string>> rows;
-  std::istringstream lines(r.output);
-  std::string line;
-  for (int n = 0; std::getline(lines, line); ++n) {
-    if (n < 2) continue;
-    std::istringstream words(line);
-    std::vector<std::string> row;
-    for (std::string w; words >> w;) row.push_back(w);
-    rows.push_back(row);
-  }
-  return rows;
+  return folvex_testing::pdfimages_rows(pdf);
 }
 
 } // namespace create_support

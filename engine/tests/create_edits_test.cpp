@@ -3,7 +3,6 @@
 // identify and cmp on the saved files.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -43,19 +42,8 @@ folvex_cos::bytes::SharedBuffer picture(const TempDir &dir, const std::string &n
   return shared(folvex_testing::read_file(dir / name));
 }
 
-// pdfimages -list rows of a file: each row's words.
 std::vector<std::vector<std::string>> listed(const std::string &path) {
-  std::istringstream lines(run_tool({"pdfimages", "-list", path}).output);
-  std::vector<std::vector<std::string>> rows;
-  std::string line;
-  for (int n = 0; std::getline(lines, line); ++n) {
-    if (n < 2) continue;
-    std::istringstream words(line);
-    std::vector<std::string> row;
-    for (std::string w; words >> w;) row.push_back(w);
-    rows.push_back(row);
-  }
-  return rows;
+  return folvex_testing::pdfimages_rows(path);
 }
 
 std::string one_page_of(double width, double height) {

@@ -5,6 +5,7 @@
 #include <csetjmp>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "codecs.h"
 #include "folvex/platform/image_samples.h"
@@ -109,14 +110,19 @@ std::expected<Picture, std::string> png_decode(std::span<const std::uint8_t> fil
   return read(file, limits, true);
 }
 
-std::expected<Bytes, std::string> encode_png(std::uint32_t width, std::uint32_t height,
-                                             std::span<const std::uint8_t> rgba) {
+namespace {
+
+// 8-bit RGB or RGBA rows; zlib's level, or its default when none.
+std::expected<Bytes, std::string> write_png(std::uint32_t width, std::uint32_t height,
+                                            std::span<const std::uint8_t> pixels, bool alpha,
+                                            std::optional<int> level) {
+  const std::uint64_t channels = alpha ? 4 : 3;
   std::uint64_t need = 0;
-  if (width == 0 || height == 0 ||
-      __builtin_mul_overflow(std::uint64_t{width} * height, std::uint64_t{4}, &need) ||
-      rgba.size() != need)
+  if (width == 0 || height == 0 || width > 0x7fffffff || height > 0x7fffffff ||
+      __builtin_mul_overflow(std::uint64_t{width} * height, channels, &need) ||
+      pixels.size() != need)
     return std::unexpected(fmt::format("Invalid PNG picture: {} × {} pixels with {} bytes",
-                                       width, height, rgba.size()));
+                                       width, height, pixels.size()));
   Failure failure;
   Bytes out;
   WriteHandle h;
@@ -126,13 +132,23 @@ std::expected<Bytes, std::string> encode_png(std::uint32_t width, std::uint32_t 
   if (!h.info) return std::unexpected(std::string("PNG encoder could not be created"));
   if (setjmp(failure.jump)) return std::unexpected(std::string(failure.message));
   png_set_write_fn(h.png, &out, write_bytes, flush);
-  png_set_IHDR(h.png, h.info, width, height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+  if (level) png_set_compression_level(h.png, *level);
+  png_set_IHDR(h.png, h.info, width, height, 8,
+               alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(h.png, h.info);
+  const std::size_t stride = static_cast<std::size_t>(width * channels);
   for (std::uint32_t y = 0; y < height; ++y)
-    png_write_row(h.png, rgba.data() + std::size_t{y} * width * 4);
+    png_write_row(h.png, pixels.data() + std::size_t{y} * stride);
   png_write_end(h.png, nullptr);
   return out;
+}
+
+} // namespace
+
+std::expected<Bytes, std::string> encode_png(std::uint32_t width, std::uint32_t height,
+                                             std::span<const std::uint8_t> rgba) {
+  return write_png(width, height, rgba, true, std::nullopt);
 }
 
 std::expected<PngSamples, PngFailure> decode_png_samples(std::span<const std::uint8_t> file,
@@ -194,33 +210,8 @@ std::expected<PngSamples, PngFailure> decode_png_samples(std::span<const std::ui
 std::expected<Bytes, std::string> encode_png_fast(std::uint32_t width, std::uint32_t height,
                                                   std::span<const std::uint8_t> pixels,
                                                   bool alpha) {
-  const std::uint64_t channels = alpha ? 4 : 3;
-  std::uint64_t need = 0;
-  if (width == 0 || height == 0 || width > 0x7fffffff || height > 0x7fffffff ||
-      __builtin_mul_overflow(std::uint64_t{width} * height, channels, &need) ||
-      pixels.size() != need)
-    return std::unexpected(fmt::format("Invalid PNG picture: {} × {} pixels with {} bytes",
-                                       width, height, pixels.size()));
-  Failure failure;
-  Bytes out;
-  out.reserve(static_cast<std::size_t>(need / 4 + 1024));
-  WriteHandle h;
-  h.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, on_error, on_warning);
-  if (!h.png) return std::unexpected(std::string("PNG encoder could not be created"));
-  h.info = png_create_info_struct(h.png);
-  if (!h.info) return std::unexpected(std::string("PNG encoder could not be created"));
-  if (setjmp(failure.jump)) return std::unexpected(std::string(failure.message));
-  png_set_write_fn(h.png, &out, write_bytes, flush);
-  png_set_compression_level(h.png, 1);  // extracted pictures are many and large: speed wins
-  png_set_IHDR(h.png, h.info, width, height, 8,
-               alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(h.png, h.info);
-  const std::size_t stride = static_cast<std::size_t>(width * channels);
-  for (std::uint32_t y = 0; y < height; ++y)
-    png_write_row(h.png, pixels.data() + std::size_t{y} * stride);
-  png_write_end(h.png, nullptr);
-  return out;
+  // Extracted pictures are many and large: speed wins over size.
+  return write_png(width, height, pixels, alpha, 1);
 }
 
 } // namespace folvex_platform::imagecodec
