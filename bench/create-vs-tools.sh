@@ -31,8 +31,15 @@ ours_jpg=$(best "$tool" images "$work/jpg.pdf" "$work"/jpg/*.jpg)
 echo "100 JPEGs: ours ${ours_jpg}s, cat ${cat_t}s, ratio $(ratio "$ours_jpg" "$cat_t") (target <= 2)"
 
 ours_png=$(best "$tool" images "$work/png.pdf" "$work"/png/*.png)
-im_png=$(best convert "$work"/png/*.png "$work/im.pdf")
-echo "50 PNGs: ours ${ours_png}s, convert ${im_png}s, ratio $(ratio "$ours_png" "$im_png") (target < 1)"
+# Many ImageMagick installations refuse to write PDF by security policy; then the same decode
+# and Deflate work into a zip-compressed TIFF stands in for it, and the line says so.
+if convert "$work/png/pic01.png" "$work/probe.pdf" 2>/dev/null; then
+  im_png=$(best convert "$work"/png/*.png "$work/im.pdf"); im_what="convert *.png out.pdf"
+else
+  im_png=$(best convert "$work"/png/*.png -compress zip "$work/im.tif")
+  im_what="convert *.png -compress zip out.tif (PDF writing refused by ImageMagick's policy)"
+fi
+echo "50 PNGs: ours ${ours_png}s, ${im_what} ${im_png}s, ratio $(ratio "$ours_png" "$im_png") (target < 1)"
 
 ours_x=$(best "$tool" extract "$work/png.pdf" "$work/ours")
 pdfimages_x=$(best pdfimages -png "$work/png.pdf" "$work/theirs/x")

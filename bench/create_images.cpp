@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -17,8 +16,12 @@
 namespace {
 
 std::vector<std::uint8_t> slurp(const char *path) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  std::vector<std::uint8_t> out(ec ? 0 : size);
   std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  in.read(reinterpret_cast<char *>(out.data()), static_cast<std::streamsize>(out.size()));
+  return out;
 }
 
 bool spill(const std::filesystem::path &path, const std::vector<std::uint8_t> &bytes) {
