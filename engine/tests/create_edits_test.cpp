@@ -9,6 +9,7 @@
 #include "edit_test_support.h"
 #include "folvex/edit/added.h"
 #include "folvex/engine/data_exchange.h"
+#include "folvex/engine/export.h"
 #include "folvex/engine/session.h"
 #include "folvex/testing/testing.h"
 
@@ -214,6 +215,31 @@ TEST(EnhanceCameraPage, SwapsInOneJpegPageAsOneUndoStep) {
   ASSERT_TRUE(undone);
   EXPECT_EQ(*undone, "Enhance camera image");
   EXPECT_NEAR(session.find(id)->info.pages[0].view_width, 200, 1e-3);
+}
+
+TEST(ExportImages, AnEncryptedDocumentsPicturesComeOutWithItsPassword) {
+  TempDir dir;
+  const auto red = picture(dir, "red.png", {"-size", "30x20", "xc:red"});
+  auto made = Session::convert_to_pdf("red.png", red);
+  ASSERT_TRUE(made) << made.error().message();
+  const std::string plain(made->bytes->begin(), made->bytes->end());
+  Session session;
+  const DocId id =
+      folvex_engine_tests::open_bytes(session, folvex_engine_tests::qpdf_encrypted(plain, ""), "u");
+  const folvex_engine::export_::Exporter exporter(session.find(id)->export_source());
+  const std::size_t pages[] = {0};
+  const auto out = exporter.extract_images(pages, 0);
+  ASSERT_TRUE(out) << out.error();
+  ASSERT_EQ(out->images.size(), 1u);
+  EXPECT_EQ(out->images[0].file.extension, "png");
+  EXPECT_EQ(out->images[0].width, 30u);
+  // Without the password the reader says why.
+  auto source = session.find(id)->export_source();
+  source.password.reset();
+  const folvex_engine::export_::Exporter locked(std::move(source));
+  const auto refused = locked.extract_images(pages, 0);
+  ASSERT_FALSE(refused);
+  EXPECT_FALSE(refused.error().empty());
 }
 
 TEST(SummarizeComments, ListsTheCommentsByAuthorInATextPdf) {
