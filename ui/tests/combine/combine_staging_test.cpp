@@ -188,7 +188,7 @@ TEST(CombineStaging, AStagingCallIsAppliedWholeWithOneUndoEntry) {
   EXPECT_TRUE(app.combine_files.empty());
 }
 
-TEST(CombineStaging, APictureIsStagedAsAOnePageDocument) {
+TEST(CombineStaging, APictureIsStagedAndCombinedAsAPage) {
   folvex_testing::TempDir dir;
   auto app = FolvexApp::make();
   const auto a = folvex_ui_tests::copy_of_minimal(dir, "a.pdf");
@@ -199,6 +199,16 @@ TEST(CombineStaging, APictureIsStagedAsAOnePageDocument) {
   ASSERT_EQ(app.combine_files.size(), 2u);
   EXPECT_EQ(app.combine_files[1].name, "photo.png");
   EXPECT_FALSE(app.combine_files[1].problem) << *app.combine_files[1].problem;
+  app.combine_staged();
+  app.combine_settle();
+  ASSERT_EQ(app.views.size(), 1u) << toast_text(app);
+  EXPECT_EQ(toast_text(app), "Combined 2 files");
+  const auto *record = app.session.find(app.views[0].doc);
+  ASSERT_NE(record, nullptr);
+  // The minimal file's page, then the picture's 30 × 20 point page.
+  ASSERT_EQ(record->info.pages.size(), 2u);
+  EXPECT_FLOAT_EQ(record->info.pages[1].view_width, 30);
+  EXPECT_FLOAT_EQ(record->info.pages[1].view_height, 20);
 }
 
 TEST(CombineStaging, ClosingTheTabDropsWhatTheJobWasDoing) {
