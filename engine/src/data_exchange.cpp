@@ -65,14 +65,4 @@ std::expected<folvex_cos::bytes::SharedBuffer, EditError> export_data(
   return std::make_shared<const folvex_cos::bytes::Buffer>(text.begin(), text.end());
 }
 
-std::expected<void, EditError> enhance_camera_page(Session& session, DocId id, std::size_t page,
-                                                   std::array<std::array<double, 2>, 4>) {
-  const Document* record = session.find(id);
-  if (!record) return std::unexpected(EditError::no_such_document());
-  if (page >= record->info.pages.size())
-    return std::unexpected(EditError::message_of(fmt::format("there is no page {}", page + 1)));
-  return std::unexpected(
-      EditError::message_of("straightening a photographed page isn't available in this version"));
-}
-
 }  // namespace folvex_engine

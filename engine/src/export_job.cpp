@@ -26,9 +26,18 @@ void trim_end(std::string &s) {
 } // namespace
 
 Exporter::Exporter(ExportSource source)
-    : page_sizes_(std::move(source.page_sizes)),
+    : bytes_(source.bytes), password_(std::move(source.password)),
+      page_sizes_(std::move(source.page_sizes)),
       renderer_(std::move(source.bytes), std::move(source.render)),
       page_count_(source.page_count) {}
+
+std::expected<folvex_create::extract::ImageExport, std::string>
+Exporter::extract_images(std::span<const std::size_t> pages, std::uint32_t min_side) const {
+  auto doc = folvex_cos::document::Document::open_with_stream_limit(
+      bytes_, password_, folvex_create::extract::stream_limit);
+  if (!doc) return std::unexpected(doc.error().message());
+  return folvex_create::extract::extract_images(*doc, pages, min_side);
+}
 
 std::expected<void, std::string> Exporter::check_page(std::uint64_t page) const {
   if (page >= page_count_) return std::unexpected(fmt::format("page {} does not exist", page + 1));
@@ -100,6 +109,7 @@ export_::ExportSource Document::export_source() const {
   source.render = render;
   source.bytes = display_bytes;
   source.page_count = info.pages.size();
+  source.password = password;
   return source;
 }
 

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "folvex/engine/embed_image.h"
 #include "folvex/engine/sources.h"
 #include "folvex/organize/import.h"
 
@@ -18,10 +19,14 @@ bool is_pdf_source(const folvex_cos::bytes::SharedBuffer &bytes) {
 }
 
 std::expected<folvex_edit::Picture, EditError>
-mark_source(folvex_cos::document::Document &doc, const MarkFile &file, std::string_view label) {
-  if (!is_pdf_source(file.bytes))
-    return std::unexpected(
-        EditError::message_of(fmt::format("{} isn't available in this version", label)));
+mark_source(folvex_cos::document::Document &doc, const MarkFile &file, std::string_view) {
+  if (!is_pdf_source(file.bytes)) {
+    static const folvex_cos::bytes::Buffer none;
+    auto image = embed_image(doc, file.name, file.bytes ? *file.bytes : none);
+    if (!image)
+      return std::unexpected(image.error());
+    return folvex_edit::Picture{image->ref, image->width, image->height, true};
+  }
   auto source = open_source_with(file.name, file.bytes, std::nullopt);
   if (!source)
     return std::unexpected(source.error());

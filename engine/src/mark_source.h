@@ -14,9 +14,8 @@ namespace folvex_engine {
 bool is_pdf_source(const folvex_cos::bytes::SharedBuffer &bytes);
 
 // A PDF's chosen page as a form XObject (through the source opening, so a file whose security
-// settings forbid copying pages is refused like any other source). A picture needs the image
-// embedder, which this version does not have: refused as "{label} isn't available in this
-// version" before anything is written.
+// settings forbid copying pages is refused like any other source); any other file embedded as
+// a picture (its size in points). The label is the edit's, kept for callers' messages.
 std::expected<folvex_edit::Picture, EditError>
 mark_source(folvex_cos::document::Document &doc, const MarkFile &file, std::string_view label);
 

@@ -1,6 +1,7 @@
 // A placed image of a page handed out as a file of its own, for Save Image As.
 #include <fmt/format.h>
 
+#include "folvex/create/extract.h"
 #include "folvex/edit/images.h"
 #include "folvex/engine/document.h"
 
@@ -21,8 +22,11 @@ Document::page_image_file(std::size_t page, std::size_t image) const {
                                        "only available for raster images"));
   if (!placed.object)
     return std::unexpected(std::string("the image has no object"));
-  // Writing the bitmap out needs an image extractor, which this version does not have.
-  return std::unexpected(std::string("Save Image As isn't available in this version"));
+  auto file = folvex_create::extract::image_file(editor->doc, *placed.object);
+  if (!file)
+    return std::unexpected(file.error());
+  return ImageFile{std::make_shared<const folvex_cos::bytes::Buffer>(std::move(file->bytes)),
+                   std::move(file->extension)};
 }
 
 } // namespace folvex_engine

@@ -106,10 +106,9 @@ std::expected<void, EditError> run_edit(folvex_cos::document::Document &doc, con
   case EditKind::AddText:
   case EditKind::EditContent:
   case EditKind::DeleteContent:
-    return dispatch::added_items(doc, edit, ctx);
   case EditKind::AddImage:
   case EditKind::ReplaceContentImage:
-    return std::unexpected(dispatch::unavailable(edit));
+    return dispatch::added_items(doc, edit, ctx);
 
   // Text recognition: folvex_ocr.
   case EditKind::RecognizeText:
@@ -149,8 +148,8 @@ std::expected<void, EditError> run_edit(folvex_cos::document::Document &doc, con
   case EditKind::DuplicateField:
   case EditKind::DeleteField:
     return dispatch::forms(doc, edit, ctx);
-  // The button image waits for the embedding of images: never a button without its image.
   case EditKind::SetButtonImage:
+    return dispatch::forms(doc, edit, ctx);
   case EditKind::RunFormScript:
     return std::unexpected(dispatch::unavailable(edit));
   case EditKind::ImportData:

@@ -26,30 +26,35 @@ template <class T> std::expected<void, EditError> done(const std::expected<T, fo
   return {};
 }
 
-// A picked file placed as a picture stamp: a page of a PDF as a form. Pictures need the image
-// embedder, which this version does not have, so they are refused before anything is written.
-std::expected<void, EditError> add_stamp(CosDocument &doc, const Edit &edit, const edits::AddStamp &e,
+// A picked file placed as a stamp: a page of a PDF as a form, any other file as a picture.
+std::expected<void, EditError> add_stamp(CosDocument &doc, const Edit &, const edits::AddStamp &e,
                                          EditCtx &ctx) {
-  if (!is_pdf_source(e.source.bytes))
-    return std::unexpected(unavailable(edit));
-  auto source = open_source_with(e.source.name, e.source.bytes, std::nullopt);
+  auto source = mark_source(doc, e.source, {});
   if (!source)
     return std::unexpected(source.error());
-  const auto form = folvex_organize::import::page_as_form(doc, *source, e.source.page);
-  if (!form)
-    return std::unexpected(
-        EditError::message_of(fmt::format("{}: {}", e.source.name, form.error().message())));
-  double width = std::max(form->width, 1.0), height = std::max(form->height, 1.0);
+  double width = std::max(source->width, 1.0), height = std::max(source->height, 1.0);
   Rect rect = e.rect;
-  if (rect[0] == rect[2] && rect[1] == rect[3]) {
-    // A click: centred there, at most 200 points on its longer side. A form is never turned.
+  const bool click = rect[0] == rect[2] && rect[1] == rect[3];
+  int rotation = 0;
+  if (click && source->is_image) {
+    // A picture stands upright on a turned page; a form is never turned.
+    auto turned = folvex_organize::page_rotation(doc, e.page);
+    if (!turned)
+      return std::unexpected(EditError::of(EditError::Kind::Organize, turned.error().message()));
+    rotation = static_cast<int>(*turned);
+  }
+  if (click) {
+    // Centred on the click, at most 200 points on its longer side.
     const double s = std::min(200 / std::max(width, height), 1.0);
-    rect = {e.rect[0] - width * s / 2, e.rect[1] - height * s / 2, e.rect[0] + width * s / 2,
-            e.rect[1] + height * s / 2};
+    double w = width * s, h = height * s;
+    if (rotation == 90 || rotation == 270)
+      std::swap(w, h);
+    rect = {e.rect[0] - w / 2, e.rect[1] - h / 2, e.rect[0] + w / 2, e.rect[1] + h / 2};
   }
   folvex_annot::NewAnnotation request;
   request.page = e.page;
-  request.shape = {folvex_annot::shapes::Picture{false, rect, form->form, {width, height}, e.name}};
+  request.shape = {
+      folvex_annot::shapes::Picture{source->is_image, rect, source->image, {width, height}, e.name}};
   request.contents = e.name;
   request.author = e.author;
   request.opacity = 1;
@@ -57,7 +62,7 @@ std::expected<void, EditError> add_stamp(CosDocument &doc, const Edit &edit, con
   const auto index = folvex_annot::add_annotation(doc, request, ctx.meta());
   if (!index)
     return done(index);
-  return done(folvex_annot::orient_image_stamp(doc, e.page, *index, 0));
+  return done(folvex_annot::orient_image_stamp(doc, e.page, *index, rotation));
 }
 
 std::vector<folvex_annot::Point> points_of(const std::vector<std::array<double, 2>> &path) {

@@ -6,6 +6,7 @@
 
 #include "folvex/edit/flatten.h"
 #include "folvex/edit/images.h"
+#include "folvex/engine/embed_image.h"
 #include "folvex/model/pages.h"
 #include "run_edit_internal.h"
 
@@ -27,7 +28,7 @@ constexpr double min_image_side = 1e-6; // a box this thin is resized as if this
 
 // The library's change for the user's image edit, or the refusal.
 std::expected<images::ImageChange, EditError>
-content_image_change(const Edit &edit, const ImageEdit &image_edit,
+content_image_change(folvex_cos::document::Document &doc, const ImageEdit &image_edit,
                      const images::PageImage &image) {
   const auto &[x0, y0, x1, y1] = image.bbox;
   using Change = images::ImageChange;
@@ -51,12 +52,15 @@ content_image_change(const Edit &edit, const ImageEdit &image_edit,
     const double cy = (y0 + y1) / 2;
     return Change{Change::Transform{{a, 0, 0, d, cx - a * cx, cy - d * cy}}};
   }
-  if (std::holds_alternative<ImageEdit::Replace>(image_edit.value)) {
+  if (const auto *replace = std::get_if<ImageEdit::Replace>(&image_edit.value)) {
     if (image.form)
       return std::unexpected(
           content_images_refusal("grouped Form artwork cannot be replaced with a bitmap"));
-    // Embedding the new picture needs the create library, which this version does not have.
-    return std::unexpected(unavailable(edit));
+    static const folvex_cos::bytes::Buffer none;
+    auto embedded = embed_image(doc, replace->name, replace->bytes ? *replace->bytes : none);
+    if (!embedded)
+      return std::unexpected(embedded.error());
+    return Change{Change::Replace{embedded->ref}};
   }
   return Change{Change::Delete{}};
 }
@@ -79,7 +83,7 @@ std::expected<void, EditError> content_images(folvex_cos::document::Document &do
     if (e->index >= listed->size())
       return std::unexpected(content_images_refusal(
           fmt::format("page {} has no image {}", e->page + 1, e->index + 1)));
-    auto change = content_image_change(edit, e->edit, (*listed)[e->index]);
+    auto change = content_image_change(doc, e->edit, (*listed)[e->index]);
     if (!change)
       return std::unexpected(change.error());
     if (auto done = images::change_image(doc, e->page, e->index, *change); !done)

@@ -1,12 +1,13 @@
 // Form edits: filling a field, clearing the form, adding, changing,
-// duplicating and deleting fields through the form library, and importing a form data file
-// through the data exchange.
+// duplicating and deleting fields and setting a button's picture through the form library, and
+// importing a form data file through the data exchange.
 #include <fmt/format.h>
 
 #include "field_list.h"
 #include "folvex/forms/author.h"
 #include "folvex/forms/write.h"
 #include "folvex/xfdf/xfdf.h"
+#include "folvex/engine/embed_image.h"
 #include "run_edit_internal.h"
 
 namespace folvex_engine::dispatch {
@@ -16,6 +17,26 @@ std::expected<void, EditError> forms(folvex_cos::document::Document &doc, const 
   const auto form_error = [](const folvex_forms::FormError &e) {
     return std::unexpected(EditError::of(EditError::Kind::Form, e.message()));
   };
+  if (const auto *button = std::get_if<edits::SetButtonImage>(&edit.value)) {
+    static const folvex_cos::bytes::Buffer none;
+    auto embedded = embed_image(doc, button->name, button->bytes ? *button->bytes : none);
+    if (!embedded)
+      return std::unexpected(embedded.error());
+    // The icon is scaled by the picture's pixel size; anything unreadable counts as 1.
+    const auto image = doc.get(embedded->ref.num);
+    const auto *d = image->dict_or_stream_dict();
+    const auto side = [&](std::string_view key) -> std::uint32_t {
+      const auto *v = d ? d->get(key) : nullptr;
+      const auto n = v && v->kind() == folvex_cos::object::Object::Kind::Integer ? v->as_int()
+                                                                                  : std::nullopt;
+      return n && *n >= 1 && *n <= UINT32_MAX ? static_cast<std::uint32_t>(*n) : 1;
+    };
+    if (auto done = folvex_forms::author::set_button_icon(doc, button->name, embedded->ref,
+                                                          side("Width"), side("Height"));
+        !done)
+      return form_error(done.error());
+    return {};
+  }
   if (const auto *fill = std::get_if<edits::FillField>(&edit.value)) {
     folvex_forms::scripting::NoScripts none;
     folvex_forms::scripting::Scripts &hook = ctx.scripts ? *ctx.scripts : none;

@@ -75,9 +75,10 @@ Session::compare_report(DocId old_id, DocId new_id) const {
   const auto comparison = compare(old_id, new_id);
   if (!comparison)
     return std::unexpected(comparison.error());
-  // The report is a PDF made from its text, and this build has no maker of PDFs from text.
-  return std::unexpected(
-      EditError::of(EditError::Kind::Create, "the compare report isn't available in this version"));
+  const Document *old_record = find(old_id);
+  const Document *new_record = find(new_id);
+  const std::string text = folvex_compare::report(*comparison, old_record->name, new_record->name);
+  return text_pdf("Compare Report", text);
 }
 
 std::expected<std::size_t, EditError> Session::mark_differences(DocId old_id, DocId new_id) {

@@ -25,7 +25,6 @@ namespace {
 using folvex_cos::bytes::SharedBuffer;
 using CosDocument = folvex_cos::document::Document;
 
-constexpr std::size_t pdf_header_window = 1024; // where a PDF's "%PDF-" may start
 
 // The writer options of every save, dated now.
 folvex_cos::writer::WriteOptions save_options() {
@@ -57,24 +56,6 @@ std::string name_of_path(const std::string &path) {
   if (last.empty() || last == "." || last == "..")
     return path;
   return folvex_cos::utf8::lossy(last.string());
-}
-
-bool ends_with_pdf_any_case(std::string_view name) {
-  constexpr std::string_view ext = ".pdf";
-  if (name.size() < ext.size())
-    return false;
-  const auto tail = name.substr(name.size() - ext.size());
-  return std::equal(tail.begin(), tail.end(), ext.begin(), [](char a, char b) {
-    return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
-  });
-}
-
-bool has_pdf_header(const folvex_cos::bytes::Buffer &bytes) {
-  const std::size_t window = std::min(bytes.size(), pdf_header_window);
-  constexpr std::string_view magic = "%PDF-";
-  const auto begin = bytes.begin();
-  return std::search(begin, begin + static_cast<std::ptrdiff_t>(window), magic.begin(),
-                     magic.end()) != begin + static_cast<std::ptrdiff_t>(window);
 }
 
 // A save moves the document's objects into the file without changing them: the summary, the
@@ -330,16 +311,6 @@ std::expected<std::size_t, EditError> Session::page_count_of(std::string_view na
   if (!count)
     return std::unexpected(EditError::of(EditError::Kind::Organize, count.error().message()));
   return *count;
-}
-
-std::expected<SharedBuffer, EditError> Session::as_pdf(std::string_view name,
-                                                       const SharedBuffer &bytes) {
-  if ((bytes && has_pdf_header(*bytes)) || ends_with_pdf_any_case(name))
-    return bytes;
-  // Pictures and text files are not converted yet.
-  return std::unexpected(
-      EditError::of(EditError::Kind::Create,
-                    fmt::format("converting {} to PDF isn't available in this version", name)));
 }
 
 } // namespace folvex_engine

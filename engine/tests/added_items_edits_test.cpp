@@ -115,12 +115,12 @@ TEST(AddedItemsEdits, UpdateKeepsThePlaceAndDeleteLeavesAnArrayWithoutIt) {
   EXPECT_EQ(added_of(session, id).size(), 2u);
 }
 
-TEST(AddedItemsEdits, PictureEditsThatEmbedAFileStayUnavailable) {
+TEST(AddedItemsEdits, PictureEditsRefuseFilesThatAreNotPictures) {
   Session session;
   const DocId id = open_bytes(session, buffer_of(one_page_pdf()));
   const auto added = session.apply(id, AddImage{std::nullopt, "a.png", {}, 0});
   ASSERT_FALSE(added);
-  EXPECT_EQ(added.error().message(), "Add image isn't available in this version");
+  EXPECT_EQ(added.error().message(), "a.png: use a PNG, JPEG, JPEG 2000, TIFF, GIF or BMP image");
   EXPECT_TRUE(added_of(session, id).empty());
 }
 

@@ -206,7 +206,7 @@ TEST(CommentEdits, StampsFromAPdfPageAndRefusedPictures) {
   stamp.source = MarkFile{"logo.png", buffer_of("\x89PNG\r\n\x1a\n"), 0};
   const auto refused = session.apply(id, stamp);
   ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error().message(), "Add stamp isn't available in this version");
+  EXPECT_EQ(refused.error().message(), "logo.png: Read Error: file truncated");
   const auto saved = save_checked(session, id);
   (void)saved;
 }

@@ -104,7 +104,7 @@ TEST(DataExchange, MergeReadsEveryFileOrNamesTheFirstThatFails) {
   EXPECT_EQ(folvex_engine::merge_data_files({}).error(), "there are no data files to merge");
 }
 
-TEST(DataExchange, StraighteningRefusesPlainlyAndOfficeExportChangesNothing) {
+TEST(DataExchange, StraighteningRefusesAFlatQuadrilateralAndOfficeExportChangesNothing) {
   Session session;
   const auto id = session.open("a.pdf", std::nullopt, buffer_of(one_page_pdf()), std::nullopt);
   ASSERT_TRUE(id);
@@ -114,7 +114,7 @@ TEST(DataExchange, StraighteningRefusesPlainlyAndOfficeExportChangesNothing) {
   EXPECT_EQ(folvex_engine::enhance_camera_page(session, unknown, 0, {}).error().message(),
             "no such document");
   EXPECT_EQ(folvex_engine::enhance_camera_page(session, *id, 0, {}).error().message(),
-            "straightening a photographed page isn't available in this version");
+            "the four corners must enclose an area (a convex quadrilateral)");
   // The office export reads the document and leaves it as it was.
   EXPECT_TRUE(folvex_engine::export_office(*session.find(*id), folvex_engine::OfficeFormat::Html));
   EXPECT_FALSE(session.find(*id)->unsaved);

@@ -167,9 +167,8 @@ TEST(EditImages, RefusesWhatItCannotDo) {
   const std::vector<Case> cases = {
       {{ImageEdit::Rotate{45}}, 0, "images turn by quarter turns only"},
       {{ImageEdit::Delete{}}, 2, "page 1 has no image 3"},
-      // Embedding a picture file is not in this version.
       {{ImageEdit::Replace{folvex_engine_tests::buffer_of("png"), "a.png"}}, 0,
-       "Replace image isn't available in this version"},
+       "a.png: use a PNG, JPEG, JPEG 2000, TIFF, GIF or BMP image"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.want);

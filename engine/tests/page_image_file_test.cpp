@@ -1,5 +1,6 @@
 // Save Image As's query: which placed images can be handed out as files and what it says of the
-// others, on a page that draws a bitmap and a form, checked against pdfimages' own listing.
+// others, on a page that draws a bitmap and a form, checked against pdfimages' own listing and
+// pictures.
 #include <gtest/gtest.h>
 
 #include "edit_test_support.h"
@@ -52,7 +53,6 @@ TEST(PageImageFile, AnswersEachPlacementAsTheListingKnowsIt) {
     std::string want;
   };
   const Case cases[] = {
-      {0, 0, "Save Image As isn't available in this version"},
       {0, 1, "grouped Form artwork is not a bitmap; Save Image As is only available for raster "
              "images"},
       {0, 2, "page 1 has no image 3"},
@@ -65,6 +65,19 @@ TEST(PageImageFile, AnswersEachPlacementAsTheListingKnowsIt) {
     ASSERT_FALSE(file.has_value());
     EXPECT_EQ(file.error(), c.want);
   }
+  // The bitmap comes out as a PNG holding the pixels pdfimages finds.
+  const auto bitmap = doc->page_image_file(0, 0);
+  ASSERT_TRUE(bitmap.has_value()) << bitmap.error();
+  ASSERT_TRUE(bitmap->has_value());
+  EXPECT_EQ((*bitmap)->extension, "png");
+  folvex_testing::write_file(dir / "ours.png", *(*bitmap)->bytes);
+  ASSERT_EQ(folvex_testing::run_tool({"pdfimages", "-png", path.string(), (dir / "x").string()})
+                .exit_code, 0);
+  const auto compared = folvex_testing::run_tool(
+      {"convert", (dir / "ours.png").string(), (dir / "x-000.png").string(), "-compose",
+       "Difference", "-composite", "-format", "%[fx:maxima]", "info:"});
+  EXPECT_EQ(compared.output, "0");
+  EXPECT_EQ(folvex_testing::run_tool({"pngcheck", (dir / "ours.png").string()}).exit_code, 0);
 }
 
 }  // namespace

@@ -139,9 +139,8 @@ TEST(PageMarksEdits, SourcesThatCannotBeUsed) {
   const Case cases[] = {
       {"copying forbidden", from_locked,
        "couldn't use locked.pdf: its security settings don't allow copying pages"},
-      {"picture watermark", from_picture, "Add watermark isn't available in this version"},
-      {"picture background", background_picture,
-       "Add background isn't available in this version"},
+      {"damaged picture watermark", from_picture, "logo.png: Read Error: file truncated"},
+      {"damaged picture background", background_picture, "logo.jpg: not a JPEG file"},
       {"nothing to remove", nothing, "there is nothing to remove"},
   };
   for (const Case &c : cases) {

@@ -186,19 +186,12 @@ TEST(RunEdit, EmptyBatchSucceedsAndChangesNothing) {
 }
 
 TEST(RunEdit, EditsWithoutTheirLibraryAreRefusedNotReportedDone) {
-  // A picture stamp needs the image embedder, which this version lacks.
-  AddStamp picture;
-  picture.name = "Logo";
-  picture.source = MarkFile{"logo.png", std::make_shared<const folvex_cos::bytes::Buffer>(8, 0x89), 0};
-  picture.rect = {10, 10, 10, 10};
   struct Case {
     Edit edit;
     std::string message;
   };
   const std::vector<Case> cases = {
-      {picture, "Add stamp isn't available in this version"},
-      {SetButtonImage{"logo", nullptr}, "Set the image of logo isn't available in this version"},
-      {Watermark{{0}, {}, picture.source, false}, "Add watermark isn't available in this version"},
+      {RecognizeText{}, "Recognize text isn't available in this version"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.message);

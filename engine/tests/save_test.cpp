@@ -600,37 +600,51 @@ TEST(PageCountOf, CountsOrSaysWhyTheFileIsUnusable) {
       << unusable.error().message();
 }
 
-TEST(AsPdf, PdfBytesPassConvertiblesAreRefused) {
+TEST(ConvertToPdf, PdfBytesPassOtherFilesAreConvertedOrRefused) {
   struct Case {
     const char *name;
     std::string file;
     std::string bytes;
-    bool passes;
+    std::optional<std::uint8_t> kind;  // none: refused with the message
+    std::string message;
   };
-  const std::string junk_then_pdf = std::string(1000, 'x') + "%PDF-1.7\n";
+  const std::string pdf = one_page_pdf();
+  const std::string junk_then_pdf = std::string(1000, 'x') + pdf;
   const std::string far_pdf = std::string(1100, 'x') + "%PDF-1.7\n";
   const Case cases[] = {
-      {"header at the start", "a.bin", "%PDF-1.4\n...", true},
-      {"header within the first KiB", "a.bin", junk_then_pdf, true},
-      {"header too far in", "a.bin", far_pdf, false},
-      {"upper-case extension", "SCAN.PDF", "????", true},
-      {"mixed-case extension", "scan.Pdf", "????", true},
-      {"picture", "photo.png", "\x89PNG\r\n", false},
-      {"empty file", "empty.txt", "", false},
+      {"header at the start", "a.bin", pdf, 0, ""},
+      {"header within the first KiB", "a.bin", junk_then_pdf, 0, ""},
+      {"header too far in", "a.bin", far_pdf, std::nullopt,
+       "couldn't use a.bin: this file type can't be converted; use a PDF, an image or a .txt file"},
+      {"upper-case extension", "SCAN.PDF", "????", 0, ""},
+      {"mixed-case extension", "scan.Pdf", "????", 0, ""},
+      {"truncated picture", "photo.png", "\x89PNG\r\n\x1a\n", std::nullopt,
+       "photo.png: Read Error: file truncated"},
+      {"empty text", "empty.txt", "", 2, ""},
+      {"unreadable PDF", "bad.bin", "%PDF-1.7 nothing else", std::nullopt, ""},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
     const auto input = buffer_of(c.bytes);
-    const auto result = Session::as_pdf(c.file, input);
-    if (c.passes) {
+    const auto result = Session::convert_to_pdf(c.file, input);
+    if (c.kind) {
       ASSERT_TRUE(result) << result.error().message();
-      EXPECT_EQ(result->get(), input.get());
+      EXPECT_EQ(result->kind, *c.kind);
+      if (*c.kind == 0) EXPECT_EQ(result->bytes.get(), input.get());
     } else {
       ASSERT_FALSE(result);
-      EXPECT_EQ(result.error().message(),
-                "converting " + c.file + " to PDF isn't available in this version");
+      if (!c.message.empty()) EXPECT_EQ(result.error().message(), c.message);
     }
   }
+}
+
+TEST(ConvertToPdf, TextFileIsTitledWithoutItsExtension) {
+  const auto result = Session::convert_to_pdf("minutes.2026.txt", buffer_of("Line one\nLine two\n"));
+  ASSERT_TRUE(result) << result.error().message();
+  EXPECT_EQ(result->kind, 2);
+  EXPECT_EQ(pdfinfo_field(*result->bytes, "Title"), "minutes.2026");
+  const auto check = qpdf_check(*result->bytes);
+  EXPECT_EQ(check.exit_code, 0) << check.output;
 }
 
 } // namespace

@@ -45,7 +45,7 @@ TEST(SessionCompare, EditedCorpusFileGivesTheKnownChange) {
             EditError::no_such_document());
 }
 
-TEST(SessionCompare, ReportAndMarksWaitForTheirLibraries) {
+TEST(SessionCompare, ReportIsATextPdfAndMarksWaitForTheirLibrary) {
   const auto lin9 = corpus_file("qpdf/lin9.pdf");
   Session session;
   const DocId old_id = open_bytes(session, lin9);
@@ -54,9 +54,19 @@ TEST(SessionCompare, ReportAndMarksWaitForTheirLibraries) {
   const DocId new_id = open_bytes(session, *session.extract(old_id, kept));
 
   const auto report = session.compare_report(old_id, new_id);
-  ASSERT_FALSE(report.has_value());
-  EXPECT_EQ(report.error().kind, EditError::Kind::Create);
-  EXPECT_EQ(report.error().message(), "the compare report isn't available in this version");
+  ASSERT_TRUE(report.has_value()) << report.error().message();
+  EXPECT_EQ(pdfinfo_field(**report, "Title"), "Compare Report");
+  {
+    folvex_testing::TempDir dir;
+    folvex_testing::write_file(dir / "report.pdf", **report);
+    const auto text = folvex_testing::run_tool({"pdftotext", (dir / "report.pdf").string(), "-"});
+    const std::string expected =
+        folvex_compare::report(*session.compare(old_id, new_id), session.find(old_id)->name,
+                               session.find(new_id)->name);
+    // The report's first line comes back from the page.
+    EXPECT_NE(text.output.find(expected.substr(0, expected.find('\n'))), std::string::npos)
+        << text.output;
+  }
   EXPECT_EQ(session.compare_report(old_id, DocId{999}).error(), EditError::no_such_document());
 
   // No differences: no marks and nothing changed.

@@ -266,6 +266,20 @@ bool require_tool(std::string_view name) {
   std::abort();
 }
 
+std::vector<std::vector<std::string>> pdfimages_rows(const std::string& pdf) {
+  std::istringstream lines(run_tool({"pdfimages", "-list", pdf}).output);
+  std::vector<std::vector<std::string>> rows;
+  std::string line;
+  for (int n = 0; std::getline(lines, line); ++n) {
+    if (n < 2) continue;
+    std::istringstream words(line);
+    std::vector<std::string> row;
+    for (std::string w; words >> w;) row.push_back(w);
+    rows.push_back(row);
+  }
+  return rows;
+}
+
 std::string shell_quote(std::string_view s) {
   std::string out = "'";
   for (char c : s) {

@@ -164,8 +164,8 @@ std::expected<Bytes, std::string> encode_jpeg_samples(std::uint32_t width, std::
 
 std::expected<Samples, std::string> decode_jpeg_samples(std::span<const std::uint8_t> file,
                                                         int components, std::uint64_t max_bytes) {
-  if (components != 1 && components != 3)
-    return std::unexpected(std::string("JPEG samples must be grey or RGB"));
+  if (components != 1 && components != 3 && components != 4)
+    return std::unexpected(std::string("JPEG samples must be grey, RGB or CMYK"));
   ErrorManager err;
   Decompress d;
   d.info.err = jpeg_std_error(&err.base);
@@ -184,7 +184,7 @@ std::expected<Samples, std::string> decode_jpeg_samples(std::span<const std::uin
                              static_cast<std::uint64_t>(components), &need) ||
       need > max_bytes)
     return std::unexpected(std::string("the JPEG needs more memory than allowed"));
-  d.info.out_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+  d.info.out_color_space = components == 1 ? JCS_GRAYSCALE : components == 3 ? JCS_RGB : JCS_CMYK;
   jpeg_start_decompress(&d.info);
   if (d.info.output_components != components)
     return std::unexpected(std::string("unexpected JPEG output layout"));

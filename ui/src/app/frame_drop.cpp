@@ -74,17 +74,17 @@ void grid_drop(FolvexApp& app, Frame& frame) {
       if (!read) continue;
       bytes = std::move(*read);
     }
-    auto pdf = folvex_engine::Session::as_pdf(item.name, bytes);
+    auto pdf = folvex_engine::Session::convert_to_pdf(item.name, bytes);
     if (!pdf) {
       app.notify_error(pdf.error().message());
       continue;
     }
-    auto pages = folvex_engine::Session::page_count_of(item.name, *pdf);
+    auto pages = folvex_engine::Session::page_count_of(item.name, pdf->bytes);
     if (!pages) {
       app.notify_error(pages.error().message());
       continue;
     }
-    folvex_engine::edits::InsertPagesFrom insert{item.name, std::nullopt, *pdf, at};
+    folvex_engine::edits::InsertPagesFrom insert{item.name, std::nullopt, pdf->bytes, at};
     if (!app.apply_edit(folvex_engine::Edit{std::move(insert)})) continue;
     at = *pages > std::numeric_limits<std::size_t>::max() - at
              ? std::numeric_limits<std::size_t>::max()

@@ -9,6 +9,7 @@
 #include <exception>
 #include <fmt/format.h>
 
+#include "folvex/create/create.h"
 #include "folvex/engine/session.h"
 #include "folvex/platform/thread_name.h"
 #include "folvex/ui/app.h"
@@ -79,7 +80,16 @@ StagedInput staged(Incoming in, folvex_cos::bytes::SharedBuffer own) {
   StagedInput out;
   Assessed assessment;
   folvex_cos::bytes::SharedBuffer kept = own;
-  auto pdf = folvex_engine::Session::as_pdf(in.name, own);
+  // PDFs are assessed here, where a password can still be asked for; other files are converted.
+  const bool as_pdf = folvex_create::source_kind(in.name, own ? std::span<const std::uint8_t>(*own)
+                                                              : std::span<const std::uint8_t>{}) ==
+                      folvex_create::SourceKind::Pdf;
+  std::expected<folvex_cos::bytes::SharedBuffer, folvex_engine::EditError> pdf(own);
+  if (!as_pdf) {
+    auto converted = folvex_engine::Session::convert_to_pdf(in.name, own);
+    if (converted) pdf = converted->bytes;
+    else pdf = std::unexpected(converted.error());
+  }
   if (pdf) {
     auto assessed = assess(*pdf, std::nullopt);
     if (!assessed && assessed.error().wrong_password()) {

@@ -12,13 +12,14 @@
 
 #include <fmt/format.h>
 
+#include "folvex/create/create.h"
 #include "folvex/engine/open_first.h"
+#include "folvex/engine/session.h"
 #include "folvex/ui/app.h"
 #include "folvex/ui/canvas/app/zoom_snap.h"
 #include "folvex/ui/canvas/doc_view.h"
 #include "folvex/ui/canvas/first_render.h"
 #include "folvex/ui/editing/editing.h"
-#include "folvex/ui/files/source_kind.h"
 
 namespace folvex_ui {
 
@@ -185,9 +186,19 @@ void FolvexApp::open_path(const std::filesystem::path& path) {
 std::expected<void, std::string> FolvexApp::open_bytes_with_focus(
     std::string name, folvex_cos::bytes::SharedBuffer bytes, std::optional<std::string> path,
     bool focus) {
-  const auto kind = folvex_create::source_kind(name, *bytes);
+  const auto kind = folvex_create::source_kind(name, bytes ? std::span<const std::uint8_t>(*bytes)
+                                                            : std::span<const std::uint8_t>{});
   if (kind == folvex_create::SourceKind::Image || kind == folvex_create::SourceKind::Text) {
-    return std::unexpected("converting images and text to PDF isn't available in this version");
+    const std::optional<std::size_t> before = active_view;
+    const auto dot = name.rfind('.');
+    std::string title = fmt::format("{}.pdf", dot == std::string::npos ? name : name.substr(0, dot));
+    auto converted = folvex_engine::Session::convert_to_pdf(name, bytes);
+    auto opened = open_created_bytes(
+        std::move(title),
+        converted ? std::expected<folvex_cos::bytes::SharedBuffer, std::string>(converted->bytes)
+                  : std::unexpected(converted.error().message()));
+    if (!focus && opened) active_view = before;
+    return opened;
   }
   return try_open(std::move(name), std::move(path), std::move(bytes), std::nullopt, focus);
 }

@@ -51,17 +51,17 @@ void FolvexApp::insert_files(files::NamedFiles files) {
   const std::size_t start = std::min(place, count);
   std::size_t position = start;
   for (const auto& file : files) {
-    auto pdf = folvex_engine::Session::as_pdf(file.name, file.bytes);
+    auto pdf = folvex_engine::Session::convert_to_pdf(file.name, file.bytes);
     if (!pdf) {
       notify_error(pdf.error().message());
       continue;
     }
-    const auto pages = folvex_engine::Session::page_count_of(file.name, *pdf);
+    const auto pages = folvex_engine::Session::page_count_of(file.name, pdf->bytes);
     if (!pages) {
       notify_error(pages.error().message());
       continue;
     }
-    folvex_engine::edits::InsertPagesFrom insert{file.name, std::nullopt, *pdf, position};
+    folvex_engine::edits::InsertPagesFrom insert{file.name, std::nullopt, pdf->bytes, position};
     if (apply_edit(std::move(insert))) {
       position = *pages > SIZE_MAX - position ? SIZE_MAX : position + *pages;
     }
@@ -73,19 +73,27 @@ void FolvexApp::insert_files(files::NamedFiles files) {
   now->select_and_show(std::move(inserted));
 }
 
-bool FolvexApp::open_created(std::string name, folvex_cos::bytes::SharedBuffer bytes,
-                             std::string_view message) {
-  auto id = session.open(name, std::nullopt, std::move(bytes), std::nullopt);
-  if (!id) {
-    notify_fmt("Couldn't open the result: {e}", {{"e", id.error().message()}});
-    return false;
-  }
+std::expected<void, std::string> FolvexApp::open_created_bytes(
+    std::string name, std::expected<folvex_cos::bytes::SharedBuffer, std::string> input) {
+  if (!input) return std::unexpected(std::move(input.error()));
+  auto id = session.open(name, std::nullopt, std::move(*input), std::nullopt);
+  if (!id) return std::unexpected(id.error().message());
   auto* record = session.find(*id);
-  if (!record) return false;
+  if (!record) return std::unexpected(std::string("the new document could not be opened"));
+  // Unsaved from the start: closing asks to save, and crash recovery keeps a copy.
   record->unsaved = true;
   ++record->changes;
   views.push_back(canvas::DocView::make(*id, record->info, view_defaults));
   active_view = views.size() - 1;
+  return {};
+}
+
+bool FolvexApp::open_created(std::string name, folvex_cos::bytes::SharedBuffer bytes,
+                             std::string_view message) {
+  if (auto opened = open_created_bytes(std::move(name), std::move(bytes)); !opened) {
+    notify_fmt("Couldn't open the result: {e}", {{"e", opened.error()}});
+    return false;
+  }
   notify_tr(message);
   return true;
 }

@@ -2,6 +2,8 @@
 // comment summary.
 #include <algorithm>
 
+#include <filesystem>
+
 #include <fmt/format.h>
 
 #include "folvex/engine/session.h"
@@ -72,10 +74,17 @@ void FolvexApp::rotate_with_draft() {
 }
 
 void FolvexApp::summarize_comments() {
-  if (!active()) return;
-  // The comment summary is drawn by the comments library, which this program does not have yet.
-  notify_fmt("Couldn't summarize comments: {e}",
-             {{"e", "summarizing comments isn't available in this version"}});
+  const canvas::DocView* view = active();
+  const auto* record = view ? session.find(view->doc) : nullptr;
+  if (!record) return;
+  const std::string stem = std::filesystem::path(record->name).stem().string();
+  auto bytes = session.summarize_comments(view->doc, summary_sort);
+  if (!bytes) {
+    notify_fmt("Couldn't summarize comments: {e}", {{"e", bytes.error().message()}});
+    return;
+  }
+  open_created(fmt::format("Summary of comments on {}.pdf", stem), std::move(*bytes),
+               "Created a comment summary");
 }
 
 }  // namespace folvex_ui

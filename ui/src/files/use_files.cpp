@@ -120,14 +120,14 @@ void FolvexApp::create_pdf_from(files::NamedFiles list) {
     notify_fmt("Couldn't create a PDF: {e}", {{"e", e}});
   };
   for (const auto& file : list) {
-    auto pdf = folvex_engine::Session::as_pdf(file.name, file.bytes);
+    auto pdf = folvex_engine::Session::convert_to_pdf(file.name, file.bytes);
     if (!pdf) {
       left_out.push_back(file.name);
       continue;
     }
     ++converted;
     const std::string source = files::source_name(file.name);
-    auto doc = folvex_engine::source_document(*pdf, std::nullopt);
+    auto doc = folvex_engine::source_document(pdf->bytes, std::nullopt);
     if (!doc) return failed(fmt::format("{}: {}", source, doc.error().message()));
     if (auto added = combination.add(*doc, source, std::nullopt); !added)
       return failed(added.error().message());

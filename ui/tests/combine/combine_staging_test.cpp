@@ -178,13 +178,37 @@ TEST(CombineStaging, AStagingCallIsAppliedWholeWithOneUndoEntry) {
   ASSERT_TRUE(app.combine_files[1].problem);
   EXPECT_EQ(app.combine_files[1].problem, "Can't be read: not a PDF file (no %PDF- header)");
   EXPECT_EQ(app.combine_files[2].problem,
-            "Can't be read: converting photo.png to PDF isn't available in this version");
+            "Can't be read: couldn't use photo.png: this file type can't be converted; use a PDF, "
+            "an image or a .txt file");
   EXPECT_EQ(app.combine.undo.size(), 1u);
   EXPECT_TRUE(toast_text(app).starts_with("Couldn't read missing.pdf: ")) << toast_text(app);
   EXPECT_EQ(app.combine_files[0].id, app.combine_files[0].origin);
   EXPECT_NE(app.combine_files[0].id, app.combine_files[1].id);
   app.combine_history_step(true);
   EXPECT_TRUE(app.combine_files.empty());
+}
+
+TEST(CombineStaging, APictureIsStagedAndCombinedAsAPage) {
+  folvex_testing::TempDir dir;
+  auto app = FolvexApp::make();
+  const auto a = folvex_ui_tests::copy_of_minimal(dir, "a.pdf");
+  ASSERT_EQ(folvex_testing::run_tool({"convert", "-size", "30x20", "xc:red",
+                                      (dir / "photo.png").string()}, true).exit_code, 0);
+  app.stage_combine_paths({a, dir / "photo.png"});
+  app.combine_settle();
+  ASSERT_EQ(app.combine_files.size(), 2u);
+  EXPECT_EQ(app.combine_files[1].name, "photo.png");
+  EXPECT_FALSE(app.combine_files[1].problem) << *app.combine_files[1].problem;
+  app.combine_staged();
+  app.combine_settle();
+  ASSERT_EQ(app.views.size(), 1u) << toast_text(app);
+  EXPECT_EQ(toast_text(app), "Combined 2 files");
+  const auto *record = app.session.find(app.views[0].doc);
+  ASSERT_NE(record, nullptr);
+  // The minimal file's page, then the picture's 30 × 20 point page.
+  ASSERT_EQ(record->info.pages.size(), 2u);
+  EXPECT_FLOAT_EQ(record->info.pages[1].view_width, 30);
+  EXPECT_FLOAT_EQ(record->info.pages[1].view_height, 20);
 }
 
 TEST(CombineStaging, ClosingTheTabDropsWhatTheJobWasDoing) {

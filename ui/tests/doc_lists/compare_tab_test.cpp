@@ -115,14 +115,16 @@ TEST_F(CompareTab, ListsTheThreeKindsAndCarriesOutSelectMarkAndClear) {
   EXPECT_NE(app.toast->text.find("isn't available in this version"), std::string::npos)
       << app.toast->text;
   EXPECT_FALSE(app.session.find(newer)->unsaved);
-  // So is the report: its refusal, and no report document opened.
+  // The report opens as a document of its own.
   app.toast.reset();
   const std::size_t views = app.views.size();
+  const auto was = app.active_view;
   click("Report\u2026");
-  ASSERT_TRUE(app.toast);
-  EXPECT_NE(app.toast->text.find("report isn't available in this version"), std::string::npos)
-      << app.toast->text;
-  EXPECT_EQ(app.views.size(), views);
+  EXPECT_FALSE(app.toast) << app.toast->text;
+  ASSERT_EQ(app.views.size(), views + 1);
+  EXPECT_EQ(app.session.find(app.views.back().doc)->name, "Compare Report.pdf");
+  app.active_view = was;  // back to the compared document, whose panel lists the changes
+  frame();
   click("Clear");
   EXPECT_FALSE(app.comparison);
   EXPECT_FALSE(app.panels.right);

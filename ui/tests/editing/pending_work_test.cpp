@@ -101,9 +101,10 @@ TEST(PendingWork, EachRequestIsCarriedOutOnce) {
        },
        request(Kind::EnhanceCamera),
        [](OneDocument& t) {
+         // Handles all at one point enclose nothing: the straightening says so.
          EXPECT_EQ(toast_text(t.app),
-                   "Enhance camera image failed: straightening a photographed page isn't "
-                   "available in this version");
+                   "Enhance camera image failed: the four corners must enclose an area (a "
+                   "convex quadrilateral)");
          EXPECT_TRUE(t.view().camera) << "the handles stay for another try";
          EXPECT_FALSE(t.view().camera_review);
        }},

@@ -183,9 +183,36 @@ TEST(Open, FilesThatAreNotPdfSayWhy) {
   EXPECT_EQ(toast_text(app), "Couldn't read missing.pdf: No such file or directory");
   folvex_testing::write_file(dir / "photo.png", "\x89PNG\r\n\x1A\n....");
   app.open_path(dir / "photo.png");
-  EXPECT_EQ(toast_text(app),
-            "Couldn't open photo.png: converting images and text to PDF isn't available in this "
-            "version");
+  EXPECT_TRUE(toast_text(app).starts_with("Couldn't open photo.png: photo.png: ")) << toast_text(app);
+  EXPECT_TRUE(app.views.empty());
+}
+
+TEST(Open, PicturesAndTextFilesOpenAsUnsavedPdfTabs) {
+  folvex_testing::TempDir dir;
+  const auto png = dir / "alpha.png";
+  const auto tif = dir / "three.tif";
+  ASSERT_EQ(folvex_testing::run_tool({"convert", "-size", "30x20", "xc:red", "-alpha", "set",
+                                      "-channel", "A", "-evaluate", "set", "50%", png.string()},
+                                     true).exit_code, 0);
+  ASSERT_EQ(folvex_testing::run_tool({"convert", "-size", "20x10", "xc:red", "xc:green", "xc:blue",
+                                      tif.string()}, true).exit_code, 0);
+  folvex_testing::write_file(dir / "notes.txt", std::string("k\xFDz \xFE" "ehir\n"));
+  auto app = FolvexApp::make();
+  for (const auto &[file, name, pages] :
+       {std::tuple{png, "alpha.pdf", 1u}, std::tuple{tif, "three.pdf", 3u},
+        std::tuple{dir / "notes.txt", "notes.pdf", 1u}}) {
+    SCOPED_TRACE(name);
+    const std::size_t before = app.views.size();
+    app.open_path(file);
+    ASSERT_EQ(app.views.size(), before + 1) << toast_text(app);
+    const auto *record = app.session.find(app.views.back().doc);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->name, name);
+    EXPECT_TRUE(record->unsaved);
+    EXPECT_FALSE(record->path);
+    EXPECT_EQ(record->info.pages.size(), pages);
+  }
+  EXPECT_TRUE(app.recent.empty());
 }
 
 TEST(Open, SpecialAndHugeFilesAreRefusedWithoutReading) {

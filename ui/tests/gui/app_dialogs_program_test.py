@@ -147,7 +147,7 @@ def commented(path):
 
 
 class Summarize(Copies, unittest.TestCase):
-    def test_the_picked_sort_stays_and_create_says_it_is_not_in_this_version(self):
+    def test_the_picked_sort_stays_and_create_opens_the_summary(self):
         path = os.path.join(self.folder, "notes.pdf")
         commented(path)
         with DISPLAY.start() as s:
@@ -165,8 +165,10 @@ class Summarize(Copies, unittest.TestCase):
             sort = wait_for_one(c, "Sort comments by", "Button")
             self.assertEqual(sort.get("hover"), "Author")
             c.click_widget("Create PDF Comment Summary", "Button")
-            wait_until(lambda: state(c)["notice"] == "Couldn't summarize comments: summarizing "
-                       "comments isn't available in this version", waiting_for="the refusal")
+            wait_until(lambda: state(c)["notice"] == "Created a comment summary",
+                       waiting_for="the summary")
+            names = [d["name"] for d in state(c)["documents"]]
+            self.assertTrue(any(n.startswith("Summary of comments on ") for n in names), names)
 
 
 class AboutAndShortcuts(Copies, unittest.TestCase):

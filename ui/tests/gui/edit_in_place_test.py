@@ -16,7 +16,8 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from folvex_control import (PageOnScreen as Page, ProgramDisplay, choose, frames_drawn,  # noqa: E402
+from folvex_control import (PageOnScreen as Page, ProgramDisplay, answer_next_dialog, choose,  # noqa: E402
+                            frames_drawn,
                             png_rgba, theme_shots, wait_for_one, wait_for_widget, wait_until,
                             write_objects)
 
@@ -418,10 +419,21 @@ class EditInPlace(unittest.TestCase):
         at = page.at(130, 425)  # the bitmap
         c.call("ui.click", {"x": at[0], "y": at[1], "button": "secondary"})
         self.assertTrue(self.menu_entries()["Save Image As…"])
+        # The folder dialog is answered with a fresh folder; the bitmap lands there as a PNG
+        # whose pixels are those pdfimages takes out of the file.
+        out = tempfile.mkdtemp(dir=self.folder)
+        answer_next_dialog(os.path.join(self.session.scratch, "no-dialogs.txt"), [out])
         c.click_widget("Save Image As…", "MenuItem")
-        wait_until(lambda: c.call("ui.state")["notice"] ==
-                   "Couldn't save the image: Save Image As isn't available in this version", 30,
-                   "the save's answer")
+        written = wait_until(lambda: [n for n in os.listdir(out) if n.endswith(".png")], 30,
+                             "the saved image")
+        theirs = os.path.join(self.folder, "theirs")
+        subprocess.run(["pdfimages", "-png", os.path.join(self.folder, "menu.pdf"), theirs],
+                       check=True)
+
+        def pixels(path):
+            return subprocess.run(["convert", path, "-alpha", "off", "-depth", "8", "rgb:-"],
+                                  capture_output=True, check=True).stdout
+        self.assertEqual(pixels(os.path.join(out, written[0])), pixels(theirs + "-000.png"))
         c.call("ui.click", {"x": at[0], "y": at[1], "button": "secondary"})
         self.menu_entries()
         c.click_widget("Rotate Clockwise", "MenuItem")

@@ -197,7 +197,7 @@ struct Document {
   // --- Page images as files (queries_images.cpp) ----------------------------------------------
   // Placed image `image` of the page (both from 0) as a file: its bytes and extension, or the
   // reason it cannot be given ("page {} has no image {}", "the image has no object", the grouped
-  // artwork text; a bitmap needs the image extractor, which this version does not have).
+  // artwork text, or why the extractor could not write the picture).
   std::expected<std::optional<ImageFile>, std::string> page_image_file(std::size_t page,
                                                                        std::size_t image) const;
 

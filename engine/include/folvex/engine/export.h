@@ -4,12 +4,14 @@
 // (The namespace is export_ because export is a reserved word.)
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "folvex/cos/bytes.h"
+#include "folvex/create/extract.h"
 #include "folvex/render/raster/raster.h"
 
 namespace folvex_engine::export_ {
@@ -41,6 +43,7 @@ struct ExportSource {
   folvex_render::raster::RenderConfig render;
   folvex_cos::bytes::SharedBuffer bytes; // the display bytes
   std::size_t page_count = 0;
+  std::optional<std::string> password; // the document's open password
 };
 
 // Image kinds of Exporter::image.
@@ -60,9 +63,16 @@ public:
   std::expected<Bytes, std::string> image(std::uint64_t page, std::uint8_t kind,
                                           std::uint8_t quality, double dpi);
 
+  // The pictures of the listed pages as files (each once; smaller sides below min_side are
+  // skipped) and those that could not be given; or the reader's message.
+  std::expected<folvex_create::extract::ImageExport, std::string>
+  extract_images(std::span<const std::size_t> pages, std::uint32_t min_side) const;
+
 private:
   std::expected<void, std::string> check_page(std::uint64_t page) const;
 
+  folvex_cos::bytes::SharedBuffer bytes_;
+  std::optional<std::string> password_;
   std::vector<std::pair<float, float>> page_sizes_;
   folvex_render::raster::PageRenderer renderer_;
   std::size_t page_count_ = 0;

@@ -2,6 +2,7 @@
 // What the operations that make new files from open documents take and give.
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "folvex/cos/bytes.h"
@@ -29,6 +30,13 @@ struct VisualDifference {
   std::size_t page = 0;
   std::array<double, 4> rect{};
   bool operator==(const VisualDifference &) const = default;
+};
+
+// A file converted into PDF bytes and what it was: 0 a PDF (its bytes unchanged), 1 a picture,
+// 2 a text file.
+struct ConvertedFile {
+  std::uint8_t kind = 0;
+  folvex_cos::bytes::SharedBuffer bytes;
 };
 
 // One part of a combination: its display name, its file and an optional page-range text.

@@ -206,6 +206,13 @@ struct Session {
                   std::span<const std::optional<std::string>> passwords);
   // The word-level comparison of two open documents.
   std::expected<folvex_compare::Comparison, EditError> compare(DocId old_id, DocId new_id) const;
+  // Every comment of the document with its replies as a new text PDF; order 0 by page, 1 by
+  // author, 2 by date, 3 by type.
+  std::expected<folvex_cos::bytes::SharedBuffer, EditError> summarize_comments(DocId id,
+                                                                               std::uint8_t order) const;
+  // A text PDF of US Letter pages at 11 points under the title.
+  static std::expected<folvex_cos::bytes::SharedBuffer, EditError> text_pdf(std::string_view title,
+                                                                            std::string_view text);
   // The report of the comparison as a new PDF.
   std::expected<folvex_cos::bytes::SharedBuffer, EditError> compare_report(DocId old_id,
                                                                            DocId new_id) const;
@@ -217,9 +224,18 @@ struct Session {
   // The pages of a file about to be inserted.
   static std::expected<std::size_t, EditError>
   page_count_of(std::string_view name, const folvex_cos::bytes::SharedBuffer &bytes);
-  // The file as PDF bytes.
+  // The file as PDF bytes: a PDF as it is (once it opens), a picture or a text file as a new
+  // document. Static: the Combine job calls it on its workers.
+  static std::expected<ConvertedFile, EditError>
+  convert_to_pdf(std::string_view name, const folvex_cos::bytes::SharedBuffer &bytes);
+  // A new PDF of one page per picture, each at its own resolution (the dpi is not used), or
+  // at the given one.
   static std::expected<folvex_cos::bytes::SharedBuffer, EditError>
-  as_pdf(std::string_view name, const folvex_cos::bytes::SharedBuffer &bytes);
+  create_from_images(std::span<const std::pair<std::string, folvex_cos::bytes::SharedBuffer>> files,
+                     double dpi);
+  static std::expected<folvex_cos::bytes::SharedBuffer, EditError> create_from_images_with_resolution(
+      std::span<const std::pair<std::string, folvex_cos::bytes::SharedBuffer>> files,
+      std::optional<double> dpi);
 
   // --- Scripts and form detection -----------------------------------------------------------
   // Runs the script against the document's fields (with the target field as the event's

@@ -70,6 +70,10 @@ bool require_tool(std::string_view name);
 std::string pdf_with_objects(const std::vector<std::pair<std::uint32_t, std::string>>& objects,
                              std::string_view trailer = "/Root 1 0 R");
 
+// The rows of `pdfimages -list` for the file, each split into its words (the two header lines
+// left out): page, num, type, width, height, color, comp, bpc, enc, interp, object, ID, ….
+std::vector<std::vector<std::string>> pdfimages_rows(const std::string& pdf);
+
 // Quotes a path or argument for messages.
 std::string shell_quote(std::string_view s);
 

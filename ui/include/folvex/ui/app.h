@@ -546,6 +546,10 @@ class FolvexApp {
                         std::function<void(FolvexApp&)> then);
   // Opens bytes the program made as a new, unsaved, active tab and shows the message.
   bool open_created(std::string name, folvex_cos::bytes::SharedBuffer bytes, std::string_view message);
+  // The same without a message: an error text passes through, an open failure is its text. No
+  // recent entry and no document scripts.
+  std::expected<void, std::string> open_created_bytes(
+      std::string name, std::expected<folvex_cos::bytes::SharedBuffer, std::string> input);
   void split_active(const files::SplitMode& mode);
   void open_extract_dialog();
   void extract_selection();

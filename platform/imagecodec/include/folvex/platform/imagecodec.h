@@ -53,7 +53,8 @@ std::expected<Bytes, std::string> encode_png(std::uint32_t width, std::uint32_t 
 std::expected<Bytes, std::string> encode_jpeg(std::uint32_t width, std::uint32_t height,
                                               std::span<const std::uint8_t> rgb,
                                               std::uint8_t quality);
-// Decoded JPEG samples in the number of components asked for (1 grey, 3 RGB), 8 bits each,
+// Decoded JPEG samples in the number of components asked for (1 grey, 3 RGB, 4 the stored CMYK
+// values of a four-component file, Adobe's inversion left in), 8 bits each,
 // rows from the top in stored orientation, width × height × components bytes.
 struct Samples {
   std::uint32_t width = 0, height = 0;
