@@ -154,6 +154,10 @@ class PdfaDialog(unittest.TestCase):
         self.assertRegex(fonts, r"Helvetica\s+Type 1\s+\S+\s+no")
         at = lines.index(FONT)
         self.assertEqual(lines[at + 1], "ISO 19005 6.2.11.4  · not fixable here")
+        # The checker finds these two in the corpus file (the windowless tests hold the dialog's
+        # lines to the checker's own list): nothing more is listed.
+        self.assertEqual(lines, [NO_XMP, "ISO 19005 6.6.2.1",
+                                 FONT, "ISO 19005 6.2.11.4  · not fixable here"])
         theme_shots(self.c, SHOTS, "pdfa-report")
 
         self.click("Save as PDF/A")
