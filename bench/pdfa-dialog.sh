@@ -3,7 +3,7 @@
 # the software GL driver): the frame in which Verify is pressed next to qpdf --check of the same
 # file in the same run (target: at most qpdf's time), and the frames after it with the report
 # listed next to the window shell's bare frame (target: 99th percentile at most 1.5 × the bare
-# frame's).
+# frame's) and, to tell the dialog's share, the document's frame without the dialog.
 #   bench/pdfa-dialog.sh [build folder] [inputs folder] [runs of qpdf]
 # The build folder must hold a Release build (default build/rel); inputs come from
 # ../shared/bench/make-inputs.sh (default /tmp/bench-inputs).
@@ -25,9 +25,11 @@ echo "$out"
 qpdf_s=$(best qpdf --check "$input")
 echo "$out" | awk -v q="$qpdf_s" '
   /^BM_BareFrame/ { for (i = 1; i <= NF; ++i) if ($i ~ /^[0-9.]+[a-z]*$/) v[++n] = $i; bare = v[n]; n = 0 }
+  /^BM_DocumentFrame/ { for (i = 1; i <= NF; ++i) if ($i ~ /^[0-9.]+[a-z]*$/) v[++n] = $i; doc = v[n]; n = 0 }
   /^BM_PdfaDialog/ { for (i = 1; i <= NF; ++i) if ($i ~ /^[0-9.]+[a-z]*$/) v[++n] = $i; p99 = v[n - 1]; verify = v[n]; n = 0 }
   END {
     printf "qpdf --check text1500.pdf  %9.2f ms (best of runs)\n", q * 1000
     printf "Verify frame              %9.2f ms  ratio %.2f (target at most 1)\n", verify, verify / (q * 1000)
     printf "report frames p99         %9.2f ms  bare p99 %.2f ms  ratio %.2f (target at most 1.5)\n", p99, bare, p99 / bare
+    printf "                                       document without the dialog p99 %.2f ms  ratio %.2f\n", doc, p99 / doc
   }'

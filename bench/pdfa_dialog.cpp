@@ -1,6 +1,7 @@
 // The PDF/A dialog over text1500.pdf (../shared/bench/make-inputs.sh): the frame in which Verify
 // is pressed, which checks the whole document, and the frames after it with the report listed,
-// next to the window shell's bare frame in the same run. Frames are timed from one frame's start
+// next to the window shell's bare frame and the document's frame without the dialog in the same
+// run. Frames are timed from one frame's start
 // to the next (the whole frame, drawing and swap included, as the bare frame is), on a private
 // virtual display with the software GL driver: bench/pdfa-dialog.sh runs it beside qpdf --check.
 #include <algorithm>
@@ -31,18 +32,21 @@ double now_ms() {
       .count();
 }
 
+// The bare frame, the document's frame without the dialog, and with it.
+enum class Scene { Bare, Document, Dialog };
+
 class PdfaApp : public w::App {
  public:
-  PdfaApp(benchmark::State& state, w::CreationContext& context, bool dialog)
-      : state_(state), dialog_(dialog) {
+  PdfaApp(benchmark::State& state, w::CreationContext& context, Scene scene)
+      : state_(state), scene_(scene) {
     app_.textures = &context.textures();
-    if (!dialog_) return;
+    if (scene_ == Scene::Bare) return;
     textures_ = folvex_bench::page_textures(app_, context);
     app_.open_path(text1500());
     if (!app_.active()) state_.SkipWithError("text1500.pdf did not open (make-inputs.sh)");
   }
   void raw_input_hook(w::Frame& frame) override {
-    if (!dialog_) return;
+    if (scene_ == Scene::Bare) return;
     app_.raw_input_hook(frame);
     // The Verify button found in the frame before is pressed through the access channel.
     if (press_ && verify_id_) {
@@ -52,7 +56,7 @@ class PdfaApp : public w::App {
     }
   }
   void logic(w::Frame& frame) override {
-    if (dialog_) app_.logic(frame);
+    if (scene_ != Scene::Bare) app_.logic(frame);
   }
   void ui(w::Frame& frame) override {
     if (finished_) return;
@@ -60,7 +64,7 @@ class PdfaApp : public w::App {
     const double start = now_ms();
     if (last_start_ && counting_) intervals_.push_back(start - *last_start_);
     last_start_ = start;
-    if (dialog_) dialog_frame(frame);
+    if (scene_ != Scene::Bare) dialog_frame(frame);
     else counting_ = frame.input().pass > 5;
     if (intervals_.size() >= measured_frames || frame.input().pass > max_wait_frames) {
       if (intervals_.size() < measured_frames) state_.SkipWithError("the report never showed");
@@ -89,8 +93,13 @@ class PdfaApp : public w::App {
     const auto* view = app_.active();
     const auto* doc = view ? app_.session.find(view->doc) : nullptr;
     if (!opened_ && doc && !doc->pending_summary && !view->page_rects.empty()) {
-      app_.run_command("standards.pdfa");
+      if (scene_ == Scene::Dialog) app_.run_command("standards.pdfa");
       opened_ = frame.input().pass;
+    }
+    if (scene_ == Scene::Document) {
+      counting_ = opened_ && frame.input().pass > opened_ + 10;
+      app_.ui(frame);
+      return;
     }
     const bool was_pressed = pressed_ && !verify_ms_;
     const double before = now_ms();
@@ -112,7 +121,7 @@ class PdfaApp : public w::App {
   benchmark::State& state_;
   std::unique_ptr<folvex_ui::canvas::WindowTextures> textures_;
   folvex_ui::FolvexApp app_ = folvex_ui::FolvexApp::make();
-  bool dialog_;
+  Scene scene_;
   std::vector<double> intervals_;
   std::optional<double> last_start_, verify_ms_;
   std::optional<w::WidgetId> verify_id_;
@@ -120,18 +129,20 @@ class PdfaApp : public w::App {
   bool press_ = false, pressed_ = false, counting_ = false, finished_ = false;
 };
 
-void run(benchmark::State& state, bool dialog) {
+void run(benchmark::State& state, Scene scene) {
   folvex_bench::run_window(state, "Folvex PDF/A dialog bench",
-                           [dialog](benchmark::State& s, w::CreationContext& context) {
-                             return std::make_unique<PdfaApp>(s, context, dialog);
+                           [scene](benchmark::State& s, w::CreationContext& context) {
+                             return std::make_unique<PdfaApp>(s, context, scene);
                            });
 }
 
-void BM_BareFrame(benchmark::State& state) { run(state, false); }
-void BM_PdfaDialogReportOnText1500(benchmark::State& state) { run(state, true); }
+void BM_BareFrame(benchmark::State& state) { run(state, Scene::Bare); }
+void BM_DocumentFrameOnText1500(benchmark::State& state) { run(state, Scene::Document); }
+void BM_PdfaDialogReportOnText1500(benchmark::State& state) { run(state, Scene::Dialog); }
 
 }  // namespace
 
 BENCHMARK(BM_BareFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DocumentFrameOnText1500)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PdfaDialogReportOnText1500)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
