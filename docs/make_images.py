@@ -56,7 +56,6 @@ NOT_YET = [
     ("redaction mark properties", "redact.properties"),
     ("sanitising", "redact.sanitize"),
     ("printing", "print.dialog"),
-    ("PDF/A", "standards.pdfa"),
     ("accessibility checker", "a11y.check"),
     ("text recognition (OCR)", "ocr.recognize"),
 ]

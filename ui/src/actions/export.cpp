@@ -23,7 +23,7 @@ void office(FolvexApp& app, Call& call) {
 }
 
 void pdfa(FolvexApp& app, Call&) {
-  app.drafts.pdfa_checked = false;
+  app.pdfa.report.reset();
   app.dialog = Dialog::plain(K::PdfA);
 }
 

@@ -19,6 +19,7 @@
 #include "folvex/ui/preferences/preferences.h"
 #include "folvex/ui/protect/protect.h"
 #include "folvex/ui/sign_ui/sign_dialog.h"
+#include "folvex/ui/standards_ui/pdfa.h"
 #include "folvex/ui/stamps_ui/stamps_ui.h"
 #include "folvex/ui/prepare/app/props_dialog.h"
 #include "dialogs/modal.h"
@@ -64,7 +65,7 @@ bool Dialog::only_title() const {
     case K::Protect: case K::CertificateViewer: case K::Sign: case K::LinkProps: case K::Marks:
     case K::FieldProps: case K::BulkFieldProps: case K::Revert: case K::SaveOverChanged:
     case K::SummarizeComments: case K::About: case K::Shortcuts: case K::JsConsole:
-    case K::DocumentJs:
+    case K::DocumentJs: case K::PdfA:
       return false;
     default: return !dialogs::has_footer(kind);
   }
@@ -122,6 +123,10 @@ void draw_body(FolvexApp& app, w::Frame& frame, const theme::Tokens& tokens, con
     case K::SummarizeComments: summarize_body(frame, app, tokens, out); return;
     case K::About: about_body(frame, app, tokens, out); return;
     case K::Shortcuts: shortcuts_body(frame, tokens); return;
+    case K::PdfA:
+      heading(frame, tokens, dialog);
+      standards_ui::body(app, frame, tokens, out);
+      return;
     case K::JsConsole:
     case K::DocumentJs:
       heading(frame, tokens, dialog);

@@ -15,15 +15,7 @@ namespace folvex_ui::dialogs {
 
 namespace w = folvex_platform::window;
 
-namespace {
-
-struct Button {
-  std::string_view label;
-  bool enabled = true;
-};
-
-// Draws the buttons right to left, the first at the right end; the index of the one pressed.
-std::optional<std::size_t> row(w::Frame& frame, std::span<const Button> buttons) {
+std::optional<std::size_t> button_row(w::Frame& frame, std::span<const RowButton> buttons) {
   const float spacing = ImGui::GetStyle().ItemSpacing.x;
   float x = modal::content_right();
   const float y = ImGui::GetCursorScreenPos().y;
@@ -40,10 +32,14 @@ std::optional<std::size_t> row(w::Frame& frame, std::span<const Button> buttons)
   return pressed;
 }
 
+namespace {
+
+using Button = RowButton;
+
 // "OK" (primary) and "Cancel": OK sets the confirm flag; either closes.
 void ok_cancel(w::Frame& frame, bool& confirmed, DialogOutcome& out) {
   const std::array<Button, 2> buttons{{{"OK"}, {"Cancel"}}};
-  const auto pressed = row(frame, buttons);
+  const auto pressed = button_row(frame, buttons);
   if (pressed == 0) confirmed = true;
   if (pressed) out.close = true;
 }
@@ -61,7 +57,7 @@ void footer(w::Frame& frame, Dialog::Kind kind, bool has_changes, DialogOutcome&
   switch (kind) {
     case K::Split: {
       const std::array<Button, 2> buttons{{{"Split", out.split_candidate.has_value()}, {"Cancel"}}};
-      const auto pressed = row(frame, buttons);
+      const auto pressed = button_row(frame, buttons);
       if (pressed == 0) out.split_chosen = out.split_candidate;
       if (pressed) out.close = true;
       return;
@@ -69,7 +65,7 @@ void footer(w::Frame& frame, Dialog::Kind kind, bool has_changes, DialogOutcome&
     case K::NumberPages: ok_cancel(frame, out.confirm.number_pages, out); return;
     case K::Recovery: {
       const std::array<Button, 2> buttons{{{"Recover"}, {"Discard"}}};
-      const auto pressed = row(frame, buttons);
+      const auto pressed = button_row(frame, buttons);
       if (pressed) {
         out.recovery = *pressed == 0 ? RecoveryChoice::Recover : RecoveryChoice::Discard;
         out.close = true;
@@ -82,7 +78,7 @@ void footer(w::Frame& frame, Dialog::Kind kind, bool has_changes, DialogOutcome&
     ok_cancel(frame, out.confirm.properties, out);
   } else {
     const std::array<Button, 1> buttons{{{"Close"}}};
-    if (row(frame, buttons)) out.close = true;
+    if (button_row(frame, buttons)) out.close = true;
   }
 }
 

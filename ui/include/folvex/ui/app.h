@@ -42,6 +42,7 @@
 #include "folvex/ui/canvas/view_defaults.h"
 #include "folvex/ui/comment_props/comment_props.h"
 #include "folvex/ui/console/js_ui.h"
+#include "folvex/ui/standards_ui/pdfa.h"
 #include "folvex/ui/control/control.h"
 #include "folvex/ui/dialogs/props_drafts.h"
 #include "folvex/ui/dialogs/props_rows.h"
@@ -446,6 +447,15 @@ class FolvexApp {
 
   // Runs a command of the command table; installed by the command dispatch.
   std::function<void(FolvexApp&, std::string_view)> executor;
+
+  // --- PDF/A ---------------------------------------------------------------------------------------
+  standards_ui::PdfaState pdfa;
+  // Checks the active document at the chosen level and keeps the issues as the report (absent
+  // when the document can't be checked).
+  void pdfa_verify();
+  // Converts the active document to the chosen level as one undoable edit, checks it again and
+  // says in a toast how many issues remain.
+  void pdfa_convert();
 
   // --- Document scripts ---------------------------------------------------------------------------
   js_ui::JsConsole js_console;

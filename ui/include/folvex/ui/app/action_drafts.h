@@ -64,7 +64,6 @@ struct ActionDrafts {
   std::optional<DuplicateFieldDraft> duplicate_field;
   std::optional<std::size_t> redact_search_matches;  // of the last redaction search
   RedactSearchDraft redact_search;
-  bool pdfa_checked = false;                         // a PDF/A check result is shown
   ActionWizardDraft wizard;
   protect::ProtectDraft protect;
   fill_sign::SigDraft signature;

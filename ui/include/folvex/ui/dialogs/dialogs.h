@@ -7,6 +7,7 @@
 // a fixed order. A kind whose body is not part of this program yet shows its title and Close.
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,6 +72,16 @@ struct DialogOutcome {
 // The English title of a dialog kind (translated when drawn) and the width the hub gives it.
 std::string_view title(const Dialog& dialog);
 float width(Dialog::Kind kind);
+
+// One button of a dialog's closing row, by its English label.
+struct RowButton {
+  std::string_view label;
+  bool enabled = true;
+};
+// Draws the buttons right to left, the first (primary) at the right end of the modal's content;
+// the index of the one pressed in this frame.
+std::optional<std::size_t> button_row(folvex_platform::window::Frame& frame,
+                                      std::span<const RowButton> buttons);
 
 // The translated "Yes" or "No".
 std::string yes(bool flag);
