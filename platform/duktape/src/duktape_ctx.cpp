@@ -30,13 +30,15 @@ void push_key(duk_context *ctx, std::string_view key) {
 // Every native starts here: it checks the limits first, so that a loop made only of native calls
 // stops at the deadline too, then calls the function kept on the function object.
 duk_ret_t trampoline(duk_context *ctx) {
-  Ctx c(ctx);
+  Ctx c(ctx, duk_get_top(ctx));
   if (past_limits(c))
     duk_range_error(ctx, "execution timeout");
   duk_push_current_function(ctx);
   duk_get_prop_string(ctx, -1, native_key);
   auto *fn = reinterpret_cast<Native>(duk_get_pointer(ctx, -1));
   duk_pop_2(ctx);
+  if (duk_get_top(ctx) < padded_args)
+    duk_set_top(ctx, padded_args);
   return fn(c);
 }
 
@@ -66,6 +68,7 @@ void *Ctx::user(const void *tag) const {
 }
 
 int Ctx::top() const { return duk_get_top(raw_of(*this)); }
+int Ctx::absolute(int index) const { return duk_normalize_index(raw_of(*this), index); }
 void Ctx::pop(int n) { duk_pop_n(raw_of(*this), n); }
 void Ctx::dup(int index) { duk_dup(raw_of(*this), index); }
 void Ctx::remove(int index) { duk_remove(raw_of(*this), index); }

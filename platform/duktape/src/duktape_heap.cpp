@@ -19,7 +19,11 @@ bool folvex_duk_exec_timeout(void *udata) {
   auto *state = static_cast<HeapState *>(udata);
   if (state->stop != Stop::None)
     return true;
-  state->instructions += instructions_per_check;
+  // The first check comes at the first instruction; every later one a full period after the
+  // one before.
+  if (state->checked)
+    state->instructions += instructions_per_check;
+  state->checked = true;
   if (state->instructions > state->instruction_budget) {
     state->stop = Stop::Loops;
     return true;

@@ -19,6 +19,7 @@ struct HeapState {
   Limits limits;
   std::uint64_t instruction_budget = 0;
   std::uint64_t instructions = 0;
+  bool checked = false;  // the interrupt check has run once
   std::size_t used = 0;  // bytes held by the heap's blocks
   Stop stop = Stop::None;
   const void *user_tag = nullptr;

@@ -46,11 +46,13 @@ class Ctx;
 using Native = int (*)(Ctx &);
 // A step run under protection by Ctx::protect.
 using Step = void (*)(Ctx &, void *data);
+// Arguments a native can always read, missing ones being undefined.
+inline constexpr int padded_args = 4;
 
 // Handle on the value stack of a heap. Indices below 0 count from the top (-1 is the top).
 class Ctx {
 public:
-  explicit Ctx(void *raw) : raw_(raw) {}
+  explicit Ctx(void *raw, int args = 0) : raw_(raw), args_(args) {}
 
   // Per-heap data that native functions reach, kept with a tag naming its type; a lookup with
   // another tag gives null.
@@ -58,6 +60,7 @@ public:
   void *user(const void *tag) const;
 
   int top() const;  // number of values; in a native, the number of arguments
+  int absolute(int index) const;  // the index counted from the bottom
   void pop(int n = 1);
   void dup(int index);
   void remove(int index);
@@ -121,9 +124,13 @@ public:
   std::optional<Failure> protect(Step step, void *data);
 
   void *raw() const { return raw_; }
+  // In a native: how many arguments the call passed. The stack holds at least
+  // padded_args values, missing ones undefined.
+  int args() const { return args_; }
 
 private:
   void *raw_;
+  int args_;
 };
 
 struct HeapState;
