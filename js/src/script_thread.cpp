@@ -17,8 +17,11 @@
 namespace folvex_js {
 namespace {
 
-// Abandoned script threads still running, over every kind of script.
+// Abandoned script threads still running, over every kind of script; the condition tells
+// waiters that one has ended.
 std::atomic<std::size_t> abandoned_running{0};
+std::mutex abandoned_lock;
+std::condition_variable abandoned_ended;
 
 // What the waiting caller and the thread share; each holds a reference, so whichever ends last
 // frees it.
@@ -50,16 +53,24 @@ void *thread_main(void *arg) {
     std::lock_guard guard(shared->lock);
     shared->done = true;
     shared->failed = failed;
-    if (shared->abandoned)
+    if (shared->abandoned) {
+      std::lock_guard count_guard(abandoned_lock);
       abandoned_running.fetch_sub(1);
+    }
   }
   shared->ended.notify_all();
+  abandoned_ended.notify_all();
   return nullptr;
 }
 
 } // namespace
 
 std::size_t abandoned_script_threads() { return abandoned_running.load(); }
+
+void wait_for_abandoned_below(std::size_t n) {
+  std::unique_lock guard(abandoned_lock);
+  abandoned_ended.wait(guard, [&] { return abandoned_running.load() < n; });
+}
 
 std::expected<ThreadEnd, std::string>
 on_script_thread(std::string_view name, std::function<void()> body,

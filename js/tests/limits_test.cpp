@@ -20,6 +20,22 @@ using folvex_js::Outcome;
 using folvex_js_test::run_script;
 using Clock = std::chrono::steady_clock;
 
+// Numbers sorted by sorts that outlast a run's limit and grace (3 s and 1 s) and a short limit
+// (0.1 s and 1 s). The sanitizer build sorts about twenty times slower, so a million numbers would
+// keep its abandoned thread busy for minutes.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int long_sort = 100'000;
+constexpr int short_sort = 60'000;
+#else
+constexpr int long_sort = 1'000'000;
+constexpr int short_sort = 400'000;
+#endif
+
+std::string sort_script(int count) {
+  return "app.alert('kept'); var a = new Array(" + std::to_string(count + 1) +
+         ").join('x,').split(',').map(Math.random); a.sort(); 'sorted'";
+}
+
 std::size_t tasks_now() {
   std::size_t n = 0;
   for (const auto &entry : std::filesystem::directory_iterator("/proc/self/task")) {
@@ -31,10 +47,7 @@ std::size_t tasks_now() {
 
 // Waits (yielding) until every abandoned script thread of this process has ended, so that the
 // next test starts with none.
-void wait_for_abandoned_threads() {
-  while (folvex_js::abandoned_script_threads() > 0)
-    std::this_thread::yield();
-}
+void wait_for_abandoned_threads() { folvex_js::wait_for_abandoned_below(1); }
 
 TEST(JsThread, ScriptThreadHasItsNameAndAOneGibibyteStack) {
   std::size_t stack = 0;
@@ -72,7 +85,7 @@ TEST(JsThread, PsShowsTheThreadWhileAScriptRuns) {
 TEST(JsTimeLimit, RunawayScriptsReturnWithinTheLimitAndItsGrace) {
   struct Case {
     const char *what;
-    const char *script;
+    std::string script;
   };
   const Case cases[] = {
       {"an endless loop", "app.alert('kept'); for (;;) {}"},
@@ -80,9 +93,7 @@ TEST(JsTimeLimit, RunawayScriptsReturnWithinTheLimitAndItsGrace) {
       {"a regular-expression bomb",
        "app.alert('kept'); var s = 'aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa!';"
        " for (;;) { try { /(a+)+$/.test(s); } catch (e) {} }"},
-      {"a sort of a million numbers",
-       "app.alert('kept'); var a = new Array(1000001).join('x,').split(',').map(Math.random);"
-       " a.sort(); 'sorted'"},
+      {"a sort of a million numbers", sort_script(long_sort)},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
@@ -111,9 +122,9 @@ TEST(JsTimeLimit, AnEndInstantBoundsTheRun) {
 }
 
 TEST(JsTimeLimit, AbandonedThreadsAreCountedAndLimited) {
+  wait_for_abandoned_threads();
   // Sorts that outlast a short limit and its grace: each is abandoned.
-  const std::string sort =
-      "var a = new Array(400001).join('x,').split(',').map(Math.random); a.sort();";
+  const std::string sort = sort_script(short_sort);
   folvex_js::Event event = folvex_js::Event::field("Calculate", "f", "incoming");
   std::vector<Outcome> abandoned;
   for (int i = 0; i < 4; ++i) {
@@ -135,8 +146,7 @@ TEST(JsTimeLimit, AbandonedThreadsAreCountedAndLimited) {
   }
   // Once one has left, runs are taken again.
   const std::size_t busy = tasks_now();
-  while (folvex_js::abandoned_script_threads() == 4)
-    std::this_thread::yield();
+  folvex_js::wait_for_abandoned_below(4);
   while (tasks_now() >= busy)
     std::this_thread::yield();
   const Outcome again = folvex_js::run("event.value = 'ran';", event, {}, {}, {}, 1000, 256);
@@ -144,6 +154,14 @@ TEST(JsTimeLimit, AbandonedThreadsAreCountedAndLimited) {
   EXPECT_EQ(again.value, "ran");
   wait_for_abandoned_threads();
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer keeps freed blocks resident in its quarantine (256 MiB by default) before it
+// reuses them, on top of what the program holds.
+constexpr long quarantine_kib = 256 * 1024;
+#else
+constexpr long quarantine_kib = 0;
+#endif
 
 long peak_kib() {
   rusage usage{};
@@ -170,7 +188,7 @@ TEST(JsMemory, EachHeapIsCappedAt128MiB) {
     EXPECT_EQ(out.error, "the script used more than 128 MiB of memory");
     EXPECT_EQ(out.alerts, std::vector<std::string>{"kept"});
   }
-  EXPECT_LT(peak_kib() - before, 200 * 1024);
+  EXPECT_LT(peak_kib() - before, 200 * 1024 + quarantine_kib);
 }
 
 TEST(JsOutput, TextsCopiedOutOfARunShare64MiB) {

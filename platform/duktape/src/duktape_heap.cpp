@@ -35,6 +35,28 @@ bool folvex_duk_exec_timeout(void *udata) {
   return false;
 }
 
+// The engine's allocation slow path: once the heap is stopped for memory, allocations fail at
+// once instead of running the collector again.
+bool folvex_duk_memory_stopped(void *udata) {
+  using namespace folvex_platform::duktape;
+  const Stop stop = static_cast<HeapState *>(udata)->stop;
+  return stop == Stop::Memory || stop == Stop::Fatal;
+}
+
+// The regular-expression matcher's own check of the stop and the deadline.
+bool folvex_duk_should_stop(void *udata) {
+  using namespace folvex_platform::duktape;
+  return past_deadline(*static_cast<HeapState *>(udata));
+}
+
+// An allocation failed even after collecting garbage: the heap is full.
+void folvex_duk_memory_exhausted(void *udata) {
+  using namespace folvex_platform::duktape;
+  auto *state = static_cast<HeapState *>(udata);
+  if (state->stop == Stop::None)
+    state->stop = Stop::Memory;
+}
+
 namespace folvex_platform::duktape {
 namespace {
 
@@ -55,10 +77,9 @@ void *heap_realloc(void *udata, void *ptr, duk_size_t size) {
     std::free(static_cast<char *>(ptr) - block_header);
     return nullptr;
   }
-  if (size > state->limits.memory_limit || state->used - old > state->limits.memory_limit - size) {
-    state->stop = Stop::Memory;
+  // Refused, the engine collects garbage and tries again before it gives up.
+  if (size > state->limits.memory_limit || state->used - old > state->limits.memory_limit - size)
     return nullptr;
-  }
   void *base = ptr ? std::realloc(static_cast<char *>(ptr) - block_header, size + block_header)
                    : std::malloc(size + block_header);
   if (!base)
@@ -124,8 +145,7 @@ Ctx Heap::ctx() const { return Ctx(state_->ctx); }
 Stop Heap::stop() const { return state_->stop; }
 std::uint64_t Heap::instructions() const { return state_->instructions; }
 
-bool past_limits(Ctx &ctx) {
-  HeapState &state = state_of(static_cast<duk_context *>(ctx.raw()));
+bool past_deadline(HeapState &state) {
   if (state.stop != Stop::None)
     return true;
   if (std::chrono::steady_clock::now() >= state.limits.deadline) {
@@ -134,5 +154,7 @@ bool past_limits(Ctx &ctx) {
   }
   return false;
 }
+
+bool past_limits(Ctx &ctx) { return past_deadline(state_of(static_cast<duk_context *>(ctx.raw()))); }
 
 } // namespace folvex_platform::duktape

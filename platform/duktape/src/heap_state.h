@@ -28,6 +28,8 @@ struct HeapState {
 };
 
 HeapState &state_of(duk_context *ctx);
+// Whether the heap is stopped, stopping it when its deadline has passed.
+bool past_deadline(HeapState &state);
 
 // Duktape's error text for an exhausted call stack and for native recursion.
 inline constexpr const char *callstack_text = "callstack limit";

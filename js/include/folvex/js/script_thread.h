@@ -26,5 +26,7 @@ std::expected<ThreadEnd, std::string> on_script_thread(std::string_view name,
 
 // How many abandoned script threads still run.
 std::size_t abandoned_script_threads();
+// Waits until fewer than n abandoned script threads still run.
+void wait_for_abandoned_below(std::size_t n);
 
 } // namespace folvex_js
