@@ -14,8 +14,9 @@ constexpr Attrs hidden_writable{true, false, true};  // natives: writable, confi
 constexpr Attrs fixed_name{false, false, true};      // configurable only
 constexpr Attrs constant{false, false, false};
 
-void put_native(Ctx &ctx, std::string_view name, folvex_platform::duktape::Native fn, int length) {
-  ctx.push_native(fn, -1, length);
+void put_native(Ctx &ctx, std::string_view name, folvex_platform::duktape::Native fn, int length,
+                int nargs) {
+  ctx.push_native(fn, nargs, length);
   ctx.def_value(-2, name, hidden_writable);
 }
 
@@ -156,14 +157,14 @@ int console_clear(Ctx &ctx) {
 
 void install_app(Ctx &ctx) {
   ctx.push_object();
-  put_native(ctx, "alert", app_alert, 1);
-  put_native(ctx, "beep", app_beep, 0);
-  put_native(ctx, "response", app_response, 1);
-  put_native(ctx, "launchURL", app_launch_url, 2);
-  put_native(ctx, "setTimeOut", app_timer, 2);
-  put_native(ctx, "setInterval", app_timer, 2);
-  put_native(ctx, "clearTimeOut", nothing, 1);
-  put_native(ctx, "clearInterval", nothing, 1);
+  put_native(ctx, "alert", app_alert, 1, 1);
+  put_native(ctx, "beep", app_beep, 0, 0);
+  put_native(ctx, "response", app_response, 1, 1);
+  put_native(ctx, "launchURL", app_launch_url, 2, 2);
+  put_native(ctx, "setTimeOut", app_timer, 2, 2);
+  put_native(ctx, "setInterval", app_timer, 2, 2);
+  put_native(ctx, "clearTimeOut", nothing, 1, 1);
+  put_native(ctx, "clearInterval", nothing, 1, 1);
   ctx.push_text("Exchange-Pro");
   ctx.def_value(-2, "viewerType", constant);
   ctx.push_text("Full");
@@ -223,15 +224,15 @@ void install_event(Ctx &ctx, const Event &event) {
 
 void install_environment(Ctx &ctx, const Event &event) {
   ctx.push_global();
-  put_native(ctx, "getField", get_field, 1);
-  put_native(ctx, "getNthFieldName", get_nth_field_name, 1);
-  put_native(ctx, "resetForm", reset_form, 1);
-  put_native(ctx, "print", print, 1);
-  put_native(ctx, "submitForm", submit_form, 1);
-  put_native(ctx, "mailDoc", nothing, 1);
-  put_native(ctx, "calculateNow", nothing, 0);
-  put_native(ctx, "syncAnnotScan", nothing, 0);
-  put_native(ctx, "dirty", nothing, 0);
+  put_native(ctx, "getField", get_field, 1, 1);
+  put_native(ctx, "getNthFieldName", get_nth_field_name, 1, 1);
+  put_native(ctx, "resetForm", reset_form, 1, 1);
+  put_native(ctx, "print", print, 1, 1);
+  put_native(ctx, "submitForm", submit_form, 1, 1);
+  put_native(ctx, "mailDoc", nothing, 1, 1);
+  put_native(ctx, "calculateNow", nothing, 0, 0);
+  put_native(ctx, "syncAnnotScan", nothing, 0, 0);
+  put_native(ctx, "dirty", nothing, 0, 0);
 
   ctx.push_native(num_fields, 0, 0);
   ctx.def_accessor(-2, "numFields", false, fixed_name);
@@ -254,16 +255,16 @@ void install_environment(Ctx &ctx, const Event &event) {
   install_app(ctx);
 
   ctx.push_object();
-  put_native(ctx, "printf", printf, 1);
-  put_native(ctx, "printd", printd, 2);
-  put_native(ctx, "printx", printx, 2);
+  put_native(ctx, "printf", printf, 1, -1);
+  put_native(ctx, "printd", printd, 2, 2);
+  put_native(ctx, "printx", printx, 2, 2);
   ctx.def_value(-2, "util", fixed_name);
 
   ctx.push_object();
-  put_native(ctx, "println", console_println, 1);
-  put_native(ctx, "show", nothing, 0);
-  put_native(ctx, "hide", nothing, 0);
-  put_native(ctx, "clear", console_clear, 0);
+  put_native(ctx, "println", console_println, 1, 1);
+  put_native(ctx, "show", nothing, 0, 0);
+  put_native(ctx, "hide", nothing, 0, 0);
+  put_native(ctx, "clear", console_clear, 0, 0);
   ctx.def_value(-2, "console", fixed_name);
 
   ctx.push_object();

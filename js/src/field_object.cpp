@@ -384,13 +384,14 @@ struct Method {
   const char *name;
   folvex_platform::duktape::Native fn;
   int length;
+  int nargs;  // -1: the method reads how many arguments it was given
 };
 
 constexpr Method methods[] = {
-    {"getItemAt", get_item_at, 2},
-    {"isBoxChecked", is_box_checked, 1},
-    {"checkThisBox", check_this_box, 2},
-    {"setFocus", set_focus, 0},
+    {"getItemAt", get_item_at, 2, -1},
+    {"isBoxChecked", is_box_checked, 1, 1},
+    {"checkThisBox", check_this_box, 2, -1},
+    {"setFocus", set_focus, 0, 0},
 };
 
 } // namespace
@@ -398,13 +399,13 @@ constexpr Method methods[] = {
 void field_object(Ctx &ctx, std::string_view name) {
   ctx.push_object();
   for (const Accessor &a : accessors) {
-    ctx.push_native(a.get, -1, 0, name);
+    ctx.push_native(a.get, 0, 0, name);
     if (a.set)
-      ctx.push_native(a.set, -1, 1, name);
+      ctx.push_native(a.set, 1, 1, name);
     ctx.def_accessor(-2 - (a.set ? 1 : 0), a.name, a.set != nullptr, accessor_attrs);
   }
   for (const Method &m : methods) {
-    ctx.push_native(m.fn, -1, m.length, name);
+    ctx.push_native(m.fn, m.nargs, m.length, name);
     ctx.def_value(-2, m.name, method_attrs);
   }
 }

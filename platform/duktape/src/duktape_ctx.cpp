@@ -12,7 +12,6 @@ namespace {
 duk_context *raw_of(const Ctx &ctx) { return static_cast<duk_context *>(ctx.raw()); }
 
 // Hidden keys (the leading 0xFF byte keeps them out of the script's sight).
-constexpr const char native_key[] = "\xFF" "fn";
 constexpr const char captured_key[] = "\xFF" "cap";
 constexpr const char stash_prefix[] = "\xFF" "k";
 
@@ -33,10 +32,11 @@ duk_ret_t trampoline(duk_context *ctx) {
   Ctx c(ctx, duk_get_top(ctx));
   if (past_limits(c))
     duk_range_error(ctx, "execution timeout");
-  duk_push_current_function(ctx);
-  duk_get_prop_string(ctx, -1, native_key);
-  auto *fn = reinterpret_cast<Native>(duk_get_pointer(ctx, -1));
-  duk_pop_2(ctx);
+  const HeapState &state = state_of(ctx);
+  const auto at = static_cast<std::size_t>(duk_get_current_magic(ctx));
+  if (at >= state.natives.size())
+    duk_type_error(ctx, "the native function is not registered");
+  const Native fn = state.natives[at];
   if (duk_get_top(ctx) < padded_args)
     duk_set_top(ctx, padded_args);
   return fn(c);
@@ -88,17 +88,29 @@ void Ctx::push_this() { duk_push_this(raw_of(*this)); }
 
 void Ctx::push_native(Native fn, int nargs, int length, std::optional<std::string_view> captured) {
   duk_context *ctx = raw_of(*this);
+  // The function's magic number names its native: a few dozen per heap, found by a short scan.
+  HeapState &state = state_of(ctx);
+  std::size_t at = 0;
+  while (at < state.natives.size() && state.natives[at] != fn)
+    ++at;
+  if (at == state.natives.size()) {
+    if (at > 0x7FFF)
+      duk_range_error(ctx, "too many native functions");
+    state.natives.push_back(fn);
+  }
   duk_push_c_function(ctx, trampoline, nargs < 0 ? DUK_VARARGS : nargs);
-  duk_push_pointer(ctx, reinterpret_cast<void *>(fn));
-  duk_put_prop_string(ctx, -2, native_key);
+  duk_set_magic(ctx, -1, static_cast<duk_int_t>(at));
   if (captured) {
     push_text(*captured);
     duk_put_prop_string(ctx, -2, captured_key);
   }
-  // A function taking any number of arguments is built with length 0 and a fixed property.
-  duk_push_string(ctx, "length");
-  duk_push_int(ctx, length);
-  duk_def_prop(ctx, -3, DUK_DEFPROP_HAVE_VALUE | attr_flags({false, false, true}));
+  // A function of a fixed number of arguments has that length already; one taking any number
+  // is built with length 0 and a fixed property.
+  if (nargs != length) {
+    duk_push_string(ctx, "length");
+    duk_push_int(ctx, length);
+    duk_def_prop(ctx, -3, DUK_DEFPROP_HAVE_VALUE | attr_flags({false, false, true}));
+  }
 }
 
 std::string Ctx::captured() {

@@ -1,6 +1,7 @@
 #pragma once
 // The state one heap's allocator, interrupt check and fatal handler share.
 #include <cstdint>
+#include <vector>
 
 #include "duktape.h"
 #include "folvex/platform/duktape.h"
@@ -25,6 +26,8 @@ struct HeapState {
   const void *user_tag = nullptr;
   void *user = nullptr;
   duk_context *ctx = nullptr;
+  // The natives of this heap's functions, found by the function's magic number.
+  std::vector<Native> natives;
 };
 
 HeapState &state_of(duk_context *ctx);
