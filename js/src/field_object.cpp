@@ -9,7 +9,6 @@
 #include "decimal.h"
 #include "utf8.h"
 #include "folvex/js/objects.h"
-#include "folvex/platform/icu.h"
 
 namespace folvex_js {
 namespace {
@@ -36,29 +35,6 @@ std::uint64_t position_of(double d) {
   if (d >= 18446744073709551616.0)
     return std::numeric_limits<std::uint64_t>::max();
   return static_cast<std::uint64_t>(d);
-}
-
-// Trims Unicode White_Space from both ends of a UTF-8 text.
-std::string_view trim_white(std::string_view s) {
-  const auto decode_at = [&](std::size_t i, std::size_t &len) { return utf8_at(s, i, len); };
-  std::size_t start = 0;
-  while (start < s.size()) {
-    std::size_t len = 0;
-    if (!folvex_platform::icu::is_white_space(decode_at(start, len)))
-      break;
-    start += len;
-  }
-  std::size_t end = s.size();
-  while (end > start) {
-    std::size_t back = end - 1;
-    while (back > start && (static_cast<unsigned char>(s[back]) & 0xC0) == 0x80)
-      --back;
-    std::size_t len = 0;
-    if (!folvex_platform::icu::is_white_space(decode_at(back, len)))
-      break;
-    end = back;
-  }
-  return s.substr(start, end - start);
 }
 
 // The decimal number the whole text spells, if finite.
@@ -111,7 +87,7 @@ void push_value(Ctx &ctx, const FieldState &f) {
     return;
   }
   const std::string first = f.values.empty() ? std::string() : f.values.front();
-  const std::string_view trimmed = trim_white(first);
+  const std::string_view trimmed = folvex_cos::utf8::trim_white_space(first);
   const bool keep_text = trimmed.empty() || trimmed.front() == '+' ||
                          (trimmed.front() == '0' && trimmed.size() > 1 && !trimmed.starts_with("0."));
   if (!keep_text)
