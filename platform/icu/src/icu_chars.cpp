@@ -66,7 +66,11 @@ BidiStrong bidi_strong(char32_t c) {
   }
 }
 
-std::u32string lower_mapping(char32_t c) {
+namespace {
+
+// One character mapped alone by ICU's full case mapping in the root locale (no language rules);
+// a single character has no context.
+template <typename Map> std::u32string case_mapping(char32_t c, Map map) {
   if (!is_scalar(c))
     return std::u32string(1, c);
   UChar source[2];
@@ -77,8 +81,7 @@ std::u32string lower_mapping(char32_t c) {
     return std::u32string(1, c);
   UChar out[mapping_units];
   UErrorCode err = U_ZERO_ERROR;
-  // The root locale ("") applies no language rules; a single character has no context.
-  const int32_t n = u_strToLower(out, mapping_units, source, source_len, "", &err);
+  const int32_t n = map(out, mapping_units, source, source_len, "", &err);
   if (U_FAILURE(err) || n < 0 || n > mapping_units)
     return std::u32string(1, c);
   std::u32string mapped;
@@ -89,5 +92,11 @@ std::u32string lower_mapping(char32_t c) {
   }
   return mapped;
 }
+
+} // namespace
+
+std::u32string lower_mapping(char32_t c) { return case_mapping(c, u_strToLower); }
+
+std::u32string upper_mapping(char32_t c) { return case_mapping(c, u_strToUpper); }
 
 } // namespace folvex_platform::icu

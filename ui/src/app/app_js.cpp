@@ -42,13 +42,13 @@ void FolvexApp::handle_js(folvex_engine::DocId id, folvex_engine::js::JsOutput o
             dialog = Dialog::plain(Dialog::Kind::Print);
           } else if constexpr (std::is_same_v<R, folvex_js::Request::GoToPage>) {
             if (view) view->go_to_page(static_cast<std::size_t>(r.page));
-          } else if constexpr (std::is_same_v<R, folvex_js::Request::OpenWeb>) {
+          } else if constexpr (std::is_same_v<R, folvex_js::Request::LaunchUrl>) {
             request_document_url(r.address, UrlRequester::Script);
           } else if constexpr (std::is_same_v<R, folvex_js::Request::SubmitForm>) {
             notify_fmt("The form asks to be submitted to {u}; Folvex doesn't send form data. Save "
                        "the document to keep your entries.",
                        {{"u", r.address}});
-          } else if constexpr (std::is_same_v<R, folvex_js::Request::SaveCopy>) {
+          } else if constexpr (std::is_same_v<R, folvex_js::Request::Save>) {
             run_command("file.save_as");
           }
           // Reset form was applied by the engine; focus and beep are ignored.

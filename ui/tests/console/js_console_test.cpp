@@ -51,7 +51,7 @@ TEST(HandleJs, OutputsAndWhatTheyLeave) {
        "(no toast)",
        {"  printed  ", "second", "Error: boom", "Error: bad field"}},
       {"reset, focus and beep do nothing here",
-       {{}, {}, {Request{Request::ResetForm{{"a"}}}, Request{Request::FocusField{"a"}},
+       {{}, {}, {Request{Request::ResetForm{{"a"}}}, Request{Request::SetFocus{"a"}},
                  Request{Request::Beep{}}}, {}},
        "(no toast)",
        {}},
@@ -82,13 +82,13 @@ TEST(HandleJs, PagesAddressesAndPrintReachTheirOwners) {
   EXPECT_EQ(app.active()->page, 2u);
 
   // An accepted address waits for the user; nothing opens yet.
-  app.handle_js(doc, {{}, {}, {Request{Request::OpenWeb{"https://example.com/x"}}}, {}});
+  app.handle_js(doc, {{}, {}, {Request{Request::LaunchUrl{"https://example.com/x"}}}, {}});
   ASSERT_TRUE(app.link_prompt);
   EXPECT_EQ(app.link_prompt->first, "https://example.com/x");
   EXPECT_EQ(app.link_prompt->second, folvex_ui::UrlRequester::Script);
   app.link_prompt.reset();
   // A refused one says that a script asked.
-  app.handle_js(doc, {{}, {}, {Request{Request::OpenWeb{"file:///etc/passwd"}}}, {}});
+  app.handle_js(doc, {{}, {}, {Request{Request::LaunchUrl{"file:///etc/passwd"}}}, {}});
   EXPECT_FALSE(app.link_prompt);
   EXPECT_TRUE(toast_text(app).starts_with("A script in this document tried to open an address"))
       << toast_text(app);

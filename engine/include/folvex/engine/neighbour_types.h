@@ -1,10 +1,10 @@
 #pragma once
 // Records of the annotation, measurement, form, page-organisation, recognition, content-editing,
-// redaction and scripting libraries that edits carry as parameters (the content-editing
+// redaction libraries that edits carry as parameters (the content-editing
 // library's paragraph style comes from folvex/edit/paragraphs.h). Only what the engine itself
 // reads or passes on is here, as plain values; each of those libraries takes its types over when
 // it is built, as folvex/edit/mark_kind.h did for page marks, folvex/forms/field.h for field values,
-// folvex/forms/author.h for new fields and field properties, folvex/forms/scripting.h for script changes of fields, folvex/redact/sanitize.h for the kinds of hidden information and folvex/annot/types.h and request.h
+// folvex/forms/author.h for new fields and field properties, folvex/forms/scripting.h for script changes of fields, folvex/redact/sanitize.h for the kinds of hidden information, folvex/js/request.h for script requests and folvex/annot/types.h and request.h
 // for the edit stamp, line endings, note icons, stamp kinds and comment requests. No operation of those libraries is declared here.
 #include <array>
 #include <cstdint>
@@ -24,47 +24,10 @@
 #include "folvex/forms/author.h"
 #include "folvex/forms/field.h"
 #include "folvex/forms/scripting.h"
+#include "folvex/js/request.h"
 #include "folvex/measure/measurement.h"
 #include "folvex/redact/sanitize.h"
 
-namespace folvex_js {
-
-// What a document script asks of the program.
-struct Request {
-  struct ResetForm {
-    std::vector<std::string> names;
-    bool operator==(const ResetForm &) const = default;
-  };
-  struct Print {
-    bool operator==(const Print &) const = default;
-  };
-  struct GoToPage {
-    std::uint64_t page = 0;
-    bool operator==(const GoToPage &) const = default;
-  };
-  struct OpenWeb {
-    std::string address;
-    bool operator==(const OpenWeb &) const = default;
-  };
-  struct SubmitForm {
-    std::string address;
-    bool operator==(const SubmitForm &) const = default;
-  };
-  struct FocusField {
-    std::string name;
-    bool operator==(const FocusField &) const = default;
-  };
-  struct Beep {
-    bool operator==(const Beep &) const = default;
-  };
-  struct SaveCopy {
-    bool operator==(const SaveCopy &) const = default;
-  };
-  std::variant<ResetForm, Print, GoToPage, OpenWeb, SubmitForm, FocusField, Beep, SaveCopy> value;
-  bool operator==(const Request &) const = default;
-};
-
-} // namespace folvex_js
 
 
 namespace folvex_ocr {

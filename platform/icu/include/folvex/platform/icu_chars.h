@@ -2,7 +2,7 @@
 // Per-character Unicode properties of ICU used by page-text search
 // and the form value formats: letters and numbers, the strong direction that decides an
 // added text box paragraph's direction, and
-// the lower-case mapping of one character taken alone.
+// the lower- and upper-case mappings of one character taken alone.
 #include <string>
 
 namespace folvex_platform::icu {
@@ -33,5 +33,7 @@ BidiStrong bidi_strong(char32_t c);
 // sigma, no language rules); may be several code points. Code points that are not Unicode scalar
 // values map to themselves.
 std::u32string lower_mapping(char32_t c);
+// The same for the full upper-case mapping ("ß" gives "SS").
+std::u32string upper_mapping(char32_t c);
 
 } // namespace folvex_platform::icu

@@ -1,0 +1,32 @@
+#pragma once
+// The thread every script run gets: a name, a 1 GiB stack, a wait with a time limit, and a
+// process-wide count of the threads given up on that still run.
+#include <chrono>
+#include <cstddef>
+#include <expected>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace folvex_js {
+
+// Script threads given up on that may still be running at once, over every kind of script; each
+// keeps its stack mapping and heap until its script ends.
+inline constexpr std::size_t max_abandoned_threads = 4;
+
+enum class ThreadEnd { Finished, Abandoned, Failed };
+
+// Runs the body on a new thread of that name with a stack of script_stack_bytes and waits until
+// it returns or the give-up instant passes; a thread still busy then runs on alone and is counted
+// until it ends. Failed: the body threw. The error is the refusal when too many abandoned threads
+// still run, or the system's reason when no thread could start.
+std::expected<ThreadEnd, std::string> on_script_thread(std::string_view name,
+                                                       std::function<void()> body,
+                                                       std::chrono::steady_clock::time_point give_up);
+
+// How many abandoned script threads still run.
+std::size_t abandoned_script_threads();
+// Waits until fewer than n abandoned script threads still run.
+void wait_for_abandoned_below(std::size_t n);
+
+} // namespace folvex_js

@@ -1,0 +1,215 @@
+// What bounds a run: its thread and stack, the time limit with its grace, the memory cap, the
+// output budget and the count of abandoned threads.
+#include <gtest/gtest.h>
+#include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <future>
+#include <thread>
+
+#include "folvex/js/script_thread.h"
+#include "folvex/testing/testing.h"
+#include "js_test_support.h"
+
+namespace {
+
+using folvex_js::Outcome;
+using folvex_js_test::run_script;
+using Clock = std::chrono::steady_clock;
+
+// Numbers sorted by sorts that outlast a run's limit and grace (3 s and 1 s) and a short limit
+// (0.1 s and 1 s). The sanitizer build sorts about twenty times slower, so a million numbers would
+// keep its abandoned thread busy for minutes.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int long_sort = 100'000;
+constexpr int short_sort = 60'000;
+#else
+constexpr int long_sort = 1'000'000;
+constexpr int short_sort = 400'000;
+#endif
+
+std::string sort_script(int count) {
+  return "app.alert('kept'); var a = new Array(" + std::to_string(count + 1) +
+         ").join('x,').split(',').map(Math.random); a.sort(); 'sorted'";
+}
+
+std::size_t tasks_now() {
+  std::size_t n = 0;
+  for (const auto &entry : std::filesystem::directory_iterator("/proc/self/task")) {
+    (void)entry;
+    ++n;
+  }
+  return n;
+}
+
+// Waits (yielding) until every abandoned script thread of this process has ended, so that the
+// next test starts with none.
+void wait_for_abandoned_threads() { folvex_js::wait_for_abandoned_below(1); }
+
+TEST(JsThread, ScriptThreadHasItsNameAndAOneGibibyteStack) {
+  std::size_t stack = 0;
+  const auto ended = folvex_js::on_script_thread(
+      "folvex-js",
+      [&] {
+        pthread_attr_t attr;
+        ASSERT_EQ(pthread_getattr_np(pthread_self(), &attr), 0);
+        pthread_attr_getstacksize(&attr, &stack);
+        pthread_attr_destroy(&attr);
+      },
+      Clock::now() + std::chrono::seconds(60));
+  ASSERT_TRUE(ended.has_value());
+  EXPECT_EQ(*ended, folvex_js::ThreadEnd::Finished);
+  EXPECT_EQ(stack, std::size_t{1} << 30);
+}
+
+TEST(JsThread, PsShowsTheThreadWhileAScriptRuns) {
+  if (!folvex_testing::require_tool("ps"))
+    return;
+  auto running = std::async(std::launch::async, [] {
+    return run_script("for (;;) {}", {}, {}, UINT64_MAX / 128);
+  });
+  bool seen = false;
+  const std::string pid = std::to_string(getpid());
+  while (!seen && running.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+    const auto ps = folvex_testing::run_tool({"ps", "-L", "-o", "comm=", "-p", pid});
+    seen = ps.output.find("folvex-js\n") != std::string::npos;
+  }
+  const Outcome out = running.get();
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(out.error, "the script ran longer than 3.0 s and was stopped");
+}
+
+TEST(JsTimeLimit, RunawayScriptsReturnWithinTheLimitAndItsGrace) {
+  struct Case {
+    const char *what;
+    std::string script;
+  };
+  const Case cases[] = {
+      {"an endless loop", "app.alert('kept'); for (;;) {}"},
+      {"a loop of native calls", "app.alert('kept'); for (;;) { console.clear(); }"},
+      {"a regular-expression bomb",
+       "app.alert('kept'); var s = 'aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa!';"
+       " for (;;) { try { /(a+)+$/.test(s); } catch (e) {} }"},
+      {"a sort of a million numbers", sort_script(long_sort)},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto start = Clock::now();
+    const Outcome out = run_script(c.script, {}, {}, UINT64_MAX / 128);
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(4500));
+    ASSERT_TRUE(out.error);
+    if (*out.error == "the script ran longer than 3.0 s and was stopped") {
+      EXPECT_EQ(out.alerts, std::vector<std::string>{"kept"});
+    } else {
+      EXPECT_EQ(*out.error, "the script ran longer than 3.0 s and was abandoned");
+      EXPECT_TRUE(out.alerts.empty());
+      EXPECT_TRUE(out.rc);
+    }
+  }
+  wait_for_abandoned_threads();
+}
+
+TEST(JsTimeLimit, AnEndInstantBoundsTheRun) {
+  const auto start = Clock::now();
+  const Outcome out =
+      folvex_js::run_until(start + std::chrono::milliseconds(500), "for (;;) {}", {}, {}, {}, {},
+                           UINT64_MAX / 128, 256);
+  EXPECT_EQ(out.error, "the script ran longer than 0.5 s and was stopped");
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1500));
+}
+
+TEST(JsTimeLimit, AbandonedThreadsAreCountedAndLimited) {
+  wait_for_abandoned_threads();
+  // Sorts that outlast a short limit and its grace: each is abandoned.
+  const std::string sort = sort_script(short_sort);
+  folvex_js::Event event = folvex_js::Event::field("Calculate", "f", "incoming");
+  std::vector<Outcome> abandoned;
+  for (int i = 0; i < 4; ++i) {
+    abandoned.push_back(folvex_js::run_until(Clock::now() + std::chrono::milliseconds(100), sort,
+                                             event, {}, {}, {}, UINT64_MAX / 128, 256));
+    EXPECT_EQ(abandoned.back().error, "the script ran longer than 0.1 s and was abandoned");
+    EXPECT_EQ(abandoned.back().value, "incoming");
+    EXPECT_TRUE(abandoned.back().rc);
+  }
+  if (folvex_js::abandoned_script_threads() == 4) {
+    const std::size_t before = tasks_now();
+    const Outcome refused = folvex_js::run("event.value = 'ran';", event, {}, {}, {}, 1000, 256);
+    EXPECT_EQ(refused.error,
+              "too many scripts that ran too long are still running (4); try again later");
+    EXPECT_EQ(refused.value, "incoming");
+    EXPECT_LE(tasks_now(), before);
+  } else {
+    ADD_FAILURE() << "a sort ended before the fourth run was given up on";
+  }
+  // Once one has left, runs are taken again.
+  const std::size_t busy = tasks_now();
+  folvex_js::wait_for_abandoned_below(4);
+  while (tasks_now() >= busy)
+    std::this_thread::yield();
+  const Outcome again = folvex_js::run("event.value = 'ran';", event, {}, {}, {}, 1000, 256);
+  EXPECT_FALSE(again.error) << *again.error;
+  EXPECT_EQ(again.value, "ran");
+  wait_for_abandoned_threads();
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer keeps freed blocks resident in its quarantine (256 MiB by default) before it
+// reuses them, on top of what the program holds.
+constexpr long quarantine_kib = 256 * 1024;
+#else
+constexpr long quarantine_kib = 0;
+#endif
+
+long peak_kib() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+TEST(JsMemory, EachHeapIsCappedAt128MiB) {
+  const long before = peak_kib();
+  struct Case {
+    const char *what;
+    const char *script;
+  };
+  const Case cases[] = {
+      {"a huge string", "app.alert('kept'); var s = 'x'.repeat(1 << 29);"},
+      {"a doubling string", "app.alert('kept'); var s = 'x'; for (;;) s = s + s;"},
+      {"a growing array", "app.alert('kept'); var a = [1]; for (;;) a = a.concat(a);"},
+      {"caught and tried again",
+       "app.alert('kept'); for (;;) { try { 'y'.repeat(1 << 28); } catch (e) {} }"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    const Outcome out = run_script(c.script, {}, {}, UINT64_MAX / 128);
+    EXPECT_EQ(out.error, "the script used more than 128 MiB of memory");
+    EXPECT_EQ(out.alerts, std::vector<std::string>{"kept"});
+  }
+  EXPECT_LT(peak_kib() - before, 200 * 1024 + quarantine_kib);
+}
+
+TEST(JsOutput, TextsCopiedOutOfARunShare64MiB) {
+  const std::string big = "var s = 'x'.repeat(1 << 21);";  // 2 MiB
+  const Outcome alerts = run_script(big + "for (var i = 0; i < 40; i++) app.alert(s);");
+  EXPECT_EQ(alerts.error, "TypeError: the script's output is larger than 64 MiB");
+  EXPECT_EQ(alerts.alerts.size(), 32u);
+  const Outcome reset = run_script(
+      big + "app.alert('small'); var a = [s]; while (a.length < 1048576) a = a.concat(a);"
+            " resetForm(a);");
+  EXPECT_EQ(reset.error, "TypeError: the script's output is larger than 64 MiB");
+  EXPECT_TRUE(reset.requests.empty());
+  EXPECT_EQ(reset.alerts, std::vector<std::string>{"small"});
+  const Outcome mixed = run_script(
+      big + "var a = [s, s, s, s, s, s, s, s];"
+            " getField('f').value = a; console.println(a.join('')); resetForm(a);"
+            " try { getField('f').textColor = a.concat(a); } catch (e) { e.message }",
+      {folvex_js_test::text_field("f")});
+  EXPECT_EQ(mixed.result, "the script's output is larger than 64 MiB");
+  EXPECT_EQ(mixed.console.size(), 1u);
+  EXPECT_EQ(mixed.requests.size(), 1u);
+}
+
+} // namespace
