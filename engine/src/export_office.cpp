@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "folvex/create/extract.h"
+#include "export_image.h"
 #include "folvex/edit/images.h"
 #include "folvex/edit/paragraphs.h"
 #include "folvex/engine/data_exchange.h"
@@ -73,12 +73,11 @@ std::vector<folvex_export::Page> export_pages(const Document &record) {
       for (const auto &placed : *images) {
         if (!placed.object)
           continue;
-        auto file = folvex_create::extract::image_file(
-            doc, folvex_cos::object::ObjRef{placed.object->num, placed.object->gen});
-        if (!file || file->bytes.empty())
+        auto file = export_image::image_file(doc, placed.object->num, placed.object->gen);
+        if (!file || !file->bytes)
           continue;
         folvex_export::Image image;
-        image.data = std::move(file->bytes);
+        image.data = *file->bytes;
         image.ext = file->extension == "jpg" ? "jpg" : "png";
         image.x0 = placed.bbox[0];
         image.y0 = placed.bbox[1];
