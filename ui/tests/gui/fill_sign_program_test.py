@@ -493,10 +493,13 @@ class FillSign(HomeSessionCase):
         self.assertTrue(all(v < 64 for v in bar), bar)
         above = [rows[sy - round(20 * page.scale)][4 * x] for x in range(sx, sx + 100)]
         self.assertTrue(all(v > 192 for v in above), "nothing above the picture")
-        # A picture signature is a picture stamp, which this version can't write yet.
+        # A picture signature is placed as a picture stamp, one undo step.
         self.click(page, 100, 300)
-        wait_until(lambda: self.notice().startswith("Add signature failed: "), 30, "the refusal")
-        self.assertFalse(any(d["dirty"] for d in c.call("ui.state")["documents"]))
+        wait_until(lambda: any(d["dirty"] for d in c.call("ui.state")["documents"]), 30,
+                   "the placed picture")
+        self.assertFalse(self.notice().startswith("Add signature failed"), self.notice())
+        c.call("ui.command", {"id": "edit.undo"})
+        wait_until(lambda: self.notice() == "Undid Add signature", 30, "the undone picture")
         c.call("ui.command", {"id": "sign.fill.initials"})
         wait_for_one(c, "Create initials", "Label")
         retype(c, "Initials", "Ada Lovelace")
@@ -539,10 +542,13 @@ class FillSign(HomeSessionCase):
         wait_for_one(c, "Use signature")
         wait_for_one(c, "Use initials")
         theme_shots(c, SHOTS, "signature-menu")
-        # The restored picture is placed (and refused) too before this run's log is read.
+        # The restored picture is placed (and undone) too before this run's log is read.
         c.call("ui.command", {"id": "sign.fill.signature"})
         self.click(Page(c), 100, 300)
-        wait_until(lambda: self.notice().startswith("Add signature failed: "), 30, "the refusal")
+        wait_until(lambda: any(d["dirty"] for d in c.call("ui.state")["documents"]), 30,
+                   "the placed picture")
+        c.call("ui.command", {"id": "edit.undo"})
+        wait_until(lambda: self.notice() == "Undid Add signature", 30, "the undone picture")
         c.call("ui.command", {"id": "sign.fill.text"})
         frames_drawn(c, 2)
         c.click_widget("Remove saved initials", "Button")

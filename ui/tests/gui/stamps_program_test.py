@@ -399,7 +399,7 @@ class CustomStamps(HomeSessionCase):
         px, py = round(centre[0]), round(792 - centre[1])
         self.assertEqual(list(rgb[3 * (py * width + px):3 * (py * width + px) + 3]),
                          [51, 102, 204])
-        # A picture is refused by the engine, and nothing changes.
+        # A stamp made from a picture is placed as one undo step.
         png = self.path("logo.final.png")
         subprocess.run(["mutool", "draw", "-q", "-r", "10", "-o", png, page_pdf, "1"], check=True)
         self.create(png)
@@ -411,11 +411,13 @@ class CustomStamps(HomeSessionCase):
         frames_drawn(self.c, 2)
         page = PageOnScreen(self.c)
         self.c.call("ui.click", {"x": page.at(200, 200)[0], "y": page.at(200, 200)[1]})
-        wait_until(lambda: (self.state()["notice"] or "").startswith("Add stamp failed"), 30,
-                   "the refusal")
-        self.assertEqual(self.state()["notice"],
-                         "Add stamp failed: Add stamp isn't available in this version")
-        self.assertFalse(any(d["dirty"] for d in self.state()["documents"]))
+        wait_until(lambda: any(d["dirty"] for d in self.state()["documents"]), 30,
+                   "the placed picture stamp")
+        self.assertFalse((self.state()["notice"] or "").startswith("Add stamp failed"),
+                         self.state()["notice"])
+        self.c.call("ui.command", {"id": "edit.undo"})
+        wait_until(lambda: not any(d["dirty"] for d in self.state()["documents"]), 30,
+                   "the undone picture stamp")
         # The size bound: 4,194,304 bytes are taken, one more is refused.
         for size, taken in ((4_194_304, True), (4_194_305, False)):
             big = self.path(f"big{size}.pdf")
