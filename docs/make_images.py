@@ -51,7 +51,6 @@ NOT_YET = [
     ("export of all pictures", "export.all_images"),
     ("comparing two documents", "doc.compare"),
     ("the action wizard", "actions.wizard"),
-    ("redaction mark properties", "redact.properties"),
     ("printing", "print.dialog"),
     ("PDF/A", "standards.pdfa"),
     ("accessibility checker", "a11y.check"),

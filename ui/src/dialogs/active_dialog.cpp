@@ -66,7 +66,7 @@ bool Dialog::only_title() const {
     case K::FieldProps: case K::BulkFieldProps: case K::Revert: case K::SaveOverChanged:
     case K::SummarizeComments: case K::About: case K::Shortcuts: case K::JsConsole:
     case K::DocumentJs: case K::RedactPages: case K::RedactApply: case K::RemoveHidden:
-    case K::Sanitize: case K::RedactSearch:
+    case K::Sanitize: case K::RedactSearch: case K::RedactProps:
       return false;
     default: return !dialogs::has_footer(kind);
   }
@@ -124,6 +124,12 @@ void draw_body(FolvexApp& app, w::Frame& frame, const theme::Tokens& tokens, con
     case K::SummarizeComments: summarize_body(frame, app, tokens, out); return;
     case K::About: about_body(frame, app, tokens, out); return;
     case K::Shortcuts: shortcuts_body(frame, tokens); return;
+    case K::RedactProps: {
+      // The changes are already made: OK and Cancel both only close.
+      const redact_ui::ButtonsPressed pressed = redact_ui::props_body(app, frame, tokens);
+      out.close = pressed.confirmed || pressed.cancelled;
+      return;
+    }
     case K::RedactPages: case K::RedactApply: case K::RemoveHidden: case K::Sanitize: {
       const redact_ui::ButtonsPressed pressed =
           dialog.kind == K::RedactPages  ? redact_ui::pages_body(app, frame, tokens)

@@ -103,7 +103,8 @@ TEST(DialogHost, EveryKindOpensWithItsTitleAndClosesByItsButtonOrEscape) {
                   dialog.kind == K::RotatePages || dialog.kind == K::Signature ||
                   dialog.kind == K::Protect || dialog.kind == K::RedactPages ||
                   dialog.kind == K::RedactSearch || dialog.kind == K::RedactApply ||
-                  dialog.kind == K::RemoveHidden || dialog.kind == K::Sanitize
+                  dialog.kind == K::RemoveHidden || dialog.kind == K::Sanitize ||
+                  dialog.kind == K::RedactProps
               ? "Cancel"
               : "Close";
       ASSERT_TRUE(ui.find(button, w::Role::Button));

@@ -130,6 +130,26 @@ class Redaction(unittest.TestCase):
         with open(qdf, "rb") as f:
             self.assertNotIn(b"Zebra", f.read())
 
+    def test_overlay_code_is_drawn_where_the_word_was(self):
+        self.command("redact.properties", "RedactProps")
+        self.click("Use overlay text", "CheckBox")
+        self.click("Redaction code:", "CheckBox")
+        self.click("(b)(6)", "CheckBox")
+        theme_shots(self.c, SHOTS, "redact-properties")
+        self.click("OK")
+        wait_until(lambda: self.state()["dialog"] is None, 30, "the dialog closed")
+        self.command("redact.search", "RedactSearch")
+        retype(self.c, "Text to find", "zebra")
+        self.click("Mark all")
+        self.shown("2 match(es) marked for redaction.")
+        self.click("Cancel")
+        wait_until(lambda: self.state()["dialog"] is None, 30, "the dialog closed")
+        self.apply_marks(2)
+        drawn = subprocess.run(["mutool", "draw", "-F", "txt", self.file, "1"],
+                               capture_output=True, text=True).stdout
+        self.assertIn("(b)(6)", drawn)
+        self.assertNotIn("Zebra", drawn)
+
     def test_page_range_is_marked_whole(self):
         self.command("redact.pages", "RedactPages")
         self.click("Pages from", "CheckBox")

@@ -221,4 +221,42 @@ TEST(RedactDialogs, AllUntickedDisablesRemoveAndSanitizeRemovesEverything) {
   EXPECT_EQ(tool_output({"qpdf", "--json=2", path.string()}).find("/Outlines"), std::string::npos);
 }
 
+TEST(RedactDialogs, PropertiesChangeAtOnceAndCancelKeepsThem) {
+  DialogUi ui;
+  ui.h.start();
+  ui.h.app.executor = nullptr;  // commands run for real
+  ui.h.open(copy_of_minimal(ui.dir, "one.pdf"));
+  ui.h.app.execute("redact.properties");
+  ui.frames();
+  const auto& prefs = ui.h.app.redact_prefs;
+  EXPECT_TRUE(ui.find("(b)(6)", w::Role::CheckBox)->states.disabled) << "overlay text off";
+  ui.click("Use overlay text", w::Role::CheckBox);
+  ui.click("Redaction code:", w::Role::CheckBox);
+  ui.click("(b)(6)", w::Role::CheckBox);
+  ui.click("(b)(1)(A)", w::Role::CheckBox);
+  EXPECT_EQ(prefs.overlay_text(), "(b)(1)(A), (b)(6)") << "set order, not ticking order";
+  ui.click("No colour", w::Role::CheckBox);
+  EXPECT_FALSE(prefs.fill);
+  ui.click("Auto-size text to fit redaction region", w::Role::CheckBox);
+  EXPECT_EQ(prefs.overlay.font_size, 10);
+  ui.set("Font size:", "1");
+  EXPECT_EQ(prefs.overlay.font_size, 2);
+  ui.set("Font size:", "500");
+  EXPECT_EQ(prefs.overlay.font_size, 144);
+  ui.click("Cancel");
+  EXPECT_FALSE(ui.h.app.dialog);
+  EXPECT_TRUE(prefs.use_overlay && prefs.use_code) << "Cancel undoes nothing";
+  EXPECT_EQ(prefs.codes.size(), 2u);
+  // Another code set empties the ticked codes; the current one keeps them.
+  ui.h.app.execute("redact.properties");
+  ui.frames();
+  ui.click("Redaction code:", w::Role::Button);
+  ui.click("U.S. FOIA", w::Role::MenuItem);
+  EXPECT_EQ(prefs.codes.size(), 2u);
+  ui.click("Redaction code:", w::Role::Button);
+  ui.click("U.S. Privacy Act", w::Role::MenuItem);
+  EXPECT_EQ(prefs.code_set.name, "U.S. Privacy Act");
+  EXPECT_TRUE(prefs.codes.empty());
+}
+
 }  // namespace redact_dialogs_test

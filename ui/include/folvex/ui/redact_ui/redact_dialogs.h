@@ -64,6 +64,8 @@ void open_remove_hidden(FolvexApp &app);
 ButtonsPressed pages_body(FolvexApp &app, folvex_platform::window::Frame &frame, const theme::Tokens &tokens);
 ButtonsPressed apply_body(FolvexApp &app, folvex_platform::window::Frame &frame, const theme::Tokens &tokens);
 ButtonsPressed hidden_body(FolvexApp &app, folvex_platform::window::Frame &frame, const theme::Tokens &tokens);
+// The Redaction Tool Properties grid over `redact_prefs`; every change holds at once.
+ButtonsPressed props_body(FolvexApp &app, folvex_platform::window::Frame &frame, const theme::Tokens &tokens);
 ButtonsPressed sanitize_body(folvex_platform::window::Frame &frame, const theme::Tokens &tokens);
 
 } // namespace folvex_ui::redact_ui
