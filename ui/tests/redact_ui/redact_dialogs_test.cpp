@@ -5,7 +5,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 
 #include "folvex/engine/session.h"
 #include "folvex/ui/app/action_drafts.h"
@@ -257,6 +259,51 @@ TEST(RedactDialogs, PropertiesChangeAtOnceAndCancelKeepsThem) {
   ui.click("U.S. Privacy Act", w::Role::MenuItem);
   EXPECT_EQ(prefs.code_set.name, "U.S. Privacy Act");
   EXPECT_TRUE(prefs.codes.empty());
+}
+
+// The share of dark pixels of page 1 as mutool draws it in grey at 9 dots per inch.
+double dark_share(const folvex_testing::TempDir& dir, const std::filesystem::path& pdf) {
+  const auto pgm = dir / "page.pgm";
+  EXPECT_EQ(folvex_testing::run_tool({"mutool", "draw", "-q", "-r", "9", "-c", "gray", "-o",
+                                      pgm.string(), pdf.string(), "1"})
+                .exit_code,
+            0);
+  std::ifstream in(pgm, std::ios::binary);
+  std::string magic;
+  int w = 0, h = 0, max = 0;
+  in >> magic >> w >> h >> max;
+  in.get();
+  std::string pixels((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (magic != "P5" || w <= 0 || h <= 0) return -1;
+  const auto dark = std::count_if(pixels.begin(), pixels.end(),
+                                  [](char c) { return static_cast<unsigned char>(c) < 128; });
+  return static_cast<double>(dark) / static_cast<double>(pixels.size());
+}
+
+TEST(RedactDialogs, AMarkWithoutColourLeavesThePaperOnceApplied) {
+  for (const char* tool : {"qpdf", "mutool", "/usr/bin/python3"})
+    ASSERT_TRUE(folvex_testing::require_tool(tool));
+  for (const bool black : {true, false}) {
+    SCOPED_TRACE(black ? "black fill" : "no colour");
+    DialogUi ui;
+    ui.h.start();
+    ui.h.app.executor = nullptr;  // commands run for real
+    const auto path = hidden_fixture(ui.dir);
+    ui.h.open(path);
+    if (!black) ui.h.app.redact_prefs.fill.reset();
+    ui.h.app.execute("redact.pages");  // the current page, the first
+    ui.frames();
+    ui.click("OK");
+    ui.h.app.execute("redact.apply");
+    ui.frames();
+    ui.click("Apply");
+    ASSERT_TRUE(ui.h.app.save_view(0, false)) << toast_text(ui.h.app);
+    const double share = dark_share(ui.dir, path);
+    if (black)
+      EXPECT_GT(share, 0.9);
+    else
+      EXPECT_LT(share, 0.01);
+  }
 }
 
 }  // namespace redact_dialogs_test
