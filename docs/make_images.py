@@ -51,10 +51,6 @@ NOT_YET = [
     ("export of all pictures", "export.all_images"),
     ("comparing two documents", "doc.compare"),
     ("the action wizard", "actions.wizard"),
-    ("redacting pages", "redact.pages"),
-    ("finding and redacting", "redact.search"),
-    ("redaction mark properties", "redact.properties"),
-    ("sanitising", "redact.sanitize"),
     ("printing", "print.dialog"),
     ("accessibility checker", "a11y.check"),
     ("text recognition (OCR)", "ocr.recognize"),
@@ -622,8 +618,7 @@ def steps(s, files):
     def not_done():
         for feature, command_id in NOT_YET:
             s.not_yet(feature, command_id)
-        # Redaction: marks are counted and cleared (Undo brings them back), but applying them
-        # is not in the window yet.
+        # Redaction: marks are counted and cleared (Undo brings them back).
         s.open(files["redact"])
         s.set("tool", "redact")
         s.expect("the redaction mark counted", lambda: s.c.find("1 mark", "Label"))
@@ -631,7 +626,6 @@ def steps(s, files):
         s.expect("the mark cleared", lambda: not s.c.find("1 mark", "Label"))
         s.command("edit.undo")
         s.expect("the mark back after Undo", lambda: s.c.find("1 mark", "Label"))
-        s.not_yet("applying redactions", "redact.apply")
         # Document JavaScript: the console runs nothing and says why.
         s.set("dialog", "js-console")
         field = wait_for_one(s.c, "Console input", "TextInput")

@@ -300,7 +300,7 @@ std::expected<void, AnnotError> shape_keys(Dict &d, const Context &cx) {
             d.set("QvFillSign", Object(true));
         } else if constexpr (std::is_same_v<T, s::Redaction>) {
           C();
-          d.set("IC", rgb(r.fill.value_or(Colour{0, 0, 0})));
+          IC(); // none without a fill: applied, the area keeps the paper colour
           d.set("QuadPoints", quad_points(v.quads));
           if (!v.overlay.empty()) {
             static constexpr std::string_view fonts[] = {"Helv", "TiRo", "Cour"};

@@ -139,7 +139,10 @@ TEST(Add, TextStylesOpacityAndRedactions) {
   opaque.opacity = 1.5;
   EXPECT_FALSE(added(opaque).contains("CA"));
   const auto redaction = added(request({s::Redaction{{{0, 10, 10, 10, 0, 0, 10, 0}}, "", 12, {}, 0, 0, false}}));
-  EXPECT_EQ(*redaction.get("IC"), pdf_value("[0.0 0.0 0.0]"));
+  EXPECT_FALSE(redaction.contains("IC")) << "no fill: applied, the paper shows";
+  auto black = request({s::Redaction{{{0, 10, 10, 10, 0, 0, 10, 0}}, "", 12, {}, 0, 0, false}});
+  black.fill = folvex_annot::Colour{0, 0, 0};
+  EXPECT_EQ(*added(black).get("IC"), pdf_value("[0.0 0.0 0.0]"));
   EXPECT_FALSE(redaction.contains("OverlayText"));
   EXPECT_FALSE(redaction.contains("DA"));
   auto big = request({s::Rectangle{{0, 0, 50, 50}}});

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "folvex/ui/canvas/doc_view.h"
+#include "folvex/ui/redact_ui/redact_dialogs.h"
 #include "actions.h"
 
 namespace folvex_ui::actions {
@@ -35,7 +36,7 @@ void pages(FolvexApp& app, Call&) {
 }
 
 void search(FolvexApp& app, Call&) {
-  app.drafts.redact_search_matches.reset();
+  app.drafts.redact_search.last_count.reset();
   app.dialog = Dialog::plain(K::RedactSearch);
 }
 
@@ -52,6 +53,8 @@ void apply(FolvexApp& app, Call&) {
 
 void clear(FolvexApp& app, Call&) { edit(app, ed::RemoveRedactionMarks{}); }
 void sanitize(FolvexApp& app, Call&) { app.dialog = Dialog::plain(K::Sanitize); }
+
+void remove_hidden(FolvexApp& app, Call&) { redact_ui::open_remove_hidden(app); }
 
 void password(FolvexApp& app, Call&) {
   app.drafts.protect = protect::ProtectDraft{};
@@ -72,8 +75,7 @@ constexpr Row rows[] = {
     {"redact.apply", apply},
     {"redact.clear", clear},
     {"redact.sanitize", sanitize},
-    // Removing hidden information arrives with the tool dialogs.
-    {"protect.remove_hidden", unavailable},
+    {"protect.remove_hidden", remove_hidden},
     {"protect.password", password},
     {"protect.remove", remove},
     {"protect.properties", security},

@@ -63,8 +63,7 @@ bool command_works(std::string_view id) {
   static constexpr std::string_view only_title[] = {
       "a11y.check",      "actions.distribution", "actions.optimize_scans", "actions.wizard",
       "doc.compare",     "export.all_images",    "export.image",           "export.text",
-      "ocr.recognize",   "optimize.advanced",    "redact.apply",           "redact.pages",
-      "redact.properties", "redact.sanitize",    "redact.search"};
+      "ocr.recognize",   "optimize.advanced"};
   const actions::Row* row = actions::find(id);
   if (!row || row->run == &actions::unavailable) return false;
   return std::ranges::find(refused_on_ok, id) == std::end(refused_on_ok) &&

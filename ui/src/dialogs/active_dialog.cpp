@@ -18,6 +18,7 @@
 #include "folvex/ui/look/widgets.h"
 #include "folvex/ui/preferences/preferences.h"
 #include "folvex/ui/protect/protect.h"
+#include "folvex/ui/redact_ui/redact_dialogs.h"
 #include "folvex/ui/sign_ui/sign_dialog.h"
 #include "folvex/ui/standards_ui/pdfa.h"
 #include "folvex/ui/stamps_ui/stamps_ui.h"
@@ -65,7 +66,8 @@ bool Dialog::only_title() const {
     case K::Protect: case K::CertificateViewer: case K::Sign: case K::LinkProps: case K::Marks:
     case K::FieldProps: case K::BulkFieldProps: case K::Revert: case K::SaveOverChanged:
     case K::SummarizeComments: case K::About: case K::Shortcuts: case K::JsConsole:
-    case K::DocumentJs: case K::PdfA:
+    case K::DocumentJs: case K::PdfA: case K::RedactPages: case K::RedactApply: case K::RemoveHidden:
+    case K::Sanitize: case K::RedactSearch: case K::RedactProps:
       return false;
     default: return !dialogs::has_footer(kind);
   }
@@ -127,6 +129,30 @@ void draw_body(FolvexApp& app, w::Frame& frame, const theme::Tokens& tokens, con
       heading(frame, tokens, dialog);
       standards_ui::body(app, frame, tokens, out);
       return;
+    case K::RedactProps: {
+      // The changes are already made: OK and Cancel both only close.
+      const redact_ui::ButtonsPressed pressed = redact_ui::props_body(app, frame, tokens);
+      out.close = pressed.confirmed || pressed.cancelled;
+      return;
+    }
+    case K::RedactPages: case K::RedactApply: case K::RemoveHidden: case K::Sanitize: {
+      const redact_ui::ButtonsPressed pressed =
+          dialog.kind == K::RedactPages  ? redact_ui::pages_body(app, frame, tokens)
+          : dialog.kind == K::RedactApply ? redact_ui::apply_body(app, frame, tokens)
+          : dialog.kind == K::RemoveHidden ? redact_ui::hidden_body(app, frame, tokens)
+                                           : redact_ui::sanitize_body(frame, tokens);
+      if (pressed.confirmed) out.confirmed = dialog.kind;
+      out.close = pressed.confirmed || pressed.cancelled;
+      return;
+    }
+    case K::RedactSearch: {
+      // The dialog stays open after a search: only Cancel closes it.
+      const redact_ui::SearchPressed pressed = redact_ui::search_body(app, frame, tokens);
+      if (pressed.confirmed) out.confirmed = dialog.kind;
+      out.confirm.import_word_list = pressed.import_list;
+      out.close = pressed.cancelled;
+      return;
+    }
     case K::JsConsole:
     case K::DocumentJs:
       heading(frame, tokens, dialog);

@@ -12,6 +12,7 @@
 #include "folvex/ui/canvas/doc_view.h"
 #include "folvex/ui/dialogs/dialogs.h"
 #include "folvex/ui/marks_ui/marks.h"
+#include "folvex/ui/redact_ui/redact_dialogs.h"
 #include "folvex/ui/stamps_ui/stamps_ui.h"
 
 namespace folvex_ui::dialogs {
@@ -85,9 +86,20 @@ void confirmed_case(FolvexApp& app, Dialog::Kind kind) {
   } else if (kind == K::Sanitize) {
     if (app.apply_edit(folvex_engine::edits::SanitizeDocument{}))
       app.notify_tr("Document sanitized. Save to finish: saving rewrites the whole file.");
+  } else if (kind == K::RedactSearch) {
+    app.drafts.redact_search.last_count = redact_ui::redact_search(app);
+  } else if (kind == K::RedactPages) {
+    redact_ui::redact_pages(app);
+  } else if (kind == K::RemoveHidden) {
+    // Kinds the scan found none of are never passed on, ticked or not.
+    std::optional<redact_ui::Removal> removal = redact_ui::removal_of(app.drafts.hidden_items);
+    if (!removal || !app.apply_edit(std::move(removal->edit))) return;
+    if (removal->count == 1)
+      app.notify_tr("Removed 1 hidden item. Save to remove them from the file.");
+    else
+      app.notify_fmt("Removed {n} hidden items. Save to remove them from the file.",
+                     {{"n", fmt::format("{}", removal->count)}});
   }
-  // Marking a page range, finding text to redact and removing hidden information come with
-  // their dialogs' drafts.
 }
 
 // The confirmed Encrypt dialog's edit; the dialog starts afresh once it was applied.
@@ -154,6 +166,7 @@ void carry_out(FolvexApp& app, const Dialog& drawn, DialogOutcome& out, bool ask
   }
   // 12. The confirmed redaction or sanitising case.
   if (out.confirmed) confirmed_case(app, *out.confirmed);
+  if (out.confirm.import_word_list) app.pick_files(pickers::Purpose::WordList, false);
   // 19. Number pages, split, document properties.
   if (out.number_pages_edit && out.confirm.number_pages)
     app.apply_edit(std::move(*out.number_pages_edit));

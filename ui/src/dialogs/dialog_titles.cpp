@@ -30,7 +30,7 @@ constexpr std::array<Row, 44> rows = {{
     {"Shared Field Properties", 600},
     {"Mark Page Range", 520},
     {"Find text and redact", 420},
-    {"Redaction Tool Properties", 380},
+    {"Redaction Tool Properties", 560},  // four code boxes a row fit
     {"Apply redactions", 420},
     {"Print", 820},
     {"Revert", 520},

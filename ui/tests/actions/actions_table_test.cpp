@@ -182,7 +182,7 @@ std::vector<Case> table() {
       {"redact.properties", refused, D("RedactProps")},
       {"redact.apply", refused, refused},
       {"redact.clear", refused, refused},
-      {"protect.remove_hidden", refused, U("Remove hidden information")},
+      {"protect.remove_hidden", refused, D("RemoveHidden")},
       {"redact.sanitize", refused, D("Sanitize")},
       {"form.field.properties", refused, refused},
       {"form.add.text", refused, F("text", "text field")},

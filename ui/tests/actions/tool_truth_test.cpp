@@ -43,8 +43,8 @@ TEST(ToolTruth, AnItemWhoseDialogIsOnlyItsTitleIsNotReady) {
           EXPECT_NE(folvex_ui::panels::item_readiness(item), folvex_ui::panels::Readiness::Ready);
         }
       }
-  // The check above met such items: the redaction dialogs are among them in this build.
-  EXPECT_TRUE(only_title.contains("redact.pages")) << only_title.size();
+  // The check above met such items: comparing files is among them in this build.
+  EXPECT_TRUE(only_title.contains("doc.compare")) << only_title.size();
 }
 
 }  // namespace

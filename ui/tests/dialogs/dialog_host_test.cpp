@@ -101,7 +101,10 @@ TEST(DialogHost, EveryKindOpensWithItsTitleAndClosesByItsButtonOrEscape) {
           : dialog.kind == K::Split || dialog.kind == K::Extract || dialog.kind == K::NumberPages ||
                   dialog.kind == K::Revert || dialog.kind == K::SummarizeComments ||
                   dialog.kind == K::RotatePages || dialog.kind == K::Signature ||
-                  dialog.kind == K::Protect
+                  dialog.kind == K::Protect || dialog.kind == K::RedactPages ||
+                  dialog.kind == K::RedactSearch || dialog.kind == K::RedactApply ||
+                  dialog.kind == K::RemoveHidden || dialog.kind == K::Sanitize ||
+                  dialog.kind == K::RedactProps
               ? "Cancel"
               : "Close";
       ASSERT_TRUE(ui.find(button, w::Role::Button));

@@ -12,6 +12,7 @@
 #include "folvex/ui/fill_sign/saved_sig.h"
 #include "folvex/ui/marks_ui/marks.h"
 #include "folvex/ui/protect/protect.h"
+#include "folvex/ui/redact_ui/hidden_items.h"
 
 namespace folvex_ui {
 
@@ -36,8 +37,11 @@ struct RotatePagesDraft {
 // The find-and-redact dialog's search: one text, the word list (one entry a line) or patterns.
 struct RedactSearchDraft {
   enum class Mode : std::uint8_t { Text, WordList, Patterns };
-  Mode mode = Mode::Text;
+  std::optional<std::size_t> last_count;  // marks of the last search since the dialog opened
+  std::string text;                       // as typed, spaces at either end included
   std::string word_list;
+  Mode mode = Mode::Text;
+  std::uint8_t pattern = 0;  // folvex_redact::patterns::PatternKind
 };
 struct NumberPagesDraft {
   std::size_t first = 1, last = 1;  // counted from 1
@@ -62,8 +66,8 @@ struct ActionDrafts {
   RotatePagesDraft rotate_pages;
   NumberPagesDraft number_pages;
   std::optional<DuplicateFieldDraft> duplicate_field;
-  std::optional<std::size_t> redact_search_matches;  // of the last redaction search
   RedactSearchDraft redact_search;
+  std::vector<redact_ui::HiddenItem> hidden_items;  // of the last scan for hidden information
   ActionWizardDraft wizard;
   protect::ProtectDraft protect;
   fill_sign::SigDraft signature;

@@ -1,0 +1,191 @@
+"""The redaction dialogs in the real program under a private Xvfb, file dialogs answered by a
+script: Find text and redact on a three-page text file made by reportlab (a word on pages 1 and
+3, then e-mail addresses by pattern, then a word list imported through "Import list…"), Apply
+redactions and the saved file read back with qpdf, pdftotext and mutool; the page range marked
+whole; Remove hidden information and Sanitize document on a file with a title, an attachment and
+three bookmarks, checked with pdfinfo, pdfdetach and qpdf --json. Screenshots of each dialog in
+both themes go to FOLVEX_SHOTS."""
+import os
+import shutil
+import subprocess
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from folvex_control import (ProgramDisplay, RpcError, answer_next_dialog, choose,  # noqa: E402
+                            frames_drawn, retype, start_with_scripted_dialogs, theme_shots,
+                            wait_for_one, wait_until)
+
+SHOTS = os.environ.get("FOLVEX_SHOTS", "")
+DISPLAY = ProgramDisplay(tools=("qpdf", "pdftotext", "mutool", "pdfinfo", "pdfdetach"))
+setUpModule, tearDownModule = DISPLAY.set_up, DISPLAY.tear_down
+
+TEXT_PAGES = """import sys
+from reportlab.pdfgen import canvas
+c = canvas.Canvas(sys.argv[1], pagesize=(612, 792))
+c.setTitle("Quarterly Plans")
+for i, line in enumerate(["Alpha Zebra one", "Beta ann@example.com two", "Gamma Zebra three"]):
+    c.setFont("Helvetica", 24)
+    c.drawString(72, 700, line)
+    c.bookmarkPage("p%d" % i)
+    c.addOutlineEntry("Chapter %d" % (i + 1), "p%d" % i, level=0)
+    c.showPage()
+c.save()
+"""
+
+
+def text_of(path, page=None):
+    pages = ["-f", str(page), "-l", str(page)] if page else []
+    return subprocess.run(["pdftotext", *pages, path, "-"], capture_output=True, text=True,
+                          check=True).stdout
+
+
+class Redaction(unittest.TestCase):
+    def setUp(self):
+        start_with_scripted_dialogs(self, DISPLAY, "folvex-redaction-")
+        plain = self.path("plain.pdf")
+        subprocess.run(["/usr/bin/python3", "-c", TEXT_PAGES, plain], check=True)
+        note = self.path("note.txt")
+        with open(note, "w") as f:
+            f.write("attached\n")
+        self.file = self.path("three.pdf")
+        subprocess.run(["qpdf", plain, "--add-attachment", note, "--", self.file], check=True)
+        self.c.call("ui.open", {"path": self.file})
+        wait_until(lambda: (self.state()["active"] or {}).get("pages_on_screen"), 60,
+                   "the page on the screen")
+
+    def path(self, name):
+        return os.path.join(self.folder, name)
+
+    def state(self):
+        return self.c.call("ui.state")
+
+    def command(self, name, dialog=None):
+        self.c.call("ui.command", {"id": name})
+        if dialog:
+            wait_until(lambda: self.state()["dialog"] == dialog, 30, f"the {dialog} dialog")
+            frames_drawn(self.c, 2)
+
+    def click(self, label, role="Button"):
+        wait_for_one(self.c, label, role, clickable=True)
+        self.c.click_widget(label, role)
+
+    def said(self, text):
+        wait_until(lambda: self.state()["notice"] == text, 30, repr(text))
+
+    def labels(self):
+        return [w["label"] for w in self.c.widgets() if w["role"] == "Label"]
+
+    def shown(self, text):
+        wait_until(lambda: text in self.labels(), 30, repr(text))
+
+    def save(self):
+        self.c.call("ui.command", {"id": "file.save"})
+        wait_until(lambda: not any(d["dirty"] for d in self.state()["documents"]), 60, "the save")
+        check = subprocess.run(["qpdf", "--check", self.file], capture_output=True, text=True)
+        self.assertEqual(check.returncode, 0, check.stdout + check.stderr)
+
+    def apply_marks(self, n):
+        self.command("redact.apply", "RedactApply")
+        theme_shots(self.c, SHOTS, "redact-apply")
+        self.click("Apply")
+        self.said(f"Applied {n} redaction marks. Save to remove the content from the file.")
+        self.save()
+
+    def test_find_and_redact_then_apply(self):
+        with self.assertRaises(RpcError) as refused:
+            self.c.call("ui.command", {"id": "redact.apply"})
+        self.assertIn("redact.apply is disabled right now", str(refused.exception))
+        self.command("redact.search", "RedactSearch")
+        retype(self.c, "Text to find", "zebra")
+        self.click("Mark all")
+        self.shown("2 match(es) marked for redaction.")
+        self.assertEqual(self.state()["dialog"], "RedactSearch", "the dialog stays open")
+        theme_shots(self.c, SHOTS, "redact-search")
+        self.click("Patterns", "CheckBox")
+        choose(self.c, "Patterns", "Email Addresses")
+        self.click("Mark all")
+        self.shown("1 match(es) marked for redaction.")
+        # A word list from a file fills the list and chooses the list.
+        words = self.path("words.txt")
+        with open(words, "w") as f:
+            f.write("Gamma\nGamma\nnothing\n")
+        answer_next_dialog(self.script, [words])
+        self.click("Multiple words or phrases", "CheckBox")
+        self.click("Import list\u2026")
+        self.shown("2 word(s) or phrase(s)")
+        self.assertEqual(wait_for_one(self.c, "One word or phrase per line", "TextInput")["value"],
+                         "Gamma\nnothing")
+        theme_shots(self.c, SHOTS, "redact-search-list")
+        self.click("Cancel")
+        wait_until(lambda: self.state()["dialog"] is None, 30, "the dialog closed")
+        self.c.call("ui.command", {"id": "edit.undo"})  # the e-mail marks: one step
+        self.apply_marks(2)
+        text = text_of(self.file)
+        self.assertNotIn("Zebra", text)
+        self.assertIn("Alpha", text)
+        self.assertIn("ann@example.com", text, "the e-mail marks were undone")
+        qdf = self.path("qdf.pdf")
+        subprocess.run(["qpdf", "--qdf", "--object-streams=disable", self.file, qdf], check=True)
+        with open(qdf, "rb") as f:
+            self.assertNotIn(b"Zebra", f.read())
+
+    def test_overlay_code_is_drawn_where_the_word_was(self):
+        self.command("redact.properties", "RedactProps")
+        self.click("Use overlay text", "CheckBox")
+        self.click("Redaction code:", "CheckBox")
+        self.click("(b)(6)", "CheckBox")
+        theme_shots(self.c, SHOTS, "redact-properties")
+        self.click("OK")
+        wait_until(lambda: self.state()["dialog"] is None, 30, "the dialog closed")
+        self.command("redact.search", "RedactSearch")
+        retype(self.c, "Text to find", "zebra")
+        self.click("Mark all")
+        self.shown("2 match(es) marked for redaction.")
+        self.click("Cancel")
+        wait_until(lambda: self.state()["dialog"] is None, 30, "the dialog closed")
+        self.apply_marks(2)
+        drawn = subprocess.run(["mutool", "draw", "-F", "txt", self.file, "1"],
+                               capture_output=True, text=True).stdout
+        self.assertIn("(b)(6)", drawn)
+        self.assertNotIn("Zebra", drawn)
+
+    def test_page_range_is_marked_whole(self):
+        self.command("redact.pages", "RedactPages")
+        self.click("Pages from", "CheckBox")
+        theme_shots(self.c, SHOTS, "redact-pages")
+        self.click("OK")
+        wait_until(lambda: self.state()["dialog"] is None, 30, "the dialog closed")
+        self.apply_marks(3)
+        self.assertEqual(text_of(self.file).strip("\f\n "), "")
+
+    def test_remove_hidden_then_sanitize(self):
+        self.command("protect.remove_hidden", "RemoveHidden")
+        self.shown("None found")
+        theme_shots(self.c, SHOTS, "remove-hidden")
+        self.click("Bookmarks", "CheckBox")
+        self.click("Remove")
+        wait_until(lambda: (self.state()["notice"] or "").startswith("Removed "), 30, "removal")
+        self.assertRegex(self.state()["notice"],
+                         r"^Removed \d+ hidden items?\. Save to remove them from the file\.$")
+        self.save()
+        info = subprocess.run(["pdfinfo", self.file], capture_output=True, text=True).stdout
+        self.assertNotIn("Quarterly Plans", info)
+        listing = subprocess.run(["pdfdetach", "-list", self.file], capture_output=True,
+                                 text=True).stdout
+        self.assertIn("0 embedded files", listing)
+        json2 = subprocess.run(["qpdf", "--json=2", self.file], capture_output=True,
+                               text=True).stdout
+        self.assertIn("/Outlines", json2)
+        self.command("redact.sanitize", "Sanitize")
+        theme_shots(self.c, SHOTS, "sanitize")
+        self.click("Sanitize")
+        self.said("Document sanitized. Save to finish: saving rewrites the whole file.")
+        self.save()
+        json2 = subprocess.run(["qpdf", "--json=2", self.file], capture_output=True,
+                               text=True).stdout
+        self.assertNotIn("/Outlines", json2)
+
+
+if __name__ == "__main__":
+    unittest.main()
