@@ -59,7 +59,6 @@ NOT_YET = [
     ("sanitising", "redact.sanitize"),
     ("printing", "print.dialog"),
     ("PDF/A", "standards.pdfa"),
-    ("accessibility checker", "a11y.check"),
     ("text recognition (OCR)", "ocr.recognize"),
 ]
 

@@ -27,6 +27,7 @@
 #include "folvex/engine/data_exchange.h"
 #include "folvex/engine/session.h"
 #include "folvex/platform/json.h"
+#include "folvex/ui/a11y_ui/a11y_ui.h"
 #include "folvex/ui/app/action_drafts.h"
 #include "folvex/ui/sign_ui/cert_viewer.h"
 #include "folvex/ui/fill_sign/preview_cache.h"
@@ -150,6 +151,19 @@ class FolvexApp {
   std::optional<Dialog> dialog;
   std::optional<Dialog> previous_dialog;
   ActionDrafts drafts;  // what the commands prepare for the dialogs they open
+  // The accessibility checker: the last check's results, its options (for this run only) and
+  // the Set Alternate Text dialog's draft.
+  a11y_ui::A11yState a11y;
+  a11y_ui::CheckerOptions a11y_options;
+  a11y_ui::AltDraft alt_draft;
+  // Checks the active document with the options and tells how many rules failed.
+  void run_accessibility_check();
+  // Checks first when the results are not the active document's, then offers the report.
+  void show_accessibility_report();
+  // Lists the active document's figures into a new draft and opens Set Alternate Text.
+  void start_alt_text();
+  // The draft's changes as one undo step, on its own document only.
+  void apply_alt_text();
   // The Document Properties drafts, made by the dialog hub; none while no dialog is open.
   std::optional<dialogs::InfoDraft> info_draft;
   std::optional<dialogs::ViewDraft> view_draft;
