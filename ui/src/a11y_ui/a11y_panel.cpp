@@ -71,7 +71,10 @@ void row_menu(w::Frame& frame, A11yState& state, const folvex_a11y::RuleResult& 
   if (!ImGui::BeginPopup("rule-menu")) return;
   const auto item = [&](std::string_view english, bool enabled) {
     const std::string label(i18n::t(english));
-    return w::widgets::menu_item(frame, label.c_str(), nullptr, false, enabled);
+    const bool chosen = w::widgets::menu_item(frame, label.c_str(), nullptr, false, enabled);
+    // A request of the automation channel chooses it without the toolkit's closing click.
+    if (chosen) ImGui::CloseCurrentPopup();
+    return chosen;
   };
   if (item("Fix", fixable(r.rule, r.status))) action = {K::Fix, r.rule, 0};
   if (item("Skip Rule", r.status != Status::Skipped)) action = {K::Skip, r.rule, 0};
