@@ -571,6 +571,17 @@ def steps(s, files):
         if subprocess.run(["qpdf", "--requires-password", path]).returncode != 0:
             raise StepFailed("the saved file opens without a password")
 
+    def a11y():
+        path = os.path.join(s.work, "checked.pdf")
+        shutil.copy(second, path)
+        s.open(path)
+        s.command("a11y.check")
+        s.expect("the checker options", lambda: s.state()["dialog"] == "AccessibilityOptions")
+        s.c.click_widget("Start Checking", "Button")
+        s.expect("the Accessibility tab", lambda: s.state()["dialog"] is None and
+                 s.state()["right_panel"] == "Accessibility")
+        s.shoot("a11y")
+
     def measure():
         # Two clicks 144 points apart on a letter page measure two inches at the page's scale.
         s.open(report)
@@ -646,7 +657,7 @@ def steps(s, files):
     return [("home", home), ("view", view), ("find", find), ("comment", comment),
             ("organize", organize), ("combine", combine), ("fill-form", fill_form),
             ("prepare-form", prepare_form), ("edit", edit), ("fill-sign", fill_sign),
-            ("sign", sign), ("protect", protect), ("measure", measure), ("not-yet", not_done),
+            ("sign", sign), ("protect", protect), ("a11y", a11y), ("measure", measure), ("not-yet", not_done),
             ("recover", recover)]
 
 
