@@ -2,7 +2,6 @@
 // beside it, the tab's requests, and the alternate-text dialog's start and its outcome.
 #include <fmt/format.h>
 
-#include "folvex/a11y/check.h"
 #include "folvex/a11y/report.h"
 #include "folvex/ui/a11y_ui/a11y_ui.h"
 #include "folvex/ui/app.h"
@@ -19,34 +18,14 @@ const folvex_engine::Document* a11y_active_record(const FolvexApp& app) {
 
 }  // namespace
 
-void FolvexApp::run_accessibility_check() {
-  const folvex_engine::Document* record = a11y_active_record(*this);
-  if (!record) return;
-  if (!record->editor) {
-    notify_tr("This document can't be checked: it couldn't be read for editing");
-    return;
-  }
-  folvex_a11y::Options options;
-  options.rules = a11y_options.rules;
-  options.pages = a11y_ui::checked_pages(a11y_options);
-  std::vector<folvex_a11y::RuleResult> results = folvex_a11y::check(record->editor->doc, options);
-  a11y_ui::apply_skips(results, a11y_options.skipped);
-  const std::size_t n = a11y_ui::failed(results);
-  a11y.results = std::move(results);
-  a11y.doc = record->id.value;
-  panels.right = RightPanel::Accessibility;
-  toast = Toast{a11y_ui::check_notice(n), 0};
-  if (a11y_options.report) show_accessibility_report();
-}
-
 void FolvexApp::show_accessibility_report() {
   if (!active_view || *active_view >= views.size()) return;
   const std::uint64_t doc = views[*active_view].doc.value;
   if (!a11y.results || a11y.doc != doc) {
-    const bool report = std::exchange(a11y_options.report, false);
+    // The report follows the check, once, when its results arrive.
     run_accessibility_check();
-    a11y_options.report = report;
-    if (!a11y.results || a11y.doc != doc) return;
+    a11y_ui::report_after_check(a11y, doc);
+    return;
   }
   const folvex_engine::Document* record = session.find(folvex_engine::DocId{doc});
   if (!record) return;

@@ -86,6 +86,12 @@ std::size_t figure_content(const folvex_testing::TempDir& dir, const std::filesy
   return count_of(std::string(bytes.begin(), bytes.end()), "/Figure <<");
 }
 
+// Waits for the check under way and draws the frames that show its end.
+void checked(DialogUi& ui) {
+  ui.h.app.settle_accessibility_check();
+  ui.frames();
+}
+
 TEST(A11yTexts, ReportNamesRangesCountsAndPreviewGeometry) {
   EXPECT_EQ(au::report_file_name("Plan.PDF.pdf"), "Plan Accessibility Report.html");
   EXPECT_EQ(au::report_file_name("Plan.pdf.PDF"), "Plan.pdf Accessibility Report.html");
@@ -178,6 +184,7 @@ TEST(A11yPanel, StartCheckingCountsRowsExpandsFindingsAndGoesToPages) {
   ui.h.app.dialog = folvex_ui::Dialog::plain(folvex_ui::Dialog::Kind::AccessibilityOptions);
   ui.frames();
   ui.click("Start Checking");
+  checked(ui);
   ASSERT_TRUE(ui.h.app.a11y.results);
   ui.frames();
   const std::size_t n = failed_rows(ui);
@@ -209,6 +216,7 @@ TEST(A11yPanel, StartCheckingCountsRowsExpandsFindingsAndGoesToPages) {
   // Only "Title": one problem.
   ui.h.app.a11y_options.rules = {Rule::Title};
   ui.click("Check again");
+  checked(ui);
   EXPECT_TRUE(ui.shown("1 issue"));
   EXPECT_TRUE(has_label_starting(ui, "Document (1 issue)"));
   EXPECT_EQ(toast_text(ui.h.app),
@@ -222,6 +230,7 @@ TEST(A11yPanel, TaggedFileWithOnlyTaggedPdfHasNoIssues) {
   ui.h.open(tagged(ui.dir, "report.pdf"));
   ui.h.app.a11y_options.rules = {Rule::TaggedPdf};
   ui.h.app.run_accessibility_check();
+  checked(ui);
   ui.frames();
   EXPECT_TRUE(ui.shown("No issues found"));
   EXPECT_EQ(toast_text(ui.h.app), "The checker found no problems in this document.");
@@ -234,6 +243,7 @@ TEST(A11yPanel, SkipExplainAndTwoDocuments) {
   ui.h.start();
   ui.h.open(untagged(ui.dir, "a.pdf", 25));
   ui.h.app.run_accessibility_check();
+  checked(ui);
   ui.frames();
   const std::size_t before = au::failed(*ui.h.app.a11y.results);
   au::carry_out(ui.h.app, {au::A11yAction::Kind::Skip, Rule::Bookmarks, 0});
@@ -241,11 +251,13 @@ TEST(A11yPanel, SkipExplainAndTwoDocuments) {
   EXPECT_TRUE(ui.find("Bookmarks - Skipped", w::Role::Button));
   EXPECT_EQ(au::failed(*ui.h.app.a11y.results), before - 1);
   ui.click("Check again");
+  checked(ui);
   EXPECT_TRUE(ui.find("Bookmarks - Skipped", w::Role::Button));
   // Started from the options dialog, the skipped rule is evaluated again.
   ui.h.app.dialog = folvex_ui::Dialog::plain(folvex_ui::Dialog::Kind::AccessibilityOptions);
   ui.frames();
   ui.click("Start Checking");
+  checked(ui);
   EXPECT_TRUE(ui.find("Bookmarks - Failed", w::Role::Button));
 
   // Explain A then B shows only B; B again hides it.
@@ -273,6 +285,7 @@ TEST(A11yPanel, RowMenuOffersFixOnTitleNotOnBookmarks) {
   ui.h.start();
   ui.h.open(untagged(ui.dir, "plan.pdf", 25));
   ui.h.app.run_accessibility_check();
+  checked(ui);
   ui.frames();
   const auto menu_fix_enabled = [&](std::string_view row) {
     const auto* node = ui.find(row, w::Role::Button);
@@ -302,6 +315,7 @@ TEST(A11yFix, TitleAndTabOrderAreOneUndoStepEachAndSaved) {
   ui.h.start();
   ui.h.open(tagged(ui.dir, "report.pdf"));
   ui.h.app.run_accessibility_check();
+  checked(ui);
   const auto status = [&](Rule rule) {
     for (const auto& r : *ui.h.app.a11y.results)
       if (r.rule == rule) return r.status;
@@ -309,12 +323,15 @@ TEST(A11yFix, TitleAndTabOrderAreOneUndoStepEachAndSaved) {
   };
   ASSERT_EQ(status(Rule::TabOrder), Status::Failed);
   au::carry_out(ui.h.app, {au::A11yAction::Kind::Fix, Rule::TabOrder, 0});
+  checked(ui);
   EXPECT_EQ(status(Rule::TabOrder), Status::Passed);
   const auto* record = ui.h.app.session.find(ui.h.app.active()->doc);
   ASSERT_EQ(record->editor->undo.size(), 1u);
   EXPECT_EQ(record->editor->undo.back().label, "Set tab order");
   if (status(Rule::Title) == Status::Failed) {
     au::carry_out(ui.h.app, {au::A11yAction::Kind::Fix, Rule::Title, 0});
+    checked(ui);
+  checked(ui);
     EXPECT_EQ(status(Rule::Title), Status::Passed);
     record = ui.h.app.session.find(ui.h.app.active()->doc);
     EXPECT_EQ(record->editor->undo.back().label, "Set document title");
@@ -343,7 +360,9 @@ TEST(A11yFix, TitleOfAnUntitledFileComesFromItsName) {
   ui.h.start();
   ui.h.open(untagged(ui.dir, "Plan.pdf", 1));
   ui.h.app.run_accessibility_check();
+  checked(ui);
   au::carry_out(ui.h.app, {au::A11yAction::Kind::Fix, Rule::Title, 0});
+  checked(ui);
   const auto saved = ui.dir / "saved.pdf";
   ASSERT_TRUE(ui.h.app.save_doc_to(ui.h.app.active()->doc, saved.string()));
   const auto info = folvex_testing::run_tool({"pdfinfo", saved.string()});
@@ -357,6 +376,7 @@ TEST(A11yReport, UncheckedDocumentChecksOnceAndOffersOneValidPage) {
   const auto dialogs = hand_dialogs(ui.h.app);
   ui.h.open(untagged(ui.dir, "Plan.PDF.pdf", 2));
   ui.h.app.show_accessibility_report();
+  checked(ui);
   ASSERT_TRUE(ui.h.app.a11y.results);
   EXPECT_TRUE(toast_text(ui.h.app).starts_with("The checker found"));
   ASSERT_TRUE(dialogs->wait_asked(1));
@@ -380,6 +400,7 @@ TEST(A11yReport, UncheckedDocumentChecksOnceAndOffersOneValidPage) {
   // With "Create accessibility report" on, every check offers it.
   ui.h.app.a11y_options.report = true;
   ui.h.app.run_accessibility_check();
+  checked(ui);
   ASSERT_TRUE(dialogs->wait_asked(2));
   dialogs->cancel();
   ASSERT_TRUE(settle(ui.h.app));
@@ -463,6 +484,32 @@ TEST(A11yAltText, SpacesOnlyChangeNothingAndAnotherDocumentIsLeftAlone) {
   EXPECT_TRUE(ui.shown("This document has no tagged figures."));
   ui.click("Close");
   EXPECT_FALSE(ui.h.app.dialog);
+}
+
+}  // namespace
+}  // namespace folvex_ui_tests
+
+namespace folvex_ui_tests {
+namespace {
+
+// The check runs on its own thread: the notice shows while it does, a second start is ignored,
+// and the results of a document closed meanwhile are dropped.
+TEST(A11yJob, NoticeWhileRunningOneAtATimeAndClosedDocumentsDropped) {
+  DialogUi ui;
+  ui.h.start();
+  ui.h.open(untagged(ui.dir, "plan.pdf", 3));
+  ui.h.app.run_accessibility_check();
+  const auto notice = ui.h.app.accessibility_notice();
+  ASSERT_TRUE(notice);
+  EXPECT_EQ(notice->text, "Checking accessibility\u2026");
+  const auto job = ui.h.app.a11y.job;
+  ui.h.app.run_accessibility_check();
+  EXPECT_EQ(ui.h.app.a11y.job, job);
+  ui.h.app.close_tab(0);
+  ASSERT_TRUE(ui.h.app.views.empty());
+  ui.h.app.settle_accessibility_check();
+  EXPECT_FALSE(ui.h.app.a11y.results);
+  EXPECT_FALSE(ui.h.app.accessibility_notice());
 }
 
 }  // namespace

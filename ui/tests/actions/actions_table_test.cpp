@@ -353,6 +353,8 @@ TEST_F(ActionTable, EachIdOnTheStartPageAndWithADocument) {
         continue;
       }
       ASSERT_TRUE(reply) << reply.error();
+      // A command's accessibility check ends on its own thread: taken in as a frame would.
+      app.settle_accessibility_check();
       check(host->state(), *want);
     }
   }

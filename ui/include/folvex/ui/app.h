@@ -156,8 +156,15 @@ class FolvexApp {
   a11y_ui::A11yState a11y;
   a11y_ui::CheckerOptions a11y_options;
   a11y_ui::AltDraft alt_draft;
-  // Checks the active document with the options and tells how many rules failed.
+  // Starts a check of the active document with the options on the "folvex-a11y" thread (a start
+  // while one runs is ignored); its end, taken in a later frame, tells how many rules failed.
   void run_accessibility_check();
+  // Once a frame: takes a finished check in without waiting; true while one runs.
+  bool poll_accessibility_check();
+  // Tests and benches: waits for the running check and takes it in.
+  void settle_accessibility_check();
+  // "Checking accessibility…" while a check runs.
+  std::optional<widgets::ProgressRecord> accessibility_notice() const;
   // Checks first when the results are not the active document's, then offers the report.
   void show_accessibility_report();
   // Lists the active document's figures into a new draft and opens Set Alternate Text.

@@ -26,8 +26,12 @@ class FolvexApp;
 
 namespace folvex_ui::a11y_ui {
 
+// A check running on its own thread over a clone of the document (a11y_job.cpp).
+struct CheckJob;
+
 // The last check's outcome and what the tab shows of it.
 struct A11yState {
+  std::shared_ptr<CheckJob> job;  // the check under way; at most one
   std::uint64_t doc = 0;  // the document the results belong to
   std::optional<std::vector<folvex_a11y::RuleResult>> results;
   std::set<folvex_a11y::Category> collapsed;
@@ -70,6 +74,9 @@ struct AltDraft {
   // the draft: each new renderer parses the whole file again.
   std::shared_ptr<folvex_render::raster::PageRenderer> renderer;
 };
+
+// Whether a check of `doc` runs; its end then offers the report too.
+bool report_after_check(A11yState& state, std::uint64_t doc);
 
 // --- What the drawing and the application share (texts.cpp) -------------------------------------
 // The zero-based pages one check reads, or none for every page.
