@@ -101,7 +101,7 @@ TEST(DialogHost, EveryKindOpensWithItsTitleAndClosesByItsButtonOrEscape) {
           : dialog.kind == K::Split || dialog.kind == K::Extract || dialog.kind == K::NumberPages ||
                   dialog.kind == K::Revert || dialog.kind == K::SummarizeComments ||
                   dialog.kind == K::RotatePages || dialog.kind == K::Signature ||
-                  dialog.kind == K::Protect
+                  dialog.kind == K::Protect || dialog.kind == K::AccessibilityOptions
               ? "Cancel"
               : "Close";
       ASSERT_TRUE(ui.find(button, w::Role::Button));
