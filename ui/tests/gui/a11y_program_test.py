@@ -14,7 +14,7 @@ from folvex_control import (ProgramDisplay, answer_next_dialog,  # noqa: E402
                             frames_drawn, png_rgba, start_with_scripted_dialogs, theme_shots,
                             wait_for_one, wait_for_widget, wait_until)
 
-DISPLAY = ProgramDisplay(tools=("qpdf", "xmllint"))
+DISPLAY = ProgramDisplay(tools=("qpdf", "xmllint", "tidy"))
 setUpModule, tearDownModule = DISPLAY.set_up, DISPLAY.tear_down
 SHOTS = os.environ.get("FOLVEX_SHOTS", "")
 WRITER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "a11y",
@@ -113,6 +113,8 @@ class Accessibility(unittest.TestCase):
         lint = subprocess.run(["xmllint", "--html", "--noout", page], capture_output=True,
                               text=True)
         self.assertEqual((lint.returncode, lint.stderr), (0, ""))
+        tidy = subprocess.run(["tidy", "-q", "-e", page], capture_output=True, text=True)
+        self.assertLess(tidy.returncode, 2, tidy.stderr)  # 2: errors; 1: warnings only
         with open(page, encoding="utf-8") as f:
             self.assertTrue(re.search(r"\d{4}-\d\d-\d\d", f.read()))
         with open(self.log, encoding="utf-8") as f:
