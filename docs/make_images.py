@@ -52,7 +52,6 @@ NOT_YET = [
     ("comparing two documents", "doc.compare"),
     ("the action wizard", "actions.wizard"),
     ("printing", "print.dialog"),
-    ("accessibility checker", "a11y.check"),
     ("text recognition (OCR)", "ocr.recognize"),
 ]
 
@@ -565,6 +564,17 @@ def steps(s, files):
         if subprocess.run(["qpdf", "--requires-password", path]).returncode != 0:
             raise StepFailed("the saved file opens without a password")
 
+    def a11y():
+        path = os.path.join(s.work, "checked.pdf")
+        shutil.copy(second, path)
+        s.open(path)
+        s.command("a11y.check")
+        s.expect("the checker options", lambda: s.state()["dialog"] == "AccessibilityOptions")
+        s.c.click_widget("Start Checking", "Button")
+        s.expect("the Accessibility tab", lambda: s.state()["dialog"] is None and
+                 s.state()["right_panel"] == "Accessibility")
+        s.shoot("a11y")
+
     def measure():
         # Two clicks 144 points apart on a letter page measure two inches at the page's scale.
         s.open(report)
@@ -661,8 +671,8 @@ def steps(s, files):
     return [("home", home), ("view", view), ("find", find), ("comment", comment),
             ("organize", organize), ("combine", combine), ("fill-form", fill_form),
             ("prepare-form", prepare_form), ("edit", edit), ("fill-sign", fill_sign),
-            ("sign", sign), ("protect", protect), ("measure", measure), ("export", export_office),
-            ("not-yet", not_done),
+            ("sign", sign), ("protect", protect), ("a11y", a11y), ("measure", measure),
+            ("export", export_office), ("not-yet", not_done),
             ("recover", recover)]
 
 

@@ -61,7 +61,7 @@ bool command_works(std::string_view id) {
   // Commands that open a dialog this build shows as only its title and Close (the tool truth
   // test runs every tool item to keep this list whole).
   static constexpr std::string_view only_title[] = {
-      "a11y.check",      "actions.distribution", "actions.optimize_scans", "actions.wizard",
+      "actions.distribution", "actions.optimize_scans", "actions.wizard",
       "doc.compare",     "export.all_images",    "export.image",           "export.text",
       "ocr.recognize",   "optimize.advanced"};
   const actions::Row* row = actions::find(id);

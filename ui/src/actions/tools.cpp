@@ -32,14 +32,17 @@ void enhance_camera(FolvexApp& app, Call&) {
   app.notify_tr("Drag the corners onto the document's edges, then choose Enhance page.");
 }
 
-void a11y_check(FolvexApp& app, Call& call) {
-  if (app.drafts.accessibility_options_first) {
+void a11y_check(FolvexApp& app, Call&) {
+  if (app.a11y_options.show_options) {
     app.dialog = Dialog::plain(K::AccessibilityOptions);
     return;
   }
-  // Running the checker at once arrives with the accessibility panel.
-  unavailable(app, call);
+  app.run_accessibility_check();
 }
+
+void a11y_report(FolvexApp& app, Call&) { app.show_accessibility_report(); }
+
+void a11y_alt_text(FolvexApp& app, Call&) { app.start_alt_text(); }
 
 void measure(FolvexApp& app, Call& call) { measure_ui::command(app, call.id); }
 
@@ -53,10 +56,9 @@ constexpr Row rows[] = {
     {"ocr.recognize_batch", unavailable},
     {"ocr.enhance_camera", enhance_camera},
     {"a11y.check", a11y_check},
-    // The report and the alternate-text flow arrive with the accessibility panel.
-    {"a11y.report", unavailable},
+    {"a11y.report", a11y_report},
     {"a11y.reading_options", reading_options},
-    {"a11y.alt_text", unavailable},
+    {"a11y.alt_text", a11y_alt_text},
     // Every "measure." command goes to the measure tool and its panel.
     {"measure.distance", measure},
     {"measure.perimeter", measure},

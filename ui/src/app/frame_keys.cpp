@@ -19,7 +19,7 @@
 namespace folvex_ui {
 
 namespace w = folvex_platform::window;
-namespace commands = folvex_engine::commands;
+namespace engine_commands = folvex_engine::commands;
 
 namespace {
 
@@ -42,7 +42,7 @@ w::Key key_named(std::string_view name) {
 }
 
 struct Candidate {
-  const commands::CommandSpec* spec;
+  const engine_commands::CommandSpec* spec;
   w::Key key;
   w::Modifiers modifiers;
 };
@@ -51,7 +51,7 @@ struct Candidate {
 const std::vector<Candidate>& candidates() {
   static const std::vector<Candidate> list = [] {
     std::vector<Candidate> out;
-    for (const auto& spec : commands::COMMANDS) {
+    for (const auto& spec : engine_commands::COMMANDS) {
       if (!spec.shortcut) continue;
       const w::Key key = key_named(spec.shortcut->key);
       if (key == w::Key::None) continue;

@@ -142,6 +142,8 @@ void FolvexApp::logic(w::Frame& frame) {
   // The Combine tab's finished staging and combining; while its job runs a frame comes back.
   combine_poll();
   if (combine_busy()) frame.request_redraw_after(summary_poll);
+  // The accessibility check's end; the thread asks for a frame, and one comes back to look.
+  if (poll_accessibility_check()) frame.request_redraw_after(summary_poll);
   // Summaries read in the background are taken in without waiting; while any is still being
   // read a frame comes back to look.
   if (take_summaries()) frame.request_redraw();

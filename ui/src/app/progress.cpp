@@ -12,7 +12,13 @@ namespace folvex_ui {
 bool FolvexApp::show_progress(folvex_platform::window::Frame& frame) {
   if (!optimize_notice) {
     auto notice = combine_notice();
-    if (!notice) return false;
+    if (!notice) {
+      const auto checking = accessibility_notice();
+      if (!checking) return false;
+      widgets::progress_notice(frame, theme::Tokens::get(), *checking);
+      frame.request_redraw_after(std::chrono::milliseconds(33));
+      return true;
+    }
     // Cancel drops what is still being added; combining runs to its end.
     if (widgets::progress_notice(frame, theme::Tokens::get(), *notice) && combine_job)
       combine_job->drop();

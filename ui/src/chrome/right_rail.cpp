@@ -251,8 +251,8 @@ void right_rail(FolvexApp& app, Frame& frame, Rect region) {
   const folvex_engine::Document* doc = app.session.find(view->doc);
   if (!doc) return;
   const theme::Tokens t = theme::Tokens::get();
-  // No accessibility checker runs in this program yet, so its results never belong here.
-  toggles_column(app, frame, region, *doc, false);
+  // The Accessibility button shows while the last check's results are this document's.
+  toggles_column(app, frame, region, *doc, app.a11y.results && app.a11y.doc == view->doc.value);
 
   using folvex_engine::commands::Shortcut;
   BottomUp at(region);

@@ -280,7 +280,8 @@ class AppHost final : public Host {
     s["notice"] = app_.toast ? json::Value(app_.toast->text) : json::Value(nullptr);
     s["palette_open"] = json::Value(app_.palette_open);
     s["password_prompt"] = json::Value(app_.password_prompt.has_value());
-    const auto notice = app_.combine_notice();
+    auto notice = app_.combine_notice();
+    if (!notice) notice = app_.accessibility_notice();
     s["progress"] = notice ? json::Value(notice->text) : json::Value(nullptr);
     s["quick_tool"] = json::Value(quick_tool(app_.page_tool));
     s["right_panel"] = app_.panels.right ? json::Value(right_panel_name(*app_.panels.right))

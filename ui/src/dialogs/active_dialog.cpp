@@ -7,6 +7,7 @@
 #include <chrono>
 #include <memory>
 
+#include "folvex/ui/a11y_ui/a11y_ui.h"
 #include "folvex/ui/app.h"
 #include "folvex/ui/canvas/doc_view.h"
 #include "folvex/ui/console/js_ui.h"
@@ -67,7 +68,8 @@ bool Dialog::only_title() const {
     case K::FieldProps: case K::BulkFieldProps: case K::Revert: case K::SaveOverChanged:
     case K::SummarizeComments: case K::About: case K::Shortcuts: case K::JsConsole:
     case K::DocumentJs: case K::PdfA: case K::RedactPages: case K::RedactApply: case K::RemoveHidden:
-    case K::Sanitize: case K::RedactSearch: case K::RedactProps:
+    case K::Sanitize: case K::RedactSearch: case K::RedactProps: case K::AccessibilityOptions:
+    case K::AltText:
       return false;
     default: return !dialogs::has_footer(kind);
   }
@@ -124,6 +126,18 @@ void draw_body(FolvexApp& app, w::Frame& frame, const theme::Tokens& tokens, con
     case K::SaveOverChanged: save_over_body(frame, app, tokens, out); return;
     case K::SummarizeComments: summarize_body(frame, app, tokens, out); return;
     case K::About: about_body(frame, app, tokens, out); return;
+    case K::AccessibilityOptions: {
+      const a11y_ui::BodyFlags flags = a11y_ui::options_body(app, frame, tokens);
+      out.confirm.accessibility_options = flags.confirmed;
+      out.close = flags.closed;
+      return;
+    }
+    case K::AltText: {
+      const a11y_ui::BodyFlags flags = a11y_ui::alt_body(app, frame, tokens);
+      out.confirm.alt_text = flags.confirmed;
+      out.close = flags.closed;
+      return;
+    }
     case K::Shortcuts: shortcuts_body(frame, tokens); return;
     case K::PdfA:
       heading(frame, tokens, dialog);

@@ -192,6 +192,15 @@ void carry_out(FolvexApp& app, const Dialog& drawn, DialogOutcome& out, bool ask
   // 21, 22. A command and a revision run after closing, so either may open another dialog.
   if (out.command) app.execute(*out.command);
   if (out.revision) app.open_revision(*out.revision);
+  // 23. The alternate texts as one undo step; a closed dialog lets go of its draft (and the
+  // preview's renderer) either way.
+  if (out.confirm.alt_text) app.apply_alt_text();
+  else if (drawn.kind == Dialog::Kind::AltText && !app.dialog) app.alt_draft = {};
+  // 28. A check started from its options evaluates the skipped rules again.
+  if (out.confirm.accessibility_options) {
+    app.a11y_options.skipped.clear();
+    app.run_accessibility_check();
+  }
   // 24. The new custom stamp, which the page tool then places.
   if (out.confirm.create_stamp) stamps_ui::add_from_draft(app);
 }

@@ -1,6 +1,7 @@
 // The frame's requests, carried out after everything is drawn: the panel closes first, edits go
 // in before commands, the renaming state is written back before the bookmark action that may
 // start a new one, and the view moves last, over the document as the edits left it.
+#include "folvex/ui/a11y_ui/a11y_ui.h"
 #include "folvex/ui/app.h"
 #include "folvex/ui/canvas/doc_view.h"
 #include "folvex/ui/doc_lists/doc_lists.h"
@@ -20,6 +21,7 @@ void carry_out(FolvexApp& app, PanelRequests& requests,
   if (requests.command) app.run_command(*requests.command);
   if (requests.comparison) doc_lists::carry_out_comparison(app, *requests.comparison);
   if (requests.signature) doc_lists::carry_out_signature(app, *requests.signature);
+  a11y_ui::carry_out(app, requests.a11y);
   app.bookmark_rename = std::move(renaming);
   if (requests.bookmark) app.bookmark_action(*requests.bookmark);
   canvas::DocView* view = app.active();

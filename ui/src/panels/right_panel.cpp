@@ -10,6 +10,7 @@
 #include <string>
 
 #include "folvex/platform/window_widgets.h"
+#include "folvex/ui/a11y_ui/a11y_ui.h"
 #include "folvex/ui/app.h"
 #include "folvex/ui/canvas/doc_view.h"
 #include "folvex/ui/i18n/i18n.h"
@@ -37,23 +38,6 @@ constexpr float header_height = 26;  // the icon buttons' height
 constexpr float clear_size = 26;
 
 using theme::packed;
-
-// The rail's icon of a tab, for the empty state of tabs this version does not draw.
-std::string_view tab_icon(RightPanel tab) {
-  switch (tab) {
-    case RightPanel::Comments: return "message-square-text";
-    case RightPanel::Bookmarks: return "bookmark";
-    case RightPanel::Pages: return "files";
-    case RightPanel::Fields: return "text-cursor-input";
-    case RightPanel::Layers: return "layers";
-    case RightPanel::Attachments: return "paperclip";
-    case RightPanel::Signatures: return "signature";
-    case RightPanel::Accessibility: return "accessibility";
-    case RightPanel::Search: return "search";
-    case RightPanel::Compare: return "git-compare";
-  }
-  return "square";
-}
 
 // One line of text in a font and colour at a screen point, recorded as a label.
 void header_text(w::Frame& frame, theme::FontId font, theme::Color color, float x, float row_top,
@@ -218,7 +202,9 @@ void right_panel(FolvexApp& app, w::Frame& frame, w::Rect region) {
         doc_lists::compare(frame, t, app.comparison.get(), view->doc, requests.comparison);
         break;
       case RightPanel::Comments: comments_body(app, frame, t, *record, *view, requests); break;
-      default: empty(frame, t, tab_icon(tab), "This panel isn't available in this version."); break;
+      case RightPanel::Accessibility:
+        requests.a11y = a11y_ui::panel(frame, t, app.a11y, view->doc.value);
+        break;
     }
   }
   w::widgets::end_scroll_area(frame, "right-panel-body");

@@ -228,9 +228,11 @@ std::vector<Case> table() {
       {"ocr.recognize_batch", U("Recognize text in multiple files"),
        U("Recognize text in multiple files")},
       {"a11y.check", refused, D("AccessibilityOptions")},
-      {"a11y.report", refused, U("Open accessibility report")},
+      {"a11y.report", refused, W().p("Accessibility").n(
+           "The checker found 4 problems which may prevent the document from being fully "
+           "accessible.")},
       {"a11y.reading_options", refused, D("Properties(Advanced)")},
-      {"a11y.alt_text", refused, U("Add alternate text")},
+      {"a11y.alt_text", refused, D("AltText")},
       {"export.all_images", refused, D("Export")},
       {"edit.header_footer", refused, D("Marks")},
       {"edit.header_footer.update", refused, refused},
@@ -351,6 +353,8 @@ TEST_F(ActionTable, EachIdOnTheStartPageAndWithADocument) {
         continue;
       }
       ASSERT_TRUE(reply) << reply.error();
+      // A command's accessibility check ends on its own thread: taken in as a frame would.
+      app.settle_accessibility_check();
       check(host->state(), *want);
     }
   }

@@ -104,7 +104,7 @@ TEST(DialogHost, EveryKindOpensWithItsTitleAndClosesByItsButtonOrEscape) {
                   dialog.kind == K::Protect || dialog.kind == K::RedactPages ||
                   dialog.kind == K::RedactSearch || dialog.kind == K::RedactApply ||
                   dialog.kind == K::RemoveHidden || dialog.kind == K::Sanitize ||
-                  dialog.kind == K::RedactProps
+                  dialog.kind == K::RedactProps || dialog.kind == K::AccessibilityOptions
               ? "Cancel"
               : "Close";
       ASSERT_TRUE(ui.find(button, w::Role::Button));

@@ -27,6 +27,7 @@
 #include "folvex/engine/data_exchange.h"
 #include "folvex/engine/session.h"
 #include "folvex/platform/json.h"
+#include "folvex/ui/a11y_ui/a11y_ui.h"
 #include "folvex/ui/app/action_drafts.h"
 #include "folvex/ui/sign_ui/cert_viewer.h"
 #include "folvex/ui/fill_sign/preview_cache.h"
@@ -151,6 +152,26 @@ class FolvexApp {
   std::optional<Dialog> dialog;
   std::optional<Dialog> previous_dialog;
   ActionDrafts drafts;  // what the commands prepare for the dialogs they open
+  // The accessibility checker: the last check's results, its options (for this run only) and
+  // the Set Alternate Text dialog's draft.
+  a11y_ui::A11yState a11y;
+  a11y_ui::CheckerOptions a11y_options;
+  a11y_ui::AltDraft alt_draft;
+  // Starts a check of the active document with the options on the "folvex-a11y" thread (a start
+  // while one runs is ignored); its end, taken in a later frame, tells how many rules failed.
+  void run_accessibility_check();
+  // Once a frame: takes a finished check in without waiting; true while one runs.
+  bool poll_accessibility_check();
+  // Tests and benches: waits for the running check and takes it in.
+  void settle_accessibility_check();
+  // "Checking accessibility…" while a check runs.
+  std::optional<widgets::ProgressRecord> accessibility_notice() const;
+  // Checks first when the results are not the active document's, then offers the report.
+  void show_accessibility_report();
+  // Lists the active document's figures into a new draft and opens Set Alternate Text.
+  void start_alt_text();
+  // The draft's changes as one undo step, on its own document only.
+  void apply_alt_text();
   // The Document Properties drafts, made by the dialog hub; none while no dialog is open.
   std::optional<dialogs::InfoDraft> info_draft;
   std::optional<dialogs::ViewDraft> view_draft;

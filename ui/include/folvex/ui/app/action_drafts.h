@@ -71,7 +71,6 @@ struct ActionDrafts {
   ActionWizardDraft wizard;
   protect::ProtectDraft protect;
   fill_sign::SigDraft signature;
-  bool accessibility_options_first = true;  // "Show this dialog when the Checker starts"
 };
 
 // Whether the action table has a row for the command id.

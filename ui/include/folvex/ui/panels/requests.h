@@ -8,6 +8,7 @@
 #include <string>
 
 #include "folvex/engine/edit.h"
+#include "folvex/ui/a11y_ui/a11y_ui.h"
 #include "folvex/render/inspect/inspect.h"
 #include "folvex/ui/compare_ui/compare.h"
 #include "folvex/ui/files/types.h"
@@ -41,6 +42,7 @@ struct PanelRequests {
   std::optional<std::pair<std::size_t, bool>> attachment;
   std::optional<sign_ui::PanelAction> signature;
   std::optional<compare_ui::CompareAction> comparison;
+  a11y_ui::A11yAction a11y;
 };
 
 }  // namespace folvex_ui::panels
