@@ -57,7 +57,6 @@ NOT_YET = [
     ("finding and redacting", "redact.search"),
     ("redaction mark properties", "redact.properties"),
     ("sanitising", "redact.sanitize"),
-    ("printing", "print.dialog"),
     ("PDF/A", "standards.pdfa"),
     ("accessibility checker", "a11y.check"),
     ("text recognition (OCR)", "ocr.recognize"),

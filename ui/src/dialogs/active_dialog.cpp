@@ -64,7 +64,7 @@ bool Dialog::only_title() const {
     case K::Protect: case K::CertificateViewer: case K::Sign: case K::LinkProps: case K::Marks:
     case K::FieldProps: case K::BulkFieldProps: case K::Revert: case K::SaveOverChanged:
     case K::SummarizeComments: case K::About: case K::Shortcuts: case K::JsConsole:
-    case K::DocumentJs:
+    case K::DocumentJs: case K::Print:
       return false;
     default: return !dialogs::has_footer(kind);
   }
@@ -122,6 +122,7 @@ void draw_body(FolvexApp& app, w::Frame& frame, const theme::Tokens& tokens, con
     case K::SummarizeComments: summarize_body(frame, app, tokens, out); return;
     case K::About: about_body(frame, app, tokens, out); return;
     case K::Shortcuts: shortcuts_body(frame, tokens); return;
+    case K::Print: print_body(app, frame, tokens, out); return;
     case K::JsConsole:
     case K::DocumentJs:
       heading(frame, tokens, dialog);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "folvex/platform/window_widgets.h"
 #include "folvex/quarn-ui/color.h"
 #include "folvex/ui/i18n/i18n.h"
 #include "home/home_draw.h"
