@@ -3,6 +3,7 @@
 // values that differ from the driver's default are kept.
 #include <imgui.h>
 
+#include <algorithm>
 #include <string>
 
 #include "folvex/platform/window_widgets.h"
@@ -53,7 +54,24 @@ void option_row(w::Frame& frame, std::map<std::string, std::string>& choices,
   ImGui::PopID();
 }
 
+// The height the runs take: group labels, rows of one list each and the space between.
+float options_list_height(std::span<const folvex_print::spool::PrinterOption> options) {
+  const ImGuiStyle& style = ImGui::GetStyle();
+  float h = 0;
+  for (const OptionRun& run : option_runs(options)) {
+    if (!run.group.empty()) h += 4 + ImGui::GetTextLineHeight() + 2 * style.ItemSpacing.y;
+    h += static_cast<float>(run.count) * (ImGui::GetFrameHeight() + 4) + style.ItemSpacing.y;
+  }
+  return h;
+}
+
 }  // namespace
+
+float driver_panel_height(std::span<const folvex_print::spool::PrinterOption> options) {
+  const float header = ImGui::GetFrameHeight() + ImGui::GetStyle().ItemSpacing.y;
+  if (options.empty()) return header + ImGui::GetTextLineHeight();
+  return header + std::min(options_height, options_list_height(options));
+}
 
 void driver_options_panel(w::Frame& frame, bool& show, std::map<std::string, std::string>& choices,
                           std::span<const folvex_print::spool::PrinterOption> options,
@@ -77,9 +95,7 @@ void driver_options_panel(w::Frame& frame, bool& show, std::map<std::string, std
           t.text_secondary);
     return;
   }
-  const float wanted = std::min(options_height,
-                                static_cast<float>(options.size()) * (ImGui::GetFrameHeight() + 4) +
-                                    static_cast<float>(option_runs(options).size()) * 24);
+  const float wanted = std::min(options_height, options_list_height(options));
   ImGui::BeginChild("##driver-scroll", ImVec2(0, wanted), false);
   const auto runs = option_runs(options);
   for (std::size_t r = 0; r < runs.size(); ++r) {

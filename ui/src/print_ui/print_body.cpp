@@ -74,17 +74,21 @@ constexpr std::array<Entry<fp::Content>, 4> content_entries = {
      {fp::Content::DocumentAndStamps, "Document and stamps"},
      {fp::Content::FormFieldsOnly, "Form fields only"}}};
 
-// A button recorded in the widget tree, with an optional hover text; a click request counts only
-// while it is enabled.
+// A button recorded in the widget tree with its hover text; a click request counts only while
+// it is enabled.
 bool button(w::Frame& frame, std::string_view text, bool enabled, std::string_view hover = {}) {
   ImGui::BeginDisabled(!enabled);
   const std::string id(text);
-  bool clicked = w::widgets::button(frame, id.c_str()) && enabled;
+  bool clicked = ImGui::Button(id.c_str());
+  w::WidgetNode& node = w::widgets::record_last_item(frame, w::Role::Button, text);
+  node.actions = w::action_bit(w::AccessAction::Click) | w::action_bit(w::AccessAction::Focus);
+  node.text = std::string(hover);
+  if (auto request = frame.take_access_request(node.id, w::AccessAction::Click)) clicked = true;
+  clicked = clicked && enabled;
+  node.states.clicked = clicked;
   ImGui::EndDisabled();
-  if (!hover.empty()) {
-    if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
-      ImGui::SetTooltip("%s", std::string(hover).c_str());
-  }
+  if (!hover.empty() && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
+    ImGui::SetTooltip("%s", node.text.c_str());
   return clicked;
 }
 
@@ -374,6 +378,11 @@ BodyResult body(w::Frame& frame, PrintDraft& d, const theme::Tokens& t,
   d.sheet = sheets.empty() ? 0 : std::min(d.sheet, sheets.size() - 1);
   // The settings column, then the preview beside it.
   const ImVec2 start = ImGui::GetCursorScreenPos();
+  // The preview stays inside the dialog's content edge (a scroll bar takes some of it); the
+  // settings column gives up what it needs.
+  const float content_right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
+  const float preview_x = std::min(start.x + settings_width + 12, content_right - preview_width);
+  const float column = preview_x - 12 - start.x;
   ImGui::BeginGroup();
   {
     ImGui::BeginGroup();
@@ -382,8 +391,9 @@ BodyResult body(w::Frame& frame, PrintDraft& d, const theme::Tokens& t,
       ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(10, 10));
       ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, 6);
       ImGui::PushStyleColor(ImGuiCol_ChildBg, theme::packed(t.hover));
-      ImGui::BeginChild("##driver-options", ImVec2(settings_width, 0), true,
-                        ImGuiWindowFlags_AlwaysUseWindowPadding | ImGuiWindowFlags_AlwaysAutoResize);
+      const float inner = driver_panel_height(d.driver_options->second);
+      ImGui::BeginChild("##driver-options", ImVec2(column, inner + 20), false,
+                        ImGuiWindowFlags_AlwaysUseWindowPadding | ImGuiWindowFlags_NoScrollbar);
       driver_options_panel(frame, d.show_driver_options, d.driver_choices, d.driver_options->second, t);
       ImGui::EndChild();
       ImGui::PopStyleColor();
@@ -396,7 +406,7 @@ BodyResult body(w::Frame& frame, PrintDraft& d, const theme::Tokens& t,
     ImGui::EndGroup();
   }
   ImGui::SameLine();
-  ImGui::SetCursorScreenPos(ImVec2(start.x + settings_width + 12, start.y));
+  ImGui::SetCursorScreenPos(ImVec2(preview_x, start.y));
   ImGui::BeginGroup();
   preview_column(frame, t, d, settings, sheets, sizes, image);
   ImGui::EndGroup();

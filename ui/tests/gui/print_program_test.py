@@ -26,10 +26,11 @@ from folvex_control import (PageOnScreen, ProgramDisplay, answer_next_dialog,  #
 DISPLAY = ProgramDisplay(tools=("pdfinfo", "pdftotext", "qpdf", "lpadmin", "lp"))
 SPOOLER = {}
 WORDS = ["Alpha", "Bravo", "Charlie", "Delta", "Echo"]
-WRAPPER = """#!/bin/sh
+# Run under the tool's own name, so that its messages read as the real tool's do.
+WRAPPER = """#!/bin/bash
 echo "$@" >> "{log}"
 if [ -e "{sleep}" ]; then sleep "$(cat "{sleep}")"; fi
-exec {real} "$@"
+exec -a {name} {real} "$@"
 """
 
 
@@ -93,9 +94,14 @@ def pdfinfo(path):
 
 
 def words_in(path):
-    text = subprocess.run(["pdftotext", "-layout", path, "-"], capture_output=True, text=True,
+    text = subprocess.run(["pdftotext", "-raw", path, "-"], capture_output=True, text=True,
                           check=True).stdout
     return [w for w in re.findall(r"[A-Za-z]+", text) if w in WORDS]
+
+
+def shown(c, label):
+    """What the closed list with this label shows."""
+    return wait_for_one(c, label, "Button").get("hover")
 
 
 def notice(c):
@@ -118,7 +124,7 @@ class Printing(unittest.TestCase):
             self.logs[name] = os.path.join(self.folder, name + ".log")
             self.sleeps[name] = os.path.join(self.folder, name + ".sleep")
             with open(os.path.join(bin_dir, name), "w") as f:
-                f.write(WRAPPER.format(log=self.logs[name], sleep=self.sleeps[name],
+                f.write(WRAPPER.format(log=self.logs[name], sleep=self.sleeps[name], name=name,
                                        real=shutil.which(name)))
             os.chmod(os.path.join(bin_dir, name), 0o755)
         env, self.script, self.dialog_log = scripted_dialogs(self.folder)
@@ -143,10 +149,10 @@ class Printing(unittest.TestCase):
         c.call("ui.command", {"id": "print.dialog"})
         wait_until(lambda: state(c)["dialog"] == "Print", waiting_for="the print dialog")
         # The background listing finds the private queue.
-        wait_until(lambda: c.find("PDF", "Button"), waiting_for="the printer PDF chosen")
+        wait_until(lambda: shown(c, "Printer") == "PDF", waiting_for="the printer PDF chosen")
 
     def two_up_letter_portrait(self, c):
-        c.click_widget("Multiple", "Button")
+        c.click_widget("Multiple", "Tab")
         wait_for_widget(c, "Pages per sheet:", "Label")
         c.click_widget("Portrait", "CheckBox")
         frames_drawn(c)
@@ -173,7 +179,7 @@ class Printing(unittest.TestCase):
         wait_for_widget(c, "PDF (default)")
         c.click_widget("PDF (default)")
         self.two_up_letter_portrait(c)
-        self.assertEqual(wait_for_one(c, "Paper", "Button")["text"], "US Letter")
+        self.assertEqual(shown(c, "Paper"), "US Letter")
         c.click_widget("Print", "Button")
         wait_until(lambda: notice(c).startswith("Sending to PDF") or
                    notice(c).startswith("Sent to PDF"), waiting_for="the job handed on")
@@ -191,14 +197,14 @@ class Printing(unittest.TestCase):
     def test_poster_preview_and_refusals(self):
         c = self.start()
         self.open_dialog(c)
-        c.click_widget("Poster", "Button")
+        c.click_widget("Poster", "Tab")
         wait_until(lambda: c.find("8.50 \u00d7 11.00 in", "Label"), waiting_for="the sheet size")
         sheets = wait_until(lambda: [w for w in c.widgets(limit=100000)
                                      if re.fullmatch(r"Sheet 1 of \d+", w.get("label", ""))],
                             waiting_for="the sheet count")
         self.assertNotEqual(sheets[0]["label"], "Sheet 1 of 1")
         both_themes(c, "print-poster")
-        c.click_widget("Multiple", "Button")
+        c.click_widget("Multiple", "Tab")
         choose(c, "Page order", "Cut and stack")
         choose(c, "Two-sided", "Flip on long edge")
         refusal = "Cut and stack needs Two-sided: Off. Print single-sided sheets."
@@ -258,11 +264,12 @@ class Printing(unittest.TestCase):
         self.addCleanup(tool, "lpadmin", "-d", "PDF")
         self.addCleanup(tool, "lpadmin", "-p", "PDF", "-E", "-v", "cups-pdf:/", "-m",
                         "lsb/usr/cups-pdf/CUPS-PDF_opt.ppd")
-        expected = subprocess.run(["lp", "-d", "PDF", "/dev/null"], capture_output=True,
+        expected = subprocess.run(["lp", "-d", "PDF"], input="%PDF-1.4\n", capture_output=True,
                                   text=True, env={**os.environ, **spooler_env()}).stderr.strip()
         self.assertTrue(expected)
         c.click_widget("Print", "Button")
-        wait_until(lambda: notice(c) == expected, 60, f"the notice {expected!r}")
+        wait_until(lambda: notice(c) == expected, 60,
+                   lambda: f"the notice {expected!r}, not {notice(c)!r}")
 
     def test_printer_options(self):
         c = self.start()
@@ -277,15 +284,16 @@ class Printing(unittest.TestCase):
         self.assertFalse(wait_for_one(c, "Properties…", "Button")["enabled"])
         os.unlink(self.sleeps["lpoptions"])
         wait_for_widget(c, "Printer properties", "Label")
-        runs = open(self.logs["lpoptions"]).read().count("\n")
+        with open(self.logs["lpoptions"]) as f:
+            runs = f.read().count("\n")
         both_themes(c, "print-properties")
         reset = wait_for_one(c, "Reset to printer defaults", "Button")
         self.assertFalse(reset["enabled"])
         # One of the PPD's options changed, then back to its default.
         option = wait_until(lambda: [w for w in c.widgets(limit=100000)
-                                     if w.get("role") == "Button" and w.get("label") == "Resolution"],
+                                     if w.get("role") == "Button" and w.get("label") == "Output Resolution"],
                             waiting_for="an option of the PPD")[0]
-        default = option["text"]
+        default = option["hover"]
         c.call("ui.click", {"id": option["id"]})
         entries = wait_until(lambda: [w for w in c.widgets(limit=100000)
                                       if w.get("role") == "MenuItem" and w["label"] != default],
@@ -294,14 +302,15 @@ class Printing(unittest.TestCase):
         c.call("ui.click", {"id": entries[0]["id"]})
         wait_until(lambda: wait_for_one(c, "Reset to printer defaults", "Button")["enabled"],
                    waiting_for="a choice kept")
-        choose(c, "Resolution", default)
+        choose(c, "Output Resolution", default)
         wait_until(lambda: not wait_for_one(c, "Reset to printer defaults", "Button")["enabled"],
                    waiting_for="the default again")
-        choose(c, "Resolution", chosen)
+        choose(c, "Output Resolution", chosen)
         # A second press hides the panel without asking the spooler again.
         c.click_widget("Properties…", "Button")
         wait_until(lambda: not c.find("Printer properties", "Label"), waiting_for="panel hidden")
-        self.assertEqual(open(self.logs["lpoptions"]).read().count("\n"), runs)
+        with open(self.logs["lpoptions"]) as f:
+            self.assertEqual(f.read().count("\n"), runs)
         c.click_widget("Print", "Button")
         wait_until(lambda: notice(c).startswith("Sent to PDF"), 120, "the job sent")
         with open(self.logs["lp"]) as f:

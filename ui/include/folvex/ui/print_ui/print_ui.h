@@ -210,5 +210,7 @@ void driver_options_panel(folvex_platform::window::Frame& frame, bool& show,
                           std::map<std::string, std::string>& choices,
                           std::span<const folvex_print::spool::PrinterOption> options,
                           const theme::Tokens& tokens);
+// The panel's height inside its frame, for the frame drawn around it.
+float driver_panel_height(std::span<const folvex_print::spool::PrinterOption> options);
 
 }  // namespace folvex_ui::print_ui
