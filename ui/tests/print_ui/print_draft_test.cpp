@@ -6,6 +6,7 @@
 
 #include "folvex/ui/app.h"
 #include "folvex/ui/canvas/doc_view.h"
+#include "folvex/ui/dialogs/dialogs.h"
 #include "folvex/ui/print_ui/print_ui.h"
 #include "../support/app_test_support.h"
 
@@ -137,6 +138,14 @@ TEST(PrintDraft, OptionRunsAndChoices) {
   EXPECT_TRUE(choices.empty());
 }
 
+// A wake counts once: only the print workers wake a windowless application.
+void once(std::promise<void>& woken) {
+  try {
+    woken.set_value();
+  } catch (const std::future_error&) {
+  }
+}
+
 std::vector<std::pair<double, double>> letter_pages(std::size_t n, double w = 612, double h = 792) {
   return std::vector<std::pair<double, double>>(n, {w, h});
 }
@@ -211,7 +220,7 @@ TEST(PrintTasks, OpeningListsPrintersOnAWorkerAndKeepsAPick) {
   std::promise<void> release;
   std::shared_future<void> released = release.get_future().share();
   std::promise<void> woken;
-  app.wake = [&] { woken.set_value(); };
+  app.wake = [&] { once(woken); };
   app.printer_lister = [released] {
     released.wait();
     return std::vector<Printer>{{"A", false}, {"B", true}, {"C", true}};
@@ -254,6 +263,78 @@ TEST(PrintTasks, NoDocumentNoDialogAndAScriptOpensIt) {
   opened.handle_js(opened.views[0].doc, std::move(out));
   ASSERT_TRUE(opened.dialog && opened.dialog->kind == folvex_ui::Dialog::Kind::Print);
   EXPECT_EQ(opened.print_draft.range, 3);  // open_print ran: the selection was taken
+}
+
+}  // namespace
+
+namespace {
+
+// The confirmed print dialog as the hub carries it out.
+void confirm_print(folvex_ui::FolvexApp& app) {
+  const folvex_ui::Dialog drawn = *app.dialog;
+  auto out = folvex_ui::dialogs::DialogOutcome::fresh(drawn);
+  out.confirm.print = true;
+  out.close = true;
+  folvex_ui::dialogs::carry_out(app, drawn, out, false);
+}
+
+TEST(PrintNow, RefusalsKeepTheDialogOpen) {
+  folvex_testing::TempDir dir;
+  auto app = opened_app(pages_file(dir, "five.pdf", letter_pages(5)));
+  app.printer_lister = [] { return std::vector<Printer>{}; };
+  app.open_print();
+  // "Save as PDF" while another file dialog is open.
+  ASSERT_FALSE(app.pickers.claim());
+  confirm_print(app);
+  EXPECT_EQ(toast_text(app), "Another file dialog is still open. Finish with it first.");
+  ASSERT_TRUE(app.dialog && app.dialog->kind == folvex_ui::Dialog::Kind::Print);
+  app.pickers.release();
+  // Settings the document does not fit: their text, and the dialog stays.
+  app.print_draft.range = 2;
+  app.print_draft.range_text = "9";
+  confirm_print(app);
+  EXPECT_EQ(toast_text(app), "page 9 is out of range (1–5)");
+  EXPECT_TRUE(app.dialog);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PrinterProperties, ReadOnAWorkerAndKeptOnlyForThePrinterStillChosen) {
+  folvex_testing::TempDir dir;
+  auto app = opened_app(pages_file(dir, "one.pdf", letter_pages(1)));
+  app.printer_lister = [] { return std::vector<Printer>{}; };
+  app.print_limits = {std::chrono::milliseconds(2000), std::chrono::milliseconds(2000)};
+  app.open_print();
+  // A printer the spooler does not know: its options are an empty list.
+  app.print_draft.printer = "NoSuchQueue";
+  app.print_draft.printer_chosen = true;  // kept when the (empty) printer list arrives
+  auto woken = std::make_shared<std::promise<void>>();
+  app.wake = [woken] { once(*woken); };
+  app.printer_properties();
+  EXPECT_EQ(app.print_draft.reading_options, std::optional<std::string>("NoSuchQueue"));
+  EXPECT_TRUE(app.print_draft.show_driver_options);
+  app.printer_properties();  // pressed again while reading: nothing more starts
+  woken->get_future().wait();
+  app.poll_print();
+  EXPECT_FALSE(app.print_draft.reading_options);
+  ASSERT_TRUE(app.print_draft.driver_options);
+  EXPECT_EQ(app.print_draft.driver_options->first, "NoSuchQueue");
+  // Shown and hidden again without another reading.
+  app.printer_properties();
+  EXPECT_FALSE(app.print_draft.show_driver_options);
+  EXPECT_FALSE(app.print_tasks.options);
+  // Read for another printer, which is no longer chosen when the answer comes.
+  app.print_draft.printer = "OtherQueue";
+  woken = std::make_shared<std::promise<void>>();
+  app.wake = [woken] { once(*woken); };
+  app.printer_properties();
+  app.print_draft.printer = "NoSuchQueue";
+  woken->get_future().wait();
+  app.poll_print();
+  EXPECT_EQ(app.print_draft.driver_options->first, "NoSuchQueue");
+  EXPECT_FALSE(app.print_draft.show_driver_options);
 }
 
 }  // namespace
