@@ -28,11 +28,17 @@ std::vector<PreviewRequest> preview_rasters(const PrintDraft& draft,
                                             std::uint64_t page_count,
                                             std::span<const std::string> labels,
                                             float pixels_per_point, float max_texture_side) {
+  return preview_rasters(draft, lay_out(draft, sizes, page_count, labels), sizes, page_count,
+                         pixels_per_point, max_texture_side);
+}
+
+std::vector<PreviewRequest> preview_rasters(const PrintDraft& draft, const Laid& laid,
+                                            std::span<const std::pair<double, double>> sizes,
+                                            std::uint64_t page_count, float pixels_per_point,
+                                            float max_texture_side) {
   std::vector<PreviewRequest> out;
-  const auto settings = draft.settings(page_count, labels);
-  if (!settings) return out;
-  const auto sheets = folvex_print::layout(sizes, *settings);
-  if (!sheets || sheets->empty()) return out;
+  const std::vector<folvex_print::Sheet>* sheets = &laid.sheets;
+  if (!laid.settings || sheets->empty()) return out;
   const float factor =
       std::isfinite(pixels_per_point) ? std::max(pixels_per_point, 1.0f) : 1.0f;
   const float side = (!std::isfinite(max_texture_side) || max_texture_side < 1)
@@ -79,6 +85,44 @@ std::vector<PreviewRequest> preview_rasters(const PrintDraft& draft,
     }
   }
   return out;
+}
+
+Laid lay_out(const PrintDraft& draft, std::span<const std::pair<double, double>> sizes,
+             std::uint64_t page_count, std::span<const std::string> labels) {
+  Laid laid;
+  laid.settings = draft.settings(page_count, labels);
+  if (laid.settings) {
+    if (auto sheets = folvex_print::layout(sizes, *laid.settings)) laid.sheets = std::move(*sheets);
+  }
+  return laid;
+}
+
+namespace {
+
+bool same_settings(const folvex_print::Settings& a, const folvex_print::Settings& b) {
+  return a.pages == b.pages && a.arrangement == b.arrangement && a.paper_width == b.paper_width &&
+         a.paper_height == b.paper_height && a.orientation == b.orientation &&
+         a.content == b.content;
+}
+
+}  // namespace
+
+const Laid& LayoutMemo::get(const PrintDraft& draft, std::span<const std::pair<double, double>> sizes,
+                            std::uint64_t page_count, std::span<const std::string> labels) {
+  auto settings = draft.settings(page_count, labels);
+  const bool same_sizes = std::ranges::equal(sizes, sizes_);
+  if (made_ && same_sizes && settings && laid_.settings && same_settings(*settings, *laid_.settings))
+    return laid_;
+  if (made_ && !settings && !laid_.settings && settings.error() == laid_.settings.error())
+    return laid_;
+  laid_.settings = std::move(settings);
+  laid_.sheets.clear();
+  if (laid_.settings) {
+    if (auto sheets = folvex_print::layout(sizes, *laid_.settings)) laid_.sheets = std::move(*sheets);
+  }
+  if (!same_sizes) sizes_.assign(sizes.begin(), sizes.end());
+  made_ = true;
+  return laid_;
 }
 
 }  // namespace folvex_ui::print_ui

@@ -367,14 +367,17 @@ void preview_column(w::Frame& frame, const theme::Tokens& t, PrintDraft& d,
 BodyResult body(w::Frame& frame, PrintDraft& d, const theme::Tokens& t,
                 std::span<const std::pair<double, double>> sizes, std::uint64_t page_count,
                 std::span<const std::string> labels, const PageImage& image) {
+  return body(frame, d, t, sizes, page_count, lay_out(d, sizes, page_count, labels), image);
+}
+
+BodyResult body(w::Frame& frame, PrintDraft& d, const theme::Tokens& t,
+                std::span<const std::pair<double, double>> sizes, std::uint64_t page_count,
+                const Laid& laid, const PageImage& image) {
   BodyResult result;
   label(frame, i18n::t("Print"), theme::semibold(18), t.text);
   space(8);
-  const auto settings = d.settings(page_count, labels);
-  std::vector<fp::Sheet> sheets;
-  if (settings) {
-    if (auto laid = fp::layout(sizes, *settings)) sheets = std::move(*laid);
-  }
+  const auto& settings = laid.settings;
+  const std::vector<fp::Sheet>& sheets = laid.sheets;
   d.sheet = sheets.empty() ? 0 : std::min(d.sheet, sheets.size() - 1);
   // The settings column, then the preview beside it.
   const ImVec2 start = ImGui::GetCursorScreenPos();

@@ -184,6 +184,7 @@ class FolvexApp {
   // The print dialog's choices, kept for the whole run, and its workers not yet answered.
   print_ui::PrintDraft print_draft;
   print_ui::PrintTasks print_tasks;
+  print_ui::LayoutMemo print_layout;  // the dialog's sheets, kept while its choices stand
   // Lists the printers from any thread; installed at start-up. None: the dialog lists them on
   // the UI thread.
   folvex_print::spool::PrinterLister printer_lister;

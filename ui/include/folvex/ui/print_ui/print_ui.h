@@ -15,6 +15,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -101,6 +102,44 @@ PrintDraft reopened(PrintDraft old, std::vector<folvex_print::spool::Printer> pr
 // The print-ready PDF's suggested name: "{name without .pdf} (print).pdf".
 std::string print_file_name(std::string_view name);
 
+// The settings of a frame and the sheets they give (none when the settings or the layout fail).
+struct Laid {
+  std::expected<folvex_print::Settings, std::string> settings = std::unexpected(std::string());
+  std::vector<folvex_print::Sheet> sheets;
+};
+Laid lay_out(const PrintDraft& draft, std::span<const std::pair<double, double>> sizes,
+             std::uint64_t page_count, std::span<const std::string> labels);
+// The last layout, made again only when the settings or the page sizes change: the dialog's
+// frames over a long document do not lay every page out each time.
+class LayoutMemo {
+ public:
+  // The page sizes and labels the dialog reads from the document summary, kept while the
+  // document (its identity, change count and page count) stays as it was.
+  struct Pages {
+    std::vector<std::pair<double, double>> sizes;
+    std::vector<std::string> labels;
+  };
+  using PagesKey = std::tuple<std::uint64_t, std::uint64_t, std::size_t, const void*>;
+  const Pages* pages_for(const PagesKey& key) const {
+    return pages_key_ == key ? &pages_ : nullptr;
+  }
+  const Pages& keep_pages(PagesKey key, Pages pages) {
+    pages_key_ = key;
+    pages_ = std::move(pages);
+    return pages_;
+  }
+
+  const Laid& get(const PrintDraft& draft, std::span<const std::pair<double, double>> sizes,
+                  std::uint64_t page_count, std::span<const std::string> labels);
+
+ private:
+  Laid laid_;
+  std::vector<std::pair<double, double>> sizes_;
+  std::optional<PagesKey> pages_key_;
+  Pages pages_;
+  bool made_ = false;
+};
+
 // One page image the preview wants: page index and pixels per page point.
 using PreviewRequest = std::pair<std::size_t, float>;
 inline constexpr std::size_t max_preview_pages = 48;
@@ -110,6 +149,11 @@ std::vector<PreviewRequest> preview_rasters(const PrintDraft& draft,
                                             std::uint64_t page_count,
                                             std::span<const std::string> labels,
                                             float pixels_per_point, float max_texture_side);
+// The same from a layout at hand.
+std::vector<PreviewRequest> preview_rasters(const PrintDraft& draft, const Laid& laid,
+                                            std::span<const std::pair<double, double>> sizes,
+                                            std::uint64_t page_count, float pixels_per_point,
+                                            float max_texture_side);
 
 // Runs of consecutive options with one group: (group text, first index, count).
 struct OptionRun {
@@ -204,6 +248,10 @@ BodyResult body(folvex_platform::window::Frame& frame, PrintDraft& draft,
                 const theme::Tokens& tokens, std::span<const std::pair<double, double>> sizes,
                 std::uint64_t page_count, std::span<const std::string> labels,
                 const PageImage& image);
+// The same from a layout at hand.
+BodyResult body(folvex_platform::window::Frame& frame, PrintDraft& draft,
+                const theme::Tokens& tokens, std::span<const std::pair<double, double>> sizes,
+                std::uint64_t page_count, const Laid& laid, const PageImage& image);
 
 // The printer's own options, grouped as its driver groups them.
 void driver_options_panel(folvex_platform::window::Frame& frame, bool& show,
