@@ -179,8 +179,8 @@ void pages_section(w::Frame& frame, PrintDraft& d, std::uint64_t page_count) {
   ImGui::EndDisabled();
   if (!d.selected_pages.empty()) {
     const std::string text = i18n::fmt(
-        "{} ({})", {{"", std::string(i18n::t("Selected pages"))},
-                    {"", std::to_string(d.selected_pages.size())}});
+        "{s} ({n})", {{"s", std::string(i18n::t("Selected pages"))},
+                      {"n", std::to_string(d.selected_pages.size())}});
     if (prefs::radio(frame, text, d.range == 3, ImGui::GetCursorScreenPos().x + 460)) d.range = 3;
   }
   label(frame, i18n::t("More options:"), theme::body_font, theme::Tokens::get().text);
