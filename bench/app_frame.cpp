@@ -2,9 +2,19 @@
 // document open and the command palette open with a query (ranked over the whole command table
 // and catalogue when the query changes), next to the window shell's bare clear-and-swap frame in
 // the same run. Needs a display: bench/app-frame.sh runs it on a private virtual one.
+// The print dialog over text1500.pdf (as a booklet and 16 pages per sheet) and big200k.pdf (16
+// per sheet, ../shared/bench/make-inputs.sh) runs beside the same document without a dialog;
+// those report the median, the 99th percentile and the longest frame in milliseconds, timed
+// from one frame's start to the next once the document's pages are known.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <vector>
+
+#include "bench_inputs.h"
+#include "folvex/ui/canvas/doc_view.h"
 
 #include "folvex/platform/window.h"
 #include "folvex/ui/app.h"
@@ -50,17 +60,25 @@ class BenchApp : public w::App {
   bool finished_ = false;
 };
 
-void run_frames(benchmark::State& state, bool full, bool palette = true) {
+// The bench's window, its app made by `make` from the creation context.
+template <typename Make>
+void run_window(benchmark::State& state, const char* title, Make make) {
   w::Options o;
-  o.title = "Folvex app frame bench";
+  o.title = title;
   o.inner_size = {1440, 920};
   o.vsync = false;
   auto result = w::run("folvex-bench", o,
                        [&](w::CreationContext& context)
                            -> std::expected<std::unique_ptr<w::App>, std::string> {
-                         return std::make_unique<BenchApp>(state, context, full, palette);
+                         return make(context);
                        });
   if (!result) state.SkipWithError(result.error().message().c_str());
+}
+
+void run_frames(benchmark::State& state, bool full, bool palette = true) {
+  run_window(state, "Folvex app frame bench", [&](w::CreationContext& context) {
+    return std::make_unique<BenchApp>(state, context, full, palette);
+  });
 }
 
 void BM_BareFrame(benchmark::State& state) { run_frames(state, false); }
@@ -70,7 +88,108 @@ void BM_FullFrameDocument(benchmark::State& state) { run_frames(state, true, fal
 
 }  // namespace
 
+// The print dialog's layouts the frames are timed with.
+enum class PrintScene { NoDialog, Booklet, SixteenUp };
+
+class PrintBench : public w::App {
+ public:
+  PrintBench(benchmark::State& state, w::CreationContext& context, std::string input,
+             PrintScene scene)
+      : state_(state), scene_(scene) {
+    app_.textures = &context.textures();
+    const auto path = folvex_bench::inputs_dir() / input;
+    if (!std::filesystem::exists(path)) {
+      state_.SkipWithError("run ../shared/bench/make-inputs.sh for the inputs");
+      return;
+    }
+    app_.open_path(path);
+    if (!app_.active()) state_.SkipWithError("the document did not open");
+    app_.printer_lister = [] { return std::vector<folvex_print::spool::Printer>{}; };
+  }
+  void raw_input_hook(w::Frame& frame) override { app_.raw_input_hook(frame); }
+  void logic(w::Frame& frame) override { app_.logic(frame); }
+  void ui(w::Frame& frame) override {
+    if (finished_) return;
+    frame.request_redraw();
+    const auto now = std::chrono::steady_clock::now();
+    if (!ready()) {
+      app_.ui(frame);
+      return;
+    }
+    if (last_) frames_.push_back(std::chrono::duration<double, std::milli>(now - *last_).count());
+    last_ = now;
+    if (!state_.KeepRunning()) {
+      finished_ = true;
+      report();
+      frame.send(w::ViewportCommand::close());
+      return;
+    }
+    app_.ui(frame);
+  }
+  bool persist_gui_memory() const override { return false; }
+
+ private:
+  // The document's pages are known (and the dialog, when the scene has one, is open), and the
+  // first frames that build fonts have passed.
+  bool ready() {
+    if (ready_) return true;
+    const auto* view = app_.active();
+    const auto* doc = view ? app_.session.find(view->doc) : nullptr;
+    if (!doc || doc->info.pages.empty() || ++settled_ < 10) return false;
+    if (scene_ != PrintScene::NoDialog) {
+      app_.open_print();
+      app_.print_draft.layout_kind = scene_ == PrintScene::Booklet ? 3 : 2;
+      app_.print_draft.pages_per_sheet = 16;
+    }
+    ready_ = true;
+    return false;
+  }
+  void report() {
+    if (frames_.empty()) return;
+    std::ranges::sort(frames_);
+    state_.counters["median_ms"] = frames_[frames_.size() / 2];
+    state_.counters["p99_ms"] = frames_[std::min(frames_.size() - 1, frames_.size() * 99 / 100)];
+    state_.counters["max_ms"] = frames_.back();
+  }
+
+  benchmark::State& state_;
+  folvex_ui::FolvexApp app_ = folvex_ui::FolvexApp::make();
+  PrintScene scene_;
+  bool ready_ = false;
+  int settled_ = 0;
+  bool finished_ = false;
+  std::optional<std::chrono::steady_clock::time_point> last_;
+  std::vector<double> frames_;
+};
+
+void run_print_frames(benchmark::State& state, const char* input, PrintScene scene) {
+  run_window(state, "Folvex print dialog frame bench", [&](w::CreationContext& context) {
+    return std::make_unique<PrintBench>(state, context, input, scene);
+  });
+}
+
+void BM_Text1500NoDialog(benchmark::State& s) {
+  run_print_frames(s, "text1500.pdf", PrintScene::NoDialog);
+}
+void BM_Text1500PrintBooklet(benchmark::State& s) {
+  run_print_frames(s, "text1500.pdf", PrintScene::Booklet);
+}
+void BM_Text1500Print16PerSheet(benchmark::State& s) {
+  run_print_frames(s, "text1500.pdf", PrintScene::SixteenUp);
+}
+void BM_Big200kNoDialog(benchmark::State& s) {
+  run_print_frames(s, "big200k.pdf", PrintScene::NoDialog);
+}
+void BM_Big200kPrint16PerSheet(benchmark::State& s) {
+  run_print_frames(s, "big200k.pdf", PrintScene::SixteenUp);
+}
+
 BENCHMARK(BM_BareFrame)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_FullFrameDocumentAndPalette)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_FullFrameDocument)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_Text1500NoDialog)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_Text1500PrintBooklet)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_Text1500Print16PerSheet)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_Big200kNoDialog)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_Big200kPrint16PerSheet)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK_MAIN();

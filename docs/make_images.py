@@ -51,7 +51,6 @@ NOT_YET = [
     ("export of all pictures", "export.all_images"),
     ("comparing two documents", "doc.compare"),
     ("the action wizard", "actions.wizard"),
-    ("printing", "print.dialog"),
     ("text recognition (OCR)", "ocr.recognize"),
 ]
 
@@ -575,6 +574,18 @@ def steps(s, files):
                  s.state()["right_panel"] == "Accessibility")
         s.shoot("a11y")
 
+    def print_dialog():
+        s.open(report)
+        s.command("print.dialog")
+        s.expect("the print dialog", lambda: s.state()["dialog"] == "Print")
+        s.c.click_widget("Multiple", "Tab")
+        s.expect("the sheets", lambda: [w for w in s.c.widgets(limit=100000)
+                                        if w.get("label", "").startswith("Sheet 1 of")])
+        frames_drawn(s.c, 6)
+        s.shoot("print")
+        s.c.click_widget("Cancel", "Button")
+        s.expect("the dialog closed", lambda: s.state()["dialog"] is None)
+
     def measure():
         # Two clicks 144 points apart on a letter page measure two inches at the page's scale.
         s.open(report)
@@ -671,8 +682,8 @@ def steps(s, files):
     return [("home", home), ("view", view), ("find", find), ("comment", comment),
             ("organize", organize), ("combine", combine), ("fill-form", fill_form),
             ("prepare-form", prepare_form), ("edit", edit), ("fill-sign", fill_sign),
-            ("sign", sign), ("protect", protect), ("a11y", a11y), ("measure", measure),
-            ("export", export_office), ("not-yet", not_done),
+            ("sign", sign), ("protect", protect), ("print", print_dialog), ("a11y", a11y),
+            ("measure", measure), ("export", export_office), ("not-yet", not_done),
             ("recover", recover)]
 
 

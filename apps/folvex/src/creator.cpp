@@ -155,7 +155,11 @@ window::Creator app_creator(Launch launch, CreatedFlag created, apple_events::Ap
     app.interface_scale = 1.0f;
     // A finished file dialog wakes the window so that its answer runs without other input.
     app.pickers.set_waker(context.waker());
-    // The printer lister joins when printing lands.
+    // The print dialog lists printers on a worker with this lister.
+    if (seams.spool_limit) app.print_limits = {*seams.spool_limit, *seams.spool_limit};
+    app.printer_lister = [limits = app.print_limits] {
+      return folvex_print::spool::printers(limits);
+    };
     shell->set_event_source(
         events.connect([waker = context.waker()] { waker.request_redraw(); }));
     if (launch.control) {

@@ -103,6 +103,13 @@ int main(const std::vector<std::string> &args) {
     if (end != seconds && *end == '\0' && value > 0 && value <= 60)
       seams.autosave_seconds = value;
   }
+  if (const char *limit = std::getenv("FOLVEX_TEST_SPOOL_LIMIT_MS")) {
+    // A test seam: a positive number of milliseconds, at most a minute.
+    char *end = nullptr;
+    const long value = std::strtol(limit, &end, 10);
+    if (end != limit && *end == '\0' && value > 0 && value <= 60000)
+      seams.spool_limit = std::chrono::milliseconds(value);
+  }
   std::filesystem::path store_folder = settings.value_or(std::filesystem::path());
   if (const char *hold = std::getenv("FOLVEX_TEST_HOLD_SUMMARY"); hold && *hold) {
     summary_hold_file() = hold;

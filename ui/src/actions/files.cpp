@@ -41,6 +41,7 @@ void create_multiple(FolvexApp& app, Call&) { app.pick_files(pickers::Purpose::C
 
 void shortcuts(FolvexApp& app, Call&) { app.dialog = Dialog::plain(K::Shortcuts); }
 void about(FolvexApp& app, Call&) { app.dialog = Dialog::plain(K::About); }
+void print_dialog(FolvexApp& app, Call&) { app.open_print(); }
 void preferences(FolvexApp& app, Call&) { app.dialog = Dialog::plain(K::Preferences); }
 void check_updates(FolvexApp& app, Call&) { app.check_for_updates(); }
 
@@ -73,9 +74,8 @@ constexpr Row rows[] = {
     {"file.close_all", close_all},
     {"file.revert", revert},
     {"file.properties", properties},
-    // The print dialog, new blank documents, images and the clipboard arrive with the tool
-    // dialogs and the documents work.
-    {"print.dialog", unavailable},
+    {"print.dialog", print_dialog},
+    // New blank documents, images and the clipboard arrive with the documents work.
     {"create.blank", unavailable},
     {"create.multiple", create_multiple},
     {"create.images", unavailable},

@@ -39,7 +39,7 @@ void FolvexApp::handle_js(folvex_engine::DocId id, folvex_engine::js::JsOutput o
         [&](const auto& r) {
           using R = std::decay_t<decltype(r)>;
           if constexpr (std::is_same_v<R, folvex_js::Request::Print>) {
-            dialog = Dialog::plain(Dialog::Kind::Print);
+            open_print();
           } else if constexpr (std::is_same_v<R, folvex_js::Request::GoToPage>) {
             if (view) view->go_to_page(static_cast<std::size_t>(r.page));
           } else if constexpr (std::is_same_v<R, folvex_js::Request::LaunchUrl>) {

@@ -150,7 +150,8 @@ void FolvexApp::logic(w::Frame& frame) {
   if (summaries_pending()) frame.request_redraw_after(summary_poll);
   // A closed document's render threads end on their own; a frame comes back until they have.
   if (release_closed()) frame.request_redraw_after(summary_poll);
-  // The printer list and print jobs have nothing to poll until they land.
+  // The printer list, the printer's options and the print jobs answered by their workers.
+  poll_print();
   std::vector<PendingCommand> taken = std::exchange(pending_commands, {});
   frame_steps::keys(*this, frame);
   view_activity(*this, frame);

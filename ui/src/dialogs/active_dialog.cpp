@@ -69,7 +69,7 @@ bool Dialog::only_title() const {
     case K::SummarizeComments: case K::About: case K::Shortcuts: case K::JsConsole:
     case K::DocumentJs: case K::PdfA: case K::RedactPages: case K::RedactApply: case K::RemoveHidden:
     case K::Sanitize: case K::RedactSearch: case K::RedactProps: case K::AccessibilityOptions:
-    case K::AltText:
+    case K::AltText: case K::Print:
       return false;
     default: return !dialogs::has_footer(kind);
   }
@@ -167,6 +167,7 @@ void draw_body(FolvexApp& app, w::Frame& frame, const theme::Tokens& tokens, con
       out.close = pressed.cancelled;
       return;
     }
+    case K::Print: print_body(app, frame, tokens, out); return;
     case K::JsConsole:
     case K::DocumentJs:
       heading(frame, tokens, dialog);

@@ -142,6 +142,8 @@ void carry_out(FolvexApp& app, const Dialog& drawn, DialogOutcome& out, bool ask
     app.discard_recovered(recovery_keys(app));
   // 2. Replace pages.
   if (out.confirm.replace_pages) replace_pages(app);
+  // 3. Print: a job or print-ready PDF that did not start keeps the dialog open.
+  if (out.confirm.print && !app.print_now()) out.close = false;
   // 4, 5. Revert, summarize comments.
   if (out.confirm.revert) app.revert_active();
   if (out.confirm.save_over) app.confirm_save_over();

@@ -24,6 +24,9 @@ std::string split_count_text(std::size_t files, std::size_t pages);
 std::string number_preview(std::string_view prefix, std::uint8_t style, std::uint32_t start,
                            std::size_t first, std::size_t last);
 
+// The print dialog: its body over the application's print choices and the sheet preview.
+void print_body(FolvexApp& app, folvex_platform::window::Frame& frame, const theme::Tokens& tokens,
+                DialogOutcome& out);
 void number_pages_body(FolvexApp& app, folvex_platform::window::Frame& frame,
                        const theme::Tokens& tokens, DialogOutcome& out);
 void replace_body(FolvexApp& app, folvex_platform::window::Frame& frame,

@@ -97,7 +97,7 @@ std::vector<Case> table() {
       {"file.close", refused, W()},
       {"file.close_all", refused, W()},
       {"file.revert", refused, refused},
-      {"print.dialog", refused, U("Print")},
+      {"print.dialog", refused, D("Print")},
       {"file.properties", refused, D("Properties(Description)")},
       {"edit.undo", refused, refused},
       {"edit.redo", refused, refused},

@@ -44,7 +44,7 @@ TABLE = {
     "view.palette": (want(palette=True), want(palette=True)),
     "view.read_mode": (REFUSED, want(mode="Read")),
     "create.blank": (missing("New blank PDF"), missing("New blank PDF")),
-    "print.dialog": (REFUSED, missing("Print")),
+    "print.dialog": (REFUSED, want(dialog="Print")),
     "edit.bates": (REFUSED, want(dialog="Marks")),
     "page.number": (REFUSED, want(dialog="NumberPages")),
     "sign.fill.signature": (REFUSED, want(dialog="Signature", tool="fill-signature")),

@@ -58,6 +58,7 @@
 #include "folvex/ui/i18n/i18n.h"
 #include "folvex/ui/look/notices.h"
 #include "folvex/ui/pickers/pickers.h"
+#include "folvex/ui/print_ui/print_ui.h"
 #include "folvex/ui/recovery/recovery.h"
 #include "folvex/ui/redact_ui/redact_prefs.h"
 #include "folvex/ui/stamps_ui/custom_stamp.h"
@@ -201,6 +202,15 @@ class FolvexApp {
   // else a list handed to the continuation as a dialog's answer. The path wins when both are set.
   std::optional<std::filesystem::path> preset_answer_path;
   std::optional<pickers::Paths> preset_answer_list;
+
+  // The print dialog's choices, kept for the whole run, and its workers not yet answered.
+  print_ui::PrintDraft print_draft;
+  print_ui::PrintTasks print_tasks;
+  print_ui::LayoutMemo print_layout;  // the dialog's sheets, kept while its choices stand
+  // Lists the printers from any thread; installed at start-up. None: the dialog lists them on
+  // the UI thread.
+  folvex_print::spool::PrinterLister printer_lister;
+  folvex_print::spool::Limits print_limits;  // of every spooler tool the workers run
 
   // --- Preferences -------------------------------------------------------------------------------
   ThemePreference theme_preference = ThemePreference::Light;
@@ -658,6 +668,19 @@ class FolvexApp {
   void poll_updates();
 
   // --- Shell operations and notifications --------------------------------------------------------
+  // Printing: the dialog for the active document (printers listed on a worker when a lister is
+  // installed), the workers' answers taken each frame, and the confirmed dialog's print job or
+  // print-ready PDF. print_now is false when nothing was started (the dialog stays open).
+  void open_print();
+  void list_printers_in_background();
+  void poll_print();
+  bool print_now();
+  void send_to_printer(std::string printer, folvex_print::spool::Job job,
+                       folvex_cos::bytes::SharedBuffer pdf);
+  bool save_print_pdf(std::string_view name, folvex_cos::bytes::SharedBuffer pdf);
+  // "Properties…": reads the chosen printer's options on a worker unless they are at hand, and
+  // shows or hides the panel.
+  void printer_properties();
   void notify_tr(std::string_view english);
   void notify_fmt(std::string_view english_template, std::initializer_list<i18n::FmtArg> values);
   void notify_error(std::string_view text);

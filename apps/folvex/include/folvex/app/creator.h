@@ -6,6 +6,7 @@
 #include <expected>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -44,6 +45,8 @@ struct CreatorSeams {
   bool fail_after_created_for_tests = false; // FOLVEX_TEST_CREATOR_FAIL=1
   std::string close_file_for_tests;          // FOLVEX_TEST_CLOSE_FILE: closes once it exists
   double autosave_seconds = 60;              // FOLVEX_TEST_AUTOSAVE_SECONDS: a shorter interval
+  // FOLVEX_TEST_SPOOL_LIMIT_MS: a shorter time limit for every print spooler tool.
+  std::optional<std::chrono::milliseconds> spool_limit;
 };
 
 folvex_platform::window::Creator app_creator(Launch launch, CreatedFlag created,

@@ -1,0 +1,194 @@
+// Printing from the application: opening the print dialog, the printer listing, the options
+// query and the print jobs on unnamed detached workers (each answers on a one-message channel
+// and wakes the window), the answers taken each frame, and saving the print-ready PDF.
+#include <thread>
+
+#include "folvex/ui/app.h"
+#include "folvex/ui/canvas/doc_view.h"
+#include "folvex/ui/print_ui/print_ui.h"
+
+namespace folvex_ui {
+
+namespace {
+
+namespace spool = folvex_print::spool;
+
+// The labels of the document's pages, in page order.
+std::vector<std::string> page_labels_of(const folvex_engine::Document& doc) {
+  std::vector<std::string> labels;
+  labels.reserve(doc.info.pages.size());
+  for (const auto& p : doc.info.pages) labels.push_back(p.label);
+  return labels;
+}
+
+// Runs the work on a detached thread; a failure to start one counts as the worker gone, which
+// the poll reports like a worker that stopped.
+template <typename Body>
+void start_worker(Body body) {
+  try {
+    std::thread(std::move(body)).detach();
+  } catch (...) {
+  }
+}
+
+void take_listing(print_ui::PrintDraft& d, std::vector<spool::Printer> list) {
+  if (!d.printer_chosen) d.printer = print_ui::default_printer(list);
+  d.printers = std::move(list);
+  d.looking_for_printers = false;
+}
+
+}  // namespace
+
+void FolvexApp::open_print() {
+  if (!active_view || *active_view >= views.size()) return;
+  const canvas::DocView& view = views[*active_view];
+  std::vector<spool::Printer> list;
+  bool looking = false;
+  if (printer_lister) {
+    if (!print_tasks.listing) list_printers_in_background();
+    list = print_draft.printers;
+    looking = true;
+  } else {
+    list = spool::printers(print_limits);
+  }
+  std::vector<std::uint64_t> selected(view.selected_pages.begin(), view.selected_pages.end());
+  print_draft = print_ui::reopened(std::move(print_draft), std::move(list), looking, view.page,
+                                   std::move(selected));
+  dialog = Dialog::plain(Dialog::Kind::Print);
+}
+
+void FolvexApp::list_printers_in_background() {
+  auto [sender, receiver] = print_ui::channel<std::vector<spool::Printer>>();
+  print_tasks.listing = std::move(receiver);
+  start_worker([sender = std::move(sender), lister = printer_lister, wake = wake]() mutable {
+    try {
+      sender.send(lister());
+      if (wake) wake();
+    } catch (...) {
+      // Nothing sent: the poll reads the gone sender as a listing that ended without a list.
+    }
+  });
+}
+
+void FolvexApp::printer_properties() {
+  print_ui::PrintDraft& d = print_draft;
+  if (!d.printer || d.reading_options) return;
+  if (d.driver_options && d.driver_options->first == *d.printer) {
+    d.show_driver_options = !d.show_driver_options;
+    return;
+  }
+  // The query reads the PPD and runs "lpoptions": a worker does it, the panel says so meanwhile.
+  const std::string name = *d.printer;
+  auto [sender, receiver] = print_ui::channel<print_ui::OptionsAnswer>();
+  print_tasks.options.emplace(name, std::move(receiver));
+  d.reading_options = name;
+  d.show_driver_options = true;
+  start_worker([sender = std::move(sender), name, limits = print_limits, wake = wake]() mutable {
+    try {
+      sender.send(spool::printer_options(name, limits));
+      if (wake) wake();
+    } catch (...) {
+    }
+  });
+}
+
+void FolvexApp::poll_print() {
+  print_ui::PrintDraft& d = print_draft;
+  if (print_tasks.listing) {
+    auto got = print_tasks.listing->try_receive();
+    if (auto* list = std::get_if<std::vector<spool::Printer>>(&got)) {
+      print_tasks.listing.reset();
+      take_listing(d, std::move(*list));
+    } else if (std::holds_alternative<print_ui::Gone>(got)) {
+      print_tasks.listing.reset();
+      take_listing(d, d.printers);
+    }
+  }
+  if (print_tasks.options) {
+    auto got = print_tasks.options->second.try_receive();
+    if (!std::holds_alternative<print_ui::Nothing>(got)) {
+      const std::string name = std::move(print_tasks.options->first);
+      print_tasks.options.reset();
+      d.reading_options.reset();
+      auto* options = std::get_if<print_ui::OptionsAnswer>(&got);
+      // Kept only for the printer still chosen; the panel was closed when the choice changed.
+      if (options && d.printer == name) {
+        d.driver_options.emplace(name, std::move(*options));
+        d.driver_choices.clear();
+      } else {
+        d.show_driver_options = false;
+      }
+    }
+  }
+  std::vector<std::pair<std::string, print_ui::JobAnswer>> answers;
+  std::erase_if(print_tasks.jobs, [&](auto& entry) {
+    auto got = entry.second.try_receive();
+    if (std::holds_alternative<print_ui::Nothing>(got)) return false;
+    if (auto* answer = std::get_if<print_ui::JobAnswer>(&got))
+      answers.emplace_back(entry.first, std::move(*answer));
+    else
+      answers.emplace_back(entry.first,
+                           std::unexpected(std::string("the print job stopped unexpectedly")));
+    return true;
+  });
+  for (const auto& [printer, answer] : answers)
+    toast = Toast{print_ui::job_answer_text(printer, answer), 0};
+}
+
+bool FolvexApp::print_now() {
+  if (!commit_form_typing()) return false;
+  const canvas::DocView* view = active();
+  const folvex_engine::Document* doc = view ? session.find(view->doc) : nullptr;
+  if (!doc) return false;
+  const std::vector<std::string> labels = page_labels_of(*doc);
+  auto settings = print_draft.settings(doc->info.pages.size(), labels);
+  if (!settings) {
+    toast = Toast{settings.error(), 0};
+    return false;
+  }
+  auto pdf = session.print_pdf(doc->id, *settings);
+  if (!pdf) {
+    notify_error(pdf.error().message());
+    return false;
+  }
+  const std::string name = doc->name;
+  if (!print_draft.printer) return save_print_pdf(name, std::move(*pdf));
+  send_to_printer(*print_draft.printer, print_draft.job(name), std::move(*pdf));
+  return true;
+}
+
+void FolvexApp::send_to_printer(std::string printer, spool::Job job,
+                                folvex_cos::bytes::SharedBuffer pdf) {
+  auto [sender, receiver] = print_ui::channel<print_ui::JobAnswer>();
+  start_worker([sender = std::move(sender), pdf = std::move(pdf), job = std::move(job),
+                limits = print_limits, wake = wake]() mutable {
+    try {
+      auto sent = spool::submit(*pdf, job, limits);
+      sender.send(sent ? print_ui::JobAnswer(std::move(*sent))
+                       : print_ui::JobAnswer(std::unexpected(sent.error().message())));
+      if (wake) wake();
+    } catch (...) {
+      // Nothing sent: the poll reports the job as stopped.
+    }
+  });
+  notify_fmt("Sending to {printer}…", {{"printer", printer}});
+  print_tasks.jobs.emplace_back(std::move(printer), std::move(receiver));
+}
+
+bool FolvexApp::save_print_pdf(std::string_view name, folvex_cos::bytes::SharedBuffer pdf) {
+  pickers::UseArgs args;
+  args.name = std::string(name);
+  auto request = pickers::request_for(pickers::Use::SavePrintPdf, args);
+  request.default_name = print_ui::print_file_name(name);
+  return ask(std::move(request), std::nullopt,
+             ask_one([pdf = std::move(pdf)](FolvexApp& app, std::filesystem::path path) {
+               auto written = editing::write_atomically(path.string(), *pdf);
+               if (written)
+                 app.notify_fmt("Saved the print-ready PDF to {path}",
+                                {{"path", pickers::display_text(path)}});
+               else
+                 app.notify_fmt("Could not save: {e}", {{"e", written.error().text}});
+             }));
+}
+
+}  // namespace folvex_ui

@@ -1,0 +1,340 @@
+"""Printing from the real program under a private Xvfb, against a private print scheduler whose
+one queue "PDF" writes through cups-pdf: the print dialog on a five-page copy, a 2-up Letter job
+whose cups-pdf file is read back with pdfinfo and pdftotext, the preview's poster and its
+refusals, "Save as PDF" through the scripted file dialog, the spooler's failures, the printer's
+own options, and the named action Print of a form button. Wrappers "lp" and "lpoptions" first in
+PATH log their arguments and can be told to sleep. Screenshots in both themes go to FOLVEX_SHOTS.
+cups-pdf's backend runs as root: the tests need root."""
+import glob
+import json
+import os
+import pwd
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from dialog_shots import both_themes, state  # noqa: E402
+from folvex_control import (PageOnScreen, ProgramDisplay, answer_next_dialog,  # noqa: E402
+                            choose, frames_drawn, retype, scripted_dialogs, wait_for_one,
+                            wait_for_widget, wait_until, write_objects)
+
+DISPLAY = ProgramDisplay(tools=("pdfinfo", "pdftotext", "qpdf", "lpadmin", "lp"))
+SPOOLER = {}
+WORDS = ["Alpha", "Bravo", "Charlie", "Delta", "Echo"]
+# Run under the tool's own name, so that its messages read as the real tool's do.
+WRAPPER = """#!/bin/bash
+echo "$@" >> "{log}"
+if [ -e "{sleep}" ]; then sleep "$(cat "{sleep}")"; fi
+exec -a {name} {real} "$@"
+"""
+
+
+def setUpModule():
+    DISPLAY.set_up()
+    if os.geteuid() != 0:
+        return
+    helper = os.environ.get("FOLVEX_PRIVATE_SPOOLER", "")
+    if not os.path.exists(helper):
+        raise RuntimeError(f"FOLVEX_PRIVATE_SPOOLER does not name the helper: {helper!r}")
+    proc = subprocess.Popen([helper], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+    SPOOLER["proc"] = proc
+    for line in proc.stdout:
+        line = line.strip()
+        if line == "ready":
+            break
+        if line.startswith("failed"):
+            raise RuntimeError("the private spooler: " + line)
+        key, _, value = line.partition("=")
+        SPOOLER[key] = value
+
+
+def tearDownModule():
+    proc = SPOOLER.get("proc")
+    if proc:
+        proc.stdin.close()
+        proc.wait(timeout=60)
+    DISPLAY.tear_down()
+
+
+def spooler_env():
+    return {"CUPS_SERVER": SPOOLER["CUPS_SERVER"], "CUPS_SERVERROOT": SPOOLER["CUPS_SERVERROOT"],
+            "LC_ALL": "C"}
+
+
+def tool(*argv):
+    return subprocess.run(argv, env={**os.environ, **spooler_env()}, capture_output=True,
+                          text=True, timeout=60)
+
+
+def worded_copy(path, words):
+    count = len(words)
+    objects = [b"<< /Type /Catalog /Pages 2 0 R >>",
+               b"<< /Type /Pages /Kids [%s] /Count %d >>" % (
+                   b" ".join(b"%d 0 R" % (4 + 2 * i) for i in range(count)), count),
+               b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"]
+    for i, word in enumerate(words):
+        content = b"BT /F1 48 Tf 72 600 Td (%s) Tj ET" % word.encode()
+        objects.append(b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] "
+                       b"/Resources << /Font << /F1 3 0 R >> >> /Contents %d 0 R >>" % (5 + 2 * i))
+        objects.append(b"<< /Length %d >>\nstream\n%s\nendstream" % (len(content), content))
+    write_objects(path, objects)
+
+
+def pdfinfo(path):
+    out = subprocess.run(["pdfinfo", "-f", "1", "-l", "999", path], capture_output=True,
+                         text=True, check=True).stdout
+    pages = int(re.search(r"^Pages:\s+(\d+)", out, re.M).group(1))
+    sizes = re.findall(r"^Page\s+\d+ size:\s+([\d.]+) x ([\d.]+)", out, re.M)
+    return pages, [(round(float(w)), round(float(h))) for w, h in sizes]
+
+
+def words_in(path):
+    text = subprocess.run(["pdftotext", "-raw", path, "-"], capture_output=True, text=True,
+                          check=True).stdout
+    return [w for w in re.findall(r"[A-Za-z]+", text) if w in WORDS]
+
+
+def shown(c, label):
+    """What the closed list with this label shows."""
+    return wait_for_one(c, label, "Button").get("hover")
+
+
+def notice(c):
+    return state(c).get("notice") or ""
+
+
+@unittest.skipUnless(os.geteuid() == 0, "cups-pdf's backend runs as root")
+class Printing(unittest.TestCase):
+    counter = 0
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="folvex-print-")
+        self.addCleanup(shutil.rmtree, self.folder, ignore_errors=True)
+        os.chmod(self.folder, 0o755)
+        bin_dir = os.path.join(self.folder, "bin")
+        os.mkdir(bin_dir)
+        self.logs = {}
+        self.sleeps = {}
+        for name in ("lp", "lpoptions"):
+            self.logs[name] = os.path.join(self.folder, name + ".log")
+            self.sleeps[name] = os.path.join(self.folder, name + ".sleep")
+            with open(os.path.join(bin_dir, name), "w") as f:
+                f.write(WRAPPER.format(log=self.logs[name], sleep=self.sleeps[name], name=name,
+                                       real=shutil.which(name)))
+            os.chmod(os.path.join(bin_dir, name), 0o755)
+        env, self.script, self.dialog_log = scripted_dialogs(self.folder)
+        self.env = {**env, **spooler_env(), "PATH": bin_dir + ":/usr/bin:/bin"}
+        Printing.counter += 1
+        # cups-pdf names its file after the job's title, the document's file name.
+        self.title = f"folvexprint{os.getpid()}x{Printing.counter}"
+        self.document = os.path.join(self.folder, self.title + ".pdf")
+        worded_copy(self.document, WORDS)
+        tool("lpadmin", "-p", "PDF", "-E")
+        tool("cupsenable", "PDF")
+
+    def start(self, extra=None):
+        session = DISPLAY.start(env={**self.env, **(extra or {})}).__enter__()
+        self.addCleanup(session.__exit__, None, None, None)
+        c = session.client
+        c.call("ui.open", {"path": self.document})
+        wait_until(lambda: state(c)["documents"], waiting_for="the document open")
+        return c
+
+    def open_dialog(self, c):
+        c.call("ui.command", {"id": "print.dialog"})
+        wait_until(lambda: state(c)["dialog"] == "Print", waiting_for="the print dialog")
+        # The background listing finds the private queue.
+        wait_until(lambda: shown(c, "Printer") == "PDF", waiting_for="the printer PDF chosen")
+
+    def two_up_letter_portrait(self, c):
+        c.click_widget("Multiple", "Tab")
+        wait_for_widget(c, "Pages per sheet:", "Label")
+        c.click_widget("Portrait", "CheckBox")
+        frames_drawn(c)
+
+    def printed_file(self):
+        out_dir = os.path.join(pwd.getpwuid(0).pw_dir, "PDF")
+
+        def found():
+            files = glob.glob(os.path.join(out_dir, f"*{self.title}*.pdf"))
+            # cups-pdf renames the file into place once written.
+            return files if files and tool("lpstat", "-o", "PDF").stdout.strip() == "" else None
+        path = wait_until(found, 120, "cups-pdf's file")[0]
+        kept = os.path.join(self.folder, "printed.pdf")
+        shutil.move(path, kept)
+        return kept
+
+    def test_a_two_up_letter_job_on_an_a4_queue(self):
+        # The queue's own paper is A4: the job names Letter, so the sheets stay Letter.
+        self.assertEqual(tool("lpadmin", "-p", "PDF", "-o", "PageSize=A4").returncode, 0)
+        self.addCleanup(tool, "lpadmin", "-p", "PDF", "-o", "PageSize=Letter")
+        c = self.start()
+        self.open_dialog(c)
+        c.click_widget("Printer", "Button")
+        wait_for_widget(c, "PDF (default)")
+        c.click_widget("PDF (default)")
+        self.two_up_letter_portrait(c)
+        self.assertEqual(shown(c, "Paper"), "US Letter")
+        c.click_widget("Print", "Button")
+        wait_until(lambda: notice(c).startswith("Sending to PDF") or
+                   notice(c).startswith("Sent to PDF"), waiting_for="the job handed on")
+        wait_until(lambda: re.fullmatch(r"Sent to PDF: request id is PDF-\d+", notice(c)), 120,
+                   "the spooler's answer")
+        self.assertIsNone(state(c)["dialog"])
+        printed = self.printed_file()
+        self.assertEqual(pdfinfo(printed), (3, [(612, 792)] * 3))
+        self.assertEqual(words_in(printed), WORDS)
+        with open(self.logs["lp"]) as f:
+            logged = f.read()
+        self.assertIn("-o media=Letter", logged)
+        self.assertIn(f"-t {self.title}.pdf", logged)
+
+    def test_poster_preview_and_refusals(self):
+        c = self.start()
+        self.open_dialog(c)
+        c.click_widget("Poster", "Tab")
+        wait_until(lambda: c.find("8.50 \u00d7 11.00 in", "Label"), waiting_for="the sheet size")
+        sheets = wait_until(lambda: [w for w in c.widgets(limit=100000)
+                                     if re.fullmatch(r"Sheet 1 of \d+", w.get("label", ""))],
+                            waiting_for="the sheet count")
+        self.assertNotEqual(sheets[0]["label"], "Sheet 1 of 1")
+        both_themes(c, "print-poster")
+        c.click_widget("Multiple", "Tab")
+        choose(c, "Page order", "Cut and stack")
+        choose(c, "Two-sided", "Flip on long edge")
+        refusal = "Cut and stack needs Two-sided: Off. Print single-sided sheets."
+        wait_for_widget(c, refusal, "Label")
+        wait_for_widget(c, "No sheets", "Label")
+        self.assertFalse(wait_for_one(c, "Print", "Button")["enabled"])
+        both_themes(c, "print-cut-and-stack")
+        choose(c, "Two-sided", "Off")
+        c.click_widget("Pages", "CheckBox")
+        retype(c, "Page range", "9")
+        wait_for_widget(c, "page 9 is out of range (1\u20135)", "Label")
+        self.assertFalse(wait_for_one(c, "Print", "Button")["enabled"])
+
+    def test_save_as_pdf(self):
+        c = self.start()
+        self.open_dialog(c)
+        c.click_widget("Printer", "Button")
+        c.click_widget("Save as PDF")
+        self.two_up_letter_portrait(c)
+        target = os.path.join(self.folder, "out.pdf")
+        answer_next_dialog(self.script, [target])
+        c.click_widget("Save as PDF", "Button")
+        wait_until(lambda: notice(c) == f"Saved the print-ready PDF to {target}", 60,
+                   "the saved PDF")
+        with open(self.dialog_log) as f:
+            self.assertIn(f"{self.title} (print).pdf", f.read())
+        self.assertEqual(subprocess.run(["qpdf", "--check", target]).returncode, 0)
+        self.assertEqual(pdfinfo(target), (3, [(612, 792)] * 3))
+        # Cancelled: nothing written.
+        self.open_dialog(c)
+        c.click_widget("Printer", "Button")
+        c.click_widget("Save as PDF")
+        answer_next_dialog(self.script, ["cancel"])
+        before = state(c)["notice"]
+        c.click_widget("Save as PDF", "Button")
+        wait_until(lambda: state(c)["dialog"] is None, waiting_for="the dialog closed")
+        frames_drawn(c, 4)
+        self.assertEqual(sorted(os.listdir(self.folder)).count("out.pdf"), 1)
+        self.assertEqual(state(c)["notice"], before)
+
+    def test_a_removed_queue_and_a_spooler_past_its_limit(self):
+        c = self.start({"FOLVEX_TEST_SPOOL_LIMIT_MS": "1500"})
+        self.open_dialog(c)
+        with open(self.sleeps["lp"], "w") as f:
+            f.write("5")
+        c.click_widget("Print", "Button")
+        wait_until(lambda: notice(c).startswith("Sending to PDF"), waiting_for="the job sent")
+        started = time.monotonic()
+        state(c)
+        self.assertLess(time.monotonic() - started, 0.1, "ui.state answers while lp sleeps")
+        wait_until(lambda: notice(c) == "the print spooler did not answer in time", 60,
+                   "the time limit")
+        os.unlink(self.sleeps["lp"])
+        # The queue goes away after it was chosen: lp's own refusal is the notice.
+        self.open_dialog(c)
+        self.assertEqual(tool("lpadmin", "-x", "PDF").returncode, 0)
+        self.addCleanup(tool, "lpadmin", "-d", "PDF")
+        self.addCleanup(tool, "lpadmin", "-p", "PDF", "-E", "-v", "cups-pdf:/", "-m",
+                        "lsb/usr/cups-pdf/CUPS-PDF_opt.ppd")
+        expected = subprocess.run(["lp", "-d", "PDF"], input="%PDF-1.4\n", capture_output=True,
+                                  text=True, env={**os.environ, **spooler_env()}).stderr.strip()
+        self.assertTrue(expected)
+        c.click_widget("Print", "Button")
+        wait_until(lambda: notice(c) == expected, 60,
+                   lambda: f"the notice {expected!r}, not {notice(c)!r}")
+
+    def test_printer_options(self):
+        c = self.start()
+        self.open_dialog(c)
+        with open(self.sleeps["lpoptions"], "w") as f:
+            f.write("5")
+        c.click_widget("Properties…", "Button")
+        wait_for_widget(c, "Reading the printer's settings…", "Label")
+        started = time.monotonic()
+        state(c)
+        self.assertLess(time.monotonic() - started, 0.1, "ui.state answers while lpoptions sleeps")
+        self.assertFalse(wait_for_one(c, "Properties…", "Button")["enabled"])
+        os.unlink(self.sleeps["lpoptions"])
+        wait_for_widget(c, "Printer properties", "Label")
+        with open(self.logs["lpoptions"]) as f:
+            runs = f.read().count("\n")
+        both_themes(c, "print-properties")
+        reset = wait_for_one(c, "Reset to printer defaults", "Button")
+        self.assertFalse(reset["enabled"])
+        # One of the PPD's options changed, then back to its default.
+        option = wait_until(lambda: [w for w in c.widgets(limit=100000)
+                                     if w.get("role") == "Button" and w.get("label") == "Output Resolution"],
+                            waiting_for="an option of the PPD")[0]
+        default = option["hover"]
+        c.call("ui.click", {"id": option["id"]})
+        entries = wait_until(lambda: [w for w in c.widgets(limit=100000)
+                                      if w.get("role") == "MenuItem" and w["label"] != default],
+                             waiting_for="the option's list")
+        chosen = entries[0]["label"]
+        c.call("ui.click", {"id": entries[0]["id"]})
+        wait_until(lambda: wait_for_one(c, "Reset to printer defaults", "Button")["enabled"],
+                   waiting_for="a choice kept")
+        choose(c, "Output Resolution", default)
+        wait_until(lambda: not wait_for_one(c, "Reset to printer defaults", "Button")["enabled"],
+                   waiting_for="the default again")
+        choose(c, "Output Resolution", chosen)
+        # A second press hides the panel without asking the spooler again.
+        c.click_widget("Properties…", "Button")
+        wait_until(lambda: not c.find("Printer properties", "Label"), waiting_for="panel hidden")
+        with open(self.logs["lpoptions"]) as f:
+            self.assertEqual(f.read().count("\n"), runs)
+        c.click_widget("Print", "Button")
+        wait_until(lambda: notice(c).startswith("Sent to PDF"), 120, "the job sent")
+        with open(self.logs["lp"]) as f:
+            self.assertRegex(f.read(), r"-o Resolution=\S+")
+        self.printed_file()
+
+    def test_a_form_button_with_the_named_action_print(self):
+        path = os.path.join(self.folder, "button.pdf")
+        write_objects(path, [
+            b"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] >> >>",
+            b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+            b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [4 0 R] >>",
+            b"<< /Type /Annot /Subtype /Widget /FT /Btn /Ff 65536 /T (print) "
+            b"/Rect [100 500 400 700] /P 3 0 R /A << /S /Named /N /Print >> "
+            b"/MK << /BG [0.8 0.8 1] >> >>"])
+        session = DISPLAY.start(env=self.env).__enter__()
+        self.addCleanup(session.__exit__, None, None, None)
+        c = session.client
+        c.call("ui.open", {"path": path})
+        page = PageOnScreen(c)
+        x, y = page.at(250, 600)
+        c.call("ui.click", {"x": x, "y": y})
+        wait_until(lambda: state(c)["dialog"] == "Print", waiting_for="the print dialog")
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,340 @@
+// The print dialog's record: its opening rules, the settings and job it gives, the preview's
+// image budget, the option runs and the answers of its workers.
+#include <gtest/gtest.h>
+
+#include <future>
+
+#include "folvex/ui/app.h"
+#include "folvex/ui/canvas/doc_view.h"
+#include "folvex/ui/dialogs/dialogs.h"
+#include "folvex/ui/print_ui/print_ui.h"
+#include "../support/app_test_support.h"
+
+namespace {
+
+namespace pu = folvex_ui::print_ui;
+namespace fp = folvex_print;
+using fp::spool::Printer;
+using fp::spool::PrinterOption;
+
+TEST(PrintDraft, SelectedPagesAreChosenOnlyWhileThereIsASelection) {
+  pu::PrintDraft d;
+  d.range_text = "2-3";
+  d = pu::reopened(std::move(d), {}, false, 4, {5, 1});
+  EXPECT_EQ(d.range, 3);
+  EXPECT_EQ(d.selected_pages, (std::vector<std::uint64_t>{1, 5}));
+  d = pu::reopened(std::move(d), {}, false, 0, {});
+  EXPECT_EQ(d.range, 0);
+  EXPECT_EQ(d.range_text, "2-3");  // kept for the next "Pages"
+  d.range = 2;
+  d = pu::reopened(std::move(d), {}, false, 0, {});
+  EXPECT_EQ(d.range, 2);
+}
+
+TEST(PrintDraft, GridsForPagesPerSheet) {
+  const std::vector<std::pair<std::uint64_t, std::pair<std::uint64_t, std::uint64_t>>> cases = {
+      {2, {1, 2}}, {3, {2, 2}}, {4, {2, 2}}, {6, {2, 3}}, {9, {3, 3}}, {12, {4, 3}},
+      {16, {4, 4}}, {1, {1, 1}}, {0, {1, 1}}, {5, {3, 2}}};
+  for (const auto& [n, grid] : cases) EXPECT_EQ(pu::grid_for(n), grid) << n;
+  pu::PrintDraft d;
+  d.layout_kind = 2;
+  d.pages_per_sheet = 12;
+  const auto s = d.settings(3, {});
+  ASSERT_TRUE(s);
+  const auto* m = std::get_if<fp::Multiple>(&s->arrangement);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(std::pair(m->across, m->down), (std::pair<std::uint64_t, std::uint64_t>{4, 3}));
+}
+
+TEST(PrintDraft, SettingsRefuseAndSelectPages) {
+  pu::PrintDraft d;
+  d.layout_kind = 2;
+  d.page_order = fp::PageOrder::CutAndStack;
+  d.two_sided = 1;
+  d.range = 2;
+  d.range_text = "99";  // also wrong, but the layout refusal comes first
+  EXPECT_EQ(d.settings(5, {}).error(),
+            "Cut and stack needs Two-sided: Off. Print single-sided sheets.");
+  d.two_sided = 0;
+  EXPECT_EQ(d.settings(5, {}).error(), "page 99 is out of range (1–5)");
+  d.range_text = "";
+  d.range = 1;
+  d.current_page = 3;
+  d.subset = 0;
+  EXPECT_EQ(d.settings(5, {})->pages, (std::vector<std::uint64_t>{3}));
+  d.range = 0;
+  d.subset = 2;
+  d.reverse = true;
+  EXPECT_EQ(d.settings(5, {})->pages, (std::vector<std::uint64_t>{3, 1}));
+  // The custom scale field counts, not the number kept inside the mode.
+  d = {};
+  d.size_mode = {fp::SizeModeKind::Custom, 100};
+  d.custom_scale = 150;
+  d.paper = 9;  // past the table: its last row
+  const auto s = d.settings(1, {});
+  ASSERT_TRUE(s);
+  EXPECT_EQ(std::get<fp::Size>(s->arrangement).size_mode.percent, 150);
+  EXPECT_EQ(s->paper_width, 419.53);
+}
+
+TEST(PrintDraft, JobCopiesPaperAndDriverChoicesOfTheirPrinter) {
+  pu::PrintDraft d;
+  d.copies = 0;
+  d.paper = 4;
+  d.grayscale = true;
+  d.two_sided = 2;
+  d.printer = "A";
+  d.driver_options.emplace("A", std::vector<PrinterOption>{});
+  d.driver_choices = {{"Tray", "Manual"}, {"Quality", "High"}};
+  fp::spool::Job j = d.job("doc.pdf");
+  EXPECT_EQ(j.copies, 1u);
+  EXPECT_EQ(j.title, "doc.pdf");
+  EXPECT_TRUE(j.monochrome);
+  EXPECT_EQ(j.sides, 2);
+  EXPECT_EQ(j.media, std::optional<std::string>("A4"));
+  using Options = std::vector<std::pair<std::string, std::string>>;
+  EXPECT_EQ(j.options, (Options{{"Quality", "High"}, {"Tray", "Manual"}}));
+  d.printer = "B";
+  EXPECT_TRUE(d.job("x").options.empty());
+  d.printer = "A";
+  EXPECT_EQ(d.job("x").options.size(), 2u);
+  d.printer.reset();
+  EXPECT_TRUE(d.job("x").options.empty());
+}
+
+TEST(PrintDraft, NamesPrintersAndFiles) {
+  EXPECT_EQ(pu::default_printer(std::vector<Printer>{{"A", false}, {"B", true}, {"C", true}}),
+            std::optional<std::string>("B"));
+  EXPECT_EQ(pu::default_printer(std::vector<Printer>{{"A", false}, {"B", false}}),
+            std::optional<std::string>("A"));
+  EXPECT_EQ(pu::default_printer({}), std::nullopt);
+  for (const auto& [in, out] : std::vector<std::pair<std::string, std::string>>{
+           {"report.pdf", "report (print).pdf"},
+           {"scan.PDF", "scan (print).pdf"},
+           {"a.pdf.pdf", "a (print).pdf"},
+           {"notes", "notes (print).pdf"}})
+    EXPECT_EQ(pu::print_file_name(in), out);
+  EXPECT_EQ(pu::job_answer_text("Office", "request id is X-7"), "Sent to Office: request id is X-7");
+  EXPECT_EQ(pu::job_answer_text("Office", ""), "Sent to Office");
+  EXPECT_EQ(pu::job_answer_text("Office", std::unexpected(std::string("no"))), "no");
+}
+
+TEST(PrintDraft, OptionRunsAndChoices) {
+  auto option = [](std::string key, std::string group) {
+    return PrinterOption{key, key, std::move(group), {{"a", "A"}, {"b", "B"}}, "a"};
+  };
+  const std::vector<PrinterOption> options = {option("k1", "A"), option("k2", "B"),
+                                              option("k3", "A"), option("k4", "")};
+  const auto runs = pu::option_runs(options);
+  ASSERT_EQ(runs.size(), 4u);
+  EXPECT_EQ(runs[0].group, "A");
+  EXPECT_EQ(runs[2].group, "A");
+  EXPECT_EQ(runs[2].first, 2u);
+  EXPECT_EQ(runs[3].group, "");
+  std::map<std::string, std::string> choices;
+  pu::choose_option(choices, options[0], "b");
+  EXPECT_EQ(choices.at("k1"), "b");
+  pu::choose_option(choices, options[0], "a");  // the default again
+  EXPECT_TRUE(choices.empty());
+}
+
+// A wake counts once: only the print workers wake a windowless application.
+void once(std::promise<void>& woken) {
+  try {
+    woken.set_value();
+  } catch (const std::future_error&) {
+  }
+}
+
+std::vector<std::pair<double, double>> letter_pages(std::size_t n, double w = 612, double h = 792) {
+  return std::vector<std::pair<double, double>>(n, {w, h});
+}
+
+TEST(PreviewRasters, BoundedInPagesBytesAndScale) {
+  pu::PrintDraft d;
+  d.layout_kind = 2;
+  d.pages_per_sheet = 25;  // 5 × 5
+  d.sheet = 1;
+  auto sizes = letter_pages(100);
+  auto got = pu::preview_rasters(d, sizes, 100, {}, 1, 4096);
+  ASSERT_EQ(got.size(), pu::max_preview_pages);
+  EXPECT_EQ(got.front().first, 25u);  // the shown sheet first, then the next one
+  EXPECT_EQ(got.back().first, 72u);   // the 49th page wanted is left out
+  // Two images of 4096 × 4096 fill the budget exactly; the third is left out.
+  d = {};
+  d.layout_kind = 2;
+  d.pages_per_sheet = 4;
+  sizes = letter_pages(4, 1024, 1024);
+  got = pu::preview_rasters(d, sizes, 4, {}, 64, 4096);
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_FLOAT_EQ(got[0].second, 4.0f);
+  // A display of two pixels per point asks for twice the scale.
+  d.pages_per_sheet = 2;
+  sizes = letter_pages(2);
+  const auto one = pu::preview_rasters(d, sizes, 2, {}, 1, 4096);
+  const auto two = pu::preview_rasters(d, sizes, 2, {}, 2, 4096);
+  ASSERT_EQ(one.size(), 2u);
+  ASSERT_EQ(two.size(), 2u);
+  EXPECT_FLOAT_EQ(two[0].second, 2 * one[0].second);
+  // Refused settings ask for nothing.
+  d.page_order = fp::PageOrder::CutAndStack;
+  d.two_sided = 1;
+  EXPECT_TRUE(pu::preview_rasters(d, sizes, 2, {}, 1, 4096).empty());
+}
+
+TEST(PreviewRasters, APageOnSeveralSheetsIsAskedForOnceAtTheLargerScale) {
+  pu::PrintDraft d;
+  d.layout_kind = 1;  // a poster: the one page on every tile
+  d.sheet = 1;
+  const auto sizes = letter_pages(1);
+  const auto got = pu::preview_rasters(d, sizes, 1, {}, 1, 4096);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].first, 0u);
+  d.layout_kind = 3;  // a booklet of eight pages: each page once
+  const auto booklet = pu::preview_rasters(d, letter_pages(8), 8, {}, 1, 4096);
+  std::set<std::size_t> pages;
+  for (const auto& r : booklet) pages.insert(r.first);
+  EXPECT_EQ(pages.size(), booklet.size());
+}
+
+TEST(PrintTasks, AnswersAndAGoneWorker) {
+  auto app = folvex_ui::FolvexApp::make();
+  {
+    auto [sender, receiver] = pu::channel<pu::JobAnswer>();
+    app.print_tasks.jobs.emplace_back("PDF", std::move(receiver));
+  }  // the worker ended without answering
+  auto [waiting_sender, waiting] = pu::channel<pu::JobAnswer>();
+  app.print_tasks.jobs.emplace_back("Office", std::move(waiting));
+  app.poll_print();
+  EXPECT_EQ(toast_text(app), "the print job stopped unexpectedly");
+  ASSERT_EQ(app.print_tasks.jobs.size(), 1u);
+  waiting_sender.send(std::string("request id is Office-3"));
+  app.poll_print();
+  EXPECT_EQ(toast_text(app), "Sent to Office: request id is Office-3");
+  EXPECT_TRUE(app.print_tasks.jobs.empty());
+}
+
+TEST(PrintTasks, OpeningListsPrintersOnAWorkerAndKeepsAPick) {
+  folvex_testing::TempDir dir;
+  auto app = opened_app(pages_file(dir, "five.pdf", letter_pages(5)));
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::promise<void> woken;
+  app.wake = [&] { once(woken); };
+  app.printer_lister = [released] {
+    released.wait();
+    return std::vector<Printer>{{"A", false}, {"B", true}, {"C", true}};
+  };
+  app.open_print();
+  ASSERT_TRUE(app.dialog && app.dialog->kind == folvex_ui::Dialog::Kind::Print);
+  EXPECT_TRUE(app.print_draft.looking_for_printers);
+  EXPECT_FALSE(app.print_draft.printer);
+  app.poll_print();  // nothing yet
+  EXPECT_TRUE(app.print_tasks.listing);
+  release.set_value();
+  woken.get_future().wait();
+  app.poll_print();
+  EXPECT_FALSE(app.print_tasks.listing);
+  EXPECT_FALSE(app.print_draft.looking_for_printers);
+  EXPECT_EQ(app.print_draft.printer, std::optional<std::string>("B"));
+  EXPECT_EQ(app.print_draft.printers.size(), 3u);
+  // A listing whose worker stops keeps the list; a pick made meanwhile survives.
+  app.printer_lister = [] () -> std::vector<Printer> { throw 1; };
+  app.wake = {};
+  app.open_print();
+  app.print_draft.printer = "C";
+  app.print_draft.printer_chosen = true;
+  while (app.print_tasks.listing) app.poll_print();  // ends once the worker's end is gone
+  EXPECT_EQ(app.print_draft.printer, std::optional<std::string>("C"));
+  EXPECT_EQ(app.print_draft.printers.size(), 3u);
+  EXPECT_FALSE(app.print_draft.looking_for_printers);
+}
+
+TEST(PrintTasks, NoDocumentNoDialogAndAScriptOpensIt) {
+  auto app = folvex_ui::FolvexApp::make();
+  app.open_print();
+  EXPECT_FALSE(app.dialog);
+  folvex_testing::TempDir dir;
+  auto opened = opened_app(pages_file(dir, "two.pdf", letter_pages(2)));
+  opened.printer_lister = [] { return std::vector<Printer>{}; };
+  opened.views[0].selected_pages = {1};
+  folvex_engine::js::JsOutput out;
+  out.requests.push_back(folvex_js::Request{folvex_js::Request::Print{}});
+  opened.handle_js(opened.views[0].doc, std::move(out));
+  ASSERT_TRUE(opened.dialog && opened.dialog->kind == folvex_ui::Dialog::Kind::Print);
+  EXPECT_EQ(opened.print_draft.range, 3);  // open_print ran: the selection was taken
+}
+
+}  // namespace
+
+namespace {
+
+// The confirmed print dialog as the hub carries it out.
+void confirm_print(folvex_ui::FolvexApp& app) {
+  const folvex_ui::Dialog drawn = *app.dialog;
+  auto out = folvex_ui::dialogs::DialogOutcome::fresh(drawn);
+  out.confirm.print = true;
+  out.close = true;
+  folvex_ui::dialogs::carry_out(app, drawn, out, false);
+}
+
+TEST(PrintNow, RefusalsKeepTheDialogOpen) {
+  folvex_testing::TempDir dir;
+  auto app = opened_app(pages_file(dir, "five.pdf", letter_pages(5)));
+  app.printer_lister = [] { return std::vector<Printer>{}; };
+  app.open_print();
+  // "Save as PDF" while another file dialog is open.
+  ASSERT_FALSE(app.pickers.claim());
+  confirm_print(app);
+  EXPECT_EQ(toast_text(app), "Another file dialog is still open. Finish with it first.");
+  ASSERT_TRUE(app.dialog && app.dialog->kind == folvex_ui::Dialog::Kind::Print);
+  app.pickers.release();
+  // Settings the document does not fit: their text, and the dialog stays.
+  app.print_draft.range = 2;
+  app.print_draft.range_text = "9";
+  confirm_print(app);
+  EXPECT_EQ(toast_text(app), "page 9 is out of range (1–5)");
+  EXPECT_TRUE(app.dialog);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PrinterProperties, ReadOnAWorkerAndKeptOnlyForThePrinterStillChosen) {
+  folvex_testing::TempDir dir;
+  auto app = opened_app(pages_file(dir, "one.pdf", letter_pages(1)));
+  app.printer_lister = [] { return std::vector<Printer>{}; };
+  app.print_limits = {std::chrono::milliseconds(2000), std::chrono::milliseconds(2000)};
+  app.open_print();
+  // A printer the spooler does not know: its options are an empty list.
+  app.print_draft.printer = "NoSuchQueue";
+  app.print_draft.printer_chosen = true;  // kept when the (empty) printer list arrives
+  auto woken = std::make_shared<std::promise<void>>();
+  app.wake = [woken] { once(*woken); };
+  app.printer_properties();
+  EXPECT_EQ(app.print_draft.reading_options, std::optional<std::string>("NoSuchQueue"));
+  EXPECT_TRUE(app.print_draft.show_driver_options);
+  app.printer_properties();  // pressed again while reading: nothing more starts
+  woken->get_future().wait();
+  app.poll_print();
+  EXPECT_FALSE(app.print_draft.reading_options);
+  ASSERT_TRUE(app.print_draft.driver_options);
+  EXPECT_EQ(app.print_draft.driver_options->first, "NoSuchQueue");
+  // Shown and hidden again without another reading.
+  app.printer_properties();
+  EXPECT_FALSE(app.print_draft.show_driver_options);
+  EXPECT_FALSE(app.print_tasks.options);
+  // Read for another printer, which is no longer chosen when the answer comes.
+  app.print_draft.printer = "OtherQueue";
+  woken = std::make_shared<std::promise<void>>();
+  app.wake = [woken] { once(*woken); };
+  app.printer_properties();
+  app.print_draft.printer = "NoSuchQueue";
+  woken->get_future().wait();
+  app.poll_print();
+  EXPECT_EQ(app.print_draft.driver_options->first, "NoSuchQueue");
+  EXPECT_FALSE(app.print_draft.show_driver_options);
+}
+
+}  // namespace
