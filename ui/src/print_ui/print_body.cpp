@@ -379,6 +379,18 @@ BodyResult body(w::Frame& frame, PrintDraft& d, const theme::Tokens& t,
   const auto& settings = laid.settings;
   const std::vector<fp::Sheet>& sheets = laid.sheets;
   d.sheet = sheets.empty() ? 0 : std::min(d.sheet, sheets.size() - 1);
+  // The settings and the preview scroll in a region of their own when the window is too short
+  // for them, so the buttons below always stay in sight. The region is as tall as its content
+  // was last frame, at most the room the window leaves.
+  const float footer = 12 + 2 * ImGui::GetFrameHeightWithSpacing();
+  const float used_above = ImGui::GetCursorScreenPos().y - ImGui::GetWindowPos().y;
+  const float room = std::max(ImGui::GetIO().DisplaySize.y - 40 - used_above - footer -
+                                  ImGui::GetStyle().WindowPadding.y, 120.0f);
+  ImGuiStorage* memory = ImGui::GetStateStorage();
+  const ImGuiID content_height = ImGui::GetID("##print-settings-height");
+  const float last = memory->GetFloat(content_height, room);
+  ImGui::BeginChild("##print-settings", ImVec2(ImGui::GetContentRegionAvail().x, std::min(last, room)),
+                    false);
   // The settings column, then the preview beside it.
   const ImVec2 start = ImGui::GetCursorScreenPos();
   // The preview stays inside the dialog's content edge (a scroll bar takes some of it); the
@@ -414,6 +426,8 @@ BodyResult body(w::Frame& frame, PrintDraft& d, const theme::Tokens& t,
   preview_column(frame, t, d, settings, sheets, sizes, image);
   ImGui::EndGroup();
   ImGui::EndGroup();
+  memory->SetFloat(content_height, ImGui::GetItemRectSize().y + 2);
+  ImGui::EndChild();
   space(12);
   const bool can_print = settings.has_value() && !sheets.empty();
   bool closed = false;
