@@ -21,7 +21,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from dialog_shots import both_themes, state  # noqa: E402
 from folvex_control import (PageOnScreen, ProgramDisplay, answer_next_dialog,  # noqa: E402
                             choose, frames_drawn, retype, scripted_dialogs, wait_for_one,
-                            wait_for_widget, wait_until, write_objects)
+                            wait_for_widget, wait_until, worded_pages, write_objects)
 
 DISPLAY = ProgramDisplay(tools=("pdfinfo", "pdftotext", "qpdf", "lpadmin", "lp"))
 SPOOLER = {}
@@ -69,20 +69,6 @@ def spooler_env():
 def tool(*argv):
     return subprocess.run(argv, env={**os.environ, **spooler_env()}, capture_output=True,
                           text=True, timeout=60)
-
-
-def worded_copy(path, words):
-    count = len(words)
-    objects = [b"<< /Type /Catalog /Pages 2 0 R >>",
-               b"<< /Type /Pages /Kids [%s] /Count %d >>" % (
-                   b" ".join(b"%d 0 R" % (4 + 2 * i) for i in range(count)), count),
-               b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"]
-    for i, word in enumerate(words):
-        content = b"BT /F1 48 Tf 72 600 Td (%s) Tj ET" % word.encode()
-        objects.append(b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] "
-                       b"/Resources << /Font << /F1 3 0 R >> >> /Contents %d 0 R >>" % (5 + 2 * i))
-        objects.append(b"<< /Length %d >>\nstream\n%s\nendstream" % (len(content), content))
-    write_objects(path, objects)
 
 
 def pdfinfo(path):
@@ -133,7 +119,7 @@ class Printing(unittest.TestCase):
         # cups-pdf names its file after the job's title, the document's file name.
         self.title = f"folvexprint{os.getpid()}x{Printing.counter}"
         self.document = os.path.join(self.folder, self.title + ".pdf")
-        worded_copy(self.document, WORDS)
+        worded_pages(self.document, WORDS)
         tool("lpadmin", "-p", "PDF", "-E")
         tool("cupsenable", "PDF")
 
