@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "edit_test_support.h"
+#include "folvex/engine/dates.h"
 #include "folvex/preflight/verify.h"
 
 namespace folvex_engine_tests {
@@ -149,13 +150,21 @@ TEST(SaveAsPdfA, IsOneUndoStepAndRedoGivesTheSameSave) {
   const auto input = ghostscript_file();
   const DocId id = open_bytes(session, input);
   ASSERT_TRUE(session.apply(id, SaveAsPdfA{0}));
-  const auto converted = saved_of(session, id);
-  const auto undone = session.undo(id);
-  ASSERT_TRUE(undone);
-  EXPECT_EQ(*undone, "Save as PDF/A-2b");
-  EXPECT_EQ(*saved_of(session, id), *input);
-  ASSERT_TRUE(session.redo(id));
-  EXPECT_EQ(*saved_of(session, id), *converted);
+  // A save is dated to the second, so the two saves compared are taken within one second of
+  // the clock; a round that crosses a second is done again.
+  for (int round = 0;; ++round) {
+    const std::int64_t first_second = folvex_engine::dates::clock_secs();
+    const auto converted = saved_of(session, id);
+    const auto undone = session.undo(id);
+    ASSERT_TRUE(undone);
+    EXPECT_EQ(*undone, "Save as PDF/A-2b");
+    EXPECT_EQ(*saved_of(session, id), *input);
+    ASSERT_TRUE(session.redo(id));
+    const auto redone = saved_of(session, id);
+    if (folvex_engine::dates::clock_secs() != first_second && round < 8) continue;
+    EXPECT_EQ(*redone, *converted);
+    break;
+  }
 }
 
 TEST(SaveAsPdfA, FailureOfTheConversionIsTheObjectLayersMessage) {
