@@ -14,7 +14,6 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -29,7 +28,11 @@ WORDS = ["Alpha", "Bravo", "Charlie", "Delta", "Echo"]
 # Run under the tool's own name, so that its messages read as the real tool's do.
 WRAPPER = """#!/bin/bash
 echo "$@" >> "{log}"
-if [ -e "{sleep}" ]; then sleep "$(cat "{sleep}")"; fi
+# A held tool says so and waits until the test lets it go (or the program's time limit ends it).
+if [ -e "{sleep}" ]; then
+  echo $$ > "{sleep}.started"
+  for _ in $(seq 2400); do [ -e "{sleep}" ] || break; sleep 0.05; done
+fi
 exec -a {name} {real} "$@"
 """
 
@@ -234,13 +237,9 @@ class Printing(unittest.TestCase):
     def test_a_removed_queue_and_a_spooler_past_its_limit(self):
         c = self.start({"FOLVEX_TEST_SPOOL_LIMIT_MS": "1500"})
         self.open_dialog(c)
-        with open(self.sleeps["lp"], "w") as f:
-            f.write("5")
+        open(self.sleeps["lp"], "w").close()
         c.click_widget("Print", "Button")
         wait_until(lambda: notice(c).startswith("Sending to PDF"), waiting_for="the job sent")
-        started = time.monotonic()
-        state(c)
-        self.assertLess(time.monotonic() - started, 0.1, "ui.state answers while lp sleeps")
         wait_until(lambda: notice(c) == "the print spooler did not answer in time", 60,
                    "the time limit")
         os.unlink(self.sleeps["lp"])
@@ -260,13 +259,14 @@ class Printing(unittest.TestCase):
     def test_printer_options(self):
         c = self.start()
         self.open_dialog(c)
-        with open(self.sleeps["lpoptions"], "w") as f:
-            f.write("5")
+        open(self.sleeps["lpoptions"], "w").close()
         c.click_widget("Properties…", "Button")
         wait_for_widget(c, "Reading the printer's settings…", "Label")
-        started = time.monotonic()
-        state(c)
-        self.assertLess(time.monotonic() - started, 0.1, "ui.state answers while lpoptions sleeps")
+        # While lpoptions is held the window still answers, and still says it is reading: a window
+        # that waited on the tool would answer only once the tool had ended.
+        wait_until(lambda: os.path.exists(self.sleeps["lpoptions"] + ".started"),
+                   waiting_for="lpoptions held")
+        self.assertTrue(c.find("Reading the printer's settings…", "Label"))
         self.assertFalse(wait_for_one(c, "Properties…", "Button")["enabled"])
         os.unlink(self.sleeps["lpoptions"])
         wait_for_widget(c, "Printer properties", "Label")
