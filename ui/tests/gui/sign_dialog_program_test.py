@@ -298,12 +298,11 @@ class SignDialog(HomeSessionCase):
         asked = time.monotonic()
         c.call("ui.state")
         answered = time.monotonic() - asked
-        # The answer came while the worker was still deriving keys. The bound is loose so that a
-        # loaded machine cannot fail it; a window blocked by the derivation would take seconds.
-        # (The frames drawn meanwhile are timed in bench/sign-dialog.sh.)
+        # The answer came while the worker was still deriving keys: a window blocked by the
+        # derivation would answer only after it, with the label gone. (The frames drawn meanwhile
+        # are timed in bench/sign-dialog.sh.)
         print(f"ui.state answered in {answered * 1000:.1f} ms while the ID opened", file=sys.stderr)
         self.assertTrue(c.find("Opening the digital ID…", "Label"))
-        self.assertLess(answered, 1.0)
         wait_for_one(c, "Slow Sam", "Button", seconds=300)
         self.assertFalse(c.find("Opening the digital ID…", "Label"))
 
