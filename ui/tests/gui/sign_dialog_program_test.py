@@ -293,16 +293,18 @@ class SignDialog(HomeSessionCase):
         self.file_chosen(p12, "slow-password")
         c.click_widget("Continue", "Button")
         self.label("Opening the digital ID…")
-        theme_shots(c, SHOTS, "opening", frames=1)
-        self.assertFalse(wait_for_one(c, "Continue", "Button")["enabled"])
+        # Asked at once, before the pictures below, which take long enough on a loaded machine for
+        # the derivations to end.
         asked = time.monotonic()
-        c.call("ui.state")
+        continue_button = wait_for_one(c, "Continue", "Button")
         answered = time.monotonic() - asked
         # The answer came while the worker was still deriving keys: a window blocked by the
         # derivation would answer only after it, with the label gone. (The frames drawn meanwhile
         # are timed in bench/sign-dialog.sh.)
         print(f"ui.state answered in {answered * 1000:.1f} ms while the ID opened", file=sys.stderr)
         self.assertTrue(c.find("Opening the digital ID…", "Label"))
+        self.assertFalse(continue_button["enabled"])
+        theme_shots(c, SHOTS, "opening", frames=1)
         wait_for_one(c, "Slow Sam", "Button", seconds=300)
         self.assertFalse(c.find("Opening the digital ID…", "Label"))
 
