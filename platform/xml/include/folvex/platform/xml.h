@@ -23,6 +23,9 @@ struct Node {
   std::vector<std::pair<std::string, std::string>> attributes; // elements, in document order
   std::string text;                                            // text and CDATA sections
   std::vector<Node> children;                                  // elements, in document order
+  // Elements read with Options::ranges: the bytes from "<" to past the last ">" of the element.
+  std::size_t begin = 0;
+  std::size_t end = 0;
 
   bool is_element() const { return kind == Kind::Element; }
   // The name after its namespace prefix, if any.
@@ -41,8 +44,22 @@ struct Document {
   const Node *root() const;
 };
 
+// What a caller asks beyond the plain read. The defaults read as a form data file is read: no
+// node count, a NUL ends the text as the library does, no byte ranges.
+struct Options {
+  // Elements and text nodes at most (0: not counted). Counted over the text before the library
+  // builds anything, since a tree costs some 65 bytes a node whatever the text's size.
+  std::size_t max_nodes = 0;
+  // Refuse a NUL character: the library would end the text there without a word, so that
+  // "<a/>\0<b/>" reads as one element.
+  bool refuse_nul = false;
+  // Record each element's byte range (Node::begin, Node::end) for edits at those places.
+  bool ranges = false;
+};
+
 // The tree, or the reader's message: its own description with " at byte {}", or "a document
-// type declaration is not accepted", or the bound that was passed.
-std::expected<Document, std::string> parse(std::string_view text);
+// type declaration is not accepted", or the bound that was passed. Namespace declarations stay
+// attributes ("xmlns", "xmlns:p"); the caller resolves prefixes.
+std::expected<Document, std::string> parse(std::string_view text, const Options &options = {});
 
 } // namespace folvex_platform::xml
