@@ -8,15 +8,6 @@
 
 namespace folvex_xfa::model {
 
-template <typename T> Box<T>::Box(T value) : p_(std::make_unique<T>(std::move(value))) {}
-template <typename T> Box<T>::Box(const Box &other) : p_(std::make_unique<T>(*other.p_)) {}
-template <typename T> Box<T> &Box<T>::operator=(const Box &other) {
-  if (this != &other)
-    p_ = std::make_unique<T>(*other.p_);
-  return *this;
-}
-template <typename T> Box<T>::~Box() = default;
-
 template class Box<Subform>;
 template class Box<Area>;
 template class Box<Field>;

@@ -71,18 +71,24 @@ std::expected<Parsed, XfaError> parse(std::string_view text) {
   if (!root)
     return std::unexpected(XfaError::template_error("the template has no root subform"));
 
+  // The saved form state is found first and kept apart: building the model gives the template's
+  // subtrees back as it goes, and a state element could lie among them.
+  scope.clear();
+  const Element *state = find_first(doc->children, scope, "form",
+                                    [](const Element &, std::string_view ns) {
+                                      return ns.find("xfa-form") != std::string_view::npos;
+                                    });
+  std::optional<Element> saved_root;
+  if (const Element *s = state ? child(*state, "subform") : nullptr)
+    saved_root = *s;
+
   Parsed out;
   out.form.root = detail::parse_subform(*root, out.warnings, 0);
   if (!out.form.root.page_set)
     if (const Element *page_set = child(*tmpl, "pageSet"))
       out.form.root.page_set = detail::parse_page_set(*page_set, out.warnings, 0);
 
-  scope.clear();
-  const Element *state = find_first(doc->children, scope, "form",
-                                    [](const Element &, std::string_view ns) {
-                                      return ns.find("xfa-form") != std::string_view::npos;
-                                    });
-  if (const Element *saved_root = state ? child(*state, "subform") : nullptr) {
+  if (saved_root) {
     if (const auto presence = detail::attr(*saved_root, "presence"))
       out.form.root.common.presence = detail::presence_of(presence);
     apply_saved_state(out.form.root.children, *saved_root, 0);

@@ -139,7 +139,7 @@ Value parse_value(const Element &value, Warnings &warnings) {
       return {line};
     }
     if (name == "rectangle")
-      return {Value::Rectangle{*parse_border(&node)}};
+      return {Value::Rectangle{Box<Border>(*parse_border(&node))}};
   }
   return {};
 }

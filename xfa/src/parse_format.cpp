@@ -85,6 +85,12 @@ std::optional<std::string_view> attr(const Element &element, std::string_view na
   return std::nullopt;
 }
 
+void release(const Element &element) {
+  auto &owned = const_cast<Element &>(element);
+  std::vector<Element>().swap(owned.children);
+  std::vector<std::pair<std::string, std::string>>().swap(owned.attributes);
+}
+
 Presence presence_of(std::optional<std::string_view> text) {
   const std::string_view t = folvex_xfa::detail::trim(text.value_or(""));
   if (t == "invisible")

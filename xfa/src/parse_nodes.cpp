@@ -121,14 +121,8 @@ PageSet parse_page_set(const Element &element, Warnings &warnings, int depth) {
 Subform parse_subform(const Element &element, Warnings &warnings, int depth) {
   Subform out;
   out.common = parse_common(element);
-  for (const Element &node : element.children) {
-    if (!node.is_element())
-      continue;
-    if (node.local_name() == "pageSet")
-      out.page_set = parse_page_set(node, warnings, depth + 1);
-    else if (auto n = parse_node(node, warnings, depth + 1))
-      out.children.push_back(std::move(*n));
-  }
+  // Everything read from the element's own children comes first: each child's subtree is given
+  // back as soon as its node is built.
   if (const auto widths = attr(element, "columnWidths")) {
     std::string_view rest = *widths;
     while (!rest.empty() && out.column_widths.size() < max_column_widths) {
@@ -160,6 +154,15 @@ Subform parse_subform(const Element &element, Warnings &warnings, int depth) {
   if (const Element *overflow = child(element, "overflow"))
     if (const auto leader = attr(*overflow, "leader"); leader && !leader->empty())
       out.overflow_leader = std::string(*leader);
+  for (const Element &node : element.children) {
+    if (!node.is_element())
+      continue;
+    if (node.local_name() == "pageSet")
+      out.page_set = parse_page_set(node, warnings, depth + 1);
+    else if (auto n = parse_node(node, warnings, depth + 1))
+      out.children.push_back(std::move(*n));
+    release(node);
+  }
   return out;
 }
 
@@ -177,10 +180,12 @@ std::optional<Node> parse_node(const Element &element, Warnings &warnings, int d
   if (name == "area") {
     Area area;
     area.common = parse_common(element);
-    for (const Element &node : element.children)
+    for (const Element &node : element.children) {
       if (node.is_element())
         if (auto n = parse_node(node, warnings, depth + 1))
           area.children.push_back(std::move(*n));
+      release(node);
+    }
     return Node(std::move(area));
   }
   if (name == "draw") {

@@ -100,6 +100,17 @@ TEST(XfaSavedState, AFormStateOfAnotherNamespaceOrWithoutASubformChangesNothing)
   }
 }
 
+TEST(XfaSavedState, AStateInsideTheTemplateIsStillRead) {
+  // The state is first in document order, within a field the parse has read and let go of.
+  const auto p = state_parsed(
+      "<template><subform name=\"r\"><field name=\"f\"><extras>"
+      "<form xmlns=\"http://www.xfa.org/schema/xfa-form/2.8/\"><subform>"
+      "<field name=\"f\" presence=\"hidden\"/></subform></form></extras></field>"
+      "</subform></template>");
+  ASSERT_EQ(p.form.root.children.size(), 1u);
+  EXPECT_EQ(p.form.root.children[0].common().presence, xm::Presence::Hidden);
+}
+
 TEST(XfaSavedState, AWideFormIsMatchedInOnePass) {
   // 200,000 same-named instances: matching each by counting its earlier siblings again would
   // take some 2e10 steps.

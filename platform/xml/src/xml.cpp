@@ -59,6 +59,12 @@ struct Copier {
       error = "elements nest deeper than 256 levels";
       return false;
     }
+    // Exact sizes: growth by doubling would leave a quarter of a large tree unused.
+    std::size_t kept = 0;
+    for (pugi::xml_node c = from.first_child(); c; c = c.next_sibling())
+      kept += c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata ||
+              c.type() == pugi::node_element;
+    to.reserve(to.size() + kept);
     while (pugi::xml_node child = from.first_child()) {
       const auto type = child.type();
       if (type == pugi::node_pcdata || type == pugi::node_cdata) {
@@ -71,6 +77,10 @@ struct Copier {
         element.name = child.name();
         if (spans && !place(child, element))
           return false;
+        std::size_t attributes = 0;
+        for (pugi::xml_attribute a = child.first_attribute(); a; a = a.next_attribute())
+          ++attributes;
+        element.attributes.reserve(attributes);
         for (pugi::xml_attribute a = child.first_attribute(); a; a = a.next_attribute())
           element.attributes.emplace_back(a.name(), a.value());
         if (!children(child, element.children, depth + 1))

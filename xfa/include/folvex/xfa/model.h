@@ -109,10 +109,33 @@ struct RichText {
   std::string plain() const;
 };
 
+// An owned, deeply copied pointer: the boxed node kinds refer to one another, and a rarely
+// used large member stays out of every value that does not hold it.
+template <typename T> class Box {
+public:
+  explicit Box(T value) : p_(std::make_unique<T>(std::move(value))) {}
+  Box(const Box &other) : p_(std::make_unique<T>(*other.p_)) {}
+  Box(Box &&) noexcept = default;
+  Box &operator=(const Box &other) {
+    if (this != &other)
+      p_ = std::make_unique<T>(*other.p_);
+    return *this;
+  }
+  Box &operator=(Box &&) noexcept = default;
+  ~Box() = default;
+  T &operator*() { return *p_; }
+  const T &operator*() const { return *p_; }
+  T *operator->() { return p_.get(); }
+  const T *operator->() const { return p_.get(); }
+
+private:
+  std::unique_ptr<T> p_;
+};
+
 struct Value {
   struct Empty {};
   struct Rectangle {
-    Border border;
+    Box<Border> border;
   };
   struct Text {
     std::string text;
@@ -193,24 +216,6 @@ struct Subform;
 struct Area;
 struct Draw;
 struct ExclGroup;
-
-// An owned, deeply copied pointer: the boxed node kinds refer to one another.
-template <typename T> class Box {
-public:
-  explicit Box(T value);
-  Box(const Box &other);
-  Box(Box &&) noexcept = default;
-  Box &operator=(const Box &other);
-  Box &operator=(Box &&) noexcept = default;
-  ~Box();
-  T &operator*() { return *p_; }
-  const T &operator*() const { return *p_; }
-  T *operator->() { return p_.get(); }
-  const T *operator->() const { return p_.get(); }
-
-private:
-  std::unique_ptr<T> p_;
-};
 
 struct Node {
   std::variant<Box<Subform>, Box<Area>, Box<Field>, Box<Draw>, Box<ExclGroup>> kind;
