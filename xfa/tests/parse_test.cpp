@@ -121,6 +121,57 @@ TEST(XfaParse, PageSizesFollowTheMediumAndContentAreasStayOnThePage) {
   }
 }
 
+TEST(XfaParse, BreaksLeadersColumnsAndSpans) {
+  struct Case {
+    const char *subform;
+    bool before, after;
+  };
+  const Case breaks[] = {
+      {"<breakBefore/>", true, false},
+      {"<breakBefore targetType=\"pageArea\"/><breakAfter targetType=\"contentArea\"/>", true,
+       true},
+      {"<breakBefore targetType=\"subform\"/><breakAfter targetType=\"x\"/>", false, false},
+      {"<break before=\"pageArea\" after=\"pageArea\"/>", true, false},
+      {"<break before=\"auto\"/>", false, false},
+      {"<subform><breakBefore/></subform>", false, false},
+  };
+  for (const Case &c : breaks) {
+    SCOPED_TRACE(c.subform);
+    const auto p = parsed(in_template(fmt::format("<subform>{}</subform>", c.subform)));
+    const auto *s = p.form.root.children.at(0).as<xm::Subform>();
+    EXPECT_EQ(s->break_before, c.before);
+    EXPECT_EQ(s->break_after, c.after);
+  }
+  const auto p = parsed(in_template(
+      "<subform layout=\"table\" columnWidths=\" 1in  -2 bad 10mm \"><overflow leader=\"hdr\"/>"
+      "<draw colSpan=\"+5\"/><draw colSpan=\"-1\"/><draw colSpan=\"0\"/><draw colSpan=\"x\"/>"
+      "<draw colSpan=\"99999999999999999999\"/></subform>"));
+  const auto *table = p.form.root.children.at(0).as<xm::Subform>();
+  EXPECT_EQ(table->layout.value, xm::Layout::Table);
+  ASSERT_EQ(table->column_widths.size(), 3u);
+  EXPECT_EQ(table->column_widths[0], 72);
+  EXPECT_EQ(table->column_widths[1], 0);
+  EXPECT_DOUBLE_EQ(table->column_widths[2], 720 / 25.4);
+  EXPECT_EQ(table->overflow_leader, "hdr");
+  std::vector<std::uint32_t> spans;
+  for (const auto &n : table->children)
+    spans.push_back(n.common().col_span);
+  EXPECT_EQ(spans, (std::vector<std::uint32_t>{5, 1, 1, 1, 1}));
+}
+
+TEST(XfaParse, ElementTextStopsAfterTheCharacterStartingBeforeOneMebibyte) {
+  const auto text_of = [](const std::string &xml) {
+    auto doc = folvex_platform::xml::parse(xml);
+    EXPECT_TRUE(doc) << doc.error();
+    return doc ? folvex_xfa::parse::text_of(*doc->root()) : std::string();
+  };
+  const std::string almost(1048575, 'a');
+  // "\xc3\xa9" starts at byte 1,048,575 and stays whole; nothing after it is kept.
+  EXPECT_EQ(text_of("<t>" + almost + "<b>\xc3\xa9</b>zz</t>"), almost + "\xc3\xa9");
+  EXPECT_EQ(text_of("<t>" + almost + "a</t>"), almost + "a");
+  EXPECT_EQ(text_of("<t> a <b>b</b><c/> c </t>"), " a b c ");
+}
+
 TEST(XfaParse, FindsTheTemplateWrappedOrBareAndTakesItsPageSet) {
   const std::string bare = "<template><subform name=\"r\" layout=\"tb\"/><pageSet>"
                            "<pageArea/><pageSet><pageArea name=\"inner\"/></pageSet></pageSet>"
