@@ -67,13 +67,13 @@ struct Copier {
     to.reserve(to.size() + kept);
     while (pugi::xml_node child = from.first_child()) {
       const auto type = child.type();
+      // Built in place: the list was sized above, so references into it stay valid.
       if (type == pugi::node_pcdata || type == pugi::node_cdata) {
-        Node text;
+        Node &text = to.emplace_back();
         text.kind = Node::Kind::Text;
         text.text = child.value();
-        to.push_back(std::move(text));
       } else if (type == pugi::node_element) {
-        Node element;
+        Node &element = to.emplace_back();
         element.name = child.name();
         if (spans && !place(child, element))
           return false;
@@ -85,7 +85,6 @@ struct Copier {
           element.attributes.emplace_back(a.name(), a.value());
         if (!children(child, element.children, depth + 1))
           return false;
-        to.push_back(std::move(element));
       }
       from.remove_child(child);
     }
@@ -103,8 +102,8 @@ struct Copier {
               " could not be placed in the text";
       return false;
     }
-    element.begin = (*spans)[next_span].begin;
-    element.end = (*spans)[next_span].end;
+    element.begin = static_cast<std::uint32_t>((*spans)[next_span].begin);
+    element.end = static_cast<std::uint32_t>((*spans)[next_span].end);
     ++next_span;
     return true;
   }

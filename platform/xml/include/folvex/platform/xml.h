@@ -5,6 +5,7 @@
 // outside files), and so are texts and nestings beyond the bounds below. The only place the
 // project includes the XML library's headers is this adapter's source.
 #include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <string>
 #include <string_view>
@@ -17,15 +18,16 @@ constexpr std::size_t max_text_bytes = 1073741824; // larger texts are not data 
 constexpr std::size_t max_depth = 256;             // deeper nesting is hostile, never data
 
 struct Node {
-  enum class Kind { Element, Text };
-  Kind kind = Kind::Element;
+  enum class Kind : std::uint8_t { Element, Text };
   std::string name; // elements: the qualified name as written
   std::vector<std::pair<std::string, std::string>> attributes; // elements, in document order
   std::string text;                                            // text and CDATA sections
   std::vector<Node> children;                                  // elements, in document order
-  // Elements read with Options::ranges: the bytes from "<" to past the last ">" of the element.
-  std::size_t begin = 0;
-  std::size_t end = 0;
+  // Elements read with Options::ranges: the bytes from "<" to past the last ">" of the element
+  // (texts are at most 1 GiB, so the offsets fit in 32 bits and a node stays small).
+  std::uint32_t begin = 0;
+  std::uint32_t end = 0;
+  Kind kind = Kind::Element;
 
   bool is_element() const { return kind == Kind::Element; }
   // The name after its namespace prefix, if any.
