@@ -73,11 +73,17 @@ std::expected<Parsed, XfaError> parse(std::string_view text) {
 
   // The saved form state is found first and kept apart: building the model gives the template's
   // subtrees back as it goes, and a state element could lie among them.
+  // No namespace can name the form-state packet unless the text holds its name, or a character
+  // reference that could spell it: the walk over every node is skipped then.
   scope.clear();
-  const Element *state = find_first(doc->children, scope, "form",
-                                    [](const Element &, std::string_view ns) {
-                                      return ns.find("xfa-form") != std::string_view::npos;
-                                    });
+  const bool may_hold_state = text.find("xfa-form") != std::string_view::npos ||
+                              text.find("&#") != std::string_view::npos;
+  const Element *state =
+      !may_hold_state
+          ? nullptr
+          : find_first(doc->children, scope, "form", [](const Element &, std::string_view ns) {
+              return ns.find("xfa-form") != std::string_view::npos;
+            });
   std::optional<Element> saved_root;
   if (const Element *s = state ? child(*state, "subform") : nullptr)
     saved_root = *s;

@@ -111,6 +111,13 @@ TEST(XfaSavedState, AStateInsideTheTemplateIsStillRead) {
   EXPECT_EQ(p.form.root.children[0].common().presence, xm::Presence::Hidden);
 }
 
+TEST(XfaSavedState, ANamespaceSpelledWithCharacterReferencesStillNamesTheState) {
+  const auto p = state_parsed("<x><template><subform name=\"r\"><field name=\"f\"/></subform>"
+                              "</template><form xmlns=\"http://www.xfa.org/schema/xfa&#x2D;form/2.8/\">"
+                              "<subform><field name=\"f\" presence=\"hidden\"/></subform></form></x>");
+  EXPECT_EQ(p.form.root.children.at(0).common().presence, xm::Presence::Hidden);
+}
+
 TEST(XfaSavedState, AWideFormIsMatchedInOnePass) {
   // 200,000 same-named instances: matching each by counting its earlier siblings again would
   // take some 2e10 steps.
