@@ -6,6 +6,8 @@
 
 #include <new>
 
+#include "prepass.h"
+
 namespace folvex_platform::xml {
 
 std::string_view Node::local_name() const {
@@ -43,42 +45,92 @@ const Node *Document::root() const {
 
 namespace {
 
-// Copies the children of a pugixml node; false when the nesting passes max_depth. The depth
+// Copies the children of a pugixml node and removes each from the library's tree once copied,
+// so that its pages go back while ours fill and the two trees are never both whole. False when
+// the nesting passes max_depth or an element's place disagrees with the pre-pass. The depth
 // bound keeps this recursion, and the tree's own destruction, within a small stack.
-bool copy_children(const pugi::xml_node &from, std::vector<Node> &to, std::size_t depth) {
-  if (depth > max_depth)
-    return false;
-  for (pugi::xml_node child = from.first_child(); child; child = child.next_sibling()) {
-    const auto type = child.type();
-    if (type == pugi::node_pcdata || type == pugi::node_cdata) {
-      Node text;
-      text.kind = Node::Kind::Text;
-      text.text = child.value();
-      to.push_back(std::move(text));
-    } else if (type == pugi::node_element) {
-      Node element;
-      element.name = child.name();
-      for (pugi::xml_attribute a = child.first_attribute(); a; a = a.next_attribute())
-        element.attributes.emplace_back(a.name(), a.value());
-      if (!copy_children(child, element.children, depth + 1))
-        return false;
-      to.push_back(std::move(element));
+struct Copier {
+  const std::vector<detail::Span> *spans = nullptr; // null: no ranges asked for
+  std::size_t next_span = 0;
+  std::string error;
+
+  bool children(pugi::xml_node from, std::vector<Node> &to, std::size_t depth) {
+    if (depth > max_depth) {
+      error = "elements nest deeper than 256 levels";
+      return false;
     }
+    // Exact sizes: growth by doubling would leave a quarter of a large tree unused.
+    std::size_t kept = 0;
+    for (pugi::xml_node c = from.first_child(); c; c = c.next_sibling())
+      kept += c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata ||
+              c.type() == pugi::node_element;
+    to.reserve(to.size() + kept);
+    while (pugi::xml_node child = from.first_child()) {
+      const auto type = child.type();
+      // Built in place: the list was sized above, so references into it stay valid.
+      if (type == pugi::node_pcdata || type == pugi::node_cdata) {
+        Node &text = to.emplace_back();
+        text.kind = Node::Kind::Text;
+        text.text = child.value();
+      } else if (type == pugi::node_element) {
+        Node &element = to.emplace_back();
+        element.name = child.name();
+        if (spans && !place(child, element))
+          return false;
+        std::size_t attributes = 0;
+        for (pugi::xml_attribute a = child.first_attribute(); a; a = a.next_attribute())
+          ++attributes;
+        element.attributes.reserve(attributes);
+        for (pugi::xml_attribute a = child.first_attribute(); a; a = a.next_attribute())
+          element.attributes.emplace_back(a.name(), a.value());
+        if (!children(child, element.children, depth + 1))
+          return false;
+      }
+      from.remove_child(child);
+    }
+    return true;
   }
-  return true;
-}
+
+  // Pairs the element with the next start tag the pre-pass found: the library gives the offset
+  // of the name, one past the "<".
+  bool place(pugi::xml_node child, Node &element) {
+    const std::ptrdiff_t name_at = child.offset_debug();
+    if (next_span >= spans->size() || name_at < 1 ||
+        static_cast<std::size_t>(name_at) != (*spans)[next_span].begin + 1 ||
+        (*spans)[next_span].end == 0) {
+      error = "the element at byte " + std::to_string(name_at < 1 ? 0 : name_at - 1) +
+              " could not be placed in the text";
+      return false;
+    }
+    element.begin = static_cast<std::uint32_t>((*spans)[next_span].begin);
+    element.end = static_cast<std::uint32_t>((*spans)[next_span].end);
+    ++next_span;
+    return true;
+  }
+};
 
 } // namespace
 
-std::expected<Document, std::string> parse(std::string_view text) {
+std::expected<Document, std::string> parse(std::string_view text, const Options &options) {
   if (text.size() > max_text_bytes)
     return std::unexpected(std::string("the text is larger than 1073741824 bytes"));
+  if (options.refuse_nul && text.find('\0') != std::string_view::npos)
+    return std::unexpected(std::string("the XML holds a NUL character"));
   try {
+    detail::Prepass counted;
+    if (options.max_nodes != 0 || options.ranges) {
+      counted = detail::prepass(text, options.max_nodes, options.ranges);
+      if (counted.doctype)
+        return std::unexpected(std::string("a document type declaration is not accepted"));
+      if (options.max_nodes != 0 && counted.nodes > options.max_nodes)
+        return std::unexpected("the XML holds more than " + std::to_string(options.max_nodes) +
+                               " nodes");
+    }
     pugi::xml_document doc;
     // White space between tags is kept as text: a value element may hold only blanks.
-    const unsigned options = pugi::parse_default | pugi::parse_doctype | pugi::parse_ws_pcdata;
+    const unsigned flags = pugi::parse_default | pugi::parse_doctype | pugi::parse_ws_pcdata;
     const pugi::xml_parse_result result =
-        doc.load_buffer(text.data(), text.size(), options, pugi::encoding_utf8);
+        doc.load_buffer(text.data(), text.size(), flags, pugi::encoding_utf8);
     if (!result)
       return std::unexpected(std::string(result.description()) + " at byte " +
                              std::to_string(result.offset));
@@ -86,8 +138,11 @@ std::expected<Document, std::string> parse(std::string_view text) {
       if (node.type() == pugi::node_doctype)
         return std::unexpected(std::string("a document type declaration is not accepted"));
     Document out;
-    if (!copy_children(doc, out.children, 0))
-      return std::unexpected(std::string("elements nest deeper than 256 levels"));
+    Copier copier;
+    if (options.ranges)
+      copier.spans = &counted.spans;
+    if (!copier.children(doc, out.children, 0))
+      return std::unexpected(std::move(copier.error));
     return out;
   } catch (const std::bad_alloc &) {
     return std::unexpected(std::string("out of memory"));

@@ -55,4 +55,55 @@ TEST(XmlReader, RefusesDoctypesBrokenTextAndDeepNesting) {
   EXPECT_EQ(refused(fits).substr(0, 8), "accepted");
 }
 
+TEST(XmlReader, CountsNodesBeforeReadingAndRefusesNulWhenAsked) {
+  folvex_platform::xml::Options bounded;
+  bounded.max_nodes = 5;
+  bounded.refuse_nul = true;
+  const auto refused = [&](std::string_view text) {
+    auto doc = parse(text, bounded);
+    return doc ? std::string("accepted") : doc.error();
+  };
+  // Five nodes: three elements and two texts; comments, instructions and CDATA's markup are no
+  // nodes of their own, a CDATA section is a text.
+  EXPECT_EQ(refused("<?xml version='1.0'?><a><!-- c --><b>t</b> <c/></a>"), "accepted");
+  EXPECT_EQ(refused("<a><b>t</b> <c/><![CDATA[x]]></a>"), "the XML holds more than 5 nodes");
+  // The count comes first: broken markup past the limit is not even read.
+  EXPECT_EQ(refused("<a><b/><b/><b/><b/><b/><b"), "the XML holds more than 5 nodes");
+  EXPECT_EQ(refused(std::string_view("<a/>\0<b/>", 9)), "the XML holds a NUL character");
+  EXPECT_EQ(refused("<!DOCTYPE a [<!ENTITY e 'x'>]><a>&e;</a>"),
+            "a document type declaration is not accepted");
+  // Without the options, as form data files are read: the library ends the text at the NUL.
+  auto plain = parse(std::string_view("<a/>\0<b/>", 9));
+  ASSERT_TRUE(plain) << plain.error();
+  ASSERT_EQ(plain->children.size(), 1u);
+  EXPECT_EQ(plain->children[0].name, "a");
+}
+
+TEST(XmlReader, RecordsEachElementsByteRange) {
+  folvex_platform::xml::Options ranged;
+  ranged.ranges = true;
+  const std::string text =
+      "<?xml version='1.0'?>\n<!-- <fake> -->"
+      "<root xmlns='urn:r' xmlns:p=\"urn:p\" a=\"x>y\" b='<'>"
+      "<p:one c=\"/>\"><![CDATA[<two>]]></p:one>"
+      "<?pi <three> ?>"
+      "<empty/><deep><er >t</er ></deep></root>\n";
+  auto doc = parse(text, ranged);
+  ASSERT_TRUE(doc) << doc.error();
+  const auto *root = doc->root();
+  ASSERT_TRUE(root);
+  const auto range = [&](const folvex_platform::xml::Node &n) {
+    return text.substr(n.begin, n.end - n.begin);
+  };
+  EXPECT_EQ(range(*root), text.substr(text.find("<root"), text.rfind('>') + 1 - text.find("<root")));
+  ASSERT_EQ(root->children.size(), 3u);
+  EXPECT_EQ(range(root->children[0]), "<p:one c=\"/>\"><![CDATA[<two>]]></p:one>");
+  EXPECT_EQ(range(root->children[1]), "<empty/>");
+  EXPECT_EQ(range(root->children[2]), "<deep><er >t</er ></deep>");
+  EXPECT_EQ(range(root->children[2].children[0]), "<er >t</er >");
+  // Namespace declarations are kept as attributes for the caller to resolve.
+  ASSERT_TRUE(root->attribute("xmlns"));
+  EXPECT_EQ(*root->attribute("xmlns:p"), "urn:p");
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 // outside files), and so are texts and nestings beyond the bounds below. The only place the
 // project includes the XML library's headers is this adapter's source.
 #include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <string>
 #include <string_view>
@@ -17,12 +18,16 @@ constexpr std::size_t max_text_bytes = 1073741824; // larger texts are not data 
 constexpr std::size_t max_depth = 256;             // deeper nesting is hostile, never data
 
 struct Node {
-  enum class Kind { Element, Text };
-  Kind kind = Kind::Element;
+  enum class Kind : std::uint8_t { Element, Text };
   std::string name; // elements: the qualified name as written
   std::vector<std::pair<std::string, std::string>> attributes; // elements, in document order
   std::string text;                                            // text and CDATA sections
   std::vector<Node> children;                                  // elements, in document order
+  // Elements read with Options::ranges: the bytes from "<" to past the last ">" of the element
+  // (texts are at most 1 GiB, so the offsets fit in 32 bits and a node stays small).
+  std::uint32_t begin = 0;
+  std::uint32_t end = 0;
+  Kind kind = Kind::Element;
 
   bool is_element() const { return kind == Kind::Element; }
   // The name after its namespace prefix, if any.
@@ -41,8 +46,22 @@ struct Document {
   const Node *root() const;
 };
 
+// What a caller asks beyond the plain read. The defaults read as a form data file is read: no
+// node count, a NUL ends the text as the library does, no byte ranges.
+struct Options {
+  // Elements and text nodes at most (0: not counted). Counted over the text before the library
+  // builds anything, since a tree costs some 65 bytes a node whatever the text's size.
+  std::size_t max_nodes = 0;
+  // Refuse a NUL character: the library would end the text there without a word, so that
+  // "<a/>\0<b/>" reads as one element.
+  bool refuse_nul = false;
+  // Record each element's byte range (Node::begin, Node::end) for edits at those places.
+  bool ranges = false;
+};
+
 // The tree, or the reader's message: its own description with " at byte {}", or "a document
-// type declaration is not accepted", or the bound that was passed.
-std::expected<Document, std::string> parse(std::string_view text);
+// type declaration is not accepted", or the bound that was passed. Namespace declarations stay
+// attributes ("xmlns", "xmlns:p"); the caller resolves prefixes.
+std::expected<Document, std::string> parse(std::string_view text, const Options &options = {});
 
 } // namespace folvex_platform::xml

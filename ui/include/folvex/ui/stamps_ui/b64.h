@@ -1,19 +1,15 @@
 #pragma once
-// Base64 with the standard alphabet and "=" padding (RFC 4648), as the settings store stamp
-// and signature pictures. Reading is strict: only the one text the writer gives for some bytes
-// reads back.
-#include <cstdint>
-#include <optional>
-#include <span>
-#include <string>
-#include <string_view>
-#include <vector>
+// Base64 of stamp and signature pictures in the settings: the object layer's codec (standard
+// alphabet, "=" padding, strict reading) under the names the settings code uses.
+#include "folvex/cos/base64.h"
 
 namespace folvex_ui::stamps_ui::b64 {
 
-std::string serialize(std::span<const std::uint8_t> bytes);
-// None for a length that is not a multiple of four, a character outside the alphabet, padding
-// anywhere but at the end (at most two), or padding after bits the last character sets.
-std::optional<std::vector<std::uint8_t>> deserialize(std::string_view text);
+inline std::string serialize(std::span<const std::uint8_t> bytes) {
+  return folvex_cos::base64::encode(bytes);
+}
+inline std::optional<std::vector<std::uint8_t>> deserialize(std::string_view text) {
+  return folvex_cos::base64::decode(text);
+}
 
 } // namespace folvex_ui::stamps_ui::b64

@@ -1,14 +1,14 @@
 // Base64 both ways; the reader refuses every text the writer would not have written.
-#include "folvex/ui/stamps_ui/b64.h"
+#include "folvex/cos/base64.h"
 
-namespace folvex_ui::stamps_ui::b64 {
+namespace folvex_cos::base64 {
 
 namespace {
 
-constexpr std::string_view alphabet =
+constexpr std::string_view base64_alphabet =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-int value_of(char c) {
+int base64_value_of(char c) {
   if (c >= 'A' && c <= 'Z')
     return c - 'A';
   if (c >= 'a' && c <= 'z')
@@ -24,29 +24,29 @@ int value_of(char c) {
 
 } // namespace
 
-std::string serialize(std::span<const std::uint8_t> bytes) {
+std::string encode(std::span<const std::uint8_t> bytes) {
   std::string out;
   out.reserve((bytes.size() + 2) / 3 * 4);
   std::size_t i = 0;
   for (; i + 3 <= bytes.size(); i += 3) {
     const std::uint32_t v = (bytes[i] << 16) | (bytes[i + 1] << 8) | bytes[i + 2];
     for (int shift = 18; shift >= 0; shift -= 6)
-      out.push_back(alphabet[(v >> shift) & 63]);
+      out.push_back(base64_alphabet[(v >> shift) & 63]);
   }
   const std::size_t rest = bytes.size() - i;
   if (rest > 0) {
     std::uint32_t v = bytes[i] << 16;
     if (rest == 2)
       v |= bytes[i + 1] << 8;
-    out.push_back(alphabet[(v >> 18) & 63]);
-    out.push_back(alphabet[(v >> 12) & 63]);
-    out.push_back(rest == 2 ? alphabet[(v >> 6) & 63] : '=');
+    out.push_back(base64_alphabet[(v >> 18) & 63]);
+    out.push_back(base64_alphabet[(v >> 12) & 63]);
+    out.push_back(rest == 2 ? base64_alphabet[(v >> 6) & 63] : '=');
     out.push_back('=');
   }
   return out;
 }
 
-std::optional<std::vector<std::uint8_t>> deserialize(std::string_view text) {
+std::optional<std::vector<std::uint8_t>> decode(std::string_view text) {
   if (text.size() % 4 != 0)
     return std::nullopt;
   std::vector<std::uint8_t> out;
@@ -64,7 +64,7 @@ std::optional<std::vector<std::uint8_t>> deserialize(std::string_view text) {
       }
       if (pad > 0)
         return std::nullopt; // data after padding
-      v[k] = value_of(c);
+      v[k] = base64_value_of(c);
       if (v[k] < 0)
         return std::nullopt;
     }
@@ -81,4 +81,4 @@ std::optional<std::vector<std::uint8_t>> deserialize(std::string_view text) {
   return out;
 }
 
-} // namespace folvex_ui::stamps_ui::b64
+} // namespace folvex_cos::base64

@@ -1,0 +1,84 @@
+#pragma once
+// XFA documents for the tests, written by the project's fixture writer (testing/xfa_pdf.py) and
+// opened by the object layer.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "folvex/cos/document.h"
+#include "folvex/testing/testing.h"
+
+namespace xfa_fixture {
+
+// A JSON string literal of the text.
+inline std::string quoted(std::string_view text) {
+  std::string out = "\"";
+  for (unsigned char c : text) {
+    if (c == '"' || c == '\\') {
+      out.push_back('\\');
+      out.push_back(static_cast<char>(c));
+    } else if (c < 0x20) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\u%04x", c);
+      out += buf;
+    } else {
+      out.push_back(static_cast<char>(c));
+    }
+  }
+  return out + "\"";
+}
+
+struct Written {
+  std::filesystem::path pdf;
+  std::vector<int> packets; // object numbers of the packet streams, in order
+};
+
+// Runs the writer on a JSON spec (see the writer's own description) into dir/name.
+inline Written write(const folvex_testing::TempDir &dir, std::string_view name,
+                     std::string_view spec) {
+  const auto spec_path = dir / (std::string(name) + ".json");
+  folvex_testing::write_file(spec_path, spec);
+  Written out{dir / std::string(name), {}};
+  const auto run = folvex_testing::run_tool(
+      {"/usr/bin/python3", FOLVEX_XFA_WRITER, spec_path.string(), out.pdf.string()}, true);
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  // {"packets": [7, 8, 9]}
+  const auto open = run.output.find('[');
+  const auto close = run.output.find(']');
+  if (open != std::string::npos && close != std::string::npos) {
+    std::string list = run.output.substr(open + 1, close - open - 1);
+    for (std::size_t at = 0; at < list.size();) {
+      std::size_t comma = list.find(',', at);
+      if (comma == std::string::npos)
+        comma = list.size();
+      const std::string piece = list.substr(at, comma - at);
+      if (piece.find_first_of("0123456789") != std::string::npos)
+        out.packets.push_back(std::stoi(piece));
+      at = comma + 1;
+    }
+  }
+  return out;
+}
+
+inline folvex_cos::document::Document open(const std::filesystem::path &pdf) {
+  auto bytes = std::make_shared<const folvex_cos::bytes::Buffer>(folvex_testing::read_file(pdf));
+  auto doc = folvex_cos::document::Document::open_with_stream_limit(bytes, std::nullopt,
+                                                                     std::uint64_t(1) << 30);
+  EXPECT_TRUE(doc) << (doc ? "" : doc.error().message());
+  return doc ? std::move(*doc) : folvex_cos::document::Document();
+}
+
+// `qpdf --show-object=N --filtered-stream-data`: the stream's decoded bytes as qpdf sees them.
+inline std::string qpdf_stream(const std::filesystem::path &pdf, int object) {
+  const auto run = folvex_testing::run_tool(
+      {"qpdf", "--show-object=" + std::to_string(object), "--filtered-stream-data", pdf.string()});
+  EXPECT_EQ(run.exit_code, 0);
+  return run.output;
+}
+
+} // namespace xfa_fixture
