@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "folvex/js/host.h"
 #include "folvex/js/xfa/run.h"
 
 namespace folvex_js::xfa {
@@ -16,8 +17,7 @@ XfaOutcome failed_outcome(std::string error, bool timed_out) {
 }
 
 std::string abandoned_text(std::chrono::milliseconds limit) {
-  return fmt::format("the script ran longer than {:.1f} s and was abandoned",
-                     static_cast<double>(limit.count()) / 1000.0);
+  return fmt::format("the script ran longer than {} s and was abandoned", seconds_text(limit));
 }
 
 XfaOutcome run_within_limits(std::string_view thread_name, std::chrono::milliseconds limit,

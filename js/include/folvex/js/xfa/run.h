@@ -30,8 +30,10 @@ XfaOutcome failed_outcome(std::string error, bool timed_out = false);
 // "the script ran longer than {} s and was abandoned" with the limit to one decimal.
 std::string abandoned_text(std::chrono::milliseconds limit);
 
-// The once-only start-up of the JavaScript engine in this process.
+// The once-only start-up of the JavaScript engine in this process, and how often it ran (once
+// at most).
 void warm_up();
+std::size_t warm_ups();
 
 // Runs an XFA JavaScript event script on a "folvex-xfa-js" thread.
 XfaOutcome run_xfa_within(std::string_view script, const XfaEvent &event, const XfaDoc &doc,
