@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "folvex/js/formcalc/convert.h"
+#include "folvex/js/formcalc/syntax.h"
 #include "folvex/testing/testing.h"
 
 namespace {
@@ -177,6 +178,13 @@ sys.stdout.write('\n'.join(out) + '\n')
     if (x != y && shown++ < 5)
       ADD_FAILURE() << texts[i] << ": bits " << x << " but Python reads " << y;
   EXPECT_EQ(shown, 0);
+  // The lexer reads its number literals the same way.
+  for (std::size_t i = 0; i < texts.size(); i += 89) {
+    auto tree = fc::parse("x = " + texts[i]);
+    ASSERT_TRUE(tree) << texts[i];
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(tree->at(0).b->num),
+              std::bit_cast<std::uint64_t>(fc::decimal_to_double(texts[i]))) << texts[i];
+  }
   // parse_num reads the leading number and refuses what is not finite.
   for (std::size_t i = 0; i < texts.size(); i += 97) {
     const auto parsed = fc::parse_num(" " + texts[i] + "x ");
