@@ -1,5 +1,7 @@
 // The globals of an XFA JavaScript run: xfa with its host, layout, event and data views, app,
 // console, util, and one global per node name in scope. Every native only records.
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "folvex/js/objects.h"

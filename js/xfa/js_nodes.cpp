@@ -1,5 +1,6 @@
 // Node objects, placeholders, node lists, instance managers and resolvers of XFA JavaScript:
 // thin views on the run's node store that read from it and record changes into it.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
