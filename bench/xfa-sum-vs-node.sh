@@ -38,7 +38,7 @@ JS
 )
 csv=$("$bench" --benchmark_repetitions="$runs" --benchmark_format=csv 2>/dev/null)
 # real_time per benchmark iteration (200 runs, in ms), best repetition.
-best_of() { echo "$csv" | awk -F, -v name="\"$1\"" '$1 == name && ($3 < best || best == "") { best = $3 } END { print best }'; }
+best_of() { echo "$csv" | awk -F, -v name="\"$1/real_time\"" '$1 == name && ($3 < best || best == "") { best = $3 } END { print best }'; }
 fc_ms=$(best_of FormcalcSum200)
 js_ms=$(best_of JavascriptSum200)
 awk -v fc="$fc_ms" -v js="$js_ms" -v node="$node_us" 'BEGIN {

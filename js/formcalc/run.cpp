@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "folvex/js/formcalc/interp.h"
+#include "folvex/js/script_thread.h"
 #include "folvex/js/xfa/run.h"
 
 namespace folvex_js::formcalc {
@@ -28,10 +29,8 @@ xfa::XfaOutcome run_on_thread(std::string_view script, const xfa::XfaEvent &even
   in.max_depth = std::clamp<std::uint64_t>(recursion_limit, 8, 128);
   // The interpreter stops itself a little after the frame gives up on it, so that a thread given
   // up on ends soon while the frame's own outcome is the one the caller sees.
-  const auto now = std::chrono::steady_clock::now();
-  const auto allowance = limit + xfa::stop_grace;
-  if (std::chrono::steady_clock::time_point::max() - now > allowance)
-    in.deadline = now + allowance;
+  if (limit <= std::chrono::milliseconds::max() - xfa::stop_grace)
+    in.deadline = deadline_after(limit + xfa::stop_grace);
   xfa::XfaOutcome out;
   auto ran = in.block(*tree);
   if (!ran) {

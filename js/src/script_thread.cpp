@@ -131,10 +131,19 @@ on_script_thread(std::string_view name, std::function<void()> body,
   return finish(*shared, guard, *thread);
 }
 
+std::optional<std::chrono::steady_clock::time_point> deadline_after(std::chrono::milliseconds d) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point now = Clock::now();
+  const auto room = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::time_point::max() - now);
+  if (d.count() < 0 || d >= room)
+    return std::nullopt;
+  return now + d;
+}
+
 std::expected<StartedEnd, std::string>
 on_started_script_thread(std::string_view name, std::function<void(const Notifier &)> body,
                          std::chrono::steady_clock::duration start_wait,
-                         std::chrono::steady_clock::duration run_limit) {
+                         std::chrono::milliseconds run_limit) {
   auto shared = std::make_shared<Shared>();
   shared->name.assign(name);
   // The notifier holds the shared state weakly, as the state holds the body that holds it.
@@ -160,9 +169,12 @@ on_started_script_thread(std::string_view name, std::function<void(const Notifie
     abandon(*shared, guard, *thread);
     return StartedEnd::NoStart;
   }
+  // A limit past the clock's range waits for the end alone.
+  const auto give_up = deadline_after(run_limit);
+  if (!give_up)
+    shared->ended.wait(guard, [&] { return shared->done; });
   if (!shared->done &&
-      !shared->ended.wait_until(guard, std::chrono::steady_clock::now() + run_limit,
-                                [&] { return shared->done; })) {
+      !shared->ended.wait_until(guard, *give_up, [&] { return shared->done; })) {
     abandon(*shared, guard, *thread);
     return StartedEnd::Abandoned;
   }

@@ -331,4 +331,11 @@ TEST(FormcalcRun, AnEndlessLoopIsAbandonedAndItsThreadEndsByItself) {
     std::this_thread::yield();
 }
 
+TEST(FormcalcRun, ALimitPastTheClocksRangeLeavesTheStepLimit) {
+  XfaOutcome out = folvex_js::formcalc::run_formcalc_within(
+      "while 1 do endwhile", {}, {}, order_form(), UINT64_MAX, 256, std::chrono::milliseconds::max());
+  EXPECT_EQ(out.error, "the script ran too long");
+  EXPECT_FALSE(out.timed_out);
+}
+
 } // namespace

@@ -71,21 +71,21 @@ void run_here(XfaOutcome &out, std::string_view script, const XfaEvent &event, c
               XfaNode root, std::uint64_t loop_limit, std::uint64_t recursion_limit,
               const Notifier &started, std::chrono::milliseconds limit) {
   warm_up();
-  auto heap = Heap::create(Limits{});
-  if (!heap)
-    throw std::runtime_error("Building the default context should not fail");
-  started();
-  // The script stops itself a little after the frame gives up on it, so a thread given up on
-  // ends soon instead of running to its loop limit.
+  // The limits are fixed when the heap is made, just before Started: the script stops itself a
+  // little after the frame gives up on it, so a thread given up on ends soon instead of running
+  // to its loop limit.
   Limits limits;
   limits.loop_limit = loop_limit;
   limits.recursion_limit =
       static_cast<std::uint32_t>(std::min<std::uint64_t>(recursion_limit, UINT32_MAX));
-  limits.deadline = std::chrono::steady_clock::now() + limit + stop_grace;
+  if (limit <= std::chrono::milliseconds::max() - stop_grace)
+    if (auto end = deadline_after(limit + stop_grace))
+      limits.deadline = *end;
   limits.memory_limit = max_heap_bytes;
-  heap = Heap::create(limits);
+  auto heap = Heap::create(limits);
   if (!heap)
     throw std::runtime_error("Building the default context should not fail");
+  started();
   Ctx ctx = heap->ctx();
   XHost h = XHost::make(std::move(root), event.target, doc);
   attach_xhost(ctx, &h);
