@@ -227,3 +227,18 @@ TEST(XfaJs, TargetNamingNoNodeMakesTheFirstNodeCurrent) {
 }
 
 } // namespace
+
+namespace {
+
+void use_missing_host(folvex_js::Ctx &ctx, void *) { folvex_js::xfa::host(ctx); }
+
+TEST(XfaJs, NativesWithoutAHostThrowATypeError) {
+  auto heap = folvex_platform::duktape::Heap::create({});
+  ASSERT_TRUE(heap);
+  folvex_js::Ctx ctx = heap->ctx();
+  const auto failure = ctx.protect(use_missing_host, nullptr);
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->text, "TypeError: the XFA script host is not set up");
+}
+
+} // namespace
