@@ -80,6 +80,15 @@ void JavascriptSum200(benchmark::State &state) {
 }
 BENCHMARK(JavascriptSum200)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The frame and the host alone: a script that only gives 20000, on the same form.
+void FormcalcFloor200(benchmark::State &state) {
+  sums(state, [](const folvex_js::xfa::XfaEvent &event, const XfaNode &form) {
+    return folvex_js::formcalc::run_formcalc_within("20000", event, {}, form, 100'000, 64,
+                                                    std::chrono::seconds(1));
+  });
+}
+BENCHMARK(FormcalcFloor200)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 } // namespace
 
 BENCHMARK_MAIN();
