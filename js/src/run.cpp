@@ -50,6 +50,22 @@ void run_scripts(Ctx &ctx, void *data) {
   work.read_back = true;
 }
 
+// The inputs a thread owns: a run given up on outlives its caller's borrowed values.
+struct Job {
+  std::string source;
+  Event event;
+  DocInfo doc;
+  std::vector<FieldState> fields;
+  std::vector<std::string> doc_scripts;
+  std::uint64_t loop_limit = 0;
+  std::uint32_t recursion_limit = 0;
+  std::chrono::steady_clock::time_point end;
+  std::chrono::milliseconds budget{};
+  Outcome outcome;
+};
+
+} // namespace
+
 std::string seconds_text(std::chrono::milliseconds budget) {
   return fmt::format("{:.1f}", static_cast<double>(budget.count()) / 1000.0);
 }
@@ -71,22 +87,6 @@ std::string failure_text(const Failure &failure, std::chrono::milliseconds budge
   }
   return failure.text;
 }
-
-// The inputs a thread owns: a run given up on outlives its caller's borrowed values.
-struct Job {
-  std::string source;
-  Event event;
-  DocInfo doc;
-  std::vector<FieldState> fields;
-  std::vector<std::string> doc_scripts;
-  std::uint64_t loop_limit = 0;
-  std::uint32_t recursion_limit = 0;
-  std::chrono::steady_clock::time_point end;
-  std::chrono::milliseconds budget{};
-  Outcome outcome;
-};
-
-} // namespace
 
 Event Event::field(std::string_view name, std::string_view target, std::string_view value) {
   Event e;

@@ -30,6 +30,7 @@ struct Shared {
   std::function<void()> body;
   std::mutex lock;  // guards the three flags
   std::condition_variable ended;
+  bool started = false;  // the body said its script is about to run
   bool done = false;
   bool failed = false;
   bool abandoned = false;
@@ -72,17 +73,14 @@ void wait_for_abandoned_below(std::size_t n) {
   abandoned_ended.wait(guard, [&] { return abandoned_running.load() < n; });
 }
 
-std::expected<ThreadEnd, std::string>
-on_script_thread(std::string_view name, std::function<void()> body,
-                 std::chrono::steady_clock::time_point give_up) {
+namespace {
+
+// Starts the shared body on its named thread with the script stack.
+std::expected<pthread_t, std::string> start_thread(const std::shared_ptr<Shared> &shared) {
   if (abandoned_running.load() >= max_abandoned_threads)
     return std::unexpected(fmt::format(
         "too many scripts that ran too long are still running ({}); try again later",
         max_abandoned_threads));
-  auto shared = std::make_shared<Shared>();
-  shared->name.assign(name);
-  shared->body = std::move(body);
-
   pthread_attr_t attr;
   pthread_attr_init(&attr);
   int rc = pthread_attr_setstacksize(&attr, script_stack_bytes);
@@ -95,19 +93,93 @@ on_script_thread(std::string_view name, std::function<void()> body,
     return std::unexpected(
         fmt::format("the script engine could not start: {}", std::strerror(rc)));
   arg.release();  // the thread owns it now
+  return thread;
+}
 
-  std::unique_lock guard(shared->lock);
-  if (!shared->ended.wait_until(guard, give_up, [&] { return shared->done; })) {
-    shared->abandoned = true;
-    abandoned_running.fetch_add(1);
-    guard.unlock();
-    pthread_detach(thread);
-    return ThreadEnd::Abandoned;
-  }
-  const bool failed = shared->failed;
+// Gives up on a thread that is still busy: it runs on alone and is counted until it ends.
+void abandon(Shared &shared, std::unique_lock<std::mutex> &guard, pthread_t thread) {
+  shared.abandoned = true;
+  abandoned_running.fetch_add(1);
+  guard.unlock();
+  pthread_detach(thread);
+}
+
+// After the thread has ended: joins it and says how.
+ThreadEnd finish(Shared &shared, std::unique_lock<std::mutex> &guard, pthread_t thread) {
+  const bool failed = shared.failed;
   guard.unlock();
   pthread_join(thread, nullptr);
   return failed ? ThreadEnd::Failed : ThreadEnd::Finished;
+}
+
+} // namespace
+
+std::expected<ThreadEnd, std::string>
+on_script_thread(std::string_view name, std::function<void()> body,
+                 std::chrono::steady_clock::time_point give_up) {
+  auto shared = std::make_shared<Shared>();
+  shared->name.assign(name);
+  shared->body = std::move(body);
+  auto thread = start_thread(shared);
+  if (!thread)
+    return std::unexpected(thread.error());
+  std::unique_lock guard(shared->lock);
+  if (!shared->ended.wait_until(guard, give_up, [&] { return shared->done; })) {
+    abandon(*shared, guard, *thread);
+    return ThreadEnd::Abandoned;
+  }
+  return finish(*shared, guard, *thread);
+}
+
+std::optional<std::chrono::steady_clock::time_point> deadline_after(std::chrono::milliseconds d) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point now = Clock::now();
+  const auto room = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::time_point::max() - now);
+  if (d.count() < 0 || d >= room)
+    return std::nullopt;
+  return now + d;
+}
+
+std::expected<StartedEnd, std::string>
+on_started_script_thread(std::string_view name, std::function<void(const Notifier &)> body,
+                         std::chrono::steady_clock::duration start_wait,
+                         std::chrono::milliseconds run_limit) {
+  auto shared = std::make_shared<Shared>();
+  shared->name.assign(name);
+  // The notifier holds the shared state weakly, as the state holds the body that holds it.
+  std::weak_ptr<Shared> weak = shared;
+  shared->body = [body = std::move(body), weak] {
+    const Notifier started = [weak] {
+      if (auto s = weak.lock()) {
+        {
+          std::lock_guard guard(s->lock);
+          s->started = true;
+        }
+        s->ended.notify_all();
+      }
+    };
+    body(started);
+  };
+  auto thread = start_thread(shared);
+  if (!thread)
+    return std::unexpected(thread.error());
+  std::unique_lock guard(shared->lock);
+  if (!shared->ended.wait_until(guard, std::chrono::steady_clock::now() + start_wait,
+                                [&] { return shared->started || shared->done; })) {
+    abandon(*shared, guard, *thread);
+    return StartedEnd::NoStart;
+  }
+  // A limit past the clock's range waits for the end alone.
+  const auto give_up = deadline_after(run_limit);
+  if (!give_up)
+    shared->ended.wait(guard, [&] { return shared->done; });
+  if (!shared->done &&
+      !shared->ended.wait_until(guard, *give_up, [&] { return shared->done; })) {
+    abandon(*shared, guard, *thread);
+    return StartedEnd::Abandoned;
+  }
+  return finish(*shared, guard, *thread) == ThreadEnd::Failed ? StartedEnd::Failed
+                                                               : StartedEnd::Finished;
 }
 
 } // namespace folvex_js

@@ -1,6 +1,7 @@
 #pragma once
 // The per-run host state that the script objects read and change, and the value conversions and
 // host lookup every script host shares.
+#include <chrono>
 #include <cstddef>
 #include <set>
 #include <string>
@@ -54,6 +55,12 @@ FieldState read(Ctx &ctx, std::string_view name);
 
 // Longest array the list conversion takes.
 inline constexpr std::size_t max_list_length = 1'048'576;
+
+// A limit's seconds to one decimal ("3.0").
+std::string seconds_text(std::chrono::milliseconds budget);
+// The outcome's error for a failed protected step; `budget` is the time a deadline names.
+std::string failure_text(const folvex_platform::duktape::Failure &failure,
+                         std::chrono::milliseconds budget);
 
 // Throws the error of a run whose copied texts would pass max_output_bytes.
 [[noreturn]] void output_error(Ctx &ctx);

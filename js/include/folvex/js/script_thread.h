@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <expected>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,21 @@ enum class ThreadEnd { Finished, Abandoned, Failed };
 std::expected<ThreadEnd, std::string> on_script_thread(std::string_view name,
                                                        std::function<void()> body,
                                                        std::chrono::steady_clock::time_point give_up);
+
+// Now plus the duration, or none when that instant lies past the clock's range.
+std::optional<std::chrono::steady_clock::time_point> deadline_after(std::chrono::milliseconds d);
+
+// What a body calls when its script is about to run; callable from the body's thread only.
+using Notifier = std::function<void()>;
+enum class StartedEnd { Finished, Failed, NoStart, Abandoned };
+
+// The same, in two waits: up to start_wait for the body to call its notifier (or end), then up
+// to run_limit from that call for it to end. NoStart and Abandoned leave the thread running
+// alone, counted as above.
+std::expected<StartedEnd, std::string>
+on_started_script_thread(std::string_view name, std::function<void(const Notifier &)> body,
+                         std::chrono::steady_clock::duration start_wait,
+                         std::chrono::milliseconds run_limit);
 
 // How many abandoned script threads still run.
 std::size_t abandoned_script_threads();

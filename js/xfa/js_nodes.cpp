@@ -1,0 +1,403 @@
+// Node objects, placeholders, node lists, instance managers and resolvers of XFA JavaScript:
+// thin views on the run's node store that read from it and record changes into it.
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "folvex/js/xfa/objects.h"
+
+namespace folvex_js::xfa {
+namespace {
+
+using folvex_platform::duktape::Attrs;
+using folvex_platform::duktape::Native;
+using Code = XfaEffect::Code;
+
+constexpr Attrs plain_value{true, true, true};
+
+// Tags the heap's data as an XFA host.
+constexpr char xhost_tag = 0;
+
+// Builds the proxies: traps in script code hand the node's index and the key to the natives, so
+// symbol keys never reach them.
+constexpr std::string_view proxy_factory = R"((function (nget, nset) {
+  var nodes = {
+    get: function (t, k) { return typeof k === 'symbol' ? undefined : nget(t.__xfaNode, k); },
+    set: function (t, k, v) { if (typeof k !== 'symbol') nset(t.__xfaNode, k, v); return true; },
+    has: function () { return true; }
+  };
+  var sinks = {
+    get: function (t, k) {
+      if (typeof k === 'symbol') return undefined;
+      if (k === 'toString' || k === 'valueOf' || k === 'value') return '';
+      return new Proxy({}, sinks);
+    },
+    has: function () { return true; }
+  };
+  return [function (i) { return new Proxy({__xfaNode: i}, nodes); },
+          function () { return new Proxy({}, sinks); }];
+}))";
+
+// Names of the parts the host does not model: reading them gives a placeholder.
+constexpr std::string_view placeholder_names[] = {
+    "h", "w", "x", "y", "ui", "font", "para", "bind", "keep", "minH", "maxH", "minW", "maxW",
+    "desc", "items", "model", "event", "border", "margin", "assist", "format", "layout",
+    "locale", "extras", "caption", "colSpan", "validate", "relevant", "dataNode", "fillColor",
+    "fontColor", "editValue", "calculate", "traversal", "oneOfChild", "borderColor",
+    "defaultValue", "selectedIndex"};
+// Node functions that do nothing.
+constexpr std::string_view inert_functions[] = {
+    "clone", "loadXML", "saveXML", "execEvent", "execCalculate", "execValidate",
+    "execInitialize", "getElement", "setElement", "getAttribute", "setAttribute",
+    "isPropertySpecified"};
+constexpr std::string_view class_names[] = {"form", "subform", "field", "exclGroup", "draw", "area"};
+constexpr std::string_view presences[] = {"hidden", "visible", "inactive", "invisible"};
+constexpr std::string_view accesses[] = {"open", "readOnly", "protected", "nonInteractive"};
+
+template <std::size_t N> bool listed(const std::string_view (&names)[N], std::string_view key) {
+  for (std::string_view n : names)
+    if (n == key)
+      return true;
+  return false;
+}
+
+std::string_view blank_trimmed(std::string_view s) {
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front())))
+    s.remove_prefix(1);
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back())))
+    s.remove_suffix(1);
+  return s;
+}
+
+std::uint64_t number_in(std::string_view s) {
+  std::uint64_t v = 0;
+  std::from_chars(s.data(), s.data() + s.size(), v);
+  return v;
+}
+
+// A captured "parent|name" pair.
+std::pair<std::size_t, std::string> split_target(std::string_view captured) {
+  const std::size_t bar = captured.find('|');
+  return {number_in(captured.substr(0, bar)),
+          std::string(bar == std::string_view::npos ? "" : captured.substr(bar + 1))};
+}
+
+// A number argument as a position: nothing for NaN, infinities and negative numbers.
+std::optional<std::uint64_t> position(Ctx &ctx, int index) {
+  const double d = ctx.to_number(index);
+  if (!std::isfinite(d) || d < 0)
+    return std::nullopt;
+  return d >= 18446744073709551616.0 ? UINT64_MAX : static_cast<std::uint64_t>(d);
+}
+
+int node_text_fn(Ctx &ctx) {
+  ctx.push_this();
+  const std::size_t i = node_index(ctx, -1);
+  const XHost &h = host(ctx);
+  ctx.push_text(i < h.nodes.size() ? std::string_view(h.nodes[i].value) : std::string_view());
+  return 1;
+}
+
+int im_add(Ctx &ctx) {
+  auto [parent, name] = split_target(ctx.captured());
+  if (auto added = host(ctx).add_instance(parent, name)) {
+    node_object(ctx, *added);
+    return 1;
+  }
+  ctx.push_null();
+  return 1;
+}
+
+int im_remove(Ctx &ctx) {
+  auto [parent, name] = split_target(ctx.captured());
+  if (auto at = position(ctx, 0))
+    host(ctx).remove_instance(parent, name, *at);
+  return 0;
+}
+
+int im_set(Ctx &ctx) {
+  auto [parent, name] = split_target(ctx.captured());
+  if (auto n = position(ctx, 0))
+    host(ctx).set_instances(parent, name, *n);
+  return 0;
+}
+
+int im_count(Ctx &ctx) {
+  auto [parent, name] = split_target(ctx.captured());
+  ctx.push_number(static_cast<double>(instances(host(ctx).nodes, parent, name).size()));
+  return 1;
+}
+
+int list_item(Ctx &ctx) {
+  const double d = ctx.to_number(0);
+  const std::string entries = ctx.captured();
+  if (!std::isfinite(d) || d < 0) {
+    ctx.push_null();
+    return 1;
+  }
+  // Entries are "i,j,k"; walk to the wanted one.
+  const auto wanted = static_cast<std::uint64_t>(std::min(d, 1e18));
+  std::string_view rest = entries;
+  for (std::uint64_t at = 0; !rest.empty(); ++at) {
+    const std::size_t comma = rest.find(',');
+    if (at == wanted) {
+      node_object(ctx, number_in(rest.substr(0, comma)));
+      return 1;
+    }
+    rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+  }
+  ctx.push_null();
+  return 1;
+}
+
+int resolve_fn(Ctx &ctx) {
+  const std::string captured = ctx.captured();
+  auto [from, many] = split_target(captured);
+  const std::string expression = text(ctx, 0);
+  const std::vector<std::size_t> found = resolve_som(host(ctx), from, expression);
+  if (many == "1")
+    list_object(ctx, found);
+  else if (found.empty())
+    ctx.push_null();
+  else
+    node_object(ctx, found.front());
+  return 1;
+}
+
+// The trap of a property read: (index, key).
+int node_get(Ctx &ctx) {
+  const std::size_t i = static_cast<std::size_t>(ctx.number_at(0));
+  const std::string key = ctx.to_text(1);
+  const XHost &h = host(ctx);
+  if (i >= h.nodes.size())
+    return 0;
+  const HNode &n = h.nodes[i];
+  if (key == "rawValue" || key == "value") {
+    value_js(ctx, h, i);
+  } else if (key == "formattedValue") {
+    ctx.push_text(n.value);
+  } else if (key == "name") {
+    ctx.push_text(n.name);
+  } else if (key == "somExpression") {
+    ctx.push_text(n.som);
+  } else if (key == "presence") {
+    ctx.push_text(n.presence);
+  } else if (key == "access") {
+    ctx.push_text(n.access);
+  } else if (key == "className") {
+    ctx.push_text(n.kind < std::size(class_names) ? class_names[n.kind] : "subform");
+  } else if (key == "mandatory") {
+    ctx.push_text("disabled");
+  } else if (key == "isNull") {
+    ctx.push_bool(n.value.empty());
+  } else if (key == "index" || key == "instanceIndex") {
+    ctx.push_number(static_cast<double>(n.index));
+  } else if (key == "__xfaNode") {
+    ctx.push_number(static_cast<double>(i));
+  } else if (key == "length") {
+    return 0;
+  } else if (key == "parent") {
+    if (n.parent)
+      node_object(ctx, *n.parent);
+    else
+      ctx.push_null();
+  } else if (key == "all") {
+    list_object(ctx, n.parent ? instances(h.nodes, *n.parent, n.name) : std::vector<std::size_t>{i});
+  } else if (key == "nodes") {
+    std::vector<std::size_t> kids;
+    for (std::size_t c : n.children)
+      if (c < h.nodes.size() && !h.nodes[c].removed)
+        kids.push_back(c);
+    list_object(ctx, kids);
+  } else if (key == "instanceManager") {
+    if (!n.parent)
+      return 0;
+    const std::string name = n.name;
+    instance_manager(ctx, *n.parent, name);
+  } else if (key == "resolveNode" || key == "resolveNodes") {
+    resolver(ctx, i, key == "resolveNodes");
+  } else if (key == "recalculate" || key == "remerge") {
+    ctx.push_native(record_native, -1, 0,
+                    std::to_string(static_cast<int>(key == "remerge" ? Code::Relayout
+                                                                     : Code::Recalculate)));
+  } else if (key == "toString" || key == "toJSON" || key == "valueOf") {
+    ctx.push_native(node_text_fn, -1, 0);
+  } else if (listed(inert_functions, key)) {
+    ctx.push_native(inert_native, -1, 0);
+  } else if (listed(placeholder_names, key)) {
+    sink(ctx);
+  } else if (key.size() > 1 && key.front() == '_' && child_named(h.nodes, i, key.substr(1))) {
+    instance_manager(ctx, i, key.substr(1));
+  } else if (auto child = child_named(h.nodes, i, key)) {
+    node_object(ctx, *child);
+  } else {
+    return 0;
+  }
+  return 1;
+}
+
+// The trap of a property write: (index, key, value); a write never fails for the script.
+int node_set(Ctx &ctx) {
+  const std::size_t i = static_cast<std::size_t>(ctx.number_at(0));
+  const std::string key = ctx.to_text(1);
+  if (key != "rawValue" && key != "value" && key != "formattedValue" && key != "presence" &&
+      key != "access")
+    return 0;
+  const std::string value = text(ctx, 2);
+  XHost &h = host(ctx);
+  if (i >= h.nodes.size())
+    return 0;
+  if (key == "presence" || key == "access") {
+    const bool presence = key == "presence";
+    if (!(presence ? listed(presences, value) : listed(accesses, value)) || h.nodes[i].removed)
+      return 0;
+    (presence ? h.nodes[i].presence : h.nodes[i].access) = value;
+    h.push(XfaEffect::of(presence ? Code::Presence : Code::Access, h.nodes[i].som, value));
+    return 0;
+  }
+  h.set_value(i, value);
+  return 0;
+}
+
+} // namespace
+
+void put_function(Ctx &ctx, std::string_view key, Native fn, int length,
+                  std::optional<std::string_view> captured) {
+  ctx.push_native(fn, -1, length, captured);
+  ctx.def_value(-2, key, plain_value);
+}
+
+int record_native(Ctx &ctx) {
+  host(ctx).push(XfaEffect::of(static_cast<Code>(number_in(ctx.captured()))));
+  return 0;
+}
+
+int inert_native(Ctx &) { return 0; }
+
+void attach_xhost(Ctx &ctx, XHost *h) { ctx.set_user(&xhost_tag, h); }
+
+XHost &host(Ctx &ctx) {
+  auto *h = static_cast<XHost *>(ctx.user(&xhost_tag));
+  if (!h)
+    error(ctx, "the XFA script host is not set up");
+  return *h;
+}
+
+// Builds the two proxy makers once per heap.
+void prepare_proxies(Ctx &ctx) {
+  ctx.eval(proxy_factory);
+  ctx.push_undefined();
+  ctx.push_native(node_get, 2, 2);
+  ctx.push_native(node_set, 3, 3);
+  ctx.call_method(2);
+  ctx.get_index(-1, 0);
+  ctx.stash_put("xfa node");
+  ctx.get_index(-1, 1);
+  ctx.stash_put("xfa sink");
+  ctx.pop();
+}
+
+void node_object(Ctx &ctx, std::size_t index) {
+  ctx.stash_get("xfa node");
+  ctx.push_undefined();
+  ctx.push_number(static_cast<double>(index));
+  ctx.call_method(1);
+}
+
+void sink(Ctx &ctx) {
+  ctx.stash_get("xfa sink");
+  ctx.push_undefined();
+  ctx.call_method(0);
+}
+
+void list_object(Ctx &ctx, const std::vector<std::size_t> &nodes) {
+  std::string entries;
+  for (std::size_t n : nodes) {
+    if (!entries.empty())
+      entries += ',';
+    entries += std::to_string(n);
+  }
+  ctx.push_object();
+  ctx.push_number(static_cast<double>(nodes.size()));
+  ctx.def_value(-2, "length", plain_value);
+  put_function(ctx, "item", list_item, 1, entries);
+}
+
+void instance_manager(Ctx &ctx, std::size_t parent, std::string_view name) {
+  const std::string target = fmt::format("{}|{}", parent, name);
+  const XHost &h = host(ctx);
+  const std::vector<std::size_t> current = instances(h.nodes, parent, name);
+  const HNode *first = current.empty() ? nullptr : &h.nodes[current.front()];
+  const double min = first ? static_cast<double>(first->min) : 0;
+  const double max = first && first->max ? static_cast<double>(*first->max) : -1;
+  ctx.push_object();
+  const int object = ctx.absolute(-1);
+  ctx.push_number(min);
+  ctx.def_value(object, "min", plain_value);
+  ctx.push_number(max);
+  ctx.def_value(object, "max", plain_value);
+  put_function(ctx, "addInstance", im_add, 0, target);
+  ctx.get_prop(object, "addInstance");
+  ctx.def_value(object, "insertInstance", plain_value);
+  put_function(ctx, "removeInstance", im_remove, 1, target);
+  put_function(ctx, "setInstances", im_set, 1, target);
+  put_function(ctx, "moveInstance", inert_native, 2);
+  ctx.push_text("instanceManager");
+  ctx.def_value(object, "className", plain_value);
+  ctx.push_native(im_count, 0, 0, target);
+  ctx.push_native(im_set, 1, 1, target);
+  ctx.def_accessor(object, "count", true, {false, true, true});
+}
+
+void resolver(Ctx &ctx, std::size_t from, bool many) {
+  ctx.push_native(resolve_fn, -1, 1, fmt::format("{}|{}", from, many ? 1 : 0));
+}
+
+std::size_t node_index(Ctx &ctx, int index) {
+  if (!ctx.is_object(index))
+    error(ctx, "not an XFA node");
+  ctx.get_prop(index, "__xfaNode");
+  const double d = ctx.is_number(-1) || ctx.is_string(-1) ? ctx.to_number(-1) : NAN;
+  ctx.pop();
+  if (!std::isfinite(d) || d < 0)
+    error(ctx, "not an XFA node");
+  return static_cast<std::size_t>(std::min(d, 1e18));
+}
+
+void value_js(Ctx &ctx, const XHost &h, std::size_t node) {
+  if (node >= h.nodes.size() || h.nodes[node].value.empty()) {
+    ctx.push_null();
+    return;
+  }
+  const HNode &n = h.nodes[node];
+  if (n.numeric) {
+    const std::string_view t = blank_trimmed(n.value);
+    const bool leading_zero = !t.empty() && t.front() == '0' && t.size() > 1 && !t.starts_with("0.");
+    if (!t.empty() && t.front() != '+' && !leading_zero) {
+      double d = 0;
+      const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), d);
+      if (ec == std::errc{} && end == t.data() + t.size() && std::isfinite(d)) {
+        ctx.push_number(d);
+        return;
+      }
+    }
+  }
+  ctx.push_text(n.value);
+}
+
+bool is_identifier(std::string_view name) {
+  static constexpr std::string_view reserved[] = {
+      "if", "var", "let", "for", "new", "else", "null", "true", "const", "while", "false",
+      "return", "typeof", "function", "undefined"};
+  const auto ascii_letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  if (name.empty() || !(ascii_letter(name[0]) || name[0] == '_' || name[0] == '$'))
+    return false;
+  for (char c : name)
+    if (!(ascii_letter(c) || (c >= '0' && c <= '9') || c == '_' || c == '$'))
+      return false;
+  return !listed(reserved, name);
+}
+
+} // namespace folvex_js::xfa
