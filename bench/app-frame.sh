@@ -1,9 +1,15 @@
 #!/usr/bin/env bash
 # The application's full frame (one document, the palette open) next to the window shell's bare
 # frame, on a private virtual display with the software GL driver, in the same run.
-# Usage: bench/app-frame.sh <build folder>  (a Release build is the fair comparison)
+# Usage: bench/app-frame.sh <build folder> [Google Benchmark options]  (a Release build is the
+# fair comparison)
 # The print dialog's frames: their p99_ms at most 1.3 × the p99_ms of the same document's
 # frames without a dialog (the *NoDialog rows), inputs from ../shared/bench/make-inputs.sh.
+# A picture signature carried by the pointer: BM_SignatureDrag's p99_ms at most 1.5 × the p99_ms
+# of BM_SignatureStill (the same document, the signature selected and still); the page beneath
+# is drawn by the preview's own pool, never on the window's thread. BM_SignatureBareFrame is the
+# clear-and-swap frame of the same run.
 set -euo pipefail
 build=${1:?build folder}
-LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1920x1200x24 -noreset" "$build/bench/folvex_bench_app_frame"
+shift
+LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1920x1200x24 -noreset" "$build/bench/folvex_bench_app_frame" "$@"

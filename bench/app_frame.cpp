@@ -14,7 +14,10 @@
 #include <vector>
 
 #include "bench_inputs.h"
+#include "folvex/engine/signature_image.h"
 #include "folvex/ui/canvas/doc_view.h"
+#include "folvex/ui/canvas/window_textures.h"
+#include "window_frames.h"
 
 #include "folvex/platform/window.h"
 #include "folvex/ui/app.h"
@@ -88,6 +91,28 @@ void BM_FullFrameDocument(benchmark::State& state) { run_frames(state, true, fal
 
 }  // namespace
 
+// Frames timed from one frame's start to the next: the median, the 99th percentile and the
+// longest in milliseconds.
+class FrameClock {
+ public:
+  void tick() {
+    const auto now = std::chrono::steady_clock::now();
+    if (last_) frames_.push_back(std::chrono::duration<double, std::milli>(now - *last_).count());
+    last_ = now;
+  }
+  void report(benchmark::State& state) {
+    if (frames_.empty()) return;
+    std::ranges::sort(frames_);
+    state.counters["median_ms"] = frames_[frames_.size() / 2];
+    state.counters["p99_ms"] = frames_[std::min(frames_.size() - 1, frames_.size() * 99 / 100)];
+    state.counters["max_ms"] = frames_.back();
+  }
+
+ private:
+  std::optional<std::chrono::steady_clock::time_point> last_;
+  std::vector<double> frames_;
+};
+
 // The print dialog's layouts the frames are timed with.
 enum class PrintScene { NoDialog, Booklet, SixteenUp };
 
@@ -111,16 +136,14 @@ class PrintBench : public w::App {
   void ui(w::Frame& frame) override {
     if (finished_) return;
     frame.request_redraw();
-    const auto now = std::chrono::steady_clock::now();
     if (!ready()) {
       app_.ui(frame);
       return;
     }
-    if (last_) frames_.push_back(std::chrono::duration<double, std::milli>(now - *last_).count());
-    last_ = now;
+    clock_.tick();
     if (!state_.KeepRunning()) {
       finished_ = true;
-      report();
+      clock_.report(state_);
       frame.send(w::ViewportCommand::close());
       return;
     }
@@ -144,13 +167,6 @@ class PrintBench : public w::App {
     ready_ = true;
     return false;
   }
-  void report() {
-    if (frames_.empty()) return;
-    std::ranges::sort(frames_);
-    state_.counters["median_ms"] = frames_[frames_.size() / 2];
-    state_.counters["p99_ms"] = frames_[std::min(frames_.size() - 1, frames_.size() * 99 / 100)];
-    state_.counters["max_ms"] = frames_.back();
-  }
 
   benchmark::State& state_;
   folvex_ui::FolvexApp app_ = folvex_ui::FolvexApp::make();
@@ -158,8 +174,7 @@ class PrintBench : public w::App {
   bool ready_ = false;
   int settled_ = 0;
   bool finished_ = false;
-  std::optional<std::chrono::steady_clock::time_point> last_;
-  std::vector<double> frames_;
+  FrameClock clock_;
 };
 
 void run_print_frames(benchmark::State& state, const char* input, PrintScene scene) {
@@ -184,6 +199,136 @@ void BM_Big200kPrint16PerSheet(benchmark::State& s) {
   run_print_frames(s, "big200k.pdf", PrintScene::SixteenUp);
 }
 
+// A picture signature dragged over a page: the frames while the pointer carries it (the page
+// beneath drawn by the preview's own pool), beside the same document with the signature selected
+// and still, and the bare clear-and-swap frame, each timed from one frame's start to the next.
+enum class SignatureScene { Bare, Still, Drag };
+
+class SignatureDragBench : public w::App {
+ public:
+  SignatureDragBench(benchmark::State& state, w::CreationContext& context, SignatureScene scene)
+      : state_(state), scene_(scene) {
+    app_.textures = &context.textures();
+    if (scene_ == SignatureScene::Bare) return;
+    page_textures_ = folvex_bench::page_textures(app_, context);
+    app_.open_path(std::filesystem::path(FOLVEX_SHARED_DIR) / "corpus" / "qpdf" / "minimal-1.pdf");
+    if (!app_.active()) state_.SkipWithError("the document did not open");
+  }
+  void raw_input_hook(w::Frame& frame) override {
+    if (scene_ == SignatureScene::Bare) return;
+    app_.raw_input_hook(frame);
+    const auto* view = app_.active();
+    if (!view || view->page_rects.empty()) return;
+    // The middle of the 96 × 32 point stamp at (200, 384)–(296, 416), pressed once and then
+    // carried to and fro; the still scene moves the pointer as far beside it, so that both
+    // draw every frame for their input.
+    const auto& r = view->page_rects.front().second;
+    const float k = r.width() / 612.0f;
+    const w::Vec2 at{r.x0 + 248 * k, r.y0 + (792 - 400) * k};
+    auto& events = frame.raw_events();
+    if (scene_ == SignatureScene::Still || !ready_) {
+      odd_ = !odd_;
+      events.push_back(w::InputEvent::pointer_moved({at.x + (odd_ ? 160.0f : 120.0f), at.y + 200.0f}));
+      return;
+    }
+    if (!pressed_) {
+      events.push_back(w::InputEvent::pointer_moved(at));
+      events.push_back(w::InputEvent::pointer_button(at, w::PointerButton::Primary, true, {}));
+      pressed_ = true;
+      return;
+    }
+    odd_ = !odd_;
+    events.push_back(w::InputEvent::pointer_moved({at.x + (odd_ ? 60.0f : 20.0f), at.y + 30.0f}));
+  }
+  void logic(w::Frame& frame) override {
+    if (scene_ != SignatureScene::Bare) app_.logic(frame);
+  }
+  void ui(w::Frame& frame) override {
+    if (finished_) return;
+    frame.request_redraw();
+    if (!ready()) {
+      if (scene_ != SignatureScene::Bare) app_.ui(frame);
+      frame.request_redraw();
+      if (++waited_ > 5000) {
+        state_.SkipWithError("the preview's background never arrived");
+        finished_ = true;
+        frame.send(w::ViewportCommand::close());
+      }
+      return;
+    }
+    clock_.tick();
+    if (!state_.KeepRunning()) {
+      finished_ = true;
+      clock_.report(state_);
+      frame.send(w::ViewportCommand::close());
+      return;
+    }
+    if (scene_ != SignatureScene::Bare) app_.ui(frame);
+  }
+  bool persist_gui_memory() const override { return false; }
+  ~SignatureDragBench() override { app_.views.clear(); }
+
+ private:
+  // Fonts built, and for the document scenes the preview's background in hand (and for the
+  // drag a few frames of it under way).
+  bool ready() {
+    if (ready_) return ++settled_ > 10;
+    if (scene_ == SignatureScene::Bare) return ready_ = waited_ > 5;
+    auto* view = app_.active();
+    const auto* doc = view ? app_.session.find(view->doc) : nullptr;
+    if (!doc || doc->pending_summary || view->page_rects.empty()) return false;
+    if (!placed_) {
+      placed_ = true;
+      place_signature(*view, *doc);
+      return false;
+    }
+    ready_ = view->signature_preview.layers && view->signature_preview.layers->background;
+    return false;
+  }
+  // A 300 × 100 picture, a dark bar on white made transparent as Fill & Sign does, placed at
+  // (200, 400) and selected.
+  void place_signature(folvex_ui::canvas::DocView& view, const folvex_engine::Document& doc) {
+    folvex_engine::signature_image::SignatureImage raw;
+    raw.width = 300;
+    raw.height = 100;
+    auto pixels = std::vector<std::uint8_t>(300u * 100 * 4, 255);
+    for (std::size_t y = 30; y < 70; ++y)
+      for (std::size_t x = 20; x < 280; ++x)
+        for (std::size_t c = 0; c < 3; ++c) pixels[(y * 300 + x) * 4 + c] = 20;
+    raw.rgba = std::make_shared<const std::vector<std::uint8_t>>(std::move(pixels));
+    auto image = raw.remove_white_background(245, 35);
+    auto edit = image ? image->edit(0, doc.info.pages.at(0), 200, 400, false, "Bench") : std::nullopt;
+    if (!edit || !app_.apply_edit(std::move(*edit))) {
+      state_.SkipWithError("the signature was not placed");
+      return;
+    }
+    view.comments.selection = {{0, 0}};
+    // Counted as saved, so that closing the window asks nothing.
+    if (auto* record = app_.session.find(view.doc)) {
+      record->unsaved = false;
+      if (record->editor) record->editor->saved_state = record->editor->state;
+    }
+  }
+
+  benchmark::State& state_;
+  std::unique_ptr<folvex_ui::canvas::WindowTextures> page_textures_;
+  folvex_ui::FolvexApp app_ = folvex_ui::FolvexApp::make();
+  SignatureScene scene_;
+  bool ready_ = false, placed_ = false, pressed_ = false, odd_ = false, finished_ = false;
+  int settled_ = 0, waited_ = 0;
+  FrameClock clock_;
+};
+
+void run_signature_frames(benchmark::State& s, SignatureScene scene) {
+  run_window(s, "Folvex signature drag frame bench", [&](w::CreationContext& context) {
+    return std::make_unique<SignatureDragBench>(s, context, scene);
+  });
+}
+
+void BM_SignatureBareFrame(benchmark::State& s) { run_signature_frames(s, SignatureScene::Bare); }
+void BM_SignatureStill(benchmark::State& s) { run_signature_frames(s, SignatureScene::Still); }
+void BM_SignatureDrag(benchmark::State& s) { run_signature_frames(s, SignatureScene::Drag); }
+
 BENCHMARK(BM_BareFrame)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_FullFrameDocumentAndPalette)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_FullFrameDocument)->Unit(benchmark::kMillisecond)->MinTime(2);
@@ -192,4 +337,7 @@ BENCHMARK(BM_Text1500PrintBooklet)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_Text1500Print16PerSheet)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_Big200kNoDialog)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_Big200kPrint16PerSheet)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_SignatureBareFrame)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_SignatureStill)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_SignatureDrag)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK_MAIN();

@@ -42,12 +42,18 @@ const G* gesture_on(const DocView& view, std::size_t page) {
   return g && g->page == page ? g : nullptr;
 }
 
-// A press on a handle of the selected comment starts resizing it; Fill & Sign drawings (the
-// signatures) keep their proportions.
+// A press on a handle of the selected comment starts resizing it; picture signatures and Fill &
+// Sign drawings (the signatures) keep their proportions.
 void start_resize(DocView& view, const cm::PageCx& cx, const cm::Annotation& a, cm::Handle h,
                   Vec2 start) {
   cm::Gesture::Resize r{h.hx, h.hy, cx.page, static_cast<std::size_t>(a.index), start};
-  if (a.fill_sign && a.subtype == "Ink") {
+  const auto& picture = view.signature_preview;
+  if (picture.key && picture.image_aspect && picture.key->page == cx.page &&
+      picture.key->annotation == a.index) {
+    // A picture signature keeps the picture's proportions as the screen shows them.
+    r.keep_aspect = true;
+    r.aspect = view.rotation % 180 != 0 ? 1.0f / *picture.image_aspect : *picture.image_aspect;
+  } else if (a.fill_sign && a.subtype == "Ink") {
     const Rect s = cx.rect_to_screen({a.rect[0], a.rect[1], a.rect[2], a.rect[3]});
     if (s.height() > 0) {
       r.keep_aspect = true;

@@ -81,8 +81,10 @@ bool fill_sign_stage(DocView& view, const FillStageCx& fill, const comments::Pag
         return true;
       }
       if (auto placed = fill_sign::place(page.page, page.info->pages[page.page], p, *saved,
-                                         initials, fill.author))
+                                         initials, fill.author)) {
         edit = std::move(placed);
+        view.placed_signature_page = page.page;
+      }
       return true;
     }
   }

@@ -6,6 +6,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <string>
 
@@ -18,6 +19,7 @@
 #include "folvex/ui/look/icons.h"
 #include "folvex/ui/look/theme.h"
 #include "folvex/ui/prepare/selecting.h"
+#include "folvex/ui/canvas/signature_drag.h"
 #include "added_stage.h"
 #include "area_tools.h"
 #include "comment_stage.h"
@@ -245,6 +247,30 @@ void set_cursor(PageCursor c) {
     case PageCursor::ResizeRising: ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeNESW); return;
     case PageCursor::Hidden: ImGui::SetMouseCursor(ImGuiMouseCursor_None); return;
   }
+}
+
+// The picture signature being moved: its layers follow the selection, keep their background
+// rendered, and stand in for the page while the move runs or waits for the page's new image.
+void signature_preview_stage(PageBodyCx& cx, const comments::PageCx& page,
+                             const PointerFrame& pointer, const folvex_engine::Edit* queued) {
+  auto& preview = cx.view.signature_preview;
+  const auto tool = cx.comment_tool.kind;
+  signature_drag::Sources sources;
+  if (const folvex_engine::Document* doc = cx.signature_document)
+    sources.preview = [doc](std::size_t p, std::size_t i) {
+      return doc->image_signature_preview(p, i);
+    };
+  sources.textures = cx.textures;
+  signature_drag::change_key(
+      preview,
+      signature_drag::wanted_key(tool, cx.comments_hidden, cx.view.comments.selection, cx.changes),
+      cx.summary, sources);
+  if (!cx.textures) return;
+  if (signature_drag::upkeep(preview, cx.summary, cx.scale, *cx.textures))
+    cx.textures->request_redraw(std::chrono::milliseconds(16));
+  if (signature_drag::shows(preview, page.page, tool, cx.comments_hidden, cx.view.comments.gesture,
+                            queued))
+    signature_drag::draw(preview, page, cx.view.comments.gesture, pointer.pointer, queued);
 }
 
 }  // namespace
@@ -536,6 +562,9 @@ PageBodyResult page_body(PageBodyCx& cx, w::Frame& frame, Rect visible) {
     const bool claimed =
         form_claimed || (!cx.disabled && comment_step(view, comment_cx, pointer, comment_out));
     if (comment_out.cursor != PageCursor::Unset) stage.cursor = comment_out.cursor;
+    signature_preview_stage(cx, comment_cx.page, pointer,
+                            comment_out.edit ? &*comment_out.edit
+                                             : out.comment_edit ? &*out.comment_edit : cx.queued);
     if (!cx.disabled) text_selection_stage(view, cx.summary, p, xf, pointer, tool, claimed, stage);
     if (!cx.disabled) redaction_text_step(view, cx.page_tools, cx.summary, p, pointer, tool_took);
     if (!cx.disabled) text_markup_step(view, comment_cx, pointer, comment_out);

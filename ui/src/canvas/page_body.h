@@ -85,6 +85,11 @@ struct PageBodyCx {
   std::optional<measure_ui::Tool> measure_tool;
   const folvex_engine::Document* measure_document = nullptr;
   bool measure_permitted = false;
+  // The picture signature drag preview: the document it reads the selected stamp from, its
+  // change counter, and the textures and frames the preview's layers use.
+  const folvex_engine::Document* signature_document = nullptr;
+  std::uint64_t changes = 0;
+  TextureMaker* textures = nullptr;
 };
 
 struct PageBodyResult {

@@ -101,6 +101,7 @@ void DocView::give_up_render(RenderSource& pool) {
   print_tex.clear();
   stale_thumbs.clear();
   first_seen.clear();
+  signature_preview = {};  // its own pool goes with it
   if (!sent_requests.empty()) {
     pool.set_queue({});
     sent_requests.clear();

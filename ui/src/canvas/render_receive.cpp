@@ -116,6 +116,7 @@ void DocView::receive(TextureMaker& textures, RenderSource& pool) {
             } else {
               map[p] = PageTex{make(fmt::format("page-{}-{}", id, p)), req.tag};
               first_seen.erase(p);
+              signature_drag::page_received(signature_preview, p);
             }
             accepted += bytes;
           }

@@ -140,6 +140,13 @@ json::Value active_view(const canvas::DocView& view) {
           ? json::Value(json::Object{{"index", integer(view.comments.selection->second + 1)},
                                      {"page", integer(view.comments.selection->first + 1)}})
           : json::Value(nullptr);
+  // The selected picture signature's drag preview: whether its layers, its background and the
+  // hold after a move are there (none without layers).
+  const auto& layers = view.signature_preview.layers;
+  a["signature_preview"] =
+      layers ? json::Value(json::Object{{"background", json::Value(layers->background != nullptr)},
+                                        {"hold", json::Value(layers->hold)}})
+             : json::Value(nullptr);
   // The link tool's selected link: its page from 1 and its index among the page's annotations.
   a["selected_link"] =
       view.selected_link

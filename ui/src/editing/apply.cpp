@@ -77,6 +77,7 @@ bool FolvexApp::apply_queued_edit(std::size_t index) {
   if (found == queued_edits.end()) return true;
   QueuedEdit queued = std::move(found->second);
   queued_edits.erase(found);
+  const auto signed_page = std::exchange(views[index].placed_signature_page, std::nullopt);
   // The focus whose typing this edit is, when it is a fill of that very field.
   std::optional<forms_ui::Focus> focus_before = std::exchange(views[index].form.committed, std::nullopt);
   const auto* fill = std::get_if<ed::FillField>(&queued.edit.value);
@@ -112,6 +113,15 @@ bool FolvexApp::apply_queued_edit(std::size_t index) {
       }
     }
   }
+  // A placed signature or initials is selected at once, so that it can be dragged into place,
+  // and the page goes back to the select tool.
+  if (signed_page) {
+    if (const auto* record = session.find(view.doc)) {
+      view.comments.selection = newest_on_page(record->info, *signed_page);
+      view.comments.scroll_to_selection = view.comments.selection.has_value();
+    }
+    page_tool = PageTool::plain(PageTool::Kind::Select);
+  }
   // A comment placed through the composer hands the page back to the select tool unless the
   // user keeps the tool; drawings keep their tool (the tool stays chosen for the next one).
   if (queued.placed_with_tool && !comment_prefs.keep_tool &&
@@ -145,6 +155,9 @@ bool FolvexApp::apply_edit(folvex_engine::Edit edit) {
   } else {
     view->document_changed(record->info);
   }
+  // A move or resize of the dragged picture signature keeps its preview until the page's new
+  // image arrives; any other change drops it.
+  signature_drag::after_edit(view->signature_preview, edit, record->changes);
   const std::size_t count = record->info.pages.size();
   if (std::holds_alternative<ed::DeletePages>(edit.value)) {
     view->select_pages({});

@@ -225,6 +225,131 @@ class FillSign(HomeSessionCase):
                 self.assertEqual(ring, dark_in(original, rect, 12) - dark_in(original, rect, 1),
                                  "no ink beside")
 
+    def test_a_picture_signature_on_a_turned_page_moves_without_its_old_self(self):
+        """A picture signature placed on a page turned a quarter is selected at once; dragged,
+        the picture follows the pointer over the page drawn without it, and the old place shows
+        nothing, during the drag and after the release; a corner keeps its proportions; the
+        saved file draws it where the window did."""
+        c = self.c
+        turned = self.path("turned.pdf")
+        subprocess.run(["qpdf", "--rotate=+90:1", DISPLAY.corpus("qpdf", "minimal-1.pdf"), turned],
+                       check=True)
+        c.call("ui.open", {"path": turned})
+        c.call("ui.set", {"key": "zoom", "value": "100"})
+        frames_drawn(c, 3)
+        # 300 × 100: a red block at its left end, black beyond, white (made transparent) around.
+        picture = self.path("sig.png")
+        subprocess.run(["convert", "-size", "300x100", "xc:white", "-fill", "red", "-draw",
+                        "rectangle 10,10 70,90", "-fill", "black", "-draw",
+                        "rectangle 71,10 290,90", picture], check=True)
+        c.call("ui.command", {"id": "sign.fill.signature"})
+        wait_for_one(c, "Create signature", "Label")
+        self.pad_tab("Image")
+        answer_next_dialog(self.script, [picture])
+        c.click_widget("Browse\u2026", "Button")
+        wait_until(lambda: self.pad_apply(True), 30, "the picture")
+        c.click_widget("Apply", "Button")
+        wait_until(lambda: c.call("ui.state")["quick_tool"] == "fill-signature", 30, "the tool")
+
+        def screen():
+            """User point (x, y) of the turned page to the screen and back: the page's y runs
+            rightwards on the screen, its x downwards."""
+            x0, y0, x1, _ = c.call("ui.state")["active"]["pages_on_screen"][0]["rect"]
+            s = (x1 - x0) / 792
+            return (lambda x, y: [round(x0 + y * s), round(y0 + x * s)]), s
+
+        to_screen, s = screen()
+        anchor = to_screen(300, 200)
+        c.call("ui.click", {"x": anchor[0], "y": anchor[1]})
+        # Placed, selected and the select tool back, the preview's background rendered.
+        wait_until(lambda: (c.call("ui.state")["active"] or {}).get("selected_comment"), 30,
+                   "the placed signature selected")
+        self.assertEqual(c.call("ui.state")["quick_tool"], "select")
+        wait_until(lambda: (c.call("ui.state")["active"]["signature_preview"] or {}).get(
+            "background"), 30, "the preview's background")
+
+        def shot():
+            return png_rgba(c.screenshot()[1])[2]
+
+        def dark(rows, cx, cy, half=6):
+            n = 0
+            for y in range(cy - half, cy + half + 1):
+                for x in range(cx - half, cx + half + 1):
+                    r, g, b = rows[y][4 * x:4 * x + 3]
+                    n += r < 90 and g < 90 and b < 90
+            return n
+
+        def red(rows, cx, cy):
+            r, g, b = rows[cy][4 * cx:4 * cx + 3]
+            return r > 160 and g < 90 and b < 90
+
+        # 96 × 32 points rightwards from the anchor; its middle and its red end.
+        old = [anchor[0] + round(60 * s), anchor[1]]
+        old_red = [anchor[0] + round(10 * s), anchor[1]]
+        # The pointer away, so that no comment tip covers the stamp.
+        c.call("ui.move", {"x": anchor[0] - 200, "y": anchor[1] + 200})
+        frames_drawn(c, 3)
+        rows = shot()
+        theme_shots(c, SHOTS, "picture-placed")
+        self.assertGreater(dark(rows, *old), 100, "the stamp where it was placed")
+        self.assertTrue(red(rows, *old_red), "upright: its red end on the left")
+        moved = [old[0] + round(150 * s), old[1] + round(120 * s)]
+        c.call("ui.drag", {"from": old, "to": moved, "steps": 8, "release": False})
+        frames_drawn(c, 3)
+        rows = shot()
+        keep_screenshot(c, SHOTS, "picture-drag.png") if SHOTS else None
+        theme_shots(c, SHOTS, "picture-drag")
+        self.assertGreater(dark(rows, *moved), 100, "the picture at the pointer")
+        self.assertTrue(red(rows, moved[0] - round(50 * s), moved[1]), "still upright")
+        self.assertEqual(dark(rows, *old), 0, "nothing at the old place while dragging")
+        c.call("ui.drag", {"from": moved, "to": moved, "press": False, "steps": 1})
+        rows = shot()
+        # Left of the pointer, clear of the tip that shows below and right of it.
+        left = [moved[0] - round(25 * s), moved[1]]
+        self.assertGreater(dark(rows, *left), 100, "the picture where it was let go")
+        self.assertEqual(dark(rows, *old), 0, "nothing at the old place after the release")
+        wait_until(lambda: c.call("ui.state")["active"]["signature_preview"] and not
+                   c.call("ui.state")["active"]["signature_preview"]["hold"], 30,
+                   "the page's new image")
+        rows = shot()
+        theme_shots(c, SHOTS, "picture-moved")
+        self.assertGreater(dark(rows, *left), 100, "one stamp, at its new place")
+        self.assertEqual(dark(rows, *old), 0, "and none at the old")
+
+        # The lower right corner, pulled right and barely down: the picture keeps 3 : 1.
+        corner = [anchor[0] + round((150 + 96) * s), anchor[1] + round((120 + 16) * s)]
+        c.call("ui.drag", {"from": corner, "to": [corner[0] + round(60 * s), corner[1] + 2],
+                           "steps": 8})
+        wait_until(lambda: not c.call("ui.state")["active"]["signature_preview"]["hold"], 30,
+                   "the resized page")
+        out = saved_and_checked(self)
+        got = [a for a in fill_sign_annotations(out) if a[0] == "/Stamp"]
+        self.assertEqual(len(got), 1, got)
+        x0, y0, x1, y1 = got[0][2]
+        # On the turned page the picture's width runs along y.
+        self.assertAlmostEqual((y1 - y0) / (x1 - x0), 3, delta=0.06)
+        self.assertGreater(y1 - y0, 130)
+        images = subprocess.run(["pdfimages", "-list", out], capture_output=True, text=True,
+                                check=True).stdout.splitlines()[2:]
+        self.assertEqual([line.split()[2] for line in images], ["image", "smask"])
+        self.assertEqual(images[0].split()[3:5], ["300", "100"])
+        # mutool draws the turned page 792 × 612: user (x, y) is its pixel (y, x).
+        w, h, rgb = mutool_pixels(out, self.folder)
+        self.assertEqual((w, h), (792, 612))
+
+        def px(x, y):
+            i = 3 * (round(x) * w + round(y))
+            return rgb[i:i + 3]
+        middle = ((x0 + x1) / 2, (y0 + y1) / 2)
+        self.assertTrue(all(v < 90 for v in px(*middle)), px(*middle))
+        r, g, b = px(middle[0], y0 + (y1 - y0) * 0.1)
+        self.assertTrue(r > 160 and g < 90 and b < 90, (r, g, b))
+        # The window shows it there too (its middle where mutool has it).
+        to_screen, s = screen()
+        rows = shot()
+        self.assertGreater(dark(rows, *to_screen(*middle)), 100)
+        self.assertEqual(dark(rows, *old), 0)
+
     def test_the_text_box_grows_with_its_text_and_shows_its_start(self):
         c = self.c
         path = self.open_text_box()

@@ -20,6 +20,7 @@
 #include "folvex/edit/objects.h"
 #include "folvex/engine/neighbours.h"
 #include "folvex/engine/scope.h"
+#include "folvex/engine/signature_image.h"
 #include "folvex/measure/snap.h"
 #include "folvex/render/inspect/inspect.h"
 #include "folvex/render/raster/render_pool.h"
@@ -200,6 +201,13 @@ struct Document {
   // artwork text, or why the extractor could not write the picture).
   std::expected<std::optional<ImageFile>, std::string> page_image_file(std::size_t page,
                                                                        std::size_t image) const;
+
+  // --- Picture signatures (signature_preview.cpp) --------------------------------------------
+  // The picture of a placed signature or initials stamp with the document written without it;
+  // none when the comment is no picture signature. Errors: "the document can't be read", "the
+  // signature image is damaged", the picture checks' messages, or the libraries' texts.
+  std::expected<std::optional<signature_image::ImageSignaturePreview>, std::string>
+  image_signature_preview(std::size_t page, std::size_t index) const;
 
   // --- Group selection (queries_objects.cpp) -------------------------------------------------
   // The page's objects that can be moved together; without a parsed document "the document

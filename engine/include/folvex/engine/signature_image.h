@@ -16,6 +16,7 @@
 #include "folvex/cos/bytes.h"
 #include "folvex/engine/edit.h"
 #include "folvex/render/inspect/inspect.h"
+#include "folvex/render/raster/render_pool.h"
 
 namespace folvex_engine::signature_image {
 
@@ -65,6 +66,23 @@ struct SignatureImage {
   // The stamp that places the picture, as one undo step.
   std::optional<Edit> edit(std::uint64_t page_index, const folvex_render::inspect::PageInfo &page,
                            double x, double y, bool initials, std::string author) const;
+};
+
+// What the page canvas needs to show a placed picture signature as a movable picture over the
+// page drawn without it: the checked picture (its straight-alpha pixels), its turn in degrees
+// (0, 90, 180, 270), the stamp's opacity (0 … 1) and the whole document written without the
+// stamp, with a copy of the document's render settings.
+struct ImageSignaturePreview {
+  SignatureImage image;
+  std::uint32_t rotation = 0;
+  std::uint64_t page = 0;
+  folvex_cos::bytes::SharedBuffer bytes;
+  folvex_render::raster::RenderConfig render_config;
+  float opacity = 1;
+
+  // A pool of one worker (never inline) over the document without the stamp, so that the page
+  // beneath a dragged signature is drawn off the interface thread.
+  folvex_render::raster::RenderPool renderer() const;
 };
 
 } // namespace folvex_engine::signature_image

@@ -366,6 +366,9 @@ void document_area(FolvexApp& app, std::size_t index, w::Frame& frame, TextureMa
       cx.measure_document = doc;
       cx.measure_permitted = comments_may_change(*doc);
     }
+    cx.signature_document = doc;
+    cx.changes = doc->changes;
+    cx.textures = &textures;
     body = page_body(cx, frame, visible);
   }
   ImGui::EndChild();

@@ -148,17 +148,9 @@ canvas::TextureHandle image_texture(FolvexApp& app, const SignatureImage& image,
   if (cache.key && *cache.key == key) return cache.texture;
   cache.key = key;
   cache.texture = nullptr;
-  if (!app.texture_maker || !image.rgba) return nullptr;
-  const std::size_t count = std::size_t{image.width} * image.height;
-  if (image.rgba->size() != count * 4) return nullptr;
-  // The toolkit blends premultiplied pixels; the picture's are straight.
-  std::vector<std::uint32_t> pixels(count);
-  const std::uint8_t* src = image.rgba->data();
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::uint32_t a = src[i * 4 + 3];
-    const auto pre = [a](std::uint32_t c) { return (c * a + 127) / 255; };
-    pixels[i] = pre(src[i * 4]) | (pre(src[i * 4 + 1]) << 8) | (pre(src[i * 4 + 2]) << 16) | (a << 24);
-  }
+  if (!app.texture_maker) return nullptr;
+  const std::vector<std::uint32_t> pixels = premultiplied(image);
+  if (pixels.empty()) return nullptr;
   cache.texture = app.texture_maker->make("signature-image", image.width, image.height, pixels);
   return cache.texture;
 }

@@ -25,6 +25,7 @@
 #include "folvex/ui/canvas/page_xform.h"
 #include "folvex/ui/canvas/render_seam.h"
 #include "folvex/ui/canvas/selection.h"
+#include "folvex/ui/canvas/signature_drag.h"
 #include "folvex/ui/canvas/view_defaults.h"
 #include "folvex/ui/comments/comment_view.h"
 #include "folvex/ui/comments/rect_index.h"
@@ -338,6 +339,11 @@ struct DocView {
   std::optional<FinishedArea> finished_area;
   std::optional<AreaDrag> signature_drag;
   std::optional<SignatureRect> signature_area;
+  // The selected picture signature's drag preview (its key, shown proportions and layers).
+  signature_drag::Preview signature_preview;
+  // The page a saved signature or initials was just placed on with Fill & Sign: once that edit
+  // is applied, the new stamp becomes the selection, ready to be dragged.
+  std::optional<std::size_t> placed_signature_page;
   // The link tool: the rectangle being drawn (its page and screen start), the selected link,
   // the last click on a link, and the two requests the document area takes after the pages.
   std::optional<LinkDrag> link_drag;

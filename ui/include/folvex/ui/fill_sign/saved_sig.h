@@ -3,6 +3,7 @@
 // form and the settings keys that hold them, and the draft the signature pad edits.
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <functional>
 #include <optional>
@@ -21,6 +22,10 @@ namespace folvex_ui::fill_sign {
 using PadPoint = std::array<float, 2>;
 using PadStroke = std::vector<PadPoint>;
 using SignatureImage = folvex_engine::signature_image::SignatureImage;
+
+// A picture's straight-alpha pixels premultiplied as the toolkit blends them, one RGBA value a
+// pixel; empty when the buffer does not hold width × height pixels.
+std::vector<std::uint32_t> premultiplied(const SignatureImage& image);
 
 constexpr std::size_t max_typed_chars = 256;  // a longer name is no signature: bounds the outline
 // The base64 length of 4 MiB: a longer stored picture is refused before decoding.
