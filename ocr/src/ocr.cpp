@@ -100,7 +100,14 @@ std::expected<std::vector<Line>, OcrError> Ocr::recognize(std::span<const std::u
     for (auto& s : line.symbols)
       chars.push_back(Char{std::move(s.text), s.left, s.top, s.right, s.bottom});
   }
-  return group_lines(lines);
+  std::vector<Line> grouped;
+  // Lines left without words are dropped, so the turn goes with each line before grouping.
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    for (auto& line : group_lines({std::move(lines[i])})) {
+      line.turn = (*read)[i].turn;
+      grouped.push_back(std::move(line));
+    }
+  return grouped;
 }
 
 }  // namespace folvex_ocr

@@ -97,6 +97,7 @@ TEST(Recognize, ReadsDrawnWordsWithTheirBoxesUprightOrSideways) {
   auto lines = engine().recognize(px, upright.width, upright.height);
   ASSERT_TRUE(lines) << lines.error().message();
   ASSERT_EQ(lines->size(), 5u);
+  EXPECT_EQ((*lines)[0].turn, 0);
   auto words = words_of(*lines);
   ASSERT_EQ(words.size(), 31u);
   EXPECT_EQ(words[0].text, "Quiet");
@@ -118,6 +119,7 @@ TEST(Recognize, ReadsDrawnWordsWithTheirBoxesUprightOrSideways) {
   ASSERT_TRUE(lines) << lines.error().message();
   words = words_of(*lines);
   ASSERT_EQ(words.size(), 31u);
+  EXPECT_EQ((*lines)[0].turn, 1) << "the text reads down the picture";
   EXPECT_EQ(words[0].text, "Quiet");
   const float h = static_cast<float>(upright.height);
   EXPECT_NEAR(words[0].left, h - first.bottom, 3);

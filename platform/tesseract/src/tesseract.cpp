@@ -142,7 +142,7 @@ std::expected<std::vector<TextLine>, std::string> Engines::recognize(
   if (it && !it->Empty(tess::RIL_SYMBOL)) {
     do {
       if (it->IsAtBeginningOf(tess::RIL_TEXTLINE) || lines.empty())
-        lines.emplace_back();
+        lines.emplace_back().turn = static_cast<std::uint8_t>((4 - quarters) % 4);
       else if (it->IsAtBeginningOf(tess::RIL_WORD))
         lines.back().symbols.push_back(Symbol{" "});
       Symbol sym{take_text(it->GetUTF8Text(tess::RIL_SYMBOL))};

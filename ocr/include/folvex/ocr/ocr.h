@@ -67,6 +67,9 @@ struct Word {
 
 struct Line {
   std::vector<Word> words;  // reading order; never empty
+  // Quarter turns clockwise that the text stands at in the image (the page was turned upright
+  // to be read): 1 reads down the image, 2 upside down, 3 up it. The boxes are the image's.
+  std::uint8_t turn = 0;
   bool operator==(const Line&) const = default;
 };
 

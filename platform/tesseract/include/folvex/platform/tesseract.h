@@ -21,6 +21,9 @@ struct Symbol {
 // The characters of one text line in reading order.
 struct TextLine {
   std::vector<Symbol> symbols;
+  // Quarter turns clockwise that the text stands at in the given image: 1 reads down it, 2
+  // upside down, 3 up it.
+  std::uint8_t turn = 0;
 };
 
 class Engines {
