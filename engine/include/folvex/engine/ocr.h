@@ -64,9 +64,11 @@ struct OcrJob {
 };
 
 // A word's pixel box (left, top, right, bottom in an image `image_width` pixels wide of the whole
-// page as displayed) in the page's user space, turned with the page.
+// page as displayed) in the page's user space, turned with the page, and with the text's own
+// quarter turn in the image (Line::turn), so that a word standing sideways runs along its box.
 folvex_ocr::PlacedWord place_word(const folvex_ocr::Word& word, std::uint32_t image_width,
-                                  const folvex_render::inspect::PageInfo& page);
+                                  const folvex_render::inspect::PageInfo& page,
+                                  std::uint8_t turn = 0);
 
 // The largest pixels per point of the placed images of at least 2 × 2 pixels; none without.
 std::optional<float> source_resolution(const folvex_cos::document::Document& doc, std::uint64_t page);
