@@ -6,6 +6,7 @@
 #include <tesseract/resultiterator.h>
 
 #include <fmt/format.h>
+#include <omp.h>
 
 #include <array>
 #include <cstring>
@@ -120,6 +121,9 @@ std::expected<std::vector<TextLine>, std::string> Engines::recognize(
     return std::unexpected(std::string("the image does not match its size"));
   if (width > max_side || height > max_side)
     return std::unexpected(fmt::format("the image is larger than {} pixels a side", max_side));
+  // One thread per recognition: callers run one engine per thread, and the engine's own team of
+  // threads on top of that only contends for the same processors.
+  omp_set_num_threads(1);
   State& s = *state_;
   const int quarters = s.upright_turns(pixels.data(), width, height, channels);
   std::vector<std::uint8_t> upright;
