@@ -146,8 +146,10 @@ TEST(ActionSteps, ScansAreRecognisedWithTheirWordCount) {
   EXPECT_EQ(log[0], fmt::format("Recognize text: {} words", (*words)[0].words.size()));
 }
 
-void corrupt_bytes(folvex_cos::bytes::SharedBuffer &bytes) {
-  bytes = folvex_engine_tests::buffer_of("not a PDF any more");
+// What the reopen hook puts in place of the optimised bytes.
+std::string replacement_bytes;
+void replace_bytes(folvex_cos::bytes::SharedBuffer &bytes) {
+  bytes = folvex_engine_tests::buffer_of(replacement_bytes);
 }
 
 TEST(ActionSteps, ReducingTheFileSizeReopensTheNewBytesAndKeepsTheDocumentWhenTheyFail) {
@@ -168,17 +170,36 @@ TEST(ActionSteps, ReducingTheFileSizeReopensTheNewBytesAndKeepsTheDocumentWhenTh
   EXPECT_EQ(reopened->info.pages.size(), 3u);
 
   // New bytes that do not open: the step fails and the document stays open as it was.
-  folvex_engine::actions::set_reopen_hook_for_testing(corrupt_bytes);
+  ASSERT_TRUE(folvex_testing::require_tool("qpdf"));
+  folvex_testing::TempDir tmp;
+  folvex_testing::write_file(tmp / "plain.pdf", pdf);
+  ASSERT_EQ(folvex_testing::run_tool({"qpdf", "--encrypt", "user", "owner", "256", "--",
+                                      (tmp / "plain.pdf").string(), (tmp / "locked.pdf").string()})
+                .exit_code,
+            0);
+  const auto locked = folvex_testing::read_file(tmp / "locked.pdf");
+  struct Case {
+    std::string bytes;
+    std::string message;  // how the message starts
+  } cases[] = {
+      {"not a PDF any more",
+       "the edited document could not be reopened: the file is not a readable PDF: "},
+      {std::string(locked.begin(), locked.end()),
+       "the edited document could not be reopened: the document is protected by a password"},
+  };
   const DocId kept = **done;
-  const auto failed = folvex_engine::actions::apply_step(session, kept, Step{K::ReduceFileSize}, log);
-  folvex_engine::actions::set_reopen_hook_for_testing(nullptr);
-  ASSERT_FALSE(failed);
-  EXPECT_EQ(failed.error().kind, folvex_engine::EditError::Kind::ReopenFailed);
-  EXPECT_TRUE(failed.error().message().starts_with(
-      "the edited document could not be reopened: the file is not a readable PDF: "))
-      << failed.error().message();
-  ASSERT_TRUE(session.find(kept));
-  EXPECT_EQ(session.documents.size(), 1u);
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.message);
+    replacement_bytes = c.bytes;
+    folvex_engine::actions::set_reopen_hook_for_testing(replace_bytes);
+    const auto failed = folvex_engine::actions::apply_step(session, kept, Step{K::ReduceFileSize}, log);
+    folvex_engine::actions::set_reopen_hook_for_testing(nullptr);
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error().kind, folvex_engine::EditError::Kind::ReopenFailed);
+    EXPECT_TRUE(failed.error().message().starts_with(c.message)) << failed.error().message();
+    ASSERT_TRUE(session.find(kept));
+    EXPECT_EQ(session.documents.size(), 1u);
+  }
 }
 
 TEST(ActionSteps, AFlatFormsFieldsAreDetectedAndCounted) {

@@ -5,6 +5,9 @@ source.pdf: nine lines of Helvetica text (the words the scans show, with positio
 pdftotext -bbox); page150.png, page300.png: its page drawn by pdftoppm; scan150.pdf, scan300.pdf:
 those pictures alone on a page of the same size; sideways300.pdf: the 300-dpi picture turned a
 quarter clockwise by ImageMagick on a page of the turned size.
+
+With --pages N (for bench/ocr-vs-tesseract.sh) it writes instead N such 300-dpi pages, each its
+lines in another order: bench-NN.png and bench-scans.pdf holding all of them.
 """
 import os
 import subprocess
@@ -40,8 +43,32 @@ def placed(png, path, size):
     c.save()
 
 
+def bench_pages(out, count):
+    pngs = []
+    for n in range(count):
+        lines = LINES[n % len(LINES):] + LINES[:n % len(LINES)]
+        src = os.path.join(out, "bench-source.pdf")
+        c = canvas.Canvas(src, pagesize=(W, H))
+        c.setFont("Helvetica", 16)
+        for i, line in enumerate(lines):
+            c.drawString(30, H - 50 - i * 40, line)
+        c.save()
+        stem = os.path.join(out, "bench-%02d" % n)
+        subprocess.run(["pdftoppm", "-r", "300", "-gray", "-png", "-singlefile", src, stem],
+                       check=True)
+        pngs.append(stem + ".png")
+    c = canvas.Canvas(os.path.join(out, "bench-scans.pdf"), pagesize=(W, H))
+    for png in pngs:
+        c.drawImage(png, 0, 0, width=W, height=H)
+        c.showPage()
+    c.save()
+
+
 def main():
     out = sys.argv[1]
+    if len(sys.argv) == 4 and sys.argv[2] == "--pages":
+        bench_pages(out, int(sys.argv[3]))
+        return
     src = os.path.join(out, "source.pdf")
     source(src)
     for dpi in (150, 300):
