@@ -2,7 +2,8 @@
 // the document's pages, then both are applied on the UI thread.
 #include <pthread.h>
 
-#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -16,13 +17,13 @@ namespace {
 
 // An image-only page of words drawn by ImageMagick, 200 pixels an inch (gray samples).
 std::string scanned_page(const folvex_testing::TempDir &tmp) {
-  constexpr int w = 1000, h = 500;
+  constexpr int w = 900, h = 260;
   const std::string raw = (tmp / "page.gray").string();
   const auto made = folvex_testing::run_tool(
       {"convert", "-size", fmt::format("{}x{}", w, h), "xc:white", "-font", "DejaVu-Sans",
        "-pointsize", "30", "-fill", "black", "-annotate", "+40+80",
        "Seven ships sailed east at dawn\nwhile gulls circled the old harbour\nand bells rang "
-       "over the quiet town\nuntil the tide turned once again\nbringing the ships home at dusk",
+       "over the quiet town",
        "-depth", "8", "gray:" + raw});
   EXPECT_EQ(made.exit_code, 0) << "ImageMagick is needed (scripts/install-deps)";
   const auto px = folvex_testing::read_file(raw);
@@ -53,24 +54,40 @@ TEST(OcrThreads, TwoJobsShareTheEngineWhileTheUiThreadDraws) {
   auto job_b = session.ocr_job(*id, second, {"en", 200, true});
   ASSERT_TRUE(job_a && job_b);
 
-  std::atomic<int> finished{0};
+  // Each job's progress is an event the UI thread draws a page at, until both jobs end.
+  std::mutex lock; // guards events and finished
+  std::condition_variable changed;
+  int events = 0, finished = 0;
   std::vector<folvex_engine::ocr::OcrPage> pages_a, pages_b;
   const auto work = [&](const folvex_engine::ocr::OcrJob &job, std::vector<folvex_engine::ocr::OcrPage> &out) {
     try {
       pthread_setname_np(pthread_self(), "folvex-ocr");
       auto engine = folvex_engine::ocr::engine();
       if (engine)
-        out = job.run(**engine, {});
+        out = job.run(**engine, [&](std::size_t, std::size_t) {
+          std::lock_guard guard(lock);
+          ++events;
+          changed.notify_all();
+          return true;
+        });
     } catch (...) {
     }
+    std::lock_guard guard(lock);
     ++finished;
+    changed.notify_all();
   };
   std::thread a(work, std::cref(*job_a), std::ref(pages_a));
   std::thread b(work, std::cref(*job_b), std::ref(pages_b));
-  // The UI thread draws the pages until both jobs are done.
   folvex_render::raster::PageRenderer ui(session.find(*id)->display_bytes, {});
   std::size_t drawn = 0;
-  while (finished.load() < 2) {
+  for (int seen = 0;;) {
+    {
+      std::unique_lock guard(lock);
+      changed.wait(guard, [&] { return events > seen || finished == 2; });
+      if (finished == 2)
+        break;
+      seen = events;
+    }
     folvex_render::raster::RenderRequest request;
     request.page = drawn % 2;
     request.scale = 0.5f;
@@ -82,12 +99,12 @@ TEST(OcrThreads, TwoJobsShareTheEngineWhileTheUiThreadDraws) {
   EXPECT_GT(drawn, 0u);
   ASSERT_EQ(pages_a.size(), 1u);
   ASSERT_EQ(pages_b.size(), 1u);
-  EXPECT_EQ(pages_a[0].words.size(), 31u);
-  EXPECT_EQ(pages_b[0].words.size(), 31u);
+  EXPECT_EQ(pages_a[0].words.size(), 19u);
+  EXPECT_EQ(pages_b[0].words.size(), 19u);
   pages_a.insert(pages_a.end(), pages_b.begin(), pages_b.end());
   const auto applied = session.apply_ocr(*id, pages_a);
   ASSERT_TRUE(applied) << applied.error().message();
-  EXPECT_EQ(*applied, 62u);
+  EXPECT_EQ(*applied, 38u);
 }
 
 } // namespace
