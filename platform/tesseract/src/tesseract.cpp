@@ -103,6 +103,11 @@ Engines::~Engines() {
 std::expected<std::unique_ptr<Engines>, Engines::LoadError> Engines::load(
     const std::filesystem::path& detection, const std::filesystem::path& recognition,
     const std::string& characters) {
+  // One thread per recognition: callers run one engine per thread, and the teams the engine
+  // asks for inside each call (of a fixed size, whatever the processors) only contend for the
+  // same processors, spinning at their barriers. No parallel region may be active, so every
+  // one runs on its caller's thread.
+  omp_set_max_active_levels(0);
   auto state = std::make_unique<State>();
   if (auto done = init(state->detection, detection, tess::OEM_TESSERACT_ONLY); !done)
     return std::unexpected(done.error());
@@ -121,9 +126,6 @@ std::expected<std::vector<TextLine>, std::string> Engines::recognize(
     return std::unexpected(std::string("the image does not match its size"));
   if (width > max_side || height > max_side)
     return std::unexpected(fmt::format("the image is larger than {} pixels a side", max_side));
-  // One thread per recognition: callers run one engine per thread, and the engine's own team of
-  // threads on top of that only contends for the same processors.
-  omp_set_num_threads(1);
   State& s = *state_;
   const int quarters = s.upright_turns(pixels.data(), width, height, channels);
   std::vector<std::uint8_t> upright;
