@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 #include <omp.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -19,6 +20,8 @@ namespace tess = ::tesseract;
 
 // Tesseract refuses wider or taller images (its coordinates are 16-bit).
 constexpr std::uint32_t max_side = 32767;
+// Pictures whose shorter side reaches this are halved for the orientation detection.
+constexpr std::uint32_t osd_halving_side = 1200;
 // Init answers only -1, whatever was wrong with the file; its reasons go to standard error.
 constexpr const char* unreadable_model = "not a model file the recognition engine can read";
 
@@ -73,10 +76,21 @@ struct Engines::State {
   tess::TessBaseAPI detection;
   tess::TessBaseAPI recognition;
 
-  // Clockwise quarter turns that make the page upright; 0 when the detection is not sure.
+  // Clockwise quarter turns that make the page upright; 0 when the detection is not sure. The
+  // orientation reads as well from a grey picture at half the size once the page is finer than
+  // about 150 dpi, and takes a fraction of the time.
   int upright_turns(const std::uint8_t* px, std::uint32_t w, std::uint32_t h, std::uint32_t ch) {
-    detection.SetImage(px, static_cast<int>(w), static_cast<int>(h), static_cast<int>(ch),
-                       static_cast<int>(w * ch));
+    const std::uint32_t step = std::min(w, h) >= osd_halving_side ? 2 : 1;
+    const std::uint32_t gw = w / step, gh = h / step;
+    std::vector<std::uint8_t> grey(std::size_t(gw) * gh);
+    for (std::uint32_t y = 0; y < gh; ++y)
+      for (std::uint32_t x = 0; x < gw; ++x) {
+        const std::uint8_t* p = px + (std::size_t(y) * step * w + std::size_t(x) * step) * ch;
+        grey[std::size_t(y) * gw + x] =
+            ch >= 3 ? static_cast<std::uint8_t>((p[0] * 77 + p[1] * 150 + p[2] * 29) >> 8) : p[0];
+      }
+    detection.SetImage(grey.data(), static_cast<int>(gw), static_cast<int>(gh), 1,
+                       static_cast<int>(gw));
     int degrees = 0;
     float confidence = 0, script_confidence = 0;
     const char* script = nullptr;
