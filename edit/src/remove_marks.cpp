@@ -77,10 +77,15 @@ void marks_drop_pictures(const folvex_cos::document::Document& document, Dict& p
 std::expected<std::size_t, EditError> remove_marks(folvex_cos::document::Document& document,
                                                    std::span<const std::uint64_t> pages,
                                                    MarkKind kind) {
+  return remove_tagged(document, pages, mark_name(kind));
+}
+
+std::expected<std::size_t, EditError> remove_tagged(folvex_cos::document::Document& document,
+                                                    std::span<const std::uint64_t> pages,
+                                                    std::string_view name) {
   const auto list_of_pages = folvex_model::pages::pages(document);
   if (auto checked = marks_detail::check_pages(list_of_pages.size(), pages); !checked)
     return std::unexpected(checked.error());
-  const std::string_view name = mark_name(kind);
   std::size_t removed = 0;
   for (const std::uint64_t index : pages) {
     const auto id = list_of_pages[index].id;

@@ -112,7 +112,7 @@ std::expected<void, EditError> run_edit(folvex_cos::document::Document &doc, con
 
   // Text recognition: folvex_ocr.
   case EditKind::RecognizeText:
-    return std::unexpected(dispatch::unavailable(edit));
+    return dispatch::recognized_text(doc, edit, ctx);
 
   // Redaction and cleanup: folvex_redact.
   case EditKind::ApplyRedactions:

@@ -64,6 +64,9 @@ std::expected<void, EditError> marks(folvex_cos::document::Document &doc, const 
 std::expected<void, EditError> added_items(folvex_cos::document::Document &doc, const Edit &edit,
                                            EditCtx &ctx);
 
+// The invisible text layer of recognised words.
+std::expected<void, EditError> recognized_text(folvex_cos::document::Document &doc,
+                                               const Edit &edit, EditCtx &ctx);
 // Applying redaction marks and clearing them.
 std::expected<void, EditError> redaction(folvex_cos::document::Document &doc, const Edit &edit,
                                          EditCtx &ctx);

@@ -185,26 +185,7 @@ TEST(RunEdit, EmptyBatchSucceedsAndChangesNothing) {
   EXPECT_EQ(out.substr(text.size()).find(" obj"), std::string::npos) << out.substr(text.size());
 }
 
-TEST(RunEdit, EditsWithoutTheirLibraryAreRefusedNotReportedDone) {
-  struct Case {
-    Edit edit;
-    std::string message;
-  };
-  const std::vector<Case> cases = {
-      {RecognizeText{}, "Recognize text isn't available in this version"},
-  };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.message);
-    Document doc = open(pages_pdf({"One", "Two"}));
-    EditCtx ctx;
-    const auto done = run_edit(doc, c.edit, ctx);
-    ASSERT_FALSE(done);
-    EXPECT_EQ(done.error().kind, EditError::Kind::Message);
-    EXPECT_EQ(done.error().message(), c.message);
-    EXPECT_EQ(folvex_organize::page_count(doc).value_or(0), 2u);
-  }
-
-  // Inside a batch the refusal ends it like any failure.
+TEST(RunEdit, AFailedEditInsideABatchEndsIt) {
   Document doc = open(pages_pdf({"One"}));
   EditCtx ctx;
   std::vector<Edit> list;

@@ -69,6 +69,10 @@ struct MarkDate {
 std::expected<std::size_t, EditError> remove_marks(folvex_cos::document::Document& document,
                                                    std::span<const std::uint64_t> pages,
                                                    MarkKind kind);
+// The same for the streams of any tag (the text layer's "OCR", say).
+std::expected<std::size_t, EditError> remove_tagged(folvex_cos::document::Document& document,
+                                                    std::span<const std::uint64_t> pages,
+                                                    std::string_view tag);
 // The kinds of mark the document's pages carry, each once, in the order first found.
 std::vector<MarkKind> marks_present(const folvex_cos::document::Document& document);
 

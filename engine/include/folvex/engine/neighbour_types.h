@@ -1,10 +1,10 @@
 #pragma once
-// Records of the annotation, measurement, form, page-organisation, recognition, content-editing,
+// Records of the annotation, measurement, form, page-organisation, content-editing,
 // redaction libraries that edits carry as parameters (the content-editing
 // library's paragraph style comes from folvex/edit/paragraphs.h). Only what the engine itself
 // reads or passes on is here, as plain values; each of those libraries takes its types over when
 // it is built, as folvex/edit/mark_kind.h did for page marks, folvex/forms/field.h for field values,
-// folvex/forms/author.h for new fields and field properties, folvex/forms/scripting.h for script changes of fields, folvex/redact/sanitize.h for the kinds of hidden information, folvex/js/request.h for script requests and folvex/annot/types.h and request.h
+// folvex/forms/author.h for new fields and field properties, folvex/forms/scripting.h for script changes of fields, folvex/redact/sanitize.h for the kinds of hidden information, folvex/ocr/text_layer.h for placed words, folvex/js/request.h for script requests and folvex/annot/types.h and request.h
 // for the edit stamp, line endings, note icons, stamp kinds and comment requests. No operation of those libraries is declared here.
 #include <array>
 #include <cstdint>
@@ -26,25 +26,11 @@
 #include "folvex/forms/scripting.h"
 #include "folvex/js/request.h"
 #include "folvex/measure/measurement.h"
+#include "folvex/ocr/text_layer.h"
 #include "folvex/redact/sanitize.h"
 
 
 
-namespace folvex_ocr {
-
-// A recognised word placed on the page: its text, origin, and the vectors along and across it.
-struct PlacedWord {
-  std::string text;
-  double x = 0;
-  double y = 0;
-  double along_x = 0;
-  double along_y = 0;
-  double across_x = 0;
-  double across_y = 0;
-  bool operator==(const PlacedWord &) const = default;
-};
-
-} // namespace folvex_ocr
 
 namespace folvex_edit {
 

@@ -23,6 +23,7 @@
 #include "folvex/engine/links.h"
 #include "folvex/engine/neighbours.h"
 #include "folvex/engine/new_documents.h"
+#include "folvex/engine/ocr.h"
 #include "folvex/engine/optimizer.h"
 #include "folvex/engine/scope.h"
 #include "folvex/print/settings.h"
@@ -251,6 +252,18 @@ struct Session {
   // "Detect form fields"; the names added, none when nothing was found.
   std::expected<std::vector<std::string>, EditError>
   auto_detect_fields(DocId id, std::span<const std::size_t> pages);
+  // --- Text recognition (ocr.h) ------------------------------------------------------------
+  // A job over the chosen pages (empty: every page; indices past the end dropped, repeats
+  // kept); none for an unknown document.
+  std::optional<ocr::OcrJob> ocr_job(DocId id, std::span<const std::size_t> pages,
+                                     ocr::OcrSettings settings);
+  // The pages' words stamped as invisible text, one undo step "Recognize text" (none when no
+  // page has a word); the number of words.
+  std::expected<std::size_t, EditError> apply_ocr(DocId id, std::span<const ocr::OcrPage> pages);
+  // The job taken, run on this thread and applied; failures are the message.
+  std::expected<std::vector<ocr::OcrPage>, std::string>
+  recognize_text(DocId id, std::span<const std::size_t> pages, ocr::OcrSettings settings);
+
   // Takes the document's pending script output, leaving an empty one; empty for an unknown id.
   js::JsOutput take_js_output(DocId id);
 

@@ -1,0 +1,32 @@
+#pragma once
+// The invisible text layer: recognised words as unpainted Helvetica text over the page image,
+// each stretched to cover its box, so they can be searched, selected and copied.
+#include <string>
+#include <vector>
+
+namespace folvex_ocr {
+
+struct Vec2 {
+  double x = 0, y = 0;
+  bool operator==(const Vec2&) const = default;
+};
+
+// One word in page space (points, y upwards).
+struct PlacedWord {
+  std::string text;
+  Vec2 origin;  // bottom-left corner of the word box
+  Vec2 along;   // bottom-left to bottom-right: the baseline's direction and length
+  Vec2 up;      // bottom-left to top-left: the box's height and direction
+  bool operator==(const PlacedWord&) const = default;
+};
+
+// Helvetica fitted to a box: the box's height spans 0.93 em, the baseline 0.21 em above its
+// bottom.
+inline constexpr double box_height_em = 0.93;
+inline constexpr double baseline_em = 0.21;
+
+// The content stream: one /OCR marked sequence in render mode 3 with font /QvHelv, one line per
+// usable word (empty texts and boxes without height are left out).
+std::string text_layer(const std::vector<PlacedWord>& words);
+
+}  // namespace folvex_ocr

@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "folvex/ocr/ocr.h"
+#include "folvex/testing/pnm.h"
+#include "folvex/testing/testing.h"
+
+namespace {
+
+using folvex_ocr::Char;
+using folvex_ocr::Line;
+using folvex_ocr::Ocr;
+using folvex_ocr::Word;
+
+const Ocr& engine() {
+  static const auto loaded = Ocr::find();
+  EXPECT_TRUE(loaded) << loaded.error().message();
+  return *loaded;
+}
+
+TEST(Recognize, RefusesImagesWithoutPixelsOrWithTheWrongChannels) {
+  struct Case {
+    std::size_t bytes;
+    std::uint32_t width, height;
+    std::string error;  // empty: recognised (a blank page gives no lines)
+  } cases[] = {
+      {0, 10, 10, "the image is empty"},
+      {100, 0, 10, "the image is empty"},
+      {20000, 100, 100, "text recognition failed: channel count is not 1, 3 or 4"},
+      {10001, 100, 100,
+       "text recognition failed: data length is not a multiple of `width * height`"},
+      {40000, 100, 100, ""},  // RGBA, its alpha dropped
+      {10000, 100, 100, ""},  // grey
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    const std::vector<std::uint8_t> white(c.bytes, 255);
+    const auto lines = engine().recognize(white, c.width, c.height);
+    if (c.error.empty()) {
+      ASSERT_TRUE(lines) << lines.error().message();
+      EXPECT_TRUE(lines->empty());
+    } else {
+      ASSERT_FALSE(lines);
+      EXPECT_EQ(lines.error().message(), c.error);
+    }
+  }
+}
+
+TEST(Recognize, GroupsCharactersIntoWordsAtSpaces) {
+  const std::vector<std::vector<Char>> lines = {
+      {{"a", 10, 5, 20, 30}, {"b", 22, 2, 30, 28}, {" "}, {" "}, {"c", 40, 6, 50, 31}},
+      {{" "}, {" "}},
+      {{" ", 1, 1, 2, 2}, {"d", 1, 2, 3, 4}, {" "}},
+  };
+  const std::vector<Line> expected = {
+      {{Word{"ab", 10, 2, 30, 30}, Word{"c", 40, 6, 50, 31}}},
+      {{Word{"d", 1, 2, 3, 4}}},
+  };
+  EXPECT_EQ(folvex_ocr::group_lines(lines), expected);
+}
+
+// A picture of words drawn by ImageMagick, read back as RGB.
+folvex_testing::Rgb drawn(const folvex_testing::TempDir& tmp, const std::string& text,
+                          const std::vector<std::string>& after = {}) {
+  std::vector<std::string> argv = {"convert", "-size", "1000x600", "xc:white", "-font",
+                                    "DejaVu-Sans", "-pointsize", "36", "-fill", "black",
+                                    "-annotate", "+40+80", text};
+  argv.insert(argv.end(), after.begin(), after.end());
+  argv.insert(argv.end(), {"-depth", "8"});
+  const std::string out = (tmp / "words.ppm").string();
+  argv.push_back(out);
+  EXPECT_EQ(folvex_testing::run_tool(argv).exit_code, 0);
+  const auto bytes = folvex_testing::read_file(out);
+  return folvex_testing::read_pnm(std::string(bytes.begin(), bytes.end()));
+}
+
+std::vector<Word> words_of(const std::vector<Line>& lines) {
+  std::vector<Word> out;
+  for (const auto& l : lines) out.insert(out.end(), l.words.begin(), l.words.end());
+  return out;
+}
+
+// Enough lines for the orientation to be sure of itself.
+const std::string paragraph =
+    "Quiet harbour 2047 keeps its boats\nunder grey skies while the morning\nfishermen mend "
+    "their nets and sing\nabout distant islands and old friends\nwho never came back from "
+    "the sea";
+
+TEST(Recognize, ReadsDrawnWordsWithTheirBoxesUprightOrSideways) {
+  ASSERT_TRUE(folvex_testing::require_tool("convert"));
+  folvex_testing::TempDir tmp;
+  const auto upright = drawn(tmp, paragraph);
+  ASSERT_GT(upright.width, 0);
+  const std::span<const std::uint8_t> px(reinterpret_cast<const std::uint8_t*>(upright.bytes.data()),
+                                         upright.bytes.size());
+  auto lines = engine().recognize(px, upright.width, upright.height);
+  ASSERT_TRUE(lines) << lines.error().message();
+  ASSERT_EQ(lines->size(), 5u);
+  EXPECT_EQ((*lines)[0].turn, 0);
+  auto words = words_of(*lines);
+  ASSERT_EQ(words.size(), 31u);
+  EXPECT_EQ(words[0].text, "Quiet");
+  EXPECT_EQ(words[2].text, "2047");
+  EXPECT_EQ(words[23].text, "friends");
+  // The text starts 40 pixels in, its first baseline at 80: digits reach ~26 pixels above it.
+  EXPECT_NEAR(words[0].left, 40, 4);
+  EXPECT_NEAR(words[2].top, 80 - 26, 4);
+  EXPECT_NEAR(words[2].bottom, 80, 2);
+  const Word first = words[0];
+
+  // The same picture turned a quarter clockwise: the words are found, their boxes in the
+  // turned picture's pixels (x from the bottom edge of the upright one).
+  const auto sideways = drawn(tmp, paragraph, {"-rotate", "90"});
+  ASSERT_EQ(sideways.width, upright.height);
+  const std::span<const std::uint8_t> spx(
+      reinterpret_cast<const std::uint8_t*>(sideways.bytes.data()), sideways.bytes.size());
+  lines = engine().recognize(spx, sideways.width, sideways.height);
+  ASSERT_TRUE(lines) << lines.error().message();
+  words = words_of(*lines);
+  ASSERT_EQ(words.size(), 31u);
+  EXPECT_EQ((*lines)[0].turn, 1) << "the text reads down the picture";
+  EXPECT_EQ(words[0].text, "Quiet");
+  const float h = static_cast<float>(upright.height);
+  EXPECT_NEAR(words[0].left, h - first.bottom, 3);
+  EXPECT_NEAR(words[0].right, h - first.top, 3);
+  EXPECT_NEAR(words[0].top, first.left, 3);
+  EXPECT_NEAR(words[0].bottom, first.right, 3);
+}
+
+}  // namespace

@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+
+#include "folvex/fonts/text.h"
+#include "folvex/ocr/text_layer.h"
+
+namespace {
+
+using folvex_ocr::PlacedWord;
+using folvex_ocr::text_layer;
+
+const std::string opening = "/OCR BMC\nBT\n3 Tr\n/QvHelv 1 Tf\n";
+const std::string closing = "ET\nEMC\n";
+
+std::vector<std::string> tokens(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string t; in >> t;) out.push_back(t);
+  return out;
+}
+
+TEST(TextLayer, NoWordsGivesOnlyTheOpeningAndClosingLines) {
+  EXPECT_EQ(text_layer({}), opening + closing);
+}
+
+TEST(TextLayer, WritesOneMatrixLinePerUsableWord) {
+  // W stands for the box's width over the word's Helvetica width at size 1.
+  struct Case {
+    const char* what;
+    std::vector<PlacedWord> words;
+    std::string body;
+  } cases[] = {
+      {"the hello line of an upright page",
+       {{"hello", {100, 700}, {50, 0}, {0, 12}}},
+       "W 0 0 12.9032 100 702.7097 Tm (hello) Tj\n"},
+      {"a quarter turn: along runs up, up runs left, zeros written as 0",
+       {{"hello", {300, 100}, {0, 50}, {-12, 0}}},
+       "0 W -12.9032 0 297.2903 100 Tm (hello) Tj\n"},
+      {"rounding noise near zero is written as 0",
+       {{"hello", {-0.00004, 3e-12}, {50, -1e-10}, {0, 12}}},
+       "W 0 0 12.9032 0 2.7097 Tm (hello) Tj\n"},
+      {"parentheses and backslashes are escaped",
+       {{"a(b)\\", {0, 0}, {10, 0}, {0, 9.3}}},
+       "W 0 0 10 0 2.1 Tm (a\\(b\\)\\\\) Tj\n"},
+      {"empty text and a box without height are left out, the rest written",
+       {{"", {0, 0}, {10, 0}, {0, 9.3}},
+        {"hello", {0, 0}, {10, 0}, {0, 0}},
+        {"hello", {1, 2}, {50, 0}, {0, 9.3}}},
+       "W 0 0 10 1 4.1 Tm (hello) Tj\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string layer = text_layer(c.words);
+    ASSERT_TRUE(layer.starts_with(opening) && layer.ends_with(closing)) << layer;
+    const auto body = layer.substr(opening.size(), layer.size() - opening.size() - closing.size());
+    const auto got = tokens(body), want = tokens(c.body);
+    ASSERT_EQ(got.size(), want.size()) << body;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      if (want[i] != "W") {
+        EXPECT_EQ(got[i], want[i]) << body;
+        continue;
+      }
+      const auto& w = c.words.back();
+      const double along = std::hypot(w.along.x, w.along.y);
+      EXPECT_NEAR(std::stod(got[i]), along / folvex_fonts::helvetica_width(w.text, 1), 5e-5);
+      EXPECT_LE(got[i].size(), got[i].find('.') + 5) << "four decimals at most";
+    }
+  }
+}
+
+TEST(TextLayer, WritesCharactersOutsideWinAnsiAsQuestionMarks) {
+  const std::string layer = text_layer({{"\xE2\x82\xAC\xE4\xB8\x80", {0, 0}, {10, 0}, {0, 9.3}}});
+  EXPECT_NE(layer.find(" Tm (\x80?) Tj\n"), std::string::npos) << layer;
+}
+
+}  // namespace

@@ -1,0 +1,61 @@
+#pragma once
+// The text-recognition engine reached through one loaded pair of engine instances: a detection
+// instance that finds the page's orientation and a recognition instance that reads the text.
+// A pair serves one call at a time; callers keep one per thread (or lend them from a pool).
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace folvex_platform::tesseract {
+
+// One recognised character (a word's end is followed by a " " symbol with an empty box) with
+// its rectangle in the given image's pixels, y growing downwards.
+struct Symbol {
+  std::string text;  // UTF-8
+  std::int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+// The characters of one text line in reading order.
+struct TextLine {
+  std::vector<Symbol> symbols;
+  // Quarter turns clockwise that the text stands at in the given image: 1 reads down it, 2
+  // upside down, 3 up it.
+  std::uint8_t turn = 0;
+};
+
+class Engines {
+ public:
+  ~Engines();
+  Engines(const Engines&) = delete;
+  Engines& operator=(const Engines&) = delete;
+
+  // Loads the detection model and the recognition model (each a "<stem>.traineddata" file);
+  // `characters` (UTF-8) are the only ones the recognition may answer. The error names the
+  // file that could not be loaded: {path, reason}.
+  struct LoadError {
+    std::filesystem::path path;
+    std::string reason;
+  };
+  static std::expected<std::unique_ptr<Engines>, LoadError> load(
+      const std::filesystem::path& detection, const std::filesystem::path& recognition,
+      const std::string& characters);
+
+  // Recognises interleaved pixels (1, 3 or 4 channels, rows top to bottom). A page standing at
+  // a quarter turn is turned upright first when the detection is sure enough; the boxes are in
+  // the given image's pixels either way. The error is the engine's message.
+  std::expected<std::vector<TextLine>, std::string> recognize(std::span<const std::uint8_t> pixels,
+                                                              std::uint32_t width,
+                                                              std::uint32_t height,
+                                                              std::uint32_t channels);
+
+  struct State;
+
+ private:
+  explicit Engines(std::unique_ptr<State> state);
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace folvex_platform::tesseract
