@@ -49,7 +49,6 @@ NOT_YET = [
     ("export to text", "export.text"),
     ("export to a picture", "export.image"),
     ("export of all pictures", "export.all_images"),
-    ("comparing two documents", "doc.compare"),
     ("the action wizard", "actions.wizard"),
     ("text recognition (OCR)", "ocr.recognize"),
 ]
