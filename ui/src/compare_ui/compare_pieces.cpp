@@ -79,10 +79,10 @@ highlights(const folvex_compare::Comparison &comparison,
   // difference does not paint it twice.
   const std::size_t text_marks = marks.size();
   for (const auto &region : regions) {
-    const bool on_text = std::any_of(marks.begin(), marks.begin() + text_marks,
-                                     [&](const canvas::CompareMark &m) {
-                                       return m.page == region.page && region_touches(region.rect, m.rect);
-                                     });
+    const bool on_text =
+        std::any_of(marks.begin(), marks.begin() + text_marks, [&](const canvas::CompareMark &m) {
+          return m.page == region.page && region_touches(region.rect, m.rect);
+        });
     if (!on_text)
       marks.push_back({{static_cast<float>(region.rect[0]), static_cast<float>(region.rect[1]),
                         static_cast<float>(region.rect[2]), static_cast<float>(region.rect[3])},
@@ -100,8 +100,7 @@ std::string found_text(std::size_t differences) {
   return i18n::fmt(i18n::t("{n} differences found"), {{"n", std::to_string(differences)}});
 }
 
-void summary(w::Frame &frame, const theme::Tokens &t, const CompareState &state) {
-  (void)t;
+void summary(w::Frame &frame, const theme::Tokens &, const CompareState &state) {
   std::size_t counts[3] = {0, 0, 0};
   for (const auto &c : state.result.changes)
     ++counts[static_cast<std::size_t>(c.kind) % 3];
