@@ -80,35 +80,45 @@ TEST(SessionCompare, ReportIsATextPdfAndNoDifferencesMarkNothing) {
   EXPECT_FALSE(session.find(same_id)->unsaved);
 }
 
-// One line of Helvetica words at (72, 700) on a US Letter page.
-folvex_cos::bytes::SharedBuffer words_pdf(std::string_view words) {
+// One line of Helvetica words at (72, 700) on a US Letter page, turned by `page_extra`.
+folvex_cos::bytes::SharedBuffer words_pdf(std::string_view words, std::string_view page_extra) {
   const std::string content = fmt::format("BT /F1 14 Tf 72 700 Td ({}) Tj ET", words);
   return buffer_of(make_pdf(
       {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 4 0 R >> "
-       ">> /Contents 5 0 R >>",
+       fmt::format("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] {} /Resources << /Font << "
+                   "/F1 4 0 R >> >> /Contents 5 0 R >>",
+                   page_extra),
        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
        fmt::format("<< /Length {} >>\nstream\n{}\nendstream", content.size(), content)}));
 }
 
-// A word's box from pdftotext on a 792-point page, in page space: left, bottom, right, top.
-std::array<double, 4> word_box(const std::string &path, std::string_view word) {
+// A word's box from pdftotext on the US Letter page, in page space: left, bottom, right, top.
+// pdftotext measures the page as shown, from its top left: turned by 90 degrees, its x runs
+// up the page and its y to the right.
+std::array<double, 4> word_box(const std::string &path, std::string_view word, bool turned) {
   const auto xhtml = folvex_testing::run_tool({"pdftotext", "-bbox", path, "-"}).output;
   const std::regex token(
       R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
   for (std::sregex_iterator it(xhtml.begin(), xhtml.end(), token), end; it != end; ++it)
-    if ((*it).str(5) == word)
-      return {std::stod((*it).str(1)), 792 - std::stod((*it).str(4)), std::stod((*it).str(3)),
-              792 - std::stod((*it).str(2))};
+    if ((*it).str(5) == word) {
+      const double x0 = std::stod((*it).str(1)), y0 = std::stod((*it).str(2));
+      const double x1 = std::stod((*it).str(3)), y1 = std::stod((*it).str(4));
+      if (turned)
+        return {y0, x0, y1, x1};
+      return {x0, 792 - y1, x1, 792 - y0};
+    }
   ADD_FAILURE() << "no word " << word << " in " << xhtml;
   return {};
 }
 
-TEST(SessionCompare, MarksAreOneUndoStepOfHighlightsAndNotesByCompare) {
+// Marks the differences of two versions of a line, saves and reads the marks back with qpdf.
+void expect_marked(bool turned) {
+  SCOPED_TRACE(turned ? "turned by 90 degrees" : "upright");
   Session session;
-  const auto older = words_pdf("one two three four five six seven eight nine ten");
+  const std::string_view rotate = turned ? "/Rotate 90" : "";
+  const auto older = words_pdf("one two three four five six seven eight nine ten", rotate);
   const DocId old_id = open_bytes(session, older);
-  const auto newer = words_pdf("one two extra three four five seven eight NINE ten");
+  const auto newer = words_pdf("one two extra three four five seven eight NINE ten", rotate);
   const DocId new_id = open_bytes(session, newer);
   const auto marks = session.mark_differences(old_id, new_id);
   ASSERT_TRUE(marks.has_value()) << marks.error().message();
@@ -166,7 +176,7 @@ TEST(SessionCompare, MarksAreOneUndoStepOfHighlightsAndNotesByCompare) {
     if (expected[i].word.empty())
       continue;
     // The quadrilateral's corners: (left, top), (right, top), (left, bottom), (right, bottom).
-    const auto box = word_box(saved->path, expected[i].word);
+    const auto box = word_box(saved->path, expected[i].word, turned);
     ASSERT_EQ(found[i].quads.size(), 8u);
     const auto &q = found[i].quads;
     EXPECT_EQ(q[1], q[3]);
@@ -182,6 +192,12 @@ TEST(SessionCompare, MarksAreOneUndoStepOfHighlightsAndNotesByCompare) {
   }
   // Undone, the file is the one opened.
   expect_undo_restores(session, new_id, newer, 1);
+}
+
+TEST(SessionCompare, MarksAreOneUndoStepOfHighlightsAndNotesByCompare) {
+  expect_marked(false);
+  // The words' rectangles are in page space whatever way the page is shown.
+  expect_marked(true);
 }
 
 // Pages of the given size and page entries, each drawing its content.
