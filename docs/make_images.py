@@ -49,7 +49,6 @@ NOT_YET = [
     ("export to text", "export.text"),
     ("export to a picture", "export.image"),
     ("export of all pictures", "export.all_images"),
-    ("comparing two documents", "doc.compare"),
     ("the action wizard", "actions.wizard"),
     ("text recognition (OCR)", "ocr.recognize"),
 ]
@@ -81,10 +80,10 @@ PARAGRAPHS = [
 ]
 
 
-def report_page(title, number):
+def report_page(title, number, paragraphs=PARAGRAPHS):
     lines = [("F2", 24, 72, 700, title), ("F1", 11, 72, 680, f"Page {number} of 3")]
     y = 640
-    for paragraph in PARAGRAPHS + [""] + PARAGRAPHS:
+    for paragraph in paragraphs + [""] + paragraphs:
         if paragraph:
             lines.append(("F1", 12, 72, y, paragraph))
         y -= 18
@@ -93,7 +92,7 @@ def report_page(title, number):
     return text_stream(lines)
 
 
-def write_report(path):
+def write_report(path, paragraphs=PARAGRAPHS):
     """Three letter pages of text with one bookmark per page."""
     titles = ["Quarterly report", "Regional results", "Outlook"]
     fonts = (b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
@@ -115,7 +114,7 @@ def write_report(path):
         objects.append(b"<< /Title (%s) /Parent 5 0 R /Dest [%d 0 R /Fit]%s >>" % (
             title.encode(), first_page + 2 * i, links))
     for i, title in enumerate(titles):
-        content = report_page(title, i + 1)
+        content = report_page(title, i + 1, paragraphs)
         objects.append(b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources "
                        b"<< /Font << /F1 3 0 R /F2 4 0 R >> >> /Contents %d 0 R >>"
                        % (first_page + 2 * i + 1))
@@ -643,6 +642,7 @@ def steps(s, files):
         s.open(files["redact"])
         s.set("tool", "redact")
         s.expect("the redaction mark counted", lambda: s.c.find("1 mark", "Label"))
+        s.shoot("redact")
         s.c.click_widget("Clear all", "Button")
         s.expect("the mark cleared", lambda: not s.c.find("1 mark", "Label"))
         s.command("edit.undo")
@@ -656,6 +656,31 @@ def steps(s, files):
         s.expect("the console's refusal",
                  lambda: s.c.find(f"Error: JavaScript {MISSING}", "Label"))
         s.set("dialog", "none")
+
+    def compare():
+        # A later version of the report: a word replaced, one added; compared with the first.
+        older, newer = os.path.join(s.work, "report-v1.pdf"), os.path.join(s.work, "report-v2.pdf")
+        write_report(older)
+        write_report(newer, [p.replace("twelve", "fifteen").replace("grew for", "grew again for")
+                             for p in PARAGRAPHS])
+        s.open(older)
+        s.open(newer)
+        s.fit_first_page()
+        s.command("doc.compare")
+        s.expect("the Compare Files dialog", lambda: s.state()["dialog"] == "CompareFiles")
+        # The first version among the open documents, as the older one.
+        s.c.click_widget("Old file:", "Button")
+        s.c.click_widget("report-v1.pdf", "MenuItem")
+        s.expect("report-v1.pdf chosen",
+                 lambda: wait_for_one(s.c, "Old file:", "Button").get("hover") == "report-v1.pdf")
+        wait_for_one(s.c, "Compare", "Button", clickable=True)
+        s.c.click_widget("Compare", "Button")
+        # Each paragraph is twice on each of the three pages: six of each kind.
+        s.expect("the differences found", lambda: s.state()["notice"] == "12 differences found"
+                 and s.state()["right_panel"] == "Compare")
+        s.expect("the legend", lambda: s.c.find("6 Replaced", "Label") and
+                 s.c.find("6 Inserted", "Label"))
+        s.shoot("compare")
 
     def recover():
         copies = os.path.join(s.home, ".local", "share", "Folvex", "Recovery")
@@ -684,7 +709,7 @@ def steps(s, files):
             ("prepare-form", prepare_form), ("edit", edit), ("fill-sign", fill_sign),
             ("sign", sign), ("protect", protect), ("print", print_dialog), ("a11y", a11y),
             ("measure", measure), ("export", export_office), ("not-yet", not_done),
-            ("recover", recover)]
+            ("compare", compare), ("recover", recover)]
 
 
 def qpdf_json(path):

@@ -1,7 +1,12 @@
-// Comparing two open documents: their words, and how their pages look.
+// Comparing two open documents: their words, the differences marked as comments on the newer
+// one, and how their pages look.
 #include <algorithm>
+#include <optional>
+
+#include <fmt/format.h>
 
 #include "folvex/compare/visual.h"
+#include "folvex/engine/edit.h"
 #include "folvex/engine/session.h"
 #include "folvex/render/raster/raster.h"
 
@@ -52,6 +57,44 @@ folvex_compare::Raster raster_of(const folvex_render::raster::RenderedPage &page
           page.height};
 }
 
+// The comment that marks one difference on the newer document: a highlight over its words, or
+// a note at its place when it has no words there (a deletion); none when it has neither.
+std::optional<folvex_annot::NewAnnotation> difference_mark(const folvex_compare::Change &change) {
+  using Kind = folvex_compare::Change::Kind;
+  const folvex_compare::Side &side = change.new_side;
+  folvex_annot::NewAnnotation request;
+  if (!side.rects.empty()) {
+    folvex_annot::shapes::Markup highlight;
+    for (const auto &[left, bottom, right, top] : side.rects)
+      highlight.quads.push_back({left, top, right, top, left, bottom, right, bottom});
+    request.shape = {std::move(highlight)};
+  } else if (side.at) {
+    request.shape = {folvex_annot::shapes::Note{{(*side.at)[0], (*side.at)[3]}}};
+  } else {
+    return std::nullopt;
+  }
+  switch (change.kind) {
+  case Kind::Inserted:
+    request.contents = fmt::format("Inserted: \"{}\"", side.text);
+    request.color = {0.2, 0.75, 0.3};
+    break;
+  case Kind::Deleted:
+    request.contents = fmt::format("Deleted: \"{}\"", change.old_side.text);
+    request.color = {0.9, 0.25, 0.25};
+    break;
+  case Kind::Replaced:
+    request.contents =
+        fmt::format("Replaced: \"{}\" with \"{}\"", change.old_side.text, side.text);
+    request.color = {0.2, 0.45, 0.95};
+    break;
+  }
+  request.opacity = 1.0;
+  request.width = 1.0;
+  request.author = "Compare";
+  request.page = side.page;
+  return request;
+}
+
 bool usable(const folvex_render::raster::RenderedPage &page) {
   return !page.error && page.width != 0 &&
          page.pixels.size() == static_cast<std::size_t>(page.width) * page.height;
@@ -85,15 +128,17 @@ std::expected<std::size_t, EditError> Session::mark_differences(DocId old_id, Do
   const auto comparison = compare(old_id, new_id);
   if (!comparison)
     return std::unexpected(comparison.error());
-  const bool any_mark = std::any_of(comparison->changes.begin(), comparison->changes.end(),
-                                    [](const folvex_compare::Change &change) {
-                                      return !change.new_side.rects.empty() || change.new_side.at;
-                                    });
-  if (!any_mark)
+  std::vector<Edit> marks;
+  for (const folvex_compare::Change &change : comparison->changes)
+    if (auto request = difference_mark(change))
+      marks.push_back(edits::AddComment{std::move(*request)});
+  // Nothing to mark leaves the document as it was: no undo step.
+  if (marks.empty())
     return 0;
-  // The marks are comments, which this build can't add yet; the document stays unchanged.
-  return std::unexpected(EditError::of(EditError::Kind::Annot,
-                                       "marking the differences isn't available in this version"));
+  const std::size_t count = marks.size();
+  if (auto applied = apply(new_id, edits::Batch{"Mark differences", std::move(marks)}); !applied)
+    return std::unexpected(applied.error());
+  return count;
 }
 
 std::expected<std::vector<VisualDifference>, EditError>

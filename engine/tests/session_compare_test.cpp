@@ -1,8 +1,9 @@
 // Comparing open documents: word changes between a corpus file and an edited copy, the regions
-// where two renderings differ mapped into the newer document's page space, and the report and
-// marks that wait for their neighbouring libraries.
+// where two renderings differ mapped into the newer document's page space, the report, and the
+// differences marked as comments on the newer document.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -45,7 +46,7 @@ TEST(SessionCompare, EditedCorpusFileGivesTheKnownChange) {
             EditError::no_such_document());
 }
 
-TEST(SessionCompare, ReportIsATextPdfAndMarksWaitForTheirLibrary) {
+TEST(SessionCompare, ReportIsATextPdfAndNoDifferencesMarkNothing) {
   const auto lin9 = corpus_file("qpdf/lin9.pdf");
   Session session;
   const DocId old_id = open_bytes(session, lin9);
@@ -69,19 +70,134 @@ TEST(SessionCompare, ReportIsATextPdfAndMarksWaitForTheirLibrary) {
   }
   EXPECT_EQ(session.compare_report(old_id, DocId{999}).error(), EditError::no_such_document());
 
-  // No differences: no marks and nothing changed.
+  // No differences: no marks, no undo step and nothing changed.
   const auto before = session.find(same_id)->changes;
   const auto none = session.mark_differences(old_id, same_id);
   ASSERT_TRUE(none.has_value()) << none.error().message();
   EXPECT_EQ(*none, 0u);
   EXPECT_EQ(session.find(same_id)->changes, before);
-  // Differences to mark are refused, the document unchanged.
-  const auto changes = session.find(new_id)->changes;
+  EXPECT_TRUE(session.find(same_id)->editor->undo.empty());
+  EXPECT_FALSE(session.find(same_id)->unsaved);
+}
+
+// One line of Helvetica words at (72, 700) on a US Letter page, turned by `page_extra`.
+folvex_cos::bytes::SharedBuffer words_pdf(std::string_view words, std::string_view page_extra) {
+  const std::string content = fmt::format("BT /F1 14 Tf 72 700 Td ({}) Tj ET", words);
+  return buffer_of(make_pdf(
+      {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+       fmt::format("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] {} /Resources << /Font << "
+                   "/F1 4 0 R >> >> /Contents 5 0 R >>",
+                   page_extra),
+       "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+       fmt::format("<< /Length {} >>\nstream\n{}\nendstream", content.size(), content)}));
+}
+
+// A word's box from pdftotext on the US Letter page, in page space: left, bottom, right, top.
+// pdftotext measures the page as shown, from its top left: turned by 90 degrees, its x runs
+// up the page and its y to the right.
+std::array<double, 4> word_box(const std::string &path, std::string_view word, bool turned) {
+  const auto xhtml = folvex_testing::run_tool({"pdftotext", "-bbox", path, "-"}).output;
+  const std::regex token(
+      R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
+  for (std::sregex_iterator it(xhtml.begin(), xhtml.end(), token), end; it != end; ++it)
+    if ((*it).str(5) == word) {
+      const double x0 = std::stod((*it).str(1)), y0 = std::stod((*it).str(2));
+      const double x1 = std::stod((*it).str(3)), y1 = std::stod((*it).str(4));
+      if (turned)
+        return {y0, x0, y1, x1};
+      return {x0, 792 - y1, x1, 792 - y0};
+    }
+  ADD_FAILURE() << "no word " << word << " in " << xhtml;
+  return {};
+}
+
+// Marks the differences of two versions of a line, saves and reads the marks back with qpdf.
+void expect_marked(bool turned) {
+  SCOPED_TRACE(turned ? "turned by 90 degrees" : "upright");
+  Session session;
+  const std::string_view rotate = turned ? "/Rotate 90" : "";
+  const auto older = words_pdf("one two three four five six seven eight nine ten", rotate);
+  const DocId old_id = open_bytes(session, older);
+  const auto newer = words_pdf("one two extra three four five seven eight NINE ten", rotate);
+  const DocId new_id = open_bytes(session, newer);
   const auto marks = session.mark_differences(old_id, new_id);
-  ASSERT_FALSE(marks.has_value());
-  EXPECT_EQ(marks.error().message(), "marking the differences isn't available in this version");
-  EXPECT_EQ(session.find(new_id)->changes, changes);
-  EXPECT_FALSE(session.find(new_id)->unsaved);
+  ASSERT_TRUE(marks.has_value()) << marks.error().message();
+  EXPECT_EQ(*marks, 3u);
+  const auto &undo = session.find(new_id)->editor->undo;
+  ASSERT_EQ(undo.size(), 1u);
+  EXPECT_EQ(undo.back().label, "Mark differences");
+  EXPECT_TRUE(session.find(old_id)->editor->undo.empty());
+
+  const auto saved = save_checked(session, new_id);
+  const json_support::Value objects = qpdf_key(saved->path, "qpdf");
+  ASSERT_TRUE(objects.array() && objects.array()->size() == 2) << "no objects";
+  struct Found {
+    std::string subtype, contents, author;
+    std::vector<double> quads, rect, colour;
+  };
+  std::vector<Found> found;
+  const auto numbers = [](const json_support::Value *v) {
+    std::vector<double> out;
+    if (v && v->array())
+      for (const auto &n : *v->array())
+        out.push_back(n.number());
+    return out;
+  };
+  for (const auto &[key, object] : *(*objects.array())[1].object()) {
+    const json_support::Value *dict = object.find("value");
+    // A note's pop-up window is part of the note.
+    if (!dict || string_at(dict->find("/Type")) != "/Annot" ||
+        string_at(dict->find("/Subtype")) == "/Popup")
+      continue;
+    found.push_back({string_at(dict->find("/Subtype")), string_at(dict->find("/Contents")),
+                     string_at(dict->find("/T")), numbers(dict->find("/QuadPoints")),
+                     numbers(dict->find("/Rect")), numbers(dict->find("/C"))});
+  }
+  std::ranges::sort(found, {}, &Found::contents);
+  ASSERT_EQ(found.size(), 3u);
+  // Replaced and inserted words are highlighted where pdftotext finds them; the deleted one
+  // has no word on the new side and gets a note.
+  const struct {
+    std::string contents, subtype, word;
+    std::vector<double> colour;
+  } expected[] = {
+      {"u:Deleted: \"six\"", "/Text", "", {0.9, 0.25, 0.25}},
+      {"u:Inserted: \"extra\"", "/Highlight", "extra", {0.2, 0.75, 0.3}},
+      {"u:Replaced: \"nine\" with \"NINE\"", "/Highlight", "NINE", {0.2, 0.45, 0.95}},
+  };
+  for (std::size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(expected[i].contents);
+    EXPECT_EQ(found[i].contents, expected[i].contents);
+    EXPECT_EQ(found[i].subtype, expected[i].subtype);
+    EXPECT_EQ(found[i].author, "u:Compare");
+    ASSERT_EQ(found[i].colour.size(), 3u);
+    for (std::size_t c = 0; c < 3; ++c)
+      EXPECT_NEAR(found[i].colour[c], expected[i].colour[c], 0.01);
+    if (expected[i].word.empty())
+      continue;
+    // The quadrilateral's corners: (left, top), (right, top), (left, bottom), (right, bottom).
+    const auto box = word_box(saved->path, expected[i].word, turned);
+    ASSERT_EQ(found[i].quads.size(), 8u);
+    const auto &q = found[i].quads;
+    EXPECT_EQ(q[1], q[3]);
+    EXPECT_EQ(q[5], q[7]);
+    EXPECT_EQ(q[0], q[4]);
+    EXPECT_EQ(q[2], q[6]);
+    // The word's box within the quadrilateral's, give or take a point of rounding.
+    EXPECT_NEAR(q[0], box[0], 1.5);
+    EXPECT_NEAR(q[2], box[2], 1.5);
+    EXPECT_LE(q[5], box[1] + 1.5);
+    EXPECT_GE(q[1], box[3] - 1.5);
+    EXPECT_GT(q[1], q[5]);
+  }
+  // Undone, the file is the one opened.
+  expect_undo_restores(session, new_id, newer, 1);
+}
+
+TEST(SessionCompare, MarksAreOneUndoStepOfHighlightsAndNotesByCompare) {
+  expect_marked(false);
+  // The words' rectangles are in page space whatever way the page is shown.
+  expect_marked(true);
 }
 
 // Pages of the given size and page entries, each drawing its content.

@@ -26,6 +26,8 @@ HeadlessGui::HeadlessGui(Vec2 display_size) : state_(std::make_unique<State>()) 
   ImGui::SetCurrentContext(state_->gui);
   ImGuiIO &io = ImGui::GetIO();
   configure_gui(io);
+  // As the window's OpenGL renderer does: one window's list may pass 65,536 vertices.
+  io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
   build_fonts(io, {}, 1);
   unsigned char *pixels = nullptr;
   int w = 0, h = 0;

@@ -250,30 +250,11 @@ std::string column_text(const PageText &page, std::span<const std::size_t> indic
   return out;
 }
 
-std::vector<GlyphRange> find_opts(const PageText &page, std::string_view needle, bool match_case,
-                                  bool whole_words) {
-  std::vector<GlyphRange> found;
-  std::u32string wanted;
-  {
-    std::u32string raw = without_ligatures(chars::decode(needle));
-    if (!match_case)
-      raw = fold(raw);
-    for (char32_t c : raw) {
-      if (chars::is_white_space(c)) {
-        if (!wanted.empty() && wanted.back() != space)
-          wanted.push_back(space);
-      } else {
-        wanted.push_back(c);
-      }
-    }
-    if (!wanted.empty() && wanted.back() == space)
-      wanted.pop_back();
-  }
-  if (wanted.empty())
-    return found;
-
-  std::u32string text;
-  std::vector<std::size_t> glyph_of;
+SearchText search_text(const PageText &page, bool match_case) {
+  SearchText out;
+  out.match_case = match_case;
+  std::u32string &text = out.text;
+  std::vector<std::size_t> &glyph_of = out.glyph_of;
   text.reserve(page.glyphs.size() + page.glyphs.size() / 4);
   glyph_of.reserve(text.capacity());
   const auto put = [&](char32_t c, std::size_t k) {
@@ -306,22 +287,48 @@ std::vector<GlyphRange> find_opts(const PageText &page, std::string_view needle,
     for (char32_t c : glyph_chars)
       put(c, k);
   }
+  return out;
+}
 
+std::vector<GlyphRange> find_in(const SearchText &searched, std::string_view needle,
+                                bool whole_words) {
+  std::vector<GlyphRange> found;
+  std::u32string wanted;
+  {
+    std::u32string raw = without_ligatures(chars::decode(needle));
+    if (!searched.match_case)
+      raw = fold(raw);
+    for (char32_t c : raw) {
+      if (chars::is_white_space(c)) {
+        if (!wanted.empty() && wanted.back() != space)
+          wanted.push_back(space);
+      } else {
+        wanted.push_back(c);
+      }
+    }
+    if (!wanted.empty() && wanted.back() == space)
+      wanted.pop_back();
+  }
+  if (wanted.empty())
+    return found;
+  const std::u32string &text = searched.text;
   const std::size_t m = wanted.size(), n = text.size();
-  for (std::size_t t = 0; t + m <= n;) {
+  // Leftmost match from t on, then past it: matches never overlap.
+  for (std::size_t t = 0; (t = text.find(wanted, t)) != std::u32string::npos;) {
     if (whole_words &&
         ((t > 0 && alphanumeric(text[t - 1])) || (t + m < n && alphanumeric(text[t + m])))) {
       ++t;
       continue;
     }
-    if (std::equal(wanted.begin(), wanted.end(), text.begin() + static_cast<std::ptrdiff_t>(t))) {
-      found.push_back(GlyphRange{glyph_of[t], glyph_of[t + m - 1] + 1});
-      t += m;
-    } else {
-      ++t;
-    }
+    found.push_back(GlyphRange{searched.glyph_of[t], searched.glyph_of[t + m - 1] + 1});
+    t += m;
   }
   return found;
+}
+
+std::vector<GlyphRange> find_opts(const PageText &page, std::string_view needle, bool match_case,
+                                  bool whole_words) {
+  return find_in(search_text(page, match_case), needle, whole_words);
 }
 
 } // namespace folvex_render::text

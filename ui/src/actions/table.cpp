@@ -62,7 +62,7 @@ bool command_works(std::string_view id) {
   // test runs every tool item to keep this list whole).
   static constexpr std::string_view only_title[] = {
       "actions.distribution", "actions.optimize_scans", "actions.wizard",
-      "doc.compare",     "export.all_images",    "export.image",           "export.text",
+      "export.all_images",    "export.image",           "export.text",
       "ocr.recognize",   "optimize.advanced"};
   const actions::Row* row = actions::find(id);
   if (!row || row->run == &actions::unavailable) return false;

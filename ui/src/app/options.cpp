@@ -256,10 +256,11 @@ Result FolvexApp::set_option(std::string_view key, std::string_view value) {
       return record && record->name == value;
     });
     if (older == views.end()) return std::unexpected(fmt::format("no open document named {}", value));
-    auto result = session.compare(older->doc, view->doc);
-    if (!result) return std::unexpected(result.error().message());
-    comparison = std::make_shared<compare_ui::CompareState>(
-        compare_ui::CompareState{std::nullopt, std::move(*result), older->doc, view->doc});
+    compare_old = older->doc;
+    const auto was = comparison;
+    run_compare();
+    // A refused comparison keeps the one before and says why.
+    if (comparison == was) return std::unexpected(toast ? toast->text : std::string("not compared"));
     return {};
   }
   if (key == "home") {

@@ -1,10 +1,13 @@
-// The Compare tab's pieces: the counts by kind, the three buttons and one difference's row.
+// The Compare tab's pieces: the legend, the three buttons and one difference's row; the colours
+// of the kinds and the highlights a comparison paints on the newer document's pages.
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <string>
 
 #include "folvex/platform/window_widgets.h"
+#include "folvex/ui/canvas/doc_view.h"
 #include "folvex/ui/compare_ui/compare.h"
 #include "folvex/ui/i18n/i18n.h"
 #include "folvex/ui/look/theme_fonts.h"
@@ -16,23 +19,105 @@ namespace {
 
 namespace w = folvex_platform::window;
 
-constexpr float row_height = 26;
+constexpr float row_height = 38;
+constexpr float bar_width = 4;
+constexpr float bar_height = 34;
+constexpr float square_size = 10;
 
 using theme::packed;
+using Kind = folvex_compare::Change::Kind;
+
+// A square of the colour followed by its label, on the current line.
+void legend_entry(w::Frame &frame, quarn_ui::Rgba colour, const std::string &text) {
+  const float line = ImGui::GetTextLineHeight();
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  const float top = at.y + (line - square_size) / 2;
+  ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(at.x, top),
+                                            ImVec2(at.x + square_size, top + square_size),
+                                            packed(colour), 2);
+  ImGui::Dummy(ImVec2(square_size, line));
+  ImGui::SameLine(0, 4);
+  w::widgets::label(frame, text);
+}
+
+bool region_touches(const std::array<double, 4> &region, const std::array<float, 4> &mark) {
+  return region[2] >= mark[0] && region[0] <= mark[2] && region[3] >= mark[1] &&
+         region[1] <= mark[3];
+}
 
 } // namespace
 
-void summary(w::Frame &frame, const theme::Tokens &t, const CompareState &state) {
+quarn_ui::Rgba kind_colour(Kind kind) {
+  switch (kind) {
+  case Kind::Inserted: return {51, 191, 76, 255};
+  case Kind::Deleted: return {229, 63, 63, 255};
+  case Kind::Replaced: break;
+  }
+  return {51, 114, 242, 255};
+}
+
+std::string_view kind_name(Kind kind) {
+  switch (kind) {
+  case Kind::Inserted: return "Inserted";
+  case Kind::Deleted: return "Deleted";
+  case Kind::Replaced: break;
+  }
+  return "Replaced";
+}
+
+std::vector<canvas::CompareMark>
+highlights(const folvex_compare::Comparison &comparison,
+           const std::vector<folvex_engine::VisualDifference> &regions) {
+  std::vector<canvas::CompareMark> marks;
+  for (const auto &change : comparison.changes)
+    for (const auto &r : change.new_side.rects)
+      marks.push_back({{static_cast<float>(r[0]), static_cast<float>(r[1]),
+                        static_cast<float>(r[2]), static_cast<float>(r[3])},
+                       change.new_side.page,
+                       kind_colour(change.kind)});
+  // Regions are tested against the text marks only, so that a changed word's picture
+  // difference does not paint it twice.
+  const std::size_t text_marks = marks.size();
+  for (const auto &region : regions) {
+    const bool on_text =
+        std::any_of(marks.begin(), marks.begin() + text_marks, [&](const canvas::CompareMark &m) {
+          return m.page == region.page && region_touches(region.rect, m.rect);
+        });
+    if (!on_text)
+      marks.push_back({{static_cast<float>(region.rect[0]), static_cast<float>(region.rect[1]),
+                        static_cast<float>(region.rect[2]), static_cast<float>(region.rect[3])},
+                       region.page,
+                       visual_colour});
+  }
+  return marks;
+}
+
+std::string found_text(std::size_t differences) {
+  if (differences == 0)
+    return std::string(i18n::t("The text is the same"));
+  if (differences == 1)
+    return std::string(i18n::t("1 difference found"));
+  return i18n::fmt(i18n::t("{n} differences found"), {{"n", std::to_string(differences)}});
+}
+
+void summary(w::Frame &frame, const theme::Tokens &, const CompareState &state) {
   std::size_t counts[3] = {0, 0, 0};
   for (const auto &c : state.result.changes)
     ++counts[static_cast<std::size_t>(c.kind) % 3];
-  const std::string text =
-      i18n::fmt(i18n::t("{a} added, {d} deleted, {c} changed"), {{"a", std::to_string(counts[0])},
-                                                                 {"d", std::to_string(counts[1])},
-                                                                 {"c", std::to_string(counts[2])}});
-  ImGui::PushStyleColor(ImGuiCol_Text, packed(t.text_secondary));
-  w::widgets::label(frame, text);
-  ImGui::PopStyleColor();
+  const auto entry = [&](quarn_ui::Rgba colour, std::size_t n, std::string_view english) {
+    legend_entry(frame, colour,
+                 i18n::fmt(i18n::t("{n} {kind}"),
+                           {{"n", std::to_string(n)}, {"kind", std::string(i18n::t(english))}}));
+  };
+  bool first = true;
+  for (const Kind kind : {Kind::Replaced, Kind::Inserted, Kind::Deleted}) {
+    if (!first)
+      ImGui::SameLine(0, 12);
+    first = false;
+    entry(kind_colour(kind), counts[static_cast<std::size_t>(kind)], kind_name(kind));
+  }
+  ImGui::SameLine(0, 12);
+  entry(visual_colour, state.regions.size(), "Visual");
 }
 
 void buttons(w::Frame &frame, std::optional<CompareAction> &action) {
@@ -52,7 +137,6 @@ void buttons(w::Frame &frame, std::optional<CompareAction> &action) {
 quarn_ui::buttons::Response row(w::Frame &frame, std::size_t index, std::string_view text,
                                 const folvex_compare::Change &change, const theme::Tokens &t,
                                 bool selected) {
-  (void)change;
   const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
   const ImVec2 top = ImGui::GetCursorScreenPos();
   const ImRect clip = ImGui::GetCurrentWindow()->ClipRect;
@@ -69,12 +153,23 @@ quarn_ui::buttons::Response row(w::Frame &frame, std::size_t index, std::string_
   const auto &r = pressed.response;
   ImDrawList *dl = ImGui::GetWindowDrawList();
   const ImVec2 a(r.rect.min.x, r.rect.min.y), b(r.rect.max.x, r.rect.max.y);
+  const float bar_top = (a.y + b.y - bar_height) / 2;
+  dl->AddRectFilled(ImVec2(a.x, bar_top), ImVec2(a.x + bar_width, bar_top + bar_height),
+                    packed(kind_colour(change.kind)), 2);
+  // The text beside the bar is the selectable part: filled when chosen, lit when hovered.
+  const ImVec2 text_a(a.x + bar_width + 4, (a.y + b.y) / 2), text_b(b.x, bar_top + bar_height);
   if (selected)
-    dl->AddRectFilled(a, b, packed(t.selection), 6);
+    dl->AddRectFilled(text_a, text_b, packed(t.selection), 4);
   else if (r.hovered)
-    dl->AddRectFilled(a, b, packed(t.hover), 6);
-  widgets::row_text(text, theme::FontId{theme::Family::Proportional, 13}, t.text, a.x + 8,
-                    (a.y + b.y) / 2, std::max(width - 16, 10.0f));
+    dl->AddRectFilled(text_a, text_b, packed(t.hover), 4);
+  const float inner = std::max(width - bar_width - 16, 10.0f);
+  const std::string where = i18n::fmt(
+      i18n::t("{kind} · page {p}"), {{"kind", std::string(i18n::t(kind_name(change.kind)))},
+                                     {"p", std::to_string(change.new_side.page + 1)}});
+  widgets::row_text(where, theme::FontId{theme::Family::Proportional, 11}, t.text_muted,
+                    a.x + bar_width + 8, bar_top + bar_height / 4, inner);
+  widgets::row_text(text, theme::FontId{theme::Family::Proportional, 13}, t.text,
+                    a.x + bar_width + 8, bar_top + bar_height * 3 / 4, inner);
   return r;
 }
 

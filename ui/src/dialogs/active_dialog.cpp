@@ -10,6 +10,7 @@
 #include "folvex/ui/a11y_ui/a11y_ui.h"
 #include "folvex/ui/app.h"
 #include "folvex/ui/canvas/doc_view.h"
+#include "folvex/ui/compare_ui/compare.h"
 #include "folvex/ui/console/js_ui.h"
 #include "folvex/ui/dialogs/dialogs.h"
 #include "folvex/engine/session.h"
@@ -69,7 +70,7 @@ bool Dialog::only_title() const {
     case K::SummarizeComments: case K::About: case K::Shortcuts: case K::JsConsole:
     case K::DocumentJs: case K::PdfA: case K::RedactPages: case K::RedactApply: case K::RemoveHidden:
     case K::Sanitize: case K::RedactSearch: case K::RedactProps: case K::AccessibilityOptions:
-    case K::AltText: case K::Print:
+    case K::AltText: case K::Print: case K::CompareFiles:
       return false;
     default: return !dialogs::has_footer(kind);
   }
@@ -168,6 +169,12 @@ void draw_body(FolvexApp& app, w::Frame& frame, const theme::Tokens& tokens, con
       return;
     }
     case K::Print: print_body(app, frame, tokens, out); return;
+    case K::CompareFiles: {
+      const compare_ui::DialogPressed pressed = compare_ui::body(app, frame, tokens);
+      out.confirm.compare_files = pressed.compare;
+      out.close = pressed.close;
+      return;
+    }
     case K::JsConsole:
     case K::DocumentJs:
       heading(frame, tokens, dialog);

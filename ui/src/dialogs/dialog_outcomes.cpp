@@ -191,6 +191,8 @@ void carry_out(FolvexApp& app, const Dialog& drawn, DialogOutcome& out, bool ask
   } else {
     app.dialog = out.next;
   }
+  // The comparison runs once Compare Files has closed.
+  if (out.confirm.compare_files) app.run_compare();
   // 21, 22. A command and a revision run after closing, so either may open another dialog.
   if (out.command) app.execute(*out.command);
   if (out.revision) app.open_revision(*out.revision);

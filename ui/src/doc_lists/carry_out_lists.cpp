@@ -73,8 +73,11 @@ void carry_out_comparison(FolvexApp &app, const compare_ui::CompareAction &actio
   }
   case Kind::Clear:
     app.comparison.reset();
-    if (view)
+    // The page shows nothing of the comparison: its highlights and the flash of a difference.
+    if (view) {
       view->compare_marks.clear();
+      view->rect_mark.reset();
+    }
     app.panels.right.reset();
     return;
   }

@@ -59,6 +59,8 @@ bool space_between(const tx::PageText &page, std::size_t k) {
 std::vector<tx::GlyphRange> needle_ranges(const tx::PageText &page,
                                           const std::vector<std::string> &needles) {
   std::vector<tx::GlyphRange> ranges;
+  // The page's text is folded once for all the needles of a list.
+  const tx::SearchText searched = tx::search_text(page, false);
   for (const std::string &needle : needles) {
     // Spaces are no glyphs: a needle's outer spaces ask for a word break on that side.
     const std::size_t first = needle.find_first_not_of(' ');
@@ -66,8 +68,7 @@ std::vector<tx::GlyphRange> needle_ranges(const tx::PageText &page,
     const std::size_t last = needle.find_last_not_of(' ');
     const bool space_before = first > 0, space_after = last + 1 < needle.size();
     for (const tx::GlyphRange &r :
-         tx::find_opts(page, std::string_view(needle).substr(first, last + 1 - first), false,
-                       false)) {
+         tx::find_in(searched, std::string_view(needle).substr(first, last + 1 - first), false)) {
       if (space_before && !space_between(page, r.start)) continue;
       if (space_after && !space_between(page, r.end)) continue;
       ranges.push_back(r);

@@ -43,8 +43,9 @@ TEST(ToolTruth, AnItemWhoseDialogIsOnlyItsTitleIsNotReady) {
           EXPECT_NE(folvex_ui::panels::item_readiness(item), folvex_ui::panels::Readiness::Ready);
         }
       }
-  // The check above met such items: comparing files is among them in this build.
-  EXPECT_TRUE(only_title.contains("doc.compare")) << only_title.size();
+  // The check above met such items; comparing files has its dialog.
+  EXPECT_FALSE(only_title.empty());
+  EXPECT_FALSE(only_title.contains("doc.compare"));
 }
 
 }  // namespace

@@ -80,7 +80,8 @@ TEST(DialogHost, EveryKindOpensWithItsTitleAndClosesByItsButtonOrEscape) {
         dialog.kind == K::LinkProps || dialog.kind == K::FieldProps ||
         dialog.kind == K::BulkFieldProps || dialog.kind == K::CertificateViewer ||
         dialog.kind == K::Sign || dialog.kind == K::SaveOverChanged ||
-        dialog.kind == K::CreateStamp || dialog.kind == K::Print) {
+        dialog.kind == K::CreateStamp || dialog.kind == K::Print ||
+        dialog.kind == K::CompareFiles) {
       ui.h.app.dialog = dialog;
       ui.frames(2);
       EXPECT_FALSE(ui.h.app.dialog);

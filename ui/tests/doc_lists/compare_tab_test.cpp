@@ -1,11 +1,13 @@
-// The Compare tab in headless frames of the application over two generated versions of a text:
-// the count, the three row forms, a click that selects and shows the difference, the refusals of
-// marking, Clear, the 2,000-row bound and the hint for a document the comparison is not about.
+// The Compare tab and the Compare Files dialog in headless frames of the application over two
+// generated versions of a text: the count, the legend, the three row forms, a click that selects
+// and shows the difference, marking as comments, Clear, the 2,000-row bound, the hint for a
+// document the comparison is not about, the toasts and the highlights of a comparison.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -78,7 +80,7 @@ struct CompareTab : ::testing::Test, FrameHarness {
   }
   void show_comparison(folvex_compare::Comparison result) {
     app.comparison =
-        std::make_shared<CompareState>(CompareState{std::nullopt, std::move(result), older, newer});
+        std::make_shared<CompareState>(CompareState{std::nullopt, std::move(result), {}, older, newer});
     app.choose_right_panel(RightPanel::Compare);
     frame();
     frame();
@@ -109,12 +111,17 @@ TEST_F(CompareTab, ListsTheThreeKindsAndCarriesOutSelectMarkAndClear) {
   EXPECT_EQ(app.active()->rect_mark->page, 0u);
   const auto &rect = result->changes[2].new_side.rects.front();
   EXPECT_FLOAT_EQ(app.active()->rect_mark->rect[0], static_cast<float>(rect[0]));
-  // Marking is the engine's; until it marks, its refusal is shown and nothing changes.
+  // The differences become comments on the newer document in one undo step.
   click("Mark as comments");
   ASSERT_TRUE(app.toast);
-  EXPECT_NE(app.toast->text.find("isn't available in this version"), std::string::npos)
-      << app.toast->text;
-  EXPECT_FALSE(app.session.find(newer)->unsaved);
+  EXPECT_EQ(app.toast->text, "Added 3 comments");
+  EXPECT_TRUE(app.session.find(newer)->unsaved);
+  ASSERT_EQ(app.session.find(newer)->editor->undo.size(), 1u);
+  EXPECT_EQ(app.session.find(newer)->editor->undo.back().label, "Mark differences");
+  const auto &marks = app.session.find(newer)->info.annotations;
+  ASSERT_EQ(marks.size(), 3u);
+  for (const auto &mark : marks)
+    EXPECT_EQ(mark.author, "Compare");
   // The report opens as a document of its own.
   app.toast.reset();
   const std::size_t views = app.views.size();
@@ -178,7 +185,7 @@ TEST_F(CompareTab, ADifferenceOnAnotherPageMovesTheViewThere) {
 
 struct LongCompareTab : CompareTab {
   // Tall enough for every row the list may draw.
-  LongCompareTab() : CompareTab({1440, 60000}) {}
+  LongCompareTab() : CompareTab({1440, 90000}) {}
 };
 
 TEST_F(LongCompareTab, ListsTwoThousandOfTwentyFiveHundredDifferences) {
@@ -198,6 +205,143 @@ TEST_F(LongCompareTab, ListsTwoThousandOfTwentyFiveHundredDifferences) {
   EXPECT_EQ(rows, 2000);
   EXPECT_NE(std::ranges::find(buttons, "+ \"w1999\""), buttons.end());
   EXPECT_EQ(std::ranges::find(buttons, "+ \"w2000\""), buttons.end());
+}
+
+// The Compare Files dialog's choice and the comparison it starts, seen in frames.
+struct CompareDialog : CompareTab {
+  CompareDialog() { app.executor = nullptr; }  // commands run for real
+  // The first button of the label: the drop-down shows its choice as its text.
+  const w::WidgetNode *node(const std::vector<w::WidgetNode> &all, std::string_view label) {
+    for (const auto &n : all)
+      if (n.label == label && n.role == w::Role::Button)
+        return &n;
+    return nullptr;
+  }
+};
+
+TEST_F(CompareDialog, ChoosesAnotherOpenTabAndComparingPaintsTheNewerPages) {
+  app.execute("doc.compare");
+  frame();
+  auto all = nodes();
+  const auto *old_file = node(all, "Old file:");
+  ASSERT_TRUE(old_file);
+  EXPECT_EQ(old_file->text, "old.pdf");
+  EXPECT_EQ(std::ranges::count_if(all, [](const w::WidgetNode &n) {
+              return n.label == "new.pdf" && n.role == w::Role::Label;
+            }),
+            1);
+  ASSERT_TRUE(node(all, "Compare"));
+  EXPECT_FALSE(node(all, "Compare")->states.disabled);
+  click("Compare");
+  EXPECT_FALSE(app.dialog);
+  ASSERT_TRUE(app.comparison);
+  EXPECT_EQ(app.comparison->older, older);
+  EXPECT_EQ(app.comparison->newer, newer);
+  EXPECT_EQ(app.panels.right, RightPanel::Compare);
+  ASSERT_TRUE(app.toast);
+  EXPECT_EQ(app.toast->text, "3 differences found");
+  // The word rectangles in their kinds' colours; the pictures differ only where words changed.
+  const auto &painted = app.active()->compare_marks;
+  ASSERT_GE(painted.size(), 2u);
+  EXPECT_EQ(painted[0].colour, folvex_ui::compare_ui::kind_colour(folvex_compare::Change::Kind::Inserted));
+  EXPECT_EQ(painted[1].colour, folvex_ui::compare_ui::kind_colour(folvex_compare::Change::Kind::Replaced));
+  const auto shown = labels(w::Role::Label);
+  for (const std::string entry : {"1 Replaced", "1 Inserted", "1 Deleted"})
+    EXPECT_NE(std::ranges::find(shown, entry), shown.end()) << entry;
+  EXPECT_EQ(std::ranges::count_if(shown, [](const std::string &l) { return l.ends_with(" Visual"); }),
+            1);
+  // Cleared, the pages show nothing more and no tab.
+  click("Clear");
+  EXPECT_TRUE(app.active()->compare_marks.empty());
+  EXPECT_FALSE(app.panels.right);
+}
+
+TEST_F(CompareDialog, WithOneDocumentOpenThereIsNothingToCompare) {
+  // The older document closed: the choice is gone and Compare is disabled.
+  app.close_tab(0);
+  frame();
+  ASSERT_EQ(app.views.size(), 1u);
+  app.compare_old = older;
+  app.execute("doc.compare");
+  frame();
+  const auto all = nodes();
+  const auto *old_file = node(all, "Old file:");
+  ASSERT_TRUE(old_file);
+  EXPECT_EQ(old_file->text, "Open the older version first");
+  EXPECT_FALSE(app.compare_old);
+  ASSERT_TRUE(node(all, "Compare"));
+  EXPECT_TRUE(node(all, "Compare")->states.disabled);
+  click("Compare");
+  EXPECT_TRUE(app.dialog);
+  EXPECT_FALSE(app.comparison);
+}
+
+TEST_F(CompareDialog, SameTextsAndOneDifferenceSayTheirCount) {
+  const auto same = words_pdf(dir, "same.pdf", "one two three four five six seven eight nine ten");
+  const auto one = words_pdf(dir, "one.pdf", "one two three four five six seven eight nine TEN");
+  for (const auto &[path, toast, rows] :
+       {std::tuple{same, "The text is the same", 0}, std::tuple{one, "1 difference found", 1}}) {
+    SCOPED_TRACE(toast);
+    open(path);
+    app.compare_old = older;
+    app.run_compare();
+    frame();
+    ASSERT_TRUE(app.toast);
+    EXPECT_EQ(app.toast->text, toast);
+    ASSERT_TRUE(app.comparison);
+    EXPECT_EQ(app.comparison->result.changes.size(), static_cast<std::size_t>(rows));
+    const auto shown = labels(w::Role::Label);
+    EXPECT_EQ(std::ranges::find(shown, "No differences in the text.") != shown.end(), rows == 0);
+    if (rows == 0)
+      for (const std::string entry : {"0 Replaced", "0 Inserted", "0 Deleted"})
+        EXPECT_NE(std::ranges::find(shown, entry), shown.end()) << entry;
+  }
+  // A refused comparison leaves the last result and says why.
+  const auto last = app.comparison;
+  app.compare_old = folvex_engine::DocId{older.value + 1000};
+  app.run_compare();
+  EXPECT_EQ(app.comparison, last);
+  ASSERT_TRUE(app.toast);
+  EXPECT_EQ(app.toast->text, "no such document");
+}
+
+TEST(CompareHighlights, RegionsTouchingAWordOfTheirPageAreNotPaintedAgain) {
+  using folvex_compare::Change;
+  folvex_compare::Comparison comparison;
+  Change word;
+  word.kind = Change::Kind::Deleted;
+  word.new_side.page = 1;
+  word.new_side.rects = {{100, 100, 150, 110}};
+  comparison.changes.push_back(word);
+  Change none;  // no rectangle: nothing painted
+  comparison.changes.push_back(none);
+  const struct {
+    std::size_t page;
+    std::array<double, 4> rect;
+    bool visual;
+  } cases[] = {
+      {1, {120, 105, 130, 108}, false},  // inside
+      {1, {150, 110, 160, 120}, false},  // corners meet
+      {1, {40, 95, 100, 105}, false},    // the word's left edge meets the region's right one
+      {1, {151, 100, 160, 110}, true},   // a point to the right
+      {1, {100, 111, 150, 120}, true},   // a point above
+      {0, {120, 105, 130, 108}, true},   // same place on another page
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.page << " " << c.rect[0] << "," << c.rect[1]);
+    const auto painted = folvex_ui::compare_ui::highlights(comparison, {{c.page, c.rect}});
+    ASSERT_EQ(painted.size(), c.visual ? 2u : 1u);
+    EXPECT_EQ(painted[0].colour, folvex_ui::compare_ui::kind_colour(Change::Kind::Deleted));
+    EXPECT_EQ(painted[0].page, 1u);
+    if (c.visual) {
+      EXPECT_EQ(painted[1].colour, folvex_ui::compare_ui::visual_colour);
+      EXPECT_EQ(painted[1].page, c.page);
+    }
+  }
+  // Regions are tested against the words only: two overlapping regions are both painted.
+  const auto two = folvex_ui::compare_ui::highlights(
+      comparison, {{0, {0, 0, 10, 10}}, {0, {5, 5, 15, 15}}});
+  EXPECT_EQ(two.size(), 3u);
 }
 
 } // namespace

@@ -467,11 +467,13 @@ class Compare(TabCase):
         until(lambda: [w for w in self.panel_nodes() if w.get("label") == '"nine" \u2192 "NINE"'
                        and w.get("selected")], waiting_for="the row selected")
         self.shot("compare-selected-light")
-        # Marking waits for the engine's comment marking: its refusal, and nothing changed.
+        # The differences become comments in one undo step.
         self.c.click_widget("Mark as comments", "Button")
-        until(lambda: "isn't available" in (self.state()["notice"] or ""),
-              waiting_for=f"the refusal, have {self.state()['notice']}")
-        self.assertFalse(self.dirty())
+        until(lambda: self.state()["notice"] == "Added 3 comments",
+              waiting_for=f"the comments, have {self.state()['notice']}")
+        self.assertTrue(self.dirty())
+        self.c.call("ui.command", {"id": "edit.undo"})
+        until(lambda: not self.dirty(), waiting_for="the comments undone in one step")
         self.c.click_widget("Clear", "Button")
         until(lambda: self.state()["right_panel"] is None, waiting_for="the panel closed")
 

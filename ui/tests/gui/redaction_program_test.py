@@ -1,7 +1,7 @@
 """The redaction dialogs in the real program under a private Xvfb, file dialogs answered by a
 script: Find text and redact on a three-page text file made by reportlab (a word on pages 1 and
 3, then e-mail addresses by pattern, then a word list imported through "Import list…"), Apply
-redactions and the saved file read back with qpdf, pdftotext and mutool; the page range marked
+redactions and the saved file read back with qpdf, pdftotext and mutool; pages 2 to 3 marked
 whole; Remove hidden information and Sanitize document on a file with a title, an attachment and
 three bookmarks, checked with pdfinfo, pdfdetach and qpdf --json. Screenshots of each dialog in
 both themes go to FOLVEX_SHOTS."""
@@ -150,14 +150,29 @@ class Redaction(unittest.TestCase):
         self.assertIn("(b)(6)", drawn)
         self.assertNotIn("Zebra", drawn)
 
+    def type_page(self, label, page):
+        """Types a page number into a range field, as a person does: focused, all of it
+        replaced, Enter."""
+        field = lambda: wait_for_one(self.c, label, "TextInput")  # noqa: E731
+        self.c.call("ui.focus", {"id": field()["id"]})
+        wait_until(lambda: field().get("focused"), 30, f"{label} focused")
+        self.c.call("ui.key", {"key": "A", "modifiers": ["ctrl"]})
+        self.c.call("ui.type", {"text": str(page)})
+        self.c.call("ui.key", {"key": "Enter"})
+        wait_until(lambda: field()["value"] == str(page), 30, f"{label} {page}")
+
     def test_page_range_is_marked_whole(self):
         self.command("redact.pages", "RedactPages")
         self.click("Pages from", "CheckBox")
+        self.type_page("From page", 2)
+        self.type_page("To page", 3)
         theme_shots(self.c, SHOTS, "redact-pages")
         self.click("OK")
         wait_until(lambda: self.state()["dialog"] is None, 30, "the dialog closed")
-        self.apply_marks(3)
-        self.assertEqual(text_of(self.file).strip("\f\n "), "")
+        self.apply_marks(2)
+        self.assertIn("Alpha", text_of(self.file, 1))
+        for page in (2, 3):
+            self.assertEqual(text_of(self.file, page).strip("\f\n "), "", page)
 
     def test_remove_hidden_then_sanitize(self):
         self.command("protect.remove_hidden", "RemoveHidden")

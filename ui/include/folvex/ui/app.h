@@ -640,6 +640,12 @@ class FolvexApp {
   // The comparison the Compare tab shows (none: no comparison), and the signature rows shown
   // open, by field name.
   std::shared_ptr<compare_ui::CompareState> comparison;
+  // The older document the Compare Files dialog chose (none until it chose one).
+  std::optional<folvex_engine::DocId> compare_old;
+  // Compares `compare_old` with the active document: the differences painted on its pages, the
+  // Compare tab shown and the count said; the engine's refusal said instead. Nothing without
+  // either document.
+  void run_compare();
   std::vector<std::string> expanded_signatures;
   // The certificate viewer's chain, selection and tab; kept after it closes until the next
   // opening replaces it.

@@ -49,6 +49,17 @@ std::string column_text(const PageText &page, std::span<const std::size_t> indic
 std::vector<GlyphRange> find_opts(const PageText &page, std::string_view needle, bool match_case,
                                   bool whole_words);
 
+// The page's text as find_opts searches it, made once for many needles: every white-space run,
+// word break and line end one space, ligatures written out, folded unless the case matters.
+struct SearchText {
+  std::u32string text;
+  std::vector<std::size_t> glyph_of; // the glyph each character came from
+  bool match_case = false;
+};
+SearchText search_text(const PageText &page, bool match_case);
+// find_opts over a page's search text.
+std::vector<GlyphRange> find_in(const SearchText &text, std::string_view needle, bool whole_words);
+
 // The letters a Latin ligature U+FB00 to U+FB06 stands for ("fi" for U+FB01), as searching and
 // copying write them out; empty for every other character.
 std::u32string_view ligature_letters(char32_t c);

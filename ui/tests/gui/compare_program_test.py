@@ -1,0 +1,249 @@
+"""Comparing two versions of a file in the real program under a private Xvfb: two two-page files
+written by Ghostscript (a word replaced on page 1, one inserted on page 2, a block moved on page
+1), the Compare Files dialog, the toast, the differences' colours in the window's pixels over the
+words pdftotext places, the legend, a row that moves to its page, the report, Clear giving back
+the page's pixels, and "Mark as comments" saved and read back with qpdf --json=2 and pdftotext.
+With one document open the dialog has nothing to compare. Screenshots of the dialog and the
+Compare tab in both themes go to FOLVEX_SHOTS."""
+import json
+import os
+import re
+import subprocess
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from folvex_control import (ProgramDisplay, choose, frames_drawn, png_rgba,  # noqa: E402
+                            start_with_scripted_dialogs, theme_shots, wait_for_one, wait_until)
+from panel_steps import open_document  # noqa: E402
+
+SHOTS = os.environ.get("FOLVEX_SHOTS", "")
+DISPLAY = ProgramDisplay(tools=("gs", "qpdf", "pdftotext"))
+setUpModule, tearDownModule = DISPLAY.set_up, DISPLAY.tear_down
+
+# Two pages of 612 × 792: page 1 a line of words and a block, page 2 another line.
+VERSION = """%!PS
+<< /PageSize [612 792] >> setpagedevice
+/Helvetica findfont 28 scalefont setfont
+72 680 moveto ({one}) show
+0.55 0.55 0.55 setrgbcolor {block} 300 120 120 rectfill
+showpage
+/Helvetica findfont 28 scalefont setfont
+72 680 moveto ({two}) show
+showpage
+"""
+OLD = {"one": "Alpha Bravo Charlie Delta", "two": "Echo Foxtrot Golf", "block": 100}
+NEW = {"one": "Alpha Bravo Zulu Delta", "two": "Echo Foxtrot Hotel Golf", "block": 360}
+
+# The kinds' colours as the window paints them over white paper: which channel leads.
+REPLACED = lambda r, g, b: b > r + 25 and b > g + 15  # noqa: E731
+INSERTED = lambda r, g, b: g > r + 15 and g > b + 15  # noqa: E731
+VISUAL = lambda r, g, b: r > b + 25 and g > b + 10  # noqa: E731
+TINTED = lambda r, g, b: max(r, g, b) - min(r, g, b) > 12  # noqa: E731
+
+
+def words(path):
+    """(page from 1, word, (xMin, yMin, xMax, yMax) from the page's top) as pdftotext reads them."""
+    xhtml = subprocess.run(["pdftotext", "-bbox", path, "-"], capture_output=True, text=True,
+                           check=True).stdout
+    out, page = [], 0
+    for m in re.finditer(r'<page |<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" '
+                         r'yMax="([\d.]+)">([^<]*)</word>', xhtml):
+        if m.group(0) == "<page ":
+            page += 1
+        else:
+            out.append((page, m.group(5), tuple(float(m.group(i)) for i in range(1, 5))))
+    return out
+
+
+def annotations(path):
+    """The annotation dictionaries of the file, as qpdf --json=2 gives them."""
+    objects = json.loads(subprocess.run(["qpdf", "--json=2", "--json-key=qpdf", path],
+                                        capture_output=True, check=True).stdout)["qpdf"][1]
+    return [v["value"] for v in objects.values() if isinstance(v, dict)
+            and isinstance(v.get("value"), dict) and v["value"].get("/Type") == "/Annot"]
+
+
+class Compare(unittest.TestCase):
+    def setUp(self):
+        start_with_scripted_dialogs(self, DISPLAY, "folvex-compare-")
+        self.older, self.newer = self.path("old.pdf"), self.path("new.pdf")
+        for path, version in ((self.older, OLD), (self.newer, NEW)):
+            ps = path + ".ps"
+            with open(ps, "w") as f:
+                f.write(VERSION.format(**version))
+            subprocess.run(["gs", "-q", "-dNOPAUSE", "-dBATCH", "-sDEVICE=pdfwrite",
+                            f"-sOutputFile={path}", ps], check=True)
+
+    def path(self, name):
+        return os.path.join(self.folder, name)
+
+    def state(self):
+        return self.c.call("ui.state")
+
+    def said(self, text):
+        wait_until(lambda: self.state()["notice"] == text, 30,
+                   f"{text!r}, have {self.state()['notice']!r}")
+
+    def click(self, label, role="Button"):
+        wait_for_one(self.c, label, role, clickable=True)
+        self.c.click_widget(label, role)
+
+    def dirty(self):
+        return [d for d in self.state()["documents"] if d["active"]][0]["dirty"]
+
+    def labels(self):
+        return [w["label"] for w in self.c.widgets(limit=100000) if w["role"] == "Label"]
+
+    def page_on_screen(self, page):
+        """The screen rectangle of a page (from 1) and its points-to-pixels scale."""
+        shown = wait_until(lambda: [p for p in (self.state()["active"] or {}).get(
+            "pages_on_screen", []) if p["page"] == page], 30, f"page {page} on the screen")
+        x0, y0, x1, y1 = shown[0]["rect"]
+        return (x0, y0, x1, y1), (x1 - x0) / 612
+
+    def word_pixels(self, page, box):
+        """The window's pixels over a pdftotext word box of the page, a point inside it."""
+        (x0, y0, _, _), scale = self.page_on_screen(page)
+        region = [round(x0 + box[0] * scale) + 1, round(y0 + box[1] * scale) + 1,
+                  round(x0 + box[2] * scale) - 1, round(y0 + box[3] * scale) - 1]
+        w, h, rows = png_rgba(self.c.screenshot(region)[1])
+        return [tuple(rows[y][4 * x:4 * x + 3]) for y in range(h) for x in range(w)]
+
+    def share(self, page, box, test):
+        pixels = self.word_pixels(page, box)
+        return sum(test(*p) for p in pixels) / max(len(pixels), 1)
+
+    def page_shot(self, page, box):
+        """The window's pixels over a box of the page (points, from its top left)."""
+        (x0, y0, _, _), scale = self.page_on_screen(page)
+        return png_rgba(self.c.screenshot([round(x0 + box[0] * scale), round(y0 + box[1] * scale),
+                                           round(x0 + box[2] * scale),
+                                           round(y0 + box[3] * scale)])[1])
+
+    def compare_in_dialog(self):
+        self.c.call("ui.command", {"id": "doc.compare"})
+        wait_until(lambda: self.state()["dialog"] == "CompareFiles", 30, "the dialog")
+        choose(self.c, "Old file:", "old.pdf")
+        self.assertEqual(wait_for_one(self.c, "Old file:", "Button")["hover"], "old.pdf")
+        self.assertIn("new.pdf", self.labels())
+        self.click("Compare")
+        wait_until(lambda: self.state()["dialog"] is None, 30, "the dialog closed")
+        self.said("2 differences found")
+        wait_until(lambda: self.state()["right_panel"] == "Compare", 30, "the Compare tab")
+        frames_drawn(self.c, 4)
+
+    def test_differences_are_shown_listed_reported_cleared_and_marked(self):
+        open_document(self.c, self.older)
+        open_document(self.c, self.newer)
+        # Page 1 brought up as a row brings it up, so that its pixels can be compared after Clear.
+        self.click("Next page")
+        wait_until(lambda: self.state()["active"]["page"] == 2, 30, "page 2")
+        self.click("Previous page")
+        wait_until(lambda: self.state()["active"]["page"] == 1, 30, "page 1")
+        frames_drawn(self.c, 4)
+        # The part of page 1 that changed: the line of words and both places of the block, above
+        # where a toast may show.
+        changed_part = (60, 80, 560, 460)
+        before = self.page_shot(1, changed_part)
+        self.c.call("ui.command", {"id": "doc.compare"})
+        wait_until(lambda: self.state()["dialog"] == "CompareFiles", 30, "the dialog")
+        frames_drawn(self.c, 2)
+        theme_shots(self.c, SHOTS, "compare-files")
+        self.click("Cancel")
+        wait_until(lambda: self.state()["dialog"] is None, 30, "the dialog closed")
+        self.compare_in_dialog()
+        theme_shots(self.c, SHOTS, "compare-tab")
+
+        # Each changed word carries its kind's colour; the words around it none.
+        placed = {(p, w): box for p, w, box in words(self.newer)}
+        self.assertGreater(self.share(1, placed[(1, "Zulu")], REPLACED), 0.3)
+        for word in ("Alpha", "Delta"):
+            self.assertLess(self.share(1, placed[(1, word)], TINTED), 0.02, word)
+        # Where the block was and where it is now the pictures differ ("Visual").
+        for left in (100, 360):
+            box = (left + 20, 792 - 400, left + 100, 792 - 320)
+            self.assertGreater(self.share(1, box, VISUAL), 0.5, left)
+        self.click("Next page")
+        wait_until(lambda: self.state()["active"]["page"] == 2, 30, "page 2")
+        frames_drawn(self.c, 4)
+        self.assertGreater(self.share(2, placed[(2, "Hotel")], INSERTED), 0.3)
+        for word in ("Echo", "Golf"):
+            self.assertLess(self.share(2, placed[(2, word)], TINTED), 0.02, word)
+
+        shown = self.labels()
+        for entry in ("1 Replaced", "1 Inserted", "0 Deleted"):
+            self.assertIn(entry, shown)
+        visual = [label for label in shown if re.fullmatch(r"\d+ Visual", label)]
+        self.assertEqual(len(visual), 1, shown)
+        self.assertGreater(int(visual[0].split()[0]), 0)
+
+        # A row brings its page up.
+        self.click('+ "Hotel"')
+        wait_until(lambda: self.state()["active"]["page"] == 2, 30, "page 2")
+        self.click('"Charlie" \u2192 "Zulu"')
+        wait_until(lambda: self.state()["active"]["page"] == 1, 30, "page 1")
+
+        # The report opens as a document of its own.
+        self.click("Report\u2026")
+        wait_until(lambda: any(d["name"] == "Compare Report.pdf" and d["active"]
+                               for d in self.state()["documents"]), 30, "the report")
+        self.c.click_widget("new.pdf", "Tab")
+        wait_until(lambda: any(d["name"] == "new.pdf" and d["active"]
+                               for d in self.state()["documents"]), 30, "new.pdf in front")
+        wait_until(lambda: "1 Replaced" in self.labels(), 30, "the Compare tab again")
+
+        # Cleared, the page looks as before the comparison.
+        self.click("Clear")
+        wait_until(lambda: self.state()["right_panel"] is None, 30, "no tab")
+        frames_drawn(self.c, 4)
+        after = self.page_shot(1, changed_part)
+        self.assertEqual(after[:2], before[:2])
+        changed = sum(a != b for a, b in zip(after[2], before[2]))
+        self.assertEqual(changed, 0, "rows of the page differ after Clear")
+
+        # Marked as comments: one undo step, and highlights over the words in the saved file.
+        self.compare_in_dialog()
+        self.click("Mark as comments")
+        self.said("Added 2 comments")
+        self.c.call("ui.command", {"id": "edit.undo"})
+        wait_until(lambda: not self.dirty(), 30, "the marks undone in one step")
+        self.c.call("ui.command", {"id": "edit.redo"})
+        self.c.call("ui.command", {"id": "file.save"})
+        wait_until(lambda: not any(d["dirty"] for d in self.state()["documents"]), 60, "saved")
+        check = subprocess.run(["qpdf", "--check", self.newer], capture_output=True, text=True)
+        self.assertEqual(check.returncode, 0, check.stdout + check.stderr)
+        marks = {a.get("/Contents"): a for a in annotations(self.newer)
+                 if a.get("/Subtype") == "/Highlight"}
+        self.assertEqual(sorted(marks), ['u:Inserted: "Hotel"', 'u:Replaced: "Charlie" with "Zulu"'])
+        placed = {(p, w): box for p, w, box in words(self.newer)}
+        for contents, word in (('u:Replaced: "Charlie" with "Zulu"', "Zulu"),
+                               ('u:Inserted: "Hotel"', "Hotel")):
+            mark = marks[contents]
+            self.assertEqual(mark["/T"], "u:Compare")
+            xs, ys = mark["/QuadPoints"][0::2], mark["/QuadPoints"][1::2]
+            page = 1 if word == "Zulu" else 2
+            left, top, right, bottom = placed[(page, word)]
+            # The word's box (from the top) lies within the quadrilateral, give or take a point.
+            self.assertLessEqual(min(xs), left + 1)
+            self.assertGreaterEqual(max(xs), right - 1)
+            self.assertLessEqual(min(ys), 792 - bottom + 1)
+            self.assertGreaterEqual(max(ys), 792 - top - 1)
+            self.assertLess(max(xs) - min(xs), right - left + 4)
+
+    def test_with_one_document_open_there_is_nothing_to_compare(self):
+        open_document(self.c, self.newer)
+        self.c.call("ui.command", {"id": "doc.compare"})
+        wait_until(lambda: self.state()["dialog"] == "CompareFiles", 30, "the dialog")
+        old_file = wait_for_one(self.c, "Old file:", "Button")
+        self.assertEqual(old_file["hover"], "Open the older version first")
+        compare = wait_for_one(self.c, "Compare", "Button")
+        self.assertFalse(compare["enabled"])
+        theme_shots(self.c, SHOTS, "compare-files-alone")
+        self.click("Cancel")
+        wait_until(lambda: self.state()["dialog"] is None, 30, "the dialog closed")
+        self.assertIsNone(self.state()["right_panel"])
+
+
+if __name__ == "__main__":
+    unittest.main()
