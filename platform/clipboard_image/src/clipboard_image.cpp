@@ -337,9 +337,9 @@ class Server {
         nullptr));
     if (!value || value->bytes_after != 0) return std::nullopt;
     const auto* bytes = static_cast<const char*>(xcb_get_property_value(value.get()));
+    // The length is in bytes whatever the format.
     const auto length = static_cast<std::size_t>(xcb_get_property_value_length(value.get()));
-    const std::size_t unit = value->format == 32 ? 4 : value->format == 16 ? 2 : 1;
-    return PropertyValue{value->type, value->format, std::string(bytes, length * unit)};
+    return PropertyValue{value->type, value->format, std::string(bytes, length)};
   }
 
   // The clipboard owner's content in the target: at most `limit` bytes, in increments when the
