@@ -43,12 +43,6 @@ EDITED = "Sales rose in every region, led by the north."
 
 # What the README's "does not do yet" list names, and the command that says so.
 NOT_YET = [
-    ("reducing the file size", "optimize.reduce"),
-    ("the PDF optimiser", "optimize.advanced"),
-    ("new PDFs from images", "create.images"),
-    ("export to text", "export.text"),
-    ("export to a picture", "export.image"),
-    ("export of all pictures", "export.all_images"),
     ("comparing two documents", "doc.compare"),
     ("the action wizard", "actions.wizard"),
     ("text recognition (OCR)", "ocr.recognize"),
