@@ -4,6 +4,17 @@
 # Usage: bench/app-frame.sh <build folder>  (a Release build is the fair comparison)
 # The print dialog's frames: their p99_ms at most 1.3 × the p99_ms of the same document's
 # frames without a dialog (the *NoDialog rows), inputs from ../shared/bench/make-inputs.sh.
+# Frames while the optimisation job runs on the optimiser's image-heavy pages: p99_ms at most
+# 1.3 × the same document's frames with no job (ImagePagesNoJob), beside the bare frame.
 set -euo pipefail
 build=${1:?build folder}
+here=$(cd "$(dirname "$0")" && pwd)
+inputs=${FOLVEX_BENCH_INPUTS:-/tmp/bench-inputs}
+mkdir -p "$inputs"
+[ -f "$inputs/image-pages.pdf" ] ||
+  /usr/bin/python3 "$here/../optimize/tests/reportlab_image_pages.py" "$inputs/image-pages.pdf"
+# The copies the jobs make are offered to a file dialog that always answers "cancelled".
+dialogs=$(mktemp)
+trap 'rm -f "$dialogs"' EXIT
+export FOLVEX_BENCH_INPUTS="$inputs" FOLVEX_FILE_DIALOG="script:$dialogs"
 LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1920x1200x24 -noreset" "$build/bench/folvex_bench_app_frame"

@@ -89,7 +89,7 @@ void BM_FullFrameDocument(benchmark::State& state) { run_frames(state, true, fal
 }  // namespace
 
 // The print dialog's layouts the frames are timed with.
-enum class PrintScene { NoDialog, Booklet, SixteenUp };
+enum class PrintScene { NoDialog, Booklet, SixteenUp, Optimizing };
 
 class PrintBench : public w::App {
  public:
@@ -116,6 +116,11 @@ class PrintBench : public w::App {
       app_.ui(frame);
       return;
     }
+    // The optimisation job runs throughout: a new one starts as soon as the last has ended.
+    if (scene_ == PrintScene::Optimizing && !app_.optimization) {
+      app_.reduce_file_size();
+      ++jobs_;
+    }
     if (last_) frames_.push_back(std::chrono::duration<double, std::milli>(now - *last_).count());
     last_ = now;
     if (!state_.KeepRunning()) {
@@ -136,7 +141,7 @@ class PrintBench : public w::App {
     const auto* view = app_.active();
     const auto* doc = view ? app_.session.find(view->doc) : nullptr;
     if (!doc || doc->info.pages.empty() || ++settled_ < 10) return false;
-    if (scene_ != PrintScene::NoDialog) {
+    if (scene_ == PrintScene::Booklet || scene_ == PrintScene::SixteenUp) {
       app_.open_print();
       app_.print_draft.layout_kind = scene_ == PrintScene::Booklet ? 3 : 2;
       app_.print_draft.pages_per_sheet = 16;
@@ -150,6 +155,7 @@ class PrintBench : public w::App {
     state_.counters["median_ms"] = frames_[frames_.size() / 2];
     state_.counters["p99_ms"] = frames_[std::min(frames_.size() - 1, frames_.size() * 99 / 100)];
     state_.counters["max_ms"] = frames_.back();
+    if (scene_ == PrintScene::Optimizing) state_.counters["jobs"] = jobs_;
   }
 
   benchmark::State& state_;
@@ -157,6 +163,7 @@ class PrintBench : public w::App {
   PrintScene scene_;
   bool ready_ = false;
   int settled_ = 0;
+  int jobs_ = 0;
   bool finished_ = false;
   std::optional<std::chrono::steady_clock::time_point> last_;
   std::vector<double> frames_;
@@ -183,6 +190,14 @@ void BM_Big200kNoDialog(benchmark::State& s) {
 void BM_Big200kPrint16PerSheet(benchmark::State& s) {
   run_print_frames(s, "big200k.pdf", PrintScene::SixteenUp);
 }
+// The optimiser's image-heavy pages (bench/app-frame.sh writes them) with and without the
+// optimisation job running on "folvex-optimize": p99_ms at most 1.3 × the NoJob row's.
+void BM_ImagePagesNoJob(benchmark::State& s) {
+  run_print_frames(s, "image-pages.pdf", PrintScene::NoDialog);
+}
+void BM_ImagePagesOptimizing(benchmark::State& s) {
+  run_print_frames(s, "image-pages.pdf", PrintScene::Optimizing);
+}
 
 BENCHMARK(BM_BareFrame)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_FullFrameDocumentAndPalette)->Unit(benchmark::kMillisecond)->MinTime(2);
@@ -192,4 +207,6 @@ BENCHMARK(BM_Text1500PrintBooklet)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_Text1500Print16PerSheet)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_Big200kNoDialog)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_Big200kPrint16PerSheet)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_ImagePagesNoJob)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_ImagePagesOptimizing)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK_MAIN();
