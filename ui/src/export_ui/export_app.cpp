@@ -37,6 +37,7 @@ void FolvexApp::begin_export(ExportKind kind) {
 void FolvexApp::start_export(export_ui::ExportJob job, const std::filesystem::path& folder) {
   job.folder = folder;
   job.folder_text = pickers::display_text(folder);
+  job.language = i18n::CURRENT;
   std::shared_ptr<export_ui::ProgressRecord> progress = job.progress;
   if (!progress) return;
   try {

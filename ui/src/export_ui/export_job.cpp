@@ -175,6 +175,7 @@ std::expected<std::string, std::string> write_new_file(const std::filesystem::pa
 void run(ExportJob job) {
   try {
     folvex_platform::thread_name::set("folvex-export");
+    i18n::CURRENT = job.language;
     std::string message;
     try {
       message = job.kind == ExportKind::Text        ? text_file(job)

@@ -15,6 +15,7 @@
 #include "folvex/platform/window_frame.h"
 #include "folvex/ui/app/app_types.h"
 #include "folvex/ui/base/job_record.h"
+#include "folvex/ui/i18n/i18n.h"
 #include "folvex/ui/look/theme.h"
 #include "folvex/ui/marks_ui/page_range.h"
 
@@ -56,6 +57,7 @@ struct ExportJob {
   ImageFormat format;
   std::uint32_t min_image_px = 0;
   std::shared_ptr<ProgressRecord> progress;
+  i18n::Lang language;  // of the thread that started it: the messages are in it
 };
 
 // The base name of the files: the document's name without every trailing ".pdf", then ".PDF",
