@@ -9,7 +9,18 @@
 # of BM_SignatureStill (the same document, the signature selected and still); the page beneath
 # is drawn by the preview's own pool, never on the window's thread. BM_SignatureBareFrame is the
 # clear-and-swap frame of the same run.
+# Frames while the optimisation job runs on the optimiser's image-heavy pages: p99_ms at most
+# 1.3 × the same document's frames with no job (ImagePagesNoJob), beside the bare frame.
 set -euo pipefail
 build=${1:?build folder}
 shift
+here=$(cd "$(dirname "$0")" && pwd)
+inputs=${FOLVEX_BENCH_INPUTS:-/tmp/bench-inputs}
+mkdir -p "$inputs"
+[ -f "$inputs/image-pages.pdf" ] ||
+  /usr/bin/python3 "$here/../optimize/tests/reportlab_image_pages.py" "$inputs/image-pages.pdf"
+# The copies the jobs make are offered to a file dialog that always answers "cancelled".
+dialogs=$(mktemp)
+trap 'rm -f "$dialogs"' EXIT
+export FOLVEX_BENCH_INPUTS="$inputs" FOLVEX_FILE_DIALOG="script:$dialogs"
 LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1920x1200x24 -noreset" "$build/bench/folvex_bench_app_frame" "$@"

@@ -114,7 +114,7 @@ class FrameClock {
 };
 
 // The print dialog's layouts the frames are timed with.
-enum class PrintScene { NoDialog, Booklet, SixteenUp };
+enum class PrintScene { NoDialog, Booklet, SixteenUp, Optimizing };
 
 class PrintBench : public w::App {
  public:
@@ -140,10 +140,16 @@ class PrintBench : public w::App {
       app_.ui(frame);
       return;
     }
+    // The optimisation job runs throughout: a new one starts as soon as the last has ended.
+    if (scene_ == PrintScene::Optimizing && !app_.optimization) {
+      app_.reduce_file_size();
+      ++jobs_;
+    }
     clock_.tick();
     if (!state_.KeepRunning()) {
       finished_ = true;
       clock_.report(state_);
+      if (scene_ == PrintScene::Optimizing) state_.counters["jobs"] = jobs_;
       frame.send(w::ViewportCommand::close());
       return;
     }
@@ -159,7 +165,7 @@ class PrintBench : public w::App {
     const auto* view = app_.active();
     const auto* doc = view ? app_.session.find(view->doc) : nullptr;
     if (!doc || doc->info.pages.empty() || ++settled_ < 10) return false;
-    if (scene_ != PrintScene::NoDialog) {
+    if (scene_ == PrintScene::Booklet || scene_ == PrintScene::SixteenUp) {
       app_.open_print();
       app_.print_draft.layout_kind = scene_ == PrintScene::Booklet ? 3 : 2;
       app_.print_draft.pages_per_sheet = 16;
@@ -173,6 +179,7 @@ class PrintBench : public w::App {
   PrintScene scene_;
   bool ready_ = false;
   int settled_ = 0;
+  int jobs_ = 0;
   bool finished_ = false;
   FrameClock clock_;
 };
@@ -197,6 +204,14 @@ void BM_Big200kNoDialog(benchmark::State& s) {
 }
 void BM_Big200kPrint16PerSheet(benchmark::State& s) {
   run_print_frames(s, "big200k.pdf", PrintScene::SixteenUp);
+}
+// The optimiser's image-heavy pages (bench/app-frame.sh writes them) with and without the
+// optimisation job running on "folvex-optimize": p99_ms at most 1.3 × the NoJob row's.
+void BM_ImagePagesNoJob(benchmark::State& s) {
+  run_print_frames(s, "image-pages.pdf", PrintScene::NoDialog);
+}
+void BM_ImagePagesOptimizing(benchmark::State& s) {
+  run_print_frames(s, "image-pages.pdf", PrintScene::Optimizing);
 }
 
 // A picture signature dragged over a page: the frames while the pointer carries it (the page
@@ -340,4 +355,6 @@ BENCHMARK(BM_Big200kPrint16PerSheet)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_SignatureBareFrame)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_SignatureStill)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_SignatureDrag)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_ImagePagesNoJob)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_ImagePagesOptimizing)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK_MAIN();

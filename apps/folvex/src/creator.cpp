@@ -193,7 +193,8 @@ window::Creator app_creator(Launch launch, CreatedFlag created, apple_events::Ap
                      {{"folder", portable.unwritable->folder.string()},
                       {"error", portable.unwritable->error}});
     if (launch.create_images) {
-      app.notify_error("combining images into a PDF isn't available in this version");
+      std::vector<std::filesystem::path> images(launch.files.begin(), launch.files.end());
+      if (auto begun = app.begin_image_import_paths(images); !begun) app.notify_error(begun.error());
     } else {
       std::vector<std::filesystem::path> files(launch.files.begin(), launch.files.end());
       app.reopen_last_files(files);

@@ -69,6 +69,12 @@ constexpr auto stale_transfer = std::chrono::seconds(30);
 constexpr auto paste_wait = std::chrono::seconds(1);
 // A pasted text larger than this (or sent in increments) is not taken: no paste needs more.
 constexpr std::uint32_t max_paste_bytes = 16u << 20;
+// A pasted picture larger than this is not taken: it would not fit any page worth making.
+constexpr std::uint32_t max_image_bytes = 256u << 20;
+// A picture whose pieces still come after this long is given up: its sender is stalling.
+constexpr auto max_image_wait = std::chrono::seconds(30);
+// A TARGETS list longer than this is not read: no program offers that many formats.
+constexpr std::uint32_t max_targets_bytes = 64u << 10;
 
 template <typename T>
 struct FreeDeleter {
@@ -120,13 +126,16 @@ class Server {
     return {};
   }
 
-  std::expected<std::optional<std::string>, ClipboardError> read() {
+  std::expected<std::optional<std::string>, ClipboardError> read(bool image) {
     std::unique_lock guard(lock_);
     if (auto started = start(guard); !started) return std::unexpected(started.error());
     const std::uint64_t ticket = ++read_asked_;
+    read_image_ = image;
     wake();
-    const bool done = changed_.wait_for(guard, paste_wait * 2,
-                                        [&] { return read_answered_ >= ticket || !running_; });
+    // A picture comes in pieces, each within paste_wait, for at most max_image_wait.
+    const auto answered = [&] { return read_answered_ >= ticket || !running_; };
+    const bool done =
+        changed_.wait_for(guard, image ? max_image_wait + paste_wait * 4 : paste_wait * 2, answered);
     if (!done || read_answered_ < ticket)
       return std::unexpected(ClipboardError{ClipboardFailure::Unknown, "the clipboard did not answer"});
     return read_answer_;
@@ -296,56 +305,145 @@ class Server {
     changed_.notify_all();
   }
 
-  // A paste: our own text while we hold one; otherwise the owner's UTF-8 text, asked for and
-  // waited for here while our own requests go on being answered.
-  std::optional<std::string> pasted_text(xcb_connection_t* c) {
-    // Asked first: our held content may be gone to another program whose take-over we have not
-    // been told of yet.
-    Reply<xcb_get_selection_owner_reply_t> owner(
-        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, clipboard_), nullptr));
-    if (!owner || owner->owner == XCB_WINDOW_NONE) return std::nullopt;
-    if (owner->owner == window_) {
-      if (!held_ || !held_->text) return std::nullopt;
-      return std::string(held_->bytes->begin(), held_->bytes->end());
-    }
-    held_.reset();
-    xcb_convert_selection(c, window_, clipboard_, utf8_type_, paste_, XCB_CURRENT_TIME);
-    xcb_flush(c);
+  // Waits up to paste_wait for the next event that `take` accepts (true), answering our own
+  // requests meanwhile; false when none came or the display went away.
+  template <typename Take>
+  bool next_event(xcb_connection_t* c, Take take) {
     const auto until = std::chrono::steady_clock::now() + paste_wait;
     while (std::chrono::steady_clock::now() < until) {
       xcb_generic_event_t* raw = xcb_poll_for_event(c);
       if (!raw) {
-        if (xcb_connection_has_error(c)) return std::nullopt;
+        if (xcb_connection_has_error(c)) return false;
         pollfd fd{xcb_get_file_descriptor(c), POLLIN, 0};
         ::poll(&fd, 1, 50);
         continue;
       }
       Reply<xcb_generic_event_t> e(raw);
-      if ((e->response_type & 0x7f) != XCB_SELECTION_NOTIFY) {
-        handle(c, *e);
-        continue;
-      }
-      const auto& n = *reinterpret_cast<const xcb_selection_notify_event_t*>(e.get());
-      if (n.requestor != window_ || n.selection != clipboard_) continue;
-      if (n.property == XCB_ATOM_NONE) return std::nullopt;
-      Reply<xcb_get_property_reply_t> value(xcb_get_property_reply(
-          c, xcb_get_property(c, 1, window_, paste_, XCB_GET_PROPERTY_TYPE_ANY, 0, max_paste_bytes / 4),
-          nullptr));
-      if (!value || value->type == incr_ || value->format != 8) return std::nullopt;
-      const auto* bytes = static_cast<const char*>(xcb_get_property_value(value.get()));
-      return std::string(bytes, static_cast<std::size_t>(xcb_get_property_value_length(value.get())));
+      if (take(*e)) return true;
+      handle(c, *e);
     }
-    return std::nullopt;
+    return false;
+  }
+
+  // The paste property read and deleted: its type, format and bytes.
+  struct PropertyValue {
+    xcb_atom_t type = 0;
+    std::uint8_t format = 0;
+    std::string bytes;
+  };
+  std::optional<PropertyValue> take_property(xcb_connection_t* c, std::uint32_t limit) {
+    Reply<xcb_get_property_reply_t> value(xcb_get_property_reply(
+        c, xcb_get_property(c, 1, window_, paste_, XCB_GET_PROPERTY_TYPE_ANY, 0, limit / 4 + 1),
+        nullptr));
+    if (!value || value->bytes_after != 0) return std::nullopt;
+    const auto* bytes = static_cast<const char*>(xcb_get_property_value(value.get()));
+    // The length is in bytes whatever the format.
+    const auto length = static_cast<std::size_t>(xcb_get_property_value_length(value.get()));
+    return PropertyValue{value->type, value->format, std::string(bytes, length)};
+  }
+
+  // The clipboard owner's content in the target: at most `limit` bytes, in increments when the
+  // owner sends them so (each answered within paste_wait); nothing otherwise.
+  std::optional<PropertyValue> receive(xcb_connection_t* c, xcb_atom_t target, std::uint32_t limit,
+                                       bool increments) {
+    xcb_convert_selection(c, window_, clipboard_, target, paste_, XCB_CURRENT_TIME);
+    xcb_flush(c);
+    xcb_atom_t property = XCB_ATOM_NONE;
+    const bool notified = next_event(c, [&](const xcb_generic_event_t& e) {
+      if ((e.response_type & 0x7f) != XCB_SELECTION_NOTIFY) return false;
+      const auto& n = reinterpret_cast<const xcb_selection_notify_event_t&>(e);
+      if (n.requestor != window_ || n.selection != clipboard_) return false;
+      property = n.property;
+      return true;
+    });
+    if (!notified || property == XCB_ATOM_NONE) return std::nullopt;
+    auto value = take_property(c, limit);
+    xcb_flush(c);
+    if (!value || value->type != incr_) return value;
+    if (!increments) return std::nullopt;
+    // Deleting the INCR marker (done by the read) asks for the first piece; an empty piece ends.
+    PropertyValue whole;
+    const auto give_up = std::chrono::steady_clock::now() + max_image_wait;
+    for (;;) {
+      if (std::chrono::steady_clock::now() > give_up) return std::nullopt;
+      const bool arrived = next_event(c, [&](const xcb_generic_event_t& e) {
+        if ((e.response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
+        const auto& p = reinterpret_cast<const xcb_property_notify_event_t&>(e);
+        return p.window == window_ && p.atom == paste_ && p.state == XCB_PROPERTY_NEW_VALUE;
+      });
+      if (!arrived) return std::nullopt;
+      auto piece = take_property(c, limit);
+      xcb_flush(c);
+      if (!piece || whole.bytes.size() + piece->bytes.size() > limit) return std::nullopt;
+      if (piece->bytes.empty()) return whole;
+      whole.type = piece->type;
+      whole.format = piece->format;
+      whole.bytes += piece->bytes;
+    }
+  }
+
+  // Who holds the clipboard: none, us (our held content) or another program.
+  enum class Holder : std::uint8_t { None, Us, Other };
+  Holder holder(xcb_connection_t* c) {
+    // Asked first: our held content may be gone to another program whose take-over we have not
+    // been told of yet.
+    Reply<xcb_get_selection_owner_reply_t> owner(
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, clipboard_), nullptr));
+    if (!owner || owner->owner == XCB_WINDOW_NONE) return Holder::None;
+    if (owner->owner == window_) return Holder::Us;
+    held_.reset();
+    return Holder::Other;
+  }
+
+  // A paste: our own text while we hold one; otherwise the owner's UTF-8 text, asked for and
+  // waited for here while our own requests go on being answered.
+  std::optional<std::string> pasted_text(xcb_connection_t* c) {
+    switch (holder(c)) {
+      case Holder::None: return std::nullopt;
+      case Holder::Us:
+        if (!held_ || !held_->text) return std::nullopt;
+        return std::string(held_->bytes->begin(), held_->bytes->end());
+      case Holder::Other: break;
+    }
+    auto value = receive(c, utf8_type_, max_paste_bytes, false);
+    if (!value || value->format != 8) return std::nullopt;
+    return std::move(value->bytes);
+  }
+
+  // The clipboard's PNG picture: ours while we hold one, else the owner's when its TARGETS offer
+  // image/png.
+  std::optional<std::string> pasted_image(xcb_connection_t* c) {
+    switch (holder(c)) {
+      case Holder::None: return std::nullopt;
+      case Holder::Us:
+        if (!held_ || held_->text) return std::nullopt;
+        return std::string(held_->bytes->begin(), held_->bytes->end());
+      case Holder::Other: break;
+    }
+    auto targets = receive(c, targets_, max_targets_bytes, false);
+    if (!targets || targets->format != 32) return std::nullopt;
+    bool png = false;
+    for (std::size_t i = 0; i + 4 <= targets->bytes.size(); i += 4) {
+      xcb_atom_t atom = 0;
+      std::memcpy(&atom, targets->bytes.data() + i, 4);
+      png = png || atom == png_type_;
+    }
+    if (!png) return std::nullopt;
+    auto value = receive(c, png_type_, max_image_bytes, true);
+    if (!value || value->format != 8) return std::nullopt;
+    return std::move(value->bytes);
   }
 
   void answer_read(xcb_connection_t* c) {
     std::uint64_t ticket = 0;
+    bool image = false;
     {
       std::lock_guard guard(lock_);
       if (read_answered_ >= read_asked_) return;
       ticket = read_asked_;
+      image = read_image_;
     }
-    auto text = pasted_text(c);
+    auto text = image ? pasted_image(c) : pasted_text(c);
     std::lock_guard guard(lock_);
     read_answer_ = std::move(text);
     read_answered_ = ticket;
@@ -438,6 +536,7 @@ class Server {
   std::optional<ClipboardError> answer_;
   std::uint64_t read_asked_ = 0, read_answered_ = 0;
   std::optional<std::string> read_answer_;
+  bool read_image_ = false;  // the read asked for is of the picture
   int wake_[2] = {-1, -1};
 
   // The clipboard thread's own.
@@ -460,7 +559,16 @@ std::expected<void, ClipboardError> set_image(std::uint32_t width, std::uint32_t
       Content{false, std::make_shared<const std::vector<std::uint8_t>>(std::move(*png)), nullptr});
 }
 
-std::expected<std::optional<std::string>, ClipboardError> text() { return Server::get().read(); }
+std::expected<std::optional<std::string>, ClipboardError> text() {
+  return Server::get().read(false);
+}
+
+std::expected<std::optional<std::vector<std::uint8_t>>, ClipboardError> image() {
+  auto png = Server::get().read(true);
+  if (!png) return std::unexpected(png.error());
+  if (!*png) return std::optional<std::vector<std::uint8_t>>();
+  return std::optional<std::vector<std::uint8_t>>(std::in_place, (*png)->begin(), (*png)->end());
+}
 
 std::expected<void, ClipboardError> set_text(std::string_view utf8) {
   auto bytes = std::make_shared<const std::vector<std::uint8_t>>(utf8.begin(), utf8.end());

@@ -15,6 +15,8 @@ void export_dialog(FolvexApp& app, Call& call) {
 
 void optimize(FolvexApp& app, Call&) { app.dialog = Dialog::plain(K::Optimize); }
 
+void reduce(FolvexApp& app, Call&) { app.reduce_file_size(); }
+
 void office(FolvexApp& app, Call& call) {
   using F = folvex_engine::OfficeFormat;
   app.export_office_dialog(call.id == "export.html"  ? F::Html
@@ -42,11 +44,10 @@ constexpr Row rows[] = {
     {"export.image", export_dialog},
     {"export.text", export_dialog},
     {"export.all_images", export_dialog},
-    // Reducing the file size arrives with the tool dialogs.
     {"export.docx", office},
     {"export.html", office},
     {"export.rtf", office},
-    {"optimize.reduce", unavailable},
+    {"optimize.reduce", reduce},
     {"optimize.advanced", optimize},
     {"standards.pdfa", pdfa},
     {"doc.compare", compare},

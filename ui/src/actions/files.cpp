@@ -38,6 +38,9 @@ void properties(FolvexApp& app, Call&) { app.dialog = Dialog::properties(PropsTa
 void combine(FolvexApp& app, Call&) { app.show_combine(); }
 
 void create_multiple(FolvexApp& app, Call&) { app.pick_files(pickers::Purpose::CreatePdf, true); }
+void create_blank(FolvexApp& app, Call&) { app.create_blank(); }
+void create_images(FolvexApp& app, Call&) { app.create_from_images_dialog(); }
+void create_clipboard(FolvexApp& app, Call&) { app.create_from_clipboard(); }
 
 void shortcuts(FolvexApp& app, Call&) { app.dialog = Dialog::plain(K::Shortcuts); }
 void about(FolvexApp& app, Call&) { app.dialog = Dialog::plain(K::About); }
@@ -76,10 +79,10 @@ constexpr Row rows[] = {
     {"file.properties", properties},
     {"print.dialog", print_dialog},
     // New blank documents, images and the clipboard arrive with the documents work.
-    {"create.blank", unavailable},
+    {"create.blank", create_blank},
     {"create.multiple", create_multiple},
-    {"create.images", unavailable},
-    {"create.clipboard", unavailable},
+    {"create.images", create_images},
+    {"create.clipboard", create_clipboard},
     {"page.combine", combine},
     {"help.shortcuts", shortcuts},
     {"help.about", about},

@@ -62,8 +62,7 @@ bool command_works(std::string_view id) {
   // test runs every tool item to keep this list whole).
   static constexpr std::string_view only_title[] = {
       "actions.distribution", "actions.optimize_scans", "actions.wizard",
-      "export.all_images",    "export.image",           "export.text",
-      "ocr.recognize",   "optimize.advanced"};
+      "ocr.recognize"};
   const actions::Row* row = actions::find(id);
   if (!row || row->run == &actions::unavailable) return false;
   return std::ranges::find(refused_on_ok, id) == std::end(refused_on_ok) &&

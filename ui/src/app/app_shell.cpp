@@ -76,8 +76,13 @@ void FolvexApp::run_command(std::string_view id) {
 }
 
 std::string attachment_file_name(std::string_view name) {
+  std::string out = plain_file_name(name);
+  return out.empty() ? std::string("attachment") : out;
+}
+
+std::string plain_file_name(std::string_view name) {
   // The name comes from the document: keep only its last component, so that it cannot point
-  // the save dialog at another folder, and no control characters.
+  // a dialog or a write at another folder, and no control characters.
   const auto slash = name.find_last_of("/\\");
   if (slash != std::string_view::npos) name.remove_prefix(slash + 1);
   std::string out;
@@ -87,7 +92,7 @@ std::string attachment_file_name(std::string_view name) {
     out.push_back(c);
   }
   if (out == "." || out == "..") out.clear();
-  return out.empty() ? std::string("attachment") : out;
+  return out;
 }
 
 void FolvexApp::attachment_action(folvex_engine::DocId id, std::size_t index, bool open) {

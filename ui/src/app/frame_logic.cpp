@@ -152,6 +152,9 @@ void FolvexApp::logic(w::Frame& frame) {
   if (release_closed()) frame.request_redraw_after(summary_poll);
   // The printer list, the printer's options and the print jobs answered by their workers.
   poll_print();
+  // The export's count and final message, then the optimiser's overlay or result.
+  if (poll_export()) frame.request_redraw_after(std::chrono::milliseconds(200));
+  if (poll_optimize()) frame.request_redraw_after(std::chrono::milliseconds(50));
   std::vector<PendingCommand> taken = std::exchange(pending_commands, {});
   frame_steps::keys(*this, frame);
   view_activity(*this, frame);
@@ -162,7 +165,6 @@ void FolvexApp::logic(w::Frame& frame) {
     // frame do not run, and the user is told which and why rather than seeing nothing.
     if (!taken.empty()) report_held_back(taken.front().id);
   }
-  // Export progress and the background jobs have no records until they land.
   file_results(*this);
   // A quit finished by a save whose file was chosen in a dialog.
   if (std::exchange(close_window_requested, false)) frame.send(w::ViewportCommand::close());

@@ -31,10 +31,4 @@ bool FolvexApp::show_progress(folvex_platform::window::Frame& frame) {
   return true;
 }
 
-void FolvexApp::cancel_optimize() {
-  if (!optimize_notice || !optimize_notice->cancellable) return;
-  optimize_notice->text = i18n::t("Cancelling…");
-  optimize_notice->cancellable = false;
-}
-
 }  // namespace folvex_ui

@@ -70,7 +70,8 @@ bool Dialog::only_title() const {
     case K::SummarizeComments: case K::About: case K::Shortcuts: case K::JsConsole:
     case K::DocumentJs: case K::PdfA: case K::RedactPages: case K::RedactApply: case K::RemoveHidden:
     case K::Sanitize: case K::RedactSearch: case K::RedactProps: case K::AccessibilityOptions:
-    case K::AltText: case K::Print: case K::CompareFiles:
+    case K::AltText: case K::Print: case K::CompareFiles: case K::Optimize: case K::AuditSpace:
+    case K::Export: case K::CreateImages:
       return false;
     default: return !dialogs::has_footer(kind);
   }
@@ -172,6 +173,42 @@ void draw_body(FolvexApp& app, w::Frame& frame, const theme::Tokens& tokens, con
     case K::CompareFiles: {
       const compare_ui::DialogPressed pressed = compare_ui::body(app, frame, tokens);
       out.confirm.compare_files = pressed.compare;
+      out.close = pressed.close;
+      return;
+    }
+    case K::Optimize: {
+      const optimize_ui::OptimizerPressed pressed =
+          optimize_ui::optimizer_body(frame, tokens, app.optimize_draft);
+      out.confirm.optimize = pressed.confirm;
+      out.close = pressed.close;
+      // The audit is asked for in this frame: its rows are computed now and the view replaces
+      // the optimizer, whose values stay as they are.
+      if (std::exchange(app.optimize_draft.audit_requested, false)) {
+        app.audit_active();
+        out.next = Dialog::plain(K::AuditSpace);
+      }
+      return;
+    }
+    case K::AuditSpace:
+      if (optimize_ui::audit_body(frame, tokens, app.audit_rows)) out.next = Dialog::plain(K::Optimize);
+      return;
+    case K::Export: {
+      const canvas::DocView* view = app.active();
+      const auto* doc = view ? app.session.find(view->doc) : nullptr;
+      const export_ui::BodyPressed pressed = export_ui::body(
+          frame, tokens, dialog.export_kind, app.export_draft, doc ? doc->info.pages.size() : 0);
+      out.confirm.export_files = pressed.confirm;
+      out.close = pressed.close;
+      return;
+    }
+    case K::CreateImages: {
+      if (!app.image_import) {
+        out.close = true;
+        return;
+      }
+      const create_ui::ImportPressed pressed =
+          create_ui::image_import_body(frame, tokens, *app.image_import);
+      out.confirm.create_images = pressed.confirm;
       out.close = pressed.close;
       return;
     }

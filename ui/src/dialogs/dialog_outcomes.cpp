@@ -148,6 +148,9 @@ void carry_out(FolvexApp& app, const Dialog& drawn, DialogOutcome& out, bool ask
   if (out.confirm.revert) app.revert_active();
   if (out.confirm.save_over) app.confirm_save_over();
   if (out.confirm.summarize_comments) app.summarize_comments();
+  // 6. The optimizer's job with copies of its values.
+  if (out.confirm.optimize)
+    app.start_optimize(true, app.optimize_draft.settings, app.optimize_draft.discard);
   // 7. Duplicate field.
   if (out.duplicate_field_edit) {
     app.drafts.duplicate_field.reset();
@@ -178,6 +181,9 @@ void carry_out(FolvexApp& app, const Dialog& drawn, DialogOutcome& out, bool ask
     if (edits && !edits->empty())
       app.apply_edit(folvex_engine::edits::Batch{"Change document properties", std::move(*edits)});
   }
+  // 16. The export: the job from the active document, then its folder.
+  if (out.confirm.export_files && drawn.kind == Dialog::Kind::Export)
+    app.begin_export(drawn.export_kind);
   if (out.confirm.page_boxes) set_page_boxes(app);
   // Password protection, and what the certificate viewer asked for (it stays open).
   if (out.confirm.protect) protect_with_password(app);
@@ -207,6 +213,13 @@ void carry_out(FolvexApp& app, const Dialog& drawn, DialogOutcome& out, bool ask
   }
   // 24. The new custom stamp, which the page tool then places.
   if (out.confirm.create_stamp) stamps_ui::add_from_draft(app);
+  // 25. The images as a new PDF; a closed image dialog lets go of them either way.
+  if (out.confirm.create_images) {
+    if (std::optional<create_ui::ImageImport> import = std::exchange(app.image_import, std::nullopt))
+      app.create_from_images_with_resolution(std::move(import->images), create_ui::chosen_dpi(*import));
+  } else if (drawn.kind == Dialog::Kind::CreateImages && (!app.dialog || app.dialog->kind != Dialog::Kind::CreateImages)) {
+    app.image_import.reset();
+  }
 }
 
 }  // namespace folvex_ui::dialogs

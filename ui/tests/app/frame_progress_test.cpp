@@ -16,10 +16,16 @@ TEST(FrameProgress, TheNoticeShowsWhileThereIsOneAndCancelIsAskedOnce) {
   h.start();
   h.frame([](w::Frame& f) { EXPECT_EQ(f.tree().find_label("Optimizing…"), nullptr); });
 
-  h.app.optimize_notice = folvex_ui::widgets::ProgressRecord{"Optimizing…", 0.25f, true};
+  // A job's record at its second image of four, with no thread behind it.
+  using folvex_ui::optimize_ui::OptimizeProgress;
+  auto record = std::make_shared<folvex_ui::JobRecord<OptimizeProgress>>();
+  record->with([](OptimizeProgress& p) {
+    p.stage = {folvex_engine::optimizer::OptimizeStage::Kind::Image, 1, 4};
+  });
+  h.app.optimization = folvex_ui::FolvexApp::Optimization{record, {}, false};
   w::WidgetId cancel = 0;
   h.frame([&](w::Frame& f) {
-    EXPECT_NE(f.tree().find_label("Optimizing…"), nullptr);
+    EXPECT_NE(f.tree().find_label("Optimizing… image 2 of 4"), nullptr);
     const auto* button = f.tree().find_label("Cancel");
     ASSERT_NE(button, nullptr);
     cancel = button->id;
@@ -37,6 +43,8 @@ TEST(FrameProgress, TheNoticeShowsWhileThereIsOneAndCancelIsAskedOnce) {
   click.target = cancel;
   h.gui.inject(click);
   h.frame();
+  h.frame();
+  EXPECT_TRUE(record->with([](OptimizeProgress& p) { return p.cancel_requested; }).value_or(false));
   ASSERT_TRUE(h.app.optimize_notice);
   EXPECT_EQ(h.app.optimize_notice->text, "Cancelling…");
   EXPECT_FALSE(h.app.optimize_notice->cancellable);
@@ -49,6 +57,7 @@ TEST(FrameProgress, TheNoticeShowsWhileThereIsOneAndCancelIsAskedOnce) {
   ImGuiWindow* toast = ImGui::FindWindowByName("##folvex_toast");
   ASSERT_NE(toast, nullptr);
   EXPECT_GT(700 - (toast->Pos.y + toast->Size.y), 28 + 30);
+  h.app.optimization.reset();
   h.app.optimize_notice.reset();
   h.frame();
   h.frame();

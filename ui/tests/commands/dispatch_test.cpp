@@ -74,8 +74,6 @@ TEST(Dispatch, AnInternalFailureBecomesAMessage) {
 
 TEST(Dispatch, AnActionWhoseOwnerIsMissingSaysSoWithItsLabel) {
   auto app = FolvexApp::make();
-  EXPECT_TRUE(app.execute("create.blank"));
-  EXPECT_EQ(toast_text(app), "New blank PDF isn't available in this version");
   // A label ending in an ellipsis reads without it inside the sentence.
   EXPECT_TRUE(app.execute("ocr.recognize_batch"));
   EXPECT_EQ(toast_text(app), "Recognize text in multiple files isn't available in this version");

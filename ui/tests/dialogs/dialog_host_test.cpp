@@ -81,10 +81,21 @@ TEST(DialogHost, EveryKindOpensWithItsTitleAndClosesByItsButtonOrEscape) {
         dialog.kind == K::BulkFieldProps || dialog.kind == K::CertificateViewer ||
         dialog.kind == K::Sign || dialog.kind == K::SaveOverChanged ||
         dialog.kind == K::CreateStamp || dialog.kind == K::Print ||
-        dialog.kind == K::CompareFiles) {
+        dialog.kind == K::CompareFiles || dialog.kind == K::CreateImages) {
       ui.h.app.dialog = dialog;
       ui.frames(2);
       EXPECT_FALSE(ui.h.app.dialog);
+      continue;
+    }
+    // The Space Audit's OK goes back to the optimizer.
+    if (dialog.kind == K::AuditSpace) {
+      ui.h.app.dialog = dialog;
+      ui.frames(2);
+      EXPECT_TRUE(ui.find(title, w::Role::Label));
+      ui.click("OK", w::Role::Button);
+      EXPECT_EQ(ui.h.app.dialog, Dialog::plain(K::Optimize));
+      ui.h.app.dialog.reset();
+      ui.frames(2);
       continue;
     }
     for (const bool by_escape : {false, true}) {
@@ -105,7 +116,8 @@ TEST(DialogHost, EveryKindOpensWithItsTitleAndClosesByItsButtonOrEscape) {
                   dialog.kind == K::Protect || dialog.kind == K::RedactPages ||
                   dialog.kind == K::RedactSearch || dialog.kind == K::RedactApply ||
                   dialog.kind == K::RemoveHidden || dialog.kind == K::Sanitize ||
-                  dialog.kind == K::RedactProps || dialog.kind == K::AccessibilityOptions
+                  dialog.kind == K::RedactProps || dialog.kind == K::AccessibilityOptions ||
+                  dialog.kind == K::Optimize || dialog.kind == K::Export
               ? "Cancel"
               : "Close";
       ASSERT_TRUE(ui.find(button, w::Role::Button));

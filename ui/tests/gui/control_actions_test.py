@@ -43,7 +43,6 @@ TABLE = {
     "app.preferences": (want(dialog="Preferences"), want(dialog="Preferences")),
     "view.palette": (want(palette=True), want(palette=True)),
     "view.read_mode": (REFUSED, want(mode="Read")),
-    "create.blank": (missing("New blank PDF"), missing("New blank PDF")),
     "print.dialog": (REFUSED, want(dialog="Print")),
     "edit.bates": (REFUSED, want(dialog="Marks")),
     "page.number": (REFUSED, want(dialog="NumberPages")),

@@ -34,6 +34,10 @@ def method_headings(text):
     return re.findall(r"^### `([^`]+)`$", section, re.M)
 
 
+# A 1 × 1 white PNG.
+TINY_PNG = bytes.fromhex("89504e470d0a1a0a0000000d4948445200000001000000010802000000907753"
+                         "de0000000c49444154789c63f8ffff3f0005fe02fe0def46b80000000049454e44ae426082")
+
 class AutomationPage(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -93,12 +97,17 @@ class CommandLine(unittest.TestCase):
             shown = run([DISPLAY.program(), "--version"], env=test_env(home, DISPLAY.xvfb.display))
         self.assertEqual(shown.returncode, 0)
         self.assertRegex(shown.stdout.decode(), r"^folvex \d+\.\d+\.\d+\n$")
-        with Session([os.path.abspath(DISPLAY.program()), "--control", "{control}", "--theme",
-                      "dark", "--create-images"], xvfb=DISPLAY.xvfb) as s:
-            state = wait_until(lambda: (lambda st: st if st["notice"] else None)(
-                s.client.call("ui.state")), 60, "the notice")
+        with tempfile.TemporaryDirectory(prefix="folvex-docs-images-") as folder:
+            picture = os.path.join(folder, "a.png")
+            with open(picture, "wb") as f:
+                f.write(TINY_PNG)
+            with Session([os.path.abspath(DISPLAY.program()), "--control", "{control}",
+                          "--theme", "dark", "--create-images", picture],
+                         xvfb=DISPLAY.xvfb) as s:
+                state = wait_until(lambda: (lambda st: st if st["dialog"] else None)(
+                    s.client.call("ui.state")), 60, "the image dialog")
         self.assertEqual(state["theme"], "Dark")
-        self.assertIn("isn't available in this version", state["notice"])
+        self.assertEqual(state["dialog"], "CreateImages")
 
 
 class Pages(unittest.TestCase):

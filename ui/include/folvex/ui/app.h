@@ -38,6 +38,10 @@
 #include "folvex/ui/prepare/prepare_view.h"
 #include "folvex/ui/bulk_fields/bulk_fields.h"
 #include "folvex/ui/combine/combine_tab.h"
+#include "folvex/ui/base/job_record.h"
+#include "folvex/ui/create_ui/create_ui.h"
+#include "folvex/ui/export_ui/export_ui.h"
+#include "folvex/ui/optimize_ui/optimize_ui.h"
 #include "folvex/ui/combine_grid/grid_model.h"
 #include "folvex/ui/combine_grid/thumbs.h"
 #include "folvex/ui/canvas/view_defaults.h"
@@ -479,6 +483,52 @@ class FolvexApp {
   // Runs a command of the command table; installed by the command dispatch.
   std::function<void(FolvexApp&, std::string_view)> executor;
 
+  // --- Optimising, exporting and new PDFs ---------------------------------------------------------
+  // The PDF Optimizer's values for the whole run, the job while it runs or its result waits, and
+  // the last space audit's rows.
+  optimize_ui::OptimizeDraft optimize_draft;
+  struct Optimization {
+    std::shared_ptr<JobRecord<optimize_ui::OptimizeProgress>> progress;
+    folvex_engine::DocId doc;
+    bool explicit_job = false;  // from the dialog: its name and detail, else the preset's
+  };
+  std::optional<Optimization> optimization;
+  std::vector<folvex_optimize::audit::SpaceEntry> audit_rows;
+  // "Reduce file size…": the preset at once.
+  void reduce_file_size();
+  // Starts the job on a copy of the active document on "folvex-optimize".
+  void start_optimize(bool explicit_job, optimize_ui::OptimizeSettings settings,
+                      std::vector<folvex_redact::sanitize::Hidden> discard);
+  // Once a frame: the overlay from the job's stage, or its result handled; true while it runs.
+  bool poll_optimize();
+  // The optimised copy named, asked for and written, or the error shown.
+  void save_optimized(folvex_engine::DocId doc, bool explicit_job,
+                      std::expected<std::pair<folvex_cos::bytes::SharedBuffer, std::string>,
+                                    folvex_engine::EditError> result);
+  // The audit of the active document into audit_rows (empty without an editable one).
+  void audit_active();
+  // The export dialog's values for the whole run, and the latest export's record.
+  export_ui::ExportDraft export_draft;
+  std::shared_ptr<JobRecord<export_ui::ExportProgress>> export_progress;
+  // The confirmed export dialog: the job made from the active document, then the folder asked.
+  void begin_export(ExportKind kind);
+  void start_export(export_ui::ExportJob job, const std::filesystem::path& folder);
+  // Once a frame: "Exporting… {d} of {t}" or the final message; true while one runs.
+  bool poll_export();
+  // The images waiting in "Create PDF from images", while its dialog is open.
+  std::optional<create_ui::ImageImport> image_import;
+  void create_blank();
+  void create_from_clipboard();
+  std::expected<void, std::string> create_from_clip(create_ui::ClipContent content);
+  void create_from_images_dialog();
+  std::expected<void, std::string> begin_image_import_paths(
+      const std::vector<std::filesystem::path>& paths);
+  void create_from_images_with_resolution(
+      std::vector<std::pair<std::string, folvex_cos::bytes::SharedBuffer>> images,
+      std::optional<double> dpi);
+  // Reads the clipboard for create_from_clipboard (tests replace it): its image, else its text.
+  std::function<std::optional<create_ui::ClipContent>()> clipboard_reader;
+
   // --- PDF/A ---------------------------------------------------------------------------------------
   standards_ui::PdfaState pdfa;
   // Checks the active document at the chosen level and keeps the issues as the report (absent
@@ -820,6 +870,8 @@ std::expected<folvex_cos::bytes::SharedBuffer, std::string> read_regular_file(
 // A file name to propose for an embedded file: the last component of the document's name,
 // control characters removed, "attachment" when nothing is left.
 std::string attachment_file_name(std::string_view name);
+// The same rule without the stand-in: empty when nothing is left.
+std::string plain_file_name(std::string_view name);
 // When the stored settings text cannot be read, keeps it beside the store as
 // settings-unreadable-<UTC time>.json (owner-only) and returns the warning to log; none when
 // the text reads.

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace folvex_platform::clipboard_image {
 
@@ -41,5 +42,10 @@ std::expected<void, ClipboardError> set_text(std::string_view utf8);
 // of the program that holds the clipboard; nothing while it holds a picture or no text, or when
 // its owner does not answer within a second. NotSupported when no display can be reached.
 std::expected<std::optional<std::string>, ClipboardError> text();
+
+// The clipboard's picture as a PNG file: ours while we hold one, otherwise the image/png of the
+// program that holds the clipboard when its TARGETS offer it, in increments when it sends them
+// so (each piece within a second), at most 256 MiB; nothing when there is none.
+std::expected<std::optional<std::vector<std::uint8_t>>, ClipboardError> image();
 
 }  // namespace folvex_platform::clipboard_image
