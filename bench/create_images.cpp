@@ -12,6 +12,7 @@
 #include "folvex/cos/writer.h"
 #include "folvex/create/create.h"
 #include "folvex/create/extract.h"
+#include "folvex/platform/file_view.h"
 
 namespace {
 
@@ -30,26 +31,39 @@ bool spill(const std::filesystem::path &path, const std::vector<std::uint8_t> &b
   return static_cast<bool>(out);
 }
 
+// The file's pieces one after another, never joined in memory.
+bool spill_pieces(const std::filesystem::path &path, const folvex_cos::writer::FilePieces &file) {
+  std::ofstream out(path, std::ios::binary);
+  for (const auto piece : file.pieces)
+    out.write(reinterpret_cast<const char *>(piece.data()), static_cast<std::streamsize>(piece.size()));
+  return static_cast<bool>(out);
+}
+
 int images(int argc, char **argv) {
-  // Each file is read as its turn comes, as a caller holding files on disk would.
-  std::vector<std::vector<std::uint8_t>> held;
+  // The files are viewed where the system keeps them, never read into buffers of our own.
+  std::vector<folvex_platform::files::FileView> held;
   std::vector<folvex_create::InputImage> inputs;
   held.reserve(static_cast<std::size_t>(argc));
   for (int i = 3; i < argc; ++i) {
-    held.push_back(slurp(argv[i]));
-    inputs.push_back({std::filesystem::path(argv[i]).filename().string(), held.back()});
+    auto view = folvex_platform::files::FileView::open(argv[i]);
+    if (!view) {
+      std::fprintf(stderr, "%s\n", view.error().message().c_str());
+      return 1;
+    }
+    held.push_back(std::move(*view));
+    inputs.push_back({std::filesystem::path(argv[i]).filename().string(), held.back().bytes()});
   }
   auto doc = folvex_create::from_images_with_resolution(inputs, std::nullopt);
   if (!doc) {
     std::fprintf(stderr, "%s\n", doc.error().text().c_str());
     return 1;
   }
-  auto bytes = folvex_cos::writer::write_full(*doc, {});
-  if (!bytes) {
-    std::fprintf(stderr, "%s\n", bytes.error().message().c_str());
+  auto file = folvex_cos::writer::write_full_pieces(*doc, {});
+  if (!file) {
+    std::fprintf(stderr, "%s\n", file.error().message().c_str());
     return 1;
   }
-  return spill(argv[2], *bytes) ? 0 : 1;
+  return spill_pieces(argv[2], *file) ? 0 : 1;
 }
 
 int extract(char **argv) {

@@ -244,11 +244,18 @@ void write_dict_any(const object::Dict& dict, const RefMapper* mapper,
   append(out, ">>");
 }
 
-void append_stream(bytes::Buffer& out, const object::Stream& stream, const RefMapper* mapper) {
+// The dictionary and "stream" line; the data, for the caller to place.
+std::span<const std::uint8_t> append_stream_head(bytes::Buffer& out, const object::Stream& stream,
+                                                 const RefMapper* mapper) {
   // An inverted or overlong range views as empty, so it is written with Length 0 and no data.
   std::span<const std::uint8_t> data = stream.data.view();
   write_dict_any(stream.dict, mapper, static_cast<std::int64_t>(data.size()), out);
   append(out, "\nstream\n");
+  return data;
+}
+
+void append_stream(bytes::Buffer& out, const object::Stream& stream, const RefMapper* mapper) {
+  const std::span<const std::uint8_t> data = append_stream_head(out, stream, mapper);
   out.insert(out.end(), data.begin(), data.end());
   append(out, "\nendstream");
 }
@@ -340,6 +347,17 @@ void write_indirect_mapped(std::uint32_t num, std::uint16_t gen, const Object& o
   append(out, " obj\n");
   serialize_mapped(object, mapper, out);
   append(out, "\nendobj\n");
+}
+
+std::span<const std::uint8_t> write_indirect_stream_head(std::uint32_t num, std::uint16_t gen,
+                                                         const object::Stream& stream,
+                                                         const RefMapper* mapper,
+                                                         bytes::Buffer& out) {
+  append_uint(out, num);
+  out.push_back(' ');
+  append_uint(out, gen);
+  append(out, " obj\n");
+  return append_stream_head(out, stream, mapper);
 }
 
 }  // namespace folvex_cos::writer

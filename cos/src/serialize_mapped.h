@@ -3,6 +3,8 @@
 // copy: the whole-file writer renumbers every object it writes this way.
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <string_view>
 
 #include "folvex/cos/bytes.h"
 #include "folvex/cos/object.h"
@@ -25,5 +27,13 @@ void serialize_mapped(const object::Object &object, const RefMapper &mapper, byt
 // write_indirect of that copy.
 void write_indirect_mapped(std::uint32_t num, std::uint16_t gen, const object::Object &object,
                            const RefMapper &mapper, bytes::Buffer &out);
+// write_indirect (mapper null) or write_indirect_mapped of a stream object in three parts, so that
+// its data need not be copied into out: what comes before the data is appended, the data is
+// returned, and indirect_stream_tail follows it.
+std::span<const std::uint8_t> write_indirect_stream_head(std::uint32_t num, std::uint16_t gen,
+                                                         const object::Stream &stream,
+                                                         const RefMapper *mapper,
+                                                         bytes::Buffer &out);
+inline constexpr std::string_view indirect_stream_tail = "\nendstream\nendobj\n";
 
 } // namespace folvex_cos::writer

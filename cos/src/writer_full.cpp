@@ -210,6 +210,39 @@ private:
   const Numbering &numbers_;
 };
 
+// The file as it is written: what the writer makes goes into buffer(); a large stream's data
+// becomes a piece of its own, viewed where the document holds it, once the bytes before it are
+// sealed into a piece. Offsets count every piece before.
+class PieceOut {
+public:
+  bytes::Buffer &buffer() { return buffer_; }
+  std::uint64_t offset() const { return sealed_ + buffer_.size(); }
+  void place(std::span<const std::uint8_t> data, bytes::SharedBuffer keep) {
+    seal();
+    file_.pieces.push_back(data);
+    file_.kept.push_back(std::move(keep));
+    sealed_ += data.size();
+  }
+  FilePieces finish() && {
+    seal();
+    return std::move(file_);
+  }
+
+private:
+  void seal() {
+    if (buffer_.empty())
+      return;
+    sealed_ += buffer_.size();
+    file_.made.push_back(std::move(buffer_));
+    file_.pieces.push_back(file_.made.back());  // moving a vector keeps its bytes where they are
+    buffer_ = bytes::Buffer();
+  }
+
+  bytes::Buffer buffer_;
+  std::uint64_t sealed_ = 0;
+  FilePieces file_;
+};
+
 // The shared state of the writing stage, read by every task.
 struct WriteContext {
   const Numbering &numbers;
@@ -236,6 +269,15 @@ struct DirectObject {
     } else {
       write_indirect_mapped(k, 0, *source, context.new_numbers, out);
     }
+  }
+  // The same bytes as write, the (large) stream's data placed as a piece of its own.
+  void place(std::uint32_t k, const WriteContext &context, PieceOut &out) const {
+    const object::Stream &stream = sealed ? *sealed->as_stream() : *source->as_stream();
+    const auto data = write_indirect_stream_head(k, 0, stream,
+                                                 sealed ? nullptr : &context.new_numbers,
+                                                 out.buffer());
+    out.place(data, stream.data.buffer);
+    append(out.buffer(), indirect_stream_tail);
   }
 };
 
@@ -377,8 +419,33 @@ void lift_direct_info(Document &work) {
 
 } // namespace
 
+std::uint64_t FilePieces::size() const {
+  std::uint64_t total = 0;
+  for (const auto &piece : pieces)
+    total += piece.size();
+  return total;
+}
+
+bytes::Buffer FilePieces::joined() && {
+  if (pieces.size() == 1 && made.size() == 1)
+    return std::move(made.front());
+  bytes::Buffer out;
+  out.reserve(size());
+  for (const auto &piece : pieces)
+    out.insert(out.end(), piece.begin(), piece.end());
+  return out;
+}
+
 std::expected<bytes::Buffer, CosError> write_full(const Document &document,
                                                   const WriteOptions &options) {
+  auto file = write_full_pieces(document, options);
+  if (!file)
+    return std::unexpected(std::move(file.error()));
+  return std::move(*file).joined();
+}
+
+std::expected<FilePieces, CosError> write_full_pieces(const Document &document,
+                                                      const WriteOptions &options) {
   if (document.stream_limit < document::max_stream_limit) {
     return std::unexpected(CosError::read_only());
   }
@@ -413,7 +480,8 @@ std::expected<bytes::Buffer, CosError> write_full(const Document &document,
         CosError::syntax("the document catalog could not be read; nothing was written", 0));
   }
 
-  bytes::Buffer out;
+  PieceOut file;
+  bytes::Buffer &out = file.buffer();
   out.reserve(work.bytes->size() + work.bytes->size() / 8 + 4096);
   append(out, fmt::format("%PDF-{}\n", header_version(work.version, options.object_streams)));
   append(out, binary_comment);
@@ -444,9 +512,9 @@ std::expected<bytes::Buffer, CosError> write_full(const Document &document,
     std::size_t begin = 0;
     for (std::size_t i = 0; i < written.items.size(); ++i) {
       WrittenRun::Item &item = written.items[i];
-      rows[run[i]] = Row::in_use(0, out.size());
+      rows[run[i]] = Row::in_use(0, file.offset());
       if (item.held) {
-        item.held->write(run[i], context, out);
+        item.held->place(run[i], context, file);
       } else {
         out.insert(out.end(), written.bytes.begin() + static_cast<std::ptrdiff_t>(begin),
                    written.bytes.begin() + static_cast<std::ptrdiff_t>(item.end));
@@ -457,18 +525,19 @@ std::expected<bytes::Buffer, CosError> write_full(const Document &document,
       return std::unexpected(std::move(*written.error));
     // A run that stopped after many bytes is finished here, straight into the output.
     for (std::size_t i = written.items.size(); i < run.size(); ++i) {
-      rows[run[i]] = Row::in_use(0, out.size());
+      rows[run[i]] = Row::in_use(0, file.offset());
       auto held = direct_step(reader, context, run[i], out);
       if (!held)
         return std::unexpected(std::move(held.error()));
       if (*held)
-        (*held)->write(run[i], context, out);
+        (*held)->place(run[i], context, file);
     }
   }
 
-  // Object streams, numbered after every direct object.
+  // Object streams, numbered after every direct object; from here on every byte is made here.
+  const std::uint64_t base = file.offset() - out.size();
   ObjectStreamWriter streams(tasks, static_cast<std::uint32_t>(order.size() + 1), rows, *security,
-                             out);
+                             base, out);
   RunFeeder packed_runs(tasks, readers, context, packed, packed_step);
   bytes::Buffer scratch;
   while (!packed_runs.done()) {
@@ -519,16 +588,16 @@ std::expected<bytes::Buffer, CosError> write_full(const Document &document,
     ensure_id(fresh, options.id_seed, *work.bytes);
 
   if (options.object_streams) {
-    write_xref_stream(out, fresh, std::move(rows));
+    write_xref_stream(out, base, fresh, std::move(rows));
   } else {
     fresh.set("Size", Object(static_cast<std::int64_t>(next_free)));
-    const std::uint64_t table_offset = out.size();
+    const std::uint64_t table_offset = base + out.size();
     write_xref_table(out, DenseRows{std::span<const Row>(rows).subspan(1), 1}, true);
     append(out, "trailer\n");
     write_dict(fresh, out);
     append(out, fmt::format("\nstartxref\n{}\n%%EOF\n", table_offset));
   }
-  return out;
+  return std::move(file).finish();
 }
 
 } // namespace folvex_cos::writer

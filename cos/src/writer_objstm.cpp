@@ -89,7 +89,7 @@ std::expected<void, CosError> ObjectStreamWriter::write_next() {
   }
   if (rows_.size() <= number)
     rows_.resize(static_cast<std::size_t>(number) + 1);
-  rows_[number] = Row::in_use(0, out_.size());
+  rows_[number] = Row::in_use(0, base_ + out_.size());
   write_indirect(number, 0, stream, out_);
   return {};
 }

@@ -20,11 +20,12 @@ namespace folvex_cos::writer {
 
 class ObjectStreamWriter {
 public:
-  // Streams take the numbers from next_free on; rows are by object number.
+  // Streams take the numbers from next_free on; rows are by object number. out holds the file
+  // from offset base on.
   ObjectStreamWriter(WriteTasks &tasks, std::uint32_t next_free, std::vector<Row> &rows,
-                     const OutputSecurity &security, bytes::Buffer &out)
-      : tasks_(tasks), next_free_(next_free), rows_(rows), security_(security), out_(out),
-        compressing_(tasks) {}
+                     const OutputSecurity &security, std::uint64_t base, bytes::Buffer &out)
+      : tasks_(tasks), next_free_(next_free), rows_(rows), security_(security), base_(base),
+        out_(out), compressing_(tasks) {}
 
   std::uint32_t next_free() const { return next_free_; }
   // Adds object k's serialised bytes, closing the stream before or after as its limits say.
@@ -40,6 +41,7 @@ private:
   std::uint32_t next_free_;
   std::vector<Row> &rows_; // by object number
   const OutputSecurity &security_;
+  std::uint64_t base_;
   bytes::Buffer &out_;
   std::string header_;
   bytes::Buffer data_;

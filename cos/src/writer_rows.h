@@ -37,7 +37,9 @@ struct DenseRows {
 // write_xref_table for rows one after another.
 void write_xref_table(bytes::Buffer &out, const DenseRows &rows, bool with_object0);
 // write_xref_stream for a whole file: rows[n] is object n's row (row 0 included), the stream
-// itself is numbered rows.size() and written at the current length, without a base offset.
-void write_xref_stream(bytes::Buffer &out, const object::Dict &trailer, std::vector<Row> rows);
+// itself is numbered rows.size() and written at base + the current length (base: the bytes of
+// the file before out).
+void write_xref_stream(bytes::Buffer &out, std::uint64_t base, const object::Dict &trailer,
+                       std::vector<Row> rows);
 
 } // namespace folvex_cos::writer

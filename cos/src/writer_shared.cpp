@@ -311,9 +311,10 @@ void write_xref_stream(bytes::Buffer &out, std::uint64_t base, const Dict &trail
   xref_stream_rows(out, own_offset, trailer, rows, own_number);
 }
 
-void write_xref_stream(bytes::Buffer &out, const Dict &trailer, std::vector<Row> rows) {
+void write_xref_stream(bytes::Buffer &out, std::uint64_t base, const Dict &trailer,
+                       std::vector<Row> rows) {
   const auto own_number = static_cast<std::uint32_t>(rows.size());
-  const std::uint64_t own_offset = out.size();
+  const std::uint64_t own_offset = base + out.size();
   rows.push_back(Row::in_use(0, own_offset));
   xref_stream_rows(out, own_offset, trailer, DenseRows{rows, 0}, own_number);
 }

@@ -2,6 +2,8 @@
 // the header, the trailer and identifier, the date stamp, and the saves it must refuse.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -333,6 +335,52 @@ TEST(WholeFileWriterTest, ReferencesWithAnotherGenerationAreOtherObjects) {
   EXPECT_NE(out.find("/A 3 0 R/B 4 0 R/C 3 0 R"), std::string::npos);
   EXPECT_NE(out.find("3 0 obj\n(shared)"), std::string::npos);
   EXPECT_NE(out.find("4 0 obj\n(shared)"), std::string::npos);
+}
+
+// Data of more than 64 KiB is handed out where the document holds it, between the bytes the
+// writer made; the offsets of what follows count it.
+TEST(WholeFileWriterTest, LargeStreamDataIsAPieceOfItsOwnViewedInTheDocument) {
+  Document doc = Document::new_empty();
+  std::vector<std::string> data;
+  for (const std::size_t size : {300'000U, 100U, 70'000U})
+    data.emplace_back(size, static_cast<char>('a' + data.size()));
+  Dict catalog = *doc.get(2)->as_dict();
+  Array refs;
+  std::vector<const std::uint8_t *> held;
+  for (const std::string &bytes : data) {
+    const std::span<const std::uint8_t> raw(reinterpret_cast<const std::uint8_t *>(bytes.data()),
+                                            bytes.size());
+    const ObjRef ref = doc.add(Object(folvex_cos::object::Stream::from_raw(Dict(), raw)));
+    held.push_back(doc.get(ref.num)->as_stream()->data.view().data());
+    refs.emplace_back(ref);
+  }
+  catalog.set("Data", Object(std::move(refs)));
+  doc.set(2, 0, Object(std::move(catalog)));
+  for (const bool streams : {false, true}) {
+    SCOPED_TRACE(streams);
+    auto file = writer::write_full_pieces(doc, options(streams));
+    ASSERT_TRUE(file.has_value()) << file.error().message();
+    auto viewed = [&](const std::uint8_t *at) {
+      return std::ranges::any_of(file->pieces, [at](auto piece) { return piece.data() == at; });
+    };
+    EXPECT_TRUE(viewed(held[0]));
+    EXPECT_FALSE(viewed(held[1]));  // small data is copied with its object
+    EXPECT_TRUE(viewed(held[2]));
+    const std::uint64_t size = file->size();
+    const Buffer joined = std::move(*file).joined();
+    EXPECT_EQ(joined.size(), size);
+    const std::string out = text_of(joined);
+    const Checked check = qpdf_check(out);
+    EXPECT_EQ(check.exit_code, 0) << check.report;
+    const Document back = open_or_fail(out);
+    const Array *read = back.get(back.trailer.reference("Root")->num)->as_dict()->get("Data")->as_array();
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(read->size(), data.size());
+    for (std::size_t i = 0; i < data.size(); ++i) {
+      const auto got = back.get(read->at(i).as_ref()->num)->as_stream()->data.view();
+      EXPECT_EQ(std::string(got.begin(), got.end()), data[i]);
+    }
+  }
 }
 
 } // namespace

@@ -42,6 +42,13 @@ Dict soft_mask_dict(std::uint32_t width, std::uint32_t height) {
   return md;
 }
 
+// A list of the one picture, moved in: a braced list would copy its samples.
+std::vector<Embedded> only_record(Embedded record) {
+  std::vector<Embedded> v;
+  v.push_back(std::move(record));
+  return v;
+}
+
 std::expected<std::vector<Embedded>, CreateError> png_records(std::string_view name,
                                                               std::span<const std::uint8_t> b) {
   auto png = codec::decode_png_samples(b, max_frame_bytes);
@@ -62,7 +69,7 @@ std::expected<std::vector<Embedded>, CreateError> png_records(std::string_view n
   out.dict = colour_dict(colour == 1 ? "DeviceGray" : "DeviceRGB", 8);
   if (!alpha) {
     out.data = std::move(png->samples);
-    return std::vector<Embedded>{std::move(out)};
+    return only_record(std::move(out));
   }
   const std::size_t pixels = std::size_t{png->width} * png->height;
   Bytes mask(pixels);
@@ -80,7 +87,7 @@ std::expected<std::vector<Embedded>, CreateError> png_records(std::string_view n
   if (!opaque) {
     out.soft_mask.emplace(soft_mask_dict(out.width, out.height), std::move(mask));
   }
-  return std::vector<Embedded>{std::move(out)};
+  return only_record(std::move(out));
 }
 
 double tiff_dpi(const codec::TiffImage &t, const std::optional<double> &value) {
@@ -183,9 +190,7 @@ bool is_jpx(std::span<const std::uint8_t> b) {
 
 template <class T> std::expected<std::vector<Embedded>, CreateError> one(std::expected<T, CreateError> r) {
   if (!r) return std::unexpected(std::move(r.error()));
-  std::vector<Embedded> v;
-  v.push_back(std::move(*r));
-  return v;
+  return only_record(std::move(*r));
 }
 
 } // namespace

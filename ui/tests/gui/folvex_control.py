@@ -270,10 +270,22 @@ class Xvfb:
         self.child.stop()
 
 
+def shader_cache_env():
+    """The software driver's compiled shaders kept beside the program for every later start of
+    it: each start would otherwise compile the same shaders again, most of a short test's time.
+    The program runs without the leak check, which the cache's thread upset in test programs."""
+    program = os.environ.get("FOLVEX_PROGRAM", "")
+    if not program:
+        return {"MESA_SHADER_CACHE_DISABLE": "true"}
+    return {"MESA_SHADER_CACHE_DISABLE": "false",
+            "MESA_SHADER_CACHE_DIR": os.path.join(os.path.dirname(os.path.abspath(program)),
+                                                  "gl-shader-cache")}
+
+
 def test_env(home, display):
     env = {"HOME": home, "PATH": "/usr/bin:/bin", "DISPLAY": display,
            "LIBGL_ALWAYS_SOFTWARE": "1", "LP_NUM_THREADS": "0",
-           "MESA_SHADER_CACHE_DISABLE": "true", "ASAN_OPTIONS": "detect_leaks=0",
+           "ASAN_OPTIONS": "detect_leaks=0", **shader_cache_env(),
            "XDG_CONFIG_HOME": os.path.join(home, ".config"),
            "XDG_DATA_HOME": os.path.join(home, ".local", "share")}
     for key in ("UBSAN_OPTIONS", "LSAN_OPTIONS"):

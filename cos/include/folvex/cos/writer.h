@@ -62,6 +62,22 @@ using Rows = std::map<std::uint32_t, Row>;
 std::expected<bytes::Buffer, CosError> write_full(const document::Document &document,
                                                   const WriteOptions &options);
 
+// A whole file as the pieces it is written in, in order: bytes the writer made, and the data of
+// large streams viewed where the document holds them (their buffers kept alive here), so that a
+// file of many pictures is written out without first being gathered into one buffer.
+struct FilePieces {
+  std::vector<bytes::Buffer> made;
+  std::vector<bytes::SharedBuffer> kept;
+  std::vector<std::span<const std::uint8_t>> pieces;
+
+  std::uint64_t size() const;
+  // The pieces in one buffer (moved out when the writer made the file in one piece).
+  bytes::Buffer joined() &&;
+};
+// write_full's file in pieces: the same bytes, for callers that hand them to the disk.
+std::expected<FilePieces, CosError> write_full_pieces(const document::Document &document,
+                                                      const WriteOptions &options);
+
 // The document's bytes unchanged, followed by its local edits and a cross-reference section of
 // the kind the file ends with. New, repaired, re-secured and fully rewritten documents are
 // written whole instead.
