@@ -1,5 +1,6 @@
 // Script threads: started with a large stack, waited for with a time limit, and counted
-// process-wide once given up on, so that runaway scripts cannot pile up without bound.
+// process-wide once given up on, so that runaway scripts cannot pile up without bound; a thread
+// whose run ended in time parks for the next run.
 #include "folvex/js/script_thread.h"
 
 #include <fmt/format.h>
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "folvex/js/run.h"
 #include "folvex/platform/thread_name.h"
@@ -35,9 +37,42 @@ struct Shared {
   bool abandoned = false;
 };
 
-void *thread_main(void *arg) {
-  const std::unique_ptr<std::shared_ptr<Shared>> handed(static_cast<std::shared_ptr<Shared> *>(arg));
-  std::shared_ptr<Shared> shared = *handed;
+// Threads whose last run finished in time wait here for the next one, so that a run need not
+// start a thread (and map and fault in a fresh stack) each time. A thread holds no script state
+// once its run has ended: the heap, the host and the inputs went with the run. A thread given up
+// on never comes back. The pool is never destroyed, as parked threads may outlive main.
+constexpr std::size_t max_parked = 2;
+constexpr auto parked_for = std::chrono::seconds(30);  // then the thread ends
+constexpr const char parked_name[] = "folvex-parked";
+
+struct Parked {
+  std::condition_variable wake;
+  std::shared_ptr<Shared> next;  // guarded by Pool::lock
+};
+
+struct Pool {
+  std::mutex lock;
+  std::vector<Parked *> idle;
+};
+
+Pool &pool() {
+  static Pool *const p = new Pool;
+  return *p;
+}
+
+// Joins the parked threads unless enough wait already.
+bool park(Parked &self) {
+  Pool &p = pool();
+  std::lock_guard guard(p.lock);
+  if (p.idle.size() >= max_parked)
+    return false;
+  p.idle.push_back(&self);
+  return true;
+}
+
+// Runs one body and tells its caller; whether the thread parked for another run, which it does
+// before the caller hears of the end, so that a caller's next run finds it waiting.
+bool run_one(const std::shared_ptr<Shared> &shared, Parked &self) {
   bool failed = false;
   try {
     folvex_platform::thread_name::set(shared->name);
@@ -47,8 +82,10 @@ void *thread_main(void *arg) {
   }
   try {
     shared->body = nullptr;  // the run's copies go with the thread's work
+    folvex_platform::thread_name::set(parked_name);
   } catch (...) {
   }
+  bool parked = false;
   {
     std::lock_guard guard(shared->lock);
     shared->done = true;
@@ -56,11 +93,53 @@ void *thread_main(void *arg) {
     if (shared->abandoned) {
       std::lock_guard count_guard(abandoned_lock);
       abandoned_running.fetch_sub(1);
+    } else {
+      parked = park(self);
     }
   }
   shared->ended.notify_all();
   abandoned_ended.notify_all();
+  return parked;
+}
+
+// The next run handed to a parked thread; none when nothing came in time.
+std::shared_ptr<Shared> next_run(Parked &self) {
+  Pool &p = pool();
+  std::unique_lock guard(p.lock);
+  self.wake.wait_for(guard, parked_for, [&] { return self.next != nullptr; });
+  if (!self.next)
+    std::erase(p.idle, &self);  // whoever hands a run takes the thread off the list first
+  return std::move(self.next);
+}
+
+void *thread_main(void *arg) {
+  const std::unique_ptr<std::shared_ptr<Shared>> handed(static_cast<std::shared_ptr<Shared> *>(arg));
+  std::shared_ptr<Shared> shared = *handed;
+  Parked self;
+  try {
+    while (shared) {
+      const bool parked = run_one(shared, self);
+      shared.reset();
+      if (!parked)
+        break;
+      shared = next_run(self);
+    }
+  } catch (...) {
+  }
   return nullptr;
+}
+
+// Hands the run to a parked thread, if one waits.
+bool hand_to_parked(const std::shared_ptr<Shared> &shared) {
+  Pool &p = pool();
+  std::lock_guard guard(p.lock);
+  if (p.idle.empty())
+    return false;
+  Parked *taken = p.idle.back();
+  p.idle.pop_back();
+  taken->next = shared;
+  taken->wake.notify_one();
+  return true;
 }
 
 } // namespace
@@ -83,31 +162,30 @@ on_script_thread(std::string_view name, std::function<void()> body,
   shared->name.assign(name);
   shared->body = std::move(body);
 
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  int rc = pthread_attr_setstacksize(&attr, script_stack_bytes);
-  pthread_t thread{};
-  auto arg = std::make_unique<std::shared_ptr<Shared>>(shared);
-  if (rc == 0)
-    rc = pthread_create(&thread, &attr, thread_main, arg.get());
-  pthread_attr_destroy(&attr);
-  if (rc != 0)
-    return std::unexpected(
-        fmt::format("the script engine could not start: {}", std::strerror(rc)));
-  arg.release();  // the thread owns it now
+  if (!hand_to_parked(shared)) {
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    int rc = pthread_attr_setstacksize(&attr, script_stack_bytes);
+    if (rc == 0)
+      rc = pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+    pthread_t thread{};
+    auto arg = std::make_unique<std::shared_ptr<Shared>>(shared);
+    if (rc == 0)
+      rc = pthread_create(&thread, &attr, thread_main, arg.get());
+    pthread_attr_destroy(&attr);
+    if (rc != 0)
+      return std::unexpected(
+          fmt::format("the script engine could not start: {}", std::strerror(rc)));
+    arg.release();  // the thread owns it now
+  }
 
   std::unique_lock guard(shared->lock);
   if (!shared->ended.wait_until(guard, give_up, [&] { return shared->done; })) {
     shared->abandoned = true;
     abandoned_running.fetch_add(1);
-    guard.unlock();
-    pthread_detach(thread);
     return ThreadEnd::Abandoned;
   }
-  const bool failed = shared->failed;
-  guard.unlock();
-  pthread_join(thread, nullptr);
-  return failed ? ThreadEnd::Failed : ThreadEnd::Finished;
+  return shared->failed ? ThreadEnd::Failed : ThreadEnd::Finished;
 }
 
 } // namespace folvex_js
