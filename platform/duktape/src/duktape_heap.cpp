@@ -169,20 +169,35 @@ std::expected<Heap, std::string> Heap::create(const Limits &limits) {
   return Heap(std::move(state));
 }
 
+namespace {
+
+// A dropped heap runs no more script: the finalizers a script left behind, which the engine runs
+// as it destroys the heap, stop at their first instruction instead of running on to the deadline
+// after the run has ended.
+void destroy(HeapState &state) {
+  if (!state.ctx)
+    return;
+  state.stop = Stop::Deadline;
+  duk_destroy_heap(state.ctx);
+  state.ctx = nullptr;
+}
+
+} // namespace
+
 Heap::Heap(std::unique_ptr<HeapState> state) : state_(std::move(state)) {}
 Heap::Heap(Heap &&) noexcept = default;
 Heap &Heap::operator=(Heap &&other) noexcept {
   if (this != &other) {
-    if (state_ && state_->ctx)
-      duk_destroy_heap(state_->ctx);
+    if (state_)
+      destroy(*state_);
     state_ = std::move(other.state_);
   }
   return *this;
 }
 
 Heap::~Heap() {
-  if (state_ && state_->ctx)
-    duk_destroy_heap(state_->ctx);
+  if (state_)
+    destroy(*state_);
 }
 
 Ctx Heap::ctx() const { return Ctx(state_->ctx); }
