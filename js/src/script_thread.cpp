@@ -20,10 +20,18 @@ namespace folvex_js {
 namespace {
 
 // Abandoned script threads still running, over every kind of script; the condition tells
-// waiters that one has ended.
-std::atomic<std::size_t> abandoned_running{0};
-std::mutex abandoned_lock;
-std::condition_variable abandoned_ended;
+// waiters that one has ended. Never destroyed: script threads are not joined and may still use
+// them as the process exits.
+struct Abandoned {
+  std::atomic<std::size_t> running{0};
+  std::mutex lock;
+  std::condition_variable ended;
+};
+
+Abandoned &abandoned() {
+  static Abandoned *const a = new Abandoned;
+  return *a;
+}
 
 // What the waiting caller and the thread share; each holds a reference, so whichever ends last
 // frees it.
@@ -91,14 +99,14 @@ bool run_one(const std::shared_ptr<Shared> &shared, Parked &self) {
     shared->done = true;
     shared->failed = failed;
     if (shared->abandoned) {
-      std::lock_guard count_guard(abandoned_lock);
-      abandoned_running.fetch_sub(1);
+      std::lock_guard count_guard(abandoned().lock);
+      abandoned().running.fetch_sub(1);
     } else {
       parked = park(self);
     }
   }
   shared->ended.notify_all();
-  abandoned_ended.notify_all();
+  abandoned().ended.notify_all();
   return parked;
 }
 
@@ -144,17 +152,17 @@ bool hand_to_parked(const std::shared_ptr<Shared> &shared) {
 
 } // namespace
 
-std::size_t abandoned_script_threads() { return abandoned_running.load(); }
+std::size_t abandoned_script_threads() { return abandoned().running.load(); }
 
 void wait_for_abandoned_below(std::size_t n) {
-  std::unique_lock guard(abandoned_lock);
-  abandoned_ended.wait(guard, [&] { return abandoned_running.load() < n; });
+  std::unique_lock guard(abandoned().lock);
+  abandoned().ended.wait(guard, [&] { return abandoned().running.load() < n; });
 }
 
 std::expected<ThreadEnd, std::string>
 on_script_thread(std::string_view name, std::function<void()> body,
                  std::chrono::steady_clock::time_point give_up) {
-  if (abandoned_running.load() >= max_abandoned_threads)
+  if (abandoned().running.load() >= max_abandoned_threads)
     return std::unexpected(fmt::format(
         "too many scripts that ran too long are still running ({}); try again later",
         max_abandoned_threads));
@@ -182,7 +190,7 @@ on_script_thread(std::string_view name, std::function<void()> body,
   std::unique_lock guard(shared->lock);
   if (!shared->ended.wait_until(guard, give_up, [&] { return shared->done; })) {
     shared->abandoned = true;
-    abandoned_running.fetch_add(1);
+    abandoned().running.fetch_add(1);
     return ThreadEnd::Abandoned;
   }
   return shared->failed ? ThreadEnd::Failed : ThreadEnd::Finished;
