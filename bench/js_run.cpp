@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
+#include "folvex/js/objects.h"
 #include "folvex/js/run.h"
 #include "folvex/js/script_thread.h"
 
@@ -79,6 +80,34 @@ void ScriptThreadAlone(benchmark::State &state) {
   }
 }
 BENCHMARK(ScriptThreadAlone)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The parts of a run on the calling thread, each with what comes before it: a bare heap, the
+// environment installed in it, and the fifty field objects the script asks for.
+void SetUpStages(benchmark::State &state) {
+  const Form form = fifty_fields();
+  const auto stage = state.range(0);
+  for (auto _ : state) {
+    auto heap = folvex_platform::duktape::Heap::create({});
+    if (!heap) {
+      state.SkipWithError("no heap");
+      return;
+    }
+    folvex_js::Ctx ctx = heap->ctx();
+    folvex_js::Host h;
+    h.fields = form.fields;
+    folvex_js::attach_host(ctx, &h);
+    if (stage >= 1)
+      folvex_js::install_environment(ctx, form.event);
+    if (stage >= 2)
+      for (int i = 0; i < 50; ++i) {
+        folvex_js::field_object(ctx, form.fields[static_cast<std::size_t>(i)].name);
+        ctx.pop();
+      }
+    folvex_js::attach_host(ctx, nullptr);
+  }
+  state.SetLabel(stage == 0 ? "heap" : stage == 1 ? "heap, environment" : "and 50 field objects");
+}
+BENCHMARK(SetUpStages)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 } // namespace
 

@@ -1,5 +1,6 @@
 // Script threads: started with a large stack, waited for with a time limit, and counted
-// process-wide once given up on, so that runaway scripts cannot pile up without bound.
+// process-wide once given up on, so that runaway scripts cannot pile up without bound; a thread
+// whose run ended in time parks for the next run.
 #include "folvex/js/script_thread.h"
 
 #include <fmt/format.h>
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "folvex/js/run.h"
 #include "folvex/platform/thread_name.h"
@@ -18,17 +20,25 @@ namespace folvex_js {
 namespace {
 
 // Abandoned script threads still running, over every kind of script; the condition tells
-// waiters that one has ended.
-std::atomic<std::size_t> abandoned_running{0};
-std::mutex abandoned_lock;
-std::condition_variable abandoned_ended;
+// waiters that one has ended. Never destroyed: script threads are not joined and may still use
+// them as the process exits.
+struct Abandoned {
+  std::atomic<std::size_t> running{0};
+  std::mutex lock;
+  std::condition_variable ended;
+};
+
+Abandoned &abandoned() {
+  static Abandoned *const a = new Abandoned;
+  return *a;
+}
 
 // What the waiting caller and the thread share; each holds a reference, so whichever ends last
 // frees it.
 struct Shared {
   std::string name;
   std::function<void()> body;
-  std::mutex lock;  // guards the three flags
+  std::mutex lock;  // guards the flags
   std::condition_variable ended;
   bool started = false;  // the body said its script is about to run
   bool done = false;
@@ -36,9 +46,42 @@ struct Shared {
   bool abandoned = false;
 };
 
-void *thread_main(void *arg) {
-  const std::unique_ptr<std::shared_ptr<Shared>> handed(static_cast<std::shared_ptr<Shared> *>(arg));
-  std::shared_ptr<Shared> shared = *handed;
+// Threads whose last run finished in time wait here for the next one, so that a run need not
+// start a thread (and map and fault in a fresh stack) each time. A thread holds no script state
+// once its run has ended: the heap, the host and the inputs went with the run. A thread given up
+// on never comes back. The pool is never destroyed, as parked threads may outlive main.
+constexpr std::size_t max_parked = 2;
+constexpr auto parked_for = std::chrono::seconds(30);  // then the thread ends
+constexpr const char parked_name[] = "folvex-parked";
+
+struct Parked {
+  std::condition_variable wake;
+  std::shared_ptr<Shared> next;  // guarded by Pool::lock
+};
+
+struct Pool {
+  std::mutex lock;
+  std::vector<Parked *> idle;
+};
+
+Pool &pool() {
+  static Pool *const p = new Pool;
+  return *p;
+}
+
+// Joins the parked threads unless enough wait already.
+bool park(Parked &self) {
+  Pool &p = pool();
+  std::lock_guard guard(p.lock);
+  if (p.idle.size() >= max_parked)
+    return false;
+  p.idle.push_back(&self);
+  return true;
+}
+
+// Runs one body and tells its caller; whether the thread parked for another run, which it does
+// before the caller hears of the end, so that a caller's next run finds it waiting.
+bool run_one(const std::shared_ptr<Shared> &shared, Parked &self) {
   bool failed = false;
   try {
     folvex_platform::thread_name::set(shared->name);
@@ -48,42 +91,90 @@ void *thread_main(void *arg) {
   }
   try {
     shared->body = nullptr;  // the run's copies go with the thread's work
+    folvex_platform::thread_name::set(parked_name);
   } catch (...) {
   }
+  bool parked = false;
   {
     std::lock_guard guard(shared->lock);
     shared->done = true;
     shared->failed = failed;
     if (shared->abandoned) {
-      std::lock_guard count_guard(abandoned_lock);
-      abandoned_running.fetch_sub(1);
+      std::lock_guard count_guard(abandoned().lock);
+      abandoned().running.fetch_sub(1);
+    } else {
+      parked = park(self);
     }
   }
   shared->ended.notify_all();
-  abandoned_ended.notify_all();
+  abandoned().ended.notify_all();
+  return parked;
+}
+
+// The next run handed to a parked thread; none when nothing came in time.
+std::shared_ptr<Shared> next_run(Parked &self) {
+  Pool &p = pool();
+  std::unique_lock guard(p.lock);
+  self.wake.wait_for(guard, parked_for, [&] { return self.next != nullptr; });
+  if (!self.next)
+    std::erase(p.idle, &self);  // whoever hands a run takes the thread off the list first
+  return std::move(self.next);
+}
+
+void *thread_main(void *arg) {
+  const std::unique_ptr<std::shared_ptr<Shared>> handed(static_cast<std::shared_ptr<Shared> *>(arg));
+  std::shared_ptr<Shared> shared = *handed;
+  Parked self;
+  try {
+    while (shared) {
+      const bool parked = run_one(shared, self);
+      shared.reset();
+      if (!parked)
+        break;
+      shared = next_run(self);
+    }
+  } catch (...) {
+  }
   return nullptr;
+}
+
+// Hands the run to a parked thread, if one waits.
+bool hand_to_parked(const std::shared_ptr<Shared> &shared) {
+  Pool &p = pool();
+  std::lock_guard guard(p.lock);
+  if (p.idle.empty())
+    return false;
+  Parked *taken = p.idle.back();
+  p.idle.pop_back();
+  taken->next = shared;
+  taken->wake.notify_one();
+  return true;
 }
 
 } // namespace
 
-std::size_t abandoned_script_threads() { return abandoned_running.load(); }
+std::size_t abandoned_script_threads() { return abandoned().running.load(); }
 
 void wait_for_abandoned_below(std::size_t n) {
-  std::unique_lock guard(abandoned_lock);
-  abandoned_ended.wait(guard, [&] { return abandoned_running.load() < n; });
+  std::unique_lock guard(abandoned().lock);
+  abandoned().ended.wait(guard, [&] { return abandoned().running.load() < n; });
 }
 
 namespace {
 
-// Starts the shared body on its named thread with the script stack.
-std::expected<pthread_t, std::string> start_thread(const std::shared_ptr<Shared> &shared) {
-  if (abandoned_running.load() >= max_abandoned_threads)
+// Hands the run to a parked thread, or starts a new detached one with the script stack.
+std::expected<void, std::string> start_thread(const std::shared_ptr<Shared> &shared) {
+  if (abandoned().running.load() >= max_abandoned_threads)
     return std::unexpected(fmt::format(
         "too many scripts that ran too long are still running ({}); try again later",
         max_abandoned_threads));
+  if (hand_to_parked(shared))
+    return {};
   pthread_attr_t attr;
   pthread_attr_init(&attr);
   int rc = pthread_attr_setstacksize(&attr, script_stack_bytes);
+  if (rc == 0)
+    rc = pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
   pthread_t thread{};
   auto arg = std::make_unique<std::shared_ptr<Shared>>(shared);
   if (rc == 0)
@@ -93,23 +184,14 @@ std::expected<pthread_t, std::string> start_thread(const std::shared_ptr<Shared>
     return std::unexpected(
         fmt::format("the script engine could not start: {}", std::strerror(rc)));
   arg.release();  // the thread owns it now
-  return thread;
+  return {};
 }
 
-// Gives up on a thread that is still busy: it runs on alone and is counted until it ends.
-void abandon(Shared &shared, std::unique_lock<std::mutex> &guard, pthread_t thread) {
+// Gives up on a thread that is still busy: it runs on alone, is counted until it ends, and is
+// never handed another run.
+void abandon(Shared &shared) {
   shared.abandoned = true;
-  abandoned_running.fetch_add(1);
-  guard.unlock();
-  pthread_detach(thread);
-}
-
-// After the thread has ended: joins it and says how.
-ThreadEnd finish(Shared &shared, std::unique_lock<std::mutex> &guard, pthread_t thread) {
-  const bool failed = shared.failed;
-  guard.unlock();
-  pthread_join(thread, nullptr);
-  return failed ? ThreadEnd::Failed : ThreadEnd::Finished;
+  abandoned().running.fetch_add(1);
 }
 
 } // namespace
@@ -120,15 +202,14 @@ on_script_thread(std::string_view name, std::function<void()> body,
   auto shared = std::make_shared<Shared>();
   shared->name.assign(name);
   shared->body = std::move(body);
-  auto thread = start_thread(shared);
-  if (!thread)
-    return std::unexpected(thread.error());
+  if (auto started = start_thread(shared); !started)
+    return std::unexpected(started.error());
   std::unique_lock guard(shared->lock);
   if (!shared->ended.wait_until(guard, give_up, [&] { return shared->done; })) {
-    abandon(*shared, guard, *thread);
+    abandon(*shared);
     return ThreadEnd::Abandoned;
   }
-  return finish(*shared, guard, *thread);
+  return shared->failed ? ThreadEnd::Failed : ThreadEnd::Finished;
 }
 
 std::optional<std::chrono::steady_clock::time_point> deadline_after(std::chrono::milliseconds d) {
@@ -160,13 +241,12 @@ on_started_script_thread(std::string_view name, std::function<void(const Notifie
     };
     body(started);
   };
-  auto thread = start_thread(shared);
-  if (!thread)
-    return std::unexpected(thread.error());
+  if (auto begun = start_thread(shared); !begun)
+    return std::unexpected(begun.error());
   std::unique_lock guard(shared->lock);
   if (!shared->ended.wait_until(guard, std::chrono::steady_clock::now() + start_wait,
                                 [&] { return shared->started || shared->done; })) {
-    abandon(*shared, guard, *thread);
+    abandon(*shared);
     return StartedEnd::NoStart;
   }
   // A limit past the clock's range waits for the end alone.
@@ -175,11 +255,10 @@ on_started_script_thread(std::string_view name, std::function<void(const Notifie
     shared->ended.wait(guard, [&] { return shared->done; });
   if (!shared->done &&
       !shared->ended.wait_until(guard, *give_up, [&] { return shared->done; })) {
-    abandon(*shared, guard, *thread);
+    abandon(*shared);
     return StartedEnd::Abandoned;
   }
-  return finish(*shared, guard, *thread) == ThreadEnd::Failed ? StartedEnd::Failed
-                                                               : StartedEnd::Finished;
+  return shared->failed ? StartedEnd::Failed : StartedEnd::Finished;
 }
 
 } // namespace folvex_js

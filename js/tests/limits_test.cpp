@@ -6,8 +6,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <fstream>
 #include <future>
+#include <mutex>
+#include <string>
 #include <thread>
 
 #include "folvex/js/script_thread.h"
@@ -63,6 +67,59 @@ TEST(JsThread, ScriptThreadHasItsNameAndAOneGibibyteStack) {
   ASSERT_TRUE(ended.has_value());
   EXPECT_EQ(*ended, folvex_js::ThreadEnd::Finished);
   EXPECT_EQ(stack, std::size_t{1} << 30);
+}
+
+// The kernel's name of a thread of this process.
+std::string thread_comm(pid_t tid) {
+  std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/comm");
+  std::string name;
+  std::getline(in, name);
+  return name;
+}
+
+// A run that ended in time leaves its thread parked under another name for the next run; a run
+// given up on leaves its thread to end alone, and no later run is handed to it.
+TEST(JsThread, AThreadIsTakenAgainOnlyAfterARunThatEndedInTime) {
+  wait_for_abandoned_threads();
+  const auto run_on = [](std::string_view name, pid_t &tid) {
+    const auto ended = folvex_js::on_script_thread(
+        name, [&] { tid = gettid(); }, Clock::now() + std::chrono::seconds(60));
+    EXPECT_EQ(ended, folvex_js::ThreadEnd::Finished);
+  };
+  pid_t first = 0, second = 0;
+  run_on("folvex-js", first);
+  EXPECT_EQ(thread_comm(first), "folvex-parked");
+  run_on("folvex-other", second);
+  EXPECT_EQ(second, first);
+
+  std::mutex lock;
+  std::condition_variable released;
+  bool release = false;
+  pid_t stuck = 0;
+  const auto ended = folvex_js::on_script_thread(
+      "folvex-js",
+      [&] {
+        std::unique_lock guard(lock);
+        stuck = gettid();
+        released.wait(guard, [&] { return release; });
+      },
+      Clock::now() + std::chrono::milliseconds(100));
+  EXPECT_EQ(ended, folvex_js::ThreadEnd::Abandoned);
+  pid_t next = 0;
+  run_on("folvex-js", next);
+  {
+    std::lock_guard guard(lock);
+    EXPECT_NE(next, stuck);
+    EXPECT_EQ(thread_comm(stuck), "folvex-js");  // still in its run
+    release = true;
+  }
+  released.notify_all();
+  wait_for_abandoned_threads();
+  const std::string gone = "/proc/self/task/" + std::to_string(stuck);
+  while (std::filesystem::exists(gone))
+    std::this_thread::yield();
+  run_on("folvex-js", next);
+  EXPECT_NE(next, stuck);
 }
 
 TEST(JsThread, PsShowsTheThreadWhileAScriptRuns) {

@@ -1,6 +1,8 @@
 // The document script run: pre-scan, read-back, errors and what a failed run keeps.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "js_test_support.h"
 
 namespace {
@@ -110,6 +112,19 @@ TEST(JsRun, NothingSurvivesARun) {
   EXPECT_FALSE(run_script("kept = 1; color.red[1] = 0.5;").error);
   const Outcome out = run_script("typeof kept + ' ' + color.red[1]");
   EXPECT_EQ(out.result, "undefined 1");
+}
+
+// A finalizer left on a live object runs as the heap is dropped, after the run has ended: it
+// stops at once instead of looping to the deadline, so the run takes no longer and keeps what it
+// did.
+TEST(JsRun, AFinalizerLeftBehindDoesNotHoldTheRun) {
+  const auto start = std::chrono::steady_clock::now();
+  const Outcome out = run_script(
+      "var keep = {}; Duktape.fin(keep, function () { for (;;) {} }); app.alert('done');", {}, {},
+      UINT64_MAX / 128);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_FALSE(out.error) << *out.error;
+  EXPECT_EQ(out.alerts, std::vector<std::string>{"done"});
 }
 
 TEST(JsRun, TextsAboveTheBasicPlaneAreOneCharacterPairInScripts) {

@@ -1,6 +1,7 @@
 // The value-stack operations of a heap, over Duktape's API.
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "heap_state.h"
@@ -21,9 +22,58 @@ duk_uint_t attr_flags(Attrs a) {
          (a.configurable ? DUK_DEFPROP_CONFIGURABLE : 0) | DUK_DEFPROP_FORCE;
 }
 
-void push_key(duk_context *ctx, std::string_view key) {
-  const std::string k = to_engine(key);
-  duk_push_lstring(ctx, k.data(), k.size());
+// A text pushed as the engine's string; most need no conversion and are pushed as they are.
+void push_engine_text(duk_context *ctx, std::string_view utf8) {
+  if (!engine_differs(utf8)) {
+    duk_push_lstring(ctx, utf8.data(), utf8.size());
+    return;
+  }
+  const std::string s = to_engine(utf8);
+  duk_push_lstring(ctx, s.data(), s.size());
+}
+
+void push_key(duk_context *ctx, std::string_view key) { push_engine_text(ctx, key); }
+
+// The closure entry of a native and its text, made when new; none when the table is full.
+std::optional<std::uint16_t> closure_entry(HeapState &state, std::uint32_t native,
+                                           std::uint32_t text) {
+  // Entries by text (row 0 for none, text t in row t + 1), then by native; 0 for none yet,
+  // else the entry's index + 1.
+  const std::size_t row = text == HeapState::no_text ? 0 : std::size_t{text} + 1;
+  if (state.closure_of.size() <= row)
+    state.closure_of.resize(row + 1);
+  std::vector<std::uint16_t> &by_native = state.closure_of[row];
+  if (by_native.size() <= native)
+    by_native.resize(std::size_t{native} + 1, 0);
+  if (by_native[native] != 0)
+    return static_cast<std::uint16_t>(by_native[native] - 1);
+  if (state.closures.size() >= (text == HeapState::no_text ? HeapState::max_closures
+                                                           : HeapState::max_text_closures))
+    return std::nullopt;
+  const auto at = static_cast<std::uint16_t>(state.closures.size());
+  state.closures.push_back({native, text});
+  by_native[native] = static_cast<std::uint16_t>(at + 1);
+  return at;
+}
+
+// The index of a text among the heap's captured texts, added when new; none when the closure
+// table is full, as a new text would have no entry to go in.
+std::optional<std::uint32_t> text_entry(HeapState &state, std::string_view text) {
+  // A field object's functions come one after another with the same text.
+  if (state.last_text < state.texts.size() && state.text_keys[state.last_text] == text)
+    return state.last_text;
+  const std::string key(text);
+  if (const auto found = state.text_of.find(key); found != state.text_of.end())
+    return state.last_text = found->second;
+  if (state.closures.size() >= HeapState::max_text_closures)
+    return std::nullopt;
+  const auto at = static_cast<std::uint32_t>(state.texts.size());
+  // Given back as the engine's string of it reads back, as a property holding it would be.
+  state.texts.push_back(from_engine(to_engine(text)));
+  state.text_keys.push_back(key);
+  state.text_of.emplace(key, at);
+  state.last_text = at;
+  return at;
 }
 
 // Every native starts here: it checks the limits first, so that a loop made only of native calls
@@ -34,9 +84,9 @@ duk_ret_t trampoline(duk_context *ctx) {
     duk_range_error(ctx, "execution timeout");
   const HeapState &state = state_of(ctx);
   const auto at = static_cast<std::size_t>(duk_get_current_magic(ctx));
-  if (at >= state.natives.size())
+  if (at >= state.closures.size())
     duk_type_error(ctx, "the native function is not registered");
-  const Native fn = state.natives[at];
+  const Native fn = state.natives[state.closures[at].native];
   if (duk_get_top(ctx) < padded_args)
     duk_set_top(ctx, padded_args);
   return fn(c);
@@ -77,10 +127,7 @@ void Ctx::push_undefined() { duk_push_undefined(raw_of(*this)); }
 void Ctx::push_null() { duk_push_null(raw_of(*this)); }
 void Ctx::push_bool(bool value) { duk_push_boolean(raw_of(*this), value); }
 void Ctx::push_number(double value) { duk_push_number(raw_of(*this), value); }
-void Ctx::push_text(std::string_view utf8) {
-  const std::string s = to_engine(utf8);
-  duk_push_lstring(raw_of(*this), s.data(), s.size());
-}
+void Ctx::push_text(std::string_view utf8) { push_engine_text(raw_of(*this), utf8); }
 void Ctx::push_object() { duk_push_object(raw_of(*this)); }
 void Ctx::push_array() { duk_push_array(raw_of(*this)); }
 void Ctx::push_global() { duk_push_global_object(raw_of(*this)); }
@@ -88,19 +135,24 @@ void Ctx::push_this() { duk_push_this(raw_of(*this)); }
 
 void Ctx::push_native(Native fn, int nargs, int length, std::optional<std::string_view> captured) {
   duk_context *ctx = raw_of(*this);
-  // The function's magic number names its native: a few dozen per heap, found by a short scan.
   HeapState &state = state_of(ctx);
-  std::size_t at = 0;
-  while (at < state.natives.size() && state.natives[at] != fn)
-    ++at;
-  if (at == state.natives.size()) {
-    if (at > 0x7FFF)
-      duk_range_error(ctx, "too many native functions");
+  const auto [found, added] =
+      state.native_of.try_emplace(fn, static_cast<std::uint32_t>(state.natives.size()));
+  if (added)
     state.natives.push_back(fn);
-  }
+  const std::uint32_t native = found->second;
+  const std::optional<std::uint32_t> text = captured ? text_entry(state, *captured) : std::nullopt;
+  std::optional<std::uint16_t> magic =
+      text ? closure_entry(state, native, *text) : std::optional<std::uint16_t>();
+  // A full table still serves the native without its text, which then goes on the function.
+  const bool text_on_function = captured && !magic;
+  if (!magic)
+    magic = closure_entry(state, native, HeapState::no_text);
+  if (!magic)
+    duk_range_error(ctx, "too many native functions");
   duk_push_c_function(ctx, trampoline, nargs < 0 ? DUK_VARARGS : nargs);
-  duk_set_magic(ctx, -1, static_cast<duk_int_t>(at));
-  if (captured) {
+  duk_set_magic(ctx, -1, static_cast<duk_int_t>(*magic));
+  if (text_on_function) {
     push_text(*captured);
     duk_put_prop_string(ctx, -2, captured_key);
   }
@@ -115,6 +167,10 @@ void Ctx::push_native(Native fn, int nargs, int length, std::optional<std::strin
 
 std::string Ctx::captured() {
   duk_context *ctx = raw_of(*this);
+  const HeapState &state = state_of(ctx);
+  const auto at = static_cast<std::size_t>(duk_get_current_magic(ctx));
+  if (at < state.closures.size() && state.closures[at].text != HeapState::no_text)
+    return state.texts[state.closures[at].text];
   duk_push_current_function(ctx);
   duk_get_prop_string(ctx, -1, captured_key);
   duk_size_t len = 0;

@@ -1,6 +1,7 @@
 // Creating and dropping heaps, with the allocator that caps their memory, the interrupt check
 // that ends a run at its instruction budget or deadline, and the fatal handler that ends the run
 // instead of the process.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -60,33 +61,76 @@ void folvex_duk_memory_exhausted(void *udata) {
 namespace folvex_platform::duktape {
 namespace {
 
-// Every block carries its size in front, so that the heap's total is known on free and realloc.
+// Every block carries its size in front, so that the heap's total is known on free and realloc,
+// and where it came from: the heap's arena, or malloc for large blocks and past the arena's bound.
 constexpr std::size_t block_header = 16;
+enum class From : std::size_t { Arena, Malloc };
 
-std::size_t block_size(void *ptr) {
-  std::size_t size = 0;
-  std::memcpy(&size, static_cast<char *>(ptr) - block_header, sizeof size);
-  return size;
+struct Header {
+  std::size_t size;
+  From from;
+};
+static_assert(sizeof(Header) <= block_header);
+
+Header header_of(void *ptr) {
+  Header h;
+  std::memcpy(&h, static_cast<char *>(ptr) - block_header, sizeof h);
+  return h;
+}
+
+void *with_header(void *base, std::size_t size, From from) {
+  const Header h{size, from};
+  std::memcpy(base, &h, sizeof h);
+  return static_cast<char *>(base) + block_header;
+}
+
+void release(HeapState &state, void *ptr, const Header &h) {
+  void *base = static_cast<char *>(ptr) - block_header;
+  if (h.from == From::Arena)
+    state.arena.give(base, h.size + block_header);
+  else
+    std::free(base);
+}
+
+// A new block of `size` bytes, from the arena when it is small and the arena has room.
+void *fresh(HeapState &state, std::size_t size) {
+  if (size <= Arena::max_small - block_header)
+    if (void *base = state.arena.take(size + block_header))
+      return with_header(base, size, From::Arena);
+  void *base = std::malloc(size + block_header);
+  return base ? with_header(base, size, From::Malloc) : nullptr;
 }
 
 void *heap_realloc(void *udata, void *ptr, duk_size_t size) {
   auto *state = static_cast<HeapState *>(udata);
-  const std::size_t old = ptr ? block_size(ptr) : 0;
+  const Header old = ptr ? header_of(ptr) : Header{0, From::Malloc};
   if (ptr && size == 0) {
-    state->used -= old;
-    std::free(static_cast<char *>(ptr) - block_header);
+    state->used -= old.size;
+    release(*state, ptr, old);
     return nullptr;
   }
   // Refused, the engine collects garbage and tries again before it gives up.
-  if (size > state->limits.memory_limit || state->used - old > state->limits.memory_limit - size)
+  if (size > state->limits.memory_limit || state->used - old.size > state->limits.memory_limit - size)
     return nullptr;
-  void *base = ptr ? std::realloc(static_cast<char *>(ptr) - block_header, size + block_header)
-                   : std::malloc(size + block_header);
-  if (!base)
+  void *block = nullptr;
+  if (!ptr) {
+    block = fresh(*state, size);
+  } else if (old.from == From::Arena && Arena::same_block(old.size + block_header, size + block_header)) {
+    block = with_header(static_cast<char *>(ptr) - block_header, size, From::Arena);
+  } else if (old.from == From::Malloc && size > Arena::max_small - block_header) {
+    void *base = std::realloc(static_cast<char *>(ptr) - block_header, size + block_header);
+    block = base ? with_header(base, size, From::Malloc) : nullptr;
+  } else {
+    block = fresh(*state, size);
+    if (block) {
+      std::memcpy(block, ptr, std::min(old.size, std::size_t{size}));
+      release(*state, ptr, old);
+    }
+  }
+  if (!block)
     return nullptr;
-  std::memcpy(base, &size, sizeof size);
-  state->used = state->used - old + size;
-  return static_cast<char *>(base) + block_header;
+  state->used = state->used - old.size + size;
+  return block;
 }
 
 void *heap_alloc(void *udata, duk_size_t size) { return heap_realloc(udata, nullptr, size); }
@@ -125,20 +169,35 @@ std::expected<Heap, std::string> Heap::create(const Limits &limits) {
   return Heap(std::move(state));
 }
 
+namespace {
+
+// A dropped heap runs no more script: the finalizers a script left behind, which the engine runs
+// as it destroys the heap, stop at their first instruction instead of running on to the deadline
+// after the run has ended.
+void destroy(HeapState &state) {
+  if (!state.ctx)
+    return;
+  state.stop = Stop::Deadline;
+  duk_destroy_heap(state.ctx);
+  state.ctx = nullptr;
+}
+
+} // namespace
+
 Heap::Heap(std::unique_ptr<HeapState> state) : state_(std::move(state)) {}
 Heap::Heap(Heap &&) noexcept = default;
 Heap &Heap::operator=(Heap &&other) noexcept {
   if (this != &other) {
-    if (state_ && state_->ctx)
-      duk_destroy_heap(state_->ctx);
+    if (state_)
+      destroy(*state_);
     state_ = std::move(other.state_);
   }
   return *this;
 }
 
 Heap::~Heap() {
-  if (state_ && state_->ctx)
-    duk_destroy_heap(state_->ctx);
+  if (state_)
+    destroy(*state_);
 }
 
 Ctx Heap::ctx() const { return Ctx(state_->ctx); }

@@ -49,6 +49,8 @@ unsigned surrogate_at(std::string_view s, std::size_t i) {
 } // namespace
 
 std::string to_engine(std::string_view utf8) {
+  if (!engine_differs(utf8))
+    return std::string(utf8);
   std::string out;
   out.reserve(utf8.size());
   for (std::size_t i = 0; i < utf8.size();) {
@@ -74,6 +76,9 @@ std::string to_engine(std::string_view utf8) {
 }
 
 std::string from_engine(std::string_view cesu) {
+  // Every surrogate starts with 0xED: most texts hold none and come back as they are.
+  if (cesu.find('\xED') == std::string_view::npos)
+    return std::string(cesu);
   std::string out;
   out.reserve(cesu.size());
   for (std::size_t i = 0; i < cesu.size();) {

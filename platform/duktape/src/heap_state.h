@@ -1,9 +1,12 @@
 #pragma once
 // The state one heap's allocator, interrupt check and fatal handler share.
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "duktape.h"
+#include "heap_arena.h"
 #include "folvex/platform/duktape.h"
 
 namespace folvex_platform::duktape {
@@ -22,12 +25,32 @@ struct HeapState {
   std::uint64_t instructions = 0;
   bool checked = false;  // the interrupt check has run once
   std::size_t used = 0;  // bytes held by the heap's blocks
+  Arena arena;           // its small blocks; outlives the engine's heap, as it is destroyed first
   Stop stop = Stop::None;
   const void *user_tag = nullptr;
   void *user = nullptr;
   duk_context *ctx = nullptr;
-  // The natives of this heap's functions, found by the function's magic number.
+  // The natives of this heap's functions, and each one's index among them.
   std::vector<Native> natives;
+  std::unordered_map<Native, std::uint32_t> native_of;
+  // A native function's magic number names one of these: its native (by index) and the text
+  // it was built with, so that neither is a property the function object must carry. Functions
+  // of the same native and text share an entry; past max_closures entries a text goes on the
+  // function object instead.
+  struct Closure {
+    std::uint32_t native = 0;
+    std::uint32_t text = no_text;
+  };
+  static constexpr std::uint32_t no_text = UINT32_MAX;
+  static constexpr std::size_t max_closures = 0x8000;  // the magic number is a signed 16 bits
+  // Entries with a text leave room for natives without one, which a text past the table needs.
+  static constexpr std::size_t max_text_closures = max_closures - 1024;
+  std::vector<Closure> closures;
+  std::vector<std::vector<std::uint16_t>> closure_of;  // see closure_entry
+  std::vector<std::string> texts;      // as Ctx::captured gives them back
+  std::vector<std::string> text_keys;  // as built
+  std::unordered_map<std::string, std::uint32_t> text_of;  // by the text as built
+  std::uint32_t last_text = no_text;   // the text the last function was built with
 };
 
 HeapState &state_of(duk_context *ctx);

@@ -151,7 +151,7 @@ void make_preview(FolvexApp& app, AltDraft& draft, double pixels_per_point) {
       app.texture_maker->make("alt-figure", rendered.width, rendered.height, rendered.pixels);
 }
 
-void preview_box(const theme::Tokens& t, const AltDraft& draft) {
+void preview_box(w::Frame& frame, const theme::Tokens& t, const AltDraft& draft) {
   framed(t, 8, [&] {
     const ImVec2 at = ImGui::GetCursorScreenPos();
     ImGui::Dummy(ImVec2(preview_w, preview_h));
@@ -172,6 +172,11 @@ void preview_box(const theme::Tokens& t, const AltDraft& draft) {
     ImGui::GetWindowDrawList()->AddImage(
         reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(draft.preview->gui_id)), lo,
         ImVec2(lo.x + dw, lo.y + dh));
+    // The picture's own place, inside the box reserved above, so that the automation channel
+    // can find it on a screenshot.
+    ImGui::SetCursorScreenPos(lo);
+    ImGui::Dummy(ImVec2(dw, dh));
+    w::widgets::record_last_item(frame, w::Role::Label, i18n::t("Figure preview"));
   });
 }
 
@@ -282,7 +287,7 @@ BodyFlags alt_body(FolvexApp& app, w::Frame& frame, const theme::Tokens& t) {
                                {"page", on_page}}),
                     theme::body_font, t.text_secondary);
   home::draw::space(6);
-  preview_box(t, d);
+  preview_box(frame, t, d);
   home::draw::space(8);
   w::widgets::label(frame, i18n::t("Alternate text"));
   ImGui::PushID(static_cast<int>(d.index));

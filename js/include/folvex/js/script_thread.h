@@ -17,9 +17,10 @@ inline constexpr std::size_t max_abandoned_threads = 4;
 
 enum class ThreadEnd { Finished, Abandoned, Failed };
 
-// Runs the body on a new thread of that name with a stack of script_stack_bytes and waits until
-// it returns or the give-up instant passes; a thread still busy then runs on alone and is counted
-// until it ends. Failed: the body threw. The error is the refusal when too many abandoned threads
+// Runs the body on a thread of that name with a stack of script_stack_bytes and waits until it
+// returns or the give-up instant passes; a thread still busy then runs on alone and is counted
+// until it ends. The thread is a new one, or one parked (as "folvex-parked") after an earlier run
+// that ended in time, which holds nothing of that run; one given up on is never used again. Failed: the body threw. The error is the refusal when too many abandoned threads
 // still run, or the system's reason when no thread could start.
 std::expected<ThreadEnd, std::string> on_script_thread(std::string_view name,
                                                        std::function<void()> body,
