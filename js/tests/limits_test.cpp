@@ -241,7 +241,15 @@ TEST(JsMemory, EachHeapIsCappedAt128MiB) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
-    const Outcome out = run_script(c.script, {}, {}, UINT64_MAX / 128);
+    // The cap is the subject, not the time: a slow machine (these heaps grow under the
+    // sanitizers) gets a minute, so the memory error is the one that ends each run.
+    folvex_js::Event event;
+    event.name = "Console";
+    event.event_type = "Doc";
+    folvex_js::DocInfo doc;
+    doc.page_count = 5;
+    const Outcome out = folvex_js::run_until(std::chrono::steady_clock::now() + std::chrono::seconds(60),
+                                             c.script, event, doc, {}, {}, UINT64_MAX / 128, 256);
     EXPECT_EQ(out.error, "the script used more than 128 MiB of memory");
     EXPECT_EQ(out.alerts, std::vector<std::string>{"kept"});
   }
