@@ -62,7 +62,8 @@ TEST(XfaImage, PngSamplesAndAlphaEqualImageMagicks) {
        "DeviceRGB", false},
       // 8-bit values stored in 16 bits, so that cutting to the high byte and ImageMagick's
       // rounding agree.
-      {"sixteen.png", {"-size", "13x7", "gradient:red-blue", "-depth", "8", "-depth", "16"}, "DeviceRGB", false},
+      {"sixteen.png", {"-size", "13x7", "gradient:red-blue", "-depth", "8"}, "DeviceRGB", false,
+       "PNG48:"},
       {"opaque-rgba.png", {"-size", "13x5", "gradient:red-blue", "-alpha", "set"},
        "DeviceRGB", false, "PNG32:"},
   };
