@@ -50,6 +50,22 @@ std::uint32_t be32(std::span<const std::uint8_t> b, std::size_t at) {
          std::uint32_t{b[at + 2]} << 8 | b[at + 3];
 }
 
+// Keeps each pixel's first `colour` bytes, moved to the front of the same buffer (the decoded
+// frame is the largest allocation, so no second copy of it is made), and gives the alpha plane
+// of the last byte of each pixel.
+std::vector<std::uint8_t> split_pixels(std::vector<std::uint8_t> &px, std::size_t pixels,
+                                       std::size_t stride, std::size_t colour) {
+  std::vector<std::uint8_t> alpha(pixels);
+  std::uint8_t *data = px.data();
+  for (std::size_t i = 0; i < pixels; ++i) {
+    const std::uint8_t *in = data + i * stride;
+    alpha[i] = in[stride - 1];
+    std::memmove(data + i * colour, in, colour);
+  }
+  px.resize(pixels * colour);
+  return alpha;
+}
+
 // An alpha plane that hides nothing is left out.
 void keep_alpha_if_used(Decoded &d, std::vector<std::uint8_t> alpha) {
   if (std::any_of(alpha.begin(), alpha.end(), [](std::uint8_t a) { return a != 255; }))
@@ -78,15 +94,8 @@ std::variant<Decoded, std::string> from_png(std::span<const std::uint8_t> bytes)
     d.samples = std::move(png->samples);
     return d;
   }
-  const std::size_t colour = channels - 1;
-  d.samples.resize(pixels * colour);
-  std::vector<std::uint8_t> plane(pixels);
-  const std::uint8_t *in = png->samples.data();
-  std::uint8_t *out = d.samples.data();
-  for (std::size_t i = 0; i < pixels; ++i, in += channels, out += colour) {
-    std::memcpy(out, in, colour);
-    plane[i] = in[colour];
-  }
+  auto plane = split_pixels(png->samples, pixels, channels, channels - 1);
+  d.samples = std::move(png->samples);
   keep_alpha_if_used(d, std::move(plane));
   return d;
 }
@@ -108,15 +117,8 @@ std::variant<Decoded, std::string> from_gif(std::span<const std::uint8_t> bytes)
   for (std::size_t i = 0; i < pixels && gray; ++i)
     gray = px[i * 4] == px[i * 4 + 1] && px[i * 4] == px[i * 4 + 2];
   d.color_space = gray ? "DeviceGray" : "DeviceRGB";
-  d.samples.resize(pixels * (gray ? 1 : 3));
-  std::vector<std::uint8_t> plane(pixels);
-  for (std::size_t i = 0; i < pixels; ++i) {
-    if (gray)
-      d.samples[i] = px[i * 4];
-    else
-      std::memcpy(d.samples.data() + i * 3, px + i * 4, 3);
-    plane[i] = px[i * 4 + 3];
-  }
+  auto plane = split_pixels(gif->rgba, pixels, 4, gray ? 1 : 3);
+  d.samples = std::move(gif->rgba);
   keep_alpha_if_used(d, std::move(plane));
   return d;
 }
