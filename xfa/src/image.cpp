@@ -57,10 +57,28 @@ std::vector<std::uint8_t> split_pixels(std::vector<std::uint8_t> &px, std::size_
                                        std::size_t stride, std::size_t colour) {
   std::vector<std::uint8_t> alpha(pixels);
   std::uint8_t *data = px.data();
-  for (std::size_t i = 0; i < pixels; ++i) {
-    const std::uint8_t *in = data + i * stride;
-    alpha[i] = in[stride - 1];
-    std::memmove(data + i * colour, in, colour);
+  // Each pixel is written at or before where it was read, so going forwards is safe; the two
+  // common shapes get loops of their own, byte copies rather than a call a pixel.
+  if (colour == 3) {
+    for (std::size_t i = 0; i < pixels; ++i) {
+      const std::uint8_t *in = data + i * stride;
+      std::uint8_t *out = data + i * 3;
+      alpha[i] = in[stride - 1];
+      const std::uint8_t r = in[0], g = in[1], b = in[2];
+      out[0] = r;
+      out[1] = g;
+      out[2] = b;
+    }
+  } else if (colour == 1) {
+    for (std::size_t i = 0; i < pixels; ++i) {
+      alpha[i] = data[i * stride + stride - 1];
+      data[i] = data[i * stride];
+    }
+  } else {
+    for (std::size_t i = 0; i < pixels; ++i) {
+      alpha[i] = data[i * stride + stride - 1];
+      std::memmove(data + i * colour, data + i * stride, colour);
+    }
   }
   px.resize(pixels * colour);
   return alpha;
