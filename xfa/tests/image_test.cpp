@@ -150,6 +150,10 @@ TEST(XfaImage, SizesAreRefusedBeforeDecodingAndFailuresNamed) {
   const auto jpeg = make(dir, "small.jpg", {"-size", "33x21", "xc:orange"});
   // A PNG of its signature and IHDR alone, 5,001 × 4,000: nothing but the header is there.
   std::string ihdr("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x13\x89\0\0\x0f\xa0\x08\x06\0\0\0", 29);
+  // 70,000 × 1: within the pixel count, beyond a side. (A GIF's 16-bit sides cannot say it.)
+  std::string wide = ihdr;
+  wide.replace(16, 8, std::string("\0\x01\x11\x70\0\0\0\x01", 8));
+  const auto gif = make(dir, "small.gif", {"-size", "30x20", "plasma:fractal", "-seed", "2"});
   struct Case {
     const char *name;
     Bytes bytes;
@@ -157,6 +161,9 @@ TEST(XfaImage, SizesAreRefusedBeforeDecodingAndFailuresNamed) {
   };
   const Case cases[] = {
       {"5,001 × 4,000 PNG header", bytes_of(ihdr), size_warning},
+      {"70,000 × 1 PNG header", bytes_of(wide), size_warning},
+      {"truncated GIF", Bytes(gif.begin(), gif.end() - 40),
+       decode_prefix + "Failed to read from given file"},
       {"65,535 × 400 GIF header", bytes_of(std::string("GIF89a\xff\xff\x90\x01\0\0\0", 13)),
        size_warning},
       {"truncated PNG", Bytes(png.begin(), png.begin() + png.size() / 2),
