@@ -152,7 +152,8 @@ std::expected<Bytes, std::string> encode_png(std::uint32_t width, std::uint32_t 
 }
 
 std::expected<PngSamples, PngFailure> decode_png_samples(std::span<const std::uint8_t> file,
-                                                         std::uint64_t max_bytes) {
+                                                         std::uint64_t max_bytes,
+                                                         std::uint64_t max_chunk) {
   Failure failure;
   Reader reader{file, 0};
   ReadHandle h;
@@ -168,6 +169,7 @@ std::expected<PngSamples, PngFailure> decode_png_samples(std::span<const std::ui
   png_set_read_fn(h.png, &reader, read_bytes);
   // The size is checked below against the expanded frame, not by the library's side limits.
   png_set_user_limits(h.png, 0x7fffffff, 0x7fffffff);
+  if (max_chunk > 0) png_set_chunk_malloc_max(h.png, static_cast<png_alloc_size_t>(max_chunk));
   png_read_info(h.png, h.info);
   out.width = png_get_image_width(h.png, h.info);
   out.height = png_get_image_height(h.png, h.info);

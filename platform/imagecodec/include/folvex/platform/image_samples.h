@@ -1,6 +1,7 @@
 #pragma once
 // Picture files read as their own samples for storing in a document: PNG expanded to 8-bit grey
-// or RGB with an optional alpha channel, its resolution chunk and ICC profile; TIFF images as
+// or RGB with an optional alpha channel, its resolution chunk and ICC profile; a GIF's first
+// frame as RGBA on its screen; TIFF images as
 // typed samples with their colour model and resolution tags; and PNG written from 8-bit RGB or
 // RGBA at the fastest compression. Errors are the codec's message.
 #include <cstdint>
@@ -9,6 +10,8 @@
 #include <span>
 #include <string>
 #include <vector>
+
+#include "folvex/platform/imagecodec.h"
 
 namespace folvex_platform::imagecodec {
 
@@ -27,8 +30,21 @@ struct PngFailure {
   bool too_large = false;  // the expanded frame would need more than max_bytes
   std::string message;     // the decoder's message otherwise
 };
+// max_chunk bounds the memory the library may take for one chunk (0: the library's default).
 std::expected<PngSamples, PngFailure> decode_png_samples(std::span<const std::uint8_t> file,
-                                                         std::uint64_t max_bytes);
+                                                         std::uint64_t max_bytes,
+                                                         std::uint64_t max_chunk = 0);
+
+// A GIF's first frame drawn at its offset on the logical screen, as 8-bit RGBA the size of the
+// screen: pixels the frame leaves uncovered and those of its transparent index are clear
+// (0, 0, 0, 0); interlaced rows are put in order. The screen and the frame are tested against
+// the limits (side, and 4 bytes a pixel) before any pixel memory is taken.
+struct GifFailure {
+  bool too_large = false;  // beyond the limits
+  std::string message;     // giflib's message otherwise
+};
+std::expected<Picture, GifFailure> decode_gif_first_frame(std::span<const std::uint8_t> file,
+                                                          const Limits &limits);
 
 // PNG of 8-bit RGB (colour type 2) or, with alpha, RGBA (6), rows unfiltered-chosen by the
 // library, Deflate at zlib's fastest level, no ancillary chunks. pixels holds width × height × 3

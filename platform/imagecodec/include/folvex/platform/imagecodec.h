@@ -1,7 +1,7 @@
 #pragma once
 // Picture files: recognising a file's kind by its leading bytes, decoding PNG and JPEG into 8-bit
 // RGBA under size and memory limits (JPEG also to grey or RGB samples), and encoding PNG (RGBA),
-// JPEG (grey or RGB) and TIFF (RGB, uncompressed). The only place the project includes the PNG and JPEG libraries' headers.
+// JPEG (grey or RGB) and TIFF (RGB, uncompressed). The only place the project includes the PNG, JPEG and GIF libraries' headers.
 // Errors are the codec's message.
 #include <cstdint>
 #include <expected>
