@@ -11,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include "folvex/js/formcalc/interp.h"
 #include "folvex/js/formcalc/run.h"
 #include "folvex/testing/testing.h"
 #include "formcalc_test_support.h"
@@ -253,6 +254,244 @@ TEST(FormcalcBuiltins, UnreadArgumentsAreNeverEvaluated) {
   const XfaOutcome read = run_fc(f + "Choose(2, \"a\", F())");
   EXPECT_EQ(read.effects, (std::vector<XfaEffect>{
                               XfaEffect::of(XfaEffect::Code::SetValue, "form1[0].Note[0]", "changed")}));
+}
+
+// Texts made of pieces that matter to escapes and case mapping, the same each run.
+std::vector<std::string> generated_texts(const std::vector<std::string> &pieces, std::size_t count,
+                                         std::uint32_t seed) {
+  std::mt19937 random(seed);
+  std::vector<std::string> out{""};
+  while (out.size() < count) {
+    std::string s;
+    for (std::uint32_t n = random() % 12; n > 0; --n)
+      s += pieces[random() % pieces.size()];
+    out.push_back(s);
+  }
+  return out;
+}
+
+// The script's result for each text, the text standing in field Ti; parts joined by newlines.
+std::vector<std::string> results_per_text(const std::vector<std::string> &texts,
+                                          const std::string &script_of_t) {
+  const XfaNode form = texts_form(texts);
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    std::string script = script_of_t;
+    for (std::size_t at; (at = script.find("@")) != std::string::npos;)
+      script.replace(at, 1, fmt::format("T{}", i));
+    const XfaOutcome run = run_fc(script, form, "f[0]");
+    EXPECT_FALSE(run.error) << script << ": " << run.error.value_or("");
+    out.push_back(run.result.value_or(""));
+  }
+  return out;
+}
+
+// An oracle's line of comma-separated hex texts, decoded and joined by newlines.
+std::string joined_from_hex(const std::string &line) {
+  std::string out;
+  std::size_t start = 0;
+  for (bool first = true;; first = false) {
+    const std::size_t comma = line.find(',', start);
+    if (!first)
+      out += '\n';
+    out += from_hex(line.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+    if (comma == std::string::npos)
+      return out;
+    start = comma + 1;
+  }
+}
+
+void expect_oracle(const std::vector<std::string> &texts, const std::vector<std::string> &ours,
+                   const std::vector<std::string> &theirs, const char *who) {
+  ASSERT_EQ(theirs.size(), texts.size()) << who;
+  for (std::size_t i = 0; i < texts.size(); ++i)
+    EXPECT_EQ(ours[i], joined_from_hex(theirs[i])) << who << " on " << texts[i];
+}
+
+TEST(FormcalcBuiltins, EscapesMatchPython) {
+  const auto texts = generated_texts(
+      {"a", "Z", "7", "-", ".", "_", "~", " ", "&", "<", ">", "\"", "'", "%", "+", "/", "?", "=",
+       "é", "€", "😀", "&amp;", "&lt;", "&gt;", "&quot;", "&#39;", "%41", "%e2%82%ac", "%C3", "%zz",
+       "%4", "%7e"},
+      80, 7);
+  const auto ours = results_per_text(
+      texts, "Concat(Encode(@), \"\n\", Decode(@), \"\n\", Encode(@, \"xml\"), \"\n\", Decode(@, \"HTML\"))");
+  const auto theirs = oracle({builtin_python, "-c", R"(import sys, urllib.parse as u, xml.sax.saxutils as x
+for h in sys.argv[1:]:
+    s = bytes.fromhex(h).decode()
+    outs = [u.quote(s, safe=''), u.unquote(s), x.escape(s, {'"': '&quot;'}), x.unescape(s, {'&quot;': '"'})]
+    print(','.join(o.encode().hex() for o in outs))
+)"}, texts);
+  expect_oracle(texts, ours, theirs, "python");
+}
+
+TEST(FormcalcBuiltins, CaseMappingMatchesPythonAndNode) {
+  const auto texts = generated_texts(
+      {"a", "Z", " ", "-", "Σ", "σ", "ς", "ΟΔΟΣ", "ΑΣ", "straße", "İ", "ﬁ", "ŉ", "ǅ", "Ａ", "Ä", "ω",
+       "ᾳ", "Ё", "ж", "1", "."},
+      80, 11);
+  const auto ours = results_per_text(texts, "Concat(Upper(@), \"\n\", Lower(@))");
+  const auto python_says = oracle({builtin_python, "-c", R"(import sys
+for h in sys.argv[1:]:
+    s = bytes.fromhex(h).decode()
+    print(','.join(o.encode().hex() for o in [s.upper(), s.lower()]))
+)"}, texts);
+  expect_oracle(texts, ours, python_says, "python");
+  if (!folvex_testing::require_tool("node"))
+    return;
+  const auto node_says = oracle({"node", "-e", R"(for (const h of process.argv.slice(1)) {
+  const s = Buffer.from(h, 'hex').toString();
+  console.log([s.toUpperCase(), s.toLowerCase()].map(o => Buffer.from(o).toString('hex')).join(','));
+})", "--"}, texts);
+  expect_oracle(texts, ours, node_says, "node");
+}
+
+TEST(FormcalcBuiltins, FixedPointDigitsMatchPython) {
+  std::mt19937 random(5);
+  std::vector<std::pair<double, int>> cases = {{2.5, 0}, {3.5, 0}, {-0.4, 0}, {-2.5, 0}, {0.125, 2},
+                                               {0.375, 2}, {1e15 + 0.5, 0}, {0.05, 1}, {1.005, 2}};
+  for (int i = 0; i < 60; ++i) {
+    const double magnitude = std::pow(10.0, static_cast<int>(random() % 18) - 4);
+    const double x = (static_cast<double>(random()) / 4294967296.0 - 0.3) * magnitude;
+    cases.emplace_back(i % 3 == 0 ? std::round(x * 8) / 16 : x, static_cast<int>(random() % 21));
+  }
+  std::vector<std::string> inputs, ours;
+  for (const auto &[x, places] : cases) {
+    inputs.push_back(fmt::format("{} {}", x, places));
+    const std::string picture = places == 0 ? "9" : "9." + std::string(static_cast<std::size_t>(places), '9');
+    const XfaOutcome run = run_fc(fmt::format("Concat(LTrim(Str({}, 60, {})), \"\n\", Format(\"{}\", {}))", x,
+                                              places, picture, x));
+    ours.push_back(run.result.value_or("error: " + run.error.value_or("")));
+  }
+  const auto theirs = oracle({builtin_python, "-c", R"(import sys
+for h in sys.argv[1:]:
+    x, p = bytes.fromhex(h).decode().split()
+    x, p = float(x), int(p)
+    plain = '%.*f' % (p, x)
+    pictured = ('-' if x < 0 else '') + '%.*f' % (p, abs(x))
+    print(','.join(o.encode().hex() for o in [plain, pictured]))
+)"}, inputs);
+  expect_oracle(inputs, ours, theirs, "python");
+}
+
+TEST(FormcalcBuiltins, DayNumbersMatchPythonsCalendar) {
+  std::mt19937 random(3);
+  std::vector<std::string> inputs, ours;
+  std::vector<std::string> exprs;
+  for (int i = 0; i < 240; ++i) {
+    const auto y = 1000 + random() % 9000, m = 1 + random() % 12, d = 1 + random() % 31;
+    const auto n = static_cast<std::int64_t>(random() % 3'200'000) - 300'000;
+    inputs.push_back(fmt::format("{} {} {} {}", y, m, d, n));
+    exprs.push_back(fmt::format("Date2Num(\"{:04}-{:02}-{:02}\"), \",\", IsoDate2Num(\"{:04}{:02}{:02}\"), \",\", "
+                                "Date2Num(\"{:02}/{:02}/{:04}\", \"DD/MM/YYYY\"), \",\", Num2Date({}, \"YYYY-MM-DD\")",
+                                y, m, d, y, m, d, d, m, y, n));
+  }
+  for (const std::string &e : exprs) {
+    const XfaOutcome run = run_fc("Concat(" + e + ")");
+    ours.push_back(run.result.value_or("error: " + run.error.value_or("")));
+  }
+  const auto theirs = oracle({builtin_python, "-c", R"(import sys, datetime as dt
+base = dt.date(1899, 12, 31)
+for h in sys.argv[1:]:
+    y, m, d, n = map(int, bytes.fromhex(h).decode().split())
+    days = str((dt.date(y, m, 1) + dt.timedelta(d - 1) - base).days)
+    print(','.join([days, days, days, (base + dt.timedelta(n)).isoformat()]))
+)"}, inputs);
+  ASSERT_EQ(theirs.size(), inputs.size());
+  for (std::size_t i = 0; i < inputs.size(); ++i)
+    EXPECT_EQ(ours[i], theirs[i]) << inputs[i];
+  // The day after the last of February runs into March.
+  EXPECT_EQ(outcome_text(run_fc("Num2Date(Date2Num(\"2023-02-31\"), \"YYYY-MM-DD\")")), "2023-03-03");
+}
+
+TEST(FormcalcBuiltins, DateAndTimeReadTheWallClock) {
+  const auto python_now = [] {
+    const auto r = folvex_testing::run_tool({builtin_python, "-c", "import time; print(repr(time.time()))"});
+    EXPECT_EQ(r.exit_code, 0);
+    return std::stod(r.output);
+  };
+  const double before = python_now();
+  const XfaOutcome run = run_fc("Concat(Date(), \" \", Time())");
+  const double after = python_now();
+  ASSERT_TRUE(run.result) << run.error.value_or("");
+  std::istringstream parts(*run.result);
+  double day = 0, ms = 0;
+  parts >> day >> ms;
+  const double when_ms = (day - 25'568) * 86'400'000 + ms;
+  EXPECT_GE(when_ms, std::floor(before * 1000)) << *run.result;
+  EXPECT_LE(when_ms, std::ceil(after * 1000)) << *run.result;
+  // Through the clock a test gives: the epoch, a moment after it, and one before it.
+  using std::chrono::system_clock;
+  for (const auto &[at, want] : std::vector<std::pair<system_clock::duration, std::string>>{
+           {system_clock::duration::zero(), "25568 0"},
+           {std::chrono::milliseconds(86'400'000LL * 3 + 1'500), "25571 1500"},
+           {-std::chrono::hours(30), "25568 0"},
+       }) {
+    folvex_js::formcalc::Interp in;
+    in.wall_clock = [at] { return system_clock::time_point(at); };
+    auto tree = folvex_js::formcalc::parse("Concat(Date(), \" \", Time())");
+    ASSERT_TRUE(tree);
+    auto ran = in.block(*tree);
+    ASSERT_TRUE(ran) << ran.error();
+    EXPECT_EQ(in.to_str(ran->second), want);
+  }
+}
+
+TEST(FormcalcBuiltins, AtAndReplaceSearchInLinearTime) {
+  // A needle of 512 KiB ending in "b" through 1 MiB of "a": a naive search compares ~5e11 times.
+  const std::string hay(1 << 20, 'a');
+  const std::string miss = std::string((1 << 19) - 1, 'a') + "b";
+  const std::string hit(1 << 19, 'a');
+  const XfaNode form = texts_form({hay, miss, hit});
+  for (const Case &c : std::vector<Case>{
+           {"At(T0, T1)", "0"},
+           {"Len(Replace(T0, T1, \"x\"))", "1048576"},
+           {"At(T0, T2)", "1"},
+           {"Len(Replace(T0, T2))", "0"},
+       }) {
+    const auto start = Clock::now();
+    EXPECT_EQ(outcome_text(run_fc(c.script, form, "f[0]")), c.want) << c.script;
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(2)) << c.script;
+  }
+}
+
+// The steps charged so far, read back from a Uuid text (steps times an odd 128-bit constant).
+std::uint64_t steps_of_uuid(std::string_view hex) {
+  using U128 = unsigned __int128;
+  U128 product = 0;
+  for (char c : hex)
+    product = product * 16 + static_cast<U128>(std::stoi(std::string(1, c), nullptr, 16));
+  const U128 k = (static_cast<U128>(0x9E3779B97F4A7C15ULL) << 64) | 0xF39CC0605CEDC835ULL;
+  U128 inverse = k;  // Newton's iteration doubles the correct low bits each round
+  for (int i = 0; i < 7; ++i)
+    inverse *= 2 - k * inverse;
+  return static_cast<std::uint64_t>(product * inverse);
+}
+
+TEST(FormcalcBuiltins, EvalIsChargedByLengthAndRunsOnTheSameInterpreter) {
+  const std::string source = "1" + std::string((1 << 20) - 1, ' ');
+  const XfaNode form = texts_form({source});
+  // Len reads the same argument at the same cost, so the difference is Eval's own charge.
+  const XfaOutcome run = run_fc(
+      "var a = Uuid() Len(T0) var b = Uuid() Eval(T0) var c = Uuid() Concat(a, \" \", b, \" \", c)", form, "f[0]");
+  ASSERT_TRUE(run.result) << run.error.value_or("");
+  const std::string &r = *run.result;
+  const std::uint64_t a = steps_of_uuid(r.substr(0, 32)), b = steps_of_uuid(r.substr(33, 32)),
+                      c = steps_of_uuid(r.substr(66, 32));
+  ASSERT_LT(a, b);
+  ASSERT_LT(b, c);
+  const std::uint64_t extra = (c - b) - (b - a);
+  EXPECT_GE(extra, (1u << 20) / 16);
+  EXPECT_LE(extra, (1u << 20) / 16 + 8);
+  // The same steps give the same identifier, run after run.
+  EXPECT_EQ(run_fc("Uuid()").result, run_fc("Uuid()").result);
+  EXPECT_EQ(steps_of_uuid(*run_fc("Uuid()").result), steps_of_uuid(*run_fc("Uuid()").result));
+  // Parse errors keep their line; a function it declares stays callable.
+  expect_all({
+      {"Eval(\"1 +\")", "error: line 1: unexpected end of line"},
+      {"Eval(\"\n\n(\")", "error: line 3: unexpected end of script"},
+      {"Eval(\"func Twice(x) do x * 2 endfunc\") Twice(4)", "8"},
+  });
 }
 
 } // namespace
