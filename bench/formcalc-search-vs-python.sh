@@ -2,7 +2,8 @@
 # FormCalc's At and Replace over 1 MiB texts, ordinary and adversarial (1 MiB of "a", a 512 KiB
 # needle ending in "b"), next to Python's str.find and str.replace on the same bytes, in the same
 # run; prints each time and its ratio to Python's (target at most 1.0). A FormCalc time is a whole
-# script run (thread, form copy, reading both texts); ReadOnly shows that floor.
+# script run (thread, form copy, reading both texts); ReadOnly is that floor, and the time above
+# it is the search's own.
 #   bench/formcalc-search-vs-python.sh [path/to/folvex_bench_formcalc_search] [RUNS]
 # The program should come from a Release build (default build/release).
 set -euo pipefail
@@ -28,13 +29,13 @@ print(best(lambda: ordinary.find('needle')), best(lambda: ordinary.replace('ipsu
 PY
 )
 csv=$("$bench" --benchmark_repetitions="$runs" --benchmark_format=csv 2>/dev/null)
-best_of() { echo "$csv" | awk -F, -v name="\"$1\"" '$1 == name && ($3 < best || best == "") { best = $3 } END { print best }'; }
+best_of() { echo "$csv" | awk -F, -v name="\"$1/real_time\"" '$1 == name && ($3 < best || best == "") { best = $3 } END { print best }'; }
 read -r py_at py_rep py_at_adv py_rep_adv <<<"$py"
 floor=$(best_of ReadOnly)
 for row in "AtOrdinary $py_at" "ReplaceOrdinary $py_rep" "AtAdversarial $py_at_adv" "ReplaceAdversarial $py_rep_adv"; do
   set -- $row
   ours=$(best_of "$1")
   awk -v n="$1" -v ours="$ours" -v py="$2" -v floor="$floor" 'BEGIN {
-    printf "%-19s FormCalc %.3f ms (run floor %.3f ms), Python %.3f ms, ratio %.2f (target <= 1.0)\n", n, ours, floor, py, ours / py
+    printf "%-19s FormCalc %.3f ms (run floor %.3f ms), Python %.3f ms; whole run / Python %.2f, above the floor / Python %.2f (target <= 1.0)\n", n, ours, floor, py, ours / py, (ours - floor) / py
   }'
 done

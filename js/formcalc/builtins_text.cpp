@@ -31,15 +31,49 @@ std::size_t find_bytes(std::string_view hay, std::string_view needle, std::size_
              : std::string_view::npos;
 }
 
-std::string replaced_all(std::string_view s, std::string_view f, std::string_view r) {
+// Where f occurs in s, left to right, without overlaps.
+std::vector<std::size_t> occurrences(std::string_view s, std::string_view f) {
+  std::vector<std::size_t> hits;
+  for (std::size_t at = 0, hit; (hit = find_bytes(s, f, at)) != std::string_view::npos; at = hit + f.size())
+    hits.push_back(hit);
+  return hits;
+}
+
+std::string replaced_at(std::string_view s, std::size_t f_size, const std::vector<std::size_t> &hits,
+                        std::string_view r) {
   std::string out;
+  out.reserve(s.size() - hits.size() * f_size + hits.size() * r.size());
   std::size_t at = 0;
-  for (std::size_t hit; (hit = find_bytes(s, f, at)) != std::string_view::npos; at = hit + f.size()) {
+  for (std::size_t hit : hits) {
     out.append(s.substr(at, hit - at));
     out.append(r);
+    at = hit + f_size;
   }
   out.append(s.substr(at));
   return out;
+}
+
+std::string replaced_all(std::string_view s, std::string_view f, std::string_view r) {
+  return replaced_at(s, f.size(), occurrences(s, f), r);
+}
+
+// Characters in s, taking runs of ASCII eight bytes at a time.
+std::size_t characters_in(std::string_view s) {
+  std::size_t n = 0, at = 0;
+  while (at < s.size()) {
+    std::uint64_t word = 0;
+    if (at + 8 <= s.size()) {
+      std::memcpy(&word, s.data() + at, 8);
+      if ((word & 0x8080808080808080ULL) == 0) {
+        n += 8;
+        at += 8;
+        continue;
+      }
+    }
+    at += folvex_cos::utf8::decode_at(s, at).length;
+    ++n;
+  }
+  return n;
 }
 
 Run<Val> fc_at(Interp &in, const std::string &, const Args &args) {
@@ -50,12 +84,12 @@ Run<Val> fc_at(Interp &in, const std::string &, const Args &args) {
   const std::size_t hit = find_bytes(*s, *f, 0);
   if (hit == std::string_view::npos)
     return Val::of(0);
-  return Val::of(static_cast<double>(utf8_length(std::string_view(*s).substr(0, hit)) + 1));
+  return Val::of(static_cast<double>(characters_in(std::string_view(*s).substr(0, hit)) + 1));
 }
 
 Run<Val> fc_len(Interp &in, const std::string &, const Args &args) {
   FC_ARG(s, in.arg_str(args, 0));
-  return Val::of(static_cast<double>(utf8_length(*s)));
+  return Val::of(static_cast<double>(characters_in(*s)));
 }
 
 Run<Val> fc_left(Interp &in, const std::string &, const Args &args) {
@@ -67,7 +101,7 @@ Run<Val> fc_left(Interp &in, const std::string &, const Args &args) {
 Run<Val> fc_right(Interp &in, const std::string &, const Args &args) {
   FC_ARG(s, in.arg_str(args, 0));
   FC_ARG(k, in.arg_num(args, 1));
-  const auto length = static_cast<std::int64_t>(utf8_length(*s));
+  const auto length = static_cast<std::int64_t>(characters_in(*s));
   const std::int64_t keep = std::min(clamp_count(*k, 0, 9e18), length);
   return Val::str(s->substr(offset_of(*s, length - keep)));
 }
@@ -91,7 +125,7 @@ Run<Val> fc_stuff(Interp &in, const std::string &, const Args &args) {
     FC_ARG(i, in.arg_str(args, 3));
     insert = std::move(*i);
   }
-  const auto length = static_cast<std::int64_t>(utf8_length(*s));
+  const auto length = static_cast<std::int64_t>(characters_in(*s));
   const std::int64_t i0 = std::min(length, clamp_count(*start, 1, 9e18) - 1);
   const std::int64_t i1 = std::min(length, i0 + std::min(clamp_count(*count, 0, 9e18), length));
   const std::size_t b0 = offset_of(*s, i0), b1 = offset_of(*s, i1);
@@ -139,15 +173,13 @@ Run<Val> fc_replace(Interp &in, const std::string &, const Args &args) {
   }
   if (f->empty())
     return Val::str(std::move(*s));
-  std::size_t matches = 0;
-  for (std::size_t at = 0, hit; (hit = find_bytes(*s, *f, at)) != std::string_view::npos;
-       at = hit + f->size())
-    ++matches;
+  const std::vector<std::size_t> hits = occurrences(*s, *f);
+  const std::size_t matches = hits.size();
   // The length of f is not taken off: the bound is the text and every replacement together.
   if (matches != 0 && (r.size() > max_string_bytes / matches ||
                        s->size() + matches * r.size() > max_string_bytes))
     return string_too_long();
-  return Val::str(replaced_all(*s, *f, r));
+  return Val::str(replaced_at(*s, f->size(), hits, r));
 }
 
 Run<Val> fc_str(Interp &in, const std::string &, const Args &args) {

@@ -113,6 +113,7 @@ TEST(FormcalcBuiltins, NamesArgumentsAndEveryFamily) {
       {"At(\"abcabc\", \"c\") + At(\"abc\", \"\") * 10", "3"},
       {"At(\"é€x\", \"x\")", "3"},
       {"Len(\"é€x\")", "3"},
+      {"At(\"abcdefghéijklmnop€x\", \"x\") * 100 + Len(\"abcdefghéijklmnop€x\")", "1919"},
       {"Concat(\"[\", Left(\"abc\", -1), Left(\"abc\", 10), Right(\"abc\", 2), \"]\")", "[abcbc]"},
       {"Substr(\"abcdef\", 0, 2) + 0", "0"},
       {"Concat(Substr(\"abcdef\", 0, 2), Substr(\"abc\", 2, 100), Substr(\"é€x\", 2, 1))", "abbc€"},
