@@ -495,4 +495,19 @@ TEST(FormcalcBuiltins, EvalIsChargedByLengthAndRunsOnTheSameInterpreter) {
   });
 }
 
+TEST(FormcalcBuiltins, AmortisationIsChargedAStepAPeriodUpToTenThousand) {
+  // A payment below the interest never repays the loan, so every period up to the last is run.
+  const auto steps_for = [](const std::string &count) {
+    const XfaOutcome run = run_fc("var a = Uuid() IPmt(1000, 0.01, 5, 1, " + count +
+                                  ") var b = Uuid() Concat(a, \" \", b)");
+    EXPECT_TRUE(run.result) << run.error.value_or("");
+    const std::string r = run.result.value_or(std::string(65, '0'));
+    return steps_of_uuid(r.substr(33, 32)) - steps_of_uuid(r.substr(0, 32));
+  };
+  const std::uint64_t five_thousand = steps_for("5000"), ten_thousand = steps_for("10000");
+  EXPECT_EQ(ten_thousand - five_thousand, 5000u);
+  EXPECT_EQ(steps_for("20000"), ten_thousand);
+  EXPECT_EQ(outcome_text(run_fc("IPmt(1000, 0.01, 5, 0, 1) - IPmt(1000, 0.01, 5, 1, 1)")), "0");
+}
+
 } // namespace
