@@ -24,11 +24,38 @@ std::size_t offset_of(std::string_view s, std::int64_t n) {
   return at;
 }
 
-// Where needle first occurs in hay from byte `from`, by glibc's two-way search: linear in both.
-std::size_t find_bytes(std::string_view hay, std::string_view needle, std::size_t from) {
+std::size_t two_way_find(std::string_view hay, std::string_view needle, std::size_t from) {
   const void *hit = memmem(hay.data() + from, hay.size() - from, needle.data(), needle.size());
   return hit ? static_cast<std::size_t>(static_cast<const char *>(hit) - hay.data())
              : std::string_view::npos;
+}
+
+// Where needle first occurs in hay from byte `from`. Long needles first try Horspool's skips,
+// quick on most texts, while the full comparisons stay within three times the bytes passed plus
+// the needle; past that, glibc's two-way search (linear in both) finishes from where it stopped.
+std::size_t find_bytes(std::string_view hay, std::string_view needle, std::size_t from) {
+  const std::size_t m = needle.size();
+  if (m < 64 || hay.size() - from < m)
+    return two_way_find(hay, needle, from);
+  std::array<std::size_t, 256> shift;
+  shift.fill(m);
+  for (std::size_t i = 0; i + 1 < m; ++i)
+    shift[static_cast<unsigned char>(needle[i])] = m - 1 - i;
+  const char last = needle[m - 1];
+  // One comparison per window (each moves on at least one byte) and m per full comparison.
+  std::uint64_t compared = 0;
+  for (std::size_t at = from; at + m <= hay.size();) {
+    const char c = hay[at + m - 1];
+    if (c == last) {
+      if (std::memcmp(hay.data() + at, needle.data(), m - 1) == 0)
+        return at;
+      compared += m;
+      if (compared > 3 * (at - from + m))
+        return two_way_find(hay, needle, at);
+    }
+    at += shift[static_cast<unsigned char>(c)];
+  }
+  return std::string_view::npos;
 }
 
 // Where f occurs in s, left to right, without overlaps.

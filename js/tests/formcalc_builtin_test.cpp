@@ -510,4 +510,31 @@ TEST(FormcalcBuiltins, AmortisationIsChargedAStepAPeriodUpToTenThousand) {
   EXPECT_EQ(outcome_text(run_fc("IPmt(1000, 0.01, 5, 0, 1) - IPmt(1000, 0.01, 5, 1, 1)")), "0");
 }
 
+TEST(FormcalcBuiltins, LongNeedlesAreFoundWhereTheStandardLibraryFindsThem) {
+  std::mt19937 random(17);
+  for (int round = 0; round < 40; ++round) {
+    const std::string alphabet = round % 2 ? "ab" : "abc";
+    std::string hay(20'000 + random() % 5'000, 'a');
+    for (char &c : hay)
+      c = random() % 8 == 0 ? alphabet[random() % alphabet.size()] : alphabet[round % alphabet.size()];
+    const std::size_t length = 64 + random() % 400;
+    std::string needle = hay.substr(random() % (hay.size() - length), length);
+    if (round % 3 == 0)
+      needle[random() % length] ^= 3;
+    if (round % 5 == 0)
+      needle = std::string(length, hay[0]);
+    std::size_t count = 0, first = std::string::npos;
+    for (std::size_t at = hay.find(needle); at != std::string::npos; at = hay.find(needle, at + length)) {
+      first = std::min(first, at);
+      ++count;
+    }
+    const std::string want = fmt::format("{} {}", first == std::string::npos ? 0 : first + 1,
+                                         hay.size() - count * length);
+    EXPECT_EQ(outcome_text(run_fc("Concat(At(T0, T1), \" \", Len(Replace(T0, T1)))", texts_form({hay, needle}),
+                                  "f[0]")),
+              want)
+        << "round " << round;
+  }
+}
+
 } // namespace
