@@ -185,11 +185,12 @@ Run<std::string> Interp::arg_str(const std::vector<ExprP> &args, std::size_t i) 
   return to_str(*v);
 }
 
-Run<std::vector<Val>> Interp::arg_values_keeping(const std::vector<ExprP> &args, bool keep) {
+Run<std::vector<Val>> Interp::arg_values_keeping(const std::vector<ExprP> &args, std::size_t from,
+                                                 bool keep) {
   std::vector<Val> out;
   const auto too_long = [] { return std::unexpected(std::string("a list is too long")); };
-  for (const ExprP &a : args) {
-    auto v = eval(*a);
+  for (std::size_t i = from; i < args.size(); ++i) {
+    auto v = eval(*args[i]);
     if (!v)
       return std::unexpected(v.error());
     Val value = std::move(*v);
@@ -403,10 +404,6 @@ Run<Val> Interp::eval(const Expr &e) {
     return chain(e);
   }
   return Val{};
-}
-
-Run<Val> Interp::builtin_inner(const std::string &name, const std::vector<ExprP> &) {
-  return std::unexpected(fmt::format("unknown function {}", name));
 }
 
 Run<Val> Interp::call(const Expr &callee, const std::vector<ExprP> &args) {
@@ -625,7 +622,7 @@ Run<std::pair<Flow, std::optional<Val>>> Interp::statement(const Stmt &s) {
     return normal();
   }
   case Stmt::Kind::Foreach: {
-    auto values = arg_values_keeping(s.list, true);
+    auto values = arg_values_keeping(s.list, 0, true);
     if (!values)
       return std::unexpected(values.error());
     declare(s.name, Val{});

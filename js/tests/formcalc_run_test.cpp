@@ -10,41 +10,17 @@
 #include "folvex/js/formcalc/run.h"
 #include "folvex/js/script_thread.h"
 #include "folvex/js/xfa/run.h"
+#include "formcalc_test_support.h"
 #include "xfa_test_support.h"
 
 namespace {
 
 using namespace folvex_xfa_test;
+using namespace folvex_fc_test;
 using folvex_js::xfa::XfaEffect;
 using folvex_js::xfa::XfaOutcome;
 using Code = XfaEffect::Code;
 using Clock = std::chrono::steady_clock;
-
-XfaOutcome run_fc(const std::string &script, XfaNode root = order_form(),
-                  std::string target = "form1[0].Totals[0].Total[0]",
-                  std::uint64_t loops = 1'000'000, std::uint64_t recursion = 256) {
-  folvex_js::xfa::XfaEvent event{"click", std::move(target), "typed", "before"};
-  folvex_js::xfa::XfaDoc doc{"Order form", 2, 5};
-  return folvex_js::formcalc::run_formcalc_within(script, event, doc, std::move(root), loops,
-                                                  recursion, std::chrono::seconds(30));
-}
-
-// Each script's result text or, after "error: ", its error.
-std::string outcome_text(const XfaOutcome &out) {
-  if (out.error)
-    return "error: " + *out.error;
-  return out.result.value_or("(none)");
-}
-
-struct Case {
-  std::string script, want;
-};
-
-void expect_all(const std::vector<Case> &cases, XfaNode root = order_form(),
-                std::string target = "form1[0].Totals[0].Total[0]") {
-  for (const Case &c : cases)
-    EXPECT_EQ(outcome_text(run_fc(c.script, root, target)), c.want) << c.script;
-}
 
 TEST(FormcalcRun, OperatorsAndConversions) {
   expect_all({
@@ -106,7 +82,7 @@ TEST(FormcalcRun, StatementsLoopsAndFunctions) {
       {"func q(a, b) do b endfunc q(1)", ""},
       {"func r() do 5 exit 6 endfunc var v = r() 7", "5"},
       {"r2() func r2() do 1 endfunc", "error: unknown function r2"},
-      {"Sum(1, 2)", "error: unknown function Sum"},
+      {"Sum(1, 2)", "3"},
       {"func loop() do loop() endfunc loop()", "error: the script is nested too deeply"},
       {"var x = Note x", "hello"},
       {"var x = Note Note = \"changed\" x", "hello"},

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -92,7 +93,10 @@ public:
   Run<Val> arg(const std::vector<ExprP> &args, std::size_t i);
   Run<double> arg_num(const std::vector<ExprP> &args, std::size_t i);
   Run<std::string> arg_str(const std::vector<ExprP> &args, std::size_t i);
-  Run<std::vector<Val>> arg_values_keeping(const std::vector<ExprP> &args, bool keep);
+  // Every argument from position `from` on, gathered flat: nulls left out, lists expanded one
+  // level; `keep` takes values as they are (node references stay) without charging them.
+  Run<std::vector<Val>> arg_values_keeping(const std::vector<ExprP> &args, std::size_t from,
+                                           bool keep);
 
   // Form-object access.
   Run<Val> member(const Val &v, const std::string &name);
@@ -106,7 +110,12 @@ public:
   Run<void> assign_to(const Val &target, const std::string &name, const Val &value);
   Run<Val> method(const Val &object, const std::string &lowered, const std::vector<ExprP> &args);
 
-  // The built-in functions; every name is unknown for now.
+  // The wall clock "date" and "time" read, replaceable by a test.
+  std::function<std::chrono::system_clock::time_point()> wall_clock = [] {
+    return std::chrono::system_clock::now();
+  };
+
+  // The built-in functions, found by name without regard to ASCII case.
   Run<Val> builtin_inner(const std::string &name, const std::vector<ExprP> &args);
 
 private:
