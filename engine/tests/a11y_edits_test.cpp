@@ -11,6 +11,7 @@
 #include "edit_test_support.h"
 #include "folvex/a11y/check.h"
 #include "folvex/cos/document.h"
+#include "folvex/engine/dates.h"
 #include "folvex/engine/document.h"
 #include "folvex/engine/session.h"
 
@@ -155,14 +156,21 @@ TEST(FigureEdits, AlternateTextAndDecorativeAreOneUndoStepEach) {
     EXPECT_NE(text.find("Results"), std::string::npos);
   }
   // Undo gives back the file as it was after each step, and then as it was opened.
+  // A save is dated to the second, so the two saves compared are taken within one second of
+  // the clock; a round that crosses a second is done again.
   ASSERT_TRUE(session.undo(id));
-  const auto one = session.save_bytes(id);
-  ASSERT_TRUE(one);
-  ASSERT_TRUE(session.redo(id));
-  ASSERT_TRUE(session.undo(id));
-  const auto again = session.save_bytes(id);
-  ASSERT_TRUE(again);
-  EXPECT_EQ(**one, **again);
+  for (int round = 0;; ++round) {
+    const std::int64_t first_second = folvex_engine::dates::clock_secs();
+    const auto one = session.save_bytes(id);
+    ASSERT_TRUE(one);
+    ASSERT_TRUE(session.redo(id));
+    ASSERT_TRUE(session.undo(id));
+    const auto again = session.save_bytes(id);
+    ASSERT_TRUE(again);
+    if (folvex_engine::dates::clock_secs() != first_second && round < 8) continue;
+    EXPECT_EQ(**one, **again);
+    break;
+  }
   expect_undo_restores(session, id, input, 1);
 }
 
