@@ -300,7 +300,9 @@ TEST(SessionCompareVisual, ManyPagesGiveEachPagesRegionsInPageOrder) {
   for (std::size_t page = 0; page < older.size(); ++page) {
     const DocId old_page = open_bytes(session, buffer_of(pages_pdf({older[page]})));
     const DocId new_page = open_bytes(session, buffer_of(pages_pdf({newer[page]})));
-    for (VisualDifference found : *session.compare_visual(old_page, new_page, 72)) {
+    const auto alone = session.compare_visual(old_page, new_page, 72);
+    ASSERT_TRUE(alone.has_value());
+    for (VisualDifference found : *alone) {
       found.page = page;
       expected.push_back(found);
     }
