@@ -126,7 +126,7 @@ std::expected<folvex_compare::Comparison, EditError> Session::compare(DocId old_
     std::jthread reader; // joined before the words are compared
     try {
       reader = std::jthread([&] {
-        pthread_setname_np(pthread_self(), "folvex-words");
+        pthread_setname_np(pthread_self(), "folvex-cmp-text");
         try {
           old_words = old_record->words();
         } catch (...) {
