@@ -1,7 +1,12 @@
 // Comparing two open documents: their words, the differences marked as comments on the newer
 // one, and how their pages look.
+#include <pthread.h>
+
 #include <algorithm>
+#include <atomic>
 #include <optional>
+#include <system_error>
+#include <thread>
 
 #include <fmt/format.h>
 
@@ -16,6 +21,12 @@ namespace {
 constexpr float min_compare_dpi = 18.0f;
 constexpr float max_compare_dpi = 150.0f;
 constexpr std::uint8_t visual_threshold = 24;
+
+// The threads that draw page pairs side by side: one a core, at most as many as a document
+// keeps parses for threads drawing at once.
+std::size_t compare_workers() {
+  return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
+}
 
 folvex_render::raster::PageRenderer renderer_of(const Document &record) {
   folvex_render::raster::RenderConfig config;
@@ -108,9 +119,28 @@ std::expected<folvex_compare::Comparison, EditError> Session::compare(DocId old_
   const Document *new_record = find(new_id);
   if (!old_record || !new_record)
     return std::unexpected(EditError::no_such_document());
-  const auto old_words = old_record->words();
-  const auto new_words = new_record->words();
-  return folvex_compare::compare(old_words, new_words);
+  // The older document's words are read beside the newer one's; each reads its own parse.
+  std::optional<std::vector<folvex_compare::Word>> old_words;
+  std::vector<folvex_compare::Word> new_words;
+  {
+    std::jthread reader; // joined before the words are compared
+    try {
+      reader = std::jthread([&] {
+        pthread_setname_np(pthread_self(), "folvex-cmp-text");
+        try {
+          old_words = old_record->words();
+        } catch (...) {
+          old_words.reset(); // read again on the calling thread, which meets the fault itself
+        }
+      });
+    } catch (const std::system_error &) {
+      // No thread to be had: the older words are read after the newer ones.
+    }
+    new_words = new_record->words();
+  }
+  if (!old_words)
+    old_words = old_record->words();
+  return folvex_compare::compare(*old_words, new_words);
 }
 
 std::expected<folvex_cos::bytes::SharedBuffer, EditError>
@@ -147,26 +177,59 @@ Session::compare_visual(DocId old_id, DocId new_id, float dpi) const {
   const Document *new_record = find(new_id);
   if (!old_record || !new_record)
     return std::unexpected(EditError::no_such_document());
-  auto old_renderer = renderer_of(*old_record);
-  auto new_renderer = renderer_of(*new_record);
   // A NaN dpi takes the smallest resolution.
   const float clamped = dpi >= min_compare_dpi ? std::min(dpi, max_compare_dpi) : min_compare_dpi;
   const float scale = clamped / 72.0f;
   const auto &new_pages = new_record->info.pages;
   const std::size_t shared = std::min(old_record->info.pages.size(), new_pages.size());
-  std::vector<VisualDifference> found;
-  for (std::size_t page = 0; page < shared; ++page) {
-    folvex_render::raster::RenderRequest request;
-    request.page = page;
-    request.scale = scale;
-    const auto old_page = old_renderer.render(request);
-    const auto new_page = new_renderer.render(request);
-    if (!usable(old_page) || !usable(new_page))
-      continue;
-    for (const auto &box :
-         folvex_compare::visual_regions(raster_of(new_page), raster_of(old_page), visual_threshold))
-      found.push_back({page, page_rect(new_pages[page], new_page.width, box)});
+  // Each page pair is drawn and compared by whichever worker takes it next; every worker draws
+  // with renderers of its own (a renderer serves one thread). The places are gathered per page
+  // and joined in page order, so the result does not depend on which worker took what.
+  std::vector<std::vector<VisualDifference>> per_page(shared);
+  std::atomic<std::size_t> next{0};
+  const auto work = [&] {
+    try {
+      auto old_renderer = renderer_of(*old_record);
+      auto new_renderer = renderer_of(*new_record);
+      for (std::size_t page = next++; page < shared; page = next++) {
+        try {
+          folvex_render::raster::RenderRequest request;
+          request.page = page;
+          request.scale = scale;
+          const auto old_page = old_renderer.render(request);
+          const auto new_page = new_renderer.render(request);
+          if (!usable(old_page) || !usable(new_page))
+            continue;
+          for (const auto &box : folvex_compare::visual_regions(
+                   raster_of(new_page), raster_of(old_page), visual_threshold))
+            per_page[page].push_back({page, page_rect(new_pages[page], new_page.width, box)});
+        } catch (...) {
+          per_page[page].clear(); // a page that cannot be drawn only loses its places
+        }
+      }
+    } catch (...) {
+      // Renderers that could not be made: the pages left are taken by the other workers, or
+      // by the calling thread below.
+    }
+  };
+  {
+    std::vector<std::jthread> workers;
+    const std::size_t wanted = std::min(compare_workers(), shared);
+    for (std::size_t i = 1; i < wanted; ++i) {
+      try {
+        workers.emplace_back([&] {
+          pthread_setname_np(pthread_self(), "folvex-compare");
+          work();
+        });
+      } catch (const std::system_error &) {
+        break; // no more threads to be had: fewer workers share the pages
+      }
+    }
+    work(); // the calling thread draws too, and takes what no worker could
   }
+  std::vector<VisualDifference> found;
+  for (auto &page : per_page)
+    found.insert(found.end(), page.begin(), page.end());
   return found;
 }
 

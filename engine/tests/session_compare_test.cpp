@@ -280,5 +280,37 @@ TEST(SessionCompareVisual, OnlySharedPagesAndClampedResolution) {
   expect_around(coarse[0].rect, {10, 50, 30, 70}, 8 * 72.0 / 18);
 }
 
+
+TEST(SessionCompareVisual, ManyPagesGiveEachPagesRegionsInPageOrder) {
+  // More pages than there are threads drawing them: one square, two apart, or nothing changed,
+  // by turns. Each page pair compared alone, as a pair of one-page documents, is the oracle.
+  const std::string one = "0 0 0 rg 10 50 20 20 re f";
+  const std::string two = "0 0 0 rg 10 50 20 20 re f 150 10 20 20 re f";
+  std::vector<std::string> older, newer;
+  for (std::size_t page = 0; page < 40; ++page) {
+    older.push_back(page % 5 == 4 ? one : "");
+    newer.push_back(page % 3 == 0 ? one : page % 3 == 1 ? two : "");
+  }
+  Session session;
+  const DocId old_id = open_bytes(session, buffer_of(pages_pdf(older)));
+  const DocId new_id = open_bytes(session, buffer_of(pages_pdf(newer)));
+  const auto regions = session.compare_visual(old_id, new_id, 72);
+  ASSERT_TRUE(regions.has_value()) << regions.error().message();
+  std::vector<VisualDifference> expected;
+  for (std::size_t page = 0; page < older.size(); ++page) {
+    const DocId old_page = open_bytes(session, buffer_of(pages_pdf({older[page]})));
+    const DocId new_page = open_bytes(session, buffer_of(pages_pdf({newer[page]})));
+    const auto alone = session.compare_visual(old_page, new_page, 72);
+    ASSERT_TRUE(alone.has_value());
+    for (VisualDifference found : *alone) {
+      found.page = page;
+      expected.push_back(found);
+    }
+  }
+  EXPECT_EQ(*regions, expected);
+  // Most of the pages differ, so the places come from every part of the document.
+  EXPECT_GT(expected.size(), 20u);
+}
+
 } // namespace
 } // namespace folvex_engine_tests

@@ -2,9 +2,13 @@
 // comparison of the chosen older document with the active one, painted on the active view and
 // listed by the Compare tab.
 #include <imgui.h>
+#include <pthread.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -95,15 +99,32 @@ void FolvexApp::run_compare() {
   canvas::DocView *view = active();
   if (!view || !compare_old) return;
   const folvex_engine::DocId older = *compare_old, newer = view->doc;
+  // The pages are drawn and compared as pictures beside the reading of the words; both only
+  // read the session, which nothing changes until they are joined.
+  std::optional<decltype(session.compare_visual(older, newer, compare_ui::visual_dpi))> visual;
+  std::jthread drawer; // joined before the results are looked at, or when the words fail
+  try {
+    drawer = std::jthread([&] {
+      pthread_setname_np(pthread_self(), "folvex-compare");
+      try {
+        visual = session.compare_visual(older, newer, compare_ui::visual_dpi);
+      } catch (...) {
+        visual.reset(); // drawn again below, on this thread
+      }
+    });
+  } catch (const std::system_error &) {
+    // No thread to be had: the pictures are compared after the words.
+  }
   auto result = session.compare(older, newer);
+  if (drawer.joinable()) drawer.join();
   if (!result) {
     notify_error(result.error().message());
     return;
   }
+  if (!visual) visual = session.compare_visual(older, newer, compare_ui::visual_dpi);
   // Pages that cannot be compared as pictures only lose their "Visual" places.
-  auto visual = session.compare_visual(older, newer, compare_ui::visual_dpi);
   std::vector<folvex_engine::VisualDifference> regions =
-      visual ? std::move(*visual) : std::vector<folvex_engine::VisualDifference>{};
+      *visual ? std::move(**visual) : std::vector<folvex_engine::VisualDifference>{};
   view->compare_marks = compare_ui::highlights(*result, regions);
   const std::size_t differences = result->changes.size();
   comparison = std::make_shared<compare_ui::CompareState>(compare_ui::CompareState{
