@@ -6,7 +6,9 @@
 # The print dialog's frames: their p99_ms at most 1.3 × the p99_ms of the same document's
 # frames without a dialog (the *NoDialog rows), inputs from ../shared/bench/make-inputs.sh.
 # Frames while the optimisation job runs on the optimiser's image-heavy pages: p99_ms at most
-# 1.3 × the same document's frames with no job (ImagePagesNoJob), beside the bare frame.
+# 1.3 × the same document's frames with no job (ImagePagesNoJob), beside the bare frame. Most of
+# those no-job frames repeat the screen and are not drawn; the ImagePagesDrawn* rows draw every
+# frame, without and with the job, to tell the GL driver's cost of a drawn frame from the job's.
 set -euo pipefail
 build=${1:?build folder}
 here=$(cd "$(dirname "$0")" && pwd)
