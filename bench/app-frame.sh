@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The application's full frame (one document, the palette open) next to the window shell's bare
 # frame, on a private virtual display with the software GL driver, in the same run.
-# Usage: bench/app-frame.sh <build folder> [Google Benchmark options]  (a Release build is the
-# fair comparison)
+# Usage: bench/app-frame.sh <build folder> [benchmark flags, e.g. --benchmark_filter=ImagePages]
+# (a Release build is the fair comparison)
 # The print dialog's frames: their p99_ms at most 1.3 × the p99_ms of the same document's
 # frames without a dialog (the *NoDialog rows), inputs from ../shared/bench/make-inputs.sh.
 # A picture signature carried by the pointer: BM_SignatureDrag's p99_ms at most 1.5 × the p99_ms
@@ -10,7 +10,9 @@
 # is drawn by the preview's own pool, never on the window's thread. BM_SignatureBareFrame is the
 # clear-and-swap frame of the same run.
 # Frames while the optimisation job runs on the optimiser's image-heavy pages: p99_ms at most
-# 1.3 × the same document's frames with no job (ImagePagesNoJob), beside the bare frame.
+# 1.3 × the same document's frames with no job (ImagePagesNoJob), beside the bare frame. Most of
+# those no-job frames repeat the screen and are not drawn; the ImagePagesDrawn* rows draw every
+# frame, without and with the job, to tell the GL driver's cost of a drawn frame from the job's.
 set -euo pipefail
 build=${1:?build folder}
 shift

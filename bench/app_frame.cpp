@@ -7,6 +7,7 @@
 // those report the median, the 99th percentile and the longest frame in milliseconds, timed
 // from one frame's start to the next once the document's pages are known.
 #include <benchmark/benchmark.h>
+#include <imgui.h>
 
 #include <algorithm>
 #include <chrono>
@@ -114,7 +115,9 @@ class FrameClock {
 };
 
 // The print dialog's layouts the frames are timed with.
-enum class PrintScene { NoDialog, Booklet, SixteenUp, Optimizing };
+// Drawn and OptimizingDrawn: every frame is drawn and swapped (a one-pixel mark changes each
+// frame), without and with the job, to tell the driver's share of a drawn frame from the job's.
+enum class PrintScene { NoDialog, Booklet, SixteenUp, Optimizing, Drawn, OptimizingDrawn };
 
 class PrintBench : public w::App {
  public:
@@ -141,7 +144,8 @@ class PrintBench : public w::App {
       return;
     }
     // The optimisation job runs throughout: a new one starts as soon as the last has ended.
-    if (scene_ == PrintScene::Optimizing && !app_.optimization) {
+    const bool job = scene_ == PrintScene::Optimizing || scene_ == PrintScene::OptimizingDrawn;
+    if (job && !app_.optimization) {
       app_.reduce_file_size();
       ++jobs_;
     }
@@ -149,11 +153,14 @@ class PrintBench : public w::App {
     if (!state_.KeepRunning()) {
       finished_ = true;
       clock_.report(state_);
-      if (scene_ == PrintScene::Optimizing) state_.counters["jobs"] = jobs_;
+      if (jobs_ > 0) state_.counters["jobs"] = jobs_;
       frame.send(w::ViewportCommand::close());
       return;
     }
     app_.ui(frame);
+    if (scene_ == PrintScene::Drawn || scene_ == PrintScene::OptimizingDrawn)
+      ImGui::GetForegroundDrawList()->AddRectFilled(
+          {0, 0}, {1, 1}, frames_.size() % 2 ? IM_COL32(0, 0, 0, 255) : IM_COL32(255, 255, 255, 255));
   }
   bool persist_gui_memory() const override { return false; }
 
@@ -212,6 +219,13 @@ void BM_ImagePagesNoJob(benchmark::State& s) {
 }
 void BM_ImagePagesOptimizing(benchmark::State& s) {
   run_print_frames(s, "image-pages.pdf", PrintScene::Optimizing);
+}
+// Every frame drawn with no job: what a frame the screen must show costs on its own.
+void BM_ImagePagesDrawnNoJob(benchmark::State& s) {
+  run_print_frames(s, "image-pages.pdf", PrintScene::Drawn);
+}
+void BM_ImagePagesDrawnOptimizing(benchmark::State& s) {
+  run_print_frames(s, "image-pages.pdf", PrintScene::OptimizingDrawn);
 }
 
 // A picture signature dragged over a page: the frames while the pointer carries it (the page
@@ -357,4 +371,6 @@ BENCHMARK(BM_SignatureStill)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_SignatureDrag)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_ImagePagesNoJob)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_ImagePagesOptimizing)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_ImagePagesDrawnNoJob)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_ImagePagesDrawnOptimizing)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK_MAIN();

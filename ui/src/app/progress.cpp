@@ -16,18 +16,18 @@ bool FolvexApp::show_progress(folvex_platform::window::Frame& frame) {
       const auto checking = accessibility_notice();
       if (!checking) return false;
       widgets::progress_notice(frame, theme::Tokens::get(), *checking);
-      frame.request_redraw_after(std::chrono::milliseconds(33));
+      frame.request_redraw_after(widgets::progress_step);
       return true;
     }
     // Cancel drops what is still being added; combining runs to its end.
     if (widgets::progress_notice(frame, theme::Tokens::get(), *notice) && combine_job)
       combine_job->drop();
-    frame.request_redraw_after(std::chrono::milliseconds(33));
+    frame.request_redraw_after(widgets::progress_step);
     return true;
   }
   if (widgets::progress_notice(frame, theme::Tokens::get(), *optimize_notice)) cancel_optimize();
   // The bar keeps moving while the job runs.
-  frame.request_redraw_after(std::chrono::milliseconds(33));
+  frame.request_redraw_after(widgets::progress_step);
   return true;
 }
 

@@ -25,6 +25,7 @@ constexpr ImGuiWindowFlags notice_flags =
     ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
     ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoFocusOnAppearing |
     ImGuiWindowFlags_NoNav;
+constexpr double progress_step_seconds = std::chrono::duration<double>(progress_step).count();
 
 Color bubble_fill(ThemeKind k) { return Color::opaque(k == ThemeKind::Dark ? 0xECECEF : 0x2A2A2F); }
 Color notice_text(ThemeKind k) { return k == ThemeKind::Dark ? Color::opaque(0x222226) : Color::white(); }
@@ -87,7 +88,11 @@ void toast(Frame& frame, std::optional<ToastSlot>& slot, bool progress_present) 
 bool progress_notice(Frame& frame, const theme::Tokens& tokens, const ProgressRecord& record) {
   ImGuiContext* gui = ImGui::GetCurrentContext();
   theme::detail::ContextMemory& memory = theme::detail::memory_of(gui);
-  const double now = frame.input().time;
+  // The bar's motion (its approach and its gloss) moves on in steps of the notice's redraw, not
+  // with every frame: frames between two steps then repeat the screen, and the window is neither
+  // redrawn nor swapped for them (a full redraw is costly on a software GL driver).
+  const double now =
+      std::floor(frame.input().time / progress_step_seconds) * progress_step_seconds;
   float target = std::isfinite(record.fraction) ? std::clamp(record.fraction, 0.0f, 1.0f) : 0.0f;
   // Animated towards the target over 0.3 s; the first frame shows the target at once.
   if (!memory.progress_started) {
@@ -171,7 +176,7 @@ bool progress_notice(Frame& frame, const theme::Tokens& tokens, const ProgressRe
   ImGui::End();
   ImGui::PopStyleVar(4);
   ImGui::PopStyleColor(2);
-  frame.request_redraw_after(std::chrono::milliseconds(33));
+  frame.request_redraw_after(progress_step);
   return cancelled;
 }
 

@@ -457,6 +457,31 @@ TEST_F(Notices, NotANumberShowsZeroAndNoFill) {
   });
 }
 
+// Frames within one step of the bar draw the same vertices, so the window can skip redrawing
+// them; the next step moves the gloss (and the approach to a new fraction) on.
+TEST_F(Notices, TheBarMovesOnceAStep) {
+  const auto drawn_at = [&](double time, float fraction) {
+    gui.set_time(time);
+    std::vector<float> where;
+    frame([&](w::Frame& f) {
+      widgets::progress_notice(f, theme::Tokens::get(), {"Working", fraction, false});
+    });
+    const ImDrawList* dl = ImGui::FindWindowByName("##folvex_progress")->DrawList;
+    for (const ImDrawVert& v : dl->VtxBuffer) where.insert(where.end(), {v.pos.x, v.pos.y});
+    return where;
+  };
+  const double step = std::chrono::duration<double>(widgets::progress_step).count();
+  const double start = 200 * step + step / 10;
+  drawn_at(start - step, 0.5f);
+  const auto first = drawn_at(start, 0.5f);
+  EXPECT_EQ(drawn_at(start + step * 0.8, 0.5f), first);
+  EXPECT_NE(drawn_at(start + step, 0.5f), first);
+  // A new fraction starts its approach at the step it arrived in.
+  const auto raised = drawn_at(start + step * 1.5, 0.9f);
+  EXPECT_EQ(drawn_at(start + step * 1.8, 0.9f), raised);
+  EXPECT_NE(drawn_at(start + step * 2.2, 0.9f), raised);
+}
+
 struct SizeCase {
   float window;
   float progress_width;

@@ -1,6 +1,7 @@
 #pragma once
 // The two floating notices at the bottom centre of the window, in inverted colours: the toast
 // (one short message for 3.5 s) and the progress notice of a long job.
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -12,6 +13,8 @@ namespace folvex_ui::widgets {
 using folvex_platform::window::Frame;
 
 inline constexpr double toast_seconds = 3.5;
+// The progress notice's bar moves on once a step and asks for a frame a step later.
+inline constexpr std::chrono::milliseconds progress_step{33};
 
 // The application's toast slot: a text and the input time it was first shown (0: not yet).
 struct ToastSlot {
