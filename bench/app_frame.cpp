@@ -160,7 +160,7 @@ class PrintBench : public w::App {
     app_.ui(frame);
     if (scene_ == PrintScene::Drawn || scene_ == PrintScene::OptimizingDrawn)
       ImGui::GetForegroundDrawList()->AddRectFilled(
-          {0, 0}, {1, 1}, frames_.size() % 2 ? IM_COL32(0, 0, 0, 255) : IM_COL32(255, 255, 255, 255));
+          {0, 0}, {1, 1}, ++marks_ % 2 ? IM_COL32(0, 0, 0, 255) : IM_COL32(255, 255, 255, 255));
   }
   bool persist_gui_memory() const override { return false; }
 
@@ -187,6 +187,7 @@ class PrintBench : public w::App {
   bool ready_ = false;
   int settled_ = 0;
   int jobs_ = 0;
+  int marks_ = 0;  // flips the one-pixel mark of the drawn scenes
   bool finished_ = false;
   FrameClock clock_;
 };
