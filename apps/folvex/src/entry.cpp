@@ -16,6 +16,7 @@
 #include "folvex/app/settings_folder.h"
 #include "folvex/engine/session.h"
 #include "folvex/ui/app/portable.h"
+#include "folvex/ui/optimize_ui/optimize_ui.h"
 
 namespace folvex {
 namespace {
@@ -46,6 +47,22 @@ void hold_summary(folvex_engine::OpenStep step) {
   const auto until = std::chrono::steady_clock::now() + summary_hold_limit;
   std::error_code ec;
   while (!std::filesystem::exists(summary_hold_file(), ec) &&
+         std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+std::filesystem::path &optimize_hold_file() {
+  static std::filesystem::path path;
+  return path;
+}
+
+// A test seam: each stage of an optimisation job waits, on the job's thread, until the file
+// named by FOLVEX_TEST_HOLD_OPTIMIZE exists, so that a test can see the overlay of a job that
+// would otherwise end before a frame is taken.
+void hold_optimize() {
+  const auto until = std::chrono::steady_clock::now() + summary_hold_limit;
+  std::error_code ec;
+  while (!std::filesystem::exists(optimize_hold_file(), ec) &&
          std::chrono::steady_clock::now() < until)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
@@ -114,6 +131,10 @@ int main(const std::vector<std::string> &args) {
   if (const char *hold = std::getenv("FOLVEX_TEST_HOLD_SUMMARY"); hold && *hold) {
     summary_hold_file() = hold;
     folvex_engine::set_open_hook_for_testing(&hold_summary);
+  }
+  if (const char *hold = std::getenv("FOLVEX_TEST_HOLD_OPTIMIZE"); hold && *hold) {
+    optimize_hold_file() = hold;
+    folvex_ui::optimize_ui::set_stage_hook_for_testing(&hold_optimize);
   }
 
   // Only the modern-GPU renderer can fail to start before the application exists; this build

@@ -17,6 +17,8 @@ namespace folvex_ui {
 
 namespace {
 
+void (*stage_hook)() = nullptr;
+
 using optimize_ui::OptimizeProgress;
 using Record = JobRecord<OptimizeProgress>;
 namespace optimizer = folvex_engine::optimizer;
@@ -30,6 +32,7 @@ void optimize_body(optimizer::OptimizeJob job, std::shared_ptr<Record> progress)
         p.stage = stage;
         return !p.cancel_requested;
       });
+      if (stage_hook) stage_hook();
       return go.value_or(false);
     };
     optimize_ui::OptimizeResult result = [&]() -> optimize_ui::OptimizeResult {
@@ -79,6 +82,8 @@ void FolvexApp::start_optimize(bool explicit_job, optimize_ui::OptimizeSettings 
   optimization = Optimization{std::move(progress), doc, explicit_job};
   poll_optimize();
 }
+
+void optimize_ui::set_stage_hook_for_testing(void (*hook)()) { stage_hook = hook; }
 
 void FolvexApp::cancel_optimize() {
   if (!optimization) return;

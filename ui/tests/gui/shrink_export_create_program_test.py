@@ -99,16 +99,19 @@ class Case(unittest.TestCase):
 class Shrinking(Case):
     def test_reduce_file_size_saves_a_smaller_copy(self):
         source = self.photos()
+        # The job waits at its stages until this file exists, so the overlay is there to be seen.
+        release = self.path("release-the-job")
+        self.env = {**self.env, "FOLVEX_TEST_HOLD_OPTIMIZE": release}
         c = self.start()
         self.open(c, source)
         out = self.path("photos (reduced).pdf")
         answer_next_dialog(self.script, [out])
         c.call("ui.command", {"id": "optimize.reduce"})
-        # The overlay while the images are worked on (the job may be past them already).
-        if wait_until(lambda: c.find("Cancel", "Button") or notice(c), 60, "the overlay"):
-            if any(w.get("label", "").startswith("Optimizing\u2026")
-                   for w in c.widgets(limit=100000)):
-                shots(c, "optimize-overlay")
+        wait_until(lambda: any(w.get("label", "").startswith("Optimizing\u2026")
+                               for w in c.widgets(limit=100000)), 60, "the overlay")
+        self.assertTrue(c.find("Cancel", "Button"))
+        shots(c, "optimize-overlay")
+        open(release, "w").close()
         wait_until(lambda: notice(c).startswith("Saved "), 120, "the saved copy")
         before, after = os.stat(source).st_size, os.stat(out).st_size
         pct = round((1 - after / before) * 100)

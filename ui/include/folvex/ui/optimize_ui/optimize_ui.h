@@ -88,4 +88,8 @@ OptimizerPressed optimizer_body(folvex_platform::window::Frame& frame, const the
 bool audit_body(folvex_platform::window::Frame& frame, const theme::Tokens& tokens,
                 const std::vector<folvex_optimize::audit::SpaceEntry>& rows);
 
+// A test seam: called on the job's thread at each stage it reports, after the overlay can show
+// it, so that a test can hold the job there. Set once, before any job starts.
+void set_stage_hook_for_testing(void (*hook)());
+
 }  // namespace folvex_ui::optimize_ui
