@@ -8,7 +8,9 @@ namespace {
 constexpr std::string_view base64_alphabet =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-int base64_value_of(char c) {
+} // namespace
+
+int value_of(char c) {
   if (c >= 'A' && c <= 'Z')
     return c - 'A';
   if (c >= 'a' && c <= 'z')
@@ -21,8 +23,6 @@ int base64_value_of(char c) {
     return 63;
   return -1;
 }
-
-} // namespace
 
 std::string encode(std::span<const std::uint8_t> bytes) {
   std::string out;
@@ -64,7 +64,7 @@ std::optional<std::vector<std::uint8_t>> decode(std::string_view text) {
       }
       if (pad > 0)
         return std::nullopt; // data after padding
-      v[k] = base64_value_of(c);
+      v[k] = value_of(c);
       if (v[k] < 0)
         return std::nullopt;
     }

@@ -1,24 +1,11 @@
 #include <fmt/format.h>
 
+#include "folvex/cos/base64.h"
 #include "folvex/sign/pkcs12.h"
 #include "pkcs12_fault.h"
 
 namespace folvex_sign::pkcs12 {
 namespace {
-
-int b64_value(std::uint8_t c) {
-  if (c >= 'A' && c <= 'Z')
-    return c - 'A';
-  if (c >= 'a' && c <= 'z')
-    return c - 'a' + 26;
-  if (c >= '0' && c <= '9')
-    return c - '0' + 52;
-  if (c == '+')
-    return 62;
-  if (c == '/')
-    return 63;
-  return -1;
-}
 
 SignError b64_fault(std::string why) {
   return SignError::malformed(fmt::format("PKCS #12: base64: {}", why));
@@ -36,7 +23,7 @@ std::expected<Bytes, SignError> decode_base64(ByteView text) {
   }
   const std::size_t n = at.size();
   for (const std::size_t i : at) {
-    if (text[i] != '=' && b64_value(text[i]) < 0)
+    if (text[i] != '=' && folvex_cos::base64::value_of(static_cast<char>(text[i])) < 0)
       return std::unexpected(
           b64_fault(fmt::format("invalid character {:#04x} at offset {}", text[i], i)));
   }
@@ -59,7 +46,7 @@ std::expected<Bytes, SignError> decode_base64(ByteView text) {
       if (c == '=')
         ++pad;
       else
-        bits |= static_cast<std::uint32_t>(b64_value(c));
+        bits |= static_cast<std::uint32_t>(folvex_cos::base64::value_of(static_cast<char>(c)));
     }
     const std::uint32_t unused = pad == 2 ? 0xFFFF : pad == 1 ? 0xFF : 0;
     if ((bits & unused) != 0)
