@@ -471,16 +471,19 @@ Run<void> Interp::loop_budget() {
   return {};
 }
 
-// Runs a loop body: nothing to continue the loop, or the flow that ends it (Break ends it
-// normally) with a Return's value.
-Run<std::optional<std::pair<Flow, Val>>> Interp::loop_body(const Block &body) {
+// Runs a loop body: nothing to continue the loop, or what the loop statement ends with (a Break
+// ends it normally, a Return with its value).
+Run<std::optional<std::pair<Flow, std::optional<Val>>>> Interp::loop_body(const Block &body) {
+  using Ended = std::optional<std::pair<Flow, std::optional<Val>>>;
   auto ran = block(body);
   if (!ran)
     return std::unexpected(ran.error());
   const Flow::Kind k = ran->first.kind;
   if (k == Flow::Kind::Normal || k == Flow::Kind::Continue)
-    return std::optional<std::pair<Flow, Val>>{};
-  return std::optional<std::pair<Flow, Val>>{std::move(*ran)};
+    return Ended{};
+  if (k == Flow::Kind::Break)
+    return Ended{std::pair{Flow{}, std::optional<Val>{}}};
+  return Ended{std::pair{ran->first, std::optional<Val>{std::move(ran->second)}}};
 }
 
 Run<void> Interp::assign(const Expr &target, Val value) {
@@ -581,9 +584,7 @@ Run<std::pair<Flow, std::optional<Val>>> Interp::statement(const Stmt &s) {
       if (!ended)
         return std::unexpected(ended.error());
       if (*ended)
-        return (*ended)->first.kind == Flow::Kind::Break
-                   ? normal()
-                   : Result{(*ended)->first, std::move((*ended)->second)};
+        return std::move(**ended);
     }
   case Stmt::Kind::For: {
     auto start = eval(*s.a);
@@ -615,9 +616,7 @@ Run<std::pair<Flow, std::optional<Val>>> Interp::statement(const Stmt &s) {
       if (!ended)
         return std::unexpected(ended.error());
       if (*ended)
-        return (*ended)->first.kind == Flow::Kind::Break
-                   ? normal()
-                   : Result{(*ended)->first, std::move((*ended)->second)};
+        return std::move(**ended);
     }
     return normal();
   }
@@ -634,9 +633,7 @@ Run<std::pair<Flow, std::optional<Val>>> Interp::statement(const Stmt &s) {
       if (!ended)
         return std::unexpected(ended.error());
       if (*ended)
-        return (*ended)->first.kind == Flow::Kind::Break
-                   ? normal()
-                   : Result{(*ended)->first, std::move((*ended)->second)};
+        return std::move(**ended);
     }
     return normal();
   }

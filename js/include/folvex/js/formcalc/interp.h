@@ -121,7 +121,7 @@ public:
 private:
   Run<std::pair<Flow, std::optional<Val>>> statement(const Stmt &s);
   Run<Val> chain(const Expr &e);
-  Run<std::optional<std::pair<Flow, Val>>> loop_body(const Block &body);
+  Run<std::optional<std::pair<Flow, std::optional<Val>>>> loop_body(const Block &body);
   Run<void> assign(const Expr &target, Val value);
   Run<void> loop_budget();
   std::string som_name(std::size_t node) const;
