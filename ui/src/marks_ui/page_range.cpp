@@ -80,7 +80,18 @@ void PageRange::ui(w::Frame& frame, std::size_t page_count) {
   to = std::clamp<std::size_t>(to, 1, most);
   dialogs::whole_field(frame, i18n::t("Last page"), to, 1, most, number_width);
   ImGui::EndDisabled();
-  label_after(frame, i18n::t("Subset"));
+  // The subset goes to a line of its own where the dialog has no room for it beside the range,
+  // rather than becoming a choice too narrow to read.
+  const std::string_view subset = i18n::t("Subset");
+  ImGui::SameLine();
+  const float needed = ImGui::CalcTextSize(subset.data(), subset.data() + subset.size()).x +
+                       ImGui::GetStyle().ItemSpacing.x + parity_width;
+  if (ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x - ImGui::GetCursorScreenPos().x <
+      needed)
+    ImGui::NewLine();
+  ImGui::AlignTextToFramePadding();
+  w::widgets::label(frame, subset);
+  ImGui::SameLine();
   const auto code = std::min<std::size_t>(static_cast<std::size_t>(parity), 2);
   if (prefs::begin_choice(frame, i18n::t("Subset"), std::string(i18n::t(parity_names[code])),
                           parity_width)) {
