@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <thread>
 
 #include "folvex/ocr/ocr.h"
 #include "folvex/testing/pnm.h"
@@ -126,6 +128,38 @@ TEST(Recognize, ReadsDrawnWordsWithTheirBoxesUprightOrSideways) {
   EXPECT_NEAR(words[0].right, h - first.top, 3);
   EXPECT_NEAR(words[0].top, first.left, 3);
   EXPECT_NEAR(words[0].bottom, first.right, 3);
+}
+
+// The threads of this process as the kernel lists them.
+std::size_t process_threads() {
+  std::size_t n = 0;
+  for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+  return n;
+}
+
+TEST(Recognize, ReadsOnTheCallersThreadAloneWhicheverThreadCalls) {
+  ASSERT_TRUE(folvex_testing::require_tool("convert"));
+  folvex_testing::TempDir tmp;
+  const auto picture = drawn(tmp, paragraph);
+  ASSERT_GT(picture.width, 0);
+  const std::span<const std::uint8_t> px(reinterpret_cast<const std::uint8_t*>(picture.bytes.data()),
+                                         picture.bytes.size());
+  const auto here = engine().recognize(px, picture.width, picture.height);  // loaded on this thread
+  ASSERT_TRUE(here) << here.error().message();
+  // A job's thread borrows the instances loaded here: the engine's own parallel loops start no
+  // helper threads there either (they would stay parked until the thread ends).
+  std::size_t before = 0, after = 0;
+  std::expected<std::vector<Line>, folvex_ocr::OcrError> there = std::unexpected(
+      folvex_ocr::OcrError::empty_image());
+  std::thread job([&] {
+    before = process_threads();
+    there = engine().recognize(px, picture.width, picture.height);
+    after = process_threads();
+  });
+  job.join();
+  ASSERT_TRUE(there) << there.error().message();
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(*there, *here);
 }
 
 }  // namespace

@@ -64,6 +64,23 @@ void turn_back(Symbol& s, std::uint32_t w, std::uint32_t h, int quarters) {
   if (quarters == 3) s.left = W - u.bottom, s.right = W - u.top, s.top = u.left, s.bottom = u.right;
 }
 
+// One thread per recognition: callers run one engine per thread, and the teams the engine asks
+// for inside each call (of a fixed size, whatever the processors) only contend for the same
+// processors, spinning at their barriers. While a guard lives no parallel region its thread
+// starts is active, so every one runs on that thread. The limit belongs to the calling thread
+// alone (a thread started later has the default again), so it is set around each call and the
+// caller's own limit put back after.
+class SerialTeams {
+ public:
+  SerialTeams() : before_(omp_get_max_active_levels()) { omp_set_max_active_levels(0); }
+  ~SerialTeams() { omp_set_max_active_levels(before_); }
+  SerialTeams(const SerialTeams&) = delete;
+  SerialTeams& operator=(const SerialTeams&) = delete;
+
+ private:
+  int before_;
+};
+
 std::string take_text(char* text) {
   std::string out = text ? text : "";
   delete[] text;  // Tesseract's own allocation, released as its documentation asks
@@ -117,11 +134,6 @@ Engines::~Engines() {
 std::expected<std::unique_ptr<Engines>, Engines::LoadError> Engines::load(
     const std::filesystem::path& detection, const std::filesystem::path& recognition,
     const std::string& characters) {
-  // One thread per recognition: callers run one engine per thread, and the teams the engine
-  // asks for inside each call (of a fixed size, whatever the processors) only contend for the
-  // same processors, spinning at their barriers. No parallel region may be active, so every
-  // one runs on its caller's thread.
-  omp_set_max_active_levels(0);
   auto state = std::make_unique<State>();
   if (auto done = init(state->detection, detection, tess::OEM_TESSERACT_ONLY); !done)
     return std::unexpected(done.error());
@@ -140,6 +152,7 @@ std::expected<std::vector<TextLine>, std::string> Engines::recognize(
     return std::unexpected(std::string("the image does not match its size"));
   if (width > max_side || height > max_side)
     return std::unexpected(fmt::format("the image is larger than {} pixels a side", max_side));
+  const SerialTeams serial;
   State& s = *state_;
   const int quarters = s.upright_turns(pixels.data(), width, height, channels);
   std::vector<std::uint8_t> upright;
