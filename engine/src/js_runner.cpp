@@ -171,6 +171,11 @@ JsRunner::JsRunner(const folvex_cos::document::Document &doc, std::string file_n
                    std::chrono::milliseconds budget)
     : doc_(doc.clone()), budget_(budget) {
   doc_info_.file_name = std::move(file_name);
+}
+
+void JsRunner::read_facts() {
+  if (std::exchange(facts_read_, true))
+    return;
   doc_info_.page_count = folvex_model::pages::pages(doc_).size();
   doc_info_.info = info(doc_);
   for (auto &[name, source] : folvex_forms::scripting::document_scripts_named(doc_))
@@ -188,7 +193,8 @@ JsRunner::states(const std::vector<folvex_forms::Field> &fields) const {
 
 folvex_js::Outcome JsRunner::run_script(std::string_view source, const folvex_js::Event &event,
                                         const std::vector<folvex_js::FieldState> &snapshot,
-                                        std::chrono::steady_clock::time_point end) const {
+                                        std::chrono::steady_clock::time_point end) {
+  read_facts();
   return folvex_js::run_until(end, source, event, doc_info_, snapshot, doc_scripts_, loop_limit,
                               recursion_limit);
 }

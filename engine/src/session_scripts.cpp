@@ -41,7 +41,7 @@ Session::run_javascript(DocId id, std::string_view script, std::optional<std::st
   if (!record->editor)
     return std::unexpected(EditError::not_editable(record->read_only_reason.value_or("")));
 
-  const js::JsRunner runner(record->editor->doc, record->name);
+  js::JsRunner runner(record->editor->doc, record->name);
   const folvex_forms::Fields listed = folvex_forms::fields_with_adopted(record->editor->doc);
   const auto input = runner.states(listed.fields);
   folvex_js::Event event;

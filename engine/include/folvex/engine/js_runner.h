@@ -63,18 +63,20 @@ public:
   // Runs one script with this runner's document facts and document-level scripts.
   folvex_js::Outcome run_script(std::string_view source, const folvex_js::Event &event,
                                 const std::vector<folvex_js::FieldState> &states,
-                                std::chrono::steady_clock::time_point end) const;
+                                std::chrono::steady_clock::time_point end);
   // Snapshots of the fields, widget flags read from this runner's document.
   std::vector<folvex_js::FieldState> states(const std::vector<folvex_forms::Field> &fields) const;
 
   // Adds the line about skipped scripts when the budget ran out, and gives up the output.
   JsOutput finish();
 
-  const folvex_js::DocInfo &doc_info() const { return doc_info_; }
-  const std::vector<std::string> &doc_scripts() const { return doc_scripts_; }
   JsOutput output;
 
 private:
+  // The page count, information entries and document-level scripts, read once, by the first
+  // run: an edit whose form has scripts but runs none reads none of them.
+  void read_facts();
+  bool facts_read_ = false;
   folvex_cos::document::Document doc_;
   folvex_js::DocInfo doc_info_;
   std::vector<std::string> doc_scripts_;
