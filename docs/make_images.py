@@ -692,6 +692,7 @@ def steps(s, files):
         s.c.click_widget("Run", "Button")
         s.expect("the console's answer", lambda: s.c.find("> 1+1", "Label") and
                  s.c.find("2", "Label"))
+        s.shoot("js-console")
         s.set("dialog", "none")
 
     def compare():
