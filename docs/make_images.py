@@ -684,14 +684,15 @@ def steps(s, files):
         s.expect("the mark cleared", lambda: not s.c.find("1 mark", "Label"))
         s.command("edit.undo")
         s.expect("the mark back after Undo", lambda: s.c.find("1 mark", "Label"))
-        # Document JavaScript: the console runs nothing and says why.
+        # Document JavaScript: the console answers a line with its value.
         s.set("dialog", "js-console")
         field = wait_for_one(s.c, "Console input", "TextInput")
         s.c.call("ui.focus", {"id": field["id"]})
         s.c.call("ui.type", {"text": "1+1"})
         s.c.click_widget("Run", "Button")
-        s.expect("the console's refusal",
-                 lambda: s.c.find(f"Error: JavaScript {MISSING}", "Label"))
+        s.expect("the console's answer", lambda: s.c.find("> 1+1", "Label") and
+                 s.c.find("2", "Label"))
+        s.shoot("js-console")
         s.set("dialog", "none")
 
     def compare():

@@ -9,10 +9,10 @@
 #include <fmt/format.h>
 
 #include "crash_guard.h"
-#include "script_runner_unavailable.h"
 #include "folvex/annot/pictures.h"
 #include "folvex/cos/writer.h"
 #include "folvex/crypt/handler.h"
+#include "folvex/engine/js_runner.h"
 #include "folvex/engine/permission.h"
 #include "folvex/engine/run_edit.h"
 #include "folvex/engine/session.h"
@@ -94,14 +94,19 @@ std::expected<void, EditError> Session::apply(DocId id, Edit edit) {
   folvex_cos::document::Document copy = editor.doc.clone();
   // Lent to the edit, which serves the copy as it served the document; a refresh keeps a new one.
   ctx.field_memo = std::exchange(record->field_memo, nullptr);
-  // Until a JavaScript engine is built in, edits that run field scripts get a runner that leaves
-  // each script unrun and says so; with JavaScript turned off they get none and say nothing.
-  // Native formats, ranges and calculations are data and apply either way.
+  // Edits that run field scripts get a runner over the copy, whose runs share one time budget;
+  // with JavaScript turned off they get none and say nothing. Native formats, ranges and
+  // calculations are data and apply either way.
   folvex_forms::scripting::NoScripts no_scripts;
-  js::UnavailableRunner runner;
-  if (uses_scripts(edit))
-    ctx.scripts = javascript_off ? static_cast<folvex_forms::scripting::Scripts *>(&no_scripts)
-                                 : &runner;
+  std::optional<js::JsRunner> runner;
+  if (uses_scripts(edit)) {
+    if (javascript_off) {
+      ctx.scripts = &no_scripts;
+    } else {
+      runner.emplace(copy, record->name);
+      ctx.scripts = &*runner;
+    }
+  }
   auto ran = crash_guard([&] {
     if (const EditHook hook = edit_hook.load())
       hook();
@@ -114,7 +119,9 @@ std::expected<void, EditError> Session::apply(DocId id, Edit edit) {
     return std::unexpected(ran->error());
   ctx.scripts = nullptr;
   std::optional<FieldList> listed = std::move(ctx.fields);
-  ctx.output.errors.insert(ctx.output.errors.end(), runner.errors.begin(), runner.errors.end());
+  // What the field scripts said comes before what the edit itself said.
+  js::JsOutput said = runner ? runner->finish() : js::JsOutput{};
+  said.append(std::move(ctx.output));
   // Nothing to record: no undo entry, no unsaved-changes mark.
   if (ctx.unchanged)
     return {};
@@ -160,7 +167,7 @@ std::expected<void, EditError> Session::apply(DocId id, Edit edit) {
     record->kept_objects = std::make_shared<const KeptObjects>(std::move(*ctx.objects));
   }
   note_warnings(record->info.notes, record->warnings);
-  record->pending_js.append(std::move(ctx.output));
+  record->pending_js.append(std::move(said));
   return {};
 }
 

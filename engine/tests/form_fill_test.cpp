@@ -1,6 +1,5 @@
 // Filling a form made by reportlab through the session: every kind filled, saved and read back
-// by qpdf, pdftk and pdftotext; clearing and undo; and the script lines of a calculation that
-// this build cannot run.
+// by qpdf, pdftk and pdftotext; clearing and undo; and a calculation script run with the fill.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -247,7 +246,7 @@ std::string scripted_total_form() {
        "<< /Type /Annot /Subtype /Widget /FT /Tx /T (a) /Rect [72 500 200 520] /P 3 0 R >>"});
 }
 
-TEST(FormFill, UnrunCalculateScriptSaysSoOnceUnlessJavaScriptIsOff) {
+TEST(FormFill, CalculateScriptRunsWithTheFillUnlessJavaScriptIsOff) {
   for (const bool off : {false, true}) {
     SCOPED_TRACE(off ? "JavaScript off" : "JavaScript on");
     Session session;
@@ -257,16 +256,16 @@ TEST(FormFill, UnrunCalculateScriptSaysSoOnceUnlessJavaScriptIsOff) {
     ASSERT_TRUE(id);
     session.settle(*id);
     ASSERT_TRUE(session.apply(*id, fill_in("a", {FieldValue::Text{"4"}})));
-    const auto output = session.take_js_output(*id);
+    EXPECT_TRUE(session.take_js_output(*id).empty());
     const std::vector<std::string> expected =
-        off ? std::vector<std::string>{}
-            : std::vector<std::string>{"the Calculate script of \"x\" was not run: JavaScript "
-                                       "isn't available in this version"};
-    EXPECT_EQ(output.errors, expected);
+        off ? std::vector<std::string>{} : std::vector<std::string>{"8"};
+    bool seen = false;
     for (const auto &f : *session.find(*id)->fields)
       if (f.full_name == "x") {
-        EXPECT_TRUE(f.values.empty());
+        seen = true;
+        EXPECT_EQ(f.values, expected);
       }
+    EXPECT_TRUE(seen);
   }
 }
 

@@ -1,5 +1,4 @@
-// Script runs as the session offers them while this version has no script host, and the pending
-// script output of a document.
+// The checks before a script run, and the pending script output of a document.
 #include <gtest/gtest.h>
 
 #include "folvex/engine/session.h"
@@ -12,15 +11,15 @@ using folvex_engine::Session;
 using folvex_engine_tests::buffer_of;
 using folvex_engine_tests::one_page_pdf;
 
-TEST(SessionScripts, RunsAreRefusedInTheOrderOfTheirChecks) {
+TEST(SessionScripts, RunsAreCheckedInOrderAndAPlainLineChangesNothing) {
   Session session;
   const auto id = session.open("a.pdf", std::nullopt, buffer_of(one_page_pdf()), std::nullopt);
   ASSERT_TRUE(id);
   const DocId unknown{id->value + 7};
 
   auto ran = session.run_javascript(*id, "1+1", std::nullopt);
-  ASSERT_FALSE(ran);
-  EXPECT_EQ(ran.error().message(), "JavaScript isn't available in this version");
+  ASSERT_TRUE(ran) << ran.error().message();
+  EXPECT_EQ(ran->result, "2");
   EXPECT_EQ(session.run_javascript(unknown, "1+1", "f").error().message(), "no such document");
 
   session.javascript_off = true;

@@ -5,6 +5,7 @@
 #include <type_traits>
 #include <variant>
 
+#include "folvex/engine/links.h"
 #include "folvex/ui/app.h"
 #include "folvex/ui/canvas/doc_view.h"
 #include "folvex/ui/i18n/i18n.h"
@@ -45,9 +46,7 @@ void FolvexApp::handle_js(folvex_engine::DocId id, folvex_engine::js::JsOutput o
           } else if constexpr (std::is_same_v<R, folvex_js::Request::LaunchUrl>) {
             request_document_url(r.address, UrlRequester::Script);
           } else if constexpr (std::is_same_v<R, folvex_js::Request::SubmitForm>) {
-            notify_fmt("The form asks to be submitted to {u}; Folvex doesn't send form data. Save "
-                       "the document to keep your entries.",
-                       {{"u", r.address}});
+            notify_submit(std::nullopt, r.address);
           } else if constexpr (std::is_same_v<R, folvex_js::Request::Save>) {
             run_command("file.save_as");
           }
@@ -57,6 +56,31 @@ void FolvexApp::handle_js(folvex_engine::DocId id, folvex_engine::js::JsOutput o
   }
   // One toast at a time: the last alert wins, over any toast a request set.
   if (!output.alerts.empty()) toast = Toast{std::move(output.alerts.back()), 0};
+}
+
+void FolvexApp::notify_submit(std::optional<std::string_view> button, std::string_view address) {
+  // The address is the document's: control or direction-changing characters could make the
+  // toast say something else than where the form points.
+  const auto checked = folvex_engine::links::document_url(address);
+  if (button) {
+    if (checked)
+      notify_fmt("{name} submits the form to {url}; Folvex doesn't send form data. Save the "
+                 "document to keep your entries.",
+                 {{"name", *button}, {"url", *checked}});
+    else
+      notify_fmt("{name} submits the form to an address Folvex won't open ({e}); Folvex doesn't "
+                 "send form data. Save the document to keep your entries.",
+                 {{"name", *button}, {"e", checked.error().message()}});
+    return;
+  }
+  if (checked)
+    notify_fmt("The form asks to be submitted to {u}; Folvex doesn't send form data. Save the "
+               "document to keep your entries.",
+               {{"u", *checked}});
+  else
+    notify_fmt("The form asks to be submitted to an address Folvex won't open ({e}); Folvex "
+               "doesn't send form data. Save the document to keep your entries.",
+               {{"e", checked.error().message()}});
 }
 
 void FolvexApp::drain_js(folvex_engine::DocId id) { handle_js(id, session.take_js_output(id)); }

@@ -46,6 +46,21 @@ TEST(HandleJs, OutputsAndWhatTheyLeave) {
        {}},
       {"submit alone", {{}, {}, {Request{Request::SubmitForm{"https://example.com/f"}}}, {}},
        submit_text, {}},
+      // The address is checked as a document's link is: trimmed when accepted, and not shown
+      // when refused.
+      {"submit to a padded address",
+       {{}, {}, {Request{Request::SubmitForm{"  https://example.com/f \n"}}}, {}}, submit_text, {}},
+      {"submit to another scheme",
+       {{}, {}, {Request{Request::SubmitForm{"file:///etc/passwd"}}}, {}},
+       "The form asks to be submitted to an address Folvex won't open (it is a \u201cfile:\u201d "
+       "address); Folvex doesn't send form data. Save the document to keep your entries.",
+       {}},
+      {"submit to an address with a direction mark",
+       {{}, {}, {Request{Request::SubmitForm{"https://example.com/\u202egnp.exe"}}}, {}},
+       "The form asks to be submitted to an address Folvex won't open (the address contains "
+       "hidden or invisible characters); Folvex doesn't send form data. Save the document to "
+       "keep your entries.",
+       {}},
       {"console lines unchanged, then errors",
        {{}, {"  printed  ", "second"}, {}, {"boom", "bad field"}},
        "(no toast)",
@@ -179,8 +194,8 @@ TEST(ScriptDialogs, ConsoleEchoesTrimmedInputAndShowsTheEnginesAnswer) {
 
   d.type("Console input", "  1+1  ");
   d.click("Run");
-  const std::vector<std::string> want = {"> 1+1",
-                                         "Error: JavaScript isn't available in this version"};
+  // The echo is trimmed; the script gets the line as typed and its value is the answer.
+  const std::vector<std::string> want = {"> 1+1", "2"};
   EXPECT_EQ(std::vector<std::string>(d.app.js_console.output.begin(), d.app.js_console.output.end()),
             want);
   EXPECT_EQ(d.app.js_console.input, "  1+1  ");  // running keeps the input
@@ -330,16 +345,31 @@ TEST(DetectFields, NothingFoundIsSaidAndNoTabDoesNothing) {
   EXPECT_EQ(toast_text(app), "No form fields were detected");
 }
 
-TEST(ButtonScripts, ARefusedRunNamesTheField) {
+TEST(ButtonScripts, AnAlertBecomesTheToastAndARefusalNamesTheField) {
   FolvexApp app = FolvexApp::make();
   app.open_path(corpus_file("minimal-1.pdf"));
   ASSERT_TRUE(app.active());
-  app.run_button_script(app.active()->doc, "Submit", "app.alert(1)");
-  EXPECT_EQ(toast_text(app), "Submit: JavaScript isn't available in this version");
+  app.run_button_script(app.active()->doc, "Submit", "app.alert('Sent on ' + event.name)");
+  EXPECT_EQ(toast_text(app), "Sent on Mouse Up");
+  app.run_button_script(app.active()->doc, "Submit", "throw new Error('nope')");
+  ASSERT_FALSE(app.js_console.output.empty());
+  EXPECT_EQ(app.js_console.output.back(), "Error: Error: nope");
+  app.js_console.output.clear();
   app.session.javascript_off = true;
   app.run_button_script(app.active()->doc, "Submit", "app.alert(1)");
   EXPECT_EQ(toast_text(app), "Submit: JavaScript is turned off (Preferences ▸ JavaScript)");
   EXPECT_TRUE(app.js_console.output.empty());
+}
+
+TEST(ButtonScripts, AButtonsSubmitAddressIsChecked) {
+  FolvexApp app = FolvexApp::make();
+  app.notify_submit("send", " https://example.org/form ");
+  EXPECT_EQ(toast_text(app), "send submits the form to https://example.org/form; Folvex doesn't "
+                             "send form data. Save the document to keep your entries.");
+  app.notify_submit("send", "javascript:alert(1)");
+  EXPECT_EQ(toast_text(app), "send submits the form to an address Folvex won't open (it is a "
+                             "\u201cjavascript:\u201d address); Folvex doesn't send form data. "
+                             "Save the document to keep your entries.");
 }
 
 }  // namespace

@@ -249,7 +249,7 @@ class Scripts(Copies, unittest.TestCase):
             self.assertFalse(c.find("> 1+1", "Label"), "Enter alone runs nothing")
             c.call("ui.key", {"key": "Enter", "modifiers": ["ctrl"]})
             wait_for_widget(c, "> 1+1", "Label")
-            wait_for_widget(c, "Error: JavaScript isn't available in this version", "Label")
+            wait_for_widget(c, "2", "Label")
             both_themes(c, "console")
             c.click_widget("Clear", "Button")
             wait_for_widget(c, "Output appears here.", "Label")

@@ -64,9 +64,12 @@ class ScriptDialogs(unittest.TestCase):
         c.call("ui.type", {"text": "  1+1  "})
         self.click("Run")
         self.wait_for("> 1+1")
-        wait_until(lambda: len(self.console_lines()) >= 2, waiting_for="the run's answer line")
-        self.assertEqual(self.console_lines(),
-                         ["> 1+1", "Error: JavaScript isn't available in this version"])
+        # The echo is trimmed, and the line's value follows it.
+        wait_until(lambda: "2" in self.labels()[self.labels().index("> 1+1"):],
+                   waiting_for="the run's answer line")
+        labels = self.labels()
+        self.assertEqual(labels[labels.index("> 1+1") + 1], "2")
+        self.assertEqual(self.console_lines(), ["> 1+1"])
 
         c.call("ui.set", {"key": "javascript", "value": "false"})
         self.wait_for(OFF_LINE)

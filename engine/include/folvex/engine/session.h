@@ -26,6 +26,7 @@
 #include "folvex/engine/ocr.h"
 #include "folvex/engine/optimizer.h"
 #include "folvex/engine/scope.h"
+#include "folvex/js/run.h"
 #include "folvex/print/settings.h"
 #include "folvex/render/inspect/inspect.h"
 #include "folvex/sign/pdf.h"
@@ -50,15 +51,6 @@ struct RecoverySnapshot {
 };
 
 namespace js {
-
-// What one script run gave back besides the field changes it made.
-struct JsOutcome {
-  std::vector<std::string> alerts;
-  std::vector<std::string> console;
-  std::vector<folvex_js::Request> requests;
-  std::optional<std::string> error;  // the script's exception or the worker's failure
-  std::optional<std::string> result; // the value of the script's last expression, as text
-};
 
 // The refusal of a run while JavaScript is turned off.
 inline constexpr const char *javascript_off_message =
@@ -239,11 +231,13 @@ struct Session {
       std::optional<double> dpi);
 
   // --- Scripts and form detection -----------------------------------------------------------
-  // Runs the script against the document's fields (with the target field as the event's
-  // target) and applies the field changes it makes as edits. Refused while JavaScript is
-  // turned off, for an unknown document, and while this version has no script host.
-  std::expected<js::JsOutcome, EditError> run_javascript(DocId id, std::string_view script,
-                                                         std::optional<std::string_view> field);
+  // Runs a console line (no field) or the script of the named push button against snapshots of
+  // the document's fields. The field values it changed and the form resets it asked for are
+  // applied as one undo step, "Run JavaScript"; the outcome keeps the other requests, what the
+  // script said and its error. Refused while JavaScript is turned off, for an unknown document
+  // and for one that can't be edited.
+  std::expected<folvex_js::Outcome, EditError> run_javascript(DocId id, std::string_view script,
+                                                              std::optional<std::string_view> field);
   // The text fields and check boxes a flat form's pages suggest (empty: every page), in the
   // order of the pages given and in reading order within a page, named apart from the
   // document's fields and each other; none for an unknown document or one that cannot be edited.

@@ -764,6 +764,9 @@ class FolvexApp {
   std::optional<std::string> refusal(std::string_view id) const;
   void attachment_action(folvex_engine::DocId id, std::size_t index, bool open);
   void request_document_url(std::string_view address, UrlRequester requester);
+  // The toast of a form's submit (a button's, when named): Folvex sends nothing, and the address
+  // is shown only after the document address check accepts it.
+  void notify_submit(std::optional<std::string_view> button, std::string_view address);
   // Hands the address to the desktop's opener as one argument; refuses empty addresses,
   // control characters and a leading "-".
   std::expected<void, std::string> open_url(std::string_view address);

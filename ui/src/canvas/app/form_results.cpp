@@ -110,10 +110,7 @@ void run_button(FolvexApp& app, DocView& view, forms_ui::Fields fields) {
         } else if constexpr (std::is_same_v<T, af::ButtonAction::Alert>) {
           app.notify_error(a.message);
         } else if constexpr (std::is_same_v<T, af::ButtonAction::Submit>) {
-          app.notify_fmt(
-              "{name} submits the form to {url}; Folvex doesn't send form data. Save the "
-              "document to keep your entries.",
-              {{"name", name}, {"url", a.target}});
+          app.notify_submit(name, a.target);
         } else if constexpr (std::is_same_v<T, af::ButtonAction::ImportIcon>) {
           app.choose_field_image(name);
         } else if constexpr (std::is_same_v<T, af::ButtonAction::JavaScript>) {
