@@ -307,7 +307,8 @@ void install_and_run(Ctx &ctx, std::string_view script, const XfaEvent &event) {
   ctx.push_text(script);
   ctx.def_value(global, "__xfa_src", writable_value);
   ctx.pop();  // the global object
-  ctx.eval("(function () { return eval(__xfa_src); }).call(__xfa_this)");
+  static const FixedProgram as_this_node("(function () { return eval(__xfa_src); }).call(__xfa_this)");
+  as_this_node.run(ctx);
 }
 
 } // namespace folvex_js::xfa

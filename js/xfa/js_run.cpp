@@ -3,9 +3,11 @@
 #include <fmt/format.h>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 
+#include "folvex/js/script_thread.h"
 #include "folvex/js/xfa/objects.h"
 #include "folvex/js/xfa/run.h"
 
@@ -47,6 +49,34 @@ void run_script(Ctx &ctx, void *data) {
   ctx.pop();
 }
 
+// A heap made after this thread's last run, before it waited for this one; it has run nothing.
+thread_local std::optional<Heap> spare_heap;
+
+// A heap that has run nothing, with the run's limits.
+std::expected<Heap, std::string> fresh_heap(const Limits &limits) {
+  if (spare_heap) {
+    Heap heap = std::move(*spare_heap);
+    spare_heap.reset();
+    heap.set_limits(limits);
+    return heap;
+  }
+  return Heap::create(limits);
+}
+
+// Drops the run's heap and host, and makes the next run's heap, once the caller has the outcome.
+void retire(Heap heap, std::unique_ptr<XHost> h) {
+  after_reported([heap = std::move(heap), h = std::move(h)]() mutable {
+    // A heap stopped at its deadline belongs to a run the frame may have given up on, whose
+    // thread then ends instead of taking another run.
+    const bool timed_out = heap.stop() == folvex_platform::duktape::Stop::Deadline;
+    { [[maybe_unused]] Heap dropped = std::move(heap); }
+    h.reset();
+    if (!spare_heap && !timed_out)
+      if (auto next = Heap::create(Limits{}))
+        spare_heap = std::move(*next);
+  });
+}
+
 void warm_up_step(Ctx &ctx, void *) {
   ctx.eval("(function () { return eval('0'); }).call({})");
   ctx.pop();
@@ -82,12 +112,13 @@ void run_here(XfaOutcome &out, std::string_view script, const XfaEvent &event, c
     if (auto end = deadline_after(limit + stop_grace))
       limits.deadline = *end;
   limits.memory_limit = max_heap_bytes;
-  auto heap = Heap::create(limits);
+  std::expected<Heap, std::string> heap = fresh_heap(limits);
   if (!heap)
     throw std::runtime_error("Building the default context should not fail");
   started();
   Ctx ctx = heap->ctx();
-  XHost h = XHost::make(std::move(root), event.target, doc);
+  auto kept = std::make_unique<XHost>(XHost::make(std::move(root), event.target, doc));
+  XHost &h = *kept;
   attach_xhost(ctx, &h);
   out = XfaOutcome{};
   Work work{script, event, std::nullopt, std::nullopt};
@@ -95,6 +126,7 @@ void run_here(XfaOutcome &out, std::string_view script, const XfaEvent &event, c
   attach_xhost(ctx, nullptr);
   if (failure && failure->kind == Failure::Kind::Deadline) {
     out = failed_outcome(abandoned_text(limit), true);
+    retire(std::move(*heap), std::move(kept));
     return;
   }
   if (failure)
@@ -105,6 +137,7 @@ void run_here(XfaOutcome &out, std::string_view script, const XfaEvent &event, c
   out.console = std::move(h.console);
   out.notes = h.notes();
   clip_result(out);
+  retire(std::move(*heap), std::move(kept));
 }
 
 XfaOutcome run_xfa_within(std::string_view script, const XfaEvent &event, const XfaDoc &doc,

@@ -132,6 +132,7 @@ void Ctx::push_object() { duk_push_object(raw_of(*this)); }
 void Ctx::push_array() { duk_push_array(raw_of(*this)); }
 void Ctx::push_global() { duk_push_global_object(raw_of(*this)); }
 void Ctx::push_this() { duk_push_this(raw_of(*this)); }
+void Ctx::push_proxy() { duk_push_proxy(raw_of(*this), 0); }
 
 void Ctx::push_native(Native fn, int nargs, int length, std::optional<std::string_view> captured) {
   duk_context *ctx = raw_of(*this);
@@ -282,6 +283,14 @@ void Ctx::eval(std::string_view source) {
   const std::string s = to_engine(source);
   duk_push_string(ctx, "script");
   duk_compile_lstring_filename(ctx, 0, s.data(), s.size());
+  duk_call(ctx, 0);
+}
+
+void Ctx::run_bytecode(std::string_view bytecode) {
+  duk_context *ctx = raw_of(*this);
+  void *buffer = duk_push_fixed_buffer(ctx, bytecode.size());
+  std::memcpy(buffer, bytecode.data(), bytecode.size());
+  duk_load_function(ctx);
   duk_call(ctx, 0);
 }
 
