@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <unordered_map>
 
 #include <fmt/format.h>
 
@@ -155,6 +156,35 @@ std::optional<std::size_t> target_node(Ctx &ctx, int target) {
   return static_cast<std::size_t>(std::min(d, 1e18));
 }
 
+// The properties every node answers before its children's names.
+enum class Prop : std::uint8_t {
+  Value, Formatted, Name, Som, Presence, Access, ClassName, Mandatory, IsNull, Index, NodeIndex,
+  Length, Parent, All, Nodes, InstanceManager, ResolveNode, ResolveNodes, Recalculate, Remerge,
+  Text, Inert, Placeholder,
+};
+
+// One lookup for a key instead of a comparison with each name in turn.
+const std::unordered_map<std::string_view, Prop> &node_props() {
+  static const std::unordered_map<std::string_view, Prop> props = [] {
+    std::unordered_map<std::string_view, Prop> m = {
+        {"rawValue", Prop::Value}, {"value", Prop::Value}, {"formattedValue", Prop::Formatted},
+        {"name", Prop::Name}, {"somExpression", Prop::Som}, {"presence", Prop::Presence},
+        {"access", Prop::Access}, {"className", Prop::ClassName}, {"mandatory", Prop::Mandatory},
+        {"isNull", Prop::IsNull}, {"index", Prop::Index}, {"instanceIndex", Prop::Index},
+        {"__xfaNode", Prop::NodeIndex}, {"length", Prop::Length}, {"parent", Prop::Parent},
+        {"all", Prop::All}, {"nodes", Prop::Nodes}, {"instanceManager", Prop::InstanceManager},
+        {"resolveNode", Prop::ResolveNode}, {"resolveNodes", Prop::ResolveNodes},
+        {"recalculate", Prop::Recalculate}, {"remerge", Prop::Remerge},
+        {"toString", Prop::Text}, {"toJSON", Prop::Text}, {"valueOf", Prop::Text}};
+    for (std::string_view k : inert_functions)
+      m.emplace(k, Prop::Inert);
+    for (std::string_view k : placeholder_names)
+      m.emplace(k, Prop::Placeholder);
+    return m;
+  }();
+  return props;
+}
+
 // The trap of a property read: (target, key, receiver); symbol keys read as undefined.
 int node_get(Ctx &ctx) {
   if (!ctx.is_string(1))
@@ -166,66 +196,98 @@ int node_get(Ctx &ctx) {
   const std::size_t i = *at;
   const std::string key = ctx.to_text(1);
   const HNode &n = h.nodes[i];
-  if (key == "rawValue" || key == "value") {
+  const auto &props = node_props();
+  const auto prop = props.find(key);
+  if (prop == props.end()) {
+    if (key.size() > 1 && key.front() == '_' && child_named(h.nodes, i, std::string_view(key).substr(1))) {
+      instance_manager(ctx, i, std::string_view(key).substr(1));
+    } else if (auto child = child_named(h.nodes, i, key)) {
+      node_object(ctx, *child);
+    } else {
+      return 0;
+    }
+    return 1;
+  }
+  switch (prop->second) {
+  case Prop::Value:
     value_js(ctx, h, i);
-  } else if (key == "formattedValue") {
+    break;
+  case Prop::Formatted:
     ctx.push_text(n.value);
-  } else if (key == "name") {
+    break;
+  case Prop::Name:
     ctx.push_text(n.name);
-  } else if (key == "somExpression") {
+    break;
+  case Prop::Som:
     ctx.push_text(n.som);
-  } else if (key == "presence") {
+    break;
+  case Prop::Presence:
     ctx.push_text(n.presence);
-  } else if (key == "access") {
+    break;
+  case Prop::Access:
     ctx.push_text(n.access);
-  } else if (key == "className") {
+    break;
+  case Prop::ClassName:
     ctx.push_text(n.kind < std::size(class_names) ? class_names[n.kind] : "subform");
-  } else if (key == "mandatory") {
+    break;
+  case Prop::Mandatory:
     ctx.push_text("disabled");
-  } else if (key == "isNull") {
+    break;
+  case Prop::IsNull:
     ctx.push_bool(n.value.empty());
-  } else if (key == "index" || key == "instanceIndex") {
+    break;
+  case Prop::Index:
     ctx.push_number(static_cast<double>(n.index));
-  } else if (key == "__xfaNode") {
+    break;
+  case Prop::NodeIndex:
     ctx.push_number(static_cast<double>(i));
-  } else if (key == "length") {
+    break;
+  case Prop::Length:
     return 0;
-  } else if (key == "parent") {
+  case Prop::Parent:
     if (n.parent)
       node_object(ctx, *n.parent);
     else
       ctx.push_null();
-  } else if (key == "all") {
+    break;
+  case Prop::All:
     list_object(ctx, n.parent ? instances(h.nodes, *n.parent, n.name) : std::vector<std::size_t>{i});
-  } else if (key == "nodes") {
+    break;
+  case Prop::Nodes: {
     std::vector<std::size_t> kids;
     for (std::size_t c : n.children)
       if (c < h.nodes.size() && !h.nodes[c].removed)
         kids.push_back(c);
     list_object(ctx, kids);
-  } else if (key == "instanceManager") {
+    break;
+  }
+  case Prop::InstanceManager: {
     if (!n.parent)
       return 0;
     const std::string name = n.name;
     instance_manager(ctx, *n.parent, name);
-  } else if (key == "resolveNode" || key == "resolveNodes") {
-    resolver(ctx, i, key == "resolveNodes");
-  } else if (key == "recalculate" || key == "remerge") {
+    break;
+  }
+  case Prop::ResolveNode:
+  case Prop::ResolveNodes:
+    resolver(ctx, i, prop->second == Prop::ResolveNodes);
+    break;
+  case Prop::Recalculate:
+  case Prop::Remerge:
     ctx.push_native(record_native, -1, 0,
-                    std::to_string(static_cast<int>(key == "remerge" ? Code::Relayout
-                                                                     : Code::Recalculate)));
-  } else if (key == "toString" || key == "toJSON" || key == "valueOf") {
+                    std::to_string(static_cast<int>(prop->second == Prop::Remerge
+                                                        ? Code::Relayout
+                                                        : Code::Recalculate)));
+    break;
+  case Prop::Text:
     ctx.push_native(node_text_fn, -1, 0);
-  } else if (listed(inert_functions, key)) {
+    break;
+  case Prop::Inert:
     ctx.push_native(inert_native, -1, 0);
-  } else if (listed(placeholder_names, key)) {
+    break;
+  case Prop::Placeholder:
     sink(ctx);
-  } else if (key.size() > 1 && key.front() == '_' && child_named(h.nodes, i, key.substr(1))) {
-    instance_manager(ctx, i, key.substr(1));
-  } else if (auto child = child_named(h.nodes, i, key)) {
-    node_object(ctx, *child);
-  } else {
-    return 0;
+    break;
   }
   return 1;
 }

@@ -97,9 +97,9 @@ void warm_up() {
 
 std::size_t warm_ups() { return warm_runs.load(); }
 
-void run_here(XfaOutcome &out, std::string_view script, const XfaEvent &event, const XfaDoc &doc,
-              XfaNode root, std::uint64_t loop_limit, std::uint64_t recursion_limit,
-              const Notifier &started, std::chrono::milliseconds limit) {
+void run_here(XfaOutcome &out, std::string_view script, const XfaEvent &event, XHost host,
+              std::uint64_t loop_limit, std::uint64_t recursion_limit, const Notifier &started,
+              std::chrono::milliseconds limit) {
   warm_up();
   // The limits are fixed when the heap is made, just before Started: the script stops itself a
   // little after the frame gives up on it, so a thread given up on ends soon instead of running
@@ -117,7 +117,7 @@ void run_here(XfaOutcome &out, std::string_view script, const XfaEvent &event, c
     throw std::runtime_error("Building the default context should not fail");
   started();
   Ctx ctx = heap->ctx();
-  auto kept = std::make_unique<XHost>(XHost::make(std::move(root), event.target, doc));
+  auto kept = std::make_unique<XHost>(std::move(host));
   XHost &h = *kept;
   attach_xhost(ctx, &h);
   out = XfaOutcome{};
@@ -141,15 +141,15 @@ void run_here(XfaOutcome &out, std::string_view script, const XfaEvent &event, c
 }
 
 XfaOutcome run_xfa_within(std::string_view script, const XfaEvent &event, const XfaDoc &doc,
-                          XfaNode root, std::uint64_t loop_limit, std::uint64_t recursion_limit,
-                          std::chrono::milliseconds limit) {
+                          const XfaNode &root, std::uint64_t loop_limit,
+                          std::uint64_t recursion_limit, std::chrono::milliseconds limit) {
   if (auto refusal = refuse(script))
     return failed_outcome(*refusal);
-  auto body = [source = std::string(script), event, doc, root = std::move(root), loop_limit,
+  auto body = [source = std::string(script), event,
+               host = std::make_shared<XHost>(XHost::make(root, event.target, doc)), loop_limit,
                recursion_limit, limit](const Notifier &started) mutable {
     XfaOutcome out;
-    run_here(out, source, event, doc, std::move(root), loop_limit, recursion_limit, started,
-             limit);
+    run_here(out, source, event, std::move(*host), loop_limit, recursion_limit, started, limit);
     return out;
   };
   return run_within_limits("folvex-xfa-js", limit, std::move(body));

@@ -296,6 +296,10 @@ void Ctx::run_bytecode(std::string_view bytecode) {
 
 void Ctx::stash_put(std::string_view key) {
   duk_context *ctx = raw_of(*this);
+  auto &stashed = state_of(ctx).stashed;
+  std::erase_if(stashed, [&](const auto &entry) { return entry.first == key; });
+  if (void *ptr = duk_get_heapptr(ctx, -1))
+    stashed.emplace_back(std::string(key), ptr);
   duk_push_heap_stash(ctx);
   duk_swap_top(ctx, -2);
   const std::string k = std::string(stash_prefix) + std::string(key);
@@ -305,6 +309,11 @@ void Ctx::stash_put(std::string_view key) {
 
 void Ctx::stash_get(std::string_view key) {
   duk_context *ctx = raw_of(*this);
+  for (const auto &[k, ptr] : state_of(ctx).stashed)
+    if (k == key) {
+      duk_push_heapptr(ctx, ptr);
+      return;
+    }
   duk_push_heap_stash(ctx);
   const std::string k = std::string(stash_prefix) + std::string(key);
   duk_get_prop_lstring(ctx, -1, k.data(), k.size());
