@@ -52,6 +52,7 @@ TEST(XfaJs, ScriptValuesReadFromTheStore) {
       {"var l = xfa.resolveNodes('Row[*]'); [l.item('2').index, l.item(Infinity), l.item(2.5).index,"
        " l.length = 9, l.length].join()",
        "2,,2,9,9"},
+      {"Proxy = null; Math.floor = null; xfa.resolveNodes('Row[*]').item(1.5).font.value + this.index", "0"},
       {"xfa.form.form1.Row.all.length", "3"},
       {"xfa.form.nodes.length + ' ' + xfa.form.all.length", "1 1"},
       {"this.parent.className + ' ' + xfa.form.className + ' ' + this.className", "subform form field"},

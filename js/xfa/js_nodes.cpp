@@ -25,18 +25,19 @@ constexpr char xhost_tag = 0;
 // the list maker. Lists are script objects over an array of node indices, so that reading an
 // item costs no native call and no text.
 constexpr std::string_view proxy_factory = R"((function (nodes) {
+  var P = Proxy, floor = Math.floor;  // as they are before any script runs
   var sinks = {
     get: function (t, k) {
       if (typeof k === 'symbol') return undefined;
       if (k === 'toString' || k === 'valueOf' || k === 'value') return '';
-      return new Proxy({}, sinks);
+      return new P({}, sinks);
     },
     has: function () { return true; }
   };
   function list(ids) {
     return {length: ids.length, item: function (i) {
       var d = +i;
-      return d >= 0 && d < ids.length ? new Proxy({__xfaNode: ids[Math.floor(d)]}, nodes) : null;
+      return d >= 0 && d < ids.length ? new P({__xfaNode: ids[floor(d)]}, nodes) : null;
     }};
   }
   return [sinks, list];

@@ -101,9 +101,9 @@ void run_here(XfaOutcome &out, std::string_view script, const XfaEvent &event, X
               std::uint64_t loop_limit, std::uint64_t recursion_limit, const Notifier &started,
               std::chrono::milliseconds limit) {
   warm_up();
-  // The limits are fixed when the heap is made, just before Started: the script stops itself a
-  // little after the frame gives up on it, so a thread given up on ends soon instead of running
-  // to its loop limit.
+  // The limits are put on the heap just before Started: the script stops itself a little after
+  // the frame gives up on it, so a thread given up on ends soon instead of running to its loop
+  // limit.
   Limits limits;
   limits.loop_limit = loop_limit;
   limits.recursion_limit =
