@@ -109,17 +109,25 @@ Val Interp::deref(const Val &v) const {
 }
 
 std::uint64_t Interp::cost(const Val &v) const {
+  const auto own_bytes = [this](const Val &at) -> std::uint64_t {
+    if (at.kind == K::Str)
+      return at.text.size();
+    if (at.kind == K::Node && at.node < host.nodes.size() && !host.nodes[at.node].removed)
+      return host.nodes[at.node].value.size();
+    return 0;
+  };
+  // Most values are no list and need no walk.
+  if (v.kind != K::List)
+    return own_bytes(v) / 256;
   // Bytes held, walked without recursion.
   std::uint64_t bytes = 0;
   std::vector<const Val *> pending{&v};
   while (!pending.empty()) {
     const Val *at = pending.back();
     pending.pop_back();
-    if (at->kind == K::Str)
-      bytes += at->text.size();
-    else if (at->kind == K::Node && at->node < host.nodes.size() && !host.nodes[at->node].removed)
-      bytes += host.nodes[at->node].value.size();
-    else if (at->kind == K::List)
+    if (at->kind != K::List)
+      bytes += own_bytes(*at);
+    else
       for (const Val &e : at->list) {
         bytes += 16;
         pending.push_back(&e);
