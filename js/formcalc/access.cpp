@@ -262,7 +262,7 @@ Run<Val> Interp::member(const Val &v, const std::string &name) {
 Run<NodeSet> Interp::all_of(const Expr &e) {
   NodeSet set;
   const auto fail = [](std::string error) { return std::unexpected(std::move(error)); };
-  if (e.kind == Expr::Kind::Name && !lookup(e.text) && !e.text.starts_with("$") &&
+  if (e.kind == Expr::Kind::Name && !variable(e.text) && !e.text.starts_with("$") &&
       lowered(e.text) != "xfa") {
     for (std::size_t found : xfa::resolve_som(host, host.this_node, e.text)) {
       if (found < host.nodes.size() && !host.nodes[found].removed && host.nodes[found].parent) {

@@ -146,10 +146,16 @@ Run<void> Interp::charge(std::uint64_t n) {
   return {};
 }
 
-std::optional<Val> Interp::lookup(const std::string &name) const {
+const Val *Interp::variable(const std::string &name) const {
   for (auto scope = scopes.rbegin(); scope != scopes.rend(); ++scope)
     if (auto found = scope->find(name); found != scope->end())
-      return found->second;
+      return &found->second;
+  return nullptr;
+}
+
+std::optional<Val> Interp::lookup(const std::string &name) const {
+  if (const Val *v = variable(name))
+    return *v;
   return std::nullopt;
 }
 
@@ -226,7 +232,7 @@ Run<std::vector<Val>> Interp::arg_values_keeping(const std::vector<ExprP> &args,
 }
 
 Run<Val> Interp::ident(const std::string &name) {
-  if (auto v = lookup(name))
+  if (const Val *v = variable(name))
     return *v;
   const std::string low = lowered(name);
   if (low == "$" || low == "this")
@@ -497,7 +503,7 @@ Run<std::optional<std::pair<Flow, std::optional<Val>>>> Interp::loop_body(const 
 Run<void> Interp::assign(const Expr &target, Val value) {
   switch (target.kind) {
   case Expr::Kind::Name: {
-    if (lookup(target.text)) {
+    if (variable(target.text)) {
       set_var(target.text, std::move(value));
       return {};
     }
