@@ -89,6 +89,14 @@ void FormcalcFloor200(benchmark::State &state) {
 }
 BENCHMARK(FormcalcFloor200)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+void JavascriptFloor200(benchmark::State &state) {
+  sums(state, [](const folvex_js::xfa::XfaEvent &event, const XfaNode &form) {
+    return folvex_js::xfa::run_xfa_within("20000", event, {}, form, 100'000, 64,
+                                          std::chrono::seconds(1));
+  });
+}
+BENCHMARK(JavascriptFloor200)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 } // namespace
 
 BENCHMARK_MAIN();

@@ -2,6 +2,7 @@
 // manager objects, index forms over node sets, assignment to properties, and the methods.
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include <fmt/format.h>
 
@@ -25,6 +26,31 @@ constexpr std::string_view access_texts[] = {"open", "readOnly", "protected", "n
 
 template <std::size_t N> bool among(const std::string_view (&names)[N], std::string_view name) {
   return std::find(std::begin(names), std::end(names), name) != std::end(names);
+}
+
+// The members every node answers before its children's names.
+enum class NodeMember : std::uint8_t {
+  Value, IsNull, Index, Name, Som, Presence, Access, ClassName, Mandatory, Parent, Nodes, All,
+  InstanceManager, Elsewhere,
+};
+
+// One lookup for a member's name instead of a comparison with each name in turn.
+const std::unordered_map<std::string_view, NodeMember> &node_members() {
+  static const std::unordered_map<std::string_view, NodeMember> members = [] {
+    std::unordered_map<std::string_view, NodeMember> m = {
+        {"value", NodeMember::Value}, {"rawValue", NodeMember::Value},
+        {"formattedValue", NodeMember::Value}, {"isNull", NodeMember::IsNull},
+        {"index", NodeMember::Index}, {"instanceIndex", NodeMember::Index},
+        {"name", NodeMember::Name}, {"somExpression", NodeMember::Som},
+        {"presence", NodeMember::Presence}, {"access", NodeMember::Access},
+        {"className", NodeMember::ClassName}, {"mandatory", NodeMember::Mandatory},
+        {"parent", NodeMember::Parent}, {"nodes", NodeMember::Nodes}, {"all", NodeMember::All},
+        {"instanceManager", NodeMember::InstanceManager}};
+    for (std::string_view k : modelled_elsewhere)
+      m.emplace(k, NodeMember::Elsewhere);
+    return m;
+  }();
+  return members;
 }
 
 Run<Val> too_long() { return std::unexpected(std::string("a list is too long")); }
@@ -198,28 +224,34 @@ Run<Val> Interp::member(const Val &v, const std::string &name) {
   if (v.node >= host.nodes.size() || host.nodes[v.node].removed)
     return Val{};
   const xfa::HNode &n = host.nodes[v.node];
-  if (name == "value" || name == "rawValue" || name == "formattedValue") return node_value(v.node);
-  if (name == "isNull") return Val::of(n.value.empty() ? 1 : 0);
-  if (name == "index" || name == "instanceIndex") return Val::of(static_cast<double>(n.index));
-  if (name == "name") return Val::str(n.name);
-  if (name == "somExpression") return Val::str(n.som);
-  if (name == "presence") return Val::str(n.presence);
-  if (name == "access") return Val::str(n.access);
-  if (name == "className")
-    return Val::str(std::string(n.kind < std::size(kind_names) ? kind_names[n.kind] : "subform"));
-  if (name == "mandatory") return Val::str("disabled");
-  if (name == "parent") return n.parent ? Val::node_at(*n.parent) : Val{};
-  if (name == "nodes") {
-    std::vector<std::size_t> kids;
-    for (std::size_t c : n.children)
-      if (c < host.nodes.size() && !host.nodes[c].removed)
-        kids.push_back(c);
-    return set_val(kids, true);
+  const auto &fixed = node_members();
+  if (const auto m = fixed.find(name); m != fixed.end()) {
+    switch (m->second) {
+    case NodeMember::Value: return node_value(v.node);
+    case NodeMember::IsNull: return Val::of(n.value.empty() ? 1 : 0);
+    case NodeMember::Index: return Val::of(static_cast<double>(n.index));
+    case NodeMember::Name: return Val::str(n.name);
+    case NodeMember::Som: return Val::str(n.som);
+    case NodeMember::Presence: return Val::str(n.presence);
+    case NodeMember::Access: return Val::str(n.access);
+    case NodeMember::ClassName:
+      return Val::str(std::string(n.kind < std::size(kind_names) ? kind_names[n.kind] : "subform"));
+    case NodeMember::Mandatory: return Val::str("disabled");
+    case NodeMember::Parent: return n.parent ? Val::node_at(*n.parent) : Val{};
+    case NodeMember::Nodes: {
+      std::vector<std::size_t> kids;
+      for (std::size_t c : n.children)
+        if (c < host.nodes.size() && !host.nodes[c].removed)
+          kids.push_back(c);
+      return set_val(kids, true);
+    }
+    case NodeMember::All:
+      return n.parent ? set_val(xfa::instances(host.nodes, *n.parent, n.name), true)
+                      : Val::node_at(v.node);
+    case NodeMember::InstanceManager: return n.parent ? Val::manager(n.name, *n.parent) : Val{};
+    case NodeMember::Elsewhere: return Val::tag(K::Other);
+    }
   }
-  if (name == "all")
-    return n.parent ? set_val(xfa::instances(host.nodes, *n.parent, n.name), true) : Val::node_at(v.node);
-  if (name == "instanceManager") return n.parent ? Val::manager(n.name, *n.parent) : Val{};
-  if (among(modelled_elsewhere, name)) return Val::tag(K::Other);
   if (name.size() > 1 && name.front() == '_') {
     const std::string rest = name.substr(1);
     return xfa::child_named(host.nodes, v.node, rest) ? Val::manager(rest, v.node) : Val{};
@@ -230,7 +262,7 @@ Run<Val> Interp::member(const Val &v, const std::string &name) {
 Run<NodeSet> Interp::all_of(const Expr &e) {
   NodeSet set;
   const auto fail = [](std::string error) { return std::unexpected(std::move(error)); };
-  if (e.kind == Expr::Kind::Name && !lookup(e.text) && !e.text.starts_with("$") &&
+  if (e.kind == Expr::Kind::Name && !variable(e.text) && !e.text.starts_with("$") &&
       lowered(e.text) != "xfa") {
     for (std::size_t found : xfa::resolve_som(host, host.this_node, e.text)) {
       if (found < host.nodes.size() && !host.nodes[found].removed && host.nodes[found].parent) {

@@ -109,17 +109,25 @@ Val Interp::deref(const Val &v) const {
 }
 
 std::uint64_t Interp::cost(const Val &v) const {
+  const auto own_bytes = [this](const Val &at) -> std::uint64_t {
+    if (at.kind == K::Str)
+      return at.text.size();
+    if (at.kind == K::Node && at.node < host.nodes.size() && !host.nodes[at.node].removed)
+      return host.nodes[at.node].value.size();
+    return 0;
+  };
+  // Most values are no list and need no walk.
+  if (v.kind != K::List)
+    return own_bytes(v) / 256;
   // Bytes held, walked without recursion.
   std::uint64_t bytes = 0;
   std::vector<const Val *> pending{&v};
   while (!pending.empty()) {
     const Val *at = pending.back();
     pending.pop_back();
-    if (at->kind == K::Str)
-      bytes += at->text.size();
-    else if (at->kind == K::Node && at->node < host.nodes.size() && !host.nodes[at->node].removed)
-      bytes += host.nodes[at->node].value.size();
-    else if (at->kind == K::List)
+    if (at->kind != K::List)
+      bytes += own_bytes(*at);
+    else
       for (const Val &e : at->list) {
         bytes += 16;
         pending.push_back(&e);
@@ -138,10 +146,16 @@ Run<void> Interp::charge(std::uint64_t n) {
   return {};
 }
 
-std::optional<Val> Interp::lookup(const std::string &name) const {
+const Val *Interp::variable(const std::string &name) const {
   for (auto scope = scopes.rbegin(); scope != scopes.rend(); ++scope)
     if (auto found = scope->find(name); found != scope->end())
-      return found->second;
+      return &found->second;
+  return nullptr;
+}
+
+std::optional<Val> Interp::lookup(const std::string &name) const {
+  if (const Val *v = variable(name))
+    return *v;
   return std::nullopt;
 }
 
@@ -218,7 +232,7 @@ Run<std::vector<Val>> Interp::arg_values_keeping(const std::vector<ExprP> &args,
 }
 
 Run<Val> Interp::ident(const std::string &name) {
-  if (auto v = lookup(name))
+  if (const Val *v = variable(name))
     return *v;
   const std::string low = lowered(name);
   if (low == "$" || low == "this")
@@ -489,7 +503,7 @@ Run<std::optional<std::pair<Flow, std::optional<Val>>>> Interp::loop_body(const 
 Run<void> Interp::assign(const Expr &target, Val value) {
   switch (target.kind) {
   case Expr::Kind::Name: {
-    if (lookup(target.text)) {
+    if (variable(target.text)) {
       set_var(target.text, std::move(value));
       return {};
     }

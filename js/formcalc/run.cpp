@@ -3,6 +3,7 @@
 #include "folvex/js/formcalc/run.h"
 
 #include <algorithm>
+#include <memory>
 
 #include <fmt/format.h>
 
@@ -14,7 +15,7 @@ namespace folvex_js::formcalc {
 namespace {
 
 xfa::XfaOutcome run_on_thread(std::string_view script, const xfa::XfaEvent &event,
-                              const xfa::XfaDoc &doc, xfa::XfaNode root, std::uint64_t loop_limit,
+                              xfa::XHost host, std::uint64_t loop_limit,
                               std::uint64_t recursion_limit, std::chrono::milliseconds limit) {
   if (script.size() > max_formcalc_bytes)
     return xfa::failed_outcome(fmt::format("the script is too long ({} KiB; the limit is {} KiB)",
@@ -23,7 +24,7 @@ xfa::XfaOutcome run_on_thread(std::string_view script, const xfa::XfaEvent &even
   if (!tree)
     return xfa::failed_outcome(std::move(tree.error()));
   Interp in;
-  in.host = xfa::XHost::make(std::move(root), event.target, doc);
+  in.host = std::move(host);
   in.event = event;
   in.loops_left = loop_limit;
   in.max_depth = std::clamp<std::uint64_t>(recursion_limit, 8, 128);
@@ -45,19 +46,23 @@ xfa::XfaOutcome run_on_thread(std::string_view script, const xfa::XfaEvent &even
   out.console = std::move(in.host.console);
   out.notes = in.host.notes();
   xfa::clip_result(out);
+  // The node store goes once the caller has the outcome.
+  after_reported([kept = std::make_unique<xfa::XHost>(std::move(in.host))]() mutable { kept.reset(); });
   return out;
 }
 
 } // namespace
 
 xfa::XfaOutcome run_formcalc_within(std::string_view script, const xfa::XfaEvent &event,
-                                    const xfa::XfaDoc &doc, xfa::XfaNode root,
+                                    const xfa::XfaDoc &doc, const xfa::XfaNode &root,
                                     std::uint64_t loop_limit, std::uint64_t recursion_limit,
                                     std::chrono::milliseconds limit) {
-  auto body = [source = std::string(script), event, doc, root = std::move(root), loop_limit,
-               recursion_limit, limit](const Notifier &started) mutable {
+  // The snapshot is read into the run's node store here, before the thread starts.
+  auto body = [source = std::string(script), event,
+               host = std::make_shared<xfa::XHost>(xfa::XHost::make(root, event.target, doc)),
+               loop_limit, recursion_limit, limit](const Notifier &started) mutable {
     started();
-    return run_on_thread(source, event, doc, std::move(root), loop_limit, recursion_limit, limit);
+    return run_on_thread(source, event, std::move(*host), loop_limit, recursion_limit, limit);
   };
   return xfa::run_within_limits("folvex-formcalc", limit, std::move(body));
 }

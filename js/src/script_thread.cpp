@@ -79,8 +79,25 @@ bool park(Parked &self) {
   return true;
 }
 
+// Whether this thread is a script thread, and what its running body left for after its caller
+// hears of the end.
+thread_local bool on_a_script_thread = false;
+thread_local std::vector<std::move_only_function<void()>> reported_work;
+
+void do_reported_work() {
+  std::vector<std::move_only_function<void()>> work = std::move(reported_work);
+  reported_work.clear();
+  for (auto &w : work) {
+    try {
+      w();
+    } catch (...) {
+    }
+  }
+}
+
 // Runs one body and tells its caller; whether the thread parked for another run, which it does
-// before the caller hears of the end, so that a caller's next run finds it waiting.
+// before the caller hears of the end, so that a caller's next run finds it waiting, unless the
+// body left work for after: then it parks once that is done.
 bool run_one(const std::shared_ptr<Shared> &shared, Parked &self) {
   bool failed = false;
   try {
@@ -94,20 +111,33 @@ bool run_one(const std::shared_ptr<Shared> &shared, Parked &self) {
     folvex_platform::thread_name::set(parked_name);
   } catch (...) {
   }
+  const bool work_after = !reported_work.empty();
   bool parked = false;
+  bool may_park = false;
   {
-    std::lock_guard guard(shared->lock);
+    std::unique_lock guard(shared->lock);
+    // A thread given up on holds what its run left until it has dropped it, as it is counted.
+    if (shared->abandoned) {
+      guard.unlock();
+      do_reported_work();
+      guard.lock();
+    }
     shared->done = true;
     shared->failed = failed;
     if (shared->abandoned) {
       std::lock_guard count_guard(abandoned().lock);
       abandoned().running.fetch_sub(1);
+    } else if (work_after) {
+      may_park = true;
     } else {
       parked = park(self);
     }
   }
   shared->ended.notify_all();
   abandoned().ended.notify_all();
+  do_reported_work();
+  if (may_park)
+    parked = park(self);
   return parked;
 }
 
@@ -125,6 +155,7 @@ void *thread_main(void *arg) {
   const std::unique_ptr<std::shared_ptr<Shared>> handed(static_cast<std::shared_ptr<Shared> *>(arg));
   std::shared_ptr<Shared> shared = *handed;
   Parked self;
+  on_a_script_thread = true;
   try {
     while (shared) {
       const bool parked = run_one(shared, self);
@@ -152,6 +183,13 @@ bool hand_to_parked(const std::shared_ptr<Shared> &shared) {
 }
 
 } // namespace
+
+void after_reported(std::move_only_function<void()> work) {
+  if (on_a_script_thread)
+    reported_work.push_back(std::move(work));
+  else
+    work();
+}
 
 std::size_t abandoned_script_threads() { return abandoned().running.load(); }
 

@@ -77,6 +77,39 @@ std::string thread_comm(pid_t tid) {
   return name;
 }
 
+// Work a body leaves for after its caller has the outcome does not hold the caller up (were it
+// waited for, the run would be given up on, as the work waits for the caller); off a script
+// thread it is done at once.
+TEST(JsThread, WorkLeftForAfterTheRunDoesNotHoldUpTheCaller) {
+  wait_for_abandoned_threads();
+  std::mutex lock;
+  std::condition_variable changed;
+  bool released = false;
+  bool done = false;
+  const auto ended = folvex_js::on_script_thread(
+      "folvex-js",
+      [&] {
+        folvex_js::after_reported([&] {
+          std::unique_lock guard(lock);
+          changed.wait(guard, [&] { return released; });
+          done = true;
+          changed.notify_all();
+        });
+      },
+      Clock::now() + std::chrono::seconds(60));
+  EXPECT_EQ(ended, folvex_js::ThreadEnd::Finished);
+  {
+    std::unique_lock guard(lock);
+    EXPECT_FALSE(done);
+    released = true;
+    changed.notify_all();
+    changed.wait(guard, [&] { return done; });
+  }
+  bool here = false;
+  folvex_js::after_reported([&] { here = true; });
+  EXPECT_TRUE(here);
+}
+
 // A run that ended in time leaves its thread parked under another name for the next run; a run
 // given up on leaves its thread to end alone, and no later run is handed to it.
 TEST(JsThread, AThreadIsTakenAgainOnlyAfterARunThatEndedInTime) {

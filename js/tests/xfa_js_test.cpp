@@ -49,6 +49,10 @@ TEST(XfaJs, ScriptValuesReadFromTheStore) {
       {"var l = xfa.resolveNodes('Nothing'); l.length + ' ' + l.item(0)", "0 null"},
       {"var l = xfa.resolveNodes('Row[*]'); [l.item(-1), l.item(NaN), l.item(3), l.item(1.9).index].join()",
        ",,,1"},
+      {"var l = xfa.resolveNodes('Row[*]'); [l.item('2').index, l.item(Infinity), l.item(2.5).index,"
+       " l.length = 9, l.length].join()",
+       "2,,2,9,9"},
+      {"Proxy = null; Math.floor = null; xfa.resolveNodes('Row[*]').item(1.5).font.value + this.index", "0"},
       {"xfa.form.form1.Row.all.length", "3"},
       {"xfa.form.nodes.length + ' ' + xfa.form.all.length", "1 1"},
       {"this.parent.className + ' ' + xfa.form.className + ' ' + this.className", "subform form field"},
@@ -161,6 +165,8 @@ TEST(XfaJs, ScriptsRecordEffects) {
       {"Note.access = 'readOnly'; Note.access = 'nope'; Note.access",
        {XfaEffect::of(Code::Access, note, "readOnly")}, "readOnly"},
       {"Note.whatever = 1; Note.whatever", {}, std::nullopt},
+      {"(function () { 'use strict'; Note.rawValue = 'strict'; Note.whatever = 1; })(); Note.rawValue",
+       {XfaEffect::of(Code::SetValue, note, "strict")}, "strict"},
       {"xfa.host.messageBox('Sure?', 'Title', 2, 2)", {XfaEffect::of(Code::Message, {}, "Sure?")}, "1"},
       {"xfa.host.messageBox()", {XfaEffect::of(Code::Message, {}, "")}, "1"},
       {"app.execMenuItem('SaveAs'); app.execMenuItem('Print'); app.execMenuItem('Quit');",
@@ -220,6 +226,30 @@ TEST(XfaJs, LimitsAreNotedNotFailed) {
   EXPECT_EQ(out.result->size(), 65'536u);
   EXPECT_EQ(out.console.front(), std::string(4096, 'x') + "…");
   EXPECT_EQ(out.effects.size(), 10'000u);
+}
+
+// Runs that follow one another start from a fresh heap each, with that run's limits, whatever
+// the run before left in its own or allowed itself.
+TEST(XfaJs, EachRunHasAFreshHeapWithItsOwnLimits) {
+  const auto run_with = [](const std::string &script, std::uint64_t loops, std::uint64_t depth) {
+    folvex_js::xfa::XfaEvent event{"click", "form1[0].Note[0]", "", ""};
+    return folvex_js::xfa::run_xfa_within(script, event, {}, order_form(), loops, depth,
+                                          std::chrono::seconds(30));
+  };
+  const std::string recurse = "function f(n) { return n ? f(n - 1) : 'deep'; } f(100)";
+  EXPECT_EQ(run_with("globalThis.left = 1; Object.prototype.polluted = 2; 'first'", 1'000, 256).result,
+            "first");
+  EXPECT_EQ(run_with("typeof left + ' ' + typeof ({}).polluted", 1'000, 256).result,
+            "undefined undefined");
+  EXPECT_EQ(run_with(recurse, 1'000, 256).result, "deep");
+  EXPECT_EQ(run_with(recurse, 1'000, 50).error,
+            "reached the maximum number of recursive calls on this execution");
+  EXPECT_EQ(run_with("for (;;) {}", 10, 256).error,
+            "reached the maximum number of iteration loops on this execution");
+  EXPECT_EQ(run_with("var s = 'x'; for (;;) s = s + s;", 1'000'000, 256).error,
+            "the script used more than 128 MiB of memory");
+  EXPECT_EQ(run_with("for (var i = 0; i < 100000; i++) {} 'looped'", 1'000'000, 256).result,
+            "looped");
 }
 
 TEST(XfaJs, TargetNamingNoNodeMakesTheFirstNodeCurrent) {

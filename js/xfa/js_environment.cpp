@@ -1,6 +1,7 @@
 // The globals of an XFA JavaScript run: xfa with its host, layout, event and data views, app,
 // console, util, and one global per node name in scope. Every native only records.
 #include <algorithm>
+#include <unordered_set>
 
 #include <fmt/format.h>
 
@@ -236,21 +237,22 @@ void push_util_object(Ctx &ctx) {
 // One global per node name in scope, nearest first, with "_" + name for repeatable ones.
 void register_node_names(Ctx &ctx, int global) {
   const XHost &h = host(ctx);
-  std::vector<std::string> taken(std::begin(taken_names), std::end(taken_names));
+  // Views of the store's names, which stay put while the globals are made.
+  std::unordered_set<std::string_view> taken(std::begin(taken_names), std::end(taken_names));
   std::optional<std::size_t> at = h.this_node;
   for (std::size_t level = 0; at && level <= max_tree_depth; ++level) {
     for (std::size_t c : h.nodes[*at].children) {
       const HNode &child = host(ctx).nodes[c];
-      const std::string name = child.name;
-      if (!is_identifier(name) || std::find(taken.begin(), taken.end(), name) != taken.end())
+      const std::string_view name = child.name;
+      if (taken.contains(name) || !is_identifier(name))
         continue;
       node_object(ctx, c);
       ctx.def_value(global, name, writable_value);
       if (child.repeatable && !child.removed) {
         instance_manager(ctx, *at, name);
-        ctx.def_value(global, "_" + name, writable_value);
+        ctx.def_value(global, "_" + std::string(name), writable_value);
       }
-      taken.push_back(name);
+      taken.insert(name);
     }
     at = h.nodes[*at].parent;
   }
@@ -307,7 +309,8 @@ void install_and_run(Ctx &ctx, std::string_view script, const XfaEvent &event) {
   ctx.push_text(script);
   ctx.def_value(global, "__xfa_src", writable_value);
   ctx.pop();  // the global object
-  ctx.eval("(function () { return eval(__xfa_src); }).call(__xfa_this)");
+  static const FixedProgram as_this_node("(function () { return eval(__xfa_src); }).call(__xfa_this)");
+  as_this_node.run(ctx);
 }
 
 } // namespace folvex_js::xfa

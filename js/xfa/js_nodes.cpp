@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <unordered_map>
 
 #include <fmt/format.h>
 
@@ -20,24 +21,26 @@ constexpr Attrs plain_value{true, true, true};
 // Tags the heap's data as an XFA host.
 constexpr char xhost_tag = 0;
 
-// Builds the proxies: traps in script code hand the node's index and the key to the natives, so
-// symbol keys never reach them.
-constexpr std::string_view proxy_factory = R"((function (nget, nset) {
-  var nodes = {
-    get: function (t, k) { return typeof k === 'symbol' ? undefined : nget(t.__xfaNode, k); },
-    set: function (t, k, v) { if (typeof k !== 'symbol') nset(t.__xfaNode, k, v); return true; },
-    has: function () { return true; }
-  };
+// Given the node proxies' handler, whose traps are natives, gives the placeholders' handler and
+// the list maker. Lists are script objects over an array of node indices, so that reading an
+// item costs no native call and no text.
+constexpr std::string_view proxy_factory = R"((function (nodes) {
+  var P = Proxy, floor = Math.floor;  // as they are before any script runs
   var sinks = {
     get: function (t, k) {
       if (typeof k === 'symbol') return undefined;
       if (k === 'toString' || k === 'valueOf' || k === 'value') return '';
-      return new Proxy({}, sinks);
+      return new P({}, sinks);
     },
     has: function () { return true; }
   };
-  return [function (i) { return new Proxy({__xfaNode: i}, nodes); },
-          function () { return new Proxy({}, sinks); }];
+  function list(ids) {
+    return {length: ids.length, item: function (i) {
+      var d = +i;
+      return d >= 0 && d < ids.length ? new P({__xfaNode: ids[floor(d)]}, nodes) : null;
+    }};
+  }
+  return [sinks, list];
 }))";
 
 // Names of the parts the host does not model: reading them gives a placeholder.
@@ -130,28 +133,6 @@ int im_count(Ctx &ctx) {
   return 1;
 }
 
-int list_item(Ctx &ctx) {
-  const double d = ctx.to_number(0);
-  const std::string entries = ctx.captured();
-  if (!std::isfinite(d) || d < 0) {
-    ctx.push_null();
-    return 1;
-  }
-  // Entries are "i,j,k"; walk to the wanted one.
-  const auto wanted = static_cast<std::uint64_t>(std::min(d, 1e18));
-  std::string_view rest = entries;
-  for (std::uint64_t at = 0; !rest.empty(); ++at) {
-    const std::size_t comma = rest.find(',');
-    if (at == wanted) {
-      node_object(ctx, number_in(rest.substr(0, comma)));
-      return 1;
-    }
-    rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
-  }
-  ctx.push_null();
-  return 1;
-}
-
 int resolve_fn(Ctx &ctx) {
   const std::string captured = ctx.captured();
   auto [from, many] = split_target(captured);
@@ -166,99 +147,185 @@ int resolve_fn(Ctx &ctx) {
   return 1;
 }
 
-// The trap of a property read: (index, key).
+// The node a proxy's target names; none when it holds no index.
+std::optional<std::size_t> target_node(Ctx &ctx, int target) {
+  ctx.get_prop(target, "__xfaNode");
+  const double d = ctx.number_at(-1);
+  ctx.pop();
+  if (!std::isfinite(d) || d < 0)
+    return std::nullopt;
+  return static_cast<std::size_t>(std::min(d, 1e18));
+}
+
+// The properties every node answers before its children's names.
+enum class Prop : std::uint8_t {
+  Value, Formatted, Name, Som, Presence, Access, ClassName, Mandatory, IsNull, Index, NodeIndex,
+  Length, Parent, All, Nodes, InstanceManager, ResolveNode, ResolveNodes, Recalculate, Remerge,
+  Text, Inert, Placeholder,
+};
+
+// One lookup for a key instead of a comparison with each name in turn.
+const std::unordered_map<std::string_view, Prop> &node_props() {
+  static const std::unordered_map<std::string_view, Prop> props = [] {
+    std::unordered_map<std::string_view, Prop> m = {
+        {"rawValue", Prop::Value}, {"value", Prop::Value}, {"formattedValue", Prop::Formatted},
+        {"name", Prop::Name}, {"somExpression", Prop::Som}, {"presence", Prop::Presence},
+        {"access", Prop::Access}, {"className", Prop::ClassName}, {"mandatory", Prop::Mandatory},
+        {"isNull", Prop::IsNull}, {"index", Prop::Index}, {"instanceIndex", Prop::Index},
+        {"__xfaNode", Prop::NodeIndex}, {"length", Prop::Length}, {"parent", Prop::Parent},
+        {"all", Prop::All}, {"nodes", Prop::Nodes}, {"instanceManager", Prop::InstanceManager},
+        {"resolveNode", Prop::ResolveNode}, {"resolveNodes", Prop::ResolveNodes},
+        {"recalculate", Prop::Recalculate}, {"remerge", Prop::Remerge},
+        {"toString", Prop::Text}, {"toJSON", Prop::Text}, {"valueOf", Prop::Text}};
+    for (std::string_view k : inert_functions)
+      m.emplace(k, Prop::Inert);
+    for (std::string_view k : placeholder_names)
+      m.emplace(k, Prop::Placeholder);
+    return m;
+  }();
+  return props;
+}
+
+// The trap of a property read: (target, key, receiver); symbol keys read as undefined.
 int node_get(Ctx &ctx) {
-  const std::size_t i = static_cast<std::size_t>(ctx.number_at(0));
-  const std::string key = ctx.to_text(1);
+  if (!ctx.is_string(1))
+    return 0;
+  const std::optional<std::size_t> at = target_node(ctx, 0);
   const XHost &h = host(ctx);
-  if (i >= h.nodes.size())
+  if (!at || *at >= h.nodes.size())
     return 0;
+  const std::size_t i = *at;
+  const std::string key = ctx.to_text(1);
   const HNode &n = h.nodes[i];
-  if (key == "rawValue" || key == "value") {
+  const auto &props = node_props();
+  const auto prop = props.find(key);
+  if (prop == props.end()) {
+    if (key.size() > 1 && key.front() == '_' && child_named(h.nodes, i, std::string_view(key).substr(1))) {
+      instance_manager(ctx, i, std::string_view(key).substr(1));
+    } else if (auto child = child_named(h.nodes, i, key)) {
+      node_object(ctx, *child);
+    } else {
+      return 0;
+    }
+    return 1;
+  }
+  switch (prop->second) {
+  case Prop::Value:
     value_js(ctx, h, i);
-  } else if (key == "formattedValue") {
+    break;
+  case Prop::Formatted:
     ctx.push_text(n.value);
-  } else if (key == "name") {
+    break;
+  case Prop::Name:
     ctx.push_text(n.name);
-  } else if (key == "somExpression") {
+    break;
+  case Prop::Som:
     ctx.push_text(n.som);
-  } else if (key == "presence") {
+    break;
+  case Prop::Presence:
     ctx.push_text(n.presence);
-  } else if (key == "access") {
+    break;
+  case Prop::Access:
     ctx.push_text(n.access);
-  } else if (key == "className") {
+    break;
+  case Prop::ClassName:
     ctx.push_text(n.kind < std::size(class_names) ? class_names[n.kind] : "subform");
-  } else if (key == "mandatory") {
+    break;
+  case Prop::Mandatory:
     ctx.push_text("disabled");
-  } else if (key == "isNull") {
+    break;
+  case Prop::IsNull:
     ctx.push_bool(n.value.empty());
-  } else if (key == "index" || key == "instanceIndex") {
+    break;
+  case Prop::Index:
     ctx.push_number(static_cast<double>(n.index));
-  } else if (key == "__xfaNode") {
+    break;
+  case Prop::NodeIndex:
     ctx.push_number(static_cast<double>(i));
-  } else if (key == "length") {
+    break;
+  case Prop::Length:
     return 0;
-  } else if (key == "parent") {
+  case Prop::Parent:
     if (n.parent)
       node_object(ctx, *n.parent);
     else
       ctx.push_null();
-  } else if (key == "all") {
+    break;
+  case Prop::All:
     list_object(ctx, n.parent ? instances(h.nodes, *n.parent, n.name) : std::vector<std::size_t>{i});
-  } else if (key == "nodes") {
+    break;
+  case Prop::Nodes: {
     std::vector<std::size_t> kids;
     for (std::size_t c : n.children)
       if (c < h.nodes.size() && !h.nodes[c].removed)
         kids.push_back(c);
     list_object(ctx, kids);
-  } else if (key == "instanceManager") {
+    break;
+  }
+  case Prop::InstanceManager: {
     if (!n.parent)
       return 0;
     const std::string name = n.name;
     instance_manager(ctx, *n.parent, name);
-  } else if (key == "resolveNode" || key == "resolveNodes") {
-    resolver(ctx, i, key == "resolveNodes");
-  } else if (key == "recalculate" || key == "remerge") {
+    break;
+  }
+  case Prop::ResolveNode:
+  case Prop::ResolveNodes:
+    resolver(ctx, i, prop->second == Prop::ResolveNodes);
+    break;
+  case Prop::Recalculate:
+  case Prop::Remerge:
     ctx.push_native(record_native, -1, 0,
-                    std::to_string(static_cast<int>(key == "remerge" ? Code::Relayout
-                                                                     : Code::Recalculate)));
-  } else if (key == "toString" || key == "toJSON" || key == "valueOf") {
+                    std::to_string(static_cast<int>(prop->second == Prop::Remerge
+                                                        ? Code::Relayout
+                                                        : Code::Recalculate)));
+    break;
+  case Prop::Text:
     ctx.push_native(node_text_fn, -1, 0);
-  } else if (listed(inert_functions, key)) {
+    break;
+  case Prop::Inert:
     ctx.push_native(inert_native, -1, 0);
-  } else if (listed(placeholder_names, key)) {
+    break;
+  case Prop::Placeholder:
     sink(ctx);
-  } else if (key.size() > 1 && key.front() == '_' && child_named(h.nodes, i, key.substr(1))) {
-    instance_manager(ctx, i, key.substr(1));
-  } else if (auto child = child_named(h.nodes, i, key)) {
-    node_object(ctx, *child);
-  } else {
-    return 0;
+    break;
   }
   return 1;
 }
 
-// The trap of a property write: (index, key, value); a write never fails for the script.
-int node_set(Ctx &ctx) {
-  const std::size_t i = static_cast<std::size_t>(ctx.number_at(0));
-  const std::string key = ctx.to_text(1);
+// A property write of a node: a write never fails for the script.
+void node_write(Ctx &ctx, std::size_t i, const std::string &key) {
   if (key != "rawValue" && key != "value" && key != "formattedValue" && key != "presence" &&
       key != "access")
-    return 0;
+    return;
   const std::string value = text(ctx, 2);
   XHost &h = host(ctx);
   if (i >= h.nodes.size())
-    return 0;
+    return;
   if (key == "presence" || key == "access") {
     const bool presence = key == "presence";
     if (!(presence ? listed(presences, value) : listed(accesses, value)) || h.nodes[i].removed)
-      return 0;
+      return;
     (presence ? h.nodes[i].presence : h.nodes[i].access) = value;
     h.push(XfaEffect::of(presence ? Code::Presence : Code::Access, h.nodes[i].som, value));
-    return 0;
+    return;
   }
   h.set_value(i, value);
-  return 0;
+}
+
+// The trap of a property write: (target, key, value, receiver); symbol keys are ignored.
+int node_set(Ctx &ctx) {
+  if (ctx.is_string(1))
+    if (const std::optional<std::size_t> at = target_node(ctx, 0))
+      node_write(ctx, *at, ctx.to_text(1));
+  ctx.push_bool(true);
+  return 1;
+}
+
+// The trap of `in`: a node has every property.
+int node_has(Ctx &ctx) {
+  ctx.push_bool(true);
+  return 1;
 }
 
 } // namespace
@@ -285,44 +352,58 @@ XHost &host(Ctx &ctx) {
   return *h;
 }
 
-// Builds the two proxy makers once per heap.
+FixedProgram::FixedProgram(std::string_view source)
+    : source_(source), bytecode_(folvex_platform::duktape::bytecode_of(source).value_or("")) {}
+
+void FixedProgram::run(Ctx &ctx) const {
+  if (!bytecode_.empty())
+    ctx.run_bytecode(bytecode_);
+  else
+    ctx.eval(source_);
+}
+
+// Builds the handlers and the list maker once per heap.
 void prepare_proxies(Ctx &ctx) {
-  ctx.eval(proxy_factory);
+  static const FixedProgram factory(proxy_factory);
+  factory.run(ctx);
   ctx.push_undefined();
-  ctx.push_native(node_get, 2, 2);
-  ctx.push_native(node_set, 3, 3);
-  ctx.call_method(2);
+  ctx.push_object();
+  put_function(ctx, "get", node_get, 3);
+  put_function(ctx, "set", node_set, 4);
+  put_function(ctx, "has", node_has, 2);
+  ctx.dup(-1);
+  ctx.stash_put("xfa nodes");
+  ctx.call_method(1);
   ctx.get_index(-1, 0);
-  ctx.stash_put("xfa node");
+  ctx.stash_put("xfa sinks");
   ctx.get_index(-1, 1);
-  ctx.stash_put("xfa sink");
+  ctx.stash_put("xfa list");
   ctx.pop();
 }
 
 void node_object(Ctx &ctx, std::size_t index) {
-  ctx.stash_get("xfa node");
-  ctx.push_undefined();
+  ctx.push_object();
   ctx.push_number(static_cast<double>(index));
-  ctx.call_method(1);
+  ctx.put_prop(-2, "__xfaNode");
+  ctx.stash_get("xfa nodes");
+  ctx.push_proxy();
 }
 
 void sink(Ctx &ctx) {
-  ctx.stash_get("xfa sink");
-  ctx.push_undefined();
-  ctx.call_method(0);
+  ctx.push_object();
+  ctx.stash_get("xfa sinks");
+  ctx.push_proxy();
 }
 
 void list_object(Ctx &ctx, const std::vector<std::size_t> &nodes) {
-  std::string entries;
-  for (std::size_t n : nodes) {
-    if (!entries.empty())
-      entries += ',';
-    entries += std::to_string(n);
+  ctx.stash_get("xfa list");
+  ctx.push_undefined();
+  ctx.push_array();
+  for (std::uint32_t at = 0; at < nodes.size(); ++at) {
+    ctx.push_number(static_cast<double>(nodes[at]));
+    ctx.put_index(-2, at);
   }
-  ctx.push_object();
-  ctx.push_number(static_cast<double>(nodes.size()));
-  ctx.def_value(-2, "length", plain_value);
-  put_function(ctx, "item", list_item, 1, entries);
+  ctx.call_method(1);
 }
 
 void instance_manager(Ctx &ctx, std::size_t parent, std::string_view name) {

@@ -3,9 +3,11 @@
 #include <fmt/format.h>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 
+#include "folvex/js/script_thread.h"
 #include "folvex/js/xfa/objects.h"
 #include "folvex/js/xfa/run.h"
 
@@ -47,6 +49,34 @@ void run_script(Ctx &ctx, void *data) {
   ctx.pop();
 }
 
+// A heap made after this thread's last run, before it waited for this one; it has run nothing.
+thread_local std::optional<Heap> spare_heap;
+
+// A heap that has run nothing, with the run's limits.
+std::expected<Heap, std::string> fresh_heap(const Limits &limits) {
+  if (spare_heap) {
+    Heap heap = std::move(*spare_heap);
+    spare_heap.reset();
+    heap.set_limits(limits);
+    return heap;
+  }
+  return Heap::create(limits);
+}
+
+// Drops the run's heap and host, and makes the next run's heap, once the caller has the outcome.
+void retire(Heap heap, std::unique_ptr<XHost> h) {
+  after_reported([heap = std::move(heap), h = std::move(h)]() mutable {
+    // A heap stopped at its deadline belongs to a run the frame may have given up on, whose
+    // thread then ends instead of taking another run.
+    const bool timed_out = heap.stop() == folvex_platform::duktape::Stop::Deadline;
+    { [[maybe_unused]] Heap dropped = std::move(heap); }
+    h.reset();
+    if (!spare_heap && !timed_out)
+      if (auto next = Heap::create(Limits{}))
+        spare_heap = std::move(*next);
+  });
+}
+
 void warm_up_step(Ctx &ctx, void *) {
   ctx.eval("(function () { return eval('0'); }).call({})");
   ctx.pop();
@@ -67,13 +97,13 @@ void warm_up() {
 
 std::size_t warm_ups() { return warm_runs.load(); }
 
-void run_here(XfaOutcome &out, std::string_view script, const XfaEvent &event, const XfaDoc &doc,
-              XfaNode root, std::uint64_t loop_limit, std::uint64_t recursion_limit,
-              const Notifier &started, std::chrono::milliseconds limit) {
+void run_here(XfaOutcome &out, std::string_view script, const XfaEvent &event, XHost host,
+              std::uint64_t loop_limit, std::uint64_t recursion_limit, const Notifier &started,
+              std::chrono::milliseconds limit) {
   warm_up();
-  // The limits are fixed when the heap is made, just before Started: the script stops itself a
-  // little after the frame gives up on it, so a thread given up on ends soon instead of running
-  // to its loop limit.
+  // The limits are put on the heap just before Started: the script stops itself a little after
+  // the frame gives up on it, so a thread given up on ends soon instead of running to its loop
+  // limit.
   Limits limits;
   limits.loop_limit = loop_limit;
   limits.recursion_limit =
@@ -82,12 +112,13 @@ void run_here(XfaOutcome &out, std::string_view script, const XfaEvent &event, c
     if (auto end = deadline_after(limit + stop_grace))
       limits.deadline = *end;
   limits.memory_limit = max_heap_bytes;
-  auto heap = Heap::create(limits);
+  std::expected<Heap, std::string> heap = fresh_heap(limits);
   if (!heap)
     throw std::runtime_error("Building the default context should not fail");
   started();
   Ctx ctx = heap->ctx();
-  XHost h = XHost::make(std::move(root), event.target, doc);
+  auto kept = std::make_unique<XHost>(std::move(host));
+  XHost &h = *kept;
   attach_xhost(ctx, &h);
   out = XfaOutcome{};
   Work work{script, event, std::nullopt, std::nullopt};
@@ -95,6 +126,7 @@ void run_here(XfaOutcome &out, std::string_view script, const XfaEvent &event, c
   attach_xhost(ctx, nullptr);
   if (failure && failure->kind == Failure::Kind::Deadline) {
     out = failed_outcome(abandoned_text(limit), true);
+    retire(std::move(*heap), std::move(kept));
     return;
   }
   if (failure)
@@ -105,18 +137,19 @@ void run_here(XfaOutcome &out, std::string_view script, const XfaEvent &event, c
   out.console = std::move(h.console);
   out.notes = h.notes();
   clip_result(out);
+  retire(std::move(*heap), std::move(kept));
 }
 
 XfaOutcome run_xfa_within(std::string_view script, const XfaEvent &event, const XfaDoc &doc,
-                          XfaNode root, std::uint64_t loop_limit, std::uint64_t recursion_limit,
-                          std::chrono::milliseconds limit) {
+                          const XfaNode &root, std::uint64_t loop_limit,
+                          std::uint64_t recursion_limit, std::chrono::milliseconds limit) {
   if (auto refusal = refuse(script))
     return failed_outcome(*refusal);
-  auto body = [source = std::string(script), event, doc, root = std::move(root), loop_limit,
+  auto body = [source = std::string(script), event,
+               host = std::make_shared<XHost>(XHost::make(root, event.target, doc)), loop_limit,
                recursion_limit, limit](const Notifier &started) mutable {
     XfaOutcome out;
-    run_here(out, source, event, doc, std::move(root), loop_limit, recursion_limit, started,
-             limit);
+    run_here(out, source, event, std::move(*host), loop_limit, recursion_limit, started, limit);
     return out;
   };
   return run_within_limits("folvex-xfa-js", limit, std::move(body));

@@ -62,38 +62,61 @@ void clip_result(XfaOutcome &outcome) {
       "the script's result was longer than {} characters; it was cut", max_value_chars));
 }
 
-std::optional<std::size_t> flatten(XfaNode node, std::optional<std::size_t> parent,
+std::optional<std::size_t> flatten(const XfaNode &node, std::optional<std::size_t> parent,
                                    std::vector<HNode> &store, std::size_t depth) {
   if (depth > max_tree_depth || store.size() >= max_store_nodes)
     return std::nullopt;
-  HNode h;
+  const std::size_t at = store.size();
+  HNode &h = store.emplace_back();
   h.max = node.max;
   h.parent = parent;
-  h.name = std::move(node.name);
-  h.som = std::move(node.som);
-  h.value = std::move(node.value);
-  h.presence = node.presence.empty() ? "visible" : std::move(node.presence);
-  h.access = node.access.empty() ? "open" : std::move(node.access);
+  h.name = node.name;
+  h.som = node.som;
+  h.value = node.value;
+  h.presence = node.presence.empty() ? std::string("visible") : node.presence;
+  h.access = node.access.empty() ? std::string("open") : node.access;
   h.min = node.min;
   h.index = node.index;
   h.numeric = node.numeric;
   h.repeatable = node.repeatable;
   h.kind = node.kind;
-  const std::size_t at = store.size();
-  store.push_back(std::move(h));
-  for (XfaNode &child : node.children)
-    if (auto c = flatten(std::move(child), at, store, depth + 1))
-      store[at].children.push_back(*c);
+  std::vector<std::size_t> children;
+  children.reserve(node.children.size());
+  for (const XfaNode &child : node.children)
+    if (auto c = flatten(child, at, store, depth + 1))
+      children.push_back(*c);
+  store[at].children = std::move(children);
   return at;
 }
 
-XHost XHost::make(XfaNode root, std::string_view target, const XfaDoc &doc) {
-  XfaNode form;
-  form.name = "form";
-  form.kind = static_cast<std::uint8_t>(Kind::Form);
-  form.children.push_back(std::move(root));
+namespace {
+
+// How many nodes flatten would store at most, so that the store is sized once.
+std::size_t tree_size(const XfaNode &node, std::size_t depth) {
+  if (depth > max_tree_depth)
+    return 0;
+  std::size_t n = 1;
+  for (const XfaNode &child : node.children) {
+    n += tree_size(child, depth + 1);
+    if (n >= max_store_nodes)
+      return max_store_nodes;
+  }
+  return n;
+}
+
+} // namespace
+
+XHost XHost::make(const XfaNode &root, std::string_view target, const XfaDoc &doc) {
   XHost host;
-  flatten(std::move(form), std::nullopt, host.nodes, 0);
+  host.nodes.reserve(std::min(max_store_nodes, 1 + tree_size(root, 1)));
+  // The host's own "form" node above the root.
+  HNode &form = host.nodes.emplace_back();
+  form.name = "form";
+  form.presence = "visible";
+  form.access = "open";
+  form.kind = static_cast<std::uint8_t>(Kind::Form);
+  if (auto r = flatten(root, 0, host.nodes, 1))
+    host.nodes[0].children.push_back(*r);
   host.this_node = host.nodes.size() > 1 ? 1 : 0;
   for (std::size_t i = 1; i < host.nodes.size(); ++i)
     if (host.nodes[i].som == target) {

@@ -132,6 +132,7 @@ void Ctx::push_object() { duk_push_object(raw_of(*this)); }
 void Ctx::push_array() { duk_push_array(raw_of(*this)); }
 void Ctx::push_global() { duk_push_global_object(raw_of(*this)); }
 void Ctx::push_this() { duk_push_this(raw_of(*this)); }
+void Ctx::push_proxy() { duk_push_proxy(raw_of(*this), 0); }
 
 void Ctx::push_native(Native fn, int nargs, int length, std::optional<std::string_view> captured) {
   duk_context *ctx = raw_of(*this);
@@ -285,8 +286,20 @@ void Ctx::eval(std::string_view source) {
   duk_call(ctx, 0);
 }
 
+void Ctx::run_bytecode(std::string_view bytecode) {
+  duk_context *ctx = raw_of(*this);
+  void *buffer = duk_push_fixed_buffer(ctx, bytecode.size());
+  std::memcpy(buffer, bytecode.data(), bytecode.size());
+  duk_load_function(ctx);
+  duk_call(ctx, 0);
+}
+
 void Ctx::stash_put(std::string_view key) {
   duk_context *ctx = raw_of(*this);
+  auto &stashed = state_of(ctx).stashed;
+  std::erase_if(stashed, [&](const auto &entry) { return entry.first == key; });
+  if (void *ptr = duk_get_heapptr(ctx, -1))
+    stashed.emplace_back(std::string(key), ptr);
   duk_push_heap_stash(ctx);
   duk_swap_top(ctx, -2);
   const std::string k = std::string(stash_prefix) + std::string(key);
@@ -296,6 +309,11 @@ void Ctx::stash_put(std::string_view key) {
 
 void Ctx::stash_get(std::string_view key) {
   duk_context *ctx = raw_of(*this);
+  for (const auto &[k, ptr] : state_of(ctx).stashed)
+    if (k == key) {
+      duk_push_heapptr(ctx, ptr);
+      return;
+    }
   duk_push_heap_stash(ctx);
   const std::string k = std::string(stash_prefix) + std::string(key);
   duk_get_prop_lstring(ctx, -1, k.data(), k.size());

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "heap_state.h"
+#include "text_codec.h"
 
 // Read by the engine's call path; set from the heap's recursion limit on the thread that creates
 // the heap, which is the thread that runs it.
@@ -157,17 +158,28 @@ HeapState &state_of(duk_context *ctx) {
   return *static_cast<HeapState *>(funcs.udata);
 }
 
+namespace {
+
+void apply_limits(HeapState &state, const Limits &limits) {
+  state.limits = limits;
+  if (__builtin_mul_overflow(limits.loop_limit, instructions_per_loop, &state.instruction_budget))
+    state.instruction_budget = UINT64_MAX;
+  folvex_duk_callstack_limit = limits.recursion_limit + host_call_frames;
+}
+
+} // namespace
+
 std::expected<Heap, std::string> Heap::create(const Limits &limits) {
   auto state = std::make_unique<HeapState>();
   state->limits = limits;
-  if (__builtin_mul_overflow(limits.loop_limit, instructions_per_loop, &state->instruction_budget))
-    state->instruction_budget = UINT64_MAX;
   state->ctx = duk_create_heap(heap_alloc, heap_realloc, heap_free, state.get(), heap_fatal);
   if (!state->ctx)
     return std::unexpected(std::string("the script engine could not create its heap"));
-  folvex_duk_callstack_limit = limits.recursion_limit + host_call_frames;
+  apply_limits(*state, limits);
   return Heap(std::move(state));
 }
+
+void Heap::set_limits(const Limits &limits) { apply_limits(*state_, limits); }
 
 namespace {
 
@@ -212,6 +224,50 @@ bool past_deadline(HeapState &state) {
     return true;
   }
   return false;
+}
+
+namespace {
+
+struct Compiling {
+  std::string_view source;
+  std::string bytecode;
+};
+
+void compile_and_dump(Ctx &c, void *data) {
+  auto &job = *static_cast<Compiling *>(data);
+  duk_context *ctx = static_cast<duk_context *>(c.raw());
+  const std::string s = to_engine(job.source);
+  duk_push_string(ctx, "script");
+  duk_compile_lstring_filename(ctx, 0, s.data(), s.size());
+  duk_dump_function(ctx);
+  duk_size_t size = 0;
+  const void *bytes = duk_get_buffer_data(ctx, -1, &size);
+  job.bytecode.assign(static_cast<const char *>(bytes), size);
+  duk_pop(ctx);
+}
+
+} // namespace
+
+std::expected<std::string, std::string> bytecode_of(std::string_view source) {
+  // The heap made for compiling must not change the calling thread's call-stack limit, which a
+  // heap of a run on this thread may be using.
+  const unsigned long callstack_limit = folvex_duk_callstack_limit;
+  std::expected<std::string, std::string> out;
+  {
+    auto heap = Heap::create(Limits{});
+    if (!heap) {
+      out = std::unexpected(heap.error());
+    } else {
+      Compiling job{source, {}};
+      Ctx ctx = heap->ctx();
+      if (auto failure = ctx.protect(compile_and_dump, &job))
+        out = std::unexpected(failure->text);
+      else
+        out = std::move(job.bytecode);
+    }
+  }
+  folvex_duk_callstack_limit = callstack_limit;
+  return out;
 }
 
 bool past_limits(Ctx &ctx) { return past_deadline(state_of(static_cast<duk_context *>(ctx.raw()))); }

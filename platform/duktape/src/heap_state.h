@@ -51,6 +51,9 @@ struct HeapState {
   std::vector<std::string> text_keys;  // as built
   std::unordered_map<std::string, std::uint32_t> text_of;  // by the text as built
   std::uint32_t last_text = no_text;   // the text the last function was built with
+  // The stashed values that live on the engine's heap, by key, so that reading one back needs no
+  // property lookup; the stash keeps each alive.
+  std::vector<std::pair<std::string, void *>> stashed;
 };
 
 HeapState &state_of(duk_context *ctx);

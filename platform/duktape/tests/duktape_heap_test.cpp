@@ -122,4 +122,96 @@ TEST(DuktapeHeap, ManySmallBlocksStillMeetTheCap) {
   EXPECT_EQ(failure->kind, folvex_platform::duktape::Failure::Kind::Memory);
 }
 
+struct Loaded {
+  std::string bytecode;
+  std::string result;
+};
+
+void run_loaded(Ctx &ctx, void *data) {
+  auto &l = *static_cast<Loaded *>(data);
+  ctx.run_bytecode(l.bytecode);
+  l.result = ctx.to_text(-1);
+  ctx.pop();
+}
+
+// A program compiled once runs in any later heap as its source would, each heap with its own
+// state; a source that does not compile gives the engine's error text.
+TEST(DuktapeBytecode, AProgramCompiledOnceRunsInEachHeapAsItsSource) {
+  const std::string source =
+      "var made = (function (base) { var n = base; return function () { return ++n; }; })(40);"
+      " made(); made() + ' ' + typeof globalThis.made + ' caf\\u00e9 \\ud83d\\ude00'";
+  const auto bytecode = folvex_platform::duktape::bytecode_of(source);
+  ASSERT_TRUE(bytecode.has_value()) << bytecode.error();
+  for (int run = 0; run < 2; ++run) {
+    auto heap = Heap::create(Limits{});
+    ASSERT_TRUE(heap.has_value());
+    Ctx ctx = heap->ctx();
+    Loaded l{*bytecode, {}};
+    EXPECT_FALSE(ctx.protect(run_loaded, &l));
+    EXPECT_EQ(l.result, "42 function caf\xC3\xA9 \xF0\x9F\x98\x80");
+    auto source_heap = Heap::create(Limits{});
+    ASSERT_TRUE(source_heap.has_value());
+    Ctx source_ctx = source_heap->ctx();
+    EXPECT_EQ(evaluated(source_ctx, source), l.result);
+  }
+  const auto broken = folvex_platform::duktape::bytecode_of("var = ;");
+  ASSERT_FALSE(broken.has_value());
+  EXPECT_TRUE(broken.error().starts_with("SyntaxError")) << broken.error();
+}
+
+// Compiling makes a heap of its own, which must leave the calling thread's call-stack limit to
+// the heap that thread is running.
+TEST(DuktapeBytecode, CompilingLeavesTheThreadsRecursionLimitAlone) {
+  Limits limits;
+  limits.recursion_limit = 20;
+  auto heap = Heap::create(limits);
+  ASSERT_TRUE(heap.has_value());
+  ASSERT_TRUE(folvex_platform::duktape::bytecode_of("1").has_value());
+  Ctx ctx = heap->ctx();
+  Eval e{"function f(n) { return n ? f(n - 1) : 0; } f(40);", {}};
+  const auto failure = ctx.protect(eval_to_text, &e);
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(failure->kind, folvex_platform::duktape::Failure::Kind::Recursion);
+}
+
+void stash_round_trip(Ctx &ctx, void *data) {
+  auto &out = *static_cast<std::string *>(data);
+  ctx.eval("({n: 1})");
+  ctx.stash_put("kept");
+  ctx.stash_get("kept");
+  ctx.stash_get("kept");
+  ctx.push_global();
+  ctx.dup(-3);
+  ctx.put_prop(-2, "a");
+  ctx.dup(-2);
+  ctx.put_prop(-2, "b");
+  ctx.pop(3);
+  ctx.eval("a === b && a.n");
+  out = ctx.to_text(-1);
+  ctx.pop();
+  // A value stashed again under the key replaces the first, an object or not.
+  ctx.push_number(7);
+  ctx.stash_put("kept");
+  ctx.stash_get("kept");
+  out += " " + ctx.to_text(-1);
+  ctx.pop();
+  ctx.eval("[2]");
+  ctx.stash_put("kept");
+  ctx.stash_get("kept");
+  out += " " + ctx.to_text(-1);
+  ctx.pop();
+  ctx.stash_get("never put");
+  out += " " + ctx.to_text(-1);
+  ctx.pop();
+}
+
+TEST(DuktapeStash, AValueComesBackAsTheSameOneUntilReplaced) {
+  auto heap = Heap::create(Limits{});
+  ASSERT_TRUE(heap.has_value());
+  Ctx ctx = heap->ctx();
+  std::string out;
+  EXPECT_FALSE(ctx.protect(stash_round_trip, &out));
+  EXPECT_EQ(out, "1 7 2 undefined");
+}
+
 }  // namespace

@@ -71,6 +71,47 @@ TEST(DuktapeLimits, MemoryCapStopsAGrowingString) {
   EXPECT_EQ(failure->kind, Failure::Kind::Memory);
 }
 
+// A heap made ahead of its run with the default limits takes the run's own when it begins, each
+// limit stopping what it should; and a heap whose limits are raised lets through what the
+// defaults would stop.
+TEST(DuktapeLimits, LimitsSetAfterCreationApplyToTheRun) {
+  struct Case {
+    const char *what;
+    Limits limits;
+    const char *script;
+    std::optional<Failure::Kind> want;
+  };
+  Limits loops;
+  loops.loop_limit = 1'000;
+  Limits recursion;
+  recursion.recursion_limit = 20;
+  Limits deep;
+  deep.recursion_limit = 1'000;
+  Limits memory;
+  memory.memory_limit = std::size_t{16} << 20;
+  Limits past;
+  past.loop_limit = UINT64_MAX;
+  past.deadline = std::chrono::steady_clock::now();
+  const Case cases[] = {
+      {"loops", loops, "for (;;) {}", Failure::Kind::Loops},
+      {"recursion", recursion, "function f(n) { return n ? f(n - 1) : 0; } f(40);",
+       Failure::Kind::Recursion},
+      {"deeper than the default", deep, "function f(n) { return n ? f(n - 1) : 0; } f(500);",
+       std::nullopt},
+      {"memory", memory, "var s = 'x'.repeat(1 << 26);", Failure::Kind::Memory},
+      {"deadline", past, "for (;;) {}", Failure::Kind::Deadline},
+  };
+  for (const Case &c : cases) {
+    auto heap = Heap::create(Limits{});
+    ASSERT_TRUE(heap.has_value());
+    heap->set_limits(c.limits);
+    Ctx ctx = heap->ctx();
+    Source source{c.script};
+    const std::optional<Failure> failure = ctx.protect(eval_step, &source);
+    EXPECT_EQ(failure ? std::optional(failure->kind) : std::nullopt, c.want) << c.what;
+  }
+}
+
 TEST(DuktapeLimits, RegularExpressionBacktrackingHasAStepLimit) {
   const auto start = std::chrono::steady_clock::now();
   auto failure = run_source(Limits{}, "/(a+)+$/.test('aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaab');");

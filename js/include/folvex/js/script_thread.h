@@ -41,6 +41,12 @@ on_started_script_thread(std::string_view name, std::function<void(const Notifie
                          std::chrono::steady_clock::duration start_wait,
                          std::chrono::milliseconds run_limit);
 
+// Work the body leaves to its thread for after the caller has been told the run ended, such as
+// dropping the run's heap or making the next run's: the caller does not wait for it. The thread
+// does it before it parks, so a run is never handed to a thread still busy with it. Callable from
+// a body only.
+void after_reported(std::move_only_function<void()> work);
+
 // How many abandoned script threads still run.
 std::size_t abandoned_script_threads();
 // Waits until fewer than n abandoned script threads still run.

@@ -76,6 +76,8 @@ public:
   Run<Val> binary(std::string_view op, Val left, Val right);
 
   std::optional<Val> lookup(const std::string &name) const;
+  // The variable of that name in the nearest scope holding one, without a copy; null for none.
+  const Val *variable(const std::string &name) const;
   void declare(const std::string &name, Val value);
   bool set_var(const std::string &name, Val value);
 

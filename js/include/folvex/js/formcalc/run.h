@@ -13,7 +13,7 @@ namespace folvex_js::formcalc {
 inline constexpr std::size_t max_formcalc_bytes = 0x40000;
 
 xfa::XfaOutcome run_formcalc_within(std::string_view script, const xfa::XfaEvent &event,
-                                    const xfa::XfaDoc &doc, xfa::XfaNode root,
+                                    const xfa::XfaDoc &doc, const xfa::XfaNode &root,
                                     std::uint64_t loop_limit, std::uint64_t recursion_limit,
                                     std::chrono::milliseconds limit);
 

@@ -133,7 +133,7 @@ struct XHost {
   std::size_t output_bytes = 0;  // bytes of texts taken from the script so far
 
   // The store of the root (under a host-made "form" node) and the node the target names.
-  static XHost make(XfaNode root, std::string_view target, const XfaDoc &doc);
+  static XHost make(const XfaNode &root, std::string_view target, const XfaDoc &doc);
 
   // Records an effect under the limits: folds repeated value, presence and access changes.
   void push(XfaEffect effect);
@@ -156,7 +156,7 @@ private:
 };
 
 // Appends the node and its subtree to the store; the node's index, or none when left out.
-std::optional<std::size_t> flatten(XfaNode node, std::optional<std::size_t> parent,
+std::optional<std::size_t> flatten(const XfaNode &node, std::optional<std::size_t> parent,
                                    std::vector<HNode> &store, std::size_t depth);
 
 // SOM lookups; removed nodes are skipped everywhere.

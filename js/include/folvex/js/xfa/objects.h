@@ -41,6 +41,19 @@ void put_function(Ctx &ctx, std::string_view key, folvex_platform::duktape::Nati
 int record_native(Ctx &ctx);
 int inert_native(Ctx &ctx);
 
+// A program of the environment's own, compiled once per process so that each run's heap loads
+// it instead of parsing it again; a heap compiles the source itself when that failed.
+class FixedProgram {
+public:
+  explicit FixedProgram(std::string_view source);
+  // Pushes its completion value.
+  void run(Ctx &ctx) const;
+
+private:
+  std::string_view source_;
+  std::string bytecode_;
+};
+
 // Installs the globals of an XFA run and evaluates the script as the current node's; leaves
 // its completion value on the stack.
 void install_and_run(Ctx &ctx, std::string_view script, const XfaEvent &event);

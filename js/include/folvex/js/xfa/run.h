@@ -36,13 +36,15 @@ void warm_up();
 std::size_t warm_ups();
 
 // Runs an XFA JavaScript event script on a "folvex-xfa-js" thread.
+// The snapshot is read into the run's node store before the thread starts.
 XfaOutcome run_xfa_within(std::string_view script, const XfaEvent &event, const XfaDoc &doc,
-                          XfaNode root, std::uint64_t loop_limit, std::uint64_t recursion_limit,
-                          std::chrono::milliseconds limit);
+                          const XfaNode &root, std::uint64_t loop_limit,
+                          std::uint64_t recursion_limit, std::chrono::milliseconds limit);
 
-// The JavaScript body on the calling thread; its script stops at the deadline.
-void run_here(XfaOutcome &out, std::string_view script, const XfaEvent &event, const XfaDoc &doc,
-              XfaNode root, std::uint64_t loop_limit, std::uint64_t recursion_limit,
-              const Notifier &started, std::chrono::milliseconds limit);
+// The JavaScript body on the calling thread, over a host made from the snapshot; its script
+// stops at the deadline.
+void run_here(XfaOutcome &out, std::string_view script, const XfaEvent &event, XHost host,
+              std::uint64_t loop_limit, std::uint64_t recursion_limit, const Notifier &started,
+              std::chrono::milliseconds limit);
 
 } // namespace folvex_js::xfa

@@ -74,6 +74,7 @@ public:
   void push_array();
   void push_global();
   void push_this();  // in a native: the call's this
+  void push_proxy();  // pops the handler and the target under it; pushes their proxy
   // A native function object; nargs -1 takes any number of arguments. `length` is the declared
   // length scripts see; `captured` is kept with the function for Ctx::captured.
   void push_native(Native fn, int nargs, int length, std::optional<std::string_view> captured = {});
@@ -111,6 +112,9 @@ public:
   void call_method(int nargs);
   // Compiles the text as a program and runs it; pushes its completion value.
   void eval(std::string_view source);
+  // Runs a program compiled by bytecode_of as eval would run its source; pushes its completion
+  // value.
+  void run_bytecode(std::string_view bytecode);
 
   // Values kept across protected steps, by key.
   void stash_put(std::string_view key);  // pops the value
@@ -143,6 +147,10 @@ public:
   Heap &operator=(Heap &&) noexcept;
   ~Heap();
 
+  // Puts new limits on a heap that has run nothing yet, on the thread that will run it: a heap
+  // made ahead of its run takes the run's limits when the run begins.
+  void set_limits(const Limits &limits);
+
   Ctx ctx() const;
   Stop stop() const;  // why the heap stopped its script, if it did
   // Instructions executed so far, in the interrupt checks' steps.
@@ -156,6 +164,11 @@ private:
 // Checks the calling heap's limits as the interrupt does; natives call it through their
 // trampoline so that a loop of native calls stops at the deadline too.
 bool past_limits(Ctx &ctx);
+
+// A program of our own compiled once, so that each heap that runs it loads it instead of parsing
+// it again; an error text when it does not compile. Loading is only safe for bytecode made here,
+// never for bytes from outside.
+std::expected<std::string, std::string> bytecode_of(std::string_view source);
 
 // A number as the language's ToString writes it, from the shortest round-trip digits.
 std::string number_text(double value);
