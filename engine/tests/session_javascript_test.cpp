@@ -198,10 +198,13 @@ TEST(SessionJavaScript, FieldScriptsDecideAndChangeWhatAFillWrites) {
 }
 
 TEST(SessionJavaScript, OneEditsScriptsShareTheirTimeAndTheRestAreSkipped) {
-  // Four totals whose scripts each run far longer than the edit's budget.
+  // Four totals whose scripts each run far longer than the edit's budget. Each turn of the loop
+  // is short, so that the engine's check of the clock, which comes once per quarter of a million
+  // instructions, comes often enough to stop the script well inside the wait's grace even on a
+  // loaded machine; the loop limit is far past the budget.
   const std::string slow =
-      "/AA << /C << /S /JavaScript /JS (for \\(var i = 0; i < 999000; ++i\\) "
-      "{ new Array\\(200\\).join\\('ab'\\); } event.value = 1;) >> >>";
+      "/AA << /C << /S /JavaScript /JS (while \\(true\\) "
+      "{ new Array\\(20\\).join\\('ab'\\); } event.value = 1;) >> >>";
   const auto form = one_page_pdf(
       "/AcroForm << /Fields [5 0 R 6 0 R 7 0 R 8 0 R 9 0 R] /CO [6 0 R 7 0 R 8 0 R 9 0 R] >>",
       "/Annots [5 0 R 6 0 R 7 0 R 8 0 R 9 0 R]",
