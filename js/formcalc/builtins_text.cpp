@@ -2,8 +2,14 @@
 // linear-time replacing, number and date pictures, url and xml escapes, words and measurements.
 #include "builtins.h"
 
+#include <bit>
 #include <cctype>
 #include <cstring>
+#include <optional>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <fmt/format.h>
 
@@ -30,32 +36,60 @@ std::size_t two_way_find(std::string_view hay, std::string_view needle, std::siz
              : std::string_view::npos;
 }
 
-// Where needle first occurs in hay from byte `from`. Long needles first try Horspool's skips,
-// quick on most texts, while the full comparisons stay within three times the bytes passed plus
-// the needle; past that, glibc's two-way search (linear in both) finishes from where it stopped.
+// Where needle first occurs in hay from byte `from`. Candidates are the places whose first and
+// last bytes match the needle's, picked out 32 at a time with SSE2 compares, quick on most texts;
+// the full comparisons stay within three times the bytes passed plus the needle, and past that
+// glibc's two-way search (linear in both) finishes from where it stopped.
 std::size_t find_bytes(std::string_view hay, std::string_view needle, std::size_t from) {
   const std::size_t m = needle.size();
-  if (m < 64 || hay.size() - from < m)
+#if defined(__SSE2__)
+  if (m < 2 || hay.size() - from < m)
     return two_way_find(hay, needle, from);
-  std::array<std::size_t, 256> shift;
-  shift.fill(m);
-  for (std::size_t i = 0; i + 1 < m; ++i)
-    shift[static_cast<unsigned char>(needle[i])] = m - 1 - i;
-  const char last = needle[m - 1];
-  // One comparison per window (each moves on at least one byte) and m per full comparison.
+  const char *p = hay.data();
   std::uint64_t compared = 0;
-  for (std::size_t at = from; at + m <= hay.size();) {
-    const char c = hay[at + m - 1];
-    if (c == last) {
-      if (std::memcmp(hay.data() + at, needle.data(), m - 1) == 0)
-        return at;
-      compared += m;
-      if (compared > 3 * (at - from + m))
-        return two_way_find(hay, needle, at);
-    }
-    at += shift[static_cast<unsigned char>(c)];
+  // The candidate's place, or the rest of the search past the budget; none to go on.
+  const auto check = [&](std::size_t candidate) -> std::optional<std::size_t> {
+    // A short middle is compared in place, saving a call per candidate.
+    const std::size_t middle = m - 2;
+    bool same = true;
+    if (middle <= 16)
+      for (std::size_t i = 1; same && i <= middle; ++i)
+        same = p[candidate + i] == needle[i];
+    else
+      same = std::memcmp(p + candidate + 1, needle.data() + 1, middle) == 0;
+    if (same)
+      return candidate;
+    compared += m;
+    if (compared > 3 * (candidate - from + m))
+      return two_way_find(hay, needle, candidate);
+    return std::nullopt;
+  };
+  const __m128i first = _mm_set1_epi8(needle.front()), last = _mm_set1_epi8(needle.back());
+  const auto matches = [&](std::size_t at) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + at));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + at + m - 1));
+    return _mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last));
+  };
+  std::size_t at = from;
+  for (; at + m + 31 <= hay.size(); at += 32) {
+    const __m128i low = matches(at), high = matches(at + 16);
+    if (_mm_movemask_epi8(_mm_or_si128(low, high)) == 0)
+      continue;
+    auto mask = static_cast<std::uint32_t>(_mm_movemask_epi8(low)) |
+                static_cast<std::uint32_t>(_mm_movemask_epi8(high)) << 16;
+    for (; mask != 0; mask &= mask - 1)
+      if (auto found = check(at + static_cast<std::size_t>(std::countr_zero(mask))))
+        return *found;
   }
+  // Fewer than 32 places are left.
+  for (; at + m <= hay.size(); ++at)
+    if (p[at] == needle.front() && p[at + m - 1] == needle.back())
+      if (auto found = check(at))
+        return *found;
   return std::string_view::npos;
+#else
+  return two_way_find(hay, needle, from);
+#endif
 }
 
 // Where f occurs in s, left to right, without overlaps.
@@ -104,19 +138,20 @@ std::size_t characters_in(std::string_view s) {
 }
 
 Run<Val> fc_at(Interp &in, const std::string &, const Args &args) {
-  FC_ARG(s, in.arg_str(args, 0));
-  FC_ARG(f, in.arg_str(args, 1));
-  if (f->empty())
+  FC_ARG(s_arg, in.arg_text(args, 0));
+  FC_ARG(f_arg, in.arg_text(args, 1));
+  const std::string_view s = s_arg->view(), f = f_arg->view();
+  if (f.empty())
     return Val::of(0);
-  const std::size_t hit = find_bytes(*s, *f, 0);
+  const std::size_t hit = find_bytes(s, f, 0);
   if (hit == std::string_view::npos)
     return Val::of(0);
-  return Val::of(static_cast<double>(characters_in(std::string_view(*s).substr(0, hit)) + 1));
+  return Val::of(static_cast<double>(characters_in(s.substr(0, hit)) + 1));
 }
 
 Run<Val> fc_len(Interp &in, const std::string &, const Args &args) {
-  FC_ARG(s, in.arg_str(args, 0));
-  return Val::of(static_cast<double>(characters_in(*s)));
+  FC_ARG(s, in.arg_text(args, 0));
+  return Val::of(static_cast<double>(characters_in(s->view())));
 }
 
 Run<Val> fc_left(Interp &in, const std::string &, const Args &args) {
@@ -191,22 +226,21 @@ Run<Val> fc_concat(Interp &in, const std::string &, const Args &args) {
 }
 
 Run<Val> fc_replace(Interp &in, const std::string &, const Args &args) {
-  FC_ARG(s, in.arg_str(args, 0));
-  FC_ARG(f, in.arg_str(args, 1));
-  std::string r;
-  if (args.size() >= 3) {
-    FC_ARG(given, in.arg_str(args, 2));
-    r = std::move(*given);
-  }
-  if (f->empty())
-    return Val::str(std::move(*s));
-  const std::vector<std::size_t> hits = occurrences(*s, *f);
+  FC_ARG(s_arg, in.arg_text(args, 0));
+  FC_ARG(f_arg, in.arg_text(args, 1));
+  FC_ARG(r_arg, in.arg_text(args, 2));
+  const std::string_view s = s_arg->view(), f = f_arg->view(), r = r_arg->view();
+  if (f.empty())
+    return Val::str(s_arg->release());
+  const std::vector<std::size_t> hits = occurrences(s, f);
   const std::size_t matches = hits.size();
   // The length of f is not taken off: the bound is the text and every replacement together.
   if (matches != 0 && (r.size() > max_string_bytes / matches ||
-                       s->size() + matches * r.size() > max_string_bytes))
+                       s.size() + matches * r.size() > max_string_bytes))
     return string_too_long();
-  return Val::str(replaced_at(*s, f->size(), hits, r));
+  if (matches == 0)
+    return Val::str(s_arg->release());
+  return Val::str(replaced_at(s, f.size(), hits, r));
 }
 
 Run<Val> fc_str(Interp &in, const std::string &, const Args &args) {
