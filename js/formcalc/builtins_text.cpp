@@ -5,7 +5,6 @@
 #include <bit>
 #include <cctype>
 #include <cstring>
-#include <optional>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -36,19 +35,30 @@ std::size_t two_way_find(std::string_view hay, std::string_view needle, std::siz
              : std::string_view::npos;
 }
 
-// Where needle first occurs in hay from byte `from`. Candidates are the places whose first and
-// last bytes match the needle's, picked out 32 at a time with SSE2 compares, quick on most texts;
-// the full comparisons stay within three times the bytes passed plus the needle, and past that
-// glibc's two-way search (linear in both) finishes from where it stopped.
-std::size_t find_bytes(std::string_view hay, std::string_view needle, std::size_t from) {
+// Calls `found` with each place needle occurs in hay, left to right and without overlaps, until
+// it returns false. Candidates are the places whose first and last bytes match the needle's,
+// picked out 32 at a time with SSE2 compares, quick on most texts; the failed full comparisons
+// stay within three times the bytes passed plus the needle, and past that glibc's two-way search
+// (linear in both) finds the rest.
+template <typename Found>
+void each_place(std::string_view hay, std::string_view needle, Found &&found) {
   const std::size_t m = needle.size();
+  const auto two_way_rest = [&](std::size_t at) {
+    for (std::size_t hit; (hit = two_way_find(hay, needle, at)) != std::string_view::npos;
+         at = hit + m)
+      if (!found(hit) || m == 0)
+        return;
+  };
 #if defined(__SSE2__)
-  if (m < 2 || hay.size() - from < m)
-    return two_way_find(hay, needle, from);
+  if (m < 2 || hay.size() < m)
+    return two_way_rest(0);
   const char *p = hay.data();
   std::uint64_t compared = 0;
-  // The candidate's place, or the rest of the search past the budget; none to go on.
-  const auto check = [&](std::size_t candidate) -> std::optional<std::size_t> {
+  std::size_t next = 0;  // where the next match may start
+  // Whether the search goes on after this candidate.
+  const auto check = [&](std::size_t candidate) {
+    if (candidate < next)
+      return true;
     // A short middle is compared in place, saving a call per candidate.
     const std::size_t middle = m - 2;
     bool same = true;
@@ -57,12 +67,16 @@ std::size_t find_bytes(std::string_view hay, std::string_view needle, std::size_
         same = p[candidate + i] == needle[i];
     else
       same = std::memcmp(p + candidate + 1, needle.data() + 1, middle) == 0;
-    if (same)
-      return candidate;
+    if (same) {
+      next = candidate + m;
+      return found(candidate);
+    }
     compared += m;
-    if (compared > 3 * (candidate - from + m))
-      return two_way_find(hay, needle, candidate);
-    return std::nullopt;
+    if (compared > 3 * (candidate + m)) {
+      two_way_rest(candidate);
+      return false;
+    }
+    return true;
   };
   const __m128i first = _mm_set1_epi8(needle.front()), last = _mm_set1_epi8(needle.back());
   const auto matches = [&](std::size_t at) {
@@ -70,7 +84,7 @@ std::size_t find_bytes(std::string_view hay, std::string_view needle, std::size_
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + at + m - 1));
     return _mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last));
   };
-  std::size_t at = from;
+  std::size_t at = 0;
   for (; at + m + 31 <= hay.size(); at += 32) {
     const __m128i low = matches(at), high = matches(at + 16);
     if (_mm_movemask_epi8(_mm_or_si128(low, high)) == 0)
@@ -78,25 +92,35 @@ std::size_t find_bytes(std::string_view hay, std::string_view needle, std::size_
     auto mask = static_cast<std::uint32_t>(_mm_movemask_epi8(low)) |
                 static_cast<std::uint32_t>(_mm_movemask_epi8(high)) << 16;
     for (; mask != 0; mask &= mask - 1)
-      if (auto found = check(at + static_cast<std::size_t>(std::countr_zero(mask))))
-        return *found;
+      if (!check(at + static_cast<std::size_t>(std::countr_zero(mask))))
+        return;
   }
   // Fewer than 32 places are left.
   for (; at + m <= hay.size(); ++at)
-    if (p[at] == needle.front() && p[at + m - 1] == needle.back())
-      if (auto found = check(at))
-        return *found;
-  return std::string_view::npos;
+    if (p[at] == needle.front() && p[at + m - 1] == needle.back() && !check(at))
+      return;
 #else
-  return two_way_find(hay, needle, from);
+  two_way_rest(0);
 #endif
+}
+
+// Where needle first occurs in hay.
+std::size_t find_bytes(std::string_view hay, std::string_view needle) {
+  std::size_t first = std::string_view::npos;
+  each_place(hay, needle, [&](std::size_t at) {
+    first = at;
+    return false;
+  });
+  return first;
 }
 
 // Where f occurs in s, left to right, without overlaps.
 std::vector<std::size_t> occurrences(std::string_view s, std::string_view f) {
   std::vector<std::size_t> hits;
-  for (std::size_t at = 0, hit; (hit = find_bytes(s, f, at)) != std::string_view::npos; at = hit + f.size())
-    hits.push_back(hit);
+  each_place(s, f, [&](std::size_t at) {
+    hits.push_back(at);
+    return true;
+  });
   return hits;
 }
 
@@ -143,7 +167,7 @@ Run<Val> fc_at(Interp &in, const std::string &, const Args &args) {
   const std::string_view s = s_arg->view(), f = f_arg->view();
   if (f.empty())
     return Val::of(0);
-  const std::size_t hit = find_bytes(s, f, 0);
+  const std::size_t hit = find_bytes(s, f);
   if (hit == std::string_view::npos)
     return Val::of(0);
   return Val::of(static_cast<double>(characters_in(s.substr(0, hit)) + 1));
