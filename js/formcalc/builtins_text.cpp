@@ -2,8 +2,13 @@
 // linear-time replacing, number and date pictures, url and xml escapes, words and measurements.
 #include "builtins.h"
 
+#include <bit>
 #include <cctype>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <fmt/format.h>
 
@@ -30,39 +35,92 @@ std::size_t two_way_find(std::string_view hay, std::string_view needle, std::siz
              : std::string_view::npos;
 }
 
-// Where needle first occurs in hay from byte `from`. Long needles first try Horspool's skips,
-// quick on most texts, while the full comparisons stay within three times the bytes passed plus
-// the needle; past that, glibc's two-way search (linear in both) finishes from where it stopped.
-std::size_t find_bytes(std::string_view hay, std::string_view needle, std::size_t from) {
+// Calls `found` with each place needle occurs in hay, left to right and without overlaps, until
+// it returns false. Candidates are the places whose first and last bytes match the needle's,
+// picked out 32 at a time with SSE2 compares, quick on most texts; the failed full comparisons
+// stay within three times the bytes passed plus the needle, and past that glibc's two-way search
+// (linear in both) finds the rest.
+template <typename Found>
+void each_place(std::string_view hay, std::string_view needle, Found &&found) {
   const std::size_t m = needle.size();
-  if (m < 64 || hay.size() - from < m)
-    return two_way_find(hay, needle, from);
-  std::array<std::size_t, 256> shift;
-  shift.fill(m);
-  for (std::size_t i = 0; i + 1 < m; ++i)
-    shift[static_cast<unsigned char>(needle[i])] = m - 1 - i;
-  const char last = needle[m - 1];
-  // One comparison per window (each moves on at least one byte) and m per full comparison.
+  const auto two_way_rest = [&](std::size_t at) {
+    for (std::size_t hit; (hit = two_way_find(hay, needle, at)) != std::string_view::npos;
+         at = hit + m)
+      if (!found(hit) || m == 0)
+        return;
+  };
+#if defined(__SSE2__)
+  if (m < 2 || hay.size() < m)
+    return two_way_rest(0);
+  const char *p = hay.data();
   std::uint64_t compared = 0;
-  for (std::size_t at = from; at + m <= hay.size();) {
-    const char c = hay[at + m - 1];
-    if (c == last) {
-      if (std::memcmp(hay.data() + at, needle.data(), m - 1) == 0)
-        return at;
-      compared += m;
-      if (compared > 3 * (at - from + m))
-        return two_way_find(hay, needle, at);
+  std::size_t next = 0;  // where the next match may start
+  // Whether the search goes on after this candidate.
+  const auto check = [&](std::size_t candidate) {
+    if (candidate < next)
+      return true;
+    // A short middle is compared in place, saving a call per candidate.
+    const std::size_t middle = m - 2;
+    bool same = true;
+    if (middle <= 16)
+      for (std::size_t i = 1; same && i <= middle; ++i)
+        same = p[candidate + i] == needle[i];
+    else
+      same = std::memcmp(p + candidate + 1, needle.data() + 1, middle) == 0;
+    if (same) {
+      next = candidate + m;
+      return found(candidate);
     }
-    at += shift[static_cast<unsigned char>(c)];
+    compared += m;
+    if (compared > 3 * (candidate + m)) {
+      two_way_rest(candidate);
+      return false;
+    }
+    return true;
+  };
+  const __m128i first = _mm_set1_epi8(needle.front()), last = _mm_set1_epi8(needle.back());
+  const auto matches = [&](std::size_t at) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + at));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + at + m - 1));
+    return _mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last));
+  };
+  std::size_t at = 0;
+  for (; at + m + 31 <= hay.size(); at += 32) {
+    const __m128i low = matches(at), high = matches(at + 16);
+    if (_mm_movemask_epi8(_mm_or_si128(low, high)) == 0)
+      continue;
+    auto mask = static_cast<std::uint32_t>(_mm_movemask_epi8(low)) |
+                static_cast<std::uint32_t>(_mm_movemask_epi8(high)) << 16;
+    for (; mask != 0; mask &= mask - 1)
+      if (!check(at + static_cast<std::size_t>(std::countr_zero(mask))))
+        return;
   }
-  return std::string_view::npos;
+  // Fewer than 32 places are left.
+  for (; at + m <= hay.size(); ++at)
+    if (p[at] == needle.front() && p[at + m - 1] == needle.back() && !check(at))
+      return;
+#else
+  two_way_rest(0);
+#endif
+}
+
+// Where needle first occurs in hay.
+std::size_t find_bytes(std::string_view hay, std::string_view needle) {
+  std::size_t first = std::string_view::npos;
+  each_place(hay, needle, [&](std::size_t at) {
+    first = at;
+    return false;
+  });
+  return first;
 }
 
 // Where f occurs in s, left to right, without overlaps.
 std::vector<std::size_t> occurrences(std::string_view s, std::string_view f) {
   std::vector<std::size_t> hits;
-  for (std::size_t at = 0, hit; (hit = find_bytes(s, f, at)) != std::string_view::npos; at = hit + f.size())
-    hits.push_back(hit);
+  each_place(s, f, [&](std::size_t at) {
+    hits.push_back(at);
+    return true;
+  });
   return hits;
 }
 
@@ -104,19 +162,20 @@ std::size_t characters_in(std::string_view s) {
 }
 
 Run<Val> fc_at(Interp &in, const std::string &, const Args &args) {
-  FC_ARG(s, in.arg_str(args, 0));
-  FC_ARG(f, in.arg_str(args, 1));
-  if (f->empty())
+  FC_ARG(s_arg, in.arg_text(args, 0));
+  FC_ARG(f_arg, in.arg_text(args, 1));
+  const std::string_view s = s_arg->view(), f = f_arg->view();
+  if (f.empty())
     return Val::of(0);
-  const std::size_t hit = find_bytes(*s, *f, 0);
+  const std::size_t hit = find_bytes(s, f);
   if (hit == std::string_view::npos)
     return Val::of(0);
-  return Val::of(static_cast<double>(characters_in(std::string_view(*s).substr(0, hit)) + 1));
+  return Val::of(static_cast<double>(characters_in(s.substr(0, hit)) + 1));
 }
 
 Run<Val> fc_len(Interp &in, const std::string &, const Args &args) {
-  FC_ARG(s, in.arg_str(args, 0));
-  return Val::of(static_cast<double>(characters_in(*s)));
+  FC_ARG(s, in.arg_text(args, 0));
+  return Val::of(static_cast<double>(characters_in(s->view())));
 }
 
 Run<Val> fc_left(Interp &in, const std::string &, const Args &args) {
@@ -191,22 +250,21 @@ Run<Val> fc_concat(Interp &in, const std::string &, const Args &args) {
 }
 
 Run<Val> fc_replace(Interp &in, const std::string &, const Args &args) {
-  FC_ARG(s, in.arg_str(args, 0));
-  FC_ARG(f, in.arg_str(args, 1));
-  std::string r;
-  if (args.size() >= 3) {
-    FC_ARG(given, in.arg_str(args, 2));
-    r = std::move(*given);
-  }
-  if (f->empty())
-    return Val::str(std::move(*s));
-  const std::vector<std::size_t> hits = occurrences(*s, *f);
+  FC_ARG(s_arg, in.arg_text(args, 0));
+  FC_ARG(f_arg, in.arg_text(args, 1));
+  FC_ARG(r_arg, in.arg_text(args, 2));
+  const std::string_view s = s_arg->view(), f = f_arg->view(), r = r_arg->view();
+  if (f.empty())
+    return Val::str(s_arg->release());
+  const std::vector<std::size_t> hits = occurrences(s, f);
   const std::size_t matches = hits.size();
   // The length of f is not taken off: the bound is the text and every replacement together.
   if (matches != 0 && (r.size() > max_string_bytes / matches ||
-                       s->size() + matches * r.size() > max_string_bytes))
+                       s.size() + matches * r.size() > max_string_bytes))
     return string_too_long();
-  return Val::str(replaced_at(*s, f->size(), hits, r));
+  if (matches == 0)
+    return Val::str(s_arg->release());
+  return Val::str(replaced_at(s, f.size(), hits, r));
 }
 
 Run<Val> fc_str(Interp &in, const std::string &, const Args &args) {

@@ -73,6 +73,12 @@ std::string Interp::to_str(const Val &v) const {
   return {};
 }
 
+std::string Interp::to_str(Val &&v) const {
+  if (v.kind == K::Str)
+    return std::move(v.text);
+  return to_str(std::as_const(v));
+}
+
 bool Interp::truthy(const Val &v) const {
   switch (v.kind) {
   case K::Null: return false;
@@ -106,6 +112,12 @@ Val Interp::deref(const Val &v) const {
   for (const Val &e : v.list)
     out.push_back(deref(e));
   return Val::list_of(std::move(out));
+}
+
+Val Interp::deref(Val &&v) const {
+  if (v.kind == K::Node || v.kind == K::List)
+    return deref(std::as_const(v));
+  return std::move(v);
 }
 
 std::uint64_t Interp::cost(const Val &v) const {
@@ -173,7 +185,7 @@ bool Interp::set_var(const std::string &name, Val value) {
 Run<Val> Interp::take(Val v) {
   if (auto c = charge(cost(v)); !c)
     return std::unexpected(c.error());
-  return deref(v);
+  return deref(std::move(v));
 }
 
 Run<Val> Interp::arg(const std::vector<ExprP> &args, std::size_t i) {
@@ -196,7 +208,33 @@ Run<std::string> Interp::arg_str(const std::vector<ExprP> &args, std::size_t i) 
   auto v = arg(args, i);
   if (!v)
     return std::unexpected(v.error());
-  return to_str(*v);
+  return to_str(std::move(*v));
+}
+
+Run<Text> Interp::arg_text(const std::vector<ExprP> &args, std::size_t i) {
+  if (i >= args.size())
+    return Text{};
+  auto v = eval(*args[i]);
+  if (!v)
+    return std::unexpected(v.error());
+  // Literals and names read the store without changing it.
+  const auto reads_only = [](const ExprP &a) {
+    using E = Expr::Kind;
+    return a->kind == E::Num || a->kind == E::Str || a->kind == E::Null || a->kind == E::Name;
+  };
+  const bool rest_reads_only =
+      std::all_of(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end(), reads_only);
+  // A numeric field's text is its number as FormCalc writes it, made below.
+  if (rest_reads_only && v->kind == K::Node && v->node < host.nodes.size() &&
+      !host.nodes[v->node].removed && !host.nodes[v->node].numeric) {
+    if (auto c = charge(cost(*v)); !c)
+      return std::unexpected(c.error());
+    return Text{{}, &host.nodes[v->node].value};
+  }
+  auto taken = take(std::move(*v));
+  if (!taken)
+    return std::unexpected(taken.error());
+  return Text{to_str(std::move(*taken)), nullptr};
 }
 
 Run<std::vector<Val>> Interp::arg_values_keeping(const std::vector<ExprP> &args, std::size_t from,
@@ -447,7 +485,7 @@ Run<Val> Interp::call(const Expr &callee, const std::vector<ExprP> &args) {
       return std::unexpected(std::string("functions are nested too deeply"));
     std::unordered_map<std::string, Val> scope;
     for (std::size_t i = 0; i < fn->params.size(); ++i)
-      scope[fn->params[i]] = i < values.size() ? values[i] : Val{};
+      scope[fn->params[i]] = i < values.size() ? std::move(values[i]) : Val{};
     scopes.push_back(std::move(scope));
     auto ran = block(fn->body);
     scopes.pop_back();

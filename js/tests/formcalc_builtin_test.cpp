@@ -456,6 +456,49 @@ TEST(FormcalcBuiltins, AtAndReplaceSearchInLinearTime) {
   }
 }
 
+TEST(FormcalcBuiltins, ShortNeedlesAndTextEndsAreFoundWhereTheStandardLibraryFindsThem) {
+  // Needles of every short length, many cut from the hay's last bytes, through hays whose sizes
+  // fall on either side of the 32-byte blocks the search takes at a time.
+  std::mt19937 random(29);
+  for (int round = 0; round < 400; ++round) {
+    const std::string alphabet = round % 3 == 0 ? "ab" : "abcd";
+    std::string hay(1 + random() % 300, 'a');
+    for (char &c : hay)
+      c = alphabet[random() % alphabet.size()];
+    const std::size_t length = 1 + random() % std::min<std::size_t>(hay.size(), 80);
+    const std::size_t from = round % 2 ? hay.size() - length : random() % (hay.size() - length + 1);
+    std::string needle = hay.substr(from, length);
+    if (round % 7 == 0)
+      needle.back() = 'e';
+    std::size_t count = 0;
+    const std::size_t first = hay.find(needle);
+    for (std::size_t at = first; at != std::string::npos; at = hay.find(needle, at + length))
+      ++count;
+    const std::string want = fmt::format("{} {}", first == std::string::npos ? 0 : first + 1,
+                                         hay.size() - count * length);
+    const std::string script = "Concat(At(T0, T1), \" \", Len(Replace(T0, T1)))";
+    EXPECT_EQ(outcome_text(run_fc(script, texts_form({hay, needle}), "f[0]")), want)
+        << "round " << round << ": " << needle << " in " << hay;
+  }
+}
+
+TEST(FormcalcBuiltins, TextArgumentsHoldTheValueTheyHadWhenRead) {
+  // F changes T0 after At and Replace have read it; a numeric field reads as its number.
+  XfaNode form = subform("f");
+  form.children.push_back(field("T0", "abc"));
+  form.children.push_back(field("N", "007", true));
+  form = named(std::move(form));
+  const std::string f = "func F() do T0 = \"zzz\" \"b\" endfunc ";
+  expect_all({
+      {f + "At(T0, F())", "2"},
+      {f + "Replace(T0, F(), \"x\")", "axc"},
+      {f + "Replace(T0, \"b\", F())", "abc"},
+      {f + "Concat(At(T0, F()), T0)", "2zzz"},
+      {"At(T0, T0) + Len(Replace(T0, T0, T0))", "4"},
+      {"Concat(At(N, \"0\"), Len(N), Replace(N, \"7\", \"8\"))", "018"},
+  }, form, "f[0]");
+}
+
 // The steps charged so far, read back from a Uuid text (steps times an odd 128-bit constant).
 std::uint64_t steps_of_uuid(std::string_view hex) {
   using U128 = unsigned __int128;

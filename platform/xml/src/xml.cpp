@@ -11,22 +11,33 @@
 namespace folvex_platform::xml {
 
 std::string_view Node::local_name() const {
+  // Names are short: a plain loop beats a call to the library's search.
   const std::string_view n = name;
-  const auto colon = n.find(':');
-  return colon == std::string_view::npos ? n : n.substr(colon + 1);
+  for (std::size_t i = 0; i < n.size(); ++i)
+    if (n[i] == ':')
+      return n.substr(i + 1);
+  return n;
 }
 
 const std::string *Node::attribute(std::string_view exact) const {
+  // The first byte is tested before the rest: callers ask for many short names in turn.
   for (const auto &[key, value] : attributes)
-    if (key == exact)
+    if (key.size() == exact.size() && (exact.empty() || key.front() == exact.front()) &&
+        key == exact)
       return &value;
   return nullptr;
 }
 
 const Node *Node::first_child(std::string_view local) const {
-  for (const Node &child : children)
-    if (child.is_element() && child.local_name() == local)
+  // A name that does not end in `local` cannot have it as its local name: most children are
+  // passed over on their last byte alone, as callers look up many names in turn.
+  for (const Node &child : children) {
+    const std::string &n = child.name;
+    if (child.is_element() && n.size() >= local.size() &&
+        (local.empty() || n.back() == local.back()) && n.ends_with(local) &&
+        child.local_name() == local)
       return &child;
+  }
   return nullptr;
 }
 
@@ -54,40 +65,49 @@ struct Copier {
   std::size_t next_span = 0;
   std::string error;
 
+  // The children being copied, for every level at once: the library's accessors are calls
+  // into its shared object, so each child's handle and type are read once.
+  std::vector<std::pair<pugi::xml_node, pugi::xml_node_type>> pending;
+  std::vector<pugi::xml_attribute> attributes;
+
   bool children(pugi::xml_node from, std::vector<Node> &to, std::size_t depth) {
     if (depth > max_depth) {
       error = "elements nest deeper than 256 levels";
       return false;
     }
-    // Exact sizes: growth by doubling would leave a quarter of a large tree unused.
-    std::size_t kept = 0;
+    const std::size_t first = pending.size();
     for (pugi::xml_node c = from.first_child(); c; c = c.next_sibling())
-      kept += c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata ||
-              c.type() == pugi::node_element;
-    to.reserve(to.size() + kept);
-    while (pugi::xml_node child = from.first_child()) {
-      const auto type = child.type();
+      if (const auto type = c.type();
+          type == pugi::node_pcdata || type == pugi::node_cdata || type == pugi::node_element)
+        pending.emplace_back(c, type);
+    // Exact sizes: growth by doubling would leave a quarter of a large tree unused.
+    to.reserve(to.size() + (pending.size() - first));
+    for (std::size_t i = first; i < pending.size(); ++i) {
+      const auto [child, type] = pending[i];
       // Built in place: the list was sized above, so references into it stay valid.
-      if (type == pugi::node_pcdata || type == pugi::node_cdata) {
-        Node &text = to.emplace_back();
-        text.kind = Node::Kind::Text;
-        text.text = child.value();
-      } else if (type == pugi::node_element) {
+      if (type == pugi::node_element) {
         Node &element = to.emplace_back();
         element.name = child.name();
         if (spans && !place(child, element))
           return false;
-        std::size_t attributes = 0;
+        const std::size_t mark = attributes.size();
         for (pugi::xml_attribute a = child.first_attribute(); a; a = a.next_attribute())
-          ++attributes;
-        element.attributes.reserve(attributes);
-        for (pugi::xml_attribute a = child.first_attribute(); a; a = a.next_attribute())
-          element.attributes.emplace_back(a.name(), a.value());
+          attributes.push_back(a);
+        element.attributes.reserve(attributes.size() - mark);
+        for (std::size_t a = mark; a < attributes.size(); ++a)
+          element.attributes.emplace_back(attributes[a].name(), attributes[a].value());
+        attributes.resize(mark);
         if (!children(child, element.children, depth + 1))
           return false;
+      } else {
+        Node &text = to.emplace_back();
+        text.kind = Node::Kind::Text;
+        text.text = child.value();
       }
+      // Given back as soon as it is copied, so that the library's pages go back while ours fill.
       from.remove_child(child);
     }
+    pending.resize(first);
     return true;
   }
 

@@ -1,6 +1,10 @@
 // The XML reader: the tree it gives, and what it refuses with which words.
 #include <gtest/gtest.h>
 
+#include <string_view>
+#include <utility>
+#include <vector>
+
 #include "folvex/platform/xml.h"
 
 namespace {
@@ -27,6 +31,21 @@ TEST(XmlReader, ReadsElementsTextAndAttributesInOrder) {
   EXPECT_EQ(root->first_child("w"), &root->children[2]);
   EXPECT_EQ(root->children[3].text, "tail");
   EXPECT_EQ(root->first_text(), "");
+}
+
+TEST(XmlReader, FindsChildrenByTheNameAfterTheFirstPrefix) {
+  // Names that end alike but whose local names differ, and a local name holding a colon.
+  auto doc = parse("<r xmlns:a='urn:a' xmlns:x='urn:x' xmlns:q='urn:q'>"
+                   "<ab/><x:ab/><a:b:b/>text<q:b/><b/></r>");
+  ASSERT_TRUE(doc) << doc.error();
+  const auto *root = doc->root();
+  ASSERT_TRUE(root);
+  ASSERT_EQ(root->children.size(), 6u);
+  for (const auto &[local, at] : std::vector<std::pair<std::string_view, int>>{
+           {"b", 4}, {"ab", 0}, {"b:b", 2}, {"x:ab", -1}, {"r", -1}, {"text", -1}}) {
+    const auto *found = root->first_child(local);
+    EXPECT_EQ(found, at < 0 ? nullptr : &root->children[at]) << local;
+  }
 }
 
 TEST(XmlReader, RefusesDoctypesBrokenTextAndDeepNesting) {

@@ -46,6 +46,15 @@ struct Flow {
 
 template <typename T> using Run = std::expected<T, std::string>;
 
+// A text argument: a field's own value viewed where the store holds it, or a text of its own.
+// A view stays good only while the store is unchanged.
+struct Text {
+  std::string owned;
+  const std::string *held = nullptr;
+  std::string_view view() const { return held ? std::string_view(*held) : std::string_view(owned); }
+  std::string release() { return held ? std::string(*held) : std::move(owned); }
+};
+
 // Node indexes in first-reached order, without repeats.
 struct NodeSet {
   std::vector<std::size_t> order;
@@ -83,9 +92,11 @@ public:
 
   double to_num(const Val &v) const;
   std::string to_str(const Val &v) const;
+  std::string to_str(Val &&v) const;
   bool truthy(const Val &v) const;
   bool is_null(const Val &v) const;
   Val deref(const Val &v) const;
+  Val deref(Val &&v) const;
   Val node_value(std::size_t node) const;
 
   std::uint64_t cost(const Val &v) const;
@@ -95,6 +106,9 @@ public:
   Run<Val> arg(const std::vector<ExprP> &args, std::size_t i);
   Run<double> arg_num(const std::vector<ExprP> &args, std::size_t i);
   Run<std::string> arg_str(const std::vector<ExprP> &args, std::size_t i);
+  // Argument i as text, charged as arg_str charges it; a field's value is viewed rather than
+  // copied when no argument after it can change the store before the caller reads the view.
+  Run<Text> arg_text(const std::vector<ExprP> &args, std::size_t i);
   // Every argument from position `from` on, gathered flat: nulls left out, lists expanded one
   // level; `keep` takes values as they are (node references stay) without charging them.
   Run<std::vector<Val>> arg_values_keeping(const std::vector<ExprP> &args, std::size_t from,
