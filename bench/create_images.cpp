@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,18 +41,17 @@ bool spill_pieces(const std::filesystem::path &path, const folvex_cos::writer::F
 }
 
 int images(int argc, char **argv) {
-  // The files are viewed where the system keeps them, never read into buffers of our own.
-  std::vector<folvex_platform::files::FileView> held;
+  // The files are viewed where the system keeps them, never read into buffers of our own; a
+  // picture stored as it is stays there, its mapping kept alive by the document.
   std::vector<folvex_create::InputImage> inputs;
-  held.reserve(static_cast<std::size_t>(argc));
   for (int i = 3; i < argc; ++i) {
     auto view = folvex_platform::files::FileView::open(argv[i]);
     if (!view) {
       std::fprintf(stderr, "%s\n", view.error().message().c_str());
       return 1;
     }
-    held.push_back(std::move(*view));
-    inputs.push_back({std::filesystem::path(argv[i]).filename().string(), held.back().bytes()});
+    auto held = std::make_shared<const folvex_platform::files::FileView>(std::move(*view));
+    inputs.push_back({std::filesystem::path(argv[i]).filename().string(), held->bytes(), held});
   }
   auto doc = folvex_create::from_images_with_resolution(inputs, std::nullopt);
   if (!doc) {

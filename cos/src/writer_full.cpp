@@ -217,7 +217,7 @@ class PieceOut {
 public:
   bytes::Buffer &buffer() { return buffer_; }
   std::uint64_t offset() const { return sealed_ + buffer_.size(); }
-  void place(std::span<const std::uint8_t> data, bytes::SharedBuffer keep) {
+  void place(std::span<const std::uint8_t> data, std::shared_ptr<const void> keep) {
     seal();
     file_.pieces.push_back(data);
     file_.kept.push_back(std::move(keep));
@@ -276,7 +276,7 @@ struct DirectObject {
     const auto data = write_indirect_stream_head(k, 0, stream,
                                                  sealed ? nullptr : &context.new_numbers,
                                                  out.buffer());
-    out.place(data, stream.data.buffer);
+    out.place(data, stream.data.keeper());
     append(out.buffer(), indirect_stream_tail);
   }
 };

@@ -2,6 +2,7 @@
 // display texts of the layer's error.
 #include <cmath>
 #include <limits>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -216,6 +217,10 @@ TEST(StreamData, FromRawLeavesTheDictionaryAlone) {
 
 TEST(BytesView, InvalidRangesReadAsEmptyAndEqualAnyEmptyRange) {
   const Bytes whole = Bytes::from(std::vector<std::uint8_t>{'h', 'e', 'l', 'l', 'o'});
+  // The same bytes held outside any buffer read the same way.
+  const std::string text = "hello";
+  const Bytes elsewhere = Bytes::kept_by(
+      nullptr, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
   struct Case {
     const char* what;
     std::size_t start, end;
@@ -232,12 +237,14 @@ TEST(BytesView, InvalidRangesReadAsEmptyAndEqualAnyEmptyRange) {
   const Bytes other_empty = Bytes::from(std::vector<std::uint8_t>{});
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const Bytes b{whole.buffer, c.start, c.end};
-    const auto v = b.view();
-    EXPECT_EQ(std::string(v.begin(), v.end()), c.want);
-    EXPECT_EQ(b.size(), c.want.size());
-    if (c.want.empty()) {
-      EXPECT_EQ(b, other_empty);
+    for (const Bytes& b : {Bytes{whole.buffer, c.start, c.end},
+                          Bytes{nullptr, c.start, c.end, elsewhere.outside}}) {
+      const auto v = b.view();
+      EXPECT_EQ(std::string(v.begin(), v.end()), c.want);
+      EXPECT_EQ(b.size(), c.want.size());
+      if (c.want.empty()) {
+        EXPECT_EQ(b, other_empty);
+      }
     }
   }
   EXPECT_TRUE(Bytes{}.empty());
@@ -249,6 +256,30 @@ TEST(BytesView, ComparesViewedBytesAcrossBuffers) {
   EXPECT_EQ((Bytes{a.buffer, 1, 3}), (Bytes{b.buffer, 0, 2}));
   EXPECT_NE((Bytes{a.buffer, 0, 2}), (Bytes{b.buffer, 0, 2}));
   EXPECT_EQ(a, a);
+}
+
+// Bytes viewed where their owner keeps them are neither copied nor let go while a view remains,
+// and two such views of different bytes over the same range differ.
+TEST(BytesView, OutsideBytesStayWithTheirKeeperAndCompareByContent) {
+  auto owner = std::make_shared<const std::string>("abcdef");
+  const std::weak_ptr<const std::string> watch = owner;
+  const auto span_of = [](const std::string& s) {
+    return std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(s.data()), s.size());
+  };
+  Bytes held = Bytes::kept_by(owner, span_of(*owner));
+  EXPECT_EQ(held.view().data(), span_of(*owner).data());
+  const std::string other_text = "abcxyz";
+  const Bytes other = Bytes::kept_by(nullptr, span_of(other_text));
+  EXPECT_NE(held, other);
+  EXPECT_EQ((Bytes{nullptr, 0, 3, held.outside}), (Bytes{nullptr, 0, 3, other.outside}));
+  EXPECT_EQ(held, Bytes::from(span_of("abcdef")));
+  owner.reset();
+  std::shared_ptr<const void> keeper = held.keeper();
+  held = Bytes{};
+  EXPECT_FALSE(watch.expired()) << "the keeper's copy still holds the owner";
+  EXPECT_EQ(Bytes{}.keeper(), nullptr);
+  keeper.reset();
+  EXPECT_TRUE(watch.expired());
 }
 
 TEST(CosErrorText, EveryKindShowsItsText) {

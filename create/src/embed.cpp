@@ -195,18 +195,25 @@ template <class T> std::expected<std::vector<Embedded>, CreateError> one(std::ex
 
 } // namespace
 
-std::expected<std::vector<Embedded>, CreateError> embed(std::string_view name,
-                                                        std::span<const std::uint8_t> bytes) {
+folvex_cos::bytes::Bytes stored_whole(std::span<const std::uint8_t> bytes,
+                                      std::shared_ptr<const void> keeper) {
+  if (!keeper) return folvex_cos::bytes::Bytes::from(bytes);
+  return folvex_cos::bytes::Bytes::kept_by(std::move(keeper), bytes);
+}
+
+std::expected<std::vector<Embedded>, CreateError>
+embed(std::string_view name, std::span<const std::uint8_t> bytes,
+      std::shared_ptr<const void> keeper) {
   using namespace std::string_view_literals;
   if (bytes.size() < 2) return std::unexpected(CreateError::input(name, wrong_kind));
-  if (bytes[0] == 0xFF && bytes[1] == 0xD8) return one(jpeg(name, bytes));
+  if (bytes[0] == 0xFF && bytes[1] == 0xD8) return one(jpeg(name, bytes, std::move(keeper)));
   if (begins_with(bytes, "\x89PNG\r\n\x1a\n"sv)) return png_records(name, bytes);
   if (begins_with(bytes, "II*\0"sv) || begins_with(bytes, "MM\0*"sv))
     return tiff_records(name, bytes);
   if (begins_with(bytes, "BM"sv)) return one(decoded(name, bytes, DecodedFormat::Bmp));
   if (begins_with(bytes, "GIF87a"sv) || begins_with(bytes, "GIF89a"sv))
     return one(decoded(name, bytes, DecodedFormat::Gif));
-  if (is_jpx(bytes)) return one(jpx(name, bytes));
+  if (is_jpx(bytes)) return one(jpx(name, bytes, std::move(keeper)));
   return std::unexpected(CreateError::input(name, wrong_kind));
 }
 

@@ -52,7 +52,7 @@ from_images_with_resolution(std::span<const InputImage> images, std::optional<do
   // One file at a time: its pixels are compressed into the document and released before the
   // next file is read, so a long list of photographs never sits in memory at once.
   for (const InputImage &input : images) {
-    auto records = embed(input.name, input.bytes);
+    auto records = embed(input.name, input.bytes, input.keeper);
     if (!records) return std::unexpected(records.error());
     for (Embedded &record : *records) {
       const double rx = dpi.value_or(record.dpi_x), ry = dpi.value_or(record.dpi_y);

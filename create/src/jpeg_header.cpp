@@ -22,7 +22,8 @@ bool frame_marker(std::uint8_t m) {
 } // namespace
 
 std::expected<Embedded, CreateError> jpeg(std::string_view name,
-                                          std::span<const std::uint8_t> bytes) {
+                                          std::span<const std::uint8_t> bytes,
+                                          std::shared_ptr<const void> keeper) {
   using folvex_cos::object::Object;
   auto fail = [&](std::string_view m) { return std::unexpected(CreateError::input(name, m)); };
   if (bytes.size() < 4) return fail("not a JPEG file");
@@ -94,8 +95,7 @@ std::expected<Embedded, CreateError> jpeg(std::string_view name,
   out.dict.set("BitsPerComponent", Object(8));
   out.dict.set("Filter", Object::name("DCTDecode"));
   out.icc_profile = jpeg_icc(std::move(chunks));
-  out.data.assign(bytes.begin(), bytes.end());
-  out.encoded = true;
+  out.encoded = stored_whole(bytes, std::move(keeper));
   out.width = width;
   out.height = height;
   out.dpi_x = dpi_x;

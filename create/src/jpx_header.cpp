@@ -62,7 +62,8 @@ std::vector<Jp2Box> jp2_boxes(std::span<const std::uint8_t> bytes) {
   return out;
 }
 
-std::expected<Embedded, CreateError> jpx(std::string_view name, std::span<const std::uint8_t> bytes) {
+std::expected<Embedded, CreateError> jpx(std::string_view name, std::span<const std::uint8_t> bytes,
+                                         std::shared_ptr<const void> keeper) {
   auto fail = [&](std::string_view m) { return std::unexpected(CreateError::input(name, m)); };
   static constexpr std::uint8_t signature[12] = {0, 0, 0, 0x0C, 'j', 'P', ' ', ' ',
                                                  0x0D, 0x0A, 0x87, 0x0A};
@@ -97,8 +98,7 @@ std::expected<Embedded, CreateError> jpx(std::string_view name, std::span<const 
     return fail("unusual JPEG 2000 image size");
   Embedded out;
   out.dict.set("Filter", folvex_cos::object::Object::name("JPXDecode"));
-  out.data.assign(bytes.begin(), bytes.end());
-  out.encoded = true;
+  out.encoded = stored_whole(bytes, std::move(keeper));
   out.width = static_cast<std::uint32_t>(width);
   out.height = static_cast<std::uint32_t>(height);
   out.dpi_x = dpi.first;

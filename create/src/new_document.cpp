@@ -117,7 +117,7 @@ ObjRef add_image(folvex_cos::document::Document &doc, Embedded image, ProfileCac
     auto &[md, alpha] = *image.soft_mask;
     d.set("SMask", Object(doc.add(Object(Stream::flate(std::move(md), alpha)))));
   }
-  Stream s = image.encoded ? Stream::from_raw(std::move(d), std::move(image.data))
+  Stream s = image.encoded ? Stream{std::move(d), std::move(*image.encoded)}
                            : Stream::flate(std::move(d), image.data);
   return doc.add(Object(std::move(s)));
 }

@@ -2,9 +2,12 @@
 // by drawing the page with mutool against the source picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <sstream>
 
 #include "create_support.h"
+#include "folvex/platform/file_view.h"
 
 namespace images_test {
 
@@ -139,6 +142,82 @@ TEST(FromImages, JpegAndJpeg2000AreStoredAsTheirFiles) {
     const std::string ext = c.file.ends_with(".jpg") ? "jpg" : "jp2";
     EXPECT_EQ(folvex_testing::read_file(dir / ("x-000." + ext)), bytes);
   }
+}
+
+// A picture stored as it is, given with what keeps its mapped file, becomes its stream's data
+// where the file is mapped: not copied, the mapping alive as long as the document, and the file
+// written from it the same as from a copy.
+TEST(FromImages, StoredPicturesOfMappedFilesAreViewedInPlace) {
+  if (!folvex_testing::require_tool("convert") || !folvex_testing::require_tool("pdfimages") ||
+      !folvex_testing::require_tool("qpdf"))
+    return;
+  TempDir dir;
+  // Big enough (over 64 KiB) for the whole-file writer to hand the data out as a piece.
+  const auto photo = magick(dir, "photo.jpg", {"-size", "400x300", "plasma:", "-quality", "95"});
+  ASSERT_GT(photo.size(), 65536u);
+  const auto small = magick(dir, "small.jp2", {"-size", "40x30", "gradient:red-blue"});
+  const auto png = magick(dir, "flat.png", {"-size", "4x4", "xc:red"});
+  const char *names[] = {"photo.jpg", "small.jp2", "flat.png"};
+  std::vector<std::shared_ptr<const folvex_platform::files::FileView>> views;
+  std::vector<InputImage> mapped, copied;
+  for (const char *name : names) {
+    auto view = folvex_platform::files::FileView::open((dir / name).string());
+    ASSERT_TRUE(view);
+    views.push_back(std::make_shared<const folvex_platform::files::FileView>(std::move(*view)));
+    mapped.push_back({name, views.back()->bytes(), views.back()});
+    copied.push_back({name, views.back()->bytes()});
+  }
+  auto doc = folvex_create::from_images_with_resolution(mapped, std::nullopt);
+  auto copy_doc = folvex_create::from_images_with_resolution(copied, std::nullopt);
+  ASSERT_TRUE(doc && copy_doc);
+  // Every stream's data, by where its bytes are.
+  auto stream_starts = [](const folvex_cos::document::Document &d) {
+    std::vector<const std::uint8_t *> out;
+    for (std::uint32_t num = 1; num < d.next_number; ++num)
+      if (const auto object = d.get(num); object && object->as_stream())
+        out.push_back(object->as_stream()->data.view().data());
+    return out;
+  };
+  const auto in_doc = stream_starts(*doc), in_copy = stream_starts(*copy_doc);
+  for (std::size_t i = 0; i < views.size(); ++i) {
+    const bool stored = i < 2;  // the PNG is decoded and compressed anew
+    EXPECT_EQ(std::ranges::count(in_doc, views[i]->bytes().data()), stored ? 1 : 0) << names[i];
+    EXPECT_EQ(std::ranges::count(in_copy, views[i]->bytes().data()), 0) << names[i];
+  }
+  const std::weak_ptr<const folvex_platform::files::FileView> watch = views[0];
+  views.clear();
+  mapped.clear();
+  copied.clear();
+  EXPECT_FALSE(watch.expired()) << "the document keeps the mapping";
+  // The pieces the writer hands out join to the file a copied document is written as, but for
+  // the file identifier, which differs between any two writes.
+  auto pieces = folvex_cos::writer::write_full_pieces(*doc, {});
+  ASSERT_TRUE(pieces) << pieces.error().message();
+  const auto photo_at = std::ranges::find_if(pieces->pieces, [&](auto piece) {
+    return piece.size() == photo.size();
+  });
+  ASSERT_NE(photo_at, pieces->pieces.end());
+  EXPECT_TRUE(std::ranges::equal(*photo_at, photo)) << "the photo's mapped bytes are a piece";
+  const auto from_mapped = std::move(*pieces).joined();
+  *pieces = {};  // the pieces hold what they view too
+  const auto from_copy = folvex_cos::writer::write_full(*copy_doc, {});
+  ASSERT_TRUE(from_copy);
+  const auto without_id = [](const std::vector<std::uint8_t> &b) {
+    std::string s(b.begin(), b.end());
+    const auto at = s.rfind("/ID [<");
+    if (at != std::string::npos) s.erase(at, s.find(']', at) - at);
+    return s;
+  };
+  EXPECT_EQ(without_id(from_mapped), without_id(*from_copy));
+  doc = folvex_cos::document::Document::new_empty();
+  EXPECT_TRUE(watch.expired()) << "the mapping goes with the document";
+  folvex_testing::write_file(dir / "out.pdf", from_mapped);
+  const auto pdf = (dir / "out.pdf").string();
+  EXPECT_EQ(qpdf_check(pdf), "");
+  ASSERT_EQ(image_rows(pdf).size(), 3u);
+  ASSERT_EQ(run_tool({"pdfimages", "-all", pdf, (dir / "x").string()}).exit_code, 0);
+  EXPECT_EQ(folvex_testing::read_file(dir / "x-000.jpg"), photo);
+  EXPECT_EQ(folvex_testing::read_file(dir / "x-001.jp2"), small);
 }
 
 TEST(FromImages, TurnedPhotographsGetTurnedPagesAndKeepTheirBytes) {

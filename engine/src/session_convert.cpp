@@ -59,8 +59,9 @@ std::expected<folvex_cos::bytes::SharedBuffer, EditError> images_to_pdf(
     std::optional<double> dpi) {
   std::vector<folvex_create::InputImage> inputs;
   inputs.reserve(files.size());
+  // A picture stored as it is becomes its stream's data in the caller's buffer, not a copy.
   for (const auto &[name, bytes] : files)
-    inputs.push_back({name, view_of(bytes)});
+    inputs.push_back({name, view_of(bytes), bytes});
   auto made = crash_guard([&] { return folvex_create::from_images_with_resolution(inputs, dpi); });
   if (!made)
     return std::unexpected(EditError::of(EditError::Kind::Create, made.error()));
@@ -91,7 +92,7 @@ Session::convert_to_pdf(std::string_view name, const folvex_cos::bytes::SharedBu
     return ConvertedFile{0, bytes};
   }
   case folvex_create::SourceKind::Image: {
-    const folvex_create::InputImage input{std::string(name), view_of(bytes)};
+    const folvex_create::InputImage input{std::string(name), view_of(bytes), bytes};
     auto pdf = write_created(name, [&] {
       return folvex_create::from_images_with_resolution({&input, 1}, std::nullopt);
     });

@@ -181,9 +181,8 @@ void toggles_column(FolvexApp& app, Frame& frame, Rect region, const folvex_engi
   if (choice) app.choose_right_panel(*choice);
 }
 
-// The page field: acted on when it lets go of the keyboard with Enter among this frame's keys.
-void page_field(Frame& frame, BottomUp& at, canvas::DocView& view,
-                const std::vector<std::string>& labels) {
+// The page field; true when it lets go of the keyboard with Enter among this frame's keys.
+bool page_field(Frame& frame, BottomUp& at, canvas::DocView& view) {
   const theme::Tokens t = theme::Tokens::get();
   constexpr float width = 34;
   const theme::FontId font = theme::medium(12);
@@ -213,8 +212,7 @@ void page_field(Frame& frame, BottomUp& at, canvas::DocView& view,
   ImGui::PopFont();
   theme::tooltip_after_delay(
       i18n::t("Current page \u2014 type a page number or label (such as iv) and press Enter"));
-  if (entered && !view.go_to_typed(view.page_field, labels))
-    view.page_field = fmt::format("{}", view.page + 1);
+  return entered;
 }
 
 }  // namespace
@@ -312,10 +310,15 @@ void right_rail(FolvexApp& app, Frame& frame, Rect region) {
   if (icons::button(frame, "chevron-up", false, i18n::t("Previous page"), 30).clicked)
     view->go_to_page(neighbour_page(view->layout, view->cover_page, view->page, false));
   label_at(frame, at, theme::small_font, t.text_secondary, fmt::format("{}", doc->info.pages.size()));
-  std::vector<std::string> labels;
-  labels.reserve(doc->info.pages.size());
-  for (const auto& page : doc->info.pages) labels.push_back(page.label);
-  page_field(frame, at, *view, labels);
+  if (page_field(frame, at, *view)) {
+    // The labels are gathered only when a typed page is looked for: copying every label of a
+    // long document each frame cost more than the rest of the rail.
+    std::vector<std::string> labels;
+    labels.reserve(doc->info.pages.size());
+    for (const auto& page : doc->info.pages) labels.push_back(page.label);
+    if (!view->go_to_typed(view->page_field, labels))
+      view->page_field = fmt::format("{}", view->page + 1);
+  }
 
   if (pending) app.execute(*pending);
 }

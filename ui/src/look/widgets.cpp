@@ -5,6 +5,8 @@
 #include <imgui_internal.h>
 
 #include <cmath>
+#include <functional>
+#include <map>
 #include <string>
 
 #include "folvex/platform/icu.h"
@@ -187,14 +189,34 @@ Response menu_item(Frame& frame, std::string_view label, std::string_view shortc
   return out;
 }
 
+namespace {
+
+// A section title in capitals, and that in display order.
+struct TitleText {
+  std::string title;
+  std::string shown;
+};
+
+// Made once per translated text, as the capitals (ICU's language-independent mapping) and the
+// display order depend on nothing else: a dialog's titles are not cased again every frame.
+const TitleText& title_text(std::string_view translated) {
+  static std::map<std::string, TitleText, std::less<>> made;
+  if (const auto it = made.find(translated); it != made.end()) return it->second;
+  auto upper = folvex_platform::icu::to_upper(translated);
+  TitleText text{upper ? std::move(*upper) : std::string(translated), {}};
+  std::string scratch;
+  text.shown = std::string(text::displayed(text.title, scratch));
+  return made.emplace(std::string(translated), std::move(text)).first->second;
+}
+
+}  // namespace
+
 void section_title(Frame& frame, std::string_view english_title) {
   const Tokens t = Tokens::get();
   ImGui::Dummy(ImVec2(0, 10));
-  const std::string_view translated = i18n::t(english_title);
-  auto upper = folvex_platform::icu::to_upper(translated);
-  const std::string title = upper ? *upper : std::string(translated);
-  std::string scratch;
-  const std::string_view shown = text::displayed(title, scratch);
+  const TitleText& cased = title_text(i18n::t(english_title));
+  const std::string& title = cased.title;
+  const std::string_view shown = cased.shown;
   const FontId font = theme::semibold(10.5f);
   constexpr float spacing = 0.6f;
   float tw = 0;

@@ -2,6 +2,7 @@
 // neighbours, bounded in pages, in bytes and in pixels per point.
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "folvex/ui/print_ui/print_ui.h"
 
@@ -99,6 +100,15 @@ Laid lay_out(const PrintDraft& draft, std::span<const std::pair<double, double>>
 
 namespace {
 
+// Every choice of the record that PrintDraft::settings reads; the printer, copies and the shown
+// sheet are left out, as the sheets do not depend on them.
+auto layout_choices(const PrintDraft& d) {
+  return std::tie(d.two_sided, d.paper, d.range, d.range_text, d.current_page, d.selected_pages,
+                  d.subset, d.reverse, d.layout_kind, d.size_mode, d.custom_scale, d.tile_scale,
+                  d.overlap, d.cut_marks, d.pages_per_sheet, d.page_order, d.page_border,
+                  d.auto_rotate, d.booklet_subset, d.binding, d.orientation, d.content);
+}
+
 bool same_settings(const folvex_print::Settings& a, const folvex_print::Settings& b) {
   return a.pages == b.pages && a.arrangement == b.arrangement && a.paper_width == b.paper_width &&
          a.paper_height == b.paper_height && a.orientation == b.orientation &&
@@ -122,7 +132,17 @@ const Laid& LayoutMemo::get(const PrintDraft& draft, std::span<const std::pair<d
   }
   if (!same_sizes) sizes_.assign(sizes.begin(), sizes.end());
   made_ = true;
+  laid_key_.reset();
   return laid_;
+}
+
+const Laid& LayoutMemo::get(const PrintDraft& draft, const PagesKey& key, const Pages& pages) {
+  if (laid_key_ == key && laid_for_ && layout_choices(*laid_for_) == layout_choices(draft))
+    return laid_;
+  const Laid& laid = get(draft, pages.sizes, pages.sizes.size(), pages.labels);
+  laid_key_ = key;
+  laid_for_ = draft;
+  return laid;
 }
 
 }  // namespace folvex_ui::print_ui

@@ -30,11 +30,10 @@ void print_body(FolvexApp& app, folvex_platform::window::Frame& frame, const the
     pages = &app.print_layout.keep_pages(key, std::move(read));
   }
   const auto& sizes = pages->sizes;
-  const auto& labels = pages->labels;
   const float ppp = app.display_pixels_per_point.value_or(1.0f);
   const float side = app.texture_maker ? static_cast<float>(app.texture_maker->max_side()) : 4096;
   // One layout for the preview images and the body, made again only when it changes.
-  const print_ui::Laid& laid = app.print_layout.get(app.print_draft, sizes, sizes.size(), labels);
+  const print_ui::Laid& laid = app.print_layout.get(app.print_draft, key, *pages);
   view.queue_print_previews(
       print_ui::preview_rasters(app.print_draft, laid, sizes, sizes.size(), ppp, side));
   const print_ui::PageImage image = [&view](std::size_t page) -> std::optional<std::uintptr_t> {

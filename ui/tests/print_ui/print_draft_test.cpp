@@ -2,7 +2,9 @@
 // image budget, the option runs and the answers of its workers.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <future>
+#include <sstream>
 
 #include "folvex/ui/app.h"
 #include "folvex/ui/canvas/doc_view.h"
@@ -195,6 +197,110 @@ TEST(PreviewRasters, APageOnSeveralSheetsIsAskedForOnceAtTheLargerScale) {
   std::set<std::size_t> pages;
   for (const auto& r : booklet) pages.insert(r.first);
   EXPECT_EQ(pages.size(), booklet.size());
+}
+
+// What a layout amounts to, to compare one kept between frames with one made afresh.
+std::string laid_text(const pu::Laid& laid) {
+  std::ostringstream out;
+  if (!laid.settings) {
+    out << "refused: " << laid.settings.error();
+    return out.str();
+  }
+  const fp::Settings& s = *laid.settings;
+  out << "pages";
+  for (const auto p : s.pages) out << ' ' << p;
+  out << " arrangement " << s.arrangement.index() << " paper " << s.paper_width << 'x'
+      << s.paper_height << " orientation " << int(s.orientation) << " content " << int(s.content);
+  for (const fp::Sheet& sheet : laid.sheets) {
+    out << "\nsheet " << sheet.width << 'x' << sheet.height;
+    for (const auto& p : sheet.placements) {
+      out << " [" << p.page;
+      for (const double v : p.matrix) out << ' ' << v;
+      for (const double v : p.clip) out << ' ' << v;
+      out << ']';
+    }
+    out << " borders " << sheet.borders.size() << " lines";
+    for (const auto& l : sheet.lines)
+      for (const double v : l) out << ' ' << v;
+  }
+  return out.str();
+}
+
+// The layout kept between frames is the one the choices give now: each step changes one choice
+// the sheets or settings depend on, and a step that leaves them alone keeps them.
+TEST(LayoutMemo, AnUnchangedDialogKeepsItsLayoutAndEveryChoiceRemakesIt) {
+  pu::LayoutMemo memo;
+  pu::LayoutMemo::Pages pages;
+  for (std::size_t i = 0; i < 12; ++i) {
+    pages.sizes.push_back(i % 3 == 2 ? std::pair{792.0, 612.0} : std::pair{612.0, 792.0});
+    pages.labels.push_back(std::to_string(i + 1));
+  }
+  const pu::LayoutMemo::PagesKey key{1, 0, pages.sizes.size(), pages.sizes.data()};
+  pu::PrintDraft d;
+  using K = fp::SizeModeKind;
+  struct Step {
+    const char* what;
+    std::function<void(pu::PrintDraft&)> change;
+    bool changes = true;  // the layout or the settings differ from the step before
+  };
+  const std::vector<Step> steps = {
+      {"first frame", [](auto&) {}},
+      {"nothing changed", [](auto&) {}, false},
+      {"printer, copies and sheet", [](auto& x) { x.printer = "Office"; x.copies = 3; x.sheet = 4; },
+       false},
+      {"paper", [](auto& x) { x.paper = 4; }},
+      {"orientation", [](auto& x) { x.orientation = fp::Orientation::Landscape; }},
+      {"size mode", [](auto& x) { x.size_mode = {K::ActualSize, 100}; }},
+      {"custom scale", [](auto& x) { x.size_mode = {K::Custom, 100}; x.custom_scale = 50; }},
+      {"poster", [](auto& x) { x.layout_kind = 1; }},
+      {"tile scale", [](auto& x) { x.tile_scale = 300; }},
+      {"overlap", [](auto& x) { x.overlap = 36; }},
+      {"cut marks", [](auto& x) { x.cut_marks = false; }},
+      {"multiple", [](auto& x) { x.layout_kind = 2; }},
+      {"pages per sheet", [](auto& x) { x.pages_per_sheet = 4; }},
+      {"page order", [](auto& x) { x.page_order = fp::PageOrder::VerticalReversed; }},
+      {"page border", [](auto& x) { x.page_border = true; }},
+      {"auto-rotate", [](auto& x) { x.auto_rotate = false; }},
+      {"cut and stack two-sided", [](auto& x) {
+         x.page_order = fp::PageOrder::CutAndStack;
+         x.two_sided = 1;
+       }},
+      {"one-sided", [](auto& x) { x.two_sided = 0; }},
+      {"booklet", [](auto& x) { x.layout_kind = 3; }},
+      {"binding", [](auto& x) { x.binding = fp::Binding::Right; }},
+      {"booklet subset", [](auto& x) { x.booklet_subset = fp::BookletSubset::FrontOnly; }},
+      {"typed range", [](auto& x) { x.layout_kind = 0; x.range = 2; x.range_text = "2-9"; }},
+      {"range text", [](auto& x) { x.range_text = "3-5"; }},
+      {"odd pages", [](auto& x) { x.subset = 1; }},
+      {"reversed", [](auto& x) { x.reverse = true; }},
+      {"current page", [](auto& x) { x.range = 1; x.current_page = 4; }},
+      {"another current page", [](auto& x) { x.current_page = 6; }},
+      {"selected pages", [](auto& x) { x.range = 3; x.reverse = false; x.subset = 0; x.selected_pages = {1, 3, 8}; }},
+      {"another selection", [](auto& x) { x.selected_pages = {2}; }},
+      {"content", [](auto& x) { x.content = fp::Content::FormFieldsOnly; }},
+  };
+  std::string before;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change(d);
+    const std::string fresh = laid_text(pu::lay_out(d, pages.sizes, pages.sizes.size(), pages.labels));
+    EXPECT_EQ(fresh != before, step.changes) << fresh;
+    EXPECT_EQ(laid_text(memo.get(d, key, pages)), fresh);
+    before = fresh;
+  }
+  // The document changed: its pages under a new key are laid out anew, and so are the first
+  // ones again under theirs.
+  pu::LayoutMemo::Pages fewer = pages;
+  fewer.sizes.resize(3);
+  fewer.labels.resize(3);
+  const pu::LayoutMemo::PagesKey changed{1, 1, fewer.sizes.size(), fewer.sizes.data()};
+  d.range = 0;
+  const std::string all = laid_text(memo.get(d, key, pages));
+  EXPECT_EQ(all, laid_text(pu::lay_out(d, pages.sizes, pages.sizes.size(), pages.labels)));
+  const std::string three = laid_text(memo.get(d, changed, fewer));
+  EXPECT_EQ(three, laid_text(pu::lay_out(d, fewer.sizes, fewer.sizes.size(), fewer.labels)));
+  EXPECT_NE(three, all);
+  EXPECT_EQ(laid_text(memo.get(d, key, pages)), all);
 }
 
 TEST(PrintTasks, AnswersAndAGoneWorker) {

@@ -67,7 +67,7 @@ std::expected<bytes::Buffer, CosError> write_full(const document::Document &docu
 // file of many pictures is written out without first being gathered into one buffer.
 struct FilePieces {
   std::vector<bytes::Buffer> made;
-  std::vector<bytes::SharedBuffer> kept;
+  std::vector<std::shared_ptr<const void>> kept;
   std::vector<std::span<const std::uint8_t>> pieces;
 
   std::uint64_t size() const;

@@ -4,6 +4,7 @@
 // text file apart. Plain functions on the caller's thread; every error is a CreateError.
 #include <cstdint>
 #include <expected>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -38,12 +39,13 @@ struct CreateError {
 // One picture ready to be written as an image object.
 struct Embedded {
   folvex_cos::object::Dict dict;  // ColorSpace, BitsPerComponent (and Filter, Decode as stored)
-  Bytes data;  // samples row after row (1-bit rows start on a byte); the whole file when encoded
+  Bytes data;  // samples row after row (1-bit rows start on a byte)
+  // The whole file, stored as it is (a JPEG or JPEG 2000): set for those alone.
+  std::optional<folvex_cos::bytes::Bytes> encoded;
   std::optional<std::pair<folvex_cos::object::Dict, Bytes>> soft_mask;
   std::optional<Bytes> icc_profile;
   std::uint32_t width = 0, height = 0;
   double dpi_x = 72, dpi_y = 72;
-  bool encoded = false;
   // The EXIF orientation (1 … 8) of a JPEG stored as it is: its page is turned to match.
   std::uint16_t orientation = 1;
 };
@@ -53,10 +55,13 @@ struct ProfileCache {
   std::vector<std::pair<Bytes, folvex_cos::object::ObjRef>> entries;
 };
 
-// An input picture: the name as the caller knows it and the whole file.
+// An input picture: the name as the caller knows it and the whole file. With a keeper (what
+// holds the bytes where they are, such as a mapped file), a file stored as it is becomes its
+// stream's data in place, kept alive by the document, instead of being copied.
 struct InputImage {
   std::string name;
   std::span<const std::uint8_t> bytes;
+  std::shared_ptr<const void> keeper = nullptr;
 };
 
 // What a file holds, by its bytes and then its name; nothing when it cannot be converted.
@@ -92,9 +97,10 @@ add_page(folvex_cos::document::Document &doc, folvex_cos::object::Dict resources
 // Document information with the title and the producer.
 void set_title(folvex_cos::document::Document &doc, std::string_view title);
 
-// Reading picture files.
-std::expected<std::vector<Embedded>, CreateError> embed(std::string_view name,
-                                                        std::span<const std::uint8_t> bytes);
+// Reading picture files (the keeper as InputImage's).
+std::expected<std::vector<Embedded>, CreateError>
+embed(std::string_view name, std::span<const std::uint8_t> bytes,
+      std::shared_ptr<const void> keeper = nullptr);
 folvex_cos::object::ObjRef add_image(folvex_cos::document::Document &doc, Embedded image,
                                      ProfileCache &cache);
 Embedded rgba_image(std::span<const std::uint8_t> rgba, std::uint32_t width, std::uint32_t height,
@@ -110,9 +116,14 @@ struct IccChunk {
   Bytes bytes;
 };
 std::expected<Embedded, CreateError> jpeg(std::string_view name,
-                                          std::span<const std::uint8_t> bytes);
+                                          std::span<const std::uint8_t> bytes,
+                                          std::shared_ptr<const void> keeper = nullptr);
 std::optional<Bytes> jpeg_icc(std::vector<IccChunk> chunks);
-std::expected<Embedded, CreateError> jpx(std::string_view name, std::span<const std::uint8_t> bytes);
+std::expected<Embedded, CreateError> jpx(std::string_view name, std::span<const std::uint8_t> bytes,
+                                         std::shared_ptr<const void> keeper = nullptr);
+// The whole file as a stream's data: viewed in place while the keeper holds it, else copied.
+folvex_cos::bytes::Bytes stored_whole(std::span<const std::uint8_t> bytes,
+                                      std::shared_ptr<const void> keeper);
 struct Jp2Box {
   std::string type;  // four bytes
   std::span<const std::uint8_t> payload;

@@ -131,6 +131,10 @@ class LayoutMemo {
 
   const Laid& get(const PrintDraft& draft, std::span<const std::pair<double, double>> sizes,
                   std::uint64_t page_count, std::span<const std::string> labels);
+  // The same for the pages kept under the key. While the key and the choices the layout reads
+  // stay as they were, the last layout is answered at once: a frame of an unchanged dialog
+  // neither reads the range again nor lists or compares every page of a long document.
+  const Laid& get(const PrintDraft& draft, const PagesKey& key, const Pages& pages);
 
  private:
   Laid laid_;
@@ -138,6 +142,8 @@ class LayoutMemo {
   std::optional<PagesKey> pages_key_;
   Pages pages_;
   bool made_ = false;
+  std::optional<PagesKey> laid_key_;   // the pages the last layout was made for by key
+  std::optional<PrintDraft> laid_for_;  // the choices it was made with
 };
 
 // One page image the preview wants: page index and pixels per page point.
