@@ -116,6 +116,28 @@ struct FieldDatum {
   folvex_cos::object::ObjRef object;
 };
 
+// A value read from the data for one field.
+struct FieldData {
+  struct Text {
+    std::string text;
+  };
+  struct Checked {
+    bool on = false;
+  };
+  struct Choice {
+    std::optional<std::string> value; // nothing when the data is blank
+  };
+  std::variant<Text, Checked, Choice> value;
+};
+
+// The values the datasets hold for the fields, in the fields' order; fields without data, push
+// buttons and signatures are left out. Without a template the document's own is parsed, and
+// one that cannot be read binds SOM expressions as they are written. No packets, no datasets or
+// unreadable datasets give an empty list.
+std::vector<std::pair<std::string, FieldData>>
+read_values_with(const folvex_cos::document::Document &doc, const model::Template *form,
+                 const std::vector<FieldDatum> &fields);
+
 // The field's QvSom text, else its fully qualified name.
 std::string som_of(const folvex_cos::document::Document &doc, const FieldDatum &field);
 // The text of a string under a key (resolved); nothing for any other value.
