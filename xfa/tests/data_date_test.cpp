@@ -4,7 +4,7 @@
 
 #include "folvex/xfa/data.h"
 
-namespace {
+namespace xfa_date_tests {
 
 using namespace folvex_xfa::data;
 
@@ -69,4 +69,4 @@ TEST(XfaDates, PictureReadBackAsIso) {
     EXPECT_EQ(pattern_to_iso(c.typed, c.format), c.iso) << c.typed << " " << c.format;
 }
 
-} // namespace
+} // namespace xfa_date_tests

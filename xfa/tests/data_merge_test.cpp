@@ -5,7 +5,7 @@
 #include "folvex/testing/testing.h"
 #include "folvex/xfa/data_write.h"
 
-namespace {
+namespace xfa_merge_tests {
 
 using namespace folvex_xfa::data;
 
@@ -203,4 +203,4 @@ TEST(XfaMerge, BuilderPiecesAndTheirWords) {
   EXPECT_EQ(append_edit("<a>", 0, 3, "x"), std::nullopt); // no end tag
 }
 
-} // namespace
+} // namespace xfa_merge_tests

@@ -5,7 +5,7 @@
 #include "folvex/xfa/data.h"
 #include "folvex/xfa/parse.h"
 
-namespace {
+namespace xfa_tree_tests {
 
 using namespace folvex_xfa::data;
 
@@ -228,4 +228,4 @@ TEST(XfaDataTree, ScriptChangesAndTheirBounds) {
   EXPECT_TRUE(DataNode::ensure(bare, long_path));
 }
 
-} // namespace
+} // namespace xfa_tree_tests
