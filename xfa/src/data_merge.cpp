@@ -163,15 +163,26 @@ std::optional<std::string> apply_edits(std::string_view text, std::vector<Edit> 
     }
     kept.push_back(std::move(edit));
   }
-  std::string out(text);
-  for (auto it = kept.rbegin(); it != kept.rend(); ++it) {
-    if (it->start > it->end || it->end > out.size() || !on_boundary(out, it->start) ||
-        !on_boundary(out, it->end)) {
+  std::size_t size = text.size();
+  for (const Edit &edit : kept) {
+    if (edit.start > edit.end || edit.end > text.size() || !on_boundary(text, edit.start) ||
+        !on_boundary(text, edit.end)) {
       notes.emplace_back("The XFA data could not be updated; the field values were not written to it");
       return std::nullopt;
     }
-    out.replace(it->start, it->end - it->start, it->text);
+    size = size - (edit.end - edit.start) + edit.text.size();
   }
+  // Built front to back in one pass: replacing in place would move the rest of a large packet
+  // once for every edit.
+  std::string out;
+  out.reserve(size);
+  std::size_t at = 0;
+  for (const Edit &edit : kept) {
+    out.append(text.substr(at, edit.start - at));
+    out += edit.text;
+    at = edit.end;
+  }
+  out.append(text.substr(at));
   return out;
 }
 
