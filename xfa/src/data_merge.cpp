@@ -191,6 +191,7 @@ void wants_edits(std::string_view text, const Element &data, const std::vector<W
   ChildIndex index;
   std::size_t budget = max_new_nodes;
   std::vector<std::pair<const Element *, Build>> trees; // in the order first used
+  std::unordered_map<const Element *, std::size_t> tree_of;
   for (const Want &want : wants) {
     const auto [escaped, dropped] = escape(want.value);
     const Element *at = &data;
@@ -217,11 +218,10 @@ void wants_edits(std::string_view text, const Element &data, const std::vector<W
       Path rest(want.path.begin() + k, want.path.end());
       const std::size_t have = index.count(*at, rest.front().name);
       rest.front().index = rest.front().index > have ? rest.front().index - have : 0;
-      auto tree = std::find_if(trees.begin(), trees.end(),
-                               [&](const auto &t) { return t.first == at; });
-      if (tree == trees.end())
-        tree = trees.insert(trees.end(), {at, Build{}});
-      if (Build *leaf = Build::at(tree->second, rest, budget))
+      const auto [slot, fresh] = tree_of.try_emplace(at, trees.size());
+      if (fresh)
+        trees.emplace_back(at, Build{});
+      if (Build *leaf = Build::at(trees[slot->second].second, rest, budget))
         leaf->text = want.value;
       else
         skipped(notes, note_deep, want.som);
