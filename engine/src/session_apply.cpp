@@ -16,6 +16,8 @@
 #include "folvex/engine/permission.h"
 #include "folvex/engine/run_edit.h"
 #include "folvex/engine/session.h"
+#include "folvex/engine/xfa_sync.h"
+#include "folvex/forms/listing_memo.h"
 
 namespace folvex_engine {
 
@@ -125,8 +127,22 @@ std::expected<void, EditError> Session::apply(DocId id, Edit edit) {
   // Nothing to record: no undo entry, no unsaved-changes mark.
   if (ctx.unchanged)
     return {};
-  // Without the XFA engine there is no template and no datasets write-back: the form's XFA data
-  // is left as the file has it.
+  // The form's XFA data follows its fields, so that other viewers show what was filled in. The
+  // stream this edit wrote is kept in the context and overwritten by a later write of the edit.
+  std::vector<std::string> xfa_notes;
+  const bool syncs_xfa = record->info.xfa.has_value() &&
+                         (scope_of(edit) == Scope::All || scope_of(edit) == Scope::Fields);
+  if (syncs_xfa) {
+    const folvex_forms::Fields *listing =
+        listed && listed->memo ? &folvex_forms::memo_fields(*listed->memo) : nullptr;
+    auto synced = crash_guard([&] { return xfa_sync_datasets(copy, nullptr, ctx.datasets, listing); });
+    if (!synced)
+      return std::unexpected(EditError::write_failed(
+          fmt::format("writing the XFA data failed unexpectedly ({})", synced.error())));
+    if (!*synced)
+      return std::unexpected(EditError::write_failed(synced->error()));
+    xfa_notes = std::move(**synced);
+  }
 
   if (signed_document && (has_no_sections(copy) ||
                            (needs_whole_file(copy) && !needs_whole_file(editor.doc))))
@@ -165,6 +181,10 @@ std::expected<void, EditError> Session::apply(DocId id, Edit edit) {
   if (ctx.objects) {
     ctx.objects->changes = record->changes;
     record->kept_objects = std::make_shared<const KeptObjects>(std::move(*ctx.objects));
+  }
+  if (syncs_xfa) {
+    note_warnings(record->warnings, xfa_notes);
+    record->xfa_notes = std::move(xfa_notes);
   }
   note_warnings(record->info.notes, record->warnings);
   record->pending_js.append(std::move(said));

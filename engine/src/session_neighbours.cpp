@@ -2,6 +2,7 @@
 // annotation library (appearances and links), the form library (fields) and the content-editing
 // library (page marks and added items), which always are.
 #include "folvex/engine/neighbours.h"
+#include "folvex/engine/xfa_sync.h"
 
 #include "folvex/annot/display.h"
 #include "folvex/annot/summary.h"
@@ -131,8 +132,11 @@ std::expected<XfaReport, std::string> Neighbours::render_into(CosDocument &) con
   return std::unexpected(std::string(no_xfa_engine));
 }
 
-std::optional<XfaAdoption> Neighbours::adopt_xfa_values(const CosDocument &) const {
-  return std::nullopt;
+std::optional<XfaAdoption> Neighbours::adopt_xfa_values(const CosDocument &doc) const {
+  auto adopted = adopt_from_datasets(doc);
+  if (!adopted)
+    return XfaAdoption{doc.clone(), {}, std::move(adopted.error())};
+  return std::move(*adopted);
 }
 
 std::shared_ptr<const Neighbours> unavailable_neighbours() {

@@ -570,7 +570,13 @@ std::expected<DocId, OpenError> open_into(Session &session, std::string name,
   if (info.xfa.has_value() && doc && !laid_out) {
     if (auto earlier = seams.existing_layout(*doc))
       xfa_report = std::move(*earlier);
-    if (auto adoption = seams.adopt_xfa_values(*doc); adoption && !adoption->names.empty()) {
+    const auto not_applied = [](const std::string &why) {
+      return fmt::format("The values in this form's XFA data could not be applied: {}", why);
+    };
+    auto adoption = seams.adopt_xfa_values(*doc);
+    if (adoption && adoption->failure) {
+      notes.push_back(not_applied(*adoption->failure));
+    } else if (adoption && !adoption->names.empty()) {
       auto result = reopen(adoption->copy, remembered, options);
       if (result) {
         bytes = std::move(result->bytes);
@@ -579,8 +585,7 @@ std::expected<DocId, OpenError> open_into(Session &session, std::string name,
         early_links.reset();
         notes.push_back(adopted_values_note(adoption->names));
       } else {
-        notes.push_back(fmt::format("The values in this form's XFA data could not be applied: {}",
-                                    result.error()));
+        notes.push_back(not_applied(result.error()));
       }
     }
   }

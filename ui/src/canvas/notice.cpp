@@ -88,6 +88,8 @@ std::optional<Notice> pick(const NoticeInputs& in) {
   if (in.xfa == NoticeInputs::Xfa::Static) {
     Notice n = general("XFA form: its fields and its XFA data are kept in step, so other viewers show what you fill in.",
                        "text-cursor-input");
+    // Whatever the last write could not put into the data is said beside the claim.
+    if (!in.xfa_notes.empty()) n.text += " " + fmt::format("{}.", fmt::join(in.xfa_notes, "; "));
     n.field_button = true;
     return n;
   }

@@ -98,6 +98,16 @@ TEST(CanvasNotice, TheRulesInOrder) {
          repaired(in);
        },
        "XFA form: its fields and its XFA data are kept in step, so other viewers show what you fill in.", "f"},
+      {"static XFA whose last write-back left fields out",
+       [](NoticeInputs& in) {
+         in.xfa = NoticeInputs::Xfa::Static;
+         in.xfa_notes = {"XFA data not written for fields whose data node holds structured content: a[0]",
+                         "Characters XML can't hold were left out of the XFA data of: b[0]"};
+       },
+       "XFA form: its fields and its XFA data are kept in step, so other viewers show what you fill in. "
+       "XFA data not written for fields whose data node holds structured content: a[0]; "
+       "Characters XML can't hold were left out of the XFA data of: b[0].",
+       "f"},
       {"dismissed static XFA shows nothing",
        [](NoticeInputs& in) {
          in.xfa = NoticeInputs::Xfa::Static;

@@ -140,6 +140,8 @@ struct Document {
   folvex_render::raster::RenderConfig render;
   std::optional<XfaReport> xfa_report;
   std::vector<std::string> warnings; // at most max_warnings, no repeats
+  // The notes of the last write of the fields into the XFA datasets (none: all was written).
+  std::vector<std::string> xfa_notes;
   // What scripts said while the engine worked on the document, until the interface takes it.
   js::JsOutput pending_js;
   // Set while the rest of the summary and the content lists of an opening that returned at its

@@ -76,6 +76,8 @@ struct XfaReport {
 struct XfaAdoption {
   folvex_cos::document::Document copy;
   std::vector<std::string> names;
+  // Why the values could not be applied; the document then keeps its own.
+  std::optional<std::string> failure;
 };
 
 class Neighbours {

@@ -57,6 +57,7 @@ NoticeInputs notice_inputs(const folvex_engine::Document& doc, const DocView& vi
   }
   in.repair_log = doc.repair_log();
   if (doc.info.xfa) in.xfa = *doc.info.xfa ? NoticeInputs::Xfa::Dynamic : NoticeInputs::Xfa::Static;
+  in.xfa_notes = doc.xfa_notes;
   in.field_count = doc.info.fields.size();
   in.only_push_buttons = std::ranges::all_of(
       doc.info.fields, [](const ri::Field& f) { return f.kind == ri::FieldKind::PushButton; });

@@ -36,6 +36,7 @@ struct NoticeInputs {
   std::vector<std::string> repair_log;
   enum class Xfa : std::uint8_t { None, Static, Dynamic };
   Xfa xfa = Xfa::None;
+  std::vector<std::string> xfa_notes; // what the last write into the XFA data left out
   std::size_t field_count = 0;
   bool only_push_buttons = false;  // every field is a push button (or there is none)
   std::optional<std::string> warning;
