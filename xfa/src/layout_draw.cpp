@@ -407,7 +407,10 @@ Done Layouter::draw_field(const model::Field &field, const model::Rect &rect, co
     if (auto v = data_value(som); v && !trimmed(*v).empty())
       bound = v;
   const model::Rect ui = inset(r, field.widget_margin);
-  const std::string template_text = trimmed(value_plain(field.value));
+  // Trimmed straight from the template's text: values can be large and are copied only once.
+  const auto *plain_value = std::get_if<model::Value::Text>(&field.value.content);
+  const std::string template_text =
+      plain_value ? trimmed(plain_value->text) : trimmed(value_plain(field.value));
 
   switch (field.ui) {
   case model::UiKind::ImageEdit: {
@@ -466,9 +469,11 @@ Done Layouter::draw_field(const model::Field &field, const model::Rect &rect, co
   if (field.access == model::Access::NonInteractive && field.ui != model::UiKind::Button)
     return draw_value_text(field.value, ui, fctx);
   const double area_height = state == State::NoPage ? 792 : area_h;
-  const std::string long_value = bound ? std::string(*bound) : value_plain(field.value);
-  if (field.ui == model::UiKind::TextEdit && field.multi_line && !c.h &&
-      rect.h > area_height + draw_slack && !trimmed(long_value).empty()) {
+  const bool long_text = field.ui == model::UiKind::TextEdit && field.multi_line && !c.h &&
+                         rect.h > area_height + draw_slack;
+  const std::string long_value =
+      !long_text ? std::string() : bound ? std::string(*bound) : value_plain(field.value);
+  if (long_text && !trimmed(long_value).empty()) {
     warn_once(fmt::format(
         "{}: its text is longer than a page; it is shown across pages and can't be edited here",
         field_label(c, "a text field")));
@@ -490,12 +495,13 @@ Done Layouter::draw_field(const model::Field &field, const model::Rect &rect, co
   w.style = fctx.style();
   if (field.ui == model::UiKind::Button && field.caption)
     w.style = Ctx::over(fctx, field.caption->font, field.caption->para).style();
-  const std::string saved = template_text.empty() ? std::string()
-                                                  : model::Field::saved_value(field, template_text);
   if (bound)
     w.value = trimmed(*bound);
-  else if (!saved.empty())
-    w.value = saved;
+  else if (std::string saved = template_text.empty()
+                                   ? std::string()
+                                   : model::Field::saved_value(field, template_text);
+           !saved.empty())
+    w.value = std::move(saved);
   if (!template_text.empty())
     w.default_value = template_text;
   w.tooltip = group ? group->tooltip : field.tool_tip;

@@ -389,8 +389,10 @@ Done Layouter::split_block(std::size_t first, double top, double height) {
   };
   std::vector<Pending> pending;
   pending.reserve(page_items.size() - first);
-  for (std::size_t i = first; i < page_items.size(); ++i)
-    pending.push_back({std::move(page_items[i]), own_extent(page_items[i])});
+  for (std::size_t i = first; i < page_items.size(); ++i) {
+    auto extent = own_extent(page_items[i]);
+    pending.push_back({std::move(page_items[i]), extent});
+  }
   const double keep_limit = area_h + flow_slack;
   for (const auto &k : keeps)
     if (k.bottom - k.top <= keep_limit)
@@ -429,7 +431,7 @@ Done Layouter::split_block(std::size_t first, double top, double height) {
     const double dx = area_x - first_x;
     auto stay = [&](Item item) {
       shift(item, dx, -offset);
-      page_items.push_back(std::move(item));
+      pages.back().items.push_back(std::move(item)); // the page of this portion
     };
     for (auto &p : pending) {
       if (p.extent) {
