@@ -15,7 +15,13 @@ SPEC is a JSON object:
   "trailing_name": "x"      a name string in the array's last place
   "needs_rendering": {"catalog": true|false, "form": true|false}   either may be left out
   "fields": true            the form dictionary's /Fields holds one text field (else empty)
-Prints a JSON object {"packets": [object numbers in order]} on standard output.
+  "field_objects": ["<< ... >>", ...]   objects written as they are, "{page}" standing for the
+                            page's number and "{N}" for the number of the N-th of these objects;
+                            those not named in another's /Kids (by "{N} 0 R") go into /Fields,
+                            and those holding "/Subtype /Widget" into the page's /Annots
+  "form_extra": "/Key value"  more entries of the form dictionary
+Prints a JSON object {"packets": [object numbers in order], "fields": [numbers of the
+field_objects]} on standard output.
 Standard library only, as the system Python 3 runs it.
 """
 import json
@@ -108,13 +114,38 @@ def main():
             return ""
         return " /NeedsRendering " + ("true" if rendering[where] else "false")
 
-    fields = "[%d 0 R]" % field if field else "[]"
-    form = "<< /Fields %s /XFA %s%s >>" % (fields, xfa, flag("form"))
+    bodies = spec.get("field_objects", [])
+    numbers_of = [next(numbers) for _ in bodies]
+    def fill(body):
+        body = body.replace("{page}", str(page))
+        for k in range(len(numbers_of) - 1, -1, -1):
+            body = body.replace("{%d}" % k, str(numbers_of[k]))
+        return body
+    kids = set()
+    annots = []
+    for k, body in enumerate(bodies):
+        objects[numbers_of[k]] = fill(body).encode("latin-1")
+        if "/Subtype /Widget" in body:
+            annots.append("%d 0 R" % numbers_of[k])
+        at = body.find("/Kids [")
+        listed = body[at:body.find("]", at)] if at >= 0 else ""
+        for j in range(len(bodies)):
+            if j != k and ("{%d} 0 R" % j) in listed:
+                kids.add(j)
+    top = ["%d 0 R" % numbers_of[k] for k in range(len(bodies)) if k not in kids]
+    if field:
+        top.insert(0, "%d 0 R" % field)
+    fields = "[" + " ".join(top) + "]"
+    form = "<< /Fields %s /XFA %s%s%s >>" % (fields, xfa, flag("form"),
+                                             (" " + spec["form_extra"]) if "form_extra" in spec
+                                             else "")
     objects[catalog] = ("<< /Type /Catalog /Pages %d 0 R /AcroForm %s%s >>" %
                         (pages, form, flag("catalog"))).encode()
     objects[pages] = b"<< /Type /Pages /Kids [%d 0 R] /Count 1 >>" % page
     objects[page] = (b"<< /Type /Page /Parent %d 0 R /MediaBox [0 0 612 792] /Contents %d 0 R "
-                     b"/Resources << /Font << /F1 %d 0 R >> >> >>" % (pages, content, font))
+                     b"/Resources << /Font << /F1 %d 0 R >> >>%s >>" %
+                     (pages, content, font,
+                      (" /Annots [" + " ".join(annots) + "]").encode() if annots else b""))
     if field:
         objects[field] = (b"<< /FT /Tx /T (f) /Subtype /Widget /Rect [72 600 272 620] /P %d 0 R >>"
                           % page)
@@ -132,7 +163,7 @@ def main():
     out += b"trailer\n<< /Size %d /Root %d 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (size, catalog, xref)
     with open(sys.argv[2], "wb") as f:
         f.write(out)
-    print(json.dumps({"packets": packet_numbers}))
+    print(json.dumps({"packets": packet_numbers, "fields": numbers_of}))
 
 
 if __name__ == "__main__":

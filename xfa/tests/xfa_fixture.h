@@ -36,6 +36,7 @@ inline std::string quoted(std::string_view text) {
 struct Written {
   std::filesystem::path pdf;
   std::vector<int> packets; // object numbers of the packet streams, in order
+  std::vector<int> fields;  // object numbers of the spec's field_objects, in order
 };
 
 // Runs the writer on a JSON spec (see the writer's own description) into dir/name.
@@ -47,10 +48,15 @@ inline Written write(const folvex_testing::TempDir &dir, std::string_view name,
   const auto run = folvex_testing::run_tool(
       {"/usr/bin/python3", FOLVEX_XFA_WRITER, spec_path.string(), out.pdf.string()}, true);
   EXPECT_EQ(run.exit_code, 0) << run.output;
-  // {"packets": [7, 8, 9]}
-  const auto open = run.output.find('[');
-  const auto close = run.output.find(']');
-  if (open != std::string::npos && close != std::string::npos) {
+  // {"packets": [7, 8, 9], "fields": [10, 11]}
+  const auto numbers = [&](std::string_view key, std::vector<int> &into) {
+    const auto named = run.output.find("\"" + std::string(key) + "\"");
+    if (named == std::string::npos)
+      return;
+    const auto open = run.output.find('[', named);
+    const auto close = run.output.find(']', named);
+    if (open == std::string::npos || close == std::string::npos)
+      return;
     std::string list = run.output.substr(open + 1, close - open - 1);
     for (std::size_t at = 0; at < list.size();) {
       std::size_t comma = list.find(',', at);
@@ -58,10 +64,12 @@ inline Written write(const folvex_testing::TempDir &dir, std::string_view name,
         comma = list.size();
       const std::string piece = list.substr(at, comma - at);
       if (piece.find_first_of("0123456789") != std::string::npos)
-        out.packets.push_back(std::stoi(piece));
+        into.push_back(std::stoi(piece));
       at = comma + 1;
     }
-  }
+  };
+  numbers("packets", out.packets);
+  numbers("fields", out.fields);
   return out;
 }
 
