@@ -402,10 +402,10 @@ Done Layouter::draw_field(const model::Field &field, const model::Rect &rect, co
   const std::string label = c.name.value_or("field");
   const std::string som = ctx.som.empty() ? fmt::format("{}[{}]", label, index)
                                           : fmt::format("{}.{}[{}]", ctx.som, label, index);
-  std::optional<std::string_view> bound;
-  if (!group)
+  std::optional<std::string> bound;
+  if (!group && field.ui != model::UiKind::ImageEdit)
     if (auto v = data_value(som); v && !trimmed(*v).empty())
-      bound = v;
+      bound = std::move(v);
   const model::Rect ui = inset(r, field.widget_margin);
   // Trimmed straight from the template's text: values can be large and are copied only once.
   const auto *plain_value = std::get_if<model::Value::Text>(&field.value.content);
@@ -416,13 +416,14 @@ Done Layouter::draw_field(const model::Field &field, const model::Rect &rect, co
   case model::UiKind::ImageEdit: {
     std::shared_ptr<const std::vector<std::uint8_t>> picture;
     const std::string who = field_label(c, "an image field");
-    if (bound) {
-      const void *key = bound->data();
+    const data::DataNode *node = data_node(som);
+    if (node && !trimmed(node->text).empty()) {
+      const void *key = node;
       if (auto hit = pictures.find(key); hit != pictures.end()) {
         picture = hit->second;
       } else {
         std::string clean;
-        for (char ch : *bound)
+        for (char ch : node->text)
           if (std::string_view(" \t\n\f\r").find(ch) == std::string_view::npos)
             clean.push_back(ch);
         if (clean.size() >= max_data_picture_chars) {

@@ -165,7 +165,10 @@ text::ParaFormat Ctx::format() const {
 Layouter::Layouter(const model::Template &form_,
                    std::shared_ptr<const std::vector<model::PageArea>> areas,
                    const data::DataNode *data_)
-    : form(form_), page_areas(std::move(areas)), data(data_), area_uses(page_areas->size(), 0) {}
+    : form(form_), page_areas(std::move(areas)), data(data_), area_uses(page_areas->size(), 0) {
+  if (data)
+    binder.emplace(form);
+}
 
 Done Layouter::spend(std::uint64_t n) {
   bytes += n;
@@ -239,10 +242,8 @@ std::size_t Layouter::instances(bool single, const model::Subform *subform,
     return 1;
   std::size_t count = subform->initial;
   if (data && subform->common.name && !(subform->max && *subform->max == 1)) {
-    // The instances' data path: the subform's own step below the parent's path.
-    const std::string own = fmt::format("{}{}{}[0]", som, som.empty() ? "" : ".",
-                                        *subform->common.name);
-    if (const std::size_t found = data_count(own, *subform->common.name); found != 0)
+    // The records of that name below the parent's data node.
+    if (const std::size_t found = data_count(som, *subform->common.name); found != 0)
       count = found;
   }
   if (subform->max)

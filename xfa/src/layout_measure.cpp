@@ -73,7 +73,7 @@ double Layouter::field_height(const model::Field &field, const Ctx &ctx, double 
                                   ? *field.common.name + "[0]"
                                   : ctx.som + "." + *field.common.name + "[0]";
       if (auto bound = data_value(som); bound && !trimmed(*bound).empty())
-        value = std::string(*bound);
+        value = std::move(*bound);
       else
         value = value_plain(field.value);
       if (!trimmed(value).empty()) {

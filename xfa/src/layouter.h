@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "folvex/xfa/data.h"
 #include "folvex/xfa/layout.h"
 #include "folvex/xfa/text.h"
 
@@ -132,10 +133,11 @@ public:
 
   // --- data (layout_data.cpp) --------------------------------------------------------------
   // How many data nodes of the name stand under the object's data path; 0 without data.
-  std::size_t data_count(const std::string &som, const std::string &name) const;
+  std::size_t data_count(const std::string &som, const std::string &name);
   // The text bound to the object at the SOM expression, when there is data.
-  // A view into the data tree, which outlives the layout.
-  std::optional<std::string_view> data_value(const std::string &som) const;
+  std::optional<std::string> data_value(const std::string &som);
+  // The data node bound to the object, or null: pictures are decoded once per node.
+  const data::DataNode *data_node(const std::string &som);
   // The ISO date of the data in a display pattern.
   std::string data_date(std::string_view iso, std::string_view pattern) const;
   // Whether a value counts as on for an on value.
@@ -156,6 +158,7 @@ public:
   const model::Template &form;
   std::shared_ptr<const std::vector<model::PageArea>> page_areas;
   const data::DataNode *data;
+  std::optional<data::Binder> binder; // with the data only
   std::vector<std::uint64_t> area_uses;
   std::vector<Page> pages;
   std::vector<std::string> warnings;

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "folvex/xfa/data.h"
 #include "folvex/xfa/form_writer.h"
 
 namespace folvex_xfa::pdf {
@@ -66,29 +67,6 @@ cos::Dict appearances(folvex_cos::document::Document &doc, const std::string &st
   cos::Dict ap;
   ap.set("N", cos::Object(std::move(normal)));
   return ap;
-}
-
-// Until the data tree's own rule is at hand: the trimmed value equals the on value, or is set
-// and not a word for off while the on value is blank.
-bool layout_is_on(std::string_view value, std::string_view on) {
-  const auto trim = [](std::string_view t) {
-    while (!t.empty() && (t.front() == ' ' || (t.front() >= '\t' && t.front() <= '\r')))
-      t.remove_prefix(1);
-    while (!t.empty() && (t.back() == ' ' || (t.back() >= '\t' && t.back() <= '\r')))
-      t.remove_suffix(1);
-    return t;
-  };
-  value = trim(value);
-  if (value.empty())
-    return false;
-  if (value == trim(on))
-    return true;
-  std::string lower(value);
-  for (char &c : lower)
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (lower == "0" || lower == "no" || lower == "off" || lower == "false")
-    return false;
-  return trim(on).empty();
 }
 
 } // namespace
@@ -231,7 +209,7 @@ cos::ObjRef Emitter::widget(const lay::Widget &w, std::uint32_t page, double pag
     d.set("V", cos::Object::name(w.value ? state : "Off"));
     d.set("AS", cos::Object::name(w.value ? state : "Off"));
     if (w.default_value && w.default_value->size() > 0 &&
-        layout_is_on(*w.default_value, state))
+        data::is_on(*w.default_value, state))
       d.set("DV", cos::Object::name(state));
     d.set("AP", cos::Object(appearances(doc, state, w.width, w.height)));
     cos::Array items;
