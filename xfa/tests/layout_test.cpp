@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "folvex/cos/base64.h"
+#include "folvex/xfa/data.h"
 #include "folvex/xfa/layout.h"
 #include "folvex/xfa/parse.h"
 
@@ -37,6 +38,22 @@ std::expected<xl::Form, folvex_xfa::XfaError> try_lay(std::string_view body,
 
 xl::Form lay(std::string_view body, std::string_view attrs = "") {
   auto form = try_lay(body, attrs);
+  EXPECT_TRUE(form) << (form ? "" : form.error().message());
+  return form ? std::move(*form) : xl::Form{};
+}
+
+// The layout over a datasets packet whose data element holds the text.
+xl::Form lay_data(std::string_view body, std::string_view data, std::string_view attrs = "") {
+  auto parsed = folvex_xfa::parse::parse(laid_template(body, attrs));
+  EXPECT_TRUE(parsed);
+  const auto tree = folvex_xfa::data::parse_datasets(fmt::format(
+      "<xfa:datasets xmlns:xfa=\"http://www.xfa.org/schema/xfa-data/1.0/\"><xfa:data>{}"
+      "</xfa:data></xfa:datasets>",
+      data));
+  EXPECT_TRUE(tree);
+  if (!parsed || !tree)
+    return {};
+  auto form = xl::layout(parsed->form, &*tree);
   EXPECT_TRUE(form) << (form ? "" : form.error().message());
   return form ? std::move(*form) : xl::Form{};
 }
@@ -216,6 +233,52 @@ TEST(XfaLayout, InstancesAreCutAtFifty) {
   const auto w = widgets(form);
   ASSERT_EQ(w.size(), 50u);
   EXPECT_EQ(w.back()->som, "form1[0].s[49].f[0]");
+}
+
+TEST(XfaLayout, DataRecordsRepeatSubformsAndFillFields) {
+  const std::string rows = "<subform name=\"row\" layout=\"tb\"><occur initial=\"2\" max=\"-1\"/>"
+                           "<field name=\"f\" w=\"50\" h=\"5\"/></subform>";
+  struct Case {
+    int records;
+    std::size_t fields;
+  } cases[] = {{80, 50}, {3, 3}, {0, 2}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.records);
+    const auto form = lay_data(rows, "<form1>" + repeat("<row><f>v{}</f></row>", c.records) +
+                                         "</form1>",
+                               " layout=\"tb\"");
+    const auto w = widgets(form);
+    ASSERT_EQ(w.size(), c.fields);
+    if (c.records > 0) {
+      EXPECT_EQ(w[1]->value, "v1");
+      EXPECT_EQ(w[1]->som, "form1[0].row[1].f[0]");
+    }
+  }
+  // A subform that occurs once never asks the data.
+  const auto once = lay_data("<subform name=\"row\" layout=\"tb\"><field name=\"f\" w=\"50\" "
+                             "h=\"5\"/></subform>",
+                             "<form1><row/><row/><row/></form1>", " layout=\"tb\"");
+  EXPECT_EQ(widgets(once).size(), 1u);
+
+  const auto kinds = lay_data(
+      "<exclGroup name=\"g\" layout=\"tb\"><field name=\"r1\" w=\"50\" h=\"12\"><ui>"
+      "<checkButton/></ui><items><text>1</text></items></field><field name=\"r2\" w=\"50\" "
+      "h=\"12\"><ui><checkButton/></ui></field></exclGroup>"
+      "<field name=\"c\" w=\"50\" h=\"12\"><ui><checkButton/></ui><items><text>Y</text>"
+      "<text>N</text></items></field>"
+      "<field name=\"d\" w=\"100\" h=\"20\"><ui><dateTimeEdit/><picture>date{MM/DD/YYYY}"
+      "</picture></ui></field>",
+      "<form1><g>2</g><c>Y</c><d>2024-03-05</d></form1>", " layout=\"tb\"");
+  const auto w = widgets(kinds);
+  ASSERT_EQ(w.size(), 4u);
+  const auto &r2 = std::get<xl::WidgetKind::Radio>(w[1]->kind.value);
+  EXPECT_EQ(r2.on, "2"); // no items: its place in the group
+  EXPECT_EQ(w[1]->value, "2");
+  EXPECT_FALSE(w[0]->value);
+  EXPECT_EQ(w[2]->value, "Y");
+  EXPECT_EQ(w[2]->items, (std::vector<std::string>{"Y", "N"}));
+  EXPECT_EQ(std::get<xl::WidgetKind::Date>(w[3]->kind.value).pattern, "mm/dd/yyyy");
+  EXPECT_EQ(w[3]->value, "03/05/2024");
 }
 
 TEST(XfaLayout, NamesAreUniqueInTheForm) {
