@@ -20,6 +20,9 @@ SPEC is a JSON object:
                             those not named in another's /Kids (by "{N} 0 R") go into /Fields,
                             and those holding "/Subtype /Widget" into the page's /Annots
   "form_extra": "/Key value"  more entries of the form dictionary
+  "acroform": false         no interactive form dictionary at all (and so no XFA)
+  "pages": "direct" | "missing"   the catalog's /Pages as a direct dictionary, or left out
+  "tree_extra": "/Key value"  more entries of the page tree's root
 Prints a JSON object {"packets": [object numbers in order], "fields": [numbers of the
 field_objects]} on standard output.
 Standard library only, as the system Python 3 runs it.
@@ -139,9 +142,14 @@ def main():
     form = "<< /Fields %s /XFA %s%s%s >>" % (fields, xfa, flag("form"),
                                              (" " + spec["form_extra"]) if "form_extra" in spec
                                              else "")
-    objects[catalog] = ("<< /Type /Catalog /Pages %d 0 R /AcroForm %s%s >>" %
-                        (pages, form, flag("catalog"))).encode()
-    objects[pages] = b"<< /Type /Pages /Kids [%d 0 R] /Count 1 >>" % page
+    tree = "<< /Type /Pages /Kids [%d 0 R] /Count 1%s >>" % (
+        page, (" " + spec["tree_extra"]) if "tree_extra" in spec else "")
+    pages_entry = {"direct": " /Pages " + tree, "missing": ""}.get(spec.get("pages"),
+                                                                  " /Pages %d 0 R" % pages)
+    acroform = " /AcroForm " + form if spec.get("acroform", True) else ""
+    objects[catalog] = ("<< /Type /Catalog%s%s%s >>" %
+                        (pages_entry, acroform, flag("catalog"))).encode()
+    objects[pages] = tree.encode()
     objects[page] = (b"<< /Type /Page /Parent %d 0 R /MediaBox [0 0 612 792] /Contents %d 0 R "
                      b"/Resources << /Font << /F1 %d 0 R >> >>%s >>" %
                      (pages, content, font,

@@ -197,7 +197,16 @@ cos::ObjRef Emitter::widget(const lay::Widget &w, std::uint32_t page, double pag
       d.set("DV", choice_value(*w.default_value, choice->multiple));
   } else if (std::holds_alternative<lay::WidgetKind::Signature>(kind)) {
     d.set("FT", cos::Object::name("Sig"));
-    if (auto kept = signed_fields.find(w.som); kept != signed_fields.end()) {
+    // Kept signatures are known by their full field name, which spells a SOM expression
+    // without its first-occurrence indexes: form1.sig is form1[0].sig[0].
+    auto kept = signed_fields.find(w.som);
+    if (kept == signed_fields.end()) {
+      std::string plain = w.som;
+      for (std::size_t at; (at = plain.find("[0]")) != std::string::npos;)
+        plain.erase(at, 3);
+      kept = signed_fields.find(plain);
+    }
+    if (kept != signed_fields.end()) {
       d.set("V", kept->second.value);
       if (kept->second.appearance)
         d.set("AP", *kept->second.appearance);
