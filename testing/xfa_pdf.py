@@ -18,7 +18,8 @@ SPEC is a JSON object:
   "field_objects": ["<< ... >>", ...]   objects written as they are, "{page}" standing for the
                             page's number and "{N}" for the number of the N-th of these objects;
                             those not named in another's /Kids (by "{N} 0 R") go into /Fields,
-                            and those holding "/Subtype /Widget" into the page's /Annots
+                            and those holding "/Subtype /Widget" into the page's /Annots;
+                            objects with none of /T, /FT and /Kids are no fields
   "form_extra": "/Key value"  more entries of the form dictionary
   "acroform": false         no interactive form dictionary at all (and so no XFA)
   "pages": "direct" | "missing"   the catalog's /Pages as a direct dictionary, or left out
@@ -135,7 +136,11 @@ def main():
         for j in range(len(bodies)):
             if j != k and ("{%d} 0 R" % j) in listed:
                 kids.add(j)
-    top = ["%d 0 R" % numbers_of[k] for k in range(len(bodies)) if k not in kids]
+    # Objects with neither /T, /FT nor /Kids (a signature's value, an appearance) are no fields.
+    def is_field(body):
+        return any(key in body for key in ("/T ", "/T(", "/FT", "/Kids"))
+    top = ["%d 0 R" % numbers_of[k] for k in range(len(bodies))
+           if k not in kids and is_field(bodies[k])]
     if field:
         top.insert(0, "%d 0 R" % field)
     fields = "[" + " ".join(top) + "]"

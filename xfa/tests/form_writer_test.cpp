@@ -159,8 +159,8 @@ std::string spec_with(std::string_view template_text, std::string_view extra = "
 
 // `qpdf --json=2`: object key ("obj:5 0 R") to its value or stream dictionary.
 std::map<std::string, json::Value> objects_of(const std::filesystem::path &pdf) {
-  const auto run = run_tool({"qpdf", "--json=2", "--json-stream-data=none", pdf.string()});
-  EXPECT_EQ(run.exit_code, 0);
+  const auto run = run_tool({"qpdf", "--json=2", "--json-stream-data=none", pdf.string()}, true);
+  EXPECT_EQ(run.exit_code, 0) << pdf << run.output.substr(0, 400);
   auto value = json::parse(run.output, 256);
   EXPECT_TRUE(value);
   std::map<std::string, json::Value> out;
@@ -401,6 +401,267 @@ TEST(XfaFormWriter, OrderFormReadsBackThroughOutsideTools) {
   EXPECT_GT(red.g, 90);
   EXPECT_LT(red.g, 170);
   EXPECT_NEAR(red.g, red.b, 10);
+}
+
+// A form of one page whose field stands at a known place, in a page without margins.
+std::string small_form(std::string_view body, std::string_view root_layout = "position") {
+  return fmt::format(
+      "<xdp:xdp xmlns:xdp=\"http://ns.adobe.com/xdp/\"><template xmlns=\"http://www.xfa.org/"
+      "schema/xfa-template/3.3/\"><subform name=\"form1\" layout=\"{}\"><pageSet><pageArea>"
+      "<medium short=\"612\" long=\"792\"/><contentArea x=\"0\" y=\"0\" w=\"612\" "
+      "h=\"792\"/></pageArea></pageSet>{}</subform></template></xdp:xdp>",
+      root_layout, body);
+}
+
+// `qpdf --show-object` of the field whose /T is the text (keys sorted, objects written whole).
+std::string shown_field(const std::map<std::string, json::Value> &objects,
+                        const std::filesystem::path &pdf, std::string_view title) {
+  for (const auto &[key, dict] : objects)
+    if (str(dict.find("/T")) == fmt::format("u:{}", title)) {
+      const std::string number = key.substr(4, key.find(' ') - 4);
+      return run_tool({"qpdf", "--show-object=" + number, pdf.string()}).output;
+    }
+  ADD_FAILURE() << "no field " << title;
+  return {};
+}
+
+TEST(XfaFormWriter, WidgetEntriesAsWritten) {
+  folvex_testing::TempDir dir;
+  const std::string text = small_form(
+      "<field name=\"at\" x=\"36\" y=\"100\" w=\"200\" h=\"20\"><value><text "
+      "maxChars=\"250000\">x</text></value></field>"
+      "<field name=\"list\" x=\"36\" y=\"200\" w=\"200\" h=\"60\"><ui><choiceList "
+      "open=\"multiSelect\"/></ui><items><text>a</text><text>b</text><text>c</text></items>"
+      "</field>"
+      "<field name=\"one\" x=\"36\" y=\"300\" w=\"200\" h=\"60\"><ui><choiceList "
+      "open=\"multiSelect\"/></ui><items><text>a</text><text>b</text></items></field>"
+      "<field name=\"box\" x=\"36\" y=\"400\" w=\"12\" h=\"12\"><ui><checkButton/></ui>"
+      "<items><text>a b/c</text></items></field>");
+  const std::string data =
+      "<xfa:datasets xmlns:xfa=\"http://www.xfa.org/schema/xfa-data/1.0/\"><xfa:data><form1>"
+      "<list>b\n\na\nb</list><one>b</one><box>a b/c</box></form1></xfa:data></xfa:datasets>";
+  const auto r = render(dir, "small", spec_with(text), text, data);
+  EXPECT_EQ(run_tool({"qpdf", "--check", r.pdf.string()}).exit_code, 0);
+  const auto objects = objects_of(r.pdf);
+  const std::string at = shown_field(objects, r.pdf, "at");
+  EXPECT_NE(at.find("/Rect [ 36 672 236 692 ]"), std::string::npos) << at;
+  EXPECT_NE(at.find("/MaxLen 100000"), std::string::npos) << at;
+  EXPECT_NE(at.find("/BS << /S /S /W 0 >>"), std::string::npos) << at;
+  EXPECT_NE(at.find("/DA (/Cour 10 Tf 0 0 0 rg)"), std::string::npos) << at;
+  const std::string list = shown_field(objects, r.pdf, "list");
+  // The layout keeps each chosen value once; the writer takes the lines it is given.
+  EXPECT_NE(list.find("/V [ (b) (a) ]"), std::string::npos) << list;
+  EXPECT_NE(list.find("/I [ 0 1 ]"), std::string::npos) << list;
+  EXPECT_NE(list.find("/Ff 2097152"), std::string::npos) << list;
+  const std::string one = shown_field(objects, r.pdf, "one");
+  EXPECT_NE(one.find("/V (b)"), std::string::npos) << one;
+  const std::string box = shown_field(objects, r.pdf, "box");
+  EXPECT_NE(box.find("/AS /a_b_c"), std::string::npos) << box;
+  EXPECT_NE(box.find("/N << /Off"), std::string::npos) << box;
+  EXPECT_NE(box.find("/QvItems [ (a b/c) () ]"), std::string::npos) << box;
+}
+
+TEST(XfaFormWriter, ChoiceValuesKeepTheirLinesAndListPositions) {
+  struct Case {
+    const char *value;
+    const char *v;
+    const char *i; // "" when absent
+  } cases[] = {
+      {"b\n\na\r\nb", "/V [ (b) (a) (b) ]", "/I [ 0 1 ]"},
+      {"b", "/V (b)", "/I [ 1 ]"},
+      {"z", "/V (z)", ""},
+      {"\n", "/V [ ]", ""},
+  };
+  folvex_testing::TempDir dir;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.value);
+    auto doc = folvex_cos::document::Document::new_empty();
+    folvex_xfa::pdf::Emitter e{doc};
+    xl::Widget w;
+    w.x = 36, w.y = 100, w.width = 200, w.height = 20;
+    w.name = "list";
+    w.value = c.value;
+    w.kind.value = xl::WidgetKind::Choice{{{"a", "a"}, {"b", "b"}, {"c", "Sea"}}, true, true};
+    const auto ref = e.widget(w, 1, 792);
+    // Reachable from the catalog, or a whole-file write leaves it out.
+    ASSERT_TRUE(doc.update_dict(*doc.root(), [&](folvex_cos::object::Dict &catalog) {
+      folvex_cos::object::Dict form;
+      form.set("Fields", folvex_cos::object::Object(folvex_cos::object::Array{
+                             folvex_cos::object::Object(ref)}));
+      catalog.set("AcroForm", folvex_cos::object::Object(std::move(form)));
+    }));
+    folvex_cos::writer::WriteOptions plain;
+    plain.object_streams = false; // qpdf shows each object by itself
+    const auto bytes = folvex_cos::writer::write_incremental(doc, plain);
+    ASSERT_TRUE(bytes);
+    const auto pdf = dir / "choice.pdf";
+    folvex_testing::write_file(pdf, std::vector<std::uint8_t>(bytes->begin(), bytes->end()));
+    const auto shown = shown_field(objects_of(pdf), pdf, "list");
+    EXPECT_NE(shown.find(c.v), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("/I ") != std::string::npos, *c.i != 0) << shown;
+    if (*c.i)
+      EXPECT_NE(shown.find(c.i), std::string::npos) << shown;
+    EXPECT_NE(shown.find("/Opt [ (a) (b) [ (c) (Sea) ] ]"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("/Rect [ 36 672 236 692 ]"), std::string::npos) << shown;
+  }
+}
+
+TEST(XfaFormWriter, CatalogsOfEveryShape) {
+  folvex_testing::TempDir dir;
+  const std::string text = small_form("<field name=\"f\" x=\"36\" y=\"36\" w=\"100\" "
+                                      "h=\"20\"/>");
+  struct Case {
+    const char *name;
+    std::string extra;
+    bool direct_form;  // the AcroForm ends up in the catalog itself
+    const char *helv;  // the /Helv base font afterwards
+    const char *da;
+  } cases[] = {
+      {"no-form", ", \"acroform\": false", true, "/Helvetica", "u:/Helv 0 Tf 0 g"},
+      {"own-resources",
+       ", \"form_extra\": \"/DR << /Font << /Helv << /Type /Font /Subtype /Type1 /BaseFont "
+       "/Courier >> >> >> /DA (/Helv 9 Tf 1 0 0 rg)\"",
+       true, "/Courier", "u:/Helv 9 Tf 1 0 0 rg"},
+      {"direct-pages", ", \"pages\": \"direct\", \"tree_extra\": \"/Rotate 90 /CropBox [0 0 "
+                       "100 100]\"",
+       true, "/Helvetica", "u:/Helv 0 Tf 0 g"},
+      {"turned-tree", ", \"tree_extra\": \"/Rotate 90 /CropBox [0 0 100 100]\"", true,
+       "/Helvetica", "u:/Helv 0 Tf 0 g"},
+      {"no-pages", ", \"pages\": \"missing\"", true, "/Helvetica", "u:/Helv 0 Tf 0 g"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto r = render(dir, c.name, spec_with(text, c.extra), text, std::nullopt);
+    const auto check = run_tool({"qpdf", "--check", r.pdf.string()});
+    EXPECT_EQ(check.exit_code, 0) << check.output;
+    const auto info = run_tool({"pdfinfo", "-f", "1", "-l", "1", "-box", r.pdf.string()});
+    EXPECT_NE(info.output.find("Pages:           1"), std::string::npos) << info.output;
+    EXPECT_NE(info.output.find("Page    1 rot:   0"), std::string::npos) << info.output;
+    EXPECT_NE(info.output.find("Page    1 CropBox:       0.00     0.00   612.00   792.00"),
+              std::string::npos)
+        << info.output;
+    const auto objects = objects_of(r.pdf);
+    const auto *form = acroform(objects, r.pdf);
+    ASSERT_NE(form, nullptr);
+    const auto *fonts = at(objects, at(objects, form->find("/DR"))->find("/Font"));
+    EXPECT_EQ(fonts->object()->size(), 13u);
+    EXPECT_EQ(str(at(objects, fonts->find("/Helv"))->find("/BaseFont")), c.helv);
+    EXPECT_EQ(str(form->find("/DA")), c.da);
+    EXPECT_TRUE(form->find("/QvXfaLayout"));
+    const auto *fields = at(objects, form->find("/Fields"));
+    ASSERT_TRUE(fields && fields->array());
+    EXPECT_FALSE(fields->array()->empty());
+  }
+}
+
+TEST(XfaFormWriter, RenderingAgainReusesPicturesAndKeepsSignatures) {
+  folvex_testing::TempDir dir;
+  const Pictures pictures = make_pictures(dir);
+  const std::string text =
+      small_form(image("logo", "x=\"36\" y=\"36\" w=\"40\" h=\"20\"", "image/jpeg",
+                       pictures.cmyk) +
+                 "<field name=\"sig\" x=\"36\" y=\"100\" w=\"200\" h=\"30\"><ui><signature/>"
+                 "</ui></field>");
+  const std::string signed_field =
+      ", \"field_objects\": [\"<< /T (form1) /Kids [{1} 0 R] >>\", \"<< /FT /Sig /T (sig) "
+      "/Parent {0} 0 R /V {2} 0 R /AP << /N {3} 0 R >> /Subtype /Widget /Rect [72 500 172 520] "
+      "/P {page} 0 R >>\", \"<< /Type /Sig /Filter /Adobe.PPKLite /Contents <00> >>\", "
+      "\"<< /Type /XObject /Subtype /Form /BBox [0 0 100 20] /Length 6 >>\\nstream\\n0 0 m "
+      "\\nendstream\"]";
+  const auto first = render(dir, "first", spec_with(text, signed_field), text, std::nullopt);
+  ASSERT_EQ(run_tool({"qpdf", "--check", first.pdf.string()}).exit_code, 0);
+  // The fixture's own signature field: its value and appearance objects.
+  std::string value_ref, appearance_ref;
+  for (const auto &[key, dict] : objects_of(dir / "first.in.pdf"))
+    if (str(dict.find("/FT")) == "/Sig") {
+      value_ref = ref_key(dict.find("/V"));
+      appearance_ref = ref_key(dict.find("/AP")->find("/N"));
+    }
+  ASSERT_FALSE(value_ref.empty());
+  const auto before = objects_of(first.pdf);
+  const std::string kept = shown_field(before, first.pdf, "sig");
+  const std::string value_number = value_ref.substr(4, value_ref.find(' ') - 4);
+  const std::string original =
+      run_tool({"qpdf", "--show-object=" + value_number, first.pdf.string()}).output;
+  EXPECT_NE(kept.find("/Ff 1"), std::string::npos) << kept;
+
+  // The saved result rendered once more.
+  auto doc = xfa_fixture::open(first.pdf);
+  auto parsed = folvex_xfa::parse::parse(text);
+  ASSERT_TRUE(parsed);
+  auto form = xl::layout(parsed->form, nullptr);
+  ASSERT_TRUE(form);
+  const auto count_before = doc.object_numbers().size();
+  ASSERT_TRUE(folvex_xfa::pdf::write_form(doc, *form));
+  const auto bytes = folvex_cos::writer::write_incremental(doc, {});
+  ASSERT_TRUE(bytes);
+  const auto again = dir / "again.pdf";
+  folvex_testing::write_file(again, std::vector<std::uint8_t>(bytes->begin(), bytes->end()));
+  EXPECT_EQ(run_tool({"qpdf", "--check", again.string()}).exit_code, 0);
+  const auto after = objects_of(again);
+  std::set<std::string> images_before, images_after;
+  for (const auto &[key, dict] : before)
+    if (str(dict.find("/Subtype")) == "/Image")
+      images_before.insert(key);
+  for (const auto &[key, dict] : after)
+    if (str(dict.find("/Subtype")) == "/Image")
+      images_after.insert(key);
+  EXPECT_EQ(images_before.size(), 1u);
+  EXPECT_EQ(images_after, images_before); // the same object, no second copy
+  EXPECT_GT(doc.object_numbers().size(), count_before);
+
+  // The signature kept its value and appearance both times: the references of the fixture's.
+  for (const auto *objects : {&before, &after}) {
+    bool found = false;
+    for (const auto &[key, dict] : *objects)
+      if (str(dict.find("/FT")) == "/Sig" && dict.find("/QvSom")) {
+        found = true;
+        EXPECT_EQ(ref_key(dict.find("/V")), value_ref);
+        EXPECT_EQ(ref_key(dict.find("/AP")->find("/N")), appearance_ref);
+      }
+    EXPECT_TRUE(found);
+  }
+  EXPECT_EQ(run_tool({"qpdf", "--show-object=" + value_number, again.string()}).output, original);
+}
+
+TEST(XfaFormWriter, ExistingLayoutReadsTheRecordBack) {
+  struct Case {
+    const char *record;
+    std::uint64_t pages, fields;
+  } cases[] = {
+      {"/Pages 3.0 /Fields 7", 3, 7},
+      {"/Pages 2.5 /Fields -4", 0, 0},
+      {"/Pages 250000 /Fields 2000000", 100000, 1000000},
+      {"/Pages (3)", 0, 0},
+  };
+  folvex_testing::TempDir dir;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.record);
+    const auto fixture = xfa_fixture::write(
+        dir, "record.pdf",
+        spec_with("<template/>", fmt::format(", \"form_extra\": \"/QvXfaLayout << {} >>\"",
+                                             c.record)));
+    const auto doc = xfa_fixture::open(fixture.pdf);
+    const auto report = folvex_xfa::pdf::existing_layout(doc);
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->pages, c.pages);
+    EXPECT_EQ(report->fields, c.fields);
+    EXPECT_EQ(report->packet_bytes, 0u);
+  }
+  std::string many;
+  for (int i = 0; i < 150; ++i)
+    many += fmt::format("(w{}) ", i);
+  const auto fixture = xfa_fixture::write(
+      dir, "warned.pdf",
+      spec_with("<template/>", fmt::format(", \"form_extra\": \"/QvXfaLayout << /Warnings [{} 5] "
+                                           ">>\"",
+                                           many)));
+  const auto report = folvex_xfa::pdf::existing_layout(xfa_fixture::open(fixture.pdf));
+  ASSERT_TRUE(report);
+  ASSERT_EQ(report->warnings.size(), 100u);
+  EXPECT_EQ(report->warnings.back(), "w99");
+  const auto none = xfa_fixture::write(dir, "none.pdf", spec_with("<template/>"));
+  EXPECT_FALSE(folvex_xfa::pdf::existing_layout(xfa_fixture::open(none.pdf)));
 }
 
 } // namespace
