@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include <algorithm>
 #include <exception>
 #include <system_error>
 #include <thread>
@@ -62,7 +63,8 @@ std::expected<FileOutcome, std::string> run_steps(const Action& action, const st
   const folvex_engine::Document* record = session.find(doc);
   if (!record) return std::unexpected(std::string("the document was lost"));
   // A signed file keeps its signatures valid only through an incremental update.
-  auto saved = record->signatures->empty() ? session.save_full_bytes(doc) : session.save_bytes(doc);
+  const bool signed_file = std::ranges::any_of(*record->signatures, [](const auto& s) { return s.is_signed; });
+  auto saved = signed_file ? session.save_bytes(doc) : session.save_full_bytes(doc);
   if (!saved) return std::unexpected(saved.error().message());
   outcome.bytes = std::move(*saved);
   return outcome;
