@@ -43,8 +43,6 @@ EDITED = "Sales rose in every region, led by the north."
 
 # What the README's "does not do yet" list names, and the command that says so.
 NOT_YET = [
-    ("the action wizard", "actions.wizard"),
-    ("text recognition (OCR)", "ocr.recognize"),
 ]
 
 

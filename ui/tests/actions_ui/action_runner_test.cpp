@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <iostream>
 
 #include "folvex/engine/session.h"
 #include "folvex/sign/pdf.h"
@@ -118,16 +117,13 @@ TEST(ActionRunner, ARefusedEditIsReportedAndTheFileStillWritten) {
   const Action confidential = folvex_engine::actions::builtin()[3];
   ASSERT_EQ(confidential.name, "Mark as Confidential");
   const std::string report = run_over(confidential, {input}, dir / "out");
-  std::cout << "report: " << report << "\n";
-  if (report == "Mark as Confidential: 1 file done") {
-    // The engine applied it after all: the result must then carry the mark.
-    EXPECT_NE(text_of(dir / "out" / "closed.pdf", 1).find("CONFIDENTIAL"), std::string::npos);
-  } else {
-    EXPECT_TRUE(report.starts_with("Mark as Confidential: 1 file done; not applied: closed.pdf: "
-                                   "Add watermark: "))
-        << report;
-    EXPECT_TRUE(fs::exists(dir / "out" / "closed.pdf"));
-  }
+  EXPECT_EQ(report,
+            "Mark as Confidential: 1 file done; not applied: closed.pdf: Add watermark: the "
+            "document's security settings don't allow changes to the document; open it with the "
+            "owner password to make this change");
+  // Written all the same, and unmarked.
+  ASSERT_TRUE(fs::exists(dir / "out" / "closed.pdf"));
+  EXPECT_EQ(text_of(dir / "out" / "closed.pdf", 1).find("CONFIDENTIAL"), std::string::npos);
 }
 
 // A one-page file with an empty signature field, signed by a session.
