@@ -66,6 +66,10 @@ ListPressed body(w::Frame& frame, const theme::Tokens& t, Wizard& wizard,
   ImGui::BeginGroup();
   {
     home::draw::Card list(6, 220, t.hover, 6, false);
+    // The selection shows on the list's own fill, which is the toolkit's hover colour.
+    ImGui::PushStyleColor(ImGuiCol_Header, home::draw::col(t.selection));
+    ImGui::PushStyleColor(ImGuiCol_HeaderHovered, home::draw::col(t.pressed));
+    ImGui::PushStyleColor(ImGuiCol_HeaderActive, home::draw::col(t.selection));
     ImGui::BeginGroup();
     for (std::size_t i = 0; i < all.size(); ++i) {
       const Action& a = all[i];
@@ -79,6 +83,7 @@ ListPressed body(w::Frame& frame, const theme::Tokens& t, Wizard& wizard,
       ImGui::PopID();
     }
     ImGui::EndGroup();
+    ImGui::PopStyleColor(3);
     const float drawn = ImGui::GetItemRectSize().y;
     if (drawn < 260) ImGui::Dummy(ImVec2(208, 260 - drawn));
   }
@@ -152,7 +157,10 @@ void edit_body(w::Frame& frame, const theme::Tokens& t, Wizard& wizard,
         ImGui::SetNextItemWidth(220);
         dialogs::unlabelled_text(frame, line, step.parameter);
       }
-      ImGui::SameLine(box.inner_right() - ImGui::GetWindowPos().x - widgets::pill_width(remove_label));
+      // At the box's right edge, in screen terms: the box's indent would move a plain offset.
+      ImGui::SameLine();
+      ImGui::SetCursorScreenPos(ImVec2(box.inner_right() - widgets::pill_width(remove_label),
+                                       ImGui::GetCursorScreenPos().y));
       if (widgets::pill_button(frame, remove_label, false).clicked) remove = i;
       ImGui::PopID();
     }
