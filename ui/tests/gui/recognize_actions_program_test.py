@@ -112,6 +112,7 @@ class RecognizeAndActions(unittest.TestCase):
         self.click("Recognize text")
         wait_until(ended, 120, "the recognition's end")
         progress = {n for n in seen if n.startswith("Recognizing text… page ")}
+        self.assertTrue(progress, seen)
         self.assertTrue(progress <= {f"Recognizing text… page {d} of 3" for d in (1, 2, 3)}, seen)
         notice = self.state()["notice"]
         m = re.fullmatch(r"Recognized (\d+) words on 3 pages", notice)
