@@ -13,7 +13,7 @@ bench="$build/bench/folvex_bench_batch_runs"
 [ -x "$bench" ] || { echo "batch-runs-vs-peers: build $bench first (Release)" >&2; exit 1; }
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-mkdir -p "$out/big" "$out/marked" "$out/overlaid" "$out/scans" "$out/read"
+mkdir -p "$out/big" "$out/marked" "$out/overlaid" "$out/scans"
 
 # A one-page file holding a 20 MB picture of noise (stored raw, so nobody gains by compressing),
 # and the stamp the peer lays over each page.
@@ -65,9 +65,10 @@ export out
 peer=$(seconds bash -c overlay_all)
 ours=$(seconds "$bench" action "$out/big" "$out/marked")
 rm -f "$out"/marked/*
-peak_kb=$(/usr/bin/time -v "$bench" action "$out/big" "$out/marked" 2>&1 >/dev/null |
-          sed -n 's/.*Maximum resident set size (kbytes): //p')
-"$bench" action "$out/big" "$out/read" | cut -c1-60 | sed 's/^/folvex: /'
+peak_kb=$(/usr/bin/time -v -o "$out/time.txt" "$bench" action "$out/big" "$out/marked" |
+          cut -c1-60 | sed 's/^/folvex: /' >&2
+          sed -n 's/.*Maximum resident set size (kbytes): //p' "$out/time.txt")
+rm -rf "$out/big" "$out/marked" "$out/overlaid"
 
 # Twenty one-page scans, and their pictures for the peer.
 /usr/bin/python3 "$here/../engine/tests/ocr/scan_fixtures.py" "$out" --pages 20
