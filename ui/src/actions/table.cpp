@@ -59,7 +59,7 @@ bool command_works(std::string_view id) {
   // it isn't in this version.
   static constexpr std::string_view refused_on_ok[] = {"comment.summarize"};
   // Commands that open a dialog this build shows as only its title and Close (the tool truth
-  // test runs every tool item to keep this list whole).
+  // test runs every tool item to keep this list whole); none at present.
   static constexpr std::string_view only_title[] = {""};
   const actions::Row* row = actions::find(id);
   if (!row || row->run == &actions::unavailable) return false;
