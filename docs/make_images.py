@@ -43,8 +43,6 @@ EDITED = "Sales rose in every region, led by the north."
 
 # What the README's "does not do yet" list names, and the command that says so.
 NOT_YET = [
-    ("the action wizard", "actions.wizard"),
-    ("text recognition (OCR)", "ocr.recognize"),
 ]
 
 
@@ -639,6 +637,25 @@ def steps(s, files):
         s.c.click_widget("Cancel", "Button")
         s.expect("the optimizer closed", lambda: s.state()["dialog"] is None)
 
+    def recognize():
+        # The Recognize Text dialog over the report; Cancel leaves it unchanged.
+        s.open(report)
+        s.command("ocr.recognize")
+        s.expect("the Recognize Text dialog", lambda: s.state()["dialog"] == "RecognizeText")
+        wait_for_one(s.c, "Recognize text", "Button")
+        s.shoot("recognize")
+        s.c.click_widget("Cancel", "Button")
+        s.expect("the dialog closed", lambda: s.state()["dialog"] is None)
+
+    def actions():
+        # The Action Wizard with the built-in actions, the first one's steps beside them.
+        s.command("actions.wizard")
+        s.expect("the Action Wizard", lambda: s.state()["dialog"] == "ActionWizard")
+        wait_for_one(s.c, "Prepare for Distribution", "Button")
+        s.shoot("actions")
+        s.c.click_widget("Close", "Button")
+        s.expect("the wizard closed", lambda: s.state()["dialog"] is None)
+
     def export_pages():
         # Page 2 of the report as a PNG at 150 pixels per inch: 1275 × 1650 pixels (a Letter page).
         s.open(report)
@@ -747,7 +764,7 @@ def steps(s, files):
             ("prepare-form", prepare_form), ("edit", edit), ("fill-sign", fill_sign),
             ("sign", sign), ("protect", protect), ("print", print_dialog), ("a11y", a11y),
             ("measure", measure), ("export", export_office), ("optimize", optimize),
-            ("export-pages", export_pages), ("new-pdf", new_pdfs), ("not-yet", not_done),
+            ("recognize", recognize), ("actions", actions), ("export-pages", export_pages), ("new-pdf", new_pdfs), ("not-yet", not_done),
             ("compare", compare), ("recover", recover)]
 
 

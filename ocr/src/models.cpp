@@ -1,5 +1,7 @@
 // Where the model files are looked for, and which folder holds both.
 #include <cstdlib>
+#include <mutex>
+#include <optional>
 #include <system_error>
 
 #include "folvex/ocr/ocr.h"
@@ -17,13 +19,25 @@ bool regular_file(const std::filesystem::path& path) {
   return std::filesystem::is_regular_file(path, ec);  // follows links
 }
 
+std::mutex test_dirs_lock;
+std::optional<std::vector<std::filesystem::path>> test_dirs;
+
 }  // namespace
+
+void Models::set_search_dirs_for_testing(std::optional<std::vector<std::filesystem::path>> dirs) {
+  std::lock_guard guard(test_dirs_lock);
+  test_dirs = std::move(dirs);
+}
 
 std::vector<std::filesystem::path> Models::dirs_beside_exe(const std::filesystem::path& exe_dir) {
   return {exe_dir / "models", exe_dir / "../Resources/models", exe_dir / "../share/folvex/models"};
 }
 
 std::vector<std::filesystem::path> Models::search_dirs() {
+  {
+    std::lock_guard guard(test_dirs_lock);
+    if (test_dirs) return *test_dirs;
+  }
   std::vector<std::filesystem::path> dirs;
   if (const char* env = std::getenv("FOLVEX_MODELS"))
     dirs.emplace_back(env);

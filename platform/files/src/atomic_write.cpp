@@ -218,10 +218,15 @@ std::expected<void, IoError> write_atomically(std::string_view target_text,
   return write_atomically(target_text, std::span(&bytes, 1), permissions);
 }
 
-std::expected<void, IoError> write_atomically(
-    std::string_view target_text, std::span<const std::span<const std::uint8_t>> pieces,
-    Permissions permissions) {
-  const std::string target(target_text);
+namespace {
+
+// A flushed temporary sibling of the target holding the pieces, with its permission bits set.
+struct Temporary {
+  std::string path;
+  std::string folder;
+};
+std::expected<Temporary, IoError> write_temporary(
+    const std::string& target, std::span<const std::span<const std::uint8_t>> pieces, mode_t mode) {
   const auto [k0, k1] = next_keys();
   const auto slash = target.rfind('/');
   std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash);
@@ -243,7 +248,7 @@ std::expected<void, IoError> write_atomically(
   }
   if (fd < 0) return std::unexpected(IoError{EEXIST, "every temporary file name tried is taken"});
 
-  const auto fail = [&](IoError error) -> std::expected<void, IoError> {
+  const auto fail = [&](IoError error) -> std::expected<Temporary, IoError> {
     ::close(fd);
     ::unlink(temp.c_str());
     return std::unexpected(std::move(error));
@@ -251,19 +256,75 @@ std::expected<void, IoError> write_atomically(
   Output output(fd);
   for (const auto piece : pieces)
     if (auto written = output.write(piece); !written) return fail(written.error());
-  const mode_t mode = permissions == Permissions::OwnerOnly ? 0600 : wanted_mode(target);
   if (::fchmod(fd, mode) != 0) return fail(errno_error(errno));
   int rc = 0;
   while ((rc = ::fsync(fd)) != 0 && errno == EINTR) {
   }
   if (rc != 0) return fail(errno_error(errno));
   ::close(fd);
-  if (::rename(temp.c_str(), target.c_str()) != 0) {
+  return Temporary{std::move(temp), std::move(folder)};
+}
+
+// Moves the temporary file to the target unless an entry of that name exists (EEXIST). Where
+// the file system refuses the exclusive rename, a hard link claims the name just as strictly.
+int claim(const std::string& temp, const std::string& target) {
+  if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+    return 0;
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return errno;
+  if (::link(temp.c_str(), target.c_str()) != 0) return errno;
+  ::unlink(temp.c_str());
+  return 0;
+}
+
+}  // namespace
+
+std::expected<void, IoError> write_atomically(
+    std::string_view target_text, std::span<const std::span<const std::uint8_t>> pieces,
+    Permissions permissions) {
+  const std::string target(target_text);
+  const mode_t mode = permissions == Permissions::OwnerOnly ? 0600 : wanted_mode(target);
+  auto temp = write_temporary(target, pieces, mode);
+  if (!temp) return std::unexpected(std::move(temp.error()));
+  if (::rename(temp->path.c_str(), target.c_str()) != 0) {
     const int err = errno;
-    ::unlink(temp.c_str());
+    ::unlink(temp->path.c_str());
     return std::unexpected(errno_error(err));
   }
-  return sync_folder(folder);
+  return sync_folder(temp->folder);
+}
+
+std::string numbered_name(std::string_view name, std::uint32_t n) {
+  if (n < 2) return std::string(name);
+  const auto dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0 || name == "..")
+    return fmt::format("{} ({})", name, n);
+  return fmt::format("{} ({}).{}", name.substr(0, dot), n, name.substr(dot + 1));
+}
+
+std::expected<std::string, IoError> write_new_file(
+    std::string_view folder, std::string_view name,
+    std::span<const std::span<const std::uint8_t>> pieces) {
+  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos)
+    return std::unexpected(IoError{EINVAL, "invalid input parameter"});
+  std::string dir(folder);
+  if (dir.empty()) dir = ".";
+  if (dir.back() != '/') dir += '/';
+  auto temp = write_temporary(dir + std::string(name), pieces, 0666 & ~current_umask());
+  if (!temp) return std::unexpected(std::move(temp.error()));
+  for (std::uint32_t n = 1; n <= max_numbered_name; ++n) {
+    const std::string target = dir + numbered_name(name, n);
+    if (seams.before_claim) seams.before_claim(target);
+    const int err = claim(temp->path, target);
+    if (err == EEXIST) continue;
+    if (err != 0) {
+      ::unlink(temp->path.c_str());
+      return std::unexpected(errno_error(err));
+    }
+    if (auto synced = sync_folder(temp->folder); !synced) return std::unexpected(synced.error());
+    return target;
+  }
+  ::unlink(temp->path.c_str());
+  return std::unexpected(IoError{EEXIST, "entity already exists"});
 }
 
 }  // namespace folvex_platform::files

@@ -10,6 +10,7 @@
 #include "folvex/platform/window_widgets.h"
 #include "folvex/ui/a11y_ui/a11y_ui.h"
 #include "folvex/ui/app.h"
+#include "folvex/ui/canvas/doc_view.h"
 #include "folvex/ui/i18n/i18n.h"
 #include "folvex/ui/look/icons.h"
 #include "folvex/ui/look/theme_fonts.h"

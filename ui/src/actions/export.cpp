@@ -32,11 +32,10 @@ void pdfa(FolvexApp& app, Call&) {
 void compare(FolvexApp& app, Call&) { app.dialog = Dialog::plain(K::CompareFiles); }
 
 void wizard(FolvexApp& app, Call& call) {
-  app.drafts.wizard.editing.reset();
+  app.wizard.editor.reset();
   // The names of the wizard's built-in actions, as the wizard stores them.
-  if (call.id == "actions.distribution") app.drafts.wizard.chosen = "Prepare for Distribution";
-  else if (call.id == "actions.optimize_scans")
-    app.drafts.wizard.chosen = "Optimize Scanned Documents";
+  if (call.id == "actions.distribution") app.wizard.selected = "Prepare for Distribution";
+  else if (call.id == "actions.optimize_scans") app.wizard.selected = "Optimize Scanned Documents";
   app.dialog = Dialog::plain(K::ActionWizard);
 }
 

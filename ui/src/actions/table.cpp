@@ -59,10 +59,8 @@ bool command_works(std::string_view id) {
   // it isn't in this version.
   static constexpr std::string_view refused_on_ok[] = {"comment.summarize"};
   // Commands that open a dialog this build shows as only its title and Close (the tool truth
-  // test runs every tool item to keep this list whole).
-  static constexpr std::string_view only_title[] = {
-      "actions.distribution", "actions.optimize_scans", "actions.wizard",
-      "ocr.recognize"};
+  // test runs every tool item to keep this list whole); none at present.
+  static constexpr std::string_view only_title[] = {""};
   const actions::Row* row = actions::find(id);
   if (!row || row->run == &actions::unavailable) return false;
   return std::ranges::find(refused_on_ok, id) == std::end(refused_on_ok) &&

@@ -14,6 +14,8 @@ using K = Dialog::Kind;
 
 void recognize(FolvexApp& app, Call&) { app.dialog = Dialog::plain(K::RecognizeText); }
 
+void recognize_batch(FolvexApp& app, Call&) { app.pick_files(pickers::Purpose::OcrFiles, true); }
+
 void enhance_camera(FolvexApp& app, Call&) {
   set_tool(app, PageTool::plain(PageTool::Kind::EnhanceCamera));
   auto* view = app.active();
@@ -52,8 +54,7 @@ void reading_options(FolvexApp& app, Call&) {
 
 constexpr Row rows[] = {
     {"ocr.recognize", recognize},
-    // Recognising several files arrives with the documents work.
-    {"ocr.recognize_batch", unavailable},
+    {"ocr.recognize_batch", recognize_batch},
     {"ocr.enhance_camera", enhance_camera},
     {"a11y.check", a11y_check},
     {"a11y.report", a11y_report},

@@ -152,9 +152,12 @@ void FolvexApp::logic(w::Frame& frame) {
   if (release_closed()) frame.request_redraw_after(summary_poll);
   // The printer list, the printer's options and the print jobs answered by their workers.
   poll_print();
-  // The export's count and final message, then the optimiser's overlay or result.
+  // The export's count and final message.
   if (poll_export()) frame.request_redraw_after(std::chrono::milliseconds(200));
+  // Text recognition's progress or result, then the optimiser's, then the action runner's.
+  if (poll_ocr()) frame.request_redraw_after(std::chrono::milliseconds(200));
   if (poll_optimize()) frame.request_redraw_after(std::chrono::milliseconds(50));
+  if (poll_action()) frame.request_redraw_after(std::chrono::milliseconds(200));
   std::vector<PendingCommand> taken = std::exchange(pending_commands, {});
   frame_steps::keys(*this, frame);
   view_activity(*this, frame);

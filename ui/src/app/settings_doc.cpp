@@ -8,13 +8,6 @@ namespace folvex_ui {
 
 namespace json = folvex_platform::json;
 
-namespace {
-json::Value kept_or(const FolvexApp& app, std::string_view key, json::Value fallback) {
-  const auto it = app.kept_settings.find(key);
-  return it == app.kept_settings.end() ? fallback : it->second;
-}
-}  // namespace
-
 std::size_t FolvexApp::custom_stamp_count() const { return custom_stamps.size(); }
 
 std::string FolvexApp::persist() const {
@@ -73,7 +66,7 @@ std::string FolvexApp::persist() const {
   doc["trusted"] = std::move(trusted);
   doc["custom_stamps"] = stamps_ui::encode(custom_stamps);
   doc["javascript"] = !session.javascript_off;
-  doc["actions"] = kept_or(*this, "actions", json::Array{});
+  doc["actions"] = actions_ui::encode(user_actions);
   json::Array order;
   for (const auto key : combine_order) order.emplace_back(COLUMNS[static_cast<std::size_t>(key)]);
   json::Value widths;

@@ -11,6 +11,6 @@ inline constexpr std::array<std::string_view, 5> COLUMNS = {"name", "pages", "si
                                                             "warnings"};
 // The keys whose readers belong to parts of the program not built yet: their stored values are
 // kept as they are and written back.
-inline constexpr std::array<std::string_view, 1> KEPT = {"actions"};
+inline constexpr std::array<std::string_view, 0> KEPT = {};
 
 }  // namespace folvex_ui::settings_names

@@ -255,17 +255,11 @@ void FolvexApp::restore(std::string_view text) {
       if (at.starts_with(under)) within.push_back(at.substr(under.size() - 1));
     custom_stamps = stamps_ui::decode(get("custom_stamps"), within);
   }
-  // Values whose readers are not part of this program yet are kept exactly as stored. The
-  // action list falls back to empty when missing, as its reader would.
-  for (const auto key : KEPT) {
-    if (const auto* v = get(key)) {
-      kept_settings.insert_or_assign(std::string(key), *v);
-    } else if (key == "actions") {
-      if (const auto it = kept_settings.find(key); it != kept_settings.end()) {
-        kept_settings.erase(it);
-      }
-    }
-  }
+  // The user's actions: a missing or unreadable list leaves none (no earlier list is kept).
+  user_actions = actions_ui::decode_all(get("actions"));
+  // Values whose readers are not part of this program yet are kept exactly as stored.
+  for (const auto key : KEPT)
+    if (const auto* v = get(key)) kept_settings.insert_or_assign(std::string(key), *v);
 }
 
 }  // namespace folvex_ui

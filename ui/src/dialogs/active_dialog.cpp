@@ -71,7 +71,7 @@ bool Dialog::only_title() const {
     case K::DocumentJs: case K::PdfA: case K::RedactPages: case K::RedactApply: case K::RemoveHidden:
     case K::Sanitize: case K::RedactSearch: case K::RedactProps: case K::AccessibilityOptions:
     case K::AltText: case K::Print: case K::CompareFiles: case K::Optimize: case K::AuditSpace:
-    case K::Export: case K::CreateImages:
+    case K::Export: case K::CreateImages: case K::RecognizeText: case K::ActionWizard:
       return false;
     default: return !dialogs::has_footer(kind);
   }
@@ -210,6 +210,27 @@ void draw_body(FolvexApp& app, w::Frame& frame, const theme::Tokens& tokens, con
           create_ui::image_import_body(frame, tokens, *app.image_import);
       out.confirm.create_images = pressed.confirm;
       out.close = pressed.close;
+      return;
+    }
+    case K::RecognizeText: {
+      const canvas::DocView* view = app.active();
+      const auto* doc = view ? app.session.find(view->doc) : nullptr;
+      const ocr_ui::BodyPressed pressed =
+          ocr_ui::body(frame, tokens, app.ocr_draft, doc ? doc->info.pages.size() : 1,
+                       ocr_ui::models_available());
+      out.confirm.recognize_text = pressed.start;
+      out.close = pressed.close;
+      return;
+    }
+    case K::ActionWizard: {
+      if (app.wizard.editor) {
+        actions_ui::edit_body(frame, tokens, app.wizard, app.user_actions, app.add_step_choice);
+        return;
+      }
+      const actions_ui::ListPressed pressed =
+          actions_ui::body(frame, tokens, app.wizard, app.user_actions, app.all_actions());
+      out.close = pressed.start || pressed.close;
+      out.confirm.run_action = pressed.start;
       return;
     }
     case K::JsConsole:

@@ -148,6 +148,8 @@ void carry_out(FolvexApp& app, const Dialog& drawn, DialogOutcome& out, bool ask
   if (out.confirm.revert) app.revert_active();
   if (out.confirm.save_over) app.confirm_save_over();
   if (out.confirm.summarize_comments) app.summarize_comments();
+  // 26. Text recognition of the active document with the dialog's values.
+  if (out.confirm.recognize_text) app.start_ocr();
   // 6. The optimizer's job with copies of its values.
   if (out.confirm.optimize)
     app.start_optimize(true, app.optimize_draft.settings, app.optimize_draft.discard);
@@ -197,6 +199,8 @@ void carry_out(FolvexApp& app, const Dialog& drawn, DialogOutcome& out, bool ask
   } else {
     app.dialog = out.next;
   }
+  // The wizard's "Start" asks for the files once the wizard has closed.
+  if (out.confirm.run_action) app.start_selected_action();
   // The comparison runs once Compare Files has closed.
   if (out.confirm.compare_files) app.run_compare();
   // 21, 22. A command and a revision run after closing, so either may open another dialog.

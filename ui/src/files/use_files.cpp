@@ -47,6 +47,8 @@ void FolvexApp::use_paths(std::uint8_t purpose, std::vector<std::filesystem::pat
   // The Combine tab's job reads and assesses its own files.
   if (use == Purpose::Combine) return stage_combine_paths(std::move(paths));
   if (use == Purpose::CreatePdf) return create_pdf_from_paths(paths);
+  // Batch recognition's worker reads each file in its turn, not all of them here first.
+  if (use == Purpose::OcrFiles) return ocr_files(std::move(paths));
   if (use == Purpose::WordList) {
     const auto& path = paths.front();
     struct stat info {};
@@ -92,9 +94,10 @@ void FolvexApp::use_files(std::uint8_t purpose,
                                                 std::move(file.bytes)});
       return stage_combine_with(std::move(inputs));
     }
-    case Purpose::Open:
     case Purpose::OcrFiles:
-      // Batch recognition takes these when it lands.
+      // use_paths hands batch recognition its paths: its worker reads the files itself.
+      return;
+    case Purpose::Open:
       for (const auto& file : list)
         handed_over.push_back(fmt::format("use_files {} {}", purpose, file.name));
       return;

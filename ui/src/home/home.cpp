@@ -65,6 +65,13 @@ Card::Card(float margin, float width) : margin_(margin), width_(std::max(width, 
   ImGui::Indent(margin);
 }
 
+Card::Card(float margin, float width, Color fill, float radius, bool outline)
+    : Card(margin, width) {
+  fill_ = fill;
+  radius_ = radius;
+  outline_ = outline;
+}
+
 float Card::inner_width() const { return std::max(width_ - 2 * margin_, 1.0f); }
 float Card::inner_right() const { return start_.x + width_ - margin_; }
 
@@ -77,8 +84,10 @@ Card::~Card() {
   dl->ChannelsSetCurrent(0);
   const Tokens t = Tokens::get();
   const ImVec2 a = start_, b(start_.x + width_, bottom);
-  dl->AddRectFilled(a, b, col(t.raised), 12);
-  dl->AddRect(ImVec2(a.x + 0.5f, a.y + 0.5f), ImVec2(b.x - 0.5f, b.y - 0.5f), col(t.border), 12);
+  dl->AddRectFilled(a, b, col(fill_.value_or(t.raised)), radius_);
+  if (outline_)
+    dl->AddRect(ImVec2(a.x + 0.5f, a.y + 0.5f), ImVec2(b.x - 0.5f, b.y - 0.5f), col(t.border),
+                radius_);
   dl->ChannelsMerge();
 }
 

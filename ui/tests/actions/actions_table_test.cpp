@@ -49,8 +49,6 @@ struct Want {
 Want W() { return {}; }
 Want D(std::string dialog) { return W().d(std::move(dialog)); }
 Want N(std::string notice) { return W().n(std::move(notice)); }
-// A command whose owner is not part of the program yet.
-Want U(std::string label) { return N(label + " isn't available in this version"); }
 // A comment tool: the tool, and the Comments panel since no panel was showing.
 Want C(std::string tool) { return W().t(std::move(tool)).p("Comments"); }
 Want F(std::string field, std::string what) {
@@ -225,8 +223,7 @@ std::vector<Case> table() {
       {"ocr.enhance_camera", refused,
        W().t("enhance-camera").n("Drag the corners onto the document's edges, then choose "
                                  "Enhance page.")},
-      {"ocr.recognize_batch", U("Recognize text in multiple files"),
-       U("Recognize text in multiple files")},
+      {"ocr.recognize_batch", W(), W()},
       {"a11y.check", refused, D("AccessibilityOptions")},
       {"a11y.report", refused, W().p("Accessibility").n(
            "The checker found 4 problems which may prevent the document from being fully "

@@ -43,9 +43,9 @@ TEST(ToolTruth, AnItemWhoseDialogIsOnlyItsTitleIsNotReady) {
           EXPECT_NE(folvex_ui::panels::item_readiness(item), folvex_ui::panels::Readiness::Ready);
         }
       }
-  // The check above met such items; comparing files has its dialog.
-  EXPECT_FALSE(only_title.empty());
-  EXPECT_FALSE(only_title.contains("doc.compare"));
+  // Comparing files, recognising text and the Action Wizard have their dialogs.
+  for (const char* id : {"doc.compare", "ocr.recognize", "actions.wizard", "actions.distribution"})
+    EXPECT_FALSE(only_title.contains(id)) << id;
 }
 
 }  // namespace

@@ -132,7 +132,10 @@ TEST(SettingsDoc, APopulatedStateRoundTripsByteForByte) {
   app.custom_stamps = {folvex_ui::stamps_ui::CustomStamp::make(
       "c", "n", "f.png", 0,
       std::make_shared<const folvex_cos::bytes::Buffer>(folvex_cos::bytes::Buffer{0, 0, 0}))};
-  app.kept_settings["actions"] = parse(R"([{"description":"","name":"A","steps":[["sanitize",""]]}])");
+  const json::Value stored_actions =
+      parse(R"([{"description":"","name":"A","steps":[["sanitize",""]]}])");
+  app.user_actions = folvex_ui::actions_ui::decode_all(&stored_actions);
+  ASSERT_EQ(app.user_actions.size(), 1u);
   // The saved signature and initials are read back as written.
   app.saved_signature = folvex_ui::fill_sign::SavedSig{
       folvex_ui::fill_sign::SavedSig::Drawn{{{{0.25f, 0.125f}, {0.5f, 0.2f}}}}};

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "folvex/ui/app.h"
+#include "actions/actions.h"
 #include "../support/app_test_support.h"
 
 namespace {
@@ -74,8 +75,10 @@ TEST(Dispatch, AnInternalFailureBecomesAMessage) {
 
 TEST(Dispatch, AnActionWhoseOwnerIsMissingSaysSoWithItsLabel) {
   auto app = FolvexApp::make();
-  // A label ending in an ellipsis reads without it inside the sentence.
-  EXPECT_TRUE(app.execute("ocr.recognize_batch"));
+  // A label ending in an ellipsis reads without it inside the sentence. Every command has its
+  // owner now, so the refusal is called as a row that has none would call it.
+  folvex_ui::actions::Call call{"ocr.recognize_batch", {}};
+  folvex_ui::actions::unavailable(app, call);
   EXPECT_EQ(toast_text(app), "Recognize text in multiple files isn't available in this version");
   EXPECT_FALSE(app.dialog);
 }

@@ -117,7 +117,8 @@ TEST(DialogHost, EveryKindOpensWithItsTitleAndClosesByItsButtonOrEscape) {
                   dialog.kind == K::RedactSearch || dialog.kind == K::RedactApply ||
                   dialog.kind == K::RemoveHidden || dialog.kind == K::Sanitize ||
                   dialog.kind == K::RedactProps || dialog.kind == K::AccessibilityOptions ||
-                  dialog.kind == K::Optimize || dialog.kind == K::Export
+                  dialog.kind == K::Optimize || dialog.kind == K::Export ||
+                  dialog.kind == K::RecognizeText
               ? "Cancel"
               : "Close";
       ASSERT_TRUE(ui.find(button, w::Role::Button));

@@ -2,6 +2,7 @@
 // widgets, the radio rule, reset matching and the editor's area.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <variant>
 
 #include "folvex/forms/write.h"

@@ -14,6 +14,7 @@
 
 namespace {
 
+using namespace folvex_ui_tests;
 namespace pu = folvex_ui::print_ui;
 namespace fp = folvex_print;
 using fp::spool::Printer;

@@ -79,4 +79,16 @@ inline bool settle(folvex_ui::FolvexApp& app) {
   return false;
 }
 
+// Runs the per-frame step for finished dialogs until the answer has led to the n-th dialog
+// (at most 5 s): for a flow whose first dialog's answer opens the next one.
+inline bool settle_into_dialog(folvex_ui::FolvexApp& app, HandDialogs& dialogs, std::size_t n) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (std::chrono::steady_clock::now() < until) {
+    folvex_ui::pickers::run_finished(app);
+    if (dialogs.asked().size() >= n) return true;
+    std::this_thread::yield();
+  }
+  return false;
+}
+
 }  // namespace folvex_ui_tests

@@ -56,6 +56,9 @@ struct Models {
   static std::optional<Models> in_dir(const std::filesystem::path& dir);
   // The first folder in search order that holds both.
   static std::optional<Models> find();
+  // Tests: the folders searched instead of the usual ones (none: the usual ones again), so that
+  // a test in a build tree, whose own folder always holds the models, can have them missing.
+  static void set_search_dirs_for_testing(std::optional<std::vector<std::filesystem::path>> dirs);
   bool operator==(const Models&) const = default;
 };
 

@@ -27,6 +27,7 @@
 #include "folvex/engine/data_exchange.h"
 #include "folvex/engine/session.h"
 #include "folvex/platform/json.h"
+#include "folvex/ui/actions_ui/actions_ui.h"
 #include "folvex/ui/a11y_ui/a11y_ui.h"
 #include "folvex/ui/app/action_drafts.h"
 #include "folvex/ui/sign_ui/cert_viewer.h"
@@ -41,6 +42,7 @@
 #include "folvex/ui/base/job_record.h"
 #include "folvex/ui/create_ui/create_ui.h"
 #include "folvex/ui/export_ui/export_ui.h"
+#include "folvex/ui/ocr_ui/ocr_ui.h"
 #include "folvex/ui/optimize_ui/optimize_ui.h"
 #include "folvex/ui/combine_grid/grid_model.h"
 #include "folvex/ui/combine_grid/thumbs.h"
@@ -515,6 +517,40 @@ class FolvexApp {
   void start_export(export_ui::ExportJob job, const std::filesystem::path& folder);
   // Once a frame: "Exporting… {d} of {t}" or the final message; true while one runs.
   bool poll_export();
+  // --- Text recognition and actions ------------------------------------------------------------
+  // The Recognize Text dialog's values for the whole run; the document job while it runs (with
+  // its document) and the batch over files while it runs.
+  ocr_ui::OcrDraft ocr_draft;
+  std::shared_ptr<ocr_ui::OcrRecord> ocr_progress;
+  folvex_engine::DocId ocr_doc;
+  std::shared_ptr<ocr_ui::BatchRecord> batch_progress;
+  // Starts a job on the active document with ocr_draft on "folvex-ocr".
+  void start_ocr();
+  // Once a frame: the batch's progress or summary, then the document job's progress or its words
+  // applied; true while either runs.
+  bool poll_ocr();
+  bool poll_ocr_batch();
+  // Asks for the output folder of a batch over the chosen files, then starts it.
+  void ocr_files(std::vector<std::filesystem::path> paths);
+  void ocr_files_into(std::vector<std::filesystem::path> paths,
+                      folvex_engine::ocr::OcrSettings settings, std::filesystem::path folder);
+  // A running job's progress text as the toast, left alone (with its age) while it is the same.
+  void show_progress(std::string text);
+  // The user's own actions in the order made; the Action Wizard's state and its "Add Step"
+  // choice; the run over files while it runs.
+  std::vector<actions_ui::Action> user_actions;
+  actions_ui::Wizard wizard;
+  std::size_t add_step_choice = 0;
+  std::shared_ptr<actions_ui::RunRecord> action_progress;
+  // The built-in actions, then the user's.
+  std::vector<actions_ui::Action> all_actions() const;
+  // The wizard's "Start": the selected action's files, then its folder, then the run.
+  void start_selected_action();
+  void run_action_on(actions_ui::Action action, std::vector<std::filesystem::path> inputs);
+  void run_action_into(actions_ui::Action action, std::vector<std::filesystem::path> inputs,
+                       std::filesystem::path folder);
+  // Once a frame: the run's progress or its report; true while it runs.
+  bool poll_action();
   // The images waiting in "Create PDF from images", while its dialog is open.
   std::optional<create_ui::ImageImport> image_import;
   void create_blank();

@@ -36,10 +36,25 @@ std::expected<void, IoError> write_atomically(
     std::string_view target, std::span<const std::span<const std::uint8_t>> pieces,
     Permissions permissions = Permissions::LikeReplaced);
 
+// A result written beside others: the bytes as a new file in `folder`, under `name` or, when
+// an entry of that name exists (a file, a folder, a link), the first free of "{stem} ({n}).{ext}"
+// ("{name} ({n})" without an extension) for n = 2 … max_numbered_name. Each name is claimed by an
+// exclusive rename of one flushed temporary sibling, so nothing already there is ever replaced,
+// not even a file made between two tries. Gives the path written; "invalid input parameter"
+// for a name that is not one plain component, "entity already exists" when every name is taken.
+inline constexpr std::uint32_t max_numbered_name = 10000;
+std::expected<std::string, IoError> write_new_file(
+    std::string_view folder, std::string_view name,
+    std::span<const std::span<const std::uint8_t>> pieces);
+// The n-th name tried (the name itself for n < 2). The stem and extension split at the last
+// dot; a name whose only dot is its first character, and "..", have no extension.
+std::string numbered_name(std::string_view name, std::uint32_t n);
+
 // Test seams for the calling thread only; an empty function restores the real call.
 struct WriteSeams {
   std::function<std::pair<std::uint64_t, std::uint64_t>()> keys;  // the hash keys of each call
   std::function<ssize_t(int, const void*, std::size_t)> write;     // in place of write(2)
+  std::function<void(const std::string&)> before_claim;  // write_new_file, before each name
 };
 void set_write_seams(WriteSeams seams);
 

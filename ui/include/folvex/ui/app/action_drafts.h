@@ -55,11 +55,6 @@ struct DuplicateFieldDraft {
   bool all_pages = true;
   std::size_t first = 1, last = 1;
 };
-struct ActionWizardDraft {
-  std::optional<std::size_t> editing;  // the action open for editing
-  std::string chosen;                  // the chosen action's name
-};
-
 struct ActionDrafts {
   marks_ui::MarksDraft marks;
   RedactPagesDraft redact_pages;
@@ -68,7 +63,6 @@ struct ActionDrafts {
   std::optional<DuplicateFieldDraft> duplicate_field;
   RedactSearchDraft redact_search;
   std::vector<redact_ui::HiddenItem> hidden_items;  // of the last scan for hidden information
-  ActionWizardDraft wizard;
   protect::ProtectDraft protect;
   fill_sign::SigDraft signature;
 };

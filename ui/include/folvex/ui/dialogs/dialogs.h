@@ -40,7 +40,8 @@ struct ConfirmFlags {
        bulk_field_props = false, print = false, revert = false, extract = false,
        rotate_pages = false, summarize_comments = false, optimize = false, recognize_text = false,
        compare_files = false, accessibility_options = false, alt_text = false, create_stamp = false,
-       replace_pages = false, number_pages = false, save_over = false, import_word_list = false;
+       replace_pages = false, number_pages = false, save_over = false, import_word_list = false,
+       run_action = false;
 };
 
 // What to do with the documents the recovery dialog lists.

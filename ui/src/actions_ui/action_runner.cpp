@@ -1,0 +1,220 @@
+// The action runner: the selected action's files and folder asked for, the worker on
+// "folvex-action" carrying the steps out over each file in a private session and writing each
+// result beside the others, and each frame the progress or the report in the toast.
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
+#include <algorithm>
+#include <exception>
+#include <system_error>
+#include <thread>
+
+#include "folvex/engine/session.h"
+#include "folvex/platform/files.h"
+#include "folvex/platform/thread_name.h"
+#include "folvex/ui/actions_ui/actions_ui.h"
+#include "folvex/ui/app.h"
+#include "folvex/ui/files/names.h"
+
+namespace folvex_ui {
+
+namespace actions_ui {
+
+namespace {
+
+using K = Step::Kind;
+
+// The steps the engine carries out as one document edit: a refusal is only in their log line.
+bool edit_step(K kind) {
+  switch (kind) {
+    case K::RemoveHiddenInformation: case K::Sanitize: case K::FlattenComments:
+    case K::FlattenFields: case K::AddWatermark: case K::AddFooter: case K::AddHeader:
+    case K::SetTitle:
+      return true;
+    default: return false;
+  }
+}
+
+struct FileOutcome {
+  folvex_cos::bytes::SharedBuffer bytes;
+  std::vector<std::string> refused;  // the log lines of the edits that were not applied
+};
+
+// The steps over one file's bytes in a session of its own; the bytes to write or the message.
+std::expected<FileOutcome, std::string> run_steps(const Action& action, const std::string& name,
+                                                  folvex_cos::bytes::SharedBuffer bytes) {
+  folvex_engine::Session session;
+  auto opened = session.open(name, std::nullopt, std::move(bytes), std::nullopt);
+  if (!opened) return std::unexpected(opened.error().message());
+  folvex_engine::DocId doc = *opened;
+  if (const auto* record = session.find(doc); record && record->read_only_reason)
+    return std::unexpected(*record->read_only_reason);
+  FileOutcome outcome;
+  std::vector<std::string> log;
+  for (const Step& step : action.steps) {
+    const std::size_t before = log.size();
+    auto applied = folvex_engine::actions::apply_step(session, doc, step, log);
+    if (!applied)
+      return std::unexpected(fmt::format("{}: {}", label(step.kind), applied.error().message()));
+    if (*applied) doc = **applied;
+    if (edit_step(step.kind) && log.size() > before && log.back() != label(step.kind))
+      outcome.refused.push_back(log.back());
+  }
+  const folvex_engine::Document* record = session.find(doc);
+  if (!record) return std::unexpected(std::string("the document was lost"));
+  // A signed file keeps its signatures valid only through an incremental update.
+  const bool signed_file = std::ranges::any_of(*record->signatures, [](const auto& s) { return s.is_signed; });
+  auto saved = signed_file ? session.save_bytes(doc) : session.save_full_bytes(doc);
+  if (!saved) return std::unexpected(saved.error().message());
+  outcome.bytes = std::move(*saved);
+  return outcome;
+}
+
+}  // namespace
+
+std::string run_progress(std::uint64_t done, std::uint64_t total) {
+  const std::uint64_t t = std::max<std::uint64_t>(total, 1);
+  const std::uint64_t d = std::min(done + 1, t);
+  return i18n::fmt(i18n::t("Running action… file {d} of {t}"),
+                   {{"d", fmt::format("{}", d)}, {"t", fmt::format("{}", t)}});
+}
+
+std::string report_text(std::string_view action_name, std::size_t done,
+                        std::span<const std::string> failures,
+                        std::span<const std::string> not_applied) {
+  const std::string count = done == 1 ? std::string(i18n::t("1 file done"))
+                                      : i18n::fmt(i18n::t("{n} files done"),
+                                                  {{"n", fmt::format("{}", done)}});
+  std::string text = fmt::format("{}: {}", action_name, count);
+  if (!failures.empty())
+    text += i18n::fmt(i18n::t("; failed: {list}"), {{"list", fmt::format("{}", fmt::join(failures, "; "))}});
+  if (!not_applied.empty())
+    text += i18n::fmt(i18n::t("; not applied: {list}"),
+                      {{"list", fmt::format("{}", fmt::join(not_applied, "; "))}});
+  return text;
+}
+
+void run(RunJob job) {
+  try {
+    folvex_platform::thread_name::set("folvex-action");
+    i18n::CURRENT = job.language;
+    std::size_t done = 0;
+    std::vector<std::string> failures, not_applied;
+    for (std::size_t i = 0; i < job.inputs.size(); ++i) {
+      job.progress->with([&](RunProgress& p) { p.done = i; });
+      const std::string name = files::chosen_name(job.inputs[i].filename().native());
+      const auto fail = [&](std::string_view e) { failures.push_back(fmt::format("{}: {}", name, e)); };
+      try {
+        // Read here, in its turn, so that only the file being worked on is held in memory.
+        auto bytes = read_regular_file(job.inputs[i], max_open_file_bytes, true);
+        if (!bytes) {
+          fail(bytes.error());
+          continue;
+        }
+        auto outcome = run_steps(job.action, name, std::move(*bytes));
+        if (!outcome) {
+          fail(outcome.error());
+          continue;
+        }
+        const std::span<const std::uint8_t> piece(outcome->bytes->data(), outcome->bytes->size());
+        auto written =
+            folvex_platform::files::write_new_file(job.folder.string(), name, std::span(&piece, 1));
+        if (!written) {
+          fail(written.error().text);
+          continue;
+        }
+        ++done;
+        for (const std::string& note : outcome->refused)
+          not_applied.push_back(fmt::format("{}: {}", name, note));
+      } catch (const std::exception& e) {
+        // A step that threw ends its file only; the report is still stored.
+        fail(e.what());
+      }
+    }
+    std::string report = report_text(job.action.name, done, failures, not_applied);
+    job.progress->with([&](RunProgress& p) {
+      p.done = p.total;
+      p.report = std::move(report);
+    });
+  } catch (...) {
+    // A poisoned record: the report is dropped and the poll gives the run up.
+  }
+}
+
+}  // namespace actions_ui
+
+std::vector<actions_ui::Action> FolvexApp::all_actions() const {
+  std::vector<actions_ui::Action> all = folvex_engine::actions::builtin();
+  all.insert(all.end(), user_actions.begin(), user_actions.end());
+  return all;
+}
+
+void FolvexApp::start_selected_action() {
+  if (!wizard.selected) return;
+  const std::vector<actions_ui::Action> all = all_actions();
+  const auto it = std::ranges::find(all, *wizard.selected, &actions_ui::Action::name);
+  if (it == all.end()) return;
+  pickers::UseArgs args;
+  args.action = it->name;
+  ask(pickers::request_for(pickers::Use::ActionFiles, args), std::nullopt,
+      [action = *it](FolvexApp& app, std::vector<std::filesystem::path> paths) mutable {
+        if (paths.empty()) return;
+        app.run_action_on(std::move(action), std::move(paths));
+      });
+}
+
+void FolvexApp::run_action_on(actions_ui::Action action, std::vector<std::filesystem::path> inputs) {
+  if (action_progress) {
+    notify_tr("An action is already running");
+    return;
+  }
+  ask(pickers::request_for(pickers::Use::ActionResults), std::nullopt,
+      ask_one([action = std::move(action), inputs = std::move(inputs)](
+                  FolvexApp& app, std::filesystem::path folder) mutable {
+        app.run_action_into(std::move(action), std::move(inputs), std::move(folder));
+      }));
+}
+
+void FolvexApp::run_action_into(actions_ui::Action action, std::vector<std::filesystem::path> inputs,
+                                std::filesystem::path folder) {
+  if (action_progress) {
+    notify_tr("An action is already running");
+    return;
+  }
+  auto progress = std::make_shared<actions_ui::RunRecord>(
+      actions_ui::RunProgress{std::nullopt, 0, inputs.size()});
+  actions_ui::RunJob job{std::move(action), std::move(inputs), std::move(folder), i18n::CURRENT,
+                         progress};
+  try {
+    std::thread(actions_ui::run, std::move(job)).detach();
+  } catch (const std::system_error& e) {
+    notify_fmt("Couldn't start {name}: {e}", {{"name", "folvex-action"}, {"e", e.what()}});
+    return;
+  }
+  action_progress = std::move(progress);
+  poll_action();
+}
+
+bool FolvexApp::poll_action() {
+  if (!action_progress) return false;
+  struct Seen {
+    std::optional<std::string> report;
+    std::uint64_t done = 0, total = 0;
+  };
+  std::optional<Seen> seen = action_progress->with([](actions_ui::RunProgress& p) {
+    return Seen{std::exchange(p.report, std::nullopt), p.done, p.total};
+  });
+  if (!seen) {
+    action_progress.reset();
+    return false;
+  }
+  if (!seen->report) {
+    show_progress(actions_ui::run_progress(seen->done, seen->total));
+    return true;
+  }
+  action_progress.reset();
+  toast = Toast{std::move(*seen->report), 0};
+  return false;
+}
+
+}  // namespace folvex_ui

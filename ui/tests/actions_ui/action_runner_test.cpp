@@ -1,0 +1,209 @@
+// The action runner over real files: results beside the untouched inputs under numbered names,
+// checked by qpdf and pdftotext; a signed input written as an update; each kind of failure in
+// the report; a refused edit reported; and the window's road through the two file dialogs.
+#include <gtest/gtest.h>
+
+#include <cctype>
+
+#include "folvex/engine/session.h"
+#include "folvex/sign/pdf.h"
+#include "folvex/testing/testing.h"
+#include "folvex/ui/actions_ui/actions_ui.h"
+#include "../support/app_test_support.h"
+#include "../support/picker_test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace actions_ui = folvex_ui::actions_ui;
+using actions_ui::Action;
+using actions_ui::RunProgress;
+using actions_ui::Step;
+using K = Step::Kind;
+using namespace folvex_ui_tests;
+
+const Action stamp_and_number{"Stamp and number", "",
+                              {{K::AddWatermark, "DRAFT"}, {K::AddFooter, "Page <<1>> of <<n>>"}},
+                              false};
+
+// The worker run on this thread; its report.
+std::string run_over(const Action& action, std::vector<fs::path> inputs, const fs::path& folder) {
+  auto progress = std::make_shared<actions_ui::RunRecord>(RunProgress{std::nullopt, 0, inputs.size()});
+  actions_ui::run({action, std::move(inputs), folder, {}, progress});
+  std::optional<std::string> report;
+  progress->with([&](RunProgress& p) {
+    EXPECT_EQ(p.done, p.total);
+    report = p.report;
+  });
+  return report.value_or("(no report)");
+}
+
+// The page's text without white space: the diagonal watermark comes out a few letters a line.
+std::string text_of(const fs::path& pdf, int page) {
+  const auto run = folvex_testing::run_tool(
+      {"pdftotext", "-f", std::to_string(page), "-l", std::to_string(page), pdf.string(), "-"});
+  EXPECT_EQ(run.exit_code, 0) << pdf;
+  std::string packed;
+  for (const char c : run.output)
+    if (!std::isspace(static_cast<unsigned char>(c))) packed.push_back(c);
+  return packed;
+}
+
+bool starts_with_bytes_of(const fs::path& file, const fs::path& prefix) {
+  const auto whole = folvex_testing::read_file(file), start = folvex_testing::read_file(prefix);
+  return whole.size() > start.size() && std::equal(start.begin(), start.end(), whole.begin());
+}
+
+TEST(ActionRunner, ResultsGoBesideTheUntouchedInputs) {
+  folvex_testing::TempDir dir;
+  fs::create_directories(dir / "a");
+  fs::create_directories(dir / "b");
+  const fs::path x = copy_of_minimal(dir, "a/x.pdf");
+  const fs::path y = dir / "b" / "y.pdf";
+  fs::copy_file(corpus_file("hybrid-xref.pdf"), y);
+  const auto x_before = folvex_testing::read_file(x);
+  EXPECT_EQ(run_over(stamp_and_number, {x, y}, dir / "a"), "Stamp and number: 2 files done");
+  // The input's folder: the result takes the next free name; the input is byte for byte the same.
+  EXPECT_EQ(folvex_testing::read_file(x), x_before);
+  const fs::path x2 = dir / "a" / "x (2).pdf", y_out = dir / "a" / "y.pdf";
+  for (const auto& [out, pages] : {std::pair{x2, 1}, std::pair{y_out, 30}}) {
+    ASSERT_TRUE(fs::exists(out)) << out;
+    expect_clean(out);
+    for (const int page : {1, pages}) {
+      const std::string text = text_of(out, page);
+      EXPECT_NE(text.find("DRAFT"), std::string::npos) << out << " page " << page << ": " << text;
+      EXPECT_NE(text.find("Page" + std::to_string(page) + "of" + std::to_string(pages)),
+                std::string::npos)
+          << out << " page " << page << ": " << text;
+    }
+  }
+  // Again into the same folder: the third name.
+  EXPECT_EQ(run_over(stamp_and_number, {x}, dir / "a"), "Stamp and number: 1 file done");
+  EXPECT_TRUE(fs::exists(dir / "a" / "x (3).pdf"));
+  EXPECT_EQ(folvex_testing::read_file(x), x_before);
+}
+
+TEST(ActionRunner, EachFailureIsNamedAndTheOthersAreStillDone) {
+  folvex_testing::TempDir dir;
+  const fs::path good = copy_of_minimal(dir, "good.pdf");
+  const fs::path locked = encrypted_copy(dir, "locked.pdf", "secret");
+  folvex_testing::write_file(dir / "notes.pdf", std::string("plain words, no PDF"));
+  fs::create_directories(dir / "out");
+  const std::string report =
+      run_over(stamp_and_number, {locked, good, dir / "notes.pdf", dir / "missing.pdf"}, dir / "out");
+  EXPECT_TRUE(report.starts_with("Stamp and number: 1 file done; failed: locked.pdf: the document "
+                                 "is protected by a password; notes.pdf: the file is not a "
+                                 "readable PDF: "))
+      << report;
+  EXPECT_NE(report.find("; missing.pdf: "), std::string::npos) << report;
+  EXPECT_TRUE(fs::exists(dir / "out" / "good.pdf"));
+  EXPECT_FALSE(fs::exists(dir / "out" / "locked.pdf"));
+  // None done: the count still shows.
+  EXPECT_EQ(run_over(stamp_and_number, {locked}, dir / "out"),
+            "Stamp and number: 0 files done; failed: locked.pdf: the document is protected by a "
+            "password");
+}
+
+TEST(ActionRunner, ARefusedEditIsReportedAndTheFileStillWritten) {
+  folvex_testing::TempDir dir;
+  // Owner password with no modification allowed: the watermark edit is refused.
+  const fs::path input = dir / "closed.pdf";
+  const auto made = folvex_testing::run_tool(
+      {"qpdf", "--encrypt", "", "owner", "256", "--modify=none", "--",
+       corpus_file("minimal-1.pdf").string(), input.string()},
+      true);
+  ASSERT_EQ(made.exit_code, 0) << made.output;
+  fs::create_directories(dir / "out");
+  const Action confidential = folvex_engine::actions::builtin()[3];
+  ASSERT_EQ(confidential.name, "Mark as Confidential");
+  const std::string report = run_over(confidential, {input}, dir / "out");
+  EXPECT_EQ(report,
+            "Mark as Confidential: 1 file done; not applied: closed.pdf: Add watermark: the "
+            "document's security settings don't allow changes to the document; open it with the "
+            "owner password to make this change");
+  // Written all the same, and unmarked.
+  ASSERT_TRUE(fs::exists(dir / "out" / "closed.pdf"));
+  EXPECT_EQ(text_of(dir / "out" / "closed.pdf", 1).find("CONFIDENTIAL"), std::string::npos);
+}
+
+// A one-page file with an empty signature field, signed by a session.
+folvex_cos::bytes::SharedBuffer signed_file() {
+  const std::string pdf = folvex_testing::pdf_with_objects({
+      {1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] >> >>"},
+      {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+      {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [4 0 R] >>"},
+      {4, "<< /FT /Sig /T (Author) /Type /Annot /Subtype /Widget /Rect [0 0 0 0] /P 3 0 R >>"},
+  });
+  auto key = folvex_sign::keys::PrivateKey::generate_p256();
+  EXPECT_TRUE(key);
+  auto cert = folvex_sign::x509::Certificate::self_signed(
+      folvex_sign::x509::Name::build("Runner Signer", "", "", "", ""), *key,
+      folvex_sign::der::Time{2025, 1, 1, 0, 0, 0}, 2, std::vector<std::uint8_t>{9});
+  EXPECT_TRUE(cert);
+  const folvex_sign::pkcs12::DigitalId id{std::move(*key), std::move(*cert), {}, std::nullopt};
+  folvex_engine::Session signer;
+  auto opened = signer.open("s.pdf", std::nullopt,
+                            std::make_shared<const folvex_cos::bytes::Buffer>(pdf.begin(), pdf.end()),
+                            std::nullopt);
+  EXPECT_TRUE(opened);
+  folvex_sign::pdf::SignOptions options;
+  options.field = "Author";
+  auto made = signer.sign(*opened, id, options);
+  EXPECT_TRUE(made) << made.error().message();
+  return *made;
+}
+
+TEST(ActionRunner, ASignedInputIsWrittenAsAnUpdateAndAnUnsignedOneWhole) {
+  folvex_testing::TempDir dir;
+  const auto bytes = signed_file();
+  folvex_testing::write_file(dir / "signed.pdf", std::string(bytes->begin(), bytes->end()));
+  const fs::path plain = copy_of_minimal(dir, "plain.pdf");
+  fs::create_directories(dir / "out");
+  const Action numbers = folvex_engine::actions::builtin()[2];
+  EXPECT_EQ(run_over(numbers, {dir / "signed.pdf", plain}, dir / "out"), "Add Page Numbers: 2 files done");
+  EXPECT_TRUE(starts_with_bytes_of(dir / "out" / "signed.pdf", dir / "signed.pdf"));
+  expect_clean(dir / "out" / "signed.pdf");
+  EXPECT_FALSE(starts_with_bytes_of(dir / "out" / "plain.pdf", plain));
+  expect_clean(dir / "out" / "plain.pdf");
+}
+
+TEST(ActionRunner, TheWindowAsksForTheFilesThenTheFolderAndShowsTheReport) {
+  folvex_testing::TempDir dir;
+  const fs::path x = copy_of_minimal(dir, "x.pdf");
+  auto app = folvex_ui::FolvexApp::make();
+  auto dialogs = hand_dialogs(app);
+  app.user_actions.push_back(stamp_and_number);
+  app.wizard.selected = "Stamp and number";
+  app.start_selected_action();
+  ASSERT_TRUE(dialogs->wait_asked(1));
+  EXPECT_EQ(dialogs->asked()[0].title, "Files for Stamp and number");
+  dialogs->answer_paths({x});
+  ASSERT_TRUE(settle_into_dialog(app, *dialogs, 2));
+  EXPECT_EQ(dialogs->asked()[1].title, "Choose a folder for the results");
+  dialogs->answer_paths({dir.path()});
+  ASSERT_TRUE(settle(app));
+  ASSERT_TRUE(app.action_progress) << toast_text(app);
+  // A second start while it runs is refused before any folder is asked for.
+  app.run_action_on(stamp_and_number, {x});
+  EXPECT_EQ(toast_text(app), "An action is already running");
+  app.action_progress->wait([](const RunProgress& p) { return p.report.has_value(); });
+  EXPECT_FALSE(app.poll_action());
+  EXPECT_FALSE(app.action_progress);
+  EXPECT_EQ(toast_text(app), "Stamp and number: 1 file done");
+  EXPECT_TRUE(fs::exists(dir / "x (2).pdf"));
+  // After quitting, the settings document holds the action in its stored form.
+  const std::string stored = app.persist();
+  EXPECT_NE(stored.find(R"("actions":[{"description":"","name":"Stamp and number","steps":[["add_watermark","DRAFT"],["add_footer","Page <<1>> of <<n>>"]]}])"),
+            std::string::npos)
+      << stored;
+}
+
+TEST(ActionRunner, APoisonedRecordIsGivenUpSoThatANewRunMayStart) {
+  auto app = folvex_ui::FolvexApp::make();
+  app.action_progress = std::make_shared<actions_ui::RunRecord>();
+  app.action_progress->poison_for_testing();
+  EXPECT_FALSE(app.poll_action());
+  EXPECT_FALSE(app.action_progress);
+}
+
+}  // namespace
