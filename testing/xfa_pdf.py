@@ -18,8 +18,12 @@ SPEC is a JSON object:
   "field_objects": ["<< ... >>", ...]   objects written as they are, "{page}" standing for the
                             page's number and "{N}" for the number of the N-th of these objects;
                             those not named in another's /Kids (by "{N} 0 R") go into /Fields,
-                            and those holding "/Subtype /Widget" into the page's /Annots
+                            and those holding "/Subtype /Widget" into the page's /Annots;
+                            objects with none of /T, /FT and /Kids are no fields
   "form_extra": "/Key value"  more entries of the form dictionary
+  "acroform": false         no interactive form dictionary at all (and so no XFA)
+  "pages": "direct" | "missing"   the catalog's /Pages as a direct dictionary, or left out
+  "tree_extra": "/Key value"  more entries of the page tree's root
 Prints a JSON object {"packets": [object numbers in order], "fields": [numbers of the
 field_objects]} on standard output.
 Standard library only, as the system Python 3 runs it.
@@ -132,16 +136,25 @@ def main():
         for j in range(len(bodies)):
             if j != k and ("{%d} 0 R" % j) in listed:
                 kids.add(j)
-    top = ["%d 0 R" % numbers_of[k] for k in range(len(bodies)) if k not in kids]
+    # Objects with neither /T, /FT nor /Kids (a signature's value, an appearance) are no fields.
+    def is_field(body):
+        return any(key in body for key in ("/T ", "/T(", "/FT", "/Kids"))
+    top = ["%d 0 R" % numbers_of[k] for k in range(len(bodies))
+           if k not in kids and is_field(bodies[k])]
     if field:
         top.insert(0, "%d 0 R" % field)
     fields = "[" + " ".join(top) + "]"
     form = "<< /Fields %s /XFA %s%s%s >>" % (fields, xfa, flag("form"),
                                              (" " + spec["form_extra"]) if "form_extra" in spec
                                              else "")
-    objects[catalog] = ("<< /Type /Catalog /Pages %d 0 R /AcroForm %s%s >>" %
-                        (pages, form, flag("catalog"))).encode()
-    objects[pages] = b"<< /Type /Pages /Kids [%d 0 R] /Count 1 >>" % page
+    tree = "<< /Type /Pages /Kids [%d 0 R] /Count 1%s >>" % (
+        page, (" " + spec["tree_extra"]) if "tree_extra" in spec else "")
+    pages_entry = {"direct": " /Pages " + tree, "missing": ""}.get(spec.get("pages"),
+                                                                  " /Pages %d 0 R" % pages)
+    acroform = " /AcroForm " + form if spec.get("acroform", True) else ""
+    objects[catalog] = ("<< /Type /Catalog%s%s%s >>" %
+                        (pages_entry, acroform, flag("catalog"))).encode()
+    objects[pages] = tree.encode()
     objects[page] = (b"<< /Type /Page /Parent %d 0 R /MediaBox [0 0 612 792] /Contents %d 0 R "
                      b"/Resources << /Font << /F1 %d 0 R >> >>%s >>" %
                      (pages, content, font,
