@@ -1,6 +1,6 @@
-// The answers of the neighbouring libraries while none of them is wired in, and of the
-// annotation library (appearances and links), the form library (fields) and the content-editing
-// library (page marks and added items), which always are.
+// The answers of the neighbouring libraries: the annotation library (appearances and links), the
+// form library (fields), the content-editing library (page marks and added items) and the XFA
+// engine (laying dynamic forms out).
 #include "folvex/engine/neighbours.h"
 #include "folvex/engine/xfa_sync.h"
 
@@ -8,7 +8,11 @@
 #include "folvex/annot/summary.h"
 #include "folvex/edit/added.h"
 #include "folvex/edit/marks.h"
+#include "folvex/forms/author.h"
 #include "folvex/forms/read.h"
+#include "folvex/xfa/render.h"
+
+#include <fmt/format.h>
 
 #include "field_list.h"
 
@@ -124,12 +128,43 @@ std::optional<FieldList> Neighbours::fields_with_adopted(const CosDocument &doc)
   return detail::field_list(folvex_forms::listing_memo(doc));
 }
 
-std::optional<XfaReport> Neighbours::existing_layout(const CosDocument &) const {
-  return std::nullopt;
+namespace {
+
+XfaReport engine_report(folvex_xfa::Report report) {
+  return XfaReport{std::move(report.warnings), report.pages, report.fields, report.packet_bytes};
 }
 
-std::expected<XfaReport, std::string> Neighbours::render_into(CosDocument &) const {
-  return std::unexpected(std::string(no_xfa_engine));
+// Fresh appearances for every field of a form just laid out; a signed signature keeps its own.
+std::expected<void, std::string> redraw_laid_out(CosDocument &doc) {
+  for (const auto &field : folvex_forms::fields_with_adopted(doc).fields) {
+    if (field.kind == folvex_forms::FieldKind::Signature) {
+      const auto object = doc.get(field.id.num);
+      const auto *dict = object ? object->as_dict() : nullptr;
+      if (dict && dict->get("V"))
+        continue;
+    }
+    if (auto drawn = folvex_forms::author::redraw_field(doc, field.name); !drawn)
+      return std::unexpected(fmt::format("{}: {}", field.name, drawn.error().message()));
+  }
+  return {};
+}
+
+} // namespace
+
+std::optional<XfaReport> Neighbours::existing_layout(const CosDocument &doc) const {
+  auto report = folvex_xfa::pdf::existing_layout(doc);
+  if (!report)
+    return std::nullopt;
+  return engine_report(std::move(*report));
+}
+
+std::expected<XfaReport, std::string> Neighbours::render_into(CosDocument &doc) const {
+  auto report = folvex_xfa::render_into(doc);
+  if (!report)
+    return std::unexpected(report.error().message());
+  if (auto drawn = redraw_laid_out(doc); !drawn)
+    return std::unexpected(std::move(drawn.error()));
+  return engine_report(std::move(*report));
 }
 
 std::optional<XfaAdoption> Neighbours::adopt_xfa_values(const CosDocument &doc) const {
