@@ -74,28 +74,26 @@ const Node *Binder::look_through(const Nodes &nodes, const std::string &name, in
   for (const Node &node : nodes) {
     if (!is_container(node) || node.common().name)
       continue;
-    const Nodes &inner = container_children(node);
-    for (const Node &child : inner)
-      if (child.common().name == name)
-        return &child;
-    if (const Node *found = look_through(inner, name, depth + 1))
+    if (const Node *found = named(container_children(node), name, depth + 1))
       return found;
   }
   return nullptr;
 }
 
-const Node *Binder::named(const Nodes &nodes, const std::string &name) {
+// The first node of the name in the list, else the first found through its unnamed containers
+// (first a direct match in each, then deeper). Both are remembered per list and name.
+const Node *Binder::named(const Nodes &nodes, const std::string &name, int depth) {
   const auto key = std::pair{&nodes, name};
   if (const auto it = found_.find(key); it != found_.end())
     return it->second;
-  const Node *found = nullptr;
-  for (const Node &node : nodes)
-    if (node.common().name == name) {
-      found = &node;
-      break;
-    }
-  if (!found)
-    found = look_through(nodes, name, 1);
+  auto [list, fresh] = direct_.try_emplace(&nodes);
+  if (fresh)
+    for (const Node &node : nodes)
+      if (const auto &n = node.common().name)
+        list->second.try_emplace(*n, &node);
+  const auto direct = list->second.find(name);
+  const Node *found =
+      direct != list->second.end() ? direct->second : look_through(nodes, name, depth);
   found_.emplace(key, found);
   return found;
 }
@@ -113,7 +111,7 @@ Path Binder::path(std::string_view som) {
       out.push_back(std::move(step));
       continue;
     }
-    const Node *found = current->empty() ? nullptr : named(*current, step.name);
+    const Node *found = current->empty() ? nullptr : named(*current, step.name, 1);
     if (const auto *area = found ? found->as<model::Area>() : nullptr) {
       current = &area->children; // areas hold no data of their own
       continue;

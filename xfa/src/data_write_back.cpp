@@ -3,6 +3,7 @@
 // write-back made); the packet object the file holds is never changed.
 #include <fmt/core.h>
 
+#include "folvex/platform/deflate.h"
 #include "folvex/xfa/data_write.h"
 #include "folvex/xfa/script.h"
 
@@ -18,6 +19,16 @@ using folvex_cos::object::PdfString;
 bool is_name(const Object &o, std::string_view text) {
   const auto *s = o.as_string();
   return s && s->to_text() == text;
+}
+
+// The packet compressed at libdeflate's level 6: it is written again after every edit, and the
+// object layer's level 9 costs some three times as long for a few per cent.
+Object packet_stream(std::span<const std::uint8_t> bytes) {
+  Dict dict;
+  dict.set("Filter", Object::name("FlateDecode"));
+  return Object(folvex_cos::object::Stream{
+      std::move(dict), folvex_cos::bytes::Bytes::from(folvex_platform::deflate::compress_zlib(
+                           bytes, 6, bytes.size() / 4 + 64))});
 }
 
 } // namespace
@@ -88,7 +99,7 @@ packet_text(const folvex_cos::document::Document &doc, const Object &packet,
 
 ObjRef put_stream(folvex_cos::document::Document &doc, const Object &old,
                   std::optional<ObjRef> keep, std::span<const std::uint8_t> bytes) {
-  Object stream(folvex_cos::object::Stream::flate(Dict{}, bytes));
+  Object stream = packet_stream(bytes);
   const auto ref = old.as_ref();
   if (ref && keep && *ref == *keep) {
     doc.set(ref->num, ref->gen, std::move(stream));
@@ -143,7 +154,7 @@ std::expected<DatasetsWrite, XfaError> rewrite(folvex_cos::document::Document &d
       if (auto merged = merge_all(text, false, later, out.notes))
         text = std::move(*merged);
       const auto bytes = packets::encode(text, {});
-      const ObjRef written = doc.add(Object(folvex_cos::object::Stream::flate(Dict{}, bytes)));
+      const ObjRef written = doc.add(packet_stream(bytes));
       std::size_t place = array.size();
       for (std::size_t i = 0; i < array.size(); ++i)
         if (is_name(array[i], "postamble")) {

@@ -202,6 +202,11 @@ std::vector<std::uint8_t> encode(std::string_view text, Encoding encoding) {
 
 std::expected<std::optional<Packets>, XfaError>
 read_packets(const folvex_cos::document::Document &doc) {
+  return read_packets_without(doc, {});
+}
+
+std::expected<std::optional<Packets>, XfaError>
+read_packets_without(const folvex_cos::document::Document &doc, std::string_view left_out) {
   const auto root = doc.trailer.reference("Root");
   if (!root)
     return std::nullopt;
@@ -234,6 +239,10 @@ read_packets(const folvex_cos::document::Document &doc) {
       const std::size_t at = named ? i + 1 : i;
       if (at >= array->size())
         break;
+      if (named && !left_out.empty() && (*array)[i].as_string()->to_text() == left_out) {
+        i = at + 1;
+        continue;
+      }
       if (auto read = read_one(doc, (*array)[at], total, out.text); !read)
         return std::unexpected(std::move(read.error()));
       i = at + 1;

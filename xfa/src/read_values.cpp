@@ -1,11 +1,42 @@
 // Reading field values from the datasets: each field's node found through its binding and its
 // text turned into a value of the field's kind.
+#include <unordered_map>
+
 #include "folvex/cos/utf8.h"
 #include "folvex/xfa/data.h"
 #include "folvex/xfa/packets.h"
 #include "folvex/xfa/script.h"
 
 namespace folvex_xfa::data {
+
+namespace {
+
+// The children of each data node a path visits, by name, built on the first visit: the fields
+// of one large group would otherwise each scan the whole group.
+class NodeIndex {
+public:
+  const DataNode *find(const DataNode &root, const Path &path) {
+    const DataNode *at = &root;
+    for (const Step &step : path) {
+      auto [it, fresh] = maps_.try_emplace(at);
+      if (fresh)
+        for (const DataNode &child : at->children)
+          it->second[child.name].push_back(&child);
+      const auto named = it->second.find(step.name);
+      if (named == it->second.end() || step.index >= named->second.size())
+        return nullptr;
+      at = named->second[step.index];
+    }
+    return at;
+  }
+
+private:
+  std::unordered_map<const DataNode *,
+                     std::unordered_map<std::string, std::vector<const DataNode *>>>
+      maps_;
+};
+
+} // namespace
 
 std::vector<std::pair<std::string, FieldData>>
 read_values_with(const folvex_cos::document::Document &doc, const model::Template *form,
@@ -26,13 +57,14 @@ read_values_with(const folvex_cos::document::Document &doc, const model::Templat
   std::optional<Binder> binder;
   if (form)
     binder.emplace(*form);
+  NodeIndex index;
 
   for (const FieldDatum &field : fields) {
     if (field.kind == FieldDatum::Kind::Other)
       continue;
     const std::string som = som_of(doc, field);
     const Path path = binder ? binder->path(som) : som_to_path(som);
-    const DataNode *node = DataNode::find(*root, path);
+    const DataNode *node = index.find(*root, path);
     if (!node)
       continue;
     switch (field.kind) {

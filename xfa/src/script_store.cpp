@@ -149,6 +149,18 @@ void apply_to(std::vector<model::Node> &nodes, const std::string &prefix, const 
   }
 }
 
+// Whether the text is only white space, read no further than its first other character (the
+// packets' text may be tens of megabytes).
+bool blank_text(std::string_view text) {
+  for (std::size_t at = 0; at < text.size();) {
+    const auto d = folvex_cos::utf8::decode_at(text, at);
+    if (!folvex_cos::utf8::is_white_space(d.c))
+      return false;
+    at += d.length;
+  }
+  return true;
+}
+
 } // namespace
 
 std::string child_som(std::string_view parent, const std::optional<std::string> &name,
@@ -161,12 +173,18 @@ std::string child_som(std::string_view parent, const std::optional<std::string> 
 }
 
 std::expected<model::Template, XfaError> template_of(const folvex_cos::document::Document &doc) {
+  // The data never holds the template: it is left out of the text parsed, unless the packets
+  // only read as XML with it.
+  if (auto without = packets::read_packets_without(doc, "datasets"); without && *without)
+    if (!blank_text((*without)->text))
+      if (auto parsed = parse::parse((*without)->text))
+        return std::move(parsed->form);
   auto packets = packets::read_packets(doc);
   if (!packets)
     return std::unexpected(std::move(packets.error()));
   if (!*packets)
     return std::unexpected(XfaError::not_xfa());
-  if (folvex_cos::utf8::trim_white_space((*packets)->text).empty())
+  if (blank_text((*packets)->text))
     return std::unexpected(XfaError::template_error("the XFA packets hold no template"));
   auto parsed = parse::parse((*packets)->text);
   if (!parsed)

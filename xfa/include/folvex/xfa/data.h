@@ -99,9 +99,11 @@ public:
 
 private:
   using Nodes = std::vector<model::Node>;
-  const model::Node *named(const Nodes &nodes, const std::string &name);
+  const model::Node *named(const Nodes &nodes, const std::string &name, int depth);
   const model::Node *look_through(const Nodes &nodes, const std::string &name, int depth);
   const model::Template *form_;
+  // Each list's first node of every name, built when a path first visits the list.
+  std::map<const Nodes *, std::map<std::string, const model::Node *, std::less<>>> direct_;
   std::map<std::pair<const Nodes *, std::string>, const model::Node *> found_;
 };
 Path data_path(const model::Template &form, std::string_view som);

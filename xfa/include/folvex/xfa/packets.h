@@ -34,6 +34,10 @@ struct Encoding {
 // Reading is tolerant: packets that are not valid text are read with replacement characters.
 std::expected<std::optional<Packets>, XfaError>
 read_packets(const folvex_cos::document::Document &doc);
+// The same without the packets of an array named `left_out` (none when empty): the template
+// is read without the datasets, which may be tens of megabytes.
+std::expected<std::optional<Packets>, XfaError>
+read_packets_without(const folvex_cos::document::Document &doc, std::string_view left_out);
 
 // The text (UTF-8) and the encoding the first bytes announce; nothing when the bytes are not
 // valid in it (an odd UTF-16 length, an unpaired surrogate, ill-formed UTF-8).
