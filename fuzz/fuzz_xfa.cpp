@@ -1,17 +1,34 @@
 // Reads arbitrary bytes as an XFA document: a PDF's packets are found and their text parsed as
-// a template; any other bytes are parsed as packet text directly.
+// a template; any other bytes are parsed as packet text directly. A template that reads is laid
+// out and written into a document.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string_view>
 
 #include "folvex/cos/document.h"
+#include "folvex/xfa/form_writer.h"
+#include "folvex/xfa/layout.h"
 #include "folvex/xfa/packets.h"
 #include "folvex/xfa/parse.h"
 
 namespace {
 
-void parse_text(std::string_view text) {
+// The layout's promises: within its page limit, and every page written.
+void lay_out(const folvex_xfa::model::Template &form, folvex_cos::document::Document &doc) {
+  auto laid = folvex_xfa::layout::layout(form, nullptr);
+  if (!laid)
+    return;
+  if (laid->pages.empty() || laid->pages.size() > folvex_xfa::layout::max_pages ||
+      laid->warnings.size() > 100)
+    __builtin_trap();
+  auto written = folvex_xfa::pdf::write_form(doc, *laid);
+  if (written && written->pages != laid->pages.size())
+    __builtin_trap();
+}
+
+void parse_text(std::string_view text,
+                folvex_cos::document::Document doc = folvex_cos::document::Document::new_empty()) {
   auto parsed = folvex_xfa::parse::parse(text);
   if (!parsed)
     return;
@@ -23,6 +40,7 @@ void parse_text(std::string_view text) {
     for (const auto &area : root.page_set->areas)
       if (area.content_areas.empty() || area.width < 1 || area.height < 1)
         __builtin_trap();
+  lay_out(parsed->form, doc);
 }
 
 } // namespace
@@ -46,6 +64,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     return 0;
   auto packets = folvex_xfa::packets::read_packets(*doc);
   if (packets && *packets)
-    parse_text((*packets)->text);
+    parse_text((*packets)->text, doc->clone());
   return 0;
 }

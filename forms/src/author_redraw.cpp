@@ -138,6 +138,11 @@ std::expected<void, FormError> redraw_field(folvex_cos::document::Document &doc,
   return support::redraw_listed(doc, *field);
 }
 
+std::expected<void, FormError> redraw_listed(folvex_cos::document::Document &doc,
+                                             const Field &field) {
+  return support::redraw_listed(doc, field);
+}
+
 std::expected<void, FormError> support::redraw_listed(folvex_cos::document::Document &doc,
                                                       const Field &listed) {
   const appearance::FaceBatch faces(doc);

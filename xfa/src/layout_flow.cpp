@@ -334,7 +334,9 @@ Done Layouter::flow_subform(const model::Node &node, std::optional<std::pair<dou
         }
         continue;
       }
-      if (sub && flows(*sub)) {
+      if (sub) {
+        // Every child subform flows through its instances: a flowing one recursively, any
+        // other as one measured block per instance.
         if (auto ok = flow_subform(child, std::pair{x, width}, here, depth + 1, indexes[c]); !ok)
           return ok;
         continue;

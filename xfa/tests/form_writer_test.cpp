@@ -101,7 +101,10 @@ std::string order_form(const Pictures &p) {
       "<field name=\"sig\" w=\"200\" h=\"30\"><ui><signature/></ui></field>"
       "<draw name=\"box\" w=\"200\" h=\"40\"><border><edge thickness=\"2pt\"><color "
       "value=\"0,0,0\"/></edge><fill><color value=\"255,255,0\"/></fill></border></draw>"
-      "{}{}{}"
+      "{}{}{}{}"
+      "<draw w=\"20\" h=\"20\"><value><image contentType=\"image/bmp\">{}</image></value>"
+      "</draw><field name=\"code\" w=\"100\" h=\"20\"><ui><barcode/></ui><value><text>123"
+      "</text></value></field>"
       "<subform name=\"rows\" layout=\"table\" columnWidths=\"200 200\">"
       "<subform name=\"row\" layout=\"row\"><occur max=\"-1\"/>"
       "<field name=\"item\" h=\"120\">{}</field><field name=\"qty\" h=\"120\">{}</field>"
@@ -110,7 +113,12 @@ std::string order_form(const Pictures &p) {
       logo, footer(760), footer(670), logo_rest, field_font, field_font, field_font, field_font,
       field_font, image("pic", "w=\"80\" h=\"40\"", "image/png", p.alpha),
       image("green", "w=\"80\" h=\"40\"", "image/png", p.opaque),
-      image("bitmap", "w=\"20\" h=\"20\"", "image/bmp", p.bmp), field_font, field_font);
+      image("bitmap", "w=\"20\" h=\"20\"", "image/bmp", p.bmp),
+      // A JPEG whose segments end before any frame header.
+      image("broken", "w=\"20\" h=\"20\"", "image/jpeg",
+            folvex_cos::base64::encode(std::vector<std::uint8_t>{0xFF, 0xD8, 0xFF, 0xE0, 0x00,
+                                                                 0x10, 'J', 'F', 'I', 'F'})),
+      p.bmp, field_font, field_font);
 }
 
 std::string order_data() {
@@ -374,9 +382,12 @@ TEST(XfaFormWriter, OrderFormReadsBackThroughOutsideTools) {
   std::vector<std::string> warnings;
   for (const auto &w : *record->find("/Warnings")->array())
     warnings.push_back(str(&w));
-  EXPECT_NE(std::find(warnings.begin(), warnings.end(),
-                      "u:a bitmap image is not a JPEG, PNG or GIF and is left out"),
-            warnings.end());
+  // The layout's warnings first, then the writer's, each once.
+  EXPECT_EQ(warnings, (std::vector<std::string>{
+                          "u:barcode fields show their value as text, not as bars",
+                          "u:a bitmap image is not a JPEG, PNG or GIF and is left out",
+                          "u:a broken image is not a readable JPEG and is left out",
+                          "u:a picture image is not a JPEG, PNG or GIF and is left out"}));
 
   // The box's fill and border, and the translucent red picture over white, where laid out.
   const Raster first = draw_page(dir, r.pdf, 1);

@@ -281,6 +281,49 @@ TEST(XfaLayout, DataRecordsRepeatSubformsAndFillFields) {
   EXPECT_EQ(w[3]->value, "03/05/2024");
 }
 
+TEST(XfaLayout, FieldsThatCannotBeWidgetsWarnOnce) {
+  std::string long_text;
+  for (int i = 0; i < 2000; ++i)
+    long_text += fmt::format("line {}\n", i);
+  struct Case {
+    std::string field;
+    std::string data; // the field's data text
+    std::vector<std::string> warnings;
+  } cases[] = {
+      {"<field name=\"notes\" w=\"300\"><ui><textEdit multiLine=\"1\"/></ui></field>",
+       long_text,
+       {"notes: its text is longer than a page; it is shown across pages and can't be edited "
+        "here"}},
+      {"<field name=\"photo\" w=\"100\" h=\"100\"><ui><imageEdit/></ui></field>", "@@@@",
+       {"photo: the data holds no readable picture (not base64) and is left out",
+        "image fields show their picture; a new picture can't be chosen yet"}},
+      {"<field name=\"photo\" w=\"100\" h=\"100\"><ui><imageEdit/></ui></field>",
+       "Qk0 6AAAA AAAA", // "BM" and more: a bitmap
+       {"photo: the picture in the data is not a JPEG, PNG or GIF and is left out",
+        "image fields show their picture; a new picture can't be chosen yet"}},
+      {"<field name=\"code\" w=\"100\" h=\"20\"><ui><barcode/></ui></field>", "12345",
+       {"barcode fields show their value as text, not as bars"}},
+      {"<field name=\"odd\" w=\"100\" h=\"20\"><ui><signaturePad/></ui></field>", "x",
+       {"a field of an unknown kind is left blank"}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.field);
+    const std::string name = c.field.substr(13, c.field.find('"', 13) - 13);
+    // The same field twice: each warning is listed once.
+    const auto form = lay_data(c.field + c.field,
+                               fmt::format("<form1><{0}>{1}</{0}><{0}>{1}</{0}></form1>", name,
+                                           c.data),
+                               " layout=\"tb\"");
+    EXPECT_EQ(form.warnings, c.warnings);
+    EXPECT_EQ(form.field_count, 0u);
+  }
+  // The long text went onto pages of its own, as text.
+  const auto spread = lay_data(cases[0].field, "<form1><notes>" + long_text + "</notes></form1>",
+                               " layout=\"tb\"");
+  EXPECT_GT(spread.pages.size(), 10u);
+  EXPECT_TRUE(widgets(spread).empty());
+}
+
 TEST(XfaLayout, NamesAreUniqueInTheForm) {
   const auto form = lay("<field name=\"a.b\" h=\"5\"/><field name=\"a.b\" h=\"5\"/>"
                         "<field name=\"a.b\" h=\"5\"/><field name=\"a_b_1\" h=\"5\"/>"

@@ -99,6 +99,10 @@ std::pair<std::string, appearance::FormBox> frame_only(const folvex_cos::documen
 // Gives every widget of the field a fresh normal appearance, by the field's kind.
 std::expected<void, FormError> redraw_field(folvex_cos::document::Document &doc,
                                             std::string_view name);
+// redraw_field of a field already listed by fields_with_adopted: redrawing many fields then
+// lists the form once, not once a field.
+std::expected<void, FormError> redraw_listed(folvex_cos::document::Document &doc,
+                                             const Field &field);
 // Makes the image object (width × height pixels) the push button's icon and redraws it.
 std::expected<void, FormError> set_button_icon(folvex_cos::document::Document &doc,
                                                std::string_view name,
