@@ -2,17 +2,15 @@
 // form library (fields), the content-editing library (page marks and added items) and the XFA
 // engine (laying dynamic forms out).
 #include "folvex/engine/neighbours.h"
+#include "folvex/engine/xfa_redraw.h"
 #include "folvex/engine/xfa_sync.h"
 
 #include "folvex/annot/display.h"
 #include "folvex/annot/summary.h"
 #include "folvex/edit/added.h"
 #include "folvex/edit/marks.h"
-#include "folvex/forms/author.h"
 #include "folvex/forms/read.h"
 #include "folvex/xfa/render.h"
-
-#include <fmt/format.h>
 
 #include "field_list.h"
 
@@ -134,21 +132,6 @@ XfaReport engine_report(folvex_xfa::Report report) {
   return XfaReport{std::move(report.warnings), report.pages, report.fields, report.packet_bytes};
 }
 
-// Fresh appearances for every field of a form just laid out; a signed signature keeps its own.
-std::expected<void, std::string> redraw_laid_out(CosDocument &doc) {
-  for (const auto &field : folvex_forms::fields_with_adopted(doc).fields) {
-    if (field.kind == folvex_forms::FieldKind::Signature) {
-      const auto object = doc.get(field.id.num);
-      const auto *dict = object ? object->as_dict() : nullptr;
-      if (dict && dict->get("V"))
-        continue;
-    }
-    if (auto drawn = folvex_forms::author::redraw_field(doc, field.name); !drawn)
-      return std::unexpected(fmt::format("{}: {}", field.name, drawn.error().message()));
-  }
-  return {};
-}
-
 } // namespace
 
 std::optional<XfaReport> Neighbours::existing_layout(const CosDocument &doc) const {
@@ -162,7 +145,7 @@ std::expected<XfaReport, std::string> Neighbours::render_into(CosDocument &doc) 
   auto report = folvex_xfa::render_into(doc);
   if (!report)
     return std::unexpected(report.error().message());
-  if (auto drawn = redraw_laid_out(doc); !drawn)
+  if (auto drawn = xfa_redraw(doc); !drawn)
     return std::unexpected(std::move(drawn.error()));
   return engine_report(std::move(*report));
 }
