@@ -192,3 +192,36 @@ TEST(XfaOpen, ADynamicFormOpensLaidOutAndReopensAsSaved) {
 }
 
 } // namespace xfa_open_tests
+
+namespace xfa_open_tests {
+
+// A template the XML reader cannot read: the placeholder stays, and the note says why.
+TEST(XfaOpen, ABrokenTemplateKeepsThePlaceholderAndSaysWhy) {
+  folvex_testing::TempDir dir;
+  const auto spec = dir / "broken.json";
+  folvex_testing::write_file(
+      spec, "{\"xfa\": \"stream\", \"packets\": [{\"name\": null, \"text\": \"<xdp:xdp "
+            "xmlns:xdp='http://ns.adobe.com/xdp/'><template><subform name='form1'>"
+            "</template></xdp:xdp>\"}], \"needs_rendering\": {\"catalog\": true}}");
+  const auto pdf = dir / "broken.pdf";
+  ASSERT_EQ(run_tool({"/usr/bin/python3", FOLVEX_XFA_WRITER, spec.string(), pdf.string()}, true)
+                .exit_code,
+            0);
+  Session session;
+  const auto id = session.open("broken.pdf", std::nullopt, buffer_of(text_of(pdf)), std::nullopt);
+  ASSERT_TRUE(id) << id.error().message();
+  session.settle(*id);
+  const auto *record = session.find(*id);
+  ASSERT_TRUE(record);
+  EXPECT_FALSE(record->xfa_report.has_value());
+  EXPECT_EQ(record->info.xfa, true);
+  const std::string prefix = "This dynamic XFA form could not be laid out: the XFA template could "
+                             "not be read: template XML: ";
+  EXPECT_EQ(std::count_if(record->info.notes.begin(), record->info.notes.end(),
+                          [&](const std::string &n) { return n.starts_with(prefix); }),
+            1)
+      << ::testing::PrintToString(record->info.notes);
+  EXPECT_EQ(record->bytes->size(), folvex_testing::read_file(pdf).size()) << "nothing was written";
+}
+
+} // namespace xfa_open_tests

@@ -24,7 +24,7 @@ WRITER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", ".
 PLACEHOLDER = ("This is a dynamic XFA form, which Folvex can't display yet. What you see is the "
                "file's placeholder page.")
 # Top-left page coordinates of the template's pieces (points).
-LOGO = (500, 730, 40, 20)
+LOGO = (400, 40, 40, 20)
 BOX = (36, 36, 200, 40)
 CUSTOMER = (36, 76, 300, 20)
 BUTTON = (36, 96, 80, 20)
@@ -127,12 +127,13 @@ class XfaLayout(unittest.TestCase):
         frames_drawn(c, 3)
         keep_screenshot(c, self.shots, "xfa-laid-out.png")
         result, png = c.screenshot()
-        width, _, rows = png_rgba(png)
+        width, height, rows = png_rgba(png)
 
         def screen_pixel(x, y):
             sx, sy = self.at(c, x, y)
-            o = int(sy) * width * 4 + int(sx) * 4
-            return tuple(rows[o:o + 3])
+            self.assertTrue(0 <= sx < width and 0 <= sy < height, (x, y, sx, sy))
+            row = rows[int(sy)]
+            return tuple(row[int(sx) * 4:int(sx) * 4 + 3])
         logo = screen_pixel(LOGO[0] + LOGO[2] / 2, LOGO[1] + LOGO[3] / 2)
         box = screen_pixel(BOX[0] + 100, BOX[1] + 20)
         outside = screen_pixel(BOX[0] + 250, BOX[1] + 20)
@@ -200,6 +201,21 @@ class XfaLayout(unittest.TestCase):
                           if "file:///etc/passwd" in (w.get("label") or "") and
                           not (w.get("label") or "").startswith(prefix)], [])
 
+    def test_a_form_that_cannot_be_laid_out_says_why(self):
+        path = os.path.join(self.folder, "broken.pdf")
+        spec = {"xfa": "stream", "needs_rendering": {"catalog": True},
+                "packets": [{"name": None, "text": "<xdp:xdp xmlns:xdp=\"http://ns.adobe.com/xdp/\">"
+                             "<template><subform name=\"form1\"></template></xdp:xdp>"}]}
+        with open(path + ".json", "w", encoding="utf-8") as f:
+            json.dump(spec, f)
+        subprocess.run(["/usr/bin/python3", WRITER, path + ".json", path], capture_output=True,
+                       check=True)
+        c = self.start(path)
+        prefix = (PLACEHOLDER + " This dynamic XFA form could not be laid out: the XFA template "
+                  "could not be read: template XML: ")
+        wait_until(lambda: [w for w in c.widgets(limit=100000)
+                            if (w.get("label") or "").startswith(prefix)], 60, "the reason")
+
     def xfa_text(self, path):
         """The saved form's XFA packets, decoded, in order."""
         objects = json.loads(subprocess.run(["qpdf", "--json=2", path], capture_output=True,
@@ -216,6 +232,7 @@ class XfaLayout(unittest.TestCase):
                                        check=True).stdout for r in refs)
 
     def assert_near(self, a, b, tolerance=40):
+        self.assertEqual((len(a), len(b)), (3, 3))
         self.assertTrue(all(abs(int(x) - int(y)) <= tolerance for x, y in zip(a, b)), (a, b))
 
 
