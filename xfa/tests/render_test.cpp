@@ -108,16 +108,23 @@ TEST(XfaRendering, WhichFormsAreLaidOutAndWhy) {
 }
 
 // A form laid out over its data with an override a script stored: rows from the data, the
-// hidden field gone, each warning once, and the record the writer left read back.
+// hidden field gone, the warnings of the three stages in order, and the record the writer left
+// read back.
 TEST(XfaRendering, DataOverridesAndWarnings) {
   std::string rows;
   for (int i = 0; i < 60; ++i)
     rows += fmt::format("<row><item>item {:02}</item></row>", i);
+  std::string many_items;
+  for (int i = 0; i < 1001; ++i)
+    many_items += fmt::format("<text>{}</text>", i);
   const std::string text =
       form_text("<field name=\"gone\" w=\"100\" h=\"20\"><value><text>gone</text></value>"
                 "</field><subform name=\"row\" layout=\"tb\"><occur max=\"-1\"/><field "
                 "name=\"item\" w=\"200\" h=\"20\"/></subform><draw name=\"x\" w=\"10\" "
-                "h=\"10\"><value><image contentType=\"image/bmp\">Qk0=</image></value></draw>");
+                "h=\"10\"><value><image contentType=\"image/bmp\">Qk0=</image></value></draw>"
+                "<field name=\"code\" w=\"100\" h=\"20\"><ui><barcode/></ui></field>"
+                "<field name=\"many\" w=\"100\" h=\"20\"><ui><choiceList/></ui><items>" +
+                many_items + "</items></field>");
   const std::string datasets =
       "<xfa:datasets xmlns:xfa=\"http://www.xfa.org/schema/xfa-data/1.0/\"><xfa:data><form1>" +
       rows + "</form1></xfa:data></xfa:datasets>";
@@ -130,10 +137,14 @@ TEST(XfaRendering, DataOverridesAndWarnings) {
   ASSERT_TRUE(folvex_xfa::script::set_overrides(doc, hidden));
   auto report = folvex_xfa::render_into(doc);
   ASSERT_TRUE(report) << report.error().message();
-  EXPECT_EQ(report->fields, 50u); // records past fifty are not laid out
-  ASSERT_FALSE(report->warnings.empty()) << "the bitmap is left out";
-  for (std::size_t i = 1; i < report->warnings.size(); ++i)
-    EXPECT_NE(report->warnings[i], report->warnings[i - 1]);
+  // Records past fifty are not laid out; the barcode is drawn as text, the list is a field.
+  EXPECT_EQ(report->fields, 51u);
+  // The template reader's, the layout's, the writer's.
+  EXPECT_EQ(report->warnings,
+            (std::vector<std::string>{
+                "the choice list many has more than 1000 items; the rest are left out",
+                "barcode fields show their value as text, not as bars",
+                "a x image is not a JPEG, PNG or GIF and is left out"}));
   const auto pdf = saved(dir, "rows.out.pdf", doc);
   EXPECT_NE(run_tool({"pdfinfo", pdf.string()})
                 .output.find(fmt::format("Pages:           {}", report->pages)),
