@@ -35,7 +35,7 @@ std::string json_text(std::string_view text) {
   return out + "\"";
 }
 
-// A static XFA form of six text fields and a list box; `data` is the datasets' form1 content.
+// A static XFA form of six text fields (the last read-only) and a list box; `data` is the datasets' form1 content.
 std::filesystem::path form(const folvex_testing::TempDir &dir, std::string_view name,
                            std::string_view data) {
   std::string tmpl = "<template xmlns=\"http://www.xfa.org/schema/xfa-template/3.3/\">"
@@ -46,8 +46,9 @@ std::filesystem::path form(const folvex_testing::TempDir &dir, std::string_view 
     fields += (i ? "," : "") +
               json_text(fmt::format("<< /FT /Tx /T ({0}) /V (old) /QvSom (form1[0].{0}[0]) "
                                  "/Subtype /Widget /F 4 /Rect [72 {1} 272 {2}] /P {{page}} 0 R "
-                                 "/DA (/Helv 10 Tf 0 g) >>",
-                                 kFieldNames[i], 700 - 30 * i, 720 - 30 * i));
+                                 "/DA (/Helv 10 Tf 0 g){3} >>",
+                                 kFieldNames[i], 700 - 30 * i, 720 - 30 * i,
+                                 i == 5 ? " /Ff 1" : "")); // f6 is read-only
   }
   tmpl += "<field name=\"pick\"/></subform></template>";
   fields += "," + json_text("<< /FT /Ch /T (pick) /V (e2) /Opt [[(e1) (Display One)] [(e2) "
@@ -103,6 +104,8 @@ TEST(XfaSync, OpeningTakesInWhatAnotherViewerLeftInTheData) {
             "viewer): f1, f2, f3, f4, f5 and 2 more");
   const auto values = values_of(record->editor->doc);
   EXPECT_EQ(values.at("f1"), std::vector<std::string>{"new f1"});
+  // The read-only field takes its data too, and does not stop the others.
+  EXPECT_EQ(values.at("f6"), std::vector<std::string>{"new f6"});
   EXPECT_EQ(values.at("pick"), std::vector<std::string>{"e1"}); // the display text's export
 
   // Data that agrees with the fields, or a datasets text matching no option, as it is.

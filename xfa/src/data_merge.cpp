@@ -163,15 +163,26 @@ std::optional<std::string> apply_edits(std::string_view text, std::vector<Edit> 
     }
     kept.push_back(std::move(edit));
   }
-  std::string out(text);
-  for (auto it = kept.rbegin(); it != kept.rend(); ++it) {
-    if (it->start > it->end || it->end > out.size() || !on_boundary(out, it->start) ||
-        !on_boundary(out, it->end)) {
+  std::size_t size = text.size();
+  for (const Edit &edit : kept) {
+    if (edit.start > edit.end || edit.end > text.size() || !on_boundary(text, edit.start) ||
+        !on_boundary(text, edit.end)) {
       notes.emplace_back("The XFA data could not be updated; the field values were not written to it");
       return std::nullopt;
     }
-    out.replace(it->start, it->end - it->start, it->text);
+    size = size - (edit.end - edit.start) + edit.text.size();
   }
+  // Built front to back in one pass: replacing in place would move the rest of a large packet
+  // once for every edit.
+  std::string out;
+  out.reserve(size);
+  std::size_t at = 0;
+  for (const Edit &edit : kept) {
+    out.append(text.substr(at, edit.start - at));
+    out += edit.text;
+    at = edit.end;
+  }
+  out.append(text.substr(at));
   return out;
 }
 
@@ -180,6 +191,7 @@ void wants_edits(std::string_view text, const Element &data, const std::vector<W
   ChildIndex index;
   std::size_t budget = max_new_nodes;
   std::vector<std::pair<const Element *, Build>> trees; // in the order first used
+  std::unordered_map<const Element *, std::size_t> tree_of;
   for (const Want &want : wants) {
     const auto [escaped, dropped] = escape(want.value);
     const Element *at = &data;
@@ -206,11 +218,10 @@ void wants_edits(std::string_view text, const Element &data, const std::vector<W
       Path rest(want.path.begin() + k, want.path.end());
       const std::size_t have = index.count(*at, rest.front().name);
       rest.front().index = rest.front().index > have ? rest.front().index - have : 0;
-      auto tree = std::find_if(trees.begin(), trees.end(),
-                               [&](const auto &t) { return t.first == at; });
-      if (tree == trees.end())
-        tree = trees.insert(trees.end(), {at, Build{}});
-      if (Build *leaf = Build::at(tree->second, rest, budget))
+      const auto [slot, fresh] = tree_of.try_emplace(at, trees.size());
+      if (fresh)
+        trees.emplace_back(at, Build{});
+      if (Build *leaf = Build::at(trees[slot->second].second, rest, budget))
         leaf->text = want.value;
       else
         skipped(notes, note_deep, want.som);

@@ -119,6 +119,45 @@ TEST(XfaValues, ReadThroughTheBindingByKind) {
                                            "pick=choice:none", "twin=text:x"}));
 }
 
+TEST(XfaValues, FieldDictionariesSayTheirSomItemsAndDatePicture) {
+  folvex_testing::TempDir dir;
+  const char *bodies[] = {
+      "<< /T (a) /QvSom (form1[0].a[0]) /QvItems [(Yes) (No)] >>",
+      "<< /T (b) /QvItems [(A)] /AA << /F << /JS (AFDate_FormatEx\\('dd.mm'\\);) >> >> >>",
+      "<< /T (c) /QvItems [1 (X) /N (Y) (Z)] /AA << /F << /JS {6} 0 R >> >> >>",
+      "<< /T (d) /QvItems 5 /QvSom 7 /AA << /F << /JS (x = 1; AFDate_FormatEx\\(\"yyyy\"\\)) >> >> >>",
+      "<< /T (e) /AA << /F << /JS (AFDate_FormatEx\\(\"mm/dd) >> >> >>",
+      "<< /T (f) /QvItems [] >>",
+      "<< /Length 26 >>\nstream\nAFDate_FormatEx(\"mm/dd\");\nendstream",
+  };
+  std::string spec = "{\"packets\": [" + template_packet() + "], \"field_objects\": [";
+  for (std::size_t i = 0; i < std::size(bodies); ++i)
+    spec += (i ? "," : "") + fx::quoted(bodies[i]);
+  const auto w = fx::write(dir, "dicts.pdf", spec + "]}");
+  ASSERT_EQ(w.fields.size(), std::size(bodies));
+  const auto doc = fx::open(w.pdf);
+  const struct {
+    const char *som, *on, *off;
+    std::optional<std::string> picture;
+  } expected[] = {
+      {"form1[0].a[0]", "Yes", "No", std::nullopt},
+      {"b", "A", "", std::nullopt}, // a single-quoted picture is not read
+      {"c", "X", "Y", std::nullopt}, // strings only; a script in a stream is not read
+      {"d", "1", "", "yyyy"},
+      {"e", "1", "", std::nullopt}, // no closing quote
+      {"f", "1", "", std::nullopt},
+  };
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
+    const auto &e = expected[i];
+    SCOPED_TRACE(e.som);
+    const ObjRef ref{static_cast<std::uint32_t>(w.fields[i]), 0};
+    EXPECT_EQ(som_of(doc, FieldDatum{std::string(1, char('a' + i)), Kind::Text, false, {}, ref}),
+              e.som);
+    EXPECT_EQ(items_of(doc, ref), (std::pair<std::string, std::string>{e.on, e.off}));
+    EXPECT_EQ(date_pattern_of(doc, ref), e.picture);
+  }
+}
+
 TEST(XfaValues, NoDatasetsOrUnreadableOnesGiveNothing) {
   folvex_testing::TempDir dir;
   const std::vector<std::pair<const char *, std::string>> cases = {
