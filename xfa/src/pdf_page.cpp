@@ -59,7 +59,11 @@ cos::Object reals(std::initializer_list<double> values) {
 std::optional<cos::ObjRef> image_object(Emitter &e, const layout::ImageItem &item) {
   const auto &bytes = *item.bytes;
   const std::string who = item.name.empty() ? "picture" : item.name;
-  const auto digest = sha256(bytes);
+  std::optional<Digest> digest;
+  if (auto known = e.digests.find(item.bytes.get()); known != e.digests.end())
+    digest = known->second;
+  else if ((digest = sha256(bytes)))
+    e.digests.emplace(item.bytes.get(), *digest);
   if (digest)
     if (auto hit = e.images.find(*digest); hit != e.images.end()) {
       const auto object = e.doc.get(hit->second.num);

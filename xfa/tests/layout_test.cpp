@@ -2,6 +2,8 @@
 // tables with leader rows, measuring, drawing, names, actions and the whole-run limits.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <fmt/format.h>
 
 #include "folvex/cos/base64.h"
@@ -322,6 +324,25 @@ TEST(XfaLayout, FieldsThatCannotBeWidgetsWarnOnce) {
                                " layout=\"tb\"");
   EXPECT_GT(spread.pages.size(), 10u);
   EXPECT_TRUE(widgets(spread).empty());
+}
+
+TEST(XfaLayout, OneDataPictureIsDecodedOnceForAllItsFields) {
+  // Unnamed subforms bind every instance's field to the same data node.
+  const auto form = lay_data("<subform layout=\"tb\"><occur initial=\"40\" max=\"-1\"/>"
+                             "<field name=\"photo\" w=\"20\" h=\"10\"><ui><imageEdit/></ui>"
+                             "</field></subform>",
+                             "<form1><photo>" + png_header_base64(4, 2) + "</photo></form1>",
+                             " layout=\"tb\"");
+  std::set<const void *> shared;
+  std::size_t shown = 0;
+  for (const auto &page : form.pages)
+    for (const auto *image : items_of<xl::ImageItem>(page)) {
+      shared.insert(image->bytes.get());
+      ++shown;
+      EXPECT_DOUBLE_EQ(image->w, 2 * image->h); // the picture's shape within the field
+    }
+  EXPECT_EQ(shown, 40u);
+  EXPECT_EQ(shared.size(), 1u);
 }
 
 TEST(XfaLayout, NamesAreUniqueInTheForm) {

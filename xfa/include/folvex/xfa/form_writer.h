@@ -55,6 +55,9 @@ struct Emitter {
   std::map<std::string, std::string> radio_on; // group → on-state name of its chosen button
   std::map<std::string, Signed> signed_fields; // by SOM expression
   std::uint64_t field_count = 0;
+  // Digests by the picture bytes they were taken of (shared by every item showing them, alive
+  // while the form is written): a picture on many pages or fields is hashed once.
+  std::map<const void *, Digest> digests;
 
   // Writes one page under the parent page-tree node and gives its reference.
   std::expected<folvex_cos::object::ObjRef, XfaError> page(const layout::Page &page,
