@@ -253,8 +253,13 @@ std::size_t Layouter::instances(bool single, const model::Subform *subform,
 
 Done Layouter::flow_subform(const model::Node &node, std::optional<std::pair<double, double>> area,
                             const Ctx &ctx, std::uint32_t depth, std::size_t index) {
-  const auto *s = node.as<model::Subform>();
-  if (!s || depth > max_layout_depth)
+  return flow_subform_of(node.as<model::Subform>(), &node, area, ctx, depth, index);
+}
+
+Done Layouter::flow_subform_of(const model::Subform *s, const model::Node *node,
+                               std::optional<std::pair<double, double>> area, const Ctx &ctx,
+                               std::uint32_t depth, std::size_t index) {
+  if (!s || depth > max_layout_depth || (!node && !flows(*s)))
     return {};
   if (too_many_steps())
     return std::unexpected(nested_too_deeply());
@@ -278,8 +283,8 @@ Done Layouter::flow_subform(const model::Node &node, std::optional<std::pair<dou
       width = std::min(width, *s->common.max_w);
     width = std::min(std::max(width, 0.0), std::max(avail, 1.0));
     if (!flows(*s)) {
-      const Size size = size_of(node, ctx, depth, width);
-      if (auto ok = flow_block(node, ctx, depth, index + i, x, size.w, size.h); !ok)
+      const Size size = size_of(*node, ctx, depth, width);
+      if (auto ok = flow_block(*node, ctx, depth, index + i, x, size.w, size.h); !ok)
         return ok;
       continue;
     }
@@ -643,8 +648,13 @@ std::expected<Form, XfaError> layout(const model::Template &form, const data::Da
   if (auto ok = l.new_page(); !ok)
     return std::unexpected(ok.error());
   if (takes_space(form.root.common.presence)) {
-    const model::Node root(form.root);
-    if (auto ok = l.flow_subform(root, std::nullopt, Ctx{}, 0, 0); !ok)
+    // A flowing root is flowed where it stands; only a root placed as one block is copied into
+    // a node of its own.
+    std::optional<model::Node> copy;
+    if (!flows(form.root))
+      copy.emplace(form.root);
+    if (auto ok = l.flow_subform_of(&form.root, copy ? &*copy : nullptr, std::nullopt, Ctx{}, 0, 0);
+        !ok)
       return std::unexpected(ok.error());
   }
   if (l.steps > max_steps)

@@ -86,6 +86,10 @@ public:
   Done new_page();
   Done flow_subform(const model::Node &node, std::optional<std::pair<double, double>> area,
                     const Ctx &ctx, std::uint32_t depth, std::size_t index);
+  // flow_subform of a subform; its node may be null only for a flowing ("tb", "table") one.
+  Done flow_subform_of(const model::Subform *subform, const model::Node *node,
+                       std::optional<std::pair<double, double>> area, const Ctx &ctx,
+                       std::uint32_t depth, std::size_t index);
   Done flow_block(const model::Node &node, const Ctx &ctx, std::uint32_t depth, std::size_t index,
                   double x, double width, double height);
   // Takes the block's items from first on off the page and spreads them over areas.
