@@ -1,7 +1,8 @@
-// The answers of the neighbouring libraries while none of them is wired in, and of the
-// annotation library (appearances and links), the form library (fields) and the content-editing
-// library (page marks and added items), which always are.
+// The answers of the neighbouring libraries: the annotation library (appearances and links), the
+// form library (fields), the content-editing library (page marks and added items) and the XFA
+// engine (laying dynamic forms out).
 #include "folvex/engine/neighbours.h"
+#include "folvex/engine/xfa_redraw.h"
 #include "folvex/engine/xfa_sync.h"
 
 #include "folvex/annot/display.h"
@@ -9,6 +10,7 @@
 #include "folvex/edit/added.h"
 #include "folvex/edit/marks.h"
 #include "folvex/forms/read.h"
+#include "folvex/xfa/render.h"
 
 #include "field_list.h"
 
@@ -124,12 +126,28 @@ std::optional<FieldList> Neighbours::fields_with_adopted(const CosDocument &doc)
   return detail::field_list(folvex_forms::listing_memo(doc));
 }
 
-std::optional<XfaReport> Neighbours::existing_layout(const CosDocument &) const {
-  return std::nullopt;
+namespace {
+
+XfaReport engine_report(folvex_xfa::Report report) {
+  return XfaReport{std::move(report.warnings), report.pages, report.fields, report.packet_bytes};
 }
 
-std::expected<XfaReport, std::string> Neighbours::render_into(CosDocument &) const {
-  return std::unexpected(std::string(no_xfa_engine));
+} // namespace
+
+std::optional<XfaReport> Neighbours::existing_layout(const CosDocument &doc) const {
+  auto report = folvex_xfa::pdf::existing_layout(doc);
+  if (!report)
+    return std::nullopt;
+  return engine_report(std::move(*report));
+}
+
+std::expected<XfaReport, std::string> Neighbours::render_into(CosDocument &doc) const {
+  auto report = folvex_xfa::render_into(doc);
+  if (!report)
+    return std::unexpected(report.error().message());
+  if (auto drawn = xfa_redraw(doc); !drawn)
+    return std::unexpected(std::move(drawn.error()));
+  return engine_report(std::move(*report));
 }
 
 std::optional<XfaAdoption> Neighbours::adopt_xfa_values(const CosDocument &doc) const {

@@ -459,7 +459,7 @@ TEST(Open, DynamicXfaLayout) {
 
   struct Case {
     const char *name;
-    bool wired; // a fake XFA engine answers; otherwise none is available
+    bool wired; // a fake XFA engine answers; otherwise the XFA engine does
     std::optional<std::string> error;
     bool crashes;
     std::optional<std::string> note; // the last summary note
@@ -473,9 +473,8 @@ TEST(Open, DynamicXfaLayout) {
        "This dynamic XFA form could not be laid out: laying it out failed unexpectedly (template "
        "loop)",
        std::nullopt},
-      {"no XFA engine", false, std::nullopt, false,
-       std::string("This dynamic XFA form could not be laid out: ") + folvex_engine::no_xfa_engine,
-       std::nullopt},
+      // The XFA engine itself lays the empty form out on one page of its own.
+      {"XFA engine", false, std::nullopt, false, std::nullopt, std::nullopt},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
@@ -499,7 +498,10 @@ TEST(Open, DynamicXfaLayout) {
       EXPECT_FALSE(record.xfa_report.has_value());
     } else {
       ASSERT_TRUE(record.xfa_report.has_value());
-      EXPECT_EQ(record.xfa_report->notes, std::vector<std::string>{"2 pages laid out"});
+      if (c.wired)
+        EXPECT_EQ(record.xfa_report->notes, std::vector<std::string>{"2 pages laid out"});
+      else
+        EXPECT_EQ(record.xfa_report->pages, record.info.pages.size());
       for (const auto &note : record.info.notes)
         EXPECT_EQ(note.find("XFA data"), std::string::npos) << note;
     }

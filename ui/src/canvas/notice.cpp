@@ -82,8 +82,11 @@ std::optional<Notice> pick(const NoticeInputs& in) {
     return n;
   }
   if (in.xfa == NoticeInputs::Xfa::Dynamic) {
-    return general("This is a dynamic XFA form, which Folvex can't display yet. What you see is the file's placeholder page.",
-                   "triangle-alert");
+    Notice n = general("This is a dynamic XFA form, which Folvex can't display yet. What you see is the file's placeholder page.",
+                       "triangle-alert");
+    // The reason the layout failed is said here, since this notice hides the summary's warning.
+    if (in.xfa_failure) n.text += " " + *in.xfa_failure;
+    return n;
   }
   if (in.xfa == NoticeInputs::Xfa::Static) {
     Notice n = general("XFA form: its fields and its XFA data are kept in step, so other viewers show what you fill in.",

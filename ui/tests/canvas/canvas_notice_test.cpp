@@ -91,6 +91,14 @@ TEST(CanvasNotice, TheRulesInOrder) {
        "Dynamic XFA form laid out from its template: 1 page, 3 fields. a; b.", "f"},
       {"dynamic XFA placeholder", [](NoticeInputs& in) { in.xfa = NoticeInputs::Xfa::Dynamic; },
        "This is a dynamic XFA form, which Folvex can't display yet. What you see is the file's placeholder page.", ""},
+      {"dynamic XFA whose layout failed says why",
+       [](NoticeInputs& in) {
+         in.xfa = NoticeInputs::Xfa::Dynamic;
+         in.xfa_failure = "This dynamic XFA form could not be laid out: the form lays out to more than 500 pages";
+       },
+       "This is a dynamic XFA form, which Folvex can't display yet. What you see is the file's placeholder page. "
+       "This dynamic XFA form could not be laid out: the form lays out to more than 500 pages",
+       ""},
       {"static XFA that is also repaired",
        [&](NoticeInputs& in) {
          in.xfa = NoticeInputs::Xfa::Static;

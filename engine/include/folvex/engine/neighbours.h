@@ -1,9 +1,8 @@
 #pragma once
 // What the engine asks of the libraries that read and change annotations, page content, form
 // fields and XFA forms. Each of those libraries wires its own answers in through
-// `Neighbours`; until it does, the unavailable answers below say plainly that nothing could be
-// done (no XFA layout) and never pretend that something
-// succeeded. Generated appearances are always answered by the annotation library, form fields
+// `Neighbours`; an answer that is not available says plainly that nothing could be done and
+// never pretends that something succeeded. Generated appearances are always answered by the annotation library, form fields
 // by the form library. The records here carry only what the engine itself reads.
 #include <cstddef>
 #include <cstdint>
@@ -65,9 +64,11 @@ using LinkItem = folvex_annot::links::LinkItem;
 // The validation record of one signature field or document time-stamp (the signature library's).
 using SignatureInfo = folvex_sign::pdf::SignatureInfo;
 
-// The notes of an XFA layout.
+// What laying an XFA form out reported: its warnings, the pages and fields written and the
+// bytes of XFA text read (0 for the record of an earlier layout).
 struct XfaReport {
   std::vector<std::string> notes;
+  std::uint64_t pages = 0, fields = 0, packet_bytes = 0;
   bool operator==(const XfaReport &) const = default;
 };
 
@@ -117,11 +118,7 @@ public:
 
 };
 
-// The answers of the libraries wired in so far (annotations, form fields); the others say that
-// nothing could be done.
+// The answers of the libraries wired in: annotations, content edits, form fields, XFA forms.
 std::shared_ptr<const Neighbours> unavailable_neighbours();
-
-// The failure text of laying out an XFA form without the XFA engine.
-inline constexpr const char *no_xfa_engine = "XFA forms can't be laid out in this version";
 
 } // namespace folvex_engine

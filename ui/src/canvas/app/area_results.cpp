@@ -58,6 +58,14 @@ NoticeInputs notice_inputs(const folvex_engine::Document& doc, const DocView& vi
   in.repair_log = doc.repair_log();
   if (doc.info.xfa) in.xfa = *doc.info.xfa ? NoticeInputs::Xfa::Dynamic : NoticeInputs::Xfa::Static;
   in.xfa_notes = doc.xfa_notes;
+  if (doc.xfa_report)
+    in.xfa_layout = NoticeInputs::LaidOut{doc.xfa_report->pages, doc.xfa_report->fields,
+                                          doc.xfa_report->notes};
+  for (const auto& note : doc.info.notes)
+    if (note.starts_with(xfa_layout_failed)) {
+      in.xfa_failure = note;
+      break;
+    }
   in.field_count = doc.info.fields.size();
   in.only_push_buttons = std::ranges::all_of(
       doc.info.fields, [](const ri::Field& f) { return f.kind == ri::FieldKind::PushButton; });

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "folvex/ui/look/theme.h"
@@ -45,6 +46,7 @@ struct NoticeInputs {
     std::vector<std::string> warnings;
   };
   std::optional<LaidOut> xfa_layout;
+  std::optional<std::string> xfa_failure;  // the summary's note on why the layout failed
   bool dismissed = false;
 };
 
@@ -56,6 +58,9 @@ struct Notice {
   bool field_button = false, security_button = false, details_button = false;
   bool operator==(const Notice&) const = default;
 };
+
+// How the engine's note on a dynamic XFA form that could not be laid out begins.
+inline constexpr std::string_view xfa_layout_failed = "This dynamic XFA form could not be laid out: ";
 
 std::optional<Notice> notices(const NoticeInputs& in);
 

@@ -1,0 +1,240 @@
+"""A dynamic XFA form (a placeholder page, the real form only in its template) in the real
+program under a private Xvfb: it opens laid out, its notice gives the pages and fields, the
+page on screen shows the picture and the filled box where MuPDF draws them from the laid-out
+file, a filled field reaches /V and the datasets when saved, the saved form opens again as it
+is, and a button asking to open a file address opens nothing."""
+import base64
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from folvex_control import (ProgramDisplay, frames_drawn, keep_screenshot, png_rgba,  # noqa: E402
+                            wait_for_one, wait_until)
+
+DISPLAY = ProgramDisplay(tools=("qpdf", "xmllint", "mutool", "pdfinfo", "convert"))
+setUpModule, tearDownModule = DISPLAY.set_up, DISPLAY.tear_down
+WRITER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "testing",
+                      "xfa_pdf.py")
+PLACEHOLDER = ("This is a dynamic XFA form, which Folvex can't display yet. What you see is the "
+               "file's placeholder page.")
+# Top-left page coordinates of the template's pieces (points).
+LOGO = (400, 40, 40, 20)
+BOX = (36, 36, 200, 40)
+CUSTOMER = (36, 76, 300, 20)
+BUTTON = (36, 96, 80, 20)
+
+
+def form_text(logo_b64):
+    return (
+        "<xdp:xdp xmlns:xdp=\"http://ns.adobe.com/xdp/\"><template xmlns=\"http://www.xfa.org/"
+        "schema/xfa-template/3.3/\"><subform name=\"form1\" layout=\"tb\"><pageSet><pageArea>"
+        "<medium short=\"612\" long=\"792\"/><contentArea x=\"36\" y=\"36\" w=\"540\" h=\"680\"/>"
+        f"<draw name=\"logo\" x=\"{LOGO[0]}\" y=\"{LOGO[1]}\" w=\"{LOGO[2]}\" h=\"{LOGO[3]}\">"
+        f"<value><image contentType=\"image/png\">{logo_b64}</image></value></draw>"
+        "</pageArea></pageSet>"
+        "<draw name=\"box\" w=\"200\" h=\"40\"><border><edge thickness=\"2pt\"><color "
+        "value=\"0,0,0\"/></edge><fill><color value=\"255,255,0\"/></fill></border></draw>"
+        "<field name=\"customer\" w=\"300\" h=\"20\"><font typeface=\"Helvetica\" size=\"10pt\"/>"
+        "<ui><textEdit/></ui></field>"
+        "<field name=\"go\" w=\"80\" h=\"20\"><ui><button/></ui><caption><value><text>Go</text>"
+        "</value></caption><event activity=\"click\"><script>app.launchURL(\"file:///etc/passwd\")"
+        "</script></event></field>"
+        "</subform></template><xfa:datasets xmlns:xfa=\"http://www.xfa.org/schema/xfa-data/1.0/\">"
+        "<xfa:data><form1><customer>Ada</customer></form1></xfa:data></xfa:datasets></xdp:xdp>")
+
+
+def fixture(folder, path):
+    png = os.path.join(folder, "logo.png")
+    subprocess.run(["convert", "-size", "40x20", "xc:rgb(0,160,0)", "-define", "png:color-type=2",
+                    png], check=True)
+    with open(png, "rb") as f:
+        logo = base64.b64encode(f.read()).decode()
+    spec = {"xfa": "stream", "packets": [{"name": None, "text": form_text(logo)}],
+            "needs_rendering": {"catalog": True}}
+    with open(path + ".json", "w", encoding="utf-8") as f:
+        json.dump(spec, f)
+    subprocess.run(["/usr/bin/python3", WRITER, path + ".json", path], capture_output=True,
+                   check=True)
+
+
+def laid_out_notice(client):
+    """The notice of a laid-out form: its pages and fields."""
+    pattern = re.compile(r"Dynamic XFA form laid out from its template: (\d+) pages?, (\d+) fields?\.")
+
+    def found():
+        for w in client.widgets(limit=100000):
+            m = pattern.fullmatch(w.get("label") or "")
+            if m:
+                return int(m.group(1)), int(m.group(2))
+        return None
+    return wait_until(found, 60, "the laid-out notice")
+
+
+def mutool_pixel(folder, path, x, y):
+    ppm = os.path.join(folder, "page1.ppm")
+    subprocess.run(["mutool", "draw", "-r", "72", "-o", ppm, path, "1"], capture_output=True,
+                   check=True)
+    with open(ppm, "rb") as f:
+        data = f.read()
+    parts = data.split(b"\n", 3)
+    width = int(parts[1].split()[0])
+    o = (y * width + x) * 3
+    return tuple(parts[3][o:o + 3])
+
+
+class XfaLayout(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="folvex-xfa-layout-")
+        self.addCleanup(shutil.rmtree, self.folder, ignore_errors=True)
+        self.shots = os.environ.get("FOLVEX_SCREENSHOTS")
+
+    def start(self, path):
+        s = DISPLAY.start()
+        session = s.__enter__()
+        self.addCleanup(s.__exit__, None, None, None)
+        c = session.client
+        c.call("ui.open", {"path": path})
+        c.call("ui.set", {"key": "zoom", "value": "100"})
+        frames_drawn(c, 3)
+        return c
+
+    def page_rect(self, c):
+        wait_until(lambda: (c.call("ui.state")["active"] or {}).get("pages_on_screen"), 60,
+                   "the page on the screen")
+        return c.call("ui.state")["active"]["pages_on_screen"][0]["rect"]
+
+    def at(self, c, x, y):
+        """Screen coordinates of a top-left page point."""
+        x0, y0, x1, _ = self.page_rect(c)
+        scale = (x1 - x0) / 612
+        return x0 + x * scale, y0 + y * scale
+
+    def test_opens_laid_out_fills_saves_and_reopens_as_it_is(self):
+        path = os.path.join(self.folder, "form.pdf")
+        fixture(self.folder, path)
+        c = self.start(path)
+        pages, fields = laid_out_notice(c)
+        self.assertEqual((pages, fields), (1, 2))
+        self.assertEqual(c.find(PLACEHOLDER), [])
+
+        # The filled box and the picture where the template put them.
+        frames_drawn(c, 3)
+        keep_screenshot(c, self.shots, "xfa-laid-out.png")
+        result, png = c.screenshot()
+        width, height, rows = png_rgba(png)
+
+        def screen_pixel(x, y):
+            sx, sy = self.at(c, x, y)
+            self.assertTrue(0 <= sx < width and 0 <= sy < height, (x, y, sx, sy))
+            row = rows[int(sy)]
+            return tuple(row[int(sx) * 4:int(sx) * 4 + 3])
+        logo = screen_pixel(LOGO[0] + LOGO[2] / 2, LOGO[1] + LOGO[3] / 2)
+        box = screen_pixel(BOX[0] + 100, BOX[1] + 20)
+        outside = screen_pixel(BOX[0] + 250, BOX[1] + 20)
+
+        # Filled, saved: /V and the datasets hold the value.
+        x, y = self.at(c, CUSTOMER[0] + 150, CUSTOMER[1] + 10)
+        c.call("ui.click", {"x": x, "y": y})
+        wait_until(lambda: c.call("ui.state")["active"]["form_focus"] is not None, 30, "the field")
+        c.call("ui.key", {"key": "A", "modifiers": ["ctrl"]})
+        c.call("ui.type", {"text": "Grace Hopper"})
+        c.call("ui.key", {"key": "Enter", "modifiers": []})
+        wait_until(lambda: c.call("ui.state")["active"]["form_focus"] is None, 30, "the value kept")
+        before = os.path.getmtime(path)
+        c.call("ui.command", {"id": "file.save"})
+
+        def saved_value():
+            r = subprocess.run(["qpdf", "--json=2", "--json-key=acroform", path],
+                               capture_output=True, text=True)
+            if r.returncode != 0:
+                return None
+            listed = json.loads(r.stdout)["acroform"]["fields"]
+            return [f["value"] for f in listed if f["fullname"].endswith("customer")] == \
+                ["u:Grace Hopper"]
+        wait_until(saved_value, 60, "the saved file")
+        self.assertGreaterEqual(os.path.getmtime(path), before)
+        self.assertEqual(subprocess.run(["qpdf", "--check", path], capture_output=True).returncode, 0)
+        self.assertIn("Pages:           1\n", subprocess.run(["pdfinfo", path], capture_output=True,
+                                                              text=True).stdout)
+        xml = os.path.join(self.folder, "packets.xml")
+        with open(xml, "wb") as f:
+            f.write(self.xfa_text(path))
+        got = subprocess.run(["xmllint", "--nonet", "--xpath",
+                              "string(//*[local-name()='data']//*[local-name()='customer'])", xml],
+                             capture_output=True, text=True, check=True).stdout
+        self.assertEqual(got.strip(), "Grace Hopper")
+
+        # What MuPDF draws of the laid-out file is what the window showed.
+        self.assert_near(logo, mutool_pixel(self.folder, path, LOGO[0] + 20, LOGO[1] + 10))
+        self.assert_near(box, mutool_pixel(self.folder, path, BOX[0] + 100, BOX[1] + 20))
+        self.assert_near(outside, mutool_pixel(self.folder, path, BOX[0] + 250, BOX[1] + 20))
+        self.assert_near(logo, (0, 160, 0))
+        self.assert_near(box, (255, 255, 0))
+
+        # Reopened: the same notice, no second layout (one page, the same field count).
+        size = os.path.getsize(path)
+        again = self.start(path)
+        self.assertEqual(laid_out_notice(again), (pages, fields))
+        self.assertEqual(again.find(PLACEHOLDER), [])
+        self.assertEqual(os.path.getsize(path), size)
+
+    def test_a_button_asking_for_a_file_address_opens_nothing(self):
+        path = os.path.join(self.folder, "button.pdf")
+        fixture(self.folder, path)
+        c = self.start(path)
+        laid_out_notice(c)
+        x, y = self.at(c, BUTTON[0] + 40, BUTTON[1] + 10)
+        c.call("ui.click", {"x": x, "y": y})
+        prefix = "A button in this document tried to open an address Folvex won't open: "
+
+        def refused():
+            return [w for w in c.widgets(limit=100000) if (w.get("label") or "").startswith(prefix)]
+        wait_until(refused, 30, "the refusal")
+        # Nothing was asked of the desktop: no prompt to open an address.
+        self.assertEqual([w for w in c.widgets(limit=100000)
+                          if "file:///etc/passwd" in (w.get("label") or "") and
+                          not (w.get("label") or "").startswith(prefix)], [])
+
+    def test_a_form_that_cannot_be_laid_out_says_why(self):
+        path = os.path.join(self.folder, "broken.pdf")
+        spec = {"xfa": "stream", "needs_rendering": {"catalog": True},
+                "packets": [{"name": None, "text": "<xdp:xdp xmlns:xdp=\"http://ns.adobe.com/xdp/\">"
+                             "<template><subform name=\"form1\"></template></xdp:xdp>"}]}
+        with open(path + ".json", "w", encoding="utf-8") as f:
+            json.dump(spec, f)
+        subprocess.run(["/usr/bin/python3", WRITER, path + ".json", path], capture_output=True,
+                       check=True)
+        c = self.start(path)
+        prefix = (PLACEHOLDER + " This dynamic XFA form could not be laid out: the XFA template "
+                  "could not be read: template XML: ")
+        wait_until(lambda: [w for w in c.widgets(limit=100000)
+                            if (w.get("label") or "").startswith(prefix)], 60, "the reason")
+
+    def xfa_text(self, path):
+        """The saved form's XFA packets, decoded, in order."""
+        objects = json.loads(subprocess.run(["qpdf", "--json=2", path], capture_output=True,
+                                            check=True, text=True).stdout)["qpdf"][1]
+        root = next(v["value"] for k, v in objects.items()
+                    if "value" in v and isinstance(v["value"], dict) and v["value"].get("/AcroForm"))
+        form = root["/AcroForm"]
+        if isinstance(form, str):
+            form = objects["obj:" + form]["value"]
+        xfa = form["/XFA"]
+        refs = [xfa] if isinstance(xfa, str) else [e for e in xfa if e.endswith(" R")]
+        return b"".join(subprocess.run(["qpdf", f"--show-object={r.split()[0]}",
+                                        "--filtered-stream-data", path], capture_output=True,
+                                       check=True).stdout for r in refs)
+
+    def assert_near(self, a, b, tolerance=40):
+        self.assertEqual((len(a), len(b)), (3, 3))
+        self.assertTrue(all(abs(int(x) - int(y)) <= tolerance for x, y in zip(a, b)), (a, b))
+
+
+if __name__ == "__main__":
+    unittest.main()
