@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "folvex/js/script_thread.h"
 #include "folvex/testing/testing.h"
@@ -122,8 +124,17 @@ TEST(JsThread, AThreadIsTakenAgainOnlyAfterARunThatEndedInTime) {
   pid_t first = 0, second = 0;
   run_on("folvex-js", first);
   EXPECT_EQ(thread_comm(first), "folvex-parked");
+  // The next run goes to a parked thread: this one, or one an earlier test's run left finishing
+  // its after-work, which may join the pool after it.
+  std::vector<pid_t> parked;
+  for (const auto &entry : std::filesystem::directory_iterator("/proc/self/task")) {
+    const pid_t tid = static_cast<pid_t>(std::stol(entry.path().filename().string()));
+    if (thread_comm(tid) == "folvex-parked")
+      parked.push_back(tid);
+  }
   run_on("folvex-other", second);
-  EXPECT_EQ(second, first);
+  EXPECT_NE(std::find(parked.begin(), parked.end(), second), parked.end())
+      << "run on a new thread " << second;
 
   std::mutex lock;
   std::condition_variable released;
