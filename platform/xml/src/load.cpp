@@ -29,4 +29,16 @@ std::optional<std::string> load(std::string_view text, const Options &options,
   return std::nullopt;
 }
 
+const Span *place(pugi::xml_node element, const std::vector<Span> &spans, std::size_t &next,
+                  std::string &error) {
+  const std::ptrdiff_t name_at = element.offset_debug();
+  if (next >= spans.size() || name_at < 1 ||
+      static_cast<std::size_t>(name_at) != spans[next].begin + 1 || spans[next].end == 0) {
+    error = "the element at byte " + std::to_string(name_at < 1 ? 0 : name_at - 1) +
+            " could not be placed in the text";
+    return nullptr;
+  }
+  return &spans[next++];
+}
+
 } // namespace folvex_platform::xml::detail

@@ -16,4 +16,10 @@ namespace folvex_platform::xml::detail {
 std::optional<std::string> load(std::string_view text, const Options &options,
                                 pugi::xml_document &doc, Prepass &counted);
 
+// The next start tag the pre-pass found, when it is this element's (the library gives the offset
+// of the name, one past the "<") and its end was found; else null, with the message in `error`.
+// `next` moves past the span given.
+const Span *place(pugi::xml_node element, const std::vector<Span> &spans, std::size_t &next,
+                  std::string &error);
+
 } // namespace folvex_platform::xml::detail

@@ -43,7 +43,7 @@ struct Checker {
     }
     for (pugi::xml_node c = from.first_child(); c; c = c.next_sibling())
       if (c.type() == pugi::node_element) {
-        if (spans && !place(c))
+        if (spans && !detail::place(c, *spans, next_span, error))
           return false;
         if (!children(c, depth + 1))
           return false;
@@ -51,18 +51,6 @@ struct Checker {
     return true;
   }
 
-  bool place(pugi::xml_node child) {
-    const std::ptrdiff_t name_at = child.offset_debug();
-    if (next_span >= spans->size() || name_at < 1 ||
-        static_cast<std::size_t>(name_at) != (*spans)[next_span].begin + 1 ||
-        (*spans)[next_span].end == 0) {
-      error = "the element at byte " + std::to_string(name_at < 1 ? 0 : name_at - 1) +
-              " could not be placed in the text";
-      return false;
-    }
-    ++next_span;
-    return true;
-  }
 };
 
 } // namespace

@@ -111,20 +111,12 @@ struct Copier {
     return true;
   }
 
-  // Pairs the element with the next start tag the pre-pass found: the library gives the offset
-  // of the name, one past the "<".
   bool place(pugi::xml_node child, Node &element) {
-    const std::ptrdiff_t name_at = child.offset_debug();
-    if (next_span >= spans->size() || name_at < 1 ||
-        static_cast<std::size_t>(name_at) != (*spans)[next_span].begin + 1 ||
-        (*spans)[next_span].end == 0) {
-      error = "the element at byte " + std::to_string(name_at < 1 ? 0 : name_at - 1) +
-              " could not be placed in the text";
+    const detail::Span *span = detail::place(child, *spans, next_span, error);
+    if (!span)
       return false;
-    }
-    element.begin = static_cast<std::uint32_t>((*spans)[next_span].begin);
-    element.end = static_cast<std::uint32_t>((*spans)[next_span].end);
-    ++next_span;
+    element.begin = static_cast<std::uint32_t>(span->begin);
+    element.end = static_cast<std::uint32_t>(span->end);
     return true;
   }
 };
