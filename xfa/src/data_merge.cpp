@@ -7,13 +7,15 @@
 #include <fmt/core.h>
 
 #include "folvex/cos/utf8.h"
+#include "folvex/platform/xml_view.h"
 #include "folvex/xfa/data_write.h"
 
 namespace folvex_xfa::data {
 
 namespace {
 
-using Element = folvex_platform::xml::Node;
+// Read as a view: the packet can be large and only the nodes on the wanted paths are visited.
+using DataRef = folvex_platform::xml::NodeRef;
 
 constexpr std::string_view note_structured =
     "XFA data not written for fields whose data node holds structured content";
@@ -55,17 +57,19 @@ bool on_boundary(std::string_view text, std::size_t at) {
          (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80);
 }
 
-std::string text_children(const Element &e) {
+std::string text_children(DataRef e) {
   std::string out;
-  for (const Element &child : e.children)
+  for (DataRef child = e.first_child(); child; child = child.next_sibling())
     if (!child.is_element())
-      out += child.text;
+      out += child.text();
   return out;
 }
 
-bool has_elements(const Element &e) {
-  return std::any_of(e.children.begin(), e.children.end(),
-                     [](const Element &c) { return c.is_element(); });
+bool has_elements(DataRef e) {
+  for (DataRef child = e.first_child(); child; child = child.next_sibling())
+    if (child.is_element())
+      return true;
+  return false;
 }
 
 // Namespaces in scope while looking for the datasets element.
@@ -81,24 +85,23 @@ struct NamespaceScope {
   }
 };
 
-void find_datasets(const std::vector<Element> &nodes, NamespaceScope &scope,
-                   const Element *&in_namespace, const Element *&any) {
-  for (const Element &node : nodes) {
+void find_datasets(DataRef first, NamespaceScope &scope, DataRef &in_namespace, DataRef &any) {
+  for (DataRef node = first; node; node = node.next_sibling()) {
     if (!node.is_element() || in_namespace)
       continue;
     const std::size_t mark = scope.declared.size();
-    for (const auto &[key, value] : node.attributes)
+    for (const auto &[key, value] : node.attributes())
       if (key == "xmlns")
         scope.declared.emplace_back("", value);
-      else if (std::string_view(key).starts_with("xmlns:"))
-        scope.declared.emplace_back(std::string_view(key).substr(6), value);
+      else if (key.starts_with("xmlns:"))
+        scope.declared.emplace_back(key.substr(6), value);
     if (node.local_name() == "datasets") {
       if (!any)
-        any = &node;
-      if (scope.of(node.name) == data_namespace)
-        in_namespace = &node;
+        any = node;
+      if (scope.of(node.name()) == data_namespace)
+        in_namespace = node;
     }
-    find_datasets(node.children, scope, in_namespace, any);
+    find_datasets(node.first_child(), scope, in_namespace, any);
     scope.declared.resize(mark);
   }
 }
@@ -106,41 +109,50 @@ void find_datasets(const std::vector<Element> &nodes, NamespaceScope &scope,
 // Child elements by local name, built for the elements a path visits and kept for the merge.
 class ChildIndex {
 public:
-  const Element *child(const Element &parent, const Step &step) {
-    const auto &list = of(parent)[step.name];
-    return step.index < list.size() ? list[step.index] : nullptr;
+  DataRef child(DataRef parent, const Step &step) {
+    const auto *list = named(parent, step.name);
+    return list && step.index < list->size() ? (*list)[step.index] : DataRef{};
   }
-  std::size_t count(const Element &parent, const std::string &name) {
-    return of(parent)[name].size();
+  std::size_t count(DataRef parent, const std::string &name) {
+    const auto *list = named(parent, name);
+    return list ? list->size() : 0;
   }
 
 private:
-  using Map = std::unordered_map<std::string, std::vector<const Element *>>;
-  Map &of(const Element &parent) {
-    auto [it, fresh] = maps_.try_emplace(&parent);
+  // Keyed by views of the names in the read text, which outlives the index.
+  using Map = std::unordered_map<std::string_view, std::vector<DataRef>>;
+  Map &of(DataRef parent) {
+    auto [it, fresh] = maps_.try_emplace(parent.key());
     if (fresh)
-      for (const Element &c : parent.children)
+      for (DataRef c = parent.first_child(); c; c = c.next_sibling())
         if (c.is_element())
-          it->second[std::string(c.local_name())].push_back(&c);
+          it->second[c.local_name()].push_back(c);
     return it->second;
   }
-  std::unordered_map<const Element *, Map> maps_;
+  // Looked up, never inserted: a key must stay a view of the read text.
+  const std::vector<DataRef> *named(DataRef parent, std::string_view name) {
+    const Map &map = of(parent);
+    const auto it = map.find(name);
+    return it == map.end() ? nullptr : &it->second;
+  }
+  std::unordered_map<const void *, Map> maps_;
 };
 
 // The edit that gives element e the content `escaped`, or nothing when its tags are not found.
-std::optional<Edit> content_edit(std::string_view text, const Element &e, std::string_view escaped) {
-  const auto gt = start_tag_end(text, e.begin, e.end);
+std::optional<Edit> content_edit(std::string_view text, DataRef e, std::string_view escaped) {
+  const std::size_t begin = e.begin(), end = e.end();
+  const auto gt = start_tag_end(text, begin, end);
   if (!gt)
     return std::nullopt;
-  if (*gt + 1 == e.end && *gt > e.begin && text[*gt - 1] == '/') {
-    const auto name = qname(text, e.begin, e.end);
+  if (*gt + 1 == end && *gt > begin && text[*gt - 1] == '/') {
+    const auto name = qname(text, begin, end);
     if (!name)
       return std::nullopt;
-    return Edit{*gt - 1, e.end, fmt::format(">{}</{}>", escaped, *name)};
+    return Edit{*gt - 1, end, fmt::format(">{}</{}>", escaped, *name)};
   }
-  const std::string_view inside = text.substr(0, e.end);
+  const std::string_view inside = text.substr(0, end);
   const std::size_t close = inside.rfind("</");
-  if (close == std::string_view::npos || close <= *gt || close < e.begin)
+  if (close == std::string_view::npos || close <= *gt || close < begin)
     return std::nullopt;
   return Edit{*gt + 1, close, std::string(escaped)};
 }
@@ -186,39 +198,39 @@ std::optional<std::string> apply_edits(std::string_view text, std::vector<Edit> 
   return out;
 }
 
-void wants_edits(std::string_view text, const Element &data, const std::vector<Want> &wants,
+void wants_edits(std::string_view text, DataRef data, const std::vector<Want> &wants,
                  std::vector<Edit> &edits, std::vector<std::string> &notes) {
   ChildIndex index;
   std::size_t budget = max_new_nodes;
-  std::vector<std::pair<const Element *, Build>> trees; // in the order first used
-  std::unordered_map<const Element *, std::size_t> tree_of;
+  std::vector<std::pair<DataRef, Build>> trees; // in the order first used
+  std::unordered_map<const void *, std::size_t> tree_of;
   for (const Want &want : wants) {
     const auto [escaped, dropped] = escape(want.value);
-    const Element *at = &data;
+    DataRef at = data;
     std::size_t k = 0;
     for (; k < want.path.size(); ++k) {
-      const Element *next = index.child(*at, want.path[k]);
+      const DataRef next = index.child(at, want.path[k]);
       if (!next)
         break;
       at = next;
     }
     if (k == want.path.size()) {
-      if (has_elements(*at)) {
+      if (has_elements(at)) {
         if (!(want.ensure && want.value.empty()) &&
-            folvex_cos::utf8::trim_white_space(text_children(*at)) !=
+            folvex_cos::utf8::trim_white_space(text_children(at)) !=
                 folvex_cos::utf8::trim_white_space(want.value))
           skipped(notes, note_structured, want.som);
-      } else if (!(want.ensure && want.value.empty()) && text_children(*at) != want.value) {
-        if (auto edit = content_edit(text, *at, escaped))
+      } else if (!(want.ensure && want.value.empty()) && text_children(at) != want.value) {
+        if (auto edit = content_edit(text, at, escaped))
           edits.push_back(std::move(*edit));
         else
           skipped(notes, note_structured, want.som);
       }
     } else if (!want.value.empty() || want.ensure) {
       Path rest(want.path.begin() + k, want.path.end());
-      const std::size_t have = index.count(*at, rest.front().name);
+      const std::size_t have = index.count(at, rest.front().name);
       rest.front().index = rest.front().index > have ? rest.front().index - have : 0;
-      const auto [slot, fresh] = tree_of.try_emplace(at, trees.size());
+      const auto [slot, fresh] = tree_of.try_emplace(at.key(), trees.size());
       if (fresh)
         trees.emplace_back(at, Build{});
       if (Build *leaf = Build::at(trees[slot->second].second, rest, budget))
@@ -234,7 +246,7 @@ void wants_edits(std::string_view text, const Element &data, const std::vector<W
     Build::write_children(tree, xml);
     if (xml.empty())
       continue;
-    if (auto edit = append_edit(text, parent->begin, parent->end, xml))
+    if (auto edit = append_edit(text, parent.begin(), parent.end(), xml))
       edits.push_back(std::move(*edit));
     else
       notes.emplace_back("Some XFA data nodes could not be added; their field values were not written");
@@ -286,14 +298,14 @@ std::optional<std::string> merge(std::string_view text, bool whole, const Group 
   options.ranges = true;
   std::string wrapped;
   std::string_view source = text;
-  auto doc = folvex_platform::xml::parse(text, options);
+  auto doc = folvex_platform::xml::read_view(text, options);
   std::size_t cut_begin = 0;
   if (!doc && !whole) {
     // A datasets packet alone may use the xfa and xdp prefixes the XDP document declared.
     const std::string open = fmt::format("<folvex-wrap xmlns:xfa=\"{}\" xmlns:xdp=\"{}\">",
                                          data_namespace, xdp_namespace);
     wrapped = open + std::string(text) + "</folvex-wrap>";
-    auto again = folvex_platform::xml::parse(wrapped, options);
+    auto again = folvex_platform::xml::read_view(wrapped, options);
     if (again) {
       doc = std::move(again);
       source = wrapped;
@@ -313,9 +325,9 @@ std::optional<std::string> merge(std::string_view text, bool whole, const Group 
   };
 
   NamespaceScope scope;
-  const Element *in_namespace = nullptr, *any = nullptr;
-  find_datasets(doc->children, scope, in_namespace, any);
-  const Element *datasets = in_namespace ? in_namespace : any;
+  DataRef in_namespace, any;
+  find_datasets(doc->first_child(), scope, in_namespace, any);
+  const DataRef datasets = in_namespace ? in_namespace : any;
   const auto *wants = std::get_if<std::vector<Want>>(&group);
   std::vector<Edit> edits;
 
@@ -327,8 +339,8 @@ std::optional<std::string> merge(std::string_view text, bool whole, const Group 
           "The XFA datasets packet holds no datasets element; the field values were not written to it");
       return std::nullopt;
     }
-    const Element *root = doc->root();
-    auto edit = root ? append_edit(source, root->begin, root->end,
+    const DataRef root = doc->root();
+    auto edit = root ? append_edit(source, root.begin(), root.end(),
                                    new_datasets(build_children(*wants, notes)))
                      : std::nullopt;
     if (!edit) {
@@ -340,20 +352,20 @@ std::optional<std::string> merge(std::string_view text, bool whole, const Group 
     return cut(apply_edits(source, std::move(edits), notes));
   }
 
-  const Element *data = nullptr;
-  for (const Element &child : datasets->children)
+  DataRef data;
+  for (DataRef child = datasets.first_child(); child; child = child.next_sibling())
     if (child.is_element() && child.local_name() == "data") {
-      data = &child;
+      data = child;
       break;
     }
   if (!data) {
     if (!wants)
       return std::nullopt;
-    const std::string_view name = datasets->name;
+    const std::string_view name = datasets.name();
     const std::string_view prefix = name.substr(0, name.find(':') == std::string_view::npos
                                                        ? 0
                                                        : name.find(':') + 1);
-    auto edit = append_edit(source, datasets->begin, datasets->end,
+    auto edit = append_edit(source, datasets.begin(), datasets.end(),
                             fmt::format("<{}data>{}</{}data>", prefix,
                                         build_children(*wants, notes), prefix));
     if (!edit) {
@@ -368,21 +380,21 @@ std::optional<std::string> merge(std::string_view text, bool whole, const Group 
   if (!wants) {
     const Path &path = std::get<Path>(group);
     ChildIndex index;
-    const Element *at = data;
+    DataRef at = data;
     for (const Step &step : path)
-      if (!(at = index.child(*at, step)))
+      if (!(at = index.child(at, step)))
         return std::nullopt;
     if (at == data)
       return std::nullopt;
-    std::size_t start = at->begin;
+    std::size_t start = at.begin();
     while (start > 0 && (source[start - 1] == ' ' || source[start - 1] == '\t' ||
                          source[start - 1] == '\n' || source[start - 1] == '\r'))
       --start;
-    edits.push_back(Edit{start, at->end, {}});
+    edits.push_back(Edit{start, at.end(), {}});
     return cut(apply_edits(source, std::move(edits), notes));
   }
 
-  wants_edits(source, *data, *wants, edits, notes);
+  wants_edits(source, data, *wants, edits, notes);
   return cut(apply_edits(source, std::move(edits), notes));
 }
 

@@ -31,6 +31,16 @@ Object packet_stream(std::span<const std::uint8_t> bytes) {
                            bytes, 6, bytes.size() / 4 + 64))});
 }
 
+// The merged text stored in its packet's encoding. UTF-8 without a mark is the text itself,
+// compressed where it lies rather than copied once more first.
+ObjRef put_text(folvex_cos::document::Document &doc, const Object &old, std::optional<ObjRef> keep,
+                const std::string &text, packets::Encoding encoding) {
+  if (encoding == packets::Encoding{})
+    return put_stream(doc, old, keep,
+                      std::span(reinterpret_cast<const std::uint8_t *>(text.data()), text.size()));
+  return put_stream(doc, old, keep, packets::encode(text, encoding));
+}
+
 } // namespace
 
 std::vector<Want> wanted(const folvex_cos::document::Document &doc,
@@ -138,7 +148,7 @@ std::expected<DatasetsWrite, XfaError> rewrite(folvex_cos::document::Document &d
       auto merged = merge_all(text->first, false, groups, out.notes);
       if (!merged)
         return out;
-      const ObjRef written = put_stream(doc, old, keep, packets::encode(*merged, text->second));
+      const ObjRef written = put_text(doc, old, keep, *merged, text->second);
       array[*at + 1] = Object(written);
       out.written = written;
     } else {
@@ -174,7 +184,7 @@ std::expected<DatasetsWrite, XfaError> rewrite(folvex_cos::document::Document &d
     auto merged = merge_all(text->first, true, groups, out.notes);
     if (!merged)
       return out;
-    const ObjRef written = put_stream(doc, old, keep, packets::encode(*merged, text->second));
+    const ObjRef written = put_text(doc, old, keep, *merged, text->second);
     form->dict.set("XFA", Object(written));
     out.written = written;
   } else {

@@ -6,7 +6,7 @@
 
 #include <new>
 
-#include "prepass.h"
+#include "load.h"
 
 namespace folvex_platform::xml {
 
@@ -111,20 +111,12 @@ struct Copier {
     return true;
   }
 
-  // Pairs the element with the next start tag the pre-pass found: the library gives the offset
-  // of the name, one past the "<".
   bool place(pugi::xml_node child, Node &element) {
-    const std::ptrdiff_t name_at = child.offset_debug();
-    if (next_span >= spans->size() || name_at < 1 ||
-        static_cast<std::size_t>(name_at) != (*spans)[next_span].begin + 1 ||
-        (*spans)[next_span].end == 0) {
-      error = "the element at byte " + std::to_string(name_at < 1 ? 0 : name_at - 1) +
-              " could not be placed in the text";
+    const detail::Span *span = detail::place(child, *spans, next_span, error);
+    if (!span)
       return false;
-    }
-    element.begin = static_cast<std::uint32_t>((*spans)[next_span].begin);
-    element.end = static_cast<std::uint32_t>((*spans)[next_span].end);
-    ++next_span;
+    element.begin = static_cast<std::uint32_t>(span->begin);
+    element.end = static_cast<std::uint32_t>(span->end);
     return true;
   }
 };
@@ -132,31 +124,11 @@ struct Copier {
 } // namespace
 
 std::expected<Document, std::string> parse(std::string_view text, const Options &options) {
-  if (text.size() > max_text_bytes)
-    return std::unexpected(std::string("the text is larger than 1073741824 bytes"));
-  if (options.refuse_nul && text.find('\0') != std::string_view::npos)
-    return std::unexpected(std::string("the XML holds a NUL character"));
   try {
     detail::Prepass counted;
-    if (options.max_nodes != 0 || options.ranges) {
-      counted = detail::prepass(text, options.max_nodes, options.ranges);
-      if (counted.doctype)
-        return std::unexpected(std::string("a document type declaration is not accepted"));
-      if (options.max_nodes != 0 && counted.nodes > options.max_nodes)
-        return std::unexpected("the XML holds more than " + std::to_string(options.max_nodes) +
-                               " nodes");
-    }
     pugi::xml_document doc;
-    // White space between tags is kept as text: a value element may hold only blanks.
-    const unsigned flags = pugi::parse_default | pugi::parse_doctype | pugi::parse_ws_pcdata;
-    const pugi::xml_parse_result result =
-        doc.load_buffer(text.data(), text.size(), flags, pugi::encoding_utf8);
-    if (!result)
-      return std::unexpected(std::string(result.description()) + " at byte " +
-                             std::to_string(result.offset));
-    for (pugi::xml_node node = doc.first_child(); node; node = node.next_sibling())
-      if (node.type() == pugi::node_doctype)
-        return std::unexpected(std::string("a document type declaration is not accepted"));
+    if (auto refused = detail::load(text, options, doc, counted))
+      return std::unexpected(std::move(*refused));
     Document out;
     Copier copier;
     if (options.ranges)

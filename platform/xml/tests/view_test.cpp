@@ -1,0 +1,133 @@
+// The view reads what parse() reads: the same refusals word for word, and the same elements,
+// attributes, texts and byte ranges, with the copied tree as the measure.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "folvex/platform/xml.h"
+#include "folvex/platform/xml_view.h"
+
+namespace {
+
+using folvex_platform::xml::Node;
+using folvex_platform::xml::NodeRef;
+
+// The differences between a copied node list and a view's siblings, as readable lines.
+void compare(const std::vector<Node> &nodes, NodeRef first, const std::string &where,
+             std::vector<std::string> &out) {
+  NodeRef ref = first;
+  for (std::size_t i = 0; i < nodes.size(); ++i, ref = ref.next_sibling()) {
+    const std::string at = where + "/" + std::to_string(i);
+    if (!ref) {
+      out.push_back(at + ": missing from the view");
+      return;
+    }
+    const Node &n = nodes[i];
+    if (n.is_element() != ref.is_element()) {
+      out.push_back(at + ": kind differs");
+      continue;
+    }
+    if (!n.is_element()) {
+      if (ref.text() != n.text)
+        out.push_back(at + ": text '" + std::string(ref.text()) + "' for '" + n.text + "'");
+      continue;
+    }
+    if (ref.name() != n.name || ref.local_name() != n.local_name())
+      out.push_back(at + ": name '" + std::string(ref.name()) + "' for '" + n.name + "'");
+    const auto attributes = ref.attributes();
+    bool same = attributes.size() == n.attributes.size();
+    for (std::size_t a = 0; same && a < attributes.size(); ++a)
+      same = attributes[a].first == n.attributes[a].first &&
+             attributes[a].second == n.attributes[a].second;
+    if (!same)
+      out.push_back(at + ": attributes differ");
+    if (ref.begin() != n.begin || ref.end() != n.end)
+      out.push_back(at + ": range " + std::to_string(ref.begin()) + ".." +
+                    std::to_string(ref.end()) + " for " + std::to_string(n.begin) + ".." +
+                    std::to_string(n.end));
+    compare(n.children, ref.first_child(), at, out);
+  }
+  if (ref)
+    out.push_back(where + ": the view has more nodes");
+}
+
+std::string nested(int levels) {
+  std::string out;
+  for (int i = 0; i < levels; ++i)
+    out += "<a>";
+  for (int i = 0; i < levels; ++i)
+    out += "</a>";
+  return out;
+}
+
+TEST(XmlView, ReadsAndRefusesAsTheCopiedTree) {
+  struct Case {
+    std::string text;
+    std::size_t max_nodes; // with ranges and NUL refused; each text is also read plainly
+  };
+  const std::vector<Case> cases = {
+      {"<?xml version='1.0'?>\n<!-- <fake> --><root xmlns='urn:r' xmlns:p=\"urn:p\" a=\"x>y\" "
+       "b='<'><p:one c=\"/>\"><![CDATA[<two>]]></p:one><?pi <three> ?><empty/>"
+       "<deep><er >t</er ></deep></root>\n",
+       16},
+      {"<p:root a='1&amp;2' p:b=\"x&#10;\ty\"><v> </v><v>t&lt;<![CDATA[<raw>]]></v><p:w/>tail"
+       "</p:root>",
+       16},
+      {"<v>a<!--b-->c</v>", 16},
+      {"<a>\r\n<b/>\r</a>", 16},
+      {"<!DOCTYPE x [<!ENTITY e \"boom\">]><x>&e;</x>", 16},
+      {"<x><y></x>", 16},
+      {"<x a=1/>", 16},
+      {"", 16},
+      {std::string("<a/>\0<b/>", 9), 16},
+      {"<a><b/><b/><b/><b/><b/><b/><b/><b/><b/><b/><b/><b/><b/><b/><b/><b/></a>", 16},
+      {nested(256), 0},
+      {nested(257), 0},
+      {nested(300), 0},
+  };
+  for (const Case &c : cases)
+    for (const bool bounded : {true, false}) {
+      const std::string &text = c.text;
+      SCOPED_TRACE(text.substr(0, 60) + (bounded ? " (bounded)" : " (plain)"));
+      folvex_platform::xml::Options options;
+      if (bounded) {
+        options.ranges = true;
+        options.refuse_nul = true;
+        options.max_nodes = c.max_nodes;
+      }
+      const auto copied = folvex_platform::xml::parse(text, options);
+      const auto viewed = folvex_platform::xml::read_view(text, options);
+      ASSERT_EQ(bool(copied), bool(viewed))
+          << (copied ? std::string("view: ") + viewed.error() : "copy: " + copied.error());
+      if (!copied) {
+        EXPECT_EQ(viewed.error(), copied.error());
+        continue;
+      }
+      std::vector<std::string> differences;
+      compare(copied->children, viewed->first_child(), "", differences);
+      EXPECT_TRUE(differences.empty()) << ::testing::PrintToString(differences);
+      const Node *root = copied->root();
+      EXPECT_EQ(bool(viewed->root()), root != nullptr);
+      if (root)
+        EXPECT_EQ(viewed->root().name(), root->name);
+    }
+}
+
+TEST(XmlView, RefusesWhatTheCopyRefusesUnderItsBounds) {
+  // The checks the copy made while copying are made over the whole text before a view is
+  // given, so a fault far from any node a caller visits still refuses the text.
+  folvex_platform::xml::Options options;
+  options.ranges = true;
+  const std::string deep_late = "<r><ok>v</ok><far>" + nested(300) + "</far></r>";
+  const auto viewed = folvex_platform::xml::read_view(deep_late, options);
+  ASSERT_FALSE(viewed);
+  EXPECT_EQ(viewed.error(), "elements nest deeper than 256 levels");
+  options.max_nodes = 3;
+  const auto counted = folvex_platform::xml::read_view("<a><b/><c/><d/></a>", options);
+  ASSERT_FALSE(counted);
+  EXPECT_EQ(counted.error(), "the XML holds more than 3 nodes");
+}
+
+} // namespace
