@@ -219,17 +219,25 @@ bool Session::save_rewrites_whole_file(DocId id) const {
 }
 
 std::expected<SharedBuffer, EditError> Session::save_full_bytes(DocId id) {
-  const Document *record = find_settled(id);
+  auto pieces = save_full_pieces(*this, id);
+  if (!pieces)
+    return std::unexpected(std::move(pieces.error()));
+  return share(std::move(*pieces).joined());
+}
+
+std::expected<folvex_cos::writer::FilePieces, EditError> save_full_pieces(Session &session,
+                                                                         DocId id) {
+  const Document *record = session.find_settled(id);
   if (!record)
     return std::unexpected(EditError::no_such_document());
   if (is_signed_record(*record))
     return std::unexpected(EditError::of(EditError::Kind::SignedRewrite));
   if (!record->editor)
     return std::unexpected(EditError::not_editable(record->read_only_reason.value_or("")));
-  auto written = folvex_cos::writer::write_full(record->editor->doc, save_options());
+  auto written = folvex_cos::writer::write_full_pieces(record->editor->doc, save_options());
   if (!written)
     return std::unexpected(EditError::write_failed(written.error().message()));
-  return share(std::move(*written));
+  return std::move(*written);
 }
 
 std::expected<SharedBuffer, EditError> Session::write_new(const CosDocument &doc) {

@@ -9,6 +9,7 @@
 #include <system_error>
 #include <thread>
 
+#include "folvex/engine/save_parts.h"
 #include "folvex/engine/session.h"
 #include "folvex/platform/files.h"
 #include "folvex/platform/thread_name.h"
@@ -36,7 +37,11 @@ bool edit_step(K kind) {
 }
 
 struct FileOutcome {
-  folvex_cos::bytes::SharedBuffer bytes;
+  // The file to write as its pieces, and what keeps their bytes alive once the session is gone:
+  // the picture data of a large file stays where the input holds it, never copied into a second
+  // buffer of the whole file.
+  std::shared_ptr<const void> keep;
+  std::vector<std::span<const std::uint8_t>> pieces;
   std::vector<std::string> refused;  // the log lines of the edits that were not applied
 };
 
@@ -64,9 +69,20 @@ std::expected<FileOutcome, std::string> run_steps(const Action& action, const st
   if (!record) return std::unexpected(std::string("the document was lost"));
   // A signed file keeps its signatures valid only through an incremental update.
   const bool signed_file = std::ranges::any_of(*record->signatures, [](const auto& s) { return s.is_signed; });
-  auto saved = signed_file ? session.save_bytes(doc) : session.save_full_bytes(doc);
-  if (!saved) return std::unexpected(saved.error().message());
-  outcome.bytes = std::move(*saved);
+  if (signed_file) {
+    auto parts = folvex_engine::save_parts(session, doc);
+    if (!parts) return std::unexpected(parts.error().message());
+    auto kept = std::make_shared<const folvex_engine::SaveParts>(std::move(*parts));
+    outcome.pieces = kept->pieces();
+    outcome.keep = std::move(kept);
+  } else {
+    auto file = folvex_engine::save_full_pieces(session, doc);
+    if (!file) return std::unexpected(file.error().message());
+    // Moving the vectors keeps their bytes where they are, so the pieces stay valid.
+    auto kept = std::make_shared<const folvex_cos::writer::FilePieces>(std::move(*file));
+    outcome.pieces = kept->pieces;
+    outcome.keep = std::move(kept);
+  }
   return outcome;
 }
 
@@ -116,9 +132,9 @@ void run(RunJob job) {
           fail(outcome.error());
           continue;
         }
-        const std::span<const std::uint8_t> piece(outcome->bytes->data(), outcome->bytes->size());
+        // The session is gone by now: only the input and the pieces made of it are held.
         auto written =
-            folvex_platform::files::write_new_file(job.folder.string(), name, std::span(&piece, 1));
+            folvex_platform::files::write_new_file(job.folder.string(), name, outcome->pieces);
         if (!written) {
           fail(written.error().text);
           continue;

@@ -3,7 +3,9 @@
 // the report; a refused edit reported; and the window's road through the two file dialogs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <vector>
 
 #include "folvex/engine/session.h"
 #include "folvex/sign/pdf.h"
@@ -81,6 +83,69 @@ TEST(ActionRunner, ResultsGoBesideTheUntouchedInputs) {
   EXPECT_EQ(run_over(stamp_and_number, {x}, dir / "a"), "Stamp and number: 1 file done");
   EXPECT_TRUE(fs::exists(dir / "a" / "x (3).pdf"));
   EXPECT_EQ(folvex_testing::read_file(x), x_before);
+}
+
+// A one-page file showing a raw grey picture of noise large enough that the whole-file writer
+// hands its data to the disk as a piece of its own, viewed where the input holds it.
+void write_picture_file(const fs::path& out) {
+  const char* script = R"(
+import random, sys
+side = 700
+random.seed(7)
+data = bytes(random.getrandbits(8) for _ in range(side * side))
+objs = [b"<< /Type /Catalog /Pages 2 0 R >>", b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /XObject << /Im 4 0 R >> >> /Contents 5 0 R >>",
+        b"<< /Type /XObject /Subtype /Image /Width %d /Height %d /ColorSpace /DeviceGray /BitsPerComponent 8 /Length %d >>\nstream\n" % (side, side, len(data)) + data + b"\nendstream",
+        b"<< /Length 33 >>\nstream\nq 612 0 0 792 0 0 cm /Im Do Q    \nendstream"]
+out, offsets = bytearray(b"%PDF-1.7\n"), []
+for i, o in enumerate(objs, 1):
+    offsets.append(len(out))
+    out += b"%d 0 obj\n" % i + o + b"\nendobj\n"
+xref = len(out)
+out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objs) + 1)
+for off in offsets:
+    out += b"%010d 00000 n \n" % off
+out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objs) + 1, xref)
+open(sys.argv[1], "wb").write(out)
+)";
+  const auto made = folvex_testing::run_tool({"/usr/bin/python3", "-c", script, out.string()});
+  ASSERT_EQ(made.exit_code, 0) << made.output;
+}
+
+// The pictures pdfimages takes out of a file, as the bytes of its files in order.
+std::vector<std::vector<std::uint8_t>> pictures_of(const fs::path& pdf, const fs::path& folder) {
+  fs::create_directories(folder);
+  const auto run = folvex_testing::run_tool({"pdfimages", "-all", pdf.string(), (folder / "p").string()});
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(folder)) files.push_back(entry.path());
+  std::ranges::sort(files);
+  std::vector<std::vector<std::uint8_t>> out;
+  for (const auto& file : files) out.push_back(folvex_testing::read_file(file));
+  return out;
+}
+
+TEST(ActionRunner, ALargePictureIsWrittenWholeAndUnchanged) {
+  folvex_testing::TempDir dir;
+  const fs::path input = dir / "picture.pdf";
+  write_picture_file(input);
+  fs::create_directories(dir / "out");
+  const Action confidential = folvex_engine::actions::builtin()[3];
+  EXPECT_EQ(run_over(confidential, {input}, dir / "out"), "Mark as Confidential: 1 file done");
+  const fs::path out = dir / "out" / "picture.pdf";
+  ASSERT_TRUE(fs::exists(out));
+  expect_clean(out);
+  EXPECT_FALSE(starts_with_bytes_of(out, input));  // rewritten whole, not appended to
+  // In drawing order, so that the diagonal letters read as the word.
+  const auto raw = folvex_testing::run_tool({"pdftotext", "-raw", out.string(), "-"});
+  std::string letters;
+  for (const char c : raw.output)
+    if (!std::isspace(static_cast<unsigned char>(c))) letters.push_back(c);
+  EXPECT_NE(letters.find("CONFIDENTIAL"), std::string::npos) << letters;
+  const auto before = pictures_of(input, dir / "before"), after = pictures_of(out, dir / "after");
+  ASSERT_EQ(before.size(), 1U);
+  EXPECT_GT(before[0].size(), 700U * 700U);
+  EXPECT_TRUE(after == before) << "the picture's data changed on the way through the writer";
 }
 
 TEST(ActionRunner, EachFailureIsNamedAndTheOthersAreStillDone) {

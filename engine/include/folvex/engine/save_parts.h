@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "folvex/cos/bytes.h"
+#include "folvex/cos/writer.h"
 #include "folvex/engine/document.h"
 #include "folvex/engine/edit_error.h"
 
@@ -31,6 +32,12 @@ struct SaveParts {
 
 // The save Session::save_bytes gives, in pieces.
 std::expected<SaveParts, EditError> save_parts(Session &session, DocId id);
+
+// Session::save_full_bytes as the writer's pieces: large stream data stays viewed where the
+// document holds it (and is kept alive by the pieces), so a caller that hands them to the disk
+// never holds a second copy of the file. Refused as save_full_bytes refuses.
+std::expected<folvex_cos::writer::FilePieces, EditError> save_full_pieces(Session &session,
+                                                                         DocId id);
 
 // Session::mark_saved for a save written as pieces, `saved` being those pieces joined: when they
 // are the document's own file and its update, only the update is read and checked.
