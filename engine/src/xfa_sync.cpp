@@ -147,7 +147,7 @@ adopt_from_datasets(const folvex_cos::document::Document &doc) {
     return std::nullopt;
   XfaAdoption out{doc.clone(), {}};
   folvex_forms::scripting::NoScripts none;
-  bool wrote_read_only = false;
+  bool wrote_unchecked = false;
   for (const auto &[name, read] : values) {
     const auto field = std::find_if(listed.fields.begin(), listed.fields.end(),
                                     [&](const folvex_forms::Field &f) { return f.name == name; });
@@ -157,17 +157,20 @@ adopt_from_datasets(const folvex_cos::document::Document &doc) {
     if (!value)
       continue;
     // A read-only field is filled as the form-data import fills it: the data is the form's
-    // own, and one such field must not stop the others.
-    if (field->flags & folvex_forms::flag_read_only) {
-      if (auto w = folvex_forms::write_value(out.copy, *field, *value, none); !w)
+    // own, and one such field must not stop the others. So is a list or combo box, whose data
+    // text matching no option is kept as it is.
+    const bool choice = field->kind == folvex_forms::FieldKind::List ||
+                        field->kind == folvex_forms::FieldKind::Combo;
+    if ((field->flags & folvex_forms::flag_read_only) || choice) {
+      if (auto w = folvex_forms::write_value_as_given(out.copy, *field, *value, none); !w)
         return std::unexpected(w.error().message());
-      wrote_read_only = true;
+      wrote_unchecked = true;
     } else if (auto set = folvex_forms::set_value_with(out.copy, name, *value, none); !set) {
       return std::unexpected(set.error().message());
     }
     out.names.push_back(name);
   }
-  if (wrote_read_only)
+  if (wrote_unchecked)
     if (auto calc = folvex_forms::recalculate_with(out.copy, none); !calc)
       return std::unexpected(calc.error().message());
   if (out.names.empty())

@@ -115,18 +115,19 @@ TEST(XfaSync, OpeningTakesInWhatAnotherViewerLeftInTheData) {
   session.settle(*id2);
   for (const auto &note : session.find(*id2)->info.notes)
     EXPECT_EQ(note.find(kNote), std::string::npos) << note;
-  // A text matching no option is passed on unchanged, which a list box refuses: the document
-  // keeps the values it had, and says why.
+  // A text matching no option is set as it is, and the other fields take their data too.
   const auto odd = form(dir, "odd.pdf", "<f1>new</f1><pick>Neither</pick>");
   const auto id3 = session.open("odd.pdf", std::nullopt, buffer_of(read_text(odd)), std::nullopt);
   ASSERT_TRUE(id3);
   session.settle(*id3);
   const auto *odd_record = session.find(*id3);
-  EXPECT_EQ(values_of(odd_record->editor->doc).at("f1"), std::vector<std::string>{"old"});
+  const auto odd_values = values_of(odd_record->editor->doc);
+  EXPECT_EQ(odd_values.at("f1"), std::vector<std::string>{"new"});
+  EXPECT_EQ(odd_values.at("pick"), std::vector<std::string>{"Neither"});
   ASSERT_FALSE(odd_record->info.notes.empty());
   EXPECT_EQ(odd_record->info.notes.back(),
-            "The values in this form's XFA data could not be applied: \"pick\" has no option "
-            "\"Neither\" (options: Display One, Display Two)");
+            "2 form field values were taken from this form's XFA data (filled in by another "
+            "viewer): f1, pick");
   EXPECT_EQ(folvex_engine::xfa_values_from_datasets({{"e1", "One"}, {"e2", "e1"}}, "e1"), "e1");
 }
 

@@ -80,9 +80,11 @@ std::expected<void, FormError> write_text(Document &doc, const Field &field,
   return redraw(doc, field, {s}, scripts);
 }
 
+// kept_as_given: a text matching no option is written as it is (the form's own data), where a
+// fill refuses it.
 std::expected<void, FormError> write_choice(Document &doc, const Field &field,
-                                            const FieldValue &value,
-                                            scripting::Scripts &scripts) {
+                                            const FieldValue &value, scripting::Scripts &scripts,
+                                            bool kept_as_given = false) {
   std::vector<std::string> items;
   if (const auto *text = std::get_if<FieldValue::Text>(&value.value)) {
     if (!text->text.empty())
@@ -107,7 +109,7 @@ std::expected<void, FormError> write_choice(Document &doc, const Field &field,
     });
     if (match != field.options.end()) {
       values.push_back(match->first);
-    } else if (editable) {
+    } else if (editable || kept_as_given) {
       values.push_back(item);
     } else {
       std::string listed;
@@ -283,6 +285,14 @@ std::expected<void, FormError> write_value(Document &doc, const Field &field,
     return write_radio(doc, field, value);
   }
   return {};
+}
+
+std::expected<void, FormError> write_value_as_given(Document &doc, const Field &field,
+                                                   const FieldValue &value,
+                                                   scripting::Scripts &scripts) {
+  if (field.kind == FieldKind::Combo || field.kind == FieldKind::List)
+    return write_choice(doc, field, value, scripts, true);
+  return write_value(doc, field, value, scripts);
 }
 
 std::expected<void, FormError> set_states(Document &doc, const Field &field,

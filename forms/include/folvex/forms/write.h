@@ -32,6 +32,11 @@ std::expected<Fields, FormError> set_value_listing(folvex_cos::document::Documen
 // recalculation.
 std::expected<void, FormError> write_value(folvex_cos::document::Document &doc, const Field &field,
                                            const FieldValue &value, scripting::Scripts &scripts);
+// write_value for values the form's own data gives: a list or combo box text matching no option
+// is kept as it is instead of refused.
+std::expected<void, FormError> write_value_as_given(folvex_cos::document::Document &doc,
+                                                   const Field &field, const FieldValue &value,
+                                                   scripting::Scripts &scripts);
 // Writes /V and every widget's /AS of a check box or radio group; none turns it off.
 std::expected<void, FormError> set_states(folvex_cos::document::Document &doc, const Field &field,
                                           const std::optional<std::string> &state);
