@@ -706,8 +706,9 @@ std::expected<DocId, OpenError> open_into(Session &session, std::string name,
     // The form is laid out on a thread over a copy, while the window shows the placeholder; the
     // session takes the laid-out form in as it takes a summary's rest.
     XfaSteps steps{bytes, info, editor->doc.clone(), std::nullopt, {}, false};
+    // The placeholder's lists are read from a copy of its own should the layout crash midway.
     auto rest = [seams_owner, neighbours, steps = std::move(steps), remembered, options, render,
-                 empty_owner_view, trust, digests,
+                 empty_owner_view, trust, digests, placeholder = editor->doc.clone(), opened_with = bytes,
                  first = info](const detail::PagesRead &) mutable {
       detail::SummaryRest rest;
       auto laid = crash_guard([&] {
@@ -716,29 +717,29 @@ std::expected<DocId, OpenError> open_into(Session &session, std::string name,
         return true;
       });
       if (!laid) {
-        rest.info = std::move(first);
-        rest.info.notes.push_back(fmt::format(
+        first.notes.push_back(fmt::format(
             "This dynamic XFA form could not be laid out: laying it out failed unexpectedly ({})",
             laid.error()));
-        return rest;
+        steps = XfaSteps{opened_with, std::move(first), std::move(placeholder),
+                         std::nullopt, {}, false};
       }
       rest.info = std::move(steps.info);
       if (steps.reopened && steps.doc) {
+        rest.form.emplace(detail::LaidOutForm{steps.bytes,
+                                              detail::for_interpreter(empty_owner_view, steps.bytes),
+                                              std::move(*steps.doc), std::move(steps.xfa_report),
+                                              render, std::nullopt});
+        auto &form = *rest.form;
+        // The pool starts here, off the interface thread; should it fail, the session makes it.
         auto drawn = crash_guard([&] {
-          detail::LaidOutForm form{steps.bytes,
-                                   detail::for_interpreter(empty_owner_view, steps.bytes),
-                                   steps.doc->clone(),
-                                   std::move(steps.xfa_report),
-                                   render,
-                                   std::nullopt};
           form.render.page_updates = detail::page_appearances(neighbours, form.doc);
           form.pool.emplace(make_pool(form.display_bytes, form.render));
-          return form;
+          return true;
         });
-        if (drawn)
-          rest.form = std::move(*drawn);
-      } else {
-        rest.form.reset(); // the placeholder stays: the notes say why
+        if (!drawn) {
+          form.render.page_updates = nullptr;
+          form.pool.reset();
+        }
       }
       const CosDocument &listed = rest.form ? rest.form->doc : *steps.doc;
       auto read = crash_guard([&] {

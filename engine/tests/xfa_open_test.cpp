@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <regex>
 
 #include <fmt/format.h>
 
@@ -249,6 +250,12 @@ void hold_the_layout(folvex_engine::OpenStep step) {
   layout_moved.wait(guard, [] { return layout_released; });
 }
 
+// A file's text with every date string "(D:...)" emptied.
+std::string undated(const folvex_cos::bytes::Buffer &bytes) {
+  static const std::regex date(R"(\(D:[0-9]{4,14}[^)]*\))");
+  return std::regex_replace(std::string(bytes.begin(), bytes.end()), date, "(D:)");
+}
+
 // The names of this process's threads, as the system lists them.
 std::vector<std::string> thread_names() {
   std::vector<std::string> names;
@@ -317,15 +324,14 @@ TEST(XfaOpen, AtTheFirstPageTheLayoutIsPendingWorkThatAChangeWaitsFor) {
   EXPECT_EQ(record->info.notes, expected->info.notes);
 
   const auto staged_pdf = dir / "staged.pdf";
-  const auto whole_pdf = dir / "whole.pdf";
   write_bytes(staged_pdf, *record->bytes);
-  write_bytes(whole_pdf, *expected->bytes);
   EXPECT_EQ(run_tool({"qpdf", "--check", staged_pdf.string()}).exit_code, 0);
-  EXPECT_EQ(run_tool({"cmp", staged_pdf.string(), whole_pdf.string()}).exit_code, 0)
+  // The two openings write the same bytes but for the instant each was written at.
+  EXPECT_TRUE(undated(*record->bytes) == undated(*expected->bytes))
       << "the layout on its thread writes what the whole opening writes";
   const auto whole_saved = whole.save_bytes(*whole_id);
   ASSERT_TRUE(whole_saved);
-  EXPECT_EQ(**saved, **whole_saved);
+  EXPECT_TRUE(undated(**saved) == undated(**whole_saved));
 }
 
 // A template that cannot be read, laid out on the thread: the placeholder stays and the reason
@@ -356,6 +362,50 @@ TEST(XfaOpen, AtTheFirstPageABrokenTemplateArrivesWithItsReason) {
   EXPECT_EQ(record->bytes, bytes) << "nothing was written";
   EXPECT_EQ(record->info.notes, expected->info.notes);
   EXPECT_EQ(record->warnings, expected->warnings);
+}
+
+} // namespace xfa_open_tests
+
+namespace xfa_open_tests {
+
+void crash_the_layout(folvex_engine::OpenStep step) {
+  if (step == folvex_engine::OpenStep::XfaLayout)
+    throw std::runtime_error("index 9 out of range");
+}
+
+// A crash of the layout on its thread leaves the placeholder as it opened, its fields listed, and
+// says why.
+TEST(XfaOpen, ACrashOfThePendingLayoutKeepsThePlaceholder) {
+  folvex_testing::TempDir dir;
+  const auto pdf = fixture(dir);
+  const auto bytes = buffer_of(text_of(pdf));
+  folvex_engine::set_open_hook_for_testing(crash_the_layout);
+  Session staged;
+  const auto id = staged.open_first_page("form.pdf", std::nullopt, bytes, std::nullopt);
+  if (id)
+    staged.settle(*id);
+  folvex_engine::set_open_hook_for_testing(nullptr);
+  ASSERT_TRUE(id) << id.error().message();
+  const auto *record = staged.find(*id);
+  ASSERT_TRUE(record);
+  EXPECT_FALSE(record->pending_summary);
+  EXPECT_FALSE(record->xfa_report);
+  EXPECT_EQ(record->bytes, bytes);
+  ASSERT_TRUE(record->editor);
+  EXPECT_EQ(record->info.pages.size(), 1u) << "the placeholder page";
+  const std::string note = "This dynamic XFA form could not be laid out: laying it out failed "
+                           "unexpectedly (index 9 out of range)";
+  EXPECT_NE(std::find(record->info.notes.begin(), record->info.notes.end(), note),
+            record->info.notes.end())
+      << ::testing::PrintToString(record->info.notes);
+  EXPECT_NE(std::find(record->warnings.begin(), record->warnings.end(), note),
+            record->warnings.end());
+  // Still a document to work on: saving writes the placeholder as it was read.
+  const auto saved = staged.save_bytes(*id);
+  ASSERT_TRUE(saved) << saved.error().message();
+  const auto out = dir / "placeholder.pdf";
+  write_bytes(out, **saved);
+  EXPECT_EQ(run_tool({"qpdf", "--check", out.string()}).exit_code, 0);
 }
 
 } // namespace xfa_open_tests

@@ -216,6 +216,41 @@ class XfaLayout(unittest.TestCase):
         wait_until(lambda: [w for w in c.widgets(limit=100000)
                             if (w.get("label") or "").startswith(prefix)], 60, "the reason")
 
+    def test_the_window_answers_while_a_large_form_is_laid_out(self):
+        # One subform a page: the layout runs on the opening's own thread, not the window's.
+        count = 300
+        pages = "".join(f"<subform name=\"p{i}\" w=\"540\" h=\"680\"><field name=\"f{i}\" "
+                        "w=\"200\" h=\"20\"><ui><textEdit/></ui></field></subform>"
+                        for i in range(count))
+        text = ("<xdp:xdp xmlns:xdp=\"http://ns.adobe.com/xdp/\"><template xmlns=\"http://www."
+                "xfa.org/schema/xfa-template/3.3/\"><subform name=\"form1\" layout=\"tb\">"
+                "<pageSet><pageArea><medium short=\"612\" long=\"792\"/><contentArea x=\"36\" "
+                f"y=\"36\" w=\"540\" h=\"700\"/></pageArea></pageSet>{pages}</subform>"
+                "</template></xdp:xdp>")
+        path = os.path.join(self.folder, "large.pdf")
+        with open(path + ".json", "w", encoding="utf-8") as f:
+            json.dump({"xfa": "stream", "needs_rendering": {"catalog": True},
+                       "packets": [{"name": None, "text": text}]}, f)
+        subprocess.run(["/usr/bin/python3", WRITER, path + ".json", path], capture_output=True,
+                       check=True)
+        c = self.start(path)
+        laying = "Laying out this dynamic XFA form from its template\u2026"
+        answered = []
+
+        def laid_out():
+            # The window answers whatever the layout's progress; the placeholder's own notice
+            # never shows while the form is being laid out.
+            answered.append(c.call("ui.state")["active"] is not None)
+            labels = [w.get("label") or "" for w in c.widgets(limit=100000)]
+            self.assertNotIn(PLACEHOLDER, labels)
+            return any(l.startswith("Dynamic XFA form laid out from its template: ") for l in labels)
+        wait_until(laid_out, 300, "the laid-out notice")
+        self.assertTrue(all(answered))
+        self.assertEqual(laid_out_notice(c), (count, count))
+        self.assertEqual(c.find(laying), [])
+        wait_until(lambda: [d["pages"] for d in c.call("ui.state")["documents"]] == [count], 60,
+                   "every laid-out page in the view")
+
     def xfa_text(self, path):
         """The saved form's XFA packets, decoded, in order."""
         objects = json.loads(subprocess.run(["qpdf", "--json=2", path], capture_output=True,
