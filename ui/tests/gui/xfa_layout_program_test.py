@@ -218,9 +218,11 @@ class XfaLayout(unittest.TestCase):
 
     def test_the_window_answers_while_a_large_form_is_laid_out(self):
         # One subform a page: the layout runs on the opening's own thread, not the window's.
-        count = 300
-        pages = "".join(f"<subform name=\"p{i}\" w=\"540\" h=\"680\"><field name=\"f{i}\" "
-                        "w=\"200\" h=\"20\"><ui><textEdit/></ui></field></subform>"
+        count, per_page = 500, 8
+        pages = "".join(f"<subform name=\"p{i}\" w=\"540\" h=\"680\" layout=\"tb\">" +
+                        "".join(f"<field name=\"f{i}_{j}\" w=\"200\" h=\"20\"><ui><textEdit/>"
+                                f"</ui><value><text>value {i} {j}</text></value></field>"
+                                for j in range(per_page)) + "</subform>"
                         for i in range(count))
         text = ("<xdp:xdp xmlns:xdp=\"http://ns.adobe.com/xdp/\"><template xmlns=\"http://www."
                 "xfa.org/schema/xfa-template/3.3/\"><subform name=\"form1\" layout=\"tb\">"
@@ -233,9 +235,12 @@ class XfaLayout(unittest.TestCase):
                        "packets": [{"name": None, "text": text}]}, f)
         subprocess.run(["/usr/bin/python3", WRITER, path + ".json", path], capture_output=True,
                        check=True)
-        c = self.start(path)
+        s = DISPLAY.start()
+        c = s.__enter__().client
+        self.addCleanup(s.__exit__, None, None, None)
+        c.call("ui.open", {"path": path})
         laying = "Laying out this dynamic XFA form from its template\u2026"
-        answered = []
+        answered, seen = [], []
 
         def laid_out():
             # The window answers whatever the layout's progress; the placeholder's own notice
@@ -243,13 +248,21 @@ class XfaLayout(unittest.TestCase):
             answered.append(c.call("ui.state")["active"] is not None)
             labels = [w.get("label") or "" for w in c.widgets(limit=100000)]
             self.assertNotIn(PLACEHOLDER, labels)
+            if laying in labels:
+                if not seen:
+                    keep_screenshot(c, self.shots, "xfa-laying-out.png")
+                seen.append(len(answered))
             return any(l.startswith("Dynamic XFA form laid out from its template: ") for l in labels)
         wait_until(laid_out, 300, "the laid-out notice")
         self.assertTrue(all(answered))
-        self.assertEqual(laid_out_notice(c), (count, count))
+        # Whether a poll fell inside the layout depends on the machine; it is told, not asserted.
+        print(f"polls during the layout: {len(seen)} of {len(answered)}", file=sys.stderr)
+        self.assertEqual(laid_out_notice(c), (count, count * per_page))
         self.assertEqual(c.find(laying), [])
         wait_until(lambda: [d["pages"] for d in c.call("ui.state")["documents"]] == [count], 60,
                    "every laid-out page in the view")
+        frames_drawn(c, 3)
+        keep_screenshot(c, self.shots, "xfa-large-laid-out.png")
 
     def xfa_text(self, path):
         """The saved form's XFA packets, decoded, in order."""
