@@ -101,6 +101,8 @@ class FrameClock {
     if (last_) frames_.push_back(std::chrono::duration<double, std::milli>(now - *last_).count());
     last_ = now;
   }
+  // The next tick starts afresh: the frame since the last one is not counted.
+  void skip() { last_.reset(); }
   void report(benchmark::State& state) {
     if (frames_.empty()) return;
     std::ranges::sort(frames_);
@@ -359,6 +361,75 @@ void BM_SignatureBareFrame(benchmark::State& s) { run_signature_frames(s, Signat
 void BM_SignatureStill(benchmark::State& s) { run_signature_frames(s, SignatureScene::Still); }
 void BM_SignatureDrag(benchmark::State& s) { run_signature_frames(s, SignatureScene::Drag); }
 
+// A dynamic XFA form of 500 pages (bench/app-frame.sh writes it) opened and laid out on the
+// opening's thread: the frames from each opening to the arrival of its layout, opened again once
+// it has arrived, beside the bare clear-and-swap frame timed the same way. The frame that asks
+// for the opening is not counted (its first page is read there, as for any document).
+class XfaOpenBench : public w::App {
+ public:
+  XfaOpenBench(benchmark::State& state, w::CreationContext& context, bool bare)
+      : state_(state), bare_(bare) {
+    app_.textures = &context.textures();
+    path_ = folvex_bench::inputs_dir() / "xfa-large.pdf";
+    if (!std::filesystem::exists(path_)) state_.SkipWithError("run bench/app-frame.sh for the form");
+  }
+  void raw_input_hook(w::Frame& frame) override {
+    if (!bare_) app_.raw_input_hook(frame);
+  }
+  void logic(w::Frame& frame) override {
+    if (!bare_) app_.logic(frame);
+  }
+  void ui(w::Frame& frame) override {
+    if (finished_) return;
+    frame.request_redraw();
+    if (++passes_ < 10) {  // fonts and the atlas first
+      if (!bare_) app_.ui(frame);
+      return;
+    }
+    // The frame that took the last form in counts; the one that opens the next does not.
+    clock_.tick();
+    if (!state_.KeepRunning()) {
+      finished_ = true;
+      clock_.report(state_);
+      state_.counters["openings"] = openings_;
+      frame.send(w::ViewportCommand::close());
+      return;
+    }
+    if (!bare_ && !app_.summaries_pending()) {
+      // The last form has arrived (or none was opened yet): open it again.
+      if (app_.active_view) app_.request_close_tab(*app_.active_view);
+      app_.open_path(path_);
+      ++openings_;
+      app_.ui(frame);
+      clock_.skip();
+      return;
+    }
+    if (!bare_) app_.ui(frame);
+  }
+  bool persist_gui_memory() const override { return false; }
+
+ private:
+  benchmark::State& state_;
+  folvex_ui::FolvexApp app_ = folvex_ui::FolvexApp::make();
+  std::filesystem::path path_;
+  bool bare_;
+  bool finished_ = false;
+  int passes_ = 0;
+  int openings_ = 0;
+  FrameClock clock_;
+};
+
+void BM_XfaBareFrame(benchmark::State& s) {
+  run_window(s, "Folvex XFA opening frame bench", [&](w::CreationContext& context) {
+    return std::make_unique<XfaOpenBench>(s, context, true);
+  });
+}
+void BM_XfaOpening(benchmark::State& s) {
+  run_window(s, "Folvex XFA opening frame bench", [&](w::CreationContext& context) {
+    return std::make_unique<XfaOpenBench>(s, context, false);
+  });
+}
+
 BENCHMARK(BM_BareFrame)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_FullFrameDocumentAndPalette)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_FullFrameDocument)->Unit(benchmark::kMillisecond)->MinTime(2);
@@ -374,4 +445,6 @@ BENCHMARK(BM_ImagePagesNoJob)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_ImagePagesOptimizing)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_ImagePagesDrawnNoJob)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_ImagePagesDrawnOptimizing)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_XfaBareFrame)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_XfaOpening)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK_MAIN();

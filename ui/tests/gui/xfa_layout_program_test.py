@@ -21,6 +21,8 @@ DISPLAY = ProgramDisplay(tools=("qpdf", "xmllint", "mutool", "pdfinfo", "convert
 setUpModule, tearDownModule = DISPLAY.set_up, DISPLAY.tear_down
 WRITER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "testing",
                       "xfa_pdf.py")
+LARGE_FORM = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "bench",
+                          "xfa_large_form.py")
 PLACEHOLDER = ("This is a dynamic XFA form, which Folvex can't display yet. What you see is the "
                "file's placeholder page.")
 # Top-left page coordinates of the template's pieces (points).
@@ -217,23 +219,11 @@ class XfaLayout(unittest.TestCase):
                             if (w.get("label") or "").startswith(prefix)], 60, "the reason")
 
     def test_the_window_answers_while_a_large_form_is_laid_out(self):
-        # One subform a page: the layout runs on the opening's own thread, not the window's.
+        # One subform of eight fields a page (the frames bench's form): the layout runs on the
+        # opening's own thread, not the window's.
         count, per_page = 500, 8
-        pages = "".join(f"<subform name=\"p{i}\" w=\"540\" h=\"680\" layout=\"tb\">" +
-                        "".join(f"<field name=\"f{i}_{j}\" w=\"200\" h=\"20\"><ui><textEdit/>"
-                                f"</ui><value><text>value {i} {j}</text></value></field>"
-                                for j in range(per_page)) + "</subform>"
-                        for i in range(count))
-        text = ("<xdp:xdp xmlns:xdp=\"http://ns.adobe.com/xdp/\"><template xmlns=\"http://www."
-                "xfa.org/schema/xfa-template/3.3/\"><subform name=\"form1\" layout=\"tb\">"
-                "<pageSet><pageArea><medium short=\"612\" long=\"792\"/><contentArea x=\"36\" "
-                f"y=\"36\" w=\"540\" h=\"700\"/></pageArea></pageSet>{pages}</subform>"
-                "</template></xdp:xdp>")
         path = os.path.join(self.folder, "large.pdf")
-        with open(path + ".json", "w", encoding="utf-8") as f:
-            json.dump({"xfa": "stream", "needs_rendering": {"catalog": True},
-                       "packets": [{"name": None, "text": text}]}, f)
-        subprocess.run(["/usr/bin/python3", WRITER, path + ".json", path], capture_output=True,
+        subprocess.run(["/usr/bin/python3", LARGE_FORM, path, str(count)], capture_output=True,
                        check=True)
         s = DISPLAY.start()
         c = s.__enter__().client
