@@ -15,7 +15,8 @@
 # frame, without and with the job, to tell the GL driver's cost of a drawn frame from the job's.
 # The frames while a 500-page dynamic XFA form opens and is laid out on "folvex-xfa-open"
 # (BM_XfaOpening, opened again whenever its layout has arrived): p99_ms at most 1.5 × the p99_ms
-# of BM_XfaBareFrame, the clear-and-swap frame of the same run.
+# of BM_XfaBareFrame, the clear-and-swap frame of the same run; BM_XfaOpen is the same form's
+# frames once laid out and open, the application's own cost of showing it.
 set -euo pipefail
 build=${1:?build folder}
 shift
