@@ -13,6 +13,10 @@
 # 1.3 × the same document's frames with no job (ImagePagesNoJob), beside the bare frame. Most of
 # those no-job frames repeat the screen and are not drawn; the ImagePagesDrawn* rows draw every
 # frame, without and with the job, to tell the GL driver's cost of a drawn frame from the job's.
+# The frames while a 500-page dynamic XFA form opens and is laid out on "folvex-xfa-open"
+# (BM_XfaOpening, opened again whenever its layout has arrived): p99_ms at most 1.5 × the p99_ms
+# of BM_XfaBareFrame, the clear-and-swap frame of the same run; BM_XfaOpen is the same form's
+# frames once laid out and open, the application's own cost of showing it.
 set -euo pipefail
 build=${1:?build folder}
 shift
@@ -21,6 +25,7 @@ inputs=${FOLVEX_BENCH_INPUTS:-/tmp/bench-inputs}
 mkdir -p "$inputs"
 [ -f "$inputs/image-pages.pdf" ] ||
   /usr/bin/python3 "$here/../optimize/tests/reportlab_image_pages.py" "$inputs/image-pages.pdf"
+[ -f "$inputs/xfa-large.pdf" ] || /usr/bin/python3 "$here/xfa_large_form.py" "$inputs/xfa-large.pdf"
 # The copies the jobs make are offered to a file dialog that always answers "cancelled".
 dialogs=$(mktemp)
 trap 'rm -f "$dialogs"' EXIT

@@ -101,6 +101,8 @@ class FrameClock {
     if (last_) frames_.push_back(std::chrono::duration<double, std::milli>(now - *last_).count());
     last_ = now;
   }
+  // The next tick starts afresh: the frame since the last one is not counted.
+  void skip() { last_.reset(); }
   void report(benchmark::State& state) {
     if (frames_.empty()) return;
     std::ranges::sort(frames_);
@@ -359,6 +361,90 @@ void BM_SignatureBareFrame(benchmark::State& s) { run_signature_frames(s, Signat
 void BM_SignatureStill(benchmark::State& s) { run_signature_frames(s, SignatureScene::Still); }
 void BM_SignatureDrag(benchmark::State& s) { run_signature_frames(s, SignatureScene::Drag); }
 
+// A dynamic XFA form of 500 pages (bench/app-frame.sh writes it) opened and laid out on the
+// opening's thread: the frames from each opening to the arrival of its layout, opened again once
+// it has arrived (Opening), beside the same form's frames once it is laid out and open (Open)
+// and the bare clear-and-swap frame (Bare), each timed the same way. The frame that asks for the
+// opening is not counted (its first page is read there, as for any document).
+enum class XfaScene { Bare, Opening, Open };
+
+class XfaOpenBench : public w::App {
+ public:
+  XfaOpenBench(benchmark::State& state, w::CreationContext& context, XfaScene scene)
+      : state_(state), scene_(scene) {
+    app_.textures = &context.textures();
+    path_ = folvex_bench::inputs_dir() / "xfa-large.pdf";
+    if (!std::filesystem::exists(path_)) state_.SkipWithError("run bench/app-frame.sh for the form");
+  }
+  void raw_input_hook(w::Frame& frame) override {
+    if (scene_ != XfaScene::Bare) app_.raw_input_hook(frame);
+  }
+  void logic(w::Frame& frame) override {
+    if (scene_ != XfaScene::Bare) app_.logic(frame);
+  }
+  void ui(w::Frame& frame) override {
+    if (finished_) return;
+    frame.request_redraw();
+    const bool bare = scene_ == XfaScene::Bare;
+    // Fonts and the atlas first; the Open scene also waits for its form to be laid out.
+    if (++passes_ < 10 || (scene_ == XfaScene::Open && !laid_out())) {
+      if (!bare) app_.ui(frame);
+      return;
+    }
+    // The frame that took the last form in counts; the one that opens the next does not.
+    clock_.tick();
+    if (!state_.KeepRunning()) {
+      finished_ = true;
+      clock_.report(state_);
+      if (scene_ == XfaScene::Opening) state_.counters["openings"] = openings_;
+      frame.send(w::ViewportCommand::close());
+      return;
+    }
+    if (scene_ == XfaScene::Opening && !app_.summaries_pending()) {
+      // The last form has arrived (or none was opened yet): open it again.
+      if (app_.active_view) app_.request_close_tab(*app_.active_view);
+      app_.open_path(path_);
+      ++openings_;
+      app_.ui(frame);
+      clock_.skip();
+      return;
+    }
+    if (!bare) app_.ui(frame);
+  }
+  bool persist_gui_memory() const override { return false; }
+
+ private:
+  // The Open scene's form, opened at its first pass, has been laid out and taken in.
+  bool laid_out() {
+    if (!opened_) {
+      app_.open_path(path_);
+      opened_ = true;
+      return false;
+    }
+    return app_.active() && !app_.summaries_pending() && ++settled_ > 10;
+  }
+
+  benchmark::State& state_;
+  folvex_ui::FolvexApp app_ = folvex_ui::FolvexApp::make();
+  std::filesystem::path path_;
+  XfaScene scene_;
+  bool finished_ = false;
+  bool opened_ = false;
+  int passes_ = 0;
+  int settled_ = 0;
+  int openings_ = 0;
+  FrameClock clock_;
+};
+
+void run_xfa_frames(benchmark::State& state, XfaScene scene) {
+  run_window(state, "Folvex XFA opening frame bench", [&](w::CreationContext& context) {
+    return std::make_unique<XfaOpenBench>(state, context, scene);
+  });
+}
+void BM_XfaBareFrame(benchmark::State& s) { run_xfa_frames(s, XfaScene::Bare); }
+void BM_XfaOpening(benchmark::State& s) { run_xfa_frames(s, XfaScene::Opening); }
+void BM_XfaOpen(benchmark::State& s) { run_xfa_frames(s, XfaScene::Open); }
+
 BENCHMARK(BM_BareFrame)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_FullFrameDocumentAndPalette)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_FullFrameDocument)->Unit(benchmark::kMillisecond)->MinTime(2);
@@ -374,4 +460,7 @@ BENCHMARK(BM_ImagePagesNoJob)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_ImagePagesOptimizing)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_ImagePagesDrawnNoJob)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_ImagePagesDrawnOptimizing)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_XfaBareFrame)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_XfaOpening)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_XfaOpen)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK_MAIN();

@@ -266,6 +266,89 @@ bool has_xfa(const CosDocument &doc) {
   return form_dict && form_dict->contains("XFA");
 }
 
+// What an opening holds while an XFA form's steps run on it: its bytes, summary and parse, and
+// what the steps make of them.
+struct XfaSteps {
+  SharedBuffer bytes;
+  DocInfo info;
+  std::optional<CosDocument> doc;
+  std::optional<XfaReport> xfa_report;
+  // The engine's own notes; a reopened summary replaces the one they would otherwise be lost in.
+  std::vector<std::string> notes;
+  bool reopened = false; // `doc` is a new parse: lists read from the old one no longer hold
+};
+
+// True when an opening's form is laid out from its template (step 4 below has work to do).
+bool needs_layout(const Neighbours &seams, const DocInfo &info,
+                  const std::optional<CosDocument> &doc) {
+  return info.xfa == true && doc && !seams.existing_layout(*doc);
+}
+
+// Steps 4 and 5 of an opening, on the interface thread or as the opening's pending work.
+void run_xfa_steps(const Neighbours &seams, XfaSteps &at, const std::optional<std::string> &remembered,
+                   const folvex_cos::writer::WriteOptions &options) {
+  auto &bytes = at.bytes;
+  auto &info = at.info;
+  auto &doc = at.doc;
+  auto &notes = at.notes;
+  auto &xfa_report = at.xfa_report;
+  // 4. A dynamic XFA form without an earlier layout is laid out now.
+  bool laid_out = false;
+  if (needs_layout(seams, info, doc)) {
+    std::expected<Reopened, std::string> result = std::unexpected(std::string());
+    CosDocument copy = doc->clone();
+    auto layout = crash_guard([&] { return seams.render_into(copy); });
+    std::optional<XfaReport> report;
+    if (!layout) {
+      result =
+          std::unexpected(fmt::format("laying it out failed unexpectedly ({})", layout.error()));
+    } else if (!*layout) {
+      result = std::unexpected(layout->error());
+    } else {
+      report = std::move(**layout);
+      result = reopen(copy, remembered, options);
+    }
+    if (result) {
+      bytes = std::move(result->bytes);
+      info = std::move(result->info);
+      doc = std::move(result->doc);
+      at.reopened = true;
+      xfa_report = std::move(report);
+      laid_out = true;
+    } else {
+      notes.push_back(
+          fmt::format("This dynamic XFA form could not be laid out: {}", result.error()));
+    }
+  }
+  // ---- The form's open-time script pass goes here, after the layout and before the values are
+  // adopted: folvex_engine::xfa::open_pass(...) over `doc` (the laid-out copy). ----
+
+  // 5. Values that another viewer left in the datasets are taken into the fields.
+  if (info.xfa.has_value() && doc && !laid_out) {
+    if (auto earlier = seams.existing_layout(*doc))
+      xfa_report = std::move(*earlier);
+    const auto not_applied = [](const std::string &why) {
+      return fmt::format("The values in this form's XFA data could not be applied: {}", why);
+    };
+    auto adoption = seams.adopt_xfa_values(*doc);
+    if (adoption && adoption->failure) {
+      notes.push_back(not_applied(*adoption->failure));
+    } else if (adoption && !adoption->names.empty()) {
+      auto result = reopen(adoption->copy, remembered, options);
+      if (result) {
+        bytes = std::move(result->bytes);
+        info = std::move(result->info);
+        doc = std::move(result->doc);
+        at.reopened = true;
+        notes.push_back(adopted_values_note(adoption->names));
+      } else {
+        notes.push_back(not_applied(result.error()));
+      }
+    }
+  }
+  info.notes.insert(info.notes.end(), notes.begin(), notes.end());
+}
+
 std::expected<DocId, OpenError> open_into(Session &session, std::string name,
                                           std::optional<std::string> path, SharedBuffer bytes,
                                           std::optional<std::string> password,
@@ -534,63 +617,21 @@ std::expected<DocId, OpenError> open_into(Session &session, std::string name,
   // 3. The date and writer options of every reopening below.
   const auto options = opening_options();
 
+  // 4-5. An XFA form's layout and values: now, or as the opening's pending work when the rest of
+  // the opening is put off (the layout of a large form would hold the window).
   std::optional<XfaReport> xfa_report;
-  // The engine's own notes; a reopened summary replaces the one they would otherwise be lost in.
-  std::vector<std::string> notes;
-  // 4. A dynamic XFA form without an earlier layout is laid out now.
-  bool laid_out = false;
-  if (info.xfa == true && doc && !seams.existing_layout(*doc)) {
-    std::expected<Reopened, std::string> result = std::unexpected(std::string());
-    CosDocument copy = doc->clone();
-    auto layout = crash_guard([&] { return seams.render_into(copy); });
-    std::optional<XfaReport> report;
-    if (!layout) {
-      result =
-          std::unexpected(fmt::format("laying it out failed unexpectedly ({})", layout.error()));
-    } else if (!*layout) {
-      result = std::unexpected(layout->error());
-    } else {
-      report = std::move(**layout);
-      result = reopen(copy, remembered, options);
-    }
-    if (result) {
-      bytes = std::move(result->bytes);
-      info = std::move(result->info);
-      doc = std::move(result->doc);
+  const bool xfa_later = first_page && needs_layout(seams, info, doc);
+  if (!xfa_later) {
+    XfaSteps steps{std::move(bytes), std::move(info), std::move(doc), std::nullopt, {}, false};
+    run_xfa_steps(seams, steps, remembered, options);
+    bytes = std::move(steps.bytes);
+    info = std::move(steps.info);
+    doc = std::move(steps.doc);
+    xfa_report = std::move(steps.xfa_report);
+    if (steps.reopened)
       early_links.reset();
-      xfa_report = std::move(report);
-      laid_out = true;
-    } else {
-      notes.push_back(
-          fmt::format("This dynamic XFA form could not be laid out: {}", result.error()));
-    }
   }
 
-  // 5. Values that another viewer left in the datasets are taken into the fields.
-  if (info.xfa.has_value() && doc && !laid_out) {
-    if (auto earlier = seams.existing_layout(*doc))
-      xfa_report = std::move(*earlier);
-    const auto not_applied = [](const std::string &why) {
-      return fmt::format("The values in this form's XFA data could not be applied: {}", why);
-    };
-    auto adoption = seams.adopt_xfa_values(*doc);
-    if (adoption && adoption->failure) {
-      notes.push_back(not_applied(*adoption->failure));
-    } else if (adoption && !adoption->names.empty()) {
-      auto result = reopen(adoption->copy, remembered, options);
-      if (result) {
-        bytes = std::move(result->bytes);
-        info = std::move(result->info);
-        doc = std::move(result->doc);
-        early_links.reset();
-        notes.push_back(adopted_values_note(adoption->names));
-      } else {
-        notes.push_back(not_applied(result.error()));
-      }
-    }
-  }
-
-  info.notes.insert(info.notes.end(), notes.begin(), notes.end());
 
   // 7. Editable state.
   std::optional<Editor> editor;
@@ -661,6 +702,55 @@ std::expected<DocId, OpenError> open_into(Session &session, std::string name,
       return rest;
     };
     pending = detail::PendingSummary::start(std::move(rest), info);
+  } else if (xfa_later) {
+    // The form is laid out on a thread over a copy, while the window shows the placeholder; the
+    // session takes the laid-out form in as it takes a summary's rest.
+    XfaSteps steps{bytes, info, editor->doc.clone(), std::nullopt, {}, false};
+    // The placeholder's lists are read from a copy of its own should the layout crash midway.
+    auto rest = [seams_owner, neighbours, steps = std::move(steps), remembered, options, render,
+                 empty_owner_view, trust, digests, placeholder = editor->doc.clone(), opened_with = bytes,
+                 first = info](const detail::PagesRead &) mutable {
+      detail::SummaryRest rest;
+      auto laid = crash_guard([&] {
+        run_hook(OpenStep::XfaLayout);
+        run_xfa_steps(*seams_owner, steps, remembered, options);
+        return true;
+      });
+      if (!laid) {
+        first.notes.push_back(fmt::format(
+            "This dynamic XFA form could not be laid out: laying it out failed unexpectedly ({})",
+            laid.error()));
+        steps = XfaSteps{opened_with, std::move(first), std::move(placeholder),
+                         std::nullopt, {}, false};
+      }
+      rest.info = std::move(steps.info);
+      if (steps.reopened && steps.doc) {
+        rest.form.emplace(detail::LaidOutForm{steps.bytes,
+                                              detail::for_interpreter(empty_owner_view, steps.bytes),
+                                              std::move(*steps.doc), std::move(steps.xfa_report),
+                                              render, std::nullopt});
+        auto &form = *rest.form;
+        // The pool starts here, off the interface thread; should it fail, the session makes it.
+        auto drawn = crash_guard([&] {
+          form.render.page_updates = detail::page_appearances(neighbours, form.doc);
+          form.pool.emplace(make_pool(form.display_bytes, form.render));
+          return true;
+        });
+        if (!drawn) {
+          form.render.page_updates = nullptr;
+          form.pool.reset();
+        }
+      }
+      const CosDocument &listed = rest.form ? rest.form->doc : *steps.doc;
+      auto read = crash_guard([&] {
+        return detail::read_content_lists(*seams_owner, listed,
+                                          rest.form ? rest.form->bytes : steps.bytes,
+                                          std::nullopt, trust, digests);
+      });
+      rest.lists = read ? std::move(*read) : detail::ContentLists{};
+      return rest;
+    };
+    pending = detail::PendingSummary::start(std::move(rest), info, "folvex-xfa-open");
   } else if (editor) {
     lists = detail::read_content_lists(seams, editor->doc, bytes, std::move(early_links), trust,
                                        digests);

@@ -2,6 +2,8 @@
 #include "summary_rest.h"
 #include "signatures.h"
 
+#include "folvex/platform/thread_name.h"
+
 #include <pthread.h>
 #include <sys/resource.h>
 
@@ -64,7 +66,7 @@ void take_content_lists(Document &record, ContentLists lists) {
 
 std::shared_ptr<PendingSummary>
 PendingSummary::start(std::function<SummaryRest(const PagesRead &)> work,
-                      folvex_render::inspect::DocInfo first) {
+                      folvex_render::inspect::DocInfo first, std::string_view thread) {
   auto pending = std::make_shared<PendingSummary>();
   // The thread writes only into the pending state, which it never outlives: the destructor joins.
   auto run = [state = pending.get(), work = std::move(work), first = std::move(first)]() mutable {
@@ -77,7 +79,7 @@ PendingSummary::start(std::function<SummaryRest(const PagesRead &)> work,
       rest = work(pages_read);
     } catch (...) {
       // The work guards its own steps; an escape here leaves the pages as they were read.
-      rest.emplace(SummaryRest{std::move(first), std::nullopt});
+      rest.emplace(SummaryRest{std::move(first), std::nullopt, std::nullopt});
     }
     std::lock_guard guard(state->lock_);
     state->result_ = std::move(rest);
@@ -86,8 +88,8 @@ PendingSummary::start(std::function<SummaryRest(const PagesRead &)> work,
   };
   try {
     // A copy: should the thread not start, the original still runs here.
-    pending->thread_ = std::jthread([run]() mutable {
-      pthread_setname_np(pthread_self(), "folvex-summary");
+    pending->thread_ = std::jthread([run, name = std::string(thread)]() mutable {
+      folvex_platform::thread_name::set(name);
       // The first page is drawn meanwhile: its render and the frames that show it come first,
       // and the threads this one starts inherit its niceness.
       errno = 0;
@@ -131,6 +133,21 @@ bool settle(Document &record, bool wait) {
     return true;
   }
   record.pending_summary.reset();
+  if (rest->form) {
+    // The form laid out from its template replaces the placeholder the record opened with.
+    auto &form = *rest->form;
+    record.bytes = std::move(form.bytes);
+    record.display_bytes = std::move(form.display_bytes);
+    record.display_appended = record.display_bytes != record.bytes;
+    record.render = std::move(form.render);
+    record.pool = form.pool ? std::move(*form.pool) : make_pool(record.display_bytes, record.render);
+    record.xfa_report = std::move(form.report);
+    if (record.editor) {
+      record.editor->doc = std::move(form.doc);
+      record.editor->saved_bytes = record.editor->doc.bytes;
+    }
+    ++record.changes;
+  }
   record.info = std::move(rest->info);
   if (rest->lists)
     take_content_lists(record, std::move(*rest->lists));

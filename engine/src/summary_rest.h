@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -35,22 +36,35 @@ ContentLists read_content_lists(const Neighbours &seams, const folvex_cos::docum
 // Takes the lists into a record with a parsed document, noting the fields /Fields omits.
 void take_content_lists(Document &record, ContentLists lists);
 
+// A dynamic XFA form laid out as an opening's pending work: what the record takes in place of
+// the placeholder it opened with.
+struct LaidOutForm {
+  folvex_cos::bytes::SharedBuffer bytes;
+  folvex_cos::bytes::SharedBuffer display_bytes;
+  folvex_cos::document::Document doc;
+  std::optional<XfaReport> report;
+  folvex_render::raster::RenderConfig render;
+  std::optional<folvex_render::raster::RenderPool> pool; // started where the form was laid out
+};
+
 struct SummaryRest {
   folvex_render::inspect::DocInfo info; // the whole summary
   std::optional<ContentLists> lists;    // for a record with a parsed document
+  std::optional<LaidOutForm> form;      // the placeholder stays when none
 };
 
 // Hands over every page as read (version, file size, geometry, numbered labels) while the rest
 // is still being read.
 using PagesRead = std::function<void(folvex_render::inspect::DocInfo pages)>;
 
-// The rest of one opening, read on a "folvex-summary" thread (on the caller's when no thread can
-// be had). Dropping it waits for the thread.
+// The rest of one opening, read on a thread of the given name ("folvex-summary" unless told; on
+// the caller's when no thread can be had). Dropping it waits for the thread.
 class PendingSummary {
  public:
   // `first` is what the record keeps should the work escape its own guards.
   static std::shared_ptr<PendingSummary> start(std::function<SummaryRest(const PagesRead &)> work,
-                                               folvex_render::inspect::DocInfo first);
+                                               folvex_render::inspect::DocInfo first,
+                                               std::string_view thread = "folvex-summary");
   PendingSummary() = default;
   PendingSummary(const PendingSummary &) = delete;
   PendingSummary &operator=(const PendingSummary &) = delete;

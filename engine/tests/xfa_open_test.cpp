@@ -3,6 +3,13 @@
 // opened again after saving without a second layout.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <regex>
+
 #include <fmt/format.h>
 
 #include "folvex/cos/base64.h"
@@ -222,6 +229,183 @@ TEST(XfaOpen, ABrokenTemplateKeepsThePlaceholderAndSaysWhy) {
             1)
       << ::testing::PrintToString(record->info.notes);
   EXPECT_EQ(record->bytes->size(), folvex_testing::read_file(pdf).size()) << "nothing was written";
+}
+
+} // namespace xfa_open_tests
+
+namespace xfa_open_tests {
+
+// The layout of an opening at its first page is held at its start until the test lets it go.
+std::mutex layout_lock;
+std::condition_variable layout_moved;
+bool layout_entered = false;
+bool layout_released = false;
+
+void hold_the_layout(folvex_engine::OpenStep step) {
+  if (step != folvex_engine::OpenStep::XfaLayout)
+    return;
+  std::unique_lock guard(layout_lock);
+  layout_entered = true;
+  layout_moved.notify_all();
+  layout_moved.wait(guard, [] { return layout_released; });
+}
+
+// A file's text with every date string "(D:...)" emptied.
+std::string undated(const folvex_cos::bytes::Buffer &bytes) {
+  static const std::regex date(R"(\(D:[0-9]{4,14}[^)]*\))");
+  return std::regex_replace(std::string(bytes.begin(), bytes.end()), date, "(D:)");
+}
+
+// The names of this process's threads, as the system lists them.
+std::vector<std::string> thread_names() {
+  std::vector<std::string> names;
+  for (const auto &task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    if (std::getline(comm, name))
+      names.push_back(name);
+  }
+  return names;
+}
+
+// Opened at its first page, the form is laid out as the opening's pending work on a thread of its
+// own while the record shows the placeholder; a change waits for it, and what it makes is what
+// a whole opening makes.
+TEST(XfaOpen, AtTheFirstPageTheLayoutIsPendingWorkThatAChangeWaitsFor) {
+  ASSERT_TRUE(folvex_testing::require_tool("qpdf"));
+  folvex_testing::TempDir dir;
+  const auto pdf = fixture(dir);
+  const auto bytes = buffer_of(text_of(pdf));
+  Session whole;
+  const auto whole_id = whole.open("form.pdf", std::nullopt, bytes, std::nullopt);
+  ASSERT_TRUE(whole_id) << whole_id.error().message();
+  const auto *expected = whole.find(*whole_id);
+  ASSERT_TRUE(expected && expected->xfa_report) << "the whole opening lays the form out";
+  EXPECT_FALSE(expected->pending_summary) << "a whole opening leaves nothing pending";
+
+  {
+    std::lock_guard guard(layout_lock);
+    layout_entered = false;
+    layout_released = false;
+  }
+  folvex_engine::set_open_hook_for_testing(hold_the_layout);
+  Session staged;
+  const auto id = staged.open_first_page("form.pdf", std::nullopt, bytes, std::nullopt);
+  ASSERT_TRUE(id) << id.error().message();
+  {
+    std::unique_lock guard(layout_lock);
+    layout_moved.wait(guard, [] { return layout_entered; });
+  }
+  const auto names = thread_names();
+  EXPECT_NE(std::find(names.begin(), names.end(), "folvex-xfa-open"), names.end())
+      << ::testing::PrintToString(names);
+  const auto *record = staged.find(*id);
+  ASSERT_TRUE(record);
+  EXPECT_TRUE(record->pending_summary);
+  EXPECT_FALSE(record->xfa_report) << "the placeholder is shown meanwhile";
+  EXPECT_EQ(record->bytes, bytes);
+  EXPECT_FALSE(staged.take_summaries()) << "nothing may arrive while the layout is held";
+  {
+    std::lock_guard guard(layout_lock);
+    layout_released = true;
+  }
+  layout_moved.notify_all();
+
+  // Saving is a change of the session: it takes the laid-out form in first.
+  const auto saved = staged.save_bytes(*id);
+  folvex_engine::set_open_hook_for_testing(nullptr);
+  ASSERT_TRUE(saved) << saved.error().message();
+  EXPECT_FALSE(record->pending_summary);
+  ASSERT_TRUE(record->xfa_report);
+  EXPECT_EQ(record->xfa_report->pages, expected->xfa_report->pages);
+  EXPECT_EQ(record->xfa_report->fields, expected->xfa_report->fields);
+  EXPECT_EQ(record->info.pages.size(), expected->info.pages.size());
+  EXPECT_EQ(record->fields->size(), expected->fields->size());
+  EXPECT_EQ(record->info.notes, expected->info.notes);
+
+  const auto staged_pdf = dir / "staged.pdf";
+  write_bytes(staged_pdf, *record->bytes);
+  EXPECT_EQ(run_tool({"qpdf", "--check", staged_pdf.string()}).exit_code, 0);
+  // The two openings write the same bytes but for the instant each was written at.
+  EXPECT_TRUE(undated(*record->bytes) == undated(*expected->bytes))
+      << "the layout on its thread writes what the whole opening writes";
+  const auto whole_saved = whole.save_bytes(*whole_id);
+  ASSERT_TRUE(whole_saved);
+  EXPECT_TRUE(undated(**saved) == undated(**whole_saved));
+}
+
+// A template that cannot be read, laid out on the thread: the placeholder stays and the reason
+// arrives with the rest, as a whole opening gives it.
+TEST(XfaOpen, AtTheFirstPageABrokenTemplateArrivesWithItsReason) {
+  folvex_testing::TempDir dir;
+  const auto spec = dir / "broken.json";
+  folvex_testing::write_file(
+      spec, "{\"xfa\": \"stream\", \"packets\": [{\"name\": null, \"text\": \"<xdp:xdp "
+            "xmlns:xdp='http://ns.adobe.com/xdp/'><template><subform name='form1'>"
+            "</template></xdp:xdp>\"}], \"needs_rendering\": {\"catalog\": true}}");
+  const auto pdf = dir / "broken.pdf";
+  ASSERT_EQ(run_tool({"/usr/bin/python3", FOLVEX_XFA_WRITER, spec.string(), pdf.string()}, true)
+                .exit_code,
+            0);
+  const auto bytes = buffer_of(text_of(pdf));
+  Session whole;
+  const auto whole_id = whole.open("broken.pdf", std::nullopt, bytes, std::nullopt);
+  ASSERT_TRUE(whole_id);
+  Session staged;
+  const auto id = staged.open_first_page("broken.pdf", std::nullopt, bytes, std::nullopt);
+  ASSERT_TRUE(id) << id.error().message();
+  staged.settle(*id);
+  const auto *record = staged.find(*id);
+  const auto *expected = whole.find(*whole_id);
+  ASSERT_TRUE(record && expected);
+  EXPECT_FALSE(record->xfa_report);
+  EXPECT_EQ(record->bytes, bytes) << "nothing was written";
+  EXPECT_EQ(record->info.notes, expected->info.notes);
+  EXPECT_EQ(record->warnings, expected->warnings);
+}
+
+} // namespace xfa_open_tests
+
+namespace xfa_open_tests {
+
+void crash_the_layout(folvex_engine::OpenStep step) {
+  if (step == folvex_engine::OpenStep::XfaLayout)
+    throw std::runtime_error("index 9 out of range");
+}
+
+// A crash of the layout on its thread leaves the placeholder as it opened, its fields listed, and
+// says why.
+TEST(XfaOpen, ACrashOfThePendingLayoutKeepsThePlaceholder) {
+  folvex_testing::TempDir dir;
+  const auto pdf = fixture(dir);
+  const auto bytes = buffer_of(text_of(pdf));
+  folvex_engine::set_open_hook_for_testing(crash_the_layout);
+  Session staged;
+  const auto id = staged.open_first_page("form.pdf", std::nullopt, bytes, std::nullopt);
+  if (id)
+    staged.settle(*id);
+  folvex_engine::set_open_hook_for_testing(nullptr);
+  ASSERT_TRUE(id) << id.error().message();
+  const auto *record = staged.find(*id);
+  ASSERT_TRUE(record);
+  EXPECT_FALSE(record->pending_summary);
+  EXPECT_FALSE(record->xfa_report);
+  EXPECT_EQ(record->bytes, bytes);
+  ASSERT_TRUE(record->editor);
+  EXPECT_EQ(record->info.pages.size(), 1u) << "the placeholder page";
+  const std::string note = "This dynamic XFA form could not be laid out: laying it out failed "
+                           "unexpectedly (index 9 out of range)";
+  EXPECT_NE(std::find(record->info.notes.begin(), record->info.notes.end(), note),
+            record->info.notes.end())
+      << ::testing::PrintToString(record->info.notes);
+  EXPECT_NE(std::find(record->warnings.begin(), record->warnings.end(), note),
+            record->warnings.end());
+  // Still a document to work on: saving writes the placeholder as it was read.
+  const auto saved = staged.save_bytes(*id);
+  ASSERT_TRUE(saved) << saved.error().message();
+  const auto out = dir / "placeholder.pdf";
+  write_bytes(out, **saved);
+  EXPECT_EQ(run_tool({"qpdf", "--check", out.string()}).exit_code, 0);
 }
 
 } // namespace xfa_open_tests

@@ -70,6 +70,8 @@ std::optional<Notice> pick(const NoticeInputs& in) {
     n.security_button = true;
     return n;
   }
+  if (in.xfa_laying_out)
+    return general("Laying out this dynamic XFA form from its template…", "text-cursor-input");
   if (in.xfa_layout) {
     const auto& r = *in.xfa_layout;
     const std::string pages = i18n::trn(i18n::CURRENT, r.pages, "{n} page", "{n} pages");

@@ -113,8 +113,14 @@ std::expected<folvex_cos::bytes::SharedBuffer, std::string> read_regular_file(
 
 namespace {
 
-// The page sizes of each view whose record is still being read, as the view lays them out.
-using LaidOut = std::vector<std::pair<std::size_t, std::vector<std::pair<float, float>>>>;
+// Each view whose record is still being read: its page sizes as the view lays them out, and the
+// record's change count (a form laid out on the opening's thread changes the document).
+struct PendingView {
+  std::size_t view;
+  std::vector<std::pair<float, float>> sizes;
+  std::uint64_t changes;
+};
+using LaidOut = std::vector<PendingView>;
 
 std::vector<std::pair<float, float>> page_sizes(const folvex_render::inspect::DocInfo& info) {
   std::vector<std::pair<float, float>> sizes;
@@ -127,18 +133,19 @@ LaidOut laid_out_pending(const FolvexApp& app) {
   LaidOut laid_out;
   for (std::size_t v = 0; v < app.views.size(); ++v) {
     const auto* record = app.session.find(app.views[v].doc);
-    if (record && record->pending_summary) laid_out.emplace_back(v, page_sizes(record->info));
+    if (record && record->pending_summary)
+      laid_out.push_back(PendingView{v, page_sizes(record->info), record->changes});
   }
   return laid_out;
 }
 
 // The views whose pages were read since `before`.
 void follow_pages(FolvexApp& app, const LaidOut& before) {
-  for (const auto& [v, sizes] : before) {
+  for (const auto& [v, sizes, changes] : before) {
     auto& view = app.views[v];
     const auto* record = app.session.find(view.doc);
     if (!record) continue;
-    if (record->info.pages.size() != view.page_count) {
+    if (record->info.pages.size() != view.page_count || record->changes != changes) {
       view.document_changed(record->info);
     } else if (page_sizes(record->info) != sizes) {
       view.pages_resized(record->info.pages);

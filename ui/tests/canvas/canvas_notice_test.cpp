@@ -89,6 +89,12 @@ TEST(CanvasNotice, TheRulesInOrder) {
          in.xfa_layout = NoticeInputs::LaidOut{1, 3, {"a", "b"}};
        },
        "Dynamic XFA form laid out from its template: 1 page, 3 fields. a; b.", "f"},
+      {"dynamic XFA being laid out",
+       [](NoticeInputs& in) {
+         in.xfa = NoticeInputs::Xfa::Dynamic;
+         in.xfa_laying_out = true;
+       },
+       "Laying out this dynamic XFA form from its template…", ""},
       {"dynamic XFA placeholder", [](NoticeInputs& in) { in.xfa = NoticeInputs::Xfa::Dynamic; },
        "This is a dynamic XFA form, which Folvex can't display yet. What you see is the file's placeholder page.", ""},
       {"dynamic XFA whose layout failed says why",

@@ -21,6 +21,8 @@ DISPLAY = ProgramDisplay(tools=("qpdf", "xmllint", "mutool", "pdfinfo", "convert
 setUpModule, tearDownModule = DISPLAY.set_up, DISPLAY.tear_down
 WRITER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "testing",
                       "xfa_pdf.py")
+LARGE_FORM = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "bench",
+                          "xfa_large_form.py")
 PLACEHOLDER = ("This is a dynamic XFA form, which Folvex can't display yet. What you see is the "
                "file's placeholder page.")
 # Top-left page coordinates of the template's pieces (points).
@@ -215,6 +217,42 @@ class XfaLayout(unittest.TestCase):
                   "could not be read: template XML: ")
         wait_until(lambda: [w for w in c.widgets(limit=100000)
                             if (w.get("label") or "").startswith(prefix)], 60, "the reason")
+
+    def test_the_window_answers_while_a_large_form_is_laid_out(self):
+        # One subform of eight fields a page (the frames bench's form): the layout runs on the
+        # opening's own thread, not the window's.
+        count, per_page = 500, 8
+        path = os.path.join(self.folder, "large.pdf")
+        subprocess.run(["/usr/bin/python3", LARGE_FORM, path, str(count)], capture_output=True,
+                       check=True)
+        s = DISPLAY.start()
+        c = s.__enter__().client
+        self.addCleanup(s.__exit__, None, None, None)
+        c.call("ui.open", {"path": path})
+        laying = "Laying out this dynamic XFA form from its template\u2026"
+        answered, seen = [], []
+
+        def laid_out():
+            # The window answers whatever the layout's progress; the placeholder's own notice
+            # never shows while the form is being laid out.
+            answered.append(c.call("ui.state")["active"] is not None)
+            labels = [w.get("label") or "" for w in c.widgets(limit=100000)]
+            self.assertNotIn(PLACEHOLDER, labels)
+            if laying in labels:
+                if not seen:
+                    keep_screenshot(c, self.shots, "xfa-laying-out.png")
+                seen.append(len(answered))
+            return any(l.startswith("Dynamic XFA form laid out from its template: ") for l in labels)
+        wait_until(laid_out, 300, "the laid-out notice")
+        self.assertTrue(all(answered))
+        # Whether a poll fell inside the layout depends on the machine; it is told, not asserted.
+        print(f"polls during the layout: {len(seen)} of {len(answered)}", file=sys.stderr)
+        self.assertEqual(laid_out_notice(c), (count, count * per_page))
+        self.assertEqual(c.find(laying), [])
+        wait_until(lambda: [d["pages"] for d in c.call("ui.state")["documents"]] == [count], 60,
+                   "every laid-out page in the view")
+        frames_drawn(c, 3)
+        keep_screenshot(c, self.shots, "xfa-large-laid-out.png")
 
     def xfa_text(self, path):
         """The saved form's XFA packets, decoded, in order."""

@@ -305,6 +305,7 @@ enum class OpenStep : std::uint8_t {
   Summarise, // just before the summary is built (opening and full refresh)
   SummaryRest, // on the summary thread of an opening at its first page, before the rest is read
   Pages,       // on the thread that reads every page of an opening at its first page, first
+  XfaLayout,   // on the thread that lays out the dynamic XFA form of such an opening, first
 };
 using OpenHook = void (*)(OpenStep step);
 void set_open_hook_for_testing(OpenHook hook);

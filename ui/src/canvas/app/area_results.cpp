@@ -61,6 +61,7 @@ NoticeInputs notice_inputs(const folvex_engine::Document& doc, const DocView& vi
   if (doc.xfa_report)
     in.xfa_layout = NoticeInputs::LaidOut{doc.xfa_report->pages, doc.xfa_report->fields,
                                           doc.xfa_report->notes};
+  in.xfa_laying_out = doc.pending_summary && doc.info.xfa == true && !doc.xfa_report;
   for (const auto& note : doc.info.notes)
     if (note.starts_with(xfa_layout_failed)) {
       in.xfa_failure = note;

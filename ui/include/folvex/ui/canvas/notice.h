@@ -47,6 +47,7 @@ struct NoticeInputs {
   };
   std::optional<LaidOut> xfa_layout;
   std::optional<std::string> xfa_failure;  // the summary's note on why the layout failed
+  bool xfa_laying_out = false;  // the form is being laid out on the opening's thread
   bool dismissed = false;
 };
 
