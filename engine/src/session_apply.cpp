@@ -17,6 +17,7 @@
 #include "folvex/engine/run_edit.h"
 #include "folvex/engine/session.h"
 #include "folvex/engine/xfa_sync.h"
+#include "folvex/xfa/script.h"
 #include "folvex/forms/listing_memo.h"
 
 namespace folvex_engine {
@@ -108,6 +109,12 @@ std::expected<void, EditError> Session::apply(DocId id, Edit edit) {
       runner.emplace(copy, record->name);
       ctx.scripts = &*runner;
     }
+  }
+  // A laid-out XFA form's scripts run through its template, read from the copy when needed.
+  if (std::holds_alternative<edits::RunFormScript>(edit.value) && !javascript_off &&
+      record->xfa_report) {
+    if (auto form = folvex_xfa::script::template_of(copy))
+      ctx.xfa_template = std::make_shared<const folvex_xfa::model::Template>(std::move(*form));
   }
   auto ran = crash_guard([&] {
     if (const EditHook hook = edit_hook.load())

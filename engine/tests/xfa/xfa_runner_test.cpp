@@ -1,0 +1,168 @@
+// The XFA form runner through `Session::apply`: "Run form script" on generated dynamic forms, the
+// same click written in FormCalc and in JavaScript giving equal data, and the runner's pieces
+// whose rules are plain texts and counts.
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include "folvex/engine/session.h"
+#include "folvex/engine/xfa_runner.h"
+#include "folvex/testing/testing.h"
+#include "xfa_fixture.h"
+
+namespace {
+
+using folvex_engine::Edit;
+using folvex_engine::Session;
+using folvex_testing::run_tool;
+namespace edits = folvex_engine::edits;
+
+// A dynamic form: a name field, rows of items and a button whose click script is given.
+std::string click_form(std::string_view language, std::string_view script) {
+  return fmt::format(
+      "<xdp:xdp xmlns:xdp=\"http://ns.adobe.com/xdp/\"><template xmlns=\"http://www.xfa.org/"
+      "schema/xfa-template/3.3/\"><subform name=\"form1\" layout=\"tb\">"
+      "<pageSet><pageArea name=\"p\"><contentArea x=\"36\" y=\"36\" w=\"540\" h=\"720\"/>"
+      "<medium stock=\"letter\" short=\"612\" long=\"792\"/></pageArea></pageSet>"
+      "<field name=\"who\" w=\"300\" h=\"20\"><font typeface=\"Helvetica\"/></field>"
+      "<subform name=\"row\" layout=\"tb\"><occur min=\"1\" max=\"-1\"/>"
+      "<field name=\"item\" w=\"300\" h=\"20\"><font typeface=\"Helvetica\"/></field></subform>"
+      "<field name=\"add\" w=\"80\" h=\"20\"><ui><button/></ui><caption><value><text>Add"
+      "</text></value></caption><event activity=\"click\"><script contentType=\"{}\">{}"
+      "</script></event></field>"
+      "</subform></template></xdp:xdp>",
+      language, script);
+}
+
+const char *const row_data =
+    "<xfa:datasets xmlns:xfa=\"http://www.xfa.org/schema/xfa-data/1.0/\"><xfa:data><form1>"
+    "<who>Ada</who><row><item>first</item></row></form1></xfa:data></xfa:datasets>";
+
+std::filesystem::path written_form(const folvex_testing::TempDir &dir, std::string_view name,
+                                   const std::string &form) {
+  const std::string spec = fmt::format(
+      "{{\"needs_rendering\": {{\"catalog\": true}}, \"packets\": [{{\"name\": \"template\", "
+      "\"text\": {}}}, {{\"name\": \"datasets\", \"text\": {}}}]}}",
+      xfa_fixture::quoted(form), xfa_fixture::quoted(row_data));
+  return xfa_fixture::write(dir, name, spec).pdf;
+}
+
+struct Clicked {
+  std::filesystem::path pdf;
+  std::string datasets; // the newest datasets packet, as qpdf decodes it
+};
+
+// Opens the form, clicks its button and saves; the failure text when the click failed.
+std::expected<Clicked, std::string> click(const folvex_testing::TempDir &dir, std::string_view name,
+                                          const std::string &form, std::string target) {
+  const auto in = written_form(dir, std::string(name) + ".pdf", form);
+  Session session;
+  auto bytes = std::make_shared<const folvex_cos::bytes::Buffer>(folvex_testing::read_file(in));
+  auto id = session.open(std::string(name), std::nullopt, bytes, std::nullopt);
+  if (!id)
+    return std::unexpected(id.error().message());
+  auto ran = session.apply(*id, Edit{edits::RunFormScript{std::move(target), "click"}});
+  if (!ran)
+    return std::unexpected(ran.error().message());
+  auto saved = session.save_full_bytes(*id);
+  if (!saved)
+    return std::unexpected(saved.error().message());
+  Clicked out{dir / (std::string(name) + ".out.pdf"), {}};
+  folvex_testing::write_file(out.pdf, std::vector<std::uint8_t>((*saved)->begin(), (*saved)->end()));
+  for (int n = 1; n < 400; ++n) {
+    const auto shown = run_tool({"qpdf", "--show-object=" + std::to_string(n),
+                                 "--filtered-stream-data", out.pdf.string()});
+    if (shown.exit_code == 0 && shown.output.find("datasets") != std::string::npos &&
+        shown.output.find("<xfa:data") != std::string::npos)
+      out.datasets = shown.output;
+  }
+  return out;
+}
+
+TEST(XfaRunner, FormCalcAndJavaScriptClicksGiveEqualData) {
+  folvex_testing::TempDir dir;
+  const auto formcalc = click(
+      dir, "fc",
+      click_form("application/x-formcalc",
+                 "form1.who.rawValue = \"Grace\"\nform1._row.addInstance(1)"),
+      "form1[0].add[0]");
+  ASSERT_TRUE(formcalc) << formcalc.error();
+  const auto js = click(dir, "js",
+                        click_form("application/x-javascript",
+                                   "form1.who.rawValue = \"Grace\"; form1._row.addInstance(1);"),
+                        "form1[0].add[0]");
+  ASSERT_TRUE(js) << js.error();
+  EXPECT_NE(formcalc->datasets.find("<who>Grace</who>"), std::string::npos) << formcalc->datasets;
+  // The first row kept its item; the added one is empty.
+  const auto first = formcalc->datasets.find("<item>first</item>");
+  ASSERT_NE(first, std::string::npos) << formcalc->datasets;
+  EXPECT_NE(formcalc->datasets.find("<row", first), std::string::npos) << formcalc->datasets;
+  EXPECT_EQ(formcalc->datasets, js->datasets);
+  for (const auto *clicked : {&*formcalc, &*js}) {
+    EXPECT_EQ(run_tool({"qpdf", "--check", clicked->pdf.string()}).exit_code, 0);
+    // The new row is laid out: a second item field with its widget.
+    const auto json = run_tool({"qpdf", "--json=2", "--json-key=acroform", clicked->pdf.string()});
+    EXPECT_NE(json.output.find("\"fullname\": \"item_1\""), std::string::npos) << json.output;
+    EXPECT_NE(run_tool({"pdftotext", clicked->pdf.string(), "-"}).output.find("Grace"),
+              std::string::npos);
+  }
+  EXPECT_EQ(run_tool({"pdftotext", formcalc->pdf.string(), "-"}).output,
+            run_tool({"pdftotext", js->pdf.string(), "-"}).output);
+}
+
+TEST(XfaRunner, RefusalsOfRunFormScript) {
+  folvex_testing::TempDir dir;
+  // A button with no click script of that name.
+  const auto none = click(dir, "none", click_form("application/x-formcalc", "1"),
+                          "form1[0].who[0]");
+  ASSERT_FALSE(none);
+  EXPECT_EQ(none.error(), "form1[0].who[0] has no click script");
+
+  // JavaScript off: no template reaches the edit.
+  const auto in = written_form(dir, "off.pdf", click_form("application/x-formcalc", "1"));
+  Session session;
+  session.javascript_off = true;
+  auto bytes = std::make_shared<const folvex_cos::bytes::Buffer>(folvex_testing::read_file(in));
+  auto id = session.open("off", std::nullopt, bytes, std::nullopt);
+  ASSERT_TRUE(id);
+  auto ran = session.apply(*id, Edit{edits::RunFormScript{"form1[0].add[0]", "click"}});
+  ASSERT_FALSE(ran);
+  EXPECT_EQ(ran.error().message(), "this is not a laid-out XFA form, or JavaScript is off");
+}
+
+TEST(XfaRunner, ChangeDescriptions) {
+  struct Case {
+    folvex_engine::xfa::Changes changes;
+    const char *text;
+  };
+  const Case cases[] = {
+      {{2, 1, 0}, "2 field values, 1 added or removed row"},
+      {{1, 0, 3}, "1 field value, 3 shown, hidden or locked objects"},
+      {{0, 2, 1}, "2 added or removed rows, 1 shown, hidden or locked object"},
+      {{0, 0, 0}, ""},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(c.changes.describe(), c.text);
+}
+
+TEST(XfaRunner, ResetTargetsMatchConsecutiveSegments) {
+  using folvex_engine::xfa::Runner;
+  struct Case {
+    const char *target;
+    const char *som;
+    bool matches;
+  };
+  const Case cases[] = {
+      {"xfa.form.form1.a", "form1[0].a[0]", true},
+      {"$form.sub.a", "form1[0].sub[2].a[0]", true},
+      {"a", "form1[0].ab[0]", false}, // a reset of "a" spares "ab"
+      {"sub.a", "form1[0].sub[0].x[0].a[0]", false}, // the segments held apart
+      {"  ", "form1[0].a[0]", false},
+      {"form1.a[3]", "form1[0].a[1]", true},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(Runner::reset(c.target, c.som), c.matches) << c.target << " / " << c.som;
+  EXPECT_EQ(folvex_engine::xfa::plain_som("form1[0].row[*].a[2]"), "form1.row.a");
+}
+
+} // namespace
