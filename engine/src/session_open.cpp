@@ -19,6 +19,7 @@
 #include "folvex/crypt/handler.h"
 #include "folvex/engine/open_first.h"
 #include "folvex/engine/session.h"
+#include "folvex/engine/xfa_runner.h"
 #include "folvex/render/raster/first_page.h"
 #include "folvex/render/raster/render_pool.h"
 #include "crash_guard.h"
@@ -590,6 +591,26 @@ std::expected<DocId, OpenError> open_into(Session &session, std::string name,
     }
   }
 
+  // 6. The form's opening scripts run on a copy, which is reopened when they changed it.
+  xfa::OpenPass scripts;
+  if (info.xfa.has_value() && doc) {
+    scripts = xfa::open_pass(*doc, info.pages.size(), session.javascript_off);
+    if (scripts.changed) {
+      if (auto result = reopen(*scripts.changed, remembered, options)) {
+        bytes = std::move(result->bytes);
+        info = std::move(result->info);
+        doc = std::move(result->doc);
+        early_links.reset();
+        if (scripts.note)
+          notes.push_back(*scripts.note);
+      } else {
+        scripts.output.errors.push_back(
+            fmt::format("The form's scripts could not be applied: {}", result.error()));
+      }
+      scripts.changed.reset();
+    }
+  }
+
   info.notes.insert(info.notes.end(), notes.begin(), notes.end());
 
   // 7. Editable state.
@@ -695,6 +716,10 @@ std::expected<DocId, OpenError> open_into(Session &session, std::string name,
       .display_appended = appended,
   });
   session.last_id = id.value;
+  session.documents.back().xfa_template = std::move(scripts.kept);
+  session.documents.back().pending_js.append(std::move(scripts.output));
+  if (scripts.too_long)
+    session.documents.back().pending_js.errors.push_back(xfa::too_long_line);
   session.documents.back().trust = trust;
   session.documents.back().digests = digests;
   if (lists)

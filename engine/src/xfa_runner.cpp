@@ -4,6 +4,7 @@
 
 #include <fmt/core.h>
 
+#include "crash_guard.h"
 #include "folvex/engine/xfa_redraw.h"
 #include "folvex/forms/read.h"
 #include "folvex/forms/scripting.h"
@@ -705,6 +706,73 @@ std::expected<Changes, std::string> field_pass(folvex_cos::document::Document &d
   if (auto calculated = runner.calculates(); !calculated)
     return std::unexpected(calculated.error());
   return runner.finish();
+}
+
+namespace {
+
+void collect_changed(const Edit &edit, std::vector<std::string> &names, bool &found, int depth) {
+  if (const auto *fill = std::get_if<edits::FillField>(&edit.value)) {
+    names.push_back(fill->name);
+    found = true;
+  } else if (std::holds_alternative<edits::ClearForm>(edit.value)) {
+    found = true;
+  } else if (const auto *batch = std::get_if<edits::Batch>(&edit.value);
+             batch && depth < max_container_depth) {
+    for (const auto &inner : batch->edits)
+      collect_changed(inner, names, found, depth + 1);
+  }
+}
+
+} // namespace
+
+std::optional<std::vector<std::string>> changed_fields(const Edit &edit) {
+  std::vector<std::string> names;
+  bool found = false;
+  collect_changed(edit, names, found, 0);
+  if (!found)
+    return std::nullopt;
+  return names;
+}
+
+OpenPass open_pass(const folvex_cos::document::Document &doc, std::uint64_t page_count,
+                   bool javascript_off) {
+  OpenPass out;
+  auto form = fs::template_of(doc);
+  if (!form || !fs::has_scripts(*form))
+    return out;
+  auto kept = std::make_shared<const folvex_xfa::model::Template>(std::move(*form));
+  out.kept = kept;
+  if (javascript_off)
+    return out;
+  auto copy = doc.clone();
+  ScriptContext context;
+  context.page_count = page_count;
+  auto ran = crash_guard([&] { return open_pass(copy, *kept, context); });
+  out.output = std::move(context.output);
+  out.too_long = context.too_long;
+  if (out.too_long)
+    out.kept.reset();
+  if (!ran || !*ran) {
+    const std::string why =
+        ran ? ran->error() : fmt::format("its scripts failed unexpectedly ({})", ran.error());
+    out.output.errors.push_back(fmt::format("The form's scripts could not run: {}", why));
+    return out;
+  }
+  const Changes &counts = **ran;
+  if (counts.values || counts.rows || counts.objects)
+    out.note = fmt::format(
+        "This form's scripts changed it on opening ({}); saving keeps those changes",
+        counts.describe());
+  const bool changed =
+      copy.edits.size() != doc.edits.size() ||
+      !std::equal(copy.edits.begin(), copy.edits.end(), doc.edits.begin(),
+                  [](const auto &a, const auto &b) {
+                    return a.first == b.first && a.second.kind == b.second.kind &&
+                           a.second.object == b.second.object;
+                  });
+  if (changed)
+    out.changed = std::move(copy);
+  return out;
 }
 
 } // namespace folvex_engine::xfa

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <expected>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "folvex/cos/document.h"
+#include "folvex/engine/edit.h"
 #include "folvex/engine/edit_context.h"
 #include "folvex/forms/field.h"
 #include "folvex/js/xfa/host.h"
@@ -126,12 +128,36 @@ std::expected<Changes, std::string> open_pass(folvex_cos::document::Document &do
                                               const folvex_xfa::model::Template &form,
                                               ScriptContext &context);
 
+// What the opening step of an XFA form's scripts leaves for the opening to finish: the template
+// to keep (only when it holds scripts, none after a script ran too long), the copy the pass
+// changed (to reopen), the note on the summary, and what the scripts said.
+struct OpenPass {
+  std::shared_ptr<const folvex_xfa::model::Template> kept;
+  std::optional<folvex_cos::document::Document> changed;
+  std::optional<std::string> note;
+  js::JsOutput output;
+  bool too_long = false;
+};
+// The opening step over a copy of the document: callable on any thread, as it touches only
+// what it is given.
+OpenPass open_pass(const folvex_cos::document::Document &doc, std::uint64_t page_count,
+                   bool javascript_off);
+
+// The line added when a script of the form ran too long.
+inline constexpr const char *too_long_line =
+    "A script of this form ran too long and was abandoned; the form's scripts are off for this "
+    "document (reopen it to run them again)";
+
 // The pass after an edit changed the values of these fields (full names, in the edit's order):
 // their "change", "exit" and "validate" scripts, then the calculations.
 std::expected<Changes, std::string> field_pass(folvex_cos::document::Document &doc,
                                                const folvex_xfa::model::Template &form,
                                                const std::vector<std::string> &changed,
                                                ScriptContext &context);
+
+// The fields an edit wrote values into, for the pass after it: every FillField's name, also
+// inside batches; an empty list when only a form was cleared; none when no value was written.
+std::optional<std::vector<std::string>> changed_fields(const Edit &edit);
 
 // The first non-field node whose SOM is `som`, depth first from the root, 64 levels at most;
 // the root itself for an empty SOM.
