@@ -136,6 +136,14 @@ std::expected<void, EditError> Session::apply(DocId id, Edit edit) {
     if (const auto changed = xfa::changed_fields(edit)) {
       ctx.output = {};
       const auto form = ctx.xfa_template;
+      // Scripts read the values from the data: the fields' values go there first.
+      auto synced = crash_guard([&] { return xfa_sync_datasets(copy, form.get(), ctx.datasets); });
+      if (!synced)
+        return std::unexpected(EditError::write_failed(
+            fmt::format("writing the XFA data failed unexpectedly ({})", synced.error())));
+      if (!*synced)
+        return std::unexpected(EditError::write_failed(synced->error()));
+      said.errors.insert(said.errors.end(), (*synced)->begin(), (*synced)->end());
       auto passed = crash_guard([&] { return xfa::field_pass(copy, *form, *changed, ctx); });
       if (!passed)
         ctx.output.errors.push_back(

@@ -7,6 +7,7 @@
 
 #include "folvex/engine/session.h"
 #include "folvex/engine/xfa_runner.h"
+#include "folvex/forms/read.h"
 #include "folvex/testing/testing.h"
 #include "xfa_fixture.h"
 
@@ -163,6 +164,110 @@ TEST(XfaRunner, ResetTargetsMatchConsecutiveSegments) {
   for (const auto &c : cases)
     EXPECT_EQ(Runner::reset(c.target, c.som), c.matches) << c.target << " / " << c.som;
   EXPECT_EQ(folvex_engine::xfa::plain_som("form1[0].row[*].a[2]"), "form1.row.a");
+}
+
+// A dynamic form of three text fields, each given its own scripts (elements inside the field).
+std::string field_form(std::string_view a, std::string_view b, std::string_view total) {
+  const auto field = [](std::string_view name, std::string_view inner) {
+    return fmt::format("<field name=\"{}\" w=\"300\" h=\"20\"><font typeface=\"Helvetica\"/>{}"
+                       "</field>",
+                       name, inner);
+  };
+  return fmt::format(
+      "<xdp:xdp xmlns:xdp=\"http://ns.adobe.com/xdp/\"><template xmlns=\"http://www.xfa.org/"
+      "schema/xfa-template/3.3/\"><subform name=\"form1\" layout=\"tb\">"
+      "<pageSet><pageArea name=\"p\"><contentArea x=\"36\" y=\"36\" w=\"540\" h=\"720\"/>"
+      "<medium stock=\"letter\" short=\"612\" long=\"792\"/></pageArea></pageSet>{}{}{}"
+      "</subform></template></xdp:xdp>",
+      field("a", a), field("b", b), field("total", total));
+}
+
+std::string js_event(std::string_view activity, std::string_view script) {
+  return fmt::format("<event activity=\"{}\"><script contentType=\"application/x-javascript\">{}"
+                     "</script></event>",
+                     activity, script);
+}
+
+TEST(XfaRunner, PassesOnOpeningAndAfterAFill) {
+  struct Case {
+    const char *name;
+    std::string form;
+    std::optional<std::string> fill_a; // the edit after opening, if any
+    std::optional<std::string> note;   // the summary's last note
+    std::string b, total;              // the values afterwards
+    std::vector<std::string> alerts, console;
+    std::size_t requests = 0;
+  };
+  const Case cases[] = {
+      {"an initialize script fills b on opening",
+       field_form("", js_event("initialize", "form1.b.rawValue = \"init\";"), ""), std::nullopt,
+       "This form's scripts changed it on opening (1 field value); saving keeps those changes",
+       "init", "", {}, {}},
+      {"an exit script may not print",
+       field_form(js_event("exit", "form1.b.rawValue = \"from exit\"; xfa.host.print(1);"), "", ""),
+       "x", std::nullopt, "from exit", "", {},
+       {"form1[0].a[0] (exit): a script may only print when a button is clicked; ignored"}},
+      {"a failed check alerts with the field's name",
+       field_form("<validate><script contentType=\"application/x-javascript\">false</script>"
+                  "</validate>",
+                  "", ""),
+       "x", std::nullopt, "", "", {"a: the value is not valid"}, {}},
+      {"a failed check alerts with the template's message",
+       field_form("<validate><message><text>Give a number</text></message>"
+                  "<script contentType=\"application/x-javascript\">false</script></validate>",
+                  "", ""),
+       "x", std::nullopt, "", "", {"Give a number"}, {}},
+      {"an empty value is never checked",
+       field_form("<validate><script contentType=\"application/x-javascript\">false</script>"
+                  "</validate>",
+                  "", ""),
+       "  ", std::nullopt, "", "", {}, {}},
+      {"a calculate that assigns itself keeps the assignment",
+       field_form("", "",
+                  "<calculate><script contentType=\"application/x-javascript\">"
+                  "form1.total.rawValue = \"mine\"; \"other\"</script></calculate>"),
+       "x", std::nullopt, "", "mine", {}, {}},
+      {"a calculate's result is the value",
+       field_form("", "",
+                  "<calculate><script contentType=\"application/x-javascript\">"
+                  "form1.a.rawValue + \"!\"</script></calculate>"),
+       "x", std::nullopt, "", "x!", {}, {}},
+  };
+  folvex_testing::TempDir dir;
+  int n = 0;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto in = written_form(dir, fmt::format("case{}.pdf", n++), c.form);
+    Session session;
+    auto bytes = std::make_shared<const folvex_cos::bytes::Buffer>(folvex_testing::read_file(in));
+    auto id = session.open("form", std::nullopt, bytes, std::nullopt);
+    ASSERT_TRUE(id) << id.error().message();
+    if (c.note) {
+      ASSERT_FALSE(session.documents.front().info.notes.empty());
+      EXPECT_EQ(session.documents.front().info.notes.back(), *c.note);
+    }
+    (void)session.take_js_output(*id);
+    if (c.fill_a) {
+      auto filled = session.apply(
+          *id, Edit{edits::FillField{"a", folvex_forms::FieldValue{
+                                              folvex_forms::FieldValue::Text{*c.fill_a}}}});
+      ASSERT_TRUE(filled) << filled.error().message();
+    }
+    const auto said = session.take_js_output(*id);
+    EXPECT_EQ(said.alerts, c.alerts);
+    EXPECT_EQ(said.console, c.console);
+    EXPECT_EQ(said.requests.size(), c.requests);
+    EXPECT_TRUE(said.errors.empty()) << said.errors.front();
+    const auto fields = folvex_forms::fields_with_adopted(session.documents.front().editor->doc);
+    const auto value = [&](std::string_view name) {
+      for (const auto &field : fields.fields)
+        if (field.name == name)
+          return field.values.empty() ? std::string() : field.values.front();
+      return std::string("(no field)");
+    };
+    EXPECT_EQ(value("b"), c.b);
+    EXPECT_EQ(value("total"), c.total);
+  }
 }
 
 } // namespace
