@@ -734,6 +734,48 @@ std::optional<std::vector<std::string>> changed_fields(const Edit &edit) {
   return names;
 }
 
+namespace {
+
+bool carries_click(const folvex_cos::document::Document &doc, folvex_cos::object::ObjRef ref) {
+  const auto object = doc.get(ref.num);
+  const auto *dict = object ? object->dict_or_stream_dict() : nullptr;
+  const auto *flag = dict ? dict->get("QvXfaClick") : nullptr;
+  return flag && flag->as_bool().value_or(false);
+}
+
+} // namespace
+
+void mark_script_buttons(const folvex_cos::document::Document &doc,
+                         std::vector<folvex_forms::Field> &fields) {
+  for (auto &field : fields) {
+    if (field.kind != folvex_forms::FieldKind::PushButton || field.button)
+      continue;
+    bool marked = carries_click(doc, field.id);
+    for (std::size_t i = 0; !marked && i < field.widgets.size(); ++i)
+      marked = carries_click(doc, field.widgets[i].id);
+    if (marked)
+      field.button = folvex_forms::af::ButtonAction{folvex_forms::af::ButtonAction::JavaScript{}};
+  }
+}
+
+std::optional<std::string> click_target(const folvex_cos::document::Document &doc,
+                                        const folvex_xfa::model::Template &form,
+                                        std::string_view field) {
+  std::optional<std::string> som;
+  for (const auto &[candidate, name] : fs::fields_by_som(doc))
+    if (name == field && (!som || candidate < *som))
+      som = candidate;
+  if (!som)
+    return std::nullopt;
+  const auto data = fs::data_of(doc);
+  const auto [root, events, visited] =
+      fs::form_tree(form, data ? &*data : nullptr, fs::overrides(doc));
+  for (const auto &event : events)
+    if (event.som == *som && event.activity == "click")
+      return som;
+  return std::nullopt;
+}
+
 OpenPass open_pass(const folvex_cos::document::Document &doc, std::uint64_t page_count,
                    bool javascript_off) {
   OpenPass out;

@@ -270,4 +270,41 @@ TEST(XfaRunner, PassesOnOpeningAndAfterAFill) {
   }
 }
 
+// A click on the laid-out button reaches the form's click script through run_javascript: the
+// button is marked as a script button, its message box becomes an alert, and undo names the edit.
+TEST(XfaRunner, ButtonClickRunsTheFormsClickScript) {
+  folvex_testing::TempDir dir;
+  const auto in = written_form(
+      dir, "button.pdf",
+      click_form("application/x-javascript",
+                 "form1.who.rawValue = \"Grace\"; xfa.host.messageBox(\"Saved\");"));
+  Session session;
+  auto bytes = std::make_shared<const folvex_cos::bytes::Buffer>(folvex_testing::read_file(in));
+  auto id = session.open("button", std::nullopt, bytes, std::nullopt);
+  ASSERT_TRUE(id) << id.error().message();
+  auto &record = session.documents.front();
+  auto listed = folvex_forms::fields_with_adopted(record.editor->doc);
+  folvex_engine::xfa::mark_script_buttons(record.editor->doc, listed.fields);
+  const auto button = std::ranges::find_if(listed.fields, [](const auto &f) { return f.name == "add"; });
+  ASSERT_NE(button, listed.fields.end());
+  ASSERT_TRUE(button->button.has_value());
+  EXPECT_EQ(*button->button, folvex_forms::af::ButtonAction{folvex_forms::af::ButtonAction::JavaScript{}});
+  // The other fields stay as they were listed.
+  for (const auto &field : listed.fields)
+    if (field.name != "add")
+      EXPECT_FALSE(field.button.has_value()) << field.name;
+
+  auto outcome = session.run_javascript(*id, "", "add");
+  ASSERT_TRUE(outcome) << outcome.error().message();
+  EXPECT_EQ(outcome->alerts, std::vector<std::string>{"Saved"});
+  EXPECT_FALSE(outcome->error.has_value());
+  const auto after = folvex_forms::fields_with_adopted(record.editor->doc);
+  const auto who = std::ranges::find_if(after.fields, [](const auto &f) { return f.name == "who"; });
+  ASSERT_NE(who, after.fields.end());
+  EXPECT_EQ(who->values, std::vector<std::string>{"Grace"});
+  auto undone = session.undo(*id);
+  ASSERT_TRUE(undone) << undone.error().message();
+  EXPECT_EQ(*undone, "Run form script");
+}
+
 } // namespace

@@ -159,6 +159,17 @@ std::expected<Changes, std::string> field_pass(folvex_cos::document::Document &d
 // inside batches; an empty list when only a form was cleared; none when no value was written.
 std::optional<std::vector<std::string>> changed_fields(const Edit &edit);
 
+// Push buttons without a recognised action that carry QvXfaClick (on the field or a widget)
+// become script buttons with an empty script: a click then runs the form's click scripts.
+void mark_script_buttons(const folvex_cos::document::Document &doc,
+                         std::vector<folvex_forms::Field> &fields);
+
+// The SOM of the form object bound to the field, when a click script of the laid-out form
+// belongs to it.
+std::optional<std::string> click_target(const folvex_cos::document::Document &doc,
+                                        const folvex_xfa::model::Template &form,
+                                        std::string_view field);
+
 // The first non-field node whose SOM is `som`, depth first from the root, 64 levels at most;
 // the root itself for an empty SOM.
 const folvex_xfa::script::FormNode *find_container(const folvex_xfa::script::FormNode &root,
