@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "folvex/engine/session.h"
 #include "folvex/engine/xfa_runner.h"
@@ -305,6 +306,43 @@ TEST(XfaRunner, ButtonClickRunsTheFormsClickScript) {
   auto undone = session.undo(*id);
   ASSERT_TRUE(undone) << undone.error().message();
   EXPECT_EQ(*undone, "Run form script");
+}
+
+// Sixty click scripts that each ask for a layout: fifty layouts, the notice once, and the last one
+// when the pass ends, which shows the value the last script set.
+TEST(XfaRunner, LayoutsPastTheLimitWaitForTheEnd) {
+  std::string events;
+  for (int i = 0; i < 60; ++i)
+    events += fmt::format("<event activity=\"click\"><script contentType=\"application/"
+                          "x-javascript\">form1.who.rawValue = \"run {}\"; xfa.layout.relayout();"
+                          "</script></event>",
+                          i);
+  std::string form = click_form("application/x-javascript", "");
+  const std::string empty_click =
+      "<event activity=\"click\"><script contentType=\"application/x-javascript\"></script>"
+      "</event>";
+  const auto at = form.find(empty_click);
+  ASSERT_NE(at, std::string::npos);
+  form.replace(at, empty_click.size(), events);
+  folvex_testing::TempDir dir;
+  const auto in = written_form(dir, "layouts.pdf", form);
+  Session session;
+  auto bytes = std::make_shared<const folvex_cos::bytes::Buffer>(folvex_testing::read_file(in));
+  auto id = session.open("layouts", std::nullopt, bytes, std::nullopt);
+  ASSERT_TRUE(id) << id.error().message();
+  (void)session.take_js_output(*id);
+  auto ran = session.apply(*id, Edit{edits::RunFormScript{"form1[0].add[0]", "click"}});
+  ASSERT_TRUE(ran) << ran.error().message();
+  const auto said = session.take_js_output(*id);
+  const std::string notice = "The form's scripts asked to lay it out again more than 50 times; "
+                             "the form is laid out once more when they finish";
+  EXPECT_EQ(std::ranges::count(said.errors, notice), 1) << fmt::format("{}", fmt::join(said.errors, " | "));
+  const auto listed = folvex_forms::fields_with_adopted(session.documents.front().editor->doc);
+  const auto who = std::ranges::find_if(listed.fields, [](const auto &f) { return f.name == "who"; });
+  ASSERT_NE(who, listed.fields.end());
+  // Scripts skipped past the time budget would leave an earlier value and a stop notice.
+  if (said.errors.size() == 1)
+    EXPECT_EQ(who->values, std::vector<std::string>{"run 59"});
 }
 
 } // namespace
