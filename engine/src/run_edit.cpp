@@ -151,7 +151,7 @@ std::expected<void, EditError> run_edit(folvex_cos::document::Document &doc, con
   case EditKind::SetButtonImage:
     return dispatch::forms(doc, edit, ctx);
   case EditKind::RunFormScript:
-    return std::unexpected(dispatch::unavailable(edit));
+    return dispatch::form_script(doc, std::get<edits::RunFormScript>(edit.value), ctx);
   case EditKind::ImportData:
     return dispatch::forms(doc, edit, ctx);
   }

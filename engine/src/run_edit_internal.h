@@ -44,6 +44,10 @@ std::expected<void, EditError> forms(folvex_cos::document::Document &doc, const 
 std::expected<void, EditError> form_scripts(folvex_cos::document::Document &doc, const Edit &edit,
                                             EditCtx &ctx);
 
+// An XFA form's event scripts for one object and activity, then its calculations.
+std::expected<void, EditError> form_script(folvex_cos::document::Document &doc,
+                                           const edits::RunFormScript &edit, EditCtx &ctx);
+
 // Editing a page's text: replacing a line, re-typesetting a paragraph.
 std::expected<void, EditError> content_text(folvex_cos::document::Document &doc, const Edit &edit,
                                             EditCtx &ctx);

@@ -16,6 +16,7 @@
 #include "folvex/engine/permission.h"
 #include "folvex/engine/run_edit.h"
 #include "folvex/engine/session.h"
+#include "folvex/engine/xfa_runner.h"
 #include "folvex/engine/xfa_sync.h"
 #include "folvex/forms/listing_memo.h"
 
@@ -109,6 +110,9 @@ std::expected<void, EditError> Session::apply(DocId id, Edit edit) {
       ctx.scripts = &*runner;
     }
   }
+  // A laid-out XFA form's scripts run through its template while scripts are on.
+  if (!javascript_off && record->xfa_report)
+    ctx.xfa_template = record->xfa_template;
   auto ran = crash_guard([&] {
     if (const EditHook hook = edit_hook.load())
       hook();
@@ -127,6 +131,28 @@ std::expected<void, EditError> Session::apply(DocId id, Edit edit) {
   // Nothing to record: no undo entry, no unsaved-changes mark.
   if (ctx.unchanged)
     return {};
+  // The form's own scripts answer the values the edit wrote; they never fail the edit.
+  if (ctx.xfa_template && record->info.xfa.has_value()) {
+    if (const auto changed = xfa::changed_fields(edit)) {
+      ctx.output = {};
+      const auto form = ctx.xfa_template;
+      // Scripts read the values from the data: the fields' values go there first.
+      auto synced = crash_guard([&] { return xfa_sync_datasets(copy, form.get(), ctx.datasets); });
+      if (!synced)
+        return std::unexpected(EditError::write_failed(
+            fmt::format("writing the XFA data failed unexpectedly ({})", synced.error())));
+      if (!*synced)
+        return std::unexpected(EditError::write_failed(synced->error()));
+      said.errors.insert(said.errors.end(), (*synced)->begin(), (*synced)->end());
+      auto passed = crash_guard([&] { return xfa::field_pass(copy, *form, *changed, ctx); });
+      if (!passed)
+        ctx.output.errors.push_back(
+            fmt::format("the form's scripts failed unexpectedly ({})", passed.error()));
+      else if (!*passed)
+        ctx.output.errors.push_back(passed->error());
+      said.append(std::move(ctx.output));
+    }
+  }
   // The form's XFA data follows its fields, so that other viewers show what was filled in. The
   // stream this edit wrote is kept in the context and overwritten by a later write of the edit.
   std::vector<std::string> xfa_notes;
@@ -188,6 +214,10 @@ std::expected<void, EditError> Session::apply(DocId id, Edit edit) {
   }
   note_warnings(record->info.notes, record->warnings);
   record->pending_js.append(std::move(said));
+  if (ctx.too_long && record->xfa_template) {
+    record->xfa_template.reset();
+    record->pending_js.errors.push_back(xfa::too_long_line);
+  }
   return {};
 }
 

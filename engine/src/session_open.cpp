@@ -19,6 +19,7 @@
 #include "folvex/crypt/handler.h"
 #include "folvex/engine/open_first.h"
 #include "folvex/engine/session.h"
+#include "folvex/engine/xfa_runner.h"
 #include "folvex/render/raster/first_page.h"
 #include "folvex/render/raster/render_pool.h"
 #include "crash_guard.h"
@@ -276,6 +277,8 @@ struct XfaSteps {
   // The engine's own notes; a reopened summary replaces the one they would otherwise be lost in.
   std::vector<std::string> notes;
   bool reopened = false; // `doc` is a new parse: lists read from the old one no longer hold
+  bool javascript_off = false; // the session's setting when the opening began
+  xfa::OpenPass scripts;       // what the form's opening scripts left for the record
 };
 
 // True when an opening's form is laid out from its template (step 4 below has work to do).
@@ -320,9 +323,6 @@ void run_xfa_steps(const Neighbours &seams, XfaSteps &at, const std::optional<st
           fmt::format("This dynamic XFA form could not be laid out: {}", result.error()));
     }
   }
-  // ---- The form's open-time script pass goes here, after the layout and before the values are
-  // adopted: folvex_engine::xfa::open_pass(...) over `doc` (the laid-out copy). ----
-
   // 5. Values that another viewer left in the datasets are taken into the fields.
   if (info.xfa.has_value() && doc && !laid_out) {
     if (auto earlier = seams.existing_layout(*doc))
@@ -344,6 +344,26 @@ void run_xfa_steps(const Neighbours &seams, XfaSteps &at, const std::optional<st
       } else {
         notes.push_back(not_applied(result.error()));
       }
+    }
+  }
+
+  // 6. The form's opening scripts run on a copy, which is reopened when they changed it.
+  if (info.xfa.has_value() && doc) {
+    auto &scripts = at.scripts;
+    scripts = xfa::open_pass(*doc, info.pages.size(), at.javascript_off);
+    if (scripts.changed) {
+      if (auto result = reopen(*scripts.changed, remembered, options)) {
+        bytes = std::move(result->bytes);
+        info = std::move(result->info);
+        doc = std::move(result->doc);
+        at.reopened = true;
+        if (scripts.note)
+          notes.push_back(*scripts.note);
+      } else {
+        scripts.output.errors.push_back(
+            fmt::format("The form's scripts could not be applied: {}", result.error()));
+      }
+      scripts.changed.reset();
     }
   }
   info.notes.insert(info.notes.end(), notes.begin(), notes.end());
@@ -621,9 +641,12 @@ std::expected<DocId, OpenError> open_into(Session &session, std::string name,
   // the opening is put off (the layout of a large form would hold the window).
   std::optional<XfaReport> xfa_report;
   const bool xfa_later = first_page && needs_layout(seams, info, doc);
+  xfa::OpenPass scripts;
   if (!xfa_later) {
-    XfaSteps steps{std::move(bytes), std::move(info), std::move(doc), std::nullopt, {}, false};
+    XfaSteps steps{std::move(bytes), std::move(info), std::move(doc), std::nullopt, {}, false,
+                   session.javascript_off, {}};
     run_xfa_steps(seams, steps, remembered, options);
+    scripts = std::move(steps.scripts);
     bytes = std::move(steps.bytes);
     info = std::move(steps.info);
     doc = std::move(steps.doc);
@@ -705,7 +728,8 @@ std::expected<DocId, OpenError> open_into(Session &session, std::string name,
   } else if (xfa_later) {
     // The form is laid out on a thread over a copy, while the window shows the placeholder; the
     // session takes the laid-out form in as it takes a summary's rest.
-    XfaSteps steps{bytes, info, editor->doc.clone(), std::nullopt, {}, false};
+    XfaSteps steps{bytes, info, editor->doc.clone(), std::nullopt, {}, false,
+                   session.javascript_off, {}};
     // The placeholder's lists are read from a copy of its own should the layout crash midway.
     auto rest = [seams_owner, neighbours, steps = std::move(steps), remembered, options, render,
                  empty_owner_view, trust, digests, placeholder = editor->doc.clone(), opened_with = bytes,
@@ -724,6 +748,9 @@ std::expected<DocId, OpenError> open_into(Session &session, std::string name,
                          std::nullopt, {}, false};
       }
       rest.info = std::move(steps.info);
+      rest.xfa_template = std::move(steps.scripts.kept);
+      rest.script_output = std::move(steps.scripts.output);
+      rest.scripts_too_long = steps.scripts.too_long;
       if (steps.reopened && steps.doc) {
         rest.form.emplace(detail::LaidOutForm{steps.bytes,
                                               detail::for_interpreter(empty_owner_view, steps.bytes),
@@ -785,6 +812,10 @@ std::expected<DocId, OpenError> open_into(Session &session, std::string name,
       .display_appended = appended,
   });
   session.last_id = id.value;
+  session.documents.back().xfa_template = std::move(scripts.kept);
+  session.documents.back().pending_js.append(std::move(scripts.output));
+  if (scripts.too_long)
+    session.documents.back().pending_js.errors.push_back(xfa::too_long_line);
   session.documents.back().trust = trust;
   session.documents.back().digests = digests;
   if (lists)

@@ -5,6 +5,7 @@
 
 #include "folvex/engine/js_runner.h"
 #include "folvex/engine/session.h"
+#include "folvex/engine/xfa_runner.h"
 #include "folvex/forms/read.h"
 
 namespace folvex_engine {
@@ -40,6 +41,24 @@ Session::run_javascript(DocId id, std::string_view script, std::optional<std::st
     return std::unexpected(EditError::no_such_document());
   if (!record->editor)
     return std::unexpected(EditError::not_editable(record->read_only_reason.value_or("")));
+
+  // A button of a laid-out XFA form runs the form's click scripts, as one edit.
+  if (field && record->xfa_template && record->xfa_report) {
+    const auto form = record->xfa_template;
+    if (auto som = xfa::click_target(record->editor->doc, *form, *field)) {
+      if (auto applied = apply(id, edits::RunFormScript{std::move(*som), "click"}); !applied)
+        return std::unexpected(std::move(applied.error()));
+      js::JsOutput said = take_js_output(id);
+      folvex_js::Outcome outcome;
+      outcome.alerts = std::move(said.alerts);
+      outcome.console = std::move(said.console);
+      outcome.requests = std::move(said.requests);
+      if (!said.errors.empty())
+        outcome.error = std::move(said.errors.front());
+      outcome.rc = true;
+      return outcome;
+    }
+  }
 
   js::JsRunner runner(record->editor->doc, record->name);
   const folvex_forms::Fields listed = folvex_forms::fields_with_adopted(record->editor->doc);

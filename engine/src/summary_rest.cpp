@@ -1,5 +1,7 @@
 // The rest of an opening, read after the first page: the reading thread and the hand-over.
 #include "summary_rest.h"
+
+#include "folvex/engine/xfa_runner.h"
 #include "signatures.h"
 
 #include "folvex/platform/thread_name.h"
@@ -148,6 +150,11 @@ bool settle(Document &record, bool wait) {
     }
     ++record.changes;
   }
+  if (rest->xfa_template)
+    record.xfa_template = std::move(rest->xfa_template);
+  record.pending_js.append(std::move(rest->script_output));
+  if (rest->scripts_too_long)
+    record.pending_js.errors.push_back(xfa::too_long_line);
   record.info = std::move(rest->info);
   if (rest->lists)
     take_content_lists(record, std::move(*rest->lists));

@@ -51,6 +51,10 @@ struct SummaryRest {
   folvex_render::inspect::DocInfo info; // the whole summary
   std::optional<ContentLists> lists;    // for a record with a parsed document
   std::optional<LaidOutForm> form;      // the placeholder stays when none
+  // What an XFA form's opening scripts, run with its layout, leave for the record.
+  std::shared_ptr<const folvex_xfa::model::Template> xfa_template;
+  js::JsOutput script_output;
+  bool scripts_too_long = false;
 };
 
 // Hands over every page as read (version, file size, geometry, numbered labels) while the rest

@@ -96,8 +96,7 @@ TEST(FormScriptEdits, EachEditIsOneUndoStepAndTheSaveIsClean) {
             "unknown field event \"blur\" (keystroke, format, validate, calculate, mouse_up)");
   const auto xfa = session.apply(*id, edits::RunFormScript{"form1", "click"});
   ASSERT_FALSE(xfa);
-  EXPECT_NE(xfa.error().message().find("isn't available in this version"), std::string::npos)
-      << xfa.error().message();
+  EXPECT_EQ(xfa.error().message(), "this is not a laid-out XFA form, or JavaScript is off");
 
   folvex_testing::TempDir dir;
   const auto saved = session.save_bytes(*id);

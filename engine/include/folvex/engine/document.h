@@ -139,6 +139,9 @@ struct Document {
   std::shared_ptr<const KeptObjects> kept_objects;
   folvex_render::raster::RenderConfig render;
   std::optional<XfaReport> xfa_report;
+  // The XFA template when it holds scripts; none after one ran too long (scripts are then off
+  // for this document until it is reopened).
+  std::shared_ptr<const folvex_xfa::model::Template> xfa_template;
   std::vector<std::string> warnings; // at most max_warnings, no repeats
   // The notes of the last write of the fields into the XFA datasets (none: all was written).
   std::vector<std::string> xfa_notes;

@@ -4,6 +4,7 @@
 // identifiers and random bytes.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -15,6 +16,10 @@
 #include "folvex/engine/neighbour_types.h"
 #include "folvex/engine/neighbours.h"
 #include "folvex/forms/scripting.h"
+
+namespace folvex_xfa::model {
+struct Template;
+}
 
 namespace folvex_engine {
 
@@ -55,6 +60,8 @@ struct EditCtx {
   // The datasets stream written earlier in this edit, if any.
   std::optional<folvex_cos::object::ObjRef> datasets;
   bool too_long = false; // a form script ran too long
+  // The template of a laid-out XFA form whose scripts may run; none otherwise.
+  std::shared_ptr<const folvex_xfa::model::Template> xfa_template;
   // The edit found nothing to do (an eraser that touched no stroke): it is not recorded.
   bool unchanged = false;
   // The hook the edit's form writes run field scripts through; none runs no script.
