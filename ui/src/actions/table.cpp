@@ -55,15 +55,10 @@ namespace folvex_ui {
 bool has_action(std::string_view id) { return actions::find(id) != nullptr; }
 
 bool command_works(std::string_view id) {
-  // Commands that start (a dialog opens, a file is asked for) but whose work then answers that
-  // it isn't in this version.
-  static constexpr std::string_view refused_on_ok[] = {"comment.summarize"};
-  // Commands that open a dialog this build shows as only its title and Close (the tool truth
-  // test runs every tool item to keep this list whole); none at present.
-  static constexpr std::string_view only_title[] = {""};
+  // Every command that runs does its work: none opens a dialog that is only its title, and
+  // none starts and then answers that it isn't in this version (the tool truth test runs every
+  // tool item to keep this true).
   const actions::Row* row = actions::find(id);
-  if (!row || row->run == &actions::unavailable) return false;
-  return std::ranges::find(refused_on_ok, id) == std::end(refused_on_ok) &&
-         std::ranges::find(only_title, id) == std::end(only_title);
+  return row && row->run != &actions::unavailable;
 }
 }  // namespace folvex_ui
