@@ -202,18 +202,27 @@ TEST(XfaOpen, ADynamicFormOpensLaidOutAndReopensAsSaved) {
 
 namespace xfa_open_tests {
 
-// A template the XML reader cannot read: the placeholder stays, and the note says why.
-TEST(XfaOpen, ABrokenTemplateKeepsThePlaceholderAndSaysWhy) {
-  folvex_testing::TempDir dir;
+// A dynamic form whose template the XML reader cannot read (an unclosed subform); empty when the
+// writer failed.
+std::filesystem::path broken_form(const folvex_testing::TempDir &dir) {
   const auto spec = dir / "broken.json";
   folvex_testing::write_file(
       spec, "{\"xfa\": \"stream\", \"packets\": [{\"name\": null, \"text\": \"<xdp:xdp "
             "xmlns:xdp='http://ns.adobe.com/xdp/'><template><subform name='form1'>"
             "</template></xdp:xdp>\"}], \"needs_rendering\": {\"catalog\": true}}");
   const auto pdf = dir / "broken.pdf";
-  ASSERT_EQ(run_tool({"/usr/bin/python3", FOLVEX_XFA_WRITER, spec.string(), pdf.string()}, true)
-                .exit_code,
-            0);
+  const bool written =
+      run_tool({"/usr/bin/python3", FOLVEX_XFA_WRITER, spec.string(), pdf.string()}, true)
+          .exit_code == 0;
+  EXPECT_TRUE(written);
+  return written ? pdf : std::filesystem::path();
+}
+
+// A template the XML reader cannot read: the placeholder stays, and the note says why.
+TEST(XfaOpen, ABrokenTemplateKeepsThePlaceholderAndSaysWhy) {
+  folvex_testing::TempDir dir;
+  const auto pdf = broken_form(dir);
+  ASSERT_FALSE(pdf.empty());
   Session session;
   const auto id = session.open("broken.pdf", std::nullopt, buffer_of(text_of(pdf)), std::nullopt);
   ASSERT_TRUE(id) << id.error().message();
@@ -338,15 +347,8 @@ TEST(XfaOpen, AtTheFirstPageTheLayoutIsPendingWorkThatAChangeWaitsFor) {
 // arrives with the rest, as a whole opening gives it.
 TEST(XfaOpen, AtTheFirstPageABrokenTemplateArrivesWithItsReason) {
   folvex_testing::TempDir dir;
-  const auto spec = dir / "broken.json";
-  folvex_testing::write_file(
-      spec, "{\"xfa\": \"stream\", \"packets\": [{\"name\": null, \"text\": \"<xdp:xdp "
-            "xmlns:xdp='http://ns.adobe.com/xdp/'><template><subform name='form1'>"
-            "</template></xdp:xdp>\"}], \"needs_rendering\": {\"catalog\": true}}");
-  const auto pdf = dir / "broken.pdf";
-  ASSERT_EQ(run_tool({"/usr/bin/python3", FOLVEX_XFA_WRITER, spec.string(), pdf.string()}, true)
-                .exit_code,
-            0);
+  const auto pdf = broken_form(dir);
+  ASSERT_FALSE(pdf.empty());
   const auto bytes = buffer_of(text_of(pdf));
   Session whole;
   const auto whole_id = whole.open("broken.pdf", std::nullopt, bytes, std::nullopt);
