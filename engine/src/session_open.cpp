@@ -637,10 +637,12 @@ std::expected<DocId, OpenError> open_into(Session &session, std::string name,
   // 3. The date and writer options of every reopening below.
   const auto options = opening_options();
 
-  // 4-5. An XFA form's layout and values: now, or as the opening's pending work when the rest of
-  // the opening is put off (the layout of a large form would hold the window).
+  // 4-6. An XFA form's layout, values and opening scripts: now, or as the opening's pending work
+  // when the rest of the opening is put off (the layout of a large form, or scripts that spend
+  // their whole budget, would hold the window).
   std::optional<XfaReport> xfa_report;
-  const bool xfa_later = first_page && needs_layout(seams, info, doc);
+  const bool xfa_later = first_page && info.xfa.has_value() && doc;
+  const bool lays_out = xfa_later && needs_layout(seams, info, doc);
   xfa::OpenPass scripts;
   if (!xfa_later) {
     XfaSteps steps{std::move(bytes), std::move(info), std::move(doc), std::nullopt, {}, false,
@@ -726,14 +728,15 @@ std::expected<DocId, OpenError> open_into(Session &session, std::string name,
     };
     pending = detail::PendingSummary::start(std::move(rest), info);
   } else if (xfa_later) {
-    // The form is laid out on a thread over a copy, while the window shows the placeholder; the
-    // session takes the laid-out form in as it takes a summary's rest.
+    // The form's steps run on a thread over a copy, while the window shows the form as read (a
+    // dynamic form's placeholder); the session takes what they made in as it takes a summary's
+    // rest.
     XfaSteps steps{bytes, info, editor->doc.clone(), std::nullopt, {}, false,
                    session.javascript_off, {}};
-    // The placeholder's lists are read from a copy of its own should the layout crash midway.
+    // The placeholder's lists are read from a copy of its own should the steps crash midway.
     auto rest = [seams_owner, neighbours, steps = std::move(steps), remembered, options, render,
                  empty_owner_view, trust, digests, placeholder = editor->doc.clone(), opened_with = bytes,
-                 first = info](const detail::PagesRead &) mutable {
+                 lays_out, first = info](const detail::PagesRead &) mutable {
       detail::SummaryRest rest;
       auto laid = crash_guard([&] {
         run_hook(OpenStep::XfaLayout);
@@ -741,21 +744,26 @@ std::expected<DocId, OpenError> open_into(Session &session, std::string name,
         return true;
       });
       if (!laid) {
-        first.notes.push_back(fmt::format(
-            "This dynamic XFA form could not be laid out: laying it out failed unexpectedly ({})",
-            laid.error()));
+        if (lays_out)
+          first.notes.push_back(fmt::format("This dynamic XFA form could not be laid out: laying "
+                                            "it out failed unexpectedly ({})",
+                                            laid.error()));
         steps = XfaSteps{opened_with, std::move(first), std::move(placeholder),
                          std::nullopt, {}, false};
+        if (!lays_out)
+          steps.scripts.output.errors.push_back(fmt::format(
+              "The form's scripts could not run: its scripts failed unexpectedly ({})",
+              laid.error()));
       }
       rest.info = std::move(steps.info);
+      rest.xfa_report = std::move(steps.xfa_report);
       rest.xfa_template = std::move(steps.scripts.kept);
       rest.script_output = std::move(steps.scripts.output);
       rest.scripts_too_long = steps.scripts.too_long;
       if (steps.reopened && steps.doc) {
         rest.form.emplace(detail::LaidOutForm{steps.bytes,
                                               detail::for_interpreter(empty_owner_view, steps.bytes),
-                                              std::move(*steps.doc), std::move(steps.xfa_report),
-                                              render, std::nullopt});
+                                              std::move(*steps.doc), render, std::nullopt});
         auto &form = *rest.form;
         // The pool starts here, off the interface thread; should it fail, the session makes it.
         auto drawn = crash_guard([&] {

@@ -143,13 +143,14 @@ bool settle(Document &record, bool wait) {
     record.display_appended = record.display_bytes != record.bytes;
     record.render = std::move(form.render);
     record.pool = form.pool ? std::move(*form.pool) : make_pool(record.display_bytes, record.render);
-    record.xfa_report = std::move(form.report);
     if (record.editor) {
       record.editor->doc = std::move(form.doc);
       record.editor->saved_bytes = record.editor->doc.bytes;
     }
     ++record.changes;
   }
+  if (rest->xfa_report)
+    record.xfa_report = std::move(rest->xfa_report);
   if (rest->xfa_template)
     record.xfa_template = std::move(rest->xfa_template);
   record.pending_js.append(std::move(rest->script_output));

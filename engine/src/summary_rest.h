@@ -36,13 +36,13 @@ ContentLists read_content_lists(const Neighbours &seams, const folvex_cos::docum
 // Takes the lists into a record with a parsed document, noting the fields /Fields omits.
 void take_content_lists(Document &record, ContentLists lists);
 
-// A dynamic XFA form laid out as an opening's pending work: what the record takes in place of
-// the placeholder it opened with.
+// An XFA form's opening steps as an opening's pending work, when they wrote the form anew (laid
+// out, values taken from its data, changed by its scripts): what the record takes in place of
+// the form it opened with.
 struct LaidOutForm {
   folvex_cos::bytes::SharedBuffer bytes;
   folvex_cos::bytes::SharedBuffer display_bytes;
   folvex_cos::document::Document doc;
-  std::optional<XfaReport> report;
   folvex_render::raster::RenderConfig render;
   std::optional<folvex_render::raster::RenderPool> pool; // started where the form was laid out
 };
@@ -51,6 +51,7 @@ struct SummaryRest {
   folvex_render::inspect::DocInfo info; // the whole summary
   std::optional<ContentLists> lists;    // for a record with a parsed document
   std::optional<LaidOutForm> form;      // the placeholder stays when none
+  std::optional<XfaReport> xfa_report;  // the XFA form's layout, new or found in the file
   // What an XFA form's opening scripts, run with its layout, leave for the record.
   std::shared_ptr<const folvex_xfa::model::Template> xfa_template;
   js::JsOutput script_output;

@@ -1,6 +1,7 @@
 #include "folvex/engine/xfa_runner.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include <fmt/core.h>
 
@@ -69,6 +70,13 @@ std::optional<std::string_view> click_only(Code code) {
   default:
     return std::nullopt;
   }
+}
+
+std::atomic<PassHook> pass_hook{nullptr};
+
+void pass_begins(std::string_view step) {
+  if (const PassHook hook = pass_hook.load())
+    hook(step);
 }
 
 bool button_limits(std::string_view activity) {
@@ -211,9 +219,11 @@ void Runner::console(std::vector<std::string> lines) {
 
 const fs::FormNode &Runner::live() {
   if (!tree_) {
-    auto [root, events, visited] =
+    auto [root, events, visited, truncated] =
         fs::form_tree(*form_, data_ ? &*data_ : nullptr, overrides_);
-    const bool stopped = visited >= fs::max_walk_nodes || events.size() >= fs::max_events;
+    // Too many objects or events, or too much text in them.
+    const bool stopped =
+        truncated || visited >= fs::max_walk_nodes || events.size() >= fs::max_events;
     if (stopped && !tree_noticed_) {
       tree_noticed_ = true;
       error(fmt::format("The form has more than {} objects or 20000 scripted events; its scripts "
@@ -594,6 +604,17 @@ std::expected<void, std::string> Runner::relayout() {
     }
     return {};
   }
+  // Past the budget no script runs any more, so the layouts asked for now would each be undone
+  // by the next: the last one, at the end, is the one that counts.
+  if (Clock::now() - start_ >= budget_) {
+    final_layout_ = true;
+    return {};
+  }
+  return lay_out();
+}
+
+std::expected<void, std::string> Runner::lay_out() {
+  pass_begins("layout");
   ++layouts_;
   if (auto flushed = flush(); !flushed)
     return flushed;
@@ -611,9 +632,8 @@ std::expected<void, std::string> Runner::relayout() {
 
 std::expected<Changes, std::string> Runner::finish() {
   if (final_layout_) {
-    layouts_ = 0;
     final_layout_ = false;
-    if (auto laid = relayout(); !laid)
+    if (auto laid = lay_out(); !laid)
       return std::unexpected(laid.error());
   }
   if (auto flushed = flush(); !flushed)
@@ -639,6 +659,7 @@ std::expected<void, std::string> on_event(folvex_cos::document::Document &doc,
                                           const folvex_xfa::model::Template &form,
                                           std::string_view target, std::string_view activity,
                                           ScriptContext &context) {
+  pass_begins("event");
   Runner runner(doc, form, context, event_budget);
   const auto events = runner.events_of(target, activity);
   if (events.empty())
@@ -657,6 +678,7 @@ std::expected<void, std::string> on_event(folvex_cos::document::Document &doc,
 std::expected<Changes, std::string> open_pass(folvex_cos::document::Document &doc,
                                               const folvex_xfa::model::Template &form,
                                               ScriptContext &context) {
+  pass_begins("open");
   Runner runner(doc, form, context, pass_budget);
   std::vector<fs::ScriptEvent> scripts;
   for (const auto &event : runner.scripts())
@@ -674,6 +696,7 @@ std::expected<Changes, std::string> field_pass(folvex_cos::document::Document &d
                                                const folvex_xfa::model::Template &form,
                                                const std::vector<std::string> &changed,
                                                ScriptContext &context) {
+  pass_begins("fields");
   Runner runner(doc, form, context, pass_budget);
   std::unordered_map<std::string, std::string> som_of;
   for (const auto &[som, name] : fs::fields_by_som(doc))
@@ -725,6 +748,8 @@ void collect_changed(const Edit &edit, std::vector<std::string> &names, bool &fo
 
 } // namespace
 
+void set_pass_hook_for_testing(PassHook hook) { pass_hook.store(hook); }
+
 std::optional<std::vector<std::string>> changed_fields(const Edit &edit) {
   std::vector<std::string> names;
   bool found = false;
@@ -768,9 +793,8 @@ std::optional<std::string> click_target(const folvex_cos::document::Document &do
   if (!som)
     return std::nullopt;
   const auto data = fs::data_of(doc);
-  const auto [root, events, visited] =
-      fs::form_tree(form, data ? &*data : nullptr, fs::overrides(doc));
-  for (const auto &event : events)
+  const auto tree = fs::form_tree(form, data ? &*data : nullptr, fs::overrides(doc));
+  for (const auto &event : tree.events)
     if (event.som == *som && event.activity == "click")
       return som;
   return std::nullopt;

@@ -1,5 +1,7 @@
 // The walk of the template into the form tree that scripts see, collecting event scripts on the
-// way. Limits stop the walk quietly: they set `truncated` and the tree keeps what it has.
+// way. Limits stop the walk quietly: they set `truncated` and the tree keeps what it has. The
+// texts a tree copies share one bound, as a large default value under many instances would
+// otherwise be copied into every one of them.
 #include "folvex/cos/utf8.h"
 #include "folvex/xfa/script.h"
 
@@ -64,6 +66,18 @@ struct SiblingCount {
 
 } // namespace
 
+bool Walker::take_text(const FormNode &node) { return take_text(node.som.size() + node.value.size()); }
+
+bool Walker::take_text(std::size_t size) {
+  if (text_bytes > max_tree_text || size > max_tree_text - text_bytes) {
+    text_bytes = max_tree_text + 1; // every later visit stops
+    truncated = true;
+    return false;
+  }
+  text_bytes += size;
+  return true;
+}
+
 data::Path Walker::path_of(const std::string &som) {
   if (!form)
     return data::som_to_path(som);
@@ -88,12 +102,14 @@ void Walker::push_events(const std::string &som, const std::vector<model::Script
     truncated = true;
     return;
   }
+  // Each event keeps a copy of the SOM expression.
+  const auto copied = [&] { return take_text(som.size()); };
   for (const model::Script &s : list)
-    if (!blank(s.source))
+    if (!blank(s.source) && copied())
       events.push_back({som, s.activity, s.source, std::nullopt, s.formcalc});
-  if (calculate && !blank(calculate->source))
+  if (calculate && !blank(calculate->source) && copied())
     events.push_back({som, "calculate", calculate->source, std::nullopt, calculate->formcalc});
-  if (validate && !blank(validate->source))
+  if (validate && !blank(validate->source) && copied())
     events.push_back({som, "validate", validate->source, message, validate->formcalc});
 }
 
@@ -133,7 +149,7 @@ std::vector<FormNode> Walker::children(const std::vector<model::Node> &nodes,
     return out;
   SiblingCount counter;
   const auto visit = [&] {
-    if (visited >= max_walk_nodes) {
+    if (visited >= max_walk_nodes || text_bytes > max_tree_text) {
       truncated = true;
       return false;
     }
@@ -150,6 +166,8 @@ std::vector<FormNode> Walker::children(const std::vector<model::Node> &nodes,
       node.kind = FormNode::Kind::Area;
       node.name = common.name.value_or("#area");
       node.som = child_som(parent, common.name, index);
+      if (!take_text(node))
+        break;
       node.children = children(area->children, node.som, depth + 1);
       node.presence = presence(overrides, node.som, common.presence);
       node.instance = index;
@@ -172,6 +190,8 @@ std::vector<FormNode> Walker::children(const std::vector<model::Node> &nodes,
         node.name = common.name.value_or("#subform");
         node.instance = index + k;
         node.som = child_som(parent, common.name, node.instance);
+        if (!take_text(node))
+          break;
         push_events(node.som, s->events, std::nullopt, std::nullopt, std::nullopt);
         node.children = children(s->children, node.som, depth + 1);
         node.presence = presence(overrides, node.som, common.presence);
@@ -181,13 +201,18 @@ std::vector<FormNode> Walker::children(const std::vector<model::Node> &nodes,
         out.push_back(std::move(node));
       }
     } else if (const auto *f = child.as<model::Field>()) {
-      out.push_back(field(*f, parent, index, std::nullopt));
+      FormNode node = field(*f, parent, index, std::nullopt);
+      if (!take_text(node))
+        break;
+      out.push_back(std::move(node));
     } else if (const auto *d = child.as<model::Draw>()) {
       FormNode node;
       node.kind = FormNode::Kind::Draw;
       node.name = common.name.value_or("draw");
       node.som = child_som(parent, common.name, index);
       node.value = value_text(d->value);
+      if (!take_text(node))
+        break;
       node.presence = presence(overrides, node.som, common.presence);
       node.instance = index;
       out.push_back(std::move(node));
@@ -203,15 +228,20 @@ std::vector<FormNode> Walker::children(const std::vector<model::Node> &nodes,
           if (!v.empty())
             group_value = std::string(v);
         }
+      node.value = group_value.value_or("");
+      if (!take_text(node))
+        break;
       push_events(node.som, g->events, std::nullopt, std::nullopt, std::nullopt);
       SiblingCount members;
       for (const model::Field &member : g->fields) {
         if (!visit())
           break;
-        node.children.push_back(field(member, node.som, members.next(member.common.name),
-                                      group_value.value_or("")));
+        FormNode item = field(member, node.som, members.next(member.common.name),
+                              group_value.value_or(""));
+        if (!take_text(item))
+          break;
+        node.children.push_back(std::move(item));
       }
-      node.value = group_value.value_or("");
       node.presence = presence(overrides, node.som, common.presence);
       node.instance = index;
       out.push_back(std::move(node));
@@ -230,8 +260,7 @@ bool has_scripts(const model::Template &form) {
   return false;
 }
 
-std::tuple<FormNode, std::vector<ScriptEvent>, std::size_t>
-form_tree(const model::Template &form, const data::DataNode *data, const Overrides &o) {
+FormTree form_tree(const model::Template &form, const data::DataNode *data, const Overrides &o) {
   Walker walker;
   walker.form = &form;
   walker.overrides = &o;
@@ -260,7 +289,7 @@ form_tree(const model::Template &form, const data::DataNode *data, const Overrid
       root.children.push_back(std::move(page));
     }
   }
-  return {std::move(root), std::move(walker.events), walker.visited};
+  return {std::move(root), std::move(walker.events), walker.visited, walker.truncated};
 }
 
 } // namespace folvex_xfa::script

@@ -165,7 +165,7 @@ TEST(XfaScriptSupport, FormTreeAndItsEvents) {
   Overrides o;
   o.presence["page1[0].total[1]"] = "hidden";
   o.access["page1[0].total[1]"] = "readOnly";
-  const auto [root, events, visited] = form_tree(form, &*data, o);
+  const auto [root, events, visited, truncated] = form_tree(form, &*data, o);
   EXPECT_EQ(tree_text(root), " #subform v= visible/open\n"
                              "  page1[0] page1 v= visible/open\n"
                              "    page1[0].total[0] total v=5 visible/open\n"
@@ -208,7 +208,7 @@ TEST(XfaScriptSupport, FormTreeLimits) {
   const auto data = folvex_xfa::data::parse_datasets("<datasets><data><f>" + rows +
                                                      "</f></data></datasets>");
   ASSERT_TRUE(data);
-  const auto [root, events, visited] = form_tree(form, &*data, {});
+  const auto [root, events, visited, truncated] = form_tree(form, &*data, {});
   ASSERT_EQ(root.children.size(), 50u);
   EXPECT_EQ(root.children[49].som, "f[0].row[49]");
   EXPECT_EQ(root.children[49].children.at(0).value, "49");
@@ -220,12 +220,54 @@ TEST(XfaScriptSupport, FormTreeLimits) {
     deep += "<subform name=\"s\">";
   for (int i = 0; i < 100; ++i)
     deep += "</subform>";
-  const auto [deep_root, e2, v2] = form_tree(parsed(deep), nullptr, {});
+  const auto [deep_root, e2, v2, t2] = form_tree(parsed(deep), nullptr, {});
   int levels = 0;
   for (const FormNode *n = &deep_root; !n->children.empty(); n = &n->children[0])
     ++levels;
   EXPECT_LE(levels, 64);
   EXPECT_GE(levels, 60); // the parser's own depth bound is the same 64
+}
+
+} // namespace xfa_script_tests
+
+namespace xfa_script_tests {
+
+// A large default value under 50 × 50 instances would be copied 2,500 times: the tree's texts
+// share one bound, and the walk stops there, truncated.
+TEST(XfaScriptSupport, FormTreeTextsShareOneBound) {
+  struct Case {
+    std::size_t value_bytes;
+    bool truncated;
+  };
+  for (const Case c : {Case{1000, false}, Case{1000000, true}}) {
+    SCOPED_TRACE(c.value_bytes);
+    const std::string value(c.value_bytes, 'x');
+    const auto form = parsed("<subform name=\"f\"><subform name=\"outer\"><occur initial=\"50\" "
+                             "max=\"-1\"/><subform name=\"row\"><occur initial=\"50\" max=\"-1\"/>"
+                             "<field name=\"v\"><value><text>" +
+                             value + "</text></value></field></subform></subform></subform>");
+    const auto tree = form_tree(form, nullptr, {});
+    EXPECT_EQ(tree.truncated, c.truncated);
+    std::size_t fields = 0, text = 0;
+    const auto walk = [&](const auto &self, const FormNode &node) -> void {
+      text += node.som.size() + node.value.size();
+      if (node.kind == FormNode::Kind::Field) {
+        ++fields;
+        EXPECT_EQ(node.value.size(), c.value_bytes) << "a value is copied whole or not at all";
+      }
+      for (const FormNode &child : node.children)
+        self(self, child);
+    };
+    walk(walk, tree.root);
+    EXPECT_LE(text, folvex_xfa::script::max_tree_text);
+    if (c.truncated) {
+      EXPECT_GT(fields, 0u);
+      EXPECT_LT(fields, 2500u);
+      EXPECT_GT(text, folvex_xfa::script::max_tree_text - c.value_bytes - 100);
+    } else {
+      EXPECT_EQ(fields, 2500u);
+    }
+  }
 }
 
 } // namespace xfa_script_tests

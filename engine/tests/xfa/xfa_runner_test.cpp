@@ -3,14 +3,19 @@
 // whose rules are plain texts and counts.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <regex>
+
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include "folvex/cos/writer.h"
 #include "folvex/engine/session.h"
 #include "folvex/engine/xfa_runner.h"
 #include "folvex/forms/read.h"
 #include "folvex/testing/testing.h"
-#include "xfa_fixture.h"
+#include "folvex/xfa/script.h"
+#include "runner_forms.h"
 
 namespace {
 
@@ -19,40 +24,31 @@ using folvex_engine::Session;
 using folvex_testing::run_tool;
 namespace edits = folvex_engine::edits;
 
-// A dynamic form: a name field, rows of items and a button whose click script is given.
-std::string click_form(std::string_view language, std::string_view script) {
-  return fmt::format(
-      "<xdp:xdp xmlns:xdp=\"http://ns.adobe.com/xdp/\"><template xmlns=\"http://www.xfa.org/"
-      "schema/xfa-template/3.3/\"><subform name=\"form1\" layout=\"tb\">"
-      "<pageSet><pageArea name=\"p\"><contentArea x=\"36\" y=\"36\" w=\"540\" h=\"720\"/>"
-      "<medium stock=\"letter\" short=\"612\" long=\"792\"/></pageArea></pageSet>"
-      "<field name=\"who\" w=\"300\" h=\"20\"><font typeface=\"Helvetica\"/></field>"
-      "<subform name=\"row\" layout=\"tb\"><occur min=\"1\" max=\"-1\"/>"
-      "<field name=\"item\" w=\"300\" h=\"20\"><font typeface=\"Helvetica\"/></field></subform>"
-      "<field name=\"add\" w=\"80\" h=\"20\"><ui><button/></ui><caption><value><text>Add"
-      "</text></value></caption><event activity=\"click\"><script contentType=\"{}\">{}"
-      "</script></event></field>"
-      "</subform></template></xdp:xdp>",
-      language, script);
-}
-
-const char *const row_data =
-    "<xfa:datasets xmlns:xfa=\"http://www.xfa.org/schema/xfa-data/1.0/\"><xfa:data><form1>"
-    "<who>Ada</who><row><item>first</item></row></form1></xfa:data></xfa:datasets>";
-
-std::filesystem::path written_form(const folvex_testing::TempDir &dir, std::string_view name,
-                                   const std::string &form) {
-  const std::string spec = fmt::format(
-      "{{\"needs_rendering\": {{\"catalog\": true}}, \"packets\": [{{\"name\": \"template\", "
-      "\"text\": {}}}, {{\"name\": \"datasets\", \"text\": {}}}]}}",
-      xfa_fixture::quoted(form), xfa_fixture::quoted(row_data));
-  return xfa_fixture::write(dir, name, spec).pdf;
-}
+using runner_forms::click_form;
+using runner_forms::js_event;
+using runner_forms::written_form;
 
 struct Clicked {
   std::filesystem::path pdf;
   std::string datasets; // the newest datasets packet, as qpdf decodes it
 };
+
+// The form's stored presence and access overrides as `qpdf --json=2` shows them: the dictionary
+// under /QvXfaOverrides, or an empty text.
+std::string overrides_json(const std::filesystem::path &pdf) {
+  const auto json = run_tool({"qpdf", "--json=2", pdf.string()}).output;
+  const auto key = json.find("\"/QvXfaOverrides\"");
+  const auto open = key == std::string::npos ? key : json.find('{', key);
+  if (open == std::string::npos)
+    return {};
+  int depth = 0;
+  for (std::size_t at = open; at < json.size(); ++at) {
+    depth += json[at] == '{' ? 1 : json[at] == '}' ? -1 : 0;
+    if (depth == 0)
+      return json.substr(open, at - open + 1);
+  }
+  return {};
+}
 
 // Opens the form, clicks its button and saves; the failure text when the click failed.
 std::expected<Clicked, std::string> click(const folvex_testing::TempDir &dir, std::string_view name,
@@ -86,12 +82,14 @@ TEST(XfaRunner, FormCalcAndJavaScriptClicksGiveEqualData) {
   const auto formcalc = click(
       dir, "fc",
       click_form("application/x-formcalc",
-                 "form1.who.rawValue = \"Grace\"\nform1._row.addInstance(1)"),
+                 "form1.who.rawValue = \"Grace\"\nform1._row.addInstance(1)\n"
+                 "form1.who.access = \"readOnly\""),
       "form1[0].add[0]");
   ASSERT_TRUE(formcalc) << formcalc.error();
   const auto js = click(dir, "js",
                         click_form("application/x-javascript",
-                                   "form1.who.rawValue = \"Grace\"; form1._row.addInstance(1);"),
+                                   "form1.who.rawValue = \"Grace\"; form1._row.addInstance(1); "
+                                   "form1.who.access = \"readOnly\";"),
                         "form1[0].add[0]");
   ASSERT_TRUE(js) << js.error();
   EXPECT_NE(formcalc->datasets.find("<who>Grace</who>"), std::string::npos) << formcalc->datasets;
@@ -100,6 +98,11 @@ TEST(XfaRunner, FormCalcAndJavaScriptClicksGiveEqualData) {
   ASSERT_NE(first, std::string::npos) << formcalc->datasets;
   EXPECT_NE(formcalc->datasets.find("<row", first), std::string::npos) << formcalc->datasets;
   EXPECT_EQ(formcalc->datasets, js->datasets);
+  // The name field locked by each script, kept in the form's overrides.
+  const auto locked = overrides_json(formcalc->pdf);
+  EXPECT_NE(locked.find("readOnly"), std::string::npos) << locked;
+  EXPECT_NE(locked.find("who"), std::string::npos) << locked;
+  EXPECT_EQ(locked, overrides_json(js->pdf));
   for (const auto *clicked : {&*formcalc, &*js}) {
     EXPECT_EQ(run_tool({"qpdf", "--check", clicked->pdf.string()}).exit_code, 0);
     // The new row is laid out: a second item field with its widget.
@@ -181,12 +184,6 @@ std::string field_form(std::string_view a, std::string_view b, std::string_view 
       "<medium stock=\"letter\" short=\"612\" long=\"792\"/></pageArea></pageSet>{}{}{}"
       "</subform></template></xdp:xdp>",
       field("a", a), field("b", b), field("total", total));
-}
-
-std::string js_event(std::string_view activity, std::string_view script) {
-  return fmt::format("<event activity=\"{}\"><script contentType=\"application/x-javascript\">{}"
-                     "</script></event>",
-                     activity, script);
 }
 
 TEST(XfaRunner, PassesOnOpeningAndAfterAFill) {
@@ -317,13 +314,10 @@ TEST(XfaRunner, LayoutsPastTheLimitWaitForTheEnd) {
                           "x-javascript\">form1.who.rawValue = \"run {}\"; xfa.layout.relayout();"
                           "</script></event>",
                           i);
-  std::string form = click_form("application/x-javascript", "");
-  const std::string empty_click =
-      "<event activity=\"click\"><script contentType=\"application/x-javascript\"></script>"
-      "</event>";
-  const auto at = form.find(empty_click);
-  ASSERT_NE(at, std::string::npos);
-  form.replace(at, empty_click.size(), events);
+  const std::string form =
+      runner_forms::with_click_events(click_form("application/x-javascript", ""), events);
+  ASSERT_EQ(form.find("<script contentType=\"application/x-javascript\"></script>"),
+            std::string::npos);
   folvex_testing::TempDir dir;
   const auto in = written_form(dir, "layouts.pdf", form);
   Session session;
@@ -346,3 +340,143 @@ TEST(XfaRunner, LayoutsPastTheLimitWaitForTheEnd) {
 }
 
 } // namespace
+
+namespace {
+
+// A runner over a freshly opened click form: its session, record and template.
+struct RunnerFixture {
+  Session session;
+  folvex_engine::Document *record = nullptr;
+  std::optional<folvex_xfa::model::Template> form;
+  folvex_engine::xfa::ScriptContext context;
+};
+
+bool open_fixture(RunnerFixture &into, const folvex_testing::TempDir &dir, std::string_view name,
+                  const std::string &form) {
+  const auto in = written_form(dir, std::string(name) + ".pdf", form);
+  auto bytes = std::make_shared<const folvex_cos::bytes::Buffer>(folvex_testing::read_file(in));
+  auto id = into.session.open(std::string(name), std::nullopt, bytes, std::nullopt);
+  if (!id)
+    return false;
+  into.record = into.session.find(*id);
+  auto parsed = folvex_xfa::script::template_of(into.record->editor->doc);
+  if (!parsed)
+    return false;
+  into.form = std::move(*parsed);
+  into.context.page_count = into.record->info.pages.size();
+  return true;
+}
+
+// The document as written, its dates left out (each opening has its own).
+std::string written_text(const folvex_cos::document::Document &doc) {
+  folvex_cos::writer::WriteOptions options;
+  options.id_seed = folvex_cos::writer::standard_id_seed;
+  auto bytes = folvex_cos::writer::write_incremental(doc, options);
+  if (!bytes)
+    return "(not written)";
+  static const std::regex date(R"(\(D:[0-9]{4,14}[^)]*\))");
+  return std::regex_replace(std::string(bytes->begin(), bytes->end()), date, "(D:)");
+}
+
+std::atomic<int> layouts_seen{0};
+void count_layouts(std::string_view step) {
+  if (step == "layout")
+    ++layouts_seen;
+}
+
+} // namespace
+
+// Layouts asked for once the budget is spent each wait for the one at the end: however many
+// there were, the pass writes what one layout writes.
+TEST(XfaRunner, LayoutsPastTheBudgetWaitForTheEnd) {
+  using folvex_engine::xfa::Runner;
+  const std::string form = click_form("application/x-javascript", "");
+  folvex_testing::TempDir dir;
+  struct Laid {
+    std::string text;
+    int layouts = 0;
+  };
+  const auto laid_out = [&](int requests, bool spent) -> Laid {
+    RunnerFixture fixture;
+    if (!open_fixture(fixture, dir, "relayout", form))
+      return {"(not opened)"};
+    auto &doc = fixture.record->editor->doc;
+    const auto start = spent ? folvex_engine::xfa::Clock::now() - std::chrono::hours(1)
+                             : folvex_engine::xfa::Clock::now();
+    Runner runner(doc, *fixture.form, fixture.context, std::chrono::minutes(30), start);
+    layouts_seen = 0;
+    folvex_engine::xfa::set_pass_hook_for_testing(count_layouts);
+    Laid out;
+    for (int i = 0; i < requests && out.text.empty(); ++i)
+      if (auto laid = runner.relayout(); !laid)
+        out.text = "(failed: " + laid.error() + ")";
+    if (auto done = runner.finish(); !done && out.text.empty())
+      out.text = "(failed: " + done.error() + ")";
+    folvex_engine::xfa::set_pass_hook_for_testing(nullptr);
+    out.layouts = layouts_seen.load();
+    EXPECT_TRUE(fixture.context.output.errors.empty()) << fixture.context.output.errors.front();
+    if (out.text.empty())
+      out.text = written_text(doc);
+    return out;
+  };
+  const Laid once = laid_out(1, false);
+  ASSERT_EQ(once.text.find("(not"), std::string::npos) << once.text.substr(0, 200);
+  ASSERT_EQ(once.text.find("(failed"), std::string::npos) << once.text.substr(0, 200);
+  EXPECT_EQ(once.layouts, 1);
+  EXPECT_EQ(laid_out(3, false).layouts, 3) << "within the budget each request is laid out";
+  for (const int requests : {1, 2, 60}) {
+    SCOPED_TRACE(requests);
+    const Laid spent = laid_out(requests, true);
+    EXPECT_EQ(spent.layouts, 1);
+    EXPECT_TRUE(spent.text == once.text) << "the pass writes what one layout writes";
+  }
+}
+
+// The pass's limits on scripts and on alerts: the 2,001st script is skipped, and the 101st alert
+// dropped, each with its notice.
+TEST(XfaRunner, ThePassLimitsScriptsAndAlerts) {
+  folvex_testing::TempDir dir;
+  {
+    RunnerFixture fixture;
+    ASSERT_TRUE(open_fixture(fixture, dir, "scripts",
+                             click_form("application/x-javascript", "1;")));
+    (void)fixture.session.take_js_output(fixture.record->id);
+    // A budget no run can spend: only the count stops the scripts.
+    folvex_engine::xfa::Runner runner(fixture.record->editor->doc, *fixture.form,
+                                      fixture.context, std::chrono::hours(24));
+    const auto events = runner.events_of("form1[0].add[0]", "click");
+    ASSERT_EQ(events.size(), 1u);
+    std::size_t ran = 0, skipped = 0;
+    for (int i = 0; i < 2001; ++i) {
+      auto outcome = runner.run(events.front(), "");
+      ASSERT_TRUE(outcome) << outcome.error();
+      (*outcome ? ran : skipped) += 1;
+    }
+    EXPECT_EQ(ran, 2000u);
+    EXPECT_EQ(skipped, 1u);
+    ASSERT_TRUE(runner.finish());
+    EXPECT_EQ(fixture.context.output.errors,
+              std::vector<std::string>{
+                  "The form's scripts were stopped: more than 2000 scripts ran; 1 more were skipped"});
+  }
+  // Two click scripts: one hundred alerts, then one more.
+  const std::string events =
+      runner_forms::js_event(
+          "click", "for (var i = 1; i &lt;= 100; i++) xfa.host.messageBox(\"alert \" + i);") +
+      runner_forms::js_event("click", "xfa.host.messageBox(\"alert 101\");");
+  const auto in = written_form(
+      dir, "alerts.pdf",
+      runner_forms::with_click_events(click_form("application/x-javascript", ""), events));
+  Session session;
+  auto bytes = std::make_shared<const folvex_cos::bytes::Buffer>(folvex_testing::read_file(in));
+  auto id = session.open("alerts", std::nullopt, bytes, std::nullopt);
+  ASSERT_TRUE(id) << id.error().message();
+  (void)session.take_js_output(*id);
+  auto ran = session.apply(*id, Edit{edits::RunFormScript{"form1[0].add[0]", "click"}});
+  ASSERT_TRUE(ran) << ran.error().message();
+  const auto said = session.take_js_output(*id);
+  ASSERT_EQ(said.alerts.size(), 100u);
+  EXPECT_EQ(said.alerts.back(), "alert 100");
+  EXPECT_EQ(said.errors, std::vector<std::string>{"The form's scripts produced too much output; 1 "
+                                                  "more messages were left out"});
+}

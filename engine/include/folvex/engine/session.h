@@ -85,8 +85,9 @@ struct Session {
   // then the rest of the summary (labels, bookmarks, comments, fields, fonts, …) and the content
   // lists are read on "folvex-summary" threads. `take_summaries` takes in what has been read,
   // `settle` waits for all of it; then the record is what `open` would have made. Every other non-const call with the id
-  // settles the record first; const queries answer from the record as it stands. An XFA form
-  // and a file whose pages need mending are read whole before this returns.
+  // settles the record first; const queries answer from the record as it stands. An XFA form's
+  // layout, data and opening scripts run on a "folvex-xfa-open" thread in the same way; a file
+  // whose pages need mending is read whole before this returns.
   std::expected<DocId, folvex_render::OpenError>
   open_first_page(std::string name, std::optional<std::string> path,
                   folvex_cos::bytes::SharedBuffer bytes, std::optional<std::string> password);
@@ -305,7 +306,7 @@ enum class OpenStep : std::uint8_t {
   Summarise, // just before the summary is built (opening and full refresh)
   SummaryRest, // on the summary thread of an opening at its first page, before the rest is read
   Pages,       // on the thread that reads every page of an opening at its first page, first
-  XfaLayout,   // on the thread that lays out the dynamic XFA form of such an opening, first
+  XfaLayout,   // on the thread of such an opening's XFA form steps (layout, data, scripts), first
 };
 using OpenHook = void (*)(OpenStep step);
 void set_open_hook_for_testing(OpenHook hook);

@@ -74,6 +74,7 @@ public:
   void set_value(std::string_view som, std::string_view value);
   std::expected<void, std::string> calculates();
   void data_op(folvex_xfa::data::DataOp op);
+  // Lays the form out now, or at `finish` once 50 layouts were done or the budget is spent.
   std::expected<void, std::string> relayout();
   std::expected<void, std::string> flush();
   const std::map<std::string, FieldInfo> &fields();
@@ -97,6 +98,7 @@ private:
   std::expected<void, std::string> apply(const folvex_xfa::script::ScriptEvent &event,
                                          const folvex_js::xfa::XfaOutcome &outcome);
   std::expected<void, std::string> reset_data(const std::vector<std::string> &targets);
+  std::expected<void, std::string> lay_out();
 
   std::optional<std::pair<folvex_xfa::script::FormNode,
                           std::vector<folvex_xfa::script::ScriptEvent>>> tree_;
@@ -147,6 +149,12 @@ OpenPass open_pass(const folvex_cos::document::Document &doc, std::uint64_t page
 inline constexpr const char *too_long_line =
     "A script of this form ran too long and was abandoned; the form's scripts are off for this "
     "document (reopen it to run them again)";
+
+// Test seam: called as a pass of the form's scripts begins ("open", "fields" or "event") and each
+// time it lays the form out ("layout"), inside the caller's crash guard; a test counts the calls
+// or lets one throw to stand for a crash of the pass.
+using PassHook = void (*)(std::string_view step);
+void set_pass_hook_for_testing(PassHook hook);
 
 // The pass after an edit changed the values of these fields (full names, in the edit's order):
 // their "change", "exit" and "validate" scripts, then the calculations.

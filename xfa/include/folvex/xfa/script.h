@@ -9,7 +9,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -27,6 +26,8 @@ constexpr std::size_t max_events = 20000;
 constexpr std::uint32_t max_instances = 50;
 constexpr std::size_t max_mapped_fields = 100000;
 constexpr std::size_t max_override_entries = 10000;
+// The values and SOM expressions one form tree copies, together.
+constexpr std::size_t max_tree_text = std::size_t(64) << 20;
 
 struct ScriptEvent {
   std::string som;
@@ -66,6 +67,7 @@ struct Walker {
   const Overrides *overrides = nullptr;
   const data::DataNode *data = nullptr;
   std::size_t visited = 0;
+  std::size_t text_bytes = 0; // of the values and SOM expressions copied so far
   bool truncated = false;
   std::optional<data::Binder> binder; // made from `form` on first use
 
@@ -79,6 +81,11 @@ struct Walker {
                    const std::optional<std::string> &message);
   static std::string presence(const Overrides *overrides, const std::string &som,
                               model::Presence fallback);
+
+  // Counts a node's copied texts against the tree's share; false (and the walk truncated) once
+  // they would pass it.
+  bool take_text(const FormNode &node);
+  bool take_text(std::size_t size);
 
 private:
   data::Path path_of(const std::string &som);
@@ -95,10 +102,16 @@ std::expected<model::Template, XfaError> template_of(const folvex_cos::document:
 // The data tree of the document's XFA packets, when they hold one.
 std::optional<data::DataNode> data_of(const folvex_cos::document::Document &doc);
 
+struct FormTree {
+  FormNode root;
+  std::vector<ScriptEvent> events;
+  std::size_t visited = 0;
+  bool truncated = false; // a limit stopped the walk
+};
 // The form tree from a root subform (with its page areas), its event scripts and the nodes
 // visited. `form` binds fields to the data; without it the SOM expressions are taken as paths.
-std::tuple<FormNode, std::vector<ScriptEvent>, std::size_t>
-form_tree(const model::Template &form, const data::DataNode *data, const Overrides &overrides);
+FormTree form_tree(const model::Template &form, const data::DataNode *data,
+                   const Overrides &overrides);
 
 // QvSom text to the fully qualified name of the AcroForm field it names.
 std::unordered_map<std::string, std::string>
