@@ -352,7 +352,18 @@ void run_xfa_steps(const Neighbours &seams, XfaSteps &at, const std::optional<st
     auto &scripts = at.scripts;
     scripts = xfa::open_pass(*doc, info.pages.size(), at.javascript_off);
     if (scripts.changed) {
-      if (auto result = reopen(*scripts.changed, remembered, options)) {
+      // A crash here leaves the form as it was read.
+      auto written = crash_guard([&] {
+        xfa::run_pass_hook("apply");
+        return reopen(*scripts.changed, remembered, options);
+      });
+      std::expected<Reopened, std::string> result = std::unexpected(std::string());
+      if (written)
+        result = std::move(*written);
+      else
+        result = std::unexpected(
+            fmt::format("writing their changes failed unexpectedly ({})", written.error()));
+      if (result) {
         bytes = std::move(result->bytes);
         info = std::move(result->info);
         doc = std::move(result->doc);
@@ -643,6 +654,10 @@ std::expected<DocId, OpenError> open_into(Session &session, std::string name,
   std::optional<XfaReport> xfa_report;
   const bool xfa_later = first_page && info.xfa.has_value() && doc;
   const bool lays_out = xfa_later && needs_layout(seams, info, doc);
+  // A form laid out earlier shows as laid out while its steps run.
+  if (xfa_later && !lays_out)
+    if (auto earlier = seams.existing_layout(*doc))
+      xfa_report = std::move(*earlier);
   xfa::OpenPass scripts;
   if (!xfa_later) {
     XfaSteps steps{std::move(bytes), std::move(info), std::move(doc), std::nullopt, {}, false,

@@ -74,11 +74,6 @@ std::optional<std::string_view> click_only(Code code) {
 
 std::atomic<PassHook> pass_hook{nullptr};
 
-void pass_begins(std::string_view step) {
-  if (const PassHook hook = pass_hook.load())
-    hook(step);
-}
-
 bool button_limits(std::string_view activity) {
   return activity == "click" || activity == "enter" || activity == "exit" ||
          activity == "change";
@@ -614,7 +609,7 @@ std::expected<void, std::string> Runner::relayout() {
 }
 
 std::expected<void, std::string> Runner::lay_out() {
-  pass_begins("layout");
+  run_pass_hook("layout");
   ++layouts_;
   if (auto flushed = flush(); !flushed)
     return flushed;
@@ -659,7 +654,7 @@ std::expected<void, std::string> on_event(folvex_cos::document::Document &doc,
                                           const folvex_xfa::model::Template &form,
                                           std::string_view target, std::string_view activity,
                                           ScriptContext &context) {
-  pass_begins("event");
+  run_pass_hook("event");
   Runner runner(doc, form, context, event_budget);
   const auto events = runner.events_of(target, activity);
   if (events.empty())
@@ -678,7 +673,7 @@ std::expected<void, std::string> on_event(folvex_cos::document::Document &doc,
 std::expected<Changes, std::string> open_pass(folvex_cos::document::Document &doc,
                                               const folvex_xfa::model::Template &form,
                                               ScriptContext &context) {
-  pass_begins("open");
+  run_pass_hook("open");
   Runner runner(doc, form, context, pass_budget);
   std::vector<fs::ScriptEvent> scripts;
   for (const auto &event : runner.scripts())
@@ -696,7 +691,7 @@ std::expected<Changes, std::string> field_pass(folvex_cos::document::Document &d
                                                const folvex_xfa::model::Template &form,
                                                const std::vector<std::string> &changed,
                                                ScriptContext &context) {
-  pass_begins("fields");
+  run_pass_hook("fields");
   Runner runner(doc, form, context, pass_budget);
   std::unordered_map<std::string, std::string> som_of;
   for (const auto &[som, name] : fs::fields_by_som(doc))
@@ -749,6 +744,11 @@ void collect_changed(const Edit &edit, std::vector<std::string> &names, bool &fo
 } // namespace
 
 void set_pass_hook_for_testing(PassHook hook) { pass_hook.store(hook); }
+
+void run_pass_hook(std::string_view step) {
+  if (const PassHook hook = pass_hook.load())
+    hook(step);
+}
 
 std::optional<std::vector<std::string>> changed_fields(const Edit &edit) {
   std::vector<std::string> names;

@@ -38,11 +38,11 @@ std::filesystem::path &summary_hold_file() {
   return path;
 }
 
-// A test seam: the rest of each opening's summary (its comments among it) waits, on its own
-// thread, until the file named by FOLVEX_TEST_HOLD_SUMMARY exists, so that a test can see what
-// is drawn before it arrives.
+// A test seam: the rest of each opening's summary (its comments among it), and an XFA form's
+// opening steps (its layout and scripts), wait on their own thread until the file named by
+// FOLVEX_TEST_HOLD_SUMMARY exists, so that a test can see what is drawn before they arrive.
 void hold_summary(folvex_engine::OpenStep step) {
-  if (step != folvex_engine::OpenStep::SummaryRest)
+  if (step != folvex_engine::OpenStep::SummaryRest && step != folvex_engine::OpenStep::XfaLayout)
     return;
   const auto until = std::chrono::steady_clock::now() + summary_hold_limit;
   std::error_code ec;

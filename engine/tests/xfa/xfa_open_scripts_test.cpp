@@ -151,6 +151,7 @@ TEST(XfaOpenScripts, AtTheFirstPageTheScriptsOfALaidOutFormArePendingWork) {
     EXPECT_FALSE(staged.take_summaries()) << "nothing may arrive while the scripts are held";
     EXPECT_TRUE(staged.take_js_output(*id).errors.empty());
     EXPECT_EQ(value_of(*record, "who"), "Ada") << "the form as read is shown meanwhile";
+    EXPECT_TRUE(record->xfa_report) << "with the layout found in the file";
     {
       std::lock_guard guard(steps_lock);
       steps_released = true;
@@ -270,6 +271,32 @@ TEST(XfaOpenScripts, AFormTooLargeForTheScriptTreeIsSaid) {
   EXPECT_EQ(session.take_js_output(*id).errors,
             std::vector<std::string>{"The form has more than 200000 objects or 20000 scripted "
                                      "events; its scripts see only the first ones"});
+}
+
+void crash_the_write(std::string_view step) {
+  if (step == "apply")
+    throw std::runtime_error("index 5 out of range");
+}
+
+// Scripts that changed the form on opening, whose changes cannot be written: the form stays as it
+// was read, and the opening says why.
+TEST(XfaOpenScripts, ChangesThatCannotBeWrittenLeaveTheFormAsRead) {
+  folvex_testing::TempDir dir;
+  const auto bytes = laid_out_form(dir, "apply", "form1.who.rawValue = \"init\";");
+  ASSERT_TRUE(bytes);
+  folvex_engine::xfa::set_pass_hook_for_testing(crash_the_write);
+  Session session;
+  const auto id = session.open("apply.pdf", std::nullopt, bytes, std::nullopt);
+  folvex_engine::xfa::set_pass_hook_for_testing(nullptr);
+  ASSERT_TRUE(id) << id.error().message();
+  const auto *record = session.find(*id);
+  EXPECT_EQ(record->bytes, bytes);
+  EXPECT_EQ(value_of(*record, "who"), "Ada");
+  EXPECT_EQ(session.take_js_output(*id).errors,
+            std::vector<std::string>{"The form's scripts could not be applied: writing their "
+                                     "changes failed unexpectedly (index 5 out of range)"});
+  for (const auto &note : record->info.notes)
+    EXPECT_EQ(note.find("changed it on opening"), std::string::npos) << note;
 }
 
 } // namespace

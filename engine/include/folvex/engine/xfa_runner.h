@@ -150,11 +150,13 @@ inline constexpr const char *too_long_line =
     "A script of this form ran too long and was abandoned; the form's scripts are off for this "
     "document (reopen it to run them again)";
 
-// Test seam: called as a pass of the form's scripts begins ("open", "fields" or "event") and each
-// time it lays the form out ("layout"), inside the caller's crash guard; a test counts the calls
-// or lets one throw to stand for a crash of the pass.
+// Test seam: called as a pass of the form's scripts begins ("open", "fields" or "event"), each
+// time it lays the form out ("layout") and as an opening writes what the opening pass changed
+// ("apply"), inside the caller's crash guard; a test counts the calls or lets one throw to stand
+// for a crash there.
 using PassHook = void (*)(std::string_view step);
 void set_pass_hook_for_testing(PassHook hook);
+void run_pass_hook(std::string_view step);
 
 // The pass after an edit changed the values of these fields (full names, in the edit's order):
 // their "change", "exit" and "validate" scripts, then the calculations.
