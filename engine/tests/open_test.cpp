@@ -1006,7 +1006,8 @@ TEST(OpenFirstPage, EveryCorpusFileEndsAsItsWholeOpening) {
   EXPECT_GT(compared, 60u);
 }
 
-// An XFA form is read whole at once (its form steps need the summary); adopted widgets are
+// An XFA form's summary is read whole at once (its form steps need it), and the steps are the
+// opening's pending work: what they leave is what a whole opening gives. Adopted widgets are
 // noted when the rest arrives, as a whole opening notes them.
 TEST(OpenFirstPage, XfaFormsOpenWholeAndAdoptedWidgetsAreNotedWithTheRest) {
   {
@@ -1023,13 +1024,22 @@ TEST(OpenFirstPage, XfaFormsOpenWholeAndAdoptedWidgetsAreNotedWithTheRest) {
       staged->neighbours = fake;
       const auto before = Session::now_secs();
       ASSERT_TRUE(whole->open("x.pdf", std::nullopt, bytes, std::nullopt));
-      ASSERT_TRUE(staged->open_first_page("x.pdf", std::nullopt, bytes, std::nullopt));
+      const auto id = staged->open_first_page("x.pdf", std::nullopt, bytes, std::nullopt);
+      ASSERT_TRUE(id);
+      EXPECT_TRUE(staged->documents.front().pending_summary) << "the form's steps are pending";
+      EXPECT_EQ(staged->documents.front().info.pages.size(),
+                whole->documents.front().info.pages.size());
+      staged->settle(*id);
       if (Session::now_secs() == before)
         break;
     }
     EXPECT_FALSE(staged->documents.front().pending_summary);
     EXPECT_EQ(staged->documents.front().info.title, "Adopted");
-    expect_same_record(whole->documents.front(), staged->documents.front());
+    // The form the steps wrote came in once, after the opening: one change of the record.
+    auto &taken = staged->documents.front();
+    EXPECT_EQ(taken.changes, whole->documents.front().changes + 1);
+    taken.changes = whole->documents.front().changes;
+    expect_same_record(whole->documents.front(), taken);
   }
   {
     const auto bytes = buffer_of(one_page_pdf());
