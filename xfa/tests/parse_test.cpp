@@ -161,9 +161,9 @@ TEST(XfaParse, BreaksLeadersColumnsAndSpans) {
 
 TEST(XfaParse, ElementTextStopsAfterTheCharacterStartingBeforeOneMebibyte) {
   const auto text_of = [](const std::string &xml) {
-    auto doc = folvex_platform::xml::parse(xml);
+    auto doc = folvex_platform::xml::read_view(xml);
     EXPECT_TRUE(doc) << doc.error();
-    return doc ? folvex_xfa::parse::text_of(*doc->root()) : std::string();
+    return doc ? folvex_xfa::parse::text_of(doc->root()) : std::string();
   };
   const std::string almost(1048575, 'a');
   // "\xc3\xa9" starts at byte 1,048,575 and stays whole; nothing after it is kept.

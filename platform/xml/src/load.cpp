@@ -5,7 +5,7 @@
 namespace folvex_platform::xml::detail {
 
 std::optional<std::string> load(std::string_view text, const Options &options,
-                                pugi::xml_document &doc, Prepass &counted) {
+                                pugi::xml_document &doc, Prepass &counted, char *in_place) {
   if (text.size() > max_text_bytes)
     return std::string("the text is larger than 1073741824 bytes");
   if (options.refuse_nul && text.find('\0') != std::string_view::npos)
@@ -20,7 +20,8 @@ std::optional<std::string> load(std::string_view text, const Options &options,
   // White space between tags is kept as text: a value element may hold only blanks.
   const unsigned flags = pugi::parse_default | pugi::parse_doctype | pugi::parse_ws_pcdata;
   const pugi::xml_parse_result result =
-      doc.load_buffer(text.data(), text.size(), flags, pugi::encoding_utf8);
+      in_place ? doc.load_buffer_inplace(in_place, text.size(), flags, pugi::encoding_utf8)
+               : doc.load_buffer(text.data(), text.size(), flags, pugi::encoding_utf8);
   if (!result)
     return std::string(result.description()) + " at byte " + std::to_string(result.offset);
   for (pugi::xml_node node = doc.first_child(); node; node = node.next_sibling())
