@@ -72,8 +72,7 @@ std::expected<Parsed, XfaError> parse(std::string_view text) {
   if (!root)
     return std::unexpected(XfaError::template_error("the template has no root subform"));
 
-  // The saved form state is found first and kept apart: building the model gives the template's
-  // subtrees back as it goes, and a state element could lie among them.
+  // The saved form state, applied once the template's nodes are built.
   // No namespace can name the form-state packet unless the text holds its name, or a character
   // reference that could spell it: the walk over every node is skipped then.
   scope.clear();
@@ -85,9 +84,7 @@ std::expected<Parsed, XfaError> parse(std::string_view text) {
           : find_first(doc->children(), scope, "form", [](const Element &, std::string_view ns) {
               return ns.find("xfa-form") != std::string_view::npos;
             });
-  std::optional<Element> saved_root;
-  if (Element s = state ? child(state, "subform") : Element())
-    saved_root = s;
+  const Element saved_root = state ? child(state, "subform") : Element();
 
   Parsed out;
   out.form.root = detail::parse_subform(root, out.warnings, 0);
@@ -96,9 +93,9 @@ std::expected<Parsed, XfaError> parse(std::string_view text) {
       out.form.root.page_set = detail::parse_page_set(page_set, out.warnings, 0);
 
   if (saved_root) {
-    if (const auto presence = detail::attr(*saved_root, "presence"))
+    if (const auto presence = detail::attr(saved_root, "presence"))
       out.form.root.common.presence = detail::presence_of(presence);
-    apply_saved_state(out.form.root.children, *saved_root, 0);
+    apply_saved_state(out.form.root.children, saved_root, 0);
   }
 
   // As for a list holding only the root, without copying it: its children and its page set's

@@ -81,8 +81,6 @@ std::optional<std::string_view> attr(const Element &element, std::string_view na
   return element.attribute(name);
 }
 
-void release(const Element &) {}
-
 Presence presence_of(std::optional<std::string_view> text) {
   const std::string_view t = folvex_xfa::detail::trim(text.value_or(""));
   if (t == "invisible")

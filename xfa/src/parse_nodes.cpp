@@ -121,8 +121,6 @@ PageSet parse_page_set(const Element &element, Warnings &warnings, int depth) {
 Subform parse_subform(const Element &element, Warnings &warnings, int depth) {
   Subform out;
   out.common = parse_common(element);
-  // Everything read from the element's own children comes first: each child's subtree is given
-  // back as soon as its node is built.
   if (const auto widths = attr(element, "columnWidths")) {
     std::string_view rest = *widths;
     while (!rest.empty() && out.column_widths.size() < max_column_widths) {
@@ -161,7 +159,6 @@ Subform parse_subform(const Element &element, Warnings &warnings, int depth) {
       out.page_set = parse_page_set(node, warnings, depth + 1);
     else if (auto n = parse_node(node, warnings, depth + 1))
       out.children.push_back(std::move(*n));
-    release(node);
   }
   return out;
 }
@@ -184,8 +181,7 @@ std::optional<Node> parse_node(const Element &element, Warnings &warnings, int d
       if (node.is_element())
         if (auto n = parse_node(node, warnings, depth + 1))
           area.children.push_back(std::move(*n));
-      release(node);
-    }
+      }
     return Node(std::move(area));
   }
   if (name == "draw") {

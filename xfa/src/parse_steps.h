@@ -31,11 +31,6 @@ model::Margin parse_margin(Element margin);
 std::vector<model::Script> parse_events(const Element &element);
 model::Script parse_script(const Element &script, std::string activity);
 
-// Gives back the memory of an element's subtree that the parse has read for the last time. The
-// parse owns the tree it reads (nothing else holds it) and reads each template node once; the
-// form state, which the template could hold, is copied out before.
-void release(const Element &element);
-
 // Adds an image warning once: a form of many broken pictures must not grow the list without end.
 void warn_image(Warnings &warnings, std::string_view text);
 
