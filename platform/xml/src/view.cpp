@@ -189,22 +189,43 @@ NodeRef NodeRef::next_sibling() const {
 }
 
 std::optional<std::string_view> NodeRef::attribute(std::string_view exact) const {
-  for (Attribute a = first_attribute(); a; a = a.next())
-    if (a.name() == exact)
-      return a.value();
+  const Item &i = item(node_);
+  if (!i.element || i.attributes == 0)
+    return std::nullopt;
+  // Callers ask for many short names in turn: the length and first byte rule most out.
+  const Attr *a = &view_->impl_->attrs[i.first_attribute];
+  for (const Attr *end = a + i.attributes; a != end; ++a)
+    if (a->name_size == exact.size() && (exact.empty() || a->name[0] == exact[0]) &&
+        std::string_view(a->name, a->name_size) == exact)
+      return std::string_view(a->value, a->value_size);
   return std::nullopt;
 }
 
 NodeRef NodeRef::child(std::string_view local) const {
   // A name that does not end in `local` cannot have it as its local name: most children are
   // passed over on their length and last byte, as callers look up many names in turn.
-  for (NodeRef c = first_child(); c; c = c.next_sibling()) {
-    const Item &i = item(c.node_);
-    if (!i.element || i.size < local.size())
+  const Item &parent = item(node_);
+  if (parent.first_child == none)
+    return {};
+  if (local.empty()) {
+    for (NodeRef c = first_child(); c; c = c.next_sibling())
+      if (c.is_element() && c.local_name().empty())
+        return c;
+    return {};
+  }
+  const auto &items = view_->impl_->items;
+  for (std::uint32_t at = parent.first_child; at != none; at = items[at].next) {
+    const Item &c = items[at];
+    if (!c.element || c.size < local.size() || c.chars[c.size - 1] != local.back())
       continue;
-    const std::string_view name(i.chars, i.size);
-    if (name.ends_with(local) && c.local_name() == local)
-      return c;
+    const std::string_view name(c.chars, c.size);
+    if (!name.ends_with(local))
+      continue;
+    const std::size_t rest = c.size - local.size();
+    // The local name follows the first colon, so the rest may hold one colon, at its end.
+    if (rest == 0 ? name.find(':') == std::string_view::npos
+                  : name[rest - 1] == ':' && name.find(':') == rest - 1)
+      return view_->wrap(&c);
   }
   return {};
 }

@@ -14,6 +14,44 @@ namespace {
 using folvex_platform::xml::Node;
 using folvex_platform::xml::NodeRef;
 
+// The view's lookups (a child by local name, an attribute by exact name, the leading text, the
+// range of children) answer as the copied node's do, for every name the node holds and a few
+// it does not.
+void compare_lookups(const Node &n, NodeRef ref, const std::string &at,
+                     std::vector<std::string> &out) {
+  std::vector<std::string> locals = {"", "zz", "x", "q", "z"};
+  for (const Node &c : n.children)
+    if (c.is_element())
+      locals.emplace_back(c.local_name());
+  for (const std::string &local : locals) {
+    const Node *want = n.first_child(local);
+    const NodeRef got = ref.child(local);
+    if (bool(want) != bool(got) || (want && got.name() != want->name))
+      out.push_back(at + ": child '" + local + "' differs");
+  }
+  std::vector<std::string> names = {"", "zz", "x", "xmlns"};
+  for (const auto &[key, value] : n.attributes)
+    names.push_back(key);
+  for (const std::string &name : names) {
+    const std::string *want = n.attribute(name);
+    const auto got = ref.attribute(name);
+    if (bool(want) != got.has_value() || (want && *got != *want))
+      out.push_back(at + ": attribute '" + name + "' differs");
+  }
+  if (ref.first_text() != n.first_text())
+    out.push_back(at + ": first text differs");
+  std::size_t count = 0;
+  NodeRef walked = ref.first_child();
+  for (const NodeRef c : ref.children()) {
+    if (c != walked)
+      out.push_back(at + ": the range of children strays at " + std::to_string(count));
+    walked = walked.next_sibling();
+    ++count;
+  }
+  if (count != n.children.size())
+    out.push_back(at + ": the range of children has " + std::to_string(count));
+}
+
 // The differences between a copied node list and a view's siblings, as readable lines.
 void compare(const std::vector<Node> &nodes, NodeRef first, const std::string &where,
              std::vector<std::string> &out) {
@@ -47,6 +85,7 @@ void compare(const std::vector<Node> &nodes, NodeRef first, const std::string &w
       out.push_back(at + ": range " + std::to_string(ref.begin()) + ".." +
                     std::to_string(ref.end()) + " for " + std::to_string(n.begin) + ".." +
                     std::to_string(n.end));
+    compare_lookups(n, ref, at, out);
     compare(n.children, ref.first_child(), at, out);
   }
   if (ref)
@@ -76,6 +115,7 @@ TEST(XmlView, ReadsAndRefusesAsTheCopiedTree) {
        "</p:root>",
        16},
       {"<v>a<!--b-->c</v>", 16},
+      {"<r xa='1' x='2' xb='3' y='' x:x='4'>lead<q:x/><x:q/><y:x:z/><x/><a:/><zz>t</zz></r>", 32},
       {"<a>\r\n<b/>\r</a>", 16},
       {"<!DOCTYPE x [<!ENTITY e \"boom\">]><x>&e;</x>", 16},
       {"<x><y></x>", 16},
