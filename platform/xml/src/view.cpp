@@ -15,17 +15,20 @@ namespace detail {
 
 constexpr std::uint32_t none = std::numeric_limits<std::uint32_t>::max();
 
-// One element or text. Links are indices into the view's records, so that the list may grow
-// while it is built.
+// One element or text, in 24 bytes. Links are indices into the view's records, so that the list
+// may grow while it is built; records are made in document order, so a node's first child, when
+// it has one, is the very next record.
 struct Item {
-  const char *chars = nullptr;    // elements: the qualified name; texts: the text
-  std::uint32_t size = 0;         // of chars
-  std::uint32_t first_child = none;
-  std::uint32_t next = none;
+  const char *chars = nullptr; // elements: the qualified name; texts: the text
+  std::uint32_t size = 0;      // of chars
+  std::uint32_t next = none;   // the next sibling
   std::uint32_t first_attribute = 0;
-  std::uint32_t attributes = 0;
-  bool element = false;
+  // A 1 GiB text holds fewer than 2^28 attributes.
+  std::uint32_t attributes : 30 = 0;
+  std::uint32_t element : 1 = 0;
+  std::uint32_t has_children : 1 = 0;
 };
+static_assert(sizeof(Item) == 24);
 
 struct Attr {
   const char *name = nullptr;
@@ -97,7 +100,7 @@ struct Builder {
       }
       {
         Item &element = impl.items[at];
-        element.element = true;
+        element.element = 1;
         element.chars = c.name();
         element.size = length(element.chars);
         element.first_attribute = static_cast<std::uint32_t>(impl.attrs.size());
@@ -120,7 +123,7 @@ struct Builder {
       std::uint32_t child = none;
       if (!children(c, depth + 1, child))
         return false;
-      impl.items[at].first_child = child;
+      impl.items[at].has_children = child != none;
     }
     return true;
   }
@@ -175,10 +178,9 @@ std::vector<std::pair<std::string_view, std::string_view>> NodeRef::attributes()
 }
 
 NodeRef NodeRef::first_child() const {
-  const Item &i = item(node_);
-  if (i.first_child == none)
+  if (!item(node_).has_children)
     return {};
-  return view_->wrap(&view_->impl_->items[i.first_child]);
+  return view_->wrap(static_cast<const Item *>(node_) + 1);
 }
 
 NodeRef NodeRef::next_sibling() const {
@@ -205,7 +207,7 @@ NodeRef NodeRef::child(std::string_view local) const {
   // A name that does not end in `local` cannot have it as its local name: most children are
   // passed over on their length and last byte, as callers look up many names in turn.
   const Item &parent = item(node_);
-  if (parent.first_child == none)
+  if (!parent.has_children)
     return {};
   if (local.empty()) {
     for (NodeRef c = first_child(); c; c = c.next_sibling())
@@ -214,7 +216,8 @@ NodeRef NodeRef::child(std::string_view local) const {
     return {};
   }
   const auto &items = view_->impl_->items;
-  for (std::uint32_t at = parent.first_child; at != none; at = items[at].next) {
+  const auto first = static_cast<std::uint32_t>(&parent - items.data()) + 1;
+  for (std::uint32_t at = first; at != none; at = items[at].next) {
     const Item &c = items[at];
     if (!c.element || c.size < local.size() || c.chars[c.size - 1] != local.back())
       continue;
@@ -288,9 +291,12 @@ std::expected<View, std::string> read_view(std::string_view text, const Options 
       }
       if (auto refused = detail::load(text, options, doc, counted, impl->text.get()))
         return std::unexpected(std::move(*refused));
-      // The pre-pass counted the nodes when asked to: the records are then sized once.
-      if (counted.nodes != 0)
+      // The pre-pass counted the nodes when asked to: the records are then sized once, rather
+      // than grown by copies that each touch fresh pages.
+      if (counted.nodes != 0) {
         impl->items.reserve(counted.nodes);
+        impl->attrs.reserve(counted.attributes);
+      }
       Builder builder{*impl, nullptr, 0, {}};
       if (options.ranges)
         builder.spans = &counted.spans;
