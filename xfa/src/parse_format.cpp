@@ -196,10 +196,10 @@ Font parse_font(Element font) {
   return out;
 }
 
-Para parse_para(Element para) {
-  Para out;
+Rare<Para> parse_para(Element para) {
   if (!para)
-    return out;
+    return {};
+  Para out;
   out.h_align = HAlign::parse(attr(para, "hAlign"));
   const std::string_view v = folvex_xfa::detail::trim(attr(para, "vAlign").value_or(""));
   if (v == "top")

@@ -23,7 +23,7 @@ model::Field parse_field(const Element &element, Warnings &warnings, int depth);
 model::Value parse_value(const Element &element, Warnings &warnings);
 model::Common parse_common(const Element &element);
 model::Font parse_font(Element font);
-model::Para parse_para(Element para);
+model::Rare<model::Para> parse_para(Element para);
 std::optional<model::Border> parse_border(Element border);
 model::Edge parse_edge(const Element &edge);
 std::optional<model::Color> parse_fill(Element fill);

@@ -266,9 +266,9 @@ TEST(XfaParse, ReadsAFieldsWidgetCaptionScriptsAndFormat) {
   EXPECT_EQ(f.common.font.italic, std::nullopt);
   EXPECT_EQ(f.common.font.underline, true);
   EXPECT_EQ(f.common.font.color, (xm::Color{0, 0, 1}));
-  EXPECT_EQ(f.common.para.h_align, xm::HAlign{xm::HAlign::Right});
-  EXPECT_EQ(f.common.para.v_align, xm::VAlign::Middle);
-  EXPECT_EQ(f.common.para.line_height, 12);
+  EXPECT_EQ(f.common.para->h_align, xm::HAlign{xm::HAlign::Right});
+  EXPECT_EQ(f.common.para->v_align, xm::VAlign::Middle);
+  EXPECT_EQ(f.common.para->line_height, 12);
   ASSERT_TRUE(f.caption);
   EXPECT_EQ(f.caption->placement, xm::Placement::Top);
   EXPECT_FALSE(f.caption->reserve);

@@ -7,6 +7,7 @@
 #include <limits>
 #include <new>
 
+#include "folvex/platform/memory.h"
 #include "load.h"
 
 namespace folvex_platform::xml {
@@ -36,6 +37,10 @@ struct Attr {
   std::uint32_t name_size = 0;
   std::uint32_t value_size = 0;
 };
+
+// From this size on, a buffer the view fills asks for large pages: faulting in a fresh buffer
+// page by page costs more than filling it.
+constexpr std::size_t large_buffer = 8u << 20;
 
 // The library's strings end in NUL; texts are at most 1 GiB, so their lengths fit in 32 bits.
 inline std::uint32_t length(const char *s) { return static_cast<std::uint32_t>(std::strlen(s)); }
@@ -286,6 +291,8 @@ std::expected<View, std::string> read_view(std::string_view text, const Options 
       pugi::xml_document doc;
       if (text.size() <= max_text_bytes) {
         impl->text = std::make_unique_for_overwrite<char[]>(text.size() + 1);
+        if (text.size() >= detail::large_buffer)
+          memory::prefer_large_pages(impl->text.get(), text.size());
         std::memcpy(impl->text.get(), text.data(), text.size());
         impl->text[text.size()] = '\0';
       }
@@ -296,6 +303,11 @@ std::expected<View, std::string> read_view(std::string_view text, const Options 
       if (counted.nodes != 0) {
         impl->items.reserve(counted.nodes);
         impl->attrs.reserve(counted.attributes);
+        for (const auto &[data, bytes] :
+             {std::pair<void *, std::size_t>(impl->items.data(), counted.nodes * sizeof(Item)),
+              std::pair<void *, std::size_t>(impl->attrs.data(), counted.attributes * sizeof(Attr))})
+          if (bytes >= detail::large_buffer)
+            memory::prefer_large_pages(data, bytes);
       }
       Builder builder{*impl, nullptr, 0, {}};
       if (options.ranges)

@@ -42,6 +42,11 @@ public:
   T *operator->() { return p_.get(); }
   const T *operator->() const { return p_.get(); }
   const T &value() const { return *p_; }
+  // The part, or a default one when there is none.
+  const T &or_default() const {
+    static const T none{};
+    return p_ ? *p_ : none;
+  }
   T value_or(T fallback) const { return p_ ? *p_ : std::move(fallback); }
   void reset() { p_.reset(); }
   template <typename... Args> T &emplace(Args &&...args) {
@@ -117,7 +122,7 @@ struct Margin {
 struct Common {
   std::optional<double> x, y, w, h, min_w, max_w, min_h, max_h;
   Font font;
-  Para para;
+  Rare<Para> para; // none: all its values absent
   Rare<Border> border;
   std::optional<std::string> name; // not empty
   std::optional<std::string> id;   // may be empty
@@ -200,7 +205,7 @@ enum class Placement { Left, Right, Top, Bottom, Inline };
 struct Caption {
   std::optional<double> reserve; // 0 or more
   Font font;
-  Para para;
+  Rare<Para> para; // none: all its values absent
   Value value;
   Presence presence = Presence::Visible;
   Placement placement = Placement::Left;
