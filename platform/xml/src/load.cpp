@@ -2,6 +2,8 @@
 // a text alike.
 #include "load.h"
 
+#include "pages.h"
+
 namespace folvex_platform::xml::detail {
 
 std::optional<std::string> load(std::string_view text, const Options &options,
@@ -17,6 +19,7 @@ std::optional<std::string> load(std::string_view text, const Options &options,
     if (options.max_nodes != 0 && counted.nodes > options.max_nodes)
       return "the XML holds more than " + std::to_string(options.max_nodes) + " nodes";
   }
+  route_library_memory();
   // White space between tags is kept as text: a value element may hold only blanks.
   const unsigned flags = pugi::parse_default | pugi::parse_doctype | pugi::parse_ws_pcdata;
   const pugi::xml_parse_result result =

@@ -9,6 +9,7 @@
 
 #include "folvex/platform/memory.h"
 #include "load.h"
+#include "pages.h"
 
 namespace folvex_platform::xml {
 
@@ -287,7 +288,9 @@ std::expected<View, std::string> read_view(std::string_view text, const Options 
     auto impl = std::make_unique<View::Impl>();
     detail::Prepass counted;
     {
-      // The library's tree lives only in this block: once read into the records it goes back.
+      // The library's tree lives only in this block, in pages of its own: once read into the
+      // records it goes back whole.
+      detail::TreePages pages;
       pugi::xml_document doc;
       if (text.size() <= max_text_bytes) {
         impl->text = std::make_unique_for_overwrite<char[]>(text.size() + 1);

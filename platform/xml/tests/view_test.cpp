@@ -155,6 +155,29 @@ TEST(XmlView, ReadsAndRefusesAsTheCopiedTree) {
     }
 }
 
+TEST(XmlView, ReadsATreeOfManyMebibytesAsTheCopiedTree) {
+  // The library's tree for this text takes some 20 MiB, so it spans several of the view's
+  // blocks; every node must still read as the copy's.
+  std::string text = "<r>";
+  for (int s = 0; s < 2000; ++s) {
+    text += "<s n='" + std::to_string(s) + "'>";
+    for (int c = 0; c < 100; ++c)
+      text += "<c a='" + std::to_string(c) + "'>t" + std::to_string(s * 100 + c) + "</c>";
+    text += "</s>\n";
+  }
+  text += "</r>";
+  folvex_platform::xml::Options options;
+  options.max_nodes = 1000000;
+  options.ranges = true;
+  const auto copied = folvex_platform::xml::parse(text, options);
+  const auto viewed = folvex_platform::xml::read_view(text, options);
+  ASSERT_TRUE(copied && viewed);
+  std::vector<std::string> differences;
+  compare(copied->children, viewed->first_child(), "", differences);
+  EXPECT_TRUE(differences.empty()) << ::testing::PrintToString(differences);
+  EXPECT_EQ(viewed->root().child("s").attribute("n"), "0");
+}
+
 TEST(XmlView, RefusesWhatTheCopyRefusesUnderItsBounds) {
   // The checks the copy made while copying are made over the whole text before a view is
   // given, so a fault far from any node a caller visits still refuses the text.
