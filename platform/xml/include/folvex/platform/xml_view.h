@@ -6,7 +6,7 @@
 // at byte ranges) or reads it once into a model of its own.
 #include <cstdint>
 #include <expected>
-#include <iterator>
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -84,17 +84,16 @@ public:
     using value_type = NodeRef;
     using difference_type = std::ptrdiff_t;
     iterator() = default;
-    explicit iterator(NodeRef at) : at_(at), next_(at ? at.next_sibling() : NodeRef()) {}
+    explicit iterator(NodeRef at) : at_(at) {}
     NodeRef operator*() const { return at_; }
     iterator &operator++() {
-      at_ = next_;
-      next_ = at_ ? at_.next_sibling() : NodeRef();
+      at_ = at_.next_sibling();
       return *this;
     }
     bool operator==(const iterator &other) const { return at_.key() == other.at_.key(); }
 
   private:
-    NodeRef at_, next_;
+    NodeRef at_;
   };
   iterator begin() const { return iterator(first_); }
   iterator end() const { return iterator(); }
