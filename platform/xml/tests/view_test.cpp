@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <string_view>
 #include <vector>
 
@@ -176,6 +177,40 @@ TEST(XmlView, ReadsATreeOfManyMebibytesAsTheCopiedTree) {
   compare(copied->children, viewed->first_child(), "", differences);
   EXPECT_TRUE(differences.empty()) << ::testing::PrintToString(differences);
   EXPECT_EQ(viewed->root().child("s").attribute("n"), "0");
+}
+
+TEST(XmlView, ViewsAndCopiesReadOnSeveralThreadsAtOnceAgree) {
+  // The library's memory goes to a view's own blocks only on the thread reading that view:
+  // copies read meanwhile on other threads keep the heap, and each tree stays whole.
+  std::string text = "<r>";
+  for (int i = 0; i < 20000; ++i)
+    text += "<e k='" + std::to_string(i) + "'>" + std::to_string(i) + "</e>";
+  text += "</r>";
+  const auto last_of_view = [&] {
+    const auto viewed = folvex_platform::xml::read_view(text);
+    std::string last;
+    if (viewed)
+      for (const NodeRef e : viewed->root().children())
+        last = std::string(e.first_text()) + "/" + std::string(e.attribute("k").value_or(""));
+    return last;
+  };
+  const auto last_of_copy = [&] {
+    const auto copied = folvex_platform::xml::parse(text);
+    return copied ? std::string(copied->root()->children.back().first_text()) + "/" +
+                        *copied->root()->children.back().attribute("k")
+                  : std::string();
+  };
+  std::vector<std::string> seen(4);
+  {
+    std::vector<std::jthread> threads;
+    for (std::size_t t = 0; t < seen.size(); ++t)
+      threads.emplace_back([&, t] {
+        for (int round = 0; round < 3; ++round)
+          seen[t] = t % 2 == 0 ? last_of_view() : last_of_copy();
+      });
+  }
+  for (const std::string &last : seen)
+    EXPECT_EQ(last, "19999/19999");
 }
 
 TEST(XmlView, RefusesWhatTheCopyRefusesUnderItsBounds) {
