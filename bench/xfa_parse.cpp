@@ -11,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include "folvex/platform/file_view.h"
 #include "folvex/xfa/parse.h"
 
 namespace {
@@ -39,11 +40,15 @@ std::string make_template() {
   return out;
 }
 
+// The file is viewed where the system keeps it, as the program views the files it opens.
 int parse_file(const char *path) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  std::string text(static_cast<std::size_t>(in.tellg()), '\0');
-  in.seekg(0);
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  const auto view = folvex_platform::files::FileView::open(path);
+  if (!view) {
+    std::fprintf(stderr, "%s could not be read\n", path);
+    return 1;
+  }
+  const auto bytes = view->bytes();
+  const std::string_view text(reinterpret_cast<const char *>(bytes.data()), bytes.size());
   const auto parsed = folvex_xfa::parse::parse(text);
   if (!parsed) {
     std::fprintf(stderr, "%s\n", parsed.error().message().c_str());

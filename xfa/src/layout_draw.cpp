@@ -396,7 +396,7 @@ Done Layouter::draw_field(const model::Field &field, const model::Rect &rect, co
   }
   if (side != CaptionSide::None && field.caption->presence == model::Presence::Visible)
     if (auto ok = draw_value_text(field.caption->value, cap,
-                                  Ctx::over(fctx, field.caption->font, field.caption->para));
+                                  Ctx::over(fctx, field.caption->font, field.caption->para.or_default()));
         !ok)
       return ok;
   const std::string label = c.name.value_or("field");
@@ -495,7 +495,7 @@ Done Layouter::draw_field(const model::Field &field, const model::Rect &rect, co
   w.som = som;
   w.style = fctx.style();
   if (field.ui == model::UiKind::Button && field.caption)
-    w.style = Ctx::over(fctx, field.caption->font, field.caption->para).style();
+    w.style = Ctx::over(fctx, field.caption->font, field.caption->para.or_default()).style();
   if (bound)
     w.value = trimmed(*bound);
   else if (std::string saved = template_text.empty()

@@ -46,7 +46,7 @@ std::pair<CaptionSide, double> Layouter::caption_reserve(const model::Field &fie
     side = CaptionSide::Bottom;
   if (cap.reserve)
     return {side, *cap.reserve};
-  const Ctx cctx = Ctx::over(ctx, cap.font, cap.para);
+  const Ctx cctx = Ctx::over(ctx, cap.font, cap.para.or_default());
   const text::Style style = cctx.style();
   if (side == CaptionSide::Left || side == CaptionSide::Right)
     return {side, std::min(text::width_of(plain, style.size, style.family, style.bold) + 2,
@@ -96,7 +96,7 @@ double Layouter::field_height(const model::Field &field, const Ctx &ctx, double 
     h += reserve;
   } else if (side != CaptionSide::None) {
     const auto &cap = *field.caption;
-    const Ctx cctx = Ctx::over(fctx, cap.font, cap.para);
+    const Ctx cctx = Ctx::over(fctx, cap.font, cap.para.or_default());
     const auto paragraphs =
         rich_of(cap.value) ? *rich_of(cap.value) : text::plain(value_plain(cap.value));
     h = std::max(h, text::measure_height(paragraphs, cctx.format(), cctx.style(),

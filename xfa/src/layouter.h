@@ -37,7 +37,7 @@ struct Ctx {
   // The font and paragraph settings laid over the parent's.
   static Ctx over(const Ctx &parent, const model::Font &font, const model::Para &para);
   static Ctx child(const Ctx &parent, const model::Common &common) {
-    return over(parent, common.font, common.para);
+    return over(parent, common.font, common.para.or_default());
   }
   // child, with the named node's "name[index]" added to the path.
   static Ctx with_som(const Ctx &parent, const model::Common &common, std::size_t index);

@@ -25,28 +25,29 @@ std::string_view namespace_of(const Scope &scope, std::string_view qualified) {
 // The first element in document order of that local name that `accept` takes, given its
 // namespace. The reader's own depth bound keeps the recursion short.
 template <typename Accept>
-const Element *find_first(const std::vector<Element> &nodes, Scope &scope,
-                          std::string_view local, const Accept &accept) {
-  for (const Element &node : nodes) {
+Element find_first(folvex_platform::xml::NodeRef::Children nodes, Scope &scope,
+                   std::string_view local, const Accept &accept) {
+  for (const Element node : nodes) {
     if (!node.is_element())
       continue;
     const std::size_t mark = scope.size();
-    for (const auto &[key, value] : node.attributes) {
+    for (auto a = node.first_attribute(); a; a = a.next()) {
+      const std::string_view key = a.name();
       if (key == "xmlns")
-        scope.emplace_back(std::string_view(), value);
-      else if (std::string_view(key).starts_with("xmlns:"))
-        scope.emplace_back(std::string_view(key).substr(6), value);
+        scope.emplace_back(std::string_view(), a.value());
+      else if (key.starts_with("xmlns:"))
+        scope.emplace_back(key.substr(6), a.value());
     }
-    const Element *found = nullptr;
-    if (node.local_name() == local && accept(node, namespace_of(scope, node.name)))
-      found = &node;
+    Element found;
+    if (node.local_name() == local && accept(node, namespace_of(scope, node.name())))
+      found = node;
     else
-      found = find_first(node.children, scope, local, accept);
+      found = find_first(node.children(), scope, local, accept);
     scope.resize(mark);
     if (found)
       return found;
   }
-  return nullptr;
+  return {};
 }
 
 } // namespace
@@ -55,49 +56,46 @@ std::expected<Parsed, XfaError> parse(std::string_view text) {
   folvex_platform::xml::Options options;
   options.max_nodes = max_template_nodes;
   options.refuse_nul = true;
-  auto doc = folvex_platform::xml::parse(text, options);
+  auto doc = folvex_platform::xml::read_view(text, options);
   if (!doc)
     return std::unexpected(XfaError::template_error("template XML: " + doc.error()));
 
   Scope scope;
-  const Element *tmpl = find_first(doc->children, scope, "template",
+  Element tmpl = find_first(doc->children(), scope, "template",
                                    [](const Element &e, std::string_view ns) {
                                      return ns.find("xfa-template") != std::string_view::npos ||
-                                            child(e, "subform") != nullptr;
+                                            static_cast<bool>(child(e, "subform"));
                                    });
   if (!tmpl)
     return std::unexpected(XfaError::template_error("no <template> element"));
-  const Element *root = child(*tmpl, "subform");
+  Element root = child(tmpl, "subform");
   if (!root)
     return std::unexpected(XfaError::template_error("the template has no root subform"));
 
-  // The saved form state is found first and kept apart: building the model gives the template's
-  // subtrees back as it goes, and a state element could lie among them.
+  // The saved form state, applied once the template's nodes are built.
   // No namespace can name the form-state packet unless the text holds its name, or a character
   // reference that could spell it: the walk over every node is skipped then.
   scope.clear();
   const bool may_hold_state = text.find("xfa-form") != std::string_view::npos ||
                               text.find("&#") != std::string_view::npos;
-  const Element *state =
+  Element state =
       !may_hold_state
-          ? nullptr
-          : find_first(doc->children, scope, "form", [](const Element &, std::string_view ns) {
+          ? Element()
+          : find_first(doc->children(), scope, "form", [](const Element &, std::string_view ns) {
               return ns.find("xfa-form") != std::string_view::npos;
             });
-  std::optional<Element> saved_root;
-  if (const Element *s = state ? child(*state, "subform") : nullptr)
-    saved_root = *s;
+  const Element saved_root = state ? child(state, "subform") : Element();
 
   Parsed out;
-  out.form.root = detail::parse_subform(*root, out.warnings, 0);
+  out.form.root = detail::parse_subform(root, out.warnings, 0);
   if (!out.form.root.page_set)
-    if (const Element *page_set = child(*tmpl, "pageSet"))
-      out.form.root.page_set = detail::parse_page_set(*page_set, out.warnings, 0);
+    if (Element page_set = child(tmpl, "pageSet"))
+      out.form.root.page_set = detail::parse_page_set(page_set, out.warnings, 0);
 
   if (saved_root) {
-    if (const auto presence = detail::attr(*saved_root, "presence"))
+    if (const auto presence = detail::attr(saved_root, "presence"))
       out.form.root.common.presence = detail::presence_of(presence);
-    apply_saved_state(out.form.root.children, *saved_root, 0);
+    apply_saved_state(out.form.root.children, saved_root, 0);
   }
 
   // As for a list holding only the root, without copying it: its children and its page set's

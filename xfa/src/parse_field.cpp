@@ -35,9 +35,9 @@ UiKind ui_kind_of(std::string_view name) {
 std::optional<std::string> image_chars(const Element &element) {
   std::string out;
   const auto walk = [&](const auto &self, const Element &e) -> bool {
-    for (const Element &node : e.children) {
-      if (node.kind == Element::Kind::Text) {
-        for (char c : node.text) {
+    for (const Element &node : e.children()) {
+      if (!node.is_element()) {
+        for (char c : node.text()) {
           if (c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r')
             continue;
           if (out.size() == max_image_chars)
@@ -83,7 +83,7 @@ Value parse_image(const Element &image, Warnings &warnings) {
 
 std::vector<std::string> item_texts(const Element &items, bool &too_many) {
   std::vector<std::string> out;
-  for (const Element &node : items.children) {
+  for (const Element &node : items.children()) {
     if (!node.is_element())
       continue;
     if (out.size() == max_items) {
@@ -99,10 +99,10 @@ bool is_export_list(const Element &items) {
   return attr(items, "save") == "1" || attr(items, "presence") == "hidden";
 }
 
-std::optional<std::string> trimmed_text(const Element *element) {
+std::optional<std::string> trimmed_text(Element element) {
   if (!element)
     return std::nullopt;
-  std::string text(folvex_xfa::detail::trim(text_of(*element)));
+  std::string text(folvex_xfa::detail::trim(text_of(element)));
   if (text.empty())
     return std::nullopt;
   return text;
@@ -116,7 +116,7 @@ void warn_image(Warnings &warnings, std::string_view text) {
 }
 
 Value parse_value(const Element &value, Warnings &warnings) {
-  for (const Element &node : value.children) {
+  for (const Element &node : value.children()) {
     if (!node.is_element())
       continue;
     const std::string_view name = node.local_name();
@@ -124,9 +124,9 @@ Value parse_value(const Element &value, Warnings &warnings) {
         name == "float" || name == "decimal" || name == "integer" || name == "boolean")
       return {Value::Text{text_of(node)}};
     if (name == "exData") {
-      const Element *body = child(node, "body");
+      Element body = child(node, "body");
       if (attr(node, "contentType").value_or("").find("html") != std::string_view::npos || body)
-        return {Value::Rich{parse_rich(body ? *body : node)}};
+        return {Value::Rich{parse_rich(body ? body : node)}};
       return {Value::Text{text_of(node)}};
     }
     if (name == "image")
@@ -134,12 +134,12 @@ Value parse_value(const Element &value, Warnings &warnings) {
     if (name == "line") {
       Value::Line line;
       line.slope_up = attr(node, "slope") == "/";
-      if (const Element *edge = child(node, "edge"))
-        line.edge = parse_edge(*edge);
+      if (Element edge = child(node, "edge"))
+        line.edge = parse_edge(edge);
       return {line};
     }
     if (name == "rectangle")
-      return {Value::Rectangle{Box<Border>(*parse_border(&node))}};
+      return {Value::Rectangle{Box<Border>(*parse_border(node))}};
   }
   return {};
 }
@@ -147,49 +147,49 @@ Value parse_value(const Element &value, Warnings &warnings) {
 Field parse_field(const Element &element, Warnings &warnings, int) {
   Field out;
   // 1. The entry widget.
-  const Element *widget = nullptr;
-  if (const Element *ui = child(element, "ui"))
-    for (const Element &node : ui->children)
+  Element widget;
+  if (Element ui = child(element, "ui"))
+    for (const Element &node : ui.children())
       if (node.is_element() && node.local_name() != "extras" && node.local_name() != "picture") {
-        widget = &node;
+        widget = node;
         break;
       }
   if (widget)
-    out.ui = ui_kind_of(widget->local_name());
+    out.ui = ui_kind_of(widget.local_name());
   // 2. The longest text.
-  const Element *value = child(element, "value");
-  if (const Element *text = value ? child(*value, "text") : nullptr)
-    if (const auto chars = attr(*text, "maxChars"))
+  Element value = child(element, "value");
+  if (Element text = value ? child(value, "text") : Element())
+    if (const auto chars = attr(text, "maxChars"))
       if (const auto n = folvex_xfa::detail::unsigned_integer(*chars); n && *n > 0 && *n <= UINT32_MAX)
         out.max_chars = static_cast<std::uint32_t>(*n);
   // 3. Events.
   out.events = parse_events(element);
   // 4. Choice items: the display list and, when a second list is saved, the export values.
-  const Element *display = nullptr;
-  const Element *first = nullptr;
-  std::vector<const Element *> lists;
-  for (const Element &node : element.children)
+  Element display;
+  Element first;
+  std::vector<Element> lists;
+  for (const Element &node : element.children())
     if (node.is_element() && node.local_name() == "items")
-      lists.push_back(&node);
-  for (const Element *items : lists) {
+      lists.push_back(node);
+  for (Element items : lists) {
     if (!first)
       first = items;
-    if (!display && !is_export_list(*items))
+    if (!display && !is_export_list(items))
       display = items;
   }
   if (!display)
     display = first;
-  const Element *exports = nullptr;
-  for (const Element *items : lists)
-    if (items != display && is_export_list(*items)) {
+  Element exports;
+  for (Element items : lists)
+    if (items != display && is_export_list(items)) {
       exports = items;
       break;
     }
   bool too_many = false;
   if (display)
-    out.items = item_texts(*display, too_many);
+    out.items = item_texts(display, too_many);
   if (exports)
-    out.save_items = item_texts(*exports, too_many);
+    out.save_items = item_texts(exports, too_many);
   if (too_many && warnings.size() < max_warnings) {
     const auto name = attr(element, "name");
     const std::string which =
@@ -201,45 +201,45 @@ Field parse_field(const Element &element, Warnings &warnings, int) {
     for (std::size_t i = out.save_items.size(); i < out.items.size(); ++i)
       out.save_items.push_back(out.items[i]);
   // 5. The message shown when validation fails.
-  if (const Element *validate = child(element, "validate")) {
-    if (const Element *message = child(*validate, "message")) {
-      const Element *chosen = nullptr;
-      for (const Element &node : message->children)
+  if (Element validate = child(element, "validate")) {
+    if (Element message = child(validate, "message")) {
+      Element chosen;
+      for (const Element &node : message.children())
         if (node.is_element() && node.local_name() == "text" && attr(node, "name") == "scriptTest") {
-          chosen = &node;
+          chosen = node;
           break;
         }
-      out.validate_message = trimmed_text(chosen ? chosen : child(*message, "text"));
+      out.validate_message = trimmed_text(chosen ? chosen : child(message, "text"));
     }
   }
   // 6. Common attributes.
   out.common = parse_common(element);
   // 7. The widget's own look.
   if (widget) {
-    out.widget_border = parse_border(child(*widget, "border"));
-    out.widget_margin = parse_margin(child(*widget, "margin"));
-    if (const auto size = attr(*widget, "size"))
-      if (const auto v = measure(*size); v && *v > 0)
+    out.widget_border = parse_border(child(widget, "border"));
+    out.widget_margin = parse_margin(child(widget, "margin"));
+    if (const auto size = attr(widget, "size"))
+      if (const auto v = measure(*size); v && v > 0)
         out.check_size = v;
-    out.round = attr(*widget, "shape") == "round";
-    const auto multi = attr(*widget, "multiLine");
+    out.round = attr(widget, "shape") == "round";
+    const auto multi = attr(widget, "multiLine");
     out.multi_line = multi == "true" || multi == "1";
     if (out.ui == UiKind::ChoiceList) {
-      const std::string_view open = attr(*widget, "open").value_or("onEntry");
+      const std::string_view open = attr(widget, "open").value_or("onEntry");
       out.list_open = open == "always" || open == "multiSelect";
       out.multi_select = open == "multiSelect";
-      const auto entry = attr(*widget, "textEntry");
+      const auto entry = attr(widget, "textEntry");
       out.text_entry = entry == "true" || entry == "1";
     }
   }
   // 8. Numbers.
   out.numeric = out.ui == UiKind::NumericEdit ||
-                (value && (child(*value, "float") || child(*value, "decimal") ||
-                           child(*value, "integer")));
+                (value && (child(value, "float") || child(value, "decimal") ||
+                           child(value, "integer")));
   // 9. The caption.
-  if (const Element *caption = child(element, "caption")) {
+  if (Element caption = child(element, "caption")) {
     Caption c;
-    const std::string_view placement = attr(*caption, "placement").value_or("");
+    const std::string_view placement = attr(caption, "placement").value_or("");
     if (placement == "right")
       c.placement = Placement::Right;
     else if (placement == "top")
@@ -248,22 +248,22 @@ Field parse_field(const Element &element, Warnings &warnings, int) {
       c.placement = Placement::Bottom;
     else if (placement == "inline")
       c.placement = Placement::Inline;
-    if (const auto reserve = attr(*caption, "reserve"))
-      if (const auto v = measure(*reserve); v && *v >= 0)
+    if (const auto reserve = attr(caption, "reserve"))
+      if (const auto v = measure(*reserve); v && v >= 0)
         c.reserve = v;
-    c.presence = presence_of(attr(*caption, "presence"));
-    if (const Element *v = child(*caption, "value"))
-      c.value = parse_value(*v, warnings);
-    c.font = parse_font(child(*caption, "font"));
-    c.para = parse_para(child(*caption, "para"));
+    c.presence = presence_of(attr(caption, "presence"));
+    if (Element v = child(caption, "value"))
+      c.value = parse_value(v, warnings);
+    c.font = parse_font(child(caption, "font"));
+    c.para = parse_para(child(caption, "para"));
     out.caption = std::move(c);
   }
   // 10. The default value.
   if (value)
-    out.value = parse_value(*value, warnings);
+    out.value = parse_value(value, warnings);
   // 11. The tooltip.
-  if (const Element *assist = child(element, "assist"))
-    out.tool_tip = trimmed_text(child(*assist, "toolTip"));
+  if (Element assist = child(element, "assist"))
+    out.tool_tip = trimmed_text(child(assist, "toolTip"));
   // 12. Access.
   const std::string_view access = attr(element, "access").value_or("");
   if (access == "readOnly")
@@ -273,15 +273,15 @@ Field parse_field(const Element &element, Warnings &warnings, int) {
   else if (access == "nonInteractive")
     out.access = Access::NonInteractive;
   // 13. The picture clause.
-  if (const Element *ui = child(element, "ui"))
-    out.picture = trimmed_text(child(*ui, "picture"));
+  if (Element ui = child(element, "ui"))
+    out.picture = trimmed_text(child(ui, "picture"));
   // 14. Calculation and validation scripts.
-  if (const Element *calculate = child(element, "calculate"))
-    if (const Element *script = child(*calculate, "script"))
-      out.calculate = parse_script(*script, "calculate");
-  if (const Element *validate = child(element, "validate"))
-    if (const Element *script = child(*validate, "script"))
-      out.validate = parse_script(*script, "validate");
+  if (Element calculate = child(element, "calculate"))
+    if (Element script = child(calculate, "script"))
+      out.calculate = parse_script(script, "calculate");
+  if (Element validate = child(element, "validate"))
+    if (Element script = child(validate, "script"))
+      out.validate = parse_script(script, "validate");
   return out;
 }
 

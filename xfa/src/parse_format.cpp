@@ -37,22 +37,20 @@ std::optional<double> measure(std::string_view text) {
   return std::clamp(*number * per, -100000.0, 100000.0);
 }
 
-const Element *child(const Element &element, std::string_view local) {
-  return element.first_child(local);
-}
+Element child(const Element &element, std::string_view local) { return element.child(local); }
 
 namespace {
 
 // Appends the descendant texts; false once the bound is reached.
 bool collect_text(const Element &element, std::string &out) {
-  for (const Element &node : element.children) {
-    if (node.kind == Element::Kind::Text) {
-      if (out.size() + node.text.size() <= max_text_bytes) {
-        out += node.text;
+  for (const Element &node : element.children()) {
+    if (!node.is_element()) {
+      if (out.size() + node.text().size() <= max_text_bytes) {
+        out += node.text();
         continue;
       }
       // Keep each character that starts before the bound, then stop.
-      const std::string_view t = node.text;
+      const std::string_view t = node.text();
       std::size_t take = max_text_bytes - out.size();
       while (take < t.size() && (static_cast<unsigned char>(t[take]) & 0xC0) == 0x80)
         ++take;
@@ -80,15 +78,7 @@ namespace folvex_xfa::parse::detail {
 using namespace folvex_xfa::model;
 
 std::optional<std::string_view> attr(const Element &element, std::string_view name) {
-  if (const std::string *value = element.attribute(name))
-    return std::string_view(*value);
-  return std::nullopt;
-}
-
-void release(const Element &element) {
-  auto &owned = const_cast<Element &>(element);
-  std::vector<Element>().swap(owned.children);
-  std::vector<std::pair<std::string, std::string>>().swap(owned.attributes);
+  return element.attribute(name);
 }
 
 Presence presence_of(std::optional<std::string_view> text) {
@@ -115,8 +105,8 @@ std::optional<double> positive(std::optional<double> v) {
 
 // The "value" of an element's first "color" child.
 std::optional<Color> color_child(const Element &element) {
-  const Element *color = child(element, "color");
-  const auto value = color ? attr(*color, "value") : std::nullopt;
+  Element color = child(element, "color");
+  const auto value = color ? attr(color, "value") : std::nullopt;
   return value ? Color::parse(*value) : std::nullopt;
 }
 
@@ -131,20 +121,20 @@ std::uint32_t col_span_of(std::optional<std::string_view> text) {
 
 } // namespace
 
-Margin parse_margin(const Element *margin) {
+Margin parse_margin(Element margin) {
   if (!margin)
     return {};
-  const auto inset = [&](std::string_view name) { return length_attr(*margin, name).value_or(0); };
+  const auto inset = [&](std::string_view name) { return length_attr(margin, name).value_or(0); };
   return {inset("topInset"), inset("rightInset"), inset("bottomInset"), inset("leftInset")};
 }
 
-std::optional<Color> parse_fill(const Element *fill) {
+std::optional<Color> parse_fill(Element fill) {
   if (!fill)
     return std::nullopt;
-  const Presence p = presence_of(attr(*fill, "presence"));
+  const Presence p = presence_of(attr(fill, "presence"));
   if (p != Presence::Visible)
     return std::nullopt;
-  return color_child(*fill).value_or(Color{1, 1, 1});
+  return color_child(fill).value_or(Color{1, 1, 1});
 }
 
 Edge parse_edge(const Element &edge) {
@@ -163,11 +153,11 @@ Edge parse_edge(const Element &edge) {
   return out;
 }
 
-std::optional<Border> parse_border(const Element *border) {
+std::optional<Border> parse_border(Element border) {
   if (!border)
     return std::nullopt;
   std::vector<Edge> edges;
-  for (const Element &node : border->children)
+  for (const Element &node : border.children())
     if (node.is_element() && node.local_name() == "edge" && edges.size() < 4)
       edges.push_back(parse_edge(node));
   Border out;
@@ -180,50 +170,50 @@ std::optional<Border> parse_border(const Element *border) {
     if (from >= 0)
       out.edges[side] = edges[from];
   }
-  out.presence = presence_of(attr(*border, "presence"));
-  out.fill = parse_fill(child(*border, "fill"));
+  out.presence = presence_of(attr(border, "presence"));
+  out.fill = parse_fill(child(border, "fill"));
   return out;
 }
 
-Font parse_font(const Element *font) {
+Font parse_font(Element font) {
   Font out;
   if (!font)
     return out;
-  if (const auto typeface = attr(*font, "typeface")) {
+  if (const auto typeface = attr(font, "typeface")) {
     const std::string_view t = folvex_xfa::detail::trim(*typeface);
     if (!t.empty())
       out.typeface = std::string(t);
   }
-  out.size = positive(length_attr(*font, "size"));
-  if (const auto weight = attr(*font, "weight"))
+  out.size = positive(length_attr(font, "size"));
+  if (const auto weight = attr(font, "weight"))
     out.bold = *weight == "bold";
-  if (const auto posture = attr(*font, "posture"))
+  if (const auto posture = attr(font, "posture"))
     out.italic = *posture == "italic";
-  if (const auto underline = attr(*font, "underline"))
+  if (const auto underline = attr(font, "underline"))
     out.underline = *underline != "0";
-  if (const Element *fill = child(*font, "fill"))
-    out.color = color_child(*fill);
+  if (Element fill = child(font, "fill"))
+    out.color = color_child(fill);
   return out;
 }
 
-Para parse_para(const Element *para) {
-  Para out;
+Rare<Para> parse_para(Element para) {
   if (!para)
-    return out;
-  out.h_align = HAlign::parse(attr(*para, "hAlign"));
-  const std::string_view v = folvex_xfa::detail::trim(attr(*para, "vAlign").value_or(""));
+    return {};
+  Para out;
+  out.h_align = HAlign::parse(attr(para, "hAlign"));
+  const std::string_view v = folvex_xfa::detail::trim(attr(para, "vAlign").value_or(""));
   if (v == "top")
     out.v_align = VAlign::Top;
   else if (v == "middle")
     out.v_align = VAlign::Middle;
   else if (v == "bottom")
     out.v_align = VAlign::Bottom;
-  out.line_height = positive(length_attr(*para, "lineHeight"));
-  out.margin_left = length_attr(*para, "marginLeft");
-  out.margin_right = length_attr(*para, "marginRight");
-  out.space_above = length_attr(*para, "spaceAbove");
-  out.space_below = length_attr(*para, "spaceBelow");
-  out.text_indent = length_attr(*para, "textIndent");
+  out.line_height = positive(length_attr(para, "lineHeight"));
+  out.margin_left = length_attr(para, "marginLeft");
+  out.margin_right = length_attr(para, "marginRight");
+  out.space_above = length_attr(para, "spaceAbove");
+  out.space_below = length_attr(para, "spaceBelow");
+  out.text_indent = length_attr(para, "textIndent");
   return out;
 }
 
@@ -265,13 +255,13 @@ Script parse_script(const Element &script, std::string activity) {
 std::vector<Script> parse_events(const Element &element) {
   std::vector<Script> out;
   std::size_t seen = 0;
-  for (const Element &node : element.children) {
+  for (const Element &node : element.children()) {
     if (!node.is_element() || node.local_name() != "event")
       continue;
     if (++seen > max_events)
       break;
-    if (const Element *script = child(node, "script"))
-      out.push_back(parse_script(*script, std::string(attr(node, "activity").value_or("click"))));
+    if (Element script = child(node, "script"))
+      out.push_back(parse_script(script, std::string(attr(node, "activity").value_or("click"))));
   }
   return out;
 }

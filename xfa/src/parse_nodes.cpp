@@ -19,12 +19,12 @@ struct Occurrence {
   std::uint32_t initial = 1;
 };
 
-Occurrence occurrence_of(const Element *occur) {
+Occurrence occurrence_of(Element occur) {
   Occurrence out;
   if (!occur)
     return out;
   const auto number = [&](std::string_view name) -> std::optional<std::int64_t> {
-    const auto text = attr(*occur, name);
+    const auto text = attr(occur, name);
     return text ? folvex_xfa::detail::signed_integer(*text) : std::nullopt;
   };
   const auto min = number("min");
@@ -52,7 +52,7 @@ Occurrence occurrence_of(const Element *occur) {
 
 // A breakBefore or breakAfter child that asks for a new content area or page.
 bool break_child(const Element &element, std::string_view name) {
-  for (const Element &node : element.children) {
+  for (const Element &node : element.children()) {
     if (!node.is_element() || node.local_name() != name)
       continue;
     const auto target = attr(node, "targetType");
@@ -64,18 +64,18 @@ bool break_child(const Element &element, std::string_view name) {
 
 PageArea parse_page_area(const Element &element, Warnings &warnings, int depth) {
   PageArea out;
-  if (const Element *medium = child(element, "medium")) {
+  if (Element medium = child(element, "medium")) {
     const auto side = [&](std::string_view name, double fallback) {
-      const auto text = attr(*medium, name);
+      const auto text = attr(medium, name);
       const auto v = text ? measure(*text) : std::nullopt;
       return std::clamp(v.value_or(fallback), 1.0, max_page_side);
     };
     out.width = side("short", 612);
     out.height = side("long", 792);
-    if (attr(*medium, "orientation") == "landscape")
+    if (attr(medium, "orientation") == "landscape")
       std::swap(out.width, out.height);
   }
-  for (const Element &node : element.children) {
+  for (const Element &node : element.children()) {
     if (!node.is_element())
       continue;
     if (node.local_name() == "contentArea") {
@@ -105,11 +105,11 @@ PageArea parse_page_area(const Element &element, Warnings &warnings, int depth) 
 
 PageSet parse_page_set(const Element &element, Warnings &warnings, int depth) {
   PageSet out;
-  for (const Element &node : element.children)
+  for (const Element &node : element.children())
     if (node.is_element() && node.local_name() == "pageArea")
       out.areas.push_back(parse_page_area(node, warnings, depth));
   if (depth < max_depth)
-    for (const Element &node : element.children)
+    for (const Element &node : element.children())
       if (node.is_element() && node.local_name() == "pageSet") {
         PageSet nested = parse_page_set(node, warnings, depth + 1);
         for (PageArea &area : nested.areas)
@@ -121,8 +121,6 @@ PageSet parse_page_set(const Element &element, Warnings &warnings, int depth) {
 Subform parse_subform(const Element &element, Warnings &warnings, int depth) {
   Subform out;
   out.common = parse_common(element);
-  // Everything read from the element's own children comes first: each child's subtree is given
-  // back as soon as its node is built.
   if (const auto widths = attr(element, "columnWidths")) {
     std::string_view rest = *widths;
     while (!rest.empty() && out.column_widths.size() < max_column_widths) {
@@ -146,22 +144,21 @@ Subform parse_subform(const Element &element, Warnings &warnings, int depth) {
   out.initial = occ.initial;
   out.break_before = break_child(element, "breakBefore");
   if (!out.break_before)
-    if (const Element *brk = child(element, "break")) {
-      const auto before = attr(*brk, "before");
+    if (Element brk = child(element, "break")) {
+      const auto before = attr(brk, "before");
       out.break_before = before == "contentArea" || before == "pageArea";
     }
   out.break_after = break_child(element, "breakAfter");
-  if (const Element *overflow = child(element, "overflow"))
-    if (const auto leader = attr(*overflow, "leader"); leader && !leader->empty())
+  if (Element overflow = child(element, "overflow"))
+    if (const auto leader = attr(overflow, "leader"); leader && !leader->empty())
       out.overflow_leader = std::string(*leader);
-  for (const Element &node : element.children) {
+  for (const Element &node : element.children()) {
     if (!node.is_element())
       continue;
     if (node.local_name() == "pageSet")
       out.page_set = parse_page_set(node, warnings, depth + 1);
     else if (auto n = parse_node(node, warnings, depth + 1))
       out.children.push_back(std::move(*n));
-    release(node);
   }
   return out;
 }
@@ -180,19 +177,18 @@ std::optional<Node> parse_node(const Element &element, Warnings &warnings, int d
   if (name == "area") {
     Area area;
     area.common = parse_common(element);
-    for (const Element &node : element.children) {
+    for (const Element &node : element.children()) {
       if (node.is_element())
         if (auto n = parse_node(node, warnings, depth + 1))
           area.children.push_back(std::move(*n));
-      release(node);
-    }
+      }
     return Node(std::move(area));
   }
   if (name == "draw") {
     Draw draw;
     draw.common = parse_common(element);
-    if (const Element *value = child(element, "value"))
-      draw.value = parse_value(*value, warnings);
+    if (Element value = child(element, "value"))
+      draw.value = parse_value(value, warnings);
     return Node(std::move(draw));
   }
   if (name == "field")
@@ -201,12 +197,12 @@ std::optional<Node> parse_node(const Element &element, Warnings &warnings, int d
     ExclGroup group;
     group.common = parse_common(element);
     group.layout = Layout::parse(attr(element, "layout"));
-    for (const Element &node : element.children)
+    for (const Element &node : element.children())
       if (node.is_element() && node.local_name() == "field")
         group.fields.push_back(parse_field(node, warnings, depth + 1));
-    if (const Element *assist = child(element, "assist"))
-      if (const Element *tip = child(*assist, "toolTip")) {
-        const std::string text(folvex_xfa::detail::trim(text_of(*tip)));
+    if (Element assist = child(element, "assist"))
+      if (Element tip = child(assist, "toolTip")) {
+        const std::string text(folvex_xfa::detail::trim(text_of(tip)));
         if (!text.empty())
           group.tool_tip = text;
       }

@@ -22,19 +22,14 @@ model::PageSet parse_page_set(const Element &element, Warnings &warnings, int de
 model::Field parse_field(const Element &element, Warnings &warnings, int depth);
 model::Value parse_value(const Element &element, Warnings &warnings);
 model::Common parse_common(const Element &element);
-model::Font parse_font(const Element *font);
-model::Para parse_para(const Element *para);
-std::optional<model::Border> parse_border(const Element *border);
+model::Font parse_font(Element font);
+model::Rare<model::Para> parse_para(Element para);
+std::optional<model::Border> parse_border(Element border);
 model::Edge parse_edge(const Element &edge);
-std::optional<model::Color> parse_fill(const Element *fill);
-model::Margin parse_margin(const Element *margin);
+std::optional<model::Color> parse_fill(Element fill);
+model::Margin parse_margin(Element margin);
 std::vector<model::Script> parse_events(const Element &element);
 model::Script parse_script(const Element &script, std::string activity);
-
-// Gives back the memory of an element's subtree that the parse has read for the last time. The
-// parse owns the tree it reads (nothing else holds it) and reads each template node once; the
-// form state, which the template could hold, is copied out before.
-void release(const Element &element);
 
 // Adds an image warning once: a form of many broken pictures must not grow the list without end.
 void warn_image(Warnings &warnings, std::string_view text);

@@ -100,11 +100,11 @@ Run run_of(const Style &style) {
 void walk(const Element &element, const Style &style, Built &built, int depth) {
   if (depth > max_depth)
     return;
-  for (const Element &node : element.children) {
-    if (node.kind == Element::Kind::Text) {
-      if (!node.text.empty()) {
+  for (const Element &node : element.children()) {
+    if (!node.is_element()) {
+      if (!node.text().empty()) {
         Run run = run_of(style);
-        run.text = node.text;
+        run.text = node.text();
         push_run(built, std::move(run));
       }
       continue;
@@ -126,12 +126,13 @@ void walk(const Element &element, const Style &style, Built &built, int depth) {
         own.italic = true;
       else if (name == "u")
         own.underline = true;
-      for (const auto &[key, value] : node.attributes) {
+      for (auto a = node.first_attribute(); a; a = a.next()) {
+        const std::string_view key = a.name();
         const std::size_t colon = key.find(':');
-        if (std::string_view(key).substr(colon == std::string::npos ? 0 : colon + 1) != "embed")
+        if (key.substr(colon == std::string::npos ? 0 : colon + 1) != "embed")
           continue;
         Run run = run_of(own);
-        std::string_view ref = value;
+        std::string_view ref = a.value();
         while (ref.starts_with('#'))
           ref.remove_prefix(1);
         run.embed = std::string(ref);

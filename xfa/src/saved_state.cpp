@@ -17,7 +17,7 @@ void apply_saved_state(std::vector<Node> &nodes, const Element &state, int depth
     if (const auto &name = nodes[i].common().name)
       by_name[*name].push_back(i);
   std::unordered_map<std::string_view, std::size_t> seen;
-  for (const Element &saved : state.children) {
+  for (const Element &saved : state.children()) {
     if (!saved.is_element())
       continue;
     const std::string_view kind = saved.local_name();
@@ -48,14 +48,14 @@ void apply_saved_state(std::vector<Node> &nodes, const Element &state, int depth
         field->access = Access::Protected;
       else if (access == "nonInteractive")
         field->access = Access::NonInteractive;
-      const Element *caption = child(saved, "caption");
-      const Element *value = caption ? child(*caption, "value") : nullptr;
-      const Element *text = value ? child(*value, "text") : nullptr;
+      const Element caption = child(saved, "caption");
+      const Element value = caption ? child(caption, "value") : Element();
+      const Element text = value ? child(value, "text") : Element();
       if (text && field->caption) {
-        for (const Element &part : text->children)
-          if (part.kind == Element::Kind::Text) {
-            if (!part.text.empty())
-              field->caption->value = Value{Value::Text{part.text}};
+        for (const Element &part : text.children())
+          if (!part.is_element()) {
+            if (!part.text().empty())
+              field->caption->value = Value{Value::Text{std::string(part.text())}};
             break;
           }
       }

@@ -96,6 +96,31 @@ TEST(XfaModel, CopiesAreDeepButShareImmutablePictures) {
   outer.children[0].as<xm::Subform>()->children[0].common().name = "changed";
   EXPECT_EQ(copy[0].as<xm::Subform>()->children[0].common().name, "pic");
 
+  // The parts kept out of line are the copy's own too, and an absent one stays absent.
+  xm::Field field;
+  field.caption = xm::Caption{};
+  field.caption->reserve = 10;
+  field.common.border = xm::Border{};
+  field.common.para = xm::Para{};
+  field.common.para->line_height = 12;
+  field.calculate = xm::Script{"calculate", "1 + 1", true};
+  std::vector<xm::Node> fields;
+  fields.emplace_back(field);
+  const std::vector<xm::Node> field_copy = xm::clone_nodes(fields);
+  auto &original_field = *fields[0].as<xm::Field>();
+  original_field.caption->reserve = 20;
+  original_field.common.para->line_height = 24;
+  original_field.calculate->source = "2";
+  original_field.common.border.reset();
+  const auto &copied_field = *field_copy[0].as<xm::Field>();
+  EXPECT_EQ(copied_field.caption->reserve, 10);
+  EXPECT_EQ(copied_field.common.para->line_height, 12);
+  EXPECT_EQ(copied_field.calculate->source, "1 + 1");
+  EXPECT_TRUE(copied_field.common.border);
+  EXPECT_FALSE(copied_field.widget_border);
+  EXPECT_FALSE(copied_field.validate);
+  EXPECT_EQ(xm::Field{}.common.para.or_default().line_height, std::nullopt);
+
   xm::RichText r;
   r.paragraphs = {{{{.text = "a"}, {.embed = "x"}, {.text = "b"}}, {}}, {{{.text = "c"}}, {}}};
   EXPECT_EQ(r.plain(), "ab\nc");

@@ -161,9 +161,9 @@ TEST(XfaParse, BreaksLeadersColumnsAndSpans) {
 
 TEST(XfaParse, ElementTextStopsAfterTheCharacterStartingBeforeOneMebibyte) {
   const auto text_of = [](const std::string &xml) {
-    auto doc = folvex_platform::xml::parse(xml);
+    auto doc = folvex_platform::xml::read_view(xml);
     EXPECT_TRUE(doc) << doc.error();
-    return doc ? folvex_xfa::parse::text_of(*doc->root()) : std::string();
+    return doc ? folvex_xfa::parse::text_of(doc->root()) : std::string();
   };
   const std::string almost(1048575, 'a');
   // "\xc3\xa9" starts at byte 1,048,575 and stays whole; nothing after it is kept.
@@ -266,9 +266,9 @@ TEST(XfaParse, ReadsAFieldsWidgetCaptionScriptsAndFormat) {
   EXPECT_EQ(f.common.font.italic, std::nullopt);
   EXPECT_EQ(f.common.font.underline, true);
   EXPECT_EQ(f.common.font.color, (xm::Color{0, 0, 1}));
-  EXPECT_EQ(f.common.para.h_align, xm::HAlign{xm::HAlign::Right});
-  EXPECT_EQ(f.common.para.v_align, xm::VAlign::Middle);
-  EXPECT_EQ(f.common.para.line_height, 12);
+  EXPECT_EQ(f.common.para->h_align, xm::HAlign{xm::HAlign::Right});
+  EXPECT_EQ(f.common.para->v_align, xm::VAlign::Middle);
+  EXPECT_EQ(f.common.para->line_height, 12);
   ASSERT_TRUE(f.caption);
   EXPECT_EQ(f.caption->placement, xm::Placement::Top);
   EXPECT_FALSE(f.caption->reserve);

@@ -12,9 +12,9 @@ xm::RichText rich(const std::string &body) {
                            "xmlns=\"http://www.w3.org/1999/xhtml\" "
                            "xmlns:xfa=\"http://www.xfa.org/schema/xfa-data/1.0/\">" +
                            body + "</body></exData>";
-  auto doc = folvex_platform::xml::parse(text);
+  auto doc = folvex_platform::xml::read_view(text);
   EXPECT_TRUE(doc) << doc.error();
-  return doc ? folvex_xfa::parse::parse_rich(*doc->root()->first_child("body")) : xm::RichText{};
+  return doc ? folvex_xfa::parse::parse_rich(doc->root().child("body")) : xm::RichText{};
 }
 
 // Each paragraph's runs as text, "|" between runs; "[ref]" for an embedded reference.

@@ -2,10 +2,12 @@
 // a text alike.
 #include "load.h"
 
+#include "pages.h"
+
 namespace folvex_platform::xml::detail {
 
 std::optional<std::string> load(std::string_view text, const Options &options,
-                                pugi::xml_document &doc, Prepass &counted) {
+                                pugi::xml_document &doc, Prepass &counted, char *in_place) {
   if (text.size() > max_text_bytes)
     return std::string("the text is larger than 1073741824 bytes");
   if (options.refuse_nul && text.find('\0') != std::string_view::npos)
@@ -17,10 +19,12 @@ std::optional<std::string> load(std::string_view text, const Options &options,
     if (options.max_nodes != 0 && counted.nodes > options.max_nodes)
       return "the XML holds more than " + std::to_string(options.max_nodes) + " nodes";
   }
+  route_library_memory();
   // White space between tags is kept as text: a value element may hold only blanks.
   const unsigned flags = pugi::parse_default | pugi::parse_doctype | pugi::parse_ws_pcdata;
   const pugi::xml_parse_result result =
-      doc.load_buffer(text.data(), text.size(), flags, pugi::encoding_utf8);
+      in_place ? doc.load_buffer_inplace(in_place, text.size(), flags, pugi::encoding_utf8)
+               : doc.load_buffer(text.data(), text.size(), flags, pugi::encoding_utf8);
   if (!result)
     return std::string(result.description()) + " at byte " + std::to_string(result.offset);
   for (pugi::xml_node node = doc.first_child(); node; node = node.next_sibling())

@@ -12,8 +12,9 @@ std::size_t past(std::string_view text, std::size_t from, std::string_view close
 }
 
 // One past the ">" that ends a tag starting at `from`, stepping over quoted values (which may
-// hold ">" and "<"); the text's size when the tag never ends.
-std::size_t tag_end(std::string_view text, std::size_t from) {
+// hold ">" and "<"); the text's size when the tag never ends. Each "=" outside the quotes, one
+// per attribute, is added to `equals`.
+std::size_t tag_end(std::string_view text, std::size_t from, std::size_t &equals) {
   char quote = 0;
   for (std::size_t i = from; i < text.size(); ++i) {
     const char c = text[i];
@@ -22,6 +23,8 @@ std::size_t tag_end(std::string_view text, std::size_t from) {
         quote = 0;
     } else if (c == '"' || c == '\'') {
       quote = c;
+    } else if (c == '=') {
+      ++equals;
     } else if (c == '>') {
       return i + 1;
     }
@@ -82,7 +85,8 @@ Prepass prepass(std::string_view text, std::size_t max_nodes, bool spans) {
       }
       i = declaration_end(text, i + 2);
     } else if (rest.starts_with("</")) {
-      i = tag_end(text, i + 2);
+      std::size_t ignored = 0;
+      i = tag_end(text, i + 2, ignored);
       if (!open.empty()) {
         out.spans[open.back()].end = i;
         open.pop_back();
@@ -90,7 +94,7 @@ Prepass prepass(std::string_view text, std::size_t max_nodes, bool spans) {
     } else {
       if (count())
         return out;
-      const std::size_t end = tag_end(text, i + 1);
+      const std::size_t end = tag_end(text, i + 1, out.attributes);
       if (spans) {
         out.spans.push_back({i, 0});
         if (end >= 2 && text[end - 2] == '/' && text[end - 1] == '>')

@@ -15,6 +15,7 @@ struct Span {
 
 struct Prepass {
   std::size_t nodes = 0;   // elements and text nodes, up to the first one past the limit
+  std::size_t attributes = 0; // about as many as the start tags hold (a size to reserve)
   bool doctype = false;    // a document type declaration was seen
   std::vector<Span> spans; // elements in the order their start tags appear (when asked for)
 };

@@ -14,6 +14,52 @@
 
 namespace folvex_xfa::model {
 
+// An optional part kept out of line: most nodes have none, and a record of thousands of
+// nodes stays small. Reads and assigns as std::optional does; a copy copies the part.
+template <typename T> class Rare {
+public:
+  Rare() = default;
+  Rare(std::nullopt_t) {}
+  Rare(T value) : p_(std::make_unique<T>(std::move(value))) {}
+  Rare(std::optional<T> value) {
+    if (value)
+      p_ = std::make_unique<T>(std::move(*value));
+  }
+  Rare(const Rare &other) : p_(other.p_ ? std::make_unique<T>(*other.p_) : nullptr) {}
+  Rare(Rare &&) noexcept = default;
+  Rare &operator=(const Rare &other) {
+    if (this != &other)
+      p_ = other.p_ ? std::make_unique<T>(*other.p_) : nullptr;
+    return *this;
+  }
+  Rare &operator=(Rare &&) noexcept = default;
+  ~Rare() = default;
+
+  explicit operator bool() const { return p_ != nullptr; }
+  bool has_value() const { return p_ != nullptr; }
+  T &operator*() { return *p_; }
+  const T &operator*() const { return *p_; }
+  T *operator->() { return p_.get(); }
+  const T *operator->() const { return p_.get(); }
+  const T &value() const { return *p_; }
+  // The part, or a default one when there is none.
+  const T &or_default() const {
+    static const T none{};
+    return p_ ? *p_ : none;
+  }
+  T value_or(T fallback) const { return p_ ? *p_ : std::move(fallback); }
+  void reset() { p_.reset(); }
+  template <typename... Args> T &emplace(Args &&...args) {
+    p_ = std::make_unique<T>(std::forward<Args>(args)...);
+    return *p_;
+  }
+  operator std::optional<T>() const { return p_ ? std::optional<T>(*p_) : std::nullopt; }
+  friend bool operator==(const Rare &a, std::nullopt_t) { return !a.p_; }
+
+private:
+  std::unique_ptr<T> p_;
+};
+
 struct Color {
   double r = 0, g = 0, b = 0;
   // "r,g,b" in 0..255, each trimmed; pieces after the third are ignored.
@@ -76,8 +122,8 @@ struct Margin {
 struct Common {
   std::optional<double> x, y, w, h, min_w, max_w, min_h, max_h;
   Font font;
-  Para para;
-  std::optional<Border> border;
+  Rare<Para> para; // none: all its values absent
+  Rare<Border> border;
   std::optional<std::string> name; // not empty
   std::optional<std::string> id;   // may be empty
   Margin margin;
@@ -159,7 +205,7 @@ enum class Placement { Left, Right, Top, Bottom, Inline };
 struct Caption {
   std::optional<double> reserve; // 0 or more
   Font font;
-  Para para;
+  Rare<Para> para; // none: all its values absent
   Value value;
   Presence presence = Presence::Visible;
   Placement placement = Placement::Left;
@@ -185,16 +231,16 @@ struct Field {
   Common common;
   std::optional<double> check_size; // above 0
   std::optional<std::uint32_t> max_chars; // above 0
-  std::optional<Border> widget_border;
-  std::optional<Caption> caption;
+  Rare<Border> widget_border;
+  Rare<Caption> caption;
   Value value;
   std::vector<std::string> items;      // display texts, at most 1,000
   std::vector<std::string> save_items; // export values; empty with one list
   std::vector<Script> events;
   std::optional<std::string> tool_tip;
   std::optional<std::string> picture;
-  std::optional<Script> calculate;
-  std::optional<Script> validate;
+  Rare<Script> calculate;
+  Rare<Script> validate;
   std::optional<std::string> validate_message;
   Margin widget_margin;
   bool round = false;

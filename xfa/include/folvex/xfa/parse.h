@@ -10,13 +10,15 @@
 #include <utility>
 #include <vector>
 
-#include "folvex/platform/xml.h"
+#include "folvex/platform/xml_view.h"
 #include "folvex/xfa/error.h"
 #include "folvex/xfa/model.h"
 
 namespace folvex_xfa::parse {
 
-using Element = folvex_platform::xml::Node;
+// An element or text of the XML library's own tree, read where it lies: the template is never
+// copied into a second tree.
+using Element = folvex_platform::xml::NodeRef;
 
 constexpr std::size_t max_template_nodes = 2000000; // a tree costs memory before any check
 constexpr int max_depth = 64;                  // deeper nodes are dropped: recursion stays fixed
@@ -41,8 +43,8 @@ std::expected<Parsed, XfaError> parse(std::string_view text);
 std::optional<double> measure(std::string_view text);
 // The element's descendant texts in order, cut after the last character starting before 1 MiB.
 std::string text_of(const Element &element);
-// The first child element of that local name.
-const Element *child(const Element &element, std::string_view local);
+// The first child element of that local name; empty when there is none.
+Element child(const Element &element, std::string_view local);
 
 // XHTML in an exData value (its body, or the exData element) as paragraphs of styled runs.
 model::RichText parse_rich(const Element &element);
