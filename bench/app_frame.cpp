@@ -94,13 +94,19 @@ void BM_FullFrameDocument(benchmark::State& state) { run_frames(state, true, fal
 }  // namespace
 
 // Frames timed from one frame's start to the next: the median, the 99th percentile and the
-// longest in milliseconds.
+// longest in milliseconds; beside them the window thread's processor time over the same frames
+// (app_median_ms, app_p99_ms), which a loaded machine's waits for a processor do not swell.
 class FrameClock {
  public:
   void tick() {
     const auto now = std::chrono::steady_clock::now();
-    if (last_) frames_.push_back(std::chrono::duration<double, std::milli>(now - *last_).count());
+    const double cpu = folvex_bench::thread_cpu_ms();
+    if (last_) {
+      frames_.push_back(std::chrono::duration<double, std::milli>(now - *last_).count());
+      works_.push_back(cpu - last_cpu_);
+    }
     last_ = now;
+    last_cpu_ = cpu;
   }
   // The next tick starts afresh: the frame since the last one is not counted.
   void skip() { last_.reset(); }
@@ -110,11 +116,14 @@ class FrameClock {
     state.counters["median_ms"] = frames_[frames_.size() / 2];
     state.counters["p99_ms"] = frames_[std::min(frames_.size() - 1, frames_.size() * 99 / 100)];
     state.counters["max_ms"] = frames_.back();
+    folvex_bench::report_app_times(state, std::move(works_));
   }
 
  private:
   std::optional<std::chrono::steady_clock::time_point> last_;
+  double last_cpu_ = 0;
   std::vector<double> frames_;
+  std::vector<double> works_;
 };
 
 // The print dialog's layouts the frames are timed with.
