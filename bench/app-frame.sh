@@ -17,6 +17,10 @@
 # (BM_XfaOpening, opened again whenever its layout has arrived): p99_ms at most 1.5 × the p99_ms
 # of BM_XfaBareFrame, the clear-and-swap frame of the same run; BM_XfaOpen is the same form's
 # frames once laid out and open, the application's own cost of showing it.
+# The frames while a dynamic XFA form opens whose "initialize" script loops until it is abandoned,
+# spending the opening pass's whole script budget on "folvex-xfa-open" (BM_XfaLoopingOpening,
+# opened again whenever it has arrived; "abandoned" counts the openings that said so): p99_ms at
+# most 1.5 × the p99_ms of BM_XfaBareFrame; BM_XfaLoopingOpen is the same form once open.
 set -euo pipefail
 build=${1:?build folder}
 shift
@@ -26,6 +30,8 @@ mkdir -p "$inputs"
 [ -f "$inputs/image-pages.pdf" ] ||
   /usr/bin/python3 "$here/../optimize/tests/reportlab_image_pages.py" "$inputs/image-pages.pdf"
 [ -f "$inputs/xfa-large.pdf" ] || /usr/bin/python3 "$here/xfa_large_form.py" "$inputs/xfa-large.pdf"
+[ -f "$inputs/xfa-looping.pdf" ] ||
+  /usr/bin/python3 "$here/xfa_large_form.py" "$inputs/xfa-looping.pdf" 20 --looping-initialize
 # The copies the jobs make are offered to a file dialog that always answers "cancelled".
 dialogs=$(mktemp)
 trap 'rm -f "$dialogs"' EXIT

@@ -16,6 +16,7 @@
 
 #include "bench_inputs.h"
 #include "folvex/engine/signature_image.h"
+#include "folvex/engine/xfa_runner.h"
 #include "folvex/ui/canvas/doc_view.h"
 #include "folvex/ui/canvas/window_textures.h"
 #include "window_frames.h"
@@ -93,13 +94,19 @@ void BM_FullFrameDocument(benchmark::State& state) { run_frames(state, true, fal
 }  // namespace
 
 // Frames timed from one frame's start to the next: the median, the 99th percentile and the
-// longest in milliseconds.
+// longest in milliseconds; beside them the window thread's processor time over the same frames
+// (app_median_ms, app_p99_ms), which a loaded machine's waits for a processor do not swell.
 class FrameClock {
  public:
   void tick() {
     const auto now = std::chrono::steady_clock::now();
-    if (last_) frames_.push_back(std::chrono::duration<double, std::milli>(now - *last_).count());
+    const double cpu = folvex_bench::thread_cpu_ms();
+    if (last_) {
+      frames_.push_back(std::chrono::duration<double, std::milli>(now - *last_).count());
+      works_.push_back(cpu - last_cpu_);
+    }
     last_ = now;
+    last_cpu_ = cpu;
   }
   // The next tick starts afresh: the frame since the last one is not counted.
   void skip() { last_.reset(); }
@@ -109,11 +116,14 @@ class FrameClock {
     state.counters["median_ms"] = frames_[frames_.size() / 2];
     state.counters["p99_ms"] = frames_[std::min(frames_.size() - 1, frames_.size() * 99 / 100)];
     state.counters["max_ms"] = frames_.back();
+    folvex_bench::report_app_times(state, std::move(works_));
   }
 
  private:
   std::optional<std::chrono::steady_clock::time_point> last_;
+  double last_cpu_ = 0;
   std::vector<double> frames_;
+  std::vector<double> works_;
 };
 
 // The print dialog's layouts the frames are timed with.
@@ -366,14 +376,19 @@ void BM_SignatureDrag(benchmark::State& s) { run_signature_frames(s, SignatureSc
 // it has arrived (Opening), beside the same form's frames once it is laid out and open (Open)
 // and the bare clear-and-swap frame (Bare), each timed the same way. The frame that asks for the
 // opening is not counted (its first page is read there, as for any document).
-enum class XfaScene { Bare, Opening, Open };
+// The Looping scenes do the same with a 20-page form whose "initialize" script loops until its
+// time runs out: the opening's script pass, on the same thread after the layout, spends its whole
+// budget and abandons the script; "abandoned" counts the openings whose console said so.
+enum class XfaScene { Bare, Opening, Open, LoopingOpening, LoopingOpen };
 
 class XfaOpenBench : public w::App {
  public:
   XfaOpenBench(benchmark::State& state, w::CreationContext& context, XfaScene scene)
       : state_(state), scene_(scene) {
     app_.textures = &context.textures();
-    path_ = folvex_bench::inputs_dir() / "xfa-large.pdf";
+    looping_ = scene_ == XfaScene::LoopingOpening || scene_ == XfaScene::LoopingOpen;
+    opening_ = scene_ == XfaScene::Opening || scene_ == XfaScene::LoopingOpening;
+    path_ = folvex_bench::inputs_dir() / (looping_ ? "xfa-looping.pdf" : "xfa-large.pdf");
     if (!std::filesystem::exists(path_)) state_.SkipWithError("run bench/app-frame.sh for the form");
   }
   void raw_input_hook(w::Frame& frame) override {
@@ -386,8 +401,8 @@ class XfaOpenBench : public w::App {
     if (finished_) return;
     frame.request_redraw();
     const bool bare = scene_ == XfaScene::Bare;
-    // Fonts and the atlas first; the Open scene also waits for its form to be laid out.
-    if (++passes_ < 10 || (scene_ == XfaScene::Open && !laid_out())) {
+    // Fonts and the atlas first; the Open scenes also wait for their form to be laid out.
+    if (++passes_ < 10 || (!bare && !opening_ && !laid_out())) {
       if (!bare) app_.ui(frame);
       return;
     }
@@ -396,12 +411,17 @@ class XfaOpenBench : public w::App {
     if (!state_.KeepRunning()) {
       finished_ = true;
       clock_.report(state_);
-      if (scene_ == XfaScene::Opening) state_.counters["openings"] = openings_;
+      if (opening_) state_.counters["openings"] = openings_;
+      if (looping_) {
+        count_abandoned();
+        state_.counters["abandoned"] = abandoned_;
+      }
       frame.send(w::ViewportCommand::close());
       return;
     }
-    if (scene_ == XfaScene::Opening && !app_.summaries_pending()) {
+    if (opening_ && !app_.summaries_pending()) {
       // The last form has arrived (or none was opened yet): open it again.
+      if (looping_) count_abandoned();
       if (app_.active_view) app_.request_close_tab(*app_.active_view);
       app_.open_path(path_);
       ++openings_;
@@ -424,10 +444,22 @@ class XfaOpenBench : public w::App {
     return app_.active() && !app_.summaries_pending() && ++settled_ > 10;
   }
 
+  // The openings the console said were abandoned since the last count: the document's own
+  // output is taken first, as the frame that took the form in has not shown it yet.
+  void count_abandoned() {
+    if (const auto* view = app_.active()) app_.drain_js(view->doc);
+    const std::string line = std::string("Error: ") + folvex_engine::xfa::too_long_line;
+    abandoned_ += static_cast<int>(std::ranges::count(app_.js_console.output, line));
+    app_.js_console.clear();
+  }
+
   benchmark::State& state_;
   folvex_ui::FolvexApp app_ = folvex_ui::FolvexApp::make();
   std::filesystem::path path_;
   XfaScene scene_;
+  bool looping_ = false;
+  bool opening_ = false;
+  int abandoned_ = 0;
   bool finished_ = false;
   bool opened_ = false;
   int passes_ = 0;
@@ -444,6 +476,8 @@ void run_xfa_frames(benchmark::State& state, XfaScene scene) {
 void BM_XfaBareFrame(benchmark::State& s) { run_xfa_frames(s, XfaScene::Bare); }
 void BM_XfaOpening(benchmark::State& s) { run_xfa_frames(s, XfaScene::Opening); }
 void BM_XfaOpen(benchmark::State& s) { run_xfa_frames(s, XfaScene::Open); }
+void BM_XfaLoopingOpening(benchmark::State& s) { run_xfa_frames(s, XfaScene::LoopingOpening); }
+void BM_XfaLoopingOpen(benchmark::State& s) { run_xfa_frames(s, XfaScene::LoopingOpen); }
 
 BENCHMARK(BM_BareFrame)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_FullFrameDocumentAndPalette)->Unit(benchmark::kMillisecond)->MinTime(2);
@@ -463,4 +497,7 @@ BENCHMARK(BM_ImagePagesDrawnOptimizing)->Unit(benchmark::kMillisecond)->MinTime(
 BENCHMARK(BM_XfaBareFrame)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_XfaOpening)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_XfaOpen)->Unit(benchmark::kMillisecond)->MinTime(2);
+// Each opening takes the script's whole second: long enough for several of them.
+BENCHMARK(BM_XfaLoopingOpening)->Unit(benchmark::kMillisecond)->MinTime(8);
+BENCHMARK(BM_XfaLoopingOpen)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK_MAIN();
