@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -165,18 +166,39 @@ class BatchFramesBench : public w::App {
       app_.ocr_files_into(folders_.inputs(), {"en", 300, true}, folders_.results());
     ++runs_;
   }
+  // A frame during which the window's thread was only preempted (an involuntary switch without
+  // a voluntary one) is counted as "preempted"; own_p99_ms is the 99th percentile of the others,
+  // the frames that waited for something (the GL driver's threads, the X server, a lock), which
+  // tells a run that holds the window up from a loaded host that takes its processor.
   void clock_tick() {
     const auto now = std::chrono::steady_clock::now();
-    if (last_) frames_.push_back(std::chrono::duration<double, std::milli>(now - *last_).count());
+    rusage usage{};
+    ::getrusage(RUSAGE_THREAD, &usage);
+    if (last_) {
+      const double ms = std::chrono::duration<double, std::milli>(now - *last_).count();
+      frames_.push_back(ms);
+      const bool preempted = usage.ru_nivcsw > last_usage_.ru_nivcsw &&
+                             usage.ru_nvcsw == last_usage_.ru_nvcsw;
+      if (preempted)
+        ++preempted_;
+      else
+        own_frames_.push_back(ms);
+    }
     last_ = now;
+    last_usage_ = usage;
+  }
+  static double p99_of(std::vector<double>& frames) {
+    std::ranges::sort(frames);
+    return frames[std::min(frames.size() - 1, frames.size() * 99 / 100)];
   }
   void report() {
     if (scene_.job != BatchJob::None) state_.counters["runs"] = runs_;
     if (frames_.empty()) return;
-    std::ranges::sort(frames_);
+    state_.counters["p99_ms"] = p99_of(frames_);
     state_.counters["median_ms"] = frames_[frames_.size() / 2];
-    state_.counters["p99_ms"] = frames_[std::min(frames_.size() - 1, frames_.size() * 99 / 100)];
     state_.counters["max_ms"] = frames_.back();
+    state_.counters["preempted"] = preempted_;
+    if (!own_frames_.empty()) state_.counters["own_p99_ms"] = p99_of(own_frames_);
   }
 
   benchmark::State& state_;
@@ -184,7 +206,9 @@ class BatchFramesBench : public w::App {
   BatchScene scene_;
   BatchFolders folders_;
   std::optional<std::chrono::steady_clock::time_point> last_;
-  std::vector<double> frames_;
+  rusage last_usage_{};
+  std::vector<double> frames_, own_frames_;
+  int preempted_ = 0;
   int passes_ = 0, runs_ = 0, marks_ = 0;
   bool finished_ = false, closed_ = false;
 };
