@@ -21,6 +21,11 @@
 # spending the opening pass's whole script budget on "folvex-xfa-open" (BM_XfaLoopingOpening,
 # opened again whenever it has arrived; "abandoned" counts the openings that said so): p99_ms at
 # most 1.5 × the p99_ms of BM_XfaBareFrame; BM_XfaLoopingOpen is the same form once open.
+# Frames while a batch over files runs on its own thread, started again whenever it has reported
+# ("Mark as Confidential" over three 20 MB files, BM_BatchFrames/Marking; text recognition of
+# three four-page 300-dpi scans, BM_BatchFrames/Recognizing): p99_ms at most 1.5 × the p99_ms of
+# BM_BatchFrames/BareFrame, the clear-and-swap frame of the same run; NoRun is the application
+# with no run, and the *Drawn rows draw every frame, to tell the GL driver's share from the run's.
 set -euo pipefail
 build=${1:?build folder}
 shift
@@ -32,6 +37,8 @@ mkdir -p "$inputs"
 [ -f "$inputs/xfa-large.pdf" ] || /usr/bin/python3 "$here/xfa_large_form.py" "$inputs/xfa-large.pdf"
 [ -f "$inputs/xfa-looping.pdf" ] ||
   /usr/bin/python3 "$here/xfa_large_form.py" "$inputs/xfa-looping.pdf" 20 --looping-initialize
+[ -f "$inputs/batch-scans/bench-scans.pdf" ] || { mkdir -p "$inputs/batch-scans" &&
+  /usr/bin/python3 "$here/../engine/tests/ocr/scan_fixtures.py" "$inputs/batch-scans" --pages 4; }
 # The copies the jobs make are offered to a file dialog that always answers "cancelled".
 dialogs=$(mktemp)
 trap 'rm -f "$dialogs"' EXIT

@@ -15,6 +15,7 @@
 #include "folvex/platform/thread_name.h"
 #include "folvex/ui/actions_ui/actions_ui.h"
 #include "folvex/ui/app.h"
+#include "folvex/ui/base/batch_priority.h"
 #include "folvex/ui/files/names.h"
 
 namespace folvex_ui {
@@ -202,7 +203,11 @@ void FolvexApp::run_action_into(actions_ui::Action action, std::vector<std::file
   actions_ui::RunJob job{std::move(action), std::move(inputs), std::move(folder), i18n::CURRENT,
                          progress};
   try {
-    std::thread(actions_ui::run, std::move(job)).detach();
+    // Started from the window: the run yields the processor to its frames.
+    std::thread([job = std::move(job)]() mutable {
+      lower_batch_thread_priority();
+      actions_ui::run(std::move(job));
+    }).detach();
   } catch (const std::system_error& e) {
     notify_fmt("Couldn't start {name}: {e}", {{"name", "folvex-action"}, {"e", e.what()}});
     return;

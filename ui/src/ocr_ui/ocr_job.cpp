@@ -10,6 +10,7 @@
 #include "folvex/ocr/ocr.h"
 #include "folvex/platform/thread_name.h"
 #include "folvex/ui/app.h"
+#include "folvex/ui/base/batch_priority.h"
 #include "folvex/ui/canvas/doc_view.h"
 #include "folvex/ui/i18n/i18n.h"
 #include "folvex/ui/ocr_ui/ocr_ui.h"
@@ -156,7 +157,11 @@ void FolvexApp::ocr_files_into(std::vector<std::filesystem::path> paths, ocr::Oc
   ocr_ui::BatchJob job{std::move(paths), std::move(settings), std::move(folder), i18n::CURRENT,
                        progress};
   try {
-    std::thread(ocr_ui::run_batch, std::move(job)).detach();
+    // Started from the window: the run yields the processor to its frames.
+    std::thread([job = std::move(job)]() mutable {
+      lower_batch_thread_priority();
+      ocr_ui::run_batch(std::move(job));
+    }).detach();
   } catch (const std::system_error& e) {
     notify_fmt("Couldn't start {name}: {e}", {{"name", "folvex-ocr-files"}, {"e", e.what()}});
     return;

@@ -3,14 +3,20 @@
 // the report; a refused edit reported; and the window's road through the two file dialogs.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <vector>
 
+#include "folvex/engine/actions.h"
 #include "folvex/engine/session.h"
 #include "folvex/sign/pdf.h"
 #include "folvex/testing/testing.h"
 #include "folvex/ui/actions_ui/actions_ui.h"
+#include "folvex/ui/base/batch_priority.h"
 #include "../support/app_test_support.h"
 #include "../support/picker_test_support.h"
 
@@ -261,6 +267,29 @@ TEST(ActionRunner, TheWindowAsksForTheFilesThenTheFolderAndShowsTheReport) {
   EXPECT_NE(stored.find(R"("actions":[{"description":"","name":"Stamp and number","steps":[["add_watermark","DRAFT"],["add_footer","Page <<1>> of <<n>>"]]}])"),
             std::string::npos)
       << stored;
+}
+
+// The niceness of the thread that opens the reduced bytes, seen from inside the run.
+std::atomic<int> niceness_in_run{-100};
+void note_niceness(folvex_cos::bytes::SharedBuffer&) {
+  niceness_in_run = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
+}
+
+TEST(ActionRunner, ARunStartedFromTheWindowGivesWayToItsFrames) {
+  folvex_testing::TempDir dir;
+  const fs::path x = copy_of_minimal(dir, "x.pdf");
+  const int window = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
+  auto app = folvex_ui::FolvexApp::make();
+  folvex_engine::actions::set_reopen_hook_for_testing(note_niceness);
+  app.run_action_into({"Smaller", "", {{K::ReduceFileSize, ""}}, false}, {x}, dir.path());
+  ASSERT_TRUE(app.action_progress) << toast_text(app);
+  app.action_progress->wait([](const RunProgress& p) { return p.report.has_value(); });
+  folvex_engine::actions::set_reopen_hook_for_testing(nullptr);
+  EXPECT_FALSE(app.poll_action());
+  EXPECT_EQ(toast_text(app), "Smaller: 1 file done");
+  EXPECT_EQ(niceness_in_run, std::min(window + folvex_ui::batch_run_niceness, 19));
+  // The window's own thread keeps its priority.
+  EXPECT_EQ(::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid())), window);
 }
 
 TEST(ActionRunner, APoisonedRecordIsGivenUpSoThatANewRunMayStart) {
