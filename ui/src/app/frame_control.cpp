@@ -1,6 +1,6 @@
 // The automation channel's step of the frame: replies that waited for the window (screenshots,
-// injected input) are answered once the GUI has done its part or after 5 s, and new requests
-// are taken without waiting, all of them.
+// injected input) are answered once the GUI has done its part, or time out after 5 s and ten
+// frames; new requests are taken without waiting, all of them.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -146,7 +146,8 @@ void automation(FolvexApp& app, Frame& frame) {
       const auto image = images.find(shot->number & control::screenshot_number_mask);
       if (image != images.end()) {
         send(shot->reply, screenshot_reply(*image->second, shot->region, shot->pixels_per_point));
-      } else if (now - shot->requested > control::reply_timeout_seconds) {
+      } else if (++shot->frames >= control::reply_timeout_frames &&
+                 now - shot->requested > control::reply_timeout_seconds) {
         send(shot->reply, std::unexpected(control::timeout_text("the screenshot")));
       } else {
         kept.push_back(std::move(pending));
@@ -157,7 +158,8 @@ void automation(FolvexApp& app, Frame& frame) {
     auto& wait = std::get<control::PendingWait>(pending);
     if (passes >= wait.target) {
       send(wait.reply, std::move(wait.answer));
-    } else if (now - wait.started > control::reply_timeout_seconds) {
+    } else if (++wait.frames >= control::reply_timeout_frames &&
+               now - wait.started > control::reply_timeout_seconds) {
       if (side.channel) side.channel->drop_injected();
       send(wait.reply, std::unexpected(control::timeout_text("handling the input")));
     } else {

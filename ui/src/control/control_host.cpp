@@ -263,6 +263,9 @@ class AppHost final : public Host {
           {"name", json::Value(doc->name)},
           {"pages", integer(app_.views[i].page_count)},
           {"path", doc->path ? json::Value(*doc->path) : json::Value(nullptr)},
+          // The rest of the opening (every page's summary, the field list, the layout) is still
+          // being read on its worker: the notice bar and page geometry may change once it lands.
+          {"summary_pending", json::Value(doc->pending_summary != nullptr)},
           {"tab", integer(i)}}));
     }
     s["documents"] = json::Value(std::move(documents));

@@ -54,6 +54,7 @@ TEST(FrameControl, ScreenshotNotDrawnAnswersTheTimeoutAfterFiveSeconds) {
   h.request("screenshot");
   h.pass();
   ASSERT_EQ(h.app.control->pending.size(), 1u);
+  for (int i = 0; i < 9; ++i) h.pass();
   *h.now += 5.0;
   h.pass();
   EXPECT_TRUE(h.answers->replies.empty());  // exactly 5 s is not yet over the limit
@@ -88,8 +89,14 @@ TEST(FrameControl, AnInputWaitOfTwoPassesAnswersTwoPassesLater) {
   // A wait that never passes times out and discards the injected input.
   h.request("wait", json::Value(json::Object{{"passes", json::Value(1000)}}));
   h.pass();
-  *h.now += 6;
-  h.pass();
+  // Nine frames of three seconds each: a slow window, still drawn, whose input is still coming.
+  for (int i = 0; i < 9; ++i) {
+    *h.now += 3;
+    h.pass();
+  }
+  EXPECT_EQ(h.answers->replies.size(), 1u);
+  EXPECT_EQ(*h.dropped, 0);
+  h.pass();  // the tenth frame
   ASSERT_EQ(h.answers->replies.size(), 2u);
   EXPECT_EQ(h.answers->replies[1].error().substr(0, 42),
             "handling the input did not happen within 5");

@@ -77,6 +77,8 @@ class FormKeys(unittest.TestCase):
         c.call("ui.set", {"key": "zoom", "value": "100"})
         wait_until(lambda: (c.call("ui.state")["active"] or {}).get("pages_on_screen"), 60,
                    "the page on the screen")
+        wait_until(lambda: not c.call("ui.state")["documents"][0]["summary_pending"], 60,
+                   "the rest of the opening")
         frames_drawn(c, 3)
         return c
 
@@ -187,6 +189,9 @@ class FormKeys(unittest.TestCase):
         wait_until(lambda: len(c.call("ui.state")["documents"]) == 2, 30, "the second tab")
         wait_until(lambda: (c.call("ui.state")["active"] or {}).get("pages_on_screen"), 60,
                    "its page")
+        # Its field notice, which moves the page down, comes with the rest of the opening.
+        wait_until(lambda: not c.call("ui.state")["documents"][1]["summary_pending"], 60,
+                   "the rest of its opening")
         frames_drawn(c, 3)
         state = c.call("ui.state")
         self.assertEqual((state["left_panel"], state["quick_tool"]), ("AllTools", "select"))

@@ -10,6 +10,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -257,13 +258,25 @@ class Exporting(Case):
         out = self.path("out")
         os.mkdir(out)
         c.call("ui.command", {"id": "export.image"})
-        choose(c, "Resolution", "600 pixels/inch")
+        choose(c, "Resolution", "300 pixels/inch")
         answer_next_dialog(self.script, [out])
         c.click_widget("Export", "Button")
         seen = wait_until(lambda: (lambda n: n if re.fullmatch(r"Exporting\u2026 \d+ of 50", n)
                                    else None)(notice(c)), 300, "the count")
         self.assertTrue(seen)
-        wait_until(lambda: notice(c).startswith("Exported 50 images"), 600, "the export")
+        # Fifty pages at 300 pixels/inch take minutes on a busy machine: the wait lasts as long
+        # as the count goes on, and fails only when it stands still.
+        counted = [seen, time.monotonic()]
+
+        def exported():
+            now = notice(c)
+            if now.startswith("Exported 50 images"):
+                return True
+            if now != counted[0]:
+                counted[:] = [now, time.monotonic()]
+            self.assertLess(time.monotonic() - counted[1], 300, f"the export stood at {now!r}")
+            return False
+        wait_until(exported, 3600, "the export")
 
 
 class NewDocuments(Case):

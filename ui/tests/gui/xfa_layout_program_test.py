@@ -125,20 +125,22 @@ class XfaLayout(unittest.TestCase):
         self.assertEqual((pages, fields), (1, 2))
         self.assertEqual(c.find(PLACEHOLDER), [])
 
-        # The filled box and the picture where the template put them.
-        frames_drawn(c, 3)
-        keep_screenshot(c, self.shots, "xfa-laid-out.png")
-        result, png = c.screenshot()
-        width, height, rows = png_rgba(png)
+        # The filled box and the picture where the template put them, once the laid-out page's
+        # raster has reached the screen (it is drawn on the page pool, after the notice).
+        def pixels():
+            frames_drawn(c, 1)
+            width, height, rows = png_rgba(c.screenshot()[1])
 
-        def screen_pixel(x, y):
-            sx, sy = self.at(c, x, y)
-            self.assertTrue(0 <= sx < width and 0 <= sy < height, (x, y, sx, sy))
-            row = rows[int(sy)]
-            return tuple(row[int(sx) * 4:int(sx) * 4 + 3])
-        logo = screen_pixel(LOGO[0] + LOGO[2] / 2, LOGO[1] + LOGO[3] / 2)
-        box = screen_pixel(BOX[0] + 100, BOX[1] + 20)
-        outside = screen_pixel(BOX[0] + 250, BOX[1] + 20)
+            def screen_pixel(x, y):
+                sx, sy = self.at(c, x, y)
+                self.assertTrue(0 <= sx < width and 0 <= sy < height, (x, y, sx, sy))
+                row = rows[int(sy)]
+                return tuple(row[int(sx) * 4:int(sx) * 4 + 3])
+            seen = (screen_pixel(LOGO[0] + LOGO[2] / 2, LOGO[1] + LOGO[3] / 2),
+                    screen_pixel(BOX[0] + 100, BOX[1] + 20), screen_pixel(BOX[0] + 250, BOX[1] + 20))
+            return seen if seen[0] != (255, 255, 255) and seen[1] != (255, 255, 255) else None
+        logo, box, outside = wait_until(pixels, 60, "the laid-out page on the screen")
+        keep_screenshot(c, self.shots, "xfa-laid-out.png")
 
         # Filled, saved: /V and the datasets hold the value.
         x, y = self.at(c, CUSTOMER[0] + 150, CUSTOMER[1] + 10)

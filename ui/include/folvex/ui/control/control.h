@@ -63,16 +63,22 @@ struct PendingScreenshot {
   std::optional<folvex_platform::window::Rect> region;
   ReplyTo reply;
   float pixels_per_point = 1;  // of the frame that asked, which is the frame read back
+  std::uint64_t frames = 0;    // frames since the request was served
 };
 struct PendingWait {
   std::uint64_t target = 0;
   double started = 0;
   Reply answer;
   ReplyTo reply;
+  std::uint64_t frames = 0;  // frames since the request was served
 };
 using Pending = std::variant<PendingScreenshot, PendingWait>;
 
 inline constexpr double reply_timeout_seconds = 5;
+// A reply times out only after this many frames as well. A window that draws but takes no input
+// spins through them within the 5 s; frames slower than half a second each (fonts built for new
+// scripts, a busy machine) show a slow window that is still drawn, whose input is still coming.
+inline constexpr std::uint64_t reply_timeout_frames = 10;
 
 // The user data of our screenshot commands: this marker in the high 24 bits, the screenshot's
 // number in the low 40.
