@@ -2,7 +2,6 @@
 // names and stacks, the count of abandoned threads and the once-only warm-up.
 #include <gtest/gtest.h>
 #include <pthread.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -145,8 +144,6 @@ TEST(XfaFrame, AbandonedRunsCountAgainstTheSharedBound) {
 }
 
 TEST(XfaFrame, AnEndlessScriptIsAbandonedAndItsThreadEndsByItself) {
-  const bool have_ps = folvex_testing::require_tool("ps");
-  const std::string pid = std::to_string(getpid());
   folvex_js::xfa::XfaEvent event{"calculate", "form1[0].Note[0]", "", ""};
   auto running = std::async(std::launch::async, [&] {
     const auto start = Clock::now();
@@ -155,11 +152,10 @@ TEST(XfaFrame, AnEndlessScriptIsAbandonedAndItsThreadEndsByItself) {
                                                     std::chrono::seconds(1));
     return std::pair(out, Clock::now() - start);
   });
-  bool seen = !have_ps;
-  while (!seen && running.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
-    const auto ps = folvex_testing::run_tool({"ps", "-L", "-o", "comm=", "-p", pid});
-    seen = ps.output.find("folvex-xfa-js\n") != std::string::npos;
-  }
+  // Looked for in /proc, not by starting ps: on a busy machine one ps can outlast the run.
+  bool seen = false;
+  while (!seen && running.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+    seen = !threads_named("folvex-xfa-js").empty();
   auto [out, took] = running.get();
   EXPECT_TRUE(seen);
   EXPECT_EQ(out, folvex_js::xfa::failed_outcome(
