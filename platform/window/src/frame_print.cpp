@@ -11,16 +11,49 @@ namespace folvex_platform::window {
 
 namespace {
 
-template <class T> void put(std::vector<std::uint8_t> &out, const T &value) {
-  const auto *bytes = reinterpret_cast<const std::uint8_t *>(&value);
-  out.insert(out.end(), bytes, bytes + sizeof value);
-}
+// The frame's bytes compared with the last frame's as they come, and copied only from the first
+// that differs: a frame that repeats the last costs one pass of comparisons and no copy.
+class PrintWriter {
+public:
+  PrintWriter(std::vector<std::uint8_t> &last, std::vector<std::uint8_t> &next)
+      : last_(last), next_(next) {}
 
-template <class T> void put_all(std::vector<std::uint8_t> &out, std::span<const T> values) {
-  put(out, values.size());
-  const auto *bytes = reinterpret_cast<const std::uint8_t *>(values.data());
-  out.insert(out.end(), bytes, bytes + values.size_bytes());
-}
+  template <class T> void put(const T &value) { add(&value, sizeof value); }
+
+  template <class T> void put_all(std::span<const T> values) {
+    put(values.size());
+    add(values.data(), values.size_bytes());
+  }
+
+  // Makes `last` this frame's bytes; true when they were the same already.
+  bool finish() {
+    if (!differs_) {
+      const bool same = at_ == last_.size();
+      last_.resize(at_);
+      return same;
+    }
+    last_.swap(next_);
+    return false;
+  }
+
+private:
+  void add(const void *data, std::size_t n) {
+    const auto *bytes = static_cast<const std::uint8_t *>(data);
+    if (!differs_) {
+      if (n <= last_.size() - at_ && std::memcmp(last_.data() + at_, bytes, n) == 0) {
+        at_ += n;
+        return;
+      }
+      differs_ = true;
+      next_.assign(last_.begin(), last_.begin() + static_cast<std::ptrdiff_t>(at_));
+    }
+    next_.insert(next_.end(), bytes, bytes + n);
+  }
+
+  std::vector<std::uint8_t> &last_, &next_;
+  std::size_t at_ = 0; // bytes of `last` matched so far
+  bool differs_ = false;
+};
 
 } // namespace
 
@@ -28,38 +61,37 @@ bool FramePrint::same_as_last(const ImDrawData &data, int width, int height,
                               const std::array<float, 4> &clear, std::uint64_t textures) {
   next_.clear();
   drawn_.clear();
-  put(next_, width);
-  put(next_, height);
-  put(next_, clear);
-  put(next_, textures);
-  put(next_, data.DisplayPos);
-  put(next_, data.DisplaySize);
-  put(next_, data.FramebufferScale);
-  put(next_, data.CmdListsCount);
+  PrintWriter out(last_, next_);
+  out.put(width);
+  out.put(height);
+  out.put(clear);
+  out.put(textures);
+  out.put(data.DisplayPos);
+  out.put(data.DisplaySize);
+  out.put(data.FramebufferScale);
+  out.put(data.CmdListsCount);
   bool callback = false;
   for (int n = 0; n < data.CmdListsCount; ++n) {
     const ImDrawList &list = *data.CmdLists[n];
-    put_all(next_, std::span<const ImDrawVert>(list.VtxBuffer.Data,
-                                               static_cast<std::size_t>(list.VtxBuffer.Size)));
-    put_all(next_, std::span<const ImDrawIdx>(list.IdxBuffer.Data,
-                                              static_cast<std::size_t>(list.IdxBuffer.Size)));
-    put(next_, list.CmdBuffer.Size);
+    out.put_all(std::span<const ImDrawVert>(list.VtxBuffer.Data,
+                                            static_cast<std::size_t>(list.VtxBuffer.Size)));
+    out.put_all(std::span<const ImDrawIdx>(list.IdxBuffer.Data,
+                                           static_cast<std::size_t>(list.IdxBuffer.Size)));
+    out.put(list.CmdBuffer.Size);
     for (const ImDrawCmd &cmd : list.CmdBuffer) {
       callback = callback || cmd.UserCallback != nullptr;
       // Field by field: the command's padding holds whatever was in memory.
-      put(next_, cmd.ClipRect);
-      put(next_, cmd.TextureId);
+      out.put(cmd.ClipRect);
+      out.put(cmd.TextureId);
       drawn_.push_back(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(cmd.TextureId)));
-      put(next_, cmd.VtxOffset);
-      put(next_, cmd.IdxOffset);
-      put(next_, cmd.ElemCount);
+      out.put(cmd.VtxOffset);
+      out.put(cmd.IdxOffset);
+      out.put(cmd.ElemCount);
     }
   }
   std::ranges::sort(drawn_);
   drawn_.erase(std::unique(drawn_.begin(), drawn_.end()), drawn_.end());
-  const bool same = !callback && !last_.empty() && next_.size() == last_.size() &&
-                    std::memcmp(next_.data(), last_.data(), next_.size()) == 0;
-  last_.swap(next_);
+  const bool same = out.finish() && !callback;
   if (callback)
     last_.clear();
   return same;

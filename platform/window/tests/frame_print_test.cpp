@@ -55,8 +55,14 @@ TEST(FramePrint, OnlyTheSameFrameRepeats) {
   other_text.text = "a line of texT";
   Drawn moved = plain;
   moved.at.y += 1;
+  Drawn longer = plain;
+  longer.text += "\nand a second line";
+  Drawn shorter = plain;
+  shorter.text = "a line";
   const Case cases[] = {
       {"another glyph", [&] { return repeats(gui, print, other_text); }},
+      {"a line more", [&] { return repeats(gui, print, longer); }},
+      {"fewer glyphs", [&] { return repeats(gui, print, shorter); }},
       {"moved by a point", [&] { return repeats(gui, print, moved); }},
       {"another size", [&] { return repeats(gui, print, plain, 801); }},
       {"another clear", [&] { return repeats(gui, print, plain, 800, {0, 0, 0.5f, 1}); }},

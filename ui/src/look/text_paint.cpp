@@ -140,7 +140,13 @@ std::string_view displayed(std::string_view text, std::string& scratch) {
   return scratch;
 }
 
-bool has_rtl(std::string_view text) { return std::ranges::any_of(utf8::decode(text), is_rtl); }
+bool has_rtl(std::string_view text) {
+  // Right-to-left letters start at U+0590: a text of ASCII, as most labels are, has none and
+  // needs no decoding.
+  if (std::ranges::all_of(text, [](char b) { return static_cast<unsigned char>(b) < 0x80; }))
+    return false;
+  return std::ranges::any_of(utf8::decode(text), is_rtl);
+}
 
 float line_height(theme::FontId font) { return font.size; }
 

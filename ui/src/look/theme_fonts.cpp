@@ -2,6 +2,8 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <set>
 #include <utility>
@@ -308,16 +310,69 @@ FontId medium(float size) { return {Family::Medium, size}; }
 
 namespace {
 
-ImFont* named_baked_font(FontId id) {
-  if (ImGui::GetCurrentContext() == nullptr) return nullptr;
-  char want[40];
-  static constexpr const char* names[] = {"proportional", "monospace", "medium", "semibold"};
-  std::snprintf(want, sizeof want, "%s %.1f", names[static_cast<int>(id.family)],
-                static_cast<double>(id.size));
-  for (ImFont* f : ImGui::GetIO().Fonts->Fonts) {
-    if (f->ConfigData && std::strcmp(f->ConfigData->Name, want) == 0) return f;
+// The font named for the family and size: the first font of the atlas with that name.
+ImFont* search_by_name(ImFontAtlas& atlas, const std::string& want, int& index) {
+  for (index = 0; index < atlas.Fonts.Size; ++index) {
+    ImFont* f = atlas.Fonts[index];
+    if (f->ConfigData && want == f->ConfigData->Name) return f;
   }
+  index = -1;
   return nullptr;
+}
+
+// The slot keeping what was found for the family and size: the one holding them among the few
+// after the slot they hash to, else the first empty one there, else that slot, emptied.
+detail::FoundFont& found_slot(std::array<detail::FoundFont, 128>& found, FontId id) {
+  constexpr std::size_t probes = 8;
+  const std::uint32_t hash =
+      (std::bit_cast<std::uint32_t>(id.size) ^ static_cast<std::uint32_t>(id.family) << 29) *
+      0x9E3779B1u;
+  const std::size_t home = hash >> 25;
+  detail::FoundFont* empty = nullptr;
+  for (std::size_t k = 0; k < probes; ++k) {
+    detail::FoundFont& f = found[(home + k) % found.size()];
+    if (f.name.empty()) {
+      if (!empty) empty = &f;
+    } else if (f.id.family == id.family && f.id.size == id.size) {
+      return f;
+    }
+  }
+  detail::FoundFont& slot = empty ? *empty : found[home];
+  slot = detail::FoundFont{id};
+  slot.name = font_name(id.family, id.size);
+  return slot;
+}
+
+// The widgets ask for a font for nearly every text, many times a frame, and the search formats
+// the name and compares it with every font's. So each answer is kept: a font found is taken
+// again while the atlas still holds that font, with that name, in the same place (the names
+// are unique, so it is the one the search would find); a name none has is taken again only in
+// the same frame with the same font list, as the atlas is rebuilt only between frames.
+ImFont* named_baked_font(FontId id) {
+  ImGuiContext* gui = ImGui::GetCurrentContext();
+  if (gui == nullptr) return nullptr;
+  ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+  if (atlas == nullptr) return nullptr;
+  detail::FoundFont& kept = found_slot(glyphs().found, id);
+  if (kept.atlas == atlas) {
+    if (kept.index < 0) {
+      if (kept.frame == ImGui::GetFrameCount() && kept.fonts == atlas->Fonts.Size &&
+          kept.list == atlas->Fonts.Data)
+        return nullptr;
+    } else if (kept.index < atlas->Fonts.Size) {
+      ImFont* f = atlas->Fonts[kept.index];
+      if (f == kept.font && f->ConfigData && kept.name == f->ConfigData->Name) return f;
+    }
+  }
+  int index = -1;
+  ImFont* f = search_by_name(*atlas, kept.name, index);
+  kept.atlas = atlas;
+  kept.index = index;
+  kept.font = f;
+  kept.frame = ImGui::GetFrameCount();
+  kept.fonts = atlas->Fonts.Size;
+  kept.list = atlas->Fonts.Data;
+  return f;
 }
 
 }  // namespace

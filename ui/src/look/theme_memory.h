@@ -2,14 +2,29 @@
 // What the theme keeps per GUI context, between frames and never saved: the token record, the
 // progress notice's last height and what the font atlas holds. Removed when the context is
 // destroyed.
+#include <array>
 #include <bitset>
 #include <optional>
 #include <set>
+#include <string>
 
 #include "folvex/ui/look/theme.h"
 #include "folvex/ui/look/theme_fonts.h"
 
 namespace folvex_ui::theme::detail {
+
+// A font the widgets asked for, as last found in the atlas by its name.
+struct FoundFont {
+  FontId id;
+  const void* atlas = nullptr;  // the toolkit's atlas it was looked up in
+  int index = -1;               // in the atlas's fonts; -1: none has the name
+  const void* font = nullptr;   // the font at `index` then
+  // For a name none has: the toolkit's frame it was looked up in and the atlas's font list then.
+  int frame = 0;
+  int fonts = 0;
+  const void* list = nullptr;
+  std::string name;  // the fonts' name for the family and size; empty: a free slot
+};
 
 // What the context's font atlas was built with, and what texts asked of it since.
 struct AtlasMemory {
@@ -20,6 +35,8 @@ struct AtlasMemory {
   std::bitset<max_entries> sizes;   // sizes baked
   std::bitset<max_entries> wanted_sizes;
   std::optional<FontDefinitions> installed;
+  // The fonts last found, each near the slot its family and size hash to.
+  std::array<FoundFont, 128> found;
 };
 
 struct ContextMemory {

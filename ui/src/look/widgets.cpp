@@ -219,10 +219,13 @@ void section_title(Frame& frame, std::string_view english_title) {
   const std::string_view shown = cased.shown;
   const FontId font = theme::semibold(10.5f);
   constexpr float spacing = 0.6f;
+  // Each character is measured on its own, as text::draw spaces them; the font is looked up once.
+  ImFont* face = theme::font(font);
   float tw = 0;
   for (std::size_t i = 0; i < shown.size();) {
     const auto d = utf8::decode_at(shown, i);
-    tw += text::width(font, shown.substr(i, d.length)) + spacing;
+    const char* at = shown.data() + i;
+    tw += (face ? face->CalcTextSizeA(font.size, 1e9f, 0, at, at + d.length).x : 0) + spacing;
     i += d.length;
   }
   const ImVec2 pos = ImGui::GetCursorScreenPos();

@@ -352,6 +352,32 @@ TEST_F(LazyFonts, ASizeFirstAskedForIsBakedBeforeItsFrameIsShown) {
   EXPECT_EQ(theme::baked_size_count(), start_sizes + std::size(cases));
 }
 
+// A size baked later builds the whole atlas again: the fonts found before it are answered from
+// the new atlas, each still the one of its family and size.
+TEST_F(LazyFonts, FontsFoundBeforeTheAtlasIsBuiltAgainAreTheNewAtlasFonts) {
+  struct Case {
+    theme::FontId id;
+    const char* name;
+  };
+  const Case cases[] = {{theme::body_font, "proportional 13.0"},
+                        {theme::semibold(17), "semibold 17.0"},
+                        {theme::semibold(10.5f), "semibold 10.5"}};
+  EXPECT_TRUE(completed_frame([&](w::Frame&) {
+    for (const Case& c : cases) EXPECT_EQ(name_of(theme::font(c.id)), c.name);
+    theme::font({theme::Family::Monospace, 13});  // not baked yet
+  }));
+  EXPECT_FALSE(completed_frame([&](w::Frame&) {
+    const ImVector<ImFont*>& fonts = ImGui::GetIO().Fonts->Fonts;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      const ImFont* f = theme::font(c.id);
+      EXPECT_NE(std::find(fonts.begin(), fonts.end(), f), fonts.end());
+      EXPECT_EQ(name_of(f), c.name);
+    }
+    EXPECT_EQ(name_of(theme::font({theme::Family::Monospace, 13})), "monospace 13.0");
+  }));
+}
+
 TEST_F(LazyFonts, AScriptTheToolkitDrawsIsBakedWithItsWholeBlock) {
   struct Case {
     const char* label;
