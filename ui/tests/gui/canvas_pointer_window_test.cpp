@@ -461,7 +461,7 @@ TEST_F(CanvasPointerWindow, FindSettlesInAWindowLeftToItsOwnFrames) {
   for (const std::uint64_t budget : {text_budget, std::uint64_t{40'000}}) {
     SCOPED_TRACE(budget);
     double last = -1, longest_pause = 0, settled_at = -1;
-    std::uint64_t settled_frame = 0, quiet_frames = 0;
+    std::uint64_t quiet_from = 0, quiet_frames = 0;
     std::size_t matches = 0;
     IdleNudge nudge(idle);
     const auto failure = run_host(
@@ -491,7 +491,6 @@ TEST_F(CanvasPointerWindow, FindSettlesInAWindowLeftToItsOwnFrames) {
                v.sent_requests.empty()) {
              nudge.stop_watching();
              settled_at = now;
-             settled_frame = h.frames;
              matches = v.find->matches.size();
              f.request_redraw_after(std::chrono::milliseconds(1500));
              return true;
@@ -500,13 +499,18 @@ TEST_F(CanvasPointerWindow, FindSettlesInAWindowLeftToItsOwnFrames) {
            return false;
          },
          [&](CanvasHost& h, w::Frame& f) {
-           // The test asks for no frame of its own now but the one that ends the quiet time.
-           const double left = settled_at + 1.5 - f.input().time;
+           // The first 1.5 s after settling let what was already on its way arrive (on a busy
+           // machine each arrival is a frame of its own, late); the frames of the next 1.5 s
+           // are counted. The test asks for no frame of its own but the ones that end each.
+           const double now = f.input().time;
+           if (quiet_from == 0 && now >= settled_at + 1.5) quiet_from = h.frames;
+           const double left = settled_at + 3.0 - now;
            if (left > 0) {
-             f.request_redraw_after(std::chrono::milliseconds(static_cast<int>(left * 1000) + 1));
+             const double next = quiet_from == 0 ? settled_at + 1.5 - now : left;
+             f.request_redraw_after(std::chrono::milliseconds(static_cast<int>(next * 1000) + 1));
              return false;
            }
-           quiet_frames = h.frames - settled_frame - 1;
+           quiet_frames = h.frames - quiet_from - 1;
            return true;
          }});
     ASSERT_EQ(failure, "");
