@@ -268,9 +268,14 @@ TEST(XfaOpenScripts, AFormTooLargeForTheScriptTreeIsSaid) {
                                std::nullopt);
   ASSERT_TRUE(id) << id.error().message();
   ASSERT_TRUE(session.find(*id)->info.xfa.has_value());
-  EXPECT_EQ(session.take_js_output(*id).errors,
-            std::vector<std::string>{"The form has more than 200000 objects or 20000 scripted "
-                                     "events; its scripts see only the first ones"});
+  const auto errors = session.take_js_output(*id).errors;
+  ASSERT_FALSE(errors.empty());
+  EXPECT_EQ(errors[0], "The form has more than 200000 objects or 20000 scripted events; its "
+                       "scripts see only the first ones");
+  // A slow build (a thread sanitizer, a busy machine) may also spend the pass's shared time on
+  // so large a form; that is said after it, and nothing else is.
+  for (std::size_t i = 1; i < errors.size(); ++i)
+    EXPECT_TRUE(errors[i].starts_with("The form's scripts were stopped: ")) << errors[i];
 }
 
 void crash_the_write(std::string_view step) {
