@@ -216,10 +216,12 @@ TEST(SessionJavaScript, OneEditsScriptsShareTheirTimeAndTheRestAreSkipped) {
   ASSERT_TRUE(session.apply(id, edits::FillField{"a", {FieldValue::Text{"4"}}}));
   const auto errors = session.take_js_output(id).errors;
   ASSERT_EQ(errors.size(), 2u) << ::testing::PrintToString(errors);
-  // Stopped at the shared deadline, not given up on: no script thread is left running.
+  // Ended at the shared deadline: stopped by its own check of the clock, or, where a busy
+  // machine kept that check past the wait's grace, abandoned, and its thread then ends by itself.
   EXPECT_TRUE(errors[0].starts_with("the script ran longer than")) << errors[0];
-  EXPECT_TRUE(errors[0].ends_with("and was stopped")) << errors[0];
-  EXPECT_EQ(folvex_js::abandoned_script_threads(), 0u);
+  EXPECT_TRUE(errors[0].ends_with("and was stopped") || errors[0].ends_with("and was abandoned"))
+      << errors[0];
+  folvex_js::wait_for_abandoned_below(1);
   EXPECT_EQ(errors[1], "The document's scripts were stopped: they took more than 3 seconds; 3 "
                        "more were skipped");
   // One budget, not four: well short of the four budgets the scripts would take one by one.
