@@ -93,20 +93,22 @@ class SignatureAppearance(unittest.TestCase):
                 frames_drawn(c, 3)
                 return png_rgba(c.screenshot([x0, y0, x1, y1])[1])
 
-            def drawn_like_mutool():
-                shot = page_shot()
-                return shot if mean_difference(shot, reference) < 6 else None
-            shot = until(drawn_like_mutool, waiting_for="the page drawn as mutool draws it")
-
             # The appearance's frame fills the widget's rectangle, as mutool draws it.
             wx0, wy0 = page.at(72, 640)
             wx1, wy1 = page.at(192, 600)
             box = (wx0 - x0 - 2, wy0 - y0 - 2, wx1 - x0 + 2, wy1 - y0 + 2)
-            ours = blue_pixels(shot[2], *box, 4)
             rw, _, rgb = reference
             rows = [rgb[3 * rw * y:3 * rw * (y + 1)] for y in range(reference[1])]
             self.assertGreater(blue_pixels(rows, *box, 3), 100)
-            self.assertGreater(ours, 100)
+
+            # The page and its widget may reach the screen in separate frames on a busy machine:
+            # the wait is for both, the page as mutool draws it and the frame in the widget.
+            def drawn_like_mutool():
+                shot = page_shot()
+                return shot if mean_difference(shot, reference) < 6 and \
+                    blue_pixels(shot[2], *box, 4) > 100 else None
+            shot = until(drawn_like_mutool,
+                         waiting_for="the page and its widget drawn as mutool draws them")
 
             if SHOTS:
                 os.makedirs(SHOTS, exist_ok=True)
