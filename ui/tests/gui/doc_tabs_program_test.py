@@ -539,7 +539,10 @@ class Fields(TabCase):
         page_ii = lambda: [w["label"] for w in self.panel_nodes() if w["role"] == "Button"  # noqa: E731
                            and w["label"] in ("sig", "size", "colour")]
         until(lambda: page_ii() == ["sig", "size", "colour"], waiting_for=f"page ii, have {page_ii()}")
-        arrow = lambda name: next(w for w in self.panel_nodes() if w["label"] == name)  # noqa: E731
+        # A row's arrows are drawn a frame after the row itself on a busy machine: each is waited for.
+        arrow = lambda name: until(  # noqa: E731
+            lambda: next((w for w in self.panel_nodes() if w["label"] == name), None),
+            waiting_for=f"the arrow {name!r}")
         self.c.call("ui.click", {"id": arrow("Earlier in tab order: colour")["id"]})
         until(lambda: page_ii() == ["sig", "colour", "size"], waiting_for=f"colour earlier, have {page_ii()}")
         self.assertTrue(self.dirty())

@@ -245,7 +245,9 @@ class XfaLayout(unittest.TestCase):
                     keep_screenshot(c, self.shots, "xfa-laying-out.png")
                 seen.append(len(answered))
             return any(l.startswith("Dynamic XFA form laid out from its template: ") for l in labels)
-        wait_until(laid_out, 300, "the laid-out notice")
+        # Five hundred pages under a sanitizer on a machine whose every processor is busy can take
+        # many minutes; the window's answers meanwhile are what the test is about.
+        wait_until(laid_out, 1200, "the laid-out notice")
         self.assertTrue(all(answered))
         # Whether a poll fell inside the layout depends on the machine; it is told, not asserted.
         print(f"polls during the layout: {len(seen)} of {len(answered)}", file=sys.stderr)
