@@ -265,18 +265,6 @@ std::string undated(const folvex_cos::bytes::Buffer &bytes) {
   return std::regex_replace(std::string(bytes.begin(), bytes.end()), date, "(D:)");
 }
 
-// The names of this process's threads, as the system lists them.
-std::vector<std::string> thread_names() {
-  std::vector<std::string> names;
-  for (const auto &task : std::filesystem::directory_iterator("/proc/self/task")) {
-    std::ifstream comm(task.path() / "comm");
-    std::string name;
-    if (std::getline(comm, name))
-      names.push_back(name);
-  }
-  return names;
-}
-
 // Opened at its first page, the form is laid out as the opening's pending work on a thread of its
 // own while the record shows the placeholder; a change waits for it, and what it makes is what
 // a whole opening makes.
@@ -305,7 +293,7 @@ TEST(XfaOpen, AtTheFirstPageTheLayoutIsPendingWorkThatAChangeWaitsFor) {
     std::unique_lock guard(layout_lock);
     layout_moved.wait(guard, [] { return layout_entered; });
   }
-  const auto names = thread_names();
+  const auto names = folvex_testing::thread_names();
   EXPECT_NE(std::find(names.begin(), names.end(), "folvex-xfa-open"), names.end())
       << ::testing::PrintToString(names);
   const auto *record = staged.find(*id);

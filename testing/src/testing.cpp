@@ -79,6 +79,18 @@ std::vector<int> children_named(std::string_view name) {
   return found;
 }
 
+std::vector<std::string> thread_names() {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto& task : fs::directory_iterator("/proc/self/task", error)) {
+    std::string name = read_proc_file(task.path() / "comm");
+    if (name.empty()) continue;  // ended between the listing and the read
+    if (name.back() == '\n') name.pop_back();
+    names.push_back(std::move(name));
+  }
+  return names;
+}
+
 void write_file(const fs::path& path, std::string_view bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

@@ -41,17 +41,6 @@ void hold_the_steps(folvex_engine::OpenStep step) {
   steps_moved.wait(guard, [] { return steps_released; });
 }
 
-std::vector<std::string> task_names() {
-  std::vector<std::string> names;
-  for (const auto &task : std::filesystem::directory_iterator("/proc/self/task")) {
-    std::ifstream comm(task.path() / "comm");
-    std::string name;
-    if (std::getline(comm, name))
-      names.push_back(name);
-  }
-  return names;
-}
-
 std::string value_of(const folvex_engine::Document &record, std::string_view name) {
   for (const auto &field : folvex_forms::fields_with_adopted(record.editor->doc).fields)
     if (field.name == name)
@@ -145,7 +134,7 @@ TEST(XfaOpenScripts, AtTheFirstPageTheScriptsOfALaidOutFormArePendingWork) {
       std::unique_lock guard(steps_lock);
       steps_moved.wait(guard, [] { return steps_entered; });
     }
-    const auto names = task_names();
+    const auto names = folvex_testing::thread_names();
     EXPECT_NE(std::find(names.begin(), names.end(), "folvex-xfa-open"), names.end())
         << ::testing::PrintToString(names);
     EXPECT_FALSE(staged.take_summaries()) << "nothing may arrive while the scripts are held";

@@ -340,6 +340,19 @@ def wait_drawn(client, seconds=START_SECONDS):
     wait_until(drawn, seconds, "the first frames")
 
 
+XFA_WRITER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "testing",
+                          "xfa_pdf.py")
+
+
+def write_xfa_pdf(spec, path):
+    """Writes the XFA PDF that `spec` describes (testing/xfa_pdf.py's JSON) to path; returns what
+    the writer printed of it."""
+    with open(path + ".json", "w", encoding="utf-8") as f:
+        json.dump(spec, f)
+    return subprocess.run(["/usr/bin/python3", XFA_WRITER, path + ".json", path],
+                          capture_output=True, text=True, check=True).stdout
+
+
 def mutool_pixels(path, folder, page=1):
     """The page drawn by mutool at 72 dpi (without annotation pop-ups): (width, height, rgb)."""
     out = os.path.join(folder, "page.ppm")

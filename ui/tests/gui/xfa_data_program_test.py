@@ -13,12 +13,11 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from folvex_control import ProgramDisplay, frames_drawn, wait_for_one, wait_until  # noqa: E402
+from folvex_control import (ProgramDisplay, frames_drawn, wait_for_one, wait_until,  # noqa: E402
+                            write_xfa_pdf)
 
 DISPLAY = ProgramDisplay(tools=("qpdf", "xmllint"))
 setUpModule, tearDownModule = DISPLAY.set_up, DISPLAY.tear_down
-WRITER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "testing",
-                      "xfa_pdf.py")
 RECT = [72, 700, 272, 730]
 TEMPLATE = ("<template xmlns=\"http://www.xfa.org/schema/xfa-template/3.3/\"><subform name=\"form1\">"
             "<field name=\"name\"/><field name=\"other\"/></subform></template>")
@@ -42,11 +41,7 @@ def fixture(path, data_name):
             "field_objects": fields,
             "form_extra": "/DA (/Helv 0 Tf 0 g) /DR << /Font << /Helv << /Type /Font /Subtype /Type1 "
                           "/BaseFont /Helvetica >> >> >>"}
-    with open(path + ".json", "w", encoding="utf-8") as f:
-        json.dump(spec, f)
-    out = subprocess.run(["/usr/bin/python3", WRITER, path + ".json", path], capture_output=True,
-                         text=True, check=True).stdout
-    return json.loads(out)["packets"]
+    return json.loads(write_xfa_pdf(spec, path))["packets"]
 
 
 def qpdf_json(path):

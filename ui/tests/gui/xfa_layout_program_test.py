@@ -15,12 +15,10 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from folvex_control import (ProgramDisplay, frames_drawn, keep_screenshot, png_rgba,  # noqa: E402
-                            wait_for_one, wait_until)
+                            wait_for_one, wait_until, write_xfa_pdf)
 
 DISPLAY = ProgramDisplay(tools=("qpdf", "xmllint", "mutool", "pdfinfo", "convert"))
 setUpModule, tearDownModule = DISPLAY.set_up, DISPLAY.tear_down
-WRITER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "testing",
-                      "xfa_pdf.py")
 LARGE_FORM = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "bench",
                           "xfa_large_form.py")
 PLACEHOLDER = ("This is a dynamic XFA form, which Folvex can't display yet. What you see is the "
@@ -59,10 +57,7 @@ def fixture(folder, path):
         logo = base64.b64encode(f.read()).decode()
     spec = {"xfa": "stream", "packets": [{"name": None, "text": form_text(logo)}],
             "needs_rendering": {"catalog": True}}
-    with open(path + ".json", "w", encoding="utf-8") as f:
-        json.dump(spec, f)
-    subprocess.run(["/usr/bin/python3", WRITER, path + ".json", path], capture_output=True,
-                   check=True)
+    write_xfa_pdf(spec, path)
 
 
 def laid_out_notice(client):
@@ -210,10 +205,7 @@ class XfaLayout(unittest.TestCase):
         spec = {"xfa": "stream", "needs_rendering": {"catalog": True},
                 "packets": [{"name": None, "text": "<xdp:xdp xmlns:xdp=\"http://ns.adobe.com/xdp/\">"
                              "<template><subform name=\"form1\"></template></xdp:xdp>"}]}
-        with open(path + ".json", "w", encoding="utf-8") as f:
-            json.dump(spec, f)
-        subprocess.run(["/usr/bin/python3", WRITER, path + ".json", path], capture_output=True,
-                       check=True)
+        write_xfa_pdf(spec, path)
         c = self.start(path)
         prefix = (PLACEHOLDER + " This dynamic XFA form could not be laid out: the XFA template "
                   "could not be read: template XML: ")

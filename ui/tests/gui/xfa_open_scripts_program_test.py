@@ -2,7 +2,6 @@
 form needs no layout, yet its opening scripts run off the window's thread, so the window keeps
 answering while they are held back, and once they are let go the console says that the form's
 scripts were abandoned and are off."""
-import json
 import os
 import shutil
 import subprocess
@@ -11,12 +10,11 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from folvex_control import ProgramDisplay, frames_drawn, wait_for_widget, wait_until  # noqa: E402
+from folvex_control import (ProgramDisplay, frames_drawn, wait_for_widget, wait_until,  # noqa: E402
+                            write_xfa_pdf)
 
 DISPLAY = ProgramDisplay(tools=("qpdf",))
 setUpModule, tearDownModule = DISPLAY.set_up, DISPLAY.tear_down
-WRITER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "testing",
-                      "xfa_pdf.py")
 TOO_LONG = ("Error: A script of this form ran too long and was abandoned; the form's scripts are "
             "off for this document (reopen it to run them again)")
 # A regular expression that backtracks to its step limit again and again: the script runs out of
@@ -33,10 +31,7 @@ def static_form(path):
         "activity=\"initialize\"><script contentType=\"application/x-javascript\">"
         f"{ENDLESS}</script></event></field></subform></template></xdp:xdp>")
     spec = {"packets": [{"name": "template", "text": template}]}
-    with open(path + ".json", "w", encoding="utf-8") as f:
-        json.dump(spec, f)
-    subprocess.run(["/usr/bin/python3", WRITER, path + ".json", path], capture_output=True,
-                   check=True)
+    write_xfa_pdf(spec, path)
 
 
 class XfaOpenScripts(unittest.TestCase):

@@ -12,14 +12,12 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from folvex_control import (ProgramDisplay, frames_drawn, keep_screenshot, png_rgba,  # noqa: E402
-                            theme_shots, wait_until)
+                            theme_shots, wait_until, write_xfa_pdf)
 from xfa_layout_program_test import laid_out_notice  # noqa: E402
 
 DISPLAY = ProgramDisplay(tools=("qpdf", "pdftotext"))
 setUpModule, tearDownModule = DISPLAY.set_up, DISPLAY.tear_down
 SHOTS = os.environ.get("FOLVEX_SHOTS", "")
-WRITER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "testing",
-                      "xfa_pdf.py")
 ADDED = "Second item"
 SAID = "Thanks, the row is added"
 ROW = 20  # every piece is 20 points high, stacked from the content area's top at (36, 36)
@@ -58,10 +56,7 @@ def form_text():
 def fixture(path):
     spec = {"xfa": "stream", "packets": [{"name": None, "text": form_text()}],
             "needs_rendering": {"catalog": True}}
-    with open(path + ".json", "w", encoding="utf-8") as f:
-        json.dump(spec, f)
-    subprocess.run(["/usr/bin/python3", WRITER, path + ".json", path], capture_output=True,
-                   check=True)
+    write_xfa_pdf(spec, path)
 
 
 def item_fields(path):

@@ -22,6 +22,8 @@ std::string read_proc_file(const std::filesystem::path& path);
 // The child processes of this process named `name` (as /proc shows the name), running or ended
 // and not yet waited for.
 std::vector<int> children_named(std::string_view name);
+// The names of this process's threads, as /proc lists them now.
+std::vector<std::string> thread_names();
 void write_file(const std::filesystem::path& path, std::string_view bytes);
 void write_file(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
 
