@@ -109,7 +109,7 @@ class Printing(unittest.TestCase):
         os.mkdir(bin_dir)
         self.logs = {}
         self.sleeps = {}
-        for name in ("lp", "lpoptions"):
+        for name in ("lp", "lpoptions", "lpstat"):
             self.logs[name] = os.path.join(self.folder, name + ".log")
             self.sleeps[name] = os.path.join(self.folder, name + ".sleep")
             with open(os.path.join(bin_dir, name), "w") as f:
@@ -234,7 +234,7 @@ class Printing(unittest.TestCase):
         self.assertEqual(sorted(os.listdir(self.folder)).count("out.pdf"), 1)
         self.assertEqual(state(c)["notice"], before)
 
-    def test_a_removed_queue_and_a_spooler_past_its_limit(self):
+    def test_a_spooler_past_its_limit(self):
         c = self.start({"FOLVEX_TEST_SPOOL_LIMIT_MS": "1500"})
         self.open_dialog(c)
         open(self.sleeps["lp"], "w").close()
@@ -243,8 +243,19 @@ class Printing(unittest.TestCase):
         wait_until(lambda: notice(c) == "the print spooler did not answer in time", 60,
                    "the time limit")
         os.unlink(self.sleeps["lp"])
-        # The queue goes away after it was chosen: lp's own refusal is the notice.
+
+    def test_a_removed_queue(self):
+        c = self.start()
         self.open_dialog(c)
+        c.click_widget("Cancel", "Button")
+        wait_until(lambda: state(c)["dialog"] is None, waiting_for="the dialog closed")
+        # The queue goes away after the reopened dialog chose it: lp's own refusal is the notice.
+        # That dialog lists printers again meanwhile; the listing is held until the job is sent,
+        # or it could find the queue gone first and rightly offer only "Save as PDF".
+        open(self.sleeps["lpstat"], "w").close()
+        self.open_dialog(c)
+        wait_until(lambda: os.path.exists(self.sleeps["lpstat"] + ".started"),
+                   waiting_for="the second listing held")
         self.assertEqual(tool("lpadmin", "-x", "PDF").returncode, 0)
         self.addCleanup(tool, "lpadmin", "-d", "PDF")
         self.addCleanup(tool, "lpadmin", "-p", "PDF", "-E", "-v", "cups-pdf:/", "-m",
@@ -255,6 +266,7 @@ class Printing(unittest.TestCase):
         c.click_widget("Print", "Button")
         wait_until(lambda: notice(c) == expected, 60,
                    lambda: f"the notice {expected!r}, not {notice(c)!r}")
+        os.unlink(self.sleeps["lpstat"])
 
     def test_printer_options(self):
         c = self.start()
