@@ -709,7 +709,8 @@ std::expected<DocId, OpenError> open_into(Session &session, std::string name,
     auto rest = [seams_owner, copy = std::move(copy), summarised, summarised_with, bytes, trust,
                  digests,
                  reading = std::move(reading),
-                 first = info](const detail::PagesRead &pages_read) mutable {
+                 first = info](const detail::PagesRead &pages_read,
+                               std::stop_token stop) mutable {
       if (reading) {
         // Until now every page stood on the first one's geometry; should the reading fail,
         // they stay so.
@@ -721,9 +722,13 @@ std::expected<DocId, OpenError> open_into(Session &session, std::string name,
         }
       }
       detail::SummaryRest rest;
+      if (stop.stop_requested()) {
+        rest.info = std::move(first); // nobody takes it: the record is gone
+        return rest;
+      }
       auto completed = crash_guard([&] {
         run_hook(OpenStep::SummaryRest);
-        return folvex_render::inspect::complete_summary(summarised, summarised_with, first);
+        return folvex_render::inspect::complete_summary(summarised, summarised_with, first, stop);
       });
       if (completed) {
         rest.info = std::move(*completed);
@@ -732,10 +737,10 @@ std::expected<DocId, OpenError> open_into(Session &session, std::string name,
         rest.info.notes.push_back(fmt::format(
             "Document structure inspection crashed and was skipped: {}", completed.error()));
       }
-      if (copy) {
+      if (copy && !stop.stop_requested()) {
         auto read = crash_guard([&] {
           return detail::read_content_lists(*seams_owner, *copy, bytes, std::nullopt, trust,
-                                            digests);
+                                            digests, stop);
         });
         rest.lists = read ? std::move(*read) : detail::ContentLists{};
       }
@@ -751,7 +756,7 @@ std::expected<DocId, OpenError> open_into(Session &session, std::string name,
     // The placeholder's lists are read from a copy of its own should the steps crash midway.
     auto rest = [seams_owner, neighbours, steps = std::move(steps), remembered, options, render,
                  empty_owner_view, trust, digests, placeholder = editor->doc.clone(), opened_with = bytes,
-                 lays_out, first = info](const detail::PagesRead &) mutable {
+                 lays_out, first = info](const detail::PagesRead &, std::stop_token) mutable {
       detail::SummaryRest rest;
       auto laid = crash_guard([&] {
         run_hook(OpenStep::XfaLayout);

@@ -31,16 +31,24 @@ ContentLists read_content_lists(const Neighbours &seams, const folvex_cos::docum
                                 const folvex_cos::bytes::SharedBuffer &bytes,
                                 std::optional<std::vector<LinkItem>> links,
                                 const std::shared_ptr<const folvex_sign::pdf::TrustStore> &trust,
-                                const std::shared_ptr<folvex_sign::pdf::DigestCache> &digests) {
+                                const std::shared_ptr<folvex_sign::pdf::DigestCache> &digests,
+                                const std::stop_token &stop) {
   ContentLists lists;
   if (auto list = seams.fields_with_adopted(doc)) {
     lists.adopted_fields = list->adopted;
     lists.fields = std::make_shared<const std::vector<FormField>>(std::move(list->fields));
     lists.field_memo = std::move(list->memo);
   }
+  // Lists left unread after a stop are never taken in: the record that wanted them is gone.
+  if (stop.stop_requested())
+    return lists;
   lists.marks = seams.marks_present(doc);
   lists.added = seams.list_added(doc);
+  if (stop.stop_requested())
+    return lists;
   lists.links = links ? std::move(*links) : seams.links(doc);
+  if (stop.stop_requested())
+    return lists;
   lists.signatures = list_signatures(doc, bytes, trust, digests);
   return lists;
 }
@@ -67,18 +75,19 @@ void take_content_lists(Document &record, ContentLists lists) {
 }
 
 std::shared_ptr<PendingSummary>
-PendingSummary::start(std::function<SummaryRest(const PagesRead &)> work,
+PendingSummary::start(Work work,
                       folvex_render::inspect::DocInfo first, std::string_view thread) {
   auto pending = std::make_shared<PendingSummary>();
   // The thread writes only into the pending state, which it never outlives: the destructor joins.
-  auto run = [state = pending.get(), work = std::move(work), first = std::move(first)]() mutable {
+  auto run = [state = pending.get(), work = std::move(work),
+              first = std::move(first)](std::stop_token stop) mutable {
     const PagesRead pages_read = [state](folvex_render::inspect::DocInfo pages) {
       std::lock_guard guard(state->lock_);
       state->pages_ = std::move(pages);
     };
     std::optional<SummaryRest> rest;
     try {
-      rest = work(pages_read);
+      rest = work(pages_read, std::move(stop));
     } catch (...) {
       // The work guards its own steps; an escape here leaves the pages as they were read.
       rest.emplace(SummaryRest{std::move(first), std::nullopt, std::nullopt});
@@ -90,7 +99,7 @@ PendingSummary::start(std::function<SummaryRest(const PagesRead &)> work,
   };
   try {
     // A copy: should the thread not start, the original still runs here.
-    pending->thread_ = std::jthread([run, name = std::string(thread)]() mutable {
+    pending->thread_ = std::jthread([run, name = std::string(thread)](std::stop_token stop) mutable {
       folvex_platform::thread_name::set(name);
       // The first page is drawn meanwhile: its render and the frames that show it come first,
       // and the threads this one starts inherit its niceness.
@@ -98,15 +107,15 @@ PendingSummary::start(std::function<SummaryRest(const PagesRead &)> work,
       const int nice = ::getpriority(PRIO_PROCESS, 0);
       if (errno == 0)
         ::setpriority(PRIO_PROCESS, 0, std::min(nice + rest_niceness, 19));
-      run();
+      run(std::move(stop));
     });
   } catch (const std::system_error &) {
-    run(); // no thread to be had: read now
+    run({}); // no thread to be had: read now
   }
   return pending;
 }
 
-PendingSummary::~PendingSummary() = default; // the jthread joins
+PendingSummary::~PendingSummary() = default; // the jthread asks its work to stop, then joins
 
 std::optional<SummaryRest> PendingSummary::take(bool wait) {
   std::unique_lock guard(lock_);

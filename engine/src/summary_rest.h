@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -26,12 +27,14 @@ struct ContentLists {
   std::shared_ptr<const std::vector<SignatureInfo>> signatures; // none when not validated
 };
 
-// Reads the lists; `links`, when given, were listed already.
+// Reads the lists; `links`, when given, were listed already. After a stop the lists not yet
+// read stay empty.
 ContentLists read_content_lists(const Neighbours &seams, const folvex_cos::document::Document &doc,
                                 const folvex_cos::bytes::SharedBuffer &bytes,
                                 std::optional<std::vector<LinkItem>> links,
                                 const std::shared_ptr<const folvex_sign::pdf::TrustStore> &trust,
-                                const std::shared_ptr<folvex_sign::pdf::DigestCache> &digests);
+                                const std::shared_ptr<folvex_sign::pdf::DigestCache> &digests,
+                                const std::stop_token &stop = {});
 
 // Takes the lists into a record with a parsed document, noting the fields /Fields omits.
 void take_content_lists(Document &record, ContentLists lists);
@@ -63,11 +66,14 @@ struct SummaryRest {
 using PagesRead = std::function<void(folvex_render::inspect::DocInfo pages)>;
 
 // The rest of one opening, read on a thread of the given name ("folvex-summary" unless told; on
-// the caller's when no thread can be had). Dropping it waits for the thread.
+// the caller's when no thread can be had). Dropping it asks the work to stop, through the token
+// it is given, and waits for the thread: a document closed, or a program ending, while a large
+// file's rest is read at the lowest priority would otherwise wait for all of it.
 class PendingSummary {
  public:
   // `first` is what the record keeps should the work escape its own guards.
-  static std::shared_ptr<PendingSummary> start(std::function<SummaryRest(const PagesRead &)> work,
+  using Work = std::function<SummaryRest(const PagesRead &, std::stop_token)>;
+  static std::shared_ptr<PendingSummary> start(Work work,
                                                folvex_render::inspect::DocInfo first,
                                                std::string_view thread = "folvex-summary");
   PendingSummary() = default;

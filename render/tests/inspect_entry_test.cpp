@@ -7,6 +7,7 @@
 #include <map>
 #include <random>
 #include <stdexcept>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -221,6 +222,28 @@ TEST(InspectEntryTest, InformationEntriesAreDecodedAndTrimmed) {
   EXPECT_TRUE(info.notes.empty());
 }
 
+TEST(InspectEntryTest, AStoppedCompletionGivesThePagesAsTheyCame) {
+  FileSpec spec = one_page("/MarkInfo << /Marked true >> /Outlines 8 0 R");
+  spec.trailer = "/Root 1 0 R /Info 9 0 R";
+  spec.objects[8] = "<< /Type /Outlines >>";
+  spec.objects[9] = "<< /Title (Kept) >>";
+  const auto bytes = file_of(spec);
+  const auto pages = inspect_pages(bytes, std::nullopt);
+  ASSERT_TRUE(pages) << pages.error().message();
+  const DocInfo whole = complete_summary(bytes, std::nullopt, *pages);
+  EXPECT_EQ(whole.title, "Kept");
+  EXPECT_TRUE(whole.tagged);
+
+  std::stop_source stopped;
+  stopped.request_stop();
+  const DocInfo rest = complete_summary(bytes, std::nullopt, *pages, stopped.get_token());
+  EXPECT_EQ(rest.title, std::nullopt);
+  EXPECT_FALSE(rest.tagged);
+  EXPECT_TRUE(rest.notes.empty()); // a stop is no failure to report
+  ASSERT_EQ(rest.pages.size(), pages->pages.size());
+  EXPECT_EQ(rest.pages[0].label, pages->pages[0].label);
+}
+
 TEST(InspectEntryTest, DocumentWideFacts) {
   struct Case {
     const char *name;
@@ -416,6 +439,50 @@ TEST(InspectorTest, FillContainsACrash) {
     EXPECT_EQ(outcome.kind, FillOutcome::Kind::Crash);
     EXPECT_EQ(outcome.message, standard ? "catalog exploded" : "unknown panic");
   }
+}
+
+// A structure whose every dereference asks the fill to stop, as a closing caller would midway.
+class StoppingStructure final : public st::Structure {
+public:
+  explicit StoppingStructure(std::stop_source &source) : source_(source) {
+    catalog_.set("MarkInfo", st::Object(st::Dictionary{}));
+  }
+  const st::Dictionary &trailer() const override { return trailer_; }
+  std::expected<const st::Object *, st::StructureError> get_object(st::ObjectId id) const override {
+    return std::unexpected(st::StructureError::not_found(id));
+  }
+  bool encrypted() const override { return false; }
+  std::expected<st::Dereferenced, st::StructureError>
+  dereference(const st::Object &object) const override {
+    source_.request_stop();
+    return st::Dereferenced{std::nullopt, &object};
+  }
+  std::expected<const st::Dictionary *, st::StructureError>
+  get_dictionary(st::ObjectId id) const override {
+    return std::unexpected(st::StructureError::not_found(id));
+  }
+  std::expected<const st::Dictionary *, st::StructureError> catalog() const override {
+    return &catalog_;
+  }
+  st::PageMap get_pages() const override { return {}; }
+  std::expected<st::FontMap, st::StructureError> get_page_fonts(st::ObjectId) const override {
+    return st::FontMap{};
+  }
+
+private:
+  std::stop_source &source_;
+  st::Dictionary trailer_;
+  st::Dictionary catalog_;
+};
+
+TEST(InspectorTest, AStopSeenInsideAStepEndsTheFill) {
+  std::stop_source source;
+  StoppingStructure structure(source);
+  DocInfo info;
+  // Without a token nothing stops it; with one, the stop asked for at the first dereference ends
+  // the fill at the next.
+  EXPECT_EQ(Inspector(structure).fill(info).kind, FillOutcome::Kind::Completed);
+  EXPECT_EQ(Inspector(structure, source.get_token()).fill(info).kind, FillOutcome::Kind::Stopped);
 }
 
 // --- The records' own operations ---------------------------------------------------------------

@@ -115,9 +115,10 @@ struct Attempt {
 
 using PagesFor = std::function<std::optional<std::vector<PageInfo>>(const Inspector &)>;
 
-Attempt summarise(const st::Structure &structure, const PagesFor &pages_for) {
+Attempt summarise(const st::Structure &structure, const PagesFor &pages_for,
+                  std::stop_token stop = {}) {
   try {
-    Inspector inspector(structure);
+    Inspector inspector(structure, std::move(stop));
     auto pages = pages_for(inspector);
     if (!pages)
       return {std::nullopt, FillOutcome{FillOutcome::Kind::Error, {}}};
@@ -143,7 +144,7 @@ Attempt summarise(const st::Structure &structure, const PagesFor &pages_for) {
 // cache serves the objects.
 // `kept`: as inspect_update's.
 std::optional<DocInfo> summary_of_opened(folvex_cos::document::Document opened, bool shared_cache,
-                                         KeptObjects *kept = nullptr) {
+                                         KeptObjects *kept = nullptr, std::stop_token stop = {}) {
   KeptObjects earlier;
   if (kept) {
     earlier = *kept ? std::move(*kept) : std::make_shared<const st::ConvertedObjects>();
@@ -160,9 +161,13 @@ std::optional<DocInfo> summary_of_opened(folvex_cos::document::Document opened, 
     for (std::size_t i = 0; i < pages.size(); ++i)
       pages[i].label = fmt::format("{}", i + 1); // the probe's default label
     return std::optional(std::move(pages));
-  });
-  if (!attempt.summary || lazy->conversion_failed())
+  }, std::move(stop));
+  if (!attempt.summary || lazy->conversion_failed()) {
+    // A stopped read frees its objects as a finished one does, without its caller waiting.
+    if (objects >= freed_later && attempt.failed && attempt.failed->kind == FillOutcome::Kind::Stopped)
+      detail::release_later(std::move(*lazy));
     return std::nullopt;
+  }
   if (kept)
     *kept = lazy->converted();
   // Freeing the objects of a large file takes a while that the caller need not wait for.
@@ -172,11 +177,12 @@ std::optional<DocInfo> summary_of_opened(folvex_cos::document::Document opened, 
 }
 
 std::optional<DocInfo> through_object_layer(const folvex_cos::bytes::SharedBuffer &bytes,
-                                            const std::optional<std::string> &password) {
+                                            const std::optional<std::string> &password,
+                                            std::stop_token stop) {
   auto opened = folvex_cos::document::Document::open_with_stream_limit(bytes, password, stream_cap);
-  if (!opened)
+  if (!opened || stop.stop_requested())
     return std::nullopt;
-  return summary_of_opened(std::move(*opened), false);
+  return summary_of_opened(std::move(*opened), false, nullptr, std::move(stop));
 }
 
 // The object layer's summary joined to the probe's pages: their geometry, its labels.
@@ -215,9 +221,10 @@ std::optional<DocInfo> through_model(const folvex_cos::bytes::SharedBuffer &byte
 // The object layer's reading of the structure; nothing thrown there may leave the library: it
 // means the model reads again.
 std::optional<DocInfo> structure_read(const folvex_cos::bytes::SharedBuffer &bytes,
-                                      const std::optional<std::string> &password) {
+                                      const std::optional<std::string> &password,
+                                      std::stop_token stop = {}) {
   try {
-    return through_object_layer(bytes, password);
+    return through_object_layer(bytes, password, std::move(stop));
   } catch (...) {
     return std::nullopt;
   }
@@ -365,10 +372,15 @@ std::expected<DocInfo, OpenError> inspect_pages(folvex_cos::bytes::SharedBuffer 
 }
 
 DocInfo complete_summary(folvex_cos::bytes::SharedBuffer bytes,
-                         const std::optional<std::string> &password, DocInfo pages) {
+                         const std::optional<std::string> &password, DocInfo pages,
+                         std::stop_token stop) {
   if (!bytes)
     bytes = std::make_shared<const folvex_cos::bytes::Buffer>();
-  return with_structure(structure_read(bytes, password), std::move(pages), bytes, password);
+  auto read = structure_read(bytes, password, stop);
+  // A stopped read is no failure: the model's second reading would only be stopped too.
+  if (stop.stop_requested())
+    return pages;
+  return with_structure(std::move(read), std::move(pages), bytes, password);
 }
 
 PageInfo turned_page(const PageInfo &page, long long rotate, std::optional<float> user_unit) {

@@ -17,6 +17,14 @@ namespace {
 
 namespace utf8 = folvex_cos::utf8;
 
+// Thrown where a stop is seen, caught by `fill`: the steps keep no state a stop must undo.
+struct StopRequested {};
+
+void stop_point(const std::stop_token &stop) {
+  if (stop.stop_requested())
+    throw StopRequested{};
+}
+
 bool trimmed_away(char32_t c) { return c == 0 || utf8::is_white_space(c); }
 
 float value_or_zero(const st::Object &object) {
@@ -67,7 +75,8 @@ Rect4 rect4(const st::Object &object) {
   return {min_of(a, c), min_of(b, d), max_of(a, c), max_of(b, d)};
 }
 
-Inspector::Inspector(const st::Structure &s) : structure(s) {
+Inspector::Inspector(const st::Structure &s, std::stop_token stop_token)
+    : structure(s), stop(std::move(stop_token)) {
   const st::PageMap pages = structure.get_pages();
   page_count_ = pages.size();
   for (const auto &[number, id] : pages) {
@@ -91,6 +100,7 @@ Inspector::Inspector(const st::Structure &s) : structure(s) {
 }
 
 const st::Object &Inspector::resolve(const st::Object &object) const {
+  stop_point(stop);
   auto followed = structure.dereference(object);
   if (!followed || !followed->object)
     return object;
@@ -152,6 +162,8 @@ std::optional<std::uint64_t> Inspector::page_of(const st::Object &object) const 
 FillOutcome Inspector::fill(DocInfo &summary) const {
   try {
     fill_steps(summary);
+  } catch (const StopRequested &) {
+    return {FillOutcome::Kind::Stopped, {}};
   } catch (const std::exception &e) {
     std::string what = e.what() ? e.what() : "";
     return {FillOutcome::Kind::Crash, what.empty() ? "unknown panic" : what};
@@ -189,8 +201,11 @@ void Inspector::fill_steps(DocInfo &summary) const {
 
   page_labels(catalog, summary);
   read_outline(*this, catalog, summary);
+  stop_point(stop);
   const auto widgets = read_annotations(*this, summary);
+  stop_point(stop);
   read_fields(*this, catalog, widgets, summary);
+  stop_point(stop);
   if (std::ranges::any_of(summary.fields, &Field::has_actions))
     summary.has_scripts = true;
 
@@ -203,7 +218,9 @@ void Inspector::fill_steps(DocInfo &summary) const {
   }
 
   read_layers(*this, catalog, summary);
+  stop_point(stop);
   read_fonts(*this, summary);
+  stop_point(stop);
 
   if (const st::Object *names = catalog.find("Names")) {
     if (const st::Dictionary *d = resolve(*names).as_dictionary()) {

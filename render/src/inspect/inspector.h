@@ -3,6 +3,7 @@
 // operations are public so that every pass of the summary reads values the same way.
 #include <cstdint>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -18,9 +19,10 @@ using NamedDests = std::unordered_map<std::string, const structure::Object *>;
 // Tree nodes already read, by identity.
 using NodeSet = std::unordered_set<const structure::Dictionary *>;
 
-// How a fill ended: the summary is complete, or an error or a crash (with its text) stopped it.
+// How a fill ended: the summary is complete, or an error or a crash (with its text) stopped it,
+// or its caller asked it to stop.
 struct FillOutcome {
-  enum class Kind : std::uint8_t { Completed, Error, Crash };
+  enum class Kind : std::uint8_t { Completed, Error, Crash, Stopped };
   Kind kind = Kind::Completed;
   std::string message; // Error: its text; Crash: the exception's text, or "unknown panic"
 };
@@ -28,7 +30,7 @@ struct FillOutcome {
 class Inspector {
 public:
   // Builds the page index from the page walk and reads the named destinations.
-  explicit Inspector(const structure::Structure &structure);
+  explicit Inspector(const structure::Structure &structure, std::stop_token stop = {});
 
   // Fills the summary in place; a crash inside is contained and reported as the outcome.
   FillOutcome fill(DocInfo &summary) const;
@@ -50,6 +52,8 @@ public:
   void page_labels(const structure::Dictionary &catalog, DocInfo &summary) const;
 
   const structure::Structure &structure;
+  // Checked between the fill's steps and on every dereference: a large file's fill is long.
+  std::stop_token stop;
   std::unordered_map<structure::ObjectId, std::uint64_t> page_index;
   NamedDests named_dests;
 

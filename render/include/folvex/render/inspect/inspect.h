@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -313,11 +314,14 @@ inspect_update_same_pages(folvex_cos::bytes::SharedBuffer bytes,
 // The summary in two steps, for a caller that shows the first page before the rest is read:
 // `inspect_pages` gives what the interpreter alone reads (version, file size, every page's
 // geometry with its number as label) and fails as `inspect` does; `complete_summary` of its
-// result gives what `inspect` would have given for the same bytes and password.
+// result gives what `inspect` would have given for the same bytes and password. Once `stop` is
+// requested the read ends early and gives `pages` as they came, for a caller that no longer
+// wants the rest (the document closed while it was read).
 std::expected<DocInfo, OpenError> inspect_pages(folvex_cos::bytes::SharedBuffer bytes,
                                                 const std::optional<std::string> &password);
 DocInfo complete_summary(folvex_cos::bytes::SharedBuffer bytes,
-                         const std::optional<std::string> &password, DocInfo pages);
+                         const std::optional<std::string> &password, DocInfo pages,
+                         std::stop_token stop = {});
 
 // A page's record once its /Rotate or /UserUnit changed and nothing else did: `page` as the
 // summary had it, the page's /Rotate value (an integer, 0 when missing) and its /UserUnit (none
