@@ -392,10 +392,9 @@ TEST(InspectorTest, LossyTextAndTrimming) {
   EXPECT_EQ(trim_text(std::string_view(blank, sizeof blank - 1)), "");
 }
 
-// A structure that fails in the middle of a fill.
-class ThrowingStructure final : public st::Structure {
+// A structure with nothing in it but a trailer; the fakes below change what they need.
+class EmptyStructure : public st::Structure {
 public:
-  explicit ThrowingStructure(bool standard) : standard_(standard) {}
   const st::Dictionary &trailer() const override { return trailer_; }
   std::expected<const st::Object *, st::StructureError> get_object(st::ObjectId id) const override {
     return std::unexpected(st::StructureError::not_found(id));
@@ -409,6 +408,19 @@ public:
   get_dictionary(st::ObjectId id) const override {
     return std::unexpected(st::StructureError::not_found(id));
   }
+  st::PageMap get_pages() const override { return {}; }
+  std::expected<st::FontMap, st::StructureError> get_page_fonts(st::ObjectId) const override {
+    return st::FontMap{};
+  }
+
+private:
+  st::Dictionary trailer_;
+};
+
+// A structure that fails in the middle of a fill.
+class ThrowingStructure final : public EmptyStructure {
+public:
+  explicit ThrowingStructure(bool standard) : standard_(standard) {}
   std::expected<const st::Dictionary *, st::StructureError> catalog() const override {
     if (!armed_)
       return std::unexpected(st::StructureError::missing_key("Root"));
@@ -416,16 +428,11 @@ public:
       throw std::runtime_error("catalog exploded");
     throw 42;
   }
-  st::PageMap get_pages() const override { return {}; }
-  std::expected<st::FontMap, st::StructureError> get_page_fonts(st::ObjectId) const override {
-    return st::FontMap{};
-  }
   void arm() { armed_ = true; }
 
 private:
   bool standard_;
   bool armed_ = false;
-  st::Dictionary trailer_;
 };
 
 TEST(InspectorTest, FillContainsACrash) {
@@ -442,36 +449,22 @@ TEST(InspectorTest, FillContainsACrash) {
 }
 
 // A structure whose every dereference asks the fill to stop, as a closing caller would midway.
-class StoppingStructure final : public st::Structure {
+class StoppingStructure final : public EmptyStructure {
 public:
   explicit StoppingStructure(std::stop_source &source) : source_(source) {
     catalog_.set("MarkInfo", st::Object(st::Dictionary{}));
   }
-  const st::Dictionary &trailer() const override { return trailer_; }
-  std::expected<const st::Object *, st::StructureError> get_object(st::ObjectId id) const override {
-    return std::unexpected(st::StructureError::not_found(id));
-  }
-  bool encrypted() const override { return false; }
   std::expected<st::Dereferenced, st::StructureError>
   dereference(const st::Object &object) const override {
     source_.request_stop();
     return st::Dereferenced{std::nullopt, &object};
   }
-  std::expected<const st::Dictionary *, st::StructureError>
-  get_dictionary(st::ObjectId id) const override {
-    return std::unexpected(st::StructureError::not_found(id));
-  }
   std::expected<const st::Dictionary *, st::StructureError> catalog() const override {
     return &catalog_;
-  }
-  st::PageMap get_pages() const override { return {}; }
-  std::expected<st::FontMap, st::StructureError> get_page_fonts(st::ObjectId) const override {
-    return st::FontMap{};
   }
 
 private:
   std::stop_source &source_;
-  st::Dictionary trailer_;
   st::Dictionary catalog_;
 };
 
