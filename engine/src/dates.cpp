@@ -1,8 +1,10 @@
 #include "folvex/engine/dates.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <limits>
 #include <utility>
 
 #include <fmt/format.h>
@@ -312,7 +314,21 @@ std::uint64_t now_secs_from(std::int64_t clock_secs) {
   return clock_secs < 0 ? 0 : static_cast<std::uint64_t>(clock_secs);
 }
 
+namespace {
+
+// No second is held while it is the lowest value.
+constexpr std::int64_t clock_runs = std::numeric_limits<std::int64_t>::min();
+std::atomic<std::int64_t> held_clock{clock_runs};
+
+} // namespace
+
+void hold_clock_for_testing(std::optional<std::int64_t> secs) {
+  held_clock.store(secs && *secs != clock_runs ? *secs : clock_runs);
+}
+
 std::int64_t clock_secs() {
+  if (const std::int64_t held = held_clock.load(); held != clock_runs)
+    return held;
   const auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
   return now.time_since_epoch().count();
 }

@@ -17,6 +17,7 @@
 #include "folvex/cos/object.h"
 #include "folvex/cos/writer.h"
 #include "folvex/crypt/handler.h"
+#include "folvex/engine/dates.h"
 #include "folvex/engine/open_first.h"
 #include "folvex/engine/session.h"
 #include "folvex/engine/xfa_runner.h"
@@ -86,9 +87,8 @@ std::string password_text(const std::vector<std::uint8_t> &bytes) {
 // The writer options of every reopening: the opening's date, the standard seed, object streams.
 folvex_cos::writer::WriteOptions opening_options() {
   folvex_cos::writer::WriteOptions options;
-  const auto now = std::chrono::system_clock::now().time_since_epoch();
-  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now).count();
-  if (now.count() >= 0)
+  // The engine's one clock, which dates every other write too.
+  if (const std::int64_t seconds = dates::clock_secs(); seconds >= 0)
     options.mod_date = folvex_cos::writer::pdf_date(seconds);
   options.id_seed = folvex_cos::writer::standard_id_seed;
   options.object_streams = true;

@@ -13,6 +13,7 @@
 
 #include "folvex/cos/document.h"
 #include "folvex/cos/writer.h"
+#include "folvex/engine/dates.h"
 #include "folvex/engine/session.h"
 #include "folvex/organize/info.h"
 #include "folvex/organize/page_tree.h"
@@ -784,6 +785,14 @@ std::string structured_pdf() {
       "/Info 6 0 R");
 }
 
+// Holds the engine's clock at the second it was made in, while it lives.
+struct HeldClock {
+  HeldClock() { folvex_engine::dates::hold_clock_for_testing(folvex_engine::dates::clock_secs()); }
+  ~HeldClock() { folvex_engine::dates::hold_clock_for_testing(std::nullopt); }
+  HeldClock(const HeldClock &) = delete;
+  HeldClock &operator=(const HeldClock &) = delete;
+};
+
 // What a caller sees of a record, compared between two sessions.
 void expect_same_record(const folvex_engine::Document &whole, const folvex_engine::Document &staged) {
   EXPECT_EQ(staged.info, whole.info);
@@ -958,36 +967,19 @@ TEST(OpenFirstPage, AnEditRightAfterOpeningWorksOnTheWholeSummary) {
 }
 
 // Every corpus file opened at its first page ends as its whole opening: the same refusal, or
-// the same record once settled. Closing a record whose rest is still being read waits for it.
+// the same record once settled. A record closed while its rest is still being read stops it.
 TEST(OpenFirstPage, EveryCorpusFileEndsAsItsWholeOpening) {
+  // A file whose reading is written again (its page counts added) is dated to the second: the
+  // clock is held, so that two openings however far apart on a busy machine date alike.
+  const HeldClock held;
   std::size_t compared = 0, files = 0;
   for (const auto &file : folvex_testing::corpus_pdfs()) {
     SCOPED_TRACE(file.string());
     const auto bytes =
         std::make_shared<const folvex_cos::bytes::Buffer>(folvex_testing::read_file(file));
-    // A file whose reading is written again (its page counts added) is dated to the second:
-    // the two openings are compared when they fell within one second or their bytes agree.
-    // The second is read from the clock the opening dates with: std::time lags it by up to a
-    // clock tick after each second begins, and two openings either side of that moment would
-    // look as if they shared a second.
-    std::optional<Session> whole_session, staged_session;
-    std::optional<std::expected<DocId, OpenError>> opened_whole, opened_staged;
-    for (int attempt = 0; attempt < 5; ++attempt) {
-      whole_session.emplace();
-      staged_session.emplace();
-      const auto before = Session::now_secs();
-      opened_whole = whole_session->open("f.pdf", std::nullopt, bytes, std::nullopt);
-      opened_staged = staged_session->open_first_page("f.pdf", std::nullopt, bytes, std::nullopt);
-      if (Session::now_secs() == before || !*opened_whole || !*opened_staged)
-        break;
-      const auto &a = whole_session->documents.front().bytes;
-      const auto &b = staged_session->documents.front().bytes;
-      if (!a || !b || *a == *b)
-        break;
-    }
-    Session &whole = *whole_session, &staged = *staged_session;
-    const auto &expected = *opened_whole;
-    const auto &id = *opened_staged;
+    Session whole, staged;
+    const auto expected = whole.open("f.pdf", std::nullopt, bytes, std::nullopt);
+    const auto id = staged.open_first_page("f.pdf", std::nullopt, bytes, std::nullopt);
     if (!expected) {
       ASSERT_FALSE(id);
       EXPECT_EQ(id.error(), expected.error());
@@ -1014,25 +1006,21 @@ TEST(OpenFirstPage, XfaFormsOpenWholeAndAdoptedWidgetsAreNotedWithTheRest) {
     const auto bytes = buffer_of(xfa_pdf(false));
     auto fake = std::make_shared<FakeNeighbours>();
     fake->xfa_names = std::vector<std::string>{"a"};
-    // The adopted values are written as an update dated to the second: the two openings are
-    // compared when they fell within one second of the clock the opening dates with.
+    // The adopted values are written as an update dated to the second: the clock is held, so
+    // that both openings date it alike.
+    const HeldClock held;
     std::optional<Session> whole, staged;
-    for (int attempt = 0; attempt < 5; ++attempt) {
-      whole.emplace();
-      staged.emplace();
-      whole->neighbours = fake;
-      staged->neighbours = fake;
-      const auto before = Session::now_secs();
-      ASSERT_TRUE(whole->open("x.pdf", std::nullopt, bytes, std::nullopt));
-      const auto id = staged->open_first_page("x.pdf", std::nullopt, bytes, std::nullopt);
-      ASSERT_TRUE(id);
-      EXPECT_TRUE(staged->documents.front().pending_summary) << "the form's steps are pending";
-      EXPECT_EQ(staged->documents.front().info.pages.size(),
-                whole->documents.front().info.pages.size());
-      staged->settle(*id);
-      if (Session::now_secs() == before)
-        break;
-    }
+    whole.emplace();
+    staged.emplace();
+    whole->neighbours = fake;
+    staged->neighbours = fake;
+    ASSERT_TRUE(whole->open("x.pdf", std::nullopt, bytes, std::nullopt));
+    const auto id = staged->open_first_page("x.pdf", std::nullopt, bytes, std::nullopt);
+    ASSERT_TRUE(id);
+    EXPECT_TRUE(staged->documents.front().pending_summary) << "the form's steps are pending";
+    EXPECT_EQ(staged->documents.front().info.pages.size(),
+              whole->documents.front().info.pages.size());
+    staged->settle(*id);
     EXPECT_FALSE(staged->documents.front().pending_summary);
     EXPECT_EQ(staged->documents.front().info.title, "Adopted");
     // The form the steps wrote came in once, after the opening: one change of the record.

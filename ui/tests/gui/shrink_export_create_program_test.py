@@ -281,10 +281,15 @@ class Exporting(Case):
 
 class NewDocuments(Case):
     def clip(self, args, data):
+        env = {**os.environ, "DISPLAY": DISPLAY.xvfb.display}
         proc = subprocess.Popen(["xclip", "-selection", "clipboard", *args, "-i"],
-                                stdin=subprocess.PIPE,
-                                env={**os.environ, "DISPLAY": DISPLAY.xvfb.display})
+                                stdin=subprocess.PIPE, env=env)
         proc.communicate(data)
+        # xclip serves the clipboard from a child it leaves behind, which may take it over after
+        # the parent has ended: until then the program would read the earlier owner's data.
+        wait_until(lambda: subprocess.run(["xclip", "-selection", "clipboard", *args, "-o"],
+                                          capture_output=True, env=env, timeout=30).stdout == data,
+                   60, "the clipboard set")
 
     def names(self, c):
         return [d["name"] for d in state(c)["documents"]]

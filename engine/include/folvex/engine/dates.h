@@ -92,5 +92,7 @@ std::string signing_date_from(std::int64_t clock_secs, std::int64_t utc_offset);
 std::uint64_t now_secs_from(std::int64_t clock_secs);
 // The real-time clock in whole seconds since 1970 (negative before it).
 std::int64_t clock_secs();
+// Tests that compare two dated writes hold the clock at one second; none lets it run again.
+void hold_clock_for_testing(std::optional<std::int64_t> secs);
 
 } // namespace folvex_engine::dates
