@@ -2,9 +2,8 @@
 #include <imgui.h>
 
 #include <algorithm>
-#include <bit>
-#include <cstdint>
 #include <cstring>
+#include <map>
 #include <set>
 #include <utility>
 
@@ -320,27 +319,12 @@ ImFont* search_by_name(ImFontAtlas& atlas, const std::string& want, int& index) 
   return nullptr;
 }
 
-// The slot keeping what was found for the family and size: the one holding them among the few
-// after the slot they hash to, else the first empty one there, else that slot, emptied.
-detail::FoundFont& found_slot(std::array<detail::FoundFont, 128>& found, FontId id) {
-  constexpr std::size_t probes = 8;
-  const std::uint32_t hash =
-      (std::bit_cast<std::uint32_t>(id.size) ^ static_cast<std::uint32_t>(id.family) << 29) *
-      0x9E3779B1u;
-  const std::size_t home = hash >> 25;
-  detail::FoundFont* empty = nullptr;
-  for (std::size_t k = 0; k < probes; ++k) {
-    detail::FoundFont& f = found[(home + k) % found.size()];
-    if (f.name.empty()) {
-      if (!empty) empty = &f;
-    } else if (f.id.family == id.family && f.id.size == id.size) {
-      return f;
-    }
-  }
-  detail::FoundFont& slot = empty ? *empty : found[home];
-  slot = detail::FoundFont{id};
-  slot.name = font_name(id.family, id.size);
-  return slot;
+// What was found for the family and size, made with the fonts' name for them on first asking.
+detail::FoundFont& found_entry(std::map<std::pair<Family, float>, detail::FoundFont>& found,
+                               FontId id) {
+  auto [entry, added] = found.try_emplace({id.family, id.size});
+  if (added) entry->second.name = font_name(id.family, id.size);
+  return entry->second;
 }
 
 // The widgets ask for a font for nearly every text, many times a frame, and the search formats
@@ -353,7 +337,7 @@ ImFont* named_baked_font(FontId id) {
   if (gui == nullptr) return nullptr;
   ImFontAtlas* atlas = ImGui::GetIO().Fonts;
   if (atlas == nullptr) return nullptr;
-  detail::FoundFont& kept = found_slot(glyphs().found, id);
+  detail::FoundFont& kept = found_entry(glyphs().found, id);
   if (kept.atlas == atlas) {
     if (kept.index < 0) {
       if (kept.frame == ImGui::GetFrameCount() && kept.fonts == atlas->Fonts.Size &&

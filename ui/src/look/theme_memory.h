@@ -2,11 +2,12 @@
 // What the theme keeps per GUI context, between frames and never saved: the token record, the
 // progress notice's last height and what the font atlas holds. Removed when the context is
 // destroyed.
-#include <array>
 #include <bitset>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "folvex/ui/look/theme.h"
 #include "folvex/ui/look/theme_fonts.h"
@@ -15,7 +16,6 @@ namespace folvex_ui::theme::detail {
 
 // A font the widgets asked for, as last found in the atlas by its name.
 struct FoundFont {
-  FontId id;
   const void* atlas = nullptr;  // the toolkit's atlas it was looked up in
   int index = -1;               // in the atlas's fonts; -1: none has the name
   const void* font = nullptr;   // the font at `index` then
@@ -23,7 +23,7 @@ struct FoundFont {
   int frame = 0;
   int fonts = 0;
   const void* list = nullptr;
-  std::string name;  // the fonts' name for the family and size; empty: a free slot
+  std::string name;  // the fonts' name for the family and size
 };
 
 // What the context's font atlas was built with, and what texts asked of it since.
@@ -35,8 +35,8 @@ struct AtlasMemory {
   std::bitset<max_entries> sizes;   // sizes baked
   std::bitset<max_entries> wanted_sizes;
   std::optional<FontDefinitions> installed;
-  // The fonts last found, each near the slot its family and size hash to.
-  std::array<FoundFont, 128> found;
+  // The fonts last found, by family and size (a few dozen at most).
+  std::map<std::pair<Family, float>, FoundFont> found;
 };
 
 struct ContextMemory {
