@@ -2,6 +2,7 @@
 // several groups use.
 #include <algorithm>
 #include <array>
+#include <unordered_map>
 
 #include "folvex/engine/commands.h"
 #include "folvex/ui/app/action_drafts.h"
@@ -12,14 +13,18 @@
 namespace folvex_ui::actions {
 
 const Row* find(std::string_view id) {
-  static constexpr std::array groups = {file_rows,    view_rows,   comment_rows, form_rows,
-                                        content_rows, protect_rows, sign_rows,   export_rows,
-                                        page_rows,    tool_rows};
-  for (const auto group : groups) {
-    for (const Row& row : group())
-      if (row.id == id) return &row;
-  }
-  return nullptr;
+  // Indexed once: the table never changes, and the tools pane asks about every item each frame.
+  static const std::unordered_map<std::string_view, const Row*> by_id = [] {
+    static constexpr std::array groups = {file_rows,    view_rows,   comment_rows, form_rows,
+                                          content_rows, protect_rows, sign_rows,   export_rows,
+                                          page_rows,    tool_rows};
+    std::unordered_map<std::string_view, const Row*> index;
+    for (const auto group : groups)
+      for (const Row& row : group()) index.emplace(row.id, &row);  // the first row of an id wins
+    return index;
+  }();
+  const auto it = by_id.find(id);
+  return it == by_id.end() ? nullptr : it->second;
 }
 
 void unavailable(FolvexApp& app, Call& call) {
