@@ -9,6 +9,8 @@ namespace folvex_engine::detail {
 
 // Dated at the given time (no date before 1970), the standard identifier seed, object streams.
 folvex_cos::writer::WriteOptions save_options_at(std::chrono::system_clock::time_point now);
+// The same, dated by the engine's one clock (`dates::clock_secs`): saves and reopenings alike.
+folvex_cos::writer::WriteOptions save_options_now();
 // Whether any signature of the document is signed: a rewrite would invalidate it.
 bool is_signed_record(const Document &record);
 

@@ -12,6 +12,7 @@
 #include "folvex/annot/pictures.h"
 #include "folvex/cos/writer.h"
 #include "folvex/crypt/handler.h"
+#include "folvex/engine/dates.h"
 #include "folvex/engine/js_runner.h"
 #include "folvex/engine/permission.h"
 #include "folvex/engine/run_edit.h"
@@ -47,9 +48,9 @@ bool has_no_sections(const folvex_cos::document::Document &doc) {
 // the system's random source should that fail.
 EditCtx edit_context(const Session &session, const Document &record) {
   EditCtx ctx;
-  const auto now = std::chrono::system_clock::now().time_since_epoch();
-  const bool after_1970 = now.count() >= 0;
-  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now).count();
+  // Dated by the engine's one clock, as saves are.
+  const std::int64_t seconds = dates::clock_secs();
+  const bool after_1970 = seconds >= 0;
   if (after_1970)
     ctx.date = folvex_cos::writer::pdf_date(seconds);
   ctx.today = session.today();

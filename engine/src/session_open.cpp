@@ -17,7 +17,6 @@
 #include "folvex/cos/object.h"
 #include "folvex/cos/writer.h"
 #include "folvex/crypt/handler.h"
-#include "folvex/engine/dates.h"
 #include "folvex/engine/open_first.h"
 #include "folvex/engine/session.h"
 #include "folvex/engine/xfa_runner.h"
@@ -27,6 +26,7 @@
 #include "empty_owner_view.h"
 #include "page_appearances.h"
 #include "page_counts.h"
+#include "save_options.h"
 #include "summary_rest.h"
 
 namespace folvex_engine {
@@ -82,17 +82,6 @@ std::string password_text(const std::vector<std::uint8_t> &bytes) {
   if (valid_utf8(raw))
     return raw;
   return folvex_cos::object::PdfString{raw, false}.to_text();
-}
-
-// The writer options of every reopening: the opening's date, the standard seed, object streams.
-folvex_cos::writer::WriteOptions opening_options() {
-  folvex_cos::writer::WriteOptions options;
-  // The engine's one clock, which dates every other write too.
-  if (const std::int64_t seconds = dates::clock_secs(); seconds >= 0)
-    options.mod_date = folvex_cos::writer::pdf_date(seconds);
-  options.id_seed = folvex_cos::writer::standard_id_seed;
-  options.object_streams = true;
-  return options;
 }
 
 struct Reopened {
@@ -602,7 +591,7 @@ std::expected<DocId, OpenError> open_into(Session &session, std::string name,
   if (doc && (summary ? summary->pages.empty()
                       : summary.error().kind == OpenError::Kind::Unreadable)) {
     if (auto mended = detail::with_page_counts(*doc)) {
-      if (auto result = reopen(mended->doc, password, opening_options())) {
+      if (auto result = reopen(mended->doc, password, detail::save_options_now())) {
         bytes = std::move(result->bytes);
         summary = std::move(result->info);
         pages_only = false;
@@ -646,7 +635,7 @@ std::expected<DocId, OpenError> open_into(Session &session, std::string name,
   }
 
   // 3. The date and writer options of every reopening below.
-  const auto options = opening_options();
+  const auto options = detail::save_options_now();
 
   // 4-6. An XFA form's layout, values and opening scripts: now, or as the opening's pending work
   // when the rest of the opening is put off (the layout of a large form, or scripts that spend

@@ -12,6 +12,7 @@
 #include "folvex/cos/utf8.h"
 #include "folvex/cos/writer.h"
 #include "folvex/crypt/handler.h"
+#include "folvex/engine/dates.h"
 #include "folvex/engine/save_parts.h"
 #include "folvex/engine/session.h"
 #include "folvex/organize/page_tree.h"
@@ -24,12 +25,6 @@ namespace {
 
 using folvex_cos::bytes::SharedBuffer;
 using CosDocument = folvex_cos::document::Document;
-
-
-// The writer options of every save, dated now.
-folvex_cos::writer::WriteOptions save_options() {
-  return detail::save_options_at(std::chrono::system_clock::now());
-}
 
 // Changed security or a pending rewrite needs a write even when no object changed.
 bool has_local_changes(const CosDocument &doc) {
@@ -129,6 +124,11 @@ folvex_cos::writer::WriteOptions detail::save_options_at(std::chrono::system_clo
   return options;
 }
 
+folvex_cos::writer::WriteOptions detail::save_options_now() {
+  return save_options_at(
+      std::chrono::system_clock::time_point(std::chrono::seconds(dates::clock_secs())));
+}
+
 bool detail::is_signed_record(const Document &record) {
   return std::any_of(record.signatures->begin(), record.signatures->end(),
                      [](const SignatureInfo &s) { return s.is_signed; });
@@ -172,7 +172,7 @@ std::expected<SaveParts, EditError> save_parts(Session &session, DocId id) {
   // The update would become a rewrite: refused for signed documents as a rewrite is.
   if (is_signed_record(*record) && writes_whole_file(doc))
     return std::unexpected(EditError::of(EditError::Kind::SignedRewrite));
-  const auto options = save_options();
+  const auto options = detail::save_options_now();
   auto update = folvex_cos::writer::write_update(doc, options);
   if (!update)
     return std::unexpected(EditError::write_failed(update.error().message()));
@@ -234,14 +234,15 @@ std::expected<folvex_cos::writer::FilePieces, EditError> save_full_pieces(Sessio
     return std::unexpected(EditError::of(EditError::Kind::SignedRewrite));
   if (!record->editor)
     return std::unexpected(EditError::not_editable(record->read_only_reason.value_or("")));
-  auto written = folvex_cos::writer::write_full_pieces(record->editor->doc, save_options());
+  auto written =
+      folvex_cos::writer::write_full_pieces(record->editor->doc, detail::save_options_now());
   if (!written)
     return std::unexpected(EditError::write_failed(written.error().message()));
   return std::move(*written);
 }
 
 std::expected<SharedBuffer, EditError> Session::write_new(const CosDocument &doc) {
-  auto written = folvex_cos::writer::write_full(doc, save_options());
+  auto written = folvex_cos::writer::write_full(doc, detail::save_options_now());
   if (!written)
     return std::unexpected(EditError::write_failed(written.error().message()));
   return share(std::move(*written));
