@@ -163,8 +163,12 @@ std::expected<std::optional<DocId>, EditError> apply_step(Session &session, DocI
                                                           const Step &step,
                                                           std::vector<std::string> &log) {
   PageList pages;
-  if (const Document *record = session.find_settled(id))
+  if (const Document *record = session.find_summarised(id))
     for (std::uint64_t i = 0; i < record->info.pages.size(); ++i) pages.push_back(i);
+  std::optional<Edit> edit = step_edit(step, pages);
+  // The steps that draw pages or read the file as it stands need its update joined.
+  if (!edit)
+    session.settle(id);
 
   switch (step.kind) {
   case K::RecognizeText: {
@@ -197,7 +201,7 @@ std::expected<std::optional<DocId>, EditError> apply_step(Session &session, DocI
     break;
   }
   const std::string_view name = edit_step_name(step.kind);
-  auto applied = session.apply(id, *step_edit(step, pages));
+  auto applied = session.apply(id, std::move(*edit));
   log.push_back(applied ? std::string(name) : fmt::format("{}: {}", name, applied.error().message()));
   return std::nullopt;
 }

@@ -27,14 +27,18 @@ using folvex_render::inspect::FieldKind;
 
 // The parsed document as file bytes: an update appended to the bytes it came from, or those
 // bytes themselves when nothing changed.
-std::expected<SharedBuffer, EditError> write_bytes(const folvex_cos::document::Document &doc) {
-  if (doc.edits.empty() && !doc.security_changed && !doc.full_rewrite)
-    return doc.bytes;
+folvex_cos::writer::WriteOptions refresh_options() {
   folvex_cos::writer::WriteOptions options;
   options.mod_date = std::nullopt; // only saving stamps the modification date
   options.id_seed = folvex_cos::writer::standard_id_seed;
   options.object_streams = true;
-  auto written = folvex_cos::writer::write_incremental(doc, options);
+  return options;
+}
+
+std::expected<SharedBuffer, EditError> write_bytes(const folvex_cos::document::Document &doc) {
+  if (doc.edits.empty() && !doc.security_changed && !doc.full_rewrite)
+    return doc.bytes;
+  auto written = folvex_cos::writer::write_incremental(doc, refresh_options());
   if (!written)
     return std::unexpected(EditError::write_failed(written.error().message()));
   return std::make_shared<const folvex_cos::bytes::Buffer>(std::move(*written));
@@ -106,6 +110,79 @@ struct Reuse {
   std::optional<FieldList> listed; // the fields as the edit listed them
 };
 
+// The user's layer choices survive for the layers that are still there.
+void keep_layer_choices(DocInfo &info, const Document &record) {
+  for (auto &layer : info.layers) {
+    const auto old = std::find_if(record.info.layers.begin(), record.info.layers.end(),
+                                  [&](const auto &l) { return l.id == layer.id; });
+    if (old != record.info.layers.end())
+      layer.visible = old->visible;
+  }
+}
+
+// The failure of a summary that crashed.
+EditError crashed_reading(const std::string &what) {
+  return EditError::reopen_failed(
+      folvex_render::OpenError::unreadable(
+          fmt::format("reading it failed unexpectedly ({})", what))
+          .message());
+}
+
+// An unseen session's refresh after an edit that leaves every page's geometry alone: the summary
+// and lists read from the parsed document, its update kept apart from the file bytes. False when
+// that does not serve, and the caller refreshes as usual; an error refuses the edit.
+std::expected<bool, EditError> refresh_unjoined(Session &session, Document &record,
+                                                const folvex_cos::document::Document *previous,
+                                                std::optional<FieldList> &listed) {
+  // Signatures are checked against the joined bytes; the interpreter's own view of an empty
+  // owner password, generated appearances and XFA layouts are made from them.
+  if (!session.unseen || !previous || !record.editor || record.empty_owner_view ||
+      record.display_appended || record.xfa_report || !record.signatures->empty())
+    return false;
+  const auto &doc = record.editor->doc;
+  if (doc.sections->empty() || doc.full_rewrite || doc.security_changed ||
+      record.info.encrypted != has_security(doc) ||
+      !detail::same_page_geometry(*previous, doc, record.info.pages.size()))
+    return false;
+  auto update = folvex_cos::writer::write_update(doc, refresh_options());
+  if (!update)
+    return std::unexpected(EditError::write_failed(update.error().message()));
+  if (!*update)
+    return false;
+  const std::uint64_t file_size = doc.bytes->size() + (*update)->size();
+  folvex_render::inspect::KeptObjects kept = record.summary_objects;
+  auto guarded = crash_guard([&] {
+    run_hook(OpenStep::Summarise);
+    return folvex_render::inspect::inspect_parsed_same_pages(doc, record.info, file_size, &kept);
+  });
+  if (!guarded)
+    return std::unexpected(crashed_reading(guarded.error()));
+  if (!*guarded)
+    return false;
+  DocInfo info = std::move(**guarded);
+  keep_layer_choices(info, record);
+  note_warnings(info.notes, record.warnings);
+
+  const Neighbours &seams = session.neighbours ? *session.neighbours : *unavailable_neighbours();
+  auto fields = std::make_shared<const std::vector<FormField>>();
+  std::shared_ptr<folvex_forms::ListingMemo> field_memo;
+  std::optional<FieldList> list = listed ? std::move(listed) : seams.fields_with_adopted(doc);
+  if (list) {
+    fields = std::make_shared<const std::vector<FormField>>(std::move(list->fields));
+    field_memo = std::move(list->memo);
+  }
+  record.marks = seams.marks_present(doc);
+  record.added = seams.list_added(doc);
+  record.links = seams.links(doc);
+  record.info = std::move(info);
+  record.summary_objects = std::move(kept);
+  record.fields = std::move(fields);
+  record.field_memo = std::move(field_memo);
+  record.unjoined = Document::Unjoined{
+      doc.bytes, std::make_shared<const folvex_cos::bytes::Buffer>(std::move(**update))};
+  return true;
+}
+
 std::expected<void, EditError> refresh_with(Session &session, Document &record,
                                             const folvex_cos::document::Document *previous,
                                             Reuse reuse) {
@@ -119,6 +196,11 @@ std::expected<void, EditError> refresh_with(Session &session, Document &record,
   if (record.xfa_report)
     if (auto layout = seams.existing_layout(doc))
       record.xfa_report = std::move(*layout);
+
+  if (auto unjoined = refresh_unjoined(session, record, previous, reuse.listed); !unjoined)
+    return std::unexpected(unjoined.error());
+  else if (*unjoined)
+    return {};
 
   auto bytes = write_bytes(doc);
   if (!bytes)
@@ -142,22 +224,13 @@ std::expected<void, EditError> refresh_with(Session &session, Document &record,
                                            record.password);
   });
   if (!guarded)
-    return std::unexpected(EditError::reopen_failed(
-        folvex_render::OpenError::unreadable(
-            fmt::format("reading it failed unexpectedly ({})", guarded.error()))
-            .message()));
+    return std::unexpected(crashed_reading(guarded.error()));
   auto &summary = *guarded;
   if (!summary)
     return std::unexpected(EditError::reopen_failed(summary.error().message()));
   DocInfo info = std::move(*summary);
 
-  // The user's layer choices survive for the layers that are still there.
-  for (auto &layer : info.layers) {
-    const auto old = std::find_if(record.info.layers.begin(), record.info.layers.end(),
-                                  [&](const auto &l) { return l.id == layer.id; });
-    if (old != record.info.layers.end())
-      layer.visible = old->visible;
-  }
+  keep_layer_choices(info, record);
   note_warnings(info.notes, record.warnings);
 
   auto fields = std::make_shared<const std::vector<FormField>>();
@@ -189,6 +262,7 @@ std::expected<void, EditError> refresh_with(Session &session, Document &record,
   // The old pool withdraws its requests and lets its workers stop on their own.
   record.pool = std::move(pool);
   record.bytes = std::move(*bytes);
+  record.unjoined.reset();
   return {};
 }
 
@@ -215,6 +289,10 @@ Session::refresh_scoped(Document &record, Scope scope,
   if (scope == Scope::FieldTree)
     return refresh_field_tree(record, previous, std::move(listed));
   if (!record.editor)
+    return {};
+  if (auto unjoined = refresh_unjoined(*this, record, previous, listed); !unjoined)
+    return std::unexpected(unjoined.error());
+  else if (*unjoined)
     return {};
   const Neighbours &seams = neighbours ? *neighbours : *unavailable_neighbours();
   const auto &doc = record.editor->doc;
@@ -280,6 +358,7 @@ Session::refresh_scoped(Document &record, Scope scope,
     record.signatures = revalidate();
     // Document information does not change what the pages show: display bytes and pool stay.
     record.bytes = std::move(*bytes);
+    record.unjoined.reset();
     return {};
   }
 
@@ -312,6 +391,7 @@ Session::refresh_scoped(Document &record, Scope scope,
     record.render.page_updates = detail::page_appearances(neighbours, doc);
     record.pool = make_pool(record.display_bytes, record.render);
     record.bytes = std::move(*bytes);
+    record.unjoined.reset();
     return {};
   }
 
@@ -340,6 +420,7 @@ Session::refresh_scoped(Document &record, Scope scope,
   record.render.page_updates = detail::page_appearances(neighbours, doc);
   record.pool = make_pool(record.display_bytes, record.render);
   record.bytes = std::move(*bytes);
+  record.unjoined.reset();
   return {};
 }
 

@@ -3,6 +3,7 @@
 // is made again from its new /Rotate, read as the summary reads it.
 #include "refresh_pages.h"
 
+#include <algorithm>
 #include <climits>
 #include <string_view>
 #include <unordered_map>
@@ -144,6 +145,68 @@ turned_pages(const CosDocument &before, const CosDocument &after, const std::vec
     out.emplace_back(index, folvex_render::inspect::turned_page(pages[index], turn, *unit));
   }
   return out;
+}
+
+namespace {
+
+// A number, or an array of four: what a box, a turn or a unit read through a reference is.
+bool may_be_geometry(const CosDocument &doc, std::uint32_t num) {
+  const auto stored = doc.get(num);
+  if (!stored)
+    return false;
+  switch (stored->kind()) {
+  case Object::Kind::Integer:
+  case Object::Kind::Real:
+    return true;
+  case Object::Kind::Array:
+    return stored->as_array()->size() == 4;
+  default:
+    return false;
+  }
+}
+
+} // namespace
+
+bool same_page_geometry(const CosDocument &before, const CosDocument &after,
+                        std::size_t page_count) {
+  const auto root_before = folvex_organize::pages_root(before);
+  const auto root_after = folvex_organize::pages_root(after);
+  if (!root_before || !root_after || !(*root_before == *root_after))
+    return false;
+  const std::vector<std::uint32_t> changed = changed_numbers(before, after);
+  for (const std::uint32_t num : changed) {
+    for (const CosDocument *doc : {&before, &after}) {
+      const Dict *dict = page_dict(*doc, num);
+      if ((dict && dict->name("Type") == "Pages") || may_be_geometry(*doc, num))
+        return false;
+    }
+  }
+  // The tree's nodes are the same, and so the pages and their order: only the pages whose own
+  // objects changed are compared, each with the entries it has or inherits.
+  const auto fill = folvex_organize::WalkFill::of_objects(changed);
+  const auto walked_before = folvex_organize::walk(before, fill);
+  const auto walked_after = folvex_organize::walk(after, fill);
+  if (!walked_before || !walked_after || walked_after->size() != page_count ||
+      walked_before->size() != page_count)
+    return false;
+  for (std::size_t i = 0; i < page_count; ++i) {
+    const auto &was = (*walked_before)[i];
+    const auto &now = (*walked_after)[i];
+    if (!(was.reference == now.reference))
+      return false;
+    if (!std::binary_search(changed.begin(), changed.end(), now.reference.num))
+      continue;
+    for (const std::string_view key : {"MediaBox", "CropBox", "Rotate"}) {
+      if (!same_page_entry(now.inherited.get(key), was.inherited.get(key)))
+        return false;
+    }
+    const Dict *own_after = page_dict(after, now.reference.num);
+    const Dict *own_before = page_dict(before, now.reference.num);
+    if (!own_after || !own_before ||
+        !same_page_entry(own_after->get("UserUnit"), own_before->get("UserUnit")))
+      return false;
+  }
+  return true;
 }
 
 namespace {

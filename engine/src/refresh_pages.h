@@ -21,6 +21,12 @@ turned_pages(const folvex_cos::document::Document &before,
              const folvex_cos::document::Document &after,
              const std::vector<folvex_render::inspect::PageInfo> &pages);
 
+// Whether every page shows as before after a change: the same pages in the same tree, each with
+// the same boxes, turn and unit. False when that cannot be told from the two documents' edits
+// (a node of the tree changed, say, or an object that could be a box read through a reference).
+bool same_page_geometry(const folvex_cos::document::Document &before,
+                        const folvex_cos::document::Document &after, std::size_t page_count);
+
 // The numbers whose local edit differs between the two documents, ascending.
 std::vector<std::uint32_t> changed_numbers(const folvex_cos::document::Document &before,
                                            const folvex_cos::document::Document &after);

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "display_update.h"
+#include "join_update.h"
 #include "summary_rest.h"
 #include "folvex/annot/lists.h"
 #include "folvex/crypt/handler.h"
@@ -73,6 +74,13 @@ Document *Session::find(DocId id) {
 }
 
 Document *Session::find_settled(DocId id) {
+  Document *record = find_summarised(id);
+  if (record)
+    detail::join_update(*this, *record);
+  return record;
+}
+
+Document *Session::find_summarised(DocId id) {
   Document *record = find(id);
   if (record)
     detail::settle(*record, true);

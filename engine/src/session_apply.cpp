@@ -75,7 +75,8 @@ EditCtx edit_context(const Session &session, const Document &record) {
 void set_edit_hook_for_testing(EditHook hook) { edit_hook.store(hook); }
 
 std::expected<void, EditError> Session::apply(DocId id, Edit edit) {
-  Document *record = find_settled(id);
+  // An edit reads only the parsed document: an update left apart stays apart.
+  Document *record = find_summarised(id);
   if (!record)
     return std::unexpected(EditError::no_such_document());
   EditCtx ctx = edit_context(*this, *record);

@@ -69,6 +69,7 @@ void take_saved_update(const std::shared_ptr<const Neighbours> &neighbours, Docu
   // The old pool withdraws its requests and lets its workers stop on their own.
   record.pool = make_pool(record.display_bytes, record.render);
   record.bytes = saved;
+  record.unjoined.reset();
 }
 
 using folvex_cos::writer::Prefix;
@@ -227,7 +228,8 @@ std::expected<SharedBuffer, EditError> Session::save_full_bytes(DocId id) {
 
 std::expected<folvex_cos::writer::FilePieces, EditError> save_full_pieces(Session &session,
                                                                          DocId id) {
-  const Document *record = session.find_settled(id);
+  // The whole file is written from the parsed document: an update left apart is not needed.
+  const Document *record = session.find_summarised(id);
   if (!record)
     return std::unexpected(EditError::no_such_document());
   if (is_signed_record(*record))

@@ -148,6 +148,7 @@ bool settle(Document &record, bool wait) {
     // The form laid out from its template replaces the placeholder the record opened with.
     auto &form = *rest->form;
     record.bytes = std::move(form.bytes);
+    record.unjoined.reset();
     record.display_bytes = std::move(form.display_bytes);
     record.display_appended = record.display_bytes != record.bytes;
     record.render = std::move(form.render);

@@ -357,6 +357,33 @@ std::expected<DocInfo, OpenError> inspect_update_same_pages(
                         password);
 }
 
+std::optional<DocInfo> inspect_parsed_same_pages(const folvex_cos::document::Document &parsed,
+                                                 const DocInfo &before, std::uint64_t file_size,
+                                                 KeptObjects *kept) {
+  if (before.pages.empty())
+    return std::nullopt;
+  std::optional<DocInfo> read;
+  try {
+    folvex_cos::document::Document copy = parsed.clone();
+    copy.stream_limit = std::min(copy.stream_limit, stream_cap); // as a fresh read limits them
+    read = summary_of_opened(std::move(copy), true, kept);
+  } catch (...) {
+    read.reset();
+  }
+  // The page records and version as they were; the labels are the read's.
+  DocInfo first;
+  first.pages = before.pages;
+  std::optional<DocInfo> completed = joined(std::move(read), first);
+  if (!completed) {
+    if (kept)
+      kept->reset();
+    return std::nullopt;
+  }
+  completed->version = before.version;
+  completed->file_size = file_size;
+  return completed;
+}
+
 std::expected<DocInfo, OpenError> inspect_pages(folvex_cos::bytes::SharedBuffer bytes,
                                                 const std::optional<std::string> &password) {
   if (!bytes)

@@ -50,6 +50,9 @@ struct FileOutcome {
 std::expected<FileOutcome, std::string> run_steps(const Action& action, const std::string& name,
                                                   folvex_cos::bytes::SharedBuffer bytes) {
   folvex_engine::Session session;
+  // Nothing shows this session: the edits' updates stay apart from the file while the steps go
+  // on, so that a large file is held once, not twice.
+  session.unseen = true;
   auto opened = session.open(name, std::nullopt, std::move(bytes), std::nullopt);
   if (!opened) return std::unexpected(opened.error().message());
   folvex_engine::DocId doc = *opened;

@@ -115,6 +115,14 @@ struct Document {
   std::optional<std::string> path; // absent for documents never saved
   folvex_cos::bytes::SharedBuffer bytes;
   folvex_cos::bytes::SharedBuffer display_bytes; // what the render pool draws
+  // In an unseen session, the update of the edits not yet joined to the file they follow (the
+  // editor's): `bytes`, the display bytes, the pool and the signatures then lag behind the
+  // editor's document until `Session::find_settled` joins them. None otherwise.
+  struct Unjoined {
+    folvex_cos::bytes::SharedBuffer file;
+    folvex_cos::bytes::SharedBuffer update;
+  };
+  std::optional<Unjoined> unjoined;
   folvex_render::inspect::DocInfo info;
   folvex_render::raster::RenderPool pool;
   std::optional<std::string> password;

@@ -64,6 +64,11 @@ struct Session {
   std::optional<std::string> date_language; // absent: English
   std::uint64_t last_id = 0;                // the last id handed out
   bool javascript_off = false;
+  // Nothing displays this session's documents (a batch run's private session). An edit that
+  // leaves every page's geometry alone is then checked by summarising the parsed document
+  // again, and its update is joined to the file bytes only when they are asked for
+  // (`find_settled`): a large file is not held twice while the edits go on.
+  bool unseen = false;
   // The libraries that answer for annotations, content, forms, XFA and signatures.
   std::shared_ptr<const Neighbours> neighbours = unavailable_neighbours();
   // The user's trusted certificates, shared by every open document's record.
@@ -106,8 +111,11 @@ struct Session {
   // The first record with this id, or null.
   Document *find(DocId id);
   const Document *find(DocId id) const;
-  // find, with the record settled.
+  // find, with the record settled: its summary complete and its file bytes up to date.
   Document *find_settled(DocId id);
+  // find, with the summary complete but an unseen session's update left apart from the file
+  // bytes: for the edits and writes that read only the parsed document.
+  Document *find_summarised(DocId id);
   // Removes the record with everything it holds (a summary still being read is waited for). Its
   // render workers are told to stop and end on their own, without waiting for a page being
   // drawn: the result follows those still running, so that the caller knows when the

@@ -311,6 +311,12 @@ inspect_update_same_pages(folvex_cos::bytes::SharedBuffer bytes,
                           const std::optional<std::string> &password,
                           const folvex_cos::document::Document &parsed, const DocInfo &before,
                           KeptObjects *kept = nullptr);
+// The same summary read from `parsed` alone, for a session that displays nothing and has not
+// joined the update to the file: `file_size` is the file's with the update. None when the
+// parsed document does not read cleanly; the caller then reads the joined bytes instead.
+std::optional<DocInfo> inspect_parsed_same_pages(const folvex_cos::document::Document &parsed,
+                                                 const DocInfo &before, std::uint64_t file_size,
+                                                 KeptObjects *kept = nullptr);
 // The summary in two steps, for a caller that shows the first page before the rest is read:
 // `inspect_pages` gives what the interpreter alone reads (version, file size, every page's
 // geometry with its number as label) and fails as `inspect` does; `complete_summary` of its
