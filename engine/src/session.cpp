@@ -89,6 +89,12 @@ Document *Session::find_summarised(DocId id) {
 
 void Session::settle(DocId id) { find_settled(id); }
 
+bool Session::summaries_arrived() const {
+  return std::ranges::any_of(documents, [](const Document &record) {
+    return record.pending_summary && record.pending_summary->has_news();
+  });
+}
+
 bool Session::take_summaries() {
   bool changed = false;
   for (auto &record : documents)

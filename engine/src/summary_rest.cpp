@@ -129,6 +129,11 @@ std::optional<folvex_render::inspect::DocInfo> PendingSummary::take_pages() {
   return std::exchange(pages_, std::nullopt);
 }
 
+bool PendingSummary::has_news() {
+  std::lock_guard guard(lock_);
+  return result_.has_value() || pages_.has_value();
+}
+
 bool settle(Document &record, bool wait) {
   if (!record.pending_summary)
     return false;

@@ -85,6 +85,8 @@ class PendingSummary {
   std::optional<SummaryRest> take(bool wait);
   // The pages the work handed over before the rest, once; none before or after.
   std::optional<folvex_render::inspect::DocInfo> take_pages();
+  // Whether the rest or the pages are there to take.
+  bool has_news();
 
  private:
   std::mutex lock_;

@@ -298,9 +298,14 @@ void FolvexApp::choose_opening_panel(const folvex_engine::Document& record) {
 }
 
 bool FolvexApp::take_summaries() {
-  const auto before = laid_out_pending(*this);
-  const bool changed = session.take_summaries();
-  if (changed) follow_pages(*this, before);
+  // Most frames while a large file is read find nothing new: its page sizes are copied for the
+  // comparison only when something arrived.
+  bool changed = false;
+  if (session.summaries_arrived()) {
+    const auto before = laid_out_pending(*this);
+    changed = session.take_summaries();
+    if (changed) follow_pages(*this, before);
+  }
   std::erase_if(panel_choice_waits, [&](folvex_engine::DocId id) {
     const auto* record = session.find(id);
     if (record && record->pending_summary) return false;

@@ -105,6 +105,9 @@ struct Session {
   // true when any record changed (its info and content lists are complete once its
   // `pending_summary` is gone).
   bool take_summaries();
+  // Whether take_summaries would take anything in now: the rest or the pages of an opening
+  // have been read since.
+  bool summaries_arrived() const;
   // Waits for the record's summary rest, if any, and takes it in.
   void settle(DocId id);
 
