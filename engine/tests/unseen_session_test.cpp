@@ -9,6 +9,7 @@
 
 #include "folvex/engine/actions.h"
 #include "folvex/engine/dates.h"
+#include "folvex/engine/optimizer.h"
 #include "folvex/engine/save_parts.h"
 #include "edit_test_support.h"
 #include "refresh_support.h"
@@ -22,10 +23,18 @@ using folvex_engine::actions::Step;
 namespace edits = folvex_engine::edits;
 using K = Step::Kind;
 
-// Holds the engine's clock, so that the two sessions date their writes alike.
+// Holds the engine's clock and the optimiser's, so that the two sessions date their writes alike.
 struct HeldClock {
-  HeldClock() { folvex_engine::dates::hold_clock_for_testing(1'767'139'200); }
-  ~HeldClock() { folvex_engine::dates::hold_clock_for_testing(std::nullopt); }
+  static constexpr std::int64_t at = 1'767'139'200;
+  HeldClock() {
+    folvex_engine::dates::hold_clock_for_testing(at);
+    folvex_engine::optimizer::set_clock_for_testing(
+        [] { return std::chrono::system_clock::time_point(std::chrono::seconds(at)); });
+  }
+  ~HeldClock() {
+    folvex_engine::dates::hold_clock_for_testing(std::nullopt);
+    folvex_engine::optimizer::set_clock_for_testing(nullptr);
+  }
 };
 
 // The same file open in a shown session and an unseen one.
