@@ -19,13 +19,13 @@ void join_update(Session &session, Document &record) {
       folvex_cos::writer::with_update(*unjoined.file, *unjoined.update));
   // Only a record with no signatures, no appearances of its own making and the file's own
   // password is left unjoined: its display bytes are its file bytes.
-  if (record.editor)
-    record.signatures =
-        detail::list_signatures(record.editor->doc, bytes, record.trust, record.digests);
+  if (record.editor) {
+    const auto &doc = record.editor->doc;
+    record.signatures = list_signatures(doc, bytes, record.trust, record.digests);
+    record.render.page_updates = page_appearances(session.neighbours, doc);
+  }
   record.display_bytes = bytes;
   record.display_appended = false;
-  if (record.editor)
-    record.render.page_updates = detail::page_appearances(session.neighbours, record.editor->doc);
   // The old pool withdraws its requests and lets its workers stop on their own.
   record.pool = make_pool(record.display_bytes, record.render);
   record.bytes = std::move(bytes);

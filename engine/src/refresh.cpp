@@ -110,14 +110,34 @@ struct Reuse {
   std::optional<FieldList> listed; // the fields as the edit listed them
 };
 
-// The user's layer choices survive for the layers that are still there.
-void keep_layer_choices(DocInfo &info, const Document &record) {
+// A new summary taken into the record with the lists the neighbouring libraries give of the
+// document (`listed`: the fields as the edit listed them, when it did). The user's layer choices
+// survive for the layers that are still there.
+void take_summary(Document &record, const Neighbours &seams,
+                  const folvex_cos::document::Document &doc, DocInfo info,
+                  folvex_render::inspect::KeptObjects kept, std::optional<FieldList> listed) {
   for (auto &layer : info.layers) {
     const auto old = std::find_if(record.info.layers.begin(), record.info.layers.end(),
                                   [&](const auto &l) { return l.id == layer.id; });
     if (old != record.info.layers.end())
       layer.visible = old->visible;
   }
+  note_warnings(info.notes, record.warnings);
+  auto fields = std::make_shared<const std::vector<FormField>>();
+  std::shared_ptr<folvex_forms::ListingMemo> field_memo;
+  if (!listed)
+    listed = seams.fields_with_adopted(doc);
+  if (listed) {
+    fields = std::make_shared<const std::vector<FormField>>(std::move(listed->fields));
+    field_memo = std::move(listed->memo);
+  }
+  record.marks = seams.marks_present(doc);
+  record.added = seams.list_added(doc);
+  record.links = seams.links(doc);
+  record.info = std::move(info);
+  record.summary_objects = std::move(kept);
+  record.fields = std::move(fields);
+  record.field_memo = std::move(field_memo);
 }
 
 // The failure of a summary that crashed.
@@ -159,25 +179,8 @@ std::expected<bool, EditError> refresh_unjoined(Session &session, Document &reco
     return std::unexpected(crashed_reading(guarded.error()));
   if (!*guarded)
     return false;
-  DocInfo info = std::move(**guarded);
-  keep_layer_choices(info, record);
-  note_warnings(info.notes, record.warnings);
-
   const Neighbours &seams = session.neighbours ? *session.neighbours : *unavailable_neighbours();
-  auto fields = std::make_shared<const std::vector<FormField>>();
-  std::shared_ptr<folvex_forms::ListingMemo> field_memo;
-  std::optional<FieldList> list = listed ? std::move(listed) : seams.fields_with_adopted(doc);
-  if (list) {
-    fields = std::make_shared<const std::vector<FormField>>(std::move(list->fields));
-    field_memo = std::move(list->memo);
-  }
-  record.marks = seams.marks_present(doc);
-  record.added = seams.list_added(doc);
-  record.links = seams.links(doc);
-  record.info = std::move(info);
-  record.summary_objects = std::move(kept);
-  record.fields = std::move(fields);
-  record.field_memo = std::move(field_memo);
+  take_summary(record, seams, doc, std::move(**guarded), std::move(kept), std::move(listed));
   record.unjoined = Document::Unjoined{
       doc.bytes, std::make_shared<const folvex_cos::bytes::Buffer>(std::move(**update))};
   return true;
@@ -228,39 +231,14 @@ std::expected<void, EditError> refresh_with(Session &session, Document &record,
   auto &summary = *guarded;
   if (!summary)
     return std::unexpected(EditError::reopen_failed(summary.error().message()));
-  DocInfo info = std::move(*summary);
-
-  keep_layer_choices(info, record);
-  note_warnings(info.notes, record.warnings);
-
-  auto fields = std::make_shared<const std::vector<FormField>>();
-  std::shared_ptr<folvex_forms::ListingMemo> field_memo;
-  if (!reuse.listed)
-    reuse.listed = seams.fields_with_adopted(doc);
-  if (reuse.listed) {
-    fields = std::make_shared<const std::vector<FormField>>(std::move(reuse.listed->fields));
-    field_memo = std::move(reuse.listed->memo);
-  }
-  auto marks = seams.marks_present(doc);
-  auto added = seams.list_added(doc);
-  auto links = seams.links(doc);
-  auto signatures = detail::list_signatures(doc, *bytes, record.trust, record.digests);
+  take_summary(record, seams, doc, std::move(*summary), std::move(kept), std::move(reuse.listed));
+  record.signatures = detail::list_signatures(doc, *bytes, record.trust, record.digests);
   Display display = next_display(record, doc, *bytes, previous);
   record.render.page_updates = detail::page_appearances(neighbours, doc);
-  auto pool = make_pool(display.bytes, record.render);
-
-  record.info = std::move(info);
-  record.summary_objects = std::move(kept);
-  record.fields = std::move(fields);
-  record.field_memo = std::move(field_memo);
-  record.marks = std::move(marks);
-  record.added = std::move(added);
-  record.links = std::move(links);
-  record.signatures = std::move(signatures);
   record.display_bytes = std::move(display.bytes);
   record.display_appended = display.appended;
   // The old pool withdraws its requests and lets its workers stop on their own.
-  record.pool = std::move(pool);
+  record.pool = make_pool(record.display_bytes, record.render);
   record.bytes = std::move(*bytes);
   record.unjoined.reset();
   return {};

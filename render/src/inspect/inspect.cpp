@@ -272,9 +272,10 @@ DocInfo with_structure(std::optional<DocInfo> read, DocInfo first,
 // The summary of the parsed document itself, for bytes that are its file with its changes
 // appended: the objects of the update are its edits, the others the file's. Whatever it cannot
 // read cleanly is read from the bytes after all.
-std::optional<DocInfo> parsed_read(const folvex_cos::document::Document &parsed,
-                                   const folvex_cos::bytes::SharedBuffer &bytes,
-                                   const std::optional<std::string> &password, KeptObjects *kept) {
+// The summary of the parsed document alone; none when it cannot be read cleanly (and `kept`
+// then holds nothing).
+std::optional<DocInfo> parsed_only(const folvex_cos::document::Document &parsed,
+                                   KeptObjects *kept) {
   try {
     folvex_cos::document::Document copy = parsed.clone();
     copy.stream_limit = std::min(copy.stream_limit, stream_cap); // as a fresh read limits them
@@ -284,6 +285,14 @@ std::optional<DocInfo> parsed_read(const folvex_cos::document::Document &parsed,
   }
   if (kept)
     kept->reset();
+  return std::nullopt;
+}
+
+std::optional<DocInfo> parsed_read(const folvex_cos::document::Document &parsed,
+                                   const folvex_cos::bytes::SharedBuffer &bytes,
+                                   const std::optional<std::string> &password, KeptObjects *kept) {
+  if (auto read = parsed_only(parsed, kept))
+    return read;
   return structure_read(bytes, password);
 }
 
@@ -362,18 +371,10 @@ std::optional<DocInfo> inspect_parsed_same_pages(const folvex_cos::document::Doc
                                                  KeptObjects *kept) {
   if (before.pages.empty())
     return std::nullopt;
-  std::optional<DocInfo> read;
-  try {
-    folvex_cos::document::Document copy = parsed.clone();
-    copy.stream_limit = std::min(copy.stream_limit, stream_cap); // as a fresh read limits them
-    read = summary_of_opened(std::move(copy), true, kept);
-  } catch (...) {
-    read.reset();
-  }
   // The page records and version as they were; the labels are the read's.
   DocInfo first;
   first.pages = before.pages;
-  std::optional<DocInfo> completed = joined(std::move(read), first);
+  std::optional<DocInfo> completed = joined(parsed_only(parsed, kept), first);
   if (!completed) {
     if (kept)
       kept->reset();
