@@ -63,17 +63,29 @@ void toast(Frame& frame, std::optional<ToastSlot>& slot, bool progress_present) 
   const float h = notice_height();
   place(progress_present && h > 0 ? h + 38 : 28);
   const float wrap = std::clamp(content_width() - 64, 1.0f, 560.0f);
+  std::string scratch;
+  const std::string_view shown = text::displayed(slot->text, scratch);
+  const ImVec2 padding(16, 10);
+  // Sized from its text in this frame, not from the last frame's contents as an auto-sized
+  // window is: a new text is centred in the frame that first shows it, instead of being shown
+  // off centre for one frame and drawn again centred in the next (two full redraws for one
+  // change, with every file of a batch run).
+  ImFont* body = theme::font(theme::body_font);
+  ImGui::PushFont(body);
+  const ImVec2 text = ImGui::CalcTextSize(shown.data(), shown.data() + shown.size(), false, wrap);
+  ImGui::PopFont();
+  ImGui::SetNextWindowSize(ImVec2(text.x + 2 * padding.x, text.y + 2 * padding.y));
   ImGui::PushStyleColor(ImGuiCol_WindowBg, notice_vec(bubble_fill(kind)));
   ImGui::PushStyleColor(ImGuiCol_Text, notice_vec(notice_text(kind)));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 8);
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(16, 10));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, padding);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
-  if (ImGui::Begin("##folvex_toast", nullptr, notice_flags | ImGuiWindowFlags_NoInputs)) {
+  constexpr ImGuiWindowFlags flags =
+      (notice_flags & ~ImGuiWindowFlags_AlwaysAutoResize) | ImGuiWindowFlags_NoInputs;
+  if (ImGui::Begin("##folvex_toast", nullptr, flags)) {
     ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
-    ImGui::PushFont(theme::font(theme::body_font));
+    ImGui::PushFont(body);
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + wrap);
-    std::string scratch;
-    const std::string_view shown = text::displayed(slot->text, scratch);
     ImGui::TextUnformatted(shown.data(), shown.data() + shown.size());
     w::widgets::record_last_item(frame, w::Role::Label, slot->text);
     ImGui::PopTextWrapPos();

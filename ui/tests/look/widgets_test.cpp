@@ -431,6 +431,34 @@ TEST_F(Notices, ToastLastsThreeAndAHalfSecondsFromFirstDraw) {
   EXPECT_FALSE(slot);
 }
 
+// A new text is laid out and centred in the frame that first shows it: the next frame repeats
+// it exactly, so one change of text costs the window one redraw, not two.
+TEST_F(Notices, ANewTextIsCentredInItsFirstFrame) {
+  std::optional<widgets::ToastSlot> slot = widgets::ToastSlot{"Stamp and number: 1 of 3", 0};
+  const auto drawn = [&] {
+    std::vector<float> where;
+    float text_width = 0;
+    frame([&](w::Frame& f) {
+      widgets::toast(f, slot, false);
+      const w::WidgetNode* label = f.tree().find_label(slot->text);
+      ASSERT_NE(label, nullptr);
+      text_width = label->rect.max.x - label->rect.min.x;
+    });
+    const ImGuiWindow* toast = ImGui::FindWindowByName("##folvex_toast");
+    for (const ImDrawVert& v : toast->DrawList->VtxBuffer)
+      where.insert(where.end(), {v.pos.x, v.pos.y, v.uv.x});
+    EXPECT_NEAR(toast->Pos.x + toast->Size.x / 2, 400, 0.5) << slot->text;
+    EXPECT_NEAR(toast->Size.x, text_width + 32, 0.5) << slot->text;
+    return where;
+  };
+  drawn();
+  for (const char* text : {"Stamp and number: 2 of 3 — a longer line", "Done", "Готово: 3 файла"}) {
+    slot->text = text;
+    const auto first = drawn();
+    EXPECT_EQ(drawn(), first) << text;
+  }
+}
+
 TEST_F(Notices, ProgressClampsAndCancelDisappearsWhenCleared) {
   widgets::ProgressRecord record{"Optimizing…", 1.7f, true};
   w::WidgetId cancel = 0;
