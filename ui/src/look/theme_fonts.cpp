@@ -2,6 +2,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <set>
@@ -387,7 +388,14 @@ ImFont* font(FontId id) {
   return atlas->Fonts.empty() ? nullptr : atlas->Fonts[0];
 }
 
+namespace {
+std::atomic<std::uint64_t> installs{0};
+}  // namespace
+
+std::uint64_t fonts_installed() { return installs.load(std::memory_order_relaxed); }
+
 void install_fonts(w::Frame& frame, const FontDefinitions& definitions) {
+  installs.fetch_add(1, std::memory_order_relaxed);
   detail::AtlasMemory& state = glyphs();
   if (!state.installed)
     for (const Baked& b : start_sizes)

@@ -133,16 +133,20 @@ const Laid& LayoutMemo::get(const PrintDraft& draft, std::span<const std::pair<d
   if (!same_sizes) sizes_.assign(sizes.begin(), sizes.end());
   made_ = true;
   laid_key_.reset();
+  laid_.generation = ++generations_;
   return laid_;
 }
 
 const Laid& LayoutMemo::get(const PrintDraft& draft, const PagesKey& key, const Pages& pages) {
   if (laid_key_ == key && laid_for_ && layout_choices(*laid_for_) == layout_choices(draft))
     return laid_;
-  const Laid& laid = get(draft, pages.sizes, pages.sizes.size(), pages.labels);
+  get(draft, pages.sizes, pages.sizes.size(), pages.labels);
   laid_key_ = key;
   laid_for_ = draft;
-  return laid;
+  // New pages with the same sizes and settings keep the sheets, but not what the dialog shows
+  // of them (their labels).
+  laid_.generation = ++generations_;
+  return laid_;
 }
 
 }  // namespace folvex_ui::print_ui

@@ -7,12 +7,14 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "files/page_dialog_controls.h"
 #include "folvex/platform/window_widgets.h"
 #include "folvex/ui/i18n/i18n.h"
 #include "folvex/ui/look/widgets.h"
+#include "folvex/ui/print_ui/kept_region.h"
 #include "folvex/ui/print_ui/print_ui.h"
 #include "home/home_draw.h"
 #include "preferences/pref_controls.h"
@@ -372,7 +374,7 @@ BodyResult body(w::Frame& frame, PrintDraft& d, const theme::Tokens& t,
 
 BodyResult body(w::Frame& frame, PrintDraft& d, const theme::Tokens& t,
                 std::span<const std::pair<double, double>> sizes, std::uint64_t page_count,
-                const Laid& laid, const PageImage& image) {
+                const Laid& laid, const PageImage& image, KeptRegion* kept) {
   BodyResult result;
   label(frame, i18n::t("Print"), theme::semibold(18), t.text);
   space(8);
@@ -398,34 +400,50 @@ BodyResult body(w::Frame& frame, PrintDraft& d, const theme::Tokens& t,
   const float content_right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
   const float preview_x = std::min(start.x + settings_width + 12, content_right - preview_width);
   const float column = preview_x - 12 - start.x;
-  ImGui::BeginGroup();
-  {
+  // The region is drawn again only when something it shows from has changed or the frame
+  // brings input; the printer's own options (a region of their own) are always drawn.
+  const bool keepable = kept && laid.generation != 0 && !d.show_driver_options;
+  if (kept && !keepable) kept->forget();
+  std::optional<KeptRegion::Key> key;
+  if (keepable) key = KeptRegion::key_of(frame, d, laid, page_count, sizes, t, start);
+  if (!key || !kept->show_kept(frame, *key, image)) {
+    if (key) kept->begin(frame, *key);
+    const PageImage recorded = key ? kept->recording(image) : PageImage();
     ImGui::BeginGroup();
-    choices_grid(frame, t, d, result);
-    if (d.show_driver_options && d.driver_options) {
-      ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(10, 10));
-      ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, 6);
-      ImGui::PushStyleColor(ImGuiCol_ChildBg, theme::packed(t.hover));
-      const float inner = driver_panel_height(d.driver_options->second);
-      ImGui::BeginChild("##driver-options", ImVec2(column, inner + 20), false,
-                        ImGuiWindowFlags_AlwaysUseWindowPadding | ImGuiWindowFlags_NoScrollbar);
-      driver_options_panel(frame, d.show_driver_options, d.driver_choices, d.driver_options->second, t);
-      ImGui::EndChild();
-      ImGui::PopStyleColor();
-      ImGui::PopStyleVar(2);
-    } else if (d.reading_options && d.show_driver_options) {
-      label(frame, i18n::t("Reading the printer's settings…"), theme::body_font, t.text_secondary);
+    {
+      ImGui::BeginGroup();
+      choices_grid(frame, t, d, result);
+      if (d.show_driver_options && d.driver_options) {
+        ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(10, 10));
+        ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, 6);
+        ImGui::PushStyleColor(ImGuiCol_ChildBg, theme::packed(t.hover));
+        const float inner = driver_panel_height(d.driver_options->second);
+        ImGui::BeginChild("##driver-options", ImVec2(column, inner + 20), false,
+                          ImGuiWindowFlags_AlwaysUseWindowPadding | ImGuiWindowFlags_NoScrollbar);
+        driver_options_panel(frame, d.show_driver_options, d.driver_choices,
+                             d.driver_options->second, t);
+        ImGui::EndChild();
+        ImGui::PopStyleColor();
+        ImGui::PopStyleVar(2);
+      } else if (d.reading_options && d.show_driver_options) {
+        label(frame, i18n::t("Reading the printer's settings…"), theme::body_font,
+              t.text_secondary);
+      }
+      pages_section(frame, d, page_count);
+      layout_section(frame, t, d);
+      ImGui::EndGroup();
     }
-    pages_section(frame, d, page_count);
-    layout_section(frame, t, d);
+    ImGui::SameLine();
+    ImGui::SetCursorScreenPos(ImVec2(preview_x, start.y));
+    ImGui::BeginGroup();
+    preview_column(frame, t, d, settings, sheets, sizes, key ? recorded : image);
     ImGui::EndGroup();
+    ImGui::EndGroup();
+    // The key again after drawing: a region that changed its own choices is not kept.
+    if (key)
+      kept->end(frame, ImGui::GetItemRectSize(),
+                KeptRegion::key_of(frame, d, laid, page_count, sizes, t, start));
   }
-  ImGui::SameLine();
-  ImGui::SetCursorScreenPos(ImVec2(preview_x, start.y));
-  ImGui::BeginGroup();
-  preview_column(frame, t, d, settings, sheets, sizes, image);
-  ImGui::EndGroup();
-  ImGui::EndGroup();
   memory->SetFloat(content_height, ImGui::GetItemRectSize().y + 2);
   ImGui::EndChild();
   space(12);

@@ -45,7 +45,8 @@ void print_body(FolvexApp& app, folvex_platform::window::Frame& frame, const the
     return std::nullopt;
   };
   const print_ui::BodyResult r =
-      print_ui::body(frame, app.print_draft, tokens, sizes, sizes.size(), laid, image);
+      print_ui::body(frame, app.print_draft, tokens, sizes, sizes.size(), laid, image,
+                     &app.print_kept);
   if (r.properties) app.printer_properties();
   out.confirm.print = r.print;
   out.close = r.print || r.cancel;

@@ -64,6 +64,7 @@
 #include "folvex/ui/i18n/i18n.h"
 #include "folvex/ui/look/notices.h"
 #include "folvex/ui/pickers/pickers.h"
+#include "folvex/ui/print_ui/kept_region.h"
 #include "folvex/ui/print_ui/print_ui.h"
 #include "folvex/ui/recovery/recovery.h"
 #include "folvex/ui/redact_ui/redact_prefs.h"
@@ -213,6 +214,7 @@ class FolvexApp {
   print_ui::PrintDraft print_draft;
   print_ui::PrintTasks print_tasks;
   print_ui::LayoutMemo print_layout;  // the dialog's sheets, kept while its choices stand
+  print_ui::KeptRegion print_kept;    // its settings region, kept from a quiet frame
   // Lists the printers from any thread; installed at start-up. None: the dialog lists them on
   // the UI thread.
   folvex_print::spool::PrinterLister printer_lister;

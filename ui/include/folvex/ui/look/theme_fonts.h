@@ -73,6 +73,9 @@ void push_editor_font(float pixels);
 // (Latin, Greek, Cyrillic, Hebrew, Arabic with its presentation forms, the symbol blocks) for a
 // character of one, and other characters one by one.
 void install_fonts(folvex_platform::window::Frame& frame, const FontDefinitions& definitions);
+// How many times fonts have been installed in this process: an atlas built again since a count
+// was read moves it on, so what was drawn with the old atlas's glyphs is not shown again.
+std::uint64_t fonts_installed();
 
 // When texts asked for sizes not baked or characters that the atlas lacks and a face has,
 // installs the fonts again with them. True when it did.

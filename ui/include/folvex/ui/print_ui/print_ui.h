@@ -90,6 +90,7 @@ struct PrintDraft {
   // The spooler job under the title; the driver choices go only to the printer they were read
   // for.
   folvex_print::spool::Job job(std::string title) const;
+  bool operator==(const PrintDraft&) const = default;
 };
 
 // The printer a list offers first: the first one marked default, else the first one.
@@ -106,6 +107,9 @@ std::string print_file_name(std::string_view name);
 struct Laid {
   std::expected<folvex_print::Settings, std::string> settings = std::unexpected(std::string());
   std::vector<folvex_print::Sheet> sheets;
+  // Moved on by the memo below each time it lays out or takes new pages; 0 for a layout made
+  // on its own.
+  std::uint64_t generation = 0;
 };
 Laid lay_out(const PrintDraft& draft, std::span<const std::pair<double, double>> sizes,
              std::uint64_t page_count, std::span<const std::string> labels);
@@ -144,6 +148,7 @@ class LayoutMemo {
   bool made_ = false;
   std::optional<PagesKey> laid_key_;   // the pages the last layout was made for by key
   std::optional<PrintDraft> laid_for_;  // the choices it was made with
+  std::uint64_t generations_ = 0;
 };
 
 // One page image the preview wants: page index and pixels per page point.
@@ -254,10 +259,13 @@ BodyResult body(folvex_platform::window::Frame& frame, PrintDraft& draft,
                 const theme::Tokens& tokens, std::span<const std::pair<double, double>> sizes,
                 std::uint64_t page_count, std::span<const std::string> labels,
                 const PageImage& image);
-// The same from a layout at hand.
+class KeptRegion;
+// The same from a layout at hand; with `kept`, the settings region is shown from what it keeps
+// in quiet frames where nothing it shows has changed (kept_region.h).
 BodyResult body(folvex_platform::window::Frame& frame, PrintDraft& draft,
                 const theme::Tokens& tokens, std::span<const std::pair<double, double>> sizes,
-                std::uint64_t page_count, const Laid& laid, const PageImage& image);
+                std::uint64_t page_count, const Laid& laid, const PageImage& image,
+                KeptRegion* kept = nullptr);
 
 // The printer's own options, grouped as its driver groups them.
 void driver_options_panel(folvex_platform::window::Frame& frame, bool& show,
