@@ -401,7 +401,8 @@ BodyResult body(w::Frame& frame, PrintDraft& d, const theme::Tokens& t,
   const float preview_x = std::min(start.x + settings_width + 12, content_right - preview_width);
   const float column = preview_x - 12 - start.x;
   // The region is drawn again only when something it shows from has changed or the frame
-  // brings input; the printer's own options (a region of their own) are always drawn.
+  // brings input. While the printer's own options show (a child region of their own), it is
+  // drawn every frame.
   const bool keepable = kept && laid.generation != 0 && !d.show_driver_options;
   if (kept && !keepable) kept->forget();
   std::optional<KeptRegion::Key> key;
