@@ -21,7 +21,7 @@ void join_update(Session &session, Document &record) {
   // password is left unjoined: its display bytes are its file bytes.
   if (record.editor) {
     const auto &doc = record.editor->doc;
-    record.signatures = list_signatures(doc, bytes, record.trust, record.digests);
+    record.signatures = list_signatures(doc, bytes, record.trust, record.digests, record.field_memo);
     record.render.page_updates = page_appearances(session.neighbours, doc);
   }
   record.display_bytes = bytes;

@@ -232,7 +232,8 @@ std::expected<void, EditError> refresh_with(Session &session, Document &record,
   if (!summary)
     return std::unexpected(EditError::reopen_failed(summary.error().message()));
   take_summary(record, seams, doc, std::move(*summary), std::move(kept), std::move(reuse.listed));
-  record.signatures = detail::list_signatures(doc, *bytes, record.trust, record.digests);
+  record.signatures =
+      detail::list_signatures(doc, *bytes, record.trust, record.digests, record.field_memo);
   Display display = next_display(record, doc, *bytes, previous);
   record.render.page_updates = detail::page_appearances(neighbours, doc);
   record.display_bytes = std::move(display.bytes);
@@ -321,7 +322,7 @@ Session::refresh_scoped(Document &record, Scope scope,
   const auto revalidate = [&]() -> std::shared_ptr<const std::vector<SignatureInfo>> {
     if (record.signatures->empty())
       return record.signatures;
-    return detail::list_signatures(doc, *bytes, record.trust, record.digests);
+    return detail::list_signatures(doc, *bytes, record.trust, record.digests, record.field_memo);
   };
 
   if (scope == Scope::Info) {

@@ -61,7 +61,8 @@ void take_saved_update(const std::shared_ptr<const Neighbours> &neighbours, Docu
   record.editor->doc = std::move(adopted);
   const CosDocument &doc = record.editor->doc;
   if (!record.signatures->empty())
-    record.signatures = detail::list_signatures(doc, saved, record.trust, record.digests);
+    record.signatures =
+        detail::list_signatures(doc, saved, record.trust, record.digests, record.field_memo);
   record.info.file_size = saved->size();
   record.display_bytes = detail::for_interpreter(record.empty_owner_view, saved);
   record.display_appended = record.display_bytes != saved;
@@ -207,7 +208,10 @@ std::expected<SharedBuffer, EditError> Session::sign(DocId id,
     return std::unexpected(EditError::of(EditError::Kind::SignedRewrite));
   if (options.date.empty())
     options.date = signing_date();
-  auto signed_bytes = folvex_sign::pdf::sign_inner(doc, identity, options, nullptr);
+  // The window's listing of this very document state says whether the pages hold widgets that
+  // /Fields misses: when they hold none, signing reads the form, not every page again.
+  auto signed_bytes = folvex_sign::pdf::sign_inner(doc, identity, options, nullptr,
+                                                   detail::page_widgets(record->field_memo, doc));
   if (!signed_bytes)
     return std::unexpected(
         EditError::of(EditError::Kind::Signature, signed_bytes.error().message()));

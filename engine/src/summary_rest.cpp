@@ -49,7 +49,7 @@ ContentLists read_content_lists(const Neighbours &seams, const folvex_cos::docum
   lists.links = links ? std::move(*links) : seams.links(doc);
   if (stop.stop_requested())
     return lists;
-  lists.signatures = list_signatures(doc, bytes, trust, digests);
+  lists.signatures = list_signatures(doc, bytes, trust, digests, lists.field_memo);
   return lists;
 }
 

@@ -225,10 +225,13 @@ public:
   }
   void leave() override { records_.pop_back(); }
   void field(const folvex_model::field_tree::Node &node, std::span<const ObjRef> widgets) override;
+  void attach(ObjRef field, ObjRef widget) override;
 
 private:
   Listing &l_;
   std::vector<Inherited> records_;
+  // Field id to its place in the listing, made at the first widget attached: most forms have none.
+  std::unordered_map<ObjRef, std::size_t> places_;
 };
 
 void FieldReader::field(const folvex_model::field_tree::Node &node,
@@ -267,6 +270,18 @@ void FieldReader::field(const folvex_model::field_tree::Node &node,
   field.max_len = record.max_len;
   field.flags = record.flags.value_or(0);
   field.tooltip = text_of(l_.doc, d.get("TU"));
+}
+
+void FieldReader::attach(ObjRef field, ObjRef widget) {
+  // Fields listed since the map was made are added to it as they are met.
+  for (std::size_t i = places_.size(); i < l_.fields.size(); ++i)
+    places_.try_emplace(l_.fields[i].id, i);
+  const auto at = places_.find(field);
+  if (at == places_.end())
+    return; // a field of no kind the form reads
+  Field &listed = l_.fields[at->second];
+  if (auto w = read_widget(l_, widget, listed.kind))
+    listed.widgets.push_back(std::move(*w));
 }
 
 // The root record: what the form dictionary hands down to every field.

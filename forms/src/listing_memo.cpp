@@ -38,6 +38,7 @@ DocState state_of(const Document &doc) {
 std::shared_ptr<ListingMemo> memo_of(Listing &&listing) {
   auto memo = std::make_shared<ListingMemo>();
   memo->state = state_of(listing.doc);
+  memo->pages_added_nothing = folvex_model::field_tree::pages_added_nothing(listing.walked);
   const std::size_t adopted = listing.fields.size() - listing.listed;
   memo->listed = Fields{std::move(listing.fields), adopted};
   listing.fields.clear();
@@ -59,6 +60,8 @@ std::optional<Listing> resume(std::shared_ptr<ListingMemo> memo, const Document 
 }
 
 } // namespace detail
+
+bool memo_pages_added_nothing(const ListingMemo &memo) { return memo.pages_added_nothing; }
 
 bool memo_serves(const ListingMemo &memo, const Document &doc) {
   const DocState &s = memo.state;

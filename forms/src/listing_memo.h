@@ -37,6 +37,7 @@ struct ListingMemo {
   DocState state;
   detail::ListingData data; // its fields moved into `listed`
   Fields listed;
+  bool pages_added_nothing = false; // as the listing ended, before a resumption takes its data
 };
 
 namespace detail {

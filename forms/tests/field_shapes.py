@@ -14,6 +14,9 @@ fields and a reader of all fields meet on the same tree:
   its own /Parent, and an unlisted signature widget that is its own /Parent.
 - shared_widget.pdf: one text widget in the /Annots of pages 1 and 3, and one signature widget in
   those of pages 1 and 2.
+- parent_without_kids.pdf: a radio group and a signature field that /Fields lists but whose
+  widgets, on the page, name them by /Parent alone (neither has /Kids), and a radio group that
+  only its widgets' /Parent reaches.
 """
 
 import os
@@ -108,6 +111,20 @@ def shared_widget(path):
     pdf(objects, [(100, [11, 20]), (101, [20]), (102, [11])], path)
 
 
+def parent_without_kids(path):
+    objects = dict(STREAMS)
+    objects[3] = "<< /Fields [21 0 R 30 0 R] >>"
+    objects[21] = "<< /FT /Btn /Ff 49152 /T (veg) /V /Off /Opt [(Carrot) (Leek)] >>"
+    objects[22] = widget("20 20 40 40", f"/Parent 21 0 R /AS /Off {on_off('0')} /P 100 0 R ")
+    objects[23] = widget("60 20 80 40", f"/Parent 21 0 R /AS /Off {on_off('1')} /P 100 0 R ")
+    objects[30] = "<< /FT /Sig /T (Witness) >>"
+    objects[31] = widget("20 200 200 240", "/Parent 30 0 R /P 100 0 R ")
+    objects[50] = "<< /FT /Btn /Ff 49152 /T (fruit) /V /Off >>"
+    objects[51] = widget("20 100 40 120", f"/Parent 50 0 R /AS /Off {on_off('Pear')} /P 100 0 R ")
+    objects[52] = widget("60 100 80 120", f"/Parent 50 0 R /AS /Off {on_off('Plum')} /P 100 0 R ")
+    pdf(objects, [(100, [22, 23, 31, 51, 52])], path)
+
+
 def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
@@ -116,6 +133,7 @@ def main():
     unlisted_terminal(os.path.join(out, "unlisted_terminal.pdf"))
     cyclic(os.path.join(out, "cyclic.pdf"))
     shared_widget(os.path.join(out, "shared_widget.pdf"))
+    parent_without_kids(os.path.join(out, "parent_without_kids.pdf"))
 
 
 if __name__ == "__main__":

@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <tuple>
 #include <set>
 #include <sstream>
 
 #include <fmt/format.h>
 
+#include "folvex/cos/writer.h"
+#include "folvex/forms/listing_memo.h"
 #include "folvex/forms/read.h"
+#include "folvex/forms/write.h"
 #include "folvex/platform/json.h"
 #include "folvex/sign/pdf.h"
 #include "support.h"
@@ -138,7 +142,7 @@ TEST(FieldShapes, ListedAsQpdfAndPdftkListThem) {
   const std::pair<std::string, Pdftk> files[] = {
       {"named_kid.pdf", Pdftk::Count},        {"named_kid_other.pdf", Pdftk::Count},
       {"unlisted_terminal.pdf", Pdftk::None}, {"cyclic.pdf", Pdftk::None},
-      {"shared_widget.pdf", Pdftk::Names},
+      {"shared_widget.pdf", Pdftk::Names},    {"parent_without_kids.pdf", Pdftk::None},
   };
   for (const auto &[file, pdftk] : files) {
     SCOPED_TRACE(file);
@@ -166,7 +170,7 @@ TEST(FieldShapes, TheSignatureReaderListsTheFormReadersSignatureFields) {
   folvex_testing::TempDir dir;
   const fs::path at = shapes(dir);
   for (const char *file : {"named_kid.pdf", "named_kid_other.pdf", "unlisted_terminal.pdf",
-                           "cyclic.pdf", "shared_widget.pdf"}) {
+                           "cyclic.pdf", "shared_widget.pdf", "parent_without_kids.pdf"}) {
     SCOPED_TRACE(file);
     const auto doc = open_file(at / file);
     std::vector<std::pair<std::string, std::vector<std::uint32_t>>> forms, sign;
@@ -184,6 +188,65 @@ TEST(FieldShapes, TheSignatureReaderListsTheFormReadersSignatureFields) {
     }
     EXPECT_FALSE(forms.empty());
     EXPECT_EQ(sign, forms);
+  }
+}
+
+// Whether the pages added fields or widgets to what /Fields reaches, as the form reader's memo
+// keeps it: where they added nothing, the signature reader of /Fields alone lists what the full
+// walk lists; where they did, it is never told so.
+TEST(FieldShapes, TheMemoSaysWhenThePagesAddedNothing) {
+  folvex_testing::TempDir dir;
+  const fs::path at = shapes(dir);
+  for (const auto &[file, added] :
+       {std::pair{"named_kid.pdf", false}, std::pair{"unlisted_terminal.pdf", false},
+        std::pair{"shared_widget.pdf", false}, std::pair{"cyclic.pdf", true},
+        std::pair{"parent_without_kids.pdf", true}}) {
+    SCOPED_TRACE(file);
+    const auto doc = open_file(at / file);
+    const auto memo = folvex_forms::listing_memo(doc);
+    ASSERT_TRUE(folvex_forms::memo_serves(*memo, doc));
+    EXPECT_EQ(folvex_forms::memo_pages_added_nothing(*memo), !added);
+    if (added)
+      continue;
+    const auto names = [](const std::vector<folvex_sign::pdf::Field> &fields) {
+      std::vector<std::pair<std::string, std::size_t>> out;
+      for (const auto &f : fields)
+        out.emplace_back(f.name, f.widgets.size());
+      return out;
+    };
+    EXPECT_EQ(names(folvex_sign::pdf::sig_fields(doc, folvex_sign::pdf::PageWidgets::NoneMissed)),
+              names(folvex_sign::pdf::sig_fields(doc)));
+  }
+}
+
+// A radio group whose widgets name it by /Parent alone is filled as any other: choosing its
+// second button turns that widget on and the first off, and qpdf reads the saved value.
+TEST(FieldShapes, AGroupItsWidgetsNameByParentAloneIsChosen) {
+  if (!require_tool("qpdf"))
+    return;
+  folvex_testing::TempDir dir;
+  const fs::path at = shapes(dir);
+  for (const auto &[group, on, off, state] :
+       {std::tuple{"veg", 23u, 22u, "1"}, std::tuple{"fruit", 52u, 51u, "Plum"}}) {
+    SCOPED_TRACE(group);
+    auto doc = open_file(at / "parent_without_kids.pdf");
+    folvex_forms::scripting::NoScripts none;
+    const folvex_forms::FieldValue choice{folvex_forms::FieldValue::Radio{state}};
+    ASSERT_TRUE(folvex_forms::set_value_with(doc, group, choice, none));
+    EXPECT_EQ(doc.get(on)->as_dict()->name("AS"), std::optional<std::string_view>(state));
+    EXPECT_EQ(doc.get(off)->as_dict()->name("AS"), std::optional<std::string_view>("Off"));
+    const auto written = folvex_cos::writer::write_full(doc, {});
+    ASSERT_TRUE(written);
+    const fs::path saved = dir.path() / fmt::format("{}.pdf", group);
+    folvex_testing::write_file(saved, *written);
+    const auto run = run_tool({"qpdf", "--json=2", "--json-key=acroform", saved.string()});
+    const auto parsed = json::parse(run.output, 64);
+    ASSERT_TRUE(parsed);
+    std::set<std::string> values;
+    for (const auto &row : *parsed->find("acroform")->find("fields")->array())
+      if (*row.find("fullname")->string() == group)
+        values.insert(*row.find("value")->string());
+    EXPECT_EQ(values, std::set<std::string>{fmt::format("/{}", state)});
   }
 }
 

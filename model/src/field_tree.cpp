@@ -148,6 +148,7 @@ void Walk::node(ObjRef ref, const Inherited &inherited, std::size_t depth) {
           widgets.push_back(*r);
     }
     walked_.widgets.insert(widgets.begin(), widgets.end());
+    walked_.terminals.insert(ref);
     reader_.field(here, widgets);
   }
   path_.pop_back();
@@ -288,14 +289,28 @@ void adopt(const Document &doc, std::span<const ObjRef> pages, Walked &walked, R
       return;
     if (!d->contains("FT") && !d->contains("T") && !d->contains("Parent"))
       return;
-    // A widget below a field the walk has entered belongs to it already; so does a later widget
-    // of a field adopted already.
     const auto chain = climb(doc, r);
-    if (chain.empty() || std::any_of(chain.begin() + 1, chain.end(),
-                                     [&](ObjRef n) { return walked.seen.contains(n); }))
+    if (chain.empty())
       return;
-    walk.node(chain.back(), {}, 0);
+    // A widget below a field the walk has entered belongs to that tree already; so does a later
+    // widget of a field adopted already. Otherwise its top-most field is adopted.
+    if (std::none_of(chain.begin() + 1, chain.end(),
+                     [&](ObjRef n) { return walked.seen.contains(n); })) {
+      ++walked.adopted;
+      walk.node(chain.back(), {}, 0);
+    }
+    // Some writers name a widget's field by /Parent alone, leaving it out of the field's /Kids:
+    // it is that field's widget all the same, as other readers take it.
+    if (chain.size() > 1 && !walked.widgets.contains(r) && walked.terminals.contains(chain[1])) {
+      walked.widgets.insert(r);
+      ++walked.attached;
+      reader.attach(chain[1], r);
+    }
   });
+}
+
+bool pages_added_nothing(const Walked &walked) {
+  return walked.adopted == 0 && walked.attached == 0 && !walked.budget.spent();
 }
 
 } // namespace folvex_model::field_tree

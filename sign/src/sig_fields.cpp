@@ -1,5 +1,6 @@
 // The signature fields of a form, as the shared field-tree walk lists them, and the small entry
 // readers signing and validation share.
+#include <algorithm>
 #include <span>
 
 #include "folvex/cos/utf8.h"
@@ -28,6 +29,16 @@ public:
       if (const Dict *d = object->dict_or_stream_dict())
         field.widgets.emplace_back(w, *d);
     }
+  }
+  void attach(ObjRef field, ObjRef widget) override {
+    // Few signature fields to a form: looked for in place.
+    const auto it = std::find_if(out_.begin(), out_.end(),
+                                 [&](const Field &f) { return f.reference == field; });
+    if (it == out_.end())
+      return;
+    const auto object = doc_.get(widget.num);
+    if (const Dict *d = object->dict_or_stream_dict())
+      it->widgets.emplace_back(widget, *d);
   }
 
 private:
@@ -98,13 +109,19 @@ std::optional<std::vector<double>> nums(const Document &doc, const Dict &dict,
   return out;
 }
 
-std::vector<Field> sig_fields(const Document &doc) {
+std::vector<Field> sig_fields(const Document &doc, PageWidgets pages_known) {
   std::vector<Field> out;
   namespace tree = folvex_model::field_tree;
   tree::Walked walked;
-  const std::vector<ObjRef> pages = tree::page_refs(doc, walked.budget);
   SigReader reader(doc, out);
   const auto form = form_of(doc);
+  if (pages_known == PageWidgets::NoneMissed) {
+    tree::walk_form(doc, form ? form->dict_or_stream_dict() : nullptr, walked, reader);
+    return out;
+  }
+  // The pages are counted from the budget first, as every listing does, so that a walk cut
+  // short on a hostile file stops where the others stop.
+  const std::vector<ObjRef> pages = tree::page_refs(doc, walked.budget);
   tree::walk_form(doc, form ? form->dict_or_stream_dict() : nullptr, walked, reader);
   tree::adopt(doc, pages, walked, reader);
   return out;

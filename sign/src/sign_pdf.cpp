@@ -76,11 +76,11 @@ Dict sign_dictionary(const SignOptions &o, std::string_view signer, std::size_t 
   return d;
 }
 
-std::string sign_new_name(const Document &doc, const SignOptions &o) {
+std::string sign_new_name(const SignOptions &o, const std::vector<Field> &fields) {
   if (o.new_field_name)
     return *o.new_field_name;
   std::vector<std::string> names;
-  for (const Field &f : sig_fields(doc))
+  for (const Field &f : fields)
     names.push_back(f.name);
   for (std::size_t n = 1;; ++n) {
     std::string name = fmt::format("Signature{}", n);
@@ -148,7 +148,8 @@ struct SignTarget {
 
 std::expected<SignTarget, SignError> sign_new_field(Document &doc, ObjRef root, ObjRef sig,
                                                     const SignOptions &o,
-                                                    const std::vector<ObjRef> &pages) {
+                                                    const std::vector<ObjRef> &pages,
+                                                    const std::vector<Field> &fields) {
   if (o.page >= pages.size())
     return std::unexpected(sign_fail(fmt::format("page {} does not exist", o.page + 1)));
   const ObjRef page = pages[o.page];
@@ -157,7 +158,7 @@ std::expected<SignTarget, SignError> sign_new_field(Document &doc, ObjRef root, 
   w.set("Type", Object::name("Annot"));
   w.set("Subtype", Object::name("Widget"));
   w.set("FT", Object::name("Sig"));
-  w.set("T", Object(PdfString::text(sign_new_name(doc, o))));
+  w.set("T", Object(PdfString::text(sign_new_name(o, fields))));
   w.set("V", Object(sig));
   w.set("Rect", Object(Array{Object(rect[0]), Object(rect[1]), Object(rect[2]), Object(rect[3])}));
   w.set("P", Object(page));
@@ -169,8 +170,8 @@ std::expected<SignTarget, SignError> sign_new_field(Document &doc, ObjRef root, 
 }
 
 std::expected<SignTarget, SignError> sign_existing_field(Document &doc, ObjRef root, ObjRef sig,
-                                                         const std::string &name) {
-  const std::vector<Field> fields = sig_fields(doc);
+                                                         const std::string &name,
+                                                         const std::vector<Field> &fields) {
   const auto found =
       std::find_if(fields.begin(), fields.end(), [&](const Field &f) { return f.name == name; });
   if (found == fields.end())
@@ -242,7 +243,8 @@ std::expected<void, SignError> permits_signing(std::uint32_t p, const SignOption
 
 std::expected<Bytes, SignError> sign_inner(const Document &document, const pkcs12::DigitalId &id,
                                            const SignOptions &options,
-                                           timestamp::Transport *transport) {
+                                           timestamp::Transport *transport,
+                                           PageWidgets pages_known) {
   if (document.security_changed)
     return std::unexpected(
         sign_fail("save the document's new security settings before signing it"));
@@ -275,8 +277,13 @@ std::expected<Bytes, SignError> sign_inner(const Document &document, const pkcs1
   auto pages = folvex_annot::page_refs(doc);
   if (!pages)
     return std::unexpected(sign_fail(pages.error().message()));
-  SIGN_TRY(target, options.field ? sign_existing_field(doc, *root, sig, *options.field)
-                                 : sign_new_field(doc, *root, sig, options, *pages));
+  // Listed once, before this signing changes anything: the signature dictionary and /Perms
+  // added above are no fields, and what is listed only names and finds fields.
+  const std::vector<Field> fields =
+      options.field || !options.new_field_name ? sig_fields(document, pages_known)
+                                               : std::vector<Field>{};
+  SIGN_TRY(target, options.field ? sign_existing_field(doc, *root, sig, *options.field, fields)
+                                 : sign_new_field(doc, *root, sig, options, *pages, fields));
 
   const ObjRef face = doc.add(Object(appearance(target->rect, signer, id.certificate, options)));
   SIGN_TRY(shown, sign_pdf_lift(doc.update_dict(target->widget, [&](Dict &d) {

@@ -105,11 +105,11 @@ bool is_doc_timestamp(const Dict &signature) {
 }
 
 std::vector<SignatureInfo> list_cached(const Document &doc, ByteView bytes, const TrustStore &trust,
-                                       DigestCache &cache) {
+                                       DigestCache &cache, PageWidgets pages_known) {
   std::vector<SignatureInfo> out;
   std::set<ObjRef> listed; // signature dictionaries a field names
   const auto pages = fields_page_map(doc);
-  for (const Field &field : sig_fields(doc)) {
+  for (const Field &field : sig_fields(doc, pages_known)) {
     SignatureInfo info;
     info.field_name = field.name;
     if (!field.widgets.empty()) {

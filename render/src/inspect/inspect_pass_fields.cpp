@@ -103,8 +103,16 @@ public:
   // first widget, and the objects whose pages may hold it (the field and its widgets).
   void record(const st::Dictionary &d, const Inherited &own, const st::Dictionary *widget,
               const IdSet &ids);
+  // How many fields are recorded so far.
+  std::size_t size() const { return summary_.fields.size(); }
+  // Gives the record at `index`, made for a field without widgets, its first widget: the page,
+  // rectangle and actions the widget gives.
+  void first_widget(std::size_t index, const st::Dictionary &widget, const IdSet &ids);
 
 private:
+  // The page, rectangle and actions of a record's first widget (and its page from the objects
+  // `ids` when the widget names none).
+  void with_widget(Field &record, const st::Dictionary *widget, const IdSet &ids);
   std::optional<std::uint64_t> page_holding(const IdSet &ids);
 
   const Inspector &inspector_;
@@ -184,21 +192,30 @@ void FieldWalk::record(const st::Dictionary &d, const Inherited &own, const st::
   record.name = own.prefix;
   record.kind = kind_of(own.type, own.flags);
   record.value = value_text(inspector_, d, own.type);
+  record.has_actions = d.contains("AA");
+  record.tooltip = inspector_.text(d, "TU");
+  summary_.fields.push_back(std::move(record));
+  with_widget(summary_.fields.back(), widget, ids);
+}
+
+void FieldWalk::with_widget(Field &record, const st::Dictionary *widget, const IdSet &ids) {
   if (widget) {
     if (const st::Object *p = widget->find("P"))
       record.page = inspector_.page_of(*p);
   }
   if (!record.page && !ids.empty())
     record.page = page_holding(ids);
-
-  record.has_actions =
-      d.contains("AA") || (widget && (widget->contains("AA") || widget->contains("A")));
+  record.has_actions = record.has_actions || (widget && (widget->contains("AA") || widget->contains("A")));
   if (widget) {
     if (const st::Object *rect = widget->find("Rect"))
       record.rect = rect4(inspector_.resolve(*rect));
   }
-  record.tooltip = inspector_.text(d, "TU");
-  summary_.fields.push_back(std::move(record));
+}
+
+void FieldWalk::first_widget(std::size_t index, const st::Dictionary &widget, const IdSet &ids) {
+  Field &record = summary_.fields[index];
+  record.page.reset();
+  with_widget(record, &widget, ids);
 }
 
 std::optional<std::uint64_t> FieldWalk::page_holding(const IdSet &ids) {
@@ -284,13 +301,25 @@ public:
     IdSet ids{id_of(node.ref)};
     for (const auto w : widgets)
       ids.insert(id_of(w));
+    if (widgets.empty())
+      widgetless_.emplace(node.ref, walk_.size());
     walk_.record(*d, own, widget, ids);
+  }
+  // The record speaks of a field's first widget: only a field listed without one changes.
+  void attach(folvex_cos::object::ObjRef field, folvex_cos::object::ObjRef widget) override {
+    const auto at = widgetless_.find(field);
+    if (at == widgetless_.end())
+      return;
+    if (const st::Dictionary *w = inspector_.dict(st::Object(id_of(widget))))
+      walk_.first_widget(at->second, *w, IdSet{id_of(field), id_of(widget)});
+    widgetless_.erase(at);
   }
 
 private:
   const Inspector &inspector_;
   FieldWalk &walk_;
   std::vector<std::optional<std::int64_t>> flags_;
+  std::unordered_map<folvex_cos::object::ObjRef, std::size_t> widgetless_; // field → its record
 };
 
 // The catalog's /AcroForm of the object layer's document, resolved; null without one.

@@ -15,6 +15,10 @@ struct ListingMemo;
 std::shared_ptr<ListingMemo> listing_memo(const folvex_cos::document::Document &doc);
 // The listing a memo holds, as `fields_with_adopted` gave it for the document it was read from.
 const Fields &memo_fields(const ListingMemo &memo);
+// Whether the listing the memo holds got nothing from the page annotations beyond the fields
+// /Fields reaches (no field adopted, no widget attached by its /Parent alone) and was never cut
+// short: a reader of /Fields alone then lists the same fields of that document.
+bool memo_pages_added_nothing(const ListingMemo &memo);
 // Whether the memo was read from a document that reads as `doc` does: the same file, index,
 // caches and security, and the very same edited objects.
 bool memo_serves(const ListingMemo &memo, const folvex_cos::document::Document &doc);

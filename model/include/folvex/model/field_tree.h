@@ -90,6 +90,7 @@ struct Walked {
   Budget budget;
   std::unordered_set<ObjRef> seen;    // every field node entered: the cut of cycles
   std::unordered_set<ObjRef> widgets; // every widget of a field listed, also one without /Parent
+  std::unordered_set<ObjRef> terminals; // every terminal field listed
   // Which entries of an indirect /Kids array are field nodes, by the array's object number:
   // nodes that share one array look its entries up once.
   std::unordered_map<std::uint32_t, std::shared_ptr<const std::vector<bool>>> field_kids;
@@ -97,6 +98,10 @@ struct Walked {
   // dictionary: should a change put one there, a fresh walk reads a field where this one read
   // none.
   std::unordered_set<std::uint32_t> missing;
+  // What the pages added to the fields /Fields reaches: fields adopted from page widgets, and
+  // widgets attached to a listed field that their /Parent names but whose /Kids lacks them.
+  std::size_t adopted = 0;
+  std::size_t attached = 0;
 };
 
 // A field node as the walk enters it.
@@ -117,6 +122,9 @@ public:
   // A terminal field, with its widget references in order; the reader decides whether its type
   // gives it a kind.
   virtual void field(const Node &node, std::span<const ObjRef> widgets) = 0;
+  // A widget on a page that names `field`, a terminal field listed before, as its /Parent while
+  // that field's /Kids lacks it: one more widget of that field, after those it was listed with.
+  virtual void attach(ObjRef field, ObjRef widget) = 0;
 };
 
 // Walks one /Fields entry: from the top-most field above it by /Parent (a /Parent cycle cut
@@ -124,7 +132,11 @@ public:
 void walk_listed(const Document &doc, Walked &walked, Reader &reader, ObjRef entry);
 // Walks every reference of the form dictionary's /Fields, in order.
 void walk_form(const Document &doc, const Dict *form, Walked &walked, Reader &reader);
-// Walks the top-most field above each widget on the pages that no field walked so far holds.
+// Walks the top-most field above each widget on the pages that no field walked so far holds, and
+// attaches a widget to the terminal field its /Parent names when that field's /Kids lacks it.
 void adopt(const Document &doc, std::span<const ObjRef> pages, Walked &walked, Reader &reader);
+// Whether a listing that walked /Fields and then adopted from the pages got nothing from the
+// pages and was never cut short: a walk of /Fields alone over the same document lists the same.
+bool pages_added_nothing(const Walked &walked);
 
 } // namespace folvex_model::field_tree

@@ -49,10 +49,17 @@ struct Field {
   std::optional<folvex_cos::object::ObjRef> reference;
 };
 
+// What a caller knows of the document's page widgets. NoneMissed: a listing of this very
+// document state found that the pages add nothing to the fields /Fields reaches (no field
+// adopted, no widget attached by its /Parent alone, nothing cut short), so the pages need not be
+// read again; the form's fields are then listed at the cost of the form, not of the page count.
+enum class PageWidgets { Unknown, NoneMissed };
+
 // The signature fields in document order, as the form reader lists its fields (the shared
 // field-tree walk, folvex/model/field_tree.h): those /Fields reaches, then those whose widgets
 // sit on pages /Fields misses.
-std::vector<Field> sig_fields(const folvex_cos::document::Document &doc);
+std::vector<Field> sig_fields(const folvex_cos::document::Document &doc,
+                              PageWidgets pages_known = PageWidgets::Unknown);
 // A string or name entry as trimmed text; none when missing, of another kind or blank.
 std::optional<std::string> text(const folvex_cos::document::Document &doc,
                                 const folvex_cos::object::Dict &dict, std::string_view key);
@@ -92,10 +99,12 @@ std::optional<std::string> byte_range_text(std::size_t contents_start, std::size
 // annotating, a certification changing.
 std::expected<void, SignError> permits_signing(std::uint32_t p, const SignOptions &options);
 
-// The whole signed file; the document is not changed.
+// The whole signed file; the document is not changed. `pages_known` is what the caller knows of
+// the document's page widgets (see sig_fields), which the signature fields are listed with once.
 std::expected<Bytes, SignError> sign_inner(const folvex_cos::document::Document &doc,
                                            const pkcs12::DigitalId &id, const SignOptions &options,
-                                           timestamp::Transport *transport);
+                                           timestamp::Transport *transport,
+                                           PageWidgets pages_known = PageWidgets::Unknown);
 
 } // namespace folvex_sign::pdf
 

@@ -158,8 +158,9 @@ void validate_x509_rsa_sha1(const folvex_cos::document::Document &doc, ByteView 
 bool is_doc_timestamp(const folvex_cos::object::Dict &signature);
 
 // One record per signature field, in form order. Never fails: each problem is recorded in the
-// entry concerned.
+// entry concerned. `pages_known`: what the caller knows of the page widgets (see sig_fields).
 std::vector<SignatureInfo> list_cached(const folvex_cos::document::Document &doc, ByteView bytes,
-                                       const TrustStore &trust, DigestCache &cache);
+                                       const TrustStore &trust, DigestCache &cache,
+                                       PageWidgets pages_known = PageWidgets::Unknown);
 
 } // namespace folvex_sign::pdf
