@@ -301,7 +301,9 @@ void adopt(const Document &doc, std::span<const ObjRef> pages, Walked &walked, R
     }
     // Some writers name a widget's field by /Parent alone, leaving it out of the field's /Kids:
     // it is that field's widget all the same, as other readers take it.
-    if (chain.size() > 1 && !walked.widgets.contains(r) && walked.terminals.contains(chain[1])) {
+    // A widget that has a /T or /Kids of its own is a field below its /Parent, not a bare widget.
+    if (chain.size() > 1 && !field_kid(*d) && !walked.widgets.contains(r) &&
+        walked.terminals.contains(chain[1])) {
       walked.widgets.insert(r);
       ++walked.attached;
       reader.attach(chain[1], r);
