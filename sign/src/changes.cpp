@@ -4,14 +4,16 @@
 #include <map>
 #include <set>
 
-#include "changes_reach.h"
-#include "folvex/annot/lists.h"
+#include "changes_equal.h"
+#include "changes_internal.h"
 #include "folvex/sign/pdf.h"
 #include "folvex/sign/validate.h"
 
 namespace folvex_sign::pdf {
 namespace {
 
+using changes_detail::Found;
+using changes_detail::SignedFacts;
 using folvex_cos::document::Document;
 using folvex_cos::document::SharedObject;
 using folvex_cos::document::XrefEntry;
@@ -20,47 +22,6 @@ using folvex_cos::object::Object;
 using folvex_cos::object::ObjRef;
 
 constexpr std::string_view not_counted;
-
-struct SignedFacts {
-  std::set<ObjRef> page_content;
-  std::optional<ObjRef> metadata;
-  std::set<std::uint32_t> dss_numbers;
-  std::optional<ObjRef> catalog;
-  std::optional<ObjRef> extensions; // the catalog's /Extensions, when an object of its own
-};
-
-SignedFacts changes_facts(const Document &signed_doc) {
-  SignedFacts f;
-  if (auto pages = folvex_annot::page_refs(signed_doc)) {
-    for (const ObjRef page : *pages) {
-      const auto object = signed_doc.get(page.num);
-      const Dict *d = object->dict_or_stream_dict();
-      const Object *contents = d ? d->get("Contents") : nullptr;
-      if (!contents)
-        continue;
-      if (const auto *array = contents->as_array()) {
-        for (const Object &o : *array)
-          if (const auto r = o.as_ref())
-            f.page_content.insert(*r);
-      } else if (const auto r = contents->as_ref()) {
-        f.page_content.insert(*r);
-        for (const ObjRef item : refs(signed_doc, contents))
-          f.page_content.insert(item);
-      }
-    }
-  }
-  f.catalog = signed_doc.trailer.reference("Root");
-  if (f.catalog) {
-    const auto catalog = signed_doc.get(f.catalog->num);
-    if (const Dict *d = catalog->dict_or_stream_dict()) {
-      f.metadata = d->reference("Metadata");
-      f.extensions = d->reference("Extensions");
-    }
-  }
-  for (const auto &[r, role] : dss_walk(signed_doc))
-    f.dss_numbers.insert(r.num);
-  return f;
-}
 
 bool changes_keys_within(const Dict &d, std::initializer_list<std::string_view> keys) {
   return std::all_of(d.iter().begin(), d.iter().end(), [&](const auto &e) {
@@ -99,63 +60,13 @@ SharedObject changes_read(const Document &doc, std::uint32_t num) {
   return *object;
 }
 
-std::vector<std::pair<std::string, Object>>
-changes_sorted(const Dict &d, std::initializer_list<std::string_view> leave_out) {
-  std::vector<std::pair<std::string, Object>> out;
-  for (const auto &e : d.iter())
-    if (std::find(leave_out.begin(), leave_out.end(), e.key) == leave_out.end())
-      out.emplace_back(e.key, e.value);
-  std::stable_sort(out.begin(), out.end(),
-                   [](const auto &x, const auto &y) { return x.first < y.first; });
-  return out;
-}
-
-bool changes_same_entry(const Dict &a, const Dict &b, std::string_view key) {
-  const Object *x = a.get(key);
-  const Object *y = b.get(key);
-  return (!x && !y) || (x && y && *x == *y);
-}
-
 bool changes_is_sig(const Dict &d) {
   return d.name("FT") == std::optional<std::string_view>("Sig");
 }
 
-// The catalog's extensions dictionary, changed in the catalog itself: declaring more extensions
-// is what signing and long-term-validation tools do; taking any back changes the document.
-std::optional<bool> changes_extensions_grew(const Document &current, const Document &signed_doc,
-                                            const Dict &now, const Dict &old) {
-  if (changes_same_entry(now, old, "Extensions"))
-    return std::nullopt;
-  const Object *before = old.get("Extensions");
-  const Object *after = now.get("Extensions");
-  if (!before)
-    return true;
-  if (!after)
-    return false;
-  return only_grew(current, signed_doc, *signed_doc.resolve(*before), *current.resolve(*after), 0);
-}
-
-std::string changes_of_catalog(const Document &current, const Document &signed_doc, const Dict &d,
-                               const Dict *old, bool certified) {
-  if (!old)
-    return "form fill";
-  const std::initializer_list<std::string_view> leave_out = {
-      "AcroForm", "DSS", "Perms", "Metadata", "NeedsRendering", "Extensions"};
-  if (changes_sorted(d, leave_out) != changes_sorted(*old, leave_out))
-    return "document structure";
-  const auto grew = changes_extensions_grew(current, signed_doc, d, *old);
-  if (grew == std::optional<bool>(false))
-    return "document structure";
-  if (changes_same_entry(d, *old, "AcroForm"))
-    return changes_same_entry(d, *old, "Perms") && !grew.has_value() ? "metadata" : "signature";
-  const Object *form = d.get("AcroForm");
-  const auto resolved = form ? current.resolve(*form) : nullptr;
-  const Dict now = resolved && resolved->as_dict() ? *resolved->as_dict() : Dict{};
-  return acroform_kind(current, signed_doc, now, std::nullopt, certified);
-}
-
 std::string changes_of_dict(const Document &current, const Document &signed_doc, const Dict &d,
-                            const Object *old_object, bool certified) {
+                            const Object *old_object, bool certified,
+                            std::set<std::uint32_t> &moved) {
   const Dict *old = old_object ? old_object->as_dict() : nullptr;
   // A field or widget that was not there: after a certification only a signature may be added.
   const bool added_field =
@@ -170,7 +81,7 @@ std::string changes_of_dict(const Document &current, const Document &signed_doc,
     if (*type == "Page") {
       if (!old)
         return "comments";
-      if (changes_sorted(d, {"Annots"}) != changes_sorted(*old, {"Annots"}))
+      if (!changes_equal::same_without(current, signed_doc, d, *old, {"Annots"}, &moved))
         return "page content";
       const auto before = refs(signed_doc, old->get("Annots"));
       std::vector<ObjRef> added;
@@ -179,10 +90,14 @@ std::string changes_of_dict(const Document &current, const Document &signed_doc,
           added.push_back(r);
       return added_annots(current, added);
     }
-    if (*type == "Pages")
-      return old ? "pages added or removed" : "document structure";
-    if (*type == "Catalog")
-      return changes_of_catalog(current, signed_doc, d, old, certified);
+    if (*type == "Pages") {
+      if (!old)
+        return "document structure";
+      // A producer's version stamp on the page tree.
+      return changes_equal::same_without(current, signed_doc, d, *old, {"ITXT"}, &moved)
+                 ? "metadata"
+                 : "pages added or removed";
+    }
   }
   if (added_field)
     return "other changes";
@@ -234,97 +149,6 @@ bool changes_untouched(const Document &current, const Document &signed_doc, std:
          *stream_now == *stream_then;
 }
 
-// One changed object's category; overwritten marks an object of the signed revision that was
-// replaced by another dictionary or stream.
-struct Found {
-  std::uint32_t num;
-  std::string category;
-  bool overwritten = false;
-};
-
-// Who may overwrite an object: the widget whose appearance it is (its change's category), or the
-// catalog whose extensions dictionary it is ("signature", and only by adding to it).
-struct Owner {
-  std::uint32_t owner;
-  std::string category;
-  bool grow_only = false;
-};
-
-// Overwritten objects that would be "other changes" become their owner's change when the owner
-// changed in the same update and nothing else in the signed revision reaches them.
-void changes_settle_owned(const Document &current, const Document &signed_doc,
-                          const SignedFacts &facts, std::vector<Found> &found) {
-  const bool any = std::any_of(found.begin(), found.end(), [](const Found &f) {
-    return f.overwritten && f.category == "other changes";
-  });
-  if (!any)
-    return;
-  std::map<std::uint32_t, Owner> owned;
-  std::map<std::uint32_t, std::set<std::uint32_t>> may_hold; // per owner
-  const auto own = [&](std::uint32_t owner, const std::vector<ObjRef> &parts, Owner how) {
-    auto &holders = may_hold[owner];
-    holders.insert(owner);
-    for (const ObjRef p : parts) {
-      holders.insert(p.num);
-      owned.try_emplace(p.num, how);
-    }
-  };
-  for (const Found &f : found) {
-    if (f.category != "form fill" && f.category != "signature")
-      continue;
-    const SharedObject then = changes_read(signed_doc, f.num);
-    const Dict *field = then ? then->as_dict() : nullptr;
-    if (!field)
-      continue;
-    // The field's own widget, or its kids when the widgets are separate.
-    std::vector<ObjRef> widgets = {ObjRef{f.num, signed_doc.generation(f.num)}};
-    for (const ObjRef kid : refs(signed_doc, field->get("Kids")))
-      widgets.push_back(kid);
-    for (const ObjRef w : widgets) {
-      const SharedObject widget = changes_read(signed_doc, w.num);
-      const Dict *wd = widget ? widget->as_dict() : nullptr;
-      if (wd)
-        own(w.num, changes_reach::appearance_parts(signed_doc, *wd), {w.num, f.category});
-    }
-  }
-  if (facts.extensions && facts.catalog) {
-    std::vector<ObjRef> parts = {*facts.extensions};
-    const SharedObject extensions = changes_read(signed_doc, facts.extensions->num);
-    if (const Dict *d = extensions ? extensions->as_dict() : nullptr)
-      for (const auto &e : d->iter())
-        if (const auto r = e.value.as_ref())
-          parts.push_back(*r);
-    own(facts.catalog->num, parts, {facts.catalog->num, "signature", true});
-  }
-
-  std::set<std::uint32_t> wanted;
-  for (const Found &f : found)
-    if (f.overwritten && f.category == "other changes" && owned.contains(f.num))
-      wanted.insert(f.num);
-  const auto holders = changes_reach::holders_of(signed_doc, wanted);
-  for (Found &f : found) {
-    if (!wanted.contains(f.num))
-      continue;
-    const Owner &how = owned.at(f.num);
-    const auto it = holders.find(f.num);
-    if (it == holders.end())
-      continue;
-    const auto &allowed = may_hold.at(how.owner);
-    const bool only_owner = std::all_of(it->second.begin(), it->second.end(),
-                                        [&](std::uint32_t h) { return allowed.contains(h); });
-    if (!only_owner)
-      continue;
-    if (how.grow_only) {
-      const SharedObject then = changes_read(signed_doc, f.num);
-      const SharedObject now = changes_read(current, f.num);
-      if (!then || !now || !then->as_dict() || !now->as_dict() ||
-          !only_grew(current, signed_doc, *then, *now, 0))
-        continue;
-    }
-    f.category = how.category;
-  }
-}
-
 } // namespace
 
 Modification classify_changes(const Document &current, std::optional<Document> signed_revision,
@@ -332,7 +156,7 @@ Modification classify_changes(const Document &current, std::optional<Document> s
   if (!signed_revision)
     return {Modification::Kind::NotPermitted, {"the signed version could not be read"}};
   const Document &signed_doc = *signed_revision;
-  const SignedFacts facts = changes_facts(signed_doc);
+  const SignedFacts facts = changes_detail::signed_facts(signed_doc);
 
   std::set<std::uint32_t> permitted_store;
   for (const auto &[r, role] : dss_walk(current)) {
@@ -353,9 +177,10 @@ Modification classify_changes(const Document &current, std::optional<Document> s
   numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
 
   std::vector<Found> found;
+  std::set<std::uint32_t> moved; // new objects that are old ones moved under a new number
   const auto note = [&](std::uint32_t num, std::string_view category, bool overwritten = false) {
     if (!category.empty())
-      found.push_back({num, std::string(category), overwritten});
+      found.push_back({num, std::string(category), overwritten, {}});
   };
   for (const std::uint32_t num : numbers) {
     if (changes_untouched(current, signed_doc, num))
@@ -370,12 +195,19 @@ Modification classify_changes(const Document &current, std::optional<Document> s
                       : "other changes");
       continue;
     }
-    if (then && *then == *now)
+    if (then && changes_equal::same(current, signed_doc, *now, *then, &moved))
       continue;
     if (permitted_store.contains(num)) {
       note(num, "document security store");
     } else if (const Dict *d = now->as_dict()) {
-      note(num, changes_of_dict(current, signed_doc, *d, then.get(), certified), then != nullptr);
+      const Dict *old = then ? then->as_dict() : nullptr;
+      if (d->name("Type") == std::optional<std::string_view>("Catalog"))
+        for (const std::string &c :
+             changes_detail::catalog_changes(current, signed_doc, *d, old, certified, &moved))
+          note(num, c, then != nullptr);
+      else
+        note(num, changes_of_dict(current, signed_doc, *d, then.get(), certified, moved),
+             then != nullptr);
     } else if (const auto *stream = now->as_stream()) {
       const auto type = stream->dict.name("Type");
       if (facts.page_content.contains(ObjRef{num, current.generation(num)}))
@@ -389,16 +221,30 @@ Modification classify_changes(const Document &current, std::optional<Document> s
       else
         note(num, "other changes", true);
     } else if (then) {
-      note(num, "other changes");
+      note(num, "other changes", true);
     }
   }
-  changes_settle_owned(current, signed_doc, facts, found);
+  // A new object that an unchanged or permitted object now names in place of an equal old one.
+  std::erase_if(found, [&](const Found &f) {
+    return moved.contains(f.num) && !f.overwritten && !changes_read(signed_doc, f.num);
+  });
+  changes_detail::settle_owned(current, signed_doc, facts, certified, found);
 
+  // Each category once; the first note met for it is shown with it.
   std::vector<std::string> allowed, refused;
+  std::vector<std::string> allowed_keys, refused_keys;
   for (const Found &f : found) {
-    auto &list = changes_permitted(f.category, certified, level) ? allowed : refused;
-    if (std::find(list.begin(), list.end(), f.category) == list.end())
-      list.push_back(f.category);
+    const bool ok = changes_permitted(f.category, certified, level);
+    auto &list = ok ? allowed : refused;
+    auto &keys = ok ? allowed_keys : refused_keys;
+    const std::string text = f.note.empty() ? f.category : f.category + ": " + f.note;
+    const auto at = std::find(keys.begin(), keys.end(), f.category);
+    if (at == keys.end()) {
+      keys.push_back(f.category);
+      list.push_back(text);
+    } else if (!f.note.empty() && list[at - keys.begin()] == f.category) {
+      list[at - keys.begin()] = text;
+    }
   }
   if (!refused.empty())
     return {Modification::Kind::NotPermitted, std::move(refused)};

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <set>
 
+#include "changes_equal.h"
+#include "changes_internal.h"
 #include "folvex/sign/pdf.h"
 
 namespace folvex_sign::pdf {
@@ -128,7 +130,9 @@ bool only_grew(const Document &current, const Document &signed_revision, const O
     if (old_array->size() > max_grown_items || new_array->size() > max_grown_items)
       return false;
     return std::all_of(old_array->begin(), old_array->end(), [&](const Object &o) {
-      return std::find(new_array->begin(), new_array->end(), o) != new_array->end();
+      return std::any_of(new_array->begin(), new_array->end(), [&](const Object &n) {
+        return changes_equal::same(current, signed_revision, n, o);
+      });
     });
   }
   const Dict *old_dict = old_object.as_dict();
@@ -138,7 +142,7 @@ bool only_grew(const Document &current, const Document &signed_revision, const O
       const Object *now = new_dict->get(e.key);
       if (!now)
         return false;
-      if (*now == e.value)
+      if (changes_equal::same(current, signed_revision, *now, e.value))
         continue;
       if (depth > 3)
         return false;
@@ -149,29 +153,26 @@ bool only_grew(const Document &current, const Document &signed_revision, const O
     }
     return true;
   }
-  return old_object == new_object;
+  return changes_equal::same(current, signed_revision, new_object, old_object);
 }
 
 std::string acroform_kind(const Document &current, const Document &signed_revision,
                           const Dict &current_form, const std::optional<Dict> &signed_form,
                           bool certified) {
   const Dict b = signed_form ? *signed_form : acroform(signed_revision).value_or(Dict{});
-  const auto rest = [](const Dict &d) {
-    std::vector<std::pair<std::string, Object>> out;
-    for (const auto &e : d.iter())
-      if (e.key != "Fields" && e.key != "SigFlags")
-        out.emplace_back(e.key, e.value);
-    std::stable_sort(out.begin(), out.end(),
-                     [](const auto &x, const auto &y) { return x.first < y.first; });
-    return out;
-  };
-  if (rest(current_form) != rest(b))
+  if (!changes_equal::same_without(current, signed_revision, current_form, b,
+                                   {"Fields", "SigFlags"}))
     return "form fill";
   const auto before = refs(signed_revision, b.get("Fields"));
   std::vector<ObjRef> added;
   for (const ObjRef r : refs(current, current_form.get("Fields")))
     if (std::find(before.begin(), before.end(), r) == before.end())
       added.push_back(r);
+  return changes_detail::added_fields_kind(current, added, certified);
+}
+
+std::string changes_detail::added_fields_kind(const Document &current,
+                                              const std::vector<ObjRef> &added, bool certified) {
   if (added.empty())
     return "signature";
   // Adding a field is not filling one: after a certification only signature fields (document

@@ -55,6 +55,24 @@ cms_attributes(const Tlv &set) {
 
 Bytes cms_copy(ByteView view) { return Bytes(view.begin(), view.end()); }
 
+// Whether the elements of a SET OF stand in the order DER asks: ascending by encoding, the
+// shorter one compared as if padded with zero octets.
+bool cms_in_der_order(const std::vector<Tlv> &items) {
+  const auto not_after = [](ByteView a, ByteView b) {
+    for (std::size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
+      const std::uint8_t x = i < a.size() ? a[i] : 0;
+      const std::uint8_t y = i < b.size() ? b[i] : 0;
+      if (x != y)
+        return x < y;
+    }
+    return true;
+  };
+  for (std::size_t i = 1; i < items.size(); ++i)
+    if (!not_after(items[i - 1].encoding, items[i].encoding))
+      return false;
+  return true;
+}
+
 // A serial compared with one leading zero octet dropped when it has two or more.
 ByteView cms_serial_core(ByteView serial) {
   if (serial.size() >= 2 && serial[0] == 0)
@@ -182,6 +200,12 @@ std::expected<SignedData, SignError> SignedData::parse(ByteView bytes) {
     return std::unexpected(cms_bad("no signer"));
   SIGN_TRY(signer, parse_signer((*infos)[0]));
   out.signer = std::move(*signer);
+  // The signature covers the attributes as stored; a signer that did not sort them still signed
+  // what is there, so the order is only remarked on.
+  if (out.signer.signed_attrs)
+    if (auto set = Tlv::only(*out.signer.signed_attrs, true))
+      if (auto items = set->children(); items && !cms_in_der_order(*items))
+        out.notes.emplace_back(note_unsorted_attributes);
   return out;
 }
 

@@ -19,8 +19,10 @@ SPEC is an object with any of:
                                     0000000000 0000000000]" and "/Contents <0...0>"
                                     placeholders; after writing, the range is filled and the
                                     gap receives `openssl cms -sign` (keys "cert", "key",
-                                    "chain") or `openssl ts -reply -token_out` (keys "config",
-                                    "cert", "key") over the two signed ranges
+                                    "chain"; "unsorted_attributes": the signed attributes
+                                    reversed and signed again) or `openssl ts -reply
+                                    -token_out` (keys "config", "cert", "key") over the two
+                                    signed ranges
   "tail":     text                  bytes after the final %%EOF that are no update
   "empty_econtent": true            instead of an update: the last signature's CMS gets an
                                     encapsulated content of zero bytes
@@ -142,7 +144,36 @@ def made_contents(ranges, sign, work):
              "-queryfile", query, "-inkey", sign["key"], "-signer", sign["cert"], "-token_out",
              "-out", out])
     with open(out, "rb") as f:
-        return f.read()
+        der_bytes = f.read()
+    if sign.get("unsorted_attributes"):
+        der_bytes = with_unsorted_attributes(der_bytes, sign["key"], work)
+    return der_bytes
+
+
+def with_unsorted_attributes(cms, key, work):
+    """The signer's signed attributes in reverse order, no longer sorted as DER asks, and the
+    signature made again over them in that order."""
+    _, info, _ = der_read(cms, 0)
+    oid, wrapped = der_children(info)
+    signed = der_children(der_children(wrapped[1])[0][1])
+    signers = der_children(signed[-1][1])
+    parts = der_children(signers[0][1])
+    at = next(i for i, (tag, _) in enumerate(parts) if tag == 0xA0)
+    attrs = der_children(parts[at][1])
+    attrs.reverse()
+    body = b"".join(der(t, c) for t, c in attrs)
+    parts[at] = (0xA0, body)
+    source = os.path.join(work, "attrs.der")
+    with open(source, "wb") as f:
+        f.write(der(0x31, body))
+    value = os.path.join(work, "attrs.sig")
+    run(["openssl", "dgst", "-sha256", "-sign", key, "-out", value, source])
+    with open(value, "rb") as f:
+        parts[at + 2] = (0x04, f.read())
+    signers[0] = (0x30, b"".join(der(t, c) for t, c in parts))
+    signed[-1] = (0x31, b"".join(der(t, c) for t, c in signers))
+    body = der(0x30, b"".join(der(t, c) for t, c in signed))
+    return der(0x30, der(oid[0], oid[1]) + der(0xA0, body))
 
 
 def fill_signature(out, sign):

@@ -15,6 +15,7 @@
 #include "folvex/sign/validate.h"
 #include "signing_test_support.h"
 #include "validate_test_support.h"
+#include "verdict_test_support.h"
 
 namespace verdict_updates_test {
 
@@ -25,20 +26,12 @@ using folvex_cos::object::Dict;
 using folvex_cos::object::Object;
 using Status = pdf::SignatureStatus;
 
-constexpr std::string_view unchanged =
-    "This document has not been modified since this signature was applied.";
-
-std::string permitted(std::string_view changes) {
-  return "The document has been modified since this signature was applied, but the changes are "
-         "permitted (" +
-         std::string(changes) + ").";
-}
-
-std::string refused(std::string_view changes) {
-  return "The document has been altered since this signature was applied in ways it does not "
-         "permit (" +
-         std::string(changes) + ").";
-}
+using verdict_test::entry;
+using verdict_test::has;
+using verdict_test::listed;
+using verdict_test::permitted;
+using verdict_test::refused;
+using verdict_test::unchanged;
 
 // What the base file may hold besides its form: the text field's appearance stream also drawn by
 // the page, also shown by a second field, or also named by the trailer; its /AP dictionary also a
@@ -309,24 +302,6 @@ Bytes with_tail(Bytes file, std::string_view tail) {
   return file;
 }
 
-std::vector<pdf::SignatureInfo> listed(const Bytes &file) {
-  const Document doc = open_bytes(file);
-  pdf::DigestCache cache;
-  static const pdf::TrustStore trust{{pki().ca()}};
-  return pdf::list_cached(doc, file, trust, cache);
-}
-
-const pdf::SignatureInfo *entry(const std::vector<pdf::SignatureInfo> &list,
-                                std::string_view name) {
-  const auto it = std::find_if(list.begin(), list.end(),
-                               [&](const pdf::SignatureInfo &i) { return i.field_name == name; });
-  return it == list.end() ? nullptr : &*it;
-}
-
-bool has(const pdf::SignatureInfo &info, std::string_view message) {
-  return std::find(info.messages.begin(), info.messages.end(), message) != info.messages.end();
-}
-
 struct Case {
   std::string name;
   std::function<Bytes()> file;
@@ -358,16 +333,21 @@ TEST(VerdictUpdates, EachUpdateGetsItsVerdict) {
        std::string(unchanged)},
       {"appearance also drawn by the page",
        [] { return filled_in_place(signed_base({.page_draws_appearance = true})); }, "Signature1",
-       Status::Invalid, refused("other changes")},
+       Status::Invalid,
+       refused("other changes: object 6 is also reached from /Root /Pages /Kids [0] /Resources "
+               "/XObject /Fm0")},
       {"appearance also another field's",
        [] { return filled_in_place(signed_base({.other_field_shares = true})); }, "Signature1",
-       Status::Invalid, refused("other changes")},
+       Status::Invalid,
+       refused("other changes: object 6 is also reached from /Root /AcroForm /Fields [2] /AP /N")},
       {"/AP dictionary also another field's",
        [] { return filled_new_faces(signed_base({.other_field_shares_faces = true})); },
-       "Signature1", Status::Invalid, refused("other changes")},
+       "Signature1", Status::Invalid,
+       refused("other changes: object 9 is also reached from /Root /AcroForm /Fields [2] /AP")},
       {"appearance also named by the trailer",
        [] { return filled_in_place(signed_base({.trailer_holds = true})); }, "Signature1",
-       Status::Invalid, refused("other changes")},
+       Status::Invalid,
+       refused("other changes: object 6 is also reached from the trailer's /QvHeld")},
       {"extensions dictionary grown",
        [] { return extensions_grown(signed_base({.extensions = true})); }, "Signature1",
        Status::Valid, permitted("signature")},
@@ -375,7 +355,8 @@ TEST(VerdictUpdates, EachUpdateGetsItsVerdict) {
        [] {
          return extensions_grown(signed_base({.extensions = true, .page_holds_extensions = true}));
        },
-       "Signature1", Status::Invalid, refused("other changes")},
+       "Signature1", Status::Invalid,
+       refused("other changes: object 11 is also reached from /Root /Pages /Kids [0] /QvSeen")},
       {"level 2, a text field added", [&] { return text_field_added(level2); }, "Signature1",
        Status::Invalid, refused("other changes")},
       {"level 2, a signature field added", [&] { return signature_field_added(level2); },

@@ -4,10 +4,12 @@ forbid, in the real program under a private Xvfb.
 A test CA, its signer and a time-stamp authority are made by openssl; the signed files are written
 by the signature tests' update writer (sign/tests/update_writer.py): a long-term signature (a
 signature, then a security store with the CA's certificate, a VRI entry and declared extensions,
-then a document time-stamp), and a certification at level 2 followed by an added text field.
-pdfsig must call the long-term signature valid. The Signatures tab shows the first "valid" with
-its changes permitted (signature, document security store) and the second altered in ways it does
-not permit; screenshots in both themes go to FOLVEX_SHOTS. On the certified file the comment and
+then a document time-stamp), and a certification at level 2 followed by an added text field;
+the signature tests' shape writer (sign/tests/real_shapes.py) adds a second signature whose update
+writes the page again in another spelling, and an appearance override of a stream the catalog also
+reaches. pdfsig must call the signatures valid. The Signatures tab shows the long-term and the
+rewritten signatures "valid" with their changes permitted, and the added field and the override
+altered in ways the signature does not permit; screenshots in both themes go to FOLVEX_SHOTS. On the certified file the comment and
 editing commands are disabled with the certification as the reason, and on a file whose
 permissions (qpdf --encrypt) forbid new signature fields "Digitally sign" is refused as it
 starts."""
@@ -30,6 +32,7 @@ SHOTS = os.environ.get("FOLVEX_SHOTS", "")
 LIMIT = 120  # seconds any one outside program may take
 WRITER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "sign",
                       "tests", "update_writer.py")
+SHAPES = os.path.join(os.path.dirname(WRITER), "real_shapes.py")
 RANGE = "/ByteRange [0 0000000000 0000000000 0000000000]"
 CONTENTS = "/Contents <" + "0" * 16384 + ">"
 CONTENT = b"BT /F1 24 Tf 72 700 Td (Agreement) Tj ET"
@@ -143,6 +146,18 @@ class SignVerdicts(HomeSessionCase):
             "patch": listed(7)}, d)
         self.files["field-added"] = p("field-added.pdf")
 
+        # A second signature whose update writes the catalog, page tree and page again in
+        # another spelling, and an override of the appearance stream of a dictionary the catalog
+        # also holds, written by the signature tests' shape writer.
+        run(["/usr/bin/python3", SHAPES, d, p("good.pem"), p("good.key"), p("ca.pem"),
+             "equal-rewritten", "override-shared-faces-stream"])
+        self.files["rewritten"] = p("equal-rewritten.pdf")
+        self.files["override"] = p("override-shared-faces-stream.pdf")
+        for key in ("rewritten", "override"):
+            run(["qpdf", "--check", self.files[key]])
+            report = run(["pdfsig", "-nocert", self.files[key]])
+            self.assertEqual(report.count("Signature is Valid."), 2, report)
+
         # Permissions that allow neither changing the document nor adding comments.
         run(["qpdf", "--encrypt", "", "master", "256", "--modify=none", "--annotate=n", "--",
              p("base.pdf"), p("locked.pdf")])
@@ -192,6 +207,17 @@ class SignVerdicts(HomeSessionCase):
             "field-added", "Signature is INVALID:",
             "The document has been altered since this signature was applied in ways it does not "
             "permit (other changes).", "sign-verdict-field-added")
+
+    def test_verdicts_of_rewritten_page_and_override(self):
+        self.verdict_shown(
+            "rewritten", "Signature is valid:",
+            "The document has been modified since this signature was applied, but the changes "
+            "are permitted (signature).", "sign-verdict-rewritten")
+        self.verdict_shown(
+            "override", "Signature is INVALID:",
+            "The document has been altered since this signature was applied in ways it does not "
+            "permit (other changes: object 23 is also reached from /Root /FooBar /N).",
+            "sign-verdict-override")
 
     def test_certification_and_permissions_refuse_edits_first(self):
         self.open("certified")

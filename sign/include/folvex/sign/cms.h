@@ -28,6 +28,8 @@ constexpr std::string_view note_ber =
 constexpr std::string_view note_segmented =
     "The signed content is a constructed (segmented) OCTET STRING, as BER allows; it was read "
     "anyway.";
+constexpr std::string_view note_unsorted_attributes =
+    "The signature's signed attributes are not in DER order; they were read as stored.";
 constexpr std::string_view note_sha1 =
     "This signature uses SHA-1, a weak hash algorithm: collisions in it have been demonstrated. "
     "It still validates because many documents signed years ago use it, but it should not be "
