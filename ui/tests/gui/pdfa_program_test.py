@@ -242,7 +242,8 @@ class PdfaDialog(unittest.TestCase):
         self.open(made)
         self.open_dialog()
         self.assertEqual(self.labels()[0], "Declared conformance: none")
-        self.assertIn(NO_XMP, self.verify_lines())
+        self.assertIn("Device colour is used, but there is no PDF/A output intent",
+                      self.verify_lines())
         self.click("Save as PDF/A")
         wait_until(lambda: self.state()["notice"] ==
                    "The document now conforms to PDF/A-2b; save it to keep the changes",
