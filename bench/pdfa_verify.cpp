@@ -1,12 +1,15 @@
 // Checking a large file against PDF/A-2b: opening big200k.pdf (20,000 pages with 8 annotations
-// each) and running the whole check, every object read and every content stream scanned. The
-// annotations' pages come from one index per check, not from scanning every page per annotation.
+// each) and running the whole check, every object read and every content stream the pages reach
+// scanned once. The annotations' pages come from one index per check, not from scanning every
+// page per annotation. And converting it: opening, the conversion's walks and passes, and its
+// check of the result (twice when the result still has problems, as the claim is then withdrawn).
 #include <benchmark/benchmark.h>
 
 #include <string>
 
 #include "bench_inputs.h"
 #include "folvex/cos/document.h"
+#include "folvex/preflight/convert.h"
 #include "folvex/preflight/verify.h"
 
 namespace {
@@ -32,6 +35,32 @@ void VerifyBig200k(benchmark::State &state) {
   state.counters["issues"] = static_cast<double>(issues);
 }
 BENCHMARK(VerifyBig200k)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void ConvertBig200k(benchmark::State &state) {
+  const auto bytes = folvex_bench::input("big200k.pdf");
+  if (!bytes) {
+    state.SkipWithError("big200k.pdf missing: run ../shared/bench/make-inputs.sh");
+    return;
+  }
+  std::size_t issues = 0;
+  for (auto _ : state) {
+    auto doc = folvex_cos::document::Document::open_with_stream_limit(
+        bytes, std::nullopt, folvex_cos::document::max_stream_limit);
+    if (!doc) {
+      state.SkipWithError("big200k.pdf does not open");
+      return;
+    }
+    const auto converted = folvex_preflight::convert(*doc, false);
+    if (!converted) {
+      state.SkipWithError("the conversion failed");
+      return;
+    }
+    issues = converted->report.issues.size();
+    benchmark::DoNotOptimize(issues);
+  }
+  state.counters["issues"] = static_cast<double>(issues);
+}
+BENCHMARK(ConvertBig200k)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

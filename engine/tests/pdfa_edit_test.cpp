@@ -4,6 +4,7 @@
 
 #include <regex>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -134,8 +135,12 @@ TEST(SaveAsPdfA, OnlyUnembeddedFontsRemainAndPdffontsAgrees) {
   for (std::string row; std::getline(rows, row);)
     if (std::regex_search(row, std::regex(R"(\s+no\s+(yes|no)\s+(yes|no)\s+\d+\s+\d+\s*$)")))
       not_embedded.insert(row.substr(0, row.find(' ')));
+  // With faces left unembedded the file claims nothing, which its check says first.
+  ASSERT_FALSE(report.issues.empty());
+  EXPECT_EQ(report.issues.front().message, "The metadata doesn't identify the file as PDF/A-2b");
+  EXPECT_FALSE(report.issues.front().fixable);
   std::set<std::string> reported;
-  for (const auto &issue : report.issues) {
+  for (const auto &issue : std::span(report.issues).subspan(1)) {
     std::smatch m;
     const std::regex font(R"(^The font (\S+) isn't embedded$)");
     ASSERT_TRUE(std::regex_match(issue.message, m, font)) << issue.message;

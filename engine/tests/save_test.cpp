@@ -464,6 +464,23 @@ TEST(SaveBytes, SignedDocumentRefusesApplyingRedaction) {
   EXPECT_EQ(**saved, *signed_file);
 }
 
+// A PDF/A conversion is saved whole, which a signed document refuses, with the message that says
+// why; the file stays as signed.
+TEST(SaveBytes, SignedDocumentRefusesThePdfaConversion) {
+  Session session;
+  const auto signed_file = signed_by_session(one_page_pdf(), std::nullopt);
+  const DocId id = open_bytes(session, signed_file);
+  const auto applied = session.apply(id, folvex_engine::edits::SaveAsPdfA{0});
+  ASSERT_FALSE(applied);
+  EXPECT_EQ(applied.error().message(),
+            "Save as PDF/A-2b isn't possible in a signed document: it would rewrite the file and "
+            "invalidate the signatures");
+  EXPECT_TRUE(session.find(id)->editor->undo.empty());
+  const auto saved = session.save_bytes(id);
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(**saved, *signed_file);
+}
+
 // A signed document whose index was rebuilt could only be saved whole: its edits are refused
 // as edits that would rewrite a signed file are.
 TEST(SaveBytes, SignedDocumentWithARebuiltIndexRefusesEdits) {

@@ -1,6 +1,6 @@
 // The conversion's steps in order: encryption, the catalog's actions, JavaScript and form flag,
 // the output intent, a fresh XMP packet, pages, a pass over every object, a pass over actions,
-// the counts, and a new check.
+// the counts, and a new check that decides whether the packet identifies the file.
 #include "folvex/preflight/convert.h"
 
 #include <fmt/format.h>
@@ -88,15 +88,20 @@ void add_output_intent(Document &document, Dict &cat) {
   cat.set("OutputIntents", Object(std::move(intents)));
 }
 
-void add_metadata(Document &document, Dict &cat, bool pdfa3) {
-  const std::string packet = xmp::packet(document, pdfa3 ? 3 : 2);
+// The metadata stream of a packet, stored without a filter.
+Object metadata_stream(const std::string &packet) {
   Dict dict;
   dict.set("Type", Object::name("Metadata"));
   dict.set("Subtype", Object::name("XML"));
   const auto *data = reinterpret_cast<const std::uint8_t *>(packet.data());
-  const ObjRef ref = document.add(
-      Object(Stream::from_raw(std::move(dict), std::span<const std::uint8_t>(data, packet.size()))));
+  return Object(
+      Stream::from_raw(std::move(dict), std::span<const std::uint8_t>(data, packet.size())));
+}
+
+ObjRef add_metadata(Document &document, Dict &cat, bool pdfa3) {
+  const ObjRef ref = document.add(metadata_stream(xmp::packet(document, pdfa3 ? 3 : 2)));
   cat.set("Metadata", Object(ObjRef{ref.num, 0}));
+  return ObjRef{ref.num, 0};
 }
 
 // Takes every reference to `annotation` out of the Annots of the pages that list it.
@@ -171,6 +176,8 @@ std::expected<void, CosError> object_pass(Document &document, bool pdfa3, Counts
       }
       if (auto done = unlink_from_pages(document, ref, pages, *holders); !done)
         return std::unexpected(done.error());
+      // Gone from the document too, so that the check of the result does not find it again.
+      document.set(ref.num, ref.gen, Object());
       ++counts.multimedia;
       continue;
     }
@@ -268,12 +275,14 @@ std::expected<ConversionResult, CosError> convert(Document &document, bool pdfa3
   if (*cleared)
     log.emplace_back("Cleared NeedAppearances");
 
-  if (!pdfa_intent_profile(document).present && !uses_device_colour(document, objects(document)).cmyk) {
+  if (!pdfa_intent_profile(document).present && !uses_device_colour(document).cmyk) {
     add_output_intent(document, cat);
     log.emplace_back("Added an sRGB output intent");
   }
-  add_metadata(document, cat, pdfa3);
-  log.push_back(fmt::format("Identified the file as {} in its XMP metadata", level_label(pdfa3)));
+  // Written with the identification so that the final check can read it; withdrawn below when
+  // that check finds anything.
+  const ObjRef metadata_ref = add_metadata(document, cat, pdfa3);
+  const std::size_t metadata_line = log.size();
 
   auto catalog_object = dictionary_object(document, *root);
   if (!catalog_object)
@@ -304,7 +313,23 @@ std::expected<ConversionResult, CosError> convert(Document &document, bool pdfa3
   for (const auto &[count, label] : lines)
     if (count != 0)
       log.push_back(fmt::format("{}: {}", count, label));
+  // The file claims the level only when its own check of the claim finds nothing; otherwise the
+  // same packet without the identification, and the check of the document as it now is.
   result.report = verify(document, pdfa3);
+  std::string metadata_change =
+      fmt::format("Identified the file as {} in its XMP metadata", level_label(pdfa3));
+  if (!result.report.issues.empty()) {
+    document.set(metadata_ref.num, metadata_ref.gen,
+                 metadata_stream(xmp::packet(document, std::nullopt)));
+    result.report = verify(document, pdfa3);
+    metadata_change = fmt::format(
+        "Wrote XMP metadata that doesn't identify the file as {}, as problems remain",
+        level_label(pdfa3));
+  }
+  log.insert(log.begin() + static_cast<std::ptrdiff_t>(metadata_line), std::move(metadata_change));
+  // A converted file is saved whole: nothing of a damaged original's header or cross-reference
+  // sections stays in it.
+  document.full_rewrite = true;
   return result;
 }
 

@@ -139,11 +139,16 @@ Declared declared(const Document &document) {
         const Dict *dict = intent->dict_or_stream_dict();
         if (!dict)
           continue;
+        // An intent without an identifier is known by its Info text, if it has one.
         std::string identifier;
-        if (const Object *id = dict->get("OutputConditionIdentifier")) {
-          const auto text = document.resolve(*id);
-          if (const auto *string = text->as_string())
-            identifier = string->to_text();
+        for (const char *key : {"OutputConditionIdentifier", "Info"}) {
+          if (const Object *id = dict->get(key)) {
+            const auto text = document.resolve(*id);
+            if (const auto *string = text->as_string())
+              identifier = string->to_text();
+          }
+          if (!identifier.empty())
+            break;
         }
         out.output_intents.push_back(std::move(identifier));
       }

@@ -1,5 +1,7 @@
-// The PDF/A check: metadata, encryption, colour, catalog actions, pages, then one pass over every
-// object, in that order; later duplicates of an issue are dropped.
+// The PDF/A check: metadata, encryption, colour, catalog actions, pages, one pass over every
+// object, then the fonts the pages and the form's fields use, in that order; later duplicates of
+// an issue are dropped.
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 #include <unordered_set>
@@ -10,6 +12,7 @@
 #include "folvex/model/pages.h"
 #include "folvex/preflight/verify.h"
 #include "folvex/preflight/xmp.h"
+#include "content_walk.h"
 #include "preflight_internal.h"
 
 namespace folvex_preflight {
@@ -19,6 +22,7 @@ namespace {
 using namespace detail;
 
 constexpr double zero_extent = 0.000001; // an annotation this small shows nothing
+constexpr std::string_view identification_clause = "6.6.4";
 
 // The issues, de-duplicated on (message, clause, page) as they come.
 class Issues {
@@ -68,15 +72,14 @@ void check_metadata(const Document &document, bool pdfa3, Issues &issues) {
     conformance = ascii_upper(std::move(*conformance));
   if (part != std::string(pdfa3 ? "3" : "2") || conformance != std::string("B"))
     issues.add(fmt::format("The metadata doesn't identify the file as {}", level_label(pdfa3)),
-               "6.6.4", true);
+               identification_clause.data(), true);
   const auto title = info_title(document);
   const auto xmp_title = xmp::value(*packet, "dc:title");
   if (title && xmp_title && *title != *xmp_title)
     issues.add("The title in the metadata and the document information differ", "6.6.3", true);
 }
 
-void check_colour(const Document &document, const ObjectList &list, Issues &issues) {
-  const DeviceColourUse use = uses_device_colour(document, list);
+void check_colour(const Document &document, const DeviceColourUse &use, Issues &issues) {
   const IntentProfile intent = pdfa_intent_profile(document);
   if (!intent.present) {
     if (use.gray || use.rgb || use.cmyk)
@@ -178,15 +181,27 @@ bool font_embedded(const Document &document, const Dict &font) {
     holder = descendant.dict;
   }
   const Resolved descriptor = dict_under(document, *holder, "FontDescriptor");
-  return descriptor.dict && (descriptor.dict->contains("FontFile") ||
-                             descriptor.dict->contains("FontFile2") ||
-                             descriptor.dict->contains("FontFile3"));
+  if (!descriptor.dict)
+    return false;
+  // Embedded means a font program that is there: a stream whose data decodes without error to
+  // some bytes, not a key that names a missing object, a dictionary or null.
+  for (const char *key : {"FontFile", "FontFile2", "FontFile3"}) {
+    const Object *entry = descriptor.dict->get(key);
+    if (!entry)
+      continue;
+    const auto program = document.resolve(*entry);
+    const auto *stream = program->as_stream();
+    if (!stream)
+      continue;
+    if (const auto data = stream->decoded_strict_within(decode_limit); data && !data->empty())
+      return true;
+  }
+  return false;
 }
 
 void check_font(const Document &document, const Dict &dict, Issues &issues) {
-  const auto subtype = name_at(dict, "Subtype");
-  const bool font = name_at(dict, "Type") == "Font" || (dict.contains("BaseFont") && subtype);
-  if (!font || subtype == "Type3")
+  // A font by its role: named by a Tf or a default appearance, whatever its dictionary holds.
+  if (name_at(dict, "Subtype") == "Type3")
     return;
   if (font_embedded(document, dict))
     return;
@@ -240,7 +255,8 @@ Report verify(const Document &document, bool pdfa3) {
   if (document.trailer.contains("Encrypt"))
     issues.add("The document is encrypted", "6.1.3", true);
   const ObjectList list = objects(document);
-  check_colour(document, list, issues);
+  const ContentWalk walk = walk_content(document, true);
+  check_colour(document, walk.colour, issues);
   check_catalog(document, cat, issues);
 
   const auto pages = folvex_model::pages::pages(document);
@@ -259,12 +275,20 @@ Report verify(const Document &document, bool pdfa3) {
       continue;
     if (dict->contains("FT") && dict->contains("AA") && name_at(*dict, "Type") != "Annot")
       issues.add("A form field has additional actions", "6.5.2", true);
-    check_font(document, *dict, issues);
     if (object->as_stream())
       check_stream(document, *dict, issues);
     check_embedded_file(*dict, pdfa3, issues);
   }
-  return issues.take();
+  for (const Dict &font : walk.fonts)
+    check_font(document, font, issues);
+  Report report = issues.take();
+  // Conversion writes the identification only into a file whose check is then empty, so with a
+  // problem it can't repair, the identification is not something it repairs either.
+  const bool stays = std::ranges::any_of(report.issues, [](const Issue &i) { return !i.fixable; });
+  for (Issue &issue : report.issues)
+    if (stays && std::string_view(issue.clause) == identification_clause)
+      issue.fixable = false;
+  return report;
 }
 
 } // namespace folvex_preflight

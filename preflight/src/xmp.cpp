@@ -77,7 +77,9 @@ std::optional<std::string> element(std::string_view packet, std::string_view nam
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// The template's lines before the part digit, between it and the properties, and after them.
+// The template's lines up to the namespaces, the identification's namespace and the text before
+// the part digit, between it and the properties, and after them. Without an identification the
+// description closes after the xmp namespace.
 constexpr std::string_view head =
     "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
     "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n"
@@ -85,9 +87,10 @@ constexpr std::string_view head =
     "<rdf:Description rdf:about=\"\"\n"
     "xmlns:dc=\"http://purl.org/dc/elements/1.1/\"\n"
     "xmlns:pdf=\"http://ns.adobe.com/pdf/1.3/\"\n"
-    "xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\"\n"
-    "xmlns:pdfaid=\"http://www.aiim.org/pdfa/ns/id/\">\n"
-    "<pdfaid:part>";
+    "xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\"";
+constexpr std::string_view before_part = "\n"
+                                         "xmlns:pdfaid=\"http://www.aiim.org/pdfa/ns/id/\">\n"
+                                         "<pdfaid:part>";
 constexpr std::string_view after_part = "</pdfaid:part>\n"
                                         "<pdfaid:conformance>B</pdfaid:conformance>\n";
 constexpr std::string_view tail = "  </rdf:Description>\n"
@@ -190,7 +193,7 @@ std::optional<std::string> value(std::string_view packet, std::string_view name)
   return element(packet, name);
 }
 
-std::string packet(const folvex_cos::document::Document &document, int part) {
+std::string packet(const folvex_cos::document::Document &document, std::optional<int> part) {
   std::string lines;
   for (const Property &property : properties) {
     const auto text = info(document, property.key);
@@ -203,7 +206,11 @@ std::string packet(const folvex_cos::document::Document &document, int part) {
     lines.push_back('\n');
   }
   std::string out(head);
-  out.append(std::to_string(part)).append(after_part).append(lines).append(tail);
+  if (part)
+    out.append(before_part).append(std::to_string(*part)).append(after_part);
+  else
+    out.append(">\n");
+  out.append(lines).append(tail);
   return out;
 }
 

@@ -68,11 +68,10 @@ TEST(Convert, LogsEachChangeInTheOrderOfTheSteps) {
                 "6: removed forbidden or additional actions", "2: set annotations to print and show",
                 "1: cleared image interpolation and alternates",
                 "2: removed multimedia annotations", "1: marked embedded files' relationship"}));
-  // The unlinked multimedia annotations are still objects of the document, on no page now.
-  EXPECT_EQ(messages(converted->report),
-            std::vector<std::string>{"Screen annotations aren't allowed"});
-  EXPECT_FALSE(converted->report.issues.front().page);
+  // Everything was repairable, so the file claims the level and its check is empty.
+  EXPECT_TRUE(converted->report.issues.empty());
   EXPECT_EQ(converted->report, folvex_preflight::verify(doc, true));
+  EXPECT_TRUE(doc.full_rewrite);
 
   const auto catalog = folvex_preflight::catalog(doc);
   EXPECT_FALSE(catalog.contains("AA"));
@@ -90,7 +89,8 @@ TEST(Convert, LogsEachChangeInTheOrderOfTheSteps) {
   const auto annots = page->as_dict()->get("Annots");
   ASSERT_TRUE(annots && annots->as_array());
   EXPECT_EQ(annots->as_array()->size(), 4u);
-  EXPECT_FALSE(doc.get(18)->is_null()); // unlinked, not removed
+  EXPECT_TRUE(doc.get(18)->is_null()); // unlinked and removed
+  EXPECT_TRUE(doc.get(26)->is_null()); // on no page, removed all the same
   EXPECT_EQ(doc.get(27)->as_dict()->name("AFRelationship"), "Unspecified");
   EXPECT_EQ(doc.get(24)->as_stream()->dict.get("Interpolate")->as_bool(), false);
   EXPECT_FALSE(doc.get(24)->as_stream()->dict.contains("OPI"));
@@ -122,14 +122,57 @@ TEST(Convert, ASecondRunGivesTheSameReport) {
   const auto second = convert(doc, false);
   ASSERT_TRUE(second);
   EXPECT_EQ(second->changes,
-            (std::vector<std::string>{"Identified the file as PDF/A-2b in its XMP metadata",
-                                      "2: removed multimedia annotations"}));
-  EXPECT_EQ(second->report, first->report);
-  // PDF/A-2b leaves the file specification alone and still lists it.
-  EXPECT_EQ(messages(second->report),
             (std::vector<std::string>{
-                "Screen annotations aren't allowed",
-                "Embedded files must be PDF/A files themselves (use PDF/A-3 for others)"}));
+                "Wrote XMP metadata that doesn't identify the file as PDF/A-2b, as problems remain"}));
+  EXPECT_EQ(second->report, first->report);
+  // PDF/A-2b leaves the file specification alone and still lists it, so the file claims
+  // nothing; the missing identification is then nothing conversion can mend either.
+  EXPECT_EQ(second->report.issues,
+            (std::vector<folvex_preflight::Issue>{
+                {std::nullopt, "The metadata doesn't identify the file as PDF/A-2b", "6.6.4", false},
+                {std::nullopt,
+                 "Embedded files must be PDF/A files themselves (use PDF/A-3 for others)", "6.8",
+                 false}}));
+}
+
+// The packet names the level only when the converted document's check is empty; otherwise every
+// fix is still made and the packet carries no identification.
+TEST(Convert, ClaimsTheLevelOnlyWhenItsCheckOfTheResultIsEmpty) {
+  struct Case {
+    const char *name;
+    std::string page;
+    Objects more;
+    bool claims;
+  };
+  const std::string text = "BT /F1 9 Tf (a) Tj ET";
+  const Case cases[] = {
+      {"text in a font without its program", "/Resources << /Font << /F1 11 0 R >> >> /Contents 12 0 R",
+       {{11, "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >>"},
+        {12, stream_text("", text)}},
+       false},
+      {"a square without an appearance", "/Annots [11 0 R]",
+       {{11, "<< /Type /Annot /Subtype /Square /Rect [0 0 9 9] >>"}}, false},
+      {"a hidden annotation with an appearance", "/Annots [11 0 R]",
+       {{11, "<< /Type /Annot /Subtype /Square /Rect [0 0 9 9] /F 2 /AP << /N 12 0 R >> >>"},
+        {12, stream_text("/Type /XObject /Subtype /Form /BBox [0 0 9 9]", "1 0 0 rg")}},
+       true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Document doc = one_page("", c.page, c.more, "/Root 1 0 R /Info 20 0 R");
+    doc.set(20, 0, Object(folvex_cos::object::Dict{}));
+    const auto converted = convert(doc, false);
+    ASSERT_TRUE(converted);
+    EXPECT_EQ(converted->report, folvex_preflight::verify(doc, false));
+    const auto packet = folvex_preflight::metadata(doc);
+    ASSERT_TRUE(packet);
+    EXPECT_EQ(folvex_preflight::declared(doc).pdfa.has_value(), c.claims);
+    EXPECT_EQ(converted->report.issues.empty(), c.claims);
+    EXPECT_EQ(*packet, folvex_preflight::xmp::packet(
+                           doc, c.claims ? std::optional<int>(2) : std::nullopt));
+    EXPECT_EQ(packet->find("pdfaid") == std::string::npos, !c.claims) << *packet;
+    EXPECT_TRUE(doc.full_rewrite);
+  }
 }
 
 TEST(Convert, FailsOnAMissingCatalogOrAFormThatIsNotADictionary) {
@@ -152,9 +195,11 @@ TEST(Convert, AddsNoIntentForCmykOrWhenAPdfaIntentIsThere) {
   const auto converted = convert(cmyk, false);
   ASSERT_TRUE(converted);
   EXPECT_EQ(converted->changes,
-            std::vector<std::string>{"Identified the file as PDF/A-2b in its XMP metadata"});
+            std::vector<std::string>{
+                "Wrote XMP metadata that doesn't identify the file as PDF/A-2b, as problems remain"});
   EXPECT_EQ(messages(converted->report),
             (std::vector<std::string>{
+                "The metadata doesn't identify the file as PDF/A-2b",
                 "Device colour is used, but there is no PDF/A output intent",
                 "DeviceCMYK is used: it needs a CMYK output intent (not added automatically)"}));
 

@@ -73,6 +73,21 @@ Document build(const Fixture &f) {
 const std::pair<std::uint32_t, std::string> appearance = {
     12, stream_text("/Type /XObject /Subtype /Form /BBox [0 0 10 10]", "")};
 
+// Page 3's entries that draw a word in each font resource named (F1 to the first object, …),
+// with content stream 19.
+std::string drawing_fonts(const std::vector<std::string> &fonts) {
+  std::string entries;
+  for (std::size_t i = 0; i < fonts.size(); ++i)
+    entries += "/F" + std::to_string(i + 1) + " " + fonts[i] + " ";
+  return "/Resources << /Font << " + entries + ">> >> /Contents 19 0 R";
+}
+std::pair<std::uint32_t, std::string> drawing_content(std::size_t fonts) {
+  std::string ops = "BT ";
+  for (std::size_t i = 0; i < fonts; ++i)
+    ops += "/F" + std::to_string(i + 1) + " 9 Tf (a) Tj ";
+  return {19, stream_text("", ops + "ET")};
+}
+
 Issue at_page(std::size_t page, std::string message, const char *clause, bool fixable) {
   return Issue{page, std::move(message), clause, fixable};
 }
@@ -191,8 +206,10 @@ TEST(Verify, EachKindOfIssueComesFromItsFault) {
                    {whole("A form field has additional actions", "6.5.2", true)}});
   cases.push_back(
       {"font not embedded",
-       {.more = {{11, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"},
-                 {14, "<< /Subtype /TrueType /BaseFont 7 >>"}}},
+       {.page = drawing_fonts({"11 0 R", "14 0 R"}),
+        .more = {{11, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"},
+                 {14, "<< /Subtype /TrueType /BaseFont 7 >>"},
+                 drawing_content(2)}},
        false,
        {whole("The font Helvetica isn't embedded", "6.2.11.4", false),
         whole("The font a font isn't embedded", "6.2.11.4", false)}});
@@ -274,8 +291,8 @@ TEST(Verify, ReadsIdentificationTitlesAndColourAsTheEdgeCasesSay) {
                  {13, stream_text("", std::string(16, 'x') + "RGB XYZ ")}}},
        false, {}});
   cases.push_back(
-      {"DefaultRGB anywhere",
-       {.catalog = intent, .page = "/Contents 11 0 R",
+      {"DefaultRGB in the resources drawn with",
+       {.catalog = intent, .page = "/Contents 11 0 R /Resources 14 0 R",
         .more = {{11, stream_text("", "1 0 0 rg")},
                  {13, stream_text("/N 4", "")},
                  {14, "<< /ColorSpace << /DefaultRGB /DeviceGray >> >>"}}},
@@ -314,15 +331,133 @@ TEST(Verify, FindsDeviceColourWhateverSeparatesTheOperators) {
     const auto issues = folvex_preflight::verify(build(f), false).issues;
     EXPECT_EQ(issues, c.found ? std::vector<Issue>{no_intent} : std::vector<Issue>{});
   }
-  // Named spaces of objects count; arrays do not; typed streams are not content.
-  Fixture named{.more = {{11, "<< /ColorSpace /DeviceCMYK >>"},
-                         {14, "<< /ColorSpace [/ICCBased 15 0 R] >>"},
-                         {15, stream_text("/Type /Pattern", "1 0 0 rg")}}};
-  const auto use = folvex_preflight::uses_device_colour(build(named),
-                                                       folvex_preflight::objects(build(named)));
+  // Named spaces of what the pages draw count; arrays do not; objects no page reaches are not
+  // looked at, whatever their dictionaries look like.
+  Fixture named{.page = "/Resources << /XObject << /Im 11 0 R >> /Shading << /Sh 14 0 R >> >>",
+                .more = {{11, stream_text("/Type /XObject /Subtype /Image /Width 1 /Height 1 "
+                                          "/BitsPerComponent 8 /ColorSpace /DeviceCMYK",
+                                          "\x01\x02\x03\x04")},
+                         {14, "<< /ShadingType 2 /ColorSpace [/ICCBased 15 0 R] >>"},
+                         {15, stream_text("/N 3", "1 0 0 rg")},
+                         {16, stream_text("", "0.5 g")},
+                         {17, "<< /ColorSpace /DeviceRGB >>"}}};
+  const auto use = folvex_preflight::uses_device_colour(build(named));
   EXPECT_TRUE(use.cmyk);
   EXPECT_FALSE(use.rgb);
   EXPECT_FALSE(use.gray);
+}
+
+// What the pages draw decides: their contents and what their resources and annotations reach,
+// each object once, with fonts by the Tf that names them or a field's default appearance.
+TEST(Verify, ReadsTheContentAndFontsThePagesReallyUse) {
+  const Issue no_intent =
+      whole("Device colour is used, but there is no PDF/A output intent", "6.2.3", true);
+  const Issue no_intent_cmyk =
+      whole("Device colour is used, but there is no PDF/A output intent", "6.2.3", false);
+  const Issue cmyk_needs_intent = whole(
+      "DeviceCMYK is used: it needs a CMYK output intent (not added automatically)", "6.2.4.3",
+      false);
+  const auto font = [](const std::string &name) {
+    return whole("The font " + name + " isn't embedded", "6.2.11.4", false);
+  };
+  const std::string times = "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >>";
+  const std::string form = "/Type /XObject /Subtype /Form /BBox [0 0 9 9]";
+  std::vector<Case> cases;
+  // Colour: streams found only by their shape are not content; what pages reach is.
+  cases.push_back({"a font program and a profile that read as k and K, reached by nothing",
+                   {.more = {{11, stream_text("/Length1 9", " 0 0 0 1 k ")},
+                             {14, stream_text("/N 4", " 0 0 0 1 K ")}}},
+                   false, {}});
+  cases.push_back({"a typed form XObject drawn by the page",
+                   {.page = "/Resources << /XObject << /X 11 0 R >> >>",
+                    .more = {{11, stream_text(form, "0 0 0 1 k")}}},
+                   false, {no_intent_cmyk, cmyk_needs_intent}});
+  cases.push_back(
+      {"a Type 3 glyph, a tiling pattern and an annotation appearance",
+       {.page = "/Resources << /Font << /T 11 0 R >> /Pattern << /P 14 0 R >> >> /Annots [15 0 R]",
+        .more = {{11, "<< /Type /Font /Subtype /Type3 /CharProcs << /a 16 0 R >> >>"},
+                 {14, stream_text("/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 9 9] "
+                                  "/XStep 9 /YStep 9",
+                                  "0.5 g")},
+                 {15, "<< /Type /Annot /Subtype /Square /Rect [0 0 9 9] /F 4 /AP << /N 17 0 R >> >>"},
+                 {16, stream_text("", "1 0 0 rg")},
+                 {17, stream_text(form, "0 0 1 RG")}}},
+       false, {no_intent}});
+  cases.push_back({"a form that draws itself",
+                   {.page = "/Resources << /XObject << /X 11 0 R >> >>",
+                    .more = {{11, stream_text(form + " /Resources << /XObject << /X 11 0 R >> >>",
+                                              "/X Do 1 0 0 rg")}}},
+                   false, {no_intent}});
+  // Default colour spaces of the same resources replace device colour when calibrated.
+  const std::string icc = "[/ICCBased 11 0 R]";
+  const Objects profile = {{11, stream_text("/N 3", "")}, {14, stream_text("", "1 0 0 rg 0.5 g")}};
+  cases.push_back({"DefaultRGB and DefaultGray calibrated",
+                   {.page = "/Contents 14 0 R /Resources << /ColorSpace << /DefaultRGB " + icc +
+                            " /DefaultGray [/CalGray << /WhitePoint [1 1 1] >>] >> >>",
+                    .more = profile},
+                   false, {}});
+  cases.push_back({"DefaultRGB alone leaves grey",
+                   {.page = "/Contents 14 0 R /Resources << /ColorSpace << /DefaultRGB " + icc +
+                            " >> >>",
+                    .more = profile},
+                   false, {no_intent}});
+  cases.push_back({"a default that is itself a device space",
+                   {.page = "/Contents 14 0 R /Resources << /ColorSpace << /DefaultRGB /DeviceRGB "
+                            "/DefaultGray /DeviceGray >> >>",
+                    .more = profile},
+                   false, {no_intent}});
+  cases.push_back({"a form drawn with other resources than the page's defaults",
+                   {.page = "/Resources << /ColorSpace << /DefaultRGB " + icc +
+                            " >> /XObject << /X 15 0 R >> >>",
+                    .more = {{11, stream_text("/N 3", "")},
+                             {15, stream_text(form + " /Resources << >>", "1 0 0 rg")}}},
+                   false, {no_intent}});
+  // Fonts: named by a Tf of what is drawn, inline or indirect; embedded only with a program.
+  cases.push_back({"an inline font", {.page = drawing_fonts({times}), .more = {drawing_content(1)}},
+                   false, {font("Times-Roman")}});
+  cases.push_back({"a font in the resources that nothing names",
+                   {.page = "/Resources << /Font << /F1 11 0 R >> >>", .more = {{11, times}}},
+                   false, {}});
+  cases.push_back(
+      {"a font named inside a form XObject and an appearance",
+       {.page = "/Resources << /XObject << /X 11 0 R >> >> /Annots [14 0 R]",
+        .more = {{11, stream_text(form + " /Resources << /Font << /A " + times + " >> >>",
+                                  "BT /A 9 Tf (a) Tj ET")},
+                 {14, "<< /Type /Annot /Subtype /FreeText /Rect [0 0 9 9] /F 4 /AP << /N 15 0 R >> >>"},
+                 {15, stream_text(form + " /Resources << /Font << /B 16 0 R >> >>",
+                                  "BT /B 9 Tf (b) Tj ET")},
+                 {16, "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>"}}},
+       false, {font("Times-Roman"), font("Courier")}});
+  const std::string descriptor = "<< /Type /Font /Subtype /TrueType /BaseFont /Face /FontDescriptor "
+                                 "<< /FontName /Face ";
+  for (const std::string file : {"/FontFile3 99 0 R", "/FontFile2 << >>", "/FontFile null",
+                                 "/FontFile2 14 0 R"})
+    cases.push_back({"a font file that is no decodable stream",
+                     {.page = drawing_fonts({"11 0 R"}),
+                      .more = {{11, descriptor + file + " >> >>"},
+                               {14, stream_text("/Filter /FlateDecode", "not deflated")},
+                               drawing_content(1)}},
+                     false, {font("Face")}});
+  cases.push_back({"a font file stream that decodes",
+                   {.page = drawing_fonts({"11 0 R"}),
+                    .more = {{11, descriptor + "/FontFile2 14 0 R >> >>"},
+                             {14, stream_text("/Length1 4", "true")},
+                             drawing_content(1)}},
+                   false, {}});
+  // The form's /DR: only the fonts its fields' default appearances name.
+  const std::string dr = "/DR << /Font << /Helv 11 0 R /ZaDb 14 0 R >> >> /DA (/Helv 0 Tf 0 g)";
+  const Objects dr_fonts = {{11, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"},
+                            {14, "<< /Type /Font /Subtype /Type1 /BaseFont /ZapfDingbats >>"}};
+  cases.push_back({"fonts only in the form's /DR",
+                   {.catalog = "/AcroForm << /Fields [] " + dr + " >>", .more = dr_fonts}, false,
+                   {}});
+  Objects field = dr_fonts;
+  field.push_back({15, "<< /FT /Tx /T (a) /Kids [16 0 R] >>"});
+  field.push_back({16, "<< /Parent 15 0 R /Subtype /Widget /Rect [0 0 0 0] /F 4 >>"});
+  cases.push_back({"a field that takes the form's default appearance",
+                   {.catalog = "/AcroForm << /Fields [15 0 R] " + dr + " >>", .more = field}, false,
+                   {font("Helvetica")}});
+  run_cases(cases);
 }
 
 TEST(Verify, AnnotationsFontsAndFilesFollowTheirExemptions) {
@@ -348,16 +483,23 @@ TEST(Verify, AnnotationsFontsAndFilesFollowTheirExemptions) {
                  appearance}},
        false, {at_page(0, "A  annotation has no appearance stream", "6.3.3", false)}});
   cases.push_back({"Type3 without descriptor",
-                   {.more = {{11, "<< /Type /Font /Subtype /Type3 /BaseFont /T3 >>"}}}, false, {}});
+                   {.page = drawing_fonts({"11 0 R"}),
+                    .more = {{11, "<< /Type /Font /Subtype /Type3 /BaseFont /T3 >>"},
+                             drawing_content(1)}},
+                   false, {}});
   cases.push_back({"Type0 with empty descendants",
-                   {.more = {{11, "<< /Type /Font /Subtype /Type0 /BaseFont /Noto /DescendantFonts [] >>"}}},
+                   {.page = drawing_fonts({"11 0 R"}),
+                    .more = {{11, "<< /Type /Font /Subtype /Type0 /BaseFont /Noto /DescendantFonts [] >>"},
+                             drawing_content(1)}},
                    false, {whole("The font Noto isn't embedded", "6.2.11.4", false)}});
   cases.push_back(
       {"Type0 whose descendant is embedded",
-       {.more = {{11, "<< /Type /Font /Subtype /Type0 /BaseFont /Noto /DescendantFonts [14 0 R] >>"},
+       {.page = drawing_fonts({"11 0 R"}),
+        .more = {drawing_content(1),
+                 {11, "<< /Type /Font /Subtype /Type0 /BaseFont /Noto /DescendantFonts [14 0 R] >>"},
                  {14, "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Noto "
                       "/FontDescriptor << /FontFile2 15 0 R >> >>"},
-                 {15, stream_text("/Length1 0", "")}}},
+                 {15, stream_text("/Length1 4", "true")}}},
        false, {}});
   cases.push_back(
       {"AFRelationship Data at 3b",
@@ -402,11 +544,12 @@ TEST(Verify, KeepsTheOrderOfTheChecksAndDropsLaterDuplicates) {
 
 TEST(Declared, ReadsThePartConformanceAndOutputIntents) {
   Fixture f{.catalog = "/OutputIntents [<< /S /GTS_PDFA1 /OutputConditionIdentifier (sRGB) >> 7 "
-                       "<< /S /GTS_PDFX >> 11 0 R]",
-            .more = {{11, "<< /OutputConditionIdentifier <FEFF00C9> >>"}},
+                       "<< /S /GTS_PDFX >> 11 0 R 12 0 R]",
+            .more = {{11, "<< /OutputConditionIdentifier <FEFF00C9> /Info (ignored) >>"},
+                     {12, "<< /OutputConditionIdentifier () /Info (Press) >>"}},
             .packet = identification("+3", "b", " pdfuaid:part=\"1\"")};
   const auto d = folvex_preflight::declared(build(f));
-  EXPECT_EQ(d.output_intents, (std::vector<std::string>{"sRGB", "", "\xC3\x89"}));
+  EXPECT_EQ(d.output_intents, (std::vector<std::string>{"sRGB", "", "\xC3\x89", "Press"}));
   ASSERT_TRUE(d.pdfa);
   EXPECT_EQ(d.pdfa->first, 3);
   EXPECT_EQ(d.pdfa->second, "B");

@@ -1,6 +1,8 @@
 // The PDF/A dialog's two actions, run in the frame their button is pressed: checking the active
 // document and converting it as one undoable edit.
+#include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "folvex/engine/session.h"
 #include "folvex/ui/app.h"
@@ -29,13 +31,24 @@ void FolvexApp::pdfa_convert() {
   pdfa_verify();
   const std::string level(standards_ui::level_name(pdfa.level));
   const std::size_t left = pdfa.report ? pdfa.report->size() : 0;
-  if (left == 0)
+  if (left == 0) {
     notify_fmt("The document now conforms to {level}; save it to keep the changes",
                {{"level", level}});
-  else if (left == 1)
-    notify_tr("Fixed what could be fixed; 1 problem remains");
+    return;
+  }
+  // The conversion leaves out the identification while anything else remains: that is the
+  // consequence the toast names, not one of the problems it counts.
+  const auto unclaimed = std::ranges::count_if(*pdfa.report, [](const auto& issue) {
+    return std::string_view(issue.clause) == "6.6.4";
+  });
+  const std::size_t others = left - static_cast<std::size_t>(unclaimed);
+  const std::size_t problems = others > 0 ? others : left;
+  if (problems == 1)
+    notify_fmt("Fixed what could be fixed; 1 problem remains, so the file does not claim {level}",
+               {{"level", level}});
   else
-    notify_fmt("Fixed what could be fixed; {n} problems remain", {{"n", std::to_string(left)}});
+    notify_fmt("Fixed what could be fixed; {n} problems remain, so the file does not claim {level}",
+               {{"n", std::to_string(problems)}, {"level", level}});
 }
 
 }  // namespace folvex_ui

@@ -52,7 +52,8 @@ void declared_lines(const folvex_preflight::Declared& declared, w::Frame& frame,
               theme::body_font, t.text);
   if (declared.output_intents.empty()) return;
   std::string list;
-  for (const auto& intent : declared.output_intents) list += (list.empty() ? "" : ", ") + intent;
+  for (const auto& intent : declared.output_intents)
+    list += (list.empty() ? "" : ", ") + (intent.empty() ? std::string(i18n::t("(no name)")) : intent);
   draw::label(frame, i18n::fmt(i18n::t("Output intent: {list}"), {{"list", list}}),
               theme::body_font, t.text_secondary);
 }

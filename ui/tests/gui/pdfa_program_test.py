@@ -1,9 +1,11 @@
 """The PDF/A dialog in the real program under a private Xvfb, on copies saved through the scripted
 file dialog: what a plain corpus file declares and needs, as qpdf and pdffonts read the same file;
-Save as PDF/A as one undo step whose saved file qpdf, exiftool and xmllint accept, and whose undo
-saves the copy's own bytes again; a Ghostscript PDF/A-3b file that conforms until the level
-changes; and a file opened with its user password that may not be converted. Screenshots of the
-listed report in the light and the dark theme go to FOLVEX_SHOTS when that names a folder."""
+Save as PDF/A as one undo step whose saved file qpdf, exiftool and xmllint accept, that claims no
+PDF/A level while a face stays unembedded, and whose undo saves the copy's own bytes again; a file
+whose faces are embedded that then conforms and says so; a Ghostscript PDF/A-3b file that
+conforms until the level changes; and a file opened with its user password that may not be
+converted. Screenshots of the listed report in the light and the dark theme go to FOLVEX_SHOTS
+when that names a folder."""
 import filecmp
 import glob
 import json
@@ -26,6 +28,9 @@ setUpModule, tearDownModule = DISPLAY.set_up, DISPLAY.tear_down
 VERIFY_FIRST = "Verify to see what the document needs."
 FONT = "The font Helvetica isn't embedded"
 NO_XMP = "The document has no XMP metadata"
+UNCLAIMED = ["The metadata doesn't identify the file as PDF/A-2b",
+             "ISO 19005 6.6.4  · not fixable here"]
+LEFT_ONE = "Fixed what could be fixed; 1 problem remains, so the file does not claim PDF/A-2b"
 
 
 def run(*argv):
@@ -42,6 +47,19 @@ def catalog_of(doc):
     objects = doc["qpdf"][1]
     root = doc["qpdf"][1]["trailer"]["value"]["/Root"]
     return objects, objects["obj:" + root]["value"]
+
+
+def ghostscript_page(folder):
+    """A page of coloured text whose face Ghostscript embeds; not PDF/A."""
+    with open(os.path.join(folder, "embedded.ps"), "w") as f:
+        f.write("%!PS\n[ /Title (Embedded) /DOCINFO pdfmark\n"
+                "/Helvetica findfont 14 scalefont setfont\n"
+                "0.2 0.4 0.8 setrgbcolor 72 700 moveto (Hello, archive) show\nshowpage\n")
+    out = os.path.join(folder, "embedded.pdf")
+    subprocess.run(["gs", "-q", "-dBATCH", "-dNOPAUSE", "-dSAFER", "-sDEVICE=pdfwrite",
+                    "-dPDFSETTINGS=/prepress", f"-sOutputFile={out}",
+                    os.path.join(folder, "embedded.ps")], check=True, capture_output=True)
+    return out
 
 
 def ghostscript_pdfa3(folder):
@@ -161,10 +179,13 @@ class PdfaDialog(unittest.TestCase):
         theme_shots(self.c, SHOTS, "pdfa-report")
 
         self.click("Save as PDF/A")
-        wait_until(lambda: self.state()["notice"] == "Fixed what could be fixed; 1 problem remains",
-                   30, "the conversion's toast")
-        self.assertEqual(self.report(), [FONT, "ISO 19005 6.2.11.4  · not fixable here"])
-        theme_shots(self.c, SHOTS, "pdfa-converted")
+        wait_until(lambda: self.state()["notice"] == LEFT_ONE, 30, "the conversion's toast")
+        # The face stays unembedded, so the file doesn't claim PDF/A, and says so.
+        self.assertEqual(self.report(), UNCLAIMED + [FONT, "ISO 19005 6.2.11.4  · not fixable here"])
+        shown = self.labels()
+        self.assertEqual(shown[0], "Declared conformance: none")
+        self.assertEqual(shown[1], "Output intent: sRGB IEC61966-2.1")
+        theme_shots(self.c, SHOTS, "pdfa-converted-unclaimed")
         self.close_dialog()
         self.c.call("ui.command", {"id": "edit.undo"})
         wait_until(lambda: self.state()["notice"] == "Undid Save as PDF/A-2b", 30, "the undo")
@@ -185,9 +206,8 @@ class PdfaDialog(unittest.TestCase):
         self.assertEqual(intent["/S"], "/GTS_PDFA1")
         profile = objects["obj:" + intent["/DestOutputProfile"]]["stream"]["dict"]
         self.assertEqual(profile["/N"], 3)
-        xmp = run("exiftool", "-XMP-pdfaid:all", "-s", saved)
-        self.assertRegex(xmp, r"Part\s*:\s*2")
-        self.assertRegex(xmp, r"Conformance\s*:\s*B")
+        self.assertEqual(run("exiftool", "-XMP-pdfaid:all", "-s", saved), "")
+        self.assertRegex(run("pdffonts", saved), r"Helvetica\s+Type 1\s+\S+\s+no")
         metadata = catalog["/Metadata"].split()[0]
         packet = subprocess.run(["qpdf", f"--show-object={metadata}", "--filtered-stream-data",
                                  saved], capture_output=True, check=True).stdout
@@ -199,7 +219,7 @@ class PdfaDialog(unittest.TestCase):
 
         self.open_dialog()
         shown = self.labels()
-        self.assertEqual(shown[0], "Declared conformance: PDF/A-2b")
+        self.assertEqual(shown[0], "Declared conformance: none")
         self.assertEqual(shown[1], "Output intent: sRGB IEC61966-2.1")
         self.assertEqual(self.report(), [VERIFY_FIRST])
         self.close_dialog()
@@ -210,13 +230,35 @@ class PdfaDialog(unittest.TestCase):
         copy = saved_as(self, "second-copy.pdf")
         self.open_dialog()
         self.click("Save as PDF/A")
-        wait_until(lambda: self.state()["notice"] == "Fixed what could be fixed; 1 problem remains",
-                   30, "the conversion's toast")
+        wait_until(lambda: self.state()["notice"] == LEFT_ONE, 30, "the conversion's toast")
         self.close_dialog()
         self.c.call("ui.command", {"id": "edit.undo"})
         wait_until(lambda: self.state()["notice"] == "Undid Save as PDF/A-2b", 30, "the undo")
         undone = saved_as(self, "undone.pdf")
         self.assertTrue(filecmp.cmp(copy, undone, shallow=False))
+
+    def test_a_file_with_embedded_faces_now_conforms_and_claims_it(self):
+        made = ghostscript_page(self.folder)
+        self.open(made)
+        self.open_dialog()
+        self.assertEqual(self.labels()[0], "Declared conformance: none")
+        self.assertIn("Device colour is used, but there is no PDF/A output intent",
+                      self.verify_lines())
+        self.click("Save as PDF/A")
+        wait_until(lambda: self.state()["notice"] ==
+                   "The document now conforms to PDF/A-2b; save it to keep the changes",
+                   30, "the conversion's toast")
+        self.assertEqual(self.report(), ["No problems found: the document conforms to PDF/A-2b."])
+        shown = self.labels()
+        self.assertEqual(shown[0], "Declared conformance: PDF/A-2b")
+        self.assertEqual(shown[1], "Output intent: sRGB IEC61966-2.1")
+        theme_shots(self.c, SHOTS, "pdfa-converted-conforms")
+        self.close_dialog()
+        saved = saved_as(self, "conforming.pdf")
+        xmp = run("exiftool", "-XMP-pdfaid:all", "-s", saved)
+        self.assertRegex(xmp, r"Part\s*:\s*2")
+        self.assertRegex(xmp, r"Conformance\s*:\s*B")
+        self.assertNotRegex(run("pdffonts", saved), r"\s+no\s+(yes|no)\s+(yes|no)\s+\d+\s+\d+")
 
     def test_a_ghostscript_archive_conforms_until_the_level_changes(self):
         made = ghostscript_pdfa3(self.folder)

@@ -165,13 +165,15 @@ TEST(PdfaDialog, ConversionIsOneUndoStepAndItsToastCountsWhatRemains) {
   struct Case {
     std::vector<std::string> faces;
     bool square;
-    std::size_t remaining;
+    std::size_t remaining;  // besides the missing identification
     std::string toast;
   };
   const Case cases[] = {
       {{}, false, 0, "The document now conforms to PDF/A-2b; save it to keep the changes"},
-      {{"Helvetica"}, false, 1, "Fixed what could be fixed; 1 problem remains"},
-      {{"Helvetica", "Times-Roman"}, true, 3, "Fixed what could be fixed; 3 problems remain"},
+      {{"Helvetica"}, false, 1,
+       "Fixed what could be fixed; 1 problem remains, so the file does not claim PDF/A-2b"},
+      {{"Helvetica", "Times-Roman"}, true, 3,
+       "Fixed what could be fixed; 3 problems remain, so the file does not claim PDF/A-2b"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.toast);
@@ -182,18 +184,42 @@ TEST(PdfaDialog, ConversionIsOneUndoStepAndItsToastCountsWhatRemains) {
     ui.click("Save as PDF/A");
     EXPECT_EQ(toast_text(ui.h.app), c.toast);
     ASSERT_TRUE(ui.h.app.pdfa.report);
-    EXPECT_EQ(ui.h.app.pdfa.report->size(), c.remaining);
-    for (const auto& issue : *ui.h.app.pdfa.report) EXPECT_FALSE(issue.fixable) << issue.message;
+    const auto& report = *ui.h.app.pdfa.report;
+    // A file that still has problems doesn't claim the level, and its check says so first.
+    EXPECT_EQ(report.size(), c.remaining == 0 ? 0 : c.remaining + 1);
+    if (!report.empty())
+      EXPECT_EQ(report.front().message, "The metadata doesn't identify the file as PDF/A-2b");
+    for (const auto& issue : report) EXPECT_FALSE(issue.fixable) << issue.message;
     if (c.remaining == 0)
       EXPECT_TRUE(ui.shown("No problems found: the document conforms to PDF/A-2b."));
+    else
+      EXPECT_TRUE(ui.shown("ISO 19005 6.6.4  · not fixable here"));
     const auto* record = ui.h.app.session.find(ui.h.app.active()->doc);
     ASSERT_TRUE(record && record->editor);
     ASSERT_EQ(record->editor->undo.size(), 1u);
     EXPECT_EQ(record->editor->undo.back().label, "Save as PDF/A-2b");
-    EXPECT_TRUE(ui.shown("Declared conformance: PDF/A-2b"));
+    EXPECT_TRUE(ui.shown(c.remaining == 0 ? "Declared conformance: PDF/A-2b"
+                                          : "Declared conformance: none"));
     EXPECT_TRUE(ui.shown("Output intent: sRGB IEC61966-2.1"));
     EXPECT_TRUE(ui.h.app.dialog) << "the dialog stays open on the new report";
   }
+}
+
+// An intent without an identifier is shown by its Info text, and one with neither by a name of
+// its own rather than nothing.
+TEST(PdfaDialog, AnOutputIntentWithoutIdentifierShowsItsInfoOrNoName) {
+  DialogUi ui;
+  ui.h.start();
+  const auto path = ui.dir / "intents.pdf";
+  folvex_testing::write_file(
+      path, folvex_testing::pdf_with_objects(
+                {{1, "<< /Type /Catalog /Pages 2 0 R /OutputIntents [<< /S /GTS_PDFA1 "
+                     "/OutputConditionIdentifier () /Info (Press RGB) >> << /S /GTS_PDFA1 >>] >>"},
+                 {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+                 {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>"}}));
+  ui.h.open(path);
+  open_dialog(ui);
+  EXPECT_TRUE(ui.shown("Output intent: Press RGB, (no name)"));
 }
 
 TEST(PdfaDialog, ARefusedConversionLeavesTheDocumentAndTheReport) {

@@ -35,16 +35,20 @@ struct Report {
 
 // What the document says about itself.
 struct Declared {
-  std::vector<std::string> output_intents; // each intent's OutputConditionIdentifier, or ""
+  // Each intent's OutputConditionIdentifier; its Info when that is missing or empty; else "".
+  std::vector<std::string> output_intents;
   std::optional<std::pair<std::uint8_t, std::string>> pdfa; // part and upper-cased conformance
   std::optional<std::uint8_t> pdfua_part;
 };
 
-// Document-wide use of device colour spaces and of default colour spaces replacing them.
+// Document-wide use of device colour spaces in what the pages draw, and of default colour spaces
+// defined in the resources they are drawn with. Device colour that its resources' default space
+// replaces by an ICC-based or CIE-based space is not counted as used.
 struct DeviceColourUse {
   bool gray = false;
   bool rgb = false;
   bool cmyk = false;
+  bool default_gray = false;
   bool default_rgb = false;
   bool default_cmyk = false;
 };
@@ -71,8 +75,9 @@ folvex_cos::object::Dict catalog(const folvex_cos::document::Document &document)
 std::optional<std::string> metadata(const folvex_cos::document::Document &document);
 // Every object the document knows, with its generation, in object-number order.
 ObjectList objects(const folvex_cos::document::Document &document);
-DeviceColourUse uses_device_colour(const folvex_cos::document::Document &document,
-                                   const ObjectList &objects);
+// Read from each page's contents and the form XObjects, patterns, Type 3 glyph procedures and
+// annotation appearances reached from the pages, each object once.
+DeviceColourUse uses_device_colour(const folvex_cos::document::Document &document);
 IntentProfile pdfa_intent_profile(const folvex_cos::document::Document &document);
 // Whether the value (resolved) is an action PDF/A forbids, or a reference to nothing.
 bool forbidden(const folvex_cos::document::Document &document,

@@ -28,7 +28,8 @@ std::optional<std::string> iso_date(std::string_view pdf_date);
 std::optional<std::string> value(std::string_view packet, std::string_view name);
 
 // The packet identifying the file as PDF/A part `part` (2 or 3), conformance B, with the
-// properties filled from the document information.
-std::string packet(const folvex_cos::document::Document &document, int part);
+// properties filled from the document information; without a part, the same packet with no
+// identification (no pdfaid entries).
+std::string packet(const folvex_cos::document::Document &document, std::optional<int> part);
 
 } // namespace folvex_preflight::xmp
