@@ -12,6 +12,7 @@
 
 namespace folvex_create::extract {
 
+using folvex_cos::object::Array;
 using folvex_cos::object::Dict;
 using folvex_cos::object::Object;
 using folvex_cos::object::Stream;
@@ -69,6 +70,33 @@ std::optional<std::vector<std::pair<int, int>>> colour_key(const folvex_cos::doc
   std::vector<std::pair<int, int>> ranges;
   for (std::size_t i = 0; i < values.size(); i += 2) ranges.emplace_back(values[i], values[i + 1]);
   return ranges;
+}
+
+// A JPEG behind other filters (reportlab writes ASCII85 over every JPEG): the outer filters
+// decoded, leaving the stream as a plain JPEG with the DCT filter's own parameters.
+std::expected<Stream, std::string> unwrapped_jpeg(const Stream &s) {
+  Dict outer = s.dict;
+  const Object *filter = s.dict.get("Filter");
+  const Array *names = filter ? filter->as_array() : nullptr;
+  if (!names || names->size() < 2)
+    return std::unexpected(std::string("JPEG images inside other filters can't be exported yet"));
+  outer.set("Filter", Object(Array(names->begin(), names->end() - 1)));
+  std::optional<Object> jpeg_parms;
+  if (const Object *parms = s.dict.get("DecodeParms"); parms && parms->as_array()) {
+    const Array &all = *parms->as_array();
+    if (all.size() == names->size()) {
+      outer.set("DecodeParms", Object(Array(all.begin(), all.end() - 1)));
+      if (!all.back().is_null()) jpeg_parms = all.back();
+    }
+  }
+  const Stream wrapped = Stream::from_raw(outer, s.data.view());
+  auto jpeg = wrapped.decoded_within(stream_limit);
+  if (!jpeg) return std::unexpected(jpeg.error().message());
+  Dict plain = s.dict;
+  plain.set("Filter", Object::name("DCTDecode"));
+  plain.remove("DecodeParms");
+  if (jpeg_parms) plain.set("DecodeParms", *jpeg_parms);
+  return Stream::from_raw(std::move(plain), std::move(*jpeg));
 }
 
 ImageFile raw_jpeg(const Stream &s) {
@@ -333,8 +361,11 @@ std::expected<ImageFile, std::string> image(const folvex_cos::document::Document
   const Dict &d = stream.dict;
   const LastFilter filter = last_filter(d);
   switch (filter) {
-  case LastFilter::JpegAfterOthers:
-    return std::unexpected(std::string("JPEG images inside other filters can't be exported yet"));
+  case LastFilter::JpegAfterOthers: {
+    auto plain = unwrapped_jpeg(stream);
+    if (!plain) return std::unexpected(plain.error());
+    return image(doc, *plain);
+  }
   case LastFilter::Fax: return std::unexpected(std::string("CCITT fax images can't be exported yet"));
   case LastFilter::Jbig2: return std::unexpected(std::string("JBIG2 images can't be exported yet"));
   case LastFilter::Jpx:

@@ -330,4 +330,47 @@ TEST(Extract, AgreesWithPdfimages) {
   }
 }
 
+// reportlab stores every JPEG behind ASCII85: the export decodes that outer layer and writes the
+// JPEG's own bytes, as pdfimages -j does; a Flate layer over a JPEG the same.
+TEST(Extract, JpegBehindOuterFiltersComesOutAsItsOwnBytes) {
+  for (const char *tool : {"pdfimages", "convert", "/usr/bin/python3"})
+    ASSERT_TRUE(folvex_testing::require_tool(tool));
+  folvex_testing::TempDir dir;
+  const auto jpeg = magick(dir, "p.jpg", {"-size", "40x24", "gradient:red-blue"});
+  const auto pdf = dir / "reportlab.pdf";
+  const auto made = run_tool(
+      {"/usr/bin/python3", "-c",
+       "import sys\nfrom reportlab.pdfgen import canvas\n"
+       "c = canvas.Canvas(sys.argv[1])\nc.drawImage(sys.argv[2], 72, 600, 80, 48)\nc.save()\n",
+       pdf.string(), (dir / "p.jpg").string()},
+      true);
+  ASSERT_EQ(made.exit_code, 0) << made.output;
+  ASSERT_EQ(run_tool({"pdfimages", "-j", pdf.string(), (dir / "j").string()}).exit_code, 0);
+  const auto bytes = folvex_testing::read_file(pdf);
+  auto doc = folvex_cos::document::Document::open_with_stream_limit(
+      std::make_shared<const folvex_cos::bytes::Buffer>(bytes.begin(), bytes.end()), std::nullopt,
+      ex::stream_limit);
+  ASSERT_TRUE(doc);
+  const std::size_t first[] = {0};
+  const auto out = ex::extract_images(*doc, first, 0);
+  ASSERT_TRUE(out.failures.empty()) << out.failures[0].message;
+  ASSERT_EQ(out.images.size(), 1u);
+  const auto stored = doc->get(out.images[0].ref.num);
+  ASSERT_EQ(stored->as_stream()->dict.get("Filter")->as_array()->size(), 2u); // ASCII85, DCT
+  EXPECT_EQ(out.images[0].file.extension, "jpg");
+  EXPECT_EQ(out.images[0].file.bytes, jpeg);
+  EXPECT_EQ(out.images[0].file.bytes, folvex_testing::read_file(dir / "j-000.jpg"));
+
+  // Flate over the JPEG, with its parameters array: the same bytes.
+  Dict d = image_dict(40, 24, Object::name("DeviceRGB"), 8);
+  d.set("Filter", Object(Array{Object::name("FlateDecode"), Object::name("DCTDecode")}));
+  d.set("DecodeParms", Object(Array{Object(), Object()}));
+  const Stream packed = Stream::flate(Dict{}, jpeg);
+  const auto ref = doc->add(Object(Stream::from_raw(d, packed.data.view())));
+  const auto file = ex::image_file(*doc, ref);
+  ASSERT_TRUE(file) << file.error();
+  EXPECT_EQ(file->extension, "jpg");
+  EXPECT_EQ(file->bytes, jpeg);
+}
+
 } // namespace extract_test

@@ -19,7 +19,8 @@ Bytes over_white(std::span<const std::uint8_t> rgba) {
 }
 
 std::expected<Bytes, std::string> encode_png(std::uint32_t width, std::uint32_t height,
-                                             std::span<const std::uint8_t> rgba) {
+                                             std::span<const std::uint8_t> rgba,
+                                             std::optional<double> ppi) {
   Bytes straight(rgba.begin(), rgba.end());
   for (std::size_t i = 0; i + 3 < straight.size(); i += 4) {
     const unsigned a = straight[i + 3];
@@ -27,19 +28,20 @@ std::expected<Bytes, std::string> encode_png(std::uint32_t width, std::uint32_t 
     for (std::size_t c = 0; c < 3; ++c)
       straight[i + c] = static_cast<std::uint8_t>(std::min((a / 2 + straight[i + c] * 255u) / a, 255u));
   }
-  return codec::encode_png(width, height, straight);
+  return codec::encode_png(width, height, straight, ppi);
 }
 
 std::expected<Bytes, std::string> encode_jpeg(std::uint32_t width, std::uint32_t height,
                                               std::span<const std::uint8_t> rgba,
-                                              std::uint8_t quality) {
+                                              std::uint8_t quality, std::optional<double> ppi) {
   const std::uint8_t q = quality == 0 ? 1 : std::min<std::uint8_t>(quality, 100);
-  return codec::encode_jpeg(width, height, over_white(rgba), q);
+  return codec::encode_jpeg(width, height, over_white(rgba), q, ppi);
 }
 
 std::expected<Bytes, std::string> encode_tiff(std::uint32_t width, std::uint32_t height,
-                                              std::span<const std::uint8_t> rgba) {
-  return codec::encode_tiff(width, height, over_white(rgba));
+                                              std::span<const std::uint8_t> rgba,
+                                              std::optional<double> ppi) {
+  return codec::encode_tiff(width, height, over_white(rgba), ppi);
 }
 
 } // namespace folvex_engine::export_

@@ -88,13 +88,18 @@ std::expected<Bytes, std::string> Exporter::image(std::uint64_t page, std::uint8
     return std::unexpected(fmt::format("page {}: {}", page + 1, *rendered.error));
   const std::span<const std::uint8_t> rgba(
       reinterpret_cast<const std::uint8_t *>(rendered.pixels.data()), rendered.pixels.size() * 4);
+  // The file says the resolution the page was drawn at: the chosen one, or less when the page
+  // was too large to draw at it.
+  double ppi = dpi;
+  if (page < page_sizes_.size() && page_sizes_[page].first >= 1)
+    ppi = std::min(dpi, rendered.width * 72.0 / page_sizes_[page].first);
   switch (kind) {
   case Png:
-    return encode_png(rendered.width, rendered.height, rgba);
+    return encode_png(rendered.width, rendered.height, rgba, ppi);
   case Jpeg:
-    return encode_jpeg(rendered.width, rendered.height, rgba, quality);
+    return encode_jpeg(rendered.width, rendered.height, rgba, quality, ppi);
   default:
-    return encode_tiff(rendered.width, rendered.height, rgba);
+    return encode_tiff(rendered.width, rendered.height, rgba, ppi);
   }
 }
 

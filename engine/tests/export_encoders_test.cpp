@@ -59,7 +59,7 @@ TEST(PageImageEncoders, PngKeepsStraightAlphaAndOnlyTheCriticalChunks) {
   EXPECT_EQ(verbose.output.find("png:gAMA"), std::string::npos);
 }
 
-TEST(PageImageEncoders, TiffIsUncompressedRgbOverWhiteWithoutResolutionUnit) {
+TEST(PageImageEncoders, TiffIsDeflatedRgbOverWhiteUnitlessWithoutAResolution) {
   ASSERT_TRUE(folvex_testing::require_tool("tiffinfo"));
   folvex_testing::TempDir dir;
   auto tiff = encode_tiff(2, 1, two_pixels);
@@ -70,7 +70,7 @@ TEST(PageImageEncoders, TiffIsUncompressedRgbOverWhiteWithoutResolutionUnit) {
   auto info = run_tool({"tiffinfo", (dir / "a.tif").string()}, true);
   EXPECT_EQ(info.exit_code, 0) << info.output;
   for (const char *line : {"Image Width: 2 Image Length: 1", "Resolution: 1, 1 (unitless)",
-                           "Bits/Sample: 8", "Compression Scheme: None", "Photometric Interpretation: RGB color",
+                           "Bits/Sample: 8", "Compression Scheme: AdobeDeflate", "Photometric Interpretation: RGB color",
                            "Samples/Pixel: 3", "Planar Configuration: single image plane"})
     EXPECT_NE(info.output.find(line), std::string::npos) << line << "\n" << info.output;
 }

@@ -124,6 +124,49 @@ TEST(Exporter, ResolutionIsClampedToEighteenThrough1200Dpi) {
   }
 }
 
+// Each page picture says the resolution it was drawn at, as ImageMagick and libtiff read it, and
+// the TIFF is compressed: a viewer or printer then shows the page at its size.
+TEST(Exporter, PageImagesCarryTheirResolutionAndTiffIsCompressed) {
+  for (const char *tool : {"identify", "tiffinfo"})
+    ASSERT_TRUE(folvex_testing::require_tool(tool));
+  folvex_testing::TempDir dir;
+  Opened o;
+  open(o, buffer_of(pages_pdf({"0 0 1 rg 0 0 306 396 re f"}, 612, 792)));
+  Exporter exporter(o.session.find(o.id)->export_source());
+  const struct {
+    std::uint8_t kind;
+    const char *file;
+  } kinds[] = {{folvex_engine::export_::Png, "p.png"},
+               {folvex_engine::export_::Jpeg, "p.jpg"},
+               {folvex_engine::export_::Tiff, "p.tif"}};
+  for (const double dpi : {150.0, 96.0}) {
+    for (const auto &k : kinds) {
+      SCOPED_TRACE(fmt::format("{} at {}", k.file, dpi));
+      auto file = exporter.image(0, k.kind, 90, dpi);
+      ASSERT_TRUE(file) << file.error();
+      const auto path = dir / k.file;
+      folvex_testing::write_file(path, *file);
+      const auto shown = folvex_testing::run_tool(
+          {"identify", "-units", "PixelsPerInch", "-format", "%w %x %y", path.string()});
+      double x = 0, y = 0;
+      unsigned width = 0;
+      ASSERT_EQ(std::sscanf(shown.output.c_str(), "%u %lf %lf", &width, &x, &y), 3)
+          << shown.output;
+      EXPECT_EQ(width, static_cast<unsigned>(8.5 * dpi));
+      // pHYs counts whole pixels per metre: 96 ppi is stored as 3780 and read as 96.01.
+      EXPECT_NEAR(x, dpi, 0.02);
+      EXPECT_NEAR(y, dpi, 0.02);
+    }
+    const auto info = folvex_testing::run_tool({"tiffinfo", (dir / "p.tif").string()}, true);
+    EXPECT_NE(info.output.find("Compression Scheme: AdobeDeflate"), std::string::npos)
+        << info.output;
+    EXPECT_NE(info.output.find(fmt::format("Resolution: {}, {} pixels/inch", dpi, dpi)),
+              std::string::npos)
+        << info.output;
+    EXPECT_LT(std::filesystem::file_size(dir / "p.tif"), 8.5 * 11 * dpi * dpi * 3 / 10);
+  }
+}
+
 // Our PNG, JPEG and TIFF of a corpus page against mutool's drawing at the same resolution.
 TEST(Exporter, PageImagesMatchMutoolDrawAtTheSameResolution) {
   ASSERT_TRUE(folvex_testing::require_tool("mutool"));

@@ -111,23 +111,27 @@ void process(Document &document, ObjRef ref, double ppi, const OptimizeOptions &
     return;
   ++report.images_found;
   const Dict &dict = image->dict;
-  const auto components = image_components(document, dict);
-  if (!components)
-    return;
-  const ImageSettings &settings = *components == 1 ? options.grey : options.colour;
-  if (!identity_decode(document, dict, *components) || dict.contains("Mask"))
-    return;
+  const auto leave = [&](LeftAlone why) { ++report.images_left[static_cast<std::size_t>(why)]; };
+  // A stencil mask has no colour space: it is named for what it is.
   if (const Object *mask = dict.get("ImageMask");
       mask && (mask->as_bool() == true || mask->as_name()))
-    return;
+    return leave(LeftAlone::Masked);
+  const auto components = image_components(document, dict);
+  if (!components)
+    return leave(LeftAlone::ColourSpace);
+  const ImageSettings &settings = *components == 1 ? options.grey : options.colour;
+  if (!identity_decode(document, dict, *components))
+    return leave(LeftAlone::Decode);
+  if (dict.contains("Mask"))
+    return leave(LeftAlone::Masked);
   if (!eight_bits(dict))
-    return;
+    return leave(LeftAlone::Bits);
   const int filter_class = is_dct(dict);
   if (filter_class == 2)
-    return;
+    return leave(LeftAlone::Encoding);
   const auto size = image_size(dict);
   if (!size || std::uint64_t{size->first} * size->second > max_pixels)
-    return;
+    return leave(LeftAlone::Size);
   const auto [width, height] = *size;
 
   const bool due = may_resample && settings.downsample && settings.target_ppi > 0 &&

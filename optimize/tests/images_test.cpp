@@ -200,16 +200,20 @@ TEST(OptimizeImages, WhichImagesChangeAndHow) {
 }
 
 TEST(OptimizeImages, UnsupportedImagesAreNeverChanged) {
-  const char *extras[] = {
-      "/Decode [1 0]",
-      "/Mask [0 10]",
-      "/ImageMask true",
-      "/BitsPerComponent 16",
-      "/ColorSpace [/Indexed /DeviceRGB 1 <000000FFFFFF>]",
-      "/ColorSpace /DeviceCMYK",
-      "/Filter /JPXDecode",
+  const struct {
+    const char *extra;
+    LeftAlone why; // counted in the report, never passed over in silence
+  } cases[] = {
+      {"/Decode [1 0]", LeftAlone::Decode},
+      {"/Mask [0 10]", LeftAlone::Masked},
+      {"/ImageMask true", LeftAlone::Masked},
+      {"/BitsPerComponent 16", LeftAlone::Bits},
+      {"/ColorSpace [/Indexed /DeviceRGB 1 <000000FFFFFF>]", LeftAlone::ColourSpace},
+      {"/ColorSpace /DeviceCMYK", LeftAlone::ColourSpace},
+      {"/Filter /JPXDecode", LeftAlone::Encoding},
+      {"/Filter [/ASCII85Decode /DCTDecode]", LeftAlone::Encoding},
   };
-  for (const char *extra : extras) {
+  for (const auto &[extra, why] : cases) {
     SCOPED_TRACE(extra);
     Document doc = image_page("q 288 0 0 14.4 0 0 cm /Im1 Do Q");
     put_flate_image(doc, 5, 2000, 100, 1);
@@ -220,9 +224,12 @@ TEST(OptimizeImages, UnsupportedImagesAreNeverChanged) {
       image.dict.set(entry.key, entry.value);
     doc.set(5, 0, Object(image));
     const std::size_t before = image.data.size();
-    run_stage(doc, reduce_file_size_defaults());
+    const OptimizeReport report = run_stage(doc, reduce_file_size_defaults());
     EXPECT_EQ(stream_at(doc, 5).data.size(), before);
     EXPECT_EQ(dict_at(doc, 5).int_value("Width"), 2000);
+    std::array<std::size_t, left_alone_kinds> left{};
+    left[static_cast<std::size_t>(why)] = 1;
+    EXPECT_EQ(report.images_left, left);
   }
 }
 

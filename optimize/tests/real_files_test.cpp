@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <regex>
+#include <sstream>
 
 #include "folvex/annot/lists.h"
 #include "folvex/cos/writer.h"
@@ -65,6 +66,7 @@ void expect_qpdf_clean(const fs::path &file) {
 struct ListedImage {
   int page, width, height;
   std::string type, enc;
+  int x_ppi = 0;
 };
 
 std::vector<ListedImage> listed_images(const fs::path &file) {
@@ -77,8 +79,9 @@ std::vector<ListedImage> listed_images(const fs::path &file) {
     std::istringstream fields(line);
     ListedImage image;
     std::string num, color, comp, bpc;
+    std::string interp, object, generation;
     fields >> image.page >> num >> image.type >> image.width >> image.height >> color >> comp >>
-        bpc >> image.enc;
+        bpc >> image.enc >> interp >> object >> generation >> image.x_ppi;
     out.push_back(image);
   }
   return out;
@@ -210,6 +213,49 @@ TEST(OptimizeRealFiles, ImagePagesShrinkAndStillReadAlike) {
   const double psnr = lowest_psnr(before, after, dir, 3);
   EXPECT_GE(psnr, 30.0);
   EXPECT_LT(psnr, 1e9); // the pictures did change, and the figure was read
+}
+
+// pdfimages' resolution column (x-ppi) of each listed image.
+std::vector<int> listed_ppi(const fs::path &file) {
+  std::vector<int> out;
+  for (const ListedImage &image : listed_images(file))
+    out.push_back(image.x_ppi);
+  return out;
+}
+
+TEST(OptimizeRealFiles, A576PpiJpegPhotographIsResampledOrSaysWhyNot) {
+  // reportlab writes the JPEG bare when asked, and behind ASCII85 by default.
+  for (const std::string storage : {"raw", "a85"}) {
+    SCOPED_TRACE(storage);
+    folvex_testing::TempDir dir;
+    const fs::path before = dir / "before.pdf";
+    const auto made = run_tool({"/usr/bin/python3",
+                                (fs::path(FOLVEX_OPTIMIZE_TESTS_DIR) / "reportlab_jpeg_page.py")
+                                    .string(),
+                                before.string(), "2400", "4.1667", storage},
+                               true);
+    ASSERT_EQ(made.exit_code, 0) << made.output;
+    ASSERT_EQ(listed_ppi(before), std::vector<int>{576});
+    Document doc = open_file(before);
+    auto report = optimize_with_progress(doc, reduce_file_size_defaults(), {});
+    ASSERT_TRUE(report) << report.error().message();
+    const fs::path after = dir / "after.pdf";
+    folvex_testing::write_file(after, write_as_job(doc));
+    expect_qpdf_clean(after);
+    std::array<std::size_t, left_alone_kinds> left{};
+    if (storage == "raw") {
+      EXPECT_EQ(report->images_downsampled, 1u);
+      EXPECT_EQ(listed_ppi(after), std::vector<int>{150});
+      EXPECT_EQ(listed_images(after).at(0).enc, "jpeg");
+      EXPECT_LT(fs::file_size(after) * 10, fs::file_size(before));
+    } else {
+      // A JPEG inside a longer filter chain is not re-encoded, and the report says so.
+      left[static_cast<std::size_t>(LeftAlone::Encoding)] = 1;
+      EXPECT_EQ(report->images_downsampled + report->images_recompressed, 0u);
+      EXPECT_EQ(listed_ppi(after), std::vector<int>{576});
+    }
+    EXPECT_EQ(report->images_left, left);
+  }
 }
 
 TEST(OptimizeRealFiles, UnusedImageStaysInACopyWithClearTextMetadata) {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "folvex/cos/document.h"
 #include "folvex/cos/object.h"
@@ -16,5 +17,8 @@ bool excluded(std::string_view subtype);
 // The name-tree count of the tree under the key of the names dictionary (0 without either).
 std::size_t tree_count(const folvex_cos::document::Document &document,
                        const std::optional<folvex_cos::object::Dict> &names, std::string_view key);
+// Removes every resource /Properties entry that names one of the hidden groups.
+void drop_group_references(folvex_cos::document::Document &document,
+                           const std::vector<folvex_cos::object::ObjRef> &hidden);
 
 } // namespace folvex_redact::sanitize::parts

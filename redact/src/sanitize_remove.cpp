@@ -191,6 +191,12 @@ void drop_hidden_groups(const Document &document, Dict &root, const std::vector<
   if (hidden.empty() || !properties)
     return;
   filter_groups(document, *properties, "OCGs", hidden);
+  // With no group left the whole entry goes, rather than an empty one naming nothing.
+  if (const Object *groups = properties->get("OCGs"); groups && groups->as_array() &&
+                                                      groups->as_array()->empty()) {
+    root.remove("OCProperties");
+    return;
+  }
   if (auto config = sub(document, *properties, "D")) {
     for (const std::string_view key : {"ON", "OFF", "Order", "Locked"})
       filter_groups(document, *config, key, hidden);
@@ -272,6 +278,8 @@ std::expected<Report, RedactError> remove_hidden(Document &document,
   }
 
   const std::vector<ObjRef> hidden = hidden_layers(document);
+  if (chosen.has(Hidden::HiddenLayers))
+    parts::drop_group_references(document, hidden);
   Object stored = *document.get(catalog_ref.num);
   Dict root;
   if (const Dict *d = stored.dict_or_stream_dict())

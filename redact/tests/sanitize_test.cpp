@@ -97,6 +97,53 @@ TEST(Sanitize, SanitizedFileKeepsOnlyWhatShows) {
     EXPECT_NE(text.find(kept), std::string::npos) << kept;
 }
 
+// The objects of a file as qpdf reads them, uncompressed, so that a name left anywhere shows.
+std::string qpdf_json(const folvex_testing::TempDir &dir, Document &doc) {
+  auto bytes = folvex_cos::writer::write_full(doc, {});
+  EXPECT_TRUE(bytes);
+  const auto out = dir / "layers.pdf";
+  folvex_testing::write_file(out, bytes.value_or(std::vector<std::uint8_t>{}));
+  EXPECT_EQ(run_tool({"qpdf", "--check", out.string()}).exit_code, 0);
+  return run_tool({"qpdf", "--json=2", "--decode-level=generalized", out.string()}).output;
+}
+
+TEST(Sanitize, HiddenLayersLeaveNoGroupNorReferenceBehind) {
+  // One hidden group and one shown: the hidden one leaves the page's resources and the list.
+  {
+    folvex_testing::TempDir dir;
+    Document doc = every_kind(dir);
+    const std::vector<Hidden> layers = {Hidden::HiddenLayers};
+    ASSERT_EQ(remove_hidden(doc, layers), (Report{{Hidden::HiddenLayers, 2}}));
+    const std::string json = qpdf_json(dir, doc);
+    EXPECT_EQ(json.find("HiddenGroup"), std::string::npos);
+    EXPECT_EQ(json.find("\"/L1\""), std::string::npos);
+    EXPECT_NE(json.find("ShownGroup"), std::string::npos);
+    EXPECT_NE(json.find("\"/L2\""), std::string::npos);
+    EXPECT_NE(json.find("/OCProperties"), std::string::npos);
+  }
+  // Only a hidden group, named from a form's resources held by reference as well: nothing of
+  // optional content is left, not even an empty /OCProperties.
+  {
+    folvex_testing::TempDir dir;
+    Document doc = open_objects(
+        {{1, "<< /Type /Catalog /Pages 2 0 R /OCProperties << /OCGs [6 0 R] /D << /OFF [6 0 R] "
+             "/Order [6 0 R] >> >> >>"},
+         {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+         {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R /Resources "
+             "<< /Properties << /Off 6 0 R >> /XObject << /Fm 5 0 R >> >> >>"},
+         {4, "<< /Length 45 >>\nstream\n/OC /Off BDC 0 0 10 10 re f EMC q /Fm Do Q\nendstream"},
+         {5, "<< /Type /XObject /Subtype /Form /BBox [0 0 50 50] /Resources << /Properties 7 0 R "
+             ">> /Length 37 >>\nstream\n/OC /Off2 BDC 0 0 5 5 re f EMC 1 1 m\nendstream"},
+         {6, "<< /Type /OCG /Name (Hidden layer) >>"},
+         {7, "<< /Off2 6 0 R >>"}});
+    const std::vector<Hidden> layers = {Hidden::HiddenLayers};
+    ASSERT_TRUE(remove_hidden(doc, layers));
+    const std::string json = qpdf_json(dir, doc);
+    for (const char *gone : {"/OCG", "Hidden layer", "/OCProperties", "\"/Off\"", "\"/Off2\""})
+      EXPECT_EQ(json.find(gone), std::string::npos) << gone;
+  }
+}
+
 TEST(Sanitize, NothingToRemoveIsItsOwnFailureButSanitizeSucceeds) {
   Document plain = folvex_testing::form_document("", {""}, {});
   EXPECT_EQ(scan(plain).size(), 9u);

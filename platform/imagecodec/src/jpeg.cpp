@@ -1,5 +1,6 @@
 // JPEG through libjpeg(-turbo). Errors leave by longjmp from the error manager; the size is
 // checked before any pixel memory is taken and the library's own memory is capped.
+#include <cmath>
 #include <cstdio>
 // jpeglib.h needs size_t and FILE declared first.
 #include <jpeglib.h>
@@ -93,7 +94,8 @@ std::expected<Picture, std::string> read_jpeg(std::span<const std::uint8_t> file
 // Grey (1 component) or RGB (3) samples; `fit` fits the Huffman tables to the picture.
 std::expected<Bytes, std::string> write_jpeg(std::uint32_t width, std::uint32_t height,
                                              std::span<const std::uint8_t> rgb, int components,
-                                             std::uint8_t quality, bool fit) {
+                                             std::uint8_t quality, bool fit,
+                                             std::optional<double> ppi = std::nullopt) {
   std::uint64_t need = 0;
   if ((components != 1 && components != 3) || width == 0 || height == 0 ||
       width > JPEG_MAX_DIMENSION || height > JPEG_MAX_DIMENSION ||
@@ -123,6 +125,10 @@ std::expected<Bytes, std::string> write_jpeg(std::uint32_t width, std::uint32_t 
   jpeg_set_defaults(&c.info);
   jpeg_set_quality(&c.info, std::clamp<int>(quality, 1, 100), TRUE);
   c.info.optimize_coding = fit ? TRUE : FALSE;
+  if (ppi && *ppi >= 1 && *ppi <= 65535) {
+    c.info.density_unit = 1; // dots per inch
+    c.info.X_density = c.info.Y_density = static_cast<UINT16>(std::lround(*ppi));
+  }
   jpeg_start_compress(&c.info, TRUE);
   while (c.info.next_scanline < c.info.image_height) {
     JSAMPROW rows[1] = {const_cast<JSAMPLE *>(rgb.data() + std::size_t{c.info.next_scanline} *
@@ -151,8 +157,8 @@ std::expected<Picture, std::string> jpeg_decode(std::span<const std::uint8_t> fi
 
 std::expected<Bytes, std::string> encode_jpeg(std::uint32_t width, std::uint32_t height,
                                               std::span<const std::uint8_t> rgb,
-                                              std::uint8_t quality) {
-  return write_jpeg(width, height, rgb, 3, quality, false);
+                                              std::uint8_t quality, std::optional<double> ppi) {
+  return write_jpeg(width, height, rgb, 3, quality, false, ppi);
 }
 
 std::expected<Bytes, std::string> encode_jpeg_samples(std::uint32_t width, std::uint32_t height,

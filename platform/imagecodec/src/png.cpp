@@ -1,5 +1,6 @@
 // PNG through libpng. libpng reports errors by longjmp; every call that can fail runs inside
 // one setjmp frame, and only trivially destructible state lives between the two.
+#include <cmath>
 #include <png.h>
 
 #include <csetjmp>
@@ -115,7 +116,8 @@ namespace {
 // 8-bit RGB or RGBA rows; zlib's level, or its default when none.
 std::expected<Bytes, std::string> write_png(std::uint32_t width, std::uint32_t height,
                                             std::span<const std::uint8_t> pixels, bool alpha,
-                                            std::optional<int> level) {
+                                            std::optional<int> level,
+                                            std::optional<double> ppi = std::nullopt) {
   const std::uint64_t channels = alpha ? 4 : 3;
   std::uint64_t need = 0;
   if (width == 0 || height == 0 || width > 0x7fffffff || height > 0x7fffffff ||
@@ -136,6 +138,10 @@ std::expected<Bytes, std::string> write_png(std::uint32_t width, std::uint32_t h
   png_set_IHDR(h.png, h.info, width, height, 8,
                alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (ppi && *ppi > 0 && *ppi < 1e6) {
+    const auto per_metre = static_cast<png_uint_32>(std::lround(*ppi / 0.0254));
+    png_set_pHYs(h.png, h.info, per_metre, per_metre, PNG_RESOLUTION_METER);
+  }
   png_write_info(h.png, h.info);
   const std::size_t stride = static_cast<std::size_t>(width * channels);
   for (std::uint32_t y = 0; y < height; ++y)
@@ -147,8 +153,9 @@ std::expected<Bytes, std::string> write_png(std::uint32_t width, std::uint32_t h
 } // namespace
 
 std::expected<Bytes, std::string> encode_png(std::uint32_t width, std::uint32_t height,
-                                             std::span<const std::uint8_t> rgba) {
-  return write_png(width, height, rgba, true, std::nullopt);
+                                             std::span<const std::uint8_t> rgba,
+                                             std::optional<double> ppi) {
+  return write_png(width, height, rgba, true, std::nullopt, ppi);
 }
 
 std::expected<PngSamples, PngFailure> decode_png_samples(std::span<const std::uint8_t> file,

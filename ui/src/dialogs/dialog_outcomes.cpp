@@ -94,11 +94,8 @@ void confirmed_case(FolvexApp& app, Dialog::Kind kind) {
     // Kinds the scan found none of are never passed on, ticked or not.
     std::optional<redact_ui::Removal> removal = redact_ui::removal_of(app.drafts.hidden_items);
     if (!removal || !app.apply_edit(std::move(removal->edit))) return;
-    if (removal->count == 1)
-      app.notify_tr("Removed 1 hidden item. Save to remove them from the file.");
-    else
-      app.notify_fmt("Removed {n} hidden items. Save to remove them from the file.",
-                     {{"n", fmt::format("{}", removal->count)}});
+    app.notify_fmt("Removed {what}. Save to remove them from the file.",
+                   {{"what", removal->summary}});
   }
 }
 

@@ -76,16 +76,40 @@ widgets::ProgressRecord stage_notice(const folvex_engine::optimizer::OptimizeSta
   return notice;
 }
 
+std::string_view left_alone_reason(folvex_optimize::LeftAlone why) {
+  using folvex_optimize::LeftAlone;
+  switch (why) {
+    case LeftAlone::ColourSpace: return "colour space not grey or RGB";
+    case LeftAlone::Decode: return "inverted or remapped colours (/Decode)";
+    case LeftAlone::Masked: return "masked";
+    case LeftAlone::Bits: return "not 8 bits per colour component";
+    case LeftAlone::Encoding: return "stored in filters that can't be re-encoded (such as ASCII85 over JPEG)";
+    case LeftAlone::Size: return "no usable size, or too many pixels";
+  }
+  return "";
+}
+
 std::string detail_text(const folvex_engine::optimizer::OptimizeOutcome& outcome,
                         bool explicit_job) {
-  if (!explicit_job) return {};
   std::vector<std::string> parts;
-  const std::uint64_t images =
-      outcome.report.images_downsampled + outcome.report.images_recompressed;
-  if (images != 0) parts.push_back(counted(images, "image", "optimized"));
-  std::uint64_t items = 0;
-  for (const auto& [kind, count] : outcome.hidden) items += count;
-  if (items != 0) parts.push_back(counted(items, "item", "discarded"));
+  if (explicit_job) {
+    const std::uint64_t images =
+        outcome.report.images_downsampled + outcome.report.images_recompressed;
+    if (images != 0) parts.push_back(counted(images, "image", "optimized"));
+    std::uint64_t items = 0;
+    for (const auto& [kind, count] : outcome.hidden) items += count;
+    if (items != 0) parts.push_back(counted(items, "item", "discarded"));
+  }
+  // Both jobs say which pictures they could not touch, so a file that stays large says why.
+  for (std::size_t i = 0; i < folvex_optimize::left_alone_kinds; ++i) {
+    const std::size_t n = outcome.report.images_left[i];
+    if (n == 0) continue;
+    parts.push_back(i18n::fmt(i18n::t(n == 1 ? "{n} image left as it was: {reason}"
+                                             : "{n} images left as they were: {reason}"),
+                              {{"n", fmt::format("{}", n)},
+                               {"reason", i18n::t(left_alone_reason(
+                                              static_cast<folvex_optimize::LeftAlone>(i)))}}));
+  }
   if (parts.empty()) return {};
   return "; " + fmt::format("{}", fmt::join(parts, ", "));
 }

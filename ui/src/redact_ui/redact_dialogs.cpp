@@ -86,6 +86,28 @@ void redact_pages(FolvexApp &app) {
   if (edit) app.apply_edit(std::move(*edit));
 }
 
+std::string hidden_count_text(sz::Hidden kind, std::size_t n) {
+  // Each kind is counted in its own unit: a sum of characters and bookmarks would mean nothing.
+  struct Unit {
+    std::string_view one, many;
+  };
+  const Unit unit = [&]() -> Unit {
+    switch (kind) {
+      case sz::Hidden::Metadata: return {"metadata entry", "metadata entries"};
+      case sz::Hidden::FileAttachments: return {"attached file", "attached files"};
+      case sz::Hidden::Comments: return {"comment", "comments"};
+      case sz::Hidden::FormFields: return {"form field", "form fields"};
+      case sz::Hidden::HiddenText: return {"hidden character", "hidden characters"};
+      case sz::Hidden::HiddenLayers: return {"hidden layer or section", "hidden layers and sections"};
+      case sz::Hidden::Bookmarks: return {"bookmark", "bookmarks"};
+      case sz::Hidden::LinksAndScripts: return {"link, action or script", "links, actions and scripts"};
+      case sz::Hidden::PrivateData: return {"private data entry", "private data entries"};
+    }
+    return {"item", "items"};
+  }();
+  return fmt::format("{} {}", n, i18n::t(n == 1 ? unit.one : unit.many));
+}
+
 std::vector<HiddenItem> items_of(const sz::Report &report) {
   std::vector<HiddenItem> items;
   items.reserve(report.size());
@@ -99,6 +121,7 @@ std::optional<Removal> removal_of(const std::vector<HiddenItem> &items) {
     if (!item.chosen || item.count == 0) continue;
     removal.edit.kinds.push_back(item.kind);
     removal.count += item.count;
+    removal.summary += (removal.summary.empty() ? "" : ", ") + hidden_count_text(item.kind, item.count);
   }
   if (removal.edit.kinds.empty()) return std::nullopt;
   return removal;
@@ -178,7 +201,9 @@ ButtonsPressed hidden_body(FolvexApp &app, w::Frame &frame, const theme::Tokens 
     if (item.count > 0) item.chosen = ticked;
     ImGui::EndDisabled();
     ImGui::SameLine();
-    home::draw::label(frame, item.count ? decimal(item.count) : std::string(i18n::t("None found")),
+    home::draw::label(frame,
+                      item.count ? hidden_count_text(item.kind, item.count)
+                                 : std::string(i18n::t("None found")),
                       theme::body_font, t.text_muted);
     ImGui::PopID();
   }

@@ -182,7 +182,7 @@ class Redaction(unittest.TestCase):
         self.click("Remove")
         wait_until(lambda: (self.state()["notice"] or "").startswith("Removed "), 30, "removal")
         self.assertRegex(self.state()["notice"],
-                         r"^Removed \d+ hidden items?\. Save to remove them from the file\.$")
+                         r"^Removed \d+ [a-z ,]+(, \d+ [a-z ,]+)*\. Save to remove them from the file\.$")
         self.save()
         info = subprocess.run(["pdfinfo", self.file], capture_output=True, text=True).stdout
         self.assertNotIn("Quarterly Plans", info)

@@ -46,7 +46,7 @@ TEST(OptimizeTexts, EachStageHasItsTextAndFraction) {
   }
 }
 
-TEST(OptimizeTexts, DetailCountsImagesAndDiscardedItemsForTheDialogsJobsOnly) {
+TEST(OptimizeTexts, DetailCountsImagesAndDiscardedItemsForTheDialogsJobsAndLeftImagesForBoth) {
   using folvex_redact::sanitize::Hidden;
   folvex_engine::optimizer::OptimizeOutcome both;
   both.report.images_downsampled = 2;
@@ -56,6 +56,10 @@ TEST(OptimizeTexts, DetailCountsImagesAndDiscardedItemsForTheDialogsJobsOnly) {
   one_image.report.images_recompressed = 1;
   folvex_engine::optimizer::OptimizeOutcome items;
   items.hidden = {{Hidden::Bookmarks, 2}, {Hidden::Metadata, 1}};
+  using folvex_optimize::LeftAlone;
+  folvex_engine::optimizer::OptimizeOutcome left = one_image;
+  left.report.images_left[static_cast<std::size_t>(LeftAlone::Encoding)] = 2;
+  left.report.images_left[static_cast<std::size_t>(LeftAlone::ColourSpace)] = 1;
   const struct {
     const folvex_engine::optimizer::OptimizeOutcome* outcome;
     bool explicit_job;
@@ -66,6 +70,13 @@ TEST(OptimizeTexts, DetailCountsImagesAndDiscardedItemsForTheDialogsJobsOnly) {
       {&one_image, true, "; 1 image optimized"},
       {&items, true, "; 3 items discarded"},
       {&items, false, ""},
+      // Pictures left alone are named on both jobs, so a file that stays large says why.
+      {&left, true,
+       "; 1 image optimized, 1 image left as it was: colour space not grey or RGB, 2 images left "
+       "as they were: stored in filters that can't be re-encoded (such as ASCII85 over JPEG)"},
+      {&left, false,
+       "; 1 image left as it was: colour space not grey or RGB, 2 images left as they were: "
+       "stored in filters that can't be re-encoded (such as ASCII85 over JPEG)"},
   };
   for (const auto& c : cases) EXPECT_EQ(detail_text(*c.outcome, c.explicit_job), c.detail);
   EXPECT_EQ(detail_text({}, true), "");

@@ -182,12 +182,16 @@ TEST(RedactDialogs, RemoveHiddenKeepsTheUntickedBookmarks) {
   EXPECT_TRUE(ui.find("Comments and markups", w::Role::CheckBox)->states.disabled);
   ui.click("Bookmarks", w::Role::CheckBox);
   EXPECT_FALSE(items[6].chosen);
-  std::size_t n = 0;
-  for (const auto& item : items) n += item.chosen ? item.count : 0;
+  // Every count carries its own unit, in the list and in what the removal says.
+  EXPECT_TRUE(ui.shown("1 attached file"));
+  EXPECT_TRUE(ui.shown("3 bookmarks"));
+  std::vector<std::string> removed;
+  for (const auto& item : items)
+    if (item.chosen && item.count) removed.push_back(rx::hidden_count_text(item.kind, item.count));
+  ASSERT_FALSE(removed.empty());
   ui.click("Remove");
-  EXPECT_EQ(toast_text(ui.h.app),
-            n == 1 ? std::string("Removed 1 hidden item. Save to remove them from the file.")
-                   : fmt::format("Removed {} hidden items. Save to remove them from the file.", n));
+  EXPECT_EQ(toast_text(ui.h.app), fmt::format("Removed {}. Save to remove them from the file.",
+                                              fmt::join(removed, ", ")));
   ASSERT_TRUE(ui.h.app.save_view(0, false)) << toast_text(ui.h.app);
   expect_clean(path);
   EXPECT_EQ(tool_output({"pdfinfo", path.string()}).find("Quarterly Plans"), std::string::npos);

@@ -20,14 +20,19 @@ using Bytes = std::vector<std::uint8_t>;
 
 // The renderer's pixels (RGBA, premultiplied alpha, rows from the top) as files; failures are
 // the codec's message. PNG keeps straight alpha; JPEG and TIFF lay the picture over white.
+// A given resolution (pixels per inch) is written into the file: PNG's pHYs, the JFIF density,
+// TIFF's XResolution and YResolution in inches.
 std::expected<Bytes, std::string> encode_png(std::uint32_t width, std::uint32_t height,
-                                             std::span<const std::uint8_t> rgba);
+                                             std::span<const std::uint8_t> rgba,
+                                             std::optional<double> ppi = std::nullopt);
 // Quality 0 is taken as 1 and anything above 100 as 100.
 std::expected<Bytes, std::string> encode_jpeg(std::uint32_t width, std::uint32_t height,
                                               std::span<const std::uint8_t> rgba,
-                                              std::uint8_t quality);
+                                              std::uint8_t quality,
+                                              std::optional<double> ppi = std::nullopt);
 std::expected<Bytes, std::string> encode_tiff(std::uint32_t width, std::uint32_t height,
-                                              std::span<const std::uint8_t> rgba);
+                                              std::span<const std::uint8_t> rgba,
+                                              std::optional<double> ppi = std::nullopt);
 
 // Premultiplied RGBA laid over white as RGB: each channel c + 255 − alpha, saturated.
 Bytes over_white(std::span<const std::uint8_t> rgba);

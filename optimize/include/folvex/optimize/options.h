@@ -1,6 +1,7 @@
 #pragma once
 // What one optimisation run is told and what it answers: the options with the settings of each
 // image class, the progress stages and callback, the error and the report of counters.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -103,6 +104,17 @@ struct OptimizeError {
   bool operator==(const OptimizeError &) const = default;
 };
 
+// Why the image stage left a drawn image exactly as it was.
+enum class LeftAlone : std::uint8_t {
+  ColourSpace, // neither grey nor RGB (indexed, CMYK, Lab, separations, patterns)
+  Decode,      // a /Decode other than the identity
+  Masked,      // a /Mask, or an image mask itself
+  Bits,        // not 8 bits per component
+  Encoding,    // a filter the stage cannot re-encode (a JPEG behind ASCII85, JPEG 2000, JBIG2…)
+  Size,        // no usable width and height, or more pixels than the stage takes on
+};
+inline constexpr std::size_t left_alone_kinds = 6;
+
 struct OptimizeReport {
   std::size_t images_found = 0;        // drawn image streams, soft masks excluded
   std::size_t images_downsampled = 0;  // replaced with other pixel dimensions
@@ -118,6 +130,8 @@ struct OptimizeReport {
   std::size_t dests_removed = 0;
   std::size_t unused_removed = 0; // XObject resource entries
   bool tags_removed = false;
+  // Drawn images that the image stage never tried, counted by LeftAlone.
+  std::array<std::size_t, left_alone_kinds> images_left{};
   friend bool operator==(const OptimizeReport &, const OptimizeReport &) = default;
 };
 

@@ -5,6 +5,7 @@
 // Errors are the codec's message.
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -44,15 +45,18 @@ std::expected<Picture, std::string> decode(std::span<const std::uint8_t> file,
 // The EXIF orientation (1 … 8) of a JPEG file; 1 when it has none or it cannot be read.
 std::uint16_t jpeg_orientation(std::span<const std::uint8_t> file);
 
-// PNG: colour type RGBA, 8 bits, no interlacing, default compression and filters, no ancillary
-// chunks. rgba holds width × height × 4 bytes.
+// PNG: colour type RGBA, 8 bits, no interlacing, default compression and filters; the only
+// ancillary chunk is pHYs when a resolution (pixels per inch) is given. rgba holds
+// width × height × 4 bytes.
 std::expected<Bytes, std::string> encode_png(std::uint32_t width, std::uint32_t height,
-                                             std::span<const std::uint8_t> rgba);
+                                             std::span<const std::uint8_t> rgba,
+                                             std::optional<double> ppi = std::nullopt);
 // JPEG from 8-bit RGB at quality 1 … 100 (other values are clamped), the library's defaults
-// otherwise.
+// otherwise; a given resolution is written as the JFIF density in dots per inch.
 std::expected<Bytes, std::string> encode_jpeg(std::uint32_t width, std::uint32_t height,
                                               std::span<const std::uint8_t> rgb,
-                                              std::uint8_t quality);
+                                              std::uint8_t quality,
+                                              std::optional<double> ppi = std::nullopt);
 // Decoded JPEG samples in the number of components asked for (1 grey, 3 RGB, 4 the stored CMYK
 // values of a four-component file, Adobe's inversion left in), 8 bits each,
 // rows from the top in stored orientation, width × height × components bytes.
@@ -70,9 +74,11 @@ std::expected<Samples, std::string> decode_jpeg_samples(std::span<const std::uin
 std::expected<Bytes, std::string> encode_jpeg_samples(std::uint32_t width, std::uint32_t height,
                                                       std::span<const std::uint8_t> samples,
                                                       int components, std::uint8_t quality);
-// Baseline TIFF: RGB, 8 bits a sample, uncompressed, strips of about 1,000,000 bytes,
-// resolution 1/1 with unit 1 (none).
+// Baseline TIFF: RGB, 8 bits a sample, strips of about 1,000,000 bytes each compressed with
+// Deflate (compression 8); the resolution in pixels per inch when given, else 1/1 with unit 1
+// (none).
 std::expected<Bytes, std::string> encode_tiff(std::uint32_t width, std::uint32_t height,
-                                              std::span<const std::uint8_t> rgb);
+                                              std::span<const std::uint8_t> rgb,
+                                              std::optional<double> ppi = std::nullopt);
 
 } // namespace folvex_platform::imagecodec

@@ -48,6 +48,8 @@ std::string size_text(std::uint64_t bytes);
 widgets::ProgressRecord stage_notice(const folvex_engine::optimizer::OptimizeStage& stage,
                                      bool cancel_requested);
 // "; 3 images optimized, 1 item discarded", or empty (always for the preset's jobs).
+// The text of why the image stage left a picture alone.
+std::string_view left_alone_reason(folvex_optimize::LeftAlone why);
 std::string detail_text(const folvex_engine::optimizer::OptimizeOutcome& outcome, bool explicit_job);
 // The copy's default name: the name up to its last "." with " (optimized).pdf" or
 // " (reduced).pdf".

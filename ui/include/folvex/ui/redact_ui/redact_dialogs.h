@@ -54,7 +54,10 @@ std::vector<HiddenItem> items_of(const folvex_redact::sanitize::Report &report);
 struct Removal {
   folvex_engine::edits::RemoveHiddenInformation edit;
   std::size_t count = 0;
+  std::string summary; // each kind's count with its unit, such as "98 hidden characters"
 };
+// A kind's count with its unit: "98 hidden characters", "1 bookmark".
+std::string hidden_count_text(folvex_redact::sanitize::Hidden kind, std::size_t n);
 std::optional<Removal> removal_of(const std::vector<HiddenItem> &items);
 // Scans the active document and opens the Remove hidden information dialog; nothing happens
 // without an active document.
