@@ -129,7 +129,9 @@ std::vector<ResultRow> result_rows(const canvas::DocView& view) {
 
 void panel(w::Frame& frame, const theme::Tokens& t, const folvex_render::inspect::DocInfo& info,
            canvas::DocView& view) {
-  if (!view.find) return;
+  // A document shown in the tab for the first time (another tab was searched) starts an empty
+  // search of its own rather than leaving the tab blank.
+  if (!view.find) view.find.emplace();
   canvas::Find& f = *view.find;
   f.in_side_panel = true;
   const std::string prompt(i18n::t("What word or phrase would you like to search for?"));
