@@ -147,7 +147,11 @@ void panel(w::Frame& frame, const theme::Tokens& t, const folvex_render::inspect
   }
   ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x);
   const ImVec2 field_at = ImGui::GetCursorScreenPos();
+  // One field per document: a field still being typed in keeps its text in the widget's own
+  // state, which must not pass to the next document's search.
+  ImGui::PushID(static_cast<int>(view.doc.value));
   panels::labelled_field(frame, "##search-query", prompt, f.query);
+  ImGui::PopID();
   if (f.query.empty() && !ImGui::IsItemActive()) {
     const ImGuiStyle& style = ImGui::GetStyle();
     ImGui::GetWindowDrawList()->AddText(
