@@ -63,6 +63,13 @@ void ReadingWalk::enter(const Dict& resources, const std::string& name, const Ts
 
 std::expected<std::vector<TextBlock>, EditError> reading_blocks(
     const folvex_cos::document::Document& document, std::uint64_t page) {
+  auto lines = reading_lines(document, page);
+  if (!lines) return std::unexpected(lines.error());
+  return group_blocks(*lines);
+}
+
+std::expected<std::vector<TextLine>, EditError> reading_lines(
+    const folvex_cos::document::Document& document, std::uint64_t page) {
   auto record = page_dict(document, page);
   if (!record) return std::unexpected(record.error());
   const Dict resources = detail::page_resources(document, record->dict).value_or(Dict{});
@@ -71,7 +78,7 @@ std::expected<std::vector<TextBlock>, EditError> reading_blocks(
   Carry carry;
   for (std::size_t i = 0; i < elements.size(); ++i)
     walk.walk(folvex_content::parse(elements[i].bytes).ops, resources, carry, i);
-  return group_blocks(std::move(walk.joiner).finish());
+  return std::move(walk.joiner).finish();
 }
 
 }  // namespace folvex_edit::text

@@ -8,6 +8,7 @@
 #include "folvex/engine/document.h"
 #include "folvex/engine/export.h"
 #include "folvex/render/text/text_query.h"
+#include "export_layout_text.h"
 
 namespace folvex_engine::export_ {
 namespace {
@@ -51,8 +52,8 @@ std::expected<std::string, std::string> Exporter::text(std::uint64_t page) {
   request.scale = 1.0f;
   request.kind = folvex_render::raster::RenderKind::Text;
   auto rendered = renderer_.render(request);
-  if (rendered.text)
-    return folvex_render::text::text_of(*rendered.text, 0, rendered.text->glyphs.size());
+  // Read as laid out, row by row, as pdftotext -layout reads it: a table keeps its rows.
+  if (rendered.text) return layout_text(*rendered.text);
   return std::unexpected(
       fmt::format("page {}: {}", page + 1, rendered.error.value_or("no text layer")));
 }

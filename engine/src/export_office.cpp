@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "export_image.h"
+#include "export_paragraphs.h"
 #include "folvex/edit/images.h"
 #include "folvex/edit/paragraphs.h"
 #include "folvex/engine/data_exchange.h"
@@ -12,35 +13,9 @@
 namespace folvex_engine {
 namespace {
 
-std::string lower_ascii(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
-}
-
 bool blank(std::string_view text) {
   return std::all_of(text.begin(), text.end(),
                      [](unsigned char c) { return std::isspace(c) != 0; });
-}
-
-folvex_export::Block block_of(const folvex_edit::text::TextBlock &from) {
-  folvex_export::Block b;
-  b.text = from.text;
-  b.x0 = from.bbox[0];
-  b.y0 = from.bbox[1];
-  b.x1 = from.bbox[2];
-  b.y1 = from.bbox[3];
-  b.size = from.size;
-  b.r = from.color[0];
-  b.g = from.color[1];
-  b.b = from.color[2];
-  // The font's name decides: the paragraph model's own flag follows other evidence.
-  const std::string font = lower_ascii(from.base_font);
-  const auto has = [&](std::string_view word) { return font.find(word) != std::string::npos; };
-  b.bold = has("bold") || has("black") || has("heavy");
-  b.italic = has("italic") || has("oblique");
-  return b;
 }
 
 std::string title_of(const Document &record) {
@@ -64,10 +39,10 @@ std::vector<folvex_export::Page> export_pages(const Document &record) {
     page.width = record.info.pages[i].view_width;
     page.height = record.info.pages[i].view_height;
     // An unreadable page gives no blocks or images rather than stopping the export.
-    if (auto blocks = folvex_edit::text::reading_blocks(doc, i)) {
-      for (const auto &block : *blocks)
+    if (auto lines = folvex_edit::text::reading_lines(doc, i)) {
+      for (auto &block : export_paragraphs::paragraphs(*lines))
         if (!blank(block.text))
-          page.blocks.push_back(block_of(block));
+          page.blocks.push_back(std::move(block));
     }
     if (auto images = folvex_edit::images::reading_images(doc, i)) {
       for (const auto &placed : *images) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "folvex/engine/export.h"
 #include "folvex/engine/session.h"
 #include "folvex/render/text/text_query.h"
@@ -43,25 +45,20 @@ void open(Opened &o, folvex_cos::bytes::SharedBuffer bytes) {
   o.id = *id;
 }
 
-TEST(Exporter, PageTextIsTheRenderersTextExtractionAndReadsAsPdftotext) {
+TEST(Exporter, PageTextIsTheRenderersTextLaidOutAndReadsAsPdftotextLayout) {
   const char *name = "qpdf/enc-XI-base.pdf";
   const auto bytes = corpus_file(name);
   Opened o;
   open(o, bytes);
   Exporter exporter(o.session.find(o.id)->export_source());
-  folvex_render::raster::PageRenderer direct(bytes, {});
-  folvex_render::raster::RenderRequest request;
-  request.kind = folvex_render::raster::RenderKind::Text;
-  auto page = direct.render(request);
-  ASSERT_TRUE(page.text);
   auto text = exporter.text(0);
   ASSERT_TRUE(text) << text.error();
-  EXPECT_EQ(*text, folvex_render::text::text_of(*page.text, 0, page.text->glyphs.size()));
+  EXPECT_FALSE(text->empty());
 
   // All pages, against pdftotext page by page, white space aside.
   ASSERT_TRUE(folvex_testing::require_tool("pdftotext"));
   auto tool = folvex_testing::run_tool(
-      {"pdftotext", (folvex_testing::corpus_dir() / name).string(), "-"});
+      {"pdftotext", "-layout", (folvex_testing::corpus_dir() / name).string(), "-"});
   ASSERT_EQ(tool.exit_code, 0);
   std::vector<std::uint64_t> pages(o.session.find(o.id)->info.pages.size());
   ASSERT_EQ(pages.size(), 30u);
@@ -76,6 +73,41 @@ TEST(Exporter, PageTextIsTheRenderersTextExtractionAndReadsAsPdftotext) {
   while (!theirs.empty() && theirs.back() == '\f') theirs.pop_back(); // pdftotext ends each page
   EXPECT_EQ(squeeze(*all), theirs);
   EXPECT_NE(theirs.find("Potato29"), std::string::npos);
+}
+
+TEST(Exporter, ATableOfFourColumnsReadsByRowsAsPdftotextLayoutReadsIt) {
+  if (!folvex_testing::require_tool("pdftotext")) return;
+  // Each cell its own text object, drawn column by column: the order the reading follows
+  // inside one column of text is not the order of the table's rows.
+  std::string content;
+  const char *cells[4][3] = {{"Region", "North", "West"},
+                             {"Quarter", "First", "Second"},
+                             {"Sales", "1204", "986"},
+                             {"Change", "+4.1%", "-2.3%"}};
+  for (int c = 0; c < 4; ++c)
+    for (int r = 0; r < 3; ++r)
+      content += "BT /F1 11 Tf " + std::to_string(72 + 120 * c) + " " +
+                 std::to_string(700 - 20 * r) + " Td (" + cells[c][r] + ") Tj ET\n";
+  const auto bytes = buffer_of(pages_pdf({content}));
+  Opened o;
+  open(o, bytes);
+  Exporter exporter(o.session.find(o.id)->export_source());
+  const std::vector<std::uint64_t> first = {0};
+  const auto text = exporter.text_of(first);
+  ASSERT_TRUE(text) << text.error();
+  folvex_testing::TempDir dir;
+  folvex_testing::write_file(dir / "table.pdf", std::string(bytes->begin(), bytes->end()));
+  const auto layout =
+      folvex_testing::run_tool({"pdftotext", "-layout", (dir / "table.pdf").string(), "-"});
+  const auto words = [](const std::string &s) {
+    std::istringstream in(s);
+    std::vector<std::string> out;
+    for (std::string w; in >> w;) out.push_back(w);
+    return out;
+  };
+  EXPECT_EQ(words(*text), words(layout.output));
+  EXPECT_EQ(words(*text).front(), "Region");
+  EXPECT_EQ(words(*text)[4], "North");
 }
 
 TEST(Exporter, TextOfSeveralPagesSeparatesThemWithFormFeeds) {

@@ -24,6 +24,7 @@ constexpr double letter_width = 612, letter_height = 792; // points, with no pag
 constexpr double emu_per_point = 12700;
 constexpr double max_emu = 27273042316900; // the largest extent a drawing may state
 constexpr double min_column_points = 20;
+constexpr double cell_margin_points = 12; // a word processor's default left and right cell margins
 constexpr std::string_view too_large = "the document is too large for a DOCX file";
 
 struct Geometry {
@@ -156,8 +157,13 @@ std::string document(const std::vector<Item> &flow, const Geometry &g,
           item.level == 0
               ? std::string()
               : fmt::format("<w:pPr><w:pStyle w:val=\"Heading{}\"/></w:pPr>", item.level);
-      out += fmt::format("<w:p>{}{}</w:p>", style,
-                         run_xml(b.text, b.bold, b.italic, colour_bytes(b.r, b.g, b.b), b.size));
+      std::string runs;
+      if (b.runs.empty() || item.level != 0)
+        runs = run_xml(b.text, b.bold, b.italic, colour_bytes(b.r, b.g, b.b), b.size);
+      else
+        for (const Run &r : b.runs)
+          runs += run_xml(r.text, r.bold, r.italic, colour_bytes(r.r, r.g, r.b), r.size);
+      out += fmt::format("<w:p>{}{}</w:p>", style, runs);
       break;
     }
     case Item::Kind::Table:
@@ -210,7 +216,10 @@ std::string docx_table(const Table &table) {
   std::vector<long> widths;
   for (std::size_t k = 0; k < c; ++k) {
     const double next = k + 1 < c ? table.columns[k + 1] : table.right;
-    const double d = next - table.columns[k];
+    // A column is at least as wide as its widest text and the cell's own margins.
+    const double content =
+        k < table.ends.size() ? table.ends[k] - table.columns[k] + cell_margin_points : 0;
+    const double d = std::max(next - table.columns[k], content);
     widths.push_back(round_within(std::max(d, min_column_points) * 20, 0, max_twips,
                                   static_cast<long>(min_column_points * 20)));
   }

@@ -58,7 +58,15 @@ Bytes html(const std::vector<Page> &pages, std::string_view title) {
     case Item::Kind::Text: {
       const Block &b = *item.block;
       const std::string colour = colour_attribute(b.r, b.g, b.b);
-      if (item.level == 0)
+      if (item.level == 0 && !b.runs.empty()) {
+        std::string runs;
+        for (const Run &r : b.runs) {
+          const std::string own = colour_attribute(r.r, r.g, r.b);
+          const std::string text = styled(r.text, r.bold, r.italic);
+          runs += own.empty() ? text : fmt::format("<span{}>{}</span>", own, text);
+        }
+        out += fmt::format("<p>{}</p>\n", runs);
+      } else if (item.level == 0)
         out += fmt::format("<p{}>{}</p>\n", colour, styled(b.text, b.bold, b.italic));
       else // a heading is bold by its own nature
         out += fmt::format("<h{0}{1}>{2}</h{0}>\n", item.level, colour,

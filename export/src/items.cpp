@@ -15,6 +15,8 @@ constexpr double tol = table_tolerance;
 constexpr double max_lines_per_candidate = 5; // taller blocks are running text, not cells
 constexpr std::size_t long_paragraph_bytes = 200;
 constexpr std::size_t short_heading_bytes = 80;
+constexpr double touching = 0.15;        // of the size: a gap this small joins without a blank
+constexpr double title_lines = 2;        // a title over a table is at most a line high
 
 // Total orders on doubles, so that sorts are deterministic even with NaN keys.
 bool before(double a, double b) { return std::strong_order(a, b) < 0; }
@@ -61,6 +63,11 @@ std::vector<double> column_positions(const std::vector<const Row *> &rows,
 
 // Whether a lone block starts at a column and reaches past another: a title over the columns.
 bool spans_columns(const Block &block, const std::vector<double> &columns) {
+  // A paragraph or a note that ends a sentence is no title, however far it reaches.
+  const std::string_view text = trimmed(block.text);
+  if (block.y1 - block.y0 > title_lines * block.size || text.size() >= short_heading_bytes ||
+      text.empty() || text.back() == '.' || text.back() == ':' || text.back() == ';')
+    return false;
   const bool starts = std::any_of(columns.begin(), columns.end(),
                                   [&](double p) { return std::fabs(block.x0 - p) <= tol; });
   const bool crosses = std::any_of(columns.begin(), columns.end(), [&](double p) {
@@ -71,16 +78,26 @@ bool spans_columns(const Block &block, const std::vector<double> &columns) {
 
 // Cells of one table row; consumed blocks are marked.
 std::vector<Cell> row_cells(const Row &row, const Page &page, const std::vector<double> &columns,
-                            std::vector<bool> &consumed, std::vector<std::size_t> &used) {
+                            std::vector<bool> &consumed, std::vector<std::size_t> &used,
+                            std::vector<double> &widest) {
   const std::size_t n = columns.size();
   std::vector<std::optional<Cell>> slots(n);
+  std::vector<double> ends(columns); // where each slot's text ends so far
   for (const Member &m : row) {
     const Block &block = page.blocks[m.block];
+    if (consumed[m.block])
+      continue; // another table took it
     std::size_t k = 0;
     while (k < n && !(std::fabs(columns[k] - block.x0) <= tol))
       ++k;
-    if (k == n)
-      continue; // stays a paragraph
+    if (k == n) {
+      // A number set flush right starts inside its column's range, past its position.
+      k = 0;
+      while (k + 1 < n && columns[k + 1] <= block.x0 + tol)
+        ++k;
+      if (!(columns[k] <= block.x0 + tol))
+        continue; // left of the table: stays a paragraph
+    }
     int span = 1;
     for (std::size_t later = k + 1; later < n; ++later)
       if (columns[later] > block.x0 + tol && columns[later] < block.x1 - tol)
@@ -90,9 +107,16 @@ std::vector<Cell> row_cells(const Row &row, const Page &page, const std::vector<
       slots[k] = Cell{std::string(text), block.size, block.r,    block.g,
                       block.b,           span,       block.bold, block.italic};
     } else {
-      slots[k]->text += ' ';
+      // A mark set close after a number belongs to it; other pieces, and the cell's next
+      // line, are words of their own.
+      const double gap = block.x0 - ends[k];
+      if (!(gap > -touching * block.size && gap < touching * block.size))
+        slots[k]->text += ' ';
       slots[k]->text += text;
     }
+    if (span == 1)
+      widest[k] = std::max(widest[k], block.x1);
+    ends[k] = std::max(ends[k], block.x1);
     consumed[m.block] = true;
     used.push_back(m.block);
   }
@@ -115,6 +139,60 @@ std::vector<Cell> row_cells(const Row &row, const Page &page, const std::vector<
   while (!cells.empty() && cells.back().text.empty() && spanning())
     cells.pop_back();
   return cells;
+}
+
+// Every other block that lies within the table's rows joins the row it overlaps most, in the
+// order of its left edge: a number set flush right, a mark beside it, a cell spanning rows.
+void absorb(std::vector<Row> &rows, const Page &page, const std::vector<double> &columns,
+            const std::vector<bool> &consumed) {
+  const auto &blocks = page.blocks;
+  std::vector<bool> member(blocks.size(), false);
+  double right = columns.back(), bottom = 0, top = 0;
+  bool first = true;
+  std::vector<std::pair<double, double>> bands; // each row's bottom and top
+  for (const Row &row : rows) {
+    std::pair<double, double> band{0, 0};
+    bool first_in_row = true;
+    for (const Member &m : row) {
+      const Block &b = blocks[m.block];
+      member[m.block] = true;
+      band = first_in_row ? std::pair{b.y0, b.y1}
+                          : std::pair{std::min(band.first, b.y0), std::max(band.second, b.y1)};
+      first_in_row = false;
+      right = std::max(right, b.x1);
+      bottom = first ? b.y0 : std::min(bottom, b.y0);
+      top = first ? b.y1 : std::max(top, b.y1);
+      first = false;
+    }
+    bands.push_back(band);
+  }
+  for (std::size_t i = 0; i < blocks.size(); ++i) {
+    const Block &b = blocks[i];
+    if (member[i] || consumed[i] || trimmed(b.text).empty())
+      continue;
+    const bool inside = b.x0 >= columns.front() - tol && b.x1 <= right + tol &&
+                        b.y0 >= bottom - tol && b.y1 <= top + tol;
+    if (!inside)
+      continue;
+    std::size_t best = rows.size();
+    double most = 0;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      const double overlap = std::min(bands[r].second, b.y1) - std::max(bands[r].first, b.y0);
+      if (overlap > most) {
+        most = overlap;
+        best = r;
+      }
+    }
+    if (best == rows.size())
+      continue;
+    // After the last member that starts left of it, so that a cell's own lines keep their order.
+    Row &row = rows[best];
+    auto at = row.begin();
+    for (auto it = row.begin(); it != row.end(); ++it)
+      if (!before(b.x0, blocks[it->block].x0))
+        at = it + 1;
+    row.insert(at, Member{i, row.front().group});
+  }
 }
 
 // The tables of one page; the blocks they take are marked consumed.
@@ -217,9 +295,14 @@ std::vector<Table> detect_tables(const Page &page, std::vector<bool> &consumed) 
     }
     Table table;
     table.columns = columns;
-    std::vector<std::size_t> used;
+    std::vector<Row> own_rows;
     for (const Row *row : table_rows)
-      table.rows.push_back(row_cells(*row, page, columns, consumed, used));
+      own_rows.push_back(*row);
+    absorb(own_rows, page, columns, consumed);
+    std::vector<std::size_t> used;
+    table.ends = columns;
+    for (const Row &row : own_rows)
+      table.rows.push_back(row_cells(row, page, columns, consumed, used, table.ends));
     if (above)
       row_taken[i - 1] = true;
     for (std::size_t k = i; k < next; ++k)

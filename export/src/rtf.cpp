@@ -23,8 +23,11 @@ std::vector<Rgb> colour_table(const std::vector<Item> &flow) {
       table.push_back(c);
   };
   for (const Item &item : flow) {
-    if (item.kind == Item::Kind::Text)
+    if (item.kind == Item::Kind::Text) {
       note(item.block->r, item.block->g, item.block->b);
+      for (const Run &r : item.block->runs)
+        note(r.r, r.g, r.b);
+    }
     if (item.kind == Item::Kind::Table)
       for (const auto &row : item.table.rows)
         for (const Cell &cell : row)
@@ -108,9 +111,18 @@ Bytes rtf(const std::vector<Page> &pages) {
     switch (item.kind) {
     case Item::Kind::Text: {
       const Block &b = *item.block;
-      out += fmt::format("{{\\pard{} {}\\par}}\n",
-                         controls(colours, b.size, b.bold, b.italic, colour_bytes(b.r, b.g, b.b)),
-                         rtf_text(b.text));
+      if (b.runs.empty()) {
+        out += fmt::format("{{\\pard{} {}\\par}}\n",
+                           controls(colours, b.size, b.bold, b.italic, colour_bytes(b.r, b.g, b.b)),
+                           rtf_text(b.text));
+      } else {
+        out += "{\\pard";
+        for (const Run &r : b.runs)
+          out += fmt::format("{{{} {}}}",
+                             controls(colours, r.size, r.bold, r.italic, colour_bytes(r.r, r.g, r.b)),
+                             rtf_text(r.text));
+        out += "\\par}\n";
+      }
       break;
     }
     case Item::Kind::Table:

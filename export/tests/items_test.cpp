@@ -263,3 +263,45 @@ TEST(ExportItems, OfIdenticalKeysTextComesBeforeTablesAndTablesBeforeImages) {
 }
 
 } // namespace
+
+namespace {
+
+// A four-column grid of three rows whose last two columns are set flush right, with a note
+// that ends a sentence right under it.
+std::vector<Block> flush_right_grid() {
+  std::vector<Block> blocks;
+  const double tops[] = {600, 580, 560};
+  const char *names[] = {"Region", "North", "West"};
+  const char *numbers[] = {"Sales", "1,204", "986"};
+  for (int r = 0; r < 3; ++r) {
+    blocks.push_back(line(names[r], 72, tops[r], 11, 110));
+    blocks.push_back(line("Q" + std::to_string(r), 180, tops[r], 11, 200));
+    // Right edges at 415: the left edges differ by more than the tolerance.
+    const std::string n = numbers[r];
+    blocks.push_back(line(n, 415 - 6.0 * static_cast<double>(n.size()), tops[r], 11, 415));
+    blocks.push_back(line(r == 0 ? "Change" : "+4%", r == 0 ? 488 : 510, tops[r], 11, 535));
+  }
+  blocks.push_back(line("Marks: 1 includes the new office.", 72, 536, 11, 300));
+  return blocks;
+}
+
+} // namespace
+
+TEST(ExportTables, CellsSetFlushRightStayInTheirRowAndANoteUnderTheTableStaysAParagraph) {
+  const std::vector<Page> pages{page_of(flush_right_grid())};
+  const auto flow = folvex_export::items(pages);
+  ASSERT_EQ(flow.size(), 2u);
+  ASSERT_EQ(flow[0].kind, Item::Kind::Table);
+  const auto &t = flow[0].table;
+  ASSERT_EQ(t.rows.size(), 3u);
+  for (std::size_t r = 0; r < 3; ++r)
+    ASSERT_EQ(t.rows[r].size(), 4u) << r;
+  EXPECT_EQ(t.rows[1][2].text, "1,204");
+  EXPECT_EQ(t.rows[2][2].text, "986");
+  EXPECT_EQ(t.rows[2][3].text, "+4%");
+  // The last column is as wide as "Change" reaches.
+  ASSERT_EQ(t.ends.size(), t.columns.size());
+  EXPECT_EQ(t.ends.back(), 535);
+  ASSERT_EQ(flow[1].kind, Item::Kind::Text);
+  EXPECT_EQ(flow[1].block->text, "Marks: 1 includes the new office.");
+}

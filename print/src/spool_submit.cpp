@@ -72,10 +72,10 @@ std::vector<std::string> lp_args(const Job& job) {
   args.emplace_back(job.sides == 1   ? "sides=two-sided-long-edge"
                     : job.sides == 2 ? "sides=two-sided-short-edge"
                                      : "sides=one-sided");
-  if (job.monochrome) {
-    args.emplace_back("-o");
-    args.emplace_back("print-color-mode=monochrome");
-  }
+  // Both modes are named: a queue without its own setting (a raw queue) defaults to monochrome,
+  // so saying nothing for colour would print in grey what the dialog shows in colour.
+  args.emplace_back("-o");
+  args.emplace_back(job.monochrome ? "print-color-mode=monochrome" : "print-color-mode=color");
   // The document already has the sheet size and scale that were chosen.
   args.emplace_back("-o");
   args.emplace_back("fit-to-page=false");

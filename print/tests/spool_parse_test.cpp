@@ -170,18 +170,21 @@ TEST(SpoolParsing, LpArgumentsFollowTheJob) {
   bad_media.media = "US Letter";
   const std::vector<Case> cases = {
       {"no copies, default printer", none,
-       with({"-n", "1", "-t", "Report", "-o", "collate=false", "-o", "sides=one-sided"})},
+       with({"-n", "1", "-t", "Report", "-o", "collate=false", "-o", "sides=one-sided", "-o",
+             "print-color-mode=color"})},
       {"5000 copies on a named printer", many,
        with({"-d", "Office", "-n", "999", "-t", "Report", "-o", "collate=true", "-o",
-             "sides=two-sided-long-edge"})},
+             "sides=two-sided-long-edge", "-o", "print-color-mode=color"})},
       {"monochrome", mono,
        with({"-n", "2", "-t", "Report", "-o", "collate=false", "-o", "sides=two-sided-short-edge",
              "-o", "print-color-mode=monochrome"})},
       {"media and options", options,
-       with({"-n", "1", "-t", "Report", "-o", "collate=false", "-o", "sides=one-sided"},
+       with({"-n", "1", "-t", "Report", "-o", "collate=false", "-o", "sides=one-sided", "-o",
+             "print-color-mode=color"},
             {"-o", "media=Letter", "-o", "Resolution=600dpi", "-o", "Finish=Staple"})},
       {"a media name with a blank", bad_media,
-       with({"-n", "1", "-t", "Report", "-o", "collate=false", "-o", "sides=one-sided"})},
+       with({"-n", "1", "-t", "Report", "-o", "collate=false", "-o", "sides=one-sided", "-o",
+             "print-color-mode=color"})},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

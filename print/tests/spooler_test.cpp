@@ -327,4 +327,52 @@ TEST_F(PrivateSpooler, AnUnknownDestinationGivesLpsOwnMessageInEnglish) {
   EXPECT_EQ(got.error().message(), want);
 }
 
+// The print-color-mode the scheduler keeps for a job, as ipptool asks it for the job's attributes.
+std::string spooled_colour_mode(const std::string& queue, const std::string& request,
+                                const fs::path& dir) {
+  const fs::path test = dir / "get-job.test";
+  std::ofstream(test) << "{ OPERATION Get-Job-Attributes\n"
+                         "  GROUP operation-attributes-tag\n"
+                         "  ATTR charset attributes-charset utf-8\n"
+                         "  ATTR naturalLanguage attributes-natural-language en\n"
+                         "  ATTR uri printer-uri $uri\n"
+                         "  ATTR integer job-id $job\n"
+                         "  ATTR name requesting-user-name root\n"
+                         "  ATTR keyword requested-attributes all\n"
+                         "  STATUS successful-ok\n}\n";
+  // The scheduler listens on a socket: its path is the URI's host, percent-encoded.
+  std::string host;
+  for (char c : spooler->server) host += c == '/' ? std::string("%2F") : std::string(1, c);
+  const auto answer =
+      run_tool({"ipptool", "-tv", "-d", "job=" + request.substr(request.rfind('-') + 1),
+                "ipp://" + host + "/printers/" + queue, test.string()});
+  std::smatch m;
+  if (std::regex_search(answer.output, m, std::regex("print-color-mode \\(keyword\\) = ([a-z]+)")))
+    return m[1];
+  return "none in: " + answer.output;
+}
+
+TEST_F(PrivateSpooler, ARawQueueKeepsTheColourModeTheJobAsked) {
+  if (!folvex_testing::require_tool("ipptool")) return;
+  // A queue without a driver, held so that its jobs stay to be looked at; its own default is
+  // monochrome, which a colour job must not inherit.
+  ASSERT_EQ(run_tool({"lpadmin", "-p", "Raw", "-E", "-v", "file:///dev/null"}).exit_code, 0);
+  ASSERT_EQ(run_tool({"cupsdisable", "Raw"}).exit_code, 0);
+  const std::vector<std::uint8_t> document = two_up_letter();
+  for (const bool grey : {false, true}) {
+    SCOPED_TRACE(grey ? "grayscale" : "colour");
+    Job job;
+    job.title = unique_title();
+    job.printer = "Raw";
+    job.monochrome = grey;
+    const auto answer = folvex_print::spool::submit(document, job);
+    ASSERT_TRUE(answer) << answer.error().message();
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(*answer, m, std::regex("request id is (Raw-[0-9]+)"))) << *answer;
+    EXPECT_EQ(spooled_colour_mode("Raw", m[1], dir_.path()), grey ? "monochrome" : "color");
+  }
+  run_tool({"cancel", "-a", "Raw"});
+  EXPECT_EQ(run_tool({"lpadmin", "-x", "Raw"}).exit_code, 0);
+}
+
 }  // namespace spooler_test

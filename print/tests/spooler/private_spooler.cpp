@@ -76,7 +76,9 @@ int main() {
                      "/cache\nRequestRoot " + d + "/spool\nTempDir " + d +
                      "/spool/tmp\nErrorLog " + d + "/error_log\nAccessLog " + d +
                      "/access_log\nPageLog " + d +
-                     "/page_log\nUser lp\nGroup lp\nSystemGroup root\n") &&
+                     "/page_log\nUser lp\nGroup lp\nSystemGroup root\n"
+                     // a test's own queue may print into /dev/null
+                     "FileDevice Yes\n") &&
       write_text(dir / "cupsd.conf", "Listen " + d +
                                          "/cups.sock\nBrowsing No\nWebInterface No\n"
                                          "<Policy default>\n  <Limit All>\n    Order allow,deny\n"

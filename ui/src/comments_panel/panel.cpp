@@ -67,7 +67,15 @@ void no_comments(Frame& frame, const theme::Tokens& t, bool can_change, float wi
             t.text_muted, width);
 }
 
-void heading_row(Frame& frame, const Heading& h, const Model& model, const theme::Tokens& t,
+// The number of listed entries under the heading of entry `first`: those the filter and the
+// search keep.
+std::size_t under_heading(const std::vector<Entry>& entries, std::size_t first) {
+  std::size_t n = 1;
+  while (first + n < entries.size() && !entries[first + n].heading) ++n;
+  return n;
+}
+
+void heading_row(Frame& frame, const Heading& h, std::size_t shown, const theme::Tokens& t,
              float width) {
   space(6);
   const theme::FontId font = theme::semibold(12.5f);
@@ -83,7 +91,7 @@ void heading_row(Frame& frame, const Heading& h, const Model& model, const theme
     w::widgets::label(frame, label);
     ImGui::PopStyleColor();
     ImGui::PopFont();
-    const std::string count = std::to_string(model.on_page(*h.page));
+    const std::string count = std::to_string(shown);
     const float cw = text::width(theme::small_font, count);
     ImGui::SetCursorScreenPos(
         ImVec2(at.x + width - cw, at.y + (row - text::line_height(theme::small_font)) / 2));
@@ -223,7 +231,7 @@ std::optional<folvex_engine::Edit> show(Frame& frame, const theme::Tokens& token
     }
     ImGui::SetCursorPosY(y);
     const Entry& e = m.entries[i];
-    if (e.heading) heading_row(frame, *e.heading, m.model, tokens, width);
+    if (e.heading) heading_row(frame, *e.heading, under_heading(m.entries, i), tokens, width);
     const Annotation& a = records[e.record];
     cx.clicked = false;
     card(frame, a, m.model.thread(e.record), cx);

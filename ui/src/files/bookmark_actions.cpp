@@ -24,6 +24,24 @@ const folvex_render::inspect::OutlineItem* bookmark_at(
 
 }  // namespace
 
+namespace files {
+
+std::uint64_t new_bookmark_position(const std::vector<folvex_render::inspect::OutlineItem>& outline,
+                                    std::uint64_t page) {
+  std::optional<std::size_t> last_before, first_after;
+  for (std::size_t i = 0; i < outline.size(); ++i) {
+    if (!outline[i].page) continue;
+    if (*outline[i].page <= page)
+      last_before = i;
+    else if (!first_after)
+      first_after = i;
+  }
+  if (last_before) return *last_before + 1;
+  return first_after ? *first_after : outline.size();
+}
+
+}  // namespace files
+
 void FolvexApp::bookmark_action(const files::BookmarkAction& action) {
   const canvas::DocView* view = active();
   if (!view) return;
@@ -38,7 +56,8 @@ void FolvexApp::bookmark_action(const files::BookmarkAction& action) {
   const std::uint64_t index = path.empty() ? 0 : path.back();
   switch (action.kind) {
     case Kind::Add: {
-      const std::uint64_t top = record ? record->info.outline.size() : 0;
+      const std::uint64_t top =
+          record ? files::new_bookmark_position(record->info.outline, page) : 0;
       if (apply_edit(ed::AddBookmark{{}, "Untitled", top, page})) {
         bookmark_rename = files::BookmarkRename{{top}, "Untitled", view->doc};
         choose_right_panel(RightPanel::Bookmarks);

@@ -23,6 +23,7 @@
 #include "folvex/ui/panels/bookmarks.h"
 #include "folvex/ui/panels/field.h"
 #include "folvex/ui/search_ui/panel.h"
+#include "comments_panel/memory.h"
 #include "panels/comments_tab.h"
 #include "panels/header_controls.h"
 #include "panels/panel_memory.h"
@@ -67,7 +68,17 @@ void header_row(w::Frame& frame, const theme::Tokens& t, RightPanel tab,
   float x = left;
   header_text(frame, title_font, t.text, x, top, title);
   x = ImGui::GetItemRectMax().x + spacing;
-  if (const auto count = tab_count(tab, record, comparison)) {
+  std::optional<std::size_t> count = tab_count(tab, record, comparison);
+  // Filtered or searched, the Comments header counts what the list shows.
+  if (tab == RightPanel::Comments) {
+    const auto& m = comments_panel::memory_for(view.comments, record.info, record.changes);
+    const auto& c = m.choice;
+    if (comments_panel::query_of(c.search) || !c.hidden_types.empty() ||
+        !c.hidden_authors.empty() || !c.hidden_statuses.empty() || !c.hidden_colours.empty() ||
+        !c.hidden_checkmarks.empty())
+      count = m.entries.size();
+  }
+  if (count) {
     header_text(frame, theme::medium(13), t.text_muted, x, top, std::to_string(*count));
     x = ImGui::GetItemRectMax().x + spacing;
   }

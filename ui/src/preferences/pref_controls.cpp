@@ -92,8 +92,7 @@ bool begin_choice(Frame& frame, std::string_view label, const std::string& shown
   ImGui::PushStyleColor(ImGuiCol_Button, ImGui::GetColorU32(ImGuiCol_FrameBg));
   ImGui::PushStyleColor(ImGuiCol_ButtonHovered, ImGui::GetColorU32(ImGuiCol_FrameBgHovered));
   ImGui::PushStyleColor(ImGuiCol_ButtonActive, ImGui::GetColorU32(ImGuiCol_FrameBgActive));
-  const std::string text = shown + "###closed";
-  bool clicked = ImGui::Button(text.c_str(), ImVec2(wide, 0));
+  bool clicked = ImGui::Button("###closed", ImVec2(wide, 0));
   ImGui::PopStyleColor(3);
   ImGui::PopStyleVar();
   w::WidgetNode& node = w::widgets::record_last_item(frame, w::Role::Button, label);
@@ -103,6 +102,11 @@ bool begin_choice(Frame& frame, std::string_view label, const std::string& shown
   node.states.clicked = clicked;
   const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
   const float h = max.y - min.y;
+  // The shown text stops short of the arrow, ending in an ellipsis when it is longer.
+  const float pad = ImGui::GetStyle().FramePadding.x;
+  ImGui::RenderTextEllipsis(ImGui::GetWindowDrawList(), ImVec2(min.x + pad, min.y + (h - ImGui::GetFontSize()) / 2),
+                            ImVec2(max.x - h, max.y), max.x - h, max.x - h, shown.c_str(),
+                            nullptr, nullptr);
   ImGui::RenderArrow(ImGui::GetWindowDrawList(), ImVec2(max.x - h + 4, min.y + (h - ImGui::GetFontSize()) / 2),
                      ImGui::GetColorU32(ImGuiCol_Text), ImGuiDir_Down, 0.8f);
   if (clicked) ImGui::OpenPopup("##list");

@@ -146,6 +146,13 @@ void choices_grid(w::Frame& frame, const theme::Tokens& t, PrintDraft& d, BodyRe
     checkbox(frame, "Collate", d.collate);
     ImGui::SameLine();
     checkbox(frame, "Print in grayscale", d.grayscale);
+    if (!d.printer) {
+      // The saved file is the document once and in its own colours, whatever these say.
+      dialogs::grid_label(frame, t, "");
+      label(frame, i18n::t("Save as PDF saves one copy in colour: Copies and grayscale apply only to a printer."),
+            theme::small_font, t.text_secondary,
+            ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x);
+    }
     dialogs::grid_label(frame, t, "Two-sided:");
     combo(frame, "Two-sided", d.two_sided, two_sided_entries, 160);
     dialogs::grid_label(frame, t, "Paper:");

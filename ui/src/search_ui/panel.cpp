@@ -129,7 +129,9 @@ std::vector<ResultRow> result_rows(const canvas::DocView& view) {
 
 void panel(w::Frame& frame, const theme::Tokens& t, const folvex_render::inspect::DocInfo& info,
            canvas::DocView& view) {
-  if (!view.find) return;
+  // A document shown in the tab for the first time (another tab was searched) starts an empty
+  // search of its own rather than leaving the tab blank.
+  if (!view.find) view.find.emplace();
   canvas::Find& f = *view.find;
   f.in_side_panel = true;
   const std::string prompt(i18n::t("What word or phrase would you like to search for?"));
@@ -145,7 +147,11 @@ void panel(w::Frame& frame, const theme::Tokens& t, const folvex_render::inspect
   }
   ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x);
   const ImVec2 field_at = ImGui::GetCursorScreenPos();
+  // One field per document: a field still being typed in keeps its text in the widget's own
+  // state, which must not pass to the next document's search.
+  ImGui::PushID(static_cast<int>(view.doc.value));
   panels::labelled_field(frame, "##search-query", prompt, f.query);
+  ImGui::PopID();
   if (f.query.empty() && !ImGui::IsItemActive()) {
     const ImGuiStyle& style = ImGui::GetStyle();
     ImGui::GetWindowDrawList()->AddText(

@@ -93,6 +93,9 @@ def shown(c, label):
     return wait_for_one(c, label, "Button").get("hover")
 
 
+SAVE_NOTE = "Save as PDF saves one copy in colour: Copies and grayscale apply only to a printer."
+
+
 def notice(c):
     return state(c).get("notice") or ""
 
@@ -212,6 +215,9 @@ class Printing(unittest.TestCase):
         self.open_dialog(c)
         c.click_widget("Printer", "Button")
         c.click_widget("Save as PDF")
+        # The saved file takes neither the copies nor grayscale, and the dialog says so there.
+        wait_for_widget(c, SAVE_NOTE, "Label")
+        both_themes(c, "print-save-as-pdf")
         self.two_up_letter_portrait(c)
         target = os.path.join(self.folder, "out.pdf")
         answer_next_dialog(self.script, [target])
@@ -312,7 +318,11 @@ class Printing(unittest.TestCase):
         c.click_widget("Print", "Button")
         wait_until(lambda: notice(c).startswith("Sent to PDF"), 120, "the job sent")
         with open(self.logs["lp"]) as f:
-            self.assertRegex(f.read(), r"-o Resolution=\S+")
+            sent = f.read()
+        self.assertRegex(sent, r"-o Resolution=\S+")
+        # Grayscale unticked is asked for as colour, never left to the queue's default.
+        self.assertIn("-o print-color-mode=color", sent)
+        self.assertFalse(c.find(SAVE_NOTE, "Label"))
         self.printed_file()
 
     def test_a_form_button_with_the_named_action_print(self):

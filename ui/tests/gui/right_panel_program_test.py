@@ -16,6 +16,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from folvex_control import ProgramDisplay, frames_drawn, write_objects  # noqa: E402
 from folvex_control import wait_until as until  # noqa: E402
 from panel_steps import open_document, panel_nodes, show_tab  # noqa: E402
+from dialog_shots import both_themes  # noqa: E402
 
 DISPLAY = ProgramDisplay(tools=("mutool", "pdftotext", "qpdf"))
 setUpModule, tearDownModule = DISPLAY.set_up, DISPLAY.tear_down
@@ -489,6 +490,33 @@ class Search(PanelCase):
         self.show("Bookmarks", "Bookmarks")
         self.c.call("ui.command", {"id": "edit.find"})
         until(lambda: self.state()["active"]["find_open"])
+
+
+    def test_another_document_shows_the_tab_with_its_own_empty_search(self):
+        first = self.copy("search-first.pdf")
+        second = self.copy("search-second.pdf")
+        self.open(first)
+        self.open(second)
+        self.open(first, opens_on=None)
+        self.c.call("ui.command", {"id": "edit.advanced_search"})
+        until(lambda: self.state()["right_panel"] == "Search")
+        self.focus("What word or phrase would you like to search for?")
+        self.c.call("ui.type", {"text": "gamma"})
+        until(lambda: self.status() and "instances" in self.status(), waiting_for="the results")
+        # The other tab: the same panel with its own field and options, not only the title.
+        self.open(second, opens_on=None)
+        until(lambda: next(d for d in self.state()["documents"] if d["active"])["path"] == second)
+        self.assertEqual(self.state()["right_panel"], "Search")
+        fields = until(lambda: [w for w in self.panel_nodes() if w["role"] == "TextInput"],
+                       waiting_for=f"the query field, drawn {self.drawn()}")
+        self.assertEqual(fields[0].get("value", fields[0].get("text", "")), "")
+        self.assertTrue([w for w in self.panel_nodes() if w["role"] == "CheckBox"
+                         and w["label"] == "Whole words only"])
+        self.assertIsNone(self.status())
+        self.assertFalse(self.state()["active"]["find_open"])
+        both_themes(self.c, "search-tab-after-switch")
+        # The next test's files open on their own tab.
+        self.show("Bookmarks", "Bookmarks")
 
 
 class Looks(PanelCase):

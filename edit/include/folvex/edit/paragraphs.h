@@ -125,6 +125,10 @@ std::expected<std::vector<TextBlock>, EditError> text_blocks(
 // The page's paragraphs with the text of its forms at their "Do", in drawing order.
 std::expected<std::vector<TextBlock>, EditError> reading_blocks(
     const folvex_cos::document::Document& document, std::uint64_t page);
+// The lines reading_blocks groups, in the same order: one font and style each, so a line that
+// changes style is several.
+std::expected<std::vector<TextLine>, EditError> reading_lines(
+    const folvex_cos::document::Document& document, std::uint64_t page);
 
 // The operators of every line that more than half covers one of the rectangles.
 std::set<std::size_t> coincident_ops(const std::vector<TextLine>& lines,

@@ -8,14 +8,26 @@
 
 namespace folvex_export {
 
+// A stretch of a paragraph in one style: a word set in italic or bold inside a sentence.
+struct Run {
+  std::string text; // UTF-8, the blank before the next run included
+  double size = 0;
+  double r = 0, g = 0, b = 0;
+  bool bold = false;
+  bool italic = false;
+};
+
 // One paragraph of a page.
 struct Block {
   std::string text; // UTF-8, as extracted, not trimmed
   double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   double size = 0;            // font size in points
   double r = 0, g = 0, b = 0; // 0 … 1
-  bool bold = false;
-  bool italic = false;
+  bool bold = false;   // the whole paragraph
+  bool italic = false; // the whole paragraph
+  // The paragraph's stretches in order when it mixes styles; empty when all of it is in the
+  // block's own style.
+  std::vector<Run> runs;
 };
 
 // One image of a page: its encoded bytes, "png" or "jpg", and where it lands.
@@ -44,6 +56,7 @@ struct Table {
   std::vector<double> columns; // left x of every column, ascending
   std::vector<std::vector<Cell>> rows;
   double left = 0, bottom = 0, right = 0, top = 0;
+  std::vector<double> ends; // per column, the right edge of its widest one-column cell text
 };
 
 // One element of the flow. Text and Image items point into the pages they came from.

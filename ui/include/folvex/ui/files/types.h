@@ -65,6 +65,11 @@ struct ExtractChoices {
   bool remove = false;    // "Delete pages after extracting"
 };
 
+// Where a new top-level bookmark for the page goes: after the last bookmark of that page or of an
+// earlier one; with none, before the first of a later page; else at the end.
+std::uint64_t new_bookmark_position(const std::vector<folvex_render::inspect::OutlineItem>& outline,
+                                    std::uint64_t page);
+
 // One action of the bookmarks panel or of a bookmark command; paths index siblings from the top.
 struct BookmarkAction {
   enum class Kind : std::uint8_t {

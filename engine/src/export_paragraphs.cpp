@@ -1,0 +1,215 @@
+// Lines of runs, then paragraphs of lines, for the office export.
+#include "export_paragraphs.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <optional>
+
+#include "folvex/cos/utf8.h"
+
+namespace folvex_engine::export_paragraphs {
+namespace {
+
+using folvex_edit::text::TextLine;
+using folvex_export::Block;
+using folvex_export::Run;
+
+// Of the size: pieces closer than this continue one printed line (a space is about a quarter;
+// the gap between two table cells is wider).
+constexpr double piece_gap = 0.35;
+constexpr double blank_gap = 0.2; // a gap wider than this is a blank between words
+
+std::string lower_ascii(std::string_view text) {
+  std::string out(text);
+  std::transform(out.begin(), out.end(), out.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return out;
+}
+
+// The text without white space at its start, its end, or both.
+std::string trimmed(std::string_view text, bool start, bool end_too) {
+  const std::u32string chars = folvex_cos::utf8::decode(text);
+  std::size_t begin = 0, end = chars.size();
+  while (start && begin < end && folvex_edit::text::paragraph_separator(chars[begin])) ++begin;
+  while (end_too && end > begin && folvex_edit::text::paragraph_separator(chars[end - 1])) --end;
+  return folvex_cos::utf8::encode(std::u32string_view(chars).substr(begin, end - begin));
+}
+
+Run run_of(const TextLine &line) {
+  // The font's name decides: the paragraph model's own flag follows other evidence.
+  const std::string font = lower_ascii(line.base_font);
+  const auto has = [&](std::string_view word) { return font.find(word) != std::string::npos; };
+  Run run;
+  run.text = line.text;
+  run.size = line.size;
+  run.r = line.color[0];
+  run.g = line.color[1];
+  run.b = line.color[2];
+  run.bold = has("bold") || has("black") || has("heavy");
+  run.italic = has("italic") || has("oblique");
+  return run;
+}
+
+bool same_style(const Run &a, const Run &b) {
+  return a.bold == b.bold && a.italic == b.italic && a.r == b.r && a.g == b.g && a.b == b.b &&
+         std::fabs(a.size - b.size) < 0.01;
+}
+
+// One printed line: the lines of the model that continue it, as runs.
+struct Printed {
+  std::vector<Run> runs;
+  std::vector<std::size_t> lines; // into the model's lines
+  folvex_edit::text::Box box{};
+  double size = 0; // of its longest run
+  bool uniform = true;
+};
+
+bool continues(const Printed &printed, const TextLine &line) {
+  const auto &box = printed.box;
+  const double size = std::max({printed.size, line.size, 1.0});
+  const double overlap = std::min(box[3], line.bbox[3]) - std::max(box[1], line.bbox[1]);
+  const double smaller = std::min(box[3] - box[1], line.bbox[3] - line.bbox[1]);
+  const double gap = line.bbox[0] - box[2];
+  return overlap > smaller / 2 && gap > -0.3 * size && gap < piece_gap * size;
+}
+
+std::vector<Printed> printed_lines(const std::vector<TextLine> &lines) {
+  std::vector<Printed> out;
+  std::size_t longest = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const TextLine &line = lines[i];
+    Run run = run_of(line);
+    if (!out.empty() && lines[out.back().lines.back()].stream == line.stream &&
+        continues(out.back(), line)) {
+      Printed &p = out.back();
+      const double gap = line.bbox[0] - p.box[2];
+      Run &last = p.runs.back();
+      const TextLine &before = lines[p.lines.back()];
+      // A change of style on one baseline falls between words, though the blank between them
+      // may be drawn without a character; a mark on a raised baseline belongs to its word.
+      const bool same_baseline = std::fabs(line.y - before.y) < 0.1 * std::max(line.size, 1.0);
+      const bool apart = gap > blank_gap * std::max(line.size, 1.0) ||
+                         (same_baseline && !same_style(last, run));
+      if (apart && !last.text.ends_with(' ') && !run.text.starts_with(' '))
+        last.text.push_back(' ');
+      if (run.text.size() > longest) {
+        longest = run.text.size();
+        p.size = run.size;
+      }
+      p.uniform = p.uniform && same_style(p.runs.front(), run);
+      if (same_style(last, run))
+        last.text += run.text;
+      else
+        p.runs.push_back(std::move(run));
+      p.lines.push_back(i);
+      p.box = {std::min(p.box[0], line.bbox[0]), std::min(p.box[1], line.bbox[1]),
+               std::max(p.box[2], line.bbox[2]), std::max(p.box[3], line.bbox[3])};
+      continue;
+    }
+    longest = run.text.size();
+    out.push_back(Printed{{std::move(run)}, {i}, line.bbox, line.size, true});
+  }
+  return out;
+}
+
+// The model's line that stands for a printed line in the alignment test: its first piece, with
+// the whole line's box.
+TextLine standing(const Printed &p, const std::vector<TextLine> &lines) {
+  TextLine line = lines[p.lines.front()];
+  line.bbox = p.box;
+  line.size = p.size;
+  return line;
+}
+
+// Whether the lower printed line continues the paragraph of the upper one: one stream, one
+// size, aligned, at a line's distance that the paragraph keeps; two lines each all in one style
+// join only when it is the same style.
+bool joins(const Printed &upper, const Printed &lower, const std::vector<TextLine> &lines,
+           std::optional<double> gap) {
+  const TextLine up = standing(upper, lines), low = standing(lower, lines);
+  const double distance = up.y - low.y;
+  const bool styles = !upper.uniform || !lower.uniform ||
+                      same_style(upper.runs.front(), lower.runs.front());
+  return up.stream == low.stream && styles && std::fabs(upper.size - lower.size) < 0.01 &&
+         folvex_edit::text::aligned(up, low) && 0.8 * low.size < distance &&
+         distance < 2.5 * low.size && (!gap || std::fabs(distance - *gap) < 0.2 * *gap);
+}
+
+Block block_of(const std::vector<Run> &runs, const folvex_edit::text::Box &box) {
+  Block b;
+  b.x0 = box[0];
+  b.y0 = box[1];
+  b.x1 = box[2];
+  b.y1 = box[3];
+  // The paragraph's own size and colour are those of most of its text.
+  std::size_t most = 0;
+  b.bold = b.italic = true;
+  for (const Run &r : runs) {
+    b.text += r.text;
+    b.bold = b.bold && r.bold;
+    b.italic = b.italic && r.italic;
+    if (r.text.size() > most) {
+      most = r.text.size();
+      b.size = r.size;
+      b.r = r.r;
+      b.g = r.g;
+      b.b = r.b;
+    }
+  }
+  if (runs.size() > 1)
+    b.runs = runs;
+  return b;
+}
+
+} // namespace
+
+std::vector<Block> paragraphs(const std::vector<TextLine> &lines) {
+  const std::vector<Printed> printed = printed_lines(lines);
+  std::vector<Block> out;
+  std::vector<Run> runs;
+  folvex_edit::text::Box box{};
+  std::optional<double> gap;
+  const auto flush = [&] {
+    if (runs.empty())
+      return;
+    // White space at the paragraph's ends goes, as the paragraph model trims it.
+    runs.front().text = trimmed(runs.front().text, true, false);
+    runs.back().text = trimmed(runs.back().text, false, true);
+    std::erase_if(runs, [](const Run &r) { return r.text.empty(); });
+    if (!runs.empty())
+      out.push_back(block_of(runs, box));
+    runs.clear();
+  };
+  for (std::size_t i = 0; i < printed.size(); ++i) {
+    const Printed &p = printed[i];
+    if (i > 0 && joins(printed[i - 1], p, lines, gap)) {
+      if (!gap)
+        gap = lines[printed[i - 1].lines.front()].y - lines[p.lines.front()].y;
+      Run &last = runs.back();
+      while (last.text.ends_with(' '))
+        last.text.pop_back();
+      if (last.text.ends_with('-'))
+        last.text.pop_back();
+      else
+        last.text.push_back(' ');
+      for (const Run &r : p.runs) {
+        if (same_style(runs.back(), r))
+          runs.back().text += r.text;
+        else
+          runs.push_back(r);
+      }
+      box = {std::min(box[0], p.box[0]), std::min(box[1], p.box[1]), std::max(box[2], p.box[2]),
+             std::max(box[3], p.box[3])};
+      continue;
+    }
+    flush();
+    runs = p.runs;
+    box = p.box;
+    gap.reset();
+  }
+  flush();
+  return out;
+}
+
+} // namespace folvex_engine::export_paragraphs
