@@ -33,6 +33,8 @@ std::optional<Extent> own_extent(const Item &item) {
     return Extent{i->y, i->y + i->h};
   if (const auto *w = std::get_if<Widget>(&item.kind))
     return Extent{w->y, w->y + w->height};
+  if (const auto *a = std::get_if<ArcItem>(&item.kind)) // a curve is not cut
+    return Extent{a->y - a->ry, a->y + a->ry};
   return std::nullopt;
 }
 
@@ -46,6 +48,8 @@ double item_bottom(const Item &item) {
           return std::max(k.y1, k.y2);
         else if constexpr (std::is_same_v<T, TextRun>)
           return k.y + 0.2 * k.size;
+        else if constexpr (std::is_same_v<T, ArcItem>)
+          return k.y + k.ry;
         else
           return k.y + k.height;
       },

@@ -197,7 +197,15 @@ struct Value {
     Edge edge;
     bool slope_up = false; // from bottom left to top right
   };
-  std::variant<Empty, Rectangle, Text, Rich, Image, Line> content;
+  // An ellipse inscribed in the object's box (a circle centred in it when circular), or the
+  // part of it from `start` through `sweep` degrees counter-clockwise from three o'clock.
+  struct Arc {
+    Edge edge;
+    std::optional<Color> fill;
+    bool circular = false;
+    double start = 0, sweep = 360;
+  };
+  std::variant<Empty, Rectangle, Text, Rich, Image, Line, Arc> content;
 };
 
 enum class Placement { Left, Right, Top, Bottom, Inline };
