@@ -151,6 +151,15 @@ Subform parse_subform(const Element &element, Warnings &warnings, int depth) {
       out.break_before = before == "contentArea" || before == "pageArea";
     }
   out.break_after = break_child(element, "breakAfter");
+  if (Element brk = child(element, "break")) {
+    const auto parity = [](std::optional<std::string_view> target) {
+      return target == "pageOdd"    ? Subform::Parity::Odd
+             : target == "pageEven" ? Subform::Parity::Even
+                                    : Subform::Parity::None;
+    };
+    out.parity_before = parity(attr(brk, "before"));
+    out.parity_after = parity(attr(brk, "after"));
+  }
   if (Element overflow = child(element, "overflow"))
     if (const auto leader = attr(overflow, "leader"); leader && !leader->empty())
       out.overflow_leader = std::string(*leader);

@@ -3,8 +3,6 @@
 
 #include <fmt/format.h>
 
-#include "folvex/cos/writer.h"
-#include "folvex/xfa/render.h"
 #include "folvex/testing/pnm.h"
 #include "xfa_fixture.h"
 
@@ -13,33 +11,8 @@ namespace xfa_shapes_tests {
 namespace fx = xfa_fixture;
 using folvex_testing::run_tool;
 
-std::string form_of(std::string_view body) {
-  return fmt::format(
-      "<xdp:xdp xmlns:xdp=\"http://ns.adobe.com/xdp/\"><template xmlns=\"http://www.xfa.org/"
-      "schema/xfa-template/3.3/\"><subform name=\"form1\" layout=\"tb\"><pageSet><pageArea>"
-      "<medium short=\"612\" long=\"792\"/><contentArea x=\"36\" y=\"36\" w=\"540\" "
-      "h=\"720\"/></pageArea></pageSet>{}</subform></template></xdp:xdp>",
-      body);
-}
 
-std::filesystem::path laid_out(const folvex_testing::TempDir &dir, std::string_view name,
-                               std::string_view body, folvex_xfa::Report &report) {
-  const auto spec = fmt::format("{{\"xfa\": \"stream\", \"packets\": [{{\"name\": null, \"text\": {}}}]}}",
-                                fx::quoted(form_of(body)));
-  const auto fixture = fx::write(dir, std::string(name) + ".in.pdf", spec);
-  auto doc = fx::open(fixture.pdf);
-  auto done = folvex_xfa::render_into(doc);
-  EXPECT_TRUE(done) << done.error().message();
-  if (done)
-    report = *done;
-  const auto bytes = folvex_cos::writer::write_incremental(doc, {});
-  EXPECT_TRUE(bytes);
-  const auto out = dir / (std::string(name) + ".pdf");
-  if (bytes)
-    folvex_testing::write_file(out, std::vector<std::uint8_t>(bytes->begin(), bytes->end()));
-  EXPECT_EQ(run_tool({"qpdf", "--check", out.string()}).exit_code, 0);
-  return out;
-}
+using fx::laid_out;
 
 // The page as mutool draws it at one pixel a point.
 folvex_testing::Rgb drawn(const std::filesystem::path &pdf, const folvex_testing::TempDir &dir) {

@@ -329,6 +329,10 @@ struct Subform {
   std::optional<std::string> overflow_leader;
   bool break_before = false;
   bool break_after = false;
+  // A break to an odd or an even page (numbered from 1) before the subform or after it.
+  enum class Parity : std::uint8_t { None, Odd, Even };
+  Parity parity_before = Parity::None;
+  Parity parity_after = Parity::None;
   Layout layout;
 };
 
