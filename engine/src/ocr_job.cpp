@@ -92,8 +92,15 @@ folvex_ocr::PlacedWord place_word(const folvex_ocr::Word &word, std::uint32_t im
                                   const folvex_render::inspect::PageInfo &page, std::uint8_t turn) {
   const float W = std::max(page.view_width, 0.001f), H = std::max(page.view_height, 0.001f);
   const float p = static_cast<float>(image_width) / std::max(page.view_width, 0.001f);
-  const float a = word.left / p / W, b = word.right / p / W;
-  const float c = word.top / p / H, d = word.bottom / p / H;
+  // The text goes on the word's band of its line (one baseline and size for the whole line);
+  // its ink box only when the engine gave the line no band.
+  const folvex_ocr::PixelBox box = word.on_line.bottom > word.on_line.top &&
+                                           word.on_line.right > word.on_line.left
+                                       ? word.on_line
+                                       : folvex_ocr::PixelBox{word.left, word.top, word.right,
+                                                              word.bottom};
+  const float a = box.left / p / W, b = box.right / p / W;
+  const float c = box.top / p / H, d = box.bottom / p / H;
   const float L = page.bounds[0], B = page.bounds[1], R = page.bounds[2], T = page.bounds[3];
   const float K = R - L, I = T - B;
   float ox, oy, ax, ay, ux, uy;
@@ -176,7 +183,10 @@ std::vector<OcrPage> OcrJob::run(const folvex_ocr::Ocr &engine,
     }
     const std::span<const std::uint8_t> rgba(
         reinterpret_cast<const std::uint8_t *>(image.pixels.data()), image.pixels.size() * 4);
-    auto lines = engine.recognize(rgba, image.width, image.height);
+    // The picture's own resolution, so that the engine does not guess one for its size limits.
+    const auto dpi = static_cast<std::uint32_t>(
+        std::lround(image.width / std::max(pages[index].view_width, 0.001f) * 72.0f));
+    auto lines = engine.recognize(rgba, image.width, image.height, dpi);
     if (!lines) {
       result.note = lines.error().message();
       done.push_back(std::move(result));

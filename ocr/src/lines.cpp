@@ -21,7 +21,12 @@ void close_word(std::vector<const Char*>& chars, Line& line) {
   w.top = static_cast<float>(chars[0]->top);
   w.right = static_cast<float>(chars[0]->right);
   w.bottom = static_cast<float>(chars[0]->bottom);
+  w.on_line = chars[0]->on_line;
   for (const Char* c : chars) {
+    w.on_line.left = std::min(w.on_line.left, c->on_line.left);
+    w.on_line.top = std::min(w.on_line.top, c->on_line.top);
+    w.on_line.right = std::max(w.on_line.right, c->on_line.right);
+    w.on_line.bottom = std::max(w.on_line.bottom, c->on_line.bottom);
     w.text += c->text;
     w.left = std::min(w.left, static_cast<float>(c->left));
     w.top = std::min(w.top, static_cast<float>(c->top));

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "folvex/ocr/ocr.h"
+#include "folvex/ocr/text_layer.h"
 #include "folvex/platform/tesseract.h"
 
 namespace folvex_ocr {
@@ -63,7 +64,8 @@ const Models& Ocr::models() const { return pool_->models; }
 
 std::expected<std::vector<Line>, OcrError> Ocr::recognize(std::span<const std::uint8_t> pixels,
                                                           std::uint32_t width,
-                                                          std::uint32_t height) const {
+                                                          std::uint32_t height,
+                                                          std::uint32_t dpi) const {
   if (pixels.empty() || width == 0 || height == 0)
     return std::unexpected(OcrError::empty_image());
   const std::uint64_t area = std::uint64_t(width) * height;
@@ -87,7 +89,8 @@ std::expected<std::vector<Line>, OcrError> Ocr::recognize(std::span<const std::u
   auto engines = pool_->borrow();
   if (!engines)
     return std::unexpected(engines.error());
-  auto read = (*engines)->recognize(pixels, width, height, static_cast<std::uint32_t>(channels));
+  auto read = (*engines)->recognize(pixels, width, height, static_cast<std::uint32_t>(channels),
+                                    dpi, static_cast<float>(baseline_em / box_height_em));
   pool_->give_back(std::move(*engines));
   if (!read)
     return std::unexpected(OcrError::recognition(read.error()));
@@ -98,7 +101,8 @@ std::expected<std::vector<Line>, OcrError> Ocr::recognize(std::span<const std::u
     auto& chars = lines.emplace_back();
     chars.reserve(line.symbols.size());
     for (auto& s : line.symbols)
-      chars.push_back(Char{std::move(s.text), s.left, s.top, s.right, s.bottom});
+      chars.push_back(Char{std::move(s.text), s.left, s.top, s.right, s.bottom,
+                           {s.line_left, s.line_top, s.line_right, s.line_bottom}});
   }
   std::vector<Line> grouped;
   // Lines left without words are dropped, so the turn goes with each line before grouping.

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "folvex/ocr/ocr.h"
+#include "folvex/ocr/text_layer.h"
 #include "folvex/testing/pnm.h"
 #include "folvex/testing/testing.h"
 
@@ -13,6 +14,7 @@ namespace {
 using folvex_ocr::Char;
 using folvex_ocr::Line;
 using folvex_ocr::Ocr;
+using folvex_ocr::PixelBox;
 using folvex_ocr::Word;
 
 const Ocr& engine() {
@@ -38,7 +40,7 @@ TEST(Recognize, RefusesImagesWithoutPixelsOrWithTheWrongChannels) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.bytes);
     const std::vector<std::uint8_t> white(c.bytes, 255);
-    const auto lines = engine().recognize(white, c.width, c.height);
+    const auto lines = engine().recognize(white, c.width, c.height, 72);
     if (c.error.empty()) {
       ASSERT_TRUE(lines) << lines.error().message();
       EXPECT_TRUE(lines->empty());
@@ -96,7 +98,7 @@ TEST(Recognize, ReadsDrawnWordsWithTheirBoxesUprightOrSideways) {
   ASSERT_GT(upright.width, 0);
   const std::span<const std::uint8_t> px(reinterpret_cast<const std::uint8_t*>(upright.bytes.data()),
                                          upright.bytes.size());
-  auto lines = engine().recognize(px, upright.width, upright.height);
+  auto lines = engine().recognize(px, upright.width, upright.height, 72);
   ASSERT_TRUE(lines) << lines.error().message();
   ASSERT_EQ(lines->size(), 5u);
   EXPECT_EQ((*lines)[0].turn, 0);
@@ -109,6 +111,26 @@ TEST(Recognize, ReadsDrawnWordsWithTheirBoxesUprightOrSideways) {
   EXPECT_NEAR(words[0].left, 40, 4);
   EXPECT_NEAR(words[2].top, 80 - 26, 4);
   EXPECT_NEAR(words[2].bottom, 80, 2);
+  // Where the text is laid: every word of a line on the line's band, whatever its ascenders
+  // and descenders ("keeps" reaches below "Quiet"), with its own left and right edges, the
+  // band's baseline share on the drawn baseline.
+  const auto share = static_cast<float>(folvex_ocr::baseline_em / folvex_ocr::box_height_em);
+  for (std::size_t l = 0; l < lines->size(); ++l) {
+    SCOPED_TRACE(l);
+    const auto& line = (*lines)[l].words;
+    for (const Word& w : line) {
+      SCOPED_TRACE(w.text);
+      EXPECT_NEAR(w.on_line.top, line[0].on_line.top, 1.5);
+      EXPECT_NEAR(w.on_line.bottom, line[0].on_line.bottom, 1.5);
+      EXPECT_NEAR(w.on_line.left, w.left, 0.01);
+      EXPECT_NEAR(w.on_line.right, w.right, 0.01);
+    }
+  }
+  const PixelBox band = words[0].on_line;
+  const float height = band.bottom - band.top;
+  EXPECT_NEAR(band.bottom - share * height, 80, 2) << "the baseline";
+  EXPECT_GT(height, 30);
+  EXPECT_LT(height, 50);
   const Word first = words[0];
 
   // The same picture turned a quarter clockwise: the words are found, their boxes in the
@@ -117,7 +139,7 @@ TEST(Recognize, ReadsDrawnWordsWithTheirBoxesUprightOrSideways) {
   ASSERT_EQ(sideways.width, upright.height);
   const std::span<const std::uint8_t> spx(
       reinterpret_cast<const std::uint8_t*>(sideways.bytes.data()), sideways.bytes.size());
-  lines = engine().recognize(spx, sideways.width, sideways.height);
+  lines = engine().recognize(spx, sideways.width, sideways.height, 72);
   ASSERT_TRUE(lines) << lines.error().message();
   words = words_of(*lines);
   ASSERT_EQ(words.size(), 31u);
@@ -128,6 +150,9 @@ TEST(Recognize, ReadsDrawnWordsWithTheirBoxesUprightOrSideways) {
   EXPECT_NEAR(words[0].right, h - first.top, 3);
   EXPECT_NEAR(words[0].top, first.left, 3);
   EXPECT_NEAR(words[0].bottom, first.right, 3);
+  // The band turns with the text: the baseline runs down the picture.
+  EXPECT_NEAR(words[0].on_line.left, h - first.on_line.bottom, 3);
+  EXPECT_NEAR(words[0].on_line.right, h - first.on_line.top, 3);
 }
 
 // The threads of this process as the kernel lists them.
@@ -144,7 +169,7 @@ TEST(Recognize, ReadsOnTheCallersThreadAloneWhicheverThreadCalls) {
   ASSERT_GT(picture.width, 0);
   const std::span<const std::uint8_t> px(reinterpret_cast<const std::uint8_t*>(picture.bytes.data()),
                                          picture.bytes.size());
-  const auto here = engine().recognize(px, picture.width, picture.height);  // loaded on this thread
+  const auto here = engine().recognize(px, picture.width, picture.height, 72);  // loaded on this thread
   ASSERT_TRUE(here) << here.error().message();
   // A job's thread borrows the instances loaded here: the engine's own parallel loops start no
   // helper threads there either (they would stay parked until the thread ends).
@@ -153,7 +178,7 @@ TEST(Recognize, ReadsOnTheCallersThreadAloneWhicheverThreadCalls) {
       folvex_ocr::OcrError::empty_image());
   std::thread job([&] {
     before = process_threads();
-    there = engine().recognize(px, picture.width, picture.height);
+    there = engine().recognize(px, picture.width, picture.height, 72);
     after = process_threads();
   });
   job.join();

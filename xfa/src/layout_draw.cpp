@@ -107,6 +107,29 @@ Done Layouter::draw_border(const model::Border &border, const model::Rect &r) {
   return {};
 }
 
+Done Layouter::draw_arc(const model::Value::Arc &arc, const model::Rect &r) {
+  const auto &e = arc.edge;
+  const bool stroked = e.presence == model::Presence::Visible && e.thickness > 0;
+  if ((!stroked && !arc.fill) || arc.sweep == 0 || r.w <= 0 || r.h <= 0)
+    return {};
+  ArcItem item;
+  item.x = r.x + r.w / 2, item.y = r.y + r.h / 2;
+  item.rx = r.w / 2, item.ry = r.h / 2;
+  if (arc.circular)
+    item.rx = item.ry = std::min(item.rx, item.ry);
+  item.start = arc.start, item.sweep = arc.sweep;
+  if (stroked) {
+    item.stroke = e.color;
+    item.width = std::clamp(e.thickness, 0.1, 20.0);
+    item.dashed = dashed(e.stroke);
+    // The stroke is centred on the outline: the outline lies half its width inside the box.
+    item.rx = std::max(item.rx - item.width / 2, 0.0);
+    item.ry = std::max(item.ry - item.width / 2, 0.0);
+  }
+  item.fill = arc.fill;
+  return push(Item{item});
+}
+
 Done Layouter::draw_value_text(const model::Value &value, const model::Rect &r, const Ctx &ctx) {
   std::vector<model::Paragraph> paragraphs;
   if (const auto *t = std::get_if<model::Value::Text>(&value.content))
@@ -305,6 +328,8 @@ Done Layouter::draw_node(const model::Node &node, const model::Rect &rect, const
       }
     } else if (const auto *box = std::get_if<model::Value::Rectangle>(&v)) {
       return draw_border(*box->border, in);
+    } else if (const auto *arc = std::get_if<model::Value::Arc>(&v)) {
+      return draw_arc(*arc, in);
     }
     return {};
   }

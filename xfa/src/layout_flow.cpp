@@ -33,6 +33,8 @@ std::optional<Extent> own_extent(const Item &item) {
     return Extent{i->y, i->y + i->h};
   if (const auto *w = std::get_if<Widget>(&item.kind))
     return Extent{w->y, w->y + w->height};
+  if (const auto *a = std::get_if<ArcItem>(&item.kind)) // a curve is not cut
+    return Extent{a->y - a->ry, a->y + a->ry};
   return std::nullopt;
 }
 
@@ -46,6 +48,8 @@ double item_bottom(const Item &item) {
           return std::max(k.y1, k.y2);
         else if constexpr (std::is_same_v<T, TextRun>)
           return k.y + 0.2 * k.size;
+        else if constexpr (std::is_same_v<T, ArcItem>)
+          return k.y + k.ry;
         else
           return k.y + k.height;
       },
@@ -264,8 +268,13 @@ Done Layouter::flow_subform_of(const model::Subform *s, const model::Node *node,
   if (too_many_steps())
     return std::unexpected(nested_too_deeply());
   const bool on_page = state != State::NoPage;
-  if (s->break_before && on_page && (state == State::Placed || content_area != 0))
+  const bool parity_before = s->parity_before != model::Subform::Parity::None;
+  if ((s->break_before || parity_before) && on_page &&
+      (state == State::Placed || content_area != 0))
     if (auto ok = new_page(); !ok)
+      return ok;
+  if (on_page && parity_before)
+    if (auto ok = to_parity(s->parity_before); !ok)
       return ok;
   const std::size_t count = instances(false, s, ctx.som);
   for (std::size_t i = 0; i < count; ++i) {
@@ -289,6 +298,15 @@ Done Layouter::flow_subform_of(const model::Subform *s, const model::Node *node,
       continue;
     }
     const auto &m = s->common.margin;
+    // One that would not reach its minimum height below the cursor starts in the next area,
+    // as a block would.
+    if (s->common.min_h && state == State::Placed && *s->common.min_h <= area_h + flow_slack &&
+        cursor + *s->common.min_h > area_y + area_h + flow_slack)
+      if (auto ok = next_area(); !ok)
+        return ok;
+    const std::size_t first_page = pages.size();
+    const auto first_area = content_area;
+    const double top = cursor;
     if (state != State::NoPage)
       cursor += std::max(m.top, 0.0);
     x += m.left;
@@ -352,10 +370,32 @@ Done Layouter::flow_subform_of(const model::Subform *s, const model::Node *node,
     }
     if (state != State::NoPage)
       cursor += std::max(m.bottom, 0.0);
+    // A growing subform is at least its minimum height, however little it holds (an empty one
+    // takes just that), as far as its content area reaches.
+    if (s->common.min_h && state != State::NoPage && pages.size() == first_page &&
+        content_area == first_area) {
+      const double bottom = std::min(top + *s->common.min_h, area_y + area_h);
+      if (bottom > cursor) {
+        cursor = bottom;
+        state = State::Placed;
+      }
+    }
   }
-  if (s->break_after)
+  if (s->break_after || s->parity_after != model::Subform::Parity::None)
     if (auto ok = new_page(); !ok)
       return ok;
+  return to_parity(s->parity_after);
+}
+
+Done Layouter::to_parity(model::Subform::Parity parity) {
+  // Pages count from 1: an odd page is one of an odd count so far. The page left between is
+  // blank but for its page area's own objects.
+  const auto wrong = [&] {
+    return (parity == model::Subform::Parity::Odd && pages.size() % 2 == 0) ||
+           (parity == model::Subform::Parity::Even && pages.size() % 2 == 1);
+  };
+  if (parity != model::Subform::Parity::None && state != State::NoPage && wrong())
+    return new_page();
   return {};
 }
 

@@ -241,8 +241,7 @@ Size Layouter::size_of(const model::Node &node, const Ctx &ctx, std::uint32_t de
     }
     h += m.top + m.bottom;
   }
-  const bool flowing = subform && !c.h && subform->layout.value != model::Layout::Position;
-  if (c.min_h && !flowing)
+  if (c.min_h)
     h = std::max(h, *c.min_h);
   if (c.max_h && *c.max_h > 0)
     h = std::min(h, *c.max_h);

@@ -130,6 +130,9 @@ public:
   Done draw_group(const model::ExclGroup &group, const model::Rect &rect, const Ctx &ctx,
                   std::uint32_t depth, std::size_t index);
   Done draw_border(const model::Border &border, const model::Rect &rect);
+  Done draw_arc(const model::Value::Arc &arc, const model::Rect &rect);
+  // A new page when the current one is not of that parity.
+  Done to_parity(model::Subform::Parity parity);
   Done draw_value_text(const model::Value &value, const model::Rect &rect, const Ctx &ctx);
   Done draw_image(std::shared_ptr<const std::vector<std::uint8_t>> bytes, const std::string &name,
                   const model::Rect &rect);

@@ -1,5 +1,7 @@
 // Fields and values: the entry widget, choice items, captions, scripts and embedded pictures.
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
 #include <fmt/format.h>
 
@@ -108,6 +110,28 @@ std::optional<std::string> trimmed_text(Element element) {
   return text;
 }
 
+Value::Arc parse_arc(const Element &node) {
+  Value::Arc arc;
+  if (Element edge = child(node, "edge"))
+    arc.edge = parse_edge(edge);
+  arc.fill = parse_fill(child(node, "fill"));
+  arc.circular = attr(node, "circular") == "1";
+  const auto angle = [&](std::string_view name) -> std::optional<double> {
+    const auto text = attr(node, name);
+    if (!text)
+      return std::nullopt;
+    const std::string t(folvex_xfa::detail::trim(*text));
+    char *end = nullptr;
+    const double v = std::strtod(t.c_str(), &end);
+    if (t.empty() || end != t.c_str() + t.size() || !std::isfinite(v))
+      return std::nullopt;
+    return v;
+  };
+  arc.start = std::fmod(angle("startAngle").value_or(0), 360.0);
+  arc.sweep = std::clamp(angle("sweepAngle").value_or(360), -360.0, 360.0);
+  return arc;
+}
+
 } // namespace
 
 void warn_image(Warnings &warnings, std::string_view text) {
@@ -140,6 +164,8 @@ Value parse_value(const Element &value, Warnings &warnings) {
     }
     if (name == "rectangle")
       return {Value::Rectangle{Box<Border>(*parse_border(node))}};
+    if (name == "arc")
+      return {parse_arc(node)};
   }
   return {};
 }

@@ -1,6 +1,8 @@
 // Containers of the template: nodes, subforms with their occurrences and breaks, page sets.
 #include <algorithm>
 
+#include <fmt/format.h>
+
 #include "parse_steps.h"
 #include "text_readers.h"
 
@@ -149,6 +151,15 @@ Subform parse_subform(const Element &element, Warnings &warnings, int depth) {
       out.break_before = before == "contentArea" || before == "pageArea";
     }
   out.break_after = break_child(element, "breakAfter");
+  if (Element brk = child(element, "break")) {
+    const auto parity = [](std::optional<std::string_view> target) {
+      return target == "pageOdd"    ? Subform::Parity::Odd
+             : target == "pageEven" ? Subform::Parity::Even
+                                    : Subform::Parity::None;
+    };
+    out.parity_before = parity(attr(brk, "before"));
+    out.parity_after = parity(attr(brk, "after"));
+  }
   if (Element overflow = child(element, "overflow"))
     if (const auto leader = attr(overflow, "leader"); leader && !leader->empty())
       out.overflow_leader = std::string(*leader);
@@ -187,8 +198,21 @@ std::optional<Node> parse_node(const Element &element, Warnings &warnings, int d
   if (name == "draw") {
     Draw draw;
     draw.common = parse_common(element);
-    if (Element value = child(element, "value"))
+    if (Element value = child(element, "value")) {
       draw.value = parse_value(value, warnings);
+      static constexpr std::string_view known[] = {
+          "text",    "date", "time", "dateTime", "float", "decimal",   "integer",
+          "boolean", "exData", "image", "line",  "rectangle", "arc"};
+      if (std::holds_alternative<Value::Empty>(draw.value.content))
+        for (const Element &node : value.children())
+          if (node.is_element()) {
+            // A kind of content this reader does not draw: said, not dropped silently.
+            if (std::find(std::begin(known), std::end(known), node.local_name()) ==
+                std::end(known))
+              warn_image(warnings, fmt::format("drawn {} content is left out", node.local_name()));
+            break;
+          }
+    }
     return Node(std::move(draw));
   }
   if (name == "field")

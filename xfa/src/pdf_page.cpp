@@ -1,6 +1,7 @@
 // The page content writer: one laid-out page becomes a page dictionary with a compressed
 // content stream, standard-font resources, image XObjects shared by digest, and its widgets.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include <fmt/format.h>
@@ -133,6 +134,40 @@ std::optional<cos::ObjRef> image_object(Emitter &e, const layout::ImageItem &ite
   return ref;
 }
 
+// An ellipse or a pie of one as Bézier curves of at most a quarter turn each, in PDF space
+// (y up, so the angles run counter-clockwise as written).
+std::string arc_path(const layout::ArcItem &a, double ph) {
+  constexpr double pi = 3.14159265358979323846;
+  const double cx = a.x, cy = ph - a.y;
+  const bool whole = std::fabs(a.sweep) >= 360;
+  const int pieces = std::max(1, static_cast<int>(std::ceil(std::fabs(a.sweep) / 90 - 1e-9)));
+  const double step = a.sweep / pieces * pi / 180;
+  const double k = 4.0 / 3.0 * std::tan(step / 4);
+  const auto at = [&](double t, double dx, double dy) {
+    return fmt::format("{} {}", n(cx + a.rx * (std::cos(t) + dx)), n(cy + a.ry * (std::sin(t) + dy)));
+  };
+  std::string path;
+  double t = a.start * pi / 180;
+  path += at(t, 0, 0) + " m\n";
+  for (int i = 0; i < pieces; ++i, t += step) {
+    const double u = t + step;
+    path += fmt::format("{} {} {} c\n", at(t, -k * std::sin(t), k * std::cos(t)),
+                        at(u, k * std::sin(u), -k * std::cos(u)), at(u, 0, 0));
+  }
+  std::string out = "q ";
+  if (a.fill) {
+    // A part of the ellipse is filled as a pie: its ends joined through the centre.
+    out += fmt::format("{} rg\n{}", rgb(*a.fill), path);
+    if (!whole)
+      out += fmt::format("{} {} l\n", n(cx), n(cy));
+    out += "h f\n";
+  }
+  if (a.stroke)
+    out += fmt::format("{} RG {} w {}\n{}S\n", rgb(*a.stroke), n(a.width),
+                       a.dashed ? "[2 2] 0 d" : "", path);
+  return out + "Q\n";
+}
+
 } // namespace
 
 const StandardFont &font_for(text::Family family, bool bold, bool italic) {
@@ -166,6 +201,8 @@ std::expected<cos::ObjRef, XfaError> Emitter::page(const layout::Page &page, cos
       content += fmt::format("q {} RG {} w {}{} {} m {} {} l S Q\n", rgb(l->color), n(l->width),
                              l->dashed ? "[2 2] 0 d " : "", n(l->x1), n(ph - l->y1), n(l->x2),
                              n(ph - l->y2));
+    } else if (const auto *a = std::get_if<layout::ArcItem>(&item)) {
+      content += arc_path(*a, ph);
     } else if (const auto *t = std::get_if<layout::TextRun>(&item)) {
       const auto &font = font_for(t->family, t->bold, t->italic);
       fonts.emplace(font.resource, font.base);

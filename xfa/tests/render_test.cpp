@@ -18,14 +18,7 @@ using folvex_xfa::data::DataOp;
 using folvex_xfa::data::Path;
 using folvex_xfa::data::Step;
 
-std::string form_text(std::string_view body) {
-  return fmt::format(
-      "<xdp:xdp xmlns:xdp=\"http://ns.adobe.com/xdp/\"><template xmlns=\"http://www.xfa.org/"
-      "schema/xfa-template/3.3/\"><subform name=\"form1\" layout=\"tb\"><pageSet><pageArea>"
-      "<medium short=\"612\" long=\"792\"/><contentArea x=\"36\" y=\"36\" w=\"540\" "
-      "h=\"720\"/></pageArea></pageSet>{}</subform></template></xdp:xdp>",
-      body);
-}
+using fx::form_text;
 
 std::string spec_of(std::string_view text, std::string_view extra = "") {
   return fmt::format("{{\"xfa\": \"stream\", \"packets\": [{{\"name\": null, \"text\": {}}}]{}}}",

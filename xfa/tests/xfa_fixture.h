@@ -3,6 +3,8 @@
 // opened by the object layer.
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -11,6 +13,8 @@
 #include <vector>
 
 #include "folvex/cos/document.h"
+#include "folvex/cos/writer.h"
+#include "folvex/xfa/render.h"
 #include "folvex/testing/testing.h"
 
 namespace xfa_fixture {
@@ -31,6 +35,17 @@ inline std::string quoted(std::string_view text) {
     }
   }
   return out + "\"";
+}
+
+// A template of one letter-sized page area (content area 36, 36, 540 × 720) whose root subform
+// form1 flows `body` top to bottom.
+inline std::string form_text(std::string_view body) {
+  return fmt::format(
+      "<xdp:xdp xmlns:xdp=\"http://ns.adobe.com/xdp/\"><template xmlns=\"http://www.xfa.org/"
+      "schema/xfa-template/3.3/\"><subform name=\"form1\" layout=\"tb\"><pageSet><pageArea>"
+      "<medium short=\"612\" long=\"792\"/><contentArea x=\"36\" y=\"36\" w=\"540\" "
+      "h=\"720\"/></pageArea></pageSet>{}</subform></template></xdp:xdp>",
+      body);
 }
 
 struct Written {
@@ -87,6 +102,28 @@ inline std::string qpdf_stream(const std::filesystem::path &pdf, int object) {
       {"qpdf", "--show-object=" + std::to_string(object), "--filtered-stream-data", pdf.string()});
   EXPECT_EQ(run.exit_code, 0);
   return run.output;
+}
+
+// The form of `form_text(body)` laid out and saved to dir/name.pdf (checked by qpdf), with the
+// rendering's report.
+inline std::filesystem::path laid_out(const folvex_testing::TempDir &dir, std::string_view name,
+                                      std::string_view body, folvex_xfa::Report &report) {
+  const auto spec = fmt::format(
+      "{{\"xfa\": \"stream\", \"packets\": [{{\"name\": null, \"text\": {}}}]}}",
+      xfa_fixture::quoted(form_text(body)));
+  const auto fixture = write(dir, std::string(name) + ".in.pdf", spec);
+  auto doc = xfa_fixture::open(fixture.pdf);
+  auto done = folvex_xfa::render_into(doc);
+  EXPECT_TRUE(done) << done.error().message();
+  if (done)
+    report = *done;
+  const auto bytes = folvex_cos::writer::write_incremental(doc, {});
+  EXPECT_TRUE(bytes);
+  const auto out = dir / (std::string(name) + ".pdf");
+  if (bytes)
+    folvex_testing::write_file(out, std::vector<std::uint8_t>(bytes->begin(), bytes->end()));
+  EXPECT_EQ(folvex_testing::run_tool({"qpdf", "--check", out.string()}).exit_code, 0);
+  return out;
 }
 
 } // namespace xfa_fixture

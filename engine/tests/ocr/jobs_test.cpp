@@ -209,6 +209,17 @@ TEST(OcrJobs, WordsArePlacedWithThePagesTurn) {
     EXPECT_NEAR(placed.up.x, c.placed.up.x, 1e-3);
     EXPECT_NEAR(placed.up.y, c.placed.up.y, 1e-3);
   }
+  // A word with its line's band is laid on the band (its ink box reaching lower is not used).
+  folvex_ocr::Word on_band{"w", 0, 0, 100, 20};
+  on_band.on_line = {0, 2, 100, 30};
+  folvex_render::inspect::PageInfo page;
+  page.bounds = {0, 0, 612, 792};
+  page.view_width = 612;
+  page.view_height = 792;
+  const auto placed = ocr::place_word(on_band, 1224, page);
+  EXPECT_NEAR(placed.origin.y, 792 - 15, 1e-3);
+  EXPECT_NEAR(placed.up.y, 14, 1e-3);
+  EXPECT_NEAR(placed.along.x, 50, 1e-3);
 }
 
 }  // namespace

@@ -37,6 +37,21 @@ std::vector<std::string> pdftotext_words(const fs::path &pdf) {
   return words;
 }
 
+// pdftotext's lines (its own reading, not -layout) as their words; blank lines left out.
+std::vector<std::vector<std::string>> text_lines(const fs::path &pdf) {
+  const auto r = folvex_testing::run_tool({"pdftotext", pdf.string(), "-"});
+  EXPECT_EQ(r.exit_code, 0);
+  std::vector<std::vector<std::string>> lines;
+  std::istringstream in(r.output);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::vector<std::string> got;
+    for (std::string w; words >> w;) got.push_back(w);
+    if (!got.empty()) lines.push_back(std::move(got));
+  }
+  return lines;
+}
+
 // Opens the file, recognises every page at 300 dpi and saves the result to `out`.
 void recognise_into(const fs::path &in, const fs::path &out) {
   Session session;
@@ -67,6 +82,13 @@ TEST(RecognizeScans, SavedScansGiveTheSourcesWordsWhereTheSourceHasThem) {
       EXPECT_GE(found * 100, source.size() * 98) << found << " of " << source.size();
     const auto peer = found_count(source, peer_words(scans() / fmt::format("page{}.png", dpi), tmp));
     EXPECT_GE(found, peer) << "tesseract --psm 1 found " << peer;
+
+    // Every word of a line stands on the line's baseline, descenders or not, so pdftotext
+    // reads each line of the scan as one line.
+    const auto want_lines = text_lines(scans() / "source.pdf"), got_lines = text_lines(out);
+    ASSERT_EQ(got_lines.size(), want_lines.size());
+    for (std::size_t i = 0; i < want_lines.size(); ++i)
+      EXPECT_EQ(got_lines[i].size(), want_lines[i].size()) << i;
 
     const auto pairs = paired(source, bbox_words(out));
     EXPECT_EQ(pairs.size(), found);

@@ -4,13 +4,16 @@
 
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
+#include <leptonica/allheaders.h>
 
 #include <fmt/format.h>
 #include <omp.h>
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace folvex_platform::tesseract {
 
@@ -56,12 +59,51 @@ std::vector<std::uint8_t> turned(std::span<const std::uint8_t> px, std::uint32_t
 }
 
 // A box in the turned image back in the given image's pixels.
+template <typename T>
+void turn_box(T& left, T& top, T& right, T& bottom, T W, T H, int quarters) {
+  const T l = left, t = top, r = right, b = bottom;
+  if (quarters == 1) left = t, right = b, top = H - r, bottom = H - l;
+  if (quarters == 2) left = W - r, right = W - l, top = H - b, bottom = H - t;
+  if (quarters == 3) left = W - b, right = W - t, top = l, bottom = r;
+}
+
 void turn_back(Symbol& s, std::uint32_t w, std::uint32_t h, int quarters) {
-  const std::int32_t W = static_cast<std::int32_t>(w), H = static_cast<std::int32_t>(h);
-  const Symbol u = s;
-  if (quarters == 1) s.left = u.top, s.right = u.bottom, s.top = H - u.right, s.bottom = H - u.left;
-  if (quarters == 2) s.left = W - u.right, s.right = W - u.left, s.top = H - u.bottom, s.bottom = H - u.top;
-  if (quarters == 3) s.left = W - u.bottom, s.right = W - u.top, s.top = u.left, s.bottom = u.right;
+  turn_box(s.left, s.top, s.right, s.bottom, static_cast<std::int32_t>(w),
+           static_cast<std::int32_t>(h), quarters);
+  turn_box(s.line_left, s.line_top, s.line_right, s.line_bottom, static_cast<float>(w),
+           static_cast<float>(h), quarters);
+}
+
+// A text line's baseline (through two points, y downwards) and height in the upright image.
+struct Row {
+  float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  float height = 0;
+  float baseline_at(float x) const {
+    return x2 == x1 ? (y1 + y2) / 2 : y1 + (y2 - y1) * (x - x1) / (x2 - x1);
+  }
+};
+
+std::optional<Row> row_of(const tess::ResultIterator& it) {
+  int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  if (!it.Baseline(tess::RIL_TEXTLINE, &x1, &y1, &x2, &y2))
+    return std::nullopt;
+  float height = 0, descenders = 0, ascenders = 0;
+  it.RowAttributes(&height, &descenders, &ascenders);
+  // A baseline steeper than one in two is no line of text read across.
+  if (!(height > 0) || std::abs(y2 - y1) * 2 > std::abs(x2 - x1))
+    return std::nullopt;
+  return Row{float(x1), float(y1), float(x2), float(y2), height};
+}
+
+// The symbol's extent along its line across the line's band (in the upright image).
+void on_line(Symbol& s, const std::optional<Row>& row, float below_baseline) {
+  s.line_left = float(s.left), s.line_right = float(s.right);
+  s.line_top = float(s.top), s.line_bottom = float(s.bottom);
+  if (!row)
+    return;
+  const float base = row->baseline_at((s.line_left + s.line_right) / 2);
+  s.line_bottom = base + below_baseline * row->height;
+  s.line_top = s.line_bottom - row->height;
 }
 
 // One thread per recognition: callers run one engine per thread, and the teams the engine asks
@@ -96,18 +138,31 @@ struct Engines::State {
   // Clockwise quarter turns that make the page upright; 0 when the detection is not sure. The
   // orientation reads as well from a grey picture at half the size once the page is finer than
   // about 150 dpi, and takes a fraction of the time.
-  int upright_turns(const std::uint8_t* px, std::uint32_t w, std::uint32_t h, std::uint32_t ch) {
+  int upright_turns(const std::uint8_t* px, std::uint32_t w, std::uint32_t h, std::uint32_t ch,
+                    std::uint32_t dpi) {
     const std::uint32_t step = std::min(w, h) >= osd_halving_side ? 2 : 1;
     const std::uint32_t gw = w / step, gh = h / step;
-    std::vector<std::uint8_t> grey(std::size_t(gw) * gh);
-    for (std::uint32_t y = 0; y < gh; ++y)
+    // A picture that carries the resolution: the orientation detection reads it from the
+    // picture, not from the engine's setting.
+    Pix* pix = pixCreate(static_cast<l_int32>(gw), static_cast<l_int32>(gh), 8);
+    if (!pix)
+      return 0;
+    l_uint32* const rows = pixGetData(pix);
+    const l_int32 wpl = pixGetWpl(pix);
+    for (std::uint32_t y = 0; y < gh; ++y) {
+      l_uint32* row = rows + std::size_t(y) * wpl;
       for (std::uint32_t x = 0; x < gw; ++x) {
         const std::uint8_t* p = px + (std::size_t(y) * step * w + std::size_t(x) * step) * ch;
-        grey[std::size_t(y) * gw + x] =
-            ch >= 3 ? static_cast<std::uint8_t>((p[0] * 77 + p[1] * 150 + p[2] * 29) >> 8) : p[0];
+        SET_DATA_BYTE(row, x,
+                      ch >= 3 ? (p[0] * 77 + p[1] * 150 + p[2] * 29) >> 8 : p[0]);
       }
-    detection.SetImage(grey.data(), static_cast<int>(gw), static_cast<int>(gh), 1,
-                       static_cast<int>(gw));
+    }
+    if (dpi > 0) {
+      const auto res = static_cast<l_int32>(std::max<std::uint32_t>(dpi / step, 1));
+      pixSetResolution(pix, res, res);
+    }
+    detection.SetImage(pix);
+    pixDestroy(&pix);  // the engine keeps its own copy
     int degrees = 0;
     float confidence = 0, script_confidence = 0;
     const char* script = nullptr;
@@ -146,7 +201,7 @@ std::expected<std::unique_ptr<Engines>, Engines::LoadError> Engines::load(
 
 std::expected<std::vector<TextLine>, std::string> Engines::recognize(
     std::span<const std::uint8_t> pixels, std::uint32_t width, std::uint32_t height,
-    std::uint32_t channels) {
+    std::uint32_t channels, std::uint32_t dpi, float below_baseline) {
   if (width == 0 || height == 0 || (channels != 1 && channels != 3 && channels != 4) ||
       pixels.size() != std::size_t(width) * height * channels)
     return std::unexpected(std::string("the image does not match its size"));
@@ -154,7 +209,7 @@ std::expected<std::vector<TextLine>, std::string> Engines::recognize(
     return std::unexpected(fmt::format("the image is larger than {} pixels a side", max_side));
   const SerialTeams serial;
   State& s = *state_;
-  const int quarters = s.upright_turns(pixels.data(), width, height, channels);
+  const int quarters = s.upright_turns(pixels.data(), width, height, channels, dpi);
   std::vector<std::uint8_t> upright;
   std::uint32_t uw = width, uh = height;
   const std::uint8_t* data = pixels.data();
@@ -166,6 +221,8 @@ std::expected<std::vector<TextLine>, std::string> Engines::recognize(
   }
   s.recognition.SetImage(data, static_cast<int>(uw), static_cast<int>(uh),
                          static_cast<int>(channels), static_cast<int>(uw * channels));
+  if (dpi > 0)
+    s.recognition.SetSourceResolution(static_cast<int>(dpi));
   if (s.recognition.Recognize(nullptr) != 0) {
     s.recognition.Clear();
     return std::unexpected(std::string("the engine could not read the image"));
@@ -173,13 +230,17 @@ std::expected<std::vector<TextLine>, std::string> Engines::recognize(
   std::vector<TextLine> lines;
   std::unique_ptr<tess::ResultIterator> it(s.recognition.GetIterator());
   if (it && !it->Empty(tess::RIL_SYMBOL)) {
+    std::optional<Row> row;
     do {
-      if (it->IsAtBeginningOf(tess::RIL_TEXTLINE) || lines.empty())
+      if (it->IsAtBeginningOf(tess::RIL_TEXTLINE) || lines.empty()) {
         lines.emplace_back().turn = static_cast<std::uint8_t>((4 - quarters) % 4);
-      else if (it->IsAtBeginningOf(tess::RIL_WORD))
+        row = row_of(*it);
+      } else if (it->IsAtBeginningOf(tess::RIL_WORD)) {
         lines.back().symbols.push_back(Symbol{" "});
+      }
       Symbol sym{take_text(it->GetUTF8Text(tess::RIL_SYMBOL))};
       it->BoundingBox(tess::RIL_SYMBOL, &sym.left, &sym.top, &sym.right, &sym.bottom);
+      on_line(sym, row, below_baseline);
       if (quarters != 0)
         turn_back(sym, width, height, quarters);
       lines.back().symbols.push_back(std::move(sym));

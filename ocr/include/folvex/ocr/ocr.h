@@ -62,9 +62,19 @@ struct Models {
   bool operator==(const Models&) const = default;
 };
 
+// A box in image pixels, y downwards.
+struct PixelBox {
+  float left = 0, top = 0, right = 0, bottom = 0;
+  bool operator==(const PixelBox&) const = default;
+};
+
 struct Word {
   std::string text;
   float left = 0, top = 0, right = 0, bottom = 0;  // image pixels, y downwards
+  // The word's own extent along its line across the whole band of the line, the band placed on
+  // the line's baseline (see `Ocr::recognize`): where the word's text is laid, so that the
+  // words of one line share one baseline and one size whatever their ascenders and descenders.
+  PixelBox on_line;
   bool operator==(const Word&) const = default;
 };
 
@@ -81,6 +91,7 @@ struct Line {
 struct Char {
   std::string text;
   std::int32_t left = 0, top = 0, right = 0, bottom = 0;
+  PixelBox on_line;  // its extent along the line across the line's band
 };
 // The engine's lines of characters as words: cut at spaces, empty and blank words dropped,
 // lines left without words dropped.
@@ -91,10 +102,13 @@ class Ocr {
   static std::expected<Ocr, OcrError> load(const Models& models);
   static std::expected<Ocr, OcrError> find();
 
-  // Pixels of width × height with 1, 3 or 4 channels (RGBA has its alpha dropped).
+  // Pixels of width × height with 1, 3 or 4 channels (RGBA has its alpha dropped), of a
+  // picture of `dpi` dots per inch. Each word's `on_line` band is the line's height, set on
+  // the line's baseline as the invisible text layer's face stands on it (`baseline_em` of
+  // `box_height_em` under the baseline).
   std::expected<std::vector<Line>, OcrError> recognize(std::span<const std::uint8_t> pixels,
-                                                       std::uint32_t width,
-                                                       std::uint32_t height) const;
+                                                       std::uint32_t width, std::uint32_t height,
+                                                       std::uint32_t dpi) const;
   const Models& models() const;
 
   struct Pool;

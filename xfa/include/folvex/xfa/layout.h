@@ -42,6 +42,15 @@ struct LineItem {
   model::Color color;
   bool dashed = false;
 };
+// An ellipse or part of one: centre (x, y), radii, angles in degrees counter-clockwise from
+// three o'clock; a part is filled as a pie.
+struct ArcItem {
+  double x = 0, y = 0, rx = 0, ry = 0, start = 0, sweep = 360;
+  std::optional<model::Color> stroke; // none: not stroked
+  double width = 0.5;
+  bool dashed = false;
+  std::optional<model::Color> fill;
+};
 struct TextRun {
   std::string text;
   double size = 10;
@@ -106,7 +115,7 @@ struct Widget {
 };
 
 struct Item {
-  std::variant<FilledRect, LineItem, TextRun, ImageItem, Widget> kind;
+  std::variant<FilledRect, LineItem, TextRun, ImageItem, Widget, ArcItem> kind;
 };
 
 struct Page {

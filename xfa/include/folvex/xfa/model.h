@@ -197,7 +197,15 @@ struct Value {
     Edge edge;
     bool slope_up = false; // from bottom left to top right
   };
-  std::variant<Empty, Rectangle, Text, Rich, Image, Line> content;
+  // An ellipse inscribed in the object's box (a circle centred in it when circular), or the
+  // part of it from `start` through `sweep` degrees counter-clockwise from three o'clock.
+  struct Arc {
+    Edge edge;
+    std::optional<Color> fill;
+    bool circular = false;
+    double start = 0, sweep = 360;
+  };
+  std::variant<Empty, Rectangle, Text, Rich, Image, Line, Arc> content;
 };
 
 enum class Placement { Left, Right, Top, Bottom, Inline };
@@ -321,6 +329,10 @@ struct Subform {
   std::optional<std::string> overflow_leader;
   bool break_before = false;
   bool break_after = false;
+  // A break to an odd or an even page (numbered from 1) before the subform or after it.
+  enum class Parity : std::uint8_t { None, Odd, Even };
+  Parity parity_before = Parity::None;
+  Parity parity_after = Parity::None;
   Layout layout;
 };
 

@@ -17,6 +17,11 @@ namespace folvex_platform::tesseract {
 struct Symbol {
   std::string text;  // UTF-8
   std::int32_t left = 0, top = 0, right = 0, bottom = 0;
+  // The symbol's extent along its line across the whole height of the line: its own edges
+  // along the line and, across it, the line's band as the engine measured the row (from its
+  // baseline and its height), placed so that `below_baseline` of the band lies under the
+  // baseline. The symbol's own box when the engine gave no baseline.
+  float line_left = 0, line_top = 0, line_right = 0, line_bottom = 0;
 };
 // The characters of one text line in reading order.
 struct TextLine {
@@ -43,13 +48,17 @@ class Engines {
       const std::filesystem::path& detection, const std::filesystem::path& recognition,
       const std::string& characters);
 
-  // Recognises interleaved pixels (1, 3 or 4 channels, rows top to bottom). A page standing at
-  // a quarter turn is turned upright first when the detection is sure enough; the boxes are in
-  // the given image's pixels either way. The error is the engine's message.
+  // Recognises interleaved pixels (1, 3 or 4 channels, rows top to bottom) of a picture of
+  // `dpi` dots per inch (0: not known, the engine guesses). A page standing at a quarter turn is
+  // turned upright first when the detection is sure enough; the boxes are in the given image's
+  // pixels either way. `below_baseline` is the share of a line's band under its baseline (see
+  // Symbol). The error is the engine's message.
   std::expected<std::vector<TextLine>, std::string> recognize(std::span<const std::uint8_t> pixels,
                                                               std::uint32_t width,
                                                               std::uint32_t height,
-                                                              std::uint32_t channels);
+                                                              std::uint32_t channels,
+                                                              std::uint32_t dpi,
+                                                              float below_baseline);
 
   struct State;
 
