@@ -185,11 +185,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   const auto before = runner.states(listed.fields);
   const auto event = folvex_js::Event::field(event_name, field.name, value);
   const auto out = runner.run_script(folvex_cos::utf8::lossy(part(1)), event, before, start + budget);
+  // The runner gives up on its thread the run's grace after the budget; by then the thread's
+  // engine has seen the deadline too, however long the built-ins it runs.
   const auto end_by = start + budget + folvex_js::abandon_grace + grace;
   if (Clock::now() > end_by)
     __builtin_trap(); // the runner waited past its budget and grace
   while (folvex_js::abandoned_script_threads() > 0) {
-    if (Clock::now() > end_by + folvex_js::abandon_grace)
+    if (Clock::now() > end_by)
       __builtin_trap(); // a thread given up on did not stop
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
