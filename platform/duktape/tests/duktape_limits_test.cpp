@@ -54,6 +54,17 @@ TEST(DuktapeLimits, DeadlineStopsALoop) {
   EXPECT_EQ(failure->kind, Failure::Kind::Deadline);
 }
 
+TEST(DuktapeLimits, DeadlineStopsAConcatThatRunsNoInstructions) {
+  // One call copies 2^22 absent elements: seconds of work between two instructions, begun
+  // before the deadline.
+  Limits limits;
+  limits.loop_limit = UINT64_MAX;
+  limits.deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+  auto failure = run_source(limits, "var b = []; b.length = 4194304; b.concat();");
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(failure->kind, Failure::Kind::Deadline);
+}
+
 TEST(DuktapeLimits, RecursionLimitIsTheCallerNumber) {
   Limits limits;
   limits.recursion_limit = 100;
