@@ -266,7 +266,7 @@ TEST(FormListRows, AClickNamesTheRowUnderIt) {
   list.widgets = {on_page(0, 0)};
   list.widgets[0].rect = {100, 500, 200, 560};  // rows from y = 557 down, 11.5 high
   const std::pair<double, std::optional<std::size_t>> cases[] = {
-      {556, 0}, {546, 1}, {534, 2},  // inside each row
+      {556, 0}, {540, 1}, {530, 2},  // inside each row
       {558, std::nullopt},           // in the border above the first row
       {520, std::nullopt},           // below the last option
       {499, std::nullopt},           // under the widget
