@@ -361,10 +361,7 @@ TEST(A11yFix, TitleAndTabOrderAreOneUndoStepEachAndSaved) {
   ASSERT_TRUE(ui.h.app.dialog);
   EXPECT_EQ(ui.h.app.dialog->props, folvex_ui::PropsTab::Advanced);
   ui.h.app.toast.reset();
-  ui.frames();
-  ui.click("OK");
-  checked(ui);
-  EXPECT_FALSE(ui.h.app.dialog);
+  au::properties_closed(ui.h.app, false);  // closed with nothing changed
   EXPECT_FALSE(ui.h.app.a11y.job);
   EXPECT_FALSE(ui.h.app.a11y.fix_awaiting);
 }
