@@ -25,9 +25,9 @@ SECONDS = 120  # the longest any one step may take
 class Folvex:
     """One running program and one authenticated connection to its channel."""
 
-    def __init__(self, program, folder):
+    def __init__(self, program, folder, env=None):
         self.control_path = os.path.join(folder, "control.json")
-        self.process = subprocess.Popen([program, "--control", self.control_path],
+        self.process = subprocess.Popen([program, "--control", self.control_path], env=env,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         # The program writes the control file (by a rename) once its channel listens.
         control = self.wait(self.read_control, "the control file")

@@ -171,7 +171,7 @@ constexpr ToolGroup redact_groups[] = {
 constexpr ToolItem compress_1[] = {
     {ToolStatus::Available, "Reduce file size", "file-down", "optimize.reduce"},
     {ToolStatus::Available, "Advanced optimization", "settings-2", "optimize.advanced"},
-    {ToolStatus::Planned("M11"), "Audit space usage", "gauge", "optimize.audit"},
+    {ToolStatus::Available, "Audit space usage", "gauge", "optimize.audit"},
 };
 constexpr ToolGroup compress_groups[] = {
     {"Optimize", compress_1},

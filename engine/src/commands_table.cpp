@@ -198,6 +198,7 @@ constexpr std::array<CommandSpec, command_count> COMMANDS = {{
     {"Help", "help.website", "Kestrin Labs website", "external-link", std::nullopt, Enable::Always, true},
     {"Help", "help.check_updates", "Check for updates…", "cloud", std::nullopt, Enable::Always, true},
     {"Help", "help.about", "About Folvex", "info", std::nullopt, Enable::Always, true},
+    {std::nullopt, "optimize.audit", "Audit space usage…", "gauge", std::nullopt, Enable::Document, true},
 }};
 // clang-format on
 

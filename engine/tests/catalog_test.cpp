@@ -151,7 +151,7 @@ const std::vector<ItemRow> item_rows = {
     {"redact", "Redact", "redact.sanitize", "Sanitize document", "sparkles", "Available"},
     {"compress", "Optimize", "optimize.reduce", "Reduce file size", "file-down", "Available"},
     {"compress", "Optimize", "optimize.advanced", "Advanced optimization", "settings-2", "Available"},
-    {"compress", "Optimize", "optimize.audit", "Audit space usage", "gauge", "Planned \"M11\""},
+    {"compress", "Optimize", "optimize.audit", "Audit space usage", "gauge", "Available"},
     {"form", "Fields", "form.fields", "Field list", "list", "Available"},
     {"form", "Fields", "form.detect", "Detect form fields", "scan", "Available"},
     {"form", "Fields", "form.clear", "Clear form", "eraser", "Available"},

@@ -104,6 +104,7 @@ const std::vector<Row> rows = {
     {184, "Help", "help.website", "Kestrin Labs website", "external-link", "", "Always"},
     {185, "Help", "help.check_updates", "Check for updates…", "cloud", "", "Always"},
     {186, "Help", "help.about", "About Folvex", "info", "", "Always"},
+    {187, "", "optimize.audit", "Audit space usage…", "gauge", "", "Document"},
     // no menu
     {3, "", "file.clear_recent", "Clear Recent Files", "trash-2", "", "Always"},
     {6, "", "measure.distance", "Measure distance", "ruler", "", "Annotate"},
@@ -289,7 +290,7 @@ std::optional<Keys> parse_shortcut(std::string_view text) {
 }
 
 TEST(CommandTable, HoldsTheRowsInTheirPlaces) {
-  ASSERT_EQ(COMMANDS.size(), 186u);
+  ASSERT_EQ(COMMANDS.size(), 187u);
   ASSERT_EQ(rows.size(), COMMANDS.size());
   std::set<std::size_t> positions;
   for (const Row &row : rows) {
@@ -338,7 +339,7 @@ TEST(CommandTable, CountsEntriesPerMenu) {
     ++counts[spec.menu ? std::string(*spec.menu) : std::string("(none)")];
   }
   const std::map<std::string, int> expected = {{"File", 27}, {"Edit", 8}, {"Pages", 16},
-                                               {"View", 9},  {"Help", 6}, {"(none)", 120}};
+                                               {"View", 9},  {"Help", 6}, {"(none)", 121}};
   EXPECT_EQ(counts, expected);
 
   // The menu bar's order.

@@ -74,10 +74,10 @@ public:
     std::ifstream in(script_, std::ios::binary);
     std::string line;
     for (std::size_t i = 0; i <= taken_; ++i) {
-      if (!std::getline(in, line)) {
-        ++taken_;
-        return std::vector<std::filesystem::path>{}; // the end of the script cancels
-      }
+      // The end of the script cancels without using up a line: one written later answers the
+      // next dialog, so a script may add each answer just before it opens the dialog.
+      if (!std::getline(in, line))
+        return std::vector<std::filesystem::path>{};
     }
     ++taken_;
     if (!line.empty() && line.back() == '\r')

@@ -102,6 +102,13 @@ TEST(FileDialog, TheScriptAnswersLineByLineAndLogsEachDialog) {
   EXPECT_EQ(backend->show(several).value(), (Paths{"/a b/x.pdf", "/c.pdf", "/d.png"}));
   EXPECT_EQ(backend->show(save).value(), Paths{"/first"});  // one path for a single choice
   EXPECT_EQ(backend->show(open).value(), Paths{});            // the end of the script cancels
+  // ... and uses up no line: an answer added afterwards goes to the next dialog.
+  {
+    std::ofstream more(script, std::ios::app);
+    more << "/later.pdf\n";
+  }
+  EXPECT_EQ(backend->show(open).value(), Paths{"/later.pdf"});
+  EXPECT_EQ(backend->show(open).value(), Paths{});
 
   std::ifstream in(log);
   std::vector<json::Value> lines;
@@ -110,7 +117,7 @@ TEST(FileDialog, TheScriptAnswersLineByLineAndLogsEachDialog) {
     ASSERT_TRUE(v) << line;
     lines.push_back(*v);
   }
-  ASSERT_EQ(lines.size(), 5u);
+  ASSERT_EQ(lines.size(), 7u);
   EXPECT_EQ(*lines[0].find("kind")->string(), "open_file");
   EXPECT_EQ(*lines[0].find("title")->string(), "Pick");
   const auto& filter = lines[0].find("filters")->array()->at(0);

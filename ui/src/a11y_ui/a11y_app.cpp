@@ -6,6 +6,7 @@
 #include "folvex/ui/a11y_ui/a11y_ui.h"
 #include "folvex/ui/app.h"
 #include "folvex/ui/canvas/doc_view.h"
+#include "folvex/ui/dialogs/dialogs.h"
 
 namespace folvex_ui {
 
@@ -14,6 +15,25 @@ namespace {
 const folvex_engine::Document* a11y_active_record(const FolvexApp& app) {
   if (!app.active_view || *app.active_view >= app.views.size()) return nullptr;
   return app.session.find(app.views[*app.active_view].doc);
+}
+
+// The fix's document information and initial view written into the Document Properties drafts,
+// where the user sees them before OK.
+void offer_in_properties(FolvexApp& app, const folvex_engine::Edit& fix) {
+  dialogs::prepare_props_drafts(app);
+  const auto take = [&](const folvex_engine::Edit& part) {
+    if (const auto* info = std::get_if<folvex_engine::edits::SetDocumentInfo>(&part.value)) {
+      if (!app.info_draft) return;
+      for (std::size_t i = 0; i < dialogs::info_keys.size(); ++i)
+        if (dialogs::info_keys[i] == info->key) app.info_draft->texts[i] = info->value;
+    } else if (const auto* view = std::get_if<folvex_engine::edits::SetInitialView>(&part.value)) {
+      if (app.view_draft) app.view_draft->view = view->view;
+    }
+  };
+  if (const auto* batch = std::get_if<folvex_engine::edits::Batch>(&fix.value))
+    for (const folvex_engine::Edit& part : batch->edits) take(part);
+  else
+    take(fix);
 }
 
 }  // namespace
@@ -73,6 +93,7 @@ void carry_out(FolvexApp& app, const A11yAction& action) {
       if (!record) return;
       if (action.rule == folvex_a11y::Rule::PrimaryLanguage) {
         app.dialog = Dialog::properties(PropsTab::Advanced);
+        app.a11y.fix_awaiting = std::pair{record->id.value, action.rule};
         return;
       }
       auto edit = record->accessibility_fix(action.rule, std::nullopt);
@@ -80,10 +101,16 @@ void carry_out(FolvexApp& app, const A11yAction& action) {
         app.notify_error(edit.error());
         return;
       }
-      if (!app.apply_edit(std::move(*edit))) return;
-      app.run_accessibility_check();
-      if (action.rule == folvex_a11y::Rule::Title)
+      if (action.rule == folvex_a11y::Rule::Title) {
+        // The title is offered for review in the dialog; it is set by the dialog's OK.
         app.dialog = Dialog::properties(PropsTab::Description);
+        offer_in_properties(app, *edit);
+        app.a11y.fix_awaiting = std::pair{record->id.value, action.rule};
+        return;
+      }
+      if (!app.apply_edit(std::move(*edit))) return;
+      app.a11y.fixed = action.rule;
+      app.run_accessibility_check();
       return;
     }
     case K::Skip:
@@ -104,6 +131,15 @@ void carry_out(FolvexApp& app, const A11yAction& action) {
       if (canvas::DocView* view = app.active()) view->go_to_page(action.page);
       return;
   }
+}
+
+void properties_closed(FolvexApp& app, bool changed) {
+  const auto awaiting = std::exchange(app.a11y.fix_awaiting, std::nullopt);
+  if (!awaiting || !changed) return;
+  const folvex_engine::Document* record = a11y_active_record(app);
+  if (!record || record->id.value != awaiting->first) return;
+  app.a11y.fixed = awaiting->second;
+  app.run_accessibility_check();
 }
 
 }  // namespace folvex_ui::a11y_ui

@@ -115,7 +115,18 @@ bool FolvexApp::poll_accessibility_check() {
   a11y.results = std::move(results);
   a11y.doc = job->doc;
   panels.right = RightPanel::Accessibility;
-  toast = Toast{a11y_ui::check_notice(n), 0};
+  std::string notice = a11y_ui::check_notice(n);
+  // After a fix the notice names that rule's status first.
+  if (const auto fixed = std::exchange(a11y.fixed, std::nullopt))
+    for (const auto& r : *a11y.results)
+      if (r.rule == *fixed) {
+        notice = i18n::fmt(i18n::t("{rule} - {status}"),
+                           {{"rule", i18n::t(folvex_a11y::name(r.rule))},
+                            {"status", i18n::t(folvex_a11y::display_label(r.status))}}) +
+                 ". " + notice;
+        break;
+      }
+  toast = Toast{std::move(notice), 0};
   if (job->then_report || a11y_options.report) show_accessibility_report();
   return false;
 }

@@ -17,6 +17,13 @@ void optimize(FolvexApp& app, Call&) { app.dialog = Dialog::plain(K::Optimize); 
 
 void reduce(FolvexApp& app, Call&) { app.reduce_file_size(); }
 
+// The Space Audit of the active document, as the optimizer's own button shows it; its OK leads
+// on to the optimizer.
+void audit(FolvexApp& app, Call&) {
+  app.audit_active();
+  app.dialog = Dialog::plain(K::AuditSpace);
+}
+
 void office(FolvexApp& app, Call& call) {
   using F = folvex_engine::OfficeFormat;
   app.export_office_dialog(call.id == "export.html"  ? F::Html
@@ -48,6 +55,7 @@ constexpr Row rows[] = {
     {"export.rtf", office},
     {"optimize.reduce", reduce},
     {"optimize.advanced", optimize},
+    {"optimize.audit", audit},
     {"standards.pdfa", pdfa},
     {"doc.compare", compare},
     {"actions.wizard", wizard},

@@ -62,8 +62,13 @@ void add_field(FolvexApp& app, Call& call) {
   // The field focus goes; what was typed into it is kept as an edit rather than lost.
   if (app.active() && app.active()->form.focus) app.commit_form_typing();
   app.typing_refused = false;  // the tool is chosen all the same; the refusal shows on its own
-  const std::string what = i18n::in_sentence(i18n::t(prepare::label(*tool)));
-  app.notify_fmt("Click on the page to add a {tool}, or drag to set its size", {{"tool", what}});
+  const std::string_view english = prepare::label(*tool);
+  const std::string what = i18n::in_sentence(i18n::t(english));
+  // The English article follows the English name ("an image field"); a translation has its own.
+  const bool vowel = !english.empty() && std::string_view("AEIOUaeiou").find(english[0]) != std::string_view::npos;
+  app.notify_fmt(vowel ? "Click on the page to add an {tool}, or drag to set its size"
+                       : "Click on the page to add a {tool}, or drag to set its size",
+                 {{"tool", what}});
 }
 
 void field_properties(FolvexApp& app, Call&) {

@@ -17,6 +17,7 @@
 #include "folvex/ui/app.h"
 #include "folvex/ui/base/batch_priority.h"
 #include "folvex/ui/files/names.h"
+#include "kept_signatures.h"
 
 namespace folvex_ui {
 
@@ -43,8 +44,29 @@ struct FileOutcome {
   // buffer of the whole file.
   std::shared_ptr<const void> keep;
   std::vector<std::span<const std::uint8_t>> pieces;
-  std::vector<std::string> refused;  // the log lines of the edits that were not applied
+  std::vector<std::string> refused;  // "{step}: {why}" of each step that was not applied
+  bool any_applied = false;          // whether a step was carried out at all
 };
+
+// The steps that a signed document refuses outright, before anything is changed.
+bool refused_as_signed(const folvex_engine::EditError& e) {
+  using Kind = folvex_engine::EditError::Kind;
+  return e.kind == Kind::SignedRewrite || e.kind == Kind::SignedDocument;
+}
+
+// Undoes the changes a step made, back to the undo depth it started at.
+void take_back(folvex_engine::Session& session, folvex_engine::DocId doc, std::size_t depth) {
+  while (true) {
+    const folvex_engine::Document* record = session.find(doc);
+    if (!record || !record->editor || record->editor->undo.size() <= depth) return;
+    if (!session.undo(doc)) return;
+  }
+}
+
+std::size_t undo_depth(const folvex_engine::Session& session, folvex_engine::DocId doc) {
+  const folvex_engine::Document* record = session.find(doc);
+  return record && record->editor ? record->editor->undo.size() : 0;
+}
 
 // The steps over one file's bytes in a session of its own; the bytes to write or the message.
 std::expected<FileOutcome, std::string> run_steps(const Action& action, const std::string& name,
@@ -60,15 +82,36 @@ std::expected<FileOutcome, std::string> run_steps(const Action& action, const st
     return std::unexpected(*record->read_only_reason);
   FileOutcome outcome;
   std::vector<std::string> log;
+  // A step whose change the file's signatures or certification do not permit is taken back:
+  // the program's own validation judges every signature after each step.
+  const std::vector<SignatureVerdict> signed_at_open = signed_verdicts(session, doc);
+  const std::string invalidates =
+      fmt::format("{}", i18n::t("it would invalidate the document's signatures"));
   for (const Step& step : action.steps) {
     const std::size_t before = log.size();
+    const std::size_t depth = undo_depth(session, doc);
     auto applied = folvex_engine::actions::apply_step(session, doc, step, log);
+    if (!applied && !signed_at_open.empty() && refused_as_signed(applied.error())) {
+      outcome.refused.push_back(fmt::format("{}: {}", label(step.kind), invalidates));
+      continue;
+    }
     if (!applied)
       return std::unexpected(fmt::format("{}: {}", label(step.kind), applied.error().message()));
     if (*applied) doc = **applied;
-    if (edit_step(step.kind) && log.size() > before && log.back() != label(step.kind))
+    if (edit_step(step.kind) && log.size() > before && log.back() != label(step.kind)) {
       outcome.refused.push_back(log.back());
+      continue;
+    }
+    if (!signed_at_open.empty() &&
+        signatures_broken(signed_at_open, signed_verdicts(session, doc))) {
+      take_back(session, doc, depth);
+      outcome.refused.push_back(fmt::format("{}: {}", label(step.kind), invalidates));
+      continue;
+    }
+    outcome.any_applied = true;
   }
+  // Nothing was applied: no result is written for the file.
+  if (!outcome.any_applied) return outcome;
   const folvex_engine::Document* record = session.find(doc);
   if (!record) return std::unexpected(std::string("the document was lost"));
   // A signed file keeps its signatures valid only through an incremental update.
@@ -136,6 +179,9 @@ void run(RunJob job) {
           fail(outcome.error());
           continue;
         }
+        for (const std::string& note : outcome->refused)
+          not_applied.push_back(fmt::format("{}: {}", name, note));
+        if (!outcome->any_applied) continue;
         // The session is gone by now: only the input and the pieces made of it are held.
         auto written =
             folvex_platform::files::write_new_file(job.folder.string(), name, outcome->pieces);
@@ -143,9 +189,8 @@ void run(RunJob job) {
           fail(written.error().text);
           continue;
         }
-        ++done;
-        for (const std::string& note : outcome->refused)
-          not_applied.push_back(fmt::format("{}: {}", name, note));
+        // A file that left a step out is written with the others but is not done.
+        if (outcome->refused.empty()) ++done;
       } catch (const std::exception& e) {
         // A step that threw ends its file only; the report is still stored.
         fail(e.what());

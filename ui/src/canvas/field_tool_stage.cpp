@@ -32,7 +32,9 @@ void field_tool_stage(DocView& view, prepare::FieldTool tool, forms_ui::Fields f
   if (in.hovered && in.pointer && xf.rect.contains(*in.pointer)) out.cursor = PageCursor::Crosshair;
   if (in.clicked && in.pointer && xf.rect.contains(*in.pointer)) {
     const auto top_left = prepare::to_user(xf, summary.pages, p, *in.pointer);
-    edit = add_field_edit(view, tool, fields, p, prepare::click_rect(tool, top_left));
+    if (p >= summary.pages.size()) return;
+    edit = add_field_edit(view, tool, fields, p,
+                          prepare::click_rect(tool, top_left, summary.pages[p].bounds));
     return;
   }
   if (in.drag_started && in.press_origin && xf.rect.contains(*in.press_origin)) {

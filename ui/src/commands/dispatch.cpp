@@ -58,7 +58,11 @@ std::string refusal_text(const FolvexApp& app, const engine_commands::CommandSpe
     case Rule::FillForm:
       return tab ? "This document has no form fields you can fill in" : open_first;
     case Rule::Comments: return tab ? "This document has no comments to flatten" : open_first;
-    case Rule::FormEdit: return tab ? "This document has no form fields to flatten" : open_first;
+    case Rule::FormEdit:
+      // Only flattening is about flattening: exporting, importing or ordering fields is not.
+      if (!tab) return open_first;
+      return spec.id == "form.flatten" ? "This document has no form fields to flatten"
+                                       : "This document has no form fields";
     case Rule::Redactions:
       return tab ? "There are no redaction marks (mark text, areas or pages first)" : open_first;
     case Rule::Secure:

@@ -4,11 +4,13 @@
 #include <cmath>
 
 #include <fmt/format.h>
+#include <imgui.h>
 
 #include "folvex/engine/commands.h"
 #include "folvex/platform/window_frame.h"
 #include "folvex/ui/app.h"
 #include "folvex/ui/canvas/doc_view.h"
+#include "folvex/ui/commands/commands.h"
 #include "folvex/ui/control/control_channel.h"
 #include "folvex/ui/docking/workspace.h"
 #include "control/control_params.h"
@@ -324,7 +326,11 @@ class AppHost final : public Host {
           {"menu", spec.menu ? json::Value(*spec.menu) : json::Value(nullptr)},
           {"reason", refused ? json::Value(*refused) : json::Value(nullptr)},
           {"shortcut",
-           spec.shortcut ? json::Value(spec.shortcut->label(true)) : json::Value(nullptr)}}));
+           // As the menus name it: Ctrl+S here, the symbols only where the window acts as on macOS.
+           spec.shortcut
+               ? json::Value(folvex_ui::commands::shortcut_label(ImGui::GetCurrentContext(),
+                                                                    *spec.shortcut))
+               : json::Value(nullptr)}}));
     }
     entries.push_back(json::Value(json::Object{
         {"enabled", json::Value(true)},

@@ -175,10 +175,12 @@ void carry_out(FolvexApp& app, const Dialog& drawn, DialogOutcome& out, bool ask
   if (out.number_pages_edit && out.confirm.number_pages)
     app.apply_edit(std::move(*out.number_pages_edit));
   if (out.split_chosen) app.split_active(*out.split_chosen);
+  bool properties_changed = false;
   if (out.confirm.properties) {
     std::optional<std::vector<folvex_engine::Edit>> edits = draft_changes(app);
     if (edits && !edits->empty())
-      app.apply_edit(folvex_engine::edits::Batch{"Change document properties", std::move(*edits)});
+      properties_changed = app.apply_edit(
+          folvex_engine::edits::Batch{"Change document properties", std::move(*edits)});
   }
   // 16. The export: the job from the active document, then its folder.
   if (out.confirm.export_files && drawn.kind == Dialog::Kind::Export)
@@ -190,6 +192,8 @@ void carry_out(FolvexApp& app, const Dialog& drawn, DialogOutcome& out, bool ask
   // 20. The closing rule; a dialog that stays keeps the value its body chose.
   if (closes(out, asked)) {
     if (drawn.kind == Dialog::Kind::Sign) app.sign_draft.reset();
+    // An accessibility fix shown in Document Properties is checked again once OK applied it.
+    if (drawn.kind == Dialog::Kind::Properties) a11y_ui::properties_closed(app, properties_changed);
     app.dialog.reset();
     app.info_draft.reset();
     app.view_draft.reset();

@@ -37,7 +37,8 @@ std::string_view kind_icon(ri::FieldKind kind) {
   case ri::FieldKind::Radio:
     return "circle";
   case ri::FieldKind::PushButton:
-    return "square";
+    // A button's own shape: the empty square reads as a check box.
+    return "rectangle-horizontal";
   case ri::FieldKind::Combo:
     return "chevron-down";
   case ri::FieldKind::List:

@@ -329,16 +329,22 @@ TEST(A11yFix, TitleAndTabOrderAreOneUndoStepEachAndSaved) {
   ASSERT_EQ(record->editor->undo.size(), 1u);
   EXPECT_EQ(record->editor->undo.back().label, "Set tab order");
   if (status(Rule::Title) == Status::Failed) {
+    // The fix is offered in Document Properties: nothing changes and nothing passes before OK.
     au::carry_out(ui.h.app, {au::A11yAction::Kind::Fix, Rule::Title, 0});
     checked(ui);
-  checked(ui);
-    EXPECT_EQ(status(Rule::Title), Status::Passed);
-    record = ui.h.app.session.find(ui.h.app.active()->doc);
-    EXPECT_EQ(record->editor->undo.back().label, "Set document title");
     ASSERT_TRUE(ui.h.app.dialog);
     EXPECT_EQ(ui.h.app.dialog->kind, folvex_ui::Dialog::Kind::Properties);
     EXPECT_EQ(ui.h.app.dialog->props, folvex_ui::PropsTab::Description);
-    ui.h.app.dialog.reset();
+    EXPECT_EQ(status(Rule::Title), Status::Failed);
+    EXPECT_EQ(ui.h.app.session.find(ui.h.app.active()->doc)->editor->undo.size(), 1u);
+    ui.click("OK");
+    checked(ui);
+    EXPECT_FALSE(ui.h.app.dialog);
+    EXPECT_EQ(status(Rule::Title), Status::Passed);
+    EXPECT_TRUE(toast_text(ui.h.app).starts_with("Title - Passed. The checker found"))
+        << toast_text(ui.h.app);
+    record = ui.h.app.session.find(ui.h.app.active()->doc);
+    EXPECT_EQ(record->editor->undo.size(), 2u);
   }
   const auto saved = ui.dir / "saved.pdf";
   ASSERT_TRUE(ui.h.app.save_doc_to(ui.h.app.active()->doc, saved.string())) << toast_text(ui.h.app);
@@ -349,10 +355,15 @@ TEST(A11yFix, TitleAndTabOrderAreOneUndoStepEachAndSaved) {
   const auto info = folvex_testing::run_tool({"pdfinfo", saved.string()});
   EXPECT_NE(info.output.find("Title:"), std::string::npos) << info.output;
 
-  // "Primary language" opens the properties on Advanced, with no edit.
+  // "Primary language" opens the properties on Advanced, with no edit; closing them unchanged
+  // runs no check.
   au::carry_out(ui.h.app, {au::A11yAction::Kind::Fix, Rule::PrimaryLanguage, 0});
   ASSERT_TRUE(ui.h.app.dialog);
   EXPECT_EQ(ui.h.app.dialog->props, folvex_ui::PropsTab::Advanced);
+  ui.h.app.toast.reset();
+  au::properties_closed(ui.h.app, false);  // closed with nothing changed
+  EXPECT_FALSE(ui.h.app.a11y.job);
+  EXPECT_FALSE(ui.h.app.a11y.fix_awaiting);
 }
 
 TEST(A11yFix, TitleOfAnUntitledFileComesFromItsName) {
@@ -362,6 +373,8 @@ TEST(A11yFix, TitleOfAnUntitledFileComesFromItsName) {
   ui.h.app.run_accessibility_check();
   checked(ui);
   au::carry_out(ui.h.app, {au::A11yAction::Kind::Fix, Rule::Title, 0});
+  checked(ui);
+  ui.click("OK");
   checked(ui);
   const auto saved = ui.dir / "saved.pdf";
   ASSERT_TRUE(ui.h.app.save_doc_to(ui.h.app.active()->doc, saved.string()));

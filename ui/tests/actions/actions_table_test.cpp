@@ -53,7 +53,7 @@ Want N(std::string notice) { return W().n(std::move(notice)); }
 Want C(std::string tool) { return W().t(std::move(tool)).p("Comments"); }
 Want F(std::string field, std::string what) {
   return W().t("field-" + field).left("Tool(\"form\")").n(
-      "Click on the page to add a " + what + ", or drag to set its size");
+      "Click on the page to add " + what + ", or drag to set its size");
 }
 const std::optional<Want> refused;
 
@@ -183,15 +183,15 @@ std::vector<Case> table() {
       {"protect.remove_hidden", refused, D("RemoveHidden")},
       {"redact.sanitize", refused, D("Sanitize")},
       {"form.field.properties", refused, refused},
-      {"form.add.text", refused, F("text", "text field")},
-      {"form.add.checkbox", refused, F("checkbox", "checkbox")},
-      {"form.add.radio", refused, F("radio", "radio button")},
-      {"form.add.combo", refused, F("combo", "drop-down list")},
-      {"form.add.list", refused, F("list", "list box")},
-      {"form.add.button", refused, F("button", "button")},
-      {"form.add.image", refused, F("image", "image field")},
-      {"form.add.date", refused, F("date", "date field")},
-      {"form.add.signature", refused, F("signature", "digital signature")},
+      {"form.add.text", refused, F("text", "a text field")},
+      {"form.add.checkbox", refused, F("checkbox", "a checkbox")},
+      {"form.add.radio", refused, F("radio", "a radio button")},
+      {"form.add.combo", refused, F("combo", "a drop-down list")},
+      {"form.add.list", refused, F("list", "a list box")},
+      {"form.add.button", refused, F("button", "a button")},
+      {"form.add.image", refused, F("image", "an image field")},
+      {"form.add.date", refused, F("date", "a date field")},
+      {"form.add.signature", refused, F("signature", "a digital signature")},
       {"sign.digital", refused, W().t("sign").n(sign_area)},
       {"sign.certify", refused, W().t("certify").n(sign_area)},
       {"sign.certify_invisible", refused, D("Sign")},
@@ -212,6 +212,7 @@ std::vector<Case> table() {
       {"export.image", refused, D("Export")},
       {"optimize.reduce", refused, W()},
       {"optimize.advanced", refused, D("Optimize")},
+      {"optimize.audit", refused, D("AuditSpace")},
       {"export.text", refused, D("Export")},
       {"export.docx", refused, W()},
       {"export.html", refused, W()},

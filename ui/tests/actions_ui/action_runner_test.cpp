@@ -175,7 +175,7 @@ TEST(ActionRunner, EachFailureIsNamedAndTheOthersAreStillDone) {
             "password");
 }
 
-TEST(ActionRunner, ARefusedEditIsReportedAndTheFileStillWritten) {
+TEST(ActionRunner, AFileThatAllowsNoStepIsNeitherDoneNorWritten) {
   folvex_testing::TempDir dir;
   // Owner password with no modification allowed: the watermark edit is refused.
   const fs::path input = dir / "closed.pdf";
@@ -189,16 +189,16 @@ TEST(ActionRunner, ARefusedEditIsReportedAndTheFileStillWritten) {
   ASSERT_EQ(confidential.name, "Mark as Confidential");
   const std::string report = run_over(confidential, {input}, dir / "out");
   EXPECT_EQ(report,
-            "Mark as Confidential: 1 file done; not applied: closed.pdf: Add watermark: the "
+            "Mark as Confidential: 0 files done; not applied: closed.pdf: Add watermark: the "
             "document's security settings don't allow changes to the document; open it with the "
             "owner password to make this change");
-  // Written all the same, and unmarked.
-  ASSERT_TRUE(fs::exists(dir / "out" / "closed.pdf"));
-  EXPECT_EQ(text_of(dir / "out" / "closed.pdf", 1).find("CONFIDENTIAL"), std::string::npos);
+  // Every step left out: nothing is written for it.
+  EXPECT_TRUE(fs::is_empty(dir / "out"));
 }
 
-// A one-page file with an empty signature field, signed by a session.
-folvex_cos::bytes::SharedBuffer signed_file() {
+// A one-page file with an empty signature field, signed by a session: an approval signature,
+// or a certification at the given level.
+folvex_cos::bytes::SharedBuffer signed_file(std::uint8_t certification_level = 0) {
   const std::string pdf = folvex_testing::pdf_with_objects({
       {1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] >> >>"},
       {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
@@ -219,9 +219,27 @@ folvex_cos::bytes::SharedBuffer signed_file() {
   EXPECT_TRUE(opened);
   folvex_sign::pdf::SignOptions options;
   options.field = "Author";
+  options.certify = certification_level != 0;
+  options.certification_level = certification_level;
   auto made = signer.sign(*opened, id, options);
   EXPECT_TRUE(made) << made.error().message();
   return *made;
+}
+
+// What the program's own validation says of each signature of a written file.
+std::vector<std::string> verdicts_of(const fs::path& file) {
+  folvex_engine::Session reader;
+  const auto bytes = folvex_testing::read_file(file);
+  auto opened = reader.open("check.pdf", std::nullopt,
+                            std::make_shared<const folvex_cos::bytes::Buffer>(bytes.begin(), bytes.end()),
+                            std::nullopt);
+  EXPECT_TRUE(opened);
+  std::vector<std::string> out;
+  if (!opened) return out;
+  for (const auto& s : *reader.find_settled(*opened)->signatures)
+    if (s.is_signed)
+      out.push_back(s.status == folvex_sign::pdf::SignatureStatus::Invalid ? "invalid" : "kept");
+  return out;
 }
 
 TEST(ActionRunner, ASignedInputIsWrittenAsAnUpdateAndAnUnsignedOneWhole) {
@@ -230,12 +248,66 @@ TEST(ActionRunner, ASignedInputIsWrittenAsAnUpdateAndAnUnsignedOneWhole) {
   folvex_testing::write_file(dir / "signed.pdf", std::string(bytes->begin(), bytes->end()));
   const fs::path plain = copy_of_minimal(dir, "plain.pdf");
   fs::create_directories(dir / "out");
-  const Action numbers = folvex_engine::actions::builtin()[2];
-  EXPECT_EQ(run_over(numbers, {dir / "signed.pdf", plain}, dir / "out"), "Add Page Numbers: 2 files done");
+  const Action titled{"Title", "", {{K::SetTitle, "Quarterly"}}, false};
+  EXPECT_EQ(run_over(titled, {dir / "signed.pdf", plain}, dir / "out"), "Title: 2 files done");
   EXPECT_TRUE(starts_with_bytes_of(dir / "out" / "signed.pdf", dir / "signed.pdf"));
   expect_clean(dir / "out" / "signed.pdf");
+  EXPECT_EQ(verdicts_of(dir / "out" / "signed.pdf"), std::vector<std::string>{"kept"});
   EXPECT_FALSE(starts_with_bytes_of(dir / "out" / "plain.pdf", plain));
   expect_clean(dir / "out" / "plain.pdf");
+}
+
+// Signed, certified and restricted files beside a plain one: the steps that would break a
+// signature are left out and named, only the plain file is done, and every signature written
+// stays valid for pdfsig and for the program's own validation.
+TEST(ActionRunner, StepsThatWouldInvalidateSignaturesAreNotApplied) {
+  ASSERT_TRUE(folvex_testing::require_tool("pdfsig"));
+  folvex_testing::TempDir dir;
+  const fs::path plain = copy_of_minimal(dir, "plain.pdf");
+  for (const auto& [name, level] : {std::pair{"approval.pdf", 0}, std::pair{"certified.pdf", 2}}) {
+    const auto bytes = signed_file(static_cast<std::uint8_t>(level));
+    folvex_testing::write_file(dir / name, std::string(bytes->begin(), bytes->end()));
+  }
+  const fs::path restricted = dir / "restricted.pdf";
+  ASSERT_EQ(folvex_testing::run_tool({"qpdf", "--encrypt", "", "owner", "256", "--modify=none",
+                                      "--", corpus_file("minimal-1.pdf").string(),
+                                      restricted.string()},
+                                     true)
+                .exit_code,
+            0);
+  fs::create_directories(dir / "out");
+  const Action action{"Stamp", "",
+                      {{K::AddWatermark, "DRAFT"}, {K::SetTitle, "Quarterly"}, {K::AddHeader, "Head"}},
+                      false};
+  const std::string invalidates = "it would invalidate the document's signatures";
+  const std::string report = run_over(
+      action, {plain, dir / "approval.pdf", dir / "certified.pdf", restricted}, dir / "out");
+  const std::string refused_restricted =
+      "the document's security settings don't allow changes to the document; open it with the "
+      "owner password to make this change";
+  EXPECT_EQ(report,
+            "Stamp: 1 file done; not applied: approval.pdf: Add watermark: " + invalidates +
+                "; approval.pdf: Add header: " + invalidates + "; certified.pdf: Add watermark: " +
+                invalidates + "; certified.pdf: Add header: " + invalidates +
+                "; restricted.pdf: Add watermark: " + refused_restricted +
+                "; restricted.pdf: Set document title: " + refused_restricted +
+                "; restricted.pdf: Add header: " + refused_restricted);
+  EXPECT_NE(text_of(dir / "out" / "plain.pdf", 1).find("Head"), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir / "out" / "restricted.pdf"));
+  for (const char* name : {"approval.pdf", "certified.pdf"}) {
+    SCOPED_TRACE(name);
+    const fs::path out = dir / "out" / name;
+    ASSERT_TRUE(fs::exists(out));
+    EXPECT_TRUE(starts_with_bytes_of(out, dir / name));
+    // The step the signatures permit was carried out; the page is as signed.
+    const auto info = folvex_testing::run_tool({"pdfinfo", out.string()});
+    EXPECT_NE(info.output.find("Quarterly"), std::string::npos) << info.output;
+    EXPECT_EQ(text_of(out, 1), "");
+    const auto sig = folvex_testing::run_tool({"pdfsig", out.string()});
+    EXPECT_NE(sig.output.find("Signature Validation: Signature is Valid."), std::string::npos)
+        << sig.output;
+    EXPECT_EQ(verdicts_of(out), std::vector<std::string>{"kept"});
+  }
 }
 
 TEST(ActionRunner, TheWindowAsksForTheFilesThenTheFolderAndShowsTheReport) {

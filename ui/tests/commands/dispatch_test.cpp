@@ -109,7 +109,9 @@ TEST(Dispatch, RefusalsOfADocumentTab) {
   const std::pair<const char*, const char*> refused[] = {
       {"view.layout.cover", "Switch to two-page view first to show the cover page"},
       {"protect.remove", "This document isn't password-protected"},
-      {"form.import_data", "This document has no form fields to flatten"},
+      {"form.import_data", "This document has no form fields"},
+      {"form.export_data", "This document has no form fields"},
+      {"form.flatten", "This document has no form fields to flatten"},
       {"edit.watermark.remove", "This document has no watermark to change"},
       {"redact.apply", "There are no redaction marks (mark text, areas or pages first)"},
   };

@@ -196,14 +196,23 @@ class Accessibility(unittest.TestCase):
         self.start_checking()
         wait_for_widget(self.c, "Title - Failed", "Button")  # a title, but not shown as one
 
-        # Fix on the title: one step, a check that passes it, and Properties on Description.
+        # Fix on the title: Properties on Description, and the rule still failed while they
+        # show; Escape changes nothing, OK sets the title in one step and checks again.
         self.choose_from_row_menu("Title - Failed", "Fix")
         wait_until(lambda: self.state()["dialog"] == "Properties(Description)",
                    waiting_for="Properties on Description")
-        wait_for_widget(self.c, "Title - Passed", "Button")
+        self.assertTrue(self.c.find("Title - Failed", "Button"))
         self.c.call("ui.key", {"key": "Escape"})
         wait_until(lambda: self.state()["dialog"] is None, waiting_for="Properties to close")
-        self.undo_step("Set document title")
+        wait_for_widget(self.c, "Title - Failed", "Button")
+        self.choose_from_row_menu("Title - Failed", "Fix")
+        wait_until(lambda: self.state()["dialog"] == "Properties(Description)",
+                   waiting_for="Properties on Description")
+        self.c.click_widget("OK", "Button")
+        wait_for_widget(self.c, "Title - Passed", "Button")
+        wait_until(lambda: (self.state()["notice"] or "").startswith("Title - Passed. "),
+                   waiting_for="the notice of the fix")
+        self.undo_step("Change document properties")
 
         # Fix on the language asks for it: Properties on Advanced, nothing changed yet.
         self.choose_from_row_menu("Primary language - Failed", "Fix")

@@ -174,7 +174,7 @@ class Methods(WithProgram):
 
     def test_commands_and_their_refusals(self):
         commands = self.c.call("ui.commands")["commands"]
-        self.assertEqual(len(commands), 187)
+        self.assertEqual(len(commands), 188)
         self.assertEqual(commands[-1]["id"], "ui.dock")
         self.assertIn("params", commands[-1])
         self.assertTrue(any(e["shortcut"] is None for e in commands))

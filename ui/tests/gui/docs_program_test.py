@@ -14,11 +14,12 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from folvex_control import ProgramDisplay, Session, run, test_env, wait_until  # noqa: E402
 from folvex_control import worded_pages  # noqa: E402
 
-DISPLAY = ProgramDisplay(tools=("qpdf",))
+DISPLAY = ProgramDisplay(tools=("qpdf", "pdftotext"))
 setUpModule, tearDownModule = DISPLAY.set_up, DISPLAY.tear_down
 DOCS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "docs")
 PAGE = os.path.join(DOCS, "automation.md")
 EXAMPLE = os.path.join(DOCS, "examples", "add_comment.py")
+DIALOGS_EXAMPLE = os.path.join(DOCS, "examples", "answer_dialogs.py")
 # Answered although the unknown-method text does not list them.
 UNLISTED = {"ui.dock", "ui.dock.reset"}
 
@@ -173,6 +174,23 @@ class Example(unittest.TestCase):
             notes = [o["value"] for o in objects.values()
                      if isinstance(o.get("value"), dict) and o["value"].get("/Subtype") == "/Text"]
             self.assertEqual([n.get("/Contents") for n in notes], ["u:Checked by the docs test"])
+
+    def test_the_dialog_example_opens_and_saves_through_answered_dialogs(self):
+        with tempfile.TemporaryDirectory(prefix="folvex-docs-dialogs-") as folder:
+            home = os.path.join(folder, "home")
+            os.makedirs(home)
+            source = os.path.join(folder, "two.pdf")
+            worded_pages(source, ["First", "Second"])
+            target = os.path.join(folder, "copy.pdf")
+            done = run([sys.executable, DIALOGS_EXAMPLE, os.path.abspath(DISPLAY.program()),
+                        source, target], env=test_env(home, DISPLAY.xvfb.display))
+            self.assertEqual(done.returncode, 0, done.stderr.decode())
+            # The cancelled Save As wrote nothing; the answered one wrote the copy.
+            self.assertEqual(done.stdout.decode().split(), ["open_file", "save_file", "save_file"])
+            self.assertEqual(os.listdir(folder).count("copy.pdf"), 1)
+            self.assertEqual(subprocess.run(["pdftotext", target, "-"], capture_output=True,
+                                            text=True, check=True).stdout.split(),
+                             ["First", "Second"])
 
 
 if __name__ == "__main__":

@@ -66,8 +66,36 @@ TEST(FieldTools, ARadioButtonJoinsTheSelectedGroupWithTheFirstFreeChoice) {
 }
 
 TEST(FieldTools, AClickPlacesTheDefaultWidgetBelowAndRightOfThePoint) {
-  EXPECT_EQ(pr::click_rect(FieldTool::Signature, {100, 700}), (pr::UserRect{100, 664, 280, 700}));
-  EXPECT_EQ(pr::click_rect(FieldTool::Checkbox, {0, 14}), (pr::UserRect{0, 0, 14, 14}));
+  const std::array<float, 4> letter_box{0, 0, 612, 792};
+  EXPECT_EQ(pr::click_rect(FieldTool::Signature, {100, 700}, letter_box),
+            (pr::UserRect{100, 664, 280, 700}));
+  EXPECT_EQ(pr::click_rect(FieldTool::Checkbox, {0, 14}, letter_box), (pr::UserRect{0, 0, 14, 14}));
+}
+
+TEST(FieldTools, ANewWidgetNearAnEdgeIsMovedInsideTheCropBox) {
+  // A crop box that does not start at the origin; the signature's default is 180 × 36.
+  const std::array<float, 4> crop{36, 18, 576, 774};
+  struct Case {
+    FieldTool tool;
+    std::array<double, 2> top_left;
+    pr::UserRect want;
+  };
+  const Case cases[] = {
+      // 130 points from the right edge: pushed left, its size kept.
+      {FieldTool::Signature, {446, 400}, {396, 364, 576, 400}},
+      // Past the left and bottom edges together.
+      {FieldTool::Signature, {10, 30}, {36, 18, 216, 54}},
+      // Above the top edge.
+      {FieldTool::Signature, {200, 790}, {200, 738, 380, 774}},
+      // Inside already: unchanged.
+      {FieldTool::Checkbox, {300, 300}, {300, 286, 314, 300}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(pr::click_rect(c.tool, c.top_left, crop), c.want) << c.top_left[0] << "," << c.top_left[1];
+  // A box smaller than the widget: shrunk to the box along that axis.
+  EXPECT_EQ(pr::click_rect(FieldTool::Signature, {0, 100}, {0, 0, 100, 200}),
+            (pr::UserRect{0, 64, 100, 100}));
+  EXPECT_EQ(pr::kept_inside({-5, -5, 50, 50}, {0, 0, 20, 20}), (pr::UserRect{0, 0, 20, 20}));
 }
 
 folvex_render::inspect::PageInfo letter() {

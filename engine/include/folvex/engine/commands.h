@@ -124,7 +124,7 @@ struct CommandSpec {
   bool while_typing; // the shortcut also fires while a text field has keyboard focus
 };
 
-constexpr std::size_t command_count = 186;
+constexpr std::size_t command_count = 187;
 
 // Every command, in the order in which menus list them and equal-rank shortcuts are matched.
 extern const std::array<CommandSpec, command_count> COMMANDS;

@@ -37,6 +37,11 @@ struct A11yState {
   std::set<folvex_a11y::Category> collapsed;
   std::set<folvex_a11y::Rule> expanded;
   std::optional<folvex_a11y::Rule> explained;
+  // The fix whose Document Properties dialog is open, with its document: nothing of it is applied
+  // until that dialog's OK changes the document, and only then is the check run again.
+  std::optional<std::pair<std::uint64_t, folvex_a11y::Rule>> fix_awaiting;
+  // The rule the next check's notice names first: the fix just applied.
+  std::optional<folvex_a11y::Rule> fixed;
 };
 
 // What the checker runs with; kept for the run, never saved.
@@ -126,5 +131,8 @@ BodyFlags alt_body(FolvexApp& app, folvex_platform::window::Frame& frame,
 
 // After drawing: the tab's request carried out on the application.
 void carry_out(FolvexApp& app, const A11yAction& action);
+// The Document Properties dialog closed; `changed` when its OK applied a change. A fix that
+// waited for it is checked again then, and forgotten otherwise.
+void properties_closed(FolvexApp& app, bool changed);
 
 }  // namespace folvex_ui::a11y_ui

@@ -30,6 +30,7 @@ struct OverlayCx {
   std::string doc_id;  // makes the areas' names the document's own
   CalendarDay today;
   canvas::Rect canvas;  // the visible page area: the editor never asks for more
+  bool permitted = true;  // whether the document lets its fields be filled and pressed
 };
 
 struct OverlayOut {
