@@ -2,6 +2,7 @@
 // out, under one time budget for all the runs of an edit.
 #include "folvex/engine/js_runner.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include <fmt/format.h>
@@ -167,6 +168,17 @@ std::vector<std::vector<std::string>> take_resets(std::vector<folvex_js::Request
   return resets;
 }
 
+std::vector<std::string> first_told(std::vector<std::string> errors,
+                                    std::vector<std::string> &reported) {
+  std::vector<std::string> out;
+  for (std::string &error : errors)
+    if (std::ranges::find(reported, error) == reported.end()) {
+      reported.push_back(error);
+      out.push_back(std::move(error));
+    }
+  return out;
+}
+
 JsRunner::JsRunner(const folvex_cos::document::Document &doc, std::string file_name,
                    std::chrono::milliseconds budget)
     : doc_(doc.clone()), budget_(budget) {
@@ -222,6 +234,13 @@ JsRunner::run(folvex_forms::scripting::FieldEvent trigger, std::string_view scri
                        std::make_move_iterator(outcome.alerts.end()));
   output.console.insert(output.console.end(), std::make_move_iterator(outcome.console.begin()),
                         std::make_move_iterator(outcome.console.end()));
+  for (std::string &error : first_told(std::move(outcome.doc_errors), *reported_))
+    output.errors.push_back(std::move(error));
+  // A field's own scripts have no way to write the document's information: their writes are
+  // said to fail rather than dropped unseen.
+  if (!outcome.info_writes.empty() && !outcome.error)
+    outcome.error = fmt::format("this.info.{} can't be changed by a script",
+                                outcome.info_writes.front().first);
   std::optional<std::string> message;
   if (!outcome.rc && !outcome.alerts.empty())
     message = output.alerts.back();

@@ -109,6 +109,7 @@ std::expected<void, EditError> Session::apply(DocId id, Edit edit) {
       ctx.scripts = &no_scripts;
     } else {
       runner.emplace(copy, record->name);
+      runner->tell_once_with(record->doc_script_errors);
       ctx.scripts = &*runner;
     }
   }

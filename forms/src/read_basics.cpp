@@ -87,7 +87,9 @@ std::optional<std::string> script(const Document &doc, const Object &action) {
     auto data = stream->decoded_within(max_script_bytes);
     if (!data)
       return std::nullopt;
-    return folvex_cos::utf8::lossy(
+    // A script stream is a text string too: a UTF-16BE or UTF-8 byte-order mark says so, and
+    // read as UTF-8 a UTF-16 script would be nothing but syntax errors.
+    return folvex_cos::object::PdfString::text_of(
         std::string_view(reinterpret_cast<const char *>(data->data()), data->size()));
   }
   return std::nullopt;

@@ -19,8 +19,7 @@ TEST(ButtonScript, RecognisedScripts) {
   const Case cases[] = {
       {"this.print({bUI: true});", {ButtonAction::Named{"Print"}}},
       {"  print();", {ButtonAction::Named{"Print"}}},
-      {"x = 1;this.print(true)", {ButtonAction::Named{"Print"}}},
-      {"x = 1; this.print(true)", {ButtonAction::Named{"Print"}}},
+      {"this.print({bUI: true, cTitle: ')'}) ; ;", {ButtonAction::Named{"Print"}}},
       {R"(this.resetForm(["a", "b"]);)", {ButtonAction::ResetForm{{"a", "b"}, false}}},
       {"this.resetForm();", {ButtonAction::ResetForm{{}, false}}},
       {R"(resetForm("c"))", {ButtonAction::ResetForm{{"c"}, false}}},
@@ -34,10 +33,33 @@ TEST(ButtonScript, RecognisedScripts) {
       {"this.pageNum = 0;", {ButtonAction::Named{"FirstPage"}}},
       {"pageNum=0", {ButtonAction::JavaScript{"pageNum=0"}}},
       {"\n  var x = 1;\t", {ButtonAction::JavaScript{"var x = 1;"}}},
+      {"app.alert('Done');; ", {ButtonAction::Alert{"Done"}}},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.script);
     EXPECT_EQ(button_script(c.script), c.action);
+  }
+}
+
+// A script that does anything besides its one recognised call runs whole as JavaScript: taking
+// it for the call's shortcut would drop its other statements.
+TEST(ButtonScript, FurtherStatementsRunAsJavaScript) {
+  const std::string scripts[] = {
+      R"(getField("note").value = "Filled by the button"; app.alert("Done"))",
+      R"(app.alert("Done"); getField("note").value = "x";)",
+      "app.alert('a'); app.alert('b')",
+      "x = 1;this.print(true)",
+      "x = 1; this.print(true)",
+      "this.print(); x = 1",
+      "print() || x()",
+      "this.resetForm(); this.getField('a').value = 1",
+      "if (ok) this.resetForm()",
+      R"(app.launchURL("https://example.org/"); app.alert("sent"))",
+      "app.alert('a') + 1",
+  };
+  for (const auto &script : scripts) {
+    SCOPED_TRACE(script);
+    EXPECT_EQ(button_script(" " + script + "\n"), ButtonAction{ButtonAction::JavaScript{script}});
   }
 }
 

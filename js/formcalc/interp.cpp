@@ -151,8 +151,8 @@ std::uint64_t Interp::cost(const Val &v) const {
 Run<void> Interp::charge(std::uint64_t n) {
   const std::uint64_t before = steps;
   steps = steps > UINT64_MAX - n ? UINT64_MAX : steps + n;
-  if (steps > max_steps)
-    return std::unexpected(std::string("the script ran too long"));
+  if (steps > step_limit)
+    return std::unexpected(std::string(steps_text));
   if ((before >> 8) != (steps >> 8) && deadline && std::chrono::steady_clock::now() > *deadline)
     return std::unexpected(std::string("the script ran too long"));
   return {};

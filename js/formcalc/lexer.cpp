@@ -197,7 +197,7 @@ bool is_limit(std::string_view message) {
   static constexpr std::string_view limits[] = {
       "a list is too long", "a string is too long", "the script ran too long",
       "the script is nested too deeply", "functions are nested too deeply",
-      "the script looped too many times"};
+      "the script looped too many times", steps_text};
   for (std::string_view l : limits)
     if (l == message)
       return true;

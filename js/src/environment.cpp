@@ -206,10 +206,12 @@ void install_event(Ctx &ctx, const Event &event) {
   ctx.dup(-2);
   put_value("target");
   put_text("targetName", event.target ? *event.target : std::string());
-  for (const char *key : {"selStart", "selEnd", "commitKey"}) {
-    ctx.push_number(0);
-    put_value(key);
-  }
+  ctx.push_number(static_cast<double>(event.sel_start));
+  put_value("selStart");
+  ctx.push_number(static_cast<double>(event.sel_end));
+  put_value("selEnd");
+  ctx.push_number(0);
+  put_value("commitKey");
   for (const char *key : {"modifier", "shift"}) {
     ctx.push_bool(false);
     put_value(key);
@@ -250,6 +252,9 @@ void install_environment(Ctx &ctx, const Event &event) {
     ctx.push_text(value);
     ctx.def_value(-2, key, folvex_platform::duktape::all_attrs);
   }
+  // Kept, as the event object is, so that the run reads back what the scripts left in it.
+  ctx.dup(-1);
+  ctx.stash_put("info");
   ctx.def_value(-2, "info", fixed_name);
 
   install_app(ctx);

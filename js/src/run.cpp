@@ -2,6 +2,8 @@
 // environment, the document-level scripts, the event script, the read-back and the collection.
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "folvex/js/objects.h"
 #include "folvex/js/script_thread.h"
 
@@ -10,11 +12,11 @@ namespace {
 
 using folvex_platform::duktape::Failure;
 
-// What the protected part of a run reads and fills in.
+// What the protected parts of a run read and fill in.
 struct Work {
   std::string_view source;
   const Event &event;
-  const std::vector<std::string> &doc_scripts;
+  std::string_view doc_script;  // the document-level script being evaluated
   std::optional<std::string> result;
   bool rc = true;
   std::string value;
@@ -22,13 +24,15 @@ struct Work {
   bool read_back = false;
 };
 
-void run_scripts(Ctx &ctx, void *data) {
+void install(Ctx &ctx, void *data) { install_environment(ctx, static_cast<Work *>(data)->event); }
+
+void run_doc_script(Ctx &ctx, void *data) {
+  ctx.eval(static_cast<Work *>(data)->doc_script);
+  ctx.pop();
+}
+
+void run_event_script(Ctx &ctx, void *data) {
   Work &work = *static_cast<Work *>(data);
-  install_environment(ctx, work.event);
-  for (const std::string &script : work.doc_scripts) {
-    ctx.eval(script);
-    ctx.pop();
-  }
   ctx.eval(work.source);
   if (!ctx.is_undefined(-1))
     work.result = text(ctx, -1);
@@ -48,6 +52,66 @@ void run_scripts(Ctx &ctx, void *data) {
   work.value = std::move(value);
   work.change = std::move(change);
   work.read_back = true;
+}
+
+// What the info object holds after the scripts: every own property by its text conversion.
+struct InfoRead {
+  std::vector<std::pair<std::string, std::string>> entries;
+};
+
+void read_info(Ctx &ctx, void *data) {
+  auto &read = *static_cast<InfoRead *>(data);
+  ctx.stash_get("info");
+  for (std::string &key : ctx.own_keys(-1)) {
+    ctx.get_prop(-1, key);
+    std::string value = text(ctx, -1);
+    ctx.pop();
+    read.entries.emplace_back(std::move(key), std::move(value));
+  }
+  ctx.pop();
+}
+
+// The entries that differ from the document's: a script's write to info must reach the
+// document or be refused, never vanish with the run.
+std::vector<std::pair<std::string, std::optional<std::string>>>
+info_writes(const std::vector<std::pair<std::string, std::string>> &before,
+            const std::vector<std::pair<std::string, std::string>> &after) {
+  std::vector<std::pair<std::string, std::optional<std::string>>> writes;
+  // The last of a repeated key is the one the info object held.
+  const auto old_value = [&](std::string_view key) -> const std::string * {
+    const std::string *found = nullptr;
+    for (const auto &[k, v] : before)
+      if (k == key)
+        found = &v;
+    return found;
+  };
+  for (const auto &[key, value] : after)
+    if (const std::string *old = old_value(key); !old || *old != value)
+      writes.emplace_back(key, value);
+  for (const auto &[key, value] : before)
+    if (std::ranges::none_of(after, [&](const auto &e) { return e.first == key; }) &&
+        std::ranges::none_of(writes, [&](const auto &w) { return w.first == key; }))
+      writes.emplace_back(key, std::nullopt);
+  return writes;
+}
+
+// The environment, the document-level scripts and the event script, in that order. A
+// document-level script that throws is reported and the others and the event script still run
+// with what it defined before its error: one broken version check must not stop every field
+// script of its form. A limit reached stops the whole run.
+std::optional<Failure> run_scripts(Ctx &ctx, Work &work, const std::vector<std::string> &doc_scripts,
+                                   std::vector<std::string> &doc_errors) {
+  if (auto failure = ctx.protect(install, &work))
+    return failure;
+  for (const std::string &script : doc_scripts) {
+    work.doc_script = script;
+    if (auto failure = ctx.protect(run_doc_script, &work)) {
+      if (failure->kind != Failure::Kind::Script)
+        return failure;
+      doc_errors.push_back(std::move(failure->text));
+    }
+  }
+  return ctx.protect(run_event_script, &work);
 }
 
 // The inputs a thread owns: a run given up on outlives its caller's borrowed values.
@@ -131,9 +195,11 @@ Outcome run_here(std::string_view source, const Event &event, const DocInfo &doc
   Outcome out;
   out.value = event.value;
   out.change = event.change;
-  Work work{source, event, doc_scripts, std::nullopt, true, {}, {}, false};
-  if (auto failure = ctx.protect(run_scripts, &work))
+  Work work{source, event, {}, std::nullopt, true, {}, {}, false};
+  if (auto failure = run_scripts(ctx, work, doc_scripts, out.doc_errors))
     out.error = failure_text(*failure, budget);
+  if (InfoRead read; !ctx.protect(read_info, &read))
+    out.info_writes = info_writes(doc.info, read.entries);
   out.result = std::move(work.result);
   if (work.read_back) {
     out.rc = work.rc;

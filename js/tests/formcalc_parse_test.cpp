@@ -234,7 +234,7 @@ TEST(FormcalcParse, DescribesTokens) {
     EXPECT_EQ(describe(c.token), c.text);
   for (std::string_view limit : {"a list is too long", "a string is too long", "the script ran too long",
                                  "the script is nested too deeply", "functions are nested too deeply",
-                                 "the script looped too many times"})
+                                 "the script looped too many times", "the script took too many steps"})
     EXPECT_TRUE(is_limit(limit)) << limit;
   for (std::string_view other : {"division by zero", "a list is too long ", "The script ran too long", ""})
     EXPECT_FALSE(is_limit(other)) << other;

@@ -113,7 +113,7 @@ TEST(FormcalcRun, StatementsLoopsAndFunctions) {
             "error: the script looped too many times");
   EXPECT_EQ(outcome_text(run_fc("var i = 0 while i < 50 do i = i + 1 endwhile i", order_form(), "form1[0]", 50)), "50");
   EXPECT_EQ(outcome_text(run_fc("while 1 do endwhile", order_form(), "form1[0]", UINT64_MAX)),
-            "error: the script ran too long");
+            "error: the script took too many steps");
   // A recursion limit of 4 still allows depth 8; one of 1,000 allows no more than 128.
   const std::string deep = "func d(n) do if n > 0 then d(n - 1) endif endfunc d(";
   EXPECT_EQ(outcome_text(run_fc(deep + "1)", order_form(), "form1[0]", 1000, 4)), "");
@@ -291,13 +291,14 @@ bool formcalc_thread_left() {
   return true;
 }
 
+// The clock on its own: with no loop or step budget in the way, only the deadline stops the
+// loop, whatever the build's speed.
 TEST(FormcalcRun, AnEndlessLoopIsAbandonedAndItsThreadEndsByItself) {
   folvex_js::xfa::XfaEvent event{"calculate", "form1[0].Note[0]", "", ""};
   const auto start = Clock::now();
-  // No loop budget and no step limit would stop this before the deadline check.
   XfaOutcome out = folvex_js::formcalc::run_formcalc_within(
       "$host.beep() while 1 do endwhile", event, {}, order_form(), UINT64_MAX, 256,
-      std::chrono::seconds(1));
+      std::chrono::seconds(1), UINT64_MAX);
   const auto took = Clock::now() - start;
   EXPECT_EQ(out, folvex_js::xfa::failed_outcome("the script ran longer than 1.0 s and was abandoned", true));
   EXPECT_GE(took, std::chrono::seconds(1));
@@ -307,10 +308,46 @@ TEST(FormcalcRun, AnEndlessLoopIsAbandonedAndItsThreadEndsByItself) {
     std::this_thread::yield();
 }
 
+// Each other limit on its own, the clock out of the way: a script cut off by any of them gives
+// the limit's message and nothing of what it did before (the beep is not applied), as a run
+// given up on at its deadline does.
+TEST(FormcalcRun, EveryLimitGivesItsMessageAndNoEffects) {
+  struct Case {
+    std::string script;
+    std::uint64_t loops;
+    std::uint64_t depth;
+    std::uint64_t steps;
+    std::string error;
+  };
+  const std::string deep = "func d(n) do if n > 0 then d(n - 1) endif endfunc ";
+  const Case cases[] = {
+      {"$host.beep() while 1 do endwhile", UINT64_MAX, 256, 100'000, "the script took too many steps"},
+      {"$host.beep() while 1 do endwhile", 1'000, 256, UINT64_MAX, "the script looped too many times"},
+      {"$host.beep() " + deep + "d(500)", UINT64_MAX, 256, UINT64_MAX, "the script is nested too deeply"},
+      {"$host.beep() var s = \"x\" while 1 do s = Concat(s, s) endwhile", UINT64_MAX, 256,
+       UINT64_MAX, "a string is too long"},
+      // A run-time error that is no limit keeps what was done before it.
+      {"$host.beep() Nothing()", UINT64_MAX, 256, UINT64_MAX, ""},
+  };
+  folvex_js::xfa::XfaEvent event{"calculate", "form1[0].Note[0]", "", ""};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.script);
+    XfaOutcome out = folvex_js::formcalc::run_formcalc_within(
+        c.script, event, {}, order_form(), c.loops, c.depth, std::chrono::milliseconds::max(),
+        c.steps);
+    if (c.error.empty()) {
+      ASSERT_TRUE(out.error);
+      EXPECT_EQ(out.effects, std::vector<XfaEffect>{XfaEffect::of(Code::Beep)});
+    } else {
+      EXPECT_EQ(out, folvex_js::xfa::failed_outcome(c.error));
+    }
+  }
+}
+
 TEST(FormcalcRun, ALimitPastTheClocksRangeLeavesTheStepLimit) {
   XfaOutcome out = folvex_js::formcalc::run_formcalc_within(
       "while 1 do endwhile", {}, {}, order_form(), UINT64_MAX, 256, std::chrono::milliseconds::max());
-  EXPECT_EQ(out.error, "the script ran too long");
+  EXPECT_EQ(out.error, "the script took too many steps");
   EXPECT_FALSE(out.timed_out);
 }
 

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <future>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,15 +27,12 @@ using folvex_js::Outcome;
 using folvex_js_test::run_script;
 using Clock = std::chrono::steady_clock;
 
-// Numbers sorted by sorts that outlast a run's limit and grace (3 s and 1 s) and a short limit
-// (0.1 s and 1 s). The sanitizer build sorts about twenty times slower, so a million numbers would
-// keep its abandoned thread busy for minutes.
+// Numbers sorted by a sort that outlasts a run's limit (3 s). The sanitizer build sorts about
+// twenty times slower.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr int long_sort = 100'000;
-constexpr int short_sort = 60'000;
 #else
 constexpr int long_sort = 1'000'000;
-constexpr int short_sort = 400'000;
 #endif
 
 std::string sort_script(int count) {
@@ -222,18 +220,96 @@ TEST(JsTimeLimit, AnEndInstantBoundsTheRun) {
   EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1500));
 }
 
+// The processor time, in clock ticks, of each thread of this process that is still running a
+// script ("folvex-js"); a thread whose run ended is parked under another name.
+std::vector<unsigned long long> script_threads_busy() {
+  std::vector<unsigned long long> busy;
+  for (const auto &entry : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line))
+      continue;
+    const auto open = line.find('('), close = line.rfind(')');
+    if (open == std::string::npos || close == std::string::npos ||
+        line.substr(open + 1, close - open - 1) != "folvex-js")
+      continue;
+    // After the name: state, then fields 4 to 13, then utime and stime.
+    std::istringstream rest(line.substr(close + 2));
+    std::string field;
+    unsigned long long utime = 0, stime = 0;
+    for (int i = 3; i <= 13 && rest >> field; ++i) {
+    }
+    rest >> utime >> stime;
+    busy.push_back(utime + stime);
+  }
+  return busy;
+}
+
+// Long built-in calls run no instructions while they work, so the instruction count alone never
+// sees the deadline in a loop of them: their allocations and their own steps must. Each run ends
+// by itself at its deadline (not given up on a second later), and no thread is left burning a
+// processor on it once the run has returned.
+TEST(JsTimeLimit, LoopsOfLongBuiltInCallsStopAtTheDeadline) {
+  wait_for_abandoned_threads();
+  struct Case {
+    const char *what;
+    std::string script;
+  };
+  const Case cases[] = {
+      {"splitting and joining a long string",
+       "var s = 'x'.repeat(1 << 22); for (;;) { s = s.split('').join(''); }"},
+      {"a global replace over a long string",
+       "var s = 'a'.repeat(1 << 22); for (;;) { s.replace(/a/g, 'b'); }"},
+      {"a substring search that compares at every position",
+       "var s = 'a'.repeat(1 << 22), q = 'a'.repeat(1 << 16) + 'b'; for (;;) { s.indexOf(q); }"},
+      {"strings built and thrown away",
+       "for (;;) { try { var a = []; for (var i = 0; i < 8; ++i) a.push('y'.repeat(1 << 20)); "
+       "JSON.stringify(a); } catch (e) {} }"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto start = Clock::now();
+    const Outcome out = folvex_js::run_until(start + std::chrono::milliseconds(300), c.script, {},
+                                             {}, {}, {}, UINT64_MAX / 128, 256);
+    // Which limit a build reaches first, the clock or the memory cap, depends on its speed; either
+    // ends the run on its thread, which is never given up on.
+    ASSERT_TRUE(out.error);
+    EXPECT_TRUE(*out.error == "the script ran longer than 0.3 s and was stopped" ||
+                *out.error == "the script used more than 128 MiB of memory")
+        << *out.error;
+    EXPECT_EQ(script_threads_busy(), std::vector<unsigned long long>{});
+  }
+}
+
+// Script threads that wait for the test: given up on, each is counted until it is let go. (A
+// script can no longer outlast its deadline and grace, so threads of the test's own stand in.)
 TEST(JsTimeLimit, AbandonedThreadsAreCountedAndLimited) {
   wait_for_abandoned_threads();
-  // Sorts that outlast a short limit and its grace: each is abandoned.
-  const std::string sort = sort_script(short_sort);
+  struct Gate {
+    std::mutex lock;
+    std::condition_variable opened;
+    int passes = 0;
+  };
+  const auto gate = std::make_shared<Gate>();
+  const auto let_go = [&](int n) {
+    {
+      std::lock_guard guard(gate->lock);
+      gate->passes += n;
+    }
+    gate->opened.notify_all();
+  };
   folvex_js::Event event = folvex_js::Event::field("Calculate", "f", "incoming");
-  std::vector<Outcome> abandoned;
   for (int i = 0; i < 4; ++i) {
-    abandoned.push_back(folvex_js::run_until(Clock::now() + std::chrono::milliseconds(100), sort,
-                                             event, {}, {}, {}, UINT64_MAX / 128, 256));
-    EXPECT_EQ(abandoned.back().error, "the script ran longer than 0.1 s and was abandoned");
-    EXPECT_EQ(abandoned.back().value, "incoming");
-    EXPECT_TRUE(abandoned.back().rc);
+    const auto ended = folvex_js::on_script_thread(
+        "folvex-js",
+        [gate] {
+          std::unique_lock guard(gate->lock);
+          gate->opened.wait(guard, [&] { return gate->passes > 0; });
+          --gate->passes;
+        },
+        Clock::now() + std::chrono::milliseconds(100));
+    ASSERT_TRUE(ended) << ended.error();
+    EXPECT_EQ(*ended, folvex_js::ThreadEnd::Abandoned);
   }
   if (folvex_js::abandoned_script_threads() == 4) {
     const std::size_t before = tasks_now();
@@ -243,16 +319,18 @@ TEST(JsTimeLimit, AbandonedThreadsAreCountedAndLimited) {
     EXPECT_EQ(refused.value, "incoming");
     EXPECT_LE(tasks_now(), before);
   } else {
-    ADD_FAILURE() << "a sort ended before the fourth run was given up on";
+    ADD_FAILURE() << "a thread ended before the fourth run was given up on";
   }
   // Once one has left, runs are taken again.
   const std::size_t busy = tasks_now();
+  let_go(1);
   folvex_js::wait_for_abandoned_below(4);
   while (tasks_now() >= busy)
     std::this_thread::yield();
   const Outcome again = folvex_js::run("event.value = 'ran';", event, {}, {}, {}, 1000, 256);
   EXPECT_FALSE(again.error) << *again.error;
   EXPECT_EQ(again.value, "ran");
+  let_go(3);
   wait_for_abandoned_threads();
 }
 

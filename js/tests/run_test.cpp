@@ -58,18 +58,50 @@ namespace {
 using folvex_js::FieldState;
 using folvex_js::Request;
 
-TEST(JsRun, AThrowingDocumentScriptStopsTheRunButKeepsWhatItDid) {
-  Event event = Event::field("Keystroke", "a", "before");
+// A form's version check that calls what this viewer lacks and throws must not stop the field
+// scripts: it is reported, and the run goes on with what the document scripts defined.
+TEST(JsRun, AThrowingDocumentScriptIsReportedAndTheRunGoesOn) {
+  Event event = Event::field("Calculate", "a", "before");
   const Outcome out = folvex_js::run(
-      "event.value = 'after'; app.alert('event script ran');", event, {}, {text_field("a")},
-      {"app.alert('first'); getField('a').value = 'x';", "throw new TypeError('broken');"}, 1000,
-      256);
-  EXPECT_EQ(out.error, "TypeError: broken");
-  EXPECT_EQ(out.value, "before");
-  EXPECT_TRUE(out.rc);
+      "event.value = String(helper() + later);", event, {}, {text_field("a")},
+      {"app.alert('first'); function helper() { return 2; } getField('a').value = 'x';"
+       " app.findComponent({cType: 'Plugin'}); var unreached = 1;",
+       "var later = typeof unreached === 'undefined' ? 3 : 0;", "throw new TypeError('broken');"},
+      1000, 256);
+  EXPECT_EQ(out.error, std::nullopt);
+  ASSERT_EQ(out.doc_errors.size(), 2u);
+  EXPECT_TRUE(out.doc_errors[0].starts_with("TypeError: ")) << out.doc_errors[0];
+  EXPECT_EQ(out.doc_errors[1], "TypeError: broken");
+  EXPECT_EQ(out.value, "5");
   EXPECT_EQ(out.alerts, std::vector<std::string>{"first"});
   ASSERT_EQ(out.changes.size(), 1u);
   EXPECT_EQ(out.changes[0].values, std::vector<std::string>{"x"});
+}
+
+// What the scripts left in info, against the document's entries: added and changed keys as
+// written, deleted ones without a text; reading changes nothing.
+TEST(JsRun, WritesToInfoAreReturned) {
+  folvex_js::DocInfo doc;
+  doc.info = {{"title", "T"}, {"subject", "old"}, {"author", "same"}};
+  const auto writes = [&](const std::string &script) {
+    return folvex_js::run(script, {}, doc, {}, {}, 1000, 256).info_writes;
+  };
+  using Writes = std::vector<std::pair<std::string, std::optional<std::string>>>;
+  EXPECT_EQ(writes("info.title + this.info.subject; info.author = 'same';"), Writes{});
+  EXPECT_EQ(writes("this.info.subject = 'new'; info.Author = 'me'; delete info.title;"
+                   " info.Keywords = 5;"),
+            (Writes{{"subject", "new"}, {"Author", "me"}, {"Keywords", "5"}, {"title", std::nullopt}}));
+}
+
+// A limit reached in a document script ends the whole run: the event script does not run.
+TEST(JsRun, ALimitInADocumentScriptStopsTheRun) {
+  Event event = Event::field("Calculate", "a", "before");
+  const Outcome out = folvex_js::run("event.value = 'after';", event, {}, {text_field("a")},
+                                     {"app.alert('first'); for (;;) {}"}, 1000, 256);
+  EXPECT_EQ(out.error, "reached the maximum number of iteration loops on this execution");
+  EXPECT_TRUE(out.doc_errors.empty());
+  EXPECT_EQ(out.value, "before");
+  EXPECT_EQ(out.alerts, std::vector<std::string>{"first"});
 }
 
 TEST(JsRun, ARefusedDocumentScriptRefusesTheRun) {

@@ -245,6 +245,21 @@ void Ctx::put_index(int object, std::uint32_t index) {
   duk_put_prop_index(raw_of(*this), object, index);
 }
 
+std::vector<std::string> Ctx::own_keys(int object) {
+  duk_context *ctx = raw_of(*this);
+  std::vector<std::string> keys;
+  duk_enum(ctx, object, DUK_ENUM_OWN_PROPERTIES_ONLY);
+  while (duk_next(ctx, -1, 0)) {
+    duk_size_t len = 0;
+    const char *key = duk_get_lstring(ctx, -1, &len);
+    if (key)
+      keys.push_back(from_engine(std::string_view(key, len)));
+    duk_pop(ctx);
+  }
+  duk_pop(ctx);
+  return keys;
+}
+
 double Ctx::length_of(int object) {
   duk_context *ctx = raw_of(*this);
   duk_get_prop_string(ctx, object, "length");

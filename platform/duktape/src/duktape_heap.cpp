@@ -13,19 +13,18 @@
 // Read by the engine's call path; set from the heap's recursion limit on the thread that creates
 // the heap, which is the thread that runs it.
 thread_local unsigned long folvex_duk_callstack_limit = 10000;
+// Steps of the engine's loops that run no instructions (matching, searching), on this thread.
+thread_local unsigned long folvex_duk_ticks = 0;
 
-// The engine's interrupt check, about once per 262,144 instructions. Once it has said stop it
-// keeps saying so, so the error it raises cannot be caught and resumed.
-bool folvex_duk_exec_timeout(void *udata) {
+// The engine's interrupt check, about once per 262,144 instructions and at each entry from C;
+// `executed` is what ran since the check before. Once it has said stop it keeps saying so, so
+// the error it raises cannot be caught and resumed.
+bool folvex_duk_exec_timeout(void *udata, unsigned long executed) {
   using namespace folvex_platform::duktape;
   auto *state = static_cast<HeapState *>(udata);
   if (state->stop != Stop::None)
     return true;
-  // The first check comes at the first instruction; every later one a full period after the
-  // one before.
-  if (state->checked)
-    state->instructions += instructions_per_check;
-  state->checked = true;
+  state->instructions += executed;
   if (state->instructions > state->instruction_budget) {
     state->stop = Stop::Loops;
     return true;
@@ -37,12 +36,11 @@ bool folvex_duk_exec_timeout(void *udata) {
   return false;
 }
 
-// The engine's allocation slow path: once the heap is stopped for memory, allocations fail at
-// once instead of running the collector again.
+// The engine's allocation slow path: once the heap is stopped, allocations fail at once instead
+// of running the collector again.
 bool folvex_duk_memory_stopped(void *udata) {
   using namespace folvex_platform::duktape;
-  const Stop stop = static_cast<HeapState *>(udata)->stop;
-  return stop == Stop::Memory || stop == Stop::Fatal;
+  return static_cast<HeapState *>(udata)->stop != Stop::None;
 }
 
 // The regular-expression matcher's own check of the stop and the deadline.
@@ -112,6 +110,11 @@ void *heap_realloc(void *udata, void *ptr, duk_size_t size) {
   }
   // Refused, the engine collects garbage and tries again before it gives up.
   if (size > state->limits.memory_limit || state->used - old.size > state->limits.memory_limit - size)
+    return nullptr;
+  // A built-in that builds strings or lists runs no instructions while it does, however long it
+  // takes: its allocations are where the deadline is seen. Refused past it, the allocation fails
+  // for good and the next instruction raises the interrupt's error.
+  if ((++state->allocations & (allocations_per_check - 1)) == 0 && past_deadline(*state))
     return nullptr;
   void *block = nullptr;
   if (!ptr) {

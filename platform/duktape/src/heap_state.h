@@ -11,8 +11,8 @@
 
 namespace folvex_platform::duktape {
 
-// Instructions between two interrupt checks (Duktape's interrupt counter period).
-inline constexpr std::uint64_t instructions_per_check = 256 * 1024;
+// Allocations between two looks at the clock from the allocator (a power of two).
+inline constexpr std::uint64_t allocations_per_check = 64;
 // Instructions charged for one loop iteration, as the engine counts no loops.
 inline constexpr std::uint64_t instructions_per_loop = 64;
 // Calls the host itself keeps on the call stack besides the script's (the program being run and
@@ -23,8 +23,8 @@ struct HeapState {
   Limits limits;
   std::uint64_t instruction_budget = 0;
   std::uint64_t instructions = 0;
-  bool checked = false;  // the interrupt check has run once
   std::size_t used = 0;  // bytes held by the heap's blocks
+  std::uint64_t allocations = 0;
   Arena arena;           // its small blocks; outlives the engine's heap, as it is destroyed first
   Stop stop = Stop::None;
   const void *user_tag = nullptr;

@@ -28,11 +28,12 @@ namespace {
 using K = Step::Kind;
 
 // The steps the engine carries out as one document edit: a refusal is only in their log line.
+// A script that failed, or whose writes could not be carried, was not applied either.
 bool edit_step(K kind) {
   switch (kind) {
     case K::RemoveHiddenInformation: case K::Sanitize: case K::FlattenComments:
     case K::FlattenFields: case K::AddWatermark: case K::AddFooter: case K::AddHeader:
-    case K::SetTitle:
+    case K::SetTitle: case K::RunJavaScript:
       return true;
     default: return false;
   }

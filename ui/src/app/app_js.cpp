@@ -99,7 +99,8 @@ void FolvexApp::run_console() {
     return;
   }
   refresh_view(*this, active());
-  handle_js(id, {std::move(ran->alerts), std::move(ran->console), std::move(ran->requests), {}});
+  handle_js(id, {std::move(ran->alerts), std::move(ran->console), std::move(ran->requests),
+                 std::move(ran->doc_errors)});
   if (ran->error) js_console.append(i18n::fmt(i18n::t("Error: {}"), {{"", *ran->error}}));
   else if (ran->result) js_console.append(std::move(*ran->result));
 }
@@ -113,7 +114,7 @@ void FolvexApp::run_button_script(folvex_engine::DocId doc, std::string_view fie
     return;
   }
   refresh_view(*this, first_view_of(*this, doc));
-  std::vector<std::string> errors;
+  std::vector<std::string> errors = std::move(ran->doc_errors);
   if (ran->error) errors.push_back(std::move(*ran->error));
   handle_js(doc, {std::move(ran->alerts), std::move(ran->console), std::move(ran->requests),
                   std::move(errors)});

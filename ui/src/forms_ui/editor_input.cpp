@@ -12,22 +12,81 @@ std::size_t utf8_chars(std::string_view s) {
   return n;
 }
 
-// Takes back what was typed or pasted past the maximum: the characters before the cursor.
-int cut_to_max_length(ImGuiInputTextCallbackData *data) {
-  if (data->EventFlag != ImGuiInputTextFlags_CallbackEdit)
-    return 0;
-  const auto *limit = static_cast<const MaxChars *>(data->UserData);
+namespace {
+
+bool continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// Takes back the characters before the cursor that go past the maximum.
+void cut_before_cursor(ImGuiInputTextCallbackData *data, std::size_t max) {
   std::size_t count =
       utf8_chars(std::string_view(data->Buf, static_cast<std::size_t>(data->BufTextLen)));
   int start = data->CursorPos;
-  while (count > limit->count && start > 0) {
+  while (count > max && start > 0) {
     --start;
-    while (start > 0 && (static_cast<unsigned char>(data->Buf[start]) & 0xC0) == 0x80)
+    while (start > 0 && continuation(data->Buf[start]))
       --start;
     --count;
   }
   if (start < data->CursorPos)
     data->DeleteChars(start, data->CursorPos - start);
+}
+
+} // namespace
+
+// Takes back what was typed or pasted past the maximum: the characters before the cursor.
+int cut_to_max_length(ImGuiInputTextCallbackData *data) {
+  if (data->EventFlag != ImGuiInputTextFlags_CallbackEdit)
+    return 0;
+  cut_before_cursor(data, static_cast<const MaxChars *>(data->UserData)->count);
+  return 0;
+}
+
+std::uint64_t utf16_units(std::string_view s) {
+  std::uint64_t n = 0;
+  for (const char c : s) {
+    const auto b = static_cast<unsigned char>(c);
+    if (!continuation(c))
+      n += b >= 0xF0 ? 2 : 1;
+  }
+  return n;
+}
+
+int keystroke_edit(ImGuiInputTextCallbackData *data) {
+  if (data->EventFlag != ImGuiInputTextFlags_CallbackEdit)
+    return 0;
+  auto &cx = *static_cast<KeystrokeCx *>(data->UserData);
+  const std::string_view before = cx.before;
+  const std::string after(data->Buf, static_cast<std::size_t>(data->BufTextLen));
+  // The typed change: what lies between the longest common start and end, on whole characters.
+  std::size_t head = 0;
+  while (head < before.size() && head < after.size() && before[head] == after[head])
+    ++head;
+  while (head > 0 && (head < before.size() ? continuation(before[head]) : false))
+    --head;
+  while (head > 0 && head < after.size() && continuation(after[head]))
+    --head;
+  std::size_t tail = 0;
+  while (tail < before.size() - head && tail < after.size() - head &&
+         before[before.size() - 1 - tail] == after[after.size() - 1 - tail])
+    ++tail;
+  while (tail > 0 && continuation(after[after.size() - tail]))
+    --tail;
+  const std::string_view typed = std::string_view(after).substr(head, after.size() - tail - head);
+  const KeystrokeVerdict verdict =
+      cx.run(before, typed, utf16_units(before.substr(0, head)),
+             utf16_units(before.substr(0, before.size() - tail)));
+  // Refused, the keystroke changes nothing: what it replaced comes back.
+  const std::string next = verdict.rc ? after.substr(0, head) + verdict.change + after.substr(after.size() - tail)
+                                      : std::string(before);
+  if (next != after) {
+    const int caret = static_cast<int>(head + (verdict.rc ? verdict.change.size() : 0));
+    data->DeleteChars(0, data->BufTextLen);
+    data->InsertChars(0, next.data(), next.data() + next.size());
+    data->CursorPos = caret;
+    data->SelectionStart = data->SelectionEnd = caret;
+  }
+  if (cx.max_chars)
+    cut_before_cursor(data, *cx.max_chars);
   return 0;
 }
 

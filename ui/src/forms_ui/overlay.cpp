@@ -174,8 +174,20 @@ After text_editor(w::Frame& frame, OverlayCx& cx, const folvex_forms::Field& fie
       focus.text = unwrap(focus.wrapped);
     } else {
       ImGui::SetNextItemWidth(box.area.width());
-      ImGui::InputText(id.c_str(), &focus.text, flags,
-                       field.max_len ? cut_to_max_length : nullptr, &limit);
+      if (field.actions.keystroke_script && cx.keystroke) {
+        // The field's keystroke scripts see each change as it is typed and may change or
+        // refuse it.
+        editor_input::KeystrokeCx typing{
+            focus.text,
+            [&](std::string_view value, std::string_view change, std::uint64_t start,
+                std::uint64_t end) { return cx.keystroke(field.name, value, change, start, end); },
+            field.max_len};
+        ImGui::InputText(id.c_str(), &focus.text, flags | ImGuiInputTextFlags_CallbackEdit,
+                         editor_input::keystroke_edit, &typing);
+      } else {
+        ImGui::InputText(id.c_str(), &focus.text, flags,
+                         field.max_len ? cut_to_max_length : nullptr, &limit);
+      }
     }
     if (ImGui::IsItemActive()) focus.select_all = false;
     lost = ImGui::IsItemDeactivated();

@@ -155,6 +155,9 @@ struct Document {
   std::vector<std::string> xfa_notes;
   // What scripts said while the engine worked on the document, until the interface takes it.
   js::JsOutput pending_js;
+  // The errors of document-level scripts already told: they run again before every script and
+  // fail again the same way, so each is told once.
+  std::vector<std::string> doc_script_errors;
   // Set while the rest of the summary and the content lists of an opening that returned at its
   // first page are being read (Session::open_first_page); the session takes them in.
   std::shared_ptr<detail::PendingSummary> pending_summary;

@@ -46,6 +46,11 @@ std::vector<folvex_js::FieldState> merged(const std::vector<folvex_js::FieldStat
 // stay in their order.
 std::vector<std::vector<std::string>> take_resets(std::vector<folvex_js::Request> &requests);
 
+// The errors not yet in `reported`, which takes them in: each error of a document-level script
+// is told once.
+std::vector<std::string> first_told(std::vector<std::string> errors,
+                                    std::vector<std::string> &reported);
+
 // Runs one edit's field scripts. Every run of the edit shares one time budget: once it is spent,
 // the remaining scripts are skipped (each value accepted unchanged) and `finish` says how many.
 class JsRunner final : public folvex_forms::scripting::Scripts {
@@ -69,10 +74,15 @@ public:
 
   // Adds the line about skipped scripts when the budget ran out, and gives up the output.
   JsOutput finish();
+  // The list of document-script errors already told that this runner keeps up, in place of its
+  // own: the document's, so that no run of its scripts tells one again.
+  void tell_once_with(std::vector<std::string> &reported) { reported_ = &reported; }
 
   JsOutput output;
 
 private:
+  std::vector<std::string> reported_doc_errors_;
+  std::vector<std::string> *reported_ = &reported_doc_errors_;
   // The page count, information entries and document-level scripts, read once, by the first
   // run: an edit whose form has scripts but runs none reads none of them.
   void read_facts();

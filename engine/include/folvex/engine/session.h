@@ -250,6 +250,17 @@ struct Session {
   // and for one that can't be edited.
   std::expected<folvex_js::Outcome, EditError> run_javascript(DocId id, std::string_view script,
                                                               std::optional<std::string_view> field);
+  // What the named text field's keystroke scripts make of one change typed into it, before the
+  // value is committed: `value` the text before the change, `change` the typed text replacing
+  // its characters from `sel_start` to `sel_end` (counted in UTF-16 units, as scripts count).
+  // Without a keystroke script, with JavaScript turned off or when the script fails, the change
+  // stands; what the script said waits in the document's script output.
+  struct Keystroke {
+    bool rc = true;      // false: the keystroke is refused
+    std::string change;  // the text to put in place of the typed change
+  };
+  Keystroke keystroke(DocId id, std::string_view field, std::string_view value,
+                      std::string_view change, std::uint64_t sel_start, std::uint64_t sel_end);
   // The text fields and check boxes a flat form's pages suggest (empty: every page), in the
   // order of the pages given and in reading order within a page, named apart from the
   // document's fields and each other; none for an unknown document or one that cannot be edited.

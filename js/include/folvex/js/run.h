@@ -22,6 +22,9 @@ struct Event {
   std::string change;      // event.change and event.changeEx
   std::optional<std::string> target;  // the field's full name; absent: event.target is null
   bool will_commit = false;
+  // event.selStart and event.selEnd: the typed text's range of `value` that `change` replaces.
+  std::uint64_t sel_start = 0;
+  std::uint64_t sel_end = 0;
 
   // The event of a field: type "Field", no change, committing.
   static Event field(std::string_view name, std::string_view target, std::string_view value);
@@ -62,6 +65,11 @@ struct Outcome {
   std::vector<std::string> console;
   std::vector<Request> requests;
   std::optional<std::string> error;   // why the run stopped early
+  // The errors of document-level scripts that threw; the run went on past each of them.
+  std::vector<std::string> doc_errors;
+  // The information entries the scripts added or changed (the key as they wrote it, the new
+  // text) or deleted (no text), in the order the info object holds them, deletions last.
+  std::vector<std::pair<std::string, std::optional<std::string>>> info_writes;
   std::optional<std::string> result;  // the event script's completion value as text
   bool rc = true;
   bool operator==(const Outcome &) const = default;

@@ -435,7 +435,14 @@ void document_area(FolvexApp& app, std::size_t index, w::Frame& frame, TextureMa
     forms_ui::OverlayCx form_cx{view.form, form_fields, doc->info, view.page_xforms,
                                 view.doc.debug_text(),
                                 {static_cast<std::int32_t>(day.year), day.month, day.day}, canvas,
-                                filling_may_happen(*doc)};
+                                filling_may_happen(*doc),
+                                [&app, doc = view.doc](std::string_view field, std::string_view value,
+                                                       std::string_view change, std::uint64_t start,
+                                                       std::uint64_t end) {
+                                  auto typed = app.session.keystroke(doc, field, value, change, start, end);
+                                  return forms_ui::editor_input::KeystrokeVerdict{typed.rc,
+                                                                                  std::move(typed.change)};
+                                }};
     auto form_out = forms_ui::overlay(frame, form_cx);
     if (form_out.edit) body.comment_edit = std::move(form_out.edit);
     if (form_out.go_to_page) view.go_to_page(*form_out.go_to_page);

@@ -61,7 +61,7 @@ struct NodeSet {
   std::unordered_set<std::size_t> seen;
 };
 
-// Most steps of one run, and most entries of one list or node set.
+// Most steps of one run (unless the run sets its own), and most entries of one list or node set.
 inline constexpr std::uint64_t max_steps = 5'000'000;
 inline constexpr std::size_t max_list = 100'000;
 
@@ -73,6 +73,7 @@ public:
   xfa::XHost host;
   std::unordered_map<std::string, std::shared_ptr<const Func>> functions;
   std::uint64_t steps = 0;
+  std::uint64_t step_limit = max_steps;
   std::uint64_t loops_left = 0;
   std::uint64_t depth = 0;
   std::uint64_t max_depth = 128;

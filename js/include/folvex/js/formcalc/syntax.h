@@ -75,8 +75,10 @@ struct Stmt {
 std::expected<Block, std::string> parse(std::string_view text);
 // A token as the "unexpected {}" messages word it.
 std::string describe(const Token &token);
-// Whether a message is one of the six limit messages that no test for existence may hide.
+// Whether a message is one of the seven limit messages that no test for existence may hide.
 bool is_limit(std::string_view message);
+// The message of a run that used up its step budget.
+inline constexpr const char *steps_text = "the script took too many steps";
 
 // Most nesting of lists, expressions and prefixes; most operators in one statement's chain.
 inline constexpr int max_parse_nesting = 64;

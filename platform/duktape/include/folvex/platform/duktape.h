@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace folvex_platform::duktape {
 
@@ -104,6 +105,8 @@ public:
   void get_index(int object, std::uint32_t index);  // pushes the element
   void put_index(int object, std::uint32_t index);  // pops the value
   double length_of(int object);                     // the "length" property as a number
+  // The names of the object's own enumerable properties, in the engine's order.
+  std::vector<std::string> own_keys(int object);
   void def_value(int object, std::string_view key, Attrs attrs);  // pops the value
   // Pops the getter (and the setter above it when has_setter) and defines an accessor property.
   void def_accessor(int object, std::string_view key, bool has_setter, Attrs attrs);
@@ -153,7 +156,7 @@ public:
 
   Ctx ctx() const;
   Stop stop() const;  // why the heap stopped its script, if it did
-  // Instructions executed so far, in the interrupt checks' steps.
+  // Instructions executed so far, as the interrupt checks have counted them.
   std::uint64_t instructions() const;
 
 private:

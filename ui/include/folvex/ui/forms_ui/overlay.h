@@ -2,6 +2,9 @@
 // The form-filling overlay: each frame, the editor over the focused text widget (with the date
 // picker under a date field) or the pop-up of a combo or list box's options, and Tab moves.
 #include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string_view>
 #include <optional>
 #include <string>
 #include <utility>
@@ -10,6 +13,7 @@
 #include "folvex/engine/edit.h"
 #include "folvex/ui/canvas/page_xform.h"
 #include "folvex/ui/forms_ui/calendar.h"
+#include "folvex/ui/forms_ui/editor_input.h"
 #include "folvex/ui/forms_ui/filling.h"
 
 namespace folvex_platform::window {
@@ -31,6 +35,11 @@ struct OverlayCx {
   CalendarDay today;
   canvas::Rect canvas;  // the visible page area: the editor never asks for more
   bool permitted = true;  // whether the document lets its fields be filled and pressed
+  // Runs a field's keystroke scripts on one typed change (field name, value before, change,
+  // replaced range); none: typing runs no scripts.
+  std::function<editor_input::KeystrokeVerdict(std::string_view, std::string_view,
+                                               std::string_view, std::uint64_t, std::uint64_t)>
+      keystroke;
 };
 
 struct OverlayOut {
