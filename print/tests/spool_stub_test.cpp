@@ -121,8 +121,8 @@ TEST_F(StubTools, ASubmissionPassesTheDocumentTheArgumentsAndTheCLocale) {
   EXPECT_EQ(*got, "request id is Stub-7");
   EXPECT_EQ(folvex_testing::read_file(out), doc);
   EXPECT_EQ(read("args"),
-            "-d|Stub|-n|1|-t|Two words|-o|collate=false|-o|sides=one-sided|-o|fit-to-page=false|"
-            "-o|Tray=Upper|");
+            "-d|Stub|-n|1|-t|Two words|-o|collate=false|-o|sides=one-sided|"
+            "-o|print-color-mode=color|-o|fit-to-page=false|-o|Tray=Upper|");
   EXPECT_EQ(read("env"), "C C Folvex\n");
 }
 

@@ -164,7 +164,7 @@ class ScriptWrites(unittest.TestCase):
         answer_next_dialog(self.script, [self.path("out")])
         wait_for_one(c, "Start", "Button", clickable=True)
         c.click_widget("Start", "Button")
-        self.notice("Script the subject: 1 file done; not applied: form.pdf: Run a JavaScript: "
+        self.notice("Script the subject: 0 files done; not applied: form.pdf: Run a JavaScript: "
                     "this.info.ModDate can't be changed by a script")
         theme_shots(c, SHOTS, "action-javascript-report")
         out = self.path("out/form.pdf")
