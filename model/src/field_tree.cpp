@@ -148,7 +148,6 @@ void Walk::node(ObjRef ref, const Inherited &inherited, std::size_t depth) {
           widgets.push_back(*r);
     }
     walked_.widgets.insert(widgets.begin(), widgets.end());
-    walked_.terminals.insert(ref);
     reader_.field(here, widgets);
   }
   path_.pop_back();
@@ -302,8 +301,9 @@ void adopt(const Document &doc, std::span<const ObjRef> pages, Walked &walked, R
     // Some writers name a widget's field by /Parent alone, leaving it out of the field's /Kids:
     // it is that field's widget all the same, as other readers take it.
     // A widget that has a /T or /Kids of its own is a field below its /Parent, not a bare widget.
+    // Only a terminal field takes widgets: a reader ignores a node it listed no field for.
     if (chain.size() > 1 && !field_kid(*d) && !walked.widgets.contains(r) &&
-        walked.terminals.contains(chain[1])) {
+        walked.seen.contains(chain[1])) {
       walked.widgets.insert(r);
       ++walked.attached;
       reader.attach(chain[1], r);

@@ -90,7 +90,6 @@ struct Walked {
   Budget budget;
   std::unordered_set<ObjRef> seen;    // every field node entered: the cut of cycles
   std::unordered_set<ObjRef> widgets; // every widget of a field listed, also one without /Parent
-  std::unordered_set<ObjRef> terminals; // every terminal field listed
   // Which entries of an indirect /Kids array are field nodes, by the array's object number:
   // nodes that share one array look its entries up once.
   std::unordered_map<std::uint32_t, std::shared_ptr<const std::vector<bool>>> field_kids;
@@ -99,7 +98,7 @@ struct Walked {
   // none.
   std::unordered_set<std::uint32_t> missing;
   // What the pages added to the fields /Fields reaches: fields adopted from page widgets, and
-  // widgets attached to a listed field that their /Parent names but whose /Kids lacks them.
+  // widgets offered to a listed field node that their /Parent names but whose /Kids lacks them.
   std::size_t adopted = 0;
   std::size_t attached = 0;
 };
@@ -122,8 +121,9 @@ public:
   // A terminal field, with its widget references in order; the reader decides whether its type
   // gives it a kind.
   virtual void field(const Node &node, std::span<const ObjRef> widgets) = 0;
-  // A widget on a page that names `field`, a terminal field listed before, as its /Parent while
-  // that field's /Kids lacks it: one more widget of that field, after those it was listed with.
+  // A widget on a page that names `field`, a field node entered before, as its /Parent while that
+  // node's /Kids lacks it: one more widget of that field, after those it was listed with, when
+  // the reader listed a terminal field for the node (and nothing otherwise).
   virtual void attach(ObjRef field, ObjRef widget) = 0;
 };
 
