@@ -121,8 +121,9 @@ std::size_t char_start(std::string_view s, std::size_t at) {
 
 // Every frame of the multi-line editor: the toolkit's edit taken into the value (a key that
 // took out only a line end the layout made takes the character beside it instead), given to the
-// keystroke scripts, the value held to its maximum length (what came last before the caret goes) and laid out again in the
-// appearance's lines, the caret and selection kept on the same characters.
+// keystroke scripts, the value held to its maximum length (what came last before the caret
+// goes) and laid out again in the appearance's lines, the caret and selection kept on the same
+// characters.
 int rewrap(ImGuiInputTextCallbackData *data) {
   if (data->EventFlag != ImGuiInputTextFlags_CallbackAlways)
     return 0;

@@ -164,7 +164,9 @@ After text_editor(w::Frame& frame, OverlayCx& cx, const folvex_forms::Field& fie
     editor_input::KeystrokeRun keystroke;
     if (field.actions.keystroke_script && cx.keystroke)
       keystroke = [&](std::string_view value, std::string_view change, std::uint64_t start,
-                      std::uint64_t end) { return cx.keystroke(field.name, value, change, start, end); };
+                      std::uint64_t end) {
+        return cx.keystroke(field.name, value, change, start, end);
+      };
     if (multiline) {
       // While the toolkit edits the text it keeps its own copy; otherwise the value is laid
       // out afresh (it may have changed: a refusal brought typing back, a script formatted it).

@@ -200,10 +200,12 @@ TEST(ActionRunner, AFileThatAllowsNoStepIsNeitherDoneNorWritten) {
 // The text field "note" of a one-page form, as qpdf reads its value from a written file ("u:…",
 // or "(none)").
 std::string note_value(const fs::path& file) {
-  const auto run = folvex_testing::run_tool({"qpdf", "--json=2", "--json-key=acroform", file.string()});
+  const auto run =
+      folvex_testing::run_tool({"qpdf", "--json=2", "--json-key=acroform", file.string()});
   EXPECT_EQ(run.exit_code, 0) << run.output;
   const auto parsed = folvex_platform::json::parse(run.output, 64);
-  const auto* fields = parsed && parsed->find("acroform") ? parsed->find("acroform")->find("fields") : nullptr;
+  const auto* form = parsed ? parsed->find("acroform") : nullptr;
+  const auto* fields = form ? form->find("fields") : nullptr;
   if (fields && fields->array())
     for (const auto& field : *fields->array())
       if (field.find("fullname") && field.find("fullname")->string() &&
