@@ -141,6 +141,7 @@ class ScriptWrites(unittest.TestCase):
         # A line that throws after a field write keeps the write, as the wizard's step does.
         run_console_line(c, WRITE_THEN_THROW)
         wait_for_widget(c, "Error: Error: after the write")
+        theme_shots(c, SHOTS, "console-write-then-throw")
         c.call("ui.click", {"label": "Close"})
         wait_until(lambda: self.state()["dialog"] is None, waiting_for="the dialog to close")
         self.save()
