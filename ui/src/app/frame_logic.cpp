@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "folvex/platform/window_frame.h"
 #include "folvex/ui/app.h"
@@ -54,6 +55,12 @@ void view_activity(FolvexApp& app, w::Frame& frame) {
                        app.update_window_open || app.palette_open;
   const bool blocked = dialogs || !frame.input().focused;
   const canvas::DocView* active = app.active();
+  if (active && (app.fronted.empty() || app.fronted.back() != active->doc)) {
+    std::erase_if(app.fronted, [&](folvex_engine::DocId id) {
+      return id == active->doc || !app.session.find(id);
+    });
+    app.fronted.push_back(active->doc);
+  }
   app.view_active.reset();
   if (!blocked && active) app.view_active = active->doc;
   // An area selection survives only on the active view of an unblocked window.

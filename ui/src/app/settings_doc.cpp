@@ -15,7 +15,9 @@ std::string FolvexApp::persist() const {
   json::Object doc;
   doc["docking"] = docking::write_workspace(workspace);
   doc["docking_left_open"] = panels.left_open;
-  doc["docking_right"] = panels.right ? json::Value(right_panel_name(*panels.right)) : json::Value();
+  // A comparison lives for one run: its tab is not kept for the next, where it would be empty.
+  const bool kept_right = panels.right && *panels.right != RightPanel::Compare;
+  doc["docking_right"] = kept_right ? json::Value(right_panel_name(*panels.right)) : json::Value();
   json::Array recent_out;
   for (const auto& r : recent) {
     recent_out.push_back(json::Object{{"name", json::Value(r.name)},

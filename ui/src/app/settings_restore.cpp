@@ -106,6 +106,8 @@ void FolvexApp::restore(std::string_view text) {
           "Attachments", "Signatures", "Accessibility", "Search", "Compare"};
       const auto r = enum_value(get("docking_right"), rights);
       panels.right = r ? std::optional(static_cast<RightPanel>(*r)) : std::nullopt;
+      // Stores written before the Compare tab was left out of them: no comparison comes back.
+      if (panels.right == RightPanel::Compare) panels.right.reset();
     }
   }
 

@@ -97,7 +97,10 @@ void heading_row(Frame& frame, const Heading& h, std::size_t shown, const theme:
         ImVec2(at.x + width - cw, at.y + (row - text::line_height(theme::small_font)) / 2));
     ImGui::PushFont(theme::font(theme::small_font));
     ImGui::PushStyleColor(ImGuiCol_Text, col(t.text_muted));
+    // Each page's count is a label of its own, also where two pages count the same.
+    ImGui::PushID(label.c_str());
     w::widgets::label(frame, count);
+    ImGui::PopID();
     ImGui::PopStyleColor();
     ImGui::PopFont();
     ImGui::SetCursorScreenPos(ImVec2(at.x, at.y + row));

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <span>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -31,22 +32,34 @@ namespace w = folvex_platform::window;
 // The pages are compared as pictures at this resolution, in dots per inch.
 constexpr float visual_dpi = 72;
 
-struct OlderCandidate {
-  folvex_engine::DocId doc;
-  std::string name;
-};
-
 // Every open tab but the active one whose document the engine still holds, in tab order.
 std::vector<OlderCandidate> candidates_of(FolvexApp &app, folvex_engine::DocId active) {
   std::vector<OlderCandidate> out;
   for (const canvas::DocView &v : app.views) {
     if (v.doc == active) continue;
-    if (const auto *record = app.session.find(v.doc)) out.push_back({v.doc, record->name});
+    if (const auto *record = app.session.find(v.doc))
+      out.push_back({v.doc, record->name, record->info.pages.size()});
   }
   return out;
 }
 
 } // namespace
+
+std::optional<folvex_engine::DocId> offered_older(std::span<const OlderCandidate> candidates,
+                                                  std::span<const folvex_engine::DocId> fronted,
+                                                  std::size_t newer_pages) {
+  if (candidates.empty()) return std::nullopt;
+  const auto candidate = [&](folvex_engine::DocId id) {
+    return std::ranges::find(candidates, id, &OlderCandidate::doc);
+  };
+  // Another version of the file is most likely the one looked at last with as many pages.
+  for (auto id = fronted.rbegin(); id != fronted.rend(); ++id)
+    if (const auto c = candidate(*id); c != candidates.end() && c->pages == newer_pages)
+      return c->doc;
+  for (auto id = fronted.rbegin(); id != fronted.rend(); ++id)
+    if (candidate(*id) != candidates.end()) return *id;
+  return candidates.front().doc;
+}
 
 DialogPressed body(FolvexApp &app, w::Frame &frame, const theme::Tokens &t) {
   const canvas::DocView *view = app.active();
@@ -55,13 +68,13 @@ DialogPressed body(FolvexApp &app, w::Frame &frame, const theme::Tokens &t) {
   home::draw::label(frame, i18n::t("Compare Files"), theme::semibold(18), t.text);
   home::draw::space(8);
   const std::vector<OlderCandidate> candidates = candidates_of(app, view->doc);
-  // The choice stays while its document is still open; otherwise the first one takes its place.
+  // The choice stays while its document is still open and not the newer one; otherwise the
+  // likeliest older version takes its place.
   const auto chosen = std::ranges::find_if(candidates, [&](const OlderCandidate &c) {
     return app.compare_old && c.doc == *app.compare_old;
   });
   if (chosen == candidates.end())
-    app.compare_old = candidates.empty() ? std::nullopt
-                                         : std::optional<folvex_engine::DocId>(candidates[0].doc);
+    app.compare_old = offered_older(candidates, app.fronted, newer->info.pages.size());
   std::string shown(i18n::t("Open the older version first"));
   for (const OlderCandidate &c : candidates)
     if (app.compare_old == c.doc) shown = c.name;
@@ -123,14 +136,17 @@ void FolvexApp::run_compare() {
   }
   if (!visual) visual = session.compare_visual(older, newer, compare_ui::visual_dpi);
   // Pages that cannot be compared as pictures only lose their "Visual" places.
-  std::vector<folvex_engine::VisualDifference> regions =
+  const std::vector<folvex_engine::VisualDifference> regions =
       *visual ? std::move(**visual) : std::vector<folvex_engine::VisualDifference>{};
+  // A previous comparison's highlights go with it, whichever document they were on.
+  for (canvas::DocView &v : views)
+    v.compare_marks.clear();
   view->compare_marks = compare_ui::highlights(*result, regions);
-  const std::size_t differences = result->changes.size();
+  std::vector<folvex_engine::VisualDifference> places = compare_ui::visual_places(*result, regions);
   comparison = std::make_shared<compare_ui::CompareState>(compare_ui::CompareState{
-      std::nullopt, std::move(*result), std::move(regions), older, newer});
+      std::nullopt, std::move(*result), std::move(places), older, newer});
   choose_right_panel(RightPanel::Compare);
-  toast = Toast{compare_ui::found_text(differences), 0};
+  toast = Toast{compare_ui::found_text(compare_ui::difference_count(*comparison)), 0};
 }
 
 } // namespace folvex_ui

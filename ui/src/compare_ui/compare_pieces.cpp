@@ -4,6 +4,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "folvex/platform/window_widgets.h"
@@ -40,6 +41,12 @@ void legend_entry(w::Frame &frame, quarn_ui::Rgba colour, const std::string &tex
   w::widgets::label(frame, text);
 }
 
+std::array<float, 4> narrowed(const std::array<double, 4> &r) {
+  return {static_cast<float>(r[0]), static_cast<float>(r[1]), static_cast<float>(r[2]),
+          static_cast<float>(r[3])};
+}
+
+// Compared as the page paints them, in 32-bit floats.
 bool region_touches(const std::array<double, 4> &region, const std::array<float, 4> &mark) {
   return region[2] >= mark[0] && region[0] <= mark[2] && region[3] >= mark[1] &&
          region[1] <= mark[3];
@@ -65,31 +72,39 @@ std::string_view kind_name(Kind kind) {
   return "Replaced";
 }
 
+std::vector<folvex_engine::VisualDifference>
+visual_places(const folvex_compare::Comparison &comparison,
+              const std::vector<folvex_engine::VisualDifference> &regions) {
+  std::vector<folvex_engine::VisualDifference> places;
+  for (const auto &region : regions) {
+    const bool on_text = std::ranges::any_of(comparison.changes, [&](const auto &change) {
+      return change.new_side.page == region.page &&
+             std::ranges::any_of(change.new_side.rects, [&](const std::array<double, 4> &r) {
+               return region_touches(region.rect, narrowed(r));
+             });
+    });
+    if (!on_text)
+      places.push_back(region);
+  }
+  return places;
+}
+
 std::vector<canvas::CompareMark>
 highlights(const folvex_compare::Comparison &comparison,
            const std::vector<folvex_engine::VisualDifference> &regions) {
   std::vector<canvas::CompareMark> marks;
   for (const auto &change : comparison.changes)
     for (const auto &r : change.new_side.rects)
-      marks.push_back({{static_cast<float>(r[0]), static_cast<float>(r[1]),
-                        static_cast<float>(r[2]), static_cast<float>(r[3])},
-                       change.new_side.page,
-                       kind_colour(change.kind)});
-  // Regions are tested against the text marks only, so that a changed word's picture
+      marks.push_back({narrowed(r), change.new_side.page, kind_colour(change.kind)});
+  // Regions are tested against the text differences only, so that a changed word's picture
   // difference does not paint it twice.
-  const std::size_t text_marks = marks.size();
-  for (const auto &region : regions) {
-    const bool on_text =
-        std::any_of(marks.begin(), marks.begin() + text_marks, [&](const canvas::CompareMark &m) {
-          return m.page == region.page && region_touches(region.rect, m.rect);
-        });
-    if (!on_text)
-      marks.push_back({{static_cast<float>(region.rect[0]), static_cast<float>(region.rect[1]),
-                        static_cast<float>(region.rect[2]), static_cast<float>(region.rect[3])},
-                       region.page,
-                       visual_colour});
-  }
+  for (const auto &place : visual_places(comparison, regions))
+    marks.push_back({narrowed(place.rect), place.page, visual_colour});
   return marks;
+}
+
+std::size_t difference_count(const CompareState &state) {
+  return state.result.changes.size() + state.regions.size();
 }
 
 std::string found_text(std::size_t differences) {
@@ -134,9 +149,8 @@ void buttons(w::Frame &frame, std::optional<CompareAction> &action) {
   }
 }
 
-quarn_ui::buttons::Response row(w::Frame &frame, std::size_t index, std::string_view text,
-                                const folvex_compare::Change &change, const theme::Tokens &t,
-                                bool selected) {
+quarn_ui::buttons::Response row(w::Frame &frame, std::size_t index, const RowFace &face,
+                                const theme::Tokens &t, bool selected) {
   const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
   const ImVec2 top = ImGui::GetCursorScreenPos();
   const ImRect clip = ImGui::GetCurrentWindow()->ClipRect;
@@ -147,7 +161,7 @@ quarn_ui::buttons::Response row(w::Frame &frame, std::size_t index, std::string_
   }
   auto pressed = quarn_ui::buttons::press_item(
       frame, ImGui::GetCurrentWindow()->GetID(static_cast<int>(index)), {width, row_height},
-      w::Role::Button, text);
+      w::Role::Button, face.text);
   if (pressed.node)
     pressed.node->states.selected = selected;
   const auto &r = pressed.response;
@@ -155,7 +169,7 @@ quarn_ui::buttons::Response row(w::Frame &frame, std::size_t index, std::string_
   const ImVec2 a(r.rect.min.x, r.rect.min.y), b(r.rect.max.x, r.rect.max.y);
   const float bar_top = (a.y + b.y - bar_height) / 2;
   dl->AddRectFilled(ImVec2(a.x, bar_top), ImVec2(a.x + bar_width, bar_top + bar_height),
-                    packed(kind_colour(change.kind)), 2);
+                    packed(face.colour), 2);
   // The text beside the bar is the selectable part: filled when chosen, lit when hovered.
   const ImVec2 text_a(a.x + bar_width + 4, (a.y + b.y) / 2), text_b(b.x, bar_top + bar_height);
   if (selected)
@@ -164,11 +178,11 @@ quarn_ui::buttons::Response row(w::Frame &frame, std::size_t index, std::string_
     dl->AddRectFilled(text_a, text_b, packed(t.hover), 4);
   const float inner = std::max(width - bar_width - 16, 10.0f);
   const std::string where = i18n::fmt(
-      i18n::t("{kind} · page {p}"), {{"kind", std::string(i18n::t(kind_name(change.kind)))},
-                                     {"p", std::to_string(change.new_side.page + 1)}});
+      i18n::t("{kind} · page {p}"),
+      {{"kind", std::string(i18n::t(face.kind))}, {"p", std::to_string(face.page + 1)}});
   widgets::row_text(where, theme::FontId{theme::Family::Proportional, 11}, t.text_muted,
                     a.x + bar_width + 8, bar_top + bar_height / 4, inner);
-  widgets::row_text(text, theme::FontId{theme::Family::Proportional, 13}, t.text,
+  widgets::row_text(face.text, theme::FontId{theme::Family::Proportional, 13}, t.text,
                     a.x + bar_width + 8, bar_top + bar_height * 3 / 4, inner);
   return r;
 }

@@ -32,16 +32,25 @@ void carry_out_comparison(FolvexApp &app, const compare_ui::CompareAction &actio
   case Kind::Select: {
     app.comparison->selected = action.index;
     const auto &changes = app.comparison->result.changes;
-    if (action.index >= changes.size() || !view)
+    const auto &places = app.comparison->regions;
+    if (!view || action.index >= changes.size() + places.size())
       return;
-    const folvex_compare::Side &side = changes[action.index].new_side;
-    view->go_to_page(side.page);
+    std::size_t page = 0;
     std::array<float, 4> rect{};
-    if (!side.rects.empty())
-      rect = narrowed(side.rects.front());
-    else if (side.at)
-      rect = narrowed(*side.at);
-    view->rect_mark = canvas::RectMark{side.page, rect};
+    if (action.index < changes.size()) {
+      const folvex_compare::Side &side = changes[action.index].new_side;
+      page = side.page;
+      if (!side.rects.empty())
+        rect = narrowed(side.rects.front());
+      else if (side.at)
+        rect = narrowed(*side.at);
+    } else {
+      const folvex_engine::VisualDifference &place = places[action.index - changes.size()];
+      page = place.page;
+      rect = narrowed(place.rect);
+    }
+    view->go_to_page(page);
+    view->rect_mark = canvas::RectMark{page, rect};
     return;
   }
   case Kind::MarkAsComments: {
@@ -73,11 +82,14 @@ void carry_out_comparison(FolvexApp &app, const compare_ui::CompareAction &actio
   }
   case Kind::Clear:
     app.comparison.reset();
-    // The page shows nothing of the comparison: its highlights and the flash of a difference.
-    if (view) {
-      view->compare_marks.clear();
+    // No page shows anything of a comparison: the highlights and the flash of a difference.
+    for (canvas::DocView &v : app.views)
+      v.compare_marks.clear();
+    if (view)
       view->rect_mark.reset();
-    }
+    // The tab closes for every document, and no mode change brings it back.
+    if (app.panels.saved_right == RightPanel::Compare)
+      app.panels.saved_right.reset();
     app.panels.right.reset();
     return;
   }

@@ -84,6 +84,22 @@ signature_icon(const folvex_engine::SignatureInfo &entry) {
   return {"triangle-alert", theme::Color::opaque(0xE68619)};
 }
 
+std::optional<compare_ui::RowFace> difference_row(const compare_ui::CompareState &state,
+                                                  std::size_t index) {
+  const auto &changes = state.result.changes;
+  if (index < changes.size()) {
+    const folvex_compare::Change &change = changes[index];
+    return compare_ui::RowFace{compare_ui::kind_name(change.kind),
+                               compare_ui::kind_colour(change.kind), change.new_side.page,
+                               difference_text(change)};
+  }
+  index -= changes.size();
+  if (index >= state.regions.size())
+    return std::nullopt;
+  return compare_ui::RowFace{"Visual", compare_ui::visual_colour, state.regions[index].page,
+                             std::string(i18n::t("Only the pictures differ"))};
+}
+
 std::string difference_text(const folvex_compare::Change &change) {
   using Kind = folvex_compare::Change::Kind;
   const auto quoted = [](const std::string &s) { return "\"" + s + "\""; };

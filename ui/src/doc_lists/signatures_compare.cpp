@@ -84,11 +84,11 @@ void compare(w::Frame &frame, const theme::Tokens &t, const compare_ui::CompareS
   ImGui::Dummy(ImVec2(0, 6));
   compare_ui::buttons(frame, action);
   ImGui::Separator();
-  const std::size_t shown = std::min(changes.size(), max_compare_rows);
+  const std::size_t shown = std::min(compare_ui::difference_count(*state), max_compare_rows);
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 0));
   for (std::size_t i = 0; i < shown; ++i) {
     const bool selected = state->selected == i;
-    if (compare_ui::row(frame, i, difference_text(changes[i]), changes[i], t, selected).clicked)
+    if (compare_ui::row(frame, i, *difference_row(*state, i), t, selected).clicked)
       action = compare_ui::CompareAction{compare_ui::CompareAction::Kind::Select, i};
   }
   ImGui::PopStyleVar();

@@ -69,14 +69,17 @@ void header_row(w::Frame& frame, const theme::Tokens& t, RightPanel tab,
   header_text(frame, title_font, t.text, x, top, title);
   x = ImGui::GetItemRectMax().x + spacing;
   std::optional<std::size_t> count = tab_count(tab, record, comparison);
-  // Filtered or searched, the Comments header counts what the list shows.
+  // Filtered or searched, the Comments header counts what the list shows: each listed comment
+  // with the replies its card shows, as the whole document's count takes them.
   if (tab == RightPanel::Comments) {
     const auto& m = comments_panel::memory_for(view.comments, record.info, record.changes);
     const auto& c = m.choice;
     if (comments_panel::query_of(c.search) || !c.hidden_types.empty() ||
         !c.hidden_authors.empty() || !c.hidden_statuses.empty() || !c.hidden_colours.empty() ||
-        !c.hidden_checkmarks.empty())
-      count = m.entries.size();
+        !c.hidden_checkmarks.empty()) {
+      count = 0;
+      for (const auto& e : m.entries) *count += 1 + m.model.thread(e.record).text_replies.size();
+    }
   }
   if (count) {
     header_text(frame, theme::medium(13), t.text_muted, x, top, std::to_string(*count));

@@ -75,7 +75,7 @@ std::optional<std::size_t> tab_count(RightPanel tab, const folvex_engine::Docume
           *record.signatures, [](const auto& s) { return s.is_signed; }));
     // Compare counts only a comparison whose newer document is this one.
     case RightPanel::Compare:
-      if (comparison && comparison->newer == record.id) return comparison->result.changes.size();
+      if (comparison && comparison->newer == record.id) return compare_ui::difference_count(*comparison);
       return std::nullopt;
     case RightPanel::Bookmarks:
     case RightPanel::Accessibility:

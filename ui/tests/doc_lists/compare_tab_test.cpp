@@ -1,9 +1,11 @@
 // The Compare tab and the Compare Files dialog in headless frames of the application over two
-// generated versions of a text: the count, the legend, the three row forms, a click that selects
-// and shows the difference, marking as comments, Clear, the 2,000-row bound, the hint for a
-// document the comparison is not about, the toasts and the highlights of a comparison.
+// generated versions of a text: the count, the legend, the three row forms and the rows where
+// only the pictures differ, a click that selects and shows the difference, marking as comments,
+// Clear on every document and in the settings, the 2,000-row bound, the hint for a document the
+// comparison is not about, the older version the dialog offers, the toasts and the highlights.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <string>
@@ -22,9 +24,12 @@ using namespace folvex_ui_tests;
 using folvex_ui::RightPanel;
 using folvex_ui::compare_ui::CompareState;
 
+// One page with a line of words, and a grey block drawn after it when `block` is given.
 std::filesystem::path words_pdf(const folvex_testing::TempDir &dir, std::string_view name,
-                                std::string_view words) {
-  const std::string content = "BT /F1 14 Tf 72 700 Td (" + std::string(words) + ") Tj ET";
+                                std::string_view words, std::string_view block = {}) {
+  std::string content = "BT /F1 14 Tf 72 700 Td (" + std::string(words) + ") Tj ET";
+  if (!block.empty())
+    content += "\n0.5 g " + std::string(block) + " re f";
   const auto path = dir.path() / name;
   folvex_testing::write_file(
       path, folvex_testing::pdf_with_objects(
@@ -35,6 +40,23 @@ std::filesystem::path words_pdf(const folvex_testing::TempDir &dir, std::string_
                  {4, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"},
                  {5, "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
                          "\nendstream"}}));
+  return path;
+}
+
+// Blank pages of 612 × 792.
+std::filesystem::path blank_pdf(const folvex_testing::TempDir &dir, std::string_view name,
+                                std::uint32_t pages) {
+  std::vector<std::pair<std::uint32_t, std::string>> objects = {
+      {1, "<< /Type /Catalog /Pages 2 0 R >>"}, {2, ""}};
+  std::string kids;
+  for (std::uint32_t i = 0; i < pages; ++i) {
+    objects.emplace_back(3 + i, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
+    kids += std::to_string(3 + i) + " 0 R ";
+  }
+  objects[1].second =
+      "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>";
+  const auto path = dir.path() / name;
+  folvex_testing::write_file(path, folvex_testing::pdf_with_objects(objects));
   return path;
 }
 
@@ -159,14 +181,7 @@ TEST_F(CompareTab, AnotherDocumentShowsOnlyTheHint) {
 
 // A difference on another page than the one shown: its row brings that page up, marked.
 TEST_F(CompareTab, ADifferenceOnAnotherPageMovesTheViewThere) {
-  std::vector<std::pair<std::uint32_t, std::string>> objects = {
-      {1, "<< /Type /Catalog /Pages 2 0 R >>"},
-      {2, "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>"}};
-  for (std::uint32_t id = 3; id <= 5; ++id)
-    objects.emplace_back(id, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
-  const auto three = dir.path() / "three.pdf";
-  folvex_testing::write_file(three, folvex_testing::pdf_with_objects(objects));
-  open(three);
+  open(blank_pdf(dir, "three.pdf", 3));
   newer = app.active()->doc;
   ASSERT_EQ(app.active()->page, 0u);
   folvex_compare::Comparison one;
@@ -342,6 +357,157 @@ TEST(CompareHighlights, RegionsTouchingAWordOfTheirPageAreNotPaintedAgain) {
   const auto two = folvex_ui::compare_ui::highlights(
       comparison, {{0, {0, 0, 10, 10}}, {0, {5, 5, 15, 15}}});
   EXPECT_EQ(two.size(), 3u);
+}
+
+// Three documents open, the unrelated one in the first tab: the dialog offers the version looked
+// at last with the newer one's page count, not the first tab nor merely the last one in front.
+TEST_F(CompareDialog, OffersTheVersionLastInFrontWithTheSamePageCount) {
+  open(blank_pdf(dir, "report.pdf", 3));
+  const folvex_engine::DocId report = app.active()->doc;
+  // The tabs: report first, then old and new.
+  std::rotate(app.views.begin(), app.views.end() - 1, app.views.end());
+  const auto front = [&](folvex_engine::DocId doc) {
+    for (std::size_t i = 0; i < app.views.size(); ++i)
+      if (app.views[i].doc == doc)
+        app.active_view = i;
+    frame();
+  };
+  front(older);
+  front(report);  // the last other one in front, with three pages
+  front(newer);
+  app.execute("doc.compare");
+  frame();
+  const auto all = nodes();
+  const auto *old_file = node(all, "Old file:");
+  ASSERT_TRUE(old_file);
+  EXPECT_EQ(old_file->text, "old.pdf");
+  EXPECT_EQ(app.compare_old, older);
+  click("Compare");
+  ASSERT_TRUE(app.comparison);
+  EXPECT_EQ(app.comparison->older, older);
+}
+
+TEST(OfferedOlder, TheLastInFrontWithTheNewerPageCountElseTheLastInFrontElseTheFirstTab) {
+  using folvex_engine::DocId;
+  using folvex_ui::compare_ui::OlderCandidate;
+  const std::vector<OlderCandidate> tabs = {
+      {DocId{1}, "report.pdf", 3}, {DocId{2}, "v1.pdf", 2}, {DocId{3}, "v2.pdf", 2}};
+  const struct {
+    const char *why;
+    std::vector<DocId> fronted;  // the most recent last
+    std::size_t newer_pages;
+    std::optional<DocId> offered;
+  } cases[] = {
+      {"same pages beats a later different count", {DocId{2}, DocId{1}, DocId{9}}, 2, DocId{2}},
+      {"the later of two with the same pages", {DocId{2}, DocId{3}, DocId{1}}, 2, DocId{3}},
+      {"no count matches: the last other in front", {DocId{2}, DocId{1}, DocId{9}}, 5, DocId{1}},
+      {"closed and newer documents in the order are passed over", {DocId{7}, DocId{9}}, 2, DocId{1}},
+      {"never in front: the first tab", {}, 3, DocId{1}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(folvex_ui::compare_ui::offered_older(tabs, c.fronted, c.newer_pages), c.offered);
+  }
+  EXPECT_EQ(folvex_ui::compare_ui::offered_older({}, std::vector<DocId>{DocId{1}}, 1),
+            std::nullopt);
+}
+
+// Versions whose words differ in one place and whose grey block moved: the notice, the header,
+// the legend and the list all count the block's two places as "Visual", and a Visual row shows
+// its place.
+struct CompareBlocks : CompareDialog {
+  CompareBlocks() {
+    open(words_pdf(dir, "old-block.pdf", "one two three", "100 300 120 120"));
+    older = app.active()->doc;
+    open(words_pdf(dir, "new-block.pdf", "one two THREE", "360 300 120 120"));
+    newer = app.active()->doc;
+  }
+};
+
+TEST_F(CompareBlocks, TheNoticeTheHeaderTheLegendAndTheListCountTheSameDifferences) {
+  app.compare_old = older;
+  app.run_compare();
+  frame();
+  frame();
+  ASSERT_TRUE(app.comparison);
+  ASSERT_EQ(app.comparison->result.changes.size(), 1u);
+  const std::size_t places = app.comparison->regions.size();
+  ASSERT_GE(places, 1u) << "the moved block differs as a picture";
+  const auto shown = labels(w::Role::Label);
+  std::size_t legend = 0;
+  for (const std::string kind : {" Replaced", " Inserted", " Deleted", " Visual"}) {
+    const auto entry = std::ranges::find_if(
+        shown, [&](const std::string &l) { return l.ends_with(kind) && l.size() > kind.size(); });
+    ASSERT_NE(entry, shown.end()) << kind;
+    legend += std::stoul(*entry);
+  }
+  EXPECT_NE(std::ranges::find(shown, std::to_string(places) + " Visual"), shown.end());
+  ASSERT_TRUE(app.toast);
+  EXPECT_EQ(app.toast->text, std::to_string(legend) + " differences found");
+  ASSERT_GE(shown.size(), 2u);
+  EXPECT_EQ(shown[1], std::to_string(legend));  // the header's count
+  const auto buttons = labels(w::Role::Button);
+  EXPECT_EQ(std::ranges::count(buttons, "Only the pictures differ"),
+            static_cast<std::ptrdiff_t>(places));
+  EXPECT_NE(std::ranges::find(buttons, "\"three\" \u2192 \"THREE\""), buttons.end());
+  // No Visual place lies on the changed word; together they cover the block's old and new places.
+  const auto &word = app.comparison->result.changes[0].new_side.rects.front();
+  double left = 612, right = 0;
+  for (const auto &place : app.comparison->regions) {
+    EXPECT_TRUE(place.rect[0] > word[2] || place.rect[2] < word[0] || place.rect[1] > word[3] ||
+                place.rect[3] < word[1]);
+    left = std::min(left, place.rect[0]);
+    right = std::max(right, place.rect[2]);
+  }
+  EXPECT_LE(left, 101);
+  EXPECT_GE(right, 479);
+  // A Visual row brings up its place.
+  click("Only the pictures differ");
+  EXPECT_EQ(app.comparison->selected, 1u);
+  ASSERT_TRUE(app.active()->rect_mark);
+  const auto &place = app.comparison->regions.front().rect;
+  EXPECT_EQ(app.active()->rect_mark->rect,
+            (std::array<float, 4>{static_cast<float>(place[0]), static_cast<float>(place[1]),
+                                  static_cast<float>(place[2]), static_cast<float>(place[3])}));
+}
+
+// Clear after two comparisons, one on each version: no document keeps highlights or the tab, no
+// mode change brings the tab back, and the settings keep no Compare tab for the next start.
+TEST_F(CompareDialog, ClearTakesTheComparisonOffEveryDocumentAndOutOfTheSettings) {
+  app.active_view = 0;
+  frame();
+  app.compare_old = newer;
+  app.run_compare();  // the older version painted, compared with the newer
+  app.active_view = 1;
+  frame();
+  app.compare_old = older;
+  app.run_compare();
+  frame();
+  EXPECT_TRUE(app.views[0].compare_marks.empty()) << "the first comparison's highlights went";
+  EXPECT_FALSE(app.views[1].compare_marks.empty());
+  app.panels.saved_right = RightPanel::Compare;  // as reading mode keeps it
+  ASSERT_EQ(app.panels.right, RightPanel::Compare);
+  const auto stored = folvex_platform::json::parse(app.persist(), 512);
+  ASSERT_TRUE(stored);
+  EXPECT_TRUE(stored->find("docking_right")->is_null()) << "a comparison is not kept";
+  click("Clear");
+  EXPECT_FALSE(app.comparison);
+  for (const auto &view : app.views)
+    EXPECT_TRUE(view.compare_marks.empty());
+  EXPECT_FALSE(app.panels.right);
+  EXPECT_FALSE(app.panels.saved_right);
+  for (const std::size_t tab : {0u, 1u}) {
+    app.active_view = tab;
+    frame();
+    EXPECT_FALSE(app.panels.right) << tab;
+  }
+  // A store written before, holding the Compare tab, opens without it.
+  auto restarted = folvex_ui::FolvexApp::make();
+  restarted.restore(R"({"docking":)" +
+                    folvex_platform::json::write(folvex_ui::docking::write_workspace(
+                        folvex_ui::docking::Workspace::make_default())) +
+                    R"(,"docking_right":"Compare"})");
+  EXPECT_FALSE(restarted.panels.right);
 }
 
 } // namespace

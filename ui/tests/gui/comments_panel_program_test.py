@@ -8,6 +8,7 @@ Properties dialog. Saved files are read back with qpdf (--check, --json=2) and m
 Screenshots in both themes are kept (FOLVEX_SHOTS) for a person to look at."""
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -288,6 +289,56 @@ class CommentsPanel(unittest.TestCase):
                      if 0 <= x < w and 0 <= 792 - y < h and
                      min(pixels[((792 - y) * w + x) * 3:((792 - y) * w + x) * 3 + 3]) < 200]
             self.assertTrue(inked, f"nothing drawn for {text(a.get('/Contents'))} at {a['/Rect']}")
+
+    def counts(self):
+        """The panel's header count and each page row's count, as the window shows them."""
+        labels = [w["label"] for w in self.c.widgets(limit=100000) if w["role"] == "Label"]
+        title = labels.index("Comments")
+        number = lambda i: int(labels[i]) if labels[i].isdigit() else labels[i]  # noqa: E731
+        rows = {int(label.split()[1]): number(i + 1) for i, label in enumerate(labels)
+                if re.fullmatch(r"Page \d+", label)}
+        return number(title + 1), rows
+
+    def test_the_header_and_page_counts_follow_the_filter_and_the_search(self):
+        path = self.fixture()
+        self.open(path)
+        self.label("Locked one")
+        # What qpdf reads: the comments (no pop-ups, no replies that only set a state), each with
+        # its page, author, text and the comment it answers.
+        comments = [a for a in annotations(path) if not a.get("/State")]
+
+        def expected(keep):
+            """The header counts each kept top-level comment with its text replies; each page's
+            row its kept top-level comments."""
+            kept = [a for a in comments if not a.get("/IRT") and keep(a)]
+            refs = {a["ref"] for a in kept}
+            replies = [a for a in comments if a.get("/IRT") in refs]
+            return len(kept) + len(replies), {p: sum(a["page"] == p for a in kept)
+                                              for p in {a["page"] for a in kept}}
+
+        def shows(want, what):
+            wait_until(lambda: self.counts() == want, 30, f"{what}: {want}, have {self.counts()}")
+
+        everything = expected(lambda a: True)
+        self.assertEqual(everything, (5, {1: 2, 2: 2}))
+        shows(everything, "every comment")
+        self.press("Filter comments")
+        self.press("Bo Chen", "CheckBox")
+        self.c.call("ui.key", {"key": "Escape"})
+        frames_drawn(self.c, 3)
+        shows(expected(lambda a: text(a.get("/T")) != "Bo Chen"), "Bo Chen's comments hidden")
+        self.label("Agreed")  # his reply stays in the card it answers, and is counted there
+        self.shoot("comments-counts-filtered")
+        self.press("Filter comments")
+        self.press("Show all")
+        self.c.call("ui.key", {"key": "Escape"})
+        frames_drawn(self.c, 3)
+        shows(everything, "every comment again")
+        # Searched: only the matching cards count, and a page without any has no row.
+        self.press("Search comments")
+        self.type_into("Search comments", "loud")
+        shows(expected(lambda a: "loud" in text(a.get("/Contents", "")).lower()), "the search")
+        self.shoot("comments-counts-searched")
 
     def test_the_add_box_places_its_note_on_a_plain_and_a_turned_page(self):
         for turned in (False, True):

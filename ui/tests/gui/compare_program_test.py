@@ -3,8 +3,11 @@ written by Ghostscript (a word replaced on page 1, one inserted on page 2, a blo
 1), the Compare Files dialog, the toast, the differences' colours in the window's pixels over the
 words pdftotext places, the legend, a row that moves to its page, the report, Clear giving back
 the page's pixels, and "Mark as comments" saved and read back with qpdf --json=2 and pdftotext.
-With one document open the dialog has nothing to compare. Screenshots of the dialog and the
-Compare tab in both themes go to FOLVEX_SHOTS."""
+With one document open the dialog has nothing to compare. With an unrelated file in the first tab
+the dialog offers the other version; the notice counts what the legend and the list show, the
+block's places as "Visual" included; Clear closes the tab on every document and it stays closed
+after a restart. Screenshots of the dialog and the Compare tab in both themes go to
+FOLVEX_SHOTS."""
 import json
 import os
 import re
@@ -13,12 +16,13 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from folvex_control import (ProgramDisplay, choose, frames_drawn, png_rgba,  # noqa: E402
-                            start_with_scripted_dialogs, theme_shots, wait_for_one, wait_until)
+from folvex_control import (HomeSessionCase, ProgramDisplay, choose, frames_drawn,  # noqa: E402
+                            png_rgba, start_with_scripted_dialogs, stored_settings, theme_shots,
+                            wait_for_one, wait_until)
 from panel_steps import open_document  # noqa: E402
 
 SHOTS = os.environ.get("FOLVEX_SHOTS", "")
-DISPLAY = ProgramDisplay(tools=("gs", "qpdf", "pdftotext"))
+DISPLAY = ProgramDisplay(tools=("gs", "qpdf", "pdftotext"), corpus=("qpdf/minimal-1.pdf",))
 setUpModule, tearDownModule = DISPLAY.set_up, DISPLAY.tear_down
 
 # Two pages of 612 × 792: page 1 a line of words and a block, page 2 another line.
@@ -56,6 +60,34 @@ def words(path):
     return out
 
 
+def write_version(path, version):
+    """A two-page version of the file, written by Ghostscript."""
+    ps = path + ".ps"
+    with open(ps, "w") as f:
+        f.write(VERSION.format(**version))
+    subprocess.run(["gs", "-q", "-dNOPAUSE", "-dBATCH", "-sDEVICE=pdfwrite",
+                    f"-sOutputFile={path}", ps], check=True)
+
+
+def legend_counts(labels):
+    """The legend's "{n} {kind}" entries as a dictionary of kind to count."""
+    found = {}
+    for label in labels:
+        m = re.fullmatch(r"(\d+) (Replaced|Inserted|Deleted|Visual)", label)
+        if m:
+            found[m.group(2)] = int(m.group(1))
+    return found
+
+
+def found_count(notice):
+    """The count a comparison's notice says."""
+    if notice == "The text is the same":
+        return 0
+    m = re.fullmatch(r"(\d+) differences? found", notice or "")
+    assert m, notice
+    return int(m.group(1))
+
+
 def annotations(path):
     """The annotation dictionaries of the file, as qpdf --json=2 gives them."""
     objects = json.loads(subprocess.run(["qpdf", "--json=2", "--json-key=qpdf", path],
@@ -69,11 +101,7 @@ class Compare(unittest.TestCase):
         start_with_scripted_dialogs(self, DISPLAY, "folvex-compare-")
         self.older, self.newer = self.path("old.pdf"), self.path("new.pdf")
         for path, version in ((self.older, OLD), (self.newer, NEW)):
-            ps = path + ".ps"
-            with open(ps, "w") as f:
-                f.write(VERSION.format(**version))
-            subprocess.run(["gs", "-q", "-dNOPAUSE", "-dBATCH", "-sDEVICE=pdfwrite",
-                            f"-sOutputFile={path}", ps], check=True)
+            write_version(path, version)
 
     def path(self, name):
         return os.path.join(self.folder, name)
@@ -129,9 +157,10 @@ class Compare(unittest.TestCase):
         self.assertIn("new.pdf", self.labels())
         self.click("Compare")
         wait_until(lambda: self.state()["dialog"] is None, 30, "the dialog closed")
-        self.said("2 differences found")
         wait_until(lambda: self.state()["right_panel"] == "Compare", 30, "the Compare tab")
         frames_drawn(self.c, 4)
+        # Two words and the block's two places.
+        self.said("4 differences found")
 
     def test_differences_are_shown_listed_reported_cleared_and_marked(self):
         open_document(self.c, self.older)
@@ -174,9 +203,7 @@ class Compare(unittest.TestCase):
         shown = self.labels()
         for entry in ("1 Replaced", "1 Inserted", "0 Deleted"):
             self.assertIn(entry, shown)
-        visual = [label for label in shown if re.fullmatch(r"\d+ Visual", label)]
-        self.assertEqual(len(visual), 1, shown)
-        self.assertGreater(int(visual[0].split()[0]), 0)
+        self.assertEqual(legend_counts(shown)["Visual"], 2, shown)
 
         # A row brings its page up.
         self.click('+ "Hotel"')
@@ -204,6 +231,7 @@ class Compare(unittest.TestCase):
 
         # Marked as comments: one undo step, and highlights over the words in the saved file.
         self.compare_in_dialog()
+        # Only the words become comments.
         self.click("Mark as comments")
         self.said("Added 2 comments")
         self.c.call("ui.command", {"id": "edit.undo"})
@@ -244,6 +272,101 @@ class Compare(unittest.TestCase):
         wait_until(lambda: self.state()["dialog"] is None, 30, "the dialog closed")
         self.assertIsNone(self.state()["right_panel"])
 
+
+class CompareThreeOpen(HomeSessionCase):
+    """An unrelated file in the first tab and two versions of another with equal page counts,
+    with the last session reopened at each start."""
+    DISPLAY = DISPLAY
+    PREFIX = "folvex-compare-three-"
+
+    def start(self):
+        settings = os.path.join(self.home, ".local", "share", "Folvex")
+        if not os.path.exists(os.path.join(settings, "store.json")):
+            os.makedirs(settings, mode=0o700, exist_ok=True)
+            with open(os.path.join(settings, "store.json"), "w") as f:
+                json.dump({"folvex": json.dumps({"reopen_last_session": True})}, f)
+        super().start()
+
+    def state(self):
+        return self.c.call("ui.state")
+
+    def labels(self):
+        return [w["label"] for w in self.c.widgets(limit=100000) if w["role"] == "Label"]
+
+    def front(self, name):
+        self.c.click_widget(name, "Tab")
+        wait_until(lambda: any(d["name"] == name and d["active"]
+                               for d in self.state()["documents"]), 30, f"{name} in front")
+        frames_drawn(self.c, 3)
+
+    def test_offers_the_other_version_counts_visual_and_clear_stays_after_a_restart(self):
+        unrelated = self.path("minutes.pdf")
+        subprocess.run(["qpdf", DISPLAY.corpus("qpdf/minimal-1.pdf"), unrelated], check=True)
+        older, newer = self.path("report-v1.pdf"), self.path("report-v2.pdf")
+        write_version(older, OLD)
+        write_version(newer, NEW)
+        for path in (unrelated, older, newer):
+            open_document(self.c, path)
+        pages = {d["name"]: d.get("pages") for d in self.state()["documents"]}
+        # The other version, not the first tab, and not merely the last one in front.
+        self.front("minutes.pdf")
+        self.front("report-v2.pdf")
+        self.c.call("ui.command", {"id": "doc.compare"})
+        wait_until(lambda: self.state()["dialog"] == "CompareFiles", 30, "the dialog")
+        old_file = wait_for_one(self.c, "Old file:", "Button")
+        self.assertEqual(old_file["hover"], "report-v1.pdf", pages)
+        frames_drawn(self.c, 2)
+        theme_shots(self.c, SHOTS, "compare-files-three")
+        self.c.click_widget("Compare", "Button")
+        wait_until(lambda: self.state()["right_panel"] == "Compare", 30, "the Compare tab")
+        wait_until(lambda: legend_counts(self.labels()).get("Visual") is not None, 30, "the legend")
+        frames_drawn(self.c, 3)
+
+        # The notice, the header and the legend count the same differences; the list shows each.
+        shown = self.labels()
+        legend = legend_counts(shown)
+        self.assertEqual(set(legend), {"Replaced", "Inserted", "Deleted", "Visual"}, shown)
+        self.assertGreater(legend["Visual"], 0, shown)
+        self.assertEqual(found_count(self.state()["notice"]), sum(legend.values()), shown)
+        self.assertIn(str(sum(legend.values())), shown[:shown.index("1 Replaced")])
+        rows = [w for w in self.c.widgets(limit=100000) if w["role"] == "Button" and
+                w["label"] == "Only the pictures differ"]
+        self.assertEqual(len(rows), legend["Visual"])
+        theme_shots(self.c, SHOTS, "compare-tab-visual")
+        # A Visual row brings up its page.
+        self.c.click_widget("Next page", "Button")
+        wait_until(lambda: self.state()["active"]["page"] == 2, 30, "page 2")
+        self.c.call("ui.click", {"id": rows[0]["id"]})
+        wait_until(lambda: self.state()["active"]["page"] == 1, 30, "the block's page")
+
+        # Cleared: no document shows the tab, nor after a restart.
+        self.c.click_widget("Clear", "Button")
+        wait_until(lambda: self.state()["right_panel"] is None, 30, "the tab closed")
+        self.no_tab_on_any_document()
+        self.restarted_without_the_tab()
+        self.no_tab_on_any_document()
+
+        # Quit while a comparison shows: it is not kept, so the next start shows no empty tab.
+        self.c.call("ui.set", {"key": "compare", "value": "report-v1.pdf"})
+        wait_until(lambda: self.state()["right_panel"] == "Compare", 30, "compared again")
+        self.restarted_without_the_tab()
+
+    def no_tab_on_any_document(self):
+        for name in ("minutes.pdf", "report-v1.pdf", "report-v2.pdf"):
+            self.front(name)
+            self.assertIsNone(self.state()["right_panel"], name)
+            self.assertNotIn("Compare this file with an older version: Compare files\u2026 in "
+                             "All tools.", self.labels())
+
+    def restarted_without_the_tab(self):
+        """Quits, finds no right tab in the settings, starts again and waits for the three
+        documents of the last session; no tab shows."""
+        self.stop()
+        self.assertIsNone(stored_settings(self.home)["docking_right"])
+        self.start()
+        wait_until(lambda: len(self.state()["documents"]) == 3, 60, "the last session reopened")
+        frames_drawn(self.c, 4)
+        self.assertIsNone(self.state()["right_panel"])
 
 if __name__ == "__main__":
     unittest.main()

@@ -321,6 +321,9 @@ class FolvexApp {
   std::optional<folvex_engine::DocId> area_selecting;
   // The view marked active by the frame's view activity; none: every view is inactive.
   std::optional<folvex_engine::DocId> view_active;
+  // The open documents in the order they were last in front, the most recent last (the Compare
+  // Files dialog offers the older version from it).
+  std::vector<folvex_engine::DocId> fronted;
   // The window shell's textures (the image loaders are made from them on the first frame) and
   // the page textures' maker, when the window provides them.
   folvex_platform::window::Textures* textures = nullptr;

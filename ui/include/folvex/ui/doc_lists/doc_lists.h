@@ -27,7 +27,7 @@ namespace folvex_ui::doc_lists {
 // or save (false).
 using IndexFlag = std::pair<std::size_t, bool>;
 
-// The Compare list stops here; the header still counts every difference.
+// The Compare list stops here; the header and the legend still count every difference.
 constexpr std::size_t max_compare_rows = 2000;
 
 // "1023 bytes", "1.0 KB", "1.5 MB".
@@ -49,6 +49,10 @@ std::pair<std::string_view, theme::Color> signature_icon(const folvex_engine::Si
 
 // `+ "new"`, `− "old"`, `"old" → "new"`.
 std::string difference_text(const folvex_compare::Change &change);
+// Row `index` of the Compare list: the text differences in order, then the places where only the
+// pictures differ ("Visual", "Only the pictures differ"). None past the end.
+std::optional<compare_ui::RowFace> difference_row(const compare_ui::CompareState &state,
+                                                  std::size_t index);
 
 void layers(folvex_platform::window::Frame &frame, const theme::Tokens &tokens,
             const folvex_render::inspect::DocInfo &info, std::optional<IndexFlag> &layer);
