@@ -1,4 +1,5 @@
-// Greedy line breaking of XFA paragraphs with the standard fonts' approximate widths.
+// Greedy line breaking of XFA paragraphs with the standard fonts' approximate widths (full-width
+// CJK characters one em wide).
 #include <algorithm>
 #include <cmath>
 
@@ -25,8 +26,9 @@ double width_from(std::uint64_t units, std::uint64_t chars, double size, Family 
 }
 
 std::uint64_t units_of(std::string_view text) {
-  // helvetica_width at 1,000 points is the text's units, an integer.
-  return static_cast<std::uint64_t>(folvex_fonts::helvetica_width(text, 1000.0));
+  // The Helvetica width at 1,000 points is the text's units, an integer; full-width CJK letters
+  // and punctuation count one em, as the built-in face draws them.
+  return static_cast<std::uint64_t>(folvex_fonts::cjk_width(text, 1000.0));
 }
 
 std::uint64_t chars_of(std::string_view text) {

@@ -81,6 +81,8 @@ TEST(XfaTextLayout, BreaksWordsAndCutsOverlongOnes) {
       {"bold then regular, broken", {bold, run_of("plain")}, 30, {"Bold", "plain"}, {l1, l2}},
       {"bold then regular, one line", {bold, run_of("plain")}, 60, {"Bold", "plain"}, {l1, l1}},
       {"a letter wider than the line", {run_of("WW")}, 1, {"W", "W"}, {l1, l2}},
+      // Full-width letters and punctuation are an em each, as the built-in face draws them.
+      {"full-width letters", {run_of("申请表（全）")}, 35, {"申请表", "（全）"}, {l1, l2}},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
