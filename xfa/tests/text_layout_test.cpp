@@ -197,6 +197,8 @@ TEST(XfaTextLayout, FamiliesSizesAndEmbeddedText) {
                              {c.family}, c.bold),
                 c.width, 1e-9)
         << int(c.family) << c.bold;
+  // A full-width letter is an em in Courier too, as the built-in face draws it.
+  EXPECT_NEAR(xt::width_of("申请a", 12, {xt::Family::Mono}, false), 24 + 7.2, 1e-9);
 
   // Run sizes are held to 1 … 300; the line takes the largest.
   for (const auto &[size, drawn] : {std::pair{0.5, 1.0}, {500.0, 300.0}}) {

@@ -31,7 +31,7 @@ const char *const form_text =
     "reserve=\"150\"><value><text>氏名（全角）：</text></value></caption><ui><textEdit/></ui>"
     "</field>"
     "<field name=\"city\" w=\"400\" h=\"24\"><font typeface=\"Helvetica\"/><caption "
-    "reserve=\"150\"><value><text>Город, Straße:</text></value></caption><ui><textEdit/></ui>"
+    "reserve=\"150\"><value><text>Город, Straße, Πόλη:</text></value></caption><ui><textEdit/></ui>"
     "</field>"
     "<draw name=\"plain\" w=\"400\" h=\"24\"><font typeface=\"Helvetica\"/><value><text>"
     "Total: 42 € (incl. tax)</text></value></draw>"
@@ -83,8 +83,8 @@ TEST(EngineXfaFaces, TextTheStandardFontsLackIsDrawnWithEmbeddedSubsetFaces) {
 
   // Captions and texts of the page content, values of the field appearances, as written.
   const auto text = run_tool({"pdftotext", pdf.string(), "-"}).output;
-  for (const char *want : {"申请表 — Заявление на отпуск", "氏名（全角）：",
-                           "Город, Straße:", "Total: 42 € (incl. tax)", "山田 太郎", "Москва"})
+  for (const char *want : {"申请表 — Заявление на отпуск", "氏名（全角）：", "Город, Straße, Πόλη:",
+                           "Total: 42 € (incl. tax)", "山田 太郎", "Москва"})
     EXPECT_NE(text.find(want), std::string::npos) << want << " in\n" << text;
   EXPECT_EQ(text.find('?'), std::string::npos) << text;
 
