@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <set>
 
 #include <fmt/format.h>
 
@@ -60,10 +61,65 @@ Object flate(Dict dict, std::string_view data) {
 
 double thousandths(double em) { return std::round(em * 1000 * 1000) / 1000; }
 
+// The objects of a font this writer made before, each checked to be of its kind and taken once.
+struct Slots {
+  std::optional<ObjRef> file, descriptor, cid, to_unicode;
+};
+
+Slots slots_of(const Document &doc, const Dict *previous) {
+  Slots out;
+  if (!previous)
+    return out;
+  std::set<std::uint32_t> taken;
+  const auto take = [&](std::optional<ObjRef> ref, auto &&fits) -> std::optional<ObjRef> {
+    if (!ref || taken.contains(ref->num))
+      return std::nullopt;
+    const auto object = doc.get(ref->num);
+    if (!fits(*object))
+      return std::nullopt;
+    taken.insert(ref->num);
+    return ref;
+  };
+  const auto dict_of_type = [](std::string_view type) {
+    return [type](const Object &o) { return o.as_dict() && o.as_dict()->name("Type") == type; };
+  };
+  const auto stream = [](const Object &o) { return o.as_stream() != nullptr; };
+  out.to_unicode = take(previous->reference("ToUnicode"), stream);
+  const Object *descendants = previous->get("DescendantFonts");
+  const auto list = descendants ? doc.resolve(*descendants) : nullptr;
+  if (!list || !list->as_array() || list->as_array()->empty())
+    return out;
+  out.cid = take(list->as_array()->front().as_ref(), [](const Object &o) {
+    const auto subtype = o.as_dict() ? o.as_dict()->name("Subtype") : std::nullopt;
+    return subtype && (*subtype == "CIDFontType0" || *subtype == "CIDFontType2");
+  });
+  if (!out.cid)
+    return out;
+  const auto cid = doc.get(out.cid->num);
+  out.descriptor =
+      take(cid->as_dict()->reference("FontDescriptor"), dict_of_type("FontDescriptor"));
+  if (!out.descriptor)
+    return out;
+  const auto descriptor = doc.get(out.descriptor->num);
+  for (const char *key : {"FontFile2", "FontFile3"})
+    if (!out.file)
+      out.file = take(descriptor->as_dict()->reference(key), stream);
+  return out;
+}
+
+// The object in its slot when there is one, else added.
+ObjRef put(Document &doc, const std::optional<ObjRef> &slot, Object object) {
+  if (!slot)
+    return doc.add(std::move(object));
+  doc.set(slot->num, slot->gen, std::move(object));
+  return *slot;
+}
+
 } // namespace
 
 Dict type0_font(const Face &face, const std::map<std::uint32_t, std::string> &glyphs,
-                std::vector<std::uint8_t> file, Document &doc) {
+                std::vector<std::uint8_t> file, Document &doc, const Dict *previous) {
+  const Slots slots = slots_of(doc, previous);
   const std::string name = subset_tag(glyphs) + "+" + face.name;
   std::optional<ObjRef> file_ref;
   if (!file.empty()) {
@@ -74,7 +130,7 @@ Dict type0_font(const Face &face, const std::map<std::uint32_t, std::string> &gl
       file_dict.set("Length1", Object(static_cast<std::int64_t>(file.size())));
     }
     const std::string_view data(reinterpret_cast<const char *>(file.data()), file.size());
-    file_ref = doc.add(flate(std::move(file_dict), data));
+    file_ref = put(doc, slots.file, flate(std::move(file_dict), data));
   }
 
   Dict descriptor;
@@ -90,7 +146,7 @@ Dict type0_font(const Face &face, const std::map<std::uint32_t, std::string> &gl
   descriptor.set("StemV", Object(80));
   if (file_ref)
     descriptor.set(face.outlines_cff ? "FontFile3" : "FontFile2", Object(*file_ref));
-  const ObjRef descriptor_ref = doc.add(Object(std::move(descriptor)));
+  const ObjRef descriptor_ref = put(doc, slots.descriptor, Object(std::move(descriptor)));
 
   Array widths;
   for (auto it = glyphs.begin(); it != glyphs.end();) {
@@ -116,9 +172,9 @@ Dict type0_font(const Face &face, const std::map<std::uint32_t, std::string> &gl
   cid.set("W", Object(std::move(widths)));
   if (!face.outlines_cff)
     cid.set("CIDToGIDMap", Object::name("Identity"));
-  const ObjRef cid_ref = doc.add(Object(std::move(cid)));
+  const ObjRef cid_ref = put(doc, slots.cid, Object(std::move(cid)));
 
-  const ObjRef to_unicode = doc.add(flate(Dict{}, to_unicode_cmap(glyphs)));
+  const ObjRef to_unicode = put(doc, slots.to_unicode, flate(Dict{}, to_unicode_cmap(glyphs)));
   Dict font;
   font.set("Type", Object::name("Font"));
   font.set("Subtype", Object::name("Type0"));

@@ -113,8 +113,12 @@ void FaceFonts::embed() {
     auto file = folvex_fonts::fallback::subset(*face, ids);
     if (!file)
       continue;
+    // A font read from the document (an earlier fill's, or a laid-out form's page text) is
+    // rewritten in place.
+    const auto before = doc_->get(entry.ref.num);
     doc_->set(entry.ref.num, entry.ref.gen,
-              Object(folvex_fonts::fallback::type0_font(*face, entry.glyphs, std::move(*file), *doc_)));
+              Object(folvex_fonts::fallback::type0_font(*face, entry.glyphs, std::move(*file),
+                                                        *doc_, before->as_dict())));
   }
 }
 

@@ -106,6 +106,15 @@ TEST(EngineXfaFaces, TextTheStandardFontsLackIsDrawnWithEmbeddedSubsetFaces) {
   EXPECT_GE(faces.size(), 2u); // the Cyrillic and the CJK letters come from two faces
   for (const auto &[face, count] : faces)
     EXPECT_EQ(count, 1) << face;
+  // Grown by the field appearances in place: the file holds one font program per face, no stale
+  // copy of an earlier subset.
+  const auto listing =
+      run_tool({"qpdf", "--json=2", "--json-stream-data=none", pdf.string()}).output;
+  std::size_t programs = 0;
+  for (const char *key : {"\"/Subtype\": \"/OpenType\"", "\"/Length1\""})
+    for (auto at = listing.find(key); at != std::string::npos; at = listing.find(key, at + 1))
+      ++programs;
+  EXPECT_EQ(programs, faces.size()) << listing;
 }
 
 } // namespace engine_xfa_faces_tests

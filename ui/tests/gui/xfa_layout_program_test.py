@@ -92,6 +92,24 @@ def laid_out_notice(client):
     return wait_until(found, 60, "the laid-out notice")
 
 
+def saved_with(client, path, field, value):
+    """Saves the document and waits until qpdf reads the field's value from the saved file,
+    which qpdf --check calls sound."""
+    client.call("ui.command", {"id": "file.save"})
+
+    def saved():
+        r = subprocess.run(["qpdf", "--json=2", "--json-key=acroform", path],
+                           capture_output=True, text=True)
+        if r.returncode != 0:
+            return None
+        listed = json.loads(r.stdout)["acroform"]["fields"]
+        return [f["value"] for f in listed if f["fullname"].endswith(field)] == ["u:" + value]
+    wait_until(saved, 60, "the saved file")
+    check = subprocess.run(["qpdf", "--check", path], capture_output=True, text=True)
+    if check.returncode != 0:
+        raise AssertionError(f"qpdf --check: {check.stdout}")
+
+
 def mutool_pixel(folder, path, x, y):
     ppm = os.path.join(folder, "page1.ppm")
     subprocess.run(["mutool", "draw", "-r", "72", "-o", ppm, path, "1"], capture_output=True,
@@ -165,19 +183,8 @@ class XfaLayout(unittest.TestCase):
         c.call("ui.key", {"key": "Enter", "modifiers": []})
         wait_until(lambda: c.call("ui.state")["active"]["form_focus"] is None, 30, "the value kept")
         before = os.path.getmtime(path)
-        c.call("ui.command", {"id": "file.save"})
-
-        def saved_value():
-            r = subprocess.run(["qpdf", "--json=2", "--json-key=acroform", path],
-                               capture_output=True, text=True)
-            if r.returncode != 0:
-                return None
-            listed = json.loads(r.stdout)["acroform"]["fields"]
-            return [f["value"] for f in listed if f["fullname"].endswith("customer")] == \
-                ["u:Grace Hopper"]
-        wait_until(saved_value, 60, "the saved file")
+        saved_with(c, path, "customer", "Grace Hopper")
         self.assertGreaterEqual(os.path.getmtime(path), before)
-        self.assertEqual(subprocess.run(["qpdf", "--check", path], capture_output=True).returncode, 0)
         self.assertIn("Pages:           1\n", subprocess.run(["pdfinfo", path], capture_output=True,
                                                               text=True).stdout)
         xml = os.path.join(self.folder, "packets.xml")
@@ -219,18 +226,7 @@ class XfaLayout(unittest.TestCase):
         wait_until(lambda: c.call("ui.state")["active"]["form_focus"] is None, 30, "the value kept")
         frames_drawn(c, 3)
         theme_shots(c, self.shots, "xfa-letters")
-        c.call("ui.command", {"id": "file.save"})
-
-        def saved_city():
-            r = subprocess.run(["qpdf", "--json=2", "--json-key=acroform", path],
-                               capture_output=True, text=True)
-            if r.returncode != 0:
-                return None
-            listed = json.loads(r.stdout)["acroform"]["fields"]
-            return [f["value"] for f in listed if f["fullname"].endswith("city")] == \
-                ["u:Санкт-Петербург"]
-        wait_until(saved_city, 60, "the saved file")
-        self.assertEqual(subprocess.run(["qpdf", "--check", path], capture_output=True).returncode, 0)
+        saved_with(c, path, "city", "Санкт-Петербург")
 
         # The saved page's captions and texts, its data's value and the typed one read back as
         # written, with each built-in face embedded as a subset.

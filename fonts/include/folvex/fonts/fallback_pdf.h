@@ -16,11 +16,14 @@ namespace folvex_fonts::fallback {
 
 // The font dictionary for the glyphs (glyph id to the text it stands for; may be empty) and the
 // subset font file (empty: the font is not embedded and readers substitute one); the file,
-// descriptor, descendant font and ToUnicode map are added to the document.
+// descriptor, descendant font and ToUnicode map are added to the document. A font grown from
+// one written before (`previous`, its dictionary) rewrites that one's objects in place, so the
+// file holds no stale copy of the face.
 folvex_cos::object::Dict type0_font(const Face &face,
                                     const std::map<std::uint32_t, std::string> &glyphs,
                                     std::vector<std::uint8_t> file,
-                                    folvex_cos::document::Document &doc);
+                                    folvex_cos::document::Document &doc,
+                                    const folvex_cos::object::Dict *previous = nullptr);
 
 // The face's resource name in a resource dictionary: "Fv" and its name without hyphens.
 std::string resource_name(const Face &face);
