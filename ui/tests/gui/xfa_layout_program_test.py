@@ -224,7 +224,17 @@ class XfaLayout(unittest.TestCase):
         c.call("ui.type", {"text": "Санкт-Петербург"})
         c.call("ui.key", {"key": "Enter", "modifiers": []})
         wait_until(lambda: c.call("ui.state")["active"]["form_focus"] is None, 30, "the value kept")
-        frames_drawn(c, 3)
+
+        # The field's new appearance reaches the screen with the page's next raster: dark ink
+        # inside the field's box (its frame left out).
+        def city_drawn():
+            frames_drawn(c, 1)
+            _, _, rows = png_rgba(c.screenshot()[1])
+            x0, y0 = self.at(c, CITY[0] + 4, CITY[1] + 4)
+            x1, y1 = self.at(c, CITY[0] + 120, CITY[1] + CITY[3] - 4)
+            return any(max(rows[y][x * 4:x * 4 + 3]) < 100
+                       for y in range(int(y0), int(y1)) for x in range(int(x0), int(x1)))
+        wait_until(city_drawn, 60, "the typed city on the screen")
         theme_shots(c, self.shots, "xfa-letters")
         saved_with(c, path, "city", "Санкт-Петербург")
 
