@@ -3,12 +3,15 @@
 
 #include <fmt/format.h>
 
+#include "folvex/forms/appearance.h"
 #include "folvex/forms/author.h"
 #include "folvex/forms/read.h"
 
 namespace folvex_engine {
 
 std::expected<void, std::string> xfa_redraw(folvex_cos::document::Document &doc) {
+  // One batch for every field: each built-in face is cut down once, for all the values drawn.
+  const folvex_forms::appearance::FaceBatch faces(doc);
   const folvex_forms::Fields listed = folvex_forms::fields_with_adopted(doc);
   for (const auto &field : listed.fields) {
     if (field.kind == folvex_forms::FieldKind::Signature) {

@@ -28,20 +28,20 @@ bool half_width(char32_t c) { return (c >= 0xFF61 && c <= 0xFFDC) || (c >= 0xFFE
 
 }  // namespace
 
+std::optional<double> cjk_em(char32_t c) {
+  if (half_width(c)) return 0.5;
+  for (const auto& [low, high] : full_width)
+    if (c >= low && c <= high) return 1.0;
+  return std::nullopt;
+}
+
 double cjk_width(std::string_view text, double size) {
   double total = 0.0;
   utf8::for_each(text, [&](char32_t c, std::size_t, std::size_t) {
-    if (half_width(c)) {
-      total += 0.5 * size;
-      return;
-    }
-    for (const auto& [low, high] : full_width) {
-      if (c >= low && c <= high) {
-        total += size;
-        return;
-      }
-    }
-    total += static_cast<double>(helvetica_units(c)) * size / 1000.0;
+    if (const auto em = cjk_em(c))
+      total += *em * size;
+    else
+      total += static_cast<double>(helvetica_units(c)) * size / 1000.0;
   });
   return total;
 }

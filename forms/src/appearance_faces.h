@@ -1,7 +1,7 @@
 #pragma once
-// Field text that the standard font cannot show, drawn with the built-in faces: a line split into
-// pieces in visual order (right-to-left runs reversed, Arabic shaped), and the faces' fonts of one
-// document, each made once for all the appearances drawn in one operation.
+// Field text that the standard font cannot show, drawn with the built-in faces (the fonts
+// library splits a line into pieces): the faces' fonts of one document, each made once for all
+// the appearances drawn in one operation.
 #include <map>
 #include <optional>
 #include <set>
@@ -11,26 +11,15 @@
 
 #include "folvex/cos/document.h"
 #include "folvex/fonts/fallback.h"
+#include "folvex/fonts/fallback_text.h"
 
 namespace folvex_forms::appearance::faces {
 
 using folvex_fonts::fallback::Face;
 using folvex_fonts::fallback::Glyph;
-
-// A stretch of a line drawn with one font.
-struct Piece {
-  const Face *face = nullptr; // none: the standard font
-  std::string text;           // standard font: the characters in drawing order
-  std::vector<Glyph> glyphs;  // face: the shaped glyphs, left to right
-  // The width at a font size of 1.
-  double width() const;
-};
-
-// Whether the text holds a character without a WinAnsiEncoding byte that some face can draw.
-bool wanted(std::string_view text);
-// The line's pieces, left to right: characters with a WinAnsiEncoding byte stay with the standard
-// font, the rest go to the face that has them (a character no face has stays too, shown as "?").
-std::vector<Piece> pieces(std::string_view line);
+using folvex_fonts::fallback::Piece;
+using folvex_fonts::fallback::pieces;
+using folvex_fonts::fallback::wanted;
 
 // The faces' fonts of one document: each face's Type0 font is kept in the form's /DR under its
 // resource name and grows to hold every glyph drawn with it; the font file is cut down once,

@@ -9,6 +9,7 @@
 #include "appearance_faces.h"
 #include "author_support.h"
 #include "folvex/cos/utf8.h"
+#include "folvex/fonts/fallback_pdf.h"
 #include "folvex/fonts/text.h"
 #include "folvex/forms/af_values.h"
 #include "folvex/forms/appearance.h"
@@ -135,29 +136,8 @@ struct WithFaces {
       const auto [resource, ref] = fonts.font(*piece.face);
       used[resource] = ref;
       fonts.use(*piece.face, piece.glyphs);
-      // Codes are glyph ids; the adjustments move each glyph from its own advance to where the
-      // shaper put it.
-      out += fmt::format("/{} {} Tf [", resource, n(size));
-      double pending = 0, rise = 0;
-      for (const auto &g : piece.glyphs) {
-        pending -= g.x_offset * 1000;
-        if (g.y_offset != rise) {
-          if (pending != 0)
-            out += n(pending);
-          pending = 0;
-          rise = g.y_offset;
-          out += fmt::format("] TJ {} Ts [", n(rise * size));
-        }
-        if (pending != 0)
-          out += n(pending);
-        out += fmt::format("<{:04X}>", g.id & 0xFFFF);
-        pending = (g.width - g.advance + g.x_offset) * 1000;
-      }
-      if (pending != 0)
-        out += n(pending);
-      out += "] TJ\n";
-      if (rise != 0)
-        out += "0 Ts\n";
+      out += fmt::format("/{} {} Tf ", resource, n(size)) +
+             folvex_fonts::fallback::show_glyphs(piece.glyphs, size, n);
     }
     return out;
   }

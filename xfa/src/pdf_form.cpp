@@ -197,6 +197,7 @@ std::expected<Written, XfaError> write_form(Document &doc, const layout::Form &f
       return std::unexpected(ref.error());
     kids.emplace_back(*ref);
   }
+  e.embed_faces();
   for (const auto &[name, group] : e.radio_groups) {
     const auto object = doc.get(group.first.num);
     const auto *dict = object->as_dict();
@@ -246,6 +247,9 @@ std::expected<Written, XfaError> write_form(Document &doc, const layout::Form &f
     z.set("BaseFont", cos::Object::name(dingbats.base));
     fonts.set(dingbats.resource, cos::Object(std::move(z)));
   }
+  // The faces the pages drew with, so that field appearances drawn later grow the same fonts.
+  for (const auto &[face, font] : e.faces)
+    fonts.set(font.resource, cos::Object(font.ref));
   dr.set("Font", cos::Object(std::move(fonts)));
   acro.set("DR", cos::Object(std::move(dr)));
   if (!acro.contains("DA"))

@@ -190,6 +190,7 @@ std::expected<cos::ObjRef, XfaError> Emitter::page(const layout::Page &page, cos
   const double ph = page.height;
   std::string content;
   std::map<std::string, const char *> fonts; // resource → base font, in name order
+  cos::Dict face_fonts;                       // resource → the face font's object
   cos::Dict xobjects;
   cos::Array annots;
   for (std::size_t at = 0; at < page.items.size(); ++at) {
@@ -204,11 +205,7 @@ std::expected<cos::ObjRef, XfaError> Emitter::page(const layout::Page &page, cos
     } else if (const auto *a = std::get_if<layout::ArcItem>(&item)) {
       content += arc_path(*a, ph);
     } else if (const auto *t = std::get_if<layout::TextRun>(&item)) {
-      const auto &font = font_for(t->family, t->bold, t->italic);
-      fonts.emplace(font.resource, font.base);
-      content += fmt::format("BT /{} {} Tf {} rg 1 0 0 1 {} {} Tm {} Tj ET\n", font.resource,
-                             n(t->size), rgb(t->color), n(t->x), n(ph - t->y),
-                             folvex_fonts::literal(folvex_fonts::win_ansi(t->text)));
+      content += text_run(*t, ph, fonts, face_fonts);
     } else if (const auto *i = std::get_if<layout::ImageItem>(&item)) {
       if (!i->bytes)
         continue;
@@ -226,6 +223,8 @@ std::expected<cos::ObjRef, XfaError> Emitter::page(const layout::Page &page, cos
   cos::Dict font_dict;
   for (const auto &[resource, base] : fonts)
     font_dict.set(resource, cos::Object(standard_font(base)));
+  for (const auto &entry : face_fonts.iter())
+    font_dict.set(entry.key, entry.value);
   cos::Dict resources;
   resources.set("Font", cos::Object(std::move(font_dict)));
   if (!xobjects.empty())

@@ -1,4 +1,5 @@
-// Greedy line breaking of XFA paragraphs with the standard fonts' approximate widths.
+// Greedy line breaking of XFA paragraphs with the standard fonts' approximate widths (full-width
+// CJK characters one em wide).
 #include <algorithm>
 #include <cmath>
 
@@ -11,29 +12,30 @@ namespace {
 
 namespace utf8 = folvex_cos::utf8;
 
-// The width of a text of this many Helvetica units and characters. Every width goes through
-// here, so a running sum over a word's characters gives exactly the number that measuring the
-// whole piece does.
-double width_from(std::uint64_t units, std::uint64_t chars, double size, Family family,
-                  bool bold) {
+// The width of a text of this many units (thousandths of an em: Helvetica's widths, Courier's
+// 0.6 em, a full-width CJK letter's em). Every width goes through here, so a running sum over a
+// word's characters gives exactly the number that measuring the whole piece does.
+double width_from(std::uint64_t units, double size, Family family, bool bold) {
+  const double width = static_cast<double>(units) * size / 1000.0;
   if (family.value == Family::Mono)
-    return 0.6 * size * static_cast<double>(chars);
-  const double helvetica = static_cast<double>(units) * size / 1000.0;
+    return width;
   if (family.value == Family::Serif)
-    return helvetica * (bold ? 0.96 : 0.92);
-  return bold ? helvetica * 1.04 : helvetica;
+    return width * (bold ? 0.96 : 0.92);
+  return bold ? width * 1.04 : width;
 }
 
-std::uint64_t units_of(std::string_view text) {
-  // helvetica_width at 1,000 points is the text's units, an integer.
-  return static_cast<std::uint64_t>(folvex_fonts::helvetica_width(text, 1000.0));
-}
-
-std::uint64_t chars_of(std::string_view text) {
-  std::uint64_t n = 0;
-  for (std::size_t i = 0; i < text.size(); i += utf8::decode_at(text, i).length)
-    ++n;
-  return n;
+std::uint64_t units_of(std::string_view text, Family family) {
+  // Full-width CJK letters and punctuation count as the built-in face draws them.
+  if (family.value != Family::Mono)
+    return static_cast<std::uint64_t>(folvex_fonts::cjk_width(text, 1000.0));
+  std::uint64_t units = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto d = utf8::decode_at(text, i);
+    i += d.length;
+    const auto em = d.well_formed ? folvex_fonts::cjk_em(d.c) : std::nullopt;
+    units += em ? static_cast<std::uint64_t>(*em * 1000) : 600;
+  }
+  return units;
 }
 
 // Line breaks, invisible marks and typographic dashes and quotes as the standard fonts draw them.
@@ -142,11 +144,10 @@ private:
       const std::size_t length = utf8::decode_at(text, i).length;
       const std::string_view c = text.substr(i, length);
       i += length;
-      const std::uint64_t c_units = units_of(c);
-      const double wider = width_from(units + c_units, chars + 1, word.size, word.family,
-                                      word.bold);
+      const std::uint64_t c_units = units_of(c, word.family);
+      const double wider = width_from(units + c_units, word.size, word.family, word.bold);
       if (wider > room() && chars + 1 >= 2) {
-        piece.width = width_from(units, chars, word.size, word.family, word.bold);
+        piece.width = width_from(units, word.size, word.family, word.bold);
         append(piece);
         close();
         piece.text.assign(c);
@@ -158,7 +159,7 @@ private:
       units += c_units;
       chars += 1;
     }
-    piece.width = width_from(units, chars, word.size, word.family, word.bold);
+    piece.width = width_from(units, word.size, word.family, word.bold);
     append(std::move(piece));
   }
 
@@ -197,8 +198,7 @@ void words_of(const model::Run &run, const Style &style, const Embed &embed,
 } // namespace
 
 double width_of(std::string_view text, double size, Family family, bool bold) {
-  return width_from(family.value == Family::Mono ? 0 : units_of(text),
-                    family.value == Family::Mono ? chars_of(text) : 0, size, family, bold);
+  return width_from(units_of(text, family), size, family, bold);
 }
 
 Laid layout(const std::vector<model::Paragraph> &paragraphs, const model::Rect &box,

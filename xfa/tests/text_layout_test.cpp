@@ -81,6 +81,8 @@ TEST(XfaTextLayout, BreaksWordsAndCutsOverlongOnes) {
       {"bold then regular, broken", {bold, run_of("plain")}, 30, {"Bold", "plain"}, {l1, l2}},
       {"bold then regular, one line", {bold, run_of("plain")}, 60, {"Bold", "plain"}, {l1, l1}},
       {"a letter wider than the line", {run_of("WW")}, 1, {"W", "W"}, {l1, l2}},
+      // Full-width letters and punctuation are an em each, as the built-in face draws them.
+      {"full-width letters", {run_of("申请表（全）")}, 35, {"申请表", "（全）"}, {l1, l2}},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
@@ -195,6 +197,8 @@ TEST(XfaTextLayout, FamiliesSizesAndEmbeddedText) {
                              {c.family}, c.bold),
                 c.width, 1e-9)
         << int(c.family) << c.bold;
+  // A full-width letter is an em in Courier too, as the built-in face draws it.
+  EXPECT_NEAR(xt::width_of("申请a", 12, {xt::Family::Mono}, false), 24 + 7.2, 1e-9);
 
   // Run sizes are held to 1 … 300; the line takes the largest.
   for (const auto &[size, drawn] : {std::pair{0.5, 1.0}, {500.0, 300.0}}) {

@@ -15,9 +15,10 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from folvex_control import (ProgramDisplay, frames_drawn, keep_screenshot, png_rgba,  # noqa: E402
-                            wait_for_one, wait_until, write_xfa_pdf)
+                            theme_shots, wait_for_one, wait_until, write_xfa_pdf)
 
-DISPLAY = ProgramDisplay(tools=("qpdf", "xmllint", "mutool", "pdfinfo", "convert"))
+DISPLAY = ProgramDisplay(tools=("qpdf", "xmllint", "mutool", "pdfinfo", "convert", "pdftotext",
+                                "pdffonts"))
 setUpModule, tearDownModule = DISPLAY.set_up, DISPLAY.tear_down
 LARGE_FORM = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "bench",
                           "xfa_large_form.py")
@@ -49,6 +50,24 @@ def form_text(logo_b64):
         "<xfa:data><form1><customer>Ada</customer></form1></xfa:data></xfa:datasets></xdp:xdp>")
 
 
+# Captions, a text and a value in letters the standard fonts lack; the city is typed in the window.
+LETTERS_FORM = (
+    "<xdp:xdp xmlns:xdp=\"http://ns.adobe.com/xdp/\"><template xmlns=\"http://www.xfa.org/"
+    "schema/xfa-template/3.3/\"><subform name=\"form1\" layout=\"tb\"><pageSet><pageArea>"
+    "<medium short=\"612\" long=\"792\"/><contentArea x=\"36\" y=\"36\" w=\"540\" h=\"720\"/>"
+    "</pageArea></pageSet>"
+    "<draw name=\"title\" w=\"500\" h=\"30\"><font typeface=\"Helvetica\" size=\"16pt\"/>"
+    "<value><text>申请表 — Заявление</text></value></draw>"
+    "<field name=\"who\" w=\"400\" h=\"24\"><font typeface=\"Helvetica\"/><caption "
+    "reserve=\"150\"><value><text>名前（全角）：</text></value></caption><ui><textEdit/></ui>"
+    "</field>"
+    "<field name=\"city\" w=\"400\" h=\"24\"><font typeface=\"Helvetica\"/><caption "
+    "reserve=\"150\"><value><text>Город:</text></value></caption><ui><textEdit/></ui></field>"
+    "</subform></template><xfa:datasets xmlns:xfa=\"http://www.xfa.org/schema/xfa-data/1.0/\">"
+    "<xfa:data><form1><who>山田 太郎</who></form1></xfa:data></xfa:datasets></xdp:xdp>")
+CITY = (36 + 150, 36 + 30 + 24, 250, 24)
+
+
 def fixture(folder, path):
     png = os.path.join(folder, "logo.png")
     subprocess.run(["convert", "-size", "40x20", "xc:rgb(0,160,0)", "-define", "png:color-type=2",
@@ -71,6 +90,24 @@ def laid_out_notice(client):
                 return int(m.group(1)), int(m.group(2))
         return None
     return wait_until(found, 60, "the laid-out notice")
+
+
+def saved_with(client, path, field, value):
+    """Saves the document and waits until qpdf reads the field's value from the saved file,
+    which qpdf --check calls sound."""
+    client.call("ui.command", {"id": "file.save"})
+
+    def saved():
+        r = subprocess.run(["qpdf", "--json=2", "--json-key=acroform", path],
+                           capture_output=True, text=True)
+        if r.returncode != 0:
+            return None
+        listed = json.loads(r.stdout)["acroform"]["fields"]
+        return [f["value"] for f in listed if f["fullname"].endswith(field)] == ["u:" + value]
+    wait_until(saved, 60, "the saved file")
+    check = subprocess.run(["qpdf", "--check", path], capture_output=True, text=True)
+    if check.returncode != 0:
+        raise AssertionError(f"qpdf --check: {check.stdout}")
 
 
 def mutool_pixel(folder, path, x, y):
@@ -146,19 +183,8 @@ class XfaLayout(unittest.TestCase):
         c.call("ui.key", {"key": "Enter", "modifiers": []})
         wait_until(lambda: c.call("ui.state")["active"]["form_focus"] is None, 30, "the value kept")
         before = os.path.getmtime(path)
-        c.call("ui.command", {"id": "file.save"})
-
-        def saved_value():
-            r = subprocess.run(["qpdf", "--json=2", "--json-key=acroform", path],
-                               capture_output=True, text=True)
-            if r.returncode != 0:
-                return None
-            listed = json.loads(r.stdout)["acroform"]["fields"]
-            return [f["value"] for f in listed if f["fullname"].endswith("customer")] == \
-                ["u:Grace Hopper"]
-        wait_until(saved_value, 60, "the saved file")
+        saved_with(c, path, "customer", "Grace Hopper")
         self.assertGreaterEqual(os.path.getmtime(path), before)
-        self.assertEqual(subprocess.run(["qpdf", "--check", path], capture_output=True).returncode, 0)
         self.assertIn("Pages:           1\n", subprocess.run(["pdfinfo", path], capture_output=True,
                                                               text=True).stdout)
         xml = os.path.join(self.folder, "packets.xml")
@@ -182,6 +208,50 @@ class XfaLayout(unittest.TestCase):
         self.assertEqual(laid_out_notice(again), (pages, fields))
         self.assertEqual(again.find(PLACEHOLDER), [])
         self.assertEqual(os.path.getsize(path), size)
+
+    def test_letters_outside_the_standard_fonts_are_shown_and_saved_as_written(self):
+        path = os.path.join(self.folder, "letters.pdf")
+        write_xfa_pdf({"xfa": "stream", "packets": [{"name": None, "text": LETTERS_FORM}],
+                       "needs_rendering": {"catalog": True}}, path)
+        c = self.start(path)
+        self.assertEqual(laid_out_notice(c), (1, 2))
+        self.page_rect(c)
+
+        # A Cyrillic city typed into its field, saved.
+        x, y = self.at(c, CITY[0] + 100, CITY[1] + 12)
+        c.call("ui.click", {"x": x, "y": y})
+        wait_until(lambda: c.call("ui.state")["active"]["form_focus"] is not None, 30, "the field")
+        c.call("ui.type", {"text": "Санкт-Петербург"})
+        c.call("ui.key", {"key": "Enter", "modifiers": []})
+        wait_until(lambda: c.call("ui.state")["active"]["form_focus"] is None, 30, "the value kept")
+
+        # The field's new appearance reaches the screen with the page's next raster: dark ink
+        # inside the field's box (its frame left out).
+        def city_drawn():
+            frames_drawn(c, 1)
+            _, _, rows = png_rgba(c.screenshot()[1])
+            x0, y0 = self.at(c, CITY[0] + 4, CITY[1] + 4)
+            x1, y1 = self.at(c, CITY[0] + 120, CITY[1] + CITY[3] - 4)
+            return any(max(rows[y][x * 4:x * 4 + 3]) < 100
+                       for y in range(int(y0), int(y1)) for x in range(int(x0), int(x1)))
+        wait_until(city_drawn, 60, "the typed city on the screen")
+        theme_shots(c, self.shots, "xfa-letters")
+        saved_with(c, path, "city", "Санкт-Петербург")
+
+        # The saved page's captions and texts, its data's value and the typed one read back as
+        # written, with each built-in face embedded as a subset.
+        text = subprocess.run(["pdftotext", path, "-"], capture_output=True, text=True,
+                              check=True).stdout
+        for want in ("申请表 — Заявление", "名前（全角）：", "Город:", "山田 太郎", "Санкт-Петербург"):
+            self.assertIn(want, text)
+        self.assertNotIn("?", text)
+        rows = subprocess.run(["pdffonts", path], capture_output=True, text=True,
+                              check=True).stdout.splitlines()[2:]
+        faces = [r.split()[0] for r in rows if not r.startswith("Helvetica ")]
+        self.assertGreaterEqual(len(faces), 2, rows)
+        for row in rows:
+            if not row.startswith("Helvetica "):
+                self.assertRegex(row, r"^[A-Z]{6}\+\S+ .* yes +yes +yes ", row)
 
     def test_a_button_asking_for_a_file_address_opens_nothing(self):
         path = os.path.join(self.folder, "button.pdf")

@@ -27,6 +27,8 @@ double helvetica_width(std::string_view text, double size);
 // Width with full-width CJK characters at 1 em and half-width forms at 0.5 em; the Helvetica
 // width for every other character.
 double cjk_width(std::string_view text, double size);
+// The width in em of a full-width (1) or half-width (0.5) CJK character; none for any other.
+std::optional<double> cjk_em(char32_t c);
 
 // Measures a text at a font size (helvetica_width and cjk_width are measures).
 using WidthMeasure = std::function<double(std::string_view text, double size)>;

@@ -14,6 +14,7 @@
 
 #include "folvex/cos/document.h"
 #include "folvex/cos/object.h"
+#include "folvex/fonts/fallback.h"
 #include "folvex/xfa/error.h"
 #include "folvex/xfa/layout.h"
 #include "folvex/xfa/pdf.h"
@@ -58,6 +59,24 @@ struct Emitter {
   // Digests by the picture bytes they were taken of (shared by every item showing them, alive
   // while the form is written): a picture on many pages or fields is hashed once.
   std::map<const void *, Digest> digests;
+  // The built-in faces drawing what the standard fonts cannot: each one's resource name, its
+  // font object (reserved when first drawn with, written by `embed_faces` once every page is
+  // out) and the glyphs drawn with it.
+  struct FaceFont {
+    std::string resource;
+    folvex_cos::object::ObjRef ref;
+    std::map<std::uint32_t, std::string> glyphs; // glyph id to its text
+  };
+  std::map<const folvex_fonts::fallback::Face *, FaceFont> faces;
+
+  // The content of a text run: what the standard font cannot show is drawn with the built-in
+  // faces. The standard font it uses is added to `standard` (resource → base font), the faces'
+  // fonts to `face_resources`.
+  std::string text_run(const layout::TextRun &run, double page_height,
+                       std::map<std::string, const char *> &standard,
+                       folvex_cos::object::Dict &face_resources);
+  // Writes the faces' fonts, each a subset of its face.
+  void embed_faces();
 
   // Writes one page under the parent page-tree node and gives its reference.
   std::expected<folvex_cos::object::ObjRef, XfaError> page(const layout::Page &page,

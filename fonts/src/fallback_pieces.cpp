@@ -1,7 +1,7 @@
-// A field's line split into pieces for the standard font and the built-in faces, in visual
-// order: the bidirectional algorithm orders the runs, right-to-left runs are shaped (and, for
-// the standard font, reversed) right to left.
-#include "appearance_faces.h"
+// A line split into pieces for the standard font and the built-in faces, in visual order: the
+// bidirectional algorithm orders the runs, right-to-left runs are shaped (and, for the standard
+// font, reversed) right to left.
+#include "folvex/fonts/fallback_text.h"
 
 #include <algorithm>
 
@@ -10,12 +10,9 @@
 #include "folvex/platform/icu.h"
 #include "folvex/platform/icu_chars.h"
 
-namespace folvex_forms::appearance::faces {
+namespace folvex_fonts::fallback {
 
 namespace {
-
-using folvex_fonts::fallback::face_for;
-using folvex_fonts::fallback::face_has;
 
 bool standard_has(char32_t c) { return c == '\t' || folvex_fonts::win_ansi_byte(c).has_value(); }
 
@@ -96,7 +93,7 @@ std::vector<Piece> pieces(std::string_view line) {
       std::reverse(logical.begin(), logical.end());
     for (Piece &piece : logical) {
       if (piece.face) {
-        if (auto shaped = folvex_fonts::fallback::shape(*piece.face, piece.text, rtl)) {
+        if (auto shaped = shape(*piece.face, piece.text, rtl)) {
           piece.glyphs = std::move(*shaped);
           piece.text.clear();
         } else {
@@ -111,4 +108,4 @@ std::vector<Piece> pieces(std::string_view line) {
   return out;
 }
 
-} // namespace folvex_forms::appearance::faces
+} // namespace folvex_fonts::fallback
