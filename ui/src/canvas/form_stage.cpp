@@ -1,6 +1,9 @@
 // The form-filling click stage and its painting on one page.
 #include "form_stage.h"
 
+#include <fmt/format.h>
+
+#include "folvex/ui/prepare/page_input.h"
 #include "paint_basics.h"
 
 namespace folvex_ui::canvas {
@@ -57,6 +60,24 @@ bool form_click_stage(DocView& view, const FormStageCx& cx,
   stage.cursor = page_cursor(forms_ui::widget_cursor(field, cx.permitted));
   forms_ui::FormView& form = view.form;
   if (in.clicked) {
+    // A list box's row is chosen where it is shown, as the other readers do.
+    if (field.kind == FieldKind::List && cx.permitted &&
+        !(field.flags & folvex_forms::flag_read_only)) {
+      const auto at = prepare::to_user(xf, summary.pages, p, *in.pointer);
+      if (const auto row = forms_ui::list_row_at(field, hit->widget, at[1])) {
+        namespace ed = folvex_engine::edits;
+        folvex_engine::Edit chosen = ed::FillField{
+            field.name, folvex_forms::FieldValue{
+                            folvex_forms::FieldValue::Choice{{field.options[*row].first}}}};
+        // What another field had typed is kept with it, in the same step.
+        if (auto ended = forms_ui::commit(form, cx.fields))
+          chosen = ed::Batch{fmt::format("Fill in {}", field.name),
+                             {std::move(*ended), std::move(chosen)}};
+        form.focus.reset();
+        edit = std::move(chosen);
+        return true;
+      }
+    }
     forms_ui::Click click = forms_ui::click_widget(field, hit->widget, cx.permitted);
     switch (click.kind) {
       case forms_ui::Click::Kind::Refuse: form.refusal = std::move(click.refusal); break;

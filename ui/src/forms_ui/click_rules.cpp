@@ -2,6 +2,9 @@
 // reset or hide button reaches.
 #include <fmt/format.h>
 
+#include <cmath>
+
+#include "folvex/forms/appearance.h"
 #include "folvex/forms/write.h"
 
 #include "folvex/ui/forms_ui/filling.h"
@@ -70,6 +73,24 @@ Click click_widget(const folvex_forms::Field& field, std::size_t widget, bool pe
     case FieldKind::Signature: out.kind = Click::Kind::Sign; return out;
   }
   return out;
+}
+
+std::optional<std::size_t> list_row_at(const folvex_forms::Field& field, std::size_t widget,
+                                       double y) {
+  namespace ap = folvex_forms::appearance;
+  if (field.kind != FieldKind::List || widget >= field.widgets.size()) return std::nullopt;
+  const auto& w = field.widgets[widget];
+  if (w.rotation % 360 != 0) return std::nullopt;
+  const float named = da_font_size(field.da).value_or(0);
+  const double size = named > 0 ? named : ap::max_auto_size;
+  // The rows start under the border (one point when the widget names none) and its inset.
+  constexpr double border = 1;
+  const double top = std::max(w.rect[1], w.rect[3]) - border - ap::text_inset;
+  const double bottom = std::min(w.rect[1], w.rect[3]);
+  if (y > top || y < bottom) return std::nullopt;
+  const double row = std::floor((top - y) / (ap::line_gap * size));
+  if (row < 0 || row >= static_cast<double>(field.options.size())) return std::nullopt;
+  return static_cast<std::size_t>(row);
 }
 
 std::optional<folvex_engine::Edit> space_edit(const folvex_forms::Field& field, std::size_t widget) {
