@@ -60,21 +60,33 @@ bool form_click_stage(DocView& view, const FormStageCx& cx,
   stage.cursor = page_cursor(forms_ui::widget_cursor(field, cx.permitted));
   forms_ui::FormView& form = view.form;
   if (in.clicked) {
-    // A list box's row is chosen where it is shown, as the other readers do.
+    // A list box's row is chosen where it is shown, as the other readers do (a list of several
+    // choices turns that row's tick over); the field keeps the keyboard, its options closed, so
+    // that Tab goes on from it and Enter opens them all. A click beside the rows opens them.
     if (field.kind == FieldKind::List && cx.permitted &&
         !(field.flags & folvex_forms::flag_read_only)) {
       const auto at = prepare::to_user(xf, summary.pages, p, *in.pointer);
       if (const auto row = forms_ui::list_row_at(field, hit->widget, at[1])) {
         namespace ed = folvex_engine::edits;
-        folvex_engine::Edit chosen = ed::FillField{
-            field.name, folvex_forms::FieldValue{
-                            folvex_forms::FieldValue::Choice{{field.options[*row].first}}}};
-        // What another field had typed is kept with it, in the same step.
-        if (auto ended = forms_ui::commit(form, cx.fields))
-          chosen = ed::Batch{fmt::format("Fill in {}", field.name),
-                             {std::move(*ended), std::move(chosen)}};
-        form.focus.reset();
-        edit = std::move(chosen);
+        // Ticks not yet kept in this field's open options are where the click starts from;
+        // what another field had typed is kept with it, in the same step.
+        const bool own = form.focus && form.focus->name == field.name;
+        std::optional<folvex_engine::Edit> ended;
+        if (!own) ended = forms_ui::commit(form, cx.fields);
+        auto values = forms_ui::list_click(field, *row, own ? form.focus->selection : field.values);
+        form.focus = forms_ui::open_focus(field, hit->widget);
+        form.focus->choices_closed = true;
+        if (values) {
+          form.focus->selection = *values;
+          folvex_engine::Edit chosen = ed::FillField{
+              field.name, folvex_forms::FieldValue{folvex_forms::FieldValue::Choice{*values}}};
+          if (ended)
+            chosen = ed::Batch{fmt::format("Fill in {}", field.name),
+                               {std::move(*ended), std::move(chosen)}};
+          edit = std::move(chosen);
+        } else if (ended) {
+          edit = std::move(ended);
+        }
         return true;
       }
     }

@@ -293,11 +293,15 @@ After choices(w::Frame& frame, OverlayCx& cx, const folvex_forms::Field& field,
         const std::string label = fmt::format("{}##option-{}", shown, i);
         if (multi) {
           bool ticked = std::ranges::find(focus.selection, value) != focus.selection.end();
-          bool changed = w::widgets::checkbox(frame, label.c_str(), ticked);
-          if (space && i == lit) {
+          bool changed = ImGui::Checkbox(label.c_str(), &ticked);
+          w::WidgetNode& node = w::widgets::record_last_item(frame, w::Role::CheckBox, label);
+          if (frame.take_access_request(node.id, w::AccessAction::Click) || (space && i == lit)) {
             ticked = !ticked;
             changed = true;
           }
+          node.states.toggled = ticked;
+          node.states.focused = i == lit;
+          node.actions = w::action_bit(w::AccessAction::Click) | w::action_bit(w::AccessAction::Focus);
           if (changed) {
             if (ticked) {
               focus.selection.push_back(value);
@@ -328,9 +332,21 @@ After choices(w::Frame& frame, OverlayCx& cx, const folvex_forms::Field& field,
           }
         }
         if (i == lit) {
-          // The keyboard's place: a ring round the row, kept in sight as it moves.
-          ImGui::GetWindowDrawList()->AddRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax(),
-                                              overlay_colour(tokens.accent), 3, 0, 2);
+          // The keyboard's place: a ring round the row, kept in sight as it moves. The row's
+          // text starts at the list's clipping edge: the ring stands just outside the list's
+          // sides, and within its top and bottom where the row is scrolled half out.
+          constexpr float out = 3;
+          ImDrawList* dl = ImGui::GetWindowDrawList();
+          const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
+          const ImVec2 clip_lo = dl->GetClipRectMin(), clip_hi = dl->GetClipRectMax();
+          const ImVec2 a(std::max(lo.x, clip_lo.x) - out, std::max(lo.y, clip_lo.y));
+          const ImVec2 b(std::min(hi.x, clip_hi.x) + out, std::min(hi.y, clip_hi.y));
+          if (a.y < b.y) {
+            dl->PushClipRect(ImVec2(a.x - 1, a.y), ImVec2(b.x + 1, b.y), false);
+            dl->AddRect(ImVec2(a.x, a.y + 1), ImVec2(b.x, b.y - 1), overlay_colour(tokens.accent),
+                        3, 0, 2);
+            dl->PopClipRect();
+          }
           if (moved) ImGui::SetScrollHereY();
         }
       }
@@ -344,8 +360,8 @@ After choices(w::Frame& frame, OverlayCx& cx, const folvex_forms::Field& field,
     if (multi && w::widgets::button(frame, std::string(i18n::t("Done")).c_str()))
       after = After::Commit;
     ImGui::EndGroup();
-    // The field itself has the keyboard while its options are open.
-    w::widgets::record_last_item(frame, w::Role::Group, field.name).states.focused = true;
+    // The field's options; the keyboard stands on the highlighted one.
+    w::widgets::record_last_item(frame, w::Role::Group, field.name);
     const ImVec2 p = ImGui::GetWindowPos(), s = ImGui::GetWindowSize();
     frame_rect = {p.x, p.y, p.x + s.x, p.y + s.y};
     keys = read_keys(frame);

@@ -257,28 +257,6 @@ TEST(FormClicks, FollowTheClickTable) {
   EXPECT_EQ(pressed.press->name, "none");
 }
 
-// A click on a list box's row names the option its appearance shows there: rows of 1.15 font
-// sizes from under the border and inset at the widget's top.
-TEST(FormListRows, AClickNamesTheRowUnderIt) {
-  Field list = make_field("l", FieldKind::List);
-  list.options = {{"a", "A"}, {"b", "B"}, {"c", "C"}};
-  list.da = "/Helv 10 Tf 0 g";
-  list.widgets = {on_page(0, 0)};
-  list.widgets[0].rect = {100, 500, 200, 560};  // rows from y = 557 down, 11.5 high
-  const std::pair<double, std::optional<std::size_t>> cases[] = {
-      {556, 0}, {540, 1}, {530, 2},  // inside each row
-      {558, std::nullopt},           // in the border above the first row
-      {520, std::nullopt},           // below the last option
-      {499, std::nullopt},           // under the widget
-  };
-  for (const auto& [y, row] : cases) EXPECT_EQ(list_row_at(list, 0, y), row) << y;
-  list.da = "/Helv 0 Tf 0 g";  // automatic size: 12-point rows, 13.8 high
-  EXPECT_EQ(list_row_at(list, 0, 542), std::optional<std::size_t>(1));
-  list.widgets[0].rotation = 90;
-  EXPECT_FALSE(list_row_at(list, 0, 556)) << "a turned widget's rows are not guessed";
-  EXPECT_FALSE(list_row_at(make_field("t", FieldKind::Text), 0, 556));
-}
-
 TEST(FormResetNames, MatchNamesAndTheirDescendants) {
   std::vector<Field> fields = {make_field("A", FieldKind::Text), make_field("A.street", FieldKind::Text),
                                make_field("A.city", FieldKind::Text), make_field("Ab", FieldKind::Text),

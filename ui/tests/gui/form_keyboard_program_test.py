@@ -37,12 +37,12 @@ def write_form(path):
            "/F 4 /DA (/Helv 12 Tf 0 g) >>",
         5: "<< /FT /Btn /T (agree) /Type /Annot /Subtype /Widget /Rect [72 650 86 664] /P 14 0 R "
            "/F 4 /V /Off /AS /Off /MK << /CA (4) >> /DA (/ZaDb 0 Tf 0 g) "
-           "/AP << /N << /Yes 15 0 R /Off 15 0 R >> >> >>",
+           "/AP << /N << /Yes 15 0 R /Off 17 0 R >> >> >>",
         6: "<< /FT /Btn /T (plan) /Ff 49152 /Kids [7 0 R 8 0 R] /V /Off >>",
         7: "<< /Parent 6 0 R /Type /Annot /Subtype /Widget /Rect [72 610 86 624] /P 14 0 R /F 4 "
-           "/AS /Off /MK << /CA (l) >> /AP << /N << /basic 15 0 R /Off 15 0 R >> >> >>",
+           "/AS /Off /MK << /CA (l) >> /AP << /N << /basic 15 0 R /Off 17 0 R >> >> >>",
         8: "<< /Parent 6 0 R /Type /Annot /Subtype /Widget /Rect [120 610 134 624] /P 14 0 R /F 4 "
-           "/AS /Off /MK << /CA (l) >> /AP << /N << /pro 15 0 R /Off 15 0 R >> >> >>",
+           "/AS /Off /MK << /CA (l) >> /AP << /N << /pro 15 0 R /Off 17 0 R >> >> >>",
         9: "<< /FT /Ch /T (country) /Ff 131072 /Opt [(France) (Japan) (Peru)] /V (France) "
            "/Type /Annot /Subtype /Widget /Rect [72 560 272 580] /P 14 0 R /F 4 "
            "/DA (/Helv 12 Tf 0 g) >>",
@@ -61,8 +61,11 @@ def write_form(path):
             ">> >> /Contents 16 0 R /Annots [4 0 R 5 0 R 7 0 R 8 0 R 9 0 R 10 0 R 11 0 R 12 0 R "
             "13 0 R] >>",
         15: ("stream", b"0 g 2 2 10 10 re f"),
-        16: ("stream", b"BT /F1 10 Tf 72 714 Td (Name) Tj 0 -60 Td (Agree) Tj 0 -40 Td (Plan) Tj "
-                       b"0 -50 Td (Country) Tj 0 -40 Td (Size) Tj ET"),
+        16: ("stream", b"BT /F1 10 Tf 1 0 0 1 72 714 Tm (Name) Tj 1 0 0 1 92 653 Tm (Agree) Tj "
+                       b"1 0 0 1 140 613 Tm (Plan) Tj 1 0 0 1 72 584 Tm (Country) Tj "
+                       b"1 0 0 1 72 544 Tm (Size) Tj 1 0 0 1 320 714 Tm (Note) Tj "
+                       b"1 0 0 1 320 444 Tm (Signature) Tj ET"),
+        17: ("stream", b"0 G 0.5 0.5 13 13 re S"),
     }
     out = bytearray(b"%PDF-1.7\n")
     offsets = {}
@@ -71,7 +74,7 @@ def write_form(path):
         body = objects[num]
         if isinstance(body, tuple):
             data = body[1]
-            extra = b"/BBox [0 0 14 14] /Subtype /Form /Type /XObject " if num == 15 else b""
+            extra = b"/BBox [0 0 14 14] /Subtype /Form /Type /XObject " if num in (15, 17) else b""
             out += b"%d 0 obj\n<< %s/Length %d >>\nstream\n" % (num, extra, len(data))
             out += data + b"\nendstream\nendobj\n"
         else:
@@ -203,10 +206,15 @@ class FormKeyboard(unittest.TestCase):
 
     def test_a_list_row_is_chosen_in_place_and_escape_keeps_a_choice(self):
         self.click_page(172, LARGE_ROW_Y)
-        frames_drawn(self.c, 3)
-        self.assertIsNone(self.focus(), "no pop-up copy of the list")
         wait_until(lambda: self.c.call("ui.state")["documents"][0]["dirty"], 30, "the choice")
+        # The list keeps the keyboard with no pop-up copy of its rows; Tab goes on from it.
+        self.assertEqual(self.focus(), "size")
+        self.assertFalse([w for w in self.c.widgets(limit=100000)
+                          if w.get("label") in ("Small", "Medium", "Large")], "no pop-up")
         self.shots("list-row")
+        self.key("Tab")
+        self.at("note")
+        self.key("Escape")
         # The combo's pop-up: ArrowDown then Escape closes it unchanged.
         self.click_page(172, 570)
         self.at("country")

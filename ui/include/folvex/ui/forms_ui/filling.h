@@ -94,10 +94,15 @@ struct Click {
 };
 Click click_widget(const folvex_forms::Field& field, std::size_t widget, bool permitted);
 // The option of a list box shown on the row under a point of its widget (page space, `y`
-// upward), as the widget's appearance lays the rows out from its top; none between rows' ends
-// or for a widget turned on its page.
+// upward), as the widget's appearance lays the rows out from its top (the option /TI names
+// first); none between rows' ends, on a row the bottom cuts, or for a widget turned on its page.
 std::optional<std::size_t> list_row_at(const folvex_forms::Field& field, std::size_t widget,
                                        double y);
+// The values a click on a list box's option leaves: that option alone, or, in a list of several
+// choices, `chosen` with that option's tick turned over; none when they stay as they were.
+std::optional<std::vector<std::string>> list_click(const folvex_forms::Field& field,
+                                                   std::size_t option,
+                                                   std::vector<std::string> chosen);
 
 // Whether a field named `name` is the listed name or one of its descendants.
 bool name_matches(std::string_view name, std::string_view listed);
