@@ -1,9 +1,10 @@
 """A form finished from the keyboard in the real program under a private Xvfb: one field of every
-kind (text, check box, radio group, combo box, list box, push button, signature) in a file written
-here. From the first field Tab reaches every one in order; Space ticks, chooses and presses; the
-arrows and Enter choose in the combo and list pop-ups; Enter on the empty signature field opens
-signing. The saved file holds every value (qpdf --json=2). A click on a list box's row chooses it
-where it stands, and Escape leaves a pop-up's value as it was."""
+kind (text, check box, radio group, combo box, list boxes of one and of several choices, push
+button, signature) in a file written here. From the first field Tab reaches every one in order;
+Space ticks, chooses and presses; the arrows and Enter choose in the combo and list pop-ups, Space
+ticks in a list of several choices; Enter on the empty signature field opens signing. The saved
+file holds every value (qpdf --json=2). A click on a list box's row chooses it where it stands,
+and Escape leaves a pop-up's value as it was."""
 import json
 import os
 import shutil
@@ -19,7 +20,7 @@ DISPLAY = ProgramDisplay(tools=("qpdf",))
 setUpModule, tearDownModule = DISPLAY.set_up, DISPLAY.tear_down
 SHOTS = os.environ.get("FOLVEX_SHOTS", "")
 
-ORDER = ["name", "agree", "plan", "country", "size", "note", "clear", "sig"]
+ORDER = ["name", "agree", "plan", "country", "size", "extras", "note", "clear", "sig"]
 # The list box's rows as its appearance lays them out: 12-point text on rows 13.8 high from
 # 3 points under the top edge (y = 540) of the widget.
 LARGE_ROW_Y = 540 - 3 - 13.8 * 2.5
@@ -30,7 +31,7 @@ def write_form(path):
     font = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"
     objects = {
         1: "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R 5 0 R 6 0 R 9 0 R 10 0 R "
-           "11 0 R 12 0 R 13 0 R] /DA (/Helv 12 Tf 0 g) /DR << /Font << /Helv 3 0 R >> >> >> >>",
+           "18 0 R 11 0 R 12 0 R 13 0 R] /DA (/Helv 12 Tf 0 g) /DR << /Font << /Helv 3 0 R >> >> >> >>",
         2: "<< /Type /Pages /Kids [14 0 R] /Count 1 >>",
         3: font,
         4: "<< /FT /Tx /T (name) /Type /Annot /Subtype /Widget /Rect [72 690 272 710] /P 14 0 R "
@@ -58,14 +59,17 @@ def write_form(path):
         13: "<< /FT /Sig /T (sig) /Type /Annot /Subtype /Widget /Rect [320 380 520 440] "
             "/P 14 0 R /F 4 >>",
         14: "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R "
-            ">> >> /Contents 16 0 R /Annots [4 0 R 5 0 R 7 0 R 8 0 R 9 0 R 10 0 R 11 0 R 12 0 R "
-            "13 0 R] >>",
+            ">> >> /Contents 16 0 R /Annots [4 0 R 5 0 R 7 0 R 8 0 R 9 0 R 10 0 R 18 0 R 11 0 R "
+            "12 0 R 13 0 R] >>",
         15: ("stream", b"0 g 2 2 10 10 re f"),
         16: ("stream", b"BT /F1 10 Tf 1 0 0 1 72 714 Tm (Name) Tj 1 0 0 1 92 653 Tm (Agree) Tj "
                        b"1 0 0 1 140 613 Tm (Plan) Tj 1 0 0 1 72 584 Tm (Country) Tj "
                        b"1 0 0 1 72 544 Tm (Size) Tj 1 0 0 1 320 714 Tm (Note) Tj "
-                       b"1 0 0 1 320 444 Tm (Signature) Tj ET"),
+                       b"1 0 0 1 320 444 Tm (Signature) Tj 1 0 0 1 72 444 Tm (Extras) Tj ET"),
         17: ("stream", b"0 G 0.5 0.5 13 13 re S"),
+        18: "<< /FT /Ch /T (extras) /Ff 2097152 /Opt [(Cheese) (Olives) (Basil)] /Type /Annot "
+            "/Subtype /Widget /Rect [72 380 272 440] /P 14 0 R /F 4 /DA (/Helv 12 Tf 0 g) "
+            "/MK << /BC [0 0 0] >> >>",
     }
     out = bytearray(b"%PDF-1.7\n")
     offsets = {}
@@ -178,6 +182,21 @@ class FormKeyboard(unittest.TestCase):
                 wait_until(lambda: not any(w["role"] == "Button" for w in self.focused_nodes()),
                            30, "the pop-up closed")
                 self.assertEqual(self.focus(), seen[-1])
+            elif seen[-1] == "extras":
+                # A list of several choices: Space ticks the highlighted option, Enter keeps
+                # the ticks.
+                def lit_tick():
+                    return [w["label"] for w in self.focused_nodes() if w["role"] == "CheckBox"]
+                wait_until(lambda: lit_tick() == ["Cheese"], 30, "Cheese lit")
+                self.key("Space")
+                self.key("ArrowDown")
+                self.key("ArrowDown")
+                self.key("Space")
+                wait_until(lambda: lit_tick() == ["Basil"], 30, "Basil lit")
+                self.shots("ticks")
+                self.key("Enter")
+                wait_until(lambda: not lit_tick(), 30, "the ticks kept")
+                self.assertEqual(self.focus(), "extras")
             elif seen[-1] == "clear":
                 node = wait_until(lambda: [w for w in self.focused_nodes() if w["label"] == "clear"],
                                   30, "the button's node")[0]
@@ -202,6 +221,7 @@ class FormKeyboard(unittest.TestCase):
         self.assertEqual(values["plan"], "/pro")
         self.assertEqual(values["country"], "u:Peru")
         self.assertEqual(values["size"], "u:Medium")
+        self.assertEqual(values["extras"], ["u:Cheese", "u:Basil"])
         self.assertIn(values["note"], ("", "u:", None), "the button reset it")
 
     def test_a_list_row_is_chosen_in_place_and_escape_keeps_a_choice(self):
@@ -213,7 +233,7 @@ class FormKeyboard(unittest.TestCase):
                           if w.get("label") in ("Small", "Medium", "Large")], "no pop-up")
         self.shots("list-row")
         self.key("Tab")
-        self.at("note")
+        self.at("extras")
         self.key("Escape")
         # The combo's pop-up: ArrowDown then Escape closes it unchanged.
         self.click_page(172, 570)
