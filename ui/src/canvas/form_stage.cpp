@@ -98,7 +98,14 @@ bool form_click_stage(DocView& view, const FormStageCx& cx,
         if (click.edit) edit = std::move(click.edit);
         break;
       case forms_ui::Click::Kind::OpenFocus:
-        if (form.focus && form.focus->name == field.name && form.focus->widget == hit->widget) break;
+        if (form.focus && form.focus->name == field.name && form.focus->widget == hit->widget) {
+          // A list whose options a choice closed shows them again.
+          if (form.focus->choices_closed) {
+            form.focus->choices_closed = false;
+            form.focus->highlight.reset();
+          }
+          break;
+        }
         if (auto ended = forms_ui::commit(form, cx.fields)) edit = std::move(ended);
         form.focus = forms_ui::open_focus(field, hit->widget);
         break;

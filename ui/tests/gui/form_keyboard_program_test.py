@@ -232,6 +232,13 @@ class FormKeyboard(unittest.TestCase):
         self.assertFalse([w for w in self.c.widgets(limit=100000)
                           if w.get("label") in ("Small", "Medium", "Large")], "no pop-up")
         self.shots("list-row")
+        # A click beside the rows shows every option; Escape closes them, the choice kept.
+        self.click_page(172, LARGE_ROW_Y - 22)
+        wait_until(lambda: self.c.find("Small", "Button"), 30, "the options shown")
+        self.key("Escape")
+        wait_until(lambda: self.focus() is None, 30, "the options closed")
+        self.click_page(172, LARGE_ROW_Y)  # the chosen row again: no change, the keyboard kept
+        self.at("size")
         self.key("Tab")
         self.at("extras")
         self.key("Escape")
