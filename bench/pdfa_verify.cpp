@@ -5,6 +5,7 @@
 // check of the result (twice when the result still has problems, as the claim is then withdrawn).
 #include <benchmark/benchmark.h>
 
+#include <optional>
 #include <string>
 
 #include "bench_inputs.h"
@@ -14,7 +15,9 @@
 
 namespace {
 
-void VerifyBig200k(benchmark::State &state) {
+// Runs `check` once per iteration over a fresh open of big200k.pdf; `check` gives the number of
+// issues found, or nothing when the run could not be done (it has said why).
+template <typename Check> void over_big200k(benchmark::State &state, Check &&check) {
   const auto bytes = folvex_bench::input("big200k.pdf");
   if (!bytes) {
     state.SkipWithError("big200k.pdf missing: run ../shared/bench/make-inputs.sh");
@@ -28,37 +31,30 @@ void VerifyBig200k(benchmark::State &state) {
       state.SkipWithError("big200k.pdf does not open");
       return;
     }
-    const auto report = folvex_preflight::verify(*doc, false);
-    issues = report.issues.size();
+    const std::optional<std::size_t> found = check(*doc);
+    if (!found) return;
+    issues = *found;
     benchmark::DoNotOptimize(issues);
   }
   state.counters["issues"] = static_cast<double>(issues);
 }
+
+void VerifyBig200k(benchmark::State &state) {
+  over_big200k(state, [](folvex_cos::document::Document &doc) -> std::optional<std::size_t> {
+    return folvex_preflight::verify(doc, false).issues.size();
+  });
+}
 BENCHMARK(VerifyBig200k)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void ConvertBig200k(benchmark::State &state) {
-  const auto bytes = folvex_bench::input("big200k.pdf");
-  if (!bytes) {
-    state.SkipWithError("big200k.pdf missing: run ../shared/bench/make-inputs.sh");
-    return;
-  }
-  std::size_t issues = 0;
-  for (auto _ : state) {
-    auto doc = folvex_cos::document::Document::open_with_stream_limit(
-        bytes, std::nullopt, folvex_cos::document::max_stream_limit);
-    if (!doc) {
-      state.SkipWithError("big200k.pdf does not open");
-      return;
-    }
-    const auto converted = folvex_preflight::convert(*doc, false);
+  over_big200k(state, [&state](folvex_cos::document::Document &doc) -> std::optional<std::size_t> {
+    const auto converted = folvex_preflight::convert(doc, false);
     if (!converted) {
       state.SkipWithError("the conversion failed");
-      return;
+      return std::nullopt;
     }
-    issues = converted->report.issues.size();
-    benchmark::DoNotOptimize(issues);
-  }
-  state.counters["issues"] = static_cast<double>(issues);
+    return converted->report.issues.size();
+  });
 }
 BENCHMARK(ConvertBig200k)->Unit(benchmark::kMillisecond)->Iterations(3);
 

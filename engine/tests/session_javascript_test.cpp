@@ -14,6 +14,7 @@
 #include "folvex/platform/json.h"
 #include "folvex/testing/documents.h"
 #include "session_test_support.h"
+#include "settled_session.h"
 
 namespace folvex_engine_tests {
 namespace {
@@ -43,15 +44,6 @@ std::string family_form() {
                        "/Rect [72 650 200 670] /P 3 0 R >>",
                        text_widget("ab", 600, "/V (3)"), text_widget("b", 550, "/V (4)"),
                        text_widget("u", 500)});
-}
-
-DocId open_settled(Session &session, const std::string &pdf) {
-  const auto id = session.open("form.pdf", std::nullopt, buffer_of(pdf), std::nullopt);
-  EXPECT_TRUE(id) << id.error().message();
-  if (!id)
-    return DocId{0};
-  session.settle(*id);
-  return *id;
 }
 
 std::map<std::string, Names> values_by_name(Session &session, DocId id) {

@@ -13,6 +13,7 @@
 #include "folvex/platform/json.h"
 #include "folvex/testing/documents.h"
 #include "session_test_support.h"
+#include "settled_session.h"
 
 namespace folvex_engine_tests::script_writes {
 namespace {
@@ -22,15 +23,6 @@ namespace edits = folvex_engine::edits;
 using folvex_engine::DocId;
 using folvex_engine::Session;
 using folvex_forms::FieldValue;
-
-DocId open_settled(Session &session, const std::string &pdf) {
-  const auto id = session.open("form.pdf", std::nullopt, buffer_of(pdf), std::nullopt);
-  EXPECT_TRUE(id) << id.error().message();
-  if (!id)
-    return DocId{0};
-  session.settle(*id);
-  return *id;
-}
 
 std::string read_file(const fs::path &path) {
   std::ifstream in(path, std::ios::binary);

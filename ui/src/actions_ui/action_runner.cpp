@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -28,7 +29,8 @@ namespace {
 using K = Step::Kind;
 
 // The steps the engine carries out as one document edit: a refusal is only in their log line.
-// A script that failed, or whose writes could not be carried, was not applied either.
+// A script that failed before it changed anything, or whose writes could not be carried, was not
+// applied either.
 bool edit_step(K kind) {
   switch (kind) {
     case K::RemoveHiddenInformation: case K::Sanitize: case K::FlattenComments:
@@ -46,6 +48,9 @@ struct FileOutcome {
   std::shared_ptr<const void> keep;
   std::vector<std::span<const std::uint8_t>> pieces;
   std::vector<std::string> refused;  // "{step}: {why}" of each step that was not applied
+  // "{step}: {error}" of each script that failed after it changed the document: what it changed
+  // is kept, as in the console.
+  std::vector<std::string> script_errors;
   bool any_applied = false;          // whether a step was carried out at all
 };
 
@@ -67,6 +72,12 @@ void take_back(folvex_engine::Session& session, folvex_engine::DocId doc, std::s
 std::size_t undo_depth(const folvex_engine::Session& session, folvex_engine::DocId doc) {
   const folvex_engine::Document* record = session.find(doc);
   return record && record->editor ? record->editor->undo.size() : 0;
+}
+
+// Which state of its editor the document is in: each edit makes a new one.
+std::uint64_t editor_state(const folvex_engine::Session& session, folvex_engine::DocId doc) {
+  const folvex_engine::Document* record = session.find(doc);
+  return record && record->editor ? record->editor->state : 0;
 }
 
 // The steps over one file's bytes in a session of its own; the bytes to write or the message.
@@ -91,6 +102,7 @@ std::expected<FileOutcome, std::string> run_steps(const Action& action, const st
   for (const Step& step : action.steps) {
     const std::size_t before = log.size();
     const std::size_t depth = undo_depth(session, doc);
+    const std::uint64_t state = editor_state(session, doc);
     auto applied = folvex_engine::actions::apply_step(session, doc, step, log);
     if (!applied && !signed_at_open.empty() && refused_as_signed(applied.error())) {
       outcome.refused.push_back(fmt::format("{}: {}", label(step.kind), invalidates));
@@ -99,9 +111,13 @@ std::expected<FileOutcome, std::string> run_steps(const Action& action, const st
     if (!applied)
       return std::unexpected(fmt::format("{}: {}", label(step.kind), applied.error().message()));
     if (*applied) doc = **applied;
+    std::optional<std::string> error;
     if (edit_step(step.kind) && log.size() > before && log.back() != label(step.kind)) {
-      outcome.refused.push_back(log.back());
-      continue;
+      if (step.kind != K::RunJavaScript || editor_state(session, doc) == state) {
+        outcome.refused.push_back(log.back());
+        continue;
+      }
+      error = log.back();
     }
     if (!signed_at_open.empty() &&
         signatures_broken(signed_at_open, signed_verdicts(session, doc))) {
@@ -109,6 +125,7 @@ std::expected<FileOutcome, std::string> run_steps(const Action& action, const st
       outcome.refused.push_back(fmt::format("{}: {}", label(step.kind), invalidates));
       continue;
     }
+    if (error) outcome.script_errors.push_back(std::move(*error));
     outcome.any_applied = true;
   }
   // Nothing was applied: no result is written for the file.
@@ -145,7 +162,8 @@ std::string run_progress(std::uint64_t done, std::uint64_t total) {
 
 std::string report_text(std::string_view action_name, std::size_t done,
                         std::span<const std::string> failures,
-                        std::span<const std::string> not_applied) {
+                        std::span<const std::string> not_applied,
+                        std::span<const std::string> script_errors) {
   const std::string count = done == 1 ? std::string(i18n::t("1 file done"))
                                       : i18n::fmt(i18n::t("{n} files done"),
                                                   {{"n", fmt::format("{}", done)}});
@@ -155,6 +173,9 @@ std::string report_text(std::string_view action_name, std::size_t done,
   if (!not_applied.empty())
     text += i18n::fmt(i18n::t("; not applied: {list}"),
                       {{"list", fmt::format("{}", fmt::join(not_applied, "; "))}});
+  if (!script_errors.empty())
+    text += i18n::fmt(i18n::t("; script errors: {list}"),
+                      {{"list", fmt::format("{}", fmt::join(script_errors, "; "))}});
   return text;
 }
 
@@ -163,7 +184,7 @@ void run(RunJob job) {
     folvex_platform::thread_name::set("folvex-action");
     i18n::CURRENT = job.language;
     std::size_t done = 0;
-    std::vector<std::string> failures, not_applied;
+    std::vector<std::string> failures, not_applied, script_errors;
     for (std::size_t i = 0; i < job.inputs.size(); ++i) {
       job.progress->with([&](RunProgress& p) { p.done = i; });
       const std::string name = files::chosen_name(job.inputs[i].filename().native());
@@ -182,6 +203,8 @@ void run(RunJob job) {
         }
         for (const std::string& note : outcome->refused)
           not_applied.push_back(fmt::format("{}: {}", name, note));
+        for (const std::string& note : outcome->script_errors)
+          script_errors.push_back(fmt::format("{}: {}", name, note));
         if (!outcome->any_applied) continue;
         // The session is gone by now: only the input and the pieces made of it are held.
         auto written =
@@ -197,7 +220,7 @@ void run(RunJob job) {
         fail(e.what());
       }
     }
-    std::string report = report_text(job.action.name, done, failures, not_applied);
+    std::string report = report_text(job.action.name, done, failures, not_applied, script_errors);
     job.progress->with([&](RunProgress& p) {
       p.done = p.total;
       p.report = std::move(report);

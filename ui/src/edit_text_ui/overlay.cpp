@@ -166,7 +166,8 @@ std::optional<folvex_engine::Edit> overlay(w::Frame& frame, OverlayCx& cx) {
     forms_ui::editor_input::WrapCx wrap_cx{&e.wrapped, {}, std::nullopt,
                                            [&](std::string_view value) {
                                              return laid_out(document, e, value);
-                                           }};
+                                           },
+                                           {}};
     ImGui::InputTextMultiline("##line-field", &shown, ImVec2(width, height),
                               ImGuiInputTextFlags_CallbackAlways,
                               forms_ui::editor_input::rewrap, &wrap_cx);

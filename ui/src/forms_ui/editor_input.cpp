@@ -1,4 +1,5 @@
-// The form editor's input rules: the maximum length and the multi-line editor's layout.
+// The form editor's input rules: the maximum length, the keystroke scripts and the multi-line
+// editor's layout.
 #include "folvex/ui/forms_ui/editor_input.h"
 
 #include <algorithm>
@@ -51,12 +52,7 @@ std::uint64_t utf16_units(std::string_view s) {
   return n;
 }
 
-int keystroke_edit(ImGuiInputTextCallbackData *data) {
-  if (data->EventFlag != ImGuiInputTextFlags_CallbackEdit)
-    return 0;
-  auto &cx = *static_cast<KeystrokeCx *>(data->UserData);
-  const std::string_view before = cx.before;
-  const std::string after(data->Buf, static_cast<std::size_t>(data->BufTextLen));
+Typed keystroke_typed(std::string_view before, std::string_view after, const KeystrokeRun &run) {
   // The typed change: what lies between the longest common start and end, on whole characters.
   std::size_t head = 0;
   while (head < before.size() && head < after.size() && before[head] == after[head])
@@ -71,17 +67,28 @@ int keystroke_edit(ImGuiInputTextCallbackData *data) {
     ++tail;
   while (tail > 0 && continuation(after[after.size() - tail]))
     --tail;
-  const std::string_view typed = std::string_view(after).substr(head, after.size() - tail - head);
-  const KeystrokeVerdict verdict =
-      cx.run(before, typed, utf16_units(before.substr(0, head)),
-             utf16_units(before.substr(0, before.size() - tail)));
+  const std::string_view typed = after.substr(head, after.size() - tail - head);
+  const KeystrokeVerdict verdict = run(before, typed, utf16_units(before.substr(0, head)),
+                                       utf16_units(before.substr(0, before.size() - tail)));
   // Refused, the keystroke changes nothing: what it replaced comes back.
-  const std::string next = verdict.rc ? after.substr(0, head) + verdict.change + after.substr(after.size() - tail)
-                                      : std::string(before);
-  if (next != after) {
-    const int caret = static_cast<int>(head + (verdict.rc ? verdict.change.size() : 0));
+  if (!verdict.rc)
+    return {std::string(before), head};
+  std::string text(after.substr(0, head));
+  text += verdict.change;
+  text += after.substr(after.size() - tail);
+  return {std::move(text), head + verdict.change.size()};
+}
+
+int keystroke_edit(ImGuiInputTextCallbackData *data) {
+  if (data->EventFlag != ImGuiInputTextFlags_CallbackEdit)
+    return 0;
+  auto &cx = *static_cast<KeystrokeCx *>(data->UserData);
+  const std::string_view after(data->Buf, static_cast<std::size_t>(data->BufTextLen));
+  const Typed typed = keystroke_typed(cx.before, after, cx.run);
+  if (typed.text != after) {
+    const int caret = static_cast<int>(typed.caret);
     data->DeleteChars(0, data->BufTextLen);
-    data->InsertChars(0, next.data(), next.data() + next.size());
+    data->InsertChars(0, typed.text.data(), typed.text.data() + typed.text.size());
     data->CursorPos = caret;
     data->SelectionStart = data->SelectionEnd = caret;
   }
@@ -113,9 +120,10 @@ std::size_t char_start(std::string_view s, std::size_t at) {
 } // namespace
 
 // Every frame of the multi-line editor: the toolkit's edit taken into the value (a key that
-// took out only a line end the layout made takes the character beside it instead), the value
-// held to its maximum length (what came last before the caret goes) and laid out again in the
-// appearance's lines, the caret and selection kept on the same characters.
+// took out only a line end the layout made takes the character beside it instead), given to the
+// keystroke scripts, the value held to its maximum length (what came last before the caret
+// goes) and laid out again in the appearance's lines, the caret and selection kept on the same
+// characters.
 int rewrap(ImGuiInputTextCallbackData *data) {
   if (data->EventFlag != ImGuiInputTextFlags_CallbackAlways)
     return 0;
@@ -141,6 +149,18 @@ int rewrap(ImGuiInputTextCallbackData *data) {
       ++to;
     value.erase(from, to - from);
     cursor = sel_a = sel_b = from;
+  }
+  // The field's keystroke scripts see the change to the value, as in a one-line field; a line
+  // break typed is the change "\n".
+  if (cx.keystroke) {
+    const std::string before = unwrap(*cx.wrapped);
+    if (value != before) {
+      Typed typed = keystroke_typed(before, value, cx.keystroke);
+      if (typed.text != value) {
+        value = std::move(typed.text);
+        cursor = sel_a = sel_b = typed.caret;
+      }
+    }
   }
   if (cx.max_chars && utf8_chars(value) > *cx.max_chars) {
     std::size_t count = utf8_chars(value);

@@ -160,13 +160,20 @@ After text_editor(w::Frame& frame, OverlayCx& cx, const folvex_forms::Field& fie
     }
     if (std::exchange(focus.request_focus, false)) ImGui::SetKeyboardFocusHere();
     const bool password = (field.flags & flag_password) != 0;
+    // The field's keystroke scripts see each change as it is typed and may change or refuse it.
+    editor_input::KeystrokeRun keystroke;
+    if (field.actions.keystroke_script && cx.keystroke)
+      keystroke = [&](std::string_view value, std::string_view change, std::uint64_t start,
+                      std::uint64_t end) {
+        return cx.keystroke(field.name, value, change, start, end);
+      };
     if (multiline) {
       // While the toolkit edits the text it keeps its own copy; otherwise the value is laid
       // out afresh (it may have changed: a refusal brought typing back, a script formatted it).
       if (ImGui::GetActiveID() != ImGui::GetID(id.c_str()))
         focus.wrapped = soft_wrap(focus.text, wrap.size, wrap.width);
       std::string shown = focus.wrapped.shown;
-      WrapCx wrap_cx{&focus.wrapped, wrap, field.max_len};
+      WrapCx wrap_cx{&focus.wrapped, wrap, field.max_len, {}, keystroke};
       ImGui::InputTextMultiline(id.c_str(), &shown, ImVec2(box.area.width(), box.area.height()),
                                 (flags & ~ImGuiInputTextFlags_CallbackEdit) |
                                     ImGuiInputTextFlags_CallbackAlways,
@@ -174,14 +181,8 @@ After text_editor(w::Frame& frame, OverlayCx& cx, const folvex_forms::Field& fie
       focus.text = unwrap(focus.wrapped);
     } else {
       ImGui::SetNextItemWidth(box.area.width());
-      if (field.actions.keystroke_script && cx.keystroke) {
-        // The field's keystroke scripts see each change as it is typed and may change or
-        // refuse it.
-        editor_input::KeystrokeCx typing{
-            focus.text,
-            [&](std::string_view value, std::string_view change, std::uint64_t start,
-                std::uint64_t end) { return cx.keystroke(field.name, value, change, start, end); },
-            field.max_len};
+      if (keystroke) {
+        editor_input::KeystrokeCx typing{focus.text, keystroke, field.max_len};
         ImGui::InputText(id.c_str(), &focus.text, flags | ImGuiInputTextFlags_CallbackEdit,
                          editor_input::keystroke_edit, &typing);
       } else {

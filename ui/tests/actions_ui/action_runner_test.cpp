@@ -13,6 +13,7 @@
 
 #include "folvex/engine/actions.h"
 #include "folvex/engine/session.h"
+#include "folvex/platform/json.h"
 #include "folvex/sign/pdf.h"
 #include "folvex/testing/testing.h"
 #include "folvex/ui/actions_ui/actions_ui.h"
@@ -194,6 +195,72 @@ TEST(ActionRunner, AFileThatAllowsNoStepIsNeitherDoneNorWritten) {
             "owner password to make this change");
   // Every step left out: nothing is written for it.
   EXPECT_TRUE(fs::is_empty(dir / "out"));
+}
+
+// The text field "note" of a one-page form, as qpdf reads its value from a written file ("u:…",
+// or "(none)").
+std::string note_value(const fs::path& file) {
+  const auto run =
+      folvex_testing::run_tool({"qpdf", "--json=2", "--json-key=acroform", file.string()});
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  const auto parsed = folvex_platform::json::parse(run.output, 64);
+  const auto* form = parsed ? parsed->find("acroform") : nullptr;
+  const auto* fields = form ? form->find("fields") : nullptr;
+  if (fields && fields->array())
+    for (const auto& field : *fields->array())
+      if (field.find("fullname") && field.find("fullname")->string() &&
+          *field.find("fullname")->string() == "note" && field.find("value") &&
+          field.find("value")->string())
+        return *field.find("value")->string();
+  return "(none)";
+}
+
+// A script step that fails keeps what it changed before its error, as the console does, and the
+// report names the error without calling the step not applied; one that changed nothing was not
+// applied, and its file is neither done nor written.
+TEST(ActionRunner, AFailingScriptKeepsWhatItChangedAndTheReportNamesItsError) {
+  ASSERT_TRUE(folvex_testing::require_tool("qpdf"));
+  struct Case {
+    const char* script;
+    const char* report;
+    const char* value;  // of the written file; none: nothing is written
+  };
+  const Case cases[] = {
+      {"getField('note').value = 'kept'; throw new Error('after the write');",
+       "Script: 1 file done; script errors: form.pdf: Run a JavaScript: Error: after the write",
+       "u:kept"},
+      {"throw new Error('before any write'); getField('note').value = 'never';",
+       "Script: 0 files done; not applied: form.pdf: Run a JavaScript: Error: before any write",
+       nullptr},
+      // A write the engine cannot carry refuses the whole run: the field write goes too.
+      {"getField('note').value = 'dropped'; this.info.ModDate = 'D:2020';",
+       "Script: 0 files done; not applied: form.pdf: Run a JavaScript: this.info.ModDate can't be "
+       "changed by a script",
+       nullptr},
+      {"getField('note').value = 'kept';", "Script: 1 file done", "u:kept"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    folvex_testing::TempDir dir;
+    const fs::path input = dir / "form.pdf";
+    folvex_testing::write_file(
+        input, folvex_testing::pdf_with_objects({
+                   {1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] >> >>"},
+                   {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+                   {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [4 0 R] >>"},
+                   {4, "<< /FT /Tx /T (note) /Type /Annot /Subtype /Widget /Rect [72 700 272 720] "
+                       "/P 3 0 R >>"},
+               }));
+    fs::create_directories(dir / "out");
+    const Action script{"Script", "", {{K::RunJavaScript, c.script}}, false};
+    EXPECT_EQ(run_over(script, {input}, dir / "out"), c.report);
+    if (!c.value) {
+      EXPECT_TRUE(fs::is_empty(dir / "out"));
+      continue;
+    }
+    expect_clean(dir / "out" / "form.pdf");
+    EXPECT_EQ(note_value(dir / "out" / "form.pdf"), c.value);
+  }
 }
 
 // A one-page file with an empty signature field, signed by a session: an approval signature,

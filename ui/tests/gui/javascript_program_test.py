@@ -2,7 +2,6 @@
 field (the saved copy read back by qpdf, then undone as one step), and push buttons whose scripts
 ask to open addresses: a refused one toasts why, an https one asks first, and the stub xdg-open
 is handed nothing unless the user agrees."""
-import json
 import os
 import shutil
 import subprocess
@@ -14,6 +13,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from dialog_shots import StubOpener  # noqa: E402
 from folvex_control import (ProgramDisplay, frames_drawn, keep_screenshot,  # noqa: E402
                             wait_for_one, wait_for_widget, wait_until)
+from form_scripts import acroform, click_on_page, run_console_line  # noqa: E402
 
 DISPLAY = ProgramDisplay(tools=("qpdf",))
 setUpModule, tearDownModule = DISPLAY.set_up, DISPLAY.tear_down
@@ -61,13 +61,6 @@ def fixture(path):
     os.remove(raw)
 
 
-def acroform(path):
-    """Every field's value by full name, as qpdf reads them."""
-    j = json.loads(subprocess.run(["qpdf", "--json=2", "--json-key=acroform", path],
-                                  capture_output=True, check=True, text=True).stdout)
-    return {f["fullname"]: f.get("value") for f in j["acroform"]["fields"]}
-
-
 class DocumentJavaScript(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.mkdtemp(prefix="folvex-javascript-")
@@ -92,38 +85,19 @@ class DocumentJavaScript(unittest.TestCase):
     def labels(self):
         return [w["label"] for w in self.c.widgets(role="label", limit=100000)]
 
-    def run_line(self, line):
-        c = self.c
-        wait_until(lambda: any(w["enabled"] and w["focusable"] for w in c.find("Console input")),
-                   waiting_for="the console input")
-        c.call("ui.focus", {"label": "Console input"})
-        c.call("ui.key", {"key": "A", "modifiers": ["ctrl"]})
-        c.call("ui.type", {"text": line})
-        wait_until(lambda: any(w["enabled"] and w["clickable"] for w in c.find("Run")),
-                   waiting_for="a clickable Run")
-        c.call("ui.click", {"label": "Run"})
-
     def click_field(self, name):
-        c = self.c
-        x0, y0, x1, _ = c.call("ui.state")["active"]["pages_on_screen"][0]["rect"]
-        scale = (x1 - x0) / 612
-        r = FIELDS[name][0]
-        x, y = (r[0] + r[2]) / 2, (r[1] + r[3]) / 2
-        c.call("ui.click", {"x": x0 + x * scale, "y": y0 + (792 - y) * scale})
-        frames_drawn(c, 3)
+        click_on_page(self.c, FIELDS[name][0])
 
     def test_console_answers_and_its_fill_is_one_undo_step(self):
         c = self.c
         c.call("ui.set", {"key": "dialog", "value": "js-console"})
         wait_for_widget(c, "JavaScript Console")
-        self.run_line("  1+1  ")
-        wait_for_widget(c, "> 1+1")
+        run_console_line(c, "  1+1  ")
         wait_until(lambda: "2" in self.labels()[self.labels().index("> 1+1"):],
                    waiting_for="the line's value")
         labels = self.labels()
         self.assertEqual(labels[labels.index("> 1+1") + 1], "2")
-        self.run_line("this.getField('u').value = 'Ada';")
-        wait_for_widget(c, "> this.getField('u').value = 'Ada';")
+        run_console_line(c, "this.getField('u').value = 'Ada';")
         wait_for_widget(c, "Ada")
         c.call("ui.command", {"id": "file.save"})
         wait_until(lambda: acroform(self.path).get("u") == "u:Ada",

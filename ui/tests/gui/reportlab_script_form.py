@@ -1,7 +1,9 @@
 """Writes a form made by reportlab whose fields carry scripts: a text field "note", a push button
-"fill" (labelled "Fill note") whose script fills the note and shows an alert, and a text field
-"shout" whose keystroke script upper-cases what is typed. reportlab makes only text fields, so
-the button and the scripts are put into the field dictionaries it builds before it writes them.
+"fill" (labelled "Fill note") whose script fills the note and shows an alert, a text field
+"shout" whose keystroke script upper-cases what is typed, and a multi-line field "story" whose
+keystroke script upper-cases too and lets in one line break at most. reportlab makes only text
+fields, so the button and the scripts are put into the field dictionaries it builds before it
+writes them.
 
 Usage: /usr/bin/python3 reportlab_script_form.py OUT.pdf
 """
@@ -12,6 +14,8 @@ from reportlab.pdfgen import canvas
 
 FILL = 'getField("note").value = "Filled by the button"; app.alert("Done")'
 SHOUT = "if (!event.willCommit) event.change = event.change.toUpperCase();"
+STORY = ('if (!event.willCommit) { event.change = event.change.toUpperCase(); '
+         'if (event.change == "\\n") event.rc = event.value.indexOf("\\n") < 0; }')
 
 
 def javascript(script):
@@ -36,6 +40,9 @@ def main():
                          fillColor=None)
     c.drawString(72, 610, "Shout")
     c.acroForm.textfield(name="shout", x=72, y=570, width=300, height=24, maxlen=0)
+    c.drawString(72, 540, "Story")
+    c.acroForm.textfield(name="story", x=72, y=460, width=300, height=72, maxlen=0,
+                         fieldFlags="multiline")
     button = widgets["fill"].dict
     button["FT"] = PDFName("Btn")
     button["Ff"] = 65536
@@ -44,6 +51,7 @@ def main():
     button["A"] = javascript(FILL)
     button["MK"] = PDFDictionary({"BG": button["MK"].dict["BG"], "CA": PDFString("Fill note")})
     widgets["shout"].dict["AA"] = PDFDictionary({"K": javascript(SHOUT)})
+    widgets["story"].dict["AA"] = PDFDictionary({"K": javascript(STORY)})
     c.showPage()
     c.save()
 

@@ -1,10 +1,11 @@
 """Scripts that keep what they do, in the real program under a private Xvfb, on a form made by
-reportlab: the "Fill note" button fills its field and shows its alert as one undo step; a
-keystroke script upper-cases what is typed; this.info.Subject written in the console marks the tab
-changed and reaches the saved file (pdfinfo), and a key that can't be carried is refused; the
-Action Wizard's "Run a JavaScript" step does the same to a file or reports it not applied.
-Saved values are read back by qpdf."""
-import json
+reportlab: the "Fill note" button fills its field and shows its alert as one undo step; keystroke
+scripts upper-case what is typed in a one-line and a multi-line field, and see a line break typed
+as one; this.info.Subject written in the console marks the tab changed and reaches the saved file
+(pdfinfo), a key that can't be carried is refused, and a line that throws after a field write
+keeps the write and shows the error; the Action Wizard's "Run a JavaScript" steps do the same to
+a file, report a step that changed nothing as not applied and name a script's error. Saved values
+are read back by qpdf."""
 import os
 import shutil
 import subprocess
@@ -15,20 +16,17 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from folvex_control import (ProgramDisplay, RpcError, answer_next_dialog, choose,  # noqa: E402
                             frames_drawn, retype, start_with_scripted_dialogs, theme_shots,
                             wait_for_one, wait_for_widget, wait_until)
+from form_scripts import acroform, click_on_page, run_console_line  # noqa: E402
 
 DISPLAY = ProgramDisplay(tools=("qpdf", "pdfinfo"))
 setUpModule, tearDownModule = DISPLAY.set_up, DISPLAY.tear_down
 SHOTS = os.environ.get("FOLVEX_SHOTS", "")
 HERE = os.path.dirname(os.path.abspath(__file__))
 # The widgets' rectangles as the form writer places them.
-RECTS = {"note": (72, 700, 372, 724), "fill": (72, 640, 192, 670), "shout": (72, 570, 372, 594)}
-
-
-def acroform(path):
-    """Every field's value by full name, as qpdf reads them."""
-    j = json.loads(subprocess.run(["qpdf", "--json=2", "--json-key=acroform", path],
-                                  capture_output=True, check=True, text=True).stdout)
-    return {f["fullname"]: f.get("value") for f in j["acroform"]["fields"]}
+RECTS = {"note": (72, 700, 372, 724), "fill": (72, 640, 192, 670), "shout": (72, 570, 372, 594),
+         "story": (72, 460, 372, 532), "blank": (400, 100, 500, 200)}
+# A console line, and a wizard step, that write a field and then throw.
+WRITE_THEN_THROW = 'getField("note").value = "kept"; throw new Error("after the write")'
 
 
 def pdfinfo(path):
@@ -64,31 +62,14 @@ class ScriptWrites(unittest.TestCase):
                           waiting_for=f"the notice {text!r} (now {self.state().get('notice')!r})")
 
     def click_field(self, name):
-        x0, y0, x1, _ = self.state()["active"]["pages_on_screen"][0]["rect"]
-        scale = (x1 - x0) / 612
-        r = RECTS[name]
-        x, y = (r[0] + r[2]) / 2, (r[1] + r[3]) / 2
-        self.c.call("ui.click", {"x": x0 + x * scale, "y": y0 + (792 - y) * scale})
-        frames_drawn(self.c, 3)
+        click_on_page(self.c, RECTS[name])
 
     def save(self):
         self.c.call("ui.command", {"id": "file.save"})
         wait_until(lambda: not self.dirty(), waiting_for="the save")
 
-    def run_line(self, line):
-        c = self.c
-        wait_until(lambda: any(w["enabled"] and w["focusable"] for w in c.find("Console input")),
-                   waiting_for="the console input")
-        c.call("ui.focus", {"label": "Console input"})
-        c.call("ui.key", {"key": "A", "modifiers": ["ctrl"]})
-        c.call("ui.type", {"text": line})
-        wait_until(lambda: any(w["enabled"] and w["clickable"] for w in c.find("Run")),
-                   waiting_for="a clickable Run")
-        c.call("ui.click", {"label": "Run"})
-        wait_for_widget(c, f"> {line}")
-
-    def shout(self):
-        return wait_for_one(self.c, "shout", "TextInput")
+    def typed_into(self, name):
+        return wait_for_one(self.c, name, "TextInput")
 
     def test_the_fill_note_button_fills_its_field_and_alerts_as_one_undo_step(self):
         self.open_form()
@@ -109,11 +90,12 @@ class ScriptWrites(unittest.TestCase):
     def test_a_keystroke_script_upper_cases_what_is_typed(self):
         self.open_form()
         self.click_field("shout")
-        wait_until(lambda: self.shout().get("focused"), waiting_for="the field focused")
+        wait_until(lambda: self.typed_into("shout").get("focused"), waiting_for="the field focused")
         self.c.call("ui.type", {"text": "abc"})
-        wait_until(lambda: self.shout()["value"] == "ABC", waiting_for="the typed text upper-cased")
+        wait_until(lambda: self.typed_into("shout")["value"] == "ABC",
+                   waiting_for="the typed text upper-cased")
         self.c.call("ui.type", {"text": "d1e"})
-        wait_until(lambda: self.shout()["value"] == "ABCD1E",
+        wait_until(lambda: self.typed_into("shout")["value"] == "ABCD1E",
                    waiting_for="more typed text upper-cased")
         theme_shots(self.c, SHOTS, "keystroke-script-typing")
         self.c.call("ui.key", {"key": "Enter"})
@@ -121,24 +103,52 @@ class ScriptWrites(unittest.TestCase):
         self.save()
         self.assertEqual(acroform(self.form)["shout"], "u:ABCD1E")
 
-    def test_info_writes_in_the_console_are_kept_or_refused(self):
+    def test_a_keystroke_script_sees_and_changes_what_is_typed_in_a_multi_line_field(self):
+        self.open_form()
+        c = self.c
+        self.click_field("story")
+        wait_until(lambda: self.typed_into("story").get("focused"), waiting_for="the field focused")
+        c.call("ui.type", {"text": "once"})
+        wait_until(lambda: self.typed_into("story")["value"] == "ONCE",
+                   waiting_for="the typed text upper-cased")
+        # Enter is the change "\n" to the script, which lets in the first line break only.
+        c.call("ui.key", {"key": "Enter"})
+        c.call("ui.type", {"text": "upon"})
+        wait_until(lambda: self.typed_into("story")["value"] == "ONCE\nUPON",
+                   waiting_for="a second line, upper-cased")
+        c.call("ui.key", {"key": "Enter"})
+        c.call("ui.type", {"text": " a time"})
+        wait_until(lambda: self.typed_into("story")["value"] == "ONCE\nUPON A TIME",
+                   waiting_for="the second line break refused")
+        theme_shots(c, SHOTS, "keystroke-script-multi-line")
+        self.click_field("blank")
+        wait_until(self.dirty, waiting_for="the value committed")
+        self.save()
+        self.assertEqual(acroform(self.form)["story"], "u:ONCE\nUPON A TIME")
+
+    def test_console_writes_are_kept_or_refused(self):
         self.open_form()
         c = self.c
         c.call("ui.set", {"key": "dialog", "value": "js-console"})
         wait_for_widget(c, "JavaScript Console")
-        self.run_line('this.info.CreationDate = "x"')
+        run_console_line(c, 'getField("note").value = "dropped"; this.info.CreationDate = "x"')
         wait_for_widget(c, "Error: this.info.CreationDate can't be changed by a script")
         frames_drawn(c, 3)
         self.assertFalse(self.dirty())
-        self.run_line('this.info.Subject = "x"')
+        run_console_line(c, 'this.info.Subject = "x"')
         wait_until(self.dirty, waiting_for="the tab marked changed")
         theme_shots(c, SHOTS, "console-info-write")
+        # A line that throws after a field write keeps the write, as the wizard's step does.
+        run_console_line(c, WRITE_THEN_THROW)
+        wait_for_widget(c, "Error: Error: after the write")
+        theme_shots(c, SHOTS, "console-write-then-throw")
         c.call("ui.click", {"label": "Close"})
         wait_until(lambda: self.state()["dialog"] is None, waiting_for="the dialog to close")
         self.save()
         self.assertEqual(pdfinfo(self.form)["Subject"].strip(), "x")
+        self.assertEqual(acroform(self.form)["note"], "u:kept")
 
-    def test_the_wizard_step_writes_info_or_reports_it_not_applied(self):
+    def test_the_wizard_steps_keep_their_writes_or_report_them_not_applied(self):
         os.makedirs(self.path("in"))
         os.makedirs(self.path("out"))
         source = self.path("in/form.pdf")
@@ -150,7 +160,8 @@ class ScriptWrites(unittest.TestCase):
         c.click_widget("New Action…", "Button")
         wait_for_one(c, "Action name:", "TextInput")
         retype(c, "Action name:", "Script the subject")
-        for n, script in ((1, 'this.info.Subject = "x"'), (2, 'this.info.ModDate = "x"')):
+        for n, script in ((1, 'this.info.Subject = "x"'), (2, 'this.info.ModDate = "x"'),
+                          (3, WRITE_THEN_THROW)):
             choose(c, "Step to add", "Run a JavaScript")
             wait_for_one(c, "Add Step", "Button", clickable=True)
             c.click_widget("Add Step", "Button")
@@ -165,11 +176,13 @@ class ScriptWrites(unittest.TestCase):
         wait_for_one(c, "Start", "Button", clickable=True)
         c.click_widget("Start", "Button")
         self.notice("Script the subject: 0 files done; not applied: form.pdf: Run a JavaScript: "
-                    "this.info.ModDate can't be changed by a script")
+                    "this.info.ModDate can't be changed by a script; script errors: form.pdf: "
+                    "Run a JavaScript: Error: after the write")
         theme_shots(c, SHOTS, "action-javascript-report")
         out = self.path("out/form.pdf")
         subprocess.run(["qpdf", "--check", out], check=True, capture_output=True)
         self.assertEqual(pdfinfo(out)["Subject"].strip(), "x")
+        self.assertEqual(acroform(out)["note"], "u:kept")
 
 
 if __name__ == "__main__":

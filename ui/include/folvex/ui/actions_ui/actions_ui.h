@@ -83,11 +83,13 @@ struct RunJob {
 // The worker's body: the steps over each file in a private session, each result written into
 // the folder under the input's name or the first free numbered one; the report stored at the end.
 void run(RunJob job);
-// "{name}: {n} files done", "; failed: …" and "; not applied: …" (one "{file}: {note}" per
-// refused step).
+// "{name}: {n} files done", "; failed: …", "; not applied: …" (one "{file}: {note}" per
+// refused step) and "; script errors: …" (one "{file}: {note}" per script that failed after it
+// changed its file, which keeps the change).
 std::string report_text(std::string_view action_name, std::size_t done,
                         std::span<const std::string> failures,
-                        std::span<const std::string> not_applied);
+                        std::span<const std::string> not_applied,
+                        std::span<const std::string> script_errors = {});
 // "Running action… file {d} of {t}".
 std::string run_progress(std::uint64_t done, std::uint64_t total);
 

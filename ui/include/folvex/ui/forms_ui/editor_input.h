@@ -43,6 +43,15 @@ struct KeystrokeCx {
 };
 // The UTF-16 units of UTF-8 text.
 std::uint64_t utf16_units(std::string_view s);
+// What one edit of a field's text becomes under its keystroke scripts: the change found between
+// the text before and after it (whole characters) is given to them with the range it replaced,
+// and the text is the one with their change in its place (the caret after it), or the text
+// before when they refused it.
+struct Typed {
+  std::string text;
+  std::size_t caret = 0;  // a byte position in `text`
+};
+Typed keystroke_typed(std::string_view before, std::string_view after, const KeystrokeRun &run);
 // Each edit of a one-line field with keystroke scripts: the typed change found against the text
 // before it, given to the scripts, and replaced by what they made of it, or taken back when they
 // refused it; then the maximum length (user data: a KeystrokeCx).
@@ -50,12 +59,14 @@ int keystroke_edit(ImGuiInputTextCallbackData *data);
 
 // What the multi-line editor's callback needs: the shown text with its soft breaks (kept in
 // the focus), the appearance's line box and the maximum length. A `layout` given lays the value
-// out in place of the box's line breaking (another editor's lines).
+// out in place of the box's line breaking (another editor's lines); a `keystroke` given runs the
+// field's keystroke scripts on each change of the value.
 struct WrapCx {
   Wrapped *wrapped = nullptr;
   WrapBox box;
   std::optional<std::size_t> max_chars;
   std::function<Wrapped(std::string_view)> layout;
+  KeystrokeRun keystroke;
 };
 // Every frame of the multi-line editor (user data: a WrapCx).
 int rewrap(ImGuiInputTextCallbackData *data);
