@@ -223,6 +223,17 @@ class FormKeyboard(unittest.TestCase):
         self.assertEqual(values["size"], "u:Medium")
         self.assertEqual(values["extras"], ["u:Cheese", "u:Basil"])
         self.assertIn(values["note"], ("", "u:", None), "the button reset it")
+        # Enter presses a button too: a new note, kept as Tab reaches the button, is cleared.
+        self.click_page(420, 700)
+        self.at("note")
+        self.c.call("ui.type", {"text": "new"})
+        self.key("Tab")
+        self.at("clear")
+        wait_until(lambda: self.c.call("ui.state")["documents"][0]["dirty"], 30, "the note kept")
+        self.assertEqual(self.save()["note"], "u:new")
+        self.key("Enter")
+        wait_until(lambda: self.c.call("ui.state")["documents"][0]["dirty"], 30, "the reset")
+        self.assertIn(self.save()["note"], ("", "u:", None), "Enter pressed the button")
 
     def test_a_list_row_is_chosen_in_place_and_escape_keeps_a_choice(self):
         self.click_page(172, LARGE_ROW_Y)
