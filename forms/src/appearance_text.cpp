@@ -26,7 +26,6 @@ using folvex_cos::object::Object;
 constexpr std::uint32_t flag_multiline = 0x1000;
 constexpr std::uint32_t flag_password = 0x2000;
 constexpr std::uint32_t flag_comb = 0x1000000;
-constexpr double line_gap = 1.15; // line height as a multiple of the font size
 
 struct Font {
   std::string resource;
@@ -243,7 +242,7 @@ folvex_cos::object::Stream field_appearance_as(const Document &doc, const Field 
         with_faces.emplace(WithFaces{*fonts, font.resource, {}, {}});
 
   Frame fr = frame(doc, wd, w, h);
-  const double b = fr.border, p = b + 2;
+  const double b = fr.border, p = b + text_inset;
   std::int64_t q = field.quadding;
   if (const auto own_q = whole_number(doc, wd, "Q"))
     q = *own_q;

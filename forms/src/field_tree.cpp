@@ -99,6 +99,10 @@ std::optional<Widget> read_widget(Listing &l, ObjRef ref, FieldKind kind) {
   if (const auto as = d->name("AS"))
     w.state = name_text(*as);
   w.rotation = appearance::mk_rotation(l.doc, *d);
+  if (kind == FieldKind::List) {
+    w.top_index = static_cast<std::size_t>(std::max<std::int64_t>(int_of(l.doc, d->get("TI")).value_or(0), 0));
+    w.border = appearance::frame(l.doc, *d, w.rect[2] - w.rect[0], w.rect[3] - w.rect[1]).border;
+  }
   if (const auto it = l.page_of.find(ref); it != l.page_of.end()) {
     w.page = it->second;
     w.pages.push_back(it->second);

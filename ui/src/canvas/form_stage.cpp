@@ -1,6 +1,9 @@
 // The form-filling click stage and its painting on one page.
 #include "form_stage.h"
 
+#include <fmt/format.h>
+
+#include "folvex/ui/prepare/page_input.h"
 #include "paint_basics.h"
 
 namespace folvex_ui::canvas {
@@ -57,6 +60,36 @@ bool form_click_stage(DocView& view, const FormStageCx& cx,
   stage.cursor = page_cursor(forms_ui::widget_cursor(field, cx.permitted));
   forms_ui::FormView& form = view.form;
   if (in.clicked) {
+    // A list box's row is chosen where it is shown, as the other readers do (a list of several
+    // choices turns that row's tick over); the field keeps the keyboard, its options closed, so
+    // that Tab goes on from it and Enter opens them all. A click beside the rows opens them.
+    if (field.kind == FieldKind::List && cx.permitted &&
+        !(field.flags & folvex_forms::flag_read_only)) {
+      const auto at = prepare::to_user(xf, summary.pages, p, *in.pointer);
+      if (const auto row = forms_ui::list_row_at(field, hit->widget, at[1])) {
+        namespace ed = folvex_engine::edits;
+        // Ticks not yet kept in this field's open options are where the click starts from;
+        // what another field had typed is kept with it, in the same step.
+        const bool own = form.focus && form.focus->name == field.name;
+        std::optional<folvex_engine::Edit> ended;
+        if (!own) ended = forms_ui::commit(form, cx.fields);
+        auto values = forms_ui::list_click(field, *row, own ? form.focus->selection : field.values);
+        form.focus = forms_ui::open_focus(field, hit->widget);
+        form.focus->choices_closed = true;
+        if (values) {
+          form.focus->selection = *values;
+          folvex_engine::Edit chosen = ed::FillField{
+              field.name, folvex_forms::FieldValue{folvex_forms::FieldValue::Choice{*values}}};
+          if (ended)
+            chosen = ed::Batch{fmt::format("Fill in {}", field.name),
+                               {std::move(*ended), std::move(chosen)}};
+          edit = std::move(chosen);
+        } else if (ended) {
+          edit = std::move(ended);
+        }
+        return true;
+      }
+    }
     forms_ui::Click click = forms_ui::click_widget(field, hit->widget, cx.permitted);
     switch (click.kind) {
       case forms_ui::Click::Kind::Refuse: form.refusal = std::move(click.refusal); break;
@@ -65,7 +98,14 @@ bool form_click_stage(DocView& view, const FormStageCx& cx,
         if (click.edit) edit = std::move(click.edit);
         break;
       case forms_ui::Click::Kind::OpenFocus:
-        if (form.focus && form.focus->name == field.name && form.focus->widget == hit->widget) break;
+        if (form.focus && form.focus->name == field.name && form.focus->widget == hit->widget) {
+          // A list whose options a choice closed shows them again.
+          if (form.focus->choices_closed) {
+            form.focus->choices_closed = false;
+            form.focus->highlight.reset();
+          }
+          break;
+        }
         if (auto ended = forms_ui::commit(form, cx.fields)) edit = std::move(ended);
         form.focus = forms_ui::open_focus(field, hit->widget);
         break;

@@ -2,6 +2,9 @@
 // reset or hide button reaches.
 #include <fmt/format.h>
 
+#include <cmath>
+
+#include "folvex/forms/appearance.h"
 #include "folvex/forms/write.h"
 
 #include "folvex/ui/forms_ui/filling.h"
@@ -70,6 +73,39 @@ Click click_widget(const folvex_forms::Field& field, std::size_t widget, bool pe
     case FieldKind::Signature: out.kind = Click::Kind::Sign; return out;
   }
   return out;
+}
+
+std::optional<std::size_t> list_row_at(const folvex_forms::Field& field, std::size_t widget,
+                                       double y) {
+  namespace ap = folvex_forms::appearance;
+  if (field.kind != FieldKind::List || widget >= field.widgets.size()) return std::nullopt;
+  const auto& w = field.widgets[widget];
+  if (w.rotation % 360 != 0) return std::nullopt;
+  const float named = da_font_size(field.da).value_or(0);
+  const double size = named > 0 ? named : ap::max_auto_size;
+  const double gap = ap::line_gap * size;
+  // The rows start under the border and its inset; a row that does not fit whole is not drawn.
+  const double top = std::max(w.rect[1], w.rect[3]) - w.border - ap::text_inset;
+  const double bottom = std::min(w.rect[1], w.rect[3]);
+  if (y > top || y < bottom) return std::nullopt;
+  const double row = std::floor((top - y) / gap);
+  if (top - (row + 1) * gap < bottom) return std::nullopt;
+  const double option = row + static_cast<double>(w.top_index);
+  if (option >= static_cast<double>(field.options.size())) return std::nullopt;
+  return static_cast<std::size_t>(option);
+}
+
+std::optional<std::vector<std::string>> list_click(const folvex_forms::Field& field,
+                                                   std::size_t option,
+                                                   std::vector<std::string> chosen) {
+  if (option >= field.options.size()) return std::nullopt;
+  const std::string& value = field.options[option].first;
+  if (!(field.flags & folvex_forms::flag_multi_select)) {
+    if (chosen.size() == 1 && chosen.front() == value) return std::nullopt;
+    return std::vector<std::string>{value};
+  }
+  if (std::erase(chosen, value) == 0) chosen.push_back(value);
+  return chosen;
 }
 
 std::optional<folvex_engine::Edit> space_edit(const folvex_forms::Field& field, std::size_t widget) {

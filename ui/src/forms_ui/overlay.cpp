@@ -227,11 +227,39 @@ After text_editor(w::Frame& frame, OverlayCx& cx, const folvex_forms::Field& fie
   return after;
 }
 
+// The option the arrows stand on when the pop-up opens: the chosen one, else the first.
+std::size_t first_highlight(const folvex_forms::Field& field) {
+  if (!field.values.empty())
+    for (std::size_t i = 0; i < field.options.size(); ++i)
+      if (field.options[i].first == field.values.front()) return i;
+  return 0;
+}
+
+// The arrow keys move the highlighted option (Home and End to the ends); whether it moved.
+bool move_highlight(w::Frame& frame, Focus& focus, std::size_t count) {
+  if (count == 0) return false;
+  const std::size_t was = std::min(*focus.highlight, count - 1);
+  std::size_t at = was;
+  if (frame.consume_key(w::Key::Down) && at + 1 < count) ++at;
+  if (frame.consume_key(w::Key::Up) && at > 0) --at;
+  if (frame.consume_key(w::Key::Home)) at = 0;
+  if (frame.consume_key(w::Key::End)) at = count - 1;
+  focus.highlight = at;
+  return at != was;
+}
+
 // The options of a combo or list box under the widget. A single choice makes its edit at once.
+// The keyboard: the arrows move the highlighted option, Enter chooses it (in a list of several
+// choices Space ticks it and Enter is Done), Escape closes the list and changes nothing.
 After choices(w::Frame& frame, OverlayCx& cx, const folvex_forms::Field& field,
               const canvas::Rect& r, bool& back, std::optional<folvex_engine::Edit>& chosen) {
   Focus& focus = *cx.form.focus;
   const bool multi = field.kind == FieldKind::List && (field.flags & folvex_forms::flag_multi_select);
+  if (!focus.highlight) focus.highlight = first_highlight(field);
+  const bool moved = move_highlight(frame, focus, field.options.size());
+  const bool enter = frame.consume_key(w::Key::Enter);
+  const bool space = multi && frame.consume_key(w::Key::Space);
+  const std::size_t lit = *focus.highlight;
   const theme::Tokens tokens = theme::Tokens::get();
   const std::string area = fmt::format("##form-choices-{}", cx.doc_id);
   const float width = std::max(r.width(), choices_min_width);
@@ -266,7 +294,16 @@ After choices(w::Frame& frame, OverlayCx& cx, const folvex_forms::Field& field,
         const std::string label = fmt::format("{}##option-{}", shown, i);
         if (multi) {
           bool ticked = std::ranges::find(focus.selection, value) != focus.selection.end();
-          if (w::widgets::checkbox(frame, label.c_str(), ticked)) {
+          bool changed = ImGui::Checkbox(label.c_str(), &ticked);
+          w::WidgetNode& node = w::widgets::record_last_item(frame, w::Role::CheckBox, label);
+          if (frame.take_access_request(node.id, w::AccessAction::Click) || (space && i == lit)) {
+            ticked = !ticked;
+            changed = true;
+          }
+          node.states.toggled = ticked;
+          node.states.focused = i == lit;
+          node.actions = w::action_bit(w::AccessAction::Click) | w::action_bit(w::AccessAction::Focus);
+          if (changed) {
             if (ticked) {
               focus.selection.push_back(value);
             } else {
@@ -281,21 +318,51 @@ After choices(w::Frame& frame, OverlayCx& cx, const folvex_forms::Field& field,
               request && request->action == w::AccessAction::Click)
             clicked = true;
           node.states.selected = value == current;
-          if (clicked && !chosen) {
+          node.states.focused = i == lit;
+          const bool keyed = enter && i == lit;
+          if ((clicked || keyed) && !chosen) {
             namespace ed = folvex_engine::edits;
             chosen = folvex_engine::Edit(ed::FillField{
                 field.name, folvex_forms::FieldValue{folvex_forms::FieldValue::Choice{{value}}}});
-            after = After::Drop;
+            // Chosen from the keyboard, the field keeps it so that Tab goes on from here.
+            if (keyed) {
+              focus.choices_closed = true;
+            } else {
+              after = After::Drop;
+            }
           }
+        }
+        if (i == lit) {
+          // The keyboard's place: a ring round the row, kept in sight as it moves. The row's
+          // text starts at the list's clipping edge: the ring stands just outside the list's
+          // sides, and within its top and bottom where the row is scrolled half out.
+          constexpr float out = 3;
+          ImDrawList* dl = ImGui::GetWindowDrawList();
+          const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
+          const ImVec2 clip_lo = dl->GetClipRectMin(), clip_hi = dl->GetClipRectMax();
+          const ImVec2 a(std::max(lo.x, clip_lo.x) - out, std::max(lo.y, clip_lo.y));
+          const ImVec2 b(std::min(hi.x, clip_hi.x) + out, std::min(hi.y, clip_hi.y));
+          if (a.y < b.y) {
+            dl->PushClipRect(ImVec2(a.x - 1, a.y), ImVec2(b.x + 1, b.y), false);
+            dl->AddRect(ImVec2(a.x, a.y + 1), ImVec2(b.x, b.y - 1), overlay_colour(tokens.accent),
+                        3, 0, 2);
+            dl->PopClipRect();
+          }
+          if (moved) ImGui::SetScrollHereY();
         }
       }
     }
     w::widgets::end_scroll_area(frame, list_id.c_str());
+    if (multi && enter && !chosen) {
+      // Done from the keyboard: the ticks are kept and the field keeps the keyboard.
+      chosen = draft_edit(focus, cx.fields);
+      focus.choices_closed = true;
+    }
     if (multi && w::widgets::button(frame, std::string(i18n::t("Done")).c_str()))
       after = After::Commit;
     ImGui::EndGroup();
-    // The field itself has the keyboard while its options are open.
-    w::widgets::record_last_item(frame, w::Role::Group, field.name).states.focused = true;
+    // The field's options; the keyboard stands on the highlighted one.
+    w::widgets::record_last_item(frame, w::Role::Group, field.name);
     const ImVec2 p = ImGui::GetWindowPos(), s = ImGui::GetWindowSize();
     frame_rect = {p.x, p.y, p.x + s.x, p.y + s.y};
     keys = read_keys(frame);
@@ -318,12 +385,15 @@ After choices(w::Frame& frame, OverlayCx& cx, const folvex_forms::Field& field,
   return After::Keep;
 }
 
-// A check box or radio button reached with Tab (the page paints its focus ring): Space ticks
-// the box or chooses the button, the arrows walk the radio group, Tab moves on, Escape or a
-// click elsewhere leaves it. Its node tells other programs which widget has the keyboard.
-After button_focus(w::Frame& frame, OverlayCx& cx, const folvex_forms::Field& field,
-                   const canvas::Rect& r, bool& back, std::optional<folvex_engine::Edit>& set) {
-  Focus& focus = *cx.form.focus;
+// A check box, radio button, push button or signature field reached with Tab (the page paints
+// its focus ring): Space ticks the box or chooses the button, the arrows walk the radio group;
+// Space or Enter presses a push button as a click would; Enter on a signature field asks for
+// it as a click does (signing an empty one); Tab moves on, Escape or a click elsewhere leaves
+// it. Its node tells other programs which widget has the keyboard.
+// An invisible window over a widget that has the keyboard without an editor of its own (the
+// page paints its focus ring), holding the widget's node: `body` records it and reads the keys.
+template <typename Body>
+void ring_window(const OverlayCx& cx, const canvas::Rect& r, Body body) {
   const std::string area = fmt::format("##form-button-{}", cx.doc_id);
   constexpr float ring = 3;  // the ring stands off the widget's own border
   ImGui::SetNextWindowPos(ImVec2(r.x0 - ring, r.y0 - ring));
@@ -332,30 +402,83 @@ After button_focus(w::Frame& frame, OverlayCx& cx, const folvex_forms::Field& fi
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowMinSize, ImVec2(1, 1));
   ImGui::PushStyleColor(ImGuiCol_WindowBg, IM_COL32(0, 0, 0, 0));
-  bool pressed = false;
-  Keys keys;
   if (ImGui::Begin(area.c_str(), nullptr, area_flags | ImGuiWindowFlags_NoInputs |
                                               ImGuiWindowFlags_NoScrollbar)) {
     ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
     ImGui::Dummy(ImVec2(std::max(r.width(), 1.0f), std::max(r.height(), 1.0f)));
-    const auto& widget = field.widgets[focus.widget];
-    const bool on = !field.values.empty() &&
-                    (field.kind == FieldKind::CheckBox || widget.on_state == field.values.front());
-    w::WidgetNode& node = w::widgets::record_last_item(frame, w::Role::CheckBox, field.name);
-    node.states.focused = true;
-    node.states.toggled = on;
-    if (field.kind == FieldKind::Radio && widget.on_state) node.text = *widget.on_state;
-    node.actions = w::action_bit(w::AccessAction::Click);
-    pressed = frame.take_access_request(node.id, w::AccessAction::Click).has_value();
-    keys = read_keys(frame);
+    body();
   }
   ImGui::End();
   ImGui::PopStyleColor();
   ImGui::PopStyleVar(3);
+}
+
+bool clicked_outside(const canvas::Rect& r) {
+  if (!ImGui::IsMouseClicked(ImGuiMouseButton_Left)) return false;
+  const ImVec2 m = ImGui::GetIO().MousePos;
+  return !(m.x >= r.x0 && m.x <= r.x1 && m.y >= r.y0 && m.y <= r.y1);
+}
+
+// A combo or list box whose pop-up was closed by a choice from the keyboard: it keeps the
+// keyboard, Tab moves on, Enter, Space or Down opens the options again, Escape leaves it.
+After closed_choices(w::Frame& frame, OverlayCx& cx, const folvex_forms::Field& field,
+                     const canvas::Rect& r, bool& back) {
+  Focus& focus = *cx.form.focus;
+  Keys keys;
+  ring_window(cx, r, [&] {
+    w::WidgetNode& node = w::widgets::record_last_item(frame, w::Role::Group, field.name);
+    node.states.focused = true;
+    if (!field.values.empty()) node.text = field.values.front();
+    keys = read_keys(frame);
+  });
+  if (keys.escape || clicked_outside(r)) return After::Drop;
+  if (keys.tab) {
+    back = keys.back;
+    return After::Navigate;
+  }
+  const bool enter = frame.consume_key(w::Key::Enter), space = frame.consume_key(w::Key::Space);
+  if (enter || space || frame.consume_key(w::Key::Down)) {
+    focus.choices_closed = false;
+    focus.highlight.reset();
+  }
+  return After::Keep;
+}
+
+After button_focus(w::Frame& frame, OverlayCx& cx, const folvex_forms::Field& field,
+                   const canvas::Rect& r, bool& back, std::optional<folvex_engine::Edit>& set) {
+  Focus& focus = *cx.form.focus;
+  bool pressed = false;
+  Keys keys;
+  ring_window(cx, r, [&] {
+    const auto& widget = field.widgets[focus.widget];
+    const bool on = !field.values.empty() &&
+                    (field.kind == FieldKind::CheckBox || widget.on_state == field.values.front());
+    const bool pressable = field.kind == FieldKind::PushButton || field.kind == FieldKind::Signature;
+    w::WidgetNode& node = w::widgets::record_last_item(
+        frame, pressable ? w::Role::Button : w::Role::CheckBox, field.name);
+    node.states.focused = true;
+    node.states.toggled = on && !pressable;
+    if (field.kind == FieldKind::Radio && widget.on_state) node.text = *widget.on_state;
+    node.actions = w::action_bit(w::AccessAction::Click);
+    pressed = frame.take_access_request(node.id, w::AccessAction::Click).has_value();
+    keys = read_keys(frame);
+  });
   if (keys.escape) return After::Drop;
   if (keys.tab) {
     back = keys.back;
     return After::Navigate;
+  }
+  if (field.kind == FieldKind::PushButton || field.kind == FieldKind::Signature) {
+    const bool enter = frame.consume_key(w::Key::Enter);
+    const bool space = field.kind == FieldKind::PushButton && frame.consume_key(w::Key::Space);
+    if (enter || space || pressed) {
+      // The click's own rules: a refusal, the button's action, or the signature request.
+      Click click = click_widget(field, focus.widget, cx.permitted);
+      if (click.kind == Click::Kind::Refuse) cx.form.refusal = std::move(click.refusal);
+      if (click.kind == Click::Kind::Press) cx.form.press = std::move(click.press);
+      if (click.kind == Click::Kind::Sign) cx.form.signature_click = field.name;
+    }
+    return clicked_outside(r) ? After::Drop : After::Keep;
   }
   if (frame.consume_key(w::Key::Space) || pressed) {
     set = space_edit(field, focus.widget);
@@ -368,11 +491,7 @@ After button_focus(w::Frame& frame, OverlayCx& cx, const folvex_forms::Field& fi
       if (auto to = radio_step(cx.fields, field.name, focus.widget, next)) focus.widget = to->widget;
     }
   }
-  if (ImGui::IsMouseClicked(ImGuiMouseButton_Left)) {
-    const ImVec2 m = ImGui::GetIO().MousePos;
-    if (!(m.x >= r.x0 && m.x <= r.x1 && m.y >= r.y0 && m.y <= r.y1)) return After::Drop;
-  }
-  return After::Keep;
+  return clicked_outside(r) ? After::Drop : After::Keep;
 }
 
 // Whether the widget's text runs up or down the screen: the page's own turn, the view's and the
@@ -454,8 +573,11 @@ OverlayOut overlay(w::Frame& frame, OverlayCx& cx) {
         after = After::Commit;
       }
     }
-  } else if (field->kind == FieldKind::CheckBox || field->kind == FieldKind::Radio) {
+  } else if (field->kind == FieldKind::CheckBox || field->kind == FieldKind::Radio ||
+             field->kind == FieldKind::PushButton || field->kind == FieldKind::Signature) {
     after = button_focus(frame, cx, *field, r, back, out.edit);
+  } else if (form.focus->choices_closed) {
+    after = closed_choices(frame, cx, *field, r, back);
   } else {
     after = choices(frame, cx, *field, r, back, out.edit);
   }

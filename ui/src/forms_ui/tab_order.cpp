@@ -1,5 +1,5 @@
-// Tab and Shift+Tab through the widgets of the document that take a value, in its tab order;
-// the arrow keys through the buttons of one radio group.
+// Tab and Shift+Tab through the widgets of the document that take a value or a press, in its
+// tab order; the arrow keys through the buttons of one radio group.
 #include <algorithm>
 
 #include "folvex/ui/forms_ui/filling.h"
@@ -45,9 +45,9 @@ bool takes_keyboard(const folvex_forms::Field& field) {
     case FieldKind::Combo:
     case FieldKind::List:
     case FieldKind::CheckBox:
-    case FieldKind::Radio: return true;
+    case FieldKind::Radio:
     case FieldKind::PushButton:
-    case FieldKind::Signature: return false;
+    case FieldKind::Signature: return true;
   }
   return false;
 }

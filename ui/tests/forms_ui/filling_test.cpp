@@ -122,14 +122,18 @@ TEST(FormTabOrder, SkipsReadOnlyHiddenAndUnplacedWidgetsAndWraps) {
   std::vector<Field> fields = {make_field("a", FieldKind::Text), make_field("locked", FieldKind::Text, {}, 1),
                                make_field("b", FieldKind::Combo), make_field("box", FieldKind::CheckBox),
                                make_field("c", FieldKind::Text), make_field("d", FieldKind::List),
-                               make_field("go", FieldKind::PushButton)};
+                               make_field("go", FieldKind::PushButton),
+                               make_field("sig", FieldKind::Signature),
+                               make_field("sealed", FieldKind::Signature, {}, folvex_forms::flag_read_only)};
   fields[0].widgets = {on_page(0, 0)};
   fields[1].widgets = {on_page(0, 1)};
   fields[2].widgets = {on_page(0, 3), on_page(0, 2, true)};  // its second widget is hidden
   fields[3].widgets = {on_page(0, 4)};
   fields[4].widgets = {on_page(1, 6), folvex_forms::Widget{}};  // the second on no page
   fields[5].widgets = {on_page(0, 5)};
-  fields[6].widgets = {on_page(0, 1)};  // a push button takes no value
+  fields[6].widgets = {on_page(0, 1)};  // a push button is pressed from the keyboard
+  fields[7].widgets = {on_page(1, 7)};  // and a signature field signed from it
+  fields[8].widgets = {on_page(1, 8)};  // unless it is read-only
   struct Case {
     std::string_view from;
     std::size_t widget;
@@ -137,12 +141,14 @@ TEST(FormTabOrder, SkipsReadOnlyHiddenAndUnplacedWidgetsAndWraps) {
     FieldWidget to;
   };
   const Case cases[] = {
-      {"a", 0, true, {2, 0}},    // past the read-only field and the push button
+      {"a", 0, true, {6, 0}},    // past the read-only field to the push button
+      {"go", 0, true, {2, 0}},   // and from it
       {"b", 0, true, {3, 0}},    // on to the check box
       {"box", 0, true, {5, 0}},  // and from it
       {"d", 0, true, {4, 0}},    // on to page 2
-      {"c", 0, true, {0, 0}},    // the last wraps to the first
-      {"a", 0, false, {4, 0}},   // the first wraps back to the last
+      {"c", 0, true, {7, 0}},    // the signature field
+      {"sig", 0, true, {0, 0}},  // the last wraps to the first, past the read-only signature
+      {"a", 0, false, {7, 0}},   // the first wraps back to the last
       {"b", 1, true, {3, 0}},    // from a hidden widget: the field's first entry
   };
   for (const Case& c : cases) {
@@ -150,7 +156,6 @@ TEST(FormTabOrder, SkipsReadOnlyHiddenAndUnplacedWidgetsAndWraps) {
     EXPECT_EQ(tab_step(fields, c.from, c.widget, c.forward), c.to);
   }
   EXPECT_FALSE(tab_step(fields, "locked", 0, true)) << "a field not in the list stays";
-  EXPECT_FALSE(tab_step(fields, "go", 0, true)) << "nor does a push button";
 }
 
 // A radio group is one stop, where its first button stands; Tab lands on the chosen button,

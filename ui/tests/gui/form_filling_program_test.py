@@ -239,12 +239,15 @@ class FormFilling(unittest.TestCase):
         c.call("ui.click", {"id": option["id"]})
         frames_drawn(c, 3)
         wait_until(lambda: self.focus(c) is None, 30, "the pop-up to close")
-        # The list's ticks and "Done".
-        page.click_field("pick")
-        for colour in ("blue", "red"):
-            tick = wait_for_one(c, colour, "CheckBox", clickable=True)
-            c.call("ui.click", {"id": tick["id"]})
-            frames_drawn(c, 2)
+        # A click on a list's row chooses it where it is shown (a tick: the list takes several)
+        # and the list keeps the keyboard; Enter opens every option with its ticks and "Done".
+        page.click(400, 653)  # the third row, blue
+        wait_until(lambda: self.focus(c) == "pick", 30, "the list keeping the keyboard")
+        self.assertFalse(c.find("red", "CheckBox"), "no pop-up copy of the list")
+        self.key(c, "Enter")
+        self.assertEqual(wait_for_one(c, "blue", "CheckBox")["toggled"], "true")
+        c.call("ui.click", {"id": wait_for_one(c, "red", "CheckBox", clickable=True)["id"]})
+        frames_drawn(c, 2)
         c.click_widget("Done", "Button")
         wait_until(lambda: self.focus(c) is None, 30, "the list to be committed")
         # A password field never shows its text to other programs.
@@ -533,11 +536,12 @@ class FormFilling(unittest.TestCase):
         wait_for_one(c, "March 2024", "Label")
         self.key(c, "Escape")
         page.click_field("amount")
-        # The check box and the radio group (one stop) follow in the page's order.
-        self.key(c, "Tab")
-        wait_until(lambda: self.focus(c) == "box", 30, "the check box")
-        self.key(c, "Tab")
-        wait_until(lambda: self.focus(c) == "radio", 30, "the radio group")
+        # The push buttons, the check box and the radio group (one stop) follow in the page's
+        # order; Tab reaching a button does not press it.
+        for want in [*BUTTONS, "far", "box", "radio"]:
+            self.key(c, "Tab")
+            wait_until(lambda: self.focus(c) == want, 30, f"the focus on {want}")
+        self.assertEqual(c.call("ui.state")["active"]["page"], 1, "next was not pressed")
         self.key(c, "Tab")
         wait_until(lambda: self.focus(c) == "second", 30, "the field on page 2")
         wait_until(lambda: c.call("ui.state")["active"]["page"] == 2, 30, "page 2")

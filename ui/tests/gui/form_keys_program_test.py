@@ -23,6 +23,7 @@ FORM_SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "reportla
 
 # The page's order, the radio group "plan" one stop at its first button (basic, top right).
 ROWS = ["name", "email", "plan", "age", "country", "newsletter", "terms", "comments", "colours"]
+OPTIONS = {"country": ["France", "Japan", "Peru"], "colours": ["red", "green", "blue"]}
 COLUMNS = ["name", "age", "newsletter", "comments", "email", "country", "terms", "colours", "plan"]
 
 
@@ -107,7 +108,8 @@ class FormKeys(unittest.TestCase):
             wait_until(lambda: self.focused(c)[0] == want, 30, f"the focus on {want}")
             name, nodes = wait_until(lambda: (lambda f: f if len(f[1]) == 1 else None)(self.focused(c)),
                                      30, f"one focused node for {want}")
-            self.assertEqual(nodes[0]["label"], name)
+            # In a combo or list box's open options the keyboard stands on the highlighted one.
+            self.assertIn(nodes[0]["label"], [name, *OPTIONS.get(name, [])])
             seen.append(name)
         return seen
 

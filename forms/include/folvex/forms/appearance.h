@@ -22,6 +22,8 @@ namespace folvex_forms::appearance {
 constexpr double max_da_size = 300; // larger default-appearance sizes are capped here
 constexpr double min_auto_size = 4; // automatic sizes never go below this
 constexpr double max_auto_size = 12;
+constexpr double line_gap = 1.15;   // a line's height as a multiple of the font size
+constexpr double text_inset = 2;    // between the border and the text
 
 // A widget's rotation from /MK /R: 0, 90, 180 or 270.
 std::int64_t mk_rotation(const folvex_cos::document::Document &doc,

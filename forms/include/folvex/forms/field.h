@@ -45,6 +45,10 @@ struct Widget {
   std::array<double, 4> rect{};        // lower-left x, y, upper-right x, y
   std::size_t tab = no_tab;            // position in the document's tab order
   std::int64_t rotation = 0;           // 0, 90, 180 or 270 from /MK /R
+  // List boxes: the first option shown (/TI) and the border its rows are inset from, as the
+  // widget's appearance lays the rows out.
+  std::size_t top_index = 0;
+  double border = 0;
   bool operator==(const Widget &) const = default;
 };
 

@@ -435,6 +435,7 @@ void document_area(FolvexApp& app, std::size_t index, w::Frame& frame, TextureMa
     forms_ui::OverlayCx form_cx{view.form, form_fields, doc->info, view.page_xforms,
                                 view.doc.debug_text(),
                                 {static_cast<std::int32_t>(day.year), day.month, day.day}, canvas,
+                                filling_may_happen(*doc),
                                 [&app, doc = view.doc](std::string_view field, std::string_view value,
                                                        std::string_view change, std::uint64_t start,
                                                        std::uint64_t end) {

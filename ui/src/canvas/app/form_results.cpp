@@ -87,7 +87,9 @@ void run_button(FolvexApp& app, DocView& view, forms_ui::Fields fields) {
       [&](const auto& a) {
         using T = std::decay_t<decltype(a)>;
         if constexpr (std::is_same_v<T, af::ButtonAction::ResetForm>) {
-          view.form.focus.reset();
+          // Typing in another field would be committed over the reset; a button pressed from
+          // the keyboard keeps it, so that Tab goes on from there.
+          if (view.form.focus && view.form.focus->name != name) view.form.focus.reset();
           // One "Clear form" step naming exactly the fields to reset.
           queue(ed::ClearForm{forms_ui::reset_names(fields, a.fields, a.exclude)});
         } else if constexpr (std::is_same_v<T, af::ButtonAction::Named>) {

@@ -50,8 +50,8 @@ float editor_points(std::string_view da, float widget_height);
 // The size on the screen: points × the page's scale (at least 1), within 6 to 64.
 float editor_screen_size(float points, float page_scale);
 
-// Whether Tab stops at the field: one that is not read-only and takes a value from the
-// keyboard (text, combo, list, check box, radio).
+// Whether Tab stops at the field: one that is not read-only and takes a value or a press from
+// the keyboard (text, combo, list, check box, radio, push button, signature).
 bool takes_keyboard(const folvex_forms::Field& field);
 
 // The widget Tab (forward) or Shift+Tab moves to from the focused one: every shown widget on a
@@ -93,6 +93,16 @@ struct Click {
   std::optional<ButtonPress> press;
 };
 Click click_widget(const folvex_forms::Field& field, std::size_t widget, bool permitted);
+// The option of a list box shown on the row under a point of its widget (page space, `y`
+// upward), as the widget's appearance lays the rows out from its top (the option /TI names
+// first); none between rows' ends, on a row the bottom cuts, or for a widget turned on its page.
+std::optional<std::size_t> list_row_at(const folvex_forms::Field& field, std::size_t widget,
+                                       double y);
+// The values a click on a list box's option leaves: that option alone, or, in a list of several
+// choices, `chosen` with that option's tick turned over; none when they stay as they were.
+std::optional<std::vector<std::string>> list_click(const folvex_forms::Field& field,
+                                                   std::size_t option,
+                                                   std::vector<std::string> chosen);
 
 // Whether a field named `name` is the listed name or one of its descendants.
 bool name_matches(std::string_view name, std::string_view listed);

@@ -50,6 +50,10 @@ struct Focus {
   bool request_focus = false;  // the editor takes the keyboard at its next drawing
   bool select_all = false;     // with request_focus: the whole text selected, caret at its end
   Wrapped wrapped;             // a multi-line editor's text as shown, in the appearance's lines
+  // In an open pop-up list: the option the arrow keys stand on, which Enter chooses.
+  std::optional<std::size_t> highlight;
+  bool choices_closed = false;  // a choice made with Enter closed the pop-up; the field keeps
+                                // the keyboard
   bool operator==(const Focus&) const = default;
 };
 

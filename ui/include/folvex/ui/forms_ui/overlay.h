@@ -34,6 +34,7 @@ struct OverlayCx {
   std::string doc_id;  // makes the areas' names the document's own
   CalendarDay today;
   canvas::Rect canvas;  // the visible page area: the editor never asks for more
+  bool permitted = true;  // whether the document lets its fields be filled and pressed
   // Runs a field's keystroke scripts on one typed change (field name, value before, change,
   // replaced range); none: typing runs no scripts.
   std::function<editor_input::KeystrokeVerdict(std::string_view, std::string_view,
