@@ -17,10 +17,11 @@ void optimize(FolvexApp& app, Call&) { app.dialog = Dialog::plain(K::Optimize); 
 
 void reduce(FolvexApp& app, Call&) { app.reduce_file_size(); }
 
-// The Space Audit of the active document, as the optimizer's own button shows it; its OK leads
-// on to the optimizer.
+// The Space Audit of the active document, as the optimizer's own button shows it; its OK closes
+// it, as the user asked for the audit alone.
 void audit(FolvexApp& app, Call&) {
   app.audit_active();
+  app.audit_from_optimizer = false;
   app.dialog = Dialog::plain(K::AuditSpace);
 }
 

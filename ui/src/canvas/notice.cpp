@@ -19,6 +19,15 @@ Notice general(std::string_view english, std::string icon) {
   return {std::string(i18n::t(english)), std::move(icon), theme::Tokens::get().accent_strong};
 }
 
+// The notes joined into one sentence after the notice's own: "A; b." (the notes are written to
+// stand inside a sentence, so the first is given its capital here).
+std::string notes_sentence(const std::vector<std::string>& notes) {
+  std::string text = fmt::format("{}.", fmt::join(notes, "; "));
+  if (!text.empty() && text[0] >= 'a' && text[0] <= 'z')
+    text[0] = static_cast<char>(text[0] - 'a' + 'A');
+  return text;
+}
+
 std::string certified_by(const NoticeSignature& s) {
   if (!s.subject || !s.issuer) return {};
   std::string who = s.subject->display;
@@ -79,8 +88,9 @@ std::optional<Notice> pick(const NoticeInputs& in) {
     Notice n = general("", "text-cursor-input");
     n.text = i18n::fmt(i18n::t("Dynamic XFA form laid out from its template: {pages}, {fields}."),
                        {{"pages", pages}, {"fields", fields}});
-    if (!r.warnings.empty()) n.text += " " + fmt::format("{}.", fmt::join(r.warnings, "; "));
-    n.field_button = true;
+    if (!r.warnings.empty()) n.text += " " + notes_sentence(r.warnings);
+    // A form of drawn content only has no fields to highlight.
+    n.field_button = r.fields > 0;
     return n;
   }
   if (in.xfa == NoticeInputs::Xfa::Dynamic) {
@@ -94,7 +104,7 @@ std::optional<Notice> pick(const NoticeInputs& in) {
     Notice n = general("XFA form: its fields and its XFA data are kept in step, so other viewers show what you fill in.",
                        "text-cursor-input");
     // Whatever the last write could not put into the data is said beside the claim.
-    if (!in.xfa_notes.empty()) n.text += " " + fmt::format("{}.", fmt::join(in.xfa_notes, "; "));
+    if (!in.xfa_notes.empty()) n.text += " " + notes_sentence(in.xfa_notes);
     n.field_button = true;
     return n;
   }

@@ -185,12 +185,18 @@ void draw_body(FolvexApp& app, w::Frame& frame, const theme::Tokens& tokens, con
       // the optimizer, whose values stay as they are.
       if (std::exchange(app.optimize_draft.audit_requested, false)) {
         app.audit_active();
+        app.audit_from_optimizer = true;
         out.next = Dialog::plain(K::AuditSpace);
       }
       return;
     }
     case K::AuditSpace:
-      if (optimize_ui::audit_body(frame, tokens, app.audit_rows)) out.next = Dialog::plain(K::Optimize);
+      if (optimize_ui::audit_body(frame, tokens, app.audit_rows)) {
+        if (std::exchange(app.audit_from_optimizer, false))
+          out.next = Dialog::plain(K::Optimize);
+        else
+          out.close = true;
+      }
       return;
     case K::Export: {
       const canvas::DocView* view = app.active();

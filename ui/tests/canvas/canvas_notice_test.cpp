@@ -88,7 +88,14 @@ TEST(CanvasNotice, TheRulesInOrder) {
          in.xfa = NoticeInputs::Xfa::Dynamic;
          in.xfa_layout = NoticeInputs::LaidOut{1, 3, {"a", "b"}};
        },
-       "Dynamic XFA form laid out from its template: 1 page, 3 fields. a; b.", "f"},
+       "Dynamic XFA form laid out from its template: 1 page, 3 fields. A; b.", "f"},
+      {"dynamic XFA of drawn content only offers no fields to highlight",
+       [](NoticeInputs& in) {
+         in.xfa = NoticeInputs::Xfa::Dynamic;
+         in.xfa_layout = NoticeInputs::LaidOut{1, 0, {"drawn polygon content is left out"}};
+       },
+       "Dynamic XFA form laid out from its template: 1 page, 0 fields. Drawn polygon content is left out.",
+       ""},
       {"dynamic XFA being laid out",
        [](NoticeInputs& in) {
          in.xfa = NoticeInputs::Xfa::Dynamic;

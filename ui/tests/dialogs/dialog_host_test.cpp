@@ -87,15 +87,22 @@ TEST(DialogHost, EveryKindOpensWithItsTitleAndClosesByItsButtonOrEscape) {
       EXPECT_FALSE(ui.h.app.dialog);
       continue;
     }
-    // The Space Audit's OK goes back to the optimizer.
+    // The Space Audit's OK goes back to the optimizer when its button opened the audit, and
+    // closes an audit opened on its own.
     if (dialog.kind == K::AuditSpace) {
-      ui.h.app.dialog = dialog;
-      ui.frames(2);
-      EXPECT_TRUE(ui.find(title, w::Role::Label));
-      ui.click("OK", w::Role::Button);
-      EXPECT_EQ(ui.h.app.dialog, Dialog::plain(K::Optimize));
-      ui.h.app.dialog.reset();
-      ui.frames(2);
+      for (const bool from_optimizer : {true, false}) {
+        ui.h.app.audit_from_optimizer = from_optimizer;
+        ui.h.app.dialog = dialog;
+        ui.frames(2);
+        EXPECT_TRUE(ui.find(title, w::Role::Label));
+        ui.click("OK", w::Role::Button);
+        if (from_optimizer)
+          EXPECT_EQ(ui.h.app.dialog, Dialog::plain(K::Optimize));
+        else
+          EXPECT_FALSE(ui.h.app.dialog);
+        ui.h.app.dialog.reset();
+        ui.frames(2);
+      }
       continue;
     }
     for (const bool by_escape : {false, true}) {

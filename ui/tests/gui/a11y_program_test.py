@@ -14,7 +14,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from folvex_control import (ProgramDisplay, answer_next_dialog,  # noqa: E402
-                            frames_drawn, mean_difference, png_rgba, pnm_rgb,
+                            frames_drawn, mean_difference, png_rgba, pnm_rgb, retype,
                             start_with_scripted_dialogs, theme_shots, wait_for_one,
                             wait_for_widget, wait_until)
 
@@ -202,6 +202,7 @@ class Accessibility(unittest.TestCase):
         wait_until(lambda: self.state()["dialog"] == "Properties(Description)",
                    waiting_for="Properties on Description")
         self.assertTrue(self.c.find("Title - Failed", "Button"))
+        theme_shots(self.c, SHOTS, "a11y-title-fix")
         self.c.call("ui.key", {"key": "Escape"})
         wait_until(lambda: self.state()["dialog"] is None, waiting_for="Properties to close")
         wait_for_widget(self.c, "Title - Failed", "Button")
@@ -212,14 +213,30 @@ class Accessibility(unittest.TestCase):
         wait_for_widget(self.c, "Title - Passed", "Button")
         wait_until(lambda: (self.state()["notice"] or "").startswith("Title - Passed. "),
                    waiting_for="the notice of the fix")
+        theme_shots(self.c, SHOTS, "a11y-title-fixed")
         self.undo_step("Change document properties")
 
-        # Fix on the language asks for it: Properties on Advanced, nothing changed yet.
+        # Fix on the language asks for it: Properties on Advanced, nothing changed yet; Escape
+        # leaves it failed, a language typed is not applied before OK, and OK applies it, checks
+        # again and says so.
         self.choose_from_row_menu("Primary language - Failed", "Fix")
         wait_until(lambda: self.state()["dialog"] == "Properties(Advanced)",
                    waiting_for="Properties on Advanced")
         self.c.call("ui.key", {"key": "Escape"})
         wait_until(lambda: self.state()["dialog"] is None, waiting_for="Properties to close")
+        wait_for_widget(self.c, "Primary language - Failed", "Button")
+        self.choose_from_row_menu("Primary language - Failed", "Fix")
+        wait_until(lambda: self.state()["dialog"] == "Properties(Advanced)",
+                   waiting_for="Properties on Advanced")
+        self.assertEqual(retype(self.c, "Language", "en-US"), "en-US")
+        frames_drawn(self.c, 2)
+        self.assertTrue(self.c.find("Primary language - Failed", "Button"))
+        theme_shots(self.c, SHOTS, "a11y-language-fix")
+        self.c.click_widget("OK", "Button")
+        wait_for_widget(self.c, "Primary language - Passed", "Button")
+        wait_until(lambda: (self.state()["notice"] or "").startswith(
+            "Primary language - Passed. "), waiting_for="the notice of the language fix")
+        theme_shots(self.c, SHOTS, "a11y-language-fixed")
 
         # Fix on the tab order: one step, then Passed.
         wait_for_widget(self.c, "Tab order - Failed", "Button")
@@ -257,6 +274,7 @@ class Accessibility(unittest.TestCase):
         if isinstance(preferences, str):
             preferences = objects[preferences]
         self.assertIs(preferences.get("/DisplayDocTitle"), True)
+        self.assertEqual(catalog.get("/Lang"), "u:en-US")
         with_annotations = [p for p in pages if objects[p].get("/Annots")]
         self.assertEqual(len(with_annotations), 3)
         self.assertEqual([objects[p].get("/Tabs") for p in with_annotations], ["/S"] * 3)

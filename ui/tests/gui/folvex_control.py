@@ -693,10 +693,25 @@ def start_with_scripted_dialogs(case, display, prefix):
     case.c = case.session.client
 
 
+def class_session_with_dialogs(case, display, prefix):
+    """One program for every test of the class `case` (call from setUpClass) with scripted file
+    dialogs in a fresh folder: case.folder, case.script, case.log, case.session and case.c, all
+    cleaned up after the class."""
+    case.folder = tempfile.mkdtemp(prefix=prefix)
+    case.addClassCleanup(shutil.rmtree, case.folder, ignore_errors=True)
+    env, case.script, case.log = scripted_dialogs(case.folder)
+    return class_session(case, display.start(env=env))
+
+
 def answer_next_dialog(script, paths):
     """Appends the answer of the next dialog to the script."""
     with open(script, "a") as f:
         f.write("\t".join(paths) + "\n")
+
+
+def near(a, b, slack=6):
+    """Whether two colours differ by at most `slack` in every channel."""
+    return all(abs(p - q) <= slack for p, q in zip(a, b))
 
 
 def pnm_rgb(data):

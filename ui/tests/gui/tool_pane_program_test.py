@@ -15,9 +15,9 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from folvex_control import (ProgramDisplay, answer_next_dialog, class_session,  # noqa: E402
-                            png_rgba, scripted_dialogs, stored_settings, wait_for_window,
-                            write_objects)
+from folvex_control import (ProgramDisplay, answer_next_dialog,  # noqa: E402
+                            class_session_with_dialogs, near, png_rgba, stored_settings,
+                            wait_for_window, write_objects)
 from folvex_control import frames_drawn, wait_until as until  # noqa: E402
 
 DISPLAY = ProgramDisplay(tools=("mutool", "qpdf"), corpus=("qpdf/minimal-1.pdf",))
@@ -59,19 +59,12 @@ def pixel(image, x, y):
     return (r, g, b)
 
 
-def near(a, b, slack=6):
-    return all(abs(p - q) <= slack for p, q in zip(a, b))
-
-
 class PaneCase(unittest.TestCase):
     """One program for the class, with scripted file dialogs; each test leaves Home showing."""
 
     @classmethod
     def setUpClass(cls):
-        cls.folder = tempfile.mkdtemp(prefix="folvex-tool-pane-")
-        cls.addClassCleanup(shutil.rmtree, cls.folder, ignore_errors=True)
-        env, cls.script, cls.log = scripted_dialogs(cls.folder)
-        class_session(cls, DISPLAY.start(env=env))
+        class_session_with_dialogs(cls, DISPLAY, "folvex-tool-pane-")
 
     def state(self):
         return self.c.call("ui.state")

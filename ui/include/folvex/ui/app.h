@@ -501,6 +501,9 @@ class FolvexApp {
   };
   std::optional<Optimization> optimization;
   std::vector<folvex_optimize::audit::SpaceEntry> audit_rows;
+  // Whether the Space Audit was opened by the optimizer's button, so that its OK goes back to
+  // the optimizer; opened by its own command, its OK closes it.
+  bool audit_from_optimizer = false;
   // "Reduce file size…": the preset at once.
   void reduce_file_size();
   // Starts the job on a copy of the active document on "folvex-optimize".
