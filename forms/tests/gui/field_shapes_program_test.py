@@ -3,7 +3,8 @@ writes (a widget repeating its group's name without /Parent, /Fields listing wid
 widget on several pages) are opened one by one; the Signatures tab lists the signature fields
 the Fields tab lists, by name, and the Fields tab lists each name once. In the radio groups whose
 widgets name their field by /Parent alone (one listed in /Fields, one reached only through its
-widgets), a click on each group's second button chooses it, and qpdf reads the saved choice.
+widgets), every button is highlighted, a click on each group's second button chooses it, and
+qpdf reads the saved choice.
 Screenshots of both tabs and of the chosen buttons in both themes go to FOLVEX_SHOTS when that
 names a folder."""
 import json
@@ -17,7 +18,8 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "ui", "tests", "gui"))
 from folvex_control import (ProgramDisplay, answer_next_dialog, frames_drawn,  # noqa: E402
-                            mutool_pixels, scripted_dialogs, theme_shots, wait_until)
+                            mutool_pixels, png_rgba, scripted_dialogs, theme_shots,
+                            wait_until)
 from panel_steps import open_document, panel_nodes, show_tab  # noqa: E402
 
 DISPLAY = ProgramDisplay(tools=("qpdf", "mutool"))
@@ -103,6 +105,17 @@ class FieldShapes(unittest.TestCase):
                 frames_drawn(c, 3)
             wait_until(lambda: [d for d in c.call("ui.state")["documents"] if d["active"]][0]
                        ["dirty"], 30, "the choices to change the document")
+            # Every button of both groups is highlighted: the outline's blue inside each.
+            shot, png = c.screenshot()
+            _, _, rows = png_rgba(png)
+            ppp = shot["pixels_per_point"]
+            for x, y in ((30, 30), (70, 30), (30, 110), (70, 110)):
+                (x0, y0), (x1, y1) = ([round(v * ppp) for v in at(x - 10, y + 10).values()],
+                                      [round(v * ppp) for v in at(x + 10, y - 10).values()])
+                outline = sum(1 for row in rows[y0:y1] for i in range(4 * x0, 4 * x1, 4)
+                              if abs(row[i] - 110) < 30 and abs(row[i + 1] - 142) < 30
+                              and row[i + 2] > 215)
+                self.assertGreater(outline, 0, (x, y))
             theme_shots(c, SHOTS, "field-shapes-parent-only-radios")
             out = os.path.join(self.folder, "chosen.pdf")
             answer_next_dialog(script, [out])
