@@ -1,11 +1,12 @@
 """Find on recognised text in the real program under a private Xvfb. The recognition tests'
 fixture writer (engine/tests/ocr/scan_fixtures.py) draws nine lines of Helvetica with pdftoppm
 and places the 300-dpi grey picture alone on a page; the page is recognised from the Recognize
-Text dialog, then words with descenders, words of narrow letters and one with a wide capital are
-typed into the find bar one by one. The page picture is grey, so the find highlight is the
-page's coloured pixels: on the word's line they must reach from the first letter's ink to the
-last one's (the ink found in the same screenshot, inside the box pdftotext -bbox gives the word
-in the source). Screenshots of a highlighted word in both themes go to FOLVEX_SHOTS."""
+Text dialog, then words with descenders, words of narrow letters (doubled in some) and one with
+a wide capital are typed into the find bar one by one. The page picture is grey, so the find
+highlight is the page's coloured pixels: on the word's line they must reach from the first
+letter's ink to the last one's (the ink found in the same screenshot, inside the box
+pdftotext -bbox gives the word in the source). Screenshots of a highlighted word in both themes
+go to FOLVEX_SHOTS."""
 import os
 import shutil
 import subprocess
@@ -24,10 +25,11 @@ setUpModule, tearDownModule = DISPLAY.set_up, DISPLAY.tear_down
 SHOTS = os.environ.get("FOLVEX_SHOTS", "")
 FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "engine",
                         "tests", "ocr", "scan_fixtures.py")
-# Words whose letters go below the baseline (the last letter's among them), and words of narrow
-# letters and of a wide capital, whose Helvetica widths the text layer must take as readers do.
+# Words whose letters go below the baseline (the last letter's among them); words of narrow
+# letters and of a wide capital, whose Helvetica widths the text layer must take as readers do;
+# and words of two equal narrow letters, which its stretching sets closer than they are tall.
 WORDS = ("jumps", "apples", "brings", "daily", "games", "light", "fields", "Winter", "forgotten",
-         "Old")
+         "Old", "sell", "falls", "hills")
 
 
 def source_boxes(path):
