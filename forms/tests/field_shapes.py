@@ -57,11 +57,17 @@ def widget(rect, extra=""):
 
 
 def on_off(state):
-    """An appearance dictionary with the on state `state` and Off, both empty streams (40, 41)."""
+    """An appearance dictionary with the on state `state` (40, a dark square in the middle of a
+    20-point button) and Off (41, empty)."""
     return f"/AP << /N << /{state} 40 0 R /Off 41 0 R >> >>"
 
 
-STREAMS = {40: "<< /Length 0 >>\nstream\n\nendstream", 41: "<< /Length 0 >>\nstream\n\nendstream"}
+def form(content):
+    return (f"<< /Type /XObject /Subtype /Form /BBox [0 0 20 20] /Length {len(content)} >>\n"
+            f"stream\n{content}\nendstream")
+
+
+STREAMS = {40: form("0 g 5 5 10 10 re f"), 41: form("")}
 
 
 def named_kid(path, kid_name):

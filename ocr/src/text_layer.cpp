@@ -1,6 +1,9 @@
 // The invisible text layer's content stream.
 #include <cmath>
+#include <string_view>
 
+#include "folvex/cos/document.h"
+#include "folvex/fonts/pdf.h"
 #include "folvex/fonts/text.h"
 #include "folvex/ocr/text_layer.h"
 #include "folvex/print/impose.h"
@@ -16,12 +19,31 @@ void number(std::string& out, double value) {
   out += folvex_print::n(std::fabs(value) < noise ? 0.0 : value);
 }
 
+// The width at size 1 of WinAnsi bytes in the layer's font (/QvHelv: Helvetica in WinAnsi), by
+// the standard font's own advances, as every reader measures it: with the approximate widths a
+// word of narrow letters (i, l, t, f) ended short of its ink, and Find's highlight with it.
+double helvetica_advance(std::string_view bytes) {
+  static const folvex_fonts::pdf::Metrics helvetica = [] {
+    folvex_cos::object::Dict font;
+    font.set("Type", folvex_cos::object::Object::name("Font"));
+    font.set("Subtype", folvex_cos::object::Object::name("Type1"));
+    font.set("BaseFont", folvex_cos::object::Object::name("Helvetica"));
+    font.set("Encoding", folvex_cos::object::Object::name("WinAnsiEncoding"));
+    const folvex_cos::document::Document no_file;
+    return folvex_fonts::pdf::Metrics::from_dict(no_file, font);
+  }();
+  double width = 0;
+  for (const char b : bytes) width += helvetica.exact_width(static_cast<unsigned char>(b));
+  return width;
+}
+
 }  // namespace
 
 std::string text_layer(const std::vector<PlacedWord>& words) {
   std::string out = "/OCR BMC\nBT\n3 Tr\n/QvHelv 1 Tf\n";
   for (const PlacedWord& w : words) {
-    const double w1 = folvex_fonts::helvetica_width(w.text, 1.0);
+    const std::string shown = folvex_fonts::win_ansi(w.text);
+    const double w1 = helvetica_advance(shown);
     const double h = std::hypot(w.up.x, w.up.y);
     if (!(w1 > 0) || !(h > 0))
       continue;
@@ -33,7 +55,7 @@ std::string text_layer(const std::vector<PlacedWord>& words) {
       out += ' ';
     }
     out += "Tm ";
-    out += folvex_fonts::literal(folvex_fonts::win_ansi(w.text));
+    out += folvex_fonts::literal(shown);
     out += " Tj\n";
   }
   out += "ET\nEMC\n";

@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <sstream>
 
-#include "folvex/fonts/text.h"
 #include "folvex/ocr/text_layer.h"
+#include "folvex/testing/testing.h"
 
 namespace {
 
@@ -24,6 +25,10 @@ std::vector<std::string> tokens(const std::string& text) {
 TEST(TextLayer, NoWordsGivesOnlyTheOpeningAndClosingLines) {
   EXPECT_EQ(text_layer({}), opening + closing);
 }
+
+// Helvetica's advances at size 1, from its metrics file: h, e, o, a and b 0.556, l 0.222,
+// the parentheses 0.333 and the backslash 0.278.
+const std::map<std::string, double> helvetica_at_1{{"hello", 2.112}, {"a(b)\\", 2.056}};
 
 TEST(TextLayer, WritesOneMatrixLinePerUsableWord) {
   // W stands for the box's width over the word's Helvetica width at size 1.
@@ -64,9 +69,45 @@ TEST(TextLayer, WritesOneMatrixLinePerUsableWord) {
       }
       const auto& w = c.words.back();
       const double along = std::hypot(w.along.x, w.along.y);
-      EXPECT_NEAR(std::stod(got[i]), along / folvex_fonts::helvetica_width(w.text, 1), 5e-5);
+      EXPECT_NEAR(std::stod(got[i]), along / helvetica_at_1.at(w.text), 5e-5);
       EXPECT_LE(got[i].size(), got[i].find('.') + 5) << "four decimals at most";
     }
+  }
+}
+
+// The layer on a page with its font as the program adds it: pdftotext finds each word from the
+// left edge of its box to the right one, narrow letters and wide capitals alike.
+TEST(TextLayer, AReaderFindsEachWordAcrossItsBox) {
+  ASSERT_TRUE(folvex_testing::require_tool("pdftotext"));
+  const std::vector<PlacedWord> words{{"fill", {100, 700}, {40, 0}, {0, 14}},
+                                      {"Old", {200, 700}, {30, 0}, {0, 14}},
+                                      {"extinguishers", {100, 600}, {120, 0}, {0, 14}},
+                                      {"Quiet", {300, 600}, {50, 0}, {0, 14}}};
+  const std::string layer = text_layer(words);
+  folvex_testing::TempDir dir;
+  const auto pdf = dir / "layer.pdf";
+  folvex_testing::write_file(
+      pdf, folvex_testing::pdf_with_objects(
+               {{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+                {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+                {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+                    "/Resources << /Font << /QvHelv << /Type /Font /Subtype /Type1 /BaseFont "
+                    "/Helvetica /Encoding /WinAnsiEncoding >> >> >> >>"},
+                {4, "<< /Length " + std::to_string(layer.size()) + " >>\nstream\n" + layer +
+                        "\nendstream"}}));
+  const auto run = folvex_testing::run_tool({"pdftotext", "-bbox", pdf.string(), "-"});
+  ASSERT_EQ(run.exit_code, 0);
+  for (const PlacedWord& w : words) {
+    SCOPED_TRACE(w.text);
+    const auto at = run.output.find(">" + w.text + "</word>");
+    ASSERT_NE(at, std::string::npos) << run.output;
+    const auto row = run.output.substr(run.output.rfind("<word", at), at - run.output.rfind("<word", at));
+    const auto value = [&](const std::string& key) {
+      const auto p = row.find(key + "=\"");
+      return std::stod(row.substr(p + key.size() + 2));
+    };
+    EXPECT_NEAR(value("xMin"), w.origin.x, 0.01) << row;
+    EXPECT_NEAR(value("xMax"), w.origin.x + w.along.x, 0.01) << row;
   }
 }
 

@@ -98,6 +98,15 @@ TEST(ReadingOrderTest, PagesReadAsPeopleReadThem) {
     cases.push_back(std::move(c));
   }
   {
+    // Letters 1.5 wide on a height of 10, closer than a fifth of the height: each equal
+    // neighbour stands a whole width on and is a letter; a copy a fifth of a width on is not.
+    Case c{"condensed doubled letters, one word painted twice", {}, "sell all"};
+    const double x = word(c.glyphs, 72, 100, U"sell", 1.5);
+    word(c.glyphs, x + 4, 100, U"all", 1.5);
+    word(c.glyphs, x + 4.3, 100, U"all", 1.5);
+    cases.push_back(std::move(c));
+  }
+  {
     // A glyph too far out for a grid cell: every glyph is looked for without the plain grid, and
     // re-paintings are still dropped, the far one's too.
     Case c{"re-paintings beside a glyph too far out for a cell", {}, "ab\nz"};

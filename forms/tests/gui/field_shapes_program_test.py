@@ -1,8 +1,13 @@
 """Damaged field trees in the real program under a private Xvfb: the forms field_shapes.py
 writes (a widget repeating its group's name without /Parent, /Fields listing widgets, cycles, a
 widget on several pages) are opened one by one; the Signatures tab lists the signature fields
-the Fields tab lists, by name, and the Fields tab lists each name once. Screenshots of both tabs
-in both themes go to FOLVEX_SHOTS when that names a folder."""
+the Fields tab lists, by name, and the Fields tab lists each name once. In the radio groups whose
+widgets name their field by /Parent alone (one listed in /Fields, one reached only through its
+widgets), every button is highlighted, a click on each group's second button chooses it, and
+qpdf reads the saved choice.
+Screenshots of both tabs and of the chosen buttons in both themes go to FOLVEX_SHOTS when that
+names a folder."""
+import json
 import os
 import shutil
 import subprocess
@@ -12,10 +17,12 @@ import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "ui", "tests", "gui"))
-from folvex_control import ProgramDisplay, frames_drawn, theme_shots, wait_until  # noqa: E402
-from panel_steps import panel_nodes, show_tab  # noqa: E402
+from folvex_control import (ProgramDisplay, answer_next_dialog, frames_drawn,  # noqa: E402
+                            mutool_pixels, png_rgba, scripted_dialogs, theme_shots,
+                            wait_until)
+from panel_steps import open_document, panel_nodes, show_tab  # noqa: E402
 
-DISPLAY = ProgramDisplay(tools=("qpdf",))
+DISPLAY = ProgramDisplay(tools=("qpdf", "mutool"))
 setUpModule, tearDownModule = DISPLAY.set_up, DISPLAY.tear_down
 SHOTS = os.environ.get("FOLVEX_SHOTS", "")
 SIGNATURE_ROW = "Unsigned signature field: "
@@ -73,6 +80,74 @@ class FieldShapes(unittest.TestCase):
                     theme_shots(c, SHOTS, "field-shapes-signatures-" + file[:-4])
                     c.call("ui.command", {"id": "file.close"})
                     frames_drawn(c)
+
+
+    def test_radio_buttons_named_by_parent_alone_are_chosen_by_clicking(self):
+        env, script, _ = scripted_dialogs(self.folder)
+        path = os.path.join(self.folder, "parent_without_kids.pdf")
+        with DISPLAY.start(env=env) as s:
+            c = s.client
+            open_document(c, path)
+            c.call("ui.set", {"key": "zoom", "value": "150"})
+            # The buttons' appearances are empty: the highlight shows where they are.
+            c.click_widget("Highlight fields", "Button")
+            frames_drawn(c, 3)
+
+            def at(x, y):
+                """The screen point of a point of the 300-point square page (y up)."""
+                x0, y0, x1, _ = c.call("ui.state")["active"]["pages_on_screen"][0]["rect"]
+                scale = (x1 - x0) / 300
+                return {"x": x0 + x * scale, "y": y0 + (300 - y) * scale}
+            # The second button of each group: "veg" (listed in /Fields) and "fruit" (reached
+            # only through its widgets' /Parent).
+            for x, y in ((70, 30), (70, 110)):
+                c.call("ui.click", at(x, y))
+                frames_drawn(c, 3)
+            wait_until(lambda: [d for d in c.call("ui.state")["documents"] if d["active"]][0]
+                       ["dirty"], 30, "the choices to change the document")
+            # Every button of both groups is highlighted: the outline's blue inside each.
+            shot, png = c.screenshot()
+            _, _, rows = png_rgba(png)
+            ppp = shot["pixels_per_point"]
+            for x, y in ((30, 30), (70, 30), (30, 110), (70, 110)):
+                (x0, y0), (x1, y1) = ([round(v * ppp) for v in at(x - 10, y + 10).values()],
+                                      [round(v * ppp) for v in at(x + 10, y - 10).values()])
+                outline = sum(1 for row in rows[y0:y1] for i in range(4 * x0, 4 * x1, 4)
+                              if abs(row[i] - 110) < 30 and abs(row[i + 1] - 142) < 30
+                              and row[i + 2] > 215)
+                self.assertGreater(outline, 0, (x, y))
+            theme_shots(c, SHOTS, "field-shapes-parent-only-radios")
+            out = os.path.join(self.folder, "chosen.pdf")
+            answer_next_dialog(script, [out])
+            c.call("ui.command", {"id": "file.save_as"})
+            wait_until(lambda: os.path.exists(out) and not any(
+                d["dirty"] for d in c.call("ui.state")["documents"]), 60, "the save")
+        check = subprocess.run(["qpdf", "--check", out], capture_output=True, text=True)
+        self.assertEqual(check.returncode, 0, check.stdout + check.stderr)
+        # qpdf warns that the widgets are not reached from /AcroForm (status 3), as it does for
+        # the fixture itself.
+        read = subprocess.run(["qpdf", "--json=2", "--json-key=acroform", out],
+                              capture_output=True, text=True)
+        self.assertIn(read.returncode, (0, 3), read.stderr)
+        fields = json.loads(read.stdout)["acroform"]["fields"]
+        values = {f["fullname"]: f["value"] for f in fields}
+        states = {}
+        for f in fields:
+            states.setdefault(f["fullname"], []).append(f["annotation"]["appearancestate"])
+        self.assertEqual(values["veg"], "/1")
+        self.assertEqual(values["fruit"], "/Plum")
+        self.assertEqual(states["veg"], ["/Off", "/1"])
+        self.assertEqual(states["fruit"], ["/Off", "/Plum"])
+        # As mutool draws the saved page: the chosen buttons show their on appearance (a dark
+        # square in the middle), the others nothing.
+        w, _, rgb = mutool_pixels(out, self.folder)
+
+        def dark(x, y):
+            i = ((300 - y) * w + x) * 3
+            return max(rgb[i:i + 3]) < 100
+        for (x, y), chosen in (((70, 30), True), ((30, 30), False), ((70, 110), True),
+                               ((30, 110), False)):
+            self.assertEqual(dark(x, y), chosen, (x, y))
 
 
 if __name__ == "__main__":

@@ -39,6 +39,7 @@ constexpr double tilt = turned_tilt;
 constexpr double min_extent = 0.1; // glyph heights below this count as this
 constexpr float min_height = 0.1f;
 constexpr float duplicate_share = 0.2f;    // of the height: a re-painting lies this close
+constexpr float duplicate_width = 0.5f;    // and this close of the painted glyph's width
 constexpr std::int64_t max_grid_span = 64; // cells per axis searched before scanning all
 constexpr std::size_t max_height_sample = 512; // glyph heights whose median sizes the grid's cells
 constexpr float piece_gap = 3.0f, piece_centre = 0.5f, piece_back = 2.0f; // of the height
@@ -147,6 +148,7 @@ std::uint32_t order_key(float f) {
 }
 
 float height_of(const Rect &r) { return r.y1 - r.y0; }
+float width_of(const Rect &r) { return r.x1 - r.x0; }
 float centre_of(const Rect &r) { return (r.y0 + r.y1) / 2; }
 // Inline: called for every glyph a piece takes, its rectangle returned in halves otherwise.
 [[gnu::always_inline]] inline Rect unite(const Rect &a, const Rect &b) {
@@ -752,7 +754,11 @@ Flow arrange_flow_with(std::span<const CapturedGlyph> captured, const auto &indi
       const std::string &text = captured[ids[i]].glyph.text;
       // GCC's spelling: the standard attribute's place applies it to the type.
       grid.keep(i, near, [&](std::size_t j) __attribute__((always_inline)) {
-        return std::fabs(frame[j].x0 - frame[i].x0) < near &&
+        // A re-painting also lies within half the earlier glyph's width of it: the next of two
+        // equal narrow letters of condensed text stands a whole width on, however close that
+        // is to the height ("ll" of a recognised word, stretched to its ink).
+        const float along = std::fabs(frame[j].x0 - frame[i].x0);
+        return along < near && (along == 0 || along < duplicate_width * width_of(frame[j])) &&
                std::fabs(frame[j].y0 - frame[i].y0) < near && captured[ids[j]].glyph.text == text;
       });
     }

@@ -147,24 +147,33 @@ void paint_tiles(PageBodyCx& cx, ImDrawList* dl, std::size_t p, const PageXform&
 
 // Marks the form fields of page p. The summary does not say which fields are required, so every
 // field gets the plain stroke.
-void paint_fields(ImDrawList* dl, const folvex_render::inspect::DocInfo& summary, std::size_t p,
+// Every widget of every field that lies on page p and is not hidden: a group's second button is
+// marked as its first is. Required fields are outlined thicker, in red.
+void paint_fields(ImDrawList* dl, forms_ui::Fields fields,
+                  const folvex_render::inspect::DocInfo& summary, std::size_t p,
                   const PageXform& xf) {
   constexpr Color fill{21, 27, 46, 48};
-  constexpr Color stroke{110, 142, 245, 255};
-  constexpr float width = 1.0f;
-  for (const auto& f : summary.fields) {
-    if (!f.page || *f.page != p || !f.rect) continue;
-    const auto& r4 = *f.rect;
-    const Rect r = xf.user_rect(summary, p, {r4[0], r4[1], r4[2], r4[3]});
-    if (f.kind == folvex_render::inspect::FieldKind::Radio) {
-      const float radius = std::min(r.width(), r.height()) / 2;
-      dl->AddCircleFilled(im(r.centre()), radius, col(fill));
-      dl->AddCircle(im(r.centre()), radius - width / 2, col(stroke), 0, width);
-    } else {
-      dl->AddRectFilled(im({r.x0, r.y0}), im({r.x1, r.y1}), col(fill), 1);
-      // Inside the edge: the toolkit centres strokes, so inset by half the width.
-      dl->AddRect(im({r.x0 + width / 2, r.y0 + width / 2}), im({r.x1 - width / 2, r.y1 - width / 2}),
-                  col(stroke), 1, 0, width);
+  for (const auto& f : fields) {
+    const bool required = (f.flags & folvex_forms::flag_required) != 0;
+    const Color stroke = required ? Color{227, 34, 34, 255} : Color{110, 142, 245, 255};
+    const float width = required ? 2.0f : 1.0f;
+    for (const auto& widget : f.widgets) {
+      const bool on_page = widget.page == p || std::ranges::find(widget.pages, p) != widget.pages.end();
+      if (!on_page || widget.hidden) continue;
+      const auto& r4 = widget.rect;
+      const Rect r = xf.user_rect(summary, p,
+                                  {static_cast<float>(r4[0]), static_cast<float>(r4[1]),
+                                   static_cast<float>(r4[2]), static_cast<float>(r4[3])});
+      if (f.kind == folvex_forms::FieldKind::Radio) {
+        const float radius = std::min(r.width(), r.height()) / 2;
+        dl->AddCircleFilled(im(r.centre()), radius, col(fill));
+        dl->AddCircle(im(r.centre()), radius - width / 2, col(stroke), 0, width);
+      } else {
+        dl->AddRectFilled(im({r.x0, r.y0}), im({r.x1, r.y1}), col(fill), 1);
+        // Inside the edge: the toolkit centres strokes, so inset by half the width.
+        dl->AddRect(im({r.x0 + width / 2, r.y0 + width / 2}),
+                    im({r.x1 - width / 2, r.y1 - width / 2}), col(stroke), 1, 0, width);
+      }
     }
   }
 }
@@ -569,7 +578,7 @@ PageBodyResult page_body(PageBodyCx& cx, w::Frame& frame, Rect visible) {
     if (!cx.disabled) redaction_text_step(view, cx.page_tools, cx.summary, p, pointer, tool_took);
     if (!cx.disabled) text_markup_step(view, comment_cx, pointer, comment_out);
     if (comment_out.edit) out.comment_edit = std::move(comment_out.edit);
-    if (view.highlight_fields) paint_fields(dl, cx.summary, p, xf);
+    if (view.highlight_fields) paint_fields(dl, cx.form.fields, cx.summary, p, xf);
     if (cx.form_outlines) paint_form_state(dl, view, cx.form, cx.summary, p, xf, pointer);
     if (cx.preparing || cx.field_tool) paint_prepare(dl, view, cx.form.fields, cx.summary, p, xf);
     paint_compare_marks(dl, view, cx.summary, p, xf);

@@ -353,24 +353,43 @@ class MadeFileWindow : public CanvasWindow {
   folvex_testing::TempDir dir_;
 };
 
-TEST_F(MadeFileWindow, FieldHighlightingTintsAFieldOfThePage) {
+// A text field, a radio group of two buttons, a required field and a hidden one.
+TEST_F(MadeFileWindow, FieldHighlightingTintsEveryShownWidgetOfThePage) {
   const auto failure = run(
-      {{1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] >> >>"},
+      {{1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R 5 0 R 8 0 R 9 0 R] >> >>"},
        {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
-       {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [4 0 R] >>"},
+       {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] "
+           "/Annots [4 0 R 6 0 R 7 0 R 8 0 R 9 0 R] >>"},
        {4, "<< /Type /Annot /Subtype /Widget /FT /Tx /T (name) /Rect [100 600 300 640] "
-           "/P 3 0 R /F 4 >>"}},
+           "/P 3 0 R /F 4 >>"},
+       {5, "<< /FT /Btn /Ff 49152 /T (pick) /Kids [6 0 R 7 0 R] >>"},
+       {6, "<< /Type /Annot /Subtype /Widget /Parent 5 0 R /Rect [100 540 120 560] /P 3 0 R /F 4 >>"},
+       {7, "<< /Type /Annot /Subtype /Widget /Parent 5 0 R /Rect [200 540 220 560] /P 3 0 R /F 4 >>"},
+       {8, "<< /Type /Annot /Subtype /Widget /FT /Tx /Ff 2 /T (needed) /Rect [100 400 300 440] "
+           "/P 3 0 R /F 4 >>"},
+       {9, "<< /Type /Annot /Subtype /Widget /FT /Tx /T (unseen) /Rect [100 300 300 340] "
+           "/P 3 0 R /F 2 >>"}},
       [](DocView& v) { v.highlight_fields = true; },
       [](CanvasHost& h) {
         keep(*h.shot, "field-highlight");
         ASSERT_FALSE(h.app.session.find(h.view().doc)->info.fields.empty());
-        // (21, 27, 46) at alpha 48 over white paper.
-        const unsigned char* inside = pixel(h, 200, 620);
-        EXPECT_NEAR(inside[0], 228, 3);
-        EXPECT_NEAR(inside[1], 234, 3);
-        EXPECT_NEAR(inside[2], 253, 3);
-        const unsigned char* outside = pixel(h, 200, 500);
-        EXPECT_EQ(outside[0], 255);
+        // (21, 27, 46) at alpha 48 over white paper, in the text field and in both buttons.
+        for (const auto& [x, y] : {std::pair{200.0f, 620.0f}, {110.0f, 550.0f}, {210.0f, 550.0f}}) {
+          SCOPED_TRACE(testing::Message() << x << ", " << y);
+          const unsigned char* inside = pixel(h, x, y);
+          EXPECT_NEAR(inside[0], 228, 3);
+          EXPECT_NEAR(inside[1], 234, 3);
+          EXPECT_NEAR(inside[2], 253, 3);
+        }
+        EXPECT_EQ(pixel(h, 200, 500)[0], 255);
+        // The hidden widget is not marked.
+        EXPECT_EQ(pixel(h, 200, 320)[2], 255);
+        EXPECT_EQ(pixel(h, 200, 320)[0], 255);
+        // The required one is outlined in red inside its top edge.
+        const unsigned char* edge = pixel(h, 200, 439.2f);
+        EXPECT_GT(edge[0], 180);
+        EXPECT_LT(edge[1], 120);
+        EXPECT_LT(edge[2], 120);
       });
   EXPECT_EQ(failure, "");
 }

@@ -787,6 +787,22 @@ class HomeSessionCase(unittest.TestCase):
         return os.path.join(self.folder, name)
 
 
+class TrustingSessionCase(HomeSessionCase):
+    """A HomeSessionCase whose files are made before the program starts, by the subclass's
+    make_files(folder) in a folder of their own (self.made), and whose settings trust the
+    certificate make_files leaves in self.ca_pem."""
+
+    def setUp(self):
+        self.made = tempfile.mkdtemp(prefix=self.PREFIX + "pki-")
+        self.addCleanup(shutil.rmtree, self.made, ignore_errors=True)
+        self.make_files(self.made)
+        super().setUp()
+
+    def start(self):
+        trusting_settings(self.home, [self.ca_pem])
+        super().start()
+
+
 def mutool_page(path, page):
     """The page rendered by mutool at 36 dpi, as PNM bytes."""
     return subprocess.run(["mutool", "draw", "-q", "-r", "36", "-F", "pnm", "-o", "-", path,

@@ -18,12 +18,11 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from folvex_control import (HomeSessionCase, ProgramDisplay, frames_drawn,  # noqa: E402
-                            make_ca_and_signer, theme_shots, trusting_settings, wait_until,
+from folvex_control import (ProgramDisplay, TrustingSessionCase, frames_drawn,  # noqa: E402
+                            make_ca_and_signer, theme_shots, wait_until,
                             write_objects)
 
 DISPLAY = ProgramDisplay(tools=("openssl", "pdfsig", "qpdf"))
@@ -57,19 +56,9 @@ def listed(num):
     return [[1, [["/Fields [", f"/Fields [{num} 0 R "]]], [3, [["/Annots [", f"/Annots [{num} 0 R "]]]]
 
 
-class SignVerdicts(HomeSessionCase):
+class SignVerdicts(TrustingSessionCase):
     DISPLAY = DISPLAY
     PREFIX = "folvex-sign-verdicts-"
-
-    def setUp(self):
-        self.made = tempfile.mkdtemp(prefix="folvex-sign-verdicts-pki-")
-        self.addCleanup(shutil.rmtree, self.made, ignore_errors=True)
-        self.make_files(self.made)
-        super().setUp()
-
-    def start(self):
-        trusting_settings(self.home, [self.ca_pem])
-        super().start()
 
     def make_files(self, d):
         p = lambda name: os.path.join(d, name)  # noqa: E731

@@ -26,7 +26,8 @@ inline constexpr double box_height_em = 0.93;
 inline constexpr double baseline_em = 0.21;
 
 // The content stream: one /OCR marked sequence in render mode 3 with font /QvHelv, one line per
-// usable word (empty texts and boxes without height are left out).
+// usable word (empty texts and boxes without height are left out), each word's text spanning its
+// box by Helvetica's own advances.
 std::string text_layer(const std::vector<PlacedWord>& words);
 
 }  // namespace folvex_ocr
