@@ -237,8 +237,8 @@ TEST(InterpImages, APictureUnderAMarkIsRemovedClearedOrKept) {
     EXPECT_EQ(r.stats.images_cleared, c.cleared);
     EXPECT_EQ(r.rewrite.new_xobjects.size(), c.cleared);
     if (c.cleared) {
-      // Row 0 is the top row: its left pixel lies under the mark.
-      EXPECT_EQ(decoded(doc, r.rewrite.new_xobjects[0].second), std::string("\0\x7f\x7f\x7f", 4));
+      // Row 0 is the top row: its left pixel lies under the mark and turns white.
+      EXPECT_EQ(decoded(doc, r.rewrite.new_xobjects[0].second), std::string("\xff\x7f\x7f\x7f", 4));
     }
     EXPECT_EQ(run(doc, {paint}, {c.mark}, {.count_only = true}).stream(), "unchanged");
   }
