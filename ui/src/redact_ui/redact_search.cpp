@@ -2,6 +2,8 @@
 // redaction mark, all of them one undo step. The pages are rendered for their text only, once
 // per search, on the UI thread.
 #include <algorithm>
+#include <array>
+#include <cmath>
 
 #include "folvex/cos/utf8.h"
 #include "folvex/engine/session.h"
@@ -54,6 +56,98 @@ bool space_between(const tx::PageText &page, std::size_t k) {
   return space_at(page, k) || blank_glyph(page.glyphs[k - 1]) || blank_glyph(page.glyphs[k]);
 }
 
+bool hyphen(char32_t c) { return c == U'-' || c == 0x00AD || c == 0x2010; }
+
+bool letter(char32_t c) { return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || c >= 0xC0; }
+
+// The search text with every hyphen that ends a line between letters taken out, together with the
+// line change after it, so that a word split over two lines reads whole; every character keeps
+// its glyph. Empty when the page has no such hyphen.
+struct Joined {
+  tx::SearchText text;
+  std::vector<std::size_t> hyphens; // the glyphs taken out, ascending
+
+  // Whether a hit of this text runs over a hyphen taken out: one the page text does not give.
+  bool spans_hyphen(const tx::GlyphRange &r) const {
+    const auto at = std::lower_bound(hyphens.begin(), hyphens.end(), r.start);
+    return at != hyphens.end() && *at < r.end;
+  }
+};
+
+Joined joined_lines(const tx::PageText &page, const tx::SearchText &s) {
+  const auto line = [&](std::size_t i) {
+    const std::size_t k = s.glyph_of[i];
+    return k < page.lines.size() ? page.lines[k] : 0;
+  };
+  Joined out;
+  out.text.match_case = s.match_case;
+  for (std::size_t i = 0; i < s.text.size(); ++i) {
+    if (i > 0 && i + 2 < s.text.size() && hyphen(s.text[i]) && s.text[i + 1] == U' ' &&
+        letter(s.text[i - 1]) && letter(s.text[i + 2]) && line(i + 2) != line(i)) {
+      out.hyphens.push_back(s.glyph_of[i]);
+      ++i; // the hyphen and the line change
+      continue;
+    }
+    out.text.text.push_back(s.text[i]);
+    out.text.glyph_of.push_back(s.glyph_of[i]);
+  }
+  return out.hyphens.empty() ? Joined{} : out;
+}
+
+// The page-space corners of a mark's area in order around it.
+std::array<std::array<double, 2>, 4> around(const Quad &q) {
+  std::array<std::array<double, 2>, 4> p{{{q[0], q[1]}, {q[2], q[3]}, {q[4], q[5]}, {q[6], q[7]}}};
+  const double cx = (q[0] + q[2] + q[4] + q[6]) / 4, cy = (q[1] + q[3] + q[5] + q[7]) / 4;
+  std::sort(p.begin(), p.end(), [&](const auto &a, const auto &b) {
+    return std::atan2(a[1] - cy, a[0] - cx) < std::atan2(b[1] - cy, b[0] - cx);
+  });
+  return p;
+}
+
+// Whether the point lies in the area, edges included (within a hundredth of a point).
+bool inside(const Quad &q, double x, double y) {
+  const auto p = around(q);
+  for (std::size_t i = 0; i < 4; ++i) {
+    const auto &a = p[i], &b = p[(i + 1) % 4];
+    const double length = std::hypot(b[0] - a[0], b[1] - a[1]);
+    if (!(length > 0)) return false;
+    if (((b[0] - a[0]) * (y - a[1]) - (b[1] - a[1]) * (x - a[0])) / length < -0.01) return false;
+  }
+  return true;
+}
+
+// The areas already marked on the page: the document's marks there.
+std::vector<Quad> marked_areas(const folvex_render::inspect::DocInfo &info, std::size_t page) {
+  std::vector<Quad> out;
+  for (const auto &a : info.annotations) {
+    if (a.page != page || a.subtype != "Redact") continue;
+    for (const auto &q : a.quads) {
+      Quad corners{};
+      std::copy(q.begin(), q.end(), corners.begin());
+      out.push_back(corners);
+    }
+    if (a.quads.empty()) {
+      const auto &r = a.rect;
+      out.push_back(rect_quad(r[0], r[1], r[2], r[3]));
+    }
+  }
+  return out;
+}
+
+// Whether every glyph of the range has its centre in one of the areas: a place already marked.
+bool already_marked(const tx::PageText &page, const tx::GlyphRange &range,
+                    const std::vector<Quad> &areas, const folvex_render::inspect::PageInfo &info) {
+  if (areas.empty()) return false;
+  for (std::size_t k = range.start; k < range.end && k < page.glyphs.size(); ++k) {
+    const tx::Rect &r = page.glyphs[k].rect;
+    const auto c = info.view_to_user({(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2});
+    if (std::none_of(areas.begin(), areas.end(),
+                     [&](const Quad &q) { return inside(q, c.x, c.y); }))
+      return false;
+  }
+  return true;
+}
+
 } // namespace
 
 std::vector<tx::GlyphRange> needle_ranges(const tx::PageText &page,
@@ -61,17 +155,23 @@ std::vector<tx::GlyphRange> needle_ranges(const tx::PageText &page,
   std::vector<tx::GlyphRange> ranges;
   // The page's text is folded once for all the needles of a list.
   const tx::SearchText searched = tx::search_text(page, false);
+  const Joined joined = joined_lines(page, searched);
   for (const std::string &needle : needles) {
     // Spaces are no glyphs: a needle's outer spaces ask for a word break on that side.
     const std::size_t first = needle.find_first_not_of(' ');
     if (first == std::string::npos) continue;
     const std::size_t last = needle.find_last_not_of(' ');
     const bool space_before = first > 0, space_after = last + 1 < needle.size();
-    for (const tx::GlyphRange &r :
-         tx::find_in(searched, std::string_view(needle).substr(first, last + 1 - first), false)) {
-      if (space_before && !space_between(page, r.start)) continue;
-      if (space_after && !space_between(page, r.end)) continue;
-      ranges.push_back(r);
+    const std::string_view wanted = std::string_view(needle).substr(first, last + 1 - first);
+    for (const tx::SearchText *text : {&searched, &joined.text}) {
+      if (text->text.empty()) continue;
+      for (const tx::GlyphRange &r : tx::find_in(*text, wanted, false)) {
+        if (space_before && !space_between(page, r.start)) continue;
+        if (space_after && !space_between(page, r.end)) continue;
+        // The joined text finds again what the page text found, unless a hyphen went.
+        if (text == &joined.text && !joined.spans_hyphen(r)) continue;
+        ranges.push_back(r);
+      }
     }
   }
   return ranges;
@@ -101,8 +201,10 @@ std::vector<tx::GlyphRange> pattern_ranges(const tx::PageText &page,
 std::size_t redact_search(FolvexApp &app) {
   const canvas::DocView *view = app.active();
   const folvex_engine::Document *record = view ? app.session.find(view->doc) : nullptr;
+  app.drafts.redact_search.last_already = 0;
   if (!record) return 0;
   const RedactSearchDraft &d = app.drafts.redact_search;
+  std::size_t already = 0;
   const bool patterns = d.mode != Mode::Text && d.mode != Mode::WordList;
   const std::vector<std::string> needles = patterns ? std::vector<std::string>{} : needles_of(d);
   if (!patterns && needles.empty()) return 0;
@@ -118,14 +220,27 @@ std::size_t redact_search(FolvexApp &app) {
         renderer.render({p, 0, std::nullopt, 1.0f, raster::RenderKind::Text});
     if (rendered.error || !rendered.text || rendered.text->glyphs.empty()) continue;
     const tx::PageText &text = *rendered.text;
-    const auto ranges = patterns ? pattern_ranges(text, kind) : needle_ranges(text, needles);
+    auto ranges = patterns ? pattern_ranges(text, kind) : needle_ranges(text, needles);
+    // In reading order, the longer of two hits that start together first, so that it is the one
+    // marked. A place is marked once: not again by a later search, nor by another entry of this one.
+    std::sort(ranges.begin(), ranges.end(), [](const tx::GlyphRange &x, const tx::GlyphRange &y) {
+      return x.start != y.start ? x.start < y.start : x.end > y.end;
+    });
+    ranges.erase(std::unique(ranges.begin(), ranges.end()), ranges.end()); // two entries, one hit
+    std::vector<Quad> marked = marked_areas(record->info, p);
     for (const tx::GlyphRange &range : ranges) {
-      std::vector<Quad> quads;
-      for (const tx::Rect &r : tx::line_rects(text, range.start, range.end))
-        quads.push_back(infos[p].view_rect_to_quad(r.x0, r.y0, r.x1, r.y1));
-      if (!quads.empty()) marks.push_back(app.redact_prefs.mark(p, std::move(quads), author));
+      if (already_marked(text, range, marked, infos[p])) {
+        ++already;
+        continue;
+      }
+      std::vector<Quad> quads = text_quads(text, range.start, range.end, infos[p]);
+      if (quads.empty()) continue;
+      marked.insert(marked.end(), quads.begin(), quads.end());
+      marks.push_back(app.redact_prefs.mark(p, std::move(quads), author,
+                                            tx::text_of(text, range.start, range.end)));
     }
   }
+  app.drafts.redact_search.last_already = already;
   if (marks.empty()) return 0;
   const std::size_t count = marks.size();
   // Marks the engine refused were never added: they are not counted.

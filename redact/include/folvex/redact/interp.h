@@ -81,6 +81,9 @@ struct Scope {
   std::vector<ObjRef> hidden{};     // hidden optional-content groups; empty when applying marks
   std::vector<std::string> taken{}; // private names handed out by fresh_name in this run
   std::span<const Rect> rects{};    // the page's mark rectangles, in the caller's order
+  // The corners of each rectangle's area, one per rectangle (empty: the rectangles are the
+  // areas); text is tested against them, so that a mark on a turned line keeps its neighbours.
+  std::span<const Quad> quads{};
   RedactStats &stats;
   std::map<std::string, std::shared_ptr<const Metrics>> fonts{}; // this resource level's fonts
   std::uint64_t hidden_removed = 0;     // hidden sections and hidden XObjects removed
