@@ -21,9 +21,10 @@ void mark(FolvexApp& app, Call&) {
   if (!view || !record || !view->selection) return;
   auto quads = view->selection_quads(record->info.pages);
   if (!quads || quads->second.empty()) return;
+  std::string text = view->selected_text().value_or("");
   view->selection.reset();
-  edit(app,
-       app.redact_prefs.mark(quads->first, std::move(quads->second), app.comment_prefs.author));
+  edit(app, app.redact_prefs.mark(quads->first, std::move(quads->second), app.comment_prefs.author,
+                                  std::move(text)));
 }
 
 void pages(FolvexApp& app, Call&) {

@@ -1,8 +1,8 @@
 """The redaction dialogs in the real program under a private Xvfb, file dialogs answered by a
 script: Find text and redact on a three-page text file made by reportlab (a word on pages 1 and
 3, then e-mail addresses by pattern, then a word list imported through "Import list…"), Apply
-redactions and the saved file read back with qpdf, pdftotext and mutool; pages 2 to 3 marked
-whole; Remove hidden information and Sanitize document on a file with a title, an attachment and
+redactions and the saved file read back with qpdf, pdftotext and mutool; the Redact pane's list
+of marks and the Comments panel's cards for them; pages 2 to 3 marked whole; Remove hidden information and Sanitize document on a file with a title, an attachment and
 three bookmarks, checked with pdfinfo, pdfdetach and qpdf --json. Screenshots of each dialog in
 both themes go to FOLVEX_SHOTS."""
 import os
@@ -149,6 +149,45 @@ class Redaction(unittest.TestCase):
                                capture_output=True, text=True).stdout
         self.assertIn("(b)(6)", drawn)
         self.assertNotIn("Zebra", drawn)
+
+    def test_the_redact_pane_lists_each_mark_with_its_page_and_text(self):
+        self.c.call("ui.set", {"key": "tool", "value": "redact"})
+        wait_until(lambda: self.state()["left_panel"] == 'Tool("redact")', 30, "the Redact pane")
+        self.command("redact.search", "RedactSearch")
+        retype(self.c, "Text to find", "zebra")
+        self.click("Mark all")
+        self.shown("2 match(es) marked for redaction.")
+        # The same word again marks nothing new.
+        self.click("Mark all")
+        self.shown("2 match(es) already marked.")
+        self.click("Cancel")
+        wait_until(lambda: self.state()["dialog"] is None, 30, "the dialog closed")
+        self.command("redact.pages", "RedactPages")
+        self.click("Pages from", "CheckBox")
+        self.type_page("From page", 2)
+        self.type_page("To page", 2)
+        self.click("OK")
+        wait_until(lambda: self.state()["dialog"] is None, 30, "the dialog closed")
+        self.shown("3 marks")
+        rows = ["Page 1: Zebra", "Page 2: Area", "Page 3: Zebra"]
+        wait_until(lambda: [t for t in self.labels() if t.startswith("Page ")] == rows, 30,
+                   "the marks listed in page order")
+        theme_shots(self.c, SHOTS, "redact-pane")
+        # The Comments panel's cards say what each mark covers, not just "Redact".
+        for _ in range(3):
+            if self.state()["right_panel"] == "Comments":
+                break
+            if self.c.find("Comments", "Button"):
+                self.c.call("ui.click", {"id": self.c.find("Comments", "Button")[0]["id"]})
+            frames_drawn(self.c, 3)
+        wait_until(lambda: self.state()["right_panel"] == "Comments", 30, "the Comments tab")
+        wait_until(lambda: self.labels().count("Zebra") == 2 and "Area" in self.labels(), 30,
+                   "the cards' texts")
+        theme_shots(self.c, SHOTS, "redact-comments")
+        self.apply_marks(3)
+        self.assertNotIn("Zebra", text_of(self.file))
+        wait_until(lambda: not [t for t in self.labels() if t.startswith("Page ")], 30,
+                   "the list emptied once applied")
 
     def type_page(self, label, page):
         """Types a page number into a range field, as a person does: focused, all of it

@@ -356,6 +356,7 @@ struct DocView {
   std::optional<AreaDrag> crop_drag;
   std::optional<AreaDrag> redaction_drag;
   std::optional<std::pair<std::size_t, std::vector<TextQuad>>> pending_redaction;
+  std::string pending_redaction_text; // the text under it; empty for an area
   autoscroll::AutoScroll autoscroll;  // middle-button drag scrolling
   // Content editing: several page objects selected together with the "Edit text & images" tool,
   // with the gesture in progress and the cache of the pages' objects.
