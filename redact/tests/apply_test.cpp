@@ -286,6 +286,27 @@ TEST(Overlay, BoxesAndTextSizedToTheArea) {
   EXPECT_EQ(overlay_content(std::span(&m, 1)), "");
 }
 
+// A mark on a line turned by 45 degrees fills its own outline, not the upright box around it, and
+// its text runs along the line inside it.
+TEST(Overlay, ATurnedAreaIsFilledAlongItsOwnOutline) {
+  Mark m;
+  m.fill = Rgb{0, 0, 0};
+  m.overlay_text = "Hi";
+  m.rects = {{0, 0, 100, 100}};
+  // Upper left, upper right, lower left, lower right as the text stands.
+  m.quads = {{0, 50, 50, 100, 50, 0, 100, 50}};
+  const std::string out = overlay_content(std::span(&m, 1));
+  EXPECT_EQ(out.find(" re f"), std::string::npos) << out;
+  EXPECT_NE(out.find("50 0 m 100 50 l 50 100 l 0 50 l h f\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("q 0.707 0.707 -0.707 0.707 50 0 cm\nq 0 0 70.711 70.711 re W n BT"),
+            std::string::npos)
+      << out;
+  // The same corners of an upright area keep the rectangle.
+  m.rects = {{10, 20, 110, 30}};
+  m.quads = {{10, 30, 110, 30, 10, 20, 110, 20}};
+  EXPECT_NE(overlay_content(std::span(&m, 1)).find("10 20 100 10 re f\n"), std::string::npos);
+}
+
 TEST(Overlay, NumbersKeepThreeDecimals) {
   for (const auto &[v, s] : std::vector<std::pair<double, std::string>>{{12.5, "12.5"},
                                                                         {3, "3"},

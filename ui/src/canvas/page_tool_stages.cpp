@@ -208,7 +208,7 @@ void redaction_text_step(DocView &view, const PageToolsCx &cx,
     return;
   if (!view.selection || view.selection->first != p)
     return;
-  auto quads = view.selection_quads(summary.pages);
+  auto quads = view.redaction_quads(summary.pages);
   if (!quads || quads->first != p || quads->second.empty())
     return;
   view.pending_redaction = std::move(*quads);

@@ -11,6 +11,7 @@
 #include "folvex/ui/app/action_drafts.h"
 #include "folvex/ui/canvas/doc_view.h"
 #include "folvex/ui/dialogs/dialogs.h"
+#include "folvex/render/raster/raster.h"
 #include "folvex/ui/redact_ui/redact_dialogs.h"
 #include "../support/frame_test_dialogs.h"
 
@@ -226,14 +227,11 @@ TEST(RedactSearch, APhoneNumberOverTwoLinesIsOneMarkWithTwoQuadrilaterals) {
 }
 
 // "Test 1" … "Test 19" set around a circle, each on its own turned baseline, so that the upright
-// box of any one of them takes in parts of its neighbours.
+// box of any one of them takes in parts of its neighbours while their own boxes lie apart. The
+// word is marked by Find text and redact, and by selecting it and choosing Redact text.
 TEST(RedactSearch, AWordOnATurnedLineIsMarkedAlongItsSlantAndItsNeighboursStay) {
   require_tools();
   ASSERT_TRUE(folvex_testing::require_tool("mutool"));
-  DialogUi ui;
-  ui.h.start();
-  ui.h.app.executor = nullptr;  // commands run for real
-  const auto path = ui.dir / "circle.pdf";
   const std::string script = R"(import sys
 from reportlab.pdfgen import canvas
 c = canvas.Canvas(sys.argv[1], pagesize=(400, 400))
@@ -246,21 +244,46 @@ for i in range(1, 20):
     c.restoreState()
 c.save()
 )";
-  const auto made = folvex_testing::run_tool({"/usr/bin/python3", "-c", script, path.string()}, true);
-  ASSERT_EQ(made.exit_code, 0) << made.output;
-  std::vector<std::string> before = mutool_lines(path);
-  ASSERT_EQ(before.size(), 19u);
-  const std::size_t letters = pdftotext_letters(path);
-  ui.h.open(path);
-  auto& d = ui.h.app.drafts.redact_search;
-  d.mode = Mode::Text;
-  d.text = "Test 3";
-  ASSERT_EQ(folvex_ui::redact_ui::redact_search(ui.h.app), 1u);
-  apply_and_save(ui);
-  expect_clean(path);
-  std::erase(before, "Test 3");
-  EXPECT_EQ(mutool_lines(path), before) << "only the marked words are gone";
-  EXPECT_EQ(pdftotext_letters(path), letters - 5) << "the five letters of \"Test3\"";
+  for (const bool selected : {false, true}) {
+    SCOPED_TRACE(selected ? "the selected word" : "found by the search");
+    DialogUi ui;
+    ui.h.start();
+    ui.h.app.executor = nullptr;  // commands run for real
+    const auto path = ui.dir / "circle.pdf";
+    const auto made =
+        folvex_testing::run_tool({"/usr/bin/python3", "-c", script, path.string()}, true);
+    ASSERT_EQ(made.exit_code, 0) << made.output;
+    std::vector<std::string> before = mutool_lines(path);
+    ASSERT_EQ(before.size(), 19u);
+    const std::size_t letters = pdftotext_letters(path);
+    ui.h.open(path);
+    if (selected) {
+      // The page's text as the view reads it, and the word selected in it.
+      const auto& record = record_of(ui);
+      folvex_render::raster::PageRenderer renderer(record.bytes, {});
+      auto text = renderer.render({0, 0, std::nullopt, 1.0f, folvex_render::raster::RenderKind::Text}).text;
+      ASSERT_TRUE(text);
+      const auto found = folvex_render::text::find_opts(*text, "Test 3", false, false);
+      ASSERT_EQ(found.size(), 1u);
+      auto& view = *ui.h.app.active();
+      view.page_texts[0] = std::make_shared<const folvex_render::text::PageText>(*text);
+      view.selection = {{0, folvex_ui::canvas::Selection::text_range(found[0].start,
+                                                                      found[0].end - 1)}};
+      ui.h.app.execute("redact.mark");
+      ui.frames();
+      ASSERT_EQ(record_of(ui).redaction_marks(), 1u) << toast_text(ui.h.app);
+    } else {
+      auto& d = ui.h.app.drafts.redact_search;
+      d.mode = Mode::Text;
+      d.text = "Test 3";
+      ASSERT_EQ(folvex_ui::redact_ui::redact_search(ui.h.app), 1u);
+    }
+    apply_and_save(ui);
+    expect_clean(path);
+    std::erase(before, "Test 3");
+    EXPECT_EQ(mutool_lines(path), before) << "only the marked words are gone";
+    EXPECT_EQ(pdftotext_letters(path), letters - 5) << "the five letters of \"Test3\"";
+  }
 }
 
 TEST(RedactSearch, WordListCountsInTheDialog) {

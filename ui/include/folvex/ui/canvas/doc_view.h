@@ -425,6 +425,11 @@ struct DocView {
   // text-markup order as the text stands (its first edge along the writing, on a turned page too).
   std::optional<std::pair<std::size_t, std::vector<TextQuad>>> selection_quads(
       const std::vector<folvex_render::inspect::PageInfo>& pages) const;
+  // The same for a redaction mark: a text selection gives one quadrilateral per stretch of one
+  // line and one writing direction, turned with the glyphs, so that the mark of a slanted word
+  // leaves its neighbours; an area selection gives its line pieces as selection_quads does.
+  std::optional<std::pair<std::size_t, std::vector<TextQuad>>> redaction_quads(
+      const std::vector<folvex_render::inspect::PageInfo>& pages) const;
   void rerun_find();
   void refresh_find_page(std::size_t page);
   // Drops cached texts beyond the budget, farthest from the current page first; never those on
