@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
 
 #include "folvex/cos/utf8.h"
 #include "folvex/engine/session.h"
@@ -94,55 +95,61 @@ Joined joined_lines(const tx::PageText &page, const tx::SearchText &s) {
   return out.hyphens.empty() ? Joined{} : out;
 }
 
-// The page-space corners of a mark's area in order around it.
-std::array<std::array<double, 2>, 4> around(const Quad &q) {
-  std::array<std::array<double, 2>, 4> p{{{q[0], q[1]}, {q[2], q[3]}, {q[4], q[5]}, {q[6], q[7]}}};
-  const double cx = (q[0] + q[2] + q[4] + q[6]) / 4, cy = (q[1] + q[3] + q[5] + q[7]) / 4;
-  std::sort(p.begin(), p.end(), [&](const auto &a, const auto &b) {
-    return std::atan2(a[1] - cy, a[0] - cx) < std::atan2(b[1] - cy, b[0] - cx);
-  });
-  return p;
-}
+// A marked area: its page-space corners in order around it and the box around them, which turns
+// most points away without the edge tests.
+struct Area {
+  std::array<std::array<double, 2>, 4> corners{};
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 
-// Whether the point lies in the area, edges included (within a hundredth of a point).
-bool inside(const Quad &q, double x, double y) {
-  const auto p = around(q);
-  for (std::size_t i = 0; i < 4; ++i) {
-    const auto &a = p[i], &b = p[(i + 1) % 4];
-    const double length = std::hypot(b[0] - a[0], b[1] - a[1]);
-    if (!(length > 0)) return false;
-    if (((b[0] - a[0]) * (y - a[1]) - (b[1] - a[1]) * (x - a[0])) / length < -0.01) return false;
+  explicit Area(const Quad &q) {
+    corners = {{{q[0], q[1]}, {q[2], q[3]}, {q[4], q[5]}, {q[6], q[7]}}};
+    const double cx = (q[0] + q[2] + q[4] + q[6]) / 4, cy = (q[1] + q[3] + q[5] + q[7]) / 4;
+    std::sort(corners.begin(), corners.end(), [&](const auto &a, const auto &b) {
+      return std::atan2(a[1] - cy, a[0] - cx) < std::atan2(b[1] - cy, b[0] - cx);
+    });
+    x0 = std::min({q[0], q[2], q[4], q[6]}), x1 = std::max({q[0], q[2], q[4], q[6]});
+    y0 = std::min({q[1], q[3], q[5], q[7]}), y1 = std::max({q[1], q[3], q[5], q[7]});
   }
-  return true;
-}
 
-// The areas already marked on the page: the document's marks there.
-std::vector<Quad> marked_areas(const folvex_render::inspect::DocInfo &info, std::size_t page) {
-  std::vector<Quad> out;
+  // Whether the point lies in the area, edges included (within a hundredth of a point).
+  bool holds(double x, double y) const {
+    constexpr double slack = 0.01;
+    if (x < x0 - slack || x > x1 + slack || y < y0 - slack || y > y1 + slack) return false;
+    for (std::size_t i = 0; i < 4; ++i) {
+      const auto &a = corners[i], &b = corners[(i + 1) % 4];
+      const double length = std::hypot(b[0] - a[0], b[1] - a[1]);
+      if (!(length > 0)) return false;
+      if (((b[0] - a[0]) * (y - a[1]) - (b[1] - a[1]) * (x - a[0])) / length < -slack) return false;
+    }
+    return true;
+  }
+};
+
+// The areas of the document's marks, by page.
+std::map<std::size_t, std::vector<Area>> marked_areas(const folvex_render::inspect::DocInfo &info) {
+  std::map<std::size_t, std::vector<Area>> out;
   for (const auto &a : info.annotations) {
-    if (a.page != page || a.subtype != "Redact") continue;
+    if (a.subtype != "Redact") continue;
+    auto &areas = out[a.page];
     for (const auto &q : a.quads) {
       Quad corners{};
       std::copy(q.begin(), q.end(), corners.begin());
-      out.push_back(corners);
+      areas.emplace_back(corners);
     }
-    if (a.quads.empty()) {
-      const auto &r = a.rect;
-      out.push_back(rect_quad(r[0], r[1], r[2], r[3]));
-    }
+    if (a.quads.empty()) areas.emplace_back(rect_quad(a.rect[0], a.rect[1], a.rect[2], a.rect[3]));
   }
   return out;
 }
 
 // Whether every glyph of the range has its centre in one of the areas: a place already marked.
 bool already_marked(const tx::PageText &page, const tx::GlyphRange &range,
-                    const std::vector<Quad> &areas, const folvex_render::inspect::PageInfo &info) {
+                    const std::vector<Area> &areas, const folvex_render::inspect::PageInfo &info) {
   if (areas.empty()) return false;
   for (std::size_t k = range.start; k < range.end && k < page.glyphs.size(); ++k) {
     const tx::Rect &r = page.glyphs[k].rect;
     const auto c = info.view_to_user({(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2});
     if (std::none_of(areas.begin(), areas.end(),
-                     [&](const Quad &q) { return inside(q, c.x, c.y); }))
+                     [&](const Area &area) { return area.holds(c.x, c.y); }))
       return false;
   }
   return true;
@@ -215,6 +222,7 @@ std::size_t redact_search(FolvexApp &app) {
   raster::PageRenderer renderer(record->bytes, std::move(config));
   const auto &infos = record->info.pages;
   std::vector<folvex_engine::Edit> marks;
+  std::map<std::size_t, std::vector<Area>> areas = marked_areas(record->info);
   for (std::size_t p = 0; p < infos.size(); ++p) {
     const raster::RenderedPage rendered =
         renderer.render({p, 0, std::nullopt, 1.0f, raster::RenderKind::Text});
@@ -227,7 +235,7 @@ std::size_t redact_search(FolvexApp &app) {
       return x.start != y.start ? x.start < y.start : x.end > y.end;
     });
     ranges.erase(std::unique(ranges.begin(), ranges.end()), ranges.end()); // two entries, one hit
-    std::vector<Quad> marked = marked_areas(record->info, p);
+    std::vector<Area> &marked = areas[p];
     for (const tx::GlyphRange &range : ranges) {
       if (already_marked(text, range, marked, infos[p])) {
         ++already;
@@ -235,7 +243,7 @@ std::size_t redact_search(FolvexApp &app) {
       }
       std::vector<Quad> quads = text_quads(text, range.start, range.end, infos[p]);
       if (quads.empty()) continue;
-      marked.insert(marked.end(), quads.begin(), quads.end());
+      for (const Quad &q : quads) marked.emplace_back(q);
       marks.push_back(app.redact_prefs.mark(p, std::move(quads), author,
                                             tx::text_of(text, range.start, range.end)));
     }
