@@ -97,12 +97,13 @@ bool covers(const Quad &area, const GlyphCorners &glyph) {
          extent(shape, hx / up, hy / up) > std::min(0.2 * up, 1.0);
 }
 
-bool holds(const Quad &area, Corner point) {
-  const Polygon edges = outline(area);
-  for (std::size_t i = 0; i < edges.size(); ++i)
-    if (cross(edges[i], edges[(i + 1) % edges.size()], point) < 0)
+bool holds_ordered(const std::array<Corner, 4> &corners, Corner point) {
+  for (std::size_t i = 0; i < corners.size(); ++i)
+    if (cross(corners[i], corners[(i + 1) % corners.size()], point) < 0)
       return false;
   return true;
 }
+
+bool holds(const Quad &area, Corner point) { return holds_ordered(around(area), point); }
 
 } // namespace folvex_redact::interp::detail

@@ -30,5 +30,7 @@ std::array<Corner, 4> around(const Quad &area);
 
 // Whether the point lies in the area, edges included.
 bool holds(const Quad &area, Corner point);
+// The same for an area whose corners `around` has put in order already.
+bool holds_ordered(const std::array<Corner, 4> &corners, Corner point);
 
 } // namespace folvex_redact::interp::detail

@@ -102,6 +102,6 @@ struct ImagePaint {
 };
 ImagePaint clear_picture(folvex_cos::document::Document &doc,
                          const folvex_cos::object::Stream &image, const Matrix &ctm,
-                         std::span<const Rect> rects);
+                         std::span<const Rect> rects, std::span<const Quad> quads);
 
 } // namespace folvex_redact::interp::detail

@@ -1,5 +1,6 @@
 // "Do" under the marks: hidden XObjects go, pictures are removed or cleared, forms are walked
 // and replaced by private copies; the form itself never changes, so its other users keep it.
+#include "quad_cover.h"
 #include "unpainted.h"
 #include "walk.h"
 
@@ -29,6 +30,33 @@ void drop(Walk &walk) {
   walk.lost_content();
 }
 
+// Whether one area holds the whole picture painted under the matrix: its rectangle holds the
+// picture's box, and a turned area holds its four corners too.
+bool covered_whole(const Scope &scope, const Matrix &ctm) {
+  const Rect box = from_content(ctm.bbox({0, 0, 1, 1}));
+  const bool cornered = scope.quads.size() == scope.rects.size();
+  for (std::size_t i = 0; i < scope.rects.size(); ++i) {
+    if (!Scope::covered(scope.rects.subspan(i, 1), box))
+      continue;
+    if (!cornered || upright(scope.quads[i], scope.rects[i]))
+      return true;
+    const auto corners = around(scope.quads[i]);
+    constexpr double slack = 0.01;
+    const auto inside = [&](double u, double v) {
+      const double x = ctm.a * u + ctm.c * v + ctm.e, y = ctm.b * u + ctm.d * v + ctm.f;
+      // Widened as the upright test is: a corner on the edge is inside.
+      for (const double dx : {-slack, slack})
+        for (const double dy : {-slack, slack})
+          if (holds_ordered(corners, {x + dx, y + dy}))
+            return true;
+      return false;
+    };
+    if (inside(0, 0) && inside(1, 0) && inside(0, 1) && inside(1, 1))
+      return true;
+  }
+  return false;
+}
+
 void paint_image(Walk &walk, const Op &op, const Stream &image) {
   Scope &scope = walk.scope;
   const Rect box = from_content(walk.gs.ctm.bbox({0, 0, 1, 1}));
@@ -36,12 +64,12 @@ void paint_image(Walk &walk, const Op &op, const Stream &image) {
     walk.emit(op);
     return;
   }
-  if (Scope::covered(scope.rects, box)) {
+  if (covered_whole(scope, walk.gs.ctm)) {
     ++scope.stats.images_removed;
     drop(walk);
     return;
   }
-  ImagePaint cleared = clear_picture(walk.doc, image, walk.gs.ctm, scope.rects);
+  ImagePaint cleared = clear_picture(walk.doc, image, walk.gs.ctm, scope.rects, scope.quads);
   switch (cleared.kind) {
   case ImagePaint::Kind::Untouched:
     walk.emit(op);

@@ -247,6 +247,26 @@ TEST(ImageClear, PixelsAreFoundWhereTheMatrixDrawsThem) {
   }
 }
 
+// A 4 × 4 picture on (0, 0)–(4, 4) under a mark turned by 45 degrees whose corners touch the
+// middle of each side: the four corner pixels lie outside the mark, though inside its upright
+// box, and keep their samples.
+TEST(ImageClear, ATurnedMarkClearsThePixelsInsideItOnly) {
+  Document doc = Document::new_empty();
+  Buffer samples(16);
+  for (std::size_t i = 0; i < samples.size(); ++i)
+    samples[i] = static_cast<std::uint8_t>(i + 1);
+  const Stream image =
+      picture("<< /ColorSpace /DeviceGray /Width 4 /Height 4 /BitsPerComponent 8 >>", samples);
+  const std::vector<Rect> box = one({0, 0, 4, 4});
+  const std::vector<Quad> diamond = {{0, 2, 2, 4, 2, 0, 4, 2}};
+  Buffer expected(16, 0xFF);
+  for (const std::size_t corner : {0u, 3u, 12u, 15u})
+    expected[corner] = samples[corner];
+  EXPECT_EQ(samples_of(clear(doc, image, Matrix{4, 0, 0, 4, 0, 0}, box, diamond)), expected);
+  // Without the corners, the box is the area.
+  EXPECT_EQ(samples_of(clear(doc, image, Matrix{4, 0, 0, 4, 0, 0}, box)), Buffer(16, 0xFF));
+}
+
 TEST(ImageClear, MarkHoldingNoPixelCentreLeavesThePicture) {
   Document doc = Document::new_empty();
   const Stream image =

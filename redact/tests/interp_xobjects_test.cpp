@@ -244,6 +244,22 @@ TEST(InterpImages, APictureUnderAMarkIsRemovedClearedOrKept) {
   }
 }
 
+// A mark turned by 45 degrees whose upright box holds the whole picture, but which leaves the
+// picture's corners out: the picture is cleared where the mark lies, not removed whole.
+TEST(InterpImages, APicturePartlyUnderATurnedMarkIsClearedNotRemoved) {
+  auto doc = test::page_document(resources, "", objects);
+  const std::string paint = "q 50 0 0 50 100 100 cm /Im Do Q";
+  const Rect box{99, 99, 151, 151};
+  const Quad diamond{99, 125, 125, 151, 125, 99, 151, 125};
+  const auto r = run(doc, {paint}, {box}, {.quads = {diamond}});
+  EXPECT_EQ(r.stream(), "q\n50 0 0 50 100 100 cm\n/QvRedacted1 Do\nQ\n");
+  EXPECT_EQ(r.stats.images_removed, 0u);
+  EXPECT_EQ(r.stats.images_cleared, 1u);
+  // Upright, the same box takes the picture whole.
+  const Quad upright{99, 151, 151, 151, 99, 99, 151, 99};
+  EXPECT_EQ(run(doc, {paint}, {box}, {.quads = {upright}}).stats.images_removed, 1u);
+}
+
 TEST(InterpImages, MarkedContentThatLostAPictureLosesItsAlternateText) {
   auto doc = test::page_document(resources, "", objects);
   const std::string figure = "/Figure << /Alt (A face) /MCID 0 >> BDC q 50 0 0 50 100 100 cm ";
