@@ -106,4 +106,16 @@ bool holds_ordered(const std::array<Corner, 4> &corners, Corner point) {
 
 bool holds(const Quad &area, Corner point) { return holds_ordered(around(area), point); }
 
+bool holds_within(const Quad &area, Corner point) {
+  constexpr double slack = 0.01;
+  const auto corners = around(area);
+  for (std::size_t i = 0; i < corners.size(); ++i) {
+    const Corner a = corners[i], b = corners[(i + 1) % corners.size()];
+    const double length = std::hypot(b.x - a.x, b.y - a.y);
+    if (!(length > 0) || cross(a, b, point) / length < -slack)
+      return false;
+  }
+  return true;
+}
+
 } // namespace folvex_redact::interp::detail

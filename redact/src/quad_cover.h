@@ -30,7 +30,10 @@ std::array<Corner, 4> around(const Quad &area);
 
 // Whether the point lies in the area, edges included.
 bool holds(const Quad &area, Corner point);
-// The same for an area whose corners `around` has put in order already.
+// Whether the point lies in the area or within a hundredth of a unit of it, as the upright tests
+// widen their rectangles.
+bool holds_within(const Quad &area, Corner point);
+// Whether the point lies in an area whose corners `around` has put in order already.
 bool holds_ordered(const std::array<Corner, 4> &corners, Corner point);
 
 } // namespace folvex_redact::interp::detail

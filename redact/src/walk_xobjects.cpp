@@ -33,28 +33,11 @@ void drop(Walk &walk) {
 // Whether one area holds the whole picture painted under the matrix: its rectangle holds the
 // picture's box, and a turned area holds its four corners too.
 bool covered_whole(const Scope &scope, const Matrix &ctm) {
-  const Rect box = from_content(ctm.bbox({0, 0, 1, 1}));
-  const bool cornered = scope.quads.size() == scope.rects.size();
-  for (std::size_t i = 0; i < scope.rects.size(); ++i) {
-    if (!Scope::covered(scope.rects.subspan(i, 1), box))
-      continue;
-    if (!cornered || upright(scope.quads[i], scope.rects[i]))
-      return true;
-    const auto corners = around(scope.quads[i]);
-    constexpr double slack = 0.01;
-    const auto inside = [&](double u, double v) {
-      const double x = ctm.a * u + ctm.c * v + ctm.e, y = ctm.b * u + ctm.d * v + ctm.f;
-      // Widened as the upright test is: a corner on the edge is inside.
-      for (const double dx : {-slack, slack})
-        for (const double dy : {-slack, slack})
-          if (holds_ordered(corners, {x + dx, y + dy}))
-            return true;
-      return false;
-    };
-    if (inside(0, 0) && inside(1, 0) && inside(0, 1) && inside(1, 1))
-      return true;
-  }
-  return false;
+  const auto at = [&](double u, double v) {
+    return Corner{ctm.a * u + ctm.c * v + ctm.e, ctm.b * u + ctm.d * v + ctm.f};
+  };
+  return held_whole(scope, from_content(ctm.bbox({0, 0, 1, 1})),
+                    {at(0, 0), at(1, 0), at(0, 1), at(1, 1)});
 }
 
 void paint_image(Walk &walk, const Op &op, const Stream &image) {

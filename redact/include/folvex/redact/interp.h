@@ -132,9 +132,11 @@ Rewrite process(folvex_cos::document::Document &doc, Scope &scope, std::span<con
                 const Dict &resources, const Matrix &base);
 
 // The clip operators that keep the region minus each overlapping mark, in the user space of ctm;
-// none when ctm can't be inverted, an empty list when no mark overlaps.
+// none when ctm can't be inverted, an empty list when no mark overlaps. With `quads` (one per
+// rectangle), a turned mark takes out its own area rather than its rectangle.
 std::optional<std::vector<folvex_content::Op>> clip_out(std::span<const Rect> rects,
-                                                        const Matrix &ctm, const Rect &region);
+                                                        const Matrix &ctm, const Rect &region,
+                                                        std::span<const Quad> quads = {});
 
 // A new private name ("QvRedacted" and a number) that is neither taken in this run nor a key
 // of the XObject dictionary; it is taken.
