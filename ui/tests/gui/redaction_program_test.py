@@ -34,6 +34,27 @@ c.save()
 """
 
 
+# "Test 1" … "Test 19" around a circle, each word on its own turned baseline.
+CIRCLE = """import sys
+from reportlab.pdfgen import canvas
+c = canvas.Canvas(sys.argv[1], pagesize=(400, 400))
+c.setFont("Helvetica", 14)
+for i in range(1, 20):
+    c.saveState()
+    c.translate(200, 200)
+    c.rotate(360 * (i - 1) / 19)
+    c.drawString(60, -5, "Test %d" % i)
+    c.restoreState()
+c.save()
+"""
+
+
+def mutool_lines(path):
+    out = subprocess.run(["mutool", "draw", "-q", "-F", "txt", "-o", "-", path],
+                         capture_output=True, text=True, check=True).stdout
+    return [line.strip(" \t\r\f") for line in out.splitlines() if line.strip(" \t\r\f")]
+
+
 def text_of(path, page=None):
     pages = ["-f", str(page), "-l", str(page)] if page else []
     return subprocess.run(["pdftotext", *pages, path, "-"], capture_output=True, text=True,
@@ -89,7 +110,8 @@ class Redaction(unittest.TestCase):
         self.command("redact.apply", "RedactApply")
         theme_shots(self.c, SHOTS, "redact-apply")
         self.click("Apply")
-        self.said(f"Applied {n} redaction marks. Save to remove the content from the file.")
+        marks = "1 redaction mark" if n == 1 else f"{n} redaction marks"
+        self.said(f"Applied {marks}. Save to remove the content from the file.")
         self.save()
 
     def test_find_and_redact_then_apply(self):
@@ -188,6 +210,28 @@ class Redaction(unittest.TestCase):
         self.assertNotIn("Zebra", text_of(self.file))
         wait_until(lambda: not [t for t in self.labels() if t.startswith("Page ")], 30,
                    "the list emptied once applied")
+
+    def test_a_word_around_a_circle_goes_without_its_neighbours(self):
+        circle = self.path("circle.pdf")
+        subprocess.run(["/usr/bin/python3", "-c", CIRCLE, circle], check=True)
+        before = mutool_lines(circle)
+        self.assertEqual(len(before), 19)
+        self.c.call("ui.open", {"path": circle})
+        wait_until(lambda: any(d["path"] == circle and d["active"]
+                               for d in self.state()["documents"]), 60, "the circle in front")
+        self.file = circle
+        self.command("redact.search", "RedactSearch")
+        retype(self.c, "Text to find", "Test 3")
+        self.click("Mark all")
+        self.shown("1 match(es) marked for redaction.")
+        self.click("Cancel")
+        wait_until(lambda: self.state()["dialog"] is None, 30, "the dialog closed")
+        theme_shots(self.c, SHOTS, "redact-circle")
+        self.apply_marks(1)
+        theme_shots(self.c, SHOTS, "redact-circle-applied")
+        self.assertEqual(mutool_lines(circle), [line for line in before if line != "Test 3"])
+        letters = lambda path: len("".join(text_of(path).split()))  # noqa: E731
+        self.assertEqual(letters(circle), 100, "pdftotext reads the other 18 words' letters")
 
     def type_page(self, label, page):
         """Types a page number into a range field, as a person does: focused, all of it
