@@ -35,18 +35,8 @@ c.save()
 
 
 # "Test 1" … "Test 19" around a circle, each word on its own turned baseline.
-CIRCLE = """import sys
-from reportlab.pdfgen import canvas
-c = canvas.Canvas(sys.argv[1], pagesize=(400, 400))
-c.setFont("Helvetica", 14)
-for i in range(1, 20):
-    c.saveState()
-    c.translate(200, 200)
-    c.rotate(360 * (i - 1) / 19)
-    c.drawString(60, -5, "Test %d" % i)
-    c.restoreState()
-c.save()
-"""
+CIRCLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "redact_ui",
+                      "circle_words.py")
 
 
 def mutool_lines(path):
@@ -213,7 +203,7 @@ class Redaction(unittest.TestCase):
 
     def test_a_word_around_a_circle_goes_without_its_neighbours(self):
         circle = self.path("circle.pdf")
-        subprocess.run(["/usr/bin/python3", "-c", CIRCLE, circle], check=True)
+        subprocess.run(["/usr/bin/python3", CIRCLE, circle], check=True)
         before = mutool_lines(circle)
         self.assertEqual(len(before), 19)
         self.c.call("ui.open", {"path": circle})

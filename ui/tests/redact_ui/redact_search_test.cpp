@@ -226,24 +226,14 @@ TEST(RedactSearch, APhoneNumberOverTwoLinesIsOneMarkWithTwoQuadrilaterals) {
   EXPECT_EQ(quad_values(ui.dir / "phone.pdf"), std::vector<std::size_t>{16}) << "two quadrilaterals";
 }
 
-// "Test 1" … "Test 19" set around a circle, each on its own turned baseline, so that the upright
-// box of any one of them takes in parts of its neighbours while their own boxes lie apart. The
-// word is marked by Find text and redact, and by selecting it and choosing Redact text.
+// "Test 1" … "Test 19" set around a circle (circle_words.py): the upright box of any one word
+// takes in parts of its neighbours. The word is marked by Find text and redact, and by selecting
+// it and choosing Redact text.
 TEST(RedactSearch, AWordOnATurnedLineIsMarkedAlongItsSlantAndItsNeighboursStay) {
   require_tools();
   ASSERT_TRUE(folvex_testing::require_tool("mutool"));
-  const std::string script = R"(import sys
-from reportlab.pdfgen import canvas
-c = canvas.Canvas(sys.argv[1], pagesize=(400, 400))
-c.setFont("Helvetica", 14)
-for i in range(1, 20):
-    c.saveState()
-    c.translate(200, 200)
-    c.rotate(360 * (i - 1) / 19)
-    c.drawString(60, -5, "Test %d" % i)
-    c.restoreState()
-c.save()
-)";
+  const std::string script =
+      (std::filesystem::path(FOLVEX_REDACT_UI_TESTS_DIR) / "circle_words.py").string();
   for (const bool selected : {false, true}) {
     SCOPED_TRACE(selected ? "the selected word" : "found by the search");
     DialogUi ui;
@@ -251,7 +241,7 @@ c.save()
     ui.h.app.executor = nullptr;  // commands run for real
     const auto path = ui.dir / "circle.pdf";
     const auto made =
-        folvex_testing::run_tool({"/usr/bin/python3", "-c", script, path.string()}, true);
+        folvex_testing::run_tool({"/usr/bin/python3", script, path.string()}, true);
     ASSERT_EQ(made.exit_code, 0) << made.output;
     std::vector<std::string> before = mutool_lines(path);
     ASSERT_EQ(before.size(), 19u);
