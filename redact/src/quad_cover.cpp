@@ -104,6 +104,15 @@ bool holds_ordered(const std::array<Corner, 4> &corners, Corner point) {
   return true;
 }
 
+bool meets(const Quad &area, const Rect &box) {
+  const Polygon edges = outline(area);
+  Polygon shape{{box.x0, box.y0}, {box.x1, box.y0}, {box.x1, box.y1}, {box.x0, box.y1}};
+  for (std::size_t i = 0; i < edges.size() && shape.size() >= 3; ++i)
+    shape = clip_by(shape, edges[i], edges[(i + 1) % edges.size()]);
+  constexpr double least = 1e-9; // a shared edge or corner leaves no area
+  return shape.size() >= 3 && std::fabs(area_of(shape)) > least;
+}
+
 bool holds(const Quad &area, Corner point) { return holds_ordered(around(area), point); }
 
 bool holds_within(const Quad &area, Corner point) {

@@ -28,6 +28,9 @@ bool covers(const Quad &area, const GlyphCorners &glyph);
 // The area's corners in order around it, counterclockwise.
 std::array<Corner, 4> around(const Quad &area);
 
+// Whether the area and the rectangle share an area of their own (touching does not count).
+bool meets(const Quad &area, const Rect &box);
+
 // Whether the point lies in the area, edges included.
 bool holds(const Quad &area, Corner point);
 // Whether the point lies in the area or within a hundredth of a unit of it, as the upright tests
