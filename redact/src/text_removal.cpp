@@ -39,10 +39,20 @@ struct Glyph {
   bool covered = false;
 };
 
-// Whether a mark covers the glyph, whose box is the upright rectangle around its corners. An
-// upright area is tested with its rectangle; a turned one with its own corners.
-bool glyph_covered(const Walk &walk, const Rect &box, const GlyphCorners &corners, double ox,
-                   double oy) {
+// The corners of a text-space box under a matrix, in order around it.
+GlyphCorners corners_of(const Matrix &m, const folvex_content::Rect &r) {
+  const auto at = [&](double x, double y) {
+    return Corner{m.a * x + m.c * y + m.e, m.b * x + m.d * y + m.f};
+  };
+  return {at(r.x0, r.y0), at(r.x1, r.y0), at(r.x1, r.y1), at(r.x0, r.y1)};
+}
+
+// Whether a mark covers the glyph painted by `trm` over its text-space box `local`, whose page
+// box is `box`. An upright area is tested with its rectangle; a turned one with its own corners,
+// which are looked at only for a glyph that meets its rectangle: most glyphs lie far from every
+// mark.
+bool glyph_covered(const Walk &walk, const Rect &box, const Matrix &trm,
+                   const folvex_content::Rect &local) {
   const Scope &scope = walk.scope;
   constexpr double tiny = 0.01;
   const double w = box.x1 - box.x0;
@@ -54,18 +64,23 @@ bool glyph_covered(const Walk &walk, const Rect &box, const GlyphCorners &corner
       return false;
     return !overlaps(*scope.crop, box);
   }
+  const double ox = trm.e, oy = trm.f;
   const bool cornered = scope.quads.size() == scope.rects.size();
+  const auto turned = [&](std::size_t i) {
+    return cornered && !upright(scope.quads[i], scope.rects[i]);
+  };
   for (std::size_t i = 0; i < scope.rects.size(); ++i) {
     const Rect &r = scope.rects[i];
-    const bool turned = cornered && !upright(scope.quads[i], r);
     if (w < tiny || h < tiny) {
       const bool inside = ox >= r.x0 && ox <= r.x1 && oy >= r.y0 && oy <= r.y1;
-      if (inside && (!turned || holds(scope.quads[i], {ox, oy})))
+      if (inside && (!turned(i) || holds(scope.quads[i], {ox, oy})))
         return true;
       continue;
     }
-    if (turned) {
-      if (covers(scope.quads[i], corners))
+    if (!overlaps(r, box))
+      continue; // neither test can pass
+    if (turned(i)) {
+      if (covers(scope.quads[i], corners_of(trm, local)))
         return true;
       continue;
     }
@@ -74,14 +89,6 @@ bool glyph_covered(const Walk &walk, const Rect &box, const GlyphCorners &corner
       return true;
   }
   return false;
-}
-
-// The corners of a text-space box under a matrix, in order around it.
-GlyphCorners corners_of(const Matrix &m, const folvex_content::Rect &r) {
-  const auto at = [&](double x, double y) {
-    return Corner{m.a * x + m.c * y + m.e, m.b * x + m.d * y + m.f};
-  };
-  return {at(r.x0, r.y0), at(r.x1, r.y0), at(r.x1, r.y1), at(r.x0, r.y1)};
 }
 
 // Moves the text position by an advance: along x (scaled) in horizontal writing, along y in
@@ -123,7 +130,7 @@ std::vector<Glyph> show_string(Walk &walk, const PdfString &s) {
       displacement = v.w1y;
     }
     const Rect box = from_content(trm.bbox(local));
-    g.covered = glyph_covered(walk, box, corners_of(trm, local), trm.e, trm.f);
+    g.covered = glyph_covered(walk, box, trm, local);
     g.advance = displacement * gs.size + gs.char_spacing;
     if (code.length == 1 && g.end > g.start && static_cast<std::uint8_t>(s.bytes[g.start]) == 32)
       g.advance += gs.word_spacing;
