@@ -692,10 +692,12 @@ def steps(s, files):
     def not_done():
         for feature, command_id in NOT_YET:
             s.not_yet(feature, command_id)
-        # Redaction: marks are counted and cleared (Undo brings them back).
+        # Redaction: marks are counted, listed and cleared (Undo brings them back).
         s.open(files["redact"])
         s.set("tool", "redact")
         s.expect("the redaction mark counted", lambda: s.c.find("1 mark", "Label"))
+        s.expect("the mark listed with its text",
+                 lambda: s.c.find("Page 1: Account 0042-1187", "Label"))
         s.shoot("redact")
         s.c.click_widget("Clear all", "Button")
         s.expect("the mark cleared", lambda: not s.c.find("1 mark", "Label"))
@@ -780,7 +782,8 @@ def write_redaction(path):
         b"<< /Type /Catalog /Pages 2 0 R >>", b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
         b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [4 0 R] /Contents 5 0 R "
         b"/Resources << /Font << /F1 6 0 R >> >> >>",
-        b"<< /Type /Annot /Subtype /Redact /Rect [72 690 300 730] /NM (r1) >>",
+        b"<< /Type /Annot /Subtype /Redact /Rect [72 690 300 730] /NM (r1) "
+        b"/Contents (Account 0042-1187) >>",
         b"<< /Length %d >>\nstream\n%s\nendstream" % (len(content), content),
         b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"])
 

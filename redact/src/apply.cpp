@@ -122,6 +122,12 @@ std::expected<RedactStats, RedactError> apply(Document &document,
     }
     run->marks.push_back(&mark);
     run->rects.insert(run->rects.end(), mark.rects.begin(), mark.rects.end());
+    for (std::size_t i = 0; i < mark.rects.size(); ++i) {
+      const Rect &r = mark.rects[i];
+      run->quads.push_back(mark.quads.size() == mark.rects.size()
+                               ? mark.quads[i]
+                               : Quad{r.x0, r.y1, r.x1, r.y1, r.x0, r.y0, r.x1, r.y0});
+    }
   }
   std::sort(runs.begin(), runs.end(),
             [](const auto &a, const auto &b) { return a.index < b.index; });
@@ -172,7 +178,7 @@ std::expected<RedactStats, RedactError> apply(Document &document,
     if (run.index >= verified.size())
       return std::unexpected(RedactError::unreadable(run.index + 1));
     const auto found =
-        apply_steps::count_left(document, verified[run.index], run.index, run.rects, stamped);
+        apply_steps::count_left(document, verified[run.index], run.index, run.rects, run.quads, stamped);
     if (!found)
       return std::unexpected(found.error());
     left += *found;

@@ -22,6 +22,20 @@ bool is_mark_of(const PageRun &run, ObjRef ref) {
                      [&](const Mark *m) { return m->annotation == ref; });
 }
 
+// Whether an annotation's rectangle shares an area with one of the page's marks: with the mark's
+// rectangle, and for a mark on a turned line with its own turned area too.
+bool overlaps_marks(const PageRun &run, const Rect &box) {
+  const bool cornered = run.quads.size() == run.rects.size();
+  for (std::size_t i = 0; i < run.rects.size(); ++i) {
+    if (!interp::detail::overlaps(run.rects[i], box))
+      continue;
+    if (!cornered || interp::detail::upright(run.quads[i], run.rects[i]) ||
+        interp::detail::meets(run.quads[i], box))
+      return true;
+  }
+  return false;
+}
+
 } // namespace
 
 std::expected<void, RedactError> remove_annotations(Document &document, const PageRun &run,
@@ -52,7 +66,7 @@ std::expected<void, RedactError> remove_annotations(Document &document, const Pa
       continue;
     }
     const auto r = rect_of(document, annot->get("Rect"));
-    if (!r || !interp::detail::overlaps_any(run.rects, *r))
+    if (!r || !overlaps_marks(run, *r))
       continue;
     removed.push_back(*ref);
     if (name == "Widget") {

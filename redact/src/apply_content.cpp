@@ -82,7 +82,7 @@ std::expected<void, RedactError> redact_content(Document &document,
   if (skip_rewrite)
     return {};
   Dict resources = page_resources(document, page.dict);
-  interp::Scope scope{.rects = run.rects, .stats = stats};
+  interp::Scope scope{.rects = run.rects, .quads = run.quads, .stats = stats};
   auto rewrite = walk(document, scope, before->decoded, resources, run.index);
   if (!rewrite)
     return std::unexpected(rewrite.error());
@@ -141,7 +141,8 @@ std::expected<void, RedactError> redact_content(Document &document,
 
 std::expected<std::uint64_t, RedactError>
 count_left(Document &document, const folvex_model::pages::Page &page, std::uint64_t index,
-           std::span<const Rect> rects, std::span<const ObjRef> overlays) {
+           std::span<const Rect> rects, std::span<const Quad> quads,
+           std::span<const ObjRef> overlays) {
   auto content = page_streams(document, page.dict, index);
   if (!content)
     return std::unexpected(content.error());
@@ -153,7 +154,7 @@ count_left(Document &document, const folvex_model::pages::Page &page, std::uint6
     kept.push_back(std::move(content->decoded[i]));
   }
   RedactStats thrown_away;
-  interp::Scope scope{.rects = rects, .stats = thrown_away, .count_only = true};
+  interp::Scope scope{.rects = rects, .quads = quads, .stats = thrown_away, .count_only = true};
   const Dict resources = page_resources(document, page.dict);
   auto rewrite = walk(document, scope, kept, resources, index);
   if (!rewrite)

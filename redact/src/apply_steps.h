@@ -25,6 +25,7 @@ struct PageRun {
   folvex_cos::object::ObjRef id;
   std::vector<const Mark *> marks; // in mark order
   std::vector<Rect> rects;         // every rectangle of those marks, mark by mark
+  std::vector<Quad> quads;         // the corners of each of those rectangles, in the same order
 };
 
 // The page's resources, copied: its /Resources followed once when a dictionary, else empty.
@@ -59,7 +60,7 @@ std::expected<void, RedactError> remove_annotations(folvex_cos::document::Docume
 // and inline images are still under its rectangles.
 std::expected<std::uint64_t, RedactError>
 count_left(folvex_cos::document::Document &document, const folvex_model::pages::Page &page,
-           std::uint64_t index, std::span<const Rect> rects,
+           std::uint64_t index, std::span<const Rect> rects, std::span<const Quad> quads,
            std::span<const folvex_cos::object::ObjRef> overlays);
 
 } // namespace folvex_redact::apply_steps

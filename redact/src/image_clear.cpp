@@ -10,6 +10,9 @@
 
 #include "folvex/redact/image.h"
 
+#include "image_blank.h"
+#include "quad_cover.h"
+
 namespace folvex_redact::image {
 namespace {
 
@@ -30,6 +33,8 @@ struct Layout {
   std::uint64_t height = 0;
   std::uint64_t bits = 0; // per pixel
   std::uint64_t row_bytes = 0;
+  std::uint64_t components = 1;
+  std::uint64_t bpc = 1;
 };
 
 // A /Width or /Height: a whole number of at least 1.
@@ -158,7 +163,12 @@ std::optional<Layout> colour_layout(const Document &doc, const Dict &dict, bool 
   std::uint64_t bits = 0;
   if (__builtin_mul_overflow(*count, static_cast<std::uint64_t>(*bpc), &bits))
     return std::nullopt;
-  return layout_of(dict, bits);
+  auto layout = layout_of(dict, bits);
+  if (layout) {
+    layout->components = *count;
+    layout->bpc = static_cast<std::uint64_t>(*bpc);
+  }
+  return layout;
 }
 
 // The numbers of /Decode, in order, up to the first element that is not one.
@@ -204,22 +214,34 @@ bool overlaps(const Rect &r, double x0, double y0, double x1, double y1) {
   return std::max(r.x0, x0) < std::min(r.x1, x1) && std::max(r.y0, y0) < std::min(r.y1, y1);
 }
 
-void blank_bits(Buffer &data, std::uint64_t first_bit, std::uint64_t bits, bool ones) {
-  if (first_bit % 8 == 0 && bits % 8 == 0) {
-    std::fill_n(data.begin() + static_cast<std::ptrdiff_t>(first_bit / 8), bits / 8,
-                ones ? 0xFF : 0x00);
-    return;
+// The areas of the marks: each rectangle, and for a turned area its corners in order.
+struct Areas {
+  std::span<const Rect> rects;
+  std::vector<std::optional<std::array<interp::detail::Corner, 4>>> turned;
+
+  Areas(std::span<const Rect> r, std::span<const Quad> quads) : rects(r), turned(r.size()) {
+    if (quads.size() != r.size())
+      return;
+    for (std::size_t i = 0; i < r.size(); ++i)
+      if (!interp::detail::upright(quads[i], r[i]))
+        turned[i] = interp::detail::around(quads[i]);
   }
-  for (std::uint64_t bit = first_bit; bit < first_bit + bits; ++bit) {
-    const auto mask = static_cast<std::uint8_t>(0x80u >> (bit % 8));
-    std::uint8_t &byte = data[bit / 8];
-    byte = ones ? (byte | mask) : (byte & ~mask);
+
+  bool hold(double px, double py) const {
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+      const Rect &r = rects[i];
+      if (r.x0 <= px && px <= r.x1 && r.y0 <= py && py <= r.y1 &&
+          (!turned[i] || interp::detail::holds_ordered(*turned[i], {px, py})))
+        return true;
+    }
+    return false;
   }
-}
+};
 
 // Blanks every pixel whose centre, under ctm, lies in a mark (edges included); answers how many.
 std::uint64_t blank_covered(Buffer &data, const Layout &layout, const Matrix &m,
-                            std::span<const Rect> rects, bool ones) {
+                            const Areas &areas, const detail::Blank &blank) {
+  const std::span<const Rect> rects = areas.rects;
   std::uint64_t count = 0;
   const auto height = static_cast<double>(layout.height);
   const auto width = static_cast<double>(layout.width);
@@ -237,12 +259,9 @@ std::uint64_t blank_covered(Buffer &data, const Layout &layout, const Matrix &m,
     for (std::uint64_t x = 0; x < layout.width; ++x) {
       const double u = (static_cast<double>(x) + 0.5) / width;
       const double px = m.a * u + m.c * v + m.e, py = m.b * u + m.d * v + m.f;
-      const bool under = std::any_of(rects.begin(), rects.end(), [&](const Rect &r) {
-        return r.x0 <= px && px <= r.x1 && r.y0 <= py && py <= r.y1;
-      });
-      if (!under)
+      if (!areas.hold(px, py))
         continue;
-      blank_bits(data, row_bit + x * layout.bits, layout.bits, ones);
+      detail::put_blank(data, row_bit + x * layout.bits, blank);
       ++count;
     }
   }
@@ -265,13 +284,14 @@ struct Cleared {
 };
 
 std::optional<Cleared> decode_and_clear(const Stream &stream, const std::optional<Layout> &layout,
-                                        const Matrix &ctm, std::span<const Rect> rects, bool ones) {
-  if (!filters_clearable(stream.dict) || !layout)
+                                        const Matrix &ctm, const Areas &areas,
+                                        const std::optional<detail::Blank> &blank) {
+  if (!filters_clearable(stream.dict) || !layout || !blank)
     return std::nullopt;
   auto data = samples(stream, *layout);
   if (!data)
     return std::nullopt;
-  const std::uint64_t pixels = blank_covered(*data, *layout, ctm, rects, ones);
+  const std::uint64_t pixels = blank_covered(*data, *layout, ctm, areas, *blank);
   return Cleared{std::move(*data), pixels};
 }
 
@@ -292,12 +312,19 @@ bool clearable_filter(std::string_view name) {
 }
 
 ClearOutcome clear(Document &doc, const Stream &image, const Matrix &ctm,
-                   std::span<const Rect> rects) {
+                   std::span<const Rect> rects, std::span<const Quad> quads) {
+  const Areas areas(rects, quads);
   const Dict &dict = image.dict;
   const bool stencil = is_stencil(dict);
   const auto layout = stencil ? layout_of(dict, 1) : colour_layout(doc, dict, false);
-  auto base =
-      decode_and_clear(image, layout, ctm, rects, stencil ? stencil_blank_is_ones(dict) : false);
+  // A stencil's blank paints nothing; a colour picture's shows paper, white as where text went.
+  std::optional<detail::Blank> blank;
+  if (layout && stencil)
+    blank = detail::Blank::uniform(1, stencil_blank_is_ones(dict));
+  else if (layout)
+    blank = detail::Blank::of_samples(
+        detail::paper_samples(doc, dict, layout->components, layout->bpc), layout->bpc);
+  auto base = decode_and_clear(image, layout, ctm, areas, blank);
   if (!base)
     return {ClearOutcome::Drop{}};
   if (rects.empty())
@@ -319,7 +346,10 @@ ClearOutcome clear(Document &doc, const Stream &image, const Matrix &ctm,
     const auto mask_layout = soft ? colour_layout(doc, mask->dict, true) : layout_of(mask->dict, 1);
     const bool ones =
         soft ? soft_mask_blank_is_ones(mask->dict) : stencil_blank_is_ones(mask->dict);
-    auto cleared = decode_and_clear(*mask, mask_layout, ctm, rects, ones);
+    std::optional<detail::Blank> mask_blank;
+    if (mask_layout)
+      mask_blank = detail::Blank::uniform(mask_layout->bits, ones);
+    auto cleared = decode_and_clear(*mask, mask_layout, ctm, areas, mask_blank);
     if (!cleared)
       return {ClearOutcome::Drop{}};
     if (cleared->pixels != 0)

@@ -28,8 +28,9 @@ std::vector<double> direct_numbers(const Array &array) {
   return out;
 }
 
-std::vector<Rect> quad_rects(const Document &document, const Dict &annot) {
-  std::vector<Rect> out;
+// The areas of "QuadPoints", each with its corners.
+std::vector<std::pair<Rect, Quad>> quad_rects(const Document &document, const Dict &annot) {
+  std::vector<std::pair<Rect, Quad>> out;
   const Object *value = annot.get("QuadPoints");
   if (value == nullptr)
     return out;
@@ -47,7 +48,9 @@ std::vector<Rect> quad_rects(const Document &document, const Dict &annot) {
       r.y1 = std::max(r.y1, n[k + 1]);
     }
     if (std::isfinite(r.x0) && std::isfinite(r.y0) && std::isfinite(r.x1) && std::isfinite(r.y1)) {
-      out.push_back(r);
+      Quad corners{};
+      std::copy_n(n.begin() + static_cast<std::ptrdiff_t>(i), 8, corners.begin());
+      out.emplace_back(r, corners);
     }
   }
   return out;
@@ -97,12 +100,16 @@ std::optional<Mark> mark_of(const Document &document, const Dict &annot, std::si
   Mark mark;
   mark.page = page;
   mark.annotation = ref;
-  mark.rects = quad_rects(document, annot);
+  for (const auto &[rect, corners] : quad_rects(document, annot)) {
+    mark.rects.push_back(rect);
+    mark.quads.push_back(corners);
+  }
   if (mark.rects.empty()) {
     const auto r = rect_of(document, annot.get("Rect"));
     if (!r)
       return std::nullopt;
     mark.rects.push_back(*r);
+    mark.quads.push_back(Quad{r->x0, r->y1, r->x1, r->y1, r->x0, r->y0, r->x1, r->y0});
   }
   if (const Object *text = annot.get("OverlayText")) {
     const auto resolved = document.resolve(*text);

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "folvex/fonts/text.h"
+#include "quad_cover.h"
 
 namespace folvex_redact {
 
@@ -101,6 +102,30 @@ std::string overlay_number(double value) {
   return s;
 }
 
+// A mark's area on a turned line: its outline filled, and its text set along the line, in the
+// frame whose x axis runs along the area's bottom edge ("QuadPoints" gives the top edge first).
+void turned_box(std::string &out, const Quad &q) {
+  const auto corners = interp::detail::around(q);
+  const auto n = overlay_number;
+  out += fmt::format("{} {} m ", n(corners[0].x), n(corners[0].y));
+  for (std::size_t i = 1; i < 4; ++i)
+    out += fmt::format("{} {} l ", n(corners[i].x), n(corners[i].y));
+  out += "h f\n";
+}
+
+void turned_text(std::string &out, const Mark &mark, const Face &face, const Quad &q) {
+  const double ax = q[6] - q[4], ay = q[7] - q[5]; // lower left to lower right
+  const double ux = q[0] - q[4], uy = q[1] - q[5]; // lower left to upper left
+  const double along = std::hypot(ax, ay), up = std::hypot(ux, uy);
+  if (!(along > 0) || !(up > 0))
+    return;
+  const auto n = overlay_number;
+  out += fmt::format("q {} {} {} {} {} {} cm\n", n(ax / along), n(ay / along), n(ux / up),
+                     n(uy / up), n(q[4]), n(q[5]));
+  text_in(out, mark, face, Rect{0, 0, along, up});
+  out += "Q\n";
+}
+
 std::string overlay_content(std::span<const Mark> marks) {
   std::string out;
   const auto n = overlay_number;
@@ -109,15 +134,27 @@ std::string overlay_content(std::span<const Mark> marks) {
       continue;
     out +=
         fmt::format("q {} {} {} rg\n", n((*mark.fill)[0]), n((*mark.fill)[1]), n((*mark.fill)[2]));
-    for (const Rect &r : mark.rects) {
-      out += fmt::format("{} {} {} {} re f\n", n(r.x0), n(r.y0), n(r.x1 - r.x0), n(r.y1 - r.y0));
+    const bool cornered = mark.quads.size() == mark.rects.size();
+    const auto turned = [&](std::size_t i) {
+      return cornered && !interp::detail::upright(mark.quads[i], mark.rects[i]);
+    };
+    for (std::size_t i = 0; i < mark.rects.size(); ++i) {
+      const Rect &r = mark.rects[i];
+      if (turned(i))
+        turned_box(out, mark.quads[i]);
+      else
+        out += fmt::format("{} {} {} {} re f\n", n(r.x0), n(r.y0), n(r.x1 - r.x0), n(r.y1 - r.y0));
     }
     out += "Q\n";
     if (mark.overlay_text.empty())
       continue;
     const Face face = face_of(mark.font);
-    for (const Rect &r : mark.rects)
-      text_in(out, mark, face, r);
+    for (std::size_t i = 0; i < mark.rects.size(); ++i) {
+      if (turned(i))
+        turned_text(out, mark, face, mark.quads[i]);
+      else
+        text_in(out, mark, face, mark.rects[i]);
+    }
   }
   return out;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <span>
 
+#include "quad_cover.h"
 #include "walk.h"
 
 namespace folvex_redact::interp::detail {
@@ -38,7 +39,20 @@ struct Glyph {
   bool covered = false;
 };
 
-bool glyph_covered(const Walk &walk, const Rect &box, double ox, double oy) {
+// The corners of a text-space box under a matrix, in order around it.
+GlyphCorners corners_of(const Matrix &m, const folvex_content::Rect &r) {
+  const auto at = [&](double x, double y) {
+    return Corner{m.a * x + m.c * y + m.e, m.b * x + m.d * y + m.f};
+  };
+  return {at(r.x0, r.y0), at(r.x1, r.y0), at(r.x1, r.y1), at(r.x0, r.y1)};
+}
+
+// Whether a mark covers the glyph painted by `trm` over its text-space box `local`, whose page
+// box is `box`. An upright area is tested with its rectangle; a turned one with its own corners,
+// which are looked at only for a glyph that meets its rectangle: most glyphs lie far from every
+// mark.
+bool glyph_covered(const Walk &walk, const Rect &box, const Matrix &trm,
+                   const folvex_content::Rect &local) {
   const Scope &scope = walk.scope;
   constexpr double tiny = 0.01;
   const double w = box.x1 - box.x0;
@@ -50,17 +64,31 @@ bool glyph_covered(const Walk &walk, const Rect &box, double ox, double oy) {
       return false;
     return !overlaps(*scope.crop, box);
   }
-  if (scope.rects.empty())
-    return false;
-  if (w < tiny || h < tiny) {
-    return std::any_of(scope.rects.begin(), scope.rects.end(), [&](const Rect &r) {
-      return ox >= r.x0 && ox <= r.x1 && oy >= r.y0 && oy <= r.y1;
-    });
+  const double ox = trm.e, oy = trm.f;
+  const bool cornered = scope.quads.size() == scope.rects.size();
+  const auto turned = [&](std::size_t i) {
+    return cornered && !upright(scope.quads[i], scope.rects[i]);
+  };
+  for (std::size_t i = 0; i < scope.rects.size(); ++i) {
+    const Rect &r = scope.rects[i];
+    if (w < tiny || h < tiny) {
+      const bool inside = ox >= r.x0 && ox <= r.x1 && oy >= r.y0 && oy <= r.y1;
+      if (inside && (!turned(i) || holds(scope.quads[i], {ox, oy})))
+        return true;
+      continue;
+    }
+    if (!overlaps(r, box))
+      continue; // neither test can pass
+    if (turned(i)) {
+      if (covers(scope.quads[i], corners_of(trm, local)))
+        return true;
+      continue;
+    }
+    if (std::min(box.x1, r.x1) - std::max(box.x0, r.x0) > std::min(0.2 * w, 1.0) &&
+        std::min(box.y1, r.y1) - std::max(box.y0, r.y0) > std::min(0.2 * h, 1.0))
+      return true;
   }
-  return std::any_of(scope.rects.begin(), scope.rects.end(), [&](const Rect &r) {
-    return std::min(box.x1, r.x1) - std::max(box.x0, r.x0) > std::min(0.2 * w, 1.0) &&
-           std::min(box.y1, r.y1) - std::max(box.y0, r.y0) > std::min(0.2 * h, 1.0);
-  });
+  return false;
 }
 
 // Moves the text position by an advance: along x (scaled) in horizontal writing, along y in
@@ -102,7 +130,7 @@ std::vector<Glyph> show_string(Walk &walk, const PdfString &s) {
       displacement = v.w1y;
     }
     const Rect box = from_content(trm.bbox(local));
-    g.covered = glyph_covered(walk, box, trm.e, trm.f);
+    g.covered = glyph_covered(walk, box, trm, local);
     g.advance = displacement * gs.size + gs.char_spacing;
     if (code.length == 1 && g.end > g.start && static_cast<std::uint8_t>(s.bytes[g.start]) == 32)
       g.advance += gs.word_spacing;

@@ -1,6 +1,7 @@
 #pragma once
 // The state of one run of the content interpreter and the handlers its operator loop calls:
 // paths (walk_paths.cpp), text (text_removal.cpp) and XObjects (walk_xobjects.cpp).
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -8,6 +9,7 @@
 
 #include "folvex/content/content_stream.h"
 #include "folvex/redact/interp.h"
+#include "quad_cover.h"
 
 namespace folvex_redact::interp::detail {
 
@@ -17,6 +19,10 @@ using folvex_cos::object::Object;
 // A number as redaction writes it: an integer when integral and below 10^15 in magnitude,
 // otherwise a real rounded to four decimals.
 Object number(double value);
+
+// Whether one mark holds the whole of what is painted: its rectangle holds the box, and when the
+// mark is turned, its own area holds the painting's corners too.
+bool held_whole(const Scope &scope, const Rect &box, const std::array<Corner, 4> &corners);
 
 // Whether the two rectangles share an area (touching edges do not count).
 bool overlaps(const Rect &a, const Rect &b);
@@ -102,6 +108,6 @@ struct ImagePaint {
 };
 ImagePaint clear_picture(folvex_cos::document::Document &doc,
                          const folvex_cos::object::Stream &image, const Matrix &ctm,
-                         std::span<const Rect> rects);
+                         std::span<const Rect> rects, std::span<const Quad> quads);
 
 } // namespace folvex_redact::interp::detail

@@ -1,8 +1,10 @@
 // Paths, shadings and inline images under the marks: removed when covered, clipped around the
 // marks when partly covered.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
+#include "quad_cover.h"
 #include "walk.h"
 
 namespace folvex_redact::interp {
@@ -12,7 +14,7 @@ using folvex_content::op_code;
 using folvex_cos::object::Object;
 
 std::optional<std::vector<Op>> clip_out(std::span<const Rect> rects, const Matrix &ctm,
-                                        const Rect &region) {
+                                        const Rect &region, std::span<const Quad> quads) {
   const double det = ctm.a * ctm.d - ctm.b * ctm.c;
   constexpr double singular = 1e-12;
   if (!std::isfinite(det) || std::fabs(det) < singular)
@@ -28,7 +30,9 @@ std::optional<std::vector<Op>> clip_out(std::span<const Rect> rects, const Matri
     ops.push_back(Op::make(name, {detail::number(ux), detail::number(uy)}));
   };
   constexpr double margin = 10;
-  for (const Rect &r : rects) {
+  const bool cornered = quads.size() == rects.size();
+  for (std::size_t i = 0; i < rects.size(); ++i) {
+    const Rect &r = rects[i];
     if (!detail::overlaps(r, region))
       continue;
     point("m", region.x0 - margin, region.y0 - margin);
@@ -36,10 +40,17 @@ std::optional<std::vector<Op>> clip_out(std::span<const Rect> rects, const Matri
     point("l", region.x1 + margin, region.y1 + margin);
     point("l", region.x0 - margin, region.y1 + margin);
     ops.push_back(Op::make("h", {}));
-    point("m", r.x0, r.y0);
-    point("l", r.x0, r.y1);
-    point("l", r.x1, r.y1);
-    point("l", r.x1, r.y0);
+    if (cornered && !detail::upright(quads[i], r)) {
+      const auto corners = detail::around(quads[i]);
+      point("m", corners[0].x, corners[0].y);
+      for (std::size_t k = 1; k < corners.size(); ++k)
+        point("l", corners[k].x, corners[k].y);
+    } else {
+      point("m", r.x0, r.y0);
+      point("l", r.x0, r.y1);
+      point("l", r.x1, r.y1);
+      point("l", r.x1, r.y0);
+    }
     ops.push_back(Op::make("h", {}));
     ops.push_back(Op::make("W*", {}));
     ops.push_back(Op::make("n", {}));
@@ -48,6 +59,21 @@ std::optional<std::vector<Op>> clip_out(std::span<const Rect> rects, const Matri
 }
 
 namespace detail {
+
+bool held_whole(const Scope &scope, const Rect &box, const std::array<Corner, 4> &corners) {
+  const bool cornered = scope.quads.size() == scope.rects.size();
+  for (std::size_t i = 0; i < scope.rects.size(); ++i) {
+    if (!Scope::covered(scope.rects.subspan(i, 1), box))
+      continue;
+    if (!cornered || upright(scope.quads[i], scope.rects[i]))
+      return true;
+    if (std::all_of(corners.begin(), corners.end(),
+                    [&](const Corner &c) { return holds_within(scope.quads[i], c); }))
+      return true;
+  }
+  return false;
+}
+
 namespace {
 
 void widen(PendingPath &path, const Matrix &ctm, double x, double y) {
@@ -101,7 +127,11 @@ void paint(Walk &walk, const Op &op) {
   for (std::size_t s = path.homes.empty() ? walk.current : path.homes.front(); s <= walk.current;
        ++s)
     walk.changed[s] = true;
-  if (Scope::covered(scope.rects, path.box)) {
+  if (held_whole(scope, path.box,
+                 {{{path.box.x0, path.box.y0},
+                   {path.box.x1, path.box.y0},
+                   {path.box.x0, path.box.y1},
+                   {path.box.x1, path.box.y1}}})) {
     ++scope.stats.paths_removed;
     if (path.clip) {
       for (Op &p : path.ops)
@@ -111,7 +141,7 @@ void paint(Walk &walk, const Op &op) {
     return;
   }
   ++scope.stats.paths_clipped;
-  auto clip = clip_out(scope.rects, walk.gs.ctm, path.box);
+  auto clip = clip_out(scope.rects, walk.gs.ctm, path.box, scope.quads);
   if (!path.clip) {
     if (!clip)
       return;
@@ -200,7 +230,8 @@ void handle_shading(Walk &walk, const Op &op) {
     return;
   }
   constexpr double far = 1e6;
-  auto clip = clip_out(walk.scope.rects, walk.gs.ctm, Rect{-far, -far, far, far});
+  auto clip =
+      clip_out(walk.scope.rects, walk.gs.ctm, Rect{-far, -far, far, far}, walk.scope.quads);
   if (!clip) {
     walk.emit(op);
     return;

@@ -1,5 +1,6 @@
 // "Do" under the marks: hidden XObjects go, pictures are removed or cleared, forms are walked
 // and replaced by private copies; the form itself never changes, so its other users keep it.
+#include "quad_cover.h"
 #include "unpainted.h"
 #include "walk.h"
 
@@ -29,6 +30,16 @@ void drop(Walk &walk) {
   walk.lost_content();
 }
 
+// Whether one area holds the whole picture painted under the matrix: its rectangle holds the
+// picture's box, and a turned area holds its four corners too.
+bool covered_whole(const Scope &scope, const Matrix &ctm) {
+  const auto at = [&](double u, double v) {
+    return Corner{ctm.a * u + ctm.c * v + ctm.e, ctm.b * u + ctm.d * v + ctm.f};
+  };
+  return held_whole(scope, from_content(ctm.bbox({0, 0, 1, 1})),
+                    {at(0, 0), at(1, 0), at(0, 1), at(1, 1)});
+}
+
 void paint_image(Walk &walk, const Op &op, const Stream &image) {
   Scope &scope = walk.scope;
   const Rect box = from_content(walk.gs.ctm.bbox({0, 0, 1, 1}));
@@ -36,12 +47,12 @@ void paint_image(Walk &walk, const Op &op, const Stream &image) {
     walk.emit(op);
     return;
   }
-  if (Scope::covered(scope.rects, box)) {
+  if (covered_whole(scope, walk.gs.ctm)) {
     ++scope.stats.images_removed;
     drop(walk);
     return;
   }
-  ImagePaint cleared = clear_picture(walk.doc, image, walk.gs.ctm, scope.rects);
+  ImagePaint cleared = clear_picture(walk.doc, image, walk.gs.ctm, scope.rects, scope.quads);
   switch (cleared.kind) {
   case ImagePaint::Kind::Untouched:
     walk.emit(op);

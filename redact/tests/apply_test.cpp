@@ -138,6 +138,24 @@ TEST(Apply, AnnotationsOverlappingAMarkGoWithTheirNotes) {
   EXPECT_EQ((*annots)[1].as_ref()->num, 15u);
 }
 
+// A mark turned by 45 degrees: a link inside its upright box but beside its own area stays, one
+// that reaches into the area goes.
+TEST(Apply, AnnotationsBesideATurnedMarkStay) {
+  const std::string turned = "<< /Type /Annot /Subtype /Redact /Rect [0 0 100 100] "
+                             "/QuadPoints [0 50 50 100 50 0 100 50] >>";
+  Document doc = pages_document({words}, {"[10 0 R 12 0 R 14 0 R]"},
+                                {{10, turned},
+                                 {12, "<< /Subtype /Link /Rect [0 0 20 20] >>"},
+                                 {14, "<< /Subtype /Link /Rect [40 40 60 60] >>"}});
+  const auto done = folvex_redact::apply(doc, std::nullopt);
+  ASSERT_TRUE(done) << done.error().message();
+  EXPECT_EQ(done->annotations_removed, 1u);
+  const auto *annots = doc.get(3)->as_dict()->get("Annots")->as_array();
+  ASSERT_NE(annots, nullptr);
+  ASSERT_EQ(annots->size(), 1u);
+  EXPECT_EQ((*annots)[0].as_ref()->num, 12u);
+}
+
 TEST(Apply, AnOverlappingWidgetDeletesItsWholeFieldOnce) {
   // Field "name" has widgets 30 (page 1, under the mark), 31 (page 1, under it too) and 32
   // (page 2); field "other" has widget 33 away from the mark.
@@ -284,6 +302,27 @@ TEST(Overlay, BoxesAndTextSizedToTheArea) {
   }
   m.fill.reset();
   EXPECT_EQ(overlay_content(std::span(&m, 1)), "");
+}
+
+// A mark on a line turned by 45 degrees fills its own outline, not the upright box around it, and
+// its text runs along the line inside it.
+TEST(Overlay, ATurnedAreaIsFilledAlongItsOwnOutline) {
+  Mark m;
+  m.fill = Rgb{0, 0, 0};
+  m.overlay_text = "Hi";
+  m.rects = {{0, 0, 100, 100}};
+  // Upper left, upper right, lower left, lower right as the text stands.
+  m.quads = {{0, 50, 50, 100, 50, 0, 100, 50}};
+  const std::string out = overlay_content(std::span(&m, 1));
+  EXPECT_EQ(out.find(" re f"), std::string::npos) << out;
+  EXPECT_NE(out.find("50 0 m 100 50 l 50 100 l 0 50 l h f\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("q 0.707 0.707 -0.707 0.707 50 0 cm\nq 0 0 70.711 70.711 re W n BT"),
+            std::string::npos)
+      << out;
+  // The same corners of an upright area keep the rectangle.
+  m.rects = {{10, 20, 110, 30}};
+  m.quads = {{10, 30, 110, 30, 10, 20, 110, 20}};
+  EXPECT_NE(overlay_content(std::span(&m, 1)).find("10 20 100 10 re f\n"), std::string::npos);
 }
 
 TEST(Overlay, NumbersKeepThreeDecimals) {

@@ -79,8 +79,9 @@ TEST(ClearableFilter, OnlyTheDecodersWhoseOutputIsWrittenBack) {
 }
 
 // An 8-bit RGB picture 4 × 2 drawn on (0, 0)–(4, 2), a mark over its left half: the two left
-// columns go black, the right keep their bytes, and the copy draws where the picture did.
-TEST(ImageClear, RgbLeftHalfGoesBlackAndTheRestKeepsItsBytes) {
+// columns go white, as the paper shows where text was removed, the right keep their bytes, and
+// the copy draws where the picture did.
+TEST(ImageClear, RgbLeftHalfGoesWhiteAndTheRestKeepsItsBytes) {
   Document doc = Document::new_empty();
   Buffer samples(24);
   for (std::size_t i = 0; i < samples.size(); ++i)
@@ -97,7 +98,7 @@ TEST(ImageClear, RgbLeftHalfGoesBlackAndTheRestKeepsItsBytes) {
   const auto outcome = clear(doc, image, Matrix{4, 0, 0, 2, 0, 0}, one({0, 0, 2, 2}));
   Buffer expected = samples;
   for (const std::size_t row : {0u, 12u})
-    std::fill_n(expected.begin() + row, 6, 0);
+    std::fill_n(expected.begin() + row, 6, 0xFF);
   EXPECT_EQ(samples_of(outcome), expected);
 
   const Dict &dict = dict_of(outcome);
@@ -109,7 +110,8 @@ TEST(ImageClear, RgbLeftHalfGoesBlackAndTheRestKeepsItsBytes) {
     EXPECT_EQ(*dict.get(key), *image.dict.get(key)) << key;
 }
 
-// Every kind of sample layout: which bits of a covered pixel change, and to what.
+// Every kind of sample layout: which bits of a covered pixel change, and to what. A colour
+// picture's covered pixel shows paper: white, no ink, or the lightest entry of its palette.
 TEST(ImageClear, CoveredPixelsGetTheBlankOfTheirLayout) {
   struct Case {
     const char *name;
@@ -149,31 +151,44 @@ TEST(ImageClear, CoveredPixelsGetTheBlankOfTheirLayout) {
        {0, 0, 4, 1},
        8,
        {0xFA}},
-      {"1-bit gray: covered bits 0",
+      {"1-bit gray: covered bits 1, white",
        "<< /ColorSpace /DeviceGray " + bits8 + ">>",
+       {0xAA},
+       {0, 0, 4, 1},
+       8,
+       {0xFA}},
+      {"1-bit gray with Decode [1 0]: covered bits 0, white",
+       "<< /ColorSpace /DeviceGray /Decode [1 0] " + bits8 + ">>",
        {0xAA},
        {0, 0, 4, 1},
        8,
        {0x0A}},
       {"2-bit gray across a byte",
        "<< /ColorSpace /G /Width 5 /Height 1 /BitsPerComponent 2 >>",
-       {0xFF, 0xFF},
+       {0x00, 0x00},
        {0, 0, 3, 1},
        5,
-       {0x03, 0xFF}},
+       {0xFC, 0x00}},
       {"16-bit CMYK: 64 bits per pixel",
        "<< /ColorSpace /DeviceCMYK /Width 2 /Height 1 /BitsPerComponent 16 >>",
        ones16,
        {0, 0, 1, 1},
        2,
        cmyk16},
-      {"Indexed: palette entry 0",
-       "<< /ColorSpace [/Indexed /DeviceRGB 1 <000000FFFFFF>] /Width 2 /Height 1 "
+      {"Indexed over RGB: the lightest palette entry",
+       "<< /ColorSpace [/Indexed /DeviceRGB 2 <000000FFFFFF808080>] /Width 2 /Height 1 "
        "/BitsPerComponent 8 >>",
        {7, 7},
        {0, 0, 1, 1},
        2,
-       {0, 7}},
+       {1, 7}},
+      {"Indexed over CMYK from a stream: the entry with least ink",
+       "<< /ColorSpace [/Indexed /DeviceCMYK 1 6 0 R] /Width 2 /Height 1 /BitsPerComponent 4 >>",
+       {0x77},
+       {0, 0, 1, 1},
+       2,
+       {0x17},
+       {{6, stream_text("", std::string("\xFF\xFF\xFF\xFF\x00\x10\x00\x00", 8))}}},
       {"Separation: no ink",
        "<< /ColorSpace [/Separation /Spot /DeviceCMYK 5 0 R] /Width 2 /Height 1 "
        "/BitsPerComponent 8 >>",
@@ -187,13 +202,13 @@ TEST(ImageClear, CoveredPixelsGetTheBlankOfTheirLayout) {
        {1, 2, 3, 4, 5, 6},
        {0, 0, 1, 1},
        2,
-       {0, 0, 0, 4, 5, 6}},
+       {255, 128, 128, 4, 5, 6}},
       {"ICCBased: the profile's /N through a reference",
        "<< /ColorSpace 6 0 R /Width 2 /Height 1 /BitsPerComponent 8 >>",
        {1, 2, 3, 4, 5, 6},
        {0, 0, 1, 1},
        2,
-       {0, 0, 0, 4, 5, 6},
+       {255, 255, 255, 4, 5, 6},
        {{6, "[/ICCBased 7 0 R]"}, {7, stream_text("/N 3", "")}}},
   };
   for (const Case &c : cases) {
@@ -216,12 +231,12 @@ TEST(ImageClear, PixelsAreFoundWhereTheMatrixDrawsThem) {
     Buffer expected;
   };
   const std::vector<Case> cases = {
-      {"upright, bottom half", {2, 0, 0, 2, 0, 0}, {0, 0, 2, 1}, {10, 20, 0, 0}},
-      {"flipped, bottom half", {2, 0, 0, -2, 0, 2}, {0, 0, 2, 1}, {0, 0, 30, 40}},
-      {"mirrored, left half", {-2, 0, 0, 2, 2, 0}, {0, 0, 1, 2}, {10, 0, 30, 0}},
+      {"upright, bottom half", {2, 0, 0, 2, 0, 0}, {0, 0, 2, 1}, {10, 20, 255, 255}},
+      {"flipped, bottom half", {2, 0, 0, -2, 0, 2}, {0, 0, 2, 1}, {255, 255, 30, 40}},
+      {"mirrored, left half", {-2, 0, 0, 2, 2, 0}, {0, 0, 1, 2}, {10, 255, 30, 255}},
       // A turned picture's rows run up the page: each row's band has no width of its own.
-      {"turned a quarter, left half", {0, 2, -2, 0, 2, 0}, {0, 0, 1, 2}, {0, 0, 30, 40}},
-      {"turned a quarter, bottom half", {0, 2, -2, 0, 2, 0}, {0, 0, 2, 1}, {0, 20, 0, 40}},
+      {"turned a quarter, left half", {0, 2, -2, 0, 2, 0}, {0, 0, 1, 2}, {255, 255, 30, 40}},
+      {"turned a quarter, bottom half", {0, 2, -2, 0, 2, 0}, {0, 0, 2, 1}, {255, 20, 255, 40}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -230,6 +245,26 @@ TEST(ImageClear, PixelsAreFoundWhereTheMatrixDrawsThem) {
         "<< /ColorSpace /DeviceGray /Width 2 /Height 2 /BitsPerComponent 8 >>", {10, 20, 30, 40});
     EXPECT_EQ(samples_of(clear(doc, image, c.ctm, one(c.mark))), c.expected);
   }
+}
+
+// A 4 × 4 picture on (0, 0)–(4, 4) under a mark turned by 45 degrees whose corners touch the
+// middle of each side: the four corner pixels lie outside the mark, though inside its upright
+// box, and keep their samples.
+TEST(ImageClear, ATurnedMarkClearsThePixelsInsideItOnly) {
+  Document doc = Document::new_empty();
+  Buffer samples(16);
+  for (std::size_t i = 0; i < samples.size(); ++i)
+    samples[i] = static_cast<std::uint8_t>(i + 1);
+  const Stream image =
+      picture("<< /ColorSpace /DeviceGray /Width 4 /Height 4 /BitsPerComponent 8 >>", samples);
+  const std::vector<Rect> box = one({0, 0, 4, 4});
+  const std::vector<Quad> diamond = {{0, 2, 2, 4, 2, 0, 4, 2}};
+  Buffer expected(16, 0xFF);
+  for (const std::size_t corner : {0u, 3u, 12u, 15u})
+    expected[corner] = samples[corner];
+  EXPECT_EQ(samples_of(clear(doc, image, Matrix{4, 0, 0, 4, 0, 0}, box, diamond)), expected);
+  // Without the corners, the box is the area.
+  EXPECT_EQ(samples_of(clear(doc, image, Matrix{4, 0, 0, 4, 0, 0}, box)), Buffer(16, 0xFF));
 }
 
 TEST(ImageClear, MarkHoldingNoPixelCentreLeavesThePicture) {
@@ -243,7 +278,7 @@ TEST(ImageClear, MarkHoldingNoPixelCentreLeavesThePicture) {
   EXPECT_TRUE(clear(doc, image, Matrix{2, 0, 0, 2, 0, 0}, {}).untouched());
   // A centre on the mark's edge is under it.
   EXPECT_EQ(samples_of(clear(doc, image, Matrix{2, 0, 0, 2, 0, 0}, one({1.5, 0, 3, 0.5}))),
-            (Buffer{1, 2, 3, 0}));
+            (Buffer{1, 2, 3, 255}));
 }
 
 // Whatever keeps the pixels out of reach removes the picture whole.
@@ -317,7 +352,7 @@ TEST(ImageClear, SizesOutsideTheBoundsAreDropped) {
   const Stream real_width =
       picture("<< /ColorSpace /DeviceGray /BitsPerComponent 8 /Width 2.0 /Height 1 >>", {1, 2});
   EXPECT_EQ(samples_of(clear(doc, real_width, Matrix{2, 0, 0, 1, 0, 0}, one({0, 0, 1, 1}))),
-            (Buffer{0, 2}));
+            (Buffer{255, 2}));
 }
 
 // 2^26 pixels are cleared; one more and the picture goes whole, even with all its data present.
@@ -329,12 +364,12 @@ TEST(ImageClear, PixelBoundIsTwoToTheTwentySix) {
   {
     const Stream tall = picture(
         fmt::format("<< /ColorSpace /DeviceGray /BitsPerComponent 8 /Width 1 /Height {} >>", most),
-        Buffer(most, 0xFF));
+        Buffer(most, 0x00));
     const Buffer cleared = samples_of(clear(doc, tall, ctm, lower_half));
     ASSERT_EQ(cleared.size(), most);
     // The rows whose centres lie in the lower half are the second half of the data.
-    EXPECT_EQ(std::count(cleared.begin(), cleared.begin() + most / 2, 0xFF), most / 2);
-    EXPECT_EQ(std::count(cleared.begin() + most / 2, cleared.end(), 0), most / 2);
+    EXPECT_EQ(std::count(cleared.begin(), cleared.begin() + most / 2, 0x00), most / 2);
+    EXPECT_EQ(std::count(cleared.begin() + most / 2, cleared.end(), 0xFF), most / 2);
   }
   const Stream taller =
       picture(fmt::format("<< /ColorSpace /DeviceGray /BitsPerComponent 8 /Width 1 /Height {} >>",
@@ -397,7 +432,7 @@ TEST(ImageClear, MasksAreClearedIntoPrivateCopies) {
          {2, stream_text(c.mask + "/Filter /FlateDecode", mask_raw)}});
     const Stream image = *doc.get(3)->as_stream();
     const auto outcome = clear(doc, image, Matrix{2, 0, 0, 1, 0, 0}, one({0, 0, 1, 1}));
-    EXPECT_EQ(samples_of(outcome), (Buffer{0, 0, 0, 4, 5, 6}));
+    EXPECT_EQ(samples_of(outcome), (Buffer{255, 255, 255, 4, 5, 6}));
     const auto copy_ref = dict_of(outcome).reference(c.key);
     ASSERT_TRUE(copy_ref);
     EXPECT_NE(copy_ref->num, 2u);
@@ -421,7 +456,7 @@ TEST(ImageClear, MaskOutsideTheMarkOrByColourKeyStaysShared) {
                                "/Height 1 /SMask 2 0 R >>",
                                {1, 2, 3, 4});
   const auto outcome = clear(doc, image, Matrix{4, 0, 0, 1, 0, 0}, one({0, 0, 1, 1}));
-  EXPECT_EQ(samples_of(outcome), (Buffer{0, 2, 3, 4}));
+  EXPECT_EQ(samples_of(outcome), (Buffer{255, 2, 3, 4}));
   EXPECT_EQ(dict_of(outcome).reference("SMask"), (ObjRef{2, 0}));
   EXPECT_EQ(doc.next_number, before);
 

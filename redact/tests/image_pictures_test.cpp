@@ -177,7 +177,7 @@ TEST(ImagePictures, RealPicturesAreClearedUnderTheMarkAndDrawnAsBeforeElsewhere)
   const auto after = draw(dir / "cleared.pdf", dir / "after.pnm");
   ASSERT_EQ(before.width, 200);
   ASSERT_EQ(after.width, 200);
-  int black = 0, white = 0, same = 0;
+  int opaque = 0, transparent = 0, same = 0;
   for (int row = 0; row < 200; ++row) {
     for (int column = 0; column < 200; ++column) {
       const Rect area = pixel_area(column, row);
@@ -190,14 +190,10 @@ TEST(ImagePictures, RealPicturesAreClearedUnderTheMarkAndDrawnAsBeforeElsewhere)
         if (!inside(area, covered, 1))
           continue;
         SCOPED_TRACE(fmt::format("pixel {} {}", column, row));
-        if (p.transparent) {
-          // The page shows through, with no outline of the disc.
-          EXPECT_GE(now[0] + now[1] + now[2], 3 * 247);
-          ++white;
-        } else {
-          EXPECT_LE(now[0] + now[1] + now[2], 24);
-          ++black;
-        }
+        // The paper shows, as where text was removed: through the soft mask, with no outline
+        // of the disc, or as the opaque picture's white pixels.
+        EXPECT_GE(now[0] + now[1] + now[2], 3 * 247);
+        ++(p.transparent ? transparent : opaque);
       }
       if (!near_a_mark) {
         EXPECT_TRUE(std::equal(was, was + 3, now)) << "pixel " << column << " " << row;
@@ -205,8 +201,8 @@ TEST(ImagePictures, RealPicturesAreClearedUnderTheMarkAndDrawnAsBeforeElsewhere)
       }
     }
   }
-  EXPECT_GT(black, 500);
-  EXPECT_GT(white, 500);
+  EXPECT_GT(opaque, 500);
+  EXPECT_GT(transparent, 500);
   EXPECT_GT(same, 30000);
 }
 
@@ -235,7 +231,10 @@ TEST(ImagePictures, BlankPixelsAreUnpaintedWhateverTheMaskKind) {
     std::string image; // object 5
     std::string mask;  // object 9
   };
+  std::string opaque = red;
+  opaque.replace(opaque.find(" /Mask 9 0 R"), 12, "");
   const std::vector<Case> cases = {
+      {"an opaque picture: white pixels", opaque, ""},
       {"stencil picture", stream(stencil, "\0"s), ""},
       {"stencil picture read downwards", stream(stencil + "/Decode [1 0]", "\xFF"), ""},
       {"stencil mask", red, stream(stencil, "\0"s)},

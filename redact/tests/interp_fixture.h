@@ -72,6 +72,7 @@ struct Options {
   std::optional<Rect> crop{};
   bool count_only = false;
   interp::Budget budget{};
+  std::vector<Quad> quads{}; // the corners of each mark rectangle's area; none: the rectangles
 };
 
 // One run over the streams with the page's resources and the identity as base.
@@ -81,6 +82,7 @@ inline Run run(Document &doc, const std::vector<std::string> &streams,
   interp::Scope scope{.crop = options.crop,
                       .hidden = options.hidden,
                       .rects = rects,
+                      .quads = options.quads,
                       .stats = r.stats,
                       .count_only = options.count_only,
                       .budget = options.budget};

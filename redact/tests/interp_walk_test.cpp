@@ -183,6 +183,22 @@ TEST(InterpStreams, APathPaintedInTheNextStreamIsJudgedWhole) {
   }
 }
 
+// A square whose upright box lies inside the box of a mark turned by 45 degrees, though its
+// corners stick out of the mark itself: it is clipped around the mark's own area, not removed.
+TEST(InterpPaths, APathUnderATurnedMarkLosesOnlyTheMarksArea) {
+  auto doc = test::page_document("<< >>", "");
+  const Quad diamond{-10, 50, 50, 110, 50, -10, 110, 50};
+  const auto r = run(doc, {"0 0 100 100 re f"}, {{-10, -10, 110, 110}}, {.quads = {diamond}});
+  EXPECT_EQ(r.stats.paths_removed, 0u);
+  EXPECT_EQ(r.stats.paths_clipped, 1u);
+  EXPECT_EQ(r.stream(), "q\n-10 -10 m\n110 -10 l\n110 110 l\n-10 110 l\nh\n50 -10 m\n110 50 l\n"
+                        "50 110 l\n-10 50 l\nh\nW*\nn\n0 0 100 100 re\nf\nQ\n");
+  // A square inside the turned area itself goes.
+  const auto inside = run(doc, {"40 40 20 20 re f"}, {{-10, -10, 110, 110}}, {.quads = {diamond}});
+  EXPECT_EQ(inside.stats.paths_removed, 1u);
+  EXPECT_EQ(inside.stream(), "");
+}
+
 TEST(InterpOptionalContent, HiddenSectionsAndXObjectsGoWithEverythingInside) {
   const std::string resources =
       "<< /Properties << /Hid 10 0 R /Vis 11 0 R /Both 12 0 R /Mixed 13 0 R >> "

@@ -237,11 +237,27 @@ TEST(InterpImages, APictureUnderAMarkIsRemovedClearedOrKept) {
     EXPECT_EQ(r.stats.images_cleared, c.cleared);
     EXPECT_EQ(r.rewrite.new_xobjects.size(), c.cleared);
     if (c.cleared) {
-      // Row 0 is the top row: its left pixel lies under the mark.
-      EXPECT_EQ(decoded(doc, r.rewrite.new_xobjects[0].second), std::string("\0\x7f\x7f\x7f", 4));
+      // Row 0 is the top row: its left pixel lies under the mark and turns white.
+      EXPECT_EQ(decoded(doc, r.rewrite.new_xobjects[0].second), std::string("\xff\x7f\x7f\x7f", 4));
     }
     EXPECT_EQ(run(doc, {paint}, {c.mark}, {.count_only = true}).stream(), "unchanged");
   }
+}
+
+// A mark turned by 45 degrees whose upright box holds the whole picture, but which leaves the
+// picture's corners out: the picture is cleared where the mark lies, not removed whole.
+TEST(InterpImages, APicturePartlyUnderATurnedMarkIsClearedNotRemoved) {
+  auto doc = test::page_document(resources, "", objects);
+  const std::string paint = "q 50 0 0 50 100 100 cm /Im Do Q";
+  const Rect box{99, 99, 151, 151};
+  const Quad diamond{99, 125, 125, 151, 125, 99, 151, 125};
+  const auto r = run(doc, {paint}, {box}, {.quads = {diamond}});
+  EXPECT_EQ(r.stream(), "q\n50 0 0 50 100 100 cm\n/QvRedacted1 Do\nQ\n");
+  EXPECT_EQ(r.stats.images_removed, 0u);
+  EXPECT_EQ(r.stats.images_cleared, 1u);
+  // Upright, the same box takes the picture whole.
+  const Quad upright{99, 151, 151, 151, 99, 99, 151, 99};
+  EXPECT_EQ(run(doc, {paint}, {box}, {.quads = {upright}}).stats.images_removed, 1u);
 }
 
 TEST(InterpImages, MarkedContentThatLostAPictureLosesItsAlternateText) {

@@ -19,11 +19,12 @@ void mark(FolvexApp& app, Call&) {
   auto* view = app.active();
   const auto* record = active_record(app);
   if (!view || !record || !view->selection) return;
-  auto quads = view->selection_quads(record->info.pages);
+  auto quads = view->redaction_quads(record->info.pages);
   if (!quads || quads->second.empty()) return;
+  std::string text = view->selected_text().value_or("");
   view->selection.reset();
-  edit(app,
-       app.redact_prefs.mark(quads->first, std::move(quads->second), app.comment_prefs.author));
+  edit(app, app.redact_prefs.mark(quads->first, std::move(quads->second), app.comment_prefs.author,
+                                  std::move(text)));
 }
 
 void pages(FolvexApp& app, Call&) {

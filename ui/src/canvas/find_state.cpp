@@ -9,6 +9,7 @@
 
 #include "folvex/render/inspect/inspect.h"
 #include "folvex/render/text/text_query.h"
+#include "folvex/render/text/text_quads.h"
 #include "folvex/ui/canvas/doc_view.h"
 #include "paint_basics.h"
 
@@ -132,6 +133,27 @@ std::optional<std::pair<std::size_t, std::vector<TextQuad>>> DocView::selection_
   std::vector<TextQuad> quads;
   const int way = writing_way(selection->second, *it->second);
   for (const Rect& r : selection->second.rects(*it->second)) quads.push_back(line_quad(pages[p], r, way));
+  if (quads.empty()) return std::nullopt;
+  return std::pair{p, std::move(quads)};
+}
+
+std::optional<std::pair<std::size_t, std::vector<TextQuad>>> DocView::redaction_quads(
+    const std::vector<folvex_render::inspect::PageInfo>& pages) const {
+  if (!selection || selection->second.kind == Selection::Kind::Area) return selection_quads(pages);
+  const std::size_t p = selection->first;
+  const auto it = page_texts.find(p);
+  if (it == page_texts.end() || !it->second || p >= pages.size()) return std::nullopt;
+  const auto [lo, hi] = span_of(selection->second);
+  std::vector<TextQuad> quads;
+  for (const rt::LineQuad& q : rt::line_quads(*it->second, lo, hi)) {
+    TextQuad quad{};
+    for (std::size_t i = 0; i < 4; ++i) {
+      const auto u = pages[p].view_to_user({q[i].x, q[i].y});
+      quad[2 * i] = static_cast<double>(u.x);
+      quad[2 * i + 1] = static_cast<double>(u.y);
+    }
+    quads.push_back(quad);
+  }
   if (quads.empty()) return std::nullopt;
   return std::pair{p, std::move(quads)};
 }

@@ -105,6 +105,7 @@ bool redaction_stage(DocView &view, const PageToolsCx &cx,
       p < summary.pages.size()) {
     const auto u = user_rect(xf, summary, p, r);
     view.pending_redaction = {p, {TextQuad{u[0], u[3], u[2], u[3], u[0], u[1], u[2], u[1]}}};
+    view.pending_redaction_text.clear();
   }
   return true;
 }
@@ -207,10 +208,11 @@ void redaction_text_step(DocView &view, const PageToolsCx &cx,
     return;
   if (!view.selection || view.selection->first != p)
     return;
-  auto quads = view.selection_quads(summary.pages);
+  auto quads = view.redaction_quads(summary.pages);
   if (!quads || quads->first != p || quads->second.empty())
     return;
   view.pending_redaction = std::move(*quads);
+  view.pending_redaction_text = view.selected_text().value_or("");
   view.selection.reset();
 }
 

@@ -20,6 +20,7 @@
 #include "folvex/ui/look/theme_fonts.h"
 #include "folvex/ui/look/widgets.h"
 #include "folvex/ui/panels/field.h"
+#include "folvex/ui/panels/left_panel.h"
 #include "comments_panel/panel_bits.h"
 
 namespace folvex_ui::comments_panel {
@@ -285,9 +286,13 @@ void card(Frame& frame, const Annotation& a, const Thread& thread, CardCx& cx) {
     if (frame.consume_key(w::Key::Escape)) end = true;
     if (end) v.edit_draft.reset();
   } else {
+    // A redaction mark shows what it covers, as the Redact pane lists it.
+    const bool mark = a.subtype == "Redact";
     const bool has_text = a.contents && !a.contents->empty();
     const theme::FontId font{has_text ? theme::Family::Proportional : theme::Family::Proportional, 13};
-    const std::string shown = has_text ? *a.contents : kind;
+    const std::string shown = mark ? panels::redaction_mark_text(a.contents)
+                              : has_text ? *a.contents
+                                         : kind;
     const Color colour = has_text ? t.text : t.text_muted;
     if (selected) card_wrapped(frame, shown, font, colour, text_w);
     else card_line(frame, shown, font, colour, text_x, ImGui::GetCursorScreenPos().y, text_w);

@@ -140,7 +140,7 @@ void tool_detail(FolvexApp &app, w::Frame &frame, const catalog::ToolSection &to
     // The list leaves room for the block under it, so that its buttons stay in the pane.
     const float reserve = std::max(
         redact_list_reserve,
-        redact_gap + tool_options::redaction_block_height(ImGui::GetContentRegionAvail().x));
+        redact_gap + tool_options::redaction_block_height(app, ImGui::GetContentRegionAvail().x));
     scrolled(frame, "items", std::max(rest() - reserve, redact_list_least),
              [&] { item_list(frame, t, tool, chosen); });
     ImGui::Dummy(ImVec2(0, redact_gap - ImGui::GetStyle().ItemSpacing.y));

@@ -3,7 +3,11 @@
 
 #include <imgui.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "folvex/platform/window_widgets.h"
+#include "folvex/quarn-ui/color.h"
 #include "folvex/ui/app.h"
 #include "folvex/ui/canvas/doc_view.h"
 #include "folvex/ui/content_ui/image_panel.h"
@@ -28,25 +32,67 @@ void space(float points) { ImGui::Dummy(ImVec2(0, points - ImGui::GetStyle().Ite
 
 float width() { return ImGui::GetContentRegionAvail().x; }
 
-// The document's redaction marks. Counting walks every comment of the summary, which on a
-// page of tens of thousands costs more than the rest of the pane; the count is kept for the
-// summary it was taken from (its document, change count and comment list) and taken again
-// once any of them differs. The pane runs on the UI thread only.
-std::size_t redaction_marks(const folvex_engine::Document& record) {
-  struct Counted {
+// The most rows of the marks list shown at once; more scroll.
+constexpr std::size_t mark_rows_shown = 6;
+constexpr float mark_list_gap = 4;
+
+// The document's redaction marks, one row each: its page and what it covers. Listing walks every
+// comment of the summary, which on a page of tens of thousands costs more than the rest of the
+// pane; the rows are kept for the summary they were taken from (its document, change count and
+// comment list) and taken again once any of them differs. The pane runs on the UI thread only.
+const std::vector<std::string>& redaction_rows(const folvex_engine::Document* record) {
+  struct Listed {
     std::uint64_t doc = 0, changes = 0;
     const void* list = nullptr;
-    std::size_t size = 0, marks = 0;
+    std::size_t size = 0;
+    std::vector<std::string> rows;
   };
-  static Counted counted;
-  const Counted now{record.id.value, record.changes, record.info.annotations.data(),
-                    record.info.annotations.size(), 0};
-  if (counted.doc != now.doc || counted.changes != now.changes || counted.list != now.list ||
-      counted.size != now.size) {
-    counted = now;
-    counted.marks = record.redaction_marks();
+  static Listed listed;
+  static const std::vector<std::string> none;
+  if (!record) return none;
+  const Listed now{record->id.value, record->changes, record->info.annotations.data(),
+                   record->info.annotations.size(), {}};
+  if (listed.doc != now.doc || listed.changes != now.changes || listed.list != now.list ||
+      listed.size != now.size) {
+    listed = now;
+    for (const auto& a : record->info.annotations)
+      if (a.subtype == "Redact") listed.rows.push_back(redaction_row_text(a.page, a.contents));
   }
-  return counted.marks;
+  return listed.rows;
+}
+
+const folvex_engine::Document* active_record(FolvexApp& app) {
+  const canvas::DocView* view = app.active();
+  return view ? app.session.find(view->doc) : nullptr;
+}
+
+float mark_row_height() { return ImGui::GetTextLineHeight() + ImGui::GetStyle().ItemSpacing.y; }
+
+float mark_list_height(std::size_t rows) {
+  if (rows == 0) return 0;
+  return static_cast<float>(std::min(rows, mark_rows_shown)) * mark_row_height() + mark_list_gap;
+}
+
+// The marks, a row each cut to the pane's width, in a scroll area of at most six rows.
+void mark_list(w::Frame& frame, const theme::Tokens& t, const std::vector<std::string>& rows) {
+  if (rows.empty()) return;
+  ImGui::PushStyleColor(ImGuiCol_ChildBg, 0);
+  const float list_width = width();
+  if (w::widgets::begin_scroll_area(frame, "redaction-marks",
+                                    {list_width, mark_list_height(rows.size())})) {
+    ImGui::PushFont(theme::font(theme::body_font));
+    ImGui::PushStyleColor(ImGuiCol_Text, quarn_ui::packed_straight(t.text));
+    ImGuiListClipper clipper;
+    clipper.Begin(static_cast<int>(rows.size()), mark_row_height());
+    while (clipper.Step())
+      for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i)
+        w::widgets::label(frame, widgets::fitted_text(rows[static_cast<std::size_t>(i)],
+                                                      theme::body_font, width() - 4));
+    ImGui::PopStyleColor();
+    ImGui::PopFont();
+  }
+  w::widgets::end_scroll_area(frame, "redaction-marks");
+  ImGui::PopStyleColor();
 }
 
 // The added picture the "Edit image" section is for: the added item selected with the content
@@ -178,21 +224,23 @@ void picture_block(FolvexApp& app, w::Frame& frame, std::size_t page, std::size_
   if (out.replace) app.replace_image_dialog(page, index);
 }
 
-float redaction_block_height(float pane_width) {
+float redaction_block_height(FolvexApp& app, float pane_width) {
   const float spacing = ImGui::GetStyle().ItemSpacing.y;
   const float row = 28 + spacing;  // a pill button's height
   const float both = widgets::pill_width(i18n::t("Redact all")) + ImGui::GetStyle().ItemSpacing.x +
                      widgets::pill_width(i18n::t("Clear all"));
-  return ImGui::GetTextLineHeight() + spacing + (both > pane_width ? 2 * row : row);
+  const float list = mark_list_height(redaction_rows(active_record(app)).size());
+  return ImGui::GetTextLineHeight() + spacing + (list > 0 ? list + spacing : 0) +
+         (both > pane_width ? 2 * row : row);
 }
 
 void redaction_block(FolvexApp& app, w::Frame& frame, const theme::Tokens& t,
                      std::optional<std::string>& chosen) {
-  std::size_t marks = 0;
-  if (const canvas::DocView* view = app.active())
-    if (const auto* record = app.session.find(view->doc)) marks = redaction_marks(*record);
+  const std::vector<std::string>& rows = redaction_rows(active_record(app));
+  const std::size_t marks = rows.size();
   if (const std::string count = redaction_count_text(marks); !count.empty())
     tool_rows::wrapped(frame, count, theme::body_font, t.text_secondary, width());
+  mark_list(frame, t, rows);
   ImGui::BeginDisabled(marks == 0);
   // A click request reaches a disabled button too: the count decides. A pane too narrow for
   // both buttons puts the second under the first.

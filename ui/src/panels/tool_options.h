@@ -21,8 +21,9 @@ void editing_blocks(FolvexApp& app, folvex_platform::window::Frame& frame, const
 // applies "Edit content" at once, the replace button opens the replace dialog.
 void picture_block(FolvexApp& app, folvex_platform::window::Frame& frame, std::size_t page,
                    std::size_t index, const folvex_edit::added::Image& image);
-// The height the redaction block takes in a pane `width` wide (its buttons on one line or two).
-float redaction_block_height(float width);
+// The height the redaction block takes in a pane `width` wide: its count, the list of the active
+// document's marks (up to six rows, more scroll) and its buttons on one line or two.
+float redaction_block_height(FolvexApp& app, float width);
 void redaction_block(FolvexApp& app, folvex_platform::window::Frame& frame, const theme::Tokens& t,
                      std::optional<std::string>& chosen);
 // The saved signature and initials with their previews; the command of the element pressed.

@@ -101,6 +101,25 @@ std::string redaction_count_text(std::size_t marks) {
   return i18n::fmt(i18n::t("{n} marks"), {{"n", std::to_string(marks)}});
 }
 
+std::string redaction_mark_text(const std::optional<std::string>& contents) {
+  if (!contents || contents->find_first_not_of(" \t\r\n") == std::string::npos)
+    return std::string(i18n::t("Area"));
+  // The line ends of text over two lines read as spaces.
+  std::string line;
+  for (const char c : *contents) {
+    const bool blank = c == '\n' || c == '\r' || c == '\t' || c == ' ';
+    if (blank && (line.empty() || line.back() == ' ')) continue;
+    line += blank ? ' ' : c;
+  }
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  return line;
+}
+
+std::string redaction_row_text(std::uint64_t page, const std::optional<std::string>& contents) {
+  return i18n::fmt(i18n::t("Page {n}: {text}"),
+                   {{"n", std::to_string(page + 1)}, {"text", redaction_mark_text(contents)}});
+}
+
 float label_right(float row_right, std::optional<float> right_text_left) {
   return (right_text_left ? *right_text_left : row_right) - label_gap;
 }

@@ -15,7 +15,7 @@ std::string RedactPrefs::overlay_text() const {
 }
 
 folvex_engine::Edit RedactPrefs::mark(std::uint64_t page, std::vector<Quad> quads,
-                                      std::string author) const {
+                                      std::string author, std::string text) const {
   folvex_annot::NewAnnotation request;
   request.page = page;
   request.fill = fill;
@@ -23,6 +23,7 @@ folvex_engine::Edit RedactPrefs::mark(std::uint64_t page, std::vector<Quad> quad
   request.opacity = 1.0;
   request.width = 1.0;
   request.author = std::move(author);
+  request.contents = std::move(text);
   folvex_annot::shapes::Redaction shape;
   shape.quads.assign(quads.begin(), quads.end());
   shape.overlay = overlay_text();

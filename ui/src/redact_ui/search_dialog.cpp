@@ -86,13 +86,20 @@ SearchPressed search_body(FolvexApp &app, w::Frame &frame, const theme::Tokens &
   home::draw::space(6);
   home::draw::label(frame, i18n::t("Text in images isn't found; recognise text (OCR) first."),
                     theme::small_font, t.text_muted);
-  if (d.last_count)
-    home::draw::label(frame,
-                      *d.last_count > 0
-                          ? i18n::fmt(i18n::t("{n} match(es) marked for redaction."),
-                                      {{"n", fmt::format("{}", *d.last_count)}})
-                          : std::string(i18n::t("No matches.")),
-                      theme::body_font, t.text_secondary);
+  if (d.last_count) {
+    const std::string n = fmt::format("{}", *d.last_count), m = fmt::format("{}", d.last_already);
+    std::string said;
+    if (*d.last_count > 0 && d.last_already > 0)
+      said = i18n::fmt(i18n::t("{n} match(es) marked for redaction; {m} already marked."),
+                       {{"n", n}, {"m", m}});
+    else if (*d.last_count > 0)
+      said = i18n::fmt(i18n::t("{n} match(es) marked for redaction."), {{"n", n}});
+    else if (d.last_already > 0)
+      said = i18n::fmt(i18n::t("{m} match(es) already marked."), {{"m", m}});
+    else
+      said = std::string(i18n::t("No matches."));
+    home::draw::label(frame, said, theme::body_font, t.text_secondary);
+  }
   home::draw::space(12);
   // "Mark all" searches and stays: the hub closes the dialog on Cancel only.
   const ButtonsPressed row = buttons(frame, "Mark all");

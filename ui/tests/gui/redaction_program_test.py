@@ -1,8 +1,8 @@
 """The redaction dialogs in the real program under a private Xvfb, file dialogs answered by a
 script: Find text and redact on a three-page text file made by reportlab (a word on pages 1 and
 3, then e-mail addresses by pattern, then a word list imported through "Import list…"), Apply
-redactions and the saved file read back with qpdf, pdftotext and mutool; pages 2 to 3 marked
-whole; Remove hidden information and Sanitize document on a file with a title, an attachment and
+redactions and the saved file read back with qpdf, pdftotext and mutool; the Redact pane's list
+of marks and the Comments panel's cards for them; pages 2 to 3 marked whole; Remove hidden information and Sanitize document on a file with a title, an attachment and
 three bookmarks, checked with pdfinfo, pdfdetach and qpdf --json. Screenshots of each dialog in
 both themes go to FOLVEX_SHOTS."""
 import os
@@ -32,6 +32,17 @@ for i, line in enumerate(["Alpha Zebra one", "Beta ann@example.com two", "Gamma 
     c.showPage()
 c.save()
 """
+
+
+# "Test 1" … "Test 19" around a circle, each word on its own turned baseline.
+CIRCLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "redact_ui",
+                      "circle_words.py")
+
+
+def mutool_lines(path):
+    out = subprocess.run(["mutool", "draw", "-q", "-F", "txt", "-o", "-", path],
+                         capture_output=True, text=True, check=True).stdout
+    return [line.strip(" \t\r\f") for line in out.splitlines() if line.strip(" \t\r\f")]
 
 
 def text_of(path, page=None):
@@ -89,7 +100,8 @@ class Redaction(unittest.TestCase):
         self.command("redact.apply", "RedactApply")
         theme_shots(self.c, SHOTS, "redact-apply")
         self.click("Apply")
-        self.said(f"Applied {n} redaction marks. Save to remove the content from the file.")
+        marks = "1 redaction mark" if n == 1 else f"{n} redaction marks"
+        self.said(f"Applied {marks}. Save to remove the content from the file.")
         self.save()
 
     def test_find_and_redact_then_apply(self):
@@ -149,6 +161,67 @@ class Redaction(unittest.TestCase):
                                capture_output=True, text=True).stdout
         self.assertIn("(b)(6)", drawn)
         self.assertNotIn("Zebra", drawn)
+
+    def test_the_redact_pane_lists_each_mark_with_its_page_and_text(self):
+        self.c.call("ui.set", {"key": "tool", "value": "redact"})
+        wait_until(lambda: self.state()["left_panel"] == 'Tool("redact")', 30, "the Redact pane")
+        self.command("redact.search", "RedactSearch")
+        retype(self.c, "Text to find", "zebra")
+        self.click("Mark all")
+        self.shown("2 match(es) marked for redaction.")
+        # The same word again marks nothing new.
+        self.click("Mark all")
+        self.shown("2 match(es) already marked.")
+        self.click("Cancel")
+        wait_until(lambda: self.state()["dialog"] is None, 30, "the dialog closed")
+        self.command("redact.pages", "RedactPages")
+        self.click("Pages from", "CheckBox")
+        self.type_page("From page", 2)
+        self.type_page("To page", 2)
+        self.click("OK")
+        wait_until(lambda: self.state()["dialog"] is None, 30, "the dialog closed")
+        self.shown("3 marks")
+        rows = ["Page 1: Zebra", "Page 2: Area", "Page 3: Zebra"]
+        wait_until(lambda: [t for t in self.labels() if t.startswith("Page ")] == rows, 30,
+                   "the marks listed in page order")
+        theme_shots(self.c, SHOTS, "redact-pane")
+        # The Comments panel's cards say what each mark covers, not just "Redact".
+        for _ in range(3):
+            if self.state()["right_panel"] == "Comments":
+                break
+            if self.c.find("Comments", "Button"):
+                self.c.call("ui.click", {"id": self.c.find("Comments", "Button")[0]["id"]})
+            frames_drawn(self.c, 3)
+        wait_until(lambda: self.state()["right_panel"] == "Comments", 30, "the Comments tab")
+        wait_until(lambda: self.labels().count("Zebra") == 2 and "Area" in self.labels(), 30,
+                   "the cards' texts")
+        theme_shots(self.c, SHOTS, "redact-comments")
+        self.apply_marks(3)
+        self.assertNotIn("Zebra", text_of(self.file))
+        wait_until(lambda: not [t for t in self.labels() if t.startswith("Page ")], 30,
+                   "the list emptied once applied")
+
+    def test_a_word_around_a_circle_goes_without_its_neighbours(self):
+        circle = self.path("circle.pdf")
+        subprocess.run(["/usr/bin/python3", CIRCLE, circle], check=True)
+        before = mutool_lines(circle)
+        self.assertEqual(len(before), 19)
+        self.c.call("ui.open", {"path": circle})
+        wait_until(lambda: any(d["path"] == circle and d["active"]
+                               for d in self.state()["documents"]), 60, "the circle in front")
+        self.file = circle
+        self.command("redact.search", "RedactSearch")
+        retype(self.c, "Text to find", "Test 3")
+        self.click("Mark all")
+        self.shown("1 match(es) marked for redaction.")
+        self.click("Cancel")
+        wait_until(lambda: self.state()["dialog"] is None, 30, "the dialog closed")
+        theme_shots(self.c, SHOTS, "redact-circle")
+        self.apply_marks(1)
+        theme_shots(self.c, SHOTS, "redact-circle-applied")
+        self.assertEqual(mutool_lines(circle), [line for line in before if line != "Test 3"])
+        letters = lambda path: len("".join(text_of(path).split()))  # noqa: E731
+        self.assertEqual(letters(circle), 100, "pdftotext reads the other 18 words' letters")
 
     def type_page(self, label, page):
         """Types a page number into a range field, as a person does: focused, all of it

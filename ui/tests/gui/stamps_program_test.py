@@ -262,6 +262,7 @@ class OnThePage(unittest.TestCase):
             self.assertAlmostEqual(got, expected, delta=0.6)
         self.assertEqual(marks[0]["/IC"], [0, 0, 0])
         self.assertEqual(marks[0]["/C"], [0.89, 0.13, 0.13])
+        self.assertEqual(marks[0].get("/Contents"), "u:", "a mark over an area keeps no text")
         # A drag that starts on "Potato" selects it: no mark until the selection is marked.
         self.c.call("ui.drag", {"from": page.at(80, 728), "to": page.at(130, 728), "steps": 6})
         frames_drawn(self.c, 4)
@@ -275,6 +276,7 @@ class OnThePage(unittest.TestCase):
         self.assertEqual(len(marks), 3)
         quad = marks[-1]["/QuadPoints"]
         self.assertTrue(70 <= min(quad[0::2]) and max(quad[0::2]) <= 143, quad)
+        self.assertEqual(marks[-1].get("/Contents"), "u:Potato", "the mark keeps its word")
         # The marks cover the word; the text stays until they are applied.
         text = subprocess.run(["pdftotext", path, "-"], capture_output=True, check=True,
                               text=True).stdout
@@ -293,6 +295,7 @@ class OnThePage(unittest.TestCase):
         marks = self.redactions(path)
         self.assertEqual(len(marks), 1)
         self.assertEqual(marks[0]["/QuadPoints"][0::2], quad[0::2])
+        self.assertEqual(marks[0].get("/Contents"), "u:Potato")
 
     def test_a_restricted_file_takes_nothing_from_these_tools(self):
         path = self.open_copy("restricted.pdf", source="minimal-signed-restricted.pdf")

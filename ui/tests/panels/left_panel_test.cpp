@@ -145,6 +145,22 @@ TEST(ToolCatalogue, RedactionCountAndLabelRoom) {
   EXPECT_FLOAT_EQ(panels::label_right(300, std::nullopt), 294);
 }
 
+// A mark's row: its page counted from 1 and the text it covers on one line, or "Area".
+TEST(ToolCatalogue, RedactionMarkRows) {
+  const struct {
+    std::uint64_t page;
+    std::optional<std::string> contents;
+    const char* row;
+  } cases[] = {
+      {0, "Zebra", "Page 1: Zebra"},
+      {11, "con-\nsectetuer", "Page 12: con- sectetuer"},
+      {2, " (555)\r\n 123-4567 ", "Page 3: (555) 123-4567"},
+      {1, std::nullopt, "Page 2: Area"},
+      {1, " \n", "Page 2: Area"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(panels::redaction_row_text(c.page, c.contents), c.row);
+}
+
 TEST(PictureCrop, OnlyTheChangedSideTakesItsFieldAndExactFractionsStay) {
   using Sides = std::array<double, 4>;
   using Fields = std::array<float, 4>;

@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <regex>
+#include <sstream>
 
 #include "folvex/engine/session.h"
 #include "folvex/ui/app/action_drafts.h"
 #include "folvex/ui/canvas/doc_view.h"
 #include "folvex/ui/dialogs/dialogs.h"
+#include "folvex/render/raster/raster.h"
 #include "folvex/ui/redact_ui/redact_dialogs.h"
 #include "../support/frame_test_dialogs.h"
 
@@ -60,6 +62,35 @@ void require_tools() {
     ASSERT_TRUE(folvex_testing::require_tool(tool));
 }
 
+// The lines mutool reads from the page without their outer blanks, blank ones left out.
+std::vector<std::string> mutool_lines(const std::filesystem::path& path) {
+  const auto run = folvex_testing::run_tool({"mutool", "draw", "-q", "-F", "txt", "-o", "-",
+                                             path.string()});
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  std::vector<std::string> lines;
+  std::istringstream in(run.output);
+  for (std::string line; std::getline(in, line);)
+    if (const auto first = line.find_first_not_of(" \t\r\f"); first != std::string::npos)
+      lines.push_back(line.substr(first, line.find_last_not_of(" \t\r\f") + 1 - first));
+  return lines;
+}
+
+// The characters pdftotext reads, white space left out.
+std::size_t pdftotext_letters(const std::filesystem::path& path) {
+  const std::string text = folvex_testing::run_tool({"pdftotext", path.string(), "-"}).output;
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](unsigned char c) {
+    return !std::isspace(c);
+  }));
+}
+
+// Applies every mark through the Apply dialog and saves the file in place.
+void apply_and_save(DialogUi& ui) {
+  ui.h.app.execute("redact.apply");
+  ui.frames();
+  ui.click("Apply");
+  ASSERT_TRUE(ui.h.app.save_view(0, false)) << toast_text(ui.h.app);
+}
+
 TEST(RedactSearch, PhrasesAnyCaseInsideWordsAndSpacesAsTyped) {
   require_tools();
   DialogUi ui;
@@ -78,8 +109,8 @@ TEST(RedactSearch, PhrasesAnyCaseInsideWordsAndSpacesAsTyped) {
       {"lower case finds every case, inside words too", Mode::Text, "secret", "", 4},
       {"spaces at both ends only between spaces", Mode::Text, " Secret ", "", 2},
       {"blank text searches nothing", Mode::Text, "   ", "", 0},
-      {"a line twice is searched once; the longer entry and its part both mark", Mode::WordList,
-       "", "a secret\nsecret\nsecret\n", 5},
+      {"a line twice is searched once; a part of a longer entry's hit is not marked again",
+       Mode::WordList, "", "a secret\nsecret\nsecret\n", 4},
       {"an empty list searches nothing", Mode::WordList, "", "\n \n", 0},
   };
   for (const auto& c : cases) {
@@ -88,7 +119,66 @@ TEST(RedactSearch, PhrasesAnyCaseInsideWordsAndSpacesAsTyped) {
     d.text = c.text;
     d.word_list = c.list;
     EXPECT_EQ(folvex_ui::redact_ui::redact_search(ui.h.app), c.marks);
+    // Each case searches the unmarked file.
+    if (c.marks > 0) ui.h.app.execute("edit.undo");
+    ASSERT_EQ(record_of(ui).redaction_marks(), 0u);
   }
+}
+
+// Searching a word and then a list that holds it marks each place once, and every mark keeps
+// the text it covers.
+TEST(RedactSearch, APlaceAlreadyMarkedIsNotMarkedAgain) {
+  require_tools();
+  DialogUi ui;
+  ui.h.start();
+  ui.h.app.executor = nullptr;  // commands run for real
+  ui.h.open(text_pages(ui.dir, "twice.pdf", R"([["Public TopSecret Secret SECRETS end"],
+                                                 ["a secret again"]])"));
+  auto& d = ui.h.app.drafts.redact_search;
+  d.mode = Mode::Text;
+  d.text = "secret";
+  ASSERT_EQ(folvex_ui::redact_ui::redact_search(ui.h.app), 4u);
+  d.mode = Mode::WordList;
+  d.word_list = "secret\nSECRET\nagain\n";
+  EXPECT_EQ(folvex_ui::redact_ui::redact_search(ui.h.app), 1u) << "only \"again\" is new";
+  EXPECT_EQ(d.last_already, 4u) << "two entries of the list find each place once";
+  d.mode = Mode::Text;
+  d.text = "secret";
+  EXPECT_EQ(folvex_ui::redact_ui::redact_search(ui.h.app), 0u);
+  EXPECT_EQ(d.last_already, 4u);
+  EXPECT_EQ(record_of(ui).redaction_marks(), 5u);
+  std::vector<std::string> texts;
+  for (const auto& a : record_of(ui).info.annotations)
+    if (a.subtype == "Redact") texts.push_back(a.contents.value_or(""));
+  EXPECT_EQ(texts, (std::vector<std::string>{"Secret", "Secret", "SECRET", "secret", "again"}));
+}
+
+// A word hyphenated at a line end is found whole, and both its parts are marked and removed.
+TEST(RedactSearch, AWordSplitByAHyphenAtALineEndIsFoundAndBothPartsGo) {
+  require_tools();
+  ASSERT_TRUE(folvex_testing::require_tool("mutool"));
+  DialogUi ui;
+  ui.h.start();
+  ui.h.app.executor = nullptr;  // commands run for real
+  const auto path = text_pages(ui.dir, "hyphen.pdf",
+                               R"([["Lorem ipsum dolor sit amet, con-", "sectetuer adipiscing elit",
+                                    "a well-known consectetuer"]])");
+  ui.h.open(path);
+  auto& d = ui.h.app.drafts.redact_search;
+  d.mode = Mode::Text;
+  d.text = "consectetuer";
+  ASSERT_EQ(folvex_ui::redact_ui::redact_search(ui.h.app), 2u);
+  d.text = "wellknown";
+  EXPECT_EQ(folvex_ui::redact_ui::redact_search(ui.h.app), 0u) << "a hyphen inside a line stays";
+  ASSERT_TRUE(ui.h.app.save_view(0, false)) << toast_text(ui.h.app);
+  EXPECT_EQ(quad_values(path), (std::vector<std::size_t>{16, 8})) << "the split word has two parts";
+  apply_and_save(ui);
+  expect_clean(path);
+  EXPECT_EQ(mutool_lines(path),
+            (std::vector<std::string>{"Lorem ipsum dolor sit amet,", "adipiscing elit", "a well-known"}));
+  const std::string text = folvex_testing::run_tool({"pdftotext", path.string(), "-"}).output;
+  EXPECT_EQ(text.find("con"), std::string::npos) << text;
+  EXPECT_EQ(text.find("sectetuer"), std::string::npos) << text;
 }
 
 TEST(RedactSearch, OneUndoStepAcrossPagesAndTheWordIsGoneOnceApplied) {
@@ -134,6 +224,56 @@ TEST(RedactSearch, APhoneNumberOverTwoLinesIsOneMarkWithTwoQuadrilaterals) {
   ASSERT_EQ(folvex_ui::redact_ui::redact_search(ui.h.app), 1u);
   ASSERT_TRUE(ui.h.app.save_view(0, false)) << toast_text(ui.h.app);
   EXPECT_EQ(quad_values(ui.dir / "phone.pdf"), std::vector<std::size_t>{16}) << "two quadrilaterals";
+}
+
+// "Test 1" … "Test 19" set around a circle (circle_words.py): the upright box of any one word
+// takes in parts of its neighbours. The word is marked by Find text and redact, and by selecting
+// it and choosing Redact text.
+TEST(RedactSearch, AWordOnATurnedLineIsMarkedAlongItsSlantAndItsNeighboursStay) {
+  require_tools();
+  ASSERT_TRUE(folvex_testing::require_tool("mutool"));
+  const std::string script =
+      (std::filesystem::path(FOLVEX_REDACT_UI_TESTS_DIR) / "circle_words.py").string();
+  for (const bool selected : {false, true}) {
+    SCOPED_TRACE(selected ? "the selected word" : "found by the search");
+    DialogUi ui;
+    ui.h.start();
+    ui.h.app.executor = nullptr;  // commands run for real
+    const auto path = ui.dir / "circle.pdf";
+    const auto made =
+        folvex_testing::run_tool({"/usr/bin/python3", script, path.string()}, true);
+    ASSERT_EQ(made.exit_code, 0) << made.output;
+    std::vector<std::string> before = mutool_lines(path);
+    ASSERT_EQ(before.size(), 19u);
+    const std::size_t letters = pdftotext_letters(path);
+    ui.h.open(path);
+    if (selected) {
+      // The page's text as the view reads it, and the word selected in it.
+      const auto& record = record_of(ui);
+      folvex_render::raster::PageRenderer renderer(record.bytes, {});
+      auto text = renderer.render({0, 0, std::nullopt, 1.0f, folvex_render::raster::RenderKind::Text}).text;
+      ASSERT_TRUE(text);
+      const auto found = folvex_render::text::find_opts(*text, "Test 3", false, false);
+      ASSERT_EQ(found.size(), 1u);
+      auto& view = *ui.h.app.active();
+      view.page_texts[0] = std::make_shared<const folvex_render::text::PageText>(*text);
+      view.selection = {{0, folvex_ui::canvas::Selection::text_range(found[0].start,
+                                                                      found[0].end - 1)}};
+      ui.h.app.execute("redact.mark");
+      ui.frames();
+      ASSERT_EQ(record_of(ui).redaction_marks(), 1u) << toast_text(ui.h.app);
+    } else {
+      auto& d = ui.h.app.drafts.redact_search;
+      d.mode = Mode::Text;
+      d.text = "Test 3";
+      ASSERT_EQ(folvex_ui::redact_ui::redact_search(ui.h.app), 1u);
+    }
+    apply_and_save(ui);
+    expect_clean(path);
+    std::erase(before, "Test 3");
+    EXPECT_EQ(mutool_lines(path), before) << "only the marked words are gone";
+    EXPECT_EQ(pdftotext_letters(path), letters - 5) << "the five letters of \"Test3\"";
+  }
 }
 
 TEST(RedactSearch, WordListCountsInTheDialog) {

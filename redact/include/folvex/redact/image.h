@@ -49,7 +49,10 @@ bool clearable_filter(std::string_view name);
 // spaces and masks; when the picture has a soft mask or a stencil /Mask whose pixels were
 // cleared too, their private copies are added to it and the new stream refers to them (only
 // for a Replaced outcome; otherwise nothing is added).
+// `quads` holds the corners of each rectangle's area (one per rectangle, or none): a pixel under
+// a turned area is cleared only when its centre lies inside the area itself.
 ClearOutcome clear(folvex_cos::document::Document &doc, const folvex_cos::object::Stream &image,
-                   const folvex_content::Matrix &ctm, std::span<const Rect> rects);
+                   const folvex_content::Matrix &ctm, std::span<const Rect> rects,
+                   std::span<const Quad> quads = {});
 
 } // namespace folvex_redact::image

@@ -81,6 +81,9 @@ struct Scope {
   std::vector<ObjRef> hidden{};     // hidden optional-content groups; empty when applying marks
   std::vector<std::string> taken{}; // private names handed out by fresh_name in this run
   std::span<const Rect> rects{};    // the page's mark rectangles, in the caller's order
+  // The corners of each rectangle's area, one per rectangle (empty: the rectangles are the
+  // areas); text is tested against them, so that a mark on a turned line keeps its neighbours.
+  std::span<const Quad> quads{};
   RedactStats &stats;
   std::map<std::string, std::shared_ptr<const Metrics>> fonts{}; // this resource level's fonts
   std::uint64_t hidden_removed = 0;     // hidden sections and hidden XObjects removed
@@ -129,9 +132,11 @@ Rewrite process(folvex_cos::document::Document &doc, Scope &scope, std::span<con
                 const Dict &resources, const Matrix &base);
 
 // The clip operators that keep the region minus each overlapping mark, in the user space of ctm;
-// none when ctm can't be inverted, an empty list when no mark overlaps.
+// none when ctm can't be inverted, an empty list when no mark overlaps. With `quads` (one per
+// rectangle), a turned mark takes out its own area rather than its rectangle.
 std::optional<std::vector<folvex_content::Op>> clip_out(std::span<const Rect> rects,
-                                                        const Matrix &ctm, const Rect &region);
+                                                        const Matrix &ctm, const Rect &region,
+                                                        std::span<const Quad> quads = {});
 
 // A new private name ("QvRedacted" and a number) that is neither taken in this run nor a key
 // of the XObject dictionary; it is taken.

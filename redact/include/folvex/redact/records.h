@@ -24,6 +24,10 @@ struct Rect {
   bool operator==(const Rect &) const = default;
 };
 
+// The four corners of one area, x1 y1 … x4 y4 in the order of a "QuadPoints" entry (along the
+// top edge, then along the bottom edge); on a turned baseline the area is turned with it.
+using Quad = std::array<double, 8>;
+
 enum class OverlayFont : std::uint8_t { Helvetica = 0, TimesRoman = 1, Courier = 2 };
 
 using Rgb = std::array<double, 3>;
@@ -40,6 +44,9 @@ struct Mark {
   OverlayFont font = OverlayFont::Helvetica;
   std::uint8_t align = 1;  // 0 left, 1 centre, 2 right
   bool repeat = false;
+  // The corners of each area, one per rectangle in the same order (a rectangle's own corners
+  // where the annotation gives no "QuadPoints"); empty for a mark built by hand.
+  std::vector<Quad> quads;
   bool operator==(const Mark &) const = default;
 };
 

@@ -330,8 +330,10 @@ void carry_out_body(FolvexApp& app, DocView& view, const std::optional<ri::LinkT
     const Marker marker = app.page_tool.kind == Kind::Redact ? Marker::Redact : Marker::Other;
     if (mark_outcome(marker) == MarkOutcome::RedactionMarks) {
       app.queued_edits.insert_or_assign(
-          view.doc.value, QueuedEdit{app.redact_prefs.mark(marked->first, std::move(marked->second),
-                                                           app.comment_prefs.author)});
+          view.doc.value,
+          QueuedEdit{app.redact_prefs.mark(marked->first, std::move(marked->second),
+                                           app.comment_prefs.author,
+                                           std::exchange(view.pending_redaction_text, {}))});
     }
   }
   // 16. The crop tool's double click: the page boxes of that page.

@@ -38,6 +38,7 @@ struct RotatePagesDraft {
 struct RedactSearchDraft {
   enum class Mode : std::uint8_t { Text, WordList, Patterns };
   std::optional<std::size_t> last_count;  // marks of the last search since the dialog opened
+  std::size_t last_already = 0;           // places it found that were marked already
   std::string text;                       // as typed, spaces at either end included
   std::string word_list;
   Mode mode = Mode::Text;

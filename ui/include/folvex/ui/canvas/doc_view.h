@@ -356,6 +356,7 @@ struct DocView {
   std::optional<AreaDrag> crop_drag;
   std::optional<AreaDrag> redaction_drag;
   std::optional<std::pair<std::size_t, std::vector<TextQuad>>> pending_redaction;
+  std::string pending_redaction_text; // the text under it; empty for an area
   autoscroll::AutoScroll autoscroll;  // middle-button drag scrolling
   // Content editing: several page objects selected together with the "Edit text & images" tool,
   // with the gesture in progress and the cache of the pages' objects.
@@ -423,6 +424,11 @@ struct DocView {
   // The text selection's page and one page-space quadrilateral per line piece, its points in
   // text-markup order as the text stands (its first edge along the writing, on a turned page too).
   std::optional<std::pair<std::size_t, std::vector<TextQuad>>> selection_quads(
+      const std::vector<folvex_render::inspect::PageInfo>& pages) const;
+  // The same for a redaction mark: a text selection gives one quadrilateral per stretch of one
+  // line and one writing direction, turned with the glyphs, so that the mark of a slanted word
+  // leaves its neighbours; an area selection gives its line pieces as selection_quads does.
+  std::optional<std::pair<std::size_t, std::vector<TextQuad>>> redaction_quads(
       const std::vector<folvex_render::inspect::PageInfo>& pages) const;
   void rerun_find();
   void refresh_find_page(std::size_t page);

@@ -83,6 +83,11 @@ Pill item_pill(Readiness readiness, const theme::Tokens& tokens);
 
 // "1 mark", "{n} marks", or nothing for none.
 std::string redaction_count_text(std::size_t marks);
+// What a redaction mark covers, as its record keeps it: the text under it on one line, or
+// "Area" for a mark drawn over an area (one that keeps no text).
+std::string redaction_mark_text(const std::optional<std::string>& contents);
+// A row of the Redact pane's list: "Page {n}: " and what the mark covers; `page` is zero-based.
+std::string redaction_row_text(std::uint64_t page, const std::optional<std::string>& contents);
 
 // Where a row's label must stop: 6 points before the right-hand pill or text that starts at
 // `right_text_left`, or 6 points before the row's right edge when there is none.

@@ -77,7 +77,8 @@ namespace folvex_ui::redact_ui {
 
 // --- Find and redact ---------------------------------------------------------------------
 // The glyph ranges of the page text where the needles occur, needle after needle, in any case
-// and inside longer words; overlaps kept.
+// and inside longer words, also across a hyphen that ends a line ("con-" and "sectetuer" hold
+// "consectetuer"); overlaps kept.
 std::vector<folvex_render::text::GlyphRange>
 needle_ranges(const folvex_render::text::PageText &page, const std::vector<std::string> &needles);
 // The glyph ranges of the page text where the pattern matches: the glyphs' text read with one
@@ -85,8 +86,14 @@ needle_ranges(const folvex_render::text::PageText &page, const std::vector<std::
 std::vector<folvex_render::text::GlyphRange>
 pattern_ranges(const folvex_render::text::PageText &page,
                folvex_redact::patterns::PatternKind kind);
+// The areas a mark over glyphs [start, end) records, in page space: one quadrilateral for each
+// stretch of glyphs on one line in one writing direction, turned with them.
+std::vector<Quad> text_quads(const folvex_render::text::PageText &page, std::size_t start,
+                             std::size_t end, const folvex_render::inspect::PageInfo &info);
 // Marks every hit of the dialog's search on the active document in one undo step "Mark for
 // redaction"; the number of marks added, 0 when nothing was searched or the edit was refused.
+// A hit whose every glyph lies in a mark (of the document or of this search) is a place already
+// marked: it is not marked again, and the draft's `last_already` counts it.
 std::size_t redact_search(FolvexApp &app);
 
 // What the Find text and redact dialog was asked in this frame.

@@ -44,8 +44,10 @@ struct RedactPrefs {
 
   // The overlay text a new mark carries.
   std::string overlay_text() const;
-  // The edit that adds one redaction mark over the quadrilaterals of a page.
-  folvex_engine::Edit mark(std::uint64_t page, std::vector<Quad> quads, std::string author) const;
+  // The edit that adds one redaction mark over the quadrilaterals of a page; `text` is the text
+  // under it, kept as the mark's contents for the lists that show the marks (empty for an area).
+  folvex_engine::Edit mark(std::uint64_t page, std::vector<Quad> quads, std::string author,
+                           std::string text = {}) const;
 };
 
 // The outline of every new mark (red 0.89, 0.13, 0.13).
