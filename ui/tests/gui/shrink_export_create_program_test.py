@@ -126,11 +126,16 @@ class Shrinking(Case):
 
     def test_cancel_during_the_images(self):
         source = self.photos()
+        # The job is held at its stages until Cancel has been clicked: in a fast build it would
+        # otherwise be done before the click.
+        release = self.path("release-the-job")
+        self.env = {**self.env, "FOLVEX_TEST_HOLD_OPTIMIZE": release}
         c = self.start()
         self.open(c, source)
         c.call("ui.command", {"id": "optimize.reduce"})
         wait_until(lambda: c.find("Cancel", "Button"), 60, "the overlay's Cancel")
         c.click_widget("Cancel", "Button")
+        open(release, "w").close()
         # While the image in hand is finished the overlay says so, without a second Cancel.
         cancelling = c.find("Cancelling\u2026")
         if cancelling:
