@@ -507,9 +507,11 @@ class Search(PanelCase):
         self.open(second, opens_on=None)
         until(lambda: next(d for d in self.state()["documents"] if d["active"])["path"] == second)
         self.assertEqual(self.state()["right_panel"], "Search")
-        fields = until(lambda: [w for w in self.panel_nodes() if w["role"] == "TextInput"],
-                       waiting_for=f"the query field, drawn {self.drawn()}")
-        self.assertEqual(fields[0].get("value", fields[0].get("text", "")), "")
+        # The tree can still be the frame drawn before the switch: wait for the new tab's frame,
+        # whose field is empty (the first tab's "gamma" never belongs to it).
+        until(lambda: [w for w in self.panel_nodes() if w["role"] == "TextInput"
+                       and w.get("value", w.get("text", "")) == ""],
+              waiting_for=f"an empty query field, drawn {self.drawn()}")
         self.assertTrue([w for w in self.panel_nodes() if w["role"] == "CheckBox"
                          and w["label"] == "Whole words only"])
         self.assertIsNone(self.status())
