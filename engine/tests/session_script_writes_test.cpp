@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "folvex/engine/actions.h"
 #include "folvex/engine/edit.h"
@@ -12,6 +11,7 @@
 #include "folvex/organize/info.h"
 #include "folvex/platform/json.h"
 #include "folvex/testing/documents.h"
+#include "folvex/testing/testing.h"
 #include "session_test_support.h"
 #include "settled_session.h"
 
@@ -25,8 +25,8 @@ using folvex_engine::Session;
 using folvex_forms::FieldValue;
 
 std::string read_file(const fs::path &path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
+  const std::vector<std::uint8_t> bytes = folvex_testing::read_file(path);
+  return {bytes.begin(), bytes.end()};
 }
 
 fs::path saved(Session &session, DocId id, const fs::path &path) {

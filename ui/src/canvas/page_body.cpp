@@ -145,9 +145,9 @@ void paint_tiles(PageBodyCx& cx, ImDrawList* dl, std::size_t p, const PageXform&
   }
 }
 
-// Marks the form fields of page p. The summary does not say which fields are required, so every
-// field gets the plain stroke.
-// Every widget of every field that lies on page p and is not hidden: a group's second button is
+// Marks the form fields of page p from the form's own field list, which knows every widget and
+// the required flag (the summary holds one rectangle per field):
+// every widget of every field that lies on page p and is not hidden: a group's second button is
 // marked as its first is. Required fields are outlined thicker, in red.
 void paint_fields(ImDrawList* dl, forms_ui::Fields fields,
                   const folvex_render::inspect::DocInfo& summary, std::size_t p,
