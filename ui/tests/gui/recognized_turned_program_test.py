@@ -11,16 +11,14 @@ box the fixture drew the word in, as the reader sees the page) and stay near it.
 a highlighted word on the sideways page in both themes go to FOLVEX_SHOTS."""
 import os
 import re
-import shutil
 import subprocess
 import sys
-import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from folvex_control import (ProgramDisplay, frames_drawn, png_rgba, theme_shots,  # noqa: E402
-                            wait_until)
+from folvex_control import ProgramDisplay, frames_drawn, theme_shots, wait_until  # noqa: E402
 from panel_steps import open_document  # noqa: E402
+from recognized_marks import highlight_and_ink, start_over_fixtures  # noqa: E402
 
 DISPLAY = ProgramDisplay(tools=("pdftoppm", "pdftotext", "pdfinfo"))
 setUpModule, tearDownModule = DISPLAY.set_up, DISPLAY.tear_down
@@ -50,46 +48,14 @@ def reader_words(path):
 
 class RecognizedTurned(unittest.TestCase):
     def setUp(self):
-        self.folder = tempfile.mkdtemp(prefix="folvex-recognized-turned-")
-        self.addCleanup(shutil.rmtree, self.folder, ignore_errors=True)
-        subprocess.run(["/usr/bin/python3", FIXTURES, self.folder], check=True,
-                       capture_output=True)
-        session = DISPLAY.start()
-        self.c = session.__enter__().client
-        self.addCleanup(session.__exit__, None, None, None)
+        self.folder, self.c = start_over_fixtures(self, DISPLAY, FIXTURES,
+                                                  "folvex-recognized-turned-")
 
     def state(self):
         return self.c.call("ui.state")
 
     def active(self):
         return [d for d in self.state()["documents"] if d["active"]][0]
-
-    def highlight_and_ink(self, size, box, reach=4):
-        """On the screen now, in window pixels inside the word's box grown by `reach` points:
-        the pixels that show the highlight (coloured) and those of the word's ink (dark, inside
-        the box itself)."""
-        shot, png = self.c.screenshot()
-        ppp = shot["pixels_per_point"]
-        _, _, rows = png_rgba(png)
-        x0, y0, x1, _ = self.state()["active"]["pages_on_screen"][0]["rect"]
-        scale = (x1 - x0) / size[0] * ppp  # pixels per page point
-        left, top = x0 * ppp, y0 * ppp
-
-        def px(v, origin):
-            return int(round(origin + v * scale))
-        bx0, by0, bx1, by1 = box
-        coloured, ink = set(), set()
-        for y in range(px(by0 - reach, top), px(by1 + reach, top)):
-            row = rows[y]
-            for x in range(px(bx0 - reach, left), px(bx1 + reach, left)):
-                r, g, b = row[4 * x], row[4 * x + 1], row[4 * x + 2]
-                if max(r, g, b) - min(r, g, b) > 24:
-                    coloured.add((x, y))
-                inside = (px(bx0, left) <= x < px(bx1, left)) and (px(by0, top) <= y < px(by1, top))
-                # Dark also under the translucent highlight.
-                if inside and 0.3 * r + 0.59 * g + 0.11 * b < 110:
-                    ink.add((x, y))
-        return coloured, ink
 
     def test_turned_scans_are_counted_as_read_and_found_on_their_ink(self):
         c = self.c
@@ -129,10 +95,12 @@ class RecognizedTurned(unittest.TestCase):
                 c.call("ui.type", {"text": word})
                 wait_until(lambda: c.widgets(role="TextInput", focused=True)[0].get("value")
                            == word, 30, f"{word} typed")
-                wait_until(lambda: self.highlight_and_ink(size, boxes[word])[0], 30,
-                           f"{word} highlighted")
+                # Around the box by a little less than the lines' spacing; the ink inside it.
+                def marks():
+                    return highlight_and_ink(c, size, boxes[word], (4, 4), (0, 0))
+                wait_until(lambda: marks()[0], 30, f"{word} highlighted")
                 frames_drawn(c, 3)
-                coloured, ink = self.highlight_and_ink(size, boxes[word])
+                coloured, ink = marks()
                 self.assertTrue(ink, word)
                 # The highlight covers the word's ink from end to end, along and across it.
                 for axis in (0, 1):
