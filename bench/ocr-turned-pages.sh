@@ -20,7 +20,8 @@ for round in 1 2 3; do
     line=$(taskset -c 0 "$bench" recognize "$out/bench-$kind.pdf" 1)
     took=$(awk '{print $(NF-1)}' <<<"$line")
     echo "round $round, $kind: $line"
-    if [[ -z "${best[$kind]:-}" ]] || awk -v a="$took" -v b="${best[$kind]}" 'BEGIN{exit !(a<b)}'; then
+    if [[ -z "${best[$kind]:-}" ]] ||
+      awk -v a="$took" -v b="${best[$kind]}" 'BEGIN{exit !(a<b)}'; then
       best[$kind]=$took
     fi
   done

@@ -38,7 +38,8 @@ inline const fs::path &turned_scans() {
   static folvex_testing::TempDir dir;
   static const bool made = [] {
     const auto script = fs::path(FOLVEX_OCR_FIXTURES).parent_path() / "turned_scans.py";
-    const auto r = folvex_testing::run_tool({"/usr/bin/python3", script.string(), dir.path().string()}, true);
+    const auto r =
+        folvex_testing::run_tool({"/usr/bin/python3", script.string(), dir.path().string()}, true);
     EXPECT_EQ(r.exit_code, 0) << r.output;
     return r.exit_code == 0;
   }();

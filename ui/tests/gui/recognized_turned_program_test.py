@@ -27,8 +27,8 @@ FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", 
                         "tests", "ocr", "turned_scans.py")
 # Each case with the word looked for: one from each line, so that every line's placement shows.
 CASES = (("rotate0", "lazy"), ("rotate90", "brown"), ("rotate180", "quiet"),
-         ("rotate270", "sleep"), ("turned90", "fences"), ("sideways90", "lazy"), ("upside180", "brown"),
-         ("cropped", "across"), ("cropped90", "rivers"))
+         ("rotate270", "sleep"), ("turned90", "fences"), ("sideways90", "lazy"),
+         ("upside180", "brown"), ("cropped", "across"), ("cropped90", "rivers"))
 
 
 def drawn_boxes(path):
