@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "folvex/engine/actions.h"
 #include "folvex/engine/session.h"
@@ -176,8 +177,16 @@ std::expected<std::optional<DocId>, EditError> apply_step(Session &session, DocI
     if (!results)
       return std::unexpected(EditError::message_of(std::move(results.error())));
     std::size_t words = 0;
-    for (const auto &page : *results) words += page.words.size();
-    log.push_back(fmt::format("Recognize text: {} words", words));
+    std::vector<std::string> unplaced;
+    for (const auto &page : *results) {
+      words += page.words.size();
+      if (page.unplaced)
+        unplaced.push_back(fmt::format("page {}: {}", page.page + 1, folvex_engine::ocr::unplaced_note));
+    }
+    log.push_back(unplaced.empty()
+                      ? fmt::format("Recognize text: {} words", words)
+                      : fmt::format("Recognize text: {} words ({})", words,
+                                    fmt::join(unplaced, "; ")));
     return std::nullopt;
   }
   case K::ReduceFileSize:

@@ -1,6 +1,7 @@
 // Text recognition jobs: the shared engine, rendering and recognising the chosen pages, and the
 // words placed back in page space.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <mutex>
 
@@ -15,6 +16,8 @@
 namespace folvex_engine::ocr {
 
 namespace {
+
+std::atomic<RecognizedHook> recognized_hook{nullptr};
 
 std::mutex engine_lock;    // guards the loaded engine and the flag
 bool engine_loaded = false; // loaded_engine() holds one
@@ -38,6 +41,8 @@ folvex_render::raster::RenderedPage render_guarded(folvex_render::raster::PageRe
 }
 
 } // namespace
+
+void set_recognized_hook_for_testing(RecognizedHook hook) { recognized_hook.store(hook); }
 
 std::expected<std::shared_ptr<const folvex_ocr::Ocr>, std::string> engine() {
   // Held during the load, so that callers arriving together wait for one load.
@@ -192,9 +197,22 @@ std::vector<OcrPage> OcrJob::run(const folvex_ocr::Ocr &engine,
       done.push_back(std::move(result));
       continue;
     }
+    if (const RecognizedHook hook = recognized_hook.load())
+      hook(*lines);
+    bool found = false;
     for (const auto &line : *lines)
-      for (const auto &word : line.words)
-        result.words.push_back(place_word(word, image.width, pages[index], line.turn));
+      for (const auto &word : line.words) {
+        found = true;
+        // A word the layer cannot write (a box without length or height) is not counted as
+        // recognised: the counts are of the words a reader finds in the saved file.
+        auto placed = place_word(word, image.width, pages[index], line.turn);
+        if (folvex_ocr::placeable(placed))
+          result.words.push_back(std::move(placed));
+      }
+    if (found && result.words.empty()) {
+      result.note = std::string(unplaced_note);
+      result.unplaced = true;
+    }
     done.push_back(std::move(result));
   }
   if (progress)

@@ -1,5 +1,7 @@
 // The invisible text layer's content stream.
 #include <cmath>
+#include <optional>
+#include <utility>
 #include <string_view>
 
 #include "folvex/cos/document.h"
@@ -37,16 +39,33 @@ double helvetica_advance(std::string_view bytes) {
   return width;
 }
 
+bool finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+
+// The word's text in the layer's bytes and its width at size 1; none when it cannot be written.
+std::optional<std::pair<std::string, double>> shown_text(const PlacedWord& w) {
+  if (!finite(w.origin) || !finite(w.along) || !finite(w.up))
+    return std::nullopt;
+  // A matrix without length or height along the word is singular: it shows nothing anywhere.
+  if (!(std::hypot(w.up.x, w.up.y) > noise) || !(std::hypot(w.along.x, w.along.y) > noise))
+    return std::nullopt;
+  std::string shown = folvex_fonts::win_ansi(w.text);
+  const double w1 = helvetica_advance(shown);
+  if (!(w1 > 0))
+    return std::nullopt;
+  return std::pair{std::move(shown), w1};
+}
+
 }  // namespace
+
+bool placeable(const PlacedWord& word) { return shown_text(word).has_value(); }
 
 std::string text_layer(const std::vector<PlacedWord>& words) {
   std::string out = "/OCR BMC\nBT\n3 Tr\n/QvHelv 1 Tf\n";
   for (const PlacedWord& w : words) {
-    const std::string shown = folvex_fonts::win_ansi(w.text);
-    const double w1 = helvetica_advance(shown);
-    const double h = std::hypot(w.up.x, w.up.y);
-    if (!(w1 > 0) || !(h > 0))
+    auto text = shown_text(w);
+    if (!text)
       continue;
+    const auto& [shown, w1] = *text;
     const double c = w.up.x / box_height_em, d = w.up.y / box_height_em;
     const double m[6] = {w.along.x / w1, w.along.y / w1, c, d, w.origin.x + c * baseline_em,
                          w.origin.y + d * baseline_em};

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <sstream>
@@ -49,15 +50,22 @@ TEST(TextLayer, WritesOneMatrixLinePerUsableWord) {
       {"parentheses and backslashes are escaped",
        {{"a(b)\\", {0, 0}, {10, 0}, {0, 9.3}}},
        "W 0 0 10 0 2.1 Tm (a\\(b\\)\\\\) Tj\n"},
-      {"empty text and a box without height are left out, the rest written",
+      {"empty text and boxes without height, length or a finite place are left out",
        {{"", {0, 0}, {10, 0}, {0, 9.3}},
         {"hello", {0, 0}, {10, 0}, {0, 0}},
+        {"hello", {0, 0}, {0, 0}, {0, 9.3}},
+        {"hello", {NAN, 0}, {10, 0}, {0, 9.3}},
         {"hello", {1, 2}, {50, 0}, {0, 9.3}}},
        "W 0 0 10 1 4.1 Tm (hello) Tj\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    // What the layer writes is what `placeable` promises callers that count the words.
     const std::string layer = text_layer(c.words);
+    std::size_t placeable = 0;
+    for (const auto& w : c.words) placeable += folvex_ocr::placeable(w);
+    EXPECT_EQ(static_cast<std::size_t>(std::count(layer.begin(), layer.end(), '\n')),
+              std::count(opening.begin(), opening.end(), '\n') + placeable + 2);
     ASSERT_TRUE(layer.starts_with(opening) && layer.ends_with(closing)) << layer;
     const auto body = layer.substr(opening.size(), layer.size() - opening.size() - closing.size());
     const auto got = tokens(body), want = tokens(c.body);

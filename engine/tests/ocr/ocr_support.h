@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,29 @@ inline const fs::path &scans() {
   return dir.path();
 }
 
+// The scans of turned_scans.py: one short page standing every way a scan can stand, each case
+// NAME.pdf beside NAME.txt (its drawn words with their ink boxes), written once per program.
+inline const fs::path &turned_scans() {
+  static folvex_testing::TempDir dir;
+  static const bool made = [] {
+    const auto script = fs::path(FOLVEX_OCR_FIXTURES).parent_path() / "turned_scans.py";
+    const auto r =
+        folvex_testing::run_tool({"/usr/bin/python3", script.string(), dir.path().string()}, true);
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+    return r.exit_code == 0;
+  }();
+  (void)made;
+  return dir.path();
+}
+
+// The names of turned_scans()' cases.
+inline const std::vector<std::string> &turned_cases() {
+  static const std::vector<std::string> names{"rotate0",    "rotate90",   "rotate180",
+                                              "rotate270",  "turned90",   "sideways90",
+                                              "upside180",  "cropped",    "cropped90"};
+  return names;
+}
+
 inline folvex_cos::bytes::SharedBuffer file_buffer(const fs::path &path) {
   return std::make_shared<const folvex_cos::bytes::Buffer>(folvex_testing::read_file(path));
 }
@@ -42,8 +66,11 @@ struct BoxWord {
   double cy() const { return (y0 + y1) / 2; }
 };
 
-inline std::vector<BoxWord> bbox_words(const fs::path &pdf) {
-  const auto r = folvex_testing::run_tool({"pdftotext", "-bbox", pdf.string(), "-"});
+// With `cropbox` the boxes are from the crop box's top left, as a reader shows the page.
+inline std::vector<BoxWord> bbox_words(const fs::path &pdf, bool cropbox = false) {
+  std::vector<std::string> argv{"pdftotext", "-bbox", pdf.string(), "-"};
+  if (cropbox) argv.insert(argv.begin() + 1, "-cropbox");
+  const auto r = folvex_testing::run_tool(argv);
   EXPECT_EQ(r.exit_code, 0) << pdf;
   static const std::regex word(
       R"re(<word xMin="([-0-9.]+)" yMin="([-0-9.]+)" xMax="([-0-9.]+)" yMax="([-0-9.]+)">([^<]*)</word>)re");
@@ -72,6 +99,25 @@ inline std::vector<std::pair<BoxWord, BoxWord>> paired(const std::vector<BoxWord
     }
   }
   return out;
+}
+
+// The words a fixture drew with their ink boxes (its NAME.txt: "word x0 y0 x1 y1" lines).
+inline std::vector<BoxWord> drawn_words(const fs::path &boxes) {
+  const auto bytes = folvex_testing::read_file(boxes);
+  std::istringstream in(std::string(bytes.begin(), bytes.end()));
+  std::vector<BoxWord> out;
+  for (BoxWord w; in >> w.text >> w.x0 >> w.y0 >> w.x1 >> w.y1;) out.push_back(w);
+  return out;
+}
+
+// Every recognised word given a box of no length, as the engine once gave the characters of a
+// page read sideways: no word can be placed (for ocr::set_recognized_hook_for_testing).
+inline void collapse_every_word(std::vector<folvex_ocr::Line> &lines) {
+  for (auto &line : lines)
+    for (auto &w : line.words) {
+      w.right = w.left;
+      w.on_line.right = w.on_line.left;
+    }
 }
 
 inline std::size_t found_count(const std::vector<BoxWord> &source,

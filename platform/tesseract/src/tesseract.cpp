@@ -25,6 +25,10 @@ namespace tess = ::tesseract;
 constexpr std::uint32_t max_side = 32767;
 // Pictures whose shorter side reaches this are halved for the orientation detection.
 constexpr std::uint32_t osd_halving_side = 1200;
+// A reading of a picture turned by a guess of the orientation that the engine is at least this
+// sure of (mean word confidence, 0 to 100) is kept: a picture read the wrong way up gives
+// words of about 40, the right way about 95.
+constexpr int trusted_guess_confidence = 70;
 // Init answers only -1, whatever was wrong with the file; its reasons go to standard error.
 constexpr const char* unreadable_model = "not a model file the recognition engine can read";
 
@@ -129,24 +133,36 @@ std::string take_text(char* text) {
   return out;
 }
 
+// How the detection says the picture stands: clockwise quarter turns to upright, and whether it
+// is sure of them (its margin over the next orientation clears the engine's own minimum).
+struct Upright {
+  int quarters = 0;
+  bool sure = false;
+};
+
+struct Reading {
+  std::vector<TextLine> lines;
+  int confidence = 0;
+};
+
 }  // namespace
 
 struct Engines::State {
   tess::TessBaseAPI detection;
   tess::TessBaseAPI recognition;
 
-  // Clockwise quarter turns that make the page upright; 0 when the detection is not sure. The
-  // orientation reads as well from a grey picture at half the size once the page is finer than
-  // about 150 dpi, and takes a fraction of the time.
-  int upright_turns(const std::uint8_t* px, std::uint32_t w, std::uint32_t h, std::uint32_t ch,
-                    std::uint32_t dpi) {
+  // Clockwise quarter turns that make the page upright, as the detection reads the picture,
+  // and whether it is sure. The orientation reads as well from a grey picture at half the size
+  // once the page is finer than about 150 dpi, and takes a fraction of the time.
+  Upright upright_turns(const std::uint8_t* px, std::uint32_t w, std::uint32_t h,
+                        std::uint32_t ch, std::uint32_t dpi) {
     const std::uint32_t step = std::min(w, h) >= osd_halving_side ? 2 : 1;
     const std::uint32_t gw = w / step, gh = h / step;
     // A picture that carries the resolution: the orientation detection reads it from the
     // picture, not from the engine's setting.
     Pix* pix = pixCreate(static_cast<l_int32>(gw), static_cast<l_int32>(gh), 8);
     if (!pix)
-      return 0;
+      return {};
     l_uint32* const rows = pixGetData(pix);
     const l_int32 wpl = pixGetWpl(pix);
     for (std::uint32_t y = 0; y < gh; ++y) {
@@ -171,10 +187,58 @@ struct Engines::State {
     double margin = 7.0;
     detection.GetDoubleVariable("min_orientation_margin", &margin);
     detection.Clear();
-    if (!found || confidence <= margin)
-      return 0;
+    if (!found || !(confidence > 0))
+      return {};
     // The detected rotation is how far the page was turned clockwise from upright.
-    return (4 - ((degrees % 360 + 360) % 360) / 90) % 4;
+    return {(4 - ((degrees % 360 + 360) % 360) / 90) % 4, confidence > margin};
+  }
+
+  // The lines read from the picture turned upright by `quarters`, their boxes in the given
+  // picture's pixels, and the engine's mean confidence in the words (0 to 100).
+  std::expected<Reading, std::string> read(std::span<const std::uint8_t> pixels, std::uint32_t width,
+                                           std::uint32_t height, std::uint32_t channels,
+                                           std::uint32_t dpi, int quarters, float below_baseline) {
+    std::vector<std::uint8_t> upright;
+    std::uint32_t uw = width, uh = height;
+    const std::uint8_t* data = pixels.data();
+    if (quarters != 0) {
+      upright = turned(pixels, width, height, channels, quarters);
+      data = upright.data();
+      if (quarters % 2)
+        std::swap(uw, uh);
+    }
+    recognition.SetImage(data, static_cast<int>(uw), static_cast<int>(uh),
+                         static_cast<int>(channels), static_cast<int>(uw * channels));
+    if (dpi > 0)
+      recognition.SetSourceResolution(static_cast<int>(dpi));
+    if (recognition.Recognize(nullptr) != 0) {
+      recognition.Clear();
+      return std::unexpected(std::string("the engine could not read the image"));
+    }
+    Reading reading;
+    reading.confidence = recognition.MeanTextConf();
+    std::vector<TextLine>& lines = reading.lines;
+    std::unique_ptr<tess::ResultIterator> it(recognition.GetIterator());
+    if (it && !it->Empty(tess::RIL_SYMBOL)) {
+      std::optional<Row> row;
+      do {
+        if (it->IsAtBeginningOf(tess::RIL_TEXTLINE) || lines.empty()) {
+          lines.emplace_back().turn = static_cast<std::uint8_t>((4 - quarters) % 4);
+          row = row_of(*it);
+        } else if (it->IsAtBeginningOf(tess::RIL_WORD)) {
+          lines.back().symbols.push_back(Symbol{" "});
+        }
+        Symbol sym{take_text(it->GetUTF8Text(tess::RIL_SYMBOL))};
+        it->BoundingBox(tess::RIL_SYMBOL, &sym.left, &sym.top, &sym.right, &sym.bottom);
+        on_line(sym, row, below_baseline);
+        if (quarters != 0)
+          turn_back(sym, width, height, quarters);
+        lines.back().symbols.push_back(std::move(sym));
+      } while (it->Next(tess::RIL_SYMBOL));
+    }
+    it.reset();
+    recognition.Clear();
+    return reading;
   }
 };
 
@@ -209,46 +273,26 @@ std::expected<std::vector<TextLine>, std::string> Engines::recognize(
     return std::unexpected(fmt::format("the image is larger than {} pixels a side", max_side));
   const SerialTeams serial;
   State& s = *state_;
-  const int quarters = s.upright_turns(pixels.data(), width, height, channels, dpi);
-  std::vector<std::uint8_t> upright;
-  std::uint32_t uw = width, uh = height;
-  const std::uint8_t* data = pixels.data();
-  if (quarters != 0) {
-    upright = turned(pixels, width, height, channels, quarters);
-    data = upright.data();
-    if (quarters % 2)
-      std::swap(uw, uh);
+  const Upright upright = s.upright_turns(pixels.data(), width, height, channels, dpi);
+  if (upright.quarters == 0 || upright.sure) {
+    auto reading = s.read(pixels, width, height, channels, dpi, upright.quarters, below_baseline);
+    if (!reading)
+      return std::unexpected(std::move(reading.error()));
+    return std::move(reading->lines);
   }
-  s.recognition.SetImage(data, static_cast<int>(uw), static_cast<int>(uh),
-                         static_cast<int>(channels), static_cast<int>(uw * channels));
-  if (dpi > 0)
-    s.recognition.SetSourceResolution(static_cast<int>(dpi));
-  if (s.recognition.Recognize(nullptr) != 0) {
-    s.recognition.Clear();
-    return std::unexpected(std::string("the engine could not read the image"));
-  }
-  std::vector<TextLine> lines;
-  std::unique_ptr<tess::ResultIterator> it(s.recognition.GetIterator());
-  if (it && !it->Empty(tess::RIL_SYMBOL)) {
-    std::optional<Row> row;
-    do {
-      if (it->IsAtBeginningOf(tess::RIL_TEXTLINE) || lines.empty()) {
-        lines.emplace_back().turn = static_cast<std::uint8_t>((4 - quarters) % 4);
-        row = row_of(*it);
-      } else if (it->IsAtBeginningOf(tess::RIL_WORD)) {
-        lines.back().symbols.push_back(Symbol{" "});
-      }
-      Symbol sym{take_text(it->GetUTF8Text(tess::RIL_SYMBOL))};
-      it->BoundingBox(tess::RIL_SYMBOL, &sym.left, &sym.top, &sym.right, &sym.bottom);
-      on_line(sym, row, below_baseline);
-      if (quarters != 0)
-        turn_back(sym, width, height, quarters);
-      lines.back().symbols.push_back(std::move(sym));
-    } while (it->Next(tess::RIL_SYMBOL));
-  }
-  it.reset();
-  s.recognition.Clear();
-  return lines;
+  // A page of a few lines gives the detection too little to be sure of, though its guess is
+  // mostly right: the picture is read turned as it guesses, and read again as it stands only
+  // when that reads poorly, the better of the two kept. As it stands the engine reads the
+  // lines of a sideways picture down the page, but gives their characters no usable boxes.
+  auto guessed = s.read(pixels, width, height, channels, dpi, upright.quarters, below_baseline);
+  if (!guessed)
+    return std::unexpected(std::move(guessed.error()));
+  if (guessed->confidence >= trusted_guess_confidence)
+    return std::move(guessed->lines);
+  auto standing = s.read(pixels, width, height, channels, dpi, 0, below_baseline);
+  if (!standing)
+    return std::unexpected(std::move(standing.error()));
+  return std::move(standing->confidence >= guessed->confidence ? standing->lines : guessed->lines);
 }
 
 }  // namespace folvex_platform::tesseract

@@ -111,6 +111,13 @@ std::expected<FileOutcome, std::string> run_steps(const Action& action, const st
     if (!applied)
       return std::unexpected(fmt::format("{}: {}", label(step.kind), applied.error().message()));
     if (*applied) doc = **applied;
+    // Pages whose recognised words could not be placed leave the step short of what it says:
+    // the file is not done, and when no page got words nothing was applied at all.
+    if (step.kind == K::RecognizeText && log.size() > before &&
+        log.back().find(folvex_engine::ocr::unplaced_note) != std::string::npos) {
+      outcome.refused.push_back(log.back());
+      if (editor_state(session, doc) == state) continue;
+    }
     std::optional<std::string> error;
     if (edit_step(step.kind) && log.size() > before && log.back() != label(step.kind)) {
       if (step.kind != K::RunJavaScript || editor_state(session, doc) == state) {

@@ -11,6 +11,10 @@ namespace folvex_ui::ocr_ui {
 
 namespace {
 
+// Pages whose words could not be placed named one by one; the rest are counted, so that a long
+// document's notice stays a line.
+constexpr std::size_t max_unplaced_named = 3;
+
 std::string count_text(std::uint64_t n) { return fmt::format("{}", n); }
 
 std::string progress_of(std::string_view english, std::uint64_t done, std::uint64_t total) {
@@ -60,11 +64,15 @@ std::string document_summary(std::span<const folvex_engine::ocr::OcrPage> pages,
                              std::size_t words) {
   std::uint64_t ok = 0, had_text = 0, failed = 0;
   const std::string* first_failure = nullptr;
+  std::vector<std::size_t> unplaced;  // 1-based
   for (const auto& page : pages) {
     if (!page.note) {
       ++ok;
     } else if (page.had_text) {
       ++had_text;
+    } else if (page.unplaced) {
+      // Words were read there, but none is in the text layer: the page says so by its number.
+      unplaced.push_back(page.page + 1);
     } else {
       // A page that could not be rendered or recognised is no page that needed nothing.
       if (!failed++) first_failure = &*page.note;
@@ -81,6 +89,15 @@ std::string document_summary(std::span<const folvex_engine::ocr::OcrPage> pages,
     text += failed == 1 ? i18n::fmt(i18n::t("; 1 page could not be recognized: {e}"), {{"e", e}})
                         : i18n::fmt(i18n::t("; {n} pages could not be recognized: {e}"),
                                     {{"n", count_text(failed)}, {"e", e}});
+  }
+  for (std::size_t i = 0; i < unplaced.size(); ++i) {
+    if (i == max_unplaced_named && unplaced.size() > i + 1) {
+      text += i18n::fmt(i18n::t("; {n} more pages: the recognised words could not be placed"),
+                        {{"n", count_text(unplaced.size() - i)}});
+      break;
+    }
+    text += i18n::fmt(i18n::t("; page {p}: the recognised words could not be placed"),
+                      {{"p", count_text(unplaced[i])}});
   }
   return text;
 }

@@ -8,17 +8,16 @@ letter's ink to the last one's (the ink found in the same screenshot, inside the
 pdftotext -bbox gives the word in the source). Screenshots of a highlighted word in both themes
 go to FOLVEX_SHOTS."""
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 import unittest
 import xml.etree.ElementTree as ET
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from folvex_control import (ProgramDisplay, frames_drawn, png_rgba, theme_shots,  # noqa: E402
+from folvex_control import (ProgramDisplay, frames_drawn, theme_shots,  # noqa: E402
                             wait_for_one, wait_until)
 from panel_steps import open_document  # noqa: E402
+from recognized_marks import highlight_and_ink, start_over_fixtures  # noqa: E402
 
 DISPLAY = ProgramDisplay(tools=("pdftoppm", "pdftotext", "convert"))
 setUpModule, tearDownModule = DISPLAY.set_up, DISPLAY.tear_down
@@ -46,13 +45,8 @@ def source_boxes(path):
 
 class RecognizedFind(unittest.TestCase):
     def setUp(self):
-        self.folder = tempfile.mkdtemp(prefix="folvex-recognized-find-")
-        self.addCleanup(shutil.rmtree, self.folder, ignore_errors=True)
-        subprocess.run(["/usr/bin/python3", FIXTURES, self.folder], check=True,
-                       capture_output=True)
-        session = DISPLAY.start()
-        self.c = session.__enter__().client
-        self.addCleanup(session.__exit__, None, None, None)
+        self.folder, self.c = start_over_fixtures(self, DISPLAY, FIXTURES,
+                                                  "folvex-recognized-find-")
 
     def state(self):
         return self.c.call("ui.state")
@@ -60,32 +54,10 @@ class RecognizedFind(unittest.TestCase):
     def marks(self, size, box):
         """On the screen now: the columns (window pixels) of the word's line that show the
         highlight (coloured pixels), and those of the word's ink (dark pixels inside its box)."""
-        c = self.c
-        shot, png = c.screenshot()
-        ppp = shot["pixels_per_point"]
-        _, _, rows = png_rgba(png)
-        x0, y0, x1, _ = self.state()["active"]["pages_on_screen"][0]["rect"]
-        scale = (x1 - x0) / size[0] * ppp  # pixels per page point
-        left, top = x0 * ppp, y0 * ppp
-
-        def px(v, origin):
-            return int(round(origin + v * scale))
-        bx0, by0, bx1, by1 = box
-        # The box's own rows, a little higher and lower for the ascenders and descenders.
-        ys = range(px(by0 - 2, top), px(by1 + 2, top))
-        coloured, ink = set(), set()
-        # Half a blank on each side: the neighbours' ink stays out, the highlight may reach it.
-        for y in ys:
-            row = rows[y]
-            for x in range(px(bx0 - 6, left), px(bx1 + 6, left)):
-                r, g, b = row[4 * x], row[4 * x + 1], row[4 * x + 2]
-                if max(r, g, b) - min(r, g, b) > 24:
-                    coloured.add(x)
-                inside = px(bx0 - 2, left) <= x < px(bx1 + 2, left)
-                # Dark also under the translucent highlight.
-                if inside and 0.3 * r + 0.59 * g + 0.11 * b < 110:
-                    ink.add(x)
-        return coloured, ink
+        # The box's own rows, a little higher and lower for the ascenders and descenders; half
+        # a blank on each side: the neighbours' ink stays out, the highlight may reach it.
+        coloured, ink = highlight_and_ink(self.c, size, box, (6, 2), (2, 2))
+        return {x for x, _ in coloured}, {x for x, _ in ink}
 
     def test_find_highlights_recognised_words_from_their_first_letter_to_their_last(self):
         c = self.c

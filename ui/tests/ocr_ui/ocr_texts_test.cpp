@@ -79,6 +79,14 @@ OcrPage page_with(std::size_t words, std::optional<std::string> note = std::null
   return page;
 }
 
+// Page `index` (0-based), whose recognised words could not be placed.
+OcrPage unplaced_page(std::size_t index) {
+  OcrPage page = page_with(0, std::string(folvex_engine::ocr::unplaced_note));
+  page.unplaced = true;
+  page.page = index;
+  return page;
+}
+
 TEST(OcrTexts, DocumentSummaries) {
   const std::string had = "the page already contains text";
   struct Case {
@@ -100,6 +108,18 @@ TEST(OcrTexts, DocumentSummaries) {
       {{page_with(0, had, true), page_with(0, "first"), page_with(0, "second")}, 0,
        "Recognized 0 words on 0 pages; 1 page already had text; 2 pages could not be recognized: "
        "first"},
+      // Words read but none placed: the page is named and not counted as recognised.
+      {{page_with(5), unplaced_page(1)}, 5,
+       "Recognized 5 words on 1 page; page 2: the recognised words could not be placed"},
+      {{unplaced_page(0), unplaced_page(2), unplaced_page(3), unplaced_page(6), unplaced_page(8)},
+       0,
+       "Recognized 0 words on 0 pages; page 1: the recognised words could not be placed; page 3: "
+       "the recognised words could not be placed; page 4: the recognised words could not be "
+       "placed; 2 more pages: the recognised words could not be placed"},
+      {{unplaced_page(0), unplaced_page(1), unplaced_page(2), unplaced_page(3)}, 0,
+       "Recognized 0 words on 0 pages; page 1: the recognised words could not be placed; page 2: "
+       "the recognised words could not be placed; page 3: the recognised words could not be "
+       "placed; page 4: the recognised words could not be placed"},
   };
   for (const Case& c : cases) EXPECT_EQ(ocr_ui::document_summary(c.pages, c.words), c.expected);
 }

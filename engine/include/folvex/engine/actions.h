@@ -63,7 +63,8 @@ std::vector<Action> builtin();
 
 // Carries out the step on the document and appends one line to the log; gives the id of the
 // document the step reopened, when it did. Steps that apply an edit report its failure only
-// in the log.
+// in the log. Recognising text names in brackets after its word count the pages whose words
+// could not be placed (`ocr::unplaced_note`).
 std::expected<std::optional<DocId>, EditError> apply_step(Session &session, DocId id,
                                                           const Step &step,
                                                           std::vector<std::string> &log);

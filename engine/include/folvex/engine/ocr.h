@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "folvex/cos/bytes.h"
@@ -34,11 +35,17 @@ struct OcrSettings {
   bool skip_pages_with_text = true;
 };
 
+// The note of a page whose words were recognised but none could be laid on the page.
+inline constexpr std::string_view unplaced_note = "the recognised words could not be placed";
+
 // One page visited by a run.
 struct OcrPage {
+  // The words the text layer writes, and only those, so that every count made of them is the
+  // count a reader of the saved file finds.
   std::vector<folvex_ocr::PlacedWord> words;
   std::optional<std::string> note;  // why the page was not recognised
   bool had_text = false;            // the note is "the page already contains text"
+  bool unplaced = false;            // the note is `unplaced_note`
   std::size_t page = 0;
 };
 
@@ -69,6 +76,11 @@ struct OcrJob {
 folvex_ocr::PlacedWord place_word(const folvex_ocr::Word& word, std::uint32_t image_width,
                                   const folvex_render::inspect::PageInfo& page,
                                   std::uint8_t turn = 0);
+
+// Tests: a change made to every page's recognised lines before their words are placed (none:
+// the lines as the engine read them), so that a test can give words boxes no page can hold.
+using RecognizedHook = void (*)(std::vector<folvex_ocr::Line> &lines);
+void set_recognized_hook_for_testing(RecognizedHook hook);
 
 // The largest pixels per point of the placed images of at least 2 × 2 pixels; none without.
 std::optional<float> source_resolution(const folvex_cos::document::Document& doc, std::uint64_t page);

@@ -25,9 +25,13 @@ struct PlacedWord {
 inline constexpr double box_height_em = 0.93;
 inline constexpr double baseline_em = 0.21;
 
+// Whether `text_layer` writes the word: it has text of some width in the layer's font and a box
+// of finite size with both length and height (a box without either would give no reader a word).
+bool placeable(const PlacedWord& word);
+
 // The content stream: one /OCR marked sequence in render mode 3 with font /QvHelv, one line per
-// usable word (empty texts and boxes without height are left out), each word's text spanning its
-// box by Helvetica's own advances.
+// placeable word (the others are left out), each word's text spanning its box by Helvetica's own
+// advances.
 std::string text_layer(const std::vector<PlacedWord>& words);
 
 }  // namespace folvex_ocr

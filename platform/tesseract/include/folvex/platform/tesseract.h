@@ -49,9 +49,10 @@ class Engines {
       const std::string& characters);
 
   // Recognises interleaved pixels (1, 3 or 4 channels, rows top to bottom) of a picture of
-  // `dpi` dots per inch (0: not known, the engine guesses). A page standing at a quarter turn is
-  // turned upright first when the detection is sure enough; the boxes are in the given image's
-  // pixels either way. `below_baseline` is the share of a line's band under its baseline (see
+  // `dpi` dots per inch (0: not known, the engine guesses). A page standing at a quarter or half
+  // turn is turned upright first when the detection is sure enough, or when it only guesses and
+  // the page reads well so turned (else the better of that and the page as it stands); the
+  // boxes are in the given image's pixels either way. `below_baseline` is the share of a line's band under its baseline (see
   // Symbol). The error is the engine's message.
   std::expected<std::vector<TextLine>, std::string> recognize(std::span<const std::uint8_t> pixels,
                                                               std::uint32_t width,
