@@ -56,6 +56,12 @@ std::optional<folvex_engine::DocId> offered_older(std::span<const OlderCandidate
   for (auto id = fronted.rbegin(); id != fronted.rend(); ++id)
     if (const auto c = candidate(*id); c != candidates.end() && c->pages == newer_pages)
       return c->doc;
+  // A document opened while another was opening may not have been in front for a drawn frame,
+  // so the order never saw it: it was in front before any the order holds, the later tab the
+  // more recently.
+  for (auto c = candidates.rbegin(); c != candidates.rend(); ++c)
+    if (c->pages == newer_pages && std::ranges::find(fronted, c->doc) == fronted.end())
+      return c->doc;
   for (auto id = fronted.rbegin(); id != fronted.rend(); ++id)
     if (candidate(*id) != candidates.end()) return *id;
   return candidates.front().doc;

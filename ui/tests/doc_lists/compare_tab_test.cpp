@@ -401,8 +401,10 @@ TEST(OfferedOlder, TheLastInFrontWithTheNewerPageCountElseTheLastInFrontElseTheF
       {"same pages beats a later different count", {DocId{2}, DocId{1}, DocId{9}}, 2, DocId{2}},
       {"the later of two with the same pages", {DocId{2}, DocId{3}, DocId{1}}, 2, DocId{3}},
       {"no count matches: the last other in front", {DocId{2}, DocId{1}, DocId{9}}, 5, DocId{1}},
-      {"closed and newer documents in the order are passed over", {DocId{7}, DocId{9}}, 2, DocId{1}},
+      {"closed and newer documents in the order are passed over", {DocId{7}, DocId{9}}, 5, DocId{1}},
       {"never in front: the first tab", {}, 3, DocId{1}},
+      {"same pages never drawn in front, the later tab, beats another count", {DocId{1}}, 2,
+       DocId{3}},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.why);

@@ -104,7 +104,8 @@ struct OlderCandidate {
 // The older document the dialog offers when none is chosen: among the candidates (every open
 // document but the newer one, in tab order), the one most recently in front with the newer
 // one's page count, else the one most recently in front, else the first. `fronted` lists
-// documents in the order they were last in front, the most recent last.
+// documents in the order they were last in front, the most recent last; a candidate it does
+// not hold counts as in front before all it holds.
 std::optional<folvex_engine::DocId> offered_older(std::span<const OlderCandidate> candidates,
                                                   std::span<const folvex_engine::DocId> fronted,
                                                   std::size_t newer_pages);
