@@ -69,9 +69,15 @@ def spooler_env():
             "LC_ALL": "C"}
 
 
+def tool_env():
+    """The test's own runs of the spooler's tools: the private scheduler, and the helper's empty
+    home in place of the user's, whose ~/.cups/lpoptions could name a printer it lacks. (The
+    program has a fresh home of its own.)"""
+    return {**os.environ, **spooler_env(), "HOME": SPOOLER["HOME"]}
+
+
 def tool(*argv):
-    return subprocess.run(argv, env={**os.environ, **spooler_env()}, capture_output=True,
-                          text=True, timeout=60)
+    return subprocess.run(argv, env=tool_env(), capture_output=True, text=True, timeout=60)
 
 
 def pdfinfo(path):
@@ -267,7 +273,7 @@ class Printing(unittest.TestCase):
         self.addCleanup(tool, "lpadmin", "-p", "PDF", "-E", "-v", "cups-pdf:/", "-m",
                         "lsb/usr/cups-pdf/CUPS-PDF_opt.ppd")
         expected = subprocess.run(["lp", "-d", "PDF"], input="%PDF-1.4\n", capture_output=True,
-                                  text=True, env={**os.environ, **spooler_env()}).stderr.strip()
+                                  text=True, env=tool_env()).stderr.strip()
         self.assertTrue(expected)
         c.click_widget("Print", "Button")
         wait_until(lambda: notice(c) == expected, 60,
