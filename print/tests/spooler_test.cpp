@@ -1,10 +1,13 @@
 // Printing against a private scheduler with a cups-pdf queue "PDF": the printer list, the
 // queue's options against lpoptions and its PPD file, and jobs that come out as PDF files, read
 // back with pdfinfo and pdftotext. cups-pdf's backend runs as root, so these tests need root.
+// The spooler's tools run with the helper's empty home: the user's own ~/.cups/lpoptions (a
+// default printer the private scheduler lacks, say) cannot change what they answer.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pwd.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <set>
 #include <string>
@@ -43,8 +47,10 @@ constexpr auto job_limit = 60s;    // a job of a few pages prints in about a sec
 struct Spooler {
   pid_t pid = -1;
   int input = -1;  // closing it stops the helper
-  std::string server, root;
+  std::string server, root, home;
   std::string failure;
+  bool home_replaced = false;
+  std::optional<std::string> old_home;  // put back when the tests end
 };
 
 Spooler* spooler = nullptr;
@@ -90,12 +96,14 @@ void start_spooler() {
     return;
   }
   const auto until = Clock::now() + ready_limit;
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < 4; ++i) {
     const std::string line = read_line(out[0], until);
     if (line.starts_with("CUPS_SERVER=")) {
       spooler->server = line.substr(12);
     } else if (line.starts_with("CUPS_SERVERROOT=")) {
       spooler->root = line.substr(16);
+    } else if (line.starts_with("HOME=")) {
+      spooler->home = line.substr(5);
     } else if (line == "ready") {
       break;
     } else {
@@ -104,7 +112,8 @@ void start_spooler() {
     }
   }
   ::close(out[0]);
-  if (spooler->failure.empty() && (spooler->server.empty() || spooler->root.empty()))
+  if (spooler->failure.empty() &&
+      (spooler->server.empty() || spooler->root.empty() || spooler->home.empty()))
     spooler->failure = "the private spooler did not say where it is";
 }
 
@@ -120,12 +129,19 @@ class PrivateSpooler : public ::testing::Test {
       // Every tool this process runs, and the spool functions under test, use the private one.
       ::setenv("CUPS_SERVER", spooler->server.c_str(), 1);
       ::setenv("CUPS_SERVERROOT", spooler->root.c_str(), 1);
+      if (const char* home = std::getenv("HOME")) spooler->old_home = home;
+      ::setenv("HOME", spooler->home.c_str(), 1);
+      spooler->home_replaced = true;
     }
   }
   static void TearDownTestSuite() {
     if (!spooler) return;
     ::unsetenv("CUPS_SERVER");
     ::unsetenv("CUPS_SERVERROOT");
+    if (spooler->old_home)
+      ::setenv("HOME", spooler->old_home->c_str(), 1);
+    else if (spooler->home_replaced)
+      ::unsetenv("HOME");
     if (spooler->input >= 0) ::close(spooler->input);
     if (spooler->pid > 0) {
       int status = 0;
@@ -172,9 +188,11 @@ class PrivateSpooler : public ::testing::Test {
   }
 
   // Waits until the request is among the completed jobs, then takes cups-pdf's new file whose
-  // name holds the title, and removes it.
+  // name holds the title, and removes it. cups-pdf writes into the job's user's home as the
+  // system's user list has it, not the HOME the tools are given.
   fs::path finished_file(const std::string& request, const std::string& title) {
-    const fs::path out_dir = fs::path(std::getenv("HOME") ? std::getenv("HOME") : "/root") / "PDF";
+    const passwd* user = ::getpwuid(::geteuid());
+    const fs::path out_dir = fs::path(user && user->pw_dir ? user->pw_dir : "/root") / "PDF";
     const auto until = Clock::now() + job_limit;
     bool completed = false;
     while (!completed && Clock::now() < until) {

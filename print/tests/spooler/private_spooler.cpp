@@ -1,7 +1,10 @@
 // A private print scheduler for the tests: its own folder, configuration, socket and state, one
 // queue "PDF" through cups-pdf, and nothing under the system's /etc/cups read or written. It
-// prints the two variables that point the spooler's tools at it, then "ready", and when its
-// standard input ends it stops the scheduler and removes the folder.
+// prints the two variables that point the spooler's tools at it and a home of their own, then
+// "ready", and when its standard input ends it stops the scheduler and removes the folder.
+// The spooler's tools read the user's ~/.cups (lpoptions, client.conf): a developer's default
+// printer there, one this scheduler lacks, would make lp and lpoptions refuse. Tools run with
+// the empty home named here see only this scheduler.
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -68,7 +71,8 @@ int main() {
   // Filters run as user lp and must reach the configuration.
   ::chmod(dir.c_str(), 0755);
   std::error_code made;
-  for (auto sub : {"state", "cache", "spool/tmp", "ppd"}) fs::create_directories(dir / sub, made);
+  for (auto sub : {"state", "cache", "spool/tmp", "ppd", "home"})
+    fs::create_directories(dir / sub, made);
   const std::string d = dir.string();
   const bool written =
       write_text(dir / "cups-files.conf",
@@ -86,6 +90,7 @@ int main() {
   if (made || !written) return fail("could not write the configuration", dir);
   ::setenv("CUPS_SERVER", (d + "/cups.sock").c_str(), 1);
   ::setenv("CUPS_SERVERROOT", d.c_str(), 1);
+  ::setenv("HOME", (d + "/home").c_str(), 1);
 
   auto cupsd = folvex_platform::process::Child::start(Command{
       {"cupsd", "-f", "-c", d + "/cupsd.conf", "-s", d + "/cups-files.conf"}, {}, false});
@@ -117,8 +122,8 @@ int main() {
              "lsb/usr/cups-pdf/CUPS-PDF_opt.ppd"}) ||
       !tool({"lpadmin", "-d", "PDF"}))
     return fail("the PDF queue could not be made", dir, &watcher, pid);
-  std::cout << "CUPS_SERVER=" << d << "/cups.sock\nCUPS_SERVERROOT=" << d << "\nready"
-            << std::endl;
+  std::cout << "CUPS_SERVER=" << d << "/cups.sock\nCUPS_SERVERROOT=" << d << "\nHOME=" << d
+            << "/home\nready" << std::endl;
 
   std::string line;
   while (std::getline(std::cin, line)) {

@@ -76,18 +76,34 @@ void DocView::need_thumbnail(std::size_t p, bool visible) {
   thumb_demand.emplace(p, true);
 }
 
-void DocView::queue_print_previews(const std::vector<std::pair<std::size_t, float>>& wanted) {
+void DocView::queue_print_previews(const std::vector<std::pair<std::size_t, float>>& wanted,
+                                   bool grey) {
   std::erase_if(print_tex, [&](const auto& e) {
     return std::ranges::none_of(wanted, [&](const auto& w) { return w.first == e.first; });
   });
   for (const auto& [p, scale] : wanted) {
     if (render_errors.contains(p)) continue;
     if (!std::isfinite(scale) || scale <= 0.0f) continue;
-    const std::uint64_t key =
-        static_cast<std::uint64_t>(std::llround(double{scale} * 65536.0)) | print_key_bit;
+    const std::uint64_t key = static_cast<std::uint64_t>(std::llround(double{scale} * 65536.0)) |
+                              print_key_bit | (grey ? print_grey_bit : 0);
     if (const auto it = print_tex.find(p); it != print_tex.end() && it->second.key == key) continue;
     frame_requests.push_back(RenderRequest{p, key, std::nullopt, scale, RenderKind::Image});
   }
+}
+
+std::optional<std::uint64_t> DocView::print_image(std::size_t p, bool grey) const {
+  const auto drawable = [](const PageTex& t) { return t.tex && t.tex->gui_id != 0; };
+  if (const auto it = print_tex.find(p); it != print_tex.end() && drawable(it->second)) {
+    // A stale image's key no longer says how it was made: it stands in only for a colour one,
+    // as images kept until their replacement arrives do elsewhere.
+    const std::uint64_t key = it->second.key;
+    const bool made_grey = key != stale_key && (key & print_grey_bit) != 0;
+    if (made_grey == grey) return it->second.tex->gui_id;
+  }
+  if (grey) return std::nullopt;
+  if (const auto it = thumbs.find(p); it != thumbs.end() && drawable(it->second))
+    return it->second.tex->gui_id;
+  return std::nullopt;
 }
 
 void DocView::give_up_render(RenderSource& pool) {

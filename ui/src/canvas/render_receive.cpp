@@ -1,6 +1,9 @@
 // Turning finished renders into textures within the per-frame limits and the texture budgets.
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <cstring>
+#include <span>
 
 #include <fmt/format.h>
 
@@ -53,6 +56,20 @@ void make_room(std::map<std::size_t, PageTex>& map, std::uint64_t bytes, std::ui
   }
 }
 
+// The pixels in grey, each channel the pixel's luma (ITU-R BT.601 weights, rounded): what a
+// grayscale job puts on paper. Premultiplied values stay premultiplied, the alpha stays.
+std::vector<std::uint32_t> greyed_preview(std::span<const std::uint32_t> pixels) {
+  std::vector<std::uint32_t> out(pixels.size());
+  for (std::size_t i = 0; i < pixels.size(); ++i) {
+    std::array<std::uint8_t, 4> c{};  // red, green, blue, alpha in memory order
+    std::memcpy(c.data(), &pixels[i], 4);
+    const unsigned luma = (299u * c[0] + 587u * c[1] + 114u * c[2] + 500u) / 1000u;
+    c[0] = c[1] = c[2] = static_cast<std::uint8_t>(luma);
+    std::memcpy(&out[i], c.data(), 4);
+  }
+  return out;
+}
+
 }  // namespace
 
 void DocView::receive(TextureMaker& textures, RenderSource& pool) {
@@ -89,7 +106,13 @@ void DocView::receive(TextureMaker& textures, RenderSource& pool) {
         };
         if (req.tag != stale_key && (req.tag & print_key_bit) != 0 &&
             (req.tag & thumb_key_bit) == 0) {
-          print_tex[p] = PageTex{make(fmt::format("print-{}-{}", id, p)), req.tag};
+          const std::string name = fmt::format("print-{}-{}", id, p);
+          if ((req.tag & print_grey_bit) != 0) {
+            const std::vector<std::uint32_t> grey = greyed_preview(r.pixels);
+            print_tex[p] = PageTex{textures.make(name, r.width, r.height, grey), req.tag};
+          } else {
+            print_tex[p] = PageTex{make(name), req.tag};
+          }
         } else if (req.tag == grid_key) {
           grid_tex[p] = {r.width, make(fmt::format("grid-{}-{}", id, p))};
         } else if (req.tile) {

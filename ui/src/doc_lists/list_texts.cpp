@@ -96,8 +96,11 @@ std::optional<compare_ui::RowFace> difference_row(const compare_ui::CompareState
   index -= changes.size();
   if (index >= state.regions.size())
     return std::nullopt;
-  return compare_ui::RowFace{"Visual", compare_ui::visual_colour, state.regions[index].page,
-                             std::string(i18n::t("Only the pictures differ"))};
+  // What the comparison knows of such a place: the rendered page differs there while no word
+  // does. A moved line or drawing gives one as well as a changed picture.
+  return compare_ui::RowFace{
+      "Visual", compare_ui::visual_colour, state.regions[index].page,
+      std::string(i18n::t("The page looks different here; the words are the same"))};
 }
 
 std::string difference_text(const folvex_compare::Change &change) {

@@ -282,7 +282,8 @@ void layout_section(w::Frame& frame, const theme::Tokens& t, PrintDraft& d) {
 }
 
 // The sheet as printed: paper, page images or numbered placeholders, borders and cut marks.
-void draw_sheet(const fp::Sheet& sheet, const ImVec2 area_min, const PrintDraft& d,
+// In grayscale the page images come made grey, so they are drawn as they come.
+void draw_sheet(const fp::Sheet& sheet, const ImVec2 area_min,
                 std::span<const std::pair<double, double>> sizes, const theme::Tokens& t,
                 const PageImage& image) {
   ImDrawList* dl = ImGui::GetWindowDrawList();
@@ -307,7 +308,6 @@ void draw_sheet(const fp::Sheet& sheet, const ImVec2 area_min, const PrintDraft&
     const std::optional<std::uintptr_t> tex = image ? image(p.page) : std::nullopt;
     const auto [w_pt, h_pt] = p.page < sizes.size() ? sizes[p.page] : std::pair{1.0, 1.0};
     if (tex && *tex != 0 && w_pt > 0 && h_pt > 0) {
-      const ImU32 colour = d.grayscale ? IM_COL32(235, 235, 235, 255) : IM_COL32_WHITE;
       std::array<ImVec2, 4> uv;
       for (std::size_t i = 0; i < 4; ++i)
         uv[i] = ImVec2(static_cast<float>(corners[i][0] / w_pt),
@@ -316,7 +316,7 @@ void draw_sheet(const fp::Sheet& sheet, const ImVec2 area_min, const PrintDraft&
       dl->PushTextureID(id);
       dl->PrimReserve(6, 4);
       const ImDrawIdx base = static_cast<ImDrawIdx>(dl->_VtxCurrentIdx);
-      for (std::size_t i = 0; i < 4; ++i) dl->PrimWriteVtx(q[i], uv[i], colour);
+      for (std::size_t i = 0; i < 4; ++i) dl->PrimWriteVtx(q[i], uv[i], IM_COL32_WHITE);
       for (const int k : {0, 1, 2, 0, 2, 3}) dl->PrimWriteIdx(static_cast<ImDrawIdx>(base + k));
       dl->PopTextureID();
     } else {
@@ -346,7 +346,7 @@ void preview_column(w::Frame& frame, const theme::Tokens& t, PrintDraft& d,
   ImGui::GetWindowDrawList()->AddRectFilled(at, ImVec2(at.x + preview_width, at.y + preview_height),
                                             theme::packed(t.hover), 6);
   if (d.sheet < sheets.size()) {
-    draw_sheet(sheets[d.sheet], at, d, sizes, t, image);
+    draw_sheet(sheets[d.sheet], at, sizes, t, image);
   } else if (!settings) {
     const ImVec2 after = ImGui::GetCursorScreenPos();
     ImGui::SetCursorScreenPos(ImVec2(at.x + 16, at.y + 16));

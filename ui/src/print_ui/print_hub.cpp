@@ -34,15 +34,14 @@ void print_body(FolvexApp& app, folvex_platform::window::Frame& frame, const the
   const float side = app.texture_maker ? static_cast<float>(app.texture_maker->max_side()) : 4096;
   // One layout for the preview images and the body, made again only when it changes.
   const print_ui::Laid& laid = app.print_layout.get(app.print_draft, key, *pages);
+  // With "Print in grayscale" the preview's images are made grey, as the sheets will print.
+  const bool grey = app.print_draft.grayscale;
   view.queue_print_previews(
-      print_ui::preview_rasters(app.print_draft, laid, sizes, sizes.size(), ppp, side));
-  const print_ui::PageImage image = [&view](std::size_t page) -> std::optional<std::uintptr_t> {
+      print_ui::preview_rasters(app.print_draft, laid, sizes, sizes.size(), ppp, side), grey);
+  const print_ui::PageImage image = [&view, grey](std::size_t page) {
     view.need_thumbnail(page, true);
-    for (const auto* cache : {&view.print_tex, &view.thumbs})
-      if (const auto it = cache->find(page);
-          it != cache->end() && it->second.tex && it->second.tex->gui_id != 0)
-        return static_cast<std::uintptr_t>(it->second.tex->gui_id);
-    return std::nullopt;
+    const std::optional<std::uint64_t> id = view.print_image(page, grey);
+    return id ? std::optional<std::uintptr_t>(static_cast<std::uintptr_t>(*id)) : std::nullopt;
   };
   const print_ui::BodyResult r =
       print_ui::body(frame, app.print_draft, tokens, sizes, sizes.size(), laid, image,

@@ -2,9 +2,11 @@
 // budgets, kept pages, thumbnails, stale images, discarded results and the per-frame limits.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <limits>
 #include <memory>
@@ -353,6 +355,72 @@ TEST(CanvasQueue, PrintPreviewScales) {
   ASSERT_EQ(f.view.frame_requests.size(), 1u);
   EXPECT_EQ(f.view.frame_requests[0].page, 4u);
   EXPECT_EQ(f.view.frame_requests[0].tag, 32768u | print_key_bit);
+}
+
+// Keeps the pixels of each texture it makes and gives each a toolkit id.
+struct PixelTextures final : TextureMaker {
+  std::vector<std::vector<std::uint32_t>> pixels;
+  TextureHandle make(std::string name, std::uint32_t w, std::uint32_t h,
+                     std::span<const std::uint32_t> given) override {
+    pixels.emplace_back(given.begin(), given.end());
+    auto t = std::make_shared<Texture>();
+    t->name = std::move(name);
+    t->width = w;
+    t->height = h;
+    t->gui_id = pixels.size();
+    return t;
+  }
+  void request_redraw(std::chrono::nanoseconds) override {}
+};
+
+std::uint32_t rgba(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
+  const std::array<std::uint8_t, 4> bytes{r, g, b, a};  // memory order, as the renderer gives
+  std::uint32_t v = 0;
+  std::memcpy(&v, bytes.data(), 4);
+  return v;
+}
+
+// A grayscale job's preview images are asked for apart from the colour ones and arrive grey,
+// each channel the pixel's BT.601 luma; neither kind, nor a thumbnail, stands in for the other.
+TEST(CanvasQueue, GreyPrintPreviewsArriveGreyAndColourImagesStandAside) {
+  Fixture f;
+  PixelTextures textures;
+  const std::vector<std::uint32_t> colours = {rgba(255, 0, 0, 255), rgba(0, 255, 0, 255),
+                                              rgba(0, 0, 255, 255), rgba(255, 255, 255, 255),
+                                              rgba(128, 64, 0, 128)};
+  const auto arrive = [&](std::uint64_t tag) {
+    f.view.prepare_render_queue(f.pool, f.info.pages, 1.0f);
+    ASSERT_EQ(f.pool.queues.back().size(), 1u);
+    EXPECT_EQ(f.pool.queues.back()[0].tag, tag);
+    RenderedPage r = result_for(f.pool.queues.back()[0], 5, 1);
+    r.pixels = colours;
+    f.pool.done.push_back(r);
+    f.view.receive(textures, f.pool);
+  };
+  f.view.queue_print_previews({{0, 1.0f}});
+  arrive(65536u | print_key_bit);
+  ASSERT_EQ(textures.pixels.size(), 1u);
+  EXPECT_EQ(textures.pixels[0], colours);
+  EXPECT_EQ(f.view.print_image(0, false), 1u);
+  EXPECT_EQ(f.view.print_image(0, true), std::nullopt) << "a colour image is not shown in grey";
+
+  f.view.queue_print_previews({{0, 1.0f}}, true);
+  arrive(65536u | print_key_bit | print_grey_bit);
+  ASSERT_EQ(textures.pixels.size(), 2u);
+  EXPECT_EQ(textures.pixels[1],
+            (std::vector<std::uint32_t>{rgba(76, 76, 76, 255), rgba(150, 150, 150, 255),
+                                        rgba(29, 29, 29, 255), rgba(255, 255, 255, 255),
+                                        rgba(76, 76, 76, 128)}));
+  EXPECT_EQ(f.view.print_image(0, true), 2u);
+  EXPECT_EQ(f.view.print_image(0, false), std::nullopt) << "nor a grey one in colour";
+  // Asked for again in grey: the image at hand is the one wanted.
+  f.view.queue_print_previews({{0, 1.0f}}, true);
+  EXPECT_TRUE(f.view.frame_requests.empty());
+
+  // A page without a preview image shows its thumbnail in colour only.
+  f.view.thumbs[1] = PageTex{textures.make("thumb", 1, 1, colours), thumb_key_bit};
+  EXPECT_EQ(f.view.print_image(1, false), 3u);
+  EXPECT_EQ(f.view.print_image(1, true), std::nullopt);
 }
 
 TEST(CanvasQueue, TilesAndAnInactiveView) {

@@ -24,6 +24,9 @@ using namespace folvex_ui_tests;
 using folvex_ui::RightPanel;
 using folvex_ui::compare_ui::CompareState;
 
+// The Visual rows' text: the rendered page differs there, no word does.
+constexpr std::string_view visual_row = "The page looks different here; the words are the same";
+
 // One page with a line of words, and a grey block drawn after it when `block` is given.
 std::filesystem::path words_pdf(const folvex_testing::TempDir &dir, std::string_view name,
                                 std::string_view words, std::string_view block = {}) {
@@ -449,8 +452,7 @@ TEST_F(CompareBlocks, TheNoticeTheHeaderTheLegendAndTheListCountTheSameDifferenc
   ASSERT_GE(shown.size(), 2u);
   EXPECT_EQ(shown[1], std::to_string(legend));  // the header's count
   const auto buttons = labels(w::Role::Button);
-  EXPECT_EQ(std::ranges::count(buttons, "Only the pictures differ"),
-            static_cast<std::ptrdiff_t>(places));
+  EXPECT_EQ(std::ranges::count(buttons, visual_row), static_cast<std::ptrdiff_t>(places));
   EXPECT_NE(std::ranges::find(buttons, "\"three\" \u2192 \"THREE\""), buttons.end());
   // No Visual place lies on the changed word; together they cover the block's old and new places.
   const auto &word = app.comparison->result.changes[0].new_side.rects.front();
@@ -464,7 +466,7 @@ TEST_F(CompareBlocks, TheNoticeTheHeaderTheLegendAndTheListCountTheSameDifferenc
   EXPECT_LE(left, 101);
   EXPECT_GE(right, 479);
   // A Visual row brings up its place.
-  click("Only the pictures differ");
+  click(visual_row);
   EXPECT_EQ(app.comparison->selected, 1u);
   ASSERT_TRUE(app.active()->rect_mark);
   const auto &place = app.comparison->regions.front().rect;

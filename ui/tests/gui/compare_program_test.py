@@ -6,7 +6,8 @@ the page's pixels, and "Mark as comments" saved and read back with qpdf --json=2
 With one document open the dialog has nothing to compare. With an unrelated file in the first tab
 the dialog offers the other version; the notice counts what the legend and the list show, the
 block's places as "Visual" included; Clear closes the tab on every document and it stays closed
-after a restart. Screenshots of the dialog and the Compare tab in both themes go to
+after a restart. A deleted line whose followers move up, and a replaced picture, are listed as
+places that look different while their words are the same. Screenshots of the dialog and the Compare tab in both themes go to
 FOLVEX_SHOTS."""
 import json
 import os
@@ -38,6 +39,25 @@ showpage
 """
 OLD = {"one": "Alpha Bravo Charlie Delta", "two": "Echo Foxtrot Golf", "block": 100}
 NEW = {"one": "Alpha Bravo Zulu Delta", "two": "Echo Foxtrot Hotel Golf", "block": 360}
+# What a Visual row says: the page looks different there while its words do not.
+VISUAL_ROW = "The page looks different here; the words are the same"
+
+# Page 1 lines of words only, page 2 a line of words over a picture (a 2 × 2 image of the
+# colours given, drawn 200 points wide).
+LINES = """%!PS
+<< /PageSize [612 792] >> setpagedevice
+/Helvetica findfont 24 scalefont setfont
+{lines}
+showpage
+/Helvetica findfont 24 scalefont setfont
+72 700 moveto (Picture page) show
+gsave 150 300 translate 200 200 scale
+2 2 8 [2 0 0 -2 0 2] {{<{picture}>}} false 3 colorimage
+grestore
+showpage
+"""
+SENTENCES = ["Kilo Lima Mike", "November Oscar Papa", "Quebec Romeo Sierra", "Tango Uniform",
+             "Victor Whiskey Xray"]
 
 # The kinds' colours as the window paints them over white paper: which channel leads.
 REPLACED = lambda r, g, b: b > r + 25 and b > g + 15  # noqa: E731
@@ -65,6 +85,18 @@ def write_version(path, version):
     ps = path + ".ps"
     with open(ps, "w") as f:
         f.write(VERSION.format(**version))
+    subprocess.run(["gs", "-q", "-dNOPAUSE", "-dBATCH", "-sDEVICE=pdfwrite",
+                    f"-sOutputFile={path}", ps], check=True)
+
+
+def write_lines(path, sentences, picture):
+    """The two-page file of lines and a picture, written by Ghostscript: a line every 40 points
+    from the top, so that a deleted one moves those below it up."""
+    ps = path + ".ps"
+    placed = "\n".join(f"72 {700 - 40 * i} moveto ({line}) show"
+                       for i, line in enumerate(sentences))
+    with open(ps, "w") as f:
+        f.write(LINES.format(lines=placed, picture=picture))
     subprocess.run(["gs", "-q", "-dNOPAUSE", "-dBATCH", "-sDEVICE=pdfwrite",
                     f"-sOutputFile={path}", ps], check=True)
 
@@ -259,6 +291,43 @@ class Compare(unittest.TestCase):
             self.assertGreaterEqual(max(ys), 792 - top - 1)
             self.assertLess(max(xs) - min(xs), right - left + 4)
 
+    def test_a_deleted_line_and_a_replaced_picture_are_told_as_looks(self):
+        # The second line deleted: the three below it move up, their words unchanged. The
+        # picture of page 2 turns from red and green to blue and yellow.
+        write_lines(self.older, SENTENCES, "ff0000 00ff00 00ff00 ff0000")
+        write_lines(self.newer, SENTENCES[:1] + SENTENCES[2:], "0000ff ffff00 ffff00 0000ff")
+        open_document(self.c, self.older)
+        open_document(self.c, self.newer)
+        self.c.call("ui.command", {"id": "doc.compare"})
+        wait_until(lambda: self.state()["dialog"] == "CompareFiles", 30, "the dialog")
+        choose(self.c, "Old file:", "old.pdf")
+        self.click("Compare")
+        wait_until(lambda: self.state()["right_panel"] == "Compare", 30, "the Compare tab")
+        wait_until(lambda: legend_counts(self.labels()).get("Visual") is not None, 30, "the legend")
+        frames_drawn(self.c, 3)
+        shown = self.labels()
+        legend = legend_counts(shown)
+        self.assertEqual((legend["Replaced"], legend["Inserted"], legend["Deleted"]), (0, 0, 1),
+                         shown)
+        self.assertIn('\u2212 "November Oscar Papa"', self.buttons())
+        # The moved lines and the new picture are Visual places, each row in the new words: the
+        # page of lines has no picture, and the picture's page has no changed word.
+        rows = [w for w in self.c.widgets(limit=100000)
+                if w["role"] == "Button" and w["label"] == VISUAL_ROW]
+        self.assertEqual(len(rows), legend["Visual"], shown)
+        self.assertNotIn("Only the pictures differ", self.buttons())
+        theme_shots(self.c, SHOTS, "compare-moved-lines")
+        # Listed by page: the first row brings up the lines' page, the last the picture's.
+        self.click("Next page")
+        wait_until(lambda: self.state()["active"]["page"] == 2, 30, "page 2")
+        self.c.call("ui.click", {"id": rows[0]["id"]})
+        wait_until(lambda: self.state()["active"]["page"] == 1, 30, "the lines' page")
+        self.c.call("ui.click", {"id": rows[-1]["id"]})
+        wait_until(lambda: self.state()["active"]["page"] == 2, 30, "the picture's page")
+
+    def buttons(self):
+        return [w["label"] for w in self.c.widgets(limit=100000) if w["role"] == "Button"]
+
     def test_with_one_document_open_there_is_nothing_to_compare(self):
         open_document(self.c, self.newer)
         self.c.call("ui.command", {"id": "doc.compare"})
@@ -330,7 +399,7 @@ class CompareThreeOpen(HomeSessionCase):
         self.assertEqual(found_count(self.state()["notice"]), sum(legend.values()), shown)
         self.assertIn(str(sum(legend.values())), shown[:shown.index("1 Replaced")])
         rows = [w for w in self.c.widgets(limit=100000) if w["role"] == "Button" and
-                w["label"] == "Only the pictures differ"]
+                w["label"] == VISUAL_ROW]
         self.assertEqual(len(rows), legend["Visual"])
         theme_shots(self.c, SHOTS, "compare-tab-visual")
         # A Visual row brings up its page.

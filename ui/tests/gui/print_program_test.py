@@ -1,8 +1,9 @@
 """Printing from the real program under a private Xvfb, against a private print scheduler whose
 one queue "PDF" writes through cups-pdf: the print dialog on a five-page copy, a 2-up Letter job
 whose cups-pdf file is read back with pdfinfo and pdftotext, the preview's poster and its
-refusals, "Save as PDF" through the scripted file dialog, the spooler's failures, the printer's
-own options, and the named action Print of a form button. Wrappers "lp" and "lpoptions" first in
+refusals, the preview in grey with "Print in grayscale", "Save as PDF" through the scripted file
+dialog, the spooler's failures, the printer's own options, and the named action Print of a form
+button. Wrappers "lp" and "lpoptions" first in
 PATH log their arguments and can be told to sleep. Screenshots in both themes go to FOLVEX_SHOTS.
 cups-pdf's backend runs as root: the tests need root."""
 import glob
@@ -17,10 +18,11 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from dialog_shots import both_themes, state  # noqa: E402
+from dialog_shots import both_themes, pixels_of, state  # noqa: E402
 from folvex_control import (PageOnScreen, ProgramDisplay, answer_next_dialog,  # noqa: E402
                             choose, frames_drawn, retype, scripted_dialogs, wait_for_one,
-                            wait_for_widget, wait_until, worded_pages, write_objects)
+                            wait_for_widget, wait_until, worded_pages, write_objects,
+                            write_pdf)
 
 DISPLAY = ProgramDisplay(tools=("pdfinfo", "pdftotext", "qpdf", "lpadmin", "lp"))
 SPOOLER = {}
@@ -69,9 +71,15 @@ def spooler_env():
             "LC_ALL": "C"}
 
 
+def tool_env():
+    """The test's own runs of the spooler's tools: the private scheduler, and the helper's empty
+    home in place of the user's, whose ~/.cups/lpoptions could name a printer it lacks. (The
+    program has a fresh home of its own.)"""
+    return {**os.environ, **spooler_env(), "HOME": SPOOLER["HOME"]}
+
+
 def tool(*argv):
-    return subprocess.run(argv, env={**os.environ, **spooler_env()}, capture_output=True,
-                          text=True, timeout=60)
+    return subprocess.run(argv, env=tool_env(), capture_output=True, text=True, timeout=60)
 
 
 def pdfinfo(path):
@@ -267,7 +275,7 @@ class Printing(unittest.TestCase):
         self.addCleanup(tool, "lpadmin", "-p", "PDF", "-E", "-v", "cups-pdf:/", "-m",
                         "lsb/usr/cups-pdf/CUPS-PDF_opt.ppd")
         expected = subprocess.run(["lp", "-d", "PDF"], input="%PDF-1.4\n", capture_output=True,
-                                  text=True, env={**os.environ, **spooler_env()}).stderr.strip()
+                                  text=True, env=tool_env()).stderr.strip()
         self.assertTrue(expected)
         c.click_widget("Print", "Button")
         wait_until(lambda: notice(c) == expected, 60,
@@ -324,6 +332,44 @@ class Printing(unittest.TestCase):
         self.assertIn("-o print-color-mode=color", sent)
         self.assertFalse(c.find(SAVE_NOTE, "Label"))
         self.printed_file()
+
+    def preview_pixels(self, c):
+        """The pixels of the inner part of the preview's paper: a Letter page fitted to a Letter
+        sheet is 275 × 356 points in the 320 × 380 preview, which ends just above the sheet
+        arrows' row."""
+        x0, y0, _, _ = wait_for_one(c, "\u2039", "Button")["rect"]
+        return pixels_of(c, [x0 + 40, y0 - 350, x0 + 280, y0 - 40])
+
+    def test_the_preview_in_grayscale_is_grey(self):
+        # A red page: in colour the preview shows it red, in grayscale grey, with every pixel's
+        # three channels equal.
+        path = os.path.join(self.folder, "red.pdf")
+        write_pdf(path, [(612, 792, (1, 0, 0))])
+        session = DISPLAY.start(env=self.env).__enter__()
+        self.addCleanup(session.__exit__, None, None, None)
+        c = session.client
+        c.call("ui.open", {"path": path})
+        wait_until(lambda: state(c)["documents"], waiting_for="the document open")
+        self.open_dialog(c)
+        red = lambda p: p[0] > 200 and p[1] < 60 and p[2] < 60  # noqa: E731
+        wait_until(lambda: sum(map(red, self.preview_pixels(c))) > 1000,
+                   waiting_for="the red page in the preview")
+        c.click_widget("Print in grayscale", "CheckBox")
+
+        def grey():
+            pixels = self.preview_pixels(c)
+            if any(r != g or g != b for r, g, b in pixels):
+                return None
+            return pixels
+        pixels = wait_until(grey, waiting_for="a preview whose pixels are all grey")
+        # The page is there in a dark grey: not the placeholder a page without an image gets,
+        # which is light grey.
+        self.assertGreater(sum(40 <= r <= 140 for r, _, _ in pixels), 1000)
+        both_themes(c, "print-grayscale")
+        self.assertTrue(all(r == g == b for r, g, b in self.preview_pixels(c)))
+        c.click_widget("Print in grayscale", "CheckBox")
+        wait_until(lambda: sum(map(red, self.preview_pixels(c))) > 1000,
+                   waiting_for="the red page in colour again")
 
     def test_a_form_button_with_the_named_action_print(self):
         path = os.path.join(self.folder, "button.pdf")

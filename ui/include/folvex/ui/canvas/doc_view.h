@@ -122,6 +122,8 @@ constexpr std::size_t max_back_entries = 200;
 // Texture keys: the render scale × 65536 for page images and tiles; the high bits mark the
 // other kinds.
 constexpr std::uint64_t print_key_bit = 0x1000000000000000;
+// With the print key: a print-preview image turned grey, as a grayscale job prints.
+constexpr std::uint64_t print_grey_bit = 0x0800000000000000;
 constexpr std::uint64_t grid_key = 0x2000000000000000;
 constexpr std::uint64_t thumb_key_bit = 0x8000000000000000;
 constexpr std::uint64_t stale_key = 0xFFFFFFFFFFFFFFFF;  // kept on screen until replaced
@@ -455,7 +457,13 @@ struct DocView {
   // Takes finished renders and makes textures of them, within the per-frame limits.
   void receive(TextureMaker& textures, RenderSource& pool);
   void need_thumbnail(std::size_t page, bool visible);
-  void queue_print_previews(const std::vector<std::pair<std::size_t, float>>& wanted);
+  // The print preview's images, in grey when the job is printed in grayscale; the others go.
+  void queue_print_previews(const std::vector<std::pair<std::size_t, float>>& wanted,
+                            bool grey = false);
+  // The toolkit texture the print preview draws for a page: its preview image made in the
+  // asked colours, else (in colour) its thumbnail. In grey nothing else stands in: it would show
+  // colours the sheet will not have.
+  std::optional<std::uint64_t> print_image(std::size_t page, bool grey) const;
   // The view of an inactive tab gives up its textures and its pool's queue.
   void give_up_render(RenderSource& pool);
   std::vector<std::pair<std::size_t, std::string>> page_errors() const;

@@ -29,9 +29,9 @@ class FolvexApp;
 namespace folvex_ui::compare_ui {
 
 // The comparison the application holds: the result, which difference is selected (an index into
-// the text differences followed by the places where only the pictures differ), the places where
-// the rendered pages differ away from any text difference (in the newer document's page space)
-// and the two documents it was made of (the newer one carries the differences).
+// the text differences followed by the Visual places), the places where the rendered pages
+// differ away from any text difference (in the newer document's page space) and the two
+// documents it was made of (the newer one carries the differences).
 struct CompareState {
   std::optional<std::size_t> selected;
   folvex_compare::Comparison result;
@@ -47,16 +47,16 @@ struct CompareAction {
   bool operator==(const CompareAction &) const = default;
 };
 
-// The colours of the three kinds of difference and of the places where only the pictures differ,
-// shared by the page highlights, the legend and the list.
+// The colours of the three kinds of difference and of the Visual places, shared by the page
+// highlights, the legend and the list.
 quarn_ui::Rgba kind_colour(folvex_compare::Change::Kind kind);
 inline constexpr quarn_ui::Rgba visual_colour{240, 140, 26, 255};
 // The English name of a kind: "Inserted", "Deleted" or "Replaced".
 std::string_view kind_name(folvex_compare::Change::Kind kind);
 
-// The regions where only the pictures differ: those that touch (edges meeting count) no
-// rectangle of a text difference on their page. A region over a changed word is that word's
-// difference, already counted and painted.
+// The Visual places, where the page looks different while its words do not: the regions that
+// touch (edges meeting count) no rectangle of a text difference on their page. A region over a
+// changed word is that word's difference, already counted and painted.
 std::vector<folvex_engine::VisualDifference>
 visual_places(const folvex_compare::Comparison &comparison,
               const std::vector<folvex_engine::VisualDifference> &regions);
@@ -68,8 +68,8 @@ std::vector<canvas::CompareMark>
 highlights(const folvex_compare::Comparison &comparison,
            const std::vector<folvex_engine::VisualDifference> &regions);
 
-// Every difference the legend counts and the list shows: the text differences and the places
-// where only the pictures differ.
+// Every difference the legend counts and the list shows: the text differences and the Visual
+// places.
 std::size_t difference_count(const CompareState &state);
 
 // The toast of a finished comparison with `differences` differences: "The text is the same",

@@ -49,8 +49,9 @@ std::pair<std::string_view, theme::Color> signature_icon(const folvex_engine::Si
 
 // `+ "new"`, `− "old"`, `"old" → "new"`.
 std::string difference_text(const folvex_compare::Change &change);
-// Row `index` of the Compare list: the text differences in order, then the places where only the
-// pictures differ ("Visual", "Only the pictures differ"). None past the end.
+// Row `index` of the Compare list: the text differences in order, then the places where the
+// rendered pages differ away from the words ("Visual", "The page looks different here; the words
+// are the same"). None past the end.
 std::optional<compare_ui::RowFace> difference_row(const compare_ui::CompareState &state,
                                                   std::size_t index);
 
