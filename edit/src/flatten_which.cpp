@@ -219,6 +219,21 @@ std::expected<void, EditError> flatten_prune(folvex_cos::document::Document& doc
     if (!ref || prune_fields::keep(document, *ref, widgets, 0, answers)) kept.push_back(field);
   }
   acroform.set("Fields", Object(std::move(kept)));
+  // The calculation order names fields too: a flattened field it kept would stay in the file,
+  // with its calculation script.
+  if (const Object* order_entry = acroform.get("CO")) {
+    const auto order_object = document.resolve(*order_entry);
+    if (const auto* order = order_object->as_array()) {
+      Array kept_order;
+      for (const Object& field : *order) {
+        const auto ref = field.as_ref();
+        if (!ref || prune_fields::keep(document, *ref, widgets, 0, answers))
+          kept_order.push_back(field);
+      }
+      if (kept_order.empty()) acroform.remove("CO");
+      else acroform.set("CO", Object(std::move(kept_order)));
+    }
+  }
   acroform.remove("XFA");
   if (acroform_ref) {
     document.set(acroform_ref->num, acroform_ref->gen, Object(std::move(acroform)));

@@ -108,7 +108,8 @@ TEST(FlattenWhich, FlattensFieldsAndPrunesTheFieldTree) {
   // A text field and a check box (AS /Off) whose widgets are the fields themselves, a radio
   // group with a widget on each page, a field whose widget has no appearance yet, a comment.
   const std::vector<std::pair<std::uint32_t, std::string>> objects = {
-      {20, "<< /Fields [21 0 R 22 0 R 23 0 R 27 0 R] /XFA (template) /NeedAppearances false >>"},
+      {20, "<< /Fields [21 0 R 22 0 R 23 0 R 27 0 R] /CO [21 0 R 27 0 R 23 0 R] /XFA (template) "
+           "/NeedAppearances false >>"},
       {21, "<< /FT /Tx /T (name) /V (Ada) /Subtype /Widget /Rect [0 0 100 20] "
            "/AP << /N 30 0 R >> >>"},
       {22, "<< /FT /Btn /T (agree) /V /Off /AS /Off /Subtype /Widget /Rect [0 30 10 40] "
@@ -137,11 +138,14 @@ TEST(FlattenWhich, FlattensFieldsAndPrunesTheFieldTree) {
             std::string::npos);
   EXPECT_EQ(kid_numbers(doc, 20, "Fields"), (std::vector<std::uint32_t>{23, 27}));
   EXPECT_EQ(kid_numbers(doc, 23), (std::vector<std::uint32_t>{25}));
+  // The calculation order keeps only the fields that stay.
+  EXPECT_EQ(kid_numbers(doc, 20, "CO"), (std::vector<std::uint32_t>{27, 23}));
   EXPECT_FALSE(doc.get(20)->as_dict()->contains("XFA"));
   EXPECT_TRUE(doc.get(20)->as_dict()->contains("NeedAppearances"));
 
   ASSERT_TRUE(fl::flatten_which(doc, {1}, fields_only));
   EXPECT_EQ(kid_numbers(doc, 20, "Fields"), (std::vector<std::uint32_t>{27}));
+  EXPECT_EQ(kid_numbers(doc, 20, "CO"), (std::vector<std::uint32_t>{27}));
 }
 
 TEST(FlattenWhich, FillSignTakesOnlyWhatItsToolsMade) {
