@@ -12,6 +12,7 @@
 #include "folvex/redact/marks.h"
 #include "folvex/redact/sanitize.h"
 #include "folvex/redact/tags.h"
+#include "page_annots.h"
 #include "sanitize_parts.h"
 
 namespace folvex_redact::sanitize {
@@ -166,22 +167,6 @@ std::expected<void, RedactError> clean_page(Document &document, ObjRef page, con
   if (!stored)
     return std::unexpected(cos_error(stored.error()));
   return {};
-}
-
-// The annotations the pages list by reference: those the removal takes off are known by being
-// missing afterwards.
-std::set<ObjRef> listed_annotations(const Document &document) {
-  std::set<ObjRef> out;
-  for (const auto &page : folvex_model::pages::pages(document)) {
-    const auto object = document.get(page.id.num);
-    const Dict *page_dict = object->dict_or_stream_dict();
-    if (page_dict == nullptr)
-      continue;
-    for (const Object &entry : annots_of(document, *page_dict))
-      if (const auto r = entry.as_ref())
-        out.insert(*r);
-  }
-  return out;
 }
 
 // The array under the key, followed once, without references to the hidden groups; stored back
