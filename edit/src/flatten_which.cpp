@@ -13,6 +13,7 @@
 #include "folvex/edit/flatten.h"
 #include "folvex/edit/page_content.h"
 #include "folvex/edit/placement.h"
+#include "flatten_tags.h"
 
 namespace folvex_edit::flatten {
 
@@ -67,6 +68,7 @@ struct FlattenPage {
   std::uint32_t counter = 0;
   std::set<ObjRef> removed;
   std::set<std::size_t> removed_positions;
+  std::optional<flatten_tags::PageTags> tags;  // in a tagged document
 };
 
 std::string flatten_next_name(FlattenPage& state, const std::set<std::string>& existing) {
@@ -80,7 +82,8 @@ std::string flatten_next_name(FlattenPage& state, const std::set<std::string>& e
 
 // Draws the annotation when its Rect and appearance allow; whether it was drawn.
 bool flatten_draw(const folvex_cos::document::Document& document, const Dict& annotation,
-                  FlattenPage& state, const std::set<std::string>& existing) {
+                  std::optional<ObjRef> annotation_ref, FlattenPage& state,
+                  const std::set<std::string>& existing) {
   const auto rect = nums(document, annotation.get("Rect"));
   if (!rect || rect->size() != 4) return false;
   const double left = std::min((*rect)[0], (*rect)[2]);
@@ -119,8 +122,10 @@ bool flatten_draw(const folvex_cos::document::Document& document, const Dict& an
   const std::string name = flatten_next_name(state, existing);
   state.taken.insert(name);
   state.names.emplace_back(name, *stream_ref);
-  state.drawing +=
+  const std::string drawing =
       fmt::format("q {} 0 0 {} {} {} cm /{} Do Q\n", n(sx), n(sy), n(tx), n(ty), name);
+  state.drawing += state.tags ? state.tags->wrap(document, annotation, annotation_ref, drawing)
+                              : drawing;
   return true;
 }
 
@@ -214,6 +219,21 @@ std::expected<void, EditError> flatten_prune(folvex_cos::document::Document& doc
     if (!ref || prune_fields::keep(document, *ref, widgets, 0, answers)) kept.push_back(field);
   }
   acroform.set("Fields", Object(std::move(kept)));
+  // The calculation order names fields too: a flattened field it kept would stay in the file,
+  // with its calculation script.
+  if (const Object* order_entry = acroform.get("CO")) {
+    const auto order_object = document.resolve(*order_entry);
+    if (const auto* order = order_object->as_array()) {
+      Array kept_order;
+      for (const Object& field : *order) {
+        const auto ref = field.as_ref();
+        if (!ref || prune_fields::keep(document, *ref, widgets, 0, answers))
+          kept_order.push_back(field);
+      }
+      if (kept_order.empty()) acroform.remove("CO");
+      else acroform.set("CO", Object(std::move(kept_order)));
+    }
+  }
   acroform.remove("XFA");
   if (acroform_ref) {
     document.set(acroform_ref->num, acroform_ref->gen, Object(std::move(acroform)));
@@ -256,6 +276,7 @@ std::expected<std::uint64_t, EditError> flatten_which(folvex_cos::document::Docu
     }
 
     FlattenPage state;
+    state.tags = flatten_tags::PageTags::of(document, page.id, page.dict);
     std::set<ObjRef> page_widgets;
     for (std::size_t i = 0; i < annots.size(); ++i) {
       const auto resolved = document.resolve(annots[i]);
@@ -264,7 +285,7 @@ std::expected<std::uint64_t, EditError> flatten_which(folvex_cos::document::Docu
       if (!flatten_selected(document, *dict, which) || !flatten_visible(document, *dict))
         continue;
       const bool widget = flatten_subtype(*dict) == "Widget";
-      const bool was_drawn = flatten_draw(document, *dict, state, existing);
+      const bool was_drawn = flatten_draw(document, *dict, annots[i].as_ref(), state, existing);
       if (was_drawn) ++drawn;
       if (widget && !was_drawn) continue;
       if (const auto ref = annots[i].as_ref()) {
@@ -286,6 +307,9 @@ std::expected<std::uint64_t, EditError> flatten_which(folvex_cos::document::Docu
     if (!state.names.empty()) {
       if (auto done = flatten_resources(document, page, state); !done)
         return std::unexpected(done.error());
+      if (state.tags)
+        if (auto stored = state.tags->store(document); !stored)
+          return std::unexpected(EditError::cos(stored.error()));
       if (auto done = place_tagged(document, page.id, "Flattened", std::move(state.drawing),
                                    /*prepend=*/false);
           !done)

@@ -108,7 +108,8 @@ TEST(FlattenWhich, FlattensFieldsAndPrunesTheFieldTree) {
   // A text field and a check box (AS /Off) whose widgets are the fields themselves, a radio
   // group with a widget on each page, a field whose widget has no appearance yet, a comment.
   const std::vector<std::pair<std::uint32_t, std::string>> objects = {
-      {20, "<< /Fields [21 0 R 22 0 R 23 0 R 27 0 R] /XFA (template) /NeedAppearances false >>"},
+      {20, "<< /Fields [21 0 R 22 0 R 23 0 R 27 0 R] /CO [21 0 R 27 0 R 23 0 R] /XFA (template) "
+           "/NeedAppearances false >>"},
       {21, "<< /FT /Tx /T (name) /V (Ada) /Subtype /Widget /Rect [0 0 100 20] "
            "/AP << /N 30 0 R >> >>"},
       {22, "<< /FT /Btn /T (agree) /V /Off /AS /Off /Subtype /Widget /Rect [0 30 10 40] "
@@ -137,11 +138,14 @@ TEST(FlattenWhich, FlattensFieldsAndPrunesTheFieldTree) {
             std::string::npos);
   EXPECT_EQ(kid_numbers(doc, 20, "Fields"), (std::vector<std::uint32_t>{23, 27}));
   EXPECT_EQ(kid_numbers(doc, 23), (std::vector<std::uint32_t>{25}));
+  // The calculation order keeps only the fields that stay.
+  EXPECT_EQ(kid_numbers(doc, 20, "CO"), (std::vector<std::uint32_t>{27, 23}));
   EXPECT_FALSE(doc.get(20)->as_dict()->contains("XFA"));
   EXPECT_TRUE(doc.get(20)->as_dict()->contains("NeedAppearances"));
 
   ASSERT_TRUE(fl::flatten_which(doc, {1}, fields_only));
   EXPECT_EQ(kid_numbers(doc, 20, "Fields"), (std::vector<std::uint32_t>{27}));
+  EXPECT_EQ(kid_numbers(doc, 20, "CO"), (std::vector<std::uint32_t>{27}));
 }
 
 TEST(FlattenWhich, FillSignTakesOnlyWhatItsToolsMade) {
@@ -154,6 +158,75 @@ TEST(FlattenWhich, FillSignTakesOnlyWhatItsToolsMade) {
        {30, appearance_form("0 0 10 10")}});
   EXPECT_EQ(fl::flatten_which(doc, {0}, {fl::FlattenChoice::FillSign{}}), 1u);
   EXPECT_EQ(annot_numbers(doc), (std::vector<std::uint32_t>{11, 12}));
+}
+
+// A tagged page: the widget 10 and the square 11 are named by the Form element 21 and the Annot
+// element 22 (by their /StructParent), the widget 12 by nothing; the page's marked content 0
+// belongs to the paragraph 20. The page's array of parents is its own object or written in the
+// parent tree's node.
+TEST(FlattenWhich, DrawingsInATaggedPageBecomeTheContentOfTheElementsThatNamedThem) {
+  struct Case {
+    const char* name;
+    std::string page_parents;  // the value of key 0 in the parent tree
+    std::optional<std::uint32_t> array_object;
+  };
+  const std::vector<Case> cases = {{"an array object", "7 0 R", 7},
+                                   {"an array in the node", "[20 0 R]", std::nullopt}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::pair<std::uint32_t, std::string>> objects = {
+        {1, "<< /Type /Catalog /Pages 2 0 R /StructTreeRoot 5 0 R >>"},
+        {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+        {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /StructParents 0 "
+            "/Annots [10 0 R 11 0 R 12 0 R] >>"},
+        {5, "<< /Type /StructTreeRoot /K [20 0 R 21 0 R 22 0 R] /ParentTree 6 0 R >>"},
+        {6, "<< /Nums [0 " + c.page_parents + " 1 21 0 R 2 22 0 R] >>"},
+        {7, "[20 0 R]"},
+        {10, "<< /Type /Annot /Subtype /Widget /FT /Tx /Rect [0 0 100 50] /StructParent 1 "
+             "/AP << /N 30 0 R >> >>"},
+        {11, "<< /Type /Annot /Subtype /Square /Rect [0 0 100 50] /StructParent 2 "
+             "/AP << /N 30 0 R >> >>"},
+        {12, "<< /Type /Annot /Subtype /Widget /FT /Tx /Rect [0 0 100 50] /AP << /N 30 0 R >> >>"},
+        {20, "<< /S /P /Pg 3 0 R /K 0 >>"},
+        {21, "<< /S /Form /Pg 3 0 R /K [<< /Type /OBJR /Obj 10 0 R >>] >>"},
+        {22, "<< /S /Annot /K 23 0 R >>"},
+        {23, "<< /Type /OBJR /Obj 11 0 R >>"},
+        {30, appearance_form("0 0 100 50")}};
+    auto doc = folvex_testing::open_objects(objects);
+    ASSERT_EQ(fl::flatten_which(doc, {0}, fl::FlattenChoice{fl::FlattenChoice::Kinds{true, true}}),
+              3u);
+    const std::string content = edit_pages::content_of(doc);
+    EXPECT_NE(content.find("/Form <</MCID 1>> BDC\nq 1 0 0 1 0 0 cm /QvFl0 Do Q\nEMC\n"
+                           "/Annot <</MCID 2>> BDC\nq 1 0 0 1 0 0 cm /QvFl1 Do Q\nEMC\n"
+                           "/Artifact BMC\nq 1 0 0 1 0 0 cm /QvFl2 Do Q\nEMC\n"),
+              std::string::npos)
+        << content;
+    const auto form = doc.get(21);
+    ASSERT_NE(form->as_dict(), nullptr);
+    ASSERT_NE(form->as_dict()->get("K"), nullptr);
+    const auto* form_kids = form->as_dict()->get("K")->as_array();
+    ASSERT_TRUE(form_kids != nullptr && form_kids->size() == 1);
+    EXPECT_EQ((*form_kids)[0].as_int(), 1);
+    // Without a page of its own, the element names the page in a marked-content reference.
+    const auto annot = doc.get(22);
+    const auto* annot_kids = annot->as_dict()->get("K")->as_array();
+    ASSERT_TRUE(annot_kids != nullptr && annot_kids->size() == 1);
+    const auto* reference = (*annot_kids)[0].as_dict();
+    ASSERT_NE(reference, nullptr);
+    EXPECT_EQ(reference->name("Type"), "MCR");
+    EXPECT_EQ(reference->reference("Pg"), (ObjRef{3, 0}));
+    EXPECT_EQ(reference->int_value("MCID"), 2);
+    // The page's parents list the elements at their new identifiers.
+    const auto node = doc.get(6);
+    const auto* nums = node->as_dict()->get("Nums")->as_array();
+    const auto parents =
+        c.array_object ? doc.get(*c.array_object) : doc.resolve((*nums)[1]);
+    ASSERT_NE(parents->as_array(), nullptr);
+    const std::vector<folvex_cos::object::Object> expected = {
+        folvex_cos::object::Object(ObjRef{20, 0}), folvex_cos::object::Object(ObjRef{21, 0}),
+        folvex_cos::object::Object(ObjRef{22, 0})};
+    EXPECT_EQ(*parents->as_array(), expected);
+  }
 }
 
 TEST(PruneFields, ExaminesKidsSharedBetweenParentsOnce) {

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <iterator>
+#include <set>
 
 #include "apply_steps.h"
 #include "folvex/edit/marks.h"
@@ -10,6 +12,8 @@
 #include "folvex/forms/read.h"
 #include "folvex/redact/marks.h"
 #include "folvex/redact/overlay.h"
+#include "folvex/redact/tags.h"
+#include "page_annots.h"
 
 namespace folvex_redact {
 
@@ -137,6 +141,7 @@ std::expected<RedactStats, RedactError> apply(Document &document,
   stats.pages = runs.size();
   const std::vector<Widget> widgets = widget_list(document);
   std::vector<std::string> fields;
+  const std::set<ObjRef> listed_before = listed_annotations(document);
   const bool skip = skip_rewrite;
 
   // One walk of the page tree serves every page: a page's step changes only that page's
@@ -165,6 +170,15 @@ std::expected<RedactStats, RedactError> apply(Document &document,
   }
   if (auto done = delete_fields(document, fields, stats); !done)
     return std::unexpected(done.error());
+  // A removed annotation stays in the saved file while a structure element still names it.
+  std::set<ObjRef> removed;
+  const std::set<ObjRef> listed_after = listed_annotations(document);
+  std::set_difference(listed_before.begin(), listed_before.end(), listed_after.begin(),
+                      listed_after.end(), std::inserter(removed, removed.end()));
+  const auto dropped = tags::drop_objects(document, removed);
+  if (!dropped)
+    return std::unexpected(RedactError::cos(dropped.error()));
+  stats.elements_changed += *dropped;
 
   std::vector<ObjRef> stamped;
   for (const PageRun &run : runs) {

@@ -1,6 +1,7 @@
 #pragma once
 // Changing a page's annotation array: what goes with removed annotations, and storing the rest.
 #include <expected>
+#include <set>
 #include <vector>
 
 #include "folvex/cos/document.h"
@@ -12,6 +13,11 @@ namespace folvex_redact {
 bool goes_with(const folvex_cos::document::Document &document,
                const folvex_cos::object::Object &element,
                const std::vector<folvex_cos::object::ObjRef> &removed);
+
+// The annotations the pages list by reference: those an edit took off are known by being
+// missing afterwards.
+std::set<folvex_cos::object::ObjRef>
+listed_annotations(const folvex_cos::document::Document &document);
 
 // Sets the page object's /Annots to the kept elements (removes it when none is kept and
 // drop_when_empty is set) and stores the page back.

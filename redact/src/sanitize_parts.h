@@ -17,6 +17,10 @@ bool excluded(std::string_view subtype);
 // The name-tree count of the tree under the key of the names dictionary (0 without either).
 std::size_t tree_count(const folvex_cos::document::Document &document,
                        const std::optional<folvex_cos::object::Dict> &names, std::string_view key);
+// The fields that are objects of their own (not merged with a widget) and carry scripts (/AA):
+// the page annotations do not show them, yet their scripts go with links and scripts.
+std::vector<folvex_cos::object::ObjRef>
+scripted_fields(const folvex_cos::document::Document &document);
 // Removes every resource /Properties entry that names one of the hidden groups.
 void drop_group_references(folvex_cos::document::Document &document,
                            const std::vector<folvex_cos::object::ObjRef> &hidden);

@@ -1,7 +1,9 @@
 // Removing hidden information: page content, form fields, annotations and page entries, then
 // the catalog's entries, kind by kind in the caller's order.
 #include <algorithm>
+#include <iterator>
 #include <numeric>
+#include <set>
 
 #include "folvex/edit/flatten.h"
 #include "folvex/forms/author.h"
@@ -9,6 +11,8 @@
 #include "folvex/model/pages.h"
 #include "folvex/redact/marks.h"
 #include "folvex/redact/sanitize.h"
+#include "folvex/redact/tags.h"
+#include "page_annots.h"
 #include "sanitize_parts.h"
 
 namespace folvex_redact::sanitize {
@@ -258,6 +262,16 @@ std::expected<Report, RedactError> remove_hidden(Document &document,
       std::none_of(kinds.begin(), kinds.end(), [&](Hidden k) { return chosen.count(k) != 0; }))
     return std::unexpected(RedactError::nothing_hidden());
   const ObjRef catalog_ref = cat->first;
+  // What the structure tree may point at: the pages' annotations and, when the form goes, its
+  // fields and widgets (flattening takes the widgets off, the form's entry takes the fields).
+  std::set<ObjRef> before = listed_annotations(document);
+  if (chosen.present(Hidden::FormFields)) {
+    for (const auto &field : folvex_forms::fields_with_adopted(document).fields) {
+      before.insert(field.id);
+      for (const auto &widget : field.widgets)
+        before.insert(widget.id);
+    }
+  }
 
   if (chosen.present(Hidden::HiddenText) || chosen.present(Hidden::HiddenLayers)) {
     auto pass = content_pass(document, chosen.has(Hidden::HiddenText),
@@ -269,6 +283,12 @@ std::expected<Report, RedactError> remove_hidden(Document &document,
     if (auto flat = flatten_fields(document, catalog_ref); !flat)
       return std::unexpected(flat.error());
   }
+  if (chosen.has(Hidden::LinksAndScripts) && !chosen.present(Hidden::FormFields)) {
+    for (const ObjRef field : parts::scripted_fields(document)) {
+      if (auto stored = document.update_dict(field, [](Dict &d) { d.remove("AA"); }); !stored)
+        return std::unexpected(cos_error(stored.error()));
+    }
+  }
   const auto listed = folvex_model::pages::pages(document);
   if (page_step_hook())
     page_step_hook()(document);
@@ -276,6 +296,13 @@ std::expected<Report, RedactError> remove_hidden(Document &document,
     if (auto cleaned = clean_page(document, page.id, chosen); !cleaned)
       return std::unexpected(cleaned.error());
   }
+  // A removed annotation stays in the saved file while a structure element still names it.
+  std::set<ObjRef> removed;
+  const std::set<ObjRef> after = listed_annotations(document);
+  std::set_difference(before.begin(), before.end(), after.begin(), after.end(),
+                      std::inserter(removed, removed.end()));
+  if (auto dropped = tags::drop_objects(document, removed); !dropped)
+    return std::unexpected(cos_error(dropped.error()));
 
   const std::vector<ObjRef> hidden = hidden_layers(document);
   if (chosen.has(Hidden::HiddenLayers))

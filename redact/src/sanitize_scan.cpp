@@ -150,6 +150,19 @@ std::size_t tree_count(const Document &document, const std::optional<Dict> &name
   return name_tree_len(document, *tree, 0, visited);
 }
 
+std::vector<ObjRef> scripted_fields(const Document &document) {
+  std::vector<ObjRef> out;
+  for (const auto &field : folvex_forms::fields_with_adopted(document).fields) {
+    if (std::any_of(field.widgets.begin(), field.widgets.end(),
+                    [&](const auto &w) { return w.id == field.id; }))
+      continue; // its scripts are counted with the page's annotations
+    const auto object = document.get(field.id.num);
+    if (const Dict *d = object->dict_or_stream_dict(); d != nullptr && d->contains("AA"))
+      out.push_back(field.id);
+  }
+  return out;
+}
+
 } // namespace parts
 
 Report scan(const Document &document) {
@@ -212,6 +225,7 @@ Report scan(const Document &document) {
     return a.contains("AA") || (parts::subtype(a) == "Widget" && a.contains("A"));
   });
   links += parts::tree_count(document, names, "JavaScript");
+  links += parts::scripted_fields(document).size();
 
   const std::size_t private_data = (root.contains("PieceInfo") ? 1 : 0) + pages_with("PieceInfo");
 

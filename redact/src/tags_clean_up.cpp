@@ -4,6 +4,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "folvex/model/struct_tree.h"
 #include "folvex/redact/tags.h"
 
 namespace folvex_redact::tags {
@@ -71,17 +72,8 @@ struct Recorded {
 
 // The structure tree's top kids, when the document has a tree.
 std::optional<Object> tree_kids(const Document &doc) {
-  const auto root_ref = doc.trailer.reference("Root");
-  if (!root_ref)
-    return std::nullopt;
-  const auto root = doc.get(root_ref->num);
-  const Dict *catalog = root->dict_or_stream_dict();
-  const Object *tree_value = catalog ? catalog->get("StructTreeRoot") : nullptr;
-  if (tree_value == nullptr)
-    return std::nullopt;
-  const auto tree = doc.resolve(*tree_value);
-  const Dict *tree_dict = tree->dict_or_stream_dict();
-  const Object *k = tree_dict ? tree_dict->get("K") : nullptr;
+  const auto root = folvex_model::struct_tree::root(doc);
+  const Object *k = root ? root->dict.get("K") : nullptr;
   if (k == nullptr)
     return std::nullopt;
   return *k;

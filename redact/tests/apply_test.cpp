@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "folvex/cos/writer.h"
 #include "folvex/filters/filters.h"
 #include "folvex/forms/read.h"
 #include "folvex/model/pages.h"
@@ -249,6 +250,40 @@ TEST(Apply, TaggedContentThatLostItsWordsLosesItsDescriptions) {
   const auto kept = doc.get(52);
   EXPECT_TRUE(kept->as_dict()->contains("Alt"));
   EXPECT_EQ(kept->as_dict()->int_value("K"), 1);
+}
+
+// A tagged link over the covered word, named by its Link element beside the word's marked
+// content: the link goes, and with it every way back to it, so the saved file holds no address.
+TEST(Apply, ARemovedLinkLeavesTheStructureTreeAndTheSavedFile) {
+  if (!folvex_testing::require_tool("qpdf"))
+    return;
+  const std::string tagged = "BT /F1 10 Tf 100 100 Td /Link <</MCID 0>> BDC (Secret) Tj EMC "
+                             "100 0 Td /P <</MCID 1>> BDC (Open) Tj EMC ET";
+  Document doc = pages_document(
+      {tagged}, {"[10 0 R 12 0 R]"},
+      {{10, mark_on_secret},
+       {12, "<< /Type /Annot /Subtype /Link /Rect [100 98 136 110] /StructParent 1 "
+            "/A << /S /URI /URI (https://example.org/secret-address) >> >>"},
+       {50, "<< /Type /StructTreeRoot /K [51 0 R 52 0 R] /ParentTree 53 0 R >>"},
+       {51, "<< /S /Link /Pg 3 0 R /K [0 << /Type /OBJR /Obj 12 0 R >>] /P 50 0 R >>"},
+       {52, "<< /S /P /Pg 3 0 R /K 1 /P 50 0 R >>"},
+       {53, "<< /Nums [0 [51 0 R 52 0 R] 1 51 0 R] >>"}},
+      "/StructTreeRoot 50 0 R /MarkInfo << /Marked true >>");
+  const auto done = folvex_redact::apply(doc, std::nullopt);
+  ASSERT_TRUE(done) << done.error().message();
+  EXPECT_EQ(done->annotations_removed, 1u);
+  EXPECT_EQ(done->elements_changed, 2u); // the Link element emptied, then dropped
+  folvex_testing::TempDir dir;
+  auto bytes = folvex_cos::writer::write_full(doc, {});
+  ASSERT_TRUE(bytes);
+  folvex_testing::write_file(dir / "out.pdf", *bytes);
+  EXPECT_EQ(folvex_testing::run_tool({"qpdf", "--check", (dir / "out.pdf").string()}).exit_code, 0);
+  const std::string json =
+      folvex_testing::run_tool({"qpdf", "--json=2", (dir / "out.pdf").string()}).output;
+  for (const char *gone : {"secret-address", "\"/OBJR\"", "\"/Link\""})
+    EXPECT_EQ(json.find(gone), std::string::npos) << gone;
+  EXPECT_NE(json.find("\"/Nums\": [\n"), std::string::npos);
+  EXPECT_NE(json.find("\"/StructTreeRoot\""), std::string::npos);
 }
 
 TEST(Overlay, BoxesAndTextSizedToTheArea) {

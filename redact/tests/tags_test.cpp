@@ -341,5 +341,69 @@ TEST(CleanUp, WrittenFileShowsTheElementWithoutItsDescriptionsOrItsKid) {
   EXPECT_TRUE(std::regex_search(json.output, std::regex(R"("/K": \[\s*4\s*\])"))) << json.output;
 }
 
+// Annotations 20 and 22 are taken off the page, 21 stays. The Link element 10 keeps its words;
+// the Form element 11 held only the reference to 22 and goes, and with it the Sect 12 that held
+// only 11; the parent tree and the ID tree forget both and the removed annotations' keys.
+std::vector<std::pair<std::uint32_t, std::string>> named_annotations(std::string tree_kids) {
+  return {{1, "<< /Type /Catalog /Pages 2 0 R /StructTreeRoot 5 0 R >>"},
+          {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+          {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /StructParents 0 >>"},
+          {5, "<< /Type /StructTreeRoot /K " + tree_kids +
+                  " /ParentTree 6 0 R /IDTree << /Kids [7 0 R] >> >>"},
+          {6, "<< /Kids [8 0 R] >>"},
+          {8, "<< /Nums [0 [10 0 R 11 0 R] 1 10 0 R 2 11 0 R 3 13 0 R] >>"},
+          {7, "<< /Names [(form) 11 0 R (link) 10 0 R (sect) 12 0 R] >>"},
+          {9, "<< /S /Document /K [10 0 R 12 0 R 13 0 R] >>"},
+          {10, "<< /S /Link /Pg 3 0 R /K [0 14 0 R] >>"},
+          {14, "<< /Type /OBJR /Obj 20 0 R >>"},
+          {11, "<< /S /Form /Pg 3 0 R /K << /Type /OBJR /Obj 22 0 R >> >>"},
+          {12, "<< /S /Sect /K [11 0 R] >>"},
+          {13, "<< /S /Form /K [<< /Type /OBJR /Obj 21 0 R >>] >>"},
+          {20, "<< /Type /Annot /Subtype /Link /Rect [0 0 1 1] /StructParent 1 >>"},
+          {21, "<< /Type /Annot /Subtype /Widget /Rect [0 0 1 1] /StructParent 3 >>"},
+          {22, "<< /Type /Annot /Subtype /Text /Rect [0 0 1 1] /StructParent 2 >>"}};
+}
+
+TEST(DropObjects, ReferencesToRemovedObjectsGoWithTheElementsTheyLeaveEmpty) {
+  Document doc = folvex_testing::open_objects(named_annotations("[9 0 R]"));
+  const auto changed = drop_objects(doc, {ObjRef{20, 0}, ObjRef{22, 0}});
+  ASSERT_TRUE(changed);
+  EXPECT_EQ(*changed, 4u); // 10 and 9 changed, 11 and 12 dropped
+  EXPECT_EQ(*element(doc, 10).get("K"), value_of("[0]"));
+  EXPECT_EQ(*element(doc, 9).get("K"), value_of("[10 0 R 13 0 R]"));
+  EXPECT_EQ(*element(doc, 8).get("Nums"), value_of("[0 [10 0 R null] 3 13 0 R]"));
+  EXPECT_EQ(*element(doc, 7).get("Names"), value_of("[(link) 10 0 R]"));
+  for (const std::uint32_t untouched : {11, 12, 13, 14, 21})
+    EXPECT_FALSE(doc.edits.contains(untouched)) << untouched;
+
+  // The tree's own kids: an element there left empty leaves the root.
+  Document top = folvex_testing::open_objects(named_annotations("[11 0 R 13 0 R]"));
+  ASSERT_TRUE(drop_objects(top, {ObjRef{22, 0}}));
+  EXPECT_EQ(*element(top, 5).get("K"), value_of("[13 0 R]"));
+}
+
+TEST(DropObjects, NothingNamedOrNoTreeChangesNothing) {
+  struct Case {
+    const char *name;
+    std::vector<std::pair<std::uint32_t, std::string>> objects;
+  };
+  const std::vector<Case> cases = {
+      {"not named", named_annotations("[9 0 R]")},
+      {"no tree",
+       {{1, "<< /Type /Catalog /Pages 2 0 R >>"}, {2, "<< /Type /Pages /Kids [] /Count 0 >>"}}},
+      {"a looped tree",
+       {{1, "<< /Type /Catalog /Pages 2 0 R /StructTreeRoot << /K 10 0 R >> >>"},
+        {2, "<< /Type /Pages /Kids [] /Count 0 >>"},
+        {10, "<< /S /Sect /K [11 0 R] >>"},
+        {11, "<< /S /P /K [10 0 R << /Type /OBJR /Obj 21 0 R >>] >>"}}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Document doc = folvex_testing::open_objects(c.objects);
+    EXPECT_EQ(drop_objects(doc, {ObjRef{40, 0}}), 0u);
+    EXPECT_TRUE(doc.edits.empty());
+  }
+}
+
 } // namespace tags_test
 } // namespace folvex_redact::tags

@@ -7,6 +7,7 @@
 #include <expected>
 #include <map>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -63,5 +64,14 @@ std::expected<std::uint64_t, folvex_cos::CosError>
 clean_up(folvex_cos::document::Document &doc, folvex_cos::object::ObjRef page,
          std::span<const folvex_cos::bytes::Buffer> before,
          std::span<const folvex_cos::bytes::Buffer> after);
+
+// Removes the structure tree's ways back to objects taken off the pages (`removed`, such as
+// annotations and fields): the object-reference kids that name them, the elements this leaves
+// without kids (and so on upwards), the parent-tree entries of the removed annotations and of the
+// dropped elements, and the ID-tree entries of the dropped elements. Answers how many elements
+// changed or went; fails only when an element can no longer be stored back.
+std::expected<std::uint64_t, folvex_cos::CosError>
+drop_objects(folvex_cos::document::Document &doc,
+             const std::set<folvex_cos::object::ObjRef> &removed);
 
 } // namespace folvex_redact::tags
