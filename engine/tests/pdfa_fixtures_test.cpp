@@ -35,6 +35,8 @@ struct Fixture {
   bool claims = false;                  // after conversion
 };
 
+constexpr const char *widget_bare = "A Widget annotation has no appearance stream";
+
 const std::vector<Fixture> &fixtures() {
   static const std::vector<Fixture> all = {
       {"reportlab-helvetica.pdf", {no_xmp, no_intent, font_issue("Helvetica")}, {"Helvetica"}},
@@ -46,7 +48,13 @@ const std::vector<Fixture> &fixtures() {
       {"indirect-font.pdf", {no_xmp, font_issue("Times-Roman")}, {"Times-Roman"}},
       {"fontfile3-nowhere.pdf", {no_xmp, font_issue("Courier")}, {"Courier"}},
       {"dr-only.pdf", {no_xmp}, {}, {}, true},
-      {"dr-field.pdf", {no_xmp, font_issue("Helvetica")}, {"Helvetica"}, {"Helvetica"}},
+      // The widget's appearance draws nothing in the /DA's Helvetica, so the face isn't used.
+      {"dr-field.pdf", {no_xmp}, {}, {}, true},
+      {"dr-field-embedded.pdf", {no_xmp, no_intent}, {}, {}, true},
+      {"dr-field-bare.pdf",
+       {no_xmp, no_intent, widget_bare, font_issue("Helvetica")},
+       {"Helvetica"},
+       {"Helvetica"}},
       {"default-rgb.pdf", {no_xmp}, {}, {}, true},
       {"default-gray.pdf", {no_xmp}, {}, {}, true},
       {"xref-19.pdf", {no_xmp, no_intent}, {}, {}, true},

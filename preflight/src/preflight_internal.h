@@ -75,6 +75,12 @@ inline Resolved dict_under(const Document &document, const Dict &dict, std::stri
   return out;
 }
 
+// Whether an annotation has a normal appearance: AP resolves to a dictionary with an N key.
+inline bool has_normal_appearance(const Document &document, const Dict &annot) {
+  const Resolved ap = dict_under(document, annot, "AP");
+  return ap.dict && ap.dict->contains("N");
+}
+
 // Calls take(reference, page index) for each reference in each page's Annots, in page order.
 template <typename Take>
 void each_listed_annotation(const Document &document,

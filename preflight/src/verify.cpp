@@ -110,11 +110,6 @@ void check_catalog(const Document &document, const Dict &cat, Issues &issues) {
   }
 }
 
-bool has_appearance(const Document &document, const Dict &annot) {
-  const Resolved ap = dict_under(document, annot, "AP");
-  return ap.dict && ap.dict->contains("N");
-}
-
 bool zero_size(const Document &document, const Dict &annot) {
   const Object *rect = annot.get("Rect");
   if (!rect)
@@ -156,7 +151,7 @@ bool check_annotation(const Document &document, const ObjRef &ref, const Dict &d
       issues.add(fmt::format("A {} annotation isn't set to print, or is hidden", shown), "6.3.2",
                  true, page);
   }
-  if (!has_appearance(document, dict) && !popup && subtype != "Link" && !zero_size(document, dict))
+  if (!has_normal_appearance(document, dict) && !popup && subtype != "Link" && !zero_size(document, dict))
     issues.add(fmt::format("A {} annotation has no appearance stream", shown), "6.3.3", false, page);
   if (dict.contains("AA"))
     issues.add(fmt::format("A {} annotation has additional actions", shown), "6.5.2", true, page);

@@ -515,6 +515,44 @@ TEST(Verify, AnnotationsFontsAndFilesFollowTheirExemptions) {
   run_cases(cases);
 }
 
+// A font that only a default appearance names counts where a viewer draws from it: a widget
+// without a normal appearance, or every widget when the form asks viewers to make appearances.
+TEST(Verify, CountsADefaultAppearanceFontOnlyWhereAViewerDrawsFromIt) {
+  const auto form = [](const std::string &extra) {
+    return "/AcroForm << /Fields [15 0 R 17 0 R] /DR << /Font << /Helv 11 0 R >> >> "
+           "/DA (/Helv 0 Tf 0 g) " + extra + " >>";
+  };
+  const auto fields = [](const std::string &second_ap) {
+    return Objects{
+        {11, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"},
+        {15, "<< /FT /Tx /T (a) /Kids [16 0 R] >>"},
+        {16, "<< /Parent 15 0 R /Type /Annot /Subtype /Widget /Rect [0 0 90 20] /F 4 "
+             "/AP << /N 12 0 R >> >>"},
+        {17, "<< /FT /Tx /T (b) /Type /Annot /Subtype /Widget /Rect [0 30 90 50] /F 4 "
+             "/DA (/Helv 12 Tf 0 g) " + second_ap + " >>"},
+        appearance};
+  };
+  const std::string annots = "/Annots [16 0 R 17 0 R]";
+  const Issue helvetica = whole("The font Helvetica isn't embedded", "6.2.11.4", false);
+  std::vector<Case> cases;
+  cases.push_back({"every widget drawn by its appearance",
+                   {.catalog = form(""), .page = annots, .more = fields("/AP << /N 12 0 R >>")},
+                   false, {}});
+  cases.push_back(
+      {"one widget without an appearance",
+       {.catalog = form(""), .page = annots, .more = fields("")},
+       false,
+       {at_page(0, "A Widget annotation has no appearance stream", "6.3.3", false), helvetica}});
+  cases.push_back(
+      {"the form asks viewers to make appearances",
+       {.catalog = form("/NeedAppearances true"), .page = annots,
+        .more = fields("/AP << /N 12 0 R >>")},
+       false,
+       {whole("The form asks viewers to make appearances (NeedAppearances)", "6.4.1", true),
+        helvetica}});
+  run_cases(cases);
+}
+
 TEST(Verify, KeepsTheOrderOfTheChecksAndDropsLaterDuplicates) {
   Fixture f{.catalog = "/AA << >>",
             .page = "/AA << >> /Contents 11 0 R /Annots [13 0 R 14 0 R]",
